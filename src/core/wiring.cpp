@@ -39,6 +39,7 @@
 #include "core/exposure.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/gameforms.h"
 #include "core/gamemode.h"
 #include "core/gamesettings.h"
 #include "core/inputbanks.h"
@@ -427,6 +428,7 @@ void open_battle_robots() {
     {
         PlayerLinks l = player_links();
         l.spawn_spot = battle_spawn_spot;
+        l.objective_of = [](int player) { return stage_info_player_objective(player); };
         player_set_links(l);
         BotStageLinks st = bot_stage_links();
         st.point_radius = battle_point_radius;
@@ -1728,6 +1730,15 @@ void install_objective_links() {
     o.capture_notice = [](int player, int facility, const char* text) {
         hud_post_event_line(text, nullptr, player, -1, 0, facility);
     };
+    // The objectives' timers run on the battle's network clock (not the machine's), as every
+    // cabinet's must to agree.
+    o.clock_ms = [] { return int32_t(net_get_sync_time()); };
+    // A core's life ratio from the game server's control-point form is its team's gauge
+    // in the battle situation the HUD, the bots and scoring read.
+    o.set_core_ratio = [](int team, float ratio) {
+        if ((team == 0 || team == 1) && std::isfinite(ratio))
+            battle_hud_work().team_gauge[team].gauge = std::clamp(ratio, 0.0f, 1.0f);
+    };
     // A broken crystal drops its Aether from the destroyer's cabinet.
     o.aether_drop_from_crystal = [](int destroyer, int32_t key) {
         if (const PlantRecord* p = plant_find(key)) aether_drop_from_crystal(p->rot, p->pos, destroyer);
@@ -2082,6 +2093,18 @@ void install_enemy_links() {
         std::memcpy(out.join, ext + 20, 8);
         return true;
     };
+    // The enemy side's spawn points among the control points: not a core (the points the
+    // nearest-point search skips), not closed, not held by the players' team; a point the
+    // enemy team holds counts twice. The two cores by team.
+    l.cp_spawn_weight = [](int cp) {
+        const ControlPointWork* p = ctpt_point(cp);
+        if (!p || (p->flags & (CPF_CORE | CPF_CLOSED))) return 0;
+        const int enemies = ene_get_enemy_team(-1), owner = ctpt_get_point_team(cp);
+        if (owner == 1 - enemies) return 0;
+        return owner == enemies ? 2 : 1;
+    };
+    l.players_core_point = [] { return ctpt_get_core(1 - ene_get_enemy_team(-1)); };
+    l.boss_core_point = [] { return ctpt_get_core(ene_get_enemy_team(-1)); };
     // The lock-on cursor's pick projects with the battle camera of the target list.
     l.project = [](const Vec3& world, float out[3]) { return tgif_project(world, out); };
     l.camera_position = [](Vec3& out) {
@@ -2528,7 +2551,8 @@ void install_gamenet_links() {
     };
     // Bullet forms go to the bullets, item and machine forms to the field equipment, enemy
     // forms to the enemy manager, message forms to the chat, plant, control-point and
-    // conquest forms to the objectives; the other game systems' forms have no owner yet.
+    // conquest forms to the objectives, set-up forms to the game-mode control; the other
+    // game systems' forms have no owner yet.
     l.hand_form = [](NetGameSystem system, AbstractNetForm& f) {
         if (system == NetGameSystem::bullets) bullet_apply_form(f);
         else if (system == NetGameSystem::items) field_equipment_services().on_form(0, f);
@@ -2540,6 +2564,13 @@ void install_gamenet_links() {
         else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
                  system == NetGameSystem::conquest_objects || system == NetGameSystem::field_objects)
             objective_services().on_form(0, f);
+        else if (system == NetGameSystem::game_mode) {
+            // The game-mode control takes the battle's set-up forms (rule, situation, the
+            // co-op enemy situation, master, server status, result); the master player is
+            // also the player records' (the enemy side runs on the master's cabinet).
+            apply_battle_form(f);
+            if (f.kind() == NetForm_Master::KIND) player_services().set_master_player(game_flow().master_state);
+        }
     };
     // A take-over hands the new server what this cabinet knows of the items, machines and
     // objectives.

@@ -16,6 +16,8 @@ public:
     bool ene_is_variant_rule() override { return ::ene_is_variant_rule(); }
     const EneStageRow* ene_find_stage_entry(int stage) override { return ::ene_find_stage_entry(stage); }
     int ene_get_enemy_team(int stage) override { return ::ene_get_enemy_team(stage); }
+    // The stage row's enemy-team word read as a flag: the same 1 or 0 as the enemies' team.
+    int ene_stage_has_enemies(int stage) override { return ::ene_get_enemy_team(stage); }
     bool ene_member_is_ready(EnemyId id) override { return ::ene_member_is_ready(id); }
     int ene_get_marker_code(EnemyId id, bool flag) override { return ::ene_get_marker_code(id, flag); }
     EnemyId ene_get_slot_target_id(int slot) override { return ::ene_get_slot_target_id(slot); }

@@ -84,6 +84,9 @@ struct PlayerLinks {
     // Where a robot run here enters or comes back: a spawn spot of its team (for a bot, at
     // the point it chose); false while none can be given (no control points yet).
     bool (*spawn_spot)(int player, int team, Vec3& pos, float& facing);
+    // The objective (stage-information entry) a player stands in, -1 none (null: none); the
+    // running report of a robot run here carries it for the game server's capture.
+    int (*objective_of)(int player);
 };
 
 void player_set_links(const PlayerLinks& links);

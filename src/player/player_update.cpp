@@ -5,6 +5,7 @@
 
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
+#include "netform/convert.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
 
@@ -152,8 +153,32 @@ void PlayerSystem::update_one(int i) {
                 // down was dropped and never counted.
                 f.src_spid = net_get_sender()->own_spid();
                 net_get_sender()->send_to_peer(kNetDestGameServer, f);
+                // The death goes with it: the game server takes its core damage (the
+                // team's gauge) from the death form alone, the down only counts.
+                NetForm_DeadPlayer2 d;
+                d.pid = f.pid;
+                d.hdr_flag |= kNetFlagReliable;
+                d.factor = f.factor;
+                d.suspect = f.suspect;
+                d.condition = f.condition;
+                d.kind_ = f.kind_;
+                d.shooter = f.shooter;
+                d.src_spid = f.src_spid;
+                net_get_sender()->send_to_peer(kNetDestGameServer, d);
                 w.down_pending = 0;
             }
+        }
+        // The running report, every frame: the game server counts the place as playing from
+        // the first one, takes its capture from it and relays it to the other cabinets.
+        if (w.flags & pflag::ENTERED) {
+            NetForm_Player rep;
+            netform_player_reset(rep);
+            player_fill_net_form(i, rep);
+            rep.pid = int8_t(i);
+            const int objective = player_links().objective_of ? player_links().objective_of(i) : -1;
+            rep.conquest_id = int8_t(objective >= 0 && objective < 32 ? objective : -1);
+            rep.src_spid = net_get_sender()->own_spid();
+            net_get_sender()->send_to_peer(kNetDestGameServer, rep);
         }
     } else if (w.flags & pflag::SNAPSHOT) {
         // A remote robot follows its owner's reports: the reported state, and with no

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -31,8 +32,13 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
+#include "core/gamerule.h"
 #include "core/setupnet.h"
 #include "customize/cstm_table.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/ene_manager.h"
+#include "enemy/lifecycle.h"
+#include "enemy/zako/zako.h"
 #include "core/gamemode.h"
 #include "core/strtbl.h"
 #include "core/wiring.h"
@@ -45,6 +51,7 @@
 #include "gamesrv/gs_battle.h"
 #include "gamesrv/gs_field.h"
 #include "gamesrv/gs_internal.h"
+#include "hud/battle_hud.h"
 #include "model/robact.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
@@ -63,7 +70,9 @@
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_query.h"
 #include "player/player_system.h"
+#include "score/score.h"
 #include "score/score_rank.h"
+#include "score/score_record.h"
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
 
@@ -168,6 +177,12 @@ struct Outcome {
     int hurt = 0;                  // robots that lost life to a shot
     int downs = 0;                 // robots downed by another team's shot
     int server_downs = 0;          // downs the game server counted
+    int deaths[2] = {};            // robots of each team downed, by any cause
+    int deaths_early[2] = {};      // the same, ten frames before the end (forms still on the way)
+    float hud[2] = {1.0f, 1.0f};   // this cabinet's team gauges (the HUD's) at the end
+    int hud_lag = -1;              // frames the HUD's gauges trail the game server's (-1: never met)
+    int zako = 0;                  // co-op: the most zako units in play at once
+    int boss = 0;                  // co-op: frames with the boss present
     bool was_hurt[kPlayerCount] = {};
     int last_state[kPlayerCount] = {};
     int lead_core = -1;            // control-point battle: the side of the leading core at the end
@@ -220,10 +235,12 @@ public:
                 std::filesystem::copy_file(std::string(QVD_BINARY_DIR) + "/rom/ctpt.bin", dir + to + "ctpt.bin",
                                            std::filesystem::copy_options::overwrite_existing);
         }
-        // The customise items (the robots' arms come from them), as romtool writes them.
+        // The customise items (the robots' arms come from them) and the demo stage's enemies,
+        // as romtool writes them.
         for (const char* to : {"/opt/rom/", "/rom/"})
-            std::filesystem::copy_file(std::string(QVD_BINARY_DIR) + "/rom/cstm_item.bin", dir + to + "cstm_item.bin",
-                                       std::filesystem::copy_options::overwrite_existing);
+            for (const char* file : {"cstm_item.bin", "enemy.bin"})
+                std::filesystem::copy_file(std::string(QVD_BINARY_DIR) + "/rom/" + file, dir + to + file,
+                                           std::filesystem::copy_options::overwrite_existing);
         {
             const std::vector<uint8_t> b = strtbl_write({{"title"}});
             std::ofstream out(dir + "/opt/rom/string.bin", std::ios::binary);
@@ -244,6 +261,8 @@ public:
         const int limit_frames = (c.seconds + 10) * 60;  // the limit and the end hold
         GsGame* gs = gs_server();
         bool stage_info_sent = false;
+        std::vector<std::array<float, 2>> vitals;  // the game server's team gauges, by frame
+        std::vector<std::array<int, 2>> deaths;
         for (int f = 0; f < limit_frames && o.fault.empty(); ++f) {
             // The stage information, once the game server's battle runs (the set-up's step
             // sends it when the session is in its battle state), filled as the wiring fills it.
@@ -262,12 +281,14 @@ public:
             frame();
             check(o, f);
             track(o, f);
-            if (f == 900 && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
+            if ((f == 30 || f == 900 || f == 3000) && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
             if (f == 300 && std::getenv("QVD_BATTLE_TRACE") && gs_battle_mode())
                 std::printf("stage information taken: %d\n", gs_battle_mode()->stage_info_taken);
             if (f % 60 == 59) o.hashes.push_back(state_hash()), o.pos_hashes.push_back(position_hash());
             GsmBattle* b = gs_battle_mode();
             if (b) o.vital[0] = b->teams[0].vital, o.vital[1] = b->teams[1].vital;
+            vitals.push_back({o.vital[0], o.vital[1]});
+            deaths.push_back({o.deaths[0], o.deaths[1]});
             // The battle's records as the game server's end decision reads them (the mode
             // starts over once the result is out).
             if (b && !watch_->seen) {
@@ -283,6 +304,16 @@ public:
                 o.factor = watch_->result.factor;
                 o.winner = watch_->result.winner;
                 o.frames = f + 1;
+                // This cabinet's gauges follow the game server's through its control-point
+                // forms (sent at most five times a second): the frames they trail by.
+                const BattleHudWork& hw = battle_hud_work();
+                o.hud[0] = hw.team_gauge[0].gauge, o.hud[1] = hw.team_gauge[1].gauge;
+                for (int lag = 0; lag <= 30 && lag < int(vitals.size()) && o.hud_lag < 0; ++lag) {
+                    const auto& v = vitals[vitals.size() - 1 - size_t(lag)];
+                    if (std::fabs(v[0] - o.hud[0]) < 1e-4f && std::fabs(v[1] - o.hud[1]) < 1e-4f) o.hud_lag = lag;
+                }
+                const auto& early = deaths[deaths.size() > 10 ? deaths.size() - 11 : 0];
+                o.deaths_early[0] = early[0], o.deaths_early[1] = early[1];
                 break;
             }
             if (!gs) break;
@@ -312,6 +343,29 @@ public:
         std::printf("bullets live %d, battle kind %d (rule %d, set-up %d)\n", bullet_pool() ? bullet_pool()->live : -1,
                     player_services().battle_kind(), game_flow().rule ? game_flow().rule->battle_kind : -1,
                     battle_setup().rule.battle_kind);
+        {
+            const ZakoList* zl = zako_list();
+            const GsmBattle* gb = gs_battle_mode();
+            std::printf("enemies: manager active %d initialised %d master %d, zako %d, boss %d; situation %d; server: "
+                        "enemy state %d, teams %d %d, terms %d, requests %d\n",
+                        ene_manager().active, ene_manager().initialised, ene_is_master(),
+                        zl ? int(zl->units.size()) : -1, ene_boss() != nullptr, battle_setup().situation[300],
+                        gb ? gb->enemy_state.active : -1, gb ? gb->enemy_state.players_team : -9,
+                        gb ? gb->enemy_state.enemy_team : -9, gb ? int(gb->enemy_state.terms.size()) : -1,
+                        gb ? int(gb->enemy_state.requests.size()) : -1);
+            if (gb) std::printf("server: place 0 state %d, request seq %d, max cost %d total %d\n", gb->players[0].state,
+                                gb->enemy_state.request_seq, gb->enemy_state.max_cost, gb->enemy_state.total_cost);
+            if (gb)
+                for (int a = 0; a < 5; ++a)
+                    std::printf("server area %d: active %d team %d gauge %.2f players %x speed %.3f\n", a,
+                                gb->conquest_objects[a].active, gb->conquest_objects[a].team, gb->conquest_objects[a].gauge,
+                                gb->conquest_objects[a].player_mask, gb->cp_params.conquer_speed);
+        }
+        {
+            int records = 0;
+            for (int i = 0; i < kPlayerCount; ++i) records += score_record(i) != nullptr;
+            std::printf("score records: %d\n", records);
+        }
         std::printf("points seen by the bots: %d;", bot_cp_count());
         for (int k = 0; k < bot_cp_count(); ++k) {
             float p[3] = {}, q[3] = {};
@@ -361,6 +415,8 @@ public:
         arms_table_load();
         ASSERT_TRUE(cstm_table_init());
         robparam_load();
+        enemy_table_init();
+        load_enemy_data();  // the co-op battle's enemies
         ASSERT_TRUE(install_walk_sequences());
         ctpt_data_clear();  // read again from this run's rom/ctpt.bin when the control points open
         ctpt_seed_random(seed);
@@ -424,6 +480,10 @@ public:
 
         // The host cabinet's rule, option and entry.
         NetForm_GameRule r;
+        GameRuleRecord defaults;
+        game_rule_init(&defaults);  // the core damages of the set-up's rule
+        r.cp_conquest_damage = defaults.cp_conquest_damage;
+        r.cp_player_damage_ratio = defaults.cp_player_damage_ratio;
         r.battle_kind = int8_t(c.kind);
         r.max_player = int8_t(c.max_player);
         r.max_client = int8_t(c.max_player);
@@ -468,6 +528,7 @@ public:
         arms_table_clear();
         cstm_table_release();
         seqmot_unload();
+        enemy_data_free();
         ctpt_data_clear();
         robparam_release();
         robparam_setup();
@@ -502,6 +563,8 @@ public:
 
     // How far each bot walks: the ground-plane path and the first position it stood at.
     static void track(Outcome& o, int f) {
+        if (const ZakoList* zl = zako_list()) o.zako = std::max(o.zako, int(zl->units.size()));
+        if (ene_boss()) ++o.boss;
         for (int k = 0; k < BOT_POOL; ++k)
             if (const BotWork* bw = bot_work_validate(bot_work_at(k)))
                 if (const PadState* pad = bot_pad_state(bw, 0); pad && (pad->value[0] != 0.0f || pad->value[1] != 0.0f))
@@ -526,6 +589,8 @@ public:
             if (w.state == 6 && o.last_state[i] != 6 && by >= 0 && by < kPlayerCount &&
                 player_system().records()[size_t(by)].team != w.team)
                 ++o.downs;
+            const bool down = w.state == 6 || w.state == 7, was_down = o.last_state[i] == 6 || o.last_state[i] == 7;
+            if (down && !was_down && (w.team == 0 || w.team == 1)) ++o.deaths[w.team];
             o.last_state[i] = w.state;
             if (w.state != 5) continue;
             if (o.path[i] == 0.0f && f < 120) o.first[i] = w.pos;
@@ -567,9 +632,25 @@ public:
                 o.fault = line;
             }
         }
+        if (const ZakoList* zl = zako_list())
+            for (const ZakoUnit& u : zl->units)
+                if (o.fault.empty() && (!finite3(u.body.pos) || !finite3(u.body.vel)))
+                    o.fault = "frame " + std::to_string(f) + ": a zako unit is not finite";
         if (GsmBattle* b = gs_battle_mode())
             for (int t = 0; t < 2; ++t)
                 if (!std::isfinite(b->teams[t].vital)) o.fault = "team gauge not finite at frame " + std::to_string(f);
+        for (int t = 0; t < 2 && o.fault.empty(); ++t)
+            if (!std::isfinite(battle_hud_work().team_gauge[t].gauge))
+                o.fault = "the HUD's team gauge not finite at frame " + std::to_string(f);
+        // The players' scores: the points and the accumulators the score events add to.
+        for (int i = 0; i < kPlayerCount && o.fault.empty(); ++i)
+            if (const ScoreRecord* r = score_record(i)) {
+                const float v[] = {r->points_real, r->repair_acc, r->friendly_fire_acc, r->core_acc[0], r->core_acc[1],
+                                   r->core_damage[0], r->core_damage[1], r->machine_acc, r->raid_acc, r->ammo_acc,
+                                   r->advance_acc, r->marker_acc};
+                for (float x : v)
+                    if (!std::isfinite(x)) o.fault = "frame " + std::to_string(f) + ": player " + std::to_string(i) + "'s score is not finite";
+            }
     }
 
     static uint64_t position_hash() {
@@ -598,6 +679,8 @@ public:
             mixf(w.pos.x), mixf(w.pos.y), mixf(w.pos.z), mixf(w.life);
         }
         if (GsmBattle* b = gs_battle_mode()) mixf(b->teams[0].vital), mixf(b->teams[1].vital);
+        if (const ZakoList* zl = zako_list())
+            for (const ZakoUnit& u : zl->units) mix(uint32_t(u.id)), mixf(u.body.pos.x), mixf(u.body.pos.y), mixf(u.body.pos.z);
         mix(uint32_t(game_rand_state()));
         return h;
     }
@@ -638,7 +721,8 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     int ok = 0;
     size_t n = 0;
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
-        o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs;
+        o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
+        o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -657,15 +741,27 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_TRUE(a.fault.empty()) << tag(c, seed) << ": " << a.fault;
     ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
-    std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired, %d robots hurt, %d downs), decided after %d frames (factor "
-                "%d, winner %d; gauges %.1f %.1f, points %d %d, leading core %d, best player %d), %.2f s wall per "
-                "battle-minute\n",
-                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.frames, a.factor, a.winner, a.vital[0], a.vital[1], a.points[0],
-                a.points[1], a.lead_core, a.top, wall * 3600.0 / a.frames);
-    EXPECT_EQ(a.bots, c.max_player - 1) << tag(c, seed);
+    std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired, %d robots hurt, %d downs, robots lost %d %d, "
+                "%d zako at most, boss %s), "
+                "decided after %d frames (factor %d, winner %d; gauges %.4f %.4f, on the HUD %.4f %.4f, points %d %d, "
+                "leading core %d, best player %d), %.2f s wall per battle-minute\n",
+                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.deaths[0], a.deaths[1], a.zako, a.boss ? "present" : "absent",
+                a.frames, a.factor, a.winner,
+                a.vital[0], a.vital[1], a.hud[0], a.hud[1], a.points[0], a.points[1], a.lead_core, a.top, wall * 3600.0 / a.frames);
+    // The co-op battle seats only the players' side (half the places); the enemies' side is
+    // the enemy manager's.
+    EXPECT_EQ(a.bots, c.kind == 3 ? c.max_player / 2 - 1 : c.max_player - 1) << tag(c, seed);
     EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that neither walked 10 m nor fired";
-    EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots met and never fired (aim stick and buttons?)";
-    EXPECT_GT(a.hurt, 0) << tag(c, seed) << ": no shot ever hurt a robot (hit bodies, hit forms?)";
+    if (c.kind == 3) {
+        // The boss and zako in play, the zako spawned on this cabinet at the master's
+        // request through the game server. The bots do not see zako yet, so no shots are
+        // asked for.
+        EXPECT_GT(a.boss, 0) << tag(c, seed) << ": no boss";
+        EXPECT_GT(a.zako, 0) << tag(c, seed) << ": no zako came into play";
+    } else {
+        EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots met and never fired (aim stick and buttons?)";
+        EXPECT_GT(a.hurt, 0) << tag(c, seed) << ": no shot ever hurt a robot (hit bodies, hit forms?)";
+    }
     if (c.kind != 5) {
         EXPECT_EQ(a.server_downs, a.downs) << tag(c, seed) << ": downs the game server never counted";
     }
@@ -682,11 +778,33 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     if (c.kind == 0 && a.vital[0] != a.vital[1]) {
         EXPECT_EQ(a.winner, a.vital[0] > a.vital[1] ? 0 : 1) << tag(c, seed);
     }
+    // The team battle's gauges are its cores' lives, which every robot lost wears down: a
+    // team that lost none keeps its full gauge, a team that lost more has the lower one.
+    if (c.kind == 0) {
+        for (int t = 0; t < 2; ++t) {
+            if (a.deaths[t] == 0) {
+                EXPECT_EQ(a.vital[t], 1.0f) << tag(c, seed) << ": team " << t << " lost no robot";
+            }
+            if (a.deaths_early[t] > 0) {
+                EXPECT_LT(a.vital[t], 1.0f) << tag(c, seed) << ": team " << t << "'s losses left its gauge full";
+            }
+            if (a.deaths_early[t] > a.deaths[1 - t]) {
+                EXPECT_LT(a.vital[t], a.vital[1 - t]) << tag(c, seed) << ": team " << t << " lost more";
+            }
+        }
+    }
+    // This cabinet's gauges (the HUD's) follow the game server's.
+    EXPECT_GE(a.hud_lag, 0) << tag(c, seed) << ": the HUD's gauges " << a.hud[0] << " " << a.hud[1]
+                            << " never met the game server's " << a.vital[0] << " " << a.vital[1];
     if (c.kind == 2) {
         EXPECT_TRUE(a.stage_info) << tag(c, seed) << ": the game server never took the stage information";
         if (a.factor == 1) {
             EXPECT_EQ(a.winner, a.lead_core < 0 ? 0 : a.lead_core) << tag(c, seed);
         }
+    }
+    // The co-op battle's time up (its term's time) is the players' win.
+    if (c.kind == 3 && a.factor == 1) {
+        EXPECT_EQ(a.winner, 0) << tag(c, seed) << ": the players' side (team 0 of the demo stage) did not win at time up";
     }
     if (c.kind == 5 && a.factor == 4 && a.top >= 0) {
         EXPECT_EQ(a.winner, a.top) << tag(c, seed) << ": not the best score";
@@ -707,6 +825,7 @@ const BattleCase kCases[] = {
     {"team battle 4 v 4", 0, 60, 8, 8},
     {"control-point battle 4 v 4", 2, 60, 8, 8},
     {"free-for-all of 8", 5, 60, 8, 8},
+    {"co-op battle of 4 against the enemies", 3, 60, 8, 8},
 };
 
 TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
@@ -720,6 +839,7 @@ TEST_F(BotsBattle, SoakFullLengthAndTwentyFourPlaces) {
         {"team battle 4 v 4, 3 minutes", 0, 180, 8, 8},
         {"control-point battle 4 v 4, 3 minutes", 2, 180, 8, 8},
         {"free-for-all of 8, 3 minutes", 5, 180, 8, 8},
+        {"co-op battle of 4, 3 minutes", 3, 180, 8, 8},
         {"team battle of 24 places, 3 minutes", 0, 180, 24, 24},
     };
     for (const BattleCase& c : cases) expect_battle(*this, c, 777u);
@@ -774,7 +894,9 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
         f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty() << ' ' << o.hashes.size() << ' '
           << o.factor << ' ' << o.bots << ' ' << o.moved << ' ' << o.vital[0] << ' ' << o.vital[1] << ' ' << o.points[0]
           << ' ' << o.points[1] << ' ' << o.off_field << ' ' << o.shots << ' ' << o.lead_core << ' ' << o.stage_info
-          << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs << ' ' << o.server_downs;
+          << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs << ' ' << o.server_downs << ' ' << o.deaths[0] << ' '
+          << o.deaths[1] << ' ' << o.deaths_early[0] << ' ' << o.deaths_early[1] << ' ' << o.hud[0] << ' ' << o.hud[1]
+          << ' ' << o.hud_lag << ' ' << o.zako << ' ' << o.boss;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';

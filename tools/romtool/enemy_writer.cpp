@@ -127,6 +127,10 @@ EneData demo_data() {
         g.push_back(group(3, 0, lv, 1, 8, 0, 0, {{300, 2, 0, 0}, {301, 3, 0, 0}}));         // boss and core
         g.push_back(group(4, 0, lv, 4, 1, 0, 0x06, {{400, 4, 0, 0}}));                      // objects, sub-kinds 2, 3
         g.push_back(group(1, 2, lv, 1, 2, 0, 0, {{103, 0, 2, 0}}));                         // reserved
+        // Zako of the main phase: the spawner asks for levels 1..2, 2..4 or 4..5 by the
+        // main phase's time left, so a short battle gets them too.
+        g.push_back(group(4, 0, 2, 20, 3, 0, 0, {{200, 1, 0, 0}, {200, 1, 0, 1}, {201, 1, 1, 0}}));
+        g.push_back(group(4, 0, 4, 20, 3, 0, 0, {{200, 1, 0, 0}, {200, 1, 0, 1}, {201, 1, 1, 0}}));
     }
     d.group_sets.push_back(set);
     return d;
