@@ -2,6 +2,7 @@
 // phase shell around the step scripts, and the query and event entry points.
 #include "attract/tutorial.h"
 
+#include "attract/tutorial_battle.h"
 #include "attract/tutorial_script.h"
 
 #include <cstdio>
@@ -77,6 +78,8 @@ void play_enter(TutorialWork* w) {
     if (g_links.play_step) return;
     if (w->kind == 0) tutorial_basic_setup(w);
     else if (w->kind == 1) tutorial_rule_setup(w);
+    // The battle the script plays in (a stand-in for it makes its own).
+    if (!g_links.battle_ready && !tutorial_battle_enter(w)) w->play_state = 7;
 }
 
 void play_leave(TutorialWork* w) {
@@ -85,6 +88,7 @@ void play_leave(TutorialWork* w) {
         if (w->kind == 0) tutorial_basic_cleanup(w);
         else if (w->kind == 1) tutorial_rule_cleanup(w);
     }
+    tutorial_battle_leave(w);
     tutorial_area_free(w);
     tutorial_custom_restore(w);
     w->battle_kind = 0;
@@ -140,6 +144,8 @@ void select_update(TutorialWork* w) {
         w->timer -= int(frame_step_scale);
         if (w->timer < 0) w->timer = 0;
     }
+    const bool popup_now = g_links.popup_open && g_links.popup_open();
+    if (!popup_now && w->timer < 1 && g_links.quit_overlay_hide) g_links.quit_overlay_hide();
     w->affordable[0] = covers(0);
     w->affordable[1] = covers(1);
     w->decided = 0;
@@ -191,6 +197,7 @@ void select_update(TutorialWork* w) {
 
 void play_fail(TutorialWork* w) {
     w->play_state = 7;
+    w->battle_state = 0;
     if (w->next_phase == -1) w->next_phase = 2;
 }
 
@@ -201,9 +208,14 @@ void play_update(TutorialWork* w) {
         return;
     }
     if (w->play_state < 6) {
-        // Without a battle to play in the tutorial cannot run: it ends as a failed battle does.
-        if (!g_links.battle_ready) return play_fail(w);
-        if (g_links.battle_ready(w)) w->play_state = 6;
+        // The script runs only in a battle: one that cannot be made or fails ends the
+        // tutorial as a failed battle does.
+        if (g_links.battle_ready) {
+            if (g_links.battle_ready(w)) w->play_state = 6;
+            return;
+        }
+        tutorial_battle_step(w);
+        if (w->play_state == 7) play_fail(w);
         return;
     }
     if (w->play_state != 6) return play_fail(w);

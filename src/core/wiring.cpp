@@ -216,6 +216,7 @@
 #include "attract/autoscene.h"
 #include "attract/cutscene_ops.h"
 #include "attract/tutorial.h"
+#include "attract/tutorial_battle.h"
 #include "attract/tutorial_script.h"
 #include "arms/arms.h"
 #include "arms/armsparam.h"
@@ -2736,13 +2737,76 @@ bool player_robot_loadout(int player, ArmsLoadout& out) {
 // The tutorial's selection screen: the screen wipe of the HUD and the sound cues (its touch
 // regions are its own); the confirmation window and the tutorial battle are not reached yet
 // (a touch stands for yes; the play phase ends at once).
+// The tutorial's battle: the battle set-up, loading and battle tasks of the game modes,
+// played through the local sender and the in-process game server behind it (as the
+// customise test drive's battle). The set-up receiver lives while the play phase does.
+NetGameSetupImpl* g_tutorial_setup = nullptr;
+
+void install_tutorial_battle_links() {
+    TutorialBattleLinks b;
+    b.available = [] { return net_get_task() != nullptr; };
+    b.push_local = [] {
+        NetworkTask* t = net_get_task();
+        return t && t->push_local_sender();
+    };
+    b.connect = [] { net_connect_distributor(); };
+    b.connected = net_is_gs_connected;
+    b.setup_begin = [] {
+        net_reset_game_setup(g_tutorial_setup);
+        battle_setup().setup_receiver = g_tutorial_setup;
+        setup_set_offline(false);
+        setup_prepare();
+    };
+    b.send_rule = [](const GameRuleRecord& rule, const GameOptionRecord& option) {
+        setup_set_rule_and_option(&rule, &option);
+        setup_send_rule_forms();
+    };
+    // The game server's rule, its answer to our entry and the situation are in (received
+    // kinds 12, 15 and 26), and the game server runs.
+    b.setup_ready = [] {
+        constexpr uint32_t kNeeded = 0x1000u | 0x8000u | 0x4000000u;
+        const bool answered = g_tutorial_setup && (g_tutorial_setup->received_word0() & kNeeded) == kNeeded;
+        return answered && game_server_working();
+    };
+    b.setup_end = [] {
+        if (battle_setup().setup_receiver == g_tutorial_setup) battle_setup().setup_receiver = nullptr;
+        net_free_game_setup(g_tutorial_setup);
+    };
+    b.loading_open = [] { gsld_open(game_flow().theme, true); };
+    b.load_start = setup_load_start;
+    b.load_step = setup_load_step;
+    b.load_failed = [] { return battle_setup().load_failed != 0; };
+    b.load_release = setup_load_release;
+    b.loading_close = gsld_close;
+    // As GAME_START does: the battle's tasks (under the tutorial task), the shared random
+    // table, the hold lifted, the set-up active.
+    b.battle_begin = [] {
+        game_mode_ops(GM_OPEN_BATTLE_TASKS, 0, 0);
+        setup_build_random_table();
+        task_set_hold(false);
+        battle_setup().active = 1;
+    };
+    b.battle_end = [] {
+        if (TaskInfo* t = find_task_by_uid(int32_t(make_tag("TUTO")))) close_child_tasks(t);
+        battle_setup().active = 0;
+        battle_setup().random_values.clear();
+    };
+    b.leave_local = [] {
+        net_leave_lobby(0, 0);
+        if (NetworkTask* t = net_get_task()) t->pop_senders();
+    };
+    tutorial_battle_set_links(b);
+}
+
 void install_tutorial_links() {
     TutorialLinks l;
     l.cue = [](int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); };
     l.wipe_start = [](int kind) { hud_services().wipe_start(kind); };
     l.wipe_running = [] { return hud_services().wipe_is_active(); };
     l.wipe_covered = [] { return hud_services().wipe_is_covered(); };
+    l.quit_overlay_hide = [] { gsqt_hide_once(); };
     tutorial_set_links(l);
+    install_tutorial_battle_links();
     // The scripts' goal marker: the scene object 0x301000 made where it is placed (scaled to
     // its shape), its motion restarted, and removed when it is hidden.
     static OsoHandle marker = 0;
