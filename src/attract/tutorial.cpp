@@ -207,15 +207,14 @@ void play_update(TutorialWork* w) {
         if (!g_links.play_step(w)) play_fail(w);
         return;
     }
-    if (w->play_state < 6) {
-        // The script runs only in a battle: one that cannot be made or fails ends the
-        // tutorial as a failed battle does.
-        if (g_links.battle_ready) {
-            if (g_links.battle_ready(w)) w->play_state = 6;
-            return;
-        }
-        tutorial_battle_step(w);
-        if (w->play_state == 7) play_fail(w);
+    // The script runs only in a battle: one that cannot be made or fails ends the tutorial
+    // as a failed battle does.
+    if (!g_links.battle_ready) {
+        const bool running = tutorial_battle_step(w);
+        if (w->play_state == 7) return play_fail(w);
+        if (!running) return;
+    } else if (w->play_state < 6) {
+        if (g_links.battle_ready(w)) w->play_state = 6;
         return;
     }
     if (w->play_state != 6) return play_fail(w);

@@ -58,9 +58,9 @@ void tutorial_battle_rule(GameRuleRecord* rule, GameOptionRecord* option) {
         rule->time = -1;
         rule->start_interval = 0;
         rule->map_sel_mode = 0;
-        rule->max_player = 3;
+        rule->max_player = 4;
         rule->max_client = 1;
-        rule->max_bot = 2;
+        rule->max_bot = 3;
         rule->battle_kind = 0;
         rule->flags &= ~0x8u;  // not a practice rule
     }
@@ -90,6 +90,7 @@ bool tutorial_battle_enter(TutorialWork* w) {
 }
 
 bool tutorial_battle_step(TutorialWork* w) {
+    if ((w->battle_made & TUT_BATTLE_PUSHED) && w->play_state >= 1 && w->play_state <= 6) run(g_links.keep_alive);
     switch (w->play_state) {
     case 0:
         run(g_links.connect);

@@ -40,6 +40,8 @@ struct TutorialBattleLinks {
     // random table, the set-up marked active); ended (the tasks closed, the set-up inactive).
     void (*battle_begin)() = nullptr;
     void (*battle_end)() = nullptr;
+    // Once a frame while joined: keeps this cabinet's place with the game server.
+    void (*keep_alive)() = nullptr;
     // Leaves the game server's lobby and takes the extra senders off the stack again.
     void (*leave_local)() = nullptr;
 };
@@ -60,8 +62,8 @@ void tutorial_battle_rule(GameRuleRecord* rule, GameOptionRecord* option);
 constexpr int TUTORIAL_BATTLE_RUNNING = 3;
 
 // The play phase's battle: set up when the phase is entered (false: no battle can be made);
-// one frame of play states 0..5 (true once the battle runs: state 6; a failure sets state
-// 7); taken down when the phase is left (only what was made is undone).
+// one frame of play states 0..6, every frame of the play phase (true while the battle runs:
+// state 6; a failure sets state 7); taken down when the phase is left (only what was made is undone).
 bool tutorial_battle_enter(TutorialWork* w);
 bool tutorial_battle_step(TutorialWork* w);
 void tutorial_battle_leave(TutorialWork* w);

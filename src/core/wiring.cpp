@@ -84,6 +84,7 @@
 #include "enemy/zako/zako.h"
 #include "gamenet/game_setup.h"
 #include "core/genparam.h"
+#include "gamenet/net_clock.h"
 #include "gamenet/net_links.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
@@ -2761,13 +2762,10 @@ void install_tutorial_battle_links() {
         setup_set_rule_and_option(&rule, &option);
         setup_send_rule_forms();
     };
-    // The game server's rule, its answer to our entry and the situation are in (received
-    // kinds 12, 15 and 26), and the game server runs.
-    b.setup_ready = [] {
-        constexpr uint32_t kNeeded = 0x1000u | 0x8000u | 0x4000000u;
-        const bool answered = g_tutorial_setup && (g_tutorial_setup->received_word0() & kNeeded) == kNeeded;
-        return answered && game_server_working();
-    };
+    // The set-up's stage-information handshake: once the game server has answered our entry
+    // and sent its rule, the stage's objective data goes to it; ready when it has taken it
+    // and sent the situation.
+    b.setup_ready = [] { return g_tutorial_setup && setup_stage_info_step(); };
     b.setup_end = [] {
         if (battle_setup().setup_receiver == g_tutorial_setup) battle_setup().setup_receiver = nullptr;
         net_free_game_setup(g_tutorial_setup);
@@ -2790,6 +2788,20 @@ void install_tutorial_battle_links() {
         if (TaskInfo* t = find_task_by_uid(int32_t(make_tag("TUTO")))) close_child_tasks(t);
         battle_setup().active = 0;
         battle_setup().random_values.clear();
+    };
+    // The ping manager sends nothing through the local sender, and the game server takes a
+    // member that stays silent for 10 s as gone: one keep-alive a second, as the ping
+    // manager would send it.
+    b.keep_alive = [] {
+        static uint32_t last_ms = 0;
+        const uint32_t now = net_get_monotonic_msec32();
+        if (now - last_ms < 1000u || net_get_my_player_id() < 0) return;
+        last_ms = now;
+        NetForm_Ping2 p;
+        p.hdr_flag = kNetFlagReliable;
+        p.timestamp = net_get_monotonic_usec();
+        p.cli_spid = net_get_sender()->own_spid();
+        net_send_form(p, net_get_my_player_id());
     };
     b.leave_local = [] {
         net_leave_lobby(0, 0);

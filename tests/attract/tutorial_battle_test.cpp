@@ -156,9 +156,9 @@ TEST_F(TutorialBattle, StatesInOrderThenTheScriptRunsInTheBattle) {
     EXPECT_EQ(net.rule.stage, TUTORIAL_STAGE);
     EXPECT_EQ(net.rule.stages[0], TUTORIAL_STAGE);
     EXPECT_EQ(net.rule.time, -1);
-    EXPECT_EQ(net.rule.max_player, 3);
+    EXPECT_EQ(net.rule.max_player, 4);
     EXPECT_EQ(net.rule.max_client, 1);
-    EXPECT_EQ(net.rule.max_bot, 2);
+    EXPECT_EQ(net.rule.max_bot, 3);
     EXPECT_EQ(net.rule.flags & 0x8u, 0u);
     EXPECT_EQ(net.option.normal_time, -1);
 
