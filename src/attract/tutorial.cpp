@@ -265,7 +265,10 @@ void tutorial_update(void* p) {
         }
     }
     w->held = (g_links.popup_open && g_links.popup_open()) || (game_flow().flags & kHoldFlags);
-    if (w->phase == 0) select_update(w);
+    if (w->phase == 0) {
+        if (g_links.overlay_entry_hold) g_links.overlay_entry_hold(3, 7, 10);
+        select_update(w);
+    }
     else if (w->phase == 1) play_update(w);
     goal_display_update(&w->goal);
     help_panel_update(&w->help);
