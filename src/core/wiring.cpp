@@ -210,6 +210,7 @@
 #include "attract/as_caption.h"
 #include "attract/as_result.h"
 #include "attract/hint.h"
+#include "attract/hint_search.h"
 #include "attract/as_sortie.h"
 #include "hud/cockpit.h"
 #include "attract/adv.h"
@@ -2810,6 +2811,114 @@ void install_tutorial_battle_links() {
     tutorial_battle_set_links(b);
 }
 
+// The hint searches' view of the battle: the control points, cores, machines and
+// stage-information entries, the own robot, the camera, the sight and the line of sight.
+bool hint_target(int family, int i, HintTarget* t) {
+    ObjectiveServices& os = objective_services();
+    switch (family) {
+    case HINT_FAM_POINT: {
+        Vec3 p;
+        if (!os.ctpt_is_point_valid(i) || !os.ctpt_get_point(i, p)) return false;
+        t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
+        t->id = i;
+        t->team = ctpt_get_point_team(i);
+        t->flags = ctpt_get_flags(i);
+        t->status = ctpt_get_state(i);
+        return true;
+    }
+    case HINT_FAM_CORE: {
+        Vec3 p;
+        if (!ctpt_get_core_position(i, p)) return false;
+        t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
+        t->id = i;
+        t->team = ctpt_get_point_team(ctpt_get_core(i));
+        return true;
+    }
+    case HINT_FAM_MACHINE: {
+        FieldEquipmentServices& fe = field_equipment_services();
+        const Key key = fe.machine_get_by_index(i);
+        Handle h{};
+        Vec3 p, r;
+        MachineInfo info;
+        if (!fe.machine_find(key, h) || !fe.machine_get_position(h, p, r) || !fe.machine_get_info(key, info)) return false;
+        t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
+        t->id = int32_t(key);
+        t->team = info.team;
+        t->cls = fe.machine_type_class(key);
+        t->active = os.vehicle_find(key) != nullptr;
+        return true;
+    }
+    case HINT_FAM_STAGE_INFO: {
+        StageInfoObject o;
+        if (!os.stage_info_object(i, o)) return false;
+        t->pos[0] = o.pos.x, t->pos[1] = o.pos.y, t->pos[2] = o.pos.z;
+        t->id = i;
+        t->handle = 0;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void install_hint_world_links() {
+    HintWorldLinks w;
+    w.count = [](int family) {
+        switch (family) {
+        case HINT_FAM_POINT: return ctpt_work() ? ctpt_count_owned(-1) : 0;
+        case HINT_FAM_CORE: return ctpt_work() ? 2 : 0;
+        case HINT_FAM_MACHINE: return field_equipment_services().machine_get_count();
+        case HINT_FAM_STAGE_INFO: return objective_services().stage_info_object_count();
+        default: return 0;  // no owner offers these families' objects to a search yet
+        }
+    };
+    w.target = hint_target;
+    w.own_team = [] {
+        PlayerServices& ps = player_services();
+        return ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
+    };
+    w.own_position = [](float out[3]) {
+        PlayerServices& ps = player_services();
+        const PlayerWork* p = ps.has_local_player() ? ps.get_player_work(ps.get_local_player_index()) : nullptr;
+        if (!p) return false;
+        out[0] = p->pos.x, out[1] = p->pos.y, out[2] = p->pos.z;
+        return true;
+    };
+    w.own_in_battle = [] {
+        PlayerServices& ps = player_services();
+        const PlayerWork* p = ps.has_local_player() ? ps.get_player_work(ps.get_local_player_index()) : nullptr;
+        return p && p->state == 5;
+    };
+    w.battle_kind = [] { return game_flow().rule ? int(game_flow().rule->battle_kind) : 0; };
+    w.coop = is_coop_battle;
+    w.capture_test = [](int team, int point) { return objective_services().ctpt_team_may_attack(team, point); };
+    w.entry_point = [](int team) { return objective_services().ctpt_team_base_point(team); };
+    w.point_owner_all = [] { return objective_services().ctpt_get_point_owner(-1); };
+    w.point_state_all = [] { return objective_services().ctpt_get_point_info(-1); };
+    w.side_at = [](const float p[3]) { return objective_services().field_side_at(Vec3{p[0], p[1], p[2]}); };
+    w.eye = [](float out[3]) { return camera_get_eye(out) != nullptr; };
+    w.project = [](const float p[3], float out[2]) {
+        Vec3 s;
+        if (calc_screen_position(Vec3{p[0], p[1], p[2]}, s) <= 0.0f) return false;  // behind the camera
+        out[0] = s.x, out[1] = s.y;
+        return true;
+    };
+    // The aiming sight, from the screen centre as the projection gives points (the centre
+    // without a weapon in hand).
+    w.sight = [](float out[2]) {
+        if (!arms_set_sight(out, false)) out[0] = out[1] = 0.0f;
+        return true;
+    };
+    w.line_clear = [](const float from[3], const float to[3], uint32_t ignore, uint32_t flags, uint32_t kinds) {
+        colquery_set_default_flags(flags, kinds);
+        if (ignore) colquery_set_ignore(ignore, 0);
+        const bool blocked = colquery_line_any({{from[0], from[1], from[2]}, 0.0f, {to[0], to[1], to[2]}});
+        colquery_set_ignore_list(nullptr);
+        colquery_set_default_flags(0, 0);
+        return !blocked;
+    };
+    hint_world_set_links(w);
+}
+
 void install_tutorial_links() {
     TutorialLinks l;
     l.cue = [](int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); };
@@ -2916,6 +3025,7 @@ void install_attract_links() {
     hl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
     hl.hud_opacity = cockpit_hud_opacity;
     hint_set_links(hl);
+    install_hint_world_links();
     // The sortie part's team caption; its lines, environment keys, draw scale and stage
     // switches have no owner call yet (null).
     AsSortieLinks sl;
