@@ -2994,6 +2994,19 @@ void install_attract_links() {
         const int32_t ev = caption_event_id(*in), un = caption_union_event_id(*in);
         in->event_has_title = ev > 0 && ev <= 0xFFFF && rank_event_title_sprite(uint16_t(ev)) >= 0;
         in->union_event_has_title = un > 0 && un <= 0xFFFF && rank_event_title_sprite(uint16_t(un)) >= 0;
+        // The battle's happenings as the happening task planned them (their chance and name).
+        HappeningForecast f;
+        const int n = std::clamp(happening_get_forecast(&f), 0, std::min(HAPPENING_SLOTS, CAPTION_HAPPENINGS));
+        in->happenings = n;
+        for (int i = 0; i < n; ++i) {
+            in->happening[i].probability = std::isfinite(f.rows[i].chance) ? f.rows[i].chance : 0.0f;
+            std::snprintf(in->happening[i].name, sizeof in->happening[i].name, "%s", f.rows[i].name ? f.rows[i].name : "");
+        }
+    };
+    // The stage subtitle: the scene table's display name of the current stage.
+    cl.stage_name = []() -> const char* {
+        const ScnRow& row = scn_row(scn_current_stage());
+        return row.name.empty() ? nullptr : row.name.c_str();
     };
     // The event's name: text at offset 2 of its record (no description field is named).
     cl.event_text = [](int32_t id, bool description) -> const char* {
