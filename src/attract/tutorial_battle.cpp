@@ -145,7 +145,9 @@ bool tutorial_battle_step(TutorialWork* w) {
         w->battle_state = TUTORIAL_BATTLE_RUNNING;
         go(w, 6);
         return true;
-    case 6: return true;
+    case 6:
+        run(g_links.observe);
+        return true;
     default: return false;
     }
 }

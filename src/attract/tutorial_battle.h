@@ -42,6 +42,9 @@ struct TutorialBattleLinks {
     void (*battle_end)() = nullptr;
     // Once a frame while joined: keeps this cabinet's place with the game server.
     void (*keep_alive)() = nullptr;
+    // Once a frame while the battle runs, before the script: the robots' actions of the last
+    // frame reported to the tutorial (`tutorial_note_event`).
+    void (*observe)() = nullptr;
     // Leaves the game server's lobby and takes the extra senders off the stack again.
     void (*leave_local)() = nullptr;
 };

@@ -1050,6 +1050,7 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
     if (!w) return false;
     if ((w->flags & pflag::OWN) && !(w->flags & pflag::BOT)) {
         player_pilot_input(input_left_pad(), input_right_pad(), out);
+        if (out.trigger & 0x2u) tutorial_note_event(TUT_EV_DASH, player);  // the dash button
         return true;
     }
     if (!(w->flags & pflag::BOT) || player < 0 || player >= kPlayerCount) return false;
@@ -2739,6 +2740,48 @@ bool player_robot_loadout(int player, ArmsLoadout& out) {
 // The tutorial's selection screen: the screen wipe of the HUD and the sound cues (its touch
 // regions are its own); the confirmation window and the tutorial battle are not reached yet
 // (a touch stands for yes; the play phase ends at once).
+// The robots' actions the tutorial's goals wait for, as their records show them from one
+// frame to the next (the robot code reports none itself): the own robot hurt, repaired to
+// full, firing (the rounds of the weapon in hand go down) and reloading (they go up again);
+// any robot downed. The dash is reported with the pilot's controls.
+void tutorial_observe_robots() {
+    struct Seen {
+        bool valid = false;
+        int state = 0, slot = -1, rounds = 0;
+        float life = 0;
+    };
+    static Seen seen[kPlayerCount];
+    PlayerServices& ps = player_services();
+    const int own = ps.has_local_player() ? ps.get_local_player_index() : -1;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        const PlayerWork* w = ps.get_player_work(i);
+        Seen& was = seen[i];
+        if (!w || !(w->flags & pflag::ENTERED)) {
+            was = Seen{};
+            continue;
+        }
+        const ArmsUnit* u = arms_unit_is_live(w->arms_unit) ? w->arms_unit : nullptr;
+        Seen now;
+        now.valid = true;
+        now.state = w->state;
+        now.life = std::isfinite(w->life) ? w->life : 0.0f;
+        now.slot = u && u->current ? u->current_slot : -1;
+        now.rounds = u && u->current ? u->current->rounds : 0;  // in the magazine
+        if (was.valid) {
+            if (now.state == 6 && was.state != 6) tutorial_note_event(TUT_EV_DESTROYED, i);
+            if (i == own && now.state == 5 && was.state == 5) {
+                if (now.life < was.life) tutorial_note_event(TUT_EV_DAMAGED, i);
+                if (now.life > was.life && now.life >= w->life_max) tutorial_note_event(TUT_EV_REPAIRED, i);
+                if (now.slot >= 0 && now.slot == was.slot) {
+                    if (now.rounds < was.rounds) tutorial_note_event(TUT_EV_SHOT, i);
+                    if (now.rounds > was.rounds) tutorial_note_event(TUT_EV_RELOAD, i);
+                }
+            }
+        }
+        was = now;
+    }
+}
+
 // The tutorial's battle: the battle set-up, loading and battle tasks of the game modes,
 // played through the local sender and the in-process game server behind it (as the
 // customise test drive's battle). The set-up receiver lives while the play phase does.
@@ -2804,6 +2847,7 @@ void install_tutorial_battle_links() {
         p.cli_spid = net_get_sender()->own_spid();
         net_send_form(p, net_get_my_player_id());
     };
+    b.observe = tutorial_observe_robots;
     b.leave_local = [] {
         net_leave_lobby(0, 0);
         if (NetworkTask* t = net_get_task()) t->pop_senders();

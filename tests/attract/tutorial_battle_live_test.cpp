@@ -143,6 +143,24 @@ TEST_P(TutorialLiveBattleKind, TheScriptRunsInABattleWithComputerRobotsOnBothSid
         EXPECT_GE(tutorial_work()->cpu_enemy, 0);
     }
 
+    // The robots' actions reach the tutorial from their records: the own robot hurt, a
+    // computer-driven robot downed.
+    PlayerWork* me = nullptr;
+    PlayerWork* bot = nullptr;
+    for (PlayerWork& p : player_system().records()) {
+        if ((p.flags & pflag::ENTERED) && (p.flags & pflag::OWN)) me = &p;
+        if ((p.flags & pflag::ENTERED) && (p.flags & pflag::BOT) && p.state == 5 && !bot) bot = &p;
+    }
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(bot, nullptr);
+    frame();
+    tutorial_work()->events = 0;
+    if (me->state == 5) me->life -= 1.0f;
+    bot->state = 6;
+    frame();
+    EXPECT_TRUE(tutorial_work()->events & TUT_EV_DAMAGED);
+    EXPECT_EQ(tutorial_work()->events & (TUT_EV_DESTROYED | TUT_EV_CPU_DESTROYED), TUT_EV_DESTROYED | TUT_EV_CPU_DESTROYED);
+
     // Leaving: the battle's tasks closed, the set-up idle, the local sender taken off.
     TaskInfo* t = find_task_by_uid(int32_t(make_tag("TUTO")));
     ASSERT_NE(t, nullptr);
