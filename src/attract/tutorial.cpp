@@ -73,6 +73,7 @@ void play_enter(TutorialWork* w) {
     w->cpu_friend = w->cpu_enemy = -1;
     w->events = 0;
     w->battle_kind = 1;
+    game_pause_word |= 0x80000000u;  // armed: the scripts may ask for the pause
     tutorial_custom_swap_in(w);
     if (g_links.play_enter) g_links.play_enter(w);
     if (g_links.play_step) return;
@@ -92,6 +93,7 @@ void play_leave(TutorialWork* w) {
     tutorial_area_free(w);
     tutorial_custom_restore(w);
     w->battle_kind = 0;
+    game_pause_word = 0;
 }
 
 // Accepts or refuses a touched choice (state 1).

@@ -175,6 +175,7 @@
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
 #include "netservice/nickname.h"
+#include "netservice/pause.h"
 #include "netservice/nuct_webcard.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
@@ -2986,6 +2987,11 @@ void install_tutorial_links() {
         if (marker) oso_restart_motion(marker, 1.0f);
     };
     sl.marker_hide = [] { oso_destroy(&marker); };
+    // The battle paused and resumed through the pause word's requests (armed by the play
+    // phase).
+    sl.battle_pause = [](bool pause) {
+        if (game_pause_word & PAUSE_ARMED) game_pause_word |= pause ? PAUSE_REQ_ENTER : PAUSE_REQ_LEAVE;
+    };
     sl.marker_destroy = [] { oso_destroy(&marker); };
     tutorial_script_set_links(sl);
 }
