@@ -174,6 +174,36 @@ TEST_P(TutorialLiveBattleKind, TheScriptRunsInABattleWithComputerRobotsOnBothSid
     EXPECT_EQ(net_get_task()->senders.size(), 1u);
 }
 
+// The basic tutorial finished with the rules still to do: back on the selection screen, the
+// rules tutorial makes a second battle in the same session.
+TEST_F(TutorialLiveBattle, SecondBattleAfterTheFirst) {
+    g_choice = 0;
+    ASSERT_NE(tutorial_task_open(), nullptr);
+    auto run_to_script = [this](int first_step) {
+        for (int f = 0; f < 60 * 60; ++f) {
+            frame();
+            const TutorialWork* w = tutorial_work();
+            if (!w) return false;
+            if (w->phase == 1 && w->play_state == 6 && w->step >= first_step) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(run_to_script(10));
+    for (int f = 0; f < 5 * 60; ++f) frame();
+    // The script's end: done, back to the selection screen.
+    TutorialWork* w = tutorial_work();
+    w->done[0] = 1;
+    w->next_phase = 0;
+    for (int f = 0; f < 5 && !(tutorial_work()->phase == 0); ++f) frame();
+    ASSERT_EQ(tutorial_work()->phase, 0);
+    EXPECT_EQ(battle_setup().active, 0);
+    EXPECT_EQ(net_get_task()->senders.size(), 1u);
+    g_choice = 1;
+    ASSERT_TRUE(run_to_script(400)) << "no second battle";
+    EXPECT_EQ(tutorial_work()->kind, 1);
+    EXPECT_EQ(battle_setup().active, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, TutorialLiveBattleKind, ::testing::Values(0, 1),
                          [](const auto& info) { return std::string(info.param == 0 ? "Basic" : "Rules"); });
 
