@@ -2893,6 +2893,25 @@ bool hint_target(int family, int i, HintTarget* t) {
         t->active = os.vehicle_find(key) != nullptr;
         return true;
     }
+    case HINT_FAM_HAPPENING: {
+        // The units of the active happenings of kinds 4 and 5 (the hints' kind words 16 and
+        // 32 are their kind bits), in the walk's order.
+        HappeningUnitIter it;
+        int k = 0;
+        for (bool more = happening_unit_first(it, 0x30u); more; more = happening_unit_next(it), ++k) {
+            if (k != i || !it.current) continue;
+            const std::vector<Happening>* list = happening_list();
+            if (!list || it.happening < 0 || it.happening >= int(list->size())) return false;
+            Vec3 p;
+            if (!happening_unit_position(*it.current, p)) return false;
+            t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
+            t->id = it.current->id;
+            t->kind = int32_t(1u << ((*list)[size_t(it.happening)].kind & 31));
+            t->active = it.current->state == 1;  // placed
+            return true;
+        }
+        return false;
+    }
     case HINT_FAM_STAGE_INFO: {
         StageInfoObject o;
         if (!os.stage_info_object(i, o)) return false;
@@ -2913,6 +2932,12 @@ void install_hint_world_links() {
         case HINT_FAM_CORE: return ctpt_work() ? 2 : 0;
         case HINT_FAM_MACHINE: return field_equipment_services().machine_get_count();
         case HINT_FAM_STAGE_INFO: return objective_services().stage_info_object_count();
+        case HINT_FAM_HAPPENING: {
+            HappeningUnitIter it;
+            int n = 0;
+            for (bool more = happening_unit_first(it, 0x30u); more && n < 256; more = happening_unit_next(it)) ++n;
+            return n;
+        }
         default: return 0;  // no owner offers these families' objects to a search yet
         }
     };
