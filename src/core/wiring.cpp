@@ -3069,6 +3069,20 @@ void install_attract_links() {
         const int32_t ev = caption_event_id(*in), un = caption_union_event_id(*in);
         in->event_has_title = ev > 0 && ev <= 0xFFFF && rank_event_title_sprite(uint16_t(ev)) >= 0;
         in->union_event_has_title = un > 0 && un <= 0xFFFF && rank_event_title_sprite(uint16_t(un)) >= 0;
+        // The player's rank mission: its id, time and badge counter, the tasks of its row of
+        // the mission table; shown when the score shows missions and the row has a time.
+        const RankMission rm = card_services().pdata_rank_mission();
+        const MissionRow* row = rm.number ? card_services().mission_table_row(rm.number) : nullptr;
+        in->mission_on = row && row->seconds > 0 && mission_hud_enabled();
+        in->mission_id = row ? rm.number : 0;
+        in->mission_time = rm.timer;
+        in->badge_counter = rm.point;
+        for (int t = 0; t < 3; ++t) {
+            const MissionRow::Task* k = row ? &row->task[t] : nullptr;
+            in->tasks[t].badges = k ? uint8_t(std::min<int>(k->badges, 255)) : 0;
+            in->tasks[t].condition = k ? uint8_t(std::min<int>(k->condition, 255)) : 0;
+            in->tasks[t].param = k ? uint16_t(std::clamp<int32_t>(k->parameter, 0, 0xFFFF)) : 0;
+        }
         // The battle's happenings as the happening task planned them (their chance and name).
         HappeningForecast f;
         const int n = std::clamp(happening_get_forecast(&f), 0, std::min(HAPPENING_SLOTS, CAPTION_HAPPENINGS));
@@ -3077,6 +3091,16 @@ void install_attract_links() {
             in->happening[i].probability = std::isfinite(f.rows[i].chance) ? f.rows[i].chance : 0.0f;
             std::snprintf(in->happening[i].name, sizeof in->happening[i].name, "%s", f.rows[i].name ? f.rows[i].name : "");
         }
+    };
+    // The battle music's title of this cabinet's player (its own side's track, else side
+    // 0's), only in plain rule battles.
+    cl.music_title = []() -> const char* {
+        if (!is_plain_rule_battle()) return nullptr;
+        PlayerServices& ps = player_services();
+        const int side = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
+        int id = pdata_team_music(side == 1 ? 1 : 0);
+        if (id < 0) id = pdata_team_music(0);
+        return id < 0 ? nullptr : card_services().bgm_title(id);
     };
     // The stage subtitle: the scene table's display name of the current stage.
     cl.stage_name = []() -> const char* {
