@@ -140,9 +140,10 @@ bool tutorial_battle_step(TutorialWork* w) {
         return false;
     }
     case 5:
+        // The state value first: the battle's tasks read it as they open (no hints in it).
+        w->battle_state = TUTORIAL_BATTLE_RUNNING;
         run(g_links.battle_begin);
         w->battle_made |= TUT_BATTLE_BEGUN;
-        w->battle_state = TUTORIAL_BATTLE_RUNNING;
         go(w, 6);
         return true;
     case 6:

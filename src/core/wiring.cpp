@@ -3136,6 +3136,11 @@ void install_attract_links() {
     };
     hl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
     hl.hud_opacity = cockpit_hud_opacity;
+    // No hints in the tutorial's battle (its battle state value is set while it runs).
+    hl.allowed = [] {
+        const TutorialWork* t = tutorial_work();
+        return !(t && t->battle_state != 0);
+    };
     hint_set_links(hl);
     install_hint_world_links();
     // The sortie part's team caption; its lines, environment keys, draw scale and stage

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "attract/hint.h"
 #include "attract/tutorial.h"
 #include "attract/tutorial_battle.h"
 #include "attract/tutorial_script.h"
@@ -138,6 +139,8 @@ TEST_P(TutorialLiveBattleKind, TheScriptRunsInABattleWithComputerRobotsOnBothSid
     EXPECT_EQ(friends, 1);
     EXPECT_EQ(enemies, 2);
     EXPECT_TRUE(task_is_alive(64));  // the bots' task, under the tutorial task
+    ASSERT_NE(hint_work(), nullptr);
+    EXPECT_EQ(hint_work()->suppressed, 1);  // no hints in the tutorial's battle
     if (kind == 1) {
         EXPECT_GE(tutorial_work()->cpu_friend, 0);
         EXPECT_GE(tutorial_work()->cpu_enemy, 0);
