@@ -1051,7 +1051,7 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
     if (!w) return false;
     if ((w->flags & pflag::OWN) && !(w->flags & pflag::BOT)) {
         player_pilot_input(input_left_pad(), input_right_pad(), out);
-        if (out.trigger & 0x2u) tutorial_note_event(TUT_EV_DASH, player);  // the dash button
+        if ((out.trigger & 0x2u) && !player_system().pilot_held()) tutorial_note_event(TUT_EV_DASH, player);  // the dash button
         return true;
     }
     if (!(w->flags & pflag::BOT) || player < 0 || player >= kPlayerCount) return false;
