@@ -3083,6 +3083,19 @@ void install_attract_links() {
             in->tasks[t].condition = k ? uint8_t(std::min<int>(k->condition, 255)) : 0;
             in->tasks[t].param = k ? uint16_t(std::clamp<int32_t>(k->parameter, 0, 0xFFFF)) : 0;
         }
+        // The boost tickets of the player's mission data (type, amount, name); the plan
+        // keeps the ones this battle counts.
+        MissionBlock mb;
+        if (card_services().pdata_get_mission_block(mb) >= 0) {
+            const int count = std::clamp(mb.boosts.count, 0, std::min<int>(BOOST_ENTRIES, 8));
+            in->tickets = count;
+            for (int i = 0; i < count; ++i) {
+                const BoostEntry& e = mb.boosts.e[i];
+                in->ticket[i].type = uint8_t(e.type < 0 ? 0 : e.type);
+                in->ticket[i].amount = uint16_t(e.value < 0 ? 0 : e.value);
+                std::snprintf(in->ticket[i].name, sizeof in->ticket[i].name, "%.*s", int(sizeof e.name), e.name);
+            }
+        }
         // The battle's happenings as the happening task planned them (their chance and name).
         HappeningForecast f;
         const int n = std::clamp(happening_get_forecast(&f), 0, std::min(HAPPENING_SLOTS, CAPTION_HAPPENINGS));
