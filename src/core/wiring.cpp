@@ -2745,13 +2745,16 @@ bool player_robot_loadout(int player, ArmsLoadout& out) {
 // frame to the next (the robot code reports none itself): the own robot hurt, repaired to
 // full, firing (the rounds of the weapon in hand go down) and reloading (they go up again);
 // any robot downed. The dash is reported with the pilot's controls.
+struct TutorialSeen {
+    bool valid = false;
+    int state = 0, slot = -1, rounds = 0;
+    float life = 0;
+};
+TutorialSeen g_tutorial_seen[kPlayerCount];  // forgotten when a battle begins
+
 void tutorial_observe_robots() {
-    struct Seen {
-        bool valid = false;
-        int state = 0, slot = -1, rounds = 0;
-        float life = 0;
-    };
-    static Seen seen[kPlayerCount];
+    using Seen = TutorialSeen;
+    Seen* seen = g_tutorial_seen;
     PlayerServices& ps = player_services();
     const int own = ps.has_local_player() ? ps.get_local_player_index() : -1;
     for (int i = 0; i < kPlayerCount; ++i) {
@@ -2824,6 +2827,7 @@ void install_tutorial_battle_links() {
     // As GAME_START does: the battle's tasks (under the tutorial task), the shared random
     // table, the hold lifted, the set-up active.
     b.battle_begin = [] {
+        for (TutorialSeen& t : g_tutorial_seen) t = TutorialSeen{};
         game_mode_ops(GM_OPEN_BATTLE_TASKS, 0, 0);
         setup_build_random_table();
         task_set_hold(false);
@@ -2898,7 +2902,7 @@ bool hint_target(int family, int i, HintTarget* t) {
         // 32 are their kind bits), in the walk's order.
         HappeningUnitIter it;
         int k = 0;
-        for (bool more = happening_unit_first(it, 0x30u); more; more = happening_unit_next(it), ++k) {
+        for (bool more = happening_unit_first(it, 0x30u); more && k <= i; more = happening_unit_next(it), ++k) {
             if (k != i || !it.current) continue;
             const std::vector<Happening>* list = happening_list();
             if (!list || it.happening < 0 || it.happening >= int(list->size())) return false;
