@@ -25,6 +25,7 @@
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_internal.h"
+#include "hud/battle_hud.h"
 #include "player/player_system.h"
 #include "fake_card_services.h"
 #include "support/demo_field.h"
@@ -171,6 +172,8 @@ TEST_P(TutorialLiveBattleKind, TheScriptRunsInABattleWithComputerRobotsOnBothSid
     for (int f = 0; f < 5; ++f) frame();
     EXPECT_EQ(tutorial_work(), nullptr);
     EXPECT_FALSE(task_is_alive(64));
+    EXPECT_FALSE(task_is_alive(kBattleHudTaskId));  // no battle HUD over the next screen
+    EXPECT_FALSE(task_is_alive(HINT_TASK_ID));
     EXPECT_EQ(battle_setup().active, 0);
     EXPECT_EQ(battle_setup().setup_receiver, nullptr);
     ASSERT_NE(net_get_task(), nullptr);
@@ -200,6 +203,9 @@ TEST_F(TutorialLiveBattle, SecondBattleAfterTheFirst) {
     for (int f = 0; f < 5 && !(tutorial_work()->phase == 0); ++f) frame();
     ASSERT_EQ(tutorial_work()->phase, 0);
     EXPECT_EQ(battle_setup().active, 0);
+    for (int f = 0; f < 2; ++f) frame();  // the closed tasks' exits run
+    EXPECT_FALSE(task_is_alive(kBattleHudTaskId));
+    EXPECT_FALSE(task_is_alive(64));
     EXPECT_EQ(net_get_task()->senders.size(), 1u);
     g_choice = 1;
     ASSERT_TRUE(run_to_script(400)) << "no second battle";
