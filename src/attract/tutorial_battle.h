@@ -56,8 +56,8 @@ const TutorialBattleLinks& tutorial_battle_links();
 constexpr int TUTORIAL_CONNECT_FRAMES = 10 * 60, TUTORIAL_SETUP_FRAMES = 30 * 60;
 
 // The tutorial's rule: the default rule with the tutorial's values (the demo stage, no time
-// limit, this cabinet and two computer-driven robots, not a practice rule); the option
-// without a time limit.
+// limit, this cabinet and three computer-driven robots: one friend, two enemies, not a
+// practice rule); the option without a time limit.
 constexpr int TUTORIAL_STAGE = 0;
 void tutorial_battle_rule(GameRuleRecord* rule, GameOptionRecord* option);
 
