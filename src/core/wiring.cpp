@@ -2897,6 +2897,19 @@ bool hint_target(int family, int i, HintTarget* t) {
         t->active = os.vehicle_find(key) != nullptr;
         return true;
     }
+    case HINT_FAM_FIELD_OBJECT: {
+        // The plants: their type as the object kind, their team; the id is the key below its
+        // kind nibble (the body's owner is 0x30000000 + id).
+        if (!plant_task_live()) return false;
+        const int32_t key = plant_key_at(i);
+        const PlantRecord* r = plant_key_valid(key) ? plant_find(key) : nullptr;
+        if (!r) return false;
+        t->pos[0] = r->pos.x, t->pos[1] = r->pos.y, t->pos[2] = r->pos.z;
+        t->id = int32_t(uint32_t(key) & 0x0FFFFFFFu);
+        t->kind = r->type;
+        t->team = r->team;
+        return true;
+    }
     case HINT_FAM_HAPPENING: {
         // The units of the active happenings of kinds 4 and 5 (the hints' kind words 16 and
         // 32 are their kind bits), in the walk's order.
@@ -2936,6 +2949,7 @@ void install_hint_world_links() {
         case HINT_FAM_CORE: return ctpt_work() ? 2 : 0;
         case HINT_FAM_MACHINE: return field_equipment_services().machine_get_count();
         case HINT_FAM_STAGE_INFO: return objective_services().stage_info_object_count();
+        case HINT_FAM_FIELD_OBJECT: return plant_task_live() ? plant_count() : 0;
         case HINT_FAM_HAPPENING: {
             HappeningUnitIter it;
             int n = 0;
