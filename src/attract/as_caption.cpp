@@ -193,6 +193,7 @@ bool as_caption_text(SprDraw* s, uintptr_t kind_value) {
 }
 
 void caption_set_links(const CaptionLinks& links) { g_links = links; }
+const CaptionLinks& caption_links() { return g_links; }
 
 int32_t caption_box_countdown(int i, int n) { return 28 * n - 26 - 28 * i; }
 int32_t caption_box_x(int i, int n) { return 43 * (i + 1 - n); }

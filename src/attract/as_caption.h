@@ -49,6 +49,7 @@ struct CaptionLinks {
 bool as_caption_text(SprDraw* sprite, uintptr_t kind);
 const AsCaptionBlock* caption_live_block();
 void caption_set_links(const CaptionLinks& links);
+const CaptionLinks& caption_links();
 
 // Box i of n: its start countdown and its x.
 int32_t caption_box_countdown(int i, int n);

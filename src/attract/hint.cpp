@@ -1,6 +1,8 @@
 // The hint task: search, presentation choice, the prompt and window machines and their slots.
 #include "attract/hint.h"
 
+#include "attract/hint_search.h"
+
 #include <new>
 
 #include "base/task.h"
@@ -62,7 +64,8 @@ void search(HintWork* w) {
         const int cat = hint_category(h);
         if (cat == 31) continue;  // hints 74..76 are never chosen
         int32_t target = -1;
-        const bool found = cat == 9 ? w->requested[h] != 0 : (g_links.search && g_links.search(h, &target));
+        const bool found = cat == 9 ? w->requested[h] != 0
+                                    : g_links.search ? g_links.search(h, &target) : hint_search_target(h, &target);
         if (found) {
             w->candidate = h;
             w->candidate_target = target;
@@ -269,7 +272,11 @@ bool hint_marker_place(int h, int32_t target, float out[2]) {
     float p[3] = {0, 0, 0};
     // Hint 15 and the hints without a target kind sit at the origin; the others need theirs.
     const bool origin_only = h == 15;
-    if (!origin_only && !(g_links.target_position && g_links.target_position(h, target, p))) return false;
+    if (!origin_only) {
+        const bool placed = g_links.target_position ? g_links.target_position(h, target, p)
+                                                    : hint_search_position(h, target, p);
+        if (!placed) return false;
+    }
     const Vec3 world{p[0], p[1] + marker_height(h), p[2]};
     Vec3 px;
     if (calc_screen_position_norm(world, px) <= 0) return false;  // behind the camera
@@ -305,7 +312,7 @@ int hint_category(int h) {
     if (h < 0 || h >= HINT_COUNT) return 31;
     if (h >= 74 && h <= 76) return 31;
     if (requested_only(h)) return 9;
-    return 0;  // the others search for their target
+    return hint_search_category(h);
 }
 
 bool hint_visible(int hint, float eye_distance, bool in_front, float sight_distance_px, bool line_clear) {

@@ -35,7 +35,7 @@ struct HintWork {
 // What the hint task asks of the battle (every hook may stay null: the answer beside it).
 struct HintLinks {
     // The search of one hint (categories 0..30 but 9 and 31): true with the target found in
-    // plain view near the sight (null: nothing found).
+    // plain view near the sight (null: the task's own searches, attract/hint_search.h).
     bool (*search)(int hint, int32_t* target) = nullptr;
     bool (*player_hint_flag)() = nullptr;        // bit 21 of the own player's flags (null: clear)
     int (*play_counter)(int which) = nullptr;    // the own player's play counters 0..2 (null: 0)
@@ -43,7 +43,8 @@ struct HintLinks {
     bool (*allowed)() = nullptr;                 // null: hints allowed
     bool (*beginner)() = nullptr;                // null: the game flow's flag 0x2000000
     bool (*prompt_touched)() = nullptr;          // "t_hinfo" touched (null: no)
-    // The world position of a hint's target found by its search (null or false: not found).
+    // The world position of a hint's target found by its search (null: the searches' own
+    // answer; false: not found).
     bool (*target_position)(int hint, int32_t target, float out[3]) = nullptr;
     float (*hud_opacity)() = nullptr;            // null: 1
 };

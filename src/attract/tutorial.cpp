@@ -2,6 +2,7 @@
 // phase shell around the step scripts, and the query and event entry points.
 #include "attract/tutorial.h"
 
+#include "attract/tutorial_battle.h"
 #include "attract/tutorial_script.h"
 
 #include <cstdio>
@@ -72,11 +73,14 @@ void play_enter(TutorialWork* w) {
     w->cpu_friend = w->cpu_enemy = -1;
     w->events = 0;
     w->battle_kind = 1;
+    game_pause_word |= 0x80000000u;  // armed: the scripts may ask for the pause
     tutorial_custom_swap_in(w);
     if (g_links.play_enter) g_links.play_enter(w);
     if (g_links.play_step) return;
     if (w->kind == 0) tutorial_basic_setup(w);
     else if (w->kind == 1) tutorial_rule_setup(w);
+    // The battle the script plays in (a stand-in for it makes its own).
+    if (!g_links.battle_ready && !tutorial_battle_enter(w)) w->play_state = 7;
 }
 
 void play_leave(TutorialWork* w) {
@@ -85,9 +89,11 @@ void play_leave(TutorialWork* w) {
         if (w->kind == 0) tutorial_basic_cleanup(w);
         else if (w->kind == 1) tutorial_rule_cleanup(w);
     }
+    tutorial_battle_leave(w);
     tutorial_area_free(w);
     tutorial_custom_restore(w);
     w->battle_kind = 0;
+    game_pause_word = 0;
 }
 
 // Accepts or refuses a touched choice (state 1).
@@ -140,6 +146,8 @@ void select_update(TutorialWork* w) {
         w->timer -= int(frame_step_scale);
         if (w->timer < 0) w->timer = 0;
     }
+    const bool popup_now = g_links.popup_open && g_links.popup_open();
+    if (!popup_now && w->timer < 1 && g_links.quit_overlay_hide) g_links.quit_overlay_hide();
     w->affordable[0] = covers(0);
     w->affordable[1] = covers(1);
     w->decided = 0;
@@ -191,6 +199,7 @@ void select_update(TutorialWork* w) {
 
 void play_fail(TutorialWork* w) {
     w->play_state = 7;
+    w->battle_state = 0;
     if (w->next_phase == -1) w->next_phase = 2;
 }
 
@@ -200,9 +209,13 @@ void play_update(TutorialWork* w) {
         if (!g_links.play_step(w)) play_fail(w);
         return;
     }
-    if (w->play_state < 6) {
-        // Without a battle to play in the tutorial cannot run: it ends as a failed battle does.
-        if (!g_links.battle_ready) return play_fail(w);
+    // The script runs only in a battle: one that cannot be made or fails ends the tutorial
+    // as a failed battle does.
+    if (!g_links.battle_ready) {
+        const bool running = tutorial_battle_step(w);
+        if (w->play_state == 7) return play_fail(w);
+        if (!running) return;
+    } else if (w->play_state < 6) {
         if (g_links.battle_ready(w)) w->play_state = 6;
         return;
     }
@@ -254,7 +267,10 @@ void tutorial_update(void* p) {
         }
     }
     w->held = (g_links.popup_open && g_links.popup_open()) || (game_flow().flags & kHoldFlags);
-    if (w->phase == 0) select_update(w);
+    if (w->phase == 0) {
+        if (g_links.overlay_entry_hold) g_links.overlay_entry_hold(3, 7, 10);
+        select_update(w);
+    }
     else if (w->phase == 1) play_update(w);
     goal_display_update(&w->goal);
     help_panel_update(&w->help);

@@ -78,6 +78,18 @@ struct TutorialWork {
     // The player's own customise data while the tutorial plays with the starting robot.
     uint8_t saved_custom[928] = {};
     uint8_t custom_saved = 0;
+    // The tutorial's battle: what has been made of it (TUT_BATTLE_* bits, undone when the
+    // play phase ends), the frames spent in the current play state and the battle state
+    // value (3 while it runs).
+    uint32_t battle_made = 0;
+    int32_t battle_frames = 0;
+    int32_t battle_state = 0;
+};
+
+// What the play phase has made of its battle.
+enum : uint32_t {
+    TUT_BATTLE_PUSHED = 0x1, TUT_BATTLE_SETUP = 0x2, TUT_BATTLE_LOADING = 0x4, TUT_BATTLE_SCREEN = 0x8,
+    TUT_BATTLE_BEGUN = 0x10,
 };
 
 // Neighbours of the selection screen and the play phase. Every hook may stay null; the
@@ -103,9 +115,15 @@ struct TutorialLinks {
     void (*play_enter)(TutorialWork* w) = nullptr;
     bool (*play_step)(TutorialWork* w) = nullptr;
     void (*play_leave)(TutorialWork* w) = nullptr;
-    // The battle before the script: set up, loaded and begun; true once it runs (null: no battle
-    // can be made, the play phase ends as when the battle fails).
+    // Stands in for the battle before the script (set up, loaded and begun; true once it
+    // runs). Null: the tutorial's own battle (attract/tutorial_battle.h).
     bool (*battle_ready)(TutorialWork* w) = nullptr;
+    // Each frame of the selection screen, when the information overlay runs: entry `entry` of
+    // both its request tables put in `state` for `frames` frames, its repeat counter
+    // advanced (null: the overlay keeps no request tables; nothing).
+    void (*overlay_entry_hold)(int entry, int state, int frames) = nullptr;
+    // The game-sequence quit overlay kept hidden this frame (null: nothing).
+    void (*quit_overlay_hide)() = nullptr;
 };
 void tutorial_set_links(const TutorialLinks& links);
 const TutorialLinks& tutorial_links();

@@ -86,6 +86,7 @@
 #include "enemy/zako/zako.h"
 #include "gamenet/game_setup.h"
 #include "core/genparam.h"
+#include "gamenet/net_clock.h"
 #include "gamenet/net_links.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
@@ -178,6 +179,7 @@
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
 #include "netservice/nickname.h"
+#include "netservice/pause.h"
 #include "netservice/nuct_webcard.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
@@ -213,6 +215,7 @@
 #include "attract/as_caption.h"
 #include "attract/as_result.h"
 #include "attract/hint.h"
+#include "attract/hint_search.h"
 #include "attract/as_sortie.h"
 #include "hud/cockpit.h"
 #include "attract/adv.h"
@@ -221,6 +224,7 @@
 #include "attract/robot_assembly.h"
 #include "attract/cutscene_ops.h"
 #include "attract/tutorial.h"
+#include "attract/tutorial_battle.h"
 #include "attract/tutorial_script.h"
 #include "arms/arms.h"
 #include "arms/armsparam.h"
@@ -1070,6 +1074,7 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
     if (!w) return false;
     if ((w->flags & pflag::OWN) && !(w->flags & pflag::BOT)) {
         player_pilot_input(input_left_pad(), input_right_pad(), out);
+        if ((out.trigger & 0x2u) && !player_system().pilot_held()) tutorial_note_event(TUT_EV_DASH, player);  // the dash button
         return true;
     }
     if (!(w->flags & pflag::BOT) || player < 0 || player >= kPlayerCount) return false;
@@ -2917,13 +2922,281 @@ bool player_robot_loadout(int player, ArmsLoadout& out) {
 // The tutorial's selection screen: the screen wipe of the HUD and the sound cues (its touch
 // regions are its own); the confirmation window and the tutorial battle are not reached yet
 // (a touch stands for yes; the play phase ends at once).
+// The robots' actions the tutorial's goals wait for, as their records show them from one
+// frame to the next (the robot code reports none itself): the own robot hurt, repaired to
+// full, firing (the rounds of the weapon in hand go down) and reloading (they go up again);
+// any robot downed. The dash is reported with the pilot's controls.
+struct TutorialSeen {
+    bool valid = false;
+    int state = 0, slot = -1, rounds = 0;
+    float life = 0;
+};
+TutorialSeen g_tutorial_seen[kPlayerCount];  // forgotten when a battle begins
+
+void tutorial_observe_robots() {
+    using Seen = TutorialSeen;
+    Seen* seen = g_tutorial_seen;
+    PlayerServices& ps = player_services();
+    const int own = ps.has_local_player() ? ps.get_local_player_index() : -1;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        const PlayerWork* w = ps.get_player_work(i);
+        Seen& was = seen[i];
+        if (!w || !(w->flags & pflag::ENTERED)) {
+            was = Seen{};
+            continue;
+        }
+        const ArmsUnit* u = arms_unit_is_live(w->arms_unit) ? w->arms_unit : nullptr;
+        Seen now;
+        now.valid = true;
+        now.state = w->state;
+        now.life = std::isfinite(w->life) ? w->life : 0.0f;
+        now.slot = u && u->current ? u->current_slot : -1;
+        now.rounds = u && u->current ? u->current->rounds : 0;  // in the magazine
+        if (was.valid) {
+            if (now.state == 6 && was.state != 6) tutorial_note_event(TUT_EV_DESTROYED, i);
+            if (i == own && now.state == 5 && was.state == 5) {
+                if (now.life < was.life) tutorial_note_event(TUT_EV_DAMAGED, i);
+                if (now.life > was.life && now.life >= w->life_max) tutorial_note_event(TUT_EV_REPAIRED, i);
+                if (now.slot >= 0 && now.slot == was.slot) {
+                    if (now.rounds < was.rounds) tutorial_note_event(TUT_EV_SHOT, i);
+                    if (now.rounds > was.rounds) tutorial_note_event(TUT_EV_RELOAD, i);
+                }
+            }
+        }
+        was = now;
+    }
+}
+
+// The tutorial's battle: the battle set-up, loading and battle tasks of the game modes,
+// played through the local sender and the in-process game server behind it (as the
+// customise test drive's battle). The set-up receiver lives while the play phase does.
+NetGameSetupImpl* g_tutorial_setup = nullptr;
+
+void install_tutorial_battle_links() {
+    TutorialBattleLinks b;
+    b.available = [] { return net_get_task() != nullptr; };
+    b.push_local = [] {
+        NetworkTask* t = net_get_task();
+        return t && t->push_local_sender();
+    };
+    b.connect = [] { net_connect_distributor(); };
+    b.connected = net_is_gs_connected;
+    b.setup_begin = [] {
+        net_reset_game_setup(g_tutorial_setup);
+        battle_setup().setup_receiver = g_tutorial_setup;
+        setup_set_offline(false);
+        setup_prepare();
+    };
+    b.send_rule = [](const GameRuleRecord& rule, const GameOptionRecord& option) {
+        setup_set_rule_and_option(&rule, &option);
+        setup_send_rule_forms();
+    };
+    // The set-up's stage-information handshake: once the game server has answered our entry
+    // and sent its rule, the stage's objective data goes to it; ready when it has taken it
+    // and sent the situation.
+    b.setup_ready = [] { return g_tutorial_setup && setup_stage_info_step(); };
+    b.setup_end = [] {
+        if (battle_setup().setup_receiver == g_tutorial_setup) battle_setup().setup_receiver = nullptr;
+        net_free_game_setup(g_tutorial_setup);
+    };
+    b.loading_open = [] { gsld_open(game_flow().theme, true); };
+    b.load_start = setup_load_start;
+    b.load_step = setup_load_step;
+    b.load_failed = [] { return battle_setup().load_failed != 0; };
+    b.load_release = setup_load_release;
+    b.loading_close = gsld_close;
+    // As GAME_START does: the battle's tasks (under the tutorial task), the shared random
+    // table, the hold lifted, the set-up active.
+    b.battle_begin = [] {
+        for (TutorialSeen& t : g_tutorial_seen) t = TutorialSeen{};
+        game_mode_ops(GM_OPEN_BATTLE_TASKS, 0, 0);
+        setup_build_random_table();
+        task_set_hold(false);
+        battle_setup().active = 1;
+    };
+    b.battle_end = [] {
+        if (TaskInfo* t = find_task_by_uid(int32_t(make_tag("TUTO")))) close_child_tasks(t);
+        battle_setup().active = 0;
+        battle_setup().random_values.clear();
+    };
+    // The ping manager sends nothing through the local sender, and the game server takes a
+    // member that stays silent for 10 s as gone: one keep-alive a second, as the ping
+    // manager would send it.
+    b.keep_alive = [] {
+        static uint32_t last_ms = 0;
+        const uint32_t now = net_get_monotonic_msec32();
+        if (now - last_ms < 1000u || net_get_my_player_id() < 0) return;
+        last_ms = now;
+        NetForm_Ping2 p;
+        p.hdr_flag = kNetFlagReliable;
+        p.timestamp = net_get_monotonic_usec();
+        p.cli_spid = net_get_sender()->own_spid();
+        net_send_form(p, net_get_my_player_id());
+    };
+    b.observe = tutorial_observe_robots;
+    b.leave_local = [] {
+        net_leave_lobby(0, 0);
+        if (NetworkTask* t = net_get_task()) t->pop_senders();
+    };
+    tutorial_battle_set_links(b);
+}
+
+// The hint searches' view of the battle: the control points, cores, machines and
+// stage-information entries, the own robot, the camera, the sight and the line of sight.
+bool hint_target(int family, int i, HintTarget* t) {
+    ObjectiveServices& os = objective_services();
+    switch (family) {
+    case HINT_FAM_POINT: {
+        Vec3 p;
+        if (!os.ctpt_is_point_valid(i) || !os.ctpt_get_point(i, p)) return false;
+        t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
+        t->id = i;
+        t->team = ctpt_get_point_team(i);
+        t->flags = ctpt_get_flags(i);
+        t->status = ctpt_get_state(i);
+        return true;
+    }
+    case HINT_FAM_CORE: {
+        Vec3 p;
+        if (!ctpt_get_core_position(i, p)) return false;
+        t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
+        t->id = i;
+        t->team = ctpt_get_point_team(ctpt_get_core(i));
+        return true;
+    }
+    case HINT_FAM_MACHINE: {
+        FieldEquipmentServices& fe = field_equipment_services();
+        const Key key = fe.machine_get_by_index(i);
+        Handle h{};
+        Vec3 p, r;
+        MachineInfo info;
+        if (!fe.machine_find(key, h) || !fe.machine_get_position(h, p, r) || !fe.machine_get_info(key, info)) return false;
+        t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
+        t->id = int32_t(key);
+        t->team = info.team;
+        t->cls = fe.machine_type_class(key);
+        t->active = os.vehicle_find(key) != nullptr;
+        return true;
+    }
+    case HINT_FAM_FIELD_OBJECT: {
+        // The plants: their type as the object kind, their team; the id is the key below its
+        // kind nibble (the body's owner is 0x30000000 + id).
+        if (!plant_task_live()) return false;
+        const int32_t key = plant_key_at(i);
+        const PlantRecord* r = plant_key_valid(key) ? plant_find(key) : nullptr;
+        if (!r) return false;
+        t->pos[0] = r->pos.x, t->pos[1] = r->pos.y, t->pos[2] = r->pos.z;
+        t->id = int32_t(uint32_t(key) & 0x0FFFFFFFu);
+        t->kind = r->type;
+        t->team = r->team;
+        return true;
+    }
+    case HINT_FAM_HAPPENING: {
+        // The units of the active happenings of kinds 4 and 5 (the hints' kind words 16 and
+        // 32 are their kind bits), in the walk's order.
+        HappeningUnitIter it;
+        int k = 0;
+        for (bool more = happening_unit_first(it, 0x30u); more && k <= i; more = happening_unit_next(it), ++k) {
+            if (k != i || !it.current) continue;
+            const std::vector<Happening>* list = happening_list();
+            if (!list || it.happening < 0 || it.happening >= int(list->size())) return false;
+            Vec3 p;
+            if (!happening_unit_position(*it.current, p)) return false;
+            t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
+            t->id = it.current->id;
+            t->kind = int32_t(1u << ((*list)[size_t(it.happening)].kind & 31));
+            t->active = it.current->state == 1;  // placed
+            return true;
+        }
+        return false;
+    }
+    case HINT_FAM_STAGE_INFO: {
+        StageInfoObject o;
+        if (!os.stage_info_object(i, o)) return false;
+        t->pos[0] = o.pos.x, t->pos[1] = o.pos.y, t->pos[2] = o.pos.z;
+        t->id = i;
+        t->handle = 0;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void install_hint_world_links() {
+    HintWorldLinks w;
+    w.count = [](int family) {
+        switch (family) {
+        case HINT_FAM_POINT: return ctpt_work() ? ctpt_count_owned(-1) : 0;
+        case HINT_FAM_CORE: return ctpt_work() ? 2 : 0;
+        case HINT_FAM_MACHINE: return field_equipment_services().machine_get_count();
+        case HINT_FAM_STAGE_INFO: return objective_services().stage_info_object_count();
+        case HINT_FAM_FIELD_OBJECT: return plant_task_live() ? plant_count() : 0;
+        case HINT_FAM_HAPPENING: {
+            HappeningUnitIter it;
+            int n = 0;
+            for (bool more = happening_unit_first(it, 0x30u); more && n < 256; more = happening_unit_next(it)) ++n;
+            return n;
+        }
+        default: return 0;  // no owner offers these families' objects to a search yet
+        }
+    };
+    w.target = hint_target;
+    w.own_team = [] {
+        PlayerServices& ps = player_services();
+        return ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
+    };
+    w.own_position = [](float out[3]) {
+        PlayerServices& ps = player_services();
+        const PlayerWork* p = ps.has_local_player() ? ps.get_player_work(ps.get_local_player_index()) : nullptr;
+        if (!p) return false;
+        out[0] = p->pos.x, out[1] = p->pos.y, out[2] = p->pos.z;
+        return true;
+    };
+    w.own_in_battle = [] {
+        PlayerServices& ps = player_services();
+        const PlayerWork* p = ps.has_local_player() ? ps.get_player_work(ps.get_local_player_index()) : nullptr;
+        return p && p->state == 5;
+    };
+    w.battle_kind = [] { return game_flow().rule ? int(game_flow().rule->battle_kind) : 0; };
+    w.coop = is_coop_battle;
+    w.capture_test = [](int team, int point) { return objective_services().ctpt_team_may_attack(team, point); };
+    w.entry_point = [](int team) { return objective_services().ctpt_team_base_point(team); };
+    w.point_owner_all = [] { return objective_services().ctpt_get_point_owner(-1); };
+    w.point_state_all = [] { return objective_services().ctpt_get_point_info(-1); };
+    w.side_at = [](const float p[3]) { return objective_services().field_side_at(Vec3{p[0], p[1], p[2]}); };
+    w.eye = [](float out[3]) { return camera_get_eye(out) != nullptr; };
+    w.project = [](const float p[3], float out[2]) {
+        Vec3 s;
+        if (calc_screen_position(Vec3{p[0], p[1], p[2]}, s) <= 0.0f) return false;  // behind the camera
+        out[0] = s.x, out[1] = s.y;
+        return true;
+    };
+    // The aiming sight, from the screen centre as the projection gives points (the centre
+    // without a weapon in hand).
+    w.sight = [](float out[2]) {
+        if (!arms_set_sight(out, false)) out[0] = out[1] = 0.0f;
+        return true;
+    };
+    w.line_clear = [](const float from[3], const float to[3], uint32_t ignore, uint32_t flags, uint32_t kinds) {
+        colquery_set_default_flags(flags, kinds);
+        if (ignore) colquery_set_ignore(ignore, 0);
+        const bool blocked = colquery_line_any({{from[0], from[1], from[2]}, 0.0f, {to[0], to[1], to[2]}});
+        colquery_set_ignore_list(nullptr);
+        colquery_set_default_flags(0, 0);
+        return !blocked;
+    };
+    hint_world_set_links(w);
+}
+
 void install_tutorial_links() {
     TutorialLinks l;
     l.cue = [](int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); };
     l.wipe_start = [](int kind) { hud_services().wipe_start(kind); };
     l.wipe_running = [] { return hud_services().wipe_is_active(); };
     l.wipe_covered = [] { return hud_services().wipe_is_covered(); };
+    l.quit_overlay_hide = [] { gsqt_hide_once(); };
     tutorial_set_links(l);
+    install_tutorial_battle_links();
     // The scripts' goal marker: the scene object 0x301000 made where it is placed (scaled to
     // its shape), its motion restarted, and removed when it is hidden.
     static OsoHandle marker = 0;
@@ -2938,6 +3211,11 @@ void install_tutorial_links() {
         if (marker) oso_restart_motion(marker, 1.0f);
     };
     sl.marker_hide = [] { oso_destroy(&marker); };
+    // The battle paused and resumed through the pause word's requests (armed by the play
+    // phase).
+    sl.battle_pause = [](bool pause) {
+        if (game_pause_word & PAUSE_ARMED) game_pause_word |= pause ? PAUSE_REQ_ENTER : PAUSE_REQ_LEAVE;
+    };
     sl.marker_destroy = [] { oso_destroy(&marker); };
     tutorial_script_set_links(sl);
 }
@@ -3023,6 +3301,56 @@ void install_attract_links() {
         const int32_t ev = caption_event_id(*in), un = caption_union_event_id(*in);
         in->event_has_title = ev > 0 && ev <= 0xFFFF && rank_event_title_sprite(uint16_t(ev)) >= 0;
         in->union_event_has_title = un > 0 && un <= 0xFFFF && rank_event_title_sprite(uint16_t(un)) >= 0;
+        // The player's rank mission: its id, time and badge counter, the tasks of its row of
+        // the mission table; shown when the score shows missions and the row has a time.
+        const RankMission rm = card_services().pdata_rank_mission();
+        const MissionRow* row = rm.number ? card_services().mission_table_row(rm.number) : nullptr;
+        in->mission_on = row && row->seconds > 0 && mission_hud_enabled();
+        in->mission_id = row ? rm.number : 0;
+        in->mission_time = rm.timer;
+        in->badge_counter = rm.point;
+        for (int t = 0; t < 3; ++t) {
+            const MissionRow::Task* k = row ? &row->task[t] : nullptr;
+            in->tasks[t].badges = k ? uint8_t(std::min<int>(k->badges, 255)) : 0;
+            in->tasks[t].condition = k ? uint8_t(std::min<int>(k->condition, 255)) : 0;
+            in->tasks[t].param = k ? uint16_t(std::clamp<int32_t>(k->parameter, 0, 0xFFFF)) : 0;
+        }
+        // The boost tickets of the player's mission data (type, amount, name); the plan
+        // keeps the ones this battle counts.
+        MissionBlock mb;
+        if (card_services().pdata_get_mission_block(mb) >= 0) {
+            const int count = std::clamp(mb.boosts.count, 0, std::min<int>(BOOST_ENTRIES, 8));
+            in->tickets = count;
+            for (int i = 0; i < count; ++i) {
+                const BoostEntry& e = mb.boosts.e[i];
+                in->ticket[i].type = uint8_t(e.type < 0 ? 0 : e.type);
+                in->ticket[i].amount = uint16_t(e.value < 0 ? 0 : e.value);
+                std::snprintf(in->ticket[i].name, sizeof in->ticket[i].name, "%.*s", int(sizeof e.name), e.name);
+            }
+        }
+        // The battle's happenings as the happening task planned them (their chance and name).
+        HappeningForecast f;
+        const int n = std::clamp(happening_get_forecast(&f), 0, std::min(HAPPENING_SLOTS, CAPTION_HAPPENINGS));
+        in->happenings = n;
+        for (int i = 0; i < n; ++i) {
+            in->happening[i].probability = std::isfinite(f.rows[i].chance) ? f.rows[i].chance : 0.0f;
+            std::snprintf(in->happening[i].name, sizeof in->happening[i].name, "%s", f.rows[i].name ? f.rows[i].name : "");
+        }
+    };
+    // The battle music's title of this cabinet's player (its own side's track, else side
+    // 0's), only in plain rule battles.
+    cl.music_title = []() -> const char* {
+        if (!is_plain_rule_battle()) return nullptr;
+        PlayerServices& ps = player_services();
+        const int side = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
+        int id = pdata_team_music(side == 1 ? 1 : 0);
+        if (id < 0) id = pdata_team_music(0);
+        return id < 0 ? nullptr : card_services().bgm_title(id);
+    };
+    // The stage subtitle: the scene table's display name of the current stage.
+    cl.stage_name = []() -> const char* {
+        const ScnRow& row = scn_row(scn_current_stage());
+        return row.name.empty() ? nullptr : row.name.c_str();
     };
     // The event's name: text at offset 2 of its record (no description field is named).
     cl.event_text = [](int32_t id, bool description) -> const char* {
@@ -3053,7 +3381,13 @@ void install_attract_links() {
     };
     hl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
     hl.hud_opacity = cockpit_hud_opacity;
+    // No hints in the tutorial's battle (its battle state value is set while it runs).
+    hl.allowed = [] {
+        const TutorialWork* t = tutorial_work();
+        return !(t && t->battle_state != 0);
+    };
     hint_set_links(hl);
+    install_hint_world_links();
     // The sortie part's team caption; its lines, environment keys, draw scale and stage
     // switches have no owner call yet (null).
     AsSortieLinks sl;

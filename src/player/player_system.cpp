@@ -53,8 +53,14 @@ void PlayerSystem::clear_record(int i) {
     owner_peer_[size_t(i)] = 0;
 }
 
+void PlayerSystem::player_set_tutorial_hold(bool on) {
+    if (on) own_control_flags_ |= 0x2u;
+    else own_control_flags_ &= ~0x2u;
+}
+
 void PlayerSystem::reset_all() {
     for (int i = 0; i < kPlayerCount; ++i) clear_record(i);
+    own_control_flags_ = 0;
     ctx_ = PlayerIdContext{};
     master_flags_ = 0;
     master_frames_ = 0;

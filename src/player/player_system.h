@@ -267,6 +267,11 @@ public:
     std::array<PlayerWork, kPlayerCount>& records() { return records_; }
     const PlayerIdContext& id_context();
 
+    // The tutorial holds this cabinet's pilot while its explanations show: bit 1 of the own
+    // player's control flag word; a held pilot's controls give nothing.
+    void player_set_tutorial_hold(bool on) override;
+    bool pilot_held() const { return (own_control_flags_ & 0x2u) != 0; }
+
 private:
     int index_of(PlayerId id);
     bool robot_matrix(PlayerId id, int which, Mat4& out);
@@ -297,6 +302,7 @@ private:
     std::vector<PickupItem> pickups_;  // this cabinet's pilot's
     std::array<uint8_t, kPickupSlots> pickup_slots_{};
     std::array<PlayerRobotKit*, kPlayerCount> kits_{};
+    uint32_t own_control_flags_ = 0;  // the own player's control flag word
 };
 
 PlayerSystem& player_system();  // the one instance start-up installs

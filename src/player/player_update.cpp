@@ -122,6 +122,7 @@ void PlayerSystem::update_one(int i) {
         // The robot controller: input words, one pipeline run, the results back.
         PlayerCtrlInput in;
         if (player_links().control_input && !player_links().control_input(i, in)) in = PlayerCtrlInput{};
+        if ((w.flags & pflag::OWN) && !(w.flags & pflag::BOT) && pilot_held()) in = PlayerCtrlInput{};  // the tutorial holds it
         if (PlayerMovement* m = player_movement(); m && w.robctrl) {
             m->write_input(*w.robctrl, in);
             if (m->update(*w.robctrl)) {

@@ -270,6 +270,26 @@ TEST_F(PlayerRobot, TheStickMovesTheRobotAndTheModelFollows) {
     EXPECT_FLOAT_EQ(rec(kPilot).robctrl->pos.x, a1.x);
 }
 
+// The tutorial holds the pilot while its explanations show: the stick moves nothing until
+// the hold is released; bots are not held.
+TEST_F(PlayerRobot, TheTutorialHoldKeepsThePilotStill) {
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    p->player_set_tutorial_hold(true);
+    const Vec3 a0 = rec(kPilot).pos, b0 = rec(kBot).pos;
+    g_input[kPilot].stick[1] = 1.0f;
+    g_input[kBot].stick[1] = 1.0f;
+    for (int f = 0; f < 60; ++f) frame();
+    const Vec3 a1 = rec(kPilot).pos, b1 = rec(kBot).pos;
+    EXPECT_LT(std::hypot(a1.x - a0.x, a1.z - a0.z), 1e-3f);
+    EXPECT_GT(std::hypot(b1.x - b0.x, b1.z - b0.z), 1.0f);
+    p->player_set_tutorial_hold(false);
+    for (int f = 0; f < 60; ++f) frame();
+    const Vec3 a2 = rec(kPilot).pos;
+    EXPECT_GT(std::hypot(a2.x - a1.x, a2.z - a1.z), 1.0f);
+}
+
 // A remote player's robot is a replica: it runs the path its owner reports, and its
 // controller (the body other robots are pushed by) stands where the record does.
 TEST_F(PlayerRobot, ARemoteRobotFollowsItsReports) {

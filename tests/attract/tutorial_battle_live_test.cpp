@@ -1,0 +1,219 @@
+// The tutorial's battle as the running game plays it: the real wiring, the network task
+// with the local sender and the in-process game server behind it, the demo stage's ground,
+// a virtual clock at 60 Hz, no GL context and no art. Each tutorial is chosen in turn; its
+// battle must be made (computer-driven robots placed by the game server on both sides of
+// this cabinet's pilot), its script must run in it, and leaving must take the battle down.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "attract/hint.h"
+#include "attract/tutorial.h"
+#include "attract/tutorial_battle.h"
+#include "attract/tutorial_script.h"
+#include "base/heap.h"
+#include "base/task.h"
+#include "card/prices.h"
+#include "core/battlesetup.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "core/wiring.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_clock.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
+#include "gamesrv/gs_internal.h"
+#include "hud/battle_hud.h"
+#include "player/player_system.h"
+#include "fake_card_services.h"
+#include "support/demo_field.h"
+
+namespace {
+
+uint64_t g_us = 0;
+int g_choice = -1;  // the region touched next (then released)
+void virtual_timer(int64_t* s, int32_t* us) {
+    *s = int64_t(g_us / 1000000u);
+    *us = int32_t(g_us % 1000000u);
+}
+
+// The player's card with game points to pay the tutorial.
+class PricedCard : public FakeCardServices {
+public:
+    GpTutorialPrices gp_price_settings() override { return {100, 150}; }
+};
+
+class TutorialLiveBattle : public ::testing::Test {
+protected:
+    DemoFieldRoot root;
+    PricedCard card;
+    void SetUp() override {
+        std::string err;
+        ASSERT_TRUE(root.open("qvd_tutorial_battle_", &err)) << err;
+        g_us = 1000ull * 1000000ull;
+        net_clock_set_base_timer(virtual_timer);
+        wiring_install();
+        task_system_init();
+        game_flow_reset();
+        frame_step_scale = 1;
+        install_card_services(&card);
+        card.loaded = true;
+        card.pd.game_points = 500;
+        net_session_task_open();
+        ASSERT_NE(net_get_task(), nullptr);
+        // The selection screen's choice without touch art or a confirmation window.
+        TutorialLinks l = tutorial_links();
+        g_choice = 0;
+        l.touched = [] {
+            const int t = g_choice;
+            g_choice = -1;
+            return t;
+        };
+        l.msgwin_open = nullptr;
+        l.msgwin_is_open = nullptr;
+        l.msgwin_answer = nullptr;
+        // No wipe art: the screen counts as covered at once.
+        l.wipe_start = nullptr;
+        l.wipe_running = nullptr;
+        l.wipe_covered = nullptr;
+        tutorial_set_links(l);
+        game_flow().mode = TUTORIAL;
+        game_flow().result = 0;
+    }
+    void TearDown() override {
+        close_all_tasks();
+        gsm::gs_server_remove();
+        tutorial_set_links(TutorialLinks());
+        tutorial_battle_set_links(TutorialBattleLinks());
+        tutorial_script_set_links(TutorialScriptLinks());
+        install_card_services(nullptr);
+        player_system().reset_all();
+        net_clock_set_base_timer(nullptr);
+        root.close();
+    }
+    void frame() {
+        g_us += 16667;
+        run_tasks();
+    }
+};
+
+// Both tutorials (the touched choice 0 basic, 1 rules): the battle is made, the script runs
+// in it, the game server's robots come in (one friend, two enemies: the teams kept even),
+// the rules tutorial finds its friend and enemy, and leaving takes the battle down.
+class TutorialLiveBattleKind : public TutorialLiveBattle, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TutorialLiveBattleKind, TheScriptRunsInABattleWithComputerRobotsOnBothSides) {
+    const int kind = GetParam();
+    g_choice = kind;
+    ASSERT_NE(tutorial_task_open(), nullptr);
+    int reached = -1, frames = 0;
+    for (; frames < 60 * 60; ++frames) {
+        frame();
+        const TutorialWork* w = tutorial_work();
+        if (!w) break;
+        if (w->phase == 1 && w->play_state > reached) reached = w->play_state;
+        if (w->phase == 1 && w->play_state == 6 && w->step >= (kind == 0 ? 10 : 400)) break;
+    }
+    const TutorialWork* w = tutorial_work();
+    ASSERT_NE(w, nullptr) << "the tutorial ended at play state " << reached << " after " << frames << " frames";
+    EXPECT_EQ(w->kind, kind);
+    EXPECT_EQ(w->play_state, 6);
+    EXPECT_EQ(w->battle_state, TUTORIAL_BATTLE_RUNNING);
+    EXPECT_EQ(battle_setup().active, 1);
+    EXPECT_EQ(game_flow().stage_id, TUTORIAL_STAGE);
+
+    // The game server's computer-driven robots come in through its dispatch forms; the
+    // cabinet keeps its place (it would be dropped after 10 silent seconds).
+    for (int f = 0; f < 20 * 60 && tutorial_work(); ++f) frame();
+    ASSERT_NE(tutorial_work(), nullptr);
+    int own = 0, own_team = -1;
+    for (const PlayerWork& p : player_system().records())
+        if ((p.flags & pflag::ENTERED) && (p.flags & pflag::OWN)) ++own, own_team = p.team;
+    int friends = 0, enemies = 0;
+    for (const PlayerWork& p : player_system().records()) {
+        if (!(p.flags & pflag::ENTERED) || !(p.flags & pflag::BOT)) continue;
+        (p.team == own_team ? friends : enemies) += 1;
+    }
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(friends, 1);
+    EXPECT_EQ(enemies, 2);
+    EXPECT_TRUE(task_is_alive(64));  // the bots' task, under the tutorial task
+    ASSERT_NE(hint_work(), nullptr);
+    EXPECT_EQ(hint_work()->suppressed, 1);  // no hints in the tutorial's battle
+    if (kind == 1) {
+        EXPECT_GE(tutorial_work()->cpu_friend, 0);
+        EXPECT_GE(tutorial_work()->cpu_enemy, 0);
+    }
+
+    // The robots' actions reach the tutorial from their records: the own robot hurt, a
+    // computer-driven robot downed.
+    PlayerWork* me = nullptr;
+    PlayerWork* bot = nullptr;
+    for (PlayerWork& p : player_system().records()) {
+        if ((p.flags & pflag::ENTERED) && (p.flags & pflag::OWN)) me = &p;
+        if ((p.flags & pflag::ENTERED) && (p.flags & pflag::BOT) && p.state == 5 && !bot) bot = &p;
+    }
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(bot, nullptr);
+    frame();
+    tutorial_work()->events = 0;
+    if (me->state == 5) me->life -= 1.0f;
+    bot->state = 6;
+    frame();
+    EXPECT_TRUE(tutorial_work()->events & TUT_EV_DAMAGED);
+    EXPECT_EQ(tutorial_work()->events & (TUT_EV_DESTROYED | TUT_EV_CPU_DESTROYED), TUT_EV_DESTROYED | TUT_EV_CPU_DESTROYED);
+
+    // Leaving: the battle's tasks closed, the set-up idle, the local sender taken off.
+    TaskInfo* t = find_task_by_uid(int32_t(make_tag("TUTO")));
+    ASSERT_NE(t, nullptr);
+    t->flags |= TASK_CLOSING;
+    for (int f = 0; f < 5; ++f) frame();
+    EXPECT_EQ(tutorial_work(), nullptr);
+    EXPECT_FALSE(task_is_alive(64));
+    EXPECT_FALSE(task_is_alive(kBattleHudTaskId));  // no battle HUD over the next screen
+    EXPECT_FALSE(task_is_alive(HINT_TASK_ID));
+    EXPECT_EQ(battle_setup().active, 0);
+    EXPECT_EQ(battle_setup().setup_receiver, nullptr);
+    ASSERT_NE(net_get_task(), nullptr);
+    EXPECT_EQ(net_get_task()->senders.size(), 1u);
+}
+
+// The basic tutorial finished with the rules still to do: back on the selection screen, the
+// rules tutorial makes a second battle in the same session.
+TEST_F(TutorialLiveBattle, SecondBattleAfterTheFirst) {
+    g_choice = 0;
+    ASSERT_NE(tutorial_task_open(), nullptr);
+    auto run_to_script = [this](int first_step) {
+        for (int f = 0; f < 60 * 60; ++f) {
+            frame();
+            const TutorialWork* w = tutorial_work();
+            if (!w) return false;
+            if (w->phase == 1 && w->play_state == 6 && w->step >= first_step) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(run_to_script(10));
+    for (int f = 0; f < 5 * 60; ++f) frame();
+    // The script's end: done, back to the selection screen.
+    TutorialWork* w = tutorial_work();
+    w->done[0] = 1;
+    w->next_phase = 0;
+    for (int f = 0; f < 5 && !(tutorial_work()->phase == 0); ++f) frame();
+    ASSERT_EQ(tutorial_work()->phase, 0);
+    EXPECT_EQ(battle_setup().active, 0);
+    for (int f = 0; f < 2; ++f) frame();  // the closed tasks' exits run
+    EXPECT_FALSE(task_is_alive(kBattleHudTaskId));
+    EXPECT_FALSE(task_is_alive(64));
+    EXPECT_EQ(net_get_task()->senders.size(), 1u);
+    g_choice = 1;
+    ASSERT_TRUE(run_to_script(400)) << "no second battle";
+    EXPECT_EQ(tutorial_work()->kind, 1);
+    EXPECT_EQ(battle_setup().active, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TutorialLiveBattleKind, ::testing::Values(0, 1),
+                         [](const auto& info) { return std::string(info.param == 0 ? "Basic" : "Rules"); });
+
+}  // namespace
