@@ -225,6 +225,7 @@
 #include "arms/arms_sound.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
+#include "bot/bot_world_real.h"
 #include "bot/bot_core.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_links.h"
@@ -1034,6 +1035,8 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.arms_slot = u && u->current_slot >= 0 && u->current_slot < slots ? u->current_slot : 0;
     s.arms_id = s.slot_arms_ids[s.arms_slot];
     s.arms_kind = s.slot_arms_kinds[s.arms_slot];
+    // The robot's movement values (action kinds, jumps, dashes, hovering, the boost gauge).
+    bot_self_robot_values(w.robctrl, s);
     bot_work_set_self(&b, s);
 }
 
@@ -1346,6 +1349,9 @@ void install_bot_links() {
         out[0] = p.x, out[1] = p.y, out[2] = p.z;
         return true;
     };
+    // Lifts, enemy members, boss plants and requests, the muzzle, the line of fire, the
+    // teams' stage entries and the vehicle seats from their modules.
+    bot_world_fill_providers(wl);
     bot_set_world_links(wl);
     ArmsLinks a = arms_links();
     a.bot_strike_point = [](int owner, Vec3& out) {

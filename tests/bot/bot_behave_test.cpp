@@ -372,6 +372,55 @@ TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
     battle_setup().rule.battle_kind = 0;
 }
 
+int32_t g_line_link = -2;
+bool g_line_test = true;
+
+// Players whose rotation is their record's view angles (the line-weapon danger follows a
+// player's facing).
+struct FacingPlayers : FakePlayerServices {
+    bool get_player_rotation(PlayerId id, Vec3& out) override {
+        if (id < 0 || id >= 24) return false;
+        out = records[size_t(id)].view_angles;
+        return true;
+    }
+};
+
+TEST_F(BehaveTest, LineWeaponEnemiesCountWhileTheEnemyManagersTestHolds) {
+    static BotKnowEntry enemy;
+    enemy = BotKnowEntry{};
+    enemy.player = 4;   // holds line arms and is marked; its line passes 5 m from the bot
+    enemy.kind = 80, enemy.mark = 0x8u, enemy.value = 1, enemy.value2 = 1, enemy.valid = 1, enemy.life = 1;
+    FacingPlayers facing;
+    facing.records = players.records;
+    facing.records[4].pos = Vec3{5, 0, 20};
+    install_player_services(&facing);
+    struct Row {
+        const char* what;
+        bool provider, holds;
+        bool danger;
+    } rows[] = {
+        {"no enemy manager: counts", false, false, true},
+        {"the test holds", true, true, true},
+        {"the test refuses", true, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        reset_context();
+        self.enemy_link = 17;
+        BotWorldLinks w;
+        if (r.provider) w.line_danger_self_test = [](int32_t link) { return g_line_link = link, g_line_test; };
+        bot_set_world_links(w);
+        g_line_test = r.holds, g_line_link = -2;
+        view.var[BV_FIND_ENEMY_ALL].value = 1;
+        view.var[BV_FIND_ENEMY_ALL].entry = &enemy;
+        EXPECT_EQ(bot_danger_vector(c), r.danger);
+        if (r.provider) {
+            EXPECT_EQ(g_line_link, 17);   // asked about the robot's own enemy link
+        }
+    }
+    install_player_services(&players);
+}
+
 TEST_F(BehaveTest, APlayerTargetsLiftAndCatapultComeFromItsRecord) {
     PlayerWork& w = players.records[5];
     w.lift_id = 7, w.catapult_id = 9;

@@ -839,7 +839,7 @@ TEST_F(BehavioursTest, SnipingInPositionHoldsWhileItMayShoot) {
     // An enemy in view whose line of fire is blocked: the place is left, marked blocked.
     foe_at(40, 50);
     BotWorldLinks w = bot_world_links();
-    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t) { return true; };
+    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t, int) { return true; };
     bot_set_world_links(w);
     c.life = 500;
     c.flags |= BCTX_AIMED_CONE;
@@ -940,7 +940,7 @@ TEST_F(BehavioursTest, OnlyTheDriverSeatMovesTheVehicle) {
         return true;
     };
     // No shot from where it stands: the driver closes in.
-    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t) { return true; };
+    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t, int) { return true; };
     bot_set_world_links(w);
     g_seat = BotVehicleSeat{};
     g_seat.vehicle = 2, g_seat.seat_count = 2, g_seat.used = true, g_seat.has_arms = true, g_seat.arms_id = 10;

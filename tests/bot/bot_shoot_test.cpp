@@ -87,7 +87,7 @@ protected:
         g_member_state = -1;
         g_facts = BotArmsFacts{};
         BotWorldLinks w;
-        w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t) { return g_line_blocked; };
+        w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t, int) { return g_line_blocked; };
         w.enemy_member_state = [](int32_t) { return g_member_state; };
         w.arms_facts = [](int, BotArmsFacts* out) {
             *out = g_facts;

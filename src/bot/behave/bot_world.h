@@ -91,12 +91,13 @@ struct BotWorldLinks {
     // The movement controller's tackle target of the ace tackle (option 2 or 0); null: none.
     void (*tackle_target)(int player, int32_t target, int option) = nullptr;
     // The line of fire: whether the stage lies between two points; whether a dynamic body
-    // lies on the line, the target (kind, id) and the machine the shooter sits in ignored;
+    // lies on the line, the shooter, the target (kind, id) and the machine the shooter sits in
+    // ignored;
     // the held arms unit's muzzle point (null: the robot's bone-2 point); whether a target
     // of kind 26 is a plant of the enemy manager's boss.
     bool (*stage_segment_hit)(const float from[3], const float to[3]) = nullptr;
     bool (*fire_line_blocked)(const float from[3], const float to[3], int target_kind, int32_t target_id,
-                              int32_t own_machine) = nullptr;
+                              int32_t own_machine, int shooter) = nullptr;
     bool (*muzzle_point)(int player, float out[3]) = nullptr;
     bool (*boss_plant)(int32_t id) = nullptr;
     // The state of the enemy member a robot's enemy link ties it to (null: -1, none).
@@ -111,6 +112,9 @@ struct BotWorldLinks {
     bool (*stage_entry_point)(int team, float out[3]) = nullptr;
     // The vehicle seat a player sits in (null: no vehicle manager).
     bool (*vehicle_seat)(int player, BotVehicleSeat* out) = nullptr;
+    // The enemy manager's test on a robot's enemy link before line-weapon enemies (arms kind
+    // 80) count as dangers (null: holds).
+    bool (*line_danger_self_test)(int32_t enemy_link) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();
