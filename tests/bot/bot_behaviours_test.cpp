@@ -359,6 +359,48 @@ TEST_F(BehavioursTest, LiftUseByTable) {
     EXPECT_FALSE(c.flags & BCTX_DEST);   // boarding dropped the destination
 }
 
+TEST_F(BehavioursTest, CatapultUseByTable) {
+    // The charging special: the assault charger of class 4 (arms 217), active in slot 3.
+    auto charger = [this](bool on) {
+        self.slot_arms_kinds[3] = on ? 26 : 0;
+        self.slot_arms_ids[3] = on ? 217 : 1011;
+        self.special_kind = 1;
+        self.arms_slot = on ? 3 : 0;
+    };
+    struct Row {
+        const char* what;
+        int state, catapult;
+        float height;
+        bool airborne, charging;
+        int expect;
+        bool pressed;
+    } rows[] = {
+        {"at another catapult: nothing", 5, 3, 0, false, false, 0, false},
+        {"at the destination's catapult: board it", 5, 7, 0, false, false, 1, true},
+        {"launched", 13, 7, 20, true, false, 1, false},
+        {"6 m up without the charging special", 5, -1, 6, true, false, 1, false},
+        {"6 m up, the special charges: over", 5, -1, 6, true, true, 2, false},
+        {"launched again", 13, 7, 20, true, false, 1, false},
+        {"12 m up: on while airborne", 5, -1, 12, true, false, 1, false},
+        {"landed: over", 5, -1, 0, false, false, 2, false},
+    };
+    c.dest_id = 7;
+    c.flags = BCTX_DEST;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        act.cmds[2] = act.cmds[0];
+        act.cmds[0] = BotCommand{};
+        self.state = r.state;
+        self.catapult_id = r.catapult;
+        self.height = r.height;
+        self.status = r.airborne ? (self.status | BSELF_AIRBORNE) : (self.status & ~uint32_t(BSELF_AIRBORNE));
+        charger(r.charging);
+        EXPECT_EQ(bot_use_catapult(c, &act), r.expect);
+        EXPECT_EQ(bool(act.cmds[0].buttons & 0x20000u), r.pressed);
+    }
+    EXPECT_FALSE(c.flags & BCTX_DEST);   // the launch dropped the destination
+}
+
 }  // namespace
 
 class SupportTest : public BehavioursTest {
