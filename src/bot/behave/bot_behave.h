@@ -155,6 +155,12 @@ void bot_strafe_approach(BotActionContext& c, BotAction* a);
 void bot_strafe_leave(BotActionContext& c, BotAction* a);
 void bot_push_to_destination(BotActionContext& c, BotAction* a);
 
+// ---- running away ----
+// Sub arms that are dropped behind (kinds 16, 50, 82, 14) are laid while nothing is
+// targeted: once the countdown in `timer` is out the bot takes slot 1 and fires; a press
+// winds it up again with 3 to 6 s of ticks.
+void bot_runaway_drop_sub_arms(BotActionContext& c, BotAction* a);
+
 // The behaviour seam's real implementation (bot/script/bot_behaviour.h).
 class BotBehaviour;
 BotBehaviour& bot_behaviour_real();
