@@ -13,6 +13,7 @@
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
+#include "enemy/object/ene_obj.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robparam.h"
 #include "objective/objective_services.h"
@@ -112,6 +113,21 @@ bool fire_line_blocked(const float from[3], const float to[3], int target_kind, 
     return colquery_line_any(ColSegment{Vec3{from[0], from[1], from[2]}, 0.0f, Vec3{to[0], to[1], to[2]}});
 }
 
+// An enemy object's point lowered onto the enemy bodies below it: a downward ray over the
+// dynamic bodies of the four enemy body handle kinds (and kinds 3 and 7).
+bool lower_onto_bodies(int32_t object, float pos[3]) {
+    if (!colworld() || !ene_find_object(ene_obj_list(), object)) return false;
+    const uint32_t mask = obj_handle_hit_mask(OBJ_SUB_FIELD_LIST3) | obj_handle_hit_mask(OBJ_SUB_FIELD_LIST2) |
+                          obj_handle_hit_mask(OBJ_SUB_STAGE_INFO) | obj_handle_hit_mask(OBJ_SUB_STGOBJ_SPOT) | 0x88u;
+    colquery_set_default_flags(0x10, mask);
+    const Vec3 from{pos[0], pos[1], pos[2]};
+    Vec3 hit{};
+    if (!colquery_line(ColSegment{from, 0.0f, Vec3{from.x, from.y - 9999.0f, from.z}}, &hit) || !std::isfinite(hit.y))
+        return false;
+    pos[1] = hit.y;
+    return true;
+}
+
 bool vehicle_seat(int player, BotVehicleSeat* out) {
     if (!out || !vehicle_manager()) return false;
     *out = BotVehicleSeat{};
@@ -160,6 +176,7 @@ void bot_world_fill_providers(BotWorldLinks& l) {
     l.fire_line_blocked = fire_line_blocked;
     l.stage_entry_point = bot_team_stage_entry;
     l.vehicle_seat = vehicle_seat;
+    l.lower_onto_bodies = lower_onto_bodies;
 }
 
 void bot_self_robot_values(const RobCtrl* ctrl, BotSelfState& s) {

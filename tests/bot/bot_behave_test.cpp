@@ -421,6 +421,35 @@ TEST_F(BehaveTest, LineWeaponEnemiesCountWhileTheEnemyManagersTestHolds) {
     install_player_services(&players);
 }
 
+int32_t g_lowered_id = -1;
+
+TEST_F(BehaveTest, AnEnemyObjectsDestinationIsLoweredOntoTheBodiesBelow) {
+    static BotKnowEntry object;
+    object = BotKnowEntry{};
+    object.type = 6, object.id = 44;   // an enemy object 20 m up
+    object.position[0] = 10, object.position[1] = 20;
+    view.var[BV_FIND_DANGER_ITEM_ALL].value = 1;
+    view.var[BV_FIND_DANGER_ITEM_ALL].entry = &object;
+    BotWorldLinks w;
+    w.lower_onto_bodies = [](int32_t id, float pos[3]) {
+        g_lowered_id = id;
+        pos[1] = 3.0f;
+        return true;
+    };
+    bot_set_world_links(w);
+    EXPECT_TRUE(bot_target_choose_destination(BTK_DANGER_ENEMY_OBJECT, c));
+    EXPECT_EQ(g_lowered_id, 44);
+    EXPECT_FLOAT_EQ(c.dest_pos[1], 3.0f);
+    EXPECT_FLOAT_EQ(c.dest_pos[0], 10.0f);
+    // Without the query the point stays where the object is.
+    bot_set_world_links({});
+    reset_context();
+    view.var[BV_FIND_DANGER_ITEM_ALL].value = 1;
+    view.var[BV_FIND_DANGER_ITEM_ALL].entry = &object;
+    EXPECT_TRUE(bot_target_choose_destination(BTK_DANGER_ENEMY_OBJECT, c));
+    EXPECT_FLOAT_EQ(c.dest_pos[1], 20.0f);
+}
+
 TEST_F(BehaveTest, APlayerTargetsLiftAndCatapultComeFromItsRecord) {
     PlayerWork& w = players.records[5];
     w.lift_id = 7, w.catapult_id = 9;

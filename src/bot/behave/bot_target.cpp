@@ -725,9 +725,13 @@ bool choose_destination(int k, BotActionContext& c) {
     case 19: return choose_snipe(c);
     case 20: return choose_from_list(c, BV_HIDEPOINT, false);
     case 21: return choose_from_list(c, BV_INSPECTPOINT, true);
-    case 29:
-        // The ground lowering onto the enemy object's bodies waits for the dynamic bodies' query.
-        return find_into_dest(k, c);
+    case 29: {
+        // Onto the bodies below the enemy object, where the robot can stand.
+        const bool found = find_into_dest(k, c);
+        const BotWorldLinks& W = bot_world_links();
+        if (found && W.lower_onto_bodies) W.lower_onto_bodies(c.dest_id, c.dest_pos);
+        return found;
+    }
     case 35: {
         int j = -1;
         if (request_point(c, 48, 67, 93, 112, &j)) {

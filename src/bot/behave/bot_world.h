@@ -115,6 +115,9 @@ struct BotWorldLinks {
     // The enemy manager's test on a robot's enemy link before line-weapon enemies (arms kind
     // 80) count as dangers (null: holds).
     bool (*line_danger_self_test)(int32_t enemy_link) = nullptr;
+    // An enemy object's destination point lowered onto the dynamic bodies below it (the
+    // object exists and is not locked to the ground); false: left as it is.
+    bool (*lower_onto_bodies)(int32_t enemy_object, float pos[3]) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();
