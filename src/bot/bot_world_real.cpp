@@ -8,6 +8,7 @@
 #include "base/objhandle.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
+#include "bot/bot_links.h"
 #include "bot/bot_runner.h"
 #include "bot/bot_work.h"
 #include "enemy/boss/ene_boss.h"
@@ -20,7 +21,9 @@
 #include "objective/vehicle.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
+#include "objective/ctpt_pods.h"
 #include "stage/colworld.h"
+#include "stage/fldcol.h"
 #include "stage/stgobj.h"
 
 namespace {
@@ -113,18 +116,38 @@ bool fire_line_blocked(const float from[3], const float to[3], int target_kind, 
     return colquery_line_any(ColSegment{Vec3{from[0], from[1], from[2]}, 0.0f, Vec3{to[0], to[1], to[2]}});
 }
 
+// The hit bits of the four enemy body composites.
+uint32_t enemy_body_mask() {
+    return obj_handle_hit_mask(OBJ_SUB_FIELD_LIST3) | obj_handle_hit_mask(OBJ_SUB_FIELD_LIST2) |
+           obj_handle_hit_mask(OBJ_SUB_STAGE_INFO) | obj_handle_hit_mask(OBJ_SUB_STGOBJ_SPOT);
+}
+
 // An enemy object's point lowered onto the enemy bodies below it: a downward ray over the
 // dynamic bodies of the four enemy body handle kinds (and kinds 3 and 7).
 bool lower_onto_bodies(int32_t object, float pos[3]) {
     if (!colworld() || !ene_find_object(ene_obj_list(), object)) return false;
-    const uint32_t mask = obj_handle_hit_mask(OBJ_SUB_FIELD_LIST3) | obj_handle_hit_mask(OBJ_SUB_FIELD_LIST2) |
-                          obj_handle_hit_mask(OBJ_SUB_STAGE_INFO) | obj_handle_hit_mask(OBJ_SUB_STGOBJ_SPOT) | 0x88u;
-    colquery_set_default_flags(0x10, mask);
+    colquery_set_default_flags(0x10, enemy_body_mask() | 0x88u);
     const Vec3 from{pos[0], pos[1], pos[2]};
     Vec3 hit{};
     if (!colquery_line(ColSegment{from, 0.0f, Vec3{from.x, from.y - 9999.0f, from.z}}, &hit) || !std::isfinite(hit.y))
         return false;
     pos[1] = hit.y;
+    return true;
+}
+
+// A line over the dynamic bodies with a query mode and a kind mask.
+bool body_line(const float a[3], const float b[3], uint32_t mode, uint32_t mask) {
+    if (!colworld()) return false;
+    colquery_set_default_flags(mode, mask);
+    return colquery_line_any(ColSegment{Vec3{a[0], a[1], a[2]}, 0.0f, Vec3{b[0], b[1], b[2]}});
+}
+
+// The field collision's ground under a point (9999 units down).
+bool ground_height(const float from[3], float* out) {
+    const Vec3 a{from[0], from[1], from[2]};
+    Vec3 hit{};
+    if (!fldcol_segment_query_default(a, hit, Vec3{a.x, a.y - 9999.0f, a.z}) || !std::isfinite(hit.y)) return false;
+    *out = hit.y;
     return true;
 }
 
@@ -177,6 +200,21 @@ void bot_world_fill_providers(BotWorldLinks& l) {
     l.stage_entry_point = bot_team_stage_entry;
     l.vehicle_seat = vehicle_seat;
     l.lower_onto_bodies = lower_onto_bodies;
+    // The free point's line (mode 16) and the sighting's (mode 8) over the enemy bodies and
+    // the object kinds each names; the bombard's ceiling over the field collision.
+    l.line_blocked = [](const float a[3], const float b[3]) { return body_line(a, b, 0x10, enemy_body_mask() | 0xCAu); };
+    l.sight_line_blocked = [](const float a[3], const float b[3]) {
+        return body_line(a, b, 0x8, enemy_body_mask() | 0x196u);
+    };
+    l.ground_height = ground_height;
+    l.ceiling = [](const float p[3]) {
+        float h = 0;
+        return fldcol_ceiling_height(Vec3{p[0], p[1], p[2]}, &h) != 0;
+    };
+}
+
+void bot_stage_fill_providers(BotStageLinks& l) {
+    l.pod_point = [](int32_t pod) { return pod < 0 ? -1 : ctpt_pod_point(uint32_t(pod)); };
 }
 
 void bot_self_robot_values(const RobCtrl* ctrl, BotSelfState& s) {

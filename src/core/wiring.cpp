@@ -1295,8 +1295,8 @@ void install_bot_links() {
         const float sphere[4] = {centre[0], centre[1], centre[2], radius};
         return r && scnev_gas_sphere_touch(*r, m, sphere);
     };
-    // The respawn choice's repair pods: the control point each belongs to.
-    st.pod_point = [](int32_t pod) { return pod < 0 ? -1 : ctpt_pod_point(uint32_t(pod)); };
+    // The ground under a probe and the respawn choice's repair pods.
+    bot_stage_fill_providers(st);
     bot_set_stage_links(st);
     // The behaviour library's stage facts: the boss's position when the objectives know it;
     // the gas vents' shapes; the rest keep their "none there" answers until their owners

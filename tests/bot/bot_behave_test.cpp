@@ -421,6 +421,63 @@ TEST_F(BehaveTest, LineWeaponEnemiesCountWhileTheEnemyManagersTestHolds) {
     install_player_services(&players);
 }
 
+bool g_sight_blocked = false;
+
+TEST_F(BehaveTest, ATargetThatWatchesTheBotAimsAtItUnlessABodyStandsBetween) {
+    FacingPlayers facing;
+    facing.records = players.records;
+    facing.records[4].pos = Vec3{0, 0, -10};
+    facing.records[4].view_angles = Vec3{0, 3.1415927f, 0};   // turned to the bot
+    install_player_services(&facing);
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked);
+        reset_context();
+        BotWorldLinks w;
+        w.sight_line_blocked = [](const float*, const float*) { return g_sight_blocked; };
+        bot_set_world_links(w);
+        g_sight_blocked = blocked;
+        c.flags = BCTX_TARGET;
+        c.target_kind = BTK_ENEMY;
+        c.target_id = 4;
+        c.target_pos[2] = -10;
+        for (int t = 0; t < 25; ++t) {
+            c.flags &= ~BCTX_AIM_DONE;
+            bot_aim_geometry(c);
+        }
+        EXPECT_EQ((c.flags & BCTX_AIMED) != 0, !blocked);
+    }
+    install_player_services(&players);
+}
+
+float g_ground = 0.0f;
+
+TEST_F(BehaveTest, AnArcingShotAimsAtTheGroundUnderItsPoint) {
+    players.records[1].pos = Vec3{0, 10, -30};   // a target standing on a ledge 10 m up
+    auto aim_y = [&](bool probe, float target_y) {
+        reset_context();
+        self.arms_kind = 9, self.arms_id = 10;
+        BotWorldLinks l;
+        if (probe) {
+            l.ground_height = [](const float*, float* h) {
+                *h = g_ground;
+                return true;
+            };
+        }
+        bot_set_world_links(l);
+        players.records[1].pos.y = target_y;
+        c.flags = BCTX_TARGET;
+        c.target_kind = BTK_FRIEND;
+        c.target_id = 1;
+        c.target_pos[1] = 10, c.target_pos[2] = -30;
+        bot_aim_geometry(c);
+        return c.target_pos[1];
+    };
+    g_ground = 0.0f;
+    // The ground found under the point is aimed at as if the target stood 0.5 m above it.
+    EXPECT_FLOAT_EQ(aim_y(true, 10), aim_y(false, 0.5f));
+    EXPECT_NE(aim_y(true, 10), aim_y(false, 10));
+}
+
 int32_t g_lowered_id = -1;
 
 TEST_F(BehaveTest, AnEnemyObjectsDestinationIsLoweredOntoTheBodiesBelow) {

@@ -118,6 +118,11 @@ struct BotWorldLinks {
     // An enemy object's destination point lowered onto the dynamic bodies below it (the
     // object exists and is not locked to the ground); false: left as it is.
     bool (*lower_onto_bodies)(int32_t enemy_object, float pos[3]) = nullptr;
+    // The sighting's line from the bot's eye to the target's held arms: whether a dynamic
+    // body lies on it (null: clear).
+    bool (*sight_line_blocked)(const float from[3], const float to[3]) = nullptr;
+    // The height of the ground under a point (the arcing aim's probe); false: none found.
+    bool (*ground_height)(const float p[3], float* out) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();
