@@ -15,6 +15,8 @@
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
 #include "enemy/object/ene_obj.h"
+#include "enemy/zako/zako.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robparam.h"
 #include "objective/objective_services.h"
@@ -151,6 +153,78 @@ bool ground_height(const float from[3], float* out) {
     return true;
 }
 
+// The enemy side's objects by enemy id: enemy objects (live in state 1; flag bit 7 once
+// they have appeared) and zako units (live in states 1 and 2).
+bool (*g_object_before)(int, int32_t, BotObjectInfo*) = nullptr;
+
+bool enemy_object(int32_t id, BotObjectInfo* out) {
+    const EneObj* o = ene_find_object(ene_obj_list(), id);
+    if (!o) return false;
+    if (!out) return true;
+    *out = BotObjectInfo{};
+    for (int k = 0; k < 16; ++k) out->matrix[k] = o->matrix.m[k];
+    out->position[0] = o->matrix.m[3], out->position[1] = o->matrix.m[7], out->position[2] = o->matrix.m[11];
+    out->facing[0] = -o->matrix.m[2], out->facing[1] = -o->matrix.m[6], out->facing[2] = -o->matrix.m[10];
+    out->team = o->team;
+    out->life_ratio = o->hp_max > 0 ? o->hp / o->hp_max : 0.0f;
+    out->kind = o->kind;
+    out->state = o->state;
+    out->flags = o->flags;
+    out->active = o->state == 1;
+    out->in_use = true;
+    return true;
+}
+
+bool zako_object(int32_t id, BotObjectInfo* out) {
+    const ZakoUnit* u = ene_find_zako(zako_list(), id);
+    if (!u) return false;
+    if (!out) return true;
+    *out = BotObjectInfo{};
+    out->position[0] = u->body.pos.x, out->position[1] = u->body.pos.y, out->position[2] = u->body.pos.z;
+    out->team = u->team;
+    out->life_ratio = u->hp_max > 0 ? u->hp / u->hp_max : 0.0f;
+    out->kind = u->kind;
+    out->state = u->state;
+    out->flags = u->flags;
+    out->active = u->state == 1 || u->state == 2;
+    out->in_use = true;
+    return true;
+}
+
+bool world_object(int family, int32_t key, BotObjectInfo* out) {
+    if (family == BOT_OBJ_ENEMY) return enemy_object(key, out);
+    if (family == BOT_OBJ_ZAKO) return zako_object(key, out);
+    return g_object_before && g_object_before(family, key, out);
+}
+
+int source_count(int family) {
+    if (family == BOT_OBJ_ENEMY) {
+        const EneObjList* l = ene_obj_list();
+        return l ? int(l->objs.size() < 4096 ? l->objs.size() : 4096) : 0;
+    }
+    if (family == BOT_OBJ_ZAKO) {
+        const ZakoList* l = zako_list();
+        return l ? int(l->units.size() < 4096 ? l->units.size() : 4096) : 0;
+    }
+    return 0;
+}
+
+int32_t source_key(int family, int index) {
+    if (index < 0) return -1;
+    if (family == BOT_OBJ_ENEMY) {
+        const EneObjList* l = ene_obj_list();
+        if (!l) return -1;
+        for (const EneObj& o : l->objs)
+            if (index-- == 0) return o.id;
+        return -1;
+    }
+    if (family == BOT_OBJ_ZAKO) {
+        const ZakoUnit* u = ene_zako_at(zako_list(), index);
+        return u ? u->id : -1;
+    }
+    return -1;
+}
+
 bool vehicle_seat(int player, BotVehicleSeat* out) {
     if (!out || !vehicle_manager()) return false;
     *out = BotVehicleSeat{};
@@ -200,6 +274,8 @@ void bot_world_fill_providers(BotWorldLinks& l) {
     l.stage_entry_point = bot_team_stage_entry;
     l.vehicle_seat = vehicle_seat;
     l.lower_onto_bodies = lower_onto_bodies;
+    if (l.object != world_object) g_object_before = l.object;
+    l.object = world_object;
     // The free point's line (mode 16) and the sighting's (mode 8) over the enemy bodies and
     // the object kinds each names; the bombard's ceiling over the field collision.
     l.line_blocked = [](const float a[3], const float b[3]) { return body_line(a, b, 0x10, enemy_body_mask() | 0xCAu); };
@@ -211,6 +287,11 @@ void bot_world_fill_providers(BotWorldLinks& l) {
         float h = 0;
         return fldcol_ceiling_height(Vec3{p[0], p[1], p[2]}, &h) != 0;
     };
+}
+
+void bot_knowledge_fill_providers(BotKnowledgeLinks& l) {
+    l.source_count = source_count;
+    l.source_key = source_key;
 }
 
 void bot_stage_fill_providers(BotStageLinks& l) {

@@ -226,6 +226,7 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_world_real.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/bot_core.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_links.h"
@@ -1355,6 +1356,9 @@ void install_bot_links() {
     // teams' stage entries and the vehicle seats from their modules.
     bot_world_fill_providers(wl);
     bot_set_world_links(wl);
+    BotKnowledgeLinks kl = bot_knowledge_links();
+    bot_knowledge_fill_providers(kl);   // the enemy objects and zako units the danger set scans
+    bot_set_knowledge_links(kl);
     ArmsLinks a = arms_links();
     a.bot_strike_point = [](int owner, Vec3& out) {
         const PlayerWork* w = player_services().get_player_work(owner);

@@ -10,6 +10,7 @@
 #include "bot/bot_runner.h"
 #include "bot/bot_work.h"
 #include "bot/bot_world_real.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
 #include "movectrl/robctrl.h"
@@ -163,6 +164,31 @@ TEST_F(BotWorldProviders, WithoutTheirModulesTheProvidersAnswerNone) {
     EXPECT_FALSE(l.enemy_request_active(-1));
     BotVehicleSeat seat;
     EXPECT_FALSE(l.vehicle_seat(0, &seat));
+}
+
+bool g_before_asked = false;
+
+TEST_F(BotWorldProviders, EnemySideObjectsComeFromTheEnemyListsAndOtherFamiliesPassOn) {
+    BotWorldLinks w;
+    w.object = [](int family, int32_t, BotObjectInfo*) { return g_before_asked = family == BOT_OBJ_MARKER; };
+    bot_world_fill_providers(w);
+    bot_world_fill_providers(w);   // filled twice: the family before is kept, not itself
+    BotObjectInfo o;
+    g_before_asked = false;
+    EXPECT_TRUE(w.object(BOT_OBJ_MARKER, 3, &o));
+    EXPECT_TRUE(g_before_asked);
+    g_before_asked = false;
+    EXPECT_FALSE(w.object(BOT_OBJ_ZAKO, member(0), &o));   // no zako list, no enemy task
+    EXPECT_FALSE(w.object(BOT_OBJ_ENEMY, member(0), &o));
+    EXPECT_FALSE(g_before_asked);
+    BotKnowledgeLinks k;
+    bot_knowledge_fill_providers(k);
+    ASSERT_TRUE(k.source_count && k.source_key);
+    EXPECT_EQ(k.source_count(BOT_OBJ_ZAKO), 0);
+    EXPECT_EQ(k.source_count(BOT_OBJ_ENEMY), 0);
+    EXPECT_EQ(k.source_count(BOT_OBJ_ITEM), 0);
+    EXPECT_EQ(k.source_key(BOT_OBJ_ZAKO, 0), -1);
+    EXPECT_EQ(k.source_key(BOT_OBJ_ENEMY, -1), -1);
 }
 
 }  // namespace
