@@ -22,7 +22,7 @@ int player_state(int p) {
     return w ? w->state : -1;
 }
 
-// Whether a player's held arms can attack (Part of the arms evaluation's kinds); a record
+// Whether a player's held arms are of a kind that can attack; a record
 // without an arms unit is taken as armed.
 bool player_armed(int p) {
     const PlayerWork* w = p >= 0 && p < 24 ? player_services().get_player_work(p) : nullptr;
