@@ -225,6 +225,24 @@ int32_t source_key(int family, int index) {
     return -1;
 }
 
+// The stage-object units: the launchers, every one a catapult, with the point it throws to
+// and its flight frames as the cost word.
+bool stage_unit(int index, BotUnitInfo* out) {
+    const StgLauncher* l = stgobj_launcher(index);
+    if (!l || !out) return false;
+    *out = BotUnitInfo{};
+    Vec3 aim = l->aim_pos;
+    int frames = l->aim_frames;
+    stgobj_launcher_aim(index, &aim, &frames);
+    if (!finite3(l->pos) || !finite3(aim)) return false;
+    out->position[0] = l->pos.x, out->position[1] = l->pos.y, out->position[2] = l->pos.z;
+    out->landing[0] = aim.x, out->landing[1] = aim.y, out->landing[2] = aim.z;
+    out->yaw = std::isfinite(l->rot.y) ? l->rot.y : 0.0f;
+    out->flight_cost = frames < 0 ? 0 : frames;
+    out->flag = false;
+    return true;
+}
+
 bool vehicle_seat(int player, BotVehicleSeat* out) {
     if (!out || !vehicle_manager()) return false;
     *out = BotVehicleSeat{};
@@ -274,6 +292,14 @@ void bot_world_fill_providers(BotWorldLinks& l) {
     l.stage_entry_point = bot_team_stage_entry;
     l.vehicle_seat = vehicle_seat;
     l.lower_onto_bodies = lower_onto_bodies;
+    l.unit_count = [] { return stgobj_unit_count(); };
+    l.unit = stage_unit;
+    l.stage_point = [](int index, float out[3]) {
+        Vec3 a;
+        if (!stgobj_get_point(index, &a, nullptr) || !finite3(a)) return false;
+        out[0] = a.x, out[1] = a.y, out[2] = a.z;
+        return true;
+    };
     if (l.object != world_object) g_object_before = l.object;
     l.object = world_object;
     // The free point's line (mode 16) and the sighting's (mode 8) over the enemy bodies and

@@ -164,6 +164,13 @@ TEST_F(BotWorldProviders, WithoutTheirModulesTheProvidersAnswerNone) {
     EXPECT_FALSE(l.enemy_request_active(-1));
     BotVehicleSeat seat;
     EXPECT_FALSE(l.vehicle_seat(0, &seat));
+    BotUnitInfo unit;
+    EXPECT_EQ(l.unit_count(), 0);
+    EXPECT_FALSE(l.unit(0, &unit));
+    EXPECT_FALSE(l.stage_point(0, out));
+    float g = 0;
+    EXPECT_FALSE(l.ground_height(a, &g));
+    EXPECT_FALSE(l.lower_onto_bodies(member(0), out));
 }
 
 bool g_before_asked = false;
