@@ -243,6 +243,22 @@ bool stage_unit(int index, BotUnitInfo* out) {
     return true;
 }
 
+// A sphere swept between two points against the field collision and the dynamic bodies'
+// shot shapes, the player's own bodies passed.
+bool sweep(const float a[3], const float b[3], float radius, int player) {
+    const Vec3 from{a[0], a[1], a[2]}, to{b[0], b[1], b[2]};
+    const float r = std::isfinite(radius) && radius > 0.0f ? radius : 0.0f;
+    FldColQuery q;
+    fldcol_query_init(q);
+    Vec3 hit{};
+    if (fldcol_swept_sphere_query(q, from, to, r, hit)) return true;
+    if (!colworld()) return false;
+    colquery_set_default_flags(0x10, 0);
+    colquery_set_ignore_list(nullptr);
+    if (player >= 0 && player < 24) colquery_set_ignore(obj_handle_make(OBJ_KIND_PLAYER, uint32_t(player)), 0);
+    return colquery_swept_sphere(ColSegment{from, r, to}, &hit) != 0;
+}
+
 bool vehicle_seat(int player, BotVehicleSeat* out) {
     if (!out || !vehicle_manager()) return false;
     *out = BotVehicleSeat{};
@@ -292,6 +308,7 @@ void bot_world_fill_providers(BotWorldLinks& l) {
     l.stage_entry_point = bot_team_stage_entry;
     l.vehicle_seat = vehicle_seat;
     l.lower_onto_bodies = lower_onto_bodies;
+    l.sweep = sweep;
     l.unit_count = [] { return stgobj_unit_count(); };
     l.unit = stage_unit;
     l.stage_point = [](int index, float out[3]) {

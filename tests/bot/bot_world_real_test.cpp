@@ -171,6 +171,8 @@ TEST_F(BotWorldProviders, WithoutTheirModulesTheProvidersAnswerNone) {
     float g = 0;
     EXPECT_FALSE(l.ground_height(a, &g));
     EXPECT_FALSE(l.lower_onto_bodies(member(0), out));
+    EXPECT_FALSE(l.sweep(a, b, 0.5f, 0));
+    EXPECT_FALSE(l.sweep(a, b, std::numeric_limits<float>::quiet_NaN(), -1));
 }
 
 bool g_before_asked = false;
