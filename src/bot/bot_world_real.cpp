@@ -20,6 +20,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robparam.h"
 #include "objective/objective_services.h"
+#include "objective/plant.h"
 #include "objective/vehicle.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -191,13 +192,38 @@ bool zako_object(int32_t id, BotObjectInfo* out) {
     return true;
 }
 
+// Plants by their keys: position, facing (-Z of the matrix), team, vital ratio, the kind the
+// key carries, the flag word.
+bool plant_object(int32_t key, BotObjectInfo* out) {
+    const PlantRecord* p = plant_key_valid(key) ? plant_find(key) : nullptr;
+    if (!p) return false;
+    if (!out) return true;
+    *out = BotObjectInfo{};
+    for (int k = 0; k < 16; ++k) out->matrix[k] = p->matrix.m[k];
+    out->position[0] = p->pos.x, out->position[1] = p->pos.y, out->position[2] = p->pos.z;
+    out->facing[0] = -p->matrix.m[2], out->facing[1] = -p->matrix.m[6], out->facing[2] = -p->matrix.m[10];
+    out->team = p->team;
+    out->life_ratio = p->vital_max > 0 ? p->vital / p->vital_max : 0.0f;
+    out->kind = p->type;
+    out->flags = p->flags;
+    out->value = p->vital;
+    out->active = p->vital > 0;
+    out->in_use = true;
+    return true;
+}
+
 bool world_object(int family, int32_t key, BotObjectInfo* out) {
+    if (family == BOT_OBJ_PLANT) return plant_object(key, out);
     if (family == BOT_OBJ_ENEMY) return enemy_object(key, out);
     if (family == BOT_OBJ_ZAKO) return zako_object(key, out);
     return g_object_before && g_object_before(family, key, out);
 }
 
 int source_count(int family) {
+    if (family == BOT_OBJ_PLANT) {
+        const int n = plant_count();
+        return n < 0 ? 0 : n > 4096 ? 4096 : n;
+    }
     if (family == BOT_OBJ_ENEMY) {
         const EneObjList* l = ene_obj_list();
         return l ? int(l->objs.size() < 4096 ? l->objs.size() : 4096) : 0;
@@ -211,6 +237,7 @@ int source_count(int family) {
 
 int32_t source_key(int family, int index) {
     if (index < 0) return -1;
+    if (family == BOT_OBJ_PLANT) return plant_key_at(index);
     if (family == BOT_OBJ_ENEMY) {
         const EneObjList* l = ene_obj_list();
         if (!l) return -1;

@@ -9,11 +9,13 @@
 #include "bot/behave/bot_world.h"
 #include "bot/bot_runner.h"
 #include "bot/bot_work.h"
+#include "base/task.h"
 #include "bot/bot_world_real.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
 #include "movectrl/robctrl.h"
+#include "objective/plant.h"
 
 namespace {
 
@@ -198,6 +200,28 @@ TEST_F(BotWorldProviders, EnemySideObjectsComeFromTheEnemyListsAndOtherFamiliesP
     EXPECT_EQ(k.source_count(BOT_OBJ_ITEM), 0);
     EXPECT_EQ(k.source_key(BOT_OBJ_ZAKO, 0), -1);
     EXPECT_EQ(k.source_key(BOT_OBJ_ENEMY, -1), -1);
+}
+
+TEST_F(BotWorldProviders, PlantsByTheirKeys) {
+    task_system_init();
+    plant_task_open();
+    run_tasks();
+    ASSERT_TRUE(plant_task_live());
+    const int32_t key = plant_set(2, 1, 1, 0, false);
+    BotObjectInfo o;
+    ASSERT_TRUE(l.object(BOT_OBJ_PLANT, key, &o));
+    EXPECT_EQ(o.kind, 2);   // the kind the key carries
+    EXPECT_EQ(o.team, 1);
+    EXPECT_FLOAT_EQ(o.life_ratio, 1.0f);
+    EXPECT_FALSE(l.object(BOT_OBJ_PLANT, key + 1, &o));
+    EXPECT_FALSE(l.object(BOT_OBJ_PLANT, 12, &o));   // not a plant key
+    BotKnowledgeLinks k;
+    bot_knowledge_fill_providers(k);
+    ASSERT_EQ(k.source_count(BOT_OBJ_PLANT), 1);
+    EXPECT_EQ(k.source_key(BOT_OBJ_PLANT, 0), key);
+    EXPECT_EQ(k.source_key(BOT_OBJ_PLANT, 1), -1);
+    close_all_tasks();
+    EXPECT_FALSE(l.object(BOT_OBJ_PLANT, key, &o));
 }
 
 }  // namespace
