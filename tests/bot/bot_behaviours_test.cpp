@@ -359,6 +359,34 @@ TEST_F(BehavioursTest, LiftUseByTable) {
     EXPECT_FALSE(c.flags & BCTX_DEST);   // boarding dropped the destination
 }
 
+bool g_gate_east = true;
+
+TEST_F(BehavioursTest, AGateIsReachedOnItsPassableSideAndACrystalFromTheCellBelow) {
+    BotStageLinks l = bot_stage_links();
+    // The gate at (50, 50) lets robots through on its east side only.
+    l.gate_contains = [](int, const float p[3]) { return g_gate_east && p[0] > 50.0f; };
+    bot_set_stage_links(l);
+    int32_t start = -1;
+    ASSERT_TRUE(navi->locate(self.position, 0, &start));
+    c.dest_pos[0] = 50, c.dest_pos[1] = 0, c.dest_pos[2] = 50;
+    c.dest_id = 0;
+    g_gate_east = true;
+    ASSERT_TRUE(bot_gate_route(c, start));
+    ASSERT_GT(c.route.count(), 0);
+    BotNaviCellData copy;
+    const BotNaviCellData* goal = navi->cell_data(c.route.cells.back(), &copy);
+    ASSERT_NE(goal, nullptr);
+    EXPECT_GT(goal->centre[0], 50.0f);
+    g_gate_east = false;   // no side accepts: no gate route
+    EXPECT_FALSE(bot_gate_route(c, start));
+    // A crystal floating 5 m above the floor: the floor cell under it; none above the point.
+    const float crystal[3] = {50, 5, 50}, sunk[3] = {50, -1, 50};
+    const int32_t below = bot_cell_below(c, crystal);
+    ASSERT_GE(below, 0);
+    EXPECT_LT(navi->cell_data(below, &copy)->centre[1], 5.0f);
+    EXPECT_EQ(bot_cell_below(c, sunk), -1);
+}
+
 TEST_F(BehavioursTest, CatapultUseByTable) {
     // The charging special: the assault charger of class 4 (arms 217), active in slot 3.
     auto charger = [this](bool on) {

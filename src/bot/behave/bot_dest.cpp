@@ -87,8 +87,16 @@ bool bot_set_destination(int kind, BotActionContext& c, int32_t id) {
         const int32_t start_cell = find_cell(c, start);
         int32_t target = -1;
         const int k = c.dest_kind;
+        if (k == BTK_GATE && bot_gate_route(c, start_cell)) {
+            c.flags |= BCTX_ROUTE;
+            c.route_index = 0;
+            return bot_next_waypoint(c);
+        }
         if (k == BTK_NAVI_CELL && c.dest_id >= 0) {
             target = c.dest_id;
+        } else if (k == BTK_EMITTER_CRYSTAL) {
+            target = bot_cell_below(c, c.dest_pos);
+            if (target < 0) target = find_cell(c, c.dest_pos);
         } else if (k == BTK_FRIEND_CP || k == BTK_ENEMY_CP || k == BTK_CP) {
             float p[3];
             if (bot_cp_area_nearest_point(s.position, p, c.dest_id) < BOT_FLT_MAX) copy3(c.dest_pos, p);
