@@ -75,6 +75,11 @@ struct BotStageLinks {
     int (*gas_count)() = nullptr;
     bool (*gas_contains)(int unit, const float centre[3], float radius) = nullptr;
     bool (*gas_active)(int unit) = nullptr;
+    // The respawn choice: the control point a repair pod (machine key) belongs to, -1 none;
+    // the field objects that serve as respawn points in battle kinds 5 and 6 (null: none).
+    int (*pod_point)(int32_t pod) = nullptr;
+    int (*respawn_object_count)() = nullptr;
+    bool (*respawn_object)(int index, float out[3]) = nullptr;
 };
 // What the bots read of the enemy manager in co-operative battles.
 struct BotCoopEnemy {

@@ -234,6 +234,8 @@
 #include "arms/arms_sound.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
+#include "bot/bot_world_real.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/bot_core.h"
 #include "bot/navi/navi_area.h"
 #include "bot/bot_manager.h"
@@ -1061,6 +1063,8 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.arms_slot = u && u->current_slot >= 0 && u->current_slot < slots ? u->current_slot : 0;
     s.arms_id = s.slot_arms_ids[s.arms_slot];
     s.arms_kind = s.slot_arms_kinds[s.arms_slot];
+    // The robot's movement values (action kinds, jumps, dashes, hovering, the boost gauge).
+    bot_self_robot_values(w.robctrl, s);
     bot_work_set_self(&b, s);
 }
 
@@ -1412,6 +1416,8 @@ void install_bot_links() {
         const float sphere[4] = {centre[0], centre[1], centre[2], radius};
         return r && scnev_gas_sphere_touch(*r, m, sphere);
     };
+    // The ground under a probe and the respawn choice's repair pods.
+    bot_stage_fill_providers(st);
     bot_set_stage_links(st);
     // The behaviour library's stage facts: the boss's position when the objectives know it;
     // the gas vents' shapes; the rest keep their "none there" answers until their owners
@@ -1466,7 +1472,13 @@ void install_bot_links() {
         out[0] = p.x, out[1] = p.y, out[2] = p.z;
         return true;
     };
+    // Lifts, enemy members, boss plants and requests, the muzzle, the line of fire, the
+    // teams' stage entries and the vehicle seats from their modules.
+    bot_world_fill_providers(wl);
     bot_set_world_links(wl);
+    BotKnowledgeLinks kl = bot_knowledge_links();
+    bot_knowledge_fill_providers(kl);   // the enemy objects and zako units the danger set scans
+    bot_set_knowledge_links(kl);
     ArmsLinks a = arms_links();
     a.bot_strike_point = [](int owner, Vec3& out) {
         const PlayerWork* w = player_services().get_player_work(owner);

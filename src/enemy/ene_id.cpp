@@ -90,6 +90,21 @@ int ene_get_robot_state(EnemyId id) {
     return m->state < 0 ? 0 : (m->state > 7 ? 7 : m->state);
 }
 
+int ene_member_state(EnemyId id) {
+    const EneGroupMember* m = member_of(id);
+    return m ? m->state : -1;
+}
+
+int ene_member_subtype(EnemyId id) {
+    const EneGroupMember* m = member_of(id);
+    return m && m->variant >= 0 && m->variant <= 3 ? m->variant : -1;
+}
+
+bool ene_member_in_state_1_or_3(EnemyId id) {
+    const EneGroupMember* m = member_of(id);
+    return m && (m->state == 1 || m->state == 3);
+}
+
 bool ene_is_object_id(EnemyId id) {
     return id != ENEMY_ID_NONE && uint32_t(enemy_id_tag(id)) == ENEMY_HANDLE_KIND && ene_get_kind_category(id) == 4;
 }

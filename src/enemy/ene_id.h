@@ -26,6 +26,12 @@ bool ene_is_mode0_robot(EnemyId id);
 bool ene_is_mode1_robot(EnemyId id);
 bool ene_is_type1_unit(EnemyId id);
 int ene_get_robot_state(EnemyId id);
+// The member behind an id, as the bots ask of the robot an enemy link ties them to: its
+// state word and its subtype (the variant 0..3), -1 without a member; whether it is in
+// state 1 or 3.
+int ene_member_state(EnemyId id);
+int ene_member_subtype(EnemyId id);
+bool ene_member_in_state_1_or_3(EnemyId id);
 bool ene_is_object_id(EnemyId id);
 int ene_get_marker_code(EnemyId id, bool flag);
 bool ene_is_phase_marker(EnemyId id);

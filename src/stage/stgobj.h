@@ -413,6 +413,11 @@ int stgobj_floor_turn_rate(int32_t key, Vec3* out);
 int32_t stgobj_object_parent(int32_t key);
 int stgobj_floor_step_offset(Vec3* out, int32_t key);
 int stgobj_object_turret_template(int32_t key);
+// Lifts (moving floors) by the object's key: the movement vector of the lift (mode 0: an
+// object that is no lift leads once to its parent lift) and its platform's position (the
+// translation of the moving part's matrix). False, with the vector zeroed, otherwise.
+bool stgobj_lift_motion(int mode, int32_t key, Vec3* out);
+bool stgobj_lift_platform(int32_t key, Vec3* out);
 
 // Turrets (stgobj_turret.cpp).
 struct StgTurretParams {

@@ -96,6 +96,22 @@ int stgobj_set_floor_held(int32_t key, bool held) {
     return 1;
 }
 
+bool stgobj_lift_motion(int mode, int32_t key, Vec3* out) {
+    if (out) *out = Vec3{0, 0, 0};
+    const StgObject* o = stgobj_find_object(key);
+    const StgObject* f = !o ? nullptr : o->kind == 5 ? o : mode == 0 ? floor_of(key) : nullptr;
+    if (!f || !out) return false;
+    *out = f->floor_velocity;
+    return true;
+}
+
+bool stgobj_lift_platform(int32_t key, Vec3* out) {
+    const StgObject* o = stgobj_find_object(key);
+    if (!o || o->kind != 5 || !out) return false;
+    *out = Vec3{o->floor_matrix.m[3], o->floor_matrix.m[7], o->floor_matrix.m[11]};
+    return true;
+}
+
 int stgobj_object_count() {
     const StgObjWork* w = stgobj_work();
     return w ? int(w->objects.size()) : 0;

@@ -372,6 +372,141 @@ TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
     battle_setup().rule.battle_kind = 0;
 }
 
+int32_t g_line_link = -2;
+bool g_line_test = true;
+
+// Players whose rotation is their record's view angles (the line-weapon danger follows a
+// player's facing).
+struct FacingPlayers : FakePlayerServices {
+    bool get_player_rotation(PlayerId id, Vec3& out) override {
+        if (id < 0 || id >= 24) return false;
+        out = records[size_t(id)].view_angles;
+        return true;
+    }
+};
+
+TEST_F(BehaveTest, LineWeaponEnemiesCountWhileTheEnemyManagersTestHolds) {
+    static BotKnowEntry enemy;
+    enemy = BotKnowEntry{};
+    enemy.player = 4;   // holds line arms and is marked; its line passes 5 m from the bot
+    enemy.kind = 80, enemy.mark = 0x8u, enemy.value = 1, enemy.value2 = 1, enemy.valid = 1, enemy.life = 1;
+    FacingPlayers facing;
+    facing.records = players.records;
+    facing.records[4].pos = Vec3{5, 0, 20};
+    install_player_services(&facing);
+    struct Row {
+        const char* what;
+        bool provider, holds;
+        bool danger;
+    } rows[] = {
+        {"no enemy manager: counts", false, false, true},
+        {"the test holds", true, true, true},
+        {"the test refuses", true, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        reset_context();
+        self.enemy_link = 17;
+        BotWorldLinks w;
+        if (r.provider) w.line_danger_self_test = [](int32_t link) { return g_line_link = link, g_line_test; };
+        bot_set_world_links(w);
+        g_line_test = r.holds, g_line_link = -2;
+        view.var[BV_FIND_ENEMY_ALL].value = 1;
+        view.var[BV_FIND_ENEMY_ALL].entry = &enemy;
+        EXPECT_EQ(bot_danger_vector(c), r.danger);
+        if (r.provider) {
+            EXPECT_EQ(g_line_link, 17);   // asked about the robot's own enemy link
+        }
+    }
+    install_player_services(&players);
+}
+
+bool g_sight_blocked = false;
+
+TEST_F(BehaveTest, ATargetThatWatchesTheBotAimsAtItUnlessABodyStandsBetween) {
+    FacingPlayers facing;
+    facing.records = players.records;
+    facing.records[4].pos = Vec3{0, 0, -10};
+    facing.records[4].view_angles = Vec3{0, 3.1415927f, 0};   // turned to the bot
+    install_player_services(&facing);
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked);
+        reset_context();
+        BotWorldLinks w;
+        w.sight_line_blocked = [](const float*, const float*) { return g_sight_blocked; };
+        bot_set_world_links(w);
+        g_sight_blocked = blocked;
+        c.flags = BCTX_TARGET;
+        c.target_kind = BTK_ENEMY;
+        c.target_id = 4;
+        c.target_pos[2] = -10;
+        for (int t = 0; t < 25; ++t) {
+            c.flags &= ~BCTX_AIM_DONE;
+            bot_aim_geometry(c);
+        }
+        EXPECT_EQ((c.flags & BCTX_AIMED) != 0, !blocked);
+    }
+    install_player_services(&players);
+}
+
+float g_ground = 0.0f;
+
+TEST_F(BehaveTest, AnArcingShotAimsAtTheGroundUnderItsPoint) {
+    players.records[1].pos = Vec3{0, 10, -30};   // a target standing on a ledge 10 m up
+    auto aim_y = [&](bool probe, float target_y) {
+        reset_context();
+        self.arms_kind = 9, self.arms_id = 10;
+        BotWorldLinks l;
+        if (probe) {
+            l.ground_height = [](const float*, float* h) {
+                *h = g_ground;
+                return true;
+            };
+        }
+        bot_set_world_links(l);
+        players.records[1].pos.y = target_y;
+        c.flags = BCTX_TARGET;
+        c.target_kind = BTK_FRIEND;
+        c.target_id = 1;
+        c.target_pos[1] = 10, c.target_pos[2] = -30;
+        bot_aim_geometry(c);
+        return c.target_pos[1];
+    };
+    g_ground = 0.0f;
+    // The ground found under the point is aimed at as if the target stood 0.5 m above it.
+    EXPECT_FLOAT_EQ(aim_y(true, 10), aim_y(false, 0.5f));
+    EXPECT_NE(aim_y(true, 10), aim_y(false, 10));
+}
+
+int32_t g_lowered_id = -1;
+
+TEST_F(BehaveTest, AnEnemyObjectsDestinationIsLoweredOntoTheBodiesBelow) {
+    static BotKnowEntry object;
+    object = BotKnowEntry{};
+    object.type = 6, object.id = 44;   // an enemy object 20 m up
+    object.position[0] = 10, object.position[1] = 20;
+    view.var[BV_FIND_DANGER_ITEM_ALL].value = 1;
+    view.var[BV_FIND_DANGER_ITEM_ALL].entry = &object;
+    BotWorldLinks w;
+    w.lower_onto_bodies = [](int32_t id, float pos[3]) {
+        g_lowered_id = id;
+        pos[1] = 3.0f;
+        return true;
+    };
+    bot_set_world_links(w);
+    EXPECT_TRUE(bot_target_choose_destination(BTK_DANGER_ENEMY_OBJECT, c));
+    EXPECT_EQ(g_lowered_id, 44);
+    EXPECT_FLOAT_EQ(c.dest_pos[1], 3.0f);
+    EXPECT_FLOAT_EQ(c.dest_pos[0], 10.0f);
+    // Without the query the point stays where the object is.
+    bot_set_world_links({});
+    reset_context();
+    view.var[BV_FIND_DANGER_ITEM_ALL].value = 1;
+    view.var[BV_FIND_DANGER_ITEM_ALL].entry = &object;
+    EXPECT_TRUE(bot_target_choose_destination(BTK_DANGER_ENEMY_OBJECT, c));
+    EXPECT_FLOAT_EQ(c.dest_pos[1], 20.0f);
+}
+
 TEST_F(BehaveTest, APlayerTargetsLiftAndCatapultComeFromItsRecord) {
     PlayerWork& w = players.records[5];
     w.lift_id = 7, w.catapult_id = 9;

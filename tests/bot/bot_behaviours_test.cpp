@@ -359,6 +359,76 @@ TEST_F(BehavioursTest, LiftUseByTable) {
     EXPECT_FALSE(c.flags & BCTX_DEST);   // boarding dropped the destination
 }
 
+bool g_gate_east = true;
+
+TEST_F(BehavioursTest, AGateIsReachedOnItsPassableSideAndACrystalFromTheCellBelow) {
+    BotStageLinks l = bot_stage_links();
+    // The gate at (50, 50) lets robots through on its east side only.
+    l.gate_contains = [](int, const float p[3]) { return g_gate_east && p[0] > 50.0f; };
+    bot_set_stage_links(l);
+    int32_t start = -1;
+    ASSERT_TRUE(navi->locate(self.position, 0, &start));
+    c.dest_pos[0] = 50, c.dest_pos[1] = 0, c.dest_pos[2] = 50;
+    c.dest_id = 0;
+    g_gate_east = true;
+    ASSERT_TRUE(bot_gate_route(c, start));
+    ASSERT_GT(c.route.count(), 0);
+    BotNaviCellData copy;
+    const BotNaviCellData* goal = navi->cell_data(c.route.cells.back(), &copy);
+    ASSERT_NE(goal, nullptr);
+    EXPECT_GT(goal->centre[0], 50.0f);
+    g_gate_east = false;   // no side accepts: no gate route
+    EXPECT_FALSE(bot_gate_route(c, start));
+    // A crystal floating 5 m above the floor: the floor cell under it; none above the point.
+    const float crystal[3] = {50, 5, 50}, sunk[3] = {50, -1, 50};
+    const int32_t below = bot_cell_below(c, crystal);
+    ASSERT_GE(below, 0);
+    EXPECT_LT(navi->cell_data(below, &copy)->centre[1], 5.0f);
+    EXPECT_EQ(bot_cell_below(c, sunk), -1);
+}
+
+TEST_F(BehavioursTest, CatapultUseByTable) {
+    // The charging special: the assault charger of class 4 (arms 217), active in slot 3.
+    auto charger = [this](bool on) {
+        self.slot_arms_kinds[3] = on ? 26 : 0;
+        self.slot_arms_ids[3] = on ? 217 : 1011;
+        self.special_kind = 1;
+        self.arms_slot = on ? 3 : 0;
+    };
+    struct Row {
+        const char* what;
+        int state, catapult;
+        float height;
+        bool airborne, charging;
+        int expect;
+        bool pressed;
+    } rows[] = {
+        {"at another catapult: nothing", 5, 3, 0, false, false, 0, false},
+        {"at the destination's catapult: board it", 5, 7, 0, false, false, 1, true},
+        {"launched", 13, 7, 20, true, false, 1, false},
+        {"6 m up without the charging special", 5, -1, 6, true, false, 1, false},
+        {"6 m up, the special charges: over", 5, -1, 6, true, true, 2, false},
+        {"launched again", 13, 7, 20, true, false, 1, false},
+        {"12 m up: on while airborne", 5, -1, 12, true, false, 1, false},
+        {"landed: over", 5, -1, 0, false, false, 2, false},
+    };
+    c.dest_id = 7;
+    c.flags = BCTX_DEST;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        act.cmds[2] = act.cmds[0];
+        act.cmds[0] = BotCommand{};
+        self.state = r.state;
+        self.catapult_id = r.catapult;
+        self.height = r.height;
+        self.status = r.airborne ? (self.status | BSELF_AIRBORNE) : (self.status & ~uint32_t(BSELF_AIRBORNE));
+        charger(r.charging);
+        EXPECT_EQ(bot_use_catapult(c, &act), r.expect);
+        EXPECT_EQ(bool(act.cmds[0].buttons & 0x20000u), r.pressed);
+    }
+    EXPECT_FALSE(c.flags & BCTX_DEST);   // the launch dropped the destination
+}
+
 }  // namespace
 
 class SupportTest : public BehavioursTest {
@@ -839,7 +909,7 @@ TEST_F(BehavioursTest, SnipingInPositionHoldsWhileItMayShoot) {
     // An enemy in view whose line of fire is blocked: the place is left, marked blocked.
     foe_at(40, 50);
     BotWorldLinks w = bot_world_links();
-    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t) { return true; };
+    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t, int) { return true; };
     bot_set_world_links(w);
     c.life = 500;
     c.flags |= BCTX_AIMED_CONE;
@@ -940,7 +1010,7 @@ TEST_F(BehavioursTest, OnlyTheDriverSeatMovesTheVehicle) {
         return true;
     };
     // No shot from where it stands: the driver closes in.
-    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t) { return true; };
+    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t, int) { return true; };
     bot_set_world_links(w);
     g_seat = BotVehicleSeat{};
     g_seat.vehicle = 2, g_seat.seat_count = 2, g_seat.used = true, g_seat.has_arms = true, g_seat.arms_id = 10;

@@ -87,7 +87,7 @@ protected:
         g_member_state = -1;
         g_facts = BotArmsFacts{};
         BotWorldLinks w;
-        w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t) { return g_line_blocked; };
+        w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t, int) { return g_line_blocked; };
         w.enemy_member_state = [](int32_t) { return g_member_state; };
         w.arms_facts = [](int, BotArmsFacts* out) {
             *out = g_facts;
@@ -346,6 +346,41 @@ TEST_F(ShootTest, TheChargerIsReleasedWhileInUse) {
     players.slot_requests.clear();
     bot_release_charger(c);
     EXPECT_TRUE(players.slot_requests.empty());
+}
+
+TEST_F(ShootTest, RunningAwayDropsItsSubArmsOnceTheCountdownIsOut) {
+    c.flags = 0;   // nothing targeted
+    self.slot_arms_kinds[1] = 16;
+    self.slot_arms_ids[1] = 1011;   // no aim row: the default shot answers at once
+    struct Row {
+        const char* what;
+        int kind;
+        uint32_t flags, status;
+        int held, timer;
+        bool asks_slot1;
+        int timer_after_lo, timer_after_hi;
+    } rows[] = {
+        {"due, slot 0 in hand: take slot 1", 16, 0, 0, 0, 0, true, 0, 0},
+        {"due, slot 1 in hand: drop and wind up", 16, 0, 0, 1, 0, false, 180, 360},
+        {"counting down", 50, 0, 0, 0, 30, false, 29, 29},
+        {"a target: no drop", 16, BCTX_TARGET, 0, 0, 0, false, 0, 0},
+        {"other sub arms: no drop", 20, 0, 0, 0, 0, false, 0, 0},
+        {"slot 1 unusable by the rule: no drop", 82, 0, 1u << 26, 0, -5, false, -5, -5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        players.slot_requests.clear();
+        c.flags = r.flags;
+        self.status = r.status;
+        self.slot_arms_kinds[1] = r.kind;
+        self.arms_slot = r.held;
+        self.arms_id = self.slot_arms_ids[r.held];
+        c.timer = r.timer;
+        bot_runaway_drop_sub_arms(c, &act);
+        EXPECT_EQ(!players.slot_requests.empty() && players.slot_requests.back() == 1, r.asks_slot1);
+        EXPECT_GE(c.timer, r.timer_after_lo);
+        EXPECT_LE(c.timer, r.timer_after_hi);
+    }
 }
 
 }  // namespace

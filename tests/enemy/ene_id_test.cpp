@@ -72,6 +72,13 @@ TEST_F(EneIdTable, ResolvingAndQueries) {
     EXPECT_FALSE(ene_is_special_robot(robot(4)));
     EXPECT_EQ(ene_get_robot_state(robot(5)), 0);   // negative state reads 0
     EXPECT_TRUE(ene_is_type1_unit(robot(4)));      // the group answers event type 1
+    // What the bots ask of the member behind an enemy link: state, subtype, state 1 or 3.
+    EXPECT_EQ(ene_member_state(robot(4)), 4);
+    EXPECT_EQ(ene_member_subtype(robot(1)), 3);
+    EXPECT_TRUE(ene_member_in_state_1_or_3(robot(2)));
+    EXPECT_FALSE(ene_member_in_state_1_or_3(robot(4)));
+    EXPECT_EQ(ene_member_state(ENEMY_ID_NONE), -1);
+    EXPECT_EQ(ene_member_subtype(robot(6)), -1);
     const EnemyId z = ene_make_id(1, 2, 1, 0, 1, 0);
     EXPECT_TRUE(ene_is_zako_member(z));
     EXPECT_EQ(ene_get_robot_state(z), -1);

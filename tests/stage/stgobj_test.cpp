@@ -251,6 +251,18 @@ TEST_F(StgObjTest, MovingFloorCarriesABodyOnTheSceneClock) {
     Vec3 pv;
     ASSERT_EQ(stgobj_get_floor_point_velocity(key, {25, 0, 0}, &pv), 1);
     EXPECT_NEAR(pv.x, 1.0f / 60, 1e-3f);
+    // The lift queries the bots ride by: the movement and the platform of the floor; the
+    // door is no lift, so it answers nothing (zeroed) in either mode.
+    Vec3 mv{9, 9, 9}, plat;
+    ASSERT_TRUE(stgobj_lift_motion(1, key, &mv));
+    EXPECT_NEAR(mv.x, 1.0f / 60, 1e-3f);
+    ASSERT_TRUE(stgobj_lift_platform(key, &plat));
+    EXPECT_NEAR(plat.x, m.m[3], 1e-5f);
+    mv = Vec3{9, 9, 9};
+    EXPECT_FALSE(stgobj_lift_motion(0, obj(0).owner_key, &mv));
+    EXPECT_EQ(mv.x, 0.0f);
+    EXPECT_FALSE(stgobj_lift_platform(obj(0).owner_key, &plat));
+    EXPECT_FALSE(stgobj_lift_motion(0, -1, &mv));
     // Entering "delitem0" (4..6 s) releases the items once.
     const int before = fakes.released;
     for (int s : {4500, 4600, 4700}) {

@@ -2,6 +2,8 @@
 // the target, the aimed decision, watching, strafing and the push to the destination.
 #include <algorithm>
 
+#include "arms/arms.h"
+#include "arms/armsparam.h"
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
@@ -18,6 +20,14 @@ namespace {
 int player_state(int p) {
     const PlayerWork* w = p >= 0 && p < 24 ? player_services().get_player_work(p) : nullptr;
     return w ? w->state : -1;
+}
+
+// Whether a player's held arms are of a kind that can attack; a record
+// without an arms unit is taken as armed.
+bool player_armed(int p) {
+    const PlayerWork* w = p >= 0 && p < 24 ? player_services().get_player_work(p) : nullptr;
+    if (!w || !arms_unit_is_live(w->arms_unit) || !w->arms_unit->current) return true;
+    return bot_arms_can_attack(std::max(0, get_arms_group(w->arms_unit->current->arms_id)));
 }
 
 bool arcing_kind(int k) {
@@ -169,11 +179,15 @@ void bot_aim_geometry(BotActionContext& c) {
         p[1] = E[1] + 0.57735026f * hd;
     if (arcing_kind(s.arms_kind)) {
         const BotArmsFacts f = bot_world_arms(s.arms_id);
-        const float y0 = s.position[1] + (c.pose == 1 ? 2.0f : 4.0f);
-        const BotStageLinks& L = bot_stage_links();
-        BotGroundHit hit;
-        (void)hit;
-        (void)L;
+        float y0 = s.position[1] + (c.pose == 1 ? 2.0f : 4.0f);
+        const BotWorldLinks& W = bot_world_links();
+        float muzzle[3];
+        if ((s.arms_kind == 10 || s.arms_kind == 41) && W.muzzle_point && W.muzzle_point(c.player, muzzle) &&
+            std::isfinite(muzzle[1]))
+            y0 = muzzle[1];
+        // Aimed at the ground under the point, where the shell lands.
+        float ground = 0;
+        if (W.ground_height && W.ground_height(p, &ground) && std::isfinite(ground)) p[1] = ground + 0.5f;
         p[1] = bot_arc_aim_height(s.position, y0, p, f.launch_speed / 60.0f, s.arms_kind);
     }
     for (int i = 0; i < 3; ++i) p[i] = fin(p[i]);
@@ -220,7 +234,7 @@ void bot_aim_geometry(BotActionContext& c) {
             c.seen_cos = clamp1(dot3(target_facing, w));
             c.seen_side = target_facing[0] * w[2] - w[0] * target_facing[2];
             const float T = 0.99f - 0.28289318f * clampf((20.0f - D) * 0.0625f, 0.0f, 1.0f);
-            const bool can_attack = k != 26 ? player_state(c.target_id) != 4 : true;
+            const bool can_attack = k != 26 ? player_state(c.target_id) != 4 && player_armed(c.target_id) : true;
             if (can_attack) {
                 if (c.seen_cos > T) {
                     if (c.seen_ticks >= 20) c.flags |= BCTX_AIMED;
@@ -234,8 +248,12 @@ void bot_aim_geometry(BotActionContext& c) {
                 c.flags &= ~BCTX_AIMED;
                 c.seen_ticks = 0;
             }
+            // The line from the eye to the target's held arms.
             const BotWorldLinks& W = bot_world_links();
-            if (W.line_blocked && W.line_blocked(E, p)) c.flags &= ~BCTX_AIMED;
+            float arms_point[3];
+            copy3(arms_point, p);
+            if (k != 26 && W.muzzle_point) W.muzzle_point(c.target_id, arms_point);
+            if (W.sight_line_blocked && W.sight_line_blocked(E, arms_point)) c.flags &= ~BCTX_AIMED;
         }
     }
     c.flags |= BCTX_AIM_DONE;

@@ -39,6 +39,12 @@ float bot_target_vital(int kind, int32_t id);
 float bot_cp_area_nearest_point(const float from[3], float out[3], int point);
 float bot_cp_piece_radius(int point, const float at[3]);
 bool bot_cp_piece_covers_cell(int point, const float at[3]);
+// Routes of the destination step. Kind 43: among the cells around the gate's point whose
+// centres lie on the gate's passable side, the route with the fewest cells is taken (the
+// route record holds it); false when none is found. Kind 42: the cell whose centre lies
+// below the point by the smallest positive height, -1 none.
+bool bot_gate_route(BotActionContext& c, int32_t start_cell);
+int32_t bot_cell_below(BotActionContext& c, const float point[3]);
 struct BotLineRecord {
     float a[3] = {}, b[3] = {};
     float normal[2] = {};
@@ -154,6 +160,12 @@ void bot_watch_control_point(BotActionContext& c, BotAction* a, int min_frames, 
 void bot_strafe_approach(BotActionContext& c, BotAction* a);
 void bot_strafe_leave(BotActionContext& c, BotAction* a);
 void bot_push_to_destination(BotActionContext& c, BotAction* a);
+
+// ---- running away ----
+// Sub arms that are dropped behind (kinds 16, 50, 82, 14) are laid while nothing is
+// targeted: once the countdown in `timer` is out the bot takes slot 1 and fires; a press
+// winds it up again with 3 to 6 s of ticks.
+void bot_runaway_drop_sub_arms(BotActionContext& c, BotAction* a);
 
 // The behaviour seam's real implementation (bot/script/bot_behaviour.h).
 class BotBehaviour;

@@ -118,6 +118,8 @@ bool bot_danger_vector(BotActionContext& c) {
     }
     int en = 0;
     const BotKnowEntry* enemies = list_of(c, BV_FIND_ENEMY_ALL, &en);
+    const BotWorldLinks& WL = bot_world_links();
+    if (WL.line_danger_self_test && !WL.line_danger_self_test(s.enemy_link)) en = 0;
     for (int i = 0; i < en; ++i) {
         const BotKnowEntry& e = enemies[i];
         if (!(e.value > 0 && e.value2 > 0) || e.kind != 80 || !(e.mark & 0x8u)) continue;

@@ -87,8 +87,16 @@ bool bot_set_destination(int kind, BotActionContext& c, int32_t id) {
         const int32_t start_cell = find_cell(c, start);
         int32_t target = -1;
         const int k = c.dest_kind;
+        if (k == BTK_GATE && bot_gate_route(c, start_cell)) {
+            c.flags |= BCTX_ROUTE;
+            c.route_index = 0;
+            return bot_next_waypoint(c);
+        }
         if (k == BTK_NAVI_CELL && c.dest_id >= 0) {
             target = c.dest_id;
+        } else if (k == BTK_EMITTER_CRYSTAL) {
+            target = bot_cell_below(c, c.dest_pos);
+            if (target < 0) target = find_cell(c, c.dest_pos);
         } else if (k == BTK_FRIEND_CP || k == BTK_ENEMY_CP || k == BTK_CP) {
             float p[3];
             if (bot_cp_area_nearest_point(s.position, p, c.dest_id) < BOT_FLT_MAX) copy3(c.dest_pos, p);
@@ -148,6 +156,8 @@ bool bot_reset_destination(BotActionContext& c) {
 bool bot_destination_to_attack_target(BotActionContext& c) {
     float p[3];
     if (bot_target_position(c.target_kind, c, c.target_id, p)) copy3(c.dest_pos, p);
+    const BotWorldLinks& W = bot_world_links();
+    if ((c.target_kind == 29 || c.target_kind == 30) && W.lower_onto_bodies) W.lower_onto_bodies(c.target_id, c.dest_pos);
     c.dest_kind = c.target_kind;
     c.dest_id = c.target_id;
     return bot_set_destination(-1, c, -1);

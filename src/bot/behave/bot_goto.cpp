@@ -435,6 +435,8 @@ int bot_runaway(BotActionContext& c, BotAction* a) {
         } else if (!locked && s.arms_slot != 3) {
             bot_change_arms(c, 3);
         }
+    } else {
+        bot_runaway_drop_sub_arms(c, a);
     }
     if (c.flags & BCTX_AIMED) {
         bot_dodge(c, a, false);

@@ -99,7 +99,7 @@ bool fire_blocked(const BotActionContext& c) {
             for (int k = 0; k < 3; ++k) end[k] += d[k] * 3.0f;
     }
     if (s.arms_id == 640 || s.arms_id == 792) end[1] += fin(af.blast) + 4.0f;
-    return W.fire_line_blocked && W.fire_line_blocked(muzzle, end, c.target_kind, c.target_id, s.machine_id);
+    return W.fire_line_blocked && W.fire_line_blocked(muzzle, end, c.target_kind, c.target_id, s.machine_id, c.player);
 }
 
 }  // namespace

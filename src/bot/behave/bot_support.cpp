@@ -512,3 +512,21 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
     if (r == 1 || r == 2) clear_request(c);
     return r;
 }
+
+void bot_runaway_drop_sub_arms(BotActionContext& c, BotAction* a) {
+    const BotSelfState& s = self_of(c);
+    const int k = s.slot_arms_kinds[1];
+    if ((c.flags & BCTX_TARGET) || (k != 16 && k != 50 && k != 82 && k != 14)) return;
+    if (c.timer > 0) {
+        c.timer -= int32_t(c.frame_inc);
+        return;
+    }
+    if (bot_slot_status_flag(c, 1)) return;
+    const BotTeamBlock* tb = bot_team_block(s.team == 1 ? 1 : 0);
+    if (!(coop() && !(tb && tb->has_base)) && bot_slot_unusable(s.team, c.player, 1)) return;
+    if (s.arms_slot != 1) {
+        bot_change_arms(c, 1);
+        return;
+    }
+    if (bot_shoot_default(c, a) == 1) c.timer = rand_int_between(180, 360);
+}

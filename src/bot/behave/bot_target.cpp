@@ -725,9 +725,13 @@ bool choose_destination(int k, BotActionContext& c) {
     case 19: return choose_snipe(c);
     case 20: return choose_from_list(c, BV_HIDEPOINT, false);
     case 21: return choose_from_list(c, BV_INSPECTPOINT, true);
-    case 29:
-        // The ground lowering onto the enemy object's bodies waits for the dynamic bodies' query.
-        return find_into_dest(k, c);
+    case 29: {
+        // Onto the bodies below the enemy object, where the robot can stand.
+        const bool found = find_into_dest(k, c);
+        const BotWorldLinks& W = bot_world_links();
+        if (found && W.lower_onto_bodies) W.lower_onto_bodies(c.dest_id, c.dest_pos);
+        return found;
+    }
     case 35: {
         int j = -1;
         if (request_point(c, 48, 67, 93, 112, &j)) {
@@ -951,6 +955,43 @@ int bot_cp_nearest_gate(BotActionContext& c) {
             const float d = botc::dist2(p, o.position);
             if (d < bd) bd = d, best = j;
         }
+    }
+    return best;
+}
+
+bool bot_gate_route(BotActionContext& c, int32_t start_cell) {
+    if (!c.navi || start_cell < 0) return false;
+    std::vector<int32_t> cells;
+    c.navi->cells_at(c.dest_pos, cells);
+    const BotStageLinks& L = bot_stage_links();
+    int32_t best = -1, last = -1;
+    int best_count = 0;
+    for (int32_t cell : cells) {
+        BotNaviCellData copy;
+        const BotNaviCellData* d = cell >= 0 && cell < c.navi->cell_count ? c.navi->cell_data(cell, &copy) : nullptr;
+        if (!d || (L.gate_contains && !L.gate_contains(c.dest_id, d->centre))) continue;
+        last = cell;
+        if (!c.navi->route(&c.route, start_cell, cell)) continue;
+        if (best < 0 || c.route.count() < best_count) best = cell, best_count = c.route.count();
+    }
+    if (best < 0) return false;
+    // The route record holds the last one tried; the best is searched again when it differs.
+    if (best != last || c.route.count() != best_count) return c.navi->route(&c.route, start_cell, best);
+    return true;
+}
+
+int32_t bot_cell_below(BotActionContext& c, const float point[3]) {
+    if (!c.navi) return -1;
+    std::vector<int32_t> cells;
+    c.navi->cells_at(point, cells);
+    int32_t best = -1;
+    float dh = BOT_FLT_MAX;
+    for (int32_t cell : cells) {
+        BotNaviCellData copy;
+        const BotNaviCellData* d = cell >= 0 && cell < c.navi->cell_count ? c.navi->cell_data(cell, &copy) : nullptr;
+        if (!d) continue;
+        const float h = point[1] - d->centre[1];
+        if (h > 0.0f && h < dh) dh = h, best = cell;
     }
     return best;
 }

@@ -106,12 +106,13 @@ struct BotWorldLinks {
     // The movement controller's tackle target of the ace tackle (option 2 or 0); null: none.
     void (*tackle_target)(int player, int32_t target, int option) = nullptr;
     // The line of fire: whether the stage lies between two points; whether a dynamic body
-    // lies on the line, the target (kind, id) and the machine the shooter sits in ignored;
+    // lies on the line, the shooter, the target (kind, id) and the machine the shooter sits in
+    // ignored;
     // the held arms unit's muzzle point (null: the robot's bone-2 point); whether a target
     // of kind 26 is a plant of the enemy manager's boss.
     bool (*stage_segment_hit)(const float from[3], const float to[3]) = nullptr;
     bool (*fire_line_blocked)(const float from[3], const float to[3], int target_kind, int32_t target_id,
-                              int32_t own_machine) = nullptr;
+                              int32_t own_machine, int shooter) = nullptr;
     bool (*muzzle_point)(int player, float out[3]) = nullptr;
     bool (*boss_plant)(int32_t id) = nullptr;
     // The state of the enemy member a robot's enemy link ties it to (null: -1, none).
@@ -133,6 +134,17 @@ struct BotWorldLinks {
     bool (*probe)(const float from[3], const float to[3], float radius, int player, BotProbeHit* out) = nullptr;
     bool (*static_probe)(const float from[3], const float to[3], float radius) = nullptr;
     int32_t (*unit_probe)(const float from[3], const float to[3], bool* active) = nullptr;
+    // The enemy manager's test on a robot's enemy link before line-weapon enemies (arms kind
+    // 80) count as dangers (null: holds).
+    bool (*line_danger_self_test)(int32_t enemy_link) = nullptr;
+    // An enemy object's destination point lowered onto the dynamic bodies below it (the
+    // object exists and is not locked to the ground); false: left as it is.
+    bool (*lower_onto_bodies)(int32_t enemy_object, float pos[3]) = nullptr;
+    // The sighting's line from the bot's eye to the target's held arms: whether a dynamic
+    // body lies on it (null: clear).
+    bool (*sight_line_blocked)(const float from[3], const float to[3]) = nullptr;
+    // The height of the ground under a point (the arcing aim's probe); false: none found.
+    bool (*ground_height)(const float p[3], float* out) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();

@@ -1,0 +1,412 @@
+// The behaviour library's world links served by the modules that hold the data, and the
+// robot values of a bot's self state read from its movement controller.
+#include "bot/bot_world_real.h"
+
+#include <cmath>
+
+#include "arms/arms.h"
+#include "base/objhandle.h"
+#include "bot/behave/bot_behave.h"
+#include "bot/behave/bot_world.h"
+#include "bot/bot_links.h"
+#include "bot/bot_runner.h"
+#include "bot/bot_work.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/ene_event.h"
+#include "enemy/ene_id.h"
+#include "enemy/object/ene_obj.h"
+#include "enemy/zako/zako.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
+#include "movectrl/robctrl.h"
+#include "movectrl/robparam.h"
+#include "objective/objective_services.h"
+#include "objective/plant.h"
+#include "objective/vehicle.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "objective/ctpt_pods.h"
+#include "stage/colworld.h"
+#include "stage/fldcol.h"
+#include "stage/stgobj.h"
+
+namespace {
+
+bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A lift's movement and platform: the object itself when it is a lift, else the lift it
+// belongs to (one level of parents).
+bool lift_motion(int32_t lift, float move[3], float platform[3]) {
+    Vec3 v, p;
+    if (!stgobj_lift_motion(0, lift, &v)) return false;
+    if (!stgobj_lift_platform(lift, &p) && !stgobj_lift_platform(stgobj_object_parent(lift), &p)) return false;
+    if (!finite3(v) || !finite3(p)) return false;
+    move[0] = v.x, move[1] = v.y, move[2] = v.z;
+    platform[0] = p.x, platform[1] = p.y, platform[2] = p.z;
+    return true;
+}
+
+// The held arms' muzzle: the current slot's muzzle of the player's arms unit.
+bool muzzle_point(int player, float out[3]) {
+    PlayerWork* w = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
+    if (!w || !arms_unit_is_live(w->arms_unit)) return false;
+    Vec3 m;
+    if (!arms_unit_muzzle_pos(w->arms_unit->current_slot, m, &w->arms_unit) || !finite3(m)) return false;
+    out[0] = m.x, out[1] = m.y, out[2] = m.z;
+    return true;
+}
+
+// The collision owner of a bot target (kind, id), OBJ_HANDLE_NONE when it has none.
+ObjHandle target_owner(int kind, int32_t id) {
+    if (id < 0) return OBJ_HANDLE_NONE;
+    switch (kind) {
+    case BTK_FRIEND: case BTK_EXHAUST_FRIEND: case BTK_HUMAN_FRIEND:
+    case BTK_ENEMY: case BTK_EXHAUST_ENEMY: case BTK_HUMAN_ENEMY:
+        return id < 24 ? obj_handle_make(OBJ_KIND_PLAYER, uint32_t(id)) : OBJ_HANDLE_NONE;
+    case BTK_REPAIRPOD_FRIEND: case BTK_VEHICLE_FRIEND: case BTK_GUNPOD_FRIEND:
+    case BTK_REPAIRPOD_ENEMY: case BTK_VEHICLE_ENEMY: case BTK_GUNPOD_ENEMY:
+        return obj_handle_make(OBJ_KIND_MACHINE, uint32_t(id));
+    case BTK_FRIEND_CORE: case BTK_ENEMY_CORE:
+        return obj_handle_make(OBJ_KIND_CONTROL_POINT_BASE, uint32_t(id));
+    case BTK_DANGER_ITEM: case BTK_PROFIT_ITEM:
+        return obj_handle_make(OBJ_KIND_ITEM, uint32_t(id));
+    case BTK_DANGER_PLANT: case BTK_DANGER_FIELD_OBJECT: case BTK_PROFIT_FIELD_OBJECT:
+        return obj_handle_make(OBJ_KIND_FIELD_OBJECT, uint32_t(id));
+    case BTK_DANGER_MARKER: case BTK_PROFIT_MARKER: {
+        ObjHandle h = OBJ_HANDLE_NONE;
+        obj_handle_make_composite(OBJ_SUB_MARKER, uint32_t(id), &h);
+        return h;
+    }
+    case BTK_DANGER_ZAKO: case BTK_DANGER_ENEMY_OBJECT:
+        return obj_handle_kind(uint32_t(id)) == OBJ_KIND_ENEMY ? ObjHandle(id) : OBJ_HANDLE_NONE;
+    default: return OBJ_HANDLE_NONE;
+    }
+}
+
+// The vehicle seat a player holds, -1 none.
+int seat_of(const Vehicle& v, int player) {
+    const int n = v.seat_count < 0 ? 0 : v.seat_count > VEHICLE_SEATS ? VEHICLE_SEATS : v.seat_count;
+    for (int s = 0; s < n; ++s)
+        if (v.seats[s].rider == player) return s;
+    return -1;
+}
+
+// The machine a player's target sits in, when it is a player in a vehicle.
+ObjHandle player_machine(int32_t player) {
+    for (int i = 0; i < vehicle_count() && i < 1024; ++i) {
+        const Vehicle* v = vehicle_at(i);
+        if (v && seat_of(*v, player) >= 0) return obj_handle_make(OBJ_KIND_MACHINE, v->key);
+    }
+    return OBJ_HANDLE_NONE;
+}
+
+// The dynamic bodies on the line of fire. The shooter, its target (and the machine a
+// target player sits in) and the shooter's own machine are passed through; shot shapes of
+// every object kind block.
+bool fire_line_blocked(const float from[3], const float to[3], int target_kind, int32_t target_id,
+                       int32_t own_machine, int shooter) {
+    if (!colworld()) return false;
+    colquery_set_default_flags(0x10, 0);
+    colquery_set_ignore_list(nullptr);
+    if (shooter >= 0 && shooter < 24) colquery_set_ignore(obj_handle_make(OBJ_KIND_PLAYER, uint32_t(shooter)), 0);
+    const ObjHandle target = target_owner(target_kind, target_id);
+    if (target != OBJ_HANDLE_NONE) colquery_set_ignore(target, 0);
+    if (obj_handle_kind(target) == OBJ_KIND_PLAYER) {
+        const ObjHandle seat = player_machine(int32_t(obj_handle_key(target)));
+        if (seat != OBJ_HANDLE_NONE) colquery_set_ignore(seat, 0);
+    }
+    if (own_machine >= 0) colquery_set_ignore(obj_handle_make(OBJ_KIND_MACHINE, uint32_t(own_machine)), 0);
+    // The query puts its settings back to the defaults when it ends.
+    return colquery_line_any(ColSegment{Vec3{from[0], from[1], from[2]}, 0.0f, Vec3{to[0], to[1], to[2]}});
+}
+
+// The hit bits of the four enemy body composites.
+uint32_t enemy_body_mask() {
+    return obj_handle_hit_mask(OBJ_SUB_FIELD_LIST3) | obj_handle_hit_mask(OBJ_SUB_FIELD_LIST2) |
+           obj_handle_hit_mask(OBJ_SUB_STAGE_INFO) | obj_handle_hit_mask(OBJ_SUB_STGOBJ_SPOT);
+}
+
+// An enemy object's point lowered onto the enemy bodies below it: a downward ray over the
+// dynamic bodies of the four enemy body handle kinds (and kinds 3 and 7).
+bool lower_onto_bodies(int32_t object, float pos[3]) {
+    if (!colworld() || !ene_find_object(ene_obj_list(), object)) return false;
+    colquery_set_default_flags(0x10, enemy_body_mask() | 0x88u);
+    const Vec3 from{pos[0], pos[1], pos[2]};
+    Vec3 hit{};
+    if (!colquery_line(ColSegment{from, 0.0f, Vec3{from.x, from.y - 9999.0f, from.z}}, &hit) || !std::isfinite(hit.y))
+        return false;
+    pos[1] = hit.y;
+    return true;
+}
+
+// A line over the dynamic bodies with a query mode and a kind mask.
+bool body_line(const float a[3], const float b[3], uint32_t mode, uint32_t mask) {
+    if (!colworld()) return false;
+    colquery_set_default_flags(mode, mask);
+    return colquery_line_any(ColSegment{Vec3{a[0], a[1], a[2]}, 0.0f, Vec3{b[0], b[1], b[2]}});
+}
+
+// The field collision's ground under a point (9999 units down).
+bool ground_height(const float from[3], float* out) {
+    const Vec3 a{from[0], from[1], from[2]};
+    Vec3 hit{};
+    if (!fldcol_segment_query_default(a, hit, Vec3{a.x, a.y - 9999.0f, a.z}) || !std::isfinite(hit.y)) return false;
+    *out = hit.y;
+    return true;
+}
+
+// The enemy side's objects by enemy id: enemy objects (live in state 1; flag bit 7 once
+// they have appeared) and zako units (live in states 1 and 2).
+bool (*g_object_before)(int, int32_t, BotObjectInfo*) = nullptr;
+
+bool enemy_object(int32_t id, BotObjectInfo* out) {
+    const EneObj* o = ene_find_object(ene_obj_list(), id);
+    if (!o) return false;
+    if (!out) return true;
+    *out = BotObjectInfo{};
+    for (int k = 0; k < 16; ++k) out->matrix[k] = o->matrix.m[k];
+    out->position[0] = o->matrix.m[3], out->position[1] = o->matrix.m[7], out->position[2] = o->matrix.m[11];
+    out->facing[0] = -o->matrix.m[2], out->facing[1] = -o->matrix.m[6], out->facing[2] = -o->matrix.m[10];
+    out->team = o->team;
+    out->life_ratio = o->hp_max > 0 ? o->hp / o->hp_max : 0.0f;
+    out->kind = o->kind;
+    out->state = o->state;
+    out->flags = o->flags;
+    out->active = o->state == 1;
+    out->in_use = true;
+    return true;
+}
+
+bool zako_object(int32_t id, BotObjectInfo* out) {
+    const ZakoUnit* u = ene_find_zako(zako_list(), id);
+    if (!u) return false;
+    if (!out) return true;
+    *out = BotObjectInfo{};
+    out->position[0] = u->body.pos.x, out->position[1] = u->body.pos.y, out->position[2] = u->body.pos.z;
+    out->team = u->team;
+    out->life_ratio = u->hp_max > 0 ? u->hp / u->hp_max : 0.0f;
+    out->kind = u->kind;
+    out->state = u->state;
+    out->flags = u->flags;
+    out->active = u->state == 1 || u->state == 2;
+    out->in_use = true;
+    return true;
+}
+
+// Plants by their keys: position, facing (-Z of the matrix), team, vital ratio, the kind the
+// key carries, the flag word.
+bool plant_object(int32_t key, BotObjectInfo* out) {
+    const PlantRecord* p = plant_key_valid(key) ? plant_find(key) : nullptr;
+    if (!p) return false;
+    if (!out) return true;
+    *out = BotObjectInfo{};
+    for (int k = 0; k < 16; ++k) out->matrix[k] = p->matrix.m[k];
+    out->position[0] = p->pos.x, out->position[1] = p->pos.y, out->position[2] = p->pos.z;
+    out->facing[0] = -p->matrix.m[2], out->facing[1] = -p->matrix.m[6], out->facing[2] = -p->matrix.m[10];
+    out->team = p->team;
+    out->life_ratio = p->vital_max > 0 ? p->vital / p->vital_max : 0.0f;
+    out->kind = p->type;
+    out->flags = p->flags;
+    out->value = p->vital;
+    out->active = p->vital > 0;
+    out->in_use = true;
+    return true;
+}
+
+bool world_object(int family, int32_t key, BotObjectInfo* out) {
+    if (family == BOT_OBJ_PLANT) return plant_object(key, out);
+    if (family == BOT_OBJ_ENEMY) return enemy_object(key, out);
+    if (family == BOT_OBJ_ZAKO) return zako_object(key, out);
+    return g_object_before && g_object_before(family, key, out);
+}
+
+int source_count(int family) {
+    if (family == BOT_OBJ_PLANT) {
+        const int n = plant_count();
+        return n < 0 ? 0 : n > 4096 ? 4096 : n;
+    }
+    if (family == BOT_OBJ_ENEMY) {
+        const EneObjList* l = ene_obj_list();
+        return l ? int(l->objs.size() < 4096 ? l->objs.size() : 4096) : 0;
+    }
+    if (family == BOT_OBJ_ZAKO) {
+        const ZakoList* l = zako_list();
+        return l ? int(l->units.size() < 4096 ? l->units.size() : 4096) : 0;
+    }
+    return 0;
+}
+
+int32_t source_key(int family, int index) {
+    if (index < 0) return -1;
+    if (family == BOT_OBJ_PLANT) return plant_key_at(index);
+    if (family == BOT_OBJ_ENEMY) {
+        const EneObjList* l = ene_obj_list();
+        if (!l) return -1;
+        for (const EneObj& o : l->objs)
+            if (index-- == 0) return o.id;
+        return -1;
+    }
+    if (family == BOT_OBJ_ZAKO) {
+        const ZakoUnit* u = ene_zako_at(zako_list(), index);
+        return u ? u->id : -1;
+    }
+    return -1;
+}
+
+// The stage-object units: the launchers, every one a catapult, with the point it throws to
+// and its flight frames as the cost word.
+bool stage_unit(int index, BotUnitInfo* out) {
+    const StgLauncher* l = stgobj_launcher(index);
+    if (!l || !out) return false;
+    *out = BotUnitInfo{};
+    Vec3 aim = l->aim_pos;
+    int frames = l->aim_frames;
+    stgobj_launcher_aim(index, &aim, &frames);
+    if (!finite3(l->pos) || !finite3(aim)) return false;
+    out->position[0] = l->pos.x, out->position[1] = l->pos.y, out->position[2] = l->pos.z;
+    out->landing[0] = aim.x, out->landing[1] = aim.y, out->landing[2] = aim.z;
+    out->yaw = std::isfinite(l->rot.y) ? l->rot.y : 0.0f;
+    out->flight_cost = frames < 0 ? 0 : frames;
+    out->flag = false;
+    return true;
+}
+
+// A sphere swept between two points against the field collision and the dynamic bodies'
+// shot shapes, the player's own bodies passed.
+bool sweep(const float a[3], const float b[3], float radius, int player) {
+    const Vec3 from{a[0], a[1], a[2]}, to{b[0], b[1], b[2]};
+    const float r = std::isfinite(radius) && radius > 0.0f ? radius : 0.0f;
+    FldColQuery q;
+    fldcol_query_init(q);
+    Vec3 hit{};
+    if (fldcol_swept_sphere_query(q, from, to, r, hit)) return true;
+    if (!colworld()) return false;
+    colquery_set_default_flags(0x10, 0);
+    colquery_set_ignore_list(nullptr);
+    if (player >= 0 && player < 24) colquery_set_ignore(obj_handle_make(OBJ_KIND_PLAYER, uint32_t(player)), 0);
+    return colquery_swept_sphere(ColSegment{from, r, to}, &hit) != 0;
+}
+
+bool vehicle_seat(int player, BotVehicleSeat* out) {
+    if (!out || !vehicle_manager()) return false;
+    *out = BotVehicleSeat{};
+    for (int i = 0; i < vehicle_count() && i < 1024; ++i) {
+        const Vehicle* v = vehicle_at(i);
+        const int s = v ? seat_of(*v, player) : -1;
+        if (s < 0) continue;
+        const VehicleSeat& seat = v->seats[s];
+        out->vehicle = int32_t(v->key);
+        out->seat = s;
+        out->seat_count = v->seat_count;
+        out->used = true;
+        out->has_arms = seat.has_weapon && arms_unit_is_live(seat.weapon);
+        if (out->has_arms && seat.weapon->current) {
+            out->arms_id = seat.weapon->current->arms_id;
+            out->grade = seat.weapon->current->charge;
+            out->grade_needed = seat.weapon->current->charge_limit;
+        }
+        return true;
+    }
+    return true;   // a manager, and no seat: the vehicle attack ends
+}
+
+}  // namespace
+
+bool bot_team_stage_entry(int team, float out[3]) {
+    if (team != 0 && team != 1) return false;
+    ObjectiveServices& o = objective_services();
+    const int base = o.ctpt_team_base_point(team);
+    Vec3 p;
+    if (base < 0 || !o.ctpt_get_point(base, p) || !finite3(p)) return false;
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    return true;
+}
+
+void bot_world_fill_providers(BotWorldLinks& l) {
+    l.lift_motion = lift_motion;
+    l.enemy_member_subtype = [](int32_t link) { return link == -1 ? -1 : ene_member_subtype(link); };
+    l.enemy_member_state = [](int32_t link) { return link == -1 ? -1 : ene_member_state(link); };
+    l.enemy_member_ready = [](int32_t link) { return link != -1 && ene_member_is_ready(link); };
+    l.enemy_request_active = [](int point) { return point >= 0 && ene_list_has_active_key(point); };
+    l.boss_plant = [](int32_t id) { return id >= 0 && ene_is_boss_plant(id); };
+    // A robot tied to no enemy member is no enemy of the manager's: the test holds.
+    l.line_danger_self_test = [](int32_t link) { return link == -1 || ene_member_in_state_1_or_3(link); };
+    l.muzzle_point = muzzle_point;
+    l.fire_line_blocked = fire_line_blocked;
+    l.stage_entry_point = bot_team_stage_entry;
+    l.vehicle_seat = vehicle_seat;
+    l.lower_onto_bodies = lower_onto_bodies;
+    l.sweep = sweep;
+    l.unit_count = [] { return stgobj_unit_count(); };
+    l.unit = stage_unit;
+    l.stage_point = [](int index, float out[3]) {
+        Vec3 a;
+        if (!stgobj_get_point(index, &a, nullptr) || !finite3(a)) return false;
+        out[0] = a.x, out[1] = a.y, out[2] = a.z;
+        return true;
+    };
+    if (l.object != world_object) g_object_before = l.object;
+    l.object = world_object;
+    // The free point's line (mode 16) and the sighting's (mode 8) over the enemy bodies and
+    // the object kinds each names; the bombard's ceiling over the field collision.
+    l.line_blocked = [](const float a[3], const float b[3]) { return body_line(a, b, 0x10, enemy_body_mask() | 0xCAu); };
+    l.sight_line_blocked = [](const float a[3], const float b[3]) {
+        return body_line(a, b, 0x8, enemy_body_mask() | 0x196u);
+    };
+    l.ground_height = ground_height;
+    l.ceiling = [](const float p[3]) {
+        float h = 0;
+        return fldcol_ceiling_height(Vec3{p[0], p[1], p[2]}, &h) != 0;
+    };
+}
+
+void bot_knowledge_fill_providers(BotKnowledgeLinks& l) {
+    l.source_count = source_count;
+    l.source_key = source_key;
+}
+
+void bot_stage_fill_providers(BotStageLinks& l) {
+    l.pod_point = [](int32_t pod) { return pod < 0 ? -1 : ctpt_pod_point(uint32_t(pod)); };
+}
+
+void bot_self_robot_values(const RobCtrl* ctrl, BotSelfState& s) {
+    if (!ctrl) return;
+    const RobCtrl& r = *ctrl;
+    const RobCtrlAssembly a = r.assembly ? *r.assembly : RobCtrlAssembly{};
+    // The action kinds: the boost button's (boost type 1 dash .. 6), the jump button's
+    // second jump (1 double jump, 2 air stamp, 3 and 4 after-fire), the action button's
+    // special (1 posture, 2 quick turn ...), each with the value that varies it.
+    s.dash_action = a.boost_type;
+    s.dash_variant = a.boost_style;
+    s.jump_action = a.second_jump_kind;
+    s.button_action = a.special_kind;
+    s.button_variant = a.special_arg;
+    s.jump_max = a.second_jump_kind == 1 ? 2 : 1;
+    const bool airborne = !r.on_ground;
+    s.jump_count = !airborne ? 0 : (r.second_jump == 1 || robctrl_in_second_jump(r)) ? 2 : 1;
+    s.dash_count = r.special_state != 0 ? 1 : 0;
+    // The first frame count of the dash pair the boost type runs (class 3 for the plain
+    // dash, 7 for the forward dash, 6 for the action dashes).
+    const RobParamCommon& c = robparam_common();
+    int frames;
+    if (a.boost_type == 1) frames = int(float(c.i(0x1C)) * (std::isfinite(a.dash_time_mul) ? a.dash_time_mul : 1.0f));
+    else if (a.boost_type == 5) frames = c.i(0x34);
+    else frames = a.boost_style == 1 ? c.i(0x28) : c.i(0x24);
+    s.dash_duration = frames < 0 ? 0 : frames > 600 ? 600 : frames;
+    // Hovering: the double-jump robot holds the hover posture up to the hover limit.
+    const int limit = c.i(0x98);
+    if (a.second_jump_kind == 1 && limit > 0) {
+        s.status |= 0x80000u;
+        s.hover_param = float(limit);
+        s.hover_ratio = r.hover_frames > 0 ? float(r.hover_frames) / float(limit) : 0.0f;
+        s.hover_cost = 1.0f;
+    } else {
+        s.status &= ~0x80000u;
+        s.hover_param = s.hover_ratio = s.hover_cost = 0.0f;
+    }
+    s.status = airborne ? (s.status | BSELF_AIRBORNE) : (s.status & ~uint32_t(BSELF_AIRBORNE));
+    const float h = r.pos.y - r.ground_point.y;
+    s.height = airborne && std::isfinite(h) && h > 0.0f ? h : 0.0f;
+    s.vertical_speed = std::isfinite(r.vert_speed) ? r.vert_speed : 0.0f;
+    const float g = r.energy_max > 0.0f ? r.energy / r.energy_max : 0.0f;
+    s.boost_gauge = std::isfinite(g) ? (g < 0.0f ? 0.0f : g > 1.0f ? 1.0f : g) : 0.0f;
+}

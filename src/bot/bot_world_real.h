@@ -1,0 +1,32 @@
+// The real providers of the behaviour library's world links (bot/behave/bot_world.h) from
+// the modules that hold the data: stage-object lifts, the enemy manager's members, boss
+// plants and requests, the held arms' muzzle, the dynamic bodies on a line of fire, the
+// teams' base points and the vehicles' seats; and the robot values of the self state that
+// the movement controller holds. Start-up fills the links once; tests call these directly.
+#pragma once
+#include <cstdint>
+
+struct BotSelfState;
+struct BotWorldLinks;
+struct RobCtrl;
+
+struct BotKnowledgeLinks;
+struct BotStageLinks;
+
+// Sets the entries this build can serve (the others are left as they are).
+void bot_world_fill_providers(BotWorldLinks& links);
+// The stage links' control point of a repair pod.
+void bot_stage_fill_providers(BotStageLinks& links);
+// The knowledge sets' sources of the enemy side (the enemy objects and the zako units, by
+// their enemy ids), which the world links' `object` answers for those families.
+void bot_knowledge_fill_providers(BotKnowledgeLinks& links);
+
+// The robot's movement values from its controller and its assembly values: dash, jump and
+// button action kinds with their variants, the most jumps and the jumps made, the dash
+// state and duration, hovering, airborne, height, vertical speed and the boost gauge.
+// A null controller leaves the state as it is.
+void bot_self_robot_values(const RobCtrl* ctrl, BotSelfState& s);
+
+// The team's base point, the stage entry the bots throw and retreat towards; false without
+// the control points or a base for the team.
+bool bot_team_stage_entry(int team, float out[3]);

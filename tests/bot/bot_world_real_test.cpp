@@ -1,0 +1,227 @@
+// The real world providers of the behaviour library and the robot values a bot's self
+// state takes from its movement controller.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "bot/behave/bot_body_moves.h"
+#include "bot/behave/bot_world.h"
+#include "bot/bot_runner.h"
+#include "bot/bot_work.h"
+#include "base/task.h"
+#include "bot/bot_world_real.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_id.h"
+#include "movectrl/robctrl.h"
+#include "objective/plant.h"
+
+namespace {
+
+TEST(BotRobotValues, ActionKindsDashFramesAndHoverByTable) {
+    struct Row {
+        const char* what;
+        int boost_type, boost_style, second_jump;
+        float dash_time_mul;
+        int dash_duration, jump_max;
+        bool hover;
+    } rows[] = {
+        {"plain dash, longer by the assembly", 1, 0, 1, 1.5f, 15, 2, true},
+        {"forward dash", 5, 0, 2, 1.0f, 30, 1, false},
+        {"action dash of style 1", 3, 1, 3, 1.0f, 19, 1, false},
+        {"action dash", 2, 6, 4, 1.0f, 16, 1, false},
+        {"a broken time factor reads 1", 1, 0, 0, std::numeric_limits<float>::quiet_NaN(), 10, 1, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        RobCtrlAssembly a;
+        a.boost_type = r.boost_type, a.boost_style = r.boost_style, a.second_jump_kind = r.second_jump;
+        a.dash_time_mul = r.dash_time_mul;
+        a.special_kind = 2, a.special_arg = 7;
+        RobCtrl c;
+        c.assembly = &a;
+        c.on_ground = 1;
+        c.hover_frames = 9;
+        BotSelfState s;
+        bot_self_robot_values(&c, s);
+        EXPECT_EQ(s.dash_action, r.boost_type);
+        EXPECT_EQ(s.dash_variant, r.boost_style);
+        EXPECT_EQ(s.jump_action, r.second_jump);
+        EXPECT_EQ(s.button_action, 2);
+        EXPECT_EQ(s.button_variant, 7);
+        EXPECT_EQ(s.dash_duration, r.dash_duration);
+        EXPECT_EQ(s.jump_max, r.jump_max);
+        EXPECT_EQ((s.status & 0x80000u) != 0, r.hover);
+        EXPECT_EQ(s.hover_param > 0, r.hover);
+        if (r.hover) {
+            EXPECT_NEAR(s.hover_ratio, 9.0f / 45.0f, 1e-6f);
+        }
+    }
+}
+
+TEST(BotRobotValues, AirborneHeightJumpsAndGauge) {
+    RobCtrlAssembly a;
+    a.second_jump_kind = 1;
+    RobCtrl c;
+    c.assembly = &a;
+    c.on_ground = 0;
+    c.pos = Vec3{0, 7, 0};
+    c.ground_point = Vec3{0, 2, 0};
+    c.vert_speed = -0.1f;
+    c.energy = 0.25f, c.energy_max = 1.0f;
+    BotSelfState s;
+    bot_self_robot_values(&c, s);
+    EXPECT_TRUE(s.status & BSELF_AIRBORNE);
+    EXPECT_FLOAT_EQ(s.height, 5.0f);
+    EXPECT_FLOAT_EQ(s.vertical_speed, -0.1f);
+    EXPECT_EQ(s.jump_count, 1);
+    EXPECT_FLOAT_EQ(s.boost_gauge, 0.25f);
+    c.second_jump = 1;   // the double jump
+    bot_self_robot_values(&c, s);
+    EXPECT_EQ(s.jump_count, 2);
+    // Landed: no height, no jumps, the airborne bit cleared; an empty or broken gauge is 0.
+    c.on_ground = 1;
+    c.energy_max = 0;
+    bot_self_robot_values(&c, s);
+    EXPECT_FALSE(s.status & BSELF_AIRBORNE);
+    EXPECT_EQ(s.height, 0.0f);
+    EXPECT_EQ(s.jump_count, 0);
+    EXPECT_EQ(s.boost_gauge, 0.0f);
+    c.energy_max = 1, c.energy = std::numeric_limits<float>::infinity();
+    bot_self_robot_values(&c, s);
+    EXPECT_EQ(s.boost_gauge, 0.0f);
+    // No controller: the state stays as it was.
+    s.dash_action = 42;
+    bot_self_robot_values(nullptr, s);
+    EXPECT_EQ(s.dash_action, 42);
+}
+
+TEST(BotRobotValues, ADoubleJumpRobotCanHoverUntilItsLimit) {
+    RobCtrlAssembly a;
+    a.second_jump_kind = 1;
+    RobCtrl c;
+    c.assembly = &a;
+    c.energy = c.energy_max = 1.0f;
+    BotSelfState s;
+    BotActionContext ctx;
+    ctx.self = &s;
+    bot_self_robot_values(&c, s);
+    EXPECT_TRUE(bot_can_hover(ctx));
+    c.hover_frames = 45;   // at the hover limit
+    bot_self_robot_values(&c, s);
+    EXPECT_FALSE(bot_can_hover(ctx));
+    c.hover_frames = 0;
+    a.second_jump_kind = 2;   // an air stamp robot does not hover
+    bot_self_robot_values(&c, s);
+    EXPECT_FALSE(bot_can_hover(ctx));
+}
+
+class BotWorldProviders : public ::testing::Test {
+protected:
+    BotWorldLinks l;
+    EneGroupTable table;
+    void SetUp() override {
+        bot_world_fill_providers(l);
+        EneGroup g;
+        g.members = {{1, 0, 0, 2}, {1, 0, 3, 1}, {1, 0, 4, 0}};
+        table.groups = {g};
+        ene_set_current_group_table(&table);
+    }
+    void TearDown() override { ene_set_current_group_table(nullptr); }
+    static int32_t member(int m) { return ene_make_id(0, 1, 1, 0, 0, m); }
+};
+
+TEST_F(BotWorldProviders, EnemyMembersBehindALink) {
+    ASSERT_TRUE(l.enemy_member_state && l.enemy_member_subtype && l.enemy_member_ready && l.line_danger_self_test);
+    struct Row {
+        int32_t link;
+        int state, subtype;
+        bool ready, line_test;
+    } rows[] = {
+        {member(0), 0, 2, true, false},
+        {member(1), 3, 1, false, true},
+        {member(2), 4, 0, false, false},
+        {-1, -1, -1, false, true},          // not tied to a member: no enemy of the manager's
+        {member(9), -1, -1, false, false},  // a member past the group
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.link);
+        EXPECT_EQ(l.enemy_member_state(r.link), r.state);
+        EXPECT_EQ(l.enemy_member_subtype(r.link), r.subtype);
+        EXPECT_EQ(l.enemy_member_ready(r.link), r.ready);
+        EXPECT_EQ(l.line_danger_self_test(r.link), r.line_test);
+    }
+}
+
+TEST_F(BotWorldProviders, WithoutTheirModulesTheProvidersAnswerNone) {
+    float a[3] = {0, 0, 0}, b[3] = {0, 0, 10}, out[3];
+    EXPECT_FALSE(l.lift_motion(5, a, out));
+    EXPECT_FALSE(l.fire_line_blocked(a, b, 10, 3, -1, 0));
+    EXPECT_FALSE(l.muzzle_point(0, out));
+    EXPECT_FALSE(l.muzzle_point(-3, out));
+    EXPECT_FALSE(l.stage_entry_point(0, out));
+    EXPECT_FALSE(l.stage_entry_point(7, out));
+    EXPECT_FALSE(l.boss_plant(12));
+    EXPECT_FALSE(l.enemy_request_active(-1));
+    BotVehicleSeat seat;
+    EXPECT_FALSE(l.vehicle_seat(0, &seat));
+    BotUnitInfo unit;
+    EXPECT_EQ(l.unit_count(), 0);
+    EXPECT_FALSE(l.unit(0, &unit));
+    EXPECT_FALSE(l.stage_point(0, out));
+    float g = 0;
+    EXPECT_FALSE(l.ground_height(a, &g));
+    EXPECT_FALSE(l.lower_onto_bodies(member(0), out));
+    EXPECT_FALSE(l.sweep(a, b, 0.5f, 0));
+    EXPECT_FALSE(l.sweep(a, b, std::numeric_limits<float>::quiet_NaN(), -1));
+}
+
+bool g_before_asked = false;
+
+TEST_F(BotWorldProviders, EnemySideObjectsComeFromTheEnemyListsAndOtherFamiliesPassOn) {
+    BotWorldLinks w;
+    w.object = [](int family, int32_t, BotObjectInfo*) { return g_before_asked = family == BOT_OBJ_MARKER; };
+    bot_world_fill_providers(w);
+    bot_world_fill_providers(w);   // filled twice: the family before is kept, not itself
+    BotObjectInfo o;
+    g_before_asked = false;
+    EXPECT_TRUE(w.object(BOT_OBJ_MARKER, 3, &o));
+    EXPECT_TRUE(g_before_asked);
+    g_before_asked = false;
+    EXPECT_FALSE(w.object(BOT_OBJ_ZAKO, member(0), &o));   // no zako list, no enemy task
+    EXPECT_FALSE(w.object(BOT_OBJ_ENEMY, member(0), &o));
+    EXPECT_FALSE(g_before_asked);
+    BotKnowledgeLinks k;
+    bot_knowledge_fill_providers(k);
+    ASSERT_TRUE(k.source_count && k.source_key);
+    EXPECT_EQ(k.source_count(BOT_OBJ_ZAKO), 0);
+    EXPECT_EQ(k.source_count(BOT_OBJ_ENEMY), 0);
+    EXPECT_EQ(k.source_count(BOT_OBJ_ITEM), 0);
+    EXPECT_EQ(k.source_key(BOT_OBJ_ZAKO, 0), -1);
+    EXPECT_EQ(k.source_key(BOT_OBJ_ENEMY, -1), -1);
+}
+
+TEST_F(BotWorldProviders, PlantsByTheirKeys) {
+    task_system_init();
+    plant_task_open();
+    run_tasks();
+    ASSERT_TRUE(plant_task_live());
+    const int32_t key = plant_set(2, 1, 1, 0, false);
+    BotObjectInfo o;
+    ASSERT_TRUE(l.object(BOT_OBJ_PLANT, key, &o));
+    EXPECT_EQ(o.kind, 2);   // the kind the key carries
+    EXPECT_EQ(o.team, 1);
+    EXPECT_FLOAT_EQ(o.life_ratio, 1.0f);
+    EXPECT_FALSE(l.object(BOT_OBJ_PLANT, key + 1, &o));
+    EXPECT_FALSE(l.object(BOT_OBJ_PLANT, 12, &o));   // not a plant key
+    BotKnowledgeLinks k;
+    bot_knowledge_fill_providers(k);
+    ASSERT_EQ(k.source_count(BOT_OBJ_PLANT), 1);
+    EXPECT_EQ(k.source_key(BOT_OBJ_PLANT, 0), key);
+    EXPECT_EQ(k.source_key(BOT_OBJ_PLANT, 1), -1);
+    close_all_tasks();
+    EXPECT_FALSE(l.object(BOT_OBJ_PLANT, key, &o));
+}
+
+}  // namespace
