@@ -182,6 +182,11 @@ constexpr size_t FLAGS = 0, MATERIALS = 12, MISSION_SECONDS = 604, MISSION_POINT
                  TEAM_SCRM_RANK_HIGHEST = 671, SCRM_RANK = 682, TEAM_SCRM_RANK = 692, AA_ROUND = 710,
                  AA_ROUND_HIGHEST = 711, EVENT_ENTRY = 852, EVENT_POINT = 856;
 constexpr uint8_t FLAG_MISCONDUCT = 0x40;
+constexpr size_t SOLDIERS = 860, SOLDIER_STEP = 28;  // the four loadout types' records
+}
+// The four loadout types' use counts: the first byte of each type record.
+inline void pdstats_type_use(const PlayerStats& st, uint8_t out[4]) {
+    for (size_t t = 0; t < 4; ++t) out[t] = st.b[pdstats::SOLDIERS + pdstats::SOLDIER_STEP * t];
 }
 constexpr int MATERIAL_CAP = 9999;
 

@@ -68,6 +68,9 @@ TEST(SaveRecordMap, CardAndStatsCarryEveryFieldTheyHold) {
     EXPECT_EQ(st.b[pdstats::RANK], src.b[1813]);
     EXPECT_EQ(std::memcmp(st.b + PDATA_STATS_EVENTS, src.b + 1960, 96), 0);
     EXPECT_EQ(std::memcmp(st.b + 972, src.b + 2176, 40), 0) << "chip development and favourite chips";
+    uint8_t used[4];
+    pdstats_type_use(st, used);
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(used[t], src.b[2064 + 28 * t]) << "the type records' first bytes";
     uint8_t prev[PREV_STATS_SIZE];
     std::memset(prev, 0xEE, sizeof prev);
     ASSERT_TRUE(cardimpl::stats_to_prev_head(&st, prev));

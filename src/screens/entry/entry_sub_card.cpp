@@ -19,6 +19,7 @@
 #include "screens/entry/entry_sub.h"
 #include "screens/gameseq/free_info.h"
 #include "screens/modeselect/ms_indicators.h"
+#include "screens/modeselect/ms_profile.h"
 #include "screens/robot_preview.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
@@ -268,9 +269,15 @@ private:
             CustomItemWork work;
             pdata_copy_custom_block(work);
             const uint32_t flags = cstm_item_work_is_owned(&work, 7) ? 0u : uint32_t(PREVIEW_NO_EXTRA);
-            const int type = 0;  // the four type records' meaning lies with the player data
+            // The type shown is the one used most (the first of equal counts).
+            PlayerStats st;
+            card_services().pdata_get_stats(st);
+            uint8_t used[4];
+            pdstats_type_use(st, used);
+            const int type = ms_profile_loadout_type(used);
             RobotPreviewView view{};
             menu_robot_preview_setup(&view, type, arms, flags);
+            rob_model_set_pose(robot, view.stance);  // the stance's paint set
             menu_robot_preview_pose(robot, type);
             entry_preview_set_arms(robot, arms, type, view.shown_slot, arms_parts);
             entry_preview_look(&view);

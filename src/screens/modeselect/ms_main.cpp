@@ -315,6 +315,7 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
     own.rush_state = rush_state_display;
     cs.pdata_get_name(own.name, sizeof own.name);
     own.cls = cs.pdata_get_class();
+    pdstats_type_use(pd.stats, own.type_first);
     if (l.own_profile) l.own_profile(own);
     own.regular_state = regular_state;
     own.coop_state = coop_state;
