@@ -65,7 +65,7 @@ struct GsrwWork {
     AetSlot medals[2][6];
     int32_t medals_placed[2];
     // The co-operative kind's status texts of this cabinet's player (refreshed every update).
-    char self_text[8][16];
+    char self_text[13][16];
     int32_t self_rank;
     uint8_t keep;
     uint8_t built;
@@ -127,6 +127,9 @@ struct GsrwLinks {
     bool (*friend_remove)(uint32_t card_id) = nullptr;
     int (*friend_status)(uint32_t card_id) = nullptr;   // 0 none, 1 friend
     void (*watch_player)(int player) = nullptr;         // the player-watch task (none yet)
+    // This cabinet's 16-byte co-operative self record: four kill counts (uint16, little-endian),
+    // then bytes 8..13 (10 the core-damage count, 12 the down count). Null: none (all zero).
+    bool (*self_record)(uint8_t out[16]) = nullptr;
 };
 GsrwLinks& gsrw_links();
 void gsrw_links_reset();
