@@ -17,6 +17,7 @@
 #include "result/results/rslt_frame.h"
 #include "rslt_fixture.h"
 #include "ui2d/aet.h"
+#include "ui2d/aet_internal.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/spr_names.h"
@@ -51,12 +52,8 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
-    static const AetNode* node(const AetObj* o, const char* name) {
-        for (int i = 0; o && i < o->node_count; ++i)
-            if (o->nodes[i].layer && o->nodes[i].layer->name && std::strcmp(o->nodes[i].layer->name, name) == 0)
-                return &o->nodes[i];
-        return nullptr;
-    }
+    // The node the window's callbacks reach: the one under the object's composition.
+    static const AetNode* node(AetObj* o, const char* name) { return aet_obj_find_node(o, name); }
 };
 
 struct ExtraCase {
@@ -83,7 +80,7 @@ TEST_F(PlateNames, NameAndAliasFollowTheEmblemsExtraParts) {
         f.layout_b = kPlateLayout;
         ASSERT_TRUE(emblem_find(0, &f.emblem));
         rslt_plate_setup(&f);
-        const AetObj* o = f.slots[4].obj;
+        AetObj* o = f.slots[4].obj;
         ASSERT_NE(node(o, shown), nullptr);
         EXPECT_EQ(node(o, shown)->draw_cb, &rslt_cb_text);
         EXPECT_STREQ(reinterpret_cast<const char*>(node(o, shown)->user), "PILOT");

@@ -70,7 +70,18 @@ struct GsrwWork {
     uint8_t keep;
     uint8_t built;
     char selected_name[160];  // the details window's name
+    // Per listed player: its list row (the place mark), and in the scramble kinds its momentum
+    // row while the momentum is 1 or more (the momentum shown, the list row's packed place).
+    AetSlot list_rows[GSRW_ROWS];
+    AetSlot momentum_rows[GSRW_ROWS];
+    int32_t momentum_shown[GSRW_ROWS];
+    int32_t list_packed[GSRW_ROWS];
 };
+// The list row's and the momentum row's compositions (ours): "list_blue"/"list_red" by relation
+// (this cabinet's player in its own team's colour), "ikioi_s_01".."ikioi_s_03" for a momentum of
+// 1, 2, 3 or more (null below 1).
+const char* gsrw_list_comp(int side);
+const char* gsrw_momentum_comp(int momentum);
 
 TaskInfo* gsrw_open(uint8_t in_battle);
 void gsrw_close();
