@@ -156,6 +156,7 @@
 #include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/gs_record.h"
 #include "screens/gameseq/gs_retry.h"
+#include "screens/gameseq/gsrw.h"
 #include "screens/gameseq/sortie.h"
 #include "screens/gameseq/sortie_watch.h"
 #include "screens/modeselect/mode_select.h"
@@ -1974,6 +1975,18 @@ void install_result_links() {
         float g[2];
         core_gauge_values(g);
         return g[enemy_services().ene_get_enemy_team(5) == 1 ? 1 : 0];
+    };
+    // The record window's co-operative self record, laid out as the boss form writes it: the
+    // four kill counts, then the core-damage count at byte 10 and the down count at byte 12.
+    gsrw_links().self_record = [](uint8_t out[16]) {
+        uint16_t kills[4];
+        uint8_t core = 0, downs = 0;
+        if (!ene_boss_score_counts(kills, &core, &downs)) return false;
+        for (int i = 0; i < 16; ++i) out[i] = 0;
+        for (int i = 0; i < 4; ++i) bytes::put_u16le(out + 2 * i, kills[i]);
+        out[10] = core;
+        out[12] = downs;
+        return true;
     };
     prize_lottery_links().ic_chance = [] { return int(int8_t(gen_param_get(nullptr)[kGpIcChance])); };
     prize_lottery_links().score_categories = [](int32_t out[3]) {

@@ -494,6 +494,8 @@ bool emblem_render_to_texture(EmblemInst* e) {
 
 bool emblem_is_empty(EmblemInst* const* holder) { return !holder || !*holder || (!(*holder)->base && !(*holder)->mark); }
 
+bool emblem_has_extra_parts(const EmblemInst* e) { return e && (e->extra_parts[0] || e->extra_parts[1]); }
+
 const Texture* emblem_get_texture(EmblemInst* const* holder) {
     if (!holder || !*holder || !((*holder)->flags & EM_TARGET)) return nullptr;
     return rt_canvas((*holder)->target);

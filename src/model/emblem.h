@@ -64,6 +64,9 @@ struct EmblemInst {
     int32_t width = 64, height = 64;
     uint32_t sprites[2] = {0, 0};
     int32_t sprite_count = 0;
+    // Two further part words beside the base and the mark; either set means the emblem carries
+    // extra parts, and plates that show it move the name and alias to their second nodes.
+    uint32_t extra_parts[2] = {0, 0};
 };
 
 // The customise item table's answer for an emblem item: its definition index (-1 none).
@@ -109,5 +112,6 @@ bool emblem_target_slot_free(int slot);
 bool emblem_draw(EmblemInst* e, const SprDraw* rec, uint32_t anchor);
 bool emblem_render_to_texture(EmblemInst* e);
 bool emblem_is_empty(EmblemInst* const* holder);
+bool emblem_has_extra_parts(const EmblemInst* e);
 const Texture* emblem_get_texture(EmblemInst* const* holder);
 int emblem_pool_used();

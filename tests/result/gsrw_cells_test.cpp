@@ -293,6 +293,44 @@ TEST_F(GsrwText, SelfStatusHeldByTheClampTriples) {
     score_record(1)->aether = score_record(13)->aether = 0;
 }
 
+// The weapon scores are bytes 8..12 of the self record (the core-damage count third, the down
+// count fifth), held by the weapon-score triple; without a record they read 0.
+uint8_t g_self_record[16];
+bool g_self_record_ok = true;
+
+TEST_F(GsrwText, WeaponScoresFromTheSelfRecord) {
+    const int32_t clamps[3][3] = {{1, -9, 99}, {1, -99, 999}, {1, -999, 9999}};
+    gsrw_links().self_record = [](uint8_t out[16]) {
+        std::memcpy(out, g_self_record, 16);
+        return g_self_record_ok;
+    };
+    std::memset(g_self_record, 0, sizeof g_self_record);
+    g_self_record[0] = 0x34, g_self_record[1] = 0x12;  // a kill count: not a weapon score
+    g_self_record[8] = 4;
+    g_self_record[10] = 250;  // the core-damage count past the triple's maximum
+    g_self_record[12] = 3;    // the down count
+    g_self_record[13] = 77;   // past the fifth score
+    struct Case {
+        bool ok;
+        int32_t want[5];
+    };
+    const Case cases[] = {{true, {4, 0, 99, 0, 3}}, {false, {0, 0, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        g_self_record_ok = c.ok;
+        const GsrwSelfStatus s = gsrw_self_status(clamps);
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(s.weapons[k], c.want[k]) << "score " << k + 1 << " ok " << c.ok;
+    }
+    g_self_record_ok = true;
+    const int32_t off[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    EXPECT_EQ(gsrw_self_status(off).weapons[2], 250) << "a disabled triple holds nothing";
+    char texts[GSRW_SELF_TEXTS][16];
+    gsrw_self_texts(gsrw_self_status(clamps), texts);
+    EXPECT_STREQ(texts[GSRW_SELF_WEP1 + 2], "99");
+    EXPECT_STREQ(texts[GSRW_SELF_WEP1 + 4], "3");
+    gsrw_links_reset();
+    EXPECT_EQ(gsrw_self_status(clamps).weapons[4], 0) << "no record linked";
+}
+
 // The medal plates of the results window: per team and medal kind the first listed holder,
 // in results mode of a normal battle only.
 class GsrwMedals : public GsrwText {

@@ -222,6 +222,9 @@ BossStatus* ene_boss_status();
 // The master's own co-operative counts when no score record is linked: a down scored.
 void ene_boss_count_down();
 void ene_boss_counts_reset(int downs);
+// This cabinet's co-operative counts as the form carries them (the linked score record's, else
+// the ones kept here): four kill counts, the core-damage count and the down count.
+bool ene_boss_score_counts(uint16_t kills[4], uint8_t* core_damage, uint8_t* downs);
 void ene_boss_status_init(const BossSetup& setup);
 // The status block from a received form on every cabinet (also without a boss record).
 bool ene_boss_status_from_form(const NetForm_EneBoss& form);

@@ -57,6 +57,16 @@ void ene_boss_count_down() {
     write_counts(c);
 }
 
+bool ene_boss_score_counts(uint16_t kills[4], uint8_t* core_damage, uint8_t* downs) {
+    Counts c;
+    if (!read_counts(c)) return false;
+    if (kills)
+        for (int i = 0; i < 4; ++i) kills[i] = c.kills[i];
+    if (core_damage) *core_damage = c.core_damage;
+    if (downs) *downs = c.downs;
+    return true;
+}
+
 void ene_boss_counts_reset(int downs) {
     g_counts = Counts();
     g_counts.downs = uint8_t(downs >= 0 && downs <= 255 ? downs : 0);

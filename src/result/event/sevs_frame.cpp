@@ -215,9 +215,8 @@ void sevs_plate_setup(SevsWork* w, AetSlot* part0, SevsFrame* f) {
     pdata_get_name(f->name, sizeof f->name);
     // The player data keeps the title string (its nickname) but no colour word: white.
     if (rslt_alias_markup(0xFFFFFFFFu, pd.nick, sizeof pd.nick, f->title, sizeof f->title) <= 0) f->title[0] = 0;
-    // The name and title move to their second nodes when the emblem has an extra part (the
-    // emblem instance keeps no extra parts yet).
-    const bool second = false;
+    // The name and title move to their second nodes when the emblem has an extra part.
+    const bool second = emblem_has_extra_parts(f->emblem);
     aet_node_set_callback(second ? "name2_DM" : "name_DM", o, rslt_cb_text, uintptr_t(f->name));
     aet_node_set_callback(second ? "name_DM" : "name2_DM", o, rslt_cb_nothing, 0);
     aet_node_set_callback(second ? "torina2_DM" : "torina_DM", o, rslt_cb_text, uintptr_t(f->title));

@@ -403,7 +403,7 @@ void rslt_plate_setup(RsltFrame* f) {
     aet_node_set_callback("chara_DM", &s.obj, rslt_cb_avatar, uintptr_t(intptr_t(own)));
     pdata_get_name(f->name, sizeof f->name);
     // The name and the alias move to their second nodes when the emblem has an extra part.
-    const bool second = false;  // the emblem instance keeps no extra parts yet
+    const bool second = emblem_has_extra_parts(f->emblem);
     aet_node_set_callback(second ? "name2_DM" : "name_DM", &s.obj, rslt_cb_text, uintptr_t(f->name));
     aet_node_set_callback(second ? "name_DM" : "name2_DM", &s.obj, rslt_cb_nothing, 0);
     aet_node_set_callback(second ? "torina_DM" : "torina2_DM", &s.obj, rslt_cb_nothing, 0);

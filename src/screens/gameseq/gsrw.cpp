@@ -15,6 +15,7 @@
 #include "core/gamerule.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
+#include "score/score.h"
 #include "score/score_rank.h"
 #include "screens/gameseq/gsrw_cells.h"
 #include "screens/screens_env.h"
@@ -173,6 +174,71 @@ void release_medals(GsrwWork* w) {
     w->medals_placed[0] = w->medals_placed[1] = 0;
 }
 
+}  // namespace
+
+const char* gsrw_list_comp(int side) { return side == 1 ? "list_red" : "list_blue"; }
+const char* gsrw_momentum_comp(int momentum) {
+    static const char* const kForms[3] = {"ikioi_s_01", "ikioi_s_02", "ikioi_s_03"};
+    return momentum < 1 ? nullptr : kForms[std::min(momentum, 3) - 1];
+}
+
+namespace {
+
+// The list row and momentum row of every listed player, at the place's list and momentum
+// positions (scaled like the plates in the normal kinds). The list row is made again when its
+// place changes; the momentum row (scramble kinds only: the momentum is their figure) when the
+// player's momentum (the rank-change streak) changes.
+void step_list_rows(GsrwWork* w) {
+    const bool scramble = w->kind == 2 || w->kind == 3;
+    const AetScene* scene = aet_find_scene(w->layout);
+    const float k = scene && scene->width > 0 && !scramble ? float(scene->width) / 1024.0f : 1.0f;
+    for (int id = 0; id < GSRW_ROWS; ++id) {
+        const GsrwRow& r = w->rows[id];
+        AetSlot& list = w->list_rows[id];
+        AetSlot& mom = w->momentum_rows[id];
+        if (r.state != 2 || r.place < 0) {
+            aet_obj_release(&list.obj);
+            aet_obj_release(&mom.obj);
+            w->momentum_shown[id] = 0;
+            continue;
+        }
+        const int side = r.team == 1 ? 1 : 0;
+        const int place = std::clamp(int(r.place), 0, 11);
+        const int32_t packed = place | side << 8;
+        if (!list.obj || w->list_packed[id] != packed) {
+            aet_obj_release(&list.obj);
+            aet_obj_setup_comp(w->layout, 0, &list.obj, gsrw_list_comp(side), w->priority);
+            list.flags = 3;
+            aet_node_set_callback("rank_DM", &list.obj, gsrw_list_place_cb, uintptr_t(packed));
+            w->list_packed[id] = packed;
+        }
+        float pos[2];
+        gsrw_list_pos(w->kind, side, place, w->layout, pos);
+        aet_obj_set_pos(&list.obj, pos[0] * k, pos[1] * k, 0);
+        const int m = scramble ? std::clamp(score_get_rank_streak(id), 0, 3) : 0;
+        if (m != w->momentum_shown[id]) {
+            aet_obj_release(&mom.obj);
+            if (const char* comp = gsrw_momentum_comp(m)) {
+                aet_obj_setup_comp(w->layout, uint32_t(AET_OBJ_LOOP), &mom.obj, comp, w->priority);
+                mom.flags = 3;
+            }
+            w->momentum_shown[id] = m;
+        }
+        if (mom.obj) {
+            gsrw_ikioi_pos(w->kind, side, place, w->layout, pos);
+            aet_obj_set_pos(&mom.obj, pos[0] * k, pos[1] * k, 0);
+        }
+    }
+}
+
+void release_list_rows(GsrwWork* w) {
+    for (int id = 0; id < GSRW_ROWS; ++id) {
+        aet_obj_release(&w->list_rows[id].obj);
+        aet_obj_release(&w->momentum_rows[id].obj);
+        w->momentum_shown[id] = 0;
+    }
+}
+
 // Results mode of a normal battle: per team and medal kind, the first listed player holding
 // the medal gets the team's medal plate at its plate, each further medal of the team 10 pixels
 // on (to the left for this cabinet's team, to the right for the other).
@@ -267,6 +333,7 @@ void build_rows(GsrwWork* w) {
         else if (r.state != 2 && r.prev_state == 2) release_row(r), changed = true;
     }
     if (changed) build_medals(w), build_empty_places(w);
+    step_list_rows(w);
     w->built = 1;
 }
 
@@ -625,6 +692,9 @@ void gsrw_update(void* work) {
             for (AetSlot& e : place)
                 if (e.obj) aet_obj_update(e.obj);
     if (w->selection.obj) aet_obj_update(w->selection.obj);
+    for (int id = 0; id < GSRW_ROWS; ++id)
+        for (AetSlot* s : {&w->list_rows[id], &w->momentum_rows[id]})
+            if (s->obj) aet_obj_update(s->obj);
 }
 
 void gsrw_exit(void* work) {
@@ -632,6 +702,7 @@ void gsrw_exit(void* work) {
     for (GsrwRow& r : w->rows) release_row(r);
     release_medals(w);
     release_empty_places(w);
+    release_list_rows(w);
     aet_obj_release(&w->selection.obj);
     aet_obj_free_array(w->frame, 13);
     if (w->close_region) touch_region_destroy(&w->close_region);
@@ -654,5 +725,8 @@ void gsrw_draw(void* work) {
     for (auto& team : w->medals)
         for (AetSlot& m : team)
             if (m.obj && (m.flags & AET_SLOT_DRAW)) aet_obj_draw(m.obj);
+    for (int id = 0; id < GSRW_ROWS; ++id)
+        for (AetSlot* s : {&w->list_rows[id], &w->momentum_rows[id]})
+            if (s->obj && (s->flags & AET_SLOT_DRAW)) aet_obj_draw(s->obj);
     gsrw_text(w);
 }

@@ -65,12 +65,23 @@ struct GsrwWork {
     AetSlot medals[2][6];
     int32_t medals_placed[2];
     // The co-operative kind's status texts of this cabinet's player (refreshed every update).
-    char self_text[8][16];
+    char self_text[13][16];
     int32_t self_rank;
     uint8_t keep;
     uint8_t built;
     char selected_name[160];  // the details window's name
+    // Per listed player: its list row (the place mark), and in the scramble kinds its momentum
+    // row while the momentum is 1 or more (the momentum shown, the list row's packed place).
+    AetSlot list_rows[GSRW_ROWS];
+    AetSlot momentum_rows[GSRW_ROWS];
+    int32_t momentum_shown[GSRW_ROWS];
+    int32_t list_packed[GSRW_ROWS];
 };
+// The list row's and the momentum row's compositions (ours): "list_blue"/"list_red" by relation
+// (this cabinet's player in its own team's colour), "ikioi_s_01".."ikioi_s_03" for a momentum of
+// 1, 2, 3 or more (null below 1).
+const char* gsrw_list_comp(int side);
+const char* gsrw_momentum_comp(int momentum);
 
 TaskInfo* gsrw_open(uint8_t in_battle);
 void gsrw_close();
@@ -127,6 +138,9 @@ struct GsrwLinks {
     bool (*friend_remove)(uint32_t card_id) = nullptr;
     int (*friend_status)(uint32_t card_id) = nullptr;   // 0 none, 1 friend
     void (*watch_player)(int player) = nullptr;         // the player-watch task (none yet)
+    // This cabinet's 16-byte co-operative self record: four kill counts (uint16, little-endian),
+    // then bytes 8..13 (10 the core-damage count, 12 the down count). Null: none (all zero).
+    bool (*self_record)(uint8_t out[16]) = nullptr;
 };
 GsrwLinks& gsrw_links();
 void gsrw_links_reset();

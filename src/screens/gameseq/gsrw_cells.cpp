@@ -370,6 +370,10 @@ GsrwSelfStatus gsrw_self_status(const int32_t clamps[3][3]) {
                                   int64_t(r->linked_kills) - r->linked_ready_kills - r->special_unit_kills, r->drone_kills};
         for (int k = 0; k < 4; ++k) s.kills[k] = held(clamps ? clamps[k < 3 ? 1 : 2] : nullptr, std::max<int64_t>(kills[k], 0));
     }
+    uint8_t rec[16] = {};
+    const GsrwLinks& L = gsrw_links();
+    if (L.self_record && L.self_record(rec))
+        for (int k = 0; k < 5; ++k) s.weapons[k] = held(clamps ? clamps[0] : nullptr, rec[8 + k]);
     return s;
 }
 
@@ -380,6 +384,7 @@ void gsrw_self_texts(const GsrwSelfStatus& s, char out[GSRW_SELF_TEXTS][16]) {
     std::snprintf(out[GSRW_SELF_NPTEAM], 16, "%04d", std::clamp(s.np_team, 0, 9999));
     std::snprintf(out[GSRW_SELF_RATE], 16, ":%d", s.kill_rate);
     for (int k = 0; k < 4; ++k) std::snprintf(out[GSRW_SELF_KILL1 + k], 16, "%d", s.kills[k]);
+    for (int k = 0; k < 5; ++k) std::snprintf(out[GSRW_SELF_WEP1 + k], 16, "%d", s.weapons[k]);
 }
 uint32_t gsrw_np_rank_sprite(int rank) { return kNpRank0 + uint32_t(std::clamp(rank, 0, 9)); }
 
@@ -401,6 +406,12 @@ void gsrw_bind_self_status(AetObj** obj, GsrwWork* w) {
         char name[32];
         std::snprintf(name, sizeof name, "kills_score_%02d_DM", k + 1);
         aet_node_set_callback(name, obj, aet_node_text_callback, uintptr_t(w->self_text[GSRW_SELF_KILL1 + k]));
+    }
+    // All five names are bound; a layout without one of them just has nothing to draw there.
+    for (int k = 0; k < 5; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "wep_score_%02d_DM", k + 1);
+        aet_node_set_callback(name, obj, aet_node_text_callback, uintptr_t(w->self_text[GSRW_SELF_WEP1 + k]));
     }
     aet_node_set_callback("self_nprank_DM", obj, np_rank_cb, uintptr_t(&w->self_rank));
 }

@@ -93,15 +93,21 @@ bool gsrw_list_place_cb(SprDraw* s, uintptr_t packed);  // place | team << 8
 
 // This cabinet's player's status of the co-operative kind, each figure held by the window's
 // clamp triples where one applies: NP, its maximum, the team's NP, the kill acquire rate, the NP
-// rank (overall place 0..9) and the four kill counts (aces, special units, other units, drones).
+// rank (overall place 0..9), the four kill counts (aces, special units, other units, drones) and
+// the five weapon scores: bytes 8..12 of the self record (the third the core-damage count, the
+// fifth the down count), held by the weapon-score triple.
 struct GsrwSelfStatus {
     int32_t np = 0, np_max = 0, np_team = 0, kill_rate = 100, np_rank = 0;
     int32_t kills[4] = {};
+    int32_t weapons[5] = {};
 };
 GsrwSelfStatus gsrw_self_status(const int32_t clamps[3][3]);
 // The texts the status nodes print ("self_np_DM" padded to its places, "%03d", "%04d", ":%d",
-// the kill counts "%d"); index by GsrwSelfText.
-enum GsrwSelfText { GSRW_SELF_NP, GSRW_SELF_NPMAX, GSRW_SELF_NPTEAM, GSRW_SELF_RATE, GSRW_SELF_KILL1, GSRW_SELF_TEXTS = GSRW_SELF_KILL1 + 4 };
+// the kill counts and weapon scores "%d"); index by GsrwSelfText.
+enum GsrwSelfText {
+    GSRW_SELF_NP, GSRW_SELF_NPMAX, GSRW_SELF_NPTEAM, GSRW_SELF_RATE, GSRW_SELF_KILL1,
+    GSRW_SELF_WEP1 = GSRW_SELF_KILL1 + 4, GSRW_SELF_TEXTS = GSRW_SELF_WEP1 + 5
+};
 void gsrw_self_texts(const GsrwSelfStatus& s, char out[GSRW_SELF_TEXTS][16]);
 uint32_t gsrw_np_rank_sprite(int rank);  // 10 entries
 // Binds the status nodes on a frame object to the work's texts.
