@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "gamenet/local_sender.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_battle.h"
 #include "gamesrv/gs_internal.h"
@@ -368,6 +369,13 @@ void GsGame::users_timeout_step(int slot) {
         return;
     }
     if (mode_index == 4 && int64_t(server_time()) < int64_t(setting.rule.battle_start_time) + 5000) {
+        net_timer_start(m.timeout_timer, m.timeout_timer.m_time);
+        return;
+    }
+    // Behind the loop-back sender every member is this very cabinet, which sends no pings:
+    // silence there is not a lost link, and removing the member would drop the pilot of a
+    // local battle before its running reports start.
+    if (dynamic_cast<LocalSender*>(sender)) {
         net_timer_start(m.timeout_timer, m.timeout_timer.m_time);
         return;
     }

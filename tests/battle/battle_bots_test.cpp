@@ -400,7 +400,6 @@ public:
 
     void start(const BattleCase& c, uint32_t seed) {
         g_us = 1000ull * 1000000ull;
-        frames_ = 0;  // the keep-alive's phase is part of the replayed run
         net_clock_set_base_timer(virtual_timer);
         wiring_install();
         if (inject_faults) {
@@ -548,12 +547,8 @@ public:
     // tasks (bots, players, arms), the robot models.
     void frame() {
         g_us += 16667;
-        // The cabinet's keep-alive to the game server, once a second.
-        if (++frames_ % 60 == 0 && net_get_my_player_id() >= 0) {
-            NetForm_Ping2 p;
-            p.pid = int8_t(net_get_my_player_id());
-            send(p);
-        }
+        // No keep-alive: behind the loop-back sender the cabinet sends no pings, and the game
+        // server must keep its pilot anyway.
         net_get_sender()->update();
         if (GsGame* gs = gs_server()) gs->update();
         net_get_sender()->update();
@@ -690,7 +685,6 @@ public:
     bool inject_faults = false;
     GsGame* gs_ = nullptr;
     NetGameSetupImpl* setup_ = nullptr;
-    int frames_ = 0;
     std::unique_ptr<ResultWatch> watch_;
 };
 

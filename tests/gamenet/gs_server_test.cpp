@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/rand.h"
+#include "gamenet/local_sender.h"
 #include "gamesrv/gs_battle.h"
 #include "gamesrv/gs_server.h"
 #include "gs_fixture.h"
@@ -158,6 +159,31 @@ TEST_F(GsServer, SilentMemberTimesOutThoughTheRoomIsNeverRegistered) {
     EXPECT_LT(slot_of(kB), 0);
     EXPECT_EQ(gs->users.member_count, 1);
     EXPECT_FALSE(sender.of<NetForm_LeavePlayer>(kNetDestRoomEach).empty());
+}
+
+// Behind the loop-back sender (local mode, the fallback, offline play) the cabinet sends
+// no pings; its pilot must survive the entry wait, the loading and a battle whose running
+// reports have not started yet.
+TEST_F(GsServer, LoopBackMemberIsNeverRemovedForSilence) {
+    gsm::gs_server_remove();
+    LocalSender local;
+    ASSERT_TRUE(local.join_distributor());
+    gs = gsm::gs_server_install(&local);
+    const uint32_t st = LocalSender::kSpid;
+    set_rule(st, [](NetForm_GameRule&, NetForm_GameOption& o) { o.normal_time = 60; });
+    enter(st);
+    alive.clear();
+    run(30000, 100);  // no pings: the 10 s silence limit passes three times over
+    ASSERT_GE(slot_of(st), 0);
+    EXPECT_EQ(gs->users.member_count, 1);
+    // Into the battle: the battle mode arms its shorter timer, still without any report.
+    NetForm_StageInfo si;
+    deliver(si, st, slot_of(st));
+    run(20000, 100);
+    EXPECT_EQ(gs->mode_index, 4);
+    EXPECT_GE(slot_of(st), 0);
+    gsm::gs_server_remove();
+    gs = nullptr;
 }
 
 TEST_F(GsServer, EntryRequestsAreRefusedBeyondTheLimits) {
