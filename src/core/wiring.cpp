@@ -71,6 +71,7 @@
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_citadel.h"
 #include "enemy/boss/ene_boss_walker.h"
+#include "enemy/ene_slots.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_forms.h"
@@ -237,6 +238,7 @@
 #include "bot/bot_world_real.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/bot_core.h"
+#include "bot/bot_fill_custom.h"
 #include "bot/navi/navi_area.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_links.h"
@@ -2874,8 +2876,17 @@ void install_stage_links() {
     setup_set_load_seam(load);
 }
 
+// The customisation of no player (the starting set) or of a cut-scene's ace: the starting
+// set under the bots' customisation of the battle's enemy mode, any item of the wrong kind
+// put back to the default.
+void starting_custom_data(int player, CustomData* cd) {
+    cstm_custom_data_init(cd);
+    if (player == AS_ACE_OWNER && bot_fill_custom(enemy_services().ene_get_battle_enemy_mode(), cd))
+        cstm_custom_data_fix_kinds(cd);
+}
+
 // The arms a robot shows in a slot: the player's entry (weapon set 0: the record keeps no
-// current set number yet), or the starting set for no player.
+// current set number yet), or the starting set (or the ace's) for no player.
 int entry_shown_arms(int player, int slot) {
     if (slot < 0 || slot > 3) return ARMS_NONE;
     uint16_t item = 0;
@@ -2884,7 +2895,7 @@ int entry_shown_arms(int player, int slot) {
         item = p ? p->entry.arms[0][slot] : 0;
     } else {
         CustomData cd{};
-        cstm_custom_data_init(&cd);
+        starting_custom_data(player, &cd);
         item = cd_arms(cd, 0, slot);
     }
     const CustomItem* it = cstm_get_item(item);
@@ -2904,7 +2915,7 @@ bool entry_custom_parts(int player, uint16_t items[4][2]) {
         return true;
     }
     CustomData cd{};
-    cstm_custom_data_init(&cd);
+    starting_custom_data(player, &cd);
     for (int k = 0; k < 4; ++k) {
         items[k][0] = cd_part(cd, k);
         items[k][1] = cd_colour(cd, k);
@@ -3422,11 +3433,15 @@ void install_attract_links() {
     l.spawn_effect = [](const EfcAsArgs& a) -> EffectRef { return efc_spawn_as(a); };
     // Robot characters: the part pairs of the player's entry, or of the starting set.
     l.custom_parts = entry_custom_parts;
+    l.ace_emblem_key = ene_ace_emblem_key;
     // The whole customisation the scene loads: the entry's parts and four arms sets over the
     // starting set, or the starting set for no player.
     l.custom_data = [](int player, CustomData* out) {
         if (!cstm_custom_data_init(out)) return false;
-        if (player < 0) return true;
+        if (player < 0) {
+            starting_custom_data(player, out);
+            return true;
+        }
         const PlayerWork* p = player_services().get_player_work(player);
         if (!p) return false;
         for (int k = 0; k < 8; ++k) cd_set_u16(*out, cdoff::UNITS + 2 * size_t(k), p->entry.rob_parts[k]);
