@@ -110,6 +110,8 @@
 #include "hud/hud_request.h"
 #include "hud/hud_services.h"
 #include "hud/msg_comm.h"
+#include "hud/msg_db.h"
+#include "core/strtbl.h"
 #include "hud/map_world.h"
 #include "hud/tgif.h"
 #include "hud/touch_panel.h"
@@ -2876,6 +2878,31 @@ void install_stage_links() {
     setup_set_load_seam(load);
 }
 
+// A message line of this cabinet's player for the cut-scenes: kind 0 a common (system)
+// line, 1 a line of the operator of the player's team, 2 the pilot's own chat line; its
+// text and voice (-1 none).
+bool cabinet_message_line(int kind, int id, char* text, int cap, int32_t* voice) {
+    PlayerServices& ps = player_services();
+    const int me = ps.has_local_player() ? ps.get_local_player_index() : -1;
+    const MsgLine* line = nullptr;
+    if (kind == 0) {
+        line = msgdb_pick_system_line(id);
+    } else if (kind == 1) {
+        line = msgdb_pick_operator_line(me >= 0 ? ps.get_player_team(me) : 0, id);
+    } else if (kind == 2) {
+        MsgSpeaker sp;
+        const PlayerWork* p = me >= 0 ? ps.get_player_work(me) : nullptr;
+        sp.known = p != nullptr;
+        sp.voice = p ? p->voice_type : 0;
+        line = msgdb_pick_speaker_chat_line(sp, id);
+    }
+    if (!line) return false;
+    const char* t = strtbl_get(line->text_id);
+    if (text && cap > 0) std::snprintf(text, size_t(cap), "%s", t ? t : "");
+    if (voice) *voice = line->voice_id ? int32_t(line->voice_id) : -1;
+    return true;
+}
+
 // The customisation of no player (the starting set) or of a cut-scene's ace: the starting
 // set under the bots' customisation of the battle's enemy mode, any item of the wrong kind
 // put back to the default.
@@ -3382,6 +3409,7 @@ void install_attract_links() {
         record[GP_EVENT_SIZE - 1] = 0;
         return reinterpret_cast<const char*>(record + 2);
     };
+    cl.line = cabinet_message_line;
     caption_set_links(cl);
     BattleEndLinks bl;
     bl.rule_has_seed_boxes = [] { return game_flow().rule && (game_flow().rule->flags & 0x4000u) != 0; };
@@ -3414,6 +3442,7 @@ void install_attract_links() {
     // The sortie part's team caption; its lines, environment keys, draw scale and stage
     // switches have no owner call yet (null).
     AsSortieLinks sl;
+    sl.line = cabinet_message_line;
     sl.own_team = [] {
         return player_services().has_local_player() ? player_services().get_player_team(player_services().get_local_player_index()) : 0;
     };
