@@ -12,6 +12,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "hud/overlay_entries.h"
 #include "ui2d/spr.h"
 #include "sound/snd_state.h"
 #include "sound/sound.h"
@@ -207,6 +208,27 @@ void play_sortie_voice(AsCaptionBlock* b) {
     b->voice_slot = adx_play_voice(voice, -1, false);
     if (b->voice_slot >= 0) adx_set_player_volume(b->voice_slot, snd_voice_factor());
 }
+
+// While a bonus chance is present the overlay's first two message entries show the bonus
+// notice (display mode 13) from its start, one more time on every call.
+void bonus_notice(const CaptionInputs& in) {
+    if (!caption_bonus(in, 0, false) && !caption_bonus(in, 1, false) && !caption_bonus(in, 2, false) &&
+        !caption_bonus(in, 3, false))
+        return;
+    for (int e = 0; e < 2; ++e) {
+        InfoMessageEntry* entry = info_overlay_entry(e);
+        if (!entry) return;
+        InfoMessageRecord& r = entry->rec[3];
+        r.display_mode = 13;
+        r.phase = 0;
+        if (r.counter > 0) {
+            r.counter = r.aux_counter + 1;
+        } else {
+            r.aux_counter = 0;
+            r.counter = 1;
+        }
+    }
+}
 }  // namespace
 
 void caption_set_links(const CaptionLinks& links) { g_links = links; }
@@ -258,6 +280,7 @@ void as_caption_exec(AutoSceneWork* w) {
             play_sortie_voice(b);
         }
     }
+    bonus_notice(b->inputs);
 }
 
 void as_caption_draw(AutoSceneWork* w) {

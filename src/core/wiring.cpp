@@ -111,6 +111,7 @@
 #include "hud/hud_services.h"
 #include "hud/msg_comm.h"
 #include "hud/msg_db.h"
+#include "hud/overlay_entries.h"
 #include "core/strtbl.h"
 #include "hud/map_world.h"
 #include "hud/tgif.h"
@@ -3245,6 +3246,16 @@ void install_tutorial_links() {
     l.wipe_running = [] { return hud_services().wipe_is_active(); };
     l.wipe_covered = [] { return hud_services().wipe_is_covered(); };
     l.quit_overlay_hide = [] { gsqt_hide_once(); };
+    // The information overlay's entry records: the entry in both banks held in the state for
+    // the frames, its repeat count advanced (nothing while the overlay does not run).
+    l.overlay_entry_hold = [](int entry, int state, int frames) {
+        for (int bank = 0; bank < INFO_ENTRY_BANKS; ++bank)
+            if (InfoEntryRecord* r = info_overlay_record(bank, entry)) {
+                r->state = state;
+                r->timer = frames;
+                ++r->repeat;
+            }
+    };
     tutorial_set_links(l);
     install_tutorial_battle_links();
     // The scripts' goal marker: the scene object 0x301000 made where it is placed (scaled to

@@ -12,6 +12,8 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "hud/overlay_entries.h"
+#include "hud/overlay_info.h"
 #include "ui2d/spr_queue.h"
 
 namespace {
@@ -195,6 +197,49 @@ TEST_F(Caption, InputsAreReadOnceAndTheTextsDrawFromTheLiveBlock) {
     as_caption_exit(&w);
     EXPECT_EQ(caption_live_block(), nullptr);
     EXPECT_TRUE(as_caption_text(&s, 14));  // no live block: nothing drawn
+}
+
+// A present bonus chance writes the bonus notice into record 3 of the overlay's first two
+// message entries on every update; none present, or no overlay, writes nothing.
+TEST_F(Caption, BonusNoticeInTheOverlaysFirstTwoEntries) {
+    EXPECT_EQ(info_overlay_entry(0), nullptr);  // no overlay: nothing to write, no crash
+    g_rule = 0x10;                               // BC present
+    start();
+    as_caption_exec(&w);
+    info_overlay_init();
+    ASSERT_NE(info_overlay_entry(2), nullptr);
+    EXPECT_EQ(info_overlay_entry(3), nullptr);
+    EXPECT_EQ(info_overlay_entry(-1), nullptr);
+    info_overlay_entry(1)->rec[3] = InfoMessageRecord{4, 2, 5, 1};
+    as_caption_exec(&w);
+    const InfoMessageRecord& a = info_overlay_entry(0)->rec[3];
+    const InfoMessageRecord& c = info_overlay_entry(1)->rec[3];
+    EXPECT_EQ(a.display_mode, 13);
+    EXPECT_EQ(a.phase, 0);
+    EXPECT_EQ(a.counter, 1);  // was 0: a fresh notice
+    EXPECT_EQ(a.aux_counter, 0);
+    EXPECT_EQ(c.display_mode, 13);
+    EXPECT_EQ(c.phase, 0);
+    EXPECT_EQ(c.counter, 6);  // was running: the auxiliary counter plus one
+    EXPECT_EQ(info_overlay_entry(2)->rec[3].display_mode, 0);
+    EXPECT_EQ(info_overlay_entry(0)->rec[2].display_mode, 0);
+    as_caption_exit(&w);
+    mem_free(w.part_block);
+    w.part_block = nullptr;
+    // Without a bonus chance the entries stay as they are.
+    g_rule = 0x4000;
+    info_overlay_entry(0)->rec[3] = InfoMessageRecord{};
+    start();
+    as_caption_exec(&w);
+    EXPECT_EQ(info_overlay_entry(0)->rec[3].display_mode, 0);
+    // The entry records the tutorial holds: two banks of eight, nothing outside.
+    EXPECT_NE(info_overlay_record(1, 7), nullptr);
+    EXPECT_NE(info_overlay_record(0, 3), info_overlay_record(1, 3));
+    EXPECT_EQ(info_overlay_record(2, 0), nullptr);
+    EXPECT_EQ(info_overlay_record(0, 8), nullptr);
+    EXPECT_EQ(info_overlay_record(-1, 0), nullptr);
+    info_overlay_exit();
+    EXPECT_EQ(info_overlay_record(0, 3), nullptr);
 }
 
 // The union level of caption 17 is the co-operative rule's difficulty.
