@@ -12,8 +12,11 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "hud/overlay_entries.h"
 #include "ui2d/spr.h"
+#include "sound/snd_state.h"
 #include "sound/sound.h"
+#include "sound/stream.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_shapes.h"
 #include "ui2d/spr_queue.h"
@@ -71,6 +74,7 @@ void fill_inputs(CaptionInputs* in) {
         in->rule_flags2 = g.rule->flags2;
         in->stage_id = g.rule->stage;
         in->plant_damage = g.rule->cp_conquest_damage;
+        in->union_level = g.rule->difficulty;  // the co-operative difficulty is the union level
     }
     if (g_links.rule_flags) in->rule_flags = g_links.rule_flags();
     if (g_links.inputs) g_links.inputs(in);
@@ -192,6 +196,41 @@ bool as_caption_text(SprDraw* s, uintptr_t kind_value) {
     return true;
 }
 
+namespace {
+// Unless sound requests are blocked this frame or the line has no voice, on a free stream
+// player at the voice level.
+void play_sortie_voice(AsCaptionBlock* b) {
+    const CaptionLine line = caption_sortie_line(b->inputs);
+    char text[128] = {};
+    int32_t voice = -1;
+    if (!g_links.line || !g_links.line(line.kind, line.id, text, int(sizeof text), &voice) || voice < 0) return;
+    if (snd_state().flags & SND_ST_BLOCKED) return;
+    b->voice_slot = adx_play_voice(voice, -1, false);
+    if (b->voice_slot >= 0) adx_set_player_volume(b->voice_slot, snd_voice_factor());
+}
+
+// While a bonus chance is present the overlay's first two message entries show the bonus
+// notice (display mode 13) from its start, one more time on every call.
+void bonus_notice(const CaptionInputs& in) {
+    if (!caption_bonus(in, 0, false) && !caption_bonus(in, 1, false) && !caption_bonus(in, 2, false) &&
+        !caption_bonus(in, 3, false))
+        return;
+    for (int e = 0; e < 2; ++e) {
+        InfoMessageEntry* entry = info_overlay_entry(e);
+        if (!entry) return;
+        InfoMessageRecord& r = entry->rec[3];
+        r.display_mode = 13;
+        r.phase = 0;
+        if (r.counter > 0) {
+            r.counter = r.aux_counter + 1;
+        } else {
+            r.aux_counter = 0;
+            r.counter = 1;
+        }
+    }
+}
+}  // namespace
+
 void caption_set_links(const CaptionLinks& links) { g_links = links; }
 const CaptionLinks& caption_links() { return g_links; }
 
@@ -238,9 +277,10 @@ void as_caption_exec(AutoSceneWork* w) {
         b->voice_countdown -= step;
         if (b->voice_countdown <= 0) {
             b->voice_done = 1;
-            if (g_links.sortie_voice) g_links.sortie_voice();
+            play_sortie_voice(b);
         }
     }
+    bonus_notice(b->inputs);
 }
 
 void as_caption_draw(AutoSceneWork* w) {
@@ -258,6 +298,7 @@ void as_caption_exit(AutoSceneWork* w) {
     if (!b) return;
     for (AetObj*& c : b->captions) aet_obj_release(&c);
     for (AsCaptionBox& box : b->boxes) aet_obj_release(&box.obj);
+    adx_stop_voices();
     if (g_live == b) g_live = nullptr;
 }
 

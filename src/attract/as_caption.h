@@ -27,6 +27,7 @@ struct AsCaptionBlock {
     CaptionInputs inputs;                   // read once at init; the node texts draw from it
     char ticket_lines[CAPTION_TICKETS][160] = {};
     int32_t cues_scheduled = 0;             // read by the tests
+    int32_t voice_slot = -1;                // the stream player of the sortie voice
 };
 
 // The neighbours the captions read (null: the answer beside each).
@@ -34,8 +35,9 @@ struct CaptionLinks {
     // The rule and flow conditions of the seed-box row: rule flags (null: 0).
     uint32_t (*rule_flags)() = nullptr;
     int (*seed_boxes)(SeedBoxEntry* out, int cap) = nullptr;  // null: no list
-    // The sortie line: plays the voice of the line chosen for this battle (null: silent).
-    void (*sortie_voice)() = nullptr;
+    // A message line (kind 0 common, 1 team of this cabinet's player) with its text and
+    // voice (-1 none); false when not found (null: the sortie line is never found).
+    bool (*line)(int kind, int id, char* text, int cap, int32_t* voice) = nullptr;
     // The rest of the captions' inputs, over what the game flow and rule give (null: the
     // mission, tickets, happenings, event titles, stage and levels read as none).
     void (*inputs)(CaptionInputs* in) = nullptr;

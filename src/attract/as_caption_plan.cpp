@@ -179,6 +179,16 @@ int32_t caption_union_event_id(const CaptionInputs& in) {
 }
 bool caption_coop(const CaptionInputs& in) { return in.play_type == 7 || in.battle_kind == 3; }
 
+CaptionLine caption_sortie_line(const CaptionInputs& in) {
+    if (caption_coop(in)) return {0, 129};
+    switch (in.battle_kind) {
+    case 2: return {1, in.own_team_defends ? 123 : 122};
+    case 5: return {0, 136};
+    case 6: return {1, 152};
+    default: return {1, 118};
+    }
+}
+
 bool caption_bonus(const CaptionInputs& in, int which, bool full) {
     static const uint32_t kPresent[5] = {0x10, 0x100, 0x400, 0x40, 0x4000}, kFull[5] = {0x20, 0x200, 0x800, 0x80, 0x4000};
     if (which < 0 || which > 4) return false;

@@ -76,6 +76,12 @@ struct CaptionPlan {
 int32_t caption_event_id(const CaptionInputs& in);
 int32_t caption_union_event_id(const CaptionInputs& in);
 bool caption_coop(const CaptionInputs& in);
+// The sortie line of the battle: a team line (kind 1, this cabinet's player's operator) or a
+// common line (kind 0) of the message lines.
+struct CaptionLine {
+    int32_t kind, id;
+};
+CaptionLine caption_sortie_line(const CaptionInputs& in);
 // Bonus conditions: 0 BC, 1 DC, 2 UC, 3 CC, 4 SB; `full` the second test.
 bool caption_bonus(const CaptionInputs& in, int which, bool full);
 

@@ -196,8 +196,8 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
     if (l.team_colour) l.team_colour(c.enemy_mark ? 1 : 0, colour);
     std::memcpy(m->colour, colour, sizeof colour);
     if (!c.role.crew) {
-        // An ace shows the starting set: no bot customisation reaches the scene yet.
-        const int owner = c.ace ? -1 : c.player;
+        // An ace shows the bots' customisation of the battle's enemy mode.
+        const int owner = c.ace ? AS_ACE_OWNER : c.player;
         // The customisation's models are loaded at once (a slot that stays busy is given up
         // after the loader's own limit; the step count is bounded).
         CustomData cd;
@@ -212,7 +212,9 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
             rob_model_remove_part(m, 1);
         }
         // A player's robot wears the player's emblem (its pool emblem, keyed by player id).
-        if (!c.ace && c.player >= 0 && emblem_find(c.player, &c.emblem) && c.emblem) {
+        // An ace wears the emblem the enemy data names for it, when there is one.
+        const int emblem_key = c.ace ? (l.ace_emblem_key ? l.ace_emblem_key() : -1) : c.player;
+        if (emblem_key >= 0 && emblem_find(emblem_key, &c.emblem) && c.emblem) {
             const Texture* t = emblem_get_texture(&c.emblem);
             m->parts[7] = t ? t->id : 0;
         }

@@ -33,6 +33,9 @@ constexpr int AUTOSCENE_SCENE_MAX = 192;
 
 // Neighbours reached through hooks (start-up installs them; every hook may stay null, with
 // the neutral answer beside it).
+// The owner a scene's ace asks its customisation for.
+constexpr int AS_ACE_OWNER = -2;
+
 struct AutoSceneLinks {
     EffectRef (*spawn_effect)(const EfcAsArgs& args) = nullptr;  // scene effect by id (null: none)
     // The HUD's frame-wide opacity: this update's factor while a scene lowers it, 1.0 once
@@ -50,7 +53,9 @@ struct AutoSceneLinks {
     // every body fits.
     int (*body_type)(int player) = nullptr;
     // Robot characters. The four part pairs (head, body, arms, legs) of a player's
-    // customisation (-1: the starting set); null or false: the model gets no parts.
+    // customisation (-1: the starting set; AS_ACE_OWNER: the ace's, the starting set under
+    // the bot customisation of the battle's enemy mode, which shown_arms and custom_data
+    // answer as well); null or false: the model gets no parts.
     bool (*custom_parts)(int player, uint16_t items[4][2]) = nullptr;
     // The whole customisation of a player (-1: the starting set), whose models the scene
     // loads at once; null or false: nothing is loaded for the character.
@@ -72,6 +77,8 @@ struct AutoSceneLinks {
     // A character's damage effect: its level (< 0: unchanged), display flags or-ed in, and
     // its count word set (0 or 1; < 0: unchanged). Null: the effect keeps its state.
     void (*damage_effect_state)(EffectRef e, float level, uint32_t flags, int count) = nullptr;
+    // The emblem key the enemy data names for the ace (-1 none); null: none.
+    int (*ace_emblem_key)() = nullptr;
 };
 void autoscene_set_links(const AutoSceneLinks& links);
 const AutoSceneLinks& autoscene_links();

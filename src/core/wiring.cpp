@@ -71,6 +71,7 @@
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_citadel.h"
 #include "enemy/boss/ene_boss_walker.h"
+#include "enemy/ene_slots.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_forms.h"
@@ -109,6 +110,9 @@
 #include "hud/hud_request.h"
 #include "hud/hud_services.h"
 #include "hud/msg_comm.h"
+#include "hud/msg_db.h"
+#include "hud/overlay_entries.h"
+#include "core/strtbl.h"
 #include "hud/map_world.h"
 #include "hud/tgif.h"
 #include "hud/touch_panel.h"
@@ -238,6 +242,7 @@
 #include "bot/bot_world_real.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/bot_core.h"
+#include "bot/bot_fill_custom.h"
 #include "bot/navi/navi_area.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_links.h"
@@ -2887,8 +2892,42 @@ void install_stage_links() {
     setup_set_load_seam(load);
 }
 
+// A message line of this cabinet's player for the cut-scenes: kind 0 a common (system)
+// line, 1 a line of the operator of the player's team, 2 the pilot's own chat line; its
+// text and voice (-1 none).
+bool cabinet_message_line(int kind, int id, char* text, int cap, int32_t* voice) {
+    PlayerServices& ps = player_services();
+    const int me = ps.has_local_player() ? ps.get_local_player_index() : -1;
+    const MsgLine* line = nullptr;
+    if (kind == 0) {
+        line = msgdb_pick_system_line(id);
+    } else if (kind == 1) {
+        line = msgdb_pick_operator_line(me >= 0 ? ps.get_player_team(me) : 0, id);
+    } else if (kind == 2) {
+        MsgSpeaker sp;
+        const PlayerWork* p = me >= 0 ? ps.get_player_work(me) : nullptr;
+        sp.known = p != nullptr;
+        sp.voice = p ? p->voice_type : 0;
+        line = msgdb_pick_speaker_chat_line(sp, id);
+    }
+    if (!line) return false;
+    const char* t = strtbl_get(line->text_id);
+    if (text && cap > 0) std::snprintf(text, size_t(cap), "%s", t ? t : "");
+    if (voice) *voice = line->voice_id ? int32_t(line->voice_id) : -1;
+    return true;
+}
+
+// The customisation of no player (the starting set) or of a cut-scene's ace: the starting
+// set under the bots' customisation of the battle's enemy mode, any item of the wrong kind
+// put back to the default.
+void starting_custom_data(int player, CustomData* cd) {
+    cstm_custom_data_init(cd);
+    if (player == AS_ACE_OWNER && bot_fill_custom(enemy_services().ene_get_battle_enemy_mode(), cd))
+        cstm_custom_data_fix_kinds(cd);
+}
+
 // The arms a robot shows in a slot: the player's entry (weapon set 0: the record keeps no
-// current set number yet), or the starting set for no player.
+// current set number yet), or the starting set (or the ace's) for no player.
 int entry_shown_arms(int player, int slot) {
     if (slot < 0 || slot > 3) return ARMS_NONE;
     uint16_t item = 0;
@@ -2897,7 +2936,7 @@ int entry_shown_arms(int player, int slot) {
         item = p ? p->entry.arms[0][slot] : 0;
     } else {
         CustomData cd{};
-        cstm_custom_data_init(&cd);
+        starting_custom_data(player, &cd);
         item = cd_arms(cd, 0, slot);
     }
     const CustomItem* it = cstm_get_item(item);
@@ -2917,7 +2956,7 @@ bool entry_custom_parts(int player, uint16_t items[4][2]) {
         return true;
     }
     CustomData cd{};
-    cstm_custom_data_init(&cd);
+    starting_custom_data(player, &cd);
     for (int k = 0; k < 4; ++k) {
         items[k][0] = cd_part(cd, k);
         items[k][1] = cd_colour(cd, k);
@@ -3220,6 +3259,16 @@ void install_tutorial_links() {
     l.wipe_running = [] { return hud_services().wipe_is_active(); };
     l.wipe_covered = [] { return hud_services().wipe_is_covered(); };
     l.quit_overlay_hide = [] { gsqt_hide_once(); };
+    // The information overlay's entry records: the entry in both banks held in the state for
+    // the frames, its repeat count advanced (nothing while the overlay does not run).
+    l.overlay_entry_hold = [](int entry, int state, int frames) {
+        for (int bank = 0; bank < INFO_ENTRY_BANKS; ++bank)
+            if (InfoEntryRecord* r = info_overlay_record(bank, entry)) {
+                r->state = state;
+                r->timer = frames;
+                ++r->repeat;
+            }
+    };
     tutorial_set_links(l);
     install_tutorial_battle_links();
     // The scripts' goal marker: the scene object 0x301000 made where it is placed (scaled to
@@ -3384,6 +3433,7 @@ void install_attract_links() {
         record[GP_EVENT_SIZE - 1] = 0;
         return reinterpret_cast<const char*>(record + 2);
     };
+    cl.line = cabinet_message_line;
     caption_set_links(cl);
     BattleEndLinks bl;
     bl.rule_has_seed_boxes = [] { return game_flow().rule && (game_flow().rule->flags & 0x4000u) != 0; };
@@ -3416,6 +3466,7 @@ void install_attract_links() {
     // The sortie part's team caption; its lines, environment keys, draw scale and stage
     // switches have no owner call yet (null).
     AsSortieLinks sl;
+    sl.line = cabinet_message_line;
     sl.own_team = [] {
         return player_services().has_local_player() ? player_services().get_player_team(player_services().get_local_player_index()) : 0;
     };
@@ -3435,11 +3486,15 @@ void install_attract_links() {
     l.spawn_effect = [](const EfcAsArgs& a) -> EffectRef { return efc_spawn_as(a); };
     // Robot characters: the part pairs of the player's entry, or of the starting set.
     l.custom_parts = entry_custom_parts;
+    l.ace_emblem_key = ene_ace_emblem_key;
     // The whole customisation the scene loads: the entry's parts and four arms sets over the
     // starting set, or the starting set for no player.
     l.custom_data = [](int player, CustomData* out) {
         if (!cstm_custom_data_init(out)) return false;
-        if (player < 0) return true;
+        if (player < 0) {
+            starting_custom_data(player, out);
+            return true;
+        }
         const PlayerWork* p = player_services().get_player_work(player);
         if (!p) return false;
         for (int k = 0; k < 8; ++k) cd_set_u16(*out, cdoff::UNITS + 2 * size_t(k), p->entry.rob_parts[k]);

@@ -106,6 +106,13 @@ const EneSlot* ene_slot(int slot) { return slot >= 0 && slot < ENE_SLOT_COUNT ? 
 
 int ene_slot_emblem_id(int unit_class) { return unit_class >= 0 && unit_class < 3 ? g_emblems[unit_class] : -1; }
 
+int ene_ace_emblem_key() {
+    const int mode = ene_get_battle_enemy_mode();
+    if (mode < 0 || mode > 3) return -1;
+    const EneSlot& s = g_slots[2 * mode];
+    return s.state == ENE_SLOT_READY ? ene_slot_emblem_id(s.unit_class) : -1;
+}
+
 void ene_slots_set_pinch(bool pinch) { g_pinch = pinch; }
 
 EnemyId ene_get_slot_target_id(int slot) {

@@ -50,6 +50,9 @@ void ene_slot_step(int slot);
 void ene_slots_release();
 const EneSlot* ene_slot(int slot);
 int ene_slot_emblem_id(int unit_class);   // -1 none loaded
+// The emblem key the cut-scenes' ace wears: the class emblem of the ace slot of the
+// battle's enemy mode once that slot is ready and the emblem was made; -1 otherwise.
+int ene_ace_emblem_key();
 // The manager's pinch flag: even ace slots read as their pinch form.
 void ene_slots_set_pinch(bool pinch);
 EnemyId ene_get_slot_target_id(int slot);

@@ -1,5 +1,6 @@
 // The information overlay: coin lockout and lamps, credit and GP panel, volume window.
 #include "hud/overlay_info.h"
+#include "hud/overlay_entries.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +54,8 @@ struct Sequencer {
 // The overlay's work (opaque to callers, who only test it for null).
 struct InfoOverlayWork {
     bool open = false;
+    InfoMessageEntry messages[INFO_MESSAGE_ENTRIES];
+    InfoEntryRecord records[INFO_ENTRY_BANKS][INFO_ENTRY_RECORDS];
     int mode = 0;
     uint32_t ticks = 0;
     uint32_t out_bits = 0, published = 0;
@@ -673,6 +676,13 @@ const char* info_overlay_volume_text() { return g.vol_text; }
 uint32_t info_overlay_status_icon(int i) { return i >= 0 && i < 3 ? g.icons[i] : 0; }
 
 bool info_overlay_exists() { return g.open; }
+InfoMessageEntry* info_overlay_entry(int entry) {
+    return g.open && entry >= 0 && entry < INFO_MESSAGE_ENTRIES ? &g.messages[entry] : nullptr;
+}
+InfoEntryRecord* info_overlay_record(int bank, int index) {
+    if (!g.open || bank < 0 || bank >= INFO_ENTRY_BANKS || index < 0 || index >= INFO_ENTRY_RECORDS) return nullptr;
+    return &g.records[bank][index];
+}
 bool info_overlay_is_busy() { return false; }
 void info_overlay_set_panel(uint8_t b) { g.panel = b; }
 void info_overlay_set_bonus(uint8_t b) { g.bonus = b; }

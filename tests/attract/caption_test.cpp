@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "attract/as_result.h"
 #include "attract/as_work.h"
 #include "base/heap.h"
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "hud/overlay_entries.h"
+#include "hud/overlay_info.h"
 #include "ui2d/spr_queue.h"
 
 namespace {
@@ -16,6 +21,7 @@ namespace {
 int g_boxes = 0;
 uint32_t g_rule = 0x4000;
 int g_voices = 0;
+CaptionLine g_line{-1, -1};
 
 class Caption : public ::testing::Test {
 protected:
@@ -36,7 +42,13 @@ protected:
             for (int i = 0; i < g_boxes && i < cap; ++i) out[i] = SeedBoxEntry{int8_t(i % 4), int8_t(i % 5), 0};
             return g_boxes;
         };
-        l.sortie_voice = [] { ++g_voices; };
+        l.line = [](int kind, int id, char* text, int cap, int32_t* voice) {
+            ++g_voices;
+            g_line = {kind, id};
+            std::snprintf(text, size_t(cap), "line");
+            *voice = -1;  // no recording: nothing is played
+            return true;
+        };
         caption_set_links(l);
         w.scene_id = 16;
     }
@@ -124,6 +136,39 @@ TEST_F(Caption, SortieVoiceAfterOneSecondInCooperativeBattles) {
     EXPECT_EQ(g_voices, 1);
 }
 
+// The sortie line by battle: co-operative battles a common line whatever the kind; the
+// defending side of kind 2 its own team line.
+TEST(CaptionSortieLine, ByBattle) {
+    struct Case {
+        int play_type, battle_kind;
+        bool defends;
+        CaptionLine line;
+    };
+    const Case cases[] = {
+        {1, 0, false, {1, 118}}, {1, 2, true, {1, 123}}, {1, 2, false, {1, 122}}, {7, 0, false, {0, 129}},
+        {1, 3, false, {0, 129}}, {7, 2, true, {0, 129}}, {1, 5, false, {0, 136}}, {1, 6, false, {1, 152}},
+    };
+    for (const Case& c : cases) {
+        CaptionInputs in;
+        in.play_type = c.play_type;
+        in.battle_kind = c.battle_kind;
+        in.own_team_defends = c.defends;
+        const CaptionLine l = caption_sortie_line(in);
+        EXPECT_EQ(l.kind, c.line.kind) << c.play_type << "/" << c.battle_kind;
+        EXPECT_EQ(l.id, c.line.id) << c.play_type << "/" << c.battle_kind;
+    }
+}
+
+// The part asks for the line the battle calls for, and a line with no voice plays nothing.
+TEST_F(Caption, SortieVoiceAsksForTheBattlesLine) {
+    game_flow().play_type = 7;
+    start();
+    for (int f = 0; f < 60; ++f) as_caption_exec(&w);
+    EXPECT_EQ(g_line.kind, 0);
+    EXPECT_EQ(g_line.id, 129);
+    EXPECT_EQ(b->voice_slot, -1);
+}
+
 }  // namespace
 
 namespace {
@@ -152,6 +197,65 @@ TEST_F(Caption, InputsAreReadOnceAndTheTextsDrawFromTheLiveBlock) {
     as_caption_exit(&w);
     EXPECT_EQ(caption_live_block(), nullptr);
     EXPECT_TRUE(as_caption_text(&s, 14));  // no live block: nothing drawn
+}
+
+// A present bonus chance writes the bonus notice into record 3 of the overlay's first two
+// message entries on every update; none present, or no overlay, writes nothing.
+TEST_F(Caption, BonusNoticeInTheOverlaysFirstTwoEntries) {
+    EXPECT_EQ(info_overlay_entry(0), nullptr);  // no overlay: nothing to write, no crash
+    g_rule = 0x10;                               // BC present
+    start();
+    as_caption_exec(&w);
+    info_overlay_init();
+    ASSERT_NE(info_overlay_entry(2), nullptr);
+    EXPECT_EQ(info_overlay_entry(3), nullptr);
+    EXPECT_EQ(info_overlay_entry(-1), nullptr);
+    info_overlay_entry(1)->rec[3] = InfoMessageRecord{4, 2, 5, 1};
+    as_caption_exec(&w);
+    const InfoMessageRecord& a = info_overlay_entry(0)->rec[3];
+    const InfoMessageRecord& c = info_overlay_entry(1)->rec[3];
+    EXPECT_EQ(a.display_mode, 13);
+    EXPECT_EQ(a.phase, 0);
+    EXPECT_EQ(a.counter, 1);  // was 0: a fresh notice
+    EXPECT_EQ(a.aux_counter, 0);
+    EXPECT_EQ(c.display_mode, 13);
+    EXPECT_EQ(c.phase, 0);
+    EXPECT_EQ(c.counter, 6);  // was running: the auxiliary counter plus one
+    EXPECT_EQ(info_overlay_entry(2)->rec[3].display_mode, 0);
+    EXPECT_EQ(info_overlay_entry(0)->rec[2].display_mode, 0);
+    as_caption_exit(&w);
+    mem_free(w.part_block);
+    w.part_block = nullptr;
+    // Without a bonus chance the entries stay as they are.
+    g_rule = 0x4000;
+    info_overlay_entry(0)->rec[3] = InfoMessageRecord{};
+    start();
+    as_caption_exec(&w);
+    EXPECT_EQ(info_overlay_entry(0)->rec[3].display_mode, 0);
+    // The entry records the tutorial holds: two banks of eight, nothing outside.
+    EXPECT_NE(info_overlay_record(1, 7), nullptr);
+    EXPECT_NE(info_overlay_record(0, 3), info_overlay_record(1, 3));
+    EXPECT_EQ(info_overlay_record(2, 0), nullptr);
+    EXPECT_EQ(info_overlay_record(0, 8), nullptr);
+    EXPECT_EQ(info_overlay_record(-1, 0), nullptr);
+    info_overlay_exit();
+    EXPECT_EQ(info_overlay_record(0, 3), nullptr);
+}
+
+// The union level of caption 17 is the co-operative rule's difficulty.
+TEST_F(Caption, UnionLevelIsTheRulesDifficulty) {
+    GameRuleRecord rule{};
+    rule.battle_kind = 3;
+    rule.difficulty = 2;
+    GameRuleRecord* before = game_flow().rule;
+    game_flow().rule = &rule;
+    game_flow().play_type = 7;
+    start();
+    game_flow().rule = before;
+    EXPECT_EQ(b->inputs.union_level, 2);
+    CaptionPlan plan;
+    caption_plan(b->inputs, &plan);
+    EXPECT_EQ(plan.caption[17].comp, "union_LV_veryhard");
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
     EXPECT_EQ(m->flags & (RM_REQ_MODE | RM_FIXED_HANDS | RM_CULL | RM_OWN_ROBOT), RM_REQ_MODE | RM_FIXED_HANDS);
     EXPECT_EQ(g_seen.colour_sides, std::vector<int>{1});  // an ace carries the enemy mark
     EXPECT_FLOAT_EQ(m->colour[2], 0.75f);
-    EXPECT_EQ(g_seen.parts_of, std::vector<int>{-1});  // an ace: the starting set
+    EXPECT_EQ(g_seen.parts_of, std::vector<int>{AS_ACE_OWNER});  // an ace: the bots' set of the enemy mode
     EXPECT_EQ(g_seen.body_model, m);
     EXPECT_TRUE(has(effects.calls, "efc_spawn_damage"));
     EXPECT_EQ(w()->runs[0].chara->damage_effect, 55u);
@@ -234,6 +234,43 @@ TEST_F(Characters, PlayerRobotWearsThePlayersEmblem) {
     EXPECT_EQ(e->refs, 1);
     emblem_pool_construct();
     install_player_services(nullptr);
+}
+
+// An ace wears the emblem the enemy data names for it (and asks its arms and customisation
+// as the ace); with no key it wears none.
+TEST_F(Characters, AceWearsTheEnemyDataEmblem) {
+    emblem_pool_init();
+    EmblemInst* e = emblem_create(20);
+    ASSERT_NE(e, nullptr);
+    static std::vector<int> arms_of, data_of;
+    arms_of.clear();
+    data_of.clear();
+    for (const int key : {20, -1}) {
+        AutoSceneLinks l = autoscene_links();
+        l.ace_emblem_key = key == 20 ? +[] { return 20; } : +[] { return -1; };
+        l.shown_arms = [](int player, int) {
+            arms_of.push_back(player);
+            return 1011;
+        };
+        l.custom_data = [](int player, CustomData*) {
+            data_of.push_back(player);
+            return false;
+        };
+        autoscene_set_links(l);
+        AsScene s = as_scene(20);
+        s.items.push_back(chara("ACE1_RBB"));
+        write(1, s);
+        autoscene_start(1);
+        update();
+        ASSERT_NE(w()->runs[0].chara, nullptr);
+        EXPECT_EQ(w()->runs[0].chara->emblem, key == 20 ? e : nullptr) << key;
+        EXPECT_EQ(e->refs, key == 20 ? 2 : 1) << key;
+        update(30);
+        EXPECT_EQ(e->refs, 1) << key;  // given back at the scene end
+    }
+    EXPECT_EQ(arms_of, std::vector<int>(8, AS_ACE_OWNER));
+    EXPECT_EQ(data_of, std::vector<int>(2, AS_ACE_OWNER));
+    emblem_pool_construct();
 }
 
 // "BND0" on a bit weapon (378): the first run takes every bit out of the pack, the last puts
