@@ -19,6 +19,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "netform/forms.h"
+#include "objective/objective_services.h"
 
 namespace {
 
@@ -126,7 +127,12 @@ bool retire_rule(const EneRecord& r) {
     const EneEvent* main = ene_get_main_event(false);
     const int main_type = main ? main->type : 0;
     switch (g->event_type) {
-    case 1: return main_type == ENE_EV_MAIN;
+    case 1: {
+        // An opening-phase unit also goes once its control point belongs to the other team.
+        if (main_type == ENE_EV_MAIN) return true;
+        const int owner = r.control_point >= 0 ? objective_services().ctpt_get_point_info(r.control_point) : -1;
+        return owner >= 0 && owner != r.team;
+    }
     case 3: return main_type == ENE_EV_APPEARANCE;
     case 4: return main_type == ENE_EV_APPEARANCE;
     case 2: {

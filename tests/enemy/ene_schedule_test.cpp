@@ -3,6 +3,7 @@
 // codes of the event type, notices checked field by field, and the records' life.
 #include "core/battlesetup.h"
 #include "ene_battle_fixture.h"
+#include "fake_objective_services.h"
 
 namespace {
 
@@ -211,6 +212,36 @@ TEST_F(EneBattle, PlainRobotWithTheLargerSerialRetires) {
     ASSERT_EQ(retired.size(), 1u);
     EXPECT_EQ(retired[0]->kind_, 3);
     EXPECT_EQ(retired[0]->eneid, newer);
+}
+
+// A robot of an opening-phase group (event type 1) retires while the main phase runs, or
+// once its control point belongs to the other team; not while its own team or nobody holds it.
+TEST_F(EneBattle, AnOpeningUnitRetiresWhenItsPointGoesToTheOtherTeam) {
+    wire.master = 0;
+    EneGroup opening_robot;
+    opening_robot.event_type = 1;
+    opening_robot.weight = 1;
+    opening_robot.size = 1;
+    opening_robot.members = {{1, 0, 0, 0}};
+    table.groups.push_back(opening_robot);
+    FakeObjectiveServices points;
+    install_objective_services(&points);
+    const struct {
+        int owner;
+        bool retires;
+    } cases[] = {{-1, false}, {1, false}, {0, true}};
+    int serial = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner);
+        points.points[2].owner = c.owner;
+        const EnemyId id = ene_make_id(1, 0, 4, serial++, 3, 0);
+        ene_on_notify_local(id, 4, 1, 2);
+        frame(2);
+        const EneRecord* r = ene_find_record(id);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->state, c.retires ? 3 : 2);
+    }
+    install_objective_services(nullptr);
 }
 
 TEST_F(EneBattle, MainEventByPriorityAndLaterStart) {
