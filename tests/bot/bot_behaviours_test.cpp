@@ -754,6 +754,40 @@ TEST_F(BehavioursTest, AnEquipmentWaitThatRunsOutEndsTheGoto) {
     for (int t = 0; t < 100; ++t) ASSERT_EQ(step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); }), 0) << t;
 }
 
+TEST_F(BehavioursTest, ARideLongerThanTheBoardingWaitKeepsTheSavedPair) {
+    no_foe();
+    // The lift was pushed as a detour on the way to the point: the point's pair is saved.
+    struct Row {
+        int kind, riding_state;
+        uint32_t ride_flag;
+    } rows[] = {{BTK_LIFT, 12, 0x400u}, {BTK_CATAPULT, 13, 0x200u}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "equipment kind " << r.kind);
+        c.flags = BCTX_DEST, c.timer = 0;
+        c.dest_kind = r.kind, c.dest_id = 7;
+        c.dest_stack_count = 0;
+        bot_dest_push(c, BTK_ENEMY_CP, 0);
+        self.state = r.riding_state;   // boarded on the first tick
+        self.status |= BSELF_AIRBORNE;
+        for (int t = 0; t < 150; ++t) {
+            ASSERT_EQ(step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); }), 0) << t;
+            ASSERT_FALSE(c.flags & BCTX_DEST) << "a new destination while riding, tick " << t;
+            ASSERT_EQ(c.dest_stack_count, 1) << t;
+            self.status |= BSELF_AIRBORNE;
+        }
+        EXPECT_TRUE(c.flags & r.ride_flag);
+        // Off the equipment: the saved pair is the destination again.
+        self.state = 5;
+        self.status &= ~BSELF_AIRBORNE;
+        step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); });
+        EXPECT_FALSE(c.flags & r.ride_flag);
+        EXPECT_EQ(c.dest_stack_count, 0);
+        EXPECT_TRUE(c.flags & BCTX_DEST);
+        EXPECT_EQ(c.dest_kind, BTK_ENEMY_CP);
+        EXPECT_EQ(c.dest_id, 0);
+    }
+}
+
 TEST_F(BehavioursTest, PickupsEmittersAndTheRepairPodByTable) {
     no_foe();
     // Nothing to pick up or to attack: done at once.

@@ -189,6 +189,9 @@ int bot_throw_extra(BotActionContext& c, BotAction* a) {
 
 namespace {
 
+// The equipment rides' context marks (set and cleared by the equipment use).
+constexpr uint32_t kLaunchedMark = 0x200u, kHangingMark = 0x400u;
+
 // The escape step at a held point: the escape destination, then the goto to it.
 bool escape_step(BotActionContext& c, BotAction* a) {
     int kind = 0;
@@ -207,7 +210,12 @@ int bot_goto_legs(BotActionContext& c, int kind, int32_t id, int options, BotAct
     // saved pair; a bot that cannot board gives up after 60 ticks.
     const int dk = c.dest_kind;
     const bool equipment = dk == BTK_LIFT || dk == BTK_CATAPULT || dk == BTK_STAGE_UNIT;
-    if (equipment && ((c.flags & BCTX_DEST) || c.timer > 0)) {
+    // Boarding drops the destination, so the boarding wait alone would end a ride longer than
+    // it and set a new destination in mid-ride over the saved pair: the ride's own mark
+    // (hanging on the lift, launched, on the stage unit) keeps the equipment in use.
+    const bool riding = (dk == BTK_LIFT && (c.flags & kHangingMark)) || (dk == BTK_CATAPULT && (c.flags & kLaunchedMark)) ||
+                        (dk == BTK_STAGE_UNIT && (c.flags & BCTX_STATUS21));
+    if (equipment && ((c.flags & BCTX_DEST) || c.timer > 0 || riding)) {
         int a = 0;
         if (dk == BTK_LIFT) a = bot_use_lift(c, act);
         else if (dk == BTK_CATAPULT) a = bot_use_catapult(c, act);
