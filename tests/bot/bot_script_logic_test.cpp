@@ -67,8 +67,8 @@ TEST_F(ScriptedBots, WithoutEnemiesTheBotHeadsForAPoint) {
 TEST(BotDataDemoFile, TheDemoFileLoads) {
     bot_script_registry_create();
     bot_data_load_from(QVD_BINARY_DIR "/rom/bot/bot_data.bin");
-    EXPECT_EQ(bot_script_count(), 5);
-    EXPECT_EQ(bot_data().states.size(), 6u);
+    EXPECT_EQ(bot_script_count(), 6);
+    EXPECT_EQ(bot_data().states.size(), 7u);
     for (int i = 0; i < bot_script_count(); ++i) {
         BotActionScript* s = bot_action_script(i);
         ASSERT_NE(s, nullptr);
