@@ -748,10 +748,11 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that neither walked 10 m nor fired";
     if (c.kind == 3) {
         // The boss and zako in play, the zako spawned on this cabinet at the master's
-        // request through the game server. The bots do not see zako yet, so no shots are
-        // asked for.
+        // request through the game server; the bots fight the zako they see (dangers to
+        // them, not players: no robot of the enemies' side is hurt).
         EXPECT_GT(a.boss, 0) << tag(c, seed) << ": no boss";
         EXPECT_GT(a.zako, 0) << tag(c, seed) << ": no zako came into play";
+        EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots never fired at the zako";
     } else {
         EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots met and never fired (aim stick and buttons?)";
         EXPECT_GT(a.hurt, 0) << tag(c, seed) << ": no shot ever hurt a robot (hit bodies, hit forms?)";

@@ -15,6 +15,7 @@
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
+#include "bot/bot_navi_setup.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
 #include "bot/navi/navi.h"
@@ -752,6 +753,115 @@ TEST_F(BehavioursTest, AnEquipmentWaitThatRunsOutEndsTheGoto) {
     c.flags = 0, c.timer = 60;
     self.state = 12;
     for (int t = 0; t < 100; ++t) ASSERT_EQ(step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); }), 0) << t;
+}
+
+TEST_F(BehavioursTest, ARideLongerThanTheBoardingWaitKeepsTheSavedPair) {
+    no_foe();
+    // The lift was pushed as a detour on the way to the point: the point's pair is saved.
+    struct Row {
+        int kind, riding_state;
+        uint32_t ride_flag;
+    } rows[] = {{BTK_LIFT, 12, 0x400u}, {BTK_CATAPULT, 13, 0x200u}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "equipment kind " << r.kind);
+        c.flags = BCTX_DEST, c.timer = 0;
+        c.dest_kind = r.kind, c.dest_id = 7;
+        c.dest_stack_count = 0;
+        bot_dest_push(c, BTK_ENEMY_CP, 0);
+        self.state = r.riding_state;   // boarded on the first tick
+        self.status |= BSELF_AIRBORNE;
+        for (int t = 0; t < 150; ++t) {
+            ASSERT_EQ(step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); }), 0) << t;
+            ASSERT_FALSE(c.flags & BCTX_DEST) << "a new destination while riding, tick " << t;
+            ASSERT_EQ(c.dest_stack_count, 1) << t;
+            self.status |= BSELF_AIRBORNE;
+        }
+        EXPECT_TRUE(c.flags & r.ride_flag);
+        // Off the equipment: the saved pair is the destination again.
+        self.state = 5;
+        self.status &= ~BSELF_AIRBORNE;
+        step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); });
+        EXPECT_FALSE(c.flags & r.ride_flag);
+        EXPECT_EQ(c.dest_stack_count, 0);
+        EXPECT_TRUE(c.flags & BCTX_DEST);
+        EXPECT_EQ(c.dest_kind, BTK_ENEMY_CP);
+        EXPECT_EQ(c.dest_id, 0);
+    }
+}
+
+// A floor that rises by `g_rise` beyond x = 60; the cells of column 40..50 lie on stage unit 5.
+float g_rise = 10.0f;
+bool stepped(float x, float, float* y, const void*) {
+    *y = x > 60.0f ? g_rise : 0.0f;
+    return true;
+}
+
+TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFirst) {
+    no_foe();
+    BotWorldLinks links = bot_world_links();
+    links.unit_count = [] { return 6; };
+    links.unit = [](int index, BotUnitInfo* out) {
+        *out = BotUnitInfo{};
+        out->position[0] = 45, out->position[2] = 10 * float(index);
+        out->flag = true;
+        return true;
+    };
+    bot_set_world_links(links);
+    BotStageLinks sl = bot_stage_links();
+    sl.cell_probe = [](const float centre[3], uint32_t keys[2], int* unit) {
+        keys[0] = keys[1] = 0xFFFFFFFFu;
+        *unit = centre[0] > 40.0f && centre[0] < 50.0f ? 5 : -1;
+        return true;
+    };
+    bot_set_stage_links(sl);
+    struct Row {
+        float rise;
+        bool saved;   // (39, 5) already on the destination stack
+        bool detour;
+    } rows[] = {{10, false, true}, {5, false, false}, {10, true, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "rise " << r.rise << (r.saved ? ", unit saved" : ""));
+        g_rise = r.rise;
+        BotNaviSet stepped_set;
+        const NaviWriteSet w = navi_triangulate(0, 0, 100, 100, 10, stepped, nullptr);
+        const std::vector<uint8_t> img = navi_write_mesh(w);
+        std::string why;
+        ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &stepped_set, &why)) << why;
+        std::unique_ptr<BotNavi> n(bot_navi_create(NAVI_KIND_MESH));
+        n->setup(&stepped_set);
+        bot_navi_setup_on(&stepped_set);
+        c.navi = n.get();
+        c.flags = 0, c.timer = 0, c.dest_stack_count = 0, c.route_state = 0;
+        place(42, 50);
+        ASSERT_TRUE(bot_set_destination(BTK_ENEMY_CP, c, 0));
+        // The way: two cells on the unit, then the upper floor.
+        int32_t on[2] = {-1, -1}, up = -1;
+        for (int32_t k = 0; k < stepped_set.cell_count; ++k) {
+            const float* ctr = stepped_set.cells[size_t(k)].centre;
+            if (ctr[0] > 40 && ctr[0] < 50) (on[0] < 0 ? on[0] : on[1]) = k;
+            if (ctr[0] > 70 && ctr[0] < 80 && up < 0) up = k;
+        }
+        ASSERT_GE(on[1], 0);
+        ASSERT_GE(up, 0);
+        c.route.cells = {on[0], on[1], up};
+        c.route_index = 0;
+        c.flags |= BCTX_ROUTE;
+        if (r.saved) bot_dest_push(c, BTK_STAGE_UNIT, 5);
+        const int before = c.dest_stack_count;
+        EXPECT_EQ(bot_goto_legs(c, BTK_ENEMY_CP, 0, 0, &act), 1);
+        if (r.detour) {
+            EXPECT_EQ(c.dest_kind, BTK_STAGE_UNIT);
+            EXPECT_EQ(c.dest_id, 5);
+            ASSERT_EQ(c.dest_stack_count, before + 1);
+            EXPECT_EQ(c.dest_stack[c.dest_stack_count][0], BTK_ENEMY_CP);
+        } else {
+            EXPECT_EQ(c.dest_kind, BTK_ENEMY_CP);
+            EXPECT_EQ(c.dest_stack_count, before);
+        }
+        c.navi = navi.get();
+    }
+    sl.cell_probe = nullptr;
+    bot_set_stage_links(sl);
 }
 
 TEST_F(BehavioursTest, PickupsEmittersAndTheRepairPodByTable) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bot/behave/bot_behave.h"
 #include "bot/bot_links.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/navi/navi_set.h"
@@ -119,6 +120,12 @@ TEST_F(NaviSetup, ControlPointsGetTheirCellsAndFlags) {
         // The cells around point 0 carry the area flag; a far cell does not.
         EXPECT_TRUE(set.cells[size_t(bot_cp_navi_point_find(0, 0).cell)].flags & NAVI_CELL_IN_CP_AREA);
         EXPECT_FALSE(set.cells[size_t(set.cell_count - 1)].flags & NAVI_CELL_IN_CP_AREA);
+        // The destination step's test: the point's piece covers its cell (point 0 only).
+        const float from[3] = {50, 0, 50};
+        EXPECT_TRUE(bot_cp_piece_covers_cell(0, from));
+        EXPECT_FALSE(bot_cp_piece_covers_cell(1, from));
+        EXPECT_FALSE(bot_cp_piece_covers_cell(2, from));
+        EXPECT_FALSE(bot_cp_piece_covers_cell(7, from)) << "no such point";
     }
 }
 

@@ -64,11 +64,40 @@ TEST_F(ScriptedBots, WithoutEnemiesTheBotHeadsForAPoint) {
     EXPECT_TRUE(called("MOVE_TO_DESTINATION"));
 }
 
+// The demo data's choice by what the bot sees: a danger target (in co-operative battles the
+// zako units) is fought ahead of players and points, but a danger to flee still comes first.
+TEST(BotDataDemo, AFoundDangerIsFoughtUnlessTheBotMustFlee) {
+    bot_data_install(bot_data_demo());
+    struct Row {
+        int danger, danger_target, enemy, role;
+        int32_t state, action;
+    } rows[] = {
+        {0, 1, 0, 0, 6, 6}, {0, 1, 1, 0, 6, 6}, {1, 1, 0, 0, 1, 3}, {0, 0, 1, 0, 3, 2}, {0, 1, 0, 3, 6, 6},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "danger " << r.danger << " target " << r.danger_target << " enemy " << r.enemy
+                                        << " role " << r.role);
+        BotWork work;
+        work.role = r.role;
+        work.view.var[BV_DANGER].value = r.danger;
+        work.view.var[BV_FIND_DANGER_ITEM].value = r.danger_target;
+        work.view.var[BV_FIND_ENEMY].value = r.enemy;
+        BotPlanner planner;
+        planner.bot = &work;
+        bot_planner_bind(&planner);
+        ASSERT_TRUE(bot_planner_update(&planner, false, false));
+        EXPECT_EQ(planner.current_state, r.state);
+        ASSERT_FALSE(planner.installed.empty());
+        EXPECT_EQ(planner.installed[0], r.action);
+    }
+    bot_data_unload();
+}
+
 TEST(BotDataDemoFile, TheDemoFileLoads) {
     bot_script_registry_create();
     bot_data_load_from(QVD_BINARY_DIR "/rom/bot/bot_data.bin");
-    EXPECT_EQ(bot_script_count(), 5);
-    EXPECT_EQ(bot_data().states.size(), 6u);
+    EXPECT_EQ(bot_script_count(), 6);
+    EXPECT_EQ(bot_data().states.size(), 7u);
     for (int i = 0; i < bot_script_count(); ++i) {
         BotActionScript* s = bot_action_script(i);
         ASSERT_NE(s, nullptr);

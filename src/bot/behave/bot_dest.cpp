@@ -17,11 +17,18 @@ namespace {
 
 bool has_navi(const BotActionContext& c) { return c.navi && c.navi->cell_count > 0; }
 
-int32_t find_cell(BotActionContext& c, const float p[3]) {
+int32_t find_cell(BotActionContext& c, const float p[3], uint32_t mask = 0) {
     int32_t cell = -1;
     if (!has_navi(c)) return -1;
     // A point outside every cell takes the nearest candidate the locate offers.
-    c.navi->locate(p, 0, &cell);
+    c.navi->locate(p, mask, &cell);
+    if (mask != 0) {
+        // No cell carrying the mask near the point: the locate answers cell 0 of any kind;
+        // the point's own cell is taken instead.
+        BotNaviCellData copy;
+        const BotNaviCellData* d = cell >= 0 && cell < c.navi->cell_count ? c.navi->cell_data(cell, &copy) : nullptr;
+        if (!d || !(d->flags & mask)) return find_cell(c, p, 0);
+    }
     return cell >= 0 && cell < c.navi->cell_count ? cell : -1;
 }
 
@@ -98,9 +105,14 @@ bool bot_set_destination(int kind, BotActionContext& c, int32_t id) {
             target = bot_cell_below(c, c.dest_pos);
             if (target < 0) target = find_cell(c, c.dest_pos);
         } else if (k == BTK_FRIEND_CP || k == BTK_ENEMY_CP || k == BTK_CP) {
-            float p[3];
-            if (bot_cp_area_nearest_point(s.position, p, c.dest_id) < BOT_FLT_MAX) copy3(c.dest_pos, p);
-            target = find_cell(c, c.dest_pos);
+            if (bot_cp_piece_covers_cell(c.dest_id, s.position)) {
+                // The piece nearest to the bot covers its cell: any cell inside the point's area.
+                target = find_cell(c, c.dest_pos, NAVI_CELL_IN_CP_AREA);
+            } else {
+                float p[3];
+                if (bot_cp_area_nearest_point(s.position, p, c.dest_id) < BOT_FLT_MAX) copy3(c.dest_pos, p);
+                target = find_cell(c, c.dest_pos);
+            }
         } else if (k == BTK_DETECTOR) {
             int32_t cell = -1;
             if (!c.navi->locate(c.dest_pos, 0, &cell) || cell < 0) {

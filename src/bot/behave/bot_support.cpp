@@ -4,6 +4,9 @@
 
 #include "arms/armstable.h"
 #include "bot/behave/bot_behave_internal.h"
+#include "bot/bot_navi_setup.h"
+#include "bot/navi/navi.h"
+#include "bot/navi/navi_set.h"
 #include "bot/behave/bot_world.h"
 #include "bot/behave/bot_move.h"
 #include "bot/bot_core.h"
@@ -189,6 +192,33 @@ int bot_throw_extra(BotActionContext& c, BotAction* a) {
 
 namespace {
 
+// The equipment rides' context marks (set and cleared by the equipment use).
+constexpr uint32_t kLaunchedMark = 0x200u, kHangingMark = 0x400u;
+
+// The stage unit that carries the route's current item up: the unit word of the current
+// cell; at the first of the next three cells off that unit, a rise of more than 7 m. -1 none.
+int32_t route_unit_up(BotActionContext& c) {
+    const std::vector<int32_t>& cells = c.route.cells;
+    const int32_t i = c.route_index;
+    if (!c.navi || i < 0 || size_t(i) >= cells.size()) return -1;
+    const BotNaviLists& lists = bot_navi_lists();
+    auto unit_of = [&](int32_t cell) { return cell >= 0 && size_t(cell) < lists.cells.size() ? lists.cells[size_t(cell)].unit : -1; };
+    auto height = [&](int32_t cell, float* y) {
+        BotNaviCellData copy;
+        const BotNaviCellData* d = cell >= 0 && cell < c.navi->cell_count ? c.navi->cell_data(cell, &copy) : nullptr;
+        if (d) *y = d->centre[1];
+        return d != nullptr;
+    };
+    const int32_t u = unit_of(cells[size_t(i)]);
+    float from = 0, to = 0;
+    if (u < 0 || !height(cells[size_t(i)], &from)) return -1;
+    for (size_t k = size_t(i) + 1; k < cells.size() && k <= size_t(i) + 3; ++k) {
+        if (unit_of(cells[k]) == u) continue;
+        return height(cells[k], &to) && to - from > 7.0f ? u : -1;
+    }
+    return -1;
+}
+
 // The escape step at a held point: the escape destination, then the goto to it.
 bool escape_step(BotActionContext& c, BotAction* a) {
     int kind = 0;
@@ -207,7 +237,12 @@ int bot_goto_legs(BotActionContext& c, int kind, int32_t id, int options, BotAct
     // saved pair; a bot that cannot board gives up after 60 ticks.
     const int dk = c.dest_kind;
     const bool equipment = dk == BTK_LIFT || dk == BTK_CATAPULT || dk == BTK_STAGE_UNIT;
-    if (equipment && ((c.flags & BCTX_DEST) || c.timer > 0)) {
+    // Boarding drops the destination, so the boarding wait alone would end a ride longer than
+    // it and set a new destination in mid-ride over the saved pair: the ride's own mark
+    // (hanging on the lift, launched, on the stage unit) keeps the equipment in use.
+    const bool riding = (dk == BTK_LIFT && (c.flags & kHangingMark)) || (dk == BTK_CATAPULT && (c.flags & kLaunchedMark)) ||
+                        (dk == BTK_STAGE_UNIT && (c.flags & BCTX_STATUS21));
+    if (equipment && ((c.flags & BCTX_DEST) || c.timer > 0 || riding)) {
         int a = 0;
         if (dk == BTK_LIFT) a = bot_use_lift(c, act);
         else if (dk == BTK_CATAPULT) a = bot_use_catapult(c, act);
@@ -284,6 +319,20 @@ int bot_goto_legs(BotActionContext& c, int kind, int32_t id, int options, BotAct
             bot_dest_push(c, c.dest_kind, c.dest_id);
             drop_destination(c);
             if (!bot_set_destination(via_kind, c, via)) {
+                int pk = 0;
+                int32_t pid = -1;
+                bot_dest_pop(c, &pk, &pid);
+                if (!bot_set_destination(pk, c, pid)) return 2;
+            }
+        }
+    }
+    // A stage unit that carries the way up is ridden first (the pair asked for is saved).
+    if ((c.flags & BCTX_DEST) && (c.flags & BCTX_ROUTE) && c.dest_kind != BTK_STAGE_UNIT) {
+        const int32_t unit = route_unit_up(c);
+        if (unit >= 0 && !bot_dest_contains(c, unit, BTK_STAGE_UNIT)) {
+            bot_dest_push(c, c.dest_kind, c.dest_id);
+            drop_destination(c);
+            if (!bot_set_destination(BTK_STAGE_UNIT, c, unit)) {
                 int pk = 0;
                 int32_t pid = -1;
                 bot_dest_pop(c, &pk, &pid);

@@ -876,8 +876,9 @@ float bot_cp_piece_radius(int point, const float at[3]) {
     return fin(bot_cp_radius(point));
 }
 bool bot_cp_piece_covers_cell(int point, const float at[3]) {
-    (void)point, (void)at;
-    return false;   // no piece flag word yet: no piece covers its cell
+    // The piece nearest to the place; only the point's own circle (piece 0) is reported.
+    if (!at || bot_cp_area_nearest_point(at, nullptr, point) >= BOT_FLT_MAX) return false;
+    return bot_cp_navi_point_find(point, 0).flags & CP_NAVI_COVERS_CELL;
 }
 
 int bot_line_side(BotLineRecord& line, const float p[3]) {

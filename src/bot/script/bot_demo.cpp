@@ -1,6 +1,7 @@
 // The demo bot data (see bot_demo.h). Variables by number: 0 none (always 0), 1 a control
 // point exists, 2 staying at a control point, 8 an exhausted friend found, 9 an enemy
-// found, 16 danger.
+// found, 16 danger, 28 a danger target found (in co-operative battles the zako units and
+// enemy objects: the enemies the bots fight are dangers, not players).
 #include "bot/script/bot_demo.h"
 
 namespace {
@@ -105,6 +106,18 @@ function dest(self, board)
 end
 )";
 
+const char kFightDanger[] = R"(-- fight the danger in sight (a zako unit, an enemy object, a mine)
+function init(self, board)
+    Var.SetLife(board, 900)
+end
+function exec(self, board)
+    return Action.AttackDangerItemDefault(self, board)
+end
+function dest(self, board)
+    Var.DeleteAttackTarget(board)
+end
+)";
+
 BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value, op}; }
 
 }  // namespace
@@ -112,7 +125,7 @@ BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value
 BotData bot_data_demo() {
     BotData d;
     d.word0 = 0x51564430;   // "0DVQ": marks the demo data; not read
-    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander};
+    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander, kFightDanger};
     const BotCondition always = c(0, 0, 0);
     d.actions = {
         BotDataAction{},
@@ -121,6 +134,7 @@ BotData bot_data_demo() {
         BotDataAction{3, 2, always, c(16, 0, 0)},       // escape: no danger
         BotDataAction{4, 3, c(8, 0, 1), c(8, 0, 0)},    // support an exhausted friend
         BotDataAction{5, 4, always, c(0, 1, 0)},        // wander (its goal is never reached)
+        BotDataAction{6, 5, c(28, 0, 1), c(28, 0, 0)},  // fight a found danger: none found
     };
     d.states = {
         BotDataState{},
@@ -129,9 +143,10 @@ BotData bot_data_demo() {
         BotDataState{c(9, 0, 1), c(9, 0, 0)},     // 3 an enemy in sight
         BotDataState{c(1, 0, 1), c(2, 1, 0)},     // 4 a control point to take
         BotDataState{always, c(0, 1, 0)},         // 5 nothing else: wander
+        BotDataState{c(28, 0, 1), c(28, 0, 0)},   // 6 a danger to fight
     };
-    d.state_sets = {{1, 3, 4, 5}, {1, 2, 3, 4, 5}};
-    d.action_sets = {{1, 2, 3, 5}, {1, 2, 3, 4, 5}};
+    d.state_sets = {{1, 6, 3, 4, 5}, {1, 2, 6, 3, 4, 5}};
+    d.action_sets = {{1, 2, 3, 5, 6}, {1, 2, 3, 4, 5, 6}};
     BotDataProfile p{};
     p.fill(0);
     for (int level = 0; level < BOT_PROFILE_LEVELS; ++level) {
