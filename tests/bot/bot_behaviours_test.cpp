@@ -31,23 +31,12 @@
 #include "fake_objective_services.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
+#include "bot_test_steps.h"
 
 namespace {
 
-struct StepAction : BotAction {
-    BotCommand cmds[4] = {};
-    StepAction() {
-        for (int i = 0; i < 4; ++i) cmd[i] = &cmds[i];
-    }
-    void init(BotActionContext&) override {}
-    int exec(BotActionContext&) override { return 0; }
-    void dest(BotActionContext&) override {}
-};
-
-bool flat(float, float, float* y, const void*) {
-    *y = 0;
-    return true;
-}
+using bottest::StepAction;
+using bottest::flat;
 
 // The wall: x = 50 for z in 0..100, 2 m high (a jump clears it).
 constexpr float kWallX = 50.0f, kWallHeight = 2.0f;

@@ -29,8 +29,12 @@
 #include "fake_bot_stage.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
+#include "bot_test_steps.h"
 
 namespace {
+
+using bottest::StepAction;
+using bottest::flat;
 
 float g_disp = 0;   // the platform's displacement along x
 
@@ -43,21 +47,6 @@ int32_t under(const float p[3]) {
     const float x = p[0] - g_disp;
     return x >= 49.0f && x <= 61.0f && p[2] >= -1.0f && p[2] <= 11.0f ? 7 : -1;
 }
-bool flat(float, float, float* y, const void*) {
-    *y = 0;
-    return true;
-}
-
-struct StepAction : BotAction {
-    BotCommand cmds[4] = {};
-    StepAction() {
-        for (int i = 0; i < 4; ++i) cmd[i] = &cmds[i];
-    }
-    void init(BotActionContext&) override {}
-    int exec(BotActionContext&) override { return 0; }
-    void dest(BotActionContext&) override {}
-};
-
 // Every arms slot can be used; the last arms slot asked for is kept.
 struct ArmedPlayers : FakePlayerServices {
     int requested = -1;

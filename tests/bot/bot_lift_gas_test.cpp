@@ -25,8 +25,11 @@
 #include "fake_bot_stage.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
+#include "bot_test_steps.h"
 
 namespace {
+
+using bottest::flat;
 
 struct PadAction : BotAction {
     BotCommand cmds[4] = {};
@@ -37,11 +40,6 @@ struct PadAction : BotAction {
     int exec(BotActionContext&) override { return 0; }
     void dest(BotActionContext&) override {}
 };
-
-bool flat(float, float, float* y, const void*) {
-    *y = 0;
-    return true;
-}
 
 // The stage's lift stops (position, far end) and field-object lifts (position, id).
 struct Stop {

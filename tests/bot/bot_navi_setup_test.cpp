@@ -13,16 +13,15 @@
 #include "bot/navi/navi_write.h"
 #include "core/battlesetup.h"
 #include "fake_bot_stage.h"
+#include "bot_test_steps.h"
 
 namespace {
+
+using bottest::flat;
 
 constexpr int kN = 10;          // 10 x 10 squares of 10 units: 200 cells
 constexpr float kGateCellCost = 0.1f;
 
-bool flat(float, float, float* y, const void*) {
-    *y = 0;
-    return true;
-}
 int column(const float c[3]) { return int(c[0] / 10.0f); }
 
 struct World {

@@ -16,8 +16,11 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "fake_player_services.h"
+#include "bot_test_steps.h"
 
 namespace {
+
+using bottest::StepAction;
 
 constexpr uint32_t kJump = 0x8000u;
 
@@ -48,16 +51,6 @@ bool probe(const float from[3], const float to[3], float radius, int, BotProbeHi
     out->slope = h.slope;
     return true;
 }
-
-struct StepAction : BotAction {
-    BotCommand cmds[4] = {};
-    StepAction() {
-        for (int i = 0; i < 4; ++i) cmd[i] = &cmds[i];
-    }
-    void init(BotActionContext&) override {}
-    int exec(BotActionContext&) override { return 0; }
-    void dest(BotActionContext&) override {}
-};
 
 class ObstacleTest : public ::testing::Test {
 public:
