@@ -18,7 +18,6 @@ BotNaviLists g_lists;
 // Extra cost of a closed gate (the route search knows it by the flag) and of a live gas cloud.
 constexpr float kGateCost = 10000.0f;
 constexpr float kGasCost = 10000.0f;
-constexpr float kCellAreaCost = 10000.0f;
 
 // Per cell: the file's cost and what the upkeep adds on top, so every change is recomputed
 // from the file's value and closing and opening again gives back the exact cost.
