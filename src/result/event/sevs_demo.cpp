@@ -1,7 +1,9 @@
 // Our demo events for the demo data set's general parameters: one of each report kind.
 #include <cstring>
+#include <ctime>
 
 #include "base/bytes.h"
+#include "base/datetime.h"
 #include "base/localtime.h"
 #include "result/event/sevs.h"
 #include "score/event_sched.h"
@@ -9,15 +11,10 @@
 namespace {
 
 // Seconds (UTC) of the game-local midnight that starts a civil date.
-int64_t local_day(int year, unsigned month, unsigned day) {
-    // Days from 1970-01-01 of a proleptic Gregorian date.
-    year -= month <= 2;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const unsigned yoe = unsigned(year - era * 400);
-    const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const int64_t days = era * 146097 + int64_t(doe) - 719468;
-    return days * 86400 - kLocalTimeOffset;
+int64_t local_day(int year, int month, int day) {
+    struct tm t{};
+    t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day;
+    return timegm_utc(t) - kLocalTimeOffset;
 }
 
 void put_text(uint8_t* record, size_t at, size_t cap, const char* text) {
