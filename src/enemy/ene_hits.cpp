@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "base/objhandle.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
+#include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
@@ -228,3 +232,29 @@ bool zako_get_node_matrix(EnemyId id, Mat4& out) {
     return true;
 }
 
+uint32_t ene_players_here() {
+    PlayerServices& ps = player_services();
+    uint32_t here = 0;
+    for (int p = 0; p < 24; ++p)
+        if (ps.is_player_controlled_here(p)) here |= 1u << p;
+    return here;
+}
+
+void ene_continuous_bullet_hits(int team, const Vec3& centre, float radius, uint32_t key, uint32_t here, int kind,
+                                void (*hit)(void* user, int owner, float damage), void* user) {
+    BulletPool* pool = bullet_pool();
+    if (!pool || !hit) return;
+    for (int k : {1, 3, 7, 11}) {
+        int guard = 0;
+        for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard) {
+            const int g = get_arms_group(bw->d.arms_id);
+            if (g != 28 && g != 65 && g != 80 && g != 98) continue;
+            const int owner = bw->d.owner;
+            if (owner < 0 || owner > 23 || !(here & (1u << owner))) continue;
+            if (!bullet_test_hit(team, centre, radius, *bw, key, nullptr)) continue;
+            const float dps = get_arms_record(bw->d.arms_id, false).range;
+            const float d = compute_arms_param(owner, dps, kind, bw->d.arms_id, false, false) / 60.0f * ene_frame_advance();
+            if (d > 0 && std::isfinite(d)) hit(user, owner, d);
+        }
+    }
+}

@@ -58,6 +58,14 @@ bool ene_apply_hit(int arms_id, int part, EnemyId id, int shooter, uint32_t shoo
 bool ene_on_shot_hit(const NetForm_ShotHit2& form);
 bool ene_on_shot_hit_double(const NetForm_ShotHitDouble& form);
 bool ene_get_unit_velocity(EnemyId id, Vec3& out);
+
+// The players this cabinet simulates, one bit each (0..23).
+uint32_t ene_players_here();
+// Continuous bullets (beams and sprays: arms groups 28, 65, 80, 98) of owners in `here` that
+// meet a unit's hit sphere: `hit` gets each owner with the arms' damage per second for one
+// frame against target kind `kind` (only finite amounts above 0).
+void ene_continuous_bullet_hits(int team, const Vec3& centre, float radius, uint32_t key, uint32_t here, int kind,
+                                void (*hit)(void* user, int owner, float damage), void* user);
 bool ene_get_unit_matrix(EnemyId id, Mat4& out, int part);
 void ene_on_unit_killed(EnemyId id);
 

@@ -15,6 +15,7 @@
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_links.h"
+#include "enemy/ene_hits.h"
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
 #include "field/field_equipment_services.h"
@@ -237,13 +238,6 @@ void ene_obj_check_shockwaves(EneObj& o) {
 
 namespace {
 
-uint32_t players_here() {
-    PlayerServices& ps = player_services();
-    uint32_t here = 0;
-    for (int p = 0; p < 24; ++p)
-        if (ps.is_player_controlled_here(p)) here |= 1u << p;
-    return here;
-}
 
 bool simulated_here(int player, uint32_t here) { return player >= 0 && player <= 23 && (here & (1u << player)) != 0; }
 
@@ -252,7 +246,7 @@ bool simulated_here(int player, uint32_t here) { return player >= 0 && player <=
 // Burning markers (kind 9) of deployers simulated here whose reach, widened by the object's
 // hit radius, covers the hit centre across the ground: their power for the frame.
 void ene_obj_check_markers(EneObj& o) {
-    const uint32_t here = players_here();
+    const uint32_t here = ene_players_here();
     Vec3 c;
     ene_obj_hit_centre(o, c);
     FieldEquipmentServices& fs = field_equipment_services();
@@ -272,25 +266,14 @@ void ene_obj_check_markers(EneObj& o) {
 // Continuous bullets (beams and sprays: arms groups 28, 65, 80, 98) of owners simulated here
 // that meet the hit sphere: the arms' damage per second for the frame, delayed.
 void ene_obj_check_items(EneObj& o) {
-    BulletPool* pool = bullet_pool();
-    if (!pool) return;
-    const uint32_t here = players_here();
     Vec3 c;
     ene_obj_hit_centre(o, c);
-    const int kind = arms_target_kind(11, 5);
-    for (int k : {1, 3, 7, 11}) {
-        int guard = 0;
-        for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard) {
-            const int g = get_arms_group(bw->d.arms_id);
-            if (g != 28 && g != 65 && g != 80 && g != 98) continue;
-            const int owner = bw->d.owner;
-            if (!simulated_here(owner, here)) continue;
-            if (!bullet_test_hit(o.team, c, o.hit_radius, *bw, uint32_t(o.id), nullptr)) continue;
-            const float dps = get_arms_record(bw->d.arms_id, false).range;
-            const float d = compute_arms_param(owner, dps, kind, bw->d.arms_id, false, false) / kFps * ene_frame_advance();
-            if (d > 0 && std::isfinite(d)) ene_obj_hit(owner, o.id, d, int(uint32_t(owner) & 0x0FFFFFFFu), true, false);
-        }
-    }
+    ene_continuous_bullet_hits(o.team, c, o.hit_radius, uint32_t(o.id), ene_players_here(), arms_target_kind(11, 5),
+                               [](void* obj, int owner, float d) {
+                                   ene_obj_hit(owner, static_cast<EneObj*>(obj)->id, d,
+                                               int(uint32_t(owner) & 0x0FFFFFFFu), true, false);
+                               },
+                               &o);
 }
 
 // Touch items (missiles and hoppers): an armed item of a player simulated here, of the other
@@ -298,7 +281,7 @@ void ene_obj_check_items(EneObj& o) {
 // the first one ends the check.
 void ene_obj_check_touch_items(EneObj& o) {
     if (o.kind != ENE_OBJ_MISSILE && o.kind != ENE_OBJ_HOPPER) return;
-    const uint32_t here = players_here();
+    const uint32_t here = ene_players_here();
     const bool ff = friendly_fire();
     Vec3 c;
     ene_obj_hit_centre(o, c);

@@ -9,6 +9,7 @@
 #include "arms/bullet.h"
 #include "attract/atob.h"
 #include "enemy/ene_links.h"
+#include "enemy/ene_hits.h"
 #include "enemy/ene_manager.h"
 #include "enemy/zako/zako.h"
 #include "field/field_equipment_services.h"
@@ -29,12 +30,6 @@ bool other_team(int player, int team) {
     return zako_links().player_team(player) != team;
 }
 
-uint32_t players_here() {
-    uint32_t here = 0;
-    for (int p = 0; p < 24; ++p)
-        if (player_services().is_player_controlled_here(p)) here |= 1u << p;
-    return here;
-}
 
 void arise(const ZakoUnit& u, int attacker) {
     net_send_arise_event(u.owner_player, 25, attacker, int(uint32_t(u.id) & 0xFFu), 0);
@@ -149,7 +144,7 @@ void zako_take_frame_damage(ZakoUnit& u) {
     const int kind = zako_target_kind();
     // Shock waves of owners simulated here; each strikes a unit once (its id joins the
     // wave's list). A full list could not remember the unit: the wave is passed over.
-    const uint32_t here = players_here();
+    const uint32_t here = ene_players_here();
     for (int tries = 0; tries < 8; ++tries) {
         ShockWave* w = shockwave_hit_objects(sphere, nullptr, uint32_t(u.id), ~here, nullptr, nullptr);
         if (!w || w->hit_count >= SKWV_HITS || !shockwave_list_push(w, uint32_t(u.id))) break;
@@ -171,24 +166,13 @@ void zako_take_frame_damage(ZakoUnit& u) {
             arms_wave ? float(get_arms_param_value(arms_id, owner, kind, alt)) * s : s * shockwave_get_power(w);
         if (damage > 0 && std::isfinite(damage)) zako_damage(owner_id, u.id, damage, owner_id, 0);
     }
-    // Continuous bullets (beams, sprays) of owners simulated here: the arms' damage per second
-    // for the frame, delayed.
-    if (BulletPool* pool = bullet_pool()) {
-        for (int k : {1, 3, 7, 11}) {
-            int guard = 0;
-            for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard) {
-                const int g = get_arms_group(bw->d.arms_id);
-                if (g != 28 && g != 65 && g != 80 && g != 98) continue;
-                const int owner = bw->d.owner;
-                if (owner < 0 || owner > 23 || !(here & (1u << owner))) continue;
-                if (!bullet_test_hit(u.team, c, u.hit_radius, *bw, uint32_t(u.id), nullptr)) continue;
-                const float dps = get_arms_record(bw->d.arms_id, false).range;
-                const float d = compute_arms_param(owner, dps, kind, bw->d.arms_id, false, false) / kFps *
-                                ene_frame_advance();
-                if (d > 0 && std::isfinite(d)) zako_damage(owner, u.id, d, int(uint32_t(owner) & 0x0FFFFFFFu), 1);
-            }
-        }
-    }
+    // Continuous bullets (beams, sprays) of owners simulated here.
+    ene_continuous_bullet_hits(u.team, c, u.hit_radius, uint32_t(u.id), here, kind,
+                               [](void* unit, int owner, float d) {
+                                   zako_damage(owner, static_cast<ZakoUnit*>(unit)->id, d,
+                                               int(uint32_t(owner) & 0x0FFFFFFFu), 1);
+                               },
+                               &u);
     // Burning markers (kind 9) of deployers simulated here: a unit within the reach, counted
     // across the ground, dies on the deployer's account.
     FieldEquipmentServices& fs = field_equipment_services();
