@@ -110,6 +110,18 @@ void step_aside(BotAction* a, const BotSelfState& s, const float d[3], const flo
     turn_stick(a, cross < 0);
 }
 
+// What a tall obstacle met by the near or the far probe makes the bot do.
+void meet_tall_obstacle(BotAction* a, BotActionContext& c, const BotSelfState& s, const float d[3], const Probe& high,
+                        bool far) {
+    switch (tall_obstacle_rule(high, far)) {
+    case 1: step_aside(a, s, d, high.h.point, far ? 10.0f : 3.0f); break;
+    case 2:
+        if (c.flags & BCTX_DEST) bot_reset_destination(c);
+        break;
+    default: break;
+    }
+}
+
 // A bot pushing against something for 10 s says where (once per stuck spell).
 void note_stuck(BotActionContext& c) {
     const BotSelfState& s = self_of(c);
@@ -173,13 +185,7 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     if (low.hit && high.hit && (c.flags & BCTX_ROUTE) && c.route_index <= c.route.count() && static_clear(s, d, 5.1f, 3.0f, 1.0f))
         high.hit = false;
     if (high.hit) {
-        switch (tall_obstacle_rule(high, false)) {
-        case 1: step_aside(a, s, d, high.h.point, 3.0f); break;
-        case 2:
-            if (c.flags & BCTX_DEST) bot_reset_destination(c);
-            break;
-        default: break;
-        }
+        meet_tall_obstacle(a, c, s, d, high, false);
         return false;
     }
     if (c.stuck_ticks < 60 && !low.hit) {
@@ -226,13 +232,7 @@ bool bot_jump_far_obstacle(BotAction* a, BotActionContext& c) {
     if (s.jump_action != 0 && s.jump_count >= 1 && s.jump_count <= s.jump_max) return false;
     if (!(fin(s.boost_gauge) > 0.3f)) return false;
     if (high.hit) {
-        switch (tall_obstacle_rule(high, true)) {
-        case 1: step_aside(a, s, d, high.h.point, 10.0f); break;
-        case 2:
-            if (c.flags & BCTX_DEST) bot_reset_destination(c);
-            break;
-        default: break;
-        }
+        meet_tall_obstacle(a, c, s, d, high, true);
         return false;
     }
     if (!low.hit || airborne) return false;
