@@ -90,7 +90,6 @@ bool tutorial_battle_enter(TutorialWork* w) {
 }
 
 bool tutorial_battle_step(TutorialWork* w) {
-    if ((w->battle_made & TUT_BATTLE_PUSHED) && w->play_state >= 1 && w->play_state <= 6) run(g_links.keep_alive);
     switch (w->play_state) {
     case 0:
         run(g_links.connect);

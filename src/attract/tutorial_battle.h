@@ -40,8 +40,6 @@ struct TutorialBattleLinks {
     // random table, the set-up marked active); ended (the tasks closed, the set-up inactive).
     void (*battle_begin)() = nullptr;
     void (*battle_end)() = nullptr;
-    // Once a frame while joined: keeps this cabinet's place with the game server.
-    void (*keep_alive)() = nullptr;
     // Once a frame while the battle runs, before the script: the robots' actions of the last
     // frame reported to the tutorial (`tutorial_note_event`).
     void (*observe)() = nullptr;

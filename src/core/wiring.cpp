@@ -3083,20 +3083,6 @@ void install_tutorial_battle_links() {
         battle_setup().active = 0;
         battle_setup().random_values.clear();
     };
-    // The ping manager sends nothing through the local sender, and the game server takes a
-    // member that stays silent for 10 s as gone: one keep-alive a second, as the ping
-    // manager would send it.
-    b.keep_alive = [] {
-        static uint32_t last_ms = 0;
-        const uint32_t now = net_get_monotonic_msec32();
-        if (now - last_ms < 1000u || net_get_my_player_id() < 0) return;
-        last_ms = now;
-        NetForm_Ping2 p;
-        p.hdr_flag = kNetFlagReliable;
-        p.timestamp = net_get_monotonic_usec();
-        p.cli_spid = net_get_sender()->own_spid();
-        net_send_form(p, net_get_my_player_id());
-    };
     b.observe = tutorial_observe_robots;
     b.leave_local = [] {
         net_leave_lobby(0, 0);
