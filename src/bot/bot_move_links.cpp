@@ -60,9 +60,41 @@ bool bot_stage_object_alive(uint32_t key) {
     return false;
 }
 
+int bot_stage_lift_count() {
+    const StgObjWork* w = stgobj_work();
+    int n = 0;
+    if (w)
+        for (const StgObject& o : w->objects) n += o.kind == 5;
+    return n;
+}
+
+bool bot_stage_lift(int index, float pos[3], int* id) {
+    const StgObjWork* w = stgobj_work();
+    if (!w || index < 0) return false;
+    for (const StgObject& o : w->objects) {
+        if (o.kind != 5 || index-- > 0) continue;
+        pos[0] = o.pos.x, pos[1] = o.pos.y, pos[2] = o.pos.z;
+        if (id) *id = o.owner_key;
+        return true;
+    }
+    return false;
+}
+
+bool bot_stage_lift_stop_pair(int index, float a[3], float b[3]) {
+    Vec3 p{}, q{};
+    if (!stgobj_get_point(index, &p, &q)) return false;
+    a[0] = p.x, a[1] = p.y, a[2] = p.z;
+    b[0] = q.x, b[1] = q.y, b[2] = q.z;
+    return true;
+}
+
 void bot_stage_navi_providers(BotStageLinks& l) {
     l.cell_probe = bot_stage_cell_probe;
     l.object_alive = bot_stage_object_alive;
+    l.lift_count = bot_stage_lift_count;
+    l.lift = bot_stage_lift;
+    l.lift_stop_count = stgobj_point_count;
+    l.lift_stop_pair = bot_stage_lift_stop_pair;
 }
 
 void bot_tackle_target(int player, int32_t target, int option) {

@@ -1,7 +1,7 @@
 // What the moving bots ask of their neighbours, served by the modules that hold it: what lies
-// under and over a navigation cell (barrier field objects and the stage unit a cell rides on)
-// and whether a barrier still stands, from the dynamic collision world and the stage
-// objects; and the ace tackle's target handed to the robot's movement controller. Start-up
+// under and over a navigation cell (barrier field objects and the stage unit a cell rides on),
+// whether a barrier still stands, the lifts and their stop pairs, from the dynamic collision
+// world and the stage objects; and the ace tackle's target handed to the robot's movement controller. Start-up
 // fills the links once; tests call the providers directly.
 #pragma once
 #include <cstdint>
@@ -24,7 +24,14 @@ bool bot_stage_cell_probe(const float centre[3], uint32_t keys[2], int* unit);
 // destroyed; a key nothing answers for is gone.
 bool bot_stage_object_alive(uint32_t key);
 
-// Sets the cell probe and the barrier test of the stage links.
+// The lifts are the stage's moving floors (stage objects of kind 5), named by their owner
+// key, at their placed position; the lift stop pairs are the two ends of each line object
+// of the stage-object point set.
+int bot_stage_lift_count();
+bool bot_stage_lift(int index, float pos[3], int* id);
+bool bot_stage_lift_stop_pair(int index, float a[3], float b[3]);
+
+// Sets the cell probe, the barrier test, the lifts and the lift stop pairs of the stage links.
 void bot_stage_navi_providers(BotStageLinks& links);
 
 // The ace tackle: the movement controller's special-movement target becomes the target's

@@ -1426,8 +1426,8 @@ void install_bot_links() {
         return r && scnev_gas_sphere_touch(*r, m, sphere);
     };
     // The ground under a probe and the respawn choice's repair pods; the navigation set-up's
-    // probes of each cell (barrier field objects, the stage unit it rides on) and the
-    // barriers' standing test.
+    // probes of each cell (barrier field objects, the stage unit it rides on), the barriers'
+    // standing test, the lifts (moving floors) and the lift stop pairs (the line objects).
     bot_stage_fill_providers(st);
     bot_stage_navi_providers(st);
     bot_set_stage_links(st);
