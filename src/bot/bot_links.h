@@ -68,7 +68,8 @@ struct BotStageLinks {
     bool (*lift_stop_pair)(int index, float a[3], float b[3]) = nullptr;
     int (*lift_count)() = nullptr;
     bool (*lift)(int index, float pos[3], int* id) = nullptr;   // field objects of type 5
-    // The two probes under a cell's centre: barrier keys (0xFFFFFFFF none) and a scene unit id (-1).
+    // The two probes of a cell's centre (the rays start 0.5 below and 2.5 above it): barrier
+    // keys (0xFFFFFFFF none) and the stage unit the cell rides on (-1).
     bool (*cell_probe)(const float centre[3], uint32_t keys[2], int* unit) = nullptr;
     bool (*object_alive)(uint32_t key) = nullptr;               // null: every barrier stands
     bool (*gate_switch)() = nullptr;

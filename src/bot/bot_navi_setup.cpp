@@ -8,9 +8,13 @@
 #include "bot/bot_internal.h"
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
+#include "bot/bot_team.h"
 #include "bot/navi/navi_area.h"
 #include "bot/navi/navi.h"
 #include "bot/navi/navi_set.h"
+#include "core/gameflow.h"
+#include "enemy/enemy_services.h"
+#include "objective/objective_services.h"
 
 namespace {
 
@@ -155,10 +159,7 @@ void setup_cells(BotNaviSet* set) {
         BotNaviCellRun& run = g_lists.cells[size_t(c)];
         uint32_t keys[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
         int unit = -1;
-        if (L().cell_probe) {
-            float below[3] = {d.centre[0], d.centre[1] - 0.5f, d.centre[2]};
-            if (!L().cell_probe(below, keys, &unit)) keys[0] = keys[1] = 0xFFFFFFFFu, unit = -1;
-        }
+        if (L().cell_probe && !L().cell_probe(d.centre, keys, &unit)) keys[0] = keys[1] = 0xFFFFFFFFu, unit = -1;
         run.unit = unit;
         if (steep(d)) d.flags |= NAVI_CELL_STEEP;   // no overhead ray without the scene: stays "nothing above"
         if (keys[0] < 0xF0000000u || keys[1] < 0xF0000000u) {
@@ -186,6 +187,28 @@ void setup_gas(BotNaviSet* set) {
 }
 
 bool gate_switch() { return L().gate_switch && L().gate_switch(); }
+
+// Which team has a base: battle kind 2 the control-point task's attacking side; co-operative
+// battles the side opposite to the enemies' team of the stage's enemy data row (stage ids
+// outside 0..236 read row 5). Battle kinds 5 and 6 switch the census off around both bases.
+// The team block's side flag is the same word.
+void setup_team_bases() {
+    BotTeamData& d = bot_team_data();
+    const int kind = botc::battle_kind();
+    int front = -1;
+    if (kind == 2) {
+        front = objective_services().ctpt_attacking_side();
+    } else if (botc::coop()) {
+        const int stage = game_flow().stage_id;
+        front = 1 - enemy_services().ene_get_enemy_team(stage >= 0 && stage <= 236 ? stage : 5);
+    }
+    if (front == 0 || front == 1) {
+        d.front_team = front;
+        for (int t = 0; t < 2; ++t) d.team[t].has_base = d.team[t].side_flag = t == front ? 1 : 0;
+    }
+    if (kind == 5 || kind == 6)
+        for (BotTeamBlock& b : d.team) b.own_census_off = b.other_census_off = 1;
+}
 
 // Gate cells carry the costly flag and cost while the switch is on; navigation points found
 // by the mesh are blocked then (outside battle kinds 5 and 6).
@@ -230,6 +253,7 @@ void bot_navi_setup_on(BotNaviSet* set) {
     area_graph_stage_setup(set);
     g_lists.gate_state_seen = gate_switch();
     apply_gates(set, g_lists.gate_state_seen);
+    setup_team_bases();
     setup_gas(set);
 }
 

@@ -245,6 +245,7 @@
 #include "bot/bot_fill_custom.h"
 #include "bot/navi/navi_area.h"
 #include "bot/bot_manager.h"
+#include "bot/bot_move_links.h"
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
 #include "bot/script/bot_behaviour.h"
@@ -1319,6 +1320,8 @@ void install_bot_probe_links() {
         if (active) *active = true;
         return unit;
     };
+    // The ace tackle's target goes to the movement controller's special-movement target.
+    bot_move_world_providers(wl);
     bot_set_world_links(wl);
     // The platforms of the navigation area graph are the stage's moving floors (stage
     // objects of kind 5, named by their owner key): their displacement from rest, their
@@ -1422,8 +1425,11 @@ void install_bot_links() {
         const float sphere[4] = {centre[0], centre[1], centre[2], radius};
         return r && scnev_gas_sphere_touch(*r, m, sphere);
     };
-    // The ground under a probe and the respawn choice's repair pods.
+    // The ground under a probe and the respawn choice's repair pods; the navigation set-up's
+    // probes of each cell (barrier field objects, the stage unit it rides on), the barriers'
+    // standing test, the lifts (moving floors) and the lift stop pairs (the line objects).
     bot_stage_fill_providers(st);
+    bot_stage_navi_providers(st);
     bot_set_stage_links(st);
     // The behaviour library's stage facts: the boss's position when the objectives know it;
     // the gas vents' shapes; the rest keep their "none there" answers until their owners

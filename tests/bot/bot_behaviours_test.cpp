@@ -15,6 +15,7 @@
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
+#include "bot/bot_move_links.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
@@ -25,12 +26,14 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "enemy/ene_data.h"
 #include "enemy/enemy_services.h"
 #include "enemy/enemy_services_null.h"
 #include "fake_bot_stage.h"
 #include "fake_objective_services.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
+#include "stage/colworld.h"
 #include "bot_test_steps.h"
 
 namespace {
@@ -1169,3 +1172,130 @@ TEST_F(BehavioursTest, TheDefaultAttackTakesTheFirstUsableSlot) {
 
 }  // namespace
 
+
+namespace {
+
+// In play: the stage's real cell probe over the dynamic collision world gives the cells on a
+// stage unit's deck their unit word, and the goto rides the unit that carries the way up.
+TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFromTheRealProbe) {
+    no_foe();
+    BotWorldLinks links = bot_world_links();
+    links.unit_count = [] { return 6; };
+    links.unit = [](int index, BotUnitInfo* out) {
+        *out = BotUnitInfo{};
+        out->position[0] = 45, out->position[2] = 10 * float(index);
+        out->flag = true;
+        return true;
+    };
+    bot_set_world_links(links);
+    ColWorld world;
+    colworld_attach(&world);
+    ColBody* body = nullptr;   // stage unit 5's hull under the cells of x 40..50
+    const Vec3 hull[4] = {{40, -1, 0}, {40, -1, 100}, {50, -1, 100}, {50, -1, 0}};
+    ASSERT_TRUE(colbody_add_quad_corners(&body, hull, 0, 1));
+    colbody_set_owner(&body, 0x60000005u);
+    colbody_set_transform(nullptr, &body, nullptr, nullptr);
+    BotStageLinks sl = bot_stage_links();
+    bot_stage_navi_providers(sl);
+    bot_set_stage_links(sl);
+    g_rise = 10;
+    BotNaviSet stepped_set;
+    const NaviWriteSet w = navi_triangulate(0, 0, 100, 100, 10, stepped, nullptr);
+    const std::vector<uint8_t> img = navi_write_mesh(w);
+    std::string why;
+    ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &stepped_set, &why)) << why;
+    std::unique_ptr<BotNavi> n(bot_navi_create(NAVI_KIND_MESH));
+    n->setup(&stepped_set);
+    bot_navi_setup_on(&stepped_set);
+    c.navi = n.get();
+    c.flags = 0, c.timer = 0, c.dest_stack_count = 0, c.route_state = 0;
+    place(42, 50);
+    ASSERT_TRUE(bot_set_destination(BTK_ENEMY_CP, c, 0));
+    int32_t on[2] = {-1, -1}, up = -1;
+    for (int32_t k = 0; k < stepped_set.cell_count; ++k) {
+        const float* ctr = stepped_set.cells[size_t(k)].centre;
+        if (ctr[0] > 40 && ctr[0] < 50) {
+            EXPECT_EQ(bot_navi_lists().cells[size_t(k)].unit, 5);
+            (on[0] < 0 ? on[0] : on[1]) = k;
+        }
+        if (ctr[0] > 70 && ctr[0] < 80 && up < 0) up = k;
+    }
+    ASSERT_GE(on[1], 0);
+    ASSERT_GE(up, 0);
+    c.route.cells = {on[0], on[1], up};
+    c.route_index = 0;
+    c.flags |= BCTX_ROUTE;
+    EXPECT_EQ(bot_goto_legs(c, BTK_ENEMY_CP, 0, 0, &act), 1);
+    EXPECT_EQ(c.dest_kind, BTK_STAGE_UNIT);
+    EXPECT_EQ(c.dest_id, 5);
+    c.navi = navi.get();
+    sl.cell_probe = nullptr;
+    sl.object_alive = nullptr;
+    bot_set_stage_links(sl);
+    colbody_destroy(&body);
+    colworld_attach(nullptr);
+}
+
+// The enemy core beside the boss (co-operative battle, a base for the bot's team, the stage's
+// enemy mode 0): a bot that has stopped making way side-steps across the line from the core
+// to the boss and holds the step for 60..90 ticks; on a mode-1 stage the ordinary elevation
+// rule applies instead.
+struct CoopStage : NullEnemyServices {
+    EneStageRow row;
+    const EneStageRow* ene_find_stage_entry(int) override { return &row; }
+};
+
+TEST_F(BehavioursTest, TheCoreBesideTheBossIsAttackedWithSideStepsAcrossTheirLine) {
+    no_foe();
+    view.var[BV_STAY_AT_ENEMY_BASE].value = 1;
+    FakeObjectiveServices objectives;
+    objectives.points[1].pos = Vec3{60, 0, 50};   // the core, level with the robot
+    CtptCore core{};
+    core.point = 1;
+    objectives.cores[1] = core;
+    install_objective_services(&objectives);
+    CoopStage enemies;
+    install_enemy_services(&enemies);
+    game_flow().play_type = 7;
+    bot_team_data().team[0].has_base = 1;
+    BotWorldLinks links = bot_world_links();
+    links.boss_position = [](float out[3]) {   // the boss stands beyond the core along x
+        out[0] = 90, out[1] = 0, out[2] = 50;
+        return true;
+    };
+    bot_set_world_links(links);
+    struct Case {
+        float z;          // the robot's side of the line z = 50
+        float expect;     // the side step
+    } cases[] = {{40, 1.0f}, {60, -1.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "robot at z " << k.z);
+        place(30, k.z);
+        c.flags &= ~BCTX_TARGET;
+        c.timer = 0;
+        stuck_xz = 40;
+        EXPECT_EQ(step([&] { return bot_attack_core(&act, c, 0); }), 0);
+        EXPECT_EQ(act.cmds[0].value[0], k.expect);
+        EXPECT_GE(c.timer, 60);
+        EXPECT_LE(c.timer, 90);
+        // The step holds, counting down, while the robot makes way again.
+        stuck_xz = 0;
+        const int32_t t = c.timer;
+        EXPECT_EQ(step([&] { return bot_attack_core(&act, c, 0); }), 0);
+        EXPECT_EQ(act.cmds[0].value[0], k.expect);
+        EXPECT_EQ(c.timer, t - 1);
+    }
+    // A mode-1 stage: the core level with the robot is closed in on, no side step is held.
+    enemies.row.stage_mode = 1;
+    place(30, 40);
+    c.timer = 0;
+    stuck_xz = 40;
+    step([&] { return bot_attack_core(&act, c, 0); });
+    EXPECT_EQ(c.timer, 0);
+    game_flow().play_type = 0;
+    bot_team_data().team[0].has_base = 0;
+    install_enemy_services(nullptr);
+    install_objective_services(nullptr);
+}
+
+}  // namespace

@@ -8,6 +8,9 @@
 #include "bot/bot_links.h"
 #include "bot/bot_points.h"
 #include "bot/bot_team.h"
+#include "core/gameflow.h"
+#include "enemy/ene_data.h"
+#include "enemy/enemy_services.h"
 #include "player/player_services.h"
 
 using namespace bbh;
@@ -663,6 +666,64 @@ int bot_attack_close(BotAction* a, BotActionContext& c, bool stay) {
 
 // ---- the enemy core ----
 
+namespace {
+
+// The enemy manager's mode of the stage's enemy data row (stage ids outside 0..236 read row
+// 5): 1, or 0 without a row.
+int enemy_stage_mode() {
+    const int id = game_flow().stage_id;
+    const EneStageRow* row = enemy_services().ene_find_stage_entry(id >= 0 && id <= 236 ? id : 5);
+    return row && row->stage_mode == 1 ? 1 : 0;
+}
+
+// A co-operative team with a base on a stage where the boss stands at the core: close in when
+// no shot is made, and side-step across the line from the core to the boss, holding a step
+// for 60..90 ticks once the robot has stopped making way.
+int core_attack_by_the_boss(BotActionContext& c, BotAction* a, int shot) {
+    const BotSelfState& s = self_of(c);
+    BotCommand* p0 = a ? a->cmd[0] : nullptr;
+    const BotCommand* last = a ? a->cmd[2] : nullptr;
+    if (shot < 0) {
+        if (!(c.flags & BCTX_DEST)) bot_destination_to_attack_target(c);
+        if (c.stuck_ticks_xz < 30 && c.timer <= 0) {
+            if (c.target_dist > 30.0f) bot_push_to_destination(c, a);
+            else if (c.target_dist < 20.0f) bot_strafe_leave(c, a);
+        }
+        bot_jump_hurdle(a, c);
+    }
+    const float prev = last ? fin(last->value[0]) : 0.0f;
+    const float kept = prev < 0.0f ? -1.0f : 1.0f;
+    if (c.stuck_ticks_xz >= 30 && c.timer <= 0) {
+        // On the line itself, or without a boss, the previous side is kept.
+        int side = 0;
+        float boss[3];
+        const BotWorldLinks& W = bot_world_links();
+        if (W.boss_position && W.boss_position(boss)) {
+            BotLineRecord line;
+            copy3(line.a, c.target_pos);
+            copy3(line.b, boss);
+            side = bot_line_side(line, s.position);
+        }
+        if (p0) p0->value[0] = side == 1 ? -1.0f : side == 2 ? 1.0f : kept;
+        c.timer = rand_int_between(60, 90);
+    } else if (c.timer > 0) {
+        if (p0) p0->value[0] = kept;
+        c.timer -= int32_t(c.frame_inc);
+    } else if (!var_value(c, BV_DAMAGED)) {
+        if (shot >= 0) return 0;
+    } else {
+        float v = prev;
+        if (rand_fraction() < 0.2f) v = -v;
+        if (std::fabs(v) <= 0.3f) v = rand_fraction() < 0.5f ? -1.0f : 1.0f;
+        if (p0) p0->value[0] = v;
+    }
+    if (bot_special_class(c) == 1) bot_boost_hold(c, a, 0.3f, 0.95f);
+    else bot_boost(c, a, 0.3f, 0.95f);
+    return 0;
+}
+
+}  // namespace
+
 int bot_attack_core(BotAction* a, BotActionContext& c, int slot) {
     const BotSelfState& s = self_of(c);
     if (!var_value(c, BV_STAY_AT_ENEMY_BASE)) return 2;
@@ -684,6 +745,7 @@ int bot_attack_core(BotAction* a, BotActionContext& c, int slot) {
     const float e = std::atan2(c.target_pos[1] - s.position[1], h) * kDeg;
     BotCommand* p0 = a ? a->cmd[0] : nullptr;
     const BotCommand* last = a ? a->cmd[2] : nullptr;
+    if (coop() && own_team_has_base(c) && enemy_stage_mode() == 0) return core_attack_by_the_boss(c, a, shot);
     if (e > 50.0f) {
         bot_strafe_leave(c, a);
     } else if (e >= 40.0f) {
