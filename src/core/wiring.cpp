@@ -3585,10 +3585,11 @@ void install_attract_links() {
     };
     hl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
     hl.hud_opacity = cockpit_hud_opacity;
-    // No hints in the tutorial's battle (its battle state value is set while it runs).
+    // No hints in the tutorial's battle (its battle state value is set while it runs) nor
+    // while the battle HUD's no-hints flag 0x100000 is set.
     hl.allowed = [] {
         const TutorialWork* t = tutorial_work();
-        return !(t && t->battle_state != 0);
+        return !(t && t->battle_state != 0) && !(battle_hud_work().flags & 0x100000u);
     };
     hint_set_links(hl);
     install_hint_world_links();

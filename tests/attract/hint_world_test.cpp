@@ -1,7 +1,8 @@
 // The hint searches' families as the wiring reads them from their owners: the markers
 // (type, display class, team, goal distance, the class's height), the Aether task's lists
 // 0..2 with their tests (a warned sprinkler is pending), and a list read afresh by each
-// count (a removed marker is gone at once).
+// count (a removed marker is gone at once); hints are not allowed while the battle HUD's
+// no-hints flag is set.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "core/gamerule.h"
 #include "core/wiring.h"
 #include "field/marker.h"
+#include "hud/battle_hud.h"
+#include "attract/hint.h"
 #include "objective/aether.h"
 
 namespace {
@@ -96,6 +99,16 @@ TEST(HintWorld, AetherListsFromTheFieldObjectTask) {
     close_all_tasks();
     EXPECT_EQ(l.count(HINT_FAM_AETHER_2), 0);
     aether_set_links(AetherLinks());
+}
+
+TEST(HintWorld, TheBattleHudsNoHintsFlagHoldsTheHints) {
+    task_system_init();
+    wiring_install();
+    battle_hud_work().flags &= ~0x100000u;
+    EXPECT_TRUE(hint_allowed());
+    battle_hud_work().flags |= 0x100000u;
+    EXPECT_FALSE(hint_allowed());
+    battle_hud_work().flags &= ~0x100000u;
 }
 
 }  // namespace
