@@ -142,12 +142,17 @@ bool fits(int h, int category, const HintTarget& t) {
     }
 }
 
-// The point the visibility test and the marker use.
-void target_point(int category, const HintTarget& t, float out[3]) {
+// The point the visibility test uses; false when there is none.
+bool target_point(int category, const HintTarget& t, float out[3]) {
     out[0] = t.pos[0], out[1] = t.pos[1], out[2] = t.pos[2];
-    if (category == 23) out[1] -= 10.0f;  // a boss plant: below its matrix
+    if (category == 23) {  // a boss plant: 10 below the boss along the boss's own up axis
+        float m[16];
+        if (!g_world.boss_matrix || !g_world.boss_matrix(m)) return false;
+        out[0] = m[3] - 10.0f * m[1], out[1] = m[7] - 10.0f * m[5], out[2] = m[11] - 10.0f * m[9];
+    }
     if (category == 12 || category == 15 || category == 11 || category == 13 || category == 14 || category == 20)
         out[1] += 0.5f;
+    return true;
 }
 
 bool finite3(const float p[3]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
@@ -234,7 +239,7 @@ bool hint_search_target(int h, int32_t* target) {
         HintTarget t;
         if (!g_world.target(family, i, &t) || !fits(h, category, t)) continue;
         float p[3];
-        target_point(category, t, p);
+        if (!target_point(category, t, p)) continue;
         if (category != 28 && !hint_target_visible(p, h, t)) continue;
         if (target) *target = t.id;
         return true;
@@ -243,6 +248,9 @@ bool hint_search_target(int h, int32_t* target) {
 }
 
 bool hint_search_position(int h, int32_t target, float out[3]) {
+    // The boss's hints sit on the main boss, hint 46 on the boss's scene object.
+    if (h == 44 || h == 45 || h == 59 || h == 62 || h == 64 || h == 46)
+        return g_world.boss_position && g_world.boss_position(h == 46 ? 1 : 0, out) && finite3(out);
     const int category = hint_search_category(h);
     const int family = family_of(category);
     if (family < 0) return false;
@@ -250,8 +258,9 @@ bool hint_search_position(int h, int32_t target, float out[3]) {
     for (int i = 0; i < n; ++i) {
         HintTarget t;
         if (!g_world.target(family, i, &t) || t.id != target) continue;
-        // The marker adds its own height: the raise of the visibility test is not kept.
-        out[0] = t.pos[0], out[1] = category == 23 ? t.pos[1] - 10.0f : t.pos[1], out[2] = t.pos[2];
+        // The marker adds its own height: the raise of the visibility test is not kept, and
+        // a boss plant's marker stays on the plant.
+        out[0] = t.pos[0], out[1] = t.pos[1], out[2] = t.pos[2];
         return finite3(out);
     }
     return false;

@@ -19,7 +19,7 @@ enum HintFamily : int {
     HINT_FAM_MARKER,        // markers (type: marker type, cls: class, team, distance)
     HINT_FAM_HAPPENING,     // happenings (kind: 16, 32 ..., active: placed and active)
     HINT_FAM_ENEMY_TARGET,  // enemy targets (type, kind: attribute)
-    HINT_FAM_AETHER_1,      // the Aether task's three lists (test1..test3: the list's tests)
+    HINT_FAM_AETHER_1,      // the Aether task's lists 0..2 (test1..test3: active, pending, landed)
     HINT_FAM_AETHER_2,
     HINT_FAM_AETHER_3,
     HINT_FAMILIES
@@ -54,6 +54,10 @@ struct HintWorldLinks {
     int (*point_state_all)() = nullptr;                // null: -1
     int (*side_at)(const float pos[3]) = nullptr;      // the field side, -1 none (null: none)
     bool (*boss_near)(const float pos[3]) = nullptr;   // null: no
+    // The boss's world matrix (row-major, translation in 3, 7, 11) and where the boss is:
+    // which 0 the main boss, 1 its scene object (null: no boss).
+    bool (*boss_matrix)(float out[16]) = nullptr;
+    bool (*boss_position)(int which, float out[3]) = nullptr;
     bool (*enemies_present)() = nullptr;               // null: no
     int (*enemy_list_state)() = nullptr;               // null: 0
     // The view: the camera's eye, a point's screen position in pixels (false behind the

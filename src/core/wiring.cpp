@@ -3097,9 +3097,9 @@ void install_tutorial_battle_links() {
     tutorial_battle_set_links(b);
 }
 
-// The hint searches' view of the battle: the control points, cores, machines and
-// stage-information entries, the own robot, the camera, the sight and the line of sight.
-bool hint_target(int family, int i, HintTarget* t) {
+// The hint searches' view of the battle by index: the control points, cores, machines,
+// plants (test1: a boss part's plant), happening units and stage-information entries.
+bool hint_target_at(int family, int i, HintTarget* t) {
     ObjectiveServices& os = objective_services();
     switch (family) {
     case HINT_FAM_POINT: {
@@ -3145,6 +3145,7 @@ bool hint_target(int family, int i, HintTarget* t) {
         t->id = int32_t(uint32_t(key) & 0x0FFFFFFFu);
         t->kind = r->type;
         t->team = r->team;
+        t->test1 = r->type == 6 && ene_is_boss_plant(key);  // a boss part's plant
         return true;
     }
     case HINT_FAM_HAPPENING: {
@@ -3178,24 +3179,144 @@ bool hint_target(int family, int i, HintTarget* t) {
     }
 }
 
+
+// The families the searches walk, read once per search into a list (the walks of markers,
+// enemy targets and happenings have no cheap step to an index).
+std::vector<HintTarget>& hint_family_list(int family) {
+    static std::vector<HintTarget> lists[HINT_FAMILIES];
+    return lists[family < 0 || family >= HINT_FAMILIES ? 0 : family];
+}
+
+void hint_push(std::vector<HintTarget>& out, const Vec3& p, int32_t id, uint32_t handle, HintTarget t = HintTarget()) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+    t.pos[0] = p.x, t.pos[1] = p.y, t.pos[2] = p.z;
+    t.id = id;
+    t.handle = handle;
+    out.push_back(t);
+}
+
+constexpr size_t HINT_FAMILY_MAX = 4096;
+
+// Fills one family: the control points, cores, machines, plants, happenings and
+// stage-information entries by index; the stage-object points (the line objects' first
+// ends), units (launchers; active: the object the launcher rides has its state bit), spots
+// (kind 0, test1 the layout's first flag) and the second spots (the static props, kind 1,
+// ids from 0x10000), the stage objects (test1: the object's state bit), the markers (type,
+// display class, team and goal distance), the enemy targets (category and the object's
+// attribute) and the Aether task's lists 0..2 (coins, crystals, sprinklers: test1 active,
+// test2 pending, test3 landed).
+int hint_family_fill(int family) {
+    std::vector<HintTarget>& out = hint_family_list(family);
+    out.clear();
+    int n = 0;
+    switch (family) {
+    case HINT_FAM_POINT: n = ctpt_work() ? ctpt_count_owned(-1) : 0; break;
+    case HINT_FAM_CORE: n = ctpt_work() ? 2 : 0; break;
+    case HINT_FAM_MACHINE: n = field_equipment_services().machine_get_count(); break;
+    case HINT_FAM_STAGE_INFO: n = objective_services().stage_info_object_count(); break;
+    case HINT_FAM_FIELD_OBJECT: n = plant_task_live() ? plant_count() : 0; break;
+    case HINT_FAM_HAPPENING: {
+        HappeningUnitIter it;
+        for (bool more = happening_unit_first(it, 0x30u); more && n < 256; more = happening_unit_next(it)) ++n;
+        break;
+    }
+    case HINT_FAM_STAGE_POINT:
+        for (int i = 0, k = stgobj_point_count(); i < k && out.size() < HINT_FAMILY_MAX; ++i) {
+            Vec3 a;
+            if (stgobj_get_point(i, &a, nullptr)) hint_push(out, a, i, 0);
+        }
+        return int(out.size());
+    case HINT_FAM_STAGE_UNIT:
+        for (int i = 0, k = stgobj_unit_count(); i < k && out.size() < HINT_FAMILY_MAX; ++i) {
+            Vec3 p;
+            HintTarget t;
+            t.active = stgobj_launcher_parent_hidden(i);
+            if (stgobj_get_unit(i, &p, nullptr, nullptr, nullptr)) hint_push(out, p, i, 0, t);
+        }
+        return int(out.size());
+    case HINT_FAM_STAGE_SPOT:
+        for (int i = 0, k = stgobj_spot_count(); i < k && out.size() < HINT_FAMILY_MAX; ++i) {
+            Vec3 p;
+            HintTarget t;
+            t.kind = 0;
+            t.test1 = stgobj_spot_flags(i) & 1u;
+            if (stgobj_get_spot(i, &p, nullptr)) hint_push(out, p, i, 0, t);
+        }
+        for (int i = 0, k = stgobj_prop_count(); i < k && out.size() < HINT_FAMILY_MAX; ++i) {
+            Vec3 p;
+            HintTarget t;
+            t.kind = 1;
+            if (stgobj_prop_place(i, &p, nullptr)) hint_push(out, p, 0x10000 + i, 0, t);
+        }
+        return int(out.size());
+    case HINT_FAM_STAGE_OBJECT:
+        if (const StgObjWork* w = stgobj_work())
+            for (const StgObject& o : w->objects) {
+                StgObjectInfo info;
+                if (out.size() >= HINT_FAMILY_MAX || o.owner_key < 0 || !stgobj_object_info(&info, o.owner_key)) continue;
+                HintTarget t;
+                t.team = info.team;
+                t.test1 = stgobj_get_object_state(o.owner_key) == 1;
+                hint_push(out, info.pos, o.owner_key, 0, t);
+            }
+        return int(out.size());
+    case HINT_FAM_MARKER: {
+        MarkerRef r = nullptr;
+        if (!marker_first(r)) return 0;
+        for (; r && out.size() < HINT_FAMILY_MAX; marker_next(r)) {
+            HintTarget t;
+            t.type = r->kind;
+            t.cls = marker_get_class(r);
+            t.team = marker_team_of(r);
+            t.distance = marker_goal_distance(*r);
+            Vec3 p;
+            if (marker_get_position(r, &p, t.cls)) hint_push(out, p, int32_t(r->key), r->key, t);
+        }
+        return int(out.size());
+    }
+    case HINT_FAM_ENEMY_TARGET:
+        for (EneRecord* r = ene_target_first(); r && out.size() < HINT_FAMILY_MAX; r = ene_target_next(r)) {
+            if (r->id == ENEMY_ID_NONE) continue;
+            HintTarget t;
+            t.type = r->category;
+            t.kind = ene_get_target_attr(*r);
+            t.team = r->team;
+            Vec3 p;
+            if (ene_target_get_position(*r, p)) hint_push(out, p, r->id, uint32_t(r->id), t);
+        }
+        return int(out.size());
+    case HINT_FAM_AETHER_1: case HINT_FAM_AETHER_2: case HINT_FAM_AETHER_3:
+        if (AetherManager* m = aether_manager())
+            for (AetherObj* o : m->lists[family - HINT_FAM_AETHER_1]) {
+                Vec3 p;
+                if (!o || out.size() >= HINT_FAMILY_MAX || !o->get_position(p)) continue;
+                HintTarget t;
+                t.team = o->get_team();
+                t.test1 = o->is_active(), t.test2 = o->is_pending(), t.test3 = o->is_landed();
+                // A crystal's body belongs to its plant: the line of sight leaves that out.
+                const int32_t plant = o->get_plant_key();
+                hint_push(out, p, o->key, plant < 0 ? 0u : uint32_t(plant), t);
+            }
+        return int(out.size());
+    default: return 0;
+    }
+    for (int i = 0; i < n && out.size() < HINT_FAMILY_MAX; ++i) {
+        HintTarget t;
+        if (hint_target_at(family, i, &t)) out.push_back(t);
+    }
+    return int(out.size());
+}
+
+bool hint_target(int family, int i, HintTarget* t) {
+    const std::vector<HintTarget>& list = hint_family_list(family);
+    if (family < 0 || family >= HINT_FAMILIES || i < 0 || size_t(i) >= list.size()) return false;
+    *t = list[size_t(i)];
+    return true;
+}
+
 void install_hint_world_links() {
     HintWorldLinks w;
-    w.count = [](int family) {
-        switch (family) {
-        case HINT_FAM_POINT: return ctpt_work() ? ctpt_count_owned(-1) : 0;
-        case HINT_FAM_CORE: return ctpt_work() ? 2 : 0;
-        case HINT_FAM_MACHINE: return field_equipment_services().machine_get_count();
-        case HINT_FAM_STAGE_INFO: return objective_services().stage_info_object_count();
-        case HINT_FAM_FIELD_OBJECT: return plant_task_live() ? plant_count() : 0;
-        case HINT_FAM_HAPPENING: {
-            HappeningUnitIter it;
-            int n = 0;
-            for (bool more = happening_unit_first(it, 0x30u); more && n < 256; more = happening_unit_next(it)) ++n;
-            return n;
-        }
-        default: return 0;  // no owner offers these families' objects to a search yet
-        }
-    };
+    w.count = hint_family_fill;
     w.target = hint_target;
     w.own_team = [] {
         PlayerServices& ps = player_services();
@@ -3219,6 +3340,28 @@ void install_hint_world_links() {
     w.entry_point = [](int team) { return objective_services().ctpt_team_base_point(team); };
     w.point_owner_all = [] { return objective_services().ctpt_get_point_owner(-1); };
     w.point_state_all = [] { return objective_services().ctpt_get_point_info(-1); };
+    // The second rule of a point for a team: the point lies on the team's side of the
+    // attacking team's front line.
+    w.second_point_test = [](int team, int point) { return ctpt_on_attacker_side(team, point); };
+    w.boss_near = [](const float p[3]) { return ene_boss_near(Vec3{p[0], p[1], p[2]}); };
+    w.boss_matrix = [](float out[16]) {
+        Mat4 m;
+        if (!ene_boss_get_matrix(m)) return false;
+        for (int k = 0; k < 16; ++k) out[k] = m.m[k];
+        return true;
+    };
+    w.boss_position = [](int which, float out[3]) {
+        // The scene object's query writes nothing when the boss has no core node: the main
+        // boss's place stands then.
+        Vec3 p{0, 0, 0};
+        const bool boss = ene_get_main_boss_pos(p) != nullptr;
+        if (which == 0 ? !boss : ene_get_boss_object_pos(p) == nullptr) return false;
+        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+        return true;
+    };
+    // Enemies are present while the enemy task runs its manager; the enemy list's state has
+    // no reader here (null: never state 1).
+    w.enemies_present = [] { return ene_manager().active; };
     w.side_at = [](const float p[3]) { return objective_services().field_side_at(Vec3{p[0], p[1], p[2]}); };
     w.eye = [](float out[3]) { return camera_get_eye(out) != nullptr; };
     w.project = [](const float p[3], float out[2]) {
@@ -3448,10 +3591,11 @@ void install_attract_links() {
     };
     hl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
     hl.hud_opacity = cockpit_hud_opacity;
-    // No hints in the tutorial's battle (its battle state value is set while it runs).
+    // No hints in the tutorial's battle (its battle state value is set while it runs) nor
+    // while the battle HUD's no-hints flag 0x100000 is set.
     hl.allowed = [] {
         const TutorialWork* t = tutorial_work();
-        return !(t && t->battle_state != 0);
+        return !(t && t->battle_state != 0) && !(battle_hud_work().flags & 0x100000u);
     };
     hint_set_links(hl);
     install_hint_world_links();

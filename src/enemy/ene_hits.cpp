@@ -214,6 +214,16 @@ int ene_get_target_attr(const EneRecord& r) {
 
 bool ene_target_matrix(const EneRecord& r, Mat4& out) { return ene_get_unit_matrix(r.id, out, 0); }
 
+EneRecord* ene_target_first() { return ene_record_first(); }
+EneRecord* ene_target_next(const EneRecord* r) { return ene_record_next(r); }
+
+bool ene_target_get_position(const EneRecord& r, Vec3& out) {
+    Mat4 m;
+    if (!ene_target_matrix(r, m)) return false;
+    out = Vec3{m.m[3], m.m[7], m.m[11]};
+    return true;
+}
+
 // ---- zako queries ----
 
 bool zako_get_velocity(EnemyId id, Vec3& out) {

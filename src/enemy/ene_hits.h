@@ -81,3 +81,8 @@ bool ene_target_engaged(const EneRecord& r);
 float ene_target_radius(const EneRecord& r);
 int ene_get_target_attr(const EneRecord& r);
 bool ene_target_matrix(const EneRecord& r, Mat4& out);
+// The enemy target list is the record list: its walk (null at the end) and a target's
+// position (the translation of its unit's matrix; false without the unit).
+EneRecord* ene_target_first();
+EneRecord* ene_target_next(const EneRecord* r);
+bool ene_target_get_position(const EneRecord& r, Vec3& out);

@@ -381,6 +381,11 @@ void stgobj_vehicle_spawns_create(bool announce);
 int stgobj_prop_count();
 int stgobj_prop_model_type(int n);  // 10 when missing
 int stgobj_spot_count();
+// Spot n's place (position, rotation (0, y, 0)) and its layout flags (bit 0 flat top); the
+// static props' places (layout position and rotation): 0 / false when missing.
+int stgobj_get_spot(int n, Vec3* pos, Vec3* rot);
+uint32_t stgobj_spot_flags(int n);
+bool stgobj_prop_place(int n, Vec3* pos, Vec3* rot);
 // Hands spot n a held sound (null: none) that it keeps at its place, silent while the
 // stage-object sounds are off or muted, and releases at exit; a sound it held before is
 // released. False when there is no such spot (the caller keeps its sound).
@@ -450,6 +455,8 @@ int stgobj_launcher_aim(int n, Vec3* aim, int* frames);
 bool stgobj_launcher_distance_mode(int n);
 bool stgobj_launcher_long_range(int n);
 int stgobj_launcher_used(int n);
+// The hidden bit of the stage object launcher n rides on (false without a parent).
+bool stgobj_launcher_parent_hidden(int n);
 void stgobj_clear_launcher_marks();
 // Launchers (not marked used) whose throw, stepped by the robot movement's throw step for
 // up to three seconds, reaches one of the spheres before anything blocks it or it falls 5

@@ -196,6 +196,27 @@ int stgobj_spot_count() {
     const StgObjWork* w = stgobj_work();
     return w ? int(w->spots.size()) : 0;
 }
+int stgobj_get_spot(int n, Vec3* pos, Vec3* rot) {
+    const StgObjWork* w = stgobj_work();
+    if (!w || n < 0 || n >= int(w->spots.size()) || !w->spots[size_t(n)].layout) return 0;
+    const StgSpot& s = w->spots[size_t(n)];
+    if (pos) *pos = s.pos;
+    if (rot) *rot = s.rot;
+    return 1;
+}
+uint32_t stgobj_spot_flags(int n) {
+    const StgObjWork* w = stgobj_work();
+    if (!w || n < 0 || n >= int(w->spots.size()) || !w->spots[size_t(n)].layout) return 0;
+    return uint32_t(stg_rec_i32(w->spots[size_t(n)].layout, 20));
+}
+bool stgobj_prop_place(int n, Vec3* pos, Vec3* rot) {
+    const StgObjWork* w = stgobj_work();
+    if (!w || n < 0 || n >= int(w->props.size()) || !w->props[size_t(n)].layout) return false;
+    const uint8_t* r = w->props[size_t(n)].layout;
+    if (pos) *pos = stg_rec_vec(r, 0);
+    if (rot) *rot = stg_rec_vec(r, 12);
+    return true;
+}
 bool stgobj_spot_set_sound(int n, SoundRequest* sound) {
     StgObjWork* w = stgobj_work();
     if (!w || n < 0 || n >= int(w->spots.size())) return false;

@@ -292,6 +292,11 @@ int stgobj_launcher_used(int n) {
     return l ? l->used : 0;
 }
 
+bool stgobj_launcher_parent_hidden(int n) {
+    const StgLauncher* l = stgobj_launcher(n);
+    return l && l->parent_owner >= 0 && stgobj_get_object_state(l->parent_owner) == 1;
+}
+
 void stgobj_clear_launcher_marks() {
     StgObjWork* w = stgobj_work();
     if (!w) return;

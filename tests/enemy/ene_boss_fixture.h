@@ -25,7 +25,7 @@ public:
     void draw() override {}
     void debug_print() override {}
     bool hit_test(const Vec3&) override { return false; }
-    bool hit_test_margin(const Vec3&, float) override { return false; }
+    bool hit_test_margin(const Vec3&, float) override { return inside; }
     bool can_jump() override { return jumps; }
     bool is_jump_pending() override { return pending; }
     bool is_jumping() override { return jumping; }
@@ -35,6 +35,7 @@ public:
         return jumps;
     }
     bool jumps = false, pending = false, jumping = false;
+    bool inside = false;  // every point lies in the body areas
     int jump_starts = 0, last_mode = -1;
     float last_lead = -1, last_length = -1;
     double cap = 1.0;

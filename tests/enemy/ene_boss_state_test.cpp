@@ -80,6 +80,23 @@ INSTANTIATE_TEST_SUITE_P(Master, BossStates, ::testing::ValuesIn(kCases),
                              return n;
                          });
 
+// The hints' reads of the boss: its matrix is its motion's pose; the proximity test holds
+// for a point in the motion's body areas once the boss has appeared.
+TEST_F(BossBattle, TheBossMatrixAndTheProximityTest) {
+    motion->pose.m[3] = 12.0f, motion->pose.m[11] = -40.0f;
+    Mat4 m;
+    ASSERT_TRUE(ene_boss_get_matrix(m));
+    EXPECT_FLOAT_EQ(m.m[3], 12.0f);
+    EXPECT_FLOAT_EQ(m.m[11], -40.0f);
+    const Vec3 p{1, 2, 3};
+    boss().state = 3;
+    EXPECT_FALSE(ene_boss_near(p));
+    motion->inside = true;
+    EXPECT_TRUE(ene_boss_near(p));
+    boss().state = 2;  // not appeared yet
+    EXPECT_FALSE(ene_boss_near(p));
+}
+
 TEST_F(BossBattle, DownIsScoredOnceAndTheBossStaysHiddenUntilItAppears) {
     BossRecord& b = boss();
     boss_frame(3);

@@ -95,6 +95,30 @@ TEST_F(EneHits, DamageIsRoutedByTheIdsCategory) {
     EXPECT_FALSE(ene_get_unit_matrix(ene_obj_make_id(1, 7), m, 0));
 }
 
+// The target list is the record list: the walk visits every record once, and a target's
+// position is its unit's place (none for a record without a unit).
+TEST_F(EneHits, TheTargetListWalksTheRecordsWithTheirPositions) {
+    const EnemyId lost = with_kind(1, 9, 0, 0, 1);
+    if (EneRecord* r = ene_record_create(lost)) r->category = 1;
+    int seen = 0, placed = 0;
+    for (EneRecord* r = ene_target_first(); r; r = ene_target_next(r)) {
+        ++seen;
+        Vec3 p;
+        if (!ene_target_get_position(*r, p)) {
+            EXPECT_EQ(r->id, lost);
+            continue;
+        }
+        ++placed;
+        Mat4 m;
+        ASSERT_TRUE(ene_target_matrix(*r, m));
+        EXPECT_FLOAT_EQ(p.x, m.m[3]);
+        EXPECT_FLOAT_EQ(p.z, m.m[11]);
+    }
+    EXPECT_EQ(seen, ene_record_count());
+    EXPECT_EQ(placed, seen - 1);
+    EXPECT_GE(placed, 2);  // the object and the zako
+}
+
 TEST_F(EneHits, DetectionOfZakoAndObjects) {
     // Without seconds a zako is marked for seven seconds' worth of frames; the first
     // detection by this cabinet's player is scored, a second one while it runs is not.

@@ -679,6 +679,48 @@ TEST_F(StgObjTest, PropsSpotsAndTheAreaState) {
     EXPECT_EQ(stgobj_vehicle_spawn_near({0, 0, 0}), -1);
 }
 
+// The hint searches' reads: a spot's place and layout flags, a prop's layout place, and the
+// state bit of the object a launcher rides on.
+TEST_F(StgObjTest, SpotAndPropPlacesAndTheRiddenObjectsState) {
+    std::vector<LayoutWStage> stages(2);
+    std::vector<uint8_t> prop(36, 0), flat(28, 0), plain(28, 0);
+    const float pp[6] = {1, 2, 3, 0.5f, 0.25f, 0}, sp[4] = {10, 0, 10, 1.5f}, sq[3] = {-4, 1, 6};
+    const uint32_t flag = 1;
+    std::memcpy(prop.data(), pp, 24);
+    std::memcpy(flat.data(), sp, 16);
+    std::memcpy(flat.data() + 20, &flag, 4);
+    std::memcpy(plain.data(), sq, 12);
+    stages[1].lists[7] = {prop};
+    stages[1].lists[6] = {flat, plain};
+    stages[1].lists[3] = {record(0, 0, {0, 0, 0}, 5)};
+    std::vector<uint8_t> riding = launcher_record({5, 0, 0}, {0, 0, 0}, 0, 0, 33, 10);
+    const int32_t parent = 5;
+    std::memcpy(riding.data() + 40, &parent, 4);
+    stages[1].lists[2] = {riding, launcher_record({9, 0, 0}, {0, 0, 0}, 0, 0, 33, 10)};
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    Vec3 pos, rot;
+    ASSERT_EQ(stgobj_get_spot(0, &pos, &rot), 1);
+    EXPECT_FLOAT_EQ(pos.x, 10.0f);
+    EXPECT_FLOAT_EQ(rot.y, 1.5f);
+    EXPECT_EQ(stgobj_spot_flags(0), 1u);
+    ASSERT_EQ(stgobj_get_spot(1, &pos, nullptr), 1);
+    EXPECT_FLOAT_EQ(pos.z, 6.0f);
+    EXPECT_EQ(stgobj_spot_flags(1), 0u);
+    EXPECT_EQ(stgobj_get_spot(2, &pos, nullptr), 0);
+    EXPECT_EQ(stgobj_spot_flags(2), 0u);
+    ASSERT_TRUE(stgobj_prop_place(0, &pos, &rot));
+    EXPECT_FLOAT_EQ(pos.y, 2.0f);
+    EXPECT_FLOAT_EQ(rot.y, 0.25f);
+    EXPECT_FALSE(stgobj_prop_place(1, &pos, &rot));
+    EXPECT_FALSE(stgobj_launcher_parent_hidden(0));
+    obj(0).flags |= STGO_HIDDEN;
+    EXPECT_TRUE(stgobj_launcher_parent_hidden(0));
+    EXPECT_FALSE(stgobj_launcher_parent_hidden(1));  // rides nothing
+    EXPECT_FALSE(stgobj_launcher_parent_hidden(2));  // no such launcher
+}
+
 }  // namespace
 
 namespace {

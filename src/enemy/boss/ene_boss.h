@@ -241,6 +241,11 @@ bool ene_boss_hit_point_margin(const Vec3& p);
 ene::EneBossMotion* ene_get_main_boss_pos(Vec3& out);
 BossRecord* ene_get_boss_object_pos(Vec3& out);
 void ene_boss_motion_pos_rot(Vec3* pos, Vec3* rot);
+// The boss's world matrix (its motion's pose); false without a boss or a motion.
+bool ene_boss_get_matrix(Mat4& out);
+// The boss proximity test at a point: the boss is in play and the point lies in one of its
+// motion's body areas (the hit test with no margin).
+bool ene_boss_near(const Vec3& p);
 bool ene_boss_part_group_exposed(int group);
 bool ene_boss_appeared();
 bool ene_boss_jumping();

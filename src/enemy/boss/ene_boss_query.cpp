@@ -93,6 +93,14 @@ void ene_boss_motion_pos_rot(Vec3* pos, Vec3* rot) {
     if (rot) *rot = m ? m->pose_angles : Vec3{0, 0, 0};
 }
 
+bool ene_boss_get_matrix(Mat4& out) {
+    if (!B() || !B()->motion) return false;
+    out = B()->motion->pose;
+    return true;
+}
+
+bool ene_boss_near(const Vec3& p) { return ene_boss_hit_point_margin(p); }
+
 bool ene_boss_part_group_exposed(int group) { return B() && B()->motion && B()->motion->part_group_exposed(group); }
 bool ene_boss_appeared() { return B() && B()->state > 2; }
 bool ene_boss_jumping() { return B() && B()->state == 9; }
