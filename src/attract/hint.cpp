@@ -342,15 +342,25 @@ HintWork* hint_work() {
     return t ? static_cast<HintWork*>(t->work) : nullptr;
 }
 
+namespace {
+// The weapon hints and the arms kind each one waits for.
+const int kWeaponHint[][2] = {{16, 88}, {17, 66}, {18, 72}, {19, 89}, {20, 101}, {21, 93},
+                              {22, 81}, {23, 97}, {24, 95}, {25, 18},  {87, 84}};
+}  // namespace
+
 bool hint_request(int32_t trigger, int hint) {
     HintWork* w = hint_work();
     if (!w || hint < 0 || hint >= HINT_COUNT || w->done[hint]) return false;
-    static const int kTrigger[][2] = {{16, 88}, {17, 66}, {18, 72}, {19, 89}, {20, 101}, {21, 93},
-                                      {22, 81}, {23, 97}, {24, 95}, {25, 18},  {87, 84}};
-    for (const auto& row : kTrigger)
+    for (const auto& row : kWeaponHint)
         if (row[0] == hint && row[1] != trigger) return false;
     w->requested[hint] = 1;
     return true;
+}
+
+bool hint_weapon_used(int32_t arms_kind) {
+    for (const auto& row : kWeaponHint)
+        if (row[1] == arms_kind) return hint_request(arms_kind, row[0]);
+    return false;
 }
 
 bool hint_allowed() { return !g_links.allowed || g_links.allowed(); }

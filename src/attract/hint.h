@@ -63,4 +63,6 @@ bool hint_visible(int hint, float eye_distance, bool in_front, float sight_dista
 TaskInfo* hint_task_open();
 HintWork* hint_work();
 bool hint_request(int32_t trigger, int hint);
+// This cabinet's pilot used a weapon of an arms kind: asks for that weapon's hint, if any.
+bool hint_weapon_used(int32_t arms_kind);
 bool hint_allowed();

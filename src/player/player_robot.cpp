@@ -7,6 +7,7 @@
 #include <new>
 
 #include "arms/arms.h"
+#include "arms/armstable.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/objhandle.h"
@@ -234,9 +235,13 @@ void PlayerSystem::robot_controls(int i, const PlayerCtrlInput& in) {
     // The shot goes where the robot looks: yaw 0 faces -z, a positive pitch looks down.
     const float pitch = w.view_angles.x, yaw = w.view_angles.y;
     const Vec3 dir{-std::sin(yaw) * std::cos(pitch), -std::sin(pitch), -std::cos(yaw) * std::cos(pitch)};
-    if (on)
-        arms_unit_fire_at(*w.arms_unit, !kit->fire_held || (in.trigger & PLAYER_BTN_FIRE), dir, TargetSet{});
-    else if (kit->fire_held)
+    if (on) {
+        const bool fired = arms_unit_fire_at(*w.arms_unit, !kit->fire_held || (in.trigger & PLAYER_BTN_FIRE), dir, TargetSet{});
+        const ArmsSlot* cur = w.arms_unit->current;
+        if (fired && cur && player_links().weapon_used && has_local_player() && i == ctx_.local_index &&
+            cur->arms_id >= 0 && cur->arms_id < ARMS_COUNT)
+            player_links().weapon_used(get_arms_record(cur->arms_id, false).group);
+    } else if (kit->fire_held)
         arms_unit_release(*w.arms_unit);
     kit->fire_held = on;
 }

@@ -87,6 +87,8 @@ struct PlayerLinks {
     // The objective (stage-information entry) a player stands in, -1 none (null: none); the
     // running report of a robot run here carries it for the game server's capture.
     int (*objective_of)(int player);
+    // This cabinet's pilot used a weapon of this arms kind (the battle hints of weapons).
+    void (*weapon_used)(int arms_kind);
 };
 
 void player_set_links(const PlayerLinks& links);

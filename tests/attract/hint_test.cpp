@@ -147,6 +147,16 @@ TEST_F(Hint, RequestsNeedTheirTriggerAndAreRefusedOnceShown) {
     EXPECT_FALSE(hint_request(0, 88));
 }
 
+TEST_F(Hint, AWeaponInUseAsksForItsOwnHint) {
+    open();
+    EXPECT_FALSE(hint_weapon_used(1011));  // no weapon hint for "none"
+    EXPECT_TRUE(hint_weapon_used(18));     // the kind hint 25 waits for
+    EXPECT_EQ(w()->requested[25], 1);
+    EXPECT_EQ(w()->requested[16], 0);
+    EXPECT_TRUE(hint_weapon_used(84));
+    EXPECT_EQ(w()->requested[87], 1);
+}
+
 TEST(HintNoTask, RequestsAnswerFalse) {
     task_system_init();
     EXPECT_FALSE(hint_request(88, 16));

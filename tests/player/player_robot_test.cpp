@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +46,7 @@ constexpr int kDemoGun = 0, kDemoMachineGun = 41;
 PlayerCtrlInput g_input[kPlayerCount];
 int g_gun = kDemoGun;  // the arms in each robot's first slot
 std::vector<NetForm_Shot2> g_shots;
+std::vector<int> g_weapon_kinds;
 
 void note_form(const AbstractNetForm& f) {
     if (const auto* s = dynamic_cast<const NetForm_Shot2*>(&f)) g_shots.push_back(*s);
@@ -137,10 +139,12 @@ protected:
             out = g_input[player];
             return true;
         };
+        l.weapon_used = [](int kind) { g_weapon_kinds.push_back(kind); };
         player_set_links(l);
         for (PlayerCtrlInput& in : g_input) in = PlayerCtrlInput{};
         g_gun = kDemoGun;
         g_shots.clear();
+        g_weapon_kinds.clear();
     }
     void TearDown() override {
         p->reset_all();
@@ -329,6 +333,7 @@ TEST_F(PlayerRobot, TheFireButtonSendsAShotFromTheMuzzle) {
     ArmsRecord& r = img.records[size_t(kRifle)];
     r = get_arms_record(kDemoGun, false);
     r.arms_class = 1;
+    r.group = 88;
     arms_table_install(img);
     g_gun = kRifle;
     ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
@@ -351,6 +356,9 @@ TEST_F(PlayerRobot, TheFireButtonSendsAShotFromTheMuzzle) {
     EXPECT_NEAR(s.p[1], muzzle.y, 1e-3f);
     EXPECT_NEAR(s.p[2], muzzle.z, 1e-3f);
     EXPECT_LT(w.arms_unit->slots[0].rounds, rounds);
+    // The pilot's shot tells the hints which kind of weapon was used.
+    ASSERT_FALSE(g_weapon_kinds.empty());
+    EXPECT_EQ(std::count(g_weapon_kinds.begin(), g_weapon_kinds.end(), 88), std::ptrdiff_t(g_weapon_kinds.size()));
 }
 
 TEST_F(PlayerRobot, LeavingResettingAndALostArmsTaskFreeEverything) {
