@@ -75,6 +75,7 @@ void fill_inputs(CaptionInputs* in) {
         in->stage_id = g.rule->stage;
         in->plant_damage = g.rule->cp_conquest_damage;
         in->union_level = g.rule->difficulty;  // the co-operative difficulty is the union level
+        in->interceptions = g.rule->interceptions;
     }
     if (g_links.rule_flags) in->rule_flags = g_links.rule_flags();
     if (g_links.inputs) g_links.inputs(in);

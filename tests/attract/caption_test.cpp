@@ -258,4 +258,31 @@ TEST_F(Caption, UnionLevelIsTheRulesDifficulty) {
     EXPECT_EQ(plan.caption[17].comp, "union_LV_veryhard");
 }
 
+// Caption 18 shows the rule's interception count in a co-operative interception event, and
+// not when the rule has none.
+TEST_F(Caption, InterceptionCountIsTheRulesByte) {
+    for (const int count : {3, 0}) {
+        GameRuleRecord rule{};
+        rule.battle_kind = 3;
+        rule.interceptions = uint8_t(count);
+        GameRuleRecord* before = game_flow().rule;
+        game_flow().rule = &rule;
+        game_flow().play_type = 7;
+        game_flow().event_code = 0x2031;
+        start();
+        game_flow().rule = before;
+        game_flow().event_code = 0;
+        EXPECT_EQ(b->inputs.interceptions, count);
+        CaptionPlan plan;
+        caption_plan(b->inputs, &plan);
+        EXPECT_EQ(plan.caption[18].shown, count != 0) << count;
+        if (count) {
+            EXPECT_EQ(plan.caption[18].comp, "geigekinum");
+        }
+        as_caption_exit(&w);
+        mem_free(w.part_block);
+        w.part_block = nullptr;
+    }
+}
+
 }  // namespace
