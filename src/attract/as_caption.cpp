@@ -13,6 +13,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "hud/overlay_entries.h"
+#include "render/txt.h"
 #include "ui2d/spr.h"
 #include "sound/snd_state.h"
 #include "sound/sound.h"
@@ -68,6 +69,7 @@ void fill_inputs(CaptionInputs* in) {
     in->flow_flags = g.flags;
     in->flow_flags2 = g.flags2;
     in->event_code = g.event_code;
+    in->solo = (g.flags & 0x40u) != 0;
     if (g.rule) {
         in->battle_kind = g.rule->battle_kind;
         in->rule_flags = g.rule->flags;
@@ -75,6 +77,9 @@ void fill_inputs(CaptionInputs* in) {
         in->stage_id = g.rule->stage;
         in->plant_damage = g.rule->cp_conquest_damage;
         in->union_level = g.rule->difficulty;  // the co-operative difficulty is the union level
+        in->interceptions = g.rule->interceptions;
+        in->rule_mode = g.rule->map_sel_mode;  // the rule's mode word
+        in->cpu_setting_zero = g.rule->max_bot == 0;  // no computer-driven robots allowed
     }
     if (g_links.rule_flags) in->rule_flags = g_links.rule_flags();
     if (g_links.inputs) g_links.inputs(in);
@@ -120,6 +125,51 @@ bool draw_plain(SprDraw* s, const char* text, int font, float size, uint32_t col
     if (s && text && text[0]) spr_draw_text(font, text, s, size, colour, align, 0);
     return true;
 }
+// A record moved by (dx, dy) in its own frame.
+SprDraw moved(const SprDraw* s, float dx, float dy) {
+    SprDraw d = *s;
+    if (d.flags & SPR_USE_MATRIX) {
+        d.matrix[12] += dx * d.matrix[0] + dy * d.matrix[4];
+        d.matrix[13] += dx * d.matrix[1] + dy * d.matrix[5];
+    } else {
+        d.pos[0] += dx * d.scale[0];
+        d.pos[1] += dy * d.scale[1];
+    }
+    return d;
+}
+
+// The stage's display name, then its icons one after another to its right, each centred on
+// the name's height and 2 units lower.
+bool draw_subtitle(SprDraw* s, const CaptionInputs& in) {
+    const char* name = g_links.stage_name ? g_links.stage_name() : nullptr;
+    if (!s || !name || !name[0]) return true;
+    spr_draw_text(10, name, s, 18.0f, 0xFFFFFFFFu, 0, 0);
+    uint32_t icons[3];
+    const int n = caption_subtitle_icons(in, icons);
+    if (n == 0) return true;
+    txt_reset(10);
+    txt_set_spacing(0.0f, 2.0f);
+    txt_set_size(18.0f, 18.0f);
+    txt_set_scale(1.0f, 1.0f);
+    int32_t r[4] = {};
+    txt_measure(r, name);
+    const float name_w = float(r[2] - r[0]), name_h = float(r[3] - r[1]);
+    float x = name_w + 1.0f;
+    for (int i = 0; i < n; ++i) {
+        const float w = float(std::max(0, spr_get_width(icons[i]))), h = float(std::max(0, spr_get_height(icons[i])));
+        SprDraw d = moved(s, x, (name_h - h) * 0.5f + 2.0f);
+        d.flags &= ~uint32_t(SPR_ALIGN_LT | SPR_ALIGN_CT | SPR_ALIGN_RT | SPR_ALIGN_LC | SPR_ALIGN_CC | SPR_ALIGN_RC |
+                             SPR_ALIGN_LB | SPR_ALIGN_CB | SPR_ALIGN_RB | SPR_RECT_BOUND);
+        d.flags |= SPR_ALIGN_LT;  // placed by the top-left corner
+        d.sprite_id = icons[i];
+        d.texture = nullptr;
+        d.next = nullptr;
+        spr_draw(&d);
+        x += w;
+    }
+    return true;
+}
+
 bool draw_node_text(SprDraw* s, const char* text) {
     AetNode* n = aet_current_node();
     if (s && n && text && text[0]) aet_node_draw_text(&n->params, text, s);
@@ -135,6 +185,9 @@ bool as_caption_text(SprDraw* s, uintptr_t kind_value) {
     const int kind = int(kind_value);
     if (!b || !s || kind < 0 || kind > 30) return true;
     const CaptionInputs& in = b->inputs;
+    // The text layer starts from font 10 with no character spacing and line spacing 2.
+    txt_reset(10);
+    txt_set_spacing(0.0f, 2.0f);
     if (kind <= 6) return draw_plain(s, caption_mission_text(in, kind), -1, 13.0f, 0xFFFFFFFFu, 9);
     switch (kind) {
     case 7:
@@ -148,7 +201,7 @@ bool as_caption_text(SprDraw* s, uintptr_t kind_value) {
     }
     case 11:
     case 12: return draw_plain(s, "作戦目的：連合軍コアの防衛\n敵ＣＰＵ軍と戦う特殊戦です\n", -1, 13.0f, 0xFFFFFFFFu, 1);
-    case 13: return draw_plain(s, g_links.stage_name ? g_links.stage_name() : nullptr, 10, 18.0f, 0xFFFFFFFFu, 0);
+    case 13: return draw_subtitle(s, in);
     case 14:
     case 15:
     case 16: {

@@ -356,6 +356,14 @@ const char* caption_stage_subtitle(int id) {
     return nullptr;
 }
 
+int caption_subtitle_icons(const CaptionInputs& in, uint32_t out[3]) {
+    int n = 0;
+    if (in.rule_mode == 2) out[n++] = CAPTION_ICON_MODE2;
+    if (in.rule_flags2 & (1u << 18)) out[n++] = CAPTION_ICON_FLAG18;
+    if (in.happenings <= 0) out[n++] = CAPTION_ICON_NO_HAPPENINGS;
+    return n;
+}
+
 const char* caption_chance_word(float probability) {
     const double pct = std::round(double(probability) * 100.0);  // half away from zero
     return pct < 40 ? "低" : pct < 65 ? "中" : "高";

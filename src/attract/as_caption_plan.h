@@ -94,4 +94,8 @@ std::string caption_task_text(uint8_t mission_id, const CaptionTask& t);
 const char* caption_mission_text(const CaptionInputs& in, int kind);
 const char* caption_stage_subtitle(int stage_id);
 const char* caption_chance_word(float probability);
+// The icons after the stage subtitle, in order (up to three): the rule's mode word 2, bit 18
+// of its second flag word, a battle without happenings.
+constexpr uint32_t CAPTION_ICON_MODE2 = 0x200d3, CAPTION_ICON_FLAG18 = 0x200d0, CAPTION_ICON_NO_HAPPENINGS = 0x200d1;
+int caption_subtitle_icons(const CaptionInputs& in, uint32_t out[3]);
 std::string caption_ticket_line(const CaptionInputs& in, const CaptionTicket& t);

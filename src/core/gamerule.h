@@ -30,6 +30,7 @@ struct GameRuleRecord {
     uint8_t btl_time_start_ratio;
     uint8_t bot_level;
     uint8_t difficulty;
+    uint8_t interceptions;  // co-op interception count (byte 79; no template or form field carries it)
     uint16_t aetherpoint_qualify;
     uint8_t cp_player_damage_ratio;
     uint16_t cp_conquest_damage;

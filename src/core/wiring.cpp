@@ -206,6 +206,7 @@
 #include "score/score_env.h"
 #include "score/score_rank.h"
 #include "score/score_events.h"
+#include "score/score_seedbox.h"
 #include "score/score_services.h"
 #include "score/score_tables.h"
 #include "score/score_tally.h"
@@ -1024,7 +1025,10 @@ void install_score_links() {
 
 // Event forms counted by the score task: a repair link (kind 50) for the repairer; a
 // broken stalemate (kind 40) gives the breaker's team mates simulated here their bonus.
-void score_event_from_form(int, int factor, int subject, int object, int32_t) {
+void score_event_from_form(int kind, int factor, int subject, int object, int32_t) {
+    // A plant captured by a player simulated here (the game server's capture events 6 and
+    // 7): the tutorial's capture goal counts it for its pilot.
+    if (kind == NetForm_AriseEvent::KIND && (factor == 6 || factor == 7)) tutorial_note_event(TUT_EV_PLANT, subject);
     if (factor == 50) {
         count_score_reversal_assist(subject);
     } else if (factor == 40) {
@@ -2718,6 +2722,12 @@ void install_hud_comm_links() {
     // The quit dialog: yes clears the player data's session flag; in play type 3 (or under
     // the solo flag) the game server is asked to end the battle.
     HudBannerLinks b;
+    // The interception count after a co-operative interception event (sub-type 2) that is
+    // not a practice battle: the rule's count.
+    b.interception_count = [] {
+        const GameRuleRecord* r = game_flow().rule;
+        return r && is_play_type_7_sub_2() && !(r->flags & 0x8u) ? int(r->interceptions) : -1;
+    };
     b.clear_session_flag = [] { pdata_set_session_flag(false); };
     b.game_server_request = [](int code) { net_send_game_server_request(code, 0); };
     hud_banner_set_links(b);
@@ -2995,8 +3005,9 @@ bool player_robot_loadout(int player, ArmsLoadout& out) {
 // (a touch stands for yes; the play phase ends at once).
 // The robots' actions the tutorial's goals wait for, as their records show them from one
 // frame to the next (the robot code reports none itself): the own robot hurt, repaired to
-// full, firing (the rounds of the weapon in hand go down) and reloading (they go up again);
-// any robot downed. The dash is reported with the pilot's controls.
+// full, firing (the rounds of the weapon in hand go down), reloading (they go up again) and
+// holding a close-range lock; any robot downed. The dash is reported with the pilot's
+// controls, plant captures with the capture events, the command menu's reports by the menu.
 struct TutorialSeen {
     bool valid = false;
     int state = 0, slot = -1, rounds = 0;
@@ -3026,6 +3037,8 @@ void tutorial_observe_robots() {
         if (was.valid) {
             if (now.state == 6 && was.state != 6) tutorial_note_event(TUT_EV_DESTROYED, i);
             if (i == own && now.state == 5 && was.state == 5) {
+                // A close-range lock held: the lock target the robot announces to the others.
+                if (w->net_lockon != -1) tutorial_note_event(TUT_EV_CLOSE_LOCK, i);
                 if (now.life < was.life) tutorial_note_event(TUT_EV_DAMAGED, i);
                 if (now.life > was.life && now.life >= w->life_max) tutorial_note_event(TUT_EV_REPAIRED, i);
                 if (now.slot >= 0 && now.slot == was.slot) {
@@ -3445,6 +3458,20 @@ void rank_showcase_arms(int cls, const uint16_t weapons[4], uint16_t ids[16]) {
     for (int k = 0; k < 4; ++k) ids[c * 4 + k] = weapons[k];
 }
 
+// The score's seed-box list for the intro captions and the battle-end row: up to `cap` boxes
+// written, the list's whole count answered; -1 when the battle has no list.
+int caption_seed_boxes(SeedBoxEntry* out, int cap) {
+    ScoreSeedBoxList list;
+    if (!score_seedbox_list(&list)) return -1;
+    const int n = std::clamp(std::min(list.count, SCORE_SEEDBOX_ENTRIES), 0, std::max(cap, 0));
+    for (int i = 0; out && i < n; ++i) {
+        out[i].kind = list.box[i].seed_kind;
+        out[i].new_kind = list.box[i].new_kind;
+        out[i].changes = list.box[i].changes;
+    }
+    return list.count;
+}
+
 void install_attract_links() {
     install_tutorial_links();
     RankFetchLinks rf;
@@ -3507,6 +3534,10 @@ void install_attract_links() {
         PlayerServices& ps = player_services();
         in->own_team = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
         in->own_team_defends = objective_services().ctpt_get_point_owner(-1) == in->own_team;
+        // The score's ace-battle mode and the count of its seed-box list (-1: no list).
+        in->ace_mode = score_ace_mode();
+        ScoreSeedBoxList boxes;
+        in->seed_count = score_seedbox_list(&boxes) ? boxes.count : -1;
         // Title display: the events whose downloaded banner is held show it.
         const int32_t ev = caption_event_id(*in), un = caption_union_event_id(*in);
         in->event_has_title = ev > 0 && ev <= 0xFFFF && rank_event_title_sprite(uint16_t(ev)) >= 0;
@@ -3562,17 +3593,28 @@ void install_attract_links() {
         const ScnRow& row = scn_row(scn_current_stage());
         return row.name.empty() ? nullptr : row.name.c_str();
     };
-    // The event's name: text at offset 2 of its record (no description field is named).
+    // The event's name or its description: the record's name and information texts (the
+    // places the information pages and event reports read), each held to its field.
     cl.event_text = [](int32_t id, bool description) -> const char* {
         static uint8_t record[GP_EVENT_SIZE];
-        if (description || id <= 0 || id > 0xFFFF || gen_param_find_event(record, uint16_t(id)) < 0) return nullptr;
-        record[GP_EVENT_SIZE - 1] = 0;
-        return reinterpret_cast<const char*>(record + 2);
+        static char text[sevsrec::INFO_LEN + 1];
+        if (id <= 0 || id > 0xFFFF || gen_param_find_event(record, uint16_t(id)) < 0) return nullptr;
+        const size_t at = description ? sevsrec::INFO : sevsrec::NAME;
+        const size_t len = description ? sevsrec::INFO_LEN : sevsrec::NAME_LEN;
+        const void* end = std::memchr(record + at, 0, len);
+        const size_t n = end ? size_t(static_cast<const uint8_t*>(end) - (record + at)) : len;
+        std::memcpy(text, record + at, n);
+        text[n] = 0;
+        return n ? text : nullptr;
     };
+    // The seed boxes the score keeps for a battle with seed boxes (ten at most are shown;
+    // the answer is the list's whole count).
+    cl.seed_boxes = caption_seed_boxes;
     cl.line = cabinet_message_line;
     caption_set_links(cl);
     BattleEndLinks bl;
     bl.rule_has_seed_boxes = [] { return game_flow().rule && (game_flow().rule->flags & 0x4000u) != 0; };
+    bl.seed_boxes = caption_seed_boxes;
     bl.player_name = [](int player) -> const char* {
         const PlayerWork* w = player_services().get_player_work(player);
         return w && w->name[0] ? w->name : nullptr;
@@ -3823,6 +3865,9 @@ void install_battle_hud4_links() {
     cm.own_player = a.own_player;
     cm.in_battle = [](int p) { return player_services().is_player_in_battle(p); };
     cm.cutscene = [] { return autoscene_is_playing(); };
+    // The command menu's reports the rules tutorial waits for (message 71, message 24 to a
+    // touched robot, a touched enemy reported as spotted), for this cabinet's pilot.
+    cm.tutorial_flag = [](uint32_t flag) { tutorial_note_event(flag, -2); };
     hud_cmd_set_links(cm);
     hud_cmd_install_panels();       // communication balloon, target command menu
     QuickLinks q;

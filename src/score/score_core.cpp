@@ -15,6 +15,7 @@
 #include "score/score_internal.h"
 #include "score/score_reward.h"
 #include "score/score_results.h"
+#include "score/score_seedbox.h"
 
 namespace {
 
@@ -154,6 +155,8 @@ void task_init_cb(void* work) {
     g_rank = RankTable();
     g_coop = CoopTally();
     score_tally_reset();  // a new battle: the tally runs again
+    score_seedbox_clear();  // and its seed boxes and ace mode are the new battle's
+    score_set_ace_mode(0);
     RewardSet predraw;
     if (reward_draw_in_advance(&predraw)) reward_set_write(predraw, w->reward_predraw);
     assign_rank_mission();

@@ -235,4 +235,29 @@ TEST(CaptionTexts, MissionTextLastMatchingRowWins) {
     EXPECT_EQ(caption_mission_text(in, 7), nullptr);
 }
 
+// The subtitle's icons keep their order and only the ones that apply.
+TEST(CaptionTexts, SubtitleIconsByTable) {
+    const struct {
+        int32_t mode;
+        uint32_t flags2;
+        int32_t happenings;
+        std::vector<uint32_t> icons;
+    } cases[] = {
+        {0, 0, 1, {}},
+        {2, 0, 1, {CAPTION_ICON_MODE2}},
+        {1, 1u << 18, 2, {CAPTION_ICON_FLAG18}},
+        {0, 1u << 17, 0, {CAPTION_ICON_NO_HAPPENINGS}},
+        {2, 1u << 18, 0, {CAPTION_ICON_MODE2, CAPTION_ICON_FLAG18, CAPTION_ICON_NO_HAPPENINGS}},
+    };
+    for (const auto& k : cases) {
+        CaptionInputs in;
+        in.rule_mode = k.mode;
+        in.rule_flags2 = k.flags2;
+        in.happenings = k.happenings;
+        uint32_t out[3] = {};
+        const int n = caption_subtitle_icons(in, out);
+        EXPECT_EQ(std::vector<uint32_t>(out, out + n), k.icons) << k.mode << " " << k.flags2 << " " << k.happenings;
+    }
+}
+
 }  // namespace

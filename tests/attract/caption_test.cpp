@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "attract/as_result.h"
 #include "attract/as_work.h"
@@ -256,6 +257,101 @@ TEST_F(Caption, UnionLevelIsTheRulesDifficulty) {
     CaptionPlan plan;
     caption_plan(b->inputs, &plan);
     EXPECT_EQ(plan.caption[17].comp, "union_LV_veryhard");
+}
+
+// Caption 18 shows the rule's interception count in a co-operative interception event, and
+// not when the rule has none.
+TEST_F(Caption, InterceptionCountIsTheRulesByte) {
+    for (const int count : {3, 0}) {
+        GameRuleRecord rule{};
+        rule.battle_kind = 3;
+        rule.interceptions = uint8_t(count);
+        GameRuleRecord* before = game_flow().rule;
+        game_flow().rule = &rule;
+        game_flow().play_type = 7;
+        game_flow().event_code = 0x2031;
+        start();
+        game_flow().rule = before;
+        game_flow().event_code = 0;
+        EXPECT_EQ(b->inputs.interceptions, count);
+        CaptionPlan plan;
+        caption_plan(b->inputs, &plan);
+        EXPECT_EQ(plan.caption[18].shown, count != 0) << count;
+        if (count) {
+            EXPECT_EQ(plan.caption[18].comp, "geigekinum");
+        }
+        as_caption_exit(&w);
+        mem_free(w.part_block);
+        w.part_block = nullptr;
+    }
+}
+
+// The subtitle node draws the stage's name and then its icons left to right after it.
+TEST_F(Caption, SubtitleIconsFollowTheName) {
+    CaptionLinks l = caption_links();
+    l.stage_name = [] { return "Demo Field"; };
+    caption_set_links(l);
+    GameRuleRecord rule{};
+    rule.map_sel_mode = 2;
+    GameRuleRecord* before = game_flow().rule;
+    game_flow().rule = &rule;
+    start();
+    game_flow().rule = before;
+    spr_queue_reset();
+    SprDraw node{};
+    node.scale[0] = node.scale[1] = node.scale[2] = 1.0f;
+    node.color = 0xFFFFFFFFu;
+    node.pos[0] = 100.0f;
+    node.pos[1] = 50.0f;
+    EXPECT_TRUE(as_caption_text(&node, 13));
+    std::vector<const SprDraw*> icons;
+    for (int list = 0; list < 32; ++list)
+        for (int i = 0; i < spr_queue_count(false, list); ++i) {
+            int kind = 0;
+            const SprDraw* d = spr_queue_node(false, list, i, &kind);
+            if (d && (d->sprite_id == CAPTION_ICON_MODE2 || d->sprite_id == CAPTION_ICON_NO_HAPPENINGS)) icons.push_back(d);
+        }
+    ASSERT_EQ(icons.size(), 2u);  // mode word 2 and no happenings, in that order
+    EXPECT_EQ(icons[0]->sprite_id, CAPTION_ICON_MODE2);
+    EXPECT_EQ(icons[1]->sprite_id, CAPTION_ICON_NO_HAPPENINGS);
+    EXPECT_GT(icons[0]->pos[0], 100.0f);  // right of the name's start
+    EXPECT_GE(icons[1]->pos[0], icons[0]->pos[0]);
+    EXPECT_TRUE(icons[0]->flags & SPR_ALIGN_LT);
+    spr_queue_reset();
+}
+
+// The solo flag of the game flow and a rule that allows no computer-driven robots give the
+// "nocpu" caption of solo, in-store and clan battles.
+TEST_F(Caption, NoCpuCaptionFromTheFlowAndTheRule) {
+    const struct {
+        int32_t play_type;
+        uint32_t flow_flags;
+        int32_t max_bot;
+        bool shown;
+    } cases[] = {
+        {1, 0x40, 0, true},  // solo flag
+        {1, 0x40, 4, false},
+        {1, 0, 0, false},
+        {4, 0, 0, true},
+        {5, 0, 0, true},
+    };
+    for (const auto& k : cases) {
+        GameRuleRecord rule{};
+        rule.max_bot = k.max_bot;
+        GameRuleRecord* before = game_flow().rule;
+        game_flow().rule = &rule;
+        game_flow().play_type = k.play_type;
+        game_flow().flags = k.flow_flags;
+        start();
+        game_flow().rule = before;
+        game_flow().flags = 0;
+        CaptionPlan plan;
+        caption_plan(b->inputs, &plan);
+        EXPECT_EQ(plan.caption[10].shown, k.shown) << k.play_type << " " << k.flow_flags << " " << k.max_bot;
+        as_caption_exit(&w);
+        mem_free(w.part_block);
+        w.part_block = nullptr;
+    }
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_internal.h"
 #include "hud/battle_hud.h"
+#include "hud/cmd_balloon.h"
+#include "netform/forms.h"
 #include "player/player_system.h"
 #include "fake_card_services.h"
 #include "support/demo_field.h"
@@ -164,6 +166,32 @@ TEST_P(TutorialLiveBattleKind, TheScriptRunsInABattleWithComputerRobotsOnBothSid
     frame();
     EXPECT_TRUE(tutorial_work()->events & TUT_EV_DAMAGED);
     EXPECT_EQ(tutorial_work()->events & (TUT_EV_DESTROYED | TUT_EV_CPU_DESTROYED), TUT_EV_DESTROYED | TUT_EV_CPU_DESTROYED);
+
+    // The goals with other sources: the close-range lock the own robot announces, a plant
+    // captured (the game server's capture event about the pilot; one about a bot counts for
+    // nobody) and the command menu's three reports.
+    const int me_index = int(me - player_system().records().data());
+    const int bot_index = int(bot - player_system().records().data());
+    tutorial_work()->events = 0;
+    me->net_lockon = bot_index;
+    frame();
+    me->net_lockon = -1;
+    EXPECT_EQ(me->state, 5);
+    EXPECT_TRUE(tutorial_work()->events & TUT_EV_CLOSE_LOCK);
+    NetForm_AriseEvent capture;
+    capture.factor = 7;
+    capture.subject = int8_t(bot_index);
+    player_system().apply_net_form_arise_event(capture);
+    EXPECT_EQ(tutorial_work()->events & TUT_EV_PLANT, 0u);
+    capture.factor = 6;
+    capture.subject = int8_t(me_index);
+    EXPECT_TRUE(player_system().apply_net_form_arise_event(capture));
+    EXPECT_TRUE(tutorial_work()->events & TUT_EV_PLANT);
+    hud_menu_send(&battle_hud_work(), 31, -1, 71);
+    hud_menu_send(&battle_hud_work(), 1, bot_index, 24);
+    hud_menu_send(&battle_hud_work(), 2, bot_index, 2);
+    EXPECT_EQ(tutorial_work()->events & (TUT_EV_COMM71 | TUT_EV_COMM24 | TUT_EV_SPOTTED),
+              TUT_EV_COMM71 | TUT_EV_COMM24 | TUT_EV_SPOTTED);
 
     // Leaving: the battle's tasks closed, the set-up idle, the local sender taken off.
     TaskInfo* t = find_task_by_uid(int32_t(make_tag("TUTO")));
