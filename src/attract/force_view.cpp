@@ -90,8 +90,8 @@ void setup_entries(ForceView* v) {
     v->title = EventTitleRec{};
     v->title.sprite = rank_event_title_sprite(v->event_id);
     v->title.has_sprite = v->title.sprite >= 0;
-    v->record[GP_EVENT_SIZE - 1] = 0;
-    v->title.text = reinterpret_cast<const char*>(v->record + 2);
+    v->record[GP_EVENT_NAME_OFS + GP_EVENT_NAME_LEN - 1] = 0;
+    v->title.text = reinterpret_cast<const char*>(v->record + GP_EVENT_NAME_OFS);
     setup_intro_loop(&e[7], v->title.has_sprite ? "title_change" : "title");
     aet_node_set_callback(v->title.has_sprite ? "change_DM" : "eve_title_DM", &e[7], event_title_cb, uintptr_t(&v->title));
     aet_obj_setup_segment(kLayout, 0, &e[20], v->final ? "saishuu" : "tochuu", nullptr, "loop_st", 7.0f);

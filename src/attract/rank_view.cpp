@@ -298,15 +298,15 @@ void setup_titles(RankView* v) {
         setup_looping(v, 2, "title_base");
         setup_looping(v, 3, kEntryTitle[std::clamp(v->entry, 0, 3)]);
     } else {
-        // The event's title sprite when it has one, else the event name (text at offset 2 of
-        // the record, kept NUL-ended by the copy).
+        // The event's title sprite when it has one, else the event name (the record's name
+        // field, kept NUL-ended by the copy).
         EventTitleRec& t = v->event_title;
         t = EventTitleRec{};
         t.sprite = rank_event_title_sprite(v->event_id);
         t.has_sprite = t.sprite >= 0;
         if (v->has_record) {
-            v->record[GP_EVENT_SIZE - 1] = 0;
-            t.text = reinterpret_cast<const char*>(v->record + 2);
+            v->record[GP_EVENT_NAME_OFS + GP_EVENT_NAME_LEN - 1] = 0;
+            t.text = reinterpret_cast<const char*>(v->record + GP_EVENT_NAME_OFS);
         }
         // The experience ranking shows its plain title for an event without its title flag.
         const bool flagged = g_page.event_has_title ? (v->event_id != 0 && g_page.event_has_title(v->event_id))

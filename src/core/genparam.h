@@ -19,6 +19,8 @@ constexpr size_t GP_RANK_RULE_OFS = 0x30f8;
 constexpr size_t GP_RANK_RULE2_OFS = 0x3128;
 constexpr int GP_RANKS = 48;
 constexpr size_t GP_EVENT_RULE_INDEX_OFS = 785;
+// An event record's texts, zero-ended within their fields: the name and the information.
+constexpr size_t GP_EVENT_NAME_OFS = 48, GP_EVENT_NAME_LEN = 64, GP_EVENT_INFO_OFS = 240, GP_EVENT_INFO_LEN = 500;
 constexpr uint32_t GEN_PARAM_BACKUP_VERSION = 9000;
 
 // Writes the built-in default image (our own defaults; rule template 0 is playable).

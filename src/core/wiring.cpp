@@ -1025,17 +1025,15 @@ void install_score_links() {
 
 // Event forms counted by the score task: a repair link (kind 50) for the repairer; a
 // broken stalemate (kind 40) gives the breaker's team mates simulated here their bonus.
-void score_event_from_form(int kind, int factor, int subject, int object, int32_t) {
-    // A plant captured by a player simulated here (the game server's capture events 6 and
-    // 7): the tutorial's capture goal counts it for its pilot.
-    if (kind == NetForm_AriseEvent::KIND && (factor == 6 || factor == 7)) tutorial_note_event(TUT_EV_PLANT, subject);
-    if (factor == 50) {
-        count_score_reversal_assist(subject);
-    } else if (factor == 40) {
-        PlayerServices& ps = player_services();
-        for (int i = 0; i < kPlayerCount; ++i)
-            if (i != subject && ps.is_player_controlled_here(i) && ps.is_same_team(i, subject))
-                count_score_stalemate_broken_bonus(i, object);
+void score_event_from_form(int kind, int factor, int subject, int object, int32_t param) {
+    if (kind == NetForm_AriseEvent::KIND) {
+        // A plant captured by a player simulated here (the game server's capture events 6
+        // and 7): the tutorial's capture goal counts it for its pilot.
+        if (factor == 6 || factor == 7) tutorial_note_event(TUT_EV_PLANT, subject);
+        // The exclusive conquest is not counted while the tutorial holds it back.
+        if (factor != 26 || !tutorial_query(0)) score_count_arise_event(factor, subject, object, param);
+    } else if (kind == NetForm_AriseEvent4::KIND) {
+        score_count_arise_event4(factor, subject, object, param);
     }
 }
 

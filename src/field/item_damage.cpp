@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "arms/armsparam.h"
+#include "base/bytes.h"
 #include "attract/atob.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
@@ -61,7 +62,7 @@ bool item_damage(int attacker, uint32_t key, float amount, bool self_blocked, ui
             if (controlled_here(attacker)) {
                 if (field_links().count_score_barrier_damage) field_links().count_score_barrier_damage(attacker, dealt);
             } else {
-                net_send_arise_event4(it->owner, 9, attacker, int(it->key & 0xFF), 0, uint32_t(dealt));
+                net_send_arise_event4(it->owner, 9, attacker, int(it->key & 0xFF), 0, bytes::f32_bits(dealt));
             }
         }
     }

@@ -167,7 +167,10 @@ bool PlayerSystem::apply_net_form_arise_event4(const NetForm_AriseEvent4& f) {
     const bool own = is_local_player(s);
     const int kind = NetForm_AriseEvent4::KIND;
     switch (f.factor) {
-    case 0: case 2: case 13:
+    case 0:  // friendly fire: the victim is the form's sender
+        if (controlled) score(kind, f.factor, s, f.pid, f.param);
+        return true;
+    case 2: case 13:
         if (controlled) score(kind, f.factor, s, o, f.param);
         return true;
     case 8: case 9:

@@ -101,3 +101,7 @@ int count_score_team_aether_gain(int player, int amount);
 int count_score_team_aether_transfer(int player, int amount);
 int count_score_aether_transfer(int player, int amount);
 int count_score_aether_mass_transfer(int player, int count);
+
+// The score counts of an arising event form (and of its version 4) about a player run here.
+void score_count_arise_event(int factor, int subject, int object, int32_t param);
+void score_count_arise_event4(int factor, int subject, int object, int32_t param);

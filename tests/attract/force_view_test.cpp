@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "base/bytes.h"
 #include "core/frametiming.h"
@@ -138,7 +139,11 @@ TEST_F(Force, EntriesFollowTheVerdict) {
         rank_page_set_links(l);
         g_state = c.state;
         event(0x1006, 40, 10);
+        // The title text is the record's name field, held to it whatever follows.
+        uint8_t* e = gen_param_live() + GP_EVENT_OFS;
+        std::memset(e + GP_EVENT_NAME_OFS, 'N', GP_EVENT_NAME_LEN + 8);
         force_view_open(&v, 0x1006);
+        EXPECT_EQ(std::string(v.title.text), std::string(GP_EVENT_NAME_LEN - 1, 'N'));
         EXPECT_EQ(v.title.has_sprite, c.sprite >= 0 ? 1 : 0);
         EXPECT_EQ(v.title.sprite, c.sprite);
         until(c.gauge_state);

@@ -28,7 +28,8 @@ constexpr int SEVS_SCREENS = 10;
 // EP thresholds (32-bit, the highest first) and the prize prices (signed 16-bit: material,
 // avatar part, paint).
 namespace sevsrec {
-constexpr size_t NAME = 48, NAME_LEN = 64, INFO = 240, INFO_LEN = 500, THRESHOLDS = 864, PRICES = 760;
+constexpr size_t NAME = GP_EVENT_NAME_OFS, NAME_LEN = GP_EVENT_NAME_LEN, INFO = GP_EVENT_INFO_OFS,
+                 INFO_LEN = GP_EVENT_INFO_LEN, THRESHOLDS = 864, PRICES = 760;
 }
 
 // Screen numbers.
