@@ -318,6 +318,39 @@ TEST_F(PlayerRobot, ARemoteRobotFollowsItsReports) {
     EXPECT_EQ(w.state, 5);
 }
 
+// A replica that stood elsewhere when its owner's reports began (its own spawn spot, a
+// few metres off) comes to the reported place, standing or walking; one far away (the
+// owner's respawn) is placed on it.
+TEST_F(PlayerRobot, ARemoteRobotClosesTheGapToItsReports) {
+    PlayerWork& w = rec(kRemote);
+    w.entry.valid = 1;
+    w.entry.team = 1;
+    frame();
+    ASSERT_NE(w.robctrl, nullptr);
+    const Vec3 start = w.pos;
+    struct Case {
+        const char* name;
+        float dx, vx;
+    } cases[] = {{"standing 3.5 m off", 3.5f, 0.0f}, {"walking 4 m off", -4.0f, 0.1f}, {"respawned 60 m off", 60.0f, 0.0f}};
+    float x0 = start.x;
+    for (const Case& c : cases) {
+        x0 = w.pos.x + c.dx;
+        for (int f = 0; f < 60; ++f) {
+            netform_player_reset(w.net_snapshot);
+            w.net_snapshot.pos[0] = x0 + c.vx * float(f);
+            w.net_snapshot.pos[1] = start.y;
+            w.net_snapshot.pos[2] = start.z;
+            w.net_snapshot.vel[0] = c.vx;
+            w.net_state = 5;
+            w.flags |= pflag::SNAPSHOT;
+            w.net_snapshot_used = 0;
+            frame();
+        }
+        EXPECT_NEAR(w.pos.x, x0 + c.vx * 59.0f, 0.3f) << c.name;
+        EXPECT_NEAR(w.pos.z, start.z, 0.3f) << c.name;
+    }
+}
+
 TEST_F(PlayerRobot, TheFireButtonSendsAShotFromTheMuzzle) {
     // The demo weapons are of class 0 (close combat); a rifle of class 1 that holds the
     // demo gun's part model shoots.
