@@ -620,8 +620,8 @@ void run_cases(const std::string& dir, const LoopCase* cases, int n, uint32_t se
 }
 
 const LoopCase kLoopCases[] = {
-    {"team battle over three cabinets", 0, 15},
-    {"control-point battle over three cabinets", 2, 15},
+    {"team battle over three cabinets", 0, 25},
+    {"control-point battle over three cabinets", 2, 25},
 };
 
 // The parent starts the stand-ins and three cabinets per case; each cabinet is this test
