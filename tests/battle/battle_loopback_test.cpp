@@ -56,6 +56,7 @@
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_battle.h"
+#include "gamesrv/gs_field.h"
 #include "gamesrv/gs_internal.h"
 #include "gamesrv/gs_server.h"
 #include "hud/battle_hud.h"
@@ -93,7 +94,7 @@ struct CabinetOutcome {
     int decided = 0;          // the result form (the host: its game server's result)
     int factor = -1, winner = -1;
     float gauge[2] = {-1.0f, -1.0f};  // host: the game server's team gauges; guest: the HUD's
-    int points[2] = {-1, -1};  // control points held by each team (guests)
+    int points[2] = {-1, -1};  // control points held by each team
     int members = 0, bots = 0;  // host: the game server's members and bots
     int entered = 0, local_bots = 0;  // guest: robots in play and the bots this cabinet ran
     int local_mask = 0;       // guest: the places of its pilot and its bots
@@ -259,6 +260,13 @@ public:
                     if (b && g && linger < 0) {
                         o.gauge[0] = b->teams[0].vital, o.gauge[1] = b->teams[1].vital;
                         o.members = g->users.member_count, o.bots = g->bot_count();
+                        // The control points each team holds: their areas' owners.
+                        o.points[0] = o.points[1] = 0;
+                        for (const ControlPointRecord& cp : b->control_points)
+                            if (cp.area >= 0 && cp.area < kAreas && b->conquest_objects[cp.area].active) {
+                                const int team = b->conquest_objects[cp.area].team;
+                                if (team == 0 || team == 1) ++o.points[team];
+                            }
                         if (b->battle_phase >= 3) {
                             o.decided = 1, o.factor = b->result.factor, o.winner = b->result.winner;
                             linger = f + 240;  // the guests still hear the result
@@ -559,8 +567,9 @@ void expect_agreement(LoopRun& r, std::chrono::steady_clock::time_point deadline
         if (r.out[i].host == 1) host = i, ++hosts;
     ASSERT_EQ(hosts, 1) << t << ": one cabinet hosts the game server";
     const CabinetOutcome& h = r.out[host];
-    std::printf("[ loopback ] %s: host's game server: factor %d, winner %d, gauges %.4f %.4f, %d members (%d bots)\n",
-                t.c_str(), h.factor, h.winner, h.gauge[0], h.gauge[1], h.members, h.bots);
+    std::printf("[ loopback ] %s: host's game server: factor %d, winner %d, gauges %.4f %.4f, points %d %d, %d members "
+                "(%d bots)\n",
+                t.c_str(), h.factor, h.winner, h.gauge[0], h.gauge[1], h.points[0], h.points[1], h.members, h.bots);
     // Two pilots and the bots in every other place of the room.
     EXPECT_EQ(h.members, 8) << t;
     EXPECT_EQ(h.bots, 6) << t;
@@ -578,6 +587,9 @@ void expect_agreement(LoopRun& r, std::chrono::steady_clock::time_point deadline
         // after the end they show the final gauges up to the last form's rounding.
         for (int k = 0; k < 2; ++k)
             EXPECT_NEAR(g.gauge[k], h.gauge[k], 0.02f) << t << ": cabinet " << i << "'s gauge of team " << k;
+        // The control points each team holds, as the game server's areas say.
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(g.points[k], h.points[k]) << t << ": cabinet " << i << "'s points of team " << k;
         EXPECT_EQ(g.entered, 8) << t << ": cabinet " << i << " sees another room";
         local_bots += g.local_bots;
     }
