@@ -23,6 +23,17 @@ constexpr int kRobotKind = 2;  // a piloted robot
 constexpr int kStanceStand = 0, kStanceWalk = 1;
 constexpr uint32_t kHitShapeFlags = 0x10;  // a shape every shot query takes
 constexpr float kMotionLength = 30.0f;  // frames of every motion the controller plays
+// A remote robot's replica closes the gap to its reported position over these frames, and
+// is placed on the report beyond this distance (metres).
+constexpr float kFollowCatchUpFrames = 15.0f;
+constexpr float kFollowPlaceDistance = 10.0f;
+
+// A bot simulated here drives its controller as the bot kind: pushed apart by every robot
+// body, and never pushing a replica (a replica keeps clear of this cabinet's pilot alone,
+// so it stays on its owner's reports).
+void set_bot_kind(PlayerWork& w) {
+    if (w.robctrl && (w.flags & pflag::HERE) && (w.flags & pflag::BOT)) w.robctrl->ctrl_kind = 1;
+}
 
 // The robot model as the movement sees it: the two motion players keep the controller's
 // motion ids and their own timing (each motion runs kMotionLength frames); the model
@@ -155,6 +166,7 @@ void PlayerSystem::robot_setup(int i) {
     }
     const Vec3 rot{0.0f, w.view_angles.y, 0.0f};
     robctrl_place(&w.robctrl, &w.pos, &rot, nullptr);
+    set_bot_kind(w);
     // A player simulated elsewhere is a replica: it follows the reported path.
     if (!(w.flags & pflag::HERE)) {
         w.robctrl->ctrl_kind = 2;
@@ -180,6 +192,7 @@ bool PlayerSystem::robot_spawn(int i) {
     w.view_angles = Vec3{0.0f, facing, 0.0f};
     const Vec3 rot{0.0f, facing, 0.0f};
     if (w.robctrl) robctrl_place(&w.robctrl, &w.pos, &rot, nullptr);
+    set_bot_kind(w);  // the placement's reset made it a pilot's controller again
     if (RobModel* m = w.robot_model) {
         m->position = m->position_out = pos;
         m->angles = rot;
@@ -193,8 +206,20 @@ bool PlayerSystem::robot_follow_snapshot(int i) {
     if (!m || !w.robctrl || !w.robctrl->model) return false;
     if (!w.net_snapshot_used) {
         const NetForm_Player& s = w.net_snapshot;
-        const Vec3 pos{s.pos[0], s.pos[1], s.pos[2]}, vel{s.vel[0], s.vel[1], s.vel[2]};
-        robctrl_follow_net(&pos, &vel, &w.robctrl, nullptr, nullptr);
+        const Vec3 pos{s.pos[0], s.pos[1], s.pos[2]};
+        // The controller follows the reported velocity alone: a replica that stood
+        // elsewhere when the reports began (its own spawn spot) would keep that offset for
+        // good. The gap closes through the velocity within a quarter second, and a replica
+        // far from its report (the owner's respawn) is placed on it.
+        const Vec3 gap{pos.x - w.pos.x, pos.y - w.pos.y, pos.z - w.pos.z};
+        const float dist = std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z);
+        if (std::isfinite(dist) && dist > kFollowPlaceDistance) {
+            robctrl_snap_to(&w.robctrl, &pos, nullptr, nullptr);
+        } else {
+            const float k = std::isfinite(dist) ? 1.0f / kFollowCatchUpFrames : 0.0f;
+            const Vec3 vel{s.vel[0] + gap.x * k, s.vel[1] + gap.y * k, s.vel[2] + gap.z * k};
+            robctrl_follow_net(&pos, &vel, &w.robctrl, nullptr, nullptr);
+        }
         w.view_angles = Vec3{s.rot[0], s.rot[1], s.rot[2]};
         w.net_snapshot_used = 1;
     }

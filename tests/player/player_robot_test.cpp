@@ -322,6 +322,39 @@ TEST_F(PlayerRobot, ARemoteRobotFollowsItsReports) {
     EXPECT_EQ(w.state, 5);
 }
 
+// A replica that stood elsewhere when its owner's reports began (its own spawn spot, a
+// few metres off) comes to the reported place, standing or walking; one far away (the
+// owner's respawn) is placed on it.
+TEST_F(PlayerRobot, ARemoteRobotClosesTheGapToItsReports) {
+    PlayerWork& w = rec(kRemote);
+    w.entry.valid = 1;
+    w.entry.team = 1;
+    frame();
+    ASSERT_NE(w.robctrl, nullptr);
+    const Vec3 start = w.pos;
+    struct Case {
+        const char* name;
+        float dx, vx;
+    } cases[] = {{"standing 3.5 m off", 3.5f, 0.0f}, {"walking 4 m off", -4.0f, 0.1f}, {"respawned 60 m off", 60.0f, 0.0f}};
+    float x0 = start.x;
+    for (const Case& c : cases) {
+        x0 = w.pos.x + c.dx;
+        for (int f = 0; f < 60; ++f) {
+            netform_player_reset(w.net_snapshot);
+            w.net_snapshot.pos[0] = x0 + c.vx * float(f);
+            w.net_snapshot.pos[1] = start.y;
+            w.net_snapshot.pos[2] = start.z;
+            w.net_snapshot.vel[0] = c.vx;
+            w.net_state = 5;
+            w.flags |= pflag::SNAPSHOT;
+            w.net_snapshot_used = 0;
+            frame();
+        }
+        EXPECT_NEAR(w.pos.x, x0 + c.vx * 59.0f, 0.3f) << c.name << " from " << x0 - c.dx;
+        EXPECT_NEAR(w.pos.z, start.z, 0.3f) << c.name;
+    }
+}
+
 TEST_F(PlayerRobot, TheFireButtonSendsAShotFromTheMuzzle) {
     // The demo weapons are of class 0 (close combat); a rifle of class 1 that holds the
     // demo gun's part model shoots.
@@ -481,4 +514,29 @@ TEST_F(PlayerRobot, EntryAndRestartAtTheTeamsSpawnSpot) {
     EXPECT_NEAR(rec(kBot).pos.x, -6.0f, 0.2f);
     EXPECT_NEAR(rec(kBot).pos.z, -7.0f, 0.2f);
     EXPECT_EQ(rec(kPilot).state, 5) << "the pilot was not hit";
+}
+
+// The controller kinds: this cabinet's pilot 0, a bot run here 1 (pushed apart by every
+// robot body; a replica keeps clear of the pilot alone), a remote robot 2; the bot keeps its
+// kind through the placements at its spawn spot, which reset the controller.
+TEST_F(PlayerRobot, EachRobotDrivesItsControllerKindThroughItsPlacements) {
+    PlayerLinks l = player_links();
+    l.spawn_spot = test_spawn_spot;
+    player_set_links(l);
+    g_spots_ready = true;
+    g_spot_broken = false;
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    PlayerWork& r = rec(kRemote);
+    r.entry.valid = 1;
+    r.entry.team = 1;
+    for (int f = 0; f < 3; ++f) frame();
+    ASSERT_NE(r.robctrl, nullptr);
+    EXPECT_EQ(rec(kPilot).robctrl->ctrl_kind, 0);
+    EXPECT_EQ(rec(kBot).robctrl->ctrl_kind, 1) << "after the placement at the spawn spot";
+    EXPECT_EQ(r.robctrl->ctrl_kind, 2);
+    p->player_apply_damage(kBot, 5000.0f, 0.0f, 0.0f, DamageRecord{}, rec(kBot).pos, 0);
+    for (int f = 0; f < kPlayerRestartFrames + 4; ++f) frame();
+    ASSERT_EQ(rec(kBot).state, 5);
+    EXPECT_EQ(rec(kBot).robctrl->ctrl_kind, 1) << "after coming back at the spawn spot";
 }

@@ -1,0 +1,666 @@
+// The same bots battle over three cabinet processes on loopback: this binary runs itself
+// three times as cabinets against the game network's stand-in servers (gnstand), each
+// with the real session, network client and sender (no loop-back sender). The cabinet
+// that creates the room hosts the game server; the two others enter as pilots who stand
+// still, run the real player, bot, arms and movement code on the demo stage's ground and
+// host the bots the game server fills the empty places with. The frames run at 60 Hz of
+// the machine's clock (the network clock is shared). Every cabinet writes what it saw of
+// the outcome; the parent checks that the three agree and that every process exits
+// cleanly.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "arms/arms.h"
+#include "arms/armstable.h"
+#include "base/mtxstack.h"
+#include "base/rand.h"
+#include "base/task.h"
+#include "bot/bot_core.h"
+#include "bot/bot_manager.h"
+#include "bot/lifecycle.h"
+#include "bot/script/bot_data.h"
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/gameforms.h"
+#include "core/gamemode.h"
+#include "core/gamerule.h"
+#include "core/setupnet.h"
+#include "core/strtbl.h"
+#include "core/wiring.h"
+#include "customize/cstm_table.h"
+#include "enemy/ene_manager.h"
+#include "enemy/lifecycle.h"
+#include "gamenet/game_setup.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_links.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
+#include "gamesrv/gs_battle.h"
+#include "gamesrv/gs_field.h"
+#include "gamesrv/gs_internal.h"
+#include "gamesrv/gs_server.h"
+#include "hud/battle_hud.h"
+#include "model/robact.h"
+#include "model/robbody.h"
+#include "model/robmodel.h"
+#include "movectrl/robctrl.h"
+#include "movectrl/robmove.h"
+#include "movectrl/robparam.h"
+#include "movectrl/seqmot.h"
+#include "netform/forms.h"
+#include "netform/receiver.h"
+#include "objective/ctpt_data.h"
+#include "objective/ctpt_query.h"
+#include "player/player_system.h"
+#include "stage/colworld.h"
+#include "stage/stage_fixture.h"
+#include "support/gn_standins.h"
+
+using namespace gsm;
+
+namespace {
+
+struct LoopCase {
+    const char* name;
+    int kind;
+    int seconds;
+};
+
+std::string tag(const LoopCase& c, uint32_t seed) { return std::string(c.name) + ", seed " + std::to_string(seed); }
+
+// What one cabinet saw of the battle.
+struct CabinetOutcome {
+    int host = -1;            // 1: this cabinet hosted the game server
+    int decided = 0;          // the result form (the host: its game server's result)
+    int factor = -1, winner = -1;
+    float gauge[2] = {-1.0f, -1.0f};  // host: the game server's team gauges; guest: the HUD's
+    int points[2] = {-1, -1};  // control points held by each team
+    int members = 0, bots = 0;  // host: the game server's members and bots
+    int entered = 0, local_bots = 0;  // guest: robots in play and the bots this cabinet ran
+    int local_mask = 0;       // guest: the places of its pilot and its bots
+    int frames = 0;
+    int hurt = 0;             // guest: robots below full life at the end
+    // Guest: every place's robot at the result (state, life, position on the ground plane).
+    int state[8] = {};
+    float life[8] = {}, x[8] = {}, z[8] = {};
+    std::string fault;
+};
+
+// The demo motion sequences have no walk transitions: sequences in which the stick walks
+// the robot (the same set the in-process bots battle installs).
+struct SeqDef {
+    int seq, cls, posture;
+};
+const SeqDef kSeqs[] = {{1, 0, 0}, {3, 1, 0}, {2, 2, 0}, {4, 3, 0}, {5, 0, 2}, {6, 0, 3}, {7, 2, 2}, {8, 3, 3}, {9, 2, 3}};
+
+SeqmotEntryDesc looping(uint32_t motion) {
+    SeqmotEntryDesc e;
+    e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+    for (int k = 0; k < 3; ++k) e.upper_motion[k] = e.lower_motion[k] = k == 0 ? motion : SEQ_NO_MOTION;
+    return e;
+}
+
+bool install_walk_sequences() {
+    SeqmotDesc d;
+    for (int r = 0; r < SEQ_ROWS; ++r) {
+        auto& row = d.rows[r];
+        row.assign(SEQ_COUNT, looping(10));
+        for (const SeqDef& q : kSeqs) row[size_t(q.seq)] = looping(100u + uint32_t(q.seq));
+    }
+    for (const SeqDef& q : kSeqs) d.info[q.seq] = {0, q.cls, q.posture, 0};
+    for (int cur = 0; cur <= 9; ++cur)
+        for (const SeqDef& q : kSeqs) d.transitions.push_back({cur, 0, q.posture, q.cls, q.seq});
+    const std::vector<uint8_t> file = seqmot_write(d);
+    SeqmotData data;
+    std::string err;
+    if (!seqmot_parse(file.data(), file.size(), data, err)) return false;
+    seqmot_install(std::move(data));
+    return true;
+}
+
+// The cabinet's receiver of the battle's rule (taken into the battle set-up as the
+// game-setting screen takes it) and of its result.
+struct ResultWatch : ReceiverIF {
+    ResultWatch() : ReceiverIF(0) {}
+    bool on_GameRule(NetSource, NetForm_GameRule& f) override {
+        if (!rule_seen) rule_seen = true, apply_battle_form(f);
+        return false;
+    }
+    bool rule_seen = false;
+    bool on_GameResult(NetSource, NetForm_GameResult& f) override {
+        if (!seen) seen = true, result = f;
+        return false;
+    }
+    bool seen = false;
+    NetForm_GameResult result;
+};
+
+// This process's cabinet number and the stand-in servers' ports (the network links ask).
+int g_cabinet = 0;
+int g_match_port = 0, g_ping_port = 0;
+
+class LoopbackBattle : public FldFixture {
+public:
+    ColWorld world;
+
+    // The demo data the in-process bots battle uses: the stage's ground, romtool's
+    // movement data, the bots' navigation and scripts, the control points, the customise
+    // items and the enemies.
+    void SetUp() override {
+        FldFixture::SetUp();
+        demo_body(0);
+        const std::string cmd = std::string(QVD_ROMTOOL) + " movectrl " + dir + "/opt/rom " + QVD_SOURCE_DIR +
+                                "/data/arms/arms.txt >/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
+        for (const char* to : {"/opt/rom/", "/rom/"}) {
+            std::filesystem::create_directories(dir + to + "bot");
+            for (const auto& e : std::filesystem::directory_iterator(rom + "bot"))
+                std::filesystem::copy_file(e.path(), dir + to + "bot/" + e.path().filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
+            for (const char* file : {"ctpt.bin", "cstm_item.bin", "enemy.bin"})
+                std::filesystem::copy_file(rom + file, dir + to + file, std::filesystem::copy_options::overwrite_existing);
+        }
+        const std::vector<uint8_t> b = strtbl_write({{"title"}});
+        std::ofstream out(dir + "/opt/rom/string.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+
+    // One cabinet process: the battle stack, the network, the room, the battle.
+    CabinetOutcome cabinet(const LoopCase& c, uint32_t seed) {
+        CabinetOutcome o;
+        bring_up(seed);
+        if (HasFatalFailure()) {
+            o.fault = "the battle stack did not start";
+            return o;
+        }
+        // The real session against the stand-ins: emulation mode (the room's creator hosts
+        // the game server), this cabinet's own loopback address.
+        NetSessionLinks l = net_links();
+        l.session_mode = [] { return 1; };
+        l.startup_mode = [] { return 0; };
+        l.cabinet_id = [] { return g_cabinet; };
+        l.service_ready = [] { return true; };
+        l.local_address = [](char* text, int size) {
+            std::snprintf(text, size_t(size), "127.0.0.%d", 10 + g_cabinet);
+            return true;
+        };
+        l.matching_server_info = [](char* address, int size, int* mport, int* pport) {
+            std::snprintf(address, size_t(size), "127.0.0.1");
+            *mport = g_match_port;
+            *pport = g_ping_port;
+            return true;
+        };
+        net_set_links(l);
+        net_session_task_open();
+        if (!net_get_task()) {
+            o.fault = "no network task";
+            stop();
+            return o;
+        }
+        net_reset_game_setup(setup_);
+        watch_ = std::make_unique<ResultWatch>();
+
+        const long limit = long(c.seconds + 60) * 60;  // matching, the anteroom, the battle, the end hold
+        const auto t0 = std::chrono::steady_clock::now();
+        int stage = 0;
+        long linger = -1;
+        bool stage_info_sent = false, started = false, in_battle = false;
+        for (long f = 0; f < limit; ++f) {
+            std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667 * f));
+            run_tasks();
+            if (started) rob_model_task_update();
+            o.frames = int(f);
+            switch (stage) {
+                case 0:
+                    if (net_is_matching_slot0_usable() && net_retry_matching()) stage = 1;
+                    break;
+                case 1:
+                    if (net_is_matching_finished() && net_connect_distributor()) stage = 2;
+                    if (net_is_match_failed()) o.fault = "matching failed";
+                    break;
+                case 2:
+                    if (!net_is_gs_connected()) break;
+                    o.host = net_get_sender()->is_room_creator() ? 1 : 0;
+                    std::printf("cabinet %d in the room, host %d\n", g_cabinet, o.host);
+                    if (o.host) {
+                        stage = 10;
+                    } else {
+                        // The seed after the transport's start-up, which seeds the generator
+                        // from its clock; the bots' shared seed is drawn from it.
+                        game_srand(seed + uint32_t(g_cabinet));
+                        enter(c);
+                        stage = 20;
+                    }
+                    break;
+                case 10: {  // the host: its game server runs the modes
+                    GsGame* g = gs_server();
+                    GsmBattle* b = gs_battle_mode();
+                    if (g && gs_current_mode() == 4) in_battle = true;
+                    if (b && g && linger < 0) {
+                        o.gauge[0] = b->teams[0].vital, o.gauge[1] = b->teams[1].vital;
+                        o.members = g->users.member_count, o.bots = g->bot_count();
+                        // The control points each team holds: their areas' owners.
+                        o.points[0] = o.points[1] = 0;
+                        for (const ControlPointRecord& cp : b->control_points)
+                            if (cp.area >= 0 && cp.area < kAreas && b->conquest_objects[cp.area].active) {
+                                const int team = b->conquest_objects[cp.area].team;
+                                if (team == 0 || team == 1) ++o.points[team];
+                            }
+                        if (b->battle_phase >= 3) {
+                            o.decided = 1, o.factor = b->result.factor, o.winner = b->result.winner;
+                            linger = f + 240;  // the guests still hear the result
+                        }
+                    }
+                    if (in_battle && !b && linger < 0) o.fault = "the battle mode ended without a result";
+                    break;
+                }
+                case 20:  // a guest: the pilot enters once the game server has answered
+                    if (net_get_my_player_id() < 0 || !setup_->received(NetForm_GameServerStatus::KIND) ||
+                        !watch_->rule_seen)
+                        break;
+                    {
+                        GameFlowState g{};
+                        g.mode = GAME_START;
+                        g.phase = 2;
+                        game_mode_handler(GAME_START)(&g);
+                    }
+                    started = true;
+                    if (!(player_system().records()[size_t(net_get_my_player_id())].flags & pflag::OWN))
+                        o.fault = "the pilot did not enter";
+                    stage = 21;
+                    break;
+                case 21:
+                    // The stage information, once the game server's battle mode runs.
+                    if (!stage_info_sent && setup_->status_mode() == 4) {
+                        NetForm_StageInfo si;
+                        si.clear();
+                        si.hdr_flag = kNetFlagReliable;
+                        si.pid = int8_t(net_get_my_player_id());
+                        const SetupNetSeam& seam = setup_net_seam();
+                        if (!seam.fill_stage_info || !seam.fill_stage_info(0, si)) o.fault = "no stage information to send";
+                        net_send_my_form(si);
+                        stage_info_sent = true;
+                    }
+                    check(o, int(f));
+                    if (watch_->seen && linger < 0) {
+                        o.decided = 1, o.factor = watch_->result.factor, o.winner = watch_->result.winner;
+                        const BattleHudWork& hw = battle_hud_work();
+                        o.gauge[0] = hw.team_gauge[0].gauge, o.gauge[1] = hw.team_gauge[1].gauge;
+                        o.points[0] = ctpt_count_owned(0), o.points[1] = ctpt_count_owned(1);
+                        for (size_t i = 0; i < player_system().records().size(); ++i) {
+                            const PlayerWork& w = player_system().records()[i];
+                            if (!(w.flags & pflag::ENTERED)) continue;
+                            ++o.entered;
+                            if (w.life < w.life_max) ++o.hurt;
+                            if (i < 8) o.state[i] = w.state, o.life[i] = w.life, o.x[i] = w.pos.x, o.z[i] = w.pos.z;
+                            if (std::getenv("QVD_LOOP_TRACE") && w.robctrl)
+                                std::printf("place %zu flags %x at %.2f %.2f %.2f, reported %.2f %.2f %.2f vel %.3f %.3f, "
+                                            "mode %d kind %d blocked %d push %.3f %.3f\n",
+                                            i, w.flags, w.pos.x, w.pos.y, w.pos.z, w.net_snapshot.pos[0], w.net_snapshot.pos[1],
+                                            w.net_snapshot.pos[2], w.net_snapshot.vel[0], w.net_snapshot.vel[2],
+                                            w.robctrl->move_mode, w.robctrl->ctrl_kind, w.robctrl->follow_blocked,
+                                            w.robctrl->push_vel.x, w.robctrl->push_vel.z);
+                        }
+                        for (int k = 0; k < BOT_POOL; ++k) 
+                            if (const BotWork* bw = bot_work_validate(bot_work_at(k))) {
+                                ++o.local_bots;
+                                if (bw->player >= 0 && bw->player < 8) o.local_mask |= 1 << bw->player;
+                            }
+                        o.local_mask |= 1 << net_get_my_player_id();
+                        linger = f + 120;  // the last forms of the others still arrive
+                    }
+                    break;
+            }
+            if (!o.fault.empty() || (linger >= 0 && f >= linger)) break;
+        }
+        if (o.fault.empty() && !o.decided) o.fault = "no result within " + std::to_string(limit) + " frames (stage " +
+                                                     std::to_string(stage) + ")";
+        stop();
+        return o;
+    }
+
+    void bring_up(uint32_t seed) {
+        wiring_install();
+        task_system_init();
+        game_flow_reset();
+        ASSERT_TRUE(strtbl_load_at_startup());
+        arms_table_load();
+        ASSERT_TRUE(cstm_table_init());
+        robparam_load();
+        enemy_table_init();
+        load_enemy_data();
+        ASSERT_TRUE(install_walk_sequences());
+        ctpt_data_clear();
+        ctpt_seed_random(seed);
+        bot_scripts_load();
+        {
+            // The battle's order of the demo states, as in the in-process bots battle: a
+            // control point to take ranks above danger, so the bots meet.
+            BotData d = bot_data();
+            for (auto& set : d.state_sets) {
+                auto a = std::find(set.begin(), set.end(), 1);
+                if (a == set.end()) continue;
+                set.erase(a);
+                auto b = std::find(set.begin(), set.end(), 4);
+                set.insert(b == set.end() ? b : b + 1, 1);
+            }
+            bot_data_install(std::move(d));
+        }
+        robctrl_set_frame_time(1.0f, 1);
+        mtx_init();
+        motion_bodies_init();
+        rob_act_pool_init();
+        colworld_attach(&world);
+        player_system().reset_all();
+    }
+
+    void stop() {
+        close_all_tasks();
+        net_free_game_setup(setup_);
+        watch_.reset();
+        player_system().reset_all();
+        rob_act_pool_free();
+        arms_table_clear();
+        cstm_table_release();
+        seqmot_unload();
+        enemy_data_free();
+        ctpt_data_clear();
+        robparam_release();
+        robparam_setup();
+        strtbl_free();
+        robctrl_set_frame_time(0.0f, 1);
+        colworld_attach(nullptr);
+    }
+
+    // A guest sets the game up (any member may) and enters.
+    static void enter(const LoopCase& c) {
+        NetForm_GameRule r;
+        GameRuleRecord defaults;
+        game_rule_init(&defaults);  // the core damages of the set-up's rule
+        r.cp_conquest_damage = defaults.cp_conquest_damage;
+        r.cp_player_damage_ratio = defaults.cp_player_damage_ratio;
+        r.battle_kind = int8_t(c.kind);
+        r.max_player = 8;
+        r.max_client = 8;
+        r.max_bot = 8;
+        r.map_sel_mode = 0;
+        r.stage = 3;
+        for (uint8_t& s : r.stages) s = 0xFF;
+        net_send_my_form(r);
+        NetForm_GameOption opt;
+        opt.normal_time = int16_t(c.seconds);
+        opt.team = -1;
+        opt.start_intvl = 0;
+        opt.num_cli_diff_end_room = 3;
+        opt.max_cli_team_diff = 1;
+        net_send_my_form(opt);
+        NetForm_GameIn5 in;
+        in.version = 0x0E00E00E;
+        in.satellite = int8_t(g_cabinet);
+        net_send_my_form(in);
+    }
+
+    // Finite positions, velocities, life and gauges every frame.
+    static void check(CabinetOutcome& o, int f) {
+        auto finite3 = [](const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+        for (size_t i = 0; i < player_system().records().size() && o.fault.empty(); ++i) {
+            const PlayerWork& w = player_system().records()[i];
+            if ((w.flags & pflag::ENTERED) && (!finite3(w.pos) || !finite3(w.velocity) || !std::isfinite(w.life)))
+                o.fault = "frame " + std::to_string(f) + ": player " + std::to_string(i) + " has a value that is not finite";
+        }
+        for (int t = 0; t < 2 && o.fault.empty(); ++t)
+            if (!std::isfinite(battle_hud_work().team_gauge[t].gauge))
+                o.fault = "frame " + std::to_string(f) + ": the HUD's team gauge is not finite";
+    }
+
+    NetGameSetupImpl* setup_ = nullptr;
+    std::unique_ptr<ResultWatch> watch_;
+};
+
+void write_outcome(const std::string& path, const CabinetOutcome& o) {
+    std::ofstream f(path);
+    f << o.host << ' ' << o.decided << ' ' << o.factor << ' ' << o.winner << ' ' << o.gauge[0] << ' ' << o.gauge[1]
+      << ' ' << o.points[0] << ' ' << o.points[1] << ' ' << o.members << ' ' << o.bots << ' ' << o.entered << ' '
+      << o.local_bots << ' ' << o.frames << ' ' << o.hurt << ' ' << o.local_mask;
+    for (int i = 0; i < 8; ++i) f << ' ' << o.state[i] << ' ' << o.life[i] << ' ' << o.x[i] << ' ' << o.z[i];
+    f << '\n'
+      << o.fault << '\n';
+}
+
+bool read_outcome(const std::string& path, CabinetOutcome& o) {
+    std::ifstream in(path);
+    in >> o.host >> o.decided >> o.factor >> o.winner >> o.gauge[0] >> o.gauge[1] >> o.points[0] >> o.points[1] >>
+        o.members >> o.bots >> o.entered >> o.local_bots >> o.frames >> o.hurt >> o.local_mask;
+    for (int i = 0; i < 8; ++i) in >> o.state[i] >> o.life[i] >> o.x[i] >> o.z[i];
+    in >> std::ws;
+    if (!in) return false;
+    std::getline(in, o.fault);
+    return true;
+}
+
+// A cabinet process: this binary with its cabinet's part in the environment, its output
+// in a file.
+struct CabinetProcess {
+    pid_t pid = -1;
+    int status = -1;
+    std::string log, out;
+    ~CabinetProcess() { halt(); }
+    bool start(const std::string& env) {
+        std::vector<std::string> vars;
+        for (char** e = environ; *e; ++e) vars.emplace_back(*e);
+        std::istringstream s(env);
+        for (std::string v; s >> v;) vars.push_back(v);
+        std::vector<char*> envp;
+        for (auto& v : vars) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string exe = "/proc/" + std::to_string(getpid()) + "/exe";
+        std::string filter = "--gtest_filter=LoopbackBattle.ThreeCabinetsAgreeOnTheOutcome";
+        char* argv[] = {exe.data(), filter.data(), nullptr};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        const bool ok = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&fa);
+        if (!ok) pid = -1;
+        return ok;
+    }
+    // Reaped by the deadline, or stopped.
+    bool wait_until(std::chrono::steady_clock::time_point deadline) {
+        while (pid > 0) {
+            int st = 0;
+            const pid_t r = waitpid(pid, &st, WNOHANG);
+            if (r == pid) {
+                pid = -1;
+                status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    void halt() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    std::string tail() const {
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
+    }
+};
+
+// One case's three cabinets against their own stand-in servers, started together.
+struct LoopRun {
+    LoopCase c;
+    uint32_t seed;
+    GnStandIns servers;
+    CabinetProcess cab[3];
+    CabinetOutcome out[3];
+};
+
+bool start_run(LoopRun& r, const std::string& dir, int first_cabinet) {
+    if (!r.servers.open({"--group", "3", "--idle-ms", "120000"})) return false;
+    for (int i = 0; i < 3; ++i) {
+        const int k = first_cabinet + i;
+        r.cab[i].log = dir + "/cabinet" + std::to_string(k) + ".log";
+        r.cab[i].out = dir + "/cabinet" + std::to_string(k) + ".txt";
+        std::ostringstream env;
+        env << "QVD_LOOP_CABINET=" << k << " QVD_LOOP_PORTS=" << r.servers.match << ',' << r.servers.ping
+            << " QVD_LOOP_CASE=" << r.c.kind << ',' << r.c.seconds << ',' << r.seed << " QVD_LOOP_OUT=" << r.cab[i].out;
+        if (!r.cab[i].start(env.str())) return false;
+    }
+    return true;
+}
+
+// Every cabinet exited cleanly with an outcome; the three agree on it.
+void expect_agreement(LoopRun& r, std::chrono::steady_clock::time_point deadline) {
+    const std::string t = tag(r.c, r.seed);
+    bool all = true;
+    for (int i = 0; i < 3; ++i) {
+        if (!r.cab[i].wait_until(deadline)) {
+            ADD_FAILURE() << t << ": cabinet " << i << " still running at the deadline\n" << r.cab[i].tail();
+            r.cab[i].halt();
+            all = false;
+            continue;
+        }
+        EXPECT_EQ(r.cab[i].status, 0) << t << ": cabinet " << i << " did not exit cleanly\n" << r.cab[i].tail();
+        if (!read_outcome(r.cab[i].out, r.out[i])) {
+            ADD_FAILURE() << t << ": cabinet " << i << " left no outcome\n" << r.cab[i].tail();
+            all = false;
+            continue;
+        }
+        EXPECT_TRUE(r.out[i].fault.empty()) << t << ": cabinet " << i << ": " << r.out[i].fault << "\n" << r.cab[i].tail();
+        EXPECT_TRUE(r.out[i].decided) << t << ": cabinet " << i << " saw no result";
+    }
+    kill(r.servers.pid, SIGTERM);
+    r.servers.wait_exit();
+    if (std::getenv("QVD_LOOP_TRACE"))
+        for (int i = 0; i < 3; ++i) std::printf("---- %s: cabinet %d\n%s", t.c_str(), i, r.cab[i].tail().c_str());
+    if (!all) return;
+    int host = -1, hosts = 0;
+    for (int i = 0; i < 3; ++i)
+        if (r.out[i].host == 1) host = i, ++hosts;
+    ASSERT_EQ(hosts, 1) << t << ": one cabinet hosts the game server";
+    const CabinetOutcome& h = r.out[host];
+    std::printf("[ loopback ] %s: host's game server: factor %d, winner %d, gauges %.4f %.4f, points %d %d, %d members "
+                "(%d bots)\n",
+                t.c_str(), h.factor, h.winner, h.gauge[0], h.gauge[1], h.points[0], h.points[1], h.members, h.bots);
+    // Two pilots and the bots in every other place of the room.
+    EXPECT_EQ(h.members, 8) << t;
+    EXPECT_EQ(h.bots, 6) << t;
+    int local_bots = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i == host) continue;
+        const CabinetOutcome& g = r.out[i];
+        std::printf("[ loopback ] %s: cabinet %d: factor %d, winner %d, HUD gauges %.4f %.4f, points %d %d, %d robots "
+                    "(%d hurt, %d bots run here: places %x), %d frames\n",
+                    t.c_str(), i, g.factor, g.winner, g.gauge[0], g.gauge[1], g.points[0], g.points[1], g.entered, g.hurt,
+                    g.local_bots, g.local_mask, g.frames);
+        EXPECT_EQ(g.factor, h.factor) << t << ": cabinet " << i << " and the host disagree on how it ended";
+        EXPECT_EQ(g.winner, h.winner) << t << ": cabinet " << i << " and the host disagree on the winner";
+        // The HUD's gauges follow the game server's control-point forms (five a second):
+        // after the end they show the final gauges up to the last form's rounding.
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(g.gauge[k], h.gauge[k], 0.02f) << t << ": cabinet " << i << "'s gauge of team " << k;
+        // The control points each team holds, as the game server's areas say.
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(g.points[k], h.points[k]) << t << ": cabinet " << i << "'s points of team " << k;
+        EXPECT_EQ(g.entered, 8) << t << ": cabinet " << i << " sees another room";
+        local_bots += g.local_bots;
+    }
+    EXPECT_EQ(local_bots, h.bots) << t << ": the bots the guests ran and those the game server placed";
+    const CabinetOutcome& a = r.out[host == 0 ? 1 : 0];
+    const CabinetOutcome& b = r.out[host == 2 ? 1 : 2];
+    EXPECT_EQ(a.points[0], b.points[0]) << t << ": the guests disagree on the points team 0 holds";
+    EXPECT_EQ(a.points[1], b.points[1]) << t << ": the guests disagree on the points team 1 holds";
+    // Every robot as the two guests saw it when the result came: the same state and life
+    // (the owner's reports), nearly the same place (a frame or two of reports on the way).
+    for (int i = 0; i < 8; ++i) {
+        std::printf("[ loopback ] %s: place %d: state %d %d, life %.0f %.0f, at %.1f %.1f and %.1f %.1f\n", t.c_str(), i,
+                    a.state[i], b.state[i], a.life[i], b.life[i], a.x[i], a.z[i], b.x[i], b.z[i]);
+        EXPECT_EQ(a.state[i], b.state[i]) << t << ": the guests see place " << i << " in other states";
+        EXPECT_NEAR(a.life[i], b.life[i], 1.0f) << t << ": the guests see place " << i << " with other lives";
+        EXPECT_LT(std::hypot(a.x[i] - b.x[i], a.z[i] - b.z[i]), 3.0f) << t << ": the guests see place " << i << " apart";
+    }
+    // The winner as the rule reads the host's gauges: the team battle by its gauges.
+    EXPECT_TRUE(h.factor == 0 || h.factor == 1) << t;
+    if (r.c.kind == 0 && h.gauge[0] != h.gauge[1]) {
+        EXPECT_EQ(h.winner, h.gauge[0] > h.gauge[1] ? 0 : 1) << t;
+    }
+}
+
+void run_cases(const std::string& dir, const LoopCase* cases, int n, uint32_t seed) {
+    std::vector<std::unique_ptr<LoopRun>> runs;
+    int longest = 0;
+    for (int i = 0; i < n; ++i) {
+        auto r = std::make_unique<LoopRun>();
+        r->c = cases[i];
+        r->seed = seed;
+        // Cabinets 80 and up bind 127.0.0.90 and up: no other test's addresses.
+        ASSERT_TRUE(start_run(*r, dir, 80 + 3 * i)) << tag(cases[i], seed) << ": the processes did not start";
+        longest = std::max(longest, cases[i].seconds);
+        runs.push_back(std::move(r));
+    }
+    // A hard limit beyond the cabinets' own (matching, the anteroom, the end hold).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(longest + 90);
+    for (auto& r : runs) expect_agreement(*r, deadline);
+}
+
+const LoopCase kLoopCases[] = {
+    {"team battle over three cabinets", 0, 25},
+    {"control-point battle over three cabinets", 2, 25},
+};
+
+// The parent starts the stand-ins and three cabinets per case; each cabinet is this test
+// again with QVD_LOOP_CABINET set.
+TEST_F(LoopbackBattle, ThreeCabinetsAgreeOnTheOutcome) {
+    if (const char* k = std::getenv("QVD_LOOP_CABINET")) {
+        g_cabinet = std::atoi(k);
+        LoopCase c{"cabinet", 0, 15};
+        unsigned seed = 0;
+        std::sscanf(std::getenv("QVD_LOOP_PORTS"), "%d,%d", &g_match_port, &g_ping_port);
+        std::sscanf(std::getenv("QVD_LOOP_CASE"), "%d,%d,%u", &c.kind, &c.seconds, &seed);
+        const CabinetOutcome o = cabinet(c, seed);
+        write_outcome(std::getenv("QVD_LOOP_OUT"), o);
+        EXPECT_TRUE(o.fault.empty()) << "cabinet " << g_cabinet << ": " << o.fault;
+        return;
+    }
+    run_cases(dir, kLoopCases, int(std::size(kLoopCases)), 20261219u);
+}
+
+// The longer table (the soak label): full 3-minute battles over three cabinets.
+TEST_F(LoopbackBattle, SoakThreeMinuteBattles) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const LoopCase cases[] = {
+        {"team battle over three cabinets, 3 minutes", 0, 180},
+        {"control-point battle over three cabinets, 3 minutes", 2, 180},
+    };
+    run_cases(dir, cases, int(std::size(cases)), 777u);
+}
+
+}  // namespace
