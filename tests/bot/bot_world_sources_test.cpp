@@ -1,0 +1,287 @@
+// The behaviour library's objects served from the modules that hold them: field objects and
+// gates of the field-object task, items, happening units and machines; the knowledge scans'
+// keys of those families; the robot's travel speeds from its parameter row; the boss's
+// value in the target tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "base/task.h"
+#include "bot/behave/bot_world.h"
+#include "bot/bot_links.h"
+#include "bot/bot_world_real.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
+#include "core/battlesetup.h"
+#include "core/gamerule.h"
+#include "enemy/boss/ene_boss.h"
+#include "fake_field_links.h"
+#include "fake_player_services.h"
+#include "field/happening.h"
+#include "field/item.h"
+#include "field/item_table.h"
+#include "movectrl/robctrl.h"
+#include "movectrl/robparam.h"
+#include "objective/aether.h"
+#include "objective/ctpt_data.h"
+
+namespace {
+
+std::vector<AetherPlacement> g_places;
+
+AetherPlacement placed(int type, float x, float z, uint32_t flags = 0) {
+    AetherPlacement p;
+    p.type = type;
+    p.pos = {x, 2, z};
+    p.radius = 6;
+    p.height_above = 10;
+    p.height_below = 2;
+    p.flags = flags;
+    return p;
+}
+
+class BotWorldSources : public ::testing::Test {
+protected:
+    FakePlayerServices players;
+    BotWorldLinks w;
+    BotStageLinks st;
+    BotKnowledgeLinks k;
+    void SetUp() override {
+        task_system_init();
+        install_player_services(&players);
+        for (int i = 0; i < kPlayerCount; ++i) {
+            players.records[size_t(i)].id = i;
+            players.records[size_t(i)].team = i % 2;
+        }
+        bot_world_fill_providers(w);
+        bot_stage_fill_providers(st);
+        bot_knowledge_fill_providers(k);
+    }
+    void TearDown() override {
+        close_all_tasks();
+        aether_set_links({});
+        battle_setup().rule = GameRuleRecord{};
+        install_player_services(nullptr);
+    }
+    // A field-object manager with a sprinkler, a closed gate and an always-open gate.
+    AetherManager* open_field_objects() {
+        g_places = {placed(1, 40, 0), placed(2, 0, 30, 1), placed(2, -50, 0, 4 | 2)};
+        AetherLinks l;
+        l.rule_bytes = [](uint8_t out[4]) {
+            const uint8_t b[4] = {0, 0, 0, 10};
+            std::memcpy(out, b, 4);
+        };
+        l.battle_clock = [] { return int32_t(1000); };
+        l.placements = [](int, int* count) -> const AetherPlacement* {
+            *count = int(g_places.size());
+            return g_places.data();
+        };
+        aether_set_links(l);
+        battle_setup().rule = GameRuleRecord{};
+        battle_setup().rule.battle_kind = 6;
+        aether_task_open();
+        return aether_manager();
+    }
+};
+
+TEST_F(BotWorldSources, FieldObjectsByKeyAndGatesByTheirIndexInTheGateList) {
+    AetherManager* m = open_field_objects();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->lists[AETHER_SPRINKLER].size(), 1u);
+    ASSERT_EQ(m->lists[AETHER_GATE].size(), 2u);
+    AetherObj* sprinkler = m->lists[AETHER_SPRINKLER].front();
+    AetherObj* closed = m->lists[AETHER_GATE].front();
+    const int32_t key = sprinkler->key;
+
+    // A sprinkler: where it stands, its kind list, pending while it warns, active erupting.
+    BotObjectInfo o;
+    ASSERT_TRUE(w.object(BOT_OBJ_FIELD, sprinkler->key, &o));
+    EXPECT_FLOAT_EQ(o.position[0], 40.0f);
+    EXPECT_FLOAT_EQ(o.position[1], 2.0f);
+    EXPECT_EQ(o.kind, int(AETHER_SPRINKLER));
+    EXPECT_FALSE(o.active);
+    EXPECT_FALSE(o.in_use);
+    aether_sprinkler_warn(sprinkler, 90000);
+    ASSERT_TRUE(w.object(BOT_OBJ_FIELD, sprinkler->key, &o));
+    EXPECT_FALSE(o.active);
+    EXPECT_TRUE(o.in_use);
+    sprinkler->state = 2;   // erupting
+    ASSERT_TRUE(w.object(BOT_OBJ_FIELD, sprinkler->key, &o));
+    EXPECT_TRUE(o.active);
+    EXPECT_FALSE(w.object(BOT_OBJ_FIELD, sprinkler->key + 7, &o));
+    EXPECT_FALSE(w.object(BOT_OBJ_FIELD, -1, &o));
+
+    // The gates: index order of the list, the size as the value, the team of the placement.
+    ASSERT_TRUE(w.gate_key_count && w.gate_key);
+    ASSERT_EQ(w.gate_key_count(), 2);
+    EXPECT_EQ(w.gate_key(1), 1);
+    EXPECT_EQ(w.gate_key(2), -1);
+    ASSERT_TRUE(w.object(BOT_OBJ_GATE, 0, &o));
+    EXPECT_FLOAT_EQ(o.position[2], 30.0f);
+    EXPECT_FLOAT_EQ(o.value, 6.0f);
+    EXPECT_EQ(o.team, 0);
+    EXPECT_FALSE(o.active || o.in_use);
+    ASSERT_TRUE(w.object(BOT_OBJ_GATE, 1, &o));
+    EXPECT_TRUE(o.active);   // always open
+    EXPECT_EQ(o.team, 1);
+    EXPECT_FALSE(w.object(BOT_OBJ_GATE, 2, &o));
+    EXPECT_FALSE(w.object(BOT_OBJ_GATE, -1, &o));
+
+    // The stage links' gates are the same list: ready while open or on standby, and the
+    // gate's cylinder for "inside".
+    ASSERT_TRUE(st.gate_count && st.gate && st.gate_contains);
+    ASSERT_EQ(st.gate_count(), 2);
+    BotGate g;
+    ASSERT_TRUE(st.gate(0, &g));
+    EXPECT_FALSE(g.open_or_ready);
+    aether_gate_set_state(closed, 1);
+    ASSERT_TRUE(st.gate(0, &g));
+    EXPECT_TRUE(g.open_or_ready);
+    ASSERT_TRUE(st.gate(1, &g));
+    EXPECT_TRUE(g.open_or_ready);
+    EXPECT_FALSE(st.gate(2, &g));
+    const float inside[3] = {3, 5, 30}, outside[3] = {9, 5, 30};
+    EXPECT_TRUE(st.gate_contains(0, inside));
+    EXPECT_FALSE(st.gate_contains(0, outside));
+    EXPECT_FALSE(st.gate_contains(5, inside));
+
+    // The knowledge scans: the sprinklers are the pick-ups, the crystals the usable objects.
+    EXPECT_EQ(k.source_count(BOT_SRC_PICKUP), 1);
+    EXPECT_EQ(k.source_key(BOT_SRC_PICKUP, 0), sprinkler->key);
+    EXPECT_EQ(k.source_key(BOT_SRC_PICKUP, 1), -1);
+    EXPECT_EQ(k.source_count(BOT_SRC_USABLE), 0);
+    ASSERT_TRUE(w.object(BOT_SRC_PICKUP, sprinkler->key, &o));
+    EXPECT_TRUE(o.active);
+
+    // Without the task every family answers none.
+    close_all_tasks();
+    EXPECT_FALSE(w.object(BOT_OBJ_FIELD, key, &o));
+    EXPECT_EQ(w.gate_key_count(), 0);
+    EXPECT_EQ(st.gate_count(), 0);
+    EXPECT_EQ(k.source_count(BOT_SRC_PICKUP), 0);
+}
+
+TEST_F(BotWorldSources, ItemsByKeyWithTheirOwnersTeamKindAndTypeCode) {
+    FakeFieldLinks links;
+    item_table_install(item_table_demo(0));
+    item_serial_reset(0);
+    item_task_open();
+    ItemTaskWork* t = item_task_work();
+    ASSERT_NE(t, nullptr);
+    ItemWork* it = item_create(item_key_make(3, 57, 4), *t, 3, 57);
+    ASSERT_NE(it, nullptr);
+    it->pos = Vec3{5, 1, -8};
+    it->radius = 2.5f;
+    it->state = 3;
+    BotObjectInfo o;
+    ASSERT_TRUE(w.object(BOT_OBJ_ITEM, int32_t(it->key), &o));
+    EXPECT_FLOAT_EQ(o.position[0], 5.0f);
+    EXPECT_FLOAT_EQ(o.position[2], -8.0f);
+    EXPECT_EQ(o.kind, it->kind);
+    EXPECT_EQ(o.code, 57);
+    EXPECT_EQ(o.owner_word, 3);
+    EXPECT_EQ(o.owner_player, 3);
+    EXPECT_EQ(o.team, 1);
+    EXPECT_EQ(o.state, 3);
+    EXPECT_FLOAT_EQ(o.radius, 2.5f);
+    EXPECT_EQ(k.source_count(BOT_OBJ_ITEM), 1);
+    EXPECT_EQ(k.source_key(BOT_OBJ_ITEM, 0), int32_t(it->key));
+    // A broken position or a dead item is no object.
+    it->pos.x = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(w.object(BOT_OBJ_ITEM, int32_t(it->key), &o));
+    it->pos.x = 5;
+    it->flags |= IF_DEAD;
+    EXPECT_FALSE(w.object(BOT_OBJ_ITEM, int32_t(it->key), &o));
+    EXPECT_EQ(k.source_count(BOT_OBJ_ITEM), 0);
+    EXPECT_FALSE(w.object(BOT_OBJ_ITEM, 12345, &o));
+    close_all_tasks();
+    item_table_clear();
+}
+
+TEST_F(BotWorldSources, HappeningUnitsByTheirIdsAreActiveWhilePlacedAndUncollected) {
+    HappeningLinks hl;
+    hl.rule = [](HappeningRule& out) {
+        out = HappeningRule{};
+        out.flags = 8;   // no happenings planned: the test adds its own
+        return true;
+    };
+    happening_set_links(hl);
+    happening_task_open();
+    std::vector<Happening>* list = happening_list();
+    ASSERT_NE(list, nullptr);
+    Happening h;
+    h.id = 1;
+    h.kind = 4;   // repair boxes
+    h.key = happening_key(1, 4);
+    h.state = 1;
+    h.units.resize(2);
+    for (int i = 0; i < 2; ++i) {
+        h.units[size_t(i)].index = i;
+        h.units[size_t(i)].id = int32_t(h.key | 0x80u | uint32_t(i));
+    }
+    h.units[0].point = 2;
+    h.units[0].state = 3;
+    h.units[0].pose = Vec3{7, 0, 9};
+    list->push_back(h);
+    const int32_t placed_id = list->back().units[0].id, idle_id = list->back().units[1].id;
+
+    BotObjectInfo o;
+    ASSERT_TRUE(w.object(BOT_OBJ_HAPPENING, placed_id, &o));
+    EXPECT_EQ(o.kind, 16);   // the repair boxes' kind bit, which the profit scan asks for
+    EXPECT_TRUE(o.active);
+    EXPECT_FLOAT_EQ(o.position[0], 7.0f);
+    EXPECT_FLOAT_EQ(o.position[2], 9.0f);
+    ASSERT_TRUE(w.object(BOT_OBJ_HAPPENING, idle_id, &o));
+    EXPECT_FALSE(o.active);   // not placed
+    EXPECT_EQ(o.kind, 0);
+    list->back().units[0].state = 4;   // collected
+    ASSERT_TRUE(w.object(BOT_OBJ_HAPPENING, placed_id, &o));
+    EXPECT_FALSE(o.active);
+    EXPECT_EQ(k.source_count(BOT_OBJ_HAPPENING), 2);
+    EXPECT_EQ(k.source_key(BOT_OBJ_HAPPENING, 1), idle_id);
+    list->back().state = 2;   // the happening is over: its units are gone
+    EXPECT_FALSE(w.object(BOT_OBJ_HAPPENING, placed_id, &o));
+    EXPECT_EQ(k.source_count(BOT_OBJ_HAPPENING), 0);
+    EXPECT_FALSE(w.object(BOT_OBJ_HAPPENING, -5, &o));
+    close_all_tasks();
+    happening_set_links(HappeningLinks{});
+}
+
+TEST_F(BotWorldSources, TravelSpeedsFromTheRobotsParameterRow) {
+    robparam_setup();
+    ASSERT_TRUE(w.move_speed);
+    // Without a controller, the default row: the upright walk (0.15 x 0.7) and the forward
+    // dash (0.3 x 0.7).
+    EXPECT_NEAR(w.move_speed(2, 0), 0.105f, 1e-6f);
+    EXPECT_NEAR(w.move_speed(2, 1), 0.21f, 1e-6f);
+    EXPECT_NEAR(w.move_speed(-1, 0), 0.105f, 1e-6f);
+    // A controller's own row.
+    RobCtrl c;
+    c.params = robparam_row(0);
+    c.params.at(0x028) = 0.4f, c.params.at(0x038) = 0.5f;
+    c.params.at(0x058) = 0.6f, c.params.at(0x0A8) = 0.5f;
+    players.records[2].robctrl = &c;
+    EXPECT_NEAR(w.move_speed(2, 0), 0.2f, 1e-6f);
+    EXPECT_NEAR(w.move_speed(2, 1), 0.3f, 1e-6f);
+    // A broken or negative row gives 0, which the arrival timer guards.
+    c.params.at(0x038) = std::numeric_limits<float>::quiet_NaN();
+    c.params.at(0x0A8) = -1.0f;
+    EXPECT_EQ(w.move_speed(2, 0), 0.0f);
+    EXPECT_EQ(w.move_speed(2, 1), 0.0f);
+    players.records[2].robctrl = nullptr;
+}
+
+TEST_F(BotWorldSources, TheBossIsNamedByItsEnemyId) {
+    ASSERT_TRUE(w.boss_value);
+    EXPECT_EQ(w.boss_value(), -1);   // no boss
+    ene_boss_create_and_setup(BossSetup{});
+    ASSERT_NE(ene_boss(), nullptr);
+    EXPECT_EQ(uint32_t(w.boss_value()), BOSS_HANDLE);
+    EXPECT_NE(w.boss_value(), -1);   // never the "none chosen" id
+    ene_boss_task_exit();
+    EXPECT_EQ(w.boss_value(), -1);
+}
+
+}  // namespace
