@@ -552,6 +552,13 @@ void bot_world_fill_providers(BotWorldLinks& l) {
         return body_line(a, b, 0x8, enemy_body_mask() | 0x196u);
     };
     l.ground_height = ground_height;
+    // The catapult rule's ground: the field collision's ground categories (0x100001, kind 4)
+    // from 0.5 m above the point to 9999 m below.
+    l.ground_below = [](const float p[3]) {
+        if (!colworld()) return false;
+        colquery_set_default_flags(0x100001u, 4);
+        return colquery_line_any(ColSegment{Vec3{p[0], p[1] + 0.5f, p[2]}, 0.0f, Vec3{p[0], p[1] - 9999.0f, p[2]}});
+    };
     l.ceiling = [](const float p[3]) {
         float h = 0;
         return fldcol_ceiling_height(Vec3{p[0], p[1], p[2]}, &h) != 0;
