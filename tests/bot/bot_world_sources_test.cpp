@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "arms/armstable.h"
 #include "base/task.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
@@ -282,6 +283,50 @@ TEST_F(BotWorldSources, TheBossIsNamedByItsEnemyId) {
     EXPECT_NE(w.boss_value(), -1);   // never the "none chosen" id
     ene_boss_task_exit();
     EXPECT_EQ(w.boss_value(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The arms values of the evaluation from the arms record: the class as the range kind, the
+// shock-wave radius as the blast, bit 7 of the flag word.
+TEST(BotWorldArms, TheEvaluationsArmsValuesComeFromTheRecord) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    ArmsRecord& melee = img.records[40];
+    melee.arms_class = 0, melee.value_a = 4.5f, melee.flags = 0x80u, melee.mag_size = 1;
+    ArmsRecord& shell = img.records[41];
+    shell.arms_class = 10, shell.value_a = std::numeric_limits<float>::quiet_NaN(), shell.flags = 0x4008u;
+    shell.params[0] = 80, shell.params[1] = 20, shell.params[5] = 3, shell.bullet_speed = 120, shell.charge_hold = 30;
+    arms_table_install(img);
+    BotWorldLinks w;
+    bot_world_fill_providers(w);
+    ASSERT_TRUE(w.arms_facts);
+    BotArmsFacts f;
+    ASSERT_TRUE(w.arms_facts(40, &f));
+    EXPECT_EQ(f.range_kind, 0);
+    EXPECT_FLOAT_EQ(f.blast, 4.5f);
+    EXPECT_TRUE(f.flag7);
+    ASSERT_TRUE(w.arms_facts(41, &f));
+    EXPECT_EQ(f.range_kind, 10);
+    EXPECT_EQ(f.blast, 0.0f);   // a broken radius is none
+    EXPECT_FALSE(f.flag7);
+    EXPECT_FLOAT_EQ(f.outer, 80.0f);
+    EXPECT_FLOAT_EQ(f.inner, 20.0f);
+    EXPECT_FLOAT_EQ(f.lock, 3.0f);
+    EXPECT_FLOAT_EQ(f.launch_speed, 120.0f);
+    EXPECT_EQ(f.class_bits, 0x4008u);
+    EXPECT_FLOAT_EQ(f.charge_time, 30.0f);
+    EXPECT_FALSE(w.arms_facts(1011, &f));
+    EXPECT_FALSE(w.arms_facts(-1, &f));
+    // Through the reader: ids outside the table keep the default facts.
+    bot_set_world_links(w);
+    EXPECT_EQ(bot_world_arms(40).range_kind, 0);
+    EXPECT_EQ(bot_world_arms(1011).range_kind, BotArmsFacts{}.range_kind);
+    bot_set_world_links({});
+    arms_table_clear();
 }
 
 }  // namespace
