@@ -11,6 +11,7 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
+#include "bot/bot_navi_setup.h"
 #include "bot/bot_runner.h"
 #include "bot/bot_work.h"
 #include "enemy/boss/ene_boss.h"
@@ -32,6 +33,8 @@
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "objective/ctpt_pods.h"
+#include "objective/facility.h"
+#include "objective/stage_info.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/stgobj.h"
@@ -595,6 +598,26 @@ void bot_knowledge_fill_providers(BotKnowledgeLinks& l) {
 }
 
 void bot_stage_fill_providers(BotStageLinks& l) {
+    // The detectors: the stage's recon facilities (stage-information objectives 20..27) in
+    // their order, with their sphere, the owner of their stage-information entry and the
+    // navigation's unreachable mark; no guard team is kept for them.
+    l.detector_count = [] {
+        const StageInfoTaskWork* w = stage_info_work();
+        const int n = w ? w->facility_count : 0;
+        return n < 0 ? 0 : n > FACILITY_MAX ? FACILITY_MAX : n;
+    };
+    l.detector = [](int index, BotDetector* out) {
+        const ReconFacility* f = facility_get_record(index);
+        if (!out || !f || !finite3(f->pos)) return false;
+        *out = BotDetector{};
+        out->position[0] = f->pos.x, out->position[1] = f->pos.y, out->position[2] = f->pos.z;
+        out->radius = std::isfinite(f->radius) && f->radius > 0.0f ? f->radius : 0.0f;
+        const StageInfoEntry* e = stage_info_entry(f->objective);
+        out->owner = e && (e->owner == 0 || e->owner == 1) ? e->owner : -1;
+        out->guard = -1;
+        out->unreachable = bot_detector_unreachable(index);
+        return true;
+    };
     // The gates: the field-object task's gate list, ready while open or on standby, and the
     // gate's own cylinder for "inside".
     l.gate_count = gate_total;

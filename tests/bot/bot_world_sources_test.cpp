@@ -27,6 +27,8 @@
 #include "movectrl/robparam.h"
 #include "objective/aether.h"
 #include "objective/ctpt_data.h"
+#include "objective/facility.h"
+#include "objective/stage_info.h"
 
 namespace {
 
@@ -248,6 +250,35 @@ TEST_F(BotWorldSources, HappeningUnitsByTheirIdsAreActiveWhilePlacedAndUncollect
     EXPECT_FALSE(w.object(BOT_OBJ_HAPPENING, -5, &o));
     close_all_tasks();
     happening_set_links(HappeningLinks{});
+}
+
+TEST_F(BotWorldSources, DetectorsAreTheReconFacilitiesWithTheirOwners) {
+    ASSERT_TRUE(st.detector_count && st.detector);
+    EXPECT_EQ(st.detector_count(), 0);   // no stage-information task
+    BotDetector d;
+    EXPECT_FALSE(st.detector(0, &d));
+    stage_info_task_open();
+    StageInfoTaskWork* si = stage_info_work();
+    ASSERT_NE(si, nullptr);
+    facility_free_all(*si);
+    si->facility_count = 2;
+    si->facilities[0] = ReconFacility{};
+    si->facilities[0].objective = 20, si->facilities[0].radius = 8, si->facilities[0].pos = Vec3{10, 1, 20};
+    si->facilities[1] = ReconFacility{};
+    si->facilities[1].objective = 21, si->facilities[1].radius = 6, si->facilities[1].pos = Vec3{-30, 0, 5};
+    si->entries[20].owner = 1;
+    si->entries[21].owner = -1;
+    ASSERT_EQ(st.detector_count(), 2);
+    ASSERT_TRUE(st.detector(0, &d));
+    EXPECT_FLOAT_EQ(d.position[2], 20.0f);
+    EXPECT_FLOAT_EQ(d.radius, 8.0f);
+    EXPECT_EQ(d.owner, 1);
+    EXPECT_EQ(d.guard, -1);
+    ASSERT_TRUE(st.detector(1, &d));
+    EXPECT_EQ(d.owner, -1);
+    EXPECT_FALSE(st.detector(2, &d));
+    EXPECT_FALSE(st.detector(-1, &d));
+    si->facility_count = 0;
 }
 
 TEST_F(BotWorldSources, TravelSpeedsFromTheRobotsParameterRow) {
