@@ -598,6 +598,8 @@ void bot_knowledge_fill_providers(BotKnowledgeLinks& l) {
 }
 
 void bot_stage_fill_providers(BotStageLinks& l) {
+    // A control point's own flag word (bit 0x04 closed, 0x20 a base), 0 without the point.
+    l.point_flags = [](int point) { return point < 0 ? 0u : objective_services().ctpt_point_flags_at(point); };
     // The detectors: the stage's recon facilities (stage-information objectives 20..27) in
     // their order, with their sphere, the owner of their stage-information entry and the
     // navigation's unreachable mark; no guard team is kept for them.

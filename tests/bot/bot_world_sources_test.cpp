@@ -19,6 +19,7 @@
 #include "core/gamerule.h"
 #include "enemy/boss/ene_boss.h"
 #include "fake_field_links.h"
+#include "fake_objective_services.h"
 #include "fake_player_services.h"
 #include "field/happening.h"
 #include "field/item.h"
@@ -279,6 +280,19 @@ TEST_F(BotWorldSources, DetectorsAreTheReconFacilitiesWithTheirOwners) {
     EXPECT_FALSE(st.detector(2, &d));
     EXPECT_FALSE(st.detector(-1, &d));
     si->facility_count = 0;
+}
+
+TEST_F(BotWorldSources, AControlPointsFlagWordComesFromItsRecord) {
+    FakeObjectiveServices objectives;
+    objectives.points[0].flags = 0x20;   // a base
+    objectives.points[1].flags = 0x04;   // closed
+    install_objective_services(&objectives);
+    ASSERT_TRUE(st.point_flags);
+    EXPECT_EQ(st.point_flags(0), 0x20u);
+    EXPECT_EQ(st.point_flags(1), 0x04u);
+    EXPECT_EQ(st.point_flags(2), 0u);
+    EXPECT_EQ(st.point_flags(-1), 0u);
+    install_objective_services(nullptr);
 }
 
 TEST_F(BotWorldSources, TravelSpeedsFromTheRobotsParameterRow) {
