@@ -17,6 +17,7 @@
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
+#include "enemy/ene_record.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
 #include "field/field_equipment_services.h"
@@ -598,6 +599,13 @@ void bot_knowledge_fill_providers(BotKnowledgeLinks& l) {
 }
 
 void bot_stage_fill_providers(BotStageLinks& l) {
+    // T: the control point that the robot's locked enemy goes for (its enemy record's point),
+    // -1 without a lock or a record.
+    l.coop_target_point = [](int player) {
+        const PlayerWork* w = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
+        const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;
+        return r && r->control_point >= 0 ? int(r->control_point) : -1;
+    };
     // A control point's own flag word (bit 0x04 closed, 0x20 a base), 0 without the point.
     l.point_flags = [](int point) { return point < 0 ? 0u : objective_services().ctpt_point_flags_at(point); };
     // The detectors: the stage's recon facilities (stage-information objectives 20..27) in

@@ -18,6 +18,8 @@
 #include "core/battlesetup.h"
 #include "core/gamerule.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_record.h"
 #include "fake_field_links.h"
 #include "fake_objective_services.h"
 #include "fake_player_services.h"
@@ -293,6 +295,25 @@ TEST_F(BotWorldSources, AControlPointsFlagWordComesFromItsRecord) {
     EXPECT_EQ(st.point_flags(2), 0u);
     EXPECT_EQ(st.point_flags(-1), 0u);
     install_objective_services(nullptr);
+}
+
+TEST_F(BotWorldSources, TheTargetPointIsWhereTheLockedEnemyGoes) {
+    ASSERT_TRUE(st.coop_target_point);
+    EXPECT_EQ(st.coop_target_point(3), -1);   // no lock
+    ene_records_create();
+    const int32_t id = ene_make_id(0, 1, 2, 0, 0, 1);
+    EneRecord* r = ene_record_create(id);
+    ASSERT_NE(r, nullptr);
+    r->control_point = 4;
+    players.records[3].net_lockon = id;
+    EXPECT_EQ(st.coop_target_point(3), 4);
+    r->control_point = -1;
+    EXPECT_EQ(st.coop_target_point(3), -1);
+    players.records[3].net_lockon = ene_make_id(0, 1, 3, 0, 0, 1);   // no record
+    EXPECT_EQ(st.coop_target_point(3), -1);
+    EXPECT_EQ(st.coop_target_point(-1), -1);
+    players.records[3].net_lockon = -1;
+    ene_records_free();
 }
 
 TEST_F(BotWorldSources, TravelSpeedsFromTheRobotsParameterRow) {
