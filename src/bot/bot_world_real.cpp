@@ -33,6 +33,7 @@
 #include "objective/vehicle.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
+#include "objective/ctpt.h"
 #include "objective/ctpt_pods.h"
 #include "objective/facility.h"
 #include "objective/stage_info.h"
@@ -605,6 +606,11 @@ void bot_stage_fill_providers(BotStageLinks& l) {
         const PlayerWork* w = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
         const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;
         return r && r->control_point >= 0 ? int(r->control_point) : -1;
+    };
+    // Whether a position lies in a control point's area: inside one of its capture zones.
+    l.point_in_area = [](int point, const float pos[3]) {
+        const ControlPointWork* p = ctpt_point(point);
+        return p && ctpt_point_contains(*p, Vec3{pos[0], pos[1], pos[2]});
     };
     // A control point's own flag word (bit 0x04 closed, 0x20 a base), 0 without the point.
     l.point_flags = [](int point) { return point < 0 ? 0u : objective_services().ctpt_point_flags_at(point); };

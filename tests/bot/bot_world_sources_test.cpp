@@ -30,6 +30,7 @@
 #include "movectrl/robparam.h"
 #include "objective/aether.h"
 #include "objective/ctpt_data.h"
+#include "objective/ctpt.h"
 #include "objective/facility.h"
 #include "objective/stage_info.h"
 
@@ -314,6 +315,24 @@ TEST_F(BotWorldSources, TheTargetPointIsWhereTheLockedEnemyGoes) {
     EXPECT_EQ(st.coop_target_point(-1), -1);
     players.records[3].net_lockon = -1;
     ene_records_free();
+}
+
+TEST_F(BotWorldSources, APositionIsInAControlPointsAreaInsideOneOfItsZones) {
+    ASSERT_TRUE(st.point_in_area);
+    const float origin[3] = {0, 0, 0};
+    EXPECT_FALSE(st.point_in_area(0, origin));   // no control points
+    ctpt_data_install(ctpt_data_demo());
+    stage_info_task_open();
+    ctpt_task_open();
+    const ControlPointWork* p = ctpt_point(0);
+    ASSERT_NE(p, nullptr);
+    const float at[3] = {p->pos.x, p->pos.y, p->pos.z}, far[3] = {p->pos.x + 500, p->pos.y, p->pos.z};
+    EXPECT_TRUE(st.point_in_area(0, at));
+    EXPECT_FALSE(st.point_in_area(0, far));
+    EXPECT_FALSE(st.point_in_area(99, at));
+    EXPECT_FALSE(st.point_in_area(-1, at));
+    close_all_tasks();
+    ctpt_data_clear();
 }
 
 TEST_F(BotWorldSources, TravelSpeedsFromTheRobotsParameterRow) {
