@@ -3,28 +3,40 @@
 #include "bot/bot_world_real.h"
 
 #include <cmath>
+#include <vector>
 
 #include "arms/arms.h"
+#include "arms/armstable.h"
 #include "base/objhandle.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
+#include "bot/bot_navi_setup.h"
 #include "bot/bot_runner.h"
 #include "bot/bot_work.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
+#include "enemy/ene_record.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
+#include "field/field_equipment_services.h"
+#include "field/happening.h"
+#include "field/item.h"
+#include "field/marker.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robparam.h"
+#include "objective/aether.h"
 #include "objective/objective_services.h"
 #include "objective/plant.h"
 #include "objective/vehicle.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
+#include "objective/ctpt.h"
 #include "objective/ctpt_pods.h"
+#include "objective/facility.h"
+#include "objective/stage_info.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/stgobj.h"
@@ -212,11 +224,178 @@ bool plant_object(int32_t key, BotObjectInfo* out) {
     return true;
 }
 
+// ---- field objects, gates, items, happenings and machines ----
+
+// The field object of a key in the field-object manager's lists, null without one.
+AetherObj* field_obj(int32_t key) {
+    AetherManager* m = aether_manager();
+    return m && key != -1 ? aether_list_find(*m, key) : nullptr;
+}
+
+// The gate list (the manager's list 3) in its order; the bots name a gate by its index there.
+int gate_total() {
+    const AetherManager* m = aether_manager();
+    const size_t n = m ? m->lists[AETHER_GATE].size() : 0;
+    return int(n < 256 ? n : 256);
+}
+AetherObj* gate_at(int index) {
+    AetherManager* m = aether_manager();
+    if (!m || index < 0 || index >= gate_total()) return nullptr;
+    for (AetherObj* g : m->lists[AETHER_GATE])
+        if (index-- == 0) return g;
+    return nullptr;
+}
+
+// What the bots read of a field object: its position and matrix, team, vital ratio, the
+// kind list it is in, its state, the active and in-use (pending) tests, and its value (a
+// gate's size, any other object's worth).
+bool field_info(const AetherObj* o, BotObjectInfo* out) {
+    if (!o) return false;
+    if (!out) return true;
+    *out = BotObjectInfo{};
+    Vec3 p{};
+    if (!o->get_position(p) || !finite3(p)) return false;
+    Mat4 m;
+    o->get_matrix(m);
+    bool matrix_ok = true;
+    for (float v : m.m) matrix_ok = matrix_ok && std::isfinite(v);
+    if (matrix_ok) {
+        for (int k = 0; k < 16; ++k) out->matrix[k] = m.m[k];
+        out->facing[0] = -m.m[2], out->facing[1] = -m.m[6], out->facing[2] = -m.m[10];
+    }
+    out->position[0] = p.x, out->position[1] = p.y, out->position[2] = p.z;
+    const int kind = int((uint32_t(o->key) >> 18) & 3u);
+    out->kind = kind;
+    out->code = o->key;
+    out->team = o->get_team();
+    const float r = o->get_vital_ratio();
+    out->life_ratio = std::isfinite(r) ? r : 0.0f;
+    const float v = kind == AETHER_GATE ? o->get_radius() : float(o->get_value());
+    out->value = std::isfinite(v) ? v : 0.0f;
+    out->radius = kind == AETHER_GATE && std::isfinite(o->get_radius()) ? o->get_radius() : 0.0f;
+    out->state = o->state;
+    out->active = o->is_active();
+    out->in_use = o->is_pending();
+    return true;
+}
+
+// An item by key: position, owner's team, the definition's kind, the definition index as
+// its type code, the owner word (player id, -1 none), state, flags and shape radius.
+bool item_object(int32_t key, BotObjectInfo* out) {
+    const ItemWork* it = item_get(uint32_t(key));
+    if (!it || !(it->flags & IF_LIVE) || (it->flags & IF_DEAD)) return false;
+    if (!out) return true;
+    if (!finite3(it->pos)) return false;
+    *out = BotObjectInfo{};
+    for (int k = 0; k < 16; ++k) out->matrix[k] = it->matrix.m[k];
+    if (!std::isfinite(out->matrix[15])) out->matrix[15] = 0.0f;
+    out->position[0] = it->pos.x, out->position[1] = it->pos.y, out->position[2] = it->pos.z;
+    out->facing[0] = it->dir.x, out->facing[1] = it->dir.y, out->facing[2] = it->dir.z;
+    out->owner_word = it->owner;
+    out->owner_player = it->owner >= 0 && it->owner < 24 ? it->owner : -1;
+    out->team = out->owner_player >= 0 ? player_services().get_player_team(out->owner_player) : -1;
+    out->life_ratio = it->life_max > 0 ? it->life / it->life_max : 0.0f;
+    if (!std::isfinite(out->life_ratio)) out->life_ratio = 0.0f;
+    out->kind = it->kind;
+    out->code = it->def_index;
+    out->state = it->state;
+    out->flags = it->flags;
+    out->radius = std::isfinite(it->radius) && it->radius > 0.0f ? it->radius : 0.0f;
+    out->active = true;
+    out->in_use = true;
+    return true;
+}
+
+// A happening's unit (a dropped repair box or capsule) by its unit id: the kind is the
+// happening kind's bit (16 repair boxes, 32 capsules), active while it is placed and not
+// collected.
+bool happening_object(int32_t id, BotObjectInfo* out) {
+    if (id < 0 || id > 0xFFFF) return false;
+    const HappeningUnit* u = happening_unit_by_id(id);
+    if (!u) return false;
+    if (!out) return true;
+    *out = BotObjectInfo{};
+    Vec3 p{};
+    const bool placed = happening_unit_position(*u, p) && finite3(p);
+    if (placed) out->position[0] = p.x, out->position[1] = p.y, out->position[2] = p.z;
+    out->kind = placed ? int(1u << ((uint32_t(id) >> 8) & 31u)) : 0;
+    out->code = u->type;
+    out->state = u->state;
+    out->active = placed && u->state >= 1 && u->state <= 3;
+    out->in_use = placed;
+    return true;
+}
+
+// A machine by key through the field equipment: position, team word, life ratio, state.
+bool machine_object(int32_t key, BotObjectInfo* out) {
+    FieldEquipmentServices& f = field_equipment_services();
+    Handle h{};
+    if (!f.machine_find(Key(key), h)) return false;
+    if (!out) return true;
+    Vec3 p{}, r{};
+    if (!f.machine_get_position(h, p, r) || !finite3(p)) return false;
+    *out = BotObjectInfo{};
+    out->position[0] = p.x, out->position[1] = p.y, out->position[2] = p.z;
+    out->team = f.machine_group(h);
+    const float life = f.machine_get_life_ratio(h);
+    out->life_ratio = std::isfinite(life) ? life : 0.0f;
+    out->kind = f.machine_type_class(Key(key));
+    out->state = f.machine_get_state(h);
+    out->active = out->life_ratio > 0.0f;
+    out->in_use = true;
+    return true;
+}
+
 bool world_object(int family, int32_t key, BotObjectInfo* out) {
     if (family == BOT_OBJ_PLANT) return plant_object(key, out);
     if (family == BOT_OBJ_ENEMY) return enemy_object(key, out);
     if (family == BOT_OBJ_ZAKO) return zako_object(key, out);
+    if (family == BOT_OBJ_FIELD || family == BOT_SRC_PICKUP || family == BOT_SRC_USABLE)
+        return field_info(field_obj(key), out);
+    if (family == BOT_OBJ_GATE) return field_info(gate_at(key), out);
+    if (family == BOT_OBJ_ITEM) return item_object(key, out);
+    if (family == BOT_OBJ_HAPPENING) return happening_object(key, out);
+    if (family == BOT_OBJ_MACHINE) return machine_object(key, out);
     return g_object_before && g_object_before(family, key, out);
+}
+
+// The keys a knowledge scan walks for the families held outside the enemy side: items,
+// markers, happening units, the sprinklers (pick-ups) and the crystals (usable objects).
+// `source_count` takes a snapshot that `source_key` then reads by index.
+std::vector<int32_t> g_keys[5];
+std::vector<int32_t>* snapshot_of(int family) {
+    switch (family) {
+    case BOT_OBJ_ITEM: return &g_keys[0];
+    case BOT_OBJ_MARKER: return &g_keys[1];
+    case BOT_OBJ_HAPPENING: return &g_keys[2];
+    case BOT_SRC_PICKUP: return &g_keys[3];
+    case BOT_SRC_USABLE: return &g_keys[4];
+    default: return nullptr;
+    }
+}
+void take_snapshot(int family, std::vector<int32_t>& keys) {
+    keys.clear();
+    if (family == BOT_OBJ_ITEM) {
+        item_for_each(
+            [](ItemWork& it, void* u) {
+                auto* k = static_cast<std::vector<int32_t>*>(u);
+                if ((it.flags & IF_LIVE) && !(it.flags & IF_DEAD)) k->push_back(int32_t(it.key));
+                return k->size() < 4096;
+            },
+            &keys);
+    } else if (family == BOT_OBJ_MARKER) {
+        MarkerRef r = nullptr;
+        for (bool ok = marker_first(r) && r; ok && r && keys.size() < 4096; ok = marker_next(r)) keys.push_back(int32_t(r->key));
+    } else if (family == BOT_OBJ_HAPPENING) {
+        HappeningUnitIter it;
+        for (bool ok = happening_unit_first(it, 0x3Eu); ok && it.current && keys.size() < 4096; ok = happening_unit_next(it))
+            keys.push_back(it.current->id);
+    } else if (AetherManager* m = aether_manager()) {
+        for (const AetherObj* o : m->lists[family == BOT_SRC_PICKUP ? AETHER_SPRINKLER : AETHER_CRYSTAL]) {
+            if (keys.size() >= 4096) break;
+            keys.push_back(o->key);
+        }
+    }
 }
 
 int source_count(int family) {
@@ -231,6 +410,10 @@ int source_count(int family) {
     if (family == BOT_OBJ_ZAKO) {
         const ZakoList* l = zako_list();
         return l ? int(l->units.size() < 4096 ? l->units.size() : 4096) : 0;
+    }
+    if (std::vector<int32_t>* keys = snapshot_of(family)) {
+        take_snapshot(family, *keys);
+        return int(keys->size());
     }
     return 0;
 }
@@ -249,6 +432,8 @@ int32_t source_key(int family, int index) {
         const ZakoUnit* u = ene_zako_at(zako_list(), index);
         return u ? u->id : -1;
     }
+    if (const std::vector<int32_t>* keys = snapshot_of(family))
+        return index < int(keys->size()) ? (*keys)[size_t(index)] : -1;
     return -1;
 }
 
@@ -309,6 +494,39 @@ bool vehicle_seat(int player, BotVehicleSeat* out) {
     return true;   // a manager, and no seat: the vehicle attack ends
 }
 
+// The robot's travel speeds, metres a frame, from the parameter row its controller runs on
+// (the default row 0 without one): which 0 (the arrival timer) is the upright walk, base
+// speed 0x28 times its scale 0x38; which 1 (the travel estimates) the forward dash, the
+// forward direction group's base 0x58 times the dash scale 0xA8.
+float move_speed(int player, int which) {
+    const PlayerWork* w = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
+    const RobParam& p = w && w->robctrl ? w->robctrl->params : robparam_row(0);
+    const float v = which == 0 ? p.at(0x028) * p.at(0x038) : p.at(0x058) * p.at(0x0A8);
+    return std::isfinite(v) && v > 0.0f ? v : 0.0f;
+}
+
+// The arms values the evaluation reads from an arms record: its class as the range kind (0
+// the melee class, 10, or another), the shock-wave radius as the blast radius, bit 7 of the
+// flag word, the bombard ranges and lock value of the parameters, the magazine as the count,
+// the bullet speed, the flag word's class bits and the charge hold time.
+bool arms_facts(int arms_id, BotArmsFacts* out) {
+    if (!out || arms_id < 0 || arms_id > 1010) return false;
+    const ArmsRecord& r = get_arms_record(arms_id, false);
+    auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    *out = BotArmsFacts{};
+    out->range_kind = r.arms_class;
+    out->blast = fin(r.value_a) > 0.0f ? r.value_a : 0.0f;
+    out->flag7 = (r.flags & 0x80u) != 0;
+    out->outer = fin(r.params[0]);
+    out->inner = fin(r.params[1]);
+    out->lock = fin(r.params[5]);
+    out->count = r.mag_size;
+    out->launch_speed = fin(r.bullet_speed);
+    out->class_bits = r.flags;
+    out->charge_time = fin(r.charge_hold);
+    return true;
+}
+
 }  // namespace
 
 bool bot_team_stage_entry(int team, float out[3]) {
@@ -344,6 +562,16 @@ void bot_world_fill_providers(BotWorldLinks& l) {
         out[0] = a.x, out[1] = a.y, out[2] = a.z;
         return true;
     };
+    l.move_speed = move_speed;
+    l.arms_facts = arms_facts;
+    // The boss is named in the target tables by its enemy id, the boss record's handle.
+    l.boss_value = [] {
+        const BossRecord* b = ene_boss();
+        return b ? int32_t(b->handle) : int32_t(-1);
+    };
+    // Gates by their index in the gate list.
+    l.gate_key_count = gate_total;
+    l.gate_key = [](int index) { return index >= 0 && index < gate_total() ? int32_t(index) : int32_t(-1); };
     if (l.object != world_object) g_object_before = l.object;
     l.object = world_object;
     // The free point's line (mode 16) and the sighting's (mode 8) over the enemy bodies and
@@ -353,6 +581,13 @@ void bot_world_fill_providers(BotWorldLinks& l) {
         return body_line(a, b, 0x8, enemy_body_mask() | 0x196u);
     };
     l.ground_height = ground_height;
+    // The catapult rule's ground: the field collision's ground categories (0x100001, kind 4)
+    // from 0.5 m above the point to 9999 m below.
+    l.ground_below = [](const float p[3]) {
+        if (!colworld()) return false;
+        colquery_set_default_flags(0x100001u, 4);
+        return colquery_line_any(ColSegment{Vec3{p[0], p[1] + 0.5f, p[2]}, 0.0f, Vec3{p[0], p[1] - 9999.0f, p[2]}});
+    };
     l.ceiling = [](const float p[3]) {
         float h = 0;
         return fldcol_ceiling_height(Vec3{p[0], p[1], p[2]}, &h) != 0;
@@ -365,6 +600,55 @@ void bot_knowledge_fill_providers(BotKnowledgeLinks& l) {
 }
 
 void bot_stage_fill_providers(BotStageLinks& l) {
+    // T: the control point that the robot's locked enemy goes for (its enemy record's point),
+    // -1 without a lock or a record.
+    l.coop_target_point = [](int player) {
+        const PlayerWork* w = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
+        const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;
+        return r && r->control_point >= 0 ? int(r->control_point) : -1;
+    };
+    // Whether a position lies in a control point's area: inside one of its capture zones.
+    l.point_in_area = [](int point, const float pos[3]) {
+        const ControlPointWork* p = ctpt_point(point);
+        return p && ctpt_point_contains(*p, Vec3{pos[0], pos[1], pos[2]});
+    };
+    // A control point's own flag word (bit 0x04 closed, 0x20 a base), 0 without the point.
+    l.point_flags = [](int point) { return point < 0 ? 0u : objective_services().ctpt_point_flags_at(point); };
+    // The detectors: the stage's recon facilities (stage-information objectives 20..27) in
+    // their order, with their sphere, the owner of their stage-information entry and the
+    // navigation's unreachable mark; no guard team is kept for them.
+    l.detector_count = [] {
+        const StageInfoTaskWork* w = stage_info_work();
+        const int n = w ? w->facility_count : 0;
+        return n < 0 ? 0 : n > FACILITY_MAX ? FACILITY_MAX : n;
+    };
+    l.detector = [](int index, BotDetector* out) {
+        const ReconFacility* f = facility_get_record(index);
+        if (!out || !f || !finite3(f->pos)) return false;
+        *out = BotDetector{};
+        out->position[0] = f->pos.x, out->position[1] = f->pos.y, out->position[2] = f->pos.z;
+        out->radius = std::isfinite(f->radius) && f->radius > 0.0f ? f->radius : 0.0f;
+        const StageInfoEntry* e = stage_info_entry(f->objective);
+        out->owner = e && (e->owner == 0 || e->owner == 1) ? e->owner : -1;
+        out->guard = -1;
+        out->unreachable = bot_detector_unreachable(index);
+        return true;
+    };
+    // The gates: the field-object task's gate list, ready while open or on standby, and the
+    // gate's own cylinder for "inside".
+    l.gate_count = gate_total;
+    l.gate = [](int index, BotGate* out) {
+        BotObjectInfo o;
+        if (!out || !field_info(gate_at(index), &o)) return false;
+        *out = BotGate{};
+        out->position[0] = o.position[0], out->position[1] = o.position[1], out->position[2] = o.position[2];
+        out->open_or_ready = o.active || o.in_use;
+        return true;
+    };
+    l.gate_contains = [](int index, const float pos[3]) {
+        const AetherObj* g = gate_at(index);
+        return g && g->contains_point(Vec3{pos[0], pos[1], pos[2]});
+    };
     l.pod_point = [](int32_t pod) { return pod < 0 ? -1 : ctpt_pod_point(uint32_t(pod)); };
 }
 

@@ -409,6 +409,40 @@ TEST_F(BotKnowledgeSetsTest, ProfitsAndTheirVariables) {
     bot_knowledge_release(&w->knowledge);
 }
 
+// Items to take: type codes 35 and 100 are taken whoever placed them; an item of code 0 (its
+// owner code) only by its own team, and only while the bot runs short of supply.
+TEST_F(BotKnowledgeSetsTest, ProfitItemsOfCodeZeroOnlyForTheTeamShortOfSupply) {
+    const int team = 0;   // the bot's
+    struct Row {
+        const char* what;
+        int code, item_team;
+        float supply;
+        int expect;   // profit records
+    } rows[] = {
+        {"code 35 of the other team", 35, 1 - team, 1.0f, 1},
+        {"code 100 of the own team", 100, team, 1.0f, 1},
+        {"code 0 of the own team, supply full", 0, team, 1.0f, 0},
+        {"code 0 of the own team, supply short", 0, team, 0.2f, 1},
+        {"code 0 of the other team, supply short", 0, 1 - team, 0.2f, 0},
+        {"another code", 7, team, 0.2f, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        BotObjectInfo item = at(0, 0, -20);
+        item.code = r.code, item.team = r.item_team, item.owner_word = 3;
+        g_objects.clear();
+        g_objects[BOT_OBJ_ITEM] = {item};
+        g_body.clear();
+        BotBodyWords b;
+        b.supply = r.supply;
+        g_body[0] = b;
+        BotWork* w = knowing_bot(0);
+        run(w, BKS_PROFIT);
+        EXPECT_EQ(w->view[BV_FIND_PROFIT_ITEM_ALL].value, r.expect);
+        bot_knowledge_release(&w->knowledge);
+    }
+}
+
 TEST_F(BotKnowledgeSetsTest, NearestMarkerAndUnusableSlot) {
     BotObjectInfo a = at(0, 0, -30), b = at(0, 0, -10), c = at(0, 0, -5), d = at(0, 0, -2);
     a.team = b.team = 1, a.state = b.state = 1;

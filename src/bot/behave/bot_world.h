@@ -145,6 +145,10 @@ struct BotWorldLinks {
     bool (*sight_line_blocked)(const float from[3], const float to[3]) = nullptr;
     // The height of the ground under a point (the arcing aim's probe); false: none found.
     bool (*ground_height)(const float p[3], float* out) = nullptr;
+    // Whether ground lies under a point: a segment from 0.5 m above it to 9999 m below
+    // against the field collision's ground categories (the catapult rule's probe, used
+    // without the stage links' ground probe; null: none found).
+    bool (*ground_below)(const float p[3]) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();

@@ -691,7 +691,7 @@ void BotKnowledgeProfit::update(BotKnowledgeView& v, BotNavi*) {
         BotObjectInfo o;
         if (!source(BOT_OBJ_ITEM, key, &o) || (o.code != 0 && o.code != 35 && o.code != 100) || !finite3(o.position)) continue;
         BotKnowledgeDataPooled* known = find(1, 0, key);
-        if (o.owner_word == 0) {
+        if (o.code == 0) {   // the owner code: the word the type-code test reads
             bool rider = false;
             for (int f = 0; f < 24 && !rider; ++f) {
                 if (f == player || !P.is_same_team(f, player)) continue;

@@ -1,0 +1,417 @@
+// The behaviour library's objects served from the modules that hold them: field objects and
+// gates of the field-object task, items, happening units and machines; the knowledge scans'
+// keys of those families; the robot's travel speeds from its parameter row; the boss's
+// value in the target tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "arms/armstable.h"
+#include "base/task.h"
+#include "bot/behave/bot_world.h"
+#include "bot/bot_links.h"
+#include "bot/bot_world_real.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
+#include "core/battlesetup.h"
+#include "core/gamerule.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_record.h"
+#include "fake_field_links.h"
+#include "fake_objective_services.h"
+#include "fake_player_services.h"
+#include "field/happening.h"
+#include "field/item.h"
+#include "field/item_table.h"
+#include "movectrl/robctrl.h"
+#include "movectrl/robparam.h"
+#include "objective/aether.h"
+#include "objective/ctpt_data.h"
+#include "objective/ctpt.h"
+#include "objective/facility.h"
+#include "objective/stage_info.h"
+
+namespace {
+
+std::vector<AetherPlacement> g_places;
+
+AetherPlacement placed(int type, float x, float z, uint32_t flags = 0) {
+    AetherPlacement p;
+    p.type = type;
+    p.pos = {x, 2, z};
+    p.radius = 6;
+    p.height_above = 10;
+    p.height_below = 2;
+    p.flags = flags;
+    return p;
+}
+
+class BotWorldSources : public ::testing::Test {
+protected:
+    FakePlayerServices players;
+    BotWorldLinks w;
+    BotStageLinks st;
+    BotKnowledgeLinks k;
+    void SetUp() override {
+        task_system_init();
+        install_player_services(&players);
+        for (int i = 0; i < kPlayerCount; ++i) {
+            players.records[size_t(i)].id = i;
+            players.records[size_t(i)].team = i % 2;
+        }
+        bot_world_fill_providers(w);
+        bot_stage_fill_providers(st);
+        bot_knowledge_fill_providers(k);
+    }
+    void TearDown() override {
+        close_all_tasks();
+        aether_set_links({});
+        battle_setup().rule = GameRuleRecord{};
+        install_player_services(nullptr);
+    }
+    // A field-object manager with a sprinkler, a closed gate and an always-open gate.
+    AetherManager* open_field_objects() {
+        g_places = {placed(1, 40, 0), placed(2, 0, 30, 1), placed(2, -50, 0, 4 | 2)};
+        AetherLinks l;
+        l.rule_bytes = [](uint8_t out[4]) {
+            const uint8_t b[4] = {0, 0, 0, 10};
+            std::memcpy(out, b, 4);
+        };
+        l.battle_clock = [] { return int32_t(1000); };
+        l.placements = [](int, int* count) -> const AetherPlacement* {
+            *count = int(g_places.size());
+            return g_places.data();
+        };
+        aether_set_links(l);
+        battle_setup().rule = GameRuleRecord{};
+        battle_setup().rule.battle_kind = 6;
+        aether_task_open();
+        return aether_manager();
+    }
+};
+
+TEST_F(BotWorldSources, FieldObjectsByKeyAndGatesByTheirIndexInTheGateList) {
+    AetherManager* m = open_field_objects();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->lists[AETHER_SPRINKLER].size(), 1u);
+    ASSERT_EQ(m->lists[AETHER_GATE].size(), 2u);
+    AetherObj* sprinkler = m->lists[AETHER_SPRINKLER].front();
+    AetherObj* closed = m->lists[AETHER_GATE].front();
+    const int32_t key = sprinkler->key;
+
+    // A sprinkler: where it stands, its kind list, pending while it warns, active erupting.
+    BotObjectInfo o;
+    ASSERT_TRUE(w.object(BOT_OBJ_FIELD, sprinkler->key, &o));
+    EXPECT_FLOAT_EQ(o.position[0], 40.0f);
+    EXPECT_FLOAT_EQ(o.position[1], 2.0f);
+    EXPECT_EQ(o.kind, int(AETHER_SPRINKLER));
+    EXPECT_FALSE(o.active);
+    EXPECT_FALSE(o.in_use);
+    aether_sprinkler_warn(sprinkler, 90000);
+    ASSERT_TRUE(w.object(BOT_OBJ_FIELD, sprinkler->key, &o));
+    EXPECT_FALSE(o.active);
+    EXPECT_TRUE(o.in_use);
+    sprinkler->state = 2;   // erupting
+    ASSERT_TRUE(w.object(BOT_OBJ_FIELD, sprinkler->key, &o));
+    EXPECT_TRUE(o.active);
+    EXPECT_FALSE(w.object(BOT_OBJ_FIELD, sprinkler->key + 7, &o));
+    EXPECT_FALSE(w.object(BOT_OBJ_FIELD, -1, &o));
+
+    // The gates: index order of the list, the size as the value, the team of the placement.
+    ASSERT_TRUE(w.gate_key_count && w.gate_key);
+    ASSERT_EQ(w.gate_key_count(), 2);
+    EXPECT_EQ(w.gate_key(1), 1);
+    EXPECT_EQ(w.gate_key(2), -1);
+    ASSERT_TRUE(w.object(BOT_OBJ_GATE, 0, &o));
+    EXPECT_FLOAT_EQ(o.position[2], 30.0f);
+    EXPECT_FLOAT_EQ(o.value, 6.0f);
+    EXPECT_EQ(o.team, 0);
+    EXPECT_FALSE(o.active || o.in_use);
+    ASSERT_TRUE(w.object(BOT_OBJ_GATE, 1, &o));
+    EXPECT_TRUE(o.active);   // always open
+    EXPECT_EQ(o.team, 1);
+    EXPECT_FALSE(w.object(BOT_OBJ_GATE, 2, &o));
+    EXPECT_FALSE(w.object(BOT_OBJ_GATE, -1, &o));
+
+    // The stage links' gates are the same list: ready while open or on standby, and the
+    // gate's cylinder for "inside".
+    ASSERT_TRUE(st.gate_count && st.gate && st.gate_contains);
+    ASSERT_EQ(st.gate_count(), 2);
+    BotGate g;
+    ASSERT_TRUE(st.gate(0, &g));
+    EXPECT_FALSE(g.open_or_ready);
+    aether_gate_set_state(closed, 1);
+    ASSERT_TRUE(st.gate(0, &g));
+    EXPECT_TRUE(g.open_or_ready);
+    ASSERT_TRUE(st.gate(1, &g));
+    EXPECT_TRUE(g.open_or_ready);
+    EXPECT_FALSE(st.gate(2, &g));
+    const float inside[3] = {3, 5, 30}, outside[3] = {9, 5, 30};
+    EXPECT_TRUE(st.gate_contains(0, inside));
+    EXPECT_FALSE(st.gate_contains(0, outside));
+    EXPECT_FALSE(st.gate_contains(5, inside));
+
+    // The knowledge scans: the sprinklers are the pick-ups, the crystals the usable objects.
+    EXPECT_EQ(k.source_count(BOT_SRC_PICKUP), 1);
+    EXPECT_EQ(k.source_key(BOT_SRC_PICKUP, 0), sprinkler->key);
+    EXPECT_EQ(k.source_key(BOT_SRC_PICKUP, 1), -1);
+    EXPECT_EQ(k.source_count(BOT_SRC_USABLE), 0);
+    ASSERT_TRUE(w.object(BOT_SRC_PICKUP, sprinkler->key, &o));
+    EXPECT_TRUE(o.active);
+
+    // Without the task every family answers none.
+    close_all_tasks();
+    EXPECT_FALSE(w.object(BOT_OBJ_FIELD, key, &o));
+    EXPECT_EQ(w.gate_key_count(), 0);
+    EXPECT_EQ(st.gate_count(), 0);
+    EXPECT_EQ(k.source_count(BOT_SRC_PICKUP), 0);
+}
+
+TEST_F(BotWorldSources, ItemsByKeyWithTheirOwnersTeamKindAndTypeCode) {
+    FakeFieldLinks links;
+    item_table_install(item_table_demo(0));
+    item_serial_reset(0);
+    item_task_open();
+    ItemTaskWork* t = item_task_work();
+    ASSERT_NE(t, nullptr);
+    ItemWork* it = item_create(item_key_make(3, 57, 4), *t, 3, 57);
+    ASSERT_NE(it, nullptr);
+    it->pos = Vec3{5, 1, -8};
+    it->radius = 2.5f;
+    it->state = 3;
+    BotObjectInfo o;
+    ASSERT_TRUE(w.object(BOT_OBJ_ITEM, int32_t(it->key), &o));
+    EXPECT_FLOAT_EQ(o.position[0], 5.0f);
+    EXPECT_FLOAT_EQ(o.position[2], -8.0f);
+    EXPECT_EQ(o.kind, it->kind);
+    EXPECT_EQ(o.code, 57);
+    EXPECT_EQ(o.owner_word, 3);
+    EXPECT_EQ(o.owner_player, 3);
+    EXPECT_EQ(o.team, 1);
+    EXPECT_EQ(o.state, 3);
+    EXPECT_FLOAT_EQ(o.radius, 2.5f);
+    EXPECT_EQ(k.source_count(BOT_OBJ_ITEM), 1);
+    EXPECT_EQ(k.source_key(BOT_OBJ_ITEM, 0), int32_t(it->key));
+    // A broken position or a dead item is no object.
+    it->pos.x = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(w.object(BOT_OBJ_ITEM, int32_t(it->key), &o));
+    it->pos.x = 5;
+    it->flags |= IF_DEAD;
+    EXPECT_FALSE(w.object(BOT_OBJ_ITEM, int32_t(it->key), &o));
+    EXPECT_EQ(k.source_count(BOT_OBJ_ITEM), 0);
+    EXPECT_FALSE(w.object(BOT_OBJ_ITEM, 12345, &o));
+    close_all_tasks();
+    item_table_clear();
+}
+
+TEST_F(BotWorldSources, HappeningUnitsByTheirIdsAreActiveWhilePlacedAndUncollected) {
+    HappeningLinks hl;
+    hl.rule = [](HappeningRule& out) {
+        out = HappeningRule{};
+        out.flags = 8;   // no happenings planned: the test adds its own
+        return true;
+    };
+    happening_set_links(hl);
+    happening_task_open();
+    std::vector<Happening>* list = happening_list();
+    ASSERT_NE(list, nullptr);
+    Happening h;
+    h.id = 1;
+    h.kind = 4;   // repair boxes
+    h.key = happening_key(1, 4);
+    h.state = 1;
+    h.units.resize(2);
+    for (int i = 0; i < 2; ++i) {
+        h.units[size_t(i)].index = i;
+        h.units[size_t(i)].id = int32_t(h.key | 0x80u | uint32_t(i));
+    }
+    h.units[0].point = 2;
+    h.units[0].state = 3;
+    h.units[0].pose = Vec3{7, 0, 9};
+    list->push_back(h);
+    const int32_t placed_id = list->back().units[0].id, idle_id = list->back().units[1].id;
+
+    BotObjectInfo o;
+    ASSERT_TRUE(w.object(BOT_OBJ_HAPPENING, placed_id, &o));
+    EXPECT_EQ(o.kind, 16);   // the repair boxes' kind bit, which the profit scan asks for
+    EXPECT_TRUE(o.active);
+    EXPECT_FLOAT_EQ(o.position[0], 7.0f);
+    EXPECT_FLOAT_EQ(o.position[2], 9.0f);
+    ASSERT_TRUE(w.object(BOT_OBJ_HAPPENING, idle_id, &o));
+    EXPECT_FALSE(o.active);   // not placed
+    EXPECT_EQ(o.kind, 0);
+    list->back().units[0].state = 4;   // collected
+    ASSERT_TRUE(w.object(BOT_OBJ_HAPPENING, placed_id, &o));
+    EXPECT_FALSE(o.active);
+    EXPECT_EQ(k.source_count(BOT_OBJ_HAPPENING), 2);
+    EXPECT_EQ(k.source_key(BOT_OBJ_HAPPENING, 1), idle_id);
+    list->back().state = 2;   // the happening is over: its units are gone
+    EXPECT_FALSE(w.object(BOT_OBJ_HAPPENING, placed_id, &o));
+    EXPECT_EQ(k.source_count(BOT_OBJ_HAPPENING), 0);
+    EXPECT_FALSE(w.object(BOT_OBJ_HAPPENING, -5, &o));
+    close_all_tasks();
+    happening_set_links(HappeningLinks{});
+}
+
+TEST_F(BotWorldSources, DetectorsAreTheReconFacilitiesWithTheirOwners) {
+    ASSERT_TRUE(st.detector_count && st.detector);
+    EXPECT_EQ(st.detector_count(), 0);   // no stage-information task
+    BotDetector d;
+    EXPECT_FALSE(st.detector(0, &d));
+    stage_info_task_open();
+    StageInfoTaskWork* si = stage_info_work();
+    ASSERT_NE(si, nullptr);
+    facility_free_all(*si);
+    si->facility_count = 2;
+    si->facilities[0] = ReconFacility{};
+    si->facilities[0].objective = 20, si->facilities[0].radius = 8, si->facilities[0].pos = Vec3{10, 1, 20};
+    si->facilities[1] = ReconFacility{};
+    si->facilities[1].objective = 21, si->facilities[1].radius = 6, si->facilities[1].pos = Vec3{-30, 0, 5};
+    si->entries[20].owner = 1;
+    si->entries[21].owner = -1;
+    ASSERT_EQ(st.detector_count(), 2);
+    ASSERT_TRUE(st.detector(0, &d));
+    EXPECT_FLOAT_EQ(d.position[2], 20.0f);
+    EXPECT_FLOAT_EQ(d.radius, 8.0f);
+    EXPECT_EQ(d.owner, 1);
+    EXPECT_EQ(d.guard, -1);
+    ASSERT_TRUE(st.detector(1, &d));
+    EXPECT_EQ(d.owner, -1);
+    EXPECT_FALSE(st.detector(2, &d));
+    EXPECT_FALSE(st.detector(-1, &d));
+    si->facility_count = 0;
+}
+
+TEST_F(BotWorldSources, AControlPointsFlagWordComesFromItsRecord) {
+    FakeObjectiveServices objectives;
+    objectives.points[0].flags = 0x20;   // a base
+    objectives.points[1].flags = 0x04;   // closed
+    install_objective_services(&objectives);
+    ASSERT_TRUE(st.point_flags);
+    EXPECT_EQ(st.point_flags(0), 0x20u);
+    EXPECT_EQ(st.point_flags(1), 0x04u);
+    EXPECT_EQ(st.point_flags(2), 0u);
+    EXPECT_EQ(st.point_flags(-1), 0u);
+    install_objective_services(nullptr);
+}
+
+TEST_F(BotWorldSources, TheTargetPointIsWhereTheLockedEnemyGoes) {
+    ASSERT_TRUE(st.coop_target_point);
+    EXPECT_EQ(st.coop_target_point(3), -1);   // no lock
+    ene_records_create();
+    const int32_t id = ene_make_id(0, 1, 2, 0, 0, 1);
+    EneRecord* r = ene_record_create(id);
+    ASSERT_NE(r, nullptr);
+    r->control_point = 4;
+    players.records[3].net_lockon = id;
+    EXPECT_EQ(st.coop_target_point(3), 4);
+    r->control_point = -1;
+    EXPECT_EQ(st.coop_target_point(3), -1);
+    players.records[3].net_lockon = ene_make_id(0, 1, 3, 0, 0, 1);   // no record
+    EXPECT_EQ(st.coop_target_point(3), -1);
+    EXPECT_EQ(st.coop_target_point(-1), -1);
+    players.records[3].net_lockon = -1;
+    ene_records_free();
+}
+
+TEST_F(BotWorldSources, APositionIsInAControlPointsAreaInsideOneOfItsZones) {
+    ASSERT_TRUE(st.point_in_area);
+    const float origin[3] = {0, 0, 0};
+    EXPECT_FALSE(st.point_in_area(0, origin));   // no control points
+    ctpt_data_install(ctpt_data_demo());
+    stage_info_task_open();
+    ctpt_task_open();
+    const ControlPointWork* p = ctpt_point(0);
+    ASSERT_NE(p, nullptr);
+    const float at[3] = {p->pos.x, p->pos.y, p->pos.z}, far[3] = {p->pos.x + 500, p->pos.y, p->pos.z};
+    EXPECT_TRUE(st.point_in_area(0, at));
+    EXPECT_FALSE(st.point_in_area(0, far));
+    EXPECT_FALSE(st.point_in_area(99, at));
+    EXPECT_FALSE(st.point_in_area(-1, at));
+    close_all_tasks();
+    ctpt_data_clear();
+}
+
+TEST_F(BotWorldSources, TravelSpeedsFromTheRobotsParameterRow) {
+    robparam_setup();
+    ASSERT_TRUE(w.move_speed);
+    // Without a controller, the default row: the upright walk (0.15 x 0.7) and the forward
+    // dash (0.3 x 0.7).
+    EXPECT_NEAR(w.move_speed(2, 0), 0.105f, 1e-6f);
+    EXPECT_NEAR(w.move_speed(2, 1), 0.21f, 1e-6f);
+    EXPECT_NEAR(w.move_speed(-1, 0), 0.105f, 1e-6f);
+    // A controller's own row.
+    RobCtrl c;
+    c.params = robparam_row(0);
+    c.params.at(0x028) = 0.4f, c.params.at(0x038) = 0.5f;
+    c.params.at(0x058) = 0.6f, c.params.at(0x0A8) = 0.5f;
+    players.records[2].robctrl = &c;
+    EXPECT_NEAR(w.move_speed(2, 0), 0.2f, 1e-6f);
+    EXPECT_NEAR(w.move_speed(2, 1), 0.3f, 1e-6f);
+    // A broken or negative row gives 0, which the arrival timer guards.
+    c.params.at(0x038) = std::numeric_limits<float>::quiet_NaN();
+    c.params.at(0x0A8) = -1.0f;
+    EXPECT_EQ(w.move_speed(2, 0), 0.0f);
+    EXPECT_EQ(w.move_speed(2, 1), 0.0f);
+    players.records[2].robctrl = nullptr;
+}
+
+TEST_F(BotWorldSources, TheBossIsNamedByItsEnemyId) {
+    ASSERT_TRUE(w.boss_value);
+    EXPECT_EQ(w.boss_value(), -1);   // no boss
+    ene_boss_create_and_setup(BossSetup{});
+    ASSERT_NE(ene_boss(), nullptr);
+    EXPECT_EQ(uint32_t(w.boss_value()), BOSS_HANDLE);
+    EXPECT_NE(w.boss_value(), -1);   // never the "none chosen" id
+    ene_boss_task_exit();
+    EXPECT_EQ(w.boss_value(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The arms values of the evaluation from the arms record: the class as the range kind, the
+// shock-wave radius as the blast, bit 7 of the flag word.
+TEST(BotWorldArms, TheEvaluationsArmsValuesComeFromTheRecord) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    ArmsRecord& melee = img.records[40];
+    melee.arms_class = 0, melee.value_a = 4.5f, melee.flags = 0x80u, melee.mag_size = 1;
+    ArmsRecord& shell = img.records[41];
+    shell.arms_class = 10, shell.value_a = std::numeric_limits<float>::quiet_NaN(), shell.flags = 0x4008u;
+    shell.params[0] = 80, shell.params[1] = 20, shell.params[5] = 3, shell.bullet_speed = 120, shell.charge_hold = 30;
+    arms_table_install(img);
+    BotWorldLinks w;
+    bot_world_fill_providers(w);
+    ASSERT_TRUE(w.arms_facts);
+    BotArmsFacts f;
+    ASSERT_TRUE(w.arms_facts(40, &f));
+    EXPECT_EQ(f.range_kind, 0);
+    EXPECT_FLOAT_EQ(f.blast, 4.5f);
+    EXPECT_TRUE(f.flag7);
+    ASSERT_TRUE(w.arms_facts(41, &f));
+    EXPECT_EQ(f.range_kind, 10);
+    EXPECT_EQ(f.blast, 0.0f);   // a broken radius is none
+    EXPECT_FALSE(f.flag7);
+    EXPECT_FLOAT_EQ(f.outer, 80.0f);
+    EXPECT_FLOAT_EQ(f.inner, 20.0f);
+    EXPECT_FLOAT_EQ(f.lock, 3.0f);
+    EXPECT_FLOAT_EQ(f.launch_speed, 120.0f);
+    EXPECT_EQ(f.class_bits, 0x4008u);
+    EXPECT_FLOAT_EQ(f.charge_time, 30.0f);
+    EXPECT_FALSE(w.arms_facts(1011, &f));
+    EXPECT_FALSE(w.arms_facts(-1, &f));
+    // Through the reader: ids outside the table keep the default facts.
+    bot_set_world_links(w);
+    EXPECT_EQ(bot_world_arms(40).range_kind, 0);
+    EXPECT_EQ(bot_world_arms(1011).range_kind, BotArmsFacts{}.range_kind);
+    bot_set_world_links({});
+    arms_table_clear();
+}
+
+}  // namespace
