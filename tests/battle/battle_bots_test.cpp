@@ -390,13 +390,15 @@ public:
                         gb ? gb->enemy_state.enemy_team : -9, gb ? int(gb->enemy_state.terms.size()) : -1,
                         gb ? int(gb->enemy_state.requests.size()) : -1);
             if (zl)
-                for (const ZakoUnit& u : zl->units)
-                    std::printf("zako %u team %d state %d at %.1f %.1f %.1f hp %.0f/%.0f point %d\n", unsigned(u.id), u.team,
-                                u.state, u.body.pos.x, u.body.pos.y, u.body.pos.z, u.hp, u.hp_max, ene_unit_point(u.id)),
+                for (const ZakoUnit& u : zl->units) {
+                    std::printf("zako %u team %d state %d at %.1f %.1f %.1f hp %.0f/%.0f point %d model %u\n", unsigned(u.id),
+                                u.team, u.state, u.body.pos.x, u.body.pos.y, u.body.pos.z, u.hp, u.hp_max,
+                                ene_unit_point(u.id), u.model);
                     std::printf("     mind: mode %d move %d target %d event %d roam %d/%d fail %d goal %d navi %d hover %.1f\n",
                                 u.mind.ai_mode, u.mind.move_mode, int(u.mind.target), u.mind.event_type,
                                 u.mind.roam_wanted, u.mind.roam_found, u.mind.roam_failed, u.path.has_goal,
-                                u.path.navi != nullptr, u.hover_kind), std::printf("     model %u pool %d\n", u.model, int(oso_pool_ready()));
+                                u.path.navi != nullptr, u.hover_kind);
+                }
             if (gb) std::printf("server: place 0 state %d, request seq %d, max cost %d total %d\n", gb->players[0].state,
                                 gb->enemy_state.request_seq, gb->enemy_state.max_cost, gb->enemy_state.total_cost);
             if (gb)

@@ -130,7 +130,9 @@ EneData demo_data() {
         g.push_back(group(4, 0, lv, 4, 1, 0, 0x06, {{400, 4, 0, 0}}));                      // objects, sub-kinds 2, 3
         g.push_back(group(1, 2, lv, 1, 2, 0, 0, {{103, 0, 2, 0}}));                         // reserved
         // Zako of the main phase: the spawner asks for levels 1..2, 2..4 or 4..5 by the
-        // main phase's time left, so a short battle gets them too.
+        // main phase's time left, so a short battle gets them too. One walker each: the
+        // main phase's zako come for the players on the ground, where the bots' aim holds
+        // them (a flyer hovers 10 up and is seldom hit).
         g.push_back(group(4, 0, 2, 20, 3, 0, 0, {{200, 1, 0, 0}}));
         g.push_back(group(4, 0, 4, 20, 3, 0, 0, {{200, 1, 0, 0}}));
     }
