@@ -69,6 +69,9 @@ bool muzzle_point(int player, float out[3]) {
 
 // The collision owner of a bot target (kind, id), OBJ_HANDLE_NONE when it has none.
 ObjHandle target_owner(int kind, int32_t id) {
+    // An enemy's id is its handle (kind 11 in the top bits): negative as a signed id.
+    if (kind == BTK_DANGER_ZAKO || kind == BTK_DANGER_ENEMY_OBJECT)
+        return obj_handle_kind(uint32_t(id)) == OBJ_KIND_ENEMY ? ObjHandle(id) : OBJ_HANDLE_NONE;
     if (id < 0) return OBJ_HANDLE_NONE;
     switch (kind) {
     case BTK_FRIEND: case BTK_EXHAUST_FRIEND: case BTK_HUMAN_FRIEND:
@@ -88,8 +91,6 @@ ObjHandle target_owner(int kind, int32_t id) {
         obj_handle_make_composite(OBJ_SUB_MARKER, uint32_t(id), &h);
         return h;
     }
-    case BTK_DANGER_ZAKO: case BTK_DANGER_ENEMY_OBJECT:
-        return obj_handle_kind(uint32_t(id)) == OBJ_KIND_ENEMY ? ObjHandle(id) : OBJ_HANDLE_NONE;
     default: return OBJ_HANDLE_NONE;
     }
 }

@@ -36,6 +36,9 @@ std::vector<VehicleModelRow> vehicle_table_demo();
 // Their models as a file image: box bodies, the pod with a seat node, the vehicle with the
 // driver's seat and a gun (base, yaw, pitch, muzzle).
 std::vector<uint8_t> vehicle_demo_models();
+// The same models as descriptions (romtool adds other demo models to the file beside them).
+struct OsoWriteDesc;
+std::vector<OsoWriteDesc> vehicle_demo_descs();
 // rom/oso/oso_vehicle.bin: the vehicles' models and, at their ids, the repair pod's and the
 // recon facility's.
 std::vector<uint8_t> vehicle_demo_file();

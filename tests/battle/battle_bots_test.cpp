@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "arms/arms.h"
@@ -37,6 +38,7 @@
 #include "customize/cstm_table.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_manager.h"
+#include "enemy/ene_record.h"
 #include "enemy/lifecycle.h"
 #include "enemy/zako/zako.h"
 #include "core/gamemode.h"
@@ -53,6 +55,7 @@
 #include "gamesrv/gs_internal.h"
 #include "hud/battle_hud.h"
 #include "model/robact.h"
+#include "model/scnobj.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
@@ -183,6 +186,11 @@ struct Outcome {
     int hud_lag = -1;              // frames the HUD's gauges trail the game server's (-1: never met)
     int zako = 0;                  // co-op: the most zako units in play at once
     int boss = 0;                  // co-op: frames with the boss present
+    int owner_changes = 0;         // control points that went to another owner (a team or none)
+    int owners[8] = {-9, -9, -9, -9, -9, -9, -9, -9};  // the owners last seen (-9 not yet)
+    int zako_hurt = 0;             // co-op: zako units that lost life to the players' side
+    int zako_downs = 0;            // co-op: zako units downed (their life spent)
+    std::vector<std::pair<uint32_t, int>> zako_seen;  // unit id, 1 hurt | 2 down (not carried to the parent)
     bool was_hurt[kPlayerCount] = {};
     int last_state[kPlayerCount] = {};
     int lead_core = -1;            // control-point battle: the side of the leading core at the end
@@ -241,6 +249,13 @@ public:
             for (const char* file : {"cstm_item.bin", "enemy.bin"})
                 std::filesystem::copy_file(std::string(QVD_BINARY_DIR) + "/rom/" + file, dir + to + file,
                                            std::filesystem::copy_options::overwrite_existing);
+        // The scene-object files (the zako units' models and their hit bodies among them).
+        for (const char* to : {"/opt/rom/oso/", "/rom/oso/"}) {
+            std::filesystem::create_directories(dir + to);
+            for (const auto& e : std::filesystem::directory_iterator(std::string(QVD_BINARY_DIR) + "/rom/oso"))
+                std::filesystem::copy_file(e.path(), dir + to + e.path().filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
         {
             const std::vector<uint8_t> b = strtbl_write({{"title"}});
             std::ofstream out(dir + "/opt/rom/string.bin", std::ios::binary);
@@ -285,6 +300,27 @@ public:
             if (f == 300 && std::getenv("QVD_BATTLE_TRACE") && gs_battle_mode())
                 std::printf("stage information taken: %d\n", gs_battle_mode()->stage_info_taken);
             if (f % 60 == 59) o.hashes.push_back(state_hash()), o.pos_hashes.push_back(position_hash());
+            if (f % 300 == 299 && std::getenv("QVD_BATTLE_TRACE")) {  // every 5 s: the fight with the zako
+                float near = 1e9f;
+                int live = 0;
+                if (const ZakoList* zl = zako_list())
+                    for (const ZakoUnit& u : zl->units) {
+                        if (u.state != 2) continue;
+                        ++live;
+                        for (const PlayerWork& w : player_system().records())
+                            if ((w.flags & pflag::BOT) && (w.flags & pflag::ENTERED))
+                                near = std::min(near, std::hypot(w.pos.x - u.body.pos.x, w.pos.z - u.body.pos.z));
+                    }
+                std::printf("second %d: shots %d, zako live %d nearest %.0f m, hurt %d downs %d;", (f + 1) / 60, o.shots, live,
+                            near, o.zako_hurt, o.zako_downs);
+                if (const ZakoList* zl = zako_list())
+                    for (const ZakoUnit& u : zl->units) std::printf(" %x:%d/%.0f@%.0f", unsigned(u.id) & 0xFFFFF, u.state, u.hp, u.body.pos.y);
+                for (int k = 0; k < BOT_POOL; ++k)
+                    if (const BotWork* bw = bot_work_validate(bot_work_at(k)))
+                        std::printf(" [bot %d act %d tgt %d/%x]", k, bw->runner.action_id, bw->runner.ctx.target_kind,
+                                    unsigned(bw->runner.ctx.target_id) & 0xFFFFF);
+                std::printf("\n");
+            }
             GsmBattle* b = gs_battle_mode();
             if (b) o.vital[0] = b->teams[0].vital, o.vital[1] = b->teams[1].vital;
             vitals.push_back({o.vital[0], o.vital[1]});
@@ -353,6 +389,16 @@ public:
                         gb ? gb->enemy_state.active : -1, gb ? gb->enemy_state.players_team : -9,
                         gb ? gb->enemy_state.enemy_team : -9, gb ? int(gb->enemy_state.terms.size()) : -1,
                         gb ? int(gb->enemy_state.requests.size()) : -1);
+            if (zl)
+                for (const ZakoUnit& u : zl->units) {
+                    std::printf("zako %u team %d state %d at %.1f %.1f %.1f hp %.0f/%.0f point %d model %u\n", unsigned(u.id),
+                                u.team, u.state, u.body.pos.x, u.body.pos.y, u.body.pos.z, u.hp, u.hp_max,
+                                ene_unit_point(u.id), u.model);
+                    std::printf("     mind: mode %d move %d target %d event %d roam %d/%d fail %d goal %d navi %d hover %.1f\n",
+                                u.mind.ai_mode, u.mind.move_mode, int(u.mind.target), u.mind.event_type,
+                                u.mind.roam_wanted, u.mind.roam_found, u.mind.roam_failed, u.path.has_goal,
+                                u.path.navi != nullptr, u.hover_kind);
+                }
             if (gb) std::printf("server: place 0 state %d, request seq %d, max cost %d total %d\n", gb->players[0].state,
                                 gb->enemy_state.request_seq, gb->enemy_state.max_cost, gb->enemy_state.total_cost);
             if (gb)
@@ -508,7 +554,9 @@ public:
         ASSERT_TRUE(watch_->rule_seen) << "no rule from the game server";
         gs_->users.members[me].ready = true;
 
-        // The battle tasks: the arms, bot and player tasks, the pilot's entry.
+        // The battle tasks: the scene objects (as the battle's tasks open them), the arms,
+        // bot and player tasks, the pilot's entry.
+        oso_task_create(2);
         GameFlowState g{};
         g.mode = GAME_START;
         g.phase = 2;
@@ -558,7 +606,26 @@ public:
 
     // How far each bot walks: the ground-plane path and the first position it stood at.
     static void track(Outcome& o, int f) {
-        if (const ZakoList* zl = zako_list()) o.zako = std::max(o.zako, int(zl->units.size()));
+        // The control points' owners as this cabinet sees them (the game server's forms).
+        for (int n = 0, count = std::min(8, ctpt_count_owned(-1)); n < count; ++n) {
+            const int owner = ctpt_get_point_team(n);
+            if (o.owners[n] != -9 && owner != o.owners[n]) ++o.owner_changes;
+            o.owners[n] = owner;
+        }
+        if (const ZakoList* zl = zako_list()) {
+            o.zako = std::max(o.zako, int(zl->units.size()));
+            // Every unit once when first hurt and once when downed (a respawned unit keeps
+            // its id and counts again when it is downed again).
+            for (const ZakoUnit& u : zl->units) {
+                auto at = std::find_if(o.zako_seen.begin(), o.zako_seen.end(),
+                                       [&](const auto& e) { return e.first == uint32_t(u.id); });
+                if (at == o.zako_seen.end()) at = o.zako_seen.insert(o.zako_seen.end(), {uint32_t(u.id), 0});
+                if (u.hp_max > 0 && u.hp < u.hp_max && !(at->second & 1)) at->second |= 1, ++o.zako_hurt;
+                const bool down = u.state == 3;
+                if (down && !(at->second & 2)) at->second |= 2, ++o.zako_downs;
+                if (!down) at->second &= ~2;
+            }
+        }
         if (ene_boss()) ++o.boss;
         for (int k = 0; k < BOT_POOL; ++k)
             if (const BotWork* bw = bot_work_validate(bot_work_at(k)))
@@ -716,7 +783,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     size_t n = 0;
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
         o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
-        o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss;
+        o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss >> o.zako_hurt >> o.zako_downs >> o.owner_changes;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -730,18 +797,28 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
 // filled by bots that walk, the winner as the gauges say; the same seed gives the same
 // result and the same state every second, another seed other positions.
 void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const Outcome a = child_run(fx, c, seed, 2);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // The three battles of a case (the seed, the seed again, another seed) run at once, each
+    // in its own process; the wall time is the first one's own.
+    double wall = 0;
+    Outcome a, b, other;
+    {
+        std::thread again([&] { b = child_run(fx, c, seed, 0); });
+        std::thread next([&] { other = child_run(fx, c, seed + 1, 1); });
+        const auto t0 = std::chrono::steady_clock::now();
+        a = child_run(fx, c, seed, 2);
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        again.join();
+        next.join();
+    }
     ASSERT_TRUE(a.fault.empty()) << tag(c, seed) << ": " << a.fault;
     ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
     std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired, %d robots hurt, %d downs, robots lost %d %d, "
-                "%d zako at most, boss %s), "
+                "%d zako at most, %d hurt, %d downed, boss %s), "
                 "decided after %d frames (factor %d, winner %d; gauges %.4f %.4f, on the HUD %.4f %.4f, points %d %d, "
-                "leading core %d, best player %d), %.2f s wall per battle-minute\n",
-                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.deaths[0], a.deaths[1], a.zako, a.boss ? "present" : "absent",
+                "leading core %d, %d changes of owner, best player %d), %.2f s wall per battle-minute\n",
+                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.deaths[0], a.deaths[1], a.zako, a.zako_hurt, a.zako_downs, a.boss ? "present" : "absent",
                 a.frames, a.factor, a.winner,
-                a.vital[0], a.vital[1], a.hud[0], a.hud[1], a.points[0], a.points[1], a.lead_core, a.top, wall * 3600.0 / a.frames);
+                a.vital[0], a.vital[1], a.hud[0], a.hud[1], a.points[0], a.points[1], a.lead_core, a.owner_changes, a.top, wall * 3600.0 / a.frames);
     // The co-op battle seats only the players' side (half the places); the enemies' side is
     // the enemy manager's.
     EXPECT_EQ(a.bots, c.kind == 3 ? c.max_player / 2 - 1 : c.max_player - 1) << tag(c, seed);
@@ -753,6 +830,13 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
         EXPECT_GT(a.boss, 0) << tag(c, seed) << ": no boss";
         EXPECT_GT(a.zako, 0) << tag(c, seed) << ": no zako came into play";
         EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots never fired at the zako";
+        // Their rounds hit: the zako's hit bodies on their models, the fire line past the
+        // target itself. Downing one (1000 life, nine hits of the demo rifle on one moving
+        // unit) takes the bots more than a minute: the long run asks for it.
+        EXPECT_GT(a.zako_hurt, 0) << tag(c, seed) << ": no round of the bots ever hit a zako";
+        if (c.seconds >= 180) {
+            EXPECT_GT(a.zako_downs, 0) << tag(c, seed) << ": no zako downed in " << c.seconds << " s";
+        }
     } else {
         EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots met and never fired (aim stick and buttons?)";
         EXPECT_GT(a.hurt, 0) << tag(c, seed) << ": no shot ever hurt a robot (hit bodies, hit forms?)";
@@ -793,6 +877,8 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
                             << " never met the game server's " << a.vital[0] << " " << a.vital[1];
     if (c.kind == 2) {
         EXPECT_TRUE(a.stage_info) << tag(c, seed) << ": the game server never took the stage information";
+        // A point taken: the conquest on the game server, its forms to this cabinet.
+        EXPECT_GT(a.owner_changes, 0) << tag(c, seed) << ": no control point changed hands";
         if (a.factor == 1) {
             EXPECT_EQ(a.winner, a.lead_core < 0 ? 0 : a.lead_core) << tag(c, seed);
         }
@@ -804,14 +890,12 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     if (c.kind == 5 && a.factor == 4 && a.top >= 0) {
         EXPECT_EQ(a.winner, a.top) << tag(c, seed) << ": not the best score";
     }
-    const Outcome b = child_run(fx, c, seed, 0);
     ASSERT_TRUE(b.fault.empty()) << tag(c, seed) << ": " << b.fault;
     EXPECT_EQ(b.winner, a.winner) << tag(c, seed);
     EXPECT_EQ(b.frames, a.frames) << tag(c, seed);
     size_t first = 0;
     while (first < a.hashes.size() && first < b.hashes.size() && a.hashes[first] == b.hashes[first]) ++first;
     EXPECT_EQ(b.hashes, a.hashes) << tag(c, seed) << ": the same seed gave another state from second " << first + 1;
-    const Outcome other = child_run(fx, c, seed + 1, 1);
     ASSERT_TRUE(other.fault.empty()) << tag(c, seed + 1) << ": " << other.fault;
     EXPECT_NE(other.pos_hashes, a.pos_hashes) << tag(c, seed) << ": another seed left every robot where it was";
 }
@@ -891,7 +975,7 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
           << ' ' << o.points[1] << ' ' << o.off_field << ' ' << o.shots << ' ' << o.lead_core << ' ' << o.stage_info
           << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs << ' ' << o.server_downs << ' ' << o.deaths[0] << ' '
           << o.deaths[1] << ' ' << o.deaths_early[0] << ' ' << o.deaths_early[1] << ' ' << o.hud[0] << ' ' << o.hud[1]
-          << ' ' << o.hud_lag << ' ' << o.zako << ' ' << o.boss;
+          << ' ' << o.hud_lag << ' ' << o.zako << ' ' << o.boss << ' ' << o.zako_hurt << ' ' << o.zako_downs << ' ' << o.owner_changes;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_runner.h"
@@ -16,6 +17,7 @@
 #include "enemy/ene_id.h"
 #include "movectrl/robctrl.h"
 #include "objective/plant.h"
+#include "stage/colworld.h"
 
 namespace {
 
@@ -175,6 +177,30 @@ TEST_F(BotWorldProviders, WithoutTheirModulesTheProvidersAnswerNone) {
     EXPECT_FALSE(l.lower_onto_bodies(member(0), out));
     EXPECT_FALSE(l.sweep(a, b, 0.5f, 0));
     EXPECT_FALSE(l.sweep(a, b, std::numeric_limits<float>::quiet_NaN(), -1));
+}
+
+// A zako unit's hit body on the fire line: the zako aimed at is no obstacle to its own shot
+// (an enemy's id is its handle, negative as a signed id), another one is.
+TEST_F(BotWorldProviders, TheAimedZakoDoesNotBlockItsOwnFireLine) {
+    ColWorld world;
+    colworld_attach(&world);
+    ColBody* body = nullptr;
+    const int32_t zako = ene_make_id(0, 1, 1, 0, 0, 0), other = ene_make_id(0, 1, 1, 0, 0, 1);
+    ASSERT_LT(zako, 0);
+    // The two spheres a zako's model carries (the second one the shot lines test).
+    ASSERT_TRUE(colbody_create(&body, 0.0f, 1.4f, 0.0f, 1.3f, 8u));
+    ASSERT_TRUE(colbody_create(&body, 0.0f, 1.4f, 0.0f, 0.9f, 16u));
+    colbody_set_owner(&body, uint32_t(zako));
+    const Vec3 at{0, 0, -10};   // placed as a shown unit's body is
+    colbody_set_matrix(&at, nullptr, &body);
+    colbody_update_shapes(body, false);
+    const float from[3] = {0, 1.4f, 0}, to[3] = {0, 1.4f, -20};
+    EXPECT_FALSE(l.fire_line_blocked(from, to, BTK_DANGER_ZAKO, zako, -1, 0));
+    EXPECT_FALSE(l.fire_line_blocked(from, to, BTK_DANGER_ENEMY_OBJECT, zako, -1, 0));
+    EXPECT_TRUE(l.fire_line_blocked(from, to, BTK_DANGER_ZAKO, other, -1, 0));
+    EXPECT_TRUE(l.fire_line_blocked(from, to, BTK_ENEMY, 3, -1, 0));
+    colbody_destroy(&body);
+    colworld_attach(nullptr);
 }
 
 bool g_before_asked = false;

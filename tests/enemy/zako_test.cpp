@@ -282,3 +282,44 @@ TEST_F(Zako, PathHeadroomAndLiquidCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// A unit that has never searched a route finds its first roaming goal on the mesh: the
+// lookup takes the list's navigation object (without it no goal is ever found, so no route
+// is ever searched and the unit never moves).
+TEST_F(Zako, AUnitThatNeverSearchedFindsARoamingPointOnTheMesh) {
+    const NaviWriteSet mesh = navi_triangulate(-100, -100, 100, 100, 5, floor_with_box, nullptr);
+    const std::vector<uint8_t> img = navi_write_mesh(mesh);
+    BotNaviSet set;
+    std::string why;
+    ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
+    g_set = &set;
+    ZakoList* list = zako_list();
+    const EnemyId id = zako_id(1, 0, 0);
+    ASSERT_TRUE(zako_spawn(list, id, 1, true));
+    zako_list_update(*list);   // the list's navigation object, made once the mesh is there
+    ASSERT_NE(list->navi, nullptr);
+    ZakoUnit* u = ene_find_zako(list, id);
+    ASSERT_EQ(u->path.navi, nullptr);
+    Vec3 cell;
+    ASSERT_TRUE(zako_navi_point(u->path, {30, 5, -30}, cell));
+    EXPECT_EQ(u->path.navi, list->navi);
+    EXPECT_EQ(list->navi_users, 1);
+    EXPECT_LT(std::hypot(cell.x - 30, cell.z + 30), 6.0f);
+    EXPECT_FALSE(zako_navi_point(u->path, {300, 5, 300}, cell)) << "off the mesh";
+    // The sensing step's roaming search with that: the first try finds its point.
+    ZakoUnit& fresh = *u;
+    zako_drop_navi(fresh.path);
+    fresh.state = 2;
+    fresh.mind.roam_wanted = 1;
+    fresh.mind.roam_centre = {0, 0, -40};
+    fresh.mind.roam_inner = 5, fresh.mind.roam_outer = 10;
+    zako_sense(fresh);
+    EXPECT_EQ(fresh.mind.roam_found, 1);
+    EXPECT_EQ(fresh.mind.roam_failed, 0);
+    zako_list_destroy();
+    g_set = nullptr;
+}
+
+}  // namespace

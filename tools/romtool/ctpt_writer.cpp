@@ -20,12 +20,21 @@ namespace {
 // ground plane, every point, spot, pod, zone, facility and placement stands on it (the
 // cores at +-90, their spots at +-81): a robot placed beyond the ground falls for ever.
 constexpr float kDemoFieldFit = 0.45f;
+// The neutral point B (the one with ring sub-zones) moved 60 towards team 1's core before the
+// fit (27 m on the ground): half-way between the cores both sides meet and hold their fire
+// lines short of it, so in a one-minute battle it never changed hands; on team 1's half
+// that team reaches it first and takes it.
+constexpr float kNeutralPointShift = 60.0f;
 
 std::vector<CtptStageData> demo_on_the_demo_field() {
     std::vector<CtptStageData> stages = ctpt_data_demo();
     auto fit = [](Vec3& p) { p.x *= kDemoFieldFit, p.z *= kDemoFieldFit; };
     for (CtptStageData& st : stages) {
         for (ControlPointDef& d : st.points) {
+            if (d.flags & CPF_RING_ZONES) {
+                d.pos.z += kNeutralPointShift;
+                for (CtptSubZone& z : d.zones) z.pos.z += kNeutralPointShift;
+            }
             fit(d.pos);
             for (SpawnSpot& sp : d.spots) fit(sp.pos);
             for (PodDef& pd : d.pods) fit(pd.pos);

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "enemy/ene_data.h"
+#include "model/robdata_write.h"
 #include "romtool.h"
 #include "romtool_io.h"
 
@@ -128,11 +130,46 @@ EneData demo_data() {
         g.push_back(group(4, 0, lv, 4, 1, 0, 0x06, {{400, 4, 0, 0}}));                      // objects, sub-kinds 2, 3
         g.push_back(group(1, 2, lv, 1, 2, 0, 0, {{103, 0, 2, 0}}));                         // reserved
         // Zako of the main phase: the spawner asks for levels 1..2, 2..4 or 4..5 by the
-        // main phase's time left, so a short battle gets them too.
-        g.push_back(group(4, 0, 2, 20, 3, 0, 0, {{200, 1, 0, 0}, {200, 1, 0, 1}, {201, 1, 1, 0}}));
-        g.push_back(group(4, 0, 4, 20, 3, 0, 0, {{200, 1, 0, 0}, {200, 1, 0, 1}, {201, 1, 1, 0}}));
+        // main phase's time left, so a short battle gets them too. One walker each: the
+        // main phase's zako come for the players on the ground, where the bots' aim holds
+        // them (a flyer hovers 10 up and is seldom hit).
+        g.push_back(group(4, 0, 2, 20, 3, 0, 0, {{200, 1, 0, 0}}));
+        g.push_back(group(4, 0, 4, 20, 3, 0, 0, {{200, 1, 0, 0}}));
     }
     d.group_sets.push_back(set);
+    return d;
+}
+
+OsoWriteNode zako_node(const char* name, const char* mesh, float sx, float sy, float sz, float y) {
+    OsoWriteNode n;
+    n.name = name;
+    if (mesh) {
+        n.mesh = mesh;
+        n.flags = 0x40;  // drawn as a mesh
+    }
+    n.scale[0] = sx, n.scale[1] = sy, n.scale[2] = sz;
+    n.pos[1] = y;
+    return n;
+}
+
+// A zako unit's box: the "MOTION" node the body leans by, the body under it and the
+// "TURRET" with its muzzle. Node numbers (depth first after the instance's root 0): MOTION
+// 1, BODY 2, TURRET 3, MUZZLE 4; the muzzle is preset slot 0 (muzzles), the turret slot 8
+// (the muzzles' root), the body the thruster slots 17 and 18.
+OsoWriteDesc zako_model(const char* name, float size) {
+    OsoWriteNode motion = zako_node("MOTION", nullptr, 1, 1, 1, 0);
+    motion.children.push_back(zako_node("BODY", "props_demo_box", 1.6f * size, 1.6f * size, 1.6f * size, 1.4f));
+    OsoWriteNode turret = zako_node("TURRET", "props_demo_box", 0.4f * size, 0.4f * size, 1.2f * size, 1.4f + 0.9f * size);
+    OsoWriteNode muzzle = zako_node("MUZZLE", nullptr, 1, 1, 1, 0);
+    muzzle.pos[2] = 0.8f * size;
+    turret.children.push_back(muzzle);
+    motion.children.push_back(turret);
+    OsoWriteDesc d;
+    d.name = name;
+    OsoWriteEntry e(0, {motion}, {"default0"}, {{{1, 0, 60}}});
+    e.index_table.assign(64, 0);
+    e.index_table[0] = 4, e.index_table[8] = 3, e.index_table[17] = 2, e.index_table[18] = 2;
+    d.entries.push_back(std::move(e));
     return d;
 }
 
@@ -141,6 +178,28 @@ bool write_to(const fs::path& file) {
 }
 
 }  // namespace
+
+void enemy_demo_add_zako_models(std::vector<OsoWriteDesc>& descs) {
+    // The ids the zako kinds' models are created from: kind 0 (the walker) 0x601900 and,
+    // for its second variant, 0x601A00; kind 1 0x601700, kind 2 0x601B00, kind 3 0x601800.
+    const struct {
+        size_t at;
+        const char* name;
+        float size;
+    } zako[] = {{0x17, "OSOENE_ZAKO_K1", 1.2f}, {0x18, "OSOENE_ZAKO_K3", 1.0f}, {0x19, "OSOENE_ZAKO_K0", 1.0f},
+                {0x1A, "OSOENE_ZAKO_K0B", 1.0f}, {0x1B, "OSOENE_ZAKO_K2", 1.0f}};
+    for (const auto& z : zako) {
+        while (descs.size() <= z.at) {
+            OsoWriteDesc spare;
+            spare.name = "OSOENE_SPARE" + std::to_string(descs.size());
+            OsoWriteNode root;
+            root.name = "ROOT";
+            spare.entries.push_back(OsoWriteEntry{0, {root}});
+            descs.push_back(std::move(spare));
+        }
+        descs[z.at] = zako_model(z.name, z.size);
+    }
+}
 
 int enemy_build(const fs::path&, const fs::path& rom) { return write_to(rom / "enemy.bin") ? 0 : 1; }
 

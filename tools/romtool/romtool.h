@@ -2,6 +2,7 @@
 // row to the table in writers.cpp.
 #pragma once
 #include <filesystem>
+#include <vector>
 
 struct RomWriter {
     const char* name;
@@ -14,3 +15,8 @@ struct RomWriter {
 
 // The table, ended by a row with a null name.
 const RomWriter* romtool_writers();
+
+struct OsoWriteDesc;
+// The demo zako units' box models (descriptions 0x17..0x1B of rom/oso/oso_vehicle.bin,
+// the scene-object file the zako models are looked up in), written over the file's spares.
+void enemy_demo_add_zako_models(std::vector<OsoWriteDesc>& descs);

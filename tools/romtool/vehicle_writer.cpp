@@ -1,9 +1,12 @@
 // Vehicle writer: `build` writes rom/vehicle.bin, the model side of the vehicle type
 // table (type 0 a repair pod, type 2 a two-seat ground vehicle), and their box models
 // rom/oso/oso_vehicle.bin: the pod's body with a seat node, the vehicle's body with the
-// driver's seat and a gun on a base, yaw and pitch node with a muzzle.
+// driver's seat and a gun on a base, yaw and pitch node with a muzzle; the same file holds
+// the demo zako units' models (enemy_writer.cpp).
 #include <cstdio>
 
+#include "model/robdata_write.h"
+#include "objective/ctpt_art.h"
 #include "objective/vehicle_table.h"
 #include "romtool.h"
 #include "romtool_io.h"
@@ -14,7 +17,10 @@ namespace {
 
 int write_vehicles(const fs::path& rom) {
     if (!romtool_write(rom / "vehicle.bin", vehicle_table_write(vehicle_table_demo()))) return 1;
-    return romtool_write(rom / "oso" / "oso_vehicle.bin", vehicle_demo_file()) ? 0 : 1;
+    std::vector<OsoWriteDesc> descs = vehicle_demo_descs();
+    ctpt_demo_add_vehicle_file_models(descs);  // the repair pod and recon facility models
+    enemy_demo_add_zako_models(descs);
+    return romtool_write(rom / "oso" / "oso_vehicle.bin", oso_file_write(descs)) ? 0 : 1;
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ const RomWriter kWriters[] = {
     {"ctpt", "writes rom/ctpt.bin and rom/oso/oso_cmn.bin, the demo stage's control points, plants, recon facilities and their models (generated)", ctpt_build, ctpt_run},
     {"enemy", "writes rom/enemy.bin, the demo stage's enemy data (generated)", enemy_build, enemy_run},
     {"cstm", "writes rom/cstm_item.bin, the demo customise item table (generated)", cstm_build, cstm_run},
-    {"vehicle", "writes rom/vehicle.bin and rom/oso/oso_vehicle.bin, the demo vehicle types (generated)", vehicle_build,
+    {"vehicle", "writes rom/vehicle.bin and rom/oso/oso_vehicle.bin, the demo vehicle types and the zako models (generated)", vehicle_build,
      vehicle_run},
     {"as", "writes the demo cut-scenes rom/as/as_test.bin and as_test2.bin, the demo robot parts "
            "rom/robot_parts_data.bin and the demo ranking answers rom/ranking/*.bin (generated)",

@@ -454,6 +454,10 @@ void zako_mark_danger(ZakoPath& p, const Vec3& point) {
 }
 
 bool zako_navi_point(ZakoPath& p, const Vec3& point, Vec3& out) {
+    // The roaming goal is looked up before the unit's first route search: the block takes the
+    // list's navigation object here too, or a unit that has never searched could never find
+    // a goal to search for.
+    if (!p.navi) p.navi = zako_take_navi();
     if (!p.navi) return false;
     int32_t cell = -1;
     const Vec3 at = dropped(point);
