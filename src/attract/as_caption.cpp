@@ -125,18 +125,6 @@ bool draw_plain(SprDraw* s, const char* text, int font, float size, uint32_t col
     if (s && text && text[0]) spr_draw_text(font, text, s, size, colour, align, 0);
     return true;
 }
-// A record moved by (dx, dy) in its own frame.
-SprDraw moved(const SprDraw* s, float dx, float dy) {
-    SprDraw d = *s;
-    if (d.flags & SPR_USE_MATRIX) {
-        d.matrix[12] += dx * d.matrix[0] + dy * d.matrix[4];
-        d.matrix[13] += dx * d.matrix[1] + dy * d.matrix[5];
-    } else {
-        d.pos[0] += dx * d.scale[0];
-        d.pos[1] += dy * d.scale[1];
-    }
-    return d;
-}
 
 // The stage's display name, then its icons one after another to its right, each centred on
 // the name's height and 2 units lower.
@@ -157,7 +145,7 @@ bool draw_subtitle(SprDraw* s, const CaptionInputs& in) {
     float x = name_w + 1.0f;
     for (int i = 0; i < n; ++i) {
         const float w = float(std::max(0, spr_get_width(icons[i]))), h = float(std::max(0, spr_get_height(icons[i])));
-        SprDraw d = moved(s, x, (name_h - h) * 0.5f + 2.0f);
+        SprDraw d = spr_draw_moved(s, x, (name_h - h) * 0.5f + 2.0f);
         d.flags &= ~uint32_t(SPR_ALIGN_LT | SPR_ALIGN_CT | SPR_ALIGN_RT | SPR_ALIGN_LC | SPR_ALIGN_CC | SPR_ALIGN_RC |
                              SPR_ALIGN_LB | SPR_ALIGN_CB | SPR_ALIGN_RB | SPR_RECT_BOUND);
         d.flags |= SPR_ALIGN_LT;  // placed by the top-left corner

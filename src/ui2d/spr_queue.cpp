@@ -103,6 +103,18 @@ void spr_half_clear(SprHalf& h) {
     h.used = 0;
 }
 
+SprDraw spr_draw_moved(const SprDraw* r, float dx, float dy) {
+    SprDraw d = *r;
+    if (d.flags & SPR_USE_MATRIX) {
+        d.matrix[12] += dx * d.matrix[0] + dy * d.matrix[4];
+        d.matrix[13] += dx * d.matrix[1] + dy * d.matrix[5];
+    } else {
+        d.pos[0] += dx * d.scale[0];
+        d.pos[1] += dy * d.scale[1];
+    }
+    return d;
+}
+
 void spr_draw_init(SprDraw* r) {
     std::memset(r, 0, sizeof *r);
     r->scale[0] = r->scale[1] = 1.f;

@@ -51,6 +51,8 @@ constexpr int SPR_LISTS = 32;
 constexpr int SPR_NODES = 5120;
 
 void spr_draw_init(SprDraw* r);
+// A copy of a record moved by (dx, dy) in its own frame (through its matrix when it has one).
+SprDraw spr_draw_moved(const SprDraw* r, float dx, float dy);
 bool spr_draw_set_entry(SprDraw* r, Texture* t);
 bool spr_draw_add_texture(SprDraw* r, SprDraw* next);
 void spr_draw(const SprDraw* r);

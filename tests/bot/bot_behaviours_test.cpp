@@ -788,6 +788,16 @@ bool stepped(float x, float, float* y, const void*) {
     return true;
 }
 
+// The stepped floor as the navigation a bot walks.
+void stepped_navi(BotNaviSet& set, std::unique_ptr<BotNavi>& n) {
+    const std::vector<uint8_t> img = navi_write_mesh(navi_triangulate(0, 0, 100, 100, 10, stepped, nullptr));
+    std::string why;
+    ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
+    n.reset(bot_navi_create(NAVI_KIND_MESH));
+    n->setup(&set);
+    bot_navi_setup_on(&set);
+}
+
 TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFirst) {
     no_foe();
     BotWorldLinks links = bot_world_links();
@@ -815,13 +825,8 @@ TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFirst) {
         SCOPED_TRACE(testing::Message() << "rise " << r.rise << (r.saved ? ", unit saved" : ""));
         g_rise = r.rise;
         BotNaviSet stepped_set;
-        const NaviWriteSet w = navi_triangulate(0, 0, 100, 100, 10, stepped, nullptr);
-        const std::vector<uint8_t> img = navi_write_mesh(w);
-        std::string why;
-        ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &stepped_set, &why)) << why;
-        std::unique_ptr<BotNavi> n(bot_navi_create(NAVI_KIND_MESH));
-        n->setup(&stepped_set);
-        bot_navi_setup_on(&stepped_set);
+        std::unique_ptr<BotNavi> n;
+        ASSERT_NO_FATAL_FAILURE(stepped_navi(stepped_set, n));
         c.navi = n.get();
         c.flags = 0, c.timer = 0, c.dest_stack_count = 0, c.route_state = 0;
         place(42, 50);
@@ -1200,13 +1205,8 @@ TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFromTheRealProbe) {
     bot_set_stage_links(sl);
     g_rise = 10;
     BotNaviSet stepped_set;
-    const NaviWriteSet w = navi_triangulate(0, 0, 100, 100, 10, stepped, nullptr);
-    const std::vector<uint8_t> img = navi_write_mesh(w);
-    std::string why;
-    ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &stepped_set, &why)) << why;
-    std::unique_ptr<BotNavi> n(bot_navi_create(NAVI_KIND_MESH));
-    n->setup(&stepped_set);
-    bot_navi_setup_on(&stepped_set);
+    std::unique_ptr<BotNavi> n;
+    ASSERT_NO_FATAL_FAILURE(stepped_navi(stepped_set, n));
     c.navi = n.get();
     c.flags = 0, c.timer = 0, c.dest_stack_count = 0, c.route_state = 0;
     place(42, 50);

@@ -89,12 +89,16 @@ bool floor_with_box(float x, float z, float* y, const void*) {
     return !(x > 10 && x < 20 && z > 10 && z < 20);
 }
 
-TEST_F(Zako, FollowsAPathOnTheMeshAndStopsAtItsGoal) {
-    const NaviWriteSet mesh = navi_triangulate(-100, -100, 100, 100, 5, floor_with_box, nullptr);
-    const std::vector<uint8_t> img = navi_write_mesh(mesh);
-    BotNaviSet set;
+// The 200 m floor with its box as a navigation mesh.
+void box_mesh(BotNaviSet& set) {
+    const std::vector<uint8_t> img = navi_write_mesh(navi_triangulate(-100, -100, 100, 100, 5, floor_with_box, nullptr));
     std::string why;
     ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
+}
+
+TEST_F(Zako, FollowsAPathOnTheMeshAndStopsAtItsGoal) {
+    BotNaviSet set;
+    ASSERT_NO_FATAL_FAILURE(box_mesh(set));
     g_set = &set;
     ZakoList* list = zako_list();
     const EnemyId id = zako_id(1, 0, 1);   // a flying unit
@@ -240,11 +244,8 @@ TEST(ZakoBody, KnockedBodyTiltsAndRecovers) {
 // The path measures the headroom of three more cells a step (the ceiling over the cell less
 // 1.4 and 2.8); on cells flagged 0x200 the unit keeps to the liquid surface above them.
 TEST_F(Zako, PathHeadroomAndLiquidCells) {
-    const NaviWriteSet mesh = navi_triangulate(-100, -100, 100, 100, 5, floor_with_box, nullptr);
-    const std::vector<uint8_t> img = navi_write_mesh(mesh);
     BotNaviSet set;
-    std::string why;
-    ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
+    ASSERT_NO_FATAL_FAILURE(box_mesh(set));
     g_set = &set;
     ZakoMindLinks mind;
     mind.ceiling = [](const Vec3&, float& h) {
@@ -289,11 +290,8 @@ namespace {
 // lookup takes the list's navigation object (without it no goal is ever found, so no route
 // is ever searched and the unit never moves).
 TEST_F(Zako, AUnitThatNeverSearchedFindsARoamingPointOnTheMesh) {
-    const NaviWriteSet mesh = navi_triangulate(-100, -100, 100, 100, 5, floor_with_box, nullptr);
-    const std::vector<uint8_t> img = navi_write_mesh(mesh);
     BotNaviSet set;
-    std::string why;
-    ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
+    ASSERT_NO_FATAL_FAILURE(box_mesh(set));
     g_set = &set;
     ZakoList* list = zako_list();
     const EnemyId id = zako_id(1, 0, 0);

@@ -88,32 +88,13 @@ bool sprite(SprDraw* s, uint32_t id) {
 // A sprite centred on the node's own picture (moved by half the size differences).
 void sprite_centred(const SprDraw* s, uint32_t id, uint32_t extra_flags = 0) {
     if (!s) return;
-    SprDraw d = *s;
     const int ow = width_of(s->sprite_id), oh = height_of(s->sprite_id);
     const int nw = width_of(id), nh = height_of(id);
     const float dx = ow > 0 && nw > 0 ? float(ow - nw) * 0.5f : 0.0f;
     const float dy = oh > 0 && nh > 0 ? float(oh - nh) * 0.5f : 0.0f;
-    if (d.flags & SPR_USE_MATRIX) {
-        d.matrix[12] += dx * d.matrix[0] + dy * d.matrix[4];
-        d.matrix[13] += dx * d.matrix[1] + dy * d.matrix[5];
-    } else {
-        d.pos[0] += dx * d.scale[0];
-        d.pos[1] += dy * d.scale[1];
-    }
+    SprDraw d = spr_draw_moved(s, dx, dy);
     d.flags |= extra_flags;
     aet_node_draw_sprite(nullptr, &d, id);
-}
-// A record moved by (dx, dy) in its own frame.
-SprDraw moved(const SprDraw* s, float dx, float dy) {
-    SprDraw d = *s;
-    if (d.flags & SPR_USE_MATRIX) {
-        d.matrix[12] += dx * d.matrix[0] + dy * d.matrix[4];
-        d.matrix[13] += dx * d.matrix[1] + dy * d.matrix[5];
-    } else {
-        d.pos[0] += dx * d.scale[0];
-        d.pos[1] += dy * d.scale[1];
-    }
-    return d;
 }
 
 const uint8_t* rule_of(int index) {
@@ -127,7 +108,7 @@ bool badges(SprDraw* s, int kind, uintptr_t mask) {
     uint32_t ids[16];
     const int n = ms_badge_sprites(kind, uint16_t(mask & 0xFFFF), ids, 16);
     for (int i = 0; i < n; ++i) {
-        SprDraw d = moved(s, 0.0f, 12.0f * float(i));
+        SprDraw d = spr_draw_moved(s, 0.0f, 12.0f * float(i));
         aet_node_draw_sprite(nullptr, &d, ids[i]);
     }
     return true;
@@ -162,13 +143,13 @@ bool stage_sub(SprDraw* s, uintptr_t value, bool centred) {
     // The text's own alignment decides where its right end falls.
     const uint32_t align = p ? p->align : 0;
     const float text_left = align & 0x1 ? -text_w * 0.5f : align & 0x2 ? -text_w : 0.0f;
-    SprDraw at = moved(s, shift, 0.0f);
+    SprDraw at = spr_draw_moved(s, shift, 0.0f);
     if (*sub) aet_node_draw_text(nullptr, sub, &at);
     float x = shift + text_left + text_w;
     const float line_h = p && p->size > 0 ? p->size : float(height_of(s->sprite_id));
     for (int i = 0; i < n; ++i) {
         const float ih = float(height_of(icons[i]));
-        SprDraw d = moved(s, x, (line_h - ih) * 0.5f);
+        SprDraw d = spr_draw_moved(s, x, (line_h - ih) * 0.5f);
         // Placed by their top-left corner, whatever the node's text alignment.
         d.flags &= ~uint32_t(SPR_ALIGN_LT | SPR_ALIGN_CT | SPR_ALIGN_RT | SPR_ALIGN_LC | SPR_ALIGN_CC | SPR_ALIGN_RC |
                              SPR_ALIGN_LB | SPR_ALIGN_CB | SPR_ALIGN_RB | SPR_RECT_BOUND);
