@@ -788,6 +788,19 @@ bool stepped(float x, float, float* y, const void*) {
     return true;
 }
 
+// Six running stage units along x = 45, 10 m apart.
+void six_running_units() {
+    BotWorldLinks links = bot_world_links();
+    links.unit_count = [] { return 6; };
+    links.unit = [](int index, BotUnitInfo* out) {
+        *out = BotUnitInfo{};
+        out->position[0] = 45, out->position[2] = 10 * float(index);
+        out->flag = true;
+        return true;
+    };
+    bot_set_world_links(links);
+}
+
 // The stepped floor as the navigation a bot walks.
 void stepped_navi(BotNaviSet& set, std::unique_ptr<BotNavi>& n) {
     const std::vector<uint8_t> img = navi_write_mesh(navi_triangulate(0, 0, 100, 100, 10, stepped, nullptr));
@@ -800,15 +813,7 @@ void stepped_navi(BotNaviSet& set, std::unique_ptr<BotNavi>& n) {
 
 TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFirst) {
     no_foe();
-    BotWorldLinks links = bot_world_links();
-    links.unit_count = [] { return 6; };
-    links.unit = [](int index, BotUnitInfo* out) {
-        *out = BotUnitInfo{};
-        out->position[0] = 45, out->position[2] = 10 * float(index);
-        out->flag = true;
-        return true;
-    };
-    bot_set_world_links(links);
+    six_running_units();
     BotStageLinks sl = bot_stage_links();
     sl.cell_probe = [](const float centre[3], uint32_t keys[2], int* unit) {
         keys[0] = keys[1] = 0xFFFFFFFFu;
@@ -1184,15 +1189,7 @@ namespace {
 // stage unit's deck their unit word, and the goto rides the unit that carries the way up.
 TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFromTheRealProbe) {
     no_foe();
-    BotWorldLinks links = bot_world_links();
-    links.unit_count = [] { return 6; };
-    links.unit = [](int index, BotUnitInfo* out) {
-        *out = BotUnitInfo{};
-        out->position[0] = 45, out->position[2] = 10 * float(index);
-        out->flag = true;
-        return true;
-    };
-    bot_set_world_links(links);
+    six_running_units();
     ColWorld world;
     colworld_attach(&world);
     ColBody* body = nullptr;   // stage unit 5's hull under the cells of x 40..50
