@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+struct NetSessionLinks;
+
 struct GnEndpoints {
     int32_t server_mode = 0;  // 0 normal, 1 emulation, 2 local
     int32_t cabinet = 1;      // k: the cabinet's own address is 127.0.0.(10+k)
@@ -19,3 +21,13 @@ struct GnEndpoints {
 
 // Reads the launch settings and the environment; out-of-range values keep the defaults.
 GnEndpoints gn_endpoints();
+
+// The endpoints of cabinet `cabinet` (1..200, its own address 127.0.0.(10+k)) in session
+// mode `mode` against stand-ins on these ports.
+GnEndpoints gn_endpoints_of(int32_t mode, int32_t cabinet, uint16_t matching_port, uint16_t ping_port);
+
+// Points the session's links at the stand-ins: the session mode, the cabinet number, its
+// own address and the matching server's address and ports, a client's start-up mode (0)
+// and a network service ready at once (the stand-ins ask for no authentication). The
+// links read a copy of `e` kept here (one cabinet a process).
+void gn_endpoints_apply(NetSessionLinks& links, const GnEndpoints& e);

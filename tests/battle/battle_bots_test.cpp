@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,26 +22,18 @@
 #include <vector>
 
 #include "arms/arms.h"
-#include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "base/log.h"
-#include "base/mtxstack.h"
 #include "base/rand.h"
 #include "base/task.h"
 #include "bot/bot_manager.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gameforms.h"
-#include "core/gamerule.h"
-#include "core/setupnet.h"
-#include "customize/cstm_table.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
-#include "enemy/lifecycle.h"
 #include "enemy/zako/zako.h"
 #include "core/gamemode.h"
-#include "core/strtbl.h"
 #include "core/wiring.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/lifecycle.h"
@@ -54,14 +45,9 @@
 #include "gamesrv/gs_field.h"
 #include "gamesrv/gs_internal.h"
 #include "hud/battle_hud.h"
-#include "model/robact.h"
 #include "model/scnobj.h"
-#include "model/robbody.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
-#include "movectrl/robmove.h"
-#include "movectrl/robparam.h"
-#include "movectrl/seqmot.h"
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
 #include "bot/behave/bot_behave.h"
@@ -78,6 +64,7 @@
 #include "score/score_record.h"
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
+#include "battle/battle_harness.h"
 
 using namespace gsm;
 
@@ -98,55 +85,6 @@ bool count_script_faults(int, const char* text) {
 }
 
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-// What this cabinet receives of the battle: the game server's rule (taken into the battle
-// set-up as the cabinet's game-setting screen takes it) and its result form at the end.
-struct ResultWatch : ReceiverIF {
-    ResultWatch() : ReceiverIF(0) {}
-    bool on_GameRule(NetSource, NetForm_GameRule& f) override {
-        if (!rule_seen) rule_seen = true, apply_battle_form(f);
-        return false;
-    }
-    bool rule_seen = false;
-    bool on_GameResult(NetSource, NetForm_GameResult& f) override {
-        if (!seen) seen = true, result = f;
-        return false;
-    }
-    bool seen = false;
-    NetForm_GameResult result;
-};
-
-// The demo motion sequences have no walk transitions: sequences in which the stick walks
-// the robot (stand, turn, walk, dash and the air sequences, one looping motion each).
-struct SeqDef {
-    int seq, cls, posture;
-};
-const SeqDef kSeqs[] = {{1, 0, 0}, {3, 1, 0}, {2, 2, 0}, {4, 3, 0}, {5, 0, 2}, {6, 0, 3}, {7, 2, 2}, {8, 3, 3}, {9, 2, 3}};
-
-SeqmotEntryDesc looping(uint32_t motion) {
-    SeqmotEntryDesc e;
-    e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
-    for (int k = 0; k < 3; ++k) e.upper_motion[k] = e.lower_motion[k] = k == 0 ? motion : SEQ_NO_MOTION;
-    return e;
-}
-
-bool install_walk_sequences() {
-    SeqmotDesc d;
-    for (int r = 0; r < SEQ_ROWS; ++r) {
-        auto& row = d.rows[r];
-        row.assign(SEQ_COUNT, looping(10));
-        for (const SeqDef& q : kSeqs) row[size_t(q.seq)] = looping(100u + uint32_t(q.seq));
-    }
-    for (const SeqDef& q : kSeqs) d.info[q.seq] = {0, q.cls, q.posture, 0};
-    for (int cur = 0; cur <= 9; ++cur)
-        for (const SeqDef& q : kSeqs) d.transitions.push_back({cur, 0, q.posture, q.cls, q.seq});
-    const std::vector<uint8_t> file = seqmot_write(d);
-    SeqmotData data;
-    std::string err;
-    if (!seqmot_parse(file.data(), file.size(), data, err)) return false;
-    seqmot_install(std::move(data));
-    return true;
-}
 
 // Actions in which a bot waits on purpose (sniping, waiting at an emitter): their stuck
 // counter is no fault. By the script's name.
@@ -208,25 +146,13 @@ struct Outcome {
     std::string fault;             // the first fault seen, with its frame
 };
 
-class BotsBattle : public FldFixture {
+class BotsBattle : public BattleHarness {
 public:
-    ColWorld world;
-
     void SetUp() override {
-        FldFixture::SetUp();
-        demo_body(0);  // the demo stage's ground and boxes
-        const std::string cmd =
-            std::string(QVD_ROMTOOL) + " movectrl " + dir + "/opt/rom " + QVD_SOURCE_DIR + "/data/arms/arms.txt";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        // The bots' navigation, points and scripts as the project's demo data builds them.
-        for (const char* to : {"/opt/rom/bot/", "/rom/bot/"}) {
-            std::filesystem::create_directories(dir + to);
-            for (const auto& e : std::filesystem::directory_iterator(std::string(QVD_BINARY_DIR) + "/rom/bot"))
-                std::filesystem::copy_file(e.path(), dir + to + e.path().filename().string(),
-                                           std::filesystem::copy_options::overwrite_existing);
-        }
+        BattleHarness::SetUp();
+        if (HasFatalFailure()) return;
         // The demo stage's control points, spawn spots and stage information as romtool writes
-        // them (on the demo field's ground): every spot must stand on it.
+        // them: every spot must stand on the demo field's ground.
         {
             std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/ctpt.bin", std::ios::binary);
             const std::vector<uint8_t> img((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -239,30 +165,9 @@ public:
                     for (const SpawnSpot& sp : d.spots)
                         ASSERT_TRUE(std::fabs(sp.pos.x) < 100.0f && std::fabs(sp.pos.z) < 100.0f)
                             << "a spawn spot beyond the demo ground: " << sp.pos.x << " " << sp.pos.z;
-            for (const char* to : {"/opt/rom/", "/rom/"})
-                std::filesystem::copy_file(std::string(QVD_BINARY_DIR) + "/rom/ctpt.bin", dir + to + "ctpt.bin",
-                                           std::filesystem::copy_options::overwrite_existing);
         }
-        // The customise items (the robots' arms come from them) and the demo stage's enemies,
-        // as romtool writes them.
-        for (const char* to : {"/opt/rom/", "/rom/"})
-            for (const char* file : {"cstm_item.bin", "enemy.bin"})
-                std::filesystem::copy_file(std::string(QVD_BINARY_DIR) + "/rom/" + file, dir + to + file,
-                                           std::filesystem::copy_options::overwrite_existing);
-        // The scene-object files (the zako units' models and their hit bodies among them).
-        for (const char* to : {"/opt/rom/oso/", "/rom/oso/"}) {
-            std::filesystem::create_directories(dir + to);
-            for (const auto& e : std::filesystem::directory_iterator(std::string(QVD_BINARY_DIR) + "/rom/oso"))
-                std::filesystem::copy_file(e.path(), dir + to + e.path().filename().string(),
-                                           std::filesystem::copy_options::overwrite_existing);
-        }
-        {
-            const std::vector<uint8_t> b = strtbl_write({{"title"}});
-            std::ofstream out(dir + "/opt/rom/string.bin", std::ios::binary);
-            out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-        }
+        copy_scene_objects();
     }
-    void TearDown() override { FldFixture::TearDown(); }
 
     // One battle from a clean start; every fault is reported with the case and the seed.
     Outcome run(const BattleCase& c, uint32_t seed) {
@@ -283,11 +188,7 @@ public:
             // sends it when the session is in its battle state), filled as the wiring fills it.
             if (!stage_info_sent && gs_battle_mode()) {
                 NetForm_StageInfo si;
-                si.clear();
-                si.hdr_flag = kNetFlagReliable;
-                si.pid = int8_t(net_get_my_player_id());
-                const SetupNetSeam& seam = setup_net_seam();
-                if (!seam.fill_stage_info || !seam.fill_stage_info(0, si)) o.fault = "no stage information to send";
+                if (!fill_stage_info(si)) o.fault = "no stage information to send";
                 send(si);
                 stage_info_sent = true;
                 if (std::getenv("QVD_BATTLE_TRACE"))
@@ -454,32 +355,8 @@ public:
             log_set_hooks(h);
             g_script_errors = g_script_runaways = 0;
         }
-        task_system_init();
-        game_flow_reset();  // as start-up: the flow's rule is the battle set-up's, which the game server fills
-        ASSERT_TRUE(strtbl_load_at_startup());
-        arms_table_load();
-        ASSERT_TRUE(cstm_table_init());
-        robparam_load();
-        enemy_table_init();
-        load_enemy_data();  // the co-op battle's enemies
-        ASSERT_TRUE(install_walk_sequences());
-        ctpt_data_clear();  // read again from this run's rom/ctpt.bin when the control points open
-        ctpt_seed_random(seed);
-        bot_scripts_load();  // bot_data.bin with the project's own scripts, as start-up loads it
-        {
-            // The battle's own order of the demo states: a control point to take ranks above
-            // danger. In the demo order danger comes first, and every armed robot facing a bot
-            // across the field is danger: the bots back away from each other and never meet.
-            BotData d = bot_data();
-            for (auto& set : d.state_sets) {
-                auto a = std::find(set.begin(), set.end(), 1);
-                if (a == set.end()) continue;
-                set.erase(a);
-                auto b = std::find(set.begin(), set.end(), 4);
-                set.insert(b == set.end() ? b : b + 1, 1);
-            }
-            bot_data_install(std::move(d));
-        }
+        bring_up(seed);
+        if (HasFatalFailure()) return;
         if (inject_faults) {
             // Every script's exec errors on each 100th call (the first also loops endlessly
             // on each 250th); every init fails or loops.
@@ -501,12 +378,6 @@ public:
             }
             bot_data_install(std::move(faulty));
         }
-        robctrl_set_frame_time(1.0f, 1);
-        mtx_init();
-        motion_bodies_init();
-        rob_act_pool_init();
-        colworld_attach(&world);
-        player_system().reset_all();
 
         // The cabinet's network task with the loop-back sender in front; the game server
         // hosted behind it.
@@ -520,29 +391,12 @@ public:
         // The seed after the transport's start-up, which seeds the generator from its clock;
         // the bots' shared seed is drawn from it when the bot task opens.
         game_srand(seed);
-        net_reset_game_setup(setup_);
-        watch_.reset(new ResultWatch);  // the cabinet's receiver of the battle's set-up forms
+        open_setup();  // the cabinet's receivers of the battle's set-up forms
 
         // The host cabinet's rule, option and entry.
-        NetForm_GameRule r;
-        GameRuleRecord defaults;
-        game_rule_init(&defaults);  // the core damages of the set-up's rule
-        r.cp_conquest_damage = defaults.cp_conquest_damage;
-        r.cp_player_damage_ratio = defaults.cp_player_damage_ratio;
-        r.battle_kind = int8_t(c.kind);
-        r.max_player = int8_t(c.max_player);
-        r.max_client = int8_t(c.max_player);
-        r.max_bot = int8_t(c.max_bot);
-        r.map_sel_mode = 0;
-        r.stage = 3;
-        for (uint8_t& s : r.stages) s = 0xFF;
-        NetForm_GameOption opt;
-        opt.normal_time = int16_t(c.seconds);
+        NetForm_GameRule r = battle_rule(c.kind, c.max_player, c.max_bot);
+        NetForm_GameOption opt = battle_option(c.seconds);
         opt.anteroom_time = 60;
-        opt.team = -1;
-        opt.start_intvl = 0;
-        opt.num_cli_diff_end_room = 3;
-        opt.max_cli_team_diff = 1;
         send(r);
         send(opt);
         NetForm_GameIn5 in;
@@ -568,20 +422,7 @@ public:
         close_all_tasks();
         gs_server_remove();
         gs_ = nullptr;
-        net_free_game_setup(setup_);
-        watch_.reset();
-        player_system().reset_all();
-        rob_act_pool_free();
-        arms_table_clear();
-        cstm_table_release();
-        seqmot_unload();
-        enemy_data_free();
-        ctpt_data_clear();
-        robparam_release();
-        robparam_setup();
-        strtbl_free();
-        robctrl_set_frame_time(0.0f, 1);
-        colworld_attach(nullptr);
+        release();
         net_clock_set_base_timer(nullptr);
     }
 
@@ -751,8 +592,6 @@ public:
 
     bool inject_faults = false;
     GsGame* gs_ = nullptr;
-    NetGameSetupImpl* setup_ = nullptr;
-    std::unique_ptr<ResultWatch> watch_;
 };
 
 std::string tag(const BattleCase& c, uint32_t seed) {

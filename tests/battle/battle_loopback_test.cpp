@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -30,26 +29,18 @@
 #include <vector>
 
 #include "arms/arms.h"
-#include "arms/armstable.h"
-#include "base/mtxstack.h"
 #include "base/rand.h"
 #include "base/task.h"
 #include "bot/bot_core.h"
 #include "bot/bot_manager.h"
 #include "bot/lifecycle.h"
-#include "bot/script/bot_data.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gameforms.h"
 #include "core/gamemode.h"
-#include "core/gamerule.h"
-#include "core/setupnet.h"
-#include "core/strtbl.h"
 #include "core/wiring.h"
-#include "customize/cstm_table.h"
 #include "enemy/ene_manager.h"
-#include "enemy/lifecycle.h"
 #include "gamenet/game_setup.h"
+#include "gamenet/gn_endpoints.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_links.h"
 #include "gamenet/net_sender.h"
@@ -60,21 +51,16 @@
 #include "gamesrv/gs_internal.h"
 #include "gamesrv/gs_server.h"
 #include "hud/battle_hud.h"
-#include "model/robact.h"
-#include "model/robbody.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
-#include "movectrl/robmove.h"
-#include "movectrl/robparam.h"
-#include "movectrl/seqmot.h"
 #include "netform/forms.h"
 #include "netform/receiver.h"
-#include "objective/ctpt_data.h"
 #include "objective/ctpt_query.h"
 #include "player/player_system.h"
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
 #include "support/gn_standins.h"
+#include "battle/battle_harness.h"
 
 using namespace gsm;
 
@@ -106,89 +92,16 @@ struct CabinetOutcome {
     std::string fault;
 };
 
-// The demo motion sequences have no walk transitions: sequences in which the stick walks
-// the robot (the same set the in-process bots battle installs).
-struct SeqDef {
-    int seq, cls, posture;
-};
-const SeqDef kSeqs[] = {{1, 0, 0}, {3, 1, 0}, {2, 2, 0}, {4, 3, 0}, {5, 0, 2}, {6, 0, 3}, {7, 2, 2}, {8, 3, 3}, {9, 2, 3}};
-
-SeqmotEntryDesc looping(uint32_t motion) {
-    SeqmotEntryDesc e;
-    e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
-    for (int k = 0; k < 3; ++k) e.upper_motion[k] = e.lower_motion[k] = k == 0 ? motion : SEQ_NO_MOTION;
-    return e;
-}
-
-bool install_walk_sequences() {
-    SeqmotDesc d;
-    for (int r = 0; r < SEQ_ROWS; ++r) {
-        auto& row = d.rows[r];
-        row.assign(SEQ_COUNT, looping(10));
-        for (const SeqDef& q : kSeqs) row[size_t(q.seq)] = looping(100u + uint32_t(q.seq));
-    }
-    for (const SeqDef& q : kSeqs) d.info[q.seq] = {0, q.cls, q.posture, 0};
-    for (int cur = 0; cur <= 9; ++cur)
-        for (const SeqDef& q : kSeqs) d.transitions.push_back({cur, 0, q.posture, q.cls, q.seq});
-    const std::vector<uint8_t> file = seqmot_write(d);
-    SeqmotData data;
-    std::string err;
-    if (!seqmot_parse(file.data(), file.size(), data, err)) return false;
-    seqmot_install(std::move(data));
-    return true;
-}
-
-// The cabinet's receiver of the battle's rule (taken into the battle set-up as the
-// game-setting screen takes it) and of its result.
-struct ResultWatch : ReceiverIF {
-    ResultWatch() : ReceiverIF(0) {}
-    bool on_GameRule(NetSource, NetForm_GameRule& f) override {
-        if (!rule_seen) rule_seen = true, apply_battle_form(f);
-        return false;
-    }
-    bool rule_seen = false;
-    bool on_GameResult(NetSource, NetForm_GameResult& f) override {
-        if (!seen) seen = true, result = f;
-        return false;
-    }
-    bool seen = false;
-    NetForm_GameResult result;
-};
-
-// This process's cabinet number and the stand-in servers' ports (the network links ask).
+// This process's cabinet number and the stand-in servers' ports (the network links point there).
 int g_cabinet = 0;
 int g_match_port = 0, g_ping_port = 0;
 
-class LoopbackBattle : public FldFixture {
+class LoopbackBattle : public BattleHarness {
 public:
-    ColWorld world;
-
-    // The demo data the in-process bots battle uses: the stage's ground, romtool's
-    // movement data, the bots' navigation and scripts, the control points, the customise
-    // items and the enemies.
-    void SetUp() override {
-        FldFixture::SetUp();
-        demo_body(0);
-        const std::string cmd = std::string(QVD_ROMTOOL) + " movectrl " + dir + "/opt/rom " + QVD_SOURCE_DIR +
-                                "/data/arms/arms.txt >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
-        for (const char* to : {"/opt/rom/", "/rom/"}) {
-            std::filesystem::create_directories(dir + to + "bot");
-            for (const auto& e : std::filesystem::directory_iterator(rom + "bot"))
-                std::filesystem::copy_file(e.path(), dir + to + "bot/" + e.path().filename().string(),
-                                           std::filesystem::copy_options::overwrite_existing);
-            for (const char* file : {"ctpt.bin", "cstm_item.bin", "enemy.bin"})
-                std::filesystem::copy_file(rom + file, dir + to + file, std::filesystem::copy_options::overwrite_existing);
-        }
-        const std::vector<uint8_t> b = strtbl_write({{"title"}});
-        std::ofstream out(dir + "/opt/rom/string.bin", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-    }
-
     // One cabinet process: the battle stack, the network, the room, the battle.
     CabinetOutcome cabinet(const LoopCase& c, uint32_t seed) {
         CabinetOutcome o;
+        wiring_install();
         bring_up(seed);
         if (HasFatalFailure()) {
             o.fault = "the battle stack did not start";
@@ -197,20 +110,7 @@ public:
         // The real session against the stand-ins: emulation mode (the room's creator hosts
         // the game server), this cabinet's own loopback address.
         NetSessionLinks l = net_links();
-        l.session_mode = [] { return 1; };
-        l.startup_mode = [] { return 0; };
-        l.cabinet_id = [] { return g_cabinet; };
-        l.service_ready = [] { return true; };
-        l.local_address = [](char* text, int size) {
-            std::snprintf(text, size_t(size), "127.0.0.%d", 10 + g_cabinet);
-            return true;
-        };
-        l.matching_server_info = [](char* address, int size, int* mport, int* pport) {
-            std::snprintf(address, size_t(size), "127.0.0.1");
-            *mport = g_match_port;
-            *pport = g_ping_port;
-            return true;
-        };
+        gn_endpoints_apply(l, gn_endpoints_of(1, g_cabinet, uint16_t(g_match_port), uint16_t(g_ping_port)));
         net_set_links(l);
         net_session_task_open();
         if (!net_get_task()) {
@@ -218,8 +118,7 @@ public:
             stop();
             return o;
         }
-        net_reset_game_setup(setup_);
-        watch_ = std::make_unique<ResultWatch>();
+        open_setup();
 
         const long limit = long(c.seconds + 60) * 60;  // matching, the anteroom, the battle, the end hold
         const auto t0 = std::chrono::steady_clock::now();
@@ -294,11 +193,7 @@ public:
                     // The stage information, once the game server's battle mode runs.
                     if (!stage_info_sent && setup_->status_mode() == 4) {
                         NetForm_StageInfo si;
-                        si.clear();
-                        si.hdr_flag = kNetFlagReliable;
-                        si.pid = int8_t(net_get_my_player_id());
-                        const SetupNetSeam& seam = setup_net_seam();
-                        if (!seam.fill_stage_info || !seam.fill_stage_info(0, si)) o.fault = "no stage information to send";
+                        if (!fill_stage_info(si)) o.fault = "no stage information to send";
                         net_send_my_form(si);
                         stage_info_sent = true;
                     }
@@ -340,80 +235,16 @@ public:
         return o;
     }
 
-    void bring_up(uint32_t seed) {
-        wiring_install();
-        task_system_init();
-        game_flow_reset();
-        ASSERT_TRUE(strtbl_load_at_startup());
-        arms_table_load();
-        ASSERT_TRUE(cstm_table_init());
-        robparam_load();
-        enemy_table_init();
-        load_enemy_data();
-        ASSERT_TRUE(install_walk_sequences());
-        ctpt_data_clear();
-        ctpt_seed_random(seed);
-        bot_scripts_load();
-        {
-            // The battle's order of the demo states, as in the in-process bots battle: a
-            // control point to take ranks above danger, so the bots meet.
-            BotData d = bot_data();
-            for (auto& set : d.state_sets) {
-                auto a = std::find(set.begin(), set.end(), 1);
-                if (a == set.end()) continue;
-                set.erase(a);
-                auto b = std::find(set.begin(), set.end(), 4);
-                set.insert(b == set.end() ? b : b + 1, 1);
-            }
-            bot_data_install(std::move(d));
-        }
-        robctrl_set_frame_time(1.0f, 1);
-        mtx_init();
-        motion_bodies_init();
-        rob_act_pool_init();
-        colworld_attach(&world);
-        player_system().reset_all();
-    }
-
     void stop() {
         close_all_tasks();
-        net_free_game_setup(setup_);
-        watch_.reset();
-        player_system().reset_all();
-        rob_act_pool_free();
-        arms_table_clear();
-        cstm_table_release();
-        seqmot_unload();
-        enemy_data_free();
-        ctpt_data_clear();
-        robparam_release();
-        robparam_setup();
-        strtbl_free();
-        robctrl_set_frame_time(0.0f, 1);
-        colworld_attach(nullptr);
+        release();
     }
 
     // A guest sets the game up (any member may) and enters.
     static void enter(const LoopCase& c) {
-        NetForm_GameRule r;
-        GameRuleRecord defaults;
-        game_rule_init(&defaults);  // the core damages of the set-up's rule
-        r.cp_conquest_damage = defaults.cp_conquest_damage;
-        r.cp_player_damage_ratio = defaults.cp_player_damage_ratio;
-        r.battle_kind = int8_t(c.kind);
-        r.max_player = 8;
-        r.max_client = 8;
-        r.max_bot = 8;
-        r.map_sel_mode = 0;
-        r.stage = 3;
-        for (uint8_t& s : r.stages) s = 0xFF;
+        NetForm_GameRule r = battle_rule(c.kind, 8, 8);
         net_send_my_form(r);
-        NetForm_GameOption opt;
-        opt.normal_time = int16_t(c.seconds);
-        opt.team = -1;
-        opt.start_intvl = 0;
-        opt.num_cli_diff_end_room = 3;
-        opt.max_cli_team_diff = 1;
+        NetForm_GameOption opt = battle_option(c.seconds);
         net_send_my_form(opt);
         NetForm_GameIn5 in;
         in.version = 0x0E00E00E;
@@ -433,9 +264,6 @@ public:
             if (!std::isfinite(battle_hud_work().team_gauge[t].gauge))
                 o.fault = "frame " + std::to_string(f) + ": the HUD's team gauge is not finite";
     }
-
-    NetGameSetupImpl* setup_ = nullptr;
-    std::unique_ptr<ResultWatch> watch_;
 };
 
 void write_outcome(const std::string& path, const CabinetOutcome& o) {

@@ -495,6 +495,7 @@ TEST(Wrapper, ExceptionTextsAndOversizeSends) {
 
 #include "core/launch.h"
 #include "gamenet/gn_endpoints.h"
+#include "gamenet/net_links.h"
 
 namespace {
 
@@ -513,6 +514,30 @@ TEST(Endpoints, CabinetAddressSessionModeAndPorts) {
     unsetenv("QVD_GN_MATCH_PORT");
     unsetenv("QVD_GN_PING_PORT");
     net_launch_defaults = saved;
+}
+
+// The links a test cabinet runs against the stand-ins with: what they answer is the
+// endpoints given, and a buffer with no room gets nothing.
+TEST(Endpoints, AppliedLinksAnswerTheCabinetAndTheStandIns) {
+    NetSessionLinks l{};
+    gn_endpoints_apply(l, gn_endpoints_of(1, 83, 40001, 40101));
+    ASSERT_TRUE(l.session_mode && l.startup_mode && l.cabinet_id && l.service_ready && l.local_address &&
+                l.matching_server_info);
+    EXPECT_EQ(l.session_mode(), 1);
+    EXPECT_EQ(l.startup_mode(), 0);
+    EXPECT_EQ(l.cabinet_id(), 83);
+    EXPECT_TRUE(l.service_ready());
+    char text[16] = "x";
+    ASSERT_TRUE(l.local_address(text, int(sizeof text)));
+    EXPECT_STREQ(text, "127.0.0.93");
+    char address[32] = "x";
+    int mport = 0, pport = 0;
+    ASSERT_TRUE(l.matching_server_info(address, int(sizeof address), &mport, &pport));
+    EXPECT_STREQ(address, "127.0.0.1");
+    EXPECT_EQ(mport, 40001);
+    EXPECT_EQ(pport, 40101);
+    EXPECT_FALSE(l.local_address(text, 0));
+    EXPECT_FALSE(l.matching_server_info(address, 0, &mport, &pport));
 }
 
 }  // namespace

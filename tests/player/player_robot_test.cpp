@@ -37,6 +37,7 @@
 #include "player/player_system.h"
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
+#include "support/walk_sequences.h"
 
 namespace {
 
@@ -50,37 +51,6 @@ std::vector<int> g_weapon_kinds;
 
 void note_form(const AbstractNetForm& f) {
     if (const auto* s = dynamic_cast<const NetForm_Shot2*>(&f)) g_shots.push_back(*s);
-}
-
-// Motion sequences in which the stick walks the robot: stand, turn, walk, dash and the air
-// sequences, each one looping motion; (class, posture) picks the sequence from any other.
-struct SeqDef {
-    int seq, cls, posture;
-};
-const SeqDef kSeqs[] = {{1, 0, 0}, {3, 1, 0}, {2, 2, 0}, {4, 3, 0}, {5, 0, 2}, {6, 0, 3}, {7, 2, 2}, {8, 3, 3}, {9, 2, 3}};
-
-SeqmotEntryDesc looping(uint32_t motion) {
-    SeqmotEntryDesc e;
-    e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
-    for (int k = 0; k < 3; ++k) e.upper_motion[k] = e.lower_motion[k] = k == 0 ? motion : SEQ_NO_MOTION;
-    return e;
-}
-
-void install_walk_sequences() {
-    SeqmotDesc d;
-    for (int r = 0; r < SEQ_ROWS; ++r) {
-        auto& row = d.rows[r];
-        row.assign(SEQ_COUNT, looping(10));
-        for (const SeqDef& q : kSeqs) row[size_t(q.seq)] = looping(100u + uint32_t(q.seq));
-    }
-    for (const SeqDef& q : kSeqs) d.info[q.seq] = {0, q.cls, q.posture, 0};
-    for (int cur = 0; cur <= 9; ++cur)
-        for (const SeqDef& q : kSeqs) d.transitions.push_back({cur, 0, q.posture, q.cls, q.seq});
-    const std::vector<uint8_t> file = seqmot_write(d);
-    SeqmotData data;
-    std::string err;
-    ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, err)) << err;
-    seqmot_install(std::move(data));
 }
 
 int models_in_use() {
@@ -112,7 +82,10 @@ protected:
         ASSERT_TRUE(strtbl_load_at_startup());
         arms_table_load();
         robparam_load();
-        install_walk_sequences();
+        {
+            std::string err;
+            ASSERT_TRUE(install_walk_sequences(&err)) << err;
+        }
         robctrl_set_frame_time(1.0f, 1);
 
         task_system_init();

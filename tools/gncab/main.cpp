@@ -35,6 +35,7 @@
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_screen_links.h"
 #include "gamenet/game_setup.h"
+#include "gamenet/gn_endpoints.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
 #include "gamenet/net_cli.h"
@@ -161,20 +162,8 @@ void keep_alive(bool finished) {
 
 NetSessionLinks links() {
     NetSessionLinks l{};
-    l.session_mode = [] { return 1; };  // emulation: the room's creator hosts
-    l.startup_mode = [] { return 0; };
-    l.cabinet_id = [] { return g_cabinet; };
-    l.service_ready = [] { return true; };
-    l.local_address = [](char* text, int size) {
-        std::snprintf(text, size_t(size), "127.0.0.%d", 10 + g_cabinet);
-        return true;
-    };
-    l.matching_server_info = [](char* address, int size, int* mport, int* pport) {
-        std::snprintf(address, size_t(size), "127.0.0.1");
-        *mport = g_match_port;
-        *pport = g_ping_port;
-        return true;
-    };
+    // Emulation (the room's creator hosts) against the stand-ins.
+    gn_endpoints_apply(l, gn_endpoints_of(1, g_cabinet, uint16_t(g_match_port), uint16_t(g_ping_port)));
     l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
         if (g_players) player_system().net_apply_player_form_from(source, &f);
     };
@@ -317,8 +306,9 @@ int main(int argc, char** argv) {
         else if (a == "--players") g_players = v != 0;
         else if (a == "--lobby") g_lobby = v != 0;
     }
-    if (g_cabinet < 1 || g_cabinet > 200 || frames <= 0 || g_battle_seconds < 0 || g_battle_seconds > 600) {
-        std::fprintf(stderr, "gncab: --cabinet takes 1..200, --frames a positive count\n");
+    if (g_cabinet < 1 || g_cabinet > 200 || frames <= 0 || g_battle_seconds < 0 || g_battle_seconds > 600 ||
+        g_match_port < 1 || g_match_port > 65535 || g_ping_port < 1 || g_ping_port > 65535) {
+        std::fprintf(stderr, "gncab: --cabinet takes 1..200, --frames a positive count, the ports 1..65535\n");
         return 2;
     }
     task_system_init();

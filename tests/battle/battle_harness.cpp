@@ -1,0 +1,171 @@
+#include "battle/battle_harness.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "arms/armstable.h"
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "bot/lifecycle.h"
+#include "bot/script/bot_data.h"
+#include "core/gameflow.h"
+#include "core/gameforms.h"
+#include "core/gamerule.h"
+#include "core/setupnet.h"
+#include "core/strtbl.h"
+#include "customize/cstm_table.h"
+#include "enemy/ene_manager.h"
+#include "enemy/lifecycle.h"
+#include "gamenet/game_setup.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_session.h"
+#include "model/robact.h"
+#include "model/robbody.h"
+#include "movectrl/robctrl.h"
+#include "movectrl/robmove.h"
+#include "movectrl/robparam.h"
+#include "movectrl/seqmot.h"
+#include "objective/ctpt_data.h"
+#include "objective/ctpt_query.h"
+#include "player/player_system.h"
+#include "support/walk_sequences.h"
+
+bool ResultWatch::on_GameRule(NetSource, NetForm_GameRule& f) {
+    if (!rule_seen) rule_seen = true, apply_battle_form(f);
+    return false;
+}
+
+bool ResultWatch::on_GameResult(NetSource, NetForm_GameResult& f) {
+    if (!seen) seen = true, result = f;
+    return false;
+}
+
+namespace {
+
+void copy_folder(const std::string& from, const std::string& to) {
+    std::filesystem::create_directories(to);
+    for (const auto& e : std::filesystem::directory_iterator(from))
+        std::filesystem::copy_file(e.path(), to + e.path().filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+void BattleHarness::SetUp() {
+    FldFixture::SetUp();
+    demo_body(0);
+    const std::string cmd = std::string(QVD_ROMTOOL) + " movectrl " + dir + "/opt/rom " + QVD_SOURCE_DIR +
+                            "/data/arms/arms.txt >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
+    for (const char* to : {"/opt/rom/", "/rom/"}) {
+        copy_folder(rom + "bot", dir + to + "bot/");
+        for (const char* file : {"ctpt.bin", "cstm_item.bin", "enemy.bin"})
+            std::filesystem::copy_file(rom + file, dir + to + file, std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::vector<uint8_t> b = strtbl_write({{"title"}});
+    std::ofstream out(dir + "/opt/rom/string.bin", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+void BattleHarness::copy_scene_objects() {
+    for (const char* to : {"/opt/rom/oso/", "/rom/oso/"}) copy_folder(std::string(QVD_BINARY_DIR) + "/rom/oso", dir + to);
+}
+
+void BattleHarness::bring_up(uint32_t seed) {
+    task_system_init();
+    game_flow_reset();  // as start-up: the flow's rule is the battle set-up's, which the game server fills
+    ASSERT_TRUE(strtbl_load_at_startup());
+    arms_table_load();
+    ASSERT_TRUE(cstm_table_init());
+    robparam_load();
+    enemy_table_init();
+    load_enemy_data();  // the co-op battle's enemies
+    {
+        std::string err;
+        ASSERT_TRUE(install_walk_sequences(&err)) << err;
+    }
+    ctpt_data_clear();  // read again from this run's rom/ctpt.bin when the control points open
+    ctpt_seed_random(seed);
+    bot_scripts_load();  // bot_data.bin with the project's own scripts, as start-up loads it
+    {
+        // The battle's own order of the demo states: a control point to take ranks above
+        // danger. In the demo order danger comes first, and every armed robot facing a bot
+        // across the field is danger: the bots back away from each other and never meet.
+        BotData d = bot_data();
+        for (auto& set : d.state_sets) {
+            auto a = std::find(set.begin(), set.end(), 1);
+            if (a == set.end()) continue;
+            set.erase(a);
+            auto b = std::find(set.begin(), set.end(), 4);
+            set.insert(b == set.end() ? b : b + 1, 1);
+        }
+        bot_data_install(std::move(d));
+    }
+    robctrl_set_frame_time(1.0f, 1);
+    mtx_init();
+    motion_bodies_init();
+    rob_act_pool_init();
+    colworld_attach(&world);
+    player_system().reset_all();
+}
+
+void BattleHarness::open_setup() {
+    net_reset_game_setup(setup_);
+    watch_ = std::make_unique<ResultWatch>();
+}
+
+void BattleHarness::release() {
+    net_free_game_setup(setup_);
+    watch_.reset();
+    player_system().reset_all();
+    rob_act_pool_free();
+    arms_table_clear();
+    cstm_table_release();
+    seqmot_unload();
+    enemy_data_free();
+    ctpt_data_clear();
+    robparam_release();
+    robparam_setup();
+    strtbl_free();
+    robctrl_set_frame_time(0.0f, 1);
+    colworld_attach(nullptr);
+}
+
+NetForm_GameRule battle_rule(int kind, int places, int bots) {
+    NetForm_GameRule r;
+    GameRuleRecord defaults;
+    game_rule_init(&defaults);  // the core damages of the set-up's rule
+    r.cp_conquest_damage = defaults.cp_conquest_damage;
+    r.cp_player_damage_ratio = defaults.cp_player_damage_ratio;
+    r.battle_kind = int8_t(kind);
+    r.max_player = int8_t(places);
+    r.max_client = int8_t(places);
+    r.max_bot = int8_t(bots);
+    r.map_sel_mode = 0;
+    r.stage = 3;
+    for (uint8_t& s : r.stages) s = 0xFF;
+    return r;
+}
+
+NetForm_GameOption battle_option(int seconds) {
+    NetForm_GameOption opt;
+    opt.normal_time = int16_t(seconds);
+    opt.team = -1;
+    opt.start_intvl = 0;
+    opt.num_cli_diff_end_room = 3;
+    opt.max_cli_team_diff = 1;
+    return opt;
+}
+
+bool fill_stage_info(NetForm_StageInfo& si) {
+    si.clear();
+    si.hdr_flag = kNetFlagReliable;
+    si.pid = int8_t(net_get_my_player_id());
+    const SetupNetSeam& seam = setup_net_seam();
+    return seam.fill_stage_info && seam.fill_stage_info(0, si);
+}
