@@ -126,6 +126,8 @@ public:
         self.position[0] = x, self.position[1] = 0, self.position[2] = z;
         players.records[0].pos = Vec3{x, 0, z};
     }
+    // The bot at (42, 50) on the stepped floor, heading for the enemy point.
+    void stepped_start(BotNaviSet& set, std::unique_ptr<BotNavi>& n);
     void foe_at(float x, float z) {
         players.records[1].pos = Vec3{x, 0, z};
         foe = BotKnowEntry{};
@@ -801,14 +803,17 @@ void six_running_units() {
     bot_set_world_links(links);
 }
 
-// The stepped floor as the navigation a bot walks.
-void stepped_navi(BotNaviSet& set, std::unique_ptr<BotNavi>& n) {
+void BehavioursTest::stepped_start(BotNaviSet& set, std::unique_ptr<BotNavi>& n) {
     const std::vector<uint8_t> img = navi_write_mesh(navi_triangulate(0, 0, 100, 100, 10, stepped, nullptr));
     std::string why;
     ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
     n.reset(bot_navi_create(NAVI_KIND_MESH));
     n->setup(&set);
     bot_navi_setup_on(&set);
+    c.navi = n.get();
+    c.flags = 0, c.timer = 0, c.dest_stack_count = 0, c.route_state = 0;
+    place(42, 50);
+    ASSERT_TRUE(bot_set_destination(BTK_ENEMY_CP, c, 0));
 }
 
 TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFirst) {
@@ -831,11 +836,7 @@ TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFirst) {
         g_rise = r.rise;
         BotNaviSet stepped_set;
         std::unique_ptr<BotNavi> n;
-        ASSERT_NO_FATAL_FAILURE(stepped_navi(stepped_set, n));
-        c.navi = n.get();
-        c.flags = 0, c.timer = 0, c.dest_stack_count = 0, c.route_state = 0;
-        place(42, 50);
-        ASSERT_TRUE(bot_set_destination(BTK_ENEMY_CP, c, 0));
+        ASSERT_NO_FATAL_FAILURE(stepped_start(stepped_set, n));
         // The way: two cells on the unit, then the upper floor.
         int32_t on[2] = {-1, -1}, up = -1;
         for (int32_t k = 0; k < stepped_set.cell_count; ++k) {
@@ -1203,11 +1204,7 @@ TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFromTheRealProbe) {
     g_rise = 10;
     BotNaviSet stepped_set;
     std::unique_ptr<BotNavi> n;
-    ASSERT_NO_FATAL_FAILURE(stepped_navi(stepped_set, n));
-    c.navi = n.get();
-    c.flags = 0, c.timer = 0, c.dest_stack_count = 0, c.route_state = 0;
-    place(42, 50);
-    ASSERT_TRUE(bot_set_destination(BTK_ENEMY_CP, c, 0));
+    ASSERT_NO_FATAL_FAILURE(stepped_start(stepped_set, n));
     int32_t on[2] = {-1, -1}, up = -1;
     for (int32_t k = 0; k < stepped_set.cell_count; ++k) {
         const float* ctr = stepped_set.cells[size_t(k)].centre;
