@@ -56,7 +56,7 @@ TaskInfo* live() {
 
 bool battle_over() { return g_links.battle_over && g_links.battle_over(); }
 
-void search(HintWork* w) {
+void search_hints(HintWork* w) {
     const bool all = g_links.player_hint_flag && g_links.player_hint_flag();
     for (int h = 0; h < HINT_COUNT; ++h) {
         if (w->done[h]) continue;
@@ -72,6 +72,12 @@ void search(HintWork* w) {
             return;
         }
     }
+}
+
+void search(HintWork* w) {
+    hint_search_pass(true);
+    search_hints(w);
+    hint_search_pass(false);
 }
 
 bool prefers_button(const HintWork* w) {

@@ -16,10 +16,19 @@ int battle_kind() { return g_world.battle_kind ? g_world.battle_kind() : 0; }
 bool coop() { return g_world.coop && g_world.coop(); }
 bool own_in_battle() { return !g_world.own_in_battle || g_world.own_in_battle(); }
 
+// Within one search pass every hint of a family reads the family as counted once; outside a
+// pass each count reads the family afresh.
+bool g_pass = false;
+int g_pass_count[HINT_FAMILIES];
+
 int family_count(int family) {
     if (!g_world.count || !g_world.target) return 0;
-    const int n = g_world.count(family);
-    return n < 0 ? 0 : n > 4096 ? 4096 : n;  // a family never holds more
+    const bool cached = g_pass && family >= 0 && family < HINT_FAMILIES;
+    if (cached && g_pass_count[family] >= 0) return g_pass_count[family];
+    int n = g_world.count(family);
+    n = n < 0 ? 0 : n > 4096 ? 4096 : n;  // a family never holds more
+    if (cached) g_pass_count[family] = n;
+    return n;
 }
 
 // The category of each hint (9: requested only; 31: never chosen).
@@ -221,6 +230,11 @@ bool hint_target_visible(const float p[3], int h, const HintTarget& t) {
     uint32_t ignore = hint_ignored_handle(h, t);
     if (ignore >= 0xF0000000u) ignore = 0;
     return g_world.line_clear && g_world.line_clear(eye, p, ignore, hint_filter_flags(h), hint_filter_kinds(h));
+}
+
+void hint_search_pass(bool open) {
+    g_pass = open;
+    for (int& n : g_pass_count) n = -1;
 }
 
 bool hint_search_target(int h, int32_t* target) {

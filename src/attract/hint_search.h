@@ -80,6 +80,8 @@ uint32_t hint_filter_flags(int hint);
 uint32_t hint_filter_kinds(int hint);
 // The visibility test of a target point for a hint.
 bool hint_target_visible(const float point[3], int hint, const HintTarget& t);
+// A pass over the hints' searches in one frame: each family is counted (read) once inside it.
+void hint_search_pass(bool open);
 // The search of one hint: true with the target id of the first target found.
 bool hint_search_target(int hint, int32_t* target);
 // Where a found target is (for the marker): false when it is gone.

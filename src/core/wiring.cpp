@@ -1023,8 +1023,8 @@ void install_score_links() {
     score_set_links(l);
 }
 
-// Event forms counted by the score task: a repair link (kind 50) for the repairer; a
-// broken stalemate (kind 40) gives the breaker's team mates simulated here their bonus.
+// Event forms about a player run here: the score task counts them (both form versions);
+// the tutorial hears of plant captures.
 void score_event_from_form(int kind, int factor, int subject, int object, int32_t param) {
     if (kind == NetForm_AriseEvent::KIND) {
         // A plant captured by a player simulated here (the game server's capture events 6
