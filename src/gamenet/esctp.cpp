@@ -728,7 +728,6 @@ void update_rto(QWS_ESCTP_TCB* a, uint32_t r32) {
         if (a->srtt == 0) a->srtt = 100;
         a->rto = a->srtt + 4 * a->rttvar;
     }
-    a->probe_shift = 0;
     if (uint32_t(r) > g_work.cur[ESTAT_RTT_MAX]) g_work.cur[ESTAT_RTT_MAX] = uint32_t(r);
     if (uint32_t(r) < g_work.cur[ESTAT_RTT_MIN]) g_work.cur[ESTAT_RTT_MIN] = uint32_t(r);
     int32_t lo = int32_t(quMsToTicks(g_work.rto_min_ms));

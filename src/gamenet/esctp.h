@@ -53,7 +53,7 @@ static_assert(ESCTP_STAT_WORDS == 43, "the statistics record has 43 words");
 constexpr int ESCTP_GAP_BLOCKS = 12;  // gap blocks one SACK carries (the lowest ones)
 constexpr int ESCTP_MAX_PACKET = 1372;
 constexpr int ESCTP_CHECK_BYTES = 4;    // integrity trailer of associations that agreed on it
-constexpr int ESCTP_HELD_LIMIT = 1024;  // fragments and out-of-order messages held per association
+constexpr int ESCTP_HELD_LIMIT = 4096;  // fragments and out-of-order messages held per association
 // Gap blocks the receiver keeps: more than a SACK can carry, so that data received
 // beyond the twelfth gap is kept (and reported once the lower gaps fill) instead of
 // being dropped.
@@ -112,7 +112,6 @@ struct QWS_ESCTP_TCB {
     bool rtt_measured;
     uint32_t hs_sent;     // when the last COOKIE ECHO went out
     uint32_t last_sack;   // when the last valid SACK came
-    uint8_t probe_shift;  // early probes since the last round-trip sample
     QWS_TIMER timer;
     int32_t timer_kind;  // 0 INIT, 1 COOKIE ECHO, 2 SHUTDOWN, 3 SHUTDOWN ACK, 4 retransmission
     uint32_t timer_tsn;

@@ -544,31 +544,53 @@ void gap_reset(QWS_GAPMAN* g, uint32_t cum) {
 }
 
 namespace {
-// Blocks one SACK reports: the lowest ones, at most twelve, each within the 16-bit
-// offset a block can carry.
-int sack_blocks(const QWS_GAPMAN* g) {
-    int n = g->count < ESCTP_GAP_BLOCKS ? g->count : ESCTP_GAP_BLOCKS;
-    while (n > 0 && uint32_t(g->end[n - 1] - g->cum) > 0xFFFFu) --n;
+// Blocks one SACK reports, at most twelve, each within the 16-bit offset a block can
+// carry: the lowest ones, and when there are more, the lowest eleven and the highest.
+// The highest tells the sender what arrived last, so its round-trip samples and miss
+// reports stay current while the lower gaps are being filled.
+int sack_blocks(const QWS_GAPMAN* g, int idx[ESCTP_GAP_BLOCKS]) {
+    int fit = g->count;
+    while (fit > 0 && uint32_t(g->end[fit - 1] - g->cum) > 0xFFFFu) --fit;
+    int n = 0;
+    if (fit <= ESCTP_GAP_BLOCKS) {
+        for (; n < fit; ++n) idx[n] = n;
+        return n;
+    }
+    for (; n < ESCTP_GAP_BLOCKS - 1; ++n) idx[n] = n;
+    idx[n++] = fit - 1;
     return n;
 }
 }  // namespace
 
-int sack_bytes(const QWS_ESCTP_TCB* a) { return 16 + 4 * sack_blocks(&a->gaps); }
+// The window a SACK advertises: the free bytes, shrunk as out-of-order messages fill
+// what this end may hold, so a sender of many small messages stops before they would
+// be dropped (and have to come again) rather than after.
+uint32_t advertised_window(const QWS_ESCTP_TCB* a) {
+    const int64_t room = int64_t(ESCTP_HELD_LIMIT) - a->held;
+    if (room <= 0) return 0;
+    return uint32_t(uint64_t(a->own_rwnd) * uint64_t(room) / uint64_t(ESCTP_HELD_LIMIT));
+}
+
+int sack_bytes(const QWS_ESCTP_TCB* a) {
+    int idx[ESCTP_GAP_BLOCKS];
+    return 16 + 4 * sack_blocks(&a->gaps, idx);
+}
 
 int write_sack(QWS_ESCTP_TCB* a, uint8_t* p) {
     const QWS_GAPMAN* g = &a->gaps;
-    const int n = sack_blocks(g);
+    int idx[ESCTP_GAP_BLOCKS];
+    const int n = sack_blocks(g, idx);
     int len = 16 + 4 * n;
     p[0] = CT_SACK;
     p[1] = 0;
     put_u16be(p + 2, uint16_t(len));
     put_u32be(p + 4, g->cum);
-    put_u32be(p + 8, a->own_rwnd);
+    put_u32be(p + 8, advertised_window(a));
     put_u16be(p + 12, uint16_t(n));
     put_u16be(p + 14, 0);
     for (int i = 0; i < n; ++i) {
-        put_u16be(p + 16 + 4 * i, uint16_t(g->start[i] - g->cum));
-        put_u16be(p + 18 + 4 * i, uint16_t(g->end[i] - g->cum));
+        put_u16be(p + 16 + 4 * i, uint16_t(g->start[idx[i]] - g->cum));
+        put_u16be(p + 18 + 4 * i, uint16_t(g->end[idx[i]] - g->cum));
     }
     if (uint32_t(n) > g_work.cur[ESTAT_MAX_GAPS]) g_work.cur[ESTAT_MAX_GAPS] = uint32_t(n);
     return len;
@@ -725,9 +747,14 @@ int recv_sack(QWS_ESCTP_TCB* a, const uint8_t* c, int cl) {
     // repeated or reordered SACKs do not trigger resends.
     bool newly = false;
     uint32_t htna = 0;
+    bool sample = false;  // the packet at htna was sent once
+    uint32_t sample_sent = 0;
     auto acked = [&](QWS_SBUF* p) {
-        if (sent_once(p)) update_rto(a, now - p->send_time);
-        if (!newly || slt(htna, p->last_tsn)) htna = p->last_tsn;
+        if (!newly || slt(htna, p->last_tsn)) {
+            htna = p->last_tsn;
+            sample = sent_once(p);
+            sample_sent = p->send_time;
+        }
         newly = true;
         sbufQueueRemove(&a->rtx, p);
         sbufFree(p);
@@ -737,21 +764,34 @@ int recv_sack(QWS_ESCTP_TCB* a, const uint8_t* c, int cl) {
         if (!sle(p->last_tsn, cum)) break;
         acked(p);
     }
-    if (n == 0) return 0;
-    int bi = 0;
-    QWS_SBUF* p = sbufQueuePeek(&a->rtx);
-    while (p != nullptr && bi < n) {
-        QWS_SBUF* next = p->qnext;
-        uint32_t lo = cum + bs[bi];
-        uint32_t hi = cum + be[bi];
-        if (slt(hi, p->tsn)) {
-            ++bi;
-            continue;
+    if (n != 0) {
+        int bi = 0;
+        QWS_SBUF* p = sbufQueuePeek(&a->rtx);
+        while (p != nullptr && bi < n) {
+            QWS_SBUF* next = p->qnext;
+            uint32_t lo = cum + bs[bi];
+            uint32_t hi = cum + be[bi];
+            if (slt(hi, p->tsn)) {
+                ++bi;
+                continue;
+            }
+            if (sle(lo, p->tsn) && sle(p->last_tsn, hi)) acked(p);
+            p = next;
         }
-        if (sle(lo, p->tsn) && sle(p->last_tsn, hi)) acked(p);
-        p = next;
     }
     if (!newly) return 0;
+    // One round-trip sample per SACK, from the latest packet it newly acknowledges: older
+    // ones may have waited at the receiver beyond the twelve blocks a SACK reports. A
+    // sample is taken as at most twice the current estimate, so a stale acknowledgement
+    // cannot blow the estimate up at once while a path that really got slower is still
+    // learnt within a few samples.
+    if (sample) {
+        int32_t r = quTickDiff(now, sample_sent);
+        if (a->rtt_measured && int64_t(r) > 2 * int64_t(round_trip(a))) r = 2 * round_trip(a);
+        update_rto(a, uint32_t(r));
+    }
+    if (n == 0) return 0;
+    QWS_SBUF* p = nullptr;
     // Fast retransmission: a packet still queued below the highest newly acknowledged
     // TSN is reported missing; the fourth report resends it at once. A packet resent
     // this way is resent again only after a round trip without its acknowledgement,
@@ -801,18 +841,15 @@ void probe_expired(QWS_ESCTP_TCB* a) {
     QWS_SBUF* p = sbufQueuePeek(&a->rtx);
     if (p == nullptr) return;
     // The probe waits a round trip and its variation after the packet's last sending
-    // and after the last SACK: while SACKs come, fast retransmission is the remedy.
-    // Each probe doubles the wait until a fresh round-trip sample arrives (a probed
-    // packet gives none, so a path that suddenly got slower is not flooded); once the
-    // wait reaches the retransmission time-out the timer alone acts.
-    uint64_t wait = uint64_t(uint32_t(round_trip(a))) << a->probe_shift;
+    // and after the last SACK (while SACKs come, fast retransmission is the remedy),
+    // doubled for each early resend of the packet; once the wait reaches the
+    // retransmission time-out the timer alone acts.
+    const int shift = early_resends(p) < 16 ? early_resends(p) : 16;
+    uint64_t wait = uint64_t(uint32_t(round_trip(a))) << shift;
     if (wait >= uint64_t(uint32_t(a->rto))) return;
     const uint32_t since = slt(p->send_time, a->last_sack) ? a->last_sack : p->send_time;
     if (quTickDiff(quClockTicks(), since) < int32_t(wait)) return;
-    if (resend(a, p)) {
-        if (a->probe_shift < 16) a->probe_shift++;
-        stat_inc(ESTAT_FAST_RTX);
-    }
+    if (resend(a, p)) stat_inc(ESTAT_FAST_RTX);
 }
 
 void data_destroy(QWS_ESCTP_TCB* a) {

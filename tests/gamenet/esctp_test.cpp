@@ -224,9 +224,11 @@ TEST_F(EsctpTest, GapsBeyondWhatOneSackCarriesAreKept) {
     EXPECT_EQ(stat_word(ESTAT_GAP_OVERFLOW), 0u);
     auto sacks = sacks_in(tap, Pair::kB);
     ASSERT_FALSE(sacks.empty());
-    ASSERT_EQ(sacks.back().blocks.size(), size_t(ESCTP_GAP_BLOCKS));  // the lowest twelve
+    // Twelve blocks: the lowest eleven and the highest, so the sender hears of the last arrival.
+    ASSERT_EQ(sacks.back().blocks.size(), size_t(ESCTP_GAP_BLOCKS));
     EXPECT_EQ(sacks.back().blocks.front(), (std::pair<uint16_t, uint16_t>{2, 2}));
-    EXPECT_EQ(sacks.back().blocks.back(), (std::pair<uint16_t, uint16_t>{24, 24}));
+    EXPECT_EQ(sacks.back().blocks[10], (std::pair<uint16_t, uint16_t>{22, 22}));
+    EXPECT_EQ(sacks.back().blocks.back(), (std::pair<uint16_t, uint16_t>{40, 40}));
     // Filling the holes delivers everything once; nothing received needs to come again.
     for (uint32_t i = 0; i <= 20; ++i) {
         auto p = packet_for(pair.b, data_chunk(base + 2 * i + 1, 1, 0, 0x07, 4));
@@ -368,15 +370,14 @@ TEST(EsctpRecovery, LostPacketAndItsResendAreRecoveredWithoutTheTimer) {
 }
 
 TEST_F(EsctpTest, LongPathWithoutLossResendsNothing) {
-    ASSERT_TRUE(pair.connect());
     env.net.impair.delay_us = 400000;  // a round trip of 0.8 s
-    // A few exchanges teach the association the path's round trip.
+    ASSERT_TRUE(pair.connect());
+    // A few exchanges teach B the path's round trip (A learnt it from the handshake).
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(pair.send(pair.a, 0, pattern_bytes(40, uint32_t(i))));
         ASSERT_TRUE(pair.send(pair.b, 0, pattern_bytes(40, uint32_t(i))));
         pair.run_ms(1000);
     }
-    // (The first exchange may probe: the handshake's round trip was that of a short path.)
     const uint32_t fast0 = stat_word(ESTAT_FAST_RTX);
     const uint32_t dup0 = stat_word(ESTAT_DUP_RECV);
     for (int i = 0; i < 50; ++i) {
