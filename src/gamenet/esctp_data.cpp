@@ -848,8 +848,22 @@ void probe_expired(QWS_ESCTP_TCB* a) {
     uint64_t wait = uint64_t(uint32_t(round_trip(a))) << shift;
     if (wait >= uint64_t(uint32_t(a->rto))) return;
     const uint32_t since = slt(p->send_time, a->last_sack) ? a->last_sack : p->send_time;
-    if (quTickDiff(quClockTicks(), since) < int32_t(wait)) return;
+    const uint32_t now = quClockTicks();
+    if (quTickDiff(now, since) < int32_t(wait)) return;
     if (resend(a, p)) stat_inc(ESTAT_FAST_RTX);
+    // With it go the packets SACKs already reported missing that were not resent within
+    // the last round trip: near the end of a transfer too few SACKs follow to report them
+    // four times, and one probe per round trip would bring them back one by one.
+    const int32_t rt = round_trip(a);
+    int budget = 16;
+    for (QWS_SBUF* q = p->qnext; q != nullptr && budget > 0; q = q->qnext) {
+        if (q->miss_count == 0 || quTickDiff(now, q->send_time) < rt) continue;
+        if (resend(a, q)) {
+            q->miss_count = 0;
+            stat_inc(ESTAT_FAST_RTX);
+            --budget;
+        }
+    }
 }
 
 void data_destroy(QWS_ESCTP_TCB* a) {
