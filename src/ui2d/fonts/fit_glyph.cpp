@@ -127,11 +127,13 @@ struct Builder {
         add(kElemCubic, x, y, clamp_coord(x1), clamp_coord(y1), clamp_coord(x2), clamp_coord(y2));
         ++elems;
     }
-    // Horizontal stems come first in the list; a program declares them first.
+    // Horizontal stems come first in the list; a program declares them first. Widths
+    // come from the font file: held to the coordinate limit like every position, so that
+    // x 64 stays inside 32 bits.
     void stem(bool vertical, int32_t pos, int32_t width) {
         if (width == -21) pos -= 21;
         if (hints && stems < StemHints::kMaxStems) {
-            hints->stems[stems] = StemHint{pos * 64, width * 64};
+            hints->stems[stems] = StemHint{clamp_coord(pos) * 64, clamp_coord(width) * 64};
             ++(vertical ? hints->v_count : hints->h_count);
         }
         ++stems;
