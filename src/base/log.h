@@ -62,6 +62,8 @@ std::string log_file_path();
 // Launch-time set-up: state, debug folder under `data_root` ("Y:" on the
 // cabinet, "." otherwise), start-up time, error-log rotation, old-file pruning.
 void log_open_folder(const char* data_root = ".");
+// The most bytes the debug folder holds (64 MiB; tests set less).
+void log_set_folder_cap(uint64_t bytes);
 bool err_log_rotate();
 void log_frame_step();
 void log_close();

@@ -67,6 +67,7 @@
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
 #include "platform/clock.h"
+#include "platform/hostenv.h"
 #include "platform/paths.h"
 #include "platform/script.h"
 #include "platform/signals.h"
@@ -130,12 +131,25 @@ int app_main(int argc, char** argv) {
     // First of all: a SIGINT or SIGTERM during start-up only raises the quit flag,
     // and ends the start-up's waits on the board's processes.
     plat_install_quit_signals();
+    // Whatever hangs (a stuck driver, a stuck script), a quit signal ends the process.
+    plat_arm_quit_deadline(60);
     pcp_cancel_waits_on_quit(true);
     std::string why;
     if (!plat_storage_root_usable(plat_storage_root(), &why)) {
         std::fprintf(stderr, "qvd: storage root \"%s\" refused: %s\n", plat_storage_root().c_str(), why.c_str());
         return 1;
     }
+    // A folder of someone else's (a system folder, a home) is not filled with the board's
+    // folders by mistake.
+    const char* adopt = std::getenv("QVD_STORAGE_ROOT_ADOPT");
+    if (!plat_storage_root_claim(plat_storage_root(), adopt && std::strcmp(adopt, "1") == 0, &why)) {
+        std::fprintf(stderr,
+                     "qvd: storage root \"%s\" refused: %s; choose an empty folder, or set QVD_STORAGE_ROOT_ADOPT=1 "
+                     "to use this one\n",
+                     plat_storage_root().c_str(), why.c_str());
+        return 1;
+    }
+    plat_keep_library_files_under(plat_storage_root());
     // QVD_TEST_INPUT: a script with a bad line is refused before anything starts.
     std::vector<std::string> modes;
     for (int m = 0; m < SM_COUNT; ++m) modes.push_back(sysmode_name(m));

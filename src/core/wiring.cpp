@@ -21,7 +21,6 @@
 #include "base/heap.h"
 #include "base/geom_project.h"
 #include "base/log.h"
-#include "base/log_redact.h"
 #include "base/task.h"
 #include "base/version.h"
 #include "card/backup.h"
@@ -326,7 +325,6 @@ void install_log_hooks() {
     h.debug_drive_step = debug_drive_step;
     h.event_writer = log_to_event_log;
     log_set_hooks(h);
-    log_set_redactor(card_redact_line);  // PINs and access codes never reach a log
     version_set_path_mapper(fs_map_path);
 }
 

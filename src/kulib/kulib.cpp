@@ -79,16 +79,24 @@ int64_t time_from_date(const KuDate& d) {
 std::string board_dir() { return plat_storage_root() + "/board"; }
 
 int mem_init(bool& open, BoardMem mem) {
-    std::lock_guard<std::mutex> lock(g_mu);
-    if (open) return KU_ERR_ALREADY;
     std::string dir = board_dir() + (mem == BoardMem::Eeprom ? "/eeprom" : "/sram");
-    if (!plat_make_dirs(dir)) {
-        log_print(11, "kulib: cannot open the %s at %s\n", mem == BoardMem::Eeprom ? "EEPROM" : "SRAM", dir.c_str());
-        return KU_ERR_OPEN;
+    std::string replaced;
+    bool made = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mu);
+        if (open) return KU_ERR_ALREADY;
+        // The board's own folder: a link planted in its place is replaced by a real one.
+        made = plat_reclaim_own_dirs(dir, &replaced);
+        if (made) {
+            board_records_remove_stale_temps();
+            open = true;
+        }
     }
-    board_records_remove_stale_temps();
-    open = true;
-    return KU_OK;
+    // Logged without the lock: the log's event writer takes it again.
+    if (!replaced.empty()) log_print(11, "kulib: %s was a link; replaced by a folder of the board\n", replaced.c_str());
+    if (made) return KU_OK;
+    log_print(11, "kulib: cannot open the %s at %s\n", mem == BoardMem::Eeprom ? "EEPROM" : "SRAM", dir.c_str());
+    return KU_ERR_OPEN;
 }
 
 int mem_read(BoardMem mem, uint32_t id, void* out, size_t room, size_t* size) {
@@ -330,11 +338,15 @@ void kuDipswExit() {
 
 // ---- event log and error log ----
 int kuLogInit() {
-    std::lock_guard<std::mutex> lock(g_mu);
-    if (g.log_open) return KU_ERR_ALREADY;
-    if (!plat_make_dirs(board_dir())) return KU_ERR_OPEN;
-    g.log_open = true;
-    std::snprintf(g.ev_source, sizeof g.ev_source, "%s", "qvd");
+    std::string replaced;
+    {
+        std::lock_guard<std::mutex> lock(g_mu);
+        if (g.log_open) return KU_ERR_ALREADY;
+        if (!plat_reclaim_own_dirs(board_dir(), &replaced)) return KU_ERR_OPEN;
+        g.log_open = true;
+        std::snprintf(g.ev_source, sizeof g.ev_source, "%s", "qvd");
+    }
+    if (!replaced.empty()) log_print(11, "kulib: %s was a link; replaced by a folder of the board\n", replaced.c_str());
     return KU_OK;
 }
 
@@ -359,7 +371,8 @@ int ku_event_log_write(const char* text) {
     std::lock_guard<std::mutex> lock(g_mu);
     if (!g.log_open) return KU_ERR_NOT_INIT;
     std::string path = board_dir() + "/event.log";
-    FILE* f = plat_fopen_write_nofollow(path, "a");  // a planted link is not followed
+    // Neither the file nor its folder may be a planted link.
+    FILE* f = plat_own_folder(board_dir()) ? plat_fopen_write_nofollow(path, "a") : nullptr;
     if (!f) return KU_ERR_OPEN;
     // One line per event; control characters of the text are shown as spaces.
     std::string line;

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -76,11 +77,19 @@ PlatSerial* open_pty(const std::string& name) {
     auto* s = new PlatSerial;
     s->fd = fd;
     s->peer = slave;
+    // The link for the peer lives in the board's own folder; only a link of ours is
+    // replaced there, and never in a folder that a planted link leads out of the root.
     std::string dir = plat_storage_root() + "/board/serial";
-    if (plat_make_dirs(dir)) {
+    std::string replaced;
+    const bool own = plat_reclaim_own_dirs(dir, &replaced);
+    if (!replaced.empty()) log_print(11, "serial: %s was a link; replaced by a folder of the board\n", replaced.c_str());
+    if (own) {
         s->link = dir + "/" + name;
-        ::unlink(s->link.c_str());
+        struct stat st {};
+        if (::lstat(s->link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(s->link.c_str());
         if (::symlink(slave, s->link.c_str()) != 0) s->link.clear();
+    } else {
+        log_print(11, "serial: %s is not a folder of the storage root; no link for %s\n", dir.c_str(), name.c_str());
     }
     return s;
 }
@@ -139,7 +148,12 @@ PlatSerial* plat_serial_open(const char* name) {
 void plat_serial_close(PlatSerial* s) {
     if (!s) return;
     if (s->fd >= 0) ::close(s->fd);
-    if (!s->link.empty()) ::unlink(s->link.c_str());
+    if (!s->link.empty()) {
+        struct stat st {};
+        if (plat_own_folder(plat_storage_root() + "/board/serial") && ::lstat(s->link.c_str(), &st) == 0 &&
+            S_ISLNK(st.st_mode))
+            ::unlink(s->link.c_str());
+    }
     delete s;
 }
 

@@ -288,6 +288,69 @@ TEST_F(LogTest, ErrorLogRotationAndPruning) {
     EXPECT_FALSE(err_log_rotate());
 }
 
+// Two crash reports within one minute keep both; a report reached through a planted link
+// (the drive folder or the report itself) is neither moved nor pruned.
+TEST_F(LogTest, CrashReportsAreKeptAndNeverTakenThroughLinks) {
+    log_close();
+    ASSERT_EQ(fs_make_dirs("Y:/ram/dbg"), 0);
+    const std::string ram = root_ + "/y/ram/dbg";
+    for (const char* text : {"first", "second", "third"}) {
+        std::ofstream(root_ + "/y/err.log") << text;
+        set_mtime(root_ + "/y/err.log", fixed_utc() - 9 * 3600);
+        EXPECT_TRUE(err_log_rotate()) << text;
+    }
+    EXPECT_EQ(read_file(ram + "/err-20171106-0243.log"), "first");
+    EXPECT_EQ(read_file(ram + "/err-20171106-0243-2.log"), "second");
+    EXPECT_EQ(read_file(ram + "/err-20171106-0243-3.log"), "third");
+
+    char tmpl[] = "/tmp/qvd_log_out_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string out = tmpl;
+    std::ofstream(out + "/err.log") << "outside";
+    set_mtime(out + "/err.log", fixed_utc() - 99999999);
+    // The report is a link to a file outside.
+    ASSERT_EQ(symlink((out + "/err.log").c_str(), (root_ + "/y/err.log").c_str()), 0);
+    EXPECT_FALSE(err_log_rotate());
+    EXPECT_EQ(read_file(out + "/err.log"), "outside");
+    // The drive folder itself is a link out of the root.
+    const std::string cmd = "rm -rf '" + root_ + "/y'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(symlink(out.c_str(), (root_ + "/y").c_str()), 0);
+    EXPECT_FALSE(err_log_rotate());
+    EXPECT_EQ(read_file(out + "/err.log"), "outside");
+    ASSERT_EQ(unlink((root_ + "/y").c_str()), 0);
+    const std::string rm = "rm -rf '" + out + "'";
+    ASSERT_EQ(std::system(rm.c_str()), 0);
+}
+
+// The debug folder keeps to its size: the oldest files go at launch, and a log file that
+// would pass the bound stops with one last line while standard error goes on.
+TEST_F(LogTest, DebugFolderKeepsToItsSize) {
+    log_close();
+    log_set_folder_cap(8192);
+    ASSERT_EQ(fs_make_dirs("Y:/dbg"), 0);
+    for (int i = 0; i < 4; ++i) {
+        const std::string p = dbg() + "/old" + std::to_string(i) + ".log";
+        std::ofstream(p) << std::string(2000, 'o');
+        set_mtime(p, fixed_utc() - 3600 + i);   // young enough for the age rule
+    }
+    log_open_folder("Y:");
+    EXPECT_FALSE(fs_exists("Y:/dbg/old0.log"));
+    EXPECT_FALSE(fs_exists("Y:/dbg/old1.log"));
+    EXPECT_TRUE(fs_exists("Y:/dbg/old3.log"));
+    log_set_file_name("big.log", false);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 200; ++i) log_print(3, "line %03d of a log that runs on and on and on\n", i);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("line 199"), std::string::npos);
+    const std::string file = read_file(dbg() + "/big.log");
+    EXPECT_LE(file.size() + 4000, 8192u + 200u);
+    EXPECT_NE(file.find("the debug folder is full"), std::string::npos);
+    EXPECT_EQ(file.find("line 199"), std::string::npos);
+    log_set_file_name("", false);
+    log_set_folder_cap(uint64_t(64) << 20);
+}
+
 TEST_F(LogTest, FrameStepClosesOnTheSwitchCombination) {
     LogHooks h;
     h.read_input = fake_input;
