@@ -22,9 +22,14 @@ import sys
 ORDER = {"platform": 0, "base": 0, "kulib": 1, "input": 1, "netform": 1, "core": 2}
 SUBSYSTEM = 3
 
-# The composition root of the program knows every subsystem: start-up order and
-# the one wiring place.
-COMPOSITION_ROOT = {"core/app_main.cpp", "core/wiring.cpp"}
+# The composition root of the program knows every subsystem: start-up order, the one
+# wiring place, and each subsystem's install of its imports (src/<sub>/<sub>_install.cpp).
+COMPOSITION_ROOT = {"core/app_main.cpp", "core/wiring.cpp", "core/app_imports.cpp"}
+
+
+def is_composition_root(rel):
+    folder, _, name = rel.partition("/")
+    return rel in COMPOSITION_ROOT or name == folder + "_install.cpp"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/')
 
@@ -46,7 +51,7 @@ def main():
                     continue
                 path = os.path.join(root, name)
                 rel = os.path.relpath(path, src).replace(os.sep, "/")
-                if rel in COMPOSITION_ROOT:
+                if is_composition_root(rel):
                     continue
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for no, line in enumerate(f, 1):

@@ -18,6 +18,8 @@
 #include "fake_card_reader.h"
 #include "kulib/kulib.h"
 #include "tmp_root.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -266,14 +268,14 @@ bool capture(int, const char* text) {
 }
 
 TEST(Redact, LogLinesReachNoOutputUnmasked) {
-    LogHooks h;
-    h.event_writer = capture;
-    log_set_hooks(h);
-    log_set_redactor(card_redact_line);
-    g_logged.clear();
-    log_print(LOG_SEV_ERROR, "upload access_code=%s pin=%d\n", "12345678901234567890", 4321);
-    log_set_redactor(nullptr);
-    log_set_hooks(LogHooks());
+    {
+        ScopedImports<BaseImports> imp(base_imports());
+        imp->event_log_write = capture;
+        log_set_redactor(card_redact_line);
+        g_logged.clear();
+        log_print(LOG_SEV_ERROR, "upload access_code=%s pin=%d\n", "12345678901234567890", 4321);
+        log_set_redactor(nullptr);
+    }
     EXPECT_EQ(g_logged.find("4321"), std::string::npos) << g_logged;
     EXPECT_EQ(g_logged.find("1234567890123456"), std::string::npos) << g_logged;
     EXPECT_NE(g_logged.find("****************7890"), std::string::npos) << g_logged;
