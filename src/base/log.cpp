@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "base/base_imports.h"
+#include "base/debugflags.h"
+#include "base/debugkey.h"
+#include "base/debugkey_con.h"
 #include "base/localtime.h"
 #include "base/log_redact.h"
 #include "base/util.h"
-#include "platform/eventlog.h"
 #include "platform/paths.h"
 
 // Constant-initialised: messages that come before log_open_folder already pass
@@ -26,10 +29,11 @@ constinit LogState log_state;
 std::string dbg_dir = "dbg";
 
 namespace {
-std::recursive_mutex g_mutex;  // recursive: a hook that logs must not deadlock
-LogHooks g_hooks;
+std::recursive_mutex g_mutex;  // recursive: an imported writer that logs must not deadlock
 std::string g_data_root = ".";
-uint32_t g_event_seq = 0;
+std::mutex g_recent_mutex;
+std::string g_recent;
+constexpr size_t kRecentMax = 65536;
 
 constexpr int64_t kDebugFileMaxAge = 259200;    // 3 days
 constexpr int64_t kErrLogMaxAge = 7776000;      // 90 days
@@ -40,22 +44,6 @@ constexpr size_t kMaxText = 1024;
 uint64_t g_folder_cap = uint64_t(64) << 20;
 uint64_t g_file_budget = 0;   // bytes the open log file may still take
 bool g_file_full = false;     // the log file stopped for the cap (until the next open)
-
-// The platform's mapping of a severity to an event kind and category.
-bool builtin_event_writer(int severity, const char* text) {
-    int kind = kPlatEventInformation, category = 0;
-    switch (severity) {
-        case 0:
-        case 1: kind = kPlatEventError, category = 3; break;
-        case 2: kind = kPlatEventError, category = 2; break;
-        case 3: kind = kPlatEventError, category = 1; break;
-        case 4: kind = kPlatEventWarning; break;
-        case 6:
-        case 7: kind = kPlatEventSuccess; break;
-        default: break;
-    }
-    return plat_eventlog_write(kind, category, g_event_seq++, text);
-}
 
 void prefix_text(int level, char* out, size_t size) {
     struct tm now;
@@ -176,11 +164,6 @@ void delete_older(const std::string& dir, const char* suffix, int64_t max_age) {
 }
 }  // namespace
 
-void log_set_hooks(const LogHooks& hooks) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    g_hooks = hooks;
-}
-
 void log_set_level(int32_t level) { std::atomic_ref<int32_t>(log_state.log_level).store(level); }
 int32_t log_get_level() { return std::atomic_ref<int32_t>(log_state.log_level).load(); }
 void log_set_mask(uint32_t mask) { std::atomic_ref<uint32_t>(log_state.log_mask).store(mask); }
@@ -205,10 +188,7 @@ int log_write(int level, const char* text) {
     if (stamped) std::fputs(prefix, stderr);
     std::fputs(text, stderr);
     int severity = level & ~8;
-    if (g_hooks.event_writer)
-        g_hooks.event_writer(severity, text);
-    else
-        builtin_event_writer(severity, text);
+    base_imports().event_log_write(severity, text);
     if (!log_state.file_name[0]) return 1;
     if (!log_state.file_open) open_file_locked();
     if (!log_state.file) return 1;
@@ -276,7 +256,7 @@ std::string log_file_path() {
 void log_open_folder(const char* data_root) {
     {
         std::lock_guard<std::recursive_mutex> lock(g_mutex);
-        if (g_hooks.clear_debug_flags) g_hooks.clear_debug_flags();
+        debug_flags = 0;
         close_file_locked();
         log_state = LogState{};  // level 4, mask 0xFF
         g_data_root = data_root && *data_root ? data_root : ".";
@@ -285,7 +265,7 @@ void log_open_folder(const char* data_root) {
         time_format(&log_state.launch_time, log_state.startup_time_text, sizeof log_state.startup_time_text,
                     "%Y-%m-%d %H:%M:%S");
         time_get_local(&log_state.launch_time2);
-        if (g_hooks.console_init) g_hooks.console_init();
+        con_init();
     }
     err_log_rotate();
     delete_older(plat_map_path(dbg_dir), "", kDebugFileMaxAge);
@@ -297,6 +277,11 @@ void log_open_folder(const char* data_root) {
 void log_set_folder_cap(uint64_t bytes) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_folder_cap = bytes;
+}
+
+std::string log_data_root() {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    return g_data_root;
 }
 
 bool err_log_rotate() {
@@ -338,26 +323,38 @@ bool err_log_rotate() {
 void log_frame_step() {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     uint32_t on = 0, trigger = 0;
-    if (log_state.file_open && g_hooks.read_input && g_hooks.read_input(&on, &trigger) &&
+    if (log_state.file_open && base_imports().player_input(&on, &trigger) &&
         (on & 0xF000u) == 0xF000u && (trigger & 1u)) {
         close_file_locked();
         dbg_print("close log-file\n");
     }
-    if (g_hooks.debug_drive_step) g_hooks.debug_drive_step();
+    debug_drive_step();
 }
 
 void log_close() {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    if (g_hooks.console_free) g_hooks.console_free();
+    con_free();
     close_file_locked();
 }
 
 int dbg_vprint(const char* fmt, va_list ap) {
     char buf[1024];
     vsnprintf(buf, sizeof buf, fmt ? fmt : "", ap);
-    void (*sink)(const char*) = g_hooks.dbg_sink;
-    if (sink) sink(log_redact(buf).c_str());
+    const std::string clean = log_redact(buf);
+    std::lock_guard<std::mutex> lock(g_recent_mutex);
+    g_recent += clean;
+    if (g_recent.size() > kRecentMax) g_recent.erase(0, g_recent.size() - kRecentMax);
     return 0;
+}
+
+std::string dbg_recent_text() {
+    std::lock_guard<std::mutex> lock(g_recent_mutex);
+    return g_recent;
+}
+
+void dbg_recent_clear() {
+    std::lock_guard<std::mutex> lock(g_recent_mutex);
+    g_recent.clear();
 }
 
 int dbg_print(const char* fmt, ...) {

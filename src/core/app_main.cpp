@@ -4,6 +4,7 @@
 // handlers only set a flag, and the network leave and the quit flag are done here
 // on the main thread.
 #include "core/app_main.h"
+#include "core/app_imports.h"
 
 #include <GL/gl.h>
 
@@ -175,6 +176,7 @@ void app_run(int argc, char** argv) {
     }
     if (!render_thread_start()) log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: no render thread; the main thread presents\n");
     plat_thread_set_ideal_processor(0);
+    app_imports_check();
     log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: main loop running\n");
     main_loop();
     dest_application();

@@ -360,6 +360,7 @@ void end_credit() { game_flow().flags |= 1u << 12; }
 }  // namespace
 
 SystemModeState& sysmode_state() { return g_state; }
+int sysmode_mode() { return sysmode_state().mode; }
 
 const char* sysmode_name(int mode) { return (mode >= 0 && mode < SM_COUNT) ? kModeNames[mode] : "?"; }
 

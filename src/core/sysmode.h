@@ -36,6 +36,7 @@ struct SystemModeState {
 };
 
 SystemModeState& sysmode_state();
+int sysmode_mode();  // the current system mode
 const char* sysmode_name(int mode);
 
 void mode_manager_open();

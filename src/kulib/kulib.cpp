@@ -1,6 +1,7 @@
 // kulib's device modules over the emulated board.
 #include "kulib/kulib.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,10 @@
 namespace {
 
 std::mutex g_mu;
+// The server offset once one is set, for readers that may not take the lock (the log's
+// time stamps, while a holder of the lock logs).
+std::atomic<bool> g_server_ready{false};
+std::atomic<int64_t> g_server_offset{0};
 
 struct State {
     bool hm_open = false, hm_enabled = false;
@@ -181,12 +186,15 @@ int kuRtcInit() {
     if (g.rtc_open) return KU_ERR_ALREADY;
     g.rtc = s;
     g.rtc_open = true;
+    g_server_offset.store(s.server_offset);
+    g_server_ready.store(s.server_set);
     return KU_OK;
 }
 
 void kuRtcFinalize() {
     std::lock_guard<std::mutex> lock(g_mu);
     g.rtc_open = false;
+    g_server_ready.store(false);
 }
 
 int64_t kuRtcGetServerTime(KuDate* date, bool* set) {
@@ -207,6 +215,12 @@ int64_t kuRtcGetServerTime(KuDate* date, bool* set) {
     }
     if (set) *set = was_set;
     return t;
+}
+
+bool kuRtcServerTimeIfSet(int64_t* utc) {
+    if (!g_server_ready.load()) return false;
+    if (utc) *utc = plat_wall_time() + g_server_offset.load();
+    return true;
 }
 
 int64_t kuRtcGetContinuousTime(KuDate* date) {
@@ -244,6 +258,8 @@ int kuRtcSetServerTime(uint32_t time_lo, uint32_t time_hi, const KuDate* date, i
         g.rtc.server_zone_min = zone_min;
         g.rtc.server_set = true;
         s = g.rtc;
+        g_server_offset.store(g.rtc.server_offset);
+        g_server_ready.store(true);
     }
     if (!board_rtc_save(s)) return KU_ERR_FAIL;
     return KU_OK;

@@ -648,6 +648,11 @@ void snd_block_requests(bool on) {
 }
 void snd_unblock_next_step() { g_snd.flags |= SND_ST_UNBLOCK; }
 
+int32_t snd_cue_find_or(const char* name, int32_t fallback) {
+    const int32_t id = snd_cue_find(name);
+    return id == -1 ? fallback : id;
+}
+
 int32_t snd_cue_find(const char* name) {
     if (!g_snd.cue_db || !name) return -1;
     return dbhd_lookup(g_snd.cue_db, name, -1);

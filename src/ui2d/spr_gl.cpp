@@ -13,7 +13,7 @@
 #include "ui2d/spr_programs.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_queue_internal.h"
-#include "ui2d/spr_shader_seam.h"
+#include "ui2d/ui2d_imports.h"
 
 namespace {
 struct BlendRow {
@@ -34,8 +34,6 @@ const BlendRow kBlend[11] = {
 };
 
 GLuint g_programs[SPR_PROGRAMS];
-SpriteShaderIF g_null_seam;
-SpriteShaderIF* g_seam = &g_null_seam;
 int g_active_program = 0;  // program index in force during a layer
 
 void set_blend(int blend) {
@@ -49,7 +47,7 @@ void set_color(uint32_t c) {
 }
 
 void program_off() {
-    if (g_active_program == 1) g_seam->end();
+    if (g_active_program == 1) ui2d_imports().sprite_program_end();
     if (g_active_program > 1) glDisable(GL_FRAGMENT_PROGRAM_ARB);
     g_active_program = 0;
 }
@@ -58,7 +56,8 @@ void program_on(int index) {
     if (index < 0 || index == g_active_program) return;
     program_off();
     if (index == 1) {
-        if (g_seam->begin_with_key(18, 26)) g_active_program = 1;
+        // The shader table's sprite family; without it the sprite draws fixed function.
+        if (ui2d_imports().sprite_program_begin()) g_active_program = 1;
         return;
     }
     if (index >= SPR_PROGRAMS || !g_programs[index] || !gle.BindProgramARB) return;
@@ -457,8 +456,6 @@ void draw_node(const SprNode& n) {
 const int kLayerLists[3][2] = {{5, 15}, {0, 4}, {16, 31}};
 }  // namespace
 
-void spr_set_shader_seam(SpriteShaderIF* seam) { g_seam = seam ? seam : &g_null_seam; }
-SpriteShaderIF& spr_shader_seam() { return *g_seam; }
 
 bool spr_programs_create() {
     bool all = true;

@@ -13,6 +13,8 @@
 #include "bot/bot_work.h"
 #include "bot/script/bot_script.h"
 #include "fake_bot_behaviour.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -32,11 +34,10 @@ struct ScriptFixture : ::testing::Test {
     BotScriptState* holder = nullptr;
     std::unique_ptr<BotActionScript> script;
 
+    ScopedImports<BaseImports> imports_{base_imports()};
     void SetUp() override {
         g_lines = &lines;
-        LogHooks h;
-        h.event_writer = capture;
-        log_set_hooks(h);
+        imports_->event_log_write = capture;
         log_set_level(5);
         install_bot_behaviour(&beh);
         bot_script_set_limits(BotScriptLimits{});
@@ -50,7 +51,6 @@ struct ScriptFixture : ::testing::Test {
         script.reset();
         if (holder) bot_script_state_close(holder);
         install_bot_behaviour(nullptr);
-        log_set_hooks(LogHooks{});
         log_set_level(4);
         g_lines = nullptr;
     }

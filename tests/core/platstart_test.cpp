@@ -9,6 +9,8 @@
 #include "kulib/procs.h"
 #include "kulib/sysdata.h"
 #include "platsvc_env.h"
+#include "core/core_imports.h"
+#include "support/scoped_imports.h"
 
 namespace fs = std::filesystem;
 
@@ -132,10 +134,8 @@ TEST_F(PlatStart, PostFrameStepOrder) {
     app_post_frame();
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "credit"), steps.end());
     launch_block.test_mode = 0;
-    static int mode = 13;
-    PlatSvcSeam seam{};
-    seam.system_mode = [] { return mode; };
-    platsvc_seam_install(seam);
+    ScopedImports<CoreImports> imp(core_imports());
+    imp->system_mode = [] { return 13; };
     steps.clear();
     app_post_frame();
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "credit"), steps.end());

@@ -320,11 +320,11 @@ TEST_F(TxtDrawn, LayoutNodeTextTakesTheNodesSettings) {
     EXPECT_FLOAT_EQ(gap(7) - plain, 7.f);
 
     // Through the layout drawing's link, as start-up installs it.
-    aet_set_draw_links(nullptr, spr_draw_node_text);
+    aet_set_text_draw(spr_draw_node_text);
     spr_queue_clear();
     EXPECT_TRUE(aet_node_draw_text(&p, "aa", &t));
     EXPECT_EQ(queued().size(), 2u);
-    aet_set_draw_links(nullptr, nullptr);
+    aet_set_text_draw(nullptr);
     EXPECT_FALSE(spr_draw_node_text(nullptr, "aa", &t));
 }
 
