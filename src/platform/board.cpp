@@ -81,46 +81,11 @@ std::string mem_dir(BoardMem mem) {
     return plat_storage_root() + (mem == BoardMem::Eeprom ? "/board/eeprom" : "/board/sram");
 }
 
-bool write_all(int fd, const uint8_t* p, size_t n) {
-    while (n) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 bool write_file_atomic(const std::string& dir, const std::string& path, const std::vector<uint8_t>& image) {
     if (!plat_make_dirs(dir)) return false;
-    char tmp[64];
-    std::snprintf(tmp, sizeof tmp, ".tmp.%d", int(getpid()));
-    std::string tpath = path + tmp;
-    // A fresh file of our own: whatever lies at the name (a leftover, a planted
-    // link) is removed as itself, and the create refuses to follow a link.
-    ::unlink(tpath.c_str());
-    int fd = ::open(tpath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, image.data(), image.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlink(tpath.c_str());
-        return false;
-    }
-    if (g_crash_before_rename.load()) ::kill(getpid(), SIGKILL);
-    if (::rename(tpath.c_str(), path.c_str()) != 0) {
-        ::unlink(tpath.c_str());
-        return false;
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return plat_write_file_atomic(path, image.data(), image.size(), [] {
+        if (g_crash_before_rename.load()) ::kill(getpid(), SIGKILL);
+    });
 }
 
 // Per-board live state.

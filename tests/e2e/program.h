@@ -49,3 +49,36 @@ private:
     std::string dir_;
     int pid_ = -1;
 };
+
+// A helper program beside a run (the card reader tool, a stand-in server): started
+// directly, its output kept in <run folder>/<name>.txt, stopped with SIGTERM at the end.
+class Helper {
+public:
+    Helper(const Program& p, std::string name);
+    ~Helper();
+    bool start(const std::string& path, const std::vector<std::string>& args);
+    bool wait_for_log(const std::string& text, int timeout_ms) const;
+    std::string output() const;
+    int stop();   // SIGTERM and wait; the exit status (-1 when it did not exit by itself)
+    bool running() const { return pid_ > 0; }
+
+protected:
+    std::string dir_, name_;
+    int pid_ = -1;
+};
+
+// The emulated card reader (tools/cardrd) on the run's reader port (COM1's pty under
+// the storage root), with a control FIFO for "insert [FILE]", "remove" and "quit".
+class CardReaderTool : public Helper {
+public:
+    explicit CardReaderTool(const Program& p) : Helper(p, "cardrd"), root_(p.storage_root()) {}
+    // A reader on another storage root's port (a cabinet that chose its own root).
+    CardReaderTool(const Program& p, const std::string& root, const std::string& name)
+        : Helper(p, name), root_(root) {}
+    bool start(const std::string& card_file, const std::vector<std::string>& extra = {});
+    bool control(const std::string& line) const;
+    std::string link() const { return root_ + "/board/serial/COM1"; }
+
+private:
+    std::string root_;
+};
