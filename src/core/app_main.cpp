@@ -66,6 +66,7 @@
 #include "model/robdemo.h"
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
+#include "platform/board.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/script.h"
@@ -90,6 +91,7 @@
 namespace {
 long g_max_frames = 0;
 int g_exit_code = 0;   // non-zero when an input script failed
+bool g_bounded_done = false;
 
 constexpr int kTidRunPaused = 42;              // an empty task that runs while the game is paused
 constexpr uint32_t kLaunchFlagImage = 1u << 1;  // "-img": the installed image's storage roots
@@ -386,6 +388,7 @@ void main_loop() {
         }
         if (g_max_frames > 0 && long(launch_block.frame_count) >= g_max_frames && !launch_block.quit_flag) {
             log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: bounded run of %ld frames done\n", g_max_frames);
+            g_bounded_done = true;
             launch_block.quit_flag = 1;
         }
         if (launch_block.quit_flag) return;
@@ -478,5 +481,9 @@ void dest_application() {
     log_close();
     txt_fonts_free();
     std::fflush(nullptr);
+    // The board's master process starts the program again after the TEST switch or the
+    // test menu's exit; a signal, a bounded run or a failed script ends it for good.
+    if (!plat_quit_signalled() && !g_bounded_done && g_exit_code == 0)
+        board_master_restart(launch_block.argc, launch_block.argv);
     std::exit(g_exit_code);
 }
