@@ -67,6 +67,8 @@
 #include "model/robdemo.h"
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
+#include "platform/board.h"
+#include "platform/cabinet.h"
 #include "platform/clock.h"
 #include "platform/hostenv.h"
 #include "platform/paths.h"
@@ -92,6 +94,7 @@
 namespace {
 long g_max_frames = 0;
 int g_exit_code = 0;   // non-zero when an input script failed
+bool g_bounded_done = false;
 
 constexpr int kTidRunPaused = 42;              // an empty task that runs while the game is paused
 constexpr uint32_t kLaunchFlagImage = 1u << 1;  // "-img": the installed image's storage roots
@@ -135,6 +138,7 @@ int app_main(int argc, char** argv) {
     // Whatever hangs (a stuck driver, a stuck script), a quit signal ends the process.
     plat_arm_quit_deadline(60);
     pcp_cancel_waits_on_quit(true);
+    scan_cabinet_option(argc, argv);   // cabinet K: its own storage root and board address
     std::string why;
     if (!plat_storage_root_usable(plat_storage_root(), &why)) {
         std::fprintf(stderr, "qvd: storage root \"%s\" refused: %s\n", plat_storage_root().c_str(), why.c_str());
@@ -193,6 +197,9 @@ void app_launch_setup(int argc, char** argv) {
     storage_setup_roots((launch_block.launch_flags & kLaunchFlagImage) != 0);
     render_layer_init();
     log_open_folder(plat_storage_root().c_str());  // the log folder lives under the storage root
+    if (plat_cabinet())
+        log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: cabinet %d of a shared machine: address %s, storage root %s\n",
+                  plat_cabinet(), board_settings().address.c_str(), plat_storage_root().c_str());
     crc32_init_table();
     parse_command_line(argc, argv);
     const char* conf = launch_block.config_file ? launch_block.config_file : "qvd.conf";
@@ -402,6 +409,7 @@ void main_loop() {
         }
         if (g_max_frames > 0 && long(launch_block.frame_count) >= g_max_frames && !launch_block.quit_flag) {
             log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: bounded run of %ld frames done\n", g_max_frames);
+            g_bounded_done = true;
             launch_block.quit_flag = 1;
         }
         if (launch_block.quit_flag) return;
@@ -494,5 +502,9 @@ void dest_application() {
     log_close();
     txt_fonts_free();
     std::fflush(nullptr);
+    // The board's master process starts the program again after the TEST switch or the
+    // test menu's exit; a signal, a bounded run or a failed script ends it for good.
+    if (!plat_quit_signalled() && !g_bounded_done && g_exit_code == 0)
+        board_master_restart(launch_block.argc, launch_block.argv);
     std::exit(g_exit_code);
 }

@@ -1,6 +1,7 @@
 // Drive-letter paths of the original cabinet ("Y:/err.log", "W:/", "C:/...") map to
 // folders under the cabinet's storage root: <root>/<letter>/... The root is a
-// setting: QVD_STORAGE_ROOT in the environment, else "./var/drive".
+// setting: QVD_STORAGE_ROOT in the environment, else "./var/drive" (cabinet K of a
+// shared machine: "./var/cab<K>/drive").
 #pragma once
 #include <cstdio>
 #include <string>
@@ -42,6 +43,13 @@ bool plat_reclaim_own_dirs(const std::string& dir, std::string* replaced = nullp
 // that is not "/" and does not resolve to "/", owned by this user and writable.
 // On refusal *why gets a short reason.
 bool plat_storage_root_usable(const std::string& root, std::string* why);
+
+// Replaces a file whole or not at all: a fresh temporary file beside it (never
+// through a link), written, flushed to the disk, renamed over it and the folder
+// flushed. before_rename (tests) runs between the flush and the rename. The folder
+// must exist; false on any failure, the old file then untouched.
+bool plat_write_file_atomic(const std::string& host_path, const void* data, size_t n,
+                            void (*before_rename)() = nullptr);
 
 // Opens an existing regular file for reading ("r"/"rb"); a FIFO, device, folder
 // or socket is refused without blocking. Null on failure (errno set).
