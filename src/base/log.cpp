@@ -340,7 +340,7 @@ void log_close() {
 int dbg_vprint(const char* fmt, va_list ap) {
     char buf[1024];
     vsnprintf(buf, sizeof buf, fmt ? fmt : "", ap);
-    const std::string clean = log_redact(buf);
+    const std::string clean = log_redact_debug(buf);
     std::lock_guard<std::mutex> lock(g_recent_mutex);
     g_recent += clean;
     if (g_recent.size() > kRecentMax) g_recent.erase(0, g_recent.size() - kRecentMax);

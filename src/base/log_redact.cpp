@@ -115,6 +115,12 @@ void mask_keyed(std::string& s) {
     }
 }
 
+size_t group_at(const std::string& s, size_t at) {
+    size_t g = at;
+    while (g < s.size() && digit(s[g])) ++g;
+    return g - at;
+}
+
 // Digit groups joined by single blanks or dashes: 20 digits or more are an access code.
 void mask_digit_runs(std::string& s) {
     size_t i = 0;
@@ -129,7 +135,9 @@ void mask_digit_runs(std::string& s) {
             while (g < s.size() && digit(s[g])) ++g;
             digits += g - e;
             last_end = g;
-            if (g + 1 < s.size() && (s[g] == ' ' || s[g] == '-') && digit(s[g + 1])) {
+            // Only groups of three digits or more join: a dump's byte columns ("54 00 00")
+            // are not a split access code.
+            if (g - e >= 3 && g + 1 < s.size() && (s[g] == ' ' || s[g] == '-') && group_at(s, g + 1) >= 3) {
                 e = g + 1;
                 continue;
             }
@@ -150,13 +158,14 @@ void mask_digit_runs(std::string& s) {
     }
 }
 
-std::string escape_controls(const std::string& s, bool keep_lines = true) {
+// keep_returns: the debug text's column mark "\r" stays as it is.
+std::string escape_controls(const std::string& s, bool keep_lines = true, bool keep_returns = false) {
     std::string out;
     out.reserve(s.size());
     static const char kHex[] = "0123456789ABCDEF";
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c < 0x20 && !(keep_lines && (c == '\n' || c == '\t'))) || c == 0x7F) {
+        if ((c < 0x20 && !(keep_lines && (c == '\n' || c == '\t')) && !(keep_returns && c == '\r')) || c == 0x7F) {
             out += "\\x";
             out += kHex[c >> 4];
             out += kHex[c & 15];
@@ -172,6 +181,13 @@ std::string escape_controls(const std::string& s, bool keep_lines = true) {
 std::string log_redact(const std::string& line) {
     // Escaped first, so what the masks see is what is written.
     std::string s = escape_controls(line);
+    mask_keyed(s);
+    mask_digit_runs(s);
+    return s;
+}
+
+std::string log_redact_debug(const std::string& text) {
+    std::string s = escape_controls(text, true, true);
     mask_keyed(s);
     mask_digit_runs(s);
     return s;

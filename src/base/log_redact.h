@@ -14,7 +14,9 @@
 #include <string>
 
 std::string log_redact(const std::string& line);
-// The same into a buffer (NUL-terminated, at most cap-1 characters).
+// The debug text (dbg_print): the same, but its column mark "\r" kept for the console.
+std::string log_redact_debug(const std::string& text);
+// The same as log_redact into a buffer (NUL-terminated, at most cap-1 characters).
 void log_redact_line(const char* in, char* out, size_t cap);
 
 // Text from outside (a name read from a card, from the network) as it is shown: control

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "base/base_imports.h"
 #include "base/log.h"
 #include "base/log_redact.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ TEST(LogRedact, SpellingsOfSecretsAreMasked) {
         {"sent 12345678901234567890 ok", "sent ****************7890 ok"},
         {"code 123456789012345678901 (21)", "code *****************8901 (21)"},
         {"split 1234567890 1234567890.", "split ********** ******7890."},
+        {"1234-5678-9012-3456-7890", "****-****-****-****-7890"},
+        {"name = 50 49 4c 4f 54 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "name = 50 49 4c 4f 54 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
         {"dashed 12345-67890-12345-67890", "dashed *****-*****-*****-*7890"},
         {"id=x12345678901234567890y", "id=x****************7890y"},
         {"\x01" "123456789012345678", "\\x****************5678"},
@@ -83,21 +87,16 @@ bool capture(int, const char* text) {
     g_events += text;
     return true;
 }
-std::string g_dbg;
-void capture_dbg(const char* text) { g_dbg += text; }
-
 TEST(LogRedact, EveryOutputSeesTheRewrittenLine) {
-    LogHooks h;
-    h.event_writer = capture;
-    h.dbg_sink = capture_dbg;
-    log_set_hooks(h);
+    ScopedImports<BaseImports> imp(base_imports());
+    imp->event_log_write = capture;
     g_events.clear();
-    g_dbg.clear();
+    dbg_recent_clear();
     testing::internal::CaptureStderr();
     log_print(3, "upload access_code=%s pin=%d name=%s\n", "12345678901234567890", 4321, "\x1b]0;x\x07");
     dbg_print("Pin: %d\n", 4711);
+    dbg_print("sync\r: %s\n", "1\x1b");  // the console's column mark stays, other controls do not
     const std::string err = testing::internal::GetCapturedStderr();
-    log_set_hooks(LogHooks{});
     for (const std::string* out : {static_cast<const std::string*>(&g_events), &err}) {
         EXPECT_EQ(out->find("4321"), std::string::npos) << *out;
         EXPECT_EQ(out->find("1234567890123456"), std::string::npos) << *out;
@@ -105,7 +104,7 @@ TEST(LogRedact, EveryOutputSeesTheRewrittenLine) {
         EXPECT_EQ(out->find('\x1b'), std::string::npos) << *out;
         EXPECT_NE(out->find("name=\\x1B]0;x\\x07"), std::string::npos) << *out;
     }
-    EXPECT_EQ(g_dbg, "Pin: ****\n");
+    EXPECT_EQ(dbg_recent_text(), "Pin: ****\nsync\r: 1\\x1B\n");
 }
 
 }  // namespace

@@ -58,11 +58,11 @@ TEST_F(DumpFixture, DumpsAndComparisonNeverShowThePin) {
     // Neither the decimal nor the hexadecimal form of either PIN appears anywhere.
     for (const char* pin : {"4821", "12d5", "1357", "054d"})
         EXPECT_EQ(dbg_recent_text().find(pin), std::string::npos) << pin;
-    // An unset PIN is shown as such.
+    // An unset PIN is masked too: the log's rewrite cannot tell it from a PIN of 0000.
     dbg_recent_clear();
     put16(s.b, 256, 0);
     save_form_dump(s);
-    EXPECT_NE(dbg_recent_text().find("user.security_code = 0000\n"), std::string::npos);
+    EXPECT_NE(dbg_recent_text().find("user.security_code = ****\n"), std::string::npos);
 }
 
 TEST_F(DumpFixture, IdenticalRecordsPrintOnlyTheFrame) {
