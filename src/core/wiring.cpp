@@ -2,7 +2,6 @@
 // calls to a seam's shape live here too, so no module reaches for another's state.
 #include "core/wiring.h"
 #include "core/pdata_seam.h"
-#include "core/screenart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -299,7 +298,6 @@
 #include "ui2d/staff_roll.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
-#include "ui2d/spr_shader_seam.h"
 #include "netservice/venuelink.h"
 #include "ui2d/spr_shapes.h"
 #include "ui2d/touch.h"
@@ -642,24 +640,11 @@ void install_card_server_links() {
 
 // ---- 2D ----
 
-// Sprite program 1 draws through the shader table's sprite family.
-struct SpriteShaderAdapter final : SpriteShaderIF {
-    bool begin_with_key(int family, int key) override {
-        (void)family;
-        shader_begin_with_key(SHADER_SPRITE, key);
-        return true;
-    }
-    void end() override { shader_end(); }
-};
-SpriteShaderAdapter g_sprite_shader;
-
 void install_2d_links() {
     RenderPassLinks links = render_pass_default_links();
     links.sprite_layer = spr_render_layer;
     links.debug_menu = dbg_text_draw;  // the debug text of the last frame
     render_pass_set_links(links);
-    spr_set_shader_seam(&g_sprite_shader);
-    screen_art_install(ui2d_screen_art());  // the notice's sprite and the after-game layout
     aet_set_draw_links(nullptr, spr_draw_node_text);  // layout node texts through the text printer; no HUD yet
     movie_set_output_seam(movie_sprite_output());     // movie frames into textures, drawn as a sprite
 }
@@ -4196,7 +4181,7 @@ void wiring_install() {
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
     // setup_set_load_seam (all but the scene entries), startcheck_set_hook,
-    // screen_set_draw_hook, cardrecovery_set_hook,
+    // cardrecovery_set_hook,
     // time_set_network_clock,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
     // bookkeeping_set_credit_kind_source,
