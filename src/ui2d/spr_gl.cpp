@@ -53,6 +53,17 @@ void program_off() {
     g_active_program = 0;
 }
 
+// Whether the shader table bound a sprite program pair that holds code. Without the shader
+// archive (or with a program that failed to compile) the names are bound but empty, and
+// every quad would draw nothing: such quads draw fixed function instead.
+bool sprite_programs_ready() {
+    if (!shader_bound_vertex() || !shader_bound_fragment() || !gle.GetProgramivARB) return false;
+    GLint vlen = 0, flen = 0;
+    gle.GetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_LENGTH_ARB, &vlen);
+    gle.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_LENGTH_ARB, &flen);
+    return vlen > 0 && flen > 0;
+}
+
 // `units`: the textures the quad combines (program 1 picks its variant from them). The
 // shader table's sprite programs sample 2D textures only: a quad with a rectangle texture
 // (a render target) draws fixed function instead.
@@ -71,6 +82,10 @@ void program_on(int index, const Texture* const* tex, int units) {
         shader_set_param(19, 1);
         shader_set_param(20, units > 1 ? 1 : 0);
         shader_begin_with_key(SHADER_SPRITE, 26);
+        if (!sprite_programs_ready()) {
+            shader_end();
+            return;
+        }
         g_active_program = 1;
         g_active_units = units;
         return;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -318,6 +319,7 @@ TEST_F(TxtLegible, ErrorScreenTextReads) {
     std::snprintf(e.text, sizeof e.text, "Error %04d\n\n%s", int(e.row.code), e.row.text);
     error_screen_draw(&e);
     const Picture pic = draw_queued();
+    if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/error_screen.ppm", pic);
     const int cx = int(screen_width() / 2), cy = int(screen_height() / 2) - 48;
     EXPECT_TRUE(text_legible(pic, {cx - 60, cy - 4, 120, 26}, "Error 5101", {10, 16}));
     EXPECT_TRUE(text_legible(pic, {cx - 130, cy + 28, 260, 26}, "IC Card R/W Not Found", {10, 16}));

@@ -141,16 +141,26 @@ bool write_two_track(const fs::path& adx) {
 int write_all(const fs::path& rom) {
     const fs::path snd = rom / "sound";
     // SE holds a few ids of the positioned-cue table so the demo can place them, and the
-    // ranking pages' cues (0x45, 0x4E..0x50).
+    // cues of the screens outside the battle: the ranking pages, the information overlay,
+    // card entry, the attract and the test menu.
+    const std::vector<int> se_extra = {0x0009, 0x001F, 0x0045, 0x0046, 0x0047, 0x0048, 0x0049, 0x004E, 0x004F,
+                                       0x0050, 0x0072, 0x00BE, 0x00BF, 0x00C0, 0x00C2, 0x00C3, 0x00C4, 0x00CB,
+                                       0x00CC, 0x00CD, 0x00CE, 0x00CF, 0x00D0, 0x00D3, 0x00D4, 0x00D5, 0x00D7,
+                                       0x00DC, 0x00E0, 0x00E1, 0x00E2, 0x00E4, 0x00E5, 0x00E7, 0x00E8, 0x00E9,
+                                       0x00EA, 0x0163, 0x01A1, 0x01CF, 0x01D0, 0x01DE, 0x0697, 0x074F};
     if (!romtool_write(snd / "AUTH.csb", sheet(4, 330.f, {})) ||
-        !romtool_write(snd / "SE.csb", sheet(16, 440.f, {0x0009, 0x0045, 0x004E, 0x004F, 0x0050, 0x0072, 0x0163, 0x0697})) ||
+        !romtool_write(snd / "SE.csb", sheet(16, 440.f, se_extra)) ||
         !romtool_write(snd / "TEST.csb", sheet(4, 660.f, {})))
         return 1;
     const fs::path adx = rom / "adx";
     if (!write_adx(adx / "qvd_bgm01.adx", 220.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm02.adx", 262.f, 1.5f, 2))
         return 1;
-    // The ranking pages' music (tracks 14 and 27).
-    if (!write_adx(adx / "qvd_bgm18.adx", 294.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm33.adx", 330.f, 2.0f, 2)) return 1;
+    // The music of the screens outside the battle: the advertisements' (tracks 14 and 27),
+    // the ranking board's (2 and 23) and card entry's (114).
+    if (!write_adx(adx / "qvd_bgm18.adx", 294.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm33.adx", 330.f, 2.0f, 2) ||
+        !write_adx(adx / "qvd_bgm03.adx", 247.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm28.adx", 349.f, 2.0f, 2) ||
+        !write_adx(adx / "sh5_bgm01.adx", 392.f, 2.0f, 2))
+        return 1;
     if (!write_voices(adx) || !write_two_track(adx)) return 1;
     // The demo movie: two seconds of colour bars with a tone, at the movie texture size.
     fs::create_directories(rom / "movie");
