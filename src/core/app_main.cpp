@@ -20,6 +20,7 @@
 #include "base/crc32.h"
 #include "base/debugkey.h"
 #include "base/debugkey_con.h"
+#include "base/faillog.h"
 #include "base/file.h"
 #include "base/filearc.h"
 #include "base/log.h"
@@ -498,6 +499,7 @@ void dest_application() {
     defrag_stop();
     mem_exit();
     config_store_destroy(config_holder());
+    fail_log_summary();  // what failed again and again, logged only once while running
     log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: exit\n");
     log_close();
     txt_fonts_free();

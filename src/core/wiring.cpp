@@ -2,7 +2,6 @@
 // calls to a seam's shape live here too, so no module reaches for another's state.
 #include "core/wiring.h"
 #include "core/pdata_seam.h"
-#include "core/screenart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -548,7 +547,6 @@ void install_card_server_links() {
 // ---- 2D ----
 
 void install_2d_links() {
-    screen_art_install(ui2d_screen_art());  // the notice's sprite and the after-game layout
     aet_set_text_draw(spr_draw_node_text);  // layout node texts through the text printer; no HUD yet
     movie_set_output_seam(movie_sprite_output());     // movie frames into textures, drawn as a sprite
 }
@@ -3895,7 +3893,7 @@ void wiring_install() {
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
     // setup_set_load_seam (all but the scene entries), startcheck_set_hook,
-    // screen_set_draw_hook, cardrecovery_set_hook,
+    // cardrecovery_set_hook,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
     // bookkeeping_set_credit_kind_source,
     // install_avatar_presets; customise's scoring, rule and career links (cstm_set_links).

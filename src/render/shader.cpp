@@ -320,7 +320,6 @@ bool shader_begin_with_key(int id, int key) {
     return g_last_bound;
 }
 
-bool shader_sprite_begin() { return shader_begin_with_key(SHADER_SPRITE, 26); }
 
 void shader_begin_by_name(const char* family_name) {
     if (!family_name) return;

@@ -44,8 +44,6 @@ void shader_reset_params();
 void shader_begin(int shader_id);
 // True when a program of the family was bound (false: none, or its text could not be read).
 bool shader_begin_with_key(int shader_id, int key);
-// Sprite program 1: the sprite family with key 26.
-bool shader_sprite_begin();
 void shader_begin_by_name(const char* family_name);
 int shader_select_variant(int shader_id, int key);  // 0 done, -1 no such key
 void shader_end();

@@ -1,18 +1,13 @@
-// The 2D layer's imports with their working defaults: no touch panel, sprite program 1
-// drawn fixed function.
+// The 2D layer's imports with their working defaults: no touch panel.
 #include "ui2d/ui2d_imports.h"
 
 namespace {
 
 bool no_panel(TouchDeviceState&) { return false; }
-bool fixed_function() { return false; }
-void no_program() {}
 
 Ui2dImports make_defaults() {
     Ui2dImports t{};
     t.touch_state = no_panel;
-    t.sprite_program_begin = fixed_function;
-    t.sprite_program_end = no_program;
     return t;
 }
 

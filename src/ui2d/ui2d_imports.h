@@ -1,7 +1,5 @@
-// What the 2D layer asks of higher layers and of the GL device: the touch panel's device
-// state (the HUD's device task over the panel's serial line) and sprite program 1 through
-// the shader table (its programs and parameters need the running renderer; without it the
-// sprite draws fixed function). One table (docs/architecture.md): every
+// What the 2D layer asks of higher layers: the touch panel's device state (the HUD's
+// device task over the panel's serial line). One table (docs/architecture.md): every
 // entry starts as a working answer for a program without the higher layer; start-up puts
 // the real ones in (ui2d_install.cpp).
 #pragma once
@@ -12,9 +10,6 @@ struct Ui2dImports {
     // The touch panel's state; false when the device task is missing (the state is then
     // left as it was).
     bool (*touch_state)(TouchDeviceState& out);
-    // Sprite program 1: begins the shader table's sprite family (false: none bound), ends it.
-    bool (*sprite_program_begin)();
-    void (*sprite_program_end)();
 };
 
 Ui2dImports& ui2d_imports();

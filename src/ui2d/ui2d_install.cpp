@@ -1,7 +1,6 @@
 // Start-up: the real functions of the 2D layer's imports (ui2d_imports.h).
 #include "base/imports_rows.h"
 #include "hud/touch_panel.h"
-#include "render/shader.h"
 #include "ui2d/ui2d_imports.h"
 
 namespace {
@@ -9,8 +8,6 @@ namespace {
 void rows(ImportsRows& r) {
     Ui2dImports& t = r.table("ui2d", ui2d_imports());
     r.row("touch_state", t.touch_state, tpdev_device_state);
-    r.row("sprite_program_begin", t.sprite_program_begin, shader_sprite_begin);
-    r.row("sprite_program_end", t.sprite_program_end, shader_end);
 }
 
 }  // namespace
