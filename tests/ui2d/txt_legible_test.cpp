@@ -191,15 +191,14 @@ TEST_F(TxtLegible, RenderThreadDrawsQueuedAndImmediateText) {
     txt_set_size(14, 14);
     txt_locate(10, 40);
     txt_print(kLine);
-    spr_frame_swap();
-    spr_queue_reset();
     RenderThreadHooks h;
     h.attach = plat_gl_make_current_render;
     h.frame = thread_frame;
     h.detach = plat_gl_release_current;
     g_drew = false;
     ASSERT_TRUE(render_thread_start_with(h));
-    render_frame_swap();
+    render_frame_swap();  // hands the queued sprites to the drawing side
+    spr_queue_reset();
     render_thread_kick();
     render_thread_sync();
     render_thread_stop();
