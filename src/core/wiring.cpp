@@ -206,8 +206,8 @@
 #include "score/score_env.h"
 #include "score/score_rank.h"
 #include "score/score_events.h"
+#include "score/score_imports.h"
 #include "score/score_seedbox.h"
-#include "score/score_services.h"
 #include "score/score_tables.h"
 #include "score/score_tally.h"
 #include "platform/paths.h"
@@ -873,44 +873,6 @@ bool arms_full_for_player(ArmsUnit& u) {
 }
 void arms_magazine_for_player(ArmsUnit& u, int slot) { arms_unit_refill_magazine(slot, u); }
 
-// The scoring module's view of the battle: game flow, rule, HUD clock and gauges.
-void score_env_from_game(ScoreEnv& e) {
-    const GameFlowState& g = game_flow();
-    e.play_type = g.play_type;
-    e.flow_flags = g.flags;
-    e.flow_flags2 = g.flags2;
-    e.event_code = g.event_code;
-    e.play_sub_type = g.event_code >> 12;
-    if (g.rule) {
-        e.battle_kind = g.rule->battle_kind;
-        e.rule_time_s = g.rule->time;
-        e.rule_flags = g.rule->flags;
-    }
-    e.fps = 60.0f;
-    e.ticks = hud_services().game_frame_ticks();
-    const float left = battle_seconds_left();
-    e.remain_frames = left < 0 ? 0.0f : left * e.fps;
-    e.battle_elapsed_s = left < 0 || e.rule_time_s <= 0 ? 0.0f : std::max(0.0f, float(e.rule_time_s) - left);
-    e.scene_seconds = scn_timer_seconds();
-    e.team_gauge[0] = hud_services().hud_get_team_gauge(0);
-    e.team_gauge[1] = hud_services().hud_get_team_gauge(1);
-    if (g.rule) {
-        e.rule_difficulty = int8_t(g.rule->difficulty);
-        e.rule_players = g.rule->max_player;
-        e.battle_id = uint32_t(g.rule->battle_id) * 2654435761u ^ uint32_t(g.rule->battle_start_time);
-    }
-    // The battle outcome as the battle HUD's end decision stored it (none until decided).
-    if (const BattleOutcome* o = get_battle_outcome(); o && o->valid) {
-        e.outcome_decided = true;
-        e.outcome_winner = o->winner == 255 ? -1 : int(o->winner);
-        e.outcome_end_reason = o->factor;
-        e.outcome_crushing = o->flag2 != 0;
-    }
-    const BattleHudWork& hud = battle_hud_work();
-    e.hud_decided = (hud.flags & HUD_BATTLE_OVER) != 0;
-    if (e.hud_decided) e.winner_team = hud.winner_team;
-}
-
 // The End upload's round result: the scoring tally's battle report, read field by field.
 class ScoreRoundSource : public NuctRoundSource {
 public:
@@ -982,45 +944,6 @@ public:
 NuctRoundSource& score_round_source() {
     static ScoreRoundSource source;
     return source;
-}
-
-// The co-operative boss gauges as scoring and the results read them: the enemies' opening
-// and main phases.
-void coop_boss_gauge_from_phases(int which, CoopBossGauge* out) {
-    if (!out) return;
-    *out = CoopBossGauge{};
-    EneBossGauge g;
-    if (!ene_boss_gauge(which, &g)) return;
-    out->id = g.id;
-    out->limit = g.limit;
-    out->running = g.running;
-    out->count = g.count;
-}
-
-// Scoring: the environment, sounds, the application error word and event forms. The
-// notice feed and the communication messages wait for the HUD's notice operations.
-void install_score_links() {
-    install_score_services(&score_services_real());
-    ScoreLinks l;
-    l.refresh_env = score_env_from_game;
-    l.sound = [](int cue) { snd_se_request(cue, 1.0f, 2, 0.0f, 0.0f); };
-    l.app_error_flags = app_set_error_flags;
-    l.send_arise_event = net_send_arise_event;
-    // Score notices go to the battle HUD's notice feed.
-    l.score_notice = [](int kind, int id, int player, int value, uint32_t flags) {
-        hud_post_score_notice(kind, id, player, value, flags);
-    };
-    l.hud_post_notice = [](const char* text, int player, int id, int style, int value, uint32_t flags) {
-        hud_post_notice(nullptr, text, id, player, style, value, flags);
-    };
-    l.stop_play = [] {
-        GameFlowState& g = game_flow();
-        g.flags = (g.flags | (1u << 19) | (1u << 21)) & ~(1u << 20);
-    };
-    l.medal_check = [](int player) { medal_check_all(player); };
-    l.misconduct_warning = [] { gsha_open(); };  // the conduct warning notice
-    l.boss_gauge = coop_boss_gauge_from_phases;
-    score_set_links(l);
 }
 
 // Event forms about a player run here: the score task counts them (both form versions);
@@ -4142,7 +4065,7 @@ void wiring_install() {
     install_enemy_links();                                   // enemy manager: session forms, clock, situation snapshot
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records: model matrices, score counts and totals
-    install_score_links();                                   // scoring: services, environment, sounds, event forms
+    score_install();                                         // scoring: the customise item table, the warning screen
     nuct_install_round_source(&score_round_source());        // the End upload's round: the tally's battle report
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
     install_field_links();                                   // items: services, weapon links, object owners
