@@ -65,7 +65,7 @@
 #include "effect/efc_oso.h"
 #include "effect/efc_rob.h"
 #include "effect/efc_scene.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "effect/efc_enemy.h"
 #include "effect/particle_draw.h"
 #include "enemy/boss/ene_boss.h"
@@ -2757,7 +2757,7 @@ void install_stage_links() {
     // The scene events' stage effects are stage emitters on their nodes (they follow the node
     // through its locator, so no move is needed); lights take a locator on the node.
     ScnevLinks ev{};
-    ev.effects_running = [] { return effect_services().efc_available(); };
+    ev.effects_running = [] { return efc_available(); };
     ev.effect_spawn = [](int kind_word, OsoHandle inst, int node, int32_t effect_id, bool one_shot) -> void* {
         EfcStageArgs a;
         a.kind = kind_word;
@@ -2765,11 +2765,11 @@ void install_stage_links() {
         a.node = node;
         a.effect_id = effect_id;
         a.one_shot = one_shot;
-        return reinterpret_cast<void*>(uintptr_t(effect_services().efc_spawn_stage(a)));
+        return reinterpret_cast<void*>(uintptr_t(efc_spawn_stage(a)));
     };
     ev.effect_stop = [](void* e) {
         EffectRef ref = EffectRef(reinterpret_cast<uintptr_t>(e));
-        effect_services().effect_kill(ref);
+        effect_kill(ref);
     };
     ev.camera_eye = [](Vec3* eye) {
         *eye = efc_camera_eye();
@@ -4060,7 +4060,6 @@ void wiring_install() {
     install_hud_comm_links();                                // chat: players, forms, voices (HUD feeds and bots: defaults)
     plat_reboot_install(app_reboot);                         // the closing notice's restart (off unless enabled)
     install_map_world(map_world_live());                     // the map: players, rule, screen, sound, objectives, items
-    install_effect_services(&effect_services_real());       // effect manager, locators and particles
     install_enemy_services(&enemy_services_real());         // enemy data, ids and the enemy team
     install_enemy_links();                                   // enemy manager: session forms, clock, situation snapshot
     install_object_owners();                                 // object accessors ask the player records

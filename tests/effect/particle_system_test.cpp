@@ -325,7 +325,8 @@ public:
 };
 
 TEST_F(FxTest, AKilledEffectsIdIsRefusedEvenAfterItsSlotIsReused) {
-    Counts c;
+    static Counts c;  // outlive the test: the manager stops after it
+    c = Counts();
     uint32_t id = efc_spawn_effect(new TestEffect(&c), LocatorTriple{});
     ASSERT_NE(id, 0u);
     ASSERT_NE(effect_from_id(id), nullptr);
@@ -337,7 +338,8 @@ TEST_F(FxTest, AKilledEffectsIdIsRefusedEvenAfterItsSlotIsReused) {
     EXPECT_EQ(c.finish, 1);
     EXPECT_EQ(c.deleted, 1);
     EXPECT_EQ(effect_from_id(kept), nullptr);
-    Counts c2;
+    static Counts c2;  // outlive the test: the manager stops after it
+    c2 = Counts();
     const uint32_t again = efc_spawn_effect(new TestEffect(&c2), LocatorTriple{});
     EXPECT_EQ(again & 0xFFFF, kept & 0xFFFF);
     EXPECT_NE(again, kept);
@@ -348,13 +350,15 @@ TEST_F(FxTest, AKilledEffectsIdIsRefusedEvenAfterItsSlotIsReused) {
 }
 
 TEST_F(FxTest, SpawnRuleListPassesAndExit) {
-    Counts refused;
+    static Counts refused;  // outlive the test: the manager stops after it
+    refused = Counts();
     EXPECT_EQ(efc_spawn_effect(new TestEffect(&refused, 0), LocatorTriple{}), 0u);
     EXPECT_EQ(refused.finish, 0);
     EXPECT_EQ(refused.deleted, 1);
     EXPECT_EQ(effect_count(), 0);
 
-    Counts parent, child;
+    static Counts parent, child;  // outlive the test: the manager stops after it
+    parent = child = Counts();
     auto* p = new TestEffect(&parent);
     bool spawned = false;
     p->on_update = [&] {
@@ -377,7 +381,8 @@ TEST_F(FxTest, SpawnRuleListPassesAndExit) {
 }
 
 TEST_F(FxTest, TheEffectListIsCapped) {
-    Counts c;
+    static Counts c;  // outlive the test: the manager stops after it
+    c = Counts();
     for (int i = 0; i < EFFECT_MAX; ++i) ASSERT_NE(efc_spawn_effect(new TestEffect(&c), LocatorTriple{}), 0u) << i;
     EXPECT_EQ(efc_spawn_effect(new TestEffect(&c), LocatorTriple{}), 0u);
     EXPECT_EQ(c.deleted, 1);
@@ -387,7 +392,8 @@ TEST_F(FxTest, TheEffectListIsCapped) {
 // Pushing a listed effect again, or one the spawn rule never gave a slot, changes nothing: a
 // second entry would update it twice a frame and delete it twice.
 TEST_F(FxTest, TheListTakesAnEffectOnce) {
-    Counts c;
+    static Counts c;  // outlive the test: the manager stops after it
+    c = Counts();
     const uint32_t id = efc_spawn_effect(new TestEffect(&c), LocatorTriple{});
     ASSERT_NE(id, 0u);
     EXPECT_FALSE(efc_list_push(effect_from_id(id)));
@@ -406,7 +412,8 @@ TEST_F(FxTest, ADyingOwnerReleasesItsPersistentParticles) {
     use({fx_def({r})});
     static EmitterSpawnPoint table[8] = {};
     for (int i = 0; i < 8; ++i) table[i].position[2] = -10.0f - float(i);
-    Counts c;
+    static Counts c;  // outlive the test: the manager stops after it
+    c = Counts();
     auto* e = new TestEffect(&c);
     e->on_start = [] {
         uint32_t h = 0;
