@@ -1067,19 +1067,6 @@ void install_player_links() {
     player_set_links(l);
 }
 
-// What the motion code asks of an arms unit.
-int arms_q_slot_id(const ArmsUnit* u, int slot) {
-    if (!u || slot < 0 || slot >= u->slot_count) return 1011;
-    return u->slots[slot].arms_id;
-}
-int arms_q_current(const ArmsUnit* u) { return u ? u->current_slot : -1; }
-int arms_q_count(const ArmsUnit* u) { return u ? u->slot_count : 0; }
-int arms_q_variant(const ArmsUnit* u) {
-    return u && u->current ? arms_level_variant(u->current->charge_level) : 0;
-}
-int arms_q_levels(const ArmsUnit* u) { return u ? arms_unit_level_count(*u) : 0; }
-int arms_q_hold(const ArmsUnit*, int) { return 31; }  // part models carry no hold kind yet
-
 // The handle-bearing head of a bullet description gets the weapon code's defaults.
 void arms_bullet_head_init(BulletState* b) {
     b->handles[0] = b->handles[1] = OBJ_HANDLE_NONE;
@@ -1101,7 +1088,6 @@ bool gen_param_owner_apply(int kind, int id, int sub_index, float value) {
 }
 
 void install_arms_links() {
-    robmotion_set_arms_query({arms_q_slot_id, arms_q_current, arms_q_count, arms_q_variant, arms_q_levels, arms_q_hold});
     objhandle_set_bullet_desc_init(arms_bullet_head_init);
     gen_param_set_owners({gen_param_owner_apply, nullptr});
     // The weapon switch plays the slots' part motions on the units' part models.

@@ -272,6 +272,8 @@ bool item_is_marked(uint32_t key);
 int item_count(int arms_id, int owner);
 int item_count_def(int def_index, int owner);
 int item_count_kind(int kind, int owner);
+// Marks (item flag 2) and counts the owner's items (-1 any) whose kind bit is in the 64-bit mask.
+int item_count_by_key(int owner, uint32_t mask_lo, uint32_t mask_hi);
 int item_each_touchable(int owner, uint32_t mask_lo, uint32_t mask_hi, void (*fn)(uint32_t key, int owner));
 
 struct ItemIter {

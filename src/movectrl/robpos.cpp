@@ -450,8 +450,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         float lift_extra = v <= 0.f ? c.lift : 0.f;
         float factor = 1.f;
         if (c.heavy_fall && c.motion.main_unit) {
-            const RobArmsQuery& aq = robmotion_arms_query();
-            const int id = aq.slot_arms_id(c.motion.main_unit, 3);
+            const int id = robmotion_slot_arms_id(c.motion.main_unit, 3);
             if (id >= 0 && id < ARMS_COUNT && arms_group_of(id) == 26) factor = get_arms_record(id, false).params[2];
         }
         float F = ((c.ctl_flags & 1) && !c.heavy_fall) ? c.params.at(0xF8) : robparam_row(0).at(0xF8);
