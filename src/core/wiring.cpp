@@ -245,13 +245,13 @@
 #include "bot/bot_core.h"
 #include "bot/bot_fill_custom.h"
 #include "bot/navi/navi_area.h"
+#include "bot/bot_knowledge.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_move_links.h"
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
 #include "bot/script/bot_behaviour.h"
 #include "bot/script/bot_script_logic.h"
-#include "bot/bot_services.h"
 #include "field/field_equipment_services.h"
 #include "field/field_links.h"
 #include "field/field_services_adapters.h"
@@ -1270,7 +1270,6 @@ void install_bot_probe_links() {
 // The bots: their services, their core steps in the bot manager, and the weapons' strike
 // point of a bot-driven owner (the owner's player record names its bot).
 void install_bot_links() {
-    install_bot_services(&bot_services_real());
     bot_set_core_links(bot_core_links_real());
     // The state selection and the actions: the planner over rom/bot/bot_data.bin and its
     // action scripts, and the behaviour library behind the script functions.
@@ -1406,7 +1405,7 @@ void install_bot_links() {
     ArmsLinks a = arms_links();
     a.bot_strike_point = [](int owner, Vec3& out) {
         const PlayerWork* w = player_services().get_player_work(owner);
-        return bot_services().bot_strike_point(w ? w->bot_index : -1, out);
+        return bot_strike_point(w ? w->bot_index : -1, out);
     };
     // The placed-object sights: items of the pilot's group-17 arms.
     a.placed_objects = [](int pilot, int arms_id, int group) {
@@ -2594,7 +2593,7 @@ void install_hud_comm_links() {
     l.same_team = [](int a, int b) { return player_services().is_same_team(a, b); };
     // Bots simulated here hear chat through their knowledge holder's queues.
     l.bot_receive_chat = [](int row, int bot, int sender, int value, int team_flag) {
-        bot_services().bot_chat_receive(bot, row, sender, value, team_flag);
+        bot_chat_receive(bot, row, sender, value, team_flag);
     };
     l.computer_driven = [](int p) { return player_services().is_player_bot(p); };
     l.position = [](int p, Vec3& out) { return player_services().get_player_position(p, out); };
