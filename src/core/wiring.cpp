@@ -236,7 +236,8 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
-#include "arms/arms_links.h"
+#include "arms/arms_imports.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_sound.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
@@ -778,11 +779,6 @@ void install_model_links() {
     acts.chain_kill = efc_link_chain_kill;
     acts.autoscene_playing = autoscene_is_playing;
     rob_act_set_links(acts);
-    ArmsLinks arms = arms_links();
-    arms.part_shoot = [](uint32_t action, int muzzle) { rob_act_shoot(action, muzzle, true, -1.0f); };
-    arms.bullet_effect = efc_link_bullet_effect;  // impacts, trails and muzzle flashes
-    arms.attack_effect = efc_link_attack_effect;  // melee streaks
-    arms_set_links(arms);
     oso_set_effect_links(efc_oso_effect_links());  // node-bound emitters of scene objects
     EfcRobLinks rob_fx;  // the robot effects' weapon glow and muzzle idle emitters
     rob_fx.weapon_node_records = efc_link_weapon_node_records;
@@ -1099,19 +1095,6 @@ void install_arms_links() {
         arms_unit_slot_part_setup(slot, &u, flag, seconds);
     };
     robmotion_set_arms_parts(parts);
-    // Arms sounds: silent while a cut-scene plays; the zoom motor follows the camera's zoom,
-    // the sight's display bit 0x40 its mode word.
-    ArmsSoundLinks snd;
-    snd.cutscene_playing = autoscene_is_playing;
-    snd.camera_zoom = cmac_zoom_factor;
-    snd.camera_mode = [] {
-        const CmacWork* w = cmac_work();
-        return w ? int(w->state) : -1;
-    };
-    arms_sound_set_links(snd);
-    ArmsLinks a = arms_links();
-    a.field_objects_visible = autoscene_objects_visible;  // the strike field's screen effect
-    arms_set_links(a);
 }
 
 // The followed robot's view values from its controller: where it stands, the weapon in
@@ -1402,16 +1385,6 @@ void install_bot_links() {
     BotKnowledgeLinks kl = bot_knowledge_links();
     bot_knowledge_fill_providers(kl);   // the enemy objects and zako units the danger set scans
     bot_set_knowledge_links(kl);
-    ArmsLinks a = arms_links();
-    a.bot_strike_point = [](int owner, Vec3& out) {
-        const PlayerWork* w = player_services().get_player_work(owner);
-        return bot_strike_point(w ? w->bot_index : -1, out);
-    };
-    // The placed-object sights: items of the pilot's group-17 arms.
-    a.placed_objects = [](int pilot, int arms_id, int group) {
-        return group == 17 && field_equipment_services().item_count(pilot, arms_id) > 0;
-    };
-    arms_set_links(a);
 }
 
 // Markers, happenings and medal conditions: their scores, sounds, the attached items, the
@@ -1532,66 +1505,6 @@ void install_marker_links() {
 void install_field_links() {
     install_field_equipment_services(&field_equipment_services_real());
     colworld_set_owners(field_collision_owners());  // ignore modes: who placed an item
-    ArmsLinks a = arms_links();
-    field_fill_arms_links(a);
-    // The marking and link weapons ask a machine's life ratio and type class.
-    a.machine_state = [](uint32_t handle, float& life_ratio, int& type_class) {
-        FieldEquipmentServices& f = field_equipment_services();
-        Handle h{};
-        if (!f.machine_find(Key(handle), h)) return false;
-        life_ratio = f.machine_get_life_ratio(h);
-        type_class = f.machine_type_class(Key(handle));
-        return true;
-    };
-    // The vehicle call of group-73 arms: a live item of the arms' item kind placed by this
-    // cabinet's pilot, in states 1..3.
-    a.vehicle_item_ready = [](int arms_id) {
-        struct Ctx {
-            int kind;
-            bool found;
-        } c{item_kind_of_arms(arms_id), false};
-        if (c.kind < 0) return false;
-        item_for_each(
-            [](ItemWork& it, void* u) {
-                auto* x = static_cast<Ctx*>(u);
-                if (!(it.flags & IF_LIVE) || (it.flags & IF_DEAD) || it.kind != x->kind) return true;
-                if (!player_services().is_local_player(it.owner) || it.state < 1 || it.state > 3) return true;
-                x->found = true;
-                return false;
-            },
-            &c);
-        return c.found;
-    };
-    // The friendly-fire bit: bit 0 of the current rule's flag word.
-    a.friendly_fire = [] {
-        GameRuleRecord r{};
-        get_game_rule(&r);
-        return (r.flags & 1u) != 0;
-    };
-    a.object_hit = [](const BulletObjectHit& h) {
-        if (h.kind == 12) {
-            // Composites: only markers (sub-kind 0) take bullet damage, the arms value for
-            // target kind 0 times the multiplier, whole.
-            if (obj_handle_subkind(h.key) != int32_t(OBJ_SUB_MARKER) || !std::isfinite(h.multiplier)) return;
-            const float dmg = float(int(float(get_arms_param_value(h.arms_id, h.owner, 0, h.alt)) * h.multiplier));
-            marker_apply_damage(h.key, dmg, h.owner, h.source, false, false);
-            return;
-        }
-        if (h.kind != 1 && h.kind != 2 && h.kind != 3 && h.kind != 8) return;
-        HitArgs args;
-        args.alt = h.alt;
-        args.owner = h.owner;
-        args.key = Key(h.key);
-        args.arms_id = h.arms_id;
-        args.multiplier = h.multiplier;
-        args.source = h.source;
-        args.flags = h.flags;
-        if (h.kind == 1) field_equipment_services().machine_hit(args);
-        else if (h.kind == 2) field_equipment_services().item_hit(args);
-        else if (h.kind == 3) objective_services().aether_hit(args);  // plants
-        else objective_services().objective_hit(args);                // cores
-    };
-    arms_set_links(a);
     FieldLinks f = field_links();
     f.count_score_dest_item = [](int shooter, int owner, uint32_t flags) {
         count_score_dest_item(shooter, owner, (flags & (1u << 6)) != 0, (flags & (1u << 8)) != 0);
@@ -3657,18 +3570,6 @@ void install_attract_links() {
     efc_set_actor_source(autoscene_get_actor_matrix);
     // The robot assembly's chip effects: the rows of the customise chip table.
     robot_assembly_set_chip_source(robot_assembly_table_chip_effect);
-    ArmsLinks a = arms_links();
-    a.atob_link_add = [](uint32_t target, uint32_t source, int kind, float frames, int arms_id, int value, int w1,
-                         int w2) {
-        return atob_add(int32_t(target), int32_t(source), kind, frames, arms_id, value, w1, uint8_t(w2));
-    };
-    a.atob_link_count = [](int kind, uint32_t target, uint32_t source) {
-        return atob_count(kind, int32_t(target), int32_t(source));
-    };
-    a.atob_link_remove = [](uint32_t target, uint32_t source, int kind) {
-        return atob_remove(int32_t(target), int32_t(source), kind);
-    };
-    arms_set_links(a);
 }
 
 // The customise item table seen by its neighbours: nickname items, the web-settable
@@ -4052,6 +3953,7 @@ void wiring_install() {
     score_install();                                         // scoring: the customise item table, the warning screen
     nuct_install_round_source(&score_round_source());        // the End upload's round: the tally's battle report
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
+    arms_install();                                          // weapons: the link task, the cut-scene player
     install_field_links();                                   // items: services, weapon links, object owners
     install_marker_links();                                  // markers, happenings, medals: scores, sounds, rule
     install_objective_links();                               // objectives: services, stage objects' plants

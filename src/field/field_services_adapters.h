@@ -4,7 +4,6 @@
 
 class ObjOwnerFieldEquipIF;
 class RefOwnerFieldEquipIF;
-struct ArmsLinks;
 class ColOwnersIF;
 
 // A weapon's or wave's hit on an item (damage from the arms value of the target kind).
@@ -15,6 +14,3 @@ ObjOwnerFieldEquipIF* field_object_owner();
 ColOwnersIF* field_collision_owners();
 // Item references for the reference initialisers.
 RefOwnerFieldEquipIF* field_ref_owner();
-// Fills the item entries of the weapon code's links (creation, counts, limits, triggers,
-// recalls, direct hits on items).
-void field_fill_arms_links(ArmsLinks& links);

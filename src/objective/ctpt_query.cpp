@@ -171,6 +171,12 @@ int ctpt_get_core(int team) {
     return w->cores[team]->index;
 }
 
+float ctpt_core_life_of_team(int team) {
+    ControlPointTaskWork* w = ctpt_work();
+    if (!w || (team != 0 && team != 1) || !w->cores[team]) return 0.0f;
+    return w->cores[team]->life;
+}
+
 int ctpt_pick_random_point(int team) {
     ControlPointTaskWork* w = ctpt_work();
     if (!w) return -1;

@@ -24,6 +24,8 @@ int ctpt_player_point(int player);  // -2: this cabinet's player
 int ctpt_find_team_point(int team);
 bool ctpt_is_core(int n);
 int ctpt_get_core(int team);
+// The life of a team's core (0 without one).
+float ctpt_core_life_of_team(int team);
 int ctpt_pick_random_point(int team);
 int ctpt_count_home_points_taken();
 const char* ctpt_get_point_name(int n);  // null outside the points

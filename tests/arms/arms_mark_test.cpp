@@ -7,6 +7,8 @@
 #include "arms_stage.h"
 #include "arms/arms_special.h"
 #include "arms/bullet.h"
+#include "core/battlesetup.h"
+#include "field/machine.h"
 #include "model/robact.h"
 
 namespace {
@@ -46,11 +48,9 @@ protected:
     void SetUp() override {
         ArmsStage::SetUp();
         FakeLinks::count.clear();
-        ArmsLinks l = arms_links();
-        l.atob_link_add = FakeLinks::add;
-        l.atob_link_count = FakeLinks::get;
-        l.atob_link_remove = FakeLinks::remove;
-        arms_set_links(l);
+        imports->atob_link_add = FakeLinks::add;
+        imports->atob_link_count = FakeLinks::get;
+        imports->atob_link_remove = FakeLinks::remove;
         install_table({{kMark, marker_gun()}, {kGun, weapon(1, 10, 1, 60, 0)}});
         players.records[3].flags2 |= 0x200000u;  // player 3 can be marked
     }
@@ -131,16 +131,14 @@ TEST_F(ArmsMark, OtherWeaponsAndMissesLeaveNoMark) {
 // Targets other than robots, by a hit record handed to the rule directly.
 TEST_F(ArmsMark, MarkableTargetsByKind) {
     ArmsUnit& u = make_unit({kMark});
-    static float machine_life = 1.0f;
-    ArmsLinks l = arms_links();
-    l.machine_state = [](uint32_t, float& life, int& cls) {
-        life = machine_life;
-        cls = 1;
-        return true;
-    };
-    static bool ff = false;
-    l.friendly_fire = [] { return ff; };
-    arms_set_links(l);
+    // One machine of type 1 in the machine records; its life changes per case.
+    machine_open_task();
+    frame();
+    ASSERT_NE(machine_task_work(), nullptr);
+    MachineWork* machine = machine_add_record(*machine_task_work(), obj_handle_make(OBJ_KIND_MACHINE, 1u << 12));
+    ASSERT_NE(machine, nullptr);
+    machine->life_max = 100.0f;
+    const uint32_t rule_flags = battle_setup().rule.flags;
     struct Case {
         const char* what;
         uint32_t handle;
@@ -163,8 +161,8 @@ TEST_F(ArmsMark, MarkableTargetsByKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeLinks::count.clear();
-        machine_life = c.life;
-        ff = c.friendly_fire;
+        machine->life = c.life * machine->life_max;
+        battle_setup().rule.flags = c.friendly_fire ? (rule_flags | 1u) : (rule_flags & ~1u);
         u.current->charge_level = 1;
         HitRecord hit;
         hit.handle = c.handle;
@@ -174,11 +172,13 @@ TEST_F(ArmsMark, MarkableTargetsByKind) {
         EXPECT_EQ(u.current->charge_level, c.level);
         EXPECT_EQ(FakeLinks::get(1, c.handle, u.owner_id), c.level ? 1 : 0);
     }
+    battle_setup().rule.flags = rule_flags;
 }
 
 // Without the link task the rule still counts one mark per hit and never completes.
 TEST_F(ArmsMark, WithoutTheLinkTaskNothingIsRecorded) {
-    arms_set_links(ArmsLinks{});
+    imports->atob_link_add = [](uint32_t, uint32_t, int, float, int, int, int, int) { return false; };
+    imports->atob_link_count = [](int, uint32_t, uint32_t) { return 0; };
     ArmsUnit& u = make_unit({kMark});
     EXPECT_EQ(shoot(u), 2);
     EXPECT_EQ(shoot(u), 2);
