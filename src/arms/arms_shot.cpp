@@ -10,6 +10,7 @@
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/atob.h"
 #include "arms/bullet.h"
 #include "base/geom_project.h"
 #include "base/log.h"
@@ -174,17 +175,17 @@ void arms_mark_hit(ArmsUnit& unit, BulletDesc& desc, const HitRecord& hit) {
     const float* params = get_arms_params(slot.arms_id, arms_uses_alternate(slot.arms_id, level));
     slot.charge_level = 0;
     if (hit.handle == OBJ_HANDLE_NONE || !markable(hit.handle, unit.owner)) return;
-    const ArmsImports& l = arms_imports();
-    const uint32_t shooter = unit.owner_id;
-    const int count = l.atob_link_count(1, hit.handle, shooter);
+    const int32_t shooter = int32_t(unit.owner_id);
+    const int32_t target = int32_t(hit.handle);
+    const int count = atob_count(1, target, shooter);
     if (params[0] <= float(count + 1)) {
         slot.charge_level = 3;
         desc.flags |= 0x200000u;
         desc.spare = hit.handle;
-        l.atob_link_remove(hit.handle, shooter, 1);
+        atob_remove(target, shooter, 1);
     } else {
         slot.charge_level = 2;
-        l.atob_link_add(hit.handle, shooter, 1, params[2] * kFrameRate, slot.arms_id, 0, 0, 0);
+        atob_add(target, shooter, 1, params[2] * kFrameRate, slot.arms_id, 0, 0, 0);
     }
 }
 

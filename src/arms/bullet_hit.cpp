@@ -9,6 +9,7 @@
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/atob.h"
 #include "arms/bullet.h"
 #include "arms/arms_imports.h"
 #include "base/mat.h"
@@ -210,11 +211,11 @@ void bullet_apply_lasting(BulletWork& b) {
     if (arms_alt_hit_rule(b)) return;
     float v = 0, d = 0;
     if (!get_arms_pair_params(b.d.arms_id, &v, &d, alt_of(b))) return;
-    const ArmsImports& l = arms_imports();
     const int id = b.d.arms_id;
     const bool once = (id >= 767 && id <= 770) || id == 936;
-    if (once && l.atob_link_count(0, b.hit.handle, b.d.source) > 0) return;
-    l.atob_link_add(b.hit.handle, b.d.source, 0, d * kFrameRate, id, int(v), b.hit_result, alt_of(b) ? 1 : 0);
+    if (once && atob_count(0, int32_t(b.hit.handle), int32_t(b.d.source)) > 0) return;
+    atob_add(int32_t(b.hit.handle), int32_t(b.d.source), 0, d * kFrameRate, id, int(v), b.hit_result,
+             uint8_t(alt_of(b) ? 1 : 0));
 }
 
 bool bullet_force_target_hit(BulletWork& b) {

@@ -225,7 +225,6 @@
 #include "attract/as_sortie.h"
 #include "hud/cockpit.h"
 #include "attract/adv.h"
-#include "attract/atob.h"
 #include "attract/autoscene.h"
 #include "attract/robot_assembly.h"
 #include "attract/cutscene_ops.h"

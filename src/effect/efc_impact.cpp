@@ -5,7 +5,7 @@
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "base/mtxstack.h"
 #include "base/objhandle.h"
 #include "base/quat.h"

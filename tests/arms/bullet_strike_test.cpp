@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arms_stage.h"
+#include "arms/atob.h"
 #include "base/geom_project.h"
 #include "stage/scnenv_data.h"
 #include "base/quat.h"
@@ -261,35 +262,26 @@ TEST_F(BulletKinds, Group80BeamSendsItsStateAndStopsOnRequest) {
     EXPECT_NEAR(frames, 900, 2);
 }
 
-struct AtobLog {
-    inline static int adds = 0, existing = 0;
-    inline static float frames = 0;
-    inline static int value = 0;
-};
-
 TEST_F(BulletKinds, LastingEffectsAddTimedLinks) {
     ArmsRecord lock = weapon(1, 1, 0, 60, 0, 63);
     lock.params[0] = 7.0f;  // value
     lock.params[1] = 2.5f;  // seconds
     install_table({{kMissile, lock}});
-    imports->atob_link_add = [](uint32_t, uint32_t, int kind, float frames, int, int value, int, int) {
-        ++AtobLog::adds;
-        AtobLog::frames = frames;
-        AtobLog::value = value;
-        return kind == 0;
-    };
-    imports->atob_link_count = [](int, uint32_t, uint32_t) { return AtobLog::existing; };
+    atob_open();
     BulletWork* b = bullet_spawn(desc(0, kMissile, 0, {0, 0, 0}, {0, 0, -1}, 60.0f));
     ASSERT_NE(b, nullptr);
     b->hit.handle = obj_handle_make(1, 3);
     bullet_apply_lasting(*b);
-    EXPECT_EQ(AtobLog::adds, 1);
-    EXPECT_FLOAT_EQ(AtobLog::frames, 150.0f);
-    EXPECT_EQ(AtobLog::value, 7);
+    const AtobList* links = atob_find(int32_t(b->hit.handle));
+    ASSERT_TRUE(links && links->first);
+    EXPECT_EQ(links->count, 1);
+    EXPECT_EQ(links->first->kind, 0);  // a continuing effect
+    EXPECT_FLOAT_EQ(links->first->time_left, 150.0f);
+    EXPECT_EQ(links->first->value_a, 7);
     // An arms without pair parameters adds nothing.
     b->d.arms_id = 1011;
     bullet_apply_lasting(*b);
-    EXPECT_EQ(AtobLog::adds, 1);
+    EXPECT_EQ(links->count, 1);
 }
 
 // ---- the forced hit on a designated robot ----

@@ -280,7 +280,7 @@ TEST_F(BossDamage, CoreEffectFollowsTheCoreAndEndsWithTheBoss) {
 }  // namespace
 
 #include "arms/armstable.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 
 namespace {
 

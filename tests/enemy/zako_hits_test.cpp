@@ -11,7 +11,7 @@
 
 #include "arms/armstable.h"
 #include "arms/bullet.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "base/task.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"

@@ -11,7 +11,7 @@
 #include "arms/arms_sound.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "base/rand.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
