@@ -236,6 +236,8 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "arms/arms_imports.h"
+#include "effect/effect_imports.h"
+#include "objective/objective_imports.h"
 #include "arms/arms_kinds.h"
 #include "arms/arms_sound.h"
 #include "bot/behave/bot_behave.h"
@@ -3566,7 +3568,6 @@ void install_attract_links() {
         efc_boss_set_fade_level(e, s.alpha);
     };
     autoscene_set_links(l);
-    efc_set_actor_source(autoscene_get_actor_matrix);
     // The robot assembly's chip effects: the rows of the customise chip table.
     robot_assembly_set_chip_source(robot_assembly_table_chip_effect);
 }
@@ -3952,7 +3953,9 @@ void wiring_install() {
     score_install();                                         // scoring: the customise item table, the warning screen
     nuct_install_round_source(&score_round_source());        // the End upload's round: the tally's battle report
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
-    arms_install();                                          // weapons: the link task, the cut-scene player
+    arms_install();                                          // weapons: the cut-scene player
+    effect_install();                                        // effects: the cut-scene player and its actors
+    objective_install();                                     // objectives: the cut-scene's field-object visibility
     install_field_links();                                   // items: services, weapon links, object owners
     install_marker_links();                                  // markers, happenings, medals: scores, sounds, rule
     install_objective_links();                               // objectives: services, stage objects' plants

@@ -1,9 +1,9 @@
 #include "effect/efc_env.h"
 
-#include "attract/autoscene.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "effect/effect_camera.h"
+#include "effect/effect_imports.h"
 #include "enemy/enemy_services.h"
 #include "render/camera/camera.h"
 #include "sound/sound.h"
@@ -23,7 +23,7 @@ int efc_battle_kind() {
     return r ? r->battle_kind : 0;
 }
 bool efc_variant_rule() { return g_env.variant_rule ? g_env.variant_rule() : enemy_services().ene_is_variant_rule(); }
-bool efc_cutscene_playing() { return g_env.cutscene_playing ? g_env.cutscene_playing() : autoscene_is_playing(); }
+bool efc_cutscene_playing() { return g_env.cutscene_playing ? g_env.cutscene_playing() : effect_imports().cutscene_playing(); }
 bool efc_field_sounds_audible() { return g_env.field_sounds_audible ? g_env.field_sounds_audible() : true; }
 
 Vec3 efc_camera_eye() {

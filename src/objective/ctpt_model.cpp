@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "attract/autoscene.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "effect/effect.h"
@@ -14,6 +13,7 @@
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
+#include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
 #include "player/player_services.h"
@@ -314,7 +314,7 @@ void ctpt_point_display_update(const Vec3& rot, ControlPointWork& p, const Vec3&
     for (int k = 0; k < p.ring_count; ++k)
         if (p.rings[k].model) oso_set_material(p.rings[k].model, tint);
     // 4. Visibility.
-    const bool v = autoscene_objects_visible();
+    const bool v = objective_imports().objects_visible();
     show_node(p.model, 0, v);
     show_named(p.model, "EF", v && p.state != 3);
     bool w = v && p.state != 3;

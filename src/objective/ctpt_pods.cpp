@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "attract/autoscene.h"
 #include "base/mtxstack.h"
 #include "core/gameflow.h"
 #include "effect/effect.h"
@@ -13,6 +12,7 @@
 #include "model/scnobj.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
+#include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
 #include "player/player_services.h"
@@ -193,7 +193,7 @@ void ctpt_pods_update(ControlPointTaskWork& w) {
     ctpt_pods_master_announce(w);
     PlayerServices& ps = players();
     const int own = ps.get_player_team(ps.has_local_player() ? ps.get_local_player_index() : 0);
-    const bool visible = autoscene_objects_visible();
+    const bool visible = objective_imports().objects_visible();
     const ObjectiveLinks& l = objective_links();
     for (PointPod& p : w.pods) {
         if (p.pod_point < 0 || p.pod_point >= w.point_count || !p.pod_def) continue;  // skipped
