@@ -406,49 +406,15 @@ int current_system_mode() { return sysmode_state().mode; }
 // when not open yet), then this cabinet's pilot enters on the record the game server gave
 // it (record 0 without one). Bots the game server places here enter from its dispatch
 // forms in the player update; everything is released with the tasks at the battle's end.
-// Where a robot run here enters or comes back: a spawn spot of the control points. A bot
-// comes back at the point its respawn choice wrote (any of its team's points when that one
-// has no spot for it); everyone else at a random point of its team. In the free-for-all
-// every spot serves everyone.
-bool battle_spawn_spot(int player, int team, Vec3& pos, float& facing) {
-    if (!ctpt_work()) return false;
-    int point = -1;
-    for (int k = 0; k < kPlayerCount; ++k)
-        if (const BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) point = b->respawn_spot;
-    const GameRuleRecord* r = game_flow().rule;
-    if (r && r->battle_kind == 5) team = -1;
-    SpawnSpot s;
-    int k = point >= 0 ? ctpt_pick_spawn_spot(team, s, point) : -1;
-    if (k < 0) k = ctpt_pick_spawn_spot(team, s, -1);
-    if (k < 0) return false;
-    pos = s.pos;
-    facing = s.facing;
-    return true;
-}
-
-// The reach of a control point for the bots' destinations: its own circle, or for a point
-// taken by its sub-zones alone, its widest sub-zone (the bots read no sub-zones yet).
-float battle_point_radius(int point) {
-    const ControlPointWork* p = ctpt_point(point);
-    if (!p || !p->def) return 0.0f;
-    float r = p->def->radius;
-    const int zones = p->def->zone_count < 0 ? 0 : p->def->zone_count > CTPT_MAX_ZONES ? CTPT_MAX_ZONES : p->def->zone_count;
-    for (int k = 0; k < zones && !(r > 0.0f); ++k)
-        if (p->def->zones[k].radius > r) r = p->def->zones[k].radius;
-    for (int k = 0; k < zones; ++k)
-        if (p->def->radius <= 0.0f && p->def->zones[k].radius > r) r = p->def->zones[k].radius;
-    return std::isfinite(r) && r > 0.0f ? r : 0.0f;
-}
-
 void open_battle_robots() {
     {
         PlayerLinks l = player_links();
-        l.spawn_spot = battle_spawn_spot;
+        l.spawn_spot = ctpt_spawn_spot_for;
         l.objective_of = [](int player) { return stage_info_player_objective(player); };
         l.weapon_used = [](int arms_kind) { hint_weapon_used(arms_kind); };
         player_set_links(l);
         BotStageLinks st = bot_stage_links();
-        st.point_radius = battle_point_radius;
+        st.point_radius = ctpt_point_reach;
         // The control-point battle's ordered point of a team: the next point along its front
         // line (-1 without the control points).
         st.front_point_for = [](int team) { return team == 0 || team == 1 ? ctpt_front_line(team) : -1; };

@@ -7,7 +7,9 @@
 #include "base/bytes.h"
 #include "base/mtxstack.h"
 #include "base/numeric.h"
+#include "bot/bot_manager.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "enemy/ene_data.h"
 #include "enemy/enemy_services.h"
 #include "model/scnobj.h"
@@ -595,4 +597,37 @@ int ctpt_pick_spawn_spot_facing(int n, SpawnSpot& out, const Vec3& ref, int team
     if (k < 0) return -1;
     out = spots[size_t(k)];
     return k;
+}
+
+// A robot run here enters or comes back at a spawn spot of the control points. A bot
+// comes back at the point its respawn choice wrote (any of its team's points when that one
+// has no spot for it); everyone else at a random point of its team. In the free-for-all
+// every spot serves everyone.
+bool ctpt_spawn_spot_for(int player, int team, Vec3& pos, float& facing) {
+    if (!ctpt_work()) return false;
+    int point = -1;
+    for (int k = 0; k < kPlayerCount; ++k)
+        if (const BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) point = b->respawn_spot;
+    const GameRuleRecord* r = game_flow().rule;
+    if (r && r->battle_kind == 5) team = -1;
+    SpawnSpot s;
+    int k = point >= 0 ? ctpt_pick_spawn_spot(team, s, point) : -1;
+    if (k < 0) k = ctpt_pick_spawn_spot(team, s, -1);
+    if (k < 0) return false;
+    pos = s.pos;
+    facing = s.facing;
+    return true;
+}
+
+// The bots read no sub-zones yet: a point's reach stands for them.
+float ctpt_point_reach(int point) {
+    const ControlPointWork* p = ctpt_point(point);
+    if (!p || !p->def) return 0.0f;
+    float r = p->def->radius;
+    const int zones = p->def->zone_count < 0 ? 0 : p->def->zone_count > CTPT_MAX_ZONES ? CTPT_MAX_ZONES : p->def->zone_count;
+    for (int k = 0; k < zones && !(r > 0.0f); ++k)
+        if (p->def->zones[k].radius > r) r = p->def->zones[k].radius;
+    for (int k = 0; k < zones; ++k)
+        if (p->def->radius <= 0.0f && p->def->zones[k].radius > r) r = p->def->zones[k].radius;
+    return std::isfinite(r) && r > 0.0f ? r : 0.0f;
 }

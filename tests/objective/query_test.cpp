@@ -274,6 +274,27 @@ TEST_F(CtptQuery, SpawnSpotsByTeamAndDirection) {
     EXPECT_EQ(ctpt_pick_random_point(0), 2);
 }
 
+// Where a robot enters: a spot of a random point its team may use (point 4 for team 1);
+// in battle kind 5 any point serves; nothing without the control points.
+TEST_F(CtptQuery, EntrySpotOfAPlayer) {
+    Vec3 pos{};
+    float facing = 0;
+    EXPECT_FALSE(ctpt_spawn_spot_for(5, 1, pos, facing));
+    open_line();
+    own({0, 0, 0, 1, 1});
+    auto at_point = [](int n, const Vec3& p) {
+        for (const SpawnSpot& s : ctpt_point(n)->def->spots)
+            if (s.pos.x == p.x && s.pos.z == p.z) return true;
+        return false;
+    };
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(ctpt_spawn_spot_for(5, 1, pos, facing));
+        EXPECT_TRUE(at_point(4, pos));
+    }
+    EXPECT_FLOAT_EQ(ctpt_point_reach(99), 0.0f);
+    EXPECT_GT(ctpt_point_reach(2), 0.0f);
+}
+
 TEST_F(CtptQuery, StageModeOneNeverPicksABlockedSpotWhileOneIsClear) {
     EneData data;
     EneStageRow row;
