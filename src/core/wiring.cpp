@@ -81,7 +81,6 @@
 #include "enemy/ene_record.h"
 #include "enemy/ene_slot_models.h"
 #include "enemy/object/ene_obj_models.h"
-#include "enemy/enemy_services.h"
 #include "enemy/ene_hits.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
@@ -1026,7 +1025,7 @@ void install_player_links() {
     l.arms_unit_full = arms_full_for_player;
     l.arms_refill_magazine = arms_magazine_for_player;
     // Every enemy player id is on the battle's enemy team (none while no enemy data loaded).
-    l.enemy_team = [](PlayerId) { return ene_data_loaded() ? enemy_services().ene_get_enemy_team(-1) : -1; };
+    l.enemy_team = [](PlayerId) { return ene_data_loaded() ? ene_get_enemy_team(-1) : -1; };
     player_set_links(l);
 }
 
@@ -1776,7 +1775,7 @@ void install_result_links() {
     rslt_links().core_break_gauge = [] {
         float g[2];
         core_gauge_values(g);
-        return g[enemy_services().ene_get_enemy_team(5) == 1 ? 1 : 0];
+        return g[ene_get_enemy_team(5) == 1 ? 1 : 0];
     };
     // The record window's co-operative self record, laid out as the boss form writes it: the
     // four kill counts, then the core-damage count at byte 10 and the down count at byte 12.
@@ -2725,7 +2724,7 @@ bool cabinet_message_line(int kind, int id, char* text, int cap, int32_t* voice)
 // put back to the default.
 void starting_custom_data(int player, CustomData* cd) {
     cstm_custom_data_init(cd);
-    if (player == AS_ACE_OWNER && bot_fill_custom(enemy_services().ene_get_battle_enemy_mode(), cd))
+    if (player == AS_ACE_OWNER && bot_fill_custom(ene_get_battle_enemy_mode(), cd))
         cstm_custom_data_fix_kinds(cd);
 }
 
@@ -3439,7 +3438,7 @@ void install_attract_links() {
     AutoSceneLinks l;
     l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
     l.hud_opacity = hud_set_overlay_opacity;  // the HUD's frame-wide opacity
-    l.enemy_mode = [] { return enemy_services().ene_get_battle_enemy_mode(); };
+    l.enemy_mode = [] { return ene_get_battle_enemy_mode(); };
     l.stage_id = [] { return scn_current_stage(); };
     l.team_size_limit = [] {
         const GameRuleRecord& r = battle_setup().rule;
@@ -3912,7 +3911,6 @@ void wiring_install() {
     install_hud_comm_links();                                // chat: players, forms, voices (HUD feeds and bots: defaults)
     plat_reboot_install(app_reboot);                         // the closing notice's restart (off unless enabled)
     install_map_world(map_world_live());                     // the map: players, rule, screen, sound, objectives, items
-    install_enemy_services(&enemy_services_real());         // enemy data, ids and the enemy team
     install_enemy_links();                                   // enemy manager: session forms, clock, situation snapshot
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records: model matrices, score counts and totals

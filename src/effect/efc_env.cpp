@@ -4,7 +4,7 @@
 #include "core/gamerule.h"
 #include "effect/effect_camera.h"
 #include "effect/effect_imports.h"
-#include "enemy/enemy_services.h"
+#include "enemy/ene_data.h"
 #include "render/camera/camera.h"
 #include "sound/sound.h"
 
@@ -22,7 +22,7 @@ int efc_battle_kind() {
     const GameRuleRecord* r = game_flow().rule;
     return r ? r->battle_kind : 0;
 }
-bool efc_variant_rule() { return g_env.variant_rule ? g_env.variant_rule() : enemy_services().ene_is_variant_rule(); }
+bool efc_variant_rule() { return g_env.variant_rule ? g_env.variant_rule() : ene_is_variant_rule(); }
 bool efc_cutscene_playing() { return g_env.cutscene_playing ? g_env.cutscene_playing() : effect_imports().cutscene_playing(); }
 bool efc_field_sounds_audible() { return g_env.field_sounds_audible ? g_env.field_sounds_audible() : true; }
 

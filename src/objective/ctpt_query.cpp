@@ -11,7 +11,6 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/ene_data.h"
-#include "enemy/enemy_services.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "objective/objective_internal.h"
@@ -225,8 +224,9 @@ bool over_ground(const Vec3& pos) {
 
 // The enemies' team in a co-op battle with enemies, else -1.
 int coop_enemy_team() {
-    if (!is_coop_battle() || !enemy_services().ene_stage_has_enemies(-1)) return -1;
-    return enemy_services().ene_get_enemy_team(-1);
+    // The stage row's enemy-team word is also its "has enemies" flag.
+    if (!is_coop_battle() || !ene_get_enemy_team(-1)) return -1;
+    return ene_get_enemy_team(-1);
 }
 
 }  // namespace
@@ -323,7 +323,7 @@ bool ctpt_core_is_plain_coloured(int n) {
     const ControlPointWork* p = ctpt_point(n);
     if (!p || !(p->flags & CPF_CORE)) return false;
     if (battle_kind() == 5) return true;
-    return is_coop_battle() && ctpt_entry_owner(*p) == enemy_services().ene_get_enemy_team(-1);
+    return is_coop_battle() && ctpt_entry_owner(*p) == ene_get_enemy_team(-1);
 }
 
 bool ctpt_core0_flag14() {

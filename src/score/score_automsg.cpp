@@ -1,5 +1,5 @@
 // Automatic communication messages on score milestones.
-#include "enemy/enemy_services.h"
+#include "enemy/enemy_id_fields.h"
 #include "player/player_services.h"
 #include "hud/msg_comm.h"
 #include "score/score_internal.h"

@@ -9,7 +9,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "enemy/ene_event.h"
-#include "enemy/enemy_services.h"
+#include "enemy/ene_id.h"
 #include "gamenet/net_session.h"
 #include "netservice/nuct.h"
 #include "player/player_services.h"
@@ -20,9 +20,11 @@
 using namespace scoreimpl;
 
 // ---- helpers ----
-bool enemy_member_ready(int enemy_id) { return enemy_id != -1 && enemy_services().ene_member_is_ready(enemy_id); }
+bool enemy_member_ready(int enemy_id) { return enemy_id != -1 && ene_member_is_ready(enemy_id); }
 bool enemy_services_flag_set(int enemy_id) {
-    return enemy_id != -1 && enemy_services().ene_member_flag_is_set(enemy_id);
+    // The enemy units' live flag has no record yet: no unit counts as live.
+    (void)enemy_id;
+    return false;
 }
 bool player_has_transfer_role(int id) {
     return scoreworld::player_transfer_role(id);
@@ -223,7 +225,8 @@ bool score_clock_step(float step, uint32_t now_ms) {
     ScoreWork* w = score_work();
     if (!w) return false;
     const float T = time_limit_s();
-    if (score_is_coop() && !enemy_services().ene_phase_6_or_7()) step = 0;
+    // The enemies' battle phase has no record yet: never 6 or 7.
+    if (score_is_coop()) step = 0;
     if (w->has_boss_gauge) w->boss_gauge = clamp_to_limit(w->boss_gauge + step, T);
     const uint32_t start = w->clock_valid ? w->net_start_ms : w->start_ms;
     w->elapsed_s = clamp_to_limit(float(now_ms - start) * 0.001f, T);

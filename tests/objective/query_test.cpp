@@ -11,7 +11,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/ene_data.h"
-#include "fake_enemy_services.h"
+#include "support/enemy_rows.h"
 #include "objective/capture_gauge.h"
 #include "objective/ctpt_query.h"
 #include "objective/msglist.h"
@@ -145,10 +145,9 @@ TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
         return boss_here;
     };
     objective_set_links(l);
-    FakeEnemyServices enemies;
-    enemies.enemy_team = 1;
-    enemies.stage_has_enemies = 1;
-    install_enemy_services(&enemies);
+    EneStageRow enemy_row;
+    enemy_row.enemy_team = 1;  // the enemies are team 1
+    ScopedEnemyRows enemies(enemy_row);
     GameRuleRecord& rule = battle_setup().rule;
     rule = GameRuleRecord{};
     game_flow().play_type = 0;
@@ -236,7 +235,6 @@ TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
 
     rule = GameRuleRecord{};
     game_flow().play_type = 0;
-    install_enemy_services(nullptr);
     close_all_tasks();
     EXPECT_EQ(ctpt_find_nearest({0, 0, 0}), -1);
     EXPECT_FLOAT_EQ(ctpt_point_distance(2, {-60, 0, 20}, 0, 0), 0.0f);
