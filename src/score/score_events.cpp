@@ -306,7 +306,7 @@ int count_score_kill_enemy(int p, int enemy_id, int shooter, bool tally) {
     if (!here && ps.get_player_team(i) != ps.get_player_team(own_index())) return 0;
     logn("count_score_kill_enemy", r);
     const bool ready = enemy_member_ready(enemy_id);
-    const bool drone = !ready && enemy_services_flag_set(enemy_id);
+    const bool drone = !ready && enemy_unit_live(enemy_id);
     const bool marker = scoreworld::enemy_is_phase_marker(enemy_id);
     CoopTally& t = score_coop_tally();
     if (tally) {

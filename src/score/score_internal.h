@@ -65,7 +65,7 @@ int own_team_or0();
 bool score_team_first(int id);
 bool enemy_member_ready(int enemy_id);
 bool player_has_transfer_role(int id);
-bool enemy_services_flag_set(int enemy_id);
+bool enemy_unit_live(int enemy_id);
 // Copies the current player's stats block into the record (the first 1012 bytes).
 void load_stats_copy(ScoreRecord& r);
 // The mission panel's animation steps for this frame (before the copy is taken).

@@ -21,7 +21,7 @@ using namespace scoreimpl;
 
 // ---- helpers ----
 bool enemy_member_ready(int enemy_id) { return enemy_id != -1 && ene_member_is_ready(enemy_id); }
-bool enemy_services_flag_set(int enemy_id) {
+bool enemy_unit_live(int enemy_id) {
     // The enemy units' live flag has no record yet: no unit counts as live.
     (void)enemy_id;
     return false;
