@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
@@ -155,7 +155,6 @@ bool arms_muzzle_blocked(const ArmsSlot& slot, const Vec3& muzzle, Vec3* out_sta
 namespace {
 
 bool camera_eye(Vec3& eye) {
-    if (arms_links().camera_eye && arms_links().camera_eye(eye)) return true;
     const Mat4& inv = geom_camera().inverse_view_matrix();
     eye = {inv.m[3], inv.m[7], inv.m[11]};
     return true;

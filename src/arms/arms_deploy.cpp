@@ -5,11 +5,14 @@
 #include <cmath>
 
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "base/geom_project.h"
+#include "field/item_arms.h"
+#include "field/item_table.h"
+#include "model/robact.h"
 #include "netform/forms.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -203,7 +206,7 @@ bool arms_deploy_fire(ArmsUnit& u) {
     int A = id;
     if (g == 17 && s.mode == 3) A = 1005;
     if (g == 72 && s.mode == 3) A = 1006;
-    if (A != 1005 && A != 1006 && arms_links().part_shoot) arms_links().part_shoot(s.model, s.muzzle.current);
+    if (A != 1005 && A != 1006) rob_act_shoot(s.model, s.muzzle.current, true, -1.0f);
     int count = 1;
     float cone = 0;
     if (g == 48) {
@@ -224,7 +227,7 @@ bool arms_deploy_fire(ArmsUnit& u) {
         float speed = rec.bullet_speed;
         if (id != 559 && id != 604 && g != 23 && speed > 0) speed = arms_bullet_speed(1, dir, u.owner, speed);
         const Vec3 vel = vec3_scale(dir, speed);
-        ItemPlaceRequest req;
+        ArmsPlaceRequest req;
         req.owner = u.owner;
         req.arms_id = A;
         req.position = &P;
@@ -246,13 +249,12 @@ bool arms_deploy_fire(ArmsUnit& u) {
     return true;
 }
 
-uint32_t arms_place_item(const ItemPlaceRequest& req, const Vec3& velocity, const Vec3* angles) {
-    const ArmsLinks& l = arms_links();
+uint32_t arms_place_item(const ArmsPlaceRequest& req, const Vec3& velocity, const Vec3* angles) {
     const int K = arms_item_kind(req.arms_id);
-    if (req.arms_id == 1005 && l.item_trigger_owner) l.item_trigger_owner(req.owner, 0x80000004u);
-    if (req.arms_id == 1006 && l.item_recall_owner) l.item_recall_owner(req.owner, 0x100000u);
+    if (req.arms_id == 1005) item_trigger_owner_kinds(req.owner, 0x80000004u);
+    if (req.arms_id == 1006) item_recall_owner_kinds(req.owner, 0x100000u);
     if (K < 0) return OBJ_HANDLE_NONE;
-    const int n = l.item_count_of ? l.item_count_of(req.owner, K) : 0;
+    const int n = item_count_def(K, req.owner);
     const bool has_target = req.target < 0xF0000000u;
     if (in(K, {51, 52, 53, 74, 97, 126, 149, 150, 151, 159}) &&
         (!has_target || n >= get_arms_record(req.arms_id, false).mag_size))
@@ -288,11 +290,10 @@ uint32_t arms_place_item(const ItemPlaceRequest& req, const Vec3& velocity, cons
         c.flags |= 0x1;
         c.angles = *angles;
     }
-    if (!l.item_create) return OBJ_HANDLE_NONE;
-    const uint32_t h = l.item_create(c);
+    const uint32_t h = item_place_for_arms(c);
     if (h == OBJ_HANDLE_NONE) return OBJ_HANDLE_NONE;
-    const int limit = l.item_kind_limit ? l.item_kind_limit(K) : 0;
-    if (limit > 0 && l.item_trim_owner_kind) l.item_trim_owner_kind(req.owner, K, limit + 1);
+    const int limit = item_def_limit(std::clamp(K, 0, ITEM_DEF_COUNT - 1));
+    if (limit > 0 && K < ITEM_DEF_COUNT) item_enforce_limit(req.owner, K, limit + 1);
     PlayerWork* w = arms_owner_is_player(req.owner) ? player_services().get_player_work(req.owner) : nullptr;
     if (g == 39 && req.unit && w) w->ridden_object = int32_t(h);
     if (arms_in_id_list_c(req.arms_id) && w) w->arms_marks |= 0x200;
@@ -303,7 +304,7 @@ bool arms_deploy_target_ok(int arms_id, const ArmsUnit& unit, uint32_t T) {
     const int g = get_arms_record(arms_id, false).group;
     const uint32_t kind = T >> 28;
     PlayerServices& ps = player_services();
-    const bool ff = arms_links().friendly_fire && arms_links().friendly_fire();
+    const bool ff = arms_friendly_fire();
     const int O = unit.owner;
     if (g == 59) {
         const bool support = in(arms_id, {944, 945, 946, 999});

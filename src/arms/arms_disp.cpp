@@ -10,7 +10,7 @@
 #include "arms/arms_internal.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "base/geom_project.h"
 #include "base/log.h"
 #include "base/log_levels.h"

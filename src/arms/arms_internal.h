@@ -53,5 +53,7 @@ bool arms_owner_here(int owner);       // simulated on this cabinet
 bool arms_owner_is_pilot(int owner);   // this cabinet's own pilot (-2 or the own index)
 bool arms_owner_is_player(int owner);  // a record index 0..23
 bool arms_owner_is_master(int owner);  // -4..-6
+// Whether the current rule lets shots hurt team mates.
+bool arms_friendly_fire();
 const ArmsRecord& arms_slot_record(const ArmsSlot& s);
 int arms_slot_group(const ArmsSlot& s);

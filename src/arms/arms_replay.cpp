@@ -44,7 +44,7 @@ void side(BulletDesc& d, int level) {
 }
 
 void place(const PlayerShotRequest& r, bool alt) {
-    ItemPlaceRequest ip;
+    ArmsPlaceRequest ip;
     ip.owner = r.owner;
     ip.arms_id = r.arms_id;
     ip.position = &r.position;

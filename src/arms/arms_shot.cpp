@@ -4,20 +4,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arms/arms_imports.h"
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/atob.h"
 #include "arms/bullet.h"
 #include "base/geom_project.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/frametiming.h"
+#include "core/gamerule.h"
 #include "core/objaccess.h"
 #include "core/objowner_seam.h"
 #include "enemy/enemy_id_fields.h"
-#include "gamenet/net_session.h"
+#include "field/machine.h"
+#include "model/robact.h"
 #include "netform/forms.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -96,18 +100,23 @@ bool arms_uses_speed_bonus(int id) {
 void arms_shooter_reaction(const ArmsSlot& slot, uint32_t shooter) {
     const uint32_t kind = shooter >> 28;
     if (kind == 1 || kind == 2) return;  // vehicles and items react through their owners
-    if (arms_links().part_shoot) arms_links().part_shoot(slot.model, slot.arms_id == 605 ? 0 : slot.muzzle.current);
+    rob_act_shoot(slot.model, slot.arms_id == 605 ? 0 : slot.muzzle.current, true, -1.0f);
+}
+
+// Bit 0 of the current rule's flag word.
+bool arms_friendly_fire() {
+    GameRuleRecord r{};
+    get_game_rule(&r);
+    return (r.flags & 1u) != 0;
 }
 
 namespace {
-
-bool rule_friendly_fire() { return arms_links().friendly_fire && arms_links().friendly_fire(); }
 
 // Whether a hit of the owner's marking weapon marks the target.
 bool markable(uint32_t h, int owner) {
     PlayerServices& ps = player_services();
     const int team = ps.get_player_team(owner);
-    const bool ff = rule_friendly_fire();
+    const bool ff = arms_friendly_fire();
     auto other_side = [&](int t) { return ff || t != team; };
     const ObjOwners& o = objhandle_owners();
     switch (h >> 28) {
@@ -122,7 +131,7 @@ bool markable(uint32_t h, int owner) {
         if (type < 0 || type > 10 || (kClass[type] != 1 && kClass[type] != 2)) return false;
         float life = 0;
         int cls = 0;
-        if (!arms_links().machine_state || !arms_links().machine_state(h, life, cls) || !(life > 0)) return false;
+        if (!machine_life_state(h, life, cls) || !(life > 0)) return false;
         return other_side(obj_handle_team(h));
     }
     case OBJ_KIND_ITEM: {
@@ -166,23 +175,22 @@ void arms_mark_hit(ArmsUnit& unit, BulletDesc& desc, const HitRecord& hit) {
     const float* params = get_arms_params(slot.arms_id, arms_uses_alternate(slot.arms_id, level));
     slot.charge_level = 0;
     if (hit.handle == OBJ_HANDLE_NONE || !markable(hit.handle, unit.owner)) return;
-    const ArmsLinks& l = arms_links();
-    const uint32_t shooter = unit.owner_id;
-    const int count = l.atob_link_count ? l.atob_link_count(1, hit.handle, shooter) : 0;
+    const int32_t shooter = int32_t(unit.owner_id);
+    const int32_t target = int32_t(hit.handle);
+    const int count = atob_count(1, target, shooter);
     if (params[0] <= float(count + 1)) {
         slot.charge_level = 3;
         desc.flags |= 0x200000u;
         desc.spare = hit.handle;
-        if (l.atob_link_remove) l.atob_link_remove(hit.handle, shooter, 1);
+        atob_remove(target, shooter, 1);
     } else {
         slot.charge_level = 2;
-        if (l.atob_link_add) l.atob_link_add(hit.handle, shooter, 1, params[2] * kFrameRate, slot.arms_id, 0, 0, 0);
+        atob_add(target, shooter, 1, params[2] * kFrameRate, slot.arms_id, 0, 0, 0);
     }
 }
 
 void arms_queue_form(AbstractNetForm& form, int owner) {
-    net_queue_form(form, owner);
-    if (arms_links().queued_form) arms_links().queued_form(form);
+    arms_imports().queue_form(form, owner);
 }
 
 // ---- damage ----

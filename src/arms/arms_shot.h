@@ -88,7 +88,7 @@ bool arms_replay_shot(const PlayerShotRequest& req);
 void arms_replay_bullets(const PlayerShotRequest& req);
 
 // ---- requested shots and deployed arms ----
-struct ItemPlaceRequest {
+struct ArmsPlaceRequest {
     int owner = -1;
     int arms_id = 1011;
     const Vec3* position = nullptr;
@@ -104,7 +104,7 @@ bool arms_request_shot(ArmsUnit& unit);
 bool arms_confirm_deploy(ArmsUnit& unit);
 bool arms_confirm_shot(ArmsUnit& unit);
 bool arms_deploy_fire(ArmsUnit& unit);
-uint32_t arms_place_item(const ItemPlaceRequest& req, const Vec3& velocity, const Vec3* angles);
+uint32_t arms_place_item(const ArmsPlaceRequest& req, const Vec3& velocity, const Vec3* angles);
 bool arms_deploy_target_ok(int arms_id, const ArmsUnit& unit, uint32_t target);
 
 // Internal: the aim of the request entries (muzzle point and direction).

@@ -8,10 +8,14 @@
 
 #include "arms/arms_disp.h"
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "core/objaccess.h"
+#include "enemy/ene_hits.h"
+#include "enemy/ene_record.h"
+#include "field/item_arms.h"
+#include "field/machine.h"
 #include "hud/hud_services.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -138,10 +142,10 @@ int relation_of(const SightBlock& b, const ArmsInformation& in, uint32_t handle)
         if (handle == OBJ_HANDLE_NONE) return 2;
         const int t = obj_handle_team(handle);
         int r = t == -1 ? 2 : t == pilot_team ? 0 : 1;
-        if ((handle >> 28) == 1 && arms_links().machine_state) {
+        if ((handle >> 28) == 1) {
             float ratio;
             int cls;
-            if (arms_links().machine_state(handle, ratio, cls) && cls == 0) r = 2;
+            if (machine_life_state(handle, ratio, cls) && cls == 0) r = 2;
         }
         return r;
     }
@@ -268,7 +272,7 @@ SightTarget sight_target(uint32_t handle) {
         break;
     }
     case 1:
-        if (handle != OBJ_HANDLE_NONE && l.machine_state) t.found = l.machine_state(handle, t.ratio, t.cls);
+        if (handle != OBJ_HANDLE_NONE) t.found = machine_life_state(handle, t.ratio, t.cls);
         break;
     case 3:
         if (handle != OBJ_HANDLE_NONE && l.field_object_state) {
@@ -342,7 +346,8 @@ bool target_attackable(const ArmsInformation& in, const SightBlock& b) {
         return t.found && other_team(h) && t.ratio != 0.0f;
     }
     case 11:
-        return arms_links().enemy_alive && arms_links().enemy_alive(h);
+        if (const EneRecord* r = ene_find_record(EnemyId(h))) return ene_target_alive(*r);
+        return false;
     default:
         return false;
     }
@@ -432,10 +437,10 @@ void sight_target_state(const ArmsInformation& in, SightBlock& b, const SightRow
 
 bool pilot_has_placed(const ArmsInformation& in) {
     PlayerServices& ps = player_services();
-    const ArmsLinks& l = arms_links();
-    if (!ps.has_local_player() || !l.placed_objects) return false;
+    if (!ps.has_local_player()) return false;
+    // Items of the pilot's group-17 arms count; group 72 has no placed objects yet.
     const int id = cur_arms(in);
-    return l.placed_objects(ps.get_local_player_index(), id, get_arms_group(id));
+    return get_arms_group(id) == 17 && item_count(id, ps.get_local_player_index()) > 0;
 }
 
 void placed_marks(const ArmsInformation& in, SightBlock& b, uint32_t layout, bool R, DispElem& a, DispElem* c) {
@@ -729,7 +734,7 @@ bool sight_target_ratio(uint32_t handle, int kind, float* ratio, int* relation) 
         bool found;
         if (kind == 1) {
             int cls;
-            found = arms_links().machine_state && arms_links().machine_state(handle, r, cls);
+            found = machine_life_state(handle, r, cls);
             if (!found) return false;
         } else {
             int st;

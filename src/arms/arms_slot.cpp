@@ -5,7 +5,7 @@
 
 #include "arms/arms_internal.h"
 #include "arms/arms_special.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "core/frametiming.h"

@@ -4,18 +4,20 @@
 #include <initializer_list>
 
 #include "arms/arms.h"
+#include "arms/arms_imports.h"
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/arms_special.h"
+#include "render/camera/cmac.h"
 #include "render/screen.h"
 #include "sound/sound.h"
 #include "stage/fldcol.h"
 
 namespace {
 
-ArmsSoundLinks g_links;
 float g_last_zoom = 0;
 bool g_zoom_seen = false;
 bool g_alarm = false;
@@ -25,7 +27,7 @@ bool one_of(int v, std::initializer_list<int> set) {
         if (v == x) return true;
     return false;
 }
-bool muted() { return g_links.cutscene_muted && g_links.cutscene_muted(); }
+bool muted() { return arms_links().cutscene_muted && arms_links().cutscene_muted(); }
 int record_group(int id) { return get_arms_record(id >= 0 && id < ARMS_COUNT ? id : 0, false).group; }
 bool level_scaled(const ArmsSlot& s) { return (s.flags & 0x8000000u) != 0; }
 bool muzzle(const ArmsUnit& u, Vec3& out) { return u.current && arms_slot_muzzle_pos(out, *u.current); }
@@ -91,7 +93,6 @@ void release(void*& node) {
 
 }  // namespace
 
-void arms_sound_set_links(const ArmsSoundLinks& links) { g_links = links; }
 
 SoundRequest* play_arms_sound(int32_t cue, const Vec3* position, bool held, float level) {
     if (cue < 0) return nullptr;
@@ -164,7 +165,7 @@ void arms_unit_charge_sounds(ArmsUnit& u) {
     const int level = s.charge_level;
     const bool scaled = level_scaled(s);
     if ((u.flags & aflag::CHARGE_RELEASED) || !scaled || level == 0 || level == 4 ||
-        (g_links.battle_silent && g_links.battle_silent()) || (g_links.cutscene_playing && g_links.cutscene_playing())) {
+        (arms_links().battle_suspended && arms_links().battle_suspended()) || arms_imports().cutscene_playing()) {
         release(u.loop_sound2);
     } else {
         const int32_t cue = arms_charge_sound_id(level, s.arms_id);
@@ -234,13 +235,13 @@ int arms_sight_update(ArmsTaskWork& w, ArmsAimBlock& aim) {
         if (!muted()) snd_se_request(zoom ? 65897 : 65896, 1.0f, SND_MERGE, 0.0f, 0.0f);
     }
     // 3. The requested arms type.
-    const int byte = g_links.ctrl_byte ? g_links.ctrl_byte(u->owner) : 255;
+    const int byte = arms_links().ctrl_byte ? arms_links().ctrl_byte(u->owner) : 255;
     const bool requested = byte != 255 && byte != -1;
     const bool was = (w.hud_flags & 0x80u) != 0;
     w.hud_flags = requested ? (w.hud_flags | 0x80u) : (w.hud_flags & ~0x80u);
     w.flag_bytes[2] = (was && !requested) ? 1 : 0;
     // 4. Zoom motor and alarm.
-    const float z = g_links.camera_zoom ? g_links.camera_zoom() : 0.0f;
+    const float z = cmac_zoom_factor();
     const bool motor = zoom && g_zoom_seen && z != g_last_zoom && !w.flag_bytes[1];
     g_last_zoom = z;
     g_zoom_seen = true;
@@ -266,19 +267,20 @@ int arms_sight_update(ArmsTaskWork& w, ArmsAimBlock& aim) {
     const int g = arms_slot_level_record(s).group;
     const bool b8 = (rf & 0x1000u) || ((rf & 0x800u) && !zoom && g != 97 && !get_arms_info_bit9(s.arms_id));
     w.hud_flags = b8 ? (w.hud_flags | 0x8u) : (w.hud_flags & ~0x8u);
-    const bool b40 = g == 73 && !(g_links.camera_mode && g_links.camera_mode() == 8);
+    const CmacWork* cam = cmac_work();
+    const bool b40 = g == 73 && !(cam && cam->state == 8);
     w.hud_flags = b40 ? (w.hud_flags | 0x40u) : (w.hud_flags & ~0x40u);
     // 7. Readiness of the sight.
     if (w.hud_flags & 0x2u) {
         ArmsSightResult r{};
         arms_find_sight_target(*u, r);
         const ArmsRecord& lr = arms_slot_level_record(s);
-        const int owner_byte = g_links.ctrl_byte ? g_links.ctrl_byte(u->owner) : -1;
+        const int owner_byte = arms_links().ctrl_byte ? arms_links().ctrl_byte(u->owner) : -1;
         bool nr = s.overheat_timer > 0 || s.charge_lock > 0 || w.flag_bytes[3] || u->motion_blocked;
         if (s.arms_class != 0 && (s.reload_state == 1 || (s.rounds <= 0 && s.mags == 0))) nr = true;
         if (owner_byte != -1 && owner_byte != 255 && owner_byte != lr.type_ab && arms_in_id_list_a(lr.paired_arms))
             nr = true;
-        if (g_links.switch_timer && g_links.switch_timer(u->owner) > 0) nr = true;
+        if (arms_links().switch_timer && arms_links().switch_timer(u->owner) > 0) nr = true;
         aim.not_ready = nr ? 1 : 0;
     }
     // 8. Roof above a designated strike.
@@ -297,7 +299,7 @@ int arms_sight_update(ArmsTaskWork& w, ArmsAimBlock& aim) {
 void arms_hud_info_update(ArmsTaskWork& w) {
     ArmsUnit* u = w.hud_unit;
     if (!u || !u->current) return;
-    if (arms_links().behaviour) arms_links().behaviour(ArmsBehaviour::HudInfoUpdate, *u);
+    arms_special_behaviour(ArmsBehaviour::HudInfoUpdate, *u);
     w.hud_flags &= ~0x7Fu;
     for (ArmsSlot& s : u->slots) s.refilled = 0;
 }

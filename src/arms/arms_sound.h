@@ -12,19 +12,6 @@ struct ArmsTaskWork;
 struct ArmsAimBlock;
 struct SoundRequest;
 
-// What the arms sounds ask of subsystems not built yet (null: no cut-scene plays, the
-// battle state has no silence bit, the camera's zoom value is 0 and its mode 0).
-struct ArmsSoundLinks {
-    bool (*cutscene_muted)() = nullptr;   // an in-battle cut-scene with its arms-sound mute
-    bool (*cutscene_playing)() = nullptr;
-    bool (*battle_silent)() = nullptr;    // the battle-state bit 0x100
-    float (*camera_zoom)() = nullptr;
-    int (*camera_mode)() = nullptr;
-    int (*ctrl_byte)(int owner) = nullptr;        // the owner's requested arms type (-1/255 none)
-    int (*switch_timer)(int owner) = nullptr;     // the owner's arms-switch timer
-};
-void arms_sound_set_links(const ArmsSoundLinks& links);
-
 constexpr float ARMS_SOUND_DISTANCE = 80.0f;
 
 SoundRequest* play_arms_sound(int32_t cue, const Vec3* position, bool held, float level);

@@ -13,7 +13,14 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "base/geom_project.h"
+#include "bot/bot_manager.h"
 #include "core/objaccess.h"
+#include "effect/efc_links.h"
+#include "field/item_arms.h"
+#include "field/item_table.h"
+#include "field/machine.h"
+#include "hud/msg_comm.h"
+#include "model/robact.h"
 #include "netform/forms.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -33,14 +40,17 @@ bool in(int v, std::initializer_list<int> set) {
 }
 const ArmsLinks& L() { return arms_links(); }
 PlayerServices& ps() { return player_services(); }
+// The strike point the bot driving the owner chose.
+int bot_strike_point_of(int owner, Vec3& out) {
+    const PlayerWork* w = ps().get_player_work(owner);
+    return bot_strike_point(w ? w->bot_index : -1, out);
+}
 
 void fire_sound(const ArmsSlot& s, const Vec3& at) {
     const int cue = arms_slot_record(s).fire_sound;
     if (cue >= 0) snd_se_play_at(cue, &at, 80.0f, 1.0f, 0.0f, false);
 }
-void part_shoot(const ArmsSlot& s) {
-    if (L().part_shoot) L().part_shoot(s.model, s.muzzle.current);
-}
+void part_shoot(const ArmsSlot& s) { rob_act_shoot(s.model, s.muzzle.current, true, -1.0f); }
 Vec3 muzzle_of(const ArmsSlot& s) {
     Vec3 m{};
     arms_slot_muzzle_pos(m, s);
@@ -97,10 +107,7 @@ bool arms_special_behaviour(ArmsBehaviour which, ArmsUnit& u) {
     }
 }
 
-bool arms_behave(ArmsBehaviour which, ArmsUnit& u) {
-    if (L().behaviour) return L().behaviour(which, u);
-    return arms_special_behaviour(which, u);
-}
+bool arms_behave(ArmsBehaviour which, ArmsUnit& u) { return arms_special_behaviour(which, u); }
 
 // ---- melee ----
 
@@ -117,7 +124,7 @@ bool arms_unit_melee_hit(ArmsUnit* const* h, const Vec3* point, uint32_t target,
             return false;
         const ArmsSlot& rs = w->remote_slots[u.link_unit][u.link_slot];
         arms_melee_send(&u.owner_id, u.owner, rs, target, factor, part, *point, scale_arg, true);
-        if (L().attack_effect) L().attack_effect(target, u.owner, rs.arms_id, 1, part);
+        efc_link_attack_effect(target, u.owner, rs.arms_id, 1, part);
         if (L().hud_mark_attacker) L().hud_mark_attacker(target, owner_bits, rs.arms_id);
         return true;
     }
@@ -129,7 +136,7 @@ bool arms_unit_melee_hit(ArmsUnit* const* h, const Vec3* point, uint32_t target,
     u.melee_scale_arg = scale_arg;
     arms_unit_mode_fire(u);
     u.flags &= ~(0x800u | 0x8u | 0x2u);
-    if (L().attack_effect) L().attack_effect(target, u.owner, u.current->arms_id, (factor >> 1) & 1, part);
+    efc_link_attack_effect(target, u.owner, u.current->arms_id, (factor >> 1) & 1, part);
     if (L().hud_mark_attacker) L().hud_mark_attacker(target, owner_bits, u.current->arms_id);
     return true;
 }
@@ -199,7 +206,7 @@ void arms_melee_send(const uint32_t* owner_id, int owner, const ArmsSlot& slot_c
             const int stage = std::clamp(int(float(q2) * 2.0f / float(D)), 0, 2);
             if (stage == 1) slot.charge_level = 2;
             if (stage == 2) slot.charge_level = 3;
-            if (L().part_level) L().part_level(slot.model, stage);
+            rob_act_set_level(stage, slot.model);
         }
     }
     NetForm_ShotHit2 f;
@@ -288,7 +295,7 @@ bool beam_target_needs(uint32_t t) {
     if (kind == 1) {
         float r;
         int cls;
-        return L().machine_state && L().machine_state(t, r, cls) && r < 1.0f;
+        return machine_life_state(t, r, cls) && r < 1.0f;
     }
     if (kind == 3) {
         float r;
@@ -311,7 +318,7 @@ bool wire_target_ok(uint32_t t, int owner) {
     if (kind == 1) {
         float r;
         int cls;
-        if (!L().machine_state || !L().machine_state(t, r, cls)) return false;
+        if (!machine_life_state(t, r, cls)) return false;
         if (!(cls == 1 || (cls == 2 && r > 0))) return false;
         const int mt = obj_handle_team(t);
         return (mt == -1 || mt == team) ? r < 1.0f : r > 0.0f;
@@ -360,7 +367,7 @@ bool arms_link_fire(ArmsUnit& u) {
         pass = found && (T >> 28) != 0xF && wire_target_ok(T, u.owner);
     }
     if (pass) {
-        if (L().part_shoot) L().part_shoot(s.model, s.muzzle.current);
+        part_shoot(s);
         if (g == 89) arms_slot_use_energy(u, s, 1.0f, false, true);
     } else {
         if (!L().part_link_back || !L().part_link_back(s.model, u.owner)) return false;
@@ -486,7 +493,7 @@ bool arms_strike_update(ArmsUnit& u) {
             if (own_pilot(u.owner))
                 r = L().hud_strike_point ? L().hud_strike_point(p) : -1;
             else
-                r = L().bot_strike_point ? L().bot_strike_point(u.owner, p) : -1;
+                r = bot_strike_point_of(u.owner, p);
             if (r == 1) u.strike_point = {p.x, u.strike_point.y, p.z};
         } else {
             r = (u.flags & aflag::EDGE) ? 1 : 0;
@@ -501,7 +508,7 @@ bool arms_strike_update(ArmsUnit& u) {
     }
     if (u.strike_state == 2) {
         if (arms_is_strike_group(s.arms_id)) {
-            if (ps().battle_kind() != 5 && L().comm_post_message) L().comm_post_message(g == 67 ? 17 : 9, u.owner);
+            if (ps().battle_kind() != 5) comm_post_message(0, COMM_TO_TEAM, g == 67 ? 17 : 9, u.owner);
             if (arms_is_notice_group(s.arms_id)) {
                 if (L().hud_shot_notice_add)
                     L().hud_shot_notice_add(variant_of(s), s.arms_id, u.owner, u.owner_id, u.strike_point);
@@ -622,10 +629,10 @@ bool arms_strike_place_item(ArmsUnit& u) {
     c.direction = {0, 1, 0};
     c.speed = r.bullet_speed > 0 ? r.bullet_speed : 60.0f;
     c.arms_id = s.arms_id;
-    const uint32_t item = L().item_create ? L().item_create(c) : OBJ_HANDLE_NONE;
+    const uint32_t item = item_place_for_arms(c);
     fire_sound(s, G);
-    const int limit = L().item_kind_limit ? L().item_kind_limit(K) : 0;
-    if (limit > 0 && L().item_trim_owner_kind) L().item_trim_owner_kind(u.owner, K, limit + 1);
+    const int limit = item_def_limit(std::clamp(K, 0, ITEM_DEF_COUNT - 1));
+    if (limit > 0 && K < ITEM_DEF_COUNT) item_enforce_limit(u.owner, K, limit + 1);
     part_shoot(s);
     fire_sound(s, M);
     if (item != OBJ_HANDLE_NONE && arms_owner_here(u.owner)) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "arms/arms.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 
 struct HitRecord;
 struct ArmsTaskWork;

@@ -6,7 +6,7 @@
 #include "arms/arms_disp.h"
 #include "arms/arms_held.h"
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_shot.h"
 #include "arms/arms_sound.h"
 #include "arms/arms_special.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"

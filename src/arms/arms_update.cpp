@@ -6,11 +6,12 @@
 
 #include "arms/arms_internal.h"
 #include "arms/arms_sound.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_shot.h"
 #include "arms/arms_special.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "field/item_arms.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
 #include "player/player_services.h"
@@ -251,7 +252,7 @@ bool arms_unit_dispatch_fire(ArmsUnit& u) {
     case 21:
         if (g == 73 && s.mode == 3) {
             // Calling the vehicle: a ready item of the pilot's turns the owner to state 20.
-            if (arms_links().vehicle_item_ready && arms_links().vehicle_item_ready(id))
+            if (item_vehicle_ready(id))
                 player_services().player_request_vehicle_state(u.owner);
             t = false;
         } else

@@ -5,15 +5,25 @@
 #include <cmath>
 
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/atob.h"
 #include "arms/bullet.h"
+#include "arms/arms_imports.h"
 #include "base/mat.h"
+#include "base/objhandle.h"
+#include "effect/efc_links.h"
+#include "field/field_services_adapters.h"
+#include "field/item_arms.h"
+#include "field/machine.h"
+#include "field/marker.h"
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
+#include "objective/ctpt.h"
+#include "objective/plant.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
@@ -100,6 +110,51 @@ void bullet_blast(BulletWork& b, uint32_t exclude) {
     bullet_end_sound(b);
 }
 
+namespace {
+
+// A direct hit handed to the owner of the object: machines, items, plants, cores, and of
+// the composites only markers (sub-kind 0), which take the arms value for target kind 0
+// times the multiplier, whole.
+void hit_object(const BulletObjectHit& h) {
+    if (!std::isfinite(h.multiplier)) return;
+    switch (h.kind) {
+    case 1: {
+        MachineHit m;
+        m.key = h.key;
+        m.arms = h.arms_id;
+        m.shooter = h.owner;
+        machine_damage_by_arms(h.owner, m, h.alt, h.multiplier);
+        return;
+    }
+    case 2: {
+        HitArgs a;
+        a.alt = h.alt;
+        a.owner = h.owner;
+        a.key = Key(h.key);
+        a.arms_id = h.arms_id;
+        a.multiplier = h.multiplier;
+        a.source = h.source;
+        a.flags = h.flags;
+        field_item_hit(a);
+        return;
+    }
+    case 3: plant_damage_by_arms(h.alt, h.owner, int32_t(h.key), h.arms_id, h.multiplier, h.flags); return;
+    case 8:
+        // A core's body (kind 8) or its point (kind 4).
+        if ((h.key >> 28) == 8 || (h.key >> 28) == 4)
+            ctpt_core_damage_by_arms(h.alt, h.owner, int(h.key & 0xFF), h.arms_id, h.multiplier);
+        return;
+    case 12:
+        if (obj_handle_subkind(h.key) != int32_t(OBJ_SUB_MARKER)) return;
+        marker_apply_damage(h.key, float(int(float(get_arms_param_value(h.arms_id, h.owner, 0, h.alt)) * h.multiplier)),
+                            h.owner, h.source, false, false);
+        return;
+    default: return;
+    }
+}
+
+}  // namespace
+
 void bullet_apply_damage(BulletWork& b) {
     const uint32_t kind = b.hit.handle >> 28;
     if (kind == 0xF || bullet_arms_explosive(b)) return;
@@ -116,8 +171,7 @@ void bullet_apply_damage(BulletWork& b) {
             if (w->assembly.damage_factor > 0) A = w->assembly.damage_factor;
     const bool here = arms_owner_here(b.d.owner);
     const bool special = arms_alt_hit_rule(b);
-    const ArmsLinks& l = arms_links();
-    if (kind == 2 && l.item_bullet_hit) l.item_bullet_hit(&b, b.hit.key);
+    if (kind == 2) item_on_bullet_hit(&b, b.hit.key);
     BulletObjectHit h{int(kind), special, false, !here, b.d.owner, b.hit.key, b.d.arms_id, A * L, b.d.source, 0, alt};
     bool lasting = kind == 1 || kind == 2 || kind == 3 || kind == 8 || kind == 12;
     switch (kind) {
@@ -148,21 +202,20 @@ void bullet_apply_damage(BulletWork& b) {
     default:
         return;
     }
-    if (l.object_hit) l.object_hit(h);
+    hit_object(h);
     if (lasting) bullet_apply_lasting(b);
 }
 
-// Lasting effects are timed links of the link task ("ATOB"), reached through the links.
+// Lasting effects are timed links of the link task ("ATOB").
 void bullet_apply_lasting(BulletWork& b) {
     if (arms_alt_hit_rule(b)) return;
     float v = 0, d = 0;
     if (!get_arms_pair_params(b.d.arms_id, &v, &d, alt_of(b))) return;
-    const ArmsLinks& l = arms_links();
-    if (!l.atob_link_add) return;
     const int id = b.d.arms_id;
     const bool once = (id >= 767 && id <= 770) || id == 936;
-    if (once && l.atob_link_count && l.atob_link_count(0, b.hit.handle, b.d.source) > 0) return;
-    l.atob_link_add(b.hit.handle, b.d.source, 0, d * kFrameRate, id, int(v), b.hit_result, alt_of(b) ? 1 : 0);
+    if (once && atob_count(0, int32_t(b.hit.handle), int32_t(b.d.source)) > 0) return;
+    atob_add(int32_t(b.hit.handle), int32_t(b.d.source), 0, d * kFrameRate, id, int(v), b.hit_result,
+             uint8_t(alt_of(b) ? 1 : 0));
 }
 
 bool bullet_force_target_hit(BulletWork& b) {
@@ -202,7 +255,7 @@ bool bullet_force_target_hit(BulletWork& b) {
 void bullet_spawn_impact(BulletWork& b, bool final_hit) {
     if (b.d.flags & B(15)) return;
     if ((b.hit.handle >> 28) == 7 && (b.state & B(8)) && b.d.kind == 7) return;
-    if (arms_links().bullet_effect) arms_links().bullet_effect(BulletEffect::Impact, b, final_hit);
+    efc_link_bullet_effect(BulletEffect::Impact, b, final_hit);
 }
 
 void bullet_hit_sound(BulletWork& b) {
@@ -285,8 +338,7 @@ bool bullet_in_reach(const Vec3& point, const BulletWork& b, const Vec3& target,
 bool bullet_test_hit(int team, const Vec3& target, float radius, BulletWork& b, uint32_t key, uint8_t* out) {
     if (team != -1) {
         const int bteam = (b.d.flags & B(2)) ? 0 : 1;
-        const bool ff = arms_links().friendly_fire && arms_links().friendly_fire();
-        if (bteam == team && !ff) return false;
+        if (bteam == team && !arms_friendly_fire()) return false;
     }
     const bool reach = bullet_in_reach(b.pos, b, target, radius, key);
     if (reach && out && !bullet_hitset_has(b, key)) {

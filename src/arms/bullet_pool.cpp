@@ -5,14 +5,16 @@
 #include <new>
 #include <set>
 
+#include "arms/arms_imports.h"
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "effect/efc_links.h"
 #include "player/player_services.h"
 #include "sound/sound.h"
 
@@ -176,13 +178,10 @@ BulletWork* bullet_create(BulletPool& pool, const BulletDesc& d) {
     b.hit_kinds = 0x8000;
     b.query_mask = 8191;
     b.stuck_to = OBJ_HANDLE_NONE;
-    const ArmsLinks& l = arms_links();
-    if (l.bullet_effect) {
-        b.trail_efc = l.bullet_effect(BulletEffect::Trail, b, false);
-        if ((d.flags & ((1u << 12) | (1u << 1))) && !(d.flags & (1u << 4))) {
-            if (!(d.flags & (1u << 14))) l.bullet_effect(BulletEffect::MuzzleFlash, b, false);
-            l.bullet_effect(BulletEffect::Cartridge, b, false);
-        }
+    b.trail_efc = efc_link_bullet_effect(BulletEffect::Trail, b, false);
+    if ((d.flags & ((1u << 12) | (1u << 1))) && !(d.flags & (1u << 4))) {
+        if (!(d.flags & (1u << 14))) efc_link_bullet_effect(BulletEffect::MuzzleFlash, b, false);
+        efc_link_bullet_effect(BulletEffect::Cartridge, b, false);
     }
     b.net_period = 12;
     if (b.d.net_id == OBJ_HANDLE_NONE) b.d.net_id = bullet_new_net_id(d.owner);

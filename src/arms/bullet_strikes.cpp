@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arms/arms_imports.h"
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
@@ -14,6 +15,7 @@
 #include "base/geom_project.h"
 #include "base/quat.h"
 #include "core/objaccess.h"
+#include "effect/efc_links.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
@@ -51,8 +53,7 @@ void back_off(BulletWork& b) {
 }
 
 uint32_t effect(BulletEffect which, const BulletWork& b) {
-    const ArmsLinks& l = arms_links();
-    return l.bullet_effect ? l.bullet_effect(which, b, false) : 0;
+    return efc_link_bullet_effect(which, b, false);
 }
 
 void release_sound(void*& s) {
@@ -65,7 +66,6 @@ void follow_sound(void* s, const Vec3& at, float volume) {
 }
 
 bool camera_eye(Vec3& eye) {
-    if (arms_links().camera_eye && arms_links().camera_eye(eye)) return true;
     const Mat4& inv = geom_camera().inverse_view_matrix();
     eye = {inv.m[3], inv.m[7], inv.m[11]};
     return geom_camera().focal_length() > 0;
@@ -637,7 +637,7 @@ float field_reach(const BulletWork& b) {
 // screen as the field comes near the eye, the inside strength blurs it while the eye is
 // within the field.
 void field_screen_effect(const BulletWork& b) {
-    if (arms_links().field_objects_visible && !arms_links().field_objects_visible()) return;
+    if (!arms_imports().field_objects_visible()) return;
     const bool live = b.phase >= 2 && b.phase <= 5;
     if (live) scrfx_request(10);
     const float fade = (b.phase == 4 || b.phase == 5) ? b.fade : 1.0f;

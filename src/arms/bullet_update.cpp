@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arms/arms_imports.h"
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "base/geom_project.h"
+#include "effect/efc_links.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
@@ -35,11 +37,8 @@ uint32_t hit_owner(const ColHit& h) {
 }
 
 void flyby_check(const Vec3& a, BulletWork& b, int cue, const Vec3& e) {
-    Vec3 eye;
-    if (!(arms_links().camera_eye && arms_links().camera_eye(eye))) {
-        const Mat4& inv = geom_camera().inverse_view_matrix();
-        eye = {inv.m[3], inv.m[7], inv.m[11]};
-    }
+    const Mat4& inv = geom_camera().inverse_view_matrix();
+    const Vec3 eye{inv.m[3], inv.m[7], inv.m[11]};
     Vec3 test;
     float radius;
     const Vec3 seg = vec3_sub(e, a);
@@ -257,7 +256,7 @@ void bullet_update_one(BulletPool& pool, BulletWork& b) {
     bullet_rebuild_world(b);
     if (b.state & (1u << 5)) {
         b.state &= ~(1u << 5);
-        if (arms_links().bullet_effect) b.trail_efc = arms_links().bullet_effect(BulletEffect::Trail, b, false);
+        b.trail_efc = efc_link_bullet_effect(BulletEffect::Trail, b, false);
     }
     bullet_flyby_sound(b);
     if (bullet_check_end(b, pool)) return;

@@ -8,14 +8,17 @@
 
 #include "arms/arms.h"
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "base/heap.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
+#include "bot/bot_manager.h"
 #include "core/objaccess.h"
 #include "core/gameflow.h"
+#include "hud/msg_comm.h"
+#include "objective/ctpt_query.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
@@ -130,13 +133,13 @@ void update_gauge(ReqArmsWork& o, float dt) {
     }
     if (o.gauge < o.gauge_max) {
         const int team = owner_team(o.owner);
-        const float t = L().ctpt_team_value ? L().ctpt_team_value(-1) : 0.0f;
-        float n = L().ctpt_team_value ? L().ctpt_team_value(team) : 0.0f;
+        const float t = float(ctpt_count_owned(-1));
+        float n = team == 0 || team == 1 ? float(ctpt_count_owned(team)) : 0.0f;
         const int kind = ps().battle_kind();
         if (kind == 5 || kind == 6) n = t;
         o.gauge_acc += n * (t > 0 ? 0.15f / t : 0.0f) * dt;
-        if (L().core_value && (team == 0 || team == 1)) {
-            const float d = L().core_value(1 - team) - L().core_value(team);
+        if (team == 0 || team == 1) {
+            const float d = ctpt_core_life_of_team(1 - team) - ctpt_core_life_of_team(team);
             if (d > 0) o.gauge_acc += d * 0.00001f * dt * 0.05f;
         }
         o.gauge += o.gauge_scale * o.gauge_acc;
@@ -404,12 +407,12 @@ void reqarms_update(ReqArmsWork& o, float dt) {
     if (o.notice_countdown > 0) {
         o.notice_countdown -= arms_ticks();
         if (o.notice_countdown < 1) {
-            if (L().comm_send && L().comm_send(o.notice_id, o.owner, -1) && L().bot_notice) {
+            if (comm_send_message(o.notice_id, o.owner, COMM_TO_TEAM, 0, false, false)) {
                 for (int i = 0; i < kPlayerCount; ++i)
                     if (i != o.owner && !arms_owner_is_pilot(i) && ps().is_player_cpu(i) && arms_owner_here(i))
-                        L().bot_notice(i, o.notice_id);
+                        if (const PlayerWork* w = ps().get_player_work(i)) bot_team_notice(w->bot_index, o.owner, o.notice_id, 1);
             }
-            if (L().comm_send) L().comm_send(o.notice_id, o.owner, -3);
+            comm_send_message(o.notice_id, o.owner, COMM_TO_ALL, 0, false, false);
         }
     }
 }

@@ -9,7 +9,7 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "core/frametiming.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "model/robact.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
@@ -234,7 +234,7 @@ bool spawn_bullet_row(AutoSceneWork* w, const AsEvent& ev, AsEffectSlot& slot) {
         a.attach.callback = object_matrix;
         a.attach.first = uint32_t(object_id);
         ++w->effects_spawned;
-        slot.effect = EffectRef(effect_services().efc_spawn_muzzleflash(a));
+        slot.effect = EffectRef(efc_spawn_muzzleflash(a));
         slot.follow = 1;
         return true;
     }
@@ -763,7 +763,7 @@ void autoscene_update_effects(AutoSceneWork* w) {
             if (autoscene_eval_locator(w, s.locator, &p, nullptr, nullptr)) {
                 const float reach = get_arms_record(bullet_arms(*r), false).bullet_speed * frame_time_factor() * s.elapsed;
                 if (s.bullet) bullet_set_anchor_position(s.bullet, vec3_add(p, vec3_scale(s.direction, reach)));
-                if (s.second) effect_services().efc_set_position(s.second, p);
+                if (s.second) efc_set_position(s.second, p);
             }
         }
         s.elapsed += w->step;

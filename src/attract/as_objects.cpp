@@ -7,7 +7,7 @@
 #include "attract/as_work.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "model/emblem.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
@@ -251,7 +251,7 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
     d.spawn_group = 3;
     d.owner_kind = 2;
     d.owner = run.index;
-    c.damage_effect = effect_services().efc_spawn_damage(d);
+    c.damage_effect = efc_spawn_damage(d);
     // The effect starts counting the actor as present (state 1).
     if (c.damage_effect && l.damage_effect_state) l.damage_effect_state(c.damage_effect, -1.0f, 0, 1);
 }
@@ -514,9 +514,8 @@ bool autoscene_get_actor_matrix(int32_t id, Mat4* out) {
 void autoscene_free_chara(AsRun& run) {
     if (!run.chara) return;
     AsCharaRec& c = *run.chara;
-    EffectServices& fx = effect_services();
-    if (c.body_effect) fx.effect_kill(c.body_effect);
-    if (c.damage_effect) fx.effect_kill(c.damage_effect);
+    if (c.body_effect) effect_kill(c.body_effect);
+    if (c.damage_effect) effect_kill(c.damage_effect);
     if (c.model) rob_model_destroy(c.model);
     c.model = nullptr;
     if (c.emblem) emblem_release(&c.emblem);
@@ -526,7 +525,7 @@ void autoscene_free_chara(AsRun& run) {
 
 void autoscene_free_model(AsRun& run) {
     if (!run.model) return;
-    if (run.model->boss) effect_services().effect_kill(run.model->boss);
+    if (run.model->boss) effect_kill(run.model->boss);
     run.model.reset();
 }
 

@@ -3,7 +3,7 @@
 
 #include <cfloat>
 
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
 #include "stage/scene_stage.h"
@@ -62,10 +62,9 @@ void get_view_preset(int index, ViewPreset* out) {
 }
 
 void effect_kill_ref(uint32_t& ref) {
-    EffectServices& e = effect_services();
-    if (!e.efc_available() || ref == 0) return;
+    if (!efc_available() || ref == 0) return;
     EffectRef r = ref;
-    e.effect_kill(r);
+    effect_kill(r);
     ref = 0;
 }
 

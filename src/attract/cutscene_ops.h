@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/mat.h"
+#include "effect/efc_scene.h"  // the scene effects' argument record
 
 // M <- M*Rx(ax), then M*Ry(ay), then M*Rz(az); a step whose angle equals 0.0 is skipped.
 void mtx_rotate_xyz(Mat4& m, float ax, float ay, float az);
@@ -27,22 +28,6 @@ AvatarInst* holder_clear(AvatarInst*& holder);
 EmblemInst* holder_clear(EmblemInst*& holder);
 void avatar_holder_release(AvatarInst*& holder);
 void emblem_holder_release(EmblemInst*& holder);
-
-// The argument record of a scene effect (an effect by id with a place, a turn, a colour
-// and a scale).
-struct EfcAsArgs {
-    int32_t base[3] = {0, 0, 0};
-    int32_t base_word0 = 2, base_word1 = 0, base_word2 = 3;
-    int32_t effect_id = 0;
-    float pos[3] = {0, 0, 0};
-    float rot[3] = {0, 0, 0};
-    float colour[4] = {1, 1, 1, 1};
-    float scale = 1.0f;
-    uint8_t flag[4] = {0, 0, 0, 0};  // flag[1]: valid (the effect follows)
-    int32_t object_id = 0;           // the spare word after the flag bytes
-    int32_t flag_word = 0x281;
-    int32_t spare[2] = {0, 0};
-};
 
 // Field-object lookup: out = the object of `key`, null without the field-object task.
 using AetherFinder = void* (*)(int32_t key);

@@ -5,7 +5,7 @@
 #include "attract/as_caption.h"
 #include "attract/as_result.h"
 #include "attract/as_sortie.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "attract/autoscene.h"
 #include "attract/hint.h"
 

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "base/task.h"
+#include "bot/bot_knowledge.h"
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
 #include "bot/bot_points.h"
@@ -252,6 +253,18 @@ int bot_work_get_aim_point(const BotWork* w, float out[3]) {
     if (!(w->flags & BOT_AIM_VALID)) return 0;
     if (out) std::memcpy(out, w->aim_point, sizeof w->aim_point);
     return 1;
+}
+
+int bot_strike_point(int bot, Vec3& out) {
+    float p[3];
+    const int r = bot_work_get_aim_point(bot_work_validate(bot_work_at(bot)), p);
+    if (r == 1) out.x = p[0], out.z = p[2];
+    return r;
+}
+
+// Team notices reach a bot's queues under key 0 until the communication table names one.
+void bot_team_notice(int bot, int owner, int value, int team_flag) {
+    if (BotWork* w = bot_work_validate(bot_work_at(bot))) bot_chat_push(0, w, owner, value, team_flag);
 }
 
 int bot_player_entry(int player, float* out_a, float* out_b) {

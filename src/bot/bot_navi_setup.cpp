@@ -13,7 +13,7 @@
 #include "bot/navi/navi.h"
 #include "bot/navi/navi_set.h"
 #include "core/gameflow.h"
-#include "enemy/enemy_services.h"
+#include "enemy/ene_data.h"
 #include "objective/objective_services.h"
 
 namespace {
@@ -200,7 +200,7 @@ void setup_team_bases() {
         front = objective_services().ctpt_attacking_side();
     } else if (botc::coop()) {
         const int stage = game_flow().stage_id;
-        front = 1 - enemy_services().ene_get_enemy_team(stage >= 0 && stage <= 236 ? stage : 5);
+        front = 1 - ene_get_enemy_team(stage >= 0 && stage <= 236 ? stage : 5);
     }
     if (front == 0 || front == 1) {
         d.front_team = front;

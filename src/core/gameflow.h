@@ -44,6 +44,9 @@ struct GameFlowState {
     uint16_t pending_event_code;
     int32_t pending_event_value;
     int32_t lobby_word;
+    // The running category-5 event and its window, noted by the end-of-battle tally.
+    uint16_t running_sub5_event;
+    int32_t running_sub5_window;
     // Private to the game modes.
     int32_t player_id;
     bool multi_event;

@@ -64,7 +64,7 @@
 #include "effect/efc_oso.h"
 #include "effect/efc_rob.h"
 #include "effect/efc_scene.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "effect/efc_enemy.h"
 #include "effect/particle_draw.h"
 #include "enemy/boss/ene_boss.h"
@@ -80,7 +80,6 @@
 #include "enemy/ene_record.h"
 #include "enemy/ene_slot_models.h"
 #include "enemy/object/ene_obj_models.h"
-#include "enemy/enemy_services.h"
 #include "enemy/ene_hits.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
@@ -205,8 +204,8 @@
 #include "score/score_env.h"
 #include "score/score_rank.h"
 #include "score/score_events.h"
+#include "score/score_imports.h"
 #include "score/score_seedbox.h"
-#include "score/score_services.h"
 #include "score/score_tables.h"
 #include "score/score_tally.h"
 #include "platform/paths.h"
@@ -224,7 +223,6 @@
 #include "attract/as_sortie.h"
 #include "hud/cockpit.h"
 #include "attract/adv.h"
-#include "attract/atob.h"
 #include "attract/autoscene.h"
 #include "attract/robot_assembly.h"
 #include "attract/cutscene_ops.h"
@@ -235,7 +233,10 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
-#include "arms/arms_links.h"
+#include "arms/arms_imports.h"
+#include "effect/effect_imports.h"
+#include "objective/objective_imports.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_sound.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
@@ -244,13 +245,13 @@
 #include "bot/bot_core.h"
 #include "bot/bot_fill_custom.h"
 #include "bot/navi/navi_area.h"
+#include "bot/bot_knowledge.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_move_links.h"
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
 #include "bot/script/bot_behaviour.h"
 #include "bot/script/bot_script_logic.h"
-#include "bot/bot_services.h"
 #include "field/field_equipment_services.h"
 #include "field/field_links.h"
 #include "field/field_services_adapters.h"
@@ -319,49 +320,15 @@ namespace {
 // when not open yet), then this cabinet's pilot enters on the record the game server gave
 // it (record 0 without one). Bots the game server places here enter from its dispatch
 // forms in the player update; everything is released with the tasks at the battle's end.
-// Where a robot run here enters or comes back: a spawn spot of the control points. A bot
-// comes back at the point its respawn choice wrote (any of its team's points when that one
-// has no spot for it); everyone else at a random point of its team. In the free-for-all
-// every spot serves everyone.
-bool battle_spawn_spot(int player, int team, Vec3& pos, float& facing) {
-    if (!ctpt_work()) return false;
-    int point = -1;
-    for (int k = 0; k < kPlayerCount; ++k)
-        if (const BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) point = b->respawn_spot;
-    const GameRuleRecord* r = game_flow().rule;
-    if (r && r->battle_kind == 5) team = -1;
-    SpawnSpot s;
-    int k = point >= 0 ? ctpt_pick_spawn_spot(team, s, point) : -1;
-    if (k < 0) k = ctpt_pick_spawn_spot(team, s, -1);
-    if (k < 0) return false;
-    pos = s.pos;
-    facing = s.facing;
-    return true;
-}
-
-// The reach of a control point for the bots' destinations: its own circle, or for a point
-// taken by its sub-zones alone, its widest sub-zone (the bots read no sub-zones yet).
-float battle_point_radius(int point) {
-    const ControlPointWork* p = ctpt_point(point);
-    if (!p || !p->def) return 0.0f;
-    float r = p->def->radius;
-    const int zones = p->def->zone_count < 0 ? 0 : p->def->zone_count > CTPT_MAX_ZONES ? CTPT_MAX_ZONES : p->def->zone_count;
-    for (int k = 0; k < zones && !(r > 0.0f); ++k)
-        if (p->def->zones[k].radius > r) r = p->def->zones[k].radius;
-    for (int k = 0; k < zones; ++k)
-        if (p->def->radius <= 0.0f && p->def->zones[k].radius > r) r = p->def->zones[k].radius;
-    return std::isfinite(r) && r > 0.0f ? r : 0.0f;
-}
-
 void open_battle_robots() {
     {
         PlayerLinks l = player_links();
-        l.spawn_spot = battle_spawn_spot;
+        l.spawn_spot = ctpt_spawn_spot_for;
         l.objective_of = [](int player) { return stage_info_player_objective(player); };
         l.weapon_used = [](int arms_kind) { hint_weapon_used(arms_kind); };
         player_set_links(l);
         BotStageLinks st = bot_stage_links();
-        st.point_radius = battle_point_radius;
+        st.point_radius = ctpt_point_reach;
         // The control-point battle's ordered point of a team: the next point along its front
         // line (-1 without the control points).
         st.front_point_for = [](int team) { return team == 0 || team == 1 ? ctpt_front_line(team) : -1; };
@@ -607,11 +574,6 @@ void install_model_links() {
     acts.chain_kill = efc_link_chain_kill;
     acts.autoscene_playing = autoscene_is_playing;
     rob_act_set_links(acts);
-    ArmsLinks arms = arms_links();
-    arms.part_shoot = [](uint32_t action, int muzzle) { rob_act_shoot(action, muzzle, true, -1.0f); };
-    arms.bullet_effect = efc_link_bullet_effect;  // impacts, trails and muzzle flashes
-    arms.attack_effect = efc_link_attack_effect;  // melee streaks
-    arms_set_links(arms);
     oso_set_effect_links(efc_oso_effect_links());  // node-bound emitters of scene objects
     EfcRobLinks rob_fx;  // the robot effects' weapon glow and muzzle idle emitters
     rob_fx.weapon_node_records = efc_link_weapon_node_records;
@@ -662,44 +624,6 @@ bool arms_full_for_player(ArmsUnit& u) {
     return arms_unit_is_full(&h);
 }
 void arms_magazine_for_player(ArmsUnit& u, int slot) { arms_unit_refill_magazine(slot, u); }
-
-// The scoring module's view of the battle: game flow, rule, HUD clock and gauges.
-void score_env_from_game(ScoreEnv& e) {
-    const GameFlowState& g = game_flow();
-    e.play_type = g.play_type;
-    e.flow_flags = g.flags;
-    e.flow_flags2 = g.flags2;
-    e.event_code = g.event_code;
-    e.play_sub_type = g.event_code >> 12;
-    if (g.rule) {
-        e.battle_kind = g.rule->battle_kind;
-        e.rule_time_s = g.rule->time;
-        e.rule_flags = g.rule->flags;
-    }
-    e.fps = 60.0f;
-    e.ticks = hud_services().game_frame_ticks();
-    const float left = battle_seconds_left();
-    e.remain_frames = left < 0 ? 0.0f : left * e.fps;
-    e.battle_elapsed_s = left < 0 || e.rule_time_s <= 0 ? 0.0f : std::max(0.0f, float(e.rule_time_s) - left);
-    e.scene_seconds = scn_timer_seconds();
-    e.team_gauge[0] = hud_services().hud_get_team_gauge(0);
-    e.team_gauge[1] = hud_services().hud_get_team_gauge(1);
-    if (g.rule) {
-        e.rule_difficulty = int8_t(g.rule->difficulty);
-        e.rule_players = g.rule->max_player;
-        e.battle_id = uint32_t(g.rule->battle_id) * 2654435761u ^ uint32_t(g.rule->battle_start_time);
-    }
-    // The battle outcome as the battle HUD's end decision stored it (none until decided).
-    if (const BattleOutcome* o = get_battle_outcome(); o && o->valid) {
-        e.outcome_decided = true;
-        e.outcome_winner = o->winner == 255 ? -1 : int(o->winner);
-        e.outcome_end_reason = o->factor;
-        e.outcome_crushing = o->flag2 != 0;
-    }
-    const BattleHudWork& hud = battle_hud_work();
-    e.hud_decided = (hud.flags & HUD_BATTLE_OVER) != 0;
-    if (e.hud_decided) e.winner_team = hud.winner_team;
-}
 
 // The End upload's round result: the scoring tally's battle report, read field by field.
 class ScoreRoundSource : public NuctRoundSource {
@@ -772,45 +696,6 @@ public:
 NuctRoundSource& score_round_source() {
     static ScoreRoundSource source;
     return source;
-}
-
-// The co-operative boss gauges as scoring and the results read them: the enemies' opening
-// and main phases.
-void coop_boss_gauge_from_phases(int which, CoopBossGauge* out) {
-    if (!out) return;
-    *out = CoopBossGauge{};
-    EneBossGauge g;
-    if (!ene_boss_gauge(which, &g)) return;
-    out->id = g.id;
-    out->limit = g.limit;
-    out->running = g.running;
-    out->count = g.count;
-}
-
-// Scoring: the environment, sounds, the application error word and event forms. The
-// notice feed and the communication messages wait for the HUD's notice operations.
-void install_score_links() {
-    install_score_services(&score_services_real());
-    ScoreLinks l;
-    l.refresh_env = score_env_from_game;
-    l.sound = [](int cue) { snd_se_request(cue, 1.0f, 2, 0.0f, 0.0f); };
-    l.app_error_flags = app_set_error_flags;
-    l.send_arise_event = net_send_arise_event;
-    // Score notices go to the battle HUD's notice feed.
-    l.score_notice = [](int kind, int id, int player, int value, uint32_t flags) {
-        hud_post_score_notice(kind, id, player, value, flags);
-    };
-    l.hud_post_notice = [](const char* text, int player, int id, int style, int value, uint32_t flags) {
-        hud_post_notice(nullptr, text, id, player, style, value, flags);
-    };
-    l.stop_play = [] {
-        GameFlowState& g = game_flow();
-        g.flags = (g.flags | (1u << 19) | (1u << 21)) & ~(1u << 20);
-    };
-    l.medal_check = [](int player) { medal_check_all(player); };
-    l.misconduct_warning = [] { gsha_open(); };  // the conduct warning notice
-    l.boss_gauge = coop_boss_gauge_from_phases;
-    score_set_links(l);
 }
 
 // Event forms about a player run here: the score task counts them (both form versions);
@@ -930,28 +815,15 @@ void install_player_links() {
     l.arms_unit_full = arms_full_for_player;
     l.arms_refill_magazine = arms_magazine_for_player;
     // Every enemy player id is on the battle's enemy team (none while no enemy data loaded).
-    l.enemy_team = [](PlayerId) { return ene_data_loaded() ? enemy_services().ene_get_enemy_team(-1) : -1; };
+    l.enemy_team = [](PlayerId) { return ene_data_loaded() ? ene_get_enemy_team(-1) : -1; };
     player_set_links(l);
 }
 
-// What the motion code asks of an arms unit.
-int arms_q_slot_id(const ArmsUnit* u, int slot) {
-    if (!u || slot < 0 || slot >= u->slot_count) return 1011;
-    return u->slots[slot].arms_id;
-}
-int arms_q_current(const ArmsUnit* u) { return u ? u->current_slot : -1; }
-int arms_q_count(const ArmsUnit* u) { return u ? u->slot_count : 0; }
-int arms_q_variant(const ArmsUnit* u) {
-    return u && u->current ? arms_level_variant(u->current->charge_level) : 0;
-}
-int arms_q_levels(const ArmsUnit* u) { return u ? arms_unit_level_count(*u) : 0; }
-int arms_q_hold(const ArmsUnit*, int) { return 31; }  // part models carry no hold kind yet
 
 // Tuning entries of kind 2 are the arms table's attribute weights, 4..6 the score tables',
 // 7 the live game settings; the other kinds have no owner yet.
 
 void install_arms_links() {
-    robmotion_set_arms_query({arms_q_slot_id, arms_q_current, arms_q_count, arms_q_variant, arms_q_levels, arms_q_hold});
     // The weapon switch plays the slots' part motions on the units' part models.
     RobArmsParts parts{};
     parts.play_state = [](ArmsUnit* u, int slot, int flag, float seconds) {
@@ -961,19 +833,6 @@ void install_arms_links() {
         arms_unit_slot_part_setup(slot, &u, flag, seconds);
     };
     robmotion_set_arms_parts(parts);
-    // Arms sounds: silent while a cut-scene plays; the zoom motor follows the camera's zoom,
-    // the sight's display bit 0x40 its mode word.
-    ArmsSoundLinks snd;
-    snd.cutscene_playing = autoscene_is_playing;
-    snd.camera_zoom = cmac_zoom_factor;
-    snd.camera_mode = [] {
-        const CmacWork* w = cmac_work();
-        return w ? int(w->state) : -1;
-    };
-    arms_sound_set_links(snd);
-    ArmsLinks a = arms_links();
-    a.field_objects_visible = autoscene_objects_visible;  // the strike field's screen effect
-    arms_set_links(a);
 }
 
 // The followed robot's view values from its controller: where it stands, the weapon in
@@ -1092,7 +951,6 @@ void install_bot_probe_links() {
 // The bots: their services, their core steps in the bot manager, and the weapons' strike
 // point of a bot-driven owner (the owner's player record names its bot).
 void install_bot_links() {
-    install_bot_services(&bot_services_real());
     bot_set_core_links(bot_core_links_real());
     // The state selection and the actions: the planner over rom/bot/bot_data.bin and its
     // action scripts, and the behaviour library behind the script functions.
@@ -1225,16 +1083,6 @@ void install_bot_links() {
     BotKnowledgeLinks kl = bot_knowledge_links();
     bot_knowledge_fill_providers(kl);   // the enemy objects and zako units the danger set scans
     bot_set_knowledge_links(kl);
-    ArmsLinks a = arms_links();
-    a.bot_strike_point = [](int owner, Vec3& out) {
-        const PlayerWork* w = player_services().get_player_work(owner);
-        return bot_services().bot_strike_point(w ? w->bot_index : -1, out);
-    };
-    // The placed-object sights: items of the pilot's group-17 arms.
-    a.placed_objects = [](int pilot, int arms_id, int group) {
-        return group == 17 && field_equipment_services().item_count(pilot, arms_id) > 0;
-    };
-    arms_set_links(a);
 }
 
 // Markers, happenings and medal conditions: their scores, sounds, the attached items, the
@@ -1354,66 +1202,6 @@ void install_marker_links() {
 
 void install_field_links() {
     install_field_equipment_services(&field_equipment_services_real());
-    ArmsLinks a = arms_links();
-    field_fill_arms_links(a);
-    // The marking and link weapons ask a machine's life ratio and type class.
-    a.machine_state = [](uint32_t handle, float& life_ratio, int& type_class) {
-        FieldEquipmentServices& f = field_equipment_services();
-        Handle h{};
-        if (!f.machine_find(Key(handle), h)) return false;
-        life_ratio = f.machine_get_life_ratio(h);
-        type_class = f.machine_type_class(Key(handle));
-        return true;
-    };
-    // The vehicle call of group-73 arms: a live item of the arms' item kind placed by this
-    // cabinet's pilot, in states 1..3.
-    a.vehicle_item_ready = [](int arms_id) {
-        struct Ctx {
-            int kind;
-            bool found;
-        } c{item_kind_of_arms(arms_id), false};
-        if (c.kind < 0) return false;
-        item_for_each(
-            [](ItemWork& it, void* u) {
-                auto* x = static_cast<Ctx*>(u);
-                if (!(it.flags & IF_LIVE) || (it.flags & IF_DEAD) || it.kind != x->kind) return true;
-                if (!player_services().is_local_player(it.owner) || it.state < 1 || it.state > 3) return true;
-                x->found = true;
-                return false;
-            },
-            &c);
-        return c.found;
-    };
-    // The friendly-fire bit: bit 0 of the current rule's flag word.
-    a.friendly_fire = [] {
-        GameRuleRecord r{};
-        get_game_rule(&r);
-        return (r.flags & 1u) != 0;
-    };
-    a.object_hit = [](const BulletObjectHit& h) {
-        if (h.kind == 12) {
-            // Composites: only markers (sub-kind 0) take bullet damage, the arms value for
-            // target kind 0 times the multiplier, whole.
-            if (obj_handle_subkind(h.key) != int32_t(OBJ_SUB_MARKER) || !std::isfinite(h.multiplier)) return;
-            const float dmg = float(int(float(get_arms_param_value(h.arms_id, h.owner, 0, h.alt)) * h.multiplier));
-            marker_apply_damage(h.key, dmg, h.owner, h.source, false, false);
-            return;
-        }
-        if (h.kind != 1 && h.kind != 2 && h.kind != 3 && h.kind != 8) return;
-        HitArgs args;
-        args.alt = h.alt;
-        args.owner = h.owner;
-        args.key = Key(h.key);
-        args.arms_id = h.arms_id;
-        args.multiplier = h.multiplier;
-        args.source = h.source;
-        args.flags = h.flags;
-        if (h.kind == 1) field_equipment_services().machine_hit(args);
-        else if (h.kind == 2) field_equipment_services().item_hit(args);
-        else if (h.kind == 3) objective_services().aether_hit(args);  // plants
-        else objective_services().objective_hit(args);                // cores
-    };
-    arms_set_links(a);
     FieldLinks f = field_links();
     f.count_score_dest_item = [](int shooter, int owner, uint32_t flags) {
         count_score_dest_item(shooter, owner, (flags & (1u << 6)) != 0, (flags & (1u << 8)) != 0);
@@ -1718,7 +1506,7 @@ void install_result_links() {
     rslt_links().core_break_gauge = [] {
         float g[2];
         core_gauge_values(g);
-        return g[enemy_services().ene_get_enemy_team(5) == 1 ? 1 : 0];
+        return g[ene_get_enemy_team(5) == 1 ? 1 : 0];
     };
     // The record window's co-operative self record, laid out as the boss form writes it: the
     // four kill counts, then the core-damage count at byte 10 and the down count at byte 12.
@@ -2416,7 +2204,7 @@ void install_hud_comm_links() {
     l.same_team = [](int a, int b) { return player_services().is_same_team(a, b); };
     // Bots simulated here hear chat through their knowledge holder's queues.
     l.bot_receive_chat = [](int row, int bot, int sender, int value, int team_flag) {
-        bot_services().bot_chat_receive(bot, row, sender, value, team_flag);
+        bot_chat_receive(bot, row, sender, value, team_flag);
     };
     l.computer_driven = [](int p) { return player_services().is_player_bot(p); };
     l.position = [](int p, Vec3& out) { return player_services().get_player_position(p, out); };
@@ -2557,7 +2345,7 @@ void install_stage_links() {
     // The scene events' stage effects are stage emitters on their nodes (they follow the node
     // through its locator, so no move is needed); lights take a locator on the node.
     ScnevLinks ev{};
-    ev.effects_running = [] { return effect_services().efc_available(); };
+    ev.effects_running = [] { return efc_available(); };
     ev.effect_spawn = [](int kind_word, OsoHandle inst, int node, int32_t effect_id, bool one_shot) -> void* {
         EfcStageArgs a;
         a.kind = kind_word;
@@ -2565,11 +2353,11 @@ void install_stage_links() {
         a.node = node;
         a.effect_id = effect_id;
         a.one_shot = one_shot;
-        return reinterpret_cast<void*>(uintptr_t(effect_services().efc_spawn_stage(a)));
+        return reinterpret_cast<void*>(uintptr_t(efc_spawn_stage(a)));
     };
     ev.effect_stop = [](void* e) {
         EffectRef ref = EffectRef(reinterpret_cast<uintptr_t>(e));
-        effect_services().effect_kill(ref);
+        effect_kill(ref);
     };
     ev.camera_eye = [](Vec3* eye) {
         *eye = efc_camera_eye();
@@ -2660,7 +2448,7 @@ bool cabinet_message_line(int kind, int id, char* text, int cap, int32_t* voice)
 // put back to the default.
 void starting_custom_data(int player, CustomData* cd) {
     cstm_custom_data_init(cd);
-    if (player == AS_ACE_OWNER && bot_fill_custom(enemy_services().ene_get_battle_enemy_mode(), cd))
+    if (player == AS_ACE_OWNER && bot_fill_custom(ene_get_battle_enemy_mode(), cd))
         cstm_custom_data_fix_kinds(cd);
 }
 
@@ -3374,7 +3162,7 @@ void install_attract_links() {
     AutoSceneLinks l;
     l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
     l.hud_opacity = hud_set_overlay_opacity;  // the HUD's frame-wide opacity
-    l.enemy_mode = [] { return enemy_services().ene_get_battle_enemy_mode(); };
+    l.enemy_mode = [] { return ene_get_battle_enemy_mode(); };
     l.stage_id = [] { return scn_current_stage(); };
     l.team_size_limit = [] {
         const GameRuleRecord& r = battle_setup().rule;
@@ -3469,21 +3257,8 @@ void install_attract_links() {
         efc_boss_set_fade_level(e, s.alpha);
     };
     autoscene_set_links(l);
-    efc_set_actor_source(autoscene_get_actor_matrix);
     // The robot assembly's chip effects: the rows of the customise chip table.
     robot_assembly_set_chip_source(robot_assembly_table_chip_effect);
-    ArmsLinks a = arms_links();
-    a.atob_link_add = [](uint32_t target, uint32_t source, int kind, float frames, int arms_id, int value, int w1,
-                         int w2) {
-        return atob_add(int32_t(target), int32_t(source), kind, frames, arms_id, value, w1, uint8_t(w2));
-    };
-    a.atob_link_count = [](int kind, uint32_t target, uint32_t source) {
-        return atob_count(kind, int32_t(target), int32_t(source));
-    };
-    a.atob_link_remove = [](uint32_t target, uint32_t source, int kind) {
-        return atob_remove(int32_t(target), int32_t(source), kind);
-    };
-    arms_set_links(a);
 }
 
 // The customise item table seen by its neighbours: nickname items, the web-settable
@@ -3857,14 +3632,15 @@ void wiring_install() {
     install_hud_comm_links();                                // chat: players, forms, voices (HUD feeds and bots: defaults)
     plat_reboot_install(app_reboot);                         // the closing notice's restart (off unless enabled)
     install_map_world(map_world_live());                     // the map: players, rule, screen, sound, objectives, items
-    install_effect_services(&effect_services_real());       // effect manager, locators and particles
-    install_enemy_services(&enemy_services_real());         // enemy data, ids and the enemy team
     install_enemy_links();                                   // enemy manager: session forms, clock, situation snapshot
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records: model matrices, score counts and totals
-    install_score_links();                                   // scoring: services, environment, sounds, event forms
+    score_install();                                         // scoring: the customise item table, the warning screen
     nuct_install_round_source(&score_round_source());        // the End upload's round: the tally's battle report
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
+    arms_install();                                          // weapons: the cut-scene player
+    effect_install();                                        // effects: the cut-scene player and its actors
+    objective_install();                                     // objectives: the cut-scene's field-object visibility
     install_field_links();                                   // items: services, weapon links, object owners
     install_marker_links();                                  // markers, happenings, medals: scores, sounds, rule
     install_objective_links();                               // objectives: services, stage objects' plants

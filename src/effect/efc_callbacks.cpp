@@ -9,6 +9,7 @@
 #include "arms/bullet.h"
 #include "base/mtxstack.h"
 #include "base/quat.h"
+#include "effect/effect_imports.h"
 #include "effect/emitter.h"
 #include "effect/locator.h"
 #include "field/item.h"
@@ -19,7 +20,6 @@
 #include "stage/light_efc.h"
 
 namespace {
-bool (*g_actor)(int32_t, Mat4*) = nullptr;
 
 bool put(const Mat4& m, float out[16]) {
     if (!out) return false;
@@ -90,11 +90,9 @@ bool efc_cb_item(uint32_t key, uint32_t, float out[16]) {
     return put(m, out);
 }
 
-void efc_set_actor_source(bool (*fn)(int32_t, Mat4*)) { g_actor = fn; }
-
 bool efc_cb_as_actor(uint32_t actor, uint32_t, float out[16]) {
     Mat4 m;
-    if (!g_actor || !g_actor(int32_t(actor), &m)) return false;
+    if (!effect_imports().actor_matrix(int32_t(actor), &m)) return false;
     return put(m, out);
 }
 

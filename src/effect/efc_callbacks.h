@@ -27,9 +27,6 @@ bool efc_cb_robot_weapon_mid(uint32_t model_ref, uint32_t which, float out[16]);
 // matrices; anything else, a null model or a null out fails.
 bool efc_robot_part_matrix(int part, const RobModel* model, Mat4* out);
 
-// Cut-scene actors come from the cut-scene side once it installs its source.
-void efc_set_actor_source(bool (*fn)(int32_t actor, Mat4* out));
-
 // 0 no liquid, 1 a surface with attribute bit 0x20, 2 one with 0x20000 (sphere query).
 int efc_liquid_probe(const Vec3& centre, float radius);
 void efc_item_plane_light(const Vec3& base, const Vec3& rotation, const Vec3& point);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "effect/effect_manager.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "model/scnobj.h"
 
 struct SoundRequest;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "effect/effect_manager.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "effect/efc_damage_table.h"
 #include "model/scnobj.h"
 

@@ -1,10 +1,10 @@
 #include "effect/efc_env.h"
 
-#include "attract/autoscene.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "effect/effect_camera.h"
-#include "enemy/enemy_services.h"
+#include "effect/effect_imports.h"
+#include "enemy/ene_data.h"
 #include "render/camera/camera.h"
 #include "sound/sound.h"
 
@@ -22,8 +22,8 @@ int efc_battle_kind() {
     const GameRuleRecord* r = game_flow().rule;
     return r ? r->battle_kind : 0;
 }
-bool efc_variant_rule() { return g_env.variant_rule ? g_env.variant_rule() : enemy_services().ene_is_variant_rule(); }
-bool efc_cutscene_playing() { return g_env.cutscene_playing ? g_env.cutscene_playing() : autoscene_is_playing(); }
+bool efc_variant_rule() { return g_env.variant_rule ? g_env.variant_rule() : ene_is_variant_rule(); }
+bool efc_cutscene_playing() { return g_env.cutscene_playing ? g_env.cutscene_playing() : effect_imports().cutscene_playing(); }
 bool efc_field_sounds_audible() { return g_env.field_sounds_audible ? g_env.field_sounds_audible() : true; }
 
 Vec3 efc_camera_eye() {

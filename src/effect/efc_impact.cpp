@@ -5,7 +5,7 @@
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "base/mtxstack.h"
 #include "base/objhandle.h"
 #include "base/quat.h"
@@ -36,7 +36,18 @@ LocatorTriple efc_triple(const EfcAttach& a) {
     return t;
 }
 
-uint32_t efc_impact_spawn(const EfcImpactArgs& a) { return efc_spawn_effect(new EfcImpact(a), efc_triple(a.attach)); }
+namespace {
+int g_impact_requests = 0;
+EfcImpactArgs g_impact_last;
+}  // namespace
+
+uint32_t efc_impact_spawn(const EfcImpactArgs& a) {
+    ++g_impact_requests;
+    g_impact_last = a;
+    return efc_spawn_effect(new EfcImpact(a), efc_triple(a.attach));
+}
+int efc_impact_requests() { return g_impact_requests; }
+const EfcImpactArgs& efc_impact_last_request() { return g_impact_last; }
 uint32_t efc_shockwave_spawn(const EfcShockwaveArgs& a) {
     return efc_spawn_effect(new EfcShockwave(a), efc_triple(a.attach));
 }

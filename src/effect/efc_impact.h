@@ -6,13 +6,17 @@
 #include <cstdint>
 
 #include "effect/effect_manager.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "effect/efc_tables.h"
 
 struct SoundRequest;
 struct EmitterParams;
 
 uint32_t efc_impact_spawn(const EfcImpactArgs& a);
+// Impacts asked for so far (an impact whose look has no emitters ends at once, so this is
+// what the debug figures show), and the last one's arguments.
+int efc_impact_requests();
+const EfcImpactArgs& efc_impact_last_request();
 uint32_t efc_shockwave_spawn(const EfcShockwaveArgs& a);
 
 class EfcImpact : public Effect {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/bullet.h"
 #include "base/objhandle.h"
 #include "core/objaccess.h"

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "attract/cutscene_ops.h"
 #include "base/log.h"
 #include "effect/efc_aether.h"
 #include "effect/efc_callbacks.h"

@@ -9,9 +9,23 @@
 #include "effect/effect_manager.h"
 #include "model/scnobj.h"
 
-// The cut-scene's argument record is the one the cut-scene player fills
-// (attract/cutscene_ops.h); its words map onto these fields.
-struct EfcAsArgs;
+// The argument record of a scene effect (an effect by id with a place, a turn, a colour
+// and a scale).
+struct EfcAsArgs {
+    int32_t base[3] = {0, 0, 0};
+    int32_t base_word0 = 2, base_word1 = 0, base_word2 = 3;
+    int32_t effect_id = 0;
+    float pos[3] = {0, 0, 0};
+    float rot[3] = {0, 0, 0};
+    float colour[4] = {1, 1, 1, 1};
+    float scale = 1.0f;
+    uint8_t flag[4] = {0, 0, 0, 0};  // flag[1]: valid (the effect follows)
+    int32_t object_id = 0;           // the spare word after the flag bytes
+    int32_t flag_word = 0x281;
+    int32_t spare[2] = {0, 0};
+};
+
+// The words of the argument record map onto these fields.
 struct EfcAsFields {
     LocatorTriple attach;
     int32_t spawn_group = 2;

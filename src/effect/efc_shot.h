@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "effect/effect_manager.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 
 uint32_t efc_muzzleflash_spawn(const EfcMuzzleflashArgs& a);
 

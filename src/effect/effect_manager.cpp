@@ -65,6 +65,10 @@ uint32_t effect_current_owner() { return g_owner; }
 float effect_time_scale() { return effect_manager ? effect_manager->time_scale : 1.0f; }
 float efc_frame_time_scale() { return frame_time_factor() * effect_time_scale(); }
 int effect_count() { return g_list ? int(g_list->order.size()) : 0; }
+Effect* effect_listed(int n) {
+    if (!g_list || n < 0 || n >= int(g_list->order.size())) return nullptr;
+    return g_list->slots[g_list->order[size_t(n)]].effect;
+}
 
 Effect* effect_from_id(uint32_t id) {
     if (!effect_manager || !g_list || !id) return nullptr;

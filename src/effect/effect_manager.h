@@ -58,6 +58,7 @@ bool efc_list_push(Effect* e);
 Effect* effect_from_id(uint32_t id);   // null for 0, a stale id or no manager
 void effect_kill_ref(uint32_t* slot);   // clears the alive flag and the slot
 int effect_count();                     // listed effects, dead ones included
+Effect* effect_listed(int n);           // the n-th listed effect in spawn order, null past the end
 uint32_t effect_current_owner();        // the effect whose operation runs now, 0 outside
 float effect_time_scale();              // 1 without a manager
 // The frame step times the effect time scale: what every effect timer falls by per update.

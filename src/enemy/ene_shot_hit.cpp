@@ -8,7 +8,7 @@
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "enemy/ene_hits.h"

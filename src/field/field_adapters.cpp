@@ -1,8 +1,7 @@
-// Adapters of the item and machine families for the object accessors, the reference
-// initialisers and the weapon code's links.
+// Adapters of the item and machine families for the object accessors and the reference
+// initialisers.
 #include <algorithm>
 
-#include "arms/arms_links.h"
 #include "base/objhandle_records.h"
 #include "core/objowner_seam.h"
 #include "field/field_services_adapters.h"
@@ -75,51 +74,6 @@ public:
 };
 
 
-uint32_t arms_item_create(const ArmsItemCreate& c) {
-    ItemPlaceRequest r;
-    r.key = c.handle;
-    r.owner = c.owner;
-    r.def_index = c.kind;
-    r.handle = c.target_key;
-    r.pos = c.position;
-    r.dir = c.direction;
-    r.speed = c.speed;
-    r.life = c.life;
-    if (c.flags & 1u) r.flags |= IPR_ANGLES, r.angles = c.angles;
-    r.alt_mode = c.variant ? 1 : 0;
-    return item_place(r);
-}
-
-struct OwnerMask {
-    int owner;
-    uint32_t mask;
-    bool recall;
-};
-
-void each_of_owner(int owner, uint32_t class_mask, bool recall) {
-    // Collect first: triggering marks items dead while the list is walked.
-    uint32_t keys[ITEM_LIST_MAX];
-    int n = 0;
-    struct Ctx {
-        OwnerMask m;
-        uint32_t* keys;
-        int* n;
-    } ctx{{owner, class_mask, recall}, keys, &n};
-    item_for_each(
-        [](ItemWork& it, void* u) {
-            auto* c = static_cast<Ctx*>(u);
-            if ((it.flags & IF_LIVE) && it.owner == c->m.owner && it.kind < 32 && ((c->m.mask >> it.kind) & 1u) &&
-                *c->n < ITEM_LIST_MAX)
-                c->keys[(*c->n)++] = it.key;
-            return true;
-        },
-        &ctx);
-    for (int i = 0; i < n; ++i) {
-        if (recall) item_remove(keys[i]);
-        else item_trigger(owner, ITEM_KEY_NONE, keys[i]);
-    }
-}
-
 }  // namespace
 
 int field_item_owner(uint32_t key) {
@@ -141,15 +95,3 @@ bool field_item_ref(uint32_t key, ItemRef* ref) {
 }
 
 bool field_machine_ref(uint32_t key, MachineRef* ref) { return ref && ::machine_find(key, *ref); }
-
-void field_fill_arms_links(ArmsLinks& l) {
-    l.item_create = arms_item_create;
-    l.item_bullet_hit = item_on_bullet_hit;
-    l.item_count_of = [](int owner, int kind) { return item_count_def(kind, owner); };
-    l.item_kind_limit = [](int kind) { return item_def_limit(std::clamp(kind, 0, ITEM_DEF_COUNT - 1)); };
-    l.item_trim_owner_kind = [](int owner, int kind, int keep) {
-        if (kind >= 0 && kind < ITEM_DEF_COUNT) item_enforce_limit(owner, kind, keep);
-    };
-    l.item_trigger_owner = [](int owner, uint32_t mask) { each_of_owner(owner, mask, false); };
-    l.item_recall_owner = [](int owner, uint32_t mask) { each_of_owner(owner, mask, true); };
-}

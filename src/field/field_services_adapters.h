@@ -5,7 +5,6 @@
 class ObjOwnerFieldEquipIF;
 struct ItemRef;
 struct MachineRef;
-struct ArmsLinks;
 
 // A weapon's or wave's hit on an item (damage from the arms value of the target kind).
 void field_item_hit(const HitArgs& hit);
@@ -16,6 +15,3 @@ int field_item_owner(uint32_t key);
 // Item and machine references for the reference initialisers of the base services.
 bool field_item_ref(uint32_t key, ItemRef* ref);
 bool field_machine_ref(uint32_t key, MachineRef* ref);
-// Fills the item entries of the weapon code's links (creation, counts, limits, triggers,
-// recalls, direct hits on items).
-void field_fill_arms_links(ArmsLinks& links);

@@ -9,6 +9,7 @@
 
 #include "base/mat.h"
 #include "core/neighbour_types.h"
+#include "field/item_arms.h"
 #include "field/item_table.h"
 
 struct ColBody;
@@ -269,9 +270,9 @@ int item_ref_arms_id(const ItemRefPair& ref);
 bool item_ref_can_be_applied(const ItemRefPair& ref);
 bool item_is_marked(uint32_t key);
 
-int item_count(int arms_id, int owner);
-int item_count_def(int def_index, int owner);
 int item_count_kind(int kind, int owner);
+// Marks (item flag 2) and counts the owner's items (-1 any) whose kind bit is in the 64-bit mask.
+int item_count_by_key(int owner, uint32_t mask_lo, uint32_t mask_hi);
 int item_each_touchable(int owner, uint32_t mask_lo, uint32_t mask_hi, void (*fn)(uint32_t key, int owner));
 
 struct ItemIter {
@@ -296,7 +297,6 @@ int item_remove_kinds(int owner, uint32_t mask_lo, uint32_t mask_hi, bool keep_s
 int item_remove_attached(uint32_t handle, const ItemFilter* filter);
 int item_remove_near(const Vec3& point);
 int item_detach_all(uint32_t handle);
-bool item_enforce_limit(int owner, int def_index, int count);
 bool item_trigger(int player, uint32_t target, uint32_t key);
 bool item_touch(int toucher, uint32_t key, uint32_t target, int mode);
 bool item_set_mark(uint32_t key, int detector, float seconds);
@@ -350,11 +350,9 @@ struct ItemAttachInfo {
     Vec3 pos{0, 0, 0};
 };
 bool item_get_attach_info(uint32_t key, ItemAttachInfo& out);
-// Bullet hits on shields (kind 13 but arms 703) and flare shells (kind 19) go to the
-// kind's handler, registered by the behaviour code.
+// The handler of a kind that answers bullet hits (item_on_bullet_hit).
 using ItemBulletHook = void (*)(ItemWork& item, const void* bullet);
 void item_kind_set_bullet_hook(int kind, ItemBulletHook hook);
-bool item_on_bullet_hit(const void* bullet, uint32_t key);
 // ---- target search (item_target.cpp) -------------------------------------------------------
 constexpr int ITEM_SKIP_MAX = 10;
 enum : uint32_t { ITC_PLAYERS = 1u << 0, ITC_MACHINES = 1u << 1, ITC_PLANTS = 1u << 2, ITC_ENEMIES = 1u << 3 };

@@ -10,7 +10,7 @@
 #include "arms/armstable.h"
 #include "core/frametiming.h"
 #include "core/objaccess.h"
-#include "enemy/enemy_services.h"
+#include "enemy/boss/ene_boss.h"
 #include "field/item_internal.h"
 #include "field/machine.h"
 #include "model/robact.h"
@@ -152,7 +152,7 @@ int target_group(const ItemWork& it) {
         if (const PlantRecord* p = plant_find(int32_t(t))) return p->type == 0 ? 2 : 0;
         return 0;
     case OBJ_KIND_ENEMY: {
-        const int boss = enemy_services().ene_boss_kind();
+        const int boss = ene_present_boss_kind();
         return boss >= 0 && boss < 6 ? 3 + boss : 0;
     }
     default:

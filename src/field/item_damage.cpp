@@ -6,7 +6,7 @@
 
 #include "arms/armsparam.h"
 #include "base/bytes.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "core/objaccess.h"

@@ -10,7 +10,7 @@
 #include "arms/arms_held.h"
 #include "arms/armstable.h"
 #include "core/objaccess.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"
 #include "player/player_services.h"
@@ -107,7 +107,7 @@ void item_muzzle_flash(const void* source, const ItemWork& it, bool alt) {
     a.dir = it.dir;
     a.owner = it.key;
     a.player = it.owner;
-    effect_services().efc_spawn_muzzleflash(a);
+    efc_spawn_muzzleflash(a);
 }
 
 bool item_gun_blocked(const ItemWork& it) {

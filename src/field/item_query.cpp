@@ -161,6 +161,14 @@ int item_count_kind(int kind, int owner) {
     return each_live([&](ItemWork& it) { return owner_matches(it, owner) && it.kind == kind; });
 }
 
+int item_count_by_key(int owner, uint32_t lo, uint32_t hi) {
+    return each_live([&](ItemWork& it) {
+        if (!owner_matches(it, owner) || !kind_in_mask(it.kind, lo, hi)) return false;
+        it.flags |= 0x2u;
+        return true;
+    });
+}
+
 int item_each_touchable(int owner, uint32_t lo, uint32_t hi, void (*fn)(uint32_t key, int owner)) {
     return each_live([&](ItemWork& it) {
         if (!owner_matches(it, owner) || !kind_in_mask(it.kind, lo, hi) || it.touch_cooldown > 0) return false;

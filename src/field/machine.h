@@ -253,6 +253,8 @@ int machine_get_team(const MachineRef& h);
 float machine_get_life(const MachineRef& h);
 float machine_get_max_life(const MachineRef& h);
 float machine_get_life_ratio(const MachineRef& h);
+// The life ratio and type class of the machine with this key; false when there is none.
+bool machine_life_state(uint32_t key, float& life_ratio, int& type_class);
 float machine_get_old_life(const MachineRef& h);
 float machine_get_last_damage(const MachineRef& h);
 int machine_get_destroyer(const MachineRef& h);

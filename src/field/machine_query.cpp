@@ -173,6 +173,14 @@ float machine_get_life_ratio(const MachineRef& h) {
     const MachineWork* m = rec_of(h);
     return m && m->life_max > 0 ? m->life / m->life_max : 0.0f;
 }
+
+bool machine_life_state(uint32_t key, float& life_ratio, int& type_class) {
+    MachineRef r{};
+    if (!machine_find(key, r)) return false;
+    life_ratio = machine_get_life_ratio(r);
+    type_class = machine_type_class(key);
+    return true;
+}
 float machine_get_old_life(const MachineRef& h) {
     const MachineWork* m = rec_of(h);
     return m ? m->life_prev2 : 0.0f;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "field/marker_internal.h"
 
 using namespace marker_detail;
@@ -60,29 +60,27 @@ const MarkerSoundEntry& marker_sound_entry(int state, int slot) {
 
 void marker_record_setup_presentation(MarkerWork& m) {
     if (L().model_create) m.model = L().model_create(m.kind == 1 ? 0x601C00u : 0x601500u);
-    EffectServices& e = effect_services();
-    if (!e.efc_available()) return;
+    if (!efc_available()) return;
     EfcMarkerArgs a;
     a.instance = m.model;
     a.spawn_group = 2;
     a.radius_a = m.param ? m.param->armed_radius : 30.0f;
     a.radius_b = m.param ? m.param->blast_radius : 40.0f;
     a.motion_base = 10.0f;
-    m.effect = e.efc_spawn_marker(a);
+    m.effect = efc_spawn_marker(a);
     EfcDamageArgs d;
     d.spawn_group = 2;
     d.owner_kind = 3;
     d.owner = int32_t(m.model);
-    m.damage_effect = e.efc_spawn_damage(d);
+    m.damage_effect = efc_spawn_damage(d);
 }
 
 void marker_record_release(MarkerWork& m) {
     if (m.model && L().model_release) L().model_release(m.model);
     m.model = 0;
-    EffectServices& e = effect_services();
-    if (e.efc_available()) {
-        if (m.effect) e.effect_kill(m.effect);
-        if (m.damage_effect) e.effect_kill(m.damage_effect);
+    if (efc_available()) {
+        if (m.effect) effect_kill(m.effect);
+        if (m.damage_effect) effect_kill(m.damage_effect);
     }
     m.effect = m.damage_effect = 0;
     marker_sounds_stop(m);
@@ -103,8 +101,7 @@ void marker_model_update(MarkerWork& m) {
         set = own_team(m.team) ? 0 : 1;
     }
     if (m.model && L().model_place) L().model_place(m.model, m.pos, m.rot, present, row.motion, set, strength);
-    EffectServices& e = effect_services();
-    if (e.efc_available()) {
+    if (efc_available()) {
         if (m.effect) {
             EfcMarkerInput in;
             in.state = row.effect_mode;
@@ -116,14 +113,14 @@ void marker_model_update(MarkerWork& m) {
             in.fade = m.guard_frames > 0;
             if (!present) in.events |= 2u;
             if (L().objects_visible && !L().objects_visible()) in.events |= 8u;
-            e.efc_marker_write(m.effect, in);
+            efc_marker_write(m.effect, in);
         }
         if (m.damage_effect) {
             EfcDamageInput d;
             d.state = row.damage_value;
             d.life = m.vital_max < 0.00001f ? 0.0f : std::clamp(m.vital / m.vital_max, 0.0f, 1.0f);
             d.events = 0xC00u | (present ? 0u : 1u);
-            e.efc_damage_write(m.damage_effect, d);
+            efc_damage_write(m.damage_effect, d);
         }
     }
     if (L().stage_countdown) {
@@ -174,13 +171,13 @@ void marker_end_effects(MarkerWork& m) {
     float dist = 300.0f;
     if ((m.state == 11 || m.state == 13) && m.vital < 0.00001f) events = 4u, cue = 66388;
     else if (m.state == 12) events = 4u, cue = 65809, dist = 80.0f;
-    if (events && m.effect && effect_services().efc_available()) {
+    if (events && m.effect && efc_available()) {
         EfcMarkerInput in;
         in.state = kPresent[row_of(m.state)].effect_mode;
         in.events = events;
         in.pos = m.pos;
         in.rot = m.rot;
-        effect_services().efc_marker_write(m.effect, in);
+        efc_marker_write(m.effect, in);
     }
     if (cue != -1 && ok && L().play_at) L().play_at(cue, m.pos, dist);
 }

@@ -10,12 +10,19 @@
 #include "arms/armsparam.h"
 #include "arms/arms_sound.h"
 #include "arms/armstable.h"
+#include "arms/arms_special.h"
+#include "field/item.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
 #include "player/player_services.h"
 
 namespace {
+
+// The player records carry no requested-arms object and no weapon state block yet: no
+// requested arms is held and no weapon flag is set.
+bool requested_arms_held(int) { return false; }
+uint32_t weapon_state_flags(int) { return 0; }
 
 bool one_of(int v, std::initializer_list<int> set) {
     for (int x : set)
@@ -129,9 +136,9 @@ bool robctrl_update_arms_motion(RobCtrl& c) {
     }
 
     const RobCtrlAssembly& as = robctrl_assembly(c);
-    const RobArmsActions& act = robctrl_arms_actions();
-    // 1. Item slot.
-    if (m.req_slot == 3 && main && main->current_slot == 3 && c.item_slot_on && act.mark_items) act.mark_items(main->owner);
+    // 1. Item slot: the owner's carried items of kinds 5, 6, 8, 15, 23 and 33 are marked.
+    if (m.req_slot == 3 && main && main->current_slot == 3 && c.item_slot_on)
+        item_count_by_key(main->owner, (1u << 5) | (1u << 6) | (1u << 8) | (1u << 15) | (1u << 23), 1u << 1);
     // 2.
     uint8_t d = robctrl_update_arms_ready(c);
     // 3. Mode release.
@@ -223,16 +230,15 @@ bool robctrl_update_arms_motion(RobCtrl& c) {
     // 10. Melee contacts.
     if (melee && U) {
         const int base = (G == 4 || G == 5) ? 1 : 0;
-        PlayerServices& ps = player_services();
         for (int H = 0; H < 24; ++H)
             for (int ch = 0; ch < 4; ++ch) {
                 const MeleeHit& mh = c.melee_hits[H][ch];
                 if (!mh.recorded) continue;
                 const int index = hit_index(m.channel_kind[ch], base, K);
-                if (!(act.melee_hit && act.melee_hit(U, mh.point, H, index, mh.value, ch))) continue;
+                if (!arms_unit_melee_hit(&U, &mh.point, uint32_t(H), index, mh.value, ch)) continue;
+                // A hit on another side would take the player code's hit report as its cue; that
+                // report has no cue of its own yet, so hit_report keeps -1.
                 c.melee_hit_seen[H][ch] = 1;
-                if (ps.get_player_team(H) != ps.get_player_team(U->owner) && act.hit_report)
-                    c.hit_report = act.hit_report(U->owner, P == 1, current_id(U), index, grade(U));
             }
     }
     // 11. Fire motion.
@@ -470,15 +476,14 @@ void robctrl_update_arms_visibility(RobCtrl& c) {
     if (!item) return;
     bool hide = m.cur_link != 7;
     if (!hide) {
-        const RobArmsActions& a = robctrl_arms_actions();
         const int id = item->slots[0].arms_id;
         const ArmsSlot& s0 = item->slots[0];
         const bool empty = s0.rounds <= 0 && s0.loose <= 0 && s0.mags <= 0;
         hide = one_of(m.switch_reason, {2, 6, 9}) ||
-               !(a.requested_arms_state && a.requested_arms_state(m.owner_player)) ||
+               !requested_arms_held(m.owner_player) ||
                (Ku == 4 && m.switch_reason == 8 && m.switch_stage < 4) || m.type12_state == 2 ||
                (one_of(id, {559, 561, 604, 607, 703}) && empty) ||
-               (one_of(id, {703, 780}) && a.weapon_state && (a.weapon_state(m.owner_player) & 0x80u));
+               (one_of(id, {703, 780}) && (weapon_state_flags(m.owner_player) & 0x80u));
     }
     if (hide) c.model->set_part_display(7, 0, false);
 }

@@ -25,9 +25,8 @@ bool one_of(int v, std::initializer_list<int> set) {
 int glide_slot_arms(const RobCtrl& c) {
     ArmsUnit* u = c.motion.main_unit;
     if (!u) return ARMS_NONE;
-    const RobArmsQuery& q = robmotion_arms_query();
-    const int slot = q.slot_count(u) > 3 ? 3 : q.current_slot(u);
-    return slot < 0 ? ARMS_NONE : q.slot_arms_id(u, slot);
+    const int slot = robmotion_slot_count(u) > 3 ? 3 : robmotion_current_slot(u);
+    return slot < 0 ? ARMS_NONE : robmotion_slot_arms_id(u, slot);
 }
 
 int held_arms(const RobCtrl& c) {
@@ -36,9 +35,8 @@ int held_arms(const RobCtrl& c) {
     if (m.cur_link >= 0 && m.cur_link <= 7) u = m.links[m.cur_link].unit;
     if (!u) u = m.main_unit;
     if (!u) return ARMS_NONE;
-    const RobArmsQuery& q = robmotion_arms_query();
-    const int slot = q.current_slot(u);
-    return slot < 0 ? ARMS_NONE : q.slot_arms_id(u, slot);
+    const int slot = robmotion_current_slot(u);
+    return slot < 0 ? ARMS_NONE : robmotion_slot_arms_id(u, slot);
 }
 
 // Frames of the turning motion (motion 1369 of bank 1) plus one; 24 while it is absent.

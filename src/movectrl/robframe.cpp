@@ -127,7 +127,7 @@ void robctrl_update_energy(RobCtrl& c) {
         if (robctrl_in_second_jump(c) && m.lower_seq != 27) R = false;
         if (m.jump_step != 0) R = false;
         int wid = robctrl_held_arms(c);
-        if (m.req_slot != 255 && m.main_unit) wid = robmotion_arms_query().slot_arms_id(m.main_unit, m.req_slot);
+        if (m.req_slot != 255 && m.main_unit) wid = robmotion_slot_arms_id(m.main_unit, m.req_slot);
         if (arms_switch_kind(wid) != 0) R = false;
         if (m.switch_reason == 2 || m.switch_reason == 6) R = false;
         if (low.action_type == 9) R = false;
@@ -442,10 +442,9 @@ bool robctrl_prepare_frame(RobCtrl& c) {
             else if (K == 19) c.upper_request = c.lower_request = c.type19_toggle ? 19 : 0;
             else if (c.upper_request != 19) c.type19_toggle = 0;
             // Three-phase aimed actions hold in their middle phase only for secondary free aim.
-            const RobArmsQuery& q = robmotion_arms_query();
             ArmsUnit* hu = (m.cur_link >= 0 && m.cur_link <= 7 && m.links[m.cur_link].unit) ? m.links[m.cur_link].unit
                                                                                             : m.main_unit;
-            const bool usable = !hu || q.current_slot(hu) != 3;
+            const bool usable = !hu || robmotion_current_slot(hu) != 3;
             for (int half = 1; half >= 0; --half) {
                 const bool upper = half == 1;
                 if (robmotion_action_type(m, upper) != 1 || robmotion_last_phase(m, upper) != 2) continue;
@@ -474,8 +473,7 @@ bool robctrl_prepare_frame(RobCtrl& c) {
     if (!stand && m.req_slot != 255) {
         ArmsUnit* hu = (m.cur_link >= 0 && m.cur_link <= 7 && m.links[m.cur_link].unit) ? m.links[m.cur_link].unit
                                                                                         : m.main_unit;
-        const RobArmsQuery& q = robmotion_arms_query();
-        stand = hu && arms_switch_kind(q.slot_arms_id(hu, m.req_slot)) != 0;
+        stand = hu && arms_switch_kind(robmotion_slot_arms_id(hu, m.req_slot)) != 0;
     }
     if (stand && Pp == 1) c.loco_state = 0;
     // The jump step holds a hovering double jump.

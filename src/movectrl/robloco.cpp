@@ -278,8 +278,7 @@ uint32_t robctrl_update_heading(RobCtrl& c) {
     int F = arms_switch_kind(robctrl_held_arms(c));
     int Fr = F;
     if (m.req_slot != 255 && m.main_unit) {
-        const RobArmsQuery& q = robmotion_arms_query();
-        Fr = arms_switch_kind(q.slot_arms_id(m.main_unit, m.req_slot));
+        Fr = arms_switch_kind(robmotion_slot_arms_id(m.main_unit, m.req_slot));
     }
     if (Fr != 0 && F == 0) out &= ~2u;
 

@@ -1,18 +1,11 @@
 // Robot motion state: construction, reset, links and the small queries.
 #include "movectrl/robmotion.h"
 
+#include "arms/arms.h"
 #include "arms/armstable.h"
 #include "movectrl/seqmot.h"
 
 namespace {
-
-int no_arms(const ArmsUnit*, int) { return ARMS_NONE; }
-int no_slot(const ArmsUnit*) { return -1; }
-int zero(const ArmsUnit*) { return 0; }
-int no_hold(const ArmsUnit*, int) { return 31; }
-
-const RobArmsQuery kNoArms{no_arms, no_slot, zero, zero, zero, no_hold};
-RobArmsQuery g_arms = kNoArms;
 
 struct LinkRow {
     int arms_id, kind;
@@ -40,8 +33,18 @@ void init_values(RobMotion& m) {
 
 }  // namespace
 
-void robmotion_set_arms_query(const RobArmsQuery& q) { g_arms = q; }
-const RobArmsQuery& robmotion_arms_query() { return g_arms; }
+int robmotion_slot_arms_id(const ArmsUnit* u, int slot) {
+    if (!u || slot < 0 || slot >= u->slot_count) return ARMS_NONE;
+    return u->slots[slot].arms_id;
+}
+int robmotion_current_slot(const ArmsUnit* u) { return u ? u->current_slot : -1; }
+int robmotion_slot_count(const ArmsUnit* u) { return u ? u->slot_count : 0; }
+int robmotion_current_variant(const ArmsUnit* u) {
+    return u && u->current ? arms_level_variant(u->current->charge_level) : 0;
+}
+int robmotion_level_count(const ArmsUnit* u) { return u ? arms_unit_level_count(*u) : 0; }
+// The part models carry no hold kind yet.
+int robmotion_hold_kind(const ArmsUnit*, int) { return 31; }
 
 void robmotion_construct(RobMotion& m, ArmsUnit* main_unit, ArmsUnit* second_handle) {
     m = RobMotion{};
@@ -93,7 +96,7 @@ void robmotion_setup_state(RobMotion& m) {
     }
     m.motion_flags &= ~1u;
     m.motion_rate = m.second_rate = m.upper_rate = 1;
-    const int slot = m.main_unit ? g_arms.current_slot(m.main_unit) : -1;
+    const int slot = m.main_unit ? robmotion_current_slot(m.main_unit) : -1;
     m.cur_link = m.active_link = (slot >= 0 && slot < 4) ? slot : 0;
     m.next_link = m.alt_link = -1;
 }
@@ -104,8 +107,8 @@ int arms_link_arms_id(const RobMotion& m, int link) {
     if (!l.has_cell) return l.arms_id;
     if (!l.unit) return ARMS_NONE;
     int slot = l.slot;
-    if (slot < 0 || slot >= g_arms.slot_count(l.unit)) slot = g_arms.current_slot(l.unit);
-    return slot < 0 ? ARMS_NONE : g_arms.slot_arms_id(l.unit, slot);
+    if (slot < 0 || slot >= robmotion_slot_count(l.unit)) slot = robmotion_current_slot(l.unit);
+    return slot < 0 ? ARMS_NONE : robmotion_slot_arms_id(l.unit, slot);
 }
 
 int arms_link_arms_type(const RobMotion& m, int link) {
@@ -130,8 +133,8 @@ int robmotion_hold_kind(const RobMotion& m) {
     const ArmsLink& l = m.links[m.active_link];
     if (!l.has_cell || !l.unit) return 31;
     int slot = l.slot;
-    if (slot < 0 || slot >= g_arms.slot_count(l.unit)) slot = g_arms.current_slot(l.unit);
-    return slot < 0 ? 31 : g_arms.hold_kind(l.unit, slot);
+    if (slot < 0 || slot >= robmotion_slot_count(l.unit)) slot = robmotion_current_slot(l.unit);
+    return slot < 0 ? 31 : robmotion_hold_kind(l.unit, slot);
 }
 
 int robmotion_dir_class(const RobMotion& m) { return m.move_dir_latched >= 0 ? m.move_dir_latched : m.move_dir_prev; }

@@ -8,22 +8,19 @@
 
 #include "base/mat.h"
 
-struct ArmsUnit;  // the arms task's unit; reached only through RobArmsQuery
+struct ArmsUnit;  // the arms task's unit
 struct MotionSeqEntry;
 struct MotionSeqInfo;
 
 // What the motion code asks of an arms unit. Installed by the arms task; the default
 // answers as if no unit existed (1011, -1, 0, 31).
-struct RobArmsQuery {
-    int (*slot_arms_id)(const ArmsUnit* unit, int slot);  // 1011 when the slot is missing
-    int (*current_slot)(const ArmsUnit* unit);            // -1 none
-    int (*slot_count)(const ArmsUnit* unit);
-    int (*current_variant)(const ArmsUnit* unit);  // variant of the current slot's charge level
-    int (*level_count)(const ArmsUnit* unit);      // charge levels of the current slot
-    int (*hold_kind)(const ArmsUnit* unit, int slot);  // hold kind of the slot's part model, 31 none
-};
-void robmotion_set_arms_query(const RobArmsQuery& q);
-const RobArmsQuery& robmotion_arms_query();
+// What the motion reads of a weapon unit.
+int robmotion_slot_arms_id(const ArmsUnit* u, int slot);  // 1011 when the slot is missing
+int robmotion_current_slot(const ArmsUnit* u);            // -1 none
+int robmotion_slot_count(const ArmsUnit* u);
+int robmotion_current_variant(const ArmsUnit* u);  // variant of the current slot's charge level
+int robmotion_level_count(const ArmsUnit* u);      // charge levels of the current slot
+int robmotion_hold_kind(const ArmsUnit* u, int slot);  // hold kind of the slot's part model, 31 none
 
 struct ArmsLink {
     bool has_cell = false;  // the link holds a unit cell (which may be empty)

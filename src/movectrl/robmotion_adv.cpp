@@ -342,8 +342,8 @@ uint32_t robmotion_advance_half(RobMotion& m, bool upper, bool* blend_out) {
     if ((bits & 4) && I.action_type == 6 && (E2.flags & SEQF_NO_ADVANCE) && (I2.action_type == 3 || I2.action_type == 1)) {
         // The phase of a charged action is bounded by the weapon's charge level.
         ArmsUnit* unit = robmotion_unit_holder(m);
-        int l = unit ? robmotion_arms_query().current_variant(unit) : 0;
-        const int c = unit ? robmotion_arms_query().level_count(unit) : 0;
+        int l = unit ? robmotion_current_variant(unit) : 0;
+        const int c = unit ? robmotion_level_count(unit) : 0;
         if (j >= c) {
             new_phase = j < l ? j : l;
         } else if (l == c) {

@@ -242,10 +242,10 @@ void robmotion_apply(RobMotion& m, RobMotionModel* model, bool no_follow, bool c
 
     int slot = -1;
     if (m.main_unit) {
-        slot = robmotion_arms_query().current_slot(m.main_unit);
+        slot = robmotion_current_slot(m.main_unit);
         if (m.req_slot != 255 && m.switch_stage != 255 && m.switch_stage >= 2) slot = m.req_slot;
     }
-    const int slot_arms = (m.main_unit && slot >= 0) ? robmotion_arms_query().slot_arms_id(m.main_unit, slot) : ARMS_NONE;
+    const int slot_arms = (m.main_unit && slot >= 0) ? robmotion_slot_arms_id(m.main_unit, slot) : ARMS_NONE;
     const int pose = arms_motion_pose(upper_type, slot_arms);
 
     bool set_upper = false;

@@ -134,26 +134,7 @@ void robmotion_reset_weapon_switch(RobMotion& m);
 void robmotion_update_weapon_switch(RobMotion& m, int mode, float value);
 bool robmotion_update_upper_arms(RobMotion& m, RobMotionModel* model, int mode, float value);
 
-// What the movement asks of the weapon and player code beyond the arms unit's own
-// operations (installed by the wiring; every entry may be null: nothing happens and the
-// neutral answer is taken).
-struct RobArmsActions {
-    bool (*special_start)(ArmsUnit* unit) = nullptr;  // a special (strike) sequence of the unit
-    void (*special_end)(ArmsUnit* unit) = nullptr;
-    // A melee contact handed to the unit; true when the unit accepts it.
-    bool (*melee_hit)(ArmsUnit* unit, const Vec3& point, int target, int index, int value, int channel) = nullptr;
-    // The player code's hit report of a melee hit on another side (a sound cue, -1 none).
-    int (*hit_report)(int owner, bool kneeling, int arms_id, int index, int grade) = nullptr;
-    int (*item_count)(int owner, int arms_id) = nullptr;  // the owner's placed items of an arms
-    void (*mark_items)(int owner) = nullptr;              // item flag 2 on the owner's carried items
-    void (*strike_designation_off)() = nullptr;           // this cabinet's strike designation ends
-    bool (*requested_arms_state)(int owner) = nullptr;    // the owner's requested-arms state
-    uint32_t (*weapon_state)(int owner) = nullptr;        // the owner's weapon state flags
-    int (*sound_set)(int32_t item_id) = nullptr;          // the customise item's sound set 0..7
-    bool (*stage_selection_pending)() = nullptr;
-};
-void robctrl_set_arms_actions(const RobArmsActions& a);
-const RobArmsActions& robctrl_arms_actions();
+// The unit's special (strike) sequence: started and ended by the arms code.
 bool robctrl_arms_special_start(ArmsUnit* u);
 void robctrl_arms_special_end(ArmsUnit* u);
 // A slot of a unit that has nothing left to fire and may be skipped (index -1: the current slot).

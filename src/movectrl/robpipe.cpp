@@ -166,14 +166,13 @@ ArmsUnit* held_unit(const RobCtrl& c) {
 
 bool robctrl_switch_arms_ready(const RobCtrl& c) {
     const RobMotion& m = c.motion;
-    const RobArmsQuery& q = robmotion_arms_query();
     ArmsUnit* U = held_unit(c);
     const int d = robctrl_held_arms(c);
-    const int fs = U ? q.current_slot(U) : -1;
-    const int f = (U && fs >= 0) ? q.slot_arms_id(U, fs) : ARMS_NONE;
+    const int fs = U ? robmotion_current_slot(U) : -1;
+    const int f = (U && fs >= 0) ? robmotion_slot_arms_id(U, fs) : ARMS_NONE;
     int h = d;
     const int r2 = m.req_slot2 == 255 ? -1 : int(m.req_slot2);
-    if (U && r2 >= 0 && r2 < q.slot_count(U)) h = q.slot_arms_id(U, r2);
+    if (U && r2 >= 0 && r2 < robmotion_slot_count(U)) h = robmotion_slot_arms_id(U, r2);
     if (m.req_type_ab != 255 && int(m.req_type_ab) == get_arms_record(d >= 0 && d < ARMS_COUNT ? d : 0, false).type_ab)
         return false;
     if (!in_list_b(h)) return false;

@@ -9,7 +9,7 @@
 #include "core/app_main.h"
 #include "core/gameflow.h"
 #include "core/objaccess.h"
-#include "enemy/enemy_services.h"
+#include "enemy/boss/ene_boss.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
@@ -181,7 +181,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         if (!c.no_collision) {
             // In a co-operative battle the body may not pass through the enemies' bodies,
             // except those of the boss kinds the robots climb on (4 and 5).
-            const int boss = enemy_services().ene_boss_kind();
+            const int boss = ene_present_boss_kind();
             if (is_coop_battle() && colworld() && boss != 4 && boss != 5) {
                 colquery_set_default_flags(4, 16);
                 colquery_set_masks(0x800);
@@ -450,8 +450,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         float lift_extra = v <= 0.f ? c.lift : 0.f;
         float factor = 1.f;
         if (c.heavy_fall && c.motion.main_unit) {
-            const RobArmsQuery& aq = robmotion_arms_query();
-            const int id = aq.slot_arms_id(c.motion.main_unit, 3);
+            const int id = robmotion_slot_arms_id(c.motion.main_unit, 3);
             if (id >= 0 && id < ARMS_COUNT && arms_group_of(id) == 26) factor = get_arms_record(id, false).params[2];
         }
         float F = ((c.ctl_flags & 1) && !c.heavy_fall) ? c.params.at(0xF8) : robparam_row(0).at(0xF8);

@@ -59,9 +59,8 @@ int robctrl_held_arms(const RobCtrl& c) {
     if (m.cur_link >= 0 && m.cur_link <= 7) u = m.links[m.cur_link].unit;
     if (!u) u = m.main_unit;
     if (!u) return ARMS_NONE;
-    const RobArmsQuery& q = robmotion_arms_query();
-    const int slot = q.current_slot(u);
-    return slot < 0 ? ARMS_NONE : q.slot_arms_id(u, slot);
+    const int slot = robmotion_current_slot(u);
+    return slot < 0 ? ARMS_NONE : robmotion_slot_arms_id(u, slot);
 }
 
 float dir_relative_yaw(const Vec3& d, float a) {
@@ -182,9 +181,8 @@ float robctrl_ground_speed(int override_cls, RobCtrl& c) {
             if (in_liquid) o *= terrain_reduced(P.at(0xAC), as.terrain_sense);
             int held = ARMS_NONE;
             if (ArmsUnit* mu = m.main_unit) {
-                const RobArmsQuery& q = robmotion_arms_query();
-                const int slot = q.slot_count(mu) > 3 ? 3 : q.current_slot(mu);
-                held = slot < 0 ? ARMS_NONE : q.slot_arms_id(mu, slot);
+                const int slot = robmotion_slot_count(mu) > 3 ? 3 : robmotion_current_slot(mu);
+                held = slot < 0 ? ARMS_NONE : robmotion_slot_arms_id(mu, slot);
             }
             const int id = (held >= 0 && held < ARMS_COUNT) ? held : 0;
             const ArmsRecord& r = get_arms_record(id, false);

@@ -7,6 +7,9 @@
 #include "arms/arms.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/arms_special.h"
+#include "field/item.h"
+#include "hud/hud_services.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
@@ -15,7 +18,13 @@
 
 namespace {
 
-RobArmsActions g_actions;
+// This cabinet's pilot leaves the strike designation: the HUD's designation is done.
+void strike_designation_off() { hud_services().hud_strike_designation().done = 1; }
+
+}  // namespace
+
+namespace {
+
 
 bool one_of(int v, std::initializer_list<int> set) {
     for (int x : set)
@@ -59,8 +68,7 @@ bool quick_change(RobCtrl& c, ArmsUnit* U, int f, int cur, bool no_motion) {
         const int g = arms_unit_slot_group(&U, sel);
         if (!one_of(g, {26, 27, 29, 39, 66, 74})) {
             robmotion_select_link(m, sel <= 3 ? sel : 0);
-            if (c.special_seq_on && f != cur && g_actions.strike_designation_off && c.ctrl_kind == 0)
-                g_actions.strike_designation_off();
+            if (c.special_seq_on && f != cur && c.ctrl_kind == 0) strike_designation_off();
             if (c.type55_fired && f != cur) take_group55(c, U);
         }
         if (!no_motion) robmotion_arms_parts_play(U, sel, 1);
@@ -71,11 +79,9 @@ bool quick_change(RobCtrl& c, ArmsUnit* U, int f, int cur, bool no_motion) {
 
 }  // namespace
 
-void robctrl_set_arms_actions(const RobArmsActions& a) { g_actions = a; }
-const RobArmsActions& robctrl_arms_actions() { return g_actions; }
-bool robctrl_arms_special_start(ArmsUnit* u) { return u && g_actions.special_start && g_actions.special_start(u); }
+bool robctrl_arms_special_start(ArmsUnit* u) { return u && arms_special_start(*u); }
 void robctrl_arms_special_end(ArmsUnit* u) {
-    if (u && g_actions.special_end) g_actions.special_end(u);
+    if (u) arms_special_end(*u);
 }
 
 bool robctrl_slot_is_dry(ArmsUnit* u, int index) {
@@ -87,7 +93,7 @@ bool robctrl_slot_is_dry(ArmsUnit* u, int index) {
     if (i == 3 || i == first_usable(u->owner, 0)) return false;
     if (s.mags != 0 || s.loose > 0 || s.rounds > 0) return false;
     const int g = record_of(s.arms_id).group;
-    if (g == 17 || g == 72 || g == 73) return !(g_actions.item_count && g_actions.item_count(u->owner, s.arms_id) > 0);
+    if (g == 17 || g == 72 || g == 73) return !(item_count(s.arms_id, u->owner) > 0);
     return g != 99;
 }
 
@@ -171,8 +177,7 @@ bool robctrl_request_arms_slot(RobCtrl& c, int slot, bool quick, bool show) {
             robmotion_request_slot2(m, f);
             m.req_type_ab = 255;
         }
-        if (c.special_seq_on && f != cur && g_actions.strike_designation_off && c.ctrl_kind == 0)
-            g_actions.strike_designation_off();
+        if (c.special_seq_on && f != cur && c.ctrl_kind == 0) strike_designation_off();
         if (c.type55_fired && f != cur) take_group55(c, U);
         return true;
     }
@@ -188,7 +193,7 @@ bool robctrl_request_arms_slot(RobCtrl& c, int slot, bool quick, bool show) {
     if (!robctrl_request_action(4, c, 0)) return answer_true;
     robmotion_request_slot(m, f);
     if (c.special_seq_on && f != cur) {
-        if (g_actions.strike_designation_off && c.ctrl_kind == 0) g_actions.strike_designation_off();
+        if (c.ctrl_kind == 0) strike_designation_off();
         c.special_seq_on = 0;
     }
     if (c.type55_fired && f != cur) take_group55(c, U);

@@ -79,9 +79,8 @@ int sound_group(const RobCtrl& c) {
     ArmsUnit* u = c.motion.main_unit;
     int id = ARMS_NONE;
     if (u) {
-        const RobArmsQuery& q = robmotion_arms_query();
-        const int slot = q.slot_count(u) > 3 ? 3 : q.current_slot(u);
-        if (slot >= 0) id = q.slot_arms_id(u, slot);
+        const int slot = robmotion_slot_count(u) > 3 ? 3 : robmotion_current_slot(u);
+        if (slot >= 0) id = robmotion_slot_arms_id(u, slot);
     }
     if (one_of(id, {132, 716, 823})) return 1;
     if (one_of(id, {206, 824})) return 2;
@@ -145,9 +144,8 @@ void robctrl_update_sounds(RobCtrl& c) {
     RobMotion& m = c.motion;
     const MotionSeqInfo& low = robmotion_info(m, false);
     const int cls = low.move_class, P = low.posture, U = robmotion_action_type(m, true);
-    const RobArmsActions& act = robctrl_arms_actions();
-    // 1.
-    if (!c.sounds_on || cls == 8 || (act.stage_selection_pending && act.stage_selection_pending())) {
+    // 1. (The game flow keeps no pending stage selection yet: only the first two hold.)
+    if (!c.sounds_on || cls == 8) {
         robctrl_sound_release_all(c);
         return;
     }

@@ -31,7 +31,7 @@ int slot_of(const RobMotion& m, int link) {
     ArmsUnit* u = unit_of(m, link);
     if (!u) return -1;
     const int s = m.links[link].slot;
-    return s >= 0 ? s : robmotion_arms_query().current_slot(u);
+    return s >= 0 ? s : robmotion_current_slot(u);
 }
 
 void play_state(const RobMotion& m, int link, int flag, float t) {
@@ -56,13 +56,12 @@ bool has_switch_kind(const RobMotion& m, int link) { return arms_switch_kind(arm
 
 // Every link with a shown part on a slot other than its unit's current one is hidden.
 void hide_shown(const RobMotion& m, int except) {
-    const RobArmsQuery& q = robmotion_arms_query();
     for (int link = 0; link < 8; ++link) {
         if (link == except) continue;
         ArmsUnit* u = unit_of(m, link);
         if (!u || !arms_type_has_switch_motion(arms_link_arms_type(m, link))) continue;
         const int slot = slot_of(m, link);
-        if ((g_parts.part_flags(u, slot) & 0xC00u) && slot != q.current_slot(u)) holster(m, link, 0.f);
+        if ((g_parts.part_flags(u, slot) & 0xC00u) && slot != robmotion_current_slot(u)) holster(m, link, 0.f);
     }
 }
 

@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/rand.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "effect/efc_aether.h"
 #include "effect/emitter.h"
 #include "model/objdraw.h"
@@ -31,7 +31,7 @@ constexpr float kPi = 3.14159265f;
 
 float uniform(float a, float b) { return a + (b - a) * float(game_rand()) / 32767.0f; }
 
-bool effects_on() { return effect_services().efc_available(); }
+bool effects_on() { return efc_available(); }
 
 // The frame of part `part` of the installation a coin rests on: a crystal's model node,
 // else the plant's placement (position and angles). False when it is gone.

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <new>
 
-#include "attract/autoscene.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "objective/aether.h"
+#include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "player/player_services.h"
 #include "stage/scene.h"
@@ -138,7 +138,7 @@ void aether_manager_free(AetherManager* m) {
 }
 
 void aether_manager_update(AetherManager& m, int32_t now) {
-    m.hidden = autoscene_objects_visible() ? 0 : 1;
+    m.hidden = objective_imports().objects_visible() ? 0 : 1;
     m.frame_step = frame_time_factor() > 0.0f ? frame_time_factor() : 1.0f;
     aether_run_waves(m, now, false);
     aether_run_gate_events(m, now, false);

@@ -5,7 +5,7 @@
 
 #include "base/log.h"
 #include "base/rand.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "field/item.h"
 #include "hud/hud_services.h"
 #include "model/objdraw.h"
@@ -69,17 +69,15 @@ public:
     ~Placed() override {
         if (model) oso_destroy(&model);
         // Our effect has no owner word to lapse: letting it go ends it.
-        if (effect) effect_services().effect_kill(effect);
+        if (effect) effect_kill(effect);
     }
     // The effect's second matrix is the model's effect node's; our models name none, so
     // both are the object's matrix.
     void spawn_effect(const Vec3& gate) {
-        EffectServices& fx = effect_services();
-        if (fx.efc_available()) effect = fx.efc_spawn_aether_obj(matrix, matrix, gate);
+        if (efc_available()) effect = efc_spawn_aether_obj(matrix, matrix, gate);
     }
     void fx_bits(uint32_t bits) {
-        EffectServices& fx = effect_services();
-        if (effect && fx.efc_available()) fx.efc_aether_obj_bits(effect, bits);
+        if (effect && efc_available()) efc_aether_obj_bits(effect, bits);
     }
     bool get_position(Vec3& out) const override {
         out = placement->pos;

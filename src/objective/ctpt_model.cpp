@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "attract/autoscene.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "hud/hud_services.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
+#include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
 #include "player/player_services.h"
@@ -229,7 +229,7 @@ void ctpt_point_display_setup(ControlPointWork& p, const Vec3& pos, const Vec3& 
         a.core_instance = p.model;
         a.enabled = p.visible != 0;
         a.node_emitters = true;
-        p.core_effect = effect_services().efc_spawn_core(a);
+        p.core_effect = efc_spawn_core(a);
         return;
     }
     if (p.model) {
@@ -314,7 +314,7 @@ void ctpt_point_display_update(const Vec3& rot, ControlPointWork& p, const Vec3&
     for (int k = 0; k < p.ring_count; ++k)
         if (p.rings[k].model) oso_set_material(p.rings[k].model, tint);
     // 4. Visibility.
-    const bool v = autoscene_objects_visible();
+    const bool v = objective_imports().objects_visible();
     show_node(p.model, 0, v);
     show_named(p.model, "EF", v && p.state != 3);
     bool w = v && p.state != 3;
@@ -394,21 +394,20 @@ void ctpt_core_display_update(ControlPointWork& p, const Vec3& pos, const Vec3& 
     show_named(p.model, mine ? "BLUE" : "RED", sign);
     show_named(p.model, mine ? "RED" : "BLUE", false);
     // The core effect shows the damage stage, the alert and follows the core's pose.
-    EffectServices& fx = effect_services();
-    if (p.core_effect && fx.efc_available()) {
+    if (p.core_effect && efc_available()) {
         const ControlPointTaskWork* w = ctpt_work();
-        fx.efc_core_set_life(p.core_effect, p.life_ratio);
+        efc_core_set_life(p.core_effect, p.life_ratio);
         EfcCoreInput in;
         in.alert = w && (w->flags & 2u);
         in.placed = true;
         in.pos = pos;
         in.rot = rot;
-        fx.efc_core_write(p.core_effect, in);
+        efc_core_write(p.core_effect, in);
     }
 }
 
 void ctpt_point_display_free(ControlPointWork& p) {
-    if (p.core_effect) effect_services().effect_kill(p.core_effect);
+    if (p.core_effect) effect_kill(p.core_effect);
     p.core_effect = 0;
     destroy(p.model);
     destroy(p.model2);

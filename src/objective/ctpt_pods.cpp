@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "attract/autoscene.h"
 #include "base/mtxstack.h"
 #include "core/gameflow.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "field/item.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
+#include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
 #include "player/player_services.h"
@@ -98,12 +98,11 @@ void display(PointPod& p, int own) {
         p.pod_flags &= ~(POD_REQ | POD_REQ_PREV);
     }
     // 5. The damage effect: on (active) or off (destroyed), and the life ratio.
-    EffectServices& fx = effect_services();
-    if (p.pod_effect && fx.efc_available()) {
+    if (p.pod_effect && efc_available()) {
         EfcDamageInput in;
         in.life = std::clamp(p.pod_life_ratio, 0.0f, 1.0f);
         in.state = p.pod_effect_on ? 1 : 0;
-        fx.efc_damage_write(p.pod_effect, in);
+        efc_damage_write(p.pod_effect, in);
     }
 }
 
@@ -173,7 +172,6 @@ void ctpt_pods_build(ControlPointTaskWork& w) {
         }
     }
     if (!ctpt_pods_master_announce(w)) ctpt_pods_create_machines(w, false);
-    EffectServices& fx = effect_services();
     for (PointPod& p : w.pods) {
         p.pod_model = oso_create(POD_OBJ_MODEL, &p.pod_pos, &p.pod_rot);
         if (!p.pod_model) continue;
@@ -187,7 +185,7 @@ void ctpt_pods_build(ControlPointTaskWork& w) {
         EfcDamageArgs a;
         a.owner_kind = 3;
         a.owner = int32_t(p.pod_model);
-        p.pod_effect = fx.efc_spawn_damage(a);
+        p.pod_effect = efc_spawn_damage(a);
     }
 }
 
@@ -195,7 +193,7 @@ void ctpt_pods_update(ControlPointTaskWork& w) {
     ctpt_pods_master_announce(w);
     PlayerServices& ps = players();
     const int own = ps.get_player_team(ps.has_local_player() ? ps.get_local_player_index() : 0);
-    const bool visible = autoscene_objects_visible();
+    const bool visible = objective_imports().objects_visible();
     const ObjectiveLinks& l = objective_links();
     for (PointPod& p : w.pods) {
         if (p.pod_point < 0 || p.pod_point >= w.point_count || !p.pod_def) continue;  // skipped
@@ -240,7 +238,7 @@ void ctpt_pods_update(ControlPointTaskWork& w) {
 
 void ctpt_pods_free(ControlPointTaskWork& w) {
     for (PointPod& p : w.pods) {
-        if (p.pod_effect) effect_services().effect_kill(p.pod_effect);
+        if (p.pod_effect) effect_kill(p.pod_effect);
         if (p.pod_model) oso_destroy(&p.pod_model);
     }
     for (ControlPointWork& pt : w.points) pt.pods.clear();

@@ -7,9 +7,10 @@
 #include "base/bytes.h"
 #include "base/mtxstack.h"
 #include "base/numeric.h"
+#include "bot/bot_manager.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "enemy/ene_data.h"
-#include "enemy/enemy_services.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "render/camera/cmac.h"
@@ -172,6 +173,12 @@ int ctpt_get_core(int team) {
     return w->cores[team]->index;
 }
 
+float ctpt_core_life_of_team(int team) {
+    ControlPointTaskWork* w = ctpt_work();
+    if (!w || (team != 0 && team != 1) || !w->cores[team]) return 0.0f;
+    return w->cores[team]->life;
+}
+
 int ctpt_pick_random_point(int team) {
     ControlPointTaskWork* w = ctpt_work();
     if (!w) return -1;
@@ -218,8 +225,9 @@ bool over_ground(const Vec3& pos) {
 
 // The enemies' team in a co-op battle with enemies, else -1.
 int coop_enemy_team() {
-    if (!is_coop_battle() || !enemy_services().ene_stage_has_enemies(-1)) return -1;
-    return enemy_services().ene_get_enemy_team(-1);
+    // The stage row's enemy-team word is also its "has enemies" flag.
+    if (!is_coop_battle() || !ene_get_enemy_team(-1)) return -1;
+    return ene_get_enemy_team(-1);
 }
 
 }  // namespace
@@ -316,7 +324,7 @@ bool ctpt_core_is_plain_coloured(int n) {
     const ControlPointWork* p = ctpt_point(n);
     if (!p || !(p->flags & CPF_CORE)) return false;
     if (battle_kind() == 5) return true;
-    return is_coop_battle() && ctpt_entry_owner(*p) == enemy_services().ene_get_enemy_team(-1);
+    return is_coop_battle() && ctpt_entry_owner(*p) == ene_get_enemy_team(-1);
 }
 
 bool ctpt_core0_flag14() {
@@ -608,4 +616,37 @@ bool ctpt_camera_view(int point, CmacPointView* out) {
     out->position[0] = p->pos.x, out->position[1] = p->pos.y, out->position[2] = p->pos.z;
     out->flags = p->flags;
     return true;
+}
+
+// A robot run here enters or comes back at a spawn spot of the control points. A bot
+// comes back at the point its respawn choice wrote (any of its team's points when that one
+// has no spot for it); everyone else at a random point of its team. In the free-for-all
+// every spot serves everyone.
+bool ctpt_spawn_spot_for(int player, int team, Vec3& pos, float& facing) {
+    if (!ctpt_work()) return false;
+    int point = -1;
+    for (int k = 0; k < kPlayerCount; ++k)
+        if (const BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) point = b->respawn_spot;
+    const GameRuleRecord* r = game_flow().rule;
+    if (r && r->battle_kind == 5) team = -1;
+    SpawnSpot s;
+    int k = point >= 0 ? ctpt_pick_spawn_spot(team, s, point) : -1;
+    if (k < 0) k = ctpt_pick_spawn_spot(team, s, -1);
+    if (k < 0) return false;
+    pos = s.pos;
+    facing = s.facing;
+    return true;
+}
+
+// The bots read no sub-zones yet: a point's reach stands for them.
+float ctpt_point_reach(int point) {
+    const ControlPointWork* p = ctpt_point(point);
+    if (!p || !p->def) return 0.0f;
+    float r = p->def->radius;
+    const int zones = p->def->zone_count < 0 ? 0 : p->def->zone_count > CTPT_MAX_ZONES ? CTPT_MAX_ZONES : p->def->zone_count;
+    for (int k = 0; k < zones && !(r > 0.0f); ++k)
+        if (p->def->zones[k].radius > r) r = p->def->zones[k].radius;
+    for (int k = 0; k < zones; ++k)
+        if (p->def->radius <= 0.0f && p->def->zones[k].radius > r) r = p->def->zones[k].radius;
+    return std::isfinite(r) && r > 0.0f ? r : 0.0f;
 }

@@ -24,6 +24,8 @@ int ctpt_player_point(int player);  // -2: this cabinet's player
 int ctpt_find_team_point(int team);
 bool ctpt_is_core(int n);
 int ctpt_get_core(int team);
+// The life of a team's core (0 without one).
+float ctpt_core_life_of_team(int team);
 int ctpt_pick_random_point(int team);
 int ctpt_count_home_points_taken();
 const char* ctpt_get_point_name(int n);  // null outside the points
@@ -70,4 +72,10 @@ bool ctpt_point_is_locked(int n);
 int ctpt_count_spawn_spots(int n, int team);
 int ctpt_pick_spawn_spot(int team, SpawnSpot& out, int n);
 int ctpt_pick_spawn_spot_facing(int n, SpawnSpot& out, const Vec3& ref, int team, uint32_t required);
+// Where a player (re)enters: a spot of the point its bot chose to respawn at, else of a
+// random point of its team (any team in battle kind 5); false without control points.
+bool ctpt_spawn_spot_for(int player, int team, Vec3& pos, float& facing);
+// The reach of a point for the bots' destinations: its own circle, or for a point taken by
+// its sub-zones alone, its widest sub-zone; 0 for none.
+float ctpt_point_reach(int point);
 void ctpt_seed_random(uint32_t seed);

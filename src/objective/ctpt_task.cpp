@@ -14,7 +14,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
-#include "enemy/enemy_services.h"
+#include "enemy/ene_data.h"
 #include "field/item.h"
 #include "gamenet/net_session.h"
 #include "hud/hud_services.h"
@@ -63,7 +63,7 @@ bool object_matrix(int32_t object, Mat4& out) {
 void set_names(ControlPointWork& p, int owner, int& ordinal) {
     if (p.flags & CPF_CORE) {
         const char* side = owner == 0 ? "VOVA" : "ZIV";
-        if (is_coop_battle()) side = owner == enemy_services().ene_get_enemy_team(-1) ? "敵軍" : "連合軍";
+        if (is_coop_battle()) side = owner == ene_get_enemy_team(-1) ? "敵軍" : "連合軍";
         std::snprintf(p.name, sizeof p.name, "%sベース", side);
         p.letter = 0;
         p.letter_text[0] = 0;

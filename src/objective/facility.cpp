@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "attract/autoscene.h"
 #include "base/mtxstack.h"
 #include "core/frametiming.h"
 #include "hud/hud_services.h"
 #include "model/scnobj.h"
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_model.h"
+#include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
 #include "player/player_services.h"
@@ -120,7 +120,7 @@ void facility_update(ReconFacility& f) {
     const int owner = s ? s->owner : -1;
     const float gauge = s ? s->gauge : 0.0f;
     const int own = own_team();
-    const bool visible = autoscene_objects_visible();
+    const bool visible = objective_imports().objects_visible();
     // 1. Riding a stage object.
     if (follow_object(f)) {
         place(f.model, f.pos, f.rot);

@@ -11,7 +11,7 @@
 #include "base/log_levels.h"
 #include "base/task.h"
 #include "core/gamerule.h"
-#include "enemy/enemy_services.h"
+#include "enemy/ene_data.h"
 #include "enemy/zako/zako.h"
 #include "field/item.h"
 #include "gamesrv/gs_host.h"
@@ -266,7 +266,7 @@ bool stage_info_fill_form(AbstractNetForm& form) {
     f.cp_conquer_multi_factor = p.weight_factor;
     f.cp_conquer_multi_max = int8_t(p.weight_cap);
     f.cp_laser_impact = int8_t(p.laser_impact);
-    const int enemies = enemy_services().ene_stage_has_enemies(stage) ? enemy_services().ene_get_enemy_team(stage) : -1;
+    const int enemies = ene_get_enemy_team(stage) ? ene_get_enemy_team(stage) : -1;
     f.enemy_team = int8_t(enemies);
     // The recon facilities: their initial owners (bit 0 team 0, bit 1 team 1; team 1 wins).
     int detectors = 0;

@@ -8,7 +8,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "core/frametiming.h"
 #include "field/field_equipment_services.h"
 #include "field/item.h"

@@ -10,7 +10,7 @@
 #include "base/mtxstack.h"
 #include "base/objhandle.h"
 #include "base/quat.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "field/machine.h"
 #include "model/scnobj.h"
 #include "objective/objective_internal.h"
@@ -127,8 +127,7 @@ bool vehicle_seat_shot(uint32_t key, int seat, int flag, int value, uint8_t byte
     Vehicle* v = vehicle_manager() ? vehicle_find(key) : nullptr;
     if (!v || (v->type != 5 && v->type != 9) || seat != 0 || !seat_ok(v, 0)) return false;
     VehicleSeat& s = v->seats[0];
-    EffectServices& fx = effect_services();
-    if (v->body && fx.efc_available()) {
+    if (v->body && efc_available()) {
         static const EfcStateNode kNodes[3] = {{60, 0}, {61, 1}, {62, 1}};
         EfcStateRequest r;
         r.arms = value;
@@ -137,7 +136,7 @@ bool vehicle_seat_shot(uint32_t key, int seat, int flag, int value, uint8_t byte
         r.instance = v->body;
         r.list_a = kNodes;
         r.count_a = 3;
-        fx.efc_state_request(&s.fx_state, r);
+        efc_state_request(&s.fx_state, r);
     }
     constexpr float kDeg = kPi / 180.0f;
     s.barrel = std::clamp(s.barrel + (flag ? 1.0f : -3.0f) * kDeg, 0.0f, 1.3962635f);

@@ -406,7 +406,8 @@ std::vector<OsoWriteDesc> vehicle_demo_descs() {
     base.children.push_back(yaw);
     car.children.push_back(base);
     OsoWriteDesc car_desc;
-    car_desc.name = "OSOVEH_CAR";
+    // Named as a hovercraft so that its damage effect has its row.
+    car_desc.name = "OSOVEH_HOVERCRAFT_B";
     car_desc.entries.push_back({0, {car}, {"default0"}, {{1, 0, 1}}});
     return {pod_desc, car_desc};
 }

@@ -15,7 +15,7 @@
 #include "base/quat.h"
 #include "base/task.h"
 #include "core/frametiming.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "field/field_equipment_services.h"
 #include "field/machine.h"
 #include "model/scnobj.h"
@@ -239,12 +239,12 @@ bool vehicle_setup(const Vec3& pos, Vehicle& v, int type, int stage_index, const
     v.body = make_model(t.body_model, v.matrix);
     if (v.body) {
         oso_play_motion("default0", v.body, 1.0f);
-        v.effect = effect_services().efc_spawn_vehicle(v.body);
+        v.effect = efc_spawn_vehicle(v.body);
         // The damage effect is owned by the body's scene object.
         EfcDamageArgs d;
         d.owner_kind = 3;
         d.owner = int32_t(v.body);
-        v.damage_effect = effect_services().efc_spawn_damage(d);
+        v.damage_effect = efc_spawn_damage(d);
     }
     if (t.sub_model) {
         Mat4 at = v.matrix;
@@ -315,9 +315,9 @@ void vehicle_release(Vehicle& v) {
         s.weapon = nullptr;
         loop_stop(s.sound);
     }
-    if (v.effect) effect_services().effect_kill(v.effect);
+    if (v.effect) effect_kill(v.effect);
     v.effect = 0;
-    if (v.damage_effect) effect_services().effect_kill(v.damage_effect);
+    if (v.damage_effect) effect_kill(v.damage_effect);
     v.damage_effect = 0;
     vehicle_sounds_stop(v);
     for (uint32_t* model : {&v.body, &v.sub, &v.third}) {
@@ -433,7 +433,7 @@ void vehicle_parts_pass(Vehicle& v) {
         fx.ground_point = {v.pos.x, v.contact.floor, v.pos.z};
         if (v.contact.surface & 0x20u) v.flags |= VF_ON_WATER;
     }
-    if (v.effect) effect_services().efc_vehicle_state(v.effect, fx);
+    if (v.effect) efc_vehicle_state(v.effect, fx);
 }
 
 void vehicle_light_pass(Vehicle& v) {
@@ -486,7 +486,7 @@ void vehicle_update(Vehicle& v) {
     set_hidden(v.third, !(v.flags & VF_THIRD_SHOWN));
     if (v.effect && !(v.flags & VF_SHOWN)) {
         EfcVehicleState hidden;
-        effect_services().efc_vehicle_state(v.effect, hidden);
+        efc_vehicle_state(v.effect, hidden);
     }
     // Team colour: an enemy's machine shows the other material variant.
     {
@@ -542,15 +542,14 @@ void vehicle_update(Vehicle& v) {
     vehicle_sound_pass(v);
     // The damage effect: life, wrecked or standing, out of play (end of display), the
     // frame's blast and a repair of the previous frame.
-    EffectServices& fx = effect_services();
-    if (v.damage_effect && fx.efc_available()) {
+    if (v.damage_effect && efc_available()) {
         EfcDamageInput in;
         in.life = std::clamp(v.life_ratio, 0.0f, 1.0f);
         in.state = v.burning ? 1 : 0;
         if (!(v.flags & VF_SHOWN)) in.events |= 0x1u;
         if (v.flags & VF_BLAST) in.events |= 0x200u;
         if (machine_was_repaired(h)) in.events |= 0x40000u;
-        fx.efc_damage_write(v.damage_effect, in);
+        efc_damage_write(v.damage_effect, in);
     }
     v.flags &= ~VF_BLAST;
     if (v.placement == 1) v.placement = 2;

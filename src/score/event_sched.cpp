@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "core/genparam.h"
 #include "score/score_env.h"
+#include "score/score_imports.h"
 
 namespace {
 
@@ -26,14 +27,7 @@ void put64(uint8_t* p, int64_t v) {
 
 // The one clock of the schedule (UTC); false and a log line when it cannot be read.
 bool now_utc(int64_t* out) {
-    const ScoreLinks& l = score_links();
-    bool ok;
-    if (l.now_utc) {
-        ok = l.now_utc(out);
-    } else {
-        *out = time_now_utc();
-        ok = *out > 0;
-    }
+    const bool ok = score_imports().now_utc(out);
     if (!ok) log_print(11, "event schedule: the clock cannot be read\n");
     return ok;
 }

@@ -1,6 +1,7 @@
 // Automatic communication messages on score milestones.
-#include "enemy/enemy_services.h"
+#include "enemy/enemy_id_fields.h"
 #include "player/player_services.h"
+#include "hud/msg_comm.h"
 #include "score/score_internal.h"
 
 using namespace scoreimpl;
@@ -84,7 +85,7 @@ bool link_holds(const ScoreRecord* r, Link link) {
     if (link == kAny) return true;
     const int e = linked_enemy(r);
     if (link == kPhase)
-        return e != -1 && score_links().enemy_is_phase_marker && score_links().enemy_is_phase_marker(e);
+        return e != -1 && scoreworld::enemy_is_phase_marker(e);
     const bool ready = e != -1 && enemy_member_ready(e);
     return link == kReady ? ready : !ready;
 }
@@ -134,10 +135,9 @@ bool score_auto_message_check(int group, int k, ScoreRecord* r) {
     const ScoreEnv& e = score_env();
     int target = linked_enemy(r) != -1 ? 253 : 255;
     if (e.battle_kind == 5) target = -3;
-    const ScoreLinks& l = score_links();
     const int message = kGroups[group].msg[k];
-    if (l.comm_notify_bots) l.comm_notify_bots(target, message, r->player_id, 0);
-    if (l.comm_send_message) l.comm_send_message(message, r->player_id, target);
+    comm_notify_bots(target, message, r->player_id, 0);
+    comm_send_message(message, r->player_id, target, 0, false, false);
     return true;
 }
 

@@ -1,16 +1,21 @@
 #include "score/score_chips.h"
 
+#include "core/genparam.h"
+#include "score/score_imports.h"
+
 namespace {
 
-ScoreChipLinks g_links;
+// Item-info bitmaps: held at item block offset 4, developed at 1516, withheld at general
+// parameter offset 900.
+constexpr int kHeldOfs = 4, kDevelopedOfs = 1516, kWithheldOfs = 900;
 
 bool is_chip(int id) {
     if (id <= 0 || id > 18526 || id == 0xFFFF) return false;
-    return g_links.is_chip && g_links.is_chip(id);
+    return score_imports().item_is_chip(id);
 }
-bool withheld(int id) { return g_links.withheld && g_links.withheld(id); }
-bool held(const uint8_t* b, int id) { return g_links.held && g_links.held(b, id); }
-bool developed(const uint8_t* b, int id) { return g_links.developed && g_links.developed(b, id); }
+bool withheld(int id) { return score_imports().item_owned(gen_param_get(nullptr) + kWithheldOfs, id); }
+bool held(const uint8_t* b, int id) { return b && score_imports().item_owned(b + kHeldOfs, id); }
+bool developed(const uint8_t* b, int id) { return b && score_imports().item_owned(b + kDevelopedOfs, id); }
 bool queueable(const uint8_t* b, int id) { return is_chip(id) && held(b, id) && !developed(b, id) && !withheld(id); }
 bool keepable(const uint8_t* b, int id) { return is_chip(id) && held(b, id) && developed(b, id) && !withheld(id); }
 
@@ -23,7 +28,6 @@ void advance(ChipDevelopRecord& r) {
 
 }  // namespace
 
-void score_chip_set_links(const ScoreChipLinks& links) { g_links = links; }
 
 int chip_queue_push(ChipDevelopRecord* r, int id) {
     if (!r) return -1;
@@ -55,10 +59,11 @@ bool chip_queue_cancel_current(ChipDevelopRecord* r) {
 
 bool chip_queue_complete(ChipDevelopRecord* r, uint8_t* block) {
     if (!r || r->current == 0 || !is_chip(r->current)) return false;
-    const int64_t cost = g_links.cost ? g_links.cost(r->current) : 0;
+    // The item rows carry no development cost yet: a chip completes with any progress.
+    const int64_t cost = 0;
     if (int64_t(r->progress) < cost) return false;
     if (block) {
-        if (g_links.grant_developed) g_links.grant_developed(block, r->current);
+        score_imports().item_set_owned(block + kDevelopedOfs, r->current);
         advance(*r);
     }
     return true;

@@ -1,7 +1,7 @@
 // The chip development queue of the player data: the chip under development, the next two
 // chips, the chip list and the chip reservations that arrive with the player's data.
-// What a chip is, what it costs and whether an item block holds it are the customise
-// module's: they are asked through ScoreChipLinks (null: no item is a chip).
+// What a chip is, what it costs and the ownership bits of an item block are the customise
+// item table's (score_imports).
 #pragma once
 #include <cstdint>
 
@@ -17,15 +17,6 @@ struct ChipReservations {
     int32_t count = 0;
 };
 
-struct ScoreChipLinks {
-    bool (*is_chip)(int id) = nullptr;                    // a customise item with the chip flag
-    int64_t (*cost)(int id) = nullptr;                    // development cost
-    bool (*held)(const uint8_t* item_block, int id) = nullptr;
-    bool (*developed)(const uint8_t* item_block, int id) = nullptr;
-    bool (*withheld)(int id) = nullptr;                   // the general parameters' withheld bitmap
-    bool (*grant_developed)(uint8_t* item_block, int id) = nullptr;
-};
-void score_chip_set_links(const ScoreChipLinks& links);
 
 constexpr int kChipListSize = 12;
 

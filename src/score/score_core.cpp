@@ -1,14 +1,17 @@
 // Score task, records, adder and ranking.
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "base/log.h"
+#include "base/util.h"
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "field/medal.h"
+#include "hud/feed.h"
+#include "hud/msg_comm.h"
 #include "player/player_services.h"
 #include "score/score.h"
 #include "score/score_env.h"
@@ -16,6 +19,7 @@
 #include "score/score_reward.h"
 #include "score/score_results.h"
 #include "score/score_seedbox.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -23,17 +27,11 @@ constexpr int kTaskId = 46;
 constexpr int kTaskPriority = 6;
 
 ScoreEnv g_env;
-ScoreLinks g_links;
 ScoreRecord g_records[kScorePlayers];
 ScoreWork g_work_store;  // the task's work block when the task system has none
 ScoreWork* g_work = nullptr;
 RankTable g_rank;
 CoopTally g_coop;
-
-uint32_t default_usec() {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 int32_t clamp_i32(int64_t v) {
     return int32_t(v > 2147483647 ? 2147483647 : v < -2147483648LL ? -2147483648LL : v);
@@ -45,12 +43,10 @@ int32_t clamp_i32(int64_t v) {
 ScoreEnv& score_env() { return g_env; }
 bool score_is_coop() { return g_env.play_type == 7 || g_env.battle_kind == 3; }
 bool score_kind0_or_bit7() { return g_env.battle_kind == 0 || (g_env.flow_flags & (1u << 7)); }
-void score_set_links(const ScoreLinks& links) { g_links = links; }
-const ScoreLinks& score_links() { return g_links; }
 
 namespace scoreimpl {
 
-uint32_t usec_now() { return g_links.usec_clock ? g_links.usec_clock() : default_usec(); }
+uint32_t usec_now() { return time_get_usec(); }
 
 int own_index() {
     PlayerServices& ps = player_services();
@@ -60,17 +56,16 @@ int own_index() {
 bool is_own_record(const ScoreRecord* r) { return r && (r->is_own || r->player_id == own_index()); }
 
 void notice_kind(int kind, int id, int player, int value, uint32_t flags) {
-    if (g_links.score_notice) g_links.score_notice(kind, id, player, value, flags);
+    hud_post_score_notice(kind, id, player, value, flags);
 }
 void notice_text(const char* text, int player, int id, int style, int value, uint32_t flags) {
-    if (g_links.hud_post_notice) g_links.hud_post_notice(text, player, id, style, value, flags);
+    hud_post_notice(nullptr, text, id, player, style, value, flags);
 }
 void sound(int cue) {
-    if (g_links.sound) g_links.sound(cue);
+    snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f);
 }
-void achievement(const ScoreRecord* r) {
-    if (r && g_links.achievement_check) g_links.achievement_check(r->player_id);
-}
+// The achievement conditions are not kept by any table yet: a check awards nothing.
+void achievement(const ScoreRecord*) {}
 bool present(int i) { return player_services().is_player_present(i); }
 bool human(int i) { return !player_services().is_player_cpu(i); }
 int frames(float seconds) { return int(g_env.fps * seconds); }
@@ -120,9 +115,7 @@ void arm_sample_countdown(ScoreWork& w) {
     w.sample_countdown = frames(30.0f) + int(g_env.fps * r);
 }
 
-void refresh_env() {
-    if (g_links.refresh_env) g_links.refresh_env(g_env);
-}
+void refresh_env() { score_env_refresh(g_env); }
 
 uint16_t event_code_of_play() {
     if (g_env.play_type != 6) return 0;
@@ -325,7 +318,7 @@ void step_own(ScoreWork& w, ScoreRecord& r) {
         if (top) {
             const int before = int(r.top_place_s);
             r.top_place_s += float(w.frame_usec) * 0.000001f;
-            if (g_links.medal_check) g_links.medal_check(r.player_id);
+            medal_check_all(r.player_id);
             if (int(r.top_place_s) != before) {
                 score_auto_message(21, &r);
                 score_auto_message(43, &r);

@@ -1,12 +1,9 @@
 // What the scoring module reads of the battle around it (game flow, rule, HUD clock and
-// gauges) and what it asks of the subsystems above it (notices, messages, sounds,
-// forms). The values are refreshed from the game each frame by the installed source;
-// tests set them directly. Every link may be null: nothing happens.
+// gauges), refreshed from the game at the score task's start and every update; the rest
+// may be set by the battle set-up (and by tests before a call).
 #pragma once
 #include <cstdint>
 
-struct tm;
-struct StreakRecord;
 
 struct ScoreEnv {
     int battle_kind = 0;
@@ -66,80 +63,6 @@ bool score_is_coop();
 // Battle kind 0 or game-flow flag bit 7.
 bool score_kind0_or_bit7();
 
-// A co-op boss gauge of the enemy manager (id -1: absent).
-struct CoopBossGauge {
-    int id = -1;
-    int limit = 0;      // seconds
-    float running = 0;  // seconds
-    int count = 0;
-};
-
-struct ScoreLinks {
-    // Refreshes score_env() from the game (called at task init and every update).
-    void (*refresh_env)(ScoreEnv& env) = nullptr;
-    // The notice feed: a notice kind of the notice table, or a text.
-    void (*score_notice)(int kind, int id, int player, int value, uint32_t flags) = nullptr;
-    void (*hud_post_notice)(const char* text, int player, int id, int style, int value, uint32_t flags) = nullptr;
-    // Communication messages of the milestones.
-    void (*comm_notify_bots)(int target_group, int message, int player, int arg) = nullptr;
-    void (*comm_send_message)(int message, int player, int target_group) = nullptr;
-    void (*sound)(int cue) = nullptr;                 // volume 1.0, flag word 2
-    void (*app_error_flags)(uint32_t bits) = nullptr;
-    bool (*send_arise_event)(int player, int kind, int subject, int object, int param) = nullptr;
-    void (*achievement_check)(int player) = nullptr;
-    void (*medal_check)(int player) = nullptr;
-    void (*show_aether)(int player, int amount) = nullptr;
-    uint32_t (*usec_clock)() = nullptr;               // null: the process clock
-    // The network-service clock (local time); false when it cannot be read.
-    bool (*server_tm)(struct tm* out) = nullptr;
-    // The event schedule's clock: seconds since 1970 UTC; false when unreadable.
-    bool (*now_utc)(int64_t* out) = nullptr;
-    void (*upload_result)(int event_id, int value) = nullptr;
-    // The misconduct warning screen (opened once per battle at the second threshold), and
-    // the stop of the play (game-flow flags 19 and 21 set, 20 cleared).
-    void (*misconduct_warning)() = nullptr;
-    void (*stop_play)() = nullptr;
-
-    // Control points (null: none, no share, no front).
-    int (*point_capture_share)(int point, int team) = nullptr;   // -1 none
-    bool (*point_is_deciding)(int point, int team) = nullptr;   // the team's deciding point, unblocked
-    bool (*point_is_front)(int point, int team) = nullptr;      // a front point of either team, or the team's own
-    const char* (*point_name)(int point) = nullptr;
-    bool (*frontline_kill)(int killer, int victim) = nullptr;   // the front-line kill test
-    int (*team_point_value)(int team) = nullptr;                // team -1: all teams
-    bool (*team_holds_point_state)(int team) = nullptr;         // battle kind 2
-    bool (*detection_near_front)(int player, int target) = nullptr;
-    bool (*happening_blocks_detection)() = nullptr;
-    // Field objects: kind (0 radar, 1 turret, 6 boss part, 7 ...), boss part (0..3 the four
-    // turrets, 4 a turret-like part, 5 the power unit), team; false when it does not exist.
-    bool (*field_object)(uint32_t key, int* kind, int* part, int* team) = nullptr;
-    // Enemies: an enemy object's attribute and class; whether a target is a boss; the
-    // enemy entry's per-player detection count; whether a member is a phase marker.
-    bool (*enemy_object)(int enemy_id, int* attribute, int* cls) = nullptr;
-    bool (*enemy_is_boss)(int enemy_id) = nullptr;
-    int (*enemy_detections)(int enemy_id, int player) = nullptr;
-    bool (*enemy_is_phase_marker)(int enemy_id) = nullptr;
-    // A player's record flag bits: 15 joint advance, 21 of the second word transfer role.
-    bool (*player_joint_advance)(int player) = nullptr;
-    bool (*player_transfer_role)(int player) = nullptr;
-    int (*player_group)(int player) = nullptr;                  // play type 5 groups, 0 none
-    // The game's shared random list (non-negative values); false or null: none.
-    bool (*shared_random)(const int32_t** list, int* n) = nullptr;
-    // The player data's win/loss streak record (read, or write back); null: kept here.
-    bool (*streak_record)(StreakRecord* record, bool write) = nullptr;
-    // Co-operative battles: boss gauge 0 (A) or 1 (B); the control points owned by any team.
-    void (*boss_gauge)(int which, CoopBossGauge* out) = nullptr;
-    int (*owned_point_count)() = nullptr;
-    // Point battles: the control points a team owns and all points (false: no running task).
-    bool (*point_counts)(int team, int* owned, int* total) = nullptr;
-    // Credits points to the items of a category mask for a robot (-1 any) and stores the
-    // item block: 1 stored, 0 nothing changed, -1 the player data refused the store.
-    int (*item_add_points)(uint32_t category_mask, int robot, int points) = nullptr;
-    // The game flow's note of the running category-5 event and its window.
-    void (*note_sub5_event)(uint16_t code, int window) = nullptr;
-    // Awards an achievement once (false: refused, e.g. already at its limit); null: none.
-    bool (*achievement_award_once)(int id) = nullptr;
-};
-
-void score_set_links(const ScoreLinks& links);
-const ScoreLinks& score_links();
+// Refreshes the environment from the game flow, the rule, the battle clock and the HUD
+// (the score task does it at its start and every update).
+void score_env_refresh(ScoreEnv& env);

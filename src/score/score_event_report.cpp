@@ -13,6 +13,7 @@
 #include "score/score_box.h"
 #include "score/score_bytes.h"
 #include "score/score_env.h"
+#include "score/score_internal.h"
 #include "score/score_results.h"
 #include "score/score_reward.h"
 #include "score/score_tables.h"
@@ -230,9 +231,8 @@ bool score_event_record_check(uint16_t code, EventReport* out) {
     for (const int16_t* reward : {r.reward_a, r.reward_b}) add_seed_total(reward[0], reward[1]);
     for (const EventReportRow& row : r.rows)
         if (row.valid) add_seed_total(row.seed_kind, row.seed_count);
-    if (const auto award = score_links().achievement_award_once)
-        for (int id : kAchievements)
-            for (int k = 0; k < 3 && award(id); ++k) ++r.awards[id];
+    for (int id : kAchievements)
+        for (int k = 0; k < 3 && scoreworld::achievement_award_once(id); ++k) ++r.awards[id];
     if (out) *out = r;
     return true;
 }

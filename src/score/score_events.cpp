@@ -5,7 +5,9 @@
 
 #include "base/log.h"
 #include "card/card_services.h"
+#include "gamenet/net_session.h"
 #include "player/player_services.h"
+#include "score/score_imports.h"
 #include "score/score_internal.h"
 
 using namespace scoreimpl;
@@ -56,13 +58,12 @@ void st_u32(ScoreRecord* r, int ofs) { stats_add_u32(r->stats + ofs, 1); }
 
 bool kind_2_holds(const ScoreRecord* r) {
     if (env().battle_kind != 2) return true;
-    const ScoreLinks& l = score_links();
-    return l.team_holds_point_state && l.team_holds_point_state(player_services().get_player_team(r->player_id));
+    return scoreworld::team_holds_point_state(player_services().get_player_team(r->player_id));
 }
 
 bool victim_cpu(int v) { return v >= 0 && player_services().is_player_cpu(v); }
 
-int group_of(int p) { return score_links().player_group ? score_links().player_group(p) : 0; }
+int group_of(int p) { return scoreworld::player_group(p); }
 
 // A simple member: conditions checked by the caller, one counter, the adder, a notice.
 int simple(ScoreRecord* r, const char* name, int32_t& counter, const char* text, uint32_t flags, int when,
@@ -105,7 +106,7 @@ int count_score_kill(int killer, int victim, bool headshot) {
                     sat_inc(r->linked_kills), st_u8(r, 642);
                 } else {
                     sat_inc(r->linked_kills), st_u8(r, 642);
-                    if (score_links().enemy_is_phase_marker && score_links().enemy_is_phase_marker(enemy))
+                    if (scoreworld::enemy_is_phase_marker(enemy))
                         sat_inc(r->special_unit_kills);
                 }
             }
@@ -305,8 +306,8 @@ int count_score_kill_enemy(int p, int enemy_id, int shooter, bool tally) {
     if (!here && ps.get_player_team(i) != ps.get_player_team(own_index())) return 0;
     logn("count_score_kill_enemy", r);
     const bool ready = enemy_member_ready(enemy_id);
-    const bool drone = !ready && enemy_services_flag_set(enemy_id);
-    const bool marker = score_links().enemy_is_phase_marker && score_links().enemy_is_phase_marker(enemy_id);
+    const bool drone = !ready && enemy_unit_live(enemy_id);
+    const bool marker = scoreworld::enemy_is_phase_marker(enemy_id);
     CoopTally& t = score_coop_tally();
     if (tally) {
         int16_t& c = ready ? t.coop_aces : drone ? t.coop_drones : marker ? t.coop_specials : t.coop_others;
@@ -342,7 +343,7 @@ bool count_score_kill_my_frontline(int killer, int victim) {
     if (!r || v < 0 || env().battle_kind != 0) return false;
     logn("count_score_kill_my_frontline", r);
     if (victim_capped(r, v)) return false;
-    if (!score_links().frontline_kill || !score_links().frontline_kill(r->player_id, v)) return false;
+    if (!scoreworld::frontline_kill(r->player_id, v)) return false;
     sat_inc(r->frontline_kills);
     return true;
 }
@@ -434,13 +435,12 @@ int count_score_conquer(int p, bool captured, int point) {
     ScoreRecord* r = take(p);
     if (!r) return 0;
     logn("count_score_conquer", r);
-    const ScoreLinks& l = score_links();
     const int team = player_services().get_player_team(r->player_id);
     uint32_t flags = kFlagCapture;
     bool share = false;
     if (captured) {
         sat_inc(r->captures);
-        const int s = l.point_capture_share ? l.point_capture_share(point, team) : -1;
+        const int s = scoreworld::point_capture_share(point, team);
         if (s >= 0 && !score_is_coop()) {
             sat_add(r->capture_share_pts, s);
             sat_inc(r->capture_shares);
@@ -450,7 +450,7 @@ int count_score_conquer(int p, bool captured, int point) {
         }
     } else {
         sat_inc(r->shutdowns);
-        if (env().battle_kind == 0 && l.point_is_deciding && l.point_is_deciding(point, team) &&
+        if (env().battle_kind == 0 && scoreworld::point_is_deciding(point, team) &&
             env().scene_seconds >= 120.0f) {
             sat_inc(r->last_point_captures);
             flags = 0x800004;
@@ -469,7 +469,8 @@ int count_score_conquer(int p, bool captured, int point) {
     score_auto_message(r->coop_linked ? 40 : 1, r);
     const int pts = score_add_event(r, false);
     if (point != -1) {
-        std::string text = l.point_name ? (l.point_name(point) ? l.point_name(point) : "") : "";
+        const char* name = scoreworld::point_name(point);
+        std::string text = name ? name : "";
         text += captured ? "制圧" : "機能停止";
         post_text(r, text.c_str(), point, pts, flags);
     }
@@ -507,7 +508,6 @@ int count_score_conquer_existence(int p, float amount, int point, int key) {
     const float step = float(score_kind0_or_bit7() ? Wt(54) + 5 : Wt(54)) * 0.01f;
     PointSupport& e = r->point_support[point];
     e.seconds = std::max(0.0f, e.seconds + amount);
-    const ScoreLinks& l = score_links();
     const int team = player_services().get_player_team(r->player_id);
     int made = 0;
     while (step > 0 && e.seconds >= step) {
@@ -517,7 +517,7 @@ int count_score_conquer_existence(int p, float amount, int point, int key) {
         if (e.awards < L(6)) {
             ++e.awards;
             sat_inc(r->point_supports);
-            if (!score_is_coop() && l.point_is_front && l.point_is_front(point, team)) sat_inc(r->front_supports);
+            if (!score_is_coop() && scoreworld::point_is_front(point, team)) sat_inc(r->front_supports);
             ++made;
         }
         e.countdown = frames(30.0f);
@@ -531,11 +531,10 @@ int count_score_conquer_keeping(int p) {
     ScoreRecord* r = take(p, false);
     if (!r || !score_kind0_or_bit7()) return 0;
     logn("count_score_conquer_keeping", r);
-    const ScoreLinks& l = score_links();
-    const int all = l.team_point_value ? l.team_point_value(-1) : 0;
+    const int all = scoreworld::team_point_value(-1);
     int value = 0;
     if (all > 0) {
-        const int mine = l.team_point_value(player_services().get_player_team(r->player_id));
+        const int mine = scoreworld::team_point_value(player_services().get_player_team(r->player_id));
         value = int(int64_t(mine) * 5 / all);
         sat_add(r->keeping_pts, value);
     }
@@ -608,7 +607,7 @@ int count_score_core_damage(int p, int team, float damage) {
         if (given > 0) {
             if (w) w->stalemate_s = 0;
             mission_progress(r, 14, given);
-            if (score_links().send_arise_event) score_links().send_arise_event(r->player_id, 40, r->player_id, level, 0);
+            net_send_arise_event(r->player_id, 40, r->player_id, level, 0);
             flags |= 0x40000;
         }
         while (r->core_acc[team] >= step) {
@@ -703,7 +702,7 @@ int count_score_marker_damage(int p, int team, float damage) {
 int count_score_boss_plant_damage(int p, uint32_t object, float damage) {
     ScoreRecord* r = take(p);
     int kind = -1, part = -1, team = -1;
-    if (!r || !(damage > 0) || !score_links().field_object || !score_links().field_object(object, &kind, &part, &team))
+    if (!r || !(damage > 0) || !scoreworld::field_object(object, &kind, &part, &team))
         return 0;
     if (kind != 6 || !other_team(r, team) || part < 0 || part > 5 || part == 4) return 0;
     logn("count_score_boss_plant_damage", r);
@@ -879,7 +878,7 @@ int count_score_revive_plant(int p, uint32_t handle) {
     int kind = -1, part = -1, team = -1;
     if (!r || ((handle >> 12) & 0xFF) != 3) return 0;
     logn("count_score_revive_plant", r);
-    if (score_links().field_object) score_links().field_object(handle, &kind, &part, &team);
+    scoreworld::field_object(handle, &kind, &part, &team);
     sat_inc(r->plant_revives);
     score_auto_message(14, r);
     const int pts = score_add_event(r, false);
@@ -943,8 +942,7 @@ int count_score_scouter_detection(int p, int target, bool scouter) {
 
 int count_score_detection_core(ScoreRecord* r, int target, bool scouter) {
     if (!r) return 0;
-    const ScoreLinks& l = score_links();
-    if (l.happening_blocks_detection && l.happening_blocks_detection()) return 0;
+    if (scoreworld::happening_blocks_detection()) return 0;
     int value;
     bool boss = false;
     int attr = -1, cls = 0;
@@ -952,12 +950,12 @@ int count_score_detection_core(ScoreRecord* r, int target, bool scouter) {
     if (target >= 0 && target < kScorePlayers) {
         if (r->victims[target].detections >= L(4)) return 0;
         ++r->victims[target].detections;
-        const bool near = l.detection_near_front && l.detection_near_front(r->player_id, target);
+        const bool near = scoreworld::detection_near_front(r->player_id, target);
         value = near ? (scouter ? 50 : 100) : (scouter ? 12 : 24);
     } else if (enemy_slot_of_id(target) >= 0) {
-        if (l.enemy_detections && l.enemy_detections(target, r->player_id) >= L(4)) return 0;
-        boss = l.enemy_is_boss && l.enemy_is_boss(target);
-        enemy_obj = l.enemy_object && l.enemy_object(target, &attr, &cls);
+        if (scoreworld::enemy_detections(target, r->player_id) >= L(4)) return 0;
+        boss = scoreworld::enemy_is_boss(target);
+        enemy_obj = scoreworld::enemy_object(target, &attr, &cls);
         value = scouter ? 12 : 24;
     } else {
         return 0;
@@ -1049,7 +1047,7 @@ int score_penalty_add(int p, int cause) {
         }
     }
     if (crossed(old_score, r->penalty_score, th[1]) || crossed(old_total, r->penalty_total, th[2])) {
-        if (r->penalty_cautions == 0 && !exempt && score_links().misconduct_warning) score_links().misconduct_warning();
+        if (r->penalty_cautions == 0 && !exempt) score_imports().misconduct_warning();
         sat_inc(r->penalty_cautions);
     }
     if ((crossed(old_score, r->penalty_score, th[3]) || crossed(old_total, r->penalty_total, th[4])) && !exempt) {
@@ -1058,7 +1056,7 @@ int score_penalty_add(int p, int cause) {
             card_services().pdata_set_misconduct_mark();
         }
         r->penalty_stop = 1;
-        if (score_links().stop_play) score_links().stop_play();
+        scoreworld::stop_play();
         log_print(14, "score: misconduct stops the play of player %d\n", r->player_id);
     }
     return pts;
@@ -1090,7 +1088,7 @@ int count_score_dest_item(int p, int victim, bool kind_a, bool kind_b) {
 int count_score_dest_plant(int p, uint32_t key) {
     ScoreRecord* r = take(p);
     int kind = -1, part = -1, team = -1;
-    if (!r || !score_links().field_object || !score_links().field_object(key, &kind, &part, &team)) return 0;
+    if (!r || !scoreworld::field_object(key, &kind, &part, &team)) return 0;
     if (kind == 2 || kind == 3) return 0;
     logn("count_score_dest_plant", r);
     static const char* const kPartNames[6] = {"電磁砲台", "ミサイル砲台", "グレネード砲台", "ロケット砲台", "", "補助動力"};
@@ -1138,7 +1136,7 @@ int count_score_dest_plant(int p, uint32_t key) {
 int count_score_dest_plant_bonus(int p, uint32_t key) {
     ScoreRecord* r = take(p);
     int kind = -1, part = -1, team = -1;
-    if (!r || !score_links().field_object || !score_links().field_object(key, &kind, &part, &team)) return 0;
+    if (!r || !scoreworld::field_object(key, &kind, &part, &team)) return 0;
     if (kind == 2 || kind == 3) return 0;
     logn("count_score_dest_plant_bonus", r);
     if (kind == 6 && part >= 0 && part <= 3) sat_inc(r->boss_part_bonus);
@@ -1375,7 +1373,7 @@ int count_score_advance_support(int p, float distance) {
 
 int count_score_joint_advance(int p) {
     ScoreRecord* r = take(p);
-    if (!r || !score_links().player_joint_advance || !score_links().player_joint_advance(r->player_id) ||
+    if (!r || !scoreworld::player_joint_advance(r->player_id) ||
         r->joint_advance_hold != 0)
         return 0;
     r->joint_advance_hold = 1;
@@ -1485,7 +1483,7 @@ int count_score_dest_enemy_object(int p, int enemy_id) {
     ScoreRecord* r = take(p);
     int attr = -1, cls = 0;
     if (!r || !(score_env().play_type == 7 || score_env().battle_kind == 3) || enemy_slot_of_id(enemy_id) < 0 ||
-        !score_links().enemy_object || !score_links().enemy_object(enemy_id, &attr, &cls))
+        !scoreworld::enemy_object(enemy_id, &attr, &cls))
         return 0;
     logn("count_score_dest_enemy_object", r);
     sat_inc(r->enemy_objects_destroyed);
@@ -1498,8 +1496,8 @@ int count_score_dest_enemy_object(int p, int enemy_id) {
 int count_score_enemy_object_damage(int p, int enemy_id, float damage) {
     ScoreRecord* r = take(p);
     int attr = -1, cls = 0;
-    if (!r || !(damage > 0) || !score_is_coop() || enemy_slot_of_id(enemy_id) < 0 || !score_links().enemy_object ||
-        !score_links().enemy_object(enemy_id, &attr, &cls))
+    if (!r || !(damage > 0) || !score_is_coop() || enemy_slot_of_id(enemy_id) < 0 ||
+        !scoreworld::enemy_object(enemy_id, &attr, &cls))
         return 0;
     logn("count_score_enemy_object_damage", r);
     sat_add(r->enemy_object_damage_pts, int64_t(take_steps(r->enemy_object_acc, damage, float(Wt(88)))) * Wt(87));

@@ -8,7 +8,10 @@
 #include "base/log.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
-#include "enemy/enemy_services.h"
+#include "enemy/ene_event.h"
+#include "enemy/ene_id.h"
+#include "gamenet/net_session.h"
+#include "netservice/nuct.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "score/score_internal.h"
@@ -17,12 +20,14 @@
 using namespace scoreimpl;
 
 // ---- helpers ----
-bool enemy_member_ready(int enemy_id) { return enemy_id != -1 && enemy_services().ene_member_is_ready(enemy_id); }
-bool enemy_services_flag_set(int enemy_id) {
-    return enemy_id != -1 && enemy_services().ene_member_flag_is_set(enemy_id);
+bool enemy_member_ready(int enemy_id) { return enemy_id != -1 && ene_member_is_ready(enemy_id); }
+bool enemy_unit_live(int enemy_id) {
+    // The enemy units' live flag has no record yet: no unit counts as live.
+    (void)enemy_id;
+    return false;
 }
 bool player_has_transfer_role(int id) {
-    return score_links().player_transfer_role && score_links().player_transfer_role(id);
+    return scoreworld::player_transfer_role(id);
 }
 void load_stats_copy(ScoreRecord& r) {
     PlayerStats st;
@@ -183,7 +188,7 @@ namespace {
 
 void read_server_tm(int32_t out[9]) {
     struct tm t {};
-    if (!score_links().server_tm || !score_links().server_tm(&t)) {
+    if (nuct_get_server_tm(&t) != 0) {
         // A clock that cannot be read gives the zero time, normalised.
         std::memset(&t, 0, sizeof t);
         t.tm_mday = 1;
@@ -220,7 +225,8 @@ bool score_clock_step(float step, uint32_t now_ms) {
     ScoreWork* w = score_work();
     if (!w) return false;
     const float T = time_limit_s();
-    if (score_is_coop() && !enemy_services().ene_phase_6_or_7()) step = 0;
+    // The enemies' battle phase has no record yet: never 6 or 7.
+    if (score_is_coop()) step = 0;
     if (w->has_boss_gauge) w->boss_gauge = clamp_to_limit(w->boss_gauge + step, T);
     const uint32_t start = w->clock_valid ? w->net_start_ms : w->start_ms;
     w->elapsed_s = clamp_to_limit(float(now_ms - start) * 0.001f, T);
@@ -235,9 +241,8 @@ bool score_clock_end(uint32_t now_ms) {
     w->final_s = std::min(float(uint32_t(now_ms - w->net_start_ms)) * 0.001f, time_limit_s());
     if (score_env().flow_flags & (1u << 18)) w->finished = 0;
     if (w->has_boss_gauge) w->boss_gauge_ended = 1;
-    if (score_links().upload_result) {
-        if (w->event_code != 0) score_links().upload_result(0, 0);
-    }
+    // An event play would ask the upload task for its result here; that task takes no
+    // result request yet (the End upload carries the battle report).
     return true;
 }
 
@@ -266,8 +271,7 @@ bool count_score_reversal(int p, int strike, float damage) {
     r->reversal_damage += damage;
     if (!(strike > 0 || r->reversal_damage >= 15000.0f)) return false;
     for (int i = 0; i < kScorePlayers; ++i)
-        if ((r->reversal_mask & (1u << i)) && score_links().send_arise_event)
-            score_links().send_arise_event(r->player_id, 50, i, r->player_id, 0);
+        if (r->reversal_mask & (1u << i)) net_send_arise_event(r->player_id, 50, i, r->player_id, 0);
     r->reversal_window = 0;
     return true;
 }
@@ -440,7 +444,7 @@ int score_aether_event(int p, int event, int b, int c, int* dropped, int* lost_o
     if (is_own_record(r)) {
         const int k = (diff < 0 && transferred == 0) ? 82 : notice;
         if (diff != 0 && k != 0) notice_kind(k, -1, r->player_id, diff, 0x80000);
-        if (shown && score_links().show_aether) score_links().show_aether(r->player_id, shown);
+        if (shown) player_services().player_show_aether_gain(r->player_id, shown);
         score_auto_message(44, r);
         score_auto_message(45, r);
         score_auto_message(48, r);
@@ -616,8 +620,8 @@ bool coop_order_phase(CoopOrderPhase out[2]) {
     bool any = false;
     for (int k = 0; k < 2; ++k) {
         out[k] = CoopOrderPhase{};
-        CoopBossGauge g;
-        if (score_links().boss_gauge) score_links().boss_gauge(k, &g);
+        EneBossGauge g;
+        scoreworld::boss_gauge(k, &g);
         if (g.id < 0) continue;
         // A running value that is not a number, or below zero, reads as no time at all.
         const float run = g.running >= 0 && g.running < 1e7f ? g.running : 0.0f;

@@ -10,6 +10,7 @@
 #include "player/player_services.h"
 #include "score/score.h"
 #include "score/score_bytes.h"
+#include "enemy/ene_event.h"
 #include "score/score_internal.h"
 #include "score/score_results.h"
 #include "score/score_tables.h"
@@ -105,16 +106,15 @@ bool score_result_coop(ScoreRecord* r) {
     const int s = score_get_points_sum(own);
     const bool practice = bit(e.flow_flags, 6) || e.play_type == 3 || e.play_type == 4 || e.play_type == 5;
     const uint8_t* row = gen_param_rule(e.rule_byte60);
-    const ScoreLinks& links = score_links();
-    const int P = std::max(1, links.owned_point_count ? links.owned_point_count() : 1);
+    const int P = std::max(1, scoreworld::owned_point_count());
     res[28] = w->from_start, res[29] = w->finished;
     float part = 0;
     if (w->finished) part = std::fabs(f) < 0.00001f ? 0.0f : p / f;
     else if (e.rule_time_s > 0) part = p / float(e.rule_time_s);
     put_f32(res, 20, part);
     auto gauge = [&](int team) { return team == 0 || team == 1 ? e.team_gauge[team] : 0.0f; };
-    CoopBossGauge ga, gb;
-    if (links.boss_gauge) links.boss_gauge(0, &ga), links.boss_gauge(1, &gb);
+    EneBossGauge ga, gb;
+    scoreworld::boss_gauge(0, &ga), scoreworld::boss_gauge(1, &gb);
     int64_t battle = int64_t(double(s) * row[18] * 0.1);
     if (w->finished) {
         const int wt = winner_team();
@@ -127,7 +127,7 @@ bool score_result_coop(ScoreRecord* r) {
     const CoopTally& ct = score_coop_tally();
     const int kill_pts = std::min(300, ct.coop_drones / 10 + ct.coop_specials + ct.coop_others + 10 * ct.coop_aces);
     put_i32(res, 128, kill_pts);
-    auto boss_pts = [&](const CoopBossGauge& g, int byte) -> int {
+    auto boss_pts = [&](const EneBossGauge& g, int byte) -> int {
         if (g.id < 0 || g.limit <= 0) return 0;
         const float x = std::clamp(1.0f - g.running / float(g.limit), 0.0f, 0.5f);
         return int((float(g.count) / float(P) * 0.5f + x) * float(byte));

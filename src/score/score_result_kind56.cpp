@@ -306,8 +306,7 @@ bool score_result_event(ScoreRecord* r) {
     if (!w->finished) res[76] = 'C', grade_pts = 10;
     // Personal and control points.
     int owned = 0, total = 0;
-    const bool points_known = point_battle && score_links().point_counts &&
-                              score_links().point_counts(team, &owned, &total) && total > 0;
+    const bool points_known = point_battle && scoreworld::point_counts(team, &owned, &total) && total > 0;
     const bool all_points = points_known && owned == total;
     int personal = int(float(std::min(s, int(g_params.personal_cap))) * g_params.personal_rate);
     if (all_points) personal = int(float(personal) * g_params.point_battle_factor);

@@ -40,19 +40,14 @@ float round2(float x) { return std::round(x * 100.0f) / 100.0f; }
 bool bit(uint32_t w, int b) { return (w >> b) & 1u; }
 
 bool read_streak(StreakRecord& s) {
-    if (score_links().streak_record) return score_links().streak_record(&s, false);
     s = g_streak_store;
     return true;
 }
-void write_streak(StreakRecord& s) {
-    if (score_links().streak_record) {
-        score_links().streak_record(&s, true);
-        return;
-    }
-    g_streak_store = s;
-}
+void write_streak(StreakRecord& s) { g_streak_store = s; }
 
 }  // namespace
+
+StreakRecord& score_streak_record() { return g_streak_store; }
 
 int32_t cp_class_base(int cls) { return kClassBase[std::clamp(cls, 0, kClassCount - 1)]; }
 

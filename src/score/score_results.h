@@ -46,6 +46,8 @@ struct StreakRecord {
     int32_t streak = 0;
     int32_t shortfall = 0;
 };
+// The player data keeps no streak record of its own: this module's serves the card's pilot.
+StreakRecord& score_streak_record();
 
 // Settles the battle for the own player once; a second call for the same battle answers
 // the stored result and changes nothing. Cleared by the score task's start.

@@ -8,6 +8,7 @@
 #include "core/genparam.h"
 #include "score/score_bytes.h"
 #include "score/score_env.h"
+#include "score/score_internal.h"
 #include "score/score_record.h"
 #include "score/score_tables.h"
 
@@ -196,7 +197,7 @@ bool reward_draw_in_advance(RewardSet* out) {
     const int lower = gp_s8(102);
     const int32_t* list = nullptr;
     int list_n = 0;
-    if (score_links().shared_random && !score_links().shared_random(&list, &list_n)) list = nullptr;
+    if (!scoreworld::shared_random(&list, &list_n)) list = nullptr;
     int k = 0;
     auto next = [&]() -> int {
         if (!list || list_n <= 0) return 0;

@@ -3,28 +3,46 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/mat.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
 #include "score/score_env.h"
 #include "score/score_events.h"
 #include "score/score_internal.h"
+#include "stage/fldcol.h"
 
 namespace {
 
-ScouterLinks g_links;
 constexpr float kSpeedStep = 18.055555f;  // units/s, also the gain per 3 seconds
 constexpr float kSpeedMax = 36.11111f;
 constexpr float kPi = 3.14159265f;
 
-float frame_s() { return g_links.frame_seconds ? g_links.frame_seconds() : 1.0f / 60.0f; }
-bool owner_here(int owner) { return g_links.owner_here && g_links.owner_here(owner); }
+float frame_s() { return 1.0f / 60.0f; }
+bool owner_here(int owner) { return player_services().is_player_controlled_here(owner); }
+
+// The own or the master player, simulated here: its successes are announced.
+bool owner_shown(int owner) {
+    PlayerServices& ps = player_services();
+    const bool own = ps.has_local_player() && owner == ps.get_local_player_index();
+    return (own || owner == ps.get_master_player()) && ps.is_player_controlled_here(owner);
+}
+
+// An entered player not on the owner's team (the records keep no visibility bit of their
+// own: a remote player counts as visible).
+bool detectable(int owner, int p, Vec3& pos) {
+    PlayerServices& ps = player_services();
+    const PlayerWork* w = ps.get_player_work(p);
+    if (!w || !(w->flags & pflag::ENTERED)) return false;
+    if (ps.is_same_team(owner, p)) return false;
+    return ps.get_player_position(p, pos);
+}
 
 }  // namespace
 
-void scouter_set_links(const ScouterLinks& links) { g_links = links; }
-
+// The probe has no body in the collision world yet: nothing hits it, nothing to release.
 void scouter_destroy(Scouter* s) {
     if (!s) return;
     s->active = 0;
-    if (g_links.release_body) g_links.release_body(*s);
 }
 
 void scouter_move(Scouter* s) {
@@ -52,16 +70,16 @@ void scouter_move(Scouter* s) {
 }
 
 void scouter_detect(Scouter* s) {
-    if (!g_links.detectable) return;
+    const Vec3 from{s->position[0], s->position[1], s->position[2]};
     for (int p = 0; p < 24; ++p) {
-        float pos[3];
-        if (p == s->owner || !g_links.detectable(s->owner, p, pos)) continue;
+        Vec3 pos;
+        if (p == s->owner || !detectable(s->owner, p, pos)) continue;
         bool seen;
         if (s->kind == 0) {
-            const float dx = pos[0] - s->position[0], dz = pos[2] - s->position[2];
+            const float dx = pos.x - from.x, dz = pos.z - from.z;
             seen = dx * dx + dz * dz <= 10000.0f;
         } else {
-            seen = g_links.visible_from && g_links.visible_from(s->position, pos);
+            seen = fldcol_segment_test_default(pos, from) == 0;  // no wall between them
         }
         if (seen) s->new_detections |= 1u << p;
     }
@@ -85,9 +103,8 @@ bool scouter_apply_received(Scouter* s) {
     return !(s->received.state >= 1 && s->state == 0);
 }
 
-void scouter_send(Scouter* s) {
-    if (s && owner_here(s->owner) && g_links.send) g_links.send(*s);
-}
+// No scouter form exists among the battle forms yet: the probe is not sent.
+void scouter_send(Scouter*) {}
 
 void scouter_update(Scouter* s) {
     if (!s || !s->active) return;
@@ -98,12 +115,11 @@ void scouter_update(Scouter* s) {
     if (s->state == 0) {
         if (owner_here(s->owner)) scouter_move_and_detect(s);
         else if (!scouter_apply_received(s)) s->valid = 0;
-        if (g_links.place_body) g_links.place_body(*s);
     }
     if (s->state == 1) {
         s->state = 2;
         s->fade = int(3.0f * score_env().fps);
-        if (g_links.end_effects) g_links.end_effects(s->position);
+        // The end's shock wave and impact effect have no table rows of ours yet.
     } else if (s->state == 2) {
         if (--s->fade <= 0) {
             scouter_destroy(s);
@@ -113,18 +129,16 @@ void scouter_update(Scouter* s) {
     // Each enemy scores once per probe.
     const uint32_t fresh = s->new_detections & ~s->detections;
     for (int p = 0; p < 24; ++p) {
-        if (!((fresh >> p) & 1u) || (g_links.is_friend && g_links.is_friend(p))) continue;
+        if (!((fresh >> p) & 1u) || player_services().is_friend_player(p)) continue;
         const int pts = count_score_scouter_detection(s->owner, p, true);
-        if (pts > 0 && g_links.owner_shown && g_links.owner_shown(s->owner))
+        if (pts > 0 && owner_shown(s->owner))
             scoreimpl::notice_text("索敵に成功", s->owner, 0, 6, pts, 0);
     }
     s->detections |= s->new_detections;
 }
 
-void scouter_steer(Scouter* s) {
+void scouter_steer(Scouter* s, const ScouterInput& in) {
     if (!s || !s->active || s->state != 0 || !s->valid || !owner_here(s->owner)) return;
-    ScouterInput in;
-    if (!g_links.read_input || !g_links.read_input(s->owner, &in)) return;
     auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     constexpr float kDeg = 3.14159265f / 180.0f;
     const float pitch = std::clamp(finite(in.stick_y) * -2.0f + finite(in.camera_y) * 20.0f, -60.0f, 60.0f);
@@ -136,13 +150,13 @@ void scouter_steer(Scouter* s) {
     const float push = in.forward ? -0.1f : 0.0f;
     const float c = std::cos(s->angles[1]), sn = std::sin(s->angles[1]);
     float next[3] = {s->position[0] + push * sn, s->position[1] + up, s->position[2] + push * c};
-    if (g_links.field_touch && g_links.field_touch(next, 0.25f)) {
+    const Vec3 from{s->position[0], s->position[1], s->position[2]}, to{next[0], next[1], next[2]};
+    if (fldcol_segment_test_default(to, from) != 0) {
         s->valid = 0;
         return;
     }
     std::copy(next, next + 3, s->position);
 }
 
-void scouter_draw(const Scouter* s) {
-    if (s && s->active && s->state == 0 && g_links.draw_model) g_links.draw_model(*s);
-}
+// The probe's model is not among the demo models yet: nothing is drawn.
+void scouter_draw(const Scouter*) {}

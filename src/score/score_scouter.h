@@ -1,7 +1,6 @@
 // The scouter probe: a reconnaissance probe a player launches. It climbs, cruises where its
-// owner steers it, and scores every enemy player it detects once for its owner. The world
-// it flies through (players, teams, the field, forms and effects) is asked through
-// ScouterLinks; every link may be null (nothing found, nothing sent).
+// owner steers it, and scores every enemy player it detects once for its owner. The player
+// code owns one probe per player and calls its update each frame.
 #pragma once
 #include <cstdint>
 
@@ -44,27 +43,6 @@ struct ScouterInput {
     bool up = false, down = false, forward = false;
 };
 
-struct ScouterLinks {
-    bool (*owner_here)(int owner) = nullptr;                 // the owner is simulated on this cabinet
-    bool (*owner_shown)(int owner) = nullptr;                // the own or master player, simulated here
-    // A player that may be detected (entered, alive for detection, not the owner, not on
-    // the owner's team), with its position.
-    bool (*detectable)(int owner, int player, float pos[3]) = nullptr;
-    bool (*visible_from)(const float from[3], const float to[3]) = nullptr;  // kind 1
-    bool (*is_friend)(int player) = nullptr;                 // a friend of this cabinet
-    void (*place_body)(const Scouter& s) = nullptr;
-    void (*release_body)(const Scouter& s) = nullptr;
-    void (*end_effects)(const float pos[3]) = nullptr;       // shock wave 50 and impact 81
-    void (*send)(const Scouter& s) = nullptr;
-    float (*frame_seconds)() = nullptr;                      // null: 1/60
-    // The owner's input (false: none this frame).
-    bool (*read_input)(int owner, ScouterInput* out) = nullptr;
-    // Whether a sphere touches the field (null: nothing is touched).
-    bool (*field_touch)(const float pos[3], float radius) = nullptr;
-    // Draws the probe's model at its position and angles (null: not drawn).
-    void (*draw_model)(const Scouter& s) = nullptr;
-};
-void scouter_set_links(const ScouterLinks& links);
 
 void scouter_update(Scouter* s);
 void scouter_destroy(Scouter* s);
@@ -73,8 +51,8 @@ void scouter_move(Scouter* s);
 void scouter_detect(Scouter* s);
 bool scouter_apply_received(Scouter* s);
 void scouter_send(Scouter* s);
-// Applies the owner's input (owner's cabinet, flying and valid); a step into the field
-// ends the flight.
-void scouter_steer(Scouter* s);
+// Applies the owner's input of this frame (owner's cabinet, flying and valid); a step
+// into the field ends the flight.
+void scouter_steer(Scouter* s, const ScouterInput& in);
 // Draws the probe while it is active and flying.
 void scouter_draw(const Scouter* s);

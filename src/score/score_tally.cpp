@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/gameflow.h"
 #include "core/genparam.h"
 #include "player/player_services.h"
 #include "score/score.h"
@@ -368,10 +369,7 @@ bool score_end_tally() {
     }
     if (!score_store_stats(st)) ++store_failures;
     // 14: item points.
-    if (bit(ff, 24) && score_links().item_add_points) {
-        if (score_links().item_add_points(8, e.own_robot, P) < 0) ++store_failures;
-        if (score_links().item_add_points(1024, -1, P) < 0) ++store_failures;
-    }
+    // The customise items take no points of their own yet: nothing to credit or store.
     // 15: event records.
     if (w->event_code != 0) score_event_record_update();
     if ((pt == 1 || pt == 2) && get_u16(r.result, 344) != 0) score_sub5_record_update();
@@ -474,7 +472,10 @@ bool score_event_result_points(ScoreRecord* r) {
         if (event_can_enter(st.b, running)) {
             const uint32_t state = event_sched_eval_id(running);
             window = (state & 0x200) ? 2 : (state & 0x100) ? 1 : (state & 0x80) ? 0 : -1;
-            if (window >= 0 && score_links().note_sub5_event) score_links().note_sub5_event(running, window);
+            if (window >= 0) {
+                game_flow().running_sub5_event = running;
+                game_flow().running_sub5_window = window;
+            }
         }
     }
     ScoreWork* w = score_work();

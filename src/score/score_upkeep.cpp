@@ -14,6 +14,7 @@
 #include "score/score_tables.h"
 #include "score/score_results.h"
 #include "card/card_services.h"
+#include "card/cardtask.h"
 #include "card/pdata.h"
 
 using namespace scorebytes;
@@ -195,17 +196,27 @@ bool bonus_period_start(uint8_t* st) {
 }
 
 namespace {
-UpkeepLinks g_upkeep;
-bool card_ready() { return g_upkeep.card_ready && g_upkeep.card_ready(); }
-}  // namespace
 
-void upkeep_set_links(const UpkeepLinks& links) { g_upkeep = links; }
+// The card task holds a card with records and a current block, not sealed, whose block is a
+// valid record or a blank card.
+bool card_ready() {
+    const CardSlot* s = card_services().card_get_slot(0);
+    if (!s || s->record_count <= 0 || s->current < 0 || s->current > 1 || (s->flags & cardflag::SEALED)) return false;
+    return (s->block[s->current].status & 0x41u) != 0;
+}
+
+// The ranking answers carry no month and no achievement table exists yet: the board is
+// never known, so no place is found and no achievement is picked.
+bool ranking_board(int*, uint32_t*) { return false; }
+int pick_ranking_achievement(int) { return -1; }
+
+}  // namespace
 
 bool ranking_month_award() {
     if (!card_ready()) return false;
     int month = 0;
     uint32_t ids[50] = {};
-    if (!g_upkeep.ranking_board || !g_upkeep.ranking_board(&month, ids)) month = 0;
+    if (!ranking_board(&month, ids)) month = 0;
     const int c = month > 0 ? month - 1 : -1;
     PlayerStats st;
     pdata_get_stats(st);
@@ -214,13 +225,13 @@ bool ranking_month_award() {
     if (d >= 4) m = ((c - 3) % 12 + 12) % 12;
     if (c != m) {
         int place = -1;
-        const uint32_t me = g_upkeep.player_id ? g_upkeep.player_id() : 0;
+        const uint32_t me = uint32_t(pdata_current().player_id);
         for (int i = 0; i < 50 && me != 0; ++i)
             if (ids[i] == me) {
                 place = i;
                 break;
             }
-        const int ach = g_upkeep.pick_ranking_achievement ? g_upkeep.pick_ranking_achievement(place) : -1;
+        const int ach = pick_ranking_achievement(place);
         if (place >= 0 && ach >= 0) {
             stats_add_achievement(st.b, ach, 1);
             m = c;

@@ -27,15 +27,7 @@ bool bonus_period_active_at(const uint8_t* stats, const DateRec& now);
 bool bonus_period_start_at(uint8_t* stats, const DateRec& now);
 void upkeep_tables_reset();
 
-// What the monthly ranking award asks of the card task, the ranking board and the
-// achievements (null: no card, no board, nothing awarded).
-struct UpkeepLinks {
-    bool (*card_ready)() = nullptr;                              // a usable card is held
-    bool (*ranking_board)(int* month, uint32_t ids[50]) = nullptr;  // list 1: month byte, first 50 ids
-    uint32_t (*player_id)() = nullptr;
-    int (*pick_ranking_achievement)(int place) = nullptr;        // 78..80, or -1 (place -1: none)
-};
-void upkeep_set_links(const UpkeepLinks& links);
+// The monthly ranking award: run while the card task holds a usable card.
 bool ranking_month_award();
 bool stats_take_flag_bit5();
 // The stats block in the previous game version's layout (1616 bytes): the converted head

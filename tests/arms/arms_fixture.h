@@ -10,8 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "arms/arms.h"
+#include "arms/arms_imports.h"
 #include "arms/arms_internal.h"
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "arms/arms_shot.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
@@ -19,6 +20,7 @@
 #include "fake_player_services.h"
 #include "netform/form.h"
 #include "netform/forms.h"
+#include "support/scoped_imports.h"
 
 class ArmsFakePlayers : public FakePlayerServices {
 public:
@@ -97,7 +99,7 @@ struct TestMuzzle {
 // Forms seen by the weapon code's queue.
 struct SeenForms {
     inline static std::vector<std::unique_ptr<AbstractNetForm>> forms;
-    static void note(const AbstractNetForm& f) { forms.emplace_back(net_form_clone(f)); }
+    static void note(AbstractNetForm& f, int) { forms.emplace_back(net_form_clone(f)); }
     template <class F>
     static std::vector<const F*> of() {
         std::vector<const F*> out;
@@ -134,6 +136,7 @@ class ArmsFixture : public ::testing::Test {
 protected:
     ArmsFakePlayers players;
     std::unique_ptr<BulletPool> pool{new BulletPool()};
+    ScopedImports<ArmsImports> imports{arms_imports()};
     ArmsUnit* unit = nullptr;
 
     void SetUp() override {
@@ -151,9 +154,8 @@ protected:
         TestMuzzle::fwd = {0, 0, -1};
         TestMuzzle::root_declines = false;
         SeenForms::forms.clear();
-        ArmsLinks l;
-        l.queued_form = SeenForms::note;
-        arms_set_links(l);
+        arms_set_links(ArmsLinks{});
+        imports->queue_form = SeenForms::note;
         bullet_pool_reset(*pool);
         bullet_pool_attach(pool.get());
         ASSERT_NE(arms_task_open(), nullptr);

@@ -6,33 +6,27 @@
 
 #include "arms_stage.h"
 #include "arms/arms_special.h"
+#include "arms/atob.h"
 #include "arms/bullet.h"
+#include "core/battlesetup.h"
+#include "field/machine.h"
 #include "model/robact.h"
 
 namespace {
 
 constexpr int kMark = 30, kGun = 31;
 
-// The link task as the marking rule sees it: counts per (kind, target, source).
-struct FakeLinks {
-    inline static std::map<std::tuple<int, uint32_t, uint32_t>, int> count;
-    inline static float last_frames = 0;
-    inline static int last_arms = 0;
-    static bool add(uint32_t t, uint32_t s, int kind, float frames, int arms, int, int, int) {
-        ++count[{kind, t, s}];
-        last_frames = frames;
-        last_arms = arms;
-        return true;
+// Marks are kind-1 entries of the link task on the target, any source.
+int marks_on(uint32_t target) { return atob_count(1, int32_t(target), -1); }
+void clear_marks(uint32_t target) {
+    for (;;) {
+        const AtobList* l = atob_find(int32_t(target));
+        const AtobEntry* e = l ? l->first : nullptr;
+        while (e && e->kind != 1) e = e->next;
+        if (!e) return;
+        atob_remove(int32_t(target), e->source_key, 1);
     }
-    static int get(int kind, uint32_t t, uint32_t s) {
-        auto it = count.find({kind, t, s});
-        return it == count.end() ? 0 : it->second;
-    }
-    static bool remove(uint32_t t, uint32_t s, int kind) {
-        count.erase({kind, t, s});
-        return true;
-    }
-};
+}
 
 ArmsRecord marker_gun() {
     ArmsRecord r = weapon(1, 10, 1, 60, 0, 95);
@@ -41,16 +35,14 @@ ArmsRecord marker_gun() {
     return r;
 }
 
+// Without the link task (`with_links` false) the rule still runs and records nothing.
 class ArmsMark : public ArmsStage {
 protected:
+    bool with_links = true;
+    const uint32_t robot3 = obj_handle_make(OBJ_KIND_PLAYER, 3);
     void SetUp() override {
         ArmsStage::SetUp();
-        FakeLinks::count.clear();
-        ArmsLinks l = arms_links();
-        l.atob_link_add = FakeLinks::add;
-        l.atob_link_count = FakeLinks::get;
-        l.atob_link_remove = FakeLinks::remove;
-        arms_set_links(l);
+        if (with_links) atob_open();
         install_table({{kMark, marker_gun()}, {kGun, weapon(1, 10, 1, 60, 0)}});
         players.records[3].flags2 |= 0x200000u;  // player 3 can be marked
     }
@@ -68,16 +60,18 @@ TEST_F(ArmsMark, HitsMarkUntilTheLastOneCompletesTheMarks) {
     ArmsUnit& u = make_unit({kMark});
     const uint32_t target = obj_handle_make(OBJ_KIND_PLAYER, 3);
     EXPECT_EQ(shoot(u), 2);
-    EXPECT_EQ(FakeLinks::get(1, target, u.owner_id), 1);
-    EXPECT_FLOAT_EQ(FakeLinks::last_frames, 1.5f * 60.0f);
-    EXPECT_EQ(FakeLinks::last_arms, kMark);
+    EXPECT_EQ(atob_count(1, int32_t(target), int32_t(u.owner_id)), 1);
+    const AtobList* marks = atob_find(int32_t(target));
+    ASSERT_TRUE(marks && marks->first);
+    EXPECT_FLOAT_EQ(marks->first->time_left, 1.5f * 60.0f);
+    EXPECT_EQ(marks->first->id, kMark);
     ASSERT_EQ(pool->live, 1);
     EXPECT_FALSE(pool->head[0]->d.flags & 0x200000u);
     EXPECT_EQ(shoot(u), 2);
-    EXPECT_EQ(FakeLinks::get(1, target, u.owner_id), 2);
+    EXPECT_EQ(atob_count(1, int32_t(target), int32_t(u.owner_id)), 2);
     // Two marks held and three needed: this hit completes them.
     EXPECT_EQ(shoot(u), 3);
-    EXPECT_EQ(FakeLinks::get(1, target, u.owner_id), 0);
+    EXPECT_EQ(atob_count(1, int32_t(target), int32_t(u.owner_id)), 0);
     ASSERT_EQ(pool->live, 1);
     EXPECT_TRUE(pool->head[0]->d.flags & 0x200000u);
     EXPECT_EQ(pool->head[0]->d.spare, target);
@@ -98,7 +92,7 @@ TEST_F(ArmsMark, OnlyMarkableRobotsAreMarked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeLinks::count.clear();
+        clear_marks(robot3);
         PlayerWork& w = players.records[3];
         w.flags2 = c.markable_bit ? (w.flags2 | 0x200000u) : (w.flags2 & ~0x200000u);
         w.team = c.same_team ? 0 : 1;
@@ -107,7 +101,7 @@ TEST_F(ArmsMark, OnlyMarkableRobotsAreMarked) {
         ArmsUnit& u = make_unit({kMark});
         u.current->charge_level = 3;  // left from an earlier completion
         EXPECT_EQ(shoot(u), c.level);
-        EXPECT_EQ(FakeLinks::count.size(), c.level ? 1u : 0u);
+        EXPECT_EQ(marks_on(robot3), c.level ? 1 : 0);
         arms_unit_destroy(&unit);
     }
 }
@@ -117,7 +111,7 @@ TEST_F(ArmsMark, OtherWeaponsAndMissesLeaveNoMark) {
     gun.current->charge_level = 1;
     shoot(gun);
     EXPECT_EQ(gun.current->charge_level, 1);  // not a marking weapon: untouched
-    EXPECT_TRUE(FakeLinks::count.empty());
+    EXPECT_EQ(marks_on(robot3), 0);
     arms_unit_destroy(&unit);
     ArmsUnit& u = make_unit({kMark});
     u.current->charge_level = 2;
@@ -125,22 +119,20 @@ TEST_F(ArmsMark, OtherWeaponsAndMissesLeaveNoMark) {
     arms_unit_fire_at(u, true, {1, 0, 0}, TargetSet{});  // at the wall, not the robot
     arms_fire_shot(u);
     EXPECT_EQ(u.current->charge_level, 0);
-    EXPECT_TRUE(FakeLinks::count.empty());
+    EXPECT_EQ(marks_on(robot3), 0);
 }
 
 // Targets other than robots, by a hit record handed to the rule directly.
 TEST_F(ArmsMark, MarkableTargetsByKind) {
     ArmsUnit& u = make_unit({kMark});
-    static float machine_life = 1.0f;
-    ArmsLinks l = arms_links();
-    l.machine_state = [](uint32_t, float& life, int& cls) {
-        life = machine_life;
-        cls = 1;
-        return true;
-    };
-    static bool ff = false;
-    l.friendly_fire = [] { return ff; };
-    arms_set_links(l);
+    // One machine of type 1 in the machine records; its life changes per case.
+    machine_open_task();
+    frame();
+    ASSERT_NE(machine_task_work(), nullptr);
+    MachineWork* machine = machine_add_record(*machine_task_work(), obj_handle_make(OBJ_KIND_MACHINE, 1u << 12));
+    ASSERT_NE(machine, nullptr);
+    machine->life_max = 100.0f;
+    const uint32_t rule_flags = battle_setup().rule.flags;
     struct Case {
         const char* what;
         uint32_t handle;
@@ -162,9 +154,9 @@ TEST_F(ArmsMark, MarkableTargetsByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeLinks::count.clear();
-        machine_life = c.life;
-        ff = c.friendly_fire;
+        clear_marks(c.handle);
+        machine->life = c.life * machine->life_max;
+        battle_setup().rule.flags = c.friendly_fire ? (rule_flags | 1u) : (rule_flags & ~1u);
         u.current->charge_level = 1;
         HitRecord hit;
         hit.handle = c.handle;
@@ -172,13 +164,21 @@ TEST_F(ArmsMark, MarkableTargetsByKind) {
         bullet_desc_init(d);
         arms_mark_hit(u, d, hit);
         EXPECT_EQ(u.current->charge_level, c.level);
-        EXPECT_EQ(FakeLinks::get(1, c.handle, u.owner_id), c.level ? 1 : 0);
+        EXPECT_EQ(atob_count(1, int32_t(c.handle), int32_t(u.owner_id)), c.level ? 1 : 0);
     }
+    battle_setup().rule.flags = rule_flags;
 }
 
 // Without the link task the rule still counts one mark per hit and never completes.
-TEST_F(ArmsMark, WithoutTheLinkTaskNothingIsRecorded) {
-    arms_set_links(ArmsLinks{});
+class ArmsMarkAlone : public ArmsMark {
+protected:
+    void SetUp() override {
+        with_links = false;
+        ArmsMark::SetUp();
+    }
+};
+
+TEST_F(ArmsMarkAlone, WithoutTheLinkTaskNothingIsRecorded) {
     ArmsUnit& u = make_unit({kMark});
     EXPECT_EQ(shoot(u), 2);
     EXPECT_EQ(shoot(u), 2);

@@ -19,7 +19,6 @@ protected:
         kit_sheet_set(1, std::move(se));
     }
     void TearDown() override {
-        arms_sound_set_links(ArmsSoundLinks{});
         if (unit) arms_unit_destroy(&unit);
         snd_teardown_core();
         for (int s = 0; s < KIT_SHEET_SLOTS; ++s) kit_sheet_clear(s);
@@ -78,9 +77,9 @@ TEST_F(ArmsSound, MutedCutSceneStartsNoOneShotSound) {
     ArmsRecord gun = weapon(0, 100, 1, 1, 0, 5);
     install_table({{10, gun}});
     ArmsUnit& u = make_unit({10});
-    ArmsSoundLinks l;
+    ArmsLinks l;
     l.cutscene_muted = [] { return true; };
-    arms_sound_set_links(l);
+    arms_set_links(l);
     const Vec3 p{0, 0, 0};
     EXPECT_EQ(play_arms_sound(0x10001, &p, false, 1.0f), nullptr);
     arms_play_overheat_sound(u, 10);

@@ -54,7 +54,6 @@ protected:
         LinkLog::link_back = true;
         LinkLog::shot_notices = 0;
         ArmsLinks l;
-        l.queued_form = SeenForms::note;
         l.hud_strike_point = [](Vec3& out) {
             out = {7, 0, -9};
             return LinkLog::hud_point_result;

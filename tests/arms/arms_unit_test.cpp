@@ -5,6 +5,8 @@
 
 #include "arms_fixture.h"
 #include "base/numeric.h"
+#include "field/item.h"
+#include "field/item_table.h"
 
 namespace {
 
@@ -61,17 +63,20 @@ TEST_F(ArmsTask, ReopeningReplacesTheUnitListAndHolderReleaseIsClean) {
     ArmsUnit* b = nullptr;
     ASSERT_TRUE(arms_unit_create(&a, 0));
     ASSERT_TRUE(arms_unit_create(&b, 1));
-    static ArmsUnit** victim;
-    victim = &b;
-    ArmsLinks l;
-    l.behaviour = [](ArmsBehaviour w, ArmsUnit&) {
-        if (w == ArmsBehaviour::MeleeResolve && *victim) arms_unit_destroy(victim);
-        return true;
-    };
-    arms_set_links(l);
-    a->pending_shots = 1;  // arms id 4 is blank: class 0, group 0, a melee dispatch
-    a->current->rounds = 1;
+    // The first unit's update asks the player records a question; the answer releases
+    // the second unit in the middle of the walk.
+    struct Releasing : ArmsFakePlayers {
+        ArmsUnit** victim = nullptr;
+        int battle_kind() override {
+            if (victim && *victim) arms_unit_destroy(victim);
+            return ArmsFakePlayers::battle_kind();
+        }
+    } releasing;
+    releasing.records = players.records;
+    releasing.victim = &b;
+    install_player_services(&releasing);
     frame();
+    install_player_services(&players);
     EXPECT_EQ(b, nullptr);
     EXPECT_EQ(arms_task_unit_count(), 1);
 }
@@ -181,20 +186,27 @@ TEST_F(ArmsTask, FieldGaugeArmsFireOnlyWhenTheGaugePays) {
 // A deployed vehicle-calling arms (group 73 in mode 3) asks for the vehicle state only while
 // one of the pilot's items of its kind stands ready; it never starts a shot.
 TEST_F(ArmsTask, VehicleCallNeedsAReadyItem) {
-    install_table({{40, weapon(21, 1, 0, 60, 0, 73)}});
-    static bool ready = false;
-    ArmsLinks l = arms_links();
-    l.vehicle_item_ready = [](int arms_id) { return arms_id == 40 && ready; };
-    arms_set_links(l);
-    ArmsUnit& u = make_unit({40});
+    constexpr int kCall = 63;  // the demo item table has an item of this arms
+    install_table({{kCall, weapon(21, 1, 0, 60, 0, 73)}});
+    item_table_install(item_table_demo(0));
+    item_task_open();
+    ASSERT_NE(item_task_work(), nullptr);
+    ArmsUnit& u = make_unit({kCall});
     u.current->mode = 3;
-    ready = false;
     EXPECT_FALSE(arms_unit_dispatch_fire(u));
     EXPECT_TRUE(players.vehicle_requests.empty());
-    ready = true;
+    // The pilot's item of the arms' item kind, standing ready.
+    ItemPlaceRequest r;
+    r.owner = 0;
+    r.def_index = item_def_of_arms(kCall);
+    ASSERT_GE(r.def_index, 0);
+    ItemWork* it = item_get(item_place(r));
+    ASSERT_NE(it, nullptr);
+    it->state = 1;
     EXPECT_FALSE(arms_unit_dispatch_fire(u));
     ASSERT_EQ(players.vehicle_requests.size(), 1u);
     EXPECT_EQ(players.vehicle_requests[0], 0);
+    item_table_clear();
 }
 
 TEST_F(ArmsTask, ReloadsFromSpareMagazinesAndStopsWhenDry) {

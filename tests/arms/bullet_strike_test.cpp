@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "arms_stage.h"
+#include "arms/atob.h"
+#include "base/geom_project.h"
 #include "stage/scnenv_data.h"
 #include "base/quat.h"
 #include "fake_objowner.h"
@@ -139,15 +141,21 @@ TEST_F(BulletField, StrikeFieldFeedsTheScreenEffect) {
     f.params[2] = 0.2f, f.params[3] = 0.2f, f.params[4] = 1.0f, f.params[7] = 5.0f;
     f.value_a = 11.0f;
     install_table({{kField, f}});
-    static Vec3 eye{0, 1, -5};
+    // The eye of the projection camera.
+    struct EyeCamera : CameraViewIF {
+        Mat4 inv{};
+        const Mat4& view_matrix() const override { return inv; }
+        const Mat4& inverse_view_matrix() const override { return inv; }
+        float focal_length() const override { return 500.0f; }
+        float center_x() const override { return 0; }
+        float center_y() const override { return 0; }
+        float screen_width() const override { return 1024; }
+        float screen_height() const override { return 768; }
+    } camera;
+    mat_identity(camera.inv);
+    geom_set_camera(&camera);
     static bool visible = true;
-    ArmsLinks l = arms_links();
-    l.camera_eye = [](Vec3& out) {
-        out = eye;
-        return true;
-    };
-    l.field_objects_visible = [] { return visible; };
-    arms_set_links(l);
+    imports->field_objects_visible = [] { return visible; };
     BulletDesc d = desc(13, kField, 0, {0, 1, -5}, {0, 1, 0}, 30.0f);
     d.target_point = {0, 0, -5};
     BulletWork* b = bullet_spawn(d);
@@ -169,7 +177,7 @@ TEST_F(BulletField, StrikeFieldFeedsTheScreenEffect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        eye = c.eye;
+        camera.inv.m[3] = c.eye.x, camera.inv.m[7] = c.eye.y, camera.inv.m[11] = c.eye.z;
         visible = c.visible;
         step();
         scrfx_update();
@@ -179,6 +187,7 @@ TEST_F(BulletField, StrikeFieldFeedsTheScreenEffect) {
         }
     }
     scrfx_reset();
+    geom_set_camera(nullptr);
 }
 
 TEST_F(BulletField, AirStrikeClimbsThenLandsOnItsPoint) {
@@ -253,37 +262,26 @@ TEST_F(BulletKinds, Group80BeamSendsItsStateAndStopsOnRequest) {
     EXPECT_NEAR(frames, 900, 2);
 }
 
-struct AtobLog {
-    inline static int adds = 0, existing = 0;
-    inline static float frames = 0;
-    inline static int value = 0;
-};
-
 TEST_F(BulletKinds, LastingEffectsAddTimedLinks) {
     ArmsRecord lock = weapon(1, 1, 0, 60, 0, 63);
     lock.params[0] = 7.0f;  // value
     lock.params[1] = 2.5f;  // seconds
     install_table({{kMissile, lock}});
-    ArmsLinks l;
-    l.atob_link_add = [](uint32_t, uint32_t, int kind, float frames, int, int value, int, int) {
-        ++AtobLog::adds;
-        AtobLog::frames = frames;
-        AtobLog::value = value;
-        return kind == 0;
-    };
-    l.atob_link_count = [](int, uint32_t, uint32_t) { return AtobLog::existing; };
-    arms_set_links(l);
+    atob_open();
     BulletWork* b = bullet_spawn(desc(0, kMissile, 0, {0, 0, 0}, {0, 0, -1}, 60.0f));
     ASSERT_NE(b, nullptr);
     b->hit.handle = obj_handle_make(1, 3);
     bullet_apply_lasting(*b);
-    EXPECT_EQ(AtobLog::adds, 1);
-    EXPECT_FLOAT_EQ(AtobLog::frames, 150.0f);
-    EXPECT_EQ(AtobLog::value, 7);
+    const AtobList* links = atob_find(int32_t(b->hit.handle));
+    ASSERT_TRUE(links && links->first);
+    EXPECT_EQ(links->count, 1);
+    EXPECT_EQ(links->first->kind, 0);  // a continuing effect
+    EXPECT_FLOAT_EQ(links->first->time_left, 150.0f);
+    EXPECT_EQ(links->first->value_a, 7);
     // An arms without pair parameters adds nothing.
     b->d.arms_id = 1011;
     bullet_apply_lasting(*b);
-    EXPECT_EQ(AtobLog::adds, 1);
+    EXPECT_EQ(links->count, 1);
 }
 
 // ---- the forced hit on a designated robot ----

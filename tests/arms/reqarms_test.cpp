@@ -4,6 +4,10 @@
 #include "arms/reqarms.h"
 #include "arms_fixture.h"
 #include "core/gameflow.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_data.h"
+#include "objective/ctpt_query.h"
+#include "objective/stage_info.h"
 
 namespace {
 
@@ -18,11 +22,6 @@ public:
     bool is_player_in_battle(PlayerId id) override { return is_player_present(id); }
 };
 
-struct CtptValues {
-    static float own, total;
-};
-float CtptValues::own = 0, CtptValues::total = 0;
-
 class ReqArms : public ArmsFixture {
 protected:
     ReqPlayers rp;
@@ -34,17 +33,16 @@ protected:
         install_player_services(&rp);
         rp.records[2].flags |= pflag::ENTERED;  // another cabinet's player
         rp.records[2].team = 1;
-        CtptValues::own = CtptValues::total = 0;
-        ArmsLinks l;
-        l.queued_form = SeenForms::note;
-        l.ctpt_team_value = [](int team) { return team < 0 ? CtptValues::total : CtptValues::own; };
-        arms_set_links(l);
         ArmsRecord r = weapon(1, 5, 0, 60, 0);
         r.param8 = 0x100;
         r.params[7] = 2.0f;  // two seconds of use
         install_table({{kCall, r}, {kPlain, weapon(1, 5, 0, 60, 0)}});
         ASSERT_TRUE(reqarms_task_open());
         reqarms_clear_notice_word();
+    }
+    void TearDown() override {
+        ArmsFixture::TearDown();
+        ctpt_data_clear();
     }
     void run(int frames) {
         for (int i = 0; i < frames; ++i) frame();
@@ -85,8 +83,14 @@ TEST_F(ReqArms, GaugeFillsByControlPointsAndKills) {
     ASSERT_TRUE(reqarms_setup(obj, kCall));
     run(60);  // no control-point total: no time rate
     EXPECT_EQ(obj->gauge, 0.0f);
-    CtptValues::own = 1, CtptValues::total = 2;
-    run(60);  // 1 x 0.15 / 2 a second, added up
+    // The demo stage's control points: team 0 holds some of them.
+    ctpt_data_install(ctpt_data_demo());
+    stage_info_task_open();
+    ctpt_task_open();
+    ASSERT_NE(ctpt_work(), nullptr);
+    frame();
+    ASSERT_GT(ctpt_count_owned(0), 0);
+    run(60);  // owned x 0.15 / total a second, added up
     EXPECT_GT(obj->gauge, 0.0f);
     EXPECT_LT(obj->gauge, 100.0f);
     reqarms_on_kill(1.0f, &obj);  // a full share fills it in the next update

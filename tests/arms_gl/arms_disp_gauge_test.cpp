@@ -7,6 +7,8 @@
 
 #include "arms/arms_disp.h"
 #include "arms/arms_fixture.h"
+#include "field/item.h"
+#include "field/item_table.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
@@ -54,7 +56,7 @@ std::string shown(const DispElem& e) {
 }
 
 struct LinkState {
-    inline static bool placed = false, ground = false;
+    inline static bool ground = false;
 };
 
 class DispParts : public ArmsFixture {
@@ -69,9 +71,10 @@ protected:
         install_table({{kCharge, charge}, {kCannon, cannon}, {kRepair, weapon(1, 10, 1, 60, 0, 76)},
                        {kLock, weapon(1, 10, 1, 60, 0)}, {kPlaced, weapon(1, 10, 1, 60, 0, 17)},
                        {kExplode, weapon(1, 10, 1, 60, 0)}});
-        LinkState::placed = LinkState::ground = false;
+        LinkState::ground = false;
+        item_table_install(item_table_demo(0));  // it has an item of kPlaced
+        item_task_open();
         ArmsLinks l;
-        l.placed_objects = [](int, int, int) { return LinkState::placed; };
         l.ground_lock_point = [](int, Vec3& out) {
             out = {0, 0, 0};
             return LinkState::ground;
@@ -87,6 +90,7 @@ protected:
         arms_disp_destroy(&d);
         aet_banks_reset();
         ArmsFixture::TearDown();
+        item_table_clear();
     }
     void hold(int arms) {
         in.slots[0].arms_id = arms;
@@ -237,7 +241,10 @@ TEST_F(DispParts, PlacedLockAndExplodeSights) {
     hold(kPlaced);
     frame(true);
     EXPECT_EQ(shown(d->sight.elems[1]), "");  // nothing placed
-    LinkState::placed = true;
+    ItemPlaceRequest r;  // the pilot places one
+    r.owner = 0;
+    r.def_index = item_def_of_arms(kPlaced);
+    ASSERT_NE(item_place(r), OBJ_HANDLE_NONE);
     frame();
     EXPECT_EQ(shown(d->sight.elems[0]), "base");
     EXPECT_EQ(shown(d->sight.elems[1]), "explode");

@@ -17,6 +17,7 @@
 #include "fake_player_services.h"
 #include "model/robmodel.h"
 #include "player/player_services.h"
+#include "effect/efc_shot.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -236,8 +237,7 @@ TEST_F(AutoScene, EarlyEndRunsTheRestOnceWithoutCuesOrActions) {
     EXPECT_EQ(w()->cues_requested, 1);      // cues left out
     EXPECT_EQ(w()->voice_countdown, 0);     // voice left out
     EXPECT_EQ(g_scene.spawned, 1);          // the effect was spawned ...
-    ASSERT_FALSE(effects.calls.empty());
-    EXPECT_EQ(effects.calls.back(), "effect_kill 1");  // ... and released by the end
+    EXPECT_EQ(w()->effects[0].effect, 0u);  // ... and released by the end
     EXPECT_EQ(w()->effects[0].follow, 0u);
     EXPECT_EQ(w()->actions[0].active, 1u);  // queued, never run
     EXPECT_EQ(w()->actions[0].elapsed, 0.0f);
@@ -269,7 +269,7 @@ TEST_F(AutoScene, ActionsFadesAndEffectSlots) {
     EXPECT_EQ(w()->effects[1].follow, 0u);
     update(4);  // elapsed passes 3 frames: released
     EXPECT_EQ(w()->effects[0].follow, 0u);
-    EXPECT_EQ(effects.calls.back(), "effect_kill 1");
+    EXPECT_EQ(w()->effects[0].effect, 0u);
     uint32_t c = 0;
     ASSERT_TRUE(autoscene_fade_colour(5, 0.25f, &c));
     EXPECT_EQ(c, 0xBF000000u);
@@ -654,7 +654,7 @@ TEST_F(AutoScene, EffectRowsFireBulletsAndMuzzleFlashes) {
     }
     EXPECT_EQ(bullets_held, 2);  // 107 and 108; 106 keeps no slot
     EXPECT_EQ(follows, 3);       // and the muzzle flash
-    EXPECT_TRUE(std::find(effects.calls.begin(), effects.calls.end(), "efc_spawn_muzzleflash") != effects.calls.end());
+    EXPECT_FALSE(live_effects<EfcMuzzleflash>().empty());
     // 106 and 108 take their matrix from the locator object, turned half a turn about Y; 107
     // carries none.
     Mat4 locator;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attract/as_work.h"
+#include "effect/efc_damage.h"
 #include "attract/autoscene.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
@@ -89,7 +90,6 @@ protected:
             if (e == kBossRef) g_seen.boss_writes.push_back(s);
         };
         autoscene_set_links(l);
-        effects.next_id = 55;  // the damage effect's reference
     }
     void TearDown() override {
         SceneTest::TearDown();
@@ -128,8 +128,8 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
     EXPECT_FLOAT_EQ(m->colour[2], 0.75f);
     EXPECT_EQ(g_seen.parts_of, std::vector<int>{AS_ACE_OWNER});  // an ace: the bots' set of the enemy mode
     EXPECT_EQ(g_seen.body_model, m);
-    EXPECT_TRUE(has(effects.calls, "efc_spawn_damage"));
-    EXPECT_EQ(w()->runs[0].chara->damage_effect, 55u);
+    const EffectRef damage = w()->runs[0].chara->damage_effect;
+    EXPECT_NE(live_effect<EfcDamage>(damage), nullptr);
     // The excluded character builds nothing and answers no model.
     EXPECT_EQ(autoscene_get_chara_model(1), nullptr);
     EXPECT_EQ(w()->runs[1].chara->model, nullptr);
@@ -156,8 +156,8 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
     const int index = m->index;
     update(30);
     EXPECT_TRUE(autoscene_is_finished() || !autoscene_is_playing());
-    EXPECT_TRUE(has(effects.calls, "effect_kill 700"));
-    EXPECT_TRUE(has(effects.calls, "effect_kill 55"));
+    EXPECT_EQ(w()->runs[0].chara, nullptr);  // released with its effects
+    EXPECT_EQ(live_effect<EfcDamage>(damage), nullptr);
     EXPECT_EQ(rob_model_at(index), nullptr);
 }
 
@@ -166,7 +166,7 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
 TEST_F(Characters, ActionsReachTheModelAndTheDamageEffect) {
     AutoSceneLinks l = autoscene_links();
     l.damage_effect_state = [](EffectRef e, float level, uint32_t flags, int count) {
-        if (e == 55) g_seen.damage.push_back({level, flags, count});
+        if (live_effect<EfcDamage>(e)) g_seen.damage.push_back({level, flags, count});
     };
     autoscene_set_links(l);
     AsScene s = as_scene(20);
@@ -431,7 +431,7 @@ TEST_F(Characters, BossModelDrivesItsBossEffect) {
     EXPECT_EQ(g_seen.boss_writes.back().flags, 0u);  // one-frame flags go once
     EXPECT_FLOAT_EQ(g_seen.boss_writes.back().alpha, 1.0f);
     update(30);
-    EXPECT_TRUE(has(effects.calls, "effect_kill 900"));
+    for (const AsRun& r : w()->runs) EXPECT_EQ(r.model, nullptr);  // the boss model released with its effect
 }
 
 }  // namespace

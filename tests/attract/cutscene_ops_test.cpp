@@ -8,8 +8,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "effect/effect_services.h"
-#include "fake_effect_services.h"
+#include "effect/effect.h"
+#include "effect/efc_damage.h"
+#include "support/effect_probe.h"
 
 namespace {
 
@@ -66,21 +67,21 @@ TEST(CutsceneOps, ViewPresetsClampTheIndex) {
 }
 
 TEST(CutsceneOps, EffectKillRefOnlyWithEffectsRunning) {
-    FakeEffectServices fx;
-    install_effect_services(&fx);
     uint32_t ref = 42;
-    fx.available = false;  // no effect manager: the reference keeps its value
-    effect_kill_ref(ref);
+    effect_kill_ref(ref);  // no effect manager: the reference keeps its value
     EXPECT_EQ(ref, 42u);
-    EXPECT_TRUE(fx.calls.empty());
-    fx.available = true;
+    ScopedEffects effects;
+    EfcDamageArgs a;
+    a.owner_kind = 2;  // a cut-scene robot actor
+    a.owner = 0;
+    ref = efc_spawn_damage(a);
+    ASSERT_NE(live_effect<EfcDamage>(ref), nullptr);
+    const uint32_t kept = ref;
     effect_kill_ref(ref);
     EXPECT_EQ(ref, 0u);
-    ASSERT_EQ(fx.calls.size(), 1u);
-    EXPECT_EQ(fx.calls[0], "effect_kill 42");
+    EXPECT_EQ(live_effect<EfcDamage>(kept), nullptr);
     effect_kill_ref(ref);  // an empty reference: nothing
-    EXPECT_EQ(fx.calls.size(), 1u);
-    install_effect_services(nullptr);
+    EXPECT_EQ(ref, 0u);
 }
 
 int g_aether_object = 7;

@@ -9,7 +9,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/frametiming.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 
 SceneCounters g_scene;
 
@@ -73,7 +73,6 @@ void SceneTest::SetUp() {
     frame_speed_factor = 1;
     mtx_init();
     task_system_init();
-    install_effect_services(&effects);
     AutoSceneLinks l;
     l.spawn_effect = [](const EfcAsArgs& a) -> EffectRef {
         g_scene.effect_ids.push_back(a.effect_id);
@@ -91,7 +90,6 @@ void SceneTest::SetUp() {
 void SceneTest::TearDown() {
     close_all_tasks();
     autoscene_set_links({});
-    install_effect_services(nullptr);
     frame_step_scale = 1;
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

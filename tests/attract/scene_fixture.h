@@ -9,7 +9,7 @@
 
 #include "attract/as_file.h"
 #include "attract/as_work.h"
-#include "fake_effect_services.h"
+#include "support/effect_probe.h"
 
 struct SceneCounters {
     int spawned = 0;
@@ -40,6 +40,6 @@ protected:
     void write_rom(const std::string& rel, const std::vector<uint8_t>& bytes);
     void update(int n = 1);
     AutoSceneWork* w() { return autoscene_work(); }
-    FakeEffectServices effects;
+    ScopedEffects effects;  // the real effect manager
     std::string root;  // a fresh file root per test
 };

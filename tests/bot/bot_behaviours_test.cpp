@@ -27,8 +27,8 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "enemy/ene_data.h"
-#include "enemy/enemy_services.h"
-#include "enemy/enemy_services_null.h"
+#include "enemy/ene_id.h"
+#include "support/enemy_rows.h"
 #include "fake_bot_stage.h"
 #include "fake_objective_services.h"
 #include "fake_player_services.h"
@@ -562,17 +562,20 @@ TEST_F(SupportTest, GateRequestsGoToAReadyGateAndEndWhenItIsNot) {
     EXPECT_EQ(view.var[BV_REQUEST].value, 0);
 }
 
-namespace {
-class MarkerCodes : public NullEnemyServices {
-public:
-    int code = 10;
-    int ene_get_marker_code(EnemyId, bool) override { return code; }
-};
-}  // namespace
-
 TEST_F(BehavioursTest, CoopSelfRepairByTable) {
-    MarkerCodes codes;
-    install_enemy_services(&codes);
+    // The bot's own enemy record: a phase robot (codes 15..17 by the battle phase) or a
+    // state-4 robot (code 12) of the current group table.
+    EneGroup robots;
+    robots.event_type = 1;
+    robots.members = {{1, 0, 7, 0}, {1, 0, 4, 0}};
+    EneGroupTable table;
+    table.groups = {robots};
+    ene_set_current_group_table(&table);
+    auto enemy_with_code = [](int code) {
+        if (code == 12) return ene_make_id(0, 1, 1, 0, 0, 1);
+        ene_set_battle_phase_number(code - 14);
+        return ene_make_id(0, 1, 1, 0, 0, 0);
+    };
     struct Row {
         bool coop;
         int code, special;
@@ -591,8 +594,8 @@ TEST_F(BehavioursTest, CoopSelfRepairByTable) {
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.coop << " code " << r.code << " life " << r.life << " pause " << r.pause);
         battle_setup().rule.battle_kind = r.coop ? 3 : 0;
-        codes.code = r.code;
-        self.enemy_link = 3;
+        self.enemy_link = enemy_with_code(r.code);
+        ASSERT_EQ(ene_get_marker_code(self.enemy_link, false), r.coop ? r.code : 8);
         self.slot_arms_kinds[3] = r.special;
         self.life_ratio = r.life;
         c.repair_pause = r.pause;
@@ -600,7 +603,8 @@ TEST_F(BehavioursTest, CoopSelfRepairByTable) {
         EXPECT_EQ(c.repair_pause == 120, r.asked);
     }
     battle_setup().rule.battle_kind = 0;
-    install_enemy_services(nullptr);
+    ene_set_current_group_table(nullptr);
+    ene_set_battle_phase_number(0);
 }
 
 TEST_F(BehavioursTest, AnAttackingTacticFightsFromTheEnemyPoint) {
@@ -1234,10 +1238,6 @@ TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFromTheRealProbe) {
 // enemy mode 0): a bot that has stopped making way side-steps across the line from the core
 // to the boss and holds the step for 60..90 ticks; on a mode-1 stage the ordinary elevation
 // rule applies instead.
-struct CoopStage : NullEnemyServices {
-    EneStageRow row;
-    const EneStageRow* ene_find_stage_entry(int) override { return &row; }
-};
 
 TEST_F(BehavioursTest, TheCoreBesideTheBossIsAttackedWithSideStepsAcrossTheirLine) {
     no_foe();
@@ -1248,8 +1248,8 @@ TEST_F(BehavioursTest, TheCoreBesideTheBossIsAttackedWithSideStepsAcrossTheirLin
     core.point = 1;
     objectives.cores[1] = core;
     install_objective_services(&objectives);
-    CoopStage enemies;
-    install_enemy_services(&enemies);
+    EneStageRow enemy_row;
+    ScopedEnemyRows enemies(enemy_row);
     game_flow().play_type = 7;
     bot_team_data().team[0].has_base = 1;
     BotWorldLinks links = bot_world_links();
@@ -1280,7 +1280,8 @@ TEST_F(BehavioursTest, TheCoreBesideTheBossIsAttackedWithSideStepsAcrossTheirLin
         EXPECT_EQ(c.timer, t - 1);
     }
     // A mode-1 stage: the core level with the robot is closed in on, no side step is held.
-    enemies.row.stage_mode = 1;
+    enemy_row.stage_mode = 1;
+    enemies.set(enemy_row);
     place(30, 40);
     c.timer = 0;
     stuck_xz = 40;
@@ -1288,7 +1289,6 @@ TEST_F(BehavioursTest, TheCoreBesideTheBossIsAttackedWithSideStepsAcrossTheirLin
     EXPECT_EQ(c.timer, 0);
     game_flow().play_type = 0;
     bot_team_data().team[0].has_base = 0;
-    install_enemy_services(nullptr);
     install_objective_services(nullptr);
 }
 

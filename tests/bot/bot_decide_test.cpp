@@ -4,7 +4,6 @@
 
 #include "bot_fixture.h"
 #include "base/heap.h"
-#include "bot/bot_services.h"
 #include "bot/bot_team.h"
 
 namespace {
@@ -285,32 +284,24 @@ TEST_F(BotDecide, ChatQueues) {
     EXPECT_EQ(bot_chat_queue(w, 418), nullptr);
 }
 
-TEST_F(BotDecide, ServicesNullAndReal) {
+TEST_F(BotDecide, StrikePointAndTeamNoticeByPoolRecord) {
     Vec3 p{1, 2, 3};
-    int xz = 0;
-    NullBotServices null;
-    EXPECT_EQ(null.bot_strike_point(0, p), -1);
-    EXPECT_FALSE(null.bot_chat_receive(0, 1, 0, 0, 0));
-    EXPECT_EQ(null.bot_stuck_ticks(0, &xz), -1);
-    EXPECT_EQ(&bot_services(), &bot_services());   // never null
-
-    BotServices& real = bot_services_real();
     BotWork* w = bot(4);
     const int index = int(w - bot_work_at(0));
-    for (int bad : {-1, 24}) EXPECT_EQ(real.bot_strike_point(bad, p), -1);
-    EXPECT_EQ(real.bot_strike_point(index, p), -1);
-    w->flags |= BOT_AIM_REQUEST | BOT_AIM_VALID;
+    for (int bad : {-1, 24}) EXPECT_EQ(bot_strike_point(bad, p), -1);
+    EXPECT_EQ(bot_strike_point(index, p), -1);
+    w->flags |= BOT_AIM_REQUEST;
+    EXPECT_EQ(bot_strike_point(index, p), 0);
+    w->flags |= BOT_AIM_VALID;
     w->aim_point[0] = 9, w->aim_point[2] = 8;
-    EXPECT_EQ(real.bot_strike_point(index, p), 1);
+    EXPECT_EQ(bot_strike_point(index, p), 1);
     EXPECT_EQ(p.x, 9);
     EXPECT_EQ(p.y, 2);   // only x and z are written
     EXPECT_EQ(p.z, 8);
-    real.bot_team_notice(index, 2, 0, 1);
+    bot_team_notice(index, 2, 0, 1);
     EXPECT_EQ(bot_chat_queue(w, 0)->count(), 1);
-    EXPECT_TRUE(real.bot_chat_receive(4, 3, 1, 0, 1));
-    EXPECT_FALSE(real.bot_chat_receive(4, 418, 1, 0, 1));
-    EXPECT_EQ(real.bot_stuck_ticks(4, &xz), 0);
-    EXPECT_EQ(real.bot_stuck_ticks(5, &xz), -1);
+    bot_team_notice(24, 2, 0, 1);   // no such record: nothing
+    EXPECT_EQ(bot_chat_queue(w, 0)->count(), 1);
 }
 
 }  // namespace

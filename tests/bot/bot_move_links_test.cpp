@@ -17,7 +17,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "enemy/ene_data.h"
-#include "enemy/enemy_services_null.h"
+#include "support/enemy_rows.h"
 #include "fake_bot_stage.h"
 #include "fake_objective_services.h"
 #include "fake_player_services.h"
@@ -139,11 +139,6 @@ TEST_F(CellProbeTest, TheSetUpMarksBarriersAndUnitsFromTheBodies) {
 }
 
 // The team base flags of the set-up, by battle kind.
-struct EnemyRow : NullEnemyServices {
-    EneStageRow row;
-    const EneStageRow* ene_find_stage_entry(int) override { return &row; }
-    int ene_get_enemy_team(int) override { return row.enemy_team != 0 ? 1 : 0; }
-};
 struct Attacker : FakeObjectiveServices {
     int side = 1;
     int ctpt_attacking_side() override { return side; }
@@ -155,10 +150,10 @@ TEST_F(CellProbeTest, TeamBaseFlagsByBattleKind) {
     const std::vector<uint8_t> img = navi_write_mesh(w);
     std::string why;
     ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
-    EnemyRow enemies;
-    enemies.row.enemy_team = 1;
+    EneStageRow enemy_row;
+    enemy_row.enemy_team = 1;
+    ScopedEnemyRows enemies(enemy_row);
     Attacker objectives;
-    install_enemy_services(&enemies);
     install_objective_services(&objectives);
     struct Case {
         const char* what;
@@ -192,7 +187,6 @@ TEST_F(CellProbeTest, TeamBaseFlagsByBattleKind) {
     battle_setup().rule.battle_kind = 0;
     bot_team_data_reset();
     install_objective_services(nullptr);
-    install_enemy_services(nullptr);
 }
 
 // The ace tackle hands the target's handle and the option to the movement controller: the

@@ -8,6 +8,8 @@
 #include "effect/efc_scene.h"
 #include "model/robbody.h"
 #include "efc_enemy_fixture.h"
+#include "support/scoped_imports.h"
+#include "effect/effect_imports.h"
 
 namespace {
 
@@ -290,7 +292,8 @@ bool actor_at(int32_t actor, Mat4* out) {
 }
 
 TEST_F(EfcAetherTest, CutSceneEffectOnAnActorFollowsIt) {
-    efc_set_actor_source(actor_at);
+    ScopedImports<EffectImports> imports(effect_imports());
+    imports->actor_matrix = actor_at;
     EfcAsArgs a;
     a.base_word1 = 1;       // a motion object
     a.spare[0] = 0x700000;
@@ -313,7 +316,6 @@ TEST_F(EfcAetherTest, CutSceneEffectOnAnActorFollowsIt) {
     effect_kill_ref(&lost);
     frames(1);
     EXPECT_EQ(oso_live_count(), before - 2);  // kept objects go with their effects
-    efc_set_actor_source(nullptr);
 }
 
 TEST_F(EfcAetherTest, ReleasedCoinLosesItsParticlesOnlyWhenTheCameraJumps) {

@@ -7,7 +7,7 @@
 
 #include "arms/armstable.h"
 #include "arms/bullet.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "base/dbhd.h"
 #include "base/task.h"
 #include "base/objhandle.h"

@@ -22,6 +22,8 @@
 #include "model/robact.h"
 #include "model/robdata_write.h"
 #include "model/robmodel.h"
+#include "support/scoped_imports.h"
+#include "effect/effect_imports.h"
 
 namespace {
 
@@ -128,12 +130,13 @@ std::vector<uint8_t> test_objects() {
 
 class EfcOwned : public EfcTest {
 protected:
+    ScopedImports<EffectImports> imports{effect_imports()};
     void SetUp() override {
         EfcTest::SetUp();
         const std::vector<uint8_t> img = test_objects();
         ASSERT_TRUE(oso_install_file(3, img.data(), img.size(), OsoNames{}));
         oso_pool_init();
-        efc_set_actor_source(actor_matrix);
+        imports->actor_matrix = actor_matrix;
         g_audible = true, g_rate = 60.0f, g_battle_kind = 0, g_eye = Vec3{0, 0, 0};
         efc_set_env(test_env());
         sounds().clear();
@@ -141,7 +144,6 @@ protected:
     void TearDown() override {
         EfcTest::TearDown();
         oso_pool_exit();
-        efc_set_actor_source(nullptr);
         efc_set_env(EfcEnv{});
     }
     static OsoHandle make(OsoObjectId id, Vec3 at = Vec3{0, 0, 0}) {

@@ -6,8 +6,7 @@
 
 #include "core/frametiming.h"
 #include "effect/effect_manager.h"
-#include "effect/effect_services.h"
-#include "effect/effect_services_null.h"
+#include "effect/effect.h"
 #include "effect/fade.h"
 
 namespace {
@@ -129,37 +128,28 @@ TEST(Fade, ScrollPhasesWrap) {
     EXPECT_EQ(sc.v, uint16_t(65536 / 60));
 }
 
-TEST(EffectServicesSeam, NullDefaultsThenTheRealManager) {
-    install_effect_services(nullptr);
-    EffectServices& s = effect_services();
-    EXPECT_FALSE(s.efc_available());
-    EXPECT_EQ(s.efc_spawn_impact(EfcImpactArgs{}), 0);
-    EXPECT_EQ(s.efc_spawn_shockwave(EfcShockwaveArgs{}), 0);
-    EXPECT_EQ(s.efc_spawn_bullet(EfcBulletArgs{}), 0u);
-    EXPECT_EQ(s.efc_spawn_chain(EfcChainArgs{}), 0u);
-    EXPECT_EQ(s.efc_spawn_damage(EfcDamageArgs{}), 0u);
-    EXPECT_FALSE(s.efc_damage_write(5, EfcDamageInput{}));
-    int word = 7;
-    s.efc_locator_release_ref(word);
-    EXPECT_EQ(word, 0);
-    EXPECT_EQ(s.efc_object_matrix(12345, 300).m[3], 0.0f);
-    EXPECT_EQ(s.efc_object_matrix(12345, 300).m[0], 1.0f);
+// Without the manager every spawn gives 0, every write reaches nothing and matrices are the
+// identity; with it, locators are made and stale references still reach nothing.
+TEST(EffectCalls, NothingWithoutTheManagerThenTheManagersEffects) {
+    EXPECT_FALSE(efc_available());
+    EXPECT_EQ(efc_spawn_impact(EfcImpactArgs{}), 0);
+    EXPECT_EQ(efc_spawn_damage(EfcDamageArgs{}), 0u);
+    EXPECT_FALSE(efc_damage_write(5, EfcDamageInput{}));
+    EXPECT_EQ(efc_object_matrix(12345, 300).m[3], 0.0f);
+    EXPECT_EQ(efc_object_matrix(12345, 300).m[0], 1.0f);
 
-    install_effect_services(&effect_services_real());
-    EXPECT_FALSE(effect_services().efc_available());
     ASSERT_TRUE(effect_manager_start());
-    EXPECT_TRUE(effect_services().efc_available());
+    EXPECT_TRUE(efc_available());
     auto cb = [](uint32_t first, uint32_t, float out[16]) {
         for (int i = 0; i < 16; ++i) out[i] = (i % 5 == 0) ? 1.0f : 0.0f;
         out[3] = float(first);
         return true;
     };
-    const int loc = effect_services().locator_create(cb, 4, 0);
+    const int loc = locator_create(cb, 4, 0);
     EXPECT_GT(loc, 0);
     EffectRef stale = 0x00010005;  // no such effect
-    EXPECT_EQ(effect_services().efc_object_matrix(stale, 2).m[3], 0.0f);
+    EXPECT_EQ(efc_object_matrix(stale, 2).m[3], 0.0f);
     effect_manager_stop();
-    install_effect_services(nullptr);
 }
 
 }  // namespace

@@ -249,38 +249,38 @@ TEST_F(BossDamage, ShockWavesOnTheCore) {
 
 }  // namespace
 
-#include "fake_effect_services.h"
+#include "effect/efc_core.h"
+#include "support/effect_probe.h"
 
 namespace {
 
 // The core effect: made with the boss (the walker's kind), shows the core's life ratio and
 // hides with the boss, and is ended when the boss goes.
 TEST_F(BossDamage, CoreEffectFollowsTheCoreAndEndsWithTheBoss) {
-    FakeEffectServices fx;
-    install_effect_services(&fx);
+    ScopedEffects effects;
     BossSetup s;
     s.team = 1;
     s.kind = 1;
     ene_boss_create_and_setup(s);
-    ASSERT_NE(ene_boss_components()->core.effect, 0);
+    const EffectRef core = EffectRef(ene_boss_components()->core.effect);
+    EfcCore* fx = live_effect<EfcCore>(core);
+    ASSERT_NE(fx, nullptr);
     world.core_life = 0.25f * world.core_max;
     ene_boss_update(boss());
     ene_boss_update(boss());   // visible from the second frame (the flag follows a frame later)
-    EXPECT_FLOAT_EQ(fx.core_life, 0.25f);
-    EXPECT_EQ(fx.core_input.shown, !(boss().flags & BOSS_F_HIDDEN));
+    EXPECT_FLOAT_EQ(fx->life, 0.25f);
+    EXPECT_EQ(fx->in.shown, !(boss().flags & BOSS_F_HIDDEN));
     boss().flags |= BOSS_F_HIDDEN;
     ene_boss_update(boss());
-    EXPECT_FALSE(fx.core_input.shown);
-    const std::string kill = "effect_kill " + std::to_string(ene_boss_components()->core.effect);
+    EXPECT_FALSE(fx->in.shown);
     ene_boss_task_exit();
-    EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), kill), fx.calls.end());
-    install_effect_services(nullptr);
+    EXPECT_EQ(live_effect<EfcCore>(core), nullptr);
 }
 
 }  // namespace
 
 #include "arms/armstable.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 
 namespace {
 

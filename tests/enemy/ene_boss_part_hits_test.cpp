@@ -5,7 +5,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "base/task.h"
 #include "ene_boss_comp_fixture.h"
 #include "enemy/ene_hits.h"

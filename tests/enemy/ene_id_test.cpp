@@ -5,8 +5,8 @@
 #include "core/battlesetup.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
-#include "enemy/enemy_services.h"
-#include "enemy/enemy_services_null.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/ene_slots.h"
 
 namespace {
 
@@ -118,25 +118,15 @@ TEST_F(EneIdTable, MarkerCodes) {
     EXPECT_EQ(ene_get_phase_slot(), -1);
 }
 
-// The null answers, and the real services over the same bad arguments.
-TEST_F(EneIdTable, ServicesDefaultsAndReal) {
-    NullEnemyServices null;
+// Bad ids: no member, no marker code, not a live unit.
+TEST_F(EneIdTable, BadIdsAnswerNeutrally) {
     const EnemyId bad[] = {ENEMY_ID_NONE, EnemyId(0xB0000006u), ene_make_id(0, 0, 1, 0, 100, 0)};
     for (EnemyId id : bad) {
-        for (EnemyServices* s : {static_cast<EnemyServices*>(&null), &enemy_services_real()}) {
-            EXPECT_FALSE(s->ene_member_is_ready(id));
-            EXPECT_FALSE(s->ene_member_flag_is_set(id));
-            EXPECT_EQ(s->ene_get_marker_code(id, false), 10);
-        }
+        EXPECT_FALSE(ene_member_is_ready(id));
+        EXPECT_EQ(ene_get_marker_code(id, false), 10);
     }
-    EXPECT_EQ(null.ene_get_slot_target_id(18), ENEMY_ID_NONE);
-    EXPECT_EQ(null.ene_find_stage_entry(5), nullptr);
-    EXPECT_EQ(null.ene_boss_kind(), -1);
-    EXPECT_TRUE(enemy_services_real().ene_member_is_ready(robot(0)));
-    install_enemy_services(&null);
-    EXPECT_EQ(&enemy_services(), &null);
-    install_enemy_services(nullptr);
-    EXPECT_FALSE(enemy_services().ene_member_is_ready(robot(0)));   // the default is the null one
+    EXPECT_EQ(ene_get_slot_target_id(18), ENEMY_ID_NONE);
+    EXPECT_EQ(ene_present_boss_kind(), -1);  // no boss
 }
 
 }  // namespace

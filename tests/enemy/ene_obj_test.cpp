@@ -268,7 +268,7 @@ TEST(EneObjSpawn, LimitsOfPlantsAndHoppers) {
 }  // namespace
 
 #include "arms/armstable.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "base/task.h"
 #include "render/shockwave.h"
 

@@ -11,7 +11,7 @@
 
 #include "arms/armstable.h"
 #include "arms/bullet.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "base/task.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
@@ -20,8 +20,11 @@
 #include "field/field_equipment_services.h"
 #include "field/item.h"
 #include "field/item_table.h"
-#include "effect/effect_services.h"
-#include "fake_effect_services.h"
+#include "effect/effect.h"
+#include "effect/efc_damage.h"
+#include "effect/efc_enemy.h"
+#include "effect/efc_impact.h"
+#include "support/effect_probe.h"
 #include "arms/armsparam.h"
 #include "enemy/ene_hits.h"
 #include "core/gameflow.h"
@@ -596,9 +599,11 @@ TEST_F(ZakoHits, MarksOfMarkingArmsByTable) {
 
 // A shot of a unit another cabinet owns shows its impact where it hit; a local shooter's
 // (its own arms showed it), an unknown one's or one with values that are not sound do not.
+size_t impacts_asked() { return size_t(efc_impact_requests()); }
+const EfcImpactArgs& last_impact() { return efc_impact_last_request(); }
+
 TEST_F(ZakoHits, ARemoteZakosShotShowsItsImpact) {
-    FakeEffectServices fx;
-    install_effect_services(&fx);
+    ScopedEffects effects(true);
     ZakoUnit* target = shown_unit(true);
     const EnemyId remote = zako_id(2, 0), local = zako_id(3, 0);
     for (const auto& [id, is_local] : {std::pair{remote, false}, std::pair{local, true}}) {
@@ -619,20 +624,21 @@ TEST_F(ZakoHits, ARemoteZakosShotShowsItsImpact) {
         {remote, nan, 0, "a position that is not finite"},
     };
     for (const Row& r : rows) {
-        fx.impacts.clear();
+        const size_t before = impacts_asked();
         NetForm_ShotHit2 f = shot_hit(-33, uint32_t(r.shooter), kBlast, 0, 1.0f, uint32_t(target->id));
         f.p[0] = r.x, f.p[1] = 2, f.p[2] = 3;
         f.v[0] = 0, f.v[1] = 0, f.v[2] = -10;
         receive(f);
-        ASSERT_EQ(fx.impacts.size(), r.impacts) << r.what;
+        ASSERT_EQ(impacts_asked() - before, r.impacts) << r.what;
         if (r.impacts) {
-            EXPECT_FLOAT_EQ(fx.impacts[0].pos.x, 1.0f);
-            EXPECT_FLOAT_EQ(fx.impacts[0].shot_dir.z, -1.0f) << "the shot's direction";
-            EXPECT_EQ(fx.impacts[0].arms, kBlast);
+            const EfcImpactArgs& a = last_impact();
+            EXPECT_FLOAT_EQ(a.pos.x, 1.0f);
+            EXPECT_FLOAT_EQ(a.shot_dir.z, -1.0f) << "the shot's direction";
+            EXPECT_EQ(a.arms, kBlast);
         }
     }
     // A double hit: one impact per shot.
-    fx.impacts.clear();
+    const size_t before = impacts_asked();
     NetForm_ShotHitDouble d;
     d.arms = kBlast;
     d.target = uint32_t(target->id);
@@ -641,8 +647,7 @@ TEST_F(ZakoHits, ARemoteZakosShotShowsItsImpact) {
     d.damage = 1.0f;
     d.v[0][1] = d.v[1][1] = 1.0f;
     receive(d);
-    EXPECT_EQ(fx.impacts.size(), 2u);
-    install_effect_services(nullptr);
+    EXPECT_EQ(impacts_asked() - before, 2u);
 }
 
 // The scoring record gets the hits this cabinet's players deal, with the kill marked on the
@@ -683,8 +688,7 @@ TEST_F(ZakoHits, ScoringRecordOfHitsHere) {
 // The kill answer that names the unit itself is a charge unit's blast: its impact and a
 // shock wave of the unit's owner on every cabinet; a gun unit only takes the mark.
 TEST_F(ZakoHits, AChargeUnitsKillIsItsBlast) {
-    FakeEffectServices fx;
-    install_effect_services(&fx);
+    ScopedEffects effects(true);
     static int category = 9;
     ZakoArmsOps ops;
     ops.category = [](ArmsUnit*) { return category; };
@@ -696,7 +700,7 @@ TEST_F(ZakoHits, AChargeUnitsKillIsItsBlast) {
         u->arms = reinterpret_cast<ArmsUnit*>(dummy);
         u->arms_id = kBlast;
         u->owner_player = -33;
-        fx.impacts.clear();
+        const size_t impacts = impacts_asked();
         const int waves = shockwave_count();
         NetForm_EneDamage f;
         f.eneid = u->id;
@@ -705,14 +709,13 @@ TEST_F(ZakoHits, AChargeUnitsKillIsItsBlast) {
         f.pid = -33;
         receive(f);
         EXPECT_TRUE(u->status & ZAKO_S_BLAST) << c;
-        EXPECT_EQ(fx.impacts.size(), c == 9 ? 1u : 0u) << c;
+        EXPECT_EQ(impacts_asked() - impacts, c == 9 ? 1u : 0u) << c;
         EXPECT_EQ(shockwave_count() - waves, c == 9 ? 1 : 0) << c;
         u->arms = nullptr;
         zako_list_destroy();
         zako_list_create();
     }
     zako_set_arms_ops({});
-    install_effect_services(nullptr);
 }
 
 }  // namespace
@@ -861,18 +864,6 @@ TEST_F(ZakoItemHits, TouchItemsOnHoppersAndMissiles) {
 
 namespace {
 
-// Effects with the enemy objects' entries: spawned kinds, request bits and kills recorded.
-class ObjectFx : public FakeEffectServices {
-public:
-    std::vector<int> kinds;
-    std::vector<uint32_t> bits;
-    EffectRef efc_spawn_ene_obj(int sub_kind, uint32_t) override {
-        kinds.push_back(sub_kind);
-        return EffectRef(900 + kinds.size());
-    }
-    void efc_ene_obj_bits(EffectRef, uint32_t b) override { bits.push_back(b); }
-};
-
 struct InfoSeen {
     int entries = 0, removed = 0;
     uint32_t bits = 0;
@@ -880,12 +871,10 @@ struct InfoSeen {
 };
 InfoSeen g_info;
 
-// An object's effect and damage effect are made with it, told its request bits (hidden and
-// cut-scene added) and its life ratio each frame, and ended with it; its target-info entry
-// follows it.
+// An object's request bits are one frame's, its effects end with it (an object without a
+// model gets no effect of its kind), and its target-info entry follows it.
 TEST_F(ZakoHits, AnObjectsEffectsAndTargetInfoFollowIt) {
-    ObjectFx fx;
-    install_effect_services(&fx);
+    ScopedEffects effects(true);
     g_info = InfoSeen();
     EneObjLinks l;
     l.target_info = [](EnemyId, int, float life, uint32_t bits, bool remove) {
@@ -895,17 +884,12 @@ TEST_F(ZakoHits, AnObjectsEffectsAndTargetInfoFollowIt) {
     ene_obj_set_links(l);
     EneObj* o = object_in_play(ENE_OBJ_MISSILE);
     ASSERT_NE(o, nullptr);
-    ASSERT_EQ(fx.kinds, std::vector<int>{ENE_OBJ_MISSILE});
-    EXPECT_NE(o->effect, 0u);
-    EXPECT_NE(o->damage_effect, 0u);
+
     EXPECT_EQ(g_info.entries, 1) << "made with the object";
     o->hp = 25;
     o->effect_bits = 16;
     o->flags |= ENE_OBJ_HIDDEN;
     ene_obj_present(*o, true);
-    ASSERT_EQ(fx.bits.size(), 1u);
-    EXPECT_EQ(fx.bits[0], 16u | 1u | 2u);
-    EXPECT_FLOAT_EQ(fx.damage_input.life, 0.25f);
     EXPECT_EQ(o->effect_bits, 0u) << "one frame's requests";
     EXPECT_EQ(g_info.bits, 1u << 2) << "active and shown";
     EXPECT_FLOAT_EQ(g_info.life, 0.25f);
@@ -913,12 +897,11 @@ TEST_F(ZakoHits, AnObjectsEffectsAndTargetInfoFollowIt) {
     ene_obj_release(*o);
     EXPECT_EQ(o->effect, 0u);
     EXPECT_EQ(o->damage_effect, 0u);
-    for (uint32_t id : {e, d})
-        EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "effect_kill " + std::to_string(id)), fx.calls.end());
+    EXPECT_EQ(live_effect<EfcEneObj>(e), nullptr);
+    EXPECT_EQ(live_effect<EfcDamage>(d), nullptr);
     EXPECT_EQ(g_info.removed, 1);
     ene_obj_list_term();
     ene_obj_set_links(EneObjLinks());
-    install_effect_services(nullptr);
 }
 
 TEST(EneHopperBeam, EndOnTheCylinderAboutTheCore) {

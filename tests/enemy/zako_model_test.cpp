@@ -5,10 +5,11 @@
 #include <cmath>
 
 #include "base/mtxstack.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
-#include "fake_effect_services.h"
+#include "effect/efc_damage.h"
+#include "support/effect_probe.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
 #include "player/player_work.h"
@@ -32,7 +33,8 @@ std::vector<uint8_t> drone_file() {
     std::vector<OsoWriteDesc> descs;
     for (int i = 0; i <= 0x1B; ++i) {
         OsoWriteDesc d;
-        d.name = "OSODEMO_" + std::to_string(i);
+        // The zako kinds carry a zako name: their damage effects have their rows.
+        d.name = i >= 0x17 ? "OSODEMO_ENE_ZAKO_FLY_A01" : "OSODEMO_" + std::to_string(i);
         OsoWriteNode root = node("ROOT", 0);
         if (i >= 0x17) {
             OsoWriteNode motion = node("MOTION", 1.0f);
@@ -57,7 +59,6 @@ protected:
         ASSERT_TRUE(oso_install_file(6, f.data(), f.size(), {}));
         colworld_attach(&world);
         oso_pool_init();
-        install_effect_services(&fx);
         ZakoLinks l;
         l.player_team = [](int p) { return p == 0 ? 0 : 1; };
         zako_set_links(l);
@@ -67,7 +68,6 @@ protected:
     void TearDown() override {
         zako_list_destroy();
         zako_set_links({});
-        install_effect_services(nullptr);
         oso_pool_exit();
         colworld_attach(nullptr);
         EneBattle::TearDown();
@@ -86,8 +86,12 @@ protected:
         oso_get_node_transform(oso_find_node_exact(u.model, name), u.model, nullptr, &rot, nullptr);
         return rot;
     }
-    FakeEffectServices fx;
+    ScopedEffects effects{true};
     ColWorld world;
+    static EfcDamageInput damage_input(const ZakoUnit& u) {
+        const EfcDamage* d = live_effect<EfcDamage>(u.damage_effect);
+        return d ? d->in : EfcDamageInput{};
+    }
 };
 
 TEST_F(ZakoModel, MadeAtSpawnPlacedShownAndReleased) {
@@ -113,8 +117,8 @@ TEST_F(ZakoModel, MadeAtSpawnPlacedShownAndReleased) {
     tick();   // appears: visual state 3
     EXPECT_EQ(u->visual_state, 3);
     EXPECT_FALSE(root(*u)->flags & OSON_HIDDEN) << "shown while fading in";
-    EXPECT_FALSE(fx.damage_input.events & 1u);
-    EXPECT_NEAR(fx.damage_input.life, 1.0f, 1e-6f);
+    EXPECT_FALSE(damage_input(*u).events & 1u);
+    EXPECT_NEAR(damage_input(*u).life, 1.0f, 1e-6f);
 
     // The model turns about the point 1.0 above the body: the root's origin stays under it.
     const Mat4& m = root(*u)->world;
@@ -134,9 +138,9 @@ TEST_F(ZakoModel, MadeAtSpawnPlacedShownAndReleased) {
     tick();
     EXPECT_EQ(u->visual_state, 5);
     EXPECT_TRUE(root(*u)->flags & OSON_HIDDEN);
-    EXPECT_TRUE(fx.damage_input.events & 1u);
-    EXPECT_EQ(fx.damage_input.state, 0);
-    EXPECT_FLOAT_EQ(fx.damage_input.life, 0.0f);
+    EXPECT_TRUE(damage_input(*u).events & 1u);
+    EXPECT_EQ(damage_input(*u).state, 0);
+    EXPECT_FLOAT_EQ(damage_input(*u).life, 0.0f);
 
     const uint32_t h = u->model;
     zako_unit_gone(*u);
@@ -156,7 +160,7 @@ TEST_F(ZakoModel, DisabledUnitJittersAndFreezesItsEffect) {
         h = root(*u)->world.m[7] - u->body.pos.y;
     }
     EXPECT_NEAR(std::fabs(heights[0] - heights[1]), 0.1f, 1e-4f) << "0.1 higher on odd disabled frames";
-    EXPECT_TRUE(fx.damage_input.events & 0x80u) << "fire held";
+    EXPECT_TRUE(damage_input(*u).events & 0x80u) << "fire held";
     zako_set_visual_state(*u, 4, 0);
     EXPECT_EQ(u->damage_mode, 2);
     zako_reset_for_respawn(*u);

@@ -1,6 +1,6 @@
 // The field equipment services: the null answers with bad arguments (and the same rows
 // against the real services), the real item answers, and the weapon code's item links.
-#include "arms/arms_links.h"
+#include "arms/arms_kinds.h"
 #include "fake_field_equipment_services.h"
 #include "field/field_equipment_services.h"
 #include "field/field_services_adapters.h"
@@ -84,9 +84,7 @@ TEST_F(ItemFixture, RealServicesAnswerForItems) {
     EXPECT_FALSE(s.item_iter_begin(it, -1, 1u << 4));
 }
 
-TEST_F(ItemFixture, TheWeaponCodesItemLinksPlaceCountAndTrim) {
-    ArmsLinks l;
-    field_fill_arms_links(l);
+TEST_F(ItemFixture, TheWeaponCodesItemRequestsPlaceCountAndTrim) {
     ArmsItemCreate c{};
     c.handle = ITEM_KEY_NONE;
     c.owner = 0;
@@ -94,20 +92,20 @@ TEST_F(ItemFixture, TheWeaponCodesItemLinksPlaceCountAndTrim) {
     c.direction = {0, 0, 1};
     uint32_t first = ITEM_KEY_NONE;
     for (int i = 0; i < 4; ++i) {
-        const uint32_t k = l.item_create(c);
+        const uint32_t k = item_place_for_arms(c);
         ASSERT_NE(k, ITEM_KEY_NONE);
         if (i == 0) first = k;
         frame();
-        l.item_trim_owner_kind(0, 0, l.item_kind_limit(0) + 1);
+        item_enforce_limit(0, 0, item_def_limit(0) + 1);
     }
     frame();
-    EXPECT_EQ(l.item_count_of(0, 0), 3);
+    EXPECT_EQ(item_count_def(0, 0), 3);
     EXPECT_FALSE(item_exists(first));
     // Remote explosives of the owner go off on the trigger arms' call.
     c.kind = 4;
-    const uint32_t bomb = l.item_create(c);
+    const uint32_t bomb = item_place_for_arms(c);
     item_get(bomb)->state = 1;
-    l.item_trigger_owner(0, 0x80000004u);
+    item_trigger_owner_kinds(0, 0x80000004u);
     frame();
     EXPECT_FALSE(item_exists(bomb));
 }

@@ -11,8 +11,12 @@
 
 #include "base/task.h"
 #include "core/frametiming.h"
-#include "effect/effect_services.h"
-#include "fake_effect_services.h"
+#include "effect/effect.h"
+#include "effect/effect_manager.h"
+#include "support/effect_probe.h"
+#include "effect/efc_damage.h"
+#include "effect/efc_melee.h"
+#include "effect/efc_state.h"
 #include "fake_field_links.h"
 #include "fake_player_services.h"
 #include "field/machine.h"
@@ -619,49 +623,28 @@ TEST(VehicleTypes, ConversionGivesRatesAndSharedBlocks) {
 
 namespace {
 
-// Records what the vehicles hand their vehicle effects.
-class VehicleFxServices : public FakeEffectServices {
-public:
-    int spawns = 0;
-    uint32_t body = 0;
-    std::vector<EfcVehicleState> states;
-    EffectRef efc_spawn_vehicle(uint32_t b) override {
-        ++spawns;
-        body = b;
-        return 77;
-    }
-    void efc_vehicle_state(EffectRef e, const EfcVehicleState& s) override {
-        EXPECT_EQ(e, 77u);
-        states.push_back(s);
-    }
-};
-
-// The vehicle effect is made on the body, shown with it, fed the emitter levels and the
-// ground under the vehicle, and ended by the release; a revived wreck fades back in.
 TEST_F(VehicleModels, TheVehicleEffectFollowsTheBodyAndARevivalFadesIn) {
-    VehicleFxServices fx;
-    install_effect_services(&fx);
+    ASSERT_TRUE(effect_manager_start());
     Vehicle* v = place(2, {-70, 0, 70}, 0.0f, -1);
     ASSERT_NE(v, nullptr);
     ASSERT_NE(v->body, 0u);
-    EXPECT_EQ(fx.spawns, 1);
-    EXPECT_EQ(fx.body, v->body);
-    EXPECT_EQ(v->effect, 77u);
+    EfcVehicle* fx = live_effect<EfcVehicle>(v->effect);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->vehicle, v->body);
     for (int i = 0; i < 3; ++i) run_tasks();
-    ASSERT_FALSE(fx.states.empty());
-    EfcVehicleState s = fx.states.back();
-    EXPECT_TRUE(s.visible);
-    EXPECT_EQ(s.levels[0], 1);
-    EXPECT_EQ(s.levels[6], 0);
-    EXPECT_TRUE(s.ground);
-    EXPECT_NEAR(s.ground_point.y, 0.0f, 0.1f);
+    EXPECT_EQ(fx->active, 1);
+    EXPECT_EQ(fx->slots[0].state, 1);
+    EXPECT_EQ(fx->slots[6].state, 0);
+    const EfcVehicleSlot& ground = fx->slots[EFC_VEHICLE_SLOTS - 1];
+    EXPECT_EQ(ground.state, 1);
+    EXPECT_NEAR(ground.ground_point.y, 0.0f, 0.1f);
     // A wreck is out of play: the effect is hidden.
     MachineWork* m = machine_find_record(v->key);
     ASSERT_NE(m, nullptr);
     const float full = m->life;
     m->life = 0;
     run_tasks();
-    EXPECT_FALSE(fx.states.back().visible);
+    EXPECT_EQ(fx->active, 0);
     // Revived: the body fades in over 120 frames.
     m->life = full;
     run_tasks();
@@ -672,52 +655,20 @@ TEST_F(VehicleModels, TheVehicleEffectFollowsTheBodyAndARevivalFadesIn) {
     EXPECT_NEAR(inst->fade.level, 0.5f, 0.02f);
     for (int i = 0; i < 70; ++i) run_tasks();
     EXPECT_EQ(inst->fade.level, 1.0f);
-    EXPECT_TRUE(fx.states.back().visible);
+    EXPECT_EQ(fx->active, 1);
+    const EffectRef e = v->effect;
     vehicle_release(*v);
     EXPECT_EQ(v->effect, 0u);
-    EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "effect_kill 77"), fx.calls.end());
-    install_effect_services(nullptr);
+    EXPECT_EQ(live_effect<EfcVehicle>(e), nullptr);  // ended with the vehicle
+    effect_manager_stop();
 }
-
-}  // namespace
-
-namespace {
-
-// Records the damage effects, their inputs and the node-effect requests of the vehicles.
-class VehicleDamageFx : public VehicleFxServices {
-public:
-    std::vector<EfcDamageArgs> damages;
-    std::map<EffectRef, EfcDamageInput> last;
-    struct Request {
-        EfcStateHolder* holder;
-        EfcStateRequest r;
-        std::vector<EfcStateNode> nodes;
-    };
-    std::vector<Request> requests;
-    EffectRef efc_spawn_damage(const EfcDamageArgs& a) override {
-        damages.push_back(a);
-        return EffectRef(100 + damages.size());
-    }
-    bool efc_damage_write(EffectRef e, const EfcDamageInput& in) override {
-        last[e] = in;
-        return true;
-    }
-    void efc_state_request(EfcStateHolder* holder, const EfcStateRequest& r) override {
-        Request q{holder, r, {}};
-        if (r.list_a) q.nodes.assign(r.list_a, r.list_a + r.count_a);
-        requests.push_back(q);
-    }
-};
-
-}  // namespace
 
 // The damage effect belongs to the body's scene object: it shows the vehicle standing,
 // blasted, hidden while out of play and wrecked, and standing again after a revival; the
 // shot hook asks for seat 0's node effects; the shadow bits follow the type and whether this
 // cabinet's player rides it.
 TEST_F(VehicleModels, DamageEffectShotHookAndShadow) {
-    VehicleDamageFx fx;
-    install_effect_services(&fx);
+    ASSERT_TRUE(effect_manager_start());
     std::vector<VehicleModelRow> rows = vehicle_table_demo();
     VehicleModelRow tank_row;
     tank_row.type = 5;
@@ -728,18 +679,19 @@ TEST_F(VehicleModels, DamageEffectShotHookAndShadow) {
     Vehicle* car = place(2, {-70, 0, 70}, 0.0f, -1);
     ASSERT_TRUE(tank && car);
     ASSERT_NE(tank->body, 0u);
-    ASSERT_EQ(fx.damages.size(), 2u);
-    EXPECT_EQ(fx.damages[0].owner_kind, 3);
-    EXPECT_EQ(uint32_t(fx.damages[0].owner), tank->body);
+    ASSERT_NE(live_effect<EfcDamage>(car->damage_effect), nullptr);
     const EffectRef e = tank->damage_effect;
-    ASSERT_NE(e, 0u);
+    EfcDamage* dmg = live_effect<EfcDamage>(e);
+    ASSERT_NE(dmg, nullptr);
+    EXPECT_EQ(dmg->args.owner_kind, 3);
+    EXPECT_EQ(uint32_t(dmg->args.owner), tank->body);
     run_tasks();
-    EXPECT_EQ(fx.last[e].state, 1);
-    EXPECT_FLOAT_EQ(fx.last[e].life, 1.0f);
-    EXPECT_EQ(fx.last[e].events, 0u);
+    EXPECT_EQ(dmg->in.state, 1);
+    EXPECT_FLOAT_EQ(dmg->in.life, 1.0f);
+    EXPECT_EQ(dmg->in.events, 0u);
     tank->flags |= VF_BLAST;
     run_tasks();
-    EXPECT_EQ(fx.last[e].events, 0x200u);
+    EXPECT_EQ(dmg->in.events, 0x200u);
     EXPECT_FALSE(tank->flags & VF_BLAST);
     // Shadow: the hover tank casts into the camera's cascades, the car (no rider bit) not.
     const uint32_t bits = 0x1Fu << 20;
@@ -757,33 +709,29 @@ TEST_F(VehicleModels, DamageEffectShotHookAndShadow) {
     MachineWork* m = machine_find_record(tank->key);
     ASSERT_NE(m, nullptr);
     const float full = m->life;
+    dmg->in.events = 0;  // the effect's update takes each frame's events
     m->life = 0;
     run_tasks();
-    EXPECT_EQ(fx.last[e].state, 0);
-    EXPECT_EQ(fx.last[e].life, 0.0f);
-    EXPECT_EQ(fx.last[e].events & 0x1u, 0x1u);
+    EXPECT_EQ(dmg->in.state, 0);
+    EXPECT_EQ(dmg->in.life, 0.0f);
+    EXPECT_EQ(dmg->in.events & 0x1u, 0x1u);
+    dmg->in.events = 0;
     m->life = full;
     run_tasks();
-    EXPECT_EQ(fx.last[e].state, 1);
-    EXPECT_EQ(fx.last[e].events & 0x1u, 0u);
-    // The shot hook: seat 0's block, the body, the flag clamped to 0..4, nodes 60..62.
-    fx.requests.clear();
+    EXPECT_EQ(dmg->in.state, 1);
+    EXPECT_EQ(dmg->in.events & 0x1u, 0u);
+    // The shot hook switches seat 0's node effects to the state clamped to 0..4 with the arms.
+    const EfcStateHolder& seat = tank->seats[0].fx_state;
     ASSERT_TRUE(vehicle_seat_shot(tank->key, 0, 7, 202));
-    ASSERT_EQ(fx.requests.size(), 1u);
-    const auto& q = fx.requests[0];
-    EXPECT_EQ(q.holder, &tank->seats[0].fx_state);
-    EXPECT_EQ(q.r.instance, tank->body);
-    EXPECT_EQ(q.r.state, 4);
-    EXPECT_EQ(q.r.arms, 202);
-    ASSERT_EQ(q.nodes.size(), 3u);
-    EXPECT_EQ(q.nodes[0].node, 60);
-    EXPECT_EQ(q.nodes[0].alternate, 0);
-    EXPECT_EQ(q.nodes[2].node, 62);
-    EXPECT_EQ(q.nodes[2].alternate, 1);
+    EXPECT_EQ((seat.word >> 8) & 0xFFu, 4u);
+    EXPECT_EQ(seat.arms, 202);
+    const EfcStateHolder before = car->seats[0].fx_state;
     EXPECT_FALSE(vehicle_seat_shot(car->key, 0, 1, 106));
-    EXPECT_EQ(fx.requests.size(), 1u);
+    EXPECT_EQ(car->seats[0].fx_state.word, before.word);
     vehicle_release(*tank);
     EXPECT_EQ(tank->damage_effect, 0u);
-    EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "effect_kill " + std::to_string(e)), fx.calls.end());
-    install_effect_services(nullptr);
+    EXPECT_EQ(live_effect<EfcDamage>(e), nullptr);
+    effect_manager_stop();
 }
+
+}  // namespace

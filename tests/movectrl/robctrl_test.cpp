@@ -1,9 +1,10 @@
 // Robot controller: construction values, reset, the special-movement choice, the melee
-// table, attack channels and the weapon queries through a fake arms unit.
+// table, attack channels and the weapon queries of a weapon unit.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "arms/arms.h"
 #include "arms/armstable.h"
 #include "motion_fixture.h"
 #include "movectrl/robctrl.h"
@@ -12,38 +13,27 @@
 
 namespace {
 
-// One fake unit: its slots' arms ids and current slot.
-struct FakeUnit {
-    int arms[4] = {1011, 1011, 1011, 1011};
-    int count = 4, current = 0;
-};
-const FakeUnit* as_fake(const ArmsUnit* u) { return reinterpret_cast<const FakeUnit*>(u); }
-const RobArmsQuery kFakeQuery{
-    [](const ArmsUnit* u, int s) { return (s >= 0 && s < as_fake(u)->count) ? as_fake(u)->arms[s] : 1011; },
-    [](const ArmsUnit* u) { return as_fake(u)->current; },
-    [](const ArmsUnit* u) { return as_fake(u)->count; },
-    [](const ArmsUnit*) { return 0; },
-    [](const ArmsUnit*) { return 0; },
-    [](const ArmsUnit*, int) { return 31; },
-};
+// A weapon unit of four empty slots, slot 0 current.
+ArmsUnit empty_unit() {
+    ArmsUnit u;
+    u.slot_count = 4;
+    for (ArmsSlot& s : u.slots) s.arms_id = 1011;
+    return u;
+}
 
 class Controller : public MotionData {
 protected:
-    FakeUnit unit;
+    ArmsUnit unit = empty_unit();
     FakeModel model;
     std::unique_ptr<RobCtrl> c = std::make_unique<RobCtrl>();
     void SetUp() override {
         MotionData::SetUp();
-        robmotion_set_arms_query(kFakeQuery);
-        robctrl_construct(*c, nullptr, 5, reinterpret_cast<ArmsUnit*>(&unit), nullptr);
+        robctrl_construct(*c, nullptr, 5, &unit, nullptr);
         robmotion_setup_state(c->motion);
         c->model = &model;
     }
     void TearDown() override {
         robctrl_unregister_body(*c);
-        robmotion_set_arms_query(RobArmsQuery{
-            [](const ArmsUnit*, int) { return 1011; }, [](const ArmsUnit*) { return -1; }, [](const ArmsUnit*) { return 0; },
-            [](const ArmsUnit*) { return 0; }, [](const ArmsUnit*) { return 0; }, [](const ArmsUnit*, int) { return 31; }});
         MotionData::TearDown();
     }
 };
@@ -98,11 +88,11 @@ TEST_F(Controller, WeaponQueriesReadTheUnitsSlots) {
         {797, 1, 4, true, false, false},  {1, 1, 4, false, false, false},
     };
     for (const Case& k : cases) {
-        unit = FakeUnit{};
-        unit.count = k.count;
-        unit.arms[3 < k.count ? 3 : 0] = k.slot3;
-        unit.current = 1;
-        unit.arms[1] = k.current_arms;
+        unit = empty_unit();
+        unit.slot_count = k.count;
+        unit.slots[3 < k.count ? 3 : 0].arms_id = k.slot3;
+        unit.current_slot = 1;
+        unit.slots[1].arms_id = k.current_arms;
         EXPECT_EQ(robctrl_holds_glide_weapon(*c), k.glide) << k.slot3 << "/" << k.current_arms;
         EXPECT_EQ(robctrl_holds_arms_218_789(*c), k.a218) << k.slot3;
         EXPECT_EQ(robctrl_holds_arms_558(*c), k.a558) << k.current_arms;
@@ -120,7 +110,7 @@ TEST_F(Controller, SpecialMovementChoice) {
     std::string err;
     ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, err));
     seqmot_install(std::move(data));
-    unit.arms[3] = 217;
+    unit.slots[3].arms_id = 217;
     c->motion.lower_seq = 40;
     c->motion.upper_seq = 41;
     c->ground_point = Vec3{1, 0, 2};

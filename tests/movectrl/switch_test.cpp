@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "arms/arms.h"
 #include "motion_fixture.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
@@ -16,7 +17,13 @@ struct Call {
     int unit, slot, flag;
 };
 std::vector<Call> g_calls;
-int unit_no(const ArmsUnit* u) { return int(reinterpret_cast<uintptr_t>(u)); }
+// The two weapon units of the links, numbered 0x10 and 0x11 in the calls.
+ArmsUnit g_units[2];
+int unit_no(const ArmsUnit* u) {
+    for (int i = 0; i < 2; ++i)
+        if (u == &g_units[i]) return 0x10 + i;
+    return 0;
+}
 
 const RobArmsParts kRecorder{
     [](ArmsUnit* u, int s, int f, float) { g_calls.push_back({"state", unit_no(u), s, f}); },
@@ -42,7 +49,9 @@ protected:
         robmotion_construct(m, nullptr, nullptr);
         robmotion_setup_state(m);
         for (int l = 0; l < 2; ++l) {
-            m.links[l].unit = reinterpret_cast<ArmsUnit*>(uintptr_t(0x10 + l));
+            g_units[l] = ArmsUnit{};
+            g_units[l].slot_count = 2;
+            m.links[l].unit = &g_units[l];
             m.links[l].slot = l;
         }
         m.cur_link = m.active_link = 0;

@@ -14,8 +14,10 @@
 #include "core/battlesetup.h"
 #include "core/gameforms.h"
 #include "core/gamerule.h"
-#include "effect/effect_services.h"
-#include "fake_effect_services.h"
+#include "effect/effect.h"
+#include "effect/effect_manager.h"
+#include "effect/efc_aether.h"
+#include "support/effect_probe.h"
 #include "fake_field_links.h"
 #include "field/item.h"
 #include "field/item_table.h"
@@ -395,20 +397,6 @@ TEST(CtptDataSections, FacilitiesAndAetherPlacementsRoundTrip) {
 
 namespace {
 
-// The field-object effects' one-frame request bits, per effect, and the effects ended.
-class AetherFx : public FakeEffectServices {
-public:
-    std::map<EffectRef, uint32_t> bits;
-    std::vector<EffectRef> killed;
-    EffectRef next = 100;
-    EffectRef efc_spawn_aether_obj(const Mat4&, const Mat4&, Vec3) override { return next++; }
-    void efc_aether_obj_bits(EffectRef e, uint32_t b) override { bits[e] |= b; }
-    void effect_kill(EffectRef& e) override {
-        killed.push_back(e);
-        e = 0;
-    }
-};
-
 AetherObj* first_of(AetherManager& m, int kind, bool always_open = false) {
     for (AetherObj* o : m.lists[kind])
         if (o->is_always_open() == always_open) return o;
@@ -418,8 +406,7 @@ AetherObj* first_of(AetherManager& m, int kind, bool always_open = false) {
 }  // namespace
 
 TEST_F(Aether, PlacedObjectsRequestTheirEffectsByState) {
-    AetherFx fx;
-    install_effect_services(&fx);
+    ASSERT_TRUE(effect_manager_start());
     aether_task_open();
     AetherManager* m = aether_manager();
     ASSERT_NE(m, nullptr);
@@ -427,7 +414,7 @@ TEST_F(Aether, PlacedObjectsRequestTheirEffectsByState) {
     AetherObj* gate = first_of(*m, AETHER_GATE);
     AetherObj* open_gate = first_of(*m, AETHER_GATE, true);
     ASSERT_TRUE(sprinkler && gate && open_gate);
-    EXPECT_EQ(fx.next, EffectRef(100 + 1 + 3 + 3));  // every placed object has its effect
+    EXPECT_EQ(live_effects<EfcAetherObj>().size(), size_t(1 + 3 + 3));  // every placed object has its effect
     struct Case {
         const char* what;
         AetherObj* obj;
@@ -456,15 +443,15 @@ TEST_F(Aether, PlacedObjectsRequestTheirEffectsByState) {
         } else {
             aether_gate_set_state(c.obj, c.state);
         }
-        fx.bits.clear();
+        for (EfcAetherObj* e : live_effects<EfcAetherObj>()) e->bits = 0;
         c.obj->update(g_now);
         uint32_t got = 0;
-        for (auto [e, b] : fx.bits) got |= b;
+        for (EfcAetherObj* e : live_effects<EfcAetherObj>()) got |= e->bits;
         EXPECT_EQ(got, c.want);
     }
     close_all_tasks();  // the task's exit frees the manager
-    EXPECT_EQ(fx.killed.size(), 7u);  // letting go ends them
-    install_effect_services(nullptr);
+    EXPECT_TRUE(live_effects<EfcAetherObj>().empty());  // letting go ends them
+    effect_manager_stop();
 }
 
 TEST_F(Aether, TheGatesInsideLoopFollowsAPlayerCarryingAether) {

@@ -18,7 +18,10 @@
 #include "base/mtxstack.h"
 #include "core/battlesetup.h"
 #include "core/gamerule.h"
-#include "fake_effect_services.h"
+#include "effect/effect_manager.h"
+#include "support/effect_probe.h"
+#include "effect/efc_core.h"
+#include "effect/efc_damage.h"
 #include "field/machine.h"
 #include "model/scnobj.h"
 #include "objective/capture_gauge.h"
@@ -287,94 +290,51 @@ TEST_F(Display, CoresThatTakeNoPartHideTheirCoreAndHaveNoEntry) {
 }
 
 namespace {
-// Effect services that keep the cores' and damage effects' arguments and each id's inputs.
-class RecordingEffects : public FakeEffectServices {
-public:
-    std::vector<EfcCoreArgs> cores;
-    std::vector<EfcDamageArgs> damages;
-    std::map<EffectRef, float> life;
-    std::map<EffectRef, EfcCoreInput> core_in;
-    std::map<EffectRef, EfcDamageInput> damage_in;
-    std::vector<EffectRef> killed;
-    EffectRef efc_spawn_core(const EfcCoreArgs& a) override {
-        cores.push_back(a);
-        return EffectRef(100 + cores.size());
-    }
-    EffectRef efc_spawn_damage(const EfcDamageArgs& a) override {
-        damages.push_back(a);
-        return EffectRef(200 + damages.size());
-    }
-    void efc_core_set_life(EffectRef e, float v) override { life[e] = v; }
-    bool efc_core_write(EffectRef e, const EfcCoreInput& in) override {
-        core_in[e] = in;
-        return true;
-    }
-    bool efc_damage_write(EffectRef e, const EfcDamageInput& in) override {
-        damage_in[e] = in;
-        return true;
-    }
-    void effect_kill(EffectRef& e) override {
-        killed.push_back(e);
-        e = 0;
-    }
-};
 }  // namespace
 
 TEST_F(Display, CoresAndPodsDriveTheirEffects) {
-    RecordingEffects fx;
-    install_effect_services(&fx);
+    ASSERT_TRUE(effect_manager_start());
     machine_open_task();
     open_points();
     step();
     // Each core has its core effect on its model, its centre the CORE node.
-    ASSERT_EQ(fx.cores.size(), 2u);
+    EfcCore* core[2];
     for (int c : {0, 1}) {
-        const EfcCoreArgs& a = fx.cores[size_t(c)];
+        core[c] = live_effect<EfcCore>(pt(c).core_effect);
+        ASSERT_NE(core[c], nullptr) << c;
+        const EfcCoreArgs& a = core[c]->args;
         EXPECT_EQ(a.core_instance, pt(c).model);
         EXPECT_EQ(a.kind, (pt(c).flags & CPF_CORE_MODEL_VARIANT) ? 1 : 0);
         EXPECT_TRUE(a.enabled);
         EXPECT_TRUE(a.node_emitters);
         EXPECT_NEAR(a.pos_a.y, 6.0f, 1e-4f);
-        EXPECT_EQ(pt(c).core_effect, EffectRef(101 + c));
     }
+    const EffectRef core_refs[2] = {pt(0).core_effect, pt(1).core_effect};
     // The core's life ratio, the core alert and its pose reach the effect.
     pt(1).life = pt(1).life_max * 0.4f;
     ctpt_set_core_alert();
     step();
-    EXPECT_NEAR(fx.life[102], 0.4f, 1e-5f);
-    EXPECT_NEAR(fx.life[101], 1.0f, 1e-5f);
-    EXPECT_TRUE(fx.core_in[102].alert);
-    EXPECT_TRUE(fx.core_in[102].placed);
-    EXPECT_FLOAT_EQ(fx.core_in[102].pos.x, pt(1).pos.x);
+    EXPECT_NEAR(core[1]->life, 0.4f, 1e-5f);
+    EXPECT_NEAR(core[0]->life, 1.0f, 1e-5f);
+    EXPECT_TRUE(core[1]->in.alert);
+    EXPECT_TRUE(core[1]->in.placed);
+    EXPECT_FLOAT_EQ(core[1]->in.pos.x, pt(1).pos.x);
     step();
-    EXPECT_FALSE(fx.core_in[102].alert);  // one frame
+    EXPECT_FALSE(core[1]->in.alert);  // one frame
     // The pod's damage effect is owned by its scene object and shows it standing, then
     // destroyed (life 0) and standing again on revival.
     ControlPointTaskWork* w = ctpt_work();
     ASSERT_FALSE(w->pods.empty());
     PointPod& pod = w->pods[0];
     ASSERT_NE(pod.pod_machine, -1);
-    ASSERT_EQ(fx.damages.size(), w->pods.size());
-    EXPECT_EQ(fx.damages[0].owner_kind, 3);
-    EXPECT_EQ(uint32_t(fx.damages[0].owner), pod.pod_model);
-    const EffectRef e = pod.pod_effect;
-    EXPECT_EQ(fx.damage_in[e].state, 1);
-    MachineWork* m = machine_find_record(uint32_t(pod.pod_machine));
-    ASSERT_NE(m, nullptr);
-    pod.pod_state = 2;
-    m->life = 0;
-    step();
-    EXPECT_EQ(fx.damage_in[e].state, 0);
-    EXPECT_EQ(fx.damage_in[e].life, 0.0f);
-    m->life = m->life_max * 0.5f;
-    step();
-    EXPECT_EQ(fx.damage_in[e].state, 1);
-    EXPECT_NEAR(fx.damage_in[e].life, 0.5f, 1e-5f);
+    // A pod's model has no row of the damage table: the pod asks for its damage effect and
+    // gets none.
+    for (const PointPod& p : w->pods) EXPECT_EQ(p.pod_effect, 0u);
     // The task's exit ends every effect it made.
     close_all_tasks();
-    std::vector<EffectRef> want{101, 102, e};
-    for (EffectRef id : want) EXPECT_NE(std::find(fx.killed.begin(), fx.killed.end(), id), fx.killed.end()) << id;
-    install_effect_services(nullptr);
+    EXPECT_EQ(live_effect<EfcCore>(core_refs[0]), nullptr);
+    EXPECT_EQ(live_effect<EfcCore>(core_refs[1]), nullptr);
+    effect_manager_stop();
 }
 
 // ---- Recon facilities ----

@@ -11,7 +11,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/ene_data.h"
-#include "fake_enemy_services.h"
+#include "support/enemy_rows.h"
 #include "objective/capture_gauge.h"
 #include "objective/ctpt_query.h"
 #include "objective/msglist.h"
@@ -145,10 +145,9 @@ TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
         return boss_here;
     };
     objective_set_links(l);
-    FakeEnemyServices enemies;
-    enemies.enemy_team = 1;
-    enemies.stage_has_enemies = 1;
-    install_enemy_services(&enemies);
+    EneStageRow enemy_row;
+    enemy_row.enemy_team = 1;  // the enemies are team 1
+    ScopedEnemyRows enemies(enemy_row);
     GameRuleRecord& rule = battle_setup().rule;
     rule = GameRuleRecord{};
     game_flow().play_type = 0;
@@ -236,7 +235,6 @@ TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
 
     rule = GameRuleRecord{};
     game_flow().play_type = 0;
-    install_enemy_services(nullptr);
     close_all_tasks();
     EXPECT_EQ(ctpt_find_nearest({0, 0, 0}), -1);
     EXPECT_FLOAT_EQ(ctpt_point_distance(2, {-60, 0, 20}, 0, 0), 0.0f);
@@ -272,6 +270,27 @@ TEST_F(CtptQuery, SpawnSpotsByTeamAndDirection) {
     // A random point for team 1 must have a spot team 1 may use: point 4 (point 3 has none).
     for (int i = 0; i < 20; ++i) EXPECT_EQ(ctpt_pick_random_point(1), 4);
     EXPECT_EQ(ctpt_pick_random_point(0), 2);
+}
+
+// Where a robot enters: a spot of a random point its team may use (point 4 for team 1);
+// in battle kind 5 any point serves; nothing without the control points.
+TEST_F(CtptQuery, EntrySpotOfAPlayer) {
+    Vec3 pos{};
+    float facing = 0;
+    EXPECT_FALSE(ctpt_spawn_spot_for(5, 1, pos, facing));
+    open_line();
+    own({0, 0, 0, 1, 1});
+    auto at_point = [](int n, const Vec3& p) {
+        for (const SpawnSpot& s : ctpt_point(n)->def->spots)
+            if (s.pos.x == p.x && s.pos.z == p.z) return true;
+        return false;
+    };
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(ctpt_spawn_spot_for(5, 1, pos, facing));
+        EXPECT_TRUE(at_point(4, pos));
+    }
+    EXPECT_FLOAT_EQ(ctpt_point_reach(99), 0.0f);
+    EXPECT_GT(ctpt_point_reach(2), 0.0f);
 }
 
 TEST_F(CtptQuery, StageModeOneNeverPicksABlockedSpotWhileOneIsClear) {

@@ -10,7 +10,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "base/task.h"
 #include "fake_field_equipment_services.h"
 #include "fake_field_links.h"

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "arms/arms.h"
-#include "arms/arms_links.h"
+#include "arms/arms_imports.h"
+#include "arms/arms_kinds.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
@@ -49,7 +50,7 @@ int g_gun = kDemoGun;  // the arms in each robot's first slot
 std::vector<NetForm_Shot2> g_shots;
 std::vector<int> g_weapon_kinds;
 
-void note_form(const AbstractNetForm& f) {
+void note_form(AbstractNetForm& f, int) {
     if (const auto* s = dynamic_cast<const NetForm_Shot2*>(&f)) g_shots.push_back(*s);
 }
 
@@ -65,6 +66,7 @@ class PlayerRobot : public FldFixture {
 protected:
     ColWorld world;
     std::unique_ptr<BulletPool> pool{new BulletPool()};
+    const ArmsImports saved_arms_imports = arms_imports();
     std::unique_ptr<PlayerSystem> p{new PlayerSystem()};
 
     void SetUp() override {
@@ -93,9 +95,7 @@ protected:
         motion_bodies_init();
         rob_act_pool_init();
         install_player_services(p.get());
-        ArmsLinks al;
-        al.queued_form = note_form;
-        arms_set_links(al);
+        arms_imports().queue_form = note_form;
         bullet_pool_reset(*pool);
         bullet_pool_attach(pool.get());
         ASSERT_NE(arms_task_open(), nullptr);
@@ -126,7 +126,7 @@ protected:
         close_all_tasks();
         bullet_pool_reset(*pool);
         bullet_pool_attach(nullptr);
-        arms_set_links(ArmsLinks{});
+        arms_imports() = saved_arms_imports;
         install_player_services(nullptr);
         rob_act_pool_free();
         arms_table_clear();

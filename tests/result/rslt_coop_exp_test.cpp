@@ -256,39 +256,53 @@ TEST_F(CoopExpPage, KillCountsAreHeldToTheirPlaces) {
     r->linked_ready_kills = r->special_unit_kills = r->linked_kills = r->drone_kills = 0;
 }
 
-// The order phases of the record come from the enemies' boss gauges through the scoring
-// service: a phase that did not happen reads -1 (dash, no count, no total, no core grade), a
-// time is held to its phase limit and a count to 99.
-CoopBossGauge g_gauges[2];
+// The order phases of the record come from the enemies' boss gauges: a phase that did not
+// happen reads -1 (dash, no count, no total, no core grade), a count is held to 99.
+struct PhaseEvent {
+    int key = -1;  // -1: the phase did not happen
+    int duration = 0, conquered = 0;
+    uint32_t elapsed_ms = 0;
+    bool finished = false;
+};
+void run_phases(const PhaseEvent& opening, const PhaseEvent& main) {
+    ene_situation_free();
+    ene_situation_reset(nullptr);
+    uint32_t now = 1000;
+    for (const PhaseEvent* p : {&opening, &main}) {
+        if (p->key < 0) continue;
+        EneEvent e;
+        e.key = p->key, e.type = p == &opening ? ENE_EV_OPENING : ENE_EV_MAIN;
+        e.state = e.request_state = p->finished ? 3 : 2;
+        e.start = now, e.duration = p->duration, e.conquered = p->conquered;
+        e.finish = now + p->elapsed_ms;
+        ene_event_apply(e);
+        now += p->elapsed_ms;
+    }
+    ene_situation_set_now(now);
+}
+
 TEST_F(CoopExpPage, OrderPhasesFromTheBossGaugesAndTheOrderBonusFromTheRecord) {
-    const ScoreLinks saved = score_links();
-    ScoreLinks l = saved;
-    l.boss_gauge = [](int which, CoopBossGauge* out) {
-        if (out && (which == 0 || which == 1)) *out = g_gauges[which];
-    };
-    score_set_links(l);
     struct Case {
         const char* name;
-        CoopBossGauge a, b;
+        PhaseEvent a, b;
         int time0, count0, time1, count1, total;
     } cases[] = {
-        {"none happened", {-1, 0, 0, 0}, {-1, 0, 0, 0}, -1, -1, -1, -1, -1},
-        {"first only, held to its limit", {3, 300, 754.6f, 4}, {-1, 0, 0, 0}, 300, 4, -1, -1, -1},
-        {"both; the second open-ended", {3, 300, 120.9f, 150}, {4, 0, 634.2f, 2}, 120, 99, 634, 2, 754},
-        {"a broken running value", {3, 300, -5.0f, -2}, {4, 600, 1e30f, 0}, 0, 0, 0, 0, 0},
+        {"none happened", {}, {}, -1, -1, -1, -1, -1},
+        {"first only, to its limit", {3, 300, 4, 300000, true}, {}, 300, 4, -1, -1, -1},
+        {"both; the second running", {3, 300, 150, 120900, true}, {4, 900, 2, 634200, false}, 120, 99, 634, 2, 754},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_gauges[0] = c.a, g_gauges[1] = c.b;
+        run_phases(c.a, c.b);
         CoopOrderPhase phases[2];
-        EXPECT_EQ(coop_order_phase(phases), c.a.id >= 0 || c.b.id >= 0);
+        EXPECT_EQ(coop_order_phase(phases), c.a.key >= 0 || c.b.key >= 0);
         const CoopExpPhaseFigures f = coop_exp_phase_figures(phases);
         EXPECT_EQ(f.time[0], c.time0);
         EXPECT_EQ(f.count[0], c.count0);
         EXPECT_EQ(f.time[1], c.time1);
         EXPECT_EQ(f.count[1], c.count1);
         EXPECT_EQ(f.total, c.total);
-        EXPECT_EQ(f.second_happened, c.b.id >= 0);
+        EXPECT_EQ(f.second_happened, c.b.key >= 0);
     }
     ScoreRecord* r = score_record(-2);
     put32(r->result, 176, 45);
@@ -298,7 +312,8 @@ TEST_F(CoopExpPage, OrderPhasesFromTheBossGaugesAndTheOrderBonusFromTheRecord) {
     EXPECT_TRUE(page.phase_figures.second_happened);
     page.end(work.get());
     put32(r->result, 176, 0);
-    score_set_links(saved);
+    ene_situation_free();
+    ene_situation_reset(nullptr);
 }
 
 TEST(CoopExpRecord, CoreBreakGradeByTheEnemySidesGauge) {

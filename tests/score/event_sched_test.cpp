@@ -12,6 +12,7 @@
 #include "score/event_sched.h"
 #include "score/score_env.h"
 #include "base/base_imports.h"
+#include "score/score_imports.h"
 #include "support/scoped_imports.h"
 
 namespace {
@@ -39,16 +40,14 @@ bool capture(int, const char* text) {
 
 struct EventSchedTest : ::testing::Test {
     uint8_t saved[GEN_PARAM_SIZE];
+    ScopedImports<ScoreImports> imports{score_imports()};
     void SetUp() override {
         gen_param_get(saved);
-        ScoreLinks l;
-        l.now_utc = fake_now;
-        score_set_links(l);
+        imports->now_utc = fake_now;
         g_clock_ok = true;
     }
     void TearDown() override {
         std::memcpy(gen_param_live(), saved, sizeof saved);
-        score_set_links(ScoreLinks());
         score_env() = ScoreEnv();
     }
     void put(int slot, const EventRecord& r) {

@@ -2,28 +2,31 @@
 #include <gtest/gtest.h>
 
 #include "score/score_chips.h"
+#include "score/score_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
-// Chips: ids 1..99; held: all but 90..99; developed: 5 and 7; cost: 10 x id.
+// The customise item table stands in for: chips are ids 1..99; the item block's bitmaps
+// (one bit per id) say which are held (at 4) and developed (at 1516).
 bool is_chip(int id) { return id >= 1 && id <= 99; }
-int64_t cost(int id) { return 10 * id; }
-bool held(const uint8_t*, int id) { return id < 90; }
-bool developed(const uint8_t*, int id) { return id == 5 || id == 7; }
-int granted = 0;
-bool grant(uint8_t*, int id) {
-    granted = id;
+bool owned(const uint8_t* info, int id) { return (info[id / 8] >> (id % 8)) & 1; }
+bool set_owned(uint8_t* info, int id) {
+    info[id / 8] |= uint8_t(1u << (id % 8));
     return true;
 }
 
 struct ChipTest : ::testing::Test {
-    uint8_t block[8] = {};
+    uint8_t block[3092] = {};
+    ScopedImports<ScoreImports> imports{score_imports()};
     void SetUp() override {
-        ScoreChipLinks l;
-        l.is_chip = is_chip, l.cost = cost, l.held = held, l.developed = developed, l.grant_developed = grant;
-        score_chip_set_links(l);
+        imports->item_is_chip = is_chip;
+        imports->item_owned = owned;
+        imports->item_set_owned = set_owned;
+        for (int id = 1; id < 90; ++id) set_owned(block + 4, id);  // held: all but 90..99
+        set_owned(block + 1516, 5), set_owned(block + 1516, 7);    // developed
     }
-    void TearDown() override { score_chip_set_links(ScoreChipLinks()); }
+    bool developed(int id) { return owned(block + 1516, id); }
 };
 
 TEST_F(ChipTest, PushAdvanceAndComplete) {
@@ -36,13 +39,12 @@ TEST_F(ChipTest, PushAdvanceAndComplete) {
     EXPECT_EQ(chip_queue_push(&r, 11), -2);
     EXPECT_EQ(chip_queue_push(&r, 200), -1);  // not a chip
     EXPECT_EQ(chip_queue_push(nullptr, 11), -1);
-    r.progress = 109;
-    EXPECT_FALSE(chip_queue_complete(&r, block));  // one point short of 110
-    r.progress = 110;
+    // The item rows carry no development cost: any progress completes the chip.
     EXPECT_TRUE(chip_queue_complete(&r, nullptr));  // only reported
     EXPECT_EQ(r.current, 11);
+    EXPECT_FALSE(developed(11));
     EXPECT_TRUE(chip_queue_complete(&r, block));
-    EXPECT_EQ(granted, 11);
+    EXPECT_TRUE(developed(11));
     EXPECT_EQ(r.current, 12);
     EXPECT_EQ(r.queue[0], 13);
     EXPECT_EQ(r.progress, 0);

@@ -11,6 +11,8 @@
 #include "score/score_event_report.h"
 #include "score/score_tables.h"
 #include "score_fixture.h"
+#include "score/score_imports.h"
+#include "support/scoped_imports.h"
 
 using namespace scorebytes;
 
@@ -22,8 +24,6 @@ bool fake_now(int64_t* out) {
     *out = g_now;
     return true;
 }
-int g_award_left[200];
-bool award_once(int id) { return id >= 0 && id < 200 && g_award_left[id]-- > 0; }
 
 struct EventCard : FakeCardServices {
     EventResult results[6];
@@ -40,17 +40,14 @@ class EventReportTest : public ScoreTest {
 protected:
     EventCard card;
     uint8_t saved[GEN_PARAM_SIZE];
+    ScopedImports<ScoreImports> imports{score_imports()};
     void SetUp() override {
         gen_param_get(saved);
         for (int s = 0; s < GP_EVENT_COUNT; ++s) std::memset(gen_param_live() + GP_EVENT_OFS + size_t(s) * GP_EVENT_SIZE, 0, GP_EVENT_SIZE);
         card.loaded = true;
         install_card_services(&card);
         ScoreTest::SetUp();
-        ScoreLinks l = score_links();
-        l.now_utc = fake_now;
-        l.achievement_award_once = award_once;
-        score_set_links(l);
-        std::memset(g_award_left, 0, sizeof g_award_left);
+        imports->now_utc = fake_now;
         g_now = kEnd + 111600 + 60;
     }
     void TearDown() override {
@@ -203,8 +200,6 @@ TEST_F(EventReportTest, PendingReportSettlesOnceAndWritesTheRecord) {
     put_i32(stats(), 856, -77);
     for (int i = 0; i < 32; ++i) ev[856 + i] = uint8_t(i == 0 ? 2 : i);
     put_u16(stats(), 12 + 60, 4);  // seed 30 before
-    g_award_left[150] = 5;  // three awards at most
-    g_award_left[151] = 1;
     card.results[4].place = 1;
     // Not ended yet: nothing.
     g_now = kEnd;
@@ -236,9 +231,9 @@ TEST_F(EventReportTest, PendingReportSettlesOnceAndWritesTheRecord) {
     EXPECT_EQ(get_i16(out, 50), 9);
     EXPECT_EQ(get_i16(out, 52), 0);  // tier reward: kind byte 0
     EXPECT_EQ(get_i32(out, 56), 0);
-    EXPECT_EQ(out[60 + 150], 3);
-    EXPECT_EQ(out[60 + 151], 1);
-    EXPECT_EQ(out[60 + 152], 0);
+    // No achievement table exists: every award is refused.
+    EXPECT_EQ(out[60 + 150], 0);
+    EXPECT_EQ(out[60 + 151], 0);
     EXPECT_EQ(get_i32(out, 240), -77);
     EXPECT_EQ(get_u16(out, 244), 0x0044);
     EXPECT_EQ(out[260], 2);

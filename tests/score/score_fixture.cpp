@@ -1,34 +1,79 @@
 #include "score_fixture.h"
 
+#include <cstring>
+
+#include "core/gameflow.h"
+#include "hud/feed.h"
+#include "hud/msg_comm.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "score/score_tables.h"
+#include "sound/kit.h"
+#include "sound/snd_state.h"
+#include "sound/sound.h"
 
 ScoreCalls& score_calls() {
     static ScoreCalls c;
     return c;
 }
 
+std::vector<NoticeCall> ScoreCalls::notices() const {
+    std::vector<NoticeCall> out;
+    HudFeedWork& f = hud_feed_work();
+    for (int k = 0; k < 3; ++k) {
+        const NoticeRecord& r = f.ring[(f.write_index + k) % 3];
+        if (!r.fresh) continue;
+        NoticeCall n{r.kind, "", r.player, r.value, r.flags};
+        const int at = msglog_find(&f.logs[FEED_LOG_NOTICE], r.line_id);
+        if (at >= 0) n.text = f.logs[FEED_LOG_NOTICE].lines[at].text;
+        out.push_back(n);
+    }
+    return out;
+}
+
+bool ScoreCalls::noticed(const char* text) const {
+    for (const NoticeCall& n : notices())
+        if (n.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+int ScoreCalls::last_sound() const {
+    const SoundRequest* n = snd_last_request();
+    return n ? int(n->cue) : -1;
+}
+
+void ScoreCalls::clear() {
+    hud_feed_reset();
+    snd_setup_core(true);
+}
+
 namespace {
 
-void on_notice(int kind, int, int player, int value, uint32_t flags) {
-    score_calls().notices.push_back({kind, "", player, value, flags});
+// Sheet 1 of the cue layer holds every cue scoring asks for.
+void load_cues() {
+    std::vector<CueData> se;
+    for (uint16_t i = 0; i < 600; ++i) {
+        CueData c;
+        c.index = i;
+        c.channels = 1;
+        c.rate = 48000;
+        c.pcm.assign(480, 0);
+        se.push_back(std::move(c));
+    }
+    kit_sheet_set(1, std::move(se));
 }
-void on_text(const char* text, int player, int, int, int value, uint32_t flags) {
-    score_calls().notices.push_back({-1, text ? text : "", player, value, flags});
-}
-void on_sound(int cue) { score_calls().sounds.push_back(cue); }
-void on_message(int message, int, int) { score_calls().messages.push_back(message); }
-void on_error(uint32_t bits) { score_calls().error_flags.push_back(bits); }
-bool on_arise(int player, int kind, int subject, int object, int) {
-    score_calls().arise.push_back({player, kind, subject, object});
-    return true;
-}
-uint32_t fixed_clock() { return 1000000; }
 
 }  // namespace
 
 void ScoreTest::SetUp() {
+    load_cues();
+    // The HUD's score notices go to its notice feed, as start-up has them.
+    CommLinks comm;
+    comm.post_notice = [](const char* word, const char* subject, int player, int object, int kind, int value,
+                          uint32_t flags) {
+        hud_post_notice(subject && *subject ? subject : nullptr, word, object, player, kind, value, flags);
+    };
+    comm_set_links(comm);
     score_calls().clear();
     players.ctx.local_index = 0;
     for (int i = 0; i < 4; ++i) {
@@ -38,16 +83,8 @@ void ScoreTest::SetUp() {
     players.records[0].flags |= pflag::HERE | pflag::OWN;
     players.records[1].flags |= pflag::HERE;
     install_player_services(&players);
+    game_flow().play_type = 1;  // a normal play: the score task reads it at its start
     score_env() = ScoreEnv();
-    ScoreLinks l;
-    l.score_notice = on_notice;
-    l.hud_post_notice = on_text;
-    l.sound = on_sound;
-    l.comm_send_message = on_message;
-    l.app_error_flags = on_error;
-    l.send_arise_event = on_arise;
-    l.usec_clock = fixed_clock;
-    score_set_links(l);
     score_task_init();
     setup_records();
 }
@@ -59,8 +96,11 @@ void ScoreTest::setup_records() {
 
 void ScoreTest::TearDown() {
     score_task_exit();
-    score_set_links(ScoreLinks());
     score_env() = ScoreEnv();
+    game_flow().play_type = 0;
     score_static_tables_reset(false);
     install_player_services(nullptr);
+    snd_teardown_core();
+    for (int s = 0; s < KIT_SHEET_SLOTS; ++s) kit_sheet_clear(s);
+    comm_links_reset();
 }

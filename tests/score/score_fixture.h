@@ -1,6 +1,6 @@
 // Four players on the fake player services (0 and 1 on team 0, 2 and 3 on team 1;
-// player 0 is this cabinet's own, 0 and 1 are simulated here) and the score links
-// recorded for the assertions.
+// player 0 is this cabinet's own, 0 and 1 are simulated here). What scoring shows and
+// plays is read back from the real HUD notice feed and the sound layer.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,19 +13,18 @@
 #include "score/score_events.h"
 
 struct NoticeCall {
-    int kind;  // -1 for a text notice
-    std::string text;
+    int kind;          // the feed's notice kind (style)
+    std::string text;  // the notice line as the feed composed it
     int player, value;
     uint32_t flags;
 };
 
+// The notices posted and the last cue requested since the last clear.
 struct ScoreCalls {
-    std::vector<NoticeCall> notices;
-    std::vector<int> sounds;
-    std::vector<int> messages;  // communication message ids
-    std::vector<uint32_t> error_flags;
-    std::vector<std::vector<int>> arise;  // player, kind, subject, object
-    void clear() { *this = ScoreCalls(); }
+    std::vector<NoticeCall> notices() const;
+    bool noticed(const char* text) const;  // a posted line holds the text
+    int last_sound() const;                // -1 none
+    void clear();
 };
 ScoreCalls& score_calls();
 

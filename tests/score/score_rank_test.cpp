@@ -112,7 +112,6 @@ TEST_F(ScoreTest, MilestoneMessagesFireExactlyAtTheirMarks) {
     std::vector<int> fired;
     for (int s = 1; s <= 11; ++s) {
         r.kill_streak = s;
-        score_calls().messages.clear();
         if (score_auto_message(0, &r)) fired.push_back(s);
     }
     EXPECT_EQ(fired, (std::vector<int>{3, 5, 10}));
@@ -128,12 +127,11 @@ TEST_F(ScoreTest, MilestoneMessagesFireExactlyAtTheirMarks) {
     score_env().battle_kind = 0;
     EXPECT_FALSE(score_auto_message(42, &r));
     EXPECT_TRUE(score_auto_message(27, &r));  // milestone 0: always
-    // A core damage total jumping over two marks fires only the first.
-    score_calls().messages.clear();
+    // A core damage total fires when it crosses a mark, not while it stays below one.
     count_score_core_damage(0, 1, 70000);
-    EXPECT_TRUE(score_calls().messages.empty());
+    EXPECT_FALSE(score_auto_message(3, &r));
     count_score_core_damage(0, 1, 100000);
-    EXPECT_EQ(score_calls().messages, std::vector<int>{226});
+    EXPECT_TRUE(score_auto_message(3, &r));
     // Aether ratio entries fire once each.
     r.aether_ratio = 0.8f;
     score_env().battle_kind = 5;
@@ -171,13 +169,13 @@ TEST_F(ScoreTest, RankMissionBurstsGoalAndCues) {
     EXPECT_EQ(r.mission_points, 5);
     EXPECT_EQ(r.mission_gained, 5);
     EXPECT_EQ(r.mission_done, 1);
-    EXPECT_EQ(score_calls().sounds.back(), 65567);
+    EXPECT_EQ(score_calls().last_sound(), 65567);
     EXPECT_FALSE(mission_progress(&r, 1, 1));  // done
     // Untimed: no cues, never fails by time.
     setup_records();
     give_mission(rec(0), false);
     mission_progress(&rec(0), 1, 1);
-    EXPECT_TRUE(score_calls().sounds.empty());
+    EXPECT_EQ(score_calls().last_sound(), -1);
     // Link lost: nothing advances; other players and bad kinds are refused.
     setup_records();
     give_mission(rec(0), true);

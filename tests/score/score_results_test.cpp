@@ -10,19 +10,12 @@
 
 using namespace scorebytes;
 
-StreakRecord g_streak;
-
 class ResultTest : public ScoreTest {
 protected:
+    StreakRecord& g_streak = score_streak_record();
     void SetUp() override {
         ScoreTest::SetUp();
         g_streak = StreakRecord();
-        ScoreLinks l = score_links();
-        l.streak_record = [](StreakRecord* r, bool write) {
-            (write ? g_streak : *r) = (write ? *r : g_streak);
-            return true;
-        };
-        score_set_links(l);
     }
     void battle(int cls, int cp, bool won, bool crushing = false, int score = 120) {
         rec(0).battle_score = score;

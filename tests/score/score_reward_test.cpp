@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/rand.h"
+#include "core/battlesetup.h"
 #include "core/genparam.h"
 #include "score/score_bytes.h"
 #include "score/score_reward.h"
@@ -82,12 +83,7 @@ TEST_F(RewardTest, DrawSetCounts) {
 
 TEST_F(RewardTest, PredrawKeepsTwoOfSixAndIsRefusedOutsideItsPlays) {
     static const int32_t list[] = {5, 17, 3, 99, 42, 8, 61, 7, 23, 11, 2, 90, 31};
-    ScoreLinks l = score_links();
-    l.shared_random = [](const int32_t** out, int* n) {
-        *out = list, *n = int(sizeof list / sizeof list[0]);
-        return true;
-    };
-    score_set_links(l);
+    battle_setup().random_values.assign(std::begin(list), std::end(list));
     const uint8_t saved = gen_param_live()[100];
     gen_param_live()[100] = 6;
     gen_param_live()[101] = 0;
@@ -108,6 +104,7 @@ TEST_F(RewardTest, PredrawKeepsTwoOfSixAndIsRefusedOutsideItsPlays) {
     score_env().flow_flags = 1u << 8;
     EXPECT_FALSE(reward_draw_in_advance(&s));
     gen_param_live()[100] = saved;
+    battle_setup().random_values.clear();
 }
 
 TEST_F(RewardTest, GradeBandMilestonesAndBonus) {

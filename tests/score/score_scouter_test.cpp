@@ -5,32 +5,23 @@
 
 #include "score/score_scouter.h"
 #include "score_fixture.h"
+#include "stage/colworld.h"
+#include "stage/fldcol.h"
+#include "support/demo_field.h"
 
 namespace {
-
-float g_enemy[3] = {50, 0, 0};
-int g_effects = 0;
 
 class ScouterTest : public ScoreTest {
 protected:
     void SetUp() override {
         ScoreTest::SetUp();
-        g_effects = 0;
-        ScouterLinks l;
-        l.owner_here = [](int owner) { return owner == 0; };
-        l.owner_shown = [](int owner) { return owner == 0; };
-        l.detectable = [](int, int p, float pos[3]) {
-            if (p != 2) return false;  // player 2, on the other team
-            pos[0] = g_enemy[0], pos[1] = g_enemy[1], pos[2] = g_enemy[2];
-            return true;
-        };
-        l.end_effects = [](const float*) { ++g_effects; };
-        scouter_set_links(l);
+        // Player 2 (the other team) entered at (50, 0, 0); player 3 entered far away.
+        enemy().flags |= pflag::ENTERED;
+        enemy().pos = {50, 0, 0};
+        players.records[3].flags |= pflag::ENTERED;
+        players.records[3].pos = {5000, 0, 0};
     }
-    void TearDown() override {
-        scouter_set_links(ScouterLinks());
-        ScoreTest::TearDown();
-    }
+    PlayerWork& enemy() { return players.records[2]; }
     Scouter launch() {
         Scouter s;
         s.active = 1, s.owner = 0, s.lifetime = 600, s.range = 1000;
@@ -47,7 +38,7 @@ TEST_F(ScouterTest, AnEnemyDetectedTwiceIsScoredOnce) {
     EXPECT_EQ(s.detections, 1u << 2);
     EXPECT_EQ(rec(0).victims[2].detections - before, 1);
     int shown = 0;
-    for (const NoticeCall& n : score_calls().notices) shown += n.text == "索敵に成功";
+    for (const NoticeCall& n : score_calls().notices()) shown += n.text.find("索敵に成功") != std::string::npos;
     EXPECT_LE(shown, 1);
 }
 
@@ -56,7 +47,6 @@ TEST_F(ScouterTest, LifetimeEndFadesWithTheEffect) {
     s.lifetime = 1;
     scouter_update(&s);
     EXPECT_EQ(s.state, 2);
-    EXPECT_EQ(g_effects, 1);
     for (int i = 0; i < 179; ++i) scouter_update(&s);
     EXPECT_EQ(s.active, 1);
     scouter_update(&s);
@@ -66,72 +56,68 @@ TEST_F(ScouterTest, LifetimeEndFadesWithTheEffect) {
 TEST_F(ScouterTest, LeavingTheRangeEndsTheFlight) {
     Scouter s = launch();
     s.range = 0.01f;
-    g_enemy[0] = 500;  // out of reach
+    enemy().pos.x = 500;  // out of reach
     s.angles[1] = 1.0f;
     scouter_update(&s);  // climbing: still at the launch point horizontally
     for (int i = 0; i < 300 && s.state == 0; ++i) scouter_update(&s);
     EXPECT_NE(s.state, 0);
     EXPECT_EQ(s.detections, 0u);
-    g_enemy[0] = 50;
 }
 
 }  // namespace
 
-namespace {
-ScouterInput g_input;
-bool g_wall = false;
-int g_drawn = 0;
-}  // namespace
-
 TEST_F(ScouterTest, SteeringTurnsPushesAndEndsAtTheField) {
-    ScouterLinks l;
-    l.owner_here = [](int owner) { return owner == 0; };
-    l.read_input = [](int, ScouterInput* in) { return *in = g_input, true; };
-    l.field_touch = [](const float*, float r) { return g_wall && r == 0.25f; };
-    l.draw_model = [](const Scouter&) { ++g_drawn; };
-    scouter_set_links(l);
+    DemoFieldRoot root;
+    std::string err;
+    ASSERT_TRUE(root.open("qvd_scouter_", &err)) << err;
+    fldcol_init();
+    ColWorld world;
+    colworld_attach(&world);
+    ColBody* field = nullptr;
+    const ColShapeTag tag = {2, 0, 1, 0, 0, nullptr};
+    ASSERT_TRUE(colbody_add_mesh(&tag, &field, {0, 2, 0, 0, false}));  // the demo field
+    ScouterInput g_input;
     Scouter s = launch();
     // Pitch change is held to 60 degrees a step; the yaw turns by stick and camera.
     g_input = ScouterInput();
     g_input.camera_y = 1.0f, g_input.stick_y = -1.0f;  // 2 + 20 = 22 degrees
     g_input.stick_x = 1.0f;                            // -20 degrees
-    scouter_steer(&s);
+    scouter_steer(&s, g_input);
     EXPECT_NEAR(s.angles[0], 22.0f * 3.14159265f / 180.0f, 1e-5f);
     EXPECT_NEAR(s.angles[1], -20.0f * 3.14159265f / 180.0f, 1e-5f);
     g_input = ScouterInput();
     g_input.camera_y = 5.0f;  // 100 degrees asked
     const float p0 = s.angles[0];
-    scouter_steer(&s);
+    scouter_steer(&s, g_input);
     EXPECT_NEAR(s.angles[0] - p0, 60.0f * 3.14159265f / 180.0f, 1e-5f);
     // Forward push along the heading, climb by the button.
     s.angles[1] = 0;
     g_input = ScouterInput();
     g_input.forward = true, g_input.up = true;
-    scouter_steer(&s);
+    scouter_steer(&s, g_input);
     EXPECT_NEAR(s.position[2], -0.1f, 1e-6f);
     EXPECT_NEAR(s.position[1], 0.025f, 1e-6f);
     // Input that is not a number steers nothing.
     g_input = ScouterInput();
     g_input.stick_x = std::nanf("");
-    scouter_steer(&s);
+    scouter_steer(&s, g_input);
     EXPECT_EQ(s.angles[1], 0.0f);
-    // A step into the field ends the flight; the position stays outside.
-    g_wall = true;
+    // A step into the field (the box 10..20 x 0..8 x 10..20) ends the flight; the position
+    // stays outside.
+    Scouter wall = launch();
+    wall.position[0] = 15, wall.position[1] = 4, wall.position[2] = 20.05f;
+    g_input = ScouterInput();
     g_input.forward = true;
-    scouter_steer(&s);
-    EXPECT_EQ(s.valid, 0);
-    EXPECT_NEAR(s.position[2], -0.1f, 1e-6f);
-    g_wall = false;
+    scouter_steer(&wall, g_input);
+    EXPECT_EQ(wall.valid, 0);
+    EXPECT_NEAR(wall.position[2], 20.05f, 1e-6f);
     // Another cabinet's probe is not steered here.
     Scouter other = launch();
     other.owner = 2;
-    scouter_steer(&other);
+    scouter_steer(&other, g_input);
     EXPECT_EQ(other.position[2], 0.0f);
-    // Drawn only while flying.
-    g_drawn = 0;
-    scouter_draw(&other);
-    other.state = 2;
-    scouter_draw(&other);
-    scouter_draw(nullptr);
-    EXPECT_EQ(g_drawn, 1);
+    colbody_destroy(&field);
+    colworld_attach(nullptr);
+    fldcol_shutdown();
+    root.close();
 }

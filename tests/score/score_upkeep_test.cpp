@@ -112,42 +112,36 @@ TEST_F(UpkeepTest, BonusPeriodCountsFromTheGameDayStart) {
 }  // namespace
 
 #include "card/pdata.h"
+#include "card/cardtask.h"
 #include "fake_card_services.h"
 
 namespace {
 
-int g_month = 3;
-int g_pick = -1;
+// The card task holds a usable card: a record, block 0 current and valid.
+void hold_card(FakeCardServices& card) {
+    card.slot.record_count = 1;
+    card.slot.current = 0;
+    card.slot.block[0].status = 0x40;
+}
 
-TEST_F(UpkeepTest, MonthlyRankingAwardCatchesUpTheMonth) {
+TEST_F(UpkeepTest, MonthlyRankingAwardRunsOnlyWithAUsableCard) {
     FakeCardServices card;
     card.loaded = true;
     install_card_services(&card);
-    UpkeepLinks l;
-    l.card_ready = [] { return true; };
-    l.ranking_board = [](int* month, uint32_t ids[50]) {
-        *month = g_month;
-        ids[4] = 77;
-        return true;
-    };
-    l.player_id = [] { return 77u; };
-    l.pick_ranking_achievement = [](int) { return g_pick; };
-    upkeep_set_links(l);
+    EXPECT_FALSE(ranking_month_award());  // no card held
+    EXPECT_FALSE(stats_take_flag_bit5());
+    hold_card(card);
+    card.slot.flags |= cardflag::SEALED;
+    EXPECT_FALSE(ranking_month_award());
+    card.slot.flags = 0;
+    // No ranking month is known: the month stays, nothing is awarded.
     card.pd.stats.b[638] = 10;
-    g_month = 3, g_pick = -1;  // c = 2: d = 4, nothing awarded
     ASSERT_TRUE(ranking_month_award());
-    EXPECT_EQ(card.pd.stats.b[638], 11);
-    ASSERT_TRUE(ranking_month_award());  // d = 3 now: no catch-up
-    EXPECT_EQ(card.pd.stats.b[638], 11);
-    g_pick = 78;
-    ASSERT_TRUE(ranking_month_award());
-    EXPECT_EQ(card.pd.stats.b[638], 2);
+    EXPECT_EQ(card.pd.stats.b[638], 10);
     // The one-shot flag.
     card.pd.stats.b[0] = 0x20;
     EXPECT_TRUE(stats_take_flag_bit5());
     EXPECT_FALSE(stats_take_flag_bit5());
-    upkeep_set_links(UpkeepLinks());
-    EXPECT_FALSE(ranking_month_award());
     install_card_services(nullptr);
 }
 

@@ -9,7 +9,7 @@
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
-#include "enemy/enemy_services.h"
+#include "enemy/ene_id.h"
 #include "player/player_services.h"
 
 using namespace bbh;
@@ -38,7 +38,8 @@ void push_boost(BotActionContext& c, BotAction* a, float lo, float hi) {
 bool bot_coop_self_repair(BotActionContext& c) {
     if (!coop()) return true;
     const BotSelfState& s = self_of(c);
-    const int code = s.enemy_link >= 0 ? enemy_services().ene_get_marker_code(s.enemy_link, false) : -1;
+    // Enemy ids carry their handle kind in the top bits: as signed words they are negative.
+    const int code = s.enemy_link != ENEMY_ID_NONE ? ene_get_marker_code(s.enemy_link, false) : -1;
     if ((code != 15 && code != 16 && code != 17) || bot_special_arms_kind(s) != 74 || !(s.life_ratio < 0.7f)) return true;
     if ((s.status & 0x10000000u) || bot_special_active(c) || c.repair_pause >= 1) return false;
     bot_change_arms(c, 3);

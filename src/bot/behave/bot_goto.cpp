@@ -10,7 +10,6 @@
 #include "bot/bot_team.h"
 #include "core/gameflow.h"
 #include "enemy/ene_data.h"
-#include "enemy/enemy_services.h"
 #include "player/player_services.h"
 
 using namespace bbh;
@@ -672,7 +671,7 @@ namespace {
 // 5): 1, or 0 without a row.
 int enemy_stage_mode() {
     const int id = game_flow().stage_id;
-    const EneStageRow* row = enemy_services().ene_find_stage_entry(id >= 0 && id <= 236 ? id : 5);
+    const EneStageRow* row = ene_find_stage_entry(id >= 0 && id <= 236 ? id : 5);
     return row && row->stage_mode == 1 ? 1 : 0;
 }
 

@@ -14,7 +14,7 @@
 #include "bot/bot_points.h"
 #include "bot/bot_team.h"
 #include "bot/navi/navi_set.h"
-#include "enemy/enemy_services.h"
+#include "enemy/ene_data.h"
 #include "field/field_equipment_services.h"
 #include "player/player_services.h"
 
@@ -34,7 +34,7 @@ int danger_type(int k) {
 }
 int profit_type(int k) { return k == 31 ? 1 : k == 32 ? 0 : k == 33 ? 2 : k == 34 ? 3 : -1; }
 int enemies_team() {
-    const int t = enemy_services().ene_get_enemy_team(-1);
+    const int t = ene_get_enemy_team(-1);
     return t == 0 || t == 1 ? t : 0;
 }
 bool other_team(int a, int b) { return (a == 0 || a == 1) && (b == 0 || b == 1) && a != b; }

@@ -234,6 +234,7 @@ float ene_boss_progress();
 float ene_boss_core_life_ratio();
 uint32_t ene_boss_core_handle();
 int ene_boss_kind();
+int ene_present_boss_kind();  // -1 without a boss
 bool ene_boss_down_now();
 bool ene_boss_can_board_at(const Vec3& p);
 bool ene_boss_hit_point(const Vec3& p);

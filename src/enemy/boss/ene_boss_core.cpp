@@ -7,7 +7,7 @@
 #include "base/mtxstack.h"
 #include "base/rand.h"
 #include "core/objaccess.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
@@ -47,14 +47,14 @@ void ene_core_setup(BossCore& c, uint32_t boss_object, int boss_kind) {
     }
     if (!c.loop_sound) c.loop_sound = snd_se_play_at_held(66587, &pos, 80.0f, 0.0f, 0.0f);
     // The core's damage stages: kind 3 follows the walker's body, kind 2 the citadel's.
-    if (effect_services().efc_available()) {
+    if (efc_available()) {
         EfcCoreArgs a;
         a.kind = boss_kind == 1 ? 3 : 2;
         a.pos_a = a.pos_b = pos;
         a.rot = rot;
         a.core_instance = c.object;
         a.owner_instance = boss_object;
-        c.effect = int32_t(effect_services().efc_spawn_core(a));
+        c.effect = int32_t(efc_spawn_core(a));
     }
     if (!ene_find_record(EnemyId(c.handle)))
         if (EneRecord* r = ene_record_create(EnemyId(c.handle))) r->category = ene_get_kind_category(EnemyId(c.handle));
@@ -91,18 +91,18 @@ void ene_core_release(BossCore& c) {
     c.object = 0;
     if (c.effect) {
         EffectRef e = EffectRef(c.effect);
-        effect_services().effect_kill(e);
+        effect_kill(e);
     }
     c.effect = 0;
 }
 
 void ene_bottom_effect_update(BossCore& c, float ratio, bool hidden) {
-    if (!c.effect || !effect_services().efc_available()) return;
+    if (!c.effect || !efc_available()) return;
     const EffectRef e = EffectRef(c.effect);
-    effect_services().efc_core_set_life(e, std::clamp(std::isfinite(ratio) ? ratio : 0.0f, 0.0f, 1.0f));
+    efc_core_set_life(e, std::clamp(std::isfinite(ratio) ? ratio : 0.0f, 0.0f, 1.0f));
     EfcCoreInput in;
     in.shown = in.state_shown = in.object_shown = in.nodes_shown = !hidden;
-    effect_services().efc_core_write(e, in);
+    efc_core_write(e, in);
 }
 
 bool ene_core_node_transform(const BossCore& c, Vec3* rot, Vec3* pos) {

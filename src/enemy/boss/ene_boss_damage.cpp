@@ -11,12 +11,12 @@
 #include "arms/arms_sound.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "base/rand.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/objaccess.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
@@ -413,13 +413,13 @@ void ene_boss_hit_by_shockwaves(BossRecord& b) {
 void ene_boss_impact_at(const Vec3& point, const BossRecord& b) {
     constexpr int kArms = 552;
     const ArmsRecord& r = get_arms_record(kArms, false);
-    if (effect_services().efc_available()) {
+    if (efc_available()) {
         EfcImpactArgs a;
         a.arms = kArms;
         a.pos = point;
         a.normal = {0, 1, 0};
         a.shot_dir = {0, 1, 0};
-        effect_services().efc_spawn_impact(a);
+        efc_spawn_impact(a);
     }
     if (r.hit_sound_class > 0) play_arms_sound(r.hit_sound_class, &point, false, 1.0f);
     int32_t attack[10] = {};

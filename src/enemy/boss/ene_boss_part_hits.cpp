@@ -7,7 +7,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "core/gamerule.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"

@@ -66,6 +66,7 @@ float ene_boss_progress() { return B() && B()->motion ? float(B()->motion->progr
 float ene_boss_core_life_ratio() { return B() ? B()->core_life_ratio : 1.0f; }
 uint32_t ene_boss_core_handle() { return B() ? B()->core_handle : 0xFFFFFFFFu; }
 int ene_boss_kind() { return B() ? B()->boss_kind : 0; }
+int ene_present_boss_kind() { return B() ? B()->boss_kind : -1; }
 bool ene_boss_down_now() { return B() && ene_boss_is_down(*B()); }
 bool ene_boss_can_board_at(const Vec3& p) { return B() && ene_boss_can_board(*B(), p); }
 bool ene_boss_hit_point(const Vec3& p) { return B() && ene_boss_hit_test(*B(), p); }

@@ -10,7 +10,7 @@
 #include "base/quat.h"
 #include "base/rand.h"
 #include "core/battlesetup.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
@@ -404,12 +404,12 @@ void ene_obj_landing_burst(EneObj& o) {
     const int arms = hopper ? 556 : 562;
     const Vec3 at = pos_of(o.matrix);
     const Vec3 up{o.matrix.m[1], o.matrix.m[5], o.matrix.m[9]};
-    if (effect_services().efc_available()) {
+    if (efc_available()) {
         EfcImpactArgs a;
         a.arms = arms;
         a.pos = at;
         a.normal = a.shot_dir = up;
-        effect_services().efc_spawn_impact(a);
+        efc_spawn_impact(a);
     }
     const ArmsRecord& r = get_arms_record(arms, false);
     if (r.hit_sound_class > 0) play_arms_sound(r.hit_sound_class, &at, false, 1.0f);

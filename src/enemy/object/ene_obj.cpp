@@ -16,7 +16,7 @@
 #include "enemy/ene_id.h"
 #include "enemy/ene_director.h"
 #include "enemy/ene_event.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_parts.h"
@@ -201,9 +201,8 @@ void ene_obj_update_sounds(EneObj& o) {
 namespace {
 
 void drop_effects(EneObj& o) {
-    EffectServices& fx = effect_services();
-    if (o.effect) fx.effect_kill(o.effect);
-    if (o.damage_effect) fx.effect_kill(o.damage_effect);
+    if (o.effect) effect_kill(o.effect);
+    if (o.damage_effect) effect_kill(o.damage_effect);
     o.effect = o.damage_effect = 0;
 }
 
@@ -407,14 +406,13 @@ void ene_obj_create(EneObj& o) {
     o.effect = o.damage_effect = 0;
     o.effect_bits = 0;
     o.damage_shown = 1;
-    EffectServices& fx = effect_services();
-    if (fx.efc_available()) {
+    if (efc_available()) {
         const uint32_t handle = o.model >= 0 ? ene_obj_model_handle(o.model) : 0u;
-        o.effect = fx.efc_spawn_ene_obj(o.kind, handle);
+        o.effect = efc_spawn_ene_obj(o.kind, handle);
         EfcDamageArgs a;
         a.owner_kind = 3;
         a.owner = int32_t(handle);
-        o.damage_effect = fx.efc_spawn_damage(a);
+        o.damage_effect = efc_spawn_damage(a);
     }
     if (g_links.target_info) g_links.target_info(o.id, o.team, 1.0f, 0, false);
     if (ene_records_exist() && !ene_find_record(o.id)) {
@@ -427,19 +425,18 @@ void ene_obj_create(EneObj& o) {
 
 void ene_obj_present(EneObj& o, bool cutscene_hides) {
     const float life = o.hp_max < 1e-5f ? 0.0f : std::clamp(o.hp / o.hp_max, 0.0f, 1.0f);
-    EffectServices& fx = effect_services();
     if (o.damage_effect) {
         EfcDamageInput d;
         d.life = life;
         d.state = o.damage_shown;
         if (o.flags & ENE_OBJ_HIDDEN) d.events |= 1u;
-        if (!fx.efc_damage_write(o.damage_effect, d)) o.damage_effect = 0;
+        if (!efc_damage_write(o.damage_effect, d)) o.damage_effect = 0;
     }
     if (o.effect) {
         uint32_t bits = o.effect_bits;
         if (o.flags & ENE_OBJ_HIDDEN) bits |= 1u;
         if (cutscene_hides) bits |= 2u;
-        fx.efc_ene_obj_bits(o.effect, bits);
+        efc_ene_obj_bits(o.effect, bits);
         if (o.kind == ENE_OBJ_MISSILE && g_links.effect_level) g_links.effect_level(o.effect, o.progress);
     }
     o.effect_bits = 0;

@@ -15,7 +15,7 @@
 #include "enemy/ene_record.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "netform/forms.h"
 #include "render/shockwave.h"
 
@@ -80,11 +80,11 @@ void zako_blast(ZakoUnit& u) {
     u.status |= ZAKO_S_BLAST;
     if (!zako_has_charge_weapon(u) || u.arms_id <= 0 || u.arms_id >= ARMS_COUNT) return;
     const Vec3 at = u.body.pos;
-    if (effect_services().efc_available()) {
+    if (efc_available()) {
         EfcImpactArgs a;
         a.arms = u.arms_id;
         a.pos = at;
-        effect_services().efc_spawn_impact(a);
+        efc_spawn_impact(a);
     }
     const ArmsRecord& r = get_arms_record(u.arms_id, false);
     if (r.hit_sound_class > 0) play_arms_sound(r.hit_sound_class, &at, false, 1.0f);
@@ -111,14 +111,14 @@ bool zako_shot_hit_effect(EnemyId shooter, int arms_id, const Vec3& pos, const V
     Vec3 d = dir;
     const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     d = len > 1e-6f ? Vec3{d.x / len, d.y / len, d.z / len} : Vec3{0, 1, 0};
-    if (effect_services().efc_available()) {
+    if (efc_available()) {
         EfcImpactArgs a;
         a.arms = arms_id;
         a.pos = pos;
         a.shot_dir = d;
         a.normal = Vec3{-d.x, -d.y, -d.z};
         a.shooter = u->owner_player;
-        effect_services().efc_spawn_impact(a);
+        efc_spawn_impact(a);
     }
     const ArmsRecord& r = get_arms_record(arms_id, false);
     if (r.hit_sound_class > 0) play_arms_sound(r.hit_sound_class, &pos, false, 1.0f);

@@ -7,7 +7,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
-#include "attract/atob.h"
+#include "arms/atob.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_hits.h"
 #include "enemy/ene_manager.h"

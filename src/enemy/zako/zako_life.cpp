@@ -9,7 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "effect/efc_enemy.h"
-#include "effect/effect_services.h"
+#include "effect/effect.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_hits.h"
@@ -126,7 +126,7 @@ void update_visual(ZakoUnit& u, float step) {
         d.events = u.damage_events;
         if (hidden_now) d.events |= 1u;
         else if (u.status & ZAKO_S_HOLD) d.events |= 0x80u;
-        if (!effect_services().efc_damage_write(u.damage_effect, d)) u.damage_effect = 0;
+        if (!efc_damage_write(u.damage_effect, d)) u.damage_effect = 0;
     }
     // 7. The unit effect.
     if (!u.effect) return;
@@ -140,7 +140,7 @@ void update_visual(ZakoUnit& u, float step) {
         in.ground_hit = uint32_t(u.body.ground_surface);
         in.reference = u.body.ground_point;
     }
-    if (!effect_services().efc_ene_zako_write(u.effect, in)) u.effect = 0;
+    if (!efc_ene_zako_write(u.effect, in)) u.effect = 0;
 }
 
 void status_bits(ZakoUnit& u) {
@@ -281,15 +281,15 @@ void zako_create_visual(ZakoUnit& u) {
             }
         }
     }
-    if (!effect_services().efc_available()) return;
+    if (!efc_available()) return;
     if (u.model && !u.damage_effect) {
         EfcDamageArgs a;
         a.owner_kind = 3;
         a.owner = int32_t(u.model);
-        u.damage_effect = effect_services().efc_spawn_damage(a);
+        u.damage_effect = efc_spawn_damage(a);
         u.damage_mode = 1;
     }
-    if (!u.effect) u.effect = effect_services().efc_spawn_ene_zako(int32_t(u.model));
+    if (!u.effect) u.effect = efc_spawn_ene_zako(int32_t(u.model));
 }
 
 void zako_model_matrix(const ZakoBody& b, Mat4& out) {
@@ -522,7 +522,7 @@ void zako_unit_gone(ZakoUnit& u) {
     for (uint32_t* fx : {&u.effect, &u.damage_effect}) {
         if (!*fx) continue;
         EffectRef e = *fx;
-        effect_services().effect_kill(e);
+        effect_kill(e);
         *fx = 0;
     }
     if (u.model) {

@@ -1,5 +1,5 @@
 // The ATOB task: an ordered map from object key to a list of timed entries.
-#include "attract/atob.h"
+#include "arms/atob.h"
 
 #include <map>
 #include <new>

@@ -1,6 +1,6 @@
 // The ATOB task on a virtual clock: expiry by the game-speed-scaled frame step, counting
 // by kind and source, removal with source -1 matching, lists that disappear when empty.
-#include "attract/atob.h"
+#include "arms/atob.h"
 
 #include <gtest/gtest.h>
 

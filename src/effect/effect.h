@@ -1,7 +1,6 @@
-// What other subsystems use of the effects: one interface for every caller, a null
-// default (effects off: every spawn gives 0 or null, every command does nothing) and the
-// real one that start-up installs. Callers use effect_services().x(...); tests install a
-// fake (tests/fakes/fake_effect_services.h).
+// What other subsystems use of the effects: the spawns of the short-lived effects and of
+// the long-lived ones that their owners write every frame through the reference. Without
+// the effect manager (task 13) every spawn gives 0 and every write reaches nothing.
 //
 // Effect references are the manager's generation-checked effect ids (0 = none): a
 // reference kept after its effect died reaches nothing.
@@ -197,100 +196,37 @@ struct EfcVehicleState {
     Vec3 ground_point{0, 0, 0};
 };
 
-class EffectServices {
-public:
-    virtual ~EffectServices() = default;
-    virtual bool efc_available() = 0;
-    virtual int efc_spawn_shockwave(const EfcShockwaveArgs& a) = 0;
-    virtual int efc_spawn_impact(const EfcImpactArgs& a) = 0;
-    virtual int efc_spawn_muzzleflash(const EfcMuzzleflashArgs& a) = 0;
-    virtual int efc_spawn_cartridge(const EfcCartridgeArgs& a) = 0;
-    virtual EffectRef efc_spawn_bullet(const EfcBulletArgs& a) = 0;
-    virtual int efc_spawn_attack(const EfcAttackArgs& a) = 0;
-    virtual void efc_aether_fly(int from, int to, int amount) = 0;
-    // Long-lived effects the owner writes every frame through the reference; a write to a
-    // reference whose effect has gone reaches nothing and answers false.
-    virtual EffectRef efc_spawn_chain(const EfcChainArgs& a) = 0;
-    virtual bool efc_chain_write(EffectRef e, bool hold, bool shown) = 0;
-    virtual bool efc_chain_retracted(EffectRef e) = 0;
-    virtual EffectRef efc_spawn_port(const EfcPortArgs& a) = 0;
-    virtual bool efc_port_write(EffectRef e, int state, uint32_t switches) = 0;
-    virtual EffectRef efc_spawn_core(const EfcCoreArgs& a) = 0;
-    virtual bool efc_core_write(EffectRef e, const EfcCoreInput& in) = 0;
-    virtual void efc_core_set_life(EffectRef e, float life) = 0;
-    virtual EffectRef efc_spawn_marker(const EfcMarkerArgs& a) = 0;
-    virtual bool efc_marker_write(EffectRef e, const EfcMarkerInput& in) = 0;
-    virtual EffectRef efc_spawn_stage(const EfcStageArgs& a) = 0;
-    virtual EffectRef efc_spawn_damage(const EfcDamageArgs& a) = 0;
-    virtual bool efc_damage_write(EffectRef e, const EfcDamageInput& in) = 0;
-    virtual EffectRef efc_spawn_oso(const EfcOsoArgs& a) = 0;
-    virtual void efc_set_position(EffectRef e, Vec3 p) = 0;
-    virtual void efc_set_hidden(EffectRef e, bool hidden) = 0;
-    virtual void efc_release_locator(EffectRef e) = 0;
-    virtual void efc_locator_release_ref(int& word) = 0;
-    virtual int locator_create(EfcLocatorCallback cb, int instance, int node) = 0;
-    // Matrix n (0..5) of the effect's locator; identity for no effect or no manager.
-    virtual const Mat4& efc_object_matrix(EffectRef e, int n) = 0;
-    virtual void effect_marks_remove(int body) = 0;
-    virtual void effect_kill(EffectRef& e) = 0;  // ends the effect and clears the reference
-    inline void efc_set_visible(EffectRef e, bool on) { efc_set_hidden(e, !on); }
-    // The vehicle effect on a body model (scene-object handle); 0 when none.
-    virtual EffectRef efc_spawn_vehicle(uint32_t body) {
-        (void)body;
-        return 0;
-    }
-    virtual void efc_vehicle_state(EffectRef e, const EfcVehicleState& s) {
-        (void)e;
-        (void)s;
-    }
-    // Enemy and field-object effects (effect/efc_enemy.h, effect/efc_aether.h): spawns by
-    // model handle, writes by reference (false, or nothing, once the effect has gone).
-    virtual EffectRef efc_spawn_ene_zako(uint32_t model) {
-        (void)model;
-        return 0;
-    }
-    virtual bool efc_ene_zako_write(EffectRef e, const EfcEneZakoInput& in) {
-        (void)e;
-        (void)in;
-        return false;
-    }
-    virtual EffectRef efc_spawn_ene_obj(int sub_kind, uint32_t model) {
-        (void)sub_kind;
-        (void)model;
-        return 0;
-    }
-    virtual void efc_ene_obj_bits(EffectRef e, uint32_t bits) {
-        (void)e;
-        (void)bits;
-    }
-    virtual void efc_boss_recover(int player, Vec3 source) {
-        (void)player;
-        (void)source;
-    }
-    virtual void efc_aether_fly_to_point(int player, int value, Vec3 point) {
-        (void)player;
-        (void)value;
-        (void)point;
-    }
-    virtual EffectRef efc_spawn_aether_obj(const Mat4& a, const Mat4& b, Vec3 gate) {
-        (void)a;
-        (void)b;
-        (void)gate;
-        return 0;
-    }
-    virtual void efc_aether_obj_bits(EffectRef e, uint32_t bits) {
-        (void)e;
-        (void)bits;
-    }
-    // State-switched node effects of a weapon-like part (the holder is the owner's
-    // effect-state block); default: nothing shown.
-    virtual void efc_state_request(EfcStateHolder* holder, const EfcStateRequest& r) {
-        (void)holder;
-        (void)r;
-    }
-};
-
-EffectServices& effect_services();                // never null
-void install_effect_services(EffectServices* s);  // start-up; null restores the null one
-EffectServices& effect_services_real();           // the effect manager's implementation
-EffectServices& effect_services_null();
+// Whether the effect manager runs.
+bool efc_available();
+int efc_spawn_impact(const EfcImpactArgs& a);
+int efc_spawn_muzzleflash(const EfcMuzzleflashArgs& a);
+// Long-lived effects the owner writes every frame through the reference; a write to a
+// reference whose effect has gone reaches nothing and answers false.
+EffectRef efc_spawn_core(const EfcCoreArgs& a);
+bool efc_core_write(EffectRef e, const EfcCoreInput& in);
+void efc_core_set_life(EffectRef e, float life);
+EffectRef efc_spawn_marker(const EfcMarkerArgs& a);
+bool efc_marker_write(EffectRef e, const EfcMarkerInput& in);
+EffectRef efc_spawn_stage(const EfcStageArgs& a);
+EffectRef efc_spawn_damage(const EfcDamageArgs& a);
+bool efc_damage_write(EffectRef e, const EfcDamageInput& in);
+// Moves a one-shot effect that follows no locator (nothing for an attached one).
+void efc_set_position(EffectRef e, Vec3 p);
+int locator_create(EfcLocatorCallback cb, int instance, int node);
+// Matrix n (0..5) of the effect's locator; identity for no effect or no manager.
+const Mat4& efc_object_matrix(EffectRef e, int n);
+void effect_kill(EffectRef& e);  // ends the effect and clears the reference
+// The vehicle effect on a body model (scene-object handle); 0 when none.
+EffectRef efc_spawn_vehicle(uint32_t body);
+void efc_vehicle_state(EffectRef e, const EfcVehicleState& s);
+// Enemy and field-object effects (effect/efc_enemy.h, effect/efc_aether.h): spawns by
+// model handle, writes by reference (false, or nothing, once the effect has gone).
+EffectRef efc_spawn_ene_zako(uint32_t model);
+bool efc_ene_zako_write(EffectRef e, const EfcEneZakoInput& in);
+EffectRef efc_spawn_ene_obj(int sub_kind, uint32_t model);
+void efc_ene_obj_bits(EffectRef e, uint32_t bits);
+EffectRef efc_spawn_aether_obj(const Mat4& a, const Mat4& b, Vec3 gate);
+void efc_aether_obj_bits(EffectRef e, uint32_t bits);
+// State-switched node effects of a weapon-like part (the holder is the owner's
+// effect-state block).
+void efc_state_request(EfcStateHolder* holder, const EfcStateRequest& r);

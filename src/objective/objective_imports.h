@@ -1,0 +1,12 @@
+// What the objectives ask of the cut-scene player above them: whether field objects may be
+// drawn (a cut-scene may hide them). The entry starts as the answer of a game without
+// cut-scenes (always); start-up installs the real one (objective_install).
+#pragma once
+
+struct ObjectiveImports {
+    bool (*objects_visible)();
+};
+
+ObjectiveImports& objective_imports();
+// Start-up: the real implementations of the layers above.
+void objective_install();

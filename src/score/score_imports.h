@@ -1,0 +1,20 @@
+// What scoring asks of the layers above it and of the wall clock: the customise item
+// table (chips and the ownership bits of an item-info bitmap), the conduct
+// warning screen and the clock of the event schedule. Every entry
+// starts as a working answer for a game without those layers (no item is a chip, no
+// screen opens, no ranking, the machine's clock); start-up installs the real ones
+// (score_install).
+#pragma once
+#include <cstdint>
+
+struct ScoreImports {
+    bool (*item_is_chip)(int id);
+    bool (*item_owned)(const uint8_t* info, int id);          // in the 756-byte item-info layout
+    bool (*item_set_owned)(uint8_t* info, int id);
+    void (*misconduct_warning)();                             // opened once per battle
+    bool (*now_utc)(int64_t* out);                            // seconds since 1970 UTC; false unreadable
+};
+
+ScoreImports& score_imports();
+// Start-up: the real implementations of the layers above.
+void score_install();
