@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "arms_stage.h"
+#include "base/base_imports.h"
 #include "arms/atob.h"
 #include "base/geom_project.h"
 #include "stage/scnenv_data.h"
+#include "support/scoped_imports.h"
 #include "base/quat.h"
 #include "fake_objowner.h"
 #include "model/robbody.h"
@@ -142,18 +144,11 @@ TEST_F(BulletField, StrikeFieldFeedsTheScreenEffect) {
     f.value_a = 11.0f;
     install_table({{kField, f}});
     // The eye of the projection camera.
-    struct EyeCamera : CameraViewIF {
-        Mat4 inv{};
-        const Mat4& view_matrix() const override { return inv; }
-        const Mat4& inverse_view_matrix() const override { return inv; }
-        float focal_length() const override { return 500.0f; }
-        float center_x() const override { return 0; }
-        float center_y() const override { return 0; }
-        float screen_width() const override { return 1024; }
-        float screen_height() const override { return 768; }
-    } camera;
-    mat_identity(camera.inv);
-    geom_set_camera(&camera);
+    static GeomCamera eye;
+    eye = GeomCamera{};
+    eye.focal = 500.0f, eye.width = 1024, eye.height = 768;
+    ScopedImports<BaseImports> base(base_imports());
+    base->camera = [](GeomCamera* out) { *out = eye; };
     static bool visible = true;
     imports->field_objects_visible = [] { return visible; };
     BulletDesc d = desc(13, kField, 0, {0, 1, -5}, {0, 1, 0}, 30.0f);
@@ -177,7 +172,7 @@ TEST_F(BulletField, StrikeFieldFeedsTheScreenEffect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        camera.inv.m[3] = c.eye.x, camera.inv.m[7] = c.eye.y, camera.inv.m[11] = c.eye.z;
+        eye.inverse_view.m[3] = c.eye.x, eye.inverse_view.m[7] = c.eye.y, eye.inverse_view.m[11] = c.eye.z;
         visible = c.visible;
         step();
         scrfx_update();
@@ -187,7 +182,6 @@ TEST_F(BulletField, StrikeFieldFeedsTheScreenEffect) {
         }
     }
     scrfx_reset();
-    geom_set_camera(nullptr);
 }
 
 TEST_F(BulletField, AirStrikeClimbsThenLandsOnItsPoint) {
