@@ -16,4 +16,7 @@ struct ArmsImports {
 
 ArmsImports& arms_imports();
 // Start-up: the real implementations of the layers above.
+// Start-up: the real functions, and the check of each entry.
+class ImportsRows;
 void arms_install();
+void arms_imports_check(ImportsRows& rows);

@@ -1,9 +1,23 @@
-// Start-up: the weapon code's imports from the cut-scene player.
+// Start-up: the weapon code's imports from the cut-scene player and the network.
 #include "arms/arms_imports.h"
 #include "attract/autoscene.h"
+#include "base/imports_rows.h"
+#include "gamenet/net_session.h"
+
+namespace {
+
+void rows(ImportsRows& r) {
+    ArmsImports& t = r.table("arms", arms_imports());
+    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
+    r.row("field_objects_visible", t.field_objects_visible, autoscene_objects_visible);
+    r.row("queue_form", t.queue_form, net_queue_form);
+}
+
+}  // namespace
 
 void arms_install() {
-    ArmsImports& i = arms_imports();
-    i.cutscene_playing = autoscene_is_playing;
-    i.field_objects_visible = autoscene_objects_visible;
+    ImportsRows r(ImportsRows::kInstall);
+    rows(r);
 }
+
+void arms_imports_check(ImportsRows& r) { rows(r); }

@@ -1,13 +1,17 @@
 // Start-up's list of imports tables, lowest layer first.
 #include "core/app_imports.h"
 
+#include "arms/arms_imports.h"
 #include "base/base_imports.h"
 #include "base/imports_rows.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/core_imports.h"
+#include "effect/effect_imports.h"
 #include "model/model_imports.h"
+#include "objective/objective_imports.h"
 #include "render/render_imports.h"
+#include "score/score_imports.h"
 #include "stage/stage_imports.h"
 #include "ui2d/ui2d_imports.h"
 
@@ -20,6 +24,10 @@ void each(ImportsRows& r) {
     model_imports_check(r);
     stage_imports_check(r);
     ui2d_imports_check(r);
+    score_imports_check(r);
+    arms_imports_check(r);
+    effect_imports_check(r);
+    objective_imports_check(r);
     r.close();
 }
 
@@ -32,6 +40,10 @@ void app_imports_install() {
     model_install();
     stage_install();
     ui2d_install();
+    score_install();
+    arms_install();
+    effect_install();
+    objective_install();
 }
 
 bool app_imports_check() {

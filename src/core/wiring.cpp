@@ -3635,12 +3635,8 @@ void wiring_install() {
     install_enemy_links();                                   // enemy manager: session forms, clock, situation snapshot
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records: model matrices, score counts and totals
-    score_install();                                         // scoring: the customise item table, the warning screen
     nuct_install_round_source(&score_round_source());        // the End upload's round: the tally's battle report
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
-    arms_install();                                          // weapons: the cut-scene player
-    effect_install();                                        // effects: the cut-scene player and its actors
-    objective_install();                                     // objectives: the cut-scene's field-object visibility
     install_field_links();                                   // items: services, weapon links, object owners
     install_marker_links();                                  // markers, happenings, medals: scores, sounds, rule
     install_objective_links();                               // objectives: services, stage objects' plants

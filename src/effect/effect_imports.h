@@ -13,4 +13,7 @@ struct EffectImports {
 
 EffectImports& effect_imports();
 // Start-up: the real implementations of the layers above.
+// Start-up: the real functions, and the check of each entry.
+class ImportsRows;
 void effect_install();
+void effect_imports_check(ImportsRows& rows);

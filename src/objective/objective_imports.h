@@ -9,4 +9,7 @@ struct ObjectiveImports {
 
 ObjectiveImports& objective_imports();
 // Start-up: the real implementations of the layers above.
+// Start-up: the real functions, and the check of each entry.
+class ImportsRows;
 void objective_install();
+void objective_imports_check(ImportsRows& rows);

@@ -8,13 +8,13 @@ bool no_chip(int) { return false; }
 bool not_owned(const uint8_t*, int) { return false; }
 bool no_owner(uint8_t*, int) { return false; }
 void no_warning() {}
-bool machine_clock(int64_t* out) {
+ScoreImports g_imports = {no_chip, not_owned, no_owner, no_warning, score_machine_clock};
+
+}  // namespace
+
+bool score_machine_clock(int64_t* out) {
     *out = time_now_utc();
     return *out > 0;
 }
-
-ScoreImports g_imports = {no_chip, not_owned, no_owner, no_warning, machine_clock};
-
-}  // namespace
 
 ScoreImports& score_imports() { return g_imports; }

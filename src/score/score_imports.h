@@ -16,5 +16,9 @@ struct ScoreImports {
 };
 
 ScoreImports& score_imports();
-// Start-up: the real implementations of the layers above.
+// The machine's clock (the event schedule's clock outside tests).
+bool score_machine_clock(int64_t* out);
+// Start-up: the real implementations of the layers above, and the check of each entry.
+class ImportsRows;
 void score_install();
+void score_imports_check(ImportsRows& rows);
