@@ -31,6 +31,10 @@ struct GameRuleRecord {
     uint8_t bot_level;
     uint8_t difficulty;
     uint8_t interceptions;  // co-op interception count (byte 79; no template or form field carries it)
+    // Neither the templates nor the rule form carry these three yet: the defaults below.
+    uint8_t rated_results;  // 1: the results of solo and in-store play count (1)
+    int8_t ic_chance;       // the co-operative lottery's IC-category chance, percent (0)
+    uint8_t cube_factor;    // the union cube factor, tenths (10)
     uint16_t aetherpoint_qualify;
     uint8_t cp_player_damage_ratio;
     uint16_t cp_conquest_damage;

@@ -1952,31 +1952,8 @@ int app_sysmode_hook(int op, int a, int b) {
     }
 }
 
-// The results' info panels and prize lottery read this cabinet's score record through the
-// scoring accessors. What scoring does not keep (chip points, bonus flags, first-win pairs,
-// happening counters, the level reward table, the IC chances) stays at the links' defaults.
+// The results' co-operative level cap and core break grade, and the record window's self record.
 void install_result_links() {
-    RsltPanelLinks& l = rslt_panel_links();
-    l.score_block = [](RsltScoreBlock& b) {
-        if (!score_record(-2)) return false;
-        b = RsltScoreBlock{};
-        b.warnings = score_get_warnings(-2);
-        b.severe = score_get_severe_mark(-2) ? 1 : 0;
-        return true;
-    };
-    l.award_list = [](SeedAwardList& out) {
-        uint8_t block[84];
-        return score_copy_rewards(block) && rslt_awards_from_rewards(block, out);
-    };
-    l.ranking = [](RsltRankingRecord& out) {
-        uint8_t block[392];
-        return score_copy_result_block(block) && rslt_ranking_from_result(block, out);
-    };
-    l.points_sum = [] { return int32_t(score_get_points_sum(-2)); };
-    l.happening_name = [](int kind) {
-        const char* n = happening_kind_name(kind);
-        return n ? n : "";
-    };
     // The rule's maximum union level: the co-op level cap plus 1 of the co-op row that scoring
     // levels the player by (the gen_param rule row of the rule's byte 60).
     rslt_links().coop_max_level = [] {
@@ -2001,12 +1978,6 @@ void install_result_links() {
         out[10] = core;
         out[12] = downs;
         return true;
-    };
-    prize_lottery_links().ic_chance = [] { return int(int8_t(gen_param_get(nullptr)[kGpIcChance])); };
-    prize_lottery_links().score_categories = [](int32_t out[3]) {
-        out[0] = score_get_battle_score(-2);
-        out[1] = score_get_capture_score(-2);
-        out[2] = score_get_contrib_score(-2);
     };
 }
 
