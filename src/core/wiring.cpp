@@ -108,6 +108,7 @@
 #include "hud/feed.h"
 #include "hud/feed_display.h"
 #include "hud/hud_request.h"
+#include "hud/hud_imports.h"
 #include "hud/hud_services.h"
 #include "hud/msg_comm.h"
 #include "hud/msg_db.h"
@@ -1574,17 +1575,8 @@ void install_marker_links() {
         return n;
     };
     field_set_links(f);
-    // The target-info list's bunker R countdown and the bots' view of a marker (its class
-    // as the kind; other families keep the answer installed before).
-    TgifLinks t = tgif_links();
-    t.marker_timer = [](int id, int* seconds, int* cls) {
-        MarkerRef r = nullptr;
-        if (!marker_find(r, uint32_t(id)) || r->kind != 1 || r->team == -1) return false;
-        if (seconds) *seconds = int(marker_time_left(*r));
-        if (cls) *cls = marker_get_class(r);
-        return true;
-    };
-    tgif_set_links(t);
+    // The bots' view of a marker (its class as the kind; other families keep the answer
+    // installed before).
     static bool (*bot_object_before)(int, int32_t, BotObjectInfo*) = nullptr;
     BotWorldLinks wl = bot_world_links();
     bot_object_before = wl.object;
@@ -4105,6 +4097,7 @@ void wiring_install() {
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions
     install_hud_services(hud_services_real());              // HUD: frame clock, touch panel, wipe, minimap, popups, closing notice, chat
+    hud_install();                                           // HUD imports: the front end's answers
     install_hud_comm_links();                                // chat: players, forms, voices (HUD feeds and bots: defaults)
     plat_reboot_install(app_reboot);                         // the closing notice's restart (off unless enabled)
     install_map_world(map_world_live());                     // the map: players, rule, screen, sound, objectives, items
