@@ -170,7 +170,6 @@
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/testmenu.h"
-#include "testmenu/watch_view.h"
 #include "model/jchain.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
@@ -2694,63 +2693,6 @@ void install_hud_comm_links() {
     hud_banner_set_links(b);
 }
 
-// The test menu's pages: authentication, upload link, extension image, board id.
-void install_testmenu_links() {
-    TestMenuLinks l;
-    l.net_authenticated = ntau_is_authenticated;
-    l.auth_state = [] { return ntau_is_authenticated() ? 1 : (ntau_has_auth_error() ? 2 : 0); };
-    l.net_link_level = nupl_get_link_level;
-    l.extend_image_ready = extend_image_present;
-    l.extend_install_state = [](float* progress) {
-        int err = 0;
-        return net_get_extend_image_status(&err, progress);
-    };
-    l.extend_install_request = extimage_request_forced;
-    l.main_board_id = system_main_id;
-    l.touch_present = [] { return tpdev_is_ready(); };
-    l.touch_state = [](TestMenuTouch* out) {
-        TouchState s{};
-        if (!out || !tpdev_get_state(&s) || !tpdev_is_ready()) return false;
-        out->touching = s.touching != 0;
-        out->began = s.pressed != 0;
-        out->raw_x = float(s.raw[0]);
-        out->raw_y = float(s.raw[1]);
-        return true;
-    };
-    test_menu_set_links(l);
-
-    // The battle watch view: the battle HUD's over flag and clock, the touch panel, the
-    // shared collision query for its lines of sight. Scores by counter, the bots' lead
-    // players and the control points' CORE node have no provider yet (null answers).
-    WatchLinks wl;
-    wl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
-    wl.battle_clock = [](uint32_t* start, uint32_t* end, uint32_t* now) {
-        const BattleHudWork& w = battle_hud_work();
-        *start = w.start_ms, *end = w.end_ms, *now = hud_battle_clock_ms();
-        return true;
-    };
-    wl.touch = [](WatchTouch* out) {
-        TouchState s{};
-        if (!out || !tpdev_get_state(&s)) return false;
-        out->began = s.pressed != 0;
-        out->touching = s.touching != 0;
-        out->released = s.released != 0;
-        out->double_tap = s.double_tap != 0;
-        out->x = s.screen[0];
-        out->y = s.screen[1];
-        return true;
-    };
-    wl.line_blocked = [](const Vec3& from, const Vec3& to) {
-        const uint32_t kinds = obj_handle_hit_mask(0x2000000) | obj_handle_hit_mask(0x1800000) |
-                               obj_handle_hit_mask(0x1000000) | obj_handle_hit_mask(0x800000);
-        colquery_set_default_flags(kinds | 0x1fa, 16);
-        colquery_set_masks(0x22020);
-        return colquery_line_any(ColSegment{from, 0.0f, to});
-    };
-    wl.view_preset = stage_view_preset;
-    watch_view_set_links(wl);
-}
-
 // The best player of the battle in the overall ranking; -1 without one or when the first
 // place is shared (no score yet counts as a tie of everyone).
 int best_score_player() {
@@ -3947,26 +3889,7 @@ void install_customise_links() {
     rob_parts_set_links(parts);
 
     CstmLinks l;
-    l.link_level = nupl_get_link_level;
-    l.purchase_busy = nuct_purchase_busy;
-    l.purchase_succeeded = nuct_purchase_done;
-    l.request_purchase = [](const CstmPurchaseRequest& r) {
-        NuctPurchase p{};
-        p.card_id = r.player1;
-        p.item_id = r.item;
-        p.material_id = r.counter == 255 ? int8_t(-1) : int8_t(r.counter);
-        p.material_count = r.units;
-        p.card_load_time = int64_t(uint64_t(r.player2) | (uint64_t(r.player3) << 32));
-        return nuct_purchase_start(p);
-    };
-    // The save slot's identity: card id and the card's load time (low and high words).
-    l.player_words = [](uint32_t out[3]) {
-        const PlayerData& pd = card_services().pdata_current();
-        out[0] = bytes::get_u32le(pd.source.b + cardofs::CARD_ID);
-        out[1] = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME);
-        out[2] = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME + 4);
-    };
-    // The material records of the scoring tables (family, rank, icon, name) and their caps.
+    // The material records of the scoring tables (family, rank, icon, name).
     l.counter_info = [](int index, CstmCounterInfo* out) {
         const MaterialDesc* d = material_descriptor(index);
         if (!d || !out) return false;
@@ -3977,24 +3900,6 @@ void install_customise_links() {
         out->text = d->description;
         return true;
     };
-    l.counter_cap = material_cap;
-    // Save slot 0's record, for the material transfer's answer.
-    l.save_record = [](PlayerSaveRecord& out) {
-        if (!card_services().pdata_is_loaded()) return false;
-        out = cardimpl::save_slot_record();
-        return true;
-    };
-    // The sub-monitor's background movie (movie 7, "sh_bg_movie_2", looped) and the
-    // scene-object instances its robot preview is drawn with.
-    l.sub_movie_start = [] {
-        movie_task_create();
-        movie_play(7, true, true);
-    };
-    l.sub_movie_stop = [] {
-        movie_stop();
-        movie_task_end();
-    };
-    l.scene_objects_open = [] { oso_task_create(0); };
     // The chip table and the robot parts data: a part item's kind value is its part id.
     l.chip_row = chip_table_row;
     l.part_record = [](uint32_t part, CstmPartRecord* out) {
@@ -4006,11 +3911,6 @@ void install_customise_links() {
         out->set_id = row->series;
         return true;
     };
-    l.set_bonus = [](const uint16_t part_items[4], float out[26]) {
-        const uint32_t items[4] = {part_items[0], part_items[1], part_items[2], part_items[3]};
-        return rob_parts_full_set(items, out);
-    };
-    l.series_name = rob_parts_series_name;
     cstm_set_links(l);
 
     // The customise test drive: an offline battle through the local sender and the
@@ -4079,7 +3979,6 @@ void install_customise_links() {
         shockwave_task_open();
         bot_task_open();
     };
-    d.close_battle_tasks = [] { close_current_child_tasks(); };
     d.leave_lobby = [] { net_leave_lobby(0, 0); };
     cstm_set_drive_links(d);
 }
@@ -4148,7 +4047,6 @@ void wiring_install() {
     net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
     net_view_set_links(net_view_cabinet_links());            // matching-server view: session, input, credit record
     sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view, the test menu
-    install_testmenu_links();                                // test menu pages: authentication, upload, extend image, touch
     install_customise_links();                               // customise items for nicknames, web data, avatars, emblems, parts; purchases
     install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
     install_info_board_links();                              // information board: event records and schedule, the B button
