@@ -10,6 +10,7 @@
 #include "base/heap.h"
 #include "base/task.h"
 #include "platform/clock.h"
+#include "platform/script.h"
 
 namespace {
 
@@ -621,6 +622,7 @@ void game_task_update_state(GameFlowState* g) {
         g->phase = 0;
         g->result = 0;
         g->handler = game_mode_handler(g->mode);
+        plat_script_mode_entered(game_mode_name(g->mode), true);
     }
     if (g->handler) g->handler(g);
     if (g->flags & bit(12)) {

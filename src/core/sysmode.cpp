@@ -22,6 +22,7 @@
 #include "kulib/sysdata.h"
 #include "platform/board.h"
 #include "platform/clock.h"
+#include "platform/script.h"
 
 void sysmode_open_screens_mmgp();   // sysmode_screens.cpp
 void mmsw_open();
@@ -463,6 +464,7 @@ void mode_manager_update(void*) {
             g_mode_frames = 0;
             g_attract_asked = false;
             log_print(12, "system mode %d (%s)\n", next, sysmode_name(next));
+            plat_script_mode_entered(sysmode_name(next), false);
             apply_mode_marks(next);
             if (s->enter) s->enter(s);
         }

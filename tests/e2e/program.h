@@ -3,7 +3,19 @@
 #include <csignal>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+// A frame the program captured (binary PPM, top row first).
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3]; }
+    size_t colours() const;   // distinct colours
+};
+bool read_ppm(const std::string& path, Picture* out);
+// Occurrences of a text in another (log lines).
+size_t count_of(const std::string& text, const std::string& what);
 
 struct ProgramRun {
     std::string dir;         // temporary working folder (storage root under it)
@@ -26,6 +38,12 @@ public:
     ProgramRun wait(int timeout_ms);  // kills with SIGKILL after the time-out
     std::string output() const;
     int pid() const { return pid_; }
+    // Writes a file into the run's folder (an input script, a card); returns its path.
+    std::string write_file(const std::string& name, const std::string& text) const;
+    // An input script for the run: the environment entry that hands it to the program.
+    std::pair<std::string, std::string> input_script(const std::string& text) const {
+        return {"QVD_TEST_INPUT", write_file("input.txt", text)};
+    }
 
 private:
     std::string dir_;
