@@ -3763,20 +3763,7 @@ void install_battle_hud4_links() {
     cl.coop = [] { return is_coop_battle(); };
     hud_campaign_set_links(cl);
     hud_campaign_install_panels();  // campaign banner, free-for-all milestones
-    CmdLinks cm;
-    cm.touch = [](TouchDeviceState& t) { return tpdev_device_state(t); };
-    cm.own_player = a.own_player;
-    cm.in_battle = [](int p) { return player_services().is_player_in_battle(p); };
-    cm.cutscene = [] { return autoscene_is_playing(); };
-    // The command menu's reports the rules tutorial waits for (message 71, message 24 to a
-    // touched robot, a touched enemy reported as spotted), for this cabinet's pilot.
-    cm.tutorial_flag = [](uint32_t flag) { tutorial_note_event(flag, -2); };
-    hud_cmd_set_links(cm);
     hud_cmd_install_panels();       // communication balloon, target command menu
-    QuickLinks q;
-    q.coop = [] { return is_coop_battle(); };
-    q.cutscene = [] { return autoscene_is_playing(); };
-    hud_quick_set_links(q);
     hud_quick_install_panels();     // quick-message window
     wave_rank_install_panel();      // free-for-all wave ranking (its rank and pilot links: defaults)
     team_info_install_panel();      // team information (its teammate links: defaults, no panel)

@@ -4,6 +4,7 @@
 #include "card/closing.h"
 #include "card/deadline.h"
 #include "gamenet/net_session.h"
+#include "hud/touch_panel.h"
 #include "netservice/nupl.h"
 #include "platform/clock.h"
 #include "sound/sound.h"
@@ -13,6 +14,8 @@ namespace {
 
 bool no_sortie_screen() { return false; }
 bool no_cutscene() { return false; }
+void no_tutorial(uint32_t, int) {}
+int no_tutorial_step() { return -1; }
 bool network_linked() { return net_get_task() != nullptr && !net_is_link_down(); }
 bool network_battle_possible() { return net_can_start_network_battle(0); }
 uint32_t micro_clock() { return uint32_t(plat_usec()); }
@@ -30,6 +33,9 @@ HudImports& hud_imports() {
     static HudImports t = {
         no_sortie_screen,
         no_cutscene,
+        no_tutorial,
+        no_tutorial_step,
+        tpdev_device_state,
         nupl_get_news_text,
         nupl_get_link_level,
         network_linked,

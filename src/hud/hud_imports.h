@@ -6,11 +6,16 @@
 #pragma once
 #include <cstdint>
 
+struct TouchDeviceState;
+
 struct HudImports {
     // The front end.
     bool (*sortie_screen_open)();  // the sortie screen is up (no screen: false)
     bool (*cutscene_playing)();    // a cut-scene plays (none: false)
+    void (*tutorial_note)(uint32_t bit, int player);  // an event the rules tutorial waits for
+    int (*tutorial_step)();        // the running tutorial's step word (none: -1)
     // The outside world.
+    bool (*touch_state)(TouchDeviceState& out);  // the touch-panel device; false without it
     const char* (*news_text)();      // the title-server session's news line; null none
     int (*title_link_level)();       // the title-server link level 0..3
     bool (*net_linked)();            // the network task is up and its link is not down

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "attract/autoscene.h"
+#include "attract/tutorial.h"
 #include "card/closing.h"
 #include "hud/hud_imports.h"
+#include "hud/touch_panel.h"
 #include "netservice/nupl.h"
 #include "platform/clock.h"
 #include "screens/gameseq/sortie.h"
@@ -37,6 +39,8 @@ TEST(HudImports, StartUpPutsTheFrontEndInAndNoEntryIsEmpty) {
     EXPECT_TRUE(every_entry_set(t));
     EXPECT_EQ(t.sortie_screen_open, &sortie_screen_is_open);
     EXPECT_EQ(t.cutscene_playing, &autoscene_is_playing);
+    EXPECT_EQ(t.tutorial_note, &tutorial_note_event);
+    EXPECT_EQ(t.touch_state, &tpdev_device_state);
     EXPECT_EQ(t.news_text, &nupl_get_news_text);
     EXPECT_EQ(t.title_link_level, &nupl_get_link_level);
     EXPECT_EQ(t.voice_length, &adx_get_voice_length);

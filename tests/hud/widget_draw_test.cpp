@@ -92,15 +92,14 @@ TEST_F(WidgetDraw, MessageWindowFrameButtonsAndDimmedCover) {
 
 TEST_F(WidgetDraw, TargetMenuAroundTheTouchPoint) {
     REQUIRE_GL_2D();
-    MenuLinks links;
-    links.touch = [](TouchDeviceState& t) {
+    ScopedImports<HudImports> imports(hud_imports());
+    imports->touch_state = [](TouchDeviceState& t) {
         t = TouchDeviceState{};
         t.held = 1;  // the finger rests on choice 4, lower right
         t.x = 220;
         t.y = 154;
         return true;
     };
-    tgtmenu_set_links(links);
     TargetMenu* menu = nullptr;
     tgtmenu_create(&menu);
     tgtmenu_open(2, 160, menu, 120, 0);  // an enemy: the middle three choices dimmed
@@ -111,7 +110,6 @@ TEST_F(WidgetDraw, TargetMenuAroundTheTouchPoint) {
     EXPECT_TRUE(near(rgb_at(120, 80), HUD_ART_COVER)) << std::hex << rgb_at(120, 80);     // choice 1, dimmed
     EXPECT_TRUE(near(rgb_at(238, 160), HUD_ART_CHOICE)) << std::hex << rgb_at(238, 160);  // choice 4
     tgtmenu_release(&menu);
-    tgtmenu_links_reset();
 }
 
 TEST_F(WidgetDraw, PopupWithTwoAnswersOverTheDimmedScreen) {
