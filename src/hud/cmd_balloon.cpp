@@ -24,10 +24,8 @@ int own() {
     return ps.has_local_player() ? ps.get_local_player_index() : -2;
 }
 bool cutscene() { return hud_imports().cutscene_playing(); }
-// The pilot's settings keep no chat-off byte and the player records no hidden state or
-// spotting marks yet; field objects and markers give no code or map key: chat stays on, the
-// own robot is never hidden, a send marks nothing.
-bool chat_off() { return false; }
+// The player records keep no hidden state or spotting marks yet; field objects and markers
+// give no code or map key: the own robot is never hidden, a send marks nothing.
 bool own_hidden() { return false; }
 void tutorial(uint32_t flag) { hud_imports().tutorial_note(flag, -2); }
 TargetMenu*& menu_of(BattleHudWork* w) { return reinterpret_cast<TargetMenu*&>(w->info_panel); }
@@ -38,6 +36,8 @@ void close_menu(BattleHudWork* w) {
     g_menu.state = 3;
 }
 }  // namespace
+
+bool hud_chat_off() { return false; }
 
 bool hud_players_within(int a, int b, float limit) {
     Vec3 pa{}, pb{};
@@ -98,7 +98,7 @@ bool hud_menu_send(BattleHudWork* w, int kind, int target, int c) {
 }
 
 bool target_menu_request(BattleHudWork* w, int target, float x, int kind, float y) {
-    if (!w || launch_block.quiet_level >= 2 || chat_off()) return false;
+    if (!w || launch_block.quiet_level >= 2 || hud_chat_off()) return false;
     const TargetMenu* m = menu_of(w);
     if (g_menu.state == 2 && m && m->open) {
         if (m->selection >= 0 && g_menu.done) return false;

@@ -11,6 +11,8 @@ struct TouchDeviceState;
 
 constexpr uint32_t COMM_BALLOON_LAYOUT = 0x20040;
 
+// The pilot's settings switch chat off (no holder of that byte yet: never).
+bool hud_chat_off();
 // Robots a and b (player ids) stand within `limit` units of each other.
 bool hud_players_within(int a, int b, float limit);
 

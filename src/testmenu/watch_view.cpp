@@ -74,11 +74,13 @@ void view_preset(int preset) {
     scnstg_set_draw_distances(p.v);
 }
 
-// No module answers these yet: scores by counter, the bots' lead players, the control
-// points' CORE node, the camera bookkeeping of slot 2 and a view camera other than 0.
+// Team 0's core, where the control points keep it.
+bool core_position(Vec3* out) { return ctpt_get_core_position(0, *out); }
+
+// No module answers these yet: scores by counter, the bots' lead players, the camera
+// bookkeeping of slot 2 and a view camera other than 0.
 int score_counter(int, int) { return 0; }
 bool team_lead(int, int*, float*) { return false; }
-bool core_position(Vec3*) { return false; }
 void camera_driven(bool) {}
 int view_camera() { return 0; }
 
