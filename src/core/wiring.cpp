@@ -3758,10 +3758,6 @@ void install_battle_hud4_links() {
     e.close_sortie = [] { sortie_screen_close(); };
     end_sequence_set_links(e);
     hud_tabs_install_panels();  // tabs, ranking window, option window
-    CampaignLinks cl;
-    cl.flow_flags = [] { return game_flow().flags; };
-    cl.coop = [] { return is_coop_battle(); };
-    hud_campaign_set_links(cl);
     hud_campaign_install_panels();  // campaign banner, free-for-all milestones
     hud_cmd_install_panels();       // communication balloon, target command menu
     hud_quick_install_panels();     // quick-message window

@@ -15,7 +15,7 @@ namespace {
 bool no_sortie_screen() { return false; }
 bool no_cutscene() { return false; }
 void no_tutorial(uint32_t, int) {}
-int no_tutorial_step() { return -1; }
+int no_tutorial_step() { return -1; }  // also its phase
 bool network_linked() { return net_get_task() != nullptr && !net_is_link_down(); }
 bool network_battle_possible() { return net_can_start_network_battle(0); }
 uint32_t micro_clock() { return uint32_t(plat_usec()); }
@@ -34,6 +34,7 @@ HudImports& hud_imports() {
         no_sortie_screen,
         no_cutscene,
         no_tutorial,
+        no_tutorial_step,
         no_tutorial_step,
         tpdev_device_state,
         nupl_get_news_text,

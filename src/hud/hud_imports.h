@@ -14,6 +14,7 @@ struct HudImports {
     bool (*cutscene_playing)();    // a cut-scene plays (none: false)
     void (*tutorial_note)(uint32_t bit, int player);  // an event the rules tutorial waits for
     int (*tutorial_step)();        // the running tutorial's step word (none: -1)
+    int (*tutorial_phase)();       // its phase word: 0 selection, 1 play (none: -1)
     // The outside world.
     bool (*touch_state)(TouchDeviceState& out);  // the touch-panel device; false without it
     const char* (*news_text)();      // the title-server session's news line; null none

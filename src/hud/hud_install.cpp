@@ -10,6 +10,10 @@ int tutorial_step() {
     const TutorialWork* w = tutorial_work();
     return w ? w->step : -1;
 }
+int tutorial_phase() {
+    const TutorialWork* w = tutorial_work();
+    return w ? w->phase : -1;
+}
 }  // namespace
 
 void hud_install() {
@@ -18,4 +22,5 @@ void hud_install() {
     t.cutscene_playing = autoscene_is_playing;
     t.tutorial_note = tutorial_note_event;
     t.tutorial_step = tutorial_step;
+    t.tutorial_phase = tutorial_phase;
 }

@@ -80,7 +80,7 @@ int record_point(int id) {
 // No module keeps yet: the enemy boss intro, the co-operative order, the records' success
 // and reward words, the ND port's times, and the point name tables and letter sprites.
 bool boss_intro_hides() { return false; }
-bool coop_order(HudCoopOrder*) { return false; }
+bool coop_order(HudOrderInfo*) { return false; }
 uint32_t record_flags(int) { return 0; }
 uint32_t record_reward(int) { return 0; }
 bool nd_port(float*, float*, float*, float*) { return false; }
@@ -344,7 +344,7 @@ void remaining_nodes(AetObj** o, int32_t ms) {
 
 void coop_orders() {
     HudInfoPanelWork& p = g_info;
-    HudCoopOrder ord{};
+    HudOrderInfo ord{};
     const bool running = coop_order(&ord);
     AetSlot& state = p.slots[SLOT_UNION_STATE];
     if (running && p.union_current != 3) {

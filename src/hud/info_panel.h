@@ -33,7 +33,7 @@ struct HudHappeningNode {
 };
 
 // A co-operative order the enemy manager runs, and an invasion point with time left.
-struct HudCoopOrder {
+struct HudOrderInfo {
     int32_t kind;          // 2, 3, 4 show their information; others none
     int32_t enemies_left;
     int32_t remaining_ms;
@@ -69,7 +69,7 @@ struct HudInfoPanelWork {
     int32_t union_cue_delay;  // frames until the first union messages' cue, -1 none
     uint8_t order_loop;       // "union_mes08" loops on the union state slot
     int32_t order_kind;       // the order information shown, 0 none
-    HudCoopOrder order;
+    HudOrderInfo order;
     HudInvasionNode invasions[kInvasionMax];
 };
 HudInfoPanelWork& hud_info_panel_work();

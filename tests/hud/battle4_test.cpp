@@ -14,6 +14,7 @@
 #include "hud/battle_hud.h"
 #include "hud/bgm.h"
 #include "hud/campaign.h"
+#include "hud/info_panel.h"
 #include "hud/chat_limits.h"
 #include "hud/end_sequence.h"
 #include "hud/feed.h"
@@ -522,44 +523,40 @@ TEST(Campaign, BannerNameByTable) {
 TEST(Campaign, MinuteNoticeOnlyWithACampaign) {
     frame_clock_reset();
     int notices = 0;
-    uint32_t setting = 0;
-    CampaignLinks l;
-    l.setting_flags = [&] { return setting; };
-    l.minute_notice = [&] { ++notices; };
-    hud_campaign_set_links(l);
+    static uint32_t setting;
+    setting = 0;
+    BattleHudLinks l;
+    l.game_setting_flags = [] { return setting; };
+    battle_hud_set_links(l);
     BattleHudWork& w = fresh_work(0);
-    for (int f = 0; f < F(130); ++f) hud_minute_notice(&w);
+    for (int f = 0; f < F(130); ++f) notices += hud_minute_notice(&w);
     EXPECT_EQ(notices, 0);
     setting = 0x100;  // double campaign
-    for (int f = 0; f < F(130); ++f) hud_minute_notice(&w);
+    for (int f = 0; f < F(130); ++f) notices += hud_minute_notice(&w);
     EXPECT_EQ(notices, 2);
-    hud_campaign_links_reset();
+    battle_hud_set_links(BattleHudLinks{});
 }
 
 TEST(Campaign, FreeForAllMilestonesScaleWithTheLimit) {
     frame_clock_reset();
     std::vector<float> at;
-    CampaignLinks l;
-    BattleHudWork* wp = nullptr;
-    l.milestone = [&] { at.push_back(float(wp->remain_frames) / 60.0f); };
-    hud_campaign_set_links(l);
     for (float limit : {600.0f, 300.0f}) {
         at.clear();
         BattleHudWork& w = fresh_work(5);
-        wp = &w;
         w.time_limit_frames = F(limit);
+        hud_info_panel_work().trigger = 0;
         for (int32_t r = F(limit); r > 0; r -= 3) {  // 3-frame steps
             w.prev_remain_frames = r;
             w.remain_frames = r - 3;
-            hud_ffa_milestones(&w);
+            if (hud_ffa_milestones(&w)) at.push_back(float(w.remain_frames) / 60.0f);
         }
+        EXPECT_EQ(hud_info_panel_work().trigger, 1) << "the information panel's byte is set";
         ASSERT_EQ(at.size(), 3u) << limit;
         const float s = limit / 600.0f;
         EXPECT_NEAR(at[0], 340 * s, 0.06f);
         EXPECT_NEAR(at[1], 190 * s, 0.06f);
         EXPECT_NEAR(at[2], 40 * s, 0.06f);
     }
-    hud_campaign_links_reset();
 }
 
 // ---- Wave ranking ----
