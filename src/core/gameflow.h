@@ -20,6 +20,7 @@ struct GameFlowState {
     int32_t result;
     int32_t timer;
     int32_t play_type;
+    int32_t play_source;  // 0 at game start; 1 while the tutorial's battle runs; 4 from the network view
     uint32_t shown;
     int32_t theme;
     GameModeHandler handler;

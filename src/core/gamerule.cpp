@@ -95,6 +95,8 @@ void game_rule_init(GameRuleRecord* r) {
     r->btl_time_start_ratio = 1;
     r->cp_player_damage_ratio = 10;
     r->battle_end_time = -1;
+    r->rated_results = 1;
+    r->cube_factor = 10;
     r->flags = 1u << 3;
 }
 

@@ -31,6 +31,13 @@ struct GameRuleRecord {
     uint8_t bot_level;
     uint8_t difficulty;
     uint8_t interceptions;  // co-op interception count (byte 79; no template or form field carries it)
+    // Neither the templates nor the rule form carry these three yet: the defaults below.
+    uint8_t rated_results;  // 1: the results of solo and in-store play count (1)
+    int8_t ic_chance;       // the co-operative lottery's IC-category chance, percent (0)
+    uint8_t cube_factor;    // the union cube factor, tenths (10)
+    // The customise items the rule requires and blocks, as owned-bit sets (all clear: none).
+    uint8_t required_items[756];
+    uint8_t blocked_items[756];
     uint16_t aetherpoint_qualify;
     uint8_t cp_player_damage_ratio;
     uint16_t cp_conquest_damage;

@@ -107,6 +107,7 @@
 #include "hud/feed.h"
 #include "hud/feed_display.h"
 #include "hud/hud_request.h"
+#include "hud/hud_imports.h"
 #include "hud/hud_services.h"
 #include "hud/msg_comm.h"
 #include "hud/msg_db.h"
@@ -168,7 +169,6 @@
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/testmenu.h"
-#include "testmenu/watch_view.h"
 #include "model/jchain.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
@@ -1153,17 +1153,8 @@ void install_marker_links() {
         return n;
     };
     field_set_links(f);
-    // The target-info list's bunker R countdown and the bots' view of a marker (its class
-    // as the kind; other families keep the answer installed before).
-    TgifLinks t = tgif_links();
-    t.marker_timer = [](int id, int* seconds, int* cls) {
-        MarkerRef r = nullptr;
-        if (!marker_find(r, uint32_t(id)) || r->kind != 1 || r->team == -1) return false;
-        if (seconds) *seconds = int(marker_time_left(*r));
-        if (cls) *cls = marker_get_class(r);
-        return true;
-    };
-    tgif_set_links(t);
+    // The bots' view of a marker (its class as the kind; other families keep the answer
+    // installed before).
     static bool (*bot_object_before)(int, int32_t, BotObjectInfo*) = nullptr;
     BotWorldLinks wl = bot_world_links();
     bot_object_before = wl.object;
@@ -1470,31 +1461,8 @@ int app_sysmode_hook(int op, int a, int b) {
     }
 }
 
-// The results' info panels and prize lottery read this cabinet's score record through the
-// scoring accessors. What scoring does not keep (chip points, bonus flags, first-win pairs,
-// happening counters, the level reward table, the IC chances) stays at the links' defaults.
+// The results' co-operative level cap and core break grade, and the record window's self record.
 void install_result_links() {
-    RsltPanelLinks& l = rslt_panel_links();
-    l.score_block = [](RsltScoreBlock& b) {
-        if (!score_record(-2)) return false;
-        b = RsltScoreBlock{};
-        b.warnings = score_get_warnings(-2);
-        b.severe = score_get_severe_mark(-2) ? 1 : 0;
-        return true;
-    };
-    l.award_list = [](SeedAwardList& out) {
-        uint8_t block[84];
-        return score_copy_rewards(block) && rslt_awards_from_rewards(block, out);
-    };
-    l.ranking = [](RsltRankingRecord& out) {
-        uint8_t block[392];
-        return score_copy_result_block(block) && rslt_ranking_from_result(block, out);
-    };
-    l.points_sum = [] { return int32_t(score_get_points_sum(-2)); };
-    l.happening_name = [](int kind) {
-        const char* n = happening_kind_name(kind);
-        return n ? n : "";
-    };
     // The rule's maximum union level: the co-op level cap plus 1 of the co-op row that scoring
     // levels the player by (the gen_param rule row of the rule's byte 60).
     rslt_links().coop_max_level = [] {
@@ -1519,12 +1487,6 @@ void install_result_links() {
         out[10] = core;
         out[12] = downs;
         return true;
-    };
-    prize_lottery_links().ic_chance = [] { return int(int8_t(gen_param_get(nullptr)[kGpIcChance])); };
-    prize_lottery_links().score_categories = [](int32_t out[3]) {
-        out[0] = score_get_battle_score(-2);
-        out[1] = score_get_capture_score(-2);
-        out[2] = score_get_contrib_score(-2);
     };
 }
 
@@ -2248,63 +2210,6 @@ void install_hud_comm_links() {
     b.clear_session_flag = [] { pdata_set_session_flag(false); };
     b.game_server_request = [](int code) { net_send_game_server_request(code, 0); };
     hud_banner_set_links(b);
-}
-
-// The test menu's pages: authentication, upload link, extension image, board id.
-void install_testmenu_links() {
-    TestMenuLinks l;
-    l.net_authenticated = ntau_is_authenticated;
-    l.auth_state = [] { return ntau_is_authenticated() ? 1 : (ntau_has_auth_error() ? 2 : 0); };
-    l.net_link_level = nupl_get_link_level;
-    l.extend_image_ready = extend_image_present;
-    l.extend_install_state = [](float* progress) {
-        int err = 0;
-        return net_get_extend_image_status(&err, progress);
-    };
-    l.extend_install_request = extimage_request_forced;
-    l.main_board_id = system_main_id;
-    l.touch_present = [] { return tpdev_is_ready(); };
-    l.touch_state = [](TestMenuTouch* out) {
-        TouchState s{};
-        if (!out || !tpdev_get_state(&s) || !tpdev_is_ready()) return false;
-        out->touching = s.touching != 0;
-        out->began = s.pressed != 0;
-        out->raw_x = float(s.raw[0]);
-        out->raw_y = float(s.raw[1]);
-        return true;
-    };
-    test_menu_set_links(l);
-
-    // The battle watch view: the battle HUD's over flag and clock, the touch panel, the
-    // shared collision query for its lines of sight. Scores by counter, the bots' lead
-    // players and the control points' CORE node have no provider yet (null answers).
-    WatchLinks wl;
-    wl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
-    wl.battle_clock = [](uint32_t* start, uint32_t* end, uint32_t* now) {
-        const BattleHudWork& w = battle_hud_work();
-        *start = w.start_ms, *end = w.end_ms, *now = hud_battle_clock_ms();
-        return true;
-    };
-    wl.touch = [](WatchTouch* out) {
-        TouchState s{};
-        if (!out || !tpdev_get_state(&s)) return false;
-        out->began = s.pressed != 0;
-        out->touching = s.touching != 0;
-        out->released = s.released != 0;
-        out->double_tap = s.double_tap != 0;
-        out->x = s.screen[0];
-        out->y = s.screen[1];
-        return true;
-    };
-    wl.line_blocked = [](const Vec3& from, const Vec3& to) {
-        const uint32_t kinds = obj_handle_hit_mask(0x2000000) | obj_handle_hit_mask(0x1800000) |
-                               obj_handle_hit_mask(0x1000000) | obj_handle_hit_mask(0x800000);
-        colquery_set_default_flags(kinds | 0x1fa, 16);
-        colquery_set_masks(0x22020);
-        return colquery_line_any(ColSegment{from, 0.0f, to});
-    };
-    wl.view_preset = view_preset_apply_to_stage;
-    watch_view_set_links(wl);
 }
 
 // The best player of the battle in the overall ranking; -1 without one or when the first
@@ -3351,25 +3256,8 @@ void install_battle_hud4_links() {
     e.close_sortie = [] { sortie_screen_close(); };
     end_sequence_set_links(e);
     hud_tabs_install_panels();  // tabs, ranking window, option window
-    CampaignLinks cl;
-    cl.flow_flags = [] { return game_flow().flags; };
-    cl.coop = [] { return is_coop_battle(); };
-    hud_campaign_set_links(cl);
     hud_campaign_install_panels();  // campaign banner, free-for-all milestones
-    CmdLinks cm;
-    cm.touch = [](TouchDeviceState& t) { return tpdev_device_state(t); };
-    cm.own_player = a.own_player;
-    cm.in_battle = [](int p) { return player_services().is_player_in_battle(p); };
-    cm.cutscene = [] { return autoscene_is_playing(); };
-    // The command menu's reports the rules tutorial waits for (message 71, message 24 to a
-    // touched robot, a touched enemy reported as spotted), for this cabinet's pilot.
-    cm.tutorial_flag = [](uint32_t flag) { tutorial_note_event(flag, -2); };
-    hud_cmd_set_links(cm);
     hud_cmd_install_panels();       // communication balloon, target command menu
-    QuickLinks q;
-    q.coop = [] { return is_coop_battle(); };
-    q.cutscene = [] { return autoscene_is_playing(); };
-    hud_quick_set_links(q);
     hud_quick_install_panels();     // quick-message window
     wave_rank_install_panel();      // free-for-all wave ranking (its rank and pilot links: defaults)
     team_info_install_panel();      // team information (its teammate links: defaults, no panel)
@@ -3482,26 +3370,7 @@ void install_customise_links() {
     rob_parts_set_links(parts);
 
     CstmLinks l;
-    l.link_level = nupl_get_link_level;
-    l.purchase_busy = nuct_purchase_busy;
-    l.purchase_succeeded = nuct_purchase_done;
-    l.request_purchase = [](const CstmPurchaseRequest& r) {
-        NuctPurchase p{};
-        p.card_id = r.player1;
-        p.item_id = r.item;
-        p.material_id = r.counter == 255 ? int8_t(-1) : int8_t(r.counter);
-        p.material_count = r.units;
-        p.card_load_time = int64_t(uint64_t(r.player2) | (uint64_t(r.player3) << 32));
-        return nuct_purchase_start(p);
-    };
-    // The save slot's identity: card id and the card's load time (low and high words).
-    l.player_words = [](uint32_t out[3]) {
-        const PlayerData& pd = card_services().pdata_current();
-        out[0] = bytes::get_u32le(pd.source.b + cardofs::CARD_ID);
-        out[1] = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME);
-        out[2] = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME + 4);
-    };
-    // The material records of the scoring tables (family, rank, icon, name) and their caps.
+    // The material records of the scoring tables (family, rank, icon, name).
     l.counter_info = [](int index, CstmCounterInfo* out) {
         const MaterialDesc* d = material_descriptor(index);
         if (!d || !out) return false;
@@ -3512,24 +3381,6 @@ void install_customise_links() {
         out->text = d->description;
         return true;
     };
-    l.counter_cap = material_cap;
-    // Save slot 0's record, for the material transfer's answer.
-    l.save_record = [](PlayerSaveRecord& out) {
-        if (!card_services().pdata_is_loaded()) return false;
-        out = cardimpl::save_slot_record();
-        return true;
-    };
-    // The sub-monitor's background movie (movie 7, "sh_bg_movie_2", looped) and the
-    // scene-object instances its robot preview is drawn with.
-    l.sub_movie_start = [] {
-        movie_task_create();
-        movie_play(7, true, true);
-    };
-    l.sub_movie_stop = [] {
-        movie_stop();
-        movie_task_end();
-    };
-    l.scene_objects_open = [] { oso_task_create(0); };
     // The chip table and the robot parts data: a part item's kind value is its part id.
     l.chip_row = chip_table_row;
     l.part_record = [](uint32_t part, CstmPartRecord* out) {
@@ -3541,11 +3392,6 @@ void install_customise_links() {
         out->set_id = row->series;
         return true;
     };
-    l.set_bonus = [](const uint16_t part_items[4], float out[26]) {
-        const uint32_t items[4] = {part_items[0], part_items[1], part_items[2], part_items[3]};
-        return rob_parts_full_set(items, out);
-    };
-    l.series_name = rob_parts_series_name;
     cstm_set_links(l);
 
     // The customise test drive: an offline battle through the local sender and the
@@ -3614,7 +3460,6 @@ void install_customise_links() {
         shockwave_task_open();
         bot_task_open();
     };
-    d.close_battle_tasks = [] { close_current_child_tasks(); };
     d.leave_lobby = [] { net_leave_lobby(0, 0); };
     cstm_set_drive_links(d);
 }
@@ -3629,6 +3474,7 @@ void wiring_install() {
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions
     install_hud_services(hud_services_real());              // HUD: frame clock, touch panel, wipe, minimap, popups, closing notice, chat
+    hud_install();                                           // HUD imports: the front end's answers
     install_hud_comm_links();                                // chat: players, forms, voices (HUD feeds and bots: defaults)
     plat_reboot_install(app_reboot);                         // the closing notice's restart (off unless enabled)
     install_map_world(map_world_live());                     // the map: players, rule, screen, sound, objectives, items
@@ -3653,7 +3499,6 @@ void wiring_install() {
     net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
     net_view_set_links(net_view_cabinet_links());            // matching-server view: session, input, credit record
     sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view, the test menu
-    install_testmenu_links();                                // test menu pages: authentication, upload, extend image, touch
     install_customise_links();                               // customise items for nicknames, web data, avatars, emblems, parts; purchases
     install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
     install_info_board_links();                              // information board: event records and schedule, the B button

@@ -10,6 +10,7 @@
 #include "card/card_services.h"
 #include "card/cardrec.h"
 #include "customize/cstm_drive.h"
+#include "customize/cstm_imports.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
@@ -78,8 +79,7 @@ void units_of(const CustomData& cd, uint16_t out[8]) {
 }
 
 bool read_request(CstmTransferRequest* r) {
-    const CstmLinks& l = cstm_links();
-    return l.transfer_request && l.transfer_request(r);
+    return cstm_imports().transfer_request(r);
 }
 
 int held(const PlayerStats& st, int m) {
@@ -264,8 +264,7 @@ void cstm_check_confirm_funds(CustomizeTaskWork* w) {
 bool cstm_transfer_pending() {
     CstmTransferRequest r;
     PlayerSaveRecord rec;
-    const CstmLinks& l = cstm_links();
-    if (!card_is_usable(0) || !read_request(&r) || !l.save_record || !l.save_record(rec)) return false;
+    if (!card_is_usable(0) || !read_request(&r) || !cstm_save_record(rec)) return false;
     return ((rec.b[CSTM_SAVE_TRANSFER_BYTE] >> 2) & 1) != (r.seq & 1);
 }
 
@@ -302,8 +301,7 @@ bool cstm_transfer_record_answer(int answer) {
     CstmTransferRequest r;
     if (!read_request(&r)) return false;
     PlayerSaveRecord rec;
-    const CstmLinks& l = cstm_links();
-    if (!l.save_record || !l.save_record(rec)) {
+    if (!cstm_save_record(rec)) {
         log_print(11, "cstm: no save record for the transfer answer\n");
         return false;
     }

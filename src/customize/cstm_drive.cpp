@@ -2,6 +2,7 @@
 #include "customize/cstm_drive.h"
 
 #include "base/log.h"
+#include "base/task.h"
 #include "customize/cstm_select.h"
 #include "customize/cstm_task.h"
 #include "netform/forms.h"
@@ -51,6 +52,26 @@ bool timed_out(cstm::CustomizeModeTest& m, int limit, const char* what) {
     m.state = 6;
     return true;
 }
+// The running task's children before the battle's tasks open: the drive's end closes only the
+// ones opened after, so the screen's own (its background movie, its scene objects) stay.
+void note_children(cstm::CustomizeModeTest& m) {
+    m.kept_children = 0;
+    const TaskInfo* self = task_current();
+    for (TaskInfo* c = self ? self->first_child : nullptr; c && m.kept_children < cstm::CustomizeModeTest::kKeptMax;
+         c = c->next_sibling)
+        m.kept[m.kept_children++] = c;
+}
+void close_opened_children(const cstm::CustomizeModeTest& m) {
+    const TaskInfo* self = task_current();
+    for (TaskInfo* c = self ? self->first_child : nullptr; c; c = c->next_sibling) {
+        bool kept = false;
+        for (int i = 0; i < m.kept_children && !kept; ++i) kept = m.kept[i] == c;
+        if (kept) continue;
+        if (!(c->flags & TASK_PROTECTED)) c->flags |= TASK_CLOSING;
+        close_child_tasks(c);
+    }
+}
+
 void go(cstm::CustomizeModeTest& m, int state) {
     m.state = state;
     m.frames = 0;
@@ -132,6 +153,7 @@ bool CustomizeModeTest::update(CustomizeTaskWork& w) {
         go(*this, 4);
         break;
     case 4:
+        note_children(*this);
         run(L.open_battle_tasks);
         tasks_open = true;
         go(*this, 5);
@@ -149,7 +171,7 @@ void CustomizeModeTest::end(CustomizeTaskWork& w) {
     const CstmDriveLinks& L = g_links;
     if (!started) return;  // nothing was begun (not allowed, or the session was busy)
     started = false;
-    if (tasks_open) run(L.close_battle_tasks);
+    if (tasks_open) close_opened_children(*this);
     tasks_open = false;
     if (scene_loaded) run(L.scene_free);
     scene_loaded = false;

@@ -10,6 +10,7 @@
 #include "customize/cstm_modes.h"
 
 class AbstractNetForm;
+struct TaskInfo;
 
 // The drive's neighbours: the network session, the player data and records, the touch
 // panel, the stage scene, the loading screen and the battle's task openers. A null entry
@@ -41,8 +42,7 @@ struct CstmDriveLinks {
     bool (*scene_load)() = nullptr;     // starts loading the current stage's scene
     bool (*scene_pending)() = nullptr;  // true while it loads
     void (*scene_free)() = nullptr;
-    void (*open_battle_tasks)() = nullptr;
-    void (*close_battle_tasks)() = nullptr;  // every child task of the running task
+    void (*open_battle_tasks)() = nullptr;  // as children of the running task
     void (*leave_lobby)() = nullptr;
 };
 void cstm_set_drive_links(const CstmDriveLinks& links);
@@ -69,6 +69,10 @@ public:
     bool playing = false;  // a play was begun on the player data
     bool tasks_open = false;
     int32_t frames = 0;  // in the current state
+    // The customise task's children before the battle's tasks opened (closed at the end: the rest).
+    static constexpr int kKeptMax = 32;
+    TaskInfo* kept[kKeptMax] = {};
+    int32_t kept_children = 0;
 };
 
 }  // namespace cstm

@@ -1,6 +1,5 @@
-// What customise needs of neighbours that are not built yet, or whose calls do not have
-// this shape: one small table of hooks, installed at start-up (core/wiring.cpp). Every
-// hook may stay null; the answer given then is the neutral one noted beside it.
+// The records customise reads of its neighbours (medals, counters, trades, purchases, chips,
+// robot parts) and the table of the neighbours it still reaches through hooks.
 #pragma once
 #include <cstdint>
 
@@ -71,71 +70,37 @@ struct CstmPartRecord {
     uint16_t set_id = 0;
 };
 
+// What customise still asks of neighbours through one table: the material records, the chip
+// table and the robot part records (start-up puts the real ones in), and what no module
+// answers yet (medal records, the material exchange settings, career conditions, the counter
+// statistics, purchase bookkeeping, pilot class names, the time allowance). Every entry may
+// stay null; the answer given then is the neutral one noted beside it.
 struct CstmLinks {
-    // Scoring. Boxes 1..47 (null: the boxes of the item table file); counter records
-    // (null: none, so counter exchanges have no cost); the cap of a counter (null: 9999).
-    const CstmBox* (*box_info)(int box) = nullptr;
+    // Counter records (null: none, so counter exchanges have no cost).
     bool (*counter_info)(int index, CstmCounterInfo* out) = nullptr;
-    int (*counter_cap)(int index) = nullptr;
     // Field equipment: a career condition (null: never met).
     bool (*career_condition_met)(uint16_t flags, uint16_t value) = nullptr;
     // Player robot: the counter statistics rows (null: not counted).
     bool (*add_counter_stat)(int row, int index, int amount) = nullptr;
-    // Game rule: the required- and blocked-items sets (756 bytes each; null: empty), the
-    // token limit (null: the general parameter block's byte 109) and the flag word (null: 0).
-    const uint8_t* (*rule_required_items)() = nullptr;
-    const uint8_t* (*rule_blocked_items)() = nullptr;
-    int (*rule_token_limit)() = nullptr;
-    uint32_t (*rule_flags)() = nullptr;
-    // Title-server session: link level (null: 0), the trade list (null: none), the
-    // purchase slot (null: never accepted, never busy, never succeeded) and the save
-    // slot's identity words (null: zeros).
-    int (*link_level)() = nullptr;
-    int (*trade_list)(const CstmTradeEntry** out) = nullptr;
-    bool (*request_purchase)(const CstmPurchaseRequest& req) = nullptr;
-    bool (*purchase_busy)() = nullptr;
-    bool (*purchase_succeeded)() = nullptr;
-    void (*player_words)(uint32_t out[3]) = nullptr;
-    // Game-sequence overlay: hide it for one update (null: nothing).
-    void (*hide_overlay_once)() = nullptr;
     // Bookkeeping of a purchase (null: not counted).
     void (*count_purchase)(uint16_t item, int price) = nullptr;
-    // Tuning of a robot part's record named by an item row's kind value (null: ignored).
-    void (*part_tune)(uint32_t kind_value, int param, float value) = nullptr;
-    // The chip table (null: no chip rows), the robot part records (null: none) and the
-    // set bonus of four robot parts (null: never a set).
+    // The chip table (null: no chip rows) and the robot part records (null: none).
     bool (*chip_row)(int chip, CstmChipRow* out) = nullptr;
     bool (*part_record)(uint32_t kind_value, CstmPartRecord* out) = nullptr;
-    bool (*set_bonus)(const uint16_t part_ids[4], float out[26]) = nullptr;
-    // Customise visit. The web service's material transfer request (null: none); a copy
-    // of save slot 0's record (null: none, so no answer can be recorded); the title-server
-    // session's 288-byte block (null: no session); the four 84-byte net sets of the
-    // player's web page (null: none); a medal record (null: none); the two material
-    // exchange settings, needed count and highest rank (null: 3 and 8).
-    bool (*transfer_request)(CstmTransferRequest* out) = nullptr;
-    bool (*save_record)(PlayerSaveRecord& out) = nullptr;
-    bool (*session_block)(uint8_t out[288]) = nullptr;
-    bool (*net_sets)(uint8_t out[4][84]) = nullptr;
+    // A medal record (null: none); the two material exchange settings, needed count and
+    // highest rank (null: 3 and 8); how many more a medal of page 2 needs (null: 0).
     bool (*medal_info)(int index, CstmMedalInfo* out) = nullptr;
     void (*exchange_settings)(int* needed, int* highest_rank) = nullptr;
-    // Field equipment: how many more a medal of page 2 needs (null: 0).
     int (*medal_remaining)(int medal) = nullptr;
-    // Names the node texts show: a pilot class 0..45, a colour number of the robot parts'
-    // colour table, a robot part series and an avatar part (null: no name, nothing drawn).
+    // A pilot class 0..45's name (null: no name) and the current player's time allowance (null: 0).
     const char* (*class_name)(int cls) = nullptr;
-    const char* (*series_name)(int series) = nullptr;  // robot part series 0..30
-    const char* (*colour_name)(int colour) = nullptr;
-    const char* (*avatar_part_name)(int part) = nullptr;
-    // Sub-monitor frame: the background movie started and stopped with the screen (null:
-    // no movie), the scene-object instance task opened at its start (null: none), the
-    // object drawing's detail level (null: not changed) and the current player's time
-    // allowance (null: 0).
-    void (*sub_movie_start)() = nullptr;
-    void (*sub_movie_stop)() = nullptr;
-    void (*scene_objects_open)() = nullptr;
-    void (*draw_detail_level)(int level) = nullptr;
     int (*time_allowance)() = nullptr;
 };
+
+// The set bonus of four robot parts (the robot part records); false: not a set.
+bool cstm_set_bonus(const uint16_t part_items[4], float out[26]);
+// A copy of save slot 0's record (false while no player is loaded), for the transfer answer.
+bool cstm_save_record(PlayerSaveRecord& out);
 
 void cstm_set_links(const CstmLinks& links);
 const CstmLinks& cstm_links();

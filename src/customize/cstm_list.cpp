@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "card/card_services.h"
+#include "customize/cstm_imports.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
@@ -754,16 +755,15 @@ bool CategoryList::actions(CustomizeTaskWork& w) {
         // The purchase: granted, paid and counted only once the title server confirmed it
         // and the card write that carries it was accepted.
         pdata_copy_custom_block(w.item_work);
-        const CstmLinks& l = cstm_links();
         const uint32_t id = uint32_t(iw_get(w.item_work, iwoff::REQ_ITEM));
         int result = iw_get(w.item_work, iwoff::REQ_STATE);
         if (result == 0) {
-            if (l.purchase_busy && l.purchase_busy()) {
+            if (cstm_imports().purchase_busy()) {
                 if (++purchase_frames >= kPurchaseFrames) {
                     log_print(11, "cstm: purchase of %u not settled in time\n", id);
                     result = -1;
                 }
-            } else if (!(l.purchase_succeeded && l.purchase_succeeded())) {
+            } else if (!(cstm_imports().purchase_succeeded())) {
                 result = -1;
             } else {
                 PlayerData before = card_services().pdata_current();

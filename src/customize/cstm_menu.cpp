@@ -5,6 +5,7 @@
 #include "base/bytes.h"
 #include "card/card_services.h"
 #include "card/opsetting.h"
+#include "customize/cstm_imports.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
@@ -65,7 +66,7 @@ void cstm_transfer_sent_text(char* out, size_t cap) {
     int n = std::snprintf(out, cap, "%s", "送信を完了しました。");
     CstmTransferRequest r;
     const CstmLinks& l = cstm_links();
-    if (!l.transfer_request || !l.transfer_request(&r)) return;
+    if (!cstm_imports().transfer_request(&r)) return;
     PlayerStats st;
     pdata_get_stats(st);
     for (int i = 0; i < 4 && n >= 0 && size_t(n) < cap; ++i) {

@@ -89,8 +89,8 @@ bool cstm_node_text_items(CstmText kind, uintptr_t value, char* out, size_t cap,
     }
     case CstmText::PartSeriesName: {
         const RobPartRow* p = part_of(value);
-        if (!p || p->series >= ROB_SERIES || !l.series_name) return false;
-        return put(out, cap, l.series_name(p->series));
+        if (!p || p->series >= ROB_SERIES) return false;
+        return put(out, cap, rob_parts_series_name(p->series));
     }
     case CstmText::ArmsName: {
         const CustomItem* it = item_of_kind(uint32_t(value), CSTM_KIND_ARMS);
@@ -125,9 +125,9 @@ bool cstm_node_text_items(CstmText kind, uintptr_t value, char* out, size_t cap,
     }
     case CstmText::ColourName: {
         const CustomItem* it = reinterpret_cast<const CustomItem*>(value);
-        if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_COLOUR || !l.colour_name) return false;
-        if (colour) *colour = 0xFFFFF400u;
-        return put(out, cap, l.colour_name(int(it->kind_value)));
+        // The robot parts' colour table names no colours yet.
+        (void)it;
+        return false;
     }
     case CstmText::EmblemName: {
         const CustomItem* it = reinterpret_cast<const CustomItem*>(value);
@@ -161,8 +161,8 @@ bool cstm_node_text_items(CstmText kind, uintptr_t value, char* out, size_t cap,
     case CstmText::AvatarPartName: {
         const CustomItem* it = reinterpret_cast<const CustomItem*>(value);
         if (!it) return put(out, cap, "装備なし");
-        if ((it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_AVATAR || !l.avatar_part_name) return false;
-        return put(out, cap, l.avatar_part_name(int(it->kind_value)));
+        // The avatar parts name no parts yet.
+        return false;
     }
     case CstmText::VoiceName: {
         const CustomItem* it = reinterpret_cast<const CustomItem*>(value);
@@ -258,11 +258,10 @@ bool cstm_node_text_items(CstmText kind, uintptr_t value, char* out, size_t cap,
         const CustomItem* it = cstm_get_item(uint32_t(value) & 0xFFFF);
         const uint32_t k = it ? it->kind_word & CSTM_KIND_MASK : 0;
         const char* name = nullptr;
-        if (k == CSTM_KIND_COLOUR && l.colour_name) name = l.colour_name(int(it->kind_value));
-        else if (k == CSTM_KIND_EMBLEM && it->kind_value < uint32_t(EMBLEM_DEFS)) {
+        if (k == CSTM_KIND_EMBLEM && it->kind_value < uint32_t(EMBLEM_DEFS)) {
             const EmblemDef* d = emblem_def_get(int(it->kind_value));
             name = d ? d->name.c_str() : nullptr;
-        } else if (k == CSTM_KIND_AVATAR && l.avatar_part_name) name = l.avatar_part_name(int(it->kind_value));
+        }
         return put(out, cap, name ? name : "---");
     }
     case CstmText::WeaponName: return cstm_node_text_items(CstmText::ArmsName, value, out, cap, colour);

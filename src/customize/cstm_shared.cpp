@@ -67,10 +67,8 @@ int kind_slot(int kind) {
 int kind_direction(int kind) { return kind == 0 || kind == 1 || kind == 8 || kind == 11 || kind == 19 ? 1 : 0; }
 
 bool set_bonus(const uint16_t* units, float b[26]) {
-    const auto& l = cstm_links();
-    if (!l.set_bonus) return false;
     const uint16_t parts[4] = {units[0], units[2], units[4], units[6]};
-    return l.set_bonus(parts, b);
+    return cstm_set_bonus(parts, b);
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/task.h"
 #include "core/gameflow.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_sub_mode.h"
 #include "customize/custom_data.h"
 #include "hud/overlay_env.h"
+#include "model/scnobj.h"
 #include "sound/movie_task.h"
 #include "ui2d/touch.h"
 
@@ -107,8 +109,7 @@ void end_mode(CustomizeSubImpl* s) {
 
 void customize_sub_init(CustomizeSubImpl* s) {
     customize_sub_reset(s);
-    const CstmLinks& links = cstm_links();
-    if (links.draw_detail_level) links.draw_detail_level(0);
+    // The object drawing keeps one detail level for every screen: nothing to lower here.
     preview_init(s);
     custom_loader_clear(&s->loaders.next);
     custom_loader_clear(&s->loaders.shown);
@@ -120,11 +121,15 @@ void customize_sub_init(CustomizeSubImpl* s) {
     if (touch_region_create_rect(&s->turn_touch, 0, 64, 496, 426, 0) && s->turn_touch)
         s->turn_touch->attr |= TOUCH_ATTR_NO_HITS | TOUCH_ATTR_NO_FRONT;
     aet_obj_setup_table(kBackgroundRows, s->background, CSUB_BACKGROUND_SLOTS, kBackgroundDepth);
-    if (links.sub_movie_start) links.sub_movie_start();
+    // The sub-monitor's background movie: movie 7 ("sh_bg_movie_2"), looped.
+    movie_task_create();
+    movie_play(7, true, true);
     s->movie_started = true;
     aet_obj_setup_table(kFrameRows, s->frame, CSUB_FRAME_SLOTS, kFrameDepth);
     s->op_touch = nullptr;
-    if (links.scene_objects_open) links.scene_objects_open();
+    // The scene-object instances the robot preview is drawn with.
+    s->opened_scene_objects = !task_is_alive(14);
+    oso_task_create(0);
 }
 
 // ---- frame elements ------------------------------------------------------------------
@@ -454,15 +459,21 @@ void customize_sub_exit(CustomizeSubImpl** slot) {
     CustomizeSubImpl* s = *slot;
     end_mode(s);
     aet_obj_free_array(s->background, CSUB_BACKGROUND_SLOTS);
-    const CstmLinks& links = cstm_links();
-    if (s->movie_started && links.sub_movie_stop) links.sub_movie_stop();
+    if (s->movie_started) {
+        movie_stop();
+        movie_task_end();
+    }
     s->movie_started = false;
+    // The scene-object task goes with the screen that opened it, so the battle's own opening
+    // (with its flags) is not skipped by a task left running from customise.
+    if (s->opened_scene_objects)
+        if (TaskInfo* t = find_task(14)) t->flags |= TASK_CLOSING;
+    s->opened_scene_objects = false;
     aet_obj_free_array(s->frame, CSUB_FRAME_SLOTS);
     touch_region_destroy(&s->op_touch);
     avatar_cache_destroy(&s->avatar_cache);
     touch_region_destroy(&s->turn_touch);
     preview_exit(s);
-    if (links.draw_detail_level) links.draw_detail_level(1);
     s->~CustomizeSubImpl();
     mem_free(s);
     *slot = nullptr;

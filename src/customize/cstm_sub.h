@@ -49,6 +49,7 @@ struct CustomizeSubImpl {
     int32_t shown_mode = -2;            // the mode whose stand-in art is set up, -2 none
     AetObj* art[2] = {};
     bool movie_started = false;
+    bool opened_scene_objects = false;  // the scene-object task was opened by this screen
 };
 
 // Frame slots by their element.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "customize/cstm_imports.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_shared.h"
@@ -285,8 +286,7 @@ void update_p(CustomizeSubWindowItemSelect& l, CustomizeSubImpl& sub) {
     show(s[23], sh.list_active == 0);
     show(s[25], robot && !bit(A, 6));
     show(s[26], shop && bit(A, 4) && !bit(A, 5) && !bit(A, 8));
-    const CstmLinks& links = cstm_links();
-    const int level = links.link_level ? links.link_level() : 0;
+    const int level = cstm_imports().link_level();
     show(s[27], shop && level == 0 && bit(A, 4) && !bit(A, 5));
     show(s[28], shop && bit(A, 5));
     page_machine(s[36], bit(B, 12));

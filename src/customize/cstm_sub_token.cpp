@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "customize/cstm_imports.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_sub_slots.h"
 #include "customize/cstm_modes.h"
@@ -411,10 +412,9 @@ void CustomizeSubModeToken::update(CustomizeSubImpl& sub) {
         AetSlot& why = slots[28];
         const char* comp = nullptr;
         if (t.token_seed_index != -1) {
-            const CstmLinks& l = cstm_links();
             if (cstm_exchange_max_count(t.token_seed_index, false, false, false) < 1) comp = "btn_kounyu_black_txt01";
             else if (cstm_exchange_max_count(t.token_seed_index, false, false, true) < 1) comp = "btn_kounyu_black_txt02";
-            else if (!l.link_level || l.link_level() == 0) comp = "btn_kounyu_black_txt03";
+            else if (cstm_imports().link_level() == 0) comp = "btn_kounyu_black_txt03";
         }
         if (comp)
             setup_loop(why, comp, nullptr, nullptr, 20.0f);

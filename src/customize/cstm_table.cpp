@@ -10,6 +10,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "core/battlesetup.h"
 #include "customize/cstm_links.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
@@ -454,9 +455,7 @@ uint16_t cstm_find_item_by_kind(uint32_t mask, uint32_t value) {
 
 bool cstm_item_is_blocked(uint32_t id) {
     if (id == 0) return false;
-    const auto& l = cstm_links();
-    const uint8_t* set = l.rule_blocked_items ? l.rule_blocked_items() : nullptr;
-    return set && cstm_item_is_owned(id, set);
+    return cstm_item_is_owned(id, battle_setup().rule.blocked_items);
 }
 
 bool cstm_item_id_is_obtainable(uint32_t id) { return cstm_item_is_obtainable(id); }
@@ -479,7 +478,7 @@ bool cstm_item_set_param(uint32_t id, int param, float value) {
         c.medals[0][param - 9] = uint16_t(v);
         return true;
     case 12: case 65: case 66: case 49: case 50: case 51: case 52: case 53:
-        if (cstm_links().part_tune) cstm_links().part_tune(it.kind_value, param, value);
+        // No robot part record takes tuning from the table yet.
         return true;
     case 86:
         if (v == -1 || (v >= 29 && v <= 34)) c.token_kind = uint16_t(v);

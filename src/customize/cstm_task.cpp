@@ -12,6 +12,7 @@
 #include "card/cardtask.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "customize/cstm_imports.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
@@ -199,11 +200,10 @@ void cstm_task_init(void* p) {
     w.edited = w.saved = w.revert = cd;
     pdata_get_stats(w.stats);
     std::memcpy(w.chip_slots_saved, w.stats.b + CSTM_STATS_FAB_CHIPS, sizeof w.chip_slots_saved);
-    const CstmLinks& l = cstm_links();
     std::memset(w.net_sets, 0, sizeof w.net_sets);
-    if (l.net_sets) l.net_sets(w.net_sets);
+    cstm_imports().net_sets(w.net_sets);
     std::memset(w.session_block, 0, sizeof w.session_block);
-    const bool session = l.session_block && l.session_block(w.session_block);
+    const bool session = cstm_imports().session_block(w.session_block);
     refresh_requested(w);
 
     w.mode = nullptr;

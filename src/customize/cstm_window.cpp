@@ -502,10 +502,9 @@ int leg_type_of(const CustomData& cd) {
 void set_bonus_of(const CustomData& cd, ParamSheet* s) {
     s->has_set_bonus = 0;
     s->set_bonus[0] = s->set_bonus[1] = -1;
-    const CstmLinks& l = cstm_links();
     const uint16_t parts[4] = {cd_part(cd, 0), cd_part(cd, 1), cd_part(cd, 2), cd_part(cd, 3)};
     float v[26] = {};
-    if (!l.set_bonus || !l.set_bonus(parts, v)) return;
+    if (!cstm_set_bonus(parts, v)) return;
     s->has_set_bonus = 1;
     const int leg = leg_type_of(cd);
     int n = 0;

@@ -8,6 +8,7 @@
 #include "base/version.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/battlesetup.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
@@ -39,8 +40,7 @@ struct Ctx {
     const uint8_t* required = nullptr;
     Ctx() {
         pdata_get_stats(st);
-        const auto& l = cstm_links();
-        required = l.rule_required_items ? l.rule_required_items() : nullptr;
+        required = battle_setup().rule.required_items;
     }
     uint32_t u32(size_t o) const { return get_u32le(st.b + o); }
     int32_t i32(size_t o) const { return int32_t(get_u32le(st.b + o)); }
@@ -359,8 +359,7 @@ bool cstm_cond_check_simple(uint32_t id, const CustomCondition* block) {
 bool cstm_item_is_obtainable(uint32_t id) {
     const CustomItem* it = cstm_get_item(id);
     if (!it) return false;
-    const auto& l = cstm_links();
-    const uint8_t* required = l.rule_required_items ? l.rule_required_items() : nullptr;
+    const uint8_t* required = battle_setup().rule.required_items;
     const bool listed = (it->kind_word & CSTM_KIND_UNLOCK_LISTED) != 0;
     const bool chip = (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_CHIP;
     const CustomCondition* c = &it->cond;
@@ -385,8 +384,7 @@ bool cstm_item_has_level_d_cond(uint32_t id, uint32_t value) {
 }
 
 bool cstm_apply_rule_overrides() {
-    const auto& l = cstm_links();
-    const uint32_t flags = l.rule_flags ? l.rule_flags() : 0;
+    const uint32_t flags = battle_setup().rule.flags;
     const bool cheap = flags & 0x80, open = flags & 0x100;
     const CustomTables* t = cstm_tables();
     if (!(cheap || open) || !t) return false;

@@ -10,13 +10,16 @@
 #include "base/log_levels.h"
 #include "base/rand.h"
 #include "card/card_services.h"
+#include "card/cardrec.h"
 #include "card/pdata.h"
 #include "core/genparam.h"
 #include "core/strtbl.h"
+#include "customize/cstm_imports.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
+#include "score/score_box.h"
 
 namespace {
 
@@ -35,11 +38,8 @@ bool counter_info(int index, CstmCounterInfo* out) {
     return index >= 1 && index <= 34 && l.counter_info && l.counter_info(index, out);
 }
 
-int token_limit() {
-    const auto& l = cstm_links();
-    if (l.rule_token_limit) return l.rule_token_limit();
-    return int8_t(gen_param_get(nullptr)[109]);
-}
+// The rule names no token limit of its own: the general parameters' byte 109.
+int token_limit() { return int8_t(gen_param_get(nullptr)[109]); }
 
 }  // namespace
 
@@ -49,21 +49,20 @@ namespace {
 
 void mark_pending() {
     card_services().pdata_current().status |= kStatusPending;
-    if (cstm_links().hide_overlay_once) cstm_links().hide_overlay_once();
+    // The game-sequence overlay offers no one-update hide yet.
 }
 
 bool send_request(uint16_t item, uint8_t counter, uint8_t units) {
-    const auto& l = cstm_links();
+    // The save slot's identity: card id and the card's load time (low and high words).
+    const PlayerData& pd = card_services().pdata_current();
     CstmPurchaseRequest req;
-    uint32_t words[3] = {};
-    if (l.player_words) l.player_words(words);
-    req.player1 = words[0];
-    req.player2 = words[1];
-    req.player3 = words[2];
+    req.player1 = bytes::get_u32le(pd.source.b + cardofs::CARD_ID);
+    req.player2 = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME);
+    req.player3 = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME + 4);
     req.item = item;
     req.counter = counter;
     req.units = units;
-    return l.request_purchase && l.request_purchase(req);
+    return cstm_imports().request_purchase(req);
 }
 
 void append_item(CstmExchangeResult* r, uint16_t id) {
@@ -144,13 +143,11 @@ bool take_one(CustomItemWork* w, CstmExchangeResult* r, const CstmExchangeEntry&
 
 const CstmBox* cstm_box_info(int box) {
     if (box < 1 || box > CSTM_BOX_MAX) return nullptr;
-    const auto& l = cstm_links();
-    return l.box_info ? l.box_info(box) : cstm_table_box(box);
+    return cstm_table_box(box);
 }
 
 int cstm_counter_cap(int index) {
-    const auto& l = cstm_links();
-    return l.counter_cap ? l.counter_cap(index) : 9999;
+    return material_cap(index);
 }
 
 int cstm_player_chara() {
@@ -165,7 +162,7 @@ bool cstm_shop_item_buyable(uint32_t id, const CustomItemWork* w, bool check_poi
     if (!it || cstm_item_work_is_owned(w, id)) return false;
     if (!(it->cond.acquire & 0x800) || (it->cond.acquire & 0x1F0000)) return false;
     if (check_points && float(it->cond.price) > pdata_get_game_points()) return false;
-    if (need_link && !(cstm_links().link_level && cstm_links().link_level() > 0)) return false;
+    if (need_link && !(cstm_imports().link_level() > 0)) return false;
     return cstm_item_acquire_met(w, id);
 }
 
@@ -188,10 +185,9 @@ int cstm_shop_poll(CustomItemWork* w) {
     if (!w) return -1;
     if (iw_get(*w, iwoff::REQ_STATE) == 0) {
         mark_pending();
-        const auto& l = cstm_links();
-        if (!(l.purchase_busy && l.purchase_busy())) {
+        if (!(cstm_imports().purchase_busy())) {
             int state = -1;
-            if (l.purchase_succeeded && l.purchase_succeeded() &&
+            if (cstm_imports().purchase_succeeded() &&
                 cstm_shop_apply(w, uint32_t(iw_get(*w, iwoff::REQ_ITEM))) > 0)
                 state = 1;
             iw_set(*w, iwoff::REQ_STATE, state);
@@ -231,9 +227,8 @@ int cstm_shop_apply_uncounted(CustomItemWork* w, uint32_t id) {
 void cstm_exchange_list_build() {
     g_count = 0;
     for (auto& e : g_list) e = CstmExchangeEntry();
-    const auto& l = cstm_links();
     const CstmTradeEntry* trades = nullptr;
-    const int n = l.trade_list ? l.trade_list(&trades) : 0;
+    const int n = cstm_imports().trade_list(&trades);
     if (!trades || n <= 0) return;
     const int limit = token_limit();
     for (int i = 0; i < n && g_count < CSTM_EXCHANGE_MAX; ++i) {
@@ -416,7 +411,7 @@ bool cstm_exchange_available(int index, bool check_points, bool need_link, bool 
     }
     if (room < 1 || info.points_price < 1) return false;
     if (check_points && float(info.points_price) > pdata_get_game_points()) return false;
-    if (need_link && !(cstm_links().link_level && cstm_links().link_level() > 0)) return false;
+    if (need_link && !(cstm_imports().link_level() > 0)) return false;
     return true;
 }
 
@@ -458,10 +453,9 @@ int cstm_exchange_poll(CustomItemWork* w) {
     if (!w) return -1;
     if (iw_get(*w, iwoff::REQ_STATE) == 0) {
         mark_pending();
-        const auto& l = cstm_links();
-        if (!(l.purchase_busy && l.purchase_busy())) {
+        if (!(cstm_imports().purchase_busy())) {
             int state = -1;
-            if (l.purchase_succeeded && l.purchase_succeeded()) {
+            if (cstm_imports().purchase_succeeded()) {
                 const int index = iw_get(*w, iwoff::EXCH_INDEX);
                 const int count = std::clamp(iw_get(*w, iwoff::EXCH_COUNT), 0, 255);
                 bool any = false;

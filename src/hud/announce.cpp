@@ -779,6 +779,8 @@ HudAnnounce& hud_announce() { return g_ann; }
 void hud_announce_set_links(const AnnounceLinks& links) { g_links = links; }
 void hud_announce_links_reset() { g_links = AnnounceLinks{}; }
 
+uint32_t hud_scene_events() { return ask<uint32_t>(g_links.scene_events, 0u); }
+
 void hud_announce_init(BattleHudWork* w) {
     g_ann = HudAnnounce{};
     g_ann.own_low_timer = g_ann.enemy_low_timer = secs(10);

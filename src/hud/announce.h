@@ -94,6 +94,9 @@ struct AnnounceLinks {
 void hud_announce_set_links(const AnnounceLinks& links);
 void hud_announce_links_reset();
 
+// The stage's scene-event predicates P1..P4 as bits 0..3 (none without their source).
+uint32_t hud_scene_events();
+
 void hud_announce_init(BattleHudWork* w);
 void hud_announce_update(BattleHudWork* w);
 // Says a message through the team table, redirected to the event table for co-op and

@@ -5,28 +5,29 @@
 
 #include "hud/announce.h"
 #include "hud/battle_clock.h"
+#include "core/gameflow.h"
 #include "hud/battle_hud.h"
+#include "hud/cockpit_world.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_imports.h"
+#include "hud/info_panel.h"
+#include "score/score.h"
 
 namespace {
-CampaignLinks g_links;
 HudCampaign g_c;
 
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
-}
 constexpr uint32_t kFlowSign = 0x80000000u;
-// The game setting's flag word: the link, else the battle HUD's own link.
+// The game setting's flag word (the battle HUD's).
 uint32_t setting() {
-    if (g_links.setting_flags) return g_links.setting_flags();
     const BattleHudLinks& l = battle_hud_links();
     return l.game_setting_flags ? l.game_setting_flags() : 0u;
 }
+// The banner is not drawn while the tutorial is in its selection phase or a cut-scene plays.
+bool hidden() {
+    return hud_imports().cutscene_playing() || (ckw::tutorial_running() && hud_imports().tutorial_phase() == 0);
+}
 }  // namespace
 
-void hud_campaign_set_links(const CampaignLinks& links) { g_links = links; }
-void hud_campaign_links_reset() { g_links = CampaignLinks{}; }
 HudCampaign& hud_campaign() { return g_c; }
 
 std::string hud_campaign_name(uint32_t gs, uint32_t flow, bool locked, bool coop, int event_mode, int32_t* bits_out,
@@ -83,9 +84,8 @@ void hud_campaign_init(BattleHudWork*) {
 void hud_campaign_update(BattleHudWork*) {
     int32_t bits = 0, plain = 0;
     const std::string name =
-        hud_campaign_name(setting(), ask<uint32_t>(g_links.flow_flags, 0u),
-                          ask<bool>(g_links.flow_locked, false), ask<bool>(g_links.coop, false),
-                          ask<int>(g_links.event_mode, 0), &bits, &plain);
+        hud_campaign_name(setting(), game_flow().flags, is_game_flow_locked(), is_coop_battle(),
+                          score_get_event_mode(), &bits, &plain);
     if (bits != g_c.shown || plain != g_c.plain) {
         if (bits) {
             g_c.name = name;
@@ -113,46 +113,47 @@ void hud_campaign_update(BattleHudWork*) {
 }
 
 void hud_campaign_draw(BattleHudWork*) {
-    if (ask<bool>(g_links.hidden, false)) return;
+    if (hidden()) return;
     if ((g_c.flags & 1) && g_c.banner && g_c.banner->flags) aet_obj_draw(g_c.banner);
 }
 
 void hud_campaign_exit(BattleHudWork*) { aet_obj_release(&g_c.banner); }
 
-void hud_minute_notice(BattleHudWork* w) {
+bool hud_minute_notice(BattleHudWork* w) {
     static const int32_t kInterval = seconds_to_frames(60.0f);
-    if (!w || w->phase != PHASE_RUNNING) return;
-    const uint32_t gs = setting(), flow = ask<uint32_t>(g_links.flow_flags, 0u);
-    if ((flow & 0x100u) || (gs & 8u)) return;
-    const bool locked = ask<bool>(g_links.flow_locked, false);
+    if (!w || w->phase != PHASE_RUNNING) return false;
+    const uint32_t gs = setting(), flow = game_flow().flags;
+    if ((flow & 0x100u) || (gs & 8u)) return false;
+    const bool locked = is_game_flow_locked();
     const bool breakc = (gs & 0x10u) && !(flow & (0x4000u | kFlowSign));
     const bool classup = (gs & 0x40u) && !(flow & kFlowSign) && !locked;
     const bool doublec = (gs & 0x100u) && !(flow & (0x4000u | kFlowSign));
     const bool unionc = (gs & 0x400u) && !(flow & (0x4000u | kFlowSign));
-    if (!(breakc || classup || doublec || unionc)) return;
+    if (!(breakc || classup || doublec || unionc)) return false;
     w->minute_frames += std::max(1, frames_elapsed());
-    if (w->minute_frames > kInterval) {
-        w->minute_frames -= kInterval;
-        if (g_links.minute_notice) g_links.minute_notice();
-    }
+    if (w->minute_frames <= kInterval) return false;
+    w->minute_frames -= kInterval;
+    return true;
 }
 
-void hud_ffa_milestones(BattleHudWork* w) {
-    if (!w || w->rule.battle_kind != 5) return;
+bool hud_ffa_milestones(BattleHudWork* w) {
+    if (!w || w->rule.battle_kind != 5) return false;
     const float scale = float(w->time_limit_frames) / 60.0f / 600.0f;
     const float remain = float(w->remain_frames) / 60.0f, prev = float(w->prev_remain_frames) / 60.0f;
     for (float base : {340.0f, 190.0f, 40.0f}) {
         const float m = base * scale;
         if (remain < m - 30.0f * scale || remain > m) continue;
-        if (prev > m) {
-            hud_announce_request3(1u << 17);
-            if (g_links.milestone) g_links.milestone();
-        }
-        return;
+        // Crossed in this update: the operator's line and the information panel's byte. The
+        // map console keeps no flash word and the player records no detection marks yet.
+        if (prev <= m) return false;
+        hud_announce_request3(1u << 17);
+        hud_info_panel_work().trigger = 1;
+        return true;
     }
+    return false;
 }
 
 void hud_campaign_install_panels() {
     hud_panel_set(HUD_PANEL_CAMPAIGN, HudPanelOps{hud_campaign_init, hud_campaign_update, hud_campaign_exit, hud_campaign_draw});
-    hud_panel_set(HUD_PANEL_MILESTONES, HudPanelOps{nullptr, hud_ffa_milestones, nullptr, nullptr});
+    hud_panel_set(HUD_PANEL_MILESTONES, HudPanelOps{nullptr, [](BattleHudWork* w) { hud_ffa_milestones(w); }, nullptr, nullptr});
 }

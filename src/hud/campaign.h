@@ -2,7 +2,6 @@
 // panels of the battle HUD. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "ui2d/aet_obj.h"
@@ -11,18 +10,6 @@ struct BattleHudWork;
 
 constexpr uint32_t CAMPAIGN_LAYOUT = 0x20054;
 
-struct CampaignLinks {
-    std::function<uint32_t()> setting_flags;   // the game setting's flag word
-    std::function<uint32_t()> flow_flags;      // the game flow's flags
-    std::function<bool()> flow_locked;         // is_game_flow_locked
-    std::function<bool()> coop;                // is_coop_battle
-    std::function<int()> event_mode;           // score_get_event_mode
-    std::function<bool()> hidden;              // tutorial in mode 0, or a cut-scene
-    std::function<void()> minute_notice;       // the information overlay's campaign notice (kind 13, 3 s)
-    std::function<void()> milestone;           // info panel byte, map flash, every entered player detected
-};
-void hud_campaign_set_links(const CampaignLinks& links);
-void hud_campaign_links_reset();
 
 struct HudCampaign {
     AetObj* banner = nullptr;
@@ -36,8 +23,11 @@ void hud_campaign_init(BattleHudWork* w);
 void hud_campaign_update(BattleHudWork* w);
 void hud_campaign_draw(BattleHudWork* w);
 void hud_campaign_exit(BattleHudWork* w);
-void hud_minute_notice(BattleHudWork* w);
-void hud_ffa_milestones(BattleHudWork* w);
+// One HUD update of the campaign minute notice; true when a notice is due (the information
+// overlay has no campaign notice to show it with yet, so it is only counted).
+bool hud_minute_notice(BattleHudWork* w);
+// One panel update of the free-for-all milestones; true when one was crossed.
+bool hud_ffa_milestones(BattleHudWork* w);
 void hud_campaign_install_panels();
 // The banner's composition name and bits for a setting and flow (tests).
 std::string hud_campaign_name(uint32_t setting, uint32_t flow, bool locked, bool coop, int event_mode,

@@ -9,8 +9,9 @@
 
 #include "base/numeric.h"
 #include "base/task.h"
-#include "card/closing.h"
-#include "card/deadline.h"
+#include "card/card_services.h"
+#include "core/gameflow.h"
+#include "hud/hud_imports.h"
 #include "core/sysmode.h"
 #include "hud/lifecycle.h"
 #include "hud/overlay_env.h"
@@ -70,14 +71,12 @@ struct Notice {
 };
 
 Notice g;
-ClosingLinks g_links;
-
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
-}
-
-int system_mode() { return g_links.system_mode ? g_links.system_mode() : sysmode_state().mode; }
+int system_mode() { return sysmode_state().mode; }
+// A card in the reader that is in use, or a credit the game flow plays with a card.
+bool card_in_use() { return card_services().card_is_in_use(0) || (game_flow().flags & 0x1000000u); }
+// No module keeps a user mode or a maintenance time the network gave yet.
+int user_mode() { return 0; }
+bool network_maintenance() { return false; }
 
 void sched_init(Schedule& s, const Row* rows, int count) {
     s = Schedule{};
@@ -284,14 +283,11 @@ void update_reboot(bool mode_allows) {
         return;
     }
     g.reboot_running = true;
-    if (ask<bool>(g_links.network_maintenance, false) && g.countdown > g.maximum) g.countdown = g.maximum;
+    if (network_maintenance() && g.countdown > g.maximum) g.countdown = g.maximum;
     if (g.countdown > 0) --g.countdown;
     if (g.countdown <= 0 && !g.reboot_done) {
         g.reboot_done = true;  // one request; a refused restart is not repeated every frame
-        if (g_links.reboot)
-            g_links.reboot("maintenance time");
-        else
-            plat_reboot_request("maintenance time");
+        plat_reboot_request("maintenance time");
     }
 }
 
@@ -309,8 +305,6 @@ void task_draw(void*) { closing_notice_draw(); }
 
 }  // namespace
 
-void closing_notice_set_links(const ClosingLinks& links) { g_links = links; }
-void closing_notice_links_reset() { g_links = ClosingLinks{}; }
 
 void closing_notice_open() {
     hud_task_open_now(CLOSING_NOTICE_TASK, 7, task_init, task_update, task_exit, task_draw);
@@ -330,20 +324,14 @@ void closing_notice_init() {
     sched_init(g.sched[S_MAINT], kMaintenance, 5);
     sched_init(g.sched[S_NATIONAL], kNational, 2);
     sched_init(g.sched[S_DATA], kData, 6);
-    const uint32_t t = g_links.micro_clock ? g_links.micro_clock() : uint32_t(plat_usec());
-    int r;
-    if (g_links.random_0_10) {
-        r = g_links.random_0_10();
-    } else {
-        uint32_t seed = uint32_t(plat_wall_time()) ^ t;
-        r = rand_range_lcg(0, &seed, 10);
-    }
-    r = std::clamp(r, 0, 10);
-    const int user = ask<int>(g_links.user_mode, 0);
+    const uint32_t t = hud_imports().micro_clock();
+    uint32_t seed = uint32_t(hud_imports().wall_time()) ^ t;
+    const int r = std::clamp(rand_range_lcg(0, &seed, 10), 0, 10);
+    const int user = user_mode();
     const int seconds = (user == 1 || user == 2) ? r + 10 : 10 + 15 * r + 3 * int(t % 5);
     g.initial = g.countdown = hud_frames(float(seconds));
     g.maximum = hud_frames(float(t % 50 + 10));
-    const int to_maint = g_links.seconds_to_maintenance ? g_links.seconds_to_maintenance() : closing_seconds_to_maintenance();
+    const int to_maint = hud_imports().seconds_to_maintenance();
     g.maint_past_at_start = to_maint == 0;
     for (int i = 0; i < 3; ++i) g.frames[i] = aet_obj_create();
 }
@@ -356,14 +344,14 @@ void closing_notice_exit() {
 void closing_notice_update() {
     if (!g.open) return;
     const int mode = system_mode();
-    g.card = ask<bool>(g_links.card_in_use, false);
+    g.card = card_in_use();
     g.mode8 = mode == 8;
-    const bool active_close = g_links.schedule_active ? g_links.schedule_active() : closing_schedule_active();
-    const int to_close = g_links.seconds_to_close ? g_links.seconds_to_close() : closing_seconds_to_close();
-    const int to_maint = g_links.seconds_to_maintenance ? g_links.seconds_to_maintenance() : closing_seconds_to_maintenance();
-    const int to_nat = g_links.seconds_to_national_end ? g_links.seconds_to_national_end()
-                                                       : cardimpl::closing_seconds_to_national_end();
-    const int to_data = g_links.seconds_to_data_end ? g_links.seconds_to_data_end() : cardimpl::closing_seconds_to_data_end();
+    const HudImports& im = hud_imports();
+    const bool active_close = im.closing_active();
+    const int to_close = im.seconds_to_close();
+    const int to_maint = im.seconds_to_maintenance();
+    const int to_nat = im.seconds_to_national_end();
+    const int to_data = im.seconds_to_data_end();
     sched_update(g.sched[S_CLOSING], to_close, active_close);
     sched_update(g.sched[S_MAINT], to_maint, !g.maint_past_at_start);
     sched_update(g.sched[S_NATIONAL], to_nat, true);
@@ -389,7 +377,7 @@ void closing_notice_update() {
         break;
     }
     if (g.kind == 0) g.visible = false;
-    const bool in_play = g.kind == 3 && ask<bool>(g_links.player_in_play, false);
+    const bool in_play = g.kind == 3 && pdata_session_open();
     g.show_frame = g.visible && (g.kind == 1 || g.kind == 2);
     g.status = g.visible && in_play;
     if (g.visible && g.show_frame) build_text(g.kind == 3);

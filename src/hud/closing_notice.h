@@ -5,27 +5,7 @@
 // random delay (through the platform's reboot service). Task 72. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
-// The notice's view of the world. Unset members keep their defaults: the venue's
-// schedules (card/closing.h, card/deadline.h), the system mode, no user mode, no card.
-struct ClosingLinks {
-    std::function<bool()> schedule_active;      // today has a closing time
-    std::function<int()> seconds_to_close;      // -1 none
-    std::function<int()> seconds_to_maintenance;
-    std::function<int()> seconds_to_national_end;
-    std::function<int()> seconds_to_data_end;
-    std::function<int()> system_mode;
-    std::function<int()> user_mode;
-    std::function<bool()> card_in_use;
-    std::function<bool()> player_in_play;       // the current player is in a play (status frame)
-    std::function<bool()> network_maintenance;  // the network gave the maintenance time
-    std::function<uint32_t()> micro_clock;      // t of the start-up delay
-    std::function<int()> random_0_10;           // r of the start-up delay
-    std::function<void(const char*)> reboot;    // default: plat_reboot_request
-};
-void closing_notice_set_links(const ClosingLinks& links);
-void closing_notice_links_reset();
 
 constexpr int CLOSING_NOTICE_TASK = 72;
 constexpr uint32_t CLOSING_NOTICE_LAYOUT = 0x2003F;

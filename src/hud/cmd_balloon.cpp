@@ -2,25 +2,32 @@
 #include "hud/cmd_balloon.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/launch.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
 #include "hud/cmdmenu.h"
 #include "hud/feed.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
+#include "player/player_services.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/touch.h"
 
 namespace {
-CmdLinks g_links;
 HudMenuState g_menu;
 
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
+int own() {
+    PlayerServices& ps = player_services();
+    return ps.has_local_player() ? ps.get_local_player_index() : -2;
 }
-int own() { return ask<int>(g_links.own_player, -2); }
+bool cutscene() { return hud_imports().cutscene_playing(); }
+// The player records keep no hidden state or spotting marks yet; field objects and markers
+// give no code or map key: the own robot is never hidden, a send marks nothing.
+bool own_hidden() { return false; }
+void tutorial(uint32_t flag) { hud_imports().tutorial_note(flag, -2); }
 TargetMenu*& menu_of(BattleHudWork* w) { return reinterpret_cast<TargetMenu*&>(w->info_panel); }
 
 void close_menu(BattleHudWork* w) {
@@ -30,8 +37,15 @@ void close_menu(BattleHudWork* w) {
 }
 }  // namespace
 
-void hud_cmd_set_links(const CmdLinks& links) { g_links = links; }
-void hud_cmd_links_reset() { g_links = CmdLinks{}; }
+bool hud_chat_off() { return false; }
+
+bool hud_players_within(int a, int b, float limit) {
+    Vec3 pa{}, pb{};
+    PlayerServices& ps = player_services();
+    if (!ps.get_player_position(a, pa) || !ps.get_player_position(b, pb)) return false;
+    const float dx = pa.x - pb.x, dy = pa.y - pb.y, dz = pa.z - pb.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz) <= limit;
+}
 HudMenuState& hud_menu_state() { return g_menu; }
 
 void hud_menu_command_args(int kind, int target, int c, int marker, int map_key, int* value, int* addressee) {
@@ -57,8 +71,7 @@ void hud_menu_command_args(int kind, int target, int c, int marker, int map_key,
 }
 
 bool hud_menu_send(BattleHudWork* w, int kind, int target, int c) {
-    const int marker = g_links.marker_code ? (g_links.marker_code(target) & 0xFFF) : -1;
-    const int key = g_links.map_key ? g_links.map_key(target) : -1;
+    const int marker = -1, key = -1;
     int value = -1, addressee = -1;
     hud_menu_command_args(kind, target, c, marker, key, &value, &addressee);
     const bool sent = hud_chat_send(value, addressee, w, c, own());
@@ -66,32 +79,26 @@ bool hud_menu_send(BattleHudWork* w, int kind, int target, int c) {
     case 2: case 3: case 6: case 7: case 8: case 21:
         if (c == 2 || c == 3 || c == 5) {
             if (target >= 0 && target < 24) {
-                if (!(g_links.detected_by_own_team && g_links.detected_by_own_team(target))) hud_cue(67300, 2);
-                if (g_links.mark_spotted) g_links.mark_spotted(target);
-                if (g_links.tutorial_flag) g_links.tutorial_flag(0x4000);
-            } else if (g_links.mark_enemy_detected) {  // an enemy's handle
-                g_links.mark_enemy_detected(target);
+                hud_cue(67300, 2);  // no team's detection is known: the spotting cue plays
+                tutorial(0x4000);
             }
         }
         break;
     case 1: case 5:
-        if (c == 24 && g_links.tutorial_flag) g_links.tutorial_flag(0x2000);
+        if (c == 24) tutorial(0x2000);
         break;
-    case 22: case 23: case 24: case 25: case 26: case 27:
-        if (c == 6 && g_links.set_view_target) g_links.set_view_target(target);
-        break;
-    case 0: case 4: case 18: case 29: case 30: case 9: case 10: case 11: case 12: case 13: case 20: case 14:
+    case 0: case 4: case 22: case 23: case 24: case 25: case 26: case 27: case 18: case 29: case 30: case 9: case 10: case 11: case 12: case 13: case 20: case 14:
     case 15: case 16: case 17: case 19: case 28:
         break;
     default:
-        if (c == 71 && g_links.tutorial_flag) g_links.tutorial_flag(0x1000);
+        if (c == 71) tutorial(0x1000);
         break;
     }
     return sent;
 }
 
 bool target_menu_request(BattleHudWork* w, int target, float x, int kind, float y) {
-    if (!w || ask<int>(g_links.quiet_level, 0) >= 2 || ask<bool>(g_links.chat_off, false)) return false;
+    if (!w || launch_block.quiet_level >= 2 || hud_chat_off()) return false;
     const TargetMenu* m = menu_of(w);
     if (g_menu.state == 2 && m && m->open) {
         if (m->selection >= 0 && g_menu.done) return false;
@@ -108,7 +115,7 @@ bool target_menu_request(BattleHudWork* w, int target, float x, int kind, float 
 void target_menu_update(BattleHudWork* w) {
     if (!w) return;
     TouchDeviceState t{};
-    const bool have = g_links.touch && g_links.touch(t);
+    const bool have = hud_imports().touch_state(t);
     if (!have) g_menu.state = 0;
     const int fe = std::max(1, frames_elapsed());
     if (g_menu.countdown > 0) g_menu.countdown = std::max(0, g_menu.countdown - fe);
@@ -130,7 +137,7 @@ void target_menu_update(BattleHudWork* w) {
             g_menu.state = 3;
             break;
         }
-        if (ask<bool>(g_links.cutscene, false)) {
+        if (cutscene()) {
             close_menu(w);
             break;
         }
@@ -177,7 +184,7 @@ void comm_balloon_update(BattleHudWork* w) {
         b.active = 2;
         break;
     case 2:
-        if (b.speaker >= 0 && b.speaker < 24 && g_links.in_battle && !g_links.in_battle(b.speaker)) b.countdown = 0;
+        if (b.speaker >= 0 && b.speaker < 24 && !player_services().is_player_in_battle(b.speaker)) b.countdown = 0;
         if (b.countdown < 1) {
             hud_play_out(slot);
             b.active = 3;
@@ -193,9 +200,9 @@ void comm_balloon_update(BattleHudWork* w) {
     bool draw = false;
     if (b.active == 1 || b.active == 2) {
         const bool near = b.value < 0 || b.speaker == -2 || b.speaker == own() ||
-                          (g_links.within && g_links.within(b.speaker, own(), 150.0f));
-        draw = near && !(w->flags & HUD_BATTLE_OVER) && !ask<bool>(g_links.cutscene, false) &&
-               !ask<bool>(g_links.own_hidden, false);
+                          hud_players_within(b.speaker, own(), 150.0f);
+        draw = near && !(w->flags & HUD_BATTLE_OVER) && !cutscene() &&
+               !own_hidden();
     }
     area.slot.flags = (area.slot.flags & ~1u) | (draw ? 1u : 0u);
     if ((area.slot.flags & 2u) && *slot) aet_obj_update(*slot);

@@ -5,33 +5,16 @@
 // BattleHudWork::info_panel. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 struct BattleHudWork;
 struct TouchDeviceState;
 
 constexpr uint32_t COMM_BALLOON_LAYOUT = 0x20040;
 
-struct CmdLinks {
-    std::function<bool(TouchDeviceState&)> touch;   // tpdev's state; false without the device
-    std::function<int()> quiet_level;               // the "-Q" level
-    std::function<bool()> chat_off;                 // the game setting's chat-off byte
-    std::function<bool()> cutscene;                 // a cut-scene is showing
-    std::function<int()> own_player;                // -2
-    std::function<bool(int player)> in_battle;
-    std::function<bool(int a, int b, float limit)> within;  // robots a and b within limit units
-    std::function<bool()> own_hidden;               // mode word 3, or warping without the bit
-    // Sends' extras.
-    std::function<bool(int player)> detected_by_own_team;
-    std::function<void(int player)> mark_spotted;   // 7 s by the own player
-    std::function<void(int handle)> mark_enemy_detected;
-    std::function<void(uint32_t flag)> tutorial_flag;
-    std::function<int(int handle)> marker_code;     // a field object's or marker's code
-    std::function<void(int handle)> set_view_target;
-    std::function<int(int handle)> map_key;         // -1 none
-};
-void hud_cmd_set_links(const CmdLinks& links);
-void hud_cmd_links_reset();
+// The pilot's settings switch chat off (no holder of that byte yet: never).
+bool hud_chat_off();
+// Robots a and b (player ids) stand within `limit` units of each other.
+bool hud_players_within(int a, int b, float limit);
 
 struct HudMenuState {
     int32_t state = 0;  // 0 none, 1 requested, 2 open, 3 closed

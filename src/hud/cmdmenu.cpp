@@ -7,8 +7,12 @@
 #include <cstring>
 #include <new>
 
+#include "hud/hud_imports.h"
 #include "hud/msg_comm.h"
 #include "hud/overlay_env.h"
+#include "objective/ctpt_query.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/touch.h"
 
@@ -79,7 +83,6 @@ const Kind kKinds[TGTMENU_KINDS] = {
 // Plant A's rows by variant 0..5; each later letter adds one.
 const int kPlantA[6] = {103, 125, 58, 93, 115, 48};
 
-MenuLinks g_links;
 constexpr float kPi = 3.14159265358979f;
 
 const uint32_t kSideColour[3] = {0xFF00DEFFu, 0xFFFF4646u, 0xFFBCBCBCu};
@@ -106,8 +109,22 @@ NameCall g_name;
 
 }  // namespace
 
-void tgtmenu_set_links(const MenuLinks& links) { g_links = links; }
-void tgtmenu_links_reset() { g_links = MenuLinks{}; }
+const char* tgtmenu_target_name(int kind, int value) {
+    if (kind >= 0 && kind <= 6) {
+        const PlayerWork* w = player_services().get_player_work(value);
+        return w && w->name[0] ? w->name : nullptr;
+    }
+    if (kind >= 11 && kind <= 13) return ctpt_get_point_name(value);
+    return nullptr;  // the field objects and enemy units name nothing yet
+}
+
+bool tgtmenu_target_lost(int kind, int value, int side) {
+    if (kind < 11 || kind > 13 || !ctpt_get_point_name(value)) return false;
+    const int owner = ctpt_get_point_team(value);
+    const int own = player_services().get_player_team(-2);
+    const int now = owner < 0 ? 2 : (owner == own ? 0 : 1);
+    return now != side;
+}
 
 int tgtmenu_direction_choice(float dx, float dy) {
     if ((dx / 118.0f) * (dx / 118.0f) + (dy / 68.0f) * (dy / 68.0f) > 1.0f) return -1;
@@ -173,10 +190,10 @@ void tgtmenu_open(int kind, float x, TargetMenu* m, float y, int value) {
     m->cy = int(std::lround(y));
     m->side = k.side;
     m->count = k.count;
-    const bool all_against_all = g_links.battle_kind && g_links.battle_kind() == 5;
+    const bool all_against_all = player_services().battle_kind() == kBattleKindSolo;
     const int mode = label_mode(kind);
-    const int letter = mode == 1 && g_links.plant_letter ? g_links.plant_letter(value) : 0;
-    const int device = mode == 2 && g_links.device_index ? g_links.device_index(value) : -1;
+    const int letter = mode == 1 ? ctpt_get_point_letter(value) : 0;
+    const int device = -1;  // the field's facilities keep no device index yet
     for (int i = 0; i < 5; ++i) {
         TargetChoice& c = m->choices[i];
         const Choice& ch = k.c[i];
@@ -204,7 +221,7 @@ void tgtmenu_open(int kind, float x, TargetMenu* m, float y, int value) {
         }
     }
     // The target's name in its side's colour.
-    const char* name = g_links.target_name ? g_links.target_name(kind, value) : nullptr;
+    const char* name = tgtmenu_target_name(kind, value);
     char safe[128];
     msg_escape_text(name ? name : k.name, safe, sizeof safe);
     std::snprintf(g_name.text, sizeof g_name.text, "\x1b" "c#0x%08x\x1b?-1\x1d%s", unsigned(kSideColour[k.side]), safe);
@@ -223,13 +240,13 @@ bool tgtmenu_update(TargetMenu* m) {
         [[fallthrough]];
     case 1: {
         TouchDeviceState t{};
-        const bool device = g_links.touch && g_links.touch(t);
+        const bool device = hud_imports().touch_state(t);
         int sel = m->selection;
         if (device && (t.held || t.released)) {
             sel = tgtmenu_direction_choice(t.x - m->fx, t.y - m->fy);
             if (sel >= 0 && m->choices[sel].disabled) sel = -1;
         }
-        const bool lost = m->lost || (g_links.target_lost && g_links.target_lost(m->kind, m->value, m->side));
+        const bool lost = m->lost || tgtmenu_target_lost(m->kind, m->value, m->side);
         if (lost || m->cancel) {
             sel = -1;
             m->confirm = 1;

@@ -5,7 +5,6 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 struct AetObj;
 struct TouchDeviceState;
@@ -13,16 +12,12 @@ struct TouchDeviceState;
 constexpr uint32_t TGTMENU_LAYOUT = 0x20029;
 constexpr int TGTMENU_KINDS = 44;
 
-struct MenuLinks {
-    std::function<bool(TouchDeviceState&)> touch;            // the touch-panel device; false without one
-    std::function<int()> battle_kind;                        // 5: every player against every other
-    std::function<const char*(int kind, int value)> target_name;  // null: the kind's name
-    std::function<int(int value)> plant_letter;              // 'A'..'J' of a control point, other: none
-    std::function<int(int value)> device_index;              // 0..4, -1 unknown
-    std::function<bool(int kind, int value, int side)> target_lost;  // gone, or a plant changed owner
-};
-void tgtmenu_set_links(const MenuLinks& links);
-void tgtmenu_links_reset();
+// The target's name the menu shows: a player's name for the player kinds 0..6, the control
+// point's for the plant kinds 11..13; null for the rest (the kind's own name is shown).
+const char* tgtmenu_target_name(int kind, int value);
+// The target is gone: for the plant kinds, the plant's owner no longer matches the menu's
+// side (0 own team, 1 the enemy, 2 nobody).
+bool tgtmenu_target_lost(int kind, int value, int side);
 
 struct TargetChoice {
     AetObj* layout;

@@ -1,6 +1,9 @@
 // The cockpit HUD object: its input record, life cycle, the fixed order of its pieces,
 // the looping warning sounds and the accessors the player code reads.
 #include "hud/cockpit.h"
+#include "hud/cockpit_world.h"
+#include "hud/hud_imports.h"
+#include "ui2d/touch.h"
 
 #include <cstring>
 #include <new>
@@ -10,7 +13,6 @@
 #include "ui2d/aet_obj.h"
 
 namespace {
-CockpitLinks g_links;
 
 constexpr int32_t kWarningCues[8] = {65599, 65543, 65541, 65583, 66335, 66337, 65543, 66895};
 
@@ -23,7 +25,7 @@ void warning_sounds(CockpitHud* h) {
     h->warning_on[5] = in.item_target != -1;
     h->warning_on[6] = (in.flags & CKF_WARNING6) != 0;
     h->warning_on[7] = (in.flags & CKF_BOMBARD) != 0;
-    const bool cut = g_links.cutscene_playing && g_links.cutscene_playing();
+    const bool cut = hud_imports().cutscene_playing();
     for (int i = 0; i < 8; ++i) {
         int& handle = h->warning_sounds[i];
         if (handle >= 0 && h->warning_on[i])
@@ -38,11 +40,9 @@ void warning_sounds(CockpitHud* h) {
 void release_slots(HudSlot* s, int n) { tgif_slots_free(s, n); }
 }  // namespace
 
-void cockpit_set_links(const CockpitLinks& links) { g_links = links; }
-const CockpitLinks& cockpit_links() { return g_links; }
 
 float cockpit_hud_opacity() {
-    const float a = g_links.hud_opacity ? g_links.hud_opacity() : hud_overlay_opacity();
+    const float a = hud_overlay_opacity();
     return a < 0 ? 0 : a > 1 ? 1 : a;
 }
 
@@ -128,7 +128,7 @@ void cockpit_hud_draw(CockpitHud* h) {
     cockpit_panel_draw(h);
     cockpit_slots_draw(h->defeat_slots, 9, a);
     cockpit_warp_draw(h);
-    const int quiet = g_links.quiet_level ? g_links.quiet_level() : 0;
+    const int quiet = ckw::quiet_level();
     if (quiet < 2 && h->special_present) cockpit_slots_draw(h->special_slots, 7, a);
     cockpit_slots_draw(h->escape_slots, 5, a);
     cockpit_plate_draw(h);
@@ -146,6 +146,8 @@ void cockpit_hud_teardown(CockpitHud* h) {
     release_slots(h->warp_slots, 6);
     release_slots(h->special_slots, 7);
     release_slots(h->escape_slots, 5);
+    touch_region_destroy(&h->warp_touch);
+    touch_region_destroy(&h->special_touch);
     for (int& s : h->warning_sounds) hud_cue_loop_stop(s);
 }
 

@@ -136,44 +136,11 @@ struct CockpitHud {
     uint8_t warp_allowed, warp_disabled_plate;
     int32_t warp_wait_count;
     float pointer_angle[2];  // item, player: the turn of the pointer (negated difference)
+    // The touch regions of the warp button ("t_jump") and the special button ("region").
+    struct TouchRegion* warp_touch;
+    struct TouchRegion* special_touch;
 };
 
-// Answers of neighbours the cockpit needs. Null entries answer "none".
-struct CockpitLinks {
-    bool (*sight_position)(float out[2]) = nullptr;  // centre origin, y up
-    bool (*cutscene_playing)() = nullptr;
-    bool (*tutorial_running)() = nullptr;
-    int (*quiet_level)() = nullptr;
-    float (*hud_opacity)() = nullptr;  // null: the overlay opacity
-    bool (*has_emblem)(int player) = nullptr;
-    int (*defeat_display_mode)() = nullptr;  // null: 1
-    int (*killer_momentum)(int player) = nullptr;
-    int (*killer_rank)(int player) = nullptr;  // -1 absent
-    const char* (*arms_name)(int arms) = nullptr;
-    int (*arms_type)(int arms) = nullptr;  // 0 A, 1 B, -1 none
-    // Machines and markers.
-    bool (*own_machine)(float* life, int* type, float* boost, bool* driver) = nullptr;
-    bool (*own_shield)(float* ratio, float* recharge, bool* up) = nullptr;
-    bool (*own_marker)(float* life_ratio, float* timer, int* cls, int* state, int* owner_team) = nullptr;
-    int (*machine_rider)(int seat) = nullptr;  // -1 empty
-    bool (*marker_reason)(int key, int* cls, int* owner_team, int* state) = nullptr;
-    // Positions of pointer targets.
-    bool (*item_position)(int key, Vec3* out) = nullptr;
-    bool (*attacker_position)(uint32_t handle, int attacker, Vec3* out) = nullptr;
-    // Escape guidance: whether it runs, the robot's area, the four points.
-    bool (*escape_active)(const Vec3& reference, int* area) = nullptr;
-    bool (*escape_point)(int index, Vec3* world, int* area) = nullptr;
-    float (*height_offset)() = nullptr;
-    bool (*quest_shown)() = nullptr;           // the quest plate's conditions hold
-    int (*class_index)(int player) = nullptr;  // 0..45
-    int (*class_points)(int player) = nullptr;
-    // The three ribbon counts of a player; false without them.
-    bool (*ribbons)(int player, int counts[3]) = nullptr;
-    // Touch taps of this frame: 0 the warp button, 1 the special button.
-    bool (*tapped)(int button) = nullptr;
-};
-void cockpit_set_links(const CockpitLinks& links);
-const CockpitLinks& cockpit_links();
 
 void cockpit_input_construct(CockpitHudInput* in);
 void cockpit_input_copy(CockpitHudInput* dst, const CockpitHudInput* src);
@@ -238,6 +205,9 @@ void cockpit_special_setup(CockpitHud* h);
 void cockpit_special_update(CockpitHud* h);
 void cockpit_escape_setup(CockpitHud* h);
 void cockpit_escape_update(CockpitHud* h);
+// The co-operative escape area the own robot stands in (1 and above; 0 none) with its four
+// points and the areas they belong to, posted by the enemy side each frame.
+void cockpit_escape_post(int area, const Vec3 points[4], const int point_areas[4]);
 float cockpit_hud_opacity();
 // Draws the slots that have their draw bit with exactly this opacity (clamped to 0..1).
 void cockpit_slots_draw(HudSlot* slots, int n, float alpha);

@@ -8,6 +8,8 @@
 #include "core/gamemode.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit.h"
+#include "hud/cockpit_world.h"
+#include "ui2d/touch.h"
 #include "hud/overlay_env.h"
 #include "player/player_services.h"
 #include "ui2d/aet_obj.h"
@@ -16,7 +18,6 @@
 
 namespace {
 constexpr uint32_t kWarp = 0x2002A, kSpecial = 0x20066;
-const CockpitLinks& L() { return cockpit_links(); }
 
 bool setup(HudSlot& s, uint32_t layout, const char* comp, float prio, uint32_t flags = 0) {
     if (!aet_obj_setup_comp(layout, AET_OBJ_SELECTED_ONLY, &s.obj, comp, prio)) return false;
@@ -34,6 +35,12 @@ void play(HudSlot& s, const char* from, const char* to, const char* loop_from = 
     } else {
         aet_obj_set_segment(&s.obj, from, to);
     }
+}
+// A tap on a button's touch region this frame (released within the short-press time).
+bool tapped(const TouchRegion* r) { return r && (r->state & TOUCH_TAPPED); }
+void make_region(TouchRegion** r, uint32_t layout, const char* comp) {
+    if (*r) touch_region_destroy(r);
+    if (touch_region_create(r, layout, comp) <= 0 && *r) touch_region_destroy(r);
 }
 bool done(const HudSlot& s) { return !s.obj || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj); }
 void draw_bit(HudSlot& s, bool on) { s.flags = on ? s.flags | 1u : s.flags & ~1u; }
@@ -83,6 +90,7 @@ void cockpit_warp_setup(CockpitHud* h) {
     setup(s[4], kWarp, "disabled", h->warp_priority, AET_OBJ_PAUSED);
     draw_bit(s[3], false);
     draw_bit(s[4], false);
+    make_region(&h->warp_touch, kWarp, "t_jump");
 }
 
 void cockpit_warp_update(CockpitHud* h) {
@@ -107,13 +115,13 @@ void cockpit_warp_update(CockpitHud* h) {
     }
     if (h->warp_ack) allowed = false;
     h->warp_ack = 0;
-    if (game_flow().mode == TUTORIAL && L().tutorial_running && L().tutorial_running()) allowed = false;
+    if (game_flow().mode == TUTORIAL && ckw::tutorial_running()) allowed = false;
     if (cockpit_hud_opacity() < 0.9f) allowed = false;
     h->warp_allowed = allowed;
     h->warp_wait_count = wait;
     h->warp_disabled_plate = disabled;
     // 3. The touch.
-    const bool tap = L().tapped && L().tapped(0);
+    const bool tap = tapped(h->warp_touch);
     if (tap && allowed) {
         if (h->warp_request != 1) {
             h->warp_request = 1;
@@ -200,8 +208,8 @@ void cockpit_warp_update(CockpitHud* h) {
 }
 
 void cockpit_warp_draw(CockpitHud* h) {
-    if (L().quiet_level && L().quiet_level() >= 2) return;
-    if (L().tutorial_running && L().tutorial_running()) return;
+    if (ckw::quiet_level() >= 2) return;
+    if (ckw::tutorial_running()) return;
     cockpit_slots_draw(h->warp_slots, 6, cockpit_hud_opacity());
 }
 
@@ -216,6 +224,7 @@ void cockpit_special_setup(CockpitHud* h) {
         s[i] = HudSlot{nullptr, 0, 3u, 0};
         if (i == 2 || i == 4) setup(s[i], kSpecial, kComps[i], h->special_priority, AET_OBJ_PAUSED);
     }
+    make_region(&h->special_touch, kSpecial, "region");
 }
 
 void cockpit_special_update(CockpitHud* h) {
@@ -224,7 +233,7 @@ void cockpit_special_update(CockpitHud* h) {
     h->special_block = h->special_release = 0;
     const float charge = in.special_ratio;
     h->special_present = in.has_special;
-    const bool touch = L().tapped && L().tapped(1) && !block;
+    const bool touch = tapped(h->special_touch) && !block;
     bool charged = false, pressed = false, cancelled = false, reset = false, cancel_armed = false;
     switch (h->special_state) {
         case 0:

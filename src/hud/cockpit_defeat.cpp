@@ -6,6 +6,7 @@
 #include "core/gameflow.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit.h"
+#include "hud/cockpit_world.h"
 #include "hud/feed_text.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr uint32_t kLayout = 0x20032;
 constexpr float kPrio = 11.0f;
 constexpr int kNoWeapon = 1011;
-const CockpitLinks& L() { return cockpit_links(); }
 
 const uint32_t kRankIcons[10] = {0x209F5, 0x209F6, 0x209F7, 0x20A07, 0x20A08,
                                  0x20A09, 0x20A0A, 0x20A0B, 0x20A0C, 0x20A06};
@@ -96,7 +96,7 @@ void cockpit_defeat_update(CockpitHud* h) {
         }
         return;
     }
-    const int mode = L().defeat_display_mode ? L().defeat_display_mode() : 1;
+    const int mode = ckw::defeat_display_mode();
     if (mode != 1) {
         hide_all(h);
         for (HudSlot& slot : h->defeat_slots) slot.state = 0;
@@ -105,7 +105,7 @@ void cockpit_defeat_update(CockpitHud* h) {
     const int killer = s[0].memory;
     const int weapon = s[4].memory;
     const bool bunker = in.defeat.defeat_kind == 7;
-    const int type = weapon != kNoWeapon && L().arms_type ? L().arms_type(std::max(0, weapon)) : -1;
+    const int type = weapon != kNoWeapon ? ckw::arms_type(std::max(0, weapon)) : -1;
     // Without a (visible) killer the window shows without the killer's plate.
     const bool shown =
         killer < 0 ||
@@ -131,7 +131,7 @@ void cockpit_defeat_update(CockpitHud* h) {
     loop_on(s[0]);
     // 1, 2: rank and momentum in battle kinds 5 and 6.
     if (rank_kind() && killer >= 0) {
-        const int rank = L().killer_rank ? L().killer_rank(killer) : -1;
+        const int rank = ckw::killer_rank(killer);
         if (s[1].state == 0 && intro(s[1], "rank")) s[1].memory = -1;
         loop_on(s[1]);
         if (rank != s[1].memory) {
@@ -141,7 +141,7 @@ void cockpit_defeat_update(CockpitHud* h) {
                 aet_node_set_callback("rank_DM", &s[1].obj, cockpit_draw_defeat_rank, uintptr_t(rank));
             s[1].memory = rank;
         }
-        const int m = L().killer_momentum ? L().killer_momentum(killer) : 0;
+        const int m = ckw::killer_momentum(killer);
         const char* comp = m <= 1 ? "ikioi_01" : m == 2 ? "ikioi_02" : "ikioi_03";
         if (s[2].state == 0) {
             if (intro(s[2], comp)) s[2].memory = m;
@@ -162,7 +162,7 @@ void cockpit_defeat_update(CockpitHud* h) {
     if (has_weapon && s[4].state == 0) {
         const char* name =
             bunker ? ((in.defeat.defeat_weapon == 2 || in.defeat.defeat_weapon == 3) ? "zodizozedR" : "zodizozed")
-                   : (L().arms_name ? L().arms_name(weapon) : nullptr);
+                   : ckw::arms_name(weapon);
         feed_clean_text(h->weapon_name, name ? name : "", int(sizeof h->weapon_name));
         if (intro(s[4], "window_weapon"))
             aet_node_set_callback("weapon_name_DM", &s[4].obj, aet_node_text_callback, uintptr_t(h->weapon_name));
@@ -187,7 +187,7 @@ void cockpit_defeat_update(CockpitHud* h) {
         s[8].state = 1;
     }
     // Visibility: the whole window only when the killer is worth showing.
-    const bool momentum = (L().killer_momentum ? L().killer_momentum(std::max(0, killer)) : 0) >= 1 &&
+    const bool momentum = ckw::killer_momentum(std::max(0, killer)) >= 1 &&
                           battle_hud_work().elapsed_frames >= 120 * 60;
     const bool want[9] = {true,
                           rank_kind() && killer >= 0,

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "hud/cockpit.h"
+#include "hud/cockpit_world.h"
 #include "hud/overlay_env.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
@@ -15,7 +16,6 @@
 namespace {
 constexpr uint32_t kPrompt = 0x20006, kPanel = 0x20008;
 constexpr float kPrio = 11.0f;
-const CockpitLinks& L() { return cockpit_links(); }
 
 const char* const kKindNames[16] = {"リペアポッド",
                                     "ガン・ターレットR",
@@ -103,7 +103,7 @@ int cockpit_prompt_kind(const CockpitHudInput& in, bool* ng, int* reason) {
     if (in.bunker_ng != -1) {
         *ng = true;
         int cls = 0, team = -1, state = 1;
-        if (L().marker_reason && L().marker_reason(in.bunker_ng, &cls, &team, &state)) {
+        if (ckw::marker_reason(in.bunker_ng, &cls, &team, &state)) {
             if (cls == 2)
                 *reason = 1;
             else if (team != -1 && team != in.team)
@@ -197,12 +197,12 @@ void cockpit_panel_update(CockpitHud* h) {
     float life = 0, boost = 0, timer = 0, shield = 0, recharge = 0;
     int type = -1, cls = 0, state = 0, team = -1;
     bool driver = false, up = false;
-    p.in_machine = L().own_machine && L().own_machine(&life, &type, &boost, &driver);
-    p.on_marker = !p.in_machine && L().own_marker && L().own_marker(&life, &timer, &cls, &state, &team);
+    p.in_machine = ckw::own_machine(&life, &type, &boost, &driver);
+    p.on_marker = !p.in_machine && ckw::own_marker(&life, &timer, &cls, &state, &team);
     if (p.in_machine) {
         p.machine_type = std::max(0, std::min(10, type));
         p.life = std::max(0.0f, std::min(1.0f, life));
-        if (L().own_shield && L().own_shield(&shield, &recharge, &up)) p.has_shield = 1;
+        if (ckw::own_shield(&shield, &recharge, &up)) p.has_shield = 1;
         p.boost = boost;
         p.is_driver = driver ? 1 : 0;
     } else if (p.on_marker) {
@@ -343,7 +343,7 @@ void cockpit_panel_update(CockpitHud* h) {
     for (int v = 0; v < 4; ++v) {
         HudSlot& seat = s[12 + v];
         if (!open || v >= p.seat_count) continue;
-        const int rider = L().machine_rider ? L().machine_rider(v) : -1;
+        const int rider = ckw::machine_rider(v);
         if (rider != seat.memory) {
             if (once(seat, kPanel, "seat_ef")) {
                 seat.obj->flags |= AET_OBJ_ANCHOR_CENTRE;
@@ -380,7 +380,7 @@ void cockpit_panel_draw(CockpitHud* h) {
     }
     const int own = h->input.player;
     for (int v = 0; v < p.seat_count && v < 4; ++v) {
-        const int rider = L().machine_rider ? L().machine_rider(v) : -1;
+        const int rider = ckw::machine_rider(v);
         const uint32_t mark = rider == own ? 134312u : rider == -1 ? 134311u : 134310u;
         for (uint32_t id : {mark, 134307u + uint32_t(v)}) {
             SprDraw d;

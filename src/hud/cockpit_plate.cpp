@@ -9,6 +9,7 @@
 #include "core/gameflow.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit.h"
+#include "hud/cockpit_world.h"
 #include "hud/feed_text.h"
 #include "hud/overlay_env.h"
 #include "player/player_services.h"
@@ -21,7 +22,6 @@
 namespace {
 constexpr uint32_t kStatus = 0x20005, kKinds = 0x2000F, kMarkers = 0x2001B, kWarp = 0x2002A;
 constexpr float kPrio = 11.0f;
-const CockpitLinks& L() { return cockpit_links(); }
 
 constexpr int kArmorShake[8] = {0, 6, -6, -6, 3, 3, -3, -3};
 constexpr int kBarrierShake[8] = {0, 2, -2, -2, 1, 1, -1, -1};
@@ -61,7 +61,7 @@ bool played_out(HudSlot& s) {
 // The sight position in screen pixels.
 void sight_pixels(float out[2]) {
     float s[2] = {0, 0};
-    if (L().sight_position) L().sight_position(s);
+    ckw::sight_position(s);
     out[0] = s[0] + geom_camera().screen_width() * 0.5f;
     out[1] = geom_camera().screen_height() * 0.5f - s[1];
 }
@@ -103,7 +103,7 @@ int player_of(uintptr_t v) { return int(int32_t(v)); }
 
 bool cockpit_draw_class_icon(SprDraw* sprite, uintptr_t player) {
     if (!sprite) return true;
-    const int cls = L().class_index ? L().class_index(player_of(player)) : 0;
+    const int cls = ckw::class_index(player_of(player));
     SprDraw d = *sprite;
     d.sprite_id = kClassIcons[std::max(0, std::min(45, cls))];
     spr_draw(&d);
@@ -111,13 +111,13 @@ bool cockpit_draw_class_icon(SprDraw* sprite, uintptr_t player) {
 }
 
 bool cockpit_draw_rank_icon(SprDraw* sprite, uintptr_t player) {
-    if (sprite) spr_draw_rank_icon(sprite, L().class_points ? L().class_points(player_of(player)) : 0, false, true);
+    if (sprite) spr_draw_rank_icon(sprite, ckw::class_points(player_of(player)), false, true);
     return true;
 }
 
 bool cockpit_draw_ribbons(SprDraw* sprite, uintptr_t player) {
     int counts[3] = {0, 0, 0};
-    if (sprite && L().ribbons && L().ribbons(player_of(player), counts))
+    if (sprite && ckw::ribbons(player_of(player), counts))
         spr_draw_counter_default(sprite, counts[0], counts[1], counts[2]);
     return true;
 }
@@ -164,7 +164,7 @@ void cockpit_plate_setup(CockpitHud* h) {
     h->own_name[0] = h->own_title[0] = h->level_text[0] = 0;
     h->own_emblem = nullptr;
     const CockpitHudInput& in = h->input;
-    const bool emblem = L().has_emblem && L().has_emblem(in.player);
+    const bool emblem = ckw::has_emblem(in.player);
     HudSlot* s = h->status_slots;
     for (int i = 0; i < 24; ++i) s[i] = HudSlot{nullptr, 0, 3u, 0};
     setup(s[0], kStatus, "base", AET_OBJ_PAUSED);
@@ -401,7 +401,7 @@ void cockpit_body_update(CockpitHud* h) {
         }
     }
     // 23: the quest plate.
-    aet_obj_set_visible(&s[23].obj, L().quest_shown && L().quest_shown());
+    aet_obj_set_visible(&s[23].obj, ckw::quest_shown());
     for (int i = 0; i < 24; ++i) advance(s[i]);
     // 9..11: markers at the sight, the warp-time plate.
     marker_step(h->headshot_marker, (f & CKF_HEADSHOT) != 0);

@@ -7,16 +7,16 @@
 #include "base/geom_project.h"
 #include "base/quat.h"
 #include "hud/cockpit.h"
+#include "hud/cockpit_world.h"
 #include "player/player_services.h"
 #include "ui2d/aet_obj.h"
 
 namespace {
 constexpr float kPrio = 11.0f;
-const CockpitLinks& L() { return cockpit_links(); }
 
 void sight_pixels(float out[2]) {
     float s[2] = {0, 0};
-    if (L().sight_position) L().sight_position(s);
+    ckw::sight_position(s);
     out[0] = s[0] + geom_camera().screen_width() * 0.5f;
     out[1] = geom_camera().screen_height() * 0.5f - s[1];
 }
@@ -59,7 +59,7 @@ void pointer_update(CockpitHud* h, HudSlot& s, int target, uint32_t layout, bool
     }
     if (!s.obj || !(s.obj->flags & AET_OBJ_SETUP) || target == -1) return;
     Vec3 p{};
-    const bool found = item ? (L().item_position && L().item_position(target, &p)) : player_point(target, &p);
+    const bool found = item ? ckw::item_position(target, &p) : player_point(target, &p);
     if (found) {
         *angle = -cockpit_heading_difference(h->input.position, h->input.rotation[1], p);
         aim(&s.obj, -*angle);
@@ -95,9 +95,8 @@ void cockpit_damage_update(CockpitHud* h) {
     if (h->damage_ring && (h->damage_ring->flags & AET_OBJ_SETUP)) {
         Vec3 p{};
         bool found = false;
-        if (L().attacker_position)
-            found = L().attacker_position(in.attacker_handle, in.attacker, &p);
-        else if (in.attacker >= 0 && in.attacker < kPlayerCount)
+        found = ckw::attacker_position(in.attacker_handle, in.attacker, &p);
+        if (!found && in.attacker >= 0 && in.attacker < kPlayerCount)
             found = player_point(in.attacker, &p);
         if (found) {
             h->damage_ring_shown = 1;
@@ -160,10 +159,8 @@ void cockpit_escape_setup(CockpitHud* h) {
 void cockpit_escape_update(CockpitHud* h) {
     const CockpitHudInput& in = h->input;
     HudSlot* s = h->escape_slots;
-    const float lower = L().height_offset ? L().height_offset() : 0.0f;
-    const Vec3 ref{in.position[0], in.position[1] - lower, in.position[2]};
     int area = 0;
-    const bool active = L().escape_active && L().escape_active(ref, &area);
+    const bool active = ckw::escape_active(&area);
     area = std::max(1, area);
     int target = -1;
     bool target_front = false;
@@ -174,7 +171,7 @@ void cockpit_escape_update(CockpitHud* h) {
         Vec3 w{};
         int point_area = -1;
         bool shown = false;
-        if (active && L().escape_point && L().escape_point(i, &w, &point_area) && point_area == area) {
+        if (active && ckw::escape_point(i, &w, &point_area) && point_area == area) {
             Vec3 sp;
             const float k = calc_screen_position(w, sp);
             const bool front = std::fabs(k) >= 1e-5f && sp.z < 0.0f;

@@ -7,23 +7,33 @@
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
+#include "enemy/enemy_services.h"
+#include "hud/hud_imports.h"
 #include "hud/msg_db.h"
+#include "model/avatar.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 
 namespace {
 HudFeedWork g_feed;
-HudFeedLinks g_links;
 float g_opacity = 1.0f;
 
 bool is_enemy_id(int id) { return id == -10 || (id >= -63 && id <= -32); }
 
 void release_voice(int voice) {
-    if (voice != -1 && g_links.voice_release) g_links.voice_release(voice);
+    if (voice != -1) hud_imports().voice_release(voice);
 }
-int voice_frames(int voice) {
-    return voice != -1 && g_links.voice_length_frames ? g_links.voice_length_frames(voice) : 0;
+int voice_frames(int voice) { return voice != -1 ? hud_imports().voice_length(voice) : 0; }
+// A bot's icon: the marker code of the enemy unit it stands for (-1 none).
+int bot_marker_code(int player) {
+    const PlayerWork* w = player_services().get_player_work(player);
+    return w && w->enemy_id >= 0 ? enemy_services().ene_get_marker_code(EnemyId(w->enemy_id), false) : -1;
 }
+// No module keeps yet: the names of enemy ids, the readiness of a speaker's linked enemy
+// member (the second message lookup) or the team of an object handle.
+const char* enemy_name(int) { return nullptr; }
+bool enemy_member_ready(int) { return false; }
+int object_team(uint32_t) { return -1; }
 bool radio_enabled() { return (battle_hud_work().flags & HUD_NOT_TUTORIAL) != 0; }
 
 const char* kMedalDeco[4] = {"deco_copper", "deco_silver", "deco_gold", "deco_green"};
@@ -32,8 +42,10 @@ const char* kMedalDeco[4] = {"deco_copper", "deco_silver", "deco_gold", "deco_gr
 HudFeedWork& hud_feed_work() { return g_feed; }
 float hud_overlay_opacity() { return g_opacity; }
 void hud_set_overlay_opacity(float a) { g_opacity = a < 0 ? 0 : a > 1 ? 1 : a; }
-void hud_feed_set_links(const HudFeedLinks& links) { g_links = links; }
-const HudFeedLinks& hud_feed_links() { return g_links; }
+bool hud_draw_avatar(SprDraw* sprite, int key, float) {
+    AvatarInst* a = avatar_find(key);
+    return sprite && a && avatar_draw(a, sprite, 0);
+}
 
 void hud_feed_reset() {
     msglog_init(&g_feed.logs[FEED_LOG_EVENT]);
@@ -59,7 +71,7 @@ FeedWho hud_feed_who(int player) {
     w.colour = FEED_NOBODY;
     w.name = "";
     if (is_enemy_id(player)) {
-        const char* n = g_links.enemy_name ? g_links.enemy_name(player) : nullptr;
+        const char* n = enemy_name(player);
         w.name = n ? n : "";
         w.colour = FEED_FOE;
         return w;
@@ -115,7 +127,7 @@ bool hud_post_event_line(const char* text, const char* object_name, int player, 
         const uint32_t k = uint32_t(target) >> 28;
         if (target == -5) team = 0;
         else if (target == -6) team = 1;
-        else if ((k == 3 || k == 11) && g_links.object_team) team = g_links.object_team(uint32_t(target));
+        else if (k == 3 || k == 11) team = object_team(uint32_t(target));
         if (team == 0 || team == 1) {
             PlayerServices& ps = player_services();
             const int local = ps.has_local_player() ? ps.get_local_player_index() : -1;
@@ -142,9 +154,9 @@ bool hud_post_radio(int32_t message, int speaker, const char* text, int argument
     if (!radio_enabled()) return false;
     // The tutorial's own radio: the link when given, else the battle HUD's tutorial test.
     const BattleHudLinks& hl = battle_hud_links();
-    if (g_links.radio_blocked ? g_links.radio_blocked() : (hl.tutorial_running && hl.tutorial_running())) return false;
+    if (hl.tutorial_running && hl.tutorial_running()) return false;
     ChatNotice cn{};
-    const bool alt = g_links.enemy_member_ready && g_links.enemy_member_ready(speaker);
+    const bool alt = enemy_member_ready(speaker);
     if (!(alt ? msgdb_get_chat_notice_alt(int(message), &cn) : msgdb_get_chat_notice(int(message), &cn))) return false;
     PlayerServices& ps = player_services();
     const bool other_side = ps.is_enemy_team(speaker);
@@ -170,8 +182,8 @@ bool hud_post_radio(int32_t message, int speaker, const char* text, int argument
     c.voice_length = voice_frames(voice);
     feed_clean_text(c.text, text, sizeof c.text);
     feed_clean_text(c.name, hud_feed_who(speaker).name, sizeof c.name);
-    if (speaker >= 0 && speaker < 24 && ps.is_player_bot(speaker) && g_links.bot_marker_code) {
-        c.icon = g_links.bot_marker_code(speaker);
+    if (speaker >= 0 && speaker < 24 && ps.is_player_bot(speaker)) {
+        c.icon = bot_marker_code(speaker);
     } else if (is_enemy_id(speaker)) {
         c.icon = argument;
     }

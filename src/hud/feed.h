@@ -90,23 +90,8 @@ struct HudFeedWork {
 
 HudFeedWork& hud_feed_work();
 
-// What the feed asks of the rest of the game; null members answer "none".
-struct HudFeedLinks {
-    void (*voice_release)(int voice) = nullptr;
-    int (*voice_length_frames)(int voice) = nullptr;       // 0 without a voice
-    bool (*radio_blocked)() = nullptr;                     // the tutorial task runs in its game mode
-    const char* (*enemy_name)(int id) = nullptr;           // ids -10 and -32..-63
-    int (*bot_marker_code)(int player) = nullptr;          // -1 none
-    bool (*enemy_member_ready)(int speaker) = nullptr;     // the second message lookup
-    int (*object_team)(uint32_t handle) = nullptr;         // -1 unknown
-    // Display.
-    bool (*draw_avatar)(struct SprDraw* sprite, int key, float size) = nullptr;
-    const char* (*point_name)(int argument) = nullptr;     // a control point's name, null unknown
-    int (*announce_expression)(int message, int side) = nullptr;  // 0 normal, 1 glad, 2 angry
-    void (*announce_over)(int message) = nullptr;          // the cut-scene companion hears the end
-};
-void hud_feed_set_links(const HudFeedLinks& links);
-const HudFeedLinks& hud_feed_links();
+// The avatar of a pool key drawn at a node (false when the pool holds no such avatar).
+bool hud_draw_avatar(struct SprDraw* sprite, int key, float size);
 
 // The coloured name of a player id: a player 0..23 (friend or foe colour), an enemy id
 // (foe), else nobody (white, no name).

@@ -8,6 +8,11 @@
 #include <cstring>
 
 #include "core/gameflow.h"
+#include "enemy/ene_record.h"
+#include "field/happening.h"
+#include "hud/hud_imports.h"
+#include "objective/objective_services.h"
+#include "player/player_services.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_counters.h"
@@ -18,7 +23,9 @@
 
 namespace {
 HudInfoPanelWork g_info;
-HudInfoLinks g_links;
+// What the enemy side posts for the co-operative part (no enemy module keeps them yet).
+HudInvasion g_invasions[kInvasionMax];
+int g_invasion_count = 0;
 
 enum { SLOT_ANNOUNCE = 0, SLOT_UNION_STATE = 1, SLOT_EXTENSION = 2, SLOT_UNION = 3, SLOT_ORDER = 4,
        SLOT_HAPPENING = 5, SLOT_PORT = 7 };
@@ -35,8 +42,48 @@ const UnionRow kUnion[18] = {
     {"order_mes00", "union_mes03"}, {"union_mes04", "order_info04"}, {"union_mes05", "order_mes07"},
 };
 
-bool link_true(bool (*f)()) { return f && f(); }
-float layer() { return link_true(g_links.sortie_screen_open) ? 20.0f : 11.0f; }
+float layer() { return hud_imports().sortie_screen_open() ? 20.0f : 11.0f; }
+
+// The happenings of the battle that run now, with their time left.
+int active_happenings(HudHappening out[kHappeningMax]) {
+    const std::vector<Happening>* list = happening_list();
+    if (!list) return 0;
+    int n = 0;
+    for (const Happening& h : *list) {
+        if (h.state != 1 || n >= kHappeningMax) continue;
+        out[n++] = HudHappening{int32_t(h.kind), true, h.remaining};
+    }
+    return n;
+}
+
+// The own team owns every valid control point (and there is at least one).
+bool own_team_owns_all_points() {
+    PlayerServices& ps = player_services();
+    if (!ps.has_local_player()) return false;
+    const int team = ps.get_player_team(ps.get_local_player_index());
+    ObjectiveServices& os = objective_services();
+    int n = 0;
+    for (; n < 64 && os.ctpt_is_point_valid(n); ++n)
+        if (os.ctpt_get_point_info(n) != team) return false;
+    return n > 0;
+}
+
+// An enemy record that exists and is alive.
+bool enemy_record_active(int id) {
+    const EneRecord* r = ene_find_record(EnemyId(id));
+    return r && r->state == 2;
+}
+int record_point(int id) {
+    const EneRecord* r = ene_find_record(EnemyId(id));
+    return r ? r->control_point : -1;
+}
+// No module keeps yet: the enemy boss intro, the co-operative order, the records' success
+// and reward words, the ND port's times, and the point name tables and letter sprites.
+bool boss_intro_hides() { return false; }
+bool coop_order(HudOrderInfo*) { return false; }
+uint32_t record_flags(int) { return 0; }
+uint32_t record_reward(int) { return 0; }
+bool nd_port(float*, float*, float*, float*) { return false; }
 bool is_core(int id) { return id >= 18 && id <= 27; }
 bool coop() { return is_coop_battle() || battle_hud_work().rule.battle_kind == 3; }
 
@@ -114,14 +161,14 @@ void happening_info(BattleHudWork* w) {
         p.happening_current = -1;
         return;
     }
-    const bool hide = link_true(g_links.boss_intro_hides) || (w->flags & HUD_BATTLE_OVER);
+    const bool hide = boss_intro_hides() || (w->flags & HUD_BATTLE_OVER);
     aet_obj_set_visible(&p.slots[SLOT_HAPPENING].obj, !hide);
 }
 
 void happening_counters() {
     HudInfoPanelWork& p = g_info;
     HudHappening list[kHappeningMax] = {};
-    const int n = g_links.happenings ? std::clamp(g_links.happenings(list), 0, kHappeningMax) : 0;
+    const int n = std::clamp(active_happenings(list), 0, kHappeningMax);
     for (HudHappeningNode& node : p.happenings) node.index = -1;
     for (int i = 0; i < n; ++i) {
         HudHappeningNode* found = nullptr;
@@ -191,7 +238,7 @@ void happening_counters() {
 
 void time_extension(BattleHudWork* w) {
     if (w->rule.battle_kind != 2 || !(w->flags & HUD_LIMIT_CHANGED)) return;
-    const bool defending = link_true(g_links.own_team_owns_all_points);
+    const bool defending = own_team_owns_all_points();
     if (!slot_play(SLOT_EXTENSION, defending ? "timeextend_def" : "timeextend_atk", layer())) return;
     hud_cue(defending ? 66280 : 66281, 2);
     const uint32_t value = (uint32_t(std::lround(w->time_extension_sec)) & 0xFFFFu) | (defending ? 0x10000u : 0u);
@@ -205,7 +252,7 @@ void union_nodes(int index, bool second) {
     HudInfoPanelWork& p = g_info;
     AetObj** o = &p.slots[SLOT_UNION].obj;
     const int rec = p.union_record;
-    const int point = rec >= 0 && g_links.record_point ? g_links.record_point(rec) : -1;
+    const int point = rec >= 0 ? record_point(rec) : -1;
     auto name = [&](const char* node) {
         if (point >= 0) aet_node_set_callback(node, o, hud_info_draw_point_name, uintptr_t(point));
     };
@@ -218,9 +265,9 @@ void union_nodes(int index, bool second) {
             name("plant_DM");
             if (index == 16 && point >= 0) aet_node_set_callback("plant_add_DM", o, hud_info_draw_point_letter, uintptr_t(point));
         } else {
-            const bool success = rec >= 0 && g_links.record_flags && (g_links.record_flags(rec) & 4u);
+            const bool success = rec >= 0 && (record_flags(rec) & 4u);
             aet_node_set_callback("success_DM", o, hud_info_draw_success, success ? 1 : 0);
-            const uint32_t reward = rec >= 0 && g_links.record_reward ? g_links.record_reward(rec) : 0;
+            const uint32_t reward = rec >= 0 ? record_reward(rec) : 0;
             aet_node_set_callback("bonus_DM", o, hud_info_draw_reward, reward);
             hud_cue(success ? 66815 : 66627, 2);
         }
@@ -297,8 +344,8 @@ void remaining_nodes(AetObj** o, int32_t ms) {
 
 void coop_orders() {
     HudInfoPanelWork& p = g_info;
-    HudCoopOrder ord{};
-    const bool running = g_links.coop_order && g_links.coop_order(&ord);
+    HudOrderInfo ord{};
+    const bool running = coop_order(&ord);
     AetSlot& state = p.slots[SLOT_UNION_STATE];
     if (running && p.union_current != 3) {
         if (!p.order_loop && loop_on(&state.obj, "union_mes08")) {
@@ -326,7 +373,8 @@ void coop_orders() {
 void invasion_counters() {
     HudInfoPanelWork& p = g_info;
     HudInvasion list[kInvasionMax] = {};
-    const int n = g_links.invasions ? std::clamp(g_links.invasions(list), 0, kInvasionMax) : 0;
+    const int n = std::clamp(g_invasion_count, 0, kInvasionMax);
+    for (int i = 0; i < n; ++i) list[i] = g_invasions[i];
     auto find = [&](int point) -> const HudInvasion* {
         for (int i = 0; i < n; ++i)
             if (list[i].point == point && list[i].remaining_ms > 0) return &list[i];
@@ -387,7 +435,7 @@ void nd_port(BattleHudWork* w) {
     if (w->rule.battle_kind != 6) return;
     HudInfoPanelWork& p = g_info;
     float to_open = 0, to_close = 0, open_len = 0, closed_len = 0;
-    const bool known = g_links.nd_port && g_links.nd_port(&to_open, &to_close, &open_len, &closed_len);
+    const bool known = nd_port(&to_open, &to_close, &open_len, &closed_len);
     AetObj** o = &p.slots[SLOT_PORT].obj;
     switch (p.port_state) {
     case 0:
@@ -411,13 +459,16 @@ void nd_port(BattleHudWork* w) {
         if (known && to_close <= 0 && closed_len > 0) p.port_state = 1;
         break;
     }
-    const bool hide = link_true(g_links.sortie_screen_open) || link_true(g_links.boss_intro_hides);
+    const bool hide = hud_imports().sortie_screen_open() || boss_intro_hides();
     if (*o) aet_obj_set_visible(o, !hide);
 }
 }  // namespace
 
 HudInfoPanelWork& hud_info_panel_work() { return g_info; }
-void hud_info_panel_set_links(const HudInfoLinks& links) { g_links = links; }
+void hud_info_set_invasions(const HudInvasion* list, int count) {
+    g_invasion_count = list ? std::clamp(count, 0, kInvasionMax) : 0;
+    for (int i = 0; i < g_invasion_count; ++i) g_invasions[i] = list[i];
+}
 
 const char* hud_info_announce_comp(int id) {
     static const char* kCore[10] = {"f_core_75", "f_core_50", "f_core_25", "f_core_10", "f_core_5",
@@ -473,7 +524,7 @@ bool hud_info_panel_update(BattleHudWork* w) {
         invasion_counters();
     }
     nd_port(w);
-    const bool visible = !link_true(g_links.cutscene_playing) && !(w->flags & HUD_BATTLE_OVER);
+    const bool visible = !hud_imports().cutscene_playing() && !(w->flags & HUD_BATTLE_OVER);
     bool last = false;
     for (AetSlot& s : p.slots) {
         if (s.obj && (s.obj->flags & AET_OBJ_SETUP) && s.obj->flags) {
@@ -516,7 +567,7 @@ void hud_info_panel_draw(BattleHudWork*) {
 
 bool hud_set_union_message(BattleHudWork*, int index, int record_id) {
     if (index < 0 || index >= kUnionNone) return false;
-    if (record_id >= 0 && !(g_links.enemy_record_active && g_links.enemy_record_active(record_id))) return false;
+    if (record_id >= 0 && !enemy_record_active(record_id)) return false;
     HudInfoPanelWork& p = g_info;
     if (p.union_request == kUnionNone) p.union_request = index;
     else p.union_request2 = index;
@@ -553,27 +604,14 @@ bool sprite_node(SprDraw* sprite, uint32_t id) {
     spr_draw(&copy);
     return true;
 }
-int letter_of(uintptr_t point) {
-    const int c = g_links.point_letter ? g_links.point_letter(int(point)) : -1;
-    return c >= 65 && c <= 84 ? c - 65 : -1;
-}
 constexpr uint32_t kWarnColour = 0xFFFF4646u;
 }  // namespace
 
-bool hud_info_draw_point_name(SprDraw* sprite, uintptr_t point) {
-    const int letter = letter_of(point);
-    if (letter < 0 || !g_links.point_name) return false;
-    const uint32_t high = uint32_t(point) >> 16;
-    const int table = high == 0x10 ? 0 : high == 0x11 ? 1 : 2;
-    char name[FEED_FIELD];
-    feed_clean_text(name, g_links.point_name(table, letter), sizeof name);
-    return text_node(sprite, name);
-}
+// The points' name tables and letter sprites are not built yet: neither draws anything
+// (the letter itself is the control point's).
+bool hud_info_draw_point_name(SprDraw*, uintptr_t) { return false; }
 
-bool hud_info_draw_point_letter(SprDraw* sprite, uintptr_t point) {
-    const int letter = letter_of(point);
-    return letter >= 0 && g_links.point_letter_sprite && sprite_node(sprite, g_links.point_letter_sprite(letter));
-}
+bool hud_info_draw_point_letter(SprDraw*, uintptr_t) { return false; }
 
 bool hud_info_draw_success(SprDraw* sprite, uintptr_t flag) { return sprite_node(sprite, flag == 1 ? 133087 : 133088); }
 

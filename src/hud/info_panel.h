@@ -33,7 +33,7 @@ struct HudHappeningNode {
 };
 
 // A co-operative order the enemy manager runs, and an invasion point with time left.
-struct HudCoopOrder {
+struct HudOrderInfo {
     int32_t kind;          // 2, 3, 4 show their information; others none
     int32_t enemies_left;
     int32_t remaining_ms;
@@ -69,31 +69,13 @@ struct HudInfoPanelWork {
     int32_t union_cue_delay;  // frames until the first union messages' cue, -1 none
     uint8_t order_loop;       // "union_mes08" loops on the union state slot
     int32_t order_kind;       // the order information shown, 0 none
-    HudCoopOrder order;
+    HudOrderInfo order;
     HudInvasionNode invasions[kInvasionMax];
 };
 HudInfoPanelWork& hud_info_panel_work();
 
-struct HudInfoLinks {
-    int (*happenings)(HudHappening out[kHappeningMax]) = nullptr;  // count of active happenings
-    bool (*own_team_owns_all_points)() = nullptr;
-    // Seconds until the ND port opens and closes, and its open and closed lengths.
-    bool (*nd_port)(float* to_open, float* to_close, float* open_len, float* closed_len) = nullptr;
-    bool (*enemy_record_active)(int id) = nullptr;
-    bool (*sortie_screen_open)() = nullptr;
-    bool (*boss_intro_hides)() = nullptr;
-    bool (*cutscene_playing)() = nullptr;
-    // Co-operative part.
-    bool (*coop_order)(HudCoopOrder* out) = nullptr;                 // false: no order runs
-    int (*invasions)(HudInvasion out[kInvasionMax]) = nullptr;       // invasion points with time left
-    int (*record_point)(int record) = nullptr;                       // the enemy record's point, -1
-    uint32_t (*record_flags)(int record) = nullptr;                  // bit 2: success
-    uint32_t (*record_reward)(int record) = nullptr;                 // packed EXP (low) and cubes (high)
-    int (*point_letter)(int point) = nullptr;                        // character code, 'A'..'T'
-    const char* (*point_name)(int table, int letter) = nullptr;      // table 0 (0x10), 1 (0x11), 2; letter 0..19
-    uint32_t (*point_letter_sprite)(int letter) = nullptr;           // letter 0..19
-};
-void hud_info_panel_set_links(const HudInfoLinks& links);
+// The invasion points with time left that the enemy side posts (held to 8; null or 0 clears).
+void hud_info_set_invasions(const HudInvasion* list, int count);
 
 // The composition of an announcement id (null: none), of a happening-information id, and
 // the two compositions of a union/order message index (second null: none).

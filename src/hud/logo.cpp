@@ -5,7 +5,9 @@
 
 #include "base/task.h"
 #include "card/opsetting.h"
+#include "hud/overlay_info.h"
 #include "kulib/kulib.h"
+#include "model/objset.h"
 #include "render/render_core.h"
 #include "render/screen.h"
 #include "render/txt.h"
@@ -14,7 +16,6 @@
 #include "ui2d/spr.h"
 
 namespace {
-LogoLinks g_links;
 
 TaskInfo* find_logo() { return find_task(kLogoTaskId); }
 
@@ -68,7 +69,6 @@ void sequence_step(LogoWork* w) {
 }
 }  // namespace
 
-void logo_set_links(const LogoLinks& links) { g_links = links; }
 
 void logo_task_open() {
     TaskInfo* t = open_task(int(sizeof(LogoWork)), kLogoTaskId, kLogoTaskId, 6);
@@ -125,10 +125,7 @@ void logo_init(void* p) {
 void logo_update(void* p) {
     auto* w = static_cast<LogoWork*>(p);
     if (w->start_timer > 0) w->start_timer -= 1;
-    if (g_links.system_mode && g_links.system_mode() == 3) {
-        if (w->start_timer > 0 && g_links.net_request_is_due && g_links.net_request_is_due()) return;
-        if (g_links.net_clear_request) g_links.net_clear_request();
-    }
+    // The network task keeps no pending request the logos would wait for: no hold in mode 3.
     if (w->form == 0) {
         if (w->start) {
             w->countdown = 0;
@@ -147,7 +144,7 @@ void logo_update(void* p) {
         if (w->start) {
             w->step = 0;
             w->maker_logo = 0;
-            if (g_links.object_sets_reset) g_links.object_sets_reset();
+            objset_invalidate_display_lists();
             w->start = 0;
         }
         sequence_step(w);
@@ -171,7 +168,7 @@ void logo_draw(void* p) {
 
 void logo_exit(void* p) {
     auto* w = static_cast<LogoWork*>(p);
-    if (w->form == 0 && g_links.overlay_display_mode) g_links.overlay_display_mode(2);
+    if (w->form == 0) info_overlay_get(2);
     movie_task_end();
     AetObj* o = w->composition;
     w->composition = nullptr;

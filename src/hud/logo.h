@@ -25,15 +25,6 @@ constexpr int kLogoSpriteBank = 4;
 constexpr float kLogoLayer = 7.0f;
 constexpr int kLogoMovie = 2;
 
-// What the logo asks of neighbours that have no direct call: every entry may be null.
-struct LogoLinks {
-    int (*system_mode)() = nullptr;            // 0
-    bool (*net_request_is_due)() = nullptr;    // false
-    void (*net_clear_request)() = nullptr;     // nothing
-    void (*object_sets_reset)() = nullptr;     // nothing
-    void (*overlay_display_mode)(int mode) = nullptr;
-};
-void logo_set_links(const LogoLinks& links);
 
 void logo_task_open();
 LogoWork* logo_start(int kind);

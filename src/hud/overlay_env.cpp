@@ -2,7 +2,11 @@
 
 #include "base/task.h"
 
+#include "card/card_services.h"
+#include "card/opsetting.h"
 #include "core/frametiming.h"
+#include "core/launch.h"
+#include "kulib/credit.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
@@ -21,6 +25,11 @@ void hud_cue(int32_t cue, uint32_t flags) {
 }
 
 void hud_set_cue_sink(std::function<void(int32_t, uint32_t)> sink) { g_sink = std::move(sink); }
+
+bool hud_error_pending() { return launch_block.error_code != 0; }
+bool hud_gp_purchase_allowed() { return (op_setting_flags() & 0x8u) != 0; }
+int hud_gp_credit_state() { return kuCreditGetCostState(0, 4); }
+int hud_game_points() { return int(card_services().pdata_get_game_points()); }
 
 int hud_frames_elapsed() {
     const int n = int(frame_step_scale);

@@ -13,6 +13,12 @@ struct AetObj;
 void hud_cue(int32_t cue, uint32_t flags = 0);
 void hud_set_cue_sink(std::function<void(int32_t, uint32_t)> sink);
 
+// The cabinet's state the popups and the information overlay both show.
+bool hud_error_pending();        // a system error waits for the error screen
+bool hud_gp_purchase_allowed();  // the operator allows game-point purchases (flag bit 3)
+int hud_gp_credit_state();       // player 1's credits for the game-point entry: 0 none, 1 some, 2 enough
+int hud_game_points();           // the current player's game points
+
 int hud_frames_elapsed();  // frames this step stands for, at least 1
 float hud_frame_rate();    // 60
 // Frames of `seconds` (the integer part of frame rate times seconds).

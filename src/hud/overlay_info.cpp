@@ -8,7 +8,18 @@
 #include <string>
 
 #include "base/task.h"
+#include "card/card_services.h"
+#include "card/opsetting.h"
+#include "card/pdata.h"
+#include "card/prices.h"
+#include "core/gameflow.h"
 #include "core/sysmode.h"
+#include "hud/battle_hud.h"
+#include "hud/hud_imports.h"
+#include "hud/wipe.h"
+#include "kulib/credit.h"
+#include "kulib/sysdata.h"
+#include "sound/sound.h"
 #include "hud/closing_notice.h"
 #include "base/version.h"
 #include "hud/lifecycle.h"
@@ -74,6 +85,7 @@ struct InfoOverlayWork {
     char bonus_text[8] = {};
     char bonus_value[16] = {};
     bool purchase = false;  // the panel takes GP presses
+    bool gp_pressed = false;  // a GP press passed the checks; taken by the purchase screen
     // Meter panel.
     AetObj* meter[4] = {};
     bool meter_show = false, meter_up = false;
@@ -81,6 +93,7 @@ struct InfoOverlayWork {
     bool meter_full = false, meter_added = false;
     char digits[9][2] = {};
     float own_meter = 0, own_pending = 0;
+    int meter_max = 0;
     // Ticker.
     AetObj* ticker_slot = nullptr;
     std::string ticker_src, ticker;
@@ -104,12 +117,37 @@ struct InfoOverlayWork {
 };
 namespace {
 InfoOverlayWork g;
-OverlayLinks g_links;
-
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
+// What the overlay reads of the cabinet, the card and the network each update.
+KuCreditState kulib_credit() {
+    KuCreditState c{};
+    c.coins_per_credit = 1;
+    c.limit = 99;
+    ku_credit_refresh(&c);  // untouched while the credit module is not set up
+    return c;
 }
+int credits() { return ku_credit_current(); }
+bool volume_allowed() { return (op_setting_flags() & 0x4u) != 0; }
+bool price_set_option() { return (op_setting_flags() & 0x10u) != 0; }
+// The current player's game points, -1 while no player is loaded.
+int game_points() { return pdata_is_loaded() ? hud_game_points() : -1; }
+uint32_t stick_buttons() { return input_left_pad().held & 0x700u; }
+uint32_t grip_buttons() { return input_right_pad().held & 0xF00u; }
+// The current player's volume from the customise block's HUD settings; 255 unset.
+int stored_volume() {
+    CustomData c;
+    return pdata_get_custom(c) ? int(c.b[kCustomSettingOffset + 1]) : 255;
+}
+// Volume control is not possible during a play, a wipe or the sortie screen.
+bool volume_blocked() { return pdata_session_open() || wipe_is_active() || hud_imports().sortie_screen_open(); }
+// No module keeps these yet: no touch-panel idle count, no bonus count of the current
+// player, no closing-time credit limit, no output suppression, no debug screen count or
+// user mode, no download status page, no meter maximum.
+int touch_idle_frames() { return 0; }
+int bonus_count() { return 0; }
+int purchase_limit_credits() { return 0; }
+bool outputs_suppressed() { return false; }
+int debug_screen_count() { return 0; }
+int user_mode() { return 0; }
 
 int frames_of(float s) { return std::max(1, hud_frames(s)); }
 
@@ -140,7 +178,7 @@ uint32_t info_lamp_sequencer(Sequencer& s, const uint32_t bits[3], int ticks) {
 
 void info_lamp_requests(int ticks) {
     info_lamp_request(-1, 16, 4, 1);  // the grip lamp held green
-    const uint32_t b = ask<uint32_t>(g_links.stick_buttons, 0u);
+    const uint32_t b = stick_buttons();
     if (g.flash_timer <= 0 && (b & 0x700)) {
         g.flash_colour = (b & 0x300) ? 7 : 1;
         g.flash_timer = frames_of(0.4f);
@@ -157,17 +195,12 @@ void board_lamps() {
     const uint32_t period2 = std::max(1u, uint32_t(fps * 0.2f)), on2 = uint32_t(fps * 0.1f);
     const bool lamp2 = g.ticks % period2 < on2;
     bool lamp1 = false;
-    if (ask<int>(g_links.touch_idle_frames, 0) > int(fps)) {
+    if (touch_idle_frames() > int(fps)) {
         static const char kPattern[] = "1100110011001100";
         const uint32_t step = std::max(1u, uint32_t(fps * 0.125f));
         lamp1 = kPattern[(g.ticks / step) % 16] == '1';
     }
-    auto send = [](uint32_t cmd) {
-        if (g_links.board_led)
-            g_links.board_led(cmd);
-        else
-            board_led_set(cmd);
-    };
+    auto send = [](uint32_t cmd) { board_led_set(cmd); };
     const bool first = !(g.lamp_state & 0x80);
     if (first || lamp1 != bool(g.lamp_state & 1)) send(lamp1 ? 1 : 2);
     if (first || lamp2 != bool(g.lamp_state & 2)) send(lamp2 ? 4 : 8);
@@ -180,7 +213,7 @@ enum {
     CS_BASE_BLACK, CS_BUTTON, CS_BUTTON_EF, CS_BUTTON_BLACK
 };
 
-bool play_possible() { return closing_notice_allows_play() && !ask<bool>(g_links.error_pending, false); }
+bool play_possible() { return closing_notice_allows_play() && !hud_error_pending(); }
 
 // Set up and not played to its end.
 bool up(AetObj* const* slot) { return aet_obj_is_active(slot) && !aet_obj_is_finished(slot); }
@@ -207,10 +240,10 @@ void credit_regions(bool on) {
 }
 
 void credit_panel() {
-    const int points = ask<int>(g_links.game_points, -1);
+    const int points = game_points();
     bool shown = g.mode == 8 || (g.mode == 7 && points > 0);
     if (!g.panel || !g.display) shown = false;
-    g.purchase = shown && g.mode == 8 && ask<bool>(g_links.purchase_allowed, true) && play_possible();
+    g.purchase = shown && g.mode == 8 && hud_gp_purchase_allowed() && play_possible();
     // The GP warning: its loop runs while 0 < points <= 30.
     const bool warn = shown && points > 0 && points <= 30;
     if (warn && !g.warning_on) g.gp_warning = hud_cue_loop_start(INFO_GP_WARNING_CUE);
@@ -230,12 +263,13 @@ void credit_panel() {
     }
     credit_regions(shown);
     std::snprintf(g.gp_text, sizeof g.gp_text, "%04d", std::clamp(points, 0, 9999));
-    const int credits = std::clamp(g_links.credits ? g_links.credits() : int(input_current_credits()), 0, 99);
-    const int cpc = ask<int>(g_links.coins_per_credit, 1);
+    const KuCreditState cr = kulib_credit();
+    const int credits = std::clamp(::credits(), 0, 99);
+    const int cpc = cr.coins_per_credit;
     if (cpc == 1)
         std::snprintf(g.credit_text, sizeof g.credit_text, "%d", credits);
     else
-        std::snprintf(g.credit_text, sizeof g.credit_text, "%d %d:%d", credits, std::clamp(ask<int>(g_links.coins, 0), 0, 99),
+        std::snprintf(g.credit_text, sizeof g.credit_text, "%d %d:%d", credits, std::clamp(int(cr.coins), 0, 99),
                       std::clamp(cpc, 0, 99));
     if (!shown) {
         g.warning_shown = false;
@@ -256,18 +290,18 @@ void credit_panel() {
     if (!g.purchase && !up(&g.credit[CS_STOP])) hud_loop_in(&g.credit[CS_STOP], INFO_CREDIT_LAYOUT, "stop", 24.0f);
     if (g.purchase && up(&g.credit[CS_STOP]) && (g.credit[CS_STOP]->flags & AET_OBJ_LOOP))
         hud_play_out(&g.credit[CS_STOP]);
-    const bool bonus = ask<bool>(g_links.price_set_option, false) && g.bonus_request;
-    std::snprintf(g.bonus_text, sizeof g.bonus_text, "%d", std::clamp(ask<int>(g_links.bonus_count, 0), 0, 9));
+    const bool bonus = price_set_option() && g.bonus_request;
+    std::snprintf(g.bonus_text, sizeof g.bonus_text, "%d", std::clamp(bonus_count(), 0, 9));
     if (bonus && !up(&g.credit[CS_BONUS])) {
         hud_loop_in(&g.credit[CS_BONUS], INFO_CREDIT_LAYOUT, "bonus", 24.0f);
         aet_node_set_callback("01_DM", &g.credit[CS_BONUS], aet_node_text_callback, uintptr_t(g.bonus_text));
     } else if (!bonus) {
         aet_obj_stop(&g.credit[CS_BONUS]);
     }
-    steady(&g.credit[CS_ADD_STOP], INFO_CREDIT_LAYOUT, "add_stop", !ask<bool>(g_links.purchase_allowed, true), 24.0f);
+    steady(&g.credit[CS_ADD_STOP], INFO_CREDIT_LAYOUT, "add_stop", !hud_gp_purchase_allowed(), 24.0f);
     steady(&g.credit[CS_NO_BUY], INFO_CREDIT_LAYOUT, "no_buy", !play_possible(), 24.0f);
     // The credit text: rewound while the credit system's mode byte is 1, else held on "credit".
-    const int txt_mode = ask<int>(g_links.credit_mode, 0) == 1 ? 1 : 0;
+    const int txt_mode = cr.mode == 1 ? 1 : 0;
     if (txt_mode != g.credit_txt_mode) {
         g.credit_txt_mode = txt_mode;
         if (txt_mode)
@@ -276,7 +310,7 @@ void credit_panel() {
             aet_obj_set_segment_loop(&g.credit[CS_TXT], "credit", nullptr, "credit", nullptr);
     }
     steady(&g.credit[CS_BASE_BLACK], INFO_CREDIT_LAYOUT, "base_black", !g.purchase, 24.0f);
-    const int on = ask<bool>(g_links.gp_purchasable, false) ? 1 : 0;
+    const int on = gp_cost_affordable(4) ? 1 : 0;
     if (on != g.button_on) {
         g.button_on = on;
         if (on)
@@ -287,8 +321,10 @@ void credit_panel() {
     steady(&g.credit[CS_BUTTON_BLACK], INFO_CREDIT_LAYOUT, "button_black", !(g.purchase && on), 24.0f);
 }
 
-float& meter_value() { return g_links.meter_value ? g_links.meter_value() : g.own_meter; }
-float& meter_pending() { return g_links.meter_pending ? g_links.meter_pending() : g.own_pending; }
+// The current player's meter: no player-data field holds it yet, the overlay keeps it.
+float& meter_value() { return g.own_meter; }
+float& meter_pending() { return g.own_pending; }
+int meter_max() { return g.meter_max; }
 
 bool digit_cb(SprDraw* sprite, uintptr_t place) {
     return place < 3 && aet_node_text_callback(sprite, uintptr_t(g.digits[place]));
@@ -303,7 +339,7 @@ void meter_bind(AetObj** slot) {
 void meter_panel() {
     float& m = meter_value();
     float& pending = meter_pending();
-    const float max = float(ask<int>(g_links.meter_max, 0));
+    const float max = float(meter_max());
     const bool on = g.mode == 8 && g.meter_show;
     if (!on) {
         for (AetObj*& o : g.meter) aet_obj_stop(&o);
@@ -347,7 +383,8 @@ int utf8_chars(const std::string& s) {
 }
 
 void ticker_update(int ticks) {
-    const std::string offer = g_links.ticker_text ? g_links.ticker_text() : std::string();
+    const char* news = hud_imports().news_text();
+    const std::string offer = news ? news : "";
     if (!offer.empty() && offer != g.ticker_src) {
         g.ticker_src = offer;
         std::string flat;
@@ -366,16 +403,16 @@ void ticker_update(int ticks) {
 
 void status_icons_update() {
     const bool possible = play_possible() || g.mode == 7 || g.mode == 8;
-    g.icons[0] = ask<bool>(g_links.net_linked, false) ? 0x200DB : 0x200D8;
-    g.icons[1] = ask<bool>(g_links.net_battle_possible, false) && possible && !(ask<uint32_t>(g_links.flow_flags, 0u) & 0x100)
+    g.icons[0] = hud_imports().net_linked() ? 0x200DB : 0x200D8;
+    g.icons[1] = hud_imports().net_battle_possible() && possible && !(game_flow().flags & 0x100)
                      ? 0x200D7
                      : 0x200D6;
-    const int level = ask<int>(g_links.title_link_level, 0);
+    const int level = hud_imports().title_link_level();
     g.icons[2] = level >= 1 && level <= 3 && possible && closing_notice_allows_play() ? 0x200D5 : 0x200D4;
 }
 
 void status_icons_draw() {
-    if (ask<int>(g_links.debug_screen_count, 0) > 0) return;
+    if (debug_screen_count() > 0) return;
     static const float kPos[3][2] = {{984, 6}, {984, 31}, {955, 6}};
     for (int i = 0; i < 3; ++i) {
         SprDraw d;
@@ -392,12 +429,12 @@ void status_icons_draw() {
 int volume_icon(int v) { return v < 1 ? 0 : v < 15 ? 1 : v < 30 ? 2 : 3; }
 
 bool volume_visible() {
-    return ask<bool>(g_links.volume_allowed, false) && ((g.mode >= 3 && g.mode <= 8) || g.mode == 17);
+    return volume_allowed() && ((g.mode >= 3 && g.mode <= 8) || g.mode == 17);
 }
 
 void volume_window() {
     const bool visible = volume_visible();
-    const bool blocked = ask<bool>(g_links.volume_blocked, false);
+    const bool blocked = volume_blocked();
     static const char* const kRegions[3] = {"t_volume", "t_volume_plus", "t_volume_minus"};
     for (int i = 0; i < 3; ++i) {
         const bool want = visible && !blocked && (i == 0 || g.volume_open);
@@ -444,8 +481,8 @@ void volume_window() {
 }
 
 void debug_flags(int ticks) {
-    const uint32_t grip = ask<uint32_t>(g_links.grip_buttons, 0u);
-    const uint32_t stick = ask<uint32_t>(g_links.stick_buttons, 0u);
+    const uint32_t grip = grip_buttons();
+    const uint32_t stick = stick_buttons();
     const bool combo = (grip & 0x400) && (stick & 0x200) && (stick & 0x400) && !(stick & 0x100);
     const int three = hud_frames(3.0f);
     g.dbg_hold = combo ? g.dbg_hold + ticks : 0;
@@ -456,15 +493,14 @@ void debug_flags(int ticks) {
     if (combo && g.dbg_hold >= three && (grip & 0x200)) {
         g.dbg_b_hold += ticks;
         if (g.dbg_b_hold >= hud_frames(2.0f) && !g.dbg_toggled) {
-            g.dbg_toggled = true;
-            if (g_links.download_page_toggle) g_links.download_page_toggle();
+            g.dbg_toggled = true;  // no download status page to toggle yet
         }
     } else {
         g.dbg_b_hold = 0;
         g.dbg_toggled = false;
     }
     g.dbg_c_hold = (grip & 0x400) ? g.dbg_c_hold + ticks : 0;
-    const int um = ask<int>(g_links.user_mode, 0);
+    const int um = user_mode();
     g.dbg_net = (um == 1 || um == 2) && g.dbg_c_hold > hud_frames(10.0f) && g.mode >= 3 && g.mode <= 6 &&
                 (grip & 0x800) && (stick & 0x200) && (stick & 0x400);
 }
@@ -472,10 +508,9 @@ void debug_flags(int ticks) {
 void debug_draw() {
     const bool modes = (g.mode >= 1 && g.mode <= 6) || g.mode == 14;
     if (g.dbg_show <= 0 || !modes) return;
-    const int um = ask<int>(g_links.user_mode, 0);
+    const int um = user_mode();
     const uint32_t colour = (um == 1 || um == 2)                    ? 0xFFFF0000u
-                            : ask<bool>(g_links.debug_net_view, false) ? 0xFF00FF00u
-                                                                      : 0xFFCCCCCCu;
+                                                       : 0xFFCCCCCCu;
     const VersionInfo& v = version_info();
     txt_reset(1);
     txt_set_priority(24.0f);
@@ -484,7 +519,7 @@ void debug_draw() {
     txt_printf("%X\n", unsigned(um) & 0xF);
     txt_set_color(0xFFCCCCCCu);
     txt_printf("%s.%d(%d) [%s]\n", "5.7.1", int(v.build_number), int(v.revision), "2017-11-06 11:43:49");
-    if (g.dbg_net) txt_printf("NET %d\n", ask<bool>(g_links.net_linked, false) ? 1 : 0);
+    if (g.dbg_net) txt_printf("NET %d\n", hud_imports().net_linked() ? 1 : 0);
 }
 
 void task_init(void*) { info_overlay_init(); }
@@ -494,8 +529,6 @@ void task_draw(void*) { info_overlay_draw(); }
 
 }  // namespace
 
-void info_overlay_set_links(const OverlayLinks& links) { g_links = links; }
-void info_overlay_links_reset() { g_links = OverlayLinks{}; }
 
 void info_overlay_open() {
     hud_task_open_now(INFO_OVERLAY_TASK, 7, task_init, task_update, task_exit, task_draw);
@@ -532,7 +565,7 @@ void info_overlay_exit() {
     for (TouchRegion*& r : g.vol_regions) touch_region_destroy(&r);
     info_board_exit();
     // Lamps and the coin acceptance the overlay set are taken back.
-    uint32_t& w = g_links.output_word ? g_links.output_word() : cabinet_output_word();
+    uint32_t& w = cabinet_output_word();
     w &= ~g.published;
     g.published = 0;
     g.open = false;
@@ -540,7 +573,7 @@ void info_overlay_exit() {
 
 void info_overlay_update() {
     if (!g.open) return;
-    g.mode = g_links.system_mode ? g_links.system_mode() : sysmode_state().mode;
+    g.mode = sysmode_state().mode;
     const int ticks = hud_frames_elapsed();
     g.ticks += uint32_t(ticks);
     g.current_request = g.request;
@@ -548,13 +581,14 @@ void info_overlay_update() {
     g.mark = 0;
     g.out_bits = 0;
     bool coin = closing_notice_allows_play();
-    const int credits = g_links.credits ? g_links.credits() : int(input_current_credits());
-    if (ask<bool>(g_links.error_pending, false)) coin = false;
-    if (credits >= ask<int>(g_links.credit_max, 99)) coin = false;
-    if (ask<int>(g_links.credit_mode, 0) == 1) coin = false;
-    if (g.mode == 8 && !ask<bool>(g_links.purchase_allowed, true)) coin = false;
+    const int credits = ::credits();
+    const KuCreditState cr = kulib_credit();
+    if (hud_error_pending()) coin = false;
+    if (credits >= int(cr.limit)) coin = false;
+    if (cr.mode == 1) coin = false;
+    if (g.mode == 8 && !hud_gp_purchase_allowed()) coin = false;
     if (g.mode != 8) {
-        const int limit = ask<int>(g_links.purchase_limit_credits, 0);
+        const int limit = purchase_limit_credits();
         if (limit > 0 && credits >= limit) coin = false;
     }
     if (coin) g.out_bits |= INFO_OUT_COIN;
@@ -568,8 +602,8 @@ void info_overlay_update() {
     debug_flags(ticks);
     status_icons_update();
     info_board_update(g.mode, ticks, float(ticks) / hud_frame_rate());
-    if (g.mode == 13 || ask<bool>(g_links.suppress, false)) g.out_bits = 0;
-    uint32_t& w = g_links.output_word ? g_links.output_word() : cabinet_output_word();
+    if (g.mode == 13 || outputs_suppressed()) g.out_bits = 0;
+    uint32_t& w = cabinet_output_word();
     w = (w & ~(g.published & ~g.out_bits)) | g.out_bits;
     g.published = g.out_bits;
     for (AetObj* o : g.backs) aet_obj_update(o);
@@ -579,7 +613,7 @@ void info_overlay_draw() {
     if (!g.open) return;
     if (g.mode >= 3 && g.mode <= 6) {
         status_icons_draw();
-        if (!ask<bool>(g_links.session_open, false)) {
+        if (!pdata_session_open()) {
             if (!g.ticker.empty()) {
                 txt_reset(0);
                 txt_set_size(20, 20);
@@ -594,7 +628,7 @@ void info_overlay_draw() {
     } else if ((g.mode >= 7 && g.mode <= 10) || g.mode == 17) {
         status_icons_draw();
     }
-    if (g.panel && g.display && !ask<bool>(g_links.debug_screen, false))
+    if (g.panel && g.display && debug_screen_count() == 0)
         for (AetObj* o : g.credit)
             if (o && o->flags) aet_obj_draw(o);
     for (AetObj* o : g.meter)
@@ -610,7 +644,7 @@ void info_meter_set_caution(uint8_t b) {
     if (!b) g.meter_up = false;
 }
 bool info_meter_request_up() {
-    const float max = float(ask<int>(g_links.meter_max, 0));
+    const float max = float(meter_max());
     if (!(meter_value() < max) || !(meter_pending() > 0)) return false;
     g.meter_up = true;
     return true;
@@ -641,14 +675,28 @@ void info_overlay_press(int region) {
         return;
     }
     if (!g.purchase) return;
-    const int points = ask<int>(g_links.game_points, -1);
-    const int limit = ask<int>(g_links.gp_limit, 0);
+    const int points = game_points();
+    const int limit = closing_notice_gp_limit();
     if (points >= 3000 || (limit > 0 && points >= limit))
         aet_obj_setup_comp(INFO_CREDIT_LAYOUT, 0, &g.credit[CS_LIMIT], "limit", 24.0f);
-    else if (ask<int>(g_links.credit_state, 2) != 2)
+    else if (hud_gp_credit_state() != 2)
         aet_obj_setup_comp(INFO_CREDIT_LAYOUT, 0, &g.credit[CS_NO_CREDIT], "no_credit", 24.0f);
-    else if (g_links.gp_press)
-        g_links.gp_press();
+    else
+        g.gp_pressed = true;
+}
+
+void info_meter_set(float value, float pending, int maximum) {
+    g.own_meter = value;
+    g.own_pending = pending;
+    g.meter_max = maximum;
+}
+float info_meter_value() { return g.own_meter; }
+float info_meter_pending() { return g.own_pending; }
+
+bool info_overlay_take_gp_press() {
+    const bool pressed = g.gp_pressed;
+    g.gp_pressed = false;
+    return pressed;
 }
 
 uint32_t info_overlay_credit_slots() {
@@ -736,8 +784,8 @@ int info_lamp_request(int colour, int pattern, uint32_t lamps, int frames) {
 }
 
 bool info_volume_open() {
-    if (!g.open || !ask<bool>(g_links.volume_allowed, false)) return false;
-    int v = ask<int>(g_links.stored_volume, 255);
+    if (!g.open || !volume_allowed()) return false;
+    int v = stored_volume();
     g.volume = v == 255 ? 30 : std::clamp(v, 0, 70);
     g.volume_open = true;
     g.idle = 0;
@@ -760,7 +808,7 @@ bool volume_set(int volume) {
     const bool changed = volume != g.volume;
     g.volume = volume;
     g.volume_changed = g.volume_changed || changed;
-    if (g_links.apply_volume) g_links.apply_volume(float(volume) * 0.01f);
+    snd_set_master_volume(float(volume) * 0.01f);
     return changed;
 }
 

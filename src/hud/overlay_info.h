@@ -5,7 +5,6 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 struct AetObj;
@@ -25,55 +24,6 @@ enum : uint32_t {
     INFO_OUT_GRIP_BLUE = 0x4, INFO_OUT_GRIP_GREEN = 0x20, INFO_OUT_GRIP_RED = 0x8,
 };
 
-struct OverlayLinks {
-    std::function<int()> system_mode;
-    std::function<bool()> error_pending;
-    std::function<int()> credits;
-    std::function<int()> credit_max;
-    std::function<int()> credit_mode;         // the credit system's mode byte
-    std::function<int()> coins;               // coins towards the next credit
-    std::function<int()> coins_per_credit;
-    std::function<bool()> purchase_allowed;   // operator flag bit 3
-    std::function<bool()> volume_allowed;     // operator flag bit 2
-    std::function<int()> credit_state;        // player 1, cost entry 4: 2 enough
-    std::function<int()> game_points;         // the current player's; -1 none
-    std::function<int()> purchase_limit_credits;  // credits the closing limit still allows (> 0)
-    std::function<bool()> gp_purchasable;     // play_kind_purchasable(4, -2)
-    std::function<int()> touch_idle_frames;
-    std::function<uint32_t()> stick_buttons;  // JUMP 0x100, DASH 0x200, ACTION 0x400
-    std::function<int()> stored_volume;       // the current player's volume, 255 none
-    std::function<void(float)> apply_volume;  // master level 0..0.7
-    std::function<int(uint32_t)> board_led;   // board_led_set
-    std::function<uint32_t&()> output_word;   // the cabinet output word
-    std::function<bool()> suppress;           // outputs off (the global suppression flag)
-    // The GP panel.
-    std::function<bool()> price_set_option;   // operator flag bit 4
-    std::function<int()> bonus_count;         // the current player's bonus count
-    std::function<int()> gp_limit;            // the closing rules' game-point limit (0 none)
-    std::function<void()> gp_press;           // a GP press that passed the checks
-    std::function<bool()> debug_screen;       // a debug screen hides the credit panel
-    // The meter panel: the current player's value, its pending amount, the maximum.
-    std::function<float&()> meter_value;
-    std::function<float&()> meter_pending;
-    std::function<int()> meter_max;
-    // The ticker and the status icons.
-    std::function<std::string()> ticker_text;  // the title-server session's offer ("" none)
-    std::function<bool()> net_linked;
-    std::function<bool()> net_battle_possible; // net_can_start_network_battle
-    std::function<uint32_t()> flow_flags;
-    std::function<int()> title_link_level;
-    std::function<bool()> session_open;        // pdata_session_open
-    std::function<int()> debug_screen_count;
-    // The volume window: volume control impossible (a play, a wipe, the sortie screen).
-    std::function<bool()> volume_blocked;
-    // Debug lines.
-    std::function<uint32_t()> grip_buttons;    // A 0x100, B 0x200, C 0x400, 0x800
-    std::function<int()> user_mode;
-    std::function<void()> download_page_toggle;
-    std::function<bool()> debug_net_view;
-};
-void info_overlay_set_links(const OverlayLinks& links);
-void info_overlay_links_reset();
 
 void info_overlay_open();
 void info_overlay_close();
@@ -88,6 +38,8 @@ void info_overlay_set_panel(uint8_t b);
 void info_overlay_set_bonus(uint8_t b);
 uint8_t info_overlay_get_bonus();
 void info_overlay_flash_gp_button();
+// A GP press that passed the limit and credit checks since the last call (taken once).
+bool info_overlay_take_gp_press();
 void info_overlay_show_bonus(bool with_value, int value);
 // The overlay's work; null while the task does not exist.
 struct InfoOverlayWork;
@@ -117,6 +69,11 @@ constexpr int32_t INFO_METER_UP_CUE = 0x100CD;
 void info_meter_show(bool on);
 void info_meter_set_caution(uint8_t b);
 bool info_meter_request_up();
+// The current player's meter value, the amount waiting to be added and its maximum (no card
+// field holds them yet: the overlay keeps what it is given; 0, 0, 0 at start).
+void info_meter_set(float value, float pending, int maximum);
+float info_meter_value();
+float info_meter_pending();
 
 // The version lines of the start-up screen and the test menu.
 void version_banner_draw();

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "base/task.h"
+#include "card/prices.h"
 #include "hud/closing_notice.h"
 #include "hud/lifecycle.h"
 #include "hud/overlay_env.h"
@@ -24,7 +25,6 @@ struct PopupTask {
     int blocking = 0;
 };
 PopupTask g;
-PopupLinks g_links;
 
 const char* const kSizeNames[3] = {"4", "6", "8"};
 const char* const kBare[3] = {"waku_base_no_S", "waku_base_no_M", "waku_base_no_L"};
@@ -37,9 +37,9 @@ const char* kNoPurchase = "現在、ＧＰ追加購入はできません";
 const char* kLampText = "ゲームを再開できます";
 const char* kCardText = "ゲーム終了の際はＩＣカードを忘れずにお持ち帰りください";
 
-bool purchase_allowed() { return !g_links.purchase_allowed || g_links.purchase_allowed(); }
-bool error_pending() { return g_links.error_pending && g_links.error_pending(); }
-int credit_state() { return g_links.credit_state ? g_links.credit_state() : 0; }
+bool purchase_allowed() { return hud_gp_purchase_allowed(); }
+bool error_pending() { return hud_error_pending(); }
+int credit_state() { return hud_gp_credit_state(); }
 
 uint32_t frame_layout(const PopupWindow* w) { return w->size >= 0 ? POPUP_SIZED_LAYOUT : POPUP_LAYOUT; }
 
@@ -167,7 +167,7 @@ void window_setup(PopupWindow* w) {
 bool lamp_lit() {
     if (!closing_notice_allows_play() || error_pending() || !purchase_allowed() || credit_state() != 2) return false;
     const int limit = closing_notice_gp_limit();
-    return limit < 0 || (g_links.game_points ? g_links.game_points() : 0) < limit;
+    return limit < 0 || hud_game_points() < limit;
 }
 
 void button_update(PopupWindow* w, PopupButton& b) {
@@ -212,7 +212,7 @@ void button_update(PopupWindow* w, PopupButton& b) {
     default: break;
     }
     if (gp && b.slots[1].step == 0 && w->result == POPUP_ANSWER_GP && purchase_allowed() &&
-        g_links.purchasable && g_links.purchasable()) {
+        gp_cost_affordable(4)) {
         aet_obj_setup_comp(POPUP_LAYOUT, 0, &b.slots[1].obj, "tama_ef", w->priority);
         b.slots[1].step = 1;
     }
@@ -314,8 +314,6 @@ void task_draw(void*) { popup_task_draw(); }
 
 }  // namespace
 
-void popup_set_links(const PopupLinks& links) { g_links = links; }
-void popup_links_reset() { g_links = PopupLinks{}; }
 
 void popup_task_open() {
     if (!hud_task_open_now(POPUP_TASK, 6, task_init, task_update, task_exit, task_draw)) return;

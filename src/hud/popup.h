@@ -75,17 +75,6 @@ struct PopupWindow {
     PopupWindow** slot_ref;  // the owner's slot, emptied when the window goes while it still names it
 };
 
-// What the game-point prompt and button need; unset members answer "no credit, purchase
-// allowed, no error, no points, not purchasable".
-struct PopupLinks {
-    std::function<int()> credit_state;   // player 1, cost entry 4: 0 none, 1 some, 2 enough
-    std::function<bool()> purchase_allowed;
-    std::function<bool()> error_pending;
-    std::function<int()> game_points;
-    std::function<bool()> purchasable;   // game-point purchase allowed and paid for
-};
-void popup_set_links(const PopupLinks& links);
-void popup_links_reset();
 
 void popup_task_open();
 void popup_task_close();

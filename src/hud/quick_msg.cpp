@@ -4,27 +4,32 @@
 #include <algorithm>
 #include <string>
 
+#include "core/gameflow.h"
+#include "enemy/ene_data.h"
+#include "hud/announce.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
 #include "hud/cmd_balloon.h"
+#include "hud/cockpit_world.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/tabs.h"
 #include "ui2d/touch.h"
 
 namespace {
-QuickLinks g_links;
 HudQuick g_q;
 std::string g_names[2][6][2];
+bool g_left_open = false;
 
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
-}
+bool cutscene() { return hud_imports().cutscene_playing(); }
+bool tutorial_chat_step() { return hud_imports().tutorial_step() == 583; }
+// No module reports the information panel's active byte yet: it never keeps the window open.
+bool info_panel_active() { return false; }
 }  // namespace
 
-void hud_quick_set_links(const QuickLinks& links) { g_links = links; }
-void hud_quick_links_reset() { g_links = QuickLinks{}; }
+bool hud_quick_left_open() { return g_left_open; }
+void hud_quick_reset() { g_left_open = false; }
 HudQuick& hud_quick() { return g_q; }
 
 const char* hud_quick_button_name(int set, int button, bool dark) {
@@ -51,11 +56,11 @@ void hud_quick_init(BattleHudWork* w) {
     hud_quick_exit(w);
     g_q = HudQuick{};
     const int kind = w ? w->rule.battle_kind : 0;
-    if (!ask<bool>(g_links.tutorial_running, false) && kind != 5 && (ask<uint16_t>(g_links.setting_flag, uint16_t(0)) & 8)) {
+    if (!ckw::tutorial_running() && kind != 5 && g_left_open) {
         g_q.request = 1;
         g_q.silent = 1;
     }
-    const uint32_t p = ask<uint32_t>(g_links.scene_events, 0u);
+    const uint32_t p = hud_scene_events();
     g_q.message_set = kind == 6 ? 4 : (p & 8) ? 1 : (p & 4) ? 2 : (p & 2) ? 3 : 0;
     g_q.base = aet_obj_create();
     for (int i = 0; i < 6; ++i) {
@@ -75,7 +80,7 @@ void hud_quick_init(BattleHudWork* w) {
 
 void hud_quick_update(BattleHudWork* w) {
     if (!w) return;
-    const bool busy = ask<bool>(g_links.cutscene, false);
+    const bool busy = cutscene();
     const int fe = std::max(1, frames_elapsed());
     if (g_q.timer > 0) g_q.timer = std::max(0, g_q.timer - fe);
     const bool chat_tab = hud_tabs().chat_open != 0;
@@ -85,14 +90,14 @@ void hud_quick_update(BattleHudWork* w) {
             g_q.timer = seconds_to_frames(10.0f);
             g_q.request = 0;
         }
-    } else if (ask<bool>(g_links.info_panel_active, false)) {
+    } else if (info_panel_active()) {
         g_q.timer = seconds_to_frames(10.0f);
-    } else if ((ask<bool>(g_links.tutorial_running, false) && !ask<bool>(g_links.tutorial_chat_step, false)) || !chat_tab) {
+    } else if ((ckw::tutorial_running() && !tutorial_chat_step()) || !chat_tab) {
         g_q.open = 0;
     }
     w->quick_msg.mode = g_q.open;
     const bool lockout = w->chat_limits[CHAT_LOCKOUT] > 0;
-    const bool coop = ask<bool>(g_links.coop, false), variant = ask<bool>(g_links.enemy_variant, false);
+    const bool coop = is_coop_battle(), variant = ene_is_variant_rule();
     for (int i = 0; i < 6; ++i) {
         QuickButton& b = g_q.buttons[i];
         if (!b.enabled) continue;
@@ -141,7 +146,7 @@ void hud_quick_update(BattleHudWork* w) {
 }
 
 void hud_quick_draw(BattleHudWork*) {
-    if (ask<bool>(g_links.cutscene, false)) return;
+    if (cutscene()) return;
     if (g_q.base && g_q.base->flags) aet_obj_draw(g_q.base);
     for (QuickButton& b : g_q.buttons) {
         if (!b.enabled) continue;
@@ -150,7 +155,10 @@ void hud_quick_draw(BattleHudWork*) {
     }
 }
 
-void hud_quick_exit(BattleHudWork*) {
+void hud_quick_exit(BattleHudWork* w) {
+    // The window's state for the next battle; in free-for-all battles a kept bit stays.
+    const bool free_for_all = w && w->rule.battle_kind == 5;
+    if (!free_for_all || g_q.open == 1) g_left_open = g_q.open == 1;
     aet_obj_release(&g_q.base);
     for (QuickButton& b : g_q.buttons) {
         aet_obj_release(&b.obj);

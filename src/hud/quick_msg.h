@@ -4,7 +4,6 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "ui2d/aet_obj.h"
 
@@ -13,18 +12,9 @@ struct TouchRegion;
 
 constexpr uint32_t QUICK_LAYOUT = 0x20028;
 
-struct QuickLinks {
-    std::function<bool()> tutorial_running;
-    std::function<bool()> tutorial_chat_step;
-    std::function<uint32_t()> scene_events;   // bit 1 P2, bit 2 P3, bit 3 P4
-    std::function<bool()> coop;
-    std::function<bool()> enemy_variant;
-    std::function<bool()> info_panel_active;
-    std::function<bool()> cutscene;           // a cut-scene with a scene id plays
-    std::function<uint16_t()> setting_flag;   // the pilot's setting.flag
-};
-void hud_quick_set_links(const QuickLinks& links);
-void hud_quick_links_reset();
+// The pilot left the window open in the last battle (kept at the HUD's exit, read at its init).
+bool hud_quick_left_open();
+void hud_quick_reset();  // forgets it
 
 struct QuickButton {
     AetObj* obj = nullptr;

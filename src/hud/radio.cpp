@@ -12,6 +12,7 @@
 #include "hud/frame_clock.h"
 #include "hud/msg_db.h"
 #include "hud/overlay_env.h"
+#include "objective/ctpt_query.h"
 #include "player/player_services.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
@@ -85,8 +86,9 @@ void radio_update_channel(RadioChannel& c, int ch, int fe) {
 
 void announce_start(CentreAnnouncement& a) {
     const int side = announce_side(a.team);
-    const HudFeedLinks& l = hud_feed_links();
-    a.expression = l.announce_expression ? std::clamp(l.announce_expression(a.message, side), 0, 2) : 0;
+    // The message records carry no expression class yet: every announcement looks normal.
+    (void)side;
+    a.expression = 0;
     for (int i = 0; i < 5; ++i) {
         AetSlot& s = a.slots[i];
         char buf[64];
@@ -129,8 +131,8 @@ void announce_update(CentreAnnouncement& a, int fe) {
             a.active = 0;
             stop_slots(a.slots, 5);
             for (int32_t& st : a.slot_state) st = 0;
-            const HudFeedLinks& l = hud_feed_links();
-            if (a.message >= 52 && a.message <= 54 && l.announce_over) l.announce_over(a.message);
+            // Messages 52..54 would tell the cut-scene companion the announcement is over; no
+            // companion task listens for it yet.
         }
     }
     for (AetSlot& s : a.slots)
@@ -236,9 +238,8 @@ bool radio_draw_avatar(SprDraw* sprite, uintptr_t ch) {
     int key = c->speaker;
     if (c->speaker >= 0 && c->speaker < 24) key = player_services().get_player_avatar_key(c->speaker);
     else if (c->speaker == -10 || (c->speaker >= -63 && c->speaker <= -32)) key = c->icon;
-    const HudFeedLinks& l = hud_feed_links();
     SprDraw copy = *sprite;
-    return l.draw_avatar && l.draw_avatar(&copy, key, 64.0f);
+    return hud_draw_avatar(&copy, key, 64.0f);
 }
 
 bool radio_draw_text(SprDraw* sprite, uintptr_t ch) {
@@ -260,8 +261,7 @@ bool radio_draw_order(SprDraw* sprite, uintptr_t ch) {
     char text[256];
     char name[128] = "";
     if (c->key[0] == 224 || c->key[0] == 225) {
-        const HudFeedLinks& l = hud_feed_links();
-        feed_clean_text(name, l.point_name ? l.point_name(c->argument) : nullptr, sizeof name);
+        feed_clean_text(name, ctpt_get_point_name(c->argument), sizeof name);
     }
     std::snprintf(text, sizeof text, "%s%s", name, raw ? raw : "");
     SprDraw copy = *sprite;

@@ -7,28 +7,30 @@
 #include <cstring>
 #include <new>
 
+#include "arms/arms.h"
+#include "arms/arms_disp.h"
+#include "field/item.h"
+#include "field/machine.h"
 #include "hud/overlay_env.h"
+#include "player/player_services.h"
 #include "ui2d/aet_obj.h"
 
 namespace {
 
-RingLinks g_links;
 const int kPositionSlot[5] = {4, 0, 1, 3, 2};
 const char* const kNames[5] = {"main", "sub", "extra", "special", "cancel"};  // by weapon slot
 constexpr float kPi = 3.14159265358979f;
 
 bool weapon_console(int type) { return type == 0 || type == 1 || type == 6; }
 
-bool slot_selectable(const RingWeapons& w, int slot) {
-    if (slot == 4) return true;  // the centre: cancel is always there
-    if (w.slots < slot + 1 || w.locked) return false;
-    if (!((w.usable_mask >> slot) & 1)) return false;
-    if (slot != w.current && w.spent[slot]) {
-        const int g = w.group[slot];
-        const bool items = (g == 17 || g == 72 || g == 73) && w.items[slot] >= 1;
-        if (!items && g != 99) return false;
-    }
-    return true;
+// The seats of the player's vehicle and who rides seat 1..n (-1 free).
+int seat_count(int player) {
+    const int32_t key = machine_of_player(player);
+    return key < 0 ? 0 : machine_get_seat_count(uint32_t(key));
+}
+int seat_rider(int player, int seat) {
+    const int32_t key = machine_of_player(player);
+    return key < 0 ? -1 : machine_get_rider(seat - 1, uint32_t(key));
 }
 
 void setup(SelectRing* r, int index, const char* comp, bool loop) {
@@ -61,7 +63,7 @@ void draw_arms(SelectRing* r, const RingWeapons& w) {
                 aet_obj_stop(&r->slots[14 + s]);
                 aet_obj_stop(&r->slots[18 + s]);
             }
-            if (!slot_selectable(w, s)) {
+            if (!ring_slot_selectable(w, s)) {
                 std::snprintf(name, sizeof name, "filter_%s", kNames[s]);
                 setup(r, 24 + s, name, true);
                 if (w.slots >= s + 1 && !w.locked) {
@@ -104,7 +106,7 @@ void draw_seats(SelectRing* r) {
     for (int s = 0; s < 4 && s < r->seats; ++s) {
         std::snprintf(name, sizeof name, "seat%d", s + 1);
         setup(r, 6 + s, name, true);
-        const int rider = g_links.rider ? g_links.rider(r->player, s + 1) : -1;
+        const int rider = seat_rider(r->player, s + 1);
         std::snprintf(name, sizeof name, "rider_seat%d", s + 1);
         if (rider >= 0)
             setup(r, 14 + s, name, true);
@@ -115,8 +117,49 @@ void draw_seats(SelectRing* r) {
 
 }  // namespace
 
-void ring_set_links(const RingLinks& links) { g_links = links; }
-void ring_links_reset() { g_links = RingLinks{}; }
+bool ring_slot_selectable(const RingWeapons& w, int slot) {
+    if (slot == 4) return true;  // the centre: cancel is always there
+    if (slot < 0 || slot > 4 || w.slots < slot + 1 || w.locked) return false;
+    if (!((w.usable_mask >> slot) & 1)) return false;
+    if (slot != w.current && w.spent[slot]) {
+        const int g = w.group[slot];
+        const bool items = (g == 17 || g == 72 || g == 73) && w.items[slot] >= 1;
+        if (!items && g != 99) return false;
+    }
+    return true;
+}
+
+bool ring_position_takeable(const RingWeapons& w, int position) {
+    const int slot = ring_position_slot(position);
+    return ring_slot_selectable(w, slot) && !(slot == 3 && w.special_charge > 0);
+}
+
+// The weapon display keeps no opacity and the weapons no lock or overhead state yet: the
+// console shows fully, unlocked, without the overhead cue.
+bool ring_read_weapons(int player, RingWeapons& out) {
+    out = RingWeapons{};
+    ArmsInformation info;
+    ArmsUnit* unit = player_services().player_current_arms_unit(player);
+    if (!unit || !get_arms_information(info, false)) {
+        out.slots = 0;
+        return false;
+    }
+    out.slots = info.slot_count < 0 ? 0 : (info.slot_count > 4 ? 4 : info.slot_count);
+    out.current = info.cur_slot;
+    out.usable_mask = player_services().get_player_arms_slot_mask(player);
+    out.special_charge = info.special_delay;
+    out.special_ready = (unit->flags & aflag::SPECIAL_READY) != 0;
+    for (int i = 0; i < 4; ++i) {
+        const ArmsInfoSlot& s = info.slots[i];
+        out.has_data[i] = i < out.slots;
+        if (!out.has_data[i]) continue;
+        out.spent[i] = s.rounds <= 0 && s.mags <= 0 && s.loose <= 0;
+        out.group[i] = arms_unit_slot_group(&unit, i);
+        out.items[i] = item_count(s.arms_id, player);
+        out.display_type[i] = arms_info_type_ab(s) == 1 ? 1 : 0;
+    }
+    return true;
+}
 
 int ring_position_slot(int position) { return position >= 0 && position < 5 ? kPositionSlot[position] : 4; }
 
@@ -166,7 +209,7 @@ bool ring_open(SelectRing* r, int player, int type) {
     r->open = 1;
     r->redraw = 1;
     if (type >= 0 && type <= 6) r->sectors = 4;
-    if (type >= 2 && type <= 5) r->seats = g_links.seat_count ? g_links.seat_count(player) : 0;
+    if (type >= 2 && type <= 5) r->seats = seat_count(player);
     return true;
 }
 
@@ -176,10 +219,8 @@ bool ring_update(SelectRing* r) {
     if (r->confirmed && r->cancel) pos = 0;
     if (weapon_console(r->type)) {
         RingWeapons w;
-        if (g_links.weapons) g_links.weapons(r->player, w);
-        const int slot = kPositionSlot[pos];
-        bool ok = slot_selectable(w, slot);
-        if (slot == 3 && w.special_charge > 0) ok = false;
+        ring_read_weapons(r->player, w);
+        const bool ok = ring_position_takeable(w, pos);
         if (ok && pos != r->selected) {
             r->selected = pos;
             r->redraw = 1;
@@ -190,7 +231,7 @@ bool ring_update(SelectRing* r) {
         const int seat = pos == 0 ? 0 : kPositionSlot[pos] + 1;
         bool ok = pos == 0;
         if (seat >= 1 && seat <= r->seats) {
-            const int rider = g_links.rider ? g_links.rider(r->player, seat) : -1;
+            const int rider = seat_rider(r->player, seat);
             ok = rider < 0 || rider == r->player;
         }
         if (ok && pos != r->selected) {
@@ -214,7 +255,7 @@ bool ring_update(SelectRing* r) {
 void ring_draw(SelectRing* r) {
     if (!r || !r->open) return;
     RingWeapons w;
-    if (g_links.weapons) g_links.weapons(r->player, w);
+    ring_read_weapons(r->player, w);
     const float a = w.opacity < 0 ? 0 : (w.opacity > 1 ? 1 : w.opacity);
     for (AetObj* o : r->slots)
         if (o && o->flags) {

@@ -4,7 +4,6 @@
 // and the confirm and cancel bytes and reads the selected position. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 struct AetObj;
 
@@ -27,13 +26,16 @@ struct RingWeapons {
     bool overhead = false;         // current weapon of kind 28 reports its overhead state
     float opacity = 1.0f;          // the weapon display's opacity
 };
-struct RingLinks {
-    std::function<bool(int player, RingWeapons& out)> weapons;
-    std::function<int(int player)> seat_count;       // seats of the player's vehicle
-    std::function<int(int player, int seat)> rider;  // -1 free
-};
-void ring_set_links(const RingLinks& links);
-void ring_links_reset();
+// What the console reads of the player's weapons: the arms task's information record of this
+// cabinet's pilot, the usable-slot mask and the items left; without an arms unit no slot.
+bool ring_read_weapons(int player, RingWeapons& out);
+// A weapon slot 0..3 (4: cancel) can be taken: the player has it, it is not locked, its bit
+// is in the usable mask, and a spent weapon other than the current one still has items
+// (groups 17, 72, 73) or is of group 99.
+bool ring_slot_selectable(const RingWeapons& w, int slot);
+// A stick position 0..4 can become the selection: its slot can be taken, and the special
+// slot not while its charge count is above 0.
+bool ring_position_takeable(const RingWeapons& w, int position);
 
 struct SelectRing {
     uint8_t open;

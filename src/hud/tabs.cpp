@@ -8,13 +8,15 @@
 #include "card/pdata.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
+#include "hud/cmd_balloon.h"
+#include "hud/cockpit_world.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "ui2d/touch.h"
 
 namespace {
 HudTabs g_tabs;
-TabsLinks g_links;
 
 constexpr int32_t kOpenCue = 65742, kCloseCue = 65765;
 const char* const kTabRegions[3] = {"t_rank", "t_chat", "t_opt"};
@@ -25,16 +27,16 @@ const char* const kTabFilter[3] = {"filter_btn_rank", "filter_btn_chat", "filter
 const char* const kOptionRegions[7] = {"t_win_battle", "t_win_chat", "t_speed_plus", "t_speed_minus",
                                        "t_reverse",    "t_opt_hinfo", "t_opt_cutin"};
 
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
-}
-
 bool busy() {
     const BattleHudLinks& l = battle_hud_links();
     return l.cutscene_playing && l.cutscene_playing();
 }
-bool tutorial() { return ask<bool>(g_links.tutorial_running, false); }
+bool tutorial() { return ckw::tutorial_running(); }
+bool tutorial_chat_step() { return hud_imports().tutorial_step() == 583; }
+// No sub-monitor screen is built yet: its screen-state counter stays 0 and its ranking
+// display has nothing to show or hide.
+int sub_screen_state() { return 0; }
+void show_ranking(bool) {}
 bool up(AetObj* const* s) { return aet_obj_is_active(s) && !aet_obj_is_finished(s); }
 
 void steady(AetObj** slot, uint32_t layout, const char* comp, bool on, float depth) {
@@ -57,8 +59,6 @@ char g_speed_text[8];
 }  // namespace
 
 HudTabs& hud_tabs() { return g_tabs; }
-void hud_tabs_set_links(const TabsLinks& links) { g_links = links; }
-void hud_tabs_links_reset() { g_links = TabsLinks{}; }
 
 void hud_tabs_init(BattleHudWork* w) {
     hud_tabs_exit(w);
@@ -105,7 +105,7 @@ void hud_tabs_update(BattleHudWork* w) {
         g_tabs.chat_open = g_tabs.chat_request > 0;
         g_tabs.chat_request = 0;
     }
-    if ((tutorial() && !ask<bool>(g_links.tutorial_chat_step, false)) || ask<bool>(g_links.chat_off, false) ||
+    if ((tutorial() && !tutorial_chat_step()) || hud_chat_off() ||
         (g_tabs.options_open && !old_options))
         g_tabs.chat_open = 0;
     if (g_tabs.chat_open && !old_chat) g_tabs.options_open = 0;
@@ -126,7 +126,7 @@ void hud_tabs_update(BattleHudWork* w) {
 }
 
 void hud_tabs_draw(BattleHudWork*) {
-    if (ask<int>(g_links.sub_screen_state, 0) > 1 || busy()) return;
+    if (sub_screen_state() > 1 || busy()) return;
     for (AetObj* o : g_tabs.tab_slots)
         if (o && o->flags) aet_obj_draw(o);
 }
@@ -138,11 +138,11 @@ void hud_tabs_exit(BattleHudWork*) {
 
 void hud_rank_window_update(BattleHudWork*) {
     if (g_tabs.rank_shown && !g_tabs.rank_open) {
-        if (g_links.show_ranking) g_links.show_ranking(false);
+        show_ranking(false);
         hud_cue(kCloseCue, 2);
         g_tabs.rank_shown = 0;
     } else if (g_tabs.rank_open && !g_tabs.rank_shown) {
-        if (g_links.show_ranking) g_links.show_ranking(true);
+        show_ranking(true);
         hud_cue(kOpenCue, 2);
         g_tabs.rank_shown = 1;
     }
@@ -261,7 +261,7 @@ void hud_options_update(BattleHudWork* w) {
 }
 
 void hud_options_draw(BattleHudWork*) {
-    if (ask<int>(g_links.sub_screen_state, 0) > 1 || busy()) return;
+    if (sub_screen_state() > 1 || busy()) return;
     for (AetObj* o : g_tabs.option_slots)
         if (o && o->flags) aet_obj_draw(o);
 }

@@ -5,7 +5,6 @@
 // customise block at once, the rest at the HUD's exit. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "ui2d/aet_obj.h"
 
@@ -35,15 +34,6 @@ struct HudTabs {
 };
 HudTabs& hud_tabs();
 
-struct TabsLinks {
-    std::function<bool()> tutorial_running;
-    std::function<bool()> tutorial_chat_step;   // the tutorial's step word is 583
-    std::function<bool()> chat_off;             // the game setting disables chat
-    std::function<int()> sub_screen_state;      // the sub-monitor's screen-state counter
-    std::function<void(bool show)> show_ranking;  // the sub-monitor ranking
-};
-void hud_tabs_set_links(const TabsLinks& links);
-void hud_tabs_links_reset();
 
 void hud_tabs_init(BattleHudWork* w);
 void hud_tabs_update(BattleHudWork* w);

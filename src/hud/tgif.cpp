@@ -3,6 +3,7 @@
 // (farthest first). The lock-on feed, the NP-change indication and the recycle-button hit
 // test are the list's public operations too.
 #include "hud/tgif.h"
+#include "hud/tgif_world.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@ constexpr uint32_t kTag = make_tag("TGIF");
 constexpr int kTaskId = 80;
 constexpr int kPriority = 10;
 
-TgifLinks g_links;
 TargetInfoWork g_work;
 TargetInfo g_pool[kTgifMaxEntries];
 bool g_used[kTgifMaxEntries];
@@ -200,8 +200,6 @@ void clear_all() {
 }
 }  // namespace
 
-void tgif_set_links(const TgifLinks& links) { g_links = links; }
-const TgifLinks& tgif_links() { return g_links; }
 TargetInfoWork& tgif_work() { return g_work; }
 bool tgif_running() { return g_work.open != 0; }
 
@@ -245,15 +243,14 @@ void tgif_task_update(void*) {
     // 2..4. The own robot's factors, the happening's display range, the co-op area.
     // A factor that is not a finite non-negative number reads as 1.0 (0.0 for the item sight).
     auto factor = [](float v, float none) { return std::isfinite(v) && v >= 0.0f ? v : none; };
-    g_work.range_scale = g_links.range_scale ? factor(g_links.range_scale(), 1.0f) : 1.0f;
-    g_work.item_sight = g_links.item_sight ? factor(g_links.item_sight(), 0.0f) : 0.0f;
-    g_work.assembly_flag = g_links.assembly_flag ? g_links.assembly_flag() : 0;
+    g_work.range_scale = factor(tgw::range_scale(), 1.0f);
+    g_work.item_sight = factor(tgw::item_sight(), 0.0f);
+    g_work.assembly_flag = tgw::assembly_flag();
     g_work.view_scale = 1.0f;
-    if (g_links.happening_running && g_links.happening_running(1) && g_links.view_scale)
-        g_work.view_scale = factor(g_links.view_scale(), 1.0f);
+    if (tgw::happening_running(1)) g_work.view_scale = factor(tgw::view_scale(), 1.0f);
     g_work.inside_area = 0;
     if (game_flow().play_type == 7 || player_services().battle_kind() == 3)
-        g_work.inside_area = g_links.inside_coop_area && g_links.inside_coop_area() ? 1 : 0;
+        g_work.inside_area = tgw::inside_coop_area() ? 1 : 0;
     // 5. Every entry, in list order (an entry's own code may end it, never remove it here).
     for (int i = 0; i < g_count; ++i) update_entry(g_list[i]);
     g_work.suppress = 0;

@@ -169,56 +169,6 @@ struct TargetInfoWork {
     bool own_changed;     // this pass: the own player differs from the last pass's
 };
 
-// Neighbours' answers the markers need. Null entries answer "none": no own-robot factor
-// (1.0), no happening (1.0), no fog, no weather, no wall, no machine, no field marker.
-struct TgifLinks {
-    // 1: marker point, kind 1 base point, 3 capture marker point, 5 sight point of a handle
-    bool (*handle_point)(uint32_t handle, int kind, Vec3* out) = nullptr;
-    // The world matrix of a numbered part of the object behind a handle.
-    bool (*handle_part_matrix)(uint32_t handle, int part, Mat4* out) = nullptr;
-    // A line query from a to b: true when something blocks it. `ignore` handles (0 none).
-    bool (*line_blocked)(const Vec3& a, const Vec3& b, uint32_t ignore0, uint32_t ignore1, int mode) = nullptr;
-    // Fog density at a point; false when the stage has no fog units.
-    bool (*fog_density)(const Vec3& p, float* out) = nullptr;
-    bool (*weather_mode1)() = nullptr;
-    bool (*tutorial_running)() = nullptr;
-    float (*range_scale)() = nullptr;  // the own robot's marker-range factor
-    float (*item_sight)() = nullptr;   // its sight range for enemy support items
-    uint8_t (*assembly_flag)() = nullptr;
-    float (*view_scale)() = nullptr;  // the type-1 happening's parameter while it runs
-    bool (*happening_running)(int type) = nullptr;
-    bool (*inside_coop_area)() = nullptr;
-    int (*rule_marker_range)() = nullptr;  // tenths; 0 or less reads 1.0
-    bool (*sensor_condition)() = nullptr;  // own equipment bits 0x10 or 0x20
-    // Machines: the seat count, riders, driver, type class, whether the own player may aim.
-    int (*machine_seats)(int key) = nullptr;
-    int (*machine_riding_count)(int key) = nullptr;
-    int (*machine_driver)(int key) = nullptr;
-    int (*machine_type_class)(int key) = nullptr;
-    bool (*machine_aimable)(int key) = nullptr;
-    int (*player_machine)(int player) = nullptr;  // key of the machine the player sits in, -1
-    bool (*field_marker_exists)(int robot_id) = nullptr;
-    int (*field_object_kind)(int id) = nullptr;     // plants' sub-kind
-    bool (*field_object_active)(int id) = nullptr;  // springs and ND ports
-    const char* (*enemy_name)(int id) = nullptr;
-    int (*enemy_object_state)(int id) = nullptr;  // 3 when it cannot be found
-    const char* (*stage_info_name)(int index) = nullptr;
-    int (*item_type)(int id) = nullptr;
-    const char* (*arms_name)(int type) = nullptr;
-    bool (*item_recyclable)(int id) = nullptr;
-    int (*control_core_state)(int id) = nullptr;
-    int (*control_point_letter)(int id) = nullptr;  // 'A'..'J', else none
-    void (*play_cue)(int cue) = nullptr;            // null: the HUD's cue
-    bool (*sight_offset)(float out[2]) = nullptr;   // the arms sight, centre origin, y up
-    int (*tag_level)(int player) = nullptr;         // 1..5
-    int (*tag_points)(int player) = nullptr;        // -2 the own player
-    int (*rank_byte)(int player) = nullptr;         // the whole-battle roster's rank, -1 absent
-    // A timed field marker: its remaining seconds and class; false without a timer.
-    bool (*marker_timer)(int id, int* seconds, int* cls) = nullptr;
-    int (*item_seconds)(int id) = nullptr;  // a timed item's seconds left, -1 none
-};
-void tgif_set_links(const TgifLinks& links);
-const TgifLinks& tgif_links();
 
 // ---- Task and list.
 TargetInfoWork& tgif_work();

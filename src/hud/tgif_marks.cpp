@@ -10,6 +10,7 @@
 #include "hud/feed.h"
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
+#include "hud/tgif_world.h"
 #include "player/player_services.h"
 #include "score/score.h"
 #include "ui2d/aet_obj.h"
@@ -22,7 +23,6 @@ constexpr uint32_t kMarkLayout = 0x20018;   // gauges, labels, extras
 constexpr uint32_t kSightLayout = 0x2000f;  // danger container, sight, scope
 constexpr float kLayer = 6.0f;
 
-const TgifLinks& L() { return tgif_links(); }
 float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 bool own_changed() { return tgif_work().own_changed; }
 bool restart_rule(const TargetInfo* e) { return (e->desc.display_flags & TGIF_DF_RESTART) || own_changed(); }
@@ -174,7 +174,7 @@ bool tgif_cb_rank_plate(SprDraw* sprite, uintptr_t v) {
 bool tgif_cb_tag_plate(SprDraw* sprite, uintptr_t v) {
     const int relation = hi16(v), player = lo16(v);
     if (!sprite || player == -1 || relation > 1 || relation < 0 || player < 0 || player >= kPlayerCount) return true;
-    const int level = L().tag_level ? L().tag_level(player) : 1;
+    const int level = tgw::tag_level(player);
     SprDraw d = *sprite;
     d.sprite_id = (relation == 0 ? 0x20c26u : 0x20c2bu) + uint32_t(std::max(0, std::min(4, level - 1)));
     spr_draw(&d);
@@ -183,7 +183,7 @@ bool tgif_cb_tag_plate(SprDraw* sprite, uintptr_t v) {
 bool tgif_cb_tag_points(SprDraw* sprite, uintptr_t player) {
     const int id = int(int32_t(player));
     if (!sprite || (id != -2 && (id < 0 || id >= kPlayerCount))) return true;
-    const int points = std::max(0, std::min(999, L().tag_points ? L().tag_points(id) : 0));
+    const int points = std::max(0, std::min(999, tgw::tag_points(id)));
     digits_from(sprite, points, 0x20c15);
     return true;
 }
@@ -201,12 +201,7 @@ void tgif_slots_free(HudSlot* slots, int n) {
 void tgif_slots_draw(HudSlot* slots, int n, float alpha) {
     for (int i = 0; i < n; ++i) draw_slot(slots[i], alpha);
 }
-void tgif_play_cue(int cue) {
-    if (L().play_cue)
-        L().play_cue(cue);
-    else
-        hud_cue(cue, 2);
-}
+void tgif_play_cue(int cue) { hud_cue(cue, 2); }
 
 // ---- Gauges and labels.
 void tgif_update_gauges(TargetInfo* e) {
@@ -263,7 +258,7 @@ void tgif_update_gauges(TargetInfo* e) {
         static const char* const kIcons[5] = {nullptr, "rival_icon", "rival_icon_off", "clan_icon", "clan_icon_off"};
         if (g[5].state == 0 && choice && setup(g[5], kMarkLayout, kIcons[choice])) g[5].memory = choice;
         e->label_flags = choice ? e->label_flags | TGIF_LF_RIVAL : e->label_flags & ~uint32_t(TGIF_LF_RIVAL);
-        const bool marked = L().field_marker_exists && L().field_marker_exists(e->id);
+        const bool marked = tgw::field_marker_exists(e->id);
         if (own_changed()) tgif_slot_stop(g[6]);
         if (g[6].state == 0)
             setup(g[6], kMarkLayout,
@@ -278,7 +273,7 @@ void tgif_update_gauges(TargetInfo* e) {
     if ((e->desc.display_flags & TGIF_DF_DESTROYED) && g[7].state == 0) {
         const char* comp = "hakai";
         if (e->kind == TGIF_MARKER && !(e->desc.display_flags & TGIF_DF_HIDE_GAUGE)) comp = "teisi";
-        if (e->kind == TGIF_ENEMY_OBJECT && L().enemy_object_state && L().enemy_object_state(e->id) == 2)
+        if (e->kind == TGIF_ENEMY_OBJECT && tgw::enemy_object_state(e->id) == 2)
             comp = "gekiha";
         if (setup(g[7], kMarkLayout, comp)) one_shot(g[7]);
     } else if (g[7].state != 0 && finished(g[7])) {
@@ -287,7 +282,7 @@ void tgif_update_gauges(TargetInfo* e) {
     // 9: a timed marker's remaining seconds (classes 1 and 3 only).
     if (e->kind == TGIF_MARKER && (e->desc.variant & 1u)) {
         int seconds = 0, cls = 0;
-        const bool timed = L().marker_timer && L().marker_timer(e->id, &seconds, &cls);
+        const bool timed = tgw::marker_timer(e->id, &seconds, &cls);
         if (g[9].state == 0) setup(g[9], kMarkLayout, "ste_R_time", kLayer, AET_OBJ_LOOP);
         const uint32_t rel = uint32_t(std::max(0, std::min(2, e->relation)));
         aet_node_set_callback("ste_R_DM", &g[9].obj, tgif_cb_timer_digits,
@@ -319,7 +314,7 @@ void tgif_draw_gauges(TargetInfo* e) {
             f = tgif_fog_fade(e->distance, {e->world_anchor[0], e->world_anchor[1], e->world_anchor[2]});
             break;
         case TGIF_MACHINE:
-            f = (L().machine_type_class && L().machine_type_class(e->id) == 0)
+            f = (tgw::machine_type_class(e->id) == 0)
                     ? 1.0f
                     : tgif_fog_fade(e->distance, {e->world_anchor[0], e->world_anchor[1], e->world_anchor[2]});
             break;
@@ -391,7 +386,7 @@ void tgif_update_extras(TargetInfo* e) {
         if (restart || (kind != 5 && x[4].state)) tgif_slot_stop(x[4]);
         if (kind == 5 && x[4].state == 0 && setup(x[4], kMarkLayout, "nprank")) one_shot(x[4]);
         if (x[4].state) {
-            const int rank = L().rank_byte ? L().rank_byte(e->id) : -1;
+            const int rank = tgw::rank_byte(e->id);
             aet_node_set_callback("nprank_DM", &x[4].obj, tgif_cb_rank_plate,
                                   uintptr_t(uint32_t(e->relation) << 16 | uint16_t(int16_t(rank))));
         }
@@ -494,7 +489,7 @@ void tgif_update_danger(TargetInfo* e) {
 void tgif_draw_danger(TargetInfo* e) {
     if (!(e->state & TGIF_ST_DRAWABLE_7)) return;
     if (e->state & TGIF_ST_BLOCKED) {
-        const bool happening = L().happening_running && L().happening_running(1);
+        const bool happening = tgw::happening_running(1);
         if (happening || !(e->desc.display_flags & TGIF_DF_BEHIND_WALL)) return;
     }
     const float o = clamp01(e->opacity[TGIF_OP_FAR]) *
@@ -584,7 +579,7 @@ void tgif_update_sight(TargetInfo* e) {
     if (s[4].state == 1) {
         sight_restart(s[4]);
         float off[2] = {0, 0};
-        if (L().sight_offset) L().sight_offset(off);
+        tgw::sight_offset(off);
         const float at[3] = {-off[0], -off[1], 0};
         place(s[4], at);
         sight_show(s[4]);
@@ -631,8 +626,8 @@ void tgif_update_sight(TargetInfo* e) {
     if (df & (TGIF_DF_GROUND_LOCK | TGIF_DF_GROUND_RELEASE)) {
         Vec3 p{r.ground_point[0], r.ground_point[1], r.ground_point[2]};
         Mat4 m;
-        if ((r.ground_handle >> 28) != 15 && L().handle_part_matrix &&
-            L().handle_part_matrix(r.ground_handle, r.ground_part, &m)) {
+        if ((r.ground_handle >> 28) != 15 &&
+            tgw::handle_part_matrix(r.ground_handle, r.ground_part, &m)) {
             p = {m.m[0] * p.x + m.m[1] * p.y + m.m[2] * p.z + m.m[3],
                  m.m[4] * p.x + m.m[5] * p.y + m.m[6] * p.z + m.m[7],
                  m.m[8] * p.x + m.m[9] * p.y + m.m[10] * p.z + m.m[11]};
@@ -669,7 +664,7 @@ void tgif_setup_scope(TargetInfo* e) {
 void tgif_update_scope(TargetInfo* e) {
     const TargetInfoWork& w = tgif_work();
     Vec3 base{};
-    if (L().handle_point) L().handle_point(e->handle, 1, &base);
+    tgw::handle_point(e->handle, 1, &base);
     float sp[3];
     const bool front = tgif_project(base, sp);
     e->state = front ? e->state | TGIF_ST_ON_SCREEN | TGIF_ST_DRAWABLE

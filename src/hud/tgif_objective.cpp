@@ -9,6 +9,7 @@
 #include "hud/feed.h"
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
+#include "hud/tgif_world.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/txt.h"
@@ -19,7 +20,6 @@
 
 namespace {
 constexpr uint32_t kObjLayout = 0x20037;
-const TgifLinks& L() { return tgif_links(); }
 float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 bool coop() { return game_flow().play_type == 7 || player_services().battle_kind() == 3; }
 
@@ -40,7 +40,7 @@ void project_common(TargetInfo* e, const Vec3& world, float out[3]) {
 
 Vec3 handle_point(const TargetInfo* e, int kind) {
     Vec3 p{e->desc.world_point[0], e->desc.world_point[1], e->desc.world_point[2]};
-    if (L().handle_point) L().handle_point(e->handle, kind, &p);
+    tgw::handle_point(e->handle, kind, &p);
     return p;
 }
 
@@ -110,7 +110,7 @@ void tgif_update_point(TargetInfo* e) {
     e->base[0] = p[0], e->base[1] = p[1], e->base[2] = 0;
     e->objective_state = (e->desc.variant & (1u << 4)) ? 0 : 1;
     fade_or_objective(e, false);
-    const int core = L().control_core_state ? L().control_core_state(e->id) : 0;
+    const int core = tgw::control_core_state(e->id);
     if (coop()) {
         if (e->objective_state == 0 && e->relation == 1) e->opacity[TGIF_OP_FAR] = 0.0f;
         if (e->objective_state == 1 && core == 3) e->relation = 2;
@@ -130,13 +130,13 @@ void tgif_update_point(TargetInfo* e) {
     }
     aet_obj_set_visible(&s[0].obj, left >= 0.0f);
     // 1: the front point while happening 2 runs; 2: core down while happening 3 runs.
-    const bool h2 = L().happening_running && L().happening_running(2);
+    const bool h2 = tgw::happening_running(2);
     const bool occ = e->objective_state == 1 && h2 && (kind != 2 || e->front_index == 1);
     if (occ && s[1].state == 0)
         loop_slot(s[1], kObjLayout, "occ_up");
     else if (!occ && s[1].state != 0)
         tgif_slot_stop(s[1]);
-    const bool h3 = L().happening_running && L().happening_running(3);
+    const bool h3 = tgw::happening_running(3);
     const bool down = e->objective_state == 0 && h3 && e->relation != 2;
     if (tgif_work().own_changed || (!down && s[2].state != 0)) tgif_slot_stop(s[2]);
     if (down && s[2].state == 0) loop_slot(s[2], kObjLayout, e->relation == 0 ? "coredown_g" : "coredown_t");
@@ -151,9 +151,9 @@ void tgif_draw_point(TargetInfo* e) {
     static const uint32_t kBase[2][3] = {{0x20c3a, 0x20c4d, 0x20c63}, {0x20c39, 0x20c4c, 0x20c63}};
     sprite_at(kBase[e->objective_state ? 1 : 0][r], e->base, o);
     if (e->objective_state) {
-        const int letter = L().control_point_letter ? L().control_point_letter(e->id) : 0;
+        const int letter = tgw::control_point_letter(e->id);
         if (letter >= 'A' && letter <= 'J') sprite_at(0x20c59u + uint32_t(letter - 'A'), e->base, o);
-        if (L().control_core_state && L().control_core_state(e->id) == 3) sprite_at(0x20c4b, e->base, o);
+        if (tgw::control_core_state(e->id) == 3) sprite_at(0x20c4b, e->base, o);
     }
     tgif_slots_draw(e->point_icons, 3, o / std::max(hud_overlay_opacity(), 1e-5f));
     tgif_draw_distance(e);
@@ -206,12 +206,12 @@ void tgif_update_item(TargetInfo* e) {
         const bool mine = e->desc.team != -1 && own >= 0 && (e->desc.display_flags & TGIF_DF_OWN);
         const PlayerWork* me = own >= 0 ? player_services().get_player_work(own) : nullptr;
         const bool ok = tgif_work().assembly_flag && drawable(e) && mine && !player_services().is_player_down(-2) &&
-                        e->distance <= 30.0f && L().item_recyclable && L().item_recyclable(e->id) && me &&
+                        e->distance <= 30.0f && tgw::item_recyclable(e->id) && me &&
                         me->state != 20;
         if (ok) {
             Vec3 mark{};
-            const bool have = L().handle_point && L().handle_point(e->handle, 0, &mark);
-            const bool hit = have && L().line_blocked && L().line_blocked(world, mark, e->handle, 0, 8);
+            const bool have = tgw::handle_point(e->handle, 0, &mark);
+            const bool hit = have && tgw::line_blocked(world, mark, e->handle, 0, 8);
             if (!hit) e->state |= TGIF_ST_RECYCLE;
         }
     }
@@ -232,7 +232,7 @@ void tgif_update_item(TargetInfo* e) {
     // 1: the time label of the own player's timed items.
     if ((e->label_flags & TGIF_LF_TIME) && (e->kind == TGIF_PLACED_OBJECT || (e->desc.variant & (1u << 19)))) {
         if (s[1].state == 0 && loop_slot(s[1], 0x20018, "ste_R_time")) s[1].state = 1;
-        const int seconds = std::max(0, L().item_seconds ? L().item_seconds(e->id) : 0);
+        const int seconds = std::max(0, tgw::item_seconds(e->id));
         aet_node_set_callback("ste_R_DM", &s[1].obj, tgif_cb_item_timer_digits, uintptr_t(uint32_t(seconds)));
         aet_obj_set_visible(&s[1].obj, (e->desc.display_flags & TGIF_DF_OWN) != 0);
     }
@@ -275,12 +275,9 @@ bool tgif_show_np_change(int player, int amount, int bonus) {
     if (!p || p->state == 20) return false;
     uint32_t handle = uint32_t(p->id) & 0x0fffffffu;
     Vec3 at = p->pos;
-    if (L().player_machine) {
-        const int key = L().player_machine(p->id);
-        if (key != -1 && L().machine_driver && L().machine_driver(key) == p->id)
-            handle = (uint32_t(key) & 0x0fffffffu) | (1u << 28);
-    }
-    if (L().handle_point) L().handle_point(handle, 0, &at);
+    const int key = tgw::player_machine(p->id);
+    if (key != -1 && tgw::machine_driver(key) == p->id) handle = (uint32_t(key) & 0x0fffffffu) | (1u << 28);
+    tgw::handle_point(handle, 0, &at);
     float sp[3];
     if (!tgif_project(at, sp)) return false;
     TargetInfoWork& w = tgif_work();
@@ -415,7 +412,7 @@ void tgif_draw_capture(TargetInfo* e) {
     sprite_at(kSprite[std::max(0, std::min(2, e->relation))], e->base, o);
     tgif_draw_name(e, 1.0f);
     const int index = int(e->handle & 0xFFFFu);
-    if (index >= 0 && index <= 7 && L().stage_info_name && L().stage_info_name(index))
+    if (index >= 0 && index <= 7 && tgw::stage_info_name(index))
         sprite_at(0x20c50u + uint32_t(index), e->base, o);
     tgif_draw_distance(e);
 }

@@ -12,13 +12,13 @@
 #include "hud/feed_text.h"
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
+#include "hud/tgif_world.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/txt.h"
 #include "ui2d/spr.h"
 
 namespace {
-const TgifLinks& L() { return tgif_links(); }
 
 float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
@@ -42,19 +42,19 @@ void set_name(TargetInfo* e, const char* text) {
     }
 }
 
-bool weather1() { return L().weather_mode1 && L().weather_mode1(); }
-bool tutorial() { return L().tutorial_running && L().tutorial_running(); }
+bool weather1() { return tgw::weather_mode1(); }
+bool tutorial() { return tgw::tutorial_running(); }
 
 int robot_state(int player) {
     const PlayerWork* p = player >= 0 && player < kPlayerCount ? player_services().get_player_work(player) : nullptr;
     return p ? p->state : -1;
 }
-int machine_of(int player) { return L().player_machine ? L().player_machine(player) : -1; }
+int machine_of(int player) { return tgw::player_machine(player); }
 bool riding(int player) {
     const int s = robot_state(player);
     return (s == 10 || s == 11) && machine_of(player) != -1;
 }
-int machine_driver_of(int key) { return L().machine_driver ? L().machine_driver(key) : -1; }
+int machine_driver_of(int key) { return tgw::machine_driver(key); }
 
 bool robot_drives_machine(const TargetInfo* e) {
     if (e->kind != TGIF_ROBOT || !riding(e->id)) return false;
@@ -62,7 +62,7 @@ bool robot_drives_machine(const TargetInfo* e) {
 }
 
 float rule_range() {
-    const int v = L().rule_marker_range ? L().rule_marker_range() : 0;
+    const int v = tgw::rule_marker_range();
     return v <= 0 ? 1.0f : float(v) / 10.0f;
 }
 
@@ -139,7 +139,7 @@ float tgif_flash_curve(const TargetInfo* e) {
 float tgif_fog_fade(float distance, const Vec3& world) {
     float fog = 1.0f;
     float f = 0.0f;
-    if (L().fog_density && L().fog_density(world, &f)) fog = f <= 0 ? 1.0f : f <= 1.0f / 3.0f ? 1.0f - 3.0f * f : 0.0f;
+    if (tgw::fog_density(world, &f)) fog = f <= 0 ? 1.0f : f <= 1.0f / 3.0f ? 1.0f - 3.0f * f : 0.0f;
     const float near = distance <= 10 ? 1.0f : distance <= 100 ? 1.0f - (distance - 10) / 90.0f : 0.0f;
     return clamp01(fog + near);
 }
@@ -188,8 +188,8 @@ void tgif_build_label(TargetInfo* e) {
                                                    "テスト",
                                                    "ホバーキャリアS",
                                                    "ガン・ターレットL"};
-            const int riders = L().machine_riding_count ? L().machine_riding_count(e->id) : 0;
-            const int seats = L().machine_seats ? L().machine_seats(e->id) : 0;
+            const int riders = tgw::machine_riding_count(e->id);
+            const int seats = tgw::machine_seats(e->id);
             const int driver = machine_driver_of(e->id);
             const char* base = kNames[type];
             char pilot[FEED_FIELD] = {};
@@ -205,7 +205,7 @@ void tgif_build_label(TargetInfo* e) {
             else
                 std::snprintf(text, sizeof text, "%s", base);
             set_name(e, text);
-            const int cls = L().machine_type_class ? L().machine_type_class(e->id) : 1;
+            const int cls = tgw::machine_type_class(e->id);
             e->label_flags = cls == 0 ? 4u : 5u;
             break;
         }
@@ -219,7 +219,7 @@ void tgif_build_label(TargetInfo* e) {
             break;
         case TGIF_PLANT: {
             e->state &= ~uint32_t(TGIF_ST_SLOW_SIGHT);
-            const int sub = std::max(0, std::min(7, L().field_object_kind ? L().field_object_kind(e->id) : 0));
+            const int sub = std::max(0, std::min(7, tgw::field_object_kind(e->id)));
             if (sub == 0)
                 set_name(e, "レーダー施設"), e->label_flags = 1;
             else if (sub == 1)
@@ -234,10 +234,10 @@ void tgif_build_label(TargetInfo* e) {
         }
         case TGIF_PORT: set_name(e, (v & 1u) ? "ホバーポート" : "リペアポート"); break;
         case TGIF_SUPPORT_ITEM: {
-            const int type = L().item_type ? L().item_type(e->id) : 0;
+            const int type = tgw::item_type(e->id);
             if (type == 561 || type == 607 || type == 703) {
                 e->label_flags = TGIF_LF_TIME;
-                set_name(e, L().arms_name ? L().arms_name(type) : nullptr);
+                set_name(e, tgw::arms_name(type));
             } else if ((type >= 700 && type <= 702) || type == 887) {
                 e->label_flags = TGIF_LF_TIME;
             }
@@ -250,30 +250,30 @@ void tgif_build_label(TargetInfo* e) {
                 set_name(e, "zodizozed"), e->label_flags = 1;
             break;
         case TGIF_BUNKER_PORT: set_name(e, "バンカーポート"); break;
-        case TGIF_ZAKO: set_name(e, L().enemy_name ? L().enemy_name(e->id) : nullptr); break;
+        case TGIF_ZAKO: set_name(e, tgw::enemy_name(e->id)); break;
         case TGIF_ENEMY_OBJECT: {
-            const int s = L().enemy_object_state ? L().enemy_object_state(e->id) : 3;
+            const int s = tgw::enemy_object_state(e->id);
             if (s == 0 || s == 2)
-                set_name(e, L().enemy_name ? L().enemy_name(e->id) : nullptr), e->label_flags = 3;
+                set_name(e, tgw::enemy_name(e->id)), e->label_flags = 3;
             else if (s == 1)
                 e->label_flags = 2;
             break;
         }
         case TGIF_SPRING:
             e->label_flags = 4;
-            if (L().field_object_active && L().field_object_active(e->id))
+            if (tgw::field_object_active(e->id))
                 e->state |= TGIF_ST_SPRING;
             else
                 e->state &= ~uint32_t(TGIF_ST_SPRING);
             break;
         case TGIF_ND_PORT:
-            if (L().field_object_active && L().field_object_active(e->id))
+            if (tgw::field_object_active(e->id))
                 e->state |= TGIF_ST_SPRING;
             else
                 e->state &= ~uint32_t(TGIF_ST_SPRING);
             break;
         case TGIF_CAPTURE_GAUGE:
-            set_name(e, L().stage_info_name ? L().stage_info_name(int(e->handle & 0xFFFFu)) : nullptr);
+            set_name(e, tgw::stage_info_name(int(e->handle & 0xFFFFu)));
             break;
         case TGIF_ARMS_AREA: set_name(e, "兵装換装エリア"); break;
         default: break;
@@ -283,7 +283,7 @@ void tgif_build_label(TargetInfo* e) {
 void tgif_fade_robot(TargetInfo* e) {
     float d[3];
     fade_distances(e, d);
-    const bool sensor = L().sensor_condition && L().sensor_condition();
+    const bool sensor = tgw::sensor_condition();
     const float dist = e->distance;
     float* op = e->opacity;
     if (e->relation == 0) {
@@ -333,7 +333,7 @@ void tgif_fade_objective(TargetInfo* e) {
     else if (dist <= d[1])
         mark = middle_band(dist, d[0], d[1]);
     else if (dist <= d[2]) {
-        const bool sensor = e->relation == 0 && L().sensor_condition && L().sensor_condition();
+        const bool sensor = e->relation == 0 && tgw::sensor_condition();
         mark = sensor ? 0.25f : tgif_fade_down(mark);
     } else
         mark = 0.0f;
@@ -376,7 +376,7 @@ void tgif_sight_test(TargetInfo* e, const Vec3& camera) {
     }
     bool run = e->sight_phase == phase || w.own_changed;
     bool suspended = false;
-    const bool happening = L().happening_running && L().happening_running(1);
+    const bool happening = tgw::happening_running(1);
     switch (e->kind) {
         case TGIF_ROBOT:
             if (e->relation == 0 || weather1()) {
@@ -425,8 +425,8 @@ void tgif_sight_test(TargetInfo* e, const Vec3& camera) {
     } else if (e->kind == TGIF_SUPPORT_ITEM || e->kind == TGIF_PLACED_OBJECT) {
         point = {e->desc.world_point[0], e->desc.world_point[1] + e->desc.height_offset, e->desc.world_point[2]};
         have = true;
-    } else if (L().handle_point) {
-        have = L().handle_point(e->handle, 5, &point);
+    } else {
+        have = tgw::handle_point(e->handle, 5, &point);
         if (e->handle) ignore_self = e->handle;
     }
     if (!have) {
@@ -435,8 +435,8 @@ void tgif_sight_test(TargetInfo* e, const Vec3& camera) {
     }
     const int own_machine = machine_of(player_services().get_local_player_index());
     const uint32_t ignore_machine = own_machine == -1 ? 0u : ((uint32_t(own_machine) & 0x0fffffffu) | (1u << 28));
-    const bool blocked = L().line_blocked && L().line_blocked(camera, point, ignore_machine, ignore_self,
-                                                              (e->state & TGIF_ST_SLOW_SIGHT) ? 8 : 16);
+    const bool blocked = tgw::line_blocked(camera, point, ignore_machine, ignore_self,
+                                           (e->state & TGIF_ST_SLOW_SIGHT) ? 8 : 16);
     e->state = blocked ? e->state | TGIF_ST_BLOCKED : e->state & ~uint32_t(TGIF_ST_BLOCKED);
 }
 
@@ -457,9 +457,9 @@ void tgif_place_standard(TargetInfo* e) {
         anchor = {wp[0], wp[1] + 9.0f, wp[2]};
         have_base = false;
     } else {
-        const bool a = L().handle_point && L().handle_point(e->handle, 0, &anchor);
+        const bool a = tgw::handle_point(e->handle, 0, &anchor);
         if (!a) anchor = {wp[0], wp[1] + e->desc.height_offset, wp[2]};
-        if (!(L().handle_point && L().handle_point(e->handle, 1, &base))) base = {wp[0], wp[1], wp[2]};
+        if (!(tgw::handle_point(e->handle, 1, &base))) base = {wp[0], wp[1], wp[2]};
     }
     // 3..4. Projection and the on-screen bits.
     float sa[3], sb[3] = {0, 0, 0};
@@ -508,7 +508,7 @@ void tgif_place_standard(TargetInfo* e) {
     // 11. A machine the own robot sits in, or cannot aim at, shows no label.
     if (e->kind == TGIF_MACHINE && e->opacity[TGIF_OP_LABEL] > 0.0f) {
         const bool inside = machine_of(player_services().get_local_player_index()) == e->id;
-        const bool aimable = !L().machine_aimable || L().machine_aimable(e->id);
+        const bool aimable = tgw::machine_aimable(e->id);
         if (inside || !aimable) e->opacity[TGIF_OP_LABEL] = 0.0f;
     }
     // 12. Drawable.

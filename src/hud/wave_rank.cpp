@@ -93,11 +93,10 @@ bool wave_rank_draw_name(SprDraw* sprite, uintptr_t v) {
 
 bool wave_rank_draw_avatar(SprDraw* sprite, uintptr_t v) {
     const int p = user_player(v);
-    const HudFeedLinks& l = hud_feed_links();
-    if (!sprite || !valid_player(p) || !g_links.avatar_key || !l.draw_avatar) return false;
+    if (!sprite || !valid_player(p) || !g_links.avatar_key) return false;
     SprDraw copy = *sprite;
     copy.flags |= 0x8000;
-    return l.draw_avatar(&copy, g_links.avatar_key(p), 64.0f);
+    return hud_draw_avatar(&copy, g_links.avatar_key(p), 64.0f);
 }
 
 void wave_rank_set_links(const WaveRankLinks& links) { g_links = links; }

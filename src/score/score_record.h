@@ -188,6 +188,16 @@ struct ScoreRecord {
     int32_t kind_sums[6] = {};
     uint8_t reward_predraw[84] = {};
     PointSupport point_support[kPointSupports];
+
+    // ---- the own player's block the results panels read (no battle rule grants these yet) ----
+    int32_t chip_points = 0;  // chip development points earned this battle
+    uint8_t daily_bonus = 0, class_bonus = 0, difficulty_bonus = 0;
+    int16_t first_win[2][2] = {{-1, 0}, {-1, 0}};  // seed, quantity
+    uint8_t play_bonus = 0;
+    int32_t play_bonus_count = 0;  // at most 12
+    uint16_t play_bonus_ids[12] = {};
+    int32_t individual_score = 0;  // rule kinds 5 and 6
+    int32_t happenings[256] = {};  // per happening kind
 };
 
 struct ScoreEntry {

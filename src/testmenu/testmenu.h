@@ -29,8 +29,8 @@ struct TestMenuSettings {
 };
 TestMenuSettings& test_menu_settings();
 
-// What the pages read of neighbours that have no direct call here. Every entry may be
-// null: the stand-in answer is given in its comment.
+// What the pages read of the touch-panel device and the software download (their entries
+// in testmenu_imports.h).
 struct TestMenuTouch {
     bool touching;        // held this frame
     bool began;           // touch began this frame
@@ -44,26 +44,3 @@ struct TestMenuDownload {   // the platform's software download status
     int order[6] = {}, release[6] = {};   // year, month, day, hour, minute, second
     uint32_t done = 0, total = 0;
 };
-struct TestMenuLinks {
-    bool (*touch_present)() = nullptr;                     // false
-    bool (*touch_state)(TestMenuTouch* out) = nullptr;     // false (no touch)
-    void (*card_test_bit)(bool on) = nullptr;              // nothing
-    void (*net_restart_session)() = nullptr;
-    bool (*net_authenticated)() = nullptr;                 // false
-    int (*net_link_level)() = nullptr;                     // 0
-    void (*net_start_gs_check)() = nullptr;
-    bool (*net_gs_linked)() = nullptr;                     // false
-    bool (*net_start_local_gs_check)() = nullptr;          // false: no network task
-    int (*net_local_gs_state)() = nullptr;                 // 0 (NG)
-    int (*auth_state)() = nullptr;                         // 0 not started, 1 succeeded, 2 failed
-    bool (*extend_image_ready)() = nullptr;                // false
-    int (*extend_install_state)(float* progress) = nullptr;  // -1: no network task
-    void (*extend_install_request)() = nullptr;
-    bool (*download_status)(TestMenuDownload* out) = nullptr;  // false
-    uint32_t (*data_version_announced)() = nullptr;        // 0
-    uint32_t (*data_version_installed)() = nullptr;        // 0
-    const char* (*main_board_id)() = nullptr;              // "N/A"
-    void (*touch_reload)() = nullptr;                      // the pointer settings changed
-};
-void test_menu_set_links(const TestMenuLinks& links);
-const TestMenuLinks& test_menu_links();

@@ -11,6 +11,7 @@
 #include "render/screen.h"
 #include "render/txt.h"
 #include "testmenu/testmenu.h"
+#include "testmenu/testmenu_imports.h"
 #include "testmenu/tm_frame.h"
 #include "testmenu/tm_pages.h"
 #include "testmenu/tpcalib.h"
@@ -233,9 +234,9 @@ void touch_adjust_update(void* p) {
         }
         break;
     case 1: {
-        const TestMenuLinks& L = test_menu_links();
+        const TestmenuImports& L = testmenu_imports();
         TestMenuTouch t{};
-        const bool have = L.touch_state && L.touch_state(&t);
+        const bool have = L.touch_state(&t);
         if (have) {
             w->raw_x = t.raw_x;
             w->raw_y = t.raw_y;
@@ -424,7 +425,7 @@ void pointer_adjust_update(void* p) {
     default: w->mode = 0; break;
     }
     op_setting_seal(&op);
-    if (test_menu_links().touch_reload) test_menu_links().touch_reload();
+    // The touch panel reads its calibration from the settings record: nothing to reload.
     if (w->leave) {
         if (std::memcmp(v, w->at_open, sizeof w->at_open) != 0) backup_commit();
         close_current_task();

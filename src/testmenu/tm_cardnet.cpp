@@ -7,6 +7,7 @@
 #include "card/card_services.h"
 #include "card/cardtask.h"
 #include "testmenu/testmenu.h"
+#include "testmenu/testmenu_imports.h"
 #include "testmenu/tm_frame.h"
 #include "testmenu/tm_pages.h"
 
@@ -24,9 +25,13 @@ struct CardWork {
 };
 static_assert(std::is_trivially_copyable_v<CardWork>);
 
-void test_bit(bool on) {
-    if (test_menu_links().card_test_bit) test_menu_links().card_test_bit(on);
-}
+void test_bit(bool on) { test_menu_card_test_bit(on); }
+
+}  // namespace
+
+void test_menu_card_test_bit(bool) {}
+
+namespace {
 
 // The card id of the block the card task chose (or the first), 0 without a card.
 uint32_t current_card_id() {
@@ -173,7 +178,7 @@ void net_page_init(void* p) {
 
 void net_page_update(void* p) {
     NetWork* w = static_cast<NetWork*>(p);
-    const TestMenuLinks& L = test_menu_links();
+    const TestmenuImports& L = testmenu_imports();
     const int F = int(tm_frame_rate());
     if (w->timeout > 0) --w->timeout;
     if (w->min_display > 0) --w->min_display;
@@ -213,13 +218,13 @@ void net_page_update(void* p) {
         w->frames = 0;
         break;
     case 10:
-        if (L.net_restart_session) L.net_restart_session();
+        L.net_restart_session();
         w->min_display = 2 * F;
         w->timeout = 300 * F;
         w->step = 11;
         break;
     case 11: {
-        const bool done = decided(0, L.net_authenticated && L.net_authenticated(), w->timeout == 0);
+        const bool done = decided(0, L.net_authenticated(), w->timeout == 0);
         if (done && w->min_display == 0) w->step = 20;
         break;
     }
@@ -230,30 +235,30 @@ void net_page_update(void* p) {
         break;
     case 21: {
         bool done = true;
-        if (w->result[0] == 0) done = decided(1, L.net_link_level && L.net_link_level() != 0, w->timeout == 0);
+        if (w->result[0] == 0) done = decided(1, L.net_link_level() != 0, w->timeout == 0);
         if (done && w->min_display == 0) w->step = 30;
         break;
     }
     case 30:
-        if (L.net_start_gs_check) L.net_start_gs_check();
+        L.net_start_gs_check();
         w->min_display = 2 * F;
         w->timeout = 120 * F;
         w->step = 31;
         break;
     case 31: {
         bool done = true;
-        if (w->result[0] == 0) done = decided(2, L.net_gs_linked && L.net_gs_linked(), w->timeout == 0);
+        if (w->result[0] == 0) done = decided(2, L.net_gs_linked(), w->timeout == 0);
         if (done && w->min_display == 0) w->step = 40;
         break;
     }
     case 40:
         w->min_display = 2 * F;
         w->timeout = 300 * F;
-        if (L.net_start_local_gs_check) L.net_start_local_gs_check();
+        L.net_start_local_gs_check();
         w->step = 41;
         break;
     case 41: {
-        const int st = L.net_local_gs_state ? L.net_local_gs_state() : 0;
+        const int st = L.net_local_gs_state();
         bool done = true;
         if (w->timeout == 0) w->result[3] = 1;
         else if (st == 1) done = false;

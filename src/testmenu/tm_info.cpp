@@ -10,6 +10,8 @@
 #include "card/opsetting.h"
 #include "render/txt.h"
 #include "testmenu/testmenu.h"
+#include "testmenu/testmenu_imports.h"
+#include "kulib/kulib.h"
 #include "testmenu/tm_frame.h"
 #include "testmenu/tm_pages.h"
 
@@ -18,7 +20,7 @@ namespace {
 void info_page_init(void* p) { std::memset(p, 0, 4); }
 
 void info_page_draw(void*) {
-    const TestMenuLinks& L = test_menu_links();
+    const TestmenuImports& L = testmenu_imports();
     const VersionInfo& v = version_info();
     test_text_reset();
     test_draw_title("GAME INFORMATION");
@@ -34,14 +36,14 @@ void info_page_draw(void*) {
     tm_printf("ORIGINAL VERSION\r %s\n\n", v.dvd_game);
     tm_printf("PATCH VERSION\r %s\n\n", v.net_game[0] ? v.net_game : "N/A");
     tm_printf("NETWORK VERSION\r %s\n\n", version_minor_text());
-    const uint32_t installed = L.data_version_installed ? L.data_version_installed() : 0;
-    const uint32_t announced = L.data_version_announced ? L.data_version_announced() : 0;
+    const uint32_t installed = L.data_version_installed();
+    const uint32_t announced = L.data_version_announced();
     tm_printf("PATCH DATA VERSION\r %08x (%08x)\n\n", announced ? announced : installed, installed);
     char image[64] = "NG";
     const int mode = operator_settings().startup_mode;
-    if (L.extend_image_ready && L.extend_image_ready()) {
+    if (L.extend_image_ready()) {
         std::snprintf(image, sizeof image, "OK");
-    } else if (mode != STARTUP_SERVER && mode != STARTUP_TITLE_SERVER && L.extend_install_state) {
+    } else if (mode != STARTUP_SERVER && mode != STARTUP_TITLE_SERVER) {
         float progress = 0;
         switch (L.extend_install_state(&progress)) {
         case 1: std::snprintf(image, sizeof image, "Install Waiting ..."); break;
@@ -55,7 +57,7 @@ void info_page_draw(void*) {
     const int country = operator_settings().country, language = operator_settings().language;
     tm_printf("COUNTRY\r %s\n\n", country == 0 ? "JAPAN" : (country == 1 ? "USA" : "EXPORT"));
     tm_printf("LANGUAGE\r %s\n\n", language == 0 ? "JAPANESE" : "ENGLISH");
-    const char* id = L.main_board_id ? L.main_board_id() : nullptr;
+    const char* id = system_main_id();
     tm_printf("MAIN ID\r %s\n\n", id ? id : "N/A");
     tm_set_tab(0);
 }
@@ -67,13 +69,13 @@ const char* download_state_text(int s) {
 }
 
 void version_status_draw(void*) {
-    const TestMenuLinks& L = test_menu_links();
+    const TestmenuImports& L = testmenu_imports();
     char auth[32] = "N/A", current[32] = "N/A", now_dl[32] = "N/A", percent[64] = "N/A", order[64] = "N/A",
          release[64] = "N/A", state[32] = "N/A";
-    const int a = L.auth_state ? L.auth_state() : 0;
+    const int a = L.auth_state();
     std::snprintf(auth, sizeof auth, "%s", a == 1 ? "SUCCESS" : (a == 2 ? "FAILED" : "-"));
     TestMenuDownload d;
-    if (L.download_status && L.download_status(&d) && d.valid) {
+    if (L.download_status(&d) && d.valid) {
         if (d.has_info) {
             const uint32_t ver = d.slot_count != 0 && d.slot_index >= 1 && d.slot_index <= 6 ? d.current_version
                                                                                              : d.installed_version;

@@ -8,6 +8,7 @@
 #include "render/screen.h"
 #include "render/txt.h"
 #include "testmenu/testmenu.h"
+#include "testmenu/testmenu_imports.h"
 #include "testmenu/tm_frame.h"
 #include "testmenu/tm_pages.h"
 
@@ -74,10 +75,10 @@ void input_test_draw(void* p) {
     tm_printf("JUMP BUTTON                  \r%3s\n\n", test_on_off_text(l.held & 0x100));
     tm_printf("DASH BUTTON                  \r%3s\n\n", test_on_off_text(l.held & 0x200));
     tm_printf("ACTION BUTTON                \r%3s\n\n", test_on_off_text(l.held & 0x400));
-    const TestMenuLinks& links = test_menu_links();
-    if (links.touch_present && links.touch_present()) {
+    const TestmenuImports& links = testmenu_imports();
+    if (links.touch_present()) {
         TestMenuTouch t{};
-        const bool touching = links.touch_state && links.touch_state(&t) && t.touching;
+        const bool touching = links.touch_state(&t) && t.touching;
         tm_printf("TOUCH PANEL                  \r%3s\n\n", test_on_off_text(touching));
     }
     tm_printf("CARD IN                      \r%3s\n\n", test_on_off_text(l.held & 0x8000));

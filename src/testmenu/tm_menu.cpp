@@ -19,6 +19,7 @@
 #include "render/txt.h"
 #include "testmenu/lifecycle.h"
 #include "testmenu/testmenu.h"
+#include "testmenu/testmenu_imports.h"
 #include "testmenu/tm_frame.h"
 #include "testmenu/tm_pages.h"
 
@@ -59,7 +60,6 @@ struct TaskWork {
 };
 
 TestMenuSettings g_settings;
-TestMenuLinks g_links;
 
 bool server_mode(int mode) { return mode == STARTUP_SERVER || mode == STARTUP_TITLE_SERVER; }
 
@@ -108,7 +108,7 @@ void test_menu_screen_update(void* w) {
     } else if (!card_system) {
         l.dimmed[TM_CARD_TEST] = 1;
     }
-    if (l.dimmed[TM_TOUCH_ADJUST] && g_links.touch_present && g_links.touch_present()) l.dimmed[TM_TOUCH_ADJUST] = 0;
+    if (l.dimmed[TM_TOUCH_ADJUST] && testmenu_imports().touch_present()) l.dimmed[TM_TOUCH_ADJUST] = 0;
     l.hidden[TM_CLOSE_SETTING] = !server_mode(op.startup_mode);
     if (!m->exiting) test_menu_move_cursor(&l, dir);
     if (!test_input_decide()) return;
@@ -176,11 +176,11 @@ void test_menu_screen_draw(void* w) {
 
 void test_menu_keep_network_check(const TaskWork* w) {
     if (!w || w->server_role) return;
-    if (g_links.extend_image_ready && g_links.extend_image_ready()) return;
-    if (!g_links.extend_install_state || !g_links.extend_install_request) return;
+    const TestmenuImports& im = testmenu_imports();
+    if (im.extend_image_ready()) return;
     float progress = 0;
-    const int st = g_links.extend_install_state(&progress);
-    if (st == 0 || st > 12) g_links.extend_install_request();
+    const int st = im.extend_install_state(&progress);
+    if (st == 0 || st > 12) im.extend_install_request();
 }
 
 void test_menu_task_init(void* w) {
@@ -198,7 +198,7 @@ void test_menu_task_init(void* w) {
     tw->server_role = server_mode(operator_settings().startup_mode) ? 1 : 0;
     tw->one = 1;
     for (float& c : game_display.clear_color) c = 0;   // a plain black screen
-    if (g_links.card_test_bit) g_links.card_test_bit(false);
+    test_menu_card_test_bit(false);
 }
 
 void test_menu_task_update(void* w) {
@@ -228,8 +228,6 @@ void test_menu_task_draw(void*) {
 }  // namespace
 
 TestMenuSettings& test_menu_settings() { return g_settings; }
-void test_menu_set_links(const TestMenuLinks& links) { g_links = links; }
-const TestMenuLinks& test_menu_links() { return g_links; }
 
 TestMenuState* test_menu_screen_list() {
     MenuWork* m = menu_work();

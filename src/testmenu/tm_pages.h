@@ -6,6 +6,10 @@
 struct TaskInfo;
 struct TestMenuState;
 
+// The card test holds the card task's test bit while it runs (the card task keeps none yet:
+// nothing happens).
+void test_menu_card_test_bit(bool on);
+
 TaskInfo* bk_page_open();
 TaskInfo* input_test_open();
 TaskInfo* output_test_open();

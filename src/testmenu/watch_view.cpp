@@ -16,8 +16,12 @@
 #include "base/rand.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "attract/cutscene_ops.h"
 #include "core/gameflow.h"
+#include "base/objhandle.h"
 #include "gamenet/net_session.h"
+#include "hud/battle_clock.h"
+#include "hud/battle_hud.h"
 #include "input/input.h"
 #include "objective/ctpt_query.h"
 #include "objective/objective_services.h"
@@ -25,7 +29,10 @@
 #include "player/player_work.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"
+#include "stage/colworld.h"
+#include "stage/scene_stage.h"
 #include "testmenu/dbg_camera.h"
+#include "testmenu/testmenu_imports.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -37,12 +44,45 @@ constexpr uint32_t kSelected = 0x2, kPanelOpen = 0x4;
 constexpr uint32_t kRegionBegan = 0x10;
 constexpr float kPanelRoom = 80.0f;
 
-WatchLinks g_links;
 
 float frame_rate() { return nominal_fps > 0 ? nominal_fps : 60.0f; }
 float frame_step() { return frame_time_factor(); }
 int stage_id() { return game_flow().stage_id; }
-bool battle_over() { return g_links.battle_over && g_links.battle_over(); }
+bool battle_over() { return (battle_hud_work().flags & 0x100u) != 0; }
+
+// The battle HUD's clock (milliseconds).
+bool battle_clock(uint32_t* start, uint32_t* end, uint32_t* now) {
+    const BattleHudWork& w = battle_hud_work();
+    *start = w.start_ms, *end = w.end_ms, *now = hud_battle_clock_ms();
+    return true;
+}
+
+// A line of sight through the stage's collision: robots, machines and objects block it.
+bool line_blocked(const Vec3& from, const Vec3& to) {
+    const uint32_t kinds = obj_handle_hit_mask(0x2000000) | obj_handle_hit_mask(0x1800000) |
+                           obj_handle_hit_mask(0x1000000) | obj_handle_hit_mask(0x800000);
+    colquery_set_default_flags(kinds | 0x1fa, 16);
+    colquery_set_masks(0x22020);
+    return colquery_line_any(ColSegment{from, 0.0f, to});
+}
+
+// A view preset's five draw distances become the loaded stage set's (nothing without one).
+void view_preset(int preset) {
+    if (!scnstg_loaded()) return;
+    ViewPreset p;
+    get_view_preset(preset, &p);
+    scnstg_set_draw_distances(p.v);
+}
+
+// Team 0's core, where the control points keep it.
+bool core_position(Vec3* out) { return ctpt_get_core_position(0, *out); }
+
+// No module answers these yet: scores by counter, the bots' lead players, the camera
+// bookkeeping of slot 2 and a view camera other than 0.
+int score_counter(int, int) { return 0; }
+bool team_lead(int, int*, float*) { return false; }
+void camera_driven(bool) {}
+int view_camera() { return 0; }
 
 void copy3(float* d, const float* s) { std::memcpy(d, s, 3 * sizeof(float)); }
 Vec3 vec(const float* p) { return Vec3{p[0], p[1], p[2]}; }
@@ -62,14 +102,14 @@ void look_along(const Vec3& dir, float roll, float out[3]) {
 
 void drive_slot(const float eye[3], const float rot[3]) {
     camera_push(kSlot);
-    if (g_links.camera_driven) g_links.camera_driven(true);
+    camera_driven(true);
     camera_set_look(eye, rot);
     camera_pop();
 }
 
 // The game's own view camera: its eye and the rotation that looks at its target.
 void view_camera_pose(float eye[3], float rot[3]) {
-    const int id = g_links.view_camera ? g_links.view_camera() : 0;
+    const int id = view_camera();
     camera_push(id);
     float target[3];
     camera_get_eye(eye);
@@ -160,7 +200,6 @@ void pose_onto(const Vec3& q, float eye[3], float rot[3]) {
 
 }  // namespace
 
-void watch_view_set_links(const WatchLinks& links) { g_links = links; }
 
 float watch_knob_height(int knob_y) { return 25.0f + float(knob_y - 128) / 256.0f * 975.0f; }
 
@@ -231,7 +270,7 @@ void watch_view_exit(void* p) {
         for (WatchButton& b : w->buttons) touch_region_destroy(&b.region);
         w->regions_created = 0;
     }
-    if (g_links.camera_driven) g_links.camera_driven(false);
+    camera_driven(false);
 }
 
 void watch_view_draw(void* p) {
@@ -270,7 +309,7 @@ bool watch_view_set_player(int player) {
 // ---- camera step ---------------------------------------------------------------------------
 
 void watch_view_step(WatchViewWork* w) {
-    if (g_links.camera_driven) g_links.camera_driven(false);
+    camera_driven(false);
     if (battle_over()) return;
     if (w->pending_mode >= 0) {
         w->prev_mode = w->mode;
@@ -280,7 +319,7 @@ void watch_view_step(WatchViewWork* w) {
     if (w->mode == 0) watch_view_follow_step(w);
     else if (w->mode == 1) watch_view_free_step(w);
     else watch_view_auto_step(w);
-    if (g_links.view_preset) g_links.view_preset(w->mode == 1 ? 1 : 0);
+    view_preset(w->mode == 1 ? 1 : 0);
 }
 
 void watch_view_follow_step(WatchViewWork* w) {
@@ -334,7 +373,7 @@ void watch_view_free_step(WatchViewWork* w) {
     }
     if (!w->flying) {
         WatchTouch t{};
-        if (g_links.touch) g_links.touch(&t);
+        testmenu_imports().watch_touch(&t);
         watch_view_touch(w, t);
     }
     watch_view_fly_step(w);
@@ -445,7 +484,7 @@ void watch_view_fly_step(WatchViewWork* w) {
 
 void watch_view_core_overview(WatchViewWork* w) {
     Vec3 core{};
-    if (!g_links.core_position || !g_links.core_position(&core)) core = Vec3{};
+    if (!core_position(&core)) core = Vec3{};
     Vec3 p{};
     if (!ctpt_get_core_position(1, p)) p = Vec3{};
     const Vec3 mid{(core.x + p.x) * 0.5f, (core.y + p.y) * 0.5f, (core.z + p.z) * 0.5f};
@@ -476,7 +515,7 @@ void watch_view_auto_step(WatchViewWork* w) {
 void watch_view_cut_weights(WatchViewWork* w) {
     for (float& x : w->weights) x = 0.01f;
     uint32_t start = 0, end = 0, now = 0;
-    const bool clock = g_links.battle_clock && g_links.battle_clock(&start, &end, &now);
+    const bool clock = battle_clock(&start, &end, &now);
     if (!clock || end == start || now < start || float(now - start) / float(end - start) <= 0.15f) {
         w->weights[2] += 0.5f;
         w->weights[4] += 0.2f;
@@ -516,7 +555,7 @@ void watch_view_start_cut(WatchViewWork* w) {
             int best_value = 0;
             for (int p = 0; p < WATCH_PLAYERS; ++p) {
                 if (players().is_player_down(p) || !players().get_player_work(p)) continue;
-                const int v = g_links.score_counter ? g_links.score_counter(w->criterion + 1, p) : 0;
+                const int v = score_counter(w->criterion + 1, p);
                 if (best < 0 || v > best_value) best = p, best_value = v;
             }
             choice = best < 0 ? 0 : best;
@@ -534,9 +573,9 @@ void watch_view_start_cut(WatchViewWork* w) {
     case 2: {
         int p0 = 0, p1 = 0;
         float v0 = 0, v1 = 0;
-        if (g_links.team_lead) {
-            g_links.team_lead(0, &p0, &v0);
-            g_links.team_lead(1, &p1, &v1);
+        {
+            team_lead(0, &p0, &v0);
+            team_lead(1, &p1, &v1);
         }
         set_local(v1 >= v0 ? p0 : p1);
         break;
@@ -620,7 +659,7 @@ void watch_view_busiest_point(WatchViewWork* w) {
 int watch_view_count_visible(const float eye[3], const float rot[3], bool line_of_sight) {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     mat_rotate_xyz(m, -rot[2], -rot[0], -rot[1]);
-    const float focal = g_links.focal ? g_links.focal() : applied_camera.focal;
+    const float focal = applied_camera.focal;
     const float W = screen_width(), H = screen_height();
     int n = 0;
     for (int p = 0; p < WATCH_PLAYERS; ++p) {
@@ -633,7 +672,7 @@ int watch_view_count_visible(const float eye[3], const float rot[3], bool line_o
         const float k = focal / -v[2];
         const float x = v[0] * k + W * 0.5f, y = H * 0.5f - v[1] * k;
         if (x < 0 || x > W || y < 0 || y > H || v[2] < -150.0f || v[2] > -10.0f) continue;
-        if (line_of_sight && g_links.line_blocked && g_links.line_blocked(vec(eye), pos)) continue;
+        if (line_of_sight && line_blocked(vec(eye), pos)) continue;
         ++n;
     }
     return n;

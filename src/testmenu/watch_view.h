@@ -60,23 +60,6 @@ struct WatchTouch {
     float x, y;
 };
 
-// What the view asks of the battle around it. Null entries answer neutrally: battle
-// running, no clock, no scores, no lead players, no core, nothing blocks a line of sight,
-// no touch, nothing drives the camera's bookkeeping.
-struct WatchLinks {
-    bool (*battle_over)() = nullptr;
-    bool (*battle_clock)(uint32_t* start, uint32_t* end, uint32_t* now) = nullptr;  // milliseconds
-    int (*score_counter)(int which, int player) = nullptr;  // which 1..3
-    bool (*team_lead)(int team, int* player, float* value) = nullptr;
-    bool (*core_position)(Vec3* out) = nullptr;  // the control points' CORE node
-    void (*camera_driven)(bool on) = nullptr;     // camera slot 2 placed by the view this frame
-    int (*view_camera)() = nullptr;               // the game's own view camera (not slot 2)
-    void (*view_preset)(int preset) = nullptr;    // the stage's draw distances
-    bool (*line_blocked)(const Vec3& from, const Vec3& to) = nullptr;
-    bool (*touch)(WatchTouch* out) = nullptr;
-    float (*focal)() = nullptr;  // the current camera's focal length (null: the applied camera)
-};
-void watch_view_set_links(const WatchLinks& links);
 
 // A stage's camera path entry: start and end eye and rotation; marker -1 in the first
 // entry: no paths.

@@ -55,7 +55,7 @@ TEST(CustomiseLinks, PartsFallIntoTheirSeriesAndCarryTheirChipCapacity) {
     const std::vector<uint8_t> file = robot_assembly_demo_parts_file();
     ASSERT_TRUE(rob_parts_data_load_from(file.data(), file.size(), nullptr, nullptr));
     const CstmLinks& l = cstm_links();
-    ASSERT_TRUE(l.part_record && l.series_name && l.set_bonus);
+    ASSERT_TRUE(l.part_record);
 
     CstmPartRecord a, b;
     ASSERT_TRUE(l.part_record(0u << 13 | 1, &a));
@@ -75,8 +75,8 @@ TEST(CustomiseLinks, PartsFallIntoTheirSeriesAndCarryTheirChipCapacity) {
 
     float bonus[26];
     const uint16_t set[4] = {122, 123, 124, 125}, mixed[4] = {122, 135, 124, 125};
-    EXPECT_TRUE(l.set_bonus(set, bonus));
-    EXPECT_FALSE(l.set_bonus(mixed, bonus));
+    EXPECT_TRUE(cstm_set_bonus(set, bonus));
+    EXPECT_FALSE(cstm_set_bonus(mixed, bonus));
     rob_parts_data_free();
     cstm_table_release();
 }

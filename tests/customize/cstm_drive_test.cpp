@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
+
+#include "base/task.h"
 
 #include "customize/cstm_drive.h"
 #include "customize/cstm_task.h"
@@ -18,7 +21,7 @@ struct FakeSession {
     bool allowed = true;
     int senders = 1;
     bool connected = false, server = false, forms = false, pending = false;
-    int setups = 0, plays = 0, tasks = 0, scenes = 0, loading = 0;
+    int setups = 0, plays = 0, scenes = 0, loading = 0;
     bool buttons = true;
     bool can_connect = true;
     int players = 0;
@@ -26,6 +29,25 @@ struct FakeSession {
     int rule_stage = -1, rule_bots = -1, rule_respawn = -1, rule_players = -1, option_time = 0, option_close = 0;
 };
 FakeSession g;
+
+// The drive runs inside the customise task; a host task stands in for it, so the battle's
+// tasks are its children. A screen task the host opened before the drive must outlive it.
+std::function<void()> g_in_host;
+void host_update(void*) {
+    if (g_in_host) g_in_host();
+}
+void in_host(const std::function<void()>& f) {
+    g_in_host = f;
+    run_tasks();
+    g_in_host = nullptr;
+    run_tasks();  // closing tasks go
+}
+int children_of_host() {
+    const TaskInfo* host = find_task(0x6ff0);
+    int n = 0;
+    for (const TaskInfo* c = host ? host->first_child : nullptr; c; c = c->next_sibling) ++n;
+    return n;
+}
 
 CstmDriveLinks fake_links() {
     CstmDriveLinks d;
@@ -88,8 +110,9 @@ CstmDriveLinks fake_links() {
     };
     d.scene_pending = [] { return g.pending; };
     d.scene_free = [] { --g.scenes; };
-    d.open_battle_tasks = [] { g.tasks = 16; };
-    d.close_battle_tasks = [] { g.tasks = 0; };
+    d.open_battle_tasks = [] {
+        for (int i = 0; i < 16; ++i) open_task(32, 0x7000 + i, 0x7000 + i, 6);
+    };
     d.leave_lobby = [] { g.connected = g.server = false; };
     return d;
 }
@@ -99,12 +122,17 @@ protected:
     CustomizeTaskWork* w = nullptr;
     void SetUp() override {
         g = FakeSession{};
+        task_system_init();
+        TaskInfo* host = open_task(16, 0x6ff0, 0x6ff0, 1);
+        host->update = host_update;
+        in_host([] { open_task(16, 0x6ff1, 0x6ff1, 1); });
         cstm_set_drive_links(fake_links());
         w = static_cast<CustomizeTaskWork*>(std::calloc(1, sizeof(CustomizeTaskWork)));
         w->next_mode_id = -1;
     }
     void TearDown() override {
         cstm_set_drive_links(CstmDriveLinks{});
+        close_all_tasks();
         std::free(w);
     }
     void expect_nothing_left(const char* name) {
@@ -114,7 +142,8 @@ protected:
         EXPECT_FALSE(g.server);
         EXPECT_EQ(g.setups, 0);
         EXPECT_EQ(g.scenes, 0);
-        EXPECT_EQ(g.tasks, 0);
+        EXPECT_EQ(children_of_host(), 1) << "the battle's tasks are gone, the screen's own stays";
+        EXPECT_TRUE(task_is_alive(0x6ff1));
         EXPECT_EQ(g.plays, 0);
         EXPECT_EQ(g.loading, 0);
         EXPECT_TRUE(g.buttons);
@@ -146,16 +175,18 @@ TEST_F(CstmDriveTest, EndedAtAnyPointLeavesNothingBehind) {
         g.forms = c.forms;
         g.pending = c.pending;
         cstm::CustomizeModeTest m;
-        m.begin(*w);
-        EXPECT_EQ(g.buttons, !c.allowed) << "the touch buttons are off during the drive";
         bool done = false;
-        for (int f = 0; f < c.frames && !done; ++f) done = m.update(*w);
+        in_host([&] {
+            m.begin(*w);
+            EXPECT_EQ(g.buttons, !c.allowed) << "the touch buttons are off during the drive";
+            for (int f = 0; f < c.frames && !done; ++f) done = m.update(*w);
+        });
         EXPECT_EQ(m.state, c.want_state);
         EXPECT_EQ(done, c.want_done);
         if (c.want_state == 5) {
-            EXPECT_EQ(g.tasks, 16);
+            EXPECT_EQ(children_of_host(), 17);
         }
-        m.end(*w);
+        in_host([&] { m.end(*w); });
         expect_nothing_left(c.name);
     }
 }

@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#include "core/battlesetup.h"
+#include "core/genparam.h"
+#include "customize/cstm_imports.h"
+#include "support/scoped_imports.h"
 #include "base/bytes.h"
 #include "base/rand.h"
 #include "card/pdata.h"
@@ -27,6 +31,7 @@ public:
     bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot) override {
         calls.push_back("save_slot_to_card_record");
         if (rec) save = *rec;
+        if (rec && card_present) cardimpl::save_slot_record() = *rec;  // the card takes slot 0's record
         return card_present;
     }
 };
@@ -34,17 +39,27 @@ public:
 class CstmTest : public ::testing::Test {
 protected:
     CstmFakePlayer player;
+    ScopedImports<CstmImports> imports{cstm_imports()};  // the title server's answers, put back after
     void SetUp() override {
         ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
         cstm_set_links(CstmLinks());
         install_card_services(&player);
         game_srand(1);
+        saved_token_limit = gen_param_live()[109];
     }
     void TearDown() override {
         install_card_services(nullptr);
         cstm_set_links(CstmLinks());
         cstm_table_release();
+        gen_param_live()[109] = saved_token_limit;
+        GameRuleRecord& r = battle_setup().rule;
+        r.flags = 0;
+        std::memset(r.required_items, 0, sizeof r.required_items);
+        std::memset(r.blocked_items, 0, sizeof r.blocked_items);
     }
+    // The general parameters' token limit the exchanges read.
+    void token_limit(int n) { gen_param_live()[109] = uint8_t(n); }
+    uint8_t saved_token_limit = 0;
     // Stats fields by offset.
     void stat_u32(size_t off, uint32_t v) { bytes::put_u32le(player.pd.stats.b + off, v); }
     void stat_u16(size_t off, uint16_t v) { bytes::put_u16le(player.pd.stats.b + off, v); }

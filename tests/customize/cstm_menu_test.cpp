@@ -21,13 +21,9 @@ CstmFakePlayer* g_player = nullptr;
 
 CstmLinks transfer_links() {
     CstmLinks l;
-    l.transfer_request = [](CstmTransferRequest* out) {
+    cstm_imports().transfer_request = [](CstmTransferRequest* out) {
         if (g_has_request) *out = g_request;
         return g_has_request;
-    };
-    l.save_record = [](PlayerSaveRecord& out) {
-        out = g_player->save;
-        return true;
     };
     l.counter_info = [](int index, CstmCounterInfo* out) {
         static const char* const names[] = {"", "鋼材A", "鋼材B", "回路C"};
@@ -56,6 +52,8 @@ protected:
         g_player = &player;
         player.card_present = true;
         player.save = PlayerSaveRecord{};
+        cardimpl::save_slot_record() = PlayerSaveRecord{};  // save slot 0 of the loaded player
+        player.loaded = true;
         player.pd.stats = PlayerStats{};
         player.calls.clear();
         g_has_request = true;

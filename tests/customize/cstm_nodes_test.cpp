@@ -8,6 +8,7 @@
 #include "customize/cstm_sheet.h"
 #include "customize/shop.h"
 #include "cstm_fixture.h"
+#include "core/genparam.h"
 
 namespace {
 
@@ -237,11 +238,11 @@ const CstmTradeEntry kTrades[] = {{1, 3021, 0}, {2, 1, 0}, {2, 2, 0}, {3, 5, 0},
 
 TEST_F(CstmTest, ExchangeWindowTextsAndKindIcons) {
     CstmLinks l;
-    l.trade_list = [](const CstmTradeEntry** out) {
+    cstm_imports().trade_list = [](const CstmTradeEntry** out) {
         *out = kTrades;
         return 5;
     };
-    l.rule_token_limit = [] { return 31; };
+    gen_param_live()[109] = 31;  // the token limit
     l.counter_info = [](int index, CstmCounterInfo* out) {
         out->name = index == 34 ? "上級シード" : "鋼材";
         out->token_index = 29;

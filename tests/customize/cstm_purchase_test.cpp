@@ -28,10 +28,10 @@ CstmLinks shop_links() {
         out->chip_capacity = 30;
         return true;
     };
-    l.link_level = [] { return 1; };
-    l.request_purchase = [](const CstmPurchaseRequest&) { return g_accept; };
-    l.purchase_busy = [] { return g_busy; };
-    l.purchase_succeeded = [] { return g_success; };
+    cstm_imports().link_level = [] { return 1; };
+    cstm_imports().request_purchase = [](const CstmPurchaseRequest&) { return g_accept; };
+    cstm_imports().purchase_busy = [] { return g_busy; };
+    cstm_imports().purchase_succeeded = [] { return g_success; };
     l.count_purchase = [](uint16_t, int) { ++g_counted; };
     return l;
 }

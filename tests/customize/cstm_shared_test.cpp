@@ -4,6 +4,7 @@
 #include "customize/custom_data.h"
 #include "customize/shop.h"
 #include "cstm_fixture.h"
+#include "core/genparam.h"
 
 namespace {
 
@@ -151,11 +152,11 @@ TEST_F(CstmSharedTest, ListsComparatorsAndExchangeButtons) {
 
     static const CstmTradeEntry trades[] = {{4, 30, 0}, {2, 1, 0}, {4, 5, 0}};
     CstmLinks l = cstm_links();
-    l.trade_list = [](const CstmTradeEntry** out) {
+    cstm_imports().trade_list = [](const CstmTradeEntry** out) {
         *out = trades;
         return 3;
     };
-    l.rule_token_limit = [] { return 31; };
+    gen_param_live()[109] = 31;  // the token limit
     cstm_set_links(l);
     cstm_exchange_list_build();
     ASSERT_EQ(cstm_exchange_count(), 3);

@@ -14,6 +14,7 @@
 #include "customize/cstm_sub.h"
 #include "customize/cstm_sub_mode.h"
 #include "cstm_art.h"
+#include "sound/movie_task.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -28,7 +29,6 @@ int64_t live_blocks() {
     }
     return n;
 }
-int g_movie_starts = 0, g_movie_stops = 0;
 
 class CstmSubFrameTest : public ::testing::Test {
 protected:
@@ -41,11 +41,8 @@ protected:
         task_system_init();
         touch_region_task_open();
         g_allowance = 0;
-        g_movie_starts = g_movie_stops = 0;
         CstmLinks l;
         l.time_allowance = [] { return g_allowance; };
-        l.sub_movie_start = [] { ++g_movie_starts; };
-        l.sub_movie_stop = [] { ++g_movie_stops; };
         cstm_set_links(l);
         saved_flags = game_flow().flags;
         shared.mode_id = 0;
@@ -79,6 +76,11 @@ protected:
 };
 
 TEST_F(CstmSubFrameTest, FrameElementsResolveOnTheDemoLayouts) {
+    // The background movie is asked of the movie task, looped, as the screen opens (the test
+    // storage holds no movie file, so it is given up at once).
+    ASSERT_NE(movie_work(), nullptr);
+    EXPECT_TRUE(movie_work()->loop);
+    EXPECT_NE(movie_work()->state, MOVIE_T_IDLE);
     step();
     for (int slot : {int(CSUB_HEADER), int(CSUB_TIME), int(CSUB_TITLE_BASE), int(CSUB_BALLOON), int(CSUB_TITLE),
                      int(CSUB_LOADING)}) {
@@ -88,7 +90,6 @@ TEST_F(CstmSubFrameTest, FrameElementsResolveOnTheDemoLayouts) {
     ASSERT_NE(sub->background[1].obj, nullptr);
     EXPECT_FALSE(sub->background[1].obj->failed);
     EXPECT_EQ(comp_of(CSUB_BALLOON), "hukidasi_ope");
-    EXPECT_EQ(g_movie_starts, 1);
     EXPECT_NE(sub->turn_touch, nullptr);
     EXPECT_TRUE(sub->turn_touch->attr & TOUCH_ATTR_NO_HITS) << "the drag area waits to be enabled";
 }
@@ -273,7 +274,8 @@ TEST_F(CstmSubFrameTest, ExitLeavesNoBlockBehind) {
     customize_sub_exit(&sub);
     EXPECT_EQ(sub, nullptr);
     EXPECT_EQ(live_blocks(), before);
-    EXPECT_EQ(g_movie_stops, g_movie_starts);
+    const TaskInfo* movie = find_task(29);
+    EXPECT_TRUE(!movie || (movie->flags & TASK_CLOSING)) << "the movie task ends with the screen";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/task.h"
 #include "customize/cstm_sub.h"
 #include "customize/cstm_sub_mode.h"
 #include "cstm_art.h"
@@ -17,6 +18,7 @@ protected:
     uint8_t enabled[6] = {1, 1, 1, 1, 1, 1};
     void SetUp() override {
         cstm_art_load();
+        task_system_init();
         shared.mode_id = 0;
         shared.menu_enabled = enabled;
         sub = customize_sub_create(shared);
@@ -24,6 +26,7 @@ protected:
     }
     void TearDown() override {
         customize_sub_exit(&sub);
+        close_all_tasks();
         aet_banks_reset();
     }
     void step(int frames = 1) {

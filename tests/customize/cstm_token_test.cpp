@@ -13,6 +13,7 @@
 #include "ui2d/touch.h"
 #include "cstm_art.h"
 #include "cstm_fixture.h"
+#include "core/genparam.h"
 
 namespace {
 
@@ -21,15 +22,15 @@ int g_rank[35];
 
 CstmLinks token_links() {
     CstmLinks l;
-    l.trade_list = [](const CstmTradeEntry** out) {
+    cstm_imports().trade_list = [](const CstmTradeEntry** out) {
         *out = g_trades.data();
         return int(g_trades.size());
     };
-    l.request_purchase = [](const CstmPurchaseRequest&) { return true; };
-    l.purchase_busy = [] { return false; };
-    l.purchase_succeeded = [] { return true; };
-    l.link_level = [] { return 1; };
-    l.rule_token_limit = [] { return 31; };
+    cstm_imports().request_purchase = [](const CstmPurchaseRequest&) { return true; };
+    cstm_imports().purchase_busy = [] { return false; };
+    cstm_imports().purchase_succeeded = [] { return true; };
+    cstm_imports().link_level = [] { return 1; };
+    gen_param_live()[109] = 31;  // the token limit
     l.counter_info = [](int index, CstmCounterInfo* out) {
         out->token_index = 29;
         out->token_amount = 4;

@@ -40,10 +40,10 @@ CstmLinks walk_links() {
         out->chip_capacity = 30;
         return true;
     };
-    l.link_level = [] { return 1; };
-    l.request_purchase = [](const CstmPurchaseRequest&) { return true; };
-    l.purchase_busy = [] { return false; };
-    l.purchase_succeeded = [] { return true; };
+    cstm_imports().link_level = [] { return 1; };
+    cstm_imports().request_purchase = [](const CstmPurchaseRequest&) { return true; };
+    cstm_imports().purchase_busy = [] { return false; };
+    cstm_imports().purchase_succeeded = [] { return true; };
     return l;
 }
 
@@ -263,7 +263,6 @@ TEST_F(CstmWalkTest, TestDriveLeftByAModeSwitchLeavesNothingBehind) {
         parent = task_current();
         for (int i = 0; i < 3; ++i) open_task(32, TASK_TID_TAGGED, int32_t(make_tag("TDRV")) + i, 6);
     };
-    d.close_battle_tasks = [] { close_current_child_tasks(); };
     d.leave_lobby = [] { server = false; };
     cstm_set_drive_links(d);
 

@@ -163,12 +163,7 @@ TEST_F(CstmTest, RepairsReplaceWhatIsNotAcceptable) {
     EXPECT_EQ(cd_u16(own, cdoff::NAME), 0);
 
     // Blocked entries go.
-    static uint8_t blocked[756];
-    std::memset(blocked, 0, sizeof(blocked));
-    cstm_owned_set(33, true, blocked);
-    CstmLinks l;
-    l.rule_blocked_items = [] { return static_cast<const uint8_t*>(blocked); };
-    cstm_set_links(l);
+    cstm_owned_set(33, true, battle_setup().rule.blocked_items);  // the rule blocks item 33
     CustomData b;
     cstm_custom_data_init(&b);
     cd_set_u16(b, cdoff::ARMS, 33);

@@ -10,7 +10,6 @@
 namespace {
 CustomCondition& own_block(uint32_t id) { return const_cast<CustomItem*>(cstm_get_item(id))->cond; }
 bool g_career = false;
-uint8_t g_required[756];
 }  // namespace
 
 TEST_F(CstmTest, EachConditionTestByTable) {
@@ -49,20 +48,19 @@ TEST_F(CstmTest, EachConditionTestByTable) {
         {"merge-carried is never met", 0, 0x400000, none, nostats, false, false},
         {"required owned (acquire)", 0x20, 0x200000, [](CustomCondition& c) { c.required[0] = 122; }, nostats, true, true},
         {"required not owned", 0x20, 0x200000, [](CustomCondition& c) { c.required[0] = 134; }, nostats, false, false},
-        {"required-items set", 0x10, 0x10, none, [] { cstm_owned_set(3001, true, g_required); }, true, true},
+        {"required-items set", 0x10, 0x10, none, [] { cstm_owned_set(3001, true, battle_setup().rule.required_items); }, true, true},
         {"class key value", 0, 0x800000, [](CustomCondition& c) { c.key_value = 5; }, [&] { stat_u16(652, 5); }, false, true},
         {"unlock ignores shop bits only outside 0..26", 0x800, 0, none, nostats, false, false},
     };
     CstmLinks l;
     l.career_condition_met = [](uint16_t, uint16_t) { return g_career; };
-    l.rule_required_items = [] { return static_cast<const uint8_t*>(g_required); };
     cstm_set_links(l);
     CustomItemWork w;
     cstm_item_work_clear(&w);
     cstm_owned_set(122, true, iw_set_ptr(w, iwoff::OWNED));
     for (const Case& c : cases) {
         player.pd.stats = PlayerStats();
-        std::memset(g_required, 0, sizeof(g_required));
+        std::memset(battle_setup().rule.required_items, 0, sizeof battle_setup().rule.required_items);
         CustomCondition& b = own_block(3001);
         b = CustomCondition();
         b.unlock = c.unlock;
@@ -222,7 +220,7 @@ TEST_F(CstmTest, MilestoneDrawsGrantOnCrossing) {
 TEST_F(CstmTest, RuleOverridesChangeShopBlocks) {
     EXPECT_FALSE(cstm_apply_rule_overrides());
     CstmLinks l;
-    l.rule_flags = [] { return uint32_t(0x180); };
+    battle_setup().rule.flags = 0x180;
     cstm_set_links(l);
     EXPECT_TRUE(cstm_apply_rule_overrides());
     EXPECT_EQ(cstm_get_item(3001)->cond.price, 10);

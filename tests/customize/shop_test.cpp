@@ -6,6 +6,9 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "cstm_fixture.h"
+#include "netservice/nuct.h"
+#include "netservice/nupl.h"
+#include "core/genparam.h"
 
 namespace {
 
@@ -17,18 +20,18 @@ int g_stat_rows[3][35];
 
 CstmLinks session_links() {
     CstmLinks l;
-    l.trade_list = [](const CstmTradeEntry** out) {
+    cstm_imports().trade_list = [](const CstmTradeEntry** out) {
         *out = g_trades.data();
         return int(g_trades.size());
     };
-    l.request_purchase = [](const CstmPurchaseRequest& r) {
+    cstm_imports().request_purchase = [](const CstmPurchaseRequest& r) {
         g_requests.push_back(r);
         return g_accept;
     };
-    l.purchase_busy = [] { return g_busy; };
-    l.purchase_succeeded = [] { return g_success; };
-    l.link_level = [] { return g_link; };
-    l.rule_token_limit = [] { return 31; };
+    cstm_imports().purchase_busy = [] { return g_busy; };
+    cstm_imports().purchase_succeeded = [] { return g_success; };
+    cstm_imports().link_level = [] { return g_link; };
+    gen_param_live()[109] = 31;  // the token limit
     l.counter_info = [](int index, CstmCounterInfo* out) {
         out->token_index = 29;
         out->token_amount = 4;
@@ -227,4 +230,16 @@ TEST_F(CstmShopTest, PointsExchangeRespectsCapAllowanceAndPoints) {
     EXPECT_FALSE(cstm_exchange_available(0, false, false, false));
     EXPECT_FALSE(cstm_exchange_request(&w, 0, 1));
     EXPECT_EQ(iw_get(w, iwoff::REQ_STATE), -1);
+}
+
+// The title server's answers to customise: no entry is empty, the real client by default.
+TEST(CstmImports, NoEntryIsEmptyAndThePurchaseSlotIsTheControllerTasks) {
+    const CstmImports& t = cstm_imports();
+    static_assert(sizeof(CstmImports) % sizeof(void (*)()) == 0);
+    uintptr_t words[sizeof(CstmImports) / sizeof(void (*)())];
+    std::memcpy(words, &t, sizeof t);
+    for (uintptr_t w : words) EXPECT_NE(w, 0u);
+    EXPECT_EQ(t.link_level, &nupl_get_link_level);
+    EXPECT_EQ(t.purchase_busy, &nuct_purchase_busy);
+    EXPECT_EQ(t.purchase_succeeded, &nuct_purchase_done);
 }

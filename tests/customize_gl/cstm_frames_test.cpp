@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/genparam.h"
+#include "support/scoped_imports.h"
+#include "customize/cstm_imports.h"
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
@@ -60,6 +63,9 @@ class CstmFrames : public ::testing::Test {
 protected:
     CstmPlayer player;
     TestTouchPanel touch;
+    ScopedImports<CstmImports> imports{cstm_imports()};  // the title server's answers, put back after
+    uint8_t saved_token_limit = gen_param_live()[109];
+    ~CstmFrames() override { gen_param_live()[109] = saved_token_limit; }
     void SetUp() override {
         REQUIRE_GL_2D();
         ui2d_use_root();
@@ -229,11 +235,11 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     // One exchange entry, so the Menu offers the Token mode.
     static const CstmTradeEntry kTrades[] = {{3, 5, 0}};
     CstmLinks l;
-    l.trade_list = [](const CstmTradeEntry** out) {
+    cstm_imports().trade_list = [](const CstmTradeEntry** out) {
         *out = kTrades;
         return 1;
     };
-    l.rule_token_limit = [] { return 31; };
+    gen_param_live()[109] = 31;  // the token limit
     l.counter_info = [](int, CstmCounterInfo* out) {
         out->token_index = 29;
         out->token_amount = 1;

@@ -14,6 +14,7 @@
 #include "hud/battle_hud.h"
 #include "hud/bgm.h"
 #include "hud/campaign.h"
+#include "hud/info_panel.h"
 #include "hud/chat_limits.h"
 #include "hud/end_sequence.h"
 #include "hud/feed.h"
@@ -522,44 +523,40 @@ TEST(Campaign, BannerNameByTable) {
 TEST(Campaign, MinuteNoticeOnlyWithACampaign) {
     frame_clock_reset();
     int notices = 0;
-    uint32_t setting = 0;
-    CampaignLinks l;
-    l.setting_flags = [&] { return setting; };
-    l.minute_notice = [&] { ++notices; };
-    hud_campaign_set_links(l);
+    static uint32_t setting;
+    setting = 0;
+    BattleHudLinks l;
+    l.game_setting_flags = [] { return setting; };
+    battle_hud_set_links(l);
     BattleHudWork& w = fresh_work(0);
-    for (int f = 0; f < F(130); ++f) hud_minute_notice(&w);
+    for (int f = 0; f < F(130); ++f) notices += hud_minute_notice(&w);
     EXPECT_EQ(notices, 0);
     setting = 0x100;  // double campaign
-    for (int f = 0; f < F(130); ++f) hud_minute_notice(&w);
+    for (int f = 0; f < F(130); ++f) notices += hud_minute_notice(&w);
     EXPECT_EQ(notices, 2);
-    hud_campaign_links_reset();
+    battle_hud_set_links(BattleHudLinks{});
 }
 
 TEST(Campaign, FreeForAllMilestonesScaleWithTheLimit) {
     frame_clock_reset();
     std::vector<float> at;
-    CampaignLinks l;
-    BattleHudWork* wp = nullptr;
-    l.milestone = [&] { at.push_back(float(wp->remain_frames) / 60.0f); };
-    hud_campaign_set_links(l);
     for (float limit : {600.0f, 300.0f}) {
         at.clear();
         BattleHudWork& w = fresh_work(5);
-        wp = &w;
         w.time_limit_frames = F(limit);
+        hud_info_panel_work().trigger = 0;
         for (int32_t r = F(limit); r > 0; r -= 3) {  // 3-frame steps
             w.prev_remain_frames = r;
             w.remain_frames = r - 3;
-            hud_ffa_milestones(&w);
+            if (hud_ffa_milestones(&w)) at.push_back(float(w.remain_frames) / 60.0f);
         }
+        EXPECT_EQ(hud_info_panel_work().trigger, 1) << "the information panel's byte is set";
         ASSERT_EQ(at.size(), 3u) << limit;
         const float s = limit / 600.0f;
         EXPECT_NEAR(at[0], 340 * s, 0.06f);
         EXPECT_NEAR(at[1], 190 * s, 0.06f);
         EXPECT_NEAR(at[2], 40 * s, 0.06f);
     }
-    hud_campaign_links_reset();
 }
 
 // ---- Wave ranking ----
@@ -606,16 +603,6 @@ TEST(WaveRank, NodeCallbacksDrawRankNpAndAvatarOfThePilot) {
     l.np = [](int p) { return p == 3 ? 7 : 1234; };
     l.avatar_key = [](int p) { return p * 10; };
     wave_rank_set_links(l);
-    static int avatar_key;
-    static uint32_t avatar_flags;
-    HudFeedLinks feed = hud_feed_links();
-    HudFeedLinks with = feed;
-    with.draw_avatar = [](SprDraw* s, int key, float) {
-        avatar_key = key;
-        avatar_flags = s->flags;
-        return true;
-    };
-    hud_feed_set_links(with);
     SprDraw tmpl{};
     tmpl.color = 0xFFFFFFFFu;
     tmpl.scale[0] = tmpl.scale[1] = tmpl.scale[2] = 1;
@@ -636,13 +623,10 @@ TEST(WaveRank, NodeCallbacksDrawRankNpAndAvatarOfThePilot) {
     EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x204D7 + 7, 0x204D7 + 10, 0x204D7 + 10}));
     EXPECT_TRUE(wave_rank_draw_np_large(&tmpl, 5));  // 1234 clamps to 999
     EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x204E2 + 9, 0x204E2 + 9, 0x204E2 + 9}));
-    EXPECT_TRUE(wave_rank_draw_avatar(&tmpl, 4));
-    EXPECT_EQ(avatar_key, 40);
-    EXPECT_TRUE(avatar_flags & 0x8000u);
+    EXPECT_FALSE(wave_rank_draw_avatar(&tmpl, 4)) << "the pool holds no avatar of key 40";
     EXPECT_FALSE(wave_rank_draw_rank(&tmpl, 24));  // no such player: nothing drawn
     EXPECT_FALSE(wave_rank_draw_name(&tmpl, 3));   // no name link
     EXPECT_TRUE(drawn().empty());
-    hud_feed_set_links(feed);
     wave_rank_links_reset();
 }
 

@@ -7,11 +7,32 @@
 
 #include <string>
 
+#include "base/numeric.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "core/sysmode.h"
+#include "fake_card_services.h"
+#include "hud/hud_imports.h"
+#include "platform/reboot.h"
+#include "support/scoped_imports.h"
 #include "widget_art.h"
 
 namespace {
+
+class ClosingCard : public FakeCardServices {
+public:
+    bool in_use = false;
+    bool card_is_in_use(Slot) override { return in_use; }
+    bool pdata_session_open() override { return true; }  // the player is in a play
+};
+
+// The deadlines and clocks the notice reads, and the platform's restart service, as a test
+// sets them.
+struct ClosingClock {
+    static inline int to_close = -1, to_maint = -1, to_national = -1, to_data = -1;
+    static inline int64_t wall = 0;
+    static inline int reboots = 0;
+};
 
 class Closing : public ::testing::Test {
 protected:
@@ -19,32 +40,51 @@ protected:
         frame_step_scale = 1;
         widget_art_load();
         task_system_init();
-        ClosingLinks l;
-        l.schedule_active = [this] { return to_close >= 0; };
-        l.seconds_to_close = [this] { return to_close; };
-        l.seconds_to_maintenance = [this] { return to_maint; };
-        l.seconds_to_national_end = [this] { return to_national; };
-        l.seconds_to_data_end = [this] { return to_data; };
-        l.system_mode = [this] { return mode; };
-        l.card_in_use = [this] { return card; };
-        l.player_in_play = [] { return true; };
-        l.micro_clock = [] { return 7u; };       // t mod 5 = 2, t mod 50 = 7
-        l.random_0_10 = [] { return 1; };        // 10 + 15 + 6 = 31 seconds
-        l.reboot = [this](const char*) { ++reboots; };
-        closing_notice_set_links(l);
+        ClosingClock::to_close = ClosingClock::to_maint = ClosingClock::to_national = ClosingClock::to_data = -1;
+        ClosingClock::reboots = 0;
+        // t = 7 (t mod 5 = 2, t mod 50 = 7) and a wall time that draws r = 1: 10 + 15 + 6 = 31 seconds.
+        ClosingClock::wall = 0;
+        for (int64_t w = 0; w < 100000; ++w) {
+            uint32_t seed = uint32_t(w) ^ 7u;
+            if (rand_range_lcg(0, &seed, 10) == 1) {
+                ClosingClock::wall = w;
+                break;
+            }
+        }
+        imports->closing_active = [] { return ClosingClock::to_close >= 0; };
+        imports->seconds_to_close = [] { return ClosingClock::to_close; };
+        imports->seconds_to_maintenance = [] { return ClosingClock::to_maint; };
+        imports->seconds_to_national_end = [] { return ClosingClock::to_national; };
+        imports->seconds_to_data_end = [] { return ClosingClock::to_data; };
+        imports->micro_clock = [] { return 7u; };
+        imports->wall_time = [] { return ClosingClock::wall; };
+        plat_reboot_install([] { ++ClosingClock::reboots; });
+        plat_reboot_allow(true);
+        install_card_services(&fake);
+        saved_mode = mode;
+        mode = 3;
     }
     void TearDown() override {
         closing_notice_close();
-        closing_notice_links_reset();
+        plat_reboot_allow(false);
+        plat_reboot_install(nullptr);
+        install_card_services(nullptr);
+        mode = saved_mode;
     }
     void start() {
         closing_notice_init();
         closing_notice_update();
     }
-    int to_close = -1, to_maint = -1, to_national = -1, to_data = -1;
-    int mode = 3;
-    bool card = false;
-    int reboots = 0;
+    ScopedImports<HudImports> imports{hud_imports()};
+    ClosingCard fake;
+    int& to_close = ClosingClock::to_close;
+    int& to_maint = ClosingClock::to_maint;
+    int& to_national = ClosingClock::to_national;
+    int& to_data = ClosingClock::to_data;
+    int& reboots = ClosingClock::reboots;
+    int& mode = sysmode_state().mode;
+    bool& card = fake.in_use;
+    int saved_mode = 0;
 };
 
 TEST_F(Closing, RowsBeforeClosingAndMaintenance) {

@@ -7,15 +7,19 @@
 #include <vector>
 
 #include "base/task.h"
+#include "hud/announce.h"
+#include "fake_player_services.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
 #include "hud/cmd_balloon.h"
 #include "hud/cmdmenu.h"
 #include "hud/feed.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/quick_msg.h"
 #include "hud/tabs.h"
+#include "support/scoped_imports.h"
 #include "ui2d/touch.h"
 #include "widget_art.h"
 
@@ -45,13 +49,15 @@ protected:
         hud_quick_exit(&w);
         hud_cmd_exit(&w);
         hud_chat_links_reset();
-        hud_cmd_links_reset();
-        hud_quick_links_reset();
+        install_player_services(nullptr);
+        hud_quick_reset();
+        hud_announce_links_reset();
         hud_set_cue_sink(nullptr);
         close_all_tasks();
         aet_banks_reset();
     }
     BattleHudWork w{};
+    ScopedImports<HudImports> imports{hud_imports()};
     std::vector<Sent> sent;
     std::vector<int32_t> cues;
 };
@@ -73,14 +79,15 @@ TEST(CommandArgs, ValueAndAddresseeByTargetKind) {
     }
 }
 
+TouchDeviceState g_touch{};
+
 TEST_F(Commands, MenuReleasedDuringTheLockOutRefusesAndTheSameTargetDoesNotReopen) {
-    TouchDeviceState touch{};
-    CmdLinks l;
-    l.touch = [&touch](TouchDeviceState& t) {
-        t = touch;
+    TouchDeviceState& touch = g_touch;
+    touch = TouchDeviceState{};
+    imports->touch_state = [](TouchDeviceState& t) {
+        t = g_touch;
         return true;
     };
-    hud_cmd_set_links(l);
     hud_cmd_init(&w);
     ASSERT_TRUE(target_menu_request(&w, 3, 100, 2, 100));
     touch.held = 1;
@@ -101,11 +108,17 @@ TEST_F(Commands, MenuReleasedDuringTheLockOutRefusesAndTheSameTargetDoesNotReope
     EXPECT_NE(hud_menu_state().state, 2);
 }
 
+// Every player is in the battle; the own player 0 at the origin, player 5 at 149 units, 7 at 151.
+struct InBattle : FakePlayerServices {
+    bool is_player_in_battle(PlayerId) override { return true; }
+};
+
 TEST_F(Commands, BalloonOfADistantPilotIsNotDrawn) {
-    CmdLinks l;
-    l.own_player = [] { return 0; };
-    l.within = [](int a, int b, float limit) { return a == 5 && b == 0 && limit == 150.0f; };
-    hud_cmd_set_links(l);
+    InBattle players;
+    players.ctx.local_index = 0;
+    players.records[5].pos = {149, 0, 0};
+    players.records[7].pos = {0, 0, 151};
+    install_player_services(&players);
     w.popup_area.slot.obj = aet_obj_create();
     struct Case {
         int speaker, value;
@@ -121,6 +134,7 @@ TEST_F(Commands, BalloonOfADistantPilotIsNotDrawn) {
     EXPECT_EQ(w.popup_area.slot.flags & 1, 0u);
     aet_obj_release(&w.popup_area.slot.obj);
     hud_feed_work().balloon = CommBalloon{};
+    install_player_services(nullptr);
 }
 
 TEST_F(Commands, QuickMessageSetsLockOutAndRememberedWindow) {
@@ -129,13 +143,20 @@ TEST_F(Commands, QuickMessageSetsLockOutAndRememberedWindow) {
     EXPECT_EQ(hud_quick_message(0, 1, 6, false, false), 36);
     EXPECT_EQ(hud_quick_message(2, 5, 0, false, false), 41);
     EXPECT_EQ(hud_quick_message(0, 5, 0, false, false), -1);
-    QuickLinks l;
-    uint32_t events = 0;
-    l.scene_events = [&events] { return events; };
-    l.setting_flag = [] { return uint16_t(8); };  // left open last time
-    hud_quick_set_links(l);
+    static uint32_t events;
+    events = 0;
+    AnnounceLinks a;
+    a.scene_events = [] { return events; };
+    hud_announce_set_links(a);
+    // The last battle ended with the window open (the chat tab held it).
+    hud_quick_reset();
     hud_tabs() = HudTabs{};
     hud_tabs().chat_open = 1;
+    hud_quick_init(&w);
+    hud_quick_update(&w);
+    ASSERT_EQ(hud_quick().open, 1);
+    hud_quick_exit(&w);
+    EXPECT_TRUE(hud_quick_left_open());
     hud_quick_init(&w);
     EXPECT_EQ(hud_quick().message_set, 0);
     EXPECT_EQ(hud_quick().buttons[5].enabled, 0);  // five buttons only

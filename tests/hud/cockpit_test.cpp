@@ -10,11 +10,17 @@
 #include "base/quat.h"
 #include "base/task.h"
 #include "fake_camera.h"
+#include "fake_field_links.h"
 #include "fake_player_services.h"
+#include "field/machine.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
+#include "hud/feed.h"
+#include "support/scoped_imports.h"
+#include "ui2d/touch.h"
 
 namespace {
 
@@ -33,6 +39,7 @@ class Cockpit : public testing::Test {
 protected:
     FakePlayerServices players;
     FakeCamera camera;
+    ScopedImports<HudImports> imports{hud_imports()};
     std::vector<Cue> cues;
     CockpitHud* hud = nullptr;
 
@@ -48,19 +55,17 @@ protected:
         g_cut = false;
         g_tap[0] = g_tap[1] = false;
         g_machine_life = 1.0f;
-        CockpitLinks l;
-        l.cutscene_playing = [] { return g_cut; };
-        l.tapped = [](int b) { return g_tap[b]; };
-        l.hud_opacity = [] { return 1.0f; };
-        tgif_set_links({});
-        cockpit_set_links(l);
+        imports->cutscene_playing = [] { return g_cut; };
+        hud_set_overlay_opacity(1.0f);
+        touch_region_task_open();
         hud_set_cue_sink([this](int32_t cue, uint32_t flags) { cues.push_back({cue, flags}); });
         battle_hud_work() = BattleHudWork{};
         battle_hud_work().remain_frames = seconds_to_frames(300);
     }
     void TearDown() override {
         hud_destroy(&hud);
-        cockpit_set_links({});
+        cockpit_escape_post(0, nullptr, nullptr);
+        close_all_tasks();
         hud_set_cue_sink(nullptr);
         install_player_services(nullptr);
         battle_hud_work() = BattleHudWork{};
@@ -71,10 +76,16 @@ protected:
         in.flags = flags;
         hud_create(&in, &hud);
         ASSERT_NE(hud, nullptr);
+        // The buttons' regions as the touch-panel layouts would make them.
+        if (hud->active && !hud->warp_touch) touch_region_create_rect(&hud->warp_touch, 0, 0, 10, 10, 0);
+        if (hud->active && !hud->special_touch) touch_region_create_rect(&hud->special_touch, 20, 0, 10, 10, 0);
     }
     // One frame: this frame's input copied in, then the update.
     void frame(const CockpitHudInput& in) {
         frame_clock_step();
+        // This frame's taps on the two buttons' regions.
+        if (hud->warp_touch) hud->warp_touch->state = g_tap[0] ? TOUCH_TAPPED : 0u;
+        if (hud->special_touch) hud->special_touch->state = g_tap[1] ? TOUCH_TAPPED : 0u;
         cockpit_input_copy(&hud->input, &in);
         cockpit_hud_update(hud);
     }
@@ -88,6 +99,11 @@ protected:
         in.hit_side = 3;
         in.warp_target = -1;
         return in;
+    }
+    // The enemy side posts the escape area the robot stands in (area 1) with its points.
+    void escape_frame(const CockpitHudInput& in) {
+        cockpit_escape_post(1, g_escape, g_escape_area);
+        frame(in);
     }
     int count(int32_t cue, uint32_t flags) const {
         return int(
@@ -197,22 +213,30 @@ TEST_F(Cockpit, PromptKinds) {
 }
 
 TEST_F(Cockpit, MachineDelayedBarHoldsThenFalls) {
-    CockpitLinks l = cockpit_links();
-    l.own_machine = [](float* life, int* type, float* boost, bool* driver) {
-        *life = g_machine_life;
-        *type = 5;
-        *boost = 1.0f;
-        *driver = true;
-        return true;
-    };
-    cockpit_set_links(l);
+    // The pilot drives a machine of type 5 of the field's machine task.
+    FakeFieldLinks field;
+    machine_open_task();
+    ASSERT_NE(machine_task_work(), nullptr);
+    MachineSpawnParam sp;
+    sp.owner = -1;
+    sp.type = 5;
+    sp.serial = 1;
+    sp.seat_count = 3;
+    const uint32_t key = machine_spawn(sp);
+    MachineWork* m = machine_find_record(key);
+    ASSERT_NE(m, nullptr);
+    m->seats[0].rider = 0;
+    machine_task_work()->players[0].key = int32_t(key);
+    m->life_max = 1000;
+    auto set_life = [&](float ratio) { m->life = ratio * m->life_max; };
+    set_life(g_machine_life);
     create();
     CockpitHudInput in = base();
     frame(in);
     const MachinePanel& p = hud->machine_panel;
     EXPECT_EQ(p.panel_state, 1);
     EXPECT_EQ(p.seat_count, 3);
-    g_machine_life = 0.7f;
+    set_life(0.7f);
     frame(in);
     EXPECT_FLOAT_EQ(p.life_trail, 1.0f);
     for (int i = 0; i < 60; ++i) frame(in);
@@ -220,7 +244,7 @@ TEST_F(Cockpit, MachineDelayedBarHoldsThenFalls) {
     for (int i = 0; i < 60; ++i) frame(in);
     EXPECT_FLOAT_EQ(p.life_trail, 0.7f) << "down to the life over 54 frames";
     EXPECT_EQ(hud->warning_on[1], 0);
-    g_machine_life = 0.3f;
+    set_life(0.3f);
     frame(in);
     EXPECT_EQ(hud->warning_on[1], 1);
 }
@@ -313,17 +337,6 @@ TEST_F(Cockpit, SpecialButtonArmsOnlyWhenChargedAndReturns) {
 }
 
 TEST_F(Cockpit, EscapeArrowTurnsAtMostPointThreeAFrame) {
-    CockpitLinks l = cockpit_links();
-    l.escape_active = [](const Vec3&, int* area) {
-        *area = 1;
-        return true;
-    };
-    l.escape_point = [](int i, Vec3* w, int* area) {
-        *w = g_escape[i];
-        *area = g_escape_area[i];
-        return true;
-    };
-    cockpit_set_links(l);
     camera.width = 640, camera.height = 480;
     // All four behind the camera: the nearest is pointed at, at once.
     g_escape[0] = {0, 0, 50};
@@ -332,20 +345,20 @@ TEST_F(Cockpit, EscapeArrowTurnsAtMostPointThreeAFrame) {
     g_escape[3] = {0, 0, 90};
     create();
     CockpitHudInput in = base();
-    frame(in);
+    escape_frame(in);
     EXPECT_EQ(hud->escape_target, 1);
     EXPECT_NEAR(std::fabs(hud->escape_angle), float(M_PI), 1e-5f);
     EXPECT_FALSE(hud->escape_slots[1].flags & 1u) << "no label behind the camera";
     // A point in front but off screen beats any point behind; the arrow turns by 0.3.
     g_escape[3] = {-1000, 0, -1};
-    frame(in);
+    escape_frame(in);
     EXPECT_EQ(hud->escape_target, 3);
     const float first = hud->escape_angle;
-    frame(in);
+    escape_frame(in);
     EXPECT_NEAR(std::fabs(angle_wrap_pi(hud->escape_angle - first)), 0.3f, 1e-4f);
     // One point on screen: labels, no arrow.
     g_escape[2] = {0, 0, -30};
-    frame(in);
+    escape_frame(in);
     EXPECT_EQ(hud->escape_target, -1);
     EXPECT_TRUE(hud->escape_slots[2].flags & 1u);
     EXPECT_FALSE(hud->escape_slots[4].flags & 1u);

@@ -12,6 +12,8 @@
 #include "fake_player_services.h"
 #include "hud/battle_hud.h"
 #include "hud/feed.h"
+#include "hud/hud_imports.h"
+#include "support/scoped_imports.h"
 #include "hud/feed_display.h"
 #include "hud/feed_text.h"
 #include "hud/frame_clock.h"
@@ -30,8 +32,8 @@ public:
 };
 
 std::vector<int> g_released;
-void release_voice(int v) { g_released.push_back(v); }
-int voice_len(int v) { return v >= 0 ? 90 : 0; }
+void release_voice(int32_t v) { g_released.push_back(v); }
+int voice_len(int32_t v) { return v >= 0 ? 90 : 0; }
 
 uint32_t g_usec = 0;
 uint32_t virtual_usec() { return g_usec; }
@@ -47,6 +49,7 @@ class Feed : public testing::Test {
 protected:
     Players players;
     BattleHudWork& w = battle_hud_work();
+    ScopedImports<HudImports> imports{hud_imports()};
 
     void SetUp() override {
         g_usec = 0;
@@ -62,10 +65,8 @@ protected:
         players.ctx.local_index = 0;
         w = BattleHudWork{};
         w.flags = HUD_NOT_TUTORIAL;
-        HudFeedLinks l;
-        l.voice_release = release_voice;
-        l.voice_length_frames = voice_len;
-        hud_feed_set_links(l);
+        imports->voice_release = release_voice;
+        imports->voice_length = voice_len;
         hud_feed_work() = HudFeedWork{};
         hud_feed_reset();
         g_released.clear();
@@ -73,7 +74,6 @@ protected:
     void TearDown() override {
         aet_obj_release(&hud_feed_work().medal);
         install_player_services(nullptr);
-        hud_feed_set_links(HudFeedLinks{});
         frame_clock_set_source(nullptr);
         frame_clock_reset();
         w = BattleHudWork{};

@@ -496,27 +496,20 @@ TEST_F(HudRequest, DisconnectionDialogOncePerDay) {
     EXPECT_EQ(b.disc_state, 4);
 }
 
-std::vector<HudInvasion> g_invasions;
-int invasions(HudInvasion out[kInvasionMax]) {
-    for (size_t i = 0; i < g_invasions.size(); ++i) out[i] = g_invasions[i];
-    return int(g_invasions.size());
-}
-
 TEST_F(HudRequest, InvasionCountersSlideIntoPlaceAndLeaveWhenTimeRunsOut) {
     game_flow().play_type = 7;
-    HudInfoLinks l;
-    l.invasions = invasions;
-    hud_info_panel_set_links(l);
     hud_info_panel_init(&w);
     HudInfoPanelWork& p = hud_info_panel_work();
-    g_invasions = {{0x100041, 30000}};
+    std::vector<HudInvasion> invasions = {{0x100041, 30000}};
+    hud_info_set_invasions(invasions.data(), int(invasions.size()));
     frame_clock_step();
     hud_info_panel_update(&w);
     ASSERT_TRUE(p.invasions[0].used);
     EXPECT_FLOAT_EQ(p.invasions[0].y, -35.0f + 3.5f);
     for (int i = 0; i < 20; ++i) hud_info_panel_update(&w);
     EXPECT_FLOAT_EQ(p.invasions[0].y, 0.0f) << "the first stops at 0";
-    g_invasions.push_back({0x100042, 20000});
+    invasions.push_back({0x100042, 20000});
+    hud_info_set_invasions(invasions.data(), int(invasions.size()));
     hud_info_panel_update(&w);
     ASSERT_TRUE(p.invasions[1].used);
     EXPECT_FLOAT_EQ(p.invasions[1].y, 70.0f - 3.5f) << "starts 70 below, moves up";
@@ -524,13 +517,13 @@ TEST_F(HudRequest, InvasionCountersSlideIntoPlaceAndLeaveWhenTimeRunsOut) {
     EXPECT_FLOAT_EQ(p.invasions[1].y, 35.0f);
     EXPECT_EQ(p.invasions[1].remaining_ms, 20000);
     // The first point's time runs out: it plays out and leaves.
-    g_invasions = {{0x100042, 10000}};
+    invasions = {{0x100042, 10000}};
+    hud_info_set_invasions(invasions.data(), int(invasions.size()));
     hud_info_panel_update(&w);
     hud_info_panel_update(&w);
     EXPECT_FALSE(p.invasions[0].used);
     EXPECT_TRUE(p.invasions[1].used);
-    hud_info_panel_set_links(HudInfoLinks{});
-    g_invasions.clear();
+    hud_info_set_invasions(nullptr, 0);
 }
 
 TEST(HudInfoTexts, RewardText) {

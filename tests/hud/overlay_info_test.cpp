@@ -4,102 +4,156 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/task.h"
+#include "card/opsetting.h"
 #include "core/frametiming.h"
+#include "core/sysmode.h"
+#include "fake_card_services.h"
+#include "fakes/tmp_root.h"
+#include "hud/battle_hud.h"
+#include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
+#include "input/input.h"
+#include "kulib/credit.h"
+#include "kulib/kulib.h"
+#include "kulib/sysdata.h"
+#include "platform/board.h"
+#include "sound/sound.h"
+#include "support/scoped_imports.h"
 #include "widget_art.h"
 
 namespace {
 
+class PointsCard : public FakeCardServices {
+public:
+    int volume = 255;
+    bool pdata_get_custom(CustomData& out) override {
+        out = CustomData{};
+        out.b[kCustomSettingOffset + 1] = uint8_t(volume);
+        return true;
+    }
+};
+
+// The overlay over the real cabinet: the credit module behind the emulated coin mech, the
+// operator settings, the card's player data, the system mode and the cabinet output word.
 class Overlay : public ::testing::Test {
 protected:
     void SetUp() override {
         frame_step_scale = 1;
         task_system_init();
         hud_set_cue_sink([this](int32_t cue, uint32_t flags) { cues.push_back({cue, flags}); });
-        OverlayLinks l;
-        l.system_mode = [this] { return mode; };
-        l.credits = [this] { return credits; };
-        l.credit_max = [] { return 9; };
-        l.coins = [this] { return coins; };
-        l.coins_per_credit = [this] { return per_credit; };
-        l.game_points = [this] { return points; };
-        l.volume_allowed = [] { return true; };
-        l.stored_volume = [] { return 69; };
-        l.board_led = [this](uint32_t cmd) { leds.push_back(cmd); return 0; };
-        l.output_word = [this]() -> uint32_t& { return word; };
-        l.apply_volume = [this](float level) { applied = level; };
-        info_overlay_set_links(l);
+        ku_test_reset_all();
+        ASSERT_EQ(kuEepromInit(), KU_OK);
+        ASSERT_EQ(kuSramInit(), KU_OK);
+        open_credit(1);
+        saved_flags = operator_settings().flags;
+        operator_settings().flags |= 0x4;  // volume control allowed
+        card.volume = 69;
+        install_card_services(&card);
+        saved_mode = sysmode_state().mode;
+        sysmode_state().mode = 3;
+        cabinet_output_word() = 0x40;  // the card task's lock bit
         info_overlay_init();
     }
     void TearDown() override {
         info_overlay_close();
-        info_overlay_links_reset();
         hud_set_cue_sink(nullptr);
+        install_card_services(nullptr);
+        operator_settings().flags = saved_flags;
+        sysmode_state().mode = saved_mode;
+        cabinet_output_word() = 0;
+        ku_test_reset_all();
     }
+    // The credit setting: coins per credit, the game-point entry costs one credit.
+    void open_credit(uint8_t coins_per_credit) {
+        ku_credit_exit();
+        KuSysCredit cr;
+        ku_sysdata_default_credit(&cr);
+        const uint8_t bytes[9] = {1, 1, 0, coins_per_credit, 1, 2, 3, 5, 1};
+        std::memcpy(cr.bytes, bytes, 9);
+        ASSERT_EQ(ku_sysdata_write(ku_sysdata_handle(KU_SYSDATA_CREDIT), &cr), KU_OK);
+        ku_sysdata_default_backup(&bk);
+        board_jvs_clear();
+        ASSERT_EQ(kuCreditInit(&bk.credit, bk.bookkeeping, bk.counters, kCreditLimit, 9, 1), KU_OK);
+    }
+    void coins(int n) {
+        for (int i = 0; i < n; ++i) {
+            board_coin_insert(0);
+            ku_credit_poll();
+        }
+    }
+    void set_mode(int m) { sysmode_state().mode = m; }
+    void set_points(int p) {
+        card.loaded = p >= 0;
+        card.pd.game_points = float(p);
+    }
+    uint32_t word() const { return cabinet_output_word(); }
     struct Cue {
         int32_t cue;
         uint32_t flags;
     };
+    static constexpr int kCreditLimit = 9;
+    TmpRoot root;
+    KuSysBackup bk{};
+    PointsCard card;
+    uint32_t saved_flags = 0;
+    int saved_mode = 0;
     std::vector<Cue> cues;
-    std::vector<uint32_t> leds;
-    uint32_t word = 0x40;  // the card task's lock bit
-    int mode = 3, credits = 0, coins = 0, per_credit = 1, points = -1;
-    float applied = -1;
 };
 
 TEST_F(Overlay, OutputWordKeepsOtherOwnersBits) {
     info_overlay_update();
-    EXPECT_EQ(word & 0x80, 0x80u);   // coins accepted
-    EXPECT_EQ(word & 0x40, 0x40u);   // the card lock stays
-    EXPECT_EQ(word & 0x20, 0x20u);   // the grip lamp held green
-    credits = 9;                     // the cabinet's maximum
+    EXPECT_EQ(word() & 0x80, 0x80u);   // coins accepted
+    EXPECT_EQ(word() & 0x40, 0x40u);   // the card lock stays
+    EXPECT_EQ(word() & 0x20, 0x20u);   // the grip lamp held green
+    coins(kCreditLimit);               // the cabinet's maximum
     info_overlay_update();
-    EXPECT_EQ(word & 0x80, 0u);
-    EXPECT_EQ(word & 0x40, 0x40u);
-    mode = 13;                       // test mode: every overlay bit off
+    EXPECT_EQ(word() & 0x80, 0u);
+    EXPECT_EQ(word() & 0x40, 0x40u);
+    set_mode(13);                      // test mode: every overlay bit off
     info_overlay_update();
-    EXPECT_EQ(word, 0x40u);
+    EXPECT_EQ(word(), 0x40u);
     info_overlay_close();
-    EXPECT_EQ(word, 0x40u);
+    EXPECT_EQ(word(), 0x40u);
 }
 
 TEST_F(Overlay, ColourLampPatternsAndExtension) {
     // Pattern 14 on the right cabinet lamp: green (2) then green+blue (3), 30 frames each.
     EXPECT_EQ(info_lamp_request(-1, 14, 2, 120), 1);
     info_overlay_update();
-    EXPECT_EQ(word & 0x3800, uint32_t(INFO_OUT_RIGHT_GREEN));
+    EXPECT_EQ(word() & 0x3800, uint32_t(INFO_OUT_RIGHT_GREEN));
     for (int f = 0; f < 30; ++f) info_overlay_update();
-    EXPECT_EQ(word & 0x3800, uint32_t(INFO_OUT_RIGHT_GREEN | INFO_OUT_RIGHT_BLUE));
+    EXPECT_EQ(word() & 0x3800, uint32_t(INFO_OUT_RIGHT_GREEN | INFO_OUT_RIGHT_BLUE));
     // A higher channel (pattern 2, channel 0) wins while it runs; red then green.
     EXPECT_EQ(info_lamp_request(-1, 2, 3, 10), 2);
     info_overlay_update();
-    EXPECT_EQ(word & 0x3800, uint32_t(INFO_OUT_RIGHT_RED));
-    EXPECT_EQ(word & 0x700, uint32_t(INFO_OUT_LEFT_RED));
+    EXPECT_EQ(word() & 0x3800, uint32_t(INFO_OUT_RIGHT_RED));
+    EXPECT_EQ(word() & 0x700, uint32_t(INFO_OUT_LEFT_RED));
     // A request on a running channel extends it from now.
     for (int f = 0; f < 5; ++f) info_overlay_update();
     info_lamp_request(-1, 2, 1, 20);
     for (int f = 0; f < 19; ++f) info_overlay_update();
-    EXPECT_NE(word & 0x700, 0u);
+    EXPECT_NE(word() & 0x700, 0u);
     for (int f = 0; f < 3; ++f) info_overlay_update();
-    EXPECT_EQ(word & 0x700, 0u);
+    EXPECT_EQ(word() & 0x700, 0u);
     // Clamped inputs.
     EXPECT_EQ(info_lamp_request(12, 40, 7, 5), 3);
 }
 
 TEST_F(Overlay, GpWarningLoopsOnlyAtThirtyOrBelow) {
-    mode = 8;
-    points = 31;
+    set_mode(8);
+    set_points(31);
     info_overlay_update();
     EXPECT_FALSE(info_overlay_gp_warning());
-    points = 30;
+    set_points(30);
     info_overlay_update();
     info_overlay_update();
     EXPECT_TRUE(info_overlay_gp_warning());
-    points = 31;
+    set_points(31);
     info_overlay_update();
     EXPECT_FALSE(info_overlay_gp_warning());
     int starts = 0, stops = 0;
@@ -113,12 +167,12 @@ TEST_F(Overlay, GpWarningLoopsOnlyAtThirtyOrBelow) {
 }
 
 TEST_F(Overlay, CreditText) {
-    mode = 8;
-    credits = 3;
+    set_mode(8);
+    coins(3);
     info_overlay_update();
     EXPECT_STREQ(info_overlay_credit_text(), "3");
-    per_credit = 2;
-    coins = 1;
+    open_credit(2);  // two coins a credit: 3 credits and one coin towards the fourth
+    coins(7);
     info_overlay_update();
     EXPECT_STREQ(info_overlay_credit_text(), "3 1:2");
 }
@@ -145,7 +199,7 @@ TEST_F(Overlay, VolumeButtonsRepeatFasterButNotTooFast) {
         EXPECT_LE(steps[i] - steps[i - 1], steps[i - 1] - steps[i - 2]);
         EXPECT_GE(steps[i] - steps[i - 1], 3);  // at most once per 0.05 second
     }
-    EXPECT_NEAR(applied, 0.70f, 1e-6);
+    EXPECT_NEAR(snd_second_pair_level(), 0.35f, 1e-6) << "the master level 0.70 halved into the second pair";
 }
 
 // The panels over the demo layouts (layout bank 2).
@@ -154,46 +208,29 @@ protected:
     void SetUp() override {
         widget_art_load();
         Overlay::SetUp();
-        OverlayLinks l = links();
-        info_overlay_set_links(l);
+        imports->news_text = [] { return g_news; };
+        imports->title_link_level = [] { return g_level; };
+        imports->net_linked = [] { return g_linked; };
+        imports->net_battle_possible = [] { return g_linked; };
+        g_news = nullptr;
+        g_level = 0;
+        g_linked = false;
     }
     void TearDown() override {
         Overlay::TearDown();
         aet_banks_reset();
     }
-    OverlayLinks links() {
-        OverlayLinks l;
-        l.system_mode = [this] { return mode; };
-        l.credits = [this] { return credits; };
-        l.credit_max = [] { return 9; };
-        l.game_points = [this] { return points; };
-        l.board_led = [](uint32_t) { return 0; };
-        l.output_word = [this]() -> uint32_t& { return word; };
-        l.purchase_allowed = [this] { return allowed; };
-        l.gp_purchasable = [this] { return purchasable; };
-        l.credit_state = [this] { return credit_state; };
-        l.gp_press = [this] { ++presses; };
-        l.meter_value = [this]() -> float& { return meter; };
-        l.meter_pending = [this]() -> float& { return pending; };
-        l.meter_max = [] { return 100; };
-        l.ticker_text = [this] { return ticker; };
-        l.grip_buttons = [this] { return grip; };
-        l.stick_buttons = [this] { return stick; };
-        l.download_page_toggle = [this] { ++toggles; };
-        l.net_linked = [this] { return linked; };
-        l.net_battle_possible = [this] { return linked; };
-        l.title_link_level = [this] { return level; };
-        l.volume_allowed = [] { return true; };
-        return l;
-    }
     void run(int frames) {
         for (int i = 0; i < frames; ++i) info_overlay_update();
     }
-    bool allowed = true, purchasable = true, linked = false;
-    int credit_state = 2, presses = 0, toggles = 0, level = 0;
-    float meter = 0, pending = 0;
-    std::string ticker;
-    uint32_t grip = 0, stick = 0;
+    void allow_purchase(bool on) {
+        if (on) operator_settings().flags |= 0x8;
+        else operator_settings().flags &= ~0x8u;
+    }
+    ScopedImports<HudImports> imports{hud_imports()};
+    static inline const char* g_news = nullptr;
+    static inline int g_level = 0;
+    static inline bool g_linked = false;
 };
 
 TEST_F(OverlayPanels, CreditSlotsFollowThePurchaseState) {
@@ -206,17 +243,19 @@ TEST_F(OverlayPanels, CreditSlotsFollowThePurchaseState) {
         {true, false, BUTTON_BLACK, ADD_STOP | BASE_BLACK},  // "button_off" plays once and holds
         {false, true, ADD_STOP | BASE_BLACK | BUTTON_BLACK | STOP, 0},
     };
-    mode = 8;
-    points = 500;
+    set_mode(8);
+    set_points(500);
     for (const Case& c : cases) {
-        allowed = c.allowed;
-        purchasable = c.purchasable;
+        allow_purchase(c.allowed);
+        // The game-point entry costs a credit: a purchase is possible with one in hand.
+        open_credit(1);
+        if (c.purchasable) coins(1);
         run(70);  // "stop" has played out
         const uint32_t slots = info_overlay_credit_slots();
         EXPECT_EQ(slots & c.on, c.on) << std::hex << slots;
         EXPECT_EQ(slots & c.off, 0u) << std::hex << slots;
     }
-    mode = 3;  // outside the game-point screens the panel goes
+    set_mode(3);  // outside the game-point screens the panel goes
     run(1);
     EXPECT_EQ(info_overlay_credit_slots(), 0u);
 }
@@ -228,29 +267,31 @@ TEST_F(OverlayPanels, GpPressChecksLimitAndCredit) {
         uint32_t slot;
         int presses;
     } cases[] = {{3000, 2, LIMIT, 0}, {500, 1, NO_CREDIT, 0}, {500, 2, 0, 1}};
-    mode = 8;
+    set_mode(8);
+    allow_purchase(true);
     for (const Case& c : cases) {
         info_overlay_init();
-        points = c.points;
-        credit_state = c.credit_state;
-        presses = 0;
+        set_points(c.points);
+        // Credit state 2: a credit covers the entry; 1: only a coin towards it.
+        open_credit(2);
+        coins(c.credit_state == 2 ? 2 : 1);
         run(2);
         info_overlay_press(1);
         run(1);
         EXPECT_EQ(info_overlay_credit_slots() & (LIMIT | NO_CREDIT), c.slot) << c.points;
-        EXPECT_EQ(presses, c.presses);
+        EXPECT_EQ(info_overlay_take_gp_press(), c.presses == 1);
+        EXPECT_FALSE(info_overlay_take_gp_press()) << "a press is taken once";
     }
-    allowed = false;  // purchases closed: a press does nothing
+    allow_purchase(false);  // purchases closed: a press does nothing
     run(1);
     info_overlay_press(1);
-    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(info_overlay_take_gp_press());
 }
 
 TEST_F(OverlayPanels, MeterAddsThePendingAmountAtFrameFifty) {
-    mode = 8;
+    set_mode(8);
     info_meter_show(true);
-    meter = 7;
-    pending = 150;
+    info_meter_set(7, 150, 100);
     run(1);
     EXPECT_STREQ(info_overlay_meter_digits(), "  7");
     EXPECT_EQ(info_overlay_meter_slots() & 8, 0u);  // no filter above 0
@@ -260,13 +301,13 @@ TEST_F(OverlayPanels, MeterAddsThePendingAmountAtFrameFifty) {
     ASSERT_TRUE(info_meter_request_up());
     int frames = 0;
     cues.clear();
-    while (meter == 7 && frames < 100) {
+    while (info_meter_value() == 7 && frames < 100) {
         run(1);
         ++frames;
     }
     EXPECT_NEAR(frames, 51, 2);
-    EXPECT_EQ(meter, 100.0f);  // capped at the maximum
-    EXPECT_EQ(pending, 0.0f);
+    EXPECT_EQ(info_meter_value(), 100.0f);  // capped at the maximum
+    EXPECT_EQ(info_meter_pending(), 0.0f);
     ASSERT_FALSE(cues.empty());
     EXPECT_EQ(cues.back().cue, INFO_METER_UP_CUE);
     EXPECT_FALSE(info_meter_request_up());  // full
@@ -275,7 +316,7 @@ TEST_F(OverlayPanels, MeterAddsThePendingAmountAtFrameFifty) {
 }
 
 TEST_F(OverlayPanels, TickerReplacesItsTextAndScrollsAcross) {
-    ticker = "ab\ncd";
+    g_news = "ab\ncd";
     run(1);
     EXPECT_EQ(info_overlay_ticker(), "abcd");
     const float x0 = info_overlay_ticker_x();
@@ -287,30 +328,30 @@ TEST_F(OverlayPanels, TickerReplacesItsTextAndScrollsAcross) {
         ++frames;
     }
     EXPECT_LT(frames, 2000);  // it restarts once it has passed
-    ticker = "next";
+    g_news = "next";
     run(1);
     EXPECT_EQ(info_overlay_ticker(), "next");
 }
 
-TEST_F(OverlayPanels, DebugLinesAndTheDownloadPageToggle) {
-    mode = 3;
-    grip = 0x400;          // C
-    stick = 0x200 | 0x400; // DASH, ACTION
+TEST_F(OverlayPanels, DebugLinesFromTheGripAndStickButtons) {
+    set_mode(3);
+    PadState& grip = input_right_pad();
+    PadState& stick = input_left_pad();
+    const PadState saved_grip = grip, saved_stick = stick;
+    grip.held = 0x400;           // C
+    stick.held = 0x200 | 0x400;  // DASH, ACTION
     run(179);
     EXPECT_FALSE(info_overlay_debug_lines());
     run(1);
     EXPECT_TRUE(info_overlay_debug_lines());
-    grip |= 0x200;         // B as well, for two seconds
-    run(119);
-    EXPECT_EQ(toggles, 0);
-    run(5);
-    EXPECT_EQ(toggles, 1);  // once per hold
-    grip = 0x400;
-    stick |= 0x100;         // JUMP breaks the combination: the lines stay three seconds
+    grip.held = 0x400;
+    stick.held |= 0x100;         // JUMP breaks the combination: the lines stay three seconds
     run(179);
     EXPECT_TRUE(info_overlay_debug_lines());
     run(2);
     EXPECT_FALSE(info_overlay_debug_lines());
+    grip = saved_grip;
+    stick = saved_stick;
 }
 
 TEST_F(OverlayPanels, StatusIconsAndVolumeText) {
@@ -318,8 +359,8 @@ TEST_F(OverlayPanels, StatusIconsAndVolumeText) {
     EXPECT_EQ(info_overlay_status_icon(0), 0x200D8u);
     EXPECT_EQ(info_overlay_status_icon(1), 0x200D6u);
     EXPECT_EQ(info_overlay_status_icon(2), 0x200D4u);
-    linked = true;
-    level = 2;
+    g_linked = true;
+    g_level = 2;
     run(1);
     EXPECT_EQ(info_overlay_status_icon(0), 0x200DBu);
     EXPECT_EQ(info_overlay_status_icon(1), 0x200D7u);

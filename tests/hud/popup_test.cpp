@@ -28,7 +28,6 @@ protected:
     void TearDown() override {
         popup_task_close();
         hud_set_cue_sink(nullptr);
-        popup_links_reset();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) popup_task_update();

@@ -2,12 +2,23 @@
 // touch panel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
+#include "base/task.h"
 #include "core/frametiming.h"
+#include "fake_field_links.h"
+#include "field/machine.h"
+#include "fake_player_services.h"
 #include "hud/cmdmenu.h"
+#include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/ring.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_data.h"
+#include "objective/ctpt_query.h"
+#include "objective/stage_info.h"
+#include "support/scoped_imports.h"
 #include "ui2d/touch.h"
 #include "widget_art.h"
 
@@ -17,20 +28,13 @@ class Ring : public ::testing::Test {
 protected:
     void SetUp() override {
         frame_step_scale = 1;
-        RingLinks l;
-        l.weapons = [this](int, RingWeapons& out) {
-            out = weapons;
-            return true;
-        };
-        l.seat_count = [](int) { return 3; };
-        l.rider = [](int, int seat) { return seat == 2 ? 7 : -1; };
-        ring_set_links(l);
+        task_system_init();
         ring_create(&ring);
         ASSERT_NE(ring, nullptr);
     }
     void TearDown() override {
         ring_release(&ring);
-        ring_links_reset();
+        close_all_tasks();
     }
     int pick(float x, float y) {
         ring->stick_x = x;
@@ -39,41 +43,54 @@ protected:
         return ring->selected;
     }
     SelectRing* ring = nullptr;
-    RingWeapons weapons;
 };
 
-TEST_F(Ring, StickSectorsPickWeaponSlots) {
-    ASSERT_TRUE(ring_open(ring, 0, 0));
-    EXPECT_EQ(ring->sectors, 4);
+TEST_F(Ring, StickSectorsNamePositions) {
     struct Case {
         float x, y;
         int position, slot;
     } cases[] = {{0, 65, 1, 0}, {65, 0, 2, 1}, {0, -65, 3, 3}, {-65, 0, 4, 2}, {64, 0, 0, 4}, {50, 50, 2, 1}, {0, 0, 0, 4}};
     for (const Case& c : cases) {
-        EXPECT_EQ(pick(c.x, c.y), c.position) << c.x << "," << c.y;
-        EXPECT_EQ(ring_position_slot(ring->selected), c.slot);
+        float x = c.x, y = c.y;
+        const int p = ring_stick_position(x, y, 4);
+        EXPECT_EQ(p, c.position) << c.x << "," << c.y;
+        EXPECT_EQ(ring_position_slot(p), c.slot);
     }
-    pick(200, 0);
-    EXPECT_NEAR(ring->stick_x, 96.0f, 1e-4);
-    EXPECT_EQ(ring->selected, 2);
+    float x = 200, y = 0;
+    EXPECT_EQ(ring_stick_position(x, y, 4), 2);
+    EXPECT_NEAR(x, 96.0f, 1e-4) << "the vector is shortened to 96";
 }
 
-TEST_F(Ring, SlotsThatCannotBeTakenKeepTheSelection) {
+TEST_F(Ring, WhichPositionsCanBeTaken) {
+    const auto with = [](auto change) {
+        RingWeapons w;
+        change(w);
+        return w;
+    };
+    const struct {
+        const char* name;
+        RingWeapons w;
+        int position;
+        bool takeable;
+    } cases[] = {
+        {"main", RingWeapons{}, 1, true},
+        {"cancel, whatever the weapons", with([](RingWeapons& w) { w.slots = 0; }), 0, true},
+        {"special still charging", with([](RingWeapons& w) { w.special_charge = 3; }), 3, false},
+        {"spent extra weapon", with([](RingWeapons& w) { w.spent[2] = true, w.group[2] = 5; }), 4, false},
+        {"spent, items left", with([](RingWeapons& w) { w.spent[2] = true, w.group[2] = 17, w.items[2] = 1; }), 4, true},
+        {"spent, group 99", with([](RingWeapons& w) { w.spent[2] = true, w.group[2] = 99; }), 4, true},
+        {"spent but in hand", with([](RingWeapons& w) { w.spent[2] = true, w.group[2] = 5, w.current = 2; }), 4, true},
+        {"not in the usable mask", with([](RingWeapons& w) { w.usable_mask = 0xE; }), 1, false},
+        {"no special slot", with([](RingWeapons& w) { w.slots = 3; }), 3, false},
+        {"locked", with([](RingWeapons& w) { w.locked = true; }), 2, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ring_position_takeable(c.w, c.position), c.takeable) << c.name;
+}
+
+TEST_F(Ring, WithoutAnArmsUnitOnlyCancelAndConfirmCloses) {
     ASSERT_TRUE(ring_open(ring, 0, 0));
-    EXPECT_EQ(pick(65, 0), 2);
-    weapons.special_charge = 3;
-    EXPECT_EQ(pick(0, -65), 2);  // special still charging
-    weapons.special_charge = 0;
-    weapons.spent[2] = true;
-    weapons.group[2] = 5;
-    EXPECT_EQ(pick(-65, 0), 2);  // spent extra weapon
-    weapons.group[2] = 17;
-    weapons.items[2] = 1;
-    EXPECT_EQ(pick(-65, 0), 4);  // items left
-    weapons.usable_mask = 0xE;
-    EXPECT_EQ(pick(0, 65), 4);   // main not in the usable mask
-    weapons.slots = 2;
-    EXPECT_EQ(pick(0, -65), 4);  // no special slot
+    EXPECT_EQ(ring->sectors, 4);
+    EXPECT_EQ(pick(0, 65), 0) << "no weapons read: the main slot cannot be taken";
     // Confirm with cancel: the centre, whatever the stick says; the ring closes once its
     // white flash has played (at once when no ring layout is loaded).
     ring->confirmed = ring->cancel = 1;
@@ -83,32 +100,59 @@ TEST_F(Ring, SlotsThatCannotBeTakenKeepTheSelection) {
 }
 
 TEST_F(Ring, SeatsTakenByOthersCannotBeChosen) {
+    // Player 3 drives a three-seat machine of the field's machine task; player 7 rides seat 2.
+    FakeFieldLinks field;
+    machine_open_task();
+    ASSERT_NE(machine_task_work(), nullptr);
+    MachineSpawnParam sp;
+    sp.owner = -1;
+    sp.type = 5;
+    sp.serial = 1;
+    sp.seat_count = 3;
+    const uint32_t key = machine_spawn(sp);
+    MachineWork* m = machine_find_record(key);
+    ASSERT_NE(m, nullptr);
+    m->seats[0].rider = 3;
+    m->seats[1].rider = 7;
+    machine_task_work()->players[3].key = int32_t(key);
     ASSERT_TRUE(ring_open(ring, 3, 2));
     EXPECT_EQ(ring->seats, 3);
-    EXPECT_EQ(pick(0, 65), 1);   // seat 1
+    EXPECT_EQ(pick(0, 65), 1);   // seat 1: its own
     EXPECT_EQ(pick(65, 0), 1);   // seat 2: another rider
-    EXPECT_EQ(pick(-65, 0), 4);  // seat 3
+    EXPECT_EQ(pick(-65, 0), 4);  // seat 3: free
+    ASSERT_TRUE(ring_open(ring, 4, 2));
+    EXPECT_EQ(ring->seats, 0) << "a player in no vehicle has no seats";
 }
 
+TouchDeviceState g_touch{};
+bool touch_of_test(TouchDeviceState& out) {
+    out = g_touch;
+    return true;
+}
+
+// The menu over the real player records (a fake holding them), the demo stage's control
+// points and the touch panel's state from the test.
 class Menu : public ::testing::Test {
 protected:
     void SetUp() override {
         frame_step_scale = 1;
         widget_art_load();
+        task_system_init();
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
-        MenuLinks l;
-        l.touch = [this](TouchDeviceState& out) {
-            out = touch;
-            return true;
-        };
-        l.battle_kind = [this] { return battle_kind; };
-        l.plant_letter = [](int v) { return 'A' + v; };
-        tgtmenu_set_links(l);
+        imports->touch_state = touch_of_test;
+        players.ctx.local_index = 0;
+        for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].team = i % 2;
+        install_player_services(&players);
+        ctpt_data_install(ctpt_data_demo());
+        stage_info_task_open();
+        ctpt_task_open();
         tgtmenu_create(&menu);
     }
     void TearDown() override {
         tgtmenu_release(&menu);
-        tgtmenu_links_reset();
+        close_all_tasks();
+        ctpt_data_clear();
+        install_player_services(nullptr);
         hud_set_cue_sink(nullptr);
     }
     // Holds at (dx, dy) from the centre for a frame, then lets go there; the closing row.
@@ -126,8 +170,9 @@ protected:
         return -2;
     }
     TargetMenu* menu = nullptr;
-    TouchDeviceState touch{};
-    int battle_kind = 0;
+    TouchDeviceState& touch = g_touch;
+    ScopedImports<HudImports> imports{hud_imports()};
+    FakePlayerServices players;
     std::vector<int32_t> cues;
 };
 
@@ -146,10 +191,11 @@ TEST_F(Menu, DisabledChoicesAndPlantRows) {
     EXPECT_EQ(release_at(2, 60, -20), -1);  // enemy: the middle choices are empty
     EXPECT_EQ(release_at(2, 20, -10), 2);   // "敵発見"
     EXPECT_EQ(release_at(2, 60, 20), 30);   // "かかってこい"
-    battle_kind = 5;
+    players.ctx.battle_kind = kBattleKindSolo;
     EXPECT_EQ(release_at(1, 20, -10), -1);  // everybody against everybody: nothing
-    battle_kind = 0;
-    tgtmenu_open(11, 100, menu, 100, 2);    // plant C
+    players.ctx.battle_kind = 0;
+    ASSERT_EQ(ctpt_get_point_letter(4), 'C');
+    tgtmenu_open(11, 100, menu, 100, 4);    // plant C
     EXPECT_EQ(menu->choices[0].row, 105);
     EXPECT_EQ(menu->choices[1].row, 127);
     EXPECT_EQ(menu->choices[2].row, 60);
@@ -157,6 +203,31 @@ TEST_F(Menu, DisabledChoicesAndPlantRows) {
     tgtmenu_open(11, 100, menu, 100, 20);   // no letter: the kind's own row
     EXPECT_EQ(menu->choices[0].row, 114);
     EXPECT_TRUE(tgtmenu_kind_is(menu, 46) == false && tgtmenu_kind_is(menu, 47) && tgtmenu_kind_is(menu, 11));
+}
+
+TEST_F(Menu, TargetNamesAndAPlantThatChangesOwner) {
+    std::snprintf(players.records[9].name, sizeof players.records[9].name, "PILOT9");
+    EXPECT_STREQ(tgtmenu_target_name(1, 9), "PILOT9");
+    EXPECT_STREQ(tgtmenu_target_name(11, 4), "プラントC");
+    EXPECT_EQ(tgtmenu_target_name(28, 4), nullptr) << "a device names nothing: the kind's name is shown";
+    // Plant C owned by this cabinet's team 0: the defence menu stands until team 1 takes it.
+    StageInfoEntry* e = stage_info_entry(ctpt_point(4)->entry);
+    ASSERT_NE(e, nullptr);
+    e->owner = 0;
+    EXPECT_FALSE(tgtmenu_target_lost(11, 4, 0));
+    EXPECT_TRUE(tgtmenu_target_lost(12, 4, 2)) << "a neutral-plant menu on an owned plant";
+    tgtmenu_open(11, 400, menu, 300, 4);
+    touch = TouchDeviceState{};
+    touch.held = 1;
+    touch.x = 460;
+    touch.y = 280;
+    tgtmenu_update(menu);
+    EXPECT_EQ(menu->selection, 2);
+    e->owner = 1;
+    bool closed = false;
+    for (int f = 0; f < 100 && !closed; ++f) closed = tgtmenu_update(menu);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(tgtmenu_chosen_row(&menu), -1);
 }
 
 TEST_F(Menu, LostTargetCancels) {

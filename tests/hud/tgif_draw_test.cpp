@@ -8,8 +8,10 @@
 
 #include "base/task.h"
 #include "fake_camera.h"
+#include "fake_objowner.h"
 #include "fake_player_services.h"
 #include "hud/cockpit.h"
+#include "hud/feed.h"
 #include "hud/frame_clock.h"
 #include "hud/tgif.h"
 #include "hud/tgif_art.h"
@@ -31,6 +33,15 @@ class TgifDraw : public testing::Test {
 protected:
     FakePlayerServices players;
     FakeCamera camera;
+    FakeObjOwners owners;
+    // Robot i's world point (its handle is i): the translation of its bone-2 matrix.
+    void set_point(int i, const Vec3& p) {
+        g_points[i] = p;
+        Mat4 m;
+        mat_identity(m);
+        m.m[3] = p.x, m.m[7] = p.y, m.m[11] = p.z;
+        owners.world.bone2[i] = m;
+    }
 
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
@@ -49,19 +60,12 @@ protected:
         }
         players.ctx.local_index = 0;
         camera.width = 1280, camera.height = 768, camera.focal = 600;
-        TgifLinks l;
-        l.handle_point = [](uint32_t handle, int, Vec3* out) {
-            if (handle >= 8) return false;
-            *out = g_points[handle];
-            return true;
-        };
-        tgif_set_links(l);
+        for (int h = 0; h < 8; ++h) set_point(h, g_points[h]);
         ASSERT_TRUE(tgif_task_open());
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
-        tgif_set_links({});
         install_player_services(nullptr);
         aet_banks_reset();
         spr_queue_clear();
@@ -97,8 +101,8 @@ protected:
         EXPECT_TRUE(ok) << what << " at " << x << "," << y << ": " << int(px[0]) << " " << int(px[1]) << " "
                         << int(px[2]);
     }
-    static void robot(int id, int team, Vec3 at) {
-        g_points[id] = at;
+    void robot(int id, int team, Vec3 at) {
+        set_point(id, at);
         TargetInfoDesc d;
         tgif_desc_init(&d);
         d.team = team;
@@ -148,7 +152,7 @@ TEST_F(TgifDraw, RobotMarkersSitAboveTheirRobotsInTheirTeamColour) {
 
 TEST_F(TgifDraw, NpChangesRotateTheirCompositionsAndEndWhenPlayed) {
     REQUIRE_GL_2D();
-    g_points[1] = {0, 0, -20};
+    set_point(1, {0, 0, -20});
     players.records[1].pos = g_points[1];
     const char* expected[5] = {"getnp_01", "getnp_02", "getnp_03", "getnp_04", "getnp_01"};
     for (int i = 0; i < 5; ++i) {
@@ -162,10 +166,10 @@ TEST_F(TgifDraw, NpChangesRotateTheirCompositionsAndEndWhenPlayed) {
         ASSERT_NE(e->np_slot[0].obj->selected, nullptr);
         EXPECT_STREQ(e->np_slot[0].obj->selected->name, expected[i]) << i;
     }
-    g_points[1] = {0, 0, 20};
+    set_point(1, {0, 0, 20});
     EXPECT_FALSE(tgif_show_np_change(1, 3, 0)) << "behind the camera: no indication";
     players.records[1].state = 20;
-    g_points[1] = {0, 0, -20};
+    set_point(1, {0, 0, -20});
     EXPECT_FALSE(tgif_show_np_change(1, 3, 0));
     // Played to their end, the indications leave the list.
     for (int i = 0; i < 120; ++i) {
@@ -177,9 +181,7 @@ TEST_F(TgifDraw, NpChangesRotateTheirCompositionsAndEndWhenPlayed) {
 
 TEST_F(TgifDraw, CockpitArmourBarShowsTheArmourLeft) {
     REQUIRE_GL_2D();
-    CockpitLinks l;
-    l.hud_opacity = [] { return 1.0f; };
-    cockpit_set_links(l);
+    hud_set_overlay_opacity(1.0f);
     CockpitHudInput in;
     cockpit_input_construct(&in);
     in.flags = CKF_OWN | CKF_ENTERED;
@@ -210,7 +212,6 @@ TEST_F(TgifDraw, CockpitArmourBarShowsTheArmourLeft) {
     ASSERT_NE(bar, nullptr);
     EXPECT_NEAR(bar->head, bar->end, 1e-3f) << "the bar's play head at its empty end";
     hud_destroy(&hud);
-    cockpit_set_links({});
 }
 
 }  // namespace

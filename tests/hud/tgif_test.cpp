@@ -15,17 +15,24 @@
 #include "hud/frame_clock.h"
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
+#include "fake_objowner.h"
 
 namespace {
 
-bool g_sensor = false;
-float g_range = 1.0f;
 
 class Tgif : public testing::Test {
 protected:
     FakePlayerServices players;
     FakeCamera camera;
+    FakeObjOwners owners;  // the robots' points come from their records' bone matrices
     std::vector<int> cues;
+    // A robot's sight and base points: the translation of its bone-2 matrix.
+    void place_robot(int id, const Vec3& p) {
+        Mat4 m;
+        mat_identity(m);
+        m.m[3] = p.x, m.m[7] = p.y, m.m[11] = p.z;
+        owners.world.bone2[id] = m;
+    }
 
     void SetUp() override {
         task_system_init();
@@ -37,18 +44,11 @@ protected:
         }
         players.ctx.local_index = 0;
         camera.width = 640, camera.height = 480, camera.focal = 400;
-        g_sensor = false;
-        g_range = 1.0f;
-        TgifLinks l;
-        l.sensor_condition = [] { return g_sensor; };
-        l.range_scale = [] { return g_range; };
-        tgif_set_links(l);
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
         ASSERT_TRUE(tgif_task_open());
     }
     void TearDown() override {
         close_all_tasks();
-        tgif_set_links({});
         hud_set_cue_sink(nullptr);
         install_player_services(nullptr);
     }
@@ -133,12 +133,7 @@ TEST_F(Tgif, ProjectionAheadAtTheEdgesAndBehind) {
 }
 
 TEST_F(Tgif, MarkerBehindTheCameraIsNotPlaced) {
-    TgifLinks l = tgif_links();
-    l.handle_point = [](uint32_t, int, Vec3* out) {
-        *out = {0, 0, 20};
-        return true;
-    };
-    tgif_set_links(l);
+    place_robot(5, {0, 0, 20});
     TargetInfoDesc d;
     tgif_desc_init(&d);
     d.team = 1;
@@ -150,15 +145,7 @@ TEST_F(Tgif, MarkerBehindTheCameraIsNotPlaced) {
     EXPECT_FALSE(e->state & (TGIF_ST_ON_SCREEN | TGIF_ST_DRAWABLE | TGIF_ST_DRAWABLE_6));
 }
 
-float g_robot_y = 0;
-
 TEST_F(Tgif, RobotLabelKeepsItsHeightForOnePixel) {
-    TgifLinks l = tgif_links();
-    l.handle_point = [](uint32_t, int, Vec3* out) {
-        *out = {0, g_robot_y, -10};
-        return true;
-    };
-    tgif_set_links(l);
     TargetInfoDesc d;
     tgif_desc_init(&d);
     d.team = 1;
@@ -171,7 +158,7 @@ TEST_F(Tgif, RobotLabelKeepsItsHeightForOnePixel) {
         float y;       // the label's y
     } steps[] = {{0, 223}, {1, 223}, {2, 221}, {1, 221}, {-1, 224}};
     for (const auto& s : steps) {
-        g_robot_y = s.pixels / 40.0f;  // 40 pixels a metre at 10 m with focal 400
+        place_robot(5, {0, s.pixels / 40.0f, -10});  // 40 pixels a metre at 10 m with focal 400
         update();
         EXPECT_FLOAT_EQ(e->anchor[1], s.y) << s.pixels;
     }
@@ -208,9 +195,9 @@ TEST_F(Tgif, FadesByRelationDistanceAndSensor) {
         {1, 10, 0, false, 0, 0, 0, 0, 1},
     };
     for (const Row& r : rows) {
-        g_sensor = r.sensor;
-        g_range = r.range;
-        update();  // takes the range factor; the own player is seen
+        players.records[0].flags2 = r.sensor ? 0x10u : 0u;  // the search device worn
+        update();  // the own player is seen
+        tgif_work().range_scale = r.range;  // the own robot's marker-range factor of this pass
         TargetInfo e{};
         e.kind = TGIF_MARKER;
         e.relation = r.relation;
@@ -227,7 +214,6 @@ TEST_F(Tgif, FadesByRelationDistanceAndSensor) {
         EXPECT_TRUE(std::isfinite(e.opacity[0]) && std::isfinite(e.opacity[1]));
     }
     // Without the label flags the gauge, far mark and label stay dark.
-    g_range = 1.0f;
     update();
     TargetInfo e{};
     e.relation = 1;

@@ -10,7 +10,11 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "core/sysmode.h"
+#include "fake_card_services.h"
+#include "input/input.h"
 #include "hud/closing_notice.h"
+#include "hud/hud_imports.h"
 #include "hud/cmdmenu.h"
 #include "hud/msg_window.h"
 #include "hud/overlay_env.h"
@@ -20,6 +24,7 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "ui2d/touch.h"
+#include "support/scoped_imports.h"
 #include "widget_art.h"
 
 namespace {
@@ -87,15 +92,14 @@ TEST_F(WidgetDraw, MessageWindowFrameButtonsAndDimmedCover) {
 
 TEST_F(WidgetDraw, TargetMenuAroundTheTouchPoint) {
     REQUIRE_GL_2D();
-    MenuLinks links;
-    links.touch = [](TouchDeviceState& t) {
+    ScopedImports<HudImports> imports(hud_imports());
+    imports->touch_state = [](TouchDeviceState& t) {
         t = TouchDeviceState{};
         t.held = 1;  // the finger rests on choice 4, lower right
         t.x = 220;
         t.y = 154;
         return true;
     };
-    tgtmenu_set_links(links);
     TargetMenu* menu = nullptr;
     tgtmenu_create(&menu);
     tgtmenu_open(2, 160, menu, 120, 0);  // an enemy: the middle three choices dimmed
@@ -106,7 +110,6 @@ TEST_F(WidgetDraw, TargetMenuAroundTheTouchPoint) {
     EXPECT_TRUE(near(rgb_at(120, 80), HUD_ART_COVER)) << std::hex << rgb_at(120, 80);     // choice 1, dimmed
     EXPECT_TRUE(near(rgb_at(238, 160), HUD_ART_CHOICE)) << std::hex << rgb_at(238, 160);  // choice 4
     tgtmenu_release(&menu);
-    tgtmenu_links_reset();
 }
 
 TEST_F(WidgetDraw, PopupWithTwoAnswersOverTheDimmedScreen) {
@@ -127,14 +130,15 @@ TEST_F(WidgetDraw, PopupWithTwoAnswersOverTheDimmedScreen) {
 
 TEST_F(WidgetDraw, ClosingNoticeLargeFrame) {
     REQUIRE_GL_2D();
-    ClosingLinks l;
-    l.schedule_active = [] { return true; };
-    l.seconds_to_close = [] { return 45 * 60; };
-    l.seconds_to_maintenance = [] { return -1; };
-    l.seconds_to_national_end = [] { return -1; };
-    l.seconds_to_data_end = [] { return -1; };
-    l.system_mode = [] { return 3; };
-    closing_notice_set_links(l);
+    // Closing in 45 minutes, no other deadline, on an attract screen.
+    ScopedImports<HudImports> imports(hud_imports());
+    imports->closing_active = [] { return true; };
+    imports->seconds_to_close = [] { return 45 * 60; };
+    imports->seconds_to_maintenance = [] { return -1; };
+    imports->seconds_to_national_end = [] { return -1; };
+    imports->seconds_to_data_end = [] { return -1; };
+    const int saved_mode = sysmode_state().mode;
+    sysmode_state().mode = 3;
     closing_notice_init();
     for (int f = 0; f < 5; ++f) closing_notice_update();
     ASSERT_STREQ(closing_notice_view().frame, "waku_LL");
@@ -143,19 +147,18 @@ TEST_F(WidgetDraw, ClosingNoticeLargeFrame) {
     EXPECT_TRUE(near(rgb_at(160, 50), HUD_ART_PANEL)) << std::hex << rgb_at(160, 50);
     EXPECT_TRUE(near(rgb_at(160, 120), 0xFF000000)) << std::hex << rgb_at(160, 120);  // below the frame
     closing_notice_close();
-    closing_notice_links_reset();
+    sysmode_state().mode = saved_mode;
 }
 
 TEST_F(WidgetDraw, CreditPanelInAPlay) {
     REQUIRE_GL_2D();
-    OverlayLinks l;
-    l.system_mode = [] { return 8; };
-    l.credits = [] { return 3; };
-    l.game_points = [] { return 120; };
-    uint32_t word = 0;
-    l.output_word = [&word]() -> uint32_t& { return word; };
-    l.board_led = [](uint32_t) { return 0; };
-    info_overlay_set_links(l);
+    // A loaded player with 120 game points, in the game mode's system mode.
+    FakeCardServices card;
+    card.loaded = true;
+    card.pd.game_points = 120;
+    install_card_services(&card);
+    const int saved_mode = sysmode_state().mode;
+    sysmode_state().mode = 8;
     info_overlay_init();
     for (int f = 0; f < 5; ++f) info_overlay_update();
     render("credit", [] { info_overlay_draw(); });
@@ -163,7 +166,9 @@ TEST_F(WidgetDraw, CreditPanelInAPlay) {
     EXPECT_TRUE(near(rgb_at(244, 206), HUD_ART_CHOICE)) << std::hex << rgb_at(244, 206);  // the GP base
     EXPECT_TRUE(near(rgb_at(100, 100), 0xFF000000)) << std::hex << rgb_at(100, 100);
     info_overlay_close();
-    info_overlay_links_reset();
+    sysmode_state().mode = saved_mode;
+    install_card_services(nullptr);
+    cabinet_output_word() = 0;
 }
 
 TEST_F(WidgetDraw, InformationBoardPanelsAndTheirFade) {

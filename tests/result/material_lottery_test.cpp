@@ -8,10 +8,12 @@
 #include "base/rand.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/gamerule.h"
 #include "fake_card_services.h"
+#include "fake_player_services.h"
 #include "result/results/material_lottery.h"
 
 namespace {
@@ -49,10 +51,6 @@ public:
     bool gp_exchange_off() override { return exchange_off; }
 };
 
-bool g_started = true;
-int g_source = 0;
-bool g_void = false;
-
 class Lottery : public ::testing::Test {
 protected:
     LotteryCard card;
@@ -63,19 +61,11 @@ protected:
         game_flow_reset();
         game_flow().mode = GAME_LOOP;
         game_flow().game_result = &outcome;
-        g_started = true;
-        g_source = 0;
-        g_void = false;
-        ResultQueryLinks l;
-        l.battle_started = [] { return g_started; };
-        l.play_source = [] { return g_source; };
-        l.own_class = [] { return int(card_services().pdata_current().stats.b[pdstats::RANK]); };
-        l.own_void_mark = [] { return g_void; };
-        result_query_set_links(l);
+        battle_setup().active = 1;
         game_srand(12345);
     }
     void TearDown() override {
-        result_query_set_links({});
+        battle_setup().active = 0;
         game_flow_reset();
         install_card_services(nullptr);
     }
@@ -190,12 +180,12 @@ TEST_F(Lottery, MaterialCountByGamePoints) {
     game_flow().mode = RETRY;
     EXPECT_EQ(material_draw_count(), 1);
     game_flow().mode = GAME_LOOP;
-    g_started = false;
+    battle_setup().active = 0;  // no battle started since the lobby reset the set-up
     EXPECT_EQ(material_draw_count(), 1);
-    g_started = true;
-    g_source = 1;
+    battle_setup().active = 1;
+    game_flow().play_source = 1;  // the tutorial's battle
     EXPECT_EQ(material_draw_count(), 1);
-    g_source = 4;
+    game_flow().play_source = 4;
     EXPECT_EQ(material_draw_count(), 0);
 }
 
@@ -258,6 +248,17 @@ TEST_F(Lottery, RetryScreenRowFollowsTheClass) {
         ASSERT_EQ(material_draw(p), 1);
         EXPECT_EQ(grade_of(p[0].material), c.grade_at_85) << "class " << c.cls;
     }
+    // With a player record of its own the cabinet's class is the record's, not the card's.
+    FakePlayerServices players;
+    players.set_local_player(3);
+    players.records[3].rank = 10;
+    install_player_services(&players);
+    card.pd.stats.b[pdstats::RANK] = 4;
+    force_second_rand(27852);
+    const int drawn = material_draw(p);
+    install_player_services(nullptr);
+    ASSERT_EQ(drawn, 1);
+    EXPECT_EQ(grade_of(p[0].material), 3);
 }
 
 TEST_F(Lottery, SingleDraws) {
@@ -289,23 +290,20 @@ TEST_F(Lottery, ResultVoidAndChipQueries) {
         uint32_t flags;
         bool valid;
         uint8_t kind;
-        bool mark;
         bool expect;
     };
     const Case cases[] = {
-        {0, false, 0, false, false}, {0x4000, false, 0, false, true}, {0x100, false, 0, false, true},
-        {0, true, 2, false, true},   {0, true, 1, false, false},      {0, false, 0, true, true},
+        {0, false, 0, false}, {0x4000, false, 0, true}, {0x100, false, 0, true},
+        {0, true, 2, true},   {0, true, 1, false},
     };
     for (const Case& c : cases) {
         game_flow().flags = c.flags;
         outcome.valid = c.valid;
         outcome.factor = c.kind;
-        g_void = c.mark;
         EXPECT_EQ(rslt_is_result_void(), c.expect) << std::hex << c.flags << " kind " << int(c.kind);
     }
     game_flow().game_result = nullptr;
     game_flow().flags = 0;
-    g_void = false;
     EXPECT_FALSE(rslt_is_result_void());
 
     EXPECT_FALSE(rslt_has_chip_develop());

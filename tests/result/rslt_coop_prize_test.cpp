@@ -125,7 +125,6 @@ protected:
     PlayerWork* own = nullptr;
     void TearDown() override {
         if (own) own->team = old_team;
-        coop_prize_links_reset();
         ResultsFixture::TearDown();
     }
     void ticket(int kind, int value) {
@@ -296,7 +295,12 @@ TEST_F(CoopPrize, SkippedBonusStampsLandAtOnceWithOneLandingCue) {
     win();
     battle_setup().rule.flags = 0x400;
     battle_setup().rule.difficulty = 1;
-    coop_prize_links().bonus_stamps = [](int32_t out[3]) { out[0] = 1, out[1] = 1, out[2] = 2; };
+    ScoreRecord* rec = score_record(-2);
+    ASSERT_NE(rec, nullptr);
+    // The order, difficulty and rare-boss stamps of the co-operative record in the result block.
+    put32(rec->result, 180, 1);
+    put32(rec->result, 184, 1);
+    put32(rec->result, 188, 2);
     auto page = std::make_unique<RsltModeCoopPrize>();
     page->begin(work.get());
     ASSERT_EQ(page->plan.union_stamps, 2);

@@ -123,7 +123,7 @@ protected:
         l.rated_results_word = [this] { return rated; };
         l.se_delayed = [this](int32_t c, int f) { delayed.emplace_back(c, f); };
         l.se_stop = [this](int32_t c) { stopped.push_back(c); };
-        result_query_set_links(ResultQueryLinks{});
+        battle_setup().active = 1;  // the results follow a started battle
         rslt_rank_reset_battle_guard();
         if (ScoreRecord* r = score_record(-2)) {
             std::memset(r->result, 0, sizeof r->result);
@@ -138,6 +138,7 @@ protected:
         screens_env_reset();
         game_flow().game_result = nullptr;
         game_flow_reset();
+        battle_setup().active = 0;
     }
     static void put32(uint8_t* p, int o, int32_t v) {
         for (int i = 0; i < 4; ++i) p[o + i] = uint8_t(uint32_t(v) >> (8 * i));

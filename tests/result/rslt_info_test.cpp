@@ -27,41 +27,74 @@ namespace {
 
 class Panels : public ResultsFixture {
 protected:
-    RsltScoreBlock block;
-    bool has_block = true;
     SeedAwardList awards;
-    bool has_awards = true;
     RsltRankingRecord ranking;
-    int accumulated = 0;
     int grade_cues = 0;
 
     void SetUp() override {
         ResultsFixture::SetUp();
         cardimpl::pdata_set_seed_limit(3000);
         score_set_seed_limits(3000, 31);
-        rslt_panel_links_reset();
-        RsltPanelLinks& l = rslt_panel_links();
-        l.score_block = [this](RsltScoreBlock& out) {
-            out = block;
-            return has_block;
-        };
-        l.award_list = [this](SeedAwardList& out) {
-            out = awards;
-            return has_awards;
-        };
-        l.ranking = [this](RsltRankingRecord& out) {
-            out = ranking;
-            return true;
-        };
-        l.accumulated_warnings = [this] { return accumulated; };
+        ASSERT_NE(score_record(-2), nullptr);
+        clear_block();
         screens_env().se = [this](int32_t c) {
             cues.push_back(c);
             if (c == 0x106AB || c == 0x106AC) ++grade_cues;
         };
     }
     void TearDown() override {
-        rslt_panel_links_reset();
+        clear_block();
         ResultsFixture::TearDown();
+    }
+    // This cabinet's score record, where scoring leaves what the panels show.
+    ScoreRecord& rec() { return *score_record(-2); }
+    void clear_block() {
+        ScoreRecord& r = rec();
+        r.chip_points = r.individual_score = 0;
+        r.daily_bonus = r.class_bonus = r.difficulty_bonus = 0;
+        r.first_win[0][0] = r.first_win[1][0] = -1;
+        r.first_win[0][1] = r.first_win[1][1] = 0;
+        r.play_bonus = 0;
+        r.play_bonus_count = 0;
+        std::fill(std::begin(r.play_bonus_ids), std::end(r.play_bonus_ids), uint16_t(0));
+        std::fill(std::begin(r.happenings), std::end(r.happenings), 0);
+        r.penalty_warnings = 0;
+        r.penalty_stop = 0;
+        std::fill(std::begin(r.reward_predraw), std::end(r.reward_predraw), uint8_t(0));
+        std::fill(std::begin(r.result), std::end(r.result), uint8_t(0));
+    }
+    void first_win(int i, int seed, int quantity) {
+        rec().first_win[i][0] = int16_t(seed);
+        rec().first_win[i][1] = int16_t(quantity);
+    }
+    // The award list as scoring lays out its 84-byte reward block: the count, then ten
+    // entries {shown grade at byte 1, skip flag at byte 3, seed, quantity}.
+    void put_awards() {
+        uint8_t* b = rec().reward_predraw;
+        put_u32le(b, uint32_t(awards.count));
+        for (int i = 0; i < 10; ++i) {
+            uint8_t* e = b + 4 + 8 * i;
+            e[1] = uint8_t(awards.e[i].grade_word);
+            e[3] = (awards.e[i].grade_word >> 24) ? 1 : 0;
+            put_u16le(e + 4, uint16_t(awards.e[i].seed));
+            put_u16le(e + 6, uint16_t(awards.e[i].quantity));
+        }
+    }
+    // The ranking fields of the 392-byte result block.
+    void put_ranking() {
+        uint8_t* b = rec().result;
+        put_u16le(b + 344, ranking.event_id);
+        put_u32le(b + 348, uint32_t(ranking.slot));
+        put_u32le(b + 352, uint32_t(ranking.cp));
+        put_u32le(b + 356, uint32_t(ranking.bo));
+        put_f32le(b + 360, ranking.ba);
+        put_u32le(b + 364, uint32_t(ranking.change));
+        put_u32le(b + 368, ranking.new_total);
+        put_u32le(b + 372, ranking.prev_total);
+        put_u32le(b + 116, ranking.revenge);
+        put_u32le(b + 120, ranking.combo);
+        b[378] = ranking.mvp;
+        b[379] = ranking.in_slot;
     }
     int seeds(int id) { return get_u16le(stats().b + kMaterialBlockOffset + 2 * id); }
     void set_seeds(int id, int n) { put_u16le(stats().b + kMaterialBlockOffset + 2 * id, uint16_t(n)); }
@@ -220,6 +253,7 @@ TEST_F(Panels, TokenAwardsAreCappedAtTheLimitAndWrittenOnce) {
     awards.e[1] = entry(30, 3);
     awards.e[2] = entry(31, 1);
     awards.e[3] = entry(30, 50, true);  // skipped
+    put_awards();
     struct Case {
         const char* name;
         int exit_at;  // -1 runs to the end
@@ -242,7 +276,8 @@ TEST_F(Panels, TokenAwardsAreCappedAtTheLimitAndWrittenOnce) {
 }
 
 TEST_F(Panels, TokenPanelWithoutAwardsWritesNothing) {
-    has_awards = false;
+    awards.count = 0;
+    put_awards();
     RsltTokenBattleInfo p;
     p.begin();
     EXPECT_EQ(run(p), 0);
@@ -257,6 +292,7 @@ TEST_F(Panels, TokenListWithBadIdsAndGradesIsRefused) {
     awards.e[1].quantity = 5;
     awards.e[2] = entry(30, 1);
     awards.e[2].grade_word = 9;  // grade index outside the table
+    put_awards();
     RsltTokenBattleInfo p;
     p.begin();
     p.state = 1;
@@ -266,8 +302,8 @@ TEST_F(Panels, TokenListWithBadIdsAndGradesIsRefused) {
 }
 
 TEST_F(Panels, FirstWinCountersStopAt255) {
-    block.first_win[0] = {29, 2};
-    block.first_win[1] = {30, 0};  // not shown, still counted
+    first_win(0, 29, 2);
+    first_win(1, 30, 0);  // not shown, still counted
     stats().b[rsltstats::FIRST_WIN] = 254;
     stats().b[rsltstats::FIRST_WIN + 1] = 255;
     for (int round = 0; round < 2; ++round) {
@@ -283,7 +319,7 @@ TEST_F(Panels, FirstWinCountersStopAt255) {
 }
 
 TEST_F(Panels, FirstWinExitedOnItsFirstFrameStillWritesOnce) {
-    block.first_win[0] = {29, 2};
+    first_win(0, 29, 2);
     RsltFirstWinBonusInfo p;
     p.begin();
     run(p, 2000, 1);
@@ -311,9 +347,9 @@ TEST_F(Panels, WarningsByCountAndThreshold) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        block.warnings = k.warnings;
-        block.severe = k.severe_mark;
-        accumulated = k.accumulated;
+        rec().penalty_warnings = k.warnings;
+        rec().penalty_stop = k.severe_mark;
+        card.pdata_misconduct_count() = k.accumulated;
         RsltWarningInfo p;
         p.begin();
         const int frames = run(p, 1000);
@@ -427,7 +463,7 @@ TEST_F(ChipPanel, DevelopmentByTable) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         queue(k.points, 100, k.next, k.after);
-        block.chip_points = k.gain;
+        rec().chip_points = k.gain;
         card.stats_stores = card.items_sets = 0;
         card.items = CustomItemWork{};
         cues.clear();
@@ -454,7 +490,7 @@ TEST_F(ChipPanel, DevelopmentByTable) {
 
 TEST_F(ChipPanel, CountUpOfFortyLastsFifteenFrames) {
     queue(0, 100, 0, 0);
-    block.chip_points = 40;
+    rec().chip_points = 40;
     RsltChipDevelopInfo p;
     p.begin();
     p.state = 1;
@@ -471,8 +507,8 @@ TEST_F(ChipPanel, CountUpOfFortyLastsFifteenFrames) {
 
 TEST_F(ChipPanel, SkipStopsTheDelayedCuesAndHolds45Frames) {
     queue(0, 100, 0, 0);
-    block.chip_points = 30;
-    block.daily_bonus = 1;
+    rec().chip_points = 30;
+    rec().daily_bonus = 1;
     RsltChipDevelopInfo p;
     p.begin();
     p.state = 1;
@@ -488,7 +524,7 @@ TEST_F(ChipPanel, SkipStopsTheDelayedCuesAndHolds45Frames) {
 
 TEST_F(ChipPanel, ExitedOnItsFirstFrameStillStoresOnce) {
     queue(20, 100, 0, 0);
-    block.chip_points = 10;
+    rec().chip_points = 10;
     RsltChipDevelopInfo p;
     p.begin();
     p.state = 1;
@@ -563,6 +599,7 @@ TEST_F(RankingRun, GaugeCuesOnlyWhenTheTotalChanges) {
         ranking.change = k.change;
         cues.clear();
         delayed.clear();
+        put_ranking();
         RsltRankingBattleInfo p;
         p.begin();
         ASSERT_GE(run(p), 0);
@@ -581,6 +618,7 @@ TEST_F(RankingRun, GaugeCuesOnlyWhenTheTotalChanges) {
 
 TEST_F(RankingRun, UnknownEventFinishesAtOnce) {
     ranking.event_id = 0x5999;
+    put_ranking();
     RsltRankingBattleInfo p;
     p.begin();
     EXPECT_EQ(run(p), 0);
@@ -638,8 +676,8 @@ TEST_F(UnlockPanel, NoticesSplitAtEightLines) {
     const int kinds[9] = {75, 76, 77, 109, 110, 111, 112, 116, 133};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        block = RsltScoreBlock();
-        for (int i = 0; i < k.happenings; ++i) block.happenings[kinds[i]] = 1;
+        clear_block();
+        for (int i = 0; i < k.happenings; ++i) rec().happenings[kinds[i]] = 1;
         card.items = CustomItemWork{};
         for (int i = 0; i < k.licences; ++i) own(lic[i]);
         card.items_sets = 0;
@@ -657,13 +695,13 @@ TEST_F(UnlockPanel, NoticesSplitAtEightLines) {
 }
 
 TEST_F(UnlockPanel, LevelRewardsAreAddedOnceEvenWhenTheTaskExits) {
-    rslt_panel_links().start_level = [] { return 3; };
-    rslt_panel_links().level_reward = [](int level, uint16_t counts[35]) {
-        std::fill(counts, counts + 35, uint16_t(0));
-        if (level != 4 && level != 5) return false;
-        counts[1] = uint16_t(level);
-        return true;
-    };
+    // Levels 4 and 5 give grade-1 materials (material 1 among them) as many as the level.
+    LevelRewardRow rows[2];
+    rows[0].level = 4;
+    rows[0].counts[0] = 4;
+    rows[1].level = 5;
+    rows[1].counts[0] = 5;
+    level_table_install(rows, 2);
     struct Case {
         const char* name;
         int exit_at;
@@ -678,6 +716,7 @@ TEST_F(UnlockPanel, LevelRewardsAreAddedOnceEvenWhenTheTaskExits) {
         EXPECT_EQ(get_u16le(stats().b + kMaterialBlockOffset + 2), 9);
         EXPECT_EQ(card.items_sets, 1);
     }
+    level_table_install(nullptr, 0);
 }
 
 TEST_F(UnlockPanel, NothingFoundStoresAndFinishesAtOnce) {
@@ -694,9 +733,10 @@ namespace {
 
 TEST_F(Panels, ChainRunsThePanelsInOrderWithTheirExceptions) {
     popup_task_open();
-    block.first_win[0] = {29, 1};
+    first_win(0, 29, 1);
     awards.count = 1;
     awards.e[0] = entry(30, 2);
+    put_awards();
     struct Case {
         const char* name;
         RsltPanelOwner owner;
@@ -758,12 +798,12 @@ class PlayBonusPanel : public Panels {
 protected:
     void SetUp() override {
         Panels::SetUp();
-        block.play_bonus = 1;
+        rec().play_bonus = 1;
     }
     void list(std::initializer_list<uint16_t> ids) {
-        block.play_bonus_count = int(ids.size());
+        rec().play_bonus_count = int(ids.size());
         int i = 0;
-        for (uint16_t id : ids) block.play_bonus_ids[i++] = id;
+        for (uint16_t id : ids) rec().play_bonus_ids[i++] = id;
     }
     int material_sum() {
         int sum = 0;
@@ -834,9 +874,9 @@ TEST_F(PlayBonusPanel, NothingToShowOrOnlyUnknownIds) {
     };
     for (const Case& k : {Case{"flag off", 0, {2, 2}}, Case{"no ids", 1, {}}, Case{"ids past the table", 1, {1185, 60000}}}) {
         SCOPED_TRACE(k.name);
-        block.play_bonus = k.flag;
-        block.play_bonus_count = int(k.ids.size());
-        for (size_t i = 0; i < k.ids.size(); ++i) block.play_bonus_ids[i] = k.ids[i];
+        rec().play_bonus = k.flag;
+        rec().play_bonus_count = int(k.ids.size());
+        for (size_t i = 0; i < k.ids.size(); ++i) rec().play_bonus_ids[i] = k.ids[i];
         card.stats_stores = card.items_sets = 0;
         RsltPlayBonusInfo p;
         p.begin();
@@ -845,8 +885,8 @@ TEST_F(PlayBonusPanel, NothingToShowOrOnlyUnknownIds) {
         EXPECT_EQ(card.stats_stores, 0);
         EXPECT_EQ(card.items_sets, 0);
     }
-    block.play_bonus = 1;
-    block.play_bonus_count = 40;  // broken count: held to 12
+    rec().play_bonus = 1;
+    rec().play_bonus_count = 40;  // broken count: held to 12
     RsltPlayBonusInfo p;
     p.begin();
     EXPECT_EQ(p.bonus_count, 12);

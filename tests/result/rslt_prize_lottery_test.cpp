@@ -2,7 +2,9 @@
 // shuffle; adding a box to the stock.
 #include "base/bytes.h"
 #include "base/rand.h"
+#include "core/genparam.h"
 #include "result/results/rslt_prize_lottery.h"
+#include "result/results/rslt_prize_plan.h"
 #include "rslt_fixture.h"
 #include "score/score_box.h"
 #include "score/score_tables.h"
@@ -14,13 +16,11 @@ protected:
     int ic = 0;
     void SetUp() override {
         ResultsFixture::SetUp();
-        prize_lottery_links_reset();
-        prize_lottery_links().ic_chance = [this] { return ic; };
-        prize_lottery_links().coop_ic_chance = [this] { return ic; };
         game_srand(1234);
     }
     void TearDown() override {
-        prize_lottery_links_reset();
+        load_default_gen_param();
+        battle_setup().rule.ic_chance = 0;
         ResultsFixture::TearDown();
     }
     void ticket(int type, int kind, int value, int target) {
@@ -33,6 +33,9 @@ protected:
     }
     static bool is_ic(int m) { return m >= 22 && m <= 28; }
     std::vector<LotteryRecord> draw(int n, float factor, bool normal_only = false, bool coop = false, int table = 0) {
+        // The chance is the general parameters' outside a co-operative battle, the rule's in one.
+        gen_param_live()[kGpIcChance] = uint8_t(ic);
+        battle_setup().rule.ic_chance = int8_t(ic);
         std::vector<LotteryRecord> r(static_cast<size_t>(n));
         EXPECT_TRUE(material_draw_prize(r.data(), n, table, factor, normal_only, coop));
         return r;

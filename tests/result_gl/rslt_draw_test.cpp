@@ -147,7 +147,7 @@ protected:
         l.own_player = [] { return 0; };
         l.own_side = [] { return 0; };
         l.winner_side = [] { return -1; };
-        result_query_set_links(ResultQueryLinks{});
+        battle_setup().active = 1;  // the results follow a started battle
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
@@ -160,6 +160,7 @@ protected:
         screens_env_reset();
         game_flow().game_result = nullptr;
         game_flow_reset();
+        battle_setup().active = 0;
         aet_banks_reset();
         spr_queue_clear();
         spr_db_unload();
@@ -412,15 +413,9 @@ TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
         t.items.push_back(it);
     }
     ASSERT_TRUE(cstm_table_install(t));
-    RsltScoreBlock block;
-    block.daily_bonus = 1;
-    static RsltScoreBlock* shared = nullptr;
-    shared = &block;
-    rslt_panel_links_reset();
-    rslt_panel_links().score_block = [](RsltScoreBlock& out) {
-        out = *shared;
-        return true;
-    };
+    ScoreRecord* own = score_record(-2);
+    ASSERT_NE(own, nullptr);
+    own->daily_bonus = 1;
     rslt_links().winner_side = [] { return 0; };
     struct Case {
         const char* name;
@@ -435,7 +430,7 @@ TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
         st.b[982] = 100, st.b[983] = 0;
         st.b[984] = 101, st.b[985] = 0;
         st.b[986] = st.b[987] = 0;
-        block.chip_points = k.gain;
+        own->chip_points = k.gain;
         RsltChipDevelopInfo p;
         p.begin();
         p.state = 1;
@@ -468,7 +463,8 @@ TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
         }
         p.end();
     }
-    rslt_panel_links_reset();
+    own->daily_bonus = 0;
+    own->chip_points = 0;
     cstm_table_release();
 }
 
@@ -483,16 +479,14 @@ TEST_F(ResultsDraw, RankingGaugeAfterTheChange) {
     bytes::put_u16le(e + 30, 1 << 8);
     const uint32_t t[5] = {1000, 800, 600, 400, 200};
     for (int i = 0; i < 5; ++i) bytes::put_u32le(e + 48 + 4 * i, t[i]);
-    rslt_panel_links_reset();
-    rslt_panel_links().ranking = [](RsltRankingRecord& out) {
-        out = RsltRankingRecord{};
-        out.event_id = 0x5001;
-        out.in_slot = 1;
-        out.prev_total = 500;
-        out.new_total = 700;
-        out.change = 200;
-        return true;
-    };
+    ScoreRecord* own = score_record(-2);
+    ASSERT_NE(own, nullptr);
+    uint8_t* b = own->result;  // the ranking fields of the result block
+    bytes::put_u16le(b + 344, 0x5001);
+    b[379] = 1;  // in the slot
+    bytes::put_u32le(b + 372, 500);
+    bytes::put_u32le(b + 368, 700);
+    bytes::put_u32le(b + 364, 200);
     screens_env().local_time = [] {
         std::tm c{};
         c.tm_hour = 23;
@@ -521,7 +515,7 @@ TEST_F(ResultsDraw, RankingGaugeAfterTheChange) {
     EXPECT_TRUE(near(rgb_at(edge - 6, y), RSLT_ART_GAUGE)) << std::hex << rgb_at(edge - 6, y);
     EXPECT_TRUE(near(rgb_at(edge + 6, y), RSLT_ART_GAUGE_BG)) << std::hex << rgb_at(edge + 6, y);
     p.end();
-    rslt_panel_links_reset();
+    std::memset(own->result, 0, sizeof own->result);
     std::memset(e, 0, 68);  // no ranking event for the tests after this one
 }
 
@@ -609,15 +603,12 @@ TEST_F(ResultsDraw, SeedWindowBoxesAfterTheReveal) {
 
 TEST_F(ResultsDraw, PlayBonusFramesTakeTurnsInTheWindow) {
     REQUIRE_GL_2D();
-    rslt_panel_links_reset();
-    rslt_panel_links().score_block = [](RsltScoreBlock& b) {
-        b = RsltScoreBlock{};
-        b.play_bonus = 1;
-        b.play_bonus_count = 2;
-        b.play_bonus_ids[0] = 2;  // three materials
-        b.play_bonus_ids[1] = 3;  // a notice
-        return true;
-    };
+    ScoreRecord* own = score_record(-2);
+    ASSERT_NE(own, nullptr);
+    own->play_bonus = 1;
+    own->play_bonus_count = 2;
+    own->play_bonus_ids[0] = 2;  // three materials
+    own->play_bonus_ids[1] = 3;  // a notice
     RsltPlayBonusInfo p;
     p.begin();
     ASSERT_TRUE(p.enabled);
@@ -652,7 +643,8 @@ TEST_F(ResultsDraw, PlayBonusFramesTakeTurnsInTheWindow) {
     draw("play_bonus_notice");
     EXPECT_TRUE(near(rgb_at(fx, fy), RSLT_ART_PLATE)) << std::hex << rgb_at(fx, fy);
     p.end();
-    rslt_panel_links_reset();
+    own->play_bonus = 0;
+    own->play_bonus_count = 0;
 }
 
 TEST_F(ResultsDraw, PrizeBoxesAfterTheReveal) {

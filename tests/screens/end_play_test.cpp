@@ -13,6 +13,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/frametiming.h"
+#include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "fake_card_services.h"
@@ -291,6 +292,9 @@ TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
 }
 
 TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
+    // After a battle that started, fewer than 100 points buy no material (before one, a
+    // single point does).
+    battle_setup().active = 1;
     for (int variant = 0; variant < 2; ++variant) {
         card.exchange_off = variant == 0;
         card.pd.game_points = variant == 0 ? 900 : 50;
@@ -312,6 +316,7 @@ TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
         gsqt_close();
         frames(1);
     }
+    battle_setup().active = 0;
 }
 
 TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {

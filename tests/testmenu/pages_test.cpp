@@ -12,6 +12,8 @@
 #include "platform/paths.h"
 #include "testmenu/tm_bookkeep.h"
 #include "testmenu/tm_pages.h"
+#include "support/scoped_imports.h"
+#include "testmenu/testmenu_imports.h"
 #include "tm_rig.h"
 #include "tmp_root.h"
 
@@ -119,10 +121,9 @@ TEST(NetworkTestPage, FailedAuthenticationAndAbort) {
     nominal_fps = 1;   // time-outs of 300 and 120 frames
     {
         MenuRig r(STARTUP_SATELLITE, false);
-        TestMenuLinks l;
-        l.net_start_local_gs_check = [] { return true; };
-        l.net_local_gs_state = [] { return 2; };
-        test_menu_set_links(l);
+        ScopedImports<TestmenuImports> im(testmenu_imports());
+        im->net_start_local_gs_check = [] { return true; };
+        im->net_local_gs_state = [] { return 2; };
         test_menu_task_open();
         r.frame();
         r.frame();
@@ -316,9 +317,9 @@ TEST(InfoPages, VersionStatusAndInformationTexts) {
     {
         // Authenticated with a download under way.
         MenuRig r(STARTUP_SERVER, false);
-        TestMenuLinks l;
-        l.auth_state = [] { return 1; };
-        l.download_status = [](TestMenuDownload* d) {
+        ScopedImports<TestmenuImports> im(testmenu_imports());
+        im->auth_state = [] { return 1; };
+        im->download_status = [](TestMenuDownload* d) {
             d->valid = d->has_info = true;
             d->installed_version = (5 << 16) | 7;
             d->download_version = (5 << 16) | 8;
@@ -327,7 +328,6 @@ TEST(InfoPages, VersionStatusAndInformationTexts) {
             d->total = 3;
             return true;
         };
-        test_menu_set_links(l);
         test_menu_task_open();
         r.frame();
         r.frame();
@@ -341,12 +341,12 @@ TEST(InfoPages, VersionStatusAndInformationTexts) {
     {
         // GAME INFORMATION on a SERVER without the extension image; COUNTRY 3.
         MenuRig r(STARTUP_SERVER, false);
-        TestMenuLinks l;
-        l.extend_install_state = [](float* p) {
+        ScopedImports<TestmenuImports> im(testmenu_imports());
+        im->extend_image_ready = [] { return false; };
+        im->extend_install_state = [](float* p) {
             *p = 0.5f;
             return 2;
         };
-        test_menu_set_links(l);
         operator_settings().country = 3;
         test_menu_task_open();
         r.frame();

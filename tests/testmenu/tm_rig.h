@@ -23,11 +23,9 @@ struct MenuRig {
     TmInputTable table{&sys, &right, &left, &push};
     std::string text;   // what the last frame printed
     OperatorSetting saved_settings;
-    TestMenuLinks saved_links;
 
     explicit MenuRig(int startup_mode = STARTUP_SATELLITE, bool open = true) {
         saved_settings = operator_settings();
-        saved_links = test_menu_links();
         OperatorSetting d{};
         op_setting_init_defaults(&d);
         d.startup_mode = uint8_t(startup_mode);
@@ -48,7 +46,6 @@ struct MenuRig {
         close_all_tasks();
         task_system_init();
         operator_settings() = saved_settings;
-        test_menu_set_links(saved_links);
     }
     // One frame with these system pad bits held (pressed when they were not held before).
     void frame(uint32_t sys_held = 0, uint32_t repeat = 0) {

@@ -4,6 +4,8 @@
 
 #include "testmenu/tm_pages.h"
 #include "testmenu/tpcalib.h"
+#include "support/scoped_imports.h"
+#include "testmenu/testmenu_imports.h"
 #include "tm_rig.h"
 
 namespace {
@@ -119,10 +121,9 @@ void open_row(MenuRig& r, int row) {
 TEST(TouchAdjustPage, FivePointsThenAbortRestores) {
     LiveGuard g;
     MenuRig r(STARTUP_SATELLITE, false);
-    TestMenuLinks l;
-    l.touch_present = touch_present;
-    l.touch_state = touch_state;
-    test_menu_set_links(l);
+    ScopedImports<TestmenuImports> im(testmenu_imports());
+    im->touch_present = touch_present;
+    im->touch_state = touch_state;
     test_menu_task_open();
     r.frame();
     r.frame();

@@ -24,7 +24,6 @@ protected:
         watch_view_exit(w.get());
         install_player_services(nullptr);
         input_left_pad() = PadState{};
-        watch_view_set_links({});
     }
     // Player p entered and in the battle (targetable when `hit`).
     void enter(int p, bool hit = true) {

@@ -7,10 +7,13 @@
 #include "base/rand.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/gamerule.h"
 #include "hud/battle_clock.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
 
 namespace {
 
@@ -77,13 +80,7 @@ constexpr RsltWeightRow kEvenCategories[4] = {{25, 0}, {25, 1}, {25, 2}, {25, 3}
 // The chance-table row of the retry screen's exchange by class tier.
 constexpr int kClassTierRows[3] = {0, 6, 12};
 
-ResultQueryLinks g_links;
-
 int class_tier(int cls) { return cls < 5 ? 0 : cls < 10 ? 1 : 2; }
-
-int own_class() {
-    return g_links.own_class ? g_links.own_class() : card_services().pdata_get_class();
-}
 
 bool pick_material(int row, int category, int32_t* out) {
     return rslt_pick_weighted(MATERIAL_GRADES, material_chance_entries(row, category), out);
@@ -147,9 +144,7 @@ int material_draw_count() {
     const float gp = card_services().pdata_get_game_points();
     if (!std::isfinite(gp)) return 0;
     const GameFlowState& g = game_flow();
-    const bool started = g_links.battle_started ? g_links.battle_started() : true;
-    const int source = g_links.play_source ? g_links.play_source() : 0;
-    const bool low = !started || g.mode == RETRY || (g.flags & 0x40) || g.play_type == 3 || source == 1;
+    const bool low = !rslt_battle_started() || g.mode == RETRY || (g.flags & 0x40) || g.play_type == 3 || rslt_play_source() == 1;
     const float threshold = low ? 1.0f : 100.0f;
     if (gp < threshold) return 0;
     if (gp < 301.0f) return 1;
@@ -161,7 +156,7 @@ int material_draw(MaterialPair* pairs) {
     if (!pairs) return 0;
     int row = 18;
     const int n = material_draw_count();
-    if (game_flow().mode == RETRY) row = kClassTierRows[class_tier(own_class())];
+    if (game_flow().mode == RETRY) row = kClassTierRows[class_tier(rslt_own_class())];
     int32_t drawn[3];
     for (int i = 0; i < 3; ++i) {
         int32_t category = 0, material = 6;
@@ -212,7 +207,7 @@ bool rslt_is_result_void() {
     if (g.flags & 0x4000) return true;
     if (g.flags & 0x100) return true;
     if (const BattleOutcome* o = get_battle_outcome(); o && o->valid && o->factor == 2) return true;
-    return g_links.own_void_mark && g_links.own_void_mark();
+    return rslt_own_void_mark();
 }
 
 bool rslt_has_chip_develop() {
@@ -222,5 +217,16 @@ bool rslt_has_chip_develop() {
     return (p[0] | p[1] << 8) != 0;
 }
 
-void result_query_set_links(const ResultQueryLinks& links) { g_links = links; }
-const ResultQueryLinks& result_query_links() { return g_links; }
+bool rslt_battle_started() { return battle_setup().active != 0; }
+
+int rslt_play_source() { return game_flow().play_source; }
+
+int rslt_own_class() {
+    PlayerServices& ps = player_services();
+    if (ps.has_local_player())
+        if (const PlayerWork* w = ps.get_player_work(ps.get_local_player_index())) return w->rank;
+    return card_services().pdata_get_class();
+}
+
+// No subsystem marks a player's result void yet (the score record keeps no such byte).
+bool rslt_own_void_mark() { return false; }

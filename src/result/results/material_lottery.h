@@ -40,16 +40,11 @@ int material_pick_by_stage(int n);
 bool rslt_is_result_void();
 bool rslt_has_chip_develop();
 
-// What the lotteries and queries read that has no owner module yet. Unset entries answer as
-// their comment says.
-struct ResultQueryLinks {
-    bool (*battle_started)() = nullptr;    // the battle settings' battle-started byte; true
-    int (*play_source)() = nullptr;        // the battle settings' play_source_word; 0
-    int (*own_class)() = nullptr;          // the class of this cabinet's player record; the card's class
-    bool (*own_void_mark)() = nullptr;     // the void mark of this cabinet's player record; false
-};
-void result_query_set_links(const ResultQueryLinks& links);
-const ResultQueryLinks& result_query_links();
+// The battle that just ended, as several results pages ask about it.
+bool rslt_battle_started();  // the battle set-up's started byte
+int rslt_play_source();      // the game flow's play source (1: the tutorial's battle)
+int rslt_own_class();        // class of this cabinet's player record, else the card's class
+bool rslt_own_void_mark();   // the void mark of this cabinet's player record
 
 // Where the chip under development sits in the stats block (a 16-bit item id).
 constexpr int PDATA_STATS_CHIP_CURRENT = 982;

@@ -67,8 +67,6 @@ struct CubeRow {
 };
 const CubeRow kCubeRows[4] = {{12.0f, {1, 0, 0}}, {25.0f, {15, 7, 3}}, {25.0f, {15, 7, 3}}, {30.0f, {8, 10, 12}}};
 
-CoopPrizeLinks g_links;
-
 bool bit(uint32_t v, uint32_t m) { return (v & m) != 0; }
 int elapsed() { return int(frame_step_scale); }
 void region_enable(TouchRegion* r, bool on) {
@@ -125,8 +123,6 @@ void coop_prize_record_fields(const uint8_t* block, float* factor, int32_t stamp
     for (int k = 0; k < 3 && stamps; ++k) stamps[k] = block ? int32_t(bytes::get_u32le(block + 180 + 4 * k)) : 0;
 }
 
-CoopPrizeLinks& coop_prize_links() { return g_links; }
-void coop_prize_links_reset() { g_links = CoopPrizeLinks{}; }
 
 uintptr_t coop_pack(int count, int style) {
     return uintptr_t(uint32_t(std::clamp(count, 0, 0xFFFF)) << 16 | uint32_t(style & 0xFFFF));
@@ -202,8 +198,6 @@ CoopPrizeInputs coop_prize_inputs() {
     in.void_mark = rec->penalty_stop != 0;
     in.score_sum = score_get_points_sum(own);
     coop_prize_record_fields(rec->result, &in.bonus_factor, in.bonus_stamps);
-    if (g_links.bonus_factor) in.bonus_factor = g_links.bonus_factor();
-    if (g_links.bonus_stamps) g_links.bonus_stamps(in.bonus_stamps);
     return in;
 }
 
@@ -280,8 +274,7 @@ void RsltModeCoopPrize::begin(RsltWork* w) {
     const float factor = float(int8_t(gen_param_get(nullptr)[kGpQuantityFactor])) * 0.1f;
     material_draw_prize(rec, COOP_PRIZE_CELLS, plan.table, factor, plan.no_cube, true);
     if (!plan.no_cube) {
-        const int cube_factor = g_links.cube_factor ? g_links.cube_factor() : 10;
-        union_cube_draw(plan.d, rec, float(uint8_t(cube_factor)) * 0.1f, bit(battle_setup().rule.flags, 8),
+        union_cube_draw(plan.d, rec, float(battle_setup().rule.cube_factor) * 0.1f, bit(battle_setup().rule.flags, 8),
                         bit(game_flow().flags, 0x100));
     }
     for (AetSlot& s : layers) aet_obj_ensure(&s.obj), s.flags = 3;
@@ -802,8 +795,7 @@ bool RsltModeCoopPrize::update(RsltWork* w) {
     case 8: page_panel(unlock, 9); break;
     case 9: {
         const GameFlowState& g = game_flow();
-        const ResultQueryLinks& q = result_query_links();
-        const bool short_end = (q.play_source && q.play_source() == 1) || bit(g.flags, 0x40) ||
+        const bool short_end = rslt_play_source() == 1 || bit(g.flags, 0x40) ||
                                bit(g.flags, 0x80000000u) || (g.play_type >= 3 && g.play_type <= 5) ||
                                bit(battle_setup().rule.flags, 8);
         page_panel(first_win, short_end ? 11 : 10);

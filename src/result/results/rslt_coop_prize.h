@@ -19,16 +19,6 @@ constexpr int COOP_PRIZE_CELLS = 12;
 // bonus and the variant bonus), as the scoring wrote them into the score record's result block.
 void coop_prize_record_fields(const uint8_t* block, float* factor, int32_t stamps[3]);
 
-// Replacements for tests (null: the record's fields) and the rule's cube factor byte, which
-// the rule record does not carry (null: 10).
-struct CoopPrizeLinks {
-    std::function<float()> bonus_factor;
-    std::function<void(int32_t out[3])> bonus_stamps;  // order, difficulty, rare boss
-    std::function<int()> cube_factor;                  // the rule's cube factor byte (tenths)
-};
-CoopPrizeLinks& coop_prize_links();
-void coop_prize_links_reset();
-
 struct CoopPrizeInputs {
     int winner = 255;           // battle-result summary (255: none)
     bool decided = false;       // the summary's flag bit 2

@@ -68,27 +68,25 @@ struct RsltRankingRecord {
     uint8_t revenge = 0, combo = 0, mvp = 0, in_slot = 0;
 };
 
-// What the panels ask of neighbours that name no call of their own yet (the scoring
-// service's own player blocks, the clock, the warning threshold). Unset entries answer as
-// the comments say.
-struct RsltPanelLinks {
-    std::function<bool(RsltScoreBlock&)> score_block;         // false: none (nothing to show)
-    std::function<bool(SeedAwardList&)> award_list;           // false: none
-    std::function<bool(RsltRankingRecord&)> ranking;          // false: none
-    std::function<int32_t()> points_sum;                      // score_get_points_sum(-2) (0)
-    std::function<int32_t()> individual_score;                // rule kinds 5, 6 (0)
-    std::function<int()> accumulated_warnings;                // the player data's count (its misconduct count)
-    std::function<int()> warning_threshold;                   // the game settings' threshold (3)
-    std::function<int()> start_level;                         // rslt_get_start_level
-    std::function<const char*(int kind)> happening_name;      // the happening row's name ("")
-    // The level table's reward of a level: 35 material counts; false: no row (none).
-    std::function<bool(int level, uint16_t counts[35])> level_reward;
-};
-RsltPanelLinks& rslt_panel_links();
-void rslt_panel_links_reset();
+// This cabinet's player's blocks as scoring keeps them in its score record; false when the
+// player has no score record (nothing to show).
+bool rslt_score_block(RsltScoreBlock& out);
+bool rslt_award_list(SeedAwardList& out);
+bool rslt_ranking(RsltRankingRecord& out);  // also false when the block names no ranking event
+// The warnings after which the card's misconduct count stops the play.
+constexpr int RSLT_WARNING_THRESHOLD = 3;
 
-// Readers of the scoring service's own-player blocks (the wiring feeds them into the links):
-// the ranking fields of a 392-byte result block (false when it names no ranking event), and
+// The level table: per level the materials count of each grade 1..7; every material of a
+// grade receives the grade's count. A table of at most 64 rows; without one no level rewards.
+struct LevelRewardRow {
+    int32_t level = 0;
+    uint8_t counts[7] = {};
+};
+void level_table_install(const LevelRewardRow* rows, int count);
+// The 35 per-material counts of a level's row; false (all 0) when the level has no row.
+bool level_reward_lookup(int level, uint16_t counts[35]);
+
+// Readers of the scoring service's own-player blocks: the ranking fields of a 392-byte result block (false when it names no ranking event), and
 // an 84-byte reward block as a seed award list (count held to 0..10, logged).
 // The automatic title after new titles: with the player's automatic title setting, the newest
 // titles of the item block take the title words of the player's customise block, which is then

@@ -153,8 +153,7 @@ void play_bonus_message_comp(int ace_level, int rank, int count, int cap, char o
 void RsltPlayBonusInfo::collect() {
     bonus_count = ace_count = 0;
     RsltScoreBlock b;
-    const RsltPanelLinks& l = rslt_panel_links();
-    if (l.score_block && l.score_block(b) && b.play_bonus) {
+    if (rslt_score_block(b) && b.play_bonus) {
         int n = b.play_bonus_count;
         if (n < 0 || n > 12) {
             log_print(11, "rslt: %d play bonuses listed; held to 0..12\n", int(n));

@@ -12,9 +12,7 @@ enum Step { kRanking, kToken, kChip, kUnlock, kFirstWin, kPlayBonus, kWarning, k
 
 bool warning_excepted() {
     const GameFlowState& g = game_flow();
-    const ResultQueryLinks& l = result_query_links();
-    const int source = l.play_source ? l.play_source() : 0;
-    return source == 1 || (g.flags & 0x40) || (g.flags & 0x80000000u) || g.play_type == 3 || g.play_type == 4 ||
+    return rslt_play_source() == 1 || (g.flags & 0x40) || (g.flags & 0x80000000u) || g.play_type == 3 || g.play_type == 4 ||
            g.play_type == 5 || (battle_setup().rule.flags & 8);
 }
 

@@ -20,6 +20,8 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
+#include "score/score.h"
+#include "score/score_record.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"
 #include "ui2d/spr_queue.h"
@@ -149,8 +151,7 @@ bool RsltChipDevelopInfo::step_once() {
             return true;
         }
         RsltScoreBlock b;
-        const RsltPanelLinks& l = rslt_panel_links();
-        const bool have = l.score_block && l.score_block(b);
+        const bool have = rslt_score_block(b);
         gain = have ? b.chip_points : 0;
         start = get_u16le(stats.b + kPoints);
         need = std::max(chip_need(it), 0);
@@ -160,7 +161,8 @@ bool RsltChipDevelopInfo::step_once() {
         target_ratio = ratio_of(target, need);
         start_ratio = shown_ratio = ratio_of(start, need);
         const bool k56 = is_rule_kind_5_or_6(), coop = is_coop_battle();
-        const int32_t score = k56 ? (l.individual_score ? l.individual_score() : 0) : (l.points_sum ? l.points_sum() : 0);
+        const ScoreRecord* own = score_record(-2);
+        const int32_t score = k56 ? (own ? own->individual_score : 0) : int32_t(score_get_points_sum(-2));
         lit[0] = score > 0;
         const RsltLinks& rl = rslt_links();
         const int winner = rl.winner_side ? rl.winner_side() : -1;

@@ -321,8 +321,7 @@ bool RsltRankingBattleInfo::step_once() {
 bool RsltRankingBattleInfo::update(RsltWork*) {
     bool result = state >= 4;
     if (state == 1) {
-        const RsltPanelLinks& l = rslt_panel_links();
-        has_record = l.ranking && l.ranking(rec);
+        has_record = rslt_ranking(rec);
         event_found = has_record && gen_param_find_event(event, rec.event_id) >= 0;
         state = 2;
     }

@@ -67,12 +67,13 @@ void RsltTokenBattleInfo::write() {
 bool RsltTokenBattleInfo::update(RsltWork*) {
     bool result = state >= 4;
     if (state == 1) {
-        const RsltPanelLinks& l = rslt_panel_links();
-        has_award = l.award_list && l.award_list(list);
+        has_award = rslt_award_list(list);
         if (list.count > 10 || list.count < 0) {
             log_print(11, "rslt: seed award list count %d held to 0..10\n", int(list.count));
             list.count = std::clamp(list.count, 0, 10);
         }
+        // An empty list shows no window and writes nothing.
+        if (list.count == 0) has_award = 0;
         state = 2;
     }
     if (state == 2) {
@@ -134,8 +135,7 @@ bool RsltFirstWinBonusInfo::update(RsltWork*) {
     bool result = state >= 4;
     if (state == 1) {
         RsltScoreBlock b;
-        const RsltPanelLinks& l = rslt_panel_links();
-        if (l.score_block && l.score_block(b)) {
+        if (rslt_score_block(b)) {
             pair[0] = b.first_win[0];
             pair[1] = b.first_win[1];
         }
@@ -198,8 +198,7 @@ bool RsltWarningInfo::update(RsltWork*) {
         return true;
     }
     if (state == 1) {
-        const RsltPanelLinks& l = rslt_panel_links();
-        has_record = l.score_block && l.score_block(record);
+        has_record = rslt_score_block(record);
         block = has_record ? &record : nullptr;
         state = 2;
     }
@@ -211,10 +210,7 @@ bool RsltWarningInfo::update(RsltWork*) {
             else step = 1;
         }
         if (step == 1) {
-            const RsltPanelLinks& l = rslt_panel_links();
-            const int acc = l.accumulated_warnings ? l.accumulated_warnings() : 0;
-            const int threshold = l.warning_threshold ? l.warning_threshold() : 3;
-            severe = block->severe || acc >= threshold;
+            severe = block->severe || card_services().pdata_misconduct_count() >= RSLT_WARNING_THRESHOLD;
             std::snprintf(message, sizeof message, "%s", text_or_empty(strtbl_get(severe ? 0x80000B9u : 0x80000B8u)));
             notice_flags = severe ? 0x2101 : 0x1101;
             if (!popup_open(&notice, 8, notice_flags, 5.0f)) {

@@ -17,6 +17,7 @@
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
+#include "field/happening.h"
 #include "hud/popup.h"
 #include "netservice/title_pick.h"
 #include "result/results/rslt_frame.h"
@@ -27,6 +28,11 @@
 #include "ui2d/touch.h"
 
 namespace {
+
+const char* happening_name(int kind) {
+    const char* n = happening_kind_name(kind);
+    return n ? n : "";
+}
 
 constexpr uint32_t kSupplyLayout = 0x120008;
 constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
@@ -171,14 +177,13 @@ bool RsltUnlockInfo::run_checker(int index) {
     switch (index) {
     case 0: {
         RsltScoreBlock b;
-        const RsltPanelLinks& l = rslt_panel_links();
-        if (!l.score_block || !l.score_block(b)) return false;
+        if (!rslt_score_block(b)) return false;
         const char* pattern = strtbl_get(0x80000BFu);
         for (; cursor < 24 && lines < kMaxLines; ++cursor) {
             const int k = kHappenings[cursor];
             if (b.happenings[k] <= 0) continue;
             append_with(message, sizeof message, pattern && *pattern ? pattern : "%s\n",
-                        l.happening_name ? l.happening_name(k) : "");
+                        happening_name(k));
             ++lines;
         }
         return lines > 0;
@@ -227,13 +232,12 @@ bool RsltUnlockInfo::run_checker(int index) {
         std::memmove(supplied, supplied + 1, sizeof(uint16_t) * size_t(--supplied_count));
         return true;
     case 5: {
-        const RsltPanelLinks& l = rslt_panel_links();
-        const int l0 = l.start_level ? l.start_level() : 0;
+        const int l0 = rslt_get_start_level();
         PlayerStats st;
         pdata_get_stats(st);
         const int l1 = int(bytes::get_u16le(st.b + rsltstats::LEVEL));
         for (; l0 + 1 + cursor <= l1; ++cursor) {
-            if (!l.level_reward || !l.level_reward(l0 + 1 + cursor, reward)) continue;
+            if (!level_reward_lookup(l0 + 1 + cursor, reward)) continue;
             ++cursor;
             reward_pending = 1;
             return true;

@@ -640,8 +640,7 @@ bool RsltModePrize::update(RsltWork* w) {
     case 8: page_panel(w, first_win, 9); break;
     case 9: {
         const GameFlowState& g = game_flow();
-        const ResultQueryLinks& q = result_query_links();
-        const bool short_end = (q.play_source && q.play_source() == 1) || bit(g.flags, 0x40) ||
+        const bool short_end = rslt_play_source() == 1 || bit(g.flags, 0x40) ||
                                (g.play_type >= 3 && g.play_type <= 5) || bit(battle_setup().rule.flags, 8) ||
                                bit(g.flags, 0x80000000u);
         page_panel(w, play_bonus, short_end ? 12 : 10);

@@ -9,18 +9,17 @@
 #include "base/rand.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/battlesetup.h"
+#include "core/genparam.h"
 #include "customize/cstm_table.h"
 #include "model/emblem.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_frame.h"
+#include "result/results/rslt_prize_plan.h"
+#include "score/score.h"
 #include "score/score_box.h"
 
 namespace {
-
-PrizeLotteryLinks& links_ref() {
-    static PrizeLotteryLinks l;
-    return l;
-}
 
 const float kQuantity[7][5] = {
     {75, 15, 5, 3.5f, 1.5f}, {80, 12, 4, 2.7f, 1.3f}, {84, 10, 3, 2, 1}, {87, 9, 2.5f, 1, 0.5f},
@@ -55,8 +54,6 @@ int rand100() { return int(int64_t(game_rand()) * 100 / 32767); }
 
 }  // namespace
 
-PrizeLotteryLinks& prize_lottery_links() { return links_ref(); }
-void prize_lottery_links_reset() { links_ref() = PrizeLotteryLinks(); }
 
 void prize_quantity_weights(int g, float x, float out[5]) {
     g = std::clamp(g, 0, 6);
@@ -72,14 +69,13 @@ void prize_quantity_weights(int g, float x, float out[5]) {
 
 bool material_draw_prize(LotteryRecord* rec, int count, int table, float x, bool normal_only, bool coop) {
     if (!rec || count < 0 || table < 0 || table > 37) return false;
-    const PrizeLotteryLinks& l = links_ref();
     const BoostList& boosts = card_services().pdata_current().boosts;
-    float p = float(int8_t(coop ? (l.coop_ic_chance ? l.coop_ic_chance() : 0) : (l.ic_chance ? l.ic_chance() : 0)));
+    // The IC-category chance: the rule's in a co-operative battle, else the general parameters'.
+    float p = float(coop ? battle_setup().rule.ic_chance : int8_t(gen_param_get(nullptr)[kGpIcChance]));
     const int fixed_picks = coop ? 3 : 4;
     const float fixed[4] = {33.333332f, 33.333332f, 33.333332f, 0};
     float player[4] = {33.333332f, 33.333332f, 33.333332f, 0};
-    int32_t s[3] = {0, 0, 0};
-    if (l.score_categories) l.score_categories(s);
+    const int32_t s[3] = {score_get_battle_score(-2), score_get_capture_score(-2), score_get_contrib_score(-2)};
     const float w1 = float(std::max(s[0], 0)), w2 = 1.3f * float(std::max(s[1], 0)), w3 = 1.3f * float(std::max(s[2], 0));
     const float t = w1 + w2 + w3;
     if (t > 0) player[0] = 100 * w1 / t, player[1] = 100 * w2 / t, player[2] = 100 * w3 / t;

@@ -3,7 +3,6 @@
 // node callbacks the prize pages share. Draws use the game generator. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 struct SprDraw;
 
@@ -12,15 +11,6 @@ struct LotteryRecord {
     int32_t quantity = 1;
     int32_t cube_kind = 0;  // left to the union cube draw
 };
-
-// What the lottery reads that has no call of its own yet; unset entries answer 0.
-struct PrizeLotteryLinks {
-    std::function<int()> ic_chance;        // the general parameters' IC-category chance (signed byte)
-    std::function<int()> coop_ic_chance;   // the current rule record's IC chance (signed byte)
-    std::function<void(int32_t out[3])> score_categories;  // the own player's three categories
-};
-PrizeLotteryLinks& prize_lottery_links();
-void prize_lottery_links_reset();
 
 // Fills `count` records; false (nothing written) for a null pointer, a negative count or a
 // table index outside 0..37.

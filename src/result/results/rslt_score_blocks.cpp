@@ -1,8 +1,13 @@
 // Reading the scoring service's own-player blocks into the panels' records. The blocks are
 // byte images (little-endian, laid out by the scoring module), read field by field.
+#include <algorithm>
+
 #include "base/bytes.h"
 #include "base/log.h"
 #include "result/results/rslt_info.h"
+#include "score/score.h"
+#include "score/score_record.h"
+#include "score/score_box.h"
 
 namespace {
 
@@ -49,4 +54,70 @@ bool rslt_awards_from_rewards(const uint8_t* b, SeedAwardList& out) {
         out.e[i].quantity = int16_t(bytes::get_u16le(e + 6));
     }
     return true;
+}
+
+bool rslt_score_block(RsltScoreBlock& out) {
+    out = RsltScoreBlock{};
+    const ScoreRecord* r = score_record(-2);
+    if (!r) return false;
+    out.chip_points = r->chip_points;
+    out.daily_bonus = r->daily_bonus;
+    out.class_bonus = r->class_bonus;
+    out.difficulty_bonus = r->difficulty_bonus;
+    for (int i = 0; i < 2; ++i) out.first_win[i] = SeedPair{r->first_win[i][0], r->first_win[i][1]};
+    out.warnings = score_get_warnings(-2);
+    out.severe = score_get_severe_mark(-2) ? 1 : 0;
+    for (int k = 0; k < 256; ++k) out.happenings[k] = r->happenings[k];
+    out.play_bonus = r->play_bonus;
+    out.play_bonus_count = r->play_bonus_count;
+    for (int i = 0; i < 12; ++i) out.play_bonus_ids[i] = r->play_bonus_ids[i];
+    return true;
+}
+
+bool rslt_award_list(SeedAwardList& out) {
+    uint8_t block[84];
+    if (!score_copy_rewards(block)) {
+        out = SeedAwardList{};
+        return false;
+    }
+    return rslt_awards_from_rewards(block, out);
+}
+
+bool rslt_ranking(RsltRankingRecord& out) {
+    uint8_t block[392];
+    if (!score_copy_result_block(block)) {
+        out = RsltRankingRecord{};
+        return false;
+    }
+    return rslt_ranking_from_result(block, out);
+}
+
+namespace {
+constexpr int kLevelRows = 64;
+LevelRewardRow g_levels[kLevelRows];
+int g_level_count = 0;
+}  // namespace
+
+void level_table_install(const LevelRewardRow* rows, int count) {
+    if (count < 0 || (count > 0 && !rows)) count = 0;
+    if (count > kLevelRows) {
+        log_print(11, "rslt: the level table has %d rows; the first %d kept\n", count, kLevelRows);
+        count = kLevelRows;
+    }
+    for (int i = 0; i < count; ++i) g_levels[i] = rows[i];
+    g_level_count = count;
+}
+
+bool level_reward_lookup(int level, uint16_t counts[35]) {
+    std::fill(counts, counts + 35, uint16_t(0));
+    for (int i = 0; i < g_level_count; ++i) {
+        if (g_levels[i].level != level) continue;
+        for (int m = 1; m <= 28; ++m) {
+            const MaterialDesc* d = material_descriptor(m);
+            const int grade = d ? int(d->tier) : 0;
+            if (grade >= 1 && grade <= 7) counts[m] = g_levels[i].counts[grade - 1];
+        }
+        return true;
+    }
+    return false;
 }

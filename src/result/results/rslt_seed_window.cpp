@@ -29,18 +29,6 @@ constexpr int32_t kCueGradeLow = 0x106AB, kCueGradeHigh = 0x106AC;
 constexpr int32_t kVoiceOperator = 0x44044F03;
 constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 
-RsltPanelLinks make_links() {
-    RsltPanelLinks l;
-    l.accumulated_warnings = [] { return card_services().pdata_misconduct_count(); };
-    l.warning_threshold = [] { return 3; };
-    l.start_level = [] { return rslt_get_start_level(); };
-    return l;
-}
-RsltPanelLinks& links_ref() {
-    static RsltPanelLinks l = make_links();
-    return l;
-}
-
 bool obj_done(const AetSlot& s) {
     return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
 }
@@ -77,9 +65,6 @@ void play_segment(AetSlot& s, const char* from, const char* to, bool loop) {
 }
 
 }  // namespace
-
-RsltPanelLinks& rslt_panel_links() { return links_ref(); }
-void rslt_panel_links_reset() { links_ref() = make_links(); }
 
 void RsltCueList::request(int32_t cue, int frames) {
     if (count >= 10) {

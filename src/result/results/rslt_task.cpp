@@ -127,7 +127,7 @@ RsltWork* find_work() {
 
 bool first_page_skipped() {
     const RsltLinks& l = links_ref();
-    if (result_query_links().own_void_mark && result_query_links().own_void_mark()) return true;
+    if (rslt_own_void_mark()) return true;
     const GameFlowState& g = game_flow();
     if (g.flags & (kFlowGpOut | kFlowEndRequested)) return true;
     const BattleOutcome* o = get_battle_outcome();

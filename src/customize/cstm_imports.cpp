@@ -1,0 +1,37 @@
+// Customise's imports with their real answers.
+#include "customize/cstm_imports.h"
+
+#include "customize/cstm_links.h"
+#include "netservice/nuct.h"
+#include "netservice/nupl.h"
+
+namespace {
+
+// The purchase slot of the controller task: card id, item, the material and its count, the
+// card's load time (the two identity words).
+bool request_purchase(const CstmPurchaseRequest& r) {
+    NuctPurchase p{};
+    p.card_id = r.player1;
+    p.item_id = r.item;
+    p.material_id = r.counter == 255 ? int8_t(-1) : int8_t(r.counter);
+    p.material_count = r.units;
+    p.card_load_time = int64_t(uint64_t(r.player2) | (uint64_t(r.player3) << 32));
+    return nuct_purchase_start(p);
+}
+
+// The title-server client keeps no trade list, session block, web transfer request or net
+// sets for customise yet: a cabinet without them.
+int no_trades(const CstmTradeEntry**) { return 0; }
+bool no_transfer(CstmTransferRequest*) { return false; }
+bool no_session_block(uint8_t*) { return false; }
+bool no_net_sets(uint8_t (*)[84]) { return false; }
+
+}  // namespace
+
+CstmImports& cstm_imports() {
+    static CstmImports t = {
+        nupl_get_link_level, no_trades,        request_purchase, nuct_purchase_busy,
+        nuct_purchase_done,  no_transfer,      no_session_block, no_net_sets,
+    };
+    return t;
+}

@@ -1,0 +1,23 @@
+// What customise asks of the title server and the web service: the link level, the
+// purchase slot, the trade list, the session's block, the web page's material transfer and
+// net sets. Every entry starts as the real one (or, where the client names none yet, the
+// answer of a cabinet without the service); tests replace entries
+// (tests/support/scoped_imports.h).
+#pragma once
+#include <cstdint>
+
+struct CstmTradeEntry;
+struct CstmPurchaseRequest;
+struct CstmTransferRequest;
+
+struct CstmImports {
+    int (*link_level)();                                    // 0: no title-server link
+    int (*trade_list)(const CstmTradeEntry** out);          // entries received (0 none)
+    bool (*request_purchase)(const CstmPurchaseRequest& req);  // false: not accepted
+    bool (*purchase_busy)();
+    bool (*purchase_succeeded)();
+    bool (*transfer_request)(CstmTransferRequest* out);     // false: none
+    bool (*session_block)(uint8_t out[288]);                // false: no session
+    bool (*net_sets)(uint8_t out[4][84]);                   // false: none
+};
+CstmImports& cstm_imports();

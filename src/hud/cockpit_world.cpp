@@ -1,0 +1,151 @@
+// The cockpit HUD's neighbours as plain calls to their owners.
+#include "hud/cockpit_world.h"
+
+#include "arms/arms_disp.h"
+#include "base/mat.h"
+#include "arms/armsparam.h"
+#include "base/task.h"
+#include "base/heap.h"
+#include "core/launch.h"
+#include "field/item.h"
+#include "field/machine.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "score/score_rank.h"
+
+namespace ckw {
+
+// The escape area the own robot stands in and its four points, as the enemy side posts them.
+int g_escape_area = 0;
+Vec3 g_escape_points[4];
+int g_escape_point_areas[4] = {};
+
+namespace {
+
+const PlayerWork* record(int player) { return player_services().get_player_work(player); }
+
+// The own player's machine record, null when it sits in none.
+MachineWork* own_machine_record() {
+    PlayerServices& ps = player_services();
+    if (!ps.has_local_player()) return nullptr;
+    const int32_t key = machine_of_player(ps.get_local_player_index());
+    return key < 0 ? nullptr : machine_find_record(uint32_t(key));
+}
+
+}  // namespace
+
+bool sight_position(float out[2]) {
+    ArmsInformation info;
+    if (!get_arms_information(info, false)) return false;
+    out[0] = info.sight_pos[0];
+    out[1] = info.sight_pos[1];
+    return true;
+}
+
+bool tutorial_running() {
+    const TaskInfo* t = find_task_by_uid(int(make_tag("TUTO")));
+    return t && (t->flags & TASK_ACTIVE) && t->work;
+}
+
+int quiet_level() { return launch_block.quiet_level; }
+
+bool has_emblem(int player) {
+    const PlayerWork* w = record(player);
+    return w && w->entry.emblem[0].item != 0;
+}
+
+// The player records keep no defeat display mode or momentum yet: the window shows (mode 1)
+// without a momentum plate.
+int defeat_display_mode() { return 1; }
+int killer_momentum(int) { return 0; }
+
+int killer_rank(int player) {
+    const RankList& all = score_rank_table().lists[2];
+    for (int i = 0; i < all.count && i < 24; ++i)
+        if (all.entries[i].player == player) return all.entries[i].place;
+    return -1;
+}
+
+const char* arms_name(int arms) { return get_arms_name(arms); }
+
+int arms_type(int arms) {
+    ArmsInfoSlot e;
+    e.arms_id = arms;
+    return arms_info_type_ab(e);
+}
+
+bool own_machine(float* life, int* type, float* boost, bool* driver) {
+    const MachineWork* m = own_machine_record();
+    if (!m) return false;
+    PlayerServices& ps = player_services();
+    *life = m->life_max > 0 ? m->life / m->life_max : 0.0f;
+    *type = m->type;
+    *boost = 0.0f;  // no vehicle record gives a boost value yet
+    *driver = machine_get_seat_of(ps.get_local_player_index(), m->key) == 0;
+    return true;
+}
+
+bool own_shield(float* ratio, float* recharge, bool* up) {
+    const MachineWork* m = own_machine_record();
+    if (!m || !m->has_barrier) return false;
+    *ratio = m->barrier_max > 0 ? m->barrier / m->barrier_max : 0.0f;
+    *recharge = *ratio;  // the barrier refills as it recharges
+    *up = m->barrier_up != 0;
+    return true;
+}
+
+int machine_rider(int seat) {
+    const MachineWork* m = own_machine_record();
+    return m ? machine_get_rider(seat, m->key) : -1;
+}
+
+bool item_position(int key, Vec3* out) {
+    ItemRefPair ref;
+    return item_find(uint32_t(key), &ref) && item_get_position(ref, out);
+}
+
+// No module answers these yet: the satellite bunker the pilot uses and a marker's reason,
+// an attacker's position by its object handle, the quest conditions (no quest bit in the
+// player data) and the class points.
+bool own_marker(float*, float*, int*, int*, int*) { return false; }
+bool marker_reason(int, int*, int*, int*) { return false; }
+bool attacker_position(uint32_t, int, Vec3*) { return false; }
+bool quest_shown() { return false; }
+int class_points(int) { return 0; }
+
+int class_index(int player) {
+    const PlayerWork* w = record(player);
+    return w ? w->rank : 0;
+}
+
+bool ribbons(int player, int counts[3]) {
+    const PlayerWork* w = record(player);
+    if (!w) return false;
+    counts[0] = uint16_t(w->entry.ribbon[0]);
+    counts[1] = uint16_t(w->entry.ribbon[1]);
+    counts[2] = w->entry.ribbon[2];
+    return true;
+}
+
+bool escape_active(int* area) {
+    if (g_escape_area <= 0) return false;
+    *area = g_escape_area;
+    return true;
+}
+
+bool escape_point(int index, Vec3* world, int* area) {
+    if (g_escape_area <= 0 || index < 0 || index >= 4) return false;
+    *world = g_escape_points[index];
+    *area = g_escape_point_areas[index];
+    return true;
+}
+
+}  // namespace ckw
+
+void cockpit_escape_post(int area, const Vec3 points[4], const int point_areas[4]) {
+    ckw::g_escape_area = points && point_areas ? area : 0;
+    for (int i = 0; i < 4 && ckw::g_escape_area > 0; ++i) {
+        ckw::g_escape_points[i] = points[i];
+        ckw::g_escape_point_areas[i] = point_areas[i];
+    }
+}

@@ -1,0 +1,55 @@
+// The HUD's imports: answers for a program without the front end, and the real services.
+#include "hud/hud_imports.h"
+
+#include "card/closing.h"
+#include "card/deadline.h"
+#include "gamenet/net_session.h"
+#include "hud/touch_panel.h"
+#include "netservice/nupl.h"
+#include "platform/clock.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
+
+namespace {
+
+bool no_sortie_screen() { return false; }
+bool no_cutscene() { return false; }
+void no_tutorial(uint32_t, int) {}
+int no_tutorial_step() { return -1; }  // also its phase
+bool network_linked() { return net_get_task() != nullptr && !net_is_link_down(); }
+bool network_battle_possible() { return net_can_start_network_battle(0); }
+uint32_t micro_clock() { return uint32_t(plat_usec()); }
+void voice_release(int32_t voice) {
+    const int n = adx_find_playing(voice);
+    if (n >= 0) snd_stream_stop(n);
+}
+int to_close() { return closing_seconds_to_close(); }
+int to_national_end() { return cardimpl::closing_seconds_to_national_end(); }
+int to_data_end() { return cardimpl::closing_seconds_to_data_end(); }
+
+}  // namespace
+
+HudImports& hud_imports() {
+    static HudImports t = {
+        no_sortie_screen,
+        no_cutscene,
+        no_tutorial,
+        no_tutorial_step,
+        no_tutorial_step,
+        tpdev_device_state,
+        nupl_get_news_text,
+        nupl_get_link_level,
+        network_linked,
+        network_battle_possible,
+        voice_release,
+        adx_get_voice_length,
+        plat_wall_time,
+        micro_clock,
+        closing_schedule_active,
+        to_close,
+        closing_seconds_to_maintenance,
+        to_national_end,
+        to_data_end,
+    };
+    return t;
+}

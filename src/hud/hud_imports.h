@@ -1,0 +1,39 @@
+// What the HUD asks across a boundary, in one table: the front end above it (the screens
+// between battles, attract's cut-scenes and tutorials, the customise data), whose entries
+// start as answers for a program without the front end until start-up puts the real ones
+// in (hud_install.cpp); and the services that need the outside world (the title server,
+// the network), whose entries start as the real ones and which tests replace.
+#pragma once
+#include <cstdint>
+
+struct TouchDeviceState;
+
+struct HudImports {
+    // The front end.
+    bool (*sortie_screen_open)();  // the sortie screen is up (no screen: false)
+    bool (*cutscene_playing)();    // a cut-scene plays (none: false)
+    void (*tutorial_note)(uint32_t bit, int player);  // an event the rules tutorial waits for
+    int (*tutorial_step)();        // the running tutorial's step word (none: -1)
+    int (*tutorial_phase)();       // its phase word: 0 selection, 1 play (none: -1)
+    // The outside world.
+    bool (*touch_state)(TouchDeviceState& out);  // the touch-panel device; false without it
+    const char* (*news_text)();      // the title-server session's news line; null none
+    int (*title_link_level)();       // the title-server link level 0..3
+    bool (*net_linked)();            // the network task is up and its link is not down
+    bool (*net_battle_possible)();   // a network battle can start now
+    // The sound layer's voice streams (the voice archive and the mixer).
+    void (*voice_release)(int32_t voice);  // stops the voice if it plays
+    int (*voice_length)(int32_t voice);    // frames, 0 unknown
+    // The clocks, and the venue day's deadlines the schedules make of the wall clock.
+    int64_t (*wall_time)();            // seconds since 1970 UTC
+    uint32_t (*micro_clock)();         // the platform's microsecond clock
+    bool (*closing_active)();          // today has a closing time
+    int (*seconds_to_close)();         // seconds left of each deadline; -1 none
+    int (*seconds_to_maintenance)();
+    int (*seconds_to_national_end)();
+    int (*seconds_to_data_end)();
+};
+HudImports& hud_imports();
+
+// Start-up: the front end's answers into the table.
+void hud_install();

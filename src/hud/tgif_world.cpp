@@ -1,0 +1,80 @@
+// The target-info list's neighbours as plain calls to their owners.
+#include "hud/tgif_world.h"
+
+#include "arms/armsparam.h"
+#include "base/mat.h"
+#include "core/objaccess.h"
+#include "field/happening.h"
+#include "field/machine.h"
+#include "field/marker.h"
+#include "hud/cockpit_world.h"
+#include "objective/ctpt_query.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+
+namespace tgw {
+
+bool handle_point(uint32_t handle, int kind, Vec3* out) { return obj_handle_aim_point(handle, kind, out); }
+bool handle_part_matrix(uint32_t handle, int part, Mat4* out) { return obj_handle_part_matrix(handle, part, out); }
+
+bool tutorial_running() { return ckw::tutorial_running(); }
+
+float view_scale() { return happening_active_param(1); }
+bool happening_running(int type) { return happening_is_active(type); }
+
+// The own robot wears the search device or another sensor equipment.
+bool sensor_condition() {
+    PlayerServices& ps = player_services();
+    if (!ps.has_local_player()) return false;
+    const PlayerWork* w = ps.get_player_work(ps.get_local_player_index());
+    return w && (w->flags2 & 0x30u);
+}
+
+int machine_seats(int key) { return machine_get_seat_count(uint32_t(key)); }
+int machine_riding_count(int key) { return machine_get_rider_count(uint32_t(key)); }
+int machine_driver(int key) { return machine_get_rider(0, uint32_t(key)); }
+int machine_type_class(int key) { return ::machine_type_class(uint32_t(key)); }
+int player_machine(int player) { return machine_of_player(player); }
+
+const char* arms_name(int type) { return get_arms_name(type); }
+int control_point_letter(int id) { return ctpt_get_point_letter(id); }
+bool sight_offset(float out[2]) { return ckw::sight_position(out); }
+int rank_byte(int player) { return ckw::killer_rank(player); }
+
+// A held bunker R: its seconds left and its display class.
+bool marker_timer(int id, int* seconds, int* cls) {
+    MarkerRef r = nullptr;
+    if (!marker_find(r, uint32_t(id)) || r->kind != 1 || r->team == -1) return false;
+    if (seconds) *seconds = int(marker_time_left(*r));
+    if (cls) *cls = marker_get_class(r);
+    return true;
+}
+
+// No module answers these yet: a line query through the stage, fog and weather of the
+// stage environment, the own robot's marker-range factors (1.0) and its item sight (0),
+// the co-operative area, the rule's marker range (1.0), the field markers and objects, the
+// names of enemies and stage-information points, enemy objects (not found), items' types,
+// recycling and timers, control-point cores, and tag levels and points.
+bool line_blocked(const Vec3&, const Vec3&, uint32_t, uint32_t, int) { return false; }
+bool fog_density(const Vec3&, float*) { return false; }
+bool weather_mode1() { return false; }
+float range_scale() { return 1.0f; }
+float item_sight() { return 0.0f; }
+uint8_t assembly_flag() { return 0; }
+bool inside_coop_area() { return false; }
+int rule_marker_range() { return 0; }
+bool machine_aimable(int) { return true; }
+bool field_marker_exists(int) { return false; }
+int field_object_kind(int) { return 0; }
+bool field_object_active(int) { return false; }
+const char* enemy_name(int) { return nullptr; }
+int enemy_object_state(int) { return 3; }
+const char* stage_info_name(int) { return nullptr; }
+int item_type(int) { return 0; }
+bool item_recyclable(int) { return false; }
+int control_core_state(int) { return 0; }
+int tag_level(int) { return 1; }
+int tag_points(int) { return 0; }
+int item_seconds(int) { return -1; }
+
+}  // namespace tgw

@@ -1,0 +1,78 @@
+// The test menu's imports with their real answers.
+#include "testmenu/testmenu_imports.h"
+
+#include "core/platstart.h"
+#include "gamenet/extimage.h"
+#include "hud/touch_panel.h"
+#include "netservice/ntau.h"
+#include "netservice/nupl.h"
+#include "testmenu/testmenu.h"
+#include "testmenu/watch_view.h"
+
+namespace {
+
+bool touch_present() { return tpdev_is_ready(); }
+
+bool touch_state(TestMenuTouch* out) {
+    TouchState s{};
+    if (!out || !tpdev_get_state(&s) || !tpdev_is_ready()) return false;
+    out->touching = s.touching != 0;
+    out->began = s.pressed != 0;
+    out->raw_x = float(s.raw[0]);
+    out->raw_y = float(s.raw[1]);
+    return true;
+}
+
+bool watch_touch(WatchTouch* out) {
+    TouchState s{};
+    if (!out || !tpdev_get_state(&s)) return false;
+    out->began = s.pressed != 0;
+    out->touching = s.touching != 0;
+    out->released = s.released != 0;
+    out->double_tap = s.double_tap != 0;
+    out->x = s.screen[0];
+    out->y = s.screen[1];
+    return true;
+}
+
+int auth_state() { return ntau_is_authenticated() ? 1 : (ntau_has_auth_error() ? 2 : 0); }
+
+int extend_install_state(float* progress) {
+    int err = 0;
+    return net_get_extend_image_status(&err, progress);
+}
+
+// The network names no call for these yet: a cabinet without them (no session to restart, no
+// game-server check, no download under way, no data versions).
+void no_session_restart() {}
+void no_gs_check() {}
+bool gs_not_linked() { return false; }
+bool no_local_gs_check() { return false; }
+int local_gs_ng() { return 0; }
+bool no_download(TestMenuDownload*) { return false; }
+uint32_t no_version() { return 0; }
+
+}  // namespace
+
+TestmenuImports& testmenu_imports() {
+    static TestmenuImports t = {
+        touch_present,
+        touch_state,
+        watch_touch,
+        no_session_restart,
+        ntau_is_authenticated,
+        nupl_get_link_level,
+        no_gs_check,
+        gs_not_linked,
+        no_local_gs_check,
+        local_gs_ng,
+        auth_state,
+        extend_image_present,
+        extend_install_state,
+        extimage_request_forced,
+        no_download,
+        no_version,
+        no_version,
+    };
+    return t;
+}

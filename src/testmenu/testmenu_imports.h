@@ -1,0 +1,31 @@
+// What the test menu asks across a boundary: the touch-panel device on its serial line and
+// the network and title-server state of the cabinet. Every entry starts as the real one
+// (or, where the network names none yet, the answer of a cabinet without it); tests
+// replace entries (tests/support/scoped_imports.h).
+#pragma once
+#include <cstdint>
+
+struct TestMenuTouch;
+struct TestMenuDownload;
+struct WatchTouch;
+
+struct TestmenuImports {
+    bool (*touch_present)();                  // the touch-panel device answers
+    bool (*touch_state)(TestMenuTouch* out);  // false: no touch
+    bool (*watch_touch)(WatchTouch* out);     // the same device as the watch view reads it
+    void (*net_restart_session)();
+    bool (*net_authenticated)();
+    int (*net_link_level)();
+    void (*net_start_gs_check)();
+    bool (*net_gs_linked)();
+    bool (*net_start_local_gs_check)();       // false: no network task
+    int (*net_local_gs_state)();              // 0 (NG)
+    int (*auth_state)();                      // 0 not started, 1 succeeded, 2 failed
+    bool (*extend_image_ready)();
+    int (*extend_install_state)(float* progress);  // -1: no network task
+    void (*extend_install_request)();
+    bool (*download_status)(TestMenuDownload* out);  // false: nothing known
+    uint32_t (*data_version_announced)();
+    uint32_t (*data_version_installed)();
+};
+TestmenuImports& testmenu_imports();
