@@ -7,7 +7,7 @@
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
-#include "enemy/enemy_services.h"
+#include "enemy/ene_id.h"
 #include "hud/hud_imports.h"
 #include "hud/msg_db.h"
 #include "model/avatar.h"
@@ -27,7 +27,8 @@ int voice_frames(int voice) { return voice != -1 ? hud_imports().voice_length(vo
 // A bot's icon: the marker code of the enemy unit it stands for (-1 none).
 int bot_marker_code(int player) {
     const PlayerWork* w = player_services().get_player_work(player);
-    return w && w->enemy_id >= 0 ? enemy_services().ene_get_marker_code(EnemyId(w->enemy_id), false) : -1;
+    // Enemy ids read negative as signed words; only -1 is "none".
+    return w && w->enemy_id != -1 ? ene_get_marker_code(EnemyId(w->enemy_id), false) : -1;
 }
 // No module keeps yet: the names of enemy ids, the readiness of a speaker's linked enemy
 // member (the second message lookup) or the team of an object handle.
