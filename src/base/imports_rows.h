@@ -10,6 +10,7 @@
 //   }
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -48,6 +49,27 @@ public:
             ++real_;
         else
             not_real_.push_back(name_ + "." + entry);
+    }
+
+    // A table whose every entry starts as its real function (services that need the
+    // outside world, which tests replace): each entry is checked against its start value.
+    template <class Table>
+    void table_of_defaults(const char* name, Table& t, const Table& defaults) {
+        table(name, t);
+        constexpr size_t n = sizeof(Table) / sizeof(void (*)());
+        void (*now[n])();
+        void (*start[n])();
+        std::memcpy(now, &t, sizeof t);
+        std::memcpy(start, &defaults, sizeof t);
+        for (size_t i = 0; i < n; ++i) {
+            ++rows_;
+            ++entries_;
+            if (mode_ == kInstall) continue;
+            if (now[i] && now[i] == start[i])
+                ++real_;
+            else
+                not_real_.push_back(name_ + ": entry " + std::to_string(i));
+        }
     }
 
     // Ends the last table; afterwards the figures are final.

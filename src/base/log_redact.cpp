@@ -111,7 +111,9 @@ void mask_keyed(std::string& s) {
         const size_t end = value_end(s, v);
         const size_t keep = k == Key::Code && end - v > 4 ? 4 : 0;
         for (size_t j = v; j + keep < end; ++j) s[j] = '*';
-        i = end > e ? end : e;
+        // The kept tail is read on: a key in it ("...Pin 2355") is masked now, not by a
+        // second pass.
+        i = end - keep > e ? end - keep : e;
     }
 }
 

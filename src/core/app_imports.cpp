@@ -7,12 +7,15 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/core_imports.h"
+#include "customize/customize_imports.h"
 #include "effect/effect_imports.h"
+#include "hud/hud_imports.h"
 #include "model/model_imports.h"
 #include "objective/objective_imports.h"
 #include "render/render_imports.h"
 #include "score/score_imports.h"
 #include "stage/stage_imports.h"
+#include "testmenu/testmenu_imports.h"
 #include "ui2d/ui2d_imports.h"
 
 namespace {
@@ -28,6 +31,9 @@ void each(ImportsRows& r) {
     arms_imports_check(r);
     effect_imports_check(r);
     objective_imports_check(r);
+    hud_imports_check(r);
+    cstm_imports_check(r);
+    testmenu_imports_check(r);
     r.close();
 }
 
@@ -44,6 +50,7 @@ void app_imports_install() {
     arms_install();
     effect_install();
     objective_install();
+    hud_install();
 }
 
 bool app_imports_check() {

@@ -10,7 +10,7 @@
 #include "card/card_services.h"
 #include "card/cardrec.h"
 #include "customize/cstm_drive.h"
-#include "customize/cstm_imports.h"
+#include "customize/customize_imports.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"

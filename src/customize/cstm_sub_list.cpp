@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "customize/cstm_imports.h"
+#include "customize/customize_imports.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_shared.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "customize/cstm_imports.h"
+#include "customize/customize_imports.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_sub_slots.h"
 #include "customize/cstm_modes.h"

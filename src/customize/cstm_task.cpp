@@ -12,7 +12,7 @@
 #include "card/cardtask.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "customize/cstm_imports.h"
+#include "customize/customize_imports.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"

@@ -14,7 +14,7 @@
 #include "card/pdata.h"
 #include "core/genparam.h"
 #include "core/strtbl.h"
-#include "customize/cstm_imports.h"
+#include "customize/customize_imports.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"

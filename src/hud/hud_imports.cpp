@@ -29,8 +29,8 @@ int to_data_end() { return cardimpl::closing_seconds_to_data_end(); }
 
 }  // namespace
 
-HudImports& hud_imports() {
-    static HudImports t = {
+const HudImports& hud_imports_defaults() {
+    static const HudImports t = {
         no_sortie_screen,
         no_cutscene,
         no_tutorial,
@@ -51,5 +51,10 @@ HudImports& hud_imports() {
         to_national_end,
         to_data_end,
     };
+    return t;
+}
+
+HudImports& hud_imports() {
+    static HudImports t = hud_imports_defaults();
     return t;
 }

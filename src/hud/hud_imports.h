@@ -34,6 +34,9 @@ struct HudImports {
     int (*seconds_to_data_end)();
 };
 HudImports& hud_imports();
+const HudImports& hud_imports_defaults();
 
-// Start-up: the front end's answers into the table.
+// Start-up: the front end's answers into the table, and the check of each entry.
+class ImportsRows;
 void hud_install();
+void hud_imports_check(ImportsRows& rows);

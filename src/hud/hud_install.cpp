@@ -2,6 +2,7 @@
 #include "hud/hud_imports.h"
 
 #include "attract/autoscene.h"
+#include "base/imports_rows.h"
 #include "attract/tutorial.h"
 #include "screens/gameseq/sortie.h"
 
@@ -14,13 +15,36 @@ int tutorial_phase() {
     const TutorialWork* w = tutorial_work();
     return w ? w->phase : -1;
 }
+
+void rows(ImportsRows& r) {
+    HudImports& t = r.table("hud", hud_imports());
+    r.row("sortie_screen_open", t.sortie_screen_open, sortie_screen_is_open);
+    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
+    r.row("tutorial_note", t.tutorial_note, tutorial_note_event);
+    r.row("tutorial_step", t.tutorial_step, tutorial_step);
+    r.row("tutorial_phase", t.tutorial_phase, tutorial_phase);
+    // The outside world's entries start as the real ones.
+    const HudImports& d = hud_imports_defaults();
+    r.row("touch_state", t.touch_state, d.touch_state);
+    r.row("news_text", t.news_text, d.news_text);
+    r.row("title_link_level", t.title_link_level, d.title_link_level);
+    r.row("net_linked", t.net_linked, d.net_linked);
+    r.row("net_battle_possible", t.net_battle_possible, d.net_battle_possible);
+    r.row("voice_release", t.voice_release, d.voice_release);
+    r.row("voice_length", t.voice_length, d.voice_length);
+    r.row("wall_time", t.wall_time, d.wall_time);
+    r.row("micro_clock", t.micro_clock, d.micro_clock);
+    r.row("closing_active", t.closing_active, d.closing_active);
+    r.row("seconds_to_close", t.seconds_to_close, d.seconds_to_close);
+    r.row("seconds_to_maintenance", t.seconds_to_maintenance, d.seconds_to_maintenance);
+    r.row("seconds_to_national_end", t.seconds_to_national_end, d.seconds_to_national_end);
+    r.row("seconds_to_data_end", t.seconds_to_data_end, d.seconds_to_data_end);
+}
 }  // namespace
 
 void hud_install() {
-    HudImports& t = hud_imports();
-    t.sortie_screen_open = sortie_screen_is_open;
-    t.cutscene_playing = autoscene_is_playing;
-    t.tutorial_note = tutorial_note_event;
-    t.tutorial_step = tutorial_step;
-    t.tutorial_phase = tutorial_phase;
+    ImportsRows r(ImportsRows::kInstall);
+    rows(r);
 }
+
+void hud_imports_check(ImportsRows& r) { rows(r); }

@@ -1,6 +1,8 @@
 // The test menu's imports with their real answers.
 #include "testmenu/testmenu_imports.h"
 
+#include "base/imports_rows.h"
+
 #include "core/platstart.h"
 #include "gamenet/extimage.h"
 #include "hud/touch_panel.h"
@@ -54,8 +56,8 @@ uint32_t no_version() { return 0; }
 
 }  // namespace
 
-TestmenuImports& testmenu_imports() {
-    static TestmenuImports t = {
+const TestmenuImports& testmenu_imports_defaults() {
+    static const TestmenuImports t = {
         touch_present,
         touch_state,
         watch_touch,
@@ -75,4 +77,13 @@ TestmenuImports& testmenu_imports() {
         no_version,
     };
     return t;
+}
+
+TestmenuImports& testmenu_imports() {
+    static TestmenuImports t = testmenu_imports_defaults();
+    return t;
+}
+
+void testmenu_imports_check(ImportsRows& r) {
+    r.table_of_defaults("testmenu", testmenu_imports(), testmenu_imports_defaults());
 }

@@ -29,3 +29,7 @@ struct TestmenuImports {
     uint32_t (*data_version_installed)();
 };
 TestmenuImports& testmenu_imports();
+const TestmenuImports& testmenu_imports_defaults();
+// Start-up's check: every entry still its real function.
+class ImportsRows;
+void testmenu_imports_check(ImportsRows& rows);

@@ -7,7 +7,7 @@
 
 #include "core/battlesetup.h"
 #include "core/genparam.h"
-#include "customize/cstm_imports.h"
+#include "customize/customize_imports.h"
 #include "support/scoped_imports.h"
 #include "base/bytes.h"
 #include "base/rand.h"

@@ -11,7 +11,7 @@
 
 #include "core/genparam.h"
 #include "support/scoped_imports.h"
-#include "customize/cstm_imports.h"
+#include "customize/customize_imports.h"
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
 #include "base/task.h"

@@ -21,3 +21,7 @@ struct CstmImports {
     bool (*net_sets)(uint8_t out[4][84]);                   // false: none
 };
 CstmImports& cstm_imports();
+const CstmImports& cstm_imports_defaults();
+// Start-up's check: every entry still its real function.
+class ImportsRows;
+void cstm_imports_check(ImportsRows& rows);

@@ -1,5 +1,7 @@
 // Customise's imports with their real answers.
-#include "customize/cstm_imports.h"
+#include "customize/customize_imports.h"
+
+#include "base/imports_rows.h"
 
 #include "customize/cstm_links.h"
 #include "netservice/nuct.h"
@@ -28,10 +30,17 @@ bool no_net_sets(uint8_t (*)[84]) { return false; }
 
 }  // namespace
 
-CstmImports& cstm_imports() {
-    static CstmImports t = {
+const CstmImports& cstm_imports_defaults() {
+    static const CstmImports t = {
         nupl_get_link_level, no_trades,        request_purchase, nuct_purchase_busy,
         nuct_purchase_done,  no_transfer,      no_session_block, no_net_sets,
     };
     return t;
 }
+
+CstmImports& cstm_imports() {
+    static CstmImports t = cstm_imports_defaults();
+    return t;
+}
+
+void cstm_imports_check(ImportsRows& r) { r.table_of_defaults("customize", cstm_imports(), cstm_imports_defaults()); }
