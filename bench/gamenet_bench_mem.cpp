@@ -76,7 +76,7 @@ int main() {
                 bench::kPings, bench::kPingBytes, bench::kBulkMessages, bench::kBulkBytes, bench::kBurstMessages,
                 bench::kBurstBytes, runs);
     bench::print_header();
-    for (double loss : {0.0, 0.01, 0.05, 0.20}) {
+    for (double loss : bench::loss_rates()) {
         bench::Runs ours;
         bench::Runs enet;
         for (int run = 0; run < runs; ++run) {
