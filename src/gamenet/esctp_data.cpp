@@ -262,10 +262,11 @@ QWS_SBUF* take_payload(QWS_ESCTP_TCB* a, const uint8_t* chunk, int plen, QWS_SBU
 
 }  // namespace
 
-// Every second packet with DATA is acknowledged at once, as SCTP asks; a lone one after
-// the delay. A packet that leaves a gap, arrives out of order or repeats data is
-// acknowledged by the end of the receive pass (the sender's loss recovery runs on these
-// reports), by one SACK however many such packets the pass read.
+// Every second packet with DATA is acknowledged by the end of the receive pass, every
+// fourth at once (so a long pass still clocks the sender), a lone one after the delay.
+// A packet that leaves a gap, arrives out of order or repeats data is acknowledged by
+// the end of the pass too: the sender's loss recovery runs on these reports. One SACK
+// covers every packet the pass read, so a burst is not answered packet by packet.
 void ack_policy(QWS_ESCTP_TCB* a) {
     if (!a->data_in_packet) return;
     a->data_in_packet = false;
@@ -276,11 +277,11 @@ void ack_policy(QWS_ESCTP_TCB* a) {
         return;
     }
     if (a->data_since_sack < 0xFF) a->data_since_sack++;
-    if (a->data_since_sack >= 2) {
+    if (a->data_since_sack >= 4) {
         send_sack(a);
         return;
     }
-    if (a->gaps.count > 0 || a->ooo_seen != 0 || a->dup_seen != 0) a->sack_owed = true;
+    if (a->data_since_sack >= 2 || a->gaps.count > 0 || a->ooo_seen != 0 || a->dup_seen != 0) a->sack_owed = true;
     // The delayed timer also stands behind an owed SACK: an owner that never ends its
     // pass with quEsctpPoll still gets its acknowledgements.
     if (!quTmrMngRunning(&a->sack_timer)) quTmrMngStart(&a->sack_timer, int32_t(a->sack_delay));
