@@ -114,7 +114,7 @@ TEST(UdpImpair, RelayLosesDuplicatesReordersAndDelaysAsTold) {
             std::memcpy(msg, &i, 4);
             ASSERT_EQ(plat_sock_sendto(client.s, msg, sizeof msg, kLo, relay.front), long(sizeof msg));
         }
-        const std::vector<Arrival> got = collect(server, t0, 400, false);
+        const std::vector<Arrival> got = collect(server, t0, 250, false);
         EXPECT_GE(int(got.size()), c.min_arrived);
         EXPECT_LE(int(got.size()), c.max_arrived);
         std::map<uint32_t, int> seen;
@@ -126,7 +126,9 @@ TEST(UdpImpair, RelayLosesDuplicatesReordersAndDelaysAsTold) {
             if (k > 0 && got[k].index < got[k - 1].index) ordered = false;
         }
         for (const auto& [i, n] : seen) EXPECT_EQ(n, c.each_at_most_once ? 1 : 2) << "datagram " << i;
-        if (!got.empty()) EXPECT_GE(got.front().after_ms, c.min_first_ms);
+        if (!got.empty()) {
+            EXPECT_GE(got.front().after_ms, c.min_first_ms);
+        }
         EXPECT_EQ(ordered, c.in_order);
         unsigned counts[3] = {};
         ASSERT_TRUE(relay.summary(counts));
