@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "base/debugflags.h"
+#include "core/core_imports.h"
 #include "core/gameflow.h"
 #include "core/gamesettings.h"
 #include "core/pdata_seam.h"
@@ -16,7 +17,6 @@ namespace {
 
 uint8_t g_block[GEN_PARAM_SIZE];
 bool g_filled = false;
-GenParamOwners g_owners{};
 
 void ensure_filled() {
     if (!g_filled) {
@@ -131,12 +131,23 @@ int gen_param_find_event(uint8_t* out, uint16_t id) {
     return -1;
 }
 
-void gen_param_set_owners(const GenParamOwners& owners) { g_owners = owners; }
+// One tuning entry to its owner: kind 2 the arms table's attribute weights, 4..6 the score
+// tables (the entry's sub-index is the score tuning kind, its id the row), 7 with
+// sub-indexes 43..99 the live game settings; the other kinds have no owner.
+static bool apply_entry(int kind, int id, int sub_index, float value) {
+    if (kind == 4 || kind == 5 || kind == 6) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return core_imports().score_tuning(sub_index, id, bits);
+    }
+    if (kind == 7) return sub_index >= 43 && sub_index <= 99 && gen_param_set_game_value(sub_index - 43, value);
+    return kind == 2 && core_imports().arms_tuning(id, sub_index, value);
+}
 
 int gen_param_apply_tuning(int kind) {
     ensure_filled();
     if (kind == 7) game_settings_reset();  // the kind-7 values start from the defaults
-    if (kind < 1 || kind > 12 || !g_owners.apply) return 0;
+    if (kind < 1 || kind > 12) return 0;
     int applied = 0;
     for (int i = 0; i < GP_TUNING_COUNT; ++i) {
         const uint8_t* e = g_block + GP_TUNING_OFS + size_t(i) * 8;
@@ -144,20 +155,19 @@ int gen_param_apply_tuning(int kind) {
         if (key == 0) continue;
         int k = int(key >> 24);
         if (k != kind) continue;
-        if (g_owners.apply(k, int(key & 0xFFFF), int((key >> 16) & 0xFF), bytes::get_f32le(e + 4))) ++applied;
+        if (apply_entry(k, int(key & 0xFFFF), int((key >> 16) & 0xFF), bytes::get_f32le(e + 4))) ++applied;
     }
     return applied;
 }
 
 int gen_param_apply_all() {
-    // Each step restores its table from the built-in image, then applies one kind.
+    // Each step applies one kind; no owner keeps a built-in image to restore its table from.
     static const int kKinds[12][3] = {
         {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 10, 0}, {5, 11, 0}, {6, 12, 0},
         {7, 0, 0}, {8, 0, 0}, {9, 0, 0}, {4, 10, 0}, {5, 11, 0}, {6, 12, 0},
     };
     int steps = 0;
     for (int s = 0; s < 12; ++s) {
-        if (g_owners.restore) g_owners.restore(s + 1);
         for (int k : kKinds[s])
             if (k) gen_param_apply_tuning(k);
         ++steps;

@@ -2,12 +2,7 @@
 
 namespace {
 
-int g_day = 0xFF;   // the defragment day while no operator settings are installed
-
 int zero() { return 0; }
-int day_get() { return g_day; }
-void day_set(int v) { g_day = v & 0xFF; }
-void nothing() {}
 bool no() { return false; }
 const char* empty_text() { return ""; }
 int64_t no_time() { return 0; }
@@ -18,7 +13,7 @@ void no_list_op(void*) {}
 void no_age(void*, int) {}
 
 PlatSvcSeam defaults() {
-    return PlatSvcSeam{zero, zero, day_get, day_set, nothing, no, no, empty_text, no, no_time, no_word, no,
+    return PlatSvcSeam{zero, no, no, empty_text, no, no_time, no_word, no,
                        no_draw, no_list, no_list_op, no_list_op, no_age};
 }
 
@@ -34,11 +29,7 @@ void fill(F& slot, F fallback) {
 void platsvc_seam_install(const PlatSvcSeam& seam) {
     PlatSvcSeam d = defaults();
     g_seam = seam;
-    fill(g_seam.system_mode, d.system_mode);
     fill(g_seam.cabinet_role, d.cabinet_role);
-    fill(g_seam.defrag_day, d.defrag_day);
-    fill(g_seam.set_defrag_day, d.set_defrag_day);
-    fill(g_seam.backup_commit, d.backup_commit);
     fill(g_seam.net_authenticated, d.net_authenticated);
     fill(g_seam.net_has_download, d.net_has_download);
     fill(g_seam.net_download_url, d.net_download_url);

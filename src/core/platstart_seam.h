@@ -6,12 +6,10 @@
 #pragma once
 #include <cstdint>
 
+// The system mode, the defragment day and the backup commit are imports of the core
+// (core_imports.h).
 struct PlatSvcSeam {
-    int (*system_mode)();                    // the system-mode manager's current mode
     int (*cabinet_role)();                   // operator setting record's cabinet-role byte
-    int (*defrag_day)();                     // byte 33 of the operator settings' system block
-    void (*set_defrag_day)(int value);
-    void (*backup_commit)();                 // commits the backup records
     // Network service: authenticated, a download instruction held, its file
     // address, the authentication client failed to start, the server time,
     // authentication enabled, the download address is a numeric IP address.

@@ -15,7 +15,6 @@
 #include "core/gamemode.h"
 #include "base/heap.h"
 #include "core/launch.h"
-#include "core/screenart.h"
 #include "core/startcheck.h"
 #include "base/task.h"
 #include "input/input.h"
@@ -23,6 +22,10 @@
 #include "platform/board.h"
 #include "platform/clock.h"
 #include "platform/script.h"
+#include "render/screen.h"
+#include "render/txt.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
 
 void sysmode_open_screens_mmgp();   // sysmode_screens.cpp
 void mmsw_open();
@@ -35,7 +38,6 @@ namespace {
 
 SystemModeState g_state;
 SmHook g_hook = nullptr;
-ScreenDrawHook g_draw_hook = nullptr;
 int g_mode_frames = 0;          // frames the current mode has run (stand-in timing)
 bool g_attract_asked = false;   // attract_requested marked the state
 uint64_t g_attract_clock_us = 0;
@@ -360,6 +362,7 @@ void end_credit() { game_flow().flags |= 1u << 12; }
 }  // namespace
 
 SystemModeState& sysmode_state() { return g_state; }
+int sysmode_mode() { return sysmode_state().mode; }
 
 const char* sysmode_name(int mode) { return (mode >= 0 && mode < SM_COUNT) ? kModeNames[mode] : "?"; }
 
@@ -389,21 +392,27 @@ int sysmode_default_answer(int op, int a, int b) {
     case SMQ_NET_VIEW_DONE: return 1;
     case SMQ_ATTRACT_SOUND: return 1;
     case SM_SPRITE_BANK:
-    case SM_LAYOUT_BANK: {
-        const ScreenArtLinks& art = screen_art();
-        void (*bank)(int, bool) = op == SM_SPRITE_BANK ? art.sprite_bank : art.layout_bank;
-        if (bank) bank(a, b != 0);
+        if (b) spr_load_bank(a);
+        else spr_free_bank(a);
         return 0;
-    }
+    case SM_LAYOUT_BANK:
+        if (b) aet_load_bank(a);
+        else aet_free_bank(a);
+        return 0;
     default: return 0;
     }
 }
 
 int sysmode_call(int op, int a, int b) { return g_hook ? g_hook(op, a, b) : sysmode_default_answer(op, a, b); }
 
-void screen_set_draw_hook(ScreenDrawHook hook) { g_draw_hook = hook; }
-void screen_draw_text(uint32_t tag, int x, int y, const char* text) {
-    if (g_draw_hook) g_draw_hook(tag, x, y, text ? text : "");
+void screen_draw_text(int x, int y, const char* text) {
+    if (!text) return;
+    txt_reset(10);
+    txt_set_size(12, 12);
+    txt_locate(x < 0 ? screen_width() / 2 : float(x), float(y));
+    if (x < 0) txt_set_flags(TXT_CENTRE);
+    txt_print(text);
+    txt_set_flags(0);
 }
 
 TaskInfo* open_tagged_task(uint32_t tag, int priority, int work_size) {

@@ -7,10 +7,17 @@
 #include "base/log.h"
 #include "base/heap.h"
 #include "core/launch.h"
-#include "core/screenart.h"
 #include "core/sysmode.h"
 #include "base/task.h"
 #include "kulib/kulib.h"
+#include "card/opsetting.h"
+#include "render/screen.h"
+#include "render/txt.h"
+#include "sound/movie_task.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_queue.h"
 
 extern const uint32_t TAG_MMSW = make_tag("MMSW");
 extern const uint32_t TAG_MMRT = make_tag("MMRT");
@@ -106,69 +113,65 @@ void mmie_update(void* w) {
 
 void mmie_exit(void*) { g_mmie = nullptr; }
 
-void mmie_draw(void* w) {
-    auto* e = static_cast<ErrorScreenWork*>(w);
-    screen_draw_text(TAG_MMIE, 0x18000, 163792, e->text);
-}
+void mmie_draw(void* w) { error_screen_draw(static_cast<ErrorScreenWork*>(w)); }
 
 // ---- MMSW ----
 void mmsw_init(void*) {
-    sysmode_call(SM_SPRITE_BANK, 4, 1);
+    spr_load_bank(4);
     sysmode_call(SM_CLEAR_COLOUR, 0x000000FF);
 }
+// The notice: sprite 0 of bank 4, centred on the screen.
 void mmsw_draw(void*) {
-    const ScreenArtLinks& art = screen_art();
-    if (art.screen_sprite) art.screen_sprite(4, 0);
-    else screen_draw_text(TAG_MMSW, 0, 0, "");
+    SprDraw r;
+    spr_draw_init(&r);
+    r.sprite_id = spr_make_id(4, 0);
+    r.flags |= SPR_ALIGN_CC | SPR_NO_POS_SCALE | SPR_NO_SIZE_SCALE;
+    r.pos[0] = screen_width() / 2;
+    r.pos[1] = screen_height() / 2;
+    spr_draw(&r);
 }
-void mmsw_exit(void*) { sysmode_call(SM_SPRITE_BANK, 4, 0); }
+void mmsw_exit(void*) { spr_free_bank(4); }
 
 // ---- MMRT ----
 struct MmrtWork {
-    void* anim;  // the after-game layout animation, null without 2D art
+    AetObj* anim;  // the after-game layout animation
 };
 void mmrt_init(void* w) {
-    sysmode_call(SM_SPRITE_BANK, 4, 1);
-    sysmode_call(SM_LAYOUT_BANK, 3, 1);
-    const ScreenArtLinks& art = screen_art();
-    static_cast<MmrtWork*>(w)->anim = art.anim_open ? art.anim_open(0x30001, 7.0f) : nullptr;
+    spr_load_bank(4);
+    aet_load_bank(3);
+    AetObj* o = nullptr;
+    // A layout that does not resolve leaves a finished object: the screen moves on.
+    aet_obj_setup_id(&o, 0x30001, 7.0f);
+    static_cast<MmrtWork*>(w)->anim = o;
 }
 void mmrt_update(void* w) {
-    void* anim = static_cast<MmrtWork*>(w)->anim;
-    const ScreenArtLinks& art = screen_art();
-    bool done;
-    if (anim && art.anim_update && art.anim_finished) {
-        art.anim_update(anim);
-        done = art.anim_finished(anim);
-    } else {
-        done = sysmode_call(SMQ_LAYOUT_ANIM_DONE) != 0;  // no animation: the stand-in length
-    }
-    if (done) close_current_task();
+    AetObj* anim = static_cast<MmrtWork*>(w)->anim;
+    aet_obj_update(anim);
+    if (aet_obj_is_finished(&anim)) close_current_task();
 }
-void mmrt_draw(void* w) {
-    void* anim = static_cast<MmrtWork*>(w)->anim;
-    const ScreenArtLinks& art = screen_art();
-    if (anim && art.anim_draw) art.anim_draw(anim);
-    else screen_draw_text(TAG_MMRT, 0, 0, "");
-}
+void mmrt_draw(void* w) { aet_obj_draw(static_cast<MmrtWork*>(w)->anim); }
 void mmrt_exit(void* w) {
     auto* m = static_cast<MmrtWork*>(w);
-    const ScreenArtLinks& art = screen_art();
-    if (m->anim && art.anim_close) art.anim_close(m->anim);
+    aet_obj_release(&m->anim);
     m->anim = nullptr;
-    sysmode_call(SM_LAYOUT_BANK, 3, 0);
-    sysmode_call(SM_SPRITE_BANK, 4, 0);
+    aet_free_bank(3);
+    spr_free_bank(4);
 }
 
 // ---- MMNW ----
+// Movie 5 once, at once, at 0.85 of the volume (silent when the attract sound is off).
 void mmnw_init(void*) {
-    sysmode_call(SM_MOVIE_PLAY, 5, sysmode_call(SMQ_ATTRACT_SOUND) ? 85 : 0);
+    movie_task_create();
+    movie_play(5, false, true);
+    movie_set_volume(operator_settings().advertise_sound ? 0.85f : 0.f);
     sysmode_call(SM_CLEAR_COLOUR, int(0xFFFFFFFFu));
 }
 void mmnw_update(void*) {
-    if (!sysmode_call(SMQ_MOVIE_PLAYING)) close_current_task();
+    if (movie_is_playing()) return;
+    movie_stop();
+    close_current_task();
 }
-void mmnw_exit(void*) { sysmode_call(SM_MOVIE_END); }
+void mmnw_exit(void*) { movie_task_end(); }
 
 // ---- MMGP ----
 struct MmgpWork {
@@ -256,6 +259,19 @@ int error_net_detail(uint32_t n) {
 }
 
 const ErrorScreenWork* error_screen_work() { return g_mmie; }
+
+// The code and its title, then the row's text, in 16-pixel cells, each line centred on the
+// point 48 pixels above the screen's centre.
+void error_screen_draw(const ErrorScreenWork* e) {
+    if (!e) return;
+    txt_reset(10);
+    txt_set_size(16, 16);
+    txt_set_color(0xFFFFFFFFu);
+    txt_locate(float(0x18000), float(163792));
+    txt_set_flags(TXT_CENTRE);
+    txt_print(e->text);
+    txt_set_flags(0);
+}
 
 void mmie_open() {
     TaskInfo* t = open_tagged_task(TAG_MMIE, 6, int(sizeof(ErrorScreenWork)));

@@ -60,7 +60,7 @@ int master_first_start(const PcpMessage&, PcpMessage& a) {
         FILE* seen = plat_fopen_regular(marker, "rb");
         g_st.first_start = seen == nullptr;
         if (seen) std::fclose(seen);
-        if (g_st.first_start && plat_make_dirs(dir)) {
+        if (g_st.first_start && plat_make_own_dirs(dir)) {
             if (FILE* f = plat_fopen_write_nofollow(marker, "w")) std::fclose(f);
         }
         g_st.first_start_known = true;
@@ -92,7 +92,7 @@ int master_event_log_param(const PcpMessage& r, PcpMessage&) {
 int master_output_log(const PcpMessage&, PcpMessage& a) {
     // The log folder: a small summary file the operator can pick up.
     std::string dir = plat_map_path("Y:/masterlog");
-    if (!plat_make_dirs(dir)) return KU_ERR_INVALID_REQ;
+    if (!plat_make_own_dirs(dir)) return KU_ERR_INVALID_REQ;
     if (FILE* f = plat_fopen_write_nofollow(dir + "/master.log", "w")) {
         std::fprintf(f, "master stand-in log\nexit_kind=%d\n", board_last_exit_kind());
         std::fclose(f);
@@ -104,7 +104,7 @@ int master_output_log(const PcpMessage&, PcpMessage& a) {
 int master_exit(const PcpMessage& r, PcpMessage&) {
     long kind = 0;
     if (!parse_int(r.get("kind"), 0, 15, &kind)) return KU_ERR_INVALID_PARAM;
-    board_record_exit_kind(int(kind));
+    board_master_exit(int(kind));   // kind 3: the program is started again (in the program's own process)
     return KU_OK;
 }
 
@@ -159,10 +159,8 @@ int net_renew(const PcpMessage& r, PcpMessage&) {
 int net_address(const PcpMessage& r, PcpMessage& a) {
     long i = 0;
     if (!parse_int(r.get("interface"), 0, 1, &i)) return KU_ERR_INVALID_PARAM;
-    const char* addr = std::getenv("QVD_BOARD_ADDRESS");
-    const char* mask = std::getenv("QVD_BOARD_NETMASK");
-    a.set("address", addr && std::strlen(addr) < 16 ? addr : "127.0.0.1");
-    a.set("netmask", mask && std::strlen(mask) < 16 ? mask : "255.0.0.0");
+    a.set("address", board_settings().address);
+    a.set("netmask", board_settings().netmask);
     return KU_OK;
 }
 

@@ -25,7 +25,9 @@
 #include "base/crc32.h"
 #include "base/log.h"
 #include "platform/clock.h"
+#include "platform/cabinet.h"
 #include "platform/paths.h"
+#include "platform/script.h"
 
 namespace {
 
@@ -50,8 +52,32 @@ std::string env_id_text(const char* name, const std::string& def) {
     return v;
 }
 
+// A dotted IPv4 text, or the default.
+std::string env_ipv4(const char* name, const std::string& def) {
+    const char* s = std::getenv(name);
+    if (!s || !*s) return def;
+    unsigned b[4];
+    char tail = 0;
+    if (std::strlen(s) > 15 || std::sscanf(s, "%u.%u.%u.%u%c", &b[0], &b[1], &b[2], &b[3], &tail) != 4 || b[0] > 255 ||
+        b[1] > 255 || b[2] > 255 || b[3] > 255) {
+        log_print(11, "board: %s \"%.32s\" is not an IPv4 address; %s is used\n", name, s, def.c_str());
+        return def;
+    }
+    return s;
+}
+
 void load_settings_locked() {
     BoardSettings s;
+    if (const int k = plat_cabinet()) {
+        char id[16];
+        std::snprintf(id, sizeof id, "AAVE-%07d", k);
+        s.serial = id;
+        std::snprintf(id, sizeof id, "ABGN-%07d", k);
+        s.main_id = id;
+        s.address = plat_cabinet_address();
+    }
+    s.address = env_ipv4("QVD_BOARD_ADDRESS", s.address);
+    s.netmask = env_ipv4("QVD_BOARD_NETMASK", s.netmask);
     s.region = uint8_t(env_int("QVD_BOARD_REGION", 1));
     s.board_type = uint8_t(env_int("QVD_BOARD_TYPE", 1));
     s.develop = env_int("QVD_BOARD_DEVELOP", 0) != 0;
@@ -81,46 +107,15 @@ std::string mem_dir(BoardMem mem) {
     return plat_storage_root() + (mem == BoardMem::Eeprom ? "/board/eeprom" : "/board/sram");
 }
 
-bool write_all(int fd, const uint8_t* p, size_t n) {
-    while (n) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 bool write_file_atomic(const std::string& dir, const std::string& path, const std::vector<uint8_t>& image) {
-    if (!plat_make_dirs(dir)) return false;
-    char tmp[64];
-    std::snprintf(tmp, sizeof tmp, ".tmp.%d", int(getpid()));
-    std::string tpath = path + tmp;
-    // A fresh file of our own: whatever lies at the name (a leftover, a planted
-    // link) is removed as itself, and the create refuses to follow a link.
-    ::unlink(tpath.c_str());
-    int fd = ::open(tpath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, image.data(), image.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlink(tpath.c_str());
+    // Never into a folder that a planted link leads out of the storage root.
+    if (!plat_make_own_dirs(dir)) {
+        errno = ELOOP;
         return false;
     }
-    if (g_crash_before_rename.load()) ::kill(getpid(), SIGKILL);
-    if (::rename(tpath.c_str(), path.c_str()) != 0) {
-        ::unlink(tpath.c_str());
-        return false;
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return plat_write_file_atomic(path, image.data(), image.size(), [] {
+        if (g_crash_before_rename.load()) ::kill(getpid(), SIGKILL);
+    });
 }
 
 // Per-board live state.
@@ -195,7 +190,8 @@ BoardMem other_mem(BoardMem mem) { return mem == BoardMem::Eeprom ? BoardMem::Sr
 // Reads a record file whole (a regular file only, at most limit + 1 bytes).
 BoardRecStatus read_record_file(const std::string& path, std::vector<uint8_t>* image) {
     image->clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) return BoardRecStatus::Broken;   // a link is no record
     if (fd < 0) return errno == ENOENT ? BoardRecStatus::Missing : BoardRecStatus::IoError;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -242,6 +238,7 @@ bool image_intact(const std::vector<uint8_t>& image, uint32_t id, BoardMem* owne
 bool recover_swapped(BoardMem mem, uint32_t id) {
     std::vector<uint8_t> theirs;
     BoardMem owner{};
+    if (!plat_own_folder(mem_dir(other_mem(mem)))) return false;
     if (read_record_file(board_record_path(other_mem(mem), id), &theirs) != BoardRecStatus::Ok ||
         !image_intact(theirs, id, &owner) || owner != mem)
         return false;
@@ -262,6 +259,10 @@ bool recover_swapped(BoardMem mem, uint32_t id) {
 
 BoardRecStatus board_record_read(BoardMem mem, uint32_t id, void* out, size_t room, size_t* size) {
     if (size) *size = 0;
+    // Records only from the board's own folders: a swapped copy is put back by renames.
+    struct stat dst {};
+    if (::lstat(mem_dir(mem).c_str(), &dst) != 0) return BoardRecStatus::Missing;
+    if (!plat_own_folder(mem_dir(mem))) return BoardRecStatus::IoError;
     std::vector<uint8_t> image;
     BoardRecStatus st = read_record_file(board_record_path(mem, id), &image);
     if (st != BoardRecStatus::Ok) return st;
@@ -286,6 +287,7 @@ void board_records_remove_stale_temps() {
     // gone were left by a kill between the write and the rename.
     const std::string dirs[] = {mem_dir(BoardMem::Eeprom), mem_dir(BoardMem::Sram), plat_storage_root() + "/board"};
     for (const std::string& dir : dirs) {
+        if (!plat_own_folder(dir)) continue;
         DIR* d = ::opendir(dir.c_str());
         if (!d) continue;
         while (dirent* e = ::readdir(d)) {
@@ -304,6 +306,9 @@ void board_records_remove_stale_temps() {
 }
 
 bool board_record_erase(BoardMem mem, uint32_t id) {
+    struct stat st {};
+    if (::lstat(mem_dir(mem).c_str(), &st) != 0) return errno == ENOENT;
+    if (!plat_own_folder(mem_dir(mem))) return false;
     return ::unlink(board_record_path(mem, id).c_str()) == 0 || errno == ENOENT;
 }
 
@@ -496,7 +501,8 @@ void board_record_exit_kind(int kind) {
 
 int board_last_exit_kind() {
     std::string path = plat_storage_root() + "/board/exit_kind";
-    FILE* f = std::fopen(path.c_str(), "r");
+    if (!plat_own_folder(plat_storage_root() + "/board")) return -1;
+    FILE* f = plat_fopen_regular(path, "r");
     if (!f) return -1;
     int kind = -1;
     if (std::fscanf(f, "%d", &kind) != 1) kind = -1;
@@ -522,4 +528,54 @@ void board_hardware_reset() {
     }
     log_print(12, "board: hardware reset requested; ending the program\n");
     std::exit(0);
+}
+
+// ---- the master process ----
+namespace {
+std::atomic<bool> g_restart_armed{false};
+
+bool is_test_option(const char* a) { return a && (std::strcmp(a, "-t") == 0 || std::strcmp(a, "-test") == 0); }
+}  // namespace
+
+void board_master_exit(int kind) {
+    board_record_exit_kind(kind);
+    g_restart_armed.store(kind == 3);
+}
+
+bool board_master_restart_armed() { return g_restart_armed.load(); }
+
+std::vector<std::string> board_master_restart_args(int argc, char** argv) {
+    std::vector<std::string> out;
+    bool test = false;
+    for (int i = 1; i < argc; ++i) test = test || is_test_option(argv[i]);
+    out.push_back(argc > 0 && argv[0] ? argv[0] : "qvd");
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && !is_test_option(argv[i])) out.push_back(argv[i]);
+    if (!test) out.push_back("-t");
+    return out;
+}
+
+void board_master_restart(int argc, char** argv) {
+    if (!g_restart_armed.exchange(false)) return;
+    std::vector<std::string> args = board_master_restart_args(argc, argv);
+    const bool into_test = args.back() == "-t";
+    const std::string resume = plat_script_resume_setting();
+    if (!resume.empty()) ::setenv("QVD_TEST_INPUT_RESUME", resume.c_str(), 1);
+    log_print(4, "board: the master process starts the program again %s\n",
+              into_test ? "in test mode" : "in game mode");
+    std::fflush(nullptr);
+    // Nothing but the standard three descriptors goes over to the new program.
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        const int self = ::dirfd(d);
+        while (dirent* e = ::readdir(d)) {
+            const int fd = std::atoi(e->d_name);
+            if (fd > 2 && fd != self) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+        ::closedir(d);
+    }
+    std::vector<char*> av;
+    for (std::string& a : args) av.push_back(a.data());
+    av.push_back(nullptr);
+    ::execv("/proc/self/exe", av.data());
+    log_print(11, "board: the program could not be started again: %s\n", std::strerror(errno));
 }

@@ -10,11 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- settings -------------------------------------------------------------
 // Read from the environment on first use (QVD_BOARD_REGION, QVD_BOARD_SERIAL,
-// QVD_BOARD_MAIN_ID, QVD_BOARD_TYPE, QVD_BOARD_DEVELOP, QVD_DIPSW); a test can
-// override each. QVD_DIPSW is "A,B" with two bytes (decimal or 0x hex).
+// QVD_BOARD_MAIN_ID, QVD_BOARD_TYPE, QVD_BOARD_DEVELOP, QVD_DIPSW, QVD_BOARD_ADDRESS,
+// QVD_BOARD_NETMASK); a test can override each. QVD_DIPSW is "A,B" with two bytes
+// (decimal or 0x hex). Cabinet K of a shared machine (platform/cabinet.h) has its own
+// address and serials by default.
 struct BoardSettings {
     uint8_t region = 1;                 // 1 JPN, 2 USA, 8 EXP, ...
     uint8_t board_type = 1;             // the board byte kept in the history record
@@ -23,6 +26,8 @@ struct BoardSettings {
     std::string main_id = "ABGN-0000001";  // MAIN ID text, same shape
     uint8_t dipsw_a = 0;
     uint8_t dipsw_b = 0;
+    std::string address = "127.0.0.1";    // the board's network address (the network process's answer)
+    std::string netmask = "255.0.0.0";
 };
 const BoardSettings& board_settings();
 void board_set_settings(const BoardSettings& s);   // tests and tools
@@ -125,3 +130,17 @@ int board_last_exit_kind();                  // -1 when none recorded
 // is called instead and the call returns.
 void board_hardware_reset();
 void board_test_set_reset_hook(void (*hook)(int kind));
+
+// ---- the master process ---------------------------------------------------------------------
+// On the cabinet the board's master process starts the program again when it ends with
+// exit kind 3: into the test menu, and from the test menu back into the game. The
+// stand-in does it in place: board_master_exit records the kind and, for kind 3, arms the
+// restart; the program's very last step, board_master_restart, then starts it again in
+// the same process (same pid, output and environment) with the test option ("-t")
+// added, or removed when the run was in test mode. An input script resumes where it
+// stood. Without an armed restart the call returns.
+void board_master_exit(int kind);
+bool board_master_restart_armed();
+void board_master_restart(int argc, char** argv);
+// The argument list of the restart (argv[0] first), for tests.
+std::vector<std::string> board_master_restart_args(int argc, char** argv);

@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/cabinet.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -7,6 +9,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -25,7 +29,8 @@ void plat_set_storage_root(const std::string& root) {
 const std::string& plat_storage_root() {
     if (!g_root_set) {
         const char* env = std::getenv("QVD_STORAGE_ROOT");
-        plat_set_storage_root(env && *env ? env : "./var/drive");
+        const int k = plat_cabinet();
+        plat_set_storage_root(env && *env ? std::string(env) : k ? "./var/cab" + std::to_string(k) + "/drive" : "./var/drive");
     }
     return g_root;
 }
@@ -137,6 +142,49 @@ bool plat_path_inside(const std::string& root, const std::string& path) {
     return full.size() > r.size() + 1 && full.compare(0, r.size(), r) == 0 && full[r.size()] == '/';
 }
 
+bool plat_own_folder(const std::string& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && plat_path_inside(plat_storage_root(), dir);
+}
+
+namespace {
+
+bool make_own_dirs(const std::string& dir, bool reclaim, std::string* replaced) {
+    std::string d = dir;
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    const std::string& root = plat_storage_root();
+    if (d.size() <= root.size() + 1 || d.compare(0, root.size(), root) != 0 || d[root.size()] != '/')
+        return d == root || plat_make_dirs(d);
+    // The root itself is the operator's choice (it may be a link); below it, part by part.
+    if (!plat_make_dirs(root)) return false;
+    size_t at = root.size();
+    while (at < d.size()) {
+        size_t next = d.find('/', at + 1);
+        if (next == std::string::npos) next = d.size();
+        const std::string part = d.substr(at + 1, next - at - 1);
+        const std::string cur = d.substr(0, next);
+        at = next;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return false;
+        struct stat st {};
+        if (reclaim && ::lstat(cur.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            // Its parent is a real folder of the root: what is removed is only the entry.
+            if (::unlink(cur.c_str()) != 0) return false;
+            if (replaced) *replaced = cur;
+        }
+        if (::lstat(cur.c_str(), &st) != 0) {
+            if (errno != ENOENT || (::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST)) return false;
+        }
+        if (!plat_own_folder(cur)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool plat_make_own_dirs(const std::string& dir) { return make_own_dirs(dir, false, nullptr); }
+bool plat_reclaim_own_dirs(const std::string& dir, std::string* replaced) { return make_own_dirs(dir, true, replaced); }
+
 bool plat_storage_root_usable(const std::string& root, std::string* why) {
     auto refuse = [why](const char* text) {
         if (why) *why = text;
@@ -187,4 +235,50 @@ FILE* plat_fopen_write_nofollow(const std::string& host_path, const char* mode) 
     FILE* f = ::fdopen(fd, append ? "a" : "w");
     if (!f) ::close(fd);
     return f;
+}
+
+namespace {
+bool write_all(int fd, const uint8_t* p, size_t n) {
+    while (n) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+}  // namespace
+
+bool plat_write_file_atomic(const std::string& path, const void* data, size_t n, void (*before_rename)()) {
+    if (path.empty() || (!data && n)) return false;
+    char tmp[64];
+    std::snprintf(tmp, sizeof tmp, ".tmp.%d", int(getpid()));
+    const std::string tpath = path + tmp;
+    // A fresh file of our own: whatever lies at the name (a leftover, a planted
+    // link) is removed as itself, and the create refuses to follow a link.
+    ::unlink(tpath.c_str());
+    int fd = ::open(tpath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, static_cast<const uint8_t*>(data), n) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ::unlink(tpath.c_str());
+        return false;
+    }
+    if (before_rename) before_rename();
+    if (::rename(tpath.c_str(), path.c_str()) != 0) {
+        ::unlink(tpath.c_str());
+        return false;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
 }

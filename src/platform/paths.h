@@ -1,6 +1,7 @@
 // Drive-letter paths of the original cabinet ("Y:/err.log", "W:/", "C:/...") map to
 // folders under the cabinet's storage root: <root>/<letter>/... The root is a
-// setting: QVD_STORAGE_ROOT in the environment, else "./var/drive".
+// setting: QVD_STORAGE_ROOT in the environment, else "./var/drive" (cabinet K of a
+// shared machine: "./var/cab<K>/drive").
 #pragma once
 #include <cstdio>
 #include <string>
@@ -25,10 +26,30 @@ std::string plat_resolve_path(const std::string& host_path);
 // last name is a link counts by where the link itself lies (it is removed or
 // refused as a link, never followed).
 bool plat_path_inside(const std::string& root, const std::string& path);
+// True when dir is a real folder (not a link) that lies inside the storage root: what is
+// written in it stays under the root. Links higher up that stay inside the root are fine.
+bool plat_own_folder(const std::string& dir);
+// Makes dir and its missing parents one at a time, each only inside a folder that passed
+// plat_own_folder, and then checks dir itself: false when a link (or anything but a
+// folder) stands in the way, so nothing is ever made or written through a planted link.
+// A dir outside the storage root is made as plat_make_dirs does (test and tool folders).
+bool plat_make_own_dirs(const std::string& dir);
+// The same for the folders that are the program's alone (the board's): a link planted in
+// place of one of them below the root is removed, as itself, and a real folder made;
+// *replaced (when given) names it, for the caller's log. Anything else in the way fails.
+bool plat_reclaim_own_dirs(const std::string& dir, std::string* replaced = nullptr);
+
 // A storage root the program may own: an existing folder (or one it can make)
 // that is not "/" and does not resolve to "/", owned by this user and writable.
 // On refusal *why gets a short reason.
 bool plat_storage_root_usable(const std::string& root, std::string* why);
+
+// Replaces a file whole or not at all: a fresh temporary file beside it (never
+// through a link), written, flushed to the disk, renamed over it and the folder
+// flushed. before_rename (tests) runs between the flush and the rename. The folder
+// must exist; false on any failure, the old file then untouched.
+bool plat_write_file_atomic(const std::string& host_path, const void* data, size_t n,
+                            void (*before_rename)() = nullptr);
 
 // Opens an existing regular file for reading ("r"/"rb"); a FIFO, device, folder
 // or socket is refused without blocking. Null on failure (errno set).

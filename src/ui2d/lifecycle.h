@@ -9,6 +9,3 @@ bool layout_load();
 void layout_free();
 void layout_state_task_open();
 void touch_region_task_open();
-// The system-mode screens' art links (core/screenart.h), installed by the wiring.
-struct ScreenArtLinks;
-ScreenArtLinks ui2d_screen_art();

@@ -7,6 +7,8 @@
 #include "base/log.h"
 #include "core/cardrecovery.h"
 #include "base/task.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -279,15 +281,16 @@ TEST_F(CardRecoveryTest, EndMenuNoGoesBackToWaiting) {
 }
 
 TEST_F(CardRecoveryTest, AccessCodesAreMaskedAndNeverLogged) {
-    LogHooks hooks;
-    hooks.event_writer = log_writer;
-    log_set_hooks(hooks);
-    g_log.clear();
-    insert(CR_MATCH_OK);
-    frames(61);
-    std::string t = text();
-    close_all_tasks();
-    log_set_hooks(LogHooks{});
+    std::string t;
+    {
+        ScopedImports<BaseImports> imp(base_imports());
+        imp->event_log_write = log_writer;
+        g_log.clear();
+        insert(CR_MATCH_OK);
+        frames(61);
+        t = text();
+        close_all_tasks();
+    }
     EXPECT_NE(t.find("[03] ID:****************2384 NAME:ACE\n"), std::string::npos) << t;
     EXPECT_NE(t.find("[00] ID:-------------------- NAME:-------------------- \n"), std::string::npos) << t;
     EXPECT_EQ(t.find("3141592653"), std::string::npos);

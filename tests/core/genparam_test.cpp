@@ -8,6 +8,8 @@
 #include "core/gameflow.h"
 #include "core/genparam.h"
 #include "core/pdata_seam.h"
+#include "core/core_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 std::vector<uint8_t> defaults() {
@@ -112,9 +114,8 @@ TEST(GenParam, TuningGoesToOwnersByKind) {
     put(2, (13u << 24) | 1u, 3.0f);  // kind outside 1..12
     put(5, (7u << 24) | (50u << 16) | 4u, 4.0f);
     std::memcpy(gen_param_live(), b.data(), b.size());
-    GenParamOwners owners{};
-    owners.apply = fake_apply;
-    gen_param_set_owners(owners);
+    ScopedImports<CoreImports> imp(core_imports());
+    imp->arms_tuning = [](int id, int sub, float v) { return fake_apply(2, id, sub, v); };
     g_applied.clear();
     EXPECT_EQ(gen_param_apply_tuning(2), 1);
     ASSERT_EQ(g_applied.size(), 2u);
@@ -124,7 +125,7 @@ TEST(GenParam, TuningGoesToOwnersByKind) {
     EXPECT_EQ(gen_param_apply_tuning(13), 0);
     g_applied.clear();
     EXPECT_EQ(gen_param_apply_all(), 12);
-    EXPECT_EQ(g_applied.size(), 3u);  // kind 2 twice, kind 7 once
-    gen_param_set_owners(GenParamOwners{});
+    EXPECT_EQ(g_applied.size(), 2u);  // kind 2 twice; kind 7 went to the live game settings
+    EXPECT_EQ(gen_param_apply_tuning(7), 1);
     gen_param_load(defaults().data());
 }

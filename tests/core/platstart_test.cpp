@@ -8,7 +8,10 @@
 #include "kulib/credit.h"
 #include "kulib/procs.h"
 #include "kulib/sysdata.h"
+#include "platform/board.h"
 #include "platsvc_env.h"
+#include "core/core_imports.h"
+#include "support/scoped_imports.h"
 
 namespace fs = std::filesystem;
 
@@ -132,10 +135,8 @@ TEST_F(PlatStart, PostFrameStepOrder) {
     app_post_frame();
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "credit"), steps.end());
     launch_block.test_mode = 0;
-    static int mode = 13;
-    PlatSvcSeam seam{};
-    seam.system_mode = [] { return mode; };
-    platsvc_seam_install(seam);
+    ScopedImports<CoreImports> imp(core_imports());
+    imp->system_mode = [] { return 13; };
     steps.clear();
     app_post_frame();
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "credit"), steps.end());
@@ -173,6 +174,7 @@ TEST_F(PlatStart, NetworkStatusReachesTheAddress) {
     setenv("QVD_BOARD_ADDRESS", "10.1.2.3", 1);
     setenv("QVD_BOARD_NETMASK", "255.255.0.0", 1);
     setenv("QVD_BOARD_ROUTER", "10.1.0.1", 1);
+    board_reload_settings();   // the board's address is one of its settings
     start();
     for (int i = 0; i < 20 && !plat_state.addr_known; ++i) net_status_step();
     EXPECT_TRUE(plat_state.addr_known);
@@ -183,6 +185,7 @@ TEST_F(PlatStart, NetworkStatusReachesTheAddress) {
     unsetenv("QVD_BOARD_ADDRESS");
     unsetenv("QVD_BOARD_NETMASK");
     unsetenv("QVD_BOARD_ROUTER");
+    board_reload_settings();
 }
 
 // Busy answers wait, a malformed address is asked again, an unbound DHCP status renews.

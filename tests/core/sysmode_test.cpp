@@ -16,6 +16,8 @@
 #include "core/startcheck.h"
 #include "core/sysmode.h"
 #include "base/task.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -97,13 +99,13 @@ bool log_writer(int, const char* text) {
 // the idle and attract cycle, and the log tells the story.
 TEST_F(SysModeTest, StandInsBootIntoIdleAndAttract) {
     sysmode_set_hook(nullptr);
-    LogHooks hooks;
-    hooks.event_writer = log_writer;
-    log_set_hooks(hooks);
-    g_log.clear();
-    mode_manager_open();
-    for (int i = 0; i < 4000; ++i) run_tasks();
-    log_set_hooks(LogHooks{});
+    {
+        ScopedImports<BaseImports> imp(base_imports());
+        imp->event_log_write = log_writer;
+        g_log.clear();
+        mode_manager_open();
+        for (int i = 0; i < 4000; ++i) run_tasks();
+    }
     const char* order[] = {"system mode 0 (boot)", "startup check: COMPLETE.", "system mode 3 (idle)",
                            "system mode 4 (attract)", "system mode 5 (attract id)", "system mode 6 (attract movie)"};
     size_t at = 0;

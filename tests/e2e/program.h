@@ -6,14 +6,8 @@
 #include <utility>
 #include <vector>
 
-// A frame the program captured (binary PPM, top row first).
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3]; }
-    size_t colours() const;   // distinct colours
-};
-bool read_ppm(const std::string& path, Picture* out);
+#include "support/picture.h"  // the frames the program captures (read_ppm)
+
 // Occurrences of a text in another (log lines).
 size_t count_of(const std::string& text, const std::string& what);
 
@@ -28,10 +22,16 @@ struct ProgramRun {
 class Program {
 public:
     Program();               // makes a fresh temporary folder with rom/ linked in
-    ~Program();              // removes it
+    // A second program in the same folder (another cabinet of the machine): its output
+    // goes to <name>.txt; the folder stays the first one's.
+    Program(const Program& beside, const std::string& name);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program();              // removes the folder it made
     const std::string& dir() const { return dir_; }
     std::string storage_root() const { return dir_ + "/drive"; }
-    // Starts the program with extra arguments and environment.
+    // Starts the program with extra arguments and environment (an empty value removes
+    // the variable: {"QVD_STORAGE_ROOT", ""} lets the program choose its own root).
     bool start(const std::vector<std::string>& args = {}, const std::map<std::string, std::string>& env = {});
     bool wait_for_log(const std::string& text, int timeout_ms);  // polls the output
     void signal(int sig);
@@ -47,5 +47,40 @@ public:
 
 private:
     std::string dir_;
+    std::string out_ = "output.txt";
+    bool owns_dir_ = true;
     int pid_ = -1;
+};
+
+// A helper program beside a run (the card reader tool, a stand-in server): started
+// directly, its output kept in <run folder>/<name>.txt, stopped with SIGTERM at the end.
+class Helper {
+public:
+    Helper(const Program& p, std::string name);
+    ~Helper();
+    bool start(const std::string& path, const std::vector<std::string>& args);
+    bool wait_for_log(const std::string& text, int timeout_ms) const;
+    std::string output() const;
+    int stop();   // SIGTERM and wait; the exit status (-1 when it did not exit by itself)
+    bool running() const { return pid_ > 0; }
+
+protected:
+    std::string dir_, name_;
+    int pid_ = -1;
+};
+
+// The emulated card reader (tools/cardrd) on the run's reader port (COM1's pty under
+// the storage root), with a control FIFO for "insert [FILE]", "remove" and "quit".
+class CardReaderTool : public Helper {
+public:
+    explicit CardReaderTool(const Program& p) : Helper(p, "cardrd"), root_(p.storage_root()) {}
+    // A reader on another storage root's port (a cabinet that chose its own root).
+    CardReaderTool(const Program& p, const std::string& root, const std::string& name)
+        : Helper(p, name), root_(root) {}
+    bool start(const std::string& card_file, const std::vector<std::string>& extra = {});
+    bool control(const std::string& line) const;
+    std::string link() const { return root_ + "/board/serial/COM1"; }
+
+private:
+    std::string root_;
 };

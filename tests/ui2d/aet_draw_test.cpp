@@ -17,7 +17,6 @@
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
-#include "core/screenart.h"
 #include "ui2d/lifecycle.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
@@ -63,7 +62,7 @@ protected:
         spr_queue_clear();
         spr_db_unload();
         spr_banks_reset();
-        aet_set_draw_links(nullptr, nullptr);
+        aet_set_text_draw(nullptr);
     }
     // A cross-fading digit layer, a sound layer over frames 10..20 and a region group.
     static AetWScene extra_scene() {
@@ -248,14 +247,16 @@ TEST_F(AetDraw, NodeCallbacksReplaceOrHideAPicture) {
     ASSERT_TRUE(aet_node_clear_callback(nullptr, &obj));
     EXPECT_EQ(obj->callback_count, 0);
     EXPECT_FALSE(aet_node_set_callback("nothing", &obj, as_square, 1));
-    EXPECT_FALSE(aet_node_set_hud_callback(&obj, "score", 1));  // no HUD linked
+    EXPECT_FALSE(aet_node_set_hud_callback(&obj, "score", nullptr, 1));  // no HUD callback given
+    EXPECT_TRUE(aet_node_set_hud_callback(&obj, "score", [](AetNodeCall*) { return true; }, 1));
+    ASSERT_TRUE(aet_node_clear_callback(nullptr, &obj));
     // Texts go through the text link: nothing drawn without one.
     AetNodeParams p;
     p.font = 2;
     SprDraw r;
     spr_draw_init(&r);
     EXPECT_FALSE(aet_node_draw_text(&p, "12", &r));
-    aet_set_draw_links(nullptr, [](const AetNodeParams*, const char*, const SprDraw*) { return true; });
+    aet_set_text_draw([](const AetNodeParams*, const char*, const SprDraw*) { return true; });
     EXPECT_TRUE(aet_node_draw_text(&p, "12", &r));
     p.font = -1;
     EXPECT_FALSE(aet_node_draw_text(&p, "12", &r));
@@ -391,30 +392,31 @@ TEST_F(AetDraw, MattesAndCompositingGoThroughTheMaskTargets) {
     rt_set_current(nullptr);
 }
 
-TEST_F(AetDraw, AfterGameScreenArtPlaysOnceOrLetsTheScreenLeave) {
-    const ScreenArtLinks art = ui2d_screen_art();
-    void* anim = art.anim_open(0x30001, 7);
+// The after-game screen's animation plays its 120 frames once; a layout that is not there
+// is finished at once and draws nothing, so the screen leaves.
+TEST_F(AetDraw, AfterGameAnimationPlaysOnceOrLetsTheScreenLeave) {
+    AetObj* anim = nullptr;
+    aet_obj_setup_id(&anim, 0x30001, 7);
     ASSERT_NE(anim, nullptr);
     int updates = 0;
-    while (!art.anim_finished(anim) && updates < 1000) {
-        art.anim_update(anim);
+    while (!aet_obj_is_finished(&anim) && updates < 1000) {
+        aet_obj_update(anim);
         ++updates;
     }
     EXPECT_EQ(updates, 120);  // the held first frame, then frames 1..119
     spr_queue_reset();
-    art.anim_draw(anim);
+    aet_obj_draw(anim);
     EXPECT_GT(queued(), 0);
-    art.anim_close(anim);
-    // A layout that is not there: finished at once, drawing nothing.
+    aet_obj_release(&anim);
     testing::internal::CaptureStderr();
-    void* none = art.anim_open(aet_make_id(40, 0), 7);
+    AetObj* none = nullptr;
+    aet_obj_setup_id(&none, aet_make_id(40, 0), 7);
     testing::internal::GetCapturedStderr();
-    ASSERT_NE(none, nullptr);
-    EXPECT_TRUE(art.anim_finished(none));
+    EXPECT_TRUE(aet_obj_is_finished(&none));
     spr_queue_reset();
-    art.anim_draw(none);
+    aet_obj_draw(none);
     EXPECT_EQ(queued(), 0);
-    art.anim_close(none);
+    aet_obj_release(&none);
 }
 
 TEST_F(AetDraw, RegionPointsInWholePixels) {
