@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -54,6 +55,12 @@ constexpr int kBulkBytes = 65536;
 constexpr int kBurstMessages = 2000;
 constexpr int kBurstBytes = 200;
 
+// The loss rows: 0, 1, 5 and 20 %, or the one QVD_BENCH_LOSS names (a percentage).
+inline std::vector<double> loss_rates() {
+    if (const char* l = std::getenv("QVD_BENCH_LOSS")) return {std::max(0.0, std::min(90.0, std::atof(l))) / 100};
+    return {0.0, 0.01, 0.05, 0.20};
+}
+
 // A negative figure: the phase did not finish within its limit.
 struct Result {
     double rtt_us = -1;
@@ -89,6 +96,28 @@ inline bool esend(ESide& s, int bytes) {
     m->stream = 0;
     quEsctpSend(m, &s.tcb);
     return true;
+}
+
+// With QVD_BENCH_STATS set, what the association did in each phase goes to stderr:
+// the figures that tell where the time went.
+inline bool stats_on() { return std::getenv("QVD_BENCH_STATS") != nullptr; }
+
+inline double ticks_ms(int32_t t) { return double(t) * 1000.0 / double(quMsToTicks(1000)); }
+
+inline void stat_line(const char* phase, const QWS_ESCTP_TCB* t, const char* extra = "") {
+    static uint32_t before[ESCTP_STAT_WORDS];
+    uint32_t now[ESCTP_STAT_WORDS];
+    quEsctpGetStat(0, now);
+    if (stats_on() && phase != nullptr) {
+        auto d = [&](int w) { return unsigned(now[w] - before[w]); };
+        std::fprintf(stderr,
+                     "  %-5s messages %u, SACKs sent %u received %u, early resends %u, timer resends %u, "
+                     "window stops %u, duplicates %u; srtt %.2f rttvar %.2f rto %u ms%s\n",
+                     phase, d(ESTAT_REL_SENT), d(ESTAT_SACK_SENT), d(ESTAT_SACK_RECV), d(ESTAT_FAST_RTX),
+                     d(ESTAT_TIMER_RTX), d(ESTAT_WINDOW_STOP), d(ESTAT_DUP_RECV), ticks_ms(t->srtt),
+                     ticks_ms(t->rttvar), unsigned(now[ESTAT_RTO]), extra);
+    }
+    std::memcpy(before, now, sizeof before);
 }
 
 inline Result run_esctp(const Env& env, const Ends& e) {
@@ -157,15 +186,25 @@ inline Result run_esctp(const Env& env, const Ends& e) {
         uint64_t total = 0;
         const uint64_t t_end = env.now_us() + env.limit_us();
         bool ok = true;
+        std::vector<double> pt;
+        stat_line(nullptr, &a.tcb);
         for (int i = 0; i < kPings && ok; ++i) {
             int want = a.got + 1;
             uint64_t t0 = env.now_us();
             esend(a, kPingBytes);
             ok = run([&] { return a.got >= want; }, t_end);
             total += env.now_us() - t0;
+            pt.push_back(double(env.now_us() - t0));
             env.pass();
         }
         if (ok) res.rtt_us = double(total) / kPings;
+        char spread[96] = "";
+        if (!pt.empty()) {
+            std::sort(pt.begin(), pt.end());
+            std::snprintf(spread, sizeof spread, "; round trips median %.2f, 99th %.2f, worst %.2f ms",
+                          pt[pt.size() / 2] / 1e3, pt[pt.size() * 99 / 100] / 1e3, pt.back() / 1e3);
+        }
+        stat_line("ping", &a.tcb, spread);
         b.echo = false;
         // Throughput: 64 KiB messages, queued as the pool allows.
         if (ok) {
@@ -180,19 +219,25 @@ inline Result run_esctp(const Env& env, const Ends& e) {
                 t0 + env.limit_us());
             double secs = double(env.now_us() - t0) / 1e6;
             if (ok) res.mbytes_per_s = double(b.got - base) * kBulkBytes / 1e6 / secs;
+            stat_line("bulk", &a.tcb);
         }
         // 2,000 small messages queued at once (as the pool allows): until the last arrives.
         if (ok) {
             int queued = 0;
             int base = b.got;
             uint64_t t0 = env.now_us();
+            uint64_t half = 0;  // when the first half had arrived (one stream: a hole holds the rest)
             ok = run(
                 [&] {
                     while (queued < kBurstMessages && esend(a, kBurstBytes)) ++queued;
+                    if (half == 0 && b.got - base >= kBurstMessages / 2) half = env.now_us() - t0;
                     return b.got - base >= kBurstMessages;
                 },
                 t0 + env.limit_us());
             if (ok) res.burst_ms = double(env.now_us() - t0) / 1e3;
+            char when[48];
+            std::snprintf(when, sizeof when, "; first half in at %.1f ms", double(half) / 1e3);
+            stat_line("burst", &a.tcb, when);
         }
     }
     quEsctpDestroy(&a.tcb);

@@ -25,7 +25,7 @@ int main() {
                 bench::kBurstBytes, runs);
     bench::print_header();
     const uint32_t lo = htonl(0x7F000001);
-    for (double loss : {0.0, 0.01, 0.05, 0.20}) {
+    for (double loss : bench::loss_rates()) {
         bench::Runs ours;
         bench::Runs enet;
         for (int run = 0; run < runs; ++run) {

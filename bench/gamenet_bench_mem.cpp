@@ -76,23 +76,31 @@ int main() {
                 bench::kPings, bench::kPingBytes, bench::kBulkMessages, bench::kBulkBytes, bench::kBurstMessages,
                 bench::kBurstBytes, runs);
     bench::print_header();
-    for (double loss : {0.0, 0.01, 0.05, 0.20}) {
+    for (double loss : bench::loss_rates()) {
         bench::Runs ours;
         bench::Runs enet;
         for (int run = 0; run < runs; ++run) {
-            MemNet net(42 + uint64_t(run));
-            net.impair.loss = loss;
-            net.impair.delay_us = 1000;
-            net.impair.bytes_per_sec = 12500000;
-            g_net = &net;
-            net.install();
-            bench::Env env{&net, nullptr};
-            bench::Ends e{qu_endpoint(10, 0, 0, 1, 30000), qu_endpoint(10, 0, 0, 2, 9000),
-                          qu_endpoint(10, 0, 0, 2, 9000), qu_endpoint(10, 0, 0, 1, 30000)};
-            ours.add(bench::run_esctp(env, e));
-            enet.add(bench::run_enet(env, ENetAddress{htonl(0x0A000001), 7000}, ENetAddress{htonl(0x0A000002), 7001},
-                                     ENetAddress{htonl(0x0A000002), 7001}));
-            net.uninstall();
+            // Each protocol gets a network of its own from the same seed, so both see the
+            // same loss pattern from their first datagram on.
+            for (int proto = 0; proto < 2; ++proto) {
+                MemNet net(42 + uint64_t(run));
+                net.impair.loss = loss;
+                net.impair.delay_us = 1000;
+                net.impair.bytes_per_sec = 12500000;
+                g_net = &net;
+                net.install();
+                bench::Env env{&net, nullptr};
+                if (proto == 0) {
+                    bench::Ends e{qu_endpoint(10, 0, 0, 1, 30000), qu_endpoint(10, 0, 0, 2, 9000),
+                                  qu_endpoint(10, 0, 0, 2, 9000), qu_endpoint(10, 0, 0, 1, 30000)};
+                    ours.add(bench::run_esctp(env, e));
+                } else {
+                    enet.add(bench::run_enet(env, ENetAddress{htonl(0x0A000001), 7000},
+                                             ENetAddress{htonl(0x0A000002), 7001},
+                                             ENetAddress{htonl(0x0A000002), 7001}));
+                }
+                net.uninstall();
+            }
         }
         char label[32];
         std::snprintf(label, sizeof label, "memnet loss %.0f %%", loss * 100);

@@ -579,6 +579,11 @@ void recv_cookie_echo(QWS_ESCTP_TCB* a, uint32_t pkt_tag, const uint8_t* c, int 
         QWS_ESCTP_TCB* na = rec.assoc;
         if (na == nullptr) return;
         accept_cookie(na, ck);
+        // The cookie holds when our INIT ACK went out. An echo back within the minimum
+        // time-out cannot have waited for a resend, so it is the first round-trip sample
+        // and this end's first data is recovered early too (not after the initial 3 s).
+        const uint32_t since = quClockTicks() - get_u32be(ck + 20);
+        if (!na->rtt_measured && since < quMsToTicks(g_work.rto_min_ms)) update_rto(na, since);
         return;
     }
     if (a->state == QWE_ESCTP_STAT_SHUTDOWN_ACK_SENT) {
@@ -957,7 +962,10 @@ void quEsctpDestroy(QWS_ESCTP_TCB* a) {
 
 void quEsctpPoll() {
     if (!g_work.init) return;
-    for (QWS_ESCTP_TCB* a = g_work.registry; a != nullptr; a = a->reg_next) probe_expired(a);
+    for (QWS_ESCTP_TCB* a = g_work.registry; a != nullptr; a = a->reg_next) {
+        send_owed_sack(a);
+        probe_expired(a);
+    }
 }
 
 void quEsctpGetStat(int which, uint32_t out[ESCTP_STAT_WORDS]) {
@@ -1092,6 +1100,7 @@ void quEsctpReceive(QWS_SBUF* pkt) {
     }
     a->ooo_seen = 0;
     a->dup_seen = 0;
+    a->data_in_packet = false;
     if (!ci.has_other) {
         // DATA only (besides a SACK): the last chunk is handed up in the packet's own buffer.
         int32_t off = 4;
@@ -1119,6 +1128,7 @@ void quEsctpReceive(QWS_SBUF* pkt) {
             off = next;
         }
         if (!kept) sbufFree(pkt);
+        ack_policy(a);
         progress(a);
         return;
     }
@@ -1176,7 +1186,7 @@ void quEsctpReceive(QWS_SBUF* pkt) {
         }
     }
     sbufFree(pkt);
+    ack_policy(a);
     if (a->state == QWE_ESCTP_STAT_SHUTDOWN_SENT && data_seen) send_shutdown(a);
-    if (a->ooo_seen != 0 || a->dup_seen != 0) send_sack(a);
     progress(a);
 }

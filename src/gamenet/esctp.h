@@ -54,6 +54,9 @@ constexpr int ESCTP_GAP_BLOCKS = 12;  // gap blocks one SACK carries (the lowest
 constexpr int ESCTP_MAX_PACKET = 1372;
 constexpr int ESCTP_CHECK_BYTES = 4;    // integrity trailer of associations that agreed on it
 constexpr int ESCTP_HELD_LIMIT = 4096;  // fragments and out-of-order messages held per association
+// Reliable bytes a sender keeps in flight at most, below the peer's window: enough for a
+// game's traffic, short enough that a resend does not wait behind a long queue.
+constexpr int ESCTP_FLIGHT_LIMIT = 65536;
 // Gap blocks the receiver keeps: more than a SACK can carry, so that data received
 // beyond the twelfth gap is kept (and reported once the lower gaps fill) instead of
 // being dropped.
@@ -123,7 +126,9 @@ struct QWS_ESCTP_TCB {
     uint32_t expected_tsn;
     uint16_t ooo_seen;
     uint8_t dup_seen;
-    uint8_t data_since_sack;
+    uint8_t data_since_sack;  // packets with DATA since the last SACK
+    bool data_in_packet;      // the packet being read carried DATA
+    bool sack_owed;           // a SACK goes at the end of this receive pass
     uint32_t peer_rwnd;
     QWS_SBUF_POOL* pool;
     QWS_SIF_SOCKET* sock;

@@ -260,20 +260,43 @@ QWS_SBUF* take_payload(QWS_ESCTP_TCB* a, const uint8_t* chunk, int plen, QWS_SBU
     return b;
 }
 
-void sack_policy(QWS_ESCTP_TCB* a) {
+}  // namespace
+
+// Every second packet with DATA is acknowledged by the end of the receive pass, every
+// fourth at once (so a long pass still clocks the sender), a lone one after the delay.
+// A packet that leaves a gap, arrives out of order or repeats data is acknowledged by
+// the end of the pass too: the sender's loss recovery runs on these reports. One SACK
+// covers every packet the pass read, so a burst is not answered packet by packet.
+void ack_policy(QWS_ESCTP_TCB* a) {
+    if (!a->data_in_packet) return;
+    a->data_in_packet = false;
     if (a->state == QWE_ESCTP_STAT_SHUTDOWN_SENT) {
         a->sd_retries = 0;
         arm_timer(a, TK_SHUTDOWN, uint32_t(a->rto));
         send_sack(a);
         return;
     }
-    a->data_since_sack++;
-    if (a->data_since_sack >= 2) {
+    if (a->data_since_sack < 0xFF) a->data_since_sack++;
+    if (a->data_since_sack >= 4) {
         send_sack(a);
-    } else {
-        quTmrMngStart(&a->sack_timer, int32_t(a->sack_delay));
+        return;
     }
+    if (a->data_since_sack >= 2 || a->gaps.count > 0 || a->ooo_seen != 0 || a->dup_seen != 0) a->sack_owed = true;
+    // The delayed timer also stands behind an owed SACK: an owner that never ends its
+    // pass with quEsctpPoll still gets its acknowledgements.
+    if (!quTmrMngRunning(&a->sack_timer)) quTmrMngStart(&a->sack_timer, int32_t(a->sack_delay));
 }
+
+void send_owed_sack(QWS_ESCTP_TCB* a) {
+    if (!a->sack_owed) return;
+    if (a->state == QWE_ESCTP_STAT_CLOSED || a->sock == nullptr) {
+        a->sack_owed = false;
+        return;
+    }
+    send_sack(a);
+}
+
+namespace {
 
 // ---- sending ----
 
@@ -306,6 +329,7 @@ void discharge(QWS_ESCTP_TCB* a, QWS_SBUF* pkt, int pattern) {
         sbufTailRoom(out) >= sb + ESCTP_CHECK_BYTES) {
         out->len += write_sack(a, out->data + out->len);
         a->data_since_sack = 0;
+        a->sack_owed = false;
         quTmrMngStop(&a->sack_timer);
         stat_inc(ESTAT_SACK_SENT);
     }
@@ -446,7 +470,10 @@ struct Packer {
 void bundle_chunks(QWS_ESCTP_TCB* a) {
     // The window bounds the bytes in flight: what is still unacknowledged counts against it.
     const int64_t in_flight = int64_t(a->rtx.bytes) - 4 * int64_t(a->rtx.count);
-    Packer pk{a, int64_t(a->peer_rwnd) - (in_flight > 0 ? in_flight : 0)};
+    // Never more than ESCTP_FLIGHT_LIMIT in flight, whatever the peer offers: a queue
+    // built behind a whole window delays every resend by the time it takes to drain.
+    const int64_t wnd = a->peer_rwnd < uint32_t(ESCTP_FLIGHT_LIMIT) ? int64_t(a->peer_rwnd) : ESCTP_FLIGHT_LIMIT;
+    Packer pk{a, wnd - (in_flight > 0 ? in_flight : 0)};
     while (QWS_SBUF* c = sbufQueuePop(&a->outbound)) {
         const int32_t L = c->len;
         const bool rel = (c->reliability & 1) != 0;
@@ -604,6 +631,7 @@ void send_sack(QWS_ESCTP_TCB* a) {
     stat_inc(ESTAT_SACK_SENT);
     quTmrMngStop(&a->sack_timer);
     a->data_since_sack = 0;
+    a->sack_owed = false;
 }
 
 void sack_timer_cb(void* user) {
@@ -647,7 +675,7 @@ int recv_data(QWS_ESCTP_TCB* a, const uint8_t* c, int cl, QWS_SBUF* inplace) {
             }
         }
     }
-    sack_policy(a);
+    a->data_in_packet = true;
     if (dup) {
         a->dup_seen = 1;
         stat_inc(ESTAT_DUP_RECV);

@@ -59,6 +59,11 @@ int write_sack(QWS_ESCTP_TCB* a, uint8_t* out);  // bytes written
 int sack_bytes(const QWS_ESCTP_TCB* a);
 void send_sack(QWS_ESCTP_TCB* a);
 void sack_timer_cb(void* user);
+// After the chunks of one received packet: decides when its DATA is acknowledged.
+void ack_policy(QWS_ESCTP_TCB* a);
+// The SACKs owed at the end of a receive pass (one per association however many
+// packets the pass read).
+void send_owed_sack(QWS_ESCTP_TCB* a);
 int recv_data(QWS_ESCTP_TCB* a, const uint8_t* chunk, int len, QWS_SBUF* inplace);
 int recv_unrel(QWS_ESCTP_TCB* a, const uint8_t* chunk, int len, QWS_SBUF* inplace);
 int recv_sack(QWS_ESCTP_TCB* a, const uint8_t* chunk, int len);

@@ -369,6 +369,60 @@ TEST(EsctpRecovery, LostPacketAndItsResendAreRecoveredWithoutTheTimer) {
     }
 }
 
+// B took the association over from a COOKIE ECHO: its first round trip comes from the
+// cookie's time, so its own first lost packet is resent early, not after the initial 3 s.
+TEST_F(EsctpTest, AcceptingSideRecoversItsFirstLostPacketEarly) {
+    ASSERT_TRUE(pair.connect());
+    EXPECT_TRUE(pair.b.tcb.rtt_measured);
+    static bool dropped;
+    dropped = false;
+    env.net.filter = [](void*, const QuEndpoint& from, const QuEndpoint&, const uint8_t* d, size_t n) {
+        if (from == Pair::kB && n > 16 && d[4] == 0 && !dropped) return !(dropped = true);
+        return true;
+    };
+    ASSERT_TRUE(pair.send(pair.b, 0, pattern_bytes(100, 1)));
+    EXPECT_TRUE(pair.run_until([&] { return pair.a.got.size() == 1; }, 100));
+    env.net.filter = nullptr;
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(stat_word(ESTAT_TIMER_RTX), 0u);
+}
+
+// However large the peer's window, no more than the flight limit goes unacknowledged:
+// with every SACK lost, A sends the limit's worth of new data and then only resends.
+TEST_F(EsctpTest, UnacknowledgedDataStaysWithinTheFlightLimit) {
+    ASSERT_TRUE(pair.connect());
+    ASSERT_GT(pair.a.tcb.peer_rwnd, uint32_t(4 * ESCTP_FLIGHT_LIMIT));
+    std::vector<MemNet::Record> tap;
+    env.net.tap = &tap;
+    env.net.filter = [](void*, const QuEndpoint& from, const QuEndpoint&, const uint8_t*, size_t) {
+        return !(from == Pair::kB);
+    };
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(pair.send(pair.a, 0, pattern_bytes(1000, uint32_t(i))));
+    pair.run_ms(300);
+    env.net.filter = nullptr;
+    env.net.tap = nullptr;
+    // New DATA: chunks whose TSN had not been sent before.
+    std::vector<uint32_t> tsns;
+    size_t new_bytes = 0;
+    for (const auto& r : tap) {
+        if (!(r.from == Pair::kA)) continue;
+        for (size_t off = 4; off + 16 <= r.bytes.size();) {
+            const uint16_t cl = get_u16be(r.bytes.data() + off + 2);
+            if (cl < 4) break;
+            const uint32_t tsn = get_u32be(r.bytes.data() + off + 4);
+            if (r.bytes[off] == 0 && std::find(tsns.begin(), tsns.end(), tsn) == tsns.end()) {
+                tsns.push_back(tsn);
+                new_bytes += cl;
+            }
+            off += (cl + 3u) & ~3u;
+        }
+    }
+    EXPECT_GT(new_bytes, size_t(ESCTP_FLIGHT_LIMIT) * 3 / 4);
+    EXPECT_LE(new_bytes, size_t(ESCTP_FLIGHT_LIMIT));
+    // Once SACKs come through again, the rest follows.
+    EXPECT_TRUE(pair.run_until([&] { return pair.b.got.size() == 200; }, 20000));
+}
+
 TEST_F(EsctpTest, LongPathWithoutLossResendsNothing) {
     env.net.impair.delay_us = 400000;  // a round trip of 0.8 s
     ASSERT_TRUE(pair.connect());

@@ -2,8 +2,9 @@
 // seed, between one client and one server, for trying the game network by hand.
 // Usage: udpimpair LISTEN_PORT SERVER_PORT [loss dup reorder delay_ms jitter_ms seed]
 // Listens on 127.0.0.1:LISTEN_PORT, relays to 127.0.0.1:SERVER_PORT from
-// 127.0.0.1:LISTEN_PORT+1. Probabilities are fractions (0.05 is 5 %). Ends on
-// SIGINT/SIGTERM and prints what it did.
+// 127.0.0.1:LISTEN_PORT+1 (LISTEN_PORT 0: two free ports, printed on the first line).
+// Probabilities are fractions (0.05 is 5 %). Ends on SIGINT/SIGTERM and prints what it
+// did.
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,10 +13,10 @@
 #include "udp_impair.h"
 
 namespace {
-bool parse_port(const char* s, uint16_t* out) {
+bool parse_port(const char* s, uint16_t* out, long lowest) {
     char* end = nullptr;
     long v = std::strtol(s, &end, 10);
-    if (end == s || *end != 0 || v < 1 || v > 65534) return false;
+    if (end == s || *end != 0 || v < lowest || v > 65534) return false;
     *out = uint16_t(v);
     return true;
 }
@@ -39,8 +40,8 @@ int main(int argc, char** argv) {
     UdpImpairEnds ends{{127, 0, 0, 1}, 0, {127, 0, 0, 1}, 0, {127, 0, 0, 1}, 0};
     MemNetImpair imp;
     uint64_t seed = 1;
-    bool ok = (argc == 3 || argc == 9) && parse_port(argv[1], &ends.front_port) &&
-              parse_port(argv[2], &ends.server_port);
+    bool ok = (argc == 3 || argc == 9) && parse_port(argv[1], &ends.front_port, 0) &&
+              parse_port(argv[2], &ends.server_port, 1);
     if (ok && argc == 9) {
         char* end = nullptr;
         seed = std::strtoull(argv[8], &end, 10);
@@ -52,12 +53,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: udpimpair LISTEN_PORT SERVER_PORT [loss dup reorder delay_ms jitter_ms seed]\n");
         return 2;
     }
-    ends.back_port = uint16_t(ends.front_port + 1);
+    ends.back_port = ends.front_port != 0 ? uint16_t(ends.front_port + 1) : 0;
     plat_install_quit_signals();
     UdpImpairProxy proxy;
     if (!proxy.open(ends, imp, seed)) return 1;
-    std::printf("udpimpair: 127.0.0.1:%u -> 127.0.0.1:%u, loss %.3f dup %.3f reorder %.3f delay %llu ms\n",
-                ends.front_port, ends.server_port, imp.loss, imp.duplicate, imp.reorder,
+    std::printf("udpimpair: 127.0.0.1:%u -> 127.0.0.1:%u from %u, loss %.3f dup %.3f reorder %.3f delay %llu ms\n",
+                proxy.front_port(), ends.server_port, proxy.back_port(), imp.loss, imp.duplicate, imp.reorder,
                 static_cast<unsigned long long>(imp.delay_us / 1000));
     std::fflush(stdout);
     while (!plat_quit_signalled()) {

@@ -92,6 +92,16 @@ uint64_t UdpImpairProxy::step(uint64_t now_us) {
     return held_.empty() ? UINT64_MAX : held_.front().due;
 }
 
+uint16_t UdpImpairProxy::front_port() const {
+    int p = plat_sock_valid(front_) ? plat_sock_local_port(front_) : -1;
+    return p > 0 ? uint16_t(p) : 0;
+}
+
+uint16_t UdpImpairProxy::back_port() const {
+    int p = plat_sock_valid(back_) ? plat_sock_local_port(back_) : -1;
+    return p > 0 ? uint16_t(p) : 0;
+}
+
 void UdpImpairProxy::wait(uint32_t ms) {
     if (!plat_sock_valid(front_)) return;
     PlatSockPoll items[2] = {{front_, true, false, false, false}, {back_, true, false, false, false}};

@@ -34,6 +34,9 @@ public:
     uint64_t step(uint64_t now_us);
     // Waits up to `ms` for a datagram on either end.
     void wait(uint32_t ms);
+    // The ports actually bound (an end opened with port 0 gets a free one); 0 when closed.
+    uint16_t front_port() const;
+    uint16_t back_port() const;
 
     uint64_t forwarded = 0;
     uint64_t dropped = 0;
