@@ -124,10 +124,18 @@ size_t group_at(const std::string& s, size_t at) {
 }
 
 // Digit groups joined by single blanks or dashes: 20 digits or more are an access code.
+bool hex(char c) { return digit(c) || (lower(c) >= 'a' && lower(c) <= 'f'); }
+
 void mask_digit_runs(std::string& s) {
-    size_t i = 0;
+    size_t i = 0, escape_end = 0;
     while (i < s.size()) {
-        if (!digit(s[i]) || (i > 0 && digit(s[i - 1]))) {
+        // A percent-encoded byte ("%22") is a separator, not two digits of a run.
+        if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) && hex(s[i + 2])) {
+            i += 3;
+            escape_end = i;
+            continue;
+        }
+        if (!digit(s[i]) || (i > 0 && i != escape_end && digit(s[i - 1]))) {
             ++i;
             continue;
         }
