@@ -22,9 +22,15 @@ import sys
 ORDER = {"platform": 0, "base": 0, "kulib": 1, "input": 1, "netform": 1, "core": 2}
 SUBSYSTEM = 3
 
-# The composition root of the program knows every subsystem: start-up order and
-# the one wiring place.
+# The start-up layer knows every subsystem: start-up order, the one wiring place, the
+# system and game modes that open the screens, and each subsystem's imports install.
 COMPOSITION_ROOT = {"core/app_main.cpp", "core/wiring.cpp"}
+
+
+def is_startup(rel):
+    name = rel.rsplit("/", 1)[-1]
+    modes = rel.startswith(("core/sysmode", "core/gamemode")) and rel.endswith(".cpp")
+    return rel in COMPOSITION_ROOT or modes or name.endswith("_install.cpp")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/')
 
@@ -46,7 +52,7 @@ def main():
                     continue
                 path = os.path.join(root, name)
                 rel = os.path.relpath(path, src).replace(os.sep, "/")
-                if rel in COMPOSITION_ROOT:
+                if is_startup(rel):
                     continue
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for no, line in enumerate(f, 1):

@@ -11,7 +11,6 @@
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
 #include "core/launch.h"
 #include "core/pdata_seam.h"
 #include "base/task.h"
@@ -70,17 +69,6 @@ void game_points_update() {
     ++g_block.updates;
     if (g_seam.game_points && game_points_current() <= 0) g_block.state |= GP_STATE_RAN_OUT;
     else g_block.state &= ~GP_STATE_RAN_OUT;
-}
-
-int card_gm_hook(int op, int a, int) {
-    switch (op) {
-    case GM_CREDIT_START: bookkeeping_start_credit(); break;
-    case GM_CREDIT_END: bookkeeping_end_credit(); break;
-    case GM_PLAYTIME_FEED: bookkeeping_add_play_time(a); break;
-    case GM_GAMEPOINT_UPDATE: game_points_update(); break;
-    default: break;
-    }
-    return 0;
 }
 
 void card_backup_install_core_seams() {

@@ -9,6 +9,5 @@ bool layout_load();
 void layout_free();
 void layout_state_task_open();
 void touch_region_task_open();
-// The system-mode screens' art links (core/screenart.h), installed by the wiring.
-struct ScreenArtLinks;
-ScreenArtLinks ui2d_screen_art();
+// Sprite `index` of `bank` centred on the screen (the start-up notice).
+void spr_draw_screen_sprite(int bank, int index);

@@ -17,7 +17,6 @@
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
-#include "core/screenart.h"
 #include "ui2d/lifecycle.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
@@ -392,29 +391,30 @@ TEST_F(AetDraw, MattesAndCompositingGoThroughTheMaskTargets) {
 }
 
 TEST_F(AetDraw, AfterGameScreenArtPlaysOnceOrLetsTheScreenLeave) {
-    const ScreenArtLinks art = ui2d_screen_art();
-    void* anim = art.anim_open(0x30001, 7);
+    AetObj* anim = nullptr;
+    aet_obj_setup_id(&anim, 0x30001, 7);
     ASSERT_NE(anim, nullptr);
     int updates = 0;
-    while (!art.anim_finished(anim) && updates < 1000) {
-        art.anim_update(anim);
+    while (!aet_obj_is_finished(&anim) && updates < 1000) {
+        aet_obj_update(anim);
         ++updates;
     }
     EXPECT_EQ(updates, 120);  // the held first frame, then frames 1..119
     spr_queue_reset();
-    art.anim_draw(anim);
+    aet_obj_draw(anim);
     EXPECT_GT(queued(), 0);
-    art.anim_close(anim);
+    aet_obj_release(&anim);
     // A layout that is not there: finished at once, drawing nothing.
     testing::internal::CaptureStderr();
-    void* none = art.anim_open(aet_make_id(40, 0), 7);
+    AetObj* none = nullptr;
+    aet_obj_setup_id(&none, aet_make_id(40, 0), 7);
     testing::internal::GetCapturedStderr();
     ASSERT_NE(none, nullptr);
-    EXPECT_TRUE(art.anim_finished(none));
+    EXPECT_TRUE(aet_obj_is_finished(&none));
     spr_queue_reset();
-    art.anim_draw(none);
+    aet_obj_draw(none);
     EXPECT_EQ(queued(), 0);
-    art.anim_close(none);
+    aet_obj_release(&none);
 }
 
 TEST_F(AetDraw, RegionPointsInWholePixels) {
