@@ -36,12 +36,8 @@ int game_points_current();
 // Settles the game points of the current play (SELECT, GAME_SETTING).
 void game_points_update();
 
-// Installs this slice's readers into the application core's seams (the current
-// player's game points, the disconnect counter).
-void card_backup_install_core_seams();
 
 // The slice's part of the subsystem initialisation: loads the backup store, sets
 // `launch_block.cabinet_id` from game_points_reset (the "-id=" option, or the
-// operator settings when it is -1) and installs the core seams. Returns what
-// backup_setup returns.
+// operator settings when it is -1). Returns what backup_setup returns.
 int card_backup_init();

@@ -20,7 +20,7 @@
 #include "core/frametiming.h"
 #include "core/globals.h"
 #include "core/launch.h"
-#include "core/platstart_seam.h"
+#include "core/core_imports.h"
 #include "kulib/kulib.h"
 #include "platform/board.h"
 #include "platform/clock.h"
@@ -223,7 +223,7 @@ void sysservices_init() {
 bool defrag_start() {
     DefragState& d = defrag_state;
     if (d.state != 0) return false;
-    const PlatSvcSeam& seam = platsvc_seam();
+    const CoreImports& seam = core_imports();
     struct tm now {};
     int today = time_get_local(&now) ? now.tm_mday : 0;
     int day = seam.defrag_day() & 0xFF;
@@ -280,7 +280,7 @@ void defrag_stop() {
 }
 
 bool defrag_set_day(int value) {
-    platsvc_seam().set_defrag_day(value & 0xFF);
-    platsvc_seam().backup_commit();
+    core_imports().set_defrag_day(value & 0xFF);
+    core_imports().backup_commit();
     return true;
 }

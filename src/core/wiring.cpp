@@ -1,7 +1,7 @@
 // The one wiring place (see wiring.h). Providers that exist only to adapt a module's
 // calls to a seam's shape live here too, so no module reaches for another's state.
 #include "core/wiring.h"
-#include "core/pdata_seam.h"
+#include "core/core_imports.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +44,6 @@
 #include "core/inputbanks.h"
 #include "core/objowner_seam.h"
 #include "core/platstart.h"
-#include "core/platstart_seam.h"
 #include "core/setupnet.h"
 #include "core/sysmode.h"
 #include "core/syssvc.h"
@@ -396,7 +395,6 @@ void install_frame_timing_hooks() {
 
 // ---- platform services and game modes ----
 
-int current_system_mode() { return sysmode_state().mode; }
 
 // The battle's robots: the arms task, the control-point task, the bot task and the player
 // task (each opened only
@@ -437,21 +435,6 @@ float battle_point_radius(int point) {
     return std::isfinite(r) && r > 0.0f ? r : 0.0f;
 }
 
-
-int defrag_day() {
-    uint8_t block[OP_SYSTEM_BLOCK_SIZE];
-    op_setting_read_system_block(block);
-    return block[33];
-}
-
-void install_platform_services() {
-    PlatSvcSeam p = platsvc_seam();
-    p.system_mode = current_system_mode;
-    p.defrag_day = defrag_day;
-    p.set_defrag_day = [](int v) { op_setting_set_byte41(uint8_t(v)); };
-    p.backup_commit = [] { backup_commit(); };
-    platsvc_seam_install(p);
-}
 
 // ---- card and title server ----
 
@@ -1901,7 +1884,7 @@ void install_screens_links() {
     ms.title_link_up = [] { return nupl_get_link_level() != 0; };
     // The grade band as the rule builder reads it (five grade bytes: up to 14, 15..21, 22+).
     ms.grade_band = [] {
-        const int sum = pdata_seam().grade_sum ? pdata_seam().grade_sum() : 0;
+        const int sum = core_imports().grade_sum();
         return sum <= 14 ? 0 : (sum <= 21 ? 1 : 2);
     };
     // The game setting's hold and release of the loading screen: held one frame at a time
@@ -2502,11 +2485,6 @@ void install_gamenet_links() {
     // objectives' own form filler (it reads the scene's current stage, set just before).
     s.fill_stage_info = [](int, NetForm_StageInfo& f) { return stage_info_fill_form(f); };
     setup_set_net_seam(s);
-
-    GameFlowSeam f = game_flow_seam();
-    f.battle_clock_ms = [] { return int32_t(net_get_sync_time()); };
-    f.net_leave_lobby = [](int kind, int flag) { net_leave_lobby(kind, flag); };
-    game_flow_set_seam(f);
 }
 
 // Chat and event messages: players through the player services, forms through the
@@ -3964,9 +3942,8 @@ void wiring_install() {
     install_log_hooks();
     install_debug_drive_links();
     install_frame_timing_hooks();
-    install_platform_services();
+    core_install();                                          // the core's imports: card, session, title server
     task_set_system_step(app_system_step);
-    card_backup_install_core_seams();                        // player data and game flow
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions

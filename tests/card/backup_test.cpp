@@ -32,7 +32,7 @@
 #include "core/genparam.h"
 #include "core/gameflow.h"
 #include "core/launch.h"
-#include "core/pdata_seam.h"
+#include "card/bookkeep.h"
 #include "base/task.h"
 #include "kulib/kulib.h"
 #include "platform/paths.h"
@@ -197,19 +197,15 @@ TEST_F(Backup, InitSetsTheCabinetIdAndTheCoreSeams) {
     int32_t saved = launch_block.cabinet_id;
     launch_block.cabinet_id = -1;
     EXPECT_EQ(card_backup_init(), 0);
-    card_backup_install_core_seams();  // done by the start-up wiring
     EXPECT_EQ(launch_block.cabinet_id, 3);
-    EXPECT_EQ(pdata_seam().game_points(), 1);
-    ASSERT_NE(game_flow_seam().bookkeeping_count_disconnect, nullptr);
+    EXPECT_EQ(game_points_current(), 1);
     uint32_t before = backup::bookkeep().disconnects;
-    game_flow_seam().bookkeeping_count_disconnect();
+    bookkeeping_count_disconnect();
     EXPECT_EQ(backup::bookkeep().disconnects, before + 1);
     launch_block.cabinet_id = 5;  // "-id=5" wins over the settings
     EXPECT_EQ(card_backup_init(), 0);
     EXPECT_EQ(launch_block.cabinet_id, 5);
     launch_block.cabinet_id = saved;
-    pdata_seam_install(PlayerDataSeam{});
-    game_flow_set_seam(GameFlowSeam{});
     op_setting_init_defaults(&operator_settings());
     backup_clear_sram();
     backup_commit();

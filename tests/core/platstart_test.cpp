@@ -8,6 +8,7 @@
 #include "kulib/credit.h"
 #include "kulib/procs.h"
 #include "kulib/sysdata.h"
+#include "core/sysmode.h"
 #include "platsvc_env.h"
 
 namespace fs = std::filesystem;
@@ -132,13 +133,11 @@ TEST_F(PlatStart, PostFrameStepOrder) {
     app_post_frame();
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "credit"), steps.end());
     launch_block.test_mode = 0;
-    static int mode = 13;
-    PlatSvcSeam seam{};
-    seam.system_mode = [] { return mode; };
-    platsvc_seam_install(seam);
+    sysmode_state().mode = SM_TEST_MENU;
     steps.clear();
     app_post_frame();
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "credit"), steps.end());
+    sysmode_state().mode = 0;
 }
 
 // Start-up, a bounded run of post-frame steps and the shutdown, in the order the

@@ -187,11 +187,10 @@ TEST_F(SysSvc, DefragDayRuleAndTheToolIsNeverRun) {
         return 0;
     });
     static int day = 0, commits = 0;
-    PlatSvcSeam seam{};
+    CoreImports& seam = core_imports();
     seam.defrag_day = [] { return day; };
     seam.set_defrag_day = [](int v) { day = v; };
     seam.backup_commit = [] { ++commits; };
-    platsvc_seam_install(seam);
     const std::pair<int, int> rows[] = {{0xFE, 0xFE}, {0xFF, 0xFF}, {17, 17}, {3, 17}};
     for (const auto& [before, after] : rows) {
         day = before;
@@ -255,13 +254,12 @@ TEST_F(SysSvc, ChildProcessesAndTheToolStep) {
 
 TEST_F(SysSvc, MessageLineHolder) {
     static int created = 0, destroyed = 0, cleared = 0, aged = 0;
-    PlatSvcSeam seam{};
+    CoreImports& seam = core_imports();
     static int lists[3];
     seam.lines_create = []() -> void* { return &lists[created++ % 3]; };
     seam.lines_destroy = [](void*) { ++destroyed; };
     seam.lines_clear = [](void*) { ++cleared; };
     seam.lines_age = [](void*, int frames) { aged += frames; };
-    platsvc_seam_install(seam);
     task_system_init();
     msglines_clear();   // no task yet: nothing happens
     EXPECT_EQ(cleared, 0);
