@@ -543,13 +543,7 @@ bool view_wanted_now() { return (app_ctrl_flags & 0x20u) && net_view_wanted(); }
 
 bool recovery_keys() { return !info_overlay_is_busy() && recovery_key_combo(); }
 
-// Both combinations need the operator's test button held, so a player's grip buttons
-// alone never reach them.
-bool recovery_key_combo() {
-    const PadState& p = input_left_pad();
-    return (p.held & 0x4u) && (p.pressed & 0x200u);
-}
-bool operator_gp_keys() {
-    const PadState& p = input_left_pad();
-    return (p.held & 0x4u) && (p.pressed & 0x400u);
-}
+// Both combinations need the operator's service switch held, so a player's grip buttons
+// alone never reach them (the test switch itself restarts the cabinet into the test menu).
+bool recovery_key_combo() { return (board_push_switches().held & 0x2u) && (input_left_pad().pressed & 0x200u); }
+bool operator_gp_keys() { return (board_push_switches().held & 0x2u) && (input_left_pad().pressed & 0x400u); }

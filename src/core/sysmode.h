@@ -83,8 +83,8 @@ const ErrorScreenWork* error_screen_work();   // null while "MMIE" is not open
 bool mmgp_request();
 int mmgp_flags();
 
-// The operator's key combinations the modes watch: the test button held with dash opens
-// the card recovery mode; with action it asks for the unused-game-points prompt.
+// The operator's key combinations the modes watch: the service switch held with dash
+// opens the card recovery mode; with action it asks for the unused-game-points prompt.
 bool recovery_key_combo();
 bool operator_gp_keys();
 

@@ -142,9 +142,13 @@ public:
         ASSERT_TRUE(cardimpl::save_slot_load_pdata());
         cardimpl::pdata_current().state = state;
     }
-    static void test_button_with(uint32_t button) {
-        input_left_pad().held = 0x4u | button;
-        input_left_pad().pressed = button;
+    // The operator's service switch held, then a grip button pressed, through the board.
+    static void service_switch_with(uint32_t button) {
+        input_init();
+        board_jvs_set_bits(4, 0x2, true);
+        input_update();
+        board_jvs_set_bits(2, button, true);
+        input_update();
     }
 };
 
@@ -225,7 +229,7 @@ TEST_F(SysModeTransitions, TransitionTable) {
         {"idle: a started player goes to the game", SM_IDLE, [](SysModeTest&) { load_player(1); }, 0, {SM_GAME}},
         {"idle: player state bit 6 blocks the game", SM_IDLE, [](SysModeTest&) { load_player(0x41); }, 0,
          {SM_ATTRACT}},
-        {"idle: recovery keys open card recovery", SM_IDLE, [](SysModeTest&) { test_button_with(0x200); }, 0,
+        {"idle: recovery keys open card recovery", SM_IDLE, [](SysModeTest&) { service_switch_with(0x200); }, 0,
          {SM_CARD_RECOVERY}},
         {"idle: dash alone is no recovery", SM_IDLE,
          [](SysModeTest&) {
@@ -447,9 +451,9 @@ TEST_F(SysModeTest, UnusedGamePointsPromptOpensAPopupAndEndsWithItsAnswer) {
     popup_task_open();
     start_at(SM_IDLE);
     ASSERT_TRUE(mmgp_request());
-    test_button_with(0x400);
+    service_switch_with(0x400);
     frame();
-    input_left_pad() = PadState{};
+    input_update();   // the press is over
     frame();
     ASSERT_EQ(popup_window_count(), 1);
     const PopupWindow* w = popup_front();
@@ -460,8 +464,12 @@ TEST_F(SysModeTest, UnusedGamePointsPromptOpensAPopupAndEndsWithItsAnswer) {
     popup_front()->result = POPUP_ANSWER_OK;
     for (int i = 0; i < 200 && popup_window_count() > 0; ++i) frame();
     EXPECT_EQ(mmgp_flags(), 0);
-    // Without the operator's test button the action button asks for nothing.
-    input_left_pad().held = input_left_pad().pressed = 0x400;
+    // Without the operator's service switch the action button asks for nothing.
+    board_jvs_set_bits(4, 0x2, false);
+    board_jvs_set_bits(2, 0x400, false);
+    input_update();
+    board_jvs_set_bits(2, 0x400, true);
+    input_update();
     frame();
     frame();
     EXPECT_EQ(popup_window_count(), 0);
