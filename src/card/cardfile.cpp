@@ -1,25 +1,25 @@
 #include "card/cardfile.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/bytes.h"
+#include "platform/paths.h"
 
 bool card_file_save(const CardFile& c, const std::string& path) {
     if (c.blocks.empty() || c.blocks.size() > 2) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    uint8_t head[12];
-    bytes::put_u32le(head, c.card_id);
-    bytes::put_u32le(head + 4, c.serial);
-    bytes::put_u32le(head + 8, uint32_t(c.blocks.size()));
-    bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head;
-    for (const CardImage& b : c.blocks) ok = ok && std::fwrite(b.b, 1, sizeof b.b, f) == sizeof b.b;
-    return std::fclose(f) == 0 && ok;
+    std::vector<uint8_t> image(12 + c.blocks.size() * CARD_IMAGE_SIZE);
+    bytes::put_u32le(image.data(), c.card_id);
+    bytes::put_u32le(image.data() + 4, c.serial);
+    bytes::put_u32le(image.data() + 8, uint32_t(c.blocks.size()));
+    for (size_t i = 0; i < c.blocks.size(); ++i)
+        std::memcpy(image.data() + 12 + i * CARD_IMAGE_SIZE, c.blocks[i].b, CARD_IMAGE_SIZE);
+    return plat_write_file_atomic(path, image.data(), image.size());
 }
 
 bool card_file_load(CardFile& c, const std::string& path) {
     c = CardFile();
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = plat_fopen_regular(path, "rb");
     if (!f) return false;
     uint8_t head[12];
     bool ok = std::fread(head, 1, sizeof head, f) == sizeof head;

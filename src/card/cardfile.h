@@ -13,6 +13,7 @@ struct CardFile {
     std::vector<CardImage> blocks;   // 1 or 2
 };
 
+// Replaced whole or not at all (a reader of the file never sees half a card).
 bool card_file_save(const CardFile& c, const std::string& path);
 // False (and an empty card) for a missing, short or malformed file.
 bool card_file_load(CardFile& c, const std::string& path);

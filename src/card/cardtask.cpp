@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "base/bytes.h"
@@ -20,12 +21,17 @@ using namespace bytes;
 namespace {
 
 constexpr int kEjectFrames = 60;
+constexpr int kReopenFrames = 120;   // a port that failed to open is tried again this often
 constexpr size_t kReadAnswer = 1 + 4 + 4 + CARD_IMAGE_SIZE;
 
 enum WritePhase { WP_NONE, WP_SEND, WP_SENT, WP_READBACK };
 
 struct Task {
     PlatSerial* port = nullptr;
+    std::string port_name;
+    int reopen_timer = 0;
+    int init_wait = 0;          // frames before INIT is asked again after a failed start
+    bool down_logged = false;   // the reader's absence is logged once until it is back
     TaskInfo* info = nullptr;
     cardlink::FrameParser parser;
     std::vector<uint8_t> out;
@@ -152,9 +158,14 @@ void on_answer(const cardlink::Frame& f) {
             g->work |= cardflag::READY;
             g->work &= ~cardflag::FAILED;
             s.state = CS_IDLE;
+            if (g->down_logged) log_print(LOG_SEV_NOTICE, "card: reader ready\n");
+            g->down_logged = false;
         } else {
             g->work |= cardflag::FAILED;
-            log_print(LOG_SEV_ERROR, "card: reader failed its start\n");
+            if (!g->down_logged) log_print(LOG_SEV_ERROR, "card: reader failed its start; asking again\n");
+            g->down_logged = true;
+            g->init_sent = false;
+            g->init_wait = CARD_REPLY_TIMEOUT;
         }
         break;
     case cardlink::STATUS: {
@@ -220,21 +231,51 @@ void on_answer(const cardlink::Frame& f) {
     }
 }
 
+// The reader is gone (no answer to its start or to the idle poll, or the link ended):
+// the card in it counts as removed, and INIT is asked again until the reader answers.
+void reader_lost(const char* why) {
+    if (!g->down_logged) {
+        log_print(LOG_SEV_ERROR, "card: %s; waiting for the reader\n", why);
+        g->down_logged = true;
+    }
+    g->work = (g->work | cardflag::FAILED) & ~cardflag::READY;
+    CardSlot& s = g->slot;
+    if ((s.flags & cardflag::DETECTED) || s.queued != CQ_NONE || g->wphase != WP_NONE) card_removed();
+    s.state = CS_NONE;
+    g->waiting = false;
+    g->eject_sent = false;
+    g->init_sent = false;
+    g->parser.reset();
+    g->out.clear();
+}
+
 void on_timeout() {
     uint8_t cmd = g->wait_cmd;
     g->waiting = false;
     g->parser.reset();
+    if (cmd == cardlink::INIT) {
+        reader_lost("the reader did not answer its start");
+        return;
+    }
+    if (cmd == cardlink::STATUS) {
+        reader_lost("the reader stopped answering");
+        return;
+    }
     log_print(LOG_SEV_ERROR, "card: reader did not answer command %u\n", unsigned(cmd));
     if (g->wphase == WP_SENT || g->wphase == WP_READBACK) finish_write(false);
     else if (cmd == cardlink::READ) finish_read(false);
-    else if (cmd == cardlink::INIT) g->work |= cardflag::FAILED;
 }
 
 void next_command() {
     CardSlot& s = g->slot;
     if (s.state == CS_NONE) {
-        // INIT goes out on the first frame, once the reader side has had a chance to open.
+        // INIT goes out on the first frame, once the reader side has had a chance to open;
+        // again after a time-out or, a while later, after the reader refused its start.
         if (!g->init_sent && g->port) {
+            if (g->init_wait > 0) {
+                --g->init_wait;
+                return;
+            }
             g->init_sent = true;
             send(cardlink::INIT, nullptr, 0);
         }
@@ -335,10 +376,12 @@ void card_task_create(const char* port) {
     if (g) return;
     g = new Task;
     const char* name = port ? port : ((operator_settings().assign_word & 0x2) ? "COM3" : "COM1");
+    g->port_name = name;
     g->port = plat_serial_open(name);
     if (!g->port) {
         g->work |= cardflag::FAILED;
-        log_print(LOG_SEV_ERROR, "card: reader port %s not available\n", name);
+        g->down_logged = true;
+        log_print(LOG_SEV_ERROR, "card: reader port %s not available; trying again\n", name);
     }
 }
 
@@ -361,15 +404,22 @@ void card_task_attach(TaskInfo* info) {
 
 void card_task_step() {
     if (!g) return;
+    if (!g->port && ++g->reopen_timer >= kReopenFrames) {
+        // A link that ended (a socket) or never opened is made again.
+        g->reopen_timer = 0;
+        g->port = plat_serial_open(g->port_name.c_str());
+        if (g->port) log_print(LOG_SEV_NOTICE, "card: reader port %s open\n", g->port_name.c_str());
+    }
     flush();
     if (g->port) {
         uint8_t buf[1024];
         for (;;) {
             int n = plat_serial_read(g->port, buf, sizeof buf);
             if (n <= 0) {
-                if (n < 0 && !(g->work & cardflag::FAILED)) {
-                    g->work |= cardflag::FAILED;
-                    log_print(LOG_SEV_ERROR, "card: reader link lost\n");
+                if (n < 0) {
+                    reader_lost("the reader link ended");
+                    plat_serial_close(g->port);
+                    g->port = nullptr;
                 }
                 break;
             }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "arms/lifecycle.h"
 #include "field/item_table.h"
@@ -63,8 +65,10 @@
 #include "model/robdemo.h"
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
+#include "platform/board.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/script.h"
 #include "platform/signals.h"
 #include "platform/sync.h"
 #include "platform/window.h"
@@ -85,6 +89,8 @@
 
 namespace {
 long g_max_frames = 0;
+int g_exit_code = 0;   // non-zero when an input script failed
+bool g_bounded_done = false;
 
 constexpr int kTidRunPaused = 42;              // an empty task that runs while the game is paused
 constexpr uint32_t kLaunchFlagImage = 1u << 1;  // "-img": the installed image's storage roots
@@ -129,6 +135,14 @@ int app_main(int argc, char** argv) {
     std::string why;
     if (!plat_storage_root_usable(plat_storage_root(), &why)) {
         std::fprintf(stderr, "qvd: storage root \"%s\" refused: %s\n", plat_storage_root().c_str(), why.c_str());
+        return 1;
+    }
+    // QVD_TEST_INPUT: a script with a bad line is refused before anything starts.
+    std::vector<std::string> modes;
+    for (int m = 0; m < SM_COUNT; ++m) modes.push_back(sysmode_name(m));
+    for (int m = 0; m < GAME_MODE_COUNT; ++m) modes.push_back(game_mode_name(m));
+    if (!plat_script_load_from_env(modes, &why)) {
+        std::fprintf(stderr, "qvd: input script refused: %s\n", why.c_str());
         return 1;
     }
     if (exception_logger_install(err_log_path()) != 0)
@@ -362,6 +376,10 @@ int app_closing_override_remaining() {
 void main_loop() {
     for (;;) {
         if (!plat_pump_events()) launch_block.quit_flag = 1;
+        if (!plat_script_step() && !launch_block.quit_flag) {
+            g_exit_code = 1;   // the script's reason is in the log
+            launch_block.quit_flag = 1;
+        }
         frame_step();
         if (plat_quit_signalled() && !launch_block.quit_flag) {
             log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: signal %d received\n", plat_quit_signal());
@@ -369,6 +387,7 @@ void main_loop() {
         }
         if (g_max_frames > 0 && long(launch_block.frame_count) >= g_max_frames && !launch_block.quit_flag) {
             log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: bounded run of %ld frames done\n", g_max_frames);
+            g_bounded_done = true;
             launch_block.quit_flag = 1;
         }
         if (launch_block.quit_flag) return;
@@ -461,5 +480,9 @@ void dest_application() {
     log_close();
     txt_fonts_free();
     std::fflush(nullptr);
-    std::exit(0);
+    // The board's master process starts the program again after the TEST switch or the
+    // test menu's exit; a signal, a bounded run or a failed script ends it for good.
+    if (!plat_quit_signalled() && !g_bounded_done && g_exit_code == 0)
+        board_master_restart(launch_block.argc, launch_block.argv);
+    std::exit(g_exit_code);
 }

@@ -31,6 +31,7 @@
 #include "model/objset.h"
 #include "netservice/nupl_commands.h"
 #include "platform/clock.h"
+#include "platform/script.h"
 #include "player/player_system.h"
 #include "result/event/sevs.h"
 #include "result/results/rslt_task.h"
@@ -765,6 +766,7 @@ void game_task_update_state(GameFlowState* g) {
         g->phase = 0;
         g->result = 0;
         g->handler = game_mode_handler(g->mode);
+        plat_script_mode_entered(game_mode_name(g->mode), true);
     }
     if (g->handler) g->handler(g);
     if (g->flags & bit(12)) {

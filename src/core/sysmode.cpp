@@ -35,6 +35,7 @@
 #include "kulib/sysdata.h"
 #include "netservice/nickname.h"
 #include "platform/board.h"
+#include "platform/script.h"
 #include "screens/entry/card_entry.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/testmenu.h"
@@ -455,6 +456,7 @@ void mode_manager_update(void*) {
             s->update = s->exit = s->draw = nullptr;
             g_attract_asked = false;
             log_print(12, "system mode %d (%s)\n", next, sysmode_name(next));
+            plat_script_mode_entered(sysmode_name(next), false);
             apply_mode_marks(next);
             if (s->enter) s->enter(s);
         }

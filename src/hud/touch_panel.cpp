@@ -9,6 +9,7 @@
 #include "card/opsetting.h"
 #include "core/launch.h"
 #include "hud/frame_clock.h"
+#include "input/input.h"
 #include "input/serial_port.h"
 #include "render/screen.h"
 #include "sound/sound.h"
@@ -423,6 +424,20 @@ void tpdev_update(void* p) {
     }
     if (w->wait > 0) w->wait -= 1;
     if (w->reply_timer > 0) w->reply_timer -= 1;
+    if (!w->ready && !w->injected) {
+        // No controller has come up: the input layer's touch record (the mouse's left
+        // button, an input script's touches) stands in for the panel, in screen pixels.
+        const TouchRecord& t = input_touch();
+        if ((t.word & 0xE00) || w->state.touching) {
+            w->injected_state = TouchState{};
+            w->injected_state.touching = (t.word & 0x200) != 0;
+            w->injected_state.pressed = (t.word & 0x400) != 0;
+            w->injected_state.released = (t.word & 0x800) != 0;
+            w->injected_state.screen[0] = float(t.x);
+            w->injected_state.screen[1] = float(t.y);
+            w->injected = 1;
+        }
+    }
     if (w->injected) {
         const TouchState& in = w->injected_state;
         TouchState& s = w->state;

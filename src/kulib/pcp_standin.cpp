@@ -104,7 +104,7 @@ int master_output_log(const PcpMessage&, PcpMessage& a) {
 int master_exit(const PcpMessage& r, PcpMessage&) {
     long kind = 0;
     if (!parse_int(r.get("kind"), 0, 15, &kind)) return KU_ERR_INVALID_PARAM;
-    board_record_exit_kind(int(kind));
+    board_master_exit(int(kind));   // kind 3: the program is started again (in the program's own process)
     return KU_OK;
 }
 

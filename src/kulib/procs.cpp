@@ -197,7 +197,7 @@ void kuMasterExitA(int exit_kind) {
         int r = call(PcpProcess::Master, msg("exit", {{"kind", std::to_string(exit_kind)}}), nullptr);
         if (r != KU_OK) log_print(11, "kuMasterExitA: the master process answered %d\n", r);
     } else {
-        board_record_exit_kind(exit_kind);
+        board_master_exit(exit_kind);
     }
     close_proc(PcpProcess::Master);
 }

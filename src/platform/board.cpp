@@ -26,6 +26,7 @@
 #include "base/log.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/script.h"
 
 namespace {
 
@@ -81,46 +82,11 @@ std::string mem_dir(BoardMem mem) {
     return plat_storage_root() + (mem == BoardMem::Eeprom ? "/board/eeprom" : "/board/sram");
 }
 
-bool write_all(int fd, const uint8_t* p, size_t n) {
-    while (n) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 bool write_file_atomic(const std::string& dir, const std::string& path, const std::vector<uint8_t>& image) {
     if (!plat_make_dirs(dir)) return false;
-    char tmp[64];
-    std::snprintf(tmp, sizeof tmp, ".tmp.%d", int(getpid()));
-    std::string tpath = path + tmp;
-    // A fresh file of our own: whatever lies at the name (a leftover, a planted
-    // link) is removed as itself, and the create refuses to follow a link.
-    ::unlink(tpath.c_str());
-    int fd = ::open(tpath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, image.data(), image.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlink(tpath.c_str());
-        return false;
-    }
-    if (g_crash_before_rename.load()) ::kill(getpid(), SIGKILL);
-    if (::rename(tpath.c_str(), path.c_str()) != 0) {
-        ::unlink(tpath.c_str());
-        return false;
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return plat_write_file_atomic(path, image.data(), image.size(), [] {
+        if (g_crash_before_rename.load()) ::kill(getpid(), SIGKILL);
+    });
 }
 
 // Per-board live state.
@@ -522,4 +488,54 @@ void board_hardware_reset() {
     }
     log_print(12, "board: hardware reset requested; ending the program\n");
     std::exit(0);
+}
+
+// ---- the master process ----
+namespace {
+std::atomic<bool> g_restart_armed{false};
+
+bool is_test_option(const char* a) { return a && (std::strcmp(a, "-t") == 0 || std::strcmp(a, "-test") == 0); }
+}  // namespace
+
+void board_master_exit(int kind) {
+    board_record_exit_kind(kind);
+    g_restart_armed.store(kind == 3);
+}
+
+bool board_master_restart_armed() { return g_restart_armed.load(); }
+
+std::vector<std::string> board_master_restart_args(int argc, char** argv) {
+    std::vector<std::string> out;
+    bool test = false;
+    for (int i = 1; i < argc; ++i) test = test || is_test_option(argv[i]);
+    out.push_back(argc > 0 && argv[0] ? argv[0] : "qvd");
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && !is_test_option(argv[i])) out.push_back(argv[i]);
+    if (!test) out.push_back("-t");
+    return out;
+}
+
+void board_master_restart(int argc, char** argv) {
+    if (!g_restart_armed.exchange(false)) return;
+    std::vector<std::string> args = board_master_restart_args(argc, argv);
+    const bool into_test = args.back() == "-t";
+    const std::string resume = plat_script_resume_setting();
+    if (!resume.empty()) ::setenv("QVD_TEST_INPUT_RESUME", resume.c_str(), 1);
+    log_print(4, "board: the master process starts the program again %s\n",
+              into_test ? "in test mode" : "in game mode");
+    std::fflush(nullptr);
+    // Nothing but the standard three descriptors goes over to the new program.
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        const int self = ::dirfd(d);
+        while (dirent* e = ::readdir(d)) {
+            const int fd = std::atoi(e->d_name);
+            if (fd > 2 && fd != self) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+        ::closedir(d);
+    }
+    std::vector<char*> av;
+    for (std::string& a : args) av.push_back(a.data());
+    av.push_back(nullptr);
+    ::execv("/proc/self/exe", av.data());
+    log_print(11, "board: the program could not be started again: %s\n", std::strerror(errno));
 }

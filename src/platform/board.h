@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- settings -------------------------------------------------------------
 // Read from the environment on first use (QVD_BOARD_REGION, QVD_BOARD_SERIAL,
@@ -125,3 +126,17 @@ int board_last_exit_kind();                  // -1 when none recorded
 // is called instead and the call returns.
 void board_hardware_reset();
 void board_test_set_reset_hook(void (*hook)(int kind));
+
+// ---- the master process ---------------------------------------------------------------------
+// On the cabinet the board's master process starts the program again when it ends with
+// exit kind 3: into the test menu, and from the test menu back into the game. The
+// stand-in does it in place: board_master_exit records the kind and, for kind 3, arms the
+// restart; the program's very last step, board_master_restart, then starts it again in
+// the same process (same pid, output and environment) with the test option ("-t")
+// added, or removed when the run was in test mode. An input script resumes where it
+// stood. Without an armed restart the call returns.
+void board_master_exit(int kind);
+bool board_master_restart_armed();
+void board_master_restart(int argc, char** argv);
+// The argument list of the restart (argv[0] first), for tests.
+std::vector<std::string> board_master_restart_args(int argc, char** argv);

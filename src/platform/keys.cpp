@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -172,6 +173,63 @@ CabSwitch plat_keys_map(int code, bool special) {
     case 'h': case 'H': return sw(CabTarget::GripX, 0, uint32_t(+1));
     default: return s;
     }
+}
+
+namespace {
+
+struct NamedControl {
+    const char* name;
+    CabSwitch sw;
+};
+// The switches the keyboard map drives, by the names scripts and docs use.
+const NamedControl kControls[] = {
+    {"coin1", {CabTarget::Coin, 0, 0}},
+    {"coin2", {CabTarget::Coin, 0, 1}},
+    {"service-credit", {CabTarget::Service, 0, 0}},
+    {"start1", {CabTarget::SysPad, 0, kStart}},
+    {"start2", {CabTarget::SysPad, 1, kStart}},
+    {"decide", {CabTarget::SysPad, 0, kSankaku}},
+    {"cancel", {CabTarget::SysPad, 0, kMaru}},
+    {"batsu", {CabTarget::SysPad, 0, kBatsu}},
+    {"shikaku", {CabTarget::SysPad, 0, kShikaku}},
+    {"up", {CabTarget::SysPad, 0, kUp}},
+    {"down", {CabTarget::SysPad, 0, kDown}},
+    {"left", {CabTarget::SysPad, 0, kLeft}},
+    {"right", {CabTarget::SysPad, 0, kRight}},
+    {"select", {CabTarget::SysPad, 0, kSelect}},
+    {"l1", {CabTarget::SysPad, 0, kL1}},
+    {"r1", {CabTarget::SysPad, 0, kR1}},
+    {"l2", {CabTarget::SysPad, 0, kL2}},
+    {"r2", {CabTarget::SysPad, 0, kR2}},
+    {"test", {CabTarget::Push, 0, 0x1}},
+    {"service", {CabTarget::Push, 0, 0x2}},
+    {"jump", {CabTarget::Left, 0, 0x100}},
+    {"dash", {CabTarget::Left, 0, 0x200}},
+    {"action", {CabTarget::Left, 0, 0x400}},
+    {"card", {CabTarget::Left, 0, 0x8000}},
+    {"grip-a", {CabTarget::Right, 0, 0x100}},
+    {"grip-b", {CabTarget::Right, 0, 0x200}},
+    {"grip-c", {CabTarget::Right, 0, 0x400}},
+    {"grip-d", {CabTarget::Right, 0, 0x800}},
+};
+
+}  // namespace
+
+CabSwitch plat_keys_control(const char* name) {
+    if (name)
+        for (const NamedControl& c : kControls)
+            if (std::strcmp(c.name, name) == 0) return c.sw;
+    return CabSwitch{};
+}
+
+const char* const* plat_keys_control_names() {
+    static const std::vector<const char*> names = [] {
+        std::vector<const char*> v;
+        for (const NamedControl& c : kControls) v.push_back(c.name);
+        v.push_back(nullptr);
+        return v;
+    }();
+    return names.data();
 }
 
 bool plat_keys_open_joysticks() {

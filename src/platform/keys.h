@@ -38,6 +38,11 @@ struct CabSwitch {
 };
 // special: the code is a special-key code, else a character code.
 CabSwitch plat_keys_map(int code, bool special);
+// The cabinet control of a name of docs/input-keys.md ("coin1", "start1", "decide",
+// "grip-a", ...); None for a name that is not one. Input scripts use these names.
+CabSwitch plat_keys_control(const char* name);
+// The control names, in the order of docs/input-keys.md (null-terminated list).
+const char* const* plat_keys_control_names();
 
 // Joysticks (SDL), sampled once per frame. Tests inject states.
 constexpr int kPlatMaxJoysticks = 4;

@@ -7,6 +7,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -187,4 +189,50 @@ FILE* plat_fopen_write_nofollow(const std::string& host_path, const char* mode) 
     FILE* f = ::fdopen(fd, append ? "a" : "w");
     if (!f) ::close(fd);
     return f;
+}
+
+namespace {
+bool write_all(int fd, const uint8_t* p, size_t n) {
+    while (n) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+}  // namespace
+
+bool plat_write_file_atomic(const std::string& path, const void* data, size_t n, void (*before_rename)()) {
+    if (path.empty() || (!data && n)) return false;
+    char tmp[64];
+    std::snprintf(tmp, sizeof tmp, ".tmp.%d", int(getpid()));
+    const std::string tpath = path + tmp;
+    // A fresh file of our own: whatever lies at the name (a leftover, a planted
+    // link) is removed as itself, and the create refuses to follow a link.
+    ::unlink(tpath.c_str());
+    int fd = ::open(tpath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, static_cast<const uint8_t*>(data), n) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ::unlink(tpath.c_str());
+        return false;
+    }
+    if (before_rename) before_rename();
+    if (::rename(tpath.c_str(), path.c_str()) != 0) {
+        ::unlink(tpath.c_str());
+        return false;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
 }

@@ -30,6 +30,13 @@ bool plat_path_inside(const std::string& root, const std::string& path);
 // On refusal *why gets a short reason.
 bool plat_storage_root_usable(const std::string& root, std::string* why);
 
+// Replaces a file whole or not at all: a fresh temporary file beside it (never
+// through a link), written, flushed to the disk, renamed over it and the folder
+// flushed. before_rename (tests) runs between the flush and the rename. The folder
+// must exist; false on any failure, the old file then untouched.
+bool plat_write_file_atomic(const std::string& host_path, const void* data, size_t n,
+                            void (*before_rename)() = nullptr);
+
 // Opens an existing regular file for reading ("r"/"rb"); a FIFO, device, folder
 // or socket is refused without blocking. Null on failure (errno set).
 FILE* plat_fopen_regular(const std::string& host_path, const char* mode);

@@ -32,6 +32,7 @@ namespace {
 
 std::mutex g_map_mu;
 std::map<std::string, std::string> g_overrides;
+std::map<std::string, bool> g_failed_logged;   // a port that keeps failing is logged once
 
 bool valid_name(const char* name) {
     if (!name || !*name) return false;
@@ -132,7 +133,9 @@ PlatSerial* plat_serial_open(const char* name) {
         log_print(11, "serial: unknown mapping \"%s\" for %s\n", spec.c_str(), name);
         return nullptr;
     }
-    if (!s) log_print(11, "serial: cannot open %s (%s)\n", name, spec.c_str());
+    std::lock_guard<std::mutex> lock(g_map_mu);
+    if (!s && !g_failed_logged[name]) log_print(11, "serial: cannot open %s (%s)\n", name, spec.c_str());
+    g_failed_logged[name] = !s;
     return s;
 }
 
@@ -181,3 +184,129 @@ bool plat_serial_set_baud(PlatSerial* s, int baud) {
 int plat_serial_baud(const PlatSerial* s) { return s ? s->baud : 0; }
 
 std::string plat_serial_peer(const PlatSerial* s) { return s ? s->peer : std::string(); }
+
+// ---- the device side ----
+
+struct PlatSerialDevice {
+    std::string path;    // pty slave, or empty for a socket
+    int listen_fd = -1;  // tcp: the listening socket
+    int fd = -1;         // the link while up
+    bool socket = false;
+};
+
+PlatSerialDevice* plat_serial_device_open(const std::string& spec, std::string* error) {
+    auto fail = [error](const std::string& why) -> PlatSerialDevice* {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (spec.empty() || spec.size() > 1024) return fail("no link given");
+    auto* d = new PlatSerialDevice;
+    if (spec.rfind("tcp:", 0) == 0) {
+        char* end = nullptr;
+        long port = std::strtol(spec.c_str() + 4, &end, 10);
+        if (!end || *end || port <= 0 || port > 65535) {
+            delete d;
+            return fail("\"" + spec + "\" is not tcp:PORT with a port 1..65535");
+        }
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        int one = 1;
+        if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 1) != 0) {
+            const std::string why = std::strerror(errno);
+            if (fd >= 0) ::close(fd);
+            delete d;
+            return fail("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + why);
+        }
+        d->listen_fd = fd;
+        d->socket = true;
+    } else {
+        d->path = spec;
+    }
+    return d;
+}
+
+void plat_serial_device_close(PlatSerialDevice* d) {
+    if (!d) return;
+    if (d->fd >= 0) ::close(d->fd);
+    if (d->listen_fd >= 0) ::close(d->listen_fd);
+    delete d;
+}
+
+bool plat_serial_device_ready(PlatSerialDevice* d) {
+    if (!d) return false;
+    if (d->fd >= 0) return true;
+    if (d->socket) {
+        int fd = ::accept4(d->listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return false;
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        d->fd = fd;
+        return true;
+    }
+    // Only a terminal is taken: the link names the program's pty, never a plain file.
+    int fd = ::open(d->path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (!::isatty(fd)) {
+        ::close(fd);
+        return false;
+    }
+    termios t{};
+    if (::tcgetattr(fd, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    d->fd = fd;
+    return true;
+}
+
+int plat_serial_device_read(PlatSerialDevice* d, void* buf, size_t room) {
+    if (!d || d->fd < 0 || !buf) return -1;
+    if (room == 0) return 0;
+    ssize_t r = ::read(d->fd, buf, room);
+    if (r > 0) return int(r);
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+    // End of the socket, or the pty's program side closed (EIO): the link is over.
+    ::close(d->fd);
+    d->fd = -1;
+    return -1;
+}
+
+bool plat_serial_device_write(PlatSerialDevice* d, const void* data, size_t n) {
+    if (!d || d->fd < 0) return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    size_t off = 0;
+    for (int stalls = 0; off < n;) {
+        ssize_t w = d->socket ? ::send(d->fd, p + off, n - off, MSG_NOSIGNAL) : ::write(d->fd, p + off, n - off);
+        if (w > 0) {
+            off += size_t(w);
+            stalls = 0;
+            continue;
+        }
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && ++stalls < 2000) {
+            pollfd pw{d->fd, POLLOUT, 0};
+            ::poll(&pw, 1, 1);
+            continue;
+        }
+        ::close(d->fd);
+        d->fd = -1;
+        return false;
+    }
+    return true;
+}
+
+bool plat_serial_device_wait(PlatSerialDevice* d, int timeout_ms) {
+    if (!d) return false;
+    int fd = d->fd >= 0 ? d->fd : d->listen_fd;
+    if (fd < 0) {
+        // A pty path not there yet: nothing to poll.
+        ::usleep(useconds_t(timeout_ms > 0 ? timeout_ms : 0) * 1000u);
+        return false;
+    }
+    pollfd p{fd, POLLIN, 0};
+    int r = ::poll(&p, 1, timeout_ms);
+    return r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+}

@@ -22,3 +22,22 @@ int plat_serial_baud(const PlatSerial* s);
 std::string plat_serial_peer(const PlatSerial* s);
 // Overrides the setting of one port name (tests, tools); empty restores it.
 void plat_serial_set_mapping(const char* name, const std::string& spec);
+
+// The device side of a port, for emulated devices (the card reader tool, tests): the
+// pseudo-terminal's slave path (as linked at <root>/board/serial/<NAME>) or "tcp:PORT"
+// (listens on 127.0.0.1:PORT for the program's link). The program may come and go: a
+// link that ends is closed, and plat_serial_device_ready opens it again when the path
+// reappears or the program connects again.
+struct PlatSerialDevice;
+// nullptr (with *error) for a malformed spec or a port that cannot be listened on; a
+// path that does not exist yet is not an error.
+PlatSerialDevice* plat_serial_device_open(const std::string& spec, std::string* error);
+void plat_serial_device_close(PlatSerialDevice* d);
+// True while a link is up; otherwise tries once to make one (no wait).
+bool plat_serial_device_ready(PlatSerialDevice* d);
+// Bytes read (0 when none waits), -1 when the link ended (it is closed then).
+int plat_serial_device_read(PlatSerialDevice* d, void* buf, size_t room);
+// Writes all bytes unless the link ends; false then.
+bool plat_serial_device_write(PlatSerialDevice* d, const void* data, size_t n);
+// Waits up to timeout_ms for bytes (or for the program to connect); true when some wait.
+bool plat_serial_device_wait(PlatSerialDevice* d, int timeout_ms);

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "base/log.h"
@@ -28,6 +30,10 @@ namespace {
 // option; without the variable the signal keeps its default.
 std::atomic<bool> g_capture_wanted{false};
 const char* g_capture_path = nullptr;
+// A capture an input script asked for (main thread asks, render thread writes).
+std::mutex g_script_capture_mu;
+std::string g_script_capture_path;
+std::atomic<bool> g_script_capture_wanted{false};
 
 void capture_signal(int) { g_capture_wanted.store(true); }
 
@@ -41,9 +47,21 @@ void capture_install() {
     sigaction(SIGUSR1, &sa, nullptr);
 }
 
+void write_capture(const std::string& path);
+
 void capture_if_asked() {
-    if (!g_capture_path || !g_capture_wanted.exchange(false)) return;
-    const char* path = g_capture_path;
+    if (g_script_capture_wanted.exchange(false)) {
+        std::string path;
+        {
+            std::lock_guard<std::mutex> lock(g_script_capture_mu);
+            path = g_script_capture_path;
+        }
+        write_capture(path);
+    }
+    if (g_capture_path && g_capture_wanted.exchange(false)) write_capture(g_capture_path);
+}
+
+void write_capture(const std::string& path) {
     using GetInt = void (*)(unsigned, int*);
     using Bind = void (*)(unsigned, unsigned);
     using Read = void (*)(int, int, int, int, unsigned, unsigned, void*);
@@ -62,11 +80,14 @@ void capture_if_asked() {
     store(0x0D05 /* GL_PACK_ALIGNMENT */, 1);
     read(0, 0, w, h, 0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */, img.data());
     if (bind && fbo) bind(0x8D40, unsigned(fbo));
-    if (std::FILE* f = std::fopen(path, "wb")) {
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fprintf(f, "P6 %d %d 255\n", w, h);
         for (int y = h - 1; y >= 0; --y) std::fwrite(img.data() + size_t(y) * size_t(w) * 3, 1, size_t(w) * 3, f);
-        std::fclose(f);
-        log_print(4, "window: frame captured\n");
+        const bool ok = std::fclose(f) == 0;
+        if (ok) log_print(4, "window: frame captured (%s)\n", path.c_str());
+        else log_print(11, "window: capture %s not written\n", path.c_str());
+    } else {
+        log_print(11, "window: cannot write the capture %s\n", path.c_str());
     }
 }
 }  // namespace
@@ -160,6 +181,15 @@ void plat_gl_swap() {
     capture_if_asked();
     SDL_GL_SwapWindow(g_window);
 }
+void plat_window_capture_next(const char* path) {
+    if (!path || !*path) return;
+    {
+        std::lock_guard<std::mutex> lock(g_script_capture_mu);
+        g_script_capture_path = path;
+    }
+    g_script_capture_wanted.store(true);
+}
+
 void plat_gl_set_swap_interval(int interval) { SDL_GL_SetSwapInterval(interval); }
 void* plat_gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }
 

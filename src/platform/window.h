@@ -28,6 +28,10 @@ void plat_gl_swap();                  // presents the window (render thread)
 void plat_gl_set_swap_interval(int interval);
 void* plat_gl_proc_address(const char* name);
 
+// Writes the next presented frame as a binary PPM at path (input scripts; the same
+// picture SIGUSR1 gives with QVD_TEST_CAPTURE). A later request replaces one not yet served.
+void plat_window_capture_next(const char* path);
+
 // Pumps window-system events. Returns false when the window was asked to close.
 bool plat_pump_events();
 

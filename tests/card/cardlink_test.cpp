@@ -192,6 +192,38 @@ TEST_F(CardLink, ReaderInitFailedAndEject) {
     EXPECT_EQ(card_get_slot(-1), nullptr);
 }
 
+// A reader that answers its start only after five seconds still comes up; one that goes
+// silent later takes the card with it, and when it answers again the card is read anew.
+TEST_F(CardLink, ReaderLateOrGoneComesBack) {
+    auto silent = [](int n) {
+        for (int i = 0; i < n; ++i) card_task_step();
+    };
+    card_task_destroy();
+    reader.reset();
+    card_task_create("CARDT");
+    reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
+    silent(5 * 60 + 10);   // five seconds of frames with nobody answering
+    EXPECT_EQ(cardimpl::card_reader_result(), 8) << "no answer to the start is a reader error meanwhile";
+    reader->insert(fake_card(31, "LATE"));
+    ASSERT_TRUE(until([] { return card_is_in_use(0) && !card_is_busy(0); }));
+    EXPECT_EQ(cardimpl::card_reader_result(), 2);
+    EXPECT_GE(reader->commands(cardlink::INIT), 2) << "INIT was asked again";
+    CardRecord r;
+    ASSERT_TRUE(card_get_record(0, r));
+    EXPECT_EQ(card_record_name(r), "LATE");
+
+    silent(CARD_STATUS_INTERVAL + CARD_REPLY_TIMEOUT + 5);   // the reader goes away
+    EXPECT_FALSE(card_is_detected(0));
+    EXPECT_FALSE(card_is_in_use(0));
+    EXPECT_EQ(cardimpl::card_reader_result(), 8);
+    const int inits = reader->commands(cardlink::INIT);
+    ASSERT_TRUE(until([] { return card_is_in_use(0) && !card_is_busy(0); }));
+    EXPECT_GT(reader->commands(cardlink::INIT), inits) << "the reader is started again";
+    EXPECT_EQ(cardimpl::card_reader_result(), 2);
+    ASSERT_TRUE(card_get_record(0, r));
+    EXPECT_EQ(card_record_name(r), "LATE");
+}
+
 // The fake title server: answers pending for a few polls, then a scripted code.
 struct FakeServer {
     static int sends, unlocks, polls_left, answer;

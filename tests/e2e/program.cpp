@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -103,4 +104,109 @@ ProgramRun Program::wait(int timeout_ms) {
     if (WIFSIGNALED(status)) r.term_signal = WTERMSIG(status);
     r.log = output();
     return r;
+}
+
+std::string Program::write_file(const std::string& name, const std::string& text) const {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return path;
+}
+
+size_t Picture::colours() const {
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) seen.insert(uint32_t(rgb[i]) | uint32_t(rgb[i + 1]) << 8 | uint32_t(rgb[i + 2]) << 16);
+    return seen.size();
+}
+
+bool read_ppm(const std::string& path, Picture* out) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    if (!(in >> magic >> out->w >> out->h >> max) || magic != "P6" || max != 255) return false;
+    if (out->w <= 0 || out->h <= 0 || out->w > 8192 || out->h > 8192) return false;
+    in.get();
+    out->rgb.resize(size_t(out->w) * size_t(out->h) * 3);
+    return bool(in.read(reinterpret_cast<char*>(out->rgb.data()), std::streamsize(out->rgb.size())));
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+Helper::Helper(const Program& p, std::string name) : dir_(p.dir()), name_(std::move(name)) {}
+
+Helper::~Helper() { stop(); }
+
+bool Helper::start(const std::string& path, const std::vector<std::string>& args) {
+    const std::string out = dir_ + "/" + name_ + ".txt";
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv;
+        std::string prog = path;
+        argv.push_back(prog.data());
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    return true;
+}
+
+std::string Helper::output() const {
+    std::ifstream in(dir_ + "/" + name_ + ".txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool Helper::wait_for_log(const std::string& text, int timeout_ms) const {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (output().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int Helper::stop() {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool CardReaderTool::start(const std::string& card_file, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"--link", link(), "--card", card_file, "--control", dir_ + "/" + name_ + ".fifo"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Helper::start(QVD_CARDRD, args) && wait_for_log("cardrd: reader on", 20000);
+}
+
+bool CardReaderTool::control(const std::string& line) const {
+    int fd = open((dir_ + "/" + name_ + ".fifo").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const std::string l = line + "\n";
+    const bool ok = write(fd, l.data(), l.size()) == ssize_t(l.size());
+    close(fd);
+    return ok;
 }

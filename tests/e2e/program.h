@@ -3,7 +3,19 @@
 #include <csignal>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+// A frame the program captured (binary PPM, top row first).
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3]; }
+    size_t colours() const;   // distinct colours
+};
+bool read_ppm(const std::string& path, Picture* out);
+// Occurrences of a text in another (log lines).
+size_t count_of(const std::string& text, const std::string& what);
 
 struct ProgramRun {
     std::string dir;         // temporary working folder (storage root under it)
@@ -26,8 +38,47 @@ public:
     ProgramRun wait(int timeout_ms);  // kills with SIGKILL after the time-out
     std::string output() const;
     int pid() const { return pid_; }
+    // Writes a file into the run's folder (an input script, a card); returns its path.
+    std::string write_file(const std::string& name, const std::string& text) const;
+    // An input script for the run: the environment entry that hands it to the program.
+    std::pair<std::string, std::string> input_script(const std::string& text) const {
+        return {"QVD_TEST_INPUT", write_file("input.txt", text)};
+    }
 
 private:
     std::string dir_;
     int pid_ = -1;
+};
+
+// A helper program beside a run (the card reader tool, a stand-in server): started
+// directly, its output kept in <run folder>/<name>.txt, stopped with SIGTERM at the end.
+class Helper {
+public:
+    Helper(const Program& p, std::string name);
+    ~Helper();
+    bool start(const std::string& path, const std::vector<std::string>& args);
+    bool wait_for_log(const std::string& text, int timeout_ms) const;
+    std::string output() const;
+    int stop();   // SIGTERM and wait; the exit status (-1 when it did not exit by itself)
+    bool running() const { return pid_ > 0; }
+
+protected:
+    std::string dir_, name_;
+    int pid_ = -1;
+};
+
+// The emulated card reader (tools/cardrd) on the run's reader port (COM1's pty under
+// the storage root), with a control FIFO for "insert [FILE]", "remove" and "quit".
+class CardReaderTool : public Helper {
+public:
+    explicit CardReaderTool(const Program& p) : Helper(p, "cardrd"), root_(p.storage_root()) {}
+    // A reader on another storage root's port (a cabinet that chose its own root).
+    CardReaderTool(const Program& p, const std::string& root, const std::string& name)
+        : Helper(p, name), root_(root) {}
+    bool start(const std::string& card_file, const std::vector<std::string>& extra = {});
+    bool control(const std::string& line) const;
+    std::string link() const { return root_ + "/board/serial/COM1"; }
+
+private:
+    std::string root_;
 };

@@ -11,30 +11,6 @@
 
 #include "e2e/program.h"
 
-namespace {
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3]; }
-};
-
-bool read_ppm(const std::string& path, Picture* out) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int max = 0;
-    if (!(in >> magic >> out->w >> out->h >> max) || magic != "P6" || max != 255) return false;
-    if (out->w <= 0 || out->h <= 0 || out->w > 8192 || out->h > 8192) return false;
-    in.get();
-    out->rgb.resize(size_t(out->w) * size_t(out->h) * 3);
-    return bool(in.read(reinterpret_cast<char*>(out->rgb.data()), std::streamsize(out->rgb.size())));
-}
-
-size_t count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-    return n;
-}
-}  // namespace
 
 TEST(Screens, StartUpNoticeShowsItsSprite) {
     Program p;
@@ -47,9 +23,9 @@ TEST(Screens, StartUpNoticeShowsItsSprite) {
     bool shown = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!shown && std::chrono::steady_clock::now() < end) {
-        const size_t before = count(p.output(), "window: frame captured");
+        const size_t before = count_of(p.output(), "window: frame captured");
         p.signal(SIGUSR1);
-        while (count(p.output(), "window: frame captured") == before && std::chrono::steady_clock::now() < end)
+        while (count_of(p.output(), "window: frame captured") == before && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!read_ppm(cap, &pic)) continue;
         shown = pic.at(pic.w / 2, pic.h / 2)[0] > 240;

@@ -1,52 +1,39 @@
-// A card reader emulator on the device side of a pseudo-terminal: answers the
-// card task's frames from an inserted card (up to two data blocks), records every
-// write and injects faults per command. Cards can be saved to and loaded from files.
+// The card reader emulator of the unit tests: the shared emulator (card/reader_emu.h)
+// on the device side of the card task's pseudo-terminal, pumped by the test itself so
+// that each frame's exchange is deterministic.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "card/cardfile.h"
-#include "card/readerproto.h"
+#include "card/reader_emu.h"
 
+struct PlatSerialDevice;
 using FakeCard = CardFile;
-
-enum class ReaderFault { None, ErrorReply, NoReply, RemovedMidway, BadCrcStored, Garbled };
 
 class FakeCardReader {
 public:
     explicit FakeCardReader(const std::string& device_path);
     ~FakeCardReader();
-    bool open() const { return fd_ >= 0; }
+    bool open() const;
 
-    void set_init_ok(bool ok) { init_ok_ = ok; }
-    void insert(const FakeCard& card);
-    void remove();
-    bool has_card() const { return present_; }
-    const FakeCard& card() const { return card_; }
-    void fail_next(uint8_t cmd, ReaderFault fault) { faults_.push_back({cmd, fault}); }
+    void set_init_ok(bool ok) { emu_.set_init_ok(ok); }
+    void insert(const FakeCard& card) { emu_.insert(card); }
+    void remove() { emu_.remove(); }
+    bool has_card() const { return emu_.has_card(); }
+    const FakeCard& card() const { return emu_.card(); }
+    void fail_next(uint8_t cmd, ReaderFault fault) { emu_.fail_next(cmd, fault); }
     // Answers every whole frame waiting on the line; the number answered.
     int pump();
 
-    struct Write {
-        int block;
-        CardImage image;
-    };
-    const std::vector<Write>& writes() const { return writes_; }
-    int commands(uint8_t cmd) const;
+    using Write = CardReaderEmu::Write;
+    const std::vector<Write>& writes() const { return emu_.writes(); }
+    int commands(uint8_t cmd) const { return emu_.commands(cmd); }
 
 private:
-    void answer(uint8_t cmd, uint8_t seq, const std::vector<uint8_t>& payload);
-    ReaderFault take_fault(uint8_t cmd);
-
-    int fd_ = -1;
-    bool init_ok_ = true;
-    bool present_ = false;
-    FakeCard card_;
-    cardlink::FrameParser parser_;
-    std::vector<std::pair<uint8_t, ReaderFault>> faults_;
-    std::vector<Write> writes_;
-    std::vector<uint8_t> seen_;
+    PlatSerialDevice* dev_ = nullptr;
+    CardReaderEmu emu_;
 };
 
 // Test cards built with the real sealing code.

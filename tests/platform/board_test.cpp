@@ -283,3 +283,31 @@ TEST_F(BoardFixture, SettingsComeFromTheEnvironment) {
 }
 
 }  // namespace
+
+// The master process's restart: into test mode from a game run, back from a test-mode run,
+// the other arguments kept in order; armed only by exit kind 3.
+TEST_F(BoardFixture, MasterRestartTogglesTheTestOption) {
+    struct Case {
+        std::vector<const char*> argv;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {{"./qvd"}, {"./qvd", "-t"}},
+        {{"./qvd", "-p2", "-log5"}, {"./qvd", "-p2", "-log5", "-t"}},
+        {{"./qvd", "-t", "-p2"}, {"./qvd", "-p2"}},
+        {{"./qvd", "-test"}, {"./qvd"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        for (const char* a : c.argv) argv.push_back(const_cast<char*>(a));
+        EXPECT_EQ(board_master_restart_args(int(argv.size()), argv.data()), c.want);
+    }
+    board_master_exit(1);
+    EXPECT_FALSE(board_master_restart_armed());
+    EXPECT_EQ(board_last_exit_kind(), 1);
+    board_master_exit(3);
+    EXPECT_TRUE(board_master_restart_armed());
+    EXPECT_EQ(board_last_exit_kind(), 3);
+    board_master_exit(1);   // a later normal exit takes the restart back
+    EXPECT_FALSE(board_master_restart_armed());
+}

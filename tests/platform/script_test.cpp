@@ -1,0 +1,161 @@
+// Input scripts: bad lines refused with their number, events pressing the board's
+// controls on the script's clock, wait-mode pausing that clock and timing out, and the
+// resume point a relaunch carries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/board.h"
+#include "platform/clock.h"
+#include "platform/keys.h"
+#include "platform/script.h"
+
+namespace {
+
+const std::vector<std::string> kModes = {"boot", "attract", "test menu", "GAME_LOOP"};
+
+struct ScriptTest : ::testing::Test {
+    void SetUp() override {
+        plat_script_reset();
+        board_jvs_clear();
+        while (board_coin_take(0) > 0) {}
+        while (board_service_take() > 0) {}
+    }
+    void TearDown() override { plat_script_reset(); }
+    static BoardJvsState jvs() {
+        BoardJvsState s{};
+        board_jvs_read(&s);
+        return s;
+    }
+    static bool load(const std::string& text) {
+        std::string why;
+        bool ok = plat_script_load_text(text, kModes, &why);
+        EXPECT_TRUE(ok) << why;
+        return ok;
+    }
+};
+
+TEST_F(ScriptTest, BadLinesAreRefusedWithTheirNumber) {
+    struct Case {
+        const char* text;
+        const char* starts;   // the error begins with this
+        const char* mentions; // and names this
+    };
+    const Case cases[] = {
+        {"10 coin1 tap\nx start1 tap\n", "line 2:", "frame number"},
+        {"# a comment\n\n5 coin9 tap\n", "line 3:", "coin9"},
+        {"5 start1 press\n", "line 1:", "down, up or tap"},
+        {"5 start1 tap 0\n", "line 1:", "count"},
+        {"5 start1 tap 1000\n", "line 1:", "count"},
+        {"5 move 0.5\n", "line 1:", "two values"},
+        {"5 move 1.5 0\n", "line 1:", "-1 to 1"},
+        {"5 grip nan 0\n", "line 1:", "-1 to 1"},
+        {"5 touch -1 10\n", "line 1:", "pixel"},
+        {"5 capture\n", "line 1:", "path"},
+        {"5 wait-mode lobby\n", "line 1:", "attract"},   // the known modes are listed
+        {"5 wait-mode attract 0\n", "line 1:", "time-out"},
+        {"5 release now\n", "line 1:", "nothing more"},
+        {"20 coin1 tap\n10 coin1 tap\n", "line 2:", "before"},
+        {"5\n", "line 1:", "missing"},
+        {"99999999999999 coin1 tap\n", "line 1:", "frame number"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(plat_script_load_text(c.text, kModes, &why)) << c.text;
+        EXPECT_EQ(why.rfind(c.starts, 0), 0u) << c.text << " -> " << why;
+        EXPECT_NE(why.find(c.mentions), std::string::npos) << c.text << " -> " << why;
+        EXPECT_FALSE(plat_script_loaded());
+    }
+    // Comments, blank lines, CR-LF line ends and every spelling of a mode pass.
+    EXPECT_TRUE(load("# header\r\n\r\n0 start1 tap # trailing\r\n1 wait-mode Test_Menu 5\r\n2 wait-mode game-loop\n"));
+}
+
+TEST_F(ScriptTest, EventsPressTheBoardOnTheScriptClock) {
+    ASSERT_TRUE(load("0 coin1 tap 2\n"
+                     "1 start1 down\n"
+                     "3 start1 up\n"
+                     "3 move -1 1\n"
+                     "4 grip 0.5 -0.5\n"
+                     "5 card down\n"
+                     "5 grip-d down\n"
+                     "5 test tap\n"
+                     "6 service-credit tap\n"));
+    // Frame 0: the first coin.
+    ASSERT_TRUE(plat_script_step());
+    EXPECT_EQ(board_coin_take(0), 1);
+    // Frame 1: start held on panel 1 only.
+    ASSERT_TRUE(plat_script_step());
+    EXPECT_TRUE(jvs().player[0] & 0x01);
+    EXPECT_FALSE(jvs().player[1] & 0x01);
+    ASSERT_TRUE(plat_script_step());   // frame 2
+    EXPECT_TRUE(jvs().player[0] & 0x01);
+    // Frame 3: start released, the stick at full left and forward.
+    ASSERT_TRUE(plat_script_step());
+    EXPECT_FALSE(jvs().player[0] & 0x01);
+    EXPECT_EQ(jvs().analog[0], 0x0000);
+    EXPECT_EQ(jvs().analog[1], 0xFFFF);
+    // Frame 4: the second coin of the tap pair; the grip half way.
+    ASSERT_TRUE(plat_script_step());
+    EXPECT_EQ(board_coin_take(0), 1);
+    EXPECT_NEAR(jvs().analog[6], 0xC000, 1);
+    EXPECT_NEAR(jvs().analog[7], 0x4000, 1);
+    // Frame 5: card on the left grip, the fourth button on the right, TEST on the push switches.
+    ASSERT_TRUE(plat_script_step());
+    EXPECT_TRUE(jvs().left & 0x8000);
+    EXPECT_TRUE(jvs().right & 0x800);
+    EXPECT_TRUE(jvs().push & 0x1);
+    ASSERT_TRUE(plat_script_step());   // frame 6
+    EXPECT_EQ(board_service_take(), 1);
+    ASSERT_TRUE(plat_script_step());   // frame 7: a tap lets go after its hold
+    EXPECT_FALSE(jvs().push & 0x1);
+    EXPECT_EQ(board_coin_take(0), 0);
+}
+
+TEST_F(ScriptTest, WaitModeStopsTheClockUntilTheModeIsEntered) {
+    ASSERT_TRUE(load("0 wait-mode attract\n2 start1 down\n3 wait-mode game_loop\n4 start1 up\n"));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(plat_script_step());   // boot: nothing moves
+    EXPECT_FALSE(jvs().player[0] & 0x01);
+    plat_script_mode_entered("attract", false);
+    ASSERT_TRUE(plat_script_step());   // clock 0
+    ASSERT_TRUE(plat_script_step());   // clock 1
+    EXPECT_FALSE(jvs().player[0] & 0x01);
+    ASSERT_TRUE(plat_script_step());   // clock 2: start down
+    EXPECT_TRUE(jvs().player[0] & 0x01);
+    ASSERT_TRUE(plat_script_step());   // clock 3: waits for the game loop
+    // A relaunch now starts the same wait again.
+    EXPECT_EQ(plat_script_resume_setting(), "2:3");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(plat_script_step());
+    EXPECT_TRUE(jvs().player[0] & 0x01);
+    // A game mode entered and left again within one frame still counts.
+    plat_script_mode_entered("GAME_LOOP", true);
+    plat_script_mode_entered("attract", false);
+    ASSERT_TRUE(plat_script_step());
+    ASSERT_TRUE(plat_script_step());
+    EXPECT_FALSE(jvs().player[0] & 0x01);
+    EXPECT_EQ(plat_script_resume_setting(), "4:5");
+}
+
+TEST_F(ScriptTest, WaitModeTimesOutAndTheScriptFails) {
+    ASSERT_TRUE(load("0 wait-mode test-menu 1\n1 start1 down\n"));
+    const uint64_t start = plat_usec();
+    bool ok = true;
+    while (ok && plat_usec() - start < 5000000) {
+        ok = plat_script_step();
+        plat_sleep_us(10000);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_GE(plat_usec() - start, 1000000u);
+    EXPECT_FALSE(plat_script_step());   // failed for good
+    EXPECT_FALSE(jvs().player[0] & 0x01);
+}
+
+TEST_F(ScriptTest, EveryDocumentedControlHasAName) {
+    int n = 0;
+    for (const char* const* name = plat_keys_control_names(); *name; ++name, ++n)
+        EXPECT_NE(plat_keys_control(*name).target, CabTarget::None) << *name;
+    EXPECT_EQ(n, 28);
+    EXPECT_EQ(plat_keys_control("coin3").target, CabTarget::None);
+}
+
+}  // namespace
