@@ -60,6 +60,9 @@ public:
         board_test_inject_jvs_fault(0);
         operator_settings().startup_mode = 0;
         cardimpl::pdata_unload();
+        input_init();   // the board's switches and the layer's edges start clear
+        input_update();
+        input_exit();
         input_left_pad() = PadState{};
         if (GameInput* first = game_input_bank(0)) first->trigger = 0;
         startcheck_set_hook(nullptr);
@@ -126,9 +129,11 @@ public:
         ASSERT_TRUE(cardimpl::card_task_flags() & cardflag::ACCEPTED_ANY);
     }
     void touch_panel_pressed() {
-        tpdev_set_port(&touch_emu);
-        tpdev_task_open();
-        frame();
+        if (!tpdev_work()) {
+            tpdev_set_port(&touch_emu);
+            tpdev_task_open();
+            frame();
+        }
         TouchState s{};
         s.pressed = 1;
         s.touching = 1;
@@ -206,6 +211,7 @@ struct Transition {
     const char* name;
     int from;
     std::function<void(SysModeTest&)> setup;
+    std::function<void(SysModeTest&)> after_start;   // once the manager is in `from`
     int test_mode;
     std::vector<int> expect;   // modes entered after `from`, in order
 };
@@ -219,26 +225,30 @@ TEST_F(SysModeTransitions, TransitionTable) {
         board_set_settings(b);
     };
     const std::vector<Transition> table = {
-        {"boot variant 1 goes to idle", SM_BOOT, [&](SysModeTest&) { region(2); }, 0, {SM_IDLE}},
-        {"boot title server closes (10)", SM_BOOT, [](SysModeTest&) { operator_settings().startup_mode = 2; }, 0,
-         {SM_CLOSED_10}},
-        {"boot live closes (9)", SM_BOOT, [](SysModeTest&) { operator_settings().startup_mode = 3; }, 0, {SM_CLOSED_9}},
-        {"idle: a card goes to card entry", SM_IDLE, [](SysModeTest& t) { t.insert_card(); }, 0, {SM_CARD_ENTRY}},
-        {"idle: a touch goes to card entry", SM_IDLE, [](SysModeTest& t) { t.touch_panel_pressed(); }, 0,
+        {"boot variant 1 goes to idle", SM_BOOT, [&](SysModeTest&) { region(2); }, nullptr, 0, {SM_IDLE}},
+        {"boot title server closes (10)", SM_BOOT, [](SysModeTest&) { operator_settings().startup_mode = 2; },
+         nullptr, 0, {SM_CLOSED_10}},
+        {"boot live closes (9)", SM_BOOT, [](SysModeTest&) { operator_settings().startup_mode = 3; }, nullptr, 0,
+         {SM_CLOSED_9}},
+        {"idle: a card goes to card entry", SM_IDLE, [](SysModeTest& t) { t.insert_card(); }, nullptr, 0,
          {SM_CARD_ENTRY}},
-        {"idle: a started player goes to the game", SM_IDLE, [](SysModeTest&) { load_player(1); }, 0, {SM_GAME}},
-        {"idle: player state bit 6 blocks the game", SM_IDLE, [](SysModeTest&) { load_player(0x41); }, 0,
+        {"idle: a touch goes to card entry", SM_IDLE, nullptr, [](SysModeTest& t) { t.touch_panel_pressed(); }, 0,
+         {SM_CARD_ENTRY}},
+        {"idle: a started player goes to the game", SM_IDLE, [](SysModeTest&) { load_player(1); }, nullptr, 0,
+         {SM_GAME}},
+        {"idle: player state bit 6 blocks the game", SM_IDLE, [](SysModeTest&) { load_player(0x41); }, nullptr, 0,
          {SM_ATTRACT}},
-        {"idle: recovery keys open card recovery", SM_IDLE, [](SysModeTest&) { service_switch_with(0x200); }, 0,
-         {SM_CARD_RECOVERY}},
-        {"idle: dash alone is no recovery", SM_IDLE,
+        {"idle: recovery keys open card recovery", SM_IDLE, nullptr,
+         [](SysModeTest&) { service_switch_with(0x200); }, 0, {SM_CARD_RECOVERY}},
+        {"idle: dash alone is no recovery", SM_IDLE, nullptr,
          [](SysModeTest&) {
-             input_left_pad().held = 0x200;
-             input_left_pad().pressed = 0x200;
+             input_init();
+             board_jvs_set_bits(2, 0x200, true);
+             input_update();
          },
          0, {SM_ATTRACT}},
-        {"idle: view wanted without the control bit stays", SM_IDLE, nullptr, 0, {SM_ATTRACT}},
-        {"mode 12 without a child returns to idle", SM_UNUSED_12, nullptr, 0, {SM_IDLE}},
+        {"idle: view wanted without the control bit stays", SM_IDLE, nullptr, nullptr, 0, {SM_ATTRACT}},
+        {"mode 12 without a child returns to idle", SM_UNUSED_12, nullptr, nullptr, 0, {SM_IDLE}},
     };
     for (const Transition& t : table) {
         SCOPED_TRACE(t.name);
@@ -255,6 +265,7 @@ TEST_F(SysModeTransitions, TransitionTable) {
         } else {
             start_at(t.from);
         }
+        if (t.after_start) t.after_start(*this);
         for (int i = 0; i < 3000 && seen.size() < t.expect.size(); ++i) {
             int before = mode();
             frame();
