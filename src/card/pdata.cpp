@@ -12,7 +12,9 @@
 #include "card/recmap.h"
 
 namespace {
-PlayerData g_default;
+// A play without a card keeps its game points and names on this record for the length of
+// its entry and credit; it starts afresh when the entry or the credit ends.
+PlayerData g_guest;
 PlayerData g_current;
 bool g_loaded = false;
 PlayerSaveRecord g_slot;
@@ -20,17 +22,15 @@ bool g_slot_init = false;
 }  // namespace
 
 namespace cardimpl {
-PlayerData& pdata_current() {
-    if (!g_loaded) {
-        g_default = PlayerData();   // callers never see another player's leftovers
-        return g_default;
-    }
-    return g_current;
-}
+PlayerData& pdata_current() { return g_loaded ? g_current : g_guest; }
 bool pdata_is_loaded() { return g_loaded; }
 void pdata_unload() {
     g_current = PlayerData();
+    g_guest = PlayerData();   // nobody sees another player's leftovers
     g_loaded = false;
+}
+void pdata_guest_reset() {
+    if (!g_loaded) g_guest = PlayerData();
 }
 
 void pdata_get_name(char* buf, size_t cap) {
