@@ -129,8 +129,7 @@ const char* read_def(const uint8_t* d, size_t size, uint32_t off, ParticleFile& 
     const uint32_t n = h[23];
     if (e.dist_class >= PARTICLE_DIST_CLASSES) return "distance class out of range";
     if (!fits(size, uint64_t(off) + kDefHead, uint64_t(n) * kRecord)) return "records past the end";
-    for (int8_t st : e.start)
-        if (st != -1 && (st < 0 || uint32_t(st) >= n)) return "start-list entry outside the records";
+    // Start-list entries outside the records are kept: the emitter skips them when it starts.
     if (f.total + n > kMaxGlobal) return "too many sub-emitter records in the file";
     const size_t first = f.records.size();
     f.records.resize(first + n);

@@ -201,8 +201,9 @@ bool ene_data_parse(const uint8_t* data, size_t size, EneData* out, std::string*
             const size_t pa = set_off + size_t(s) * kSet + size_t(lv) * kPair;
             const int64_t n = positive(r.i32(pa));
             const uint32_t go = r.u32(pa + 4);
+            // Only set 0 is held to 127 groups, whether or not its pair has groups stored.
+            if (s == 0 && n > ENE_GROUPS_MAX) return refuse("group set 0 holds more than 127 groups");
             if (go == 0) continue;   // an absent pair: no groups
-            if (n > ENE_GROUPS_MAX) return refuse("group set " + std::to_string(s) + " holds more than 127 groups");
             if (!r.span(go, n, kGroup, "groups")) return refuse("");
             auto& groups = out->group_sets[size_t(s)].levels[size_t(lv)].groups;
             groups.resize(size_t(n));

@@ -540,15 +540,16 @@ bool fgeom_swept_sphere(FldColQuery& q, const FldBody* b, const Vec3& a0, const 
             if (!take_poly(q, b, m, pr.p[j], v)) continue;
             const float ss = plane_value(v, s), se = plane_value(v, e);
             if (!(ss >= 0.0f && se <= r)) continue;
+            // Only a polygon the sphere moves towards is met at all: one it leaves (or runs
+            // along) cannot stop it at its face, its edges or its corners.
             const float g = vec3_dot(v.n, dh);
-            if (g < -kParallel) {
-                const Vec3 c = vec3_add(s, vec3_scale(dh, (r - ss) / g));
-                if (inside(v, vec3_sub(c, vec3_scale(v.n, r)))) {
-                    record(q, b, pr.p[j], c);
-                    e = c;
-                    hit = true;
-                    continue;
-                }
+            if (!(g < -kParallel)) continue;
+            const Vec3 c = vec3_add(s, vec3_scale(dh, (r - ss) / g));
+            if (inside(v, vec3_sub(c, vec3_scale(v.n, r)))) {
+                record(q, b, pr.p[j], c);
+                e = c;
+                hit = true;
+                continue;
             }
             // Edges as cylinders, then corners: the earliest contact along s..e.
             const Vec3 md = vec3_sub(e, s);

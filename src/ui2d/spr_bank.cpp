@@ -151,6 +151,27 @@ void create_needed(Bank& b) {
     for (int i = next_needed(b); i >= 0; i = next_needed(b)) read_texture(b, i);
 }
 
+// The kept set of a bank whose textures are gzip members is kept unpacked, so that its
+// texels can be read; a member that does not unpack is kept as an empty texture.
+std::vector<uint8_t> unpacked_set(const uint8_t* set, size_t size) {
+    const uint32_t n = texture_set_count(set, size);
+    if (n == 0) return std::vector<uint8_t>(set, set + size);
+    std::vector<uint8_t> out(set, set + 12 + 4 * size_t(n));
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t off = get_u32le(set + 12 + 4 * i);
+        const uint32_t end = i + 1 < n ? get_u32le(set + 12 + 4 * (i + 1)) : uint32_t(std::min<size_t>(size, UINT32_MAX));
+        uint8_t* member = nullptr;
+        size_t len = 0;
+        if (off < end && end <= size) member = texture_unpack(set + off, end - off, &len);
+        out.resize((out.size() + 3) & ~size_t(3));
+        bytes::put_u32le(&out[12 + 4 * size_t(i)], uint32_t(out.size()));
+        if (!member) continue;
+        out.insert(out.end(), member, member + len);
+        mem_free(member);
+    }
+    return out;
+}
+
 bool load_full(Bank& b) {
     std::vector<uint8_t> file;
     if (!read_whole(bank_path(b), &file) || !load_head(b, file)) {
@@ -171,7 +192,7 @@ bool load_full(Bank& b) {
     b.textures = array;
     b.array_count = array ? int(n) : 0;
     if (!b.textures) b.texture_count = 0;
-    if (b.keep_data) b.texset.assign(set, set + set_size);
+    if (b.keep_data) b.texset = (b.flags & 1) ? unpacked_set(set, set_size) : std::vector<uint8_t>(set, set + set_size);
     b.loaded = true;
     b.state = 4;
     return true;

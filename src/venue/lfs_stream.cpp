@@ -57,12 +57,30 @@ int lfs_stream_read_u64(StreamReader& r, uint64_t* out) {
     return 8;
 }
 
+size_t lfs_stream_write_string(StreamWriter& w, const std::string& text) {
+    if (text.size() > 0xFFFF || lfs_stream_write_u16(uint16_t(text.size()), w) != 2) return 0;
+    return 2 + lfs_stream_write_bytes(w, text.data(), text.size());
+}
+
+size_t lfs_stream_read_string(StreamReader& r, std::string& out, size_t capacity) {
+    out.clear();
+    uint16_t n = 0;
+    if (!lfs_stream_read_u16(r, &n)) return 0;
+    const size_t have = n < r.remaining() ? n : r.remaining();
+    if (n > capacity) {
+        r.pos += have;
+        return 0;
+    }
+    out.assign(reinterpret_cast<const char*>(r.block + r.pos), have);
+    r.pos += have;
+    return 2 + have;
+}
+
 size_t lfs_record_encoded_size(const StreamRecord& rec) { return 2 + rec.text.size() + 16 + rec.payload_size; }
 
 bool lfs_record_write(StreamWriter& w, const StreamRecord& rec) {
     if (rec.text.size() > kMaxRecordText) return false;
-    if (lfs_stream_write_u16(uint16_t(rec.text.size()), w) != 2) return false;
-    if (lfs_stream_write_bytes(w, rec.text.data(), rec.text.size()) != rec.text.size()) return false;
+    if (lfs_stream_write_string(w, rec.text) != 2 + rec.text.size()) return false;
     if (!lfs_stream_write_u32(rec.request_id, w) || !lfs_stream_write_u32(uint32_t(rec.status), w) ||
         !lfs_stream_write_u32(rec.kind, w) || !lfs_stream_write_u32(rec.payload_size, w))
         return false;
@@ -73,11 +91,10 @@ bool lfs_record_write(StreamWriter& w, const StreamRecord& rec) {
 
 int lfs_record_read(StreamReader& r, StreamRecord& rec, bool borrow) {
     if (!rec.owned.empty()) return -1;
-    uint16_t n = 0;
-    if (!lfs_stream_read_u16(r, &n)) return -1;
-    if (n > kMaxRecordText || n > r.remaining()) return -1;
-    rec.text.assign(reinterpret_cast<const char*>(r.block + r.pos), n);
-    r.pos += n;
+    // A text cut short by the end of the block leaves the record's words missing too.
+    const size_t start = r.pos;
+    const size_t got = lfs_stream_read_string(r, rec.text, kMaxRecordText);
+    if (got == 0 || got != 2 + size_t(bytes::get_u16be(r.block + start))) return -1;
     uint32_t status = 0;
     if (!lfs_stream_read_u32(r, &rec.request_id) || !lfs_stream_read_u32(r, &status) ||
         !lfs_stream_read_u32(r, &rec.kind) || !lfs_stream_read_u32(r, &rec.payload_size))

@@ -75,6 +75,12 @@ int lfs_stream_write_u64(uint64_t v, StreamWriter& w);
 int lfs_stream_read_u16(StreamReader& r, uint16_t* out);
 int lfs_stream_read_u32(StreamReader& r, uint32_t* out);
 int lfs_stream_read_u64(StreamReader& r, uint64_t* out);
+// A u16 length, then the text: 2 plus the text bytes written (fewer when the block ends),
+// 0 when the length does not fit (or the text is longer than a u16 can say).
+size_t lfs_stream_write_string(StreamWriter& w, const std::string& text);
+// 2 plus the text bytes read (fewer than the length when the block ends); a length above
+// `capacity` skips the text and answers 0, as does a missing length.
+size_t lfs_stream_read_string(StreamReader& r, std::string& out, size_t capacity);
 
 // Bytes an encoded record takes (without the one spare byte senders add).
 size_t lfs_record_encoded_size(const StreamRecord& rec);

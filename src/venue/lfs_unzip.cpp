@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -75,41 +76,65 @@ int32_t StreamUnArchiver::fail(const char* why) {
     return -1;
 }
 
-// The fixed part of a local header (26 bytes after the signature), the name and
-// the extra field are all bounded by 16-bit lengths, so the whole header fits the
-// ring; it is parsed once it is all there.
+// The fixed part of a local header (26 bytes after the signature) and the name are parsed
+// once they are all in the ring; the extra field, which may be longer than the ring, is
+// walked block by block over as many steps as it takes.
 int StreamUnArchiver::parse_header() {
-    uint8_t fixed[26];
-    if (!peek(fixed, 26)) return eof_ ? -1 : 0;
-    uint16_t name_len = bytes::get_u16le(fixed + 22);
-    uint16_t extra_len = bytes::get_u16le(fixed + 24);
-    size_t need = 26 + size_t(name_len) + extra_len;
-    if (need > ring_.size()) return -1;  // could never be read whole; refuse, do not stall
-    if (count_ < need) return eof_ ? -1 : 0;
-    const uint8_t* p = ring_.data() + head_;
-    if (int8_t(fixed[0]) > 45) return -1;
-    hdr_ = ZipEntryHeader();
-    hdr_.flags = bytes::get_u16le(fixed + 2);
-    if (bytes::get_u16le(fixed + 4) != 8) return -1;
-    hdr_.crc = bytes::get_u32le(fixed + 10);
-    uint32_t csize = bytes::get_u32le(fixed + 14), usize = bytes::get_u32le(fixed + 18);
-    hdr_.zip64 = csize == 0xFFFFFFFFu || usize == 0xFFFFFFFFu;
-    hdr_.compressed = csize == 0xFFFFFFFFu ? 0 : csize;
-    hdr_.uncompressed = usize == 0xFFFFFFFFu ? 0 : usize;
-    hdr_.name.assign(reinterpret_cast<const char*>(p + 26), name_len);
-    size_known_ = !(hdr_.flags & 8) && !hdr_.zip64;
-    bytes::Reader ex(p + 26 + name_len, extra_len);
-    while (ex.remaining() >= 4) {
-        uint16_t id = ex.u16le(), size = ex.u16le();
-        if (size > ex.remaining()) break;
+    if (hdr_stage_ == 0) {
+        uint8_t fixed[26];
+        if (!peek(fixed, 26)) return eof_ ? -1 : 0;
+        const uint16_t name_len = bytes::get_u16le(fixed + 22);
+        const size_t need = 26 + size_t(name_len);
+        if (need > ring_.size()) return -1;  // a name that could never be held whole
+        if (count_ < need) return eof_ ? -1 : 0;
+        const uint8_t* p = ring_.data() + head_;
+        if (int8_t(fixed[0]) > 45) return -1;
+        hdr_ = ZipEntryHeader();
+        hdr_.flags = bytes::get_u16le(fixed + 2);
+        if (bytes::get_u16le(fixed + 4) != 8) return -1;
+        hdr_.crc = bytes::get_u32le(fixed + 10);
+        const uint32_t csize = bytes::get_u32le(fixed + 14), usize = bytes::get_u32le(fixed + 18);
+        hdr_.zip64 = csize == 0xFFFFFFFFu || usize == 0xFFFFFFFFu;
+        hdr_.compressed = csize == 0xFFFFFFFFu ? 0 : csize;
+        hdr_.uncompressed = usize == 0xFFFFFFFFu ? 0 : usize;
+        hdr_.name.assign(reinterpret_cast<const char*>(p + 26), name_len);
+        size_known_ = !(hdr_.flags & 8) && !hdr_.zip64;
+        extra_left_ = bytes::get_u16le(fixed + 24);
+        block_left_ = 0;
+        skip(need);
+        hdr_stage_ = 1;
+    }
+    while (extra_left_ > 0) {
+        if (block_left_ > 0) {
+            const size_t n = std::min(block_left_, count_);
+            if (n == 0) return eof_ ? -1 : 0;
+            skip(n);
+            block_left_ -= n;
+            extra_left_ -= n;
+            continue;
+        }
+        if (extra_left_ < 4) {  // too short for a block: skipped
+            block_left_ = extra_left_;
+            continue;
+        }
+        uint8_t b[20];
+        if (!peek(b, 4)) return eof_ ? -1 : 0;
+        const uint16_t id = bytes::get_u16le(b), size = bytes::get_u16le(b + 2);
+        if (size > extra_left_ - 4) {  // runs past the field: the field ends here
+            block_left_ = extra_left_;
+            continue;
+        }
         if (id == 1 && size >= 28) {
-            hdr_.uncompressed = bytes::get_u64le(ex.data + ex.pos);
-            hdr_.compressed = bytes::get_u64le(ex.data + ex.pos + 8);
+            if (!peek(b, 20)) return eof_ ? -1 : 0;
+            hdr_.uncompressed = bytes::get_u64le(b + 4);
+            hdr_.compressed = bytes::get_u64le(b + 12);
             size_known_ = !(hdr_.flags & 8);
         }
-        ex.skip(size);
+        skip(4);
+        extra_left_ -= 4;
+        block_left_ = size;
     }
-    skip(need);
+    hdr_stage_ = 0;
     return 1;
 }
 
@@ -141,11 +166,17 @@ bool StreamUnArchiver::open_output() {
         return false;
     }
     if (hdr_.name.find('\0') != std::string::npos) return false;
+    run_crc_ = 0xFFFFFFFFu;
+    written_ = 0;
+    // A folder entry ("dir/") makes the folder; its data must inflate to nothing.
+    folder_entry_ = !hdr_.name.empty() && (hdr_.name.back() == '/' || hdr_.name.back() == '\\');
+    if (folder_entry_) {
+        if (!make_parent_dirs(path + "/x")) return false;
+        return lfs_confine_path(dest_, hdr_.name, &path) && std::filesystem::is_directory(path, ec);
+    }
     if (!make_parent_dirs(path)) return false;
     if (!lfs_confine_path(dest_, hdr_.name, &path)) return false;
     out_ = plat_fopen_write_nofollow(path, "wb");
-    run_crc_ = 0xFFFFFFFFu;
-    written_ = 0;
     return out_ != nullptr;
 }
 
@@ -207,6 +238,10 @@ int32_t StreamUnArchiver::step() {
                         return fail("entry larger than declared");
                     }
                     run_crc_ = crc32_update(run_crc_, int64_t(produced), out, false);
+                    if (folder_entry_) {
+                        skip(count_ - zs->avail_in);
+                        return fail("data in a folder entry");
+                    }
                     if (std::fwrite(out, 1, produced, out_) != produced) {
                         skip(count_ - zs->avail_in);
                         return fail("write failed");
@@ -222,7 +257,7 @@ int32_t StreamUnArchiver::step() {
                 return 0;
             }
             if (zr != Z_STREAM_END) return fail("damaged deflate data");
-            bool closed = std::fclose(out_) == 0;
+            const bool closed = !out_ || std::fclose(out_) == 0;
             out_ = nullptr;
             if (!closed) return fail("write failed");
             if (hdr_.flags & 8) {

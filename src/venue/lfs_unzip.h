@@ -57,6 +57,9 @@ private:
     uint32_t run_crc_ = 0;
     uint64_t written_ = 0, total_written_ = 0, max_total_;
     bool size_known_ = false;
+    bool folder_entry_ = false;
+    int hdr_stage_ = 0;                         // 0 fixed part and name, 1 extra field
+    size_t extra_left_ = 0, block_left_ = 0;    // extra-field bytes still to walk
 };
 
 // Null only when the allocation fails. The default bound on all bytes written stops

@@ -1,6 +1,7 @@
 // Particle instances, emission and ageing, emitter groups, and the effect manager's ids,
 // list cap and owner release, on files written by the project's own writer.
 #include <cmath>
+#include <deque>
 #include <functional>
 
 #include "effect/locator.h"
@@ -301,6 +302,12 @@ TEST_F(FxTest, RecordsWithEqualMaterialsShareABatch) {
 struct Counts {
     int start = 0, update = 0, finish = 0, deleted = 0;
 };
+// Effects a test leaves alive are finished by the fixture's teardown, after the test's own
+// frame is gone: their counts live on.
+Counts& fresh_counts() {
+    static std::deque<Counts> kept;
+    return kept.emplace_back();
+}
 class TestEffect : public Effect {
 public:
     Counts* c;
@@ -325,7 +332,7 @@ public:
 };
 
 TEST_F(FxTest, AKilledEffectsIdIsRefusedEvenAfterItsSlotIsReused) {
-    Counts c;
+    Counts& c = fresh_counts();
     uint32_t id = efc_spawn_effect(new TestEffect(&c), LocatorTriple{});
     ASSERT_NE(id, 0u);
     ASSERT_NE(effect_from_id(id), nullptr);
@@ -337,7 +344,7 @@ TEST_F(FxTest, AKilledEffectsIdIsRefusedEvenAfterItsSlotIsReused) {
     EXPECT_EQ(c.finish, 1);
     EXPECT_EQ(c.deleted, 1);
     EXPECT_EQ(effect_from_id(kept), nullptr);
-    Counts c2;
+    Counts& c2 = fresh_counts();
     const uint32_t again = efc_spawn_effect(new TestEffect(&c2), LocatorTriple{});
     EXPECT_EQ(again & 0xFFFF, kept & 0xFFFF);
     EXPECT_NE(again, kept);
@@ -348,13 +355,13 @@ TEST_F(FxTest, AKilledEffectsIdIsRefusedEvenAfterItsSlotIsReused) {
 }
 
 TEST_F(FxTest, SpawnRuleListPassesAndExit) {
-    Counts refused;
+    Counts& refused = fresh_counts();
     EXPECT_EQ(efc_spawn_effect(new TestEffect(&refused, 0), LocatorTriple{}), 0u);
     EXPECT_EQ(refused.finish, 0);
     EXPECT_EQ(refused.deleted, 1);
     EXPECT_EQ(effect_count(), 0);
 
-    Counts parent, child;
+    Counts &parent = fresh_counts(), &child = fresh_counts();
     auto* p = new TestEffect(&parent);
     bool spawned = false;
     p->on_update = [&] {
@@ -377,7 +384,7 @@ TEST_F(FxTest, SpawnRuleListPassesAndExit) {
 }
 
 TEST_F(FxTest, TheEffectListIsCapped) {
-    Counts c;
+    Counts& c = fresh_counts();
     for (int i = 0; i < EFFECT_MAX; ++i) ASSERT_NE(efc_spawn_effect(new TestEffect(&c), LocatorTriple{}), 0u) << i;
     EXPECT_EQ(efc_spawn_effect(new TestEffect(&c), LocatorTriple{}), 0u);
     EXPECT_EQ(c.deleted, 1);
@@ -387,7 +394,7 @@ TEST_F(FxTest, TheEffectListIsCapped) {
 // Pushing a listed effect again, or one the spawn rule never gave a slot, changes nothing: a
 // second entry would update it twice a frame and delete it twice.
 TEST_F(FxTest, TheListTakesAnEffectOnce) {
-    Counts c;
+    Counts& c = fresh_counts();
     const uint32_t id = efc_spawn_effect(new TestEffect(&c), LocatorTriple{});
     ASSERT_NE(id, 0u);
     EXPECT_FALSE(efc_list_push(effect_from_id(id)));
@@ -406,7 +413,7 @@ TEST_F(FxTest, ADyingOwnerReleasesItsPersistentParticles) {
     use({fx_def({r})});
     static EmitterSpawnPoint table[8] = {};
     for (int i = 0; i < 8; ++i) table[i].position[2] = -10.0f - float(i);
-    Counts c;
+    Counts& c = fresh_counts();
     auto* e = new TestEffect(&c);
     e->on_start = [] {
         uint32_t h = 0;

@@ -168,6 +168,11 @@ TEST_F(EneDataTest, BadFilesAreRefused) {
         {"placements past end", patch32(block_b + 4, uint32_t(good.size() - 27))},
         {"placement count huge", patch32(block_b, 0x7fffffff)},
         {"group count 128", ene_data_write(small({row(0, 1, 0)}, 128))},
+        {"group count 128 with no groups stored", [&] {
+             std::vector<uint8_t> b = patch32(bytes::get_u32le(&good[16]) + 16, 128);  // set 0, level 2
+             bytes::put_u32le(&b[bytes::get_u32le(&good[16]) + 20], 0);
+             return b;
+         }()},
     };
     for (const Case& c : cases) {
         EneData out = base;
@@ -180,6 +185,13 @@ TEST_F(EneDataTest, BadFilesAreRefused) {
     EneData out;
     EXPECT_TRUE(ene_data_parse(ok127.data(), ok127.size(), &out, nullptr));
     EXPECT_EQ(out.group_sets[0].levels[0].count(), 127);
+    // The limit is group set 0's alone: a later set may hold the 128 groups a pick reads.
+    EneData two = small({row(0, 1, 0)});
+    two.group_sets.resize(2);
+    for (int i = 0; i < 128; ++i) two.group_sets[1].levels[0].groups.push_back(grp(1, 1, 1));
+    const std::vector<uint8_t> img = ene_data_write(two);
+    ASSERT_TRUE(ene_data_parse(img.data(), img.size(), &out, nullptr));
+    EXPECT_EQ(out.group_sets[1].levels[0].count(), 128);
 }
 
 // Shared offsets cannot make the reader do unbounded work: every row naming one long

@@ -142,6 +142,10 @@ class ArmsLoad : public RomFixture {
 };
 
 TEST_F(ArmsLoad, MissingOrDamagedFileLeavesTheTableAsItWas) {
+    // At start-up without a file the zero table is in use: id 0 is of group 0, not "none".
+    arms_table_load();
+    EXPECT_TRUE(arms_table_loaded());
+    EXPECT_EQ(get_arms_group(0), 0);
     install({{5, weapon(12, 1, 0, 0, 0)}});
     arms_table_load();  // no file
     EXPECT_EQ(get_arms_record(5, false).group, 12);

@@ -95,8 +95,11 @@ void draw_plane(float half) {
 }
 
 int red_at(int world_x) {
-    unsigned char px[4];
-    gl_test_pixel(160 + world_x * 32, 120, px);
+    // A pixel outside the 320 x 240 target reads nothing: refuse it rather than read garbage.
+    const int x = 160 + world_x * 32;
+    EXPECT_TRUE(x >= 0 && x < 320) << world_x;
+    unsigned char px[4] = {0, 0, 0, 0};
+    gl_test_pixel(x, 120, px);
     return px[0];
 }
 }  // namespace
@@ -159,7 +162,8 @@ TEST_F(Receive, ShadowedReceiverIsDarkerByTheDensity) {
         // Through the camera over (2, 0, 0) the box lies 2 units to one side of the centre.
         const int box = k.view ? (red_at(2) < red_at(-2) ? 2 : -2) : 0;
         EXPECT_NEAR(k.under, red_at(box), 3) << "density " << k.density << " fade " << k.fade_distance << " view " << k.view;
-        EXPECT_NEAR(255, red_at(box + 3), 3) << "density " << k.density << " view " << k.view;
+        const int beside = box > 0 ? box - 3 : box + 3;  // towards the middle: inside the plane
+        EXPECT_NEAR(255, red_at(beside), 3) << "density " << k.density << " view " << k.view;
         shadow_task_draw();  // the next frames without casters: no map
         shadow_task_draw();
     }

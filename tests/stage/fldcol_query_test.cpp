@@ -147,6 +147,8 @@ TEST_F(FldQuery, SweepsAndHitLists) {
     ASSERT_EQ(fldcol_hit_world_point(q, hit), 1);
     EXPECT_NEAR(hit.x, 10.0f, 1e-4f);
     EXPECT_NEAR(hit.y, 8.0f, 1e-4f);
+    // Sliding along the top and off its -x edge moves towards no face: no contact on that edge.
+    EXPECT_EQ(fldcol_body_swept_sphere(out, q, h, {0, 8.5f, 15}, {15, 8.5f, 15}, 1.0f), 0);
     // The thick segment stops where its square first reaches the face.
     ASSERT_EQ(fldcol_thick_segment_query({0, 4, 15}, out, {30, 4, 15}, 1.0f), 1);
     EXPECT_NEAR(out.x, 10.0f, 1e-4f);

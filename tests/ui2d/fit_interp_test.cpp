@@ -122,6 +122,17 @@ TEST(FitInterp, StemsGhostsAndMasks) {
     EXPECT_EQ(r.hints.events[0].element, 0);
     EXPECT_EQ(r.hints.events[0].mask[0], 0xA0);
 
+    // Declared vertical first, the stems are still listed horizontal first.
+    ProgRun swapped;
+    run1(swapped, nib("064 1 01 0A F 6C 0 02 14 2 64 F 6B C A 7 0A 0A 5 0A 6 0A 2"));
+    ASSERT_EQ(swapped.rc, 0);
+    ASSERT_EQ(swapped.hints.h_count, 2);
+    ASSERT_EQ(swapped.hints.v_count, 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(swapped.hints.stems[i].pos, r.hints.stems[i].pos) << i;
+        EXPECT_EQ(swapped.hints.stems[i].width, r.hints.stems[i].width) << i;
+    }
+
     ProgRun none;  // no stems: the mask is still one nibble long
     run1(none, nib("064 C 5 7 0A 0A 2"));
     ASSERT_EQ(none.rc, 0);

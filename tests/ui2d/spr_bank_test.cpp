@@ -135,6 +135,37 @@ TEST_F(SprBank, RefusedFileLeavesTheBankUnloaded) {
     EXPECT_EQ(spr_get_sprite_rec(spr_make_id(5, 0)), nullptr);
 }
 
+// The kept texels read alike whether the bank's textures are stored plain or as gzip members.
+TEST_F(SprBank, KeptTexelsReadFromPlainAndCompressedSets) {
+    SprWriteBank packed = spr_demo_common();
+    packed.flags |= 1;
+    ui2d_write_rom("rom/2d/spr_select.bin", spr_write_bank(packed));
+    for (int bank : {4, 5}) {
+        spr_set_keep_data(bank, true);
+        ASSERT_TRUE(spr_load_bank(bank)) << bank;
+    }
+    float plain[4], gz[4];
+    for (int sprite : {0, 3, 5}) {
+        TexelView a{}, b{};
+        int ba[4], bb[4];
+        ASSERT_TRUE(spr_get_info(spr_make_id(4, sprite), &a, ba)) << sprite;
+        ASSERT_TRUE(spr_get_info(spr_make_id(5, sprite), &b, bb)) << sprite;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(ba[k], bb[k]) << sprite;
+        for (int y = ba[1]; y <= ba[3]; y += 5)
+            for (int x = ba[0]; x <= ba[2]; x += 7) {
+                ASSERT_TRUE(texture_get_texel(a, x, y, plain));
+                ASSERT_TRUE(texture_get_texel(b, x, y, gz));
+                for (int k = 0; k < 4; ++k) ASSERT_EQ(plain[k], gz[k]) << sprite << " at " << x << "," << y;
+            }
+    }
+    // The bars' texture holds colour: a kept view is not blank.
+    TexelView v{};
+    int bounds[4];
+    ASSERT_TRUE(spr_get_info(spr_make_id(5, 3), &v, bounds));
+    ASSERT_TRUE(texture_get_texel(v, 16 * 5 + 8, 40, gz));
+    EXPECT_GT(gz[0] + gz[1] + gz[2], 0.5f);
+}
+
 TEST(SprNames, DictionaryAndFade) {
     ui2d_use_root();
     ui2d_write_rom("rom/2d/sprdb_test.bin", dbhd_write_hashed({{"disc", int32_t(spr_make_id(2, 1))}}, 2));

@@ -75,3 +75,30 @@ TEST(VenueStream, HostileRecordsAreRefused) {
         }
     }
 }
+
+TEST(VenueStream, StringsWithTheirLengths) {
+    uint8_t block[8];
+    StreamWriter w{block, sizeof block, 0};
+    EXPECT_EQ(lfs_stream_write_string(w, "abcdefgh"), 2u + 6u);  // the block ends: 6 of 8 bytes
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 8), std::string("\x00\x08" "abcdef", 8));
+    StreamWriter full{block, 1, 0};
+    EXPECT_EQ(lfs_stream_write_string(full, "a"), 0u);  // the length does not fit
+
+    struct Case {
+        std::string bytes;
+        size_t capacity, result, pos;
+        std::string text;
+    } cases[] = {
+        {std::string("\x00\x03" "abcX", 6), 3, 5, 5, "abc"},
+        {std::string("\x00\x05" "abc", 5), 8, 5, 5, "abc"},    // cut short: what remains
+        {std::string("\x00\x04" "abcdX", 7), 3, 0, 6, ""},     // above the capacity: skipped
+        {std::string("\x00", 1), 8, 0, 0, ""},                 // no length
+    };
+    for (const Case& c : cases) {
+        StreamReader r{reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), 0};
+        std::string out = "old";
+        EXPECT_EQ(lfs_stream_read_string(r, out, c.capacity), c.result) << c.bytes;
+        EXPECT_EQ(r.pos, c.pos) << c.bytes;
+        EXPECT_EQ(out, c.text) << c.bytes;
+    }
+}

@@ -39,15 +39,26 @@ TEST(VenueUnzip, GoodArchivesUnpack) {
     desc_sig.descriptor = true;
     ZipSpec z64{"z.bin", "zip64 with a short block"};
     z64.zip64_short_extra = true;
+    // An extra field longer than the ring: one large block, then a block that runs past the field.
+    ZipSpec long_extra{"x.bin", "after a long extra field"};
+    zip_put16(long_extra.extra, 0x5455);
+    zip_put16(long_extra.extra, 50000);
+    long_extra.extra.append(50000, 'e');
+    zip_put16(long_extra.extra, 0x7075);
+    zip_put16(long_extra.extra, 9);
+    long_extra.extra.append(3, 'f');
     std::vector<ZipSpec> entries = {{"a/b.txt", "first"}, {"c.txt", "second"}, desc_nosig, desc_sig, z64,
-                                    {"deep/er/big.bin", big}, {"empty.txt", ""}};
+                                    {"deep/er/big.bin", big}, {"empty.txt", ""}, long_extra,
+                                    {"dir/", ""}, {"dir/in.txt", "inside a folder entry"}};
     VenueDir d;
     put_file(d / "x.zip", zip_archive(entries));
     int steps = 0;
     EXPECT_EQ(unpack(d / "out", d / "x.zip", &steps), 1);
     EXPECT_GT(steps, 6);
-    for (const auto& e : entries) EXPECT_EQ(get_file(d / ("out/" + e.name)), e.data) << e.name;
+    for (const auto& e : entries)
+        if (e.name.back() != '/') EXPECT_EQ(get_file(d / ("out/" + e.name)), e.data) << e.name;
     EXPECT_TRUE(fs::is_directory(d / "out/a"));
+    EXPECT_TRUE(fs::is_directory(d / "out/dir"));  // made as a folder, not a file
 }
 
 TEST(VenueUnzip, BadArchivesAreRefused) {
@@ -71,6 +82,7 @@ TEST(VenueUnzip, BadArchivesAreRefused) {
         {"absolute", zip_archive({{"/tmp/escape.txt", "x"}})},
         {"drive", zip_archive({{"C:\\escape.txt", "x"}})},
         {"stored entry", zip_archive({stored})},
+        {"data in a folder entry", zip_archive({{"dir/", "not empty"}})},
         {"bad crc", zip_archive({bad_crc})},
         {"bad crc in descriptor", zip_archive({bad_desc_crc})},
         {"larger than declared", zip_archive({longer})},

@@ -18,6 +18,7 @@ struct ZipSpec {
     bool zip64_short_extra = false;  // sizes 0xFFFFFFFF and a 16-byte ZIP64 block
     int64_t crc_delta = 0;         // added to the true CRC (a damaged archive)
     int64_t usize_delta = 0;       // added to the declared size
+    std::string extra;             // the extra field as stored (without the ZIP64 block)
 };
 
 inline std::string zip_deflate_raw(const std::string& in) {
@@ -53,8 +54,9 @@ inline std::string zip_entry(const ZipSpec& e) {
     zip_put32(s, e.zip64_short_extra ? 0xFFFFFFFFu : (hide ? 0 : uint32_t(comp.size())));
     zip_put32(s, e.zip64_short_extra ? 0xFFFFFFFFu : (hide ? 0 : usize));
     zip_put16(s, uint16_t(e.name.size()));
-    zip_put16(s, e.zip64_short_extra ? 20 : 0);
+    zip_put16(s, uint16_t(e.zip64_short_extra ? 20 : e.extra.size()));
     s += e.name;
+    if (!e.zip64_short_extra) s += e.extra;
     if (e.zip64_short_extra) {
         zip_put16(s, 1);
         zip_put16(s, 16);

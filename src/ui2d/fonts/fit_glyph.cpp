@@ -127,11 +127,14 @@ struct Builder {
         add(kElemCubic, x, y, clamp_coord(x1), clamp_coord(y1), clamp_coord(x2), clamp_coord(y2));
         ++elems;
     }
-    // Horizontal stems come first in the list; a program declares them first.
+    // The list holds every horizontal stem before every vertical one, each kind in program
+    // order, whatever order the program declares them in.
     void stem(bool vertical, int32_t pos, int32_t width) {
         if (width == -21) pos -= 21;
         if (hints && stems < StemHints::kMaxStems) {
-            hints->stems[stems] = StemHint{pos * 64, width * 64};
+            const int32_t at = vertical ? hints->h_count + hints->v_count : hints->h_count;
+            for (int32_t i = hints->h_count + hints->v_count; i > at; --i) hints->stems[i] = hints->stems[i - 1];
+            hints->stems[at] = StemHint{pos * 64, width * 64};
             ++(vertical ? hints->v_count : hints->h_count);
         }
         ++stems;
