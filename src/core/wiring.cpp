@@ -1830,10 +1830,6 @@ void install_result_links() {
     };
 }
 
-ViewportOverride viewport_of(const PreviewRect& r) {
-    if (!r.on) return ViewportOverride{0, 0, 0, 0, 0};
-    return ViewportOverride{1, int32_t(r.x), int32_t(r.y), int32_t(r.w), int32_t(r.h)};
-}
 
 // The screens' neighbours that need the card module's own records: save slot 0's player
 // record, copied for the card information and put back to its initial state.
@@ -1844,15 +1840,6 @@ void install_screens_links() {
         return true;
     };
     e.save_slot_reinit = [] { card_services().save_record_init(cardimpl::save_slot_record()); };
-    // The menu previews' rectangles: the model view is where the sub-view pass draws, the 3D
-    // view where the main pass draws; the frame swap hands both to the render thread.
-    PreviewCameraLinks& pc = preview_camera_links();
-    pc.model_rect = [](const PreviewRect& r) { game_display.subview_viewport = viewport_of(r); };
-    pc.view_rect = [](const PreviewRect& r) { game_display.main_viewport = viewport_of(r); };
-    pc.preview_mode = [](bool on, float colour) {
-        game_display.preview_mode = on ? 1 : 0;
-        for (float& c : game_display.preview_colour) c = colour;
-    };
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
     entry_sub_update_register();   // the card-writing screen
     entry_sub_gp_register();       // the game-point screen
