@@ -3996,7 +3996,7 @@ void wiring_install() {
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
     // setup_set_load_seam (all but the scene entries), startcheck_set_hook,
-    // screen_set_draw_hook, cardrecovery_set_hook,
+    // screen_set_draw_hook,
     // time_set_network_clock,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
     // bookkeeping_set_credit_kind_source,
