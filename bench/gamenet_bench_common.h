@@ -1,9 +1,13 @@
-// Shared body of the two reliable-datagram benchmarks (loopback UDP, and the in-memory
-// network with its virtual clock): round trip of small reliable messages and
-// throughput of 64 KiB messages, for our association and for ENet.
+// Shared body of the two reliable-datagram benchmarks (loopback UDP through the
+// impairing relay, and the in-memory network with its virtual clock), for our
+// association and for ENet alike: the round trip of small reliable messages, the
+// throughput of 64 KiB messages, and the time until the last of 2,000 reliable
+// messages queued at once arrives. Each figure is the median of several seeded runs;
+// a run that does not finish within its limit is reported as such.
 #pragma once
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,16 +19,20 @@
 #include "gamenet/qu_timer.h"
 #include "gamenet/sbuf.h"
 #include "platform/clock.h"
+#include "udp_impair.h"
 
 namespace bench {
 
-// The clock of one run: virtual (in-memory network) or the platform's.
+// The clock and the path of one run: virtual (in-memory network) or the platform's,
+// with an optional relay in the path that is stepped with the endpoints.
 struct Env {
     MemNet* mem = nullptr;
+    UdpImpairProxy* relay = nullptr;
     uint64_t now_us() const { return mem != nullptr ? MemNet::now_us() : plat_usec(); }
     // One poll every 100 us of virtual time; while nothing is on the wire the clock
     // jumps ahead (at most 2 ms), for both protocols alike.
     void pass() const {
+        if (relay != nullptr) relay->step(plat_usec());
         if (mem == nullptr) return;
         uint64_t now = MemNet::now_us();
         uint64_t next = mem->next_delivery();
@@ -43,10 +51,22 @@ constexpr int kPings = 200;
 constexpr int kPingBytes = 32;
 constexpr int kBulkMessages = 48;
 constexpr int kBulkBytes = 65536;
+constexpr int kBurstMessages = 2000;
+constexpr int kBurstBytes = 200;
 
+// A negative figure: the phase did not finish within its limit.
 struct Result {
-    double rtt_us = 0;
-    double mbytes_per_s = 0;
+    double rtt_us = -1;
+    double mbytes_per_s = -1;
+    double burst_ms = -1;
+};
+
+// Where each end is and where it sends: directly to the other end, or to the relay.
+struct Ends {
+    QuEndpoint a;       // A's own endpoint
+    QuEndpoint a_to;    // where A sends
+    QuEndpoint b;       // B's own endpoint
+    QuEndpoint b_from;  // where B sees A's datagrams come from
 };
 
 // ---------------- our association ----------------
@@ -71,7 +91,7 @@ inline bool esend(ESide& s, int bytes) {
     return true;
 }
 
-inline Result run_esctp(const Env& env, const QuEndpoint& ea, const QuEndpoint& eb) {
+inline Result run_esctp(const Env& env, const Ends& e) {
     Result res;
     std::vector<uint8_t> work(4096 * 1600 + 1024 * 1024 + 4096);
     quInit(work.data(), int32_t(work.size()), 4096, 1024 * 1024);
@@ -108,53 +128,73 @@ inline Result run_esctp(const Env& env, const QuEndpoint& ea, const QuEndpoint& 
         [](void*, int code) { std::fprintf(stderr, "association lost %d\n", code); },
         [](void*, int) {});
     QWS_SIF_SOCKET listen{};
-    quSifOpenUdp(nullptr, &listen, ea, eb, &err);
-    quEsctpCreate(&a, &a.tcb, 1, 2, eb, ea, a.pool);
+    quSifOpenUdp(nullptr, &listen, e.b_from, e.b, &err);
+    quEsctpCreate(&a, &a.tcb, 1, 2, e.a_to, e.a, a.pool);
     quEsctpAddStream(&a.tcb, 0, 1);
     quEsctpOpen(&a.tcb);
     auto step = [&] {
         quSifPoll();
         quTmrMngTick();
+        quEsctpPoll();
         quEsctpFlush(&a.tcb);
         if (b.up) quEsctpFlush(&b.tcb);
     };
     // Runs steps until `done`; the clock moves only between steps, so a result is
-    // timed at the poll that saw it.
+    // timed at the poll that saw it. False when `until` came first.
     auto run = [&](auto done, uint64_t until) {
         for (;;) {
             step();
-            if (done() || env.now_us() >= until) return;
+            if (done()) return true;
+            if (env.now_us() >= until) return false;
             env.pass();
         }
     };
-    uint64_t limit = env.now_us() + 60000000;
-    run([&] { return a.up && b.up; }, limit);
-    if (!(a.up && b.up)) std::fprintf(stderr, "association not up\n");
-    // Round trip: B echoes every message; A sends the next when the echo is back.
-    b.echo = true;
-    uint64_t total = 0;
-    for (int i = 0; i < kPings; ++i) {
-        int want = a.got + 1;
-        uint64_t t0 = env.now_us();
-        esend(a, kPingBytes);
-        run([&] { return a.got >= want; }, t0 + 60000000);
-        total += env.now_us() - t0;
-        env.pass();
+    if (!run([&] { return a.up && b.up; }, env.now_us() + 60000000)) {
+        std::fprintf(stderr, "association not up\n");
+    } else {
+        // Round trip: B echoes every message; A sends the next when the echo is back.
+        b.echo = true;
+        uint64_t total = 0;
+        const uint64_t t_end = env.now_us() + env.limit_us();
+        bool ok = true;
+        for (int i = 0; i < kPings && ok; ++i) {
+            int want = a.got + 1;
+            uint64_t t0 = env.now_us();
+            esend(a, kPingBytes);
+            ok = run([&] { return a.got >= want; }, t_end);
+            total += env.now_us() - t0;
+            env.pass();
+        }
+        if (ok) res.rtt_us = double(total) / kPings;
+        b.echo = false;
+        // Throughput: 64 KiB messages, queued as the pool allows.
+        if (ok) {
+            int queued = 0;
+            int base = b.got;
+            uint64_t t0 = env.now_us();
+            ok = run(
+                [&] {
+                    while (queued < kBulkMessages && esend(a, kBulkBytes)) ++queued;
+                    return b.got - base >= kBulkMessages;
+                },
+                t0 + env.limit_us());
+            double secs = double(env.now_us() - t0) / 1e6;
+            if (ok) res.mbytes_per_s = double(b.got - base) * kBulkBytes / 1e6 / secs;
+        }
+        // 2,000 small messages queued at once (as the pool allows): until the last arrives.
+        if (ok) {
+            int queued = 0;
+            int base = b.got;
+            uint64_t t0 = env.now_us();
+            ok = run(
+                [&] {
+                    while (queued < kBurstMessages && esend(a, kBurstBytes)) ++queued;
+                    return b.got - base >= kBurstMessages;
+                },
+                t0 + env.limit_us());
+            if (ok) res.burst_ms = double(env.now_us() - t0) / 1e3;
+        }
     }
-    res.rtt_us = double(total) / kPings;
-    b.echo = false;
-    // Throughput: 64 KiB messages, queued as the pool allows.
-    int queued = 0;
-    int base = b.got;
-    uint64_t t0 = env.now_us();
-    run(
-        [&] {
-            while (queued < kBulkMessages && esend(a, kBulkBytes)) ++queued;
-            return b.got - base >= kBulkMessages;
-        },
-        t0 + env.limit_us());
-    double secs = double(env.now_us() - t0) / 1e6;
-    res.mbytes_per_s = double(b.got - base) * kBulkBytes / 1e6 / secs;
     quEsctpDestroy(&a.tcb);
     quEsctpDestroy(&b.tcb);
     if (listen.state == QU_SIF_OPEN) quSifCloseUdp(&listen);
@@ -171,6 +211,7 @@ inline void enet_pump(ENetHost* h, int& got, ENetPeer** peer_out, bool echo) {
     ENetEvent ev;
     while (enet_host_service(h, &ev, 0) > 0) {
         if (ev.type == ENET_EVENT_TYPE_CONNECT && peer_out != nullptr) *peer_out = ev.peer;
+        if (ev.type == ENET_EVENT_TYPE_DISCONNECT) std::fprintf(stderr, "enet peer disconnected\n");
         if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
             ++got;
             size_t len = ev.packet->dataLength;
@@ -183,18 +224,17 @@ inline void enet_pump(ENetHost* h, int& got, ENetPeer** peer_out, bool echo) {
     }
 }
 
-inline Result run_enet(const Env& env, uint32_t host_a, uint16_t port_a, uint32_t host_b, uint16_t port_b) {
+// Addresses in network order, ports host order; `a_to` is where A connects.
+inline Result run_enet(const Env& env, ENetAddress own_a, ENetAddress a_to, ENetAddress own_b) {
     Result res;
     enet_initialize();
-    ENetAddress aa{host_a, port_a};
-    ENetAddress ab{host_b, port_b};
-    ENetHost* ha = enet_host_create(&aa, 1, 1, 0, 0);
-    ENetHost* hb = enet_host_create(&ab, 1, 1, 0, 0);
+    ENetHost* ha = enet_host_create(&own_a, 1, 1, 0, 0);
+    ENetHost* hb = enet_host_create(&own_b, 1, 1, 0, 0);
     if (ha == nullptr || hb == nullptr) {
         std::fprintf(stderr, "enet host create failed\n");
         return res;
     }
-    ENetPeer* pa = enet_host_connect(ha, &ab, 1, 0);
+    ENetPeer* pa = enet_host_connect(ha, &a_to, 1, 0);
     ENetPeer* pb = nullptr;
     ENetPeer* pa_conn = nullptr;
     int got_a = 0;
@@ -209,44 +249,109 @@ inline Result run_enet(const Env& env, uint32_t host_a, uint16_t port_a, uint32_
     auto run = [&](auto done, uint64_t until) {
         for (;;) {
             step();
-            if (done() || env.now_us() >= until) return;
+            if (done()) return true;
+            if (env.now_us() >= until) return false;
             env.pass();
         }
     };
-    uint64_t limit = env.now_us() + 60000000;
-    run([&] { return pa_conn != nullptr && pb != nullptr; }, limit);
-    if (pa_conn == nullptr || pb == nullptr) std::fprintf(stderr, "enet not connected\n");
-    echo_b = true;
-    uint64_t total = 0;
-    std::vector<uint8_t> small(kPingBytes, 1);
-    for (int i = 0; i < kPings; ++i) {
-        int want = got_a + 1;
-        uint64_t t0 = env.now_us();
-        enet_peer_send(pa, 0, enet_packet_create(small.data(), small.size(), ENET_PACKET_FLAG_RELIABLE));
-        run([&] { return got_a >= want; }, t0 + 60000000);
-        total += env.now_us() - t0;
-        env.pass();
+    if (!run([&] { return pa_conn != nullptr && pb != nullptr; }, env.now_us() + 60000000)) {
+        std::fprintf(stderr, "enet not connected\n");
+    } else {
+        echo_b = true;
+        uint64_t total = 0;
+        std::vector<uint8_t> small(kPingBytes, 1);
+        const uint64_t t_end = env.now_us() + env.limit_us();
+        bool ok = true;
+        for (int i = 0; i < kPings && ok; ++i) {
+            int want = got_a + 1;
+            uint64_t t0 = env.now_us();
+            enet_peer_send(pa, 0, enet_packet_create(small.data(), small.size(), ENET_PACKET_FLAG_RELIABLE));
+            ok = run([&] { return got_a >= want; }, t_end);
+            total += env.now_us() - t0;
+            env.pass();
+        }
+        if (ok) res.rtt_us = double(total) / kPings;
+        echo_b = false;
+        if (ok) {
+            std::vector<uint8_t> big(kBulkBytes, 2);
+            int base = got_b;
+            uint64_t t0 = env.now_us();
+            for (int i = 0; i < kBulkMessages; ++i)
+                enet_peer_send(pa, 0, enet_packet_create(big.data(), big.size(), ENET_PACKET_FLAG_RELIABLE));
+            ok = run([&] { return got_b - base >= kBulkMessages; }, t0 + env.limit_us());
+            double secs = double(env.now_us() - t0) / 1e6;
+            if (ok) res.mbytes_per_s = double(got_b - base) * kBulkBytes / 1e6 / secs;
+        }
+        if (ok) {
+            std::vector<uint8_t> msg(kBurstBytes, 3);
+            int base = got_b;
+            uint64_t t0 = env.now_us();
+            for (int i = 0; i < kBurstMessages; ++i)
+                enet_peer_send(pa, 0, enet_packet_create(msg.data(), msg.size(), ENET_PACKET_FLAG_RELIABLE));
+            ok = run([&] { return got_b - base >= kBurstMessages; }, t0 + env.limit_us());
+            if (ok) res.burst_ms = double(env.now_us() - t0) / 1e3;
+        }
     }
-    res.rtt_us = double(total) / kPings;
-    echo_b = false;
-    std::vector<uint8_t> big(kBulkBytes, 2);
-    int base = got_b;
-    uint64_t t0 = env.now_us();
-    for (int i = 0; i < kBulkMessages; ++i)
-        enet_peer_send(pa, 0, enet_packet_create(big.data(), big.size(), ENET_PACKET_FLAG_RELIABLE));
-    run([&] { return got_b - base >= kBulkMessages; }, t0 + env.limit_us());
-    double secs = double(env.now_us() - t0) / 1e6;
-    res.mbytes_per_s = double(got_b - base) * kBulkBytes / 1e6 / secs;
     enet_host_destroy(ha);
     enet_host_destroy(hb);
     enet_deinitialize();
     return res;
 }
 
-inline void print_row(const char* net, const Result& ours, const Result& enet) {
-    std::printf("%-22s  rtt us: ours %9.1f  enet %9.1f  (ours/enet %.2f)   MB/s: ours %8.2f  enet %8.2f  (ours/enet %.2f)\n",
-                net, ours.rtt_us, enet.rtt_us, ours.rtt_us / enet.rtt_us, ours.mbytes_per_s, enet.mbytes_per_s,
-                ours.mbytes_per_s / enet.mbytes_per_s);
+// ---------------- report ----------------
+
+// Median of the finished runs; negative (did not finish) when any run did not.
+inline double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    for (double x : v)
+        if (x < 0) return -1;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Runs {
+    std::vector<double> rtt, mbps, burst;
+    void add(const Result& r) {
+        rtt.push_back(r.rtt_us);
+        mbps.push_back(r.mbytes_per_s);
+        burst.push_back(r.burst_ms);
+    }
+};
+
+inline void print_header() {
+    std::printf("%-18s | %-30s | %-30s | %-30s\n", "", "round trip (us)", "throughput (MB/s)",
+                "2000 messages, last in (ms)");
+    std::printf("%-18s | %9s %9s %9s | %9s %9s %9s | %9s %9s %9s\n", "path", "ours", "enet", "ours/enet", "ours",
+                "enet", "enet/ours", "ours", "enet", "ours/enet");
+    std::fflush(stdout);
+}
+
+inline void print_cell(double ours, double enet, bool time_like) {
+    auto num = [](double v) {
+        static char buf[4][32];
+        static int k = 0;
+        char* b = buf[k++ & 3];
+        if (v < 0) std::snprintf(b, 32, "%9s", "DNF");
+        else std::snprintf(b, 32, "%9.1f", v);
+        return b;
+    };
+    const char* o = num(ours);
+    const char* e = num(enet);
+    if (ours <= 0 || enet <= 0) {
+        std::printf(" %s %s %9s |", o, e, "-");
+    } else {
+        // Below 1 is better for us in every column: times ours/enet, throughput enet/ours.
+        std::printf(" %s %s %9.2f |", o, e, time_like ? ours / enet : enet / ours);
+    }
+}
+
+inline void print_row(const char* path, const Runs& ours, const Runs& enet) {
+    std::printf("%-18s |", path);
+    print_cell(median(ours.rtt), median(enet.rtt), true);
+    print_cell(median(ours.mbps), median(enet.mbps), false);
+    print_cell(median(ours.burst), median(enet.burst), true);
+    std::printf("\n");
     std::fflush(stdout);
 }
 

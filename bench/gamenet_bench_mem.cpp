@@ -1,8 +1,10 @@
 // Our association against ENet on the in-memory network (virtual clock; 1 ms each way,
-// 100 Mbit/s per sender, 0 %, 1 % and 5 % loss). ENet's socket and clock calls are
+// 100 Mbit/s per sender, 0, 1, 5 and 20 % loss). QVD_BENCH_RUNS sets the runs per row
+// (default 3). ENet's socket and clock calls are
 // answered here from the same in-memory network, so both run on identical links.
 #include <arpa/inet.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "gamenet_bench_common.h"
@@ -67,19 +69,31 @@ enet_uint32 enet_host_random_seed(void) { return 12345; }
 }
 
 int main() {
-    std::printf("in-memory network, 1 ms one-way delay, 100 Mbit/s, %d pings of %d B, %d messages of %d B\n",
-                bench::kPings, bench::kPingBytes, bench::kBulkMessages, bench::kBulkBytes);
-    for (double loss : {0.0, 0.01, 0.05}) {
-        MemNet net(42);
-        net.impair.loss = loss;
-        net.impair.delay_us = 1000;
-        net.impair.bytes_per_sec = 12500000;
-        g_net = &net;
-        net.install();
-        bench::Env env{&net};
-        bench::Result ours = bench::run_esctp(env, qu_endpoint(10, 0, 0, 1, 30000), qu_endpoint(10, 0, 0, 2, 9000));
-        bench::Result enet = bench::run_enet(env, htonl(0x0A000001), 7000, htonl(0x0A000002), 7001);
-        net.uninstall();
+    int runs = 3;
+    if (const char* r = std::getenv("QVD_BENCH_RUNS")) runs = std::max(1, std::min(50, std::atoi(r)));
+    std::printf("in-memory network, 1 ms one-way delay, 100 Mbit/s, %d pings of %d B, %d messages of %d B, "
+                "%d messages of %d B; median of %d runs\n",
+                bench::kPings, bench::kPingBytes, bench::kBulkMessages, bench::kBulkBytes, bench::kBurstMessages,
+                bench::kBurstBytes, runs);
+    bench::print_header();
+    for (double loss : {0.0, 0.01, 0.05, 0.20}) {
+        bench::Runs ours;
+        bench::Runs enet;
+        for (int run = 0; run < runs; ++run) {
+            MemNet net(42 + uint64_t(run));
+            net.impair.loss = loss;
+            net.impair.delay_us = 1000;
+            net.impair.bytes_per_sec = 12500000;
+            g_net = &net;
+            net.install();
+            bench::Env env{&net, nullptr};
+            bench::Ends e{qu_endpoint(10, 0, 0, 1, 30000), qu_endpoint(10, 0, 0, 2, 9000),
+                          qu_endpoint(10, 0, 0, 2, 9000), qu_endpoint(10, 0, 0, 1, 30000)};
+            ours.add(bench::run_esctp(env, e));
+            enet.add(bench::run_enet(env, ENetAddress{htonl(0x0A000001), 7000}, ENetAddress{htonl(0x0A000002), 7001},
+                                     ENetAddress{htonl(0x0A000002), 7001}));
+            net.uninstall();
+        }
         char label[32];
         std::snprintf(label, sizeof label, "memnet loss %.0f %%", loss * 100);
         bench::print_row(label, ours, enet);

@@ -5,7 +5,8 @@ pkgs=(g++ clang cmake ninja-build pkg-config ccache libsdl2-dev liblua5.1-0-dev 
       libssl-dev libgl1-mesa-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri freeglut3-dev
       libgtest-dev libgmock-dev libbenchmark-dev python3 gzip
       libfreetype-dev fonts-noto-cjk python3-fonttools
-      libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev)
+      libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev
+      libenet-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,9 +4,11 @@
 #include <openssl/rand.h>
 
 #include <cstring>
+#include <random>
 
 #include "base/bytes.h"
 #include "base/crc32.h"
+#include "base/log.h"
 #include "gamenet/esctp_internal.h"
 #include "gamenet/qu_core.h"
 
@@ -32,9 +34,24 @@ constexpr char kStale[] = "Stale Cookie";
 constexpr char kShuttingDown[] = "Cookie Received While Shutting Down";
 constexpr char kNoRestart[] = "Restart of an association is not support";
 
+// Tags (and with them the initial TSNs) are unpredictable: a tag is all that makes a
+// packet from off the path, an ABORT above all, count for an association.
 uint32_t fresh_tag() {
-    uint32_t t = quClockTicks();
-    return t == 0 ? 1 : t;
+    for (;;) {
+        uint8_t b[4];
+        if (RAND_bytes(b, sizeof b) != 1) {
+            static bool logged = false;
+            if (!logged) {
+                log_print(2, "esctp: the system random source failed; tags fall back to a weaker source\n");
+                logged = true;
+            }
+            static std::random_device rd;
+            uint32_t r = rd();
+            std::memcpy(b, &r, sizeof b);
+        }
+        uint32_t t = get_u32be(b);
+        if (t != 0) return t;
+    }
 }
 
 int put_chunk_header(uint8_t* p, uint8_t type, uint8_t flags, uint16_t len) {
@@ -183,6 +200,7 @@ void send_cookie_echo(QWS_ESCTP_TCB* a) {
     int n = 8 + pad4(clen);
     std::memset(img + 8 + clen, 0, size_t(n - 8 - clen));
     quSifSendRawTo(a->sock, img, size_t(n), a->peer);  // the cookie carries its own authenticator
+    a->hs_sent = quClockTicks();
     arm_timer(a, TK_COOKIE, backoff(a, a->hs_retries));
 }
 
@@ -505,6 +523,9 @@ void recv_cookie_ack(QWS_ESCTP_TCB* a, int cl) {
     quTmrMngStop(&a->timer);
     a->timer_kind = TK_RTX;
     sbufQueueClear(&a->cookie);
+    // A COOKIE ECHO answered at its first sending is the first round-trip sample, so
+    // the first data already has a measured time-out.
+    if (a->hs_retries == 0) update_rto(a, quClockTicks() - a->hs_sent);
     a->state = QWE_ESCTP_STAT_ESTABLISHED;
     stat_inc(ESTAT_ESTABLISHED);
     touch_idle(a);
@@ -716,6 +737,13 @@ void update_rto(QWS_ESCTP_TCB* a, uint32_t r32) {
     g_work.cur[ESTAT_RTO] = uint32_t(a->rto);
 }
 
+int32_t round_trip(const QWS_ESCTP_TCB* a) {
+    int32_t floor = int32_t(quMsToTicks(1));
+    int64_t v = int64_t(a->srtt) + 4 * int64_t(a->rttvar);
+    if (v < floor) return floor;
+    return v > 0x3FFFFFFF ? 0x3FFFFFFF : int32_t(v);
+}
+
 void send_shutdown(QWS_ESCTP_TCB* a) {
     uint8_t img[ESCTP_MAX_PACKET + ESCTP_CHECK_BYTES];
     put_u32be(img, a->peer_tag);
@@ -845,7 +873,7 @@ QWS_ESCTP_TCB* quEsctpCreate(void* owner, QWS_ESCTP_TCB* a, int streams, int slo
     sbufQueueCreate(&a->rtx, 0);
     sbufQueueCreate(&a->reasm, 0);
     sbufQueueCreate(&a->cookie, 0);
-    a->gaps.capacity = ESCTP_GAP_BLOCKS;
+    a->gaps.capacity = ESCTP_GAP_TRACK;
     std::memset(a->order.map, 0xFF, sizeof a->order.map);
     if (slots > 0 && slots <= 128) {
         a->order.capacity = uint8_t(slots);
@@ -925,6 +953,11 @@ void quEsctpDestroy(QWS_ESCTP_TCB* a) {
         }
     }
     a->reg_next = a->reg_prev = nullptr;
+}
+
+void quEsctpPoll() {
+    if (!g_work.init) return;
+    for (QWS_ESCTP_TCB* a = g_work.registry; a != nullptr; a = a->reg_next) probe_expired(a);
 }
 
 void quEsctpGetStat(int which, uint32_t out[ESCTP_STAT_WORDS]) {

@@ -50,18 +50,22 @@ enum : int {
 };
 static_assert(ESCTP_STAT_WORDS == 43, "the statistics record has 43 words");
 
-constexpr int ESCTP_GAP_BLOCKS = 12;
+constexpr int ESCTP_GAP_BLOCKS = 12;  // gap blocks one SACK carries (the lowest ones)
 constexpr int ESCTP_MAX_PACKET = 1372;
 constexpr int ESCTP_CHECK_BYTES = 4;    // integrity trailer of associations that agreed on it
-constexpr int ESCTP_HELD_LIMIT = 1024;  // fragments and out-of-order messages held per association
+constexpr int ESCTP_HELD_LIMIT = 4096;  // fragments and out-of-order messages held per association
+// Gap blocks the receiver keeps: more than a SACK can carry, so that data received
+// beyond the twelfth gap is kept (and reported once the lower gaps fill) instead of
+// being dropped.
+constexpr int ESCTP_GAP_TRACK = ESCTP_HELD_LIMIT;
 
 struct QWS_GAPMAN {
     uint32_t cum;      // highest TSN with nothing missing below it
     uint32_t highest;  // highest TSN seen
     int32_t capacity;
     int32_t count;
-    uint32_t start[ESCTP_GAP_BLOCKS];
-    uint32_t end[ESCTP_GAP_BLOCKS];
+    uint32_t start[ESCTP_GAP_TRACK];
+    uint32_t end[ESCTP_GAP_TRACK];
 };
 
 struct QWS_ORDER_SLOT {
@@ -106,6 +110,8 @@ struct QWS_ESCTP_TCB {
     int32_t rttvar;
     int32_t rto;
     bool rtt_measured;
+    uint32_t hs_sent;     // when the last COOKIE ECHO went out
+    uint32_t last_sack;   // when the last valid SACK came
     QWS_TIMER timer;
     int32_t timer_kind;  // 0 INIT, 1 COOKIE ECHO, 2 SHUTDOWN, 3 SHUTDOWN ACK, 4 retransmission
     uint32_t timer_tsn;
@@ -170,3 +176,8 @@ void quEsctpReceive(QWS_SBUF* packet);
 // The owner gives back the window credit of a delivered message and releases it.
 void quEsctpRelease(QWS_ESCTP_TCB* a, QWS_SBUF* message);
 void quEsctpGetStat(int which, uint32_t out[ESCTP_STAT_WORDS]);
+// Early loss recovery of every association: resends the oldest unacknowledged packet
+// when no acknowledgement came within the measured round trip (the retransmission
+// timer, which counts the tries, runs unchanged). Called from the library's receive
+// pass after the timers.
+void quEsctpPoll();

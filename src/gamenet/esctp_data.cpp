@@ -21,6 +21,24 @@ constexpr int kBundleLimit = 1304;
 bool s16_le(uint16_t a, uint16_t b) { return int16_t(uint16_t(a - b)) <= 0; }
 bool s16_lt(uint16_t a, uint16_t b) { return int16_t(uint16_t(a - b)) < 0; }
 
+// A queued packet's early resends (by SACK reports and probes) are kept in its run
+// count, which only received fragments use otherwise; they do not count as tries.
+uint16_t& early_resends(QWS_SBUF* p) { return p->run_count; }
+
+// Only a packet sent once gives a round-trip sample: the acknowledgement of a resent
+// one cannot be told apart from the acknowledgement of its first sending.
+bool sent_once(QWS_SBUF* p) { return p->tx_count == 0 && early_resends(p) == 0; }
+
+// Sends a duplicate of a queued packet now, without touching the timer or its tries.
+bool resend(QWS_ESCTP_TCB* a, QWS_SBUF* p) {
+    QWS_SBUF* dupb = sbufCopy(p);
+    if (dupb == nullptr) return false;  // its earlier copy still waits in the socket's queue
+    if (early_resends(p) < 0xFFFF) early_resends(p)++;
+    p->send_time = quClockTicks();
+    send_buffer(a, dupb);
+    return true;
+}
+
 QWS_ORDER_SLOT* slot_of(QWS_ESCTP_TCB* a, int stream) {
     if (a->order.slots == nullptr || stream < 0 || stream > 255) return nullptr;
     uint8_t i = a->order.map[stream];
@@ -35,21 +53,34 @@ uint16_t next_ssn(QWS_ESCTP_TCB* a, int stream) {
 }
 
 // ---- gap list ----
+// Blocks are kept ascending in two arrays; lookups are binary searches, since a lossy
+// path can hold hundreds of gaps.
+
+// Index of the first block starting above t.
+int block_index(const QWS_GAPMAN* g, uint32_t t) {
+    int lo = 0;
+    int hi = g->count;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (sle(g->start[mid], t)) lo = mid + 1; else hi = mid;
+    }
+    return lo;
+}
 
 bool in_block(const QWS_GAPMAN* g, uint32_t t) {
-    for (int i = 0; i < g->count; ++i) {
-        if (sle(g->start[i], t) && sle(t, g->end[i])) return true;
-    }
-    return false;
+    int i = block_index(g, t);
+    return i > 0 && sle(t, g->end[i - 1]);
 }
 
 bool is_dup(const QWS_GAPMAN* g, uint32_t t) { return sle(t, g->cum) || in_block(g, t); }
 
-// Index of the first block starting above t (t in no block).
-int block_index(const QWS_GAPMAN* g, uint32_t t) {
-    int i = 0;
-    while (i < g->count && slt(g->start[i], t)) ++i;
-    return i;
+void remove_blocks(QWS_GAPMAN* g, int at, int n) {
+    int rest = g->count - at - n;
+    if (rest > 0) {
+        std::memmove(g->start + at, g->start + at + n, size_t(rest) * sizeof g->start[0]);
+        std::memmove(g->end + at, g->end + at + n, size_t(rest) * sizeof g->end[0]);
+    }
+    g->count -= n;
 }
 
 bool needs_block(const QWS_GAPMAN* g, uint32_t t) {
@@ -69,11 +100,7 @@ int record_tsn(QWS_ESCTP_TCB* a, uint32_t t) {
         g->cum = t;
         if (g->count > 0 && g->start[0] == t + 1) {
             g->cum = g->end[0];
-            for (int i = 1; i < g->count; ++i) {
-                g->start[i - 1] = g->start[i];
-                g->end[i - 1] = g->end[i];
-            }
-            g->count--;
+            remove_blocks(g, 0, 1);
         }
         if (slt(g->highest, g->cum)) g->highest = g->cum;
         return 0;
@@ -83,20 +110,17 @@ int record_tsn(QWS_ESCTP_TCB* a, uint32_t t) {
     bool join_next = i < g->count && g->start[i] == t + 1;
     if (join_prev && join_next) {
         g->end[i - 1] = g->end[i];
-        for (int k = i + 1; k < g->count; ++k) {
-            g->start[k - 1] = g->start[k];
-            g->end[k - 1] = g->end[k];
-        }
-        g->count--;
+        remove_blocks(g, i, 1);
     } else if (join_prev) {
         g->end[i - 1] = t;
     } else if (join_next) {
         g->start[i] = t;
     } else {
         if (g->count >= g->capacity) return -1;
-        for (int k = g->count; k > i; --k) {
-            g->start[k] = g->start[k - 1];
-            g->end[k] = g->end[k - 1];
+        int rest = g->count - i;
+        if (rest > 0) {
+            std::memmove(g->start + i + 1, g->start + i, size_t(rest) * sizeof g->start[0]);
+            std::memmove(g->end + i + 1, g->end + i, size_t(rest) * sizeof g->end[0]);
         }
         g->start[i] = t;
         g->end[i] = t;
@@ -263,6 +287,7 @@ void discharge(QWS_ESCTP_TCB* a, QWS_SBUF* pkt, int pattern) {
     pkt->send_time = quClockTicks();
     pkt->tx_count = 0;
     pkt->miss_count = 0;
+    early_resends(pkt) = 0;
     put_u32be(pkt->data, a->peer_tag);
     bool rel = pattern == 1 || pattern == 2 || (pattern == 0 && (pkt->reliability & 1) != 0);
     QWS_SBUF* out = pkt;
@@ -515,26 +540,59 @@ void gap_reset(QWS_GAPMAN* g, uint32_t cum) {
     g->cum = cum;
     g->highest = cum;
     g->count = 0;
-    g->capacity = ESCTP_GAP_BLOCKS;
+    g->capacity = ESCTP_GAP_TRACK;
 }
 
-int sack_bytes(const QWS_ESCTP_TCB* a) { return 16 + 4 * a->gaps.count; }
+namespace {
+// Blocks one SACK reports, at most twelve, each within the 16-bit offset a block can
+// carry: the lowest ones, and when there are more, the lowest eleven and the highest.
+// The highest tells the sender what arrived last, so its round-trip samples and miss
+// reports stay current while the lower gaps are being filled.
+int sack_blocks(const QWS_GAPMAN* g, int idx[ESCTP_GAP_BLOCKS]) {
+    int fit = g->count;
+    while (fit > 0 && uint32_t(g->end[fit - 1] - g->cum) > 0xFFFFu) --fit;
+    int n = 0;
+    if (fit <= ESCTP_GAP_BLOCKS) {
+        for (; n < fit; ++n) idx[n] = n;
+        return n;
+    }
+    for (; n < ESCTP_GAP_BLOCKS - 1; ++n) idx[n] = n;
+    idx[n++] = fit - 1;
+    return n;
+}
+}  // namespace
+
+// The window a SACK advertises: the free bytes, shrunk as out-of-order messages fill
+// what this end may hold, so a sender of many small messages stops before they would
+// be dropped (and have to come again) rather than after.
+uint32_t advertised_window(const QWS_ESCTP_TCB* a) {
+    const int64_t room = int64_t(ESCTP_HELD_LIMIT) - a->held;
+    if (room <= 0) return 0;
+    return uint32_t(uint64_t(a->own_rwnd) * uint64_t(room) / uint64_t(ESCTP_HELD_LIMIT));
+}
+
+int sack_bytes(const QWS_ESCTP_TCB* a) {
+    int idx[ESCTP_GAP_BLOCKS];
+    return 16 + 4 * sack_blocks(&a->gaps, idx);
+}
 
 int write_sack(QWS_ESCTP_TCB* a, uint8_t* p) {
     const QWS_GAPMAN* g = &a->gaps;
-    int len = 16 + 4 * g->count;
+    int idx[ESCTP_GAP_BLOCKS];
+    const int n = sack_blocks(g, idx);
+    int len = 16 + 4 * n;
     p[0] = CT_SACK;
     p[1] = 0;
     put_u16be(p + 2, uint16_t(len));
     put_u32be(p + 4, g->cum);
-    put_u32be(p + 8, a->own_rwnd);
-    put_u16be(p + 12, uint16_t(g->count));
+    put_u32be(p + 8, advertised_window(a));
+    put_u16be(p + 12, uint16_t(n));
     put_u16be(p + 14, 0);
-    for (int i = 0; i < g->count; ++i) {
-        put_u16be(p + 16 + 4 * i, uint16_t(g->start[i] - g->cum));
-        put_u16be(p + 18 + 4 * i, uint16_t(g->end[i] - g->cum));
+    for (int i = 0; i < n; ++i) {
+        put_u16be(p + 16 + 4 * i, uint16_t(g->start[idx[i]] - g->cum));
+        put_u16be(p + 18 + 4 * i, uint16_t(g->end[idx[i]] - g->cum));
     }
-    if (uint32_t(g->count) > g_work.cur[ESTAT_MAX_GAPS]) g_work.cur[ESTAT_MAX_GAPS] = uint32_t(g->count);
+    if (uint32_t(n) > g_work.cur[ESTAT_MAX_GAPS]) g_work.cur[ESTAT_MAX_GAPS] = uint32_t(n);
     return len;
 }
 
@@ -683,50 +741,69 @@ int recv_sack(QWS_ESCTP_TCB* a, const uint8_t* c, int cl) {
     if (sle(a->lowest_unacked, cum)) a->lowest_unacked = cum + 1;
     a->peer_rwnd = rwnd;
     const uint32_t now = quClockTicks();
+    a->last_sack = now;
+    // Highest TSN this SACK newly acknowledges: only a SACK that acknowledges
+    // something above a missing packet counts as a report that it is missing, so
+    // repeated or reordered SACKs do not trigger resends.
+    bool newly = false;
+    uint32_t htna = 0;
+    bool sample = false;  // the packet at htna was sent once
+    uint32_t sample_sent = 0;
+    auto acked = [&](QWS_SBUF* p) {
+        if (!newly || slt(htna, p->last_tsn)) {
+            htna = p->last_tsn;
+            sample = sent_once(p);
+            sample_sent = p->send_time;
+        }
+        newly = true;
+        sbufQueueRemove(&a->rtx, p);
+        sbufFree(p);
+    };
     // Packets whose every TSN is acknowledged leave the queue.
     while (QWS_SBUF* p = sbufQueuePeek(&a->rtx)) {
         if (!sle(p->last_tsn, cum)) break;
-        if (p->tx_count == 0) update_rto(a, now - p->send_time);
-        sbufQueuePop(&a->rtx);
-        sbufFree(p);
+        acked(p);
+    }
+    if (n != 0) {
+        int bi = 0;
+        QWS_SBUF* p = sbufQueuePeek(&a->rtx);
+        while (p != nullptr && bi < n) {
+            QWS_SBUF* next = p->qnext;
+            uint32_t lo = cum + bs[bi];
+            uint32_t hi = cum + be[bi];
+            if (slt(hi, p->tsn)) {
+                ++bi;
+                continue;
+            }
+            if (sle(lo, p->tsn) && sle(p->last_tsn, hi)) acked(p);
+            p = next;
+        }
+    }
+    if (!newly) return 0;
+    // One round-trip sample per SACK, from the latest packet it newly acknowledges: older
+    // ones may have waited at the receiver beyond the twelve blocks a SACK reports. A
+    // sample is taken as at most twice the current estimate, so a stale acknowledgement
+    // cannot blow the estimate up at once while a path that really got slower is still
+    // learnt within a few samples.
+    if (sample) {
+        int32_t r = quTickDiff(now, sample_sent);
+        if (a->rtt_measured && int64_t(r) > 2 * int64_t(round_trip(a))) r = 2 * round_trip(a);
+        update_rto(a, uint32_t(r));
     }
     if (n == 0) return 0;
-    int bi = 0;
-    QWS_SBUF* p = sbufQueuePeek(&a->rtx);
-    while (p != nullptr && bi < n) {
-        QWS_SBUF* next = p->qnext;
-        uint32_t lo = cum + bs[bi];
-        uint32_t hi = cum + be[bi];
-        if (slt(hi, p->tsn)) {
-            ++bi;
-            continue;
+    QWS_SBUF* p = nullptr;
+    // Fast retransmission: a packet still queued below the highest newly acknowledged
+    // TSN is reported missing; the fourth report resends it at once. A packet resent
+    // this way is resent again only after a round trip without its acknowledgement,
+    // so a lost resend is recovered without waiting for the timer.
+    for (p = sbufQueuePeek(&a->rtx); p != nullptr && slt(p->last_tsn, htna); p = p->qnext) {
+        if (p->miss_count < 0xFF) p->miss_count++;
+        if (p->miss_count <= 3) continue;
+        if (early_resends(p) != 0 && quTickDiff(now, p->send_time) < round_trip(a)) continue;
+        if (resend(a, p)) {
+            p->miss_count = 0;
+            stat_inc(ESTAT_FAST_RTX);
         }
-        if (sle(lo, p->tsn) && sle(p->last_tsn, hi)) {
-            if (p->tx_count == 0) update_rto(a, now - p->send_time);
-            sbufQueueRemove(&a->rtx, p);
-            sbufFree(p);
-        }
-        p = next;
-    }
-    // Fast retransmission: packets reported missing below a gap block.
-    uint32_t from = cum + 1;
-    p = sbufQueuePeek(&a->rtx);
-    for (int i = 0; i < n; ++i) {
-        while (p != nullptr && p->tsn != from) p = p->qnext;
-        if (p == nullptr) break;
-        uint32_t block_start = cum + bs[i];
-        while (p != nullptr && slt(p->tsn, block_start)) {
-            p->miss_count++;
-            if (p->miss_count > 3) {
-                p->miss_count = 0;
-                if (QWS_SBUF* dupb = sbufCopy(p)) {
-                    stat_inc(ESTAT_FAST_RTX);
-                    send_buffer(a, dupb);
-                }
-            }
-            p = p->qnext;
-        }
-        from = cum + be[i] + 1;
     }
     return 0;
 }
@@ -754,7 +831,39 @@ void rtx_expired(QWS_ESCTP_TCB* a) {
     a->timer_tsn = p->tsn;
     arm_timer(a, TK_RTX, backoff(a, p->tx_count));
     stat_inc(ESTAT_TIMER_RTX);
+    p->send_time = quClockTicks();
+    p->miss_count = 0;
     send_buffer(a, dupb);
+}
+
+void probe_expired(QWS_ESCTP_TCB* a) {
+    if (a->state < QWE_ESCTP_STAT_ESTABLISHED || !a->rtt_measured) return;
+    QWS_SBUF* p = sbufQueuePeek(&a->rtx);
+    if (p == nullptr) return;
+    // The probe waits a round trip and its variation after the packet's last sending
+    // and after the last SACK (while SACKs come, fast retransmission is the remedy),
+    // doubled for each early resend of the packet; once the wait reaches the
+    // retransmission time-out the timer alone acts.
+    const int shift = early_resends(p) < 16 ? early_resends(p) : 16;
+    uint64_t wait = uint64_t(uint32_t(round_trip(a))) << shift;
+    if (wait >= uint64_t(uint32_t(a->rto))) return;
+    const uint32_t since = slt(p->send_time, a->last_sack) ? a->last_sack : p->send_time;
+    const uint32_t now = quClockTicks();
+    if (quTickDiff(now, since) < int32_t(wait)) return;
+    if (resend(a, p)) stat_inc(ESTAT_FAST_RTX);
+    // With it go the packets SACKs already reported missing that were not resent within
+    // the last round trip: near the end of a transfer too few SACKs follow to report them
+    // four times, and one probe per round trip would bring them back one by one.
+    const int32_t rt = round_trip(a);
+    int budget = 16;
+    for (QWS_SBUF* q = p->qnext; q != nullptr && budget > 0; q = q->qnext) {
+        if (q->miss_count == 0 || quTickDiff(now, q->send_time) < rt) continue;
+        if (resend(a, q)) {
+            q->miss_count = 0;
+            stat_inc(ESTAT_FAST_RTX);
+            --budget;
+        }
+    }
 }
 
 void data_destroy(QWS_ESCTP_TCB* a) {

@@ -63,6 +63,11 @@ int recv_data(QWS_ESCTP_TCB* a, const uint8_t* chunk, int len, QWS_SBUF* inplace
 int recv_unrel(QWS_ESCTP_TCB* a, const uint8_t* chunk, int len, QWS_SBUF* inplace);
 int recv_sack(QWS_ESCTP_TCB* a, const uint8_t* chunk, int len);
 void rtx_expired(QWS_ESCTP_TCB* a);
+void probe_expired(QWS_ESCTP_TCB* a);
+// The measured round trip and its variation (ticks), unclamped: what early loss
+// recovery waits for. At least 1 ms, so that scheduling noise on a fast path does
+// not make every packet a resend.
+int32_t round_trip(const QWS_ESCTP_TCB* a);
 void data_reset(QWS_ESCTP_TCB* a);    // gap manager, held data
 void data_destroy(QWS_ESCTP_TCB* a);  // stream table and held data
 void gap_reset(QWS_GAPMAN* g, uint32_t cum);

@@ -511,6 +511,7 @@ void qconn_receive_pass() {
     quSifPoll();
     run_deferred();
     quTmrMngTick();
+    quEsctpPoll();
     run_deferred();
     QuLockGuard lock;
     cg.recv_busy = false;

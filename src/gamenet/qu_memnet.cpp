@@ -1,5 +1,6 @@
 #include "gamenet/qu_memnet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gamenet/qu_core.h"
@@ -37,9 +38,14 @@ double MemNet::rnd() {
 uint64_t MemNet::next_delivery() const {
     uint64_t best = UINT64_MAX;
     for (const auto& [h, s] : socks_) {
-        for (const Datagram& d : s.inbox) best = d.due < best ? d.due : best;
+        if (!s.inbox.empty() && s.inbox.front().due < best) best = s.inbox.front().due;
     }
     return best;
+}
+
+void MemNet::enqueue(Sock& s, Datagram d) {
+    s.inbox.push_back(std::move(d));
+    std::push_heap(s.inbox.begin(), s.inbox.end(), Later{});
 }
 
 int MemNet::find(const QuEndpoint& to) const {
@@ -109,7 +115,7 @@ long MemNet::udp_sendto(int handle, const uint8_t* data, size_t len, const QuEnd
         if (impair.jitter_us != 0 && rnd() < impair.reorder) due += uint64_t(rnd() * double(impair.jitter_us));
         Datagram d{due, seq_++, src.local, std::vector<uint8_t>(data, data + len)};
         if (d.from.addr == 0) d.from.addr = to.addr;  // a wildcard binding answers from the address it was reached at
-        socks_[dst].inbox.push_back(std::move(d));
+        enqueue(socks_[dst], std::move(d));
     }
     return long(len);
 }
@@ -117,7 +123,7 @@ long MemNet::udp_sendto(int handle, const uint8_t* data, size_t len, const QuEnd
 void MemNet::inject(const QuEndpoint& from, const QuEndpoint& to, const uint8_t* data, size_t len) {
     int dst = find(to);
     if (dst < 0) return;
-    socks_[dst].inbox.push_back(Datagram{g_now_us, seq_++, from, std::vector<uint8_t>(data, data + len)});
+    enqueue(socks_[dst], Datagram{g_now_us, seq_++, from, std::vector<uint8_t>(data, data + len)});
 }
 
 long MemNet::udp_recvfrom(int handle, uint8_t* buf, size_t cap, QuEndpoint* from, int* wsa) {
@@ -127,24 +133,19 @@ long MemNet::udp_recvfrom(int handle, uint8_t* buf, size_t cap, QuEndpoint* from
         return -1;
     }
     auto& inbox = it->second.inbox;
-    size_t best = inbox.size();
-    for (size_t i = 0; i < inbox.size(); ++i) {
-        if (inbox[i].due > g_now_us) continue;
-        if (best == inbox.size() || inbox[i].due < inbox[best].due ||
-            (inbox[i].due == inbox[best].due && inbox[i].seq < inbox[best].seq))
-            best = i;
-    }
-    if (best == inbox.size()) {
+    if (inbox.empty() || inbox.front().due > g_now_us) {
         *wsa = PLAT_WSAEWOULDBLOCK;
         return -1;
     }
-    Datagram d = std::move(inbox[best]);
-    inbox.erase(inbox.begin() + long(best));
+    std::pop_heap(inbox.begin(), inbox.end(), Later{});
+    Datagram d = std::move(inbox.back());
+    inbox.pop_back();
     if (d.bytes.size() > cap) {
         *wsa = PLAT_WSAEMSGSIZE;
         return -1;
     }
-    std::memcpy(buf, d.bytes.data(), d.bytes.size());
+    // An empty datagram has no bytes to copy (and its vector may hold no storage).
+    if (!d.bytes.empty()) std::memcpy(buf, d.bytes.data(), d.bytes.size());
     *from = d.from;
     ++delivered;
     return long(d.bytes.size());

@@ -61,11 +61,18 @@ private:
         QuEndpoint from;
         std::vector<uint8_t> bytes;
     };
+    // Heap order: the datagram due first (then sent first) on top.
+    struct Later {
+        bool operator()(const Datagram& x, const Datagram& y) const {
+            return x.due != y.due ? x.due > y.due : x.seq > y.seq;
+        }
+    };
     struct Sock {
         QuEndpoint local;
-        std::vector<Datagram> inbox;  // unordered; the earliest due is taken
+        std::vector<Datagram> inbox;  // a binary heap under `Later`
         uint64_t link_free = 0;
     };
+    void enqueue(Sock& s, Datagram d);
     double rnd();
     int find(const QuEndpoint& to) const;
     uint64_t rng_;

@@ -56,6 +56,7 @@ void step(int ms) {
     for (int i = 0; i < ms; ++i) {
         quSifPoll();
         quTmrMngTick();
+        quEsctpPoll();
         quEsctpFlush(&w->a);
         if (w->b_up) quEsctpFlush(&w->b);
         w->net.advance(1000);

@@ -124,22 +124,33 @@ TEST_F(EsctpTest, DataIsResentFiveTimesWithDoublingTimeoutThenLost) {
     ASSERT_TRUE(pair.send(pair.a, 0, pattern_bytes(64, 2)));
     std::vector<uint64_t> sent_at;
     size_t seen = 0;
+    uint64_t lost_at = 0;
     pair.run_until(
         [&] {
             for (; seen < tap.size(); ++seen)
                 if (tap[seen].from == Pair::kA) sent_at.push_back(MemNet::now_us() / 1000);
+            if (pair.a.lost != 0 && lost_at == 0) lost_at = MemNet::now_us() / 1000;
             return pair.a.lost != 0;
         },
         400000);
     quEsctpSetIdleLimit(25000);
     EXPECT_EQ(pair.a.lost, ESCTP_ERR_RETRIES);
-    ASSERT_EQ(sent_at.size(), 6u);  // first send and five resends
-    // No round trip is measured yet: the 3 s initial time-out doubles with each resend.
-    for (size_t i = 1; i < sent_at.size(); ++i) {
-        uint64_t gap = sent_at[i] - sent_at[i - 1];
-        EXPECT_NEAR(double(gap), double(3000u << (i - 1)), 250.0) << i;
+    ASSERT_FALSE(sent_at.empty());
+    // The handshake measured the round trip, so the time-out starts at its 1 s floor
+    // and doubles with each of the five resends; the association fails at the sixth
+    // expiry. Early probes in the first second count for nothing.
+    const uint64_t t0 = sent_at.front();
+    uint64_t due = t0;
+    for (int i = 0; i < 5; ++i) {
+        due += 1000u << i;
+        bool found = std::any_of(sent_at.begin(), sent_at.end(), [&](uint64_t t) { return t >= due && t <= due + 250; });
+        EXPECT_TRUE(found) << "timer resend " << i + 1 << " near " << due - t0 << " ms";
     }
+    EXPECT_NEAR(double(lost_at - t0), double(due + (1000u << 5) - t0), 250.0);
+    EXPECT_EQ(stat_word(ESTAT_TIMER_RTX), 5u);
     EXPECT_EQ(stat_word(ESTAT_DATA_EXHAUSTED), 1u);
+    // Between the timer's resends nothing more goes out than the few probes of the first second.
+    EXPECT_LE(sent_at.size(), 6u + 12u);
     env.net.tap = nullptr;
 }
 
@@ -194,31 +205,42 @@ TEST_F(EsctpTest, SackReportsGapsAsOffsetsAndNeverListsDuplicates) {
     env.net.tap = nullptr;
 }
 
-TEST_F(EsctpTest, ThirteenthGapIsHeldOffWithoutLosingTheAssociation) {
+TEST_F(EsctpTest, GapsBeyondWhatOneSackCarriesAreKept) {
     quEsctpSetChecksumOffer(false);
     ASSERT_TRUE(pair.connect());
     quEsctpSetChecksumOffer(true);
+    std::vector<MemNet::Record> tap;
+    env.net.tap = &tap;
     const uint32_t base = pair.b.tcb.gaps.cum;
-    // TSNs base+2, base+4, ... base+26: thirteen separate gaps.
-    for (uint32_t i = 1; i <= 13; ++i) {
+    // TSNs base+2, base+4, ... base+40: twenty separate gaps, more than a SACK's twelve.
+    for (uint32_t i = 1; i <= 20; ++i) {
         auto p = packet_for(pair.b, data_chunk(base + 2 * i, 1, 0, 0x07, 4));
         env.net.inject(Pair::kA, Pair::kB, p.data(), p.size());
     }
-    pair.run_ms(5);
+    pair.run_ms(300);
     EXPECT_EQ(pair.b.lost, 0);
-    EXPECT_EQ(pair.b.tcb.gaps.count, ESCTP_GAP_BLOCKS);
-    EXPECT_EQ(stat_word(ESTAT_GAP_OVERFLOW), 1u);
-    // Filling the holes delivers everything; the refused TSN is accepted when it comes again.
-    for (uint32_t i = 0; i <= 13; ++i) {
+    EXPECT_EQ(pair.b.got.size(), 20u);  // unordered: each is delivered as it comes
+    EXPECT_EQ(pair.b.tcb.gaps.count, 20);
+    EXPECT_EQ(stat_word(ESTAT_GAP_OVERFLOW), 0u);
+    auto sacks = sacks_in(tap, Pair::kB);
+    ASSERT_FALSE(sacks.empty());
+    // Twelve blocks: the lowest eleven and the highest, so the sender hears of the last arrival.
+    ASSERT_EQ(sacks.back().blocks.size(), size_t(ESCTP_GAP_BLOCKS));
+    EXPECT_EQ(sacks.back().blocks.front(), (std::pair<uint16_t, uint16_t>{2, 2}));
+    EXPECT_EQ(sacks.back().blocks[10], (std::pair<uint16_t, uint16_t>{22, 22}));
+    EXPECT_EQ(sacks.back().blocks.back(), (std::pair<uint16_t, uint16_t>{40, 40}));
+    // Filling the holes delivers everything once; nothing received needs to come again.
+    for (uint32_t i = 0; i <= 20; ++i) {
         auto p = packet_for(pair.b, data_chunk(base + 2 * i + 1, 1, 0, 0x07, 4));
         env.net.inject(Pair::kA, Pair::kB, p.data(), p.size());
         pair.run_ms(1);
     }
-    auto again = packet_for(pair.b, data_chunk(base + 26, 1, 0, 0x07, 4));
-    env.net.inject(Pair::kA, Pair::kB, again.data(), again.size());
     pair.run_ms(5);
-    EXPECT_EQ(pair.b.got.size(), 27u);
-    EXPECT_EQ(pair.b.tcb.gaps.cum, base + 27);
+    EXPECT_EQ(pair.b.got.size(), 41u);
+    EXPECT_EQ(pair.b.tcb.gaps.cum, base + 41);
+    EXPECT_EQ(pair.b.tcb.gaps.count, 0);
+    EXPECT_EQ(stat_word(ESTAT_DUP_RECV), 0u);
+    env.net.tap = nullptr;
 }
 
 TEST_F(EsctpTest, OrderedAndUnreliableStreamsDeliverBySequence) {
@@ -304,6 +326,105 @@ TEST_F(EsctpTest, FourthMissReportTriggersFastRetransmission) {
     env.net.filter = nullptr;
     EXPECT_EQ(stat_word(ESTAT_FAST_RTX), 1u);
     EXPECT_EQ(stat_word(ESTAT_TIMER_RTX), 0u);
+}
+
+// The first DATA packet after `g_first_tsn` is lost `g_drops` times.
+uint32_t g_first_tsn = 0;
+int g_drops = 0;
+bool drop_first_data(void*, const QuEndpoint& from, const QuEndpoint&, const uint8_t* d, size_t n) {
+    if (from == Pair::kA && n > 16 && d[4] == 0 && get_u32be(d + 8) == g_first_tsn && g_drops > 0) {
+        --g_drops;
+        return false;
+    }
+    return true;
+}
+
+TEST(EsctpRecovery, LostPacketAndItsResendAreRecoveredWithoutTheTimer) {
+    struct Case {
+        const char* what;
+        int messages;  // sent one a millisecond; the first is lost twice
+        uint64_t within_ms;
+    } cases[] = {
+        {"a lone message: nothing after it reports the loss", 1, 100},
+        {"a stream of messages: later SACKs report it missing", 40, 200},
+    };
+    for (const Case& c : cases) {
+        NetEnv env;
+        Pair pair(env);
+        ASSERT_TRUE(pair.connect());
+        pair.run_ms(20);
+        g_first_tsn = pair.a.tcb.next_tsn;
+        g_drops = 2;
+        env.net.filter = drop_first_data;
+        for (int i = 0; i < c.messages; ++i) {
+            ASSERT_TRUE(pair.send(pair.a, 0, pattern_bytes(900, uint32_t(i))));
+            pair.run_ms(1);
+        }
+        // Well before the 1 s time-out.
+        EXPECT_TRUE(pair.run_until([&] { return pair.b.got.size() == size_t(c.messages); }, c.within_ms)) << c.what;
+        env.net.filter = nullptr;
+        EXPECT_EQ(g_drops, 0) << c.what;
+        EXPECT_EQ(stat_word(ESTAT_TIMER_RTX), 0u) << c.what;
+        EXPECT_EQ(pair.b.got.size(), size_t(c.messages)) << c.what;
+    }
+}
+
+TEST_F(EsctpTest, LongPathWithoutLossResendsNothing) {
+    env.net.impair.delay_us = 400000;  // a round trip of 0.8 s
+    ASSERT_TRUE(pair.connect());
+    // A few exchanges teach B the path's round trip (A learnt it from the handshake).
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(pair.send(pair.a, 0, pattern_bytes(40, uint32_t(i))));
+        ASSERT_TRUE(pair.send(pair.b, 0, pattern_bytes(40, uint32_t(i))));
+        pair.run_ms(1000);
+    }
+    const uint32_t fast0 = stat_word(ESTAT_FAST_RTX);
+    const uint32_t dup0 = stat_word(ESTAT_DUP_RECV);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(pair.send(pair.a, i % 3, pattern_bytes(300 + size_t(i) * 7, uint32_t(i))));
+        if (i % 5 == 4) pair.run_ms(40);
+    }
+    ASSERT_TRUE(pair.run_until([&] { return pair.b.got.size() == 55; }, 10000));
+    pair.run_ms(3000);
+    EXPECT_EQ(stat_word(ESTAT_FAST_RTX), fast0);
+    EXPECT_EQ(stat_word(ESTAT_TIMER_RTX), 0u);
+    EXPECT_EQ(stat_word(ESTAT_DUP_RECV), dup0);
+}
+
+TEST(EsctpHeavyLoss, EveryMessageArrivesOnceAndInOrderAtTwentyPercentLoss) {
+    NetEnv env(840350, 11);
+    Pair pair(env);
+    ASSERT_TRUE(pair.connect());
+    // 20 % loss each way, 5 % duplicates, a third of the datagrams held back by up to
+    // 30 ms behind a 5 ms delay.
+    env.net.impair = MemNetImpair{0.20, 0.05, 0.33, 5000, 30000, 0};
+    std::vector<std::vector<uint8_t>> sent;
+    for (int i = 0; i < 2000; ++i) {
+        size_t n = (i % 97 == 0) ? 3000 + size_t(i) : 30 + size_t(i % 400);
+        sent.push_back(pattern_bytes(n, uint32_t(i)));
+        ASSERT_TRUE(pair.send(pair.a, i % 3, sent.back()));
+        if (i % 8 == 7) pair.run_ms(1);
+    }
+    const uint64_t t0 = MemNet::now_us();
+    ASSERT_TRUE(pair.run_until([&] { return pair.b.got.size() >= sent.size(); }, 30000))
+        << pair.b.got.size() << " of " << sent.size();
+    const uint64_t took_ms = (MemNet::now_us() - t0) / 1000;
+    pair.run_ms(3000);
+    ASSERT_EQ(pair.b.got.size(), sent.size());  // nothing twice
+    for (int s = 0; s < 3; ++s) {
+        std::vector<std::vector<uint8_t>> want;
+        std::vector<std::vector<uint8_t>> have;
+        for (size_t i = 0; i < sent.size(); ++i)
+            if (int(i % 3) == s) want.push_back(sent[i]);
+        for (const auto& d : pair.b.got)
+            if (d.stream == s) have.push_back(d.bytes);
+        EXPECT_TRUE(have == want) << "stream " << s << " out of order or altered";
+    }
+    EXPECT_EQ(pair.a.lost, 0);
+    EXPECT_EQ(pair.b.lost, 0);
+    EXPECT_EQ(stat_word(ESTAT_GAP_OVERFLOW), 0u);
+    EXPECT_GT(stat_word(ESTAT_FAST_RTX), 0u);
+    EXPECT_LT(took_ms, 5000u);  // about 0.4 s here
 }
 
 TEST(EsctpWindow, ClosedWindowIsProbedAndTransferResumesWhenItOpens) {
@@ -407,6 +528,42 @@ TEST_F(EsctpTest, ForgedOrMovedCookieIsRefused) {
     echo(cookie, Pair::kA);
     EXPECT_TRUE(pair.b.up);
     env.net.tap = nullptr;
+}
+
+TEST_F(EsctpTest, SpoofedAbortUnderAGuessedTagIsRefused) {
+    const uint32_t clock_before = quClockTicks();
+    ASSERT_TRUE(pair.connect());
+    const uint32_t clock_after = quClockTicks();
+    // An ABORT from off the path, without the trailer, as a blind sender makes it.
+    auto abort_under = [&](uint32_t tag) {
+        uint8_t p[8];
+        put_u32be(p, tag);
+        p[4] = 6;
+        p[5] = 1;
+        put_u16be(p + 6, 4);
+        env.net.inject(Pair::kA, Pair::kB, p, sizeof p);
+    };
+    // Every tag the clock gave while the association was made, and a margin around it.
+    const uint32_t wrong0 = stat_word(ESTAT_WRONG_TAG);
+    uint32_t swept = 0;
+    for (uint32_t t = clock_before - 2000; t != clock_after + 2000; ++t, ++swept) {
+        if (t == pair.b.tcb.own_tag) continue;
+        abort_under(t);
+        if (swept % 256 == 255) pair.run_ms(1);
+    }
+    pair.run_ms(5);
+    EXPECT_EQ(pair.b.lost, 0);
+    EXPECT_EQ(pair.b.tcb.state, QWE_ESCTP_STAT_ESTABLISHED);
+    EXPECT_GE(stat_word(ESTAT_WRONG_TAG) - wrong0, swept - 1);
+    // Tags drawn at the same instant differ, and neither is the clock.
+    EXPECT_NE(pair.a.tcb.own_tag, pair.b.tcb.own_tag);
+    for (uint32_t tag : {pair.a.tcb.own_tag, pair.b.tcb.own_tag}) {
+        EXPECT_FALSE(tag - clock_before <= clock_after - clock_before) << tag;
+    }
+    // The same ABORT under the right tag ends the association: the forged one was well formed.
+    abort_under(pair.b.tcb.own_tag);
+    pair.run_ms(2);
+    EXPECT_EQ(pair.b.lost, ESCTP_ERR_ABORT);
 }
 
 TEST_F(EsctpTest, StaleCookieIsAnsweredWithCauseThree) {

@@ -129,6 +129,7 @@ void Pair::run_ms(uint64_t ms) {
     for (uint64_t i = 0; i < ms; ++i) {
         quSifPoll();
         quTmrMngTick();
+        quEsctpPoll();
         quEsctpFlush(&a.tcb);
         if (b.up) quEsctpFlush(&b.tcb);
         env.net.advance(1000);

@@ -767,6 +767,7 @@ int main(int argc, char** argv) {
         if (do_dist) {
             quSifPoll();
             quTmrMngTick();
+            quEsctpPoll();
             dist.step();
         }
         plat_sleep_us(1 * 1000);

@@ -1,0 +1,67 @@
+// A UDP relay between one client and one server that impairs what it carries, from a
+// seed: loss, duplication, reordering (a datagram held back by up to the jitter) and
+// a fixed one-way delay, the same in both directions. Used by the transport benchmarks
+// on loopback and, as the `udpimpair` tool, by hand. Single-threaded: the owner calls
+// `step` from its own loop.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "gamenet/qu_memnet.h"
+#include "platform/net.h"
+
+struct UdpImpairEnds {
+    uint8_t front_addr[4];  // where the client sends
+    uint16_t front_port;
+    uint8_t back_addr[4];   // the relay's own end towards the server
+    uint16_t back_port;
+    uint8_t server_addr[4];
+    uint16_t server_port;
+};
+
+class UdpImpairProxy {
+public:
+    UdpImpairProxy() = default;
+    ~UdpImpairProxy();
+    UdpImpairProxy(const UdpImpairProxy&) = delete;
+    UdpImpairProxy& operator=(const UdpImpairProxy&) = delete;
+
+    // Binds both ends; false (with a message on stderr) when either cannot be bound.
+    bool open(const UdpImpairEnds& ends, const MemNetImpair& impair, uint64_t seed);
+    void close();
+    // Reads what has arrived, impairs it, sends what is due by `now_us` (plat_usec
+    // time). Returns when the next held datagram is due (UINT64_MAX when none is).
+    uint64_t step(uint64_t now_us);
+    // Waits up to `ms` for a datagram on either end.
+    void wait(uint32_t ms);
+
+    uint64_t forwarded = 0;
+    uint64_t dropped = 0;
+    uint64_t duplicated = 0;
+
+private:
+    struct Held {
+        uint64_t due;
+        uint64_t seq;
+        bool to_server;
+        std::vector<uint8_t> bytes;
+    };
+    struct Later {
+        bool operator()(const Held& x, const Held& y) const {
+            return x.due != y.due ? x.due > y.due : x.seq > y.seq;
+        }
+    };
+    double rnd();
+    void take(PlatSocket from, bool to_server, uint64_t now_us);
+    void deliver(const Held& h);
+
+    PlatSocket front_ = PLAT_INVALID_SOCKET;
+    PlatSocket back_ = PLAT_INVALID_SOCKET;
+    UdpImpairEnds ends_{};
+    MemNetImpair impair_{};
+    uint8_t client_addr_[4] = {};
+    uint16_t client_port_ = 0;  // 0 until the client's first datagram
+    uint64_t rng_ = 1;
+    uint64_t seq_ = 0;
+    std::vector<Held> held_;  // a binary heap under `Later`
+};
