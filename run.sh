@@ -7,5 +7,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVD_TESTS=OFF >/dev/null
 cmake --build "$here/build/release"
 cd "$here/build/release"
-export QVD_STORAGE_ROOT="${QVD_STORAGE_ROOT:-$here/build/release/var/drive}"
+# The storage root defaults to ./var/drive here (./var/cab<K>/drive for "-pK"); a
+# QVD_STORAGE_ROOT given by the caller still wins.
 exec ./qvd "$@"

@@ -66,6 +66,7 @@
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
 #include "platform/board.h"
+#include "platform/cabinet.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/script.h"
@@ -132,6 +133,7 @@ int app_main(int argc, char** argv) {
     // and ends the start-up's waits on the board's processes.
     plat_install_quit_signals();
     pcp_cancel_waits_on_quit(true);
+    scan_cabinet_option(argc, argv);   // cabinet K: its own storage root and board address
     std::string why;
     if (!plat_storage_root_usable(plat_storage_root(), &why)) {
         std::fprintf(stderr, "qvd: storage root \"%s\" refused: %s\n", plat_storage_root().c_str(), why.c_str());
@@ -178,6 +180,9 @@ void app_launch_setup(int argc, char** argv) {
     storage_setup_roots((launch_block.launch_flags & kLaunchFlagImage) != 0);
     render_layer_init();
     log_open_folder(plat_storage_root().c_str());  // the log folder lives under the storage root
+    if (plat_cabinet())
+        log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: cabinet %d of a shared machine: address %s, storage root %s\n",
+                  plat_cabinet(), board_settings().address.c_str(), plat_storage_root().c_str());
     crc32_init_table();
     parse_command_line(argc, argv);
     const char* conf = launch_block.config_file ? launch_block.config_file : "qvd.conf";

@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/debugflags.h"
 #include "core/launch.h"
+#include "platform/cabinet.h"
 
 LaunchBlock launch_block;
 NetLaunchDefaults net_launch_defaults{-1, -1, -1, -1};
@@ -92,6 +93,8 @@ const char* const kUsage[] = {
     "  -free|-freeplay   set freeplay.\n",
     "  -credit           set coin-operation.\n",
     "  -Q                set quiet mode for recording\n",
+    "  -p[n]             cabinet n (1..200) of several on one machine: address 127.0.0.(10+n),\n"
+    "                    storage root ./var/cab<n>/drive, its own serial links.\n",
     "  -nc               network-checking enable.\n",
     "  -nnc              network-checking disable.\n",
     "  -gsid=n           quarlet game server ID.\n",
@@ -134,6 +137,16 @@ void print_usage(const char* program) {
 void scan_image_option(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         if (argv[i] && std::strncmp(argv[i], "-img", 4) == 0) launch_block.launch_flags |= 1u << 1;
+}
+
+void scan_cabinet_option(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!a || !prefix(a, "-p") || !std::isdigit(static_cast<unsigned char>(a[2]))) continue;
+        const int k = to_int(a + 2);
+        if (k >= 1 && k <= kPlatMaxCabinet) plat_cabinet_set(k);
+        else std::fprintf(stderr, "qvd: cabinet %s out of range (1..%d); ignored\n", a + 2, kPlatMaxCabinet);
+    }
 }
 
 void parse_command_line(int argc, char** argv) {

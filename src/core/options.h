@@ -2,6 +2,9 @@
 #pragma once
 
 void scan_image_option(int argc, char** argv);
+// "-pK": this process is cabinet K (1..200) of several on one machine; looked for before
+// the storage root and the board are first used (platform/cabinet.h).
+void scan_cabinet_option(int argc, char** argv);
 // Returns normally; "-help" prints the usage text and ends the process with exit code 1.
 void parse_command_line(int argc, char** argv);
 // Chooses a screen mode from the cabinet's monitor setting (0..7) when none was given.

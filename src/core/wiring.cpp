@@ -83,6 +83,7 @@
 #include "enemy/ene_hits.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
+#include "gamenet/gn_endpoints.h"
 #include "gamenet/game_setup.h"
 #include "core/genparam.h"
 #include "gamenet/net_clock.h"
@@ -2445,6 +2446,7 @@ void install_gamenet_links() {
         else
             w->flags &= ~pflag::GAME_IN;
     };
+    gn_endpoints_apply_settings(l);   // the servers qvd.conf or the environment names
     net_set_links(l);
 
     SetupNetSeam s{};

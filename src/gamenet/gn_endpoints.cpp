@@ -3,30 +3,94 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "base/config.h"
+#include "base/log.h"
 #include "core/launch.h"
 #include "gamenet/net_links.h"
 
 namespace {
 
-uint16_t env_port(const char* name, uint16_t fallback) {
-    const char* v = std::getenv(name);
-    if (v == nullptr || *v == '\0') return fallback;
+// A setting: the environment's value, else qvd.conf's key, else empty.
+std::string setting(const char* env, const char* key) {
+    const char* v = std::getenv(env);
+    if (v != nullptr && *v != '\0') return std::string(v).substr(0, 64);
+    if (!config_has_key(config_holder(), key, 0)) return "";
+    std::string s;
+    config_get_string(config_holder(), s, key, 0);
+    return s.substr(0, 64);
+}
+
+void bad_setting(const char* what, const std::string& text) {
+    static bool logged[3];
+    const int i = std::strcmp(what, "matching server") == 0 ? 0 : std::strcmp(what, "matching port") == 0 ? 1 : 2;
+    if (logged[i]) return;
+    logged[i] = true;
+    log_print(11, "gamenet: %s \"%s\" is not usable; the default is kept\n", what, text.c_str());
+}
+
+bool parse_port(const std::string& text, uint16_t* out) {
+    if (text.empty() || text.size() > 5) return false;
     char* end = nullptr;
-    unsigned long n = std::strtoul(v, &end, 10);
-    return (end != nullptr && *end == '\0' && n > 0 && n < 65536) ? uint16_t(n) : fallback;
+    unsigned long n = std::strtoul(text.c_str(), &end, 10);
+    if (end == nullptr || *end != '\0' || n == 0 || n > 65535) return false;
+    *out = uint16_t(n);
+    return true;
+}
+
+bool parse_ipv4(const std::string& text, uint8_t out[4]) {
+    unsigned b[4];
+    char tail = 0;
+    if (text.size() > 15 || std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &b[0], &b[1], &b[2], &b[3], &tail) != 4) return false;
+    for (int i = 0; i < 4; ++i) {
+        if (b[i] > 255) return false;
+        out[i] = uint8_t(b[i]);
+    }
+    return true;
 }
 
 GnEndpoints g_applied;  // what the links of gn_endpoints_apply read
+NetSessionLinks g_before;  // the running program's links that gn_endpoints_apply_settings wraps
 
 }  // namespace
+
+bool gn_endpoints_configured() {
+    return !setting("QVD_GN_MATCH_ADDRESS", "MatchingServer").empty() || !setting("QVD_GN_MATCH_PORT", "MatchingPort").empty() ||
+           !setting("QVD_GN_PING_PORT", "PingPort").empty();
+}
 
 GnEndpoints gn_endpoints() {
     const GnEndpoints d;
     int32_t mode = net_launch_defaults.server_mode;
     int32_t k = net_launch_defaults.net_param;
-    return gn_endpoints_of(mode >= 0 && mode <= 2 ? mode : d.server_mode, k >= 1 && k <= 200 ? k : d.cabinet,
-                           env_port("QVD_GN_MATCH_PORT", d.matching_port), env_port("QVD_GN_PING_PORT", d.ping_port));
+    uint16_t match = d.matching_port, ping = d.ping_port;
+    uint8_t server[4];
+    std::memcpy(server, d.server_addr, 4);
+    std::string text = setting("QVD_GN_MATCH_ADDRESS", "MatchingServer");
+    if (!text.empty()) {
+        // "A.B.C.D" or "A.B.C.D:PORT"
+        const size_t colon = text.find(':');
+        uint8_t a[4];
+        uint16_t p = match;
+        if (parse_ipv4(text.substr(0, colon), a) && (colon == std::string::npos || parse_port(text.substr(colon + 1), &p))) {
+            std::memcpy(server, a, 4);
+            match = p;
+        } else {
+            bad_setting("matching server", text);
+        }
+    }
+    text = setting("QVD_GN_MATCH_PORT", "MatchingPort");
+    if (!text.empty() && !parse_port(text, &match)) bad_setting("matching port", text);
+    text = setting("QVD_GN_PING_PORT", "PingPort");
+    if (!text.empty() && !parse_port(text, &ping)) bad_setting("ping port", text);
+    GnEndpoints e = gn_endpoints_of(mode >= 0 && mode <= 2 ? mode : d.server_mode, k >= 1 && k <= 200 ? k : d.cabinet, match,
+                                    ping);
+    std::memcpy(e.server_addr, server, 4);
+    std::snprintf(e.server_text, sizeof e.server_text, "%u.%u.%u.%u", unsigned(server[0]), unsigned(server[1]),
+                  unsigned(server[2]), unsigned(server[3]));
+    return e;
 }
 
 GnEndpoints gn_endpoints_of(int32_t mode, int32_t cabinet, uint16_t matching_port, uint16_t ping_port) {
@@ -56,6 +120,32 @@ void gn_endpoints_apply(NetSessionLinks& l, const GnEndpoints& e) {
         std::snprintf(address, size_t(size), "%s", g_applied.server_text);
         *mport = g_applied.matching_port;
         *pport = g_applied.ping_port;
+        return true;
+    };
+}
+
+void gn_endpoints_apply_settings(NetSessionLinks& l) {
+    g_before = l;
+    l.session_mode = [] {
+        const int chosen = net_launch_defaults.server_mode;
+        if (chosen >= 0 && chosen <= 2) return chosen;
+        if (gn_endpoints_configured()) return 1;
+        return g_before.session_mode ? g_before.session_mode() : -1;
+    };
+    l.cabinet_id = [] {
+        const int k = net_launch_defaults.net_param;
+        if (k >= 1 && k <= 200) return k;
+        return g_before.cabinet_id ? g_before.cabinet_id() : 1;
+    };
+    l.service_ready = [] { return gn_endpoints_configured() || (g_before.service_ready && g_before.service_ready()); };
+    l.matching_server_info = [](char* address, int size, int* mport, int* pport) {
+        if (!gn_endpoints_configured())
+            return g_before.matching_server_info ? g_before.matching_server_info(address, size, mport, pport) : false;
+        if (size <= 0) return false;
+        const GnEndpoints e = gn_endpoints();
+        std::snprintf(address, size_t(size), "%s", e.server_text);
+        *mport = e.matching_port;
+        *pport = e.ping_port;
         return true;
     };
 }

@@ -25,6 +25,7 @@
 #include "gamenet/net_session.h"
 #include "gamenet/venuecheck.h"
 #include "netform/forms.h"
+#include "netservice/ah/resolver.h"
 #include "netservice/ntlg.h"
 
 namespace {
@@ -404,6 +405,9 @@ void network_task_exit(void* work) {
 
 namespace {
 void task_update(void* work) {
+    // The network service's name resolver is driven from here, once a frame: the
+    // authentication's lookups wait on it before any title-server session exists.
+    ntrslv_update(ntrslv_get());
     if (NetworkTask* t = *static_cast<NetworkTask**>(work)) t->update();
 }
 void task_draw(void* work) {

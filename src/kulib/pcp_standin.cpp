@@ -159,10 +159,8 @@ int net_renew(const PcpMessage& r, PcpMessage&) {
 int net_address(const PcpMessage& r, PcpMessage& a) {
     long i = 0;
     if (!parse_int(r.get("interface"), 0, 1, &i)) return KU_ERR_INVALID_PARAM;
-    const char* addr = std::getenv("QVD_BOARD_ADDRESS");
-    const char* mask = std::getenv("QVD_BOARD_NETMASK");
-    a.set("address", addr && std::strlen(addr) < 16 ? addr : "127.0.0.1");
-    a.set("netmask", mask && std::strlen(mask) < 16 ? mask : "255.0.0.0");
+    a.set("address", board_settings().address);
+    a.set("netmask", board_settings().netmask);
     return KU_OK;
 }
 

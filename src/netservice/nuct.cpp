@@ -18,6 +18,8 @@
 #include "base/version.h"
 #include "card/backup.h"
 #include "card/opsetting.h"
+#include "netservice/ah/ahabex.h"
+#include "netservice/ns_standin.h"
 #include "netservice/ntau.h"
 #include "netservice/nuct_internal.h"
 #include "netservice/nuct_pages.h"
@@ -65,9 +67,19 @@ public:
         s.enabled = 1;
         s.version = version_minor_text();
         s.serial = serial_.c_str();
+        // A stand-in the operator named and trusts: every service name is its address.
+        NsStandIn standin;
+        if (ns_standin(&standin)) {
+            standin_ = standin.text;
+            s.place_router = s.product_router = s.service_host = standin_.c_str();
+            ahAbExTrustStandIn(standin.address, standin.port);
+            log_print(LOG_SEV_NOTICE, "nuct: the network service is the stand-in at %s:%u\n", standin_.c_str(),
+                      unsigned(standin.port));
+        }
         ntau_setup(&s);
         ntau_add_listener(this);
     }
+    std::string standin_;
     void teardown_auth() {
         ntau::AuthEventListener* self = this;
         ntau_remove_listener(&self);

@@ -25,6 +25,7 @@
 #include "base/crc32.h"
 #include "base/log.h"
 #include "platform/clock.h"
+#include "platform/cabinet.h"
 #include "platform/paths.h"
 #include "platform/script.h"
 
@@ -51,8 +52,32 @@ std::string env_id_text(const char* name, const std::string& def) {
     return v;
 }
 
+// A dotted IPv4 text, or the default.
+std::string env_ipv4(const char* name, const std::string& def) {
+    const char* s = std::getenv(name);
+    if (!s || !*s) return def;
+    unsigned b[4];
+    char tail = 0;
+    if (std::strlen(s) > 15 || std::sscanf(s, "%u.%u.%u.%u%c", &b[0], &b[1], &b[2], &b[3], &tail) != 4 || b[0] > 255 ||
+        b[1] > 255 || b[2] > 255 || b[3] > 255) {
+        log_print(11, "board: %s \"%.32s\" is not an IPv4 address; %s is used\n", name, s, def.c_str());
+        return def;
+    }
+    return s;
+}
+
 void load_settings_locked() {
     BoardSettings s;
+    if (const int k = plat_cabinet()) {
+        char id[16];
+        std::snprintf(id, sizeof id, "AAVE-%07d", k);
+        s.serial = id;
+        std::snprintf(id, sizeof id, "ABGN-%07d", k);
+        s.main_id = id;
+        s.address = plat_cabinet_address();
+    }
+    s.address = env_ipv4("QVD_BOARD_ADDRESS", s.address);
+    s.netmask = env_ipv4("QVD_BOARD_NETMASK", s.netmask);
     s.region = uint8_t(env_int("QVD_BOARD_REGION", 1));
     s.board_type = uint8_t(env_int("QVD_BOARD_TYPE", 1));
     s.develop = env_int("QVD_BOARD_DEVELOP", 0) != 0;

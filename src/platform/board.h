@@ -14,8 +14,10 @@
 
 // ---- settings -------------------------------------------------------------
 // Read from the environment on first use (QVD_BOARD_REGION, QVD_BOARD_SERIAL,
-// QVD_BOARD_MAIN_ID, QVD_BOARD_TYPE, QVD_BOARD_DEVELOP, QVD_DIPSW); a test can
-// override each. QVD_DIPSW is "A,B" with two bytes (decimal or 0x hex).
+// QVD_BOARD_MAIN_ID, QVD_BOARD_TYPE, QVD_BOARD_DEVELOP, QVD_DIPSW, QVD_BOARD_ADDRESS,
+// QVD_BOARD_NETMASK); a test can override each. QVD_DIPSW is "A,B" with two bytes
+// (decimal or 0x hex). Cabinet K of a shared machine (platform/cabinet.h) has its own
+// address and serials by default.
 struct BoardSettings {
     uint8_t region = 1;                 // 1 JPN, 2 USA, 8 EXP, ...
     uint8_t board_type = 1;             // the board byte kept in the history record
@@ -24,6 +26,8 @@ struct BoardSettings {
     std::string main_id = "ABGN-0000001";  // MAIN ID text, same shape
     uint8_t dipsw_a = 0;
     uint8_t dipsw_b = 0;
+    std::string address = "127.0.0.1";    // the board's network address (the network process's answer)
+    std::string netmask = "255.0.0.0";
 };
 const BoardSettings& board_settings();
 void board_set_settings(const BoardSettings& s);   // tests and tools

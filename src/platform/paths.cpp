@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/cabinet.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -27,7 +29,8 @@ void plat_set_storage_root(const std::string& root) {
 const std::string& plat_storage_root() {
     if (!g_root_set) {
         const char* env = std::getenv("QVD_STORAGE_ROOT");
-        plat_set_storage_root(env && *env ? env : "./var/drive");
+        const int k = plat_cabinet();
+        plat_set_storage_root(env && *env ? std::string(env) : k ? "./var/cab" + std::to_string(k) + "/drive" : "./var/drive");
     }
     return g_root;
 }

@@ -1,6 +1,7 @@
 // Drive-letter paths of the original cabinet ("Y:/err.log", "W:/", "C:/...") map to
 // folders under the cabinet's storage root: <root>/<letter>/... The root is a
-// setting: QVD_STORAGE_ROOT in the environment, else "./var/drive".
+// setting: QVD_STORAGE_ROOT in the environment, else "./var/drive" (cabinet K of a
+// shared machine: "./var/cab<K>/drive").
 #pragma once
 #include <cstdio>
 #include <string>

@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "base/log.h"
+#include "platform/cabinet.h"
 #include "platform/paths.h"
 
 struct PlatSerial {
@@ -51,6 +52,11 @@ std::string mapping_for(const std::string& name) {
     }
     std::string env = "QVD_SERIAL_";
     for (char c : name) env += char(std::toupper(static_cast<unsigned char>(c)));
+    // Cabinet K of a shared machine looks for its own link first.
+    if (const int k = plat_cabinet()) {
+        const char* own = std::getenv((env + "_" + std::to_string(k)).c_str());
+        if (own && *own) return own;
+    }
     const char* v = std::getenv(env.c_str());
     return v && *v ? std::string(v) : std::string("pty");
 }

@@ -1,5 +1,6 @@
 // Serial ports of the platform layer. A named port ("COM1") maps, by the
-// setting QVD_SERIAL_<NAME>, to a pseudo-terminal ("pty", the default: an
+// setting QVD_SERIAL_<NAME> (cabinet K of a shared machine: QVD_SERIAL_<NAME>_<K>
+// first), to a pseudo-terminal ("pty", the default: an
 // emulated device opens the slave side, whose path is linked at
 // <root>/board/serial/<NAME>) or to a loopback socket ("tcp:PORT" connects to
 // 127.0.0.1:PORT). "none" makes the port absent. Non-blocking byte streams.

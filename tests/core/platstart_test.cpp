@@ -9,6 +9,7 @@
 #include "kulib/procs.h"
 #include "kulib/sysdata.h"
 #include "core/sysmode.h"
+#include "platform/board.h"
 #include "platsvc_env.h"
 
 namespace fs = std::filesystem;
@@ -172,6 +173,7 @@ TEST_F(PlatStart, NetworkStatusReachesTheAddress) {
     setenv("QVD_BOARD_ADDRESS", "10.1.2.3", 1);
     setenv("QVD_BOARD_NETMASK", "255.255.0.0", 1);
     setenv("QVD_BOARD_ROUTER", "10.1.0.1", 1);
+    board_reload_settings();   // the board's address is one of its settings
     start();
     for (int i = 0; i < 20 && !plat_state.addr_known; ++i) net_status_step();
     EXPECT_TRUE(plat_state.addr_known);
@@ -182,6 +184,7 @@ TEST_F(PlatStart, NetworkStatusReachesTheAddress) {
     unsetenv("QVD_BOARD_ADDRESS");
     unsetenv("QVD_BOARD_NETMASK");
     unsetenv("QVD_BOARD_ROUTER");
+    board_reload_settings();
 }
 
 // Busy answers wait, a malformed address is asked again, an unbound DHCP status renews.

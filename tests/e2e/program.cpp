@@ -23,17 +23,20 @@ Program::Program() {
     fs::create_symlink(fs::path(QVD_BINARY_DIR) / "rom", fs::path(dir_) / "rom", ec);
 }
 
+Program::Program(const Program& beside, const std::string& name)
+    : dir_(beside.dir_), out_(name + ".txt"), owns_dir_(false) {}
+
 Program::~Program() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
     std::error_code ec;
-    if (!dir_.empty() && !std::getenv("QVD_KEEP_E2E")) fs::remove_all(dir_, ec);
+    if (owns_dir_ && !dir_.empty() && !std::getenv("QVD_KEEP_E2E")) fs::remove_all(dir_, ec);
 }
 
 bool Program::start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
-    std::string out = dir_ + "/output.txt";
+    std::string out = dir_ + "/" + out_;
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
@@ -49,7 +52,10 @@ bool Program::start(const std::vector<std::string>& args, const std::map<std::st
         setenv("QVD_STORAGE_ROOT", (dir_ + "/drive").c_str(), 1);
         // Mesa and SDL keep allocations until exit; leaks are checked in unit tests.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        for (const auto& [k, v] : env) {
+            if (v.empty()) unsetenv(k.c_str());
+            else setenv(k.c_str(), v.c_str(), 1);
+        }
         std::vector<char*> argv;
         std::string prog = QVD_PROGRAM;
         argv.push_back(prog.data());
@@ -63,7 +69,7 @@ bool Program::start(const std::vector<std::string>& args, const std::map<std::st
 }
 
 std::string Program::output() const {
-    std::ifstream in(dir_ + "/output.txt");
+    std::ifstream in(dir_ + "/" + out_);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();

@@ -28,10 +28,16 @@ struct ProgramRun {
 class Program {
 public:
     Program();               // makes a fresh temporary folder with rom/ linked in
-    ~Program();              // removes it
+    // A second program in the same folder (another cabinet of the machine): its output
+    // goes to <name>.txt; the folder stays the first one's.
+    Program(const Program& beside, const std::string& name);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program();              // removes the folder it made
     const std::string& dir() const { return dir_; }
     std::string storage_root() const { return dir_ + "/drive"; }
-    // Starts the program with extra arguments and environment.
+    // Starts the program with extra arguments and environment (an empty value removes
+    // the variable: {"QVD_STORAGE_ROOT", ""} lets the program choose its own root).
     bool start(const std::vector<std::string>& args = {}, const std::map<std::string, std::string>& env = {});
     bool wait_for_log(const std::string& text, int timeout_ms);  // polls the output
     void signal(int sig);
@@ -47,6 +53,8 @@ public:
 
 private:
     std::string dir_;
+    std::string out_ = "output.txt";
+    bool owns_dir_ = true;
     int pid_ = -1;
 };
 

@@ -493,6 +493,7 @@ TEST(Wrapper, ExceptionTextsAndOversizeSends) {
 
 #include <cstdlib>
 
+#include "base/config.h"
 #include "core/launch.h"
 #include "gamenet/gn_endpoints.h"
 #include "gamenet/net_links.h"
@@ -538,6 +539,63 @@ TEST(Endpoints, AppliedLinksAnswerTheCabinetAndTheStandIns) {
     EXPECT_EQ(pport, 40101);
     EXPECT_FALSE(l.local_address(text, 0));
     EXPECT_FALSE(l.matching_server_info(address, 0, &mport, &pport));
+}
+
+// The running program's links: while no setting names a matching server they answer as
+// start-up made them; qvd.conf's key, then the environment (which wins) point them at the
+// stand-ins, emulation unless the command line chose a mode; malformed values keep the
+// defaults.
+TEST(Endpoints, SettingsPointTheProgramsLinksAtTheStandIns) {
+    NetLaunchDefaults saved = net_launch_defaults;
+    net_launch_defaults.server_mode = -1;
+    net_launch_defaults.net_param = 2;
+    NetSessionLinks l{};
+    l.service_ready = [] { return false; };
+    l.cabinet_id = [] { return 7; };
+    gn_endpoints_apply_settings(l);
+    char address[32] = "x";
+    int mport = 0, pport = 0;
+    EXPECT_FALSE(gn_endpoints_configured());
+    EXPECT_FALSE(l.matching_server_info(address, int(sizeof address), &mport, &pport));
+    EXPECT_FALSE(l.service_ready());
+    EXPECT_EQ(l.session_mode(), -1) << "from the start-up mode, as before";
+    EXPECT_EQ(l.cabinet_id(), 2) << "-p2";
+
+    struct Case {
+        const char* conf;       // qvd.conf text
+        const char* env_addr;   // QVD_GN_MATCH_ADDRESS
+        const char* env_ping;   // QVD_GN_PING_PORT
+        const char* address;
+        int match, ping;
+    };
+    const Case cases[] = {
+        {"MatchingServer = \"127.0.0.1:40200\"\nPingPort = 40300\n", nullptr, nullptr, "127.0.0.1", 40200, 40300},
+        {"MatchingServer = \"127.0.0.1:40200\"\n", "127.0.0.5:41000", "41001", "127.0.0.5", 41000, 41001},
+        {"", "127.0.0.9", nullptr, "127.0.0.9", 50001, 50101},
+        {"", "300.0.0.1:5", "0", "127.0.0.1", 50001, 50101},   // both malformed: defaults
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.conf);
+        config_store_reset(config_holder());
+        if (*c.conf) {
+            ASSERT_TRUE(config_parse_text(c.conf, *config_holder(), std::strlen(c.conf)));
+        }
+        if (c.env_addr) setenv("QVD_GN_MATCH_ADDRESS", c.env_addr, 1);
+        if (c.env_ping) setenv("QVD_GN_PING_PORT", c.env_ping, 1);
+        EXPECT_TRUE(gn_endpoints_configured());
+        ASSERT_TRUE(l.matching_server_info(address, int(sizeof address), &mport, &pport));
+        EXPECT_STREQ(address, c.address);
+        EXPECT_EQ(mport, c.match);
+        EXPECT_EQ(pport, c.ping);
+        EXPECT_TRUE(l.service_ready());
+        EXPECT_EQ(l.session_mode(), 1) << "emulation: the stand-ins host no game server";
+        unsetenv("QVD_GN_MATCH_ADDRESS");
+        unsetenv("QVD_GN_PING_PORT");
+    }
+    net_launch_defaults.server_mode = 2;
+    EXPECT_EQ(l.session_mode(), 2) << "the command line's mode";
+    config_store_destroy(config_holder());
+    net_launch_defaults = saved;
 }
 
 }  // namespace

@@ -123,3 +123,45 @@ TEST(AhAbExNs, AuthenticatesAgainstStandIn) {
     EXPECT_NE(std::string(v).find("/dlorder"), std::string::npos);
     ahAbExExit();
 }
+
+// A stand-in the operator named is trusted alone: its loopback address passes, any other
+// loopback address is still refused, and trusting nothing again restores the refusal.
+TEST(AhAbExTest, OnlyTheNamedStandInPassesTheLoopbackRefusal) {
+    char work[16];
+    ahAbExTrustStandIn(ip("127.0.0.1"), 39080);
+    AhAbExInitParam p = param("A7250120000", ip("127.0.0.1"), ip("127.0.0.1"));
+    EXPECT_EQ(ahAbExInit(work, &p), 0);
+    ahAbExExit();
+    p = param("A7250120000", ip("127.0.0.1"), ip("127.0.0.2"));
+    EXPECT_EQ(ahAbExInit(work, &p), -97);
+    ahAbExTrustStandIn(0, 0);
+    p = param("A7250120000", ip("127.0.0.1"), ip("127.0.0.1"));
+    EXPECT_EQ(ahAbExInit(work, &p), -97);
+}
+
+// The trusted stand-in on 127.0.0.1 at its own port: the authentication reaches it there,
+// with no namespace and no port 80.
+TEST(AhAbExTest, AuthenticatesAgainstATrustedLoopbackStandIn) {
+    StandInChild child;
+    ASSERT_TRUE(child.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data"}));
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, child.out), nullptr);
+    int port = 0;
+    ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%d", &port), 1) << line;
+    ahAbExTrustStandIn(ip("127.0.0.1"), uint16_t(port));
+    char work[16];
+    AhAbExInitParam p = param("A7250129999", ip("127.0.0.1"), ip("127.0.0.1"));
+    ASSERT_EQ(ahAbExInit(work, &p), 0);
+    int status = 0;
+    for (int i = 0; i < 5000 && (status = ahAbExGetStatus()) != AHE_ABEX_STAT_AUTH_OK; ++i) {
+        if (status == AHE_ABEX_STAT_RETRY_WAIT) break;
+        ahAbExProcess();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(status, AHE_ABEX_STAT_AUTH_OK);
+    const char* v = nullptr;
+    ASSERT_EQ(ahAbExGetAuthResponse("uri=", &v), 0);
+    EXPECT_EQ(std::string(v), "http://127.0.0.1:" + std::to_string(port) + "/title");
+    ahAbExExit();
+    ahAbExTrustStandIn(0, 0);
+}

@@ -7,11 +7,13 @@
 //   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--auth ADDR] [--files DIR]
 //           [--show KEY]...
 //
-// --auth also answers the network service's authentication and download-order
-// requests on ADDR port 80 (the client refuses loopback addresses and always uses port
-// 80, so this needs an address and the right to bind it, e.g. in a network namespace):
-// "stat=1", the title server's URI on this stand-in's port, the service time (UTC+9)
-// and the venue fields of <data>/auth_response.txt.
+// The network service's authentication and download-order requests ("/sys/servlet/...")
+// are answered on the title server's port as well, for a cabinet started with
+// QVD_NS_STANDIN=127.0.0.1:PORT; --auth also answers them on ADDR port 80 (for a cabinet
+// without that setting, which refuses loopback addresses and uses port 80: an address
+// and the right to bind it, e.g. in a network namespace): "stat=1", the title server's
+// URI on this stand-in's port, the service time (UTC+9) and the venue fields of
+// <data>/auth_response.txt.
 //
 // --reject answers the first N requests of CMD ("attend", "ping", ...) with status 1;
 // --drop closes the connection of the first N requests of CMD without an answer.
@@ -183,9 +185,7 @@ std::string auth_body(const std::string& form) {
     return out;
 }
 
-void answer_auth(PlatSocket c, const Options& opt) {
-    std::string head, body;
-    if (!read_request(c, &head, &body)) return;
+void answer_auth_request(PlatSocket c, const Options& opt, const std::string& head) {
     const bool dl = head.find("/sys/servlet/DownloadOrder") != std::string::npos;
     std::printf("nsstand: %s\n", dl ? "download_order" : "power_on");
     std::fflush(stdout);
@@ -216,9 +216,21 @@ void answer_auth(PlatSocket c, const Options& opt) {
     }
 }
 
+void answer_auth(PlatSocket c, const Options& opt) {
+    std::string head, body;
+    if (read_request(c, &head, &body)) answer_auth_request(c, opt, head);
+}
+
 void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) {
     std::string head, body, text;
-    if (!read_request(c, &head, &body) || !decode_body(head, body, &text)) {
+    // The network service's own requests on this port too: a cabinet that trusts this
+    // stand-in (QVD_NS_STANDIN) authenticates here without a port 80 of its own.
+    const bool read = read_request(c, &head, &body);
+    if (read && head.find(" /sys/servlet/") != std::string::npos) {
+        answer_auth_request(c, opt, head);
+        return;
+    }
+    if (!read || !decode_body(head, body, &text)) {
         std::fprintf(stderr, "nsstand: unreadable request\n");
         return;
     }

@@ -59,6 +59,8 @@ struct Ctx {
 Ctx* g = nullptr;
 std::mutex g_lock;
 std::string g_host = "nsauth.local";
+uint32_t g_trusted_addr = 0;   // a stand-in the settings name (0: none)
+uint16_t g_trusted_port = 0;
 
 uint32_t tick_ms() { return uint32_t(plat_usec() / 1000); }
 
@@ -368,6 +370,7 @@ int run_node(int state) {
             return dl ? 17 : 7;
         }
         ahHttpSetAddress(g->conn, g->server_addr);
+        if (g_trusted_addr != 0 && g->server_addr == g_trusted_addr) ahHttpSetPort(g->conn, g_trusted_port);
         ahHttpSetTimeouts(g->conn, g->t_connect, g->t_send, g->t_recv);
         ahHttpSetRequest(g->conn, &g->req, g->body.c_str());
         return run_node(state + 1);
@@ -466,11 +469,16 @@ void ahAbExSecondsToDate(int64_t s, AhAbExDate* out) {
 
 void ahAbExSetServiceHost(const char* host) { g_host = host && *host ? host : "nsauth.local"; }
 
+void ahAbExTrustStandIn(uint32_t addr, uint16_t port) {
+    g_trusted_addr = addr;
+    g_trusted_port = addr ? port : 0;
+}
+
 int ahAbExInit(void* work, const AhAbExInitParam* p) {
     if (!work) return -98;
-    if (!p || p->address_version != 4 || !ahAbExAddressAcceptable(p->place_address) ||
-        !ahAbExAddressAcceptable(p->server_address) || !text_ok(p->game_id, 8) || !text_ok(p->version, 5) ||
-        !text_ok(p->serial, 11) || p->hops < -1 || p->hops > 99)
+    auto acceptable = [](uint32_t a) { return ahAbExAddressAcceptable(a) || (g_trusted_addr != 0 && a == g_trusted_addr); };
+    if (!p || p->address_version != 4 || !acceptable(p->place_address) || !acceptable(p->server_address) ||
+        !text_ok(p->game_id, 8) || !text_ok(p->version, 5) || !text_ok(p->serial, 11) || p->hops < -1 || p->hops > 99)
         return -97;
     std::lock_guard<std::mutex> lk(g_lock);
     delete g;

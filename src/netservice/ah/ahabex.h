@@ -85,3 +85,7 @@ void ahAbExSetServiceHost(const char* host);
 int64_t ahAbExDateToSeconds(const AhAbExDate& d);
 void ahAbExSecondsToDate(int64_t s, AhAbExDate* out);
 bool ahAbExAddressAcceptable(uint32_t ipv4_net_order);
+// A local stand-in of the service the operator named (a setting): its one address is
+// accepted although it is a loopback address, and connections go to its port instead
+// of 80. 0, 0 trusts nothing again (the default).
+void ahAbExTrustStandIn(uint32_t ipv4_net_order, uint16_t port);

@@ -19,6 +19,7 @@ struct AhHttpConn {
     int32_t error = 0;
     uint32_t connect_start = 0, send_start = 0, recv_start = 0;
     uint8_t addr[4] = {};
+    uint16_t port = 80;
     uint32_t connect_ms = 60000, send_ms = 60000, recv_ms = 60000;
     int32_t send_sub = 0;
     int32_t sent = 0;
@@ -158,6 +159,12 @@ int ahHttpSetAddress(AhHttpConn* c, uint32_t ipv4) {
     return 0;
 }
 
+int ahHttpSetPort(AhHttpConn* c, uint16_t port) {
+    if (!c) return -1;
+    c->port = port ? port : kPort;
+    return 0;
+}
+
 int ahHttpSetTimeouts(AhHttpConn* c, uint32_t connect_ms, uint32_t send_ms, uint32_t recv_ms) {
     if (!c) return -1;
     c->connect_ms = connect_ms;
@@ -232,7 +239,7 @@ int ahHttpConnect(AhHttpConn* c) {
         c->state = 4;  // our sockets are non-blocking from their creation
         return 1;
     case 4:
-        if (plat_sock_connect_start(c->sock, c->addr, kPort) < 0) return fail(c, plat_sock_last_error());
+        if (plat_sock_connect_start(c->sock, c->addr, c->port) < 0) return fail(c, plat_sock_last_error());
         c->connect_start = now_ms();
         c->state = 5;
         return 1;

@@ -50,6 +50,8 @@ void ahHttpExit();
 AhHttpConn* ahHttpOpen();
 void ahHttpReset(AhHttpConn* c);
 int ahHttpSetAddress(AhHttpConn* c, uint32_t ipv4_net_order);
+// The port connections go to: 80 unless a trusted stand-in's port is given (0 restores 80).
+int ahHttpSetPort(AhHttpConn* c, uint16_t port);
 int ahHttpSetTimeouts(AhHttpConn* c, uint32_t connect_ms, uint32_t send_ms, uint32_t recv_ms);
 int ahHttpSetRequest(AhHttpConn* c, const AhHttpRequest* req, const char* body);
 int ahHttpSetResponse(AhHttpConn* c, AhHttpResponseHead* head, AhHttpResponseBody* body);
