@@ -249,6 +249,8 @@ bool save_slot_load_pdata(int slot, bool) {
     // tokens, counters, events, rankings, boosts, the item block's other parts and the
     // play state) stays while the same card is reloaded; another card starts afresh.
     PlayerData pd = g_loaded && g_current.player_id == id ? g_current : PlayerData();
+    // A card entry loads the card while it runs: the start stays blocked until it ends.
+    pd.status |= pdata_current().status & pdstatus::START_BLOCKED;
     pd.state = 1;
     pd.source = rec;
     pd.player_id = id;

@@ -17,6 +17,7 @@
 #include "base/task.h"
 #include "card/cardbuild.h"
 #include "card/cardrec.h"
+#include "card/card_services.h"
 #include "card/cardtask.h"
 #include "card/opsetting.h"
 #include "card/pdata.h"
@@ -312,6 +313,26 @@ TEST_F(SysModeTest, CardEntryEndsBackInIdleWithoutGamePoints) {
     w->pending_mode = 10;
     run(SM_IDLE, 200);
     EXPECT_EQ(mode(), SM_IDLE);
+}
+
+// The card check loads the card's player data while the entry still runs (PIN, game
+// points and the rest follow): the game waits for the entry's own end.
+TEST_F(SysModeTest, APlayerLoadedDuringCardEntryDoesNotStartTheGame) {
+    install_card_services(&card_services_real());   // the entry marks the player data the modes read
+    insert_card();
+    start_at(SM_IDLE);
+    run(SM_CARD_ENTRY, 20);
+    for (int i = 0; i < 3; ++i) frame();   // the entry task has begun
+    ASSERT_EQ(mode(), SM_CARD_ENTRY);
+    PlayerSaveRecord& slot = cardimpl::save_slot_record();
+    save_record_init(slot);
+    save_rec_set_u32(slot, cardofs::CARD_ID, 0x4321);   // not the player data held before
+    save_record_seal(slot);
+    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+    ASSERT_NE(cardimpl::pdata_current().state, 0u);
+    run(SM_GAME, 30);
+    EXPECT_EQ(mode(), SM_CARD_ENTRY);
+    install_card_services(nullptr);
 }
 
 TEST_F(SysModeTest, AttractDefersTheGameAndStopsThePages) {
