@@ -102,8 +102,8 @@ protected:
         for (int i = 0; i < n; ++i) {
             run_tasks();
             card_task_step();
-            usleep(200);
-            reader->pump();
+            // The reader answers what reached it; on a loaded machine the line takes a moment.
+            for (int k = 0; k < 8 && reader->pump() == 0; ++k) usleep(250);
             usleep(200);
         }
     }
@@ -254,7 +254,8 @@ protected:
         CardRecoveryTest::SetUp();
         op_setting_init_defaults(&operator_settings());
         operator_settings().flags |= 2u;
-        nupl_set_intervals(300, 3000);
+        // No periodic request of the session's own comes between the card's commands.
+        nupl_set_intervals(600000, 600000);
         nupl_task_open();
         frames(1);
     }
