@@ -164,7 +164,11 @@ void mmrt_exit(void* w) {
 }
 
 // ---- MMNW ----
+// The white behind the movie is the movie's own: the attract pages after it get back the
+// screen colour they had (a movie that cannot play would otherwise leave them on white).
+float g_mmnw_colour[4] = {0, 0, 0, 1};
 void mmnw_init(void*) {
+    std::memcpy(g_mmnw_colour, game_display.clear_color, sizeof g_mmnw_colour);
     movie_task_create();
     movie_set_volume(opset_attract_sound() ? 0.85f : 0.0f);
     movie_play(5, false, true);
@@ -176,7 +180,10 @@ void mmnw_update(void*) {
         close_current_task();
     }
 }
-void mmnw_exit(void*) { movie_task_end(); }
+void mmnw_exit(void*) {
+    movie_task_end();
+    clear_colour(g_mmnw_colour[0], g_mmnw_colour[1], g_mmnw_colour[2], g_mmnw_colour[3]);
+}
 
 // ---- MMGP ----
 struct MmgpWork {

@@ -39,6 +39,7 @@
 #include "kulib/kulib.h"
 #include "platform/board.h"
 #include "platform/serial.h"
+#include "render/render_core.h"
 #include "screens/entry/card_entry.h"
 #include "tmp_root.h"
 
@@ -206,6 +207,18 @@ TEST_F(SysModeTest, IdleCyclesThroughTheAttractModes) {
     }
     EXPECT_EQ(g_log.find("error screen"), std::string::npos);
     EXPECT_EQ(launch_block.error_code, 0);
+}
+
+// The attract movie's white is its own: a movie that cannot play does not leave the
+// attract pages after it on a white screen.
+TEST_F(SysModeTest, TheAttractMovieGivesBackTheScreenColour) {
+    game_display.clear_color[0] = game_display.clear_color[1] = game_display.clear_color[2] = 0.25f;
+    game_display.clear_color[3] = 1.0f;
+    start_at(SM_ATTRACT_MOVIE);
+    run(SM_ATTRACT, 600);
+    ASSERT_NE(mode(), SM_ATTRACT_MOVIE);
+    EXPECT_FLOAT_EQ(game_display.clear_color[0], 0.25f);
+    EXPECT_FLOAT_EQ(game_display.clear_color[2], 0.25f);
 }
 
 struct Transition {
