@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/base_imports.h"
 #include "base/file.h"
 #include "base/geom_project.h"
 #include "base/mtxstack.h"
@@ -21,21 +22,13 @@
 
 namespace {
 
-class Camera final : public CameraViewIF {
-public:
-    Camera() {
-        mat_identity(view);
-        mat_identity(inv);
-    }
-    const Mat4& view_matrix() const override { return view; }
-    const Mat4& inverse_view_matrix() const override { return inv; }
-    float focal_length() const override { return 900; }
-    float center_x() const override { return 0; }
-    float center_y() const override { return 0; }
-    float screen_width() const override { return 1280; }
-    float screen_height() const override { return 768; }
-    Mat4 view, inv;
-};
+// An identity view with a focal length of 900 on a 1280 x 768 screen.
+void camera(GeomCamera* out) {
+    *out = GeomCamera{};
+    out->focal = 900;
+    out->width = 1280;
+    out->height = 768;
+}
 
 Vec3 g_points[128];
 int g_frame = 0;
@@ -68,8 +61,8 @@ void BM_TargetInfoFrame(benchmark::State& state) {
     aet_banks_reset();
     aet_load_bank(2);
     task_system_init();
-    Camera cam;
-    geom_set_camera(&cam);
+    void (*saved_camera)(GeomCamera*) = base_imports().camera;
+    base_imports().camera = camera;
     TgifLinks l;
     l.handle_point = point;
     tgif_set_links(l);
@@ -106,7 +99,7 @@ void BM_TargetInfoFrame(benchmark::State& state) {
     state.counters["entries"] = double(tgif_count());
     close_all_tasks();
     tgif_set_links({});
-    geom_set_camera(nullptr);
+    base_imports().camera = saved_camera;
     std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_TargetInfoFrame)->Unit(benchmark::kMicrosecond);

@@ -2,8 +2,8 @@
 """Layer check over src/: a folder never includes a folder of a higher layer.
 
 The map is docs/architecture.md's. Folders of one layer may include each other; a file of
-the start-up layer (the module table, the system and game modes, every <sub>_install.cpp)
-may include anything. Every file of src/ is checked.
+the start-up layer (the module table, the system and game modes, the start-up check, every
+<sub>_install.cpp) may include anything. Every file of src/ is checked.
 
 An include that breaks the map is a violation unless tools/layer_exceptions.txt names it
 ("<file> <folder>  # reason"); an exception that no longer occurs is reported too, so the
@@ -30,7 +30,7 @@ LAYERS = [
 ]
 START_UP = len(LAYERS)
 LEVEL = {folder: i for i, (_, folders) in enumerate(LAYERS) for folder in folders}
-START_UP_FILES = {"main.cpp", "core/app_main.cpp", "core/wiring.cpp", "core/gamemode.cpp"}
+START_UP_FILES = {"main.cpp", "core/app_main.cpp", "core/wiring.cpp", "core/gamemode.cpp", "core/app_imports.cpp", "core/startcheck.cpp"}
 START_UP_PATTERNS = [re.compile(r"^core/sysmode[a-z_]*\.cpp$"), re.compile(r"^core/gamemode[a-z_]*\.cpp$"), re.compile(r"^[a-z0-9_]+/[a-z0-9_]+_install\.cpp$")]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/')

@@ -2,7 +2,7 @@
 # Installs what the build needs on Debian 12, only when something is missing.
 set -euo pipefail
 pkgs=(g++ clang cmake ninja-build pkg-config ccache libsdl2-dev liblua5.1-0-dev zlib1g-dev libboost-regex-dev
-      libssl-dev libgl1-mesa-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri freeglut3-dev
+      libssl-dev libgl1-mesa-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
       libgtest-dev libgmock-dev libbenchmark-dev python3 gzip
       libfreetype-dev fonts-noto-cjk python3-fonttools
       libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev

@@ -447,7 +447,7 @@ bool arms_find_sight_target(ArmsUnit& unit, ArmsSightResult& out) {
             }
         }
     }
-    const CameraViewIF& cam = geom_camera();
+    const GeomCamera& cam = geom_camera();
     float px = 0, py = 0;
     if (found) {
         Vec3 sp;

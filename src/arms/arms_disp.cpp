@@ -485,7 +485,7 @@ bool arrow_allowed(const ArmsDispImpl& d) {
 bool arrow_place(Vec3& out) {
     float sp[2];
     if (!arms_set_sight(sp, true)) return false;
-    const CameraViewIF& cam = geom_camera();
+    const GeomCamera& cam = geom_camera();
     const float half_h = cam.screen_height() * 0.5f;
     const float tan_half = (cam.focal_length() > 0 && half_h > 0) ? half_h / cam.focal_length() : 0.0f;
     if (!(tan_half > 0)) return false;

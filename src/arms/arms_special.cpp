@@ -575,7 +575,7 @@ bool arms_strike_fire(ArmsUnit& u) {
         arms_strike_bullet(&impact, fwd, start, u, s.arms_id == 809 ? 13 : 7);
     } else {
         Vec3 dir;
-        const CameraViewIF& cam = geom_camera();
+        const GeomCamera& cam = geom_camera();
         if (own_pilot(u.owner) && cam.focal_length() > 0) {
             float sp[2] = {0, 0};
             arms_set_sight(sp, false);
@@ -766,7 +766,7 @@ bool arms_remote_fire(ArmsUnit& u) {
     if (!pool || BULLET_POOL_SIZE - pool->live < 2) return false;
     ArmsSlot& s = *u.current;
     Vec3 dir;
-    const CameraViewIF& cam = geom_camera();
+    const GeomCamera& cam = geom_camera();
     if (own_pilot(u.owner) && cam.focal_length() > 0) {
         float sp[2] = {0, 0};
         arms_set_sight(sp, false);

@@ -176,7 +176,7 @@ bool owner_zoomed(const BulletWork& b) {
 bool homing_point(BulletWork& b, Vec3& out) {
     if (pilot_guided(b)) {
         if (!guidance_owner(b.d.owner) || b.net_mode != 1) return false;
-        const CameraViewIF& cam = geom_camera();
+        const GeomCamera& cam = geom_camera();
         if (cam.focal_length() <= 0) return false;
         Vec3 v;
         calc_view_position(b.pos, v);

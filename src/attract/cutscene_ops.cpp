@@ -6,6 +6,7 @@
 #include "effect/effect_services.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
+#include "stage/scene_stage.h"
 
 void mtx_rotate_xyz(Mat4& mt, float ax, float ay, float az) {
     float sc[2];
@@ -37,6 +38,13 @@ void mtx_rotate_xyz(Mat4& mt, float ax, float ay, float az) {
             m[4 * r + 1] = m1 * c - m0 * s;
         }
     }
+}
+
+void view_preset_apply_to_stage(int index) {
+    if (!scnstg_loaded()) return;
+    ViewPreset p;
+    get_view_preset(index, &p);
+    scnstg_set_draw_distances(p.v);
 }
 
 void get_view_preset(int index, ViewPreset* out) {

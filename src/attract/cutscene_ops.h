@@ -15,6 +15,8 @@ struct ViewPreset {
 };
 // Presets 0 (battle view), 1 (caption scenes), 2 (a camera view mode); index clamped.
 void get_view_preset(int index, ViewPreset* out);
+// The loaded stage scene's draw distances from view preset `index` (0 near, 2 far).
+void view_preset_apply_to_stage(int index);
 
 // Ends a held effect (when effects run and the reference holds one) and nulls the reference.
 void effect_kill_ref(uint32_t& ref);

@@ -1,6 +1,7 @@
 // Base64, saturating counters, unit conversions, BCD, matrix scale and region names.
 #include "base/base64.h"
 
+#include "base/base_imports.h"
 #include "base/config.h"
 
 #include <cmath>
@@ -14,7 +15,6 @@ const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01
 
 int line_chars(int line_len) { return line_len >= 4 ? (line_len / 4) * 4 : 0; }
 
-const RegionSource* g_region_source = nullptr;
 
 // Bounded, terminated copy that never leaves half a UTF-8 character at the end.
 void copy_utf8_bounded(char* out, size_t size, const char* text) {
@@ -170,30 +170,27 @@ void mat_remove_scale(float* m) {
     }
 }
 
-void region_set_source(const RegionSource* source) { g_region_source = source; }
-
 bool get_region_name(int32_t place, char* out, size_t size) {
     static const char kJapan[] = "日本";
     char text[256] = "";
     bool final_text = false;
-    const RegionSource* src = g_region_source;
-    const int32_t own = src && src->own_place_id ? src->own_place_id() : -1;
+    const RegionSource& src = base_imports().region;
+    const int32_t own = src.own_place_id();
     if (place == -1) {
         place = own;
-        if (src && src->authenticated && src->authenticated() && src->auth_region_name) {
-            const char* r = src->auth_region_name();
+        if (src.authenticated()) {
+            const char* r = src.auth_region_name();
             std::snprintf(text, sizeof text, "%s", r ? r : "");
         }
     }
     RegionPlace info{};
     auto lookup = [&]() {
-        if (!src || !src->lookup || !src->lookup(place, &info)) return false;
+        if (!src.lookup(place, &info)) return false;
         info.region[sizeof info.region - 1] = 0;
         info.country[sizeof info.country - 1] = 0;
         return true;
     };
-    const bool in_japan = src && src->place_in_japan && src->place_in_japan();
-    if (src && place == own && !in_japan) {
+    if (place == own && !src.place_in_japan()) {
         text[0] = 0;
         final_text = true;
         if (lookup() && std::strcmp(info.country, kJapan) != 0)

@@ -33,7 +33,8 @@ float mat_get_max_scale(const float* m);
 // shorter than 1e-5 is multiplied by its length instead. Null is allowed.
 void mat_remove_scale(float* m);
 
-// Where get_region_name learns about places: the network-service glue installs one.
+// Where get_region_name learns about places: imports of the base services
+// (BaseImports::region), from the network-service glue.
 struct RegionPlace {
     char region[64];   // e.g. a prefecture, UTF-8
     char country[64];  // "日本" at home
@@ -45,7 +46,6 @@ struct RegionSource {
     bool (*place_in_japan)();              // the service places this cabinet in Japan
     bool (*lookup)(int32_t place, RegionPlace* out);
 };
-void region_set_source(const RegionSource* source);  // null removes it
 
 // Display name of a place's region (place -1: this cabinet), UTF-8: the prefecture
 // without its suffix, or the country name abroad. Copies it into out (bounded,

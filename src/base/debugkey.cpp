@@ -10,9 +10,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/base_imports.h"
 #include "base/bytes.h"
+#include "base/debugflags.h"
 #include "base/debugkey.h"
+#include "base/localtime.h"
 #include "base/log.h"
+#include "base/version.h"
 #include "platform/paths.h"
 
 using namespace bytes;
@@ -150,7 +154,7 @@ std::string keyfile_decipher(const uint8_t* data, size_t len, const std::string&
 // ---- key file ----
 
 bool keyfile_read(DebugKeyStore* store) {
-    char letter = debug_drive_links().mounted_drive();
+    char letter = base_imports().debug_drive_letter();
     if (!letter || !store) return false;
     const std::string key_name = std::string(DEBUG_GAME_ID) + ".KEY";
     std::string path;
@@ -176,23 +180,23 @@ bool keyfile_read(DebugKeyStore* store) {
 }
 
 bool keyfile_apply(DebugKeyStore* store) {
-    const DebugDriveLinks& L = debug_drive_links();
+    const BaseImports& B = base_imports();
     std::string v;
     if (dk_store_get(store, "ExportKeyfile", &v) && dk_value_bool(v)) keyfile_export(store);
     if (dk_store_get(store, "ScreenCapture", &v)) {
         int n = dk_value_int(v);
-        if (n > 0 && !L.capture_running()) g_state.capture_request = n;
+        if (n > 0 && !B.capture_running()) g_state.capture_request = n;
     }
     if (dk_store_get(store, "LogLevel", &v)) {
         int n = dk_value_int(v);
-        L.set_log_level(n < 0 ? 0 : n > 7 ? 7 : n);
+        log_set_level(n < 0 ? 0 : n > 7 ? 7 : n);
     }
-    if (dk_store_get(store, "NetViewEnable", &v) && dk_value_bool(v)) L.set_app_ctrl_bits(APP_CTRL_NET_VIEW);
+    if (dk_store_get(store, "NetViewEnable", &v) && dk_value_bool(v)) app_ctrl_flags |= APP_CTRL_NET_VIEW;
     return true;
 }
 
 bool keyfile_export(DebugKeyStore* store) {
-    char letter = debug_drive_links().mounted_drive();
+    char letter = base_imports().debug_drive_letter();
     if (!letter || !store) return false;
     std::string text;
     std::string v;
@@ -219,10 +223,10 @@ const DebugDriveState& debug_drive_state() { return g_state; }
 void debug_drive_reset() { g_state = DebugDriveState{}; }
 
 void debug_drive_step() {
-    const DebugDriveLinks& L = debug_drive_links();
-    char letter = L.mounted_drive();
-    if (letter && L.dip_switch2()) {
-        bool force = (L.app_ctrl_flags() & APP_CTRL_FORCE_DEBUG_DRIVE) != 0;
+    const BaseImports& B = base_imports();
+    char letter = B.debug_drive_letter();
+    if (letter && B.dip_switch2()) {
+        bool force = (app_ctrl_flags & APP_CTRL_FORCE_DEBUG_DRIVE) != 0;
         // A re-check while the drive is active keeps the name saved at activation;
         // saving again would store the drive's own log name and lose the original.
         bool was_active = g_state.active;
@@ -238,31 +242,29 @@ void debug_drive_step() {
         bool valid = keyfile_read(store);
         if (valid || force) {
             g_state.active = true;
-            L.log_close_file();
-            std::string dir = std::string(1, letter) + ":/dbg";
-            L.set_dbg_dir(dir.c_str());
+            log_close_file();
+            dbg_dir = std::string(1, letter) + ":/dbg";
             if (!was_active) {
-                L.log_get_file_name(g_state.saved_name);
+                std::memcpy(g_state.saved_name, log_state.file_name, sizeof g_state.saved_name);
                 g_state.saved_name[sizeof g_state.saved_name - 1] = 0;
             }
-            time_t t = time_t(L.local_time());
             struct tm tm{};
-            gmtime_r(&t, &tm);  // the game's local time is already applied
+            time_get_local(&tm);
             char stamp[32];
             std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
             char name[64];
             std::snprintf(name, sizeof name, "qvd-%s.log", stamp);
-            L.log_set_file_name(name, false);
-            dbg_print("STARTUP = %s\n", L.startup_time_text());
+            log_set_file_name(name, false);
+            dbg_print("STARTUP = %s\n", log_state.startup_time_text);
             dbg_print("GAME TITLE = %s\n", "STEEL HARROW");
-            dbg_print("GAME VERSION = %s\n", L.title_version());
+            dbg_print("GAME VERSION = %s\n", version_title_text());
             dbg_print("BUILD = %s\n", "2017-11-06 11:43:49");
-            dbg_print("MAIN ID = %s\n\n", L.main_board_id());
+            dbg_print("MAIN ID = %s\n\n", B.main_board_id());
             if (valid) keyfile_apply(store);
             // Severity 5: written only once the key file's log level lets it through.
             log_print(13, "[debug]:debug drive %c: on (log level %d)\n", letter, int(log_get_level()));
-            if (g_state.capture_request > 0 && !L.capture_running()) {
-                L.capture_start();
+            if (g_state.capture_request > 0 && !B.capture_running()) {
+                B.capture_start();
                 log_print(13, "[debug]:ScreenCapture Start\n");
             }
         }
@@ -273,11 +275,10 @@ void debug_drive_step() {
     }
     if (g_state.active) {
         g_state.active = false;
-        L.log_close_file();
-        std::string dir = std::string(L.storage_root()) + "/dbg";
-        L.set_dbg_dir(dir.c_str());
-        L.log_set_file_name(g_state.saved_name, false);
-        if (g_state.capture_request > 0) L.capture_stop();
+        log_close_file();
+        dbg_dir = log_data_root() + "/dbg";
+        log_set_file_name(g_state.saved_name, false);
+        if (g_state.capture_request > 0) B.capture_stop();
         g_state.capture_request = 0;
     }
     g_state.checked = false;

@@ -6,11 +6,10 @@
 // (Blowfish, OpenSSL) under a key text that is a setting; neither that key text nor
 // the validation text is ever logged.
 //
-// The neighbours this module calls (storage scan, DIP switches, application
-// control flags, the log's file name and folder, screen capture, version texts) are
-// reached through DebugDriveLinks so that each can be pointed at its real owner;
-// the defaults are small stand-ins (debugkey_links.cpp). The settings-text store is
-// reached only through the dk_store_* functions (debugkey_store.cpp).
+// The storage scan's drive, the DIP switch, the main board's id and screen capture
+// belong to higher layers and are imports of the base services (base_imports.h); the
+// log, the control flags and the version texts are called directly. The settings-text
+// store is reached only through the dk_store_* functions (debugkey_store.cpp).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,30 +25,6 @@ bool dk_store_parse(DebugKeyStore* s, const char* text, size_t len);
 bool dk_store_get(const DebugKeyStore* s, const char* key, std::string* value);
 int dk_value_int(const std::string& text);
 bool dk_value_bool(const std::string& text);
-
-// ---- neighbours ----
-struct DebugDriveLinks {
-    char (*mounted_drive)();                 // letter of the "SHDBG" volume, 0 when none
-    bool (*dip_switch2)();                   // DIP switch 2 (bit 3 of the system-switch word)
-    uint32_t (*app_ctrl_flags)();
-    void (*set_app_ctrl_bits)(uint32_t bits);
-    void (*log_close_file)();
-    void (*log_get_file_name)(char out[128]);
-    void (*log_set_file_name)(const char* name, bool stamp);
-    void (*set_dbg_dir)(const char* dir);
-    const char* (*storage_root)();           // "Y:" on the cabinet, "." otherwise
-    void (*set_log_level)(int level);
-    const char* (*startup_time_text)();
-    const char* (*title_version)();
-    const char* (*main_board_id)();
-    bool (*capture_running)();
-    void (*capture_start)();
-    void (*capture_stop)();
-    int64_t (*local_time)();                 // seconds, the game's local time (UTC+9)
-};
-const DebugDriveLinks& debug_drive_default_links();
-void debug_drive_set_links(const DebugDriveLinks& links);
-const DebugDriveLinks& debug_drive_links();
 
 // ---- the two secrets, both settings ----
 // Key text: set by keyfile_set_secrets, else QVD_KEYFILE_KEY, else a built-in

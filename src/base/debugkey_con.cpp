@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/base_imports.h"
 #include "base/bytes.h"
 
 using namespace bytes;
@@ -79,20 +80,20 @@ const ConTextLinks kStandIn = {s_select,     s_get_cursor, s_get_origin,  s_loca
                                s_set_color,  s_get_flags,  s_get_char_size, s_set_size, s_get_scale, s_set_scale,
                                s_get_font,   s_reset,      s_home,        s_remembered, s_prepare,   s_box,
                                s_on};
-ConTextLinks g_links = kStandIn;
+// The text layer printed with: text layer 1 of the text printer, or the stand-in.
+const ConTextLinks& layer() { return base_imports().console; }
 
 ConBuffer& filling() { return g_buf[(g_index + 1) % 2]; }
 
 // Text layer 1 is current only for the call.
 struct Layer1 {
-    Layer1() { g_links.select_layer(1); }
-    ~Layer1() { g_links.select_layer(0); }
+    Layer1() { layer().select_layer(1); }
+    ~Layer1() { layer().select_layer(0); }
 };
 
 }  // namespace
 
-const ConTextLinks& con_default_links() { return kStandIn; }
-void con_set_links(const ConTextLinks& links) { g_links = links; }
+const ConTextLinks& con_standin_links() { return kStandIn; }
 void con_standin_set_enabled(bool on) { g_standin_on = on; }
 
 void con_init() {
@@ -104,9 +105,9 @@ void con_init() {
         b.arena = static_cast<uint8_t*>(std::malloc(size_t(b.size)));
         b.write = 0;
         b.end = uint32_t(b.size - 1);
-        b.font = uint16_t(g_links.get_font());
-        g_links.set_remembered_cursor(28.0f);
-        g_links.get_char_size(&b.char_w, &b.char_h);
+        b.font = uint16_t(layer().get_font());
+        layer().set_remembered_cursor(28.0f);
+        layer().get_char_size(&b.char_w, &b.char_h);
     }
 }
 
@@ -119,7 +120,7 @@ void con_free() {
 }
 
 int con_puts(const char* text) {
-    if (!g_links.console_on()) return 1;
+    if (!layer().console_on()) return 1;
     ConBuffer& b = filling();
     if (!b.arena || !text) return 0;
     size_t len = std::strlen(text);
@@ -130,13 +131,13 @@ int con_puts(const char* text) {
     {
         Layer1 l1;
         float x, y, cw, ch, sx, sy;
-        g_links.get_cursor(&x, &y);
-        g_links.get_char_size(&cw, &ch);
-        g_links.get_scale(&sx, &sy);
+        layer().get_cursor(&x, &y);
+        layer().get_char_size(&cw, &ch);
+        layer().get_scale(&sx, &sy);
         put_u32le(r + kNext, b.write + size);
         put_f32le(r + kX, x);
         put_f32le(r + kY, y);
-        put_u32le(r + kColor, g_links.get_color());
+        put_u32le(r + kColor, layer().get_color());
         put_f32le(r + kCharW, cw);
         put_f32le(r + kCharH, ch);
         put_f32le(r + kScaleX, sx);
@@ -145,9 +146,9 @@ int con_puts(const char* text) {
         r[kLevel] = b.level;
         r[kShadow] = b.shadow;
         put_u16le(r + kFont, b.font);
-        put_u32le(r + kFlags, g_links.get_flags());
+        put_u32le(r + kFlags, layer().get_flags());
         std::memcpy(r + kText, text, len + 1);
-        g_links.prepare_glyphs(text);  // moves layer 1's cursor past the text
+        layer().prepare_glyphs(text);  // moves layer 1's cursor past the text
     }
     b.write += size;
     con_set_font(b.font);
@@ -178,39 +179,39 @@ void con_printf_at(float column, float row, const char* fmt, ...) {
 
 void con_locate_cell(float column, float row) {
     Layer1 l1;
-    g_links.locate_cell(column, row);
+    layer().locate_cell(column, row);
 }
 
 void con_locate_line(float line) {
     Layer1 l1;
     float w, h, sx, sy;
-    g_links.get_char_size(&w, &h);
-    g_links.get_scale(&sx, &sy);
-    g_links.locate(0.0f, line * h * sy);
+    layer().get_char_size(&w, &h);
+    layer().get_scale(&sx, &sy);
+    layer().locate(0.0f, line * h * sy);
 }
 
 float con_get_x() {
     Layer1 l1;
     float x, y;
-    g_links.get_cursor(&x, &y);
+    layer().get_cursor(&x, &y);
     return x;
 }
 
 float con_get_y() {
     Layer1 l1;
     float x, y;
-    g_links.get_cursor(&x, &y);
+    layer().get_cursor(&x, &y);
     return y;
 }
 
 void con_set_color(uint32_t argb) {
     Layer1 l1;
-    g_links.set_color(argb);
+    layer().set_color(argb);
 }
 
 void con_get_char_size(float* w, float* h) {
     Layer1 l1;
-    g_links.get_char_size(w, h);
+    layer().get_char_size(w, h);
 }
 
 void con_set_font(int font) {
@@ -218,28 +219,28 @@ void con_set_font(int font) {
     if (font == b.font) return;
     b.font = uint16_t(font);
     Layer1 l1;
-    uint32_t color = g_links.get_color();
+    uint32_t color = layer().get_color();
     float w, h, sx, sy;
-    g_links.get_char_size(&w, &h);
-    g_links.get_scale(&sx, &sy);
-    g_links.reset(font);
-    g_links.set_color(color);
-    g_links.set_size(w, h);
-    g_links.set_scale(sx, sy);
+    layer().get_char_size(&w, &h);
+    layer().get_scale(&sx, &sy);
+    layer().reset(font);
+    layer().set_color(color);
+    layer().set_size(w, h);
+    layer().set_scale(sx, sy);
     if (font >= 5 && font <= 18) {
         b.wide_font = 1;
-        g_links.home_cursor();
+        layer().home_cursor();
     } else {
         b.wide_font = 0;
     }
 }
 
 void con_draw_backdrop() {
-    if (!g_links.console_on()) return;
+    if (!layer().console_on()) return;
     Layer1 l1;
     float x, y;
-    g_links.get_cursor(&x, &y);
-    g_links.draw_box(x, y);
+    layer().get_cursor(&x, &y);
+    layer().draw_box(x, y);
 }
 
 float con_line_count() { return g_line_count; }

@@ -4,9 +4,9 @@
 // swaps them once per frame. Printing never allocates; a full arena drops text.
 // Prints only while the console is on (bit 1 of the debug flags).
 //
-// The text printer's layer operations and the debug flags are reached through
-// ConTextLinks; the default is a small in-memory text layer standing in until the
-// text printer is on the main line.
+// The text printer's layer operations and the debug flags are imports of the base
+// services (BaseImports::console); their default is a small in-memory text layer, for a
+// program without the text printer.
 #pragma once
 #include <cstdarg>
 #include <cstdint>
@@ -32,9 +32,9 @@ struct ConTextLinks {
     void (*draw_box)(float x, float y);
     bool (*console_on)();                             // debug flags bit 1
 };
-const ConTextLinks& con_default_links();
-void con_set_links(const ConTextLinks& links);
-void con_standin_set_enabled(bool on);  // the stand-in's console flag
+// The stand-in text layer (the default of BaseImports::console) and its console flag.
+const ConTextLinks& con_standin_links();
+void con_standin_set_enabled(bool on);
 
 constexpr int CON_ARENA_BYTES = 16384;
 constexpr int CON_RECORD_HEADER = 44;  // bytes before the text

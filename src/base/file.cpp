@@ -14,6 +14,7 @@
 #include <new>
 
 #include "base/bytes.h"
+#include "base/faillog.h"
 #include "base/file_internal.h"
 #include "base/log.h"
 #include "base/heap.h"
@@ -297,7 +298,7 @@ bool file_req_open(FileRequest* r) {
         file_note("cannot open file %s [retry:%d]\n", r->path, tries);
     }
     if (!r->stream) {
-        file_msg("cannot open file %s\n", r->path);
+        fail_log(r->path, 3, "cannot open file %s\n", r->path);  // once per name: some ask every frame
         return false;
     }
     int64_t fsize = stream_size(r->stream);
@@ -529,9 +530,12 @@ uint8_t* load_file_block(const char* name, void* buffer, uint32_t size, uint32_t
     std::FILE* f = nullptr;
     for (int tries = 5; tries > 0 && !f; --tries) {
         f = host_fopen(mapped, "rb");
-        if (!f) file_msg("cannot open file(block) %s [retry:%d]\n", name, tries);
+        if (!f) file_note("cannot open file(block) %s [retry:%d]\n", name, tries);
     }
-    if (!f) return nullptr;
+    if (!f) {
+        fail_log(name, 3, "cannot open file(block) %s\n", name);
+        return nullptr;
+    }
     int64_t raw_size = stream_size(f);
     if (raw_size < 0) { std::fclose(f); return nullptr; }
     uint32_t fsize = uint32_t(raw_size);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/faillog.h"
 #include "base/file.h"
 #include "base/file_internal.h"
 #include "base/heap.h"
@@ -51,7 +52,7 @@ bool file_req_load_range_async(const char* name, FileRequest** slot, uint32_t le
 bool file_req_open_adxf(FileRequest* r) {
     r->adxf_file = adxf_open(fs_host_path(r->path).c_str());
     if (!r->adxf_file) {
-        file_msg("cannot open file(asfs) %s\n", r->path);
+        fail_log(r->path, 3, "cannot open file(asfs) %s\n", r->path);
         return false;
     }
     r->adxf_started = false;

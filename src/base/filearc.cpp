@@ -4,6 +4,7 @@
 #include "base/filearc.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -168,15 +169,28 @@ void arc_reset(FileArc* a) {
 
 namespace {
 
-// Reads count bytes at off of the archive file through its kept descriptor (opened
-// on first use); false when the file cannot be opened or ends early.
-bool arc_read_bytes(FileArc* a, uint32_t off, uint32_t count, uint8_t* out) {
+// The archive file's kept descriptor (opened on first use); -1 when it cannot be opened.
+int arc_fd(FileArc* a) {
     if (a->fd < 0) {
         char mapped[128];
         fs_map_path(a->path.c_str(), mapped);  // as found under a root, else as given
         a->fd = ::open(fs_host_path(mapped).c_str(), O_RDONLY | O_CLOEXEC);
-        if (a->fd < 0) return false;
     }
+    return a->fd;
+}
+
+// True when count bytes at off lie inside the archive file: a member's stated size is
+// checked against the file before anything is allocated for it.
+bool arc_range_in_file(FileArc* a, uint32_t off, uint32_t count) {
+    struct stat st {};
+    if (arc_fd(a) < 0 || ::fstat(a->fd, &st) != 0) return false;
+    return uint64_t(off) + count <= uint64_t(st.st_size);
+}
+
+// Reads count bytes at off of the archive file through its kept descriptor; false when
+// the file cannot be opened or ends early.
+bool arc_read_bytes(FileArc* a, uint32_t off, uint32_t count, uint8_t* out) {
+    if (arc_fd(a) < 0) return false;
     for (uint32_t done = 0; done < count;) {
         ssize_t n = ::pread(a->fd, out + done, count - done, off_t(off) + off_t(done));
         if (n < 0 && errno == EINTR) continue;
@@ -188,6 +202,7 @@ bool arc_read_bytes(FileArc* a, uint32_t off, uint32_t count, uint8_t* out) {
 
 // A whole member's stored bytes in a block of their own ("FARC"), or null.
 uint8_t* arc_load_stored(FileArc* a, uint32_t off, uint32_t count) {
+    if (!arc_range_in_file(a, off, count)) return nullptr;
     auto* p = static_cast<uint8_t*>(mem_alloc_tagged(count, make_tag("FARC")));
     if (p && !arc_read_bytes(a, off, count, p)) {
         mem_free(p);

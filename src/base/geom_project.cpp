@@ -1,28 +1,11 @@
 // Screen projection on the current camera (see geom_project.h).
 #include "base/geom_project.h"
 
-#include <atomic>
+#include "base/base_imports.h"
+
 #include <cmath>
 
 namespace {
-
-class NullCamera final : public CameraViewIF {
-public:
-    NullCamera() { mat_identity(ident_); }
-    const Mat4& view_matrix() const override { return ident_; }
-    const Mat4& inverse_view_matrix() const override { return ident_; }
-    float focal_length() const override { return 0.0f; }
-    float center_x() const override { return 0.0f; }
-    float center_y() const override { return 0.0f; }
-    float screen_width() const override { return 0.0f; }
-    float screen_height() const override { return 0.0f; }
-
-private:
-    Mat4 ident_;
-};
-
-const NullCamera g_null_camera;
-std::atomic<const CameraViewIF*> g_camera{nullptr};
 
 // Camera matrix applied to a point the way the game does it: translate a copy and read
 // the translation column.
@@ -35,11 +18,10 @@ void through(const Mat4& m, const Vec3& p, Vec3& out) {
 
 }  // namespace
 
-void geom_set_camera(const CameraViewIF* cam) { g_camera.store(cam, std::memory_order_release); }
-
-const CameraViewIF& geom_camera() {
-    const CameraViewIF* cam = g_camera.load(std::memory_order_acquire);
-    return cam ? *cam : g_null_camera;
+const GeomCamera& geom_camera() {
+    static thread_local GeomCamera cam;
+    base_imports().camera(&cam);
+    return cam;
 }
 
 void calc_view_position(const Vec3& p, Vec3& out) { through(geom_camera().view_matrix(), p, out); }
@@ -49,7 +31,7 @@ float calc_screen_from_view(const Vec3& v, Vec3& out) {
         out = {0.0f, 0.0f, 0.0f};
         return 0.0f;
     }
-    const CameraViewIF& cam = geom_camera();
+    const GeomCamera& cam = geom_camera();
     const float k = cam.focal_length() / -v.z;
     out = {v.x * k + cam.center_x(), v.y * k + cam.center_y(), v.z};
     return k;
@@ -73,7 +55,7 @@ float calc_screen_position_norm(const Vec3& p, Vec3& out) {
 }
 
 float calc_world_from_screen(const Vec3& s, Vec3& out) {
-    const CameraViewIF& cam = geom_camera();
+    const GeomCamera& cam = geom_camera();
     const float f = cam.focal_length();
     if (std::fabs(f) < MATH_EPS) {  // no camera yet: no division by a zero focal length
         out = {0.0f, 0.0f, 0.0f};
@@ -94,24 +76,24 @@ float calc_world_from_pixel(const Vec3& px, Vec3& out) {
 }
 
 void screen_to_pixel(const Vec3& in, Vec3& out) {
-    const CameraViewIF& cam = geom_camera();
+    const GeomCamera& cam = geom_camera();
     out = {cam.screen_width() / 2 + in.x, cam.screen_height() / 2 - in.y, in.z};
 }
 
 void screen_to_pixel_2d(const float in[2], float out[2]) {
-    const CameraViewIF& cam = geom_camera();
+    const GeomCamera& cam = geom_camera();
     const float x = in[0], y = in[1];
     out[0] = cam.screen_width() / 2 + x;
     out[1] = cam.screen_height() / 2 - y;
 }
 
 void pixel_to_screen(const Vec3& in, Vec3& out) {
-    const CameraViewIF& cam = geom_camera();
+    const GeomCamera& cam = geom_camera();
     out = {in.x - cam.screen_width() / 2, cam.screen_height() / 2 - in.y, in.z};
 }
 
 bool pixel_in_screen(const Vec3& px) {
-    const CameraViewIF& cam = geom_camera();
+    const GeomCamera& cam = geom_camera();
     return px.x >= 0.0f && px.x <= cam.screen_width() && px.y >= 0.0f && px.y <= cam.screen_height();
 }
 

@@ -3,28 +3,31 @@
 // points have the origin at the viewport's top-left with y down; the third component
 // carries the view depth (negative in front of the camera).
 //
-// The camera belongs to the renderer, which installs its view through
-// geom_set_camera(); until one is installed a null camera answers (identity view,
-// no focal length, empty viewport), and the projections report "not on screen".
+// The camera belongs to the renderer: an import of the base services
+// (BaseImports::camera). Without a renderer the camera is empty (identity view, no
+// focal length, empty viewport), and the projections report "not on screen".
 #pragma once
 #include "base/mat.h"
 
-// What projection reads of the current camera, answered for the calling thread's
-// render slot.
-class CameraViewIF {
-public:
-    virtual ~CameraViewIF() = default;
-    virtual const Mat4& view_matrix() const = 0;          // world to view
-    virtual const Mat4& inverse_view_matrix() const = 0;  // view to world
-    virtual float focal_length() const = 0;               // pixels
-    virtual float center_x() const = 0;                   // projection centre offset, pixels
-    virtual float center_y() const = 0;
-    virtual float screen_width() const = 0;               // viewport, pixels
-    virtual float screen_height() const = 0;
+// What projection reads of the current camera, for the calling thread's render slot.
+struct GeomCamera {
+    Mat4 view = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};          // world to view
+    Mat4 inverse_view = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};  // view to world
+    float focal = 0.0f;                        // pixels
+    float center[2] = {0.0f, 0.0f};            // projection centre offset, pixels
+    float width = 0.0f, height = 0.0f;         // viewport, pixels
+
+    const Mat4& view_matrix() const { return view; }
+    const Mat4& inverse_view_matrix() const { return inverse_view; }
+    float focal_length() const { return focal; }
+    float center_x() const { return center[0]; }
+    float center_y() const { return center[1]; }
+    float screen_width() const { return width; }
+    float screen_height() const { return height; }
 };
 
-void geom_set_camera(const CameraViewIF* cam);  // null restores the null camera
-const CameraViewIF& geom_camera();
+// The current camera, read afresh on each call (a copy per thread).
+const GeomCamera& geom_camera();
 
 void calc_view_position(const Vec3& p, Vec3& out);
 float calc_screen_position(const Vec3& p, Vec3& out);

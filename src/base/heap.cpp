@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/debugkey_con.h"
 #include "base/log.h"
 
 namespace {
@@ -63,7 +64,6 @@ std::mutex g_mutex;
 MemHeapRec g_heaps[kMemHeapCount];
 HeapsState g_state = HeapsState::Never;
 MemHeapRec* g_default = nullptr;
-MemPageDrawFn g_page_drawer = nullptr;
 
 size_t round_size(size_t n) { return (n + kHeader + kGuard + kRound - 1) & ~(kRound - 1); }
 
@@ -332,15 +332,10 @@ void mem_dump_blocks(int heap) {
     dbg_print("\n");
 }
 
-void mem_set_page_drawer(MemPageDrawFn fn) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_page_drawer = fn;
-}
-
-void mem_dump_pages(int page, int heap) {
+int mem_dump_pages(int page, int heap, MemPageSegment* out, int max) {
     std::lock_guard<std::mutex> lock(g_mutex);
     MemHeapRec* h = heap_at(heap);
-    if (!h) return;
+    if (!h) return 0;
     const uint64_t kPage = 1u << 20;
     int pages = int((h->root_size - 1) / kPage + 1);
     if (page < 0) page = 0;
@@ -350,12 +345,13 @@ void mem_dump_pages(int page, int heap) {
     char name[5];
     tag_text(h->name, name);
     uintptr_t base = reinterpret_cast<uintptr_t>(h->root_area) + uintptr_t(page) * kPage;
-    dbg_print("HEAP: %d %s\n", h->index, name);
-    dbg_print("PAGE: %d/%d\n", page + 1, pages);
-    dbg_print("ADDR: %08" PRIXPTR " - %08" PRIXPTR "\n", base, base + kPage);
-    dbg_print("SIZE: %08" PRIX64 "/%08" PRIx64 " (%.1f%%)\n", s.free, s.arena,
-              s.arena ? double(s.used) * 100.0 / double(s.arena) : 0.0);
-    if (!g_page_drawer) return;
+    con_locate_cell(14, 5);
+    con_printf("HEAP: %d %s\n", h->index, name);
+    con_printf("PAGE: %d/%d\n", page + 1, pages);
+    con_printf("ADDR: %08" PRIXPTR " - %08" PRIXPTR "\n", base, base + kPage);
+    con_printf("SIZE: %08" PRIX64 "/%08" PRIx64 " (%.1f%%)\n", s.free, s.arena,
+               s.arena ? double(s.used) * 100.0 / double(s.arena) : 0.0);
+    int n = 0;
     uint64_t offset = 0;
     MemBlock* b = h->anchor;
     do {
@@ -366,10 +362,11 @@ void mem_dump_pages(int page, int heap) {
             colour = 0xFFFF0000u;
         else if (b->next == h->anchor)
             colour = 0xFF00FFFFu;
-        g_page_drawer(offset, b->size, colour);
+        if (out && n < max) out[n++] = MemPageSegment{offset, b->size, colour};
         offset += b->size;
         b = b->next;
     } while (b != h->anchor);
+    return n;
 }
 
 size_t mem_header_size() { return kHeader; }

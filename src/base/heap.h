@@ -53,11 +53,15 @@ MemStats* mem_heap_stats(MemStats* out, int heap);
 MemStats* mem_get_stats(MemStats* out, int heap);  // null out: a shared static record
 void mem_dump_stats(int heap);
 void mem_dump_blocks(int heap);
-// Text through dbg_print; the block map goes to the page drawer when one is set:
-// each block as (offset from the area's start, length, colour ARGB).
-using MemPageDrawFn = void (*)(uint64_t offset, uint64_t length, uint32_t colour);
-void mem_set_page_drawer(MemPageDrawFn fn);
-void mem_dump_pages(int page, int heap);
+// The page view of a heap: its text on the debug console at cell (14, 5), and the
+// blocks laid end to end from the area's start into out (at most max; the count is
+// returned), one colour per kind (ARGB), for the caller to draw.
+struct MemPageSegment {
+    uint64_t offset;  // from the area's start
+    uint64_t length;
+    uint32_t colour;
+};
+int mem_dump_pages(int page, int heap, MemPageSegment* out = nullptr, int max = 0);
 
 // Header size and the bytes a request of n takes (header + data + guard, rounded).
 size_t mem_header_size();

@@ -6,23 +6,20 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/base_imports.h"
 #include "base/bytes.h"
 #include "platform/clock.h"
 
 namespace {
-NetworkClockFn g_network_clock = nullptr;
-
 bool utc_tm(int64_t t, struct tm* out) {
     time_t tt = time_t(t);
     return gmtime_r(&tt, out) != nullptr;
 }
 }  // namespace
 
-void time_set_network_clock(NetworkClockFn fn) { g_network_clock = fn; }
-
 bool time_get_local(struct tm* out) {
     if (!out) return false;
-    if (g_network_clock && g_network_clock(out) == 0) return true;
+    if (base_imports().network_clock(out) == 0) return true;
     std::memset(out, 0, sizeof *out);
     return utc_tm(plat_wall_time() + kLocalTimeOffset, out);
 }

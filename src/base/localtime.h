@@ -21,10 +21,8 @@ struct DateRec {
     int8_t zero = 0;
 };
 
-// The network-service clock: 0 with the server's local time, else non-zero.
-// While none is set (or it fails) the machine's clock is used.
-using NetworkClockFn = int (*)(struct tm* out);
-void time_set_network_clock(NetworkClockFn fn);
+// The current local time comes from the network-service clock while it has one (an
+// import of the base services, base_imports.h), else from the machine's clock.
 
 bool time_get_local(struct tm* out);
 bool time_to_local_tm(const int64_t* t, struct tm* out);  // null t: now

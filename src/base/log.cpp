@@ -5,15 +5,22 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "base/base_imports.h"
+#include "base/debugflags.h"
+#include "base/debugkey.h"
+#include "base/debugkey_con.h"
 #include "base/localtime.h"
 #include "base/log_redact.h"
 #include "base/util.h"
-#include "platform/eventlog.h"
 #include "platform/paths.h"
 
 // Constant-initialised: messages that come before log_open_folder already pass
@@ -22,31 +29,21 @@ constinit LogState log_state;
 std::string dbg_dir = "dbg";
 
 namespace {
-std::recursive_mutex g_mutex;  // recursive: a hook that logs must not deadlock
-LogHooks g_hooks;
-std::atomic<LogRedactFn> g_redact{nullptr};
+std::recursive_mutex g_mutex;  // recursive: an imported writer that logs must not deadlock
 std::string g_data_root = ".";
-uint32_t g_event_seq = 0;
+std::mutex g_recent_mutex;
+std::string g_recent;
+constexpr size_t kRecentMax = 65536;
 
 constexpr int64_t kDebugFileMaxAge = 259200;    // 3 days
 constexpr int64_t kErrLogMaxAge = 7776000;      // 90 days
 constexpr size_t kMaxText = 1024;
-
-// The platform's mapping of a severity to an event kind and category.
-bool builtin_event_writer(int severity, const char* text) {
-    int kind = kPlatEventInformation, category = 0;
-    switch (severity) {
-        case 0:
-        case 1: kind = kPlatEventError, category = 3; break;
-        case 2: kind = kPlatEventError, category = 2; break;
-        case 3: kind = kPlatEventError, category = 1; break;
-        case 4: kind = kPlatEventWarning; break;
-        case 6:
-        case 7: kind = kPlatEventSuccess; break;
-        default: break;
-    }
-    return plat_eventlog_write(kind, category, g_event_seq++, text);
-}
+// The debug folder never holds more than this: at launch the oldest files go until half of
+// it is free, and a log file that would pass it stops (the lines still reach standard
+// error and the event log).
+uint64_t g_folder_cap = uint64_t(64) << 20;
+uint64_t g_file_budget = 0;   // bytes the open log file may still take
+bool g_file_full = false;     // the log file stopped for the cap (until the next open)
 
 void prefix_text(int level, char* out, size_t size) {
     struct tm now;
@@ -68,13 +65,45 @@ std::string file_path_locked() {
 }
 
 // A folder of the log that is a real folder (not a link) inside the storage root.
-bool own_folder(const std::string& dir) {
-    struct stat st;
-    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && plat_path_inside(plat_storage_root(), dir);
+bool own_folder(const std::string& dir) { return plat_own_folder(dir); }
+
+// Regular files of a folder with their sizes and times, oldest first.
+struct FolderFile {
+    std::string path;
+    uint64_t size;
+    int64_t time;
+};
+std::vector<FolderFile> folder_files(const std::string& dir) {
+    std::vector<FolderFile> out;
+    if (!own_folder(dir)) return out;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        if (fs_is_dot_name(e->d_name)) continue;
+        std::string path = dir + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            out.push_back({path, uint64_t(st.st_size), int64_t(st.st_mtime)});
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end(), [](const FolderFile& a, const FolderFile& b) { return a.time < b.time; });
+    return out;
+}
+
+// Removes the oldest files until the folder holds at most `keep` bytes.
+void prune_to(const std::string& dir, uint64_t keep) {
+    std::vector<FolderFile> files = folder_files(dir);
+    uint64_t total = 0;
+    for (const FolderFile& f : files) total += f.size;
+    for (const FolderFile& f : files) {
+        if (total <= keep) break;
+        if (unlink(f.path.c_str()) == 0) total -= f.size;
+    }
 }
 
 bool open_file_locked() {
     if (log_state.file_open || log_state.file) return log_state.file_open;
+    if (g_file_full) return false;
     std::string path = file_path_locked();
     if (path.empty()) return false;
     // The debug folder (and any folder the name carries) is made first; when it
@@ -84,8 +113,17 @@ bool open_file_locked() {
     if (!plat_path_inside(plat_storage_root(), path)) return false;
     if (slash != std::string::npos && slash > 0) plat_make_dirs(path.substr(0, slash));
     if (!plat_path_inside(plat_storage_root(), path)) return false;
+    uint64_t others = 0;
+    if (slash != std::string::npos)
+        for (const FolderFile& ff : folder_files(path.substr(0, slash)))
+            if (ff.path != path) others += ff.size;
+    if (others >= g_folder_cap) {
+        g_file_full = true;
+        return false;
+    }
     FILE* f = plat_fopen_write_nofollow(path, "w");
     if (!f) return false;
+    g_file_budget = g_folder_cap - others;
     char when[1024];
     time_asctime(when);
     std::fputs(when, f);
@@ -126,11 +164,6 @@ void delete_older(const std::string& dir, const char* suffix, int64_t max_age) {
 }
 }  // namespace
 
-void log_set_hooks(const LogHooks& hooks) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    g_hooks = hooks;
-}
-
 void log_set_level(int32_t level) { std::atomic_ref<int32_t>(log_state.log_level).store(level); }
 int32_t log_get_level() { return std::atomic_ref<int32_t>(log_state.log_level).load(); }
 void log_set_mask(uint32_t mask) { std::atomic_ref<uint32_t>(log_state.log_mask).store(mask); }
@@ -143,17 +176,11 @@ bool log_filter_pass(int level) {
     return (log_get_mask() >> (unsigned(s) & 31u)) & 1u;
 }
 
-void log_set_redactor(LogRedactFn fn) { g_redact = fn; }
-
 int log_write(int level, const char* text) {
     if (!text || !log_filter_pass(level)) return 1;
-    std::string clean;
-    if (LogRedactFn redact = g_redact.load()) {
-        // Masking never lengthens a line: room for the whole line is enough.
-        clean.assign(std::strlen(text) + 1, '\0');
-        redact(text, clean.data(), clean.size());
-        text = clean.c_str();
-    }
+    // Every output sees the line only after the one rewrite (secrets masked, controls escaped).
+    const std::string clean = log_redact(text);
+    text = clean.c_str();
     char prefix[96] = {};
     bool stamped = (level & 8) != 0;
     if (stamped) prefix_text(level, prefix, sizeof prefix);
@@ -161,13 +188,19 @@ int log_write(int level, const char* text) {
     if (stamped) std::fputs(prefix, stderr);
     std::fputs(text, stderr);
     int severity = level & ~8;
-    if (g_hooks.event_writer)
-        g_hooks.event_writer(severity, text);
-    else
-        builtin_event_writer(severity, text);
+    base_imports().event_log_write(severity, text);
     if (!log_state.file_name[0]) return 1;
     if (!log_state.file_open) open_file_locked();
     if (!log_state.file) return 1;
+    const uint64_t bytes = (stamped ? std::strlen(prefix) : 0) + clean.size();
+    if (bytes + 128 > g_file_budget) {
+        std::fputs("log: the debug folder is full; later lines go to standard error and the event log only\n",
+                   log_state.file);
+        close_file_locked();
+        g_file_full = true;
+        return 1;
+    }
+    g_file_budget -= bytes;
     if (stamped) std::fputs(prefix, log_state.file);
     std::fputs(text, log_state.file);
     std::fflush(log_state.file);
@@ -223,7 +256,7 @@ std::string log_file_path() {
 void log_open_folder(const char* data_root) {
     {
         std::lock_guard<std::recursive_mutex> lock(g_mutex);
-        if (g_hooks.clear_debug_flags) g_hooks.clear_debug_flags();
+        debug_flags = 0;
         close_file_locked();
         log_state = LogState{};  // level 4, mask 0xFF
         g_data_root = data_root && *data_root ? data_root : ".";
@@ -232,10 +265,23 @@ void log_open_folder(const char* data_root) {
         time_format(&log_state.launch_time, log_state.startup_time_text, sizeof log_state.startup_time_text,
                     "%Y-%m-%d %H:%M:%S");
         time_get_local(&log_state.launch_time2);
-        if (g_hooks.console_init) g_hooks.console_init();
+        con_init();
     }
     err_log_rotate();
     delete_older(plat_map_path(dbg_dir), "", kDebugFileMaxAge);
+    prune_to(plat_map_path(dbg_dir), g_folder_cap / 2);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    g_file_full = false;
+}
+
+void log_set_folder_cap(uint64_t bytes) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    g_folder_cap = bytes;
+}
+
+std::string log_data_root() {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    return g_data_root;
 }
 
 bool err_log_rotate() {
@@ -243,16 +289,28 @@ bool err_log_rotate() {
     std::string ram_dbg = g_data_root + "/ram/dbg";
     std::string err = plat_map_path("Y:/err.log");
     struct stat st;
-    if (stat(err.c_str(), &st) == 0) {
+    // Only a report of our own: a regular file in the drive's real folder (a planted link,
+    // or a folder that leads out of the root, is left alone).
+    const size_t slash = err.find_last_of('/');
+    if (slash != std::string::npos && own_folder(err.substr(0, slash)) && lstat(err.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode)) {
         struct tm when;
         int64_t local = int64_t(st.st_mtime) + kLocalTimeOffset;
         time_gmtime(local, &when);
         char stamp[32];
         time_format(&when, stamp, sizeof stamp, "%Y%m%d-%H%M");
-        std::string target = plat_map_path(ram_dbg + "/err-" + stamp + ".log");
-        if (!plat_path_inside(plat_storage_root(), target)) return false;  // a planted link out of the root
-        fs_make_dirs(ram_dbg);
-        if (!own_folder(plat_map_path(ram_dbg)) || std::rename(err.c_str(), target.c_str()) != 0) return false;
+        const std::string folder = plat_map_path(ram_dbg);
+        if (!plat_make_own_dirs(folder)) return false;  // a planted link out of the root
+        // Two reports of one minute keep both: the later one takes the next free number.
+        std::string target;
+        for (int n = 1; n < 100 && target.empty(); ++n) {
+            char name[64];
+            if (n == 1) std::snprintf(name, sizeof name, "/err-%s.log", stamp);
+            else std::snprintf(name, sizeof name, "/err-%s-%d.log", stamp, n);
+            struct stat taken;
+            if (lstat((folder + name).c_str(), &taken) != 0 && errno == ENOENT) target = folder + name;
+        }
+        if (target.empty() || std::rename(err.c_str(), target.c_str()) != 0) return false;
         std::lock_guard<std::recursive_mutex> lock(g_mutex);
         log_state.err_log_time = when;
         log_state.err_log_rotated = true;
@@ -265,26 +323,38 @@ bool err_log_rotate() {
 void log_frame_step() {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     uint32_t on = 0, trigger = 0;
-    if (log_state.file_open && g_hooks.read_input && g_hooks.read_input(&on, &trigger) &&
+    if (log_state.file_open && base_imports().player_input(&on, &trigger) &&
         (on & 0xF000u) == 0xF000u && (trigger & 1u)) {
         close_file_locked();
         dbg_print("close log-file\n");
     }
-    if (g_hooks.debug_drive_step) g_hooks.debug_drive_step();
+    debug_drive_step();
 }
 
 void log_close() {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    if (g_hooks.console_free) g_hooks.console_free();
+    con_free();
     close_file_locked();
 }
 
 int dbg_vprint(const char* fmt, va_list ap) {
     char buf[1024];
     vsnprintf(buf, sizeof buf, fmt ? fmt : "", ap);
-    void (*sink)(const char*) = g_hooks.dbg_sink;
-    if (sink) sink(buf);
+    const std::string clean = log_redact_debug(buf);
+    std::lock_guard<std::mutex> lock(g_recent_mutex);
+    g_recent += clean;
+    if (g_recent.size() > kRecentMax) g_recent.erase(0, g_recent.size() - kRecentMax);
     return 0;
+}
+
+std::string dbg_recent_text() {
+    std::lock_guard<std::mutex> lock(g_recent_mutex);
+    return g_recent;
+}
+
+void dbg_recent_clear() {
+    std::lock_guard<std::mutex> lock(g_recent_mutex);
+    g_recent.clear();
 }
 
 int dbg_print(const char* fmt, ...) {

@@ -27,22 +27,6 @@ extern LogState log_state;
 // The debug folder: data root + "/dbg" (or the debug drive's "X:/dbg").
 extern std::string dbg_dir;
 
-// Hooks to neighbours that are set up elsewhere; any may stay null.
-struct LogHooks {
-    // Receives every written line with its severity; null: the built-in writer to
-    // the platform event log (which writes only while that log is open).
-    bool (*event_writer)(int severity, const char* text) = nullptr;
-    void (*clear_debug_flags)() = nullptr;
-    void (*console_init)() = nullptr;
-    void (*console_free)() = nullptr;
-    // Record 0 of the per-player input bank: held and newly pressed buttons.
-    bool (*read_input)(uint32_t* on, uint32_t* trigger) = nullptr;
-    void (*debug_drive_step)() = nullptr;
-    // Receives dbg_print's text; null discards it.
-    void (*dbg_sink)(const char* text) = nullptr;
-};
-void log_set_hooks(const LogHooks& hooks);
-
 void log_print(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 int log_vwrite(int level, const char* fmt, va_list ap);
 int log_write(int level, const char* text);  // 0 when the line reached the log file
@@ -62,9 +46,17 @@ std::string log_file_path();
 // Launch-time set-up: state, debug folder under `data_root` ("Y:" on the
 // cabinet, "." otherwise), start-up time, error-log rotation, old-file pruning.
 void log_open_folder(const char* data_root = ".");
+// The most bytes the debug folder holds (64 MiB; tests set less).
+void log_set_folder_cap(uint64_t bytes);
 bool err_log_rotate();
+// The data root log_open_folder was given ("." before it).
+std::string log_data_root();
 void log_frame_step();
 void log_close();
 
+// Debug prints are formatted and otherwise discarded; the last 64 KB of their text are
+// kept, for a look in a debugger or by a test.
 int dbg_print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 int dbg_vprint(const char* fmt, va_list ap);
+std::string dbg_recent_text();
+void dbg_recent_clear();

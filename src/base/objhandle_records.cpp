@@ -1,12 +1,7 @@
 // Initialisers of the handle-related reference and query records.
 #include "base/objhandle_records.h"
 
-namespace {
-RefOwnerFieldEquipIF* g_ref_owner = nullptr;
-BulletDescInitFn g_bullet_desc_init = nullptr;
-}  // namespace
-
-void objhandle_set_bullet_desc_init(BulletDescInitFn fn) { g_bullet_desc_init = fn; }
+#include "base/base_imports.h"
 
 void init_bullet_state(BulletState& b) {
     for (float& f : b.motion) f = 0.0f;
@@ -14,30 +9,23 @@ void init_bullet_state(BulletState& b) {
     handle_list4_init(b.hits);
     b.links[0] = b.links[1] = b.links[2] = OBJ_HANDLE_NONE;
     b.extra[0] = b.extra[1] = b.extra[2] = 0.0f;
-    if (g_bullet_desc_init) g_bullet_desc_init(&b);
 }
-
-void objhandle_set_ref_owner(RefOwnerFieldEquipIF* owner) { g_ref_owner = owner; }
 
 void init_item_ref(ItemRef& ref, uint32_t key) {
     ref = {nullptr, OBJ_HANDLE_NONE, -1, {0, 0}, 0};
-    if (g_ref_owner) g_ref_owner->item_find(key, &ref);
+    base_imports().item_ref_find(key, &ref);
 }
 
 void init_machine_ref(MachineRef& ref, uint32_t key) {
     ref = {OBJ_HANDLE_NONE, nullptr};
-    if (g_ref_owner) g_ref_owner->machine_find(key, &ref);
+    base_imports().machine_ref_find(key, &ref);
 }
 
-void init_happening_ref(HappeningRef& ref, uint32_t key) {
-    ref = {nullptr, 0};
-    if (g_ref_owner) g_ref_owner->happening_get(key, &ref);
-}
+// The happening task keeps no look-up by key or search word: a happening reference
+// stays cleared.
+void init_happening_ref(HappeningRef& ref, uint32_t) { ref = {nullptr, 0}; }
 
-void init_happening_ref_find(HappeningRef& ref, uint32_t search) {
-    ref = {nullptr, 0};
-    if (g_ref_owner) g_ref_owner->happening_find(&ref, search);
-}
+void init_happening_ref_find(HappeningRef& ref, uint32_t) { ref = {nullptr, 0}; }
 
 void colquery_hit_init(ColQueryHit& hit) {
     hit = ColQueryHit{};

@@ -39,8 +39,9 @@ struct ColQueryHit {
     uint32_t tail[4];
 };
 
-// The handle-bearing head of a bullet description. The weapons subsystem's description
-// starts with it; its bullet_desc_init (installed below) sets the rest of the defaults.
+// The handle-bearing head of a bullet description. The weapons' own description
+// (arms/bullet.h) is set up by their bullet_desc_init; init_bullet_state gives the head
+// the same defaults (no handles, an empty hit list).
 struct BulletState {
     float motion[9];
     ObjHandle handles[2];
@@ -48,20 +49,9 @@ struct BulletState {
     ObjHandle links[3];
     float extra[3];
 };
-using BulletDescInitFn = void (*)(BulletState* desc);
-void objhandle_set_bullet_desc_init(BulletDescInitFn fn);
 
-// Lookups of the field-equipment subsystem used by the reference initialisers.
-class RefOwnerFieldEquipIF {
-public:
-    virtual ~RefOwnerFieldEquipIF() = default;
-    virtual bool item_find(uint32_t key, ItemRef* ref) = 0;
-    virtual bool machine_find(uint32_t key, MachineRef* ref) = 0;
-    virtual bool happening_get(uint32_t key, HappeningRef* ref) = 0;
-    virtual bool happening_find(HappeningRef* ref, uint32_t search) = 0;
-};
-void objhandle_set_ref_owner(RefOwnerFieldEquipIF* owner);
-
+// The reference initialisers resolve items and machines through the field (imports of
+// the base services, base_imports.h).
 void init_item_ref(ItemRef& ref, uint32_t key);
 void init_machine_ref(MachineRef& ref, uint32_t key);
 void init_happening_ref(HappeningRef& ref, uint32_t key);

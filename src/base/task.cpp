@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/base_imports.h"
 #include "base/log.h"
 #include "base/debugflags.h"
 #include "base/heap.h"
@@ -24,7 +25,6 @@ struct TaskSystem {
     int pass_count;
     bool frame_done;
     bool hold;
-    TaskFunc system_step;
 };
 
 TaskSystem g_ts;
@@ -32,7 +32,7 @@ TaskSystem g_ts;
 void empty_draw(void*) {}
 
 void root_update(void* work) {
-    if (g_ts.system_step) g_ts.system_step(work);
+    base_imports().system_step(work);
 }
 
 int clamp_priority(int p) { return p < 0 ? 0 : (p > 15 ? 15 : p); }
@@ -74,10 +74,7 @@ void uid_text(const TaskInfo* t, char out[5]) {
 }  // namespace
 
 void task_system_init() {
-    // The system step is wiring, installed once at start-up: it survives a reset.
-    TaskFunc step = g_ts.system_step;
     std::memset(&g_ts, 0, sizeof g_ts);
-    g_ts.system_step = step;
     TaskInfo* root = &g_ts.records[0];
     root->tid = 0;
     root->uid = 0;
@@ -92,8 +89,6 @@ void task_system_init() {
     for (auto& t : g_ts.tail) t = root;
     g_ts.linked = 1;
 }
-
-void task_set_system_step(TaskFunc step) { g_ts.system_step = step; }
 
 void add_task_info(TaskInfo* t) {
     if (t->tid == t->uid && t->tid >= 0 && t->tid < TASK_DIRECT_MAX) {

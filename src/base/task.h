@@ -68,8 +68,8 @@ void task_init_now(TaskInfo* t);
 void task_sleep(TaskInfo* t, uint32_t frames);
 void task_wake(TaskInfo* t);
 
-// The root record's update: the per-frame system step (set by the start-up).
-void task_set_system_step(TaskFunc step);
+// The root record's update runs the application's system step (an import of the base
+// services, base_imports.h).
 
 // State read by other modules.
 TaskInfo* task_head();

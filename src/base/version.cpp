@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/file.h"
+
 namespace {
 
 constexpr const char* kDefaultDvdVersion = "5.07.00";
@@ -21,7 +23,6 @@ constexpr size_t kMaxFileBytes = 1u << 20;
 
 std::mutex g_mutex;
 VersionInfo g_info{};
-VersionPathMapper g_mapper = nullptr;
 
 template <size_t N>
 void set_text(char (&dst)[N], const char* src) {
@@ -30,8 +31,7 @@ void set_text(char (&dst)[N], const char* src) {
 
 bool read_host_file(const char* name, std::string* out) {
     char path[128];
-    if (g_mapper) g_mapper(name, path);
-    else std::snprintf(path, sizeof path, "%s", name);
+    fs_map_path(name, path);  // the file layer's root search, else the name as it is
     path[sizeof path - 1] = 0;
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
@@ -261,11 +261,6 @@ int32_t version_to_int(const char* text) {
 }
 
 int version_compare(const char* a, const char* b, uint32_t mask) { return compare_locked(a, b, mask); }
-
-void version_set_path_mapper(VersionPathMapper mapper) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_mapper = mapper;
-}
 
 void version_reset() {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -35,9 +35,6 @@ int32_t version_to_int(const char* text);
 // -1, 0 or 1 comparing the packed versions under mask (0 means 0xFFFFFF00), signed.
 int version_compare(const char* a, const char* b, uint32_t mask);
 
-// Where the version files are looked up: maps a data name to a path in a 128-byte
-// buffer (the file layer's root search fits). By default the name is used as it is.
-using VersionPathMapper = bool (*)(const char* name, char* out);
-void version_set_path_mapper(VersionPathMapper mapper);
+// The version files are looked up through the file layer's root search (fs_map_path).
 // Forgets the built state so that the next query builds again (tests).
 void version_reset();

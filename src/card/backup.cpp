@@ -307,3 +307,5 @@ int backup_broken_count() { return g_broken; }
 void backup_test_set_between_writes(void (*hook)(uint32_t id)) { backup::g_between_writes = hook; }
 
 const backup::FieldTable& backup::header_table() { return kHeaderTable; }
+
+void backup_commit_records() { backup_commit(); }

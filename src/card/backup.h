@@ -87,6 +87,7 @@ void backup_shutdown();
 // Writes every record whose image changed (or that was marked); returns the
 // number of copies that could not be written.
 int backup_commit();
+void backup_commit_records();  // the same, for callers without a use for the answer
 // backup_commit, then writes the bookkeeping and other-settings records anew.
 int backup_save_all();
 // Zeroes the bookkeeping and other-settings records, resets the general

@@ -1,6 +1,7 @@
 // The real and the null card services.
 #include "card/card_services.h"
 
+#include "base/log_redact.h"
 #include "card/card_services_null.h"
 #include "card/cardbuild.h"
 #include "card/cardpin.h"
@@ -114,7 +115,11 @@ public:
     bool card_decode_current_record(CardRecord& out) override { return cardimpl::card_decode_current_record(out); }
     bool card_reload_current_record() override { return cardimpl::card_reload_current_record(); }
     bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) override { return cardimpl::card_reissue_record(data, card_id, game_version); }
-    std::string card_record_name(const CardRecord& r) override { return ::card_record_name(r); }
+    std::string card_record_name(const CardRecord& r) override {
+        char shown[160];   // as shown: control characters escaped
+        text_escape_controls(::card_record_name(r).c_str(), shown, sizeof shown);
+        return shown;
+    }
     const char* card_time_text(uint32_t packed, char (&out)[256]) override { return cardimpl::card_time_text(packed, out); }
     bool card_record_to_save_slot() override { return cardimpl::card_record_to_save_slot(); }
     bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) override { return cardimpl::save_slot_to_card_record(rec, s); }

@@ -1,17 +1,17 @@
-// PIN digests and tries, access codes, redaction.
+// PIN digests and tries, access codes.
 #include "card/cardpin.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <cctype>
 #include <cstring>
 
 #include "base/bytes.h"
 #include "base/crc32.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "card/cardkey.h"
 #include "card/cardrec.h"
 #include "kulib/kulib.h"
 
@@ -25,10 +25,13 @@ constexpr size_t kGuardSize = 4 + kGuardEntries * 8;
 
 constexpr size_t kSalt = cardofs::SAVE_PIN_SALT_LEN, kHash = cardofs::SAVE_PIN_HASH_LEN;
 
+// The cabinet's PIN key is part of the password: without it a digest read from a record
+// gives no offline search over the 10,000 PINs.
 bool digest(uint32_t card_id, int pin, const uint8_t* salt, uint8_t out[kHash]) {
-    uint8_t pw[8];
-    put_u32le(pw, uint32_t(pin));
-    put_u32le(pw + 4, card_id);
+    uint8_t pw[CARD_KEY_BYTES + 8];
+    std::memcpy(pw, card_pin_key(), CARD_KEY_BYTES);
+    put_u32le(pw + CARD_KEY_BYTES, uint32_t(pin));
+    put_u32le(pw + CARD_KEY_BYTES + 4, card_id);
     int ok = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(pw), sizeof pw, salt, int(kSalt), kIterations, EVP_sha256(), int(kHash), out);
     OPENSSL_cleanse(pw, sizeof pw);
     return ok == 1;
@@ -78,19 +81,43 @@ struct Guard {
 
 void wipe(int digits[4]) { OPENSSL_cleanse(digits, sizeof(int) * 4); }
 
-// A bijection of 32-bit ids so that consecutive cards get unrelated codes.
+// The access code's first half: the card id through a keyed four-round Feistel
+// permutation of its two 16-bit halves (invertible with the key only); its second half:
+// a keyed check word of the id. Neither can be made from the card id without the key.
+uint16_t round_word(int round, uint16_t half) {
+    uint8_t in[8];
+    std::memcpy(in, "acr", 3);
+    in[3] = uint8_t(round);
+    put_u32le(in + 4, half);
+    uint8_t h[2];
+    card_key_mac(card_code_key(), in, sizeof in, h, sizeof h);
+    return uint16_t(h[0] | (h[1] << 8));
+}
 uint32_t mix(uint32_t x) {
-    x ^= x >> 16; x *= 0x7FEB352Du; x ^= x >> 15; x *= 0x846CA68Bu; x ^= x >> 16;
-    return x;
+    uint16_t l = uint16_t(x >> 16), r = uint16_t(x);
+    for (int i = 0; i < 4; ++i) {
+        const uint16_t t = uint16_t(l ^ round_word(i, r));
+        l = r;
+        r = t;
+    }
+    return (uint32_t(l) << 16) | r;
 }
 uint32_t unmix(uint32_t x) {
-    x ^= x >> 16; x *= 0x43021123u; x ^= x >> 15 ^ x >> 30; x *= 0x1D69E2A5u; x ^= x >> 16;
-    return x;
+    uint16_t l = uint16_t(x >> 16), r = uint16_t(x);
+    for (int i = 3; i >= 0; --i) {
+        const uint16_t t = uint16_t(r ^ round_word(i, l));
+        r = l;
+        l = t;
+    }
+    return (uint32_t(l) << 16) | r;
 }
 uint32_t check_word(uint32_t id) {
-    uint8_t le[4];
-    put_u32le(le, id ^ 0x51564458u);
-    return calc_crc32(4, le);
+    uint8_t in[8];
+    std::memcpy(in, "acc", 4);
+    put_u32le(in + 4, id);
+    uint8_t h[4];
+    card_key_mac(card_code_key(), in, sizeof in, h, sizeof h);
+    return get_u32le(h);
 }
 
 }  // namespace
@@ -142,7 +169,7 @@ PinResult card_check_pin(PlayerSaveRecord& rec, uint32_t card_id, int digits[4])
     rec.b[cardofs::SAVE_PIN_TRIES] = uint8_t(tries);
     save_record_seal(rec);
     if (match) return PinResult::Ok;
-    log_print(LOG_SEV_NOTICE, "card %u: wrong PIN (%d of %d)\n", unsigned(card_id), tries, PIN_MAX_TRIES);
+    log_print(LOG_SEV_NOTICE, "card %s: wrong PIN (%d of %d)\n", card_log_id(card_id).c_str(), tries, PIN_MAX_TRIES);
     return tries >= PIN_MAX_TRIES ? PinResult::Locked : PinResult::Wrong;
 }
 
@@ -182,41 +209,4 @@ int card_access_code_check(const char* code, uint32_t& id_out) {
     if (check_word(id) != uint32_t(c)) return 2;
     id_out = id;
     return 0;
-}
-
-std::string card_redact(const std::string& text) {
-    std::string s = text;
-    static const char* const kKeys[] = {"access_code", "pin_code", "pin"};
-    for (const char* key : kKeys) {
-        size_t klen = std::strlen(key);
-        for (size_t p = s.find(key); p != std::string::npos; p = s.find(key, p + klen)) {
-            // Whole keys only: "ping", "mapping" or "spin_pin" are not PIN keys.
-            if (p > 0 && (std::isalnum(static_cast<unsigned char>(s[p - 1])) || s[p - 1] == '_')) continue;
-            size_t v = p + klen;
-            const size_t key_end = v;
-            while (v < s.size() && (s[v] == '"' || s[v] == ':' || s[v] == '=' || s[v] == ' ')) ++v;
-            if (v == key_end) continue;
-            size_t e = v;
-            while (e < s.size() && std::isalnum(static_cast<unsigned char>(s[e]))) ++e;
-            size_t keep = std::string_view(key) == "access_code" && e - v > 4 ? 4 : 0;
-            for (size_t i = v; i + keep < e; ++i) s[i] = '*';
-        }
-    }
-    // A bare run of 20 digits is an access code wherever it appears.
-    size_t run = 0;
-    for (size_t i = 0; i <= s.size(); ++i) {
-        if (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { ++run; continue; }
-        if (run == 20)
-            for (size_t j = i - 20; j < i - 4; ++j) s[j] = '*';
-        run = 0;
-    }
-    return s;
-}
-
-void card_redact_line(const char* in, char* out, size_t cap) {
-    if (!out || cap == 0) return;
-    const std::string r = card_redact(in ? in : "");
-    const size_t n = r.size() < cap - 1 ? r.size() : cap - 1;
-    std::memcpy(out, r.data(), n);
-    out[n] = 0;
 }

@@ -1,8 +1,9 @@
 // Card PINs and access codes. A PIN is kept only as a salted slow digest
-// (PBKDF2-HMAC-SHA256) in the save record and compared in constant time; wrong
-// tries are counted per card in SRAM, so removing the card does not reset them.
-// Entered digits are wiped by every check. Access codes are ours: 20 decimal digits
-// from the card id (see docs/decisions.md), masked to the last four in logs.
+// (PBKDF2-HMAC-SHA256 over the cabinet's PIN key, the PIN and the card id) in the save
+// record and compared in constant time; wrong tries are counted per card in SRAM, so
+// removing the card does not reset them. Entered digits are wiped by every check. Access
+// codes are ours: 20 decimal digits from the card id under the access-code key
+// (card/cardkey.h), masked to the last four in logs (base/log_redact.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +31,3 @@ void card_pin_unlock(uint32_t card_id);   // operator or title server clears the
 int card_make_access_code(uint32_t id, char (&out)[21]);
 // 0 and the card id when the code is well formed and its check digits agree, else 2.
 int card_access_code_check(const char* code, uint32_t& id_out);
-
-// Masks PIN and access-code values after the keys "pin", "pin_code", "access_code"
-// and any run of 20 digits, for log lines and dumps.
-std::string card_redact(const std::string& text);
-// The same for the logger's line rewrite (base/log_redact.h).
-void card_redact_line(const char* in, char* out, size_t cap);

@@ -246,3 +246,11 @@ bool venue_shared_settings_apply(const uint8_t b[OP_CLOSE_SCHEDULE_SIZE]) {
 }
 
 const backup::FieldTable& backup::op_setting_table() { return kTable; }
+
+int op_setting_defrag_day() {
+    uint8_t block[OP_SYSTEM_BLOCK_SIZE];
+    op_setting_read_system_block(block);
+    return block[33];
+}
+
+void op_setting_store_defrag_day(int value) { op_setting_set_byte41(uint8_t(value)); }

@@ -86,6 +86,9 @@ bool opset_attract_sound();
 // values read as 0), little-endian, 16 bytes.
 void op_setting_get_price_set(uint8_t out[16]);
 bool op_setting_set_byte41(uint8_t value);
+// The defragment day: byte 33 of the system block (read), stored through byte 41's setter.
+int op_setting_defrag_day();
+void op_setting_store_defrag_day(int value);
 bool op_setting_set_defrag_day(uint8_t value);   // sets byte 41 and commits
 // The venue-shared part (the close schedule), read and applied; apply returns
 // true when it changed anything (and commits then).

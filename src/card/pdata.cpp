@@ -9,6 +9,7 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "base/log_redact.h"
 #include "card/recmap.h"
 
 namespace {
@@ -33,13 +34,13 @@ void pdata_guest_reset() {
     if (!g_loaded) g_guest = PlayerData();
 }
 
+// The names come from the card: they are handed out as they are shown, control
+// characters escaped, so none reaches a text printer's escape sequences.
 void pdata_get_name(char* buf, size_t cap) {
     if (!buf || cap == 0) return;
     const PlayerData& pd = pdata_current();
-    size_t n = strnlen(pd.name, sizeof pd.name);
-    if (n > cap - 1) n = cap - 1;
-    std::memcpy(buf, pd.name, n);
-    buf[n] = 0;
+    const std::string name(pd.name, strnlen(pd.name, sizeof pd.name));
+    text_escape_controls(name.c_str(), buf, cap);
 }
 
 float pdata_get_game_points() { return pdata_current().game_points; }
@@ -101,10 +102,8 @@ bool pdata_session_open() { return (pdata_current().status & pdstatus::SESSION) 
 void pdata_get_second_name(char* buf, size_t cap) {
     if (!buf || cap == 0) return;
     const PlayerData& pd = pdata_current();
-    size_t n = strnlen(pd.second_name, sizeof pd.second_name);
-    if (n > cap - 1) n = cap - 1;
-    std::memcpy(buf, pd.second_name, n);
-    buf[n] = 0;
+    const std::string name(pd.second_name, strnlen(pd.second_name, sizeof pd.second_name));
+    text_escape_controls(name.c_str(), buf, cap);
 }
 
 void pdata_set_name(const char* name) {

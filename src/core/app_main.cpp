@@ -4,6 +4,7 @@
 // handlers only set a flag, and the network leave and the quit flag are done here
 // on the main thread.
 #include "core/app_main.h"
+#include "core/app_imports.h"
 
 #include <GL/gl.h>
 
@@ -19,6 +20,7 @@
 #include "base/crc32.h"
 #include "base/debugkey.h"
 #include "base/debugkey_con.h"
+#include "base/faillog.h"
 #include "base/file.h"
 #include "base/filearc.h"
 #include "base/log.h"
@@ -68,6 +70,7 @@
 #include "platform/board.h"
 #include "platform/cabinet.h"
 #include "platform/clock.h"
+#include "platform/hostenv.h"
 #include "platform/paths.h"
 #include "platform/script.h"
 #include "platform/signals.h"
@@ -132,6 +135,8 @@ int app_main(int argc, char** argv) {
     // First of all: a SIGINT or SIGTERM during start-up only raises the quit flag,
     // and ends the start-up's waits on the board's processes.
     plat_install_quit_signals();
+    // Whatever hangs (a stuck driver, a stuck script), a quit signal ends the process.
+    plat_arm_quit_deadline(60);
     pcp_cancel_waits_on_quit(true);
     scan_cabinet_option(argc, argv);   // cabinet K: its own storage root and board address
     std::string why;
@@ -139,6 +144,17 @@ int app_main(int argc, char** argv) {
         std::fprintf(stderr, "qvd: storage root \"%s\" refused: %s\n", plat_storage_root().c_str(), why.c_str());
         return 1;
     }
+    // A folder of someone else's (a system folder, a home) is not filled with the board's
+    // folders by mistake.
+    const char* adopt = std::getenv("QVD_STORAGE_ROOT_ADOPT");
+    if (!plat_storage_root_claim(plat_storage_root(), adopt && std::strcmp(adopt, "1") == 0, &why)) {
+        std::fprintf(stderr,
+                     "qvd: storage root \"%s\" refused: %s; choose an empty folder, or set QVD_STORAGE_ROOT_ADOPT=1 "
+                     "to use this one\n",
+                     plat_storage_root().c_str(), why.c_str());
+        return 1;
+    }
+    plat_keep_library_files_under(plat_storage_root());
     // QVD_TEST_INPUT: a script with a bad line is refused before anything starts.
     std::vector<std::string> modes;
     for (int m = 0; m < SM_COUNT; ++m) modes.push_back(sysmode_name(m));
@@ -164,6 +180,7 @@ void app_run(int argc, char** argv) {
     }
     if (!render_thread_start()) log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: no render thread; the main thread presents\n");
     plat_thread_set_ideal_processor(0);
+    app_imports_check();
     log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: main loop running\n");
     main_loop();
     dest_application();
@@ -481,6 +498,7 @@ void dest_application() {
     defrag_stop();
     mem_exit();
     config_store_destroy(config_holder());
+    fail_log_summary();  // what failed again and again, logged only once while running
     log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: exit\n");
     log_close();
     txt_fonts_free();

@@ -1,85 +1,89 @@
-// The core's imports with the answers that hold without the subsystems above it.
+// The application core's imports with their working defaults: the platform's clock, no
+// render thread, no tuning owners, no card (rank 0, points that never run out), a
+// defragment day kept here, no backup, no session (clock 0, place 0, title link up), no
+// network-service session, nothing drawn, no message lists, no capture.
 #include "core/core_imports.h"
+
+#include "platform/clock.h"
 
 namespace {
 
-int g_defrag_day = 0xFF;   // never, while no operator settings are there
+int g_day = 0xFF;  // the defragment day while no operator settings are installed
 
-int zero() { return 0; }
-int one() { return 1; }
-int minus_one() { return -1; }
-int stats_byte_none(int) { return 0; }
-bool no_block(int32_t*) { return false; }
-uint32_t no_flags() { return 0; }
+void no_interval(int) {}
 bool no() { return false; }
 void nothing() {}
-int day_get() { return g_defrag_day; }
-void day_set(int v) { g_defrag_day = v & 0xFF; }
-int32_t clock_none() { return 0; }
+int32_t zero32() { return 0; }
+int zero() { return 0; }
+int one() { return 1; }
+bool no_arms(int, int, float) { return false; }
+bool no_score(int, int, uint32_t) { return false; }
+int stats_byte_none(int) { return 0; }
+int day_get() { return g_day; }
+void day_set(int v) { g_day = v & 0xFF; }
 void leave_none(int, int) {}
-int32_t place_none() { return 0; }
 const char* empty_text() { return ""; }
 int64_t no_time() { return 0; }
-int32_t no_word() { return 0; }
 void no_draw(int, int, int, int, int, const char*) {}
 void* no_list() { return nullptr; }
 void no_list_op(void*) {}
 void no_age(void*, int) {}
 
-CoreImports defaults() {
-    CoreImports c;
-    c.pilot_rank = zero;
-    c.stats_byte = stats_byte_none;
-    c.ranking_block = no_block;
-    c.status_word = zero;
-    c.game_points = one;   // without player data a credit never runs out of points
-    c.grade_sum = zero;
-    c.clan_flags = no_flags;
-    c.rematch_byte_take = no;
-    c.reset_local_player = nothing;
-    c.cabinet_role = zero;
-    c.defrag_day = day_get;
-    c.set_defrag_day = day_set;
-    c.backup_commit = nothing;
-    c.bookkeeping_count_disconnect = nothing;
-    c.store_event_window = no;
-    c.battle_clock_ms = clock_none;
-    c.net_leave_lobby = leave_none;
-    c.net_abandon_battle = no;
-    c.network_battle_blocked = no;
-    c.place_id = place_none;
-    c.title_link_level = one;
-    c.net_authenticated = no;
-    c.net_has_download = no;
-    c.net_download_url = empty_text;
-    c.net_auth_client_failed = no;
-    c.net_server_time = no_time;
-    c.net_auth_enabled = no_word;
-    c.net_download_addr_numeric = no;
-    c.event_restriction_bits = zero;
-    c.evaluated_event_entry = zero;
-    c.rank_rise = no;
-    c.coop_below_threshold = no;
-    c.coop_final_level = no;
-    c.winner_differs_from_team = no;
-    c.pending_result_counter = no;
-    c.event_rank = zero;
-    c.pilot_rank_updated = minus_one;
-    c.text_draw = no_draw;
-    c.lines_create = no_list;
-    c.lines_destroy = no_list_op;
-    c.lines_clear = no_list_op;
-    c.lines_age = no_age;
-    return c;
+CoreImports make_defaults() {
+    CoreImports t{};
+    t.now_us = core_clock_us;
+    t.set_swap_interval = no_interval;
+    t.render_thread_running = no;
+    t.wait_render_frame_done = nothing;
+    t.render_frame_us = zero32;
+    t.arms_tuning = no_arms;
+    t.score_tuning = no_score;
+    t.pilot_rank = zero;
+    t.stats_byte = stats_byte_none;
+    t.game_points = one;  // without player data a credit never runs out of points
+    t.grade_sum = zero;
+    t.cabinet_role = zero;
+    t.defrag_day = day_get;
+    t.set_defrag_day = day_set;
+    t.backup_commit = nothing;
+    t.bookkeeping_count_disconnect = nothing;
+    t.battle_clock_ms = zero32;
+    t.net_leave_lobby = leave_none;
+    t.network_battle_blocked = no;
+    t.place_id = zero32;
+    t.title_link_level = one;
+    t.net_authenticated = no;
+    t.net_has_download = no;
+    t.net_download_url = empty_text;
+    t.net_auth_client_failed = no;
+    t.net_server_time = no_time;
+    t.net_auth_enabled = zero32;
+    t.net_download_addr_numeric = no;
+    t.text_draw = no_draw;
+    t.lines_create = no_list;
+    t.lines_destroy = no_list_op;
+    t.lines_clear = no_list_op;
+    t.lines_age = no_age;
+    t.capture_mode = zero;
+    return t;
 }
-
-CoreImports g_imports = defaults();
 
 }  // namespace
 
-CoreImports& core_imports() { return g_imports; }
+uint32_t core_clock_us() { return uint32_t(plat_usec()); }
+
+// Made on first use: start-up and the tests may ask before static set-up is done.
+const CoreImports& core_imports_defaults() {
+    static const CoreImports t = make_defaults();
+    return t;
+}
+
+CoreImports& core_imports() {
+    static CoreImports t = core_imports_defaults();
+    return t;
+}
 
 void core_imports_reset() {
-    g_defrag_day = 0xFF;
-    g_imports = defaults();
+    g_day = 0xFF;
+    core_imports() = core_imports_defaults();
 }

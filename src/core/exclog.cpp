@@ -18,6 +18,7 @@ struct LoggerState {
     char name[128] = {};         // the game path as given
     char host_path[4096] = {};   // where the report goes
     int fd = -1;
+    bool no_folder = false;      // the report's folder is behind a planted link: nothing is written
     size_t fill = 0;
     size_t written = 0;
     char buf[kBufBytes + 4] = {};
@@ -255,7 +256,9 @@ int exception_logger_install(const char* path) {
     if (host.size() >= sizeof g_state.host_path) return -1;
     std::memcpy(g_state.host_path, host.c_str(), host.size() + 1);
     size_t slash = host.rfind('/');
-    if (slash != std::string::npos && slash > 0) plat_make_dirs(host.substr(0, slash));
+    // The report's folder is a real one of the storage root; behind a planted link the
+    // report is not written at all (the handler's open then fails).
+    g_state.no_folder = slash != std::string::npos && slash > 0 && !plat_make_own_dirs(host.substr(0, slash));
     if (!first) return 0;
 
     // Load the unwinder now: its first use may allocate, which a handler must not.
@@ -279,7 +282,7 @@ void exception_log_append(const char* text) {
 
 void exception_log_flush() {
     if (g_state.fill == 0) return;
-    if (g_state.fd < 0) {
+    if (g_state.fd < 0 && !g_state.no_folder) {
         const char* p = g_state.host_path[0] ? g_state.host_path : "err.log";
         // An older report in the same file is replaced.
         g_state.fd = plat_fault_file_open(p);  // never through a planted link

@@ -10,6 +10,7 @@
 #include "core/frametiming.h"
 #include "base/heap.h"
 #include "base/task.h"
+#include "core/core_imports.h"
 
 float exposure_color[4] = {1.f, 1.f, 1.f, 1.f};
 float last_blast_factor = 1.f;
@@ -307,7 +308,7 @@ float gain_sample_luminance(float w) {
 void gain_measure() {
     if (!g_measure_on.load()) return;
     if (g_auto_enabled.load()) g_gain.measured_luma.store(gain_sample_luminance(g_mix_weight.load()));
-    const int cap = g_seam.capture_mode ? g_seam.capture_mode() : 0;
+    const int cap = core_imports().capture_mode();
     if (cap >= 1 && cap <= 3) g_gain.measured_luma.store(1.0f);
 }
 

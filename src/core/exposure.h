@@ -82,7 +82,7 @@ struct ExposureSettings {
 // The neighbours: scene settings, camera, screen, clock and the GL reads. Null
 // entries: default settings (automatic exposure off, fixed scale 1, no sun, no
 // lights), a camera at the origin looking down -Z, a 640 x 480 screen, speed 1,
-// no capture, and no measurement.
+// and no measurement. The screen capture's mode is an import of the core.
 struct ExposureSeam {
     const ExposureSettings* (*settings)();
     void (*camera)(float pos[3], float forward[3]);   // forward: (0, 0, -1) through the camera matrix
@@ -92,7 +92,6 @@ struct ExposureSeam {
     void (*screen_half)(float* hw, float* hh);
     bool (*sun_direction)(float dir[3]);
     float (*speed_factor)();
-    int (*capture_mode)();                            // the screen-capture task's mode
     void (*wait_render_idle)();                       // frame-done, then the idle state word
     bool (*on_render_thread)();
     // GL: three pack buffers of GAIN_PACK_BYTES, the 16 x 16 BGRA read of the

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "base/debugflags.h"
+#include "core/core_imports.h"
+#include "core/syssvc.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 
 float nominal_fps = 60.0f;
 float nominal_frame_s = 1.0f / 60.0f;
@@ -36,12 +39,14 @@ LoadTracker render_load;
 
 namespace {
 constexpr int32_t kTick = 16667;
-FrameTimingHooks g_hooks{};
+uint32_t now_us() { return core_imports().now_us(); }
 
-uint32_t now_us() { return g_hooks.now_us ? g_hooks.now_us() : uint32_t(plat_usec()); }
+// Without a render thread the main thread presents, paced like the render thread.
+void main_thread_swap() {
+    if (plat_window_is_open()) plat_gl_swap();
+    plat_pace_frame(swap_interval);
+}
 }  // namespace
-
-void frame_timing_set_hooks(const FrameTimingHooks& hooks) { g_hooks = hooks; }
 
 void frame_timing_init() {
     nominal_fps = 60.0f;
@@ -58,21 +63,18 @@ void frame_timing_init() {
     total_us = 0;
     std::memset(&work_load, 0, sizeof work_load);
     std::memset(&render_load, 0, sizeof render_load);
-    if (g_hooks.set_swap_interval) g_hooks.set_swap_interval(1);
+    core_imports().set_swap_interval(1);
     sync_end_us = now_us();
 }
 
 void frame_sync(int vblank_count) {
     int n = vblank_count > swap_interval_chosen ? vblank_count : swap_interval_chosen;
-    if (n != swap_interval && g_hooks.set_swap_interval) g_hooks.set_swap_interval(n);
+    const CoreImports& imp = core_imports();
+    if (n != swap_interval) imp.set_swap_interval(n);
     swap_interval = n;
-    bool threaded = g_hooks.render_thread_running && g_hooks.render_thread_running();
-    if (!threaded) {
-        if (g_hooks.swap_buffers) g_hooks.swap_buffers();
-    } else if (g_hooks.wait_render_frame_done) {
-        g_hooks.wait_render_frame_done();
-    }
-    if (g_hooks.object_queue_rollover) g_hooks.object_queue_rollover();
+    if (!imp.render_thread_running()) main_thread_swap();
+    else imp.wait_render_frame_done();
+    // The object queue's counts move to the previous frame at its own swap.
     sync_end_us = now_us();
 }
 
@@ -180,7 +182,7 @@ void frame_measure() {
     frame_start_us = now_us();
     frame_interval_us = int32_t(frame_start_us - prev_frame_start_us);
     measured_fps = frame_interval_us != 0 ? 1.0f / (float(frame_interval_us) * 1e-6f) : 0.0f;
-    render_us = g_hooks.render_frame_us ? g_hooks.render_frame_us() : 0;
+    render_us = core_imports().render_frame_us();
     if (FrameStats& fs = frame_stats(); fs.enabled && fs.frames.size() < (1u << 20))
         fs.frames.emplace_back(frame_work_us, render_us);
     total_us += uint32_t(frame_interval_us);
@@ -189,5 +191,5 @@ void frame_measure() {
     load_tracker_update(render_load, render_us, 8, kTick);
     frame_select_interval();
     frame_step_scale = float(swap_interval_chosen);
-    if (g_hooks.defrag_step) g_hooks.defrag_step();
+    defrag_step();
 }

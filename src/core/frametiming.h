@@ -35,18 +35,8 @@ extern uint32_t sync_end_us;
 extern LoadTracker work_load;
 extern LoadTracker render_load;
 
-// Hooks to the render side and the platform, set by the start-up; null ones are skipped.
-struct FrameTimingHooks {
-    void (*set_swap_interval)(int interval);
-    void (*swap_buffers)();              // used when there is no render thread
-    bool (*render_thread_running)();
-    void (*wait_render_frame_done)();    // waits for frame-done and the idle state word
-    int32_t (*render_frame_us)();        // the render thread's last frame time
-    void (*object_queue_rollover)();     // moves the object-drawing queue count
-    void (*defrag_step)();
-    uint32_t (*now_us)();                // the microsecond clock; default time_get_usec
-};
-void frame_timing_set_hooks(const FrameTimingHooks& hooks);
+// The render thread and the clock are imports of the core (core_imports.h); without a
+// render thread the main thread swaps and paces the frame itself.
 
 void frame_timing_init();
 void frame_sync(int vblank_count);

@@ -21,6 +21,25 @@ bool no_veto() {
     return !(g_flow.flags & ((1u << 8) | (1u << 14) | (1u << 31))) && !(rflags() & (1u << 3));
 }
 int pilot_rank() { return core_imports().pilot_rank(); }
+
+// What no subsystem keeps yet answers as a play without it: no rematch byte on the card,
+// no network battle to abandon, no store-event window, and none of the scoring's after-
+// battle conditions (no event restriction, no evaluated event entry, no rank rise, co-op
+// at its threshold, the winner the pilot's team, nothing pending); the ranks stay as the
+// card has them.
+bool rematch_byte_take() { return false; }
+void reset_local_player() {}
+bool net_abandon_battle() { return false; }
+bool store_event_window() { return false; }
+int event_restriction_bits() { return 0; }
+int evaluated_event_entry() { return 0; }
+bool rank_rise() { return false; }
+bool coop_below_threshold() { return false; }
+bool coop_final_level() { return false; }
+bool winner_differs_from_team() { return false; }
+bool pending_result_counter() { return false; }
+int event_rank() { return 0; }
+int pilot_rank_updated() { return -1; }  // -1: the pilot rank as it is
 bool has_card() { return (g_flow.flags & (1u << 24)) != 0; }
 
 void local_hour_minute(int* h, int* m) {
@@ -85,7 +104,7 @@ void set_battle_end_flags(int arg) {
 }
 
 bool set_rematch_offered(bool on) {
-    if (core_imports().rematch_byte_take() && !on) core_imports().reset_local_player();
+    if (rematch_byte_take() && !on) reset_local_player();
     if (g_flow.notice_kind < 5) {
         if (on) g_flow.flags2 |= 1u << 5; else g_flow.flags2 &= ~(1u << 5);
     }
@@ -106,7 +125,7 @@ void leave_session_if_joined() {
 }
 
 bool game_abort_network_battle() {
-    if (!core_imports().net_abandon_battle()) return false;
+    if (!net_abandon_battle()) return false;
     core_imports().bookkeeping_count_disconnect();
     return true;
 }
@@ -212,7 +231,7 @@ bool battle_time_is_up() {
     return now >= g_flow.battle_end_time;
 }
 
-bool is_store_event_window() { return core_imports().store_event_window(); }
+bool is_store_event_window() { return store_event_window(); }
 
 uint16_t event_play_code() { return is_event_play() ? g_flow.event_code : 0; }
 int32_t event_team_of_play() { return g_flow.play_type == 6 ? g_flow.event_team : -1; }
@@ -259,18 +278,17 @@ int pick_after_battle_notice() {
     const bool coop_event = is_coop_battle() && is_play_type_7_sub_2();
     const bool event = is_event_play();
     const bool mock = (rflags() & (1u << 3)) != 0;
-    auto call = [](bool (*f)()) { return f && f(); };
     auto cond = [&](int kind) -> bool {
         switch (kind) {
         case 1: return is_play_type_3_or_solo_flag();
         case 2: return mock && res.factor == 2;
-        case 3: return coop_event && core_imports().coop_below_threshold();
-        case 4: return !event && !coop_event && core_imports().rank_rise();
+        case 3: return coop_event && coop_below_threshold();
+        case 4: return !event && !coop_event && rank_rise();
         case 5: {
             if (g_flow.flags & (1u << 8)) return true;
             int link = core_imports().title_link_level();
             if ((event || coop_event) && link == 0) return true;
-            int bits = core_imports().event_restriction_bits();
+            int bits = event_restriction_bits();
             return ((bits & 2) && is_play_type_1_or_2()) || ((bits & 4) && event) ||
                    ((bits & 8) && g_flow.play_type == 5) || ((bits & 16) && g_flow.play_type == 4) ||
                    ((bits & 32) && coop_event);
@@ -279,27 +297,27 @@ int pick_after_battle_notice() {
                        (g_flow.play_type == 2 && opening_hours_phase(pilot_rank()) != 2);
         case 7: {
             if (!(event || coop_event)) return false;
-            int e = core_imports().evaluated_event_entry();
+            int e = evaluated_event_entry();
             return !(e & 2) || (e & 16) || (e & 32);
         }
         case 8: return mock && res.factor != 2;
-        case 9: return coop_event && res.flag0 && core_imports().winner_differs_from_team();
+        case 9: return coop_event && res.flag0 && winner_differs_from_team();
         case 10: {
             if (event && is_rule_kind_5_or_6()) {
-                int r = core_imports().event_rank();
+                int r = event_rank();
                 return !rule_accepts_rank(r);
             }
             bool plain = !is_coop_battle() && !event && g_flow.play_type != 5 && g_flow.play_type != 4;
             if (!plain) return false;
-            int r = core_imports().pilot_rank_updated();
+            int r = pilot_rank_updated();
             if (r < 0) r = pilot_rank();
             return !rule_accepts_rank(r);
         }
         case 11: return res.flag0 && res.flag1;
         case 12: return res.flag0 != 0;
-        case 13: return coop_event && !core_imports().coop_final_level() && core_imports().coop_below_threshold();
-        case 14: return coop_event && !core_imports().coop_final_level() && !core_imports().coop_below_threshold();
-        case 15: return g_flow.play_type != 4 && core_imports().pending_result_counter();
+        case 13: return coop_event && !coop_final_level() && coop_below_threshold();
+        case 14: return coop_event && !coop_final_level() && !coop_below_threshold();
+        case 15: return g_flow.play_type != 4 && pending_result_counter();
         case 16: return battle_time_is_up();
         case 17: return core_imports().game_points() <= 0;
         default: return true;

@@ -30,7 +30,8 @@ int grade_band() {
     return sum <= 14 ? 0 : (sum <= 21 ? 1 : 2);
 }
 
-uint32_t clan_flags() { return core_imports().clan_flags(); }
+// No clan is kept yet: no clan entry is in force.
+uint32_t clan_flags() { return 0; }
 
 uint32_t map_template_flags(uint32_t t) {
     uint32_t f = 1u << 3;  // mock battle: always set when built locally

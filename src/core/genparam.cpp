@@ -8,15 +8,14 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "base/debugflags.h"
+#include "core/core_imports.h"
 #include "core/gameflow.h"
 #include "core/gamesettings.h"
-#include "core/core_imports.h"
 
 namespace {
 
 uint8_t g_block[GEN_PARAM_SIZE];
 bool g_filled = false;
-GenParamOwners g_owners{};
 
 void ensure_filled() {
     if (!g_filled) {
@@ -29,6 +28,9 @@ int clamp_rank(int r) { return r < 0 ? 0 : (r > 45 ? 45 : r); }
 
 void put_i16(uint8_t* b, size_t ofs, int v) { bytes::put_u16le(b + ofs, uint16_t(int16_t(v))); }
 void put_f32(uint8_t* b, size_t ofs, float v) { bytes::put_f32le(b + ofs, v); }
+
+// No ranking-battle block is kept yet: the rule comes from the pilot rank alone.
+bool ranking_block(int32_t*) { return false; }
 
 int rank_entry(size_t table, int rank) { return int8_t(g_block[table + size_t(clamp_rank(rank))]); }
 
@@ -131,12 +133,23 @@ int gen_param_find_event(uint8_t* out, uint16_t id) {
     return -1;
 }
 
-void gen_param_set_owners(const GenParamOwners& owners) { g_owners = owners; }
+// One tuning entry to its owner: kind 2 the arms table's attribute weights, 4..6 the score
+// tables (the entry's sub-index is the score tuning kind, its id the row), 7 with
+// sub-indexes 43..99 the live game settings; the other kinds have no owner.
+static bool apply_entry(int kind, int id, int sub_index, float value) {
+    if (kind == 4 || kind == 5 || kind == 6) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return core_imports().score_tuning(sub_index, id, bits);
+    }
+    if (kind == 7) return sub_index >= 43 && sub_index <= 99 && gen_param_set_game_value(sub_index - 43, value);
+    return kind == 2 && core_imports().arms_tuning(id, sub_index, value);
+}
 
 int gen_param_apply_tuning(int kind) {
     ensure_filled();
     if (kind == 7) game_settings_reset();  // the kind-7 values start from the defaults
-    if (kind < 1 || kind > 12 || !g_owners.apply) return 0;
+    if (kind < 1 || kind > 12) return 0;
     int applied = 0;
     for (int i = 0; i < GP_TUNING_COUNT; ++i) {
         const uint8_t* e = g_block + GP_TUNING_OFS + size_t(i) * 8;
@@ -144,20 +157,19 @@ int gen_param_apply_tuning(int kind) {
         if (key == 0) continue;
         int k = int(key >> 24);
         if (k != kind) continue;
-        if (g_owners.apply(k, int(key & 0xFFFF), int((key >> 16) & 0xFF), bytes::get_f32le(e + 4))) ++applied;
+        if (apply_entry(k, int(key & 0xFFFF), int((key >> 16) & 0xFF), bytes::get_f32le(e + 4))) ++applied;
     }
     return applied;
 }
 
 int gen_param_apply_all() {
-    // Each step restores its table from the built-in image, then applies one kind.
+    // Each step applies one kind; no owner keeps a built-in image to restore its table from.
     static const int kKinds[12][3] = {
         {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 10, 0}, {5, 11, 0}, {6, 12, 0},
         {7, 0, 0}, {8, 0, 0}, {9, 0, 0}, {4, 10, 0}, {5, 11, 0}, {6, 12, 0},
     };
     int steps = 0;
     for (int s = 0; s < 12; ++s) {
-        if (g_owners.restore) g_owners.restore(s + 1);
         for (int k : kKinds[s])
             if (k) gen_param_apply_tuning(k);
         ++steps;
@@ -202,7 +214,7 @@ int current_rule_index() {
     }
     if (g.play_type == 5) {
         int32_t w[24] = {};
-        if (core_imports().ranking_block(w) && w[1] != 0) {
+        if (ranking_block(w) && w[1] != 0) {
             int v = w[10] != 0 ? w[19] : w[20];
             if (v >= 0) index = v;
         }

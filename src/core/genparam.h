@@ -38,15 +38,8 @@ int gen_param_apply_all();
 int gen_param_validate();
 int current_rule_index();
 
-// Owners of the tuning kinds and the tables that gen_param_apply_all restores.
-// Null entries are skipped (their subsystems are not present).
-struct GenParamOwners {
-    // Applies one tuning entry of a kind; true when the owner accepted it.
-    bool (*apply)(int kind, int id, int sub_index, float value);
-    // Restores the table patched by the given step (1..12) from its built-in image.
-    void (*restore)(int step);
-};
-void gen_param_set_owners(const GenParamOwners& owners);
+// The tuning entries go to their owners: the arms table and the score tables (imports of
+// the core, core_imports.h) and the live game settings.
 
 // Little-endian field readers over the live block.
 int16_t gen_param_i16(size_t ofs);

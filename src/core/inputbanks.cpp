@@ -97,6 +97,11 @@ void key_block_update(const uint8_t* bitmap, int inc) {
 
 GameInput* game_input_bank(int bank) { return (bank >= 0 && bank < 5) ? g_banks[bank] : nullptr; }
 GameInput* game_input_player_bank() { return g_player; }
+bool input_banks_player0(uint32_t* on, uint32_t* trigger) {
+    if (on) *on = g_player[0].on;
+    if (trigger) *trigger = g_player[0].trigger;
+    return true;
+}
 KeyState& game_key_state() { return g_keys; }
 SysSwitchState& game_sys_switches() { return g_sys; }
 void game_input_set_player_map(int slot, int source) {

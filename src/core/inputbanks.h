@@ -42,6 +42,8 @@ struct InputState;
 // Banks 0..4 (four records each) and the per-player bank.
 GameInput* game_input_bank(int bank);   // null outside 0..4
 GameInput* game_input_player_bank();
+// Record 0 of the per-player bank: held and newly pressed buttons (either may be null).
+bool input_banks_player0(uint32_t* on, uint32_t* trigger);
 KeyState& game_key_state();
 SysSwitchState& game_sys_switches();
 void game_input_set_player_map(int slot, int source);

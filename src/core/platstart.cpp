@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "base/log.h"
 #include "base/util.h"
+#include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "core/globals.h"
 #include "core/launch.h"
@@ -574,6 +576,12 @@ bool log_to_event_log(int level, const char* text) {
     if (ku_event_log_params(plat_state.event_seq++, category, kind, "qvd") != KU_OK) return false;
     return ku_event_log_write(text) == KU_OK;
 }
+
+char platstart_debug_drive_letter() {
+    return plat_state.mounted_drive ? char(std::toupper(static_cast<unsigned char>(plat_state.mounted_drive))) : 0;
+}
+
+bool platstart_dip_switch2() { return (plat_state.dip_flags & (1u << 3)) != 0; }
 
 bool error_log_set(int value) {
     if (!plat_state.errlog_on) return false;

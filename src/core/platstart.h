@@ -62,6 +62,10 @@ void app_post_frame();
 void platform_shutdown();
 bool set_display_resolution(int width, int height);
 bool log_to_event_log(int level, const char* text);
+// The storage scan's "SHDBG" volume as a drive letter (upper case), 0 when none.
+char platstart_debug_drive_letter();
+// DIP switch 2 (bit 3 of the switch word).
+bool platstart_dip_switch2();
 void dip_read();
 bool master_log_done(std::string* folder);
 void master_log_request();          // the test menu asks the master process for its log

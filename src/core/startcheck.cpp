@@ -11,6 +11,12 @@
 #include "core/launch.h"
 #include "core/sysmode.h"
 #include "base/task.h"
+#include "card/opsetting.h"
+#include "hud/overlay_info.h"
+#include "render/render_core.h"
+#include "render/screen.h"
+#include "render/txt.h"
+#include "ui2d/spr_shapes.h"
 
 namespace {
 
@@ -378,7 +384,7 @@ void startup_check_init(void* work) {
     if (w->lines) std::memset(w->lines, 0, sizeof(TextLineList));
     else log_print(11, "startup check: no memory for the text lines\n");
     add_line(w, "SYSTEM STARTUP");
-    call(SC_CLEAR_COLOUR, 0);
+    for (float& c : game_display.clear_color) c = 0.f;
     g_work = w;
 }
 
@@ -420,11 +426,16 @@ void startup_check_exit(void* work) {
 void startup_check_draw(void* work) {
     auto* w = static_cast<StartupCheckWork*>(work);
     if (!w->lines) return;
-    char text[STARTCHECK_MAX_LINES * (STARTCHECK_LINE_LEN + 2)];
-    startup_check_text(text, int(sizeof text));
-    screen_draw_text(STARTCHECK_TASK_ID, 32, 48, text);
-    if (w->step != 0 && w->step != 1) call(SC_DRAW_BUSY, int((launch_block.tick_count / 3u) * 2u));
-    call(SC_DRAW_BANNER);
+    txt_reset(10);
+    txt_set_size(12, 12);
+    txt_set_color(0xFFE0E0E0u);
+    txt_locate(32, 48);
+    for (int i = 0; i < w->lines->count; ++i) txt_printf("%s\n\n", w->lines->line[i]);
+    if (w->step != 0 && w->step != 1)
+        spr_draw_spinner(int((launch_block.tick_count / 3u) * 2u), 11.f, screen_width() * 0.5f, screen_height() - 80.f);
+    version_banner_draw();
+    const OperatorSetting& op = operator_settings();
+    option_user_draw(startup_mode_name(op.startup_mode), op.startup_mode, op.satellite_id);
 }
 
 const StartupCheckWork* startup_check_work() { return g_work; }

@@ -79,9 +79,6 @@ enum ScOp {
     SCQ_INSTALL_ERROR,
     SC_REBOOT,                 // app_reboot
     SC_RESET_PARAMS,           // the reset of the game's parameter tables
-    SC_CLEAR_COLOUR,           // a: RGBA8
-    SC_DRAW_BUSY,              // a: phase; the busy indicator at (width / 2, height - 80), size 11
-    SC_DRAW_BANNER,            // the overlay's version banner and start-up mode line
     SC_OP_COUNT
 };
 using ScHook = int (*)(int op, int a, int b);

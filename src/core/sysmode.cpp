@@ -36,6 +36,8 @@
 #include "netservice/nickname.h"
 #include "platform/board.h"
 #include "platform/script.h"
+#include "render/screen.h"
+#include "render/txt.h"
 #include "screens/entry/card_entry.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/testmenu.h"
@@ -50,7 +52,6 @@ extern const uint32_t TAG_MMSW, TAG_MMRT, TAG_MMNW, TAG_MMIE;
 namespace {
 
 SystemModeState g_state;
-ScreenDrawHook g_draw_hook = nullptr;
 bool g_attract_asked = false;   // attract_requested marked the state
 
 const char* const kModeNames[SM_COUNT] = {
@@ -393,12 +394,18 @@ void end_credit() { game_flow().flags |= 1u << 12; }
 }  // namespace
 
 SystemModeState& sysmode_state() { return g_state; }
+int sysmode_mode() { return sysmode_state().mode; }
 
 const char* sysmode_name(int mode) { return (mode >= 0 && mode < SM_COUNT) ? kModeNames[mode] : "?"; }
 
-void screen_set_draw_hook(ScreenDrawHook hook) { g_draw_hook = hook; }
-void screen_draw_text(uint32_t tag, int x, int y, const char* text) {
-    if (g_draw_hook) g_draw_hook(tag, x, y, text ? text : "");
+void screen_draw_text(int x, int y, const char* text) {
+    if (!text) return;
+    txt_reset(10);
+    txt_set_size(12, 12);
+    txt_locate(x < 0 ? screen_width() / 2 : float(x), float(y));
+    if (x < 0) txt_set_flags(TXT_CENTRE);
+    txt_print(text);
+    txt_set_flags(0);
 }
 
 TaskInfo* open_tagged_task(uint32_t tag, int priority, int work_size) {

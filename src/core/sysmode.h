@@ -36,6 +36,7 @@ struct SystemModeState {
 };
 
 SystemModeState& sysmode_state();
+int sysmode_mode();  // the current system mode
 const char* sysmode_name(int mode);
 
 void mode_manager_open();
@@ -78,6 +79,7 @@ struct ErrorScreenWork {
     char text[160];   // "Error 0913\n\nGame Program Not Found on Storage Device"
 };
 const ErrorScreenWork* error_screen_work();   // null while "MMIE" is not open
+void error_screen_draw(const ErrorScreenWork* e);  // the screen's text, as its draw pass does
 
 // The unused-game-points prompt.
 bool mmgp_request();
@@ -88,10 +90,9 @@ int mmgp_flags();
 bool recovery_key_combo();
 bool operator_gp_keys();
 
-// Screen drawing: each screen hands its tag and its text to this hook (null: none).
-using ScreenDrawHook = void (*)(uint32_t tag, int x, int y, const char* text);
-void screen_set_draw_hook(ScreenDrawHook hook);
-void screen_draw_text(uint32_t tag, int x, int y, const char* text);
+// A system screen's text: the printer's font 10 in 12-pixel cells from (x, y); x -1 centres
+// each line on the screen.
+void screen_draw_text(int x, int y, const char* text);
 
 // Opens a tagged screen task (tid 80) as a child of the current task.
 struct TaskInfo;

@@ -467,7 +467,7 @@ void mmcr_draw(void*) {
         mmcr_screen_part(part, text, int(sizeof text));
         if (!text[0]) continue;
         static const int kX[4] = {-1, -1, 512, 40}, kY[4] = {100, 150, 300, 300};
-        screen_draw_text(TAG_MMCR, kX[part], kY[part], text);
+        screen_draw_text(kX[part], kY[part], text);
     }
 }
 

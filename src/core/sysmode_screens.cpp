@@ -14,12 +14,14 @@
 #include "input/input.h"
 #include "kulib/kulib.h"
 #include "render/render_core.h"
+#include "render/screen.h"
+#include "render/txt.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/lifecycle.h"
 #include "ui2d/spr.h"
+#include "ui2d/spr_queue.h"
 
 extern const uint32_t TAG_MMSW = make_tag("MMSW");
 extern const uint32_t TAG_MMRT = make_tag("MMRT");
@@ -126,17 +128,23 @@ void mmie_update(void* w) {
 
 void mmie_exit(void*) { g_mmie = nullptr; }
 
-void mmie_draw(void* w) {
-    auto* e = static_cast<ErrorScreenWork*>(w);
-    screen_draw_text(TAG_MMIE, 0x18000, 163792, e->text);
-}
+void mmie_draw(void* w) { error_screen_draw(static_cast<ErrorScreenWork*>(w)); }
 
 // ---- MMSW ----
 void mmsw_init(void*) {
     spr_load_bank(4);
     clear_colour(0, 0, 0, 1);
 }
-void mmsw_draw(void*) { spr_draw_screen_sprite(4, 0); }
+// The notice: sprite 0 of bank 4, centred on the screen.
+void mmsw_draw(void*) {
+    SprDraw r;
+    spr_draw_init(&r);
+    r.sprite_id = spr_make_id(4, 0);
+    r.flags |= SPR_ALIGN_CC | SPR_NO_POS_SCALE | SPR_NO_SIZE_SCALE;
+    r.pos[0] = screen_width() / 2;
+    r.pos[1] = screen_height() / 2;
+    spr_draw(&r);
+}
 void mmsw_exit(void*) { spr_free_bank(4); }
 
 // ---- MMRT ----
@@ -300,6 +308,19 @@ int error_net_detail(uint32_t n) {
 }
 
 const ErrorScreenWork* error_screen_work() { return g_mmie; }
+
+// The code and its title, then the row's text, in 16-pixel cells, each line centred on the
+// point 48 pixels above the screen's centre.
+void error_screen_draw(const ErrorScreenWork* e) {
+    if (!e) return;
+    txt_reset(10);
+    txt_set_size(16, 16);
+    txt_set_color(0xFFFFFFFFu);
+    txt_locate(float(0x18000), float(163792));
+    txt_set_flags(TXT_CENTRE);
+    txt_print(e->text);
+    txt_set_flags(0);
+}
 
 void mmie_open() {
     TaskInfo* t = open_tagged_task(TAG_MMIE, 6, int(sizeof(ErrorScreenWork)));

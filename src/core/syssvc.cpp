@@ -25,6 +25,7 @@
 #include "platform/board.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "core/core_imports.h"
 
 DefragState defrag_state{};
 
@@ -223,10 +224,9 @@ void sysservices_init() {
 bool defrag_start() {
     DefragState& d = defrag_state;
     if (d.state != 0) return false;
-    const CoreImports& seam = core_imports();
     struct tm now {};
     int today = time_get_local(&now) ? now.tm_mday : 0;
-    int day = seam.defrag_day() & 0xFF;
+    int day = core_imports().defrag_day() & 0xFF;
     bool may_run;
     if (day == 0xFE) {
         may_run = true;
@@ -234,9 +234,9 @@ bool defrag_start() {
         may_run = false;
     } else {
         may_run = day != today;
-        if (today > 0) seam.set_defrag_day(today);
+        if (today > 0) core_imports().set_defrag_day(today);
     }
-    seam.backup_commit();
+    core_imports().backup_commit();
     // The tool is a program of the original platform; it is never run here.
     if (may_run) log_print(13, "storage: the storage-defragment tool is not run on this platform (SKIP)\n");
     d.state = 2;

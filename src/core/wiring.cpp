@@ -20,7 +20,6 @@
 #include "base/heap.h"
 #include "base/geom_project.h"
 #include "base/log.h"
-#include "base/log_redact.h"
 #include "base/task.h"
 #include "base/version.h"
 #include "card/backup.h"
@@ -33,6 +32,7 @@
 #include "card/closing.h"
 #include "card/gamepoints.h"
 #include "card/opsetting.h"
+#include "core/app_imports.h"
 #include "core/app_main.h"
 #include "core/battlesetup.h"
 #include "core/exposure.h"
@@ -195,7 +195,6 @@
 #include "netservice/nuct_round.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
-#include "netservice/region_link.h"
 #include "platform/clock.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -298,7 +297,6 @@
 #include "ui2d/staff_roll.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
-#include "ui2d/spr_shader_seam.h"
 #include "netservice/venuelink.h"
 #include "ui2d/spr_shapes.h"
 #include "ui2d/touch.h"
@@ -307,92 +305,10 @@
 
 namespace {
 
-// ---- base log ----
-
-bool read_player_input(uint32_t* on, uint32_t* trigger) {
-    const GameInput& g = game_input_player_bank()[0];
-    if (on) *on = g.on;
-    if (trigger) *trigger = g.trigger;
-    return true;
-}
-
-void install_log_hooks() {
-    LogHooks h;
-    h.clear_debug_flags = [] { debug_flags = 0; };
-    h.console_init = con_init;
-    h.console_free = con_free;
-    h.read_input = read_player_input;
-    h.debug_drive_step = debug_drive_step;
-    h.event_writer = log_to_event_log;
-    log_set_hooks(h);
-    log_set_redactor(card_redact_line);  // PINs and access codes never reach a log
-    version_set_path_mapper(fs_map_path);
-}
-
-// ---- debug drive ----
-
-// The storage scan mounts the "SHDBG" volume as drive m.
-char dd_mounted_drive() {
-    return plat_state.mounted_drive ? char(std::toupper(static_cast<unsigned char>(plat_state.mounted_drive))) : 0;
-}
-bool dd_dip_switch2() { return (plat_state.dip_flags & (1u << 3)) != 0; }
-uint32_t dd_app_ctrl_flags() { return app_ctrl_flags; }
-void dd_set_app_ctrl_bits(uint32_t bits) { app_ctrl_flags |= bits; }
-void dd_log_close_file() { log_close_file(); }
-void dd_log_get_file_name(char out[128]) {
-    std::memcpy(out, log_state.file_name, sizeof log_state.file_name);
-    out[127] = 0;
-}
-void dd_set_dbg_dir(const char* dir) { dbg_dir = dir ? dir : "dbg"; }
-const char* dd_storage_root() { return plat_storage_root().c_str(); }
-void dd_set_log_level(int level) { log_set_level(level); }
-const char* dd_startup_time_text() { return log_state.startup_time_text; }
-const char* dd_title_version() { return version_title_text(); }
-const char* dd_main_board_id() { return system_main_id(); }
-
-void install_debug_drive_links() {
-    DebugDriveLinks L = debug_drive_default_links();
-    L.mounted_drive = dd_mounted_drive;
-    L.dip_switch2 = dd_dip_switch2;
-    L.app_ctrl_flags = dd_app_ctrl_flags;
-    L.set_app_ctrl_bits = dd_set_app_ctrl_bits;
-    L.log_close_file = dd_log_close_file;
-    L.log_get_file_name = dd_log_get_file_name;
-    L.log_set_file_name = log_set_file_name;
-    L.set_dbg_dir = dd_set_dbg_dir;
-    L.storage_root = dd_storage_root;
-    L.set_log_level = dd_set_log_level;
-    L.startup_time_text = dd_startup_time_text;
-    L.title_version = dd_title_version;
-    L.main_board_id = dd_main_board_id;
-    L.capture_running = capture_is_open;
-    L.capture_start = [] {  // the key file's screen capture: the task and one shot of the screen
-        capture_open();
-        capture_one_shot();
-    };
-    L.capture_stop = capture_close;
-    // The local time keeps its default.
-    debug_drive_set_links(L);
-}
-
 // ---- frame timing ----
 
 // Without a render thread the main thread presents, paced like the render thread.
-void main_thread_swap() {
-    if (plat_window_is_open()) plat_gl_swap();
-    plat_pace_frame(swap_interval);
-}
 
-void install_frame_timing_hooks() {
-    FrameTimingHooks h{};
-    h.set_swap_interval = render_thread_set_swap_interval;
-    h.swap_buffers = main_thread_swap;
-    h.render_thread_running = render_thread_running;
-    h.wait_render_frame_done = render_thread_sync;
-    h.render_frame_us = render_thread_frame_us;
-    h.defrag_step = defrag_step;
-    frame_timing_set_hooks(h);
-}
 
 // ---- platform services and game modes ----
 
@@ -499,91 +415,18 @@ void install_card_server_links() {
 
 // ---- 2D ----
 
-// Sprite program 1 draws through the shader table's sprite family.
-struct SpriteShaderAdapter final : SpriteShaderIF {
-    bool begin_with_key(int family, int key) override {
-        (void)family;
-        shader_begin_with_key(SHADER_SPRITE, key);
-        return true;
-    }
-    void end() override { shader_end(); }
-};
-SpriteShaderAdapter g_sprite_shader;
-
 void install_2d_links() {
-    RenderPassLinks links = render_pass_default_links();
-    links.sprite_layer = spr_render_layer;
-    links.debug_menu = dbg_text_draw;  // the debug text of the last frame
-    render_pass_set_links(links);
-    spr_set_shader_seam(&g_sprite_shader);
-    aet_set_draw_links(nullptr, spr_draw_node_text);  // layout node texts through the text printer; no HUD yet
+    aet_set_text_draw(spr_draw_node_text);  // layout node texts through the text printer; no HUD yet
     movie_set_output_seam(movie_sprite_output());     // movie frames into textures, drawn as a sprite
-}
-
-// The camera's collision test against the stage's field collision (categories are not
-// told apart by the field queries: every body blocks the camera).
-void install_camera_collision() {
-    CameraCollisionLinks col;
-    col.segment = [](const float a[3], const float b[3], uint32_t, float hit[3]) {
-        Vec3 out;
-        if (!fldcol_segment_query_default(Vec3{a[0], a[1], a[2]}, out, Vec3{b[0], b[1], b[2]})) return false;
-        hit[0] = out.x;
-        hit[1] = out.y;
-        hit[2] = out.z;
-        return true;
-    };
-    col.sweep = [](const float a[3], const float b[3], float radius, float hit[3]) {
-        Vec3 out;
-        if (!fldcol_thick_segment_query(Vec3{a[0], a[1], a[2]}, out, Vec3{b[0], b[1], b[2]}, radius)) return false;
-        hit[0] = out.x;
-        hit[1] = out.y;
-        hit[2] = out.z;
-        return true;
-    };
-    col.height_above = [](const float p[3], float* h, uint32_t* attributes) {
-        *attributes = 0;
-        return fldcol_ceiling_height(Vec3{p[0], p[1], p[2]}, h) != 0;
-    };
-    col.height_below = [](const float p[3], float* h) { return fldcol_ground_height(Vec3{p[0], p[1], p[2]}, h) != 0; };
-    camera_set_collision_links(col);
-}
-
-// Shock waves follow the object part they are attached to, ask the player records for the
-// master player and the stage's collision queries for the line of sight; the particle
-// shock wave is the effect manager's; the field-object and enemy kinds stay null until
-// their owners land.
-void install_shockwave_links() {
-    ShockwaveLinks links;
-    links.spawn_effect = efc_link_shockwave;
-    links.master_player = [] { return player_services().get_master_player(); };
-    links.line_clear = shockwave_line_of_sight;
-    links.part_matrix = [](uint32_t handle, int part, float out[16]) {
-        Mat4 m;
-        if (!obj_handle_part_matrix(handle, part, &m)) return false;
-        std::memcpy(out, m.m, sizeof m.m);
-        return true;
-    };
-    shockwave_set_links(links);
 }
 
 // The exposure gain reads the screen capture's mode (a capture in modes 1..3 takes the
 // picture at gain 1); its other neighbours keep their defaults.
-void install_exposure_links() {
-    ExposureSeam seam{};
-    // The measure runs on the render thread: it reads the render copy of the mode.
-    seam.capture_mode = [] { return render_core.capture_mode; };
-    exposure_set_seam(seam);
-}
 
 // Object drawing in the 3D passes (the queue's layer group is the pass's queue, its kind
 // the pass's bucket; kind 0 of the main group is the lit scene), the scene light applied
 // per entry, and the field and sound of the joint chains.
 void install_model_links() {
-    RenderPassLinks links = render_pass_current_links();
-    links.draw_bucket = [](int queue, int bucket) { objdraw_draw_kind(queue, bucket, queue == 0 && bucket == 0); };
-    links.queue_has_objects = [](int queue) { return queue == 0 || objdraw_has_second_group(); };
-    links.separate_depth_pending = [](int queue) { return objdraw_kind_pending(queue, 2); };
-    render_pass_set_links(links);
     JchainLinks chains;
     chains.sphere_sweep = [](const Vec3& from, const Vec3& to, float radius, Vec3* end) {
         Vec3 out;
@@ -607,7 +450,6 @@ void install_model_links() {
         snd_se_play_at(cue, &at, distance, 1.0f, 0.0f, false);
     };
     jchain_set_links(chains);
-    colworld_set_models(rob_model_collision());  // robot hit spheres in the collision world's queries
     // Part actions: their sounds, the players they ask about, the weapons' shoot motion.
     RobActLinks acts;
     acts.sound_once = [](int32_t cue, const Vec3& at, float range) {
@@ -643,47 +485,8 @@ void install_model_links() {
     EfcRobLinks rob_fx;  // the robot effects' weapon glow and muzzle idle emitters
     rob_fx.weapon_node_records = efc_link_weapon_node_records;
     efc_rob_set_links(rob_fx);
-    ShaderTextureLinks textures;
-    textures.find_texture = [](const char* name) -> uint32_t {
-        const int32_t id = objset_find_texture_id(name);
-        const Texture* t = id == -1 ? nullptr : texture_find(uint32_t(id));
-        return t ? t->gl_name : 0u;
-    };
-    shader_set_texture_links(textures);
-    ObjDrawLinks draw;
-    draw.light_apply = light_apply_gl;
-    draw.light_reset_selection = light_forget_applied;
-    draw.gbuffer_begin = light_gbuffer_begin;  // the lit scene pass draws into the G-buffer
-    draw.gbuffer_active = light_gbuffer_active;
-    draw.light_pass = light_pass;  // then the deferred lights are added
-    draw.effect_draw = particle_effect_draw;  // particle batches queued by the effect manager
-    // Other object draws are hidden by the stage sets' occluders (world sphere to view).
-    draw.stage_visible = [](const float centre[3], float radius) {
-        const Camera* c = camera_table.current;
-        if (!c) return true;
-        float v[3];
-        for (int r = 0; r < 3; ++r)
-            v[r] = c->view[4 * r] * centre[0] + c->view[4 * r + 1] * centre[1] + c->view[4 * r + 2] * centre[2] + c->view[4 * r + 3];
-        return !scnstg_occludes(v, radius);
-    };
-    objdraw_set_links(draw);
 }
 
-void install_light_projector_links() {
-    LightProjectorLinks l;
-    l.texture_by_name = [](const char* name) -> uint32_t {
-        const int32_t id = spr_find_id(name);
-        const Texture* t = id < 0 ? nullptr : spr_get_entry(uint32_t(id));
-        return t ? t->gl_name : 0u;
-    };
-    l.frame_step = [] { return frame_step_scale; };
-    light_projector_set_links(l);
-    // The light programs' projection textures: sprite ids to GL names.
-    light_set_projection_resolver([](int32_t id) -> uint32_t {
-        const Texture* t = id < 0 ? nullptr : spr_get_entry(uint32_t(id));
-        return t ? t->gl_name : 0u;
-    });
-}
 
 // The object accessors' questions about players, answered by the player services.
 class PlayerObjOwner final : public ObjOwnerPlayersIF {
@@ -1013,30 +816,11 @@ int arms_q_variant(const ArmsUnit* u) {
 int arms_q_levels(const ArmsUnit* u) { return u ? arms_unit_level_count(*u) : 0; }
 int arms_q_hold(const ArmsUnit*, int) { return 31; }  // part models carry no hold kind yet
 
-// The handle-bearing head of a bullet description gets the weapon code's defaults.
-void arms_bullet_head_init(BulletState* b) {
-    b->handles[0] = b->handles[1] = OBJ_HANDLE_NONE;
-    handle_list4_init(b->hits);
-}
-
 // Tuning entries of kind 2 are the arms table's attribute weights, 4..6 the score tables',
 // 7 the live game settings; the other kinds have no owner yet.
-bool gen_param_owner_apply(int kind, int id, int sub_index, float value) {
-    if (kind == 4 || kind == 5 || kind == 6) {
-        // Score tables: the entry's sub-index is the score tuning kind, its id the row.
-        uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        return score_tuning_apply(sub_index, id, bits);
-    }
-    // Kind 7, sub-indexes 43..99: the live game-settings block.
-    if (kind == 7) return sub_index >= 43 && sub_index <= 99 && gen_param_set_game_value(sub_index - 43, value);
-    return kind == 2 && arms_apply_tuning(id, sub_index, value);
-}
 
 void install_arms_links() {
     robmotion_set_arms_query({arms_q_slot_id, arms_q_current, arms_q_count, arms_q_variant, arms_q_levels, arms_q_hold});
-    objhandle_set_bullet_desc_init(arms_bullet_head_init);
-    gen_param_set_owners({gen_param_owner_apply, nullptr});
     // The weapon switch plays the slots' part motions on the units' part models.
     RobArmsParts parts{};
     parts.play_state = [](ArmsUnit* u, int slot, int flag, float seconds) {
@@ -1063,50 +847,11 @@ void install_arms_links() {
 
 // The followed robot's view values from its controller: where it stands, the weapon in
 // its hands, the weapon its motion uses, and the scope's zoom while its unit is zoomed.
-void robot_view_from_controller(int id, CmacRobotView* out) {
-    const PlayerWork* w = player_services().get_player_work(id);
-    const RobCtrl* c = w ? w->robctrl : nullptr;
-    if (!c || !out) return;
-    out->has_controller = true;
-    out->base[0] = c->pos.x, out->base[1] = c->pos.y, out->base[2] = c->pos.z;
-    const int held = robctrl_held_arms(*c);
-    out->held_arms = out->current_arms = held == ARMS_NONE ? -1 : held;
-    const int used = robmotion_arms_id(c->motion);
-    out->arms_in_use = (used < 0 || used == ARMS_NONE) ? -1 : used;
-    ArmsUnit* u = robmotion_unit_holder(c->motion);
-    if (!u) u = c->motion.main_unit;
-    out->scope_zoom = u ? arms_unit_zoom_value(-1, &u) : 0.f;
-}
 
 // A view preset's five draw distances become the loaded stage set's (nothing without one).
-void stage_view_preset(int preset) {
-    if (!scnstg_loaded()) return;
-    ViewPreset p;
-    get_view_preset(preset, &p);
-    scnstg_set_draw_distances(p.v);
-}
 
 // The camera's targets: the followed robot's view from its controller, and this cabinet's
 // player's n-th turret item for the turret view.
-void install_camera_target_links() {
-    CmacTargetLinks l;
-    l.robot_view = robot_view_from_controller;
-    l.turret_item = [](int n, float position[3], float direction[3]) {
-        PlayerServices& ps = player_services();
-        Vec3 p{}, d{};
-        if (!ps.has_local_player() || !item_turret_of_player(ps.get_local_player_index(), n, p, d)) return false;
-        position[0] = p.x, position[1] = p.y, position[2] = p.z;
-        direction[0] = d.x, direction[1] = d.y, direction[2] = d.z;
-        return true;
-    };
-    l.sortie_screen_open = [] { return sortie_screen_is_open(); };
-    l.sortie_selection = [](int* point, int* marker) {
-        if (point) *point = sortie_screen_point();
-        if (marker) *marker = sortie_screen_marker();
-    };
-    l.view_preset = stage_view_preset;
-    cmac_set_target_links(l);
-}
 
 // The special-movement target behind an object handle: a player's position from the
 // player records, any other object's from the object accessors.
@@ -1123,7 +868,6 @@ void install_object_owners() {
     o.players = &players;
     o.field_equip = field_object_owner();  // items (machines and markers answer "none")
     objhandle_set_owners(o);
-    objhandle_set_ref_owner(field_ref_owner());
 }
 
 // The field equipment: its services, the weapon code's item entries and direct hits on
@@ -1479,7 +1223,6 @@ void install_marker_links() {
 
 void install_field_links() {
     install_field_equipment_services(&field_equipment_services_real());
-    colworld_set_owners(field_collision_owners());  // ignore modes: who placed an item
     ArmsLinks a = arms_links();
     field_fill_arms_links(a);
     // The marking and link weapons ask a machine's life ratio and type class.
@@ -2588,7 +2331,7 @@ void install_testmenu_links() {
         colquery_set_masks(0x22020);
         return colquery_line_any(ColSegment{from, 0.0f, to});
     };
-    wl.view_preset = stage_view_preset;
+    wl.view_preset = view_preset_apply_to_stage;
     watch_view_set_links(wl);
 }
 
@@ -2620,16 +2363,8 @@ void install_battle_hud_links() {
     l.cutscene_playing = autoscene_is_playing;
     l.end_sequence_step = [](BattleHudWork* w) { return !end_sequence_step(w); };  // true: finished
     battle_hud_set_links(l);
-    touch_set_device(tpdev_touch_device());  // the touch regions read the touch-panel device
 }
 
-void install_shadow_links() {
-    ShadowLinks l;
-    l.frame_step = [] { return frame_step_scale; };
-    l.bucket_mask = [] { return objdraw_state.pass_mask; };      // casters queue into the shadow kinds
-    l.set_bucket_mask = [](uint32_t mask) { objdraw_set_pass_mask(mask); };
-    shadow_set_links(l);
-}
 
 // The scene environment picks its stage records by the system mode; the battle set-up loads,
 // polls and frees the scene data and reads the scene clock.
@@ -3928,11 +3663,7 @@ void install_customise_links() {
 }  // namespace
 
 void wiring_install() {
-    install_log_hooks();
-    install_debug_drive_links();
-    install_frame_timing_hooks();
-    core_install();                                          // the core's imports: card, session, title server
-    task_set_system_step(app_system_step);
+    app_imports_install();  // every subsystem's imports table
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions
@@ -3955,32 +3686,9 @@ void wiring_install() {
     install_bot_probe_links();                               // the moving bots' obstacle probes
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
     player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
-    install_camera_target_links();                           // the followed robot's view from its controller
     closing_set_override_source(app_closing_override_remaining);
-    region_link_install();                                   // region names: the glue and the place table
-    geom_set_camera(render_camera_view());                   // projections read the current camera
-    RenderNeighbours neighbours = render_neighbours();
-    neighbours.sprite_frame_swap = spr_frame_swap;           // the sprite queue's halves change roles
-    neighbours.shadow_copy = shadow_frame_swap_copy;         // shadow groups: game half over render half
-    neighbours.projector_copy = light_projector_frame_copy;  // light projector: game record over render copy
-    neighbours.object_queue_flip = objdraw_swap;             // object queue: the filled slot goes to the render side
-    neighbours.object_occlusion_pass = objdraw_occlusion_pass;     // one query per queued object box
-    neighbours.object_occlusion_readback = objdraw_occlusion_prune;  // hidden instances leave the queue
-    neighbours.light_effect_frame_copy = light_frame_copy;   // scene lights: game pool over the render copy
-    neighbours.occluder_fill = scnstg_get_occluder_quads;    // occlusion pass: the stage sets' visible occluders
-    neighbours.screen_filter_copy = screen_filter_copy;      // screen filters: game half over render half
-    neighbours.effect_batch_flip = effect_batch_flip;        // effect batches: the written half goes to the render side
-    neighbours.effect_renderer_frame = effect_renderer_frame;  // effect batches: upload of that half
-    neighbours.debug_overlay_flip = dbg_text_swap;           // debug text: the filled buffer goes to the render side
-    render_neighbours_install(neighbours);
-    con_set_links(txt_console_links());                      // debug console lines through the text printer
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader; node texts
-    install_light_projector_links();                         // projector textures from the sprite database
-    install_shadow_links();                                  // shadow maps: the frame step
     install_model_links();                                   // object kinds in the 3D passes; lights; chain field
-    install_camera_collision();                              // camera-control task: the stage's field collision
-    install_shockwave_links();                               // shock waves: attached object parts, master, line of sight
-    install_exposure_links();                                // exposure gain: the capture mode
     install_gamenet_links();                                 // network session neighbours; battle set-up over it
     install_stage_links();                                   // scene data for the battle set-up; environment mode
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
@@ -3998,8 +3706,6 @@ void wiring_install() {
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
     // setup_set_load_seam (all but the scene entries), startcheck_set_hook,
-    // screen_set_draw_hook,
-    // time_set_network_clock,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
     // bookkeeping_set_credit_kind_source,
     // install_avatar_presets; customise's scoring, rule and career links (cstm_set_links).

@@ -6,8 +6,6 @@
 #pragma once
 
 void wiring_install();
-// The core's imports filled with the real subsystems (core_install.cpp).
-void core_install();
 
 // The battle's robots (arms, bullets, control points, bots, the player task) and this
 // cabinet's pilot entered; GAME_START's battle tasks end with it.

@@ -1,5 +1,5 @@
 // The render side's draw of a particle batch queued through the object drawing
-// (installed as ObjDrawLinks::effect_draw).
+// (the model layer's effect_draw import).
 #pragma once
 
 #include <cstdint>

@@ -74,31 +74,6 @@ public:
     }
 };
 
-class ItemRefOwner final : public RefOwnerFieldEquipIF {
-public:
-    bool item_find(uint32_t key, ItemRef* ref) override {
-        ItemRefPair r;
-        if (!::item_find(key, &r)) return false;
-        ref->object = r.record;
-        ref->key = key;
-        return true;
-    }
-    bool machine_find(uint32_t key, MachineRef* ref) override { return ref && ::machine_find(key, *ref); }
-    bool happening_get(uint32_t, HappeningRef*) override { return false; }
-    bool happening_find(HappeningRef*, uint32_t) override { return false; }
-};
-
-// The collision world's ignore modes ask who placed an item.
-class ItemColOwners final : public ColOwnersIF {
-public:
-    int item_owner_player(uint32_t key) override {
-        ItemWork* w = item_get(key);
-        return w ? w->owner : -1;
-    }
-    int machine_group(uint32_t) override { return -1; }
-    bool aether_record_word27(uint32_t, uint32_t&) override { return false; }
-    void effect_marks_remove(uint32_t) override {}
-};
 
 uint32_t arms_item_create(const ArmsItemCreate& c) {
     ItemPlaceRequest r;
@@ -147,9 +122,9 @@ void each_of_owner(int owner, uint32_t class_mask, bool recall) {
 
 }  // namespace
 
-ColOwnersIF* field_collision_owners() {
-    static ItemColOwners o;
-    return &o;
+int field_item_owner(uint32_t key) {
+    ItemWork* w = item_get(key);
+    return w ? w->owner : -1;
 }
 
 ObjOwnerFieldEquipIF* field_object_owner() {
@@ -157,10 +132,15 @@ ObjOwnerFieldEquipIF* field_object_owner() {
     return &o;
 }
 
-RefOwnerFieldEquipIF* field_ref_owner() {
-    static ItemRefOwner o;
-    return &o;
+bool field_item_ref(uint32_t key, ItemRef* ref) {
+    ItemRefPair r;
+    if (!ref || !::item_find(key, &r)) return false;
+    ref->object = r.record;
+    ref->key = key;
+    return true;
 }
+
+bool field_machine_ref(uint32_t key, MachineRef* ref) { return ref && ::machine_find(key, *ref); }
 
 void field_fill_arms_links(ArmsLinks& l) {
     l.item_create = arms_item_create;

@@ -3,18 +3,19 @@
 #include "core/neighbour_types.h"
 
 class ObjOwnerFieldEquipIF;
-class RefOwnerFieldEquipIF;
+struct ItemRef;
+struct MachineRef;
 struct ArmsLinks;
-class ColOwnersIF;
 
 // A weapon's or wave's hit on an item (damage from the arms value of the target kind).
 void field_item_hit(const HitArgs& hit);
 // The item side of the object accessors (machines and markers answer "none").
 ObjOwnerFieldEquipIF* field_object_owner();
-// The collision world's owner questions (items' placers; the rest answer "none").
-ColOwnersIF* field_collision_owners();
-// Item references for the reference initialisers.
-RefOwnerFieldEquipIF* field_ref_owner();
+// Who placed an item (the collision world's ignore mode 1); -1 when none.
+int field_item_owner(uint32_t key);
+// Item and machine references for the reference initialisers of the base services.
+bool field_item_ref(uint32_t key, ItemRef* ref);
+bool field_machine_ref(uint32_t key, MachineRef* ref);
 // Fills the item entries of the weapon code's links (creation, counts, limits, triggers,
 // recalls, direct hits on items).
 void field_fill_arms_links(ArmsLinks& links);

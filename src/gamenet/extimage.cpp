@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kFps = 60;
 constexpr uint64_t kSmallPart = 0xA00000;   // 10 MiB: transferred in one piece
-constexpr uint32_t kTextTag = 0x4E455849;  // "NEXI"
 
 bool def_enabled() { return true; }
 int def_startup_mode() {
@@ -28,7 +27,7 @@ int def_startup_mode() {
 }
 int def_system_screen() { return -1; }
 void def_reboot() { app_reboot(); }
-void def_draw_text(int x, int y, const char* text) { screen_draw_text(kTextTag, x, y, text); }
+void def_draw_text(int x, int y, const char* text) { screen_draw_text(x, y, text); }
 uint32_t def_now_ms() { return uint32_t(plat_usec() / 1000u); }
 
 const ExtImageHost kDefaultHost = {

@@ -76,10 +76,10 @@ const RoomEntry* MatchServerInfo::room_at(int n) const {
 }  // namespace ntvw
 
 namespace {
-// Until the 2D layer's text printer lands, the page goes to the screens' text hook.
+// The page in the system screens' text.
 void hook_text(int x, int y, uint32_t colour, const char* text) {
     (void)colour;
-    screen_draw_text(make_tag("NTVW"), x, y, text);
+    screen_draw_text(x, y, text);
 }
 NetViewLinks make_default_links() {
     NetViewLinks l{};

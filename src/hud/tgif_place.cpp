@@ -105,7 +105,7 @@ bool tgif_project(const Vec3& world, float out[3]) {
         out[0] = out[1] = out[2] = 0.0f;
         return false;
     }
-    const CameraViewIF& cam = geom_camera();
+    const GeomCamera& cam = geom_camera();
     out[0] = s.x + cam.screen_width() * 0.5f;
     out[1] = cam.screen_height() * 0.5f - s.y;
     out[2] = s.z;
@@ -113,7 +113,7 @@ bool tgif_project(const Vec3& world, float out[3]) {
 }
 
 bool tgif_on_screen(const float p[3]) {
-    const CameraViewIF& cam = geom_camera();
+    const GeomCamera& cam = geom_camera();
     return p[2] < 0.0f && p[0] >= 0.0f && p[0] <= cam.screen_width() && p[1] >= 0.0f && p[1] <= cam.screen_height();
 }
 

@@ -539,12 +539,4 @@ bool tpdev_device_state(TouchDeviceState& out) {
     return true;
 }
 
-namespace {
-class PanelDevice : public TouchDeviceIF {
-public:
-    bool get_state(TouchDeviceState& out) override { return tpdev_device_state(out); }
-};
-PanelDevice g_device;
-}  // namespace
 
-TouchDeviceIF* tpdev_touch_device() { return &g_device; }

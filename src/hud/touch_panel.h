@@ -103,6 +103,3 @@ int tpdev_command_result(const TouchPanelWork* w);
 struct TouchDeviceState;
 // The touch state in the touch-region task's form (ui2d/touch.h); false without the task.
 bool tpdev_device_state(TouchDeviceState& out);
-// The device as the touch-region task reads it (install with touch_set_device).
-class TouchDeviceIF;
-TouchDeviceIF* tpdev_touch_device();

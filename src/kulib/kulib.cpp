@@ -1,6 +1,7 @@
 // kulib's device modules over the emulated board.
 #include "kulib/kulib.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,10 @@
 namespace {
 
 std::mutex g_mu;
+// The server offset once one is set, for readers that may not take the lock (the log's
+// time stamps, while a holder of the lock logs).
+std::atomic<bool> g_server_ready{false};
+std::atomic<int64_t> g_server_offset{0};
 
 struct State {
     bool hm_open = false, hm_enabled = false;
@@ -79,16 +84,24 @@ int64_t time_from_date(const KuDate& d) {
 std::string board_dir() { return plat_storage_root() + "/board"; }
 
 int mem_init(bool& open, BoardMem mem) {
-    std::lock_guard<std::mutex> lock(g_mu);
-    if (open) return KU_ERR_ALREADY;
     std::string dir = board_dir() + (mem == BoardMem::Eeprom ? "/eeprom" : "/sram");
-    if (!plat_make_dirs(dir)) {
-        log_print(11, "kulib: cannot open the %s at %s\n", mem == BoardMem::Eeprom ? "EEPROM" : "SRAM", dir.c_str());
-        return KU_ERR_OPEN;
+    std::string replaced;
+    bool made = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mu);
+        if (open) return KU_ERR_ALREADY;
+        // The board's own folder: a link planted in its place is replaced by a real one.
+        made = plat_reclaim_own_dirs(dir, &replaced);
+        if (made) {
+            board_records_remove_stale_temps();
+            open = true;
+        }
     }
-    board_records_remove_stale_temps();
-    open = true;
-    return KU_OK;
+    // Logged without the lock: the log's event writer takes it again.
+    if (!replaced.empty()) log_print(11, "kulib: %s was a link; replaced by a folder of the board\n", replaced.c_str());
+    if (made) return KU_OK;
+    log_print(11, "kulib: cannot open the %s at %s\n", mem == BoardMem::Eeprom ? "EEPROM" : "SRAM", dir.c_str());
+    return KU_ERR_OPEN;
 }
 
 int mem_read(BoardMem mem, uint32_t id, void* out, size_t room, size_t* size) {
@@ -173,12 +186,15 @@ int kuRtcInit() {
     if (g.rtc_open) return KU_ERR_ALREADY;
     g.rtc = s;
     g.rtc_open = true;
+    g_server_offset.store(s.server_offset);
+    g_server_ready.store(s.server_set);
     return KU_OK;
 }
 
 void kuRtcFinalize() {
     std::lock_guard<std::mutex> lock(g_mu);
     g.rtc_open = false;
+    g_server_ready.store(false);
 }
 
 int64_t kuRtcGetServerTime(KuDate* date, bool* set) {
@@ -199,6 +215,12 @@ int64_t kuRtcGetServerTime(KuDate* date, bool* set) {
     }
     if (set) *set = was_set;
     return t;
+}
+
+bool kuRtcServerTimeIfSet(int64_t* utc) {
+    if (!g_server_ready.load()) return false;
+    if (utc) *utc = plat_wall_time() + g_server_offset.load();
+    return true;
 }
 
 int64_t kuRtcGetContinuousTime(KuDate* date) {
@@ -236,6 +258,8 @@ int kuRtcSetServerTime(uint32_t time_lo, uint32_t time_hi, const KuDate* date, i
         g.rtc.server_zone_min = zone_min;
         g.rtc.server_set = true;
         s = g.rtc;
+        g_server_offset.store(g.rtc.server_offset);
+        g_server_ready.store(true);
     }
     if (!board_rtc_save(s)) return KU_ERR_FAIL;
     return KU_OK;
@@ -330,11 +354,15 @@ void kuDipswExit() {
 
 // ---- event log and error log ----
 int kuLogInit() {
-    std::lock_guard<std::mutex> lock(g_mu);
-    if (g.log_open) return KU_ERR_ALREADY;
-    if (!plat_make_dirs(board_dir())) return KU_ERR_OPEN;
-    g.log_open = true;
-    std::snprintf(g.ev_source, sizeof g.ev_source, "%s", "qvd");
+    std::string replaced;
+    {
+        std::lock_guard<std::mutex> lock(g_mu);
+        if (g.log_open) return KU_ERR_ALREADY;
+        if (!plat_reclaim_own_dirs(board_dir(), &replaced)) return KU_ERR_OPEN;
+        g.log_open = true;
+        std::snprintf(g.ev_source, sizeof g.ev_source, "%s", "qvd");
+    }
+    if (!replaced.empty()) log_print(11, "kulib: %s was a link; replaced by a folder of the board\n", replaced.c_str());
     return KU_OK;
 }
 
@@ -359,7 +387,8 @@ int ku_event_log_write(const char* text) {
     std::lock_guard<std::mutex> lock(g_mu);
     if (!g.log_open) return KU_ERR_NOT_INIT;
     std::string path = board_dir() + "/event.log";
-    FILE* f = plat_fopen_write_nofollow(path, "a");  // a planted link is not followed
+    // Neither the file nor its folder may be a planted link.
+    FILE* f = plat_own_folder(board_dir()) ? plat_fopen_write_nofollow(path, "a") : nullptr;
     if (!f) return KU_ERR_OPEN;
     // One line per event; control characters of the text are shown as spaces.
     std::string line;

@@ -42,6 +42,9 @@ void kuRtcFinalize();
 // one was ever set. -1 on failure (logged).
 int64_t kuRtcGetServerTime(KuDate* date, bool* set);
 int64_t kuRtcGetContinuousTime(KuDate* date);
+// The server time (UTC seconds) once one was set; false before, and without logging
+// (the log's own time stamps ask it).
+bool kuRtcServerTimeIfSet(int64_t* utc);
 // Sets the server time from date (or the 64-bit time when date is null)
 // shifted by base_min * 60 seconds. 0, -3 not initialised, -2 bad date, -1 conversion.
 int kuRtcSetServerTime(uint32_t time_lo, uint32_t time_hi, const KuDate* date, int zone_min, int base_min);

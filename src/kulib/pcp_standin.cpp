@@ -60,7 +60,7 @@ int master_first_start(const PcpMessage&, PcpMessage& a) {
         FILE* seen = plat_fopen_regular(marker, "rb");
         g_st.first_start = seen == nullptr;
         if (seen) std::fclose(seen);
-        if (g_st.first_start && plat_make_dirs(dir)) {
+        if (g_st.first_start && plat_make_own_dirs(dir)) {
             if (FILE* f = plat_fopen_write_nofollow(marker, "w")) std::fclose(f);
         }
         g_st.first_start_known = true;
@@ -92,7 +92,7 @@ int master_event_log_param(const PcpMessage& r, PcpMessage&) {
 int master_output_log(const PcpMessage&, PcpMessage& a) {
     // The log folder: a small summary file the operator can pick up.
     std::string dir = plat_map_path("Y:/masterlog");
-    if (!plat_make_dirs(dir)) return KU_ERR_INVALID_REQ;
+    if (!plat_make_own_dirs(dir)) return KU_ERR_INVALID_REQ;
     if (FILE* f = plat_fopen_write_nofollow(dir + "/master.log", "w")) {
         std::fprintf(f, "master stand-in log\nexit_kind=%d\n", board_last_exit_kind());
         std::fclose(f);

@@ -14,13 +14,15 @@
 #include "model/objset.h"
 #include "render/camera/camera.h"
 #include "render/render_thread.h"
+#include "render/shadow.h"
+#include "stage/scene_stage.h"
+#include "stage/scnlight.h"
 
 ObjDrawState objdraw_state;
 
 namespace objdraw_detail {
 Queue g_queue[2];
 int g_game_slot = 0;
-ObjDrawLinks g_links;
 uint8_t g_pass_switch = 0xff;
 bool g_pass_switch9 = true;
 }  // namespace objdraw_detail
@@ -112,14 +114,15 @@ bool cull(const ObjObject& o, const float* m, Cull& out) {
         radius = world_r;
         if (!s.shadow_test) {
             if (camera_sphere_visible(centre, radius) < s.cull_size) seen = false;
-            else if (!s.skip_stage_test && g_links.stage_visible && !g_links.stage_visible(world, world_r)) seen = false;
+            else if (!s.skip_stage_test && scnstg_occludes(centre, radius)) seen = false;  // behind the stage's occluders
         }
     }
     out.depth = (s.depth_from_centre ? centre[2] : centre[2] - radius) + s.depth_bias;
     if (seen) out.kinds = s.pass_mask & ~0x1c0u;
     for (int k = 6; k <= 8; ++k) {
         if (!(s.pass_mask & (1u << k))) continue;
-        if (!s.shadow_test || !g_links.shadow_caster || g_links.shadow_caster(world, world_r)) out.kinds |= 1u << k;
+        // Under the shadow test the sphere must lie in a shadow volume of the kind's mode (0, 1).
+        if (!s.shadow_test || shadow_sphere_in_maps(world, world_r, k - 6)) out.kinds |= 1u << k;
     }
     if (out.kinds == 0) return false;
     const int req = s.lod_request == 5 ? 0 : s.lod_request;
@@ -339,7 +342,6 @@ bool same_thing(const ObjDrawEntry& a, const ObjDrawEntry& b) {
 
 }  // namespace
 
-void objdraw_set_links(const ObjDrawLinks& links) { g_links = links; }
 
 void objdraw_init() {
     reset_state();
@@ -371,8 +373,7 @@ void objdraw_reset() {
         // Only the game slot grows here; the render slot grows at its own next reset.
         q.buffer.assign(g_requested, 0);
     }
-    if ((!render_thread_running() || render_thread_is_current()) && g_links.light_reset_selection)
-        g_links.light_reset_selection();
+    if (!render_thread_running() || render_thread_is_current()) light_forget_applied();
 }
 
 void objdraw_free_buffers() {

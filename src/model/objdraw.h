@@ -137,20 +137,9 @@ struct ObjEffectBatch {
     const void* user = nullptr;  // the effect renderer's own
 };
 
-// Neighbours of object drawing; null entries are skipped (visible, casts, nothing bound).
-struct ObjDrawLinks {
-    bool (*stage_visible)(const float centre[3], float radius) = nullptr;  // stage-set test
-    bool (*shadow_caster)(const float centre[3], float radius) = nullptr;
-    void (*light_reset_selection)() = nullptr;
-    void (*light_apply)(uint32_t light_word) = nullptr;
-    void (*gbuffer_begin)() = nullptr;
-    bool (*gbuffer_active)() = nullptr;  // the scene pass draws into the light frame buffer
-    void (*light_pass)() = nullptr;
-    // Draws an effect batch; `before` is the batch of the entry before it when that one
-    // is a batch too.
-    void (*effect_draw)(const ObjEffectBatch* batch, const ObjEffectBatch* before) = nullptr;
-};
-void objdraw_set_links(const ObjDrawLinks& links);
+// Object drawing tests its draws against the stage's occluders and the shadow volumes,
+// applies the scene lights and draws the lit scene into the deferred lights' buffer; the
+// effect renderer draws the queued effect batches (an import, model_imports.h).
 
 // Game thread.
 void objdraw_init();
@@ -207,6 +196,8 @@ int objdraw_render_list_size(int kind, int layer);                  // render sl
 
 // Render thread.
 void objdraw_draw_kind(int group, int kind, bool lighting);
+// One bucket of one draw queue as the pass sequence draws it: lit on kind 0 of group 0.
+void objdraw_draw_bucket(int group, int kind);
 bool objdraw_has_second_group();
 bool objdraw_kind_pending(int group, int kind);
 // Occlusion: one query per queued box (inside the renderer's occlusion pass), then the

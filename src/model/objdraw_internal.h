@@ -23,7 +23,6 @@ struct CallbackPayload {
 
 extern Queue g_queue[2];
 extern int g_game_slot;  // the render side reads g_game_slot ^ 1
-extern ObjDrawLinks g_links;
 extern uint8_t g_pass_switch;
 extern bool g_pass_switch9;
 

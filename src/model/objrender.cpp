@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "model/objdraw.h"
+#include "model/model_imports.h"
 #include "model/objdraw_internal.h"
 #include "model/objfile.h"
 #include "model/objset.h"
@@ -19,6 +20,7 @@
 #include "render/shader.h"
 #include "render/target.h"
 #include "render/texture.h"
+#include "stage/scnlight.h"
 
 using namespace objdraw_detail;
 
@@ -621,11 +623,11 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEnt
     if (e.type <= 1 && !objset_get_object(e.object_id)) return;  // its set went away
     if (e.type == 4) {
         const ObjEffectBatch* before = prev && prev->type == 4 ? static_cast<const ObjEffectBatch*>(prev->payload) : nullptr;
-        if (g_links.effect_draw) g_links.effect_draw(static_cast<const ObjEffectBatch*>(e.payload), before);
+        model_imports().effect_draw(static_cast<const ObjEffectBatch*>(e.payload), before);
         return;
     }
     const bool shadow = kind >= 6;
-    if (!shadow && g_links.light_apply) g_links.light_apply(e.light_word);
+    if (!shadow) light_apply_gl(e.light_word);
     if (e.matrix_key == 0 || e.matrix_key != g_last_key) load_node_matrices(e);
     g_last_key = e.matrix_key;
     if (!shadow) {
@@ -871,6 +873,8 @@ bool objdraw_has_second_group() {
     return false;
 }
 
+void objdraw_draw_bucket(int group, int kind) { objdraw_draw_kind(group, kind, group == 0 && kind == 0); }
+
 void objdraw_draw_kind(int group, int kind, bool lighting) {
     Queue& q = render_queue();
     if (kind < 0 || kind >= OBJDRAW_KINDS || q.main.empty()) return;
@@ -878,7 +882,7 @@ void objdraw_draw_kind(int group, int kind, bool lighting) {
     auto list = [&](int l) -> std::vector<ObjDrawEntry*>& { return q.main[size_t(kind * OBJDRAW_LAYERS + l)]; };
     glDisable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0);
-    if (g_links.light_reset_selection) g_links.light_reset_selection();
+    light_forget_applied();
     g_last_key = 0;
     if (kind == 2) {
         setup(kind, 1);
@@ -903,15 +907,15 @@ void objdraw_draw_kind(int group, int kind, bool lighting) {
         for (int l = base; l < base + 12; ++l) draw_list(list(l), kind, 0xff);
     } else {
         if (objdraw_kind_pending(group, kind)) {
-            if (lighting && g_links.gbuffer_begin) g_links.gbuffer_begin();
-            g_mrt = lighting && g_links.gbuffer_active && g_links.gbuffer_active();
+            if (lighting) light_gbuffer_begin();
+            g_mrt = lighting && light_gbuffer_active();
             setup(kind, 1);
             for (int l = base; l < base + 12; ++l) {
                 sort_desc(list(l));
                 draw_list(list(l), kind, 0x1);
             }
             g_mrt = false;
-            if (lighting && g_links.light_pass) g_links.light_pass();
+            if (lighting) light_pass();
         }
         setup(kind, 0x80);
         for (int l = base; l < base + 12; ++l) draw_list(list(l), kind, 0x80);

@@ -473,6 +473,12 @@ const uint32_t* objset_get_texture_ids(int set, int* count) {
     return have ? r->tex_ids.data() : nullptr;
 }
 
+uint32_t objset_texture_gl_name(const char* name) {
+    const int32_t id = objset_find_texture_id(name);
+    const Texture* t = id == -1 ? nullptr : texture_find(uint32_t(id));
+    return t ? t->gl_name : 0u;
+}
+
 void objset_set_texture_level(int set, int level) {
     SetRec* r = rec(set);
     if (!r || level < 0) return;

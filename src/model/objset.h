@@ -33,6 +33,9 @@ const char* objset_get_set_name(int set);
 int objset_find_set(const char* name);
 int32_t objset_find_object_id(const char* name);
 int32_t objset_find_texture_id(const char* name);
+// The GL name of the named object texture (texdb.bin, then the texture registry); 0 when
+// absent.
+uint32_t objset_texture_gl_name(const char* name);
 // The set's texture-id table and its length (null / 0 when the set has no textures).
 const uint32_t* objset_get_texture_ids(int set, int* count = nullptr);
 void objset_set_texture_level(int set, int level);

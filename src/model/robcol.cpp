@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/geom.h"
+#include "model/robcol.h"
 #include "model/robmodel.h"
 #include "stage/colworld.h"
 
@@ -36,39 +37,36 @@ bool nearest_along(const RobModel* m, const Vec3& a, const Vec3& b, float r, Vec
     return any;
 }
 
-class RobotCollision final : public ColModelIF {
-public:
-    bool segment(RobModel* m, uint32_t, const Vec3& a, Vec3& b, Vec3& point, Vec3& normal) override {
-        if (!nearest_along(m, a, b, 0.0f, point, normal)) return false;
-        b = point;
-        return true;
-    }
-    bool segment_any(RobModel* m, const Vec3& a, const Vec3& b) override {
-        Vec3 p, n;
-        return nearest_along(m, a, b, 0.0f, p, n);
-    }
-    bool sphere(RobModel* m, uint32_t, const Vec3& centre, float radius, Vec3& contact) override {
-        RobQuery hit;
-        if (!rob_hit_sphere({centre, radius}, m, nullptr, &hit)) return false;
-        contact = hit.c;
-        return true;
-    }
-    bool box_sweep(RobModel* m, const ColBoxSweep& box, Vec3& point, Vec3& normal) override {
-        const float r = std::max({box.start_half.x, box.start_half.y, box.start_half.z, box.end_half.x,
-                                  box.end_half.y, box.end_half.z});
-        return nearest_along(m, box.start_centre, box.end_centre, r, point, normal);
-    }
-    bool bounds(RobModel* m, Vec3& centre, float& radius) override {
-        RobQuery s;
-        if (!rob_model_bound_sphere(m, &s)) return false;
-        centre = s.c;
-        radius = s.r;
-        return true;
-    }
-};
-
-RobotCollision g_collision;
-
 }  // namespace
 
-ColModelIF* rob_model_collision() { return &g_collision; }
+bool rob_col_segment(RobModel* m, uint32_t, const Vec3& a, Vec3& b, Vec3& point, Vec3& normal) {
+    if (!m || !nearest_along(m, a, b, 0.0f, point, normal)) return false;
+    b = point;
+    return true;
+}
+
+bool rob_col_segment_any(RobModel* m, const Vec3& a, const Vec3& b) {
+    Vec3 p, n;
+    return m && nearest_along(m, a, b, 0.0f, p, n);
+}
+
+bool rob_col_sphere(RobModel* m, uint32_t, const Vec3& centre, float radius, Vec3& contact) {
+    RobQuery hit;
+    if (!m || !rob_hit_sphere({centre, radius}, m, nullptr, &hit)) return false;
+    contact = hit.c;
+    return true;
+}
+
+bool rob_col_box_sweep(RobModel* m, const ColBoxSweep& box, Vec3& point, Vec3& normal) {
+    const float r = std::max({box.start_half.x, box.start_half.y, box.start_half.z, box.end_half.x, box.end_half.y,
+                              box.end_half.z});
+    return m && nearest_along(m, box.start_centre, box.end_centre, r, point, normal);
+}
+
+bool rob_col_bounds(RobModel* m, Vec3& centre, float& radius) {
+    RobQuery s;
+    if (!m || !rob_model_bound_sphere(m, &s)) return false;
+    centre = s.c;
+    radius = s.r;
+    return true;
+}

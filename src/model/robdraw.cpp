@@ -38,7 +38,7 @@ bool is_rigid(const ObjObject* o) {
 bool rob_model_cull(RobModel* m) {
     if (!m) return false;
     m->flags &= ~RM_VISIBLE;
-    const CameraViewIF& cam = geom_camera();
+    const GeomCamera& cam = geom_camera();
     const float hw = cam.screen_width() * 0.5f, hh = cam.screen_height() * 0.5f;
     for (const RobSphere* c = m->kind_row ? m->kind_row->cull : nullptr; c && c->bone != -1; ++c) {
         const Mat4* b = rob_body_world_matrix(m->body, c->bone);

@@ -259,5 +259,3 @@ static_assert(sizeof(RobDrawBlock) == 68, "the block is 17 words");
 // Offset of the last drawn model's block in the game slot's draw buffer; all ones when none.
 uint32_t rob_model_last_block();
 
-class ColModelIF;
-ColModelIF* rob_model_collision();  // robot models in the collision world's queries

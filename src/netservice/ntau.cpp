@@ -607,6 +607,12 @@ void ntau_on_auth_result(const AhAbExResult* r) {
 bool ntau_is_authenticated() { return authed(); }
 bool ntau_has_auth_error() { return g_state.enabled && g_state.auth_error; }
 
+int ntau_network_clock(struct tm* out) {
+    int64_t utc = 0;
+    if (!out || !kuRtcServerTimeIfSet(&utc)) return -1;
+    return time_to_local_tm(&utc, out) ? 0 : -1;
+}
+
 int ntau_get_auth_time(struct tm* out) {
     if (!out) return -1;
     if (g_state.authenticated) {

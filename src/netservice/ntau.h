@@ -155,6 +155,9 @@ void ntau_remove_listener(ntau::AuthEventListener** l);
 bool ntau_is_authenticated();
 bool ntau_has_auth_error();
 int ntau_get_auth_time(struct tm* out);
+// The network-service clock: 0 with the local time of the server time that the
+// authentication set, -1 before one was set (the machine's clock is used then).
+int ntau_network_clock(struct tm* out);
 int net_get_server_tm(struct tm* out);
 const char* ntau_get_upload_uri();
 int32_t net_get_place_id_word();

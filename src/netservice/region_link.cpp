@@ -6,16 +6,13 @@
 #include "netservice/ntau.h"
 #include "netservice/placeinfo.h"
 
-namespace {
-
-const char* auth_region_name() {
+const char* region_auth_name() {
     const ntau::AuthState& s = ntau_state();
     return s.region_name[0];
 }
 
-// A place word holds the four characters of the place id, lowest byte first.
-bool lookup(int32_t place, RegionPlace* out) {
-    if (place == -1) return false;
+bool region_place_lookup(int32_t place, RegionPlace* out) {
+    if (place == -1 || !out) return false;
     char id[5];
     for (int i = 0; i < 4; ++i) id[i] = char((uint32_t(place) >> (8 * i)) & 0xFF);
     id[4] = 0;
@@ -25,10 +22,3 @@ bool lookup(int32_t place, RegionPlace* out) {
     std::snprintf(out->country, sizeof out->country, "%s", info.country_name.c_str());
     return true;
 }
-
-const RegionSource kSource = {net_get_place_id_word, ntau_is_authenticated, auth_region_name, ntau_is_country_jpn,
-                              lookup};
-
-}  // namespace
-
-void region_link_install() { region_set_source(&kSource); }

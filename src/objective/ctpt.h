@@ -108,6 +108,12 @@ void ctpt_task_open();
 int ctpt_task_live_bits();
 ControlPointTaskWork* ctpt_work();  // null without a live task
 ControlPointWork* ctpt_point(int n);  // null outside the points
+// The position of a team's base point (teams 0 and 1); false without one.
+bool ctpt_team_base_position(int team, float out[3]);
+// A control point as the sortie camera looks at it: its position and flags; the stage data
+// carries no camera records, so the view is the default one (kind 0).
+struct CmacPointView;
+bool ctpt_camera_view(int point, CmacPointView* out);
 bool ctpt_get_params(ControlPointParams* out);
 
 bool ctpt_occupant_add(int player, ControlPointWork& point);

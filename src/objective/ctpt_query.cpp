@@ -12,6 +12,7 @@
 #include "enemy/enemy_services.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
+#include "render/camera/cmac.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
 #include "player/player_services.h"
@@ -589,4 +590,22 @@ int ctpt_pick_spawn_spot_facing(int n, SpawnSpot& out, const Vec3& ref, int team
     if (k < 0) return -1;
     out = spots[size_t(k)];
     return k;
+}
+
+bool ctpt_team_base_position(int team, float out[3]) {
+    ControlPointTaskWork* w = ctpt_work();
+    if (!w || team < 0 || team > 1 || !w->bases[team]) return false;
+    const Vec3& p = w->bases[team]->pos;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    return true;
+}
+
+bool ctpt_camera_view(int point, CmacPointView* out) {
+    const ControlPointWork* p = ctpt_point(point);
+    if (!p || !out) return false;
+    *out = CmacPointView{};
+    out->position[0] = p->pos.x, out->position[1] = p->pos.y, out->position[2] = p->pos.z;
+    out->flags = p->flags;
+    return true;
 }

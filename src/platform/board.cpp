@@ -108,7 +108,11 @@ std::string mem_dir(BoardMem mem) {
 }
 
 bool write_file_atomic(const std::string& dir, const std::string& path, const std::vector<uint8_t>& image) {
-    if (!plat_make_dirs(dir)) return false;
+    // Never into a folder that a planted link leads out of the storage root.
+    if (!plat_make_own_dirs(dir)) {
+        errno = ELOOP;
+        return false;
+    }
     return plat_write_file_atomic(path, image.data(), image.size(), [] {
         if (g_crash_before_rename.load()) ::kill(getpid(), SIGKILL);
     });
@@ -186,7 +190,8 @@ BoardMem other_mem(BoardMem mem) { return mem == BoardMem::Eeprom ? BoardMem::Sr
 // Reads a record file whole (a regular file only, at most limit + 1 bytes).
 BoardRecStatus read_record_file(const std::string& path, std::vector<uint8_t>* image) {
     image->clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) return BoardRecStatus::Broken;   // a link is no record
     if (fd < 0) return errno == ENOENT ? BoardRecStatus::Missing : BoardRecStatus::IoError;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -233,6 +238,7 @@ bool image_intact(const std::vector<uint8_t>& image, uint32_t id, BoardMem* owne
 bool recover_swapped(BoardMem mem, uint32_t id) {
     std::vector<uint8_t> theirs;
     BoardMem owner{};
+    if (!plat_own_folder(mem_dir(other_mem(mem)))) return false;
     if (read_record_file(board_record_path(other_mem(mem), id), &theirs) != BoardRecStatus::Ok ||
         !image_intact(theirs, id, &owner) || owner != mem)
         return false;
@@ -253,6 +259,10 @@ bool recover_swapped(BoardMem mem, uint32_t id) {
 
 BoardRecStatus board_record_read(BoardMem mem, uint32_t id, void* out, size_t room, size_t* size) {
     if (size) *size = 0;
+    // Records only from the board's own folders: a swapped copy is put back by renames.
+    struct stat dst {};
+    if (::lstat(mem_dir(mem).c_str(), &dst) != 0) return BoardRecStatus::Missing;
+    if (!plat_own_folder(mem_dir(mem))) return BoardRecStatus::IoError;
     std::vector<uint8_t> image;
     BoardRecStatus st = read_record_file(board_record_path(mem, id), &image);
     if (st != BoardRecStatus::Ok) return st;
@@ -277,6 +287,7 @@ void board_records_remove_stale_temps() {
     // gone were left by a kill between the write and the rename.
     const std::string dirs[] = {mem_dir(BoardMem::Eeprom), mem_dir(BoardMem::Sram), plat_storage_root() + "/board"};
     for (const std::string& dir : dirs) {
+        if (!plat_own_folder(dir)) continue;
         DIR* d = ::opendir(dir.c_str());
         if (!d) continue;
         while (dirent* e = ::readdir(d)) {
@@ -295,6 +306,9 @@ void board_records_remove_stale_temps() {
 }
 
 bool board_record_erase(BoardMem mem, uint32_t id) {
+    struct stat st {};
+    if (::lstat(mem_dir(mem).c_str(), &st) != 0) return errno == ENOENT;
+    if (!plat_own_folder(mem_dir(mem))) return false;
     return ::unlink(board_record_path(mem, id).c_str()) == 0 || errno == ENOENT;
 }
 
@@ -487,7 +501,8 @@ void board_record_exit_kind(int kind) {
 
 int board_last_exit_kind() {
     std::string path = plat_storage_root() + "/board/exit_kind";
-    FILE* f = std::fopen(path.c_str(), "r");
+    if (!plat_own_folder(plat_storage_root() + "/board")) return -1;
+    FILE* f = plat_fopen_regular(path, "r");
     if (!f) return -1;
     int kind = -1;
     if (std::fscanf(f, "%d", &kind) != 1) kind = -1;

@@ -58,7 +58,7 @@ bool plat_eventlog_open(const char* source, PlatEventLogSink sink, const std::st
     }
     std::string path = plat_map_path(game_path.empty() ? "Y:/eventlog/" + std::string(g_ident) + ".log" : game_path);
     size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) plat_make_dirs(path.substr(0, slash));
+    if (slash != std::string::npos && slash > 0 && !plat_make_own_dirs(path.substr(0, slash))) return false;
     g_file = plat_fopen_write_nofollow(path, "a");
     g_open = g_file != nullptr;
     return g_open;

@@ -38,5 +38,8 @@ int media_movie_next(MediaMovie* m, MediaVideoFrame* v, std::vector<int16_t>* pc
 bool media_movie_rewind(MediaMovie* m);
 
 // A demo movie: vertical colour bars (white, black, red, blue from the left) moving
-// nothing, frames of w × h at fps, with a 440 Hz tone when sound is asked.
-bool media_write_demo_movie(const char* host_path, int width, int height, int frames, int fps, bool sound);
+// nothing, frames of w × h at fps, with a 440 Hz tone when sound is asked. With a caption
+// (w × h coverage, top row first), rows band_y .. band_y + band_h - 1 are black and the
+// caption is white over them.
+bool media_write_demo_movie(const char* host_path, int width, int height, int frames, int fps, bool sound,
+                            const uint8_t* caption = nullptr, int band_y = 0, int band_h = 0);

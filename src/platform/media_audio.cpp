@@ -12,6 +12,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "base/faillog.h"
 #include "base/log.h"
 
 namespace {
@@ -81,7 +82,7 @@ MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t si
     MediaAudio* m = new MediaAudio;
     m->out_rate = out_rate;
     auto fail = [&](const char* why) {
-        log_print(3, "media: %s: %s\n", host_path, why);
+        fail_log(host_path, 3, "media: %s: %s\n", host_path, why);
         media_audio_close(m);
         return nullptr;
     };

@@ -111,7 +111,8 @@ struct VideoSetup {
 };
 }  // namespace
 
-bool media_write_demo_movie(const char* path, int w, int h, int frames, int fps, bool sound) {
+bool media_write_demo_movie(const char* path, int w, int h, int frames, int fps, bool sound, const uint8_t* caption,
+                            int band_y, int band_h) {
     if (!path || w < 32 || h < 32 || (w & 1) || (h & 1) || frames <= 0 || fps <= 0) return false;
     AVFormatContext* fmt = nullptr;
     AVCodecContext *venc = nullptr, *aenc = nullptr;
@@ -159,12 +160,18 @@ bool media_write_demo_movie(const char* path, int w, int h, int frames, int fps,
             fr->width = w;
             fr->height = h;
             if (av_frame_get_buffer(fr, 0) < 0) { fail = true; break; }
+            auto in_band = [&](int y) { return caption && y >= band_y && y < band_y + band_h; };
             for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) fr->data[0][y * fr->linesize[0] + x] = kBarY[x * 4 / w];
+                for (int x = 0; x < w; ++x) {
+                    uint8_t v = kBarY[x * 4 / w];
+                    if (in_band(y)) v = uint8_t(16 + (219 * caption[size_t(y) * size_t(w) + size_t(x)] + 127) / 255);
+                    fr->data[0][y * fr->linesize[0] + x] = v;
+                }
             for (int y = 0; y < h / 2; ++y)
                 for (int x = 0; x < w / 2; ++x) {
-                    fr->data[1][y * fr->linesize[1] + x] = kBarU[x * 8 / w];
-                    fr->data[2][y * fr->linesize[2] + x] = kBarV[x * 8 / w];
+                    const bool band = in_band(2 * y) || in_band(2 * y + 1);
+                    fr->data[1][y * fr->linesize[1] + x] = band ? 128 : kBarU[x * 8 / w];
+                    fr->data[2][y * fr->linesize[2] + x] = band ? 128 : kBarV[x * 8 / w];
                 }
             fr->pts = i;
             if (avcodec_send_frame(venc, fr) < 0 || !drain(venc, fmt, vst, pkt)) fail = true;

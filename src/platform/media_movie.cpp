@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "base/faillog.h"
 #include "base/log.h"
 #include "platform/media.h"
 
@@ -62,7 +63,7 @@ MediaMovie* media_movie_open(const char* path) {
     if (!path) return nullptr;
     MediaMovie* m = new MediaMovie;
     auto fail = [&](const char* why) {
-        log_print(3, "media: %s: %s\n", path, why);
+        fail_log(path, 3, "media: %s: %s\n", path, why);
         media_movie_close(m);
         return nullptr;
     };

@@ -142,6 +142,49 @@ bool plat_path_inside(const std::string& root, const std::string& path) {
     return full.size() > r.size() + 1 && full.compare(0, r.size(), r) == 0 && full[r.size()] == '/';
 }
 
+bool plat_own_folder(const std::string& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && plat_path_inside(plat_storage_root(), dir);
+}
+
+namespace {
+
+bool make_own_dirs(const std::string& dir, bool reclaim, std::string* replaced) {
+    std::string d = dir;
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    const std::string& root = plat_storage_root();
+    if (d.size() <= root.size() + 1 || d.compare(0, root.size(), root) != 0 || d[root.size()] != '/')
+        return d == root || plat_make_dirs(d);
+    // The root itself is the operator's choice (it may be a link); below it, part by part.
+    if (!plat_make_dirs(root)) return false;
+    size_t at = root.size();
+    while (at < d.size()) {
+        size_t next = d.find('/', at + 1);
+        if (next == std::string::npos) next = d.size();
+        const std::string part = d.substr(at + 1, next - at - 1);
+        const std::string cur = d.substr(0, next);
+        at = next;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return false;
+        struct stat st {};
+        if (reclaim && ::lstat(cur.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            // Its parent is a real folder of the root: what is removed is only the entry.
+            if (::unlink(cur.c_str()) != 0) return false;
+            if (replaced) *replaced = cur;
+        }
+        if (::lstat(cur.c_str(), &st) != 0) {
+            if (errno != ENOENT || (::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST)) return false;
+        }
+        if (!plat_own_folder(cur)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool plat_make_own_dirs(const std::string& dir) { return make_own_dirs(dir, false, nullptr); }
+bool plat_reclaim_own_dirs(const std::string& dir, std::string* replaced) { return make_own_dirs(dir, true, replaced); }
+
 bool plat_storage_root_usable(const std::string& root, std::string* why) {
     auto refuse = [why](const char* text) {
         if (why) *why = text;

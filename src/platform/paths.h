@@ -26,6 +26,19 @@ std::string plat_resolve_path(const std::string& host_path);
 // last name is a link counts by where the link itself lies (it is removed or
 // refused as a link, never followed).
 bool plat_path_inside(const std::string& root, const std::string& path);
+// True when dir is a real folder (not a link) that lies inside the storage root: what is
+// written in it stays under the root. Links higher up that stay inside the root are fine.
+bool plat_own_folder(const std::string& dir);
+// Makes dir and its missing parents one at a time, each only inside a folder that passed
+// plat_own_folder, and then checks dir itself: false when a link (or anything but a
+// folder) stands in the way, so nothing is ever made or written through a planted link.
+// A dir outside the storage root is made as plat_make_dirs does (test and tool folders).
+bool plat_make_own_dirs(const std::string& dir);
+// The same for the folders that are the program's alone (the board's): a link planted in
+// place of one of them below the root is removed, as itself, and a real folder made;
+// *replaced (when given) names it, for the caller's log. Anything else in the way fails.
+bool plat_reclaim_own_dirs(const std::string& dir, std::string* replaced = nullptr);
+
 // A storage root the program may own: an existing folder (or one it can make)
 // that is not "/" and does not resolve to "/", owned by this user and writable.
 // On refusal *why gets a short reason.

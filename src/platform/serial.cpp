@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -83,11 +84,19 @@ PlatSerial* open_pty(const std::string& name) {
     auto* s = new PlatSerial;
     s->fd = fd;
     s->peer = slave;
+    // The link for the peer lives in the board's own folder; only a link of ours is
+    // replaced there, and never in a folder that a planted link leads out of the root.
     std::string dir = plat_storage_root() + "/board/serial";
-    if (plat_make_dirs(dir)) {
+    std::string replaced;
+    const bool own = plat_reclaim_own_dirs(dir, &replaced);
+    if (!replaced.empty()) log_print(11, "serial: %s was a link; replaced by a folder of the board\n", replaced.c_str());
+    if (own) {
         s->link = dir + "/" + name;
-        ::unlink(s->link.c_str());
+        struct stat st {};
+        if (::lstat(s->link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(s->link.c_str());
         if (::symlink(slave, s->link.c_str()) != 0) s->link.clear();
+    } else {
+        log_print(11, "serial: %s is not a folder of the storage root; no link for %s\n", dir.c_str(), name.c_str());
     }
     return s;
 }
@@ -148,7 +157,12 @@ PlatSerial* plat_serial_open(const char* name) {
 void plat_serial_close(PlatSerial* s) {
     if (!s) return;
     if (s->fd >= 0) ::close(s->fd);
-    if (!s->link.empty()) ::unlink(s->link.c_str());
+    if (!s->link.empty()) {
+        struct stat st {};
+        if (plat_own_folder(plat_storage_root() + "/board/serial") && ::lstat(s->link.c_str(), &st) == 0 &&
+            S_ISLNK(st.st_mode))
+            ::unlink(s->link.c_str());
+    }
     delete s;
 }
 
@@ -198,7 +212,26 @@ struct PlatSerialDevice {
     int listen_fd = -1;  // tcp: the listening socket
     int fd = -1;         // the link while up
     bool socket = false;
+    // The link file the open pty came through. A link whose program has gone names a pty
+    // number the system hands to the next program that asks, so a link that ended is
+    // followed again only once it has been made anew.
+    bool linked = false, link_ended = false;
+    ino_t link_ino = 0;
+    timespec link_mtime{};
 };
+
+namespace {
+bool same_link(const struct stat& st, const PlatSerialDevice* d) {
+    return st.st_ino == d->link_ino && st.st_mtim.tv_sec == d->link_mtime.tv_sec &&
+           st.st_mtim.tv_nsec == d->link_mtime.tv_nsec;
+}
+
+void device_link_ended(PlatSerialDevice* d) {
+    ::close(d->fd);
+    d->fd = -1;
+    d->link_ended = d->linked;
+}
+}  // namespace
 
 PlatSerialDevice* plat_serial_device_open(const std::string& spec, std::string* error) {
     auto fail = [error](const std::string& why) -> PlatSerialDevice* {
@@ -253,6 +286,9 @@ bool plat_serial_device_ready(PlatSerialDevice* d) {
         d->fd = fd;
         return true;
     }
+    struct stat link_st {};
+    const bool linked = ::lstat(d->path.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode);
+    if (d->link_ended && linked && same_link(link_st, d)) return false;
     // Only a terminal is taken: the link names the program's pty, never a plain file.
     int fd = ::open(d->path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
@@ -266,6 +302,10 @@ bool plat_serial_device_ready(PlatSerialDevice* d) {
         ::tcsetattr(fd, TCSANOW, &t);
     }
     d->fd = fd;
+    d->linked = linked;
+    d->link_ended = false;
+    d->link_ino = link_st.st_ino;
+    d->link_mtime = link_st.st_mtim;
     return true;
 }
 
@@ -276,8 +316,7 @@ int plat_serial_device_read(PlatSerialDevice* d, void* buf, size_t room) {
     if (r > 0) return int(r);
     if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
     // End of the socket, or the pty's program side closed (EIO): the link is over.
-    ::close(d->fd);
-    d->fd = -1;
+    device_link_ended(d);
     return -1;
 }
 
@@ -297,8 +336,7 @@ bool plat_serial_device_write(PlatSerialDevice* d, const void* data, size_t n) {
             ::poll(&pw, 1, 1);
             continue;
         }
-        ::close(d->fd);
-        d->fd = -1;
+        device_link_ended(d);
         return false;
     }
     return true;

@@ -362,6 +362,11 @@ bool capture_one_shot() {
     return true;
 }
 
+void capture_open_with_shot() {
+    capture_open();
+    capture_one_shot();
+}
+
 void capture_set_file_name(const char* name) {
     if (!name || !*name) return;
     g_cap.file_name = name;
@@ -371,3 +376,5 @@ void capture_set_file_name(const char* name) {
 int capture_frames_left() { return g_cap.frames_left; }
 
 void screen_capture_task_open() { capture_open(); }
+
+int capture_render_mode() { return render_core.capture_mode; }

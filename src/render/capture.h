@@ -14,11 +14,15 @@ TaskInfo* capture_open();
 void capture_close();
 bool capture_is_open();
 int capture_get_mode();   // 4 without the task
+// The mode as the render side copied it at the last frame swap (the exposure gain's measure).
+int capture_render_mode();
 int capture_get_tiles();  // 1 without the task
 bool capture_get_tile(int* n, int* row, int* column);
 void capture_grab_point(int point);      // render thread, passes 7 and 10
 bool capture_full_screen_subview();      // pass 10: mode 3 with more than one tile
 bool capture_one_shot();                 // a single capture at the task's next update
+// The debug key file's capture: the task and one shot of the screen.
+void capture_open_with_shot();
 void capture_set_file_name(const char* name);  // used once for the next file
 
 // Task callbacks (main thread).

@@ -8,6 +8,8 @@
 #include "render/gl_api.h"
 #include "render/render_thread.h"
 #include "render/texture.h"
+#include "stage/scnenv_data.h"
+#include "stage/scnlight.h"
 
 float display_param_sets[PARAM_SET_COUNT][16][4];
 
@@ -88,9 +90,7 @@ void scattering_step(const uint8_t* env, bool render_side) {
     program_env_set(false, 10, 1 - g * g, 1 + g, 2 * g, 0);
     program_env_set(false, 11, 0.0138f, 0.0113f, 0.008f, 0);
     program_env_set(false, 12, 1, float(n) * p, 0, 0);
-    const float* dir = nullptr;
-    const RenderNeighbours& nb = render_neighbours();
-    if (nb.first_light_direction) dir = nb.first_light_direction(render_side);
+    const float* dir = light_first_direction(render_side);
     const float up[3] = {0, 1, 0};
     float sun[4];
     sun_colour(dir ? dir : up, sun);
@@ -258,8 +258,7 @@ int delete_and_clear(DisplaySetup** p) {
 
 void display_setup_copy(DisplaySetup* d) {
     if (!d) return;
-    const RenderNeighbours& nb = render_neighbours();
-    if (nb.scene_env_params) nb.scene_env_params(d->env, SCENE_ENV_PARAMS_SIZE);
+    scnenv_copy_params(d->env, SCENE_ENV_PARAMS_SIZE);
     d->light_scale = game_display.light_scale;
     std::memcpy(d->scene_color, game_display.scene_color, 16);
     d->valid = true;
@@ -273,9 +272,7 @@ void display_setup_apply(const DisplaySetup* d) {
 
 void display_setup_apply_direct() {
     static uint8_t env[SCENE_ENV_PARAMS_SIZE];
-    std::memset(env, 0, sizeof env);
-    const RenderNeighbours& nb = render_neighbours();
-    if (nb.scene_env_params) nb.scene_env_params(env, SCENE_ENV_PARAMS_SIZE);
+    scnenv_copy_params(env, SCENE_ENV_PARAMS_SIZE);
     apply(env, game_display.light_scale, game_display.scene_color, game_display.global_color, false);
 }
 

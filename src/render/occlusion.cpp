@@ -4,10 +4,12 @@
 
 #include "base/log.h"
 #include "base/heap.h"
+#include "model/objdraw.h"
 #include "render/gl_api.h"
 #include "render/programs.h"
 #include "render/render_core.h"
 #include "render/target.h"
+#include "stage/scene_stage.h"
 
 namespace {
 struct OcclusionState {
@@ -77,8 +79,7 @@ int occlusion_occluder_count() { return g.occluder_count; }
 
 void occlusion_frame_swap_fill() {
     if (!g.enabled || !g.active) return;
-    const RenderNeighbours& nb = render_neighbours();
-    int n = nb.occluder_fill ? nb.occluder_fill(g.occluders, OCCLUSION_MAX_VERTICES) : 0;
+    int n = scnstg_get_occluder_quads(g.occluders, OCCLUSION_MAX_VERTICES);
     if (n < 0) n = 0;
     if (n > OCCLUSION_MAX_VERTICES) n = OCCLUSION_MAX_VERTICES;
     g.occluder_count = n - n % 4;
@@ -95,9 +96,15 @@ void occlusion_set_occluders(const float* xyz, int n) {
 
 void occlusion_draw_boxes(const float eye[3]) {
     (void)eye;  // the object pass reads the eye itself
-    if (!occlusion_cycle_ready()) return;
+    if (!occlusion_boxes_begin()) return;
+    objdraw_occlusion_pass();
+    occlusion_boxes_end();
+}
+
+bool occlusion_boxes_begin() {
+    if (!occlusion_cycle_ready()) return false;
     RenderTarget* t = rt_get(RT_SCREEN_160X120);
-    if (!t) return;
+    if (!t) return false;
     rt_set_current(t);
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -125,8 +132,10 @@ void occlusion_draw_boxes(const float eye[3]) {
     glPolygonOffset(-0.5f, 0.f);
     gle.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, g.programs[2]);
     g.next_query = 1;
-    const RenderNeighbours& nb = render_neighbours();
-    if (nb.object_occlusion_pass) nb.object_occlusion_pass();
+    return true;
+}
+
+void occlusion_boxes_end() {
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_VERTEX_PROGRAM_ARB);
     glDisable(GL_FRAGMENT_PROGRAM_ARB);

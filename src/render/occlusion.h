@@ -16,7 +16,12 @@ bool occlusion_cycle_ready();           // enabled, active and occluders this fr
 void occlusion_frame_swap_fill();       // frame swap: the stage writes this frame's occluders
 void occlusion_set_occluders(const float* xyz, int vertex_count);  // for callers that have them directly
 int occlusion_occluder_count();
+// The box pass: the occluders into the small depth target, then one query per object box
+// (object drawing's occlusion pass) between occlusion_boxes_begin (false: no pass this
+// frame) and occlusion_boxes_end.
 void occlusion_draw_boxes(const float eye[3]);
+bool occlusion_boxes_begin();
+void occlusion_boxes_end();
 bool occlusion_can_query();
 int occlusion_begin_query();
 void occlusion_end_query();

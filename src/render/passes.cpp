@@ -11,34 +11,21 @@
 #include "render/display.h"
 #include "render/effect_batch.h"
 #include "render/filter.h"
+#include "model/objdraw.h"
 #include "render/gl_api.h"
 #include "render/occlusion.h"
 #include "render/projector.h"
 #include "render/render_core.h"
+#include "render/render_imports.h"
 #include "render/render_thread.h"
 #include "render/screen.h"
 #include "render/shader.h"
 #include "render/shadow.h"
 #include "render/target.h"
+#include "stage/scnlight.h"
+#include "ui2d/spr_queue.h"
 
 namespace {
-RenderPassLinks own_links() {
-    RenderPassLinks l;
-    shadow_fill_pass_links(&l);
-    l.light_projector_apply = light_projector_apply;
-    l.light_projector_has_texture = light_projector_has_texture;
-    l.screen_filter = screen_filter_render;
-    l.effect_batch_clear_flags = effect_batch_clear_flags;
-    l.capture_grab = capture_grab_point;
-    l.capture_full_screen_subview = capture_full_screen_subview;
-    return l;
-}
-RenderPassLinks g_links = own_links();
-
-template <class F, class... A>
-void call(F fn, A... a) {
-    if (fn) fn(a...);
-}
 
 constexpr uint32_t FLAG_DEPTH_CLAMP = 1u << 2;
 constexpr uint32_t FLAG_SUBVIEW_DRAWN = 1u << 3;
@@ -103,8 +90,8 @@ void full_viewport() {
 }
 
 void unbind_light_texture() {
-    if (g_links.light_projector_apply) light_projector_off();  // later draws do not read unit 12
-    if (!g_links.light_projector_has_texture || !g_links.light_projector_has_texture() || !gle.ActiveTexture) return;
+    light_projector_off();  // later draws do not read unit 12
+    if (!light_projector_has_texture() || !gle.ActiveTexture) return;
     gle.ActiveTexture(GL_TEXTURE12);
     glBindTexture(GL_TEXTURE_2D, 0);
     gle.ActiveTexture(GL_TEXTURE0);
@@ -119,41 +106,38 @@ void attach_depth(const FBuffer& target, const FBuffer& source) {
                                     source.stencil ? source.depth_texture : 0, 0);
 }
 
-void draw(int queue, int bucket) { call(g_links.draw_bucket, queue, bucket); }
+void draw(int queue, int bucket) { objdraw_draw_bucket(queue, bucket); }
 
 void pass_shadow_maps() {
-    call(g_links.shadow_pass_reset);
-    if (!g_links.shadow_begin_map || !g_links.shadow_pass_step) return;
+    shadow_pass_reset();
     bool first = true;
     do {
         int bucket = -1;
-        if (g_links.shadow_begin_map(&bucket)) {
+        if (shadow_begin_map(&bucket)) {
             if (first) apply_display_setup();
             first = false;
             draw(RENDER_QUEUE_MAIN, bucket);
             draw(RENDER_QUEUE_SUBVIEW, bucket);
             shader_end();
         }
-        call(g_links.shadow_end_map);
-    } while (g_links.shadow_pass_step());
+        shadow_end_map();
+    } while (shadow_pass_step());
 }
 
 // Steps of the main 3D pass from the camera on; pass 17 reuses them through camera 2.
 void main_pass_body(int camera, bool separate_depth) {
-    call(g_links.effect_batch_clear_flags);
+    effect_batch_clear_flags();
     apply_camera(camera);
-    call(g_links.shadow_receive_begin);
-    call(g_links.light_projector_apply, true, false);
+    shadow_receive_begin(0, 0, true);
+    light_projector_apply(true, false);
     depth_clamp(true);
     draw(RENDER_QUEUE_MAIN, 1);
     depth_clamp(false);
     const bool clamp = render_core.render_flags & FLAG_DEPTH_CLAMP;
     if (clamp) depth_clamp(true);
-    call(g_links.light_effect_begin);
     draw(RENDER_QUEUE_MAIN, 0);
-    call(g_links.light_effect_end);
     draw(RENDER_QUEUE_MAIN, 5);
-    if (separate_depth && g_links.separate_depth_pending && g_links.separate_depth_pending(RENDER_QUEUE_MAIN)) {
+    if (separate_depth && objdraw_kind_pending(RENDER_QUEUE_MAIN, 2)) {
         RenderTarget* cur = rt_current();
         const RenderTarget* d2 = rt_get(RT_DEPTHSTENCIL2);
         const bool swap = cur && d2 && d2->fb.depth_texture && cur->fb.depth_texture && gle.FramebufferTexture2DEXT;
@@ -166,7 +150,7 @@ void main_pass_body(int camera, bool separate_depth) {
     if (clamp) depth_clamp(false);
     shader_end();
     unbind_light_texture();
-    call(g_links.shadow_receive_end);
+    shadow_receive_end(0, 0);
     full_viewport();
 }
 
@@ -186,12 +170,12 @@ void pass_main_3d() {
 }
 
 void pass_subview_3d() {
-    if (!g_links.queue_has_objects || !g_links.queue_has_objects(RENDER_QUEUE_SUBVIEW)) return;
+    if (!objdraw_has_second_group()) return;
     render_core.render_flags |= FLAG_SUBVIEW_DRAWN;
     const ViewportOverride& o = render_core.subview_viewport;
     int x = 0, y = 0, w = int(screen_width()), h = int(screen_height());
     if (o.enabled) {
-        if (g_links.capture_full_screen_subview && g_links.capture_full_screen_subview()) {
+        if (capture_full_screen_subview()) {
             CameraTable* t = render_core.camera_table;
             camera_push(4);
             render_set_camera_aspect(t, float(w), float(h));
@@ -213,8 +197,8 @@ void pass_subview_3d() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     apply_camera(4);
-    call(g_links.shadow_receive_begin);
-    call(g_links.light_projector_apply, false, false);
+    shadow_receive_begin(0, 0, true);
+    light_projector_apply(false, false);
     depth_clamp(true);
     draw(RENDER_QUEUE_SUBVIEW, 1);
     depth_clamp(false);
@@ -224,7 +208,7 @@ void pass_subview_3d() {
     if (clamp) depth_clamp(false);
     shader_end();
     unbind_light_texture();
-    call(g_links.shadow_receive_end);
+    shadow_receive_end(0, 0);
     full_viewport();
 }
 
@@ -240,31 +224,29 @@ void run_body(int n) {
     switch (n) {
         case 0: pass_shadow_maps(); break;
         case 2: clear_target(rt_get(RT_SCREEN)); break;
-        case 4: in_2d([] { call(g_links.sprite_layer, 1); }); break;
+        case 4: in_2d([] { spr_render_layer(1); }); break;
         case 5: pass_main_3d(); break;
         case 7:
-            if (g_links.gain_readback) g_links.gain_readback();
-            else gain_measure();
-            call(g_links.capture_grab, 2);
+            gain_measure();
+            capture_grab_point(2);
             break;
-        case 8: in_2d([] { call(g_links.screen_filter); }); break;
-        case 9: in_2d([] { call(g_links.sprite_layer, 0); }); break;
+        case 8: in_2d([] { screen_filter_render(); }); break;
+        case 9: in_2d([] { spr_render_layer(0); }); break;
         case 10:
             pass_subview_3d();
-            call(g_links.capture_grab, 3);
+            capture_grab_point(3);
             break;
         case 11:
             if (render_core.render_flags & FLAG_SUBVIEW_DRAWN) {
                 render_core.render_flags &= ~FLAG_SUBVIEW_DRAWN;
-                in_2d([] { call(g_links.screen_filter); });
+                in_2d([] { screen_filter_render(); });
             }
             break;
-        case 12: in_2d([] { call(g_links.sprite_layer, 2); }); break;
+        case 12: in_2d([] { spr_render_layer(2); }); break;
         case 13:
             in_2d([] {
-                call(g_links.debug_menu);
-                call(g_links.occlusion_debug_view);
-                call(g_links.light_effect_debug_view);
+                render_imports().debug_text_draw();
+                light_debug_view();
             });
             break;
         case 15: clear_target(rt_get(RT_SCREEN_2)); break;
@@ -275,7 +257,7 @@ void run_body(int n) {
             break;
         case 19:
             screen_push_row(2);
-            in_2d([] { call(g_links.sprite_layer, 0); }, screen_row_camera() == -1 ? 1 : screen_row_camera());
+            in_2d([] { spr_render_layer(0); }, screen_row_camera() == -1 ? 1 : screen_row_camera());
             screen_pop_row();
             break;
         case 21: pass_present(); break;
@@ -284,13 +266,9 @@ void run_body(int n) {
 }
 }  // namespace
 
-void render_pass_set_links(const RenderPassLinks& links) { g_links = links; }
-RenderPassLinks render_pass_default_links() { return own_links(); }
-RenderPassLinks render_pass_current_links() { return g_links; }
-
 void render_init_passes() {
     for (int i = 0; i < RENDER_PASS_COUNT; ++i) render_core.pass_enabled[i] = (i >= 15 && i <= 20) ? 0 : 1;
-    call(g_links.init_shadow);
+    init_shadow();
 }
 
 namespace {

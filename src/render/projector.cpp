@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "base/quat.h"
+#include "core/frametiming.h"
 #include "render/camera/camera.h"
 #include "render/gl_api.h"
 #include "render/render_core.h"
+#include "ui2d/spr.h"
 
 namespace {
 const LightProjectorRow kRows[PROJECTOR_ROWS] = {
@@ -21,9 +23,10 @@ constexpr float PITCH_MIN = 1.2217305f;  // 70 degrees
 constexpr float PITCH_MAX = 1.9198623f;  // 110 degrees
 
 LightProjector g_game, g_render;
-LightProjectorLinks g_links;
+LightProjectorScene g_scene;
+bool g_eye_in_region = false;
 
-float frame_step() { return g_links.frame_step ? g_links.frame_step() : 1.f; }
+float frame_step() { return frame_step_scale; }
 
 // Row-major helpers (column vectors), right-multiplying like the camera's.
 void identity(float m[16]) {
@@ -70,7 +73,8 @@ void reset(LightProjector* p) {
 }
 }  // namespace
 
-void light_projector_set_links(const LightProjectorLinks& links) { g_links = links; }
+void light_projector_set_scene(const LightProjectorScene* scene) { g_scene = scene ? *scene : LightProjectorScene{}; }
+void light_projector_set_eye_in_region(bool inside) { g_eye_in_region = inside; }
 const LightProjectorRow& light_projector_row(int index) { return kRows[std::clamp(index, 0, PROJECTOR_ROWS - 1)]; }
 LightProjector& light_projector_game() { return g_game; }
 LightProjector& light_projector_render() { return g_render; }
@@ -78,7 +82,7 @@ LightProjector& light_projector_render() { return g_render; }
 void light_projector_init() {
     reset(&g_game);
     for (int i = 0; i < PROJECTOR_ROWS; ++i)
-        g_game.row_textures[i] = g_links.texture_by_name ? g_links.texture_by_name(kRows[i].texture_name) : 0;
+        g_game.row_textures[i] = spr_texture_gl_name_of(kRows[i].texture_name);
     g_game.texture = g_game.row_textures[0];
     g_game.valid = 1;
 }
@@ -100,21 +104,20 @@ void light_projector_set_point(const float angles[3], const float point[3], int 
 void light_projector_fade_update() {
     if (!g_game.valid) return;
     g_game.request_priority = 0;
-    LightProjectorScene scene;
-    if (g_links.scene) g_links.scene(&scene);
+    const LightProjectorScene& scene = g_scene;
     light_projector_select(scene.row, 3);
     if (!g_game.row->fade_by_region) return;
     float eye[3];
     primary_camera(eye, nullptr);
-    const bool inside = g_links.eye_in_fade_region && g_links.eye_in_fade_region(eye);
+    (void)eye;
+    const bool inside = g_eye_in_region;
     g_game.fade = std::clamp(g_game.fade + (inside ? 1.f : -1.f) * frame_step() / 120.f, 0.f, 1.f);
 }
 
 void light_projector_update() {
     LightProjector& p = g_game;
     if (!p.valid) return;
-    LightProjectorScene scene;
-    if (g_links.scene) g_links.scene(&scene);
+    const LightProjectorScene& scene = g_scene;
     float py[2] = {0, 0};
     if (!dir_to_pitch_yaw(Vec3{scene.light_dir[0], scene.light_dir[1], scene.light_dir[2]}, py)) py[0] = py[1] = 0;
     if (p.row->clamp_pitch) py[0] = std::clamp(angle_wrap_2pi(py[0]), PITCH_MIN, PITCH_MAX);

@@ -38,14 +38,11 @@ struct LightProjectorScene {
     float scroll_speed[2] = {};  // first (v), second (u)
 };
 
-// Neighbours of the projector; a null entry: nothing found / no scene / outside / one tick.
-struct LightProjectorLinks {
-    uint32_t (*texture_by_name)(const char* name) = nullptr;  // GL name in the sprite database, 0 when missing
-    bool (*scene)(LightProjectorScene* out) = nullptr;
-    bool (*eye_in_fade_region)(const float eye[3]) = nullptr;  // stage region of kind 2
-    float (*frame_step)() = nullptr;                           // game ticks of this frame
-};
-void light_projector_set_links(const LightProjectorLinks& links);
+// The row textures come from the sprite database by name. The scene's projector values
+// and whether the primary camera's eye is in the stage's fade region (kind 2) are given
+// by their owner; until then the defaults stand: the scene's default values, outside.
+void light_projector_set_scene(const LightProjectorScene* scene);  // null: the defaults
+void light_projector_set_eye_in_region(bool inside);
 
 const LightProjectorRow& light_projector_row(int index);  // clamped to 0..3
 LightProjector& light_projector_game();

@@ -6,34 +6,34 @@
 #include <cstring>
 
 #include "core/exposure.h"
+#include "model/objdraw.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
+#include "render/effect_batch.h"
+#include "render/filter.h"
 #include "render/gl_api.h"
 #include "render/occlusion.h"
 #include "render/passes.h"
+#include "render/projector.h"
+#include "render/render_imports.h"
 #include "render/render_thread.h"
 #include "render/screen.h"
+#include "render/shadow.h"
 #include "render/target.h"
+#include "stage/scnenv_data.h"
+#include "stage/scnlight.h"
+#include "ui2d/spr_queue.h"
 
 RenderCoreState render_core;
 GameDisplayValues game_display;
 
 namespace {
-RenderNeighbours g_neighbours;
 uint32_t g_timer_query = 0;
 bool g_timer_running = false;
 std::atomic<uint32_t> g_gpu_us{0};
-
-template <typename F>
-void call(F fn) {
-    if (fn) fn();
-}
 }  // namespace
 
 uint32_t render_thread_gpu_us() { return g_gpu_us.load(); }
-
-void render_neighbours_install(const RenderNeighbours& n) { g_neighbours = n; }
-const RenderNeighbours& render_neighbours() { return g_neighbours; }
 
 void render_core_reset() {
     CameraTable* cams = render_core.camera_table;
@@ -53,19 +53,17 @@ void render_core_reset() {
 }
 
 void render_frame_swap() {
-    const RenderNeighbours& n = g_neighbours;
     occlusion_frame_swap_fill();
-    call(n.object_queue_flip);
-    call(n.sprite_frame_swap);
-    call(n.debug_overlay_flip);
+    objdraw_swap();
+    spr_frame_swap();
+    render_imports().debug_text_swap();
     render_layer_flip();
     screen_copy_game_to_render();
-    call(n.effect_batch_flip);
-    call(n.screen_filter_copy);
-    call(n.shadow_copy);
-    call(n.projector_copy);
-    call(n.light_effect_frame_copy);
-    call(n.scene_env_frame_copy);
+    effect_batch_flip();
+    screen_filter_copy();
+    shadow_frame_swap_copy();
+    light_projector_frame_copy();
+    light_frame_copy();
     if (render_core.camera_table) camera_table_copy(render_core.camera_table);
     if (render_core.display_setup) display_setup_copy(render_core.display_setup);
     std::memcpy(render_core.clear_color, game_display.clear_color, sizeof render_core.clear_color);
@@ -76,7 +74,7 @@ void render_frame_swap() {
     if (game_display.preview_mode) render_core.render_flags |= 1u;
     else render_core.render_flags &= ~1u;
     std::memcpy(render_core.preview_colour, game_display.preview_colour, sizeof render_core.preview_colour);
-    if (n.scene_env_params) n.scene_env_params(render_core.scene_env, SCENE_ENV_PARAMS_SIZE);
+    scnenv_copy_params(render_core.scene_env, SCENE_ENV_PARAMS_SIZE);
 }
 
 void render_get_clear_color(float out[4]) {
@@ -137,7 +135,6 @@ void render_core_default_passes() {
 }
 
 void render_core_frame() {
-    const RenderNeighbours& n = g_neighbours;
     // GPU time of the previous frame.
     if (gle.GenQueries && gle.BeginQuery && gle.GetQueryObjectuiv) {
         if (!g_timer_query) gle.GenQueries(1, &g_timer_query);
@@ -167,19 +164,11 @@ void render_core_frame() {
         occlusion_draw_boxes(eye);
         rt_set_viewport_fractions(0, 0, 1, 1);
     }
-    call(n.object_frame_reset);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    call(n.effect_renderer_frame);
-    float env[16];
-    if (n.scene_env_matrix && n.scene_env_matrix(env) && gle.LoadTransposeMatrixf) {
-        glMatrixMode(GL_MATRIX5_ARB);
-        gle.LoadTransposeMatrixf(env);
-        glMatrixMode(GL_MODELVIEW);
-    }
-    if (occlusion_cycle_ready()) call(n.object_occlusion_readback);
-    if (n.passes_run) n.passes_run();
-    else render_passes_run_all();
+    effect_renderer_frame();
+    if (occlusion_cycle_ready()) objdraw_occlusion_prune();
+    render_passes_run_all();
     glFlush();
     if (g_timer_running && gle.EndQuery) gle.EndQuery(GL_TIME_ELAPSED);
 }

@@ -45,34 +45,9 @@ struct GameDisplayValues {
 };
 extern GameDisplayValues game_display;
 
-// Neighbours of the frame swap and the frame body, owned by the subsystems named.
-struct RenderNeighbours {
-    // stages and scenes
-    int (*occluder_fill)(float* block, int max_vertices) = nullptr;  // vertices written
-    void (*light_effect_frame_copy)() = nullptr;
-    void (*scene_env_frame_copy)() = nullptr;
-    void (*scene_env_params)(uint8_t* out, int size) = nullptr;      // the current parameter part
-    bool (*scene_env_matrix)(float out[16]) = nullptr;               // render copy's matrix
-    const float* (*first_light_direction)(bool render_side) = nullptr;
-    // models and object drawing
-    void (*object_queue_flip)() = nullptr;
-    void (*object_frame_reset)() = nullptr;       // draw-state cache and frame counter
-    void (*object_occlusion_readback)() = nullptr;
-    void (*object_occlusion_pass)() = nullptr;    // one query per object box
-    // 2D and debug overlay
-    void (*sprite_frame_swap)() = nullptr;
-    void (*debug_overlay_flip)() = nullptr;
-    // rendering modules built later
-    void (*effect_batch_flip)() = nullptr;
-    void (*effect_renderer_frame)() = nullptr;
-    void (*screen_filter_copy)() = nullptr;
-    void (*shadow_copy)() = nullptr;
-    void (*projector_copy)() = nullptr;
-    void (*passes_run)() = nullptr;               // the frame's pass sequence
-};
-void render_neighbours_install(const RenderNeighbours& n);
-const RenderNeighbours& render_neighbours();
-
+// The frame swap (render_frame_swap) hands each drawing subsystem's game half to the render
+// side: object drawing, sprites, the debug text (an import), effect batches, screen
+// filters, shadows, the light projector, scene lights and the scene environment.
 void render_core_reset();               // the static state's start values
 void render_core_frame();               // render thread: one frame's GL work
 void render_core_release_gl();          // render thread: its own GL objects, before it ends

@@ -10,6 +10,7 @@
 
 #include "base/filearc.h"
 #include "base/log.h"
+#include "model/objset.h"
 #include "render/gl_api.h"
 #include "render/shader_internal.h"
 #include "render/shader_table.h"
@@ -21,6 +22,7 @@ namespace {
 struct ShaderProgramEntry {
     uint32_t gl_name = 0;
     bool loaded = false;
+    bool failed = false;  // its text could not be read or compiled: never bound
 };
 
 struct VariantState {
@@ -47,7 +49,6 @@ uint32_t g_bound[2];
 void (*g_pending_end)() = nullptr;
 std::deque<Deferred> g_deferred;
 std::string g_archive = "rom/shader.pfa";
-ShaderTextureLinks g_links;
 
 int key_unchanged(int key) { return key; }
 void end_nothing() { }
@@ -129,11 +130,13 @@ void bind_scene_depth() {
     if (rt) bind_unit(15, rt->tex.target, rt->tex.gl_name, 0);
 }
 
-uint32_t find_texture(const char* name) { return g_links.find_texture ? g_links.find_texture(name) : 0; }
+uint32_t find_texture(const char* name) { return objset_texture_gl_name(name); }
 
 void program_name_of(int family, const ShaderVariant& v, int stage, int index, char* out, int size) {
     shader_program_name(*shader_family(family), v, stage, index, out, size);
 }
+
+bool g_last_bound = false;  // the last selection bound a variant
 
 void select_family(int id, int key) {
     const FamilyState& fs = g_family[id];
@@ -310,10 +313,13 @@ void shader_begin(int id) {
     select_family(id, shader_family(id)->variants[0].key);
 }
 
-void shader_begin_with_key(int id, int key) {
-    if (id < 1 || id >= SHADER_FAMILY_COUNT) return;
+bool shader_begin_with_key(int id, int key) {
+    g_last_bound = false;
+    if (id < 1 || id >= SHADER_FAMILY_COUNT) return false;
     select_family(id, key);
+    return g_last_bound;
 }
+
 
 void shader_begin_by_name(const char* family_name) {
     if (!family_name) return;
@@ -334,6 +340,7 @@ int shader_select_variant(int id, int key) {
             vi = i;
             break;
         }
+    g_last_bound = false;
     if (vi < 0) return -1;
     const ShaderVariant& v = f.variants[vi];
     VariantState* vs = vi < int(fs.variants.size()) ? &fs.variants[size_t(vi)] : nullptr;  // null before init
@@ -361,13 +368,15 @@ int shader_select_variant(int id, int key) {
         if (!e->loaded) {
             e->loaded = true;
             program_name_of(id, v, stage, indexes[stage], name, sizeof name);
-            shader_request_program(name, stage, e->gl_name);
+            e->failed = shader_request_program(name, stage, e->gl_name) < 0;
         }
+        if (e->failed) return 0;  // the family has no usable program here
         gle.BindProgramARB(stage_target(stage), e->gl_name);
         g_bound[stage] = e->gl_name;
     }
     glEnable(GL_VERTEX_PROGRAM_ARB);
     glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    g_last_bound = true;
     return 0;
 }
 
@@ -379,13 +388,13 @@ void shader_end() {
     g_bound[0] = g_bound[1] = 0;
 }
 
-void shader_request_program(const char* program_name, int stage, uint32_t gl_name) {
-    if (!program_name) return;
+int shader_request_program(const char* program_name, int stage, uint32_t gl_name) {
+    if (!program_name) return -1;
     if (shader_params.deferral) {
         g_deferred.push_back({gl_name, program_name, stage});
-        return;
+        return 1;
     }
-    shader_load_program(gl_name, program_name, stage);
+    return shader_load_program(gl_name, program_name, stage);
 }
 
 void shader_flush_deferred() {
@@ -397,7 +406,6 @@ void shader_flush_deferred() {
 }
 
 void shader_set_archive_path(const char* path) { g_archive = path && *path ? path : "rom/shader.pfa"; }
-void shader_set_texture_links(const ShaderTextureLinks& links) { g_links = links; }
 uint32_t shader_bound_vertex() { return g_bound[0]; }
 uint32_t shader_bound_fragment() { return g_bound[1]; }
 

@@ -42,22 +42,19 @@ void shader_init();   // builds the run-time table and compiles the preload list
 void shader_term();   // deletes every program
 void shader_reset_params();
 void shader_begin(int shader_id);
-void shader_begin_with_key(int shader_id, int key);
+// True when a program of the family was bound (false: none, or its text could not be read).
+bool shader_begin_with_key(int shader_id, int key);
 void shader_begin_by_name(const char* family_name);
 int shader_select_variant(int shader_id, int key);  // 0 done, -1 no such key
 void shader_end();
-void shader_request_program(const char* program_name, int stage, uint32_t gl_name);
+// 0 loaded, 1 deferred, -1 not readable or not compiled.
+int shader_request_program(const char* program_name, int stage, uint32_t gl_name);
 void shader_flush_deferred();
 
 // Where the program texts are read from ("rom/shader.pfa" unless set).
 void shader_set_archive_path(const char* path);
 
-// Textures the refraction family binds by name; null (the default) binds none.
-struct ShaderTextureLinks {
-    // The GL name of the named object texture, 0 when absent.
-    uint32_t (*find_texture)(const char* name) = nullptr;
-};
-void shader_set_texture_links(const ShaderTextureLinks& links);
+// The refraction family binds its noise and cube textures by name from the object sets.
 
 // What is bound (for the pass code and tests): GL names of the last programs, 0 = none.
 uint32_t shader_bound_vertex();

@@ -9,12 +9,16 @@
 #include "base/log.h"
 #include "base/quat.h"
 #include "base/task.h"
+#include "core/frametiming.h"
+#include "model/objdraw.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/passes.h"
 #include "render/projector.h"
+#include "render/render_imports.h"
 #include "render/target.h"
+#include "stage/scnlight.h"
 
 namespace {
 const ShadowCascadeDesc kCascades0[] = {{0, 0, 0.f, 0.f, 11, 2}};
@@ -28,7 +32,6 @@ struct Quality {
 const Quality kQuality[4] = {{1.f, 7.5f, 0}, {2.5f, 15.f, 0}, {50.f, 2000.f, 0}, {35.f, 350.f, 0}};
 
 Shadow* g_shadow = nullptr;
-ShadowLinks g_links;
 
 // Column-major 4x4 helpers (GL order).
 void identity(float m[16]) {
@@ -124,9 +127,9 @@ bool primary_camera(Camera* out) {
 void light_direction(ShadowGroup* g) {
     if (g->light_index > 255 || g->light_index < 0) {
         g->light_dir[0] = -0.5f, g->light_dir[1] = 0.5f, g->light_dir[2] = -1.f;
-    } else if (g_links.light_direction) {
+    } else {
         float d[3];
-        if (g_links.light_direction(g->light_index, d)) std::memcpy(g->light_dir, d, sizeof d);
+        if (light_direction_of(g->light_index, d)) std::memcpy(g->light_dir, d, sizeof d);
     }
     normalise(g->light_dir);
 }
@@ -151,7 +154,6 @@ Shadow::~Shadow() {
     }
 }
 
-void shadow_set_links(const ShadowLinks& links) { g_links = links; }
 Shadow* shadow_object() { return g_shadow; }
 
 void shadow_reset(ShadowGroup* g, int index) {
@@ -231,13 +233,13 @@ void shadow_set_caster_group(int group, int flag) {
     if (!s) return;
     s->caster_group = group;
     s->caster_flag = uint8_t(flag);
-    uint32_t mask = g_links.bucket_mask ? g_links.bucket_mask() : 0;
+    uint32_t mask = objdraw_state.pass_mask;
     mask &= ~(7u << 6);
     if (group >= 0 && group < SHADOW_GROUPS && (s->game[group].flags & (1u << 2))) {
         s->game[group].flags |= 1u;
         if (flag) mask |= 1u << s->game[group].desc->caster_bucket;
     }
-    if (g_links.set_bucket_mask) g_links.set_bucket_mask(mask);
+    objdraw_set_pass_mask(mask);
 }
 
 void shadow_push_caster(int group, int flag) {
@@ -439,7 +441,7 @@ void shadow_task_update() {
         for (ShadowGroup& g : g_shadow->game) {
             if (!(g.flags & (1u << 3))) {
                 float p[3] = {};
-                if (!g_links.player_target || !g_links.player_target(p)) p[0] = p[1] = p[2] = 0;
+                if (!render_imports().own_robot_point(p)) p[0] = p[1] = p[2] = 0;
                 std::memcpy(g.target, p, sizeof g.target);
             }
             shadow_apply_quality(&g);
@@ -583,7 +585,7 @@ void shadow_apply_quality(ShadowGroup* g) {
 
 void shadow_task_draw() {
     if (g_shadow) {
-        const float step = g_links.frame_step ? g_links.frame_step() : 1.f;
+        const float step = frame_step_scale;
         for (ShadowGroup& g : g_shadow->game) {
             game_display.scene_color[g.desc->scene_colour_index] = g.density;
             g.flags = (g.flags & ~3u) | ((g.flags & 1u) << 1);
@@ -601,12 +603,3 @@ void shadow_task_draw() {
     light_projector_update();
 }
 
-void shadow_fill_pass_links(RenderPassLinks* l) {
-    l->init_shadow = init_shadow;
-    l->shadow_pass_reset = shadow_pass_reset;
-    l->shadow_begin_map = shadow_begin_map;
-    l->shadow_end_map = shadow_end_map;
-    l->shadow_pass_step = shadow_pass_step;
-    l->shadow_receive_begin = [] { shadow_receive_begin(0, 0, true); };
-    l->shadow_receive_end = [] { shadow_receive_end(0, 0); };
-}

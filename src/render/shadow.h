@@ -69,18 +69,9 @@ public:
     int32_t mode[2] = {};        // the mode word of the game and render slots (4: the customise preview)
 };
 
-// Links to object drawing; null entries are skipped.
-struct ShadowLinks {
-    uint32_t (*bucket_mask)() = nullptr;            // the object-drawing bucket mask
-    void (*set_bucket_mask)(uint32_t mask) = nullptr;
-    // World position of this cabinet's robot (its part 2); false: none (the origin is used).
-    bool (*player_target)(float out[3]) = nullptr;
-    // Direction of light record `index` of the light effects (0..255); false: none (the
-    // group keeps its direction).
-    bool (*light_direction)(int index, float out[3]) = nullptr;
-    float (*frame_step)() = nullptr;  // game ticks of this frame; null: one
-};
-void shadow_set_links(const ShadowLinks& links);
+// Casters queue into the shadow buckets of object drawing (its pass mask); a group's
+// light is the scene light of its index; the target follows this cabinet's robot (an
+// import, render_imports.h).
 
 Shadow* shadow_object();
 void init_shadow();
@@ -121,6 +112,3 @@ void shadow_task_open();  // task 32, priority 5; its callbacks run the light pr
 void shadow_texture_matrix(ShadowCascade* c, float bias_scale);
 // Quality levels: the requested level (clamped to 0..3) for this frame, then cleared.
 void shadow_apply_quality(ShadowGroup* g);
-// Installs pass 0's links and the receive calls into the pass runner's links.
-struct RenderPassLinks;
-void shadow_fill_pass_links(RenderPassLinks* links);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "arms/armsparam.h"
 #include "base/geom.h"
 #include "base/heap.h"
 #include "base/log.h"
@@ -14,12 +13,12 @@
 #include "base/task.h"
 #include "base/objhandle.h"
 #include "core/frametiming.h"
-#include "player/player_services.h"
+#include "core/objaccess.h"
+#include "render/render_imports.h"
 #include "stage/colworld.h"
 
 namespace {
 constexpr uint32_t kTag = make_tag('S', 'K', 'W', 'V');
-ShockwaveLinks g_links;
 ShockWave g_pool[SKWV_MAX];
 bool g_used[SKWV_MAX];
 int g_order[SKWV_MAX];  // pool slots in spawn order
@@ -48,7 +47,7 @@ bool task_live() {
 int owner_index(int32_t id) {
     if (id >= 0 && id < 24) return id;
     if (id == -4 || id == -5 || id == -6) {
-        const int m = g_links.master_player ? g_links.master_player() : -1;
+        const int m = render_imports().master_player();
         return (m >= 0 && m < 24) ? m : -1;
     }
     if (id == -10 || (id >= -63 && id <= -56)) return -2;
@@ -57,11 +56,9 @@ int owner_index(int32_t id) {
 }
 
 void move_attached(ShockWave& w) {
-    if (w.attach_handle == 0xFFFFFFFFu || !g_links.part_matrix) return;
-    float m[16];
-    if (!g_links.part_matrix(w.attach_handle, w.attach_part, m)) return;
+    if (w.attach_handle == 0xFFFFFFFFu) return;
     Mat4 M;
-    std::memcpy(M.m, m, sizeof m);
+    if (!obj_handle_part_matrix(w.attach_handle, w.attach_part, &M)) return;
     Vec3 p, d;
     mat_transform_point(M, v3(w.attach_offset), p);
     mat_transform_dir(M, v3(w.attach_direction), d);
@@ -73,13 +70,11 @@ bool needs_sight(const ShockWave& w, uint32_t handle) {
     if ((w.flags & SKWV_NO_SIGHT) || w.attack[1] == 7) return false;
     switch (handle >> 28) {
     case 0: case 1: case 4: return true;
-    case 3: case 11: return g_links.needs_sight && g_links.needs_sight(handle);
+    case 3: case 11: return false;  // field objects of kind 7 and enemies of category 3: no such records kept
     default: return false;
     }
 }
 }  // namespace
-
-void shockwave_set_links(const ShockwaveLinks& links) { g_links = links; }
 
 ShockwaveSightQuery shockwave_sight_query(const ShockWave& w, uint32_t target) {
     ShockwaveSightQuery q{};
@@ -91,10 +86,10 @@ ShockwaveSightQuery shockwave_sight_query(const ShockWave& w, uint32_t target) {
         q.hit_mask = 0x9FEu;
         for (uint32_t sub : {0x2000000u, 0x1800000u, 0x1000000u, 0x800000u}) q.hit_mask |= obj_handle_hit_mask(sub);
     }
-    const int team = player_services().get_player_team(w.attack[0]);
+    const int team = render_imports().player_team(w.attack[0]);
     uint32_t word = team == 0 ? 0x400080u : team == 1 ? 0x800080u : 0x80u;
     if (w.attack[1] == 1) {
-        const int group = get_arms_group(w.attack[2]);
+        const int group = render_imports().arms_group(w.attack[2]);
         if (group == 20 || group == 102) word |= 0x200000u;
     }
     q.query_word = word | 4u;
@@ -190,7 +185,7 @@ ShockWave* shockwave_spawn(const float position[3], const int32_t attack[10], fl
     for (uint32_t& h : w.hits) h = 0xFFFFFFFFu;
     w.sight_ignore = 0xFFFFFFFFu;
     w.attach_handle = 0xFFFFFFFFu;
-    if (g_links.spawn_effect) g_links.spawn_effect(w.position, radius, w.attack[1] == 1 ? w.attack[2] : -1);
+    render_imports().shockwave_effect(w.position, radius, w.attack[1] == 1 ? w.attack[2] : -1);
     return &w;
 }
 
@@ -222,16 +217,16 @@ ShockWave* shockwave_spawn_capsule(int damage, const float offset[3], const floa
 }
 
 bool shockwave_attach(ShockWave* w, int part, uint32_t handle, const float offset[3]) {
-    if (!w || !offset || !g_links.part_matrix) return false;
-    float m[16];
-    if (!g_links.part_matrix(handle, part, m)) return false;
+    if (!w || !offset) return false;
+    Mat4 m;
+    if (!obj_handle_part_matrix(handle, part, &m)) return false;
     w->attach_handle = handle;
     w->attach_part = part;
     std::memcpy(w->attach_offset, offset, sizeof w->attach_offset);
     // The direction is kept in the part's space (the rotation's transpose turns it back).
     const Vec3 d = v3(w->direction);
-    put(w->attach_direction, Vec3{m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
-                                  m[2] * d.x + m[6] * d.y + m[10] * d.z});
+    put(w->attach_direction, Vec3{m.m[0] * d.x + m.m[4] * d.y + m.m[8] * d.z, m.m[1] * d.x + m.m[5] * d.y + m.m[9] * d.z,
+                                  m.m[2] * d.x + m.m[6] * d.y + m.m[10] * d.z});
     return true;
 }
 
@@ -282,7 +277,7 @@ ShockWave* shockwave_hit_objects(const float* sphere, const float* quad, uint32_
         if (!needs_sight(w, target)) return &w;
         float from[3];
         put(from, centre);
-        if (!g_links.line_clear || g_links.line_clear(w, from, sphere, target, query_volume)) return &w;
+        if (shockwave_line_of_sight(w, from, sphere, target, query_volume)) return &w;
     }
     return nullptr;
 }

@@ -31,19 +31,9 @@ struct ShockWave {
     float attach_direction[3];
 };
 
-// Neighbours: the visual effect, object part matrices, the master player and the line-of-sight
-// query of the stage. A null entry: no effect, no attachment, no master, lines always clear.
-struct ShockwaveLinks {
-    void (*spawn_effect)(const float position[3], float radius, int32_t arms_id) = nullptr;
-    bool (*part_matrix)(uint32_t handle, int part, float out[16]) = nullptr;
-    int (*master_player)() = nullptr;
-    // Whether a target handle of kind 3 or 11 needs the line test (field object kind 7,
-    // enemy category 3); null: no test for those kinds.
-    bool (*needs_sight)(uint32_t handle) = nullptr;
-    bool (*line_clear)(const ShockWave& w, const float from[3], const float to[3], uint32_t target,
-                       const void* query_volume) = nullptr;
-};
-void shockwave_set_links(const ShockwaveLinks& links);
+// A wave follows an object part through the object accessors; the players' teams, the
+// master player, the weapons' groups and the visual effect are imports (render_imports.h);
+// the line of sight asks the collision world.
 
 // The settings of a wave's line-of-sight query toward a target handle.
 struct ShockwaveSightQuery {

@@ -11,7 +11,6 @@
 #include "base/debugkey_con.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "platform/bitmap_font.h"
 #include "render/gl_api.h"
 #include "render/lifecycle.h"
 #include "render/render_thread.h"
@@ -20,6 +19,8 @@
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
+
+void txt_bitmap_draw(const TxtBitmapFont* font, uint32_t code);  // txt_bitmap.cpp
 
 namespace {
 
@@ -379,13 +380,14 @@ const DiscClass kDiscs[5] = {{kDisc0, 1}, {kDisc1, 3}, {kDisc2, 5}, {kDisc3, 7},
 // Fonts 19 and 20 at once with GL: a dark drop copy one pixel down-right, then the glyph,
 // from the cursor itself (no offset, no snapping).
 void draw_bitmap_glyph(const TextLayer& l, uint32_t c) {
-    if (c > 127 || !printable_ascii(c) || !plat_bitmap_font_ready()) return;
+    if (c > 127 || !printable_ascii(c)) return;
+    const TxtBitmapFont* font = txt_bitmap_font(l.font);
+    if (!font) return;
     const float x = l.cx + 0.01f, y = l.cy + l.ch + 0.01f - 0.3f * l.ch;
-    const int font = l.font == 19 ? PLAT_BITMAP_9X15 : PLAT_BITMAP_8X13;
     auto put = [&](float px, float py, uint32_t argb) {
         glColor4ub(GLubyte(argb >> 16), GLubyte(argb >> 8), GLubyte(argb), GLubyte(argb >> 24));
         glRasterPos2f(px, py);  // takes the colour set before it
-        plat_bitmap_font_char(font, int(c));
+        txt_bitmap_draw(font, c);
     };
     put(x + 1, y + 1, l.color & 0xC03F3F3Fu);
     put(x, y, l.color);
@@ -670,8 +672,7 @@ int txt_reset(int font) {
     if (l.file_id < 0) return -1;
     FitFont*& f = *l.font_slot;
     if (!f) f = fit_font_create();
-    if (f && f->font_index == 255 && !fit_font_load(f, l.file_id))
-        log_print(11, "txt : font file %d could not be loaded; its text stays blank\n", l.file_id);
+    if (f && f->font_index == 255) fit_font_load(f, l.file_id);  // logs a missing file once
     if (f) {
         f->cell_w = int16_t(l.cw);
         f->cell_h = int16_t(l.ch);
@@ -937,6 +938,8 @@ int txt_expand_codes(const char* text, char* out, int out_size) {
     out[std::min(used, out_size - 1)] = 0;
     return 0;
 }
+
+int txt_font_file(int font) { return font >= 0 && font < TXT_FONTS ? kFonts[font].file_id : -1; }
 
 TxtBounds txt_last_bounds() {
     const TextLayer& l = L();

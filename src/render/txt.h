@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstdint>
+#include <vector>
 
 constexpr int TXT_FONTS = 21;
 constexpr int TXT_LAYERS = 3;
@@ -74,6 +75,37 @@ int txt_expand_codes(const char* text, char* out, int out_size);
 // the layer's state; the render thread draws the lines a frame later).
 struct ConTextLinks;
 const ConTextLinks& txt_console_links();
+
+// The outline font file (rom/fit) printer font `font` draws with; -1 for the bitmap fonts.
+int txt_font_file(int font);
+
+// The fixed-cell fonts, cut from our outline fonts: the sheet fonts 0..3 (16 x 16 cells,
+// whose art romtool writes into sprites 0..3 of bank 3) and fonts 19 (9 x 15 cells) and
+// 20 (8 x 13), one-bit glyphs drawn with glBitmap at the raster position.
+struct FitFont;
+int txt_cell_font_file(int font);  // the outline font file a cell font is cut from; -1 for others
+struct TxtCellGlyph {
+    int w = 0, h = 0;
+    int left = 0, top = 0;      // of the top-left pixel in the cell
+    std::vector<uint8_t> alpha;  // w x h, top row first
+};
+// One printable ASCII character of cell font `font` from `source` (which it re-sizes).
+bool txt_cut_glyph(FitFont* source, int font, uint32_t code, TxtCellGlyph* out);
+struct TxtSheetArt {
+    int cell_w = 0, cell_h = 0, w = 0, h = 0;
+    std::vector<uint8_t> alpha;  // w x h coverage, top row first
+};
+bool txt_sheet_art(int font, FitFont* source, TxtSheetArt* out);
+// Fonts 19 and 20, made on first use; null when no outline font can be read (logged once).
+struct TxtBitmapFont;
+const TxtBitmapFont* txt_bitmap_font(int font);
+struct TxtBitmapGlyph {
+    int w = 0, h = 0;
+    int left = 0, top = 0;      // of the top-left bit from the cursor (the cell's top-left)
+    std::vector<uint8_t> bits;  // w x h, 0 or 1, top row first
+};
+bool txt_bitmap_glyph(const TxtBitmapFont* font, uint32_t code, TxtBitmapGlyph* out);
+int txt_bitmap_cell_width(const TxtBitmapFont* font);
 
 // Read-only views for tests and tools.
 struct TxtBounds {

@@ -6,7 +6,7 @@
 namespace {
 
 ConTextLinks make() {
-    ConTextLinks l = con_default_links();
+    ConTextLinks l{};
     l.select_layer = txt_select_layer;
     l.get_cursor = [](float* x, float* y) { txt_get_position(x, y); };
     l.get_origin = [](float* x, float* y) { *x = 0.f, *y = 0.f; };

@@ -7,6 +7,7 @@
 
 #include "base/config.h"
 #include "base/dbhd.h"
+#include "base/faillog.h"
 #include "base/file.h"
 #include "base/geom_project.h"
 #include "base/heap.h"
@@ -58,7 +59,9 @@ float clamp01(float v) { return v < 0.f ? 0.f : v > 1.f ? 1.f : v; }
 bool cue_is_valid(int32_t cue) {
     const int sheet = int(uint32_t(cue) >> 16);
     if (sheet > 2 || !kit_cue_exists(sheet, cue & 0xffff)) {
-        log_print(3, "sound: cue 0x%x refused (no such cue or sheet)\n", unsigned(cue));
+        char name[24];
+        std::snprintf(name, sizeof name, "cue 0x%x", unsigned(cue));
+        fail_log(name, 3, "sound: cue 0x%x refused (no such cue or sheet)\n", unsigned(cue));
         return false;
     }
     return true;
@@ -647,6 +650,11 @@ void snd_block_requests(bool on) {
     else g_snd.flags &= ~SND_ST_BLOCKED;
 }
 void snd_unblock_next_step() { g_snd.flags |= SND_ST_UNBLOCK; }
+
+int32_t snd_cue_find_or(const char* name, int32_t fallback) {
+    const int32_t id = snd_cue_find(name);
+    return id == -1 ? fallback : id;
+}
 
 int32_t snd_cue_find(const char* name) {
     if (!g_snd.cue_db || !name) return -1;

@@ -5,6 +5,7 @@
 
 #include "base/config.h"
 #include "base/dbhd.h"
+#include "base/faillog.h"
 #include "base/file.h"
 #include "base/heap.h"
 #include "base/log.h"
@@ -77,7 +78,7 @@ void snd_cuesheet_poll(int slot) {
     uint8_t* img = load_file(c.path);
     c.requested = 0;
     if (!img) {
-        log_print(3, "sound: cannot read %s\n", c.path);
+        fail_log(c.path, 3, "sound: cannot read %s\n", c.path);
         return;
     }
     std::vector<CueData> cues;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/faillog.h"
 #include "base/file.h"
 #include "base/log.h"
 #include "base/task.h"
@@ -52,7 +53,7 @@ bool try_start(MovieWork* w, int index) {
     if (s != MOVIE_OPENED && s != MOVIE_PAUSED && s != MOVIE_RUNNING) {
         // A movie that could not be opened or decoded: give up on it instead of waiting forever.
         if (s == MOVIE_NONE && w->player && w->state == MOVIE_T_OPENED) {
-            log_print(3, "movie: %s could not be played\n", movie_name(index));
+            fail_log(movie_name(index), 3, "movie: %s could not be played\n", movie_name(index));
             release(w);
             w->requested = -1;
             w->state = MOVIE_T_END;

@@ -53,6 +53,8 @@ void snd_block_requests(bool on);
 void snd_unblock_next_step();
 
 int32_t snd_cue_find(const char* name);
+// The same for loaders that keep a stored id when the name is unknown.
+int32_t snd_cue_find_or(const char* name, int32_t fallback);
 
 // Music and voices.
 bool snd_play_voice(int32_t voice_id, bool english, int kind, int32_t pitch);

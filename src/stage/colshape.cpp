@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/geom.h"
+#include "model/robcol.h"
 #include "stage/colworld_internal.h"
 
 namespace {
@@ -215,7 +216,7 @@ bool cshape_line(ColWorld& w, const ColBody& b, const ColShape& s, const Vec3& a
     case COL_MODEL: {
         Vec3 p, n;
         Vec3 e = end;
-        if (!s.model || !colworld_models().segment(s.model, s.tag.b, a, e, p, n) || !finite3(p)) return false;
+        if (!s.model || !rob_col_segment(s.model, s.tag.b, a, e, p, n) || !finite3(p)) return false;
         set_hit(w, p, n);
         end = p;
         return true;
@@ -248,7 +249,7 @@ bool cshape_line_any(ColWorld& w, const ColBody& b, const ColShape& s, const Vec
     case COL_MESH:
         return s.handle && fldcol_body_segment_test(w.fq, s.handle, a, e);
     case COL_MODEL:
-        return s.model && colworld_models().segment_any(s.model, a, e);
+        return s.model && rob_col_segment_any(s.model, a, e);
     default:
         return false;
     }
@@ -412,7 +413,7 @@ bool cshape_box_sweep(ColWorld& w, const ColBody& b, const ColShape& s, const Co
     }
     case COL_MODEL: {
         Vec3 p, n;
-        if (!s.model || !colworld_models().box_sweep(s.model, bx, p, n) || !finite3(p)) return false;
+        if (!s.model || !rob_col_box_sweep(s.model, bx, p, n) || !finite3(p)) return false;
         set_hit(w, p, n);
         const Vec3 d = vec3_sub(bx.end_centre, bx.start_centre);
         const float l = vec3_dot(d, d);

@@ -7,31 +7,12 @@
 #include "base/geom_project.h"
 #include "base/objhandle.h"
 #include "base/task.h"
+#include "model/robcol.h"
 #include "stage/colworld_internal.h"
+#include "stage/stage_imports.h"
 
 namespace {
 
-class NullModels final : public ColModelIF {
-public:
-    bool segment(RobModel*, uint32_t, const Vec3&, Vec3&, Vec3&, Vec3&) override { return false; }
-    bool segment_any(RobModel*, const Vec3&, const Vec3&) override { return false; }
-    bool sphere(RobModel*, uint32_t, const Vec3&, float, Vec3&) override { return false; }
-    bool box_sweep(RobModel*, const ColBoxSweep&, Vec3&, Vec3&) override { return false; }
-    bool bounds(RobModel*, Vec3&, float&) override { return false; }
-};
-
-class NullOwners final : public ColOwnersIF {
-public:
-    int item_owner_player(uint32_t) override { return -1; }
-    int machine_group(uint32_t) override { return -1; }
-    bool aether_record_word27(uint32_t, uint32_t&) override { return false; }
-    void effect_marks_remove(uint32_t) override {}
-};
-
-NullModels g_null_models;
-NullOwners g_null_owners;
-ColModelIF* g_models = &g_null_models;
-ColOwnersIF* g_owners = &g_null_owners;
 ColWorld* g_world = nullptr;
 
 constexpr int kTid = 80;
@@ -117,7 +98,7 @@ bool ignored(const ColWorld& w, uint32_t owner) {
         const uint32_t key = obj_handle_key(owner);
         switch (g.mode) {
         case 1:
-            if (kind == OBJ_KIND_ITEM && g_owners->item_owner_player(key) == int(g.value)) return true;
+            if (kind == OBJ_KIND_ITEM && stage_imports().item_owner_player(key) == int(g.value)) return true;
             break;
         case 2:
             if (kind == OBJ_KIND_ENEMY) {
@@ -126,17 +107,9 @@ bool ignored(const ColWorld& w, uint32_t owner) {
             }
             break;
         case 3:
-            if (kind == OBJ_KIND_MACHINE) {
-                const int grp = g_owners->machine_group(key);
-                if (grp >= 0 && grp < 32 && ((g.value >> grp) & 1u)) return true;
-            }
-            break;
+            break;  // machines are in no ignore group
         case 4:
-            if (kind == OBJ_KIND_FIELD_OBJECT) {
-                uint32_t word = 0;
-                if (g_owners->aether_record_word27(key, word) && ((g.value >> ((word >> 12) & 31)) & 1u)) return true;
-            }
-            break;
+            break;  // field objects keep no ignore word
         default:
             if (owner == g.value) return true;
             break;
@@ -198,7 +171,7 @@ void shape_masks(const ColBody& b, ColShape& s, bool full) {
     case COL_MODEL: {
         Vec3 c;
         float r;
-        if (s.model && g_models->bounds(s.model, c, r)) sphere(c, r);
+        if (s.model && rob_col_bounds(s.model, c, r)) sphere(c, r);
         else m[0] = m[1] = m[2] = 0;
         break;
     }
@@ -210,7 +183,7 @@ void shape_masks(const ColBody& b, ColShape& s, bool full) {
 
 void drop_mesh(ColShape& s) {
     if (s.kind != COL_MESH || !s.handle) return;
-    g_owners->effect_marks_remove(s.handle);
+    stage_imports().effect_marks_remove(s.handle);
     fldcol_body_destroy(s.handle);
     s.handle = 0;
 }
@@ -225,9 +198,6 @@ int for_mesh_shapes(ColBody** slot, F f) {
 
 }  // namespace
 
-ColModelIF& colworld_models() { return *g_models; }
-void colworld_set_models(ColModelIF* m) { g_models = m ? m : &g_null_models; }
-void colworld_set_owners(ColOwnersIF* o) { g_owners = o ? o : &g_null_owners; }
 
 void colworld_task_open() {
     TaskInfo* t = open_task(int(sizeof(ColWorld)), kTid, kUid, kPriority);
@@ -505,7 +475,7 @@ int colbody_remove_shapes(ColBody** slot, const ColShapeTag& tag) {
 
 int colbody_detach_marks(ColBody** slot, const ColShapeTag& tag) {
     return for_mesh_shapes(slot, [&](ColShape& s) {
-        if (colshape_tag_matches(s, tag)) g_owners->effect_marks_remove(s.handle);
+        if (colshape_tag_matches(s, tag)) stage_imports().effect_marks_remove(s.handle);
     });
 }
 
@@ -979,7 +949,7 @@ int colquery_model_touch(RobModel* model, uint32_t word) {
             if (!(s.tag.place && s.tag.place(s.tag.a, s.tag.b, m))) m = b->matrix;
             const Vec3 c = mv(m, {s.data[0], s.data[1], s.data[2]});
             Vec3 contact;
-            if (g_models->sphere(model, word, c, s.data[3], contact)) {
+            if (rob_col_sphere(model, word, c, s.data[3], contact)) {
                 w.hit_body = b;
                 w.hit_shape = int(i);
                 w.hit_point = contact;

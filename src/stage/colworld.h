@@ -130,33 +130,10 @@ struct ColMeshDesc {
     bool at_tail;
 };
 
-// What the world needs of the robot models. The null default: no model is ever hit and
-// no model has bounds.
-class ColModelIF {
-public:
-    virtual ~ColModelIF() = default;
-    // Nearest hit of a..b on the model part named by `part`; shortens b.
-    virtual bool segment(RobModel* m, uint32_t part, const Vec3& a, Vec3& b, Vec3& point,
-                         Vec3& normal) = 0;
-    virtual bool segment_any(RobModel* m, const Vec3& a, const Vec3& b) = 0;
-    virtual bool sphere(RobModel* m, uint32_t word, const Vec3& centre, float radius,
-                        Vec3& contact) = 0;
-    virtual bool box_sweep(RobModel* m, const ColBoxSweep& box, Vec3& point, Vec3& normal) = 0;
-    virtual bool bounds(RobModel* m, Vec3& centre, float& radius) = 0;
-};
-void colworld_set_models(ColModelIF* models);  // null restores the null default
-
-// What the ignore modes and mesh removal need of field equipment, objectives and effects.
-// The null default finds nothing and removes nothing.
-class ColOwnersIF {
-public:
-    virtual ~ColOwnersIF() = default;
-    virtual int item_owner_player(uint32_t key) = 0;          // -1 when none
-    virtual int machine_group(uint32_t key) = 0;              // -1 when none
-    virtual bool aether_record_word27(uint32_t key, uint32_t& word) = 0;
-    virtual void effect_marks_remove(uint32_t field_body) = 0;
-};
-void colworld_set_owners(ColOwnersIF* owners);
+// Shapes that name a robot model are tested through the model's hit spheres
+// (model/robcol.h); who placed an item and the effects' marks on a mesh are imports of the
+// stage layer (stage_imports.h). Machines are in no ignore group and field objects keep no
+// ignore word (ignore modes 3 and 4 skip nothing).
 
 // The world task (tid 80, "RGN3", priority 14).
 void colworld_task_open();

@@ -10,7 +10,6 @@ struct WorldQuad {
     float band;
 };
 
-ColModelIF& colworld_models();
 WorldQuad cshape_quad(const ColBody& b, const ColShape& s);
 Sphere cshape_sphere(const ColBody& b, const ColShape& s);
 // Segment a..end, nearest: writes the world's hit point and normal and shortens end.

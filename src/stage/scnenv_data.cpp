@@ -243,6 +243,13 @@ const ScnEnvStageRecord& scnenv_find_stage_record(int stage, int mode) {
     return kDefault;
 }
 
+void scnenv_copy_params(uint8_t* out, int size) {
+    if (!out || size <= 0) return;
+    const int n = size < int(SCNENV_BLOCK) ? size : int(SCNENV_BLOCK);
+    std::memcpy(out, scnenv_current().block, size_t(n));
+    if (size > n) std::memset(out + n, 0, size_t(size - n));
+}
+
 ScnEnv& scnenv_current() { return s.env; }
 
 float scnenv_calm_share() {

@@ -83,6 +83,9 @@ void scnenv_update();
 void scene_env_task_open();
 void scnenv_load_anim_matrix(int record);
 ScnEnv& scnenv_current();
+// The current parameter block for the renderer's display set-up (at most size bytes,
+// the rest of out zeroed).
+void scnenv_copy_params(uint8_t* out, int size);
 float scnenv_calm_share();
 int scnenv_system_mode();  // the mode manager's current mode (a link; 0 without one)
 void scnenv_set_system_mode_source(int (*fn)());

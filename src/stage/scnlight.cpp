@@ -208,6 +208,16 @@ void light_frame_push(uint8_t index) {
 const LightRecord* light_get_render(int index) {
     return index >= 0 && index < SCNLIGHT_COUNT ? &read_pool()[index] : nullptr;
 }
+const float* light_first_direction(bool render_side) {
+    const LightRecord* l = render_side ? light_get_render(0) : light_get(0);
+    return l && (l->flags & SCNLIGHT_ACTIVE) ? l->p.direction : nullptr;
+}
+bool light_direction_of(int index, float out[3]) {
+    const LightRecord* l = light_get(index);
+    if (!l || !(l->flags & SCNLIGHT_ACTIVE)) return false;
+    for (int i = 0; i < 3; ++i) out[i] = l->p.direction[i];
+    return true;
+}
 const LightFrameList& light_frame_list_render() { return g_frame_copy; }
 const LightCamera& light_camera() { return render_thread_is_current() ? g_cam_copy : g_cam; }
 

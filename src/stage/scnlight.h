@@ -110,6 +110,11 @@ void light_forget_applied();  // the next apply always applies
 void light_frame_push(uint8_t index);
 // Render thread: the render copy of a light (null outside 0..255).
 const LightRecord* light_get_render(int index);
+// The direction of the first light record (the render copy on the render side, else the
+// game pool); null while that light is not active.
+const float* light_first_direction(bool render_side);
+// The direction of light record `index` of the game pool; false while it is not active.
+bool light_direction_of(int index, float out[3]);
 
 // The deferred light pass (render thread). The scene pass draws into the light frame
 // buffer between light_gbuffer_begin and light_pass; light_pass puts the scene's colour
@@ -129,10 +134,8 @@ struct LightProjection {
     float scale[2];
 };
 LightProjection* light_projection(int type, int record);  // null outside the table
-// Sprite id -> GL texture name (0: does not resolve); installed by the wiring.
-void light_set_projection_resolver(uint32_t (*resolve)(int32_t sprite_id));
-// Once per run (the first call with a resolver): the ids' names; an id that does not
-// resolve leaves its stored name as it was. Called by lights_task_update.
+// Once per run (the first call): the ids' GL names through the sprite database; an id
+// that does not resolve leaves its stored name as it was. Called by lights_task_update.
 void light_resolve_projections();
 void light_projection_reset();  // ids to none, names to 0, resolvable again (tests)
 // Draws the four G-buffer targets at the right edge (one sixth of the screen each)

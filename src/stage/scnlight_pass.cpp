@@ -18,6 +18,7 @@
 #include "render/screen.h"
 #include "render/target.h"
 #include "stage/scnlight.h"
+#include "ui2d/spr.h"
 
 namespace {
 
@@ -151,7 +152,6 @@ std::string light_program_text(int type, int mode) {
 LightProjection g_projection[LIGHT_PROJECTION_TYPES][LIGHT_PROJECTION_RECORDS] = {};
 bool g_projection_ready = false;  // the table's ids were set to none
 bool g_projection_resolved = false;
-uint32_t (*g_resolver)(int32_t) = nullptr;
 
 void projection_defaults() {
     if (g_projection_ready) return;
@@ -338,10 +338,8 @@ LightProjection* light_projection(int type, int record) {
     return &g_projection[type][record];
 }
 
-void light_set_projection_resolver(uint32_t (*resolve)(int32_t sprite_id)) { g_resolver = resolve; }
-
 void light_resolve_projections() {
-    if (g_projection_resolved || !g_resolver) return;
+    if (g_projection_resolved) return;
     g_projection_resolved = true;
     projection_defaults();
     for (auto& type : g_projection)
@@ -349,7 +347,7 @@ void light_resolve_projections() {
             for (int i = 0; i < 2; ++i) {
                 const int32_t id = r.sprite[i];
                 if (id < 0 || (uint32_t(id) >> 16) > 255) continue;  // none, or no such bank
-                const uint32_t name = g_resolver(id);
+                const uint32_t name = spr_texture_gl_name(id);
                 if (name) r.gl_name[i] = name;
             }
 }

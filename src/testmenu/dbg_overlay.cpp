@@ -97,10 +97,30 @@ void heap_report_input(DebugOverlayWork& w) {
     }
 }
 
+// The page map under the page text: the page's MiB as 16 rows of 64 KiB, 512 pixels a
+// row, each block in its kind's colour.
+void heap_page_map_draw(int page, int heap) {
+    MemPageSegment seg[512];
+    const int n = mem_dump_pages(page, heap, seg, 512);
+    const uint64_t lo = uint64_t(page) << 20, hi = lo + (uint64_t(1) << 20), row = uint64_t(1) << 16;
+    for (int i = 0; i < n; ++i) {
+        uint64_t a = std::max(seg[i].offset, lo);
+        const uint64_t b = std::min(seg[i].offset + seg[i].length, hi);
+        while (a < b) {
+            const uint64_t r = (a - lo) / row, end = std::min(b, lo + (r + 1) * row);
+            const float y = 200.0f + float(r) * 8.0f;
+            const float from[2] = {64.0f + float(a - lo - r * row) * 512.0f / float(row), y};
+            const float to[2] = {64.0f + float(end - lo - r * row) * 512.0f / float(row), y};
+            spr_draw_line(6.0f, seg[i].colour, from, to, 20.f);
+            a = end;
+        }
+    }
+}
+
 void heap_report_draw(DebugOverlayWork& w) {
     if (!debug_flag_test(2)) return;
     if (w.page_view) {
-        mem_dump_pages(w.page, w.heap);
+        heap_page_map_draw(w.page, w.heap);
         return;
     }
     con_locate_cell(29, 26);

@@ -109,8 +109,7 @@ int aet_unload_bank(int bank);
 void aet_release_common_banks();
 int32_t aet_bank_refs(int bank);
 uint32_t aet_bank_scene_count(int bank);
-// The sound names' lookup for loads (null: cue ids stay as stored).
-void aet_set_sound_lookup(AetNameLookup lookup);
+// Loads resolve the sound names through the cue sheet (unknown names keep their stored ids).
 
 const AetScene* aet_find_scene(uint32_t layout_id);
 const AetComp* aet_root_comp(const AetScene* scene);

@@ -10,6 +10,7 @@
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_names.h"
+#include "sound/sound.h"
 
 namespace {
 struct Row {
@@ -18,7 +19,6 @@ struct Row {
     int32_t refs = 0;
 };
 Row g_rows[AET_BANK_COUNT];
-AetNameLookup g_sound_lookup = nullptr;
 
 int32_t sprite_lookup(const char* name, int32_t fallback) {
     const int32_t id = spr_find_id(name);
@@ -80,7 +80,6 @@ const AetMarker* marker_in_layers(const AetComp* c, const char* name, int depth)
 }
 }  // namespace
 
-void aet_set_sound_lookup(AetNameLookup lookup) { g_sound_lookup = lookup; }
 
 void aet_banks_reset() {
     for (Row& r : g_rows) {
@@ -105,7 +104,7 @@ bool aet_load_bank(int bank) {
     }
     const uint32_t size = fs_state()->file_last_size;
     const char* why = nullptr;
-    r.file = aet_parse(data, size, sprite_lookup, g_sound_lookup, &why);
+    r.file = aet_parse(data, size, sprite_lookup, snd_cue_find_or, &why);
     mem_free(data);
     if (!r.file) {
         log_print(3, "aet : %s refused: %s\n", path, why);

@@ -21,7 +21,6 @@ constexpr float kDeg = 0.017453292f;
 constexpr int kDepth = 33;
 
 AetNode* g_current = nullptr;
-AetNodeDraw2 g_hud_cb = nullptr;
 AetTextDraw g_text = nullptr;
 
 struct Walk {
@@ -354,10 +353,7 @@ bool attach(AetNode* n, AetObj* o, AetNodeDraw fn, AetNodeDraw2 fn2, uintptr_t u
 
 }  // namespace
 
-void aet_set_draw_links(AetNodeDraw2 hud_callback, AetTextDraw text) {
-    g_hud_cb = hud_callback;
-    g_text = text;
-}
+void aet_set_text_draw(AetTextDraw text) { g_text = text; }
 
 AetNode* aet_current_node() { return g_current; }
 
@@ -449,10 +445,10 @@ bool aet_node_set_callback_pair(int a, int b, AetObj** slot, const char* name, A
     return aet_node_set_callback(name, slot, fn, (uintptr_t(uint32_t(b)) << 16) | uintptr_t(uint32_t(a) & 0xFFFFu));
 }
 
-bool aet_node_set_hud_callback(AetObj** slot, const char* name, uintptr_t user) {
+bool aet_node_set_hud_callback(AetObj** slot, const char* name, AetNodeDraw2 callback, uintptr_t user) {
     AetObj* o = slot ? *slot : nullptr;
     AetNode* n = aet_obj_find_node(o, name);
-    return n && g_hud_cb && attach(n, o, nullptr, g_hud_cb, user);
+    return n && callback && attach(n, o, nullptr, callback, user);
 }
 
 bool aet_node_clear_callback(const char* name, AetObj** slot) {

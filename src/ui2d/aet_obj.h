@@ -212,7 +212,8 @@ int aet_obj_draw_array_alpha(AetSlot* slots, int n, float a);
 // Node callbacks. The count of attached callbacks changes by +1, or -1 for a null fn.
 bool aet_node_set_callback(const char* name, AetObj** slot, AetNodeDraw fn, uintptr_t user);
 bool aet_node_set_callback_pair(int a, int b, AetObj** slot, const char* name, AetNodeDraw fn);
-bool aet_node_set_hud_callback(AetObj** slot, const char* name, uintptr_t user);
+// The battle HUD's node callback of its own (the HUD passes its drawer).
+bool aet_node_set_hud_callback(AetObj** slot, const char* name, AetNodeDraw2 callback, uintptr_t user);
 bool aet_node_clear_callback(const char* name, AetObj** slot);
 // The node whose callback is running (null outside callbacks).
 AetNode* aet_current_node();
@@ -223,11 +224,10 @@ bool aet_node_draw_sprite(const AetNodeParams* params, const SprDraw* sprite, ui
 // Queues a prepared picture record through the node's callbacks (null node: plainly).
 void aet_node_submit(AetNode* node, const SprDraw* sprite);
 
-// Links to neighbours not in this folder yet: the battle HUD's node callback and the text
-// drawing of the text printer. Null (the default): no HUD callback to attach; texts are
-// not drawn (aet_node_draw_text answers false).
+// The drawing of node texts (start-up gives the text printer's, spr_draw_node_text). Null
+// (the default): texts are not drawn (aet_node_draw_text answers false).
 using AetTextDraw = bool (*)(const AetNodeParams* params, const char* text, const SprDraw* placement);
-void aet_set_draw_links(AetNodeDraw2 hud_callback, AetTextDraw text);
+void aet_set_text_draw(AetTextDraw text);
 
 // Touch regions by name: the layer named inside the "region" layer of the root composition.
 bool aet_find_region(AetRegion* out, uint32_t layout_id, const char* name);

@@ -9,5 +9,3 @@ bool layout_load();
 void layout_free();
 void layout_state_task_open();
 void touch_region_task_open();
-// Sprite `index` of `bank` centred on the screen (the start-up notice).
-void spr_draw_screen_sprite(int bank, int index);

@@ -43,6 +43,9 @@ bool spr_get_info(uint32_t id, TexelView* view, int bounds[4]);
 int spr_get_width(uint32_t id);
 int spr_get_height(uint32_t id);
 int32_t spr_find_id(const char* name);
+// The GL name of a sprite's texture, by id or by name; 0 when it does not resolve.
+uint32_t spr_texture_gl_name(int32_t id);
+uint32_t spr_texture_gl_name_of(const char* name);
 
 // The name dictionary for tests and tools that bring their own (null frees it).
 bool spr_db_load(const char* path);

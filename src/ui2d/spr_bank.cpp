@@ -427,6 +427,13 @@ int32_t spr_find_id(const char* name) {
     return dbhd_lookup(g_db, name, -1);
 }
 
+uint32_t spr_texture_gl_name(int32_t id) {
+    const Texture* t = id < 0 ? nullptr : spr_get_entry(uint32_t(id));
+    return t ? t->gl_name : 0u;
+}
+
+uint32_t spr_texture_gl_name_of(const char* name) { return spr_texture_gl_name(spr_find_id(name)); }
+
 uint32_t color_apply_fade(uint32_t argb) {
     const float a = float(argb >> 24) / 255.f * g_fade * 255.f;
     const uint32_t alpha = a <= 0.f ? 0u : a >= 255.f ? 255u : uint32_t(a);

@@ -6,8 +6,12 @@
 #include "ui2d/spr.h"
 
 namespace {
-SprDownloadSource g_null_source;
-SprDownloadSource* g_source = &g_null_source;
+SprDownloads g_downloads;
+
+SprEventInfo event_info(uint16_t key) {
+    auto it = g_downloads.events.find(key);
+    return it == g_downloads.events.end() ? SprEventInfo{} : it->second;
+}
 
 const int kEventBanks[6] = {65, 195, 196, 197, 198, 199};
 const int kAdvertBanks[3] = {66, 189, 190};
@@ -29,16 +33,20 @@ bool load_downloaded(int bank, uint32_t id) {
 }
 }  // namespace
 
-void spr_set_download_source(SprDownloadSource* s) { g_source = s ? s : &g_null_source; }
+void spr_downloads_set(const SprDownloads& d) { g_downloads = d; }
+void spr_downloads_reset() { g_downloads = SprDownloads{}; }
 
 bool spr_downloaded_path(const char* base, uint32_t id, std::string* out) {
     if (!base || !out) return false;
-    return g_source->find_file(std::string(base) + std::to_string(id), out);
+    auto it = g_downloads.files.find(std::string(base) + std::to_string(id));
+    if (it == g_downloads.files.end()) return false;
+    *out = it->second;
+    return true;
 }
 
 void spr_event_banks_load(bool from_schedule) {
     for (int i = 0; i < 6; ++i) {
-        uint16_t key = (!from_schedule || i < 2) ? g_source->event_key(i, from_schedule) : 0;
+        uint16_t key = from_schedule ? (i < 2 ? g_downloads.schedule_keys[i] : 0) : g_downloads.setting_keys[i];
         if (key != 0 && !load_downloaded(kEventBanks[i], key)) key = 0;
         g_event_keys[i] = key;
         if (key == 0) spr_load_bank(kEventBanks[i]);
@@ -55,7 +63,7 @@ void spr_event_banks_free() {
 uint16_t spr_event_key(int slot) { return slot >= 0 && slot < 6 ? g_event_keys[slot] : 0; }
 
 bool spr_event_has_banner(uint16_t key) {
-    const SprEventInfo e = g_source->event_info(key);
+    const SprEventInfo e = event_info(key);
     return e.exists && e.downloaded_banner;
 }
 
@@ -67,7 +75,7 @@ int32_t spr_event_banner_id(uint16_t key) {
 }
 
 int32_t spr_player_icon_id(uint16_t key) {
-    const SprEventInfo e = g_source->event_info(key);
+    const SprEventInfo e = event_info(key);
     if (!e.exists) return -1;
     if (e.downloaded_banner) return spr_event_banner_id(key);
     switch (e.kind_value) {
@@ -83,7 +91,7 @@ int32_t spr_player_icon_id(uint16_t key) {
 
 void spr_advert_banks_load() {
     for (int k = 0; k < 3; ++k) {
-        uint32_t id = g_source->advert_id(k);
+        uint32_t id = g_downloads.advert_ids[k];
         if (id != 0 && !load_downloaded(kAdvertBanks[k], id)) id = 0;
         g_advert_ids[k] = id;
         if (id == 0) spr_load_bank(kAdvertBanks[k]);
@@ -115,7 +123,7 @@ const int32_t* spr_advert_shown() { return g_shown; }
 int spr_advert_size_class() { return g_size_class; }
 
 bool spr_stage_bank_load() {
-    const uint32_t id = g_source->stage_download_id();
+    const uint32_t id = g_downloads.stage_id;
     std::string path;
     if (id == 0 || !spr_downloaded_path(spr_bank_name(kStageBank), id, &path) || path.size() >= 128) return false;
     return load_downloaded(kStageBank, id);

@@ -1,10 +1,12 @@
 // Sprite banks that a downloaded file can replace: six event banners, three advertisement
-// banners and the stage picture bank. The downloaded files, the event records, the
-// advertisement ids and the stage's download id come from a seam until the venue file
-// store, the event schedule and the upload task exist. Downloaded banks are untrusted and
-// go through the same checked loader as every bank.
+// banners and the stage picture bank. Their owners (the venue file store, the event
+// schedule and game settings, the upload task) give the downloaded files, the event keys
+// and records, the advertisement ids and the stage's download id with spr_downloads_set;
+// until then nothing is downloaded. Downloaded banks are untrusted and go through the
+// same checked loader as every bank.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 
 struct SprEventInfo {
@@ -16,18 +18,16 @@ struct SprEventInfo {
     int kind_value = 0;      // the event rules' kind table value
 };
 
-struct SprDownloadSource {
-    virtual ~SprDownloadSource() = default;
-    // Local path of a downloaded file of that name, false when the store does not hold it.
-    virtual bool find_file(const std::string& name, std::string* path) { (void)name; (void)path; return false; }
-    // Event key of slot i: from the schedule (slots 0 and 1 only) or from the game settings.
-    virtual uint16_t event_key(int slot, bool from_schedule) { (void)slot; (void)from_schedule; return 0; }
-    virtual SprEventInfo event_info(uint16_t key) { (void)key; return {}; }
-    virtual uint32_t advert_id(int slot) { (void)slot; return 0; }  // 0 when the upload task has none
-    virtual uint32_t stage_download_id() { return 0; }
+struct SprDownloads {
+    std::map<std::string, std::string> files;  // downloaded file name -> local path
+    uint16_t schedule_keys[2] = {};             // event keys of slots 0 and 1 from the schedule
+    uint16_t setting_keys[6] = {};              // event keys of the six slots from the game settings
+    std::map<uint16_t, SprEventInfo> events;    // event records by key
+    uint32_t advert_ids[3] = {};                // 0: the upload task has none for the slot
+    uint32_t stage_id = 0;                      // the stage's download id, 0 none
 };
-
-void spr_set_download_source(SprDownloadSource* source);  // null restores the default (nothing downloaded)
+void spr_downloads_set(const SprDownloads& downloads);
+void spr_downloads_reset();  // nothing downloaded
 
 bool spr_downloaded_path(const char* base_name, uint32_t id, std::string* out);
 void spr_event_banks_load(bool from_schedule);

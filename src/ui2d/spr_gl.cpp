@@ -7,13 +7,14 @@
 #include "base/log.h"
 #include "render/gl_api.h"
 #include "render/screen.h"
+#include "render/shader.h"
 #include "render/target.h"
 #include "render/texture.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_programs.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_queue_internal.h"
-#include "ui2d/spr_shader_seam.h"
+#include "ui2d/ui2d_imports.h"
 
 namespace {
 struct BlendRow {
@@ -34,9 +35,8 @@ const BlendRow kBlend[11] = {
 };
 
 GLuint g_programs[SPR_PROGRAMS];
-SpriteShaderIF g_null_seam;
-SpriteShaderIF* g_seam = &g_null_seam;
 int g_active_program = 0;  // program index in force during a layer
+int g_active_units = 0;    // texture units the shader table's sprite program was begun for
 
 void set_blend(int blend) {
     const BlendRow& b = kBlend[blend >= 0 && blend <= 10 ? blend : 0];
@@ -49,16 +49,46 @@ void set_color(uint32_t c) {
 }
 
 void program_off() {
-    if (g_active_program == 1) g_seam->end();
+    if (g_active_program == 1) shader_end();
     if (g_active_program > 1) glDisable(GL_FRAGMENT_PROGRAM_ARB);
     g_active_program = 0;
 }
 
-void program_on(int index) {
-    if (index < 0 || index == g_active_program) return;
+// Whether the shader table bound a sprite program pair that holds code. Without the shader
+// archive (or with a program that failed to compile) the names are bound but empty, and
+// every quad would draw nothing: such quads draw fixed function instead.
+bool sprite_programs_ready() {
+    if (!shader_bound_vertex() || !shader_bound_fragment() || !gle.GetProgramivARB) return false;
+    GLint vlen = 0, flen = 0;
+    gle.GetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_LENGTH_ARB, &vlen);
+    gle.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_LENGTH_ARB, &flen);
+    return vlen > 0 && flen > 0;
+}
+
+// `units`: the textures the quad combines (program 1 picks its variant from them). The
+// shader table's sprite programs sample 2D textures only: a quad with a rectangle texture
+// (a render target) draws fixed function instead.
+void program_on(int index, const Texture* const* tex, int units) {
+    if (index == 1)
+        for (int u = 0; u < units; ++u)
+            if (tex[u]->target && tex[u]->target != GL_TEXTURE_2D) index = 0;
+    if (index < 0 || (index == g_active_program && (index != 1 || units == g_active_units))) return;
     program_off();
     if (index == 1) {
-        if (g_seam->begin_with_key(18, 26)) g_active_program = 1;
+        // The shader table's sprite family, set for the quad's textures as fixed function
+        // would combine them: unit 0 modulates the colour, a second unit (a matte or a chained
+        // picture) modulates as well. Each begins from the defaults, whatever the last object
+        // draw left in the other values.
+        shader_reset_params();
+        shader_set_param(19, 1);
+        shader_set_param(20, units > 1 ? 1 : 0);
+        shader_begin_with_key(SHADER_SPRITE, 26);
+        if (!sprite_programs_ready()) {
+            shader_end();
+            return;
+        }
+        g_active_program = 1;
+        g_active_units = units;
         return;
     }
     if (index >= SPR_PROGRAMS || !g_programs[index] || !gle.BindProgramARB) return;
@@ -240,7 +270,14 @@ void set_filter(const Texture* t, bool nearest) {
     }
 }
 
-// Texture state for one quad's units; undone by units_off in reverse order.
+// The anisotropy each unit's texture had before units_on set it to 1 for the quad.
+float g_aniso[4] = {1, 1, 1, 1};
+
+// Texture state for one quad's units; undone by units_off in reverse order. A quad maps
+// its texels one to one or nearly so, where anisotropic filtering gains nothing, but the
+// software rasteriser's anisotropic filter still smears such a quad by a texel: pictures and
+// glyphs drawn from the banks' textures (anisotropy 2) came out blurred. So the quad is
+// drawn with anisotropy 1 and the texture's own value is put back afterwards.
 void units_on(const SprDraw& r, const Texture* const* tex, int units) {
     for (int u = 0; u < units; ++u) {
         if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0 + GLenum(u));
@@ -250,6 +287,11 @@ void units_on(const SprDraw& r, const Texture* const* tex, int units) {
         glBindTexture(tgt, tex[u]->gl_name);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         if (r.flags & SPR_NEAREST) set_filter(tex[u], true);
+        g_aniso[u] = 1.f;
+        if (tgt == GL_TEXTURE_2D) {
+            glGetTexParameterfv(tgt, GL_TEXTURE_MAX_ANISOTROPY_EXT, &g_aniso[u]);
+            if (g_aniso[u] != 1.f) glTexParameterf(tgt, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.f);
+        }
     }
 }
 
@@ -258,7 +300,9 @@ void units_off(const SprDraw& r, const Texture* const* tex, int units) {
         if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0 + GLenum(u));
         else if (u > 0) continue;
         if (r.flags & SPR_NEAREST) set_filter(tex[u], false);
-        glDisable(tex[u]->target ? tex[u]->target : GL_TEXTURE_2D);
+        const GLenum tgt = tex[u]->target ? tex[u]->target : GL_TEXTURE_2D;
+        if (tgt == GL_TEXTURE_2D && g_aniso[u] != 1.f) glTexParameterf(tgt, GL_TEXTURE_MAX_ANISOTROPY_EXT, g_aniso[u]);
+        glDisable(tgt);
     }
 }
 
@@ -285,7 +329,7 @@ void draw_quad(const SprDraw& r) {
     set_color(r.color);
     set_blend(r.blend);
     units_on(r, tex, units);
-    if (r.program >= 0) program_on(r.program);
+    if (r.program >= 0) program_on(r.program, tex, units);
     if ((r.program == 6 || r.program == 7) && gle.SecondaryColor3ub) {
         glEnable(GL_COLOR_SUM);
         gle.SecondaryColor3ub(GLubyte(r.color2 >> 16), GLubyte(r.color2 >> 8), GLubyte(r.color2));
@@ -310,8 +354,8 @@ void draw_quad(const SprDraw& r) {
 // so the pixels and their order are those of drawing the quads one by one.
 class QuadRun {
 public:
-    // Whether this quad may join a run at all: chained units, the seam's program (its begin
-    // may do anything) and the programs fed a per-sprite secondary colour draw alone.
+    // Whether this quad may join a run at all: chained units, the shader table's program (its
+    // begin may do anything) and the programs fed a per-sprite secondary colour draw alone.
     static bool runnable(const SprDraw& r, const Texture* t) {
         return t && !r.next && r.program != 1 && r.program != 6 && r.program != 7;
     }
@@ -342,7 +386,7 @@ public:
         const SprDraw& r = first_;
         set_blend(r.blend);
         units_on(r, &tex_, 1);
-        if (r.program >= 0) program_on(r.program);
+        if (r.program >= 0) program_on(r.program, &tex_, 1);
         glBegin(GL_QUADS);
         for (int k = 0; k < count_; ++k) {
             const Quad& q = quads_[k];
@@ -456,9 +500,6 @@ void draw_node(const SprNode& n) {
 
 const int kLayerLists[3][2] = {{5, 15}, {0, 4}, {16, 31}};
 }  // namespace
-
-void spr_set_shader_seam(SpriteShaderIF* seam) { g_seam = seam ? seam : &g_null_seam; }
-SpriteShaderIF& spr_shader_seam() { return *g_seam; }
 
 bool spr_programs_create() {
     bool all = true;

@@ -15,6 +15,7 @@
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/lifecycle.h"
+#include "ui2d/ui2d_imports.h"
 
 namespace {
 struct TouchWork {
@@ -27,12 +28,6 @@ struct TouchWork {
     uint32_t group_mask;
 };
 
-class NoDevice : public TouchDeviceIF {
-public:
-    bool get_state(TouchDeviceState&) override { return false; }
-};
-NoDevice g_no_device;
-TouchDeviceIF* g_device = &g_no_device;
 
 TouchWork* work() {
     TaskInfo* t = find_task(TOUCH_TASK_ID);
@@ -281,7 +276,7 @@ void read_pointer(TouchWork* w) {
     }
     TouchDeviceState d{};
     w->touching = 0;
-    if (!g_device->get_state(d)) return;
+    if (!ui2d_imports().touch_state(d)) return;
     if (d.pressed) w->pressed |= 0x100;
     if (d.held) w->held |= 0x100;
     if (d.released) w->released |= 0x100;
@@ -348,7 +343,6 @@ void task_draw(void* p) {
 }
 }  // namespace
 
-void touch_set_device(TouchDeviceIF* dev) { g_device = dev ? dev : &g_no_device; }
 
 void touch_region_task_open() {
     TaskInfo* t = open_task(int(sizeof(TouchWork)), TOUCH_TASK_ID, TOUCH_TASK_ID, 6);
@@ -503,7 +497,7 @@ bool touch_get_position(float out[2]) {
 bool touch_get_motion(float out[3]) {
     if (!out) return false;
     TouchDeviceState d{};
-    if (!g_device->get_state(d)) d = TouchDeviceState{};
+    if (!ui2d_imports().touch_state(d)) d = TouchDeviceState{};
     for (int i = 0; i < 3; ++i) out[i] = d.motion[i];
     return true;
 }

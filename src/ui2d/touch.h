@@ -46,13 +46,7 @@ struct TouchDeviceState {
     float x, y;       // calibrated, in region coordinates
     float motion[3];  // mean movement per frame while held
 };
-class TouchDeviceIF {
-public:
-    virtual ~TouchDeviceIF() = default;
-    // False when the device task is missing (the state is then left as it was).
-    virtual bool get_state(TouchDeviceState& out) = 0;
-};
-void touch_set_device(TouchDeviceIF* dev);  // null restores the stand-in (no device)
+// The state is an import of the 2D layer (ui2d_imports.h).
 
 constexpr int TOUCH_TASK_ID = 62;
 void touch_region_task_open();

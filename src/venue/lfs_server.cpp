@@ -24,9 +24,15 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr size_t kTableSlots = 128;
+constexpr size_t kTableSlotsPerClient = 16;
 constexpr uint32_t kDefaultPartMax = 1048576;
 // A client names the part size; the server never builds a larger answer than this.
 constexpr uint32_t kPartMaxCap = 4 * 1048576;
+// What the clients may store with "put" in one run of the server.
+constexpr int kPutFilesPerClient = 32;
+constexpr size_t kPutFilesTotal = 256;
+constexpr uint64_t kPutBytesPerClient = 8u << 20;
+constexpr uint64_t kPutBytesTotal = 64u << 20;
 
 void sleep_ms(uint32_t ms) { plat_sleep_us(uint64_t(ms) * 1000); }
 
@@ -246,13 +252,41 @@ struct LfsServerHandlers {
         bytes::put_u64le(o + 40, uint64_t(st.st_ctime));
         return a.server->reply(a, 0, o, 48) ? 1 : -1;
     }
+    // A client stores a file of its own below the server's root: never one of the venue's
+    // shared files, never one another client (or anyone else) made, and within bounds
+    // per client and over all of them.
     static int put(LfsServer2::Args& a) {
         std::string path;
         if (a.words.size() < 2 || !LfsServer2::confine(a.server->root, a.words[1], &path)) return -1;
+        const int32_t owner = a.client_id & 0xFF;
+        const std::string rel = path.substr(std::min(path.size(), a.server->root.size() + 1));
+        auto refuse = [&](const char* why) {
+            log_print(1, "lfs server: put of \"%s\" from client %d refused: %s\n", rel.c_str(), int(owner), why);
+            return -1;
+        };
+        if (LfsServer2::reserved_name(rel)) return refuse("a shared file of the venue");
+        auto& files = a.server->put_files_;
+        const auto mine = files.find(rel);
+        if (mine != files.end() && mine->second.owner != owner) return refuse("stored by another client");
         std::error_code ec;
+        if (mine == files.end() && fs::symlink_status(path, ec).type() != fs::file_type::not_found)
+            return refuse("not stored by this client");
+        uint64_t own_bytes = 0, all_bytes = 0;
+        int own_files = 0;
+        for (const auto& [name, f] : files) {
+            if (name == rel) continue;
+            all_bytes += f.size;
+            if (f.owner == owner) own_bytes += f.size, ++own_files;
+        }
+        const uint64_t size = a.request->payload_size;
+        if (own_files + 1 > kPutFilesPerClient || files.size() + (mine == files.end() ? 1 : 0) > kPutFilesTotal)
+            return refuse("too many files");
+        if (own_bytes + size > kPutBytesPerClient || all_bytes + size > kPutBytesTotal) return refuse("too many bytes");
         fs::create_directories(fs::path(path).parent_path(), ec);
         if (!LfsServer2::confine(a.server->root, a.words[1], &path)) return -1;
-        return lfs_write_file(path, a.request->payload, a.request->payload_size) >= 0 ? 0 : -1;
+        if (lfs_write_file(path, a.request->payload, a.request->payload_size) < 0) return -1;
+        files[rel] = LfsServer2::PutFile{owner, size};
+        return 0;
     }
     static int get(LfsServer2::Args& a) {
         std::string path, data;
@@ -281,6 +315,17 @@ struct LfsServerHandlers {
 
 bool LfsServer2::confine(const std::string& base, const std::string& rel, std::string* out) {
     return lfs_confine_path(base, rel, out);
+}
+
+bool LfsServer2::reserved_name(const std::string& rel) {
+    const std::string first = rel.substr(0, rel.find('/'));
+    static const char* const kNames[] = {"ngword", "places", "nickname", "download_list", "image", "mfetcher"};
+    for (const char* n : kNames)
+        if (first == n) return true;
+    static const char* const kPrefixes[] = {"ranking", "VERSION_", "PLACEID_", "."};
+    for (const char* p : kPrefixes)
+        if (first.compare(0, std::strlen(p), p) == 0) return true;
+    return first.empty();
 }
 
 LfsServer2::LfsServer2() : host_(std::make_unique<LfsJobHost>()), sched_(std::make_unique<NetTaskScheduler>(*host_)) {}
@@ -388,6 +433,10 @@ void LfsServer2::set_local_uid(uint32_t uid) {
 void LfsServer2::on_request(int32_t client_id, const uint8_t* payload, size_t n, const LfsPeerRef& peer) {
     std::lock_guard<std::mutex> lock(table_mutex_);
     if (table_.size() >= kTableSlots) return;  // the client's time-out ends it
+    // One client cannot take the table (or the memory its payloads hold) from the others.
+    size_t own = 0;
+    for (const Slot& w : table_) own += w.client_id == client_id ? 1 : 0;
+    if (own >= kTableSlotsPerClient) return;
     Slot s;
     s.client_id = client_id;
     s.peer = peer;

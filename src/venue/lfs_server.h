@@ -75,6 +75,10 @@ public:
 
     // Maps a client's relative path into `base`; false when it would leave it.
     static bool confine(const std::string& base, const std::string& rel, std::string* out);
+    // True for a name of the venue's shared data that only this server's own jobs write
+    // ("ngword", "places", "nickname", the download list, the image store, the download
+    // store, the rankings, the markers); "put" refuses them.
+    static bool reserved_name(const std::string& rel);
 
 private:
     void on_request(int32_t client_id, const uint8_t* payload, size_t n, const LfsPeerRef& peer);
@@ -96,6 +100,12 @@ private:
     std::map<int32_t, int32_t> sync_states_;
     int32_t sync_counts_[3] = {};
     bool sync_counts_changed_ = false;
+    // What "put" stored this run, by the cabinet index of the client that stored it.
+    struct PutFile {
+        int32_t owner = 0;
+        uint64_t size = 0;
+    };
+    std::map<std::string, PutFile> put_files_;
     std::mutex event_mutex_;
     uint32_t bits_ = 0;
     std::atomic<uint32_t> local_uid_{0};

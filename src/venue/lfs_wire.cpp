@@ -1,9 +1,11 @@
 #include "venue/lfs_wire.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/log.h"
 #include "base/util.h"
 
 namespace {
@@ -135,7 +137,7 @@ bool LfsFrameReceiver::feed(const uint8_t* data, size_t n, const Handler& on_fra
             head_ += 4;
             if (frame_len_ == 0) continue;  // idle filler, not a fault
             // A frame that can never fit the ring would stall the stream for good.
-            if (frame_len_ > capacity_) return false;
+            if (frame_len_ > max_frame_) return false;
             continue;
         }
         if (held < frame_len_) break;
@@ -163,13 +165,79 @@ bool LfsFrameReceiver::feed(const uint8_t* data, size_t n, const Handler& on_fra
     return true;
 }
 
+namespace {
+// Bytes waiting on every server connection of the process.
+std::atomic<size_t> g_queued_total{0};
+}  // namespace
+
 bool LfsPeer::send_all(const std::string& bytes_out) {
     std::lock_guard<std::mutex> lock(send_mutex);
     if (!open || !plat_sock_valid(sock)) return false;
-    return sock_send_all(sock, bytes_out.data(), bytes_out.size());
+    const size_t waiting = out_.size() - out_head_;
+    if (waiting + bytes_out.size() > kLfsPeerQueueMax ||
+        g_queued_total.load() + bytes_out.size() > kLfsQueueTotalMax) {
+        log_print(1, "lfs server: client %d dropped: it does not take its answers (%zu bytes waiting)\n",
+                  int(slot_id & 0xFF), waiting);
+        open = false;
+        drop_queue_locked();
+        return false;
+    }
+    if (out_head_ > 0 && out_head_ == out_.size()) {
+        out_.clear();
+        out_head_ = 0;
+    }
+    out_ += bytes_out;
+    g_queued_total += bytes_out.size();
+    if (!flush_locked()) {
+        open = false;
+        drop_queue_locked();
+        return false;
+    }
+    return true;
 }
 
-LfsPeer::~LfsPeer() { close_sock(sock); }
+bool LfsPeer::flush() {
+    std::lock_guard<std::mutex> lock(send_mutex);
+    if (!plat_sock_valid(sock)) return false;
+    if (flush_locked()) return true;
+    drop_queue_locked();
+    return false;
+}
+
+size_t LfsPeer::queued() {
+    std::lock_guard<std::mutex> lock(send_mutex);
+    return out_.size() - out_head_;
+}
+
+bool LfsPeer::flush_locked() {
+    while (out_head_ < out_.size()) {
+        const long sent = plat_sock_send(sock, out_.data() + out_head_, out_.size() - out_head_);
+        if (sent > 0) {
+            out_head_ += size_t(sent);
+            g_queued_total -= size_t(sent);
+            continue;
+        }
+        return sent < 0 && plat_sock_last_error() == PLAT_WSAEWOULDBLOCK;
+    }
+    out_.clear();
+    out_head_ = 0;
+    return true;
+}
+
+void LfsPeer::drop_queue_locked() {
+    g_queued_total -= out_.size() - out_head_;
+    out_.clear();
+    out_head_ = 0;
+}
+
+LfsPeer::~LfsPeer() {
+    {
+        std::lock_guard<std::mutex> lock(send_mutex);
+        drop_queue_locked();
+    }
+    close_sock(sock);
+}
+
 
 LfsSocketServer::~LfsSocketServer() { close(); }
 
@@ -350,14 +418,30 @@ void LfsSocketServer::poll() {
         if (!peer->send_all(lfs_frame(kLfsWelcome, nullptr, 0))) peer->open = false;
         peers_.push_back(peer);
     }
+    size_t inbound = 0;
     for (size_t i = 0; i < peers_.size(); ++i) {
         LfsPeerRef peer = peers_[i];
+        if (peer->open && !peer->flush()) peer->open = false;
         if (peer->open) {
             bool alive = receive_pass(peer->sock, peer->rx, [&](uint16_t t, const uint8_t* b, size_t n, const std::string& raw) {
                 if (peer->open) on_frame(peer, t, b, n, raw);
             });
             if (!alive) peer->open = false;
         }
+        if (peer->open) inbound += peer->rx.held();
+    }
+    // Frames sent in part and never finished hold memory: past the bound over all
+    // connections the one holding most is dropped, until the rest fit.
+    while (inbound > kLfsInboundTotalMax) {
+        LfsPeer* most = nullptr;
+        for (auto& p : peers_)
+            if (p->open && (!most || p->rx.held() > most->rx.held())) most = p.get();
+        if (!most) break;
+        log_print(1, "lfs server: client %d dropped: %zu bytes of unfinished frames\n", int(most->slot_id & 0xFF),
+                  most->rx.held());
+        inbound -= most->rx.held();
+        most->open = false;
+        most->rx.reset();
     }
     // Drop closed connections; a request may still hold its own reference.
     for (auto it = peers_.begin(); it != peers_.end();) {

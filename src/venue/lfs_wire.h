@@ -19,6 +19,13 @@ enum LfsMsgType : uint16_t {
 constexpr uint16_t kLfsFamily = 1285;
 constexpr size_t kLfsRingBytes = 1064960;
 constexpr size_t kLfsRecvChunk = 55296;
+// The server's bounds on what its clients make it hold: a frame it receives, the bytes
+// one client's connection may have waiting to be sent (a reply holds at most a 4 MiB part),
+// and the bytes waiting over all connections. A client past a bound is dropped.
+constexpr size_t kLfsServerFrameMax = 256 * 1024;
+constexpr size_t kLfsPeerQueueMax = 6 * 1024 * 1024;
+constexpr size_t kLfsQueueTotalMax = 48 * 1024 * 1024;
+constexpr size_t kLfsInboundTotalMax = 24 * 1024 * 1024;
 
 // Addresses and ports of one venue; tests give each cabinet its own loopback address.
 struct LfsNetConfig {
@@ -42,14 +49,18 @@ bool lfs_payload_of(uint16_t type, const uint8_t* body, size_t n, const uint8_t*
 class LfsFrameReceiver {
 public:
     using Handler = std::function<void(uint16_t type, const uint8_t* body, size_t n, const std::string& raw)>;
-    explicit LfsFrameReceiver(size_t capacity = kLfsRingBytes) : capacity_(capacity) {}
+    // A frame longer than max_frame (default: the ring) closes the connection.
+    explicit LfsFrameReceiver(size_t capacity = kLfsRingBytes, size_t max_frame = 0)
+        : capacity_(capacity), max_frame_(max_frame ? max_frame : capacity) {}
     // Returns false when the connection must be closed.
     bool feed(const uint8_t* data, size_t n, const Handler& on_frame);
     void reset();
     int bad_frames() const { return bad_; }
+    size_t held() const { return buf_.size() - head_; }   // bytes of a frame not yet complete
 
 private:
     size_t capacity_;
+    size_t max_frame_;
     std::vector<uint8_t> buf_;
     size_t head_ = 0;
     uint32_t frame_len_ = 0;
@@ -57,14 +68,28 @@ private:
 };
 
 // One accepted connection on the server; shared so a request can outlive the socket.
+// Sends never wait: bytes join the connection's queue, which goes out as fast as the
+// client reads; a client whose queue would pass its bound is dropped, so one that stops
+// reading holds up nobody else.
 struct LfsPeer {
     PlatSocket sock = PLAT_INVALID_SOCKET;
     std::mutex send_mutex;
-    LfsFrameReceiver rx;
+    LfsFrameReceiver rx{kLfsServerFrameMax + kLfsRecvChunk, kLfsServerFrameMax};
     int32_t slot_id = -1;
     bool open = true;
+    // Queues the bytes and sends what the socket takes now; false when the connection is
+    // closed or just dropped for its queue.
     bool send_all(const std::string& bytes);
+    // Sends what the socket takes now; false when the link failed.
+    bool flush();
+    size_t queued();
     ~LfsPeer();
+
+private:
+    bool flush_locked();
+    void drop_queue_locked();
+    std::string out_;
+    size_t out_head_ = 0;
 };
 using LfsPeerRef = std::shared_ptr<LfsPeer>;
 

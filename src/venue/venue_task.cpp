@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "base/config.h"
@@ -131,9 +132,11 @@ VenueTaskConfig venue_task_config_from_settings() {
         config_get_string(h, v, "VenueServiceEnable", 0);
         c.enabled = config_parse_bool(v.c_str());
     }
+    bool bind_set = false;
     if (config_has_key(h, "VenueBindAddress", 0)) {
         config_get_string(h, v, "VenueBindAddress", 0);
-        if (!dotted(v, c.net.bind_addr)) log_print(LOG_SEV_ERROR, "venue: VenueBindAddress \"%s\" ignored\n", v.c_str());
+        bind_set = dotted(v, c.net.bind_addr);
+        if (!bind_set) log_print(LOG_SEV_ERROR, "venue: VenueBindAddress \"%s\" ignored\n", v.c_str());
     }
     if (config_has_key(h, "VenuePort", 0)) {
         config_get_string(h, v, "VenuePort", 0);
@@ -167,6 +170,15 @@ VenueTaskConfig venue_task_config_from_settings() {
     uint8_t w[4];
     op_setting_get_startup(w);
     c.server = op_setting_flag_on();
+    if (c.server && !bind_set) {
+        // The file server answers on the venue's own address only: without a setting that
+        // names it, on this machine alone.
+        static const uint8_t kLoop[4] = {127, 0, 0, 1};
+        std::memcpy(c.net.bind_addr, kLoop, 4);
+        if (c.enabled)
+            log_print(LOG_SEV_NOTICE, "venue: the file server listens on 127.0.0.1 only; set VenueBindAddress to "
+                                      "this cabinet's venue address\n");
+    }
     c.cabinet = int32_t(int8_t(w[1]));
     c.group_id = w[2];
     c.file_sharing = extend_image_present();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -15,7 +17,10 @@
 #include "core/frametiming.h"
 #include "core/genparam.h"
 #include "score/event_sched.h"
+#include "base/file.h"
+#include "ui2d/spr.h"
 #include "ui2d/spr_download.h"
+#include "ui2d/spr_write.h"
 
 namespace {
 
@@ -111,33 +116,37 @@ TEST(AttractOrder, PreviousPageKindTwoNeverHolds) {
     for (int c = 0; c < 10; ++c) EXPECT_FALSE(adv_prev_page_is_kind2(c));
 }
 
-// Every page takes the downloaded event and advertisement images afresh: the store is asked
-// for the event keys and advertisement ids once per page.
-class CountingStore : public SprDownloadSource {
-public:
-    int event_asks = 0, advert_asks = 0;
-    uint16_t event_key(int, bool from_schedule) override {
-        if (!from_schedule) ++event_asks;
-        return 0;
-    }
-    uint32_t advert_id(int) override {
-        ++advert_asks;
-        return 0;
-    }
-};
-
+// Every page takes the downloaded event images afresh: what the owners gave since the last
+// page is what the next page shows.
 TEST_F(Attract, EveryPageRefreshesTheDownloadedImages) {
-    CountingStore store;
-    spr_set_download_source(&store);
+    char tmpl[] = "/tmp/qvd_adv_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    fs_init(dir.c_str(), (dir + "/extend").c_str());
+    SprWriteBank b;
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF)));
+    b.textures.push_back(t);
+    b.sprites.push_back({"banner", 0, 0, 0, 4, 100});
+    const std::vector<uint8_t> bytes = spr_write_bank(b);
+    std::filesystem::create_directories(dir + "/opt/rom/dl");
+    std::ofstream(dir + "/opt/rom/dl/event17", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    SprDownloads d;
+    d.files = {{std::string(spr_bank_name(65)) + "17", "rom/dl/event17"}};
+    d.setting_keys[0] = 17;
     int32_t counter = 0;
-    run_step(counter);
-    const int events_once = store.event_asks, adverts_once = store.advert_asks;
-    EXPECT_GT(events_once, 0);
-    EXPECT_GT(adverts_once, 0);
-    run_step(counter);
-    EXPECT_EQ(store.event_asks, 2 * events_once);
-    EXPECT_EQ(store.advert_asks, 2 * adverts_once);
-    spr_set_download_source(nullptr);
+    for (const bool given : {true, false}) {
+        if (given) spr_downloads_set(d);
+        else spr_downloads_reset();
+        counter = int32_t(uint8_t(counter + adv_start_step(counter)));
+        run_tasks();  // the page's start loads the banks
+        EXPECT_EQ(spr_event_key(0), given ? 17 : 0);
+        close_all_tasks();
+    }
+    spr_event_banks_free();
+    fs_init();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/base64.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -159,18 +161,17 @@ struct FakePlaces {
     }
 };
 
-const RegionSource kFakeSource = {FakePlaces::own_id, FakePlaces::authenticated, FakePlaces::region0,
-                                  FakePlaces::in_japan, FakePlaces::lookup};
 
 }  // namespace
 
 TEST(SmallUtils, RegionNames) {
     char out[64];
-    region_set_source(nullptr);
-    EXPECT_FALSE(get_region_name(-1, out, sizeof out));
+    EXPECT_FALSE(get_region_name(-1, out, sizeof out));  // no places known
     EXPECT_STREQ(out, "");
 
-    region_set_source(&kFakeSource);
+    ScopedImports<BaseImports> imp(base_imports());
+    imp->region = {FakePlaces::own_id, FakePlaces::authenticated, FakePlaces::region0, FakePlaces::in_japan,
+                   FakePlaces::lookup};
     const struct {
         int32_t place;
         bool found;
@@ -201,5 +202,4 @@ TEST(SmallUtils, RegionNames) {
     EXPECT_FALSE(get_region_name(-1, out, sizeof out));
     FakePlaces::japan = true;
     FakePlaces::own = 0x31303030;
-    region_set_source(nullptr);
 }

@@ -15,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "base/base_imports.h"
+#include "base/debugflags.h"
 #include "base/debugkey.h"
 #include "base/debugkey_con.h"
+#include "base/log.h"
 #include "platform/paths.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -63,46 +67,34 @@ std::string openssl_decipher(const std::vector<uint8_t>& data, const std::string
     return std::string(reinterpret_cast<const char*>(out.data()), strnlen(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
-// Test doubles of the neighbours.
+// The neighbours of other layers, as imports of the base services.
 struct Env {
     bool dip = true;
-    uint32_t app_ctrl = 0;
-    std::string log_name;
-    std::string dbg_dir;
-    int log_level = 4;
-    int closes = 0;
     bool capturing = false;
     int capture_starts = 0, capture_stops = 0;
     bool mounted = true;
 };
 Env* g_env = nullptr;
 
-DebugDriveLinks test_links() {
-    DebugDriveLinks L = debug_drive_default_links();
-    L.mounted_drive = [] { return g_env->mounted ? 'M' : char(0); };
-    L.dip_switch2 = [] { return g_env->dip; };
-    L.app_ctrl_flags = [] { return g_env->app_ctrl; };
-    L.set_app_ctrl_bits = [](uint32_t b) { g_env->app_ctrl |= b; };
-    L.log_close_file = [] { ++g_env->closes; };
-    L.log_get_file_name = [](char out[128]) {
-        std::strncpy(out, g_env->log_name.c_str(), 127);
-        out[127] = 0;
-    };
-    L.log_set_file_name = [](const char* n, bool) { g_env->log_name = n ? n : "qvd.log"; };
-    L.set_dbg_dir = [](const char* d) { g_env->dbg_dir = d; };
-    L.storage_root = [] { return "Y:"; };
-    L.set_log_level = [](int l) { g_env->log_level = l; };
-    L.capture_running = [] { return g_env->capturing; };
-    L.capture_start = [] { ++g_env->capture_starts; g_env->capturing = true; };
-    L.capture_stop = [] { ++g_env->capture_stops; g_env->capturing = false; };
-    L.local_time = [] { return int64_t(1509968629); };  // 2017-11-06 11:43:49 as the game's local time
-    return L;
+// 2017-11-06 11:43:49 as the game's local time.
+int fixed_clock(struct tm* out) {
+    *out = tm{};
+    out->tm_year = 117;
+    out->tm_mon = 10;
+    out->tm_mday = 6;
+    out->tm_hour = 11;
+    out->tm_min = 43;
+    out->tm_sec = 49;
+    return 0;
 }
+
+std::string log_name() { return log_state.file_name; }
 
 class DebugDrive : public ::testing::Test {
 protected:
     Env env;
     std::string root;
+    ScopedImports<BaseImports> imports_{base_imports()};
     void SetUp() override {
         g_env = &env;
         char tmpl[] = "/tmp/qvd_dbgkey_XXXXXX";
@@ -110,14 +102,24 @@ protected:
         root = tmpl;
         plat_set_storage_root(root);
         ASSERT_TRUE(plat_make_dirs(plat_map_path("M:/")));
-        debug_drive_set_links(test_links());
+        imports_->debug_drive_letter = [] { return g_env->mounted ? 'M' : char(0); };
+        imports_->dip_switch2 = [] { return g_env->dip; };
+        imports_->capture_running = [] { return g_env->capturing; };
+        imports_->capture_start = [] { ++g_env->capture_starts; g_env->capturing = true; };
+        imports_->capture_stop = [] { ++g_env->capture_stops; g_env->capturing = false; };
+        imports_->network_clock = fixed_clock;
+        log_open_folder("Y:");
+        app_ctrl_flags = 0;
         debug_drive_reset();
         keyfile_set_secrets(kKey, kCheck);
     }
     void TearDown() override {
-        debug_drive_set_links(debug_drive_default_links());
         keyfile_set_secrets(nullptr, nullptr);
         debug_drive_reset();
+        log_close();
+        log_set_file_name("", false);
+        log_set_level(4);
+        app_ctrl_flags = 0;
         std::string cmd = "rm -rf '" + root + "'";
         (void)std::system(cmd.c_str());
         g_env = nullptr;
@@ -138,23 +140,23 @@ TEST_F(DebugDrive, PlainKeyFileClampsLogLevelAndMovesTheLog) {
     struct Case { const char* value; int level; };
     for (const Case c : {Case{"9", 7}, Case{"-3", 0}, Case{"5", 5}}) {
         debug_drive_reset();
-        env.log_name = "qvd.log";
+        log_set_file_name("qvd.log", false);
         write("KTRX.KEY", std::string("KTRX = \"") + kCheck + "\"\nLogLevel = " + c.value + "\n");
         debug_drive_step();
         EXPECT_TRUE(debug_drive_state().active) << c.value;
-        EXPECT_EQ(env.log_level, c.level) << c.value;
+        EXPECT_EQ(log_get_level(), c.level) << c.value;
     }
-    EXPECT_EQ(env.log_name, "qvd-20171106-114349.log");
-    EXPECT_EQ(env.dbg_dir, "M:/dbg");
+    EXPECT_EQ(log_name(), "qvd-20171106-114349.log");
+    EXPECT_EQ(dbg_dir, "M:/dbg");
     EXPECT_STREQ(debug_drive_state().saved_name, "qvd.log");
 
     // Checked once per insertion: a second step reads nothing.
-    env.log_level = 4;
+    log_set_level(4);
     debug_drive_step();
-    EXPECT_EQ(env.log_level, 4);
+    EXPECT_EQ(log_get_level(), 4);
 
     // A rising force bit re-checks the same insertion; the original name stays saved.
-    env.app_ctrl = APP_CTRL_FORCE_DEBUG_DRIVE;
+    app_ctrl_flags = APP_CTRL_FORCE_DEBUG_DRIVE;
     debug_drive_step();
     EXPECT_TRUE(debug_drive_state().active);
     EXPECT_STREQ(debug_drive_state().saved_name, "qvd.log");
@@ -163,8 +165,8 @@ TEST_F(DebugDrive, PlainKeyFileClampsLogLevelAndMovesTheLog) {
     env.mounted = false;
     debug_drive_step();
     EXPECT_FALSE(debug_drive_state().active);
-    EXPECT_EQ(env.log_name, "qvd.log");
-    EXPECT_EQ(env.dbg_dir, "Y:/dbg");
+    EXPECT_EQ(log_name(), "qvd.log");
+    EXPECT_EQ(dbg_dir, "Y:/dbg");
 }
 
 TEST_F(DebugDrive, KeyFileUnderTheGameIdWinsOverKeyConf) {
@@ -200,21 +202,21 @@ TEST_F(DebugDrive, InvalidFilesAndTheForceBit) {
     debug_drive_step();
     EXPECT_FALSE(debug_drive_state().active);
     EXPECT_TRUE(debug_drive_state().checked);
-    EXPECT_EQ(env.log_level, 4);
+    EXPECT_EQ(log_get_level(), 4);
 
     // A rising force bit re-runs the check and makes the drive active anyway, with a
     // screen-capture request; the options of the invalid file are not applied.
-    env.app_ctrl = APP_CTRL_FORCE_DEBUG_DRIVE;
+    app_ctrl_flags = APP_CTRL_FORCE_DEBUG_DRIVE;
     debug_drive_step();
     EXPECT_TRUE(debug_drive_state().active);
     EXPECT_EQ(debug_drive_state().capture_request, 1);
     EXPECT_EQ(env.capture_starts, 1);
-    EXPECT_EQ(env.log_level, 4);
+    EXPECT_EQ(log_get_level(), 4);
 
     // The switch off ends it; a previously empty name leaves no log file.
     env.dip = false;
     debug_drive_step();
-    EXPECT_EQ(env.log_name, "");
+    EXPECT_EQ(log_name(), "");
     EXPECT_EQ(env.capture_stops, 1);
     EXPECT_EQ(debug_drive_state().capture_request, 0);
     EXPECT_FALSE(debug_drive_state().prev_force);
@@ -228,8 +230,8 @@ TEST_F(DebugDrive, EncipheredFixtureMadeWithOpenSsl) {
     write("key.conf", fixture);
     debug_drive_step();
     EXPECT_TRUE(debug_drive_state().active);
-    EXPECT_EQ(env.log_level, 1);
-    EXPECT_EQ(env.app_ctrl & APP_CTRL_NET_VIEW, APP_CTRL_NET_VIEW);
+    EXPECT_EQ(log_get_level(), 1);
+    EXPECT_EQ(app_ctrl_flags & APP_CTRL_NET_VIEW, APP_CTRL_NET_VIEW);
 
     // Under another key text the same bytes are not valid.
     keyfile_set_secrets("some other key", kCheck);
@@ -317,7 +319,6 @@ TEST(KeyfileSettings, ValueConversions) {
 class Console : public ::testing::Test {
 protected:
     void SetUp() override {
-        con_set_links(con_default_links());
         con_standin_set_enabled(true);
         con_set_index(0);
         con_init();

@@ -253,11 +253,15 @@ TEST_F(FileTest, BlockLoadsOfRawFiles) {
     EXPECT_EQ(0, std::memcmp(mine, data.data() + 10, 16));
     EXPECT_EQ(load_file_block(p.c_str(), nullptr, 10, 6000), nullptr);
     EXPECT_EQ(load_file_block(p.c_str(), nullptr, 10, 5000), nullptr);
+    // A missing file: logged once (its retries are notes below the default level), and
+    // asking again logs nothing more.
     testing::internal::CaptureStderr();
     EXPECT_EQ(load_file_block((dir + "/missing").c_str(), nullptr, 0, 0), nullptr);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot open file(block)"), std::string::npos);
-    EXPECT_NE(err.find("[retry:1]"), std::string::npos);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_file_block((dir + "/missing").c_str(), nullptr, 0, 0), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(FileTest, FileHelpers) {

@@ -191,8 +191,11 @@ TEST_F(ArcTest, DamagedArchivesAreRefused) {
     bytes::put_u32le(c6.data() + 16 + 4, 0x10000000);
     auto c7 = good;
     bytes::put_u32le(c7.data() + 16 + 16 + 12, 0x100000);  // b's stored size beyond the file
-    for (const auto* bytesp : {&c6, &c7}) {
-        const std::string p = put(bytesp == &c6 ? "far.pfa" : "long.pfa", *bytesp);
+    auto c8 = good;   // a raw member stated as 2 GiB in a small file: refused before any allocation
+    bytes::put_u32le(c8.data() + 16 + 8, 0x7FFFFFF0);
+    bytes::put_u32le(c8.data() + 16 + 12, 0x7FFFFFF0);
+    for (const auto* bytesp : {&c6, &c7, &c8}) {
+        const std::string p = put(bytesp == &c6 ? "far.pfa" : bytesp == &c7 ? "long.pfa" : "huge.pfa", *bytesp);
         for (const char* name : {"a", "b"}) {
             FileArcRead* r = nullptr;
             ASSERT_TRUE(open_archive_member(p.c_str(), &r, name));
@@ -201,6 +204,9 @@ TEST_F(ArcTest, DamagedArchivesAreRefused) {
             testing::internal::GetCapturedStderr();
             if (d) {
                 EXPECT_EQ(r->size, 100u);
+            }
+            if (bytesp == &c8 && std::strcmp(name, "a") == 0) {
+                EXPECT_EQ(d, nullptr);
             }
             close_archive_member(&r);
         }

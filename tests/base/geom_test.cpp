@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/geom.h"
+#include "base/base_imports.h"
 #include "base/geom_project.h"
 #include "fake_camera.h"
 
@@ -255,7 +256,7 @@ TEST(GeomProject, PixelConversionsAndViewportEdges) {
 }
 
 TEST(GeomProject, WithoutACameraNothingIsOnScreen) {
-    geom_set_camera(nullptr);
+    ASSERT_EQ(base_imports().camera, base_imports_defaults().camera);
     Vec3 w = {42, 42, 42};
     EXPECT_FALSE(world_point_on_screen({0, 0, -5}));
     EXPECT_EQ(calc_world_from_screen({10, 10, -5}, w), 0.0f);

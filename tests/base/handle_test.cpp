@@ -7,6 +7,8 @@
 #include "base/objhandle_records.h"
 #include "fake_objowner.h"
 #include "sample_handles.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -127,12 +129,8 @@ TEST(ObjHandleRecords, Initialisers) {
     EXPECT_EQ(b.hits.pairs[3].handle, OBJ_HANDLE_NONE);
     EXPECT_EQ(b.links[2], OBJ_HANDLE_NONE);
     EXPECT_EQ(b.extra[2], 0.0f);
-    objhandle_set_bullet_desc_init([](BulletState* d) { d->extra[0] = 7.0f; });  // runs last
-    init_bullet_state(b);
-    EXPECT_EQ(b.extra[0], 7.0f);
-    objhandle_set_bullet_desc_init(nullptr);
 
-    // Without an owner the references stay cleared.
+    // Without a field the references stay cleared.
     ItemRef item;
     std::memset(&item, 0x5A, sizeof item);
     init_item_ref(item, 5);
@@ -141,23 +139,36 @@ TEST(ObjHandleRecords, Initialisers) {
     EXPECT_EQ(item.aux, -1);
     EXPECT_EQ(item.flag, 0);
     {
-        FakeRefOwner owner;
-        owner.known[5] = 2;
+        // The field finds key 5 only.
+        static int record = 0;
+        ScopedImports<BaseImports> imp(base_imports());
+        imp->item_ref_find = [](uint32_t key, ItemRef* ref) {
+            if (key != 5) return false;
+            ref->object = &record;
+            ref->key = key;
+            return true;
+        };
+        imp->machine_ref_find = [](uint32_t key, MachineRef* ref) {
+            if (key != 5) return false;
+            *ref = {key, &record};
+            return true;
+        };
         init_item_ref(item, 5);
-        EXPECT_EQ(item.object, &owner.records[2]);
+        EXPECT_EQ(item.object, &record);
         EXPECT_EQ(item.key, 5u);
         MachineRef m;
         init_machine_ref(m, 6);
         EXPECT_EQ(m.key, OBJ_HANDLE_NONE);
         EXPECT_EQ(m.record, nullptr);
         init_machine_ref(m, 5);
-        EXPECT_EQ(m.record, &owner.records[2]);
-        HappeningRef h;
-        init_happening_ref(h, 6);
+        EXPECT_EQ(m.record, &record);
+        // Happenings are never looked up: their references stay cleared.
+        HappeningRef h{&record, 9};
+        init_happening_ref(h, 5);
         EXPECT_EQ(h.record, nullptr);
         EXPECT_EQ(h.key, 0u);
+        h = {&record, 9};
         init_happening_ref_find(h, 0);
-        EXPECT_EQ(owner.last_search, 0u);
-        EXPECT_EQ(h.record, &owner.records[0]);
+        EXPECT_EQ(h.record, nullptr);
     }
 }

@@ -7,27 +7,16 @@
 #include <thread>
 #include <vector>
 
+#include "base/debugkey_con.h"
 #include "base/log.h"
 #include "base/heap.h"
 
 namespace {
 
-std::string g_dbg;
-void capture(const char* text) { g_dbg += text; }
-
-struct Segment {
-    uint64_t offset, length;
-    uint32_t colour;
-};
-std::vector<Segment> g_segments;
-void draw(uint64_t offset, uint64_t length, uint32_t colour) { g_segments.push_back({offset, length, colour}); }
-
 class HeapTest : public ::testing::Test {
 protected:
     void SetUp() override { mem_init(); }
     void TearDown() override {
-        log_set_hooks(LogHooks{});
-        mem_set_page_drawer(nullptr);
         mem_init();  // leave the heaps usable for whatever runs next in this process
     }
     static MemStats stats(int heap = 0) {
@@ -108,8 +97,6 @@ TEST_F(HeapTest, TagsCountsAndListIntegrity) {
 }
 
 TEST_F(HeapTest, GuardCatchesAnOverrun) {
-    LogHooks hooks;
-    log_set_hooks(hooks);
     auto* p = static_cast<uint8_t*>(mem_alloc_tagged(13, make_tag("OVRN")));
     void* q = mem_alloc_tagged(8, make_tag("GOOD"));
     ASSERT_NE(p, nullptr);
@@ -173,34 +160,39 @@ TEST_F(HeapTest, ExitRefusesNewBlocksAndLateFreesStaySafe) {
 }
 
 TEST_F(HeapTest, DumpsListEveryBlock) {
-    LogHooks hooks;
-    hooks.dbg_sink = capture;
-    log_set_hooks(hooks);
-    g_dbg.clear();
+    dbg_recent_clear();
     void* p = mem_alloc_tagged(29, make_tag("FILE"));
     void* u = mem_alloc(0);
     mem_dump_stats(0);
-    EXPECT_NE(g_dbg.find("-- HEAP(0) [MHDF] --\n"), std::string::npos) << g_dbg;
-    EXPECT_NE(g_dbg.find("ARENA:00000100(  0.0)\n"), std::string::npos) << g_dbg;
-    EXPECT_NE(g_dbg.find("REAL :0000001D(  0.0)\n"), std::string::npos) << g_dbg;
-    EXPECT_NE(g_dbg.find("MEMCT:2       \n"), std::string::npos) << g_dbg;
-    g_dbg.clear();
+    EXPECT_NE(dbg_recent_text().find("-- HEAP(0) [MHDF] --\n"), std::string::npos) << dbg_recent_text();
+    EXPECT_NE(dbg_recent_text().find("ARENA:00000100(  0.0)\n"), std::string::npos) << dbg_recent_text();
+    EXPECT_NE(dbg_recent_text().find("REAL :0000001D(  0.0)\n"), std::string::npos) << dbg_recent_text();
+    EXPECT_NE(dbg_recent_text().find("MEMCT:2       \n"), std::string::npos) << dbg_recent_text();
+    dbg_recent_clear();
     mem_dump_blocks(0);
-    EXPECT_EQ(g_dbg.rfind("------------------ (START)", 0), 0u);
-    EXPECT_NE(g_dbg.find(" FILE 00000060("), std::string::npos) << g_dbg;
-    EXPECT_NE(g_dbg.find(" .... 00000040("), std::string::npos) << g_dbg;
-    EXPECT_NE(g_dbg.find(":0000001d) 0.....\n"), std::string::npos) << g_dbg;
-    EXPECT_NE(g_dbg.find("------------------- (END)"), std::string::npos);
-    g_dbg.clear();
-    g_segments.clear();
-    mem_set_page_drawer(draw);
-    mem_dump_pages(7, 0);  // clamped to the only page
-    EXPECT_NE(g_dbg.find("PAGE: 1/1\n"), std::string::npos) << g_dbg;
-    ASSERT_EQ(g_segments.size(), 4u);
-    EXPECT_EQ(g_segments[0].colour, 0xFF0000FFu);  // root
-    EXPECT_EQ(g_segments[1].colour, 0xFF00FF00u);  // spare free block
-    EXPECT_EQ(g_segments[2].colour, 0xFFFF0000u);  // allocated
-    EXPECT_EQ(g_segments[3].offset, g_segments[2].offset + g_segments[2].length);
+    EXPECT_EQ(dbg_recent_text().rfind("------------------ (START)", 0), 0u);
+    EXPECT_NE(dbg_recent_text().find(" FILE 00000060("), std::string::npos) << dbg_recent_text();
+    EXPECT_NE(dbg_recent_text().find(" .... 00000040("), std::string::npos) << dbg_recent_text();
+    EXPECT_NE(dbg_recent_text().find(":0000001d) 0.....\n"), std::string::npos) << dbg_recent_text();
+    EXPECT_NE(dbg_recent_text().find("------------------- (END)"), std::string::npos);
+
+    // The page view: its text on the debug console, the block map for the caller.
+    con_standin_set_enabled(true);
+    con_init();
+    MemPageSegment seg[8];
+    const int n = mem_dump_pages(7, 0, seg, 8);  // clamped to the only page
+    std::string console;
+    uint32_t pos = 0;
+    for (ConRecordView r; con_next_record((con_get_index() + 1) % 2, &pos, &r);) console += r.text;
+    con_free();
+    con_standin_set_enabled(false);
+    EXPECT_NE(console.find("HEAP: 0 MHDF\nPAGE: 1/1\n"), std::string::npos) << console;
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(seg[0].colour, 0xFF0000FFu);  // root
+    EXPECT_EQ(seg[1].colour, 0xFF00FF00u);  // spare free block
+    EXPECT_EQ(seg[2].colour, 0xFFFF0000u);  // allocated
+    EXPECT_EQ(seg[3].offset, seg[2].offset + seg[2].length);
+    EXPECT_EQ(mem_dump_pages(0, 0, seg, 2), 2);  // bounded by the caller's room
     mem_free(p);
     mem_free(u);
 }

@@ -12,11 +12,13 @@
 #include <sstream>
 #include <thread>
 
+#include "base/base_imports.h"
 #include "base/localtime.h"
 #include "base/log.h"
 #include "base/util.h"
 #include "platform/eventlog.h"
 #include "platform/paths.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -56,29 +58,22 @@ bool fake_input(uint32_t* on, uint32_t* trigger) {
     *trigger = g_trigger;
     return true;
 }
-int g_drive_steps = 0;
-void fake_drive_step() { ++g_drive_steps; }
-std::string g_dbg_text;
-void capture_dbg(const char* text) { g_dbg_text += text; }
-
 class LogTest : public ::testing::Test {
 protected:
+    ScopedImports<BaseImports> imports_{base_imports()};
     void SetUp() override {
         char tmpl[] = "/tmp/qvd_log_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
         saved_root_ = plat_storage_root();
         plat_set_storage_root(root_);
-        time_set_network_clock(fixed_clock);
-        log_set_hooks(LogHooks{});
+        imports_->network_clock = fixed_clock;
         log_open_folder("Y:");
     }
     void TearDown() override {
         log_close();
         log_set_file_name("", false);
-        log_set_hooks(LogHooks{});
         plat_eventlog_close();
-        time_set_network_clock(nullptr);
         plat_set_storage_root(saved_root_);
         std::string cmd = "rm -rf '" + root_ + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -288,14 +283,72 @@ TEST_F(LogTest, ErrorLogRotationAndPruning) {
     EXPECT_FALSE(err_log_rotate());
 }
 
+// Two crash reports within one minute keep both; a report reached through a planted link
+// (the drive folder or the report itself) is neither moved nor pruned.
+TEST_F(LogTest, CrashReportsAreKeptAndNeverTakenThroughLinks) {
+    log_close();
+    ASSERT_EQ(fs_make_dirs("Y:/ram/dbg"), 0);
+    const std::string ram = root_ + "/y/ram/dbg";
+    for (const char* text : {"first", "second", "third"}) {
+        std::ofstream(root_ + "/y/err.log") << text;
+        set_mtime(root_ + "/y/err.log", fixed_utc() - 9 * 3600);
+        EXPECT_TRUE(err_log_rotate()) << text;
+    }
+    EXPECT_EQ(read_file(ram + "/err-20171106-0243.log"), "first");
+    EXPECT_EQ(read_file(ram + "/err-20171106-0243-2.log"), "second");
+    EXPECT_EQ(read_file(ram + "/err-20171106-0243-3.log"), "third");
+
+    char tmpl[] = "/tmp/qvd_log_out_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string out = tmpl;
+    std::ofstream(out + "/err.log") << "outside";
+    set_mtime(out + "/err.log", fixed_utc() - 99999999);
+    // The report is a link to a file outside.
+    ASSERT_EQ(symlink((out + "/err.log").c_str(), (root_ + "/y/err.log").c_str()), 0);
+    EXPECT_FALSE(err_log_rotate());
+    EXPECT_EQ(read_file(out + "/err.log"), "outside");
+    // The drive folder itself is a link out of the root.
+    const std::string cmd = "rm -rf '" + root_ + "/y'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(symlink(out.c_str(), (root_ + "/y").c_str()), 0);
+    EXPECT_FALSE(err_log_rotate());
+    EXPECT_EQ(read_file(out + "/err.log"), "outside");
+    ASSERT_EQ(unlink((root_ + "/y").c_str()), 0);
+    const std::string rm = "rm -rf '" + out + "'";
+    ASSERT_EQ(std::system(rm.c_str()), 0);
+}
+
+// The debug folder keeps to its size: the oldest files go at launch, and a log file that
+// would pass the bound stops with one last line while standard error goes on.
+TEST_F(LogTest, DebugFolderKeepsToItsSize) {
+    log_close();
+    log_set_folder_cap(8192);
+    ASSERT_EQ(fs_make_dirs("Y:/dbg"), 0);
+    for (int i = 0; i < 4; ++i) {
+        const std::string p = dbg() + "/old" + std::to_string(i) + ".log";
+        std::ofstream(p) << std::string(2000, 'o');
+        set_mtime(p, fixed_utc() - 3600 + i);   // young enough for the age rule
+    }
+    log_open_folder("Y:");
+    EXPECT_FALSE(fs_exists("Y:/dbg/old0.log"));
+    EXPECT_FALSE(fs_exists("Y:/dbg/old1.log"));
+    EXPECT_TRUE(fs_exists("Y:/dbg/old3.log"));
+    log_set_file_name("big.log", false);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 200; ++i) log_print(3, "line %03d of a log that runs on and on and on\n", i);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("line 199"), std::string::npos);
+    const std::string file = read_file(dbg() + "/big.log");
+    EXPECT_LE(file.size() + 4000, 8192u + 200u);
+    EXPECT_NE(file.find("the debug folder is full"), std::string::npos);
+    EXPECT_EQ(file.find("line 199"), std::string::npos);
+    log_set_file_name("", false);
+    log_set_folder_cap(uint64_t(64) << 20);
+}
+
 TEST_F(LogTest, FrameStepClosesOnTheSwitchCombination) {
-    LogHooks h;
-    h.read_input = fake_input;
-    h.debug_drive_step = fake_drive_step;
-    h.dbg_sink = capture_dbg;
-    log_set_hooks(h);
-    g_drive_steps = 0;
-    g_dbg_text.clear();
+    imports_->player_input = fake_input;
+    dbg_recent_clear();
     log_set_file_name("f.log", false);
     log_print(3, "a\n");
     g_on = 0x7000;  // one of bits 12..15 missing
@@ -309,8 +362,7 @@ TEST_F(LogTest, FrameStepClosesOnTheSwitchCombination) {
     g_trigger = 1;
     log_frame_step();
     EXPECT_FALSE(log_state.file_open);
-    EXPECT_EQ(g_dbg_text, "close log-file\n");
-    EXPECT_EQ(g_drive_steps, 3);
+    EXPECT_EQ(dbg_recent_text(), "close log-file\n");
     log_print(3, "b\n");  // the next line reopens and replaces the content
     EXPECT_EQ(read_file(dbg() + "/f.log"), "Mon Nov 06 11:43:49 2017\nb\n");
 }
@@ -356,14 +408,17 @@ TEST_F(LogTest, SeveralThreadsKeepLinesWhole) {
     EXPECT_EQ(count, 800);
 }
 
-TEST_F(LogTest, DbgPrintDiscardsUnlessSunk) {
-    g_dbg_text.clear();
-    EXPECT_EQ(dbg_print("%s", "gone"), 0);
-    LogHooks h;
-    h.dbg_sink = capture_dbg;
-    log_set_hooks(h);
-    dbg_print("%d-%s", 5, std::string(2000, 'q').c_str());
-    EXPECT_EQ(g_dbg_text.size(), 1023u);
+// A debug print is cut at 1023 characters; only the last 64 KB of the text are kept.
+TEST_F(LogTest, DbgPrintKeepsABoundedRecentText) {
+    dbg_recent_clear();
+    EXPECT_EQ(dbg_print("%d-%s", 5, std::string(2000, 'q').c_str()), 0);
+    EXPECT_EQ(dbg_recent_text().size(), 1023u);
+    for (int i = 0; i < 100; ++i) dbg_print("%s", std::string(1000, char('a' + i % 26)).c_str());
+    const std::string kept = dbg_recent_text();
+    EXPECT_EQ(kept.size(), 65536u);
+    EXPECT_EQ(kept.back(), char('a' + 99 % 26));
+    dbg_recent_clear();
+    EXPECT_TRUE(dbg_recent_text().empty());
 }
 
 }  // namespace

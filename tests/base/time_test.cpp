@@ -8,6 +8,8 @@
 
 #include "base/datetime.h"
 #include "base/localtime.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -88,7 +90,8 @@ TEST(TimeLocal, NetworkClockFirstThenMachine) {
     g_fixed_now.tm_min = 43;
     g_fixed_now.tm_sec = 49;
     g_fixed_now.tm_wday = 1;
-    time_set_network_clock(fixed_clock);
+    ScopedImports<BaseImports> imp(base_imports());
+    imp->network_clock = fixed_clock;
     char buf[1024];
     EXPECT_STREQ(time_asctime(buf), "Mon Nov 06 11:43:49 2017");
     EXPECT_STREQ(time_asctime(nullptr), "Mon Nov 06 11:43:49 2017");
@@ -102,12 +105,11 @@ TEST(TimeLocal, NetworkClockFirstThenMachine) {
     ASSERT_TRUE(date_pack(now, &packed));
     EXPECT_EQ(packed, 0x468CBAF1u);
 
-    time_set_network_clock(failing_clock);  // falls back silently, record cleared first
+    imp->network_clock = failing_clock;  // falls back silently, record cleared first
     struct tm tm;
     ASSERT_TRUE(time_get_local(&tm));
     EXPECT_GE(tm.tm_year, 120);
     EXPECT_EQ(tm.tm_isdst, 0);
-    time_set_network_clock(nullptr);
     EXPECT_FALSE(time_get_local(nullptr));
     EXPECT_FALSE(time_to_local_tm(nullptr, nullptr));
 }

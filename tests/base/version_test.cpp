@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/file.h"
 #include "base/version.h"
 
 namespace fs = std::filesystem;
@@ -16,28 +17,23 @@ namespace {
 
 std::string g_dir;
 
-bool map_into_dir(const char* name, char* out) {
-    std::snprintf(out, 128, "%s/%s", g_dir.c_str(), name);
-    return true;
-}
-
 class VersionFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/qvd_version_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         g_dir = tmpl;
-        fs::create_directories(g_dir + "/rom");
-        version_set_path_mapper(map_into_dir);
+        fs::create_directories(g_dir + "/opt/rom");
+        fs_init(g_dir.c_str(), (g_dir + "/extend").c_str());  // the files are found under opt/
         version_reset();
     }
     void TearDown() override {
-        version_set_path_mapper(nullptr);
+        fs_init();
         version_reset();
         fs::remove_all(g_dir);
     }
     void write(const std::string& name, const std::string& text) {
-        std::ofstream(g_dir + "/" + name, std::ios::binary) << text;
+        std::ofstream(g_dir + "/opt/" + name, std::ios::binary) << text;
     }
 };
 

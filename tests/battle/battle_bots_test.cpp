@@ -65,6 +65,8 @@
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
 #include "battle/battle_harness.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 using namespace gsm;
 
@@ -350,9 +352,7 @@ public:
         net_clock_set_base_timer(virtual_timer);
         wiring_install();
         if (inject_faults) {
-            LogHooks h;
-            h.event_writer = count_script_faults;
-            log_set_hooks(h);
+            base_imports().event_log_write = count_script_faults;
             g_script_errors = g_script_runaways = 0;
         }
         bring_up(seed);
@@ -772,6 +772,7 @@ namespace {
 TEST_F(BotsBattle, ScriptFaultsLeaveTheBattleRunning) {
     const BattleCase c = kCases[0];
     inject_faults = true;
+    ScopedImports<BaseImports> imports(base_imports());  // the run counts the faults it logs
     const Outcome o = run(c, 99u);
     inject_faults = false;
     EXPECT_TRUE(o.fault.empty()) << tag(c, 99u) << ": " << o.fault;

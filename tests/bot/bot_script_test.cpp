@@ -2,6 +2,7 @@
 // script functions seen from a tiny script through a recording behaviour library.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 #include "bot/bot_work.h"
 #include "bot/script/bot_script.h"
 #include "fake_bot_behaviour.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -31,11 +34,10 @@ struct ScriptFixture : ::testing::Test {
     BotScriptState* holder = nullptr;
     std::unique_ptr<BotActionScript> script;
 
+    ScopedImports<BaseImports> imports_{base_imports()};
     void SetUp() override {
         g_lines = &lines;
-        LogHooks h;
-        h.event_writer = capture;
-        log_set_hooks(h);
+        imports_->event_log_write = capture;
         log_set_level(5);
         install_bot_behaviour(&beh);
         bot_script_set_limits(BotScriptLimits{});
@@ -49,7 +51,6 @@ struct ScriptFixture : ::testing::Test {
         script.reset();
         if (holder) bot_script_state_close(holder);
         install_bot_behaviour(nullptr);
-        log_set_hooks(LogHooks{});
         log_set_level(4);
         g_lines = nullptr;
     }
@@ -106,6 +107,17 @@ TEST_F(ScriptFixture, FaultsFailTheCallAndAreLogged) {
          "not the action's board"},
         {"global metatable", std::string(kOk) + "function exec() return 1 end setmetatable(_G, {__index = function() error('x') end})",
          true, 1, nullptr},
+        // Code that Lua would run with the hooks off: a finaliser, a message handler
+        // called from the count hook.
+        {"finaliser loop", std::string(kOk) + "function exec() return 1 end "
+         "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil collectgarbage()",
+         false, 1, "newproxy"},
+        {"xpcall handler loop", std::string(kOk) +
+         "function exec() xpcall(function() while true do end end, function() while true do end end) return 1 end",
+         true, 2, "runaway"},
+        {"xpcall handler recursion", std::string(kOk) + "function h(m) error(m, 0) end "
+         "function exec() while true do xpcall(function() while true do end end, h) end end",
+         true, 2, "runaway"},
     };
     for (const Fault& f : kFaults) {
         SCOPED_TRACE(f.name);
@@ -152,9 +164,45 @@ TEST_F(ScriptFixture, ThreeFailuresInARowDisableUntilRearmed) {
     EXPECT_EQ(script->exec(ctx), 2);       // 3: disabled
     EXPECT_TRUE(script->disabled());
     EXPECT_TRUE(logged("disabled for this battle"));
-    EXPECT_EQ(script->exec(ctx), 2);       // not called: n stays 3
+    beh.calls.clear();
+    EXPECT_EQ(script->exec(ctx), 0);       // not called (n stays 3): the bot prowls
+    EXPECT_EQ(beh.actions(), std::vector<std::string>{"PROWL_DEFAULT"});
     script->rearm();
     EXPECT_EQ(script->exec(ctx), 1);
+}
+
+// A call the instruction budget cannot end in time is stopped by the wall clock; the
+// script is disabled at once and its action falls back to prowling for a while.
+TEST_F(ScriptFixture, WatchdogStopsACallPastItsTime) {
+    BotScriptLimits lim;
+    lim.instruction_budget = uint64_t(1) << 60;
+    lim.time_limit_ms = 100;
+    bot_script_set_limits(lim);
+    ASSERT_TRUE(load(std::string(kOk) + "function exec() while true do end end"));
+    const auto t0 = std::chrono::steady_clock::now();
+    script->init(ctx);
+    EXPECT_EQ(script->exec(ctx), 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_TRUE(logged("stopped by the watchdog"));
+    EXPECT_TRUE(script->disabled());
+    ctx.life = 0;
+    script->init(ctx);
+    EXPECT_EQ(ctx.life, BOT_SCRIPT_FALLBACK_LIFE);
+    beh.calls.clear();
+    EXPECT_EQ(script->exec(ctx), 0);
+    EXPECT_EQ(beh.actions(), std::vector<std::string>{"PROWL_DEFAULT"});
+    // The state stays usable: the next battle calls it again.
+    script->rearm();
+    EXPECT_EQ(bot_script_run_chunk("function exec() return 1 end", holder), true);
+    EXPECT_EQ(script->exec(ctx), 1);
+}
+
+TEST_F(ScriptFixture, XpcallRunsItsHandlerAfterTheError) {
+    ASSERT_TRUE(load(std::string(kOk) +
+                     "function exec() local ok, m = xpcall(function() error('x', 0) end, function(e) return e .. '!' end)"
+                     " local ok2, a, b = xpcall(function() return 2, 3 end, print)"
+                     " return (not ok and m == 'x!' and ok2 and a == 2 and b == 3) and 1 or 0 end"));
+    EXPECT_EQ(run(), 1);
 }
 
 TEST_F(ScriptFixture, SuccessResetsTheStreak) {
@@ -167,7 +215,8 @@ TEST_F(ScriptFixture, SandboxHoldsOnlyBaseAndMath) {
     ASSERT_TRUE(load(std::string(kOk) +
                      "function exec() return (os == nil and io == nil and debug == nil and package == nil and string == nil"
                      " and dofile == nil and loadfile == nil and load == nil and loadstring == nil and require == nil"
-                     " and coroutine == nil and math.floor(2.5) == 2 and type(Var.SetLife) == 'function'"
+                     " and coroutine == nil and newproxy == nil and collectgarbage == nil and gcinfo == nil"
+                     " and math.floor(2.5) == 2 and type(Var.SetLife) == 'function'"
                      " and type(Action.Ride) == 'function' and type(State.GetDanger) == 'function') and 1 or 0 end"));
     EXPECT_EQ(run(), 1);
 }

@@ -181,6 +181,11 @@ TEST(PlayerDataTest, DefaultRecordLoadAndName) {
     char full[64];
     cardimpl::pdata_get_name(full, sizeof full);
     EXPECT_EQ(std::strlen(full), 31u) << "the 32-byte name field";
+    // A name from a card with control characters is handed out as shown: escaped.
+    ASSERT_TRUE(save_set_name("EVIL\x1b" "c#0xff\x1b?-1\x1d", slot));
+    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+    cardimpl::pdata_get_name(full, sizeof full);
+    EXPECT_STREQ(full, "EVIL\\x1Bc#0xff\\x1B?-1\\x1D");
 
     cardimpl::pdata_current().game_points = 10.0f;
     cardimpl::pdata_expend_game_points(4.0f);

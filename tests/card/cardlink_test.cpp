@@ -61,8 +61,7 @@ struct CardLink : ::testing::Test {
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             card_task_step();
-            usleep(200);
-            reader->pump();
+            reader->pump(5);
             usleep(200);
         }
     }

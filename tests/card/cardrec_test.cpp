@@ -10,9 +10,10 @@
 #include "base/crc32.h"
 #include "base/log.h"
 #include "base/log_levels.h"
-#include "base/log_redact.h"
+#include "base/config.h"
 #include "card/cardbackup.h"
 #include "card/cardfile.h"
+#include "card/cardkey.h"
 #include "card/cardpin.h"
 #include "card/cardrec.h"
 #include "fake_card_reader.h"
@@ -25,9 +26,20 @@ struct SramFixture : ::testing::Test {
     TmpRoot root;
     void SetUp() override {
         ku_test_reset_all();
+        card_keys_reset();
         ASSERT_EQ(kuSramInit(), KU_OK);
     }
-    void TearDown() override { ku_test_reset_all(); }
+    void TearDown() override {
+        config_store_destroy(config_holder());
+        card_keys_reset();
+        ku_test_reset_all();
+    }
+    void set_secret(const char* text) {
+        ConfigStore* st = config_store_reset(config_holder());
+        const std::string line = std::string("CardSecret = ") + text;
+        config_parse_text(line.c_str(), st, line.size());
+        card_keys_reset();
+    }
 };
 
 // Re-seals the record inside an image after a change, so only the intended check fails.
@@ -203,6 +215,64 @@ TEST(AccessCode, RoundTripAndChangedDigit) {
     EXPECT_EQ(card_access_code_check(nullptr, id), 2);
 }
 
+// The PIN digests and access codes hang on keys that no record holds: the cabinet's own
+// key kept in its EEPROM, or the operator's secret; card ids reach the log as keyed tags.
+TEST_F(SramFixture, CardSecretsAreKeyedApartFromTheRecords) {
+    ASSERT_EQ(kuEepromInit(), KU_OK);
+    PlayerSaveRecord rec;
+    save_record_init(rec);
+    ASSERT_TRUE(card_store_pin(rec, 5, 4711));
+    card_keys_reset();   // the next start: the key comes back from the EEPROM
+    int right[4] = {4, 7, 1, 1};
+    EXPECT_EQ(card_check_pin(rec, 5, right), PinResult::Ok);
+    uint8_t kept[CARD_KEY_BYTES];
+    size_t size = 0;
+    ASSERT_EQ(ku_eeprom_read(BACKUP_ID_CARD_KEY, kept, sizeof kept, &size), KU_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(rec.b), sizeof rec.b).find(std::string(reinterpret_cast<char*>(kept), 8)),
+              std::string::npos) << "the key is not in the record";
+    // Another cabinet (another key): the record's digest alone verifies nothing.
+    ASSERT_EQ(ku_eeprom_write(BACKUP_ID_CARD_KEY, "another cabinet's key, 32 bytes", 32), KU_OK);
+    card_keys_reset();
+    int again[4] = {4, 7, 1, 1};
+    EXPECT_EQ(card_check_pin(rec, 5, again), PinResult::Wrong);
+    card_pin_unlock(5);
+
+    // The operator's secret keys the access codes: same secret, same code; another secret,
+    // another code that the first does not check.
+    char none[21], one[21], two[21], one_again[21];
+    ASSERT_EQ(card_make_access_code(1000, none), 0);
+    set_secret("one");
+    ASSERT_EQ(card_make_access_code(1000, one), 0);
+    set_secret("two");
+    ASSERT_EQ(card_make_access_code(1000, two), 0);
+    uint32_t id = 0;
+    EXPECT_EQ(card_access_code_check(one, id), 2);
+    set_secret("one");
+    ASSERT_EQ(card_make_access_code(1000, one_again), 0);
+    EXPECT_STREQ(one, one_again);
+    EXPECT_STRNE(one, two);
+    EXPECT_STRNE(one, none);
+    EXPECT_EQ(card_access_code_check(one, id), 0);
+    EXPECT_EQ(id, 1000u);
+
+    // A wrong PIN is logged with the card's tag, not its id.
+    const std::string tag = card_log_id(4242);
+    EXPECT_EQ(tag.size(), 9u);
+    EXPECT_EQ(tag.find("4242"), std::string::npos);
+    EXPECT_EQ(tag, card_log_id(4242));
+    EXPECT_NE(tag, card_log_id(4243));
+    PlayerSaveRecord other;
+    save_record_init(other);
+    ASSERT_TRUE(card_store_pin(other, 4242, 1111));
+    testing::internal::CaptureStderr();
+    int wrong[4] = {2, 2, 2, 2};
+    EXPECT_EQ(card_check_pin(other, 4242, wrong), PinResult::Wrong);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("card " + tag + ": wrong PIN (1 of 5)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("4242"), std::string::npos) << err;
+    card_pin_unlock(4242);
+}
+
 TEST_F(SramFixture, PinRightWrongLockedAcrossInsertions) {
     PlayerSaveRecord rec;
     save_record_init(rec);
@@ -241,42 +311,6 @@ TEST_F(SramFixture, PinRightWrongLockedAcrossInsertions) {
     int bad[4] = {1, 2, 3, 10};
     EXPECT_EQ(card_check_pin(rec, 5, bad), PinResult::Wrong);
     EXPECT_FALSE(card_store_pin(rec, 5, 10000));
-}
-
-TEST(Redact, PinAndAccessCodeMasked) {
-    const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"{\"pin\":\"1234\",\"id\":5}", "{\"pin\":\"****\",\"id\":5}"},
-        {"pin_code=0042 x", "pin_code=**** x"},
-        {"access_code: 12345678901234567890", "access_code: ****************7890"},
-        {"sent 12345678901234567890 ok", "sent ****************7890 ok"},
-        {"card 123 read", "card 123 read"},
-        {"a=1&pin=0042&b=2", "a=1&pin=****&b=2"},
-        {"ping=250 mapping spin_pin=7 pin", "ping=250 mapping spin_pin=7 pin"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(card_redact(c.in), c.out) << c.in;
-}
-
-std::string g_logged;
-bool capture(int, const char* text) {
-    g_logged += text;
-    return true;
-}
-
-TEST(Redact, LogLinesReachNoOutputUnmasked) {
-    LogHooks h;
-    h.event_writer = capture;
-    log_set_hooks(h);
-    log_set_redactor(card_redact_line);
-    g_logged.clear();
-    log_print(LOG_SEV_ERROR, "upload access_code=%s pin=%d\n", "12345678901234567890", 4321);
-    log_set_redactor(nullptr);
-    log_set_hooks(LogHooks());
-    EXPECT_EQ(g_logged.find("4321"), std::string::npos) << g_logged;
-    EXPECT_EQ(g_logged.find("1234567890123456"), std::string::npos) << g_logged;
-    EXPECT_NE(g_logged.find("****************7890"), std::string::npos) << g_logged;
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 #include "netservice/standin_child.h"
 #include "platform/serial.h"
 #include "tmp_root.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -224,15 +226,16 @@ TEST_F(CardRecoveryTest, AccessCodesAreMaskedAndNeverLogged) {
     ASSERT_TRUE(save_store_put(3, rec, kKeptId));
     char code[21];
     ASSERT_EQ(card_make_access_code(kKeptId, code), 0);
-    LogHooks hooks;
-    hooks.event_writer = log_writer;
-    log_set_hooks(hooks);
-    g_log.clear();
-    insert(fake_card(kKeptId, "LOST"));
-    ASSERT_TRUE(until_state(2));
-    std::string t = text();
-    close_all_tasks();
-    log_set_hooks(LogHooks{});
+    std::string t;
+    {
+        ScopedImports<BaseImports> imp(base_imports());
+        imp->event_log_write = log_writer;
+        g_log.clear();
+        insert(fake_card(kKeptId, "LOST"));
+        ASSERT_TRUE(until_state(2));
+        t = text();
+        close_all_tasks();
+    }
     const std::string masked = std::string(16, '*') + std::string(code + 16);
     EXPECT_NE(t.find("[03] ID:" + masked + " NAME:ACE\n"), std::string::npos) << t;
     EXPECT_NE(t.find("[00] ID:-------------------- NAME:-------------------- \n"), std::string::npos) << t;

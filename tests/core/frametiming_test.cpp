@@ -2,6 +2,8 @@
 
 #include "base/debugflags.h"
 #include "core/frametiming.h"
+#include "core/core_imports.h"
+#include "support/scoped_imports.h"
 
 TEST(FrameTiming, TickBookkeeping) {
     struct Case { int32_t rem, interval, want_rem, want_passes; };
@@ -37,10 +39,11 @@ void run_frames(int n, int32_t work, int32_t step_us = 16667) {
 }  // namespace
 
 TEST(FrameTiming, AdaptiveModesRiseAndFall) {
-    FrameTimingHooks h{};
-    h.now_us = fake_now;
-    h.set_swap_interval = fake_set;
-    frame_timing_set_hooks(h);
+    ScopedImports<CoreImports> imp(core_imports());
+    imp->now_us = fake_now;
+    imp->set_swap_interval = fake_set;
+    imp->render_thread_running = [] { return true; };  // frames are paced by a render thread
+    imp->wait_render_frame_done = [] {};
     debug_flags = 0;
     frame_timing_init();
     EXPECT_EQ(g_given, 1);
@@ -75,5 +78,4 @@ TEST(FrameTiming, AdaptiveModesRiseAndFall) {
     EXPECT_EQ(swap_interval, 2);
     frame_measure();
     EXPECT_EQ(frame_step_scale, 1.0f);
-    frame_timing_set_hooks(FrameTimingHooks{});
 }

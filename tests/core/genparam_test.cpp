@@ -111,9 +111,8 @@ TEST(GenParam, TuningGoesToOwnersByKind) {
     put(2, (13u << 24) | 1u, 3.0f);  // kind outside 1..12
     put(5, (7u << 24) | (50u << 16) | 4u, 4.0f);
     std::memcpy(gen_param_live(), b.data(), b.size());
-    GenParamOwners owners{};
-    owners.apply = fake_apply;
-    gen_param_set_owners(owners);
+    ScopedImports<CoreImports> imp(core_imports());
+    imp->arms_tuning = [](int id, int sub, float v) { return fake_apply(2, id, sub, v); };
     g_applied.clear();
     EXPECT_EQ(gen_param_apply_tuning(2), 1);
     ASSERT_EQ(g_applied.size(), 2u);
@@ -123,7 +122,7 @@ TEST(GenParam, TuningGoesToOwnersByKind) {
     EXPECT_EQ(gen_param_apply_tuning(13), 0);
     g_applied.clear();
     EXPECT_EQ(gen_param_apply_all(), 12);
-    EXPECT_EQ(g_applied.size(), 3u);  // kind 2 twice, kind 7 once
-    gen_param_set_owners(GenParamOwners{});
+    EXPECT_EQ(g_applied.size(), 2u);  // kind 2 twice; kind 7 went to the live game settings
+    EXPECT_EQ(gen_param_apply_tuning(7), 1);
     gen_param_load(defaults().data());
 }

@@ -11,6 +11,8 @@
 #include "core/sysmode.h"
 #include "platform/board.h"
 #include "platsvc_env.h"
+#include "core/core_imports.h"
+#include "support/scoped_imports.h"
 
 namespace fs = std::filesystem;
 

@@ -42,6 +42,9 @@
 #include "render/render_core.h"
 #include "screens/entry/card_entry.h"
 #include "tmp_root.h"
+#include "base/task.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -190,13 +193,13 @@ TEST_F(SysModeTest, IdleCyclesThroughTheAttractModes) {
         b.region = 2;   // variant 1: no start-up notice
         return b;
     }());
-    LogHooks hooks;
-    hooks.event_writer = log_writer;
-    log_set_hooks(hooks);
-    g_log.clear();
-    mode_manager_open();
-    for (int i = 0; i < 6000 && g_log.find("system mode 6 (attract movie)") == std::string::npos; ++i) frame();
-    log_set_hooks(LogHooks{});
+    {
+        ScopedImports<BaseImports> imp(base_imports());
+        imp->event_log_write = log_writer;
+        g_log.clear();
+        mode_manager_open();
+        for (int i = 0; i < 6000 && g_log.find("system mode 6 (attract movie)") == std::string::npos; ++i) frame();
+    }
     const char* order[] = {"system mode 0 (boot)", "startup check: COMPLETE.", "system mode 3 (idle)",
                            "system mode 4 (attract)", "system mode 5 (attract id)", "system mode 6 (attract movie)"};
     size_t at = 0;
@@ -212,9 +215,13 @@ TEST_F(SysModeTest, IdleCyclesThroughTheAttractModes) {
 // The attract movie's white is its own: a movie that cannot play does not leave the
 // attract pages after it on a white screen.
 TEST_F(SysModeTest, TheAttractMovieGivesBackTheScreenColour) {
+    mode_manager_open();
+    frame();  // the boot sets its own colour
     game_display.clear_color[0] = game_display.clear_color[1] = game_display.clear_color[2] = 0.25f;
     game_display.clear_color[3] = 1.0f;
-    start_at(SM_ATTRACT_MOVIE);
+    sysmode_state().request = SM_ATTRACT_MOVIE;
+    frame();
+    ASSERT_EQ(mode(), SM_ATTRACT_MOVIE);
     run(SM_ATTRACT, 600);
     ASSERT_NE(mode(), SM_ATTRACT_MOVIE);
     EXPECT_FLOAT_EQ(game_display.clear_color[0], 0.25f);
@@ -357,7 +364,9 @@ TEST_F(SysModeTest, AttractDefersTheGameAndStopsThePages) {
         bool stop_seen = adv_work() && adv_work()->stop_requested;
         frame();
         ++frames;
-        if (frames == 2) EXPECT_TRUE(stop_seen || (adv_work() && adv_work()->stop_requested));
+        if (frames == 2) {
+            EXPECT_TRUE(stop_seen || (adv_work() && adv_work()->stop_requested));
+        }
     }
     EXPECT_EQ(mode(), SM_GAME);
     EXPECT_GE(frames, 15);

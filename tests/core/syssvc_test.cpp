@@ -8,19 +8,23 @@
 #include "core/frametiming.h"
 #include "base/task.h"
 #include "platsvc_env.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
+#include "core/core_imports.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 struct SysSvc : PlatSvcEnv {
+    ScopedImports<BaseImports> base_imports_{base_imports()};
+    ScopedImports<CoreImports> imports_{core_imports()};
     void SetUp() override {
         PlatSvcEnv::SetUp();
         syssvc_test_set_sleep([](int) {});
     }
     void TearDown() override {
         syssvc_test_set_sleep(nullptr);
-        time_set_network_clock(nullptr);
         PlatSvcEnv::TearDown();
     }
 };
@@ -178,19 +182,18 @@ TEST_F(SysSvc, RebootMarkerLivesUnderTheStorageRoot) {
 // The day byte: 0xFE always, 0xFF never, today's day skips, another day runs and
 // stores today. The tool itself is never run: the result is always "SKIP".
 TEST_F(SysSvc, DefragDayRuleAndTheToolIsNeverRun) {
-    time_set_network_clock([](struct tm* out) {
+    base_imports_->network_clock = [](struct tm* out) {
         *out = tm{};
         out->tm_year = 126;
         out->tm_mon = 11;
         out->tm_mday = 17;
         out->tm_hour = 12;
         return 0;
-    });
+    };
     static int day = 0, commits = 0;
-    CoreImports& seam = core_imports();
-    seam.defrag_day = [] { return day; };
-    seam.set_defrag_day = [](int v) { day = v; };
-    seam.backup_commit = [] { ++commits; };
+    imports_->defrag_day = [] { return day; };
+    imports_->set_defrag_day = [](int v) { day = v; };
+    imports_->backup_commit = [] { ++commits; };
     const std::pair<int, int> rows[] = {{0xFE, 0xFE}, {0xFF, 0xFF}, {17, 17}, {3, 17}};
     for (const auto& [before, after] : rows) {
         day = before;

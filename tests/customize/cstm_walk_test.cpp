@@ -55,7 +55,7 @@ protected:
         cstm_art_load();
         task_system_init();
         touch_region_task_open();
-        touch_set_device(&touch);
+        touch.attach();
         cstm_set_links(walk_links());
         player.card_present = true;
         player.pd.game_points = 1000;
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        touch_set_device(nullptr);
+        TestTouchPanel::detach();
         CstmTest::TearDown();
     }
     static CustomizeTaskWork* work() { return cstm_task_work(); }
@@ -138,19 +138,15 @@ protected:
 };
 
 // Live tagged-heap blocks by tag (read from the heaps' block dump) and the task count.
-std::string g_dump;
 struct Snapshot {
     std::map<std::string, int> tags;
     int tasks = 0;
     static Snapshot take() {
         Snapshot s;
-        LogHooks h;
-        h.dbg_sink = [](const char* t) { g_dump += t; };
-        log_set_hooks(h);
         for (int heap = 0; heap < kMemHeapCount; ++heap) {
-            g_dump.clear();
+            dbg_recent_clear();
             mem_dump_blocks(heap);
-            std::istringstream in(g_dump);
+            std::istringstream in(dbg_recent_text());
             std::string line;
             while (std::getline(in, line)) {
                 std::istringstream ls(line);
@@ -160,7 +156,6 @@ struct Snapshot {
                     ++s.tags[std::to_string(heap) + ":" + tag];
             }
         }
-        log_set_hooks(LogHooks{});
         s.tasks = task_linked_count();
         return s;
     }

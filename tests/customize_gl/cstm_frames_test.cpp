@@ -91,13 +91,13 @@ protected:
         install_card_services(&player);
         task_system_init();
         touch_region_task_open();
-        touch_set_device(&touch);
+        touch.attach();
         game_flow().flags = 0;
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
-        touch_set_device(nullptr);
+        TestTouchPanel::detach();
         install_card_services(nullptr);
         cstm_table_release();
         snd_teardown_core();

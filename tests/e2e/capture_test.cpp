@@ -1,7 +1,7 @@
 // The screen-capture task of the running program: a debug key file that asks for a screen
 // capture makes the program write one BMP of its screen into the debug drive's capture
-// folder: the start-up notice with its sprite, or the clear colour alone on the screens
-// that draw nothing yet. A frame of the attract screen is captured too.
+// folder, holding what the screen showed (the start-up check's or the notice's text). A
+// frame of the attract screen is captured too.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "e2e/program.h"
+#include "support/legibility.h"
+#include "ui2d/text_art.h"
 
 namespace fs = std::filesystem;
 
@@ -59,10 +61,21 @@ TEST(ScreenCaptureTask, KeyFileCaptureWritesTheScreenShown) {
             const unsigned char* c = &bmp[54 + size_t(y) * stride + size_t(x) * 3];
             colours.insert(uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16);
         }
-    // The start-up notice shows its sprite; the screens without 2D content yet are the clear
-    // colour alone.
-    if (notice) EXPECT_GT(colours.size(), 1u) << "the captured notice is one flat colour";
-    else EXPECT_EQ(colours.size(), 1u) << "a screen without content is not one flat colour";
+    // What the screen showed is in the file: the start-up check's heading while it runs, the
+    // notice's text while the notice is up, and something drawn on every screen after them.
+    const bool check = mode != std::string::npos && out.compare(mode, 14, "system mode 0 ") == 0;
+    Picture pic;
+    ASSERT_TRUE(picture_read(file, &pic));
+    if (check) {
+        EXPECT_TRUE(text_legible(pic, {26, 42, 300, 24}, "SYSTEM STARTUP", {10, 12}));
+    } else if (notice) {
+        const TextArtLine& l = notice_art_line(0);
+        EXPECT_TRUE(text_legible(pic, {(pic.w - NOTICE_ART_W) / 2, (pic.h - NOTICE_ART_H) / 2 + l.y - 6,
+                                       NOTICE_ART_W, l.size * 2 + 8},
+                                 l.text, {l.font, float(l.size)}));
+    } else {
+        EXPECT_GT(colours.size(), 1u) << "the captured screen is one flat colour";
+    }
 }
 
 // One frame of the headless attract screen. The attract pages are not drawn yet (their owner

@@ -118,23 +118,6 @@ std::string Program::write_file(const std::string& name, const std::string& text
     return path;
 }
 
-size_t Picture::colours() const {
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) seen.insert(uint32_t(rgb[i]) | uint32_t(rgb[i + 1]) << 8 | uint32_t(rgb[i + 2]) << 16);
-    return seen.size();
-}
-
-bool read_ppm(const std::string& path, Picture* out) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int max = 0;
-    if (!(in >> magic >> out->w >> out->h >> max) || magic != "P6" || max != 255) return false;
-    if (out->w <= 0 || out->h <= 0 || out->w > 8192 || out->h > 8192) return false;
-    in.get();
-    out->rgb.resize(size_t(out->w) * size_t(out->h) * 3);
-    return bool(in.read(reinterpret_cast<char*>(out->rgb.data()), std::streamsize(out->rgb.size())));
-}
-
 size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

@@ -6,14 +6,8 @@
 #include <utility>
 #include <vector>
 
-// A frame the program captured (binary PPM, top row first).
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3]; }
-    size_t colours() const;   // distinct colours
-};
-bool read_ppm(const std::string& path, Picture* out);
+#include "support/picture.h"  // the frames the program captures (read_ppm)
+
 // Occurrences of a text in another (log lines).
 size_t count_of(const std::string& text, const std::string& what);
 

@@ -1,8 +1,10 @@
 // The running program's start-up notice draws its sprite: a frame of the real program,
-// captured headless while the notice is up, has the notice's sprite at the screen's centre.
+// captured headless while the notice is up, has the notice's picture at the screen's centre
+// (its text is read by the text tests).
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "e2e/program.h"
+#include "ui2d/text_art.h"
 
 
 TEST(Screens, StartUpNoticeShowsItsSprite) {
@@ -17,9 +20,15 @@ TEST(Screens, StartUpNoticeShowsItsSprite) {
     const std::string cap = p.dir() + "/notice.ppm";
     ASSERT_TRUE(p.start({}, {{"QVD_TEST_CAPTURE", cap}}));
     ASSERT_TRUE(p.wait_for_log("system mode 1 (startup notice)", 180000)) << p.output();
+    // The notice picture, centred on the screen: its panel inside, the clear colour around it.
+    Picture pic;
+    int left = 0, top = 0;
+    auto panel = [](const unsigned char* px) {
+        return std::abs(px[0] - int(NOTICE_ART_PANEL >> 16 & 0xFF)) < 8 &&
+               std::abs(px[1] - int(NOTICE_ART_PANEL >> 8 & 0xFF)) < 8 && std::abs(px[2] - int(NOTICE_ART_PANEL & 0xFF)) < 8;
+    };
     // The notice lasts ten seconds; ask for frames until one shows the sprite (its first
     // frames may still be on their way to the screen).
-    Picture pic;
     bool shown = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!shown && std::chrono::steady_clock::now() < end) {
@@ -28,21 +37,25 @@ TEST(Screens, StartUpNoticeShowsItsSprite) {
         while (count_of(p.output(), "window: frame captured") == before && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!read_ppm(cap, &pic)) continue;
-        shown = pic.at(pic.w / 2, pic.h / 2)[0] > 240;
+        left = (pic.w - NOTICE_ART_W) / 2;
+        top = (pic.h - NOTICE_ART_H) / 2;
+        shown = panel(pic.at(left + 4, top + 4));
     }
     ASSERT_TRUE(shown) << p.output();
-    // The demo notice sprite: a white 32x32 square centred on the screen, nothing else.
-    const int cx = pic.w / 2, cy = pic.h / 2;
     struct Probe {
-        int dx, dy;
-        bool white;
-    } probes[] = {{0, 0, true}, {-14, -14, true}, {13, 13, true}, {-20, 0, false}, {0, 20, false}, {-200, -150, false}};
+        int x, y;
+        bool inside;
+    } probes[] = {{left + 2, top + 2, true},
+                  {left + NOTICE_ART_W - 3, top + NOTICE_ART_H - 3, true},
+                  {left + 2, top + NOTICE_ART_H - 3, true},
+                  {left - 3, top + 10, false},
+                  {left + 10, top - 3, false},
+                  {left + NOTICE_ART_W + 2, top + NOTICE_ART_H + 2, false}};
     for (const Probe& q : probes) {
-        const unsigned char* px = pic.at(cx + q.dx, cy + q.dy);
-        for (int c = 0; c < 3; ++c) {
-            if (q.white) EXPECT_GT(px[c], 240) << q.dx << "," << q.dy;
-            else EXPECT_LT(px[c], 16) << q.dx << "," << q.dy;
-        }
+        const unsigned char* px = pic.at(q.x, q.y);
+        if (q.inside) EXPECT_TRUE(panel(px)) << q.x << "," << q.y;
+        else
+            for (int c = 0; c < 3; ++c) EXPECT_LT(px[c], 16) << q.x << "," << q.y;
     }
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);

@@ -13,6 +13,8 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "support/gl_env.h"
+#include "model/model_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -48,9 +50,8 @@ TEST_F(MarkGlTest, AFlatMarkIsDrawnAtItsPlace) {
     ASSERT_EQ(efc_marks_live(), 1);
 
     objdraw_init();
-    ObjDrawLinks links;
-    links.effect_draw = particle_effect_draw;
-    objdraw_set_links(links);
+    ScopedImports<ModelImports> imports(model_imports());
+    imports->effect_draw = particle_effect_draw;
     effect_manager_draw(nullptr);
     effect_batch_flip();
     objdraw_swap();
@@ -91,7 +92,6 @@ TEST_F(MarkGlTest, AFlatMarkIsDrawnAtItsPlace) {
         }
     }
     rt_set_current(nullptr);
-    objdraw_set_links(ObjDrawLinks{});
 }
 
 }  // namespace

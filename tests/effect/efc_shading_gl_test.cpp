@@ -82,7 +82,6 @@ protected:
         if (fbo) {
             gl_test_lit_target_free(&fbo, rb);
         }
-        objdraw_set_links(ObjDrawLinks{});
         objset_term();
         FxTest::TearDown();
         std::error_code ec;

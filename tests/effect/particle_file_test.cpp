@@ -25,7 +25,6 @@ namespace {
 
 using namespace particle_layout;
 
-std::string g_dbg;
 
 class ParticleFileTest : public ::testing::Test {
 protected:
@@ -39,14 +38,10 @@ protected:
         std::filesystem::current_path(dir);
         fs_init(dir.c_str(), (dir + "/extend").c_str());
         particle_file_free();
-        LogHooks hooks;
-        hooks.dbg_sink = [](const char* text) { g_dbg += text; };
-        log_set_hooks(hooks);
-        g_dbg.clear();
+        dbg_recent_clear();
     }
     void TearDown() override {
         particle_file_free();
-        log_set_hooks(LogHooks{});
         std::filesystem::current_path(old_cwd);
         std::filesystem::remove_all(dir);
     }
@@ -108,7 +103,7 @@ TEST_F(ParticleFileTest, DemoFileFromRomtoolLoadsWithEveryKindAndFormat) {
     const ParticleFile* f = particle_file_current();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->refused, 0u);
-    EXPECT_TRUE(g_dbg.empty()) << g_dbg;
+    EXPECT_TRUE(dbg_recent_text().empty()) << dbg_recent_text();
     uint32_t built[PARTICLE_KINDS] = {}, by_material[PARTICLE_KINDS] = {};
     uint32_t total = 0;
     bool children = false, empty_start = false;
@@ -314,12 +309,12 @@ TEST_F(ParticleFileTest, TextureNamesResolveOrReport) {
         SubEmitterDef& r = d[1].records[0];
         r.tex_source = c.source;
         std::strcpy(r.tex_name[2], c.name);
-        g_dbg.clear();
+        dbg_recent_clear();
         const ParticleFile f = parse(particle_file_write(d), true, names);
         const SubEmitterDef& got = f.records[f.defs[1].first];
         EXPECT_EQ(got.tex_first[1], c.id) << c.name;
         EXPECT_EQ(got.tex_first[0], 0) << c.name;
-        EXPECT_EQ(g_dbg, c.message ? "ERROR: There is no sprite or object " + std::string(c.name) + "\n" : "")
+        EXPECT_EQ(dbg_recent_text(), c.message ? "ERROR: There is no sprite or object " + std::string(c.name) + "\n" : "")
             << c.name;
     }
     // A name filling all 28 bytes with no terminator ends at the field's end.

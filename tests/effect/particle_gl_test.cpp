@@ -12,6 +12,8 @@
 #include "render/effect_batch.h"
 #include "render/gl_api.h"
 #include "render/target.h"
+#include "model/model_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -66,9 +68,8 @@ TEST_F(FxGlTest, AParticleDrawnThroughTheObjectQueueReadsBack) {
     ASSERT_EQ(live(), 2);
 
     objdraw_init();
-    ObjDrawLinks links;
-    links.effect_draw = particle_effect_draw;
-    objdraw_set_links(links);
+    ScopedImports<ModelImports> imports(model_imports());
+    imports->effect_draw = particle_effect_draw;
     effect_manager_draw(nullptr);  // queues the batch in the object drawing's game slot
     effect_batch_flip();           // the frame swap: written vertices and the queue go across
     objdraw_swap();
@@ -102,7 +103,6 @@ TEST_F(FxGlTest, AParticleDrawnThroughTheObjectQueueReadsBack) {
     EXPECT_LT(px[0], 40);
     if (const char* path = std::getenv("QVD_EFFECT_DUMP")) dump(path);
     rt_set_current(nullptr);
-    objdraw_set_links(ObjDrawLinks{});
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "enemy/boss/ene_boss_walker.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_manager.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -45,11 +47,10 @@ WalkerStep step(float start, float end, int leg, int section, const Vec3& target
 
 class Walker : public ::testing::Test {
 protected:
+    ScopedImports<BaseImports> imports_{base_imports()};
     void SetUp() override {
         // The sound bank is not loaded here: its refusals stay out of the test's output.
-        LogHooks quiet;
-        quiet.event_writer = [](int, const char*) { return true; };
-        log_set_hooks(quiet);
+        imports_->event_log_write = [](int, const char*) { return true; };
         ene_param_init();
         ene_set_frame_advance_override(1.0f);
         saved = battle_setup().random_values;
@@ -59,7 +60,6 @@ protected:
     void TearDown() override {
         ene_set_frame_advance_override(0.0f);
         battle_setup().random_values = saved;
-        log_set_hooks(LogHooks{});
         g_lines = nullptr;
     }
     // A walker on `route` with the given step list (as if loaded).
@@ -194,9 +194,7 @@ TEST_F(Walker, BodyProgressByTable) {
 TEST_F(Walker, RouteThatCannotBeEvaluatedStandsAtTheOriginOutOfPlayLoggedOnce) {
     std::vector<std::string> lines;
     g_lines = &lines;
-    LogHooks h;
-    h.event_writer = capture;
-    log_set_hooks(h);
+    imports_->event_log_write = capture;
     for (const bool broken_divisor : {false, true}) {
         lines.clear();
         EneRoute bad = line_route(300);

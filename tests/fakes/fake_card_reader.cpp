@@ -11,8 +11,9 @@ FakeCardReader::~FakeCardReader() { plat_serial_device_close(dev_); }
 
 bool FakeCardReader::open() const { return plat_serial_device_ready(dev_); }
 
-int FakeCardReader::pump() {
+int FakeCardReader::pump(int wait_ms) {
     if (!plat_serial_device_ready(dev_)) return 0;
+    if (wait_ms > 0) plat_serial_device_wait(dev_, wait_ms);
     uint8_t buf[4096];
     std::vector<uint8_t> out;
     int count = 0;

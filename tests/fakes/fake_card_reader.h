@@ -24,8 +24,10 @@ public:
     bool has_card() const { return emu_.has_card(); }
     const FakeCard& card() const { return emu_.card(); }
     void fail_next(uint8_t cmd, ReaderFault fault) { emu_.fail_next(cmd, fault); }
-    // Answers every whole frame waiting on the line; the number answered.
-    int pump();
+    // Answers every whole frame waiting on the line; the number answered. wait_ms first
+    // waits that long for bytes: a pseudo-terminal hands bytes over late on a busy machine,
+    // and the card task counts its reply time-out in frames.
+    int pump(int wait_ms = 0);
 
     using Write = CardReaderEmu::Write;
     const std::vector<Write>& writes() const { return emu_.writes(); }

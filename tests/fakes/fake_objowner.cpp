@@ -274,31 +274,3 @@ FakeObjOwners::~FakeObjOwners() {
     objhandle_set_owners(ObjOwners{});
     delete impl_;
 }
-
-bool FakeRefOwner::item_find(uint32_t key, ItemRef* ref) {
-    auto it = known.find(key);
-    if (it == known.end()) return false;
-    ref->object = &records[it->second];
-    ref->key = key;
-    return true;
-}
-
-bool FakeRefOwner::machine_find(uint32_t key, MachineRef* ref) {
-    auto it = known.find(key);
-    if (it == known.end()) return false;
-    *ref = {key, &records[it->second]};
-    return true;
-}
-
-bool FakeRefOwner::happening_get(uint32_t key, HappeningRef* ref) {
-    auto it = known.find(key);
-    if (it == known.end()) return false;
-    *ref = {&records[it->second], key};
-    return true;
-}
-
-bool FakeRefOwner::happening_find(HappeningRef* ref, uint32_t search) {
-    last_search = search;
-    *ref = {&records[0], 0x30};
-    return true;
-}

@@ -52,18 +52,3 @@ private:
     Impl* impl_;
 };
 
-// Reference lookups of the field-equipment subsystem: finds whatever keys a test puts
-// in `known` and records the last happening search argument.
-class FakeRefOwner final : public RefOwnerFieldEquipIF {
-public:
-    FakeRefOwner() { objhandle_set_ref_owner(this); }
-    ~FakeRefOwner() override { objhandle_set_ref_owner(nullptr); }
-    bool item_find(uint32_t key, ItemRef* ref) override;
-    bool machine_find(uint32_t key, MachineRef* ref) override;
-    bool happening_get(uint32_t key, HappeningRef* ref) override;
-    bool happening_find(HappeningRef* ref, uint32_t search) override;
-
-    std::map<uint32_t, int> known;  // key -> record number
-    std::vector<int> records = std::vector<int>(8);
-    uint32_t last_search = 0;
-};

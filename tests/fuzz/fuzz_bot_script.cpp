@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BotScriptLimits lim;
         lim.mem_limit = 4u << 20;
         lim.instruction_budget = 200000;
+        lim.time_limit_ms = 500;
         bot_script_set_limits(lim);
         bot_script_registry_create();
         return true;

@@ -191,7 +191,7 @@ protected:
         ASSERT_TRUE(spr_programs_create());
         task_system_init();
         touch_region_task_open();
-        touch_set_device(&g_touch);
+        g_touch.attach();
         g_touch.now = TouchDeviceState{};
         net_set_links(NetSessionLinks{});
         net_session_task_open();
@@ -206,7 +206,7 @@ protected:
     void TearDown() override {
         if (!g_gl) return;
         close_all_tasks();
-        touch_set_device(nullptr);
+        TestTouchPanel::detach();
         spr_programs_delete();
         aet_banks_reset();
         spr_queue_clear();

@@ -134,7 +134,7 @@ protected:
         g_s = Session{};
         task_system_init();
         touch_region_task_open();
-        touch_set_device(&g_touch);
+        g_touch.attach();
         g_touch.now = TouchDeviceState{};
         net_view_set_links(links());
         net_view_open();
@@ -144,7 +144,7 @@ protected:
         close_all_tasks();
         run_tasks();
         net_view_reset_links();
-        touch_set_device(nullptr);
+        TestTouchPanel::detach();
         spr_programs_delete();
         aet_banks_reset();
         spr_queue_clear();

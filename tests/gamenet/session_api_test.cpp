@@ -659,7 +659,6 @@ TEST_F(NetSession, FrameStepsTheVenueChecksClockAndLinkMonitor) {
 
 // The information page's two clocks: the battle clock under NET INFO (0 until it is
 // synchronised) and the venue clock under LFS INFO, a second early with debug flag 11.
-std::string g_page;
 TEST_F(NetSession, InfoPageShowsTheBattleAndVenueClocks) {
     g_virtual_us = std::max<uint64_t>(g_virtual_us, 3723456789ull);  // 1 h 2 min 3.456789 s
     const uint32_t venue_now = uint32_t(g_virtual_us);
@@ -667,9 +666,6 @@ TEST_F(NetSession, InfoPageShowsTheBattleAndVenueClocks) {
     VenueCheckHost vh{};
     vh.now_usec = [] { return uint32_t(g_virtual_us); };
     venuecheck_set_host(vh);
-    LogHooks hooks;
-    hooks.dbg_sink = [](const char* text) { g_page += text; };
-    log_set_hooks(hooks);
     open(2, 0);
     ASSERT_EQ(venue_clock_time(), venue_now);
     struct Case {
@@ -679,30 +675,26 @@ TEST_F(NetSession, InfoPageShowsTheBattleAndVenueClocks) {
     debug_flag_set(17);
     for (const Case& c : cases) {
         if (c.early) debug_flag_set(11);
-        g_page.clear();
+        dbg_recent_clear();
         task->draw_info();
-        const size_t net = g_page.find("--- NET INFO ---"), lfs = g_page.find("--- LFS INFO ---");
+        const size_t net = dbg_recent_text().find("--- NET INFO ---"), lfs = dbg_recent_text().find("--- LFS INFO ---");
         ASSERT_NE(net, std::string::npos);
         ASSERT_NE(lfs, std::string::npos);
         const std::string label = "sync time    \r: ";
-        const size_t battle = g_page.find(label, net), venue = g_page.find(label, lfs);
+        const size_t battle = dbg_recent_text().find(label, net), venue = dbg_recent_text().find(label, lfs);
         ASSERT_LT(battle, lfs);
         ASSERT_NE(venue, std::string::npos);
-        EXPECT_EQ(g_page.substr(battle + label.size(), 14), "0H 00M 00S 000") << c.early;
-        EXPECT_EQ(g_page.substr(venue + label.size(), 14), c.venue_line) << c.early;
+        EXPECT_EQ(dbg_recent_text().substr(battle + label.size(), 14), "0H 00M 00S 000") << c.early;
+        EXPECT_EQ(dbg_recent_text().substr(venue + label.size(), 14), c.venue_line) << c.early;
     }
     debug_flag_clear(11);
     debug_flag_clear(17);
-    log_set_hooks(LogHooks{});
     venuecheck_reset_host();
 }
 
 // The game and matching sections: the version texts, and what this cabinet would match
 // with (the request's version words and rank, the current rule's figures).
 TEST_F(NetSession, InfoPageShowsGameInfoAndMatchingFactors) {
-    LogHooks hooks;
-    hooks.dbg_sink = [](const char* text) { g_page += text; };
-    log_set_hooks(hooks);
     open(0, 1);
     NetSessionLinks l = net_links();
     l.fill_match_req_ext = [](NetForm_MatchReqExt4& f) {
@@ -720,16 +712,15 @@ TEST_F(NetSession, InfoPageShowsGameInfoAndMatchingFactors) {
     r.rank_min = 1;
     r.rank_max = 9;
     debug_flag_set(17);
-    g_page.clear();
+    dbg_recent_clear();
     task->draw_info();
     debug_flag_clear(17);
     battle_setup().rule = saved;
-    log_set_hooks(LogHooks{});
 
-    const size_t game = g_page.find("--- GAME INFO ---"), factor = g_page.find("--- MATCHING FACTOR ---");
+    const size_t game = dbg_recent_text().find("--- GAME INFO ---"), factor = dbg_recent_text().find("--- MATCHING FACTOR ---");
     ASSERT_NE(game, std::string::npos);
     ASSERT_NE(factor, std::string::npos);
-    ASSERT_LT(g_page.find("--- LFS INFO ---"), game);
+    ASSERT_LT(dbg_recent_text().find("--- LFS INFO ---"), game);
     ASSERT_LT(game, factor);
     const std::string ttl = std::string("TTL VER  \r: ") + version_title_text() + "\n";
     const std::string net = std::string("NET VER  \r: ") + version_minor_text() + "\n";
@@ -745,7 +736,7 @@ TEST_F(NetSession, InfoPageShowsGameInfoAndMatchingFactors) {
         {factor, "rank     \r: 7\n"}, {factor, "rank min \r: 1\n"}, {factor, "rank max \r: 9\n"},
     };
     for (const Line& line : lines) {
-        const size_t at = g_page.find(line.text, line.after);
+        const size_t at = dbg_recent_text().find(line.text, line.after);
         EXPECT_NE(at, std::string::npos) << line.text;
         if (line.after == game) {
             EXPECT_LT(at, factor) << line.text;

@@ -146,7 +146,7 @@ TEST_F(MapObjectiveDraw, MinimapWithObjectivesStrikesAndSensors) {
         {117, 77, MAP_ART_STRIKE_OWN, "the strike's sprite at its target"},
         {160, 184, MAP_ART_SENSOR_OWN, "own sensor"},
         {177, 120, MAP_ART_STRIKE_CIRCLE, "own strike circle around the own robot"},
-        {160 + 24, 120, 0xFF1D3A1D, "ground just beyond the circle"},
+        {160 + 24, 122, 0xFF1D3A1D, "ground just beyond the circle (off the grid line of row 120)"},
     });
     rt_set_current(nullptr);
 }

@@ -21,6 +21,8 @@
 #include "testmenu/tpcalib.h"
 #include "ui2d/touch.h"
 #include "widget_art.h"
+#include "ui2d/ui2d_imports.h"
+#include "support/layout_art.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ protected:
         hud_options_exit(&w);
         hud_tabs_exit(&w);
         close_all_tasks();
-        touch_set_device(nullptr);
+        TestTouchPanel::detach();
         tpdev_set_port(nullptr);
         install_card_services(nullptr);
         hud_set_cue_sink(nullptr);
@@ -178,7 +180,7 @@ TEST_F(Tabs, TouchFromTheEmulatedControllerOpensTheChatTab) {
     tpc_set_live(&d);
     tpdev_set_port(&emu);
     tpdev_task_open();
-    touch_set_device(tpdev_touch_device());
+    ui2d_imports().touch_state = tpdev_device_state;
     start();
     auto frame = [&] {
         g_usec += 16667;

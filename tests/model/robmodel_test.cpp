@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "model/robcol.h"
 #include "base/mtxstack.h"
 #include "model/objdraw.h"
 #include "model/robbody.h"
@@ -324,7 +325,6 @@ TEST_F(RobModelTest, CollisionWorldSeesTheNearestHitSphere) {
     place_bone(12, {0, 0.3f, 0}, 0);  // culling sphere (radius 2.5) at the origin
     place_bone(0, {1, 0, 0}, 0);      // head sphere, radius 0.35
     place_bone(3, {-1, 0, 0}, 0);     // trunk sphere, radius 0.45
-    ColModelIF* col = rob_model_collision();
     struct {
         Vec3 a, b;
         bool hit;
@@ -337,8 +337,8 @@ TEST_F(RobModelTest, CollisionWorldSeesTheNearestHitSphere) {
     };
     for (const auto& c : cases) {
         Vec3 b = c.b, p, n;
-        EXPECT_EQ(col->segment(m, 0, c.a, b, p, n), c.hit);
-        EXPECT_EQ(col->segment_any(m, c.a, c.b), c.hit);
+        EXPECT_EQ(rob_col_segment(m, 0, c.a, b, p, n), c.hit);
+        EXPECT_EQ(rob_col_segment_any(m, c.a, c.b), c.hit);
         if (!c.hit) continue;
         EXPECT_NEAR(p.x, c.x, 1e-3f);
         EXPECT_NEAR(b.x, c.x, 1e-3f);  // the segment ends at the hit
@@ -346,7 +346,7 @@ TEST_F(RobModelTest, CollisionWorldSeesTheNearestHitSphere) {
     }
     Vec3 centre;
     float radius = 0;
-    ASSERT_TRUE(col->bounds(m, centre, radius));
+    ASSERT_TRUE(rob_col_bounds(m, centre, radius));
     EXPECT_NEAR(radius, 2.5f, 1e-5f);
 }
 

@@ -206,10 +206,6 @@ TEST_F(ObjDrawGl, SlotZeroTextureAndFogThroughTheShaderTable) {
 TEST_F(ObjDrawGl, SceneLightColoursTheLitFace) {
     if (!gl3d()) GTEST_SKIP() << "no GL context";
     lights_task_init();
-    ObjDrawLinks links;
-    links.light_apply = light_apply_gl;
-    links.light_reset_selection = light_forget_applied;
-    objdraw_set_links(links);
     ASSERT_TRUE(objset_load(0));
     // Scene light 0 (every entry's light word here) from +x, first red, then green.
     for (int colour = 0; colour < 2; ++colour) {
@@ -227,7 +223,6 @@ TEST_F(ObjDrawGl, SceneLightColoursTheLitFace) {
         EXPECT_LT(lit[2], 8) << colour;
         EXPECT_LT(grey(px, 22, 32), 12);
     }
-    objdraw_set_links(ObjDrawLinks{});
     objset_free(0);
 }
 
@@ -427,13 +422,6 @@ TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
     const float at[3] = {0, 0, -1};
     light_set_params(block, point, 0, at, nullptr);
     light_set_active(point, true);
-    ObjDrawLinks links;
-    links.light_apply = light_apply_gl;
-    links.light_reset_selection = light_forget_applied;
-    links.gbuffer_begin = light_gbuffer_begin;
-    links.gbuffer_active = light_gbuffer_active;
-    links.light_pass = light_pass;
-    objdraw_set_links(links);
     const int w = screen->fb.width, h = screen->fb.height;
     auto frame = [&](bool with_light) {
         shader_reset_params();  // the frame's start values (lighting on)
@@ -498,7 +486,6 @@ TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
     const uint8_t* left = at_px(dbg, w / 2, h / 2);
     EXPECT_LT(left[0], 8);
     rt_set_current(nullptr);
-    objdraw_set_links(ObjDrawLinks{});
     light_release_owner(3);
     objset_free(0);
     shader_term();
@@ -533,13 +520,6 @@ TEST_F(ObjDrawGl, DirectionalBoxAndSpotLightsAddThroughTheGBuffer) {
     lights_task_update(&main, 1);
     const uint8_t light = get_free_light();
     ASSERT_NE(light, SCNLIGHT_NONE);
-    ObjDrawLinks links;
-    links.light_apply = light_apply_gl;
-    links.light_reset_selection = light_forget_applied;
-    links.gbuffer_begin = light_gbuffer_begin;
-    links.gbuffer_active = light_gbuffer_active;
-    links.light_pass = light_pass;
-    objdraw_set_links(links);
     // A projection texture of two texels, black then white, for the directional light's
     // mode 1: tiled once over the screen, it leaves the left half dark.
     GLuint stripes = 0;
@@ -648,7 +628,6 @@ TEST_F(ObjDrawGl, DirectionalBoxAndSpotLightsAddThroughTheGBuffer) {
     }
     glDeleteTextures(1, &stripes);
     rt_set_current(nullptr);
-    objdraw_set_links(ObjDrawLinks{});
     light_release_owner(3);
     light_projection_reset();
     objset_free(0);

@@ -5,6 +5,8 @@
 #include "base/base64.h"
 #include "netservice/placeinfo.h"
 #include "netservice/region_link.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -24,12 +26,12 @@ std::string region(int32_t place) {
 // Another player's place word names a row of the place table: its prefecture without
 // the suffix, or its country abroad; unknown places give no name.
 TEST(RegionLink, OtherPlacesComeFromThePlaceTable) {
-    region_link_install();
+    ScopedImports<BaseImports> imp(base_imports());
+    imp->region.lookup = region_place_lookup;
     place_table_parse("3:AB12,Shop,0,0,0:CD34,Far,0,1,1:EF56,Odd,0,7,0:2:東京都:Ontario:2:日本:Canada");
     EXPECT_EQ(region(word("AB12")), "東京");
     EXPECT_EQ(region(word("CD34")), "Canada");
     EXPECT_EQ(region(word("ZZ99")), "");
     place_table_reset();
     EXPECT_EQ(region(word("AB12")), "");
-    region_set_source(nullptr);
 }

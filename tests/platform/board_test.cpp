@@ -155,6 +155,38 @@ TEST_F(BoardFixture, StaleTemporariesGoAndLinksAreNeverFollowed) {
     EXPECT_FALSE(std::filesystem::is_symlink(rec2));
 }
 
+// The board's folders themselves planted as links out of the root: records, the exit kind
+// and the stale-file sweep touch nothing there; the folders stay the operator's to fix.
+TEST_F(BoardFixture, FoldersPlantedAsLinksAreNeverWrittenThrough) {
+    char tmpl[] = "/tmp/qvd-board-out-XXXXXX";
+    const std::string out = mkdtemp(tmpl);
+    auto v = bytes_of("record");
+    std::filesystem::create_directories(root + "/board");
+    std::filesystem::create_symlink(out, root + "/board/eeprom");
+    write_file(out + "/rec_00000001.bin", bytes_of("outside"));
+    write_file(out + "/rec_00000002.bin.tmp.1", bytes_of("outside"));
+    EXPECT_FALSE(board_record_write(BoardMem::Eeprom, 1, v.data(), v.size()));
+    uint8_t got[16];
+    size_t size = 0;
+    EXPECT_NE(board_record_read(BoardMem::Eeprom, 1, got, sizeof got, &size), BoardRecStatus::Ok);
+    EXPECT_FALSE(board_record_erase(BoardMem::Eeprom, 1));
+    board_records_remove_stale_temps();
+    EXPECT_EQ(read_file(out + "/rec_00000001.bin"), bytes_of("outside"));
+    EXPECT_TRUE(std::filesystem::exists(out + "/rec_00000002.bin.tmp.1"));
+
+    // The whole board folder a link: the SRAM record and the exit kind are not written.
+    std::filesystem::remove_all(root + "/board");
+    std::filesystem::create_symlink(out, root + "/board");
+    EXPECT_FALSE(board_record_write(BoardMem::Sram, 3, v.data(), v.size()));
+    board_record_exit_kind(1);
+    EXPECT_FALSE(std::filesystem::exists(out + "/exit_kind"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/sram"));
+    EXPECT_EQ(board_last_exit_kind(), -1);
+    std::filesystem::remove(root + "/board");
+    std::error_code ec;
+    std::filesystem::remove_all(out, ec);
+}
+
 // Both copies intact but each file in the other memory's place: put back, both read.
 TEST_F(BoardFixture, SwappedEepromAndSramFilesAreRecovered) {
     auto e = bytes_of("eeprom copy"), s = bytes_of("sram copy, a little longer");

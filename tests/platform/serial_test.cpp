@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -60,6 +61,55 @@ TEST(PlatSerial, PseudoTerminalCarriesBytesBothWays) {
     ::close(dev);
     plat_serial_close(s);
     plat_serial_set_mapping("COM7", "");
+    std::filesystem::remove_all(root);
+}
+
+// A program that goes without removing its link (killed, or started again in place) leaves
+// a link to a pty number the system hands to the next program that asks: the device side
+// must not follow that link again until the link is made anew.
+TEST(PlatSerial, DeviceFollowsALinkThatEndedOnlyOnceItIsMadeAnew) {
+    char tmpl[] = "/tmp/qvd-serial-XXXXXX";
+    const std::string root = mkdtemp(tmpl);
+    const std::string link = root + "/COM1";
+    auto make_pty = [](std::string& slave) {
+        int m = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(m, 0);
+        grantpt(m);
+        unlockpt(m);
+        char name[128] = {};
+        ptsname_r(m, name, sizeof name);
+        slave = name;
+        return m;
+    };
+    std::string slave;
+    int master = make_pty(slave);
+    ASSERT_EQ(::symlink(slave.c_str(), link.c_str()), 0);
+    PlatSerialDevice* d = plat_serial_device_open(link, nullptr);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(plat_serial_device_ready(d));
+    ::close(master);  // the program is gone; its link stays
+    char buf[16];
+    int n = 0;
+    for (int i = 0; i < 100 && n == 0; ++i) {
+        n = plat_serial_device_read(d, buf, sizeof buf);
+        if (n == 0) usleep(1000);
+    }
+    EXPECT_EQ(n, -1) << "the link ended";
+    std::string next;
+    int other = make_pty(next);  // often the same number again
+    EXPECT_FALSE(plat_serial_device_ready(d)) << "the old link is not followed into " << next;
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    ASSERT_EQ(::symlink(next.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(plat_serial_device_ready(d)) << "a link made anew is followed";
+    ASSERT_EQ(::write(other, "ok", 2), 2);
+    n = 0;
+    for (int i = 0; i < 100 && n == 0; ++i) {
+        plat_serial_device_wait(d, 10);
+        n = plat_serial_device_read(d, buf, sizeof buf);
+    }
+    EXPECT_EQ(std::string(buf, size_t(n > 0 ? n : 0)), "ok");
+    plat_serial_device_close(d);
+    ::close(other);
     std::filesystem::remove_all(root);
 }
 

@@ -3,9 +3,11 @@
 
 #include <cmath>
 
+#include "base/base_imports.h"
 #include "base/geom_project.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"
+#include "support/scoped_imports.h"
 
 namespace {
 constexpr float kPi = 3.14159265f;
@@ -82,13 +84,15 @@ TEST_F(CameraTest, ProjectionMatchesThePixelFormula) {
     project(c, p, &x, &y);
     EXPECT_NEAR(x, 320 + c.focal * 0.1f, 0.05);
     EXPECT_NEAR(y, 240 + c.focal * 0.05f, 0.05);
-    // The projection helpers of the base layer read the same camera through the view seam.
-    geom_set_camera(render_camera_view());
-    Vec3 px;
-    calc_screen_position(Vec3{1, 0.5f, -10}, px);
-    EXPECT_NEAR(px.x, c.focal * 0.1f, 0.05);
-    EXPECT_NEAR(px.y, c.focal * 0.05f, 0.05);
-    geom_set_camera(nullptr);
+    // The projection helpers of the base layer read the same camera through their import.
+    {
+        ScopedImports<BaseImports> imp(base_imports());
+        imp->camera = render_current_camera;
+        Vec3 px;
+        calc_screen_position(Vec3{1, 0.5f, -10}, px);
+        EXPECT_NEAR(px.x, c.focal * 0.1f, 0.05);
+        EXPECT_NEAR(px.y, c.focal * 0.05f, 0.05);
+    }
     const float big[2] = {2, -3};
     camera_set_lens_shift(big);
     EXPECT_EQ(c.lens_shift[0], 1.f);

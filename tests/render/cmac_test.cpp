@@ -1,5 +1,5 @@
 // Camera-control task: state switches, shake, lag filter, angle approach and the camera's
-// collision with a wall (fake stage collision).
+// collision with a wall of the stage's field collision.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,9 @@
 #include "base/task.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
+#include "render/render_imports.h"
+#include "support/demo_field.h"
+#include "support/scoped_imports.h"
 
 namespace {
 // The followed player's machine and the sortie screen; the player itself is record 0 of the
@@ -20,22 +23,19 @@ struct FakeSurroundings {
 };
 FakeSurroundings g_player;
 
-CmacTargetLinks fake_links() {
-    CmacTargetLinks l;
-    l.own_machine = [] { return g_player.machine; };
-    l.machine_class = [](int) { return g_player.machine_class; };
-    l.sortie_screen_open = [] { return g_player.sortie; };
-    return l;
-}
+// A wall across z = 3 (the camera looks along -z and sits behind the robot at +z).
+constexpr char kWall[] = "part wall 16\nbox -100 -10 3 100 50 4\n";
 
 class Cmac : public ::testing::Test {
 protected:
+    ScopedImports<RenderImports> imports_{render_imports()};
     void SetUp() override {
         g_player = FakeSurroundings{};
         install_player_services(&players);
         players.records[0].state = 2;
-        cmac_set_target_links(fake_links());
-        camera_set_collision_links({});
+        imports_->camera_own_machine = [] { return g_player.machine; };
+        imports_->camera_machine_class = [](int) { return g_player.machine_class; };
+        imports_->camera_sortie_screen_open = [] { return g_player.sortie; };
         task_system_init();
         camera_task_init(nullptr);
         cmac_task_open();
@@ -45,20 +45,12 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        cmac_set_target_links({});
         install_player_services(nullptr);
     }
     CmacWork* w = nullptr;
     FakePlayerServices players;
 };
 
-// A wall across z = 3 (the camera looks along -z and sits behind the robot at +z).
-bool wall_segment(const float a[3], const float b[3], uint32_t, float hit[3]) {
-    if ((a[2] - 3.f) * (b[2] - 3.f) >= 0.f) return false;
-    const float t = (3.f - a[2]) / (b[2] - a[2]);
-    for (int i = 0; i < 3; ++i) hit[i] = a[i] + (b[i] - a[i]) * t;
-    return true;
-}
 
 constexpr uint32_t kTargetable = 1u << 21, kOverhead = 1u << 14;
 
@@ -103,9 +95,9 @@ TEST_F(Cmac, FirstUpdateShowsTheSortieCameraThenStatesFollowThePlayer) {
 TEST_F(Cmac, FollowCameraOrbitsBehindTheRobotAndKeepsOutOfAWall) {
     players.records[0].pos = {0, 0, -1.f};
     w->tilt[0] = 0.f;  // level view: the offsets stay axis-aligned
-    CameraCollisionLinks col;
-    col.segment = wall_segment;
-    camera_set_collision_links(col);
+    TestField wall;
+    std::string err;
+    ASSERT_TRUE(wall.open(kWall, &err)) << err;
     float target[3] = {};
     for (int frame = 0; frame < 2; ++frame) {  // the first frame snaps and skips the collision test
         cmac_follow_camera(w, nullptr);
@@ -120,14 +112,12 @@ TEST_F(Cmac, FollowCameraOrbitsBehindTheRobotAndKeepsOutOfAWall) {
     EXPECT_GT(target[0], 0.f);
     EXPECT_LT(target[0], 1.144f);
     EXPECT_LE(target[1], 3.2f + 1e-4f);
-    cmac_set_target_links({});  // no collision stand-in: the resting offsets themselves
-    camera_set_collision_links({});
+    wall.close();  // no stage: the resting offsets themselves
     cmac_follow_camera(w, nullptr);
     camera_get_target(target);
     EXPECT_NEAR(target[0], 1.144f, 1e-4f);
     EXPECT_NEAR(target[1], 3.2f, 1e-4f);
     EXPECT_NEAR(target[2], -1.f, 1e-4f);
-    camera_set_collision_links({});
 }
 
 TEST_F(Cmac, ShakeRequestsByPriorityAndKind) {
@@ -229,12 +219,11 @@ TEST(CmacAngles, ApproachKeepsOrReachesTheWrappedTarget) {
 TEST(CmacCollision, CameraIsPulledInFrontOfAWall) {
     const float target[3] = {0, 2, 0}, robot[3] = {0, 0, 0}, angles[3] = {0, 0, 0};
     float shift[3];
-    camera_set_collision_links({});
     camera_collide(shift, target, robot, angles, 6.76f, 0xFFFFFFFFu, 0.3f);
     EXPECT_FLOAT_EQ(shift[2], 0.f);  // no stage: no correction
-    CameraCollisionLinks col;
-    col.segment = wall_segment;
-    camera_set_collision_links(col);
+    TestField wall;
+    std::string err;
+    ASSERT_TRUE(wall.open(kWall, &err)) << err;
     camera_collide(shift, target, robot, angles, 6.76f, 0xFFFFFFFFu, 0.3f);
     const float eye_z = target[2] + 6.76f + shift[2];
     EXPECT_LT(eye_z, 3.f);
@@ -243,6 +232,6 @@ TEST(CmacCollision, CameraIsPulledInFrontOfAWall) {
     // A camera already in front of the wall is left alone.
     camera_collide(shift, target, robot, angles, 2.f, 0xFFFFFFFFu, 0.3f);
     EXPECT_FLOAT_EQ(shift[2], 0.f);
-    camera_set_collision_links({});
+    wall.close();
 }
 }  // namespace

@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include "../fakes/fake_player_services.h"
+#include "base/objhandle.h"
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
+#include "render/render_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 constexpr float kDeg50 = 0.87266463f;
@@ -41,39 +44,37 @@ struct Surroundings {
 };
 Surroundings g_s;
 
-CmacTargetLinks links() {
-    CmacTargetLinks l;
-    l.robot_view = [](int, CmacRobotView* v) {
+void fill_imports(RenderImports& l) {
+    l.camera_robot_view = [](int, CmacRobotView* v) {
         const CmacRobotView keep = *v;
         *v = g_s.view;
         v->has_controller = keep.has_controller;
         std::memcpy(v->base, keep.base, sizeof v->base);
     };
-    l.sortie_selection = [](int* p, int* m) {
+    l.camera_sortie_selection = [](int* p, int* m) {
         *p = g_s.selection;
         *m = g_s.marker;
     };
-    l.control_point_view = [](int, CmacPointView* v) {
+    l.camera_control_point_view = [](int, CmacPointView* v) {
         *v = g_s.point;
         return g_s.point_ok;
     };
-    l.turret_item = [](int, float p[3], float d[3]) {
+    l.camera_turret_item = [](int, float p[3], float d[3]) {
         std::memcpy(p, g_s.turret_pos, 12);
         std::memcpy(d, g_s.turret_dir, 12);
         return g_s.turret;
     };
-    return l;
 }
 
 class CmacViews : public ::testing::Test {
 protected:
+    ScopedImports<RenderImports> imports_{render_imports()};
     void SetUp() override {
         g_s = Surroundings{};
         frame_step_scale = 1.f;
         frame_speed_factor = 1.f;
         install_player_services(&players);
-        cmac_set_target_links(links());
-        camera_set_collision_links({});
+        fill_imports(*imports_);
         task_system_init();
         camera_task_init(nullptr);
         cmac_task_open();
@@ -85,8 +86,6 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        cmac_set_target_links({});
-        camera_set_collision_links({});
         install_player_services(nullptr);
     }
     Camera& cam() { return *camera_table.current; }
@@ -298,21 +297,19 @@ TEST_F(CmacViews, DownCameraTurnsTowardTheKillerAndHoldsFiveAndAHalf) {
     EXPECT_EQ(w->killer, -1);
 }
 
-TEST(CmacQuery, CollisionFilterSetsTheSharedQuery) {
-    CameraCollisionLinks l;
-    static CameraQueryFilter seen;
-    l.filter = [](const CameraQueryFilter& f) { seen = f; };
-    l.hit_mask = [](uint32_t h) { return h == 0x12345678u ? 0x1000u : (h == 0xc2000000u ? 0x4u : 0u); };
-    camera_set_collision_links(l);
+// The exclusion mask takes the hit-mask bits of the owner and of the four fixed kinds.
+TEST(CmacQuery, CollisionFilterSetsTheCameraQuery) {
     const CameraQueryFilter& f = camera_collision_filter(0xa0020u, 0x12345678u);
-    EXPECT_EQ(seen.ignore_count, 1);
+    EXPECT_EQ(f.ignore_count, 1);
     EXPECT_EQ(f.ignore[0], 0x12345678u);
-    EXPECT_EQ(f.exclusion_mask, 0x9fau | 0x1000u | 0x4u);
+    uint32_t want = 0x9fau | obj_handle_hit_mask(0x12345678u);
+    for (uint32_t k : {0xc1000000u, 0xc0800000u, 0xc1800000u, 0xc2000000u}) want |= obj_handle_hit_mask(k);
+    EXPECT_EQ(f.exclusion_mask, want);
+    EXPECT_NE(f.exclusion_mask & 0x1000u, 0u);
     EXPECT_EQ(f.include_categories, 0xe0020u);
     EXPECT_EQ(f.exclude_categories, 0xe0021u);
     EXPECT_EQ(f.kind, 0x80000u);
     EXPECT_EQ(f.mode, 4);
     EXPECT_EQ(camera_collision_filter(0, 0xF0000001u).ignore_count, 0);  // kind 15 is never ignored
-    camera_set_collision_links({});
 }
 }  // namespace

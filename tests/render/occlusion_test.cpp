@@ -36,9 +36,6 @@ void object_pass() {
 TEST(OcclusionGl, BoxBehindOccluderHiddenNextFrameVisibleOneNot) {
     REQUIRE_GL();
     ASSERT_TRUE(occlusion_enabled());  // the ARB programs compiled
-    RenderNeighbours n;
-    n.object_occlusion_pass = object_pass;
-    render_neighbours_install(n);
     EXPECT_FALSE(occlusion_cycle_ready());  // no occluders: no box pass
     EXPECT_FALSE(occlusion_is_hidden(0));
 
@@ -51,7 +48,10 @@ TEST(OcclusionGl, BoxBehindOccluderHiddenNextFrameVisibleOneNot) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const float eye[3] = {0, 0, 0};
-    occlusion_draw_boxes(eye);
+    (void)eye;
+    ASSERT_TRUE(occlusion_boxes_begin());
+    object_pass();
+    occlusion_boxes_end();
     rt_set_current(nullptr);
     ASSERT_GT(g_query[0], 0);
     ASSERT_GT(g_query[1], 0);
@@ -60,7 +60,6 @@ TEST(OcclusionGl, BoxBehindOccluderHiddenNextFrameVisibleOneNot) {
     EXPECT_FALSE(occlusion_is_hidden(g_query[1]));
     EXPECT_FALSE(occlusion_is_hidden(OCCLUSION_QUERIES));
     occlusion_set_occluders(nullptr, 0);
-    render_neighbours_install(RenderNeighbours{});
 }
 
 TEST(OcclusionGl, VertexBufferStatisticsFollowTheDriverSize) {

@@ -15,24 +15,33 @@ LightProjectorScene g_scene;
 bool g_inside = false;
 uint32_t g_texture = 0;
 
+// The projector with the test's scene values, fade region and texture (for every row).
+void init() {
+    light_projector_init();
+    for (uint32_t& t : light_projector_game().row_textures) t = g_texture;
+    light_projector_game().texture = g_texture;
+}
+void fade_update() {
+    light_projector_set_scene(&g_scene);
+    light_projector_set_eye_in_region(g_inside);
+    light_projector_fade_update();
+}
+void update() {
+    light_projector_set_scene(&g_scene);
+    light_projector_update();
+}
+
 class Projector : public ::testing::Test {
 protected:
     void SetUp() override {
         g_scene = LightProjectorScene{};
         g_inside = false;
-        LightProjectorLinks l;
-        l.texture_by_name = [](const char*) { return g_texture; };
-        l.scene = [](LightProjectorScene* out) {
-            *out = g_scene;
-            return true;
-        };
-        l.eye_in_fade_region = [](const float*) { return g_inside; };
-        light_projector_set_links(l);
-        light_projector_init();
+        init();
     }
     void TearDown() override {
         light_projector_exit();
-        light_projector_set_links(LightProjectorLinks{});
+        light_projector_set_scene(nullptr);
+        light_projector_set_eye_in_region(false);
         g_texture = 0;
     }
 };
@@ -42,7 +51,7 @@ TEST_F(Projector, SelectClampsTheRowAndHonoursThePriority) {
         int row, priority, request, want;
     } cases[] = {{9, 0, 0, 3}, {-1, 0, 0, 0}, {2, 1, 1, 2}, {2, 0, 1, 0}};
     for (const Case& c : cases) {
-        light_projector_init();
+        init();
         light_projector_game().request_priority = c.request;
         light_projector_select(c.row, c.priority);
         EXPECT_EQ(c.want, light_projector_game().row_index) << "row " << c.row << " priority " << c.priority;
@@ -65,8 +74,8 @@ TEST_F(Projector, PitchClampKeepsOverheadAndRaisesGrazingLight) {
         const float a = c.light * 3.14159265f / 180.f;
         g_scene.light_dir[0] = 0, g_scene.light_dir[1] = std::sin(a), g_scene.light_dir[2] = std::cos(a);
         g_scene.row = 1;
-        light_projector_fade_update();
-        light_projector_update();
+        fade_update();
+        update();
         const float* d = light_projector_game().direction;
         const float got = std::atan2(d[1], std::sqrt(d[0] * d[0] + d[2] * d[2])) * 180.f / 3.14159265f;
         EXPECT_NEAR(c.want > 90 ? 180 - c.want : c.want, got, 0.01f) << "light at " << c.light;
@@ -76,16 +85,16 @@ TEST_F(Projector, PitchClampKeepsOverheadAndRaisesGrazingLight) {
 TEST_F(Projector, RegionFadeRisesInsideAndFallsOutsideWithinZeroToOne) {
     g_scene.row = 3;  // fades by camera region
     g_inside = true;
-    for (int i = 0; i < 60; ++i) light_projector_fade_update();
+    for (int i = 0; i < 60; ++i) fade_update();
     EXPECT_NEAR(0.5f, light_projector_game().fade, 1e-4f);
-    for (int i = 0; i < 200; ++i) light_projector_fade_update();
+    for (int i = 0; i < 200; ++i) fade_update();
     EXPECT_EQ(1.f, light_projector_game().fade);
     g_inside = false;
-    for (int i = 0; i < 300; ++i) light_projector_fade_update();
+    for (int i = 0; i < 300; ++i) fade_update();
     EXPECT_EQ(0.f, light_projector_game().fade);
     g_scene.row = 0;  // no region fade: the value stays
     g_inside = true;
-    light_projector_fade_update();
+    fade_update();
     EXPECT_EQ(0.f, light_projector_game().fade);
 }
 
@@ -94,7 +103,7 @@ TEST_F(Projector, ApplyWritesTheHeightFadePlaneAndSkipsMissingTextures) {
     float plane[4] = {};
     // No texture for any row: nothing is bound; the plane switches the projection off.
     gle.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 22, 7, 7, 7, 7);
-    light_projector_update();
+    update();
     light_projector_frame_copy();
     EXPECT_FALSE(light_projector_has_texture());
     light_projector_apply(false, true);
@@ -115,11 +124,11 @@ TEST_F(Projector, ApplyWritesTheHeightFadePlaneAndSkipsMissingTextures) {
         {2, 0, 100, {0, -1, 0, -100}},                    // zero width: unscaled
     };
     for (const Case& c : cases) {
-        light_projector_init();
+        init();
         light_projector_select(c.row, 0);
         light_projector_game().fade_width = c.width;
         light_projector_game().fade_far = c.far_height;
-        light_projector_update();
+        update();
         light_projector_frame_copy();
         light_projector_apply(false, true);
         gle.GetProgramEnvParameterfvARB(GL_FRAGMENT_PROGRAM_ARB, 22, plane);
@@ -177,11 +186,11 @@ TEST_F(Projector, ProjectedTextureFollowsTheProjectionPoint) {
         {2, true, 100, {true, true, false}},    // edge under the set point
     };
     for (const Case& c : cases) {
-        light_projector_init();
+        init();
         light_projector_select(c.row, 0);
         const float angles[3] = {}, point[3] = {c.point_x, 0, 0};
         light_projector_set_point(angles, point, 0);
-        light_projector_update();
+        update();
         light_projector_frame_copy();
         glViewport(0, 0, 320, 240);
         glDisable(GL_DEPTH_TEST);

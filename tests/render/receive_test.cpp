@@ -7,6 +7,7 @@
 
 #include "base/filearc.h"
 #include "support/gl_env.h"
+#include "model/objdraw.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/gl_api.h"
@@ -45,7 +46,7 @@ protected:
         shader_end();
         rt_set_current(nullptr);
         light_projector_exit();
-        light_projector_set_links(LightProjectorLinks{});
+        light_projector_set_scene(nullptr);
         for (float& v : game_display.scene_color) v = 1.f;
     }
 };
@@ -184,16 +185,13 @@ TEST_F(Receive, ProjectedTextureAppearsOnTheReceiver) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
     g_texture = tex;
-    LightProjectorLinks l;
-    l.texture_by_name = [](const char*) { return g_texture; };
-    l.scene = [](LightProjectorScene* out) {
-        *out = LightProjectorScene{};
-        out->light_dir[0] = 0, out->light_dir[1] = 1, out->light_dir[2] = 0;
-        out->size = 4.f;
-        return true;
-    };
-    light_projector_set_links(l);
+    LightProjectorScene scene;
+    scene.light_dir[0] = 0, scene.light_dir[1] = 1, scene.light_dir[2] = 0;
+    scene.size = 4.f;
+    light_projector_set_scene(&scene);
     light_projector_init();
+    for (uint32_t& t : light_projector_game().row_textures) t = g_texture;  // every row's texture
+    light_projector_game().texture = g_texture;
     shadow_object()->game[0].density = 0;
 
     struct Case {
@@ -244,10 +242,12 @@ TEST_F(Receive, PassesRenderAndReceiveTheMap) {
     const float eye[3] = {0, 10, 0.01f}, at[3] = {0, 0, 0};
     ASSERT_EQ(1, camera_set_eye_target(eye, at, 0));
     camera_update(camera_table.current);
-    RenderPassLinks l = render_pass_default_links();
-    l.draw_bucket = [](int queue, int bucket) {
-        if (queue != RENDER_QUEUE_MAIN) return;
-        if (bucket == 6) {  // the caster: a box top at height 1 over x, z in [-1, 1]
+    // The caster (a box top at height 1 over x, z in [-1, 1]) in the caster bucket, the
+    // receiver in bucket 1, queued as drawing callbacks of the object queue.
+    objdraw_init();
+    objdraw_set_pass_mask(1u << 6);
+    put_obj_callback(
+        [](void*) {
             glDisable(GL_CULL_FACE);
             glBegin(GL_QUADS);
             glVertex3f(-1, 1, -1);
@@ -255,10 +255,12 @@ TEST_F(Receive, PassesRenderAndReceiveTheMap) {
             glVertex3f(1, 1, 1);
             glVertex3f(-1, 1, 1);
             glEnd();
-        }
-        if (bucket == 1) draw_plane(50);
-    };
-    render_pass_set_links(l);
+        },
+        nullptr);
+    objdraw_set_pass_mask(1u << 1);
+    put_obj_callback([](void*) { draw_plane(50); }, nullptr);
+    objdraw_set_pass_mask(1);
+    objdraw_swap();
     ShadowGroup& g = shadow_object()->game[0];
     g.light_dir[0] = 0, g.light_dir[1] = 1, g.light_dir[2] = 0;
     g.density = 0.6f;
@@ -273,7 +275,9 @@ TEST_F(Receive, PassesRenderAndReceiveTheMap) {
     unsigned char under[4], beside[4];
     gl_test_pixel(160, 120, under);
     gl_test_pixel(160 + 60, 120, beside);
-    render_pass_set_links(render_pass_default_links());
+    objdraw_reset();
+    objdraw_swap();
+    objdraw_reset();
     camera_task_init(nullptr);
     EXPECT_NEAR(102, under[0], 3);
     EXPECT_NEAR(255, beside[0], 3);

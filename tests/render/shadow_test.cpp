@@ -13,24 +13,23 @@
 #include "render/screen.h"
 #include "render/shadow.h"
 #include "render/target.h"
+#include "model/objdraw.h"
+#include "stage/scnlight.h"
 
 namespace {
-uint32_t g_mask = 0;
-float g_link_dir[3] = {};
+// The object-drawing bucket mask the casters are queued with.
+uint32_t mask() { return objdraw_state.pass_mask; }
 
 class ShadowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ShadowLinks l;
-        l.bucket_mask = [] { return g_mask; };
-        l.set_bucket_mask = [](uint32_t m) { g_mask = m; };
-        shadow_set_links(l);
-        g_mask = 0;
+        objdraw_init();
+        objdraw_set_pass_mask(0);
         init_shadow();
     }
     void TearDown() override {
         shadow_free();
-        shadow_set_links(ShadowLinks{});
+        objdraw_reset();
     }
 };
 
@@ -49,16 +48,16 @@ int maps_accepted() {
 
 TEST_F(ShadowTest, CasterStackRestoresGroupAndFlag) {
     shadow_set_caster_group(0, 1);
-    EXPECT_EQ(1u << 6, g_mask);
+    EXPECT_EQ(1u << 6, mask());
     shadow_push_caster(1, 1);
-    EXPECT_EQ(1u << 7, g_mask);
+    EXPECT_EQ(1u << 7, mask());
     shadow_set_caster_group(2, 0);
     EXPECT_EQ(2, shadow_no_caster_group());
-    EXPECT_EQ(0u, g_mask);
+    EXPECT_EQ(0u, mask());
     shadow_pop_caster();
     EXPECT_EQ(0, shadow_object()->caster_group);
     EXPECT_EQ(1, shadow_object()->caster_flag);
-    EXPECT_EQ(1u << 6, g_mask);
+    EXPECT_EQ(1u << 6, mask());
     shadow_pop_caster();  // one pop too many: the stack stays usable
     for (int i = 0; i < 20; ++i) shadow_push_caster(1, 0);
     EXPECT_GE(shadow_object()->stack_count, 0);
@@ -183,14 +182,12 @@ TEST_F(ShadowTest, BoxOverPlaneDarkensThePixelsUnderIt) {
 }
 
 TEST_F(ShadowTest, LightDirectionFromTheLightRecordOrTheDefault) {
-    ShadowLinks l;
-    l.light_direction = [](int index, float out[3]) {
-        if (index != 5) return false;
-        for (int i = 0; i < 3; ++i) out[i] = g_link_dir[i];
-        return true;
-    };
-    shadow_set_links(l);
-    g_link_dir[0] = 0, g_link_dir[1] = 3, g_link_dir[2] = 4;
+    // Scene light 5 is active with its direction; light 7 is not.
+    LightRecord* five = light_get(5);
+    ASSERT_NE(five, nullptr);
+    const LightRecord saved = *five;
+    five->p.direction[0] = 0, five->p.direction[1] = 3, five->p.direction[2] = 4;
+    five->flags |= SCNLIGHT_ACTIVE;
     const float k = 1.f / std::sqrt(1.5f);
     struct Case {
         int index;
@@ -207,6 +204,7 @@ TEST_F(ShadowTest, LightDirectionFromTheLightRecordOrTheDefault) {
         shadow_compute_group(&g);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(c.want[i], g.light_dir[i], 1e-5f) << "index " << c.index << " component " << i;
     }
+    *five = saved;
 }
 
 // The fitted cascades' light boxes hold the whole view slice of the camera, and the

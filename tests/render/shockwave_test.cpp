@@ -6,21 +6,23 @@
 #include "../fakes/fake_player_services.h"
 #include "base/objhandle.h"
 #include "base/task.h"
+#include "player/player_queries.h"
+#include "render/render_imports.h"
 #include "render/shockwave.h"
+#include "support/scoped_imports.h"
 #include "stage/colworld.h"
 
 namespace {
 class Shockwave : public ::testing::Test {
 protected:
+    ScopedImports<RenderImports> imports_{render_imports()};
     void SetUp() override {
-        shockwave_set_links({});
         task_system_init();
         shockwave_task_open();
         shockwave_init();
     }
     void TearDown() override {
         close_all_tasks();
-        shockwave_set_links({});
     }
     int32_t attack[10] = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // owner: player 3
     const float origin[3] = {0, 0, 0};
@@ -101,9 +103,12 @@ TEST_F(Shockwave, HitTestFiltersOwnersListedTargetsAndCones) {
 }
 
 TEST_F(Shockwave, LineOfSightBlocksPlayersButNotWhenTheWaveSkipsIt) {
-    ShockwaveLinks links;
-    links.line_clear = [](const ShockWave&, const float*, const float*, uint32_t, const void*) { return false; };
-    shockwave_set_links(links);
+    ColWorld world;
+    colworld_attach(&world);
+    ColBody* wall = nullptr;  // between the wave and the targets
+    ASSERT_TRUE(colbody_create(&wall, 2, 0, 0, 1, 8u, nullptr));
+    colbody_set_owner(&wall, 0x30000001u);
+    colbody_set_transform(nullptr, &wall, nullptr, nullptr);
     ShockWave* w = shockwave_spawn(origin, attack, 10.f, 5, 0, 1.f, 0.f);
     for (int i = 0; i < 5; ++i) shockwave_update(1.f);
     const float near[4] = {4, 0, 0, 1.f};
@@ -111,6 +116,8 @@ TEST_F(Shockwave, LineOfSightBlocksPlayersButNotWhenTheWaveSkipsIt) {
     EXPECT_EQ(shockwave_hit_objects(near, nullptr, 0x20000005u, 0, nullptr, nullptr), w);        // no test
     w->flags |= SKWV_NO_SIGHT;
     EXPECT_EQ(shockwave_hit_objects(near, nullptr, 0x00000005u, 0, nullptr, nullptr), w);
+    colbody_destroy(&wall);
+    colworld_attach(nullptr);
 }
 
 TEST(ShockwaveTask, NoTaskNoWave) {
@@ -126,6 +133,7 @@ TEST_F(Shockwave, SightQueryTakesTheOwnersTeamAndTheTargetKind) {
     players.records[3].team = 1;
     players.records[4].team = 0;
     install_player_services(&players);
+    imports_->player_team = player_team_of;
     uint32_t full = 0x9FEu;
     for (uint32_t sub : {0x2000000u, 0x1800000u, 0x1000000u, 0x800000u}) full |= obj_handle_hit_mask(sub);
     struct Case {

@@ -11,6 +11,8 @@
 #include "core/genparam.h"
 #include "score/event_sched.h"
 #include "score/score_env.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -157,14 +159,14 @@ TEST_F(EventSchedTest, RecordsOfTheGeneralParametersAndTheClock) {
     EXPECT_TRUE(find_pair_by_key(pair, stats + 756, 0x5004));
     EXPECT_FALSE(find_pair_by_key(pair, stats + 756, 0));
     // An unreadable clock: nothing is running, and it is logged.
-    LogHooks h;
-    h.event_writer = capture;
-    log_set_hooks(h);
-    g_lines.clear();
-    g_clock_ok = false;
-    EXPECT_EQ(event_sched_eval(a), 0u);
-    EXPECT_EQ(event_days_left(a), -1);
-    log_set_hooks(LogHooks());
+    {
+        ScopedImports<BaseImports> imp(base_imports());
+        imp->event_log_write = capture;
+        g_lines.clear();
+        g_clock_ok = false;
+        EXPECT_EQ(event_sched_eval(a), 0u);
+        EXPECT_EQ(event_days_left(a), -1);
+    }
     ASSERT_FALSE(g_lines.empty());
     EXPECT_NE(g_lines[0].find("clock"), std::string::npos);
 }

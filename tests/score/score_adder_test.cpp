@@ -6,6 +6,8 @@
 #include "base/log.h"
 #include "score/score_tables.h"
 #include "score_fixture.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -104,9 +106,8 @@ bool capture_line(int, const char* text) {
 // Reaching 999 is normal play: one log line per category, no application error flag.
 TEST_F(ScoreTest, CapCrossingLogsOnceAndRaisesNoErrorFlag) {
     const int32_t level = log_get_level();
-    LogHooks hooks;
-    hooks.event_writer = capture_line;
-    log_set_hooks(hooks);
+    ScopedImports<BaseImports> imp(base_imports());
+    imp->event_log_write = capture_line;
     log_set_level(7);
     g_lines.clear();
     ScoreRecord& r = rec(0);
@@ -117,7 +118,6 @@ TEST_F(ScoreTest, CapCrossingLogsOnceAndRaisesNoErrorFlag) {
     r.kills = 300;
     score_add_event(&r, false);
     log_set_level(level);
-    log_set_hooks(LogHooks());
     int cap_lines = 0;
     for (const std::string& l : g_lines)
         if (l.find("score cap") != std::string::npos) ++cap_lines;

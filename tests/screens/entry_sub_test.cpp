@@ -57,7 +57,7 @@ protected:
         info_window_release();
         free_info_set_entry(FreeInfoEntry{});
         entry_sub_modes_reset();
-        touch_set_device(nullptr);
+        TestTouchPanel::detach();
         aet_free_bank(18);
         EntryTest::TearDown();
     }
@@ -185,7 +185,7 @@ TEST_F(EntrySub, OperatorTalksWhileTalkTimeLastsAndReactsToATouchOutsideTheWindo
     for (int i = 0; i < 20; ++i) info_window_update();
     ASSERT_EQ(free_info_window().open, 1);
     TestTouchPanel panel;
-    touch_set_device(&panel);
+    panel.attach();
     AetObj* const* touched = &sub->panel[SUB_OP_TOUCH].obj;
     struct Case {
         float x, y;

@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         g_texts.clear();
         spr_queue_clear();
-        aet_set_draw_links(nullptr, capture_text);
+        aet_set_text_draw(capture_text);
         std::memset(rules, 0, sizeof rules);
         MsCallbackLinks& l = ms_callback_links();
         l.rule = [this](int r) -> const uint8_t* { return rules[r]; };
@@ -50,7 +50,7 @@ protected:
         l.sprite_size = [](uint32_t id, bool height) { return id == 0x200d0 || id == 0x200d1 || id == 0x200d3 ? (height ? 8 : 20) : 0; };
     }
     void TearDown() override {
-        aet_set_draw_links(nullptr, nullptr);
+        aet_set_text_draw(nullptr);
         ms_callback_links_reset();
         spr_queue_clear();
     }

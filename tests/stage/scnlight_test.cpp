@@ -117,13 +117,7 @@ TEST(SceneLights, SmallPointLightsAreCulled) {
 
 // The projection-texture table resolves its sprite ids once per run: ids that resolve get
 // their names, -1, banks above 255 and ids that do not resolve keep what was stored.
-uint32_t resolve_calls = 0;
-uint32_t resolve_first(int32_t id) {
-    ++resolve_calls;
-    return id == 0x00050002 ? 77u : 0u;
-}
-uint32_t resolve_second(int32_t) { return 99u; }
-
+// Without sprite banks no id resolves: the stored names stay; the look-up runs once.
 TEST(SceneLights, ProjectionTexturesResolveOncePerRun) {
     light_projection_reset();
     EXPECT_EQ(light_projection(6, 0), nullptr);
@@ -139,21 +133,14 @@ TEST(SceneLights, ProjectionTexturesResolveOncePerRun) {
     LightProjection* box = light_projection(LIGHT_BOX, 1);
     box->sprite[0] = 0x01000000;  // bank 256: not asked
     box->gl_name[0] = 5;
-    light_set_projection_resolver(nullptr);
     lights_task_init();
-    lights_task_update(nullptr, 0);  // no resolver yet: nothing, and still to do
-    EXPECT_EQ(spot->gl_name[0], 0u);
-    light_set_projection_resolver(resolve_first);
     lights_task_update(nullptr, 0);
-    EXPECT_EQ(spot->gl_name[0], 77u);
+    EXPECT_EQ(spot->gl_name[0], 0u);
     EXPECT_EQ(spot->gl_name[1], 12u);
     EXPECT_EQ(box->gl_name[0], 5u);
-    EXPECT_EQ(resolve_calls, 2u);  // only the two ids of resolvable banks
-    light_set_projection_resolver(resolve_second);
-    lights_task_update(nullptr, 0);  // once per run
-    EXPECT_EQ(spot->gl_name[0], 77u);
-    EXPECT_EQ(spot->gl_name[1], 12u);
-    light_set_projection_resolver(nullptr);
+    spot->gl_name[1] = 13;
+    lights_task_update(nullptr, 0);  // once per run: not looked at again
+    EXPECT_EQ(spot->gl_name[1], 13u);
     light_projection_reset();
 }
 

@@ -6,9 +6,17 @@
 
 #include "base/dbhd.h"
 #include "base/file.h"
+#include "stage/fldcol.h"
 #include "stage/fldcol_write.h"
 
 bool DemoFieldRoot::open(const char* prefix, std::string* err) {
+    std::ifstream in(std::string(QVD_SOURCE_DIR) + "/data/fld/test.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return open_text(prefix, text.str(), err);
+}
+
+bool DemoFieldRoot::open_text(const char* prefix, const std::string& text, std::string* err) {
     std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
     if (!mkdtemp(tmpl.data())) {
         if (err) *err = "no temporary folder";
@@ -18,12 +26,9 @@ bool DemoFieldRoot::open(const char* prefix, std::string* err) {
     old_cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     fs_init(dir.c_str(), (dir + "/extend").c_str());
-    std::ifstream in(std::string(QVD_SOURCE_DIR) + "/data/fld/test.txt");
-    std::ostringstream text;
-    text << in.rdbuf();
     std::vector<FldWriteMesh> meshes;
     std::string why;
-    if (!fldcol_parse_text(text.str(), meshes, why)) {
+    if (!fldcol_parse_text(text, meshes, why)) {
         if (err) *err = why;
         return false;
     }
@@ -47,4 +52,19 @@ void DemoFieldRoot::write_bytes(const std::string& rel, const std::vector<uint8_
     std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+bool TestField::open(const std::string& text, std::string* err) {
+    if (!root.open_text("qvd_field_", text, err)) return false;
+    fldcol_init();
+    body = fldcol_body_create_part(2, 0, 0xFFFFFFFFu);
+    if (!body && err) *err = "no body of part 0";
+    return body != 0;
+}
+
+void TestField::close() {
+    if (body) fldcol_body_destroy(body);
+    body = 0;
+    fldcol_shutdown();
+    root.close();
 }

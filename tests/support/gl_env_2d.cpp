@@ -6,10 +6,12 @@
 #include <fstream>
 
 #include "base/file.h"
+#include "base/filearc.h"
 #include "platform/window.h"
 #include "render/gl_api.h"
 #include "render/lifecycle.h"
 #include "render/screen.h"
+#include "render/shader.h"
 #include "render/target.h"
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
@@ -51,6 +53,9 @@ public:
         d.height = 240;
         if (!plat_window_open(d) || !plat_gl_make_current_main()) return;
         screen_init(0);
+        // The sprite programs of the demo set's shader archive, as the program draws with.
+        if (!arc_manager_exists()) arc_manager_create();
+        shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
         renderer_setup();
         g_ready = gle.GenFramebuffersEXT != nullptr && gle.GenProgramsARB != nullptr;
     }

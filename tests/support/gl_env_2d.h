@@ -1,5 +1,7 @@
 // One headless window for the 2D tests, with the main context current, the entry points
-// loaded and the render targets made for a 320x240 screen; file roots in a fresh folder.
+// loaded, the render targets made for a 320x240 screen and the shader table over the demo
+// set's archive (sprites draw through its programs, as in the program); file roots in a
+// fresh folder.
 #pragma once
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "support/layout_art.h"
 
+#include "ui2d/ui2d_imports.h"
+
 #include <utility>
 
 #include "ui2d/spr_bank_parse.h"
@@ -38,4 +40,23 @@ AetWLayer layout_comp(const std::string& name, int item, std::vector<AetWMarker>
     l.end = 120;
     l.markers = std::move(markers);
     return l;
+}
+
+namespace {
+const TestTouchPanel* g_attached = nullptr;
+bool attached_state(TouchDeviceState& out) {
+    if (!g_attached) return false;
+    out = g_attached->now;
+    return true;
+}
+}  // namespace
+
+void TestTouchPanel::attach() {
+    g_attached = this;
+    ui2d_imports().touch_state = attached_state;
+}
+
+void TestTouchPanel::detach() {
+    g_attached = nullptr;
+    ui2d_imports().touch_state = ui2d_imports_defaults().touch_state;
 }

@@ -16,10 +16,9 @@ AetWLayer layout_picture(const std::string& name, int item, float x, float y, fl
 // A composition layer naming composition `item`, with its markers, for 120 frames.
 AetWLayer layout_comp(const std::string& name, int item, std::vector<AetWMarker> markers = {});
 
-struct TestTouchPanel : TouchDeviceIF {
+// The touch panel of a test: while attached, the 2D layer's touch import reads `now`.
+struct TestTouchPanel {
     TouchDeviceState now{};
-    bool get_state(TouchDeviceState& out) override {
-        out = now;
-        return true;
-    }
+    void attach();
+    static void detach();  // back to the panel-less default
 };

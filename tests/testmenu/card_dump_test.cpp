@@ -13,17 +13,9 @@
 
 namespace {
 
-std::string g_out;
-void capture(const char* text) { g_out += text; }
 
 struct DumpFixture : ::testing::Test {
-    void SetUp() override {
-        LogHooks h;
-        h.dbg_sink = capture;
-        log_set_hooks(h);
-        g_out.clear();
-    }
-    void TearDown() override { log_set_hooks(LogHooks{}); }
+    void SetUp() override { dbg_recent_clear(); }
 };
 
 void put16(uint8_t* b, size_t o, uint32_t v) {
@@ -53,30 +45,30 @@ TEST_F(DumpFixture, DumpsAndComparisonNeverShowThePin) {
     CardRecord a = demo_card(), b = demo_card();
     put16(b.b, 248, 1357);
     card_form_dump(a);
-    EXPECT_NE(g_out.find("user.security_code       = **** \n"), std::string::npos) << g_out;
+    EXPECT_NE(dbg_recent_text().find("user.security_code       = **** \n"), std::string::npos) << dbg_recent_text();
     card_record_compare(a, b);
-    EXPECT_NE(g_out.find("user.security_code   = **** <=> ****\n"), std::string::npos) << g_out;
+    EXPECT_NE(dbg_recent_text().find("user.security_code   = **** <=> ****\n"), std::string::npos) << dbg_recent_text();
 
     PlayerSaveRecord s;
     save_record_init(s);
     save_record_from_card(a, s);
     put16(s.b, 256, 4821);
     save_form_dump(s);
-    EXPECT_NE(g_out.find("user.security_code = ****\n"), std::string::npos);
+    EXPECT_NE(dbg_recent_text().find("user.security_code = ****\n"), std::string::npos);
     // Neither the decimal nor the hexadecimal form of either PIN appears anywhere.
     for (const char* pin : {"4821", "12d5", "1357", "054d"})
-        EXPECT_EQ(g_out.find(pin), std::string::npos) << pin;
-    // An unset PIN is shown as such.
-    g_out.clear();
+        EXPECT_EQ(dbg_recent_text().find(pin), std::string::npos) << pin;
+    // An unset PIN is masked too: the log's rewrite cannot tell it from a PIN of 0000.
+    dbg_recent_clear();
     put16(s.b, 256, 0);
     save_form_dump(s);
-    EXPECT_NE(g_out.find("user.security_code = 0000\n"), std::string::npos);
+    EXPECT_NE(dbg_recent_text().find("user.security_code = ****\n"), std::string::npos);
 }
 
 TEST_F(DumpFixture, IdenticalRecordsPrintOnlyTheFrame) {
     CardRecord a = demo_card();
     card_record_compare(a, a);
-    EXPECT_EQ(g_out,
+    EXPECT_EQ(dbg_recent_text(),
               "COMPARE CARD : 0\nL => PILOT (PILOT)\nR => PILOT (PILOT)\n"
               "---------------------------------\n---------------------------------\n"
               "---------------------------------\n"
@@ -90,35 +82,35 @@ TEST_F(DumpFixture, ComparisonSignAndDifferingFields) {
     put16(b.b, 1128 + 2 * 169, 7);    // last honour entry
     b.b[1610] = 3;                    // stats.kill_close
     card_record_compare(a, b);
-    EXPECT_NE(g_out.find("COMPARE CARD : -1\n"), std::string::npos);
-    EXPECT_NE(g_out.find("stats.point          = 0 <=> 250\n"), std::string::npos) << g_out;
-    EXPECT_NE(g_out.find("stats.honor[169] = 0 <=> 7\n"), std::string::npos);
-    EXPECT_NE(g_out.find("stats.kill_close     = 0 <=> 3\n"), std::string::npos);
-    g_out.clear();
+    EXPECT_NE(dbg_recent_text().find("COMPARE CARD : -1\n"), std::string::npos);
+    EXPECT_NE(dbg_recent_text().find("stats.point          = 0 <=> 250\n"), std::string::npos) << dbg_recent_text();
+    EXPECT_NE(dbg_recent_text().find("stats.honor[169] = 0 <=> 7\n"), std::string::npos);
+    EXPECT_NE(dbg_recent_text().find("stats.kill_close     = 0 <=> 3\n"), std::string::npos);
+    dbg_recent_clear();
     card_record_compare(b, a);
-    EXPECT_NE(g_out.find("COMPARE CARD : 1\n"), std::string::npos);
+    EXPECT_NE(dbg_recent_text().find("COMPARE CARD : 1\n"), std::string::npos);
 }
 
 TEST_F(DumpFixture, CardFormLinesAndVersionOneLayout) {
     CardRecord a = demo_card();
     card_form_dump(a);
     // 44 name bytes: two continuation lines indented by 27 spaces.
-    EXPECT_NE(g_out.find("user.name                = 50 49 4c 4f 54 00"), std::string::npos) << g_out;
-    EXPECT_EQ(count(g_out, "\n" + std::string(27, ' ')), 2u + 2u + 1u);  // name, nickname, slot.chip
-    EXPECT_NE(g_out.find("sys.cid                  = 00c0ffee \n"), std::string::npos);
-    EXPECT_EQ(count(g_out, std::string(74, '-') + "\n"), 5u);
-    g_out.clear();
+    EXPECT_NE(dbg_recent_text().find("user.name                = 50 49 4c 4f 54 00"), std::string::npos) << dbg_recent_text();
+    EXPECT_EQ(count(dbg_recent_text(), "\n" + std::string(27, ' ')), 2u + 2u + 1u);  // name, nickname, slot.chip
+    EXPECT_NE(dbg_recent_text().find("sys.cid                  = 00c0ffee \n"), std::string::npos);
+    EXPECT_EQ(count(dbg_recent_text(), std::string(74, '-') + "\n"), 5u);
+    dbg_recent_clear();
     card_form_v1_dump(a);
     // The version-1 layout has no game-version word: the card id reads as sys.uid.
-    EXPECT_EQ(g_out.rfind("<CardForm_V1>\n", 0), 0u);
-    EXPECT_NE(g_out.find("sys.uid                  = 00c0ffee \n"), std::string::npos) << g_out;
+    EXPECT_EQ(dbg_recent_text().rfind("<CardForm_V1>\n", 0), 0u);
+    EXPECT_NE(dbg_recent_text().find("sys.uid                  = 00c0ffee \n"), std::string::npos) << dbg_recent_text();
 }
 
 TEST_F(DumpFixture, BlockCommandsNeedACardTask) {
     ASSERT_FALSE(card_task_alive());
     EXPECT_FALSE(cardtest_dump_block(0));
     EXPECT_FALSE(cardtest_compare_blocks());
-    EXPECT_TRUE(g_out.empty());
+    EXPECT_TRUE(dbg_recent_text().empty());
 }
 
 // Blocks read by the card task: the dump reads block 0, the comparison needs exactly two.
@@ -133,20 +125,20 @@ TEST_F(DumpFixture, BlockCommandsByBlocksRead) {
     };
     for (Case c : {Case{0, false}, Case{1, false}, Case{2, true}}) {
         fake.slot.record_count = c.blocks;
-        g_out.clear();
+        dbg_recent_clear();
         EXPECT_EQ(cardtest_compare_blocks(), c.compares) << c.blocks;
         if (c.compares) {
-            EXPECT_EQ(g_out.rfind("-- compare 2 cards --\nCOMPARE CARD : 0\n", 0), 0u);
-            EXPECT_NE(g_out.find("-- compare done --\n"), std::string::npos);
+            EXPECT_EQ(dbg_recent_text().rfind("-- compare 2 cards --\nCOMPARE CARD : 0\n", 0), 0u);
+            EXPECT_NE(dbg_recent_text().find("-- compare done --\n"), std::string::npos);
         } else {
-            EXPECT_TRUE(g_out.empty());
+            EXPECT_TRUE(dbg_recent_text().empty());
         }
-        g_out.clear();
+        dbg_recent_clear();
         EXPECT_EQ(cardtest_dump_block(0), c.blocks > 0);
-        std::string kind0 = g_out;
-        g_out.clear();
+        std::string kind0 = dbg_recent_text();
+        dbg_recent_clear();
         cardtest_dump_block(2);
-        EXPECT_EQ(g_out, kind0);
+        EXPECT_EQ(dbg_recent_text(), kind0);
         EXPECT_EQ(kind0.find("4821"), std::string::npos);
     }
     install_card_services(nullptr);

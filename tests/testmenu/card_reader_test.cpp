@@ -38,8 +38,7 @@ struct ReaderRig {
     }
     void step() {
         card_task_step();
-        usleep(200);
-        reader->pump();
+        reader->pump(5);
         usleep(200);
     }
 };

@@ -30,6 +30,8 @@
 #include "tm_rig.h"
 #include "ui2d/fonts/fit_font.h"
 #include "ui2d/spr_queue.h"
+#include "base/base_imports.h"
+#include "support/scoped_imports.h"
 
 #if defined(__has_include)
 #if __has_include(<sanitizer/lsan_interface.h>) && defined(__SANITIZE_ADDRESS__)
@@ -242,7 +244,8 @@ TEST_F(MenuDrawn, DebugModeMenu) {
     MenuRig r(STARTUP_SATELLITE, false);
     const uint64_t flags = debug_flags;
     debug_flag_set(1);
-    con_set_links(txt_console_links());
+    ScopedImports<BaseImports> imp(base_imports());
+    imp->console = txt_console_links();
     dbg_text_init();
     debug_menu_open();
     r.frame();
@@ -267,7 +270,6 @@ TEST_F(MenuDrawn, DebugModeMenu) {
     EXPECT_GT(ink(row(6), row(7), mark_l, mark_r), 3) << "\"> \" on OBJ's next row";
     EXPECT_EQ(ink(row(5), row(6), mark_l, mark_r), 0) << "no mark on the first row";
     con_free();
-    con_set_links(con_default_links());
     debug_flags = flags;
 }
 

@@ -62,7 +62,7 @@ protected:
         spr_queue_clear();
         spr_db_unload();
         spr_banks_reset();
-        aet_set_draw_links(nullptr, nullptr);
+        aet_set_text_draw(nullptr);
     }
     // A cross-fading digit layer, a sound layer over frames 10..20 and a region group.
     static AetWScene extra_scene() {
@@ -247,14 +247,16 @@ TEST_F(AetDraw, NodeCallbacksReplaceOrHideAPicture) {
     ASSERT_TRUE(aet_node_clear_callback(nullptr, &obj));
     EXPECT_EQ(obj->callback_count, 0);
     EXPECT_FALSE(aet_node_set_callback("nothing", &obj, as_square, 1));
-    EXPECT_FALSE(aet_node_set_hud_callback(&obj, "score", 1));  // no HUD linked
+    EXPECT_FALSE(aet_node_set_hud_callback(&obj, "score", nullptr, 1));  // no HUD callback given
+    EXPECT_TRUE(aet_node_set_hud_callback(&obj, "score", [](AetNodeCall*) { return true; }, 1));
+    ASSERT_TRUE(aet_node_clear_callback(nullptr, &obj));
     // Texts go through the text link: nothing drawn without one.
     AetNodeParams p;
     p.font = 2;
     SprDraw r;
     spr_draw_init(&r);
     EXPECT_FALSE(aet_node_draw_text(&p, "12", &r));
-    aet_set_draw_links(nullptr, [](const AetNodeParams*, const char*, const SprDraw*) { return true; });
+    aet_set_text_draw([](const AetNodeParams*, const char*, const SprDraw*) { return true; });
     EXPECT_TRUE(aet_node_draw_text(&p, "12", &r));
     p.font = -1;
     EXPECT_FALSE(aet_node_draw_text(&p, "12", &r));
@@ -390,7 +392,9 @@ TEST_F(AetDraw, MattesAndCompositingGoThroughTheMaskTargets) {
     rt_set_current(nullptr);
 }
 
-TEST_F(AetDraw, AfterGameScreenArtPlaysOnceOrLetsTheScreenLeave) {
+// The after-game screen's animation plays its 120 frames once; a layout that is not there
+// is finished at once and draws nothing, so the screen leaves.
+TEST_F(AetDraw, AfterGameAnimationPlaysOnceOrLetsTheScreenLeave) {
     AetObj* anim = nullptr;
     aet_obj_setup_id(&anim, 0x30001, 7);
     ASSERT_NE(anim, nullptr);

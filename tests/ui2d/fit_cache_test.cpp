@@ -1,11 +1,26 @@
 // The glyph cache: cell classes, shared and dropped glyphs, cells freed and taken again,
-// pages that go with their last cell, and glyphs that do not exist.
+// pages that go with their last cell, glyphs that do not exist, and font files that are
+// missing (logged once, their text in a font that exists).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/file.h"
 #include "support/gl_env_2d.h"
 #include "txt_fonts_util.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/spr_queue.h"
+
+namespace {
+size_t count_of(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+}
+}  // namespace
 
 TEST(FitCache, CellClassesAndPixelSizes) {
     struct Case {
@@ -105,12 +120,40 @@ TEST(FitCache, SpriteRecordsAndFailedFonts) {
     fit_font_destroy(f);
     delete f;
 
-    // A font that cannot be found: logged, no glyphs, advances by the cell width.
-    FitFont* missing = fit_font_create();
-    EXPECT_FALSE(fit_font_load(missing, 1));  // no demo file under this name
-    EXPECT_EQ(missing->font_index, 255);
-    EXPECT_FALSE(fit_glyph_get(missing, 'A', nullptr));
-    EXPECT_FLOAT_EQ(fit_glyph_advance(missing, 'A'), 20.f);
-    fit_font_destroy(missing);
-    delete missing;
+    // A font file that is missing: logged once, and its text takes a font that exists.
+    fit_font_reset_failures();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        testing::internal::CaptureStderr();
+        FitFont* missing = fit_font_create();
+        EXPECT_TRUE(fit_font_load(missing, 1));  // no demo file under this name
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(missing->font_index, 1);
+        EXPECT_TRUE(fit_glyph_get(missing, 'A', nullptr));
+        if (attempt == 0) EXPECT_NE(log.find("FiT1KMatisseV-B-U-V is missing; its text uses"), std::string::npos) << log;
+        else EXPECT_EQ(log, "") << "logged again";
+        fit_glyph_drop_font(missing);
+        fit_font_destroy(missing);
+        delete missing;
+    }
+    // With no font file at all: no glyphs, advances by the cell width, logged once.
+    char root[] = "/tmp/qvd-nofonts-XXXXXX";
+    ASSERT_NE(mkdtemp(root), nullptr);
+    fs_init(root, root);
+    fit_font_reset_failures();
+    testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FitFont* none = fit_font_create();
+        EXPECT_FALSE(fit_font_load(none, 9));
+        EXPECT_EQ(none->font_index, 255);
+        EXPECT_FALSE(fit_glyph_get(none, 'A', nullptr));
+        EXPECT_FLOAT_EQ(fit_glyph_advance(none, 'A'), 20.f);
+        fit_font_destroy(none);
+        delete none;
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(log, "FiT1KNewRodin-B-U is missing and no other font can stand in"), 1u) << log;
+    EXPECT_EQ(count_of(log, "cannot open rom/fit/FiT1KNewRodin-B-U.fit"), 1u) << log;
+    rmdir(root);
+    fit_font_reset_failures();
+    ui2d_use_root();
 }

@@ -12,26 +12,13 @@
 #include "ui2d/spr_write.h"
 
 namespace {
-struct FakeSource : SprDownloadSource {
-    std::map<std::string, std::string> files;
-    std::map<int, uint16_t> keys;
-    std::map<int, uint32_t> adverts;
-    bool find_file(const std::string& name, std::string* path) override {
-        auto it = files.find(name);
-        if (it == files.end()) return false;
-        *path = it->second;
-        return true;
-    }
-    uint16_t event_key(int slot, bool) override { return keys.count(slot) ? keys[slot] : 0; }
-    SprEventInfo event_info(uint16_t key) override {
-        SprEventInfo e;
-        e.exists = key == 17 || key == 18 || key == 40;
-        e.downloaded_banner = key != 40;
-        e.kind_value = 3;
-        return e;
-    }
-    uint32_t advert_id(int slot) override { return adverts.count(slot) ? adverts[slot] : 0; }
-};
+SprEventInfo event(bool downloaded_banner) {
+    SprEventInfo e;
+    e.exists = true;
+    e.downloaded_banner = downloaded_banner;
+    e.kind_value = 3;
+    return e;
+}
 
 SprWriteBank banner(float height) {
     SprWriteBank b;
@@ -54,12 +41,13 @@ TEST(SprDownload, DownloadedBanksWithFallback) {
     ui2d_write_rom("rom/dl/event18", bad);
     ui2d_write_rom("rom/dl/ad5", spr_write_bank(banner(100)));
     ui2d_write_rom("rom/dl/ad6", spr_write_bank(banner(60)));
-    FakeSource src;
-    src.files = {{"spr_event_ext.bin17", "rom/dl/event17"}, {"spr_event_ext2.bin18", "rom/dl/event18"},
-                 {"spr_advertise_ext.bin5", "rom/dl/ad5"}, {"spr_advertise_ext3.bin6", "rom/dl/ad6"}};
-    src.keys = {{0, 17}, {1, 18}, {2, 33}};
-    src.adverts = {{0, 5}, {2, 6}};
-    spr_set_download_source(&src);
+    SprDownloads d;
+    d.files = {{"spr_event_ext.bin17", "rom/dl/event17"}, {"spr_event_ext2.bin18", "rom/dl/event18"},
+               {"spr_advertise_ext.bin5", "rom/dl/ad5"}, {"spr_advertise_ext3.bin6", "rom/dl/ad6"}};
+    d.setting_keys[0] = 17, d.setting_keys[1] = 18, d.setting_keys[2] = 33;
+    d.events = {{17, event(true)}, {18, event(true)}, {40, event(false)}};
+    d.advert_ids[0] = 5, d.advert_ids[2] = 6;
+    spr_downloads_set(d);
 
     testing::internal::CaptureStderr();
     spr_event_banks_load(false);
@@ -87,6 +75,6 @@ TEST(SprDownload, DownloadedBanksWithFallback) {
     EXPECT_EQ(spr_bank_refs(65), 0);
     EXPECT_EQ(spr_advert_shown()[0], -1);
     EXPECT_FALSE(spr_stage_bank_load());  // nothing downloaded for the stage
-    spr_set_download_source(nullptr);
+    spr_downloads_reset();
     spr_banks_reset();
 }

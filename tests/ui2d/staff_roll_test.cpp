@@ -98,7 +98,7 @@ protected:
         snd_setup_core(true);
         task_system_init();
         touch_region_task_open();
-        touch_set_device(&g_touch);
+        g_touch.attach();
         game_flow().flags = 0;
         game_flow().mode = 0;
         game_flow().result = 0;
@@ -112,7 +112,7 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
-        touch_set_device(nullptr);
+        TestTouchPanel::detach();
         install_card_services(nullptr);
         staff_roll_set_links(StaffRollLinks{});
         movie_set_output_seam(MovieOutputSeam{});

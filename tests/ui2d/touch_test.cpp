@@ -12,15 +12,12 @@
 #include "ui2d/aet.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/touch.h"
+#include "support/layout_art.h"
 
 namespace {
-class FakePanel : public TouchDeviceIF {
+class FakePanel : public TestTouchPanel {
 public:
-    TouchDeviceState s{};
-    bool get_state(TouchDeviceState& out) override {
-        out = s;
-        return true;
-    }
+    TouchDeviceState& s = now;
     void press(float x, float y) { s = TouchDeviceState{1, 1, 0, 0, 0, x, y, {}}; }
     void hold(float x, float y) { s = TouchDeviceState{0, 1, 0, 0, 0, x, y, {}}; }
     void release(bool tap) { s = TouchDeviceState{0, 0, 1, uint8_t(tap), 0, s.x, s.y, {}}; }
@@ -34,13 +31,13 @@ protected:
     void SetUp() override {
         if (screen_width() < 2) screen_init(0);
         task_system_init();
-        touch_set_device(&panel);
+        panel.attach();
         touch_region_task_open();
         ASSERT_NE(find_task(TOUCH_TASK_ID), nullptr);
     }
     void TearDown() override {
         for (TouchRegion*& s : slots) touch_region_destroy(&s);
-        touch_set_device(nullptr);
+        TestTouchPanel::detach();
         close_all_tasks();
     }
     void step() {

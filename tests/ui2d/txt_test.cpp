@@ -12,7 +12,7 @@
 
 #include "base/debugkey_con.h"
 #include "support/gl_env_2d.h"
-#include "platform/bitmap_font.h"
+#include "support/legibility.h"
 #include "render/gl_api.h"
 #include "render/screen.h"
 #include "render/target.h"
@@ -250,6 +250,10 @@ TEST_F(TxtDrawn, TextReadBackFromTarget) {
     };
     EXPECT_GT(band(20, 44), 40);
     EXPECT_GT(band(44, 70), 40);
+    // And they are the glyphs, not boxes of ink: each line against its outlines.
+    const Picture pic = picture_from_gl(320, 240);
+    EXPECT_TRUE(text_legible(pic, {14, 14, 200, 34}, "Hi", {5, 24}));
+    EXPECT_TRUE(text_legible(pic, {14, 40, 200, 34}, "アイ", {5, 24}));
     rt_set_current(nullptr);
 }
 
@@ -320,69 +324,12 @@ TEST_F(TxtDrawn, LayoutNodeTextTakesTheNodesSettings) {
     EXPECT_FLOAT_EQ(gap(7) - plain, 7.f);
 
     // Through the layout drawing's link, as start-up installs it.
-    aet_set_draw_links(nullptr, spr_draw_node_text);
+    aet_set_text_draw(spr_draw_node_text);
     spr_queue_clear();
     EXPECT_TRUE(aet_node_draw_text(&p, "aa", &t));
     EXPECT_EQ(queued().size(), 2u);
-    aet_set_draw_links(nullptr, nullptr);
+    aet_set_text_draw(nullptr);
     EXPECT_FALSE(spr_draw_node_text(nullptr, "aa", &t));
-}
-
-// Fonts 19 and 20 draw with the GL toolkit's bitmap fonts, at once, with a dark copy one
-// pixel down-right; queued printing draws nothing with them.
-TEST(TxtBitmapFonts, DrawAtOnceWithDropCopy) {
-    REQUIRE_GL_2D();
-    if (!plat_bitmap_font_ready()) GTEST_SKIP() << "the GL toolkit's bitmap fonts need an X display";
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
-    ASSERT_NE(rt, nullptr);
-    struct Case {
-        int font;
-        int cell_w, cell_h;
-    } cases[] = {{19, 9, 15}, {20, 8, 13}};
-    for (const Case& c : cases) {
-        rt_set_current(rt);
-        glViewport(0, 0, 320, 240);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_BLEND);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 320, 240, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        spr_queue_clear();
-        txt_layers_init();
-        txt_immediate_begin();
-        txt_reset(c.font);
-        txt_set_color(0xFFFFFF00u);
-        txt_locate(100, 100);
-        txt_print("HH");
-        EXPECT_TRUE(queued().empty()) << c.font;
-        txt_locate(100, 100);
-        txt_print_immediate("HH");
-        txt_immediate_end();
-        glFinish();
-        // Ink only in the two cells (plus the copy's pixel); yellow glyphs and dark copies.
-        int yellow = 0, dark = 0, outside = 0, right = 0;
-        for (int y = 80; y < 140; ++y)
-            for (int x = 80; x < 160; ++x) {
-                unsigned char px[4] = {};
-                ui2d_pixel(x, 239 - y, px);
-                const bool lit = px[0] > 20 || px[1] > 20 || px[2] > 20;
-                const bool in_box = x >= 100 && x <= 100 + 2 * c.cell_w + 1 && y >= 100 - 2 && y <= 100 + c.cell_h + 1;
-                if (lit && !in_box) ++outside;
-                if (px[0] > 200 && px[1] > 200 && px[2] < 60) ++yellow;
-                if (px[0] > 40 && px[0] < 90 && px[1] > 40 && px[1] < 90 && px[2] < 30) ++dark;
-                if (lit) right = std::max(right, x);
-            }
-        EXPECT_GT(yellow, 20) << c.font;
-        EXPECT_GT(dark, 4) << c.font;
-        EXPECT_EQ(outside, 0) << c.font;
-        EXPECT_GT(right, 100 + c.cell_w) << c.font;  // the second character moved on by a cell
-        rt_set_current(nullptr);
-    }
 }
 
 // The console's panel: 20 cells wide and as many rows high as the console's line count asks

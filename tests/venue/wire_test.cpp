@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "base/bytes.h"
@@ -314,4 +317,109 @@ TEST(VenueNet, InterruptedFileCopyResumesByteIdentical) {
     EXPECT_EQ(a.kind, 2);
     EXPECT_TRUE(get_file(cab + "/copy.bin") == Venue::big());
     again.stop();
+}
+
+namespace {
+// A cabinet that speaks the protocol itself, to misbehave.
+struct RawCabinet {
+    LfsConnection conn;
+    std::vector<std::string> answers;
+    bool connect(const Venue& v, int index) {
+        uint8_t target[4] = {127, 0, 0, 10};
+        lfs_conn_init(conn, venue_net(index, v.port), v.group, index, target, false);
+        conn.on_message = [this](const uint8_t* b, size_t n, bool) { answers.emplace_back(reinterpret_cast<const char*>(b), n); };
+        conn.state = 2;
+        return venue_wait([&] {
+            lfs_conn_step(conn);
+            return conn.state == 8;
+        });
+    }
+    bool send(const std::string& text, const std::string& payload, uint32_t id) {
+        lfs::StreamRecord rec;
+        rec.text = text;
+        rec.request_id = id;
+        rec.payload = reinterpret_cast<const uint8_t*>(payload.data());
+        rec.payload_size = uint32_t(payload.size());
+        const std::string enc = lfs::lfs_record_encode(rec);
+        return lfs_conn_send_data(conn, enc.data(), enc.size()) == 0;
+    }
+    bool closed_by_server(int ms = 15000) {
+        return venue_wait([&] {
+            lfs_conn_step(conn);
+            return conn.state == 1;
+        }, ms);
+    }
+};
+}  // namespace
+
+// A cabinet that asks for large parts and never reads them: the others' answers keep
+// coming at once, and it is dropped once its unread answers pass their bound.
+TEST(VenueNet, AClientThatStopsReadingDelaysNoOtherAndIsDropped) {
+    Venue v;
+    put_file(v.d / "share/huge.bin", std::string(2 << 20, 'h'));
+    ASSERT_TRUE(v.start());
+    RawCabinet slow;
+    ASSERT_TRUE(slow.connect(v, 3));
+    int small = 2048;
+    ASSERT_EQ(setsockopt(slow.conn.sock, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    for (uint32_t i = 0; i < 12; ++i)
+        ASSERT_TRUE(slow.send("get_filepart huge.bin x 0 4194304", std::string(8, '\0'), 500 + i));
+
+    LfsClient c;
+    v.client(c, 1, 1);
+    ASSERT_TRUE(venue_wait([&] { return c.is_available(); }));
+    auto worst = std::chrono::milliseconds(0);
+    for (int i = 0; i < 20; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        VenueAnswer a = venue_ask(c, "shared_conf");
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+        worst = std::max(worst, took);
+        EXPECT_EQ(a.state, 0) << i;
+        EXPECT_EQ(a.data, "closing-schedule-20b") << i;
+    }
+    EXPECT_LT(worst, std::chrono::milliseconds(1000));
+    // Dropped for its unread answers: only the good client is still listed.
+    EXPECT_TRUE(venue_wait([&] { return venue_ask(c, "get_clients").data == std::string("1\0", 2); }));
+    c.stop();
+}
+
+// "put" stores a client's own files within bounds; the venue's shared files, other
+// clients' files and frames past the size bound are refused.
+TEST(VenueNet, PutKeepsToItsBoundsAndNeverTouchesSharedFiles) {
+    Venue v;
+    ASSERT_TRUE(v.start());
+    LfsClient a, b;
+    v.client(a, 1, 1);
+    v.client(b, 2, 2);
+    ASSERT_TRUE(venue_wait([&] { return a.is_available() && b.is_available(); }));
+    const std::string srv = v.d / "srv/./lfs_server";
+    for (const char* name : {"ngword", "image/img/.info", "download_list", "VERSION_20101101", "ranking_x", "x.txt",
+                             "kept.txt"})
+        put_file(a.root + "/" + name, "from a");
+    put_file(b.root + "/x.txt", "from b");
+    for (const char* name : {"ngword", "image/img/.info", "download_list", "VERSION_20101101", "ranking_x"})
+        EXPECT_EQ(venue_ask(a, std::string("put ") + name).state, -1) << name;
+    std::string body;
+    ASSERT_TRUE(lfs_read_file(srv + "/ngword", &body, 0, 0, true));
+    EXPECT_EQ(body, "ngword list");
+    EXPECT_EQ(venue_ask(a, "put kept.txt").state, -1) << "a file the client did not store";
+    EXPECT_EQ(get_file(srv + "/kept.txt"), "kept");
+    EXPECT_EQ(venue_ask(a, "put x.txt").state, 0);
+    EXPECT_EQ(venue_ask(b, "put x.txt").state, -1) << "another client's file";
+    EXPECT_EQ(venue_ask(a, "put x.txt").state, 0) << "its own, replaced";
+    EXPECT_EQ(get_file(srv + "/x.txt"), "from a");
+    // 32 files per client.
+    for (int i = 0; i < 32; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        put_file(a.root + "/" + name, "n");
+        EXPECT_EQ(venue_ask(a, "put " + name).state, i < 31 ? 0 : -1) << name;
+    }
+    a.stop();
+    b.stop();
+    // A frame past the server's bound ends the connection.
+    RawCabinet big;
+    ASSERT_TRUE(big.connect(v, 4));
+    big.send("put big.bin", std::string(kLfsServerFrameMax + 1, 'b'), 1);
+    EXPECT_TRUE(big.closed_by_server());
+    EXPECT_FALSE(fs::exists(srv + "/big.bin"));
 }

@@ -13,7 +13,11 @@
 // forms rooms and relays game data among a room's members. Port 0 picks a free port;
 // the chosen ports are printed as "listening match=P ping=Q dist=R". Every message of a
 // member must carry the user id it joined with; a member whose association is lost is
-// dropped ("dropped member 0x........").
+// dropped ("dropped member 0x........"). As the real service, the distributor takes a
+// join only with a user id the matching server gave out (when both run here) that has not
+// joined before: a departed member's id, or one nobody was given, is refused. An
+// association that says nothing within 3 s is let go, and at most 16 wait at once (4 from
+// one address), so silent handshakes never fill the member slots.
 //
 // --echo-room 1: game data addressed to a room also comes back to its sender (the room's
 // creator hosts the game server in emulation mode and its own client hears it too).
@@ -25,6 +29,11 @@
 // creates or joins the room, sends --messages game-data items to the room and waits for
 // as many from the other members, then leaves ("room ok"; exit 0). --vanish exits
 // without a word once in the room.
+//
+//   gnstand --handshakes N --client K --dist-port N [--join-as ID] [--hold-ms N]
+// opens N associations with the distributor from 127.0.0.(10+K) and says nothing on them
+// ("handshakes up N"), or on the first sends a join as user ID ("join answered" or
+// "join refused"); it prints "associations lost N" as the distributor lets them go.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -32,6 +41,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +72,9 @@ constexpr uint32_t kDistId = 0x30000001u;
 constexpr uint32_t kLobbyId = 0x40000001u;
 constexpr int kMaxClients = 64;     // matching connections held at once
 constexpr int kMaxMembers = 64;     // distributor members
+constexpr int kMaxUnjoined = 16;    // associations waiting for their join
+constexpr int kMaxUnjoinedPerPeer = 4;
+constexpr uint64_t kJoinWaitMs = 3000;
 constexpr int kBacklogLimit = 512;  // reliable frames waiting for one member
 constexpr int kFrameMax = 0x7FFF;
 
@@ -131,6 +144,7 @@ struct Matching {
     PlatSocket listen = PLAT_INVALID_SOCKET;
     std::vector<std::unique_ptr<MatchClient>> clients;
     uint32_t next_user = 1;
+    std::set<uint32_t> issued;   // every user id given out (the distributor checks joins with it)
     int group = 2;
     uint8_t dist_addr[4] = {127, 0, 0, 1};
     uint16_t dist_port = 0;
@@ -150,6 +164,7 @@ struct Matching {
         if (m.type == 34 && c.user_id == 0 && m.body.size() >= 20) {
             c.user_id = 0x10000000u | (next_user++ & 0xFFFF);
             if ((c.user_id & 0xFFFF) == 0) c.user_id = 0x10000000u | (next_user++ & 0xFFFF);
+            issued.insert(c.user_id);
             size_t n = m.body[1] <= 48 ? m.body[1] : 48;
             if (m.body.size() >= 20 + n) c.request.assign(m.body.begin() + 20, m.body.begin() + 20 + long(n));
             uint8_t rsp[16] = {};
@@ -278,6 +293,7 @@ struct Member {
     uint32_t user_id = 0;
     uint32_t room = 0;
     bool dead = false;
+    uint64_t since = 0;   // when the association came up
 };
 
 struct Distributor;
@@ -293,6 +309,8 @@ struct Distributor {
     int room_size = 8;
     bool echo_room = false;
     uint16_t lobby_attr = 0;
+    const std::set<uint32_t>* issued = nullptr;   // the matching server's ids, when it runs here
+    std::set<uint32_t> joined;                     // every id that has joined
 
     Member* by_user(uint32_t id) {
         for (auto& m : members) {
@@ -355,12 +373,21 @@ struct Distributor {
             uint32_t u = msg.sender;
             bool ok = msg.type == 3 && msg.body.size() >= 12 && (u >> 28) == 1 && (u & 0xFFFF) != 0 &&
                       by_user(u) == nullptr;
-            if (!ok) {
+            if (ok && issued && !issued->count(u)) {
+                std::printf("refused join of 0x%08x (not given out by the matching server)\n", u);
+                ok = false;
+            } else if (ok && joined.count(u)) {
+                std::printf("refused join of 0x%08x (a departed member's id)\n", u);
+                ok = false;
+            } else if (!ok) {
                 std::printf("refused association (no valid join)\n");
+            }
+            if (!ok) {
                 drop(m);
                 return;
             }
             m.user_id = u;
+            joined.insert(u);
             uint8_t rsp[4] = {msg.body[0], msg.body[1], uint8_t(msg.to == kDistId ? 0 : 1), 0};
             send(m, frame(0, 131, kDistId, u, rsp, 4), 0);
             std::printf("joined member 0x%08x\n", u);
@@ -470,6 +497,13 @@ struct Distributor {
     }
 
     void step() {
+        const uint64_t now = now_ms();
+        for (auto& m : members) {
+            if (!m->dead && m->user_id == 0 && now - m->since > kJoinWaitMs) {
+                std::printf("refused association (no join within %llu ms)\n", static_cast<unsigned long long>(kJoinWaitMs));
+                drop(*m);
+            }
+        }
         for (auto& m : members) {
             if (!m->dead) quEsctpFlush(&m->tcb);
         }
@@ -493,7 +527,17 @@ Member* member_of(void* owner) {
 void dist_up(void* owner, QWS_ESCTP_ADDR* rec) {
     if (owner != nullptr || g_dist == nullptr) return;
     if (int(g_dist->members.size()) >= kMaxMembers) return;
+    // Associations still waiting for their join are bounded, in all and per address, so one
+    // peer's silent handshakes never keep the others out.
+    int unjoined = 0, from_peer = 0;
+    for (auto& o : g_dist->members) {
+        if (o->dead || o->user_id != 0) continue;
+        ++unjoined;
+        if (o->tcb.peer.addr == rec->peer.addr) ++from_peer;
+    }
+    if (unjoined >= kMaxUnjoined || from_peer >= kMaxUnjoinedPerPeer) return;
     auto m = std::make_unique<Member>();
+    m->since = now_ms();
     QWS_ESCTP_TCB* t = quEsctpCreate(m.get(), &m->tcb, 16, 16, rec->peer, rec->local, g_dist->pool);
     if (t == nullptr) return;
     for (int ch : {0, 1, 2, 4, 6, 7, 8, 12, 16, 17}) quEsctpAddStream(t, ch, (ch % 2 == 0 ? 1u : 0u));
@@ -668,12 +712,124 @@ int run_client(int argc, char** argv) {
     return 1;
 }
 
+
+// ---------------------------------------------------------------- handshake mode
+
+struct Handshakes {
+    std::vector<std::unique_ptr<QWS_ESCTP_TCB>> tcbs;
+    int lost = 0;
+    bool answered = false;
+};
+Handshakes* g_hs = nullptr;
+
+void hs_data(int, QWS_SBUF* b) {
+    for (auto& t : g_hs->tcbs) {
+        if (b->owner != t.get()) continue;
+        g_hs->answered = true;
+        quEsctpRelease(t.get(), b);
+        return;
+    }
+    sbufFree(b);
+}
+void hs_lost(void*, int) { ++g_hs->lost; }
+
+int run_handshakes(int argc, char** argv) {
+    int n = 1, k = 1;
+    uint16_t port = 50002;
+    uint32_t join_as = 0;
+    uint64_t hold = 8000;
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string a = argv[i];
+        const char* v = argv[i + 1];
+        if (a == "--handshakes") n = std::clamp(std::atoi(v), 1, 200), ++i;
+        else if (a == "--client") k = std::clamp(std::atoi(v), 1, 200), ++i;
+        else if (a == "--dist-port") port = arg_port(v), ++i;
+        else if (a == "--join-as") join_as = uint32_t(std::strtoul(v, nullptr, 0)), ++i;
+        else if (a == "--hold-ms") hold = std::strtoull(v, nullptr, 10), ++i;
+    }
+    const int count = 1024;
+    const int heap = 1 << 20;
+    std::vector<uint8_t> work(size_t(count) * QU_BUFFER_BYTES + heap + 65536);
+    if (quInit(work.data(), int32_t(work.size()), count, heap) != 0) return 1;
+    std::vector<uint8_t> pool_mem(sbufPoolBytes(2048, 1 << 19, 2));
+    QWS_SBUF_POOL* pool = sbufPoolCreate(pool_mem.data(), 2048, 1 << 19, 2);
+    Handshakes hs;
+    g_hs = &hs;
+    quEsctpSetCallbacks(nullptr, hs_data, hs_lost, hs_lost);
+    const QuEndpoint peer{0x7F000001u, port};
+    const QuEndpoint local{0x7F000000u | uint32_t(10 + k), 0};
+    for (int i = 0; i < n; ++i) {
+        auto t = std::make_unique<QWS_ESCTP_TCB>();
+        if (!quEsctpCreate(t.get(), t.get(), 16, 16, peer, local, pool)) break;
+        for (int ch : {0, 1, 2, 4}) quEsctpAddStream(t.get(), ch, ch % 2 == 0 ? 1u : 0u);
+        if (quEsctpOpen(t.get()) != 0) break;
+        hs.tcbs.push_back(std::move(t));
+    }
+    auto up = [&] {
+        int c = 0;
+        for (auto& t : hs.tcbs) c += t->state == QWE_ESCTP_STAT_ESTABLISHED ? 1 : 0;
+        return c;
+    };
+    const uint64_t end = now_ms() + hold;
+    bool said = false, sent = false;
+    int reported_lost = 0;
+    while (!g_stop && now_ms() < end) {
+        quSifPoll();
+        quTmrMngTick();
+        const int u = up();
+        if (!said && u > 0 && (u == int(hs.tcbs.size()) || join_as)) {
+            std::printf("handshakes up %d\n", u);
+            said = true;
+        }
+        if (said && join_as && !sent) {
+            for (auto& t : hs.tcbs) {
+                if (t->state != QWE_ESCTP_STAT_ESTABLISHED) continue;
+                uint8_t body[12] = {0, 1};
+                const std::vector<uint8_t> f = frame(0, 3, join_as, kDistId, body, 12);
+                QWS_SBUF* b = sbufAllocMessageFrom(pool, int32_t(f.size()), false);
+                if (!b) break;
+                sbufMessageWrite(b, f.data(), int32_t(f.size()));
+                b->stream = 0;
+                b->reliability = 1;
+                quEsctpSend(b, t.get());
+                quEsctpFlush(t.get());
+                sent = true;
+                break;
+            }
+        }
+        for (auto& t : hs.tcbs) quEsctpFlush(t.get());
+        if (sent && hs.answered) {
+            std::printf("join answered\n");
+            break;
+        }
+        if (hs.lost > reported_lost) {
+            reported_lost = hs.lost;
+            if (sent) {
+                std::printf("join refused\n");
+                break;
+            }
+            std::printf("associations lost %d\n", hs.lost);
+        }
+        plat_sleep_us(1000);
+    }
+    for (auto& t : hs.tcbs) {
+        quEsctpAbort(t.get());
+        quEsctpDestroy(t.get());
+    }
+    g_hs = nullptr;
+    quExit();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::signal(SIGTERM, on_signal);
     std::signal(SIGINT, on_signal);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--handshakes") == 0) return run_handshakes(argc, argv);
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--client") == 0) return run_client(argc, argv);
     }
@@ -738,6 +894,7 @@ int main(int argc, char** argv) {
         dist_port = dist.listen.local.port;
     }
     Matching match;
+    if (do_match && do_dist) dist.issued = &match.issued;
     match.group = group;
     std::memcpy(match.dist_addr, addr, 4);
     match.dist_port = dist_port;

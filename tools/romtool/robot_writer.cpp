@@ -2,7 +2,8 @@
 // RBA on skeleton 1, one texture-swap group each), the demo scene-object file
 // rom/oso/oso_test.bin (the demo object, and the demo stage's door and moving floor), the
 // demo props rom/oso/oso_props.bin (a gun and a sword, found by the props catalogue under
-// "<props name>_1") and the object-name dictionary rom/oso/osodb.bin.
+// "<props name>_1"), the object-name dictionary rom/oso/osodb.bin and an empty attack table
+// rom/rob_attack_data.bin.
 #include <cstdio>
 
 #include "base/dbhd.h"
@@ -101,6 +102,9 @@ OsoWriteDesc demo_prop(const char* name, float length) {
 
 int write_robot(const fs::path& rom) {
     if (!romtool_write(rom / "rob_data.bin", demo_robot())) return 1;
+    // The attack data: an empty table (no entries), which start-up reads; the demo robot's
+    // part actions have no attack records.
+    if (!romtool_write(rom / "rob_attack_data.bin", std::vector<uint8_t>(8, 0))) return 1;
     if (!romtool_write(rom / "oso" / "oso_test.bin", demo_scene_objects())) return 1;
     const std::vector<OsoWriteDesc> props = {demo_prop("PROPS_WP_SMG001B_1", 0.6f),
                                              demo_prop("PROPS_WP_SWD001A_1", 1.2f)};

@@ -8,6 +8,7 @@
 //  Receiving surfaces (lit opaque families) darken by the shadow maps and multiply by the
 //  projected light texture, all addressed from the eye position (texcoord 4).
 // The meaning of each shader parameter for each family is listed in docs/decisions.md.
+#include <algorithm>
 #include "shader_gen.h"
 
 #include <cstdio>
@@ -563,9 +564,11 @@ std::string sprite(int stage, const Params& p) {
     }
     Frag f;
     f.begin();
-    // Layer 0 (p19) and layer 1 (p20): 1 modulate, 2 alpha only (glyph or mask).
+    // Layer 0 (p19): 0 and 1 modulate (the plain textured sprite every sprite draws with, as
+    // the sprite code sets none of these values), 2 alpha only (glyph or mask). Layer 1 (p20):
+    // 0 none, 1 modulate, 2 alpha only.
     for (int layer = 0; layer < 2; ++layer) {
-        const int kind = p[layer == 0 ? 19 : 20];
+        const int kind = layer == 0 ? std::max(p[19], 1) : p[20];
         if (!kind) continue;
         f.t << (layer == 0 ? "TEX x, fragment.texcoord[0], texture[0], 2D;" : "TEX x, fragment.texcoord[1], texture[1], 2D;");
         f.t << (kind == 1 ? "MUL c, c, x;" : "MUL c.w, c.w, x.w;");

@@ -1,11 +1,12 @@
 // Demo sound data: the cue sheets rom/sound/{AUTH,SE,TEST}.csb (generated tones and
 // noise bursts), demo music rom/adx/*.adx, and the voice archive rom/adx/voice.afs
 // with its table rom/adx/afsinfo.bin (generated tones standing in for voice lines), the
-// two-track music file rom/adx/Surround.aix and the demo movie rom/movie/test.wmv
-// (colour bars and a tone).
+// two-track music file rom/adx/Surround.aix, the demo movie rom/movie/test.wmv
+// (colour bars and a tone) and every other movie the program plays, captioned.
 // `romtool sound OUT_DIR` writes the same set by hand.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "sound/aix.h"
 #include "screens/entry_art.h"
 #include "sound/cuesheet.h"
+#include "sound/movie_task.h"
 #include "sound/sound.h"
+#include "ui2d/text_art.h"
 
 namespace fs = std::filesystem;
 using namespace bytes;
@@ -137,18 +140,50 @@ bool write_two_track(const fs::path& adx) {
 
 int write_all(const fs::path& rom) {
     const fs::path snd = rom / "sound";
-    // SE holds a few ids of the positioned-cue table so the demo can place them.
+    // SE holds a few ids of the positioned-cue table so the demo can place them, and the
+    // cues of the screens outside the battle: the ranking pages, the information overlay,
+    // card entry, the attract and the test menu.
+    const std::vector<int> se_extra = {0x0009, 0x001F, 0x0045, 0x0046, 0x0047, 0x0048, 0x0049, 0x004E, 0x004F,
+                                       0x0050, 0x0072, 0x00BE, 0x00BF, 0x00C0, 0x00C2, 0x00C3, 0x00C4, 0x00CB,
+                                       0x00CC, 0x00CD, 0x00CE, 0x00CF, 0x00D0, 0x00D3, 0x00D4, 0x00D5, 0x00D7,
+                                       0x00DC, 0x00E0, 0x00E1, 0x00E2, 0x00E4, 0x00E5, 0x00E7, 0x00E8, 0x00E9,
+                                       0x00EA, 0x0163, 0x01A1, 0x01CF, 0x01D0, 0x01DE, 0x0697, 0x074F};
     if (!romtool_write(snd / "AUTH.csb", sheet(4, 330.f, {})) ||
-        !romtool_write(snd / "SE.csb", sheet(16, 440.f, {0x0009, 0x0072, 0x0163, 0x0697})) ||
+        !romtool_write(snd / "SE.csb", sheet(16, 440.f, se_extra)) ||
         !romtool_write(snd / "TEST.csb", sheet(4, 660.f, {})))
         return 1;
     const fs::path adx = rom / "adx";
     if (!write_adx(adx / "qvd_bgm01.adx", 220.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm02.adx", 262.f, 1.5f, 2))
         return 1;
+    // The music of the screens outside the battle: the advertisements' (tracks 14 and 27),
+    // the ranking board's (2 and 23) and card entry's (114).
+    if (!write_adx(adx / "qvd_bgm18.adx", 294.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm33.adx", 330.f, 2.0f, 2) ||
+        !write_adx(adx / "qvd_bgm03.adx", 247.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm28.adx", 349.f, 2.0f, 2) ||
+        !write_adx(adx / "sh5_bgm01.adx", 392.f, 2.0f, 2))
+        return 1;
     if (!write_voices(adx) || !write_two_track(adx)) return 1;
     // The demo movie: two seconds of colour bars with a tone, at the movie texture size.
     fs::create_directories(rom / "movie");
-    return media_write_demo_movie((rom / "movie" / "test.wmv").string().c_str(), 1024, 600, 60, 30, true) ? 0 : 1;
+    if (!media_write_demo_movie((rom / "movie" / "test.wmv").string().c_str(), 1024, 600, 60, 30, true)) return 1;
+    // Every other movie the program plays, each with its caption over the bars: the
+    // advertisements run eight seconds, the logo and the backgrounds two (15 frames a second).
+    romtool_fonts_root(rom);
+    bool ok = true;
+    for (int index = 1; index < MOVIE_NAMES && ok; ++index) {
+        const char* name = movie_name(index);
+        std::vector<uint8_t> caption;
+        if (!movie_art_caption_mask(name, romtool_font, &caption)) {
+            std::fprintf(stderr, "romtool sound: %s without its caption (no outline font under %s)\n", name,
+                         (rom / "fit").c_str());
+            caption.clear();
+        }
+        const int frames = std::strncmp(name, "sh_adv_movie", 12) == 0 ? 120 : 30;
+        ok = media_write_demo_movie((rom / "movie" / (std::string(name) + ".wmv")).string().c_str(), MOVIE_ART_W,
+                                    MOVIE_ART_H, frames, 15, true, caption.empty() ? nullptr : caption.data(),
+                                    MOVIE_ART_BAND_Y, MOVIE_ART_BAND_H);
+    }
+    romtool_fonts_free();
+    return ok ? 0 : 1;
 }
 }  // namespace
 

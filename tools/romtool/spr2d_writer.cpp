@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -21,6 +23,7 @@
 #include "hud/map_art.h"
 #include "hud/overlay_art.h"
 #include "objective/capture_gauge_art.h"
+#include "render/txt.h"
 #include "romtool.h"
 #include "romtool_io.h"
 #include "score/score_mission_art.h"
@@ -34,7 +37,10 @@
 #include "result/results/rslt_art.h"
 #include "stage/scene_demo.h"
 #include "ui2d/aet_write.h"
+#include "ui2d/fonts/fit_cache.h"
+#include "ui2d/fonts/fit_font.h"
 #include "ui2d/layout_file.h"
+#include "ui2d/text_art.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_write.h"
@@ -43,6 +49,33 @@
 namespace fs = std::filesystem;
 
 std::vector<std::pair<std::string, int32_t>> portrait_sprite_names();
+
+namespace {
+// The text printer's sheet fonts 0..3 as sprites 0..3 of bank 3, in front of the common art.
+bool add_sheet_fonts(SprWriteBank& bank) {
+    std::vector<SprWriteSprite> sheets;
+    bool ok = true;
+    for (int font = 0; font < 4; ++font) {
+        TxtSheetArt art;
+        FitFont* f = romtool_font(txt_cell_font_file(font));
+        if (!f || !txt_sheet_art(font, f, &art)) {
+            ok = false;
+            sheets.push_back({"", 0, 0, 0, 0, 0});
+            continue;
+        }
+        std::vector<uint32_t> px(art.alpha.size());
+        for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(art.alpha[i]) << 24 | 0xFFFFFFu;
+        TexsetTexture t;
+        t.levels.push_back(spr_rgba_level(uint32_t(art.w), uint32_t(art.h), px));
+        const int tex = int(bank.textures.size());
+        bank.textures.push_back(t);
+        bank.texture_names.push_back("font" + std::to_string(font));
+        sheets.push_back({"", tex, 0, 0, float(art.w), float(art.h)});
+    }
+    bank.sprites.insert(bank.sprites.begin(), sheets.begin(), sheets.end());
+    return ok;
+}
+}  // namespace
 
 int spr2d_build(const fs::path& data, const fs::path& rom) {
     std::ifstream in(data / "2d" / "demo.txt");
@@ -56,8 +89,12 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         tgif_art_layout_bank(mission_art_layout_bank(feed_art_layout_bank(battle_art_common_bank(
             overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes())))))))))));
     const std::vector<uint8_t> logo_layout = aet_write(battle_art_logo_bank(aet_demo_scenes()));
-    auto sprite_bank = [](int bank) {
+    romtool_fonts_root(rom);
+    bool art_ok = true;
+    auto sprite_bank = [&art_ok](int bank) {
         SprWriteBank b = spr_demo_bank(bank);
+        if (bank == 3) art_ok = add_sheet_fonts(b) && art_ok;
+        if (bank == 4) art_ok = notice_art_add(b, romtool_font) && art_ok;
         if (bank == 2) {
             map_art_add_icons(b);
             overlay_art_add_sprites(b);
@@ -164,7 +201,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[31], aet_write(staff_roll_demo_scenes()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[8], aet_write(overlay_art_advertise_bank()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[9], aet_write(cstm_demo_layout_scenes()));  // customise
-    return ok ? 0 : 1;
+    romtool_fonts_free();
+    return ok && art_ok ? 0 : 1;
 }
 
 int spr2d_run(int argc, char** argv) {

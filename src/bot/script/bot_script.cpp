@@ -3,10 +3,13 @@
 // objects with destructors on their frames.
 #include "bot/script/bot_script.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <lua.hpp>
@@ -17,6 +20,8 @@
 #include "bot/bot_core.h"
 #include "bot/bot_work.h"
 #include "bot/script/bot_behaviour.h"
+#include "platform/signals.h"
+#include "platform/sync.h"
 
 struct BotScriptRegistry {
     int32_t word = 0;
@@ -47,9 +52,92 @@ void* limited_alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     return p;
 }
 
+// The watchdog: a thread that stops the running call once it is past its wall-clock time or
+// a quit signal has come. It cannot unwind Lua itself; it raises the state's stop flag and
+// sets the count hook to fire at the next instruction (lua_sethook may be called from
+// outside the running thread), and the hook fails the call.
+struct Watchdog {
+    std::mutex m;
+    std::condition_variable cv;
+    PlatThread* thread = nullptr;
+    bool quit = false;
+    std::vector<BotScriptState*> calls;   // the running calls, outermost first
+    std::chrono::steady_clock::time_point deadline;
+    bool fired = false;
+};
+// Never destroyed: the thread may still wait on it while the process exits.
+Watchdog& g_dog = *new Watchdog;
+
+void count_hook(lua_State* L, lua_Debug*);
+
+void watchdog_fire() {
+    for (BotScriptState* h : g_dog.calls) {
+        h->stop_requested.store(true);
+        lua_sethook(h->L, count_hook, LUA_MASKCOUNT, 1);
+    }
+    g_dog.fired = true;
+}
+
+void watchdog_run() {
+    std::unique_lock<std::mutex> lock(g_dog.m);
+    while (!g_dog.quit) {
+        g_dog.cv.wait_for(lock, std::chrono::milliseconds(20));
+        if (g_dog.calls.empty() || g_dog.fired) continue;
+        if (std::chrono::steady_clock::now() >= g_dog.deadline || plat_quit_signalled()) watchdog_fire();
+    }
+}
+
+void watchdog_start() {
+    std::lock_guard<std::mutex> lock(g_dog.m);
+    if (g_dog.thread) return;
+    g_dog.quit = false;
+    g_dog.thread = plat_thread_start(watchdog_run, -1, "bot_script_dog");
+}
+
+void watchdog_stop() {
+    PlatThread* t = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_dog.m);
+        g_dog.quit = true;
+        t = g_dog.thread;
+        g_dog.thread = nullptr;
+    }
+    g_dog.cv.notify_all();
+    if (t) plat_thread_join(t);
+}
+
+// A call begins (the outermost one arms the deadline) and ends.
+void watchdog_enter(BotScriptState* h) {
+    std::lock_guard<std::mutex> lock(g_dog.m);
+    h->stop_requested.store(false);
+    h->stopped = false;
+    if (g_dog.calls.empty()) {
+        g_dog.fired = false;
+        g_dog.deadline = g_limits.time_limit_ms
+                             ? std::chrono::steady_clock::now() + std::chrono::milliseconds(g_limits.time_limit_ms)
+                             : std::chrono::steady_clock::time_point::max();
+    }
+    g_dog.calls.push_back(h);
+    if (g_dog.fired) watchdog_fire();   // an outer call was already stopped
+}
+
+void watchdog_leave(BotScriptState* h) {
+    std::lock_guard<std::mutex> lock(g_dog.m);
+    if (!g_dog.calls.empty()) g_dog.calls.pop_back();
+    h->stopped = h->stop_requested.exchange(false);
+}
+
 void count_hook(lua_State* L, lua_Debug*) {
+    void* ud = nullptr;
+    lua_getallocf(L, &ud);
+    if (auto* s = static_cast<BotScriptState*>(ud); s && s->stop_requested.load()) {
+        // From now on every instruction fails, as for a spent budget.
+        lua_sethook(L, count_hook, LUA_MASKCOUNT, 1);
+        luaL_error(L, "stopped: ran past its time");
+    }
     BotScriptState* h = g_running;
     if (!h) return;
+    if (!g_limits.hook) return;
     if (h->budget_left > uint64_t(kHookStep)) {
         h->budget_left -= kHookStep;
         return;
@@ -67,6 +155,15 @@ void arm_budget(BotScriptState* h) {
     h->over_budget = false;
     if (g_limits.hook) lua_sethook(h->L, count_hook, LUA_MASKCOUNT, kHookStep);
     else lua_sethook(h->L, nullptr, 0, 0);
+}
+
+// True when the running call must end now (budget spent or stopped): nothing of the
+// script's may run any more.
+bool call_ending(lua_State* L) {
+    void* ud = nullptr;
+    lua_getallocf(L, &ud);
+    const auto* s = static_cast<const BotScriptState*>(ud);
+    return s && (s->over_budget || s->stop_requested.load());
 }
 
 // The message handler of every call: the error text and where it happened.
@@ -101,20 +198,51 @@ int script_print(lua_State* L) {
     return 0;
 }
 
+// xpcall(f, handler, ...): f runs protected without a message handler, and the handler is
+// called with the error after the stack has unwound, as ordinary code under the count
+// hook. (Lua runs a message handler with the hooks off when the error comes from a hook,
+// so a script's own handler could run for ever.) When the call is ending (budget spent,
+// stopped) the error goes on at once.
+int script_xpcall(lua_State* L) {
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_pushvalue(L, 1);   // f at 3
+    const int st = lua_pcall(L, 0, LUA_MULTRET, 0);
+    if (st == 0) {
+        lua_pushboolean(L, 1);
+        lua_replace(L, 1);
+        lua_remove(L, 2);  // true, results...
+        return lua_gettop(L);
+    }
+    if (call_ending(L) || st == LUA_ERRMEM) return lua_error(L);
+    // f, handler, error: the handler is called with the error
+    lua_pushvalue(L, 2);
+    lua_insert(L, 3);      // f, handler, handler, err
+    const int hs = lua_pcall(L, 1, 1, 0);
+    if (hs != 0 && (call_ending(L) || hs == LUA_ERRMEM)) return lua_error(L);
+    lua_pushboolean(L, 0);
+    lua_insert(L, -2);     // false, handler's result (or its error)
+    return 2;
+}
+
 int open_sandbox(lua_State* L) {
     lua_pushcfunction(L, luaopen_base);
     lua_call(L, 0, 0);
     lua_pushcfunction(L, luaopen_math);
     lua_pushstring(L, LUA_MATHLIBNAME);
     lua_call(L, 1, 0);
-    static const char* const kRemoved[] = {"dofile", "loadfile", "load",    "loadstring", "require",
-                                           "module", "coroutine", "getfenv", "setfenv"};
+    // newproxy is the only way a script makes a userdata with a __gc, and finalisers run
+    // with the hooks off; without it no script code runs outside the count hook's reach.
+    static const char* const kRemoved[] = {"dofile",  "loadfile", "load",    "loadstring", "require",        "module",
+                                           "coroutine", "getfenv", "setfenv", "newproxy", "collectgarbage", "gcinfo"};
     for (const char* name : kRemoved) {
         lua_pushnil(L);
         lua_setfield(L, LUA_GLOBALSINDEX, name);
     }
     lua_pushcfunction(L, script_print);
     lua_setfield(L, LUA_GLOBALSINDEX, "print");
+    lua_pushcfunction(L, script_xpcall);
+    lua_setfield(L, LUA_GLOBALSINDEX, "xpcall");
     bot_script_register_var(L);
     bot_script_register_action(L);
     lua_settop(L, 0);
@@ -183,19 +311,25 @@ int call_body(lua_State* L) {
 int protected_run(BotScriptState* h, lua_CFunction body, void* pack, char* err, size_t err_size) {
     BotScriptState* outer = g_running;
     g_running = h;
+    watchdog_enter(h);
     arm_budget(h);
     const int st = lua_cpcall(h->L, body, pack);
+    watchdog_leave(h);
     if (st != 0) {
         const char* m = lua_tostring(h->L, -1);
         std::snprintf(err, err_size, "%s", m ? m : "(no message)");
     }
     lua_settop(h->L, 0);
-    if (h->over_budget && g_limits.hook) lua_sethook(h->L, count_hook, LUA_MASKCOUNT, kHookStep);
+    if (h->over_budget || h->stopped) {
+        if (g_limits.hook) lua_sethook(h->L, count_hook, LUA_MASKCOUNT, kHookStep);
+        else lua_sethook(h->L, nullptr, 0, 0);
+    }
     g_running = outer;
     return st;
 }
 
 const char* status_text(int st, const BotScriptState* h) {
+    if (h->stopped) return "stopped by the watchdog";
     if (h->over_budget) return "runaway";
     switch (st) {
     case LUA_ERRSYNTAX: return "syntax error";
@@ -223,9 +357,11 @@ const BotScriptLimits& bot_script_limits() { return g_limits; }
 
 void bot_script_registry_create() {
     if (!g_registry) g_registry = new BotScriptRegistry;
+    watchdog_start();
 }
 
 void bot_script_registry_close() {
+    watchdog_stop();
     if (!g_registry) return;
     for (BotScriptState* h : g_registry->states) {
         if (h->L) lua_close(h->L);
@@ -306,7 +442,7 @@ double bot_script_call(const char* name, BotScriptState* holder, void* const* ar
     if (st != 0 || pack.status != 0) {
         log_print(LOG_SEV_ERROR, "bot script %s: \"%s\" failed (%s): %s\n", holder->name.c_str(), name,
                   status_text(st ? st : pack.status, holder), st ? err : pack.err);
-        if (status) *status = BOT_CALL_ERROR;
+        if (status) *status = holder->stopped ? BOT_CALL_STOPPED : BOT_CALL_ERROR;
         return 0.0;
     }
     if (status) *status = BOT_CALL_OK;
@@ -340,6 +476,13 @@ bool BotActionScript::call(const char* fn, BotActionContext& ctx, bool want, dou
     BotCallStatus st = BOT_CALL_NO_STATE;
     bool non_number = false;
     const double r = bot_script_call(fn, holder_, args, 2, want, &st, &non_number);
+    if (st == BOT_CALL_STOPPED) {
+        // A call that had to be stopped may do so every time: no second chance this battle.
+        disabled_ = true;
+        log_print(LOG_SEV_ERROR, "bot script %s: stopped by the watchdog; disabled for this battle, the bot prowls\n",
+                  holder_ ? holder_->name.c_str() : "?");
+        return false;
+    }
     if (st != BOT_CALL_OK) {
         if (++fail_streak_ >= BOT_SCRIPT_FAILS_TO_DISABLE) {
             disabled_ = true;
@@ -359,13 +502,33 @@ bool BotActionScript::call(const char* fn, BotActionContext& ctx, bool want, dou
 }
 
 void BotActionScript::init(BotActionContext& ctx) {
+    if (disabled_) {
+        // The fallback's action runs for a while, then the planner chooses again.
+        ctx.life = BOT_SCRIPT_FALLBACK_LIFE;
+        ctx.script_failed = 0;
+        return;
+    }
     ctx.script_failed = call("init", ctx, false, nullptr) ? 0 : 1;
 }
 
 void BotActionScript::dest(BotActionContext& ctx) { call("dest", ctx, false, nullptr); }
 
+namespace {
+
+// The default behaviour of a bot whose script is disabled: prowl the inspection points.
+int fallback(BotActionContext& ctx, BotActionScript* self) {
+    BotCall c;
+    c.board = &ctx;
+    c.self = self;
+    const double r = bot_behaviour().call(BotRoutine::PROWL_DEFAULT, c);
+    return r == 1.0 || r == 2.0 ? int(r) : 0;
+}
+
+}  // namespace
+
 int BotActionScript::exec_script(BotActionContext& ctx) {
-    if (disabled_ || ctx.script_failed) return 2;
+    if (disabled_) return fallback(ctx, this);
+    if (ctx.script_failed) return 2;
     double r = 0.0;
     if (!call("exec", ctx, true, &r)) return 2;
     return to_result(r);

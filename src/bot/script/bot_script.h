@@ -3,9 +3,13 @@
 // Every call into a script is protected: an error, a missing function, a call past the
 // instruction budget or past the state's memory limit is logged with the script's name and
 // a traceback, and counts as a failed call; the process goes on. A script that fails three
-// calls in a row is disabled until the next battle. The states see only the base library
-// (without dofile, loadfile, load, loadstring, require, module, coroutine) and math.
+// calls in a row, or one call that a watchdog stops for running past its time, is disabled
+// until the next battle; its action then falls back to the bots' default prowl. The states
+// see only the base library (without dofile, loadfile, load, loadstring, require, module,
+// coroutine, newproxy, collectgarbage; xpcall runs its handler after unwinding) and math:
+// no Lua code of a script can run where the count hook does not reach.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,12 +27,19 @@ struct BotScriptState {
     size_t mem_limit = 0;
     uint64_t budget_left = 0;   // instruction ticks of the running call
     bool over_budget = false;
+    // Set by the watchdog when the running call is past its time (or a quit signal came):
+    // the count hook then fails the call at the next instruction.
+    std::atomic<bool> stop_requested{false};
+    bool stopped = false;       // the last call was stopped by the watchdog
 };
 
 struct BotScriptLimits {
     size_t mem_limit = 8u << 20;              // bytes per state
     uint64_t instruction_budget = 2000000;    // Lua instructions per call
     bool hook = true;                         // the count hook (off only to measure its cost)
+    // Wall-clock limit of one call (0: no watchdog). Far above what a call in a 60 Hz frame
+    // takes; it catches time the instruction budget does not see (slow script functions).
+    uint32_t time_limit_ms = 1000;
 };
 void bot_script_set_limits(const BotScriptLimits& limits);
 const BotScriptLimits& bot_script_limits();
@@ -46,7 +57,7 @@ BotScriptState* bot_script_state_create(const char* name);
 bool bot_script_run_chunk(const char* source, BotScriptState* holder);
 bool bot_script_run_chunk(const char* source, size_t length, BotScriptState* holder);
 
-enum BotCallStatus { BOT_CALL_OK, BOT_CALL_ERROR, BOT_CALL_MISSING, BOT_CALL_NO_STATE };
+enum BotCallStatus { BOT_CALL_OK, BOT_CALL_ERROR, BOT_CALL_MISSING, BOT_CALL_NO_STATE, BOT_CALL_STOPPED };
 // Calls the global `name` with the pointers as light userdata. With `want_result` the
 // first result as a number: numbers as they are, numeric strings converted, anything else
 // 0 (`*non_number` set). Errors give 0 and the status.
@@ -90,7 +101,7 @@ class BotActionScript : public BotAction {
 public:
     explicit BotActionScript(BotScriptState* holder) : holder_(holder) {}
     void init(BotActionContext& ctx) override;
-    int exec(BotActionContext& ctx) override;   // the pre-checks, then the script's exec
+    int exec(BotActionContext& ctx) override;   // the pre-checks, then the script's exec (or the fallback)
     void dest(BotActionContext& ctx) override;
 
     BotScriptState* holder() const { return holder_; }
@@ -109,3 +120,5 @@ private:
     bool non_number_logged_ = false;
 };
 constexpr int BOT_SCRIPT_FAILS_TO_DISABLE = 3;
+// Frames a disabled script's action prowls before the planner chooses again.
+constexpr int32_t BOT_SCRIPT_FALLBACK_LIFE = 600;

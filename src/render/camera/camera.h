@@ -103,6 +103,6 @@ void mat_mul_frustum(float m[16], float l, float r, float b, float t, float n, f
 void mat_mul_look_at(float m[16], const float target[3], const float eye[3], const float up[3]);
 
 // The current camera as the projection helpers of the base layer read it (main table on
-// the main thread, the render copy on the render thread); install with geom_set_camera.
-class CameraViewIF;
-const CameraViewIF* render_camera_view();
+// the main thread, the render copy on the render thread); empty without a current one.
+struct GeomCamera;
+void render_current_camera(GeomCamera* out);

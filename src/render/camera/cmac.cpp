@@ -18,12 +18,12 @@
 #include "player/player_work.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac_internal.h"
+#include "render/render_imports.h"
 
 namespace {
 constexpr uint32_t kTag = make_tag('C', 'M', 'A', 'C');
 constexpr float kDeg50 = 0.87266463f;
 constexpr float kTiltPitch = -0.19198622f;
-CmacTargetLinks g_links;
 
 using cmac::add;
 using cmac::len;
@@ -41,7 +41,7 @@ uint32_t flags_of(int id, int word) {
 }
 bool is_down(int id) { return player_services().is_player_down(id); }
 bool overhead(int id) { return flags_of(id, 0) & (1u << 14); }
-int machine_class(int m) { return (m >= 0 && g_links.machine_class) ? g_links.machine_class(m) : -1; }
+int machine_class(int m) { return m >= 0 ? render_imports().camera_machine_class(m) : -1; }
 
 void copy_kill_info(CmacWork* w) {
     const PlayerWork* p = player_services().get_player_work(w->followed);
@@ -103,7 +103,6 @@ bool own_player(int id) {
     return id >= 0 && (local < 0 ? id == 0 : id == local);
 }
 int master_index() { return player_services().get_master_player(); }
-const CmacTargetLinks& links() { return g_links; }
 }  // namespace cmac
 
 // Eight tables of three rows (camera variants 0..2).
@@ -136,7 +135,6 @@ const CameraOffsetRow& camera_offset_row(int variant, const CameraArmsInfo& arms
     return kOffsetTables[table][row];
 }
 
-void cmac_set_target_links(const CmacTargetLinks& links) { g_links = links; }
 
 const CameraOffsetRow& camera_offset_table_row(int table, int variant) {
     const int row = (variant >= 0 && variant < 3) ? variant : 0;
@@ -166,7 +164,7 @@ void cmac_robot_view(int id, CmacRobotView* out) {
     if (const PlayerWork* w = player_services().get_player_work(id)) {
         if (w->state == 6 || w->state == 7) out->down_kind = w->last_damage.words[1];
     }
-    if (g_links.robot_view) g_links.robot_view(id, out);
+    render_imports().camera_robot_view(id, out);
 }
 
 CmacWork* cmac_work() {
@@ -240,7 +238,7 @@ void cmac_update(CmacWork* w) {
         w->state = w->requested;
         w->requested = -1;
     }
-    w->machine = g_links.own_machine ? g_links.own_machine() : -1;
+    w->machine = render_imports().camera_own_machine();
     const int id = w->followed;
     const int ps = state_of(id);
     const int mc = machine_class(w->machine);
@@ -250,7 +248,7 @@ void cmac_update(CmacWork* w) {
         const int before = w->requested;
         if (w->machine < 0) {
             if (is_down(id)) w->requested = 1;
-            else if (g_links.sortie_screen_open && g_links.sortie_screen_open()) w->requested = 3;
+            else if (render_imports().camera_sortie_screen_open()) w->requested = 3;
             else if (overhead(id)) w->requested = 4;
         } else if (mc == 0 && ps == 10) {
             w->requested = 2;
@@ -291,7 +289,7 @@ void cmac_update(CmacWork* w) {
     case 5: cmac_fixed_overview(w); break;
     case 6:
         cmac_attached_camera(w);
-        if (!g_links.attached_object || !g_links.attached_object(id)) w->requested = 0;
+        w->requested = 0;  // no player record carries an attached object
         break;
     case 7:
         cmac_vehicle_camera(w);
@@ -392,8 +390,7 @@ void camera_shake_step(CmacWork* w, float m, float step, int ticks, float pos[3]
 }
 
 void camera_shake_update(CmacWork* w, float pos[3], float ang[3]) {
-    float value = 0.f, m = 1.f;
-    if (g_links.shake_assembly_value && g_links.shake_assembly_value(w->followed, &value)) m = 1.f + value;
+    const float m = 1.f;  // the robot assembly keeps no shake value of its own
     camera_shake_step(w, m, frame_time_factor(), int(frame_step_scale), pos, ang);
 }
 

@@ -44,36 +44,10 @@ struct CmacPointView {
     uint32_t flags;     // bit 0x10: a far view
 };
 
-// What the camera needs besides the player services (the followed player's state, flags,
-// position, aim and down record come from player_services()). Installed at start-up; a null
-// entry answers "none" (no machine, no sortie screen, no attached object, multiplier 1).
-struct CmacTargetLinks {
-    int (*own_machine)() = nullptr;                            // -1 for none
-    int (*machine_class)(int machine) = nullptr;
-    bool (*sortie_screen_open)() = nullptr;
-    bool (*shake_assembly_value)(int id, float* value) = nullptr;
-    bool (*attached_object)(int id) = nullptr;  // an attached object whose first byte is set
-    void (*robot_view)(int id, CmacRobotView* view) = nullptr;
-    int (*machine_type)(int machine) = nullptr;  // 0..10
-    // The seat transform of this cabinet's player in a vehicle (position, rotation).
-    bool (*vehicle_seat)(int machine, float position[3], float rotation[3]) = nullptr;
-    // A machine a player sits in (-1 none) and its placement.
-    int (*player_machine)(int id) = nullptr;
-    bool (*machine_placement)(int machine, float position[3], float angles[3]) = nullptr;
-    bool (*attached_view)(int id, float eye[3], float angles[3]) = nullptr;
-    // The n-th turret item of this cabinet's player: position and gun direction.
-    bool (*turret_item)(int n, float position[3], float direction[3]) = nullptr;
-    // The sortie screen: its selection and marker key (-1 none), the marker's owner and
-    // position, a control point's view, the team's base point and the default point.
-    void (*sortie_selection)(int* point, int* marker) = nullptr;
-    bool (*sortie_marker)(int key, int* owner, float position[3]) = nullptr;
-    bool (*control_point_view)(int point, CmacPointView* view) = nullptr;
-    bool (*team_base_point)(int team, float position[3]) = nullptr;
-    int (*default_sortie_point)(int id) = nullptr;
-    // The overhead view's camera preset (0 near, 2 far) for the loaded stage scene.
-    void (*view_preset)(int preset) = nullptr;
-};
-void cmac_set_target_links(const CmacTargetLinks& links);
+// Besides the player services (the followed player's state, flags, position, aim and down
+// record) the camera reads the robot's controller, the machines, the turret items, the
+// sortie screen, the control points and the stage's view presets through the renderer's
+// imports (render_imports.h).
 
 // How the shared dynamic-collision query is set for one camera test.
 struct CameraQueryFilter {
@@ -85,16 +59,8 @@ struct CameraQueryFilter {
     int mode;
 };
 
-// The stage's collision as the camera tests it. Null entries report no hit.
-struct CameraCollisionLinks {
-    bool (*segment)(const float from[3], const float to[3], uint32_t categories, float hit[3]) = nullptr;
-    bool (*sweep)(const float from[3], const float to[3], float radius, float hit[3]) = nullptr;
-    bool (*height_above)(const float p[3], float* height, uint32_t* attributes) = nullptr;
-    bool (*height_below)(const float p[3], float* height) = nullptr;
-    void (*filter)(const CameraQueryFilter& f) = nullptr;  // before each test
-    uint32_t (*hit_mask)(uint32_t handle) = nullptr;       // an owner's hit-mask bits
-};
-void camera_set_collision_links(const CameraCollisionLinks& links);
+// The camera tests its lines and sweeps against the stage's static collision (fldcol);
+// the owner's hit-mask bits come from the object handles.
 // Prepares the shared query for one camera test and returns the settings it made.
 const CameraQueryFilter& camera_collision_filter(uint32_t categories, uint32_t owner);
 

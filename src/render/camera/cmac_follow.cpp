@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/mat.h"
+#include "base/objhandle.h"
 #include "base/mtxstack.h"
 #include "base/quat.h"
 #include "player/player_services.h"
@@ -13,14 +14,34 @@
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
 #include "render/camera/cmac_internal.h"
+#include "render/render_imports.h"
+#include "stage/fldcol.h"
 
 using namespace cmac;
 
 float cmac_zoom_progress = 1.f;
 
 namespace {
-CameraCollisionLinks g_col;
 CameraQueryFilter g_filter;
+
+// The stage's static collision as the camera tests it.
+bool stage_segment(const float a[3], const float b[3], float hit[3]) {
+    Vec3 out;
+    if (!fldcol_segment_query_default(Vec3{a[0], a[1], a[2]}, out, Vec3{b[0], b[1], b[2]})) return false;
+    hit[0] = out.x, hit[1] = out.y, hit[2] = out.z;
+    return true;
+}
+bool stage_sweep(const float a[3], const float b[3], float radius, float hit[3]) {
+    Vec3 out;
+    if (!fldcol_thick_segment_query(Vec3{a[0], a[1], a[2]}, out, Vec3{b[0], b[1], b[2]}, radius)) return false;
+    hit[0] = out.x, hit[1] = out.y, hit[2] = out.z;
+    return true;
+}
+bool stage_ceiling(const float p[3], float* h, uint32_t* attributes) {
+    *attributes = 0;
+    return fldcol_ceiling_height(Vec3{p[0], p[1], p[2]}, h) != 0;
+}
+bool stage_ground(const float p[3], float* h) { return fldcol_ground_height(Vec3{p[0], p[1], p[2]}, h) != 0; }
 
 // The eye-space direction of a sight angle pair (pitch, yaw), looking along -z.
 Vec3 sight_dir(const float s[2]) {
@@ -59,15 +80,10 @@ void read_sight(const CmacRobotView& rv, float out[2]) {
 }
 }  // namespace
 
-void camera_set_collision_links(const CameraCollisionLinks& links) { g_col = links; }
-
 namespace cmac {
-void collision_prepare(const CameraQueryFilter& f) {
-    g_filter = f;
-    if (g_col.filter) g_col.filter(f);
-}
+void collision_prepare(const CameraQueryFilter& f) { g_filter = f; }
 bool collision_sweep(const float from[3], const float to[3], float radius, float hit[3]) {
-    return g_col.sweep && g_col.sweep(from, to, radius, hit);
+    return stage_sweep(from, to, radius, hit);
 }
 }  // namespace cmac
 
@@ -75,17 +91,14 @@ const CameraQueryFilter& camera_collision_filter(uint32_t categories, uint32_t o
     CameraQueryFilter f{};
     if ((owner >> 28) != 15 && owner != 0xFFFFFFFFu) f.ignore[f.ignore_count++] = owner;
     uint32_t mask = 0x9fau;
-    if (g_col.hit_mask) {
-        if (f.ignore_count) mask |= g_col.hit_mask(owner);
-        for (uint32_t k : {0xc1000000u, 0xc0800000u, 0xc1800000u, 0xc2000000u}) mask |= g_col.hit_mask(k);
-    }
+    if (f.ignore_count) mask |= obj_handle_hit_mask(owner);
+    for (uint32_t k : {0xc1000000u, 0xc0800000u, 0xc1800000u, 0xc2000000u}) mask |= obj_handle_hit_mask(k);
     f.exclusion_mask = mask;
     f.include_categories = categories | 0x40000u;
     f.exclude_categories = categories | 0x40001u;
     f.kind = 0x80000u;
     f.mode = 4;
     g_filter = f;
-    if (g_col.filter) g_col.filter(g_filter);
     return g_filter;
 }
 
@@ -103,14 +116,14 @@ void camera_collide(float out[3], const float target[3], const float robot[3], c
     Vec3 q{B.x, P.y + 0.5f, B.z};
     float ceiling = INFINITY, floor = -INFINITY, hgt = 0;
     uint32_t attr = 0;
-    if (g_col.height_above && g_col.height_above(&q.x, &hgt, &attr)) {
+    if (stage_ceiling(&q.x, &hgt, &attr)) {
         if (attr & 0x20020u) {
             q.y = hgt + 0.05f;
-            if (!g_col.height_above(&q.x, &hgt, &attr)) hgt = INFINITY;
+            if (!stage_ceiling(&q.x, &hgt, &attr)) hgt = INFINITY;
         }
         ceiling = hgt - 0.05f;
     }
-    if (g_col.height_below && g_col.height_below(&q.x, &hgt)) floor = hgt + 0.05f;
+    if (stage_ground(&q.x, &hgt)) floor = hgt + 0.05f;
     const float hx = B.x - E0.x, hz = B.z - E0.z;
     const float horiz = std::sqrt(hx * hx + hz * hz);
     const float dh = std::sqrt(dir.x * dir.x + dir.z * dir.z);
@@ -124,7 +137,7 @@ void camera_collide(float out[3], const float target[3], const float robot[3], c
     auto segment = [&](Vec3 from, Vec3& to, uint32_t categories, int bit) {
         camera_collision_filter(categories, owner);
         float hit[3];
-        if (!g_col.segment || !g_col.segment(&from.x, &to.x, categories, hit)) return;
+        if (!stage_segment(&from.x, &to.x, hit)) return;
         Vec3 along = sub(to, from);
         vec_normalize(along);
         to = sub(v3(hit), mul(along, 0.05f));
@@ -133,7 +146,7 @@ void camera_collide(float out[3], const float target[3], const float robot[3], c
     auto sweep = [&](Vec3 from, Vec3& to, int bit) {
         camera_collision_filter(0xa0020u, owner);
         float hit[3];
-        if (!g_col.sweep || !g_col.sweep(&from.x, &to.x, radius, hit)) return;
+        if (!stage_sweep(&from.x, &to.x, radius, hit)) return;
         to = v3(hit);
         hits |= 1u << bit;
     };
@@ -359,7 +372,7 @@ void cmac_overhead_follow(CmacWork* w) {
         w->requested = 0;
         preset = 0;
     }
-    if (links().view_preset) links().view_preset(preset);
+    render_imports().camera_view_preset(preset);
 }
 
 void cmac_pull_back_camera(CmacWork* w) {
@@ -377,12 +390,12 @@ void cmac_pull_back_camera(CmacWork* w) {
     // A wall between the two: look at the robot's chest instead.
     Vec3 along = sub(H, V);
     const float l = len(along);
-    if (l > 0.2f && g_col.segment) {
+    if (l > 0.2f) {
         along = mul(along, 1.f / l);
         const Vec3 a = add(V, mul(along, 0.1f)), b = sub(H, mul(along, 0.1f));
         float hit[3];
         camera_collision_filter(0xa0020u, 0xFFFFFFFFu);
-        if (g_col.segment(&a.x, &b.x, 0xa0020u, hit)) V = add(robot, Vec3{0, 1.5f, 0});
+        if (stage_segment(&a.x, &b.x, hit)) V = add(robot, Vec3{0, 1.5f, 0});
     }
     if (w->flags & 1u) w->pull_back_ticks = 0;
     Vec3 point;

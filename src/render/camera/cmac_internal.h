@@ -39,7 +39,6 @@ bool is_down(int id);
 bool own_player(int id);
 int master_index();
 
-const CmacTargetLinks& links();
 // The stage's collision: set the shared query, a swept sphere (false: no hit or no stage).
 void collision_prepare(const CameraQueryFilter& f);
 bool collision_sweep(const float from[3], const float to[3], float radius, float hit[3]);

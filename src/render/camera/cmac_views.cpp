@@ -11,6 +11,7 @@
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
 #include "render/camera/cmac_internal.h"
+#include "render/render_imports.h"
 
 using namespace cmac;
 
@@ -74,9 +75,12 @@ const CmacSeatPreset kPresets[] = {
 constexpr int kPresetFirst[11] = {0, 1, 2, 4, 8, 11, 1, 1, 14, 11, 1};
 constexpr int kPresetCount[11] = {1, 1, 2, 4, 3, 3, 1, 1, 3, 3, 1};
 
+// The sortie screen's markers keep no owner or position for this view.
+bool sortie_marker_of(int, int*, float*) { return false; }
+
 int sortie_point_kind(int point) {
     CmacPointView v{};
-    if (point < 0 || !links().control_point_view || !links().control_point_view(point, &v)) return -1;
+    if (point < 0 || !render_imports().camera_control_point_view(point, &v)) return -1;
     return v.kind;
 }
 }  // namespace
@@ -154,10 +158,10 @@ void cmac_down_killer_view(CmacWork* w) {
         cmac_down_look_at_killer(w);
         return;
     }
-    const CmacTargetLinks& l = links();
+    const RenderImports& l = render_imports();
     int cls = -1, machine = -1;
-    if ((targetable(k) || state_of(k) == 6) && l.player_machine && (machine = l.player_machine(k)) >= 0) {
-        const int type = l.machine_type ? l.machine_type(machine) : 0;
+    if ((targetable(k) || state_of(k) == 6) && (machine = l.camera_player_machine(k)) >= 0) {
+        const int type = l.camera_machine_type(machine);
         cls = (type >= 0 && type <= 10) ? kKillerClass[type] : 0;
     }
     const float distance = cls == 2 ? 16.0f : 8.0f;
@@ -171,7 +175,7 @@ void cmac_down_killer_view(CmacWork* w) {
     float place[3], place_angles[3];
     if (w->camera_flags & 0x20u) {
         std::memcpy(angles, w->angles, sizeof angles);
-    } else if ((cls == 0 || cls == 1) && l.machine_placement && l.machine_placement(machine, place, place_angles)) {
+    } else if ((cls == 0 || cls == 1) && l.camera_machine_placement(machine, place, place_angles)) {
         std::memcpy(angles, place_angles, sizeof angles);
         if (cls == 1) angles[1] = angle_wrap_pi(angles[1] + kPi);
     } else {
@@ -224,17 +228,16 @@ void cmac_vehicle_reset(CmacWork* w) {
 
 void cmac_vehicle_camera(CmacWork* w) {
     if (w->machine < 0) return;
-    const CmacTargetLinks& l = links();
     CmacRobotView rv;
     cmac_robot_view(w->followed, &rv);
     int index = 0;
-    const CmacSeatPreset* p = cmac_seat_preset(l.machine_type ? l.machine_type(w->machine) : 0, rv.seat, &index);
+    const CmacSeatPreset* p = cmac_seat_preset(render_imports().camera_machine_type(w->machine), rv.seat, &index);
     if (!p) return;
     Vec3 pos{0, 0, 0}, rot{0, 0, 0};
     position_of(w->followed, pos);
     player_services().get_player_rotation(w->followed, rot);
+    // The vehicle manager keeps no seat transform of its own: the player's frame stands.
     float seat_pos[3] = {pos.x, pos.y, pos.z}, seat_rot[3] = {rot.x, rot.y, rot.z};
-    if (l.vehicle_seat) l.vehicle_seat(w->machine, seat_pos, seat_rot);
     float aim[3] = {};
     aim_angles_of(w->followed, aim);
     const Vec3 eye = add(v3(seat_pos), rotate(seat_rot, v3(p->eye)));
@@ -301,17 +304,17 @@ void cmac_sortie_reset(CmacWork* w) {
 
 void cmac_sortie_target(CmacWork* w) {
     CmacSortieView& s = w->sortie;
-    const CmacTargetLinks& l = links();
+    const RenderImports& l = render_imports();
     int point = -1, marker = -1;
-    if (l.sortie_selection) l.sortie_selection(&point, &marker);
+    l.camera_sortie_selection(&point, &marker);
     if (point < 0 && marker < 0) {
-        const int def = l.default_sortie_point ? l.default_sortie_point(w->followed) : -1;
-        const bool open = l.sortie_screen_open && l.sortie_screen_open();
+        const int def = -1;  // the player records keep no default sortie point
+        const bool open = l.camera_sortie_screen_open();
         if (!open && def >= 0) {
             point = def;
         } else {
             float base[3];
-            if (l.team_base_point && l.team_base_point(player_services().get_player_team(w->followed), base)) {
+            if (l.camera_team_base_point(l.player_team(w->followed), base)) {
                 std::memcpy(s.target, base, sizeof base);
                 std::memcpy(s.previous, base, sizeof base);
             }
@@ -322,7 +325,7 @@ void cmac_sortie_target(CmacWork* w) {
     if (marker >= 0) {
         int owner = -1;
         float at[3] = {0, 0, 0};
-        if (l.sortie_marker && l.sortie_marker(marker, &owner, at)) {
+        if (sortie_marker_of(marker, &owner, at)) {
             Vec3 p;
             if (owner >= 0 && position_of(owner, p)) put(at, add(p, Vec3{0, 1.5f, 0}));
             std::memcpy(s.previous, at, sizeof at);
@@ -339,7 +342,7 @@ void cmac_sortie_target(CmacWork* w) {
     }
     s.marker = -1;
     CmacPointView v{};
-    if (!l.control_point_view || !l.control_point_view(point, &v)) return;  // keeps the previous target
+    if (!l.camera_control_point_view(point, &v)) return;  // keeps the previous target
     std::memcpy(s.target, v.position, sizeof s.target);
     std::memcpy(s.previous, v.position, sizeof s.previous);
     if (point != s.point) {
@@ -364,7 +367,7 @@ void cmac_sortie_target(CmacWork* w) {
 void cmac_sortie_camera(CmacWork* w) {
     CmacSortieView& s = w->sortie;
     int point = -1, marker = -1;
-    if (links().sortie_selection) links().sortie_selection(&point, &marker);
+    render_imports().camera_sortie_selection(&point, &marker);
     if ((w->flags & 1u) || (point < 0 && marker < 0)) cmac_sortie_reset(w);
     else cmac_sortie_target(w);
     if (s.marker < 0 && s.point >= 0 && sortie_point_kind(s.point) != 1) {
@@ -407,12 +410,8 @@ void cmac_fixed_overview(CmacWork* w) {
 }
 
 void cmac_attached_camera(CmacWork* w) {
-    float eye[3] = {0, 0, 0}, angles[3] = {-kPi / 2.f, 0, 0};
-    if (links().attached_view && !links().attached_view(w->followed, eye, angles)) {
-        std::memset(eye, 0, sizeof eye);
-        angles[0] = -kPi / 2.f;
-        angles[1] = angles[2] = 0;
-    }
+    // No player record carries an attached object: the view looks straight down from the origin.
+    const float eye[3] = {0, 0, 0}, angles[3] = {-kPi / 2.f, 0, 0};
     set_fov(w->base_fov, nullptr);
     camera_set_look(eye, angles);
 }
@@ -421,7 +420,7 @@ void cmac_turret_camera(CmacWork* w) {
     CmacRobotView rv;
     cmac_robot_view(w->followed, &rv);
     float pos[3], dir[3];
-    if (links().turret_item && links().turret_item(rv.turret_index, pos, dir)) {
+    if (render_imports().camera_turret_item(rv.turret_index, pos, dir)) {
         Vec3 d = v3(dir);
         const float l = vec_normalize(d);
         put(w->turret_eye, add(add(v3(pos), mul(d, 0.5f)), Vec3{0, 0.2f, 0}));

@@ -574,6 +574,11 @@ SortieWork* sortie_work() {
     TaskInfo* t = live_task();
     return t && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) ? static_cast<SortieWork*>(t->work) : nullptr;
 }
+void sortie_screen_selection(int* point, int* marker) {
+    if (point) *point = sortie_screen_point();
+    if (marker) *marker = sortie_screen_marker();
+}
+
 int sortie_screen_point() {
     const SortieWork* w = sortie_work();
     return w ? w->chosen_point : -1;

@@ -168,6 +168,8 @@ void sortie_screen_close();
 bool sortie_screen_is_open();
 int sortie_screen_point();
 int sortie_screen_marker();
+// Both at once (either may be null).
+void sortie_screen_selection(int* point, int* marker);
 SortieWork* sortie_work();
 // A pilot's sortie record (0..23; others read an empty record).
 SortieRecord sortie_record(int player);

@@ -356,21 +356,48 @@ FitFont* fit_font_create() {
     return f;
 }
 
+namespace {
+// Fonts whose file could not be read: tried once, logged once, never read again (the text
+// printer asks on every reset, which is every frame for some screens).
+bool g_font_failed[kFitFontNames] = {};
+
+bool read_font_file(int index, FitFontData* fd) {
+    if (g_font_failed[index]) return false;
+    // The file layer's ordinary search: the patch and option roots first, then rom/ itself.
+    std::string path;
+    fs_resolve_path((std::string("rom/fit/") + fit_font_name(index) + ".fit").c_str(), path, false);
+    if (fit_read_file(path.c_str(), fd) && fit_open_font(fd)) return true;
+    fit_data_close(fd);
+    g_font_failed[index] = true;
+    return false;
+}
+}  // namespace
+
 bool fit_font_load(FitFont* f, int index) {
     const char* name = fit_font_name(index);
     if (!f || !name) return false;
     if (!f->data) f->data.reset(new (std::nothrow) FitFontData);
     if (!f->data) return false;
-    const std::string rel = std::string("rom/fit/") + name + ".fit";
-    char path[128];
-    if (!fs_map_path(rel.c_str(), path)) {
-        log_print(11, "font: cannot map %s\n", rel.c_str());
-        return false;
-    }
     std::lock_guard<std::mutex> g(g_lock);
-    if (!fit_read_file(path, f->data.get()) || !fit_open_font(f->data.get())) return false;
-    f->font_index = uint8_t(index);
-    return true;
+    const bool known = g_font_failed[index];
+    if (read_font_file(index, f->data.get())) {
+        f->font_index = uint8_t(index);
+        return true;
+    }
+    // A missing font falls back to the first font file that exists, so its text still reads.
+    for (int other = 0; other < kFitFontNames; ++other) {
+        if (other == index || !read_font_file(other, f->data.get())) continue;
+        if (!known) log_print(11, "font: %s is missing; its text uses %s\n", name, fit_font_name(other));
+        f->font_index = uint8_t(index);
+        return true;
+    }
+    if (!known) log_print(11, "font: %s is missing and no other font can stand in; its text stays blank\n", name);
+    return false;
+}
+
+void fit_font_reset_failures() {
+    std::lock_guard<std::mutex> g(g_lock);
+    for (bool& b : g_font_failed) b = false;
 }
 
 bool fit_font_load_image(FitFont* f, int index, const uint8_t* data, size_t size) {
@@ -400,6 +427,24 @@ bool fit_glyph_get(FitFont* f, uint32_t code, GlyphCell* out) {
     if (!render_thread_is_current()) render_wait_frame();
     std::lock_guard<std::mutex> g(g_lock);
     return get_locked(f, code, out);
+}
+
+bool fit_glyph_coverage(FitFont* f, uint32_t code, FitCoverage* out) {
+    if (!f || !out || code > 0xFFFF) return false;
+    Cropped c;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (!render_bitmap(f, code, c)) return false;
+    }
+    out->w = c.w;
+    out->h = c.h;
+    out->alpha.assign(size_t(c.w) * size_t(c.h), 0);
+    for (int y = 0; y < c.h; ++y)  // the cropped rows run upward from the glyph's lowest
+        std::memcpy(&out->alpha[size_t(c.h - 1 - y) * size_t(c.w)], &c.bitmap[size_t(y) * size_t(c.w)], size_t(c.w));
+    out->left = c.col_offset;
+    out->top = f->cell_h - c.row_offset - c.h;
+    out->advance = c.advance;
+    return true;
 }
 
 bool fit_glyph_to_sprite(SprDraw* r, FitFont* f, uint32_t code, float pen_x, float pen_y) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct FitFontData;
 struct SprDraw;
@@ -40,12 +41,27 @@ struct GlyphCell {
 constexpr int FIT_PAGE_SIZE = 512;
 
 FitFont* fit_font_create();
+// Reads font file `index` from rom/fit/ by the file layer's ordinary search. A file that
+// cannot be read is logged once and not read again; the font then takes the first font
+// file that exists instead (false only when none does).
 bool fit_font_load(FitFont* font, int index);
+void fit_font_reset_failures();  // forgets the failed files (tests)
 // Loads from bytes already in memory (tools and tests).
 bool fit_font_load_image(FitFont* font, int index, const uint8_t* data, size_t size);
 void fit_font_destroy(FitFont* font);
 
 bool fit_glyph_get(FitFont* font, uint32_t code, GlyphCell* out);
+// The coverage the cache keeps for one character at the font's current request, without
+// GL: w x h bytes, top row first, whose top-left pixel lies (left, top) pixels from the pen
+// (the top-left of the text cell) at scale 1, and the pen's advance. False when the font has
+// no glyph for it.
+struct FitCoverage {
+    std::vector<uint8_t> alpha;
+    int w = 0, h = 0;
+    int left = 0, top = 0;
+    int advance = 0;
+};
+bool fit_glyph_coverage(FitFont* font, uint32_t code, FitCoverage* out);
 bool fit_glyph_to_sprite(SprDraw* r, FitFont* font, uint32_t code, float pen_x, float pen_y);
 bool fit_glyph_draw(FitFont* font, uint32_t code, float pen_x, float pen_y);
 bool fit_glyph_draw_now(FitFont* font, uint32_t code, float pen_x, float pen_y);

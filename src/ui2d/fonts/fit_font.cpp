@@ -234,6 +234,13 @@ bool fit_read_file(const char* path, FitFontData* fd) {
     }
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    // A real font (a full CJK set) is a few megabytes; anything far beyond is not one.
+    constexpr long kMaxFontBytes = 64L << 20;
+    if (size > kMaxFontBytes) {
+        log_print(11, "font: %s is too large to be a font (%ld bytes)\n", path, size);
+        std::fclose(f);
+        return false;
+    }
     if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
         dbg_print("cannot seek file\n");
         log_print(11, "font: cannot seek %s\n", path);

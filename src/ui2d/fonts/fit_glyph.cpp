@@ -128,13 +128,14 @@ struct Builder {
         ++elems;
     }
     // The list holds every horizontal stem before every vertical one, each kind in program
-    // order, whatever order the program declares them in.
+    // order, whatever order the program declares them in. Widths come from the font file:
+    // held to the coordinate limit like every position, so that x 64 stays inside 32 bits.
     void stem(bool vertical, int32_t pos, int32_t width) {
         if (width == -21) pos -= 21;
         if (hints && stems < StemHints::kMaxStems) {
             const int32_t at = vertical ? hints->h_count + hints->v_count : hints->h_count;
             for (int32_t i = hints->h_count + hints->v_count; i > at; --i) hints->stems[i] = hints->stems[i - 1];
-            hints->stems[at] = StemHint{pos * 64, width * 64};
+            hints->stems[at] = StemHint{clamp_coord(pos) * 64, clamp_coord(width) * 64};
             ++(vertical ? hints->v_count : hints->h_count);
         }
         ++stems;

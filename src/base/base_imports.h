@@ -1,0 +1,59 @@
+// What the base services ask of higher layers: the board's event log, switches and
+// main id, the application's input bank, the text printer under the debug
+// console, screen capture, the root task's step, the network-service clock and
+// places, the current camera and the field's references. One table
+// (docs/architecture.md): every entry starts as a working answer for a program
+// without the higher layer; start-up puts the real ones in (base_install.cpp).
+#pragma once
+#include <cstdint>
+
+#include "base/base64.h"
+#include "base/debugkey_con.h"
+
+struct GeomCamera;
+struct ItemRef;
+struct MachineRef;
+struct tm;
+
+struct BaseImports {
+    // The platform event log (the board library's writer once it is open).
+    bool (*event_log_write)(int severity, const char* text);
+    // Record 0 of the per-player input bank: held and newly pressed buttons.
+    bool (*player_input)(uint32_t* on, uint32_t* trigger);
+
+    // The debug drive's neighbours.
+    char (*debug_drive_letter)();            // the "SHDBG" volume's letter, 0 when none
+    bool (*dip_switch2)();                   // DIP switch 2 (bit 3 of the switch word)
+    const char* (*main_board_id)();
+    bool (*capture_running)();
+    void (*capture_start)();                 // the capture task and one shot of the screen
+    void (*capture_stop)();
+
+    // Text layer 1 of the text printer, under the debug console.
+    ConTextLinks console;
+
+    // The root task's step (the application's system step).
+    void (*system_step)(void* work);
+
+    // The network-service clock: 0 with its local time, else non-zero (machine clock).
+    int (*network_clock)(struct tm* out);
+
+    // This cabinet's place and the place table, for region names.
+    RegionSource region;
+
+    // The current camera of the calling thread's render slot, for projections.
+    void (*camera)(GeomCamera* out);
+
+    // Field references: an item or machine by key.
+    bool (*item_ref_find)(uint32_t key, ItemRef* ref);
+    bool (*machine_ref_find)(uint32_t key, MachineRef* ref);
+};
+
+BaseImports& base_imports();
+// The table with every entry at its working default.
+const BaseImports& base_imports_defaults();
+
+// Start-up (base_install.cpp): the real functions, and the check of each entry.
+class ImportsRows;
+void base_install();
+void base_imports_check(ImportsRows& rows);

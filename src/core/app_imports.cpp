@@ -1,0 +1,45 @@
+// Start-up's list of imports tables, lowest layer first.
+#include "core/app_imports.h"
+
+#include "base/base_imports.h"
+#include "base/imports_rows.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "core/core_imports.h"
+#include "model/model_imports.h"
+#include "render/render_imports.h"
+#include "stage/stage_imports.h"
+#include "ui2d/ui2d_imports.h"
+
+namespace {
+
+void each(ImportsRows& r) {
+    base_imports_check(r);
+    core_imports_check(r);
+    render_imports_check(r);
+    model_imports_check(r);
+    stage_imports_check(r);
+    ui2d_imports_check(r);
+    r.close();
+}
+
+}  // namespace
+
+void app_imports_install() {
+    base_install();
+    core_install();
+    render_install();
+    model_install();
+    stage_install();
+    ui2d_install();
+}
+
+bool app_imports_check() {
+    ImportsRows r(ImportsRows::kCheck);
+    each(r);
+    for (const std::string& e : r.not_real())
+        log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: imports: %s is not the real function\n", e.c_str());
+    log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: imports: %d tables, %d entries, %d real\n", r.tables(), r.entries(),
+              r.real());
+    return r.not_real().empty();
+}

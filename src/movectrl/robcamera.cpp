@@ -1,0 +1,25 @@
+#include "movectrl/robcamera.h"
+
+#include "arms/arms.h"
+#include "arms/armstable.h"
+#include "movectrl/robctrl.h"
+#include "movectrl/robmotion.h"
+#include "movectrl/robmove.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "render/camera/cmac.h"
+
+void robctrl_camera_view(int id, CmacRobotView* out) {
+    const PlayerWork* w = player_services().get_player_work(id);
+    const RobCtrl* c = w ? w->robctrl : nullptr;
+    if (!c || !out) return;
+    out->has_controller = true;
+    out->base[0] = c->pos.x, out->base[1] = c->pos.y, out->base[2] = c->pos.z;
+    const int held = robctrl_held_arms(*c);
+    out->held_arms = out->current_arms = held == ARMS_NONE ? -1 : held;
+    const int used = robmotion_arms_id(c->motion);
+    out->arms_in_use = (used < 0 || used == ARMS_NONE) ? -1 : used;
+    ArmsUnit* u = robmotion_unit_holder(c->motion);
+    if (!u) u = c->motion.main_unit;
+    out->scope_zoom = u ? arms_unit_zoom_value(-1, &u) : 0.f;
+}

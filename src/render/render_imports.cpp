@@ -1,0 +1,62 @@
+// The rendering core's imports with their working defaults: no debug text, no players,
+// no weapon groups, no effects, no machines, turrets, sortie screen or stage presets.
+#include "render/render_imports.h"
+
+namespace {
+
+void no_debug_text() {}
+int no_team(int) { return -1; }
+int no_master() { return -1; }
+bool no_robot(float*) { return false; }
+int no_group(int) { return -1; }
+void no_effect(const float*, float, int) {}
+void no_view(int, CmacRobotView*) {}
+int no_machine() { return -1; }
+int no_machine_of(int) { return -1; }
+bool no_placement(int, float*, float*) { return false; }
+bool no_turret(int, float*, float*) { return false; }
+bool closed() { return false; }
+void no_selection(int* point, int* marker) {
+    if (point) *point = -1;
+    if (marker) *marker = -1;
+}
+bool no_base(int, float*) { return false; }
+bool no_point(int, CmacPointView*) { return false; }
+void no_preset(int) {}
+
+RenderImports make_defaults() {
+    RenderImports t{};
+    t.debug_text_draw = no_debug_text;
+    t.debug_text_swap = no_debug_text;
+    t.player_team = no_team;
+    t.master_player = no_master;
+    t.own_robot_point = no_robot;
+    t.arms_group = no_group;
+    t.shockwave_effect = no_effect;
+    t.camera_robot_view = no_view;
+    t.camera_own_machine = no_machine;
+    t.camera_player_machine = no_machine_of;
+    t.camera_machine_class = no_machine_of;
+    t.camera_machine_type = [](int) { return 0; };
+    t.camera_machine_placement = no_placement;
+    t.camera_turret_item = no_turret;
+    t.camera_sortie_screen_open = closed;
+    t.camera_sortie_selection = no_selection;
+    t.camera_team_base_point = no_base;
+    t.camera_control_point_view = no_point;
+    t.camera_view_preset = no_preset;
+    return t;
+}
+
+}  // namespace
+
+// Made on first use: start-up and the tests may ask before static set-up is done.
+const RenderImports& render_imports_defaults() {
+    static const RenderImports t = make_defaults();
+    return t;
+}
+
+RenderImports& render_imports() {
+    static RenderImports t = render_imports_defaults();
+    return t;
+}

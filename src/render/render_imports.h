@@ -1,0 +1,48 @@
+// What the rendering core asks of higher layers: the debug text of the test menu (drawn
+// in pass 13, flipped at the frame swap), the players the shadows and shock waves ask
+// about, the weapons' groups and the shock wave's effect. One table (docs/architecture.md): every entry
+// starts as a working answer for a program without the higher layer; start-up puts the
+// real ones in (render_install.cpp).
+#pragma once
+
+struct CmacPointView;
+struct CmacRobotView;
+
+struct RenderImports {
+    void (*debug_text_draw)();  // render thread, pass 13 in the 2D state
+    void (*debug_text_swap)();  // at the frame swap, render thread idle
+
+    // Players: a player's team (-1 none), the master player (-1 none), the world position
+    // of this cabinet's robot (false: none).
+    int (*player_team)(int id);
+    int (*master_player)();
+    bool (*own_robot_point)(float out[3]);
+    // The weapon group of an arms id.
+    int (*arms_group)(int arms_id);
+    // A shock wave's visual effect at its start (arms id -1: not a weapon's wave).
+    void (*shockwave_effect)(const float position[3], float radius, int arms_id);
+
+    // The camera-control task: the followed robot's controller, the machines (keys as
+    // signed words, -1 none), the turret items, the sortie screen, the team's base point
+    // and the stage scene's view presets.
+    void (*camera_robot_view)(int id, CmacRobotView* view);
+    int (*camera_own_machine)();
+    int (*camera_player_machine)(int id);
+    int (*camera_machine_class)(int machine);   // 0..3, -1 none
+    int (*camera_machine_type)(int machine);    // 0..10
+    bool (*camera_machine_placement)(int machine, float position[3], float angles[3]);
+    bool (*camera_turret_item)(int n, float position[3], float direction[3]);  // this cabinet's n-th
+    bool (*camera_sortie_screen_open)();
+    void (*camera_sortie_selection)(int* point, int* marker);  // -1 none
+    bool (*camera_team_base_point)(int team, float position[3]);
+    bool (*camera_control_point_view)(int point, CmacPointView* view);
+    void (*camera_view_preset)(int preset);  // 0 near, 2 far
+};
+
+RenderImports& render_imports();
+const RenderImports& render_imports_defaults();
+
+// Start-up (render_install.cpp): the real functions, and the check of each entry.
+class ImportsRows;
+void render_install();
+void render_imports_check(ImportsRows& rows);

@@ -1,0 +1,47 @@
+// Start-up: the real functions of the rendering core's imports (render_imports.h).
+#include "arms/armsparam.h"
+#include "base/imports_rows.h"
+#include "attract/cutscene_ops.h"
+#include "effect/efc_links.h"
+#include "field/field_camera.h"
+#include "field/machine.h"
+#include "movectrl/robcamera.h"
+#include "objective/ctpt.h"
+#include "player/player_queries.h"
+#include "render/render_imports.h"
+#include "screens/gameseq/sortie.h"
+#include "testmenu/dbg_text.h"
+
+namespace {
+
+void rows(ImportsRows& r) {
+    RenderImports& t = r.table("render", render_imports());
+    r.row("debug_text_draw", t.debug_text_draw, dbg_text_draw);
+    r.row("debug_text_swap", t.debug_text_swap, dbg_text_swap);
+    r.row("player_team", t.player_team, player_team_of);
+    r.row("master_player", t.master_player, player_master_index);
+    r.row("own_robot_point", t.own_robot_point, player_own_robot_point);
+    r.row("arms_group", t.arms_group, get_arms_group);
+    r.row("shockwave_effect", t.shockwave_effect, efc_link_shockwave);
+    r.row("camera_robot_view", t.camera_robot_view, robctrl_camera_view);
+    r.row("camera_own_machine", t.camera_own_machine, machine_of_own_player);
+    r.row("camera_player_machine", t.camera_player_machine, machine_of_player);
+    r.row("camera_machine_class", t.camera_machine_class, machine_class_of);
+    r.row("camera_machine_type", t.camera_machine_type, machine_type_of);
+    r.row("camera_machine_placement", t.camera_machine_placement, machine_placement_of);
+    r.row("camera_turret_item", t.camera_turret_item, item_turret_of_own_player);
+    r.row("camera_sortie_screen_open", t.camera_sortie_screen_open, sortie_screen_is_open);
+    r.row("camera_sortie_selection", t.camera_sortie_selection, sortie_screen_selection);
+    r.row("camera_team_base_point", t.camera_team_base_point, ctpt_team_base_position);
+    r.row("camera_control_point_view", t.camera_control_point_view, ctpt_camera_view);
+    r.row("camera_view_preset", t.camera_view_preset, view_preset_apply_to_stage);
+}
+
+}  // namespace
+
+void render_install() {
+    ImportsRows r(ImportsRows::kInstall);
+    rows(r);
+}
+
+void render_imports_check(ImportsRows& r) { rows(r); }

@@ -1,0 +1,22 @@
+// Start-up: the real functions of the stage layer's imports (stage_imports.h).
+#include "base/imports_rows.h"
+#include "effect/efc_marks.h"
+#include "field/field_services_adapters.h"
+#include "stage/stage_imports.h"
+
+namespace {
+
+void rows(ImportsRows& r) {
+    StageImports& t = r.table("stage", stage_imports());
+    r.row("item_owner_player", t.item_owner_player, field_item_owner);
+    r.row("effect_marks_remove", t.effect_marks_remove, efc_marks_remove_body);
+}
+
+}  // namespace
+
+void stage_install() {
+    ImportsRows r(ImportsRows::kInstall);
+    rows(r);
+}
+
+void stage_imports_check(ImportsRows& r) { rows(r); }

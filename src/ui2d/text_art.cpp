@@ -1,0 +1,135 @@
+#include "ui2d/text_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/text.h"
+#include "render/txt.h"
+#include "ui2d/fonts/fit_cache.h"
+#include "ui2d/spr_write.h"
+
+namespace {
+
+std::vector<uint32_t> codes_of(const char* text) {
+    std::vector<uint32_t> out;
+    for (const char* p = text; p && *p;) {
+        uint32_t c = 0;
+        const int used = enc_decode_char(&c, p, ENC_UCS2, ENC_UTF8);
+        if (used <= 0) break;
+        p += used;
+        out.push_back(c);
+    }
+    return out;
+}
+
+void set_size(FitFont* f, int size) {
+    f->cell_w = f->cell_h = int16_t(size);
+    f->style = f->weight = 0;
+    f->smoothing = 1;
+}
+
+bool blank(uint32_t c) { return c == ' ' || c == 0x3000; }
+
+const TextArtLine kNotice[] = {
+    {"NOTICE", 10, 36, 40},
+    {"This cabinet runs on demonstration data.", 10, 20, 130},
+    {"Take a break from play now and then.", 10, 20, 180},
+    {"Insert a coin or touch your card to begin.", 10, 20, 230},
+    {"デモンストレーション 2024", 10, 20, 300},
+};
+
+struct Caption {
+    const char* movie;
+    const char* text;
+};
+const Caption kCaptions[] = {
+    {"sh_adv_movie_0", "ADVERTISEMENT 1"}, {"sh_adv_movie_1", "ADVERTISEMENT 2"},
+    {"sh_adv_movie_2", "ADVERTISEMENT 3"}, {"sh_adv_movie_3", "ADVERTISEMENT 4"},
+    {"sh_adv_movie_4", "ADVERTISEMENT 5"}, {"sh_adv_movie_5", "ADVERTISEMENT 6"},
+    {"sh_adv_logo_0", "DEMO LOGO"},        {"sh_bg_movie_1", "BACKGROUND 1"},
+    {"sh_bg_movie_2", "BACKGROUND 2"},     {"sh_bg_movie_3", "BACKGROUND 3"},
+    {"sh_bg_movie_4", "BACKGROUND 4"},
+};
+
+}  // namespace
+
+int text_art_width(FitFont* f, const char* text, int size) {
+    if (!f) return 0;
+    set_size(f, size);
+    float cx = 0;
+    for (uint32_t c : codes_of(text)) {
+        FitCoverage cov;
+        cx += float(fit_glyph_coverage(f, c, &cov) ? cov.advance : size);
+    }
+    return int(cx);
+}
+
+bool text_art_draw(FitFont* f, const char* text, int size, int x, int y, std::vector<uint8_t>& alpha, int w, int h) {
+    if (!f || alpha.size() < size_t(w) * size_t(h)) return false;
+    set_size(f, size);
+    float cx = float(x);
+    bool ok = true;
+    for (uint32_t c : codes_of(text)) {
+        FitCoverage cov;
+        const bool has = fit_glyph_coverage(f, c, &cov);
+        if (!has && !blank(c)) ok = false;
+        const int pen = int(std::trunc(cx + 0.5f));
+        for (int gy = 0; has && gy < cov.h; ++gy)
+            for (int gx = 0; gx < cov.w; ++gx) {
+                const int X = pen + cov.left + gx, Y = y + cov.top + gy;
+                if (X < 0 || Y < 0 || X >= w || Y >= h) continue;
+                uint8_t& d = alpha[size_t(Y) * size_t(w) + size_t(X)];
+                d = std::max(d, cov.alpha[size_t(gy) * size_t(cov.w) + size_t(gx)]);
+            }
+        cx += float(has ? cov.advance : size);
+    }
+    return ok;
+}
+
+int notice_art_line_count() { return int(sizeof kNotice / sizeof kNotice[0]); }
+const TextArtLine& notice_art_line(int i) { return kNotice[std::clamp(i, 0, notice_art_line_count() - 1)]; }
+
+bool notice_art_add(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<uint8_t> ink(size_t(NOTICE_ART_W) * NOTICE_ART_H, 0);
+    bool ok = true;
+    for (const TextArtLine& l : kNotice) {
+        FitFont* f = font_of ? font_of(txt_font_file(l.font)) : nullptr;
+        ok = f && text_art_draw(f, l.text, l.size, (NOTICE_ART_W - text_art_width(f, l.text, l.size)) / 2, l.y, ink,
+                                NOTICE_ART_W, NOTICE_ART_H) &&
+             ok;
+    }
+    std::vector<uint32_t> px(ink.size());
+    for (size_t i = 0; i < ink.size(); ++i) {
+        const uint32_t a = ink[i];
+        auto mix = [a](int shift) {
+            const uint32_t b = NOTICE_ART_PANEL >> shift & 0xFF, t = NOTICE_ART_INK >> shift & 0xFF;
+            return ((b * (255 - a) + t * a + 127) / 255) << shift;
+        };
+        px[i] = 0xFF000000u | mix(16) | mix(8) | mix(0);
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(NOTICE_ART_W, NOTICE_ART_H, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("notice");
+    bank.sprites.insert(bank.sprites.begin(), SprWriteSprite{"", tex, 0, 0, float(NOTICE_ART_W), float(NOTICE_ART_H)});
+    return ok;
+}
+
+const char* movie_art_caption(const char* movie) {
+    if (!movie) return nullptr;
+    for (const Caption& c : kCaptions)
+        if (std::strcmp(c.movie, movie) == 0) return c.text;
+    return nullptr;
+}
+
+bool movie_art_caption_mask(const char* movie, FitFont* (*font_of)(int file), std::vector<uint8_t>* mask) {
+    const char* text = movie_art_caption(movie);
+    FitFont* f = text && font_of ? font_of(txt_font_file(MOVIE_ART_FONT)) : nullptr;
+    if (!f || !mask) return false;
+    mask->assign(size_t(MOVIE_ART_W) * MOVIE_ART_H, 0);
+    const int x = (MOVIE_ART_W - text_art_width(f, text, MOVIE_ART_SIZE)) / 2;
+    const int y = MOVIE_ART_BAND_Y + (MOVIE_ART_BAND_H - MOVIE_ART_SIZE) / 2;
+    return text_art_draw(f, text, MOVIE_ART_SIZE, x, y, *mask, MOVIE_ART_W, MOVIE_ART_H);
+}

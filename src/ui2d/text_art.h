@@ -1,0 +1,44 @@
+// Demo art with text in it, made by our tools: a line of text cut from our outline fonts
+// and laid out as the text printer lays a line out (the pen snapped to whole pixels, each
+// glyph's advance), so what the art shows reads like printed text. The start-up notice's
+// picture and the demo movies' captions are made with it; the end-to-end tests take the
+// lines' places from the same tables.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct FitFont;
+
+// The pen's advance over the line in printer font `font` at cell `size` (from `source`,
+// that font's outline file).
+int text_art_width(FitFont* source, const char* utf8, int size);
+// Adds the line's coverage into `alpha` (w x h, top row first; the larger value wins),
+// with its cell's top-left at (x, y). False when a character has no glyph.
+bool text_art_draw(FitFont* source, const char* utf8, int size, int x, int y, std::vector<uint8_t>& alpha, int w,
+                   int h);
+
+// The start-up notice: sprite 0 of bank 4, which the notice screen draws centred on the
+// screen: a dark panel with these lines, each centred across the picture.
+constexpr int NOTICE_ART_W = 800, NOTICE_ART_H = 400;
+constexpr uint32_t NOTICE_ART_PANEL = 0xFF101830u, NOTICE_ART_INK = 0xFFF0F0F0u;
+struct TextArtLine {
+    const char* text;  // UTF-8
+    int font;          // text printer font (an outline one)
+    int size;          // character cell, pixels
+    int y;             // top of the line's cell in the picture
+};
+int notice_art_line_count();
+const TextArtLine& notice_art_line(int i);
+struct SprWriteBank;
+// Puts the notice picture in front of the bank's sprites (as sprite 0). `font_of` gives the
+// outline font of a font file (null when it cannot); false when a line could not be drawn.
+bool notice_art_add(SprWriteBank& bank, FitFont* (*font_of)(int file));
+
+// The demo movies' captions: white lines on a black band across each frame (frames of
+// MOVIE_ART_W x MOVIE_ART_H), centred, the band from MOVIE_ART_BAND_Y for
+// MOVIE_ART_BAND_H rows. Null for a movie without a caption.
+constexpr int MOVIE_ART_W = 1024, MOVIE_ART_H = 600, MOVIE_ART_BAND_Y = 260, MOVIE_ART_BAND_H = 80;
+constexpr int MOVIE_ART_FONT = 10, MOVIE_ART_SIZE = 48;
+const char* movie_art_caption(const char* movie_name);
+// The caption's coverage over a whole frame; false when it cannot be drawn.
+bool movie_art_caption_mask(const char* movie_name, FitFont* (*font_of)(int file), std::vector<uint8_t>* mask);

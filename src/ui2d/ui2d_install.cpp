@@ -1,0 +1,20 @@
+// Start-up: the real functions of the 2D layer's imports (ui2d_imports.h).
+#include "base/imports_rows.h"
+#include "hud/touch_panel.h"
+#include "ui2d/ui2d_imports.h"
+
+namespace {
+
+void rows(ImportsRows& r) {
+    Ui2dImports& t = r.table("ui2d", ui2d_imports());
+    r.row("touch_state", t.touch_state, tpdev_device_state);
+}
+
+}  // namespace
+
+void ui2d_install() {
+    ImportsRows r(ImportsRows::kInstall);
+    rows(r);
+}
+
+void ui2d_imports_check(ImportsRows& r) { rows(r); }

@@ -1,0 +1,1 @@
+local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil collectgarbage() collectgarbage() function exec() return 1 end

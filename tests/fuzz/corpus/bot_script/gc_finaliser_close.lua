@@ -1,0 +1,1 @@
+keep = newproxy(true) getmetatable(keep).__gc = function() while true do end end function exec() return 1 end

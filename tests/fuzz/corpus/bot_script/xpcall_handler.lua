@@ -1,0 +1,1 @@
+function h(m) error(m, 0) end function exec() while true do xpcall(function() while true do end end, h) end end xpcall(function() while true do end end, function() while true do end end)
