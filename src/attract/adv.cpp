@@ -21,7 +21,6 @@ const int32_t adv_page_order[5] = {1, 3, 8, 6, 7};
 
 namespace {
 
-AdvLinks g_links;
 const int32_t* g_order = adv_page_order;
 
 int32_t order_at(int32_t n) {
@@ -37,13 +36,9 @@ TaskInfo* find_adv() {
 
 bool movie_kind(int k) { return k >= 1 && k <= 3; }
 
-// The board through the links when a test installs them, else the board task itself.
-bool board_open(int mode) { return g_links.board_open ? g_links.board_open(mode) : rank_board_open(mode) != nullptr; }
-bool board_running() { return g_links.board_running ? g_links.board_running() : !rank_board_is_gone(); }
-void board_close() {
-    if (g_links.board_close) g_links.board_close();
-    else rank_board_close();
-}
+bool board_open(int mode) { return rank_board_open(mode) != nullptr; }
+bool board_running() { return !rank_board_is_gone(); }
+void board_close() { rank_board_close(); }
 bool board_kind(int k) { return k >= 6 && k <= 8; }
 
 void adv_init(void* p) {
@@ -98,7 +93,6 @@ void adv_exit(void* p) {
 
 }  // namespace
 
-void adv_set_links(const AdvLinks& links) { g_links = links; }
 void adv_set_order(const int32_t* order5) { g_order = order5 ? order5 : adv_page_order; }
 
 void adv_page_start(AdvWork* w) {
@@ -174,7 +168,7 @@ int32_t adv_start_step(int32_t n) {
     auto* w = static_cast<AdvWork*>(t->work);
     w->step = n;
     int32_t used = 1;
-    const int held = g_links.events_held ? g_links.events_held() : event_sched_count(0x42);
+    const int held = event_sched_count(0x42);   // events held or in their ranking period
     if (order_at(n) == 8 && held <= 0) {
         w->step = n + 1;
         used = 2;

@@ -23,15 +23,6 @@ struct AdvWork {
     uint8_t board_opened = 0;
 };
 
-// The ranking board the board pages open (null: the board task of this folder).
-struct AdvLinks {
-    bool (*board_open)(int mode) = nullptr;
-    bool (*board_running)() = nullptr;  // the board task is there and not closing
-    void (*board_close)() = nullptr;
-    int (*events_held)() = nullptr;     // events held or in their ranking period (null: the schedule's)
-};
-void adv_set_links(const AdvLinks& links);
-
 // Seconds a title page shows before it ends by itself.
 constexpr int ADV_TITLE_SECONDS = 30;
 

@@ -138,6 +138,7 @@ void card_removed() {
     bool writing = g->wphase != WP_NONE;
     bool reading = s.queued != CQ_NONE;
     s.flags &= ~(cardflag::DETECTED | cardflag::CARD_IN | cardflag::ACCEPTED | cardflag::READING | cardflag::SEALED);
+    g->work &= ~cardflag::ACCEPTED_ANY;   // no card in the reader: nothing to enter with
     clear_blocks(s);
     s.queued = CQ_NONE;
     s.request = 0;
@@ -647,6 +648,12 @@ void card_task_set_record_kept(bool on) {
     if (!g) return;
     if (on) g->second |= 0x2u;
     else g->second &= ~0x2u;
+}
+
+void card_task_set_entry(bool on) {
+    if (!g) return;
+    if (on) g->work |= cardflag::ENTRY;
+    else g->work &= ~cardflag::ENTRY;
 }
 
 int card_reader_result() {

@@ -126,6 +126,8 @@ CardSlot* card_slot_edit(int slot = 0);
 bool card_queue_raw_image(const CardImage& img, int block);
 // Work second word bit 1: a record is kept.
 void card_task_set_record_kept(bool on);
+// Work flag ENTRY: card entry is enabled (the system modes set it in idle).
+void card_task_set_entry(bool on);
 // 2 reader ready, 4 still starting, 8 failed; 0 without the task.
 int card_reader_result();
 }  // namespace cardimpl

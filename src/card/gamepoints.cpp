@@ -11,9 +11,7 @@
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
 #include "core/launch.h"
-#include "core/pdata_seam.h"
 #include "base/task.h"
 
 namespace {
@@ -24,7 +22,6 @@ CardPlayerSeam g_seam{};
 void gp_task_init(void*) {}
 void gp_task_update(void*) {}
 
-int seam_game_points() { return game_points_current(); }
 
 }  // namespace
 
@@ -70,37 +67,6 @@ void game_points_update() {
     ++g_block.updates;
     if (g_seam.game_points && game_points_current() <= 0) g_block.state |= GP_STATE_RAN_OUT;
     else g_block.state &= ~GP_STATE_RAN_OUT;
-}
-
-int card_gm_hook(int op, int a, int) {
-    switch (op) {
-    case GM_CREDIT_START: bookkeeping_start_credit(); break;
-    case GM_CREDIT_END: bookkeeping_end_credit(); break;
-    case GM_PLAYTIME_FEED: bookkeeping_add_play_time(a); break;
-    case GM_GAMEPOINT_UPDATE: game_points_update(); break;
-    default: break;
-    }
-    return 0;
-}
-
-void card_backup_install_core_seams() {
-    PlayerDataSeam p = pdata_seam();
-    p.game_points = seam_game_points;
-    p.status_word = [] { return int(cardimpl::pdata_current().status); };
-    // A byte of the stats block, signed (class and grades are signed bytes); 0 outside it.
-    p.stats_byte = [](int ofs) {
-        return ofs >= 0 && ofs < int(PDATA_STATS_SIZE) ? int(int8_t(cardimpl::pdata_current().stats.b[ofs])) : 0;
-    };
-    p.grade_sum = [] {
-        const PlayerStats& st = cardimpl::pdata_current().stats;
-        int sum = 0;
-        for (int i = 655; i <= 659; ++i) sum += int8_t(st.b[i]);
-        return sum;
-    };
-    pdata_seam_install(p);
-    GameFlowSeam f = game_flow_seam();
-    f.bookkeeping_count_disconnect = bookkeeping_count_disconnect;
-    game_flow_set_seam(f);
 }
 
 int card_backup_init() {

@@ -33,19 +33,11 @@ const CardPlayerSeam& card_player_seam();
 // The current player's game points truncated to an int; 1 while no player data is
 // installed (so a credit never "runs out" without one).
 int game_points_current();
-// Settles the game points of the current play (GM_GAMEPOINT_UPDATE).
+// Settles the game points of the current play (SELECT, GAME_SETTING).
 void game_points_update();
 
-// A game-mode hook for the ops of this slice (credit start and end, play-time feed,
-// game-point update); 0 for every op. The game mode has one hook:
-// whoever wires the subsystems calls this from it for these ops.
-int card_gm_hook(int op, int a, int b);
-// Installs this slice's readers into the application core's seams (the current
-// player's game points, the disconnect counter).
-void card_backup_install_core_seams();
 
 // The slice's part of the subsystem initialisation: loads the backup store, sets
 // `launch_block.cabinet_id` from game_points_reset (the "-id=" option, or the
-// operator settings when it is -1) and installs the core seams. Returns what
-// backup_setup returns.
+// operator settings when it is -1). Returns what backup_setup returns.
 int card_backup_init();

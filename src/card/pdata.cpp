@@ -13,7 +13,9 @@
 #include "card/recmap.h"
 
 namespace {
-PlayerData g_default;
+// A play without a card keeps its game points and names on this record for the length of
+// its entry and credit; it starts afresh when the entry or the credit ends.
+PlayerData g_guest;
 PlayerData g_current;
 bool g_loaded = false;
 PlayerSaveRecord g_slot;
@@ -21,17 +23,15 @@ bool g_slot_init = false;
 }  // namespace
 
 namespace cardimpl {
-PlayerData& pdata_current() {
-    if (!g_loaded) {
-        g_default = PlayerData();   // callers never see another player's leftovers
-        return g_default;
-    }
-    return g_current;
-}
+PlayerData& pdata_current() { return g_loaded ? g_current : g_guest; }
 bool pdata_is_loaded() { return g_loaded; }
 void pdata_unload() {
     g_current = PlayerData();
+    g_guest = PlayerData();   // nobody sees another player's leftovers
     g_loaded = false;
+}
+void pdata_guest_reset() {
+    if (!g_loaded) g_guest = PlayerData();
 }
 
 // The names come from the card: they are handed out as they are shown, control
@@ -248,6 +248,8 @@ bool save_slot_load_pdata(int slot, bool) {
     // tokens, counters, events, rankings, boosts, the item block's other parts and the
     // play state) stays while the same card is reloaded; another card starts afresh.
     PlayerData pd = g_loaded && g_current.player_id == id ? g_current : PlayerData();
+    // A card entry loads the card while it runs: the start stays blocked until it ends.
+    pd.status |= pdata_current().status & pdstatus::START_BLOCKED;
     pd.state = 1;
     pd.source = rec;
     pd.player_id = id;

@@ -193,7 +193,9 @@ constexpr int MATERIAL_CAP = 9999;
 namespace cardimpl {
 PlayerData& pdata_current();
 bool pdata_is_loaded();
-void pdata_unload();   // back to the default record
+void pdata_unload();   // back to a fresh default record
+// The default record (a play without a card) starts afresh; a loaded player stays.
+void pdata_guest_reset();
 // Copies at most cap-1 bytes of the name, always NUL-terminated.
 void pdata_get_name(char* buf, size_t cap);
 float pdata_get_game_points();

@@ -58,6 +58,7 @@ void pdata_begin_play() { clear_play_state(pdata_current()); }
 void pdata_end_play() {
     pdata_game_points_update();
     clear_play_state(pdata_current());
+    pdata_guest_reset();   // the credit without a card is over
 }
 
 void pdata_reset_play() {
@@ -71,6 +72,7 @@ void pdata_clear_entry() {
     clear_play_state(pd);
     pd.result_write = false;
     pd.selected_item = 0;
+    pdata_guest_reset();   // an entry left without a credit keeps nothing of a play without a card
 }
 
 bool pdata_is_continuing() {
@@ -148,7 +150,8 @@ void pdata_game_points_reset() {
 
 bool pdata_buy_game_points(int entry) {
     GpCostEntry e;
-    if (!pdata_is_loaded() || !gp_cost_open(entry) || !gp_cost_entry(entry, e)) return false;
+    // Without a card the points go to the default record (a play without a card).
+    if (!gp_cost_open(entry) || !gp_cost_entry(entry, e)) return false;
     if (ku_credit_pay(0, entry) != 0) return false;
     PlayerData& pd = pdata_current();
     pd.game_points += float(e.game_points + e.bonus);

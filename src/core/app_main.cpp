@@ -47,7 +47,6 @@
 #include "core/launch.h"
 #include "core/options.h"
 #include "core/platstart.h"
-#include "core/platstart_seam.h"
 #include "core/strtbl.h"
 #include "core/sysmode.h"
 #include "core/syssvc.h"

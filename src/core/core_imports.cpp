@@ -1,39 +1,70 @@
 // The application core's imports with their working defaults: the platform's clock, no
-// render thread, no tuning owners, system mode 0, a defragment day kept here, no backup,
-// no capture.
+// render thread, no tuning owners, no card (rank 0, points that never run out), a
+// defragment day kept here, no backup, no session (clock 0, place 0, title link up), no
+// network-service session, nothing drawn, no message lists, no capture.
 #include "core/core_imports.h"
 
 #include "platform/clock.h"
 
 namespace {
 
+int g_day = 0xFF;  // the defragment day while no operator settings are installed
+
 void no_interval(int) {}
-bool not_running() { return false; }
-void no_wait() {}
-int32_t no_frame_us() { return 0; }
+bool no() { return false; }
+void nothing() {}
+int32_t zero32() { return 0; }
+int zero() { return 0; }
+int one() { return 1; }
 bool no_arms(int, int, float) { return false; }
 bool no_score(int, int, uint32_t) { return false; }
-int mode_zero() { return 0; }
-int g_day = 0xFF;  // the defragment day while no operator settings are installed
+int stats_byte_none(int) { return 0; }
 int day_get() { return g_day; }
 void day_set(int v) { g_day = v & 0xFF; }
-void no_commit() {}
-int no_capture() { return 0; }
+void leave_none(int, int) {}
+const char* empty_text() { return ""; }
+int64_t no_time() { return 0; }
+void no_draw(int, int, int, int, int, const char*) {}
+void* no_list() { return nullptr; }
+void no_list_op(void*) {}
+void no_age(void*, int) {}
 
 CoreImports make_defaults() {
     CoreImports t{};
     t.now_us = core_clock_us;
     t.set_swap_interval = no_interval;
-    t.render_thread_running = not_running;
-    t.wait_render_frame_done = no_wait;
-    t.render_frame_us = no_frame_us;
+    t.render_thread_running = no;
+    t.wait_render_frame_done = nothing;
+    t.render_frame_us = zero32;
     t.arms_tuning = no_arms;
     t.score_tuning = no_score;
-    t.system_mode = mode_zero;
+    t.pilot_rank = zero;
+    t.stats_byte = stats_byte_none;
+    t.game_points = one;  // without player data a credit never runs out of points
+    t.grade_sum = zero;
+    t.cabinet_role = zero;
     t.defrag_day = day_get;
     t.set_defrag_day = day_set;
-    t.backup_commit = no_commit;
-    t.capture_mode = no_capture;
+    t.backup_commit = nothing;
+    t.bookkeeping_count_disconnect = nothing;
+    t.battle_clock_ms = zero32;
+    t.net_leave_lobby = leave_none;
+    t.network_battle_blocked = no;
+    t.place_id = zero32;
+    t.title_link_level = one;
+    t.net_authenticated = no;
+    t.net_has_download = no;
+    t.net_download_url = empty_text;
+    t.net_auth_client_failed = no;
+    t.net_server_time = no_time;
+    t.net_auth_enabled = zero32;
+    t.net_download_addr_numeric = no;
+    t.text_draw = no_draw;
+    t.lines_create = no_list;
+    t.lines_destroy = no_list_op;
+    t.lines_clear = no_list_op;
+    t.lines_age = no_age;
+    t.capture_mode = zero;
     return t;
 }
 
@@ -50,4 +81,9 @@ const CoreImports& core_imports_defaults() {
 CoreImports& core_imports() {
     static CoreImports t = core_imports_defaults();
     return t;
+}
+
+void core_imports_reset() {
+    g_day = 0xFF;
+    core_imports() = core_imports_defaults();
 }

@@ -1,9 +1,10 @@
 // What the application core asks of higher layers: the render thread and the clock of
-// frame timing, the owners of the general parameters' tuning entries, the system mode,
-// the operator settings and backup of the platform services, and the screen capture's
-// mode for the exposure gain. One table (docs/architecture.md): every entry starts as a
-// working answer for a program without the higher layer; start-up puts the real ones in
-// (core_install.cpp).
+// frame timing, the owners of the general parameters' tuning entries, the card module's
+// player data, operator settings, backup and bookkeeping, the network session and the
+// title-server link, the network service's authentication and download instruction, the
+// text printer, the timed message lists and the screen capture's mode for the exposure
+// gain. One table (docs/architecture.md): every entry starts as a working answer for a
+// program without the higher layer; start-up puts the real ones in (core_install.cpp).
 #pragma once
 #include <cstdint>
 
@@ -20,12 +21,46 @@ struct CoreImports {
     bool (*arms_tuning)(int arms_id, int param, float value);
     bool (*score_tuning)(int kind, int row, uint32_t value_bits);
 
-    // Platform services: the system-mode manager's mode, the operator settings' defragment
-    // day (byte 33 of the system block) and the backup commit.
-    int (*system_mode)();
+    // Player data of the current card.
+    int (*pilot_rank)();          // the pilot's rank byte
+    int (*stats_byte)(int offset);  // a byte of the stats block (signed; 0 outside it)
+    int (*game_points)();         // the current player's game points
+    int (*grade_sum)();           // sum of the pilot's five grade bytes
+
+    // Operator settings, backup and bookkeeping: the start-up mode byte (1, 2: the venue's
+    // server), the defragment day (byte 33 of the system block), the backup commit, the
+    // bookkeeping's disconnect count.
+    int (*cabinet_role)();
     int (*defrag_day)();
     void (*set_defrag_day)(int value);
     void (*backup_commit)();
+    void (*bookkeeping_count_disconnect)();
+
+    // Network session and title server.
+    int32_t (*battle_clock_ms)();
+    void (*net_leave_lobby)(int a, int b);
+    bool (*network_battle_blocked)();  // the network battle cannot start
+    int32_t (*place_id)();
+    int (*title_link_level)();
+
+    // Network service: authenticated, a download instruction held, its file address, the
+    // authentication client failed to start, the server time, authentication enabled, the
+    // download address is a numeric IP address.
+    bool (*net_authenticated)();
+    bool (*net_has_download)();
+    const char* (*net_download_url)();  // never null
+    bool (*net_auth_client_failed)();
+    int64_t (*net_server_time)();
+    int32_t (*net_auth_enabled)();
+    bool (*net_download_addr_numeric)();
+
+    // The text printer: `text` in `font` at w x h cells from (x, y).
+    void (*text_draw)(int font, int w, int h, int x, int y, const char* text);
+    // The timed message lists the message-line holder keeps (null: no list).
+    void* (*lines_create)();
+    void (*lines_destroy)(void* list);
+    void (*lines_clear)(void* list);
+    void (*lines_age)(void* list, int frames);
 
     // Exposure gain: the screen-capture task's mode (the render copy on the render thread).
     int (*capture_mode)();
@@ -36,6 +71,8 @@ uint32_t core_clock_us();
 
 CoreImports& core_imports();
 const CoreImports& core_imports_defaults();
+// Back to the defaults (tests): the entries and the defragment day kept without settings.
+void core_imports_reset();
 
 // Start-up (core_install.cpp): the real functions, and the check of each entry.
 class ImportsRows;

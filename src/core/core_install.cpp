@@ -1,15 +1,94 @@
 // Start-up: the real functions of the application core's imports (core_imports.h).
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
 #include "arms/armstable.h"
 #include "base/imports_rows.h"
 #include "card/backup.h"
+#include "card/bookkeep.h"
+#include "card/gamepoints.h"
 #include "card/opsetting.h"
+#include "card/pdata.h"
 #include "core/core_imports.h"
-#include "core/sysmode.h"
+#include "gamenet/net_session.h"
+#include "netservice/ntau.h"
+#include "netservice/nupl.h"
+#include "objective/msglist.h"
 #include "render/capture.h"
 #include "render/render_thread.h"
+#include "render/txt.h"
 #include "score/score_tables.h"
 
 namespace {
+
+// ---- player data ----
+// A byte of the stats block, signed (class and grades are signed bytes); 0 outside it.
+int stats_byte(int ofs) {
+    return ofs >= 0 && ofs < int(PDATA_STATS_SIZE) ? int(int8_t(cardimpl::pdata_current().stats.b[ofs])) : 0;
+}
+int grade_sum() {
+    const PlayerStats& st = cardimpl::pdata_current().stats;
+    int sum = 0;
+    for (size_t i = pdstats::GRADES; i < pdstats::GRADES + 5; ++i) sum += int8_t(st.b[i]);
+    return sum;
+}
+
+// ---- operator settings, session ----
+int cabinet_role() { return operator_settings().startup_mode; }
+int32_t battle_clock_ms() { return int32_t(net_get_sync_time()); }
+void leave_lobby(int kind, int flag) { net_leave_lobby(kind, flag); }
+bool network_battle_blocked() { return !net_can_start_network_battle(0); }
+
+// ---- network service ----
+const char* download_url() {
+    const char* u = ntau_get_dlinstr_uri();
+    return u ? u : "";
+}
+bool has_download() { return download_url()[0] != 0; }
+// The client's set-up gave up at its start (the glue's state 6).
+bool auth_client_failed() { return ntau_state().enabled && ntau_state().glue_state == 6; }
+int32_t auth_enabled() { return ntau_state().enabled ? 1 : 0; }
+int64_t server_time() {
+    struct tm t {};
+    return net_get_server_tm(&t) == 0 ? int64_t(timegm(&t)) : 0;
+}
+// The download instruction's host is a dotted IPv4 address (no name to resolve).
+bool download_addr_numeric() {
+    std::string host = download_url();
+    const size_t scheme = host.find("://");
+    if (scheme != std::string::npos) host.erase(0, scheme + 3);
+    host = host.substr(0, host.find_first_of(":/?#"));
+    in_addr a{};
+    return !host.empty() && host.size() < 16 && inet_pton(AF_INET, host.c_str(), &a) == 1;
+}
+
+// ---- text and message lists ----
+void text_draw(int font, int w, int h, int x, int y, const char* text) {
+    if (!text) return;
+    txt_reset(font);
+    txt_set_size(float(w), float(h));
+    txt_locate(float(x), float(y));
+    txt_print(text);
+}
+void* lines_create() {
+    auto* l = new MessageList;
+    msglist_init(*l);
+    return l;
+}
+void lines_destroy(void* l) {
+    auto* list = static_cast<MessageList*>(l);
+    msglist_free(*list);
+    delete list;
+}
+void lines_clear(void* l) {
+    auto* list = static_cast<MessageList*>(l);
+    msglist_free(*list);
+    msglist_init(*list);
+}
+void lines_age(void* l, int frames) { msglist_tick(*static_cast<MessageList*>(l), frames); }
 
 void rows(ImportsRows& r) {
     CoreImports& t = r.table("core", core_imports());
@@ -20,10 +99,32 @@ void rows(ImportsRows& r) {
     r.row("render_frame_us", t.render_frame_us, render_thread_frame_us);
     r.row("arms_tuning", t.arms_tuning, arms_apply_tuning);
     r.row("score_tuning", t.score_tuning, score_tuning_apply);
-    r.row("system_mode", t.system_mode, sysmode_mode);
+    r.row("pilot_rank", t.pilot_rank, cardimpl::pdata_get_class);
+    r.row("stats_byte", t.stats_byte, stats_byte);
+    r.row("game_points", t.game_points, game_points_current);
+    r.row("grade_sum", t.grade_sum, grade_sum);
+    r.row("cabinet_role", t.cabinet_role, cabinet_role);
     r.row("defrag_day", t.defrag_day, op_setting_defrag_day);
     r.row("set_defrag_day", t.set_defrag_day, op_setting_store_defrag_day);
     r.row("backup_commit", t.backup_commit, backup_commit_records);
+    r.row("bookkeeping_count_disconnect", t.bookkeeping_count_disconnect, bookkeeping_count_disconnect);
+    r.row("battle_clock_ms", t.battle_clock_ms, battle_clock_ms);
+    r.row("net_leave_lobby", t.net_leave_lobby, leave_lobby);
+    r.row("network_battle_blocked", t.network_battle_blocked, network_battle_blocked);
+    r.row("place_id", t.place_id, net_get_place_id_word);
+    r.row("title_link_level", t.title_link_level, nupl_get_link_level);
+    r.row("net_authenticated", t.net_authenticated, ntau_is_authenticated);
+    r.row("net_has_download", t.net_has_download, has_download);
+    r.row("net_download_url", t.net_download_url, download_url);
+    r.row("net_auth_client_failed", t.net_auth_client_failed, auth_client_failed);
+    r.row("net_server_time", t.net_server_time, server_time);
+    r.row("net_auth_enabled", t.net_auth_enabled, auth_enabled);
+    r.row("net_download_addr_numeric", t.net_download_addr_numeric, download_addr_numeric);
+    r.row("text_draw", t.text_draw, text_draw);
+    r.row("lines_create", t.lines_create, lines_create);
+    r.row("lines_destroy", t.lines_destroy, lines_destroy);
+    r.row("lines_clear", t.lines_clear, lines_clear);
+    r.row("lines_age", t.lines_age, lines_age);
     r.row("capture_mode", t.capture_mode, capture_render_mode);
 }
 

@@ -8,13 +8,11 @@
 #include "base/debugflags.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
-#include "core/pdata_seam.h"
+#include "core/core_imports.h"
 #include "platform/clock.h"
 
 namespace {
 GameFlowState g_flow;
-GameFlowSeam g_seam{};
-PlayerDataSeam g_pdata{};
 
 const GameRuleRecord& rule() { return battle_setup().rule; }
 uint32_t rflags() { return rule().flags; }
@@ -22,7 +20,26 @@ int sub_type(uint16_t code) { return (code >> 12) & 0xF; }
 bool no_veto() {
     return !(g_flow.flags & ((1u << 8) | (1u << 14) | (1u << 31))) && !(rflags() & (1u << 3));
 }
-int pilot_rank() { return g_pdata.pilot_rank ? g_pdata.pilot_rank() : 0; }
+int pilot_rank() { return core_imports().pilot_rank(); }
+
+// What no subsystem keeps yet answers as a play without it: no rematch byte on the card,
+// no network battle to abandon, no store-event window, and none of the scoring's after-
+// battle conditions (no event restriction, no evaluated event entry, no rank rise, co-op
+// at its threshold, the winner the pilot's team, nothing pending); the ranks stay as the
+// card has them.
+bool rematch_byte_take() { return false; }
+void reset_local_player() {}
+bool net_abandon_battle() { return false; }
+bool store_event_window() { return false; }
+int event_restriction_bits() { return 0; }
+int evaluated_event_entry() { return 0; }
+bool rank_rise() { return false; }
+bool coop_below_threshold() { return false; }
+bool coop_final_level() { return false; }
+bool winner_differs_from_team() { return false; }
+bool pending_result_counter() { return false; }
+int event_rank() { return 0; }
+int pilot_rank_updated() { return -1; }  // -1: the pilot rank as it is
 bool has_card() { return (g_flow.flags & (1u << 24)) != 0; }
 
 void local_hour_minute(int* h, int* m) {
@@ -40,10 +57,6 @@ int minutes_of_game_day(int hhmm) {
 }  // namespace
 
 GameFlowState& game_flow() { return g_flow; }
-void game_flow_set_seam(const GameFlowSeam& seam) { g_seam = seam; }
-const GameFlowSeam& game_flow_seam() { return g_seam; }
-void pdata_seam_install(const PlayerDataSeam& seam) { g_pdata = seam; }
-const PlayerDataSeam& pdata_seam() { return g_pdata; }
 
 namespace {
 CreditRecord g_credit{};
@@ -91,8 +104,7 @@ void set_battle_end_flags(int arg) {
 }
 
 bool set_rematch_offered(bool on) {
-    if (g_seam.rematch_byte_take && g_seam.rematch_byte_take() && !on && g_seam.reset_local_player)
-        g_seam.reset_local_player();
+    if (rematch_byte_take() && !on) reset_local_player();
     if (g_flow.notice_kind < 5) {
         if (on) g_flow.flags2 |= 1u << 5; else g_flow.flags2 &= ~(1u << 5);
     }
@@ -108,13 +120,13 @@ void set_master_state(int32_t value) {
 void leave_session_if_joined() {
     if (g_flow.flags & (1u << 22)) {
         g_flow.flags &= ~(1u << 22);
-        if (g_seam.net_leave_lobby) g_seam.net_leave_lobby(0, 0);
+        core_imports().net_leave_lobby(0, 0);
     }
 }
 
 bool game_abort_network_battle() {
-    if (!g_seam.net_abandon_battle || !g_seam.net_abandon_battle()) return false;
-    if (g_seam.bookkeeping_count_disconnect) g_seam.bookkeeping_count_disconnect();
+    if (!net_abandon_battle()) return false;
+    core_imports().bookkeeping_count_disconnect();
     return true;
 }
 
@@ -124,8 +136,8 @@ void fill_entry_record(uint8_t* out) {
     uint8_t* e = out ? out : g_flow.entry;
     std::memset(e, 0, GAME_ENTRY_RECORD_SIZE);
     const GameRuleRecord& r = rule();
-    const int st609 = g_pdata.stats_byte ? g_pdata.stats_byte(609) : 0;
-    const int st682 = g_pdata.stats_byte ? g_pdata.stats_byte(682) : 0;
+    const int st609 = core_imports().stats_byte(609);
+    const int st682 = core_imports().stats_byte(682);
     bytes::put_u32le(e + 0, uint32_t(g_flow.entry_word));
     e[4] = uint8_t(st609);
     e[5] = uint8_t(st682);
@@ -133,7 +145,7 @@ void fill_entry_record(uint8_t* out) {
     e[7] = uint8_t(r.battle_kind);
     bytes::put_u32le(e + 8, 0xFFFFFFFFu);
     bytes::put_u32le(e + 12, uint32_t(g_flow.player_id));
-    bytes::put_u32le(e + 16, uint32_t(g_seam.place_id ? g_seam.place_id() : 0));
+    bytes::put_u32le(e + 16, uint32_t(core_imports().place_id()));
     e[20] = g_flow.play_type == 4 ? 1 : 0;
     e[21] = (bytes::get_u32le(gen_param_rule(r.index)) & (1u << 7)) ? 1 : 0;
     const bool ev = is_event_play() || g_flow.play_type == 7;
@@ -215,11 +227,11 @@ bool is_pending_stage_current() {
 
 bool battle_time_is_up() {
     if (g_flow.battle_end_time == 0) return false;
-    int32_t now = g_seam.battle_clock_ms ? g_seam.battle_clock_ms() : 0;
+    int32_t now = core_imports().battle_clock_ms();
     return now >= g_flow.battle_end_time;
 }
 
-bool is_store_event_window() { return g_seam.store_event_window && g_seam.store_event_window(); }
+bool is_store_event_window() { return store_event_window(); }
 
 uint16_t event_play_code() { return is_event_play() ? g_flow.event_code : 0; }
 int32_t event_team_of_play() { return g_flow.play_type == 6 ? g_flow.event_team : -1; }
@@ -228,7 +240,7 @@ uint16_t nationwide_event_code() { return is_play_type_1_2_sub_5() ? g_flow.even
 
 float battle_seconds_left() {
     if (g_flow.battle_end_time == 0) return -1.0f;
-    int32_t now = g_seam.battle_clock_ms ? g_seam.battle_clock_ms() : 0;
+    int32_t now = core_imports().battle_clock_ms();
     int32_t left = g_flow.battle_end_time - now;
     return left > 0 ? float(left) / 1000.0f : 0.0f;
 }
@@ -266,48 +278,48 @@ int pick_after_battle_notice() {
     const bool coop_event = is_coop_battle() && is_play_type_7_sub_2();
     const bool event = is_event_play();
     const bool mock = (rflags() & (1u << 3)) != 0;
-    auto call = [](bool (*f)()) { return f && f(); };
     auto cond = [&](int kind) -> bool {
         switch (kind) {
         case 1: return is_play_type_3_or_solo_flag();
         case 2: return mock && res.factor == 2;
-        case 3: return coop_event && call(g_seam.coop_below_threshold);
-        case 4: return !event && !coop_event && call(g_seam.rank_rise);
+        case 3: return coop_event && coop_below_threshold();
+        case 4: return !event && !coop_event && rank_rise();
         case 5: {
             if (g_flow.flags & (1u << 8)) return true;
-            int link = g_seam.title_link_level ? g_seam.title_link_level() : 1;
+            int link = core_imports().title_link_level();
             if ((event || coop_event) && link == 0) return true;
-            int bits = g_seam.event_restriction_bits ? g_seam.event_restriction_bits() : 0;
+            int bits = event_restriction_bits();
             return ((bits & 2) && is_play_type_1_or_2()) || ((bits & 4) && event) ||
                    ((bits & 8) && g_flow.play_type == 5) || ((bits & 16) && g_flow.play_type == 4) ||
                    ((bits & 32) && coop_event);
         }
-        case 6: return call(g_seam.network_battle_blocked) ||
+        case 6: return core_imports().network_battle_blocked() ||
                        (g_flow.play_type == 2 && opening_hours_phase(pilot_rank()) != 2);
         case 7: {
             if (!(event || coop_event)) return false;
-            int e = g_seam.evaluated_event_entry ? g_seam.evaluated_event_entry() : 0;
+            int e = evaluated_event_entry();
             return !(e & 2) || (e & 16) || (e & 32);
         }
         case 8: return mock && res.factor != 2;
-        case 9: return coop_event && res.flag0 && call(g_seam.winner_differs_from_team);
+        case 9: return coop_event && res.flag0 && winner_differs_from_team();
         case 10: {
             if (event && is_rule_kind_5_or_6()) {
-                int r = g_seam.event_rank ? g_seam.event_rank() : 0;
+                int r = event_rank();
                 return !rule_accepts_rank(r);
             }
             bool plain = !is_coop_battle() && !event && g_flow.play_type != 5 && g_flow.play_type != 4;
             if (!plain) return false;
-            int r = g_seam.pilot_rank_updated ? g_seam.pilot_rank_updated() : pilot_rank();
+            int r = pilot_rank_updated();
+            if (r < 0) r = pilot_rank();
             return !rule_accepts_rank(r);
         }
         case 11: return res.flag0 && res.flag1;
         case 12: return res.flag0 != 0;
-        case 13: return coop_event && !call(g_seam.coop_final_level) && call(g_seam.coop_below_threshold);
-        case 14: return coop_event && !call(g_seam.coop_final_level) && !call(g_seam.coop_below_threshold);
-        case 15: return g_flow.play_type != 4 && call(g_seam.pending_result_counter);
+        case 13: return coop_event && !coop_final_level() && coop_below_threshold();
+        case 14: return coop_event && !coop_final_level() && !coop_below_threshold();
+        case 15: return g_flow.play_type != 4 && pending_result_counter();
         case 16: return battle_time_is_up();
-        case 17: return (g_pdata.game_points ? g_pdata.game_points() : 1) <= 0;
+        case 17: return core_imports().game_points() <= 0;
         default: return true;
         }
     };

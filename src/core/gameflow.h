@@ -55,32 +55,6 @@ struct GameFlowState {
 
 GameFlowState& game_flow();
 
-// Neighbours the flow code asks; null entries read as "no" / 0.
-struct GameFlowSeam {
-    int32_t (*battle_clock_ms)();          // the network battle clock
-    void (*net_leave_lobby)(int a, int b);
-    bool (*net_abandon_battle)();          // true when the network task abandoned the battle
-    void (*bookkeeping_count_disconnect)();
-    bool (*rematch_byte_take)();           // clears the player data's rematch byte; true when it was set
-    void (*reset_local_player)();
-    int32_t (*place_id)();
-    bool (*network_battle_blocked)();      // the network battle cannot start
-    int (*title_link_level)();
-    int (*event_restriction_bits)();       // the player's event restriction bits
-    int (*evaluated_event_entry)();        // flags of the evaluated event entry
-    bool (*rank_rise)();                   // per-player record shows a rank rise with a table value to record
-    bool (*coop_below_threshold)();        // coop difficulty below the grade's threshold
-    bool (*coop_final_level)();
-    bool (*winner_differs_from_team)();
-    bool (*pending_result_counter)();      // per-player pending byte or positive counter
-    int (*event_rank)();                   // stats-block event rank (updated by a rise or fall)
-    int (*pilot_rank_updated)();
-    bool (*store_event_window)();
-    bool (*rule_from_received_form)();
-};
-void game_flow_set_seam(const GameFlowSeam& seam);
-const GameFlowSeam& game_flow_seam();
-
 void game_flow_reset();
 
 // The record of the current credit, read by the matching request: its matching

@@ -1,16 +1,49 @@
 // The game task and the handlers of the top-level game modes.
 #include "core/gamemode.h"
 
+#include "attract/tutorial.h"
+#include "base/heap.h"
 #include "base/log.h"
+#include "base/task.h"
+#include "card/bookkeep.h"
+#include "card/cardbuild.h"
+#include "card/cardtask.h"
+#include "card/gamecard.h"
+#include "card/gamepoints.h"
+#include "card/pdata.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
-#include "base/heap.h"
-#include "base/task.h"
+#include "core/launch.h"
+#include "core/syssvc.h"
+#include "customize/cstm_task.h"
+#include "enemy/ene_manager.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
+#include "gamesrv/gs_client_setting.h"
+#include "gamesrv/gs_lobby.h"
+#include "hud/overlay_info.h"
+#include "hud/wipe.h"
+#include "input/input.h"
+#include "input/pad_state.h"
+#include "model/objset.h"
+#include "netservice/nupl_commands.h"
 #include "platform/clock.h"
 #include "platform/script.h"
+#include "player/player_system.h"
+#include "result/event/sevs.h"
+#include "result/results/rslt_task.h"
+#include "screens/gameseq/end_play.h"
+#include "screens/gameseq/gs_info.h"
+#include "screens/gameseq/gs_loading.h"
+#include "screens/gameseq/gs_record.h"
+#include "screens/gameseq/gs_retry.h"
+#include "screens/modeselect/mode_select.h"
+#include "sound/sound.h"
+#include "ui2d/aet.h"
+#include "ui2d/staff_roll.h"
 
 namespace {
 
@@ -21,21 +54,102 @@ const char* const kNames[GAME_MODE_COUNT] = {
     "CARD_PROMOTION", "GAME_RECORD", "GAME_EXIT",
 };
 
-GmHook g_hook = nullptr;
 bool g_credit_idle = true;
 
 constexpr uint32_t bit(int n) { return 1u << n; }
-constexpr int tag4(const char (&s)[5]) { return int(make_tag(s)); }
+constexpr uint32_t tag4(const char (&s)[5]) { return make_tag(s); }
 
-// Queries whose "no subsystem" answer must let a credit move on.
-bool answers_done_by_default(int op) {
-    return op == GM_Q_WIPE_COVERED;
+// ---- what the credit asks of the subsystems around it ----
+// The information overlay keeps no item rows and no credit or result display of its own:
+// it reads the system mode (its credit panel shows in the game mode), so these requests
+// have nothing to reach.
+void overlay_request(int, int) {}
+void overlay_credit(bool) {}
+void overlay_credit_display(bool) {}
+void overlay_result_display() {}
+
+// The play-time counters: bits 8..10 of the two grips' held words.
+void feed_play_time() {
+    const uint32_t left = input_left_pad().held & 0x700u, right = input_right_pad().held & 0x700u;
+    bookkeeping_add_play_time(int(left << 12 | right));
 }
 
-int call(int op, int a = 0, int b = 0) {
-    if (g_hook) return g_hook(op, a, b);
-    return answers_done_by_default(op) ? 1 : 0;
+int player_id() { return cardimpl::pdata_current().player_id; }
+// The player data keeps no theme of its own: every credit uses theme 0's banks.
+int player_theme() { return 0; }
+void mark_session(bool on) { cardimpl::pdata_set_session_flag(on); }
+void players_reset() { player_system().reset_all(); }
+void enemy_reset() { ene_manager_reset_for_battle(); }
+// The score code keeps no battle record block of its own yet: nothing to clear.
+void battle_record_clear() {}
+void layout_load_theme(int theme) { aet_load_bank(32 + theme); }
+void layout_free_theme(int theme) { aet_free_bank(32 + theme); }
+// The event banners are drawn from the sprite download module's banks, which load with
+// the event records: there is no kept list to swap in or out.
+void event_banners(bool) {}
+// 0 stops the music, -1 fades it out over half a second.
+void music(int track) {
+    if (track == -1) snd_bgm_stop(int(0.5f * nominal_fps));
+    else if (track == 0) snd_bgm_stop(0);
+    else snd_bgm_change(track);
 }
+void sound_stop() { snd_stop_all(true); }
+// The touch regions and the HUD's target markers and word are kept by their screens and
+// the battle HUD: nothing of the credit's to reset.
+void touch_reset() {}
+void target_markers(bool) {}
+void hud_word(bool) {}
+void clear_text_layers() {}
+
+void net_pop_senders() {
+    if (NetworkTask* t = net_get_task()) t->pop_senders();
+}
+void net_push_local_sender() {
+    if (NetworkTask* t = net_get_task()) t->push_local_sender();
+}
+// The network task carries no abort byte and no lobby word.
+bool net_abort_byte() { return false; }
+int32_t net_lobby_word() { return 0; }
+// The battle is already decided: the game server is connected and the last result is of
+// the current rule's battle.
+bool net_game_server_decided() { return net_get_task() && net_is_gs_connected() && is_pending_stage_current(); }
+
+// The play-start report: the title server's mode-in command.
+void report_play_start(const GameFlowState* g) {
+    NuplModein m{};
+    m.card_id = (g->flags & bit(24)) ? uint32_t(player_id()) : 0;
+    m.mode = 1;
+    m.sub_mode = 0;
+    if (opening_hours_phase(cardimpl::pdata_current().stats.b[609]) != 0) m.sub_mode = g->play_type == 2 ? 2 : 1;
+    switch (g->play_type) {
+    case 6: case 7: m.mode = 2; m.sub_mode = g->event_code; break;
+    case 5: m.mode = 3; m.sub_mode = 0; break;
+    case 4: m.mode = 4; m.sub_mode = 0; break;
+    case 3: m.mode = 5; m.sub_mode = 0; break;
+    default: break;
+    }
+    m.penalty_flag = 0;  // the score code keeps no play class of the pilot
+    nupl_send_modein(m);
+}
+void title_modein_without_card() { nupl_send_modein(NuplModein{}); }
+
+bool objsets_busy() { return objset_is_loading(-1); }
+
+// Polled once per update while leaving: starts the wipe when idle and answers true in the
+// one covered update (and at once without the wipe task).
+bool wipe_covered(int kind) { return !wipe_cover(kind); }
+
+// LOADING with a card: the day's play (and the play when it counts) in the save record,
+// and the player's timed boost items, counted unless the play is a network, co-operative
+// or co-operative-rule battle.
+void count_play(const GameFlowState* g) {
+    cardimpl::save_slot_count_day_play();
+    if (g->flags2 & bit(1)) cardimpl::save_slot_count_play();
+    const bool coop_rule = g->rule && g->rule->battle_kind == 3;
+    cardimpl::boost_items_start(!(g->play_type == 1 || g->play_type == 2 || g->play_type == 7 || coop_rule));
+}
+// The score code offers no reversal display to start at RESULT.
+void score_reversal() {}
 
 bool has_card(const GameFlowState* g) { return (g->flags & bit(24)) != 0; }
 bool stop_flags(const GameFlowState* g) { return (g->flags & (bit(14) | bit(16))) != 0; }
@@ -44,7 +158,7 @@ int theme_of(const GameFlowState* g) { return (g->theme < 0 || g->theme > 22) ? 
 void leave_session(GameFlowState* g) {
     if (g->flags & bit(22)) {
         g->flags &= ~bit(22);
-        call(GM_NET_LEAVE_LOBBY, 0, 0);
+        net_leave_lobby(0, 0);
     }
 }
 
@@ -53,19 +167,22 @@ void empty_handler(GameFlowState*) {}
 void h_game_init(GameFlowState* g) {
     if (g->phase == 0) {
         gen_param_apply_all();
-        call(GM_BATTLE_RECORD_CLEAR);
-        call(GM_PLAYERS_RESET);
-        call(GM_ENEMY_RESET);
-        call(GM_OVERLAY_DISPLAY_MODE, 1);
-        if (call(GM_CARD_INIT)) {
+        battle_record_clear();
+        players_reset();
+        enemy_reset();
+        info_overlay_get(1);
+        if (game_card_init()) {
             g->flags |= bit(24);
-            if (call(GM_CARD_NEW_INFO)) g->flags2 |= bit(2);
+            if (game_card_new_info()) g->flags2 |= bit(2);
         }
-        call(GM_OPEN_SCREEN, tag4("GSQT"));
-        call(GM_OVERLAY_CREDIT, 1);
+        // A credit starts: its free selection time and its event passes start again.
+        mode_select_reset_time();
+        sevs_credit_reset();
+        gsqt_open();
+        overlay_credit(true);
         set_credit_flags_from_player();
-        g->player_id = call(GM_PLAYER_ID);
-        g->theme = call(GM_PLAYER_THEME);
+        g->player_id = player_id();
+        g->theme = player_theme();
         setup_clear();
         battle_setup().game_result.winner = 255;
         make_game_rule(-1, &battle_setup().rule, nullptr);
@@ -73,19 +190,19 @@ void h_game_init(GameFlowState* g) {
         battle_setup().option.reserved = 0;
         g->phase = 1;
     } else if (g->phase == 1) {
-        call(GM_LAYOUT_LOAD_THEME, theme_of(g));
-        call(GM_EVENT_BANNERS, 1);
+        layout_load_theme(theme_of(g));
+        event_banners(true);
         game::change_mode(next_mode_after_entry(g), g);
     }
 }
 
 void h_information(GameFlowState* g) {
     if (g->phase == 96) {
-        call(GM_CARD_STORE);
+        game_card_store();
         return;
     }
     if (g->phase == 0) {
-        call(GM_OPEN_SCREEN, tag4("GSOI"));
+        gsoi_open();
         g->phase = 64;
     }
     if (g->result) game::change_mode(next_mode_after_entry(g), g);
@@ -94,31 +211,31 @@ void h_information(GameFlowState* g) {
 void h_event(GameFlowState* g) {
     switch (g->phase) {
     case 0:
-        call(GM_EVENT_BANNERS, 0);
+        event_banners(false);
         g->phase = 64;
         [[fallthrough]];
     case 64:
         g->result = 0;
-        call(GM_OPEN_SCREEN, tag4("SEVS"));
+        sevs_task_create();
         g->phase = 65;
         break;
     case 65:
         if (g->result) {
-            call(GM_CLOSE_SCREEN, tag4("SEVS"));
+            sevs_task_close();
             int next = next_mode_after_entry(g);
             if (next == EVENT) g->phase = 64;
             else game::change_mode(next, g);
         }
         break;
     case 96:
-        call(GM_EVENT_BANNERS, 1);
-        call(GM_CARD_STORE);
+        event_banners(true);
+        game_card_store();
         break;
     }
 }
 
 void h_select(GameFlowState* g) {
-    call(GM_OVERLAY_REQUEST, 10, 7);
+    overlay_request(10, 7);
     switch (g->phase) {
     case 0:
         g->flags &= ~(bit(4) | bit(7) | bit(8) | bit(9));
@@ -133,14 +250,14 @@ void h_select(GameFlowState* g) {
         g->notice_mask = 0;
         g->notice_kind = 0;
         set_credit_flags_from_player();
-        call(GM_MUSIC, 114);
-        if (has_card(g)) call(GM_OVERLAY_CREDIT_DISPLAY, 1);
+        music(114);
+        if (has_card(g)) overlay_credit_display(true);
         make_game_rule(-1, &battle_setup().rule, nullptr);
         make_game_option(-1, &battle_setup().option, nullptr);
-        call(GM_TARGET_MARKERS, 1);
-        call(GM_GAMEPOINT_UPDATE);
-        call(GM_GAMEPOINT_UPDATE);
-        call(GM_OPEN_SCREEN, tag4("GSMS"));
+        target_markers(true);
+        game_points_update();
+        game_points_update();
+        gsms_open();
         g->phase = 64;
         break;
     case 64:
@@ -173,32 +290,49 @@ void h_select(GameFlowState* g) {
         }
         break;
     case 65:
-        call(GM_TOUCH_RESET);
-        if (call(GM_Q_WIPE_COVERED, 1)) {
+        touch_reset();
+        if (wipe_covered(1)) {
             next_mode_after_play(g);
-            call(GM_CLOSE_SCREEN, tag4("GSMS"));
+            gsms_close();
         }
         break;
     case 96: {
-        call(GM_OVERLAY_CREDIT_DISPLAY, 0);
+        overlay_credit_display(false);
         GameRuleRecord r = battle_setup().rule;
         make_game_rule(-1, &battle_setup().rule, &r);
         GameOptionRecord o = battle_setup().option;
         make_game_option(-1, &battle_setup().option, &o);
-        if (g->next_mode != LOBBY) call(GM_TARGET_MARKERS, 0);
+        if (g->next_mode != LOBBY) target_markers(false);
         break;
     }
     }
 }
 
+// The screens of CUSTOMIZE, TUTORIAL and STAFFROLL: opened once, closed when the mode
+// leaves (the tutorial and the staff roll are marked for closing unless protected).
+void mark_for_closing(uint32_t tag) {
+    TaskInfo* t = find_task_by_uid(int32_t(tag));
+    if (t && (t->flags & TASK_ACTIVE) && !(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
+}
+struct ModeScreen {
+    void (*open)();
+    void (*close)();
+};
+const ModeScreen kCustomizeScreen = {[] { cstm_task_open(); }, [] { cstm_task_close(); }};
+const ModeScreen kTutorialScreen = {[] {
+                                        if (!find_task_by_uid(int32_t(tag4("TUTO")))) tutorial_task_open();
+                                    },
+                                    [] { mark_for_closing(tag4("TUTO")); }};
+const ModeScreen kStaffRollScreen = {[] { staff_roll_open(); }, [] { mark_for_closing(tag4("STFR")); }};
+
 // CUSTOMIZE, TUTORIAL and STAFFROLL share one shape: a screen whose result 1 goes back
 // to SELECT and whose other results cover the screen and end the play.
-void screen_mode(GameFlowState* g, int tag, bool result_minus_one_covers) {
+void screen_mode(GameFlowState* g, const ModeScreen& screen, bool result_minus_one_covers) {
     switch (g->phase) {
     case 0:
-        call(GM_PLAYER_MARK_SESSION, 1);
-        if (has_card(g)) call(GM_OVERLAY_CREDIT_DISPLAY, 1);
-        call(GM_OPEN_SCREEN, tag);
+        mark_session(true);
+        if (has_card(g)) overlay_credit_display(true);
+        screen.open();
         g->phase = 64;
         break;
     case 64:
@@ -212,43 +346,43 @@ void screen_mode(GameFlowState* g, int tag, bool result_minus_one_covers) {
         }
         break;
     case 65:
-        call(GM_TOUCH_RESET);
-        if (call(GM_Q_WIPE_COVERED, 1)) {
+        touch_reset();
+        if (wipe_covered(1)) {
             next_mode_after_play(g);
-            call(GM_CLOSE_SCREEN, tag);
+            screen.close();
         }
         break;
     case 96:
-        call(GM_PLAYER_MARK_SESSION, 0);
+        mark_session(false);
         break;
     }
 }
 
 void h_customize(GameFlowState* g) {
-    call(GM_OVERLAY_REQUEST, 12, 2);
-    screen_mode(g, tag4("CSTM"), false);
+    overlay_request(12, 2);
+    screen_mode(g, kCustomizeScreen, false);
 }
 void h_tutorial(GameFlowState* g) {
-    if (g->phase == 96) call(GM_CLOSE_SCREEN, tag4("TUTO"));
-    screen_mode(g, tag4("TUTO"), true);
+    if (g->phase == 96) kTutorialScreen.close();
+    screen_mode(g, kTutorialScreen, true);
 }
 void h_staffroll(GameFlowState* g) {
-    if (g->phase == 0) call(GM_SOUND_STOP);
-    screen_mode(g, tag4("STFR"), false);
+    if (g->phase == 0) sound_stop();
+    screen_mode(g, kStaffRollScreen, false);
 }
 
 void h_lobby(GameFlowState* g) {
     if (g->phase == 0) {
-        call(GM_NET_POP_SENDERS);
-        if (g->play_type == 3) call(GM_NET_PUSH_LOCAL);
+        net_pop_senders();
+        if (g->play_type == 3) net_push_local_sender();
         fill_entry_record(nullptr);
         g->local_server = 0;
         g->flags &= ~(bit(8) | bit(28));
         g->lobby_battles = 0;
         setup_reset_for_lobby();
-        call(GM_PLAYERS_RESET);
-        call(GM_MUSIC, 115);
-        call(GM_LOBBY_OPEN);
+        players_reset();
+        music(115);
+        lobby_task_open();
         g->phase = 64;
     } else if (g->phase == 64) {
         if (g->result == 1) game::change_mode(GAME_SETTING, g);
@@ -260,18 +394,19 @@ void h_lobby(GameFlowState* g) {
 
 void h_game_setting(GameFlowState* g) {
     if (g->phase == 0) {
-        call(GM_PLAYERS_RESET);
-        g->lobby_word = call(GM_NET_LOBBY_WORD);
+        players_reset();
+        g->lobby_word = net_lobby_word();
         setup_prepare();
         int64_t t = plat_wall_time() + 32400;
         int hour = int(((t % 86400) + 86400) % 86400 / 3600);
         if (hour >= 2 && hour <= 6) g->flags |= bit(31); else g->flags &= ~bit(31);
-        call(GM_BATTLE_RECORD_CLEAR);
-        call(GM_ENEMY_RESET);
-        call(GM_GAMEPOINT_UPDATE);
-        call(GM_OPEN_SCREEN, tag4("GMST"));
-        call(GM_GSLD_OPEN, g->theme);
-        call(GM_MUSIC, 115);
+        battle_record_clear();
+        enemy_reset();
+        game_points_update();
+        mode_select_reset_time();
+        game_setting_open();
+        gsld_open(g->theme, true);
+        music(115);
         g->flags &= ~(bit(17) | bit(18) | bit(19) | bit(20) | bit(21));
         g->phase = 64;
     } else if (g->phase == 64) {
@@ -281,11 +416,11 @@ void h_game_setting(GameFlowState* g) {
             g->notice_kind = 0;
             game::change_mode(LOADING, g);
         } else if (g->result == 2) {
-            call(GM_GSLD_CLOSE);
+            gsld_close();
             g->phase = 0;
             g->result = 0;
         } else if (g->result != 0) {
-            call(GM_GSLD_CLOSE);
+            gsld_close();
             leave_session(g);
             game::change_mode(SELECT, g);
         }
@@ -303,11 +438,11 @@ void h_game_setting(GameFlowState* g) {
 void h_loading(GameFlowState* g) {
     if (g->phase == 0) {
         if (has_card(g)) {
-            call(GM_CARD_BATTLE_MARK, 1);
-            call(GM_COUNT_PLAY);
+            game_card_battle_mark(true);
+            count_play(g);
         }
         g->timer = int(9.5f * nominal_fps);
-        call(GM_MUSIC, 116);
+        music(116);
         g->phase = 64;
         return;
     }
@@ -320,10 +455,10 @@ void h_loading(GameFlowState* g) {
     } else {
         if (battle_setup().load_failed) {
             setup_load_release();
-            call(GM_GSLD_CLOSE);
+            gsld_close();
             leave_session(g);
             game::change_mode(SELECT, g);
-        } else if (call(GM_NET_GAME_SERVER_DECIDED)) {
+        } else if (net_game_server_decided()) {
             g->flags |= bit(28);
             game::change_mode(GAME_SETTING, g);
         } else if (g->timer <= 0) {
@@ -336,17 +471,17 @@ void h_loading(GameFlowState* g) {
 void h_game_start(GameFlowState* g) {
     switch (g->phase) {
     case 0:
-        call(GM_OPEN_SCREEN, tag4("GSWT"));
+        gswt_open();
         setup_build_random_table();
-        call(GM_SOUND_STOP);
-        call(GM_REPORT_PLAY_START);
+        sound_stop();
+        report_play_start(g);
         g->phase = 1;
         break;
     case 1:
         if (g->result) g->phase = 2;
         break;
     case 2:
-        call(GM_OPEN_BATTLE_TASKS);
+        open_battle_tasks();
         g->phase = 64;
         break;
     case 64:
@@ -356,8 +491,8 @@ void h_game_start(GameFlowState* g) {
         game::change_mode(GAME_LOOP, g);
         break;
     case 96:
-        call(GM_MSGLINES, 1);
-        call(GM_GSLD_CLOSE);
+        msglines_show(1);
+        gsld_close();
         break;
     }
 }
@@ -365,10 +500,10 @@ void h_game_start(GameFlowState* g) {
 void h_game_loop(GameFlowState* g) {
     switch (g->phase) {
     case 0:
-        call(GM_MSGLINES, 1);
+        msglines_show(1);
         vsync_mode_requested = 3;
-        call(GM_PLAYER_MARK_SESSION, 1);
-        call(GM_HUD_WORD, 1);
+        mark_session(true);
+        hud_word(true);
         g->flags = (g->flags & ~bit(11)) | bit(10);
         g->phase = 64;
         break;
@@ -381,16 +516,16 @@ void h_game_loop(GameFlowState* g) {
         else break;
         [[fallthrough]];
     case 65:
-        call(GM_TOUCH_RESET);
-        if (!call(GM_Q_WIPE_RUNNING)) call(GM_WIPE_START, 0);
-        if (call(GM_Q_WIPE_COVERED, 0)) game::change_mode(RESULT, g);
+        touch_reset();
+        if (!wipe_is_active()) wipe_start(0);
+        if (wipe_covered(0)) game::change_mode(RESULT, g);
         break;
     case 96:
-        call(GM_HUD_WORD, 0);
+        hud_word(false);
         g->flags &= ~(bit(10) | bit(11));
-        call(GM_CARD_BATTLE_MARK, 0);
-        call(GM_MSGLINES, 0);
-        call(GM_PLAYER_MARK_SESSION, 0);
+        game_card_battle_mark(false);
+        msglines_show(0);
+        mark_session(false);
         vsync_mode_requested = 0;
         battle_setup().random_values.clear();
         g->lobby_battles += 1;
@@ -401,10 +536,10 @@ void h_game_loop(GameFlowState* g) {
 void h_gameover(GameFlowState* g) {
     if (g->phase == 0) {
         leave_session(g);
-        call(GM_MUSIC, -1);
-        call(GM_SOUND_STOP);
-        call(GM_OPEN_SCREEN, tag4("GSGO"));
-        call(GM_CARD_EJECT);
+        music(-1);
+        sound_stop();
+        gsgo_open();
+        game_card_eject();
         g_credit_idle = true;
         g->phase = 67;
     } else if (g->phase == 65 || g->phase == 66) {
@@ -412,7 +547,7 @@ void h_gameover(GameFlowState* g) {
     } else if (g->phase == 67) {
         if (g->result) game::change_mode(GAME_EXIT, g);
     } else if (g->phase == 96) {
-        call(GM_CLOSE_SCREEN, tag4("GSGO"));
+        gsgo_close();
     }
 }
 
@@ -437,10 +572,10 @@ void after_result(GameFlowState* g, bool rematch) {
 void h_result(GameFlowState* g) {
     switch (g->phase) {
     case 0:
-        call(GM_SOUND_STOP);
-        if (has_card(g)) call(GM_OVERLAY_CREDIT_DISPLAY, 1);
-        call(GM_OVERLAY_RESULT_DISPLAY, 1);
-        call(GM_SCORE_REVERSAL);
+        sound_stop();
+        if (has_card(g)) overlay_credit_display(true);
+        overlay_result_display();
+        score_reversal();
         g->notice_kind = pick_after_battle_notice();
         g->flags2 &= ~bit(5);
         if (g->notice_kind >= 5) leave_session(g);
@@ -450,7 +585,7 @@ void h_result(GameFlowState* g) {
             g->result = 1;
             g->phase = 64;
         } else {
-            call(GM_OPEN_SCREEN, tag4("RSGM"));
+            rslt_task_create();
             g->phase = 1;
         }
         break;
@@ -466,54 +601,62 @@ void h_result(GameFlowState* g) {
             after_result(g, rematch);
         }
         if (has_card(g)) {
-            if (g->player_id != 0) call(GM_CARD_RESULT_WRITE);
-            call(GM_CARD_STORE);
+            if (!game_card_result_write()) game_card_store();
         } else {
-            call(GM_TITLE_MODEIN);
+            title_modein_without_card();
         }
         break;
     case 96:
         if (g->play_type == 1 || g->play_type == 2) commit_event_code();
-        call(GM_OVERLAY_CREDIT_DISPLAY, 0);
+        overlay_credit_display(false);
         break;
     }
 }
 
 void h_retry(GameFlowState* g) {
-    call(GM_OVERLAY_REQUEST, 10, 7);
+    overlay_request(10, 7);
     if (g->phase == 0) {
         g->phase = 64;
-        if (has_card(g)) call(GM_OVERLAY_CREDIT_DISPLAY, 1);
-        call(GM_OVERLAY_RESULT_DISPLAY, 1);
-        call(GM_TARGET_MARKERS, 1);
-        call(GM_OPEN_SCREEN, tag4("GSRT"));
+        if (has_card(g)) overlay_credit_display(true);
+        overlay_result_display();
+        target_markers(true);
+        gsrt_open();
     } else if (g->phase == 64) {
         if (g->result) after_result(g, g->result == 1);
     } else if (g->phase == 96) {
-        call(GM_OVERLAY_CREDIT_DISPLAY, 0);
-        if (g->next_mode != GAME_SETTING) call(GM_TARGET_MARKERS, 0);
+        overlay_credit_display(false);
+        if (g->next_mode != GAME_SETTING) target_markers(false);
     }
 }
 
-void to_gameover_screen(GameFlowState* g, int tag) {
+void to_gameover_screen(GameFlowState* g, TaskInfo* (*open)()) {
     if (g->phase == 0) {
         g->phase = 64;
-        call(GM_OPEN_SCREEN, tag);
+        open();
     } else if (g->phase == 64 && g->result) {
         game::change_mode(GAMEOVER, g);
     }
 }
 
-void h_password(GameFlowState* g) { to_gameover_screen(g, tag4("SPWD")); }
+void h_password(GameFlowState* g) { to_gameover_screen(g, spwd_open); }
 void h_card_promotion(GameFlowState* g) {
-    if (g->phase == 0) call(GM_MUSIC, -1);
+    if (g->phase == 0) {
+        cardimpl::card_slot_set_bit14(0, false);
+        music(-1);
+    }
     // 2: the play is on a new card; 3: its write failed, so the play was not kept.
     if (g->phase == 64 && g->result == 2) g->flags |= bit(24);
-    to_gameover_screen(g, tag4("GSCP"));
+    to_gameover_screen(g, gscp_open);
 }
 void h_game_record(GameFlowState* g) {
-    if (g->phase == 0 && has_card(g)) call(GM_CARD_STORE);
-    to_gameover_screen(g, tag4("GSCR"));
+    if (g->phase == 0) {
+        cardimpl::card_slot_set_bit14(0, false);
+        if (has_card(g)) {
+            game_card_store();
+            cardimpl::save_slot_clear_record_kept();
+        }
+    }
+    to_gameover_screen(g, gscr_open);
 }
 void h_continue(GameFlowState* g) {
     if (g->phase == 0) g->phase = 64;
@@ -522,30 +665,33 @@ void h_continue(GameFlowState* g) {
 void h_game_exit(GameFlowState* g) {
     switch (g->phase) {
     case 0:
-        if (call(GM_CARD_SLOT_BUSY)) break;
-        call(GM_HUD_WORD, 0);
-        call(GM_OVERLAY_CREDIT, 0);
-        call(GM_CLOSE_SCREEN, tag4("GSQT"));
+        if (game_card_slot_busy()) break;
+        hud_word(false);
+        overlay_credit(false);
+        gsqt_close();
+        cardimpl::pdata_end_play();
         close_child_tasks(find_task(GAME_TASK_ID));
         setup_release();
-        call(GM_SOUND_STOP);
-        call(GM_MSGLINES, -1);
-        call(GM_TARGET_MARKERS, 0);
-        call(GM_OVERLAY_DISPLAY_MODE, 0);
-        call(GM_CREDIT_END);
-        call(GM_CARD_EJECT);
-        call(GM_LAYOUT_FREE_THEME, theme_of(g));
+        sound_stop();
+        msglines_clear();
+        target_markers(false);
+        info_overlay_get(0);
+        bookkeeping_end_credit();
+        game_card_eject();
+        game_card_battle_mark(false);
+        cardimpl::card_slot_set_bit14(0, false);
+        layout_free_theme(theme_of(g));
         g->flags &= ~bit(24);
-        call(GM_CLEAR_TEXT_LAYERS);
+        clear_text_layers();
         g->phase = 1;
         break;
     case 1:
         leave_session(g);
-        call(GM_NET_POP_SENDERS);
+        net_pop_senders();
         g->phase = 64;
         break;
     case 64:
-        if (call(GM_Q_OBJSETS_BUSY)) break;
+        if (objsets_busy()) break;
         g->phase = 96;
         close_current_task();
         break;
@@ -564,15 +710,15 @@ const GameModeHandlerFn kHandlers[GAME_MODE_COUNT] = {
 
 void game_task_init(void*) {
     game_flow_reset();
-    call(GM_CREDIT_START);
-    call(GM_OVERLAY_CREDIT, 1);
+    bookkeeping_start_credit();
+    overlay_credit(true);
     g_credit_idle = false;
 }
 
 void game_task_update(void* w) { game_task_update_state(static_cast<GameFlowState*>(w)); }
 
 void game_task_exit(void* w) {
-    call(GM_OVERLAY_CREDIT, 0);
+    overlay_credit(false);
     g_credit_idle = true;
     (void)w;
     game_flow_reset();
@@ -593,8 +739,6 @@ GameModeHandlerFn game_mode_handler(int mode) {
     return (mode >= 0 && mode < GAME_MODE_COUNT) ? kHandlers[mode] : empty_handler;
 }
 
-void game_mode_set_hook(GmHook hook) { g_hook = hook; }
-
 namespace game {
 int change_mode(int mode, GameFlowState* g) {
     if (!g) g = &game_flow();
@@ -610,7 +754,7 @@ int change_mode(int mode, GameFlowState* g) {
 }  // namespace game
 
 void game_task_update_state(GameFlowState* g) {
-    call(GM_OVERLAY_REQUEST, 7, 2);
+    overlay_request(7, 2);
     if (g->master_state != g->master_state_prev) g->flags |= bit(30); else g->flags &= ~bit(30);
     g->master_seconds += nominal_frame_s * frame_step_scale;
     if (g->next_mode != g->mode) {
@@ -629,8 +773,11 @@ void game_task_update_state(GameFlowState* g) {
         if (g->mode != GAME_EXIT && g->next_mode != GAME_EXIT) game::change_mode(GAME_EXIT, g);
         g->flags |= bit(13);
     }
-    if (call(GM_NET_ABORT_BYTE)) g->flags |= bit(8);
+    feed_play_time();
+    if (net_abort_byte()) g->flags |= bit(8);
     g->flags &= ~bit(5);
+    const uint32_t state = cardimpl::pdata_current().state;
+    if (!(state & bit(3)) && (state & (bit(1) | bit(2)))) g->flags |= bit(5);
 }
 
 void game_task_open() {
@@ -656,7 +803,7 @@ int next_mode_after_entry(GameFlowState* g) {
     if (!(g->shown & bit(TUTORIAL)) && (g->flags & bit(25))) result = TUTORIAL;
     g->multi_event = false;
     if (!(g->shown & bit(EVENT))) {
-        int open = call(GM_Q_OPEN_EVENTS);
+        int open = sevs_open_event_count();
         if (has_card(g) && open > 0) {
             result = EVENT;
             g->multi_event = open > 1;
@@ -672,6 +819,6 @@ int next_mode_after_entry(GameFlowState* g) {
 
 void next_mode_after_play(GameFlowState* g) {
     if (g->mode == GAMEOVER) return;
-    int next = (has_card(g) && call(GM_CARD_RECORD_KEPT)) ? GAME_RECORD : GAMEOVER;
+    int next = (has_card(g) && game_card_record_kept()) ? GAME_RECORD : GAMEOVER;
     game::change_mode(next, g);
 }

@@ -8,7 +8,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
-#include "core/pdata_seam.h"
+#include "core/core_imports.h"
 
 namespace {
 uint8_t g_battle_consts[72];
@@ -22,15 +22,16 @@ void consts_default(uint8_t* b) {
 
 int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-int stats_byte(int ofs) { return pdata_seam().stats_byte ? pdata_seam().stats_byte(ofs) : 0; }
+int stats_byte(int ofs) { return core_imports().stats_byte(ofs); }
 
 // The five grade bytes' sum gives the pilot's band: up to 14 → 0, 15..21 → 1, 22+ → 2.
 int grade_band() {
-    int sum = pdata_seam().grade_sum ? pdata_seam().grade_sum() : 0;
+    int sum = core_imports().grade_sum();
     return sum <= 14 ? 0 : (sum <= 21 ? 1 : 2);
 }
 
-uint32_t clan_flags() { return pdata_seam().clan_flags ? pdata_seam().clan_flags() : 0; }
+// No clan is kept yet: no clan entry is in force.
+uint32_t clan_flags() { return 0; }
 
 uint32_t map_template_flags(uint32_t t) {
     uint32_t f = 1u << 3;  // mock battle: always set when built locally

@@ -11,7 +11,6 @@
 #include "core/core_imports.h"
 #include "core/gameflow.h"
 #include "core/gamesettings.h"
-#include "core/pdata_seam.h"
 
 namespace {
 
@@ -29,6 +28,9 @@ int clamp_rank(int r) { return r < 0 ? 0 : (r > 45 ? 45 : r); }
 
 void put_i16(uint8_t* b, size_t ofs, int v) { bytes::put_u16le(b + ofs, uint16_t(int16_t(v))); }
 void put_f32(uint8_t* b, size_t ofs, float v) { bytes::put_f32le(b + ofs, v); }
+
+// No ranking-battle block is kept yet: the rule comes from the pilot rank alone.
+bool ranking_block(int32_t*) { return false; }
 
 int rank_entry(size_t table, int rank) { return int8_t(g_block[table + size_t(clamp_rank(rank))]); }
 
@@ -202,7 +204,7 @@ int gen_param_validate() {
 int current_rule_index() {
     ensure_filled();
     const GameFlowState& g = game_flow();
-    int rank = pdata_seam().pilot_rank ? pdata_seam().pilot_rank() : 0;
+    int rank = core_imports().pilot_rank();
     int index = g.play_type == 2 ? rank_entry(GP_RANK_RULE2_OFS, rank) : rank_entry(GP_RANK_RULE_OFS, rank);
     const int sub = (g.event_code >> 12) & 0xF;
     if ((g.play_type == 6 && g.event_code && sub != 2 && sub != 5) ||
@@ -210,9 +212,9 @@ int current_rule_index() {
         int slot = gen_param_find_event(nullptr, g.event_code);
         if (slot >= 0) index = int8_t(g_block[GP_EVENT_OFS + size_t(slot) * GP_EVENT_SIZE + GP_EVENT_RULE_INDEX_OFS]);
     }
-    if (g.play_type == 5 && pdata_seam().ranking_block) {
+    if (g.play_type == 5) {
         int32_t w[24] = {};
-        if (pdata_seam().ranking_block(w) && w[1] != 0) {
+        if (ranking_block(w) && w[1] != 0) {
             int v = w[10] != 0 ? w[19] : w[20];
             if (v >= 0) index = v;
         }

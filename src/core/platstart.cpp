@@ -16,7 +16,8 @@
 #include "core/frametiming.h"
 #include "core/globals.h"
 #include "core/launch.h"
-#include "core/platstart_seam.h"
+#include "core/core_imports.h"
+#include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "core/updsvc.h"
 #include "input/input.h"
@@ -498,7 +499,7 @@ void app_post_frame() {
     input_post_step();
     trace("dip");
     dip_read();
-    if (launch_block.test_mode == 0 && core_imports().system_mode() != 13) {
+    if (launch_block.test_mode == 0 && sysmode_state().mode != 13) {
         trace("credit");
         credit_save();
     }

@@ -2,30 +2,45 @@
 // and the mode conditions.
 #include "core/sysmode.h"
 
-#include <cstdlib>
-
-
 #include <cstring>
 
-#include "base/log.h"
-#include "core/cardrecovery.h"
+#include "attract/adv.h"
+#include "attract/rank_cache.h"
 #include "base/debugflags.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "card/backup.h"
+#include "card/bookkeep.h"
+#include "card/cardbuild.h"
+#include "card/cardtask.h"
+#include "card/gamepoints.h"
+#include "card/opsetting.h"
+#include "card/pdata.h"
+#include "core/cardrecovery.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "base/heap.h"
+#include "core/inputbanks.h"
 #include "core/launch.h"
 #include "core/startcheck.h"
-#include "base/task.h"
+#include "gamenet/net_view.h"
+#include "gamenet/net_view_links.h"
+#include "hud/closing_notice.h"
+#include "hud/logo.h"
+#include "hud/overlay_info.h"
+#include "hud/popup.h"
+#include "hud/touch_panel.h"
 #include "input/input.h"
+#include "input/pad_state.h"
 #include "kulib/sysdata.h"
+#include "netservice/nickname.h"
 #include "platform/board.h"
-#include "platform/clock.h"
 #include "platform/script.h"
 #include "render/screen.h"
 #include "render/txt.h"
-#include "ui2d/aet.h"
-#include "ui2d/spr.h"
+#include "screens/entry/card_entry.h"
+#include "testmenu/dbg_menu.h"
+#include "testmenu/testmenu.h"
 
 void sysmode_open_screens_mmgp();   // sysmode_screens.cpp
 void mmsw_open();
@@ -37,10 +52,7 @@ extern const uint32_t TAG_MMSW, TAG_MMRT, TAG_MMNW, TAG_MMIE;
 namespace {
 
 SystemModeState g_state;
-SmHook g_hook = nullptr;
-int g_mode_frames = 0;          // frames the current mode has run (stand-in timing)
 bool g_attract_asked = false;   // attract_requested marked the state
-uint64_t g_attract_clock_us = 0;
 
 const char* const kModeNames[SM_COUNT] = {
     "boot", "startup notice", "after game", "idle", "attract", "attract id", "attract movie",
@@ -49,9 +61,33 @@ const char* const kModeNames[SM_COUNT] = {
 
 void request(SystemModeState* s, int mode) { s->request = mode; }
 void close_children() { close_current_child_tasks(); }
-int variant() { return sysmode_call(SMQ_CABINET_VARIANT); }
-int startup_mode() { return sysmode_call(SMQ_STARTUP_MODE); }
-void overlay_item(int item, int style) { sysmode_call(SM_OVERLAY_ITEM, item, style); }
+int variant() { return cabinet_variant_from_region(board_settings().region); }
+int startup_mode() { return operator_settings().startup_mode; }
+
+// ---- what the modes ask of the subsystems around them ----
+// The overlay keeps no request rows for items and styles: the modes' item requests have
+// nothing to reach, so the screens show the overlay as its own update decides.
+void overlay_item(int, int) {}
+// The card task's entry bit follows the idle mode; the save slot's mode byte too (idle
+// also forgets the slot's current record).
+void card_entry_bit(bool on) { cardimpl::card_task_set_entry(on); }
+void save_slot_mode(int mode) {
+    cardimpl::save_slot_set_mode(uint8_t(mode), mode == 1 ? -1 : cardimpl::save_slot_record_index());
+}
+bool card_present() { return (cardimpl::card_task_flags() & cardflag::ACCEPTED_ANY) != 0; }
+bool touched() { return tpdev_get_status() != 0; }
+bool popup_window_open() { return popup_window_count() > 0; }
+// The network task keeps no match offers (matches come from the lobby): nothing waits to
+// be accepted, reset or dropped.
+bool match_offer_waits() { return false; }
+bool attract_button() {
+    const GameInput* first = game_input_bank(0);
+    return first && (first->trigger & 0x100u);
+}
+void open_side_tasks() {
+    rkpl_task_open();   // the ranking fetch
+    nickname_task_open();
+}
 
 bool manager_has_children() {
     TaskInfo* t = find_task(SYSMODE_TASK_ID);
@@ -60,7 +96,7 @@ bool manager_has_children() {
 
 // ---- mode 0: boot ----
 void boot_update(SystemModeState* s) {
-    sysmode_call(SM_OVERLAY_HOLD);
+    info_overlay_touch();
     if (task_is_alive(STARTCHECK_TASK_ID)) return;
     int sm = startup_mode();
     if (sm == 2) request(s, SM_CLOSED_10);
@@ -78,7 +114,7 @@ void boot_enter(SystemModeState* s) {
 
 // ---- mode 1: start-up notice ----
 void notice_update(SystemModeState* s) {
-    sysmode_call(SM_OVERLAY_HOLD);
+    info_overlay_touch();
     if (view_wanted_now()) request(s, SM_NET_VIEW);
     else if (s->countdown <= 0) request(s, startup_mode() == 3 ? SM_CLOSED_9 : SM_IDLE);
 }
@@ -98,7 +134,8 @@ void after_game_update(SystemModeState* s) {
     overlay_item(8, 2);
     if (can_start_game()) request(s, SM_GAME);
     else if (view_wanted_now()) request(s, SM_NET_VIEW);
-    else if (!tagged_task_alive(TAG_MMRT) || sysmode_call(SMQ_AFTER_GAME_SKIP)) request(s, SM_ATTRACT);
+    else if (!tagged_task_alive(TAG_MMRT) || (game_point_state().state & GP_STATE_AFTER_GAME_SKIP))
+        request(s, SM_ATTRACT);
 }
 void after_game_enter(SystemModeState* s) {
     mmrt_open();
@@ -113,16 +150,12 @@ void idle_update(SystemModeState* s) {
     else if (can_start_game()) request(s, SM_GAME);
     else if (recovery_keys()) request(s, SM_CARD_RECOVERY);
     else if (view_wanted_now()) request(s, SM_NET_VIEW);
-    else if (sysmode_call(SMQ_ID_OVERLAY_IDLE) || attract_requested()) request(s, SM_ATTRACT);
+    else if (logo_is_done() || attract_requested()) request(s, SM_ATTRACT);
 }
-void idle_exit(SystemModeState*) {
-    sysmode_call(SM_NET_CLEAR_PENDING_MATCH);
-    close_children();
-}
+void idle_exit(SystemModeState*) { close_children(); }
 void idle_enter(SystemModeState* s) {
-    sysmode_call(SM_OVERLAY_DISPLAY_MODE, 1);
-    sysmode_call(SM_ID_OVERLAY_OPEN, SM_IDLE);
-    sysmode_call(SM_NET_RESET_MATCH_SLOT);
+    info_overlay_get(1);
+    logo_start(SM_IDLE);
     s->update = idle_update;
     s->exit = idle_exit;
 }
@@ -130,10 +163,8 @@ void idle_enter(SystemModeState* s) {
 // ---- modes 4..6: attract ----
 void attract_exit(SystemModeState*) {
     close_children();
-    uint64_t now = plat_usec();
-    uint64_t secs = (now - g_attract_clock_us) / 1000000u;
-    g_attract_clock_us += secs * 1000000u;
-    sysmode_call(SM_BOOKKEEP_ATTRACT_TIME, secs > 0x7FFFFFFF ? 0x7FFFFFFF : int(secs));
+    bookkeeping_add_attract_time();
+    backup_commit();
 }
 // The checks modes 5 and 6 share with idle; true when a request was made.
 bool attract_common(SystemModeState* s) {
@@ -154,24 +185,24 @@ void attract_update(SystemModeState* s) {
     } else if (can_start_game()) {
         s->deferred = SM_GAME;
         s->defer_frames = 15;
-        sysmode_call(SM_ATTRACT_STOP);
+        adv_request_stop();
     } else if (network_match_accept()) {
         s->deferred = SM_IDLE;
         s->defer_frames = 15;
-        sysmode_call(SM_ATTRACT_STOP);
+        adv_request_stop();
     } else if (recovery_keys()) {
         request(s, SM_CARD_RECOVERY);
     } else if (view_wanted_now()) {
         request(s, SM_NET_VIEW);
-    } else if (sysmode_call(SMQ_ATTRACT_DONE) || attract_requested()) {
+    } else if (!adv_task_alive() || attract_requested()) {
         int step = s->attract_step;
-        if (step % 5 != 0) request(s, sysmode_call(SMQ_ATTRACT_PAGE, step) == 2 ? SM_ATTRACT : SM_ATTRACT_ID);
+        if (step % 5 != 0) request(s, adv_prev_page_is_kind2(step) ? SM_ATTRACT : SM_ATTRACT_ID);
         else request(s, SM_IDLE);
     }
 }
 void attract_enter(SystemModeState* s) {
     s->countdown = 1000;
-    int pages = sysmode_call(SM_ATTRACT_ADVANCE, s->attract_step);
+    int pages = adv_start_step(s->attract_step);
     if (pages > 0) s->attract_step = uint8_t(s->attract_step + pages);
     s->update = attract_update;
     s->exit = attract_exit;
@@ -179,10 +210,10 @@ void attract_enter(SystemModeState* s) {
 void attract_id_update(SystemModeState* s) {
     overlay_item(8, 2);
     if (attract_common(s)) return;
-    if (sysmode_call(SMQ_ID_OVERLAY_IDLE) || attract_requested()) request(s, SM_ATTRACT_MOVIE);
+    if (logo_is_done() || attract_requested()) request(s, SM_ATTRACT_MOVIE);
 }
 void attract_id_enter(SystemModeState* s) {
-    sysmode_call(SM_ID_OVERLAY_OPEN, SM_ATTRACT_ID);
+    logo_start(SM_ATTRACT_ID);
     s->update = attract_id_update;
     s->exit = attract_exit;
 }
@@ -204,12 +235,12 @@ void card_entry_update(SystemModeState* s) {
         request(s, SM_GAME);
         return;
     }
-    int r = sysmode_call(SMQ_ENTRY_RESULT);
+    int r = card_entry_result();
     if (r == 1) request(s, SM_GAME);
     else if (r == 2) request(s, SM_IDLE);
 }
 void card_entry_enter(SystemModeState* s) {
-    sysmode_call(SM_OPEN_CARD_ENTRY);
+    card_entry_task_open();
     s->update = card_entry_update;
     s->exit = close_exit;
 }
@@ -233,7 +264,7 @@ void recovery_update(SystemModeState* s) {
     if (!mmcr_alive()) request(s, SM_IDLE);
 }
 void recovery_enter(SystemModeState* s) {
-    sysmode_call(SM_OVERLAY_DISPLAY_MODE, 0);
+    info_overlay_get(0);
     mmcr_open();
     s->update = recovery_update;
     s->exit = close_exit;
@@ -253,8 +284,8 @@ void test_menu_update(SystemModeState* s) {
     else request(s, SM_IDLE);
 }
 void test_menu_enter(SystemModeState* s) {
-    sysmode_call(SM_OVERLAY_DISPLAY_MODE, 0);
-    sysmode_call(SM_OPEN_TEST_MENU);
+    info_overlay_get(0);
+    test_menu_task_open();
     s->update = test_menu_update;
 }
 
@@ -266,13 +297,13 @@ void error_update(SystemModeState* s) {
 void error_exit(SystemModeState* s) {
     launch_block.error_code = 0;
     launch_block.error_detail = 0;
-    sysmode_call(SM_IO_STATUS_CLEAR);
-    sysmode_call(SM_SERVICE_ERROR_CLEAR);
+    // The I/O-board status is the board's live link state and the network-service glue
+    // keeps no error word: clearing the pending code is all there is to clear.
     s->error_after_credit = 0;
     close_children();
 }
 void error_enter(SystemModeState* s) {
-    sysmode_call(SM_OVERLAY_DISPLAY_MODE, 0);
+    info_overlay_get(0);
     mmie_open();
     s->update = error_update;
     s->exit = error_exit;
@@ -283,8 +314,8 @@ void debug_menu_update(SystemModeState* s) {
     if (!task_is_alive(DEBUG_MENU_TASK_ID)) request(s, SM_IDLE);
 }
 void debug_menu_enter(SystemModeState* s) {
-    sysmode_call(SM_OVERLAY_DISPLAY_MODE, 0);
-    sysmode_call(SM_OPEN_DEBUG_MENU);
+    info_overlay_get(0);
+    debug_menu_open();
     s->update = debug_menu_update;
 }
 
@@ -301,11 +332,12 @@ void unused16_enter(SystemModeState* s) {
 
 // ---- mode 17: matching-server view ----
 void net_view_update(SystemModeState* s) {
-    if (sysmode_call(SMQ_NET_VIEW_DONE)) request(s, SM_IDLE);
+    if (!net_view_alive()) request(s, SM_IDLE);
 }
 void net_view_enter(SystemModeState* s) {
-    sysmode_call(SM_OVERLAY_DISPLAY_MODE, 0);
-    sysmode_call(SM_OPEN_NET_VIEW);
+    info_overlay_get(0);
+    net_view_mark_opened();   // once per start-up
+    net_view_open();
     s->update = net_view_update;
     s->exit = close_exit;
 }
@@ -339,15 +371,15 @@ const ModeRow kModes[SM_COUNT] = {
 void apply_mode_marks(int mode) {
     switch (mode) {
     case SM_IDLE:
-        sysmode_call(SM_CARD_ENTRY_BIT, 1);
-        sysmode_call(SM_SAVE_SLOT_MODE, 1);
+        card_entry_bit(true);
+        save_slot_mode(1);
         break;
     case SM_BOOT: case SM_NOTICE: case SM_CLOSED_9: case SM_CLOSED_10: case SM_ERROR: case SM_DEBUG_MENU:
-        sysmode_call(SM_CARD_ENTRY_BIT, 0);
-        sysmode_call(SM_SAVE_SLOT_MODE, 0);
+        card_entry_bit(false);
+        save_slot_mode(0);
         break;
     case SM_CARD_ENTRY: case SM_GAME:
-        sysmode_call(SM_SAVE_SLOT_MODE, 0);
+        save_slot_mode(0);
         break;
     default:
         break;
@@ -365,45 +397,6 @@ SystemModeState& sysmode_state() { return g_state; }
 int sysmode_mode() { return sysmode_state().mode; }
 
 const char* sysmode_name(int mode) { return (mode >= 0 && mode < SM_COUNT) ? kModeNames[mode] : "?"; }
-
-void sysmode_set_hook(SmHook hook) { g_hook = hook; }
-
-int sysmode_standin_frames() {
-    static const int frames = [] {
-        const char* s = std::getenv("QVD_TEST_STANDIN_FRAMES");
-        long n = s ? std::strtol(s, nullptr, 10) : 0;
-        return n >= 1 && n <= 3600 ? int(n) : SYSMODE_STANDIN_FRAMES;
-    }();
-    return frames;
-}
-
-int sysmode_default_answer(int op, int a, int b) {
-    switch (op) {
-    case SMQ_CLOSING_ALLOWS_PLAY: return 1;
-    case SMQ_CABINET_VARIANT: return cabinet_variant_from_region(board_settings().region);
-    case SMQ_IO_STATUS: return input_started() ? io_board_status() : 0;
-    case SM_ATTRACT_ADVANCE: return 1;
-    case SMQ_ATTRACT_DONE:
-    case SMQ_ID_OVERLAY_IDLE:
-    case SMQ_LAYOUT_ANIM_DONE:
-        return g_mode_frames >= sysmode_standin_frames();
-    case SMQ_MOVIE_PLAYING: return g_mode_frames < sysmode_standin_frames();
-    case SMQ_ENTRY_RESULT: return g_mode_frames >= sysmode_standin_frames() ? 2 : 0;
-    case SMQ_NET_VIEW_DONE: return 1;
-    case SMQ_ATTRACT_SOUND: return 1;
-    case SM_SPRITE_BANK:
-        if (b) spr_load_bank(a);
-        else spr_free_bank(a);
-        return 0;
-    case SM_LAYOUT_BANK:
-        if (b) aet_load_bank(a);
-        else aet_free_bank(a);
-        return 0;
-    default: return 0;
-    }
-}
-
-int sysmode_call(int op, int a, int b) { return g_hook ? g_hook(op, a, b) : sysmode_default_answer(op, a, b); }
 
 void screen_draw_text(int x, int y, const char* text) {
     if (!text) return;
@@ -444,7 +437,7 @@ void mode_manager_open() {
     t->draw = mode_manager_draw;
     t->flags |= TASK_RUN_PAUSED;
     sysmode_open_screens_mmgp();
-    sysmode_call(SM_OPEN_SIDE_TASKS);
+    open_side_tasks();
 }
 
 void mode_manager_init(void*) {
@@ -453,9 +446,7 @@ void mode_manager_init(void*) {
     g_state.deferred = -1;
     g_state.defer_frames = 0;
     g_state.error_after_credit = 0;
-    g_mode_frames = 0;
     g_attract_asked = false;
-    g_attract_clock_us = plat_usec();
 }
 
 void mode_manager_update(void*) {
@@ -470,7 +461,6 @@ void mode_manager_update(void*) {
             s->request = -1;
             s->enter = kModes[next].enter;
             s->update = s->exit = s->draw = nullptr;
-            g_mode_frames = 0;
             g_attract_asked = false;
             log_print(12, "system mode %d (%s)\n", next, sysmode_name(next));
             plat_script_mode_entered(sysmode_name(next), false);
@@ -480,7 +470,6 @@ void mode_manager_update(void*) {
     }
     if (s->countdown > 0) --s->countdown;
     if (s->update) s->update(s);
-    ++g_mode_frames;
     if (s->defer_frames > 0) --s->defer_frames;
     if (s->deferred != -1 && s->defer_frames <= 0) {
         s->request = s->deferred;
@@ -489,7 +478,8 @@ void mode_manager_update(void*) {
     if (system_error_check()) s->request = SM_ERROR;
     else if (s->request == -1) return;
     if (s->exit) s->exit(s);
-    if (s->request == SM_GAME) sysmode_call(SM_SOUND_PREV_CARD_ENTRY, s->mode == SM_CARD_ENTRY);
+    // The sound layer keeps nothing that differs for a credit that comes from card entry:
+    // the entry music carries on by itself, the attract pages have stopped their sound.
 }
 
 void mode_manager_exit(void*) { startup_free_resident_objsets(); }
@@ -504,7 +494,7 @@ bool system_error_check() {
     const bool game = s->mode == SM_GAME;
     const int code = launch_block.error_code;
     if (code == 0) {
-        int st = sysmode_call(SMQ_IO_STATUS);
+        int st = input_started() ? io_board_status() : 0;
         if (st == 0) return false;
         if ((st >= -108 && st <= -105) || st == -104) {
             s->error_after_credit = 1;
@@ -533,32 +523,36 @@ bool system_error_check() {
 }
 
 bool can_start_game() {
-    if (sysmode_call(SMQ_OVERLAY_BLOCKING)) return false;
-    uint32_t state = uint32_t(sysmode_call(SMQ_PLAYER_STATE));
-    uint32_t status = uint32_t(sysmode_call(SMQ_PLAYER_STATUS));
+    if (info_overlay_is_busy()) return false;
+    const PlayerData& p = cardimpl::pdata_current();
+    const uint32_t state = uint32_t(p.state), status = uint32_t(p.status);
     return state != 0 && !(state & 0x40u) && !(status & 0x1000u);
 }
 
 bool card_entry_wanted() {
-    if (!sysmode_call(SMQ_CLOSING_ALLOWS_PLAY) || sysmode_call(SMQ_POPUP_OPEN)) return false;
-    return sysmode_call(SMQ_CARD_PRESENT) || sysmode_call(SMQ_TOUCH);
+    if (!closing_notice_allows_play() || popup_window_open()) return false;
+    return card_present() || touched();
 }
 
 bool attract_requested() {
     if (g_state.deferred != -1) return false;
-    if (!sysmode_call(SMQ_ATTRACT_BUTTON)) return false;
+    if (!attract_button()) return false;
     g_attract_asked = true;
     return true;
 }
 
 bool network_match_accept() {
     if (g_state.deferred != -1) return false;
-    if (sysmode_call(SMQ_NET_MATCH_OFFER) != 1) return false;
-    sysmode_call(SM_NET_ACCEPT_MATCH);
+    if (!match_offer_waits()) return false;
     g_state.attract_step = 0;
     return true;
 }
 
-bool view_wanted_now() { return (app_ctrl_flags & 0x20u) && sysmode_call(SMQ_VIEW_WANTED); }
+bool view_wanted_now() { return (app_ctrl_flags & 0x20u) && net_view_wanted(); }
 
-bool recovery_keys() { return !sysmode_call(SMQ_OVERLAY_BLOCKING) && sysmode_call(SMQ_RECOVERY_KEYS); }
+bool recovery_keys() { return !info_overlay_is_busy() && recovery_key_combo(); }
+
+// Both combinations need the operator's service switch held, so a player's grip buttons
+// alone never reach them (the test switch itself restarts the cabinet into the test menu).
+bool recovery_key_combo() { return (board_push_switches().held & 0x2u) && (input_left_pad().pressed & 0x200u); }
+bool operator_gp_keys() { return (board_push_switches().held & 0x2u) && (input_left_pad().pressed & 0x400u); }

@@ -5,8 +5,8 @@
 // pending system error into the error screen. Also here: the error-text table,
 // the error screen "MMIE", the small screens "MMSW", "MMRT", "MMNW" and the
 // unused-game-points prompt "MMGP". Main thread only.
-// Not here: the screens' drawing (a draw hook) and the neighbours the modes ask
-// (overlay, card task, network, attract pages, sound, bookkeeping): a hook.
+// The modes call the subsystems they ask (overlay, card task, network, attract pages,
+// sound, bookkeeping) directly. Not here: the screens' drawing (a draw hook).
 #pragma once
 #include <cstdint>
 
@@ -85,77 +85,10 @@ void error_screen_draw(const ErrorScreenWork* e);  // the screen's text, as its 
 bool mmgp_request();
 int mmgp_flags();
 
-// What the modes ask of their neighbours. Queries (SMQ_*) return their answer;
-// actions return 0. With no hook installed sysmode_default_answer stands in:
-// nothing is pressed or wanted, settings read their defaults, and the screens
-// that are not built yet report "finished" after a few seconds so that the
-// cabinet cycles idle and attract.
-enum SmOp {
-    SM_OVERLAY_HOLD,             // info_overlay_hold, every frame of modes 0 and 1
-    SM_OVERLAY_ITEM,             // a: item, b: style
-    SM_OVERLAY_DISPLAY_MODE,     // a: mode
-    SMQ_OVERLAY_BLOCKING,
-    SMQ_CLOSING_ALLOWS_PLAY,     // default 1
-    SMQ_POPUP_OPEN,
-    SMQ_TOUCH,
-    SM_CARD_ENTRY_BIT,           // a: 1 set / 0 clear bit 2 of the card task's state word
-    SM_SAVE_SLOT_MODE,           // a: the save slot's mode byte (1 also sets the record index -1)
-    SMQ_CARD_PRESENT,            // bit 10 of the card task's state word
-    SMQ_RECOVERY_KEYS,           // the card task reports the recovery key combination
-    SMQ_PLAYER_STATE,            // the current player data's state word
-    SMQ_PLAYER_STATUS,           // and its status word
-    SMQ_STARTUP_MODE,            // operator setting: 0 SATELLITE, 1 SERVER, 2 TITLE SERVER, 3 LIVE
-    SMQ_CABINET_VARIANT,         // default: from the board's region byte
-    SMQ_VIEW_WANTED,             // the network code asks for the matching-server view
-    SM_NET_RESET_MATCH_SLOT,
-    SM_NET_CLEAR_PENDING_MATCH,
-    SMQ_NET_MATCH_OFFER,         // state of the network task's match offer
-    SM_NET_ACCEPT_MATCH,
-    SMQ_NET_STATUS,              // the network status word
-    SM_SERVICE_ERROR_CLEAR,      // clears the network service's error word
-    SMQ_IO_STATUS,               // default: the input layer's io_board_status
-    SM_IO_STATUS_CLEAR,
-    SM_ATTRACT_ADVANCE,          // a: attract_step; returns the pages started (default 1)
-    SM_ATTRACT_STOP,
-    SMQ_ATTRACT_PAGE,            // a: step; the attract page table's entry
-    SMQ_ATTRACT_DONE,            // the attract task has finished
-    SM_ID_OVERLAY_OPEN,          // a: system mode
-    SMQ_ID_OVERLAY_IDLE,
-    SM_OPEN_CARD_ENTRY,          // task 65
-    SMQ_ENTRY_RESULT,            // 0 running, 1 play, 2 back to idle
-    SM_OPEN_TEST_MENU,           // task 79
-    SM_OPEN_DEBUG_MENU,          // task 82
-    SM_OPEN_NET_VIEW,            // "NTVW"
-    SMQ_NET_VIEW_DONE,
-    SMQ_ATTRACT_BUTTON,          // bit 8 of trigger, input bank 0, first record
-    SM_SOUND_PREV_CARD_ENTRY,    // a: 1 when the previous mode was card entry
-    SM_SOUND_STOP,
-    SM_BOOKKEEP_ATTRACT_TIME,    // a: seconds to add (saturating); commits the backup records
-    SM_CLEAR_COLOUR,             // a: RGBA8 0xRRGGBBAA
-    SM_SPRITE_BANK,              // a: bank, b: 1 load / 0 free
-    SM_LAYOUT_BANK,              // a: bank, b: 1 load / 0 free
-    SMQ_LAYOUT_ANIM_DONE,        // the after-game animation 0x30001 has ended
-    SMQ_AFTER_GAME_SKIP,         // the game-point state's after-game skip bit
-    SM_MOVIE_PLAY,               // a: movie, b: volume in per cent
-    SMQ_MOVIE_PLAYING,
-    SM_MOVIE_END,
-    SMQ_ATTRACT_SOUND,           // operator setting: attract sound on (default 1)
-    SMQ_OPERATOR_KEYS,           // the operator key combination
-    SMQ_UNUSED_GP,               // unused game points left from the previous play
-    SM_POPUP_OPEN,               // a: flags, b: kind
-    SMQ_POPUP_RESULT,            // -1 while the window is open, else the answer
-    SM_OPEN_SIDE_TASKS,          // the ranking fetch and nickname tasks
-    SM_OP_COUNT
-};
-using SmHook = int (*)(int op, int a, int b);
-void sysmode_set_hook(SmHook hook);
-int sysmode_default_answer(int op, int a, int b);
-int sysmode_call(int op, int a = 0, int b = 0);
-// Frames after which a stand-in screen reports "finished".
-constexpr int SYSMODE_STANDIN_FRAMES = 300;
-// The stand-in screens' length: SYSMODE_STANDIN_FRAMES, or QVD_TEST_STANDIN_FRAMES
-// (1..3600) from the environment, a setting for the end-to-end tests only.
-int sysmode_standin_frames();
+// The operator's key combinations the modes watch: the service switch held with dash
+// opens the card recovery mode; with action it asks for the unused-game-points prompt.
+bool recovery_key_combo();
+bool operator_gp_keys();
 
 // A system screen's text: the printer's font 10 in 12-pixel cells from (x, y); x -1 centres
 // each line on the screen.

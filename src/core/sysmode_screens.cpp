@@ -4,16 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/log.h"
 #include "base/heap.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "card/opsetting.h"
 #include "core/launch.h"
 #include "core/sysmode.h"
-#include "base/task.h"
+#include "hud/popup.h"
+#include "input/input.h"
 #include "kulib/kulib.h"
-#include "card/opsetting.h"
+#include "render/render_core.h"
 #include "render/screen.h"
 #include "render/txt.h"
 #include "sound/movie_task.h"
+#include "sound/sound.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
@@ -82,6 +86,17 @@ const ErrorTextRow kErrors[] = {
 
 const ErrorTextRow kDefaultError = {"Unknown Application Error", 1000, 0, 0, 0};
 
+// The network-service glue keeps no status word of its link: the error screen derives the
+// detail of code 20 from an empty word (8304 "Network failed (GAME)").
+uint32_t net_status_word() { return 0; }
+
+void clear_colour(float r, float g, float b, float a) {
+    game_display.clear_color[0] = r;
+    game_display.clear_color[1] = g;
+    game_display.clear_color[2] = b;
+    game_display.clear_color[3] = a;
+}
+
 // ---- MMIE ----
 ErrorScreenWork* g_mmie = nullptr;
 
@@ -90,23 +105,23 @@ void mmie_init(void* w) {
     g_mmie = e;
     e->state = launch_block.error_code;
     e->detail = launch_block.error_detail;
-    if (e->state >= 15 && e->state <= 17) e->detail = sysmode_call(SMQ_IO_STATUS);
-    if (e->state == 20) e->detail = error_net_detail(uint32_t(sysmode_call(SMQ_NET_STATUS)));
+    if (e->state >= 15 && e->state <= 17) e->detail = input_started() ? io_board_status() : 0;
+    if (e->state == 20) e->detail = error_net_detail(net_status_word());
     error_lookup(&e->row, e->state, e->detail);
     std::snprintf(e->text, sizeof e->text, "%s %04d\n\n%s", (e->row.flags & ERR_ROW_CAUTION) ? "Caution" : "Error",
                   int(e->row.code), e->row.text);
     log_print(11, "error screen: code %d detail %d shows %04d \"%s\"\n", e->state, e->detail, int(e->row.code),
               e->row.text);
     kuLibSetErrorLog(e->state);
-    sysmode_call(SM_SOUND_STOP);
-    sysmode_call(SM_CLEAR_COLOUR, 0);
+    snd_stop_all(true);
+    clear_colour(0, 0, 0, 0);
 }
 
 void mmie_update(void* w) {
     auto* e = static_cast<ErrorScreenWork*>(w);
     ++e->frames;
     if (e->state == 20 && (e->detail == 28 || e->detail == 29) && sysmode_state().mode == SM_ERROR) {
-        uint32_t net = uint32_t(sysmode_call(SMQ_NET_STATUS));
+        uint32_t net = net_status_word();
         if ((net & 0x700u) == 0x700u && recovery_keys()) close_child_tasks(find_task(SYSMODE_TASK_ID));
     }
 }
@@ -118,7 +133,7 @@ void mmie_draw(void* w) { error_screen_draw(static_cast<ErrorScreenWork*>(w)); }
 // ---- MMSW ----
 void mmsw_init(void*) {
     spr_load_bank(4);
-    sysmode_call(SM_CLEAR_COLOUR, 0x000000FF);
+    clear_colour(0, 0, 0, 1);
 }
 // The notice: sprite 0 of bank 4, centred on the screen.
 void mmsw_draw(void*) {
@@ -139,53 +154,77 @@ struct MmrtWork {
 void mmrt_init(void* w) {
     spr_load_bank(4);
     aet_load_bank(3);
-    AetObj* o = nullptr;
     // A layout that does not resolve leaves a finished object: the screen moves on.
-    aet_obj_setup_id(&o, 0x30001, 7.0f);
-    static_cast<MmrtWork*>(w)->anim = o;
+    aet_obj_setup_id(&static_cast<MmrtWork*>(w)->anim, 0x30001, 7.0f);
 }
 void mmrt_update(void* w) {
-    AetObj* anim = static_cast<MmrtWork*>(w)->anim;
-    aet_obj_update(anim);
-    if (aet_obj_is_finished(&anim)) close_current_task();
+    AetObj*& anim = static_cast<MmrtWork*>(w)->anim;
+    if (anim) aet_obj_update(anim);
+    if (!anim || aet_obj_is_finished(&anim)) close_current_task();
 }
-void mmrt_draw(void* w) { aet_obj_draw(static_cast<MmrtWork*>(w)->anim); }
+void mmrt_draw(void* w) {
+    if (AetObj* anim = static_cast<MmrtWork*>(w)->anim) aet_obj_draw(anim);
+}
 void mmrt_exit(void* w) {
-    auto* m = static_cast<MmrtWork*>(w);
-    aet_obj_release(&m->anim);
-    m->anim = nullptr;
+    aet_obj_release(&static_cast<MmrtWork*>(w)->anim);
     aet_free_bank(3);
     spr_free_bank(4);
 }
 
 // ---- MMNW ----
-// Movie 5 once, at once, at 0.85 of the volume (silent when the attract sound is off).
+// The white behind the movie is the movie's own: the attract pages after it get back the
+// screen colour they had (a movie that cannot play would otherwise leave them on white).
+float g_mmnw_colour[4] = {0, 0, 0, 1};
 void mmnw_init(void*) {
+    std::memcpy(g_mmnw_colour, game_display.clear_color, sizeof g_mmnw_colour);
     movie_task_create();
+    movie_set_volume(opset_attract_sound() ? 0.85f : 0.0f);
     movie_play(5, false, true);
-    movie_set_volume(operator_settings().advertise_sound ? 0.85f : 0.f);
-    sysmode_call(SM_CLEAR_COLOUR, int(0xFFFFFFFFu));
+    clear_colour(1, 1, 1, 1);
 }
 void mmnw_update(void*) {
-    if (movie_is_playing()) return;
-    movie_stop();
-    close_current_task();
+    if (!movie_is_playing()) {
+        movie_stop();
+        close_current_task();
+    }
 }
-void mmnw_exit(void*) { movie_task_end(); }
+void mmnw_exit(void*) {
+    movie_task_end();
+    clear_colour(g_mmnw_colour[0], g_mmnw_colour[1], g_mmnw_colour[2], g_mmnw_colour[3]);
+}
 
 // ---- MMGP ----
 struct MmgpWork {
     int32_t state;   // 0 idle, 1 information popup, 2 requested popup
-    int32_t step;    // 0 open the window, 1 wait for its end
+    int32_t step;    // 0 open the window, 1 wait for its answer, 2 wait for it to close
     int32_t accepted;
     uint8_t request;
     int32_t amount;
     int32_t kind;
+    int32_t answer;
+    PopupWindow* window;
 };
 MmgpWork* g_mmgp = nullptr;
+constexpr float kMmgpSeconds = 20.0f;
+
+// The player data keeps no record of a previous play's unused game points once the card
+// is gone: the prompt shows none left.
+int unused_game_points() { return 0; }
+
+void mmgp_text(const MmgpWork& g, char (&out)[512]) {
+    const char* tail = g.kind == 0 ? "未使用ＧＰを使ってゲームをしたい場合には、ＧＰ購入画面で\n"
+                                     "再度、アクションボタン＋テストボタンを入力してください。"
+                       : g.kind == 1 ? "未使用ＧＰを使ってゲームスタートしますか？"
+                                     : "未使用ＧＰはないため未使用ＧＰによるゲームスタートはできません。";
+    std::snprintf(out, sizeof out, "前回のゲームプレイ後の未使用ＧＰ量\n\n●未使用ＧＰ\t%dＧＰ\n\n%s", int(g.amount),
+                  tail);
+}
 
 void mmgp_init(void* w) { g_mmgp = static_cast<MmgpWork*>(w); }
-void mmgp_exit(void*) { g_mmgp = nullptr; }
+void mmgp_exit(void* w) {
+    popup_close(&static_cast<MmgpWork*>(w)->window);
+    g_mmgp = nullptr;
+}
 
 void mmgp_update(void* w) {
     auto* g = static_cast<MmgpWork*>(w);
@@ -203,26 +242,36 @@ void mmgp_update(void* w) {
     }
     switch (g->state) {
     case 0:
-        if (sysmode_call(SMQ_OPERATOR_KEYS) && !sysmode_call(SMQ_POPUP_OPEN) && (requested || allowed)) {
+        if (operator_gp_keys() && popup_window_count() == 0 && (requested || allowed)) {
             g->state = requested ? 2 : 1;
             g->step = 0;
-            g->amount = sysmode_call(SMQ_UNUSED_GP);
+            g->amount = unused_game_points();
         }
         break;
     case 1:
     case 2:
         if (g->step == 0) {
-            if (g->state == 1) g->kind = 0;
-            else g->kind = g->amount > 0 ? 1 : 2;
-            sysmode_call(SM_POPUP_OPEN, g->kind == 1 ? 0x2206 : 0x2101, g->kind);
-            g->step = 1;
-        } else {
-            int answer = sysmode_call(SMQ_POPUP_RESULT);
-            if (answer >= 0) {
-                if (g->state == 2 && g->kind == 1 && answer == 2) g->accepted = 1;
-                g->state = 0;
-                g->step = 0;
+            g->kind = g->state == 1 ? 0 : g->amount > 0 ? 1 : 2;
+            const uint32_t flags = g->kind == 1 ? 0x2206u : 0x2101u;
+            char text[512];
+            mmgp_text(*g, text);
+            g->answer = -1;
+            if (popup_open(&g->window, 3, flags, kMmgpSeconds)) {
+                popup_set_text(&g->window, text);
+                popup_set_priority(&g->window, 25.0f);
+                g->step = 1;
+            } else {
+                g->state = 0;   // no popup task: nothing to ask
             }
+        } else if (g->step == 1) {
+            if (popup_is_timed_out(&g->window)) popup_set_cursor(&g->window, 4);
+            g->answer = popup_get_result(&g->window);
+            if (g->answer >= 0 || popup_is_closed(&g->window)) g->step = 2;
+        } else if (popup_is_closed(&g->window)) {
+            if (g->state == 2 && g->kind == 1 && g->answer == POPUP_ANSWER_YES) g->accepted = 1;
+            popup_close(&g->window);
+            g->state = 0;
+            g->step = 0;
         }
         break;
     default:

@@ -20,7 +20,7 @@
 #include "core/frametiming.h"
 #include "core/globals.h"
 #include "core/launch.h"
-#include "core/platstart_seam.h"
+#include "core/core_imports.h"
 #include "kulib/kulib.h"
 #include "platform/board.h"
 #include "platform/clock.h"

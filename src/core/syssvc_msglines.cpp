@@ -1,7 +1,7 @@
 // The message-line holder task (task 61): three text-line lists aged every frame
 // and a shown switch the game modes turn on and off around a battle.
 #include "core/frametiming.h"
-#include "core/platstart_seam.h"
+#include "core/core_imports.h"
 #include "core/syssvc.h"
 #include "base/task.h"
 
@@ -16,7 +16,7 @@ MsgLinesWork* work_of(void* w) { return static_cast<MsgLinesWork*>(w); }
 void ml_init(void* w) {
     MsgLinesWork* m = work_of(w);
     m->flags[0] = m->flags[1] = 0;
-    for (void*& l : m->lists) l = platsvc_seam().lines_create();
+    for (void*& l : m->lists) l = core_imports().lines_create();
     m->shown = 0;
     m->pending_shown = -1;
 }
@@ -29,14 +29,14 @@ void ml_update(void* w) {
     }
     int frames = int(frame_step_scale);
     for (void* l : m->lists)
-        if (l) platsvc_seam().lines_age(l, frames > 0 ? frames : 1);
+        if (l) core_imports().lines_age(l, frames > 0 ? frames : 1);
     if (m->shown == 0) m->flags[0] = m->flags[1] = 0;
 }
 
 void ml_exit(void* w) {
     MsgLinesWork* m = work_of(w);
     for (void*& l : m->lists) {
-        if (l) platsvc_seam().lines_destroy(l);
+        if (l) core_imports().lines_destroy(l);
         l = nullptr;
     }
 }
@@ -65,7 +65,7 @@ void msglines_clear() {
     MsgLinesWork* m = live_work();
     if (!m) return;
     for (void* l : m->lists)
-        if (l) platsvc_seam().lines_clear(l);
+        if (l) core_imports().lines_clear(l);
 }
 
 void msglines_show(int shown) {

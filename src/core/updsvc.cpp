@@ -16,7 +16,7 @@
 #include "base/debugflags.h"
 #include "core/globals.h"
 #include "core/platstart.h"
-#include "core/platstart_seam.h"
+#include "core/core_imports.h"
 #include "core/syssvc.h"
 #include "kulib/kulib.h"
 #include "platform/clock.h"
@@ -62,7 +62,7 @@ void fetcher_send(FetcherRecord& f, int rc, int next) {
 }
 
 void fill_auth(FetcherRecord& f) {
-    const PlatSvcSeam& seam = platsvc_seam();
+    const CoreImports& seam = core_imports();
     f.auth = KuFetcherAuth{};
     f.auth.time = seam.net_server_time();
     f.auth.word = seam.net_auth_enabled();
@@ -74,7 +74,7 @@ void fill_auth(FetcherRecord& f) {
 
 void fetcher_step() {
     FetcherRecord& f = update_services.fetcher;
-    const PlatSvcSeam& seam = platsvc_seam();
+    const CoreImports& seam = core_imports();
     if (f.pending) {
         int r = ku_fetcher_process();
         if (r == 1) return;
@@ -255,7 +255,7 @@ bool role_switch_step() {
 void first_step() {
     UpdateServices& u = update_services;
     u.started = true;
-    int role = platsvc_seam().cabinet_role();
+    int role = core_imports().cabinet_role();
     u.server = role == 1 || role == 2;
     if (!u.server) {
         catcher_start();
@@ -490,7 +490,7 @@ bool update_services_step() {
     }
     if (u.fetcher.enabled) fetcher_step();
     if (u.fetcher.ready_to_deliver && has_download() && u.deliverer.enabled) deliverer_step();
-    const PlatSvcSeam& seam = platsvc_seam();
+    const CoreImports& seam = core_imports();
     if (seam.net_authenticated() && seam.net_download_addr_numeric()) app_ctrl_flags |= kDownloadAllowedBit;
     u.fetcher.download_allowed = (app_ctrl_flags & kDownloadAllowedBit) ? 1 : 0;
     return role_switch_step();
@@ -572,5 +572,5 @@ void fetcher_info_page() {
         std::snprintf(line, sizeof line, "DOWNLOAD RATIO \r: %.1f\n", ratio);
         t += line;
     }
-    platsvc_seam().text_draw(10, 12, 12, 350, 50, t.c_str());
+    core_imports().text_draw(10, 12, 12, 350, 50, t.c_str());
 }

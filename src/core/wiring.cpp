@@ -1,7 +1,7 @@
 // The one wiring place (see wiring.h). Providers that exist only to adapt a module's
 // calls to a seam's shape live here too, so no module reaches for another's state.
 #include "core/wiring.h"
-#include "core/pdata_seam.h"
+#include "core/core_imports.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +44,6 @@
 #include "core/inputbanks.h"
 #include "core/objowner_seam.h"
 #include "core/platstart.h"
-#include "core/platstart_seam.h"
 #include "core/setupnet.h"
 #include "core/sysmode.h"
 #include "core/syssvc.h"
@@ -320,136 +319,6 @@ namespace {
 // when not open yet), then this cabinet's pilot enters on the record the game server gave
 // it (record 0 without one). Bots the game server places here enter from its dispatch
 // forms in the player update; everything is released with the tasks at the battle's end.
-void open_battle_robots() {
-    {
-        PlayerLinks l = player_links();
-        l.spawn_spot = ctpt_spawn_spot_for;
-        l.objective_of = [](int player) { return stage_info_player_objective(player); };
-        l.weapon_used = [](int arms_kind) { hint_weapon_used(arms_kind); };
-        player_set_links(l);
-        BotStageLinks st = bot_stage_links();
-        st.point_radius = ctpt_point_reach;
-        // The control-point battle's ordered point of a team: the next point along its front
-        // line (-1 without the control points).
-        st.front_point_for = [](int team) { return team == 0 || team == 1 ? ctpt_front_line(team) : -1; };
-        bot_set_stage_links(st);
-    }
-    if (!arms_task_work()) arms_task_open();
-    // The shots: without the bullet task a fired round never leaves the muzzle.
-    if (!bullet_pool()) bullet_task_open();
-    ctpt_task_open();  // the control points: the bots wait for them before their navigation set-up
-    if (!task_is_alive(64)) bot_task_open();
-    PlayerServices& ps = player_services();
-    if (!ps.player_task_create()) return;
-    if (&ps != &player_services_real()) return;  // a test's stand-in services keep their own records
-    int me = net_get_my_player_id();
-    if (me < 0 || me >= kPlayerCount) me = 0;
-    PlayerSystem& sys = player_system();
-    const PlayerWork* w = sys.get_player_work(me);
-    if (!w || ((w->flags & pflag::HERE) && !(w->flags & pflag::BOT) && w->state != 0)) return;
-    const int team = w->entry.valid ? w->entry.team : w->team;
-    char name[32] = {};
-    card_services().pdata_get_name(name, sizeof name);
-    if (!name[0] && w->entry.valid) std::memcpy(name, w->entry.name, sizeof name - 1);
-    sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : "PILOT");
-}
-
-// The game modes' one hook: the backup slice answers the bookkeeping and game-point
-// operations; the wipe covers screen changes; the battle tasks open the battle HUD; screens
-// not built yet answer "done" where the credit must move on.
-int game_mode_ops(int op, int a, int b) {
-    switch (op) {
-    case GM_CREDIT_START:
-    case GM_CREDIT_END:
-    case GM_PLAYTIME_FEED:
-    case GM_GAMEPOINT_UPDATE:
-        return card_gm_hook(op, a, b);
-    case GM_WIPE_START:
-        wipe_start(a);
-        return 0;
-    case GM_Q_WIPE_RUNNING:
-        return wipe_is_active() ? 1 : 0;
-    case GM_Q_WIPE_COVERED:
-        // Polled once per update while leaving: starts the wipe when idle and answers 1 in
-        // the one covered update (and at once without the wipe task).
-        return wipe_cover(a) ? 0 : 1;
-    case GM_OPEN_SCREEN:
-        if (uint32_t(a) == make_tag("STFR")) staff_roll_open();
-        if (uint32_t(a) == make_tag("GMST")) game_setting_open();
-        if (uint32_t(a) == make_tag("CSTM")) cstm_task_open();
-        if (uint32_t(a) == make_tag("TUTO") && !find_task_by_uid(a)) tutorial_task_open();
-        if (uint32_t(a) == make_tag("GSQT")) {
-            // A credit starts (GAME_INIT): its free selection time and its event passes start again.
-            mode_select_reset_time();
-            sevs_credit_reset();
-            gsqt_open();
-        }
-        if (uint32_t(a) == make_tag("SEVS")) sevs_task_create();  // EVENT
-        if (uint32_t(a) == make_tag("GMST")) mode_select_reset_time();  // GAME_SETTING
-        if (uint32_t(a) == make_tag("GSMS")) gsms_open();
-        if (uint32_t(a) == make_tag("RSGM")) rslt_task_create();  // game mode RESULT
-        if (uint32_t(a) == make_tag("SPWD")) spwd_open();  // PASSWORD
-        if (uint32_t(a) == make_tag("GSCP")) gscp_open();  // CARD_PROMOTION
-        if (uint32_t(a) == make_tag("GSCR")) gscr_open();  // GAME_RECORD
-        if (uint32_t(a) == make_tag("GSRT")) gsrt_open();  // RETRY
-        if (uint32_t(a) == make_tag("GSGO")) gsgo_open();  // GAMEOVER
-        if (uint32_t(a) == make_tag("GSOI")) gsoi_open();  // INFORMATION
-        if (uint32_t(a) == make_tag("GSWT")) gswt_open();  // GAME_START
-        return 0;
-    case GM_LOBBY_OPEN:
-        lobby_task_open();
-        return 0;
-    case GM_GSLD_OPEN:
-        // GAME_SETTING: the battle line waits until the battle is decided.
-        gsld_open(a, true);
-        return 0;
-    case GM_GSLD_CLOSE:
-        gsld_close();
-        return 0;
-    case GM_OPEN_BATTLE_TASKS:
-        tgif_task_open();     // the target-info list first: the others register their objects in it
-        score_task_create();  // the score task, the enemy task, the field equipment, then the battle HUD
-        ene_task_open();
-        // The field equipment: items, machines and the machines' vehicle bodies.
-        item_task_open();
-        machine_open_task();
-        vehicle_task_open();
-        marker_task_open();     // markers: the stage objects set their spawn points
-        happening_task_open();  // happenings: planned from the rule at init
-        // The objectives' records the control points and the field objects stand on.
-        if (!task_is_alive(PLANT_TID)) plant_task_open();
-        if (!stage_info_work()) stage_info_task_open();  // its task id is shared: found by its tag
-        if (!task_is_alive(AETHER_TID)) aether_task_open();
-        attract_battle_tasks_open();  // cut-scenes, captions, battle-end parts, timed entries
-        // Opening the HUD closes a previous battle's HUD first (its exit releases its objects);
-        // the record is then cleared for the new battle before the task's init runs. The task
-        // lives under the game task.
-        if (battle_hud_open()) battle_hud_work() = BattleHudWork{};
-        open_battle_robots();
-        // The pilot's sortie screen opens whenever the pilot comes into the battle.
-        sortie_watch_open();
-        return 0;
-    case GM_Q_OPEN_EVENTS:
-        return sevs_open_event_count();
-    case GM_CLOSE_SCREEN:
-        if (uint32_t(a) == make_tag("SEVS")) sevs_task_close();
-        if (uint32_t(a) == make_tag("CSTM")) cstm_task_close();
-        if (uint32_t(a) == make_tag("GSQT")) gsqt_close();
-        if (uint32_t(a) == make_tag("GSMS")) gsms_close();
-        if (uint32_t(a) == make_tag("GSGO")) gsgo_close();
-        if (TaskInfo* t = (uint32_t(a) == make_tag("STFR") || uint32_t(a) == make_tag("TUTO")) ? find_task_by_uid(a)
-                                                                                              : nullptr)
-            if ((t->flags & TASK_ACTIVE) && !(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-
-void install_platform_services() {
-    game_mode_set_hook(game_mode_ops);
-}
 
 // ---- card and title server ----
 
@@ -1426,41 +1295,6 @@ void install_objective_links() {
     scnstg_set_links(t);
 }
 
-// The network session's neighbours, and the battle set-up's exchanges over the session.
-// The system modes' questions whose owners are built; the rest keep the stand-in answers.
-int app_sysmode_hook(int op, int a, int b) {
-    switch (op) {
-    case SMQ_VIEW_WANTED: return net_view_wanted() ? 1 : 0;
-    case SM_OPEN_NET_VIEW:
-        net_view_mark_opened();
-        net_view_open();
-        return 0;
-    case SMQ_NET_VIEW_DONE: return net_view_alive() ? 0 : 1;
-    case SM_OPEN_TEST_MENU:
-        test_menu_task_open();
-        return 0;
-    case SM_OPEN_DEBUG_MENU:
-        debug_menu_open();
-        return 0;
-    case SM_OPEN_CARD_ENTRY:
-        card_entry_task_open();
-        return 0;
-    case SMQ_ENTRY_RESULT: return card_entry_result();
-    // The attract sequence: one attract task per step; mode 4 waits while it runs.
-    case SM_ATTRACT_ADVANCE: return adv_start_step(a);
-    case SM_ATTRACT_STOP:
-        adv_request_stop();
-        return 0;
-    case SMQ_ATTRACT_DONE: return adv_task_alive() ? 0 : 1;
-    case SMQ_ATTRACT_PAGE: return adv_prev_page_is_kind2(a) ? 2 : 0;
-    case SM_OPEN_SIDE_TASKS:
-        rkpl_task_open();       // the ranking fetch
-        nickname_task_open();
-        return 0;
-    default: return sysmode_default_answer(op, a, b);
-    }
-}
-
 // The results' co-operative level cap and core break grade, and the record window's self record.
 void install_result_links() {
     // The rule's maximum union level: the co-op level cap plus 1 of the co-op row that scoring
@@ -1490,10 +1324,6 @@ void install_result_links() {
     };
 }
 
-ViewportOverride viewport_of(const PreviewRect& r) {
-    if (!r.on) return ViewportOverride{0, 0, 0, 0, 0};
-    return ViewportOverride{1, int32_t(r.x), int32_t(r.y), int32_t(r.w), int32_t(r.h)};
-}
 
 // The screens' neighbours that need the card module's own records: save slot 0's player
 // record, copied for the card information and put back to its initial state.
@@ -1504,15 +1334,6 @@ void install_screens_links() {
         return true;
     };
     e.save_slot_reinit = [] { card_services().save_record_init(cardimpl::save_slot_record()); };
-    // The menu previews' rectangles: the model view is where the sub-view pass draws, the 3D
-    // view where the main pass draws; the frame swap hands both to the render thread.
-    PreviewCameraLinks& pc = preview_camera_links();
-    pc.model_rect = [](const PreviewRect& r) { game_display.subview_viewport = viewport_of(r); };
-    pc.view_rect = [](const PreviewRect& r) { game_display.main_viewport = viewport_of(r); };
-    pc.preview_mode = [](bool on, float colour) {
-        game_display.preview_mode = on ? 1 : 0;
-        for (float& c : game_display.preview_colour) c = colour;
-    };
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
     entry_sub_update_register();   // the card-writing screen
     entry_sub_gp_register();       // the game-point screen
@@ -1544,7 +1365,7 @@ void install_screens_links() {
     ms.title_link_up = [] { return nupl_get_link_level() != 0; };
     // The grade band as the rule builder reads it (five grade bytes: up to 14, 15..21, 22+).
     ms.grade_band = [] {
-        const int sum = pdata_seam().grade_sum ? pdata_seam().grade_sum() : 0;
+        const int sum = core_imports().grade_sum();
         return sum <= 14 ? 0 : (sum <= 21 ? 1 : 2);
     };
     // The game setting's hold and release of the loading screen: held one frame at a time
@@ -2146,11 +1967,6 @@ void install_gamenet_links() {
     // objectives' own form filler (it reads the scene's current stage, set just before).
     s.fill_stage_info = [](int, NetForm_StageInfo& f) { return stage_info_fill_form(f); };
     setup_set_net_seam(s);
-
-    GameFlowSeam f = game_flow_seam();
-    f.battle_clock_ms = [] { return int32_t(net_get_sync_time()); };
-    f.net_leave_lobby = [](int kind, int flag) { net_leave_lobby(kind, flag); };
-    game_flow_set_seam(f);
 }
 
 // Chat and event messages: players through the player services, forms through the
@@ -2507,7 +2323,7 @@ void install_tutorial_battle_links() {
     // table, the hold lifted, the set-up active.
     b.battle_begin = [] {
         for (TutorialSeen& t : g_tutorial_seen) t = TutorialSeen{};
-        game_mode_ops(GM_OPEN_BATTLE_TASKS, 0, 0);
+        open_battle_tasks();
         setup_build_random_table();
         task_set_hold(false);
         battle_setup().active = 1;
@@ -3468,8 +3284,6 @@ void install_customise_links() {
 
 void wiring_install() {
     app_imports_install();  // every subsystem's imports table
-    install_platform_services();
-    card_backup_install_core_seams();                        // player data and game flow
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions
@@ -3497,7 +3311,6 @@ void wiring_install() {
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
     net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
     net_view_set_links(net_view_cabinet_links());            // matching-server view: session, input, credit record
-    sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view, the test menu
     install_customise_links();                               // customise items for nicknames, web data, avatars, emblems, parts; purchases
     install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
     install_info_board_links();                              // information board: event records and schedule, the B button
@@ -3509,8 +3322,41 @@ void wiring_install() {
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
     // setup_set_load_seam (all but the scene entries), startcheck_set_hook,
-    // cardrecovery_set_hook,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
     // bookkeeping_set_credit_kind_source,
     // install_avatar_presets; customise's scoring, rule and career links (cstm_set_links).
+}
+
+void open_battle_robots() {
+    {
+        PlayerLinks l = player_links();
+        l.spawn_spot = ctpt_spawn_spot_for;
+        l.objective_of = [](int player) { return stage_info_player_objective(player); };
+        l.weapon_used = [](int arms_kind) { hint_weapon_used(arms_kind); };
+        player_set_links(l);
+        BotStageLinks st = bot_stage_links();
+        st.point_radius = ctpt_point_reach;
+        // The control-point battle's ordered point of a team: the next point along its front
+        // line (-1 without the control points).
+        st.front_point_for = [](int team) { return team == 0 || team == 1 ? ctpt_front_line(team) : -1; };
+        bot_set_stage_links(st);
+    }
+    if (!arms_task_work()) arms_task_open();
+    // The shots: without the bullet task a fired round never leaves the muzzle.
+    if (!bullet_pool()) bullet_task_open();
+    ctpt_task_open();  // the control points: the bots wait for them before their navigation set-up
+    if (!task_is_alive(64)) bot_task_open();
+    PlayerServices& ps = player_services();
+    if (!ps.player_task_create()) return;
+    if (&ps != &player_services_real()) return;  // a test's stand-in services keep their own records
+    int me = net_get_my_player_id();
+    if (me < 0 || me >= kPlayerCount) me = 0;
+    PlayerSystem& sys = player_system();
+    const PlayerWork* w = sys.get_player_work(me);
+    if (!w || ((w->flags & pflag::HERE) && !(w->flags & pflag::BOT) && w->state != 0)) return;
+    const int team = w->entry.valid ? w->entry.team : w->team;
+    char name[32] = {};
+    card_services().pdata_get_name(name, sizeof name);
+    if (!name[0] && w->entry.valid) std::memcpy(name, w->entry.name, sizeof name - 1);
+    sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : "PILOT");
 }

@@ -6,3 +6,7 @@
 #pragma once
 
 void wiring_install();
+
+// The battle's robots (arms, bullets, control points, bots, the player task) and this
+// cabinet's pilot entered; GAME_START's battle tasks end with it.
+void open_battle_robots();

@@ -1,6 +1,8 @@
 // The menu robot preview's stance, held weapon and camera.
 #include "screens/robot_preview.h"
 
+#include "render/render_core.h"
+
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -158,9 +160,13 @@ void set_angles(Camera* c, float fov_x, float aspect) {
     c->fov_y = 2.0f * std::atan(std::tan(fov_x / 2.0f) / a);
 }
 
+ViewportOverride viewport(float x, float y, float w, float h) {
+    return ViewportOverride{1, int32_t(x), int32_t(y), int32_t(w), int32_t(h)};
+}
+constexpr ViewportOverride kWholeScreen{0, 0, 0, 0, 0};
+
 void look(const RobotPreviewView* view, float x, float y) {
-    const PreviewCameraLinks& l = preview_camera_links();
-    if (l.model_rect) l.model_rect(PreviewRect{true, x, y, kScreenW, kScreenH});
+    game_display.subview_viewport = viewport(x, y, kScreenW, kScreenH);
     with_camera(
         [](Camera* c, const void* p) {
             const RobotPreviewView* v = static_cast<const RobotPreviewView*>(p);
@@ -189,14 +195,9 @@ struct AnglesArg {
 
 }  // namespace
 
-PreviewCameraLinks& preview_camera_links() {
-    static PreviewCameraLinks l;
-    return l;
-}
-
 void menu_preview_mode(bool on, float colour) {
-    const PreviewCameraLinks& l = preview_camera_links();
-    if (l.preview_mode) l.preview_mode(on, on ? colour : 0.0f);
+    game_display.preview_mode = on ? 1 : 0;
+    for (float& c : game_display.preview_colour) c = on ? colour : 0.0f;
 }
 
 void entry_preview_camera(const RobotPreviewView* view, float aspect, PreviewCameraSave* save) {
@@ -214,14 +215,12 @@ void entry_preview_camera(const RobotPreviewView* view, float aspect, PreviewCam
 void entry_preview_look(const RobotPreviewView* view) { look(view, 30.0f, -10.0f); }
 
 void entry_preview_restore(const PreviewCameraSave& save) {
-    const PreviewCameraLinks& l = preview_camera_links();
-    if (l.model_rect) l.model_rect(PreviewRect{false, 0, 0, 0, 0});
+    game_display.subview_viewport = kWholeScreen;
     restore(save);
 }
 
 void sortie_viewport_set(PreviewCameraSave* save) {
-    const PreviewCameraLinks& l = preview_camera_links();
-    if (l.view_rect) l.view_rect(PreviewRect{true, -39.0f, 91.0f, 614.0f, 360.0f});
+    game_display.main_viewport = viewport(-39.0f, 91.0f, 614.0f, 360.0f);
     if (save) {
         const Camera* c = camera_resolve(&camera_table, PREVIEW_CAMERA);
         if (c) *save = PreviewCameraSave{c->width, c->height};
@@ -245,9 +244,8 @@ void sortie_preview_camera(const RobotPreviewView* view, float aspect) {
 void sortie_preview_look(const RobotPreviewView* view) { look(view, -100.0f, 0.0f); }
 
 void sortie_viewport_restore(const PreviewCameraSave& save) {
-    const PreviewCameraLinks& l = preview_camera_links();
-    if (l.model_rect) l.model_rect(PreviewRect{false, 0, 0, 0, 0});
-    if (l.view_rect) l.view_rect(PreviewRect{false, 0, 0, 0, 0});
+    game_display.subview_viewport = kWholeScreen;
+    game_display.main_viewport = kWholeScreen;
     restore(save);
 }
 

@@ -37,20 +37,11 @@ void robot_preview_links_reset();
 
 // The preview camera of the card-information sub screen (80° wide) and of the sortie screen
 // (75° wide, its own 614 x 360 view): camera slot 4 takes the two view angles, then the look
-// (eye and target when a view is given). The rectangles the model and 3D views are drawn in
-// go through `rect` (null: none yet); restore puts the saved camera size back.
-struct PreviewRect {
-    bool on;
-    float x, y, w, h;
-};
-struct PreviewCameraLinks {
-    void (*model_rect)(const PreviewRect& r) = nullptr;
-    void (*view_rect)(const PreviewRect& r) = nullptr;
-    // The render state's preview mode with its colour value (off: both cleared).
-    void (*preview_mode)(bool on, float colour) = nullptr;
-};
+// (eye and target when a view is given). The model view is where the render state's sub-view
+// pass draws, the 3D view where its main pass draws (the frame swap hands both to the render
+// thread); restore puts the saved camera size back.
+// The render state's preview mode with its colour value (off: both cleared).
 void menu_preview_mode(bool on, float colour);
-PreviewCameraLinks& preview_camera_links();
 
 constexpr int PREVIEW_CAMERA = 4;
 struct PreviewCameraSave {

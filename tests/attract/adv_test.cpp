@@ -10,8 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include <cstring>
+#include <ctime>
+
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "core/genparam.h"
+#include "score/event_sched.h"
 #include "base/file.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_download.h"
@@ -19,22 +24,31 @@
 
 namespace {
 
-int g_events = 0;
-
 class Attract : public ::testing::Test {
 protected:
+    uint8_t saved[GEN_PARAM_SIZE];
     void SetUp() override {
         frame_step_scale = 1;
         task_system_init();
-        g_events = 0;
-        AdvLinks l;
-        l.events_held = [] { return g_events; };
-        adv_set_links(l);
+        gen_param_get(saved);
+        for (int s = 0; s < GP_EVENT_COUNT; ++s) std::memset(gen_param_live() + GP_EVENT_OFS + size_t(s) * GP_EVENT_SIZE, 0, 48);
     }
     void TearDown() override {
         close_all_tasks();
-        adv_set_links(AdvLinks());
+        std::memcpy(gen_param_live(), saved, sizeof saved);
         adv_set_order(nullptr);
+    }
+    // An event of the parameters held all day from yesterday to tomorrow.
+    static void hold_an_event() {
+        EventRecord e;
+        e.id = 0x3001;
+        const int64_t now = int64_t(std::time(nullptr));
+        e.start = now - 86400;
+        e.end = now + 86400;
+        e.open_time = 0;
+        e.close_time = uint16_t(23 << 8 | 59);
+        event_record_write(e, gen_param_live() + GP_EVENT_OFS, GP_EVENT_SIZE);
+        ASSERT_GT(event_sched_count(0x42), 0) << "the event is held";
     }
     // Runs one step to its end; the page kind shown and the frames it took.
     int run_step(int32_t& counter, int* frames_taken = nullptr) {
@@ -71,7 +85,7 @@ TEST_F(Attract, TenStepsWithNothingToShowStillAdvancePageByPage) {
 }
 
 TEST_F(Attract, EventPageWithoutEventIdsEndsAtOnce) {
-    g_events = 1;
+    hold_an_event();
     int32_t counter = 2;
     int n = 0;
     EXPECT_EQ(run_step(counter, &n), 8);

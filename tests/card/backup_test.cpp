@@ -32,7 +32,7 @@
 #include "core/genparam.h"
 #include "core/gameflow.h"
 #include "core/launch.h"
-#include "core/pdata_seam.h"
+#include "card/bookkeep.h"
 #include "base/task.h"
 #include "kulib/kulib.h"
 #include "platform/paths.h"
@@ -197,19 +197,15 @@ TEST_F(Backup, InitSetsTheCabinetIdAndTheCoreSeams) {
     int32_t saved = launch_block.cabinet_id;
     launch_block.cabinet_id = -1;
     EXPECT_EQ(card_backup_init(), 0);
-    card_backup_install_core_seams();  // done by the start-up wiring
     EXPECT_EQ(launch_block.cabinet_id, 3);
-    EXPECT_EQ(pdata_seam().game_points(), 1);
-    ASSERT_NE(game_flow_seam().bookkeeping_count_disconnect, nullptr);
+    EXPECT_EQ(game_points_current(), 1);
     uint32_t before = backup::bookkeep().disconnects;
-    game_flow_seam().bookkeeping_count_disconnect();
+    bookkeeping_count_disconnect();
     EXPECT_EQ(backup::bookkeep().disconnects, before + 1);
     launch_block.cabinet_id = 5;  // "-id=5" wins over the settings
     EXPECT_EQ(card_backup_init(), 0);
     EXPECT_EQ(launch_block.cabinet_id, 5);
     launch_block.cabinet_id = saved;
-    pdata_seam_install(PlayerDataSeam{});
-    game_flow_set_seam(GameFlowSeam{});
     op_setting_init_defaults(&operator_settings());
     backup_clear_sram();
     backup_commit();
@@ -527,15 +523,15 @@ TEST(Bookkeeping, CountersSaturate) {
 uint32_t g_fake_tick = 0;
 uint32_t fake_tick() { return g_fake_tick; }
 
-TEST_F(Backup, CreditBookkeepingThroughTheGameModeHook) {
+TEST_F(Backup, CreditBookkeepingOfOneCredit) {
     ASSERT_EQ(backup_setup(1), 0);
     bookkeeping_set_tick_source(fake_tick);
     g_fake_tick = 1000;
     bookkeeping_add_attract_time();  // first call only sets the mark
-    card_gm_hook(GM_CREDIT_START, 0, 0);
-    for (int i = 0; i < 150; ++i) card_gm_hook(GM_PLAYTIME_FEED, 0x100 | (i < 30 ? 0x400 : 0), 0);
+    bookkeeping_start_credit();
+    for (int i = 0; i < 150; ++i) bookkeeping_add_play_time(0x100 | (i < 30 ? 0x400 : 0));
     g_fake_tick += 150 + 90;         // 4 s since the mark
-    card_gm_hook(GM_CREDIT_END, 0, 0);
+    bookkeeping_end_credit();
     EXPECT_EQ(backup::bookkeep().total_play_seconds, 2u);
     EXPECT_EQ(backup::bookkeep().credits_closed, 1u);
     EXPECT_FLOAT_EQ(backup::bookkeep().average_play_seconds, 2.0f);
@@ -574,7 +570,7 @@ TEST(GamePoints, CabinetIdAndRunOut) {
     game_points_update();
     EXPECT_FALSE(game_point_state().state & GP_STATE_RAN_OUT);
     g_gp = 0.0f;
-    card_gm_hook(GM_GAMEPOINT_UPDATE, 0, 0);
+    game_points_update();
     EXPECT_TRUE(game_point_state().state & GP_STATE_RAN_OUT);
     g_gp = 1e30f;
     EXPECT_EQ(game_points_current(), 2147483647);

@@ -158,14 +158,23 @@ TEST(Prices, ModeAndPlayKind) {
 TEST(PlayerDataTest, DefaultRecordLoadAndName) {
     cardimpl::pdata_unload();
     EXPECT_FALSE(cardimpl::pdata_is_loaded());
-    cardimpl::pdata_current().game_points = 50;   // a write to the default record does not stick
+    // A play without a card keeps its points on the default record until its entry is
+    // left or its credit ends; a new entry starts with nothing of it.
+    cardimpl::pdata_current().game_points = 50;
+    EXPECT_EQ(cardimpl::pdata_get_game_points(), 50.0f);
+    cardimpl::pdata_clear_entry();
     EXPECT_EQ(cardimpl::pdata_get_game_points(), 0.0f);
+    cardimpl::pdata_current().game_points = 20;
+    cardimpl::pdata_end_play();
+    EXPECT_EQ(cardimpl::pdata_get_game_points(), 0.0f);
+    cardimpl::pdata_current().game_points = 30;
 
     PlayerSaveRecord& slot = cardimpl::save_slot_record();
     save_record_init(slot);
     ASSERT_TRUE(save_set_name("A-VERY-LONG-PILOT-NAME-OF-40-CHARACTERS!", slot));
     ASSERT_TRUE(cardimpl::save_slot_load_pdata());
     EXPECT_TRUE(cardimpl::pdata_is_loaded());
+    EXPECT_EQ(cardimpl::pdata_get_game_points(), 0.0f) << "a loaded player takes nothing of the default record";
     char small[8];
     cardimpl::pdata_get_name(small, sizeof small);
     EXPECT_STREQ(small, "A-VERY-");

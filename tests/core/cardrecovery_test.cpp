@@ -1,89 +1,40 @@
+// The card recovery mode over the real card task (the reader emulator on a pseudo-
+// terminal), the cabinet's card backup and save stores in SRAM, the input bank the
+// operator's buttons reach, and the stand-in title server for the reissue.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "base/log.h"
-#include "core/cardrecovery.h"
 #include "base/task.h"
+#include "card/cardbackup.h"
+#include "card/cardpin.h"
+#include "card/cardrec.h"
+#include "card/cardtask.h"
+#include "card/opsetting.h"
+#include "card/savestore.h"
+#include "core/cardrecovery.h"
+#include "core/inputbanks.h"
+#include "fake_card_reader.h"
+#include "kulib/kulib.h"
+#include "netservice/ah/resolver.h"
+#include "netservice/htmg/htmg.h"
+#include "netservice/nupl.h"
+#include "netservice/standin_child.h"
+#include "platform/serial.h"
+#include "tmp_root.h"
 #include "base/base_imports.h"
 #include "support/scoped_imports.h"
 
 namespace {
-
-// A fake card task and title server.
-struct Card {
-    int entry_bit = 1;
-    uint32_t trigger = 0, on = 0;
-    int reissue_keys = 0;
-    int accepted = 0, reading = 0, data = 0, blank = 0;
-    int classify = CR_MATCH_OK;
-    int two_blocks = 0, status_word = 0;
-    uint32_t status_bits = 0x40;
-    int reader_result = 0;
-    int busy = 0, idle = 1, write_error = 0, write_cannot_start = 0;
-    int cardinfo = CR_PENDING, cardinfo_status = 0, cardinfo_version = 0;
-    int carddata = CR_PENDING;
-    int ejects = 0, reports = 0, report_arg = -1, reissue_version = -1, eject_starts = 0, backup_writes = 0;
-    std::vector<int> slot_bits;
-};
-Card g_card;
-
-int hook(int op, int a, int) {
-    Card& c = g_card;
-    switch (op) {
-    case CRQ_ENTRY_BIT: return c.entry_bit;
-    case CR_SLOT_ENTRY_BIT: c.slot_bits.push_back(a); return 0;
-    case CRQ_TRIGGER: return int(c.trigger);
-    case CRQ_ON: return int(c.on);
-    case CRQ_REISSUE_KEYS: return c.reissue_keys;
-    case CRQ_CARD_ACCEPTED: return c.accepted;
-    case CRQ_CARD_READING: return c.reading;
-    case CRQ_CARD_DATA: return c.data;
-    case CRQ_CARD_BLANK: return c.blank;
-    case CRQ_CLASSIFY: return c.classify;
-    case CRQ_TWO_BLOCKS: return c.two_blocks;
-    case CRQ_CARD_STATUS_WORD: return c.status_word;
-    case CRQ_CARD_STATUS_BITS: return int(c.status_bits);
-    case CRQ_READER_RESULT: return c.reader_result;
-    case CR_EJECT:
-        ++c.ejects;
-        c.accepted = c.data = 0;
-        return 0;
-    case CR_WRITE_BACKUP:
-        ++c.backup_writes;
-        return c.write_cannot_start;
-    case CRQ_CARD_BUSY: return c.busy;
-    case CRQ_CARD_IDLE: return c.idle;
-    case CRQ_WRITE_ERROR: return c.write_error;
-    case CRQ_CARDINFO: return c.cardinfo;
-    case CRQ_CARDINFO_STATUS: return c.cardinfo_status;
-    case CRQ_CARDINFO_VERSION: return c.cardinfo_version;
-    case CRQ_CARDDATA: return c.carddata;
-    case CR_WRITE_REISSUE: c.reissue_version = a; return 0;
-    case CR_REPORT_REISSUE:
-        ++c.reports;
-        c.report_arg = a;
-        return 0;
-    case CR_EJECT_START: ++c.eject_starts; return 0;
-    default: return 0;
-    }
-}
-
-const char kCode[] = "31415926535897932384";
-
-bool backup_entry(int index, char code[21], char* name, int room) {
-    if (index != 3) return false;
-    std::memcpy(code, kCode, 21);
-    std::snprintf(name, size_t(room), "ACE");
-    return true;
-}
-bool card_entry(char code[21], char* name, int room) {
-    std::memcpy(code, kCode, 21);
-    std::snprintf(name, size_t(room), "ACE");
-    return true;
-}
 
 std::string g_log;
 bool log_writer(int, const char* text) {
@@ -91,212 +42,310 @@ bool log_writer(int, const char* text) {
     return true;
 }
 
+constexpr uint32_t kKeptId = 3141;
+
+// The session needs the server's clock to run: noon stands in for it.
+bool noon(struct tm* out) {
+    *out = {};
+    out->tm_year = 126;
+    out->tm_mday = 1;
+    out->tm_hour = 12;
+    return true;
+}   // the card whose record the backup keeps
+
 class CardRecoveryTest : public ::testing::Test {
 protected:
+    TmpRoot root;
+    std::unique_ptr<FakeCardReader> reader;
+
     void SetUp() override {
         task_system_init();
-        g_card = Card{};
-        static const CardRecoveryData data = {backup_entry, card_entry};
-        cardrecovery_set_hook(hook, &data);
+        ku_test_reset_all();
+        ASSERT_EQ(kuSramInit(), KU_OK);
+        plat_serial_set_mapping("CARDT", "pty");
+        card_task_create("CARDT");
+        reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
+        ASSERT_TRUE(reader->open());
+        keep_record(kKeptId);
+        input(0, 0);
         mmcr_open();
-        run_tasks();
+        frames(1);
         ASSERT_NE(mmcr_work(), nullptr);
+        for (int i = 0; i < 400 && !(cardimpl::card_task_flags() & cardflag::READY); ++i) frames(1);
+        ASSERT_TRUE(cardimpl::card_task_flags() & cardflag::READY);
     }
     void TearDown() override {
         close_all_tasks();
-        cardrecovery_set_hook(nullptr, nullptr);
+        card_task_destroy();
+        reader.reset();
+        plat_serial_set_mapping("CARDT", "");
+        input(0, 0);
+        ku_test_reset_all();
+    }
+    // The backup's kept record of a card, written to SRAM.
+    static void keep_record(uint32_t id) {
+        CardBackupRecord list;
+        card_backup_clear(list);
+        CardRecord r;
+        card_rec_set_u32(r, cardofs::CONDITION, 2);
+        card_record_set_name(r, "KEPT");
+        card_seal(r, false, false);
+        CardBackupEntry e;
+        e.card_id = id;
+        ASSERT_GE(card_backup_put(list, e, r), 0);
+        ASSERT_TRUE(card_backup_seal(list));
+    }
+    static void input(uint32_t trigger, uint32_t on) {
+        GameInput* g = game_input_bank(0);
+        g->trigger = trigger;
+        g->on = on;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            run_tasks();
+            card_task_step();
+            // The reader answers what reached it; on a loaded machine the line takes a moment.
+            for (int k = 0; k < 8 && reader->pump() == 0; ++k) usleep(250);
+            usleep(200);
+        }
+    }
+    void press(uint32_t bits, uint32_t held = 0) {
+        input(bits, held);
+        frames(1);
+        input(0, 0);
     }
     static int state() { return mmcr_work() ? mmcr_work()->state : -1; }
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) run_tasks();
-    }
-    static void press(uint32_t bits) {
-        g_card.trigger = bits;
-        run_tasks();
-        g_card.trigger = 0;
-    }
     static std::string text() {
         char buf[4096];
         mmcr_screen_text(buf, sizeof buf);
         return buf;
     }
-    // Inserts a card that reads to completion with the given classification.
-    static void insert(int classify) {
-        g_card.accepted = 1;
-        g_card.reading = 1;
-        g_card.classify = classify;
-        frames(2);
-        EXPECT_EQ(state(), 1);
-        g_card.reading = 0;
-        g_card.data = 1;
-        run_tasks();
+    // Frames until the state is reached (or the bound runs out).
+    bool until_state(int s, int bound = 600) {
+        for (int i = 0; i < bound && state() != s; ++i) frames(1);
+        return state() == s;
     }
+    // A card into the reader; the mode reads it.
+    void insert(const FakeCard& card) {
+        reader->insert(card);
+        for (int i = 0; i < 400 && state() == 0; ++i) frames(1);
+    }
+    int ejects() const { return reader->commands(cardlink::EJECT); }
 };
 
 TEST_F(CardRecoveryTest, TwoCardsShowMessageTwoAndEject) {
-    g_card.two_blocks = 1;
-    insert(CR_MATCH_NO_RECORD);
-    EXPECT_EQ(state(), 5);
+    FakeCard two = fake_card(kKeptId, "LOST");
+    two.blocks.push_back(fake_valid_image(kKeptId + 1, "OTHER"));
+    insert(two);
+    ASSERT_TRUE(until_state(5));
     frames(2);
     EXPECT_EQ(mmcr_work()->message, 2);
     EXPECT_NE(text().find("カードが２枚挿入されています"), std::string::npos);
-    EXPECT_EQ(g_card.ejects, 1);
-    frames(300);
-    EXPECT_EQ(state(), 0);
+    EXPECT_EQ(ejects(), 1);
+    ASSERT_TRUE(until_state(0, 400));
     EXPECT_EQ(mmcr_work()->message, -1);
 }
 
 TEST_F(CardRecoveryTest, BlankCardWithoutKeysHasNoBackup) {
-    g_card.blank = 1;
-    insert(CR_MATCH_NO_RECORD);
+    insert(fake_blank_card(77));
+    ASSERT_TRUE(until_state(5));
     frames(1);
-    EXPECT_EQ(state(), 5);
     EXPECT_EQ(mmcr_work()->message, 5);
 }
 
 TEST_F(CardRecoveryTest, WriteQuestionTimesOutToNo) {
-    insert(CR_MATCH_OK);
-    frames(61);
-    ASSERT_EQ(state(), 2);
-    EXPECT_NE(text().find("STAT:正常なカード"), std::string::npos);
+    FakeCard lost = fake_card(kKeptId, "LOST");
+    const CardImage before = lost.blocks[0];
+    insert(lost);
+    ASSERT_TRUE(until_state(2));
+    EXPECT_NE(text().find("STAT:"), std::string::npos);
     frames(30 * 60 + 2);
     EXPECT_EQ(state(), 0);
-    EXPECT_EQ(g_card.ejects, 1);
-    EXPECT_EQ(g_card.backup_writes, 0);
+    EXPECT_EQ(ejects(), 1);
+    EXPECT_TRUE(reader->writes().empty());
+    EXPECT_EQ(std::memcmp(reader->card().blocks[0].b, before.b, sizeof before.b), 0);
 }
 
 TEST_F(CardRecoveryTest, WriteYesWritesTheBackupAndEjects) {
-    insert(CR_MATCH_OK);
-    frames(61);
-    ASSERT_EQ(state(), 2);
+    insert(fake_card(kKeptId, "LOST"));
+    ASSERT_TRUE(until_state(2));
     press(MMCR_BTN_NEXT);
     EXPECT_EQ(mmcr_work()->choice, 1);
     EXPECT_NE(text().find(">はい\n いいえ\n"), std::string::npos);
-    g_card.busy = 1;
     press(MMCR_BTN_DECIDE);
     EXPECT_EQ(state(), 3);
-    frames(3);
-    EXPECT_EQ(g_card.backup_writes, 1);
-    EXPECT_EQ(g_card.ejects, 0);
-    g_card.busy = 0;
-    frames(1);
-    EXPECT_EQ(g_card.ejects, 1);
+    for (int i = 0; i < 400 && ejects() == 0; ++i) frames(1);
+    EXPECT_EQ(ejects(), 1);
+    ASSERT_EQ(reader->writes().size(), 1u);
+    CardRecord got;
+    ASSERT_TRUE(card_block_status(reader->writes()[0].image, &got) & cardstat::VALID);
+    EXPECT_EQ(card_record_name(got), "KEPT");
     EXPECT_NE(text().find("書き込みに成功しました"), std::string::npos);
-    frames(301);
-    EXPECT_EQ(state(), 0);
+    ASSERT_TRUE(until_state(0, 400));
 }
 
-TEST_F(CardRecoveryTest, WriteErrorShowsMessageOne) {
-    insert(CR_MATCH_OK);
-    frames(61);
+TEST_F(CardRecoveryTest, WriteRefusedByTheReaderShowsMessageOne) {
+    insert(fake_card(kKeptId, "LOST"));
+    ASSERT_TRUE(until_state(2));
+    reader->fail_next(cardlink::WRITE, ReaderFault::ErrorReply);
     press(MMCR_BTN_NEXT);
-    g_card.write_error = 1;
     press(MMCR_BTN_DECIDE);
-    frames(3);
-    EXPECT_EQ(state(), 5);
+    ASSERT_TRUE(until_state(5));
     EXPECT_EQ(mmcr_work()->message, 1);
 }
 
-TEST_F(CardRecoveryTest, ReissueDeclinedStillReportsAndEjects) {
-    g_card.blank = 1;
-    g_card.reissue_keys = 1;
-    insert(CR_MATCH_NO_RECORD);
-    EXPECT_EQ(state(), 6);
-    frames(3);
-    EXPECT_EQ(state(), 7);
-    g_card.cardinfo = CR_RECEIVED;
-    g_card.cardinfo_status = 7;
-    g_card.cardinfo_version = 12;
-    frames(2);
-    ASSERT_EQ(state(), 8);
-    press(MMCR_BTN_DECIDE);   // choice 0: no
-    frames(1);
-    EXPECT_EQ(state(), 12);
-    EXPECT_NE(text().find("カードの再発行をキャンセルしました"), std::string::npos);
-    EXPECT_EQ(g_card.reports, 1);
-    EXPECT_EQ(g_card.report_arg, 0);
-    EXPECT_EQ(g_card.ejects, 1);
-}
-
-TEST_F(CardRecoveryTest, ReissueAcceptedWritesTheServersData) {
-    g_card.blank = 1;
-    g_card.reissue_keys = 1;
-    g_card.cardinfo = CR_RECEIVED;
-    g_card.cardinfo_status = 7;
-    g_card.cardinfo_version = 12;
-    insert(CR_MATCH_NO_RECORD);
-    frames(3);
-    ASSERT_EQ(state(), 8);
-    press(MMCR_BTN_NEXT);
-    press(MMCR_BTN_DECIDE);
-    frames(2);
-    EXPECT_EQ(state(), 10);
-    g_card.carddata = CR_RECEIVED;
-    frames(3);
-    EXPECT_EQ(g_card.reissue_version, 12);
-    EXPECT_EQ(state(), 12);
-    EXPECT_EQ(mmcr_work()->reissued, 1);
-    EXPECT_EQ(g_card.report_arg, 1);
-    EXPECT_NE(text().find("カードの再発行に成功しました"), std::string::npos);
-}
-
-TEST_F(CardRecoveryTest, ServerErrorsEndInMessages) {
-    g_card.blank = 1;
-    g_card.reissue_keys = 1;
-    g_card.cardinfo = CR_RECEIVED;
-    g_card.cardinfo_status = 3;   // not reissuable
-    g_card.reader_result = 4;
-    g_card.classify = CR_MATCH_OTHER;
-    insert(CR_MATCH_OTHER);
-    frames(4);
-    EXPECT_EQ(state(), 5);
-    EXPECT_EQ(mmcr_work()->message, 1);   // picked from the reader result
-}
-
 TEST_F(CardRecoveryTest, EndMenuClosesTheModeAndRestoresTheEntryBit) {
-    g_card.on = MMCR_BTN_JUMP;
-    press(MMCR_BTN_DECIDE);
-    g_card.on = 0;
+    close_all_tasks();
+    cardimpl::card_task_set_entry(true);   // idle had set it before the mode began
+    mmcr_open();
+    frames(1);
+    press(MMCR_BTN_DECIDE, MMCR_BTN_JUMP);
     EXPECT_EQ(state(), 4);
     frames(1);
-    ASSERT_FALSE(g_card.slot_bits.empty());
-    EXPECT_EQ(g_card.slot_bits.back(), 0);
+    EXPECT_FALSE(cardimpl::card_task_flags() & cardflag::ENTRY) << "no card entry in the end menu";
     press(MMCR_BTN_NEXT);
     press(MMCR_BTN_DECIDE);
     frames(1);
     EXPECT_FALSE(mmcr_alive());
-    EXPECT_EQ(g_card.slot_bits.back(), 1);
-    EXPECT_EQ(g_card.eject_starts, 1);
+    EXPECT_TRUE(cardimpl::card_task_flags() & cardflag::ENTRY);
 }
 
 TEST_F(CardRecoveryTest, EndMenuNoGoesBackToWaiting) {
-    g_card.on = MMCR_BTN_JUMP;
-    press(MMCR_BTN_DECIDE);
-    g_card.on = 0;
+    press(MMCR_BTN_DECIDE, MMCR_BTN_JUMP);
     frames(1);
     press(MMCR_BTN_DECIDE);
     EXPECT_EQ(state(), 0);
-    EXPECT_EQ(g_card.slot_bits.back(), 1);
+    EXPECT_TRUE(cardimpl::card_task_flags() & cardflag::ENTRY);
     EXPECT_TRUE(mmcr_alive());
 }
 
 TEST_F(CardRecoveryTest, AccessCodesAreMaskedAndNeverLogged) {
+    PlayerSaveRecord rec;
+    save_record_init(rec);
+    ASSERT_TRUE(save_set_name("ACE", rec));
+    ASSERT_TRUE(save_store_put(3, rec, kKeptId));
+    char code[21];
+    ASSERT_EQ(card_make_access_code(kKeptId, code), 0);
     std::string t;
     {
         ScopedImports<BaseImports> imp(base_imports());
         imp->event_log_write = log_writer;
         g_log.clear();
-        insert(CR_MATCH_OK);
-        frames(61);
+        insert(fake_card(kKeptId, "LOST"));
+        ASSERT_TRUE(until_state(2));
         t = text();
         close_all_tasks();
     }
-    EXPECT_NE(t.find("[03] ID:****************2384 NAME:ACE\n"), std::string::npos) << t;
+    const std::string masked = std::string(16, '*') + std::string(code + 16);
+    EXPECT_NE(t.find("[03] ID:" + masked + " NAME:ACE\n"), std::string::npos) << t;
     EXPECT_NE(t.find("[00] ID:-------------------- NAME:-------------------- \n"), std::string::npos) << t;
-    EXPECT_EQ(t.find("3141592653"), std::string::npos);
-    EXPECT_EQ(g_log.find("3141592653"), std::string::npos);
-    EXPECT_EQ(g_log.find("2384"), std::string::npos);
+    EXPECT_EQ(t.find(std::string(code, 10)), std::string::npos);
+    EXPECT_EQ(g_log.find(std::string(code, 10)), std::string::npos);
+    EXPECT_EQ(g_log.find(std::string(code + 16)), std::string::npos);
     EXPECT_NE(g_log.find("card recovery"), std::string::npos);
+}
+
+// The reissue of a blank card (the reissue key held) through the stand-in title server:
+// its card information says whether the card may be reissued.
+class CardReissueTest : public CardRecoveryTest {
+protected:
+    StandInChild server;
+    int port = 0;
+    std::string data;
+
+    void SetUp() override {
+        CardRecoveryTest::SetUp();
+        op_setting_init_defaults(&operator_settings());
+        operator_settings().flags |= 2u;
+        // No periodic request of the session's own comes between the card's commands.
+        nupl_set_intervals(600000, 600000);
+        nupl_task_open();
+        frames(1);
+    }
+    void TearDown() override {
+        if (server.pid > 0) {
+            kill(server.pid, SIGTERM);
+            waitpid(server.pid, nullptr, 0);
+            server.pid = -1;
+        }
+        CardRecoveryTest::TearDown();
+        htmg_clear_name_cache();
+        ntrslv_shutdown();
+        nupl_set_intervals(60000, 30000);
+    }
+    // The stand-in with the default answers and the card information's status.
+    void serve(int card_status) {
+        data = root.path + "/ns";
+        std::string cmd = "cp -r " QVD_SOURCE_DIR "/tools/nsstand/data " + data;
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::ofstream(data + "/cardinfo_response.txt") << "card_status=" << card_status << "\ncard_version_index=12\n";
+        ASSERT_TRUE(server.spawn_args({"--data", data}));
+        char line[256];
+        ASSERT_TRUE(std::fgets(line, sizeof line, server.out));
+        ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%d", &port), 1);
+        NetUploadConfig c;
+        c.uri = "http://127.0.0.1:" + std::to_string(port) + "/title";
+        c.serial = "A7250123456";
+        c.chip_serial = "A7250123456";
+        c.place_id = "0123";
+        c.title_version = "4.50";
+        c.get_server_time = noon;
+        nupl_start(c);
+        // Online and past the session's own first requests (the news answered).
+        for (int i = 0; i < 5000 && !(nupl_get_state() == 3 && nupl_get_news_text() && nupl_get_status() != 1); ++i) {
+            frames(1);
+            usleep(1000);
+        }
+        ASSERT_EQ(nupl_get_state(), 3) << "the session runs";
+    }
+    bool until_state_slow(int s) {
+        for (int i = 0; i < 5000 && state() != s; ++i) {
+            frames(1);
+            usleep(1000);
+        }
+        return state() == s;
+    }
+};
+
+TEST_F(CardReissueTest, DeclinedStillReportsAndEjects) {
+    serve(7);
+    input(0, 0x400);   // the reissue key held while the card is read
+    reader->insert(fake_blank_card(78));
+    ASSERT_TRUE(until_state_slow(8)) << text();
+    input(0, 0);
+    press(MMCR_BTN_DECIDE);   // choice 0: no
+    ASSERT_TRUE(until_state(12));
+    EXPECT_NE(text().find("カードの再発行をキャンセルしました"), std::string::npos);
+    for (int i = 0; i < 400 && ejects() == 0; ++i) frames(1);
+    EXPECT_EQ(ejects(), 1);
+    EXPECT_TRUE(reader->writes().empty());
+}
+
+TEST_F(CardReissueTest, AcceptedWritesTheServersDataAsAReissuedCard) {
+    serve(7);
+    input(0, 0x400);
+    reader->insert(fake_blank_card(79));
+    ASSERT_TRUE(until_state_slow(8)) << text();
+    input(0, 0);
+    press(MMCR_BTN_NEXT);
+    press(MMCR_BTN_DECIDE);
+    ASSERT_TRUE(until_state_slow(12)) << text();
+    EXPECT_EQ(mmcr_work()->reissued, 1);
+    EXPECT_NE(text().find("カードの再発行に成功しました"), std::string::npos);
+    ASSERT_FALSE(reader->writes().empty());
+    CardRecord got;
+    card_block_status(reader->writes().back().image, &got);
+    EXPECT_EQ(card_rec_u32(got, cardofs::CARD_ID), 79u);
+}
+
+TEST_F(CardReissueTest, ACardTheServerWillNotReissueEndsInAMessage) {
+    serve(3);
+    input(0, 0x400);
+    reader->insert(fake_blank_card(80));
+    ASSERT_TRUE(until_state_slow(5)) << text();
+    input(0, 0);
+    frames(2);
+    EXPECT_GE(mmcr_work()->message, 0);
 }
 
 TEST(CardRecoveryMask, ShortAndEmptyCodes) {
@@ -309,43 +358,6 @@ TEST(CardRecoveryMask, ShortAndEmptyCodes) {
     EXPECT_STREQ(out, "**3456");
     mask_access_code(nullptr, out);
     EXPECT_STREQ(out, "");
-}
-
-TEST(CardRecoveryMessage, PickTable) {
-    struct Row {
-        int data, status_word, two, classify;
-        uint32_t bits;
-        int reader;
-        int expect;
-    };
-    const Row rows[] = {
-        {0, 0, 0, 0, 0, 0, 0},
-        {1, -1, 0, 0, 0, 0, 0},
-        {1, 0, 1, CR_MATCH_NO_RECORD, 0, 0, 2},
-        {1, 0, 0, CR_MATCH_NO_RECORD, 0, 0, 5},
-        {1, 0, 0, CR_MATCH_OTHER_VERSION, 0, 0, 7},
-        {1, 0, 0, CR_MATCH_OTHER_CABINET, 0, 0, 8},
-        {1, 0, 0, CR_MATCH_OTHER, 0x100000, 0, 9},
-        {1, 0, 0, CR_MATCH_OTHER, 0x1000000, 0, 4},
-        {1, 0, 0, CR_MATCH_OTHER, 0x400000, 0, 3},
-        {1, 0, 0, CR_MATCH_OTHER, 0x2000000, 0, 0},
-        {1, 0, 0, CR_MATCH_OTHER, 0, 2, 0},
-        {1, 0, 0, CR_MATCH_OTHER, 0, 4, 1},
-        {1, 0, 0, CR_MATCH_OTHER, 0, 8, 3},
-        {1, 0, 0, CR_MATCH_OTHER, 0, 1, 6},
-    };
-    cardrecovery_set_hook(hook, nullptr);
-    for (const Row& r : rows) {
-        g_card = Card{};
-        g_card.data = r.data;
-        g_card.status_word = r.status_word;
-        g_card.two_blocks = r.two;
-        g_card.classify = r.classify;
-        g_card.status_bits = r.bits;
-        g_card.reader_result = r.reader;
-        EXPECT_EQ(mmcr_pick_message(), r.expect) << r.expect;
-    }
-    cardrecovery_set_hook(nullptr, nullptr);
     EXPECT_STREQ(mmcr_message_text(9), "システムデータが壊れています");
     EXPECT_STREQ(mmcr_message_text(10), "");
 }

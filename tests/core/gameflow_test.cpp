@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/battlesetup.h"
+#include "core/core_imports.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
@@ -18,11 +19,9 @@ protected:
         load_default_gen_param();
         setup_init();
         game_flow_reset();
-        GameFlowSeam s{};
-        s.battle_clock_ms = fake_clock;
-        game_flow_set_seam(s);
+        core_imports().battle_clock_ms = fake_clock;   // the network clock is outside the core
     }
-    void TearDown() override { game_flow_set_seam(GameFlowSeam{}); }
+    void TearDown() override { core_imports_reset(); }
 };
 }  // namespace
 

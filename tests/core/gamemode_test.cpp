@@ -1,59 +1,93 @@
+// The game task's modes over the real screens, the card task (behind the reader
+// emulator), the player data and the bookkeeping.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
-#include <vector>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/bytes.h"
+#include "base/heap.h"
+#include "base/task.h"
+#include "card/bookkeep.h"
+#include "card/card_services.h"
+#include "card/cardbuild.h"
+#include "card/cardtask.h"
+#include "card/gamecard.h"
+#include "card/pdata.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
+#include "core/sysmode.h"
+#include "fake_card_reader.h"
 #include "fakes/default_gen_param.h"
-#include "base/heap.h"
-#include "base/task.h"
+#include "kulib/kulib.h"
+#include "platform/serial.h"
+#include "tmp_root.h"
 
 namespace {
-std::vector<std::string> g_screens;
-std::map<int, int> g_answers;
-
-std::string tag_text(int tag) {
-    std::string s;
-    for (int i = 0; i < 4; ++i) s += char((uint32_t(tag) >> (8 * i)) & 0xFF);
-    return s;
-}
-
-int hook(int op, int a, int) {
-    if (op == GM_OPEN_SCREEN) g_screens.push_back(tag_text(a));
-    auto it = g_answers.find(op);
-    if (it != g_answers.end()) return it->second;
-    return op == GM_Q_WIPE_COVERED ? 1 : 0;
-}
 
 class GameModeTest : public ::testing::Test {
 protected:
+    TmpRoot root;
+    std::unique_ptr<FakeCardReader> reader;
+
     void SetUp() override {
         load_default_gen_param();
         task_system_init();
         setup_init();
-        g_screens.clear();
-        g_answers.clear();
-        game_mode_set_hook(hook);
-        game_task_open();
+        cardimpl::pdata_unload();
+        install_card_services(&card_services_real());
     }
     void TearDown() override {
         close_all_tasks();
-        game_mode_set_hook(nullptr);
+        card_task_destroy();
+        reader.reset();
+        plat_serial_set_mapping("CARDT", "");
+        cardimpl::pdata_unload();
+        install_card_services(nullptr);
+        ku_test_reset_all();
+    }
+    void frame() {
+        run_tasks();
+        if (reader) {
+            card_task_step();
+            usleep(200);
+            reader->pump();
+            usleep(200);
+        }
     }
     // Runs frames until the mode is reached (or a frame budget runs out).
     bool run_until(int mode, int frames = 50) {
         for (int i = 0; i < frames; ++i) {
-            run_tasks();
+            frame();
             if (game_flow().mode == mode) return true;
         }
         return false;
     }
+    // A card in the reader, read by the card task, before the credit starts.
+    void card_in(const FakeCard& card) {
+        ku_test_reset_all();
+        ASSERT_EQ(kuSramInit(), KU_OK);
+        plat_serial_set_mapping("CARDT", "pty");
+        card_task_create("CARDT");
+        reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
+        ASSERT_TRUE(reader->open());
+        reader->insert(card);
+        for (int i = 0; i < 400 && !(cardimpl::card_is_in_use(0) && !cardimpl::card_is_busy(0)); ++i) {
+            card_task_step();
+            usleep(200);
+            reader->pump();
+            usleep(200);
+        }
+        ASSERT_TRUE(cardimpl::card_is_usable(0));
+    }
+    static bool screen_open(const char (&tag)[5]) { return find_task_by_uid(int32_t(make_tag(tag))) != nullptr; }
 };
-}  // namespace
 
 TEST_F(GameModeTest, ChangeModeToCurrentReturnsZero) {
     GameFlowState g{};
@@ -66,12 +100,15 @@ TEST_F(GameModeTest, ChangeModeToCurrentReturnsZero) {
 }
 
 TEST_F(GameModeTest, CreditWithoutCardRunsToGameOverAndCloses) {
+    const uint32_t credits_before = backup::bookkeep().credits_closed;
+    game_task_open();
     ASSERT_TRUE(run_until(TUTORIAL));  // a rank-0 pilot is offered the tutorial first
     GameFlowState& g = game_flow();
+    EXPECT_FALSE(g.flags & (1u << 24));
+    EXPECT_TRUE(screen_open("GSQT"));  // the credit's overlay runs for the whole credit
     g.result = 2;
     ASSERT_TRUE(run_until(SELECT));
-    EXPECT_FALSE(g.flags & (1u << 24));
-    EXPECT_NE(std::find(g_screens.begin(), g_screens.end(), "GSMS"), g_screens.end());
+    EXPECT_TRUE(screen_open("GSMS"));
     g.play_type = 3;  // solo battle
     g.result = 1;
     ASSERT_TRUE(run_until(LOBBY));
@@ -88,42 +125,67 @@ TEST_F(GameModeTest, CreditWithoutCardRunsToGameOverAndCloses) {
     g.flags |= 1u << 12;  // end of credit requested during the battle
     ASSERT_TRUE(run_until(GAME_EXIT));
     EXPECT_TRUE(battle_setup().random_values.empty());  // GAME_LOOP's leave ran first
-    for (int i = 0; i < 10 && game_task_is_running(); ++i) run_tasks();
+    for (int i = 0; i < 10 && game_task_is_running(); ++i) frame();
     EXPECT_FALSE(game_task_is_running());
+    EXPECT_FALSE(screen_open("GSQT"));
+    EXPECT_EQ(backup::bookkeep().credits_closed, credits_before + 1);  // the credit is booked
 }
 
-TEST_F(GameModeTest, EventOfferedAgainWhileSeveralRemain) {
-    g_answers[GM_CARD_INIT] = 1;
-    g_answers[GM_Q_OPEN_EVENTS] = 2;
-    ASSERT_TRUE(run_until(EVENT));
+// GAME_INIT with a usable card: the player data comes from the card's record, the
+// credit's write goes to the card and the record is kept for the credit.
+TEST_F(GameModeTest, GameInitLoadsTheCardAndWritesIt) {
+    card_in(fake_card(0x4321, "ACE"));
+    const size_t writes_before = reader->writes().size();
+    game_task_open();
+    ASSERT_TRUE(run_until(TUTORIAL, 100) || run_until(SELECT, 100));
     GameFlowState& g = game_flow();
-    run_tasks();
-    g.result = 1;
-    run_tasks();
-    EXPECT_EQ(g.mode, EVENT);  // two open events: the report comes again
-    EXPECT_EQ(g.phase, 64);
-    run_tasks();
-    g_answers[GM_Q_OPEN_EVENTS] = 1;
-    g.result = 1;
-    run_tasks();  // one left: offered once more
-    EXPECT_EQ(g.phase, 64);
-    run_tasks();
-    g.result = 1;
-    ASSERT_TRUE(run_until(TUTORIAL));
+    EXPECT_TRUE(g.flags & (1u << 24));
+    char name[32];
+    cardimpl::pdata_get_name(name, sizeof name);
+    EXPECT_STREQ(name, "ACE");
+    EXPECT_EQ(g.player_id, 0x4321);
+    for (int i = 0; i < 400 && cardimpl::card_is_busy(0); ++i) frame();
+    EXPECT_GT(reader->writes().size(), writes_before);
+    EXPECT_TRUE(cardimpl::card_task_second_word() & 0x2u);  // the record is kept
+    // After the play the record is kept: GAME_RECORD comes before GAMEOVER.
+    next_mode_after_play(&g);
+    EXPECT_EQ(g.next_mode, GAME_RECORD);
 }
 
-TEST_F(GameModeTest, AfterPlayPicksRecordWithCard) {
+// With two open events EVENT comes again after each report; with one it comes once.
+TEST_F(GameModeTest, EventOfferedAgainWhileSeveralRemain) {
+    card_in(fake_card(0x51, "EVT"));
+    ASSERT_TRUE(game_card_init());   // the player data from the card
+    const uint16_t ids[2] = {0x3101, 0x3102};
+    PlayerStats& st = cardimpl::pdata_current().stats;
+    for (int k = 0; k < 2; ++k) {
+        bytes::put_u16le(gen_param_live() + GP_EVENT_OFS + GP_EVENT_SIZE * size_t(k), ids[k]);
+        bytes::put_u16le(st.b + PDATA_STATS_EVENTS + 16 * size_t(k), ids[k]);
+    }
+    GameFlowState g{};
+    g.flags = 1u << 24;
+    EXPECT_EQ(next_mode_after_entry(&g), EVENT);
+    EXPECT_TRUE(g.multi_event);
+    EXPECT_EQ(next_mode_after_entry(&g), EVENT);   // still two: offered again
+    std::memset(st.b + PDATA_STATS_EVENTS, 0, 16);  // one reported
+    EXPECT_EQ(next_mode_after_entry(&g), EVENT);
+    EXPECT_FALSE(g.multi_event);
+    EXPECT_NE(next_mode_after_entry(&g), EVENT);    // offered once
+    // Without a card no event is offered.
+    GameFlowState none{};
+    EXPECT_NE(next_mode_after_entry(&none), EVENT);
+}
+
+TEST_F(GameModeTest, AfterPlayWithoutAKeptRecordIsGameOver) {
     GameFlowState g{};
     g.mode = SELECT;
     g.flags = 1u << 24;
-    g_answers[GM_CARD_RECORD_KEPT] = 1;
-    next_mode_after_play(&g);
-    EXPECT_EQ(g.next_mode, GAME_RECORD);
-    g.flags = 0;
-    next_mode_after_play(&g);
+    next_mode_after_play(&g);   // no card task: nothing is kept
     EXPECT_EQ(g.next_mode, GAMEOVER);
     g.mode = GAMEOVER;
     g.next_mode = 0;
     next_mode_after_play(&g);
     EXPECT_EQ(g.next_mode, 0);
 }
+
+}  // namespace

@@ -5,11 +5,10 @@
 
 #include "base/bytes.h"
 #include "base/debugflags.h"
-#include "core/gameflow.h"
-#include "core/genparam.h"
-#include "core/pdata_seam.h"
 #include "core/core_imports.h"
 #include "support/scoped_imports.h"
+#include "core/gameflow.h"
+#include "core/genparam.h"
 
 namespace {
 std::vector<uint8_t> defaults() {
@@ -80,9 +79,8 @@ TEST(GenParam, CurrentRuleIndex) {
     ev[GP_EVENT_RULE_INDEX_OFS] = 12;
     bytes::put_u32le(b.data() + GP_RULE_OFS + 6 * GP_RULE_SIZE, 1u << 4);
     gen_param_load(b.data());
-    PlayerDataSeam seam{};
-    seam.pilot_rank = fake_rank;
-    pdata_seam_install(seam);
+    ScopedImports<CoreImports> imports(core_imports());
+    imports->pilot_rank = fake_rank;
     GameFlowState& g = game_flow();
     std::memset(&g, 0, sizeof g);
 
@@ -99,7 +97,6 @@ TEST(GenParam, CurrentRuleIndex) {
     app_ctrl_flags = 1u << 9;
     EXPECT_EQ(current_rule_index(), 6);
     app_ctrl_flags = 0;
-    pdata_seam_install(PlayerDataSeam{});
     std::memset(&g, 0, sizeof g);
 }
 

@@ -8,6 +8,7 @@
 #include "kulib/credit.h"
 #include "kulib/procs.h"
 #include "kulib/sysdata.h"
+#include "core/sysmode.h"
 #include "platform/board.h"
 #include "platsvc_env.h"
 #include "core/core_imports.h"
@@ -135,11 +136,11 @@ TEST_F(PlatStart, PostFrameStepOrder) {
     app_post_frame();
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "credit"), steps.end());
     launch_block.test_mode = 0;
-    ScopedImports<CoreImports> imp(core_imports());
-    imp->system_mode = [] { return 13; };
+    sysmode_state().mode = SM_TEST_MENU;
     steps.clear();
     app_post_frame();
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "credit"), steps.end());
+    sysmode_state().mode = 0;
 }
 
 // Start-up, a bounded run of post-frame steps and the shutdown, in the order the

@@ -12,10 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "core/core_imports.h"
 #include "core/globals.h"
 #include "core/launch.h"
 #include "core/platstart.h"
-#include "core/platstart_seam.h"
+#include "core/core_imports.h"
 #include "core/updsvc.h"
 #include "kulib/kulib.h"
 #include "kulib/pcp.h"
@@ -38,7 +39,7 @@ struct PlatSvcEnv : ::testing::Test {
         launch_block_reset();
         plat_state = PlatState{};
         update_services_reset();
-        platsvc_seam_install(PlatSvcSeam{});
+        core_imports_reset();
         globals::data_root() = ".";
         globals::ram_folder() = "./ram";
         globals::extend_root() = "./extend";
@@ -50,7 +51,7 @@ struct PlatSvcEnv : ::testing::Test {
             s = nullptr;
         }
         for (int i = 0; i < int(PcpProcess::Count); ++i) pcp_set_port(PcpProcess(i), 0);
-        platsvc_seam_install(PlatSvcSeam{});
+        core_imports_reset();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }

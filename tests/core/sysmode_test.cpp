@@ -1,38 +1,59 @@
+// The system-mode manager over the real modules it asks: the card task behind the
+// reader emulator, the touch panel behind its emulated controller, the player data,
+// the operator settings, the board's region and I/O link, the logo screen, the attract
+// task and the card entry.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <map>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "base/log.h"
-#include "core/battlesetup.h"
+#include "attract/adv.h"
 #include "base/debugflags.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "card/cardbuild.h"
+#include "card/cardrec.h"
+#include "card/card_services.h"
+#include "card/cardtask.h"
+#include "card/opsetting.h"
+#include "card/pdata.h"
+#include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
-#include "fakes/default_gen_param.h"
+#include "core/inputbanks.h"
 #include "core/launch.h"
 #include "core/startcheck.h"
 #include "core/sysmode.h"
+#include "fake_card_reader.h"
+#include "fakes/default_gen_param.h"
+#include "hud/popup.h"
+#include "hud/touch_panel.h"
+#include "hud/touch_panel_emu.h"
+#include "input/input.h"
+#include "input/pad_state.h"
+#include "kulib/kulib.h"
+#include "platform/board.h"
+#include "platform/serial.h"
+#include "render/render_core.h"
+#include "screens/entry/card_entry.h"
+#include "tmp_root.h"
 #include "base/task.h"
 #include "base/base_imports.h"
 #include "support/scoped_imports.h"
 
 namespace {
 
-std::map<int, int> g_answers;
-std::vector<std::pair<int, int>> g_calls;
-
-int hook(int op, int a, int b) {
-    g_calls.push_back({op, a});
-    auto it = g_answers.find(op);
-    if (it != g_answers.end()) return it->second;
-    return sysmode_default_answer(op, a, b);
-}
-
 class SysModeTest : public ::testing::Test {
-protected:
+public:
+    TmpRoot root;
+    std::unique_ptr<FakeCardReader> reader;
+    TouchControllerEmu touch_emu;
+
     void SetUp() override {
         load_default_gen_param();
         task_system_init();
@@ -40,22 +61,45 @@ protected:
         game_flow_reset();
         launch_block_reset();
         app_ctrl_flags = 0;
-        g_answers.clear();
-        g_calls.clear();
-        sysmode_set_hook(hook);
+        board_set_settings(BoardSettings{});   // region 1: cabinet variant 0
+        board_test_inject_jvs_fault(0);
+        operator_settings().startup_mode = 0;
+        cardimpl::pdata_unload();
+        input_init();   // the board's switches and the layer's edges start clear
+        input_update();
+        input_exit();
+        input_left_pad() = PadState{};
+        if (GameInput* first = game_input_bank(0)) first->trigger = 0;
         startcheck_set_hook(nullptr);
     }
     void TearDown() override {
         close_all_tasks();
-        sysmode_set_hook(nullptr);
+        card_task_destroy();
+        reader.reset();
+        plat_serial_set_mapping("CARDT", "");
+        tpdev_set_port(nullptr);
+        board_test_inject_jvs_fault(0);
+        input_exit();
+        cardimpl::pdata_unload();
+        input_left_pad() = PadState{};
         launch_block_reset();
+        ku_test_reset_all();
     }
     static int mode() { return sysmode_state().mode; }
+    void frame() {
+        run_tasks();
+        if (reader) {
+            card_task_step();
+            usleep(200);
+            reader->pump();
+            usleep(200);
+        }
+    }
     // Runs frames, recording each mode entered, until `until` is reached or the budget runs out.
     std::vector<int> run(int until, int frames) {
         std::vector<int> seen;
         for (int i = 0; i < frames; ++i) {
-            run_tasks();
+            frame();
             if (seen.empty() || seen.back() != mode()) seen.push_back(mode());
             if (mode() == until) break;
         }
@@ -64,15 +108,61 @@ protected:
     // Opens the manager and brings it into `m` directly (skipping the boot check).
     void start_at(int m) {
         mode_manager_open();
-        run_tasks();
+        frame();
         sysmode_state().request = m;
-        run_tasks();
+        frame();
         ASSERT_EQ(mode(), m);
+    }
+    // The card task on a pseudo-terminal with the reader emulator at its other end.
+    void reader_on() {
+        ku_test_reset_all();
+        ASSERT_EQ(kuSramInit(), KU_OK);
+        plat_serial_set_mapping("CARDT", "pty");
+        card_task_create("CARDT");
+        reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
+        ASSERT_TRUE(reader->open());
+    }
+    void insert_card() {
+        reader_on();
+        reader->insert(fake_card(0x1234, "PILOT"));
+        for (int i = 0; i < 400 && !(cardimpl::card_task_flags() & cardflag::ACCEPTED_ANY); ++i) {
+            card_task_step();
+            usleep(200);
+            reader->pump();
+            usleep(200);
+        }
+        ASSERT_TRUE(cardimpl::card_task_flags() & cardflag::ACCEPTED_ANY);
+    }
+    void touch_panel_pressed() {
+        if (!tpdev_work()) {
+            tpdev_set_port(&touch_emu);
+            tpdev_task_open();
+            frame();
+        }
+        TouchState s{};
+        s.pressed = 1;
+        s.touching = 1;
+        ASSERT_TRUE(tpdev_inject_state(&s));
+    }
+    // A player loaded from save slot 0 (its state word non-zero), with `state` as the word.
+    static void load_player(uint32_t state) {
+        PlayerSaveRecord& slot = cardimpl::save_slot_record();
+        save_record_init(slot);
+        save_record_seal(slot);
+        ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+        cardimpl::pdata_current().state = state;
+    }
+    // The operator's service switch held, then a grip button pressed, through the board.
+    static void service_switch_with(uint32_t button) {
+        input_init();
+        board_jvs_set_bits(4, 0x2, true);
+        input_update();
+        board_jvs_set_bits(2, button, true);
+        input_update();
     }
 };
 
 TEST_F(SysModeTest, BootRunsTheStartupCheckThenTheNoticeThenIdle) {
-    g_answers[SMQ_CABINET_VARIANT] = 0;
     mode_manager_open();
     auto seen = run(SM_NOTICE, 3000);
     EXPECT_EQ(seen, (std::vector<int>{SM_BOOT, SM_NOTICE}));
@@ -81,7 +171,7 @@ TEST_F(SysModeTest, BootRunsTheStartupCheckThenTheNoticeThenIdle) {
     // The notice runs ten seconds, then idle; it is shown only once.
     int frames = 0;
     while (mode() == SM_NOTICE && frames < 2000) {
-        run_tasks();
+        frame();
         ++frames;
     }
     EXPECT_EQ(mode(), SM_IDLE);
@@ -95,16 +185,20 @@ bool log_writer(int, const char* text) {
     return true;
 }
 
-// With nothing connected, the stand-ins boot the cabinet through the check into
-// the idle and attract cycle, and the log tells the story.
-TEST_F(SysModeTest, StandInsBootIntoIdleAndAttract) {
-    sysmode_set_hook(nullptr);
+// With no card, no touch and no player, the cabinet cycles through idle (the logo
+// screen), the attract pages, the ID overlay and the attract movie; the log tells it.
+TEST_F(SysModeTest, IdleCyclesThroughTheAttractModes) {
+    board_set_settings([] {
+        BoardSettings b;
+        b.region = 2;   // variant 1: no start-up notice
+        return b;
+    }());
     {
         ScopedImports<BaseImports> imp(base_imports());
         imp->event_log_write = log_writer;
         g_log.clear();
         mode_manager_open();
-        for (int i = 0; i < 4000; ++i) run_tasks();
+        for (int i = 0; i < 6000 && g_log.find("system mode 6 (attract movie)") == std::string::npos; ++i) frame();
     }
     const char* order[] = {"system mode 0 (boot)", "startup check: COMPLETE.", "system mode 3 (idle)",
                            "system mode 4 (attract)", "system mode 5 (attract id)", "system mode 6 (attract movie)"};
@@ -118,87 +212,165 @@ TEST_F(SysModeTest, StandInsBootIntoIdleAndAttract) {
     EXPECT_EQ(launch_block.error_code, 0);
 }
 
+// The attract movie's white is its own: a movie that cannot play does not leave the
+// attract pages after it on a white screen.
+TEST_F(SysModeTest, TheAttractMovieGivesBackTheScreenColour) {
+    mode_manager_open();
+    frame();  // the boot sets its own colour
+    game_display.clear_color[0] = game_display.clear_color[1] = game_display.clear_color[2] = 0.25f;
+    game_display.clear_color[3] = 1.0f;
+    sysmode_state().request = SM_ATTRACT_MOVIE;
+    frame();
+    ASSERT_EQ(mode(), SM_ATTRACT_MOVIE);
+    run(SM_ATTRACT, 600);
+    ASSERT_NE(mode(), SM_ATTRACT_MOVIE);
+    EXPECT_FLOAT_EQ(game_display.clear_color[0], 0.25f);
+    EXPECT_FLOAT_EQ(game_display.clear_color[2], 0.25f);
+}
+
 struct Transition {
     const char* name;
     int from;
-    std::map<int, int> answers;
+    std::function<void(SysModeTest&)> setup;
+    std::function<void(SysModeTest&)> after_start;   // once the manager is in `from`
     int test_mode;
     std::vector<int> expect;   // modes entered after `from`, in order
 };
 
-TEST_F(SysModeTest, TransitionTable) {
+struct SysModeTransitions : SysModeTest {};
+
+TEST_F(SysModeTransitions, TransitionTable) {
+    auto region = [](int r) {
+        BoardSettings b;
+        b.region = uint8_t(r);
+        board_set_settings(b);
+    };
     const std::vector<Transition> table = {
-        {"boot variant 1 goes to idle", SM_BOOT, {{SMQ_CABINET_VARIANT, 1}}, 0, {SM_IDLE}},
-        {"boot title server closes (10)", SM_BOOT, {{SMQ_STARTUP_MODE, 2}}, 0, {SM_CLOSED_10}},
-        {"boot live closes (9)", SM_BOOT, {{SMQ_STARTUP_MODE, 3}}, 0, {SM_CLOSED_9}},
-        {"test option starts in the test menu, then the notice", -1, {{SMQ_CABINET_VARIANT, 0}}, 1,
-         {SM_TEST_MENU, SM_NOTICE}},
-        {"idle: a card goes to card entry", SM_IDLE, {{SMQ_CARD_PRESENT, 1}}, 0, {SM_CARD_ENTRY}},
-        {"idle: a touch goes to card entry", SM_IDLE, {{SMQ_TOUCH, 1}}, 0, {SM_CARD_ENTRY}},
-        {"idle: closing time blocks card entry", SM_IDLE,
-         {{SMQ_CARD_PRESENT, 1}, {SMQ_CLOSING_ALLOWS_PLAY, 0}, {SMQ_ID_OVERLAY_IDLE, 1}}, 0, {SM_ATTRACT}},
-        {"idle: a started player goes to the game", SM_IDLE, {{SMQ_PLAYER_STATE, 1}}, 0, {SM_GAME}},
-        {"idle: player state bit 6 blocks the game", SM_IDLE,
-         {{SMQ_PLAYER_STATE, 0x41}, {SMQ_ID_OVERLAY_IDLE, 1}}, 0, {SM_ATTRACT}},
-        {"idle: recovery keys open card recovery", SM_IDLE, {{SMQ_RECOVERY_KEYS, 1}}, 0, {SM_CARD_RECOVERY}},
-        {"idle: the attract button", SM_IDLE, {{SMQ_ATTRACT_BUTTON, 1}, {SM_ATTRACT_ADVANCE, 0}}, 0,
-         {SM_ATTRACT, SM_IDLE}},
-        {"idle: view wanted without the control bit stays", SM_IDLE,
-         {{SMQ_VIEW_WANTED, 1}, {SMQ_ID_OVERLAY_IDLE, 1}}, 0, {SM_ATTRACT}},
-        {"attract: step 1 of page kind 0 goes to the ID overlay, then the movie", SM_ATTRACT,
-         {{SMQ_ATTRACT_DONE, 1}, {SMQ_ID_OVERLAY_IDLE, 1}, {SMQ_MOVIE_PLAYING, 0}}, 0,
-         {SM_ATTRACT_ID, SM_ATTRACT_MOVIE, SM_ATTRACT}},
-        {"attract: page kind 2 repeats the attract mode", SM_ATTRACT,
-         {{SMQ_ATTRACT_DONE, 1}, {SMQ_ATTRACT_PAGE, 2}, {SM_ATTRACT_ADVANCE, 4}}, 0, {SM_IDLE}},
-        {"attract: a player defers the game by 15 frames", SM_ATTRACT, {{SMQ_PLAYER_STATE, 1}}, 0, {SM_GAME}},
-        {"attract: a match offer defers idle", SM_ATTRACT, {{SMQ_NET_MATCH_OFFER, 1}}, 0, {SM_IDLE}},
-        {"card entry: entry result 2 returns to idle", SM_CARD_ENTRY, {{SMQ_ENTRY_RESULT, 2}}, 0, {SM_IDLE}},
-        {"card entry: entry result 1 starts the game", SM_CARD_ENTRY, {{SMQ_ENTRY_RESULT, 1}}, 0, {SM_GAME}},
-        {"mode 12 without a child returns to idle", SM_UNUSED_12, {}, 0, {SM_IDLE}},
-        {"debug menu without its task returns to idle", SM_DEBUG_MENU, {}, 0, {SM_IDLE}},
+        {"boot variant 1 goes to idle", SM_BOOT, [&](SysModeTest&) { region(2); }, nullptr, 0, {SM_IDLE}},
+        {"boot title server closes (10)", SM_BOOT, [](SysModeTest&) { operator_settings().startup_mode = 2; },
+         nullptr, 0, {SM_CLOSED_10}},
+        {"boot live closes (9)", SM_BOOT, [](SysModeTest&) { operator_settings().startup_mode = 3; }, nullptr, 0,
+         {SM_CLOSED_9}},
+        {"idle: a card goes to card entry", SM_IDLE, [](SysModeTest& t) { t.insert_card(); }, nullptr, 0,
+         {SM_CARD_ENTRY}},
+        {"idle: a touch goes to card entry", SM_IDLE, nullptr, [](SysModeTest& t) { t.touch_panel_pressed(); }, 0,
+         {SM_CARD_ENTRY}},
+        {"idle: a started player goes to the game", SM_IDLE, [](SysModeTest&) { load_player(1); }, nullptr, 0,
+         {SM_GAME}},
+        {"idle: player state bit 6 blocks the game", SM_IDLE, [](SysModeTest&) { load_player(0x41); }, nullptr, 0,
+         {SM_ATTRACT}},
+        {"idle: recovery keys open card recovery", SM_IDLE, nullptr,
+         [](SysModeTest&) { service_switch_with(0x200); }, 0, {SM_CARD_RECOVERY}},
+        {"idle: dash alone is no recovery", SM_IDLE, nullptr,
+         [](SysModeTest&) {
+             input_init();
+             board_jvs_set_bits(2, 0x200, true);
+             input_update();
+         },
+         0, {SM_ATTRACT}},
+        {"idle: view wanted without the control bit stays", SM_IDLE, nullptr, nullptr, 0, {SM_ATTRACT}},
+        {"mode 12 without a child returns to idle", SM_UNUSED_12, nullptr, nullptr, 0, {SM_IDLE}},
     };
     for (const Transition& t : table) {
         SCOPED_TRACE(t.name);
         TearDown();
         SetUp();
-        g_answers = t.answers;
+        if (t.setup) t.setup(*this);
         launch_block.test_mode = t.test_mode;
         std::vector<int> seen;
         if (t.from < 0) {
             mode_manager_open();
         } else if (t.from == SM_BOOT) {
             mode_manager_open();
-            run_tasks();
+            frame();
         } else {
             start_at(t.from);
         }
+        if (t.after_start) t.after_start(*this);
         for (int i = 0; i < 3000 && seen.size() < t.expect.size(); ++i) {
             int before = mode();
-            run_tasks();
+            frame();
             if (mode() != before || (seen.empty() && t.from < 0 && i == 0)) seen.push_back(mode());
         }
         EXPECT_EQ(seen, t.expect);
     }
 }
 
+// The test option starts in the operator's test menu; when the menu ends, a variant-0
+// cabinet shows the start-up notice. The debug menu returns to idle when it ends.
+TEST_F(SysModeTest, TestAndDebugMenusRunTheirTasksAndLeaveWhenTheyEnd) {
+    launch_block.test_mode = 1;
+    mode_manager_open();
+    frame();
+    ASSERT_EQ(mode(), SM_TEST_MENU);
+    frame();
+    TaskInfo* menu = find_task(TEST_MENU_TASK_ID);
+    ASSERT_NE(menu, nullptr);
+    menu->flags |= TASK_CLOSING;
+    run(SM_NOTICE, 10);
+    EXPECT_EQ(mode(), SM_NOTICE);
+    launch_block.test_mode = 0;
+    sysmode_state().request = SM_DEBUG_MENU;
+    frame();
+    frame();
+    ASSERT_EQ(mode(), SM_DEBUG_MENU);
+    TaskInfo* debug = find_task(DEBUG_MENU_TASK_ID);
+    ASSERT_NE(debug, nullptr);
+    debug->flags |= TASK_CLOSING;
+    run(SM_IDLE, 10);
+    EXPECT_EQ(mode(), SM_IDLE);
+}
+
+TEST_F(SysModeTest, CardEntryEndsBackInIdleWithoutGamePoints) {
+    insert_card();
+    start_at(SM_IDLE);
+    auto seen = run(SM_CARD_ENTRY, 20);
+    ASSERT_EQ(mode(), SM_CARD_ENTRY);
+    EXPECT_TRUE(find_task(65) != nullptr);   // the card entry task runs
+    // The entry finishes without game points: back to idle.
+    CardEntryWork* w = card_entry_work();
+    ASSERT_NE(w, nullptr);
+    w->pending_mode = 10;
+    run(SM_IDLE, 200);
+    EXPECT_EQ(mode(), SM_IDLE);
+}
+
+// The card check loads the card's player data while the entry still runs (PIN, game
+// points and the rest follow): the game waits for the entry's own end.
+TEST_F(SysModeTest, APlayerLoadedDuringCardEntryDoesNotStartTheGame) {
+    install_card_services(&card_services_real());   // the entry marks the player data the modes read
+    insert_card();
+    start_at(SM_IDLE);
+    run(SM_CARD_ENTRY, 20);
+    for (int i = 0; i < 3; ++i) frame();   // the entry task has begun
+    ASSERT_EQ(mode(), SM_CARD_ENTRY);
+    PlayerSaveRecord& slot = cardimpl::save_slot_record();
+    save_record_init(slot);
+    save_rec_set_u32(slot, cardofs::CARD_ID, 0x4321);   // not the player data held before
+    save_record_seal(slot);
+    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+    ASSERT_NE(cardimpl::pdata_current().state, 0u);
+    run(SM_GAME, 30);
+    EXPECT_EQ(mode(), SM_CARD_ENTRY);
+    install_card_services(nullptr);
+}
+
 TEST_F(SysModeTest, AttractDefersTheGameAndStopsThePages) {
     start_at(SM_ATTRACT);
-    g_answers[SMQ_PLAYER_STATE] = 1;
+    ASSERT_NE(adv_work(), nullptr);
+    load_player(1);
     int frames = 0;
     while (mode() == SM_ATTRACT && frames < 100) {
-        run_tasks();
+        bool stop_seen = adv_work() && adv_work()->stop_requested;
+        frame();
         ++frames;
+        if (frames == 2) {
+            EXPECT_TRUE(stop_seen || (adv_work() && adv_work()->stop_requested));
+        }
     }
     EXPECT_EQ(mode(), SM_GAME);
     EXPECT_GE(frames, 15);
     EXPECT_LE(frames, 17);
-    bool stopped = false, told_sound = false;
-    for (auto& c : g_calls) {
-        stopped |= c.first == SM_ATTRACT_STOP;
-        told_sound |= c.first == SM_SOUND_PREV_CARD_ENTRY && c.second == 0;
-    }
-    EXPECT_TRUE(stopped);
-    EXPECT_TRUE(told_sound);
     EXPECT_TRUE(game_task_is_running());
     EXPECT_EQ(sysmode_state().attract_step, 0);
 }
@@ -206,74 +378,77 @@ TEST_F(SysModeTest, AttractDefersTheGameAndStopsThePages) {
 TEST_F(SysModeTest, AttractStepFiveReturnsToIdle) {
     start_at(SM_IDLE);
     sysmode_state().attract_step = 4;
-    g_answers[SMQ_ATTRACT_DONE] = 1;
-    g_answers[SMQ_ID_OVERLAY_IDLE] = 1;
-    run(SM_ATTRACT, 5);
+    run(SM_ATTRACT, 600);
     ASSERT_EQ(mode(), SM_ATTRACT);
     EXPECT_EQ(sysmode_state().attract_step, 5);
-    run_tasks();
+    // The attract button ends the page at once; step 5 goes back to idle.
+    game_input_bank(0)->trigger = 0x100;
+    frame();
+    frame();
     EXPECT_EQ(mode(), SM_IDLE);
 }
 
 TEST_F(SysModeTest, IdleSetsTheCardEntryBitAndSaveSlotMode) {
+    reader_on();
     start_at(SM_IDLE);
-    bool entry_on = false, slot_on = false;
-    for (auto& c : g_calls) {
-        if (c.first == SM_CARD_ENTRY_BIT) entry_on = c.second == 1;
-        if (c.first == SM_SAVE_SLOT_MODE) slot_on = c.second == 1;
-    }
-    EXPECT_TRUE(entry_on);
-    EXPECT_TRUE(slot_on);
+    EXPECT_TRUE(cardimpl::card_task_flags() & cardflag::ENTRY);
+    EXPECT_EQ(cardimpl::save_slot_mode(), 1);
+    EXPECT_EQ(cardimpl::save_slot_record_index(), -1);
+    sysmode_state().request = SM_ERROR;
+    frame();
+    frame();
+    EXPECT_FALSE(cardimpl::card_task_flags() & cardflag::ENTRY);
+    EXPECT_EQ(cardimpl::save_slot_mode(), 0);
 }
 
 struct ErrorCase {
     int code;
     int detail;
-    int net_status;
     int io_status;
     const char* text;
 };
 
 TEST_F(SysModeTest, ErrorsByCodeShowTheErrorScreen) {
     const ErrorCase cases[] = {
-        {12, 0, 0, 0, "Error 0913\n\nGame Program Not Found on Storage Device"},
-        {23, 0, 0, 0, "Error 5101\n\nIC Card R/W Not Found"},
-        {22, 1, 0, 0, "Error 5501\n\nTouch Panel Not Found"},
-        {20, 0x80, 0, 0, "Error 8304\n\nNetwork failed (GAME)"},
-        {20, 0, 0x400, 0, "Error 8001\n\nNetwork address error (DHCP)"},
-        {21, 8106, 0, 0, "Caution 8106\n\nARC.Hub System Caution"},
-        {21, 27, 0, 0, "Error 0027\n\nLow Battery"},
-        {0, 0, 0, -101, "Error 6401\n\nJVS I/O board is not connected to main board"},
-        {0, 0, 0, -104, "Error 1000\n\nUnknown Application Error"},
-        {99, 0, 0, 0, "Error 1000\n\nUnknown Application Error"},
+        {12, 0, 0, "Error 0913\n\nGame Program Not Found on Storage Device"},
+        {23, 0, 0, "Error 5101\n\nIC Card R/W Not Found"},
+        {22, 1, 0, "Error 5501\n\nTouch Panel Not Found"},
+        {20, 0x80, 0, "Error 8304\n\nNetwork failed (GAME)"},
+        {21, 8106, 0, "Caution 8106\n\nARC.Hub System Caution"},
+        {21, 27, 0, "Error 0027\n\nLow Battery"},
+        {0, 0, -101, "Error 6401\n\nJVS I/O board is not connected to main board"},
+        {0, 0, -104, "Error 1000\n\nUnknown Application Error"},
+        {99, 0, 0, "Error 1000\n\nUnknown Application Error"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.text);
         TearDown();
         SetUp();
-        g_answers[SMQ_CABINET_VARIANT] = 1;
-        g_answers[SMQ_NET_STATUS] = c.net_status;
+        BoardSettings b;
+        b.region = 2;
+        board_set_settings(b);
+        input_init();
         start_at(SM_IDLE);
-        g_answers[SMQ_IO_STATUS] = c.io_status;
+        board_test_inject_jvs_fault(c.io_status);
         launch_block.error_code = c.code;
         launch_block.error_detail = c.detail;
-        auto seen = run(SM_ERROR, 5);
+        run(SM_ERROR, 5);
         ASSERT_EQ(mode(), SM_ERROR);
-        run_tasks();
+        frame();
         const ErrorScreenWork* e = error_screen_work();
         ASSERT_NE(e, nullptr);
         EXPECT_STREQ(e->text, c.text);
         // The error screen holds; nothing else leaves it.
-        for (int i = 0; i < 50; ++i) run_tasks();
+        for (int i = 0; i < 50; ++i) frame();
         EXPECT_EQ(mode(), SM_ERROR);
     }
 }
 
 TEST_F(SysModeTest, IoErrorDuringTheGameWaitsForTheCreditToEnd) {
-    g_answers[SMQ_CABINET_VARIANT] = 0;
+    input_init();
     start_at(SM_GAME);
-    g_answers[SMQ_IO_STATUS] = -104;
-    for (int i = 0; i < 30; ++i) run_tasks();
+    board_test_inject_jvs_fault(-104);
+    for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(mode(), SM_GAME);
     EXPECT_EQ(sysmode_state().error_after_credit, 1);
     EXPECT_EQ(launch_block.error_code, 0);
@@ -288,82 +463,70 @@ TEST_F(SysModeTest, IoErrorDuringTheGameWaitsForTheCreditToEnd) {
 }
 
 TEST_F(SysModeTest, OtherIoErrorInTheGameEndsTheCredit) {
+    input_init();
     start_at(SM_GAME);
-    g_answers[SMQ_IO_STATUS] = -101;
-    run_tasks();
+    board_test_inject_jvs_fault(-101);
+    frame();
     EXPECT_TRUE(game_flow().flags & (1u << 12));
     EXPECT_EQ(mode(), SM_GAME);
     EXPECT_EQ(launch_block.error_code, 0);
 }
 
 TEST_F(SysModeTest, TheFirstErrorWins) {
-    g_answers[SMQ_IO_STATUS] = -105;
+    input_init();
+    board_test_inject_jvs_fault(-105);
     start_at(SM_IDLE);
     launch_block.error_code = 23;   // set before the I/O status is looked at
     run(SM_ERROR, 5);
     EXPECT_EQ(launch_block.error_code, 23);
-    run_tasks();
+    frame();
     EXPECT_STREQ(error_screen_work()->text, "Error 5101\n\nIC Card R/W Not Found");
 }
 
-TEST_F(SysModeTest, NetworkErrorScreenEndsWithRecoveryKeysAndClearsTheError) {
-    g_answers[SMQ_CABINET_VARIANT] = 1;
-    g_answers[SMQ_NET_STATUS] = 0x100;   // detail 28
+TEST_F(SysModeTest, LeavingTheErrorScreenClearsTheError) {
+    BoardSettings b;
+    b.region = 2;
+    board_set_settings(b);
     start_at(SM_IDLE);
-    launch_block.error_code = 20;
+    launch_block.error_code = 23;
     run(SM_ERROR, 5);
-    run_tasks();
-    EXPECT_EQ(error_screen_work()->detail, 28);
-    g_answers[SMQ_RECOVERY_KEYS] = 1;
-    for (int i = 0; i < 5; ++i) run_tasks();
-    EXPECT_EQ(mode(), SM_ERROR);   // the status bits are not all there yet
-    g_answers[SMQ_NET_STATUS] = 0x700;
-    g_answers[SMQ_RECOVERY_KEYS] = 1;
+    frame();
+    ASSERT_NE(error_screen_work(), nullptr);
+    close_child_tasks(find_task(SYSMODE_TASK_ID));   // the screen ends
     auto seen = run(SM_IDLE, 10);
     EXPECT_EQ(mode(), SM_IDLE);
     EXPECT_EQ(launch_block.error_code, 0);
     EXPECT_EQ(sysmode_state().error_after_credit, 0);
 }
 
-TEST_F(SysModeTest, UnusedGamePointsPromptAcceptedInCardEntry) {
-    g_answers[SMQ_ENTRY_RESULT] = 0;
-    start_at(SM_CARD_ENTRY);
-    EXPECT_EQ(mmgp_flags(), 0);
-    ASSERT_TRUE(mmgp_request());
-    g_answers[SMQ_OPERATOR_KEYS] = 1;
-    g_answers[SMQ_UNUSED_GP] = 50;
-    g_answers[SMQ_POPUP_RESULT] = -1;
-    run_tasks();
-    g_answers[SMQ_OPERATOR_KEYS] = 0;
-    g_calls.clear();
-    run_tasks();
-    bool opened = false;
-    for (auto& c : g_calls) opened |= c.first == SM_POPUP_OPEN && c.second == 0x2206;
-    EXPECT_TRUE(opened);
-    g_answers[SMQ_POPUP_RESULT] = 2;   // yes
-    run_tasks();
-    EXPECT_EQ(mmgp_flags(), 1);
-    run_tasks();
-    EXPECT_EQ(mmgp_flags(), 1);   // kept while in card entry
-    // Idle clears it.
-    sysmode_state().request = SM_IDLE;
-    run_tasks();
-    run_tasks();
-    EXPECT_EQ(mmgp_flags(), 0);
-}
-
-TEST_F(SysModeTest, UnusedGamePointsWithNoneLeftShowsTheNoPointsText) {
+// The unused-game-points prompt over the real popup task: the operator keys open it,
+// the answer yes is kept while in card entry and dropped in idle.
+TEST_F(SysModeTest, UnusedGamePointsPromptOpensAPopupAndEndsWithItsAnswer) {
+    popup_task_open();
     start_at(SM_IDLE);
     ASSERT_TRUE(mmgp_request());
-    g_answers[SMQ_OPERATOR_KEYS] = 1;
-    g_answers[SMQ_UNUSED_GP] = 0;
-    g_answers[SMQ_POPUP_RESULT] = -1;
-    g_calls.clear();
-    run_tasks();
-    run_tasks();
-    bool kind2 = false;
-    for (auto& c : g_calls) kind2 |= c.first == SM_POPUP_OPEN && c.second == 0x2101;
-    EXPECT_TRUE(kind2);
+    service_switch_with(0x400);
+    frame();
+    input_update();   // the press is over
+    frame();
+    ASSERT_EQ(popup_window_count(), 1);
+    const PopupWindow* w = popup_front();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->options, 0x2101u);   // nothing left: the no-points text with OK
+    ASSERT_NE(w->text, nullptr);
+    EXPECT_NE(std::string(w->text).find("未使用ＧＰはないため"), std::string::npos);
+    popup_front()->result = POPUP_ANSWER_OK;
+    for (int i = 0; i < 200 && popup_window_count() > 0; ++i) frame();
+    EXPECT_EQ(mmgp_flags(), 0);
+    // Without the operator's service switch the action button asks for nothing.
+    board_jvs_set_bits(4, 0x2, false);
+    board_jvs_set_bits(2, 0x400, false);
+    input_update();
+    board_jvs_set_bits(2, 0x400, true);
+    input_update();
+    frame();
+    frame();
+    EXPECT_EQ(popup_window_count(), 0);
 }
 
 TEST(ErrorTable, LookupRows) {

@@ -257,13 +257,12 @@ TEST_F(SysSvc, ChildProcessesAndTheToolStep) {
 
 TEST_F(SysSvc, MessageLineHolder) {
     static int created = 0, destroyed = 0, cleared = 0, aged = 0;
-    PlatSvcSeam seam{};
+    CoreImports& seam = core_imports();
     static int lists[3];
     seam.lines_create = []() -> void* { return &lists[created++ % 3]; };
     seam.lines_destroy = [](void*) { ++destroyed; };
     seam.lines_clear = [](void*) { ++cleared; };
     seam.lines_age = [](void*, int frames) { aged += frames; };
-    platsvc_seam_install(seam);
     task_system_init();
     msglines_clear();   // no task yet: nothing happens
     EXPECT_EQ(cleared, 0);

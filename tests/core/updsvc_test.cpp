@@ -33,10 +33,9 @@ struct UpdSvc : PlatSvcEnv {
         g_auth = false;
         app_ctrl_flags = 0;
         debug_flags = 0;
-        PlatSvcSeam seam{};
+        CoreImports& seam = core_imports();
         seam.cabinet_role = [] { return g_role; };
         seam.net_authenticated = [] { return g_auth; };
-        platsvc_seam_install(seam);
     }
     void TearDown() override {
         app_ctrl_flags = 0;
@@ -106,10 +105,9 @@ TEST_F(UpdSvc, ServerReleaseReadyRaisesTheQuitRequest) {
         if (m.command == "is_release") return answer(m.command, "success", {{"value", "1"}});
         return "";
     });
-    PlatSvcSeam seam = platsvc_seam();
+    CoreImports& seam = core_imports();
     seam.net_has_download = [] { return true; };
     seam.net_download_url = [] { return "http://10.0.0.1/a.bin"; };
-    platsvc_seam_install(seam);
     g_auth = true;
     start();
     frames_until([] { return update_quit_requested(); }, 3000);
@@ -132,12 +130,11 @@ TEST_F(UpdSvc, ServerUpToDateDeliversAndShowsStatus) {
     });
     static std::string drawn;
     drawn.clear();
-    PlatSvcSeam seam = platsvc_seam();
+    CoreImports& seam = core_imports();
     seam.net_auth_client_failed = [] { return true; };
     seam.text_draw = [](int font, int w, int h, int x, int y, const char* t) {
         if (font == 10 && w == 12 && h == 12 && x == 350 && y == 50) drawn = t;
     };
-    platsvc_seam_install(seam);
     start();
     frames_until([] { return update_services.fetcher.state == 7 && update_services.deliverer.state == 2; }, 3000);
     const FetcherRecord& f = update_services.fetcher;
@@ -180,9 +177,8 @@ TEST_F(UpdSvc, FetcherErrorsAreCountedAndForceStatus) {
         if (m.command == "get_status") return answer(m.command, "busy");
         return "";
     });
-    PlatSvcSeam seam = platsvc_seam();
+    CoreImports& seam = core_imports();
     seam.net_has_download = [] { return true; };
-    platsvc_seam_install(seam);
     start();
     for (int i = 0; i < 2000 && update_services.fetcher.state != 5; ++i) frames(1);
     EXPECT_EQ(update_services.fetcher.state, 5);

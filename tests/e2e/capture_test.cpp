@@ -84,7 +84,7 @@ TEST(ScreenCaptureTask, KeyFileCaptureWritesTheScreenShown) {
 TEST(ScreenCaptureTask, AttractScreenFrameShowsTheInformationOverlay) {
     Program p;
     const std::string cap = p.dir() + "/attract.ppm";
-    ASSERT_TRUE(p.start({}, {{"QVD_TEST_CAPTURE", cap}, {"QVD_TEST_STANDIN_FRAMES", "30"}}));
+    ASSERT_TRUE(p.start({}, {{"QVD_TEST_CAPTURE", cap}}));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 180000)) << p.output();
     auto count = [](const std::string& text, const std::string& what) {
         size_t n = 0;

@@ -52,12 +52,13 @@ TEST(Spine, MissingStringTablesEndCleanly) {
 }
 
 // On the demo data the cabinet boots through the start-up check into the idle and
-// attract system modes. The stand-in screens are cut to 30 frames; the start-up check
-// and its notice take most of the run.
+// attract system modes: the notice, the logo screen, then the attract pages.
 TEST(Spine, BootsThroughTheStartUpCheckIntoAttract) {
     Program p;
-    ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "1900"}, {"QVD_TEST_STANDIN_FRAMES", "30"}, {"QVD_TEST_UNPACED", "1"}}));
-    ProgramRun r = p.wait(180000);
+    ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "20000"}, {"QVD_TEST_UNPACED", "1"}}));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 180000)) << p.output();
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
     ASSERT_FALSE(r.timed_out) << r.log;
     EXPECT_EQ(r.exit_code, 0) << r.log;
     const char* order[] = {"system mode 0 (boot)", "startup check: COMPLETE.", "system mode 1 (startup notice)",

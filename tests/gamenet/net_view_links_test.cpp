@@ -90,22 +90,20 @@ TEST(NetViewCabinet, CreditRecordCarriesTheGroupFlag) {
     EXPECT_EQ(credit_record().watch, 0);
 }
 
-TEST(NetViewCabinet, SystemModesOpenTheViewOnceAndSeeItEnd) {
+TEST(NetViewCabinet, TheViewIsWantedOnceAndEndsWithItsTask) {
     wiring_install();
     task_system_init();
-    EXPECT_EQ(sysmode_call(SMQ_VIEW_WANTED), 1);
-    EXPECT_EQ(sysmode_call(SMQ_NET_VIEW_DONE), 1);   // no view yet
-    sysmode_call(SM_OPEN_NET_VIEW);
+    EXPECT_TRUE(net_view_wanted());
+    EXPECT_FALSE(net_view_alive());   // no view yet
+    net_view_mark_opened();
+    net_view_open();
     EXPECT_TRUE(net_view_alive());
-    EXPECT_EQ(sysmode_call(SMQ_NET_VIEW_DONE), 0);
-    EXPECT_EQ(sysmode_call(SMQ_VIEW_WANTED), 0);      // once per start-up
-    run_tasks();                                      // no session: the view waits for the matching server
-    EXPECT_EQ(sysmode_call(SMQ_NET_VIEW_DONE), 0);
+    EXPECT_FALSE(net_view_wanted());  // once per start-up
+    run_tasks();                      // no session: the view waits for the matching server
+    EXPECT_TRUE(net_view_alive());
     close_all_tasks();
     run_tasks();
-    EXPECT_EQ(sysmode_call(SMQ_NET_VIEW_DONE), 1);
-    // Questions without an owner keep their stand-in answers.
-    EXPECT_EQ(sysmode_call(SMQ_CLOSING_ALLOWS_PLAY), sysmode_default_answer(SMQ_CLOSING_ALLOWS_PLAY, 0, 0));
+    EXPECT_FALSE(net_view_alive());
     net_view_reset_links();
 }
 

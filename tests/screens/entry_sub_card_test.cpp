@@ -2,6 +2,8 @@
 // ticket lines, and a run of the screen through the card's states without a fault.
 #include <gtest/gtest.h>
 
+#include "render/render_core.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,9 +73,13 @@ protected:
 };
 
 TEST_F(EntrySubCard, RunsThroughTheCardsStatesOnModeZero) {
-    static std::vector<float> modes;
-    modes.clear();
-    preview_camera_links().preview_mode = [](bool on, float colour) { modes.push_back(on ? colour : -1.0f); };
+    // The render state's preview mode, one entry per change: its colour while on, -1 off.
+    std::vector<float> modes;
+    game_display = GameDisplayValues{};
+    auto note = [&modes] {
+        const float now = game_display.preview_mode ? game_display.preview_colour[0] : -1.0f;
+        if (modes.empty() ? now != -1.0f : modes.back() != now) modes.push_back(now);
+    };
     entry_sub_card_register();
     EntryStatus st{};
     EntrySubMonitor* sub = nullptr;
@@ -96,6 +102,7 @@ TEST_F(EntrySubCard, RunsThroughTheCardsStatesOnModeZero) {
             sub->status.card_to_return = s.to_return;
             sub->status.card_state = s.state;
             entry_sub_update(sub);
+            note();
             const FreeInfoWindow& info = free_info_window();
             if (s.busy && (info.open_request || info.open)) asked_open = true;
         }
@@ -103,9 +110,9 @@ TEST_F(EntrySubCard, RunsThroughTheCardsStatesOnModeZero) {
     EXPECT_NE(sub->screen, nullptr);
     EXPECT_EQ(sub->status.balloon, 1) << "no card: the unusable card's balloon";
     entry_sub_exit(sub);
+    note();
     entry_sub_destroy(sub);
     EXPECT_EQ(modes, (std::vector<float>{50.0f, -1.0f})) << "the preview mode is on while the screen stands";
-    preview_camera_links().preview_mode = nullptr;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "fake_card_services.h"
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
+#include "render/render_core.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
@@ -122,7 +123,17 @@ protected:
         game_flow_reset();
     }
     void requested(int mode) { game_flow().mode = game_flow().next_mode = mode; }
-    void frame() { run_tasks(); }
+    void frame() {
+        run_tasks();
+        note_preview_mode();
+    }
+    // The render state's menu-preview mode as the frames left it: its colour value while on,
+    // 0 off, one entry per change.
+    std::vector<float> preview_modes;
+    void note_preview_mode() {
+        const float now = game_display.preview_mode ? game_display.preview_colour[0] : 0.0f;
+        if (preview_modes.empty() ? now != 0.0f : preview_modes.back() != now) preview_modes.push_back(now);
+    }
     static bool alive(const char* tag) {
         TaskInfo* t = find_task_by_uid(int32_t(make_tag(tag[0], tag[1], tag[2], tag[3])));
         return t && t->tid == TASK_TID_TAGGED && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING));

@@ -8,6 +8,7 @@
 #include "arms/arms.h"
 #include "render/camera/camera.h"
 
+#include "render/render_core.h"
 #include "screens/robot_preview.h"
 
 namespace {
@@ -98,23 +99,17 @@ namespace {
 
 class PreviewCameraTest : public ::testing::Test {
 protected:
-    std::vector<PreviewRect> models, views;
     void SetUp() override {
         camera_table = CameraTable{};
         for (int i = 0; i < CAMERA_SLOTS; ++i) camera_table.slots[i].id = int8_t(i);
         camera_select(0);
-        g_rects = this;
-        PreviewCameraLinks& l = preview_camera_links();
-        l.model_rect = [](const PreviewRect& r) { g_rects->models.push_back(r); };
-        l.view_rect = [](const PreviewRect& r) { g_rects->views.push_back(r); };
+        game_display = GameDisplayValues{};
     }
     void TearDown() override {
-        preview_camera_links() = PreviewCameraLinks{};
         camera_table = CameraTable{};
+        game_display = GameDisplayValues{};
     }
-    static PreviewCameraTest* g_rects;
 };
-PreviewCameraTest* PreviewCameraTest::g_rects = nullptr;
 
 TEST_F(PreviewCameraTest, AnglesLookAndTheStackGivenBack) {
     RobotPreviewView v{};
@@ -130,18 +125,22 @@ TEST_F(PreviewCameraTest, AnglesLookAndTheStackGivenBack) {
     EXPECT_EQ(c.mode, 1);
     EXPECT_EQ(camera_table.depth, 0);
     EXPECT_EQ(camera_table.current_id, 0);
-    ASSERT_EQ(models.size(), 1u);
-    EXPECT_FLOAT_EQ(models[0].x, 30.0f);
+    // The model view is where the sub-view pass draws.
+    EXPECT_EQ(game_display.subview_viewport.enabled, 1);
+    EXPECT_EQ(game_display.subview_viewport.x, 30);
+    EXPECT_EQ(game_display.main_viewport.enabled, 0);
     EXPECT_FLOAT_EQ(save.width, 640.0f);
 
     sortie_viewport_set(&save);
     EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].width, 614.0f);
-    ASSERT_EQ(views.size(), 1u);
-    EXPECT_FLOAT_EQ(views[0].y, 91.0f);
+    EXPECT_EQ(game_display.main_viewport.enabled, 1);
+    EXPECT_EQ(game_display.main_viewport.y, 91);
+    EXPECT_EQ(game_display.main_viewport.w, 614);
     sortie_viewport_restore(save);
     EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].width, 640.0f);
     EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].aspect, 640.0f / 480.0f);
-    EXPECT_FALSE(views.back().on);
+    EXPECT_EQ(game_display.main_viewport.enabled, 0);   // both views back on the whole screen
+    EXPECT_EQ(game_display.subview_viewport.enabled, 0);
 
     // An unknown saved size leaves the camera as it is.
     sortie_viewport_set(nullptr);

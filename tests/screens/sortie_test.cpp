@@ -464,9 +464,8 @@ TEST_F(SortieTest, DefaultPreviewRobotFollowsTheTypeAndThePage) {
     a.pop_part = [](RobModel*) { return true; };
     a.pose = [](uint32_t, bool) {};
     for (int k = 0; k < 16; ++k) pilot.arms[k] = uint16_t(1000 + k);
-    static std::vector<float> modes;  // the preview mode's colour value, 0 off
-    modes.clear();
-    preview_camera_links().preview_mode = [](bool on, float colour) { modes.push_back(on ? colour : 0.0f); };
+    game_display = GameDisplayValues{};
+    preview_modes.clear();
 
     SortieWork* w = open_screen();
     ASSERT_TRUE(reach_page(w, 1));
@@ -490,8 +489,8 @@ TEST_F(SortieTest, DefaultPreviewRobotFollowsTheTypeAndThePage) {
     sortie_screen_close();
     EXPECT_GT(run_until_closed("STSL", 30), 0);
     EXPECT_EQ(sortie_preview_robot(), nullptr);
-    EXPECT_EQ(modes, (std::vector<float>{47, 0, 47, 0}));  // open, point page, back, exit
-    preview_camera_links().preview_mode = nullptr;
+    note_preview_mode();   // the close ran outside a frame of the fixture
+    EXPECT_EQ(preview_modes, (std::vector<float>{47, 0, 47, 0}));  // open, point page, back, exit
     preview_arms_links_reset();
     robot_preview_links_reset();
 }

@@ -408,10 +408,12 @@ TEST_F(AetDraw, AfterGameAnimationPlaysOnceOrLetsTheScreenLeave) {
     aet_obj_draw(anim);
     EXPECT_GT(queued(), 0);
     aet_obj_release(&anim);
+    // A layout that is not there: finished at once, drawing nothing.
     testing::internal::CaptureStderr();
     AetObj* none = nullptr;
     aet_obj_setup_id(&none, aet_make_id(40, 0), 7);
     testing::internal::GetCapturedStderr();
+    ASSERT_NE(none, nullptr);
     EXPECT_TRUE(aet_obj_is_finished(&none));
     spr_queue_reset();
     aet_obj_draw(none);

@@ -66,9 +66,7 @@ RsltLinks make_links() {
         movie_task_end();
     };
     l.wipe_cover = [](int kind) { return wipe_cover(kind); };
-    l.leave_lobby = [] {
-        if (game_flow_seam().net_leave_lobby) game_flow_seam().net_leave_lobby(0, 0);
-    };
+    l.leave_lobby = [] { net_leave_lobby(0, 0); };
     l.gsrw_open = [](uint8_t in_battle) { gsrw_open(in_battle); };
     l.gsrw_close = [] { gsrw_close(); };
     l.gsrw_request = [] { gsrw_request(); };

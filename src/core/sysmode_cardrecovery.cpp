@@ -1,21 +1,33 @@
-// Card recovery mode: the "MMCR" state machine and its screen text.
+// Card recovery mode: the "MMCR" state machine and its screen text, over the card task,
+// the cabinet's backup store and the title server's card commands.
 #include "core/cardrecovery.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "base/log.h"
-#include "core/frametiming.h"
 #include "base/heap.h"
-#include "core/sysmode.h"
+#include "base/log.h"
 #include "base/task.h"
+#include "card/cardbuild.h"
+#include "card/cardpin.h"
+#include "card/cardrec.h"
+#include "card/cardrecover.h"
+#include "card/cardtask.h"
+#include "card/pdata.h"
+#include "card/savestore.h"
+#include "core/frametiming.h"
+#include "core/inputbanks.h"
+#include "core/sysmode.h"
+#include "netservice/nupl_cardcmds.h"
+#include "netservice/nupl_commands.h"
+#include "render/render_core.h"
 
 namespace {
 
 const uint32_t TAG_MMCR = make_tag("MMCR");
-CrHook g_hook = nullptr;
-CardRecoveryData g_data{};
 CardRecoveryWork* g_work = nullptr;
+constexpr int kPending = -128;
 
 const char* const kMessages[10] = {
     "アクセスに失敗しました",
@@ -32,7 +44,131 @@ const char* const kMessages[10] = {
 const char* const kCardStates[4] = {"正常なカード", "データ壊れカード", "新規カード", "更新済みカード"};
 const char kNoEntry[] = "-------------------- ";
 
-int call(int op, int a = 0, int b = 0) { return g_hook ? g_hook(op, a, b) : 0; }
+// ---- the card task, the backup store and the title server ----
+const GameInput& first_input() {
+    static const GameInput none{};
+    const GameInput* g = game_input_bank(0);
+    return g ? *g : none;
+}
+uint32_t trigger_bits() { return first_input().trigger; }
+uint32_t on_bits() { return first_input().on; }
+bool reissue_keys() { return (on_bits() & 0x400u) != 0; }
+bool entry_bit() { return (cardimpl::card_task_flags() & cardflag::ENTRY) != 0; }
+// The "no card entry" mark of the end menu is the card task's entry bit.
+void set_entry_bit(bool on) { cardimpl::card_task_set_entry(on); }
+bool card_reading() { return cardimpl::card_is_reading(0); }
+bool card_data() { return cardimpl::card_get_data_count(0) > 0; }
+bool card_blank() { return cardimpl::card_is_blank(0); }
+bool two_blocks() { return cardimpl::card_get_data_count(0) >= 2; }
+uint32_t card_status_bits() { return cardimpl::card_get_block_status(-1); }
+int card_status_word() { return int(card_status_bits()); }   // negative: no card data
+int classify() {
+    switch (card_classify()) {
+    case CARD_CLASS_MATCH: return CR_MATCH_OK;
+    case CARD_CLASS_NO_RECORD: return CR_MATCH_NO_RECORD;
+    case CARD_CLASS_OTHER_FORMAT:
+    case CARD_CLASS_OTHER_GAME: return CR_MATCH_OTHER_VERSION;
+    case CARD_CLASS_OTHER_CABINET: return CR_MATCH_OTHER_CABINET;
+    default: return CR_MATCH_OTHER;
+    }
+}
+void eject() { cardimpl::card_request_eject(0); }
+bool card_busy() { return cardimpl::card_is_busy(0); }
+bool card_idle() {
+    const CardSlot* s = cardimpl::card_get_slot(0);
+    return s && s->state == CS_IDLE;
+}
+// A card being read, or read and still in the reader (an eject clears the slot's mark).
+bool new_card() {
+    const CardSlot* s = cardimpl::card_get_slot(0);
+    return card_reading() || (s && s->state == CS_IDLE && (s->flags & cardflag::ACCEPTED));
+}
+bool write_error() { return cardimpl::card_write_failed(0); }
+uint32_t card_id() {
+    CardRecord r;
+    return cardimpl::card_get_record(0, r) ? card_rec_u32(r, cardofs::CARD_ID) : 0;
+}
+// The title server's answers, kept between the request and the reissue.
+NuplCardInfo g_info;
+NuplCarddataResult g_data;
+PlayerSaveRecord g_info_save;
+void send_cardinfo() {
+    cardimpl::card_record_to_save_slot();
+    static PlayerSaveRecord copy;
+    copy = cardimpl::save_slot_record();
+    NuplCardinfoRequest q{};
+    q.card = copy.b;
+    q.access_number = card_id();
+    nupl_send_cardinfo(q);
+}
+int cardinfo_answer() {
+    card_info_result_init(g_info);
+    g_info.save = g_info_save.b;
+    const int r = nupl_recv_cardinfo(&g_info);
+    g_info.save = nullptr;
+    return r == kPending ? CR_PENDING : r == 0 ? CR_RECEIVED : CR_FAILED;
+}
+void send_carddata() {
+    static CardRecord rec;
+    cardimpl::card_get_record(0, rec);
+    NuplCarddataRequest q{};
+    q.card_id = card_id();
+    q.access_number = q.card_id;
+    q.card = rec.b;
+    nupl_send_carddata(q);
+}
+int carddata_answer() {
+    const int r = nupl_recv_carddata(&g_data);
+    return r == kPending ? CR_PENDING : r == 0 ? CR_RECEIVED : CR_FAILED;
+}
+// The received data onto the card as a reissued card, then its write.
+void write_reissue(int version) {
+    CardRecord server;
+    std::memcpy(server.b, g_data.card, sizeof server.b);
+    if (cardimpl::card_reissue_record(server, card_id(), version)) cardimpl::card_request_write(0, nullptr, false);
+}
+void report_reissue(bool reissued) {
+    static CardRecord rec;
+    cardimpl::card_get_record(0, rec);
+    NuplReissued q{};
+    q.card_id = card_id();
+    q.access_number = q.card_id;
+    q.card = rec.b;
+    q.entry_result = reissued ? 1u : 0u;
+    nupl_send_reissued(q);
+}
+// The exit: an idle slot starts its eject and forgets the card's data.
+void exit_eject() {
+    if (!card_idle()) return;
+    eject();
+    cardimpl::card_clear_data(0);
+}
+void clear_colour_black() {
+    game_display.clear_color[0] = game_display.clear_color[1] = game_display.clear_color[2] = 0.0f;
+    game_display.clear_color[3] = 1.0f;
+}
+// The backup store's entry (0..9) and the card in the reader for the screen: the access
+// code and the pilot name; false when the entry is missing or no code can be made.
+bool backup_entry(int index, char code[21], char* name, int room) {
+    PlayerSaveRecord rec;
+    uint32_t id = 0;
+    if (!save_store_entry(index, rec, id)) return false;
+    char full[21];
+    if (card_make_access_code(id, full) != 0) return false;
+    std::memcpy(code, full, 21);
+    std::snprintf(name, size_t(room), "%s", save_get_name(rec).c_str());
+    return true;
+}
+bool card_entry(char code[21], char* name, int room) {
+    CardRecord r;
+    if (!cardimpl::card_get_record(0, r)) return false;
+    char full[21];
+    if (card_make_access_code(card_rec_u32(r, cardofs::CARD_ID), full) != 0) return false;
+    std::memcpy(code, full, 21);
+    std::snprintf(name, size_t(room), "%s", card_record_name(r).c_str());
+    return true;
+}
+
 int seconds(int n) { return int(nominal_fps * float(n)); }
 
 void go(CardRecoveryWork* w, int state) { w->state = state; }
@@ -48,16 +184,16 @@ int ask(CardRecoveryWork* w, bool card_needed) {
         w->timer = seconds(30);
         w->step = 1;
     }
-    uint32_t trig = uint32_t(call(CRQ_TRIGGER));
+    uint32_t trig = trigger_bits();
     if ((trig & MMCR_BTN_PREV) && w->choice > 0) --w->choice;
     if ((trig & MMCR_BTN_NEXT) && w->choice < 1) ++w->choice;
     if (trig & MMCR_BTN_DECIDE) return w->choice;
-    if (w->timer <= 0 || (card_needed && !call(CRQ_CARD_DATA))) return 0;
+    if (w->timer <= 0 || (card_needed && !card_data())) return 0;
     return -1;
 }
 
 void wait_next_card(CardRecoveryWork* w) {
-    if (call(CRQ_CARD_READING)) {
+    if (new_card()) {
         w->message = -1;
         go(w, 1);
     } else if (w->timer <= 0) {
@@ -69,22 +205,24 @@ void wait_next_card(CardRecoveryWork* w) {
 void run_state(CardRecoveryWork* w) {
     switch (w->state) {
     case 0: {
-        uint32_t on = uint32_t(call(CRQ_ON)), trig = uint32_t(call(CRQ_TRIGGER));
+        uint32_t on = on_bits(), trig = trigger_bits();
         if ((on & MMCR_BTN_JUMP) && (trig & MMCR_BTN_DECIDE)) {
             go(w, 4);
-        } else if (call(CRQ_CARD_ACCEPTED)) {
-            if (call(CRQ_CARD_READING)) go(w, 1);
-            else if (call(CRQ_CARD_DATA)) go(w, 2);
+        } else if (new_card()) {
+            // The card task marks a card accepted only once it has read it, so every card
+            // goes through the reading state and its classification before any question.
+            go(w, 1);
         }
         break;
     }
     case 1:
         if (w->step == 0) {
-            if (call(CRQ_CARD_READING)) break;
-            if (call(CRQ_CARD_DATA) && call(CRQ_CLASSIFY) == CR_MATCH_OK) {
+            if (card_reading()) break;
+            // A read with two data blocks (two cards) is never written to.
+            if (card_data() && !two_blocks() && classify() == CR_MATCH_OK) {
                 w->timer = seconds(1);
                 w->step = 1;
-            } else if (call(CRQ_CARD_BLANK) && call(CRQ_REISSUE_KEYS)) {
+            } else if (card_blank() && reissue_keys()) {
                 go(w, 6);
             } else {
                 go(w, 5);
@@ -96,7 +234,7 @@ void run_state(CardRecoveryWork* w) {
     case 2: {
         int a = ask(w, true);
         if (a == 0) {
-            call(CR_EJECT);
+            eject();
             go(w, 0);
         } else if (a == 1) {
             go(w, 3);
@@ -105,12 +243,12 @@ void run_state(CardRecoveryWork* w) {
     }
     case 3:
         if (w->step == 0) {
-            if (call(CR_WRITE_BACKUP) != 0) message(w, 1);
+            if (!card_backup_write_start()) message(w, 1);
             else w->step = 1;
         } else if (w->step == 1) {
-            if (call(CRQ_CARD_BUSY)) break;
-            call(CR_EJECT);
-            if (call(CRQ_WRITE_ERROR)) {
+            if (card_busy()) break;
+            eject();
+            if (write_error()) {
                 message(w, 1);
             } else {
                 w->timer = seconds(5);
@@ -121,12 +259,12 @@ void run_state(CardRecoveryWork* w) {
         }
         break;
     case 4: {
-        if (w->step == 0) call(CR_SLOT_ENTRY_BIT, 0);
+        if (w->step == 0) set_entry_bit(false);
         int a = ask(w, false);
         if (a == 1) {
             close_current_task();
         } else if (a == 0) {
-            call(CR_SLOT_ENTRY_BIT, 1);
+            set_entry_bit(true);
             go(w, 0);
         }
         break;
@@ -138,22 +276,21 @@ void run_state(CardRecoveryWork* w) {
         }
         if (w->step == 1) {
             w->timer = seconds(5);
-            call(CR_EJECT);
+            eject();
             w->step = 2;
         } else {
             wait_next_card(w);
         }
         break;
     case 6:
-        call(CR_COPY_TO_SAVE_SLOT);
-        call(CR_SEND_CARDINFO);
+        send_cardinfo();
         go(w, 7);
         break;
     case 7: {
-        int r = call(CRQ_CARDINFO);
+        int r = cardinfo_answer();
         if (r == CR_RECEIVED) {
-            w->cardinfo_status = call(CRQ_CARDINFO_STATUS);
-            w->cardinfo_version = call(CRQ_CARDINFO_VERSION);
+            w->cardinfo_status = int32_t(g_info.card_status);
+            w->cardinfo_version = int32_t(g_info.card_version_index);
             go(w, w->cardinfo_status == 7 ? 8 : 5);
         } else if (r == CR_FAILED) {
             go(w, 5);
@@ -168,13 +305,13 @@ void run_state(CardRecoveryWork* w) {
         break;
     }
     case 9:
-        call(CR_SEND_CARDDATA);
+        send_carddata();
         go(w, 10);
         break;
     case 10: {
-        int r = call(CRQ_CARDDATA);
+        int r = carddata_answer();
         if (r == CR_RECEIVED) {
-            call(CR_WRITE_REISSUE, w->cardinfo_version);
+            write_reissue(w->cardinfo_version);
             go(w, 11);
         } else if (r == CR_FAILED) {
             message(w, 0);
@@ -182,8 +319,8 @@ void run_state(CardRecoveryWork* w) {
         break;
     }
     case 11:
-        if (call(CRQ_CARD_BUSY)) break;
-        if (call(CRQ_WRITE_ERROR)) {
+        if (card_busy()) break;
+        if (write_error()) {
             message(w, 1);
         } else {
             w->reissued = 1;
@@ -192,8 +329,8 @@ void run_state(CardRecoveryWork* w) {
         break;
     case 12:
         if (w->step == 0) {
-            call(CR_REPORT_REISSUE, w->reissued);
-            call(CR_EJECT);
+            report_reissue(w->reissued != 0);
+            eject();
             w->timer = seconds(5);
             w->step = 1;
         } else {
@@ -251,10 +388,6 @@ void add_entry(char* out, int room, int* n, bool ok, char code[21], char name[64
 
 }  // namespace
 
-void cardrecovery_set_hook(CrHook hook, const CardRecoveryData* data) {
-    g_hook = hook;
-    g_data = data ? *data : CardRecoveryData{};
-}
 
 void mask_access_code(const char* code, char out[21]) {
     size_t n = code ? strnlen(code, 20) : 0;
@@ -265,20 +398,20 @@ void mask_access_code(const char* code, char out[21]) {
 const char* mmcr_message_text(int index) { return (index >= 0 && index < 10) ? kMessages[index] : ""; }
 
 int mmcr_pick_message() {
-    if (!call(CRQ_CARD_DATA) || call(CRQ_CARD_STATUS_WORD) < 0) return 0;
-    if (call(CRQ_TWO_BLOCKS)) return 2;
-    switch (call(CRQ_CLASSIFY)) {
+    if (!card_data() || card_status_word() < 0) return 0;
+    if (two_blocks()) return 2;
+    switch (classify()) {
     case CR_MATCH_NO_RECORD: return 5;
     case CR_MATCH_OTHER_VERSION: return 7;
     case CR_MATCH_OTHER_CABINET: return 8;
     default: break;
     }
-    uint32_t bits = uint32_t(call(CRQ_CARD_STATUS_BITS));
+    uint32_t bits = card_status_bits();
     if (bits & 0x350000u) return 9;
     if (bits & 0x10A0000u) return 4;
     if (bits & 0x400000u) return 3;
     if (bits & 0x2000000u) return 0;
-    switch (call(CRQ_READER_RESULT)) {
+    switch (cardimpl::card_reader_result()) {
     case 2: return 0;
     case 4: return 1;
     case 8: return 3;
@@ -301,8 +434,8 @@ void mmcr_init(void* work) {
     auto* w = static_cast<CardRecoveryWork*>(work);
     std::memset(w, 0, sizeof *w);
     w->message = -1;
-    w->entry_bit = call(CRQ_ENTRY_BIT) ? 1 : 0;
-    call(CR_CLEAR_COLOUR, 0x000000FF);
+    w->entry_bit = entry_bit() ? 1 : 0;
+    clear_colour_black();
     g_work = w;
     log_print(12, "card recovery: start\n");
 }
@@ -320,8 +453,8 @@ void mmcr_update(void* work) {
 
 void mmcr_exit(void* work) {
     auto* w = static_cast<CardRecoveryWork*>(work);
-    if (call(CRQ_CARD_IDLE)) call(CR_EJECT_START);
-    call(CR_SLOT_ENTRY_BIT, w->entry_bit);
+    exit_eject();
+    set_entry_bit(w->entry_bit != 0);
     if (g_work == w) g_work = nullptr;
     log_print(12, "card recovery: end\n");
 }
@@ -366,16 +499,16 @@ int mmcr_screen_part(int part, char* out, int room) {
             std::snprintf(num, sizeof num, "[%02d] ", i);
             add(out, room, &n, "%s", num);
             char code[21] = {}, name[64] = {};
-            add_entry(out, room, &n, g_data.backup_entry && g_data.backup_entry(i, code, name, int(sizeof name)),
+            add_entry(out, room, &n, backup_entry(i, code, name, int(sizeof name)),
                       code, name);
         }
         break;
     case 3:
         if (w->state == 2 || w->state == 3) {
             add(out, room, &n, "＜ＩＣカードデータ＞\n\n\n");
-            add(out, room, &n, "STAT:%s\n", kCardStates[card_state_index(uint32_t(call(CRQ_CARD_STATUS_BITS)))]);
+            add(out, room, &n, "STAT:%s\n", kCardStates[card_state_index(card_status_bits())]);
             char code[21] = {}, name[64] = {};
-            add_entry(out, room, &n, g_data.card_entry && g_data.card_entry(code, name, int(sizeof name)), code, name);
+            add_entry(out, room, &n, card_entry(code, name, int(sizeof name)), code, name);
         }
         break;
     default:
