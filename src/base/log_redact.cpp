@@ -127,10 +127,12 @@ size_t group_at(const std::string& s, size_t at) {
 bool hex(char c) { return digit(c) || (lower(c) >= 'a' && lower(c) <= 'f'); }
 
 void mask_digit_runs(std::string& s) {
-    size_t i = 0, escape_end = 0;
+    size_t i = 0, escape_end = 0, escape_digits = 0;
     while (i < s.size()) {
-        // A percent-encoded byte ("%22") is a separator, not two digits of a run.
+        // A percent-encoded byte ("%22") stays as it is, so a second pass reads it alike;
+        // its digits still count towards a run they touch, which is masked after them.
         if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) && hex(s[i + 2])) {
+            escape_digits = digit(s[i + 2]) ? (digit(s[i + 1]) ? 2 : 1) : 0;
             i += 3;
             escape_end = i;
             continue;
@@ -139,7 +141,7 @@ void mask_digit_runs(std::string& s) {
             ++i;
             continue;
         }
-        size_t e = i, digits = 0, last_end = i;
+        size_t e = i, digits = i == escape_end ? escape_digits : 0, last_end = i;
         for (;;) {
             size_t g = e;
             while (g < s.size() && digit(s[g])) ++g;
