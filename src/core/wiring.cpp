@@ -2673,13 +2673,6 @@ void install_tutorial_links() {
     tutorial_script_set_links(sl);
 }
 
-// The ranking fetch reads its answers through the venue file client; an answer is kept here
-// from its arrival until the fetch releases its request.
-std::map<int32_t, std::string>& rank_answers() {
-    static std::map<int32_t, std::string> answers;
-    return answers;
-}
-
 // The 16 arms item ids the menu preview reads (4 per class) with a row's four weapons in its
 // class's place and no item elsewhere.
 void rank_showcase_arms(int cls, const uint16_t weapons[4], uint16_t ids[16]) {
@@ -2704,26 +2697,6 @@ int caption_seed_boxes(SeedBoxEntry* out, int cap) {
 
 void install_attract_links() {
     install_tutorial_links();
-    RankFetchLinks rf;
-    rf.client_up = venue_available;
-    rf.request = venue_request;
-    rf.result = [](int32_t id, const uint8_t** data, size_t* size) {
-        auto& kept = rank_answers();
-        auto it = kept.find(id);
-        if (it == kept.end()) {
-            std::string answer;
-            const int32_t r = venue_take_response(id, &answer);
-            if (r != 0) return int(r > 0 ? 1 : -1);
-            it = kept.emplace(id, std::move(answer)).first;
-        }
-        *data = reinterpret_cast<const uint8_t*>(it->second.data());
-        *size = it->second.size();
-        return 0;
-    };
-    rf.release = [](int32_t id) { rank_answers().erase(id); };
-    rf.flag_test = venue_test_update_bit;
-    rf.flag_clear = venue_clear_update_bit;
-    rank_fetch_set_links(rf);
     rank_board_set_view(rank_view_links());  // the ranking pages
     // The event titles of the ranking and faction pages: the event's downloaded banner.
     RankPageLinks rp;
