@@ -179,6 +179,13 @@ bool card_record_mark_registered() {
     }
     cond = (cond & ~0x7u) | 2u;
     card_rec_set_u32(r, cardofs::CONDITION, cond);
+    // The save slot's header is what the update record is rebuilt from: it is registered too,
+    // or the registration would be lost again before the write.
+    PlayerSaveRecord& save = save_slot_record();
+    for (size_t ofs : {cardofs::CONDITION, cardofs::ACCESS_NO})
+        save_rec_set_u32(save, ofs, card_rec_u32(r, ofs));
+    put_u64le(save.b + cardofs::CARD_FIRST_TIME, get_u64le(r.b + cardofs::CARD_FIRST_TIME));
+    save_record_seal(save);
     return card_set_current_record(r, 0, false, false);
 }
 
