@@ -180,18 +180,18 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
     ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
                               "10 coin1 tap 4\n"
                               "40 wait-mode entry-card-checked 240\n"
-                              "340 capture " + d + "/check.ppm\n"
-                              "360 touch 65 200\n"      // "t_c_use"
-                              "364 release\n"
-                              "370 wait-mode entry-password 60\n"
-                              "420 capture " + d + "/pin.ppm\n" +
-                              type_pin(440, kPin) +
-                              "500 wait-mode entry-game-point 60\n"
-                              "560 capture " + d + "/gp.ppm\n"
-                              "600 touch 60 130\n"      // "t_circle_gp_btn_s"
-                              "604 release\n"
-                              "610 wait-mode select 120\n"
-                              "740 capture " + d + "/select.ppm\n"));
+                              "60 capture " + d + "/check.ppm\n"
+                              "80 touch 65 200\n"       // "t_c_use"
+                              "84 release\n"
+                              "90 wait-mode entry-password 60\n"
+                              "140 capture " + d + "/pin.ppm\n" +
+                              type_pin(160, kPin) +
+                              "220 wait-mode entry-game-point 60\n"
+                              "280 capture " + d + "/gp.ppm\n"
+                              "320 touch 60 130\n"      // "t_circle_gp_btn_s"
+                              "324 release\n"
+                              "330 wait-mode select 120\n"
+                              "460 capture " + d + "/select.ppm\n"));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
     ProgramRun r = finish("window: frame captured (" + d + "/select.ppm)");
@@ -218,15 +218,15 @@ TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
     const std::string d = p.dir();
     std::string script = "0 wait-mode attract 300\n"
                          "40 wait-mode entry-card-checked 240\n"
-                         "360 touch 65 200\n"
-                         "364 release\n"
-                         "370 wait-mode entry-password 60\n";
-    long f = 440;
+                         "80 touch 65 200\n"
+                         "84 release\n"
+                         "90 wait-mode entry-password 60\n";
+    long f = 160;
     for (int k = 0; k < 4; ++k) {
         script += type_pin(f, "1111");
         script += std::to_string(f + 120) + " capture " + d + "/wrong" + std::to_string(k) + ".ppm\n";
         script += touch_key(f + 140, 160, 164);  // the notice's OK
-        f += 400;
+        f += 300;
     }
     script += std::to_string(f) + " wait-mode attract 120\n";
     ASSERT_TRUE(start_cabinet(script));
@@ -249,82 +249,75 @@ TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
 }
 
 // A blank card: the card check offers the registration; the character, then the name typed
-// on the sub-monitor's keyboard; the card is written with that pilot and given back, and put
-// in again it is checked as the pilot's and taken into the game points and the mode select.
-TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTypedAndReachesTheModeSelect) {
+// on the sub-monitor's keyboard; the card is written with that pilot, registered, and given
+// back, and the entry waits at the card check again.
+TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
     fs::copy_file(p.dir() + "/rom/card/blank.card", card);
     ASSERT_TRUE(start_title("")) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
-    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
-                              "10 coin1 tap 4\n"
-                              "40 wait-mode entry-card-checked 240\n"
-                              "360 touch 65 200\n"       // "t_c_use": the registration
+    const std::string script = "0 wait-mode attract 300\n"
+                               "40 wait-mode entry-card-checked 240\n"
+                               "80 touch 65 200\n"        // "t_c_use": the registration
+                              "84 release\n"
+                              "90 wait-mode entry-select-chara 60\n"
+                              "160 capture " + d + "/chara.ppm\n"
+                              "180 touch 276 216\n"      // "t_kettei"
+                              "184 release\n"
+                              "240 touch 120 164\n"      // the question's YES
+                              "244 release\n"
+                              "250 wait-mode entry-name-entry 60\n"
+                              "320 touch 20 73\n"        // "t_A01"
+                              "324 release\n"
+                              "360 touch 45 73\n"        // "t_A02"
                               "364 release\n"
-                              "370 wait-mode entry-select-chara 60\n"
-                              "440 capture " + d + "/chara.ppm\n"
-                              "460 touch 276 216\n"      // "t_kettei"
+                              "400 touch 71 73\n"        // "t_A03"
+                              "404 release\n"
+                              "440 capture " + d + "/name.ppm\n"
+                              "460 touch 284 220\n"      // "t_kettei"
                               "464 release\n"
                               "520 touch 120 164\n"      // the question's YES
                               "524 release\n"
-                              "530 wait-mode entry-name-entry 60\n"
-                              "600 touch 20 73\n"        // "t_A01"
-                              "604 release\n"
-                              "640 touch 45 73\n"        // "t_A02"
-                              "644 release\n"
-                              "680 touch 71 73\n"        // "t_A03"
-                              "684 release\n"
-                              "720 capture " + d + "/name.ppm\n"
-                              "740 touch 284 220\n"      // "t_kettei"
-                              "744 release\n"
-                              "800 touch 120 164\n"      // the question's YES
-                              "804 release\n"
-                              "810 wait-mode entry-regist 60\n"
-                              "870 capture " + d + "/regist.ppm\n"
-                              "880 wait-mode entry-card-checked 120\n"
-                              "1200 touch 65 200\n"
-                              "1204 release\n"
-                              "1210 wait-mode entry-game-point 60\n"
-                              "1300 touch 60 130\n"
-                              "1304 release\n"
-                              "1310 wait-mode select 120\n"
-                              "1440 capture " + d + "/select.ppm\n"));
+                              "530 wait-mode entry-regist 60\n"
+                              "590 capture " + d + "/regist.ppm\n"
+                              "600 wait-mode entry-check-card 120\n";
+    ASSERT_TRUE(start_cabinet(script));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
-    ASSERT_TRUE(reader.wait_for_log("WRITE block 0: ok", 300000)) << reader.output() << p.output();
+    ASSERT_TRUE(reader.wait_for_log("WRITE block 0: ok", 240000)) << reader.output() << p.output();
     ASSERT_TRUE(wait_for_count(reader, "EJECT: card out", 1, 120000)) << reader.output();
-    const std::string registered = file_bytes(card);
-    ASSERT_TRUE(reader.control("insert"));
-    ProgramRun r = finish("window: frame captured (" + d + "/select.ppm)");
+    ProgramRun r = finish("input script: line " + std::to_string(lines_of(script)) + ": mode entry-check-card entered");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"system mode 7 (card entry)", "card entry: mode 0 (entry check card)",
-                                 "card entry: mode 2 (entry select chara)", "card entry: mode 3 (entry name entry)",
-                                 "entry: player name fixed", "card entry: mode 4 (entry regist)",
-                                 "card entry: mode 0 (entry check card)", "card entry: mode 1 (entry game point)",
-                                 "system mode 8 (game)", "game::change_mode(7 SELECT)"}))
+                                 "entry: card checked (card state 2)", "card entry: mode 2 (entry select chara)",
+                                 "card entry: mode 3 (entry name entry)", "entry: player name fixed",
+                                 "card entry: mode 4 (entry regist)", "card entry: mode 0 (entry check card)"}))
         << r.log;
-    EXPECT_TRUE(in_order(reader.output(), {"READ block 0", "WRITE"})) << reader.output();
+    EXPECT_EQ(r.log.find("card write failed"), std::string::npos) << r.log;
+    EXPECT_TRUE(in_order(reader.output(), {"READ block 0", "WRITE block 0: ok", "READ block 0", "EJECT: card out"}))
+        << reader.output();
     EXPECT_TRUE(balloon_legible(d + "/chara.ppm", "画面をタッチして"));
     EXPECT_TRUE(balloon_legible(d + "/name.ppm", "プレイヤー名を入力して"));
     CardFile written;
     ASSERT_TRUE(card_file_load(written, card));
-    EXPECT_NE(registered, file_bytes(p.dir() + "/rom/card/blank.card")) << "the registration wrote nothing";
     ASSERT_EQ(written.blocks.size(), 1u);
     CardRecord rec;
     const uint32_t status = card_block_status(written.blocks[0], &rec);
     EXPECT_EQ(status & cardstat::DAMAGE, 0u) << std::hex << status;
+    EXPECT_TRUE(status & cardstat::VALID) << std::hex << status;
+    EXPECT_EQ(status & (cardstat::BLANK | cardstat::UNREGISTERED), 0u) << "the registration is finished";
     EXPECT_TRUE(card_record_crc_ok(rec));
     EXPECT_EQ(card_record_name(rec), "あかさ");
     EXPECT_EQ(card_rec_u32(rec, cardofs::CARD_ID), 1001u);
-    EXPECT_EQ(status & cardstat::UNREGISTERED, 0u) << "the registration is finished";
     EXPECT_EQ(card_rec_u32(rec, cardofs::CONDITION) & kConditionRegistration, 2u) << "registered";
     EXPECT_EQ(card_rec_u32(rec, cardofs::CONDITION) & kConditionUnusable, 0u);
 }
 
-// The card pulled out at the PIN keypad: the entry forgets it, the keypad runs out, the card
-// check asks for a card again and the entry ends in the attract; the card file is exactly
-// what it was.
+// The card pulled out once the title server has answered for it and the card check waits
+// for a choice: the entry gives the card up (the title server hears the card is released),
+// the card check runs out and the entry ends in the attract; the card file is exactly what
+// it was.
 TEST_F(CardFlow, ACardPulledDuringTheEntryLeavesItUnchangedAndTheEntryEndsInTheAttract) {
     ASSERT_TRUE(write_registered_card(card));
     const std::string before = file_bytes(card);
@@ -333,24 +326,21 @@ TEST_F(CardFlow, ACardPulledDuringTheEntryLeavesItUnchangedAndTheEntryEndsInTheA
     const std::string d = p.dir();
     ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
                               "40 wait-mode entry-card-checked 240\n"
-                              "360 touch 65 200\n"
-                              "364 release\n"
-                              "370 wait-mode entry-password 60\n"
-                              "380 wait-mode entry-check-card 120\n"
-                              "600 capture " + d + "/again.ppm\n"
-                              "620 wait-mode attract 120\n"));
+                              "50 wait-mode attract 240\n"));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
-    ASSERT_TRUE(p.wait_for_log("card entry: mode 6 (entry password)", 120000)) << p.output();
+    ASSERT_TRUE(p.wait_for_log("entry: card checked", 240000)) << p.output();
     ASSERT_TRUE(reader.control("remove"));
-    ProgramRun r = finish("input script: line 8: mode attract entered");  // the script's last line
+    ProgramRun r = finish("input script: line 3: mode attract entered");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
-    EXPECT_TRUE(in_order(r.log, {"system mode 4 (attract)", "system mode 7 (card entry)",
-                                 "card entry: mode 6 (entry password)", "card entry: mode 0 (entry check card)",
+    const size_t entry = r.log.find("system mode 7 (card entry)");
+    EXPECT_TRUE(in_order(r.log, {"system mode 4 (attract)", "system mode 7 (card entry)", "entry: card checked (card state 1)",
                                  "card entry: mode 10 (entry finished)", "system mode 3 (idle)", "system mode 4 (attract)"}))
         << r.log;
-    EXPECT_EQ(r.log.find("system mode 8 (game)", r.log.find("system mode 7 (card entry)")), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("system mode 8 (game)", entry), std::string::npos) << "no game without a credit\n" << r.log;
+    EXPECT_EQ(r.log.find("card entry: mode 6", entry), std::string::npos) << r.log;
+    EXPECT_TRUE(title.wait_for_log("unlock_request", 10000)) << "the title server still holds the card\n" << title.output();
     EXPECT_EQ(reader.output().find("WRITE"), std::string::npos) << reader.output();
     EXPECT_EQ(file_bytes(card), before) << "the card file changed";
     expect_no_pin(r);

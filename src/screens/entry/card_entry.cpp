@@ -10,6 +10,7 @@
 #include "card/bookkeep.h"
 #include "card/card_services.h"
 #include "card/cardrec.h"
+#include "card/cardsession.h"
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "hud/msg_window.h"
@@ -347,6 +348,10 @@ void entry_reset_card(EntryModeBase*, bool notify_server) {
     if (card_is_in_use(0)) {
         scr_se(ENTRY_CUE_RESET_CARD);
         if (notify_server) card_services().card_session_close();
+    } else if (notify_server && card_session().state == CARD_SESSION_OPEN) {
+        // A card pulled out after the title server answered for it: the server holds it
+        // still and is told it is released.
+        card_services().card_session_close();
     }
     card_request_eject(0);
     if (w) {
