@@ -126,8 +126,18 @@ bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t gam
 void card_build_update_record() {
     CardRecord r;
     if (!card_get_record(0, r)) return;
+    const CardRecord before = r;
     save_slot_store_pdata(0, 0);
     card_record_from_save(save_slot_record(), r);
+    // A card registered stays registered: the save slot's header may date from before the
+    // registration marked the card (a new card's), and would undo it.
+    if ((card_rec_u32(before, cardofs::CONDITION) & 0x7u) == 2u) {
+        card_rec_set_u32(r, cardofs::CONDITION, (card_rec_u32(r, cardofs::CONDITION) & ~0x7u) | 2u);
+        if (card_rec_u32(r, cardofs::ACCESS_NO) == 0)
+            card_rec_set_u32(r, cardofs::ACCESS_NO, card_rec_u32(before, cardofs::ACCESS_NO));
+        if (get_u64le(r.b + cardofs::CARD_FIRST_TIME) == 0)
+            put_u64le(r.b + cardofs::CARD_FIRST_TIME, get_u64le(before.b + cardofs::CARD_FIRST_TIME));
+    }
     card_set_current_record(r, 0, true, true);
 }
 

@@ -11,7 +11,7 @@
 
 struct PlayerSaveRecord;
 
-constexpr int PIN_MAX_TRIES = 5;
+constexpr int PIN_MAX_TRIES = 4;  // the keypad's wrong-PIN notice counts down from four
 constexpr uint32_t BACKUP_ID_PIN_GUARD = 0x00090012;
 
 enum class PinResult : uint8_t { Ok, Wrong, Locked, NoPin };

@@ -70,6 +70,9 @@ void pdata_reset_play() {
 void pdata_clear_entry() {
     PlayerData& pd = pdata_current();
     clear_play_state(pd);
+    // The card the entry loaded is no player who may start: the entry ended without a
+    // credit, and the waiting mode must not start a game for it.
+    pd.state = 0;
     pd.result_write = false;
     pd.selected_item = 0;
     pdata_guest_reset();   // an entry left without a credit keeps nothing of a play without a card

@@ -83,6 +83,7 @@
 #include "render/shadow.h"
 #include "render/shockwave.h"
 #include "score/lifecycle.h"
+#include "screens/entry/card_entry.h"
 #include "screens/lifecycle.h"
 #include "sound/lifecycle.h"
 #include "stage/lifecycle.h"
@@ -159,6 +160,8 @@ int app_main(int argc, char** argv) {
     std::vector<std::string> modes;
     for (int m = 0; m < SM_COUNT; ++m) modes.push_back(sysmode_name(m));
     for (int m = 0; m < GAME_MODE_COUNT; ++m) modes.push_back(game_mode_name(m));
+    for (int m = 0; m < ENTRY_MODE_COUNT; ++m) modes.push_back(entry_mode_name(m));
+    modes.push_back("entry card checked");  // the card check's buttons wait for a choice
     if (!plat_script_load_from_env(modes, &why)) {
         std::fprintf(stderr, "qvd: input script refused: %s\n", why.c_str());
         return 1;

@@ -175,6 +175,11 @@ TEST(PlayerDataTest, DefaultRecordLoadAndName) {
     ASSERT_TRUE(cardimpl::save_slot_load_pdata());
     EXPECT_TRUE(cardimpl::pdata_is_loaded());
     EXPECT_EQ(cardimpl::pdata_get_game_points(), 0.0f) << "a loaded player takes nothing of the default record";
+    EXPECT_NE(cardimpl::pdata_current().state, 0u) << "a loaded card's player may start";
+    cardimpl::pdata_clear_entry();
+    EXPECT_EQ(cardimpl::pdata_current().state, 0u) << "an entry left without a credit starts no game";
+    EXPECT_TRUE(cardimpl::pdata_is_loaded());
+    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
     char small[8];
     cardimpl::pdata_get_name(small, sizeof small);
     EXPECT_STREQ(small, "A-VERY-");

@@ -650,6 +650,22 @@ TEST_F(CardLink, FlowsWithoutTheEntryScreens) {
         take_out();
     }
     {
+        SCOPED_TRACE("new card registered by the entry: the update record rebuilt from the save slot stays registered");
+        ready_with(fake_blank_card(61));
+        save_record_init(cardimpl::save_slot_record());  // a new card's save slot, as the card check leaves it
+        ASSERT_TRUE(cardimpl::card_make_new_record());
+        ASSERT_TRUE(cardimpl::card_record_mark_registered());
+        cardimpl::card_build_update_record();
+        ASSERT_TRUE(card_request_write(0));
+        settle();
+        const uint32_t st = last_write(r);
+        EXPECT_TRUE(st & cardstat::VALID);
+        EXPECT_FALSE(st & cardstat::UNREGISTERED) << std::hex << st;
+        EXPECT_EQ(card_rec_u32(r, cardofs::CONDITION) & 0x7u, 2u);
+        EXPECT_EQ(card_rec_u32(r, cardofs::ACCESS_NO), 61u);
+        take_out();
+    }
+    {
         SCOPED_TRACE("existing card: loaded, played, the stats reach the card, then the server");
         FakeServer::install(0);
         ready_with(fake_card(62, "ASTRA"));

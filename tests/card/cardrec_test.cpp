@@ -268,7 +268,7 @@ TEST_F(SramFixture, CardSecretsAreKeyedApartFromTheRecords) {
     int wrong[4] = {2, 2, 2, 2};
     EXPECT_EQ(card_check_pin(other, 4242, wrong), PinResult::Wrong);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("card " + tag + ": wrong PIN (1 of 5)"), std::string::npos) << err;
+    EXPECT_NE(err.find("card " + tag + ": wrong PIN (1 of " + std::to_string(PIN_MAX_TRIES) + ")"), std::string::npos) << err;
     EXPECT_EQ(err.find("4242"), std::string::npos) << err;
     card_pin_unlock(4242);
 }

@@ -68,6 +68,7 @@ private:
     void after_window(CardEntryWork* w, int first);
     bool busy_ = false;           // a card operation runs this frame
     bool previous_play_ = false;  // this frame involved the previous-play windows or answers
+    bool checked_reported_ = false;  // the card in the reader was reported checked
 };
 EntryModeBase* entry_check_card_make();
 

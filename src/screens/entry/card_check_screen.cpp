@@ -10,6 +10,7 @@
 #include "base/numeric.h"
 #include "card/card_services.h"
 #include "card/cardrec.h"
+#include "card/cardsession.h"
 #include "card/cardtask.h"
 #include "card/pdata.h"
 #include "hud/closing_notice.h"
@@ -19,6 +20,7 @@
 #include "netservice/nuct_webcard.h"
 #include "netservice/nupl.h"
 #include "netservice/nupl_cardcmds.h"
+#include "platform/script.h"
 #include "screens/entry/card_check.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_notice.h"
@@ -238,6 +240,15 @@ bool EntryModeCheckCard::update(CardEntryWork* w) {
         previous_play_ = true;
 
     if (card_is_in_use(0) && return_card && !busy_) entry_reset_card(this, !previous_play_);
+    // Once a card's check has come to its buttons: the moment a player may choose, which
+    // the log and an input script's wait ("entry card checked") see.
+    if (!card_seen) {
+        checked_reported_ = false;
+    } else if (!checked_reported_ && w->card_checked && state == 12 && !busy_ && !card_task_busy()) {
+        checked_reported_ = true;
+        log_print(13, "entry: card checked (card state %d)\n", int(card_state));
+        plat_script_mode_entered("entry card checked", true);
+    }
 
     st.selected = selected;
     st.pressed = pressed;
@@ -402,6 +413,10 @@ void EntryModeCheckCard::answer_step(CardEntryWork* w) {
         return_card = 1;
         busy_ = false;
     } else {
+        // The title server holds the card from its answer on: the server card session is
+        // open, so the card's writes (registration, re-issue, results) can be sent to it and
+        // its return releases it.
+        card_session_open();
         NuplCardInfo& info = *sc->info;
         PlayerSaveRecord& copy = *sc->player;
         static CardRecord rec;

@@ -10,12 +10,14 @@
 #include "card/bookkeep.h"
 #include "card/card_services.h"
 #include "card/cardrec.h"
+#include "card/cardsession.h"
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "hud/msg_window.h"
 #include "hud/popup.h"
 #include "hud/wipe.h"
 #include "netservice/nupl_cardcmds.h"
+#include "platform/script.h"
 #include "render/render_core.h"
 #include "screens/entry/card_check.h"
 #include "screens/entry/entry_chara.h"
@@ -87,6 +89,14 @@ void load_bank(int bank) {
 }
 
 }  // namespace
+
+const char* entry_mode_name(int32_t mode) {
+    static const char* const kNames[ENTRY_MODE_COUNT] = {
+        "entry check card", "entry game point", "entry select chara", "entry name entry",
+        "entry regist",     "entry update card", "entry password",    "entry orvix regist",
+        "entry reissue",    "entry version up", "entry finished"};
+    return mode >= 0 && mode < ENTRY_MODE_COUNT ? kNames[mode] : "entry none";
+}
 
 int entry_sprite_bank_of(int layout_bank) {
     switch (layout_bank) {
@@ -266,8 +276,11 @@ void card_entry_update(void* p) {
             entry_status_clear_mode_fields(work->status);
             return entry_mode_create(work, number);
         };
-        if (screen_switch_step(ScreenOwner::CardEntry, w->mode, w->current_mode, w->pending_mode, w, make, false))
+        if (screen_switch_step(ScreenOwner::CardEntry, w->mode, w->current_mode, w->pending_mode, w, make, false)) {
             w->resume_state = -1;
+            log_print(13, "card entry: mode %d (%s)\n", int(w->current_mode), entry_mode_name(w->current_mode));
+            plat_script_mode_entered(entry_mode_name(w->current_mode), true);
+        }
         if (w->mode && w->mode->update(w)) {
             w->pending_mode = ENTRY_FINISHED;
             w->closing = 1;
@@ -335,6 +348,10 @@ void entry_reset_card(EntryModeBase*, bool notify_server) {
     if (card_is_in_use(0)) {
         scr_se(ENTRY_CUE_RESET_CARD);
         if (notify_server) card_services().card_session_close();
+    } else if (notify_server && card_session().state == CARD_SESSION_OPEN) {
+        // A card pulled out after the title server answered for it: the server holds it
+        // still and is told it is released.
+        card_services().card_session_close();
     }
     card_request_eject(0);
     if (w) {

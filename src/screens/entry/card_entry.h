@@ -118,6 +118,8 @@ void card_entry_exit(void* work);
 void card_entry_draw(void* work);
 // 2 without the task, 0 while the entry runs, then 1 with game points, else 2.
 int32_t card_entry_result();
+// The mode's name in the log and for an input script's wait-mode ("entry password").
+const char* entry_mode_name(int32_t mode);
 // The pending mode when one is pending, else the current one; -1 without the task.
 int32_t card_entry_get_mode();
 CardEntryWork* card_entry_work();  // null without the task

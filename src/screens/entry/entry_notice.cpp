@@ -7,7 +7,9 @@
 #include "netservice/ngword.h"
 #include "render/txt.h"
 #include "screens/screens_env.h"
+#include "ui2d/aet_obj.h"
 #include "ui2d/spr_queue.h"
+#include "ui2d/spr_shapes.h"
 
 const char* const kEntryMakerTag = "【ザーン】";
 
@@ -39,16 +41,23 @@ const char* const kNotices[ENTRY_NOTICE_LAST + 1] = {
 
 // Black with the current colour's alpha, 16 x 16, at the context's priority and place.
 struct TextScope {
-    explicit TextScope(const SprDraw* ctx) {
-        txt_push_priority(ctx->priority);
-        txt_locate(ctx->pos[0], ctx->pos[1]);
-        txt_set_size(16, 16);
-    }
-    ~TextScope() { txt_pop_priority(); }
+    explicit TextScope(const SprDraw* ctx) { entry_text_begin(ctx, 16); }
+    ~TextScope() { entry_text_end(); }
 };
 void set_colour(uint32_t rgb) { txt_set_color((txt_get_color() & 0xFF000000u) | rgb); }
 
 }  // namespace
+
+void entry_text_begin(const SprDraw* box, float size) {
+    // The node's own font, and its place as the sprite's (a window drawn on the sub-monitor
+    // carries its place in the matrix, not in the position).
+    const AetNode* n = aet_current_node();
+    txt_reset(n && n->params.font >= 0 ? n->params.font : 10);
+    spr_text_from_record(box);
+    txt_push_priority(box->priority);
+    txt_set_size(size, size);
+}
+void entry_text_end() { txt_pop_priority(); }
 
 const char* entry_notice_text(int32_t code) { return code >= 0 && code <= ENTRY_NOTICE_LAST ? kNotices[code] : nullptr; }
 

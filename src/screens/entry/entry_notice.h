@@ -14,6 +14,10 @@ const char* entry_notice_text(int32_t code);  // null above 20 and below 0
 
 // Text callbacks: each prints at the window's priority and position (the context) in
 // black at 16 x 16.
+// The printer set up for a window's text callback at the box's place, priority and colour,
+// in the layout node's font at `size`; entry_text_end puts the priority back.
+void entry_text_begin(const SprDraw* box, float size);
+void entry_text_end();
 bool entry_txt_print(const char* text, const SprDraw* ctx);
 bool entry_txt_notice(const SprDraw* ctx, int32_t code);
 bool entry_txt_plain(const SprDraw* ctx, const char* text);

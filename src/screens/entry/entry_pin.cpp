@@ -7,6 +7,7 @@
 #include "core/frametiming.h"
 #include "hud/popup.h"
 #include "render/txt.h"
+#include "screens/entry/entry_notice.h"
 #include "screens/entry/entry_sub.h"
 #include "screens/screens_env.h"
 #include "ui2d/spr_queue.h"
@@ -184,9 +185,7 @@ void entry_wrong_pin_lines(int left, char* out, int cap) {
 
 void entry_txt_wrong_pin(SprDraw* box, uintptr_t left) {
     if (!box) return;
-    txt_push_priority(box->priority);
-    txt_locate(box->pos[0], box->pos[1]);
-    txt_set_size(20, 20);
+    entry_text_begin(box, 20);
     const uint32_t alpha = txt_get_color() & 0xFF000000u;
     txt_set_color(alpha);
     txt_printf("暗証番号が違います。\n\n");
@@ -197,5 +196,5 @@ void entry_txt_wrong_pin(SprDraw* box, uintptr_t left) {
     else
         txt_printf("このカードを使用することはできません。\n");
     txt_printf("\n");
-    txt_pop_priority();
+    entry_text_end();
 }

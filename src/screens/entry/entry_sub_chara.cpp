@@ -2,6 +2,7 @@
 #include "screens/entry/entry_sub_chara.h"
 
 #include <cstdio>
+#include <string>
 
 #include "hud/overlay_env.h"
 #include "screens/entry/entry_chara.h"
@@ -13,17 +14,11 @@ constexpr float kPrio = 7.0f;
 constexpr uint32_t kLayout = 0xC0001;
 constexpr uint32_t kLoadingLayout = 0x120001;
 
-EntrySubCharaLinks make_links() {
-    EntrySubCharaLinks l;
-    l.chara_info = [](int, int& gender, std::string& name) {
-        gender = 0;
-        name.clear();
-    };
-    return l;
-}
-EntrySubCharaLinks& links_ref() {
-    static EntrySubCharaLinks l = make_links();
-    return l;
+// A character's gender (0 male, 1 female) and type name come from its avatar set; no
+// avatar set table is kept, so every character shows as male and without a type name.
+void chara_info(int, int32_t& gender, std::string& type_name) {
+    gender = 0;
+    type_name.clear();
 }
 
 bool usable(AetObj* const* slot) { return slot && *slot && !(*slot)->failed; }
@@ -43,9 +38,6 @@ void intro_loop(AetSlot& s, uint32_t layout, const char* comp) {
 
 }  // namespace
 
-EntrySubCharaLinks& entry_sub_chara_links() { return links_ref(); }
-void entry_sub_chara_links_reset() { links_ref() = make_links(); }
-
 EntrySubChara::~EntrySubChara() {
     for (AetSlot& s : slots) aet_obj_release(&s.obj);
     for (Chara& c : charas) aet_obj_release(&c.slot.obj);
@@ -59,7 +51,6 @@ void EntrySubChara::begin(EntrySubMonitor* sub) {
     intro_loop(slots[3], kLayout, "btn_kettei");
     intro_loop(slots[4], kLoadingLayout, "loading");
     decide_step = loading_step = 0;
-    EntrySubCharaLinks& l = links_ref();
     for (int i = 0; i < 13; ++i) {
         Chara& c = charas[i];
         const EntryModeCharaRow* row = entry_chara_row(i);
@@ -70,8 +61,7 @@ void EntrySubChara::begin(EntrySubMonitor* sub) {
         c.x = centre[0];
         c.y = centre[1];
         std::string name;
-        c.gender = 0;
-        if (l.chara_info) l.chara_info(i, c.gender, name);
+        chara_info(i, c.gender, name);
         std::snprintf(c.type_text, sizeof c.type_text, "%s タイプ", name.c_str());
         c.index = i;
         c.step = 0;

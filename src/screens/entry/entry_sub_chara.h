@@ -3,18 +3,8 @@
 // and the loading plate until the portraits are ready. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
-#include <string>
 
 #include "screens/entry/entry_sub.h"
-
-// A character's gender (0 male, 1 female) and type name for row 0..12. Default: no avatar
-// set answers them yet (gender 0, no name).
-struct EntrySubCharaLinks {
-    std::function<void(int row, int& gender, std::string& type_name)> chara_info;
-};
-EntrySubCharaLinks& entry_sub_chara_links();
-void entry_sub_chara_links_reset();
 
 class EntrySubChara : public EntrySubMode {
 public:

@@ -498,9 +498,7 @@ void EntryModeWeb::end(CardEntryWork* w) {
 
 void entry_txt_confirm(SprDraw* box, uintptr_t kind) {
     if (!box) return;
-    txt_push_priority(box->priority);
-    txt_locate(box->pos[0], box->pos[1]);
-    txt_set_size(18, 18);
+    entry_text_begin(box, 18);
     const uint32_t alpha = txt_get_color() & 0xFF000000u;
     txt_set_color(alpha);
     if (kind == 1) txt_printf("本当に登録してもよろしいですか？\n");
@@ -508,5 +506,5 @@ void entry_txt_confirm(SprDraw* box, uintptr_t kind) {
     txt_printf("\n");
     txt_set_color(alpha | 0xFF0000u);
     txt_printf("！！注意！！\n不明な点がある場合は、「いいえ」を選択してください。\n\n");
-    txt_pop_priority();
+    entry_text_end();
 }

@@ -1,0 +1,347 @@
+// A card's way into a credit in the running program: the reader tool holds the card, the
+// stand-in title server answers the card check, an input script touches the sub-monitor
+// where the entry's layouts put the keys. Each run has its own storage root; the tests
+// check the modes entered, what the screens showed, what was written onto the card and
+// that no digit of the PIN reaches a log or a file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include <unistd.h>
+
+#include "card/cardfile.h"
+#include "card/cardrec.h"
+#include "e2e/program.h"
+#include "support/legibility.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPin = "0472";  // the title server's PIN of the test card
+constexpr uint32_t kCardId = 2001;
+constexpr uint32_t kConditionUnusable = 0x8;      // a card record's "cannot be used" bit
+constexpr uint32_t kConditionRegistration = 0x7;  // its registration bits (2: done)
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+testing::AssertionResult in_order(const std::string& log, std::initializer_list<std::string> steps) {
+    size_t last = 0;
+    for (const std::string& step : steps) {
+        const size_t at = log.find(step, last);
+        if (at == std::string::npos) return testing::AssertionFailure() << "missing after the step before: " << step;
+        last = at + step.size();
+    }
+    return testing::AssertionSuccess();
+}
+
+// Waits until the helper's output holds `what` at least `n` times.
+bool wait_for_count(const Helper& h, const std::string& what, size_t n, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 200) {
+        if (count_of(h.output(), what) >= n) return true;
+        usleep(200 * 1000);
+    }
+    return false;
+}
+
+long lines_of(const std::string& script) { return long(std::count(script.begin(), script.end(), '\n')); }
+
+// A line of an operator's balloon on the sub-monitor (shown at the top left of the frame):
+// its first words, which the balloon's frame leaves clear.
+testing::AssertionResult balloon_legible(const std::string& capture, const char* text) {
+    Picture pic;
+    if (!read_ppm(capture, &pic)) return testing::AssertionFailure() << "no capture " << capture;
+    return text_legible(pic, {64, 150, 175, 22}, text, {10, 13});
+}
+
+// The PIN as a number of its own (not inside a longer run of digits or hex).
+bool holds_pin(const std::string& text) {
+    static const std::regex pin(std::string("(^|[^0-9A-Fa-f])") + kPin + "([^0-9A-Fa-f]|$)");
+    return std::regex_search(text, pin);
+}
+
+// A card registered with the web service (its PIN is the title server's), holding a pilot.
+bool write_registered_card(const std::string& path) {
+    CardRecord rec;
+    card_rec_set_u32(rec, cardofs::GAME_VERSION, 0x05070000);
+    card_rec_set_u32(rec, cardofs::CARD_ID, kCardId);
+    card_rec_set_u32(rec, cardofs::CONDITION, 2);
+    card_rec_set_u32(rec, cardofs::CARD_FLAGS, SAVE_FLAG_WEB);
+    card_rec_set_u32(rec, cardofs::CARD_WEB_REG_NO, 77);
+    card_record_set_name(rec, "DEMO PILOT");
+    card_seal(rec, true, true);
+    CardFile f;
+    f.card_id = kCardId;
+    f.serial = kCardId * 7u;
+    f.blocks.resize(1);
+    card_image_build(rec, f.blocks[0]);
+    return card_file_save(f, path);
+}
+
+// The run: the title server, the reader with its card, the cabinet with its script.
+class CardFlow : public testing::Test {
+protected:
+    Program p;
+    Helper title{p, "nsstand"};
+    CardReaderTool reader{p};
+    std::string card = p.dir() + "/pilot.card";
+
+    void TearDown() override {
+        reader.stop();
+        title.stop();
+    }
+
+    // The stand-in's answers with the card check's answer given by `cardinfo` lines.
+    bool start_title(const std::string& cardinfo) {
+        const std::string data = p.dir() + "/nsdata";
+        std::error_code ec;
+        fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive, ec);
+        if (ec) return false;
+        std::ofstream(data + "/cardinfo_response.txt") << cardinfo;
+        if (!title.start(QVD_NSSTAND, {"--port", "0", "--data", data})) return false;
+        if (!title.wait_for_log("listening on 127.0.0.1:", 20000)) return false;
+        const std::string out = title.output();
+        const size_t at = out.find("127.0.0.1:") + 10;
+        port_ = out.substr(at, out.find('\n', at) - at);
+        return true;
+    }
+
+    bool start_cabinet(const std::string& script) {
+        return p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
+                                    {"QVD_MAX_FRAMES", "40000"},
+                                    {"QVD_NS_STANDIN", "127.0.0.1:" + port_},
+                                    p.input_script(script)});
+    }
+
+    // Ends the run once the script's last wait is met (or the script failed).
+    ProgramRun finish(const std::string& last_line) {
+        p.wait_for_log(last_line, 300000);
+        p.signal(SIGTERM);
+        return p.wait(60000);
+    }
+
+    // No digit of the PIN in the run's log or in any file the program wrote.
+    void expect_no_pin(const ProgramRun& r) {
+        EXPECT_FALSE(holds_pin(r.log)) << "the PIN is in the log";
+        for (const auto& e : fs::recursive_directory_iterator(p.storage_root(), fs::directory_options::skip_permission_denied)) {
+            if (!e.is_regular_file()) continue;
+            EXPECT_FALSE(holds_pin(file_bytes(e.path().string()))) << "the PIN is in " << e.path();
+        }
+    }
+
+    std::string port_;
+};
+
+std::string registered_answer() {
+    return std::string("card_status=1\norvix_guid=77\nsecurity_code=") + kPin + "\n";
+}
+
+// The PIN keypad's keys as the layout places them (sub-monitor pixels): the digit keys
+// 7 8 9 / 4 5 6 / 1 2 3 / 0, enter at the right.
+std::string touch_key(long frame, int x, int y) {
+    return std::to_string(frame) + " touch " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+           std::to_string(frame + 4) + " release\n";
+}
+std::string touch_digit(long frame, char d) {
+    static const int kCol[10] = {1, 0, 1, 2, 0, 1, 2, 0, 1, 2};
+    static const int kRow[10] = {3, 2, 2, 2, 1, 1, 1, 0, 0, 0};
+    const int k = d - '0';
+    return touch_key(frame, 80 + 46 * kCol[k], 112 + 36 * kRow[k]);
+}
+std::string type_pin(long frame, const std::string& digits) {
+    std::string s;
+    for (char d : digits) {
+        s += touch_digit(frame, d);
+        frame += 12;
+    }
+    return s + touch_key(frame, 274, 160);  // enter
+}
+
+}  // namespace
+
+// A registered card with a PIN, put into the reader while the attract runs: the card check
+// asks the title server, "use the card" goes through the PIN keypad, the right PIN through
+// the game points to the mode select.
+TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
+    ASSERT_TRUE(write_registered_card(card));
+    ASSERT_TRUE(start_title(registered_answer())) << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
+                              "10 coin1 tap 4\n"
+                              "40 wait-mode entry-card-checked 240\n"
+                              "60 capture " + d + "/check.ppm\n"
+                              "80 touch 65 200\n"       // "t_c_use"
+                              "84 release\n"
+                              "90 wait-mode entry-password 60\n"
+                              "140 capture " + d + "/pin.ppm\n" +
+                              type_pin(160, kPin) +
+                              "220 wait-mode entry-game-point 60\n"
+                              "280 capture " + d + "/gp.ppm\n"
+                              "320 touch 60 130\n"      // "t_circle_gp_btn_s"
+                              "324 release\n"
+                              "330 wait-mode select 120\n"
+                              "460 capture " + d + "/select.ppm\n"));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ProgramRun r = finish("window: frame captured (" + d + "/select.ppm)");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"system mode 4 (attract)", "system mode 7 (card entry)", "card entry: mode 0 (entry check card)",
+                                 "card entry: mode 6 (entry password)", "card entry: mode 1 (entry game point)",
+                                 "system mode 8 (game)", "game::change_mode(7 SELECT)"}))
+        << r.log;
+    EXPECT_EQ(r.log.find("wrong PIN"), std::string::npos) << r.log;
+    EXPECT_TRUE(balloon_legible(d + "/pin.ppm", "暗証番号を入力してください"));
+    EXPECT_TRUE(balloon_legible(d + "/gp.ppm", "コインを追加するか、購入"));
+    EXPECT_TRUE(balloon_legible(d + "/select.ppm", "ゲームモードを選択して"));
+    expect_no_pin(r);
+}
+
+// Four wrong PINs: each wrong one shows the notice with the tries left, the fourth the
+// lock-out; the card goes back as it came and the entry ends in the attract.
+TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
+    ASSERT_TRUE(write_registered_card(card));
+    const std::string before = file_bytes(card);
+    ASSERT_TRUE(start_title(registered_answer())) << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    std::string script = "0 wait-mode attract 300\n"
+                         "40 wait-mode entry-card-checked 240\n"
+                         "80 touch 65 200\n"
+                         "84 release\n"
+                         "90 wait-mode entry-password 60\n";
+    long f = 160;
+    for (int k = 0; k < 4; ++k) {
+        script += type_pin(f, "1111");
+        script += std::to_string(f + 120) + " capture " + d + "/wrong" + std::to_string(k) + ".ppm\n";
+        script += touch_key(f + 140, 160, 164);  // the notice's OK
+        f += 300;
+    }
+    script += std::to_string(f) + " wait-mode attract 120\n";
+    ASSERT_TRUE(start_cabinet(script));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ProgramRun r = finish("input script: line " + std::to_string(lines_of(script)) + ": mode attract entered");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"card entry: mode 6 (entry password)", "entry: wrong PIN (3 tries left)",
+                                 "entry: wrong PIN (2 tries left)", "entry: wrong PIN (1 tries left)",
+                                 "entry: wrong PIN (0 tries left)", "card entry: mode 0 (entry check card)",
+                                 "system mode 3 (idle)", "system mode 4 (attract)"}))
+        << r.log;
+    EXPECT_EQ(r.log.find("system mode 8 (game)"), std::string::npos) << r.log;
+    const std::string rl = reader.output();
+    EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "EJECT: card out"})) << rl;
+    EXPECT_EQ(rl.find("WRITE"), std::string::npos) << rl;
+    EXPECT_EQ(file_bytes(card), before) << "the card file changed";
+    expect_no_pin(r);
+}
+
+// A blank card: the card check offers the registration; the character, then the name typed
+// on the sub-monitor's keyboard; the card is written with that pilot, registered, and given
+// back, and the entry waits at the card check again.
+TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
+    fs::copy_file(p.dir() + "/rom/card/blank.card", card);
+    ASSERT_TRUE(start_title("")) << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    const std::string script = "0 wait-mode attract 300\n"
+                               "40 wait-mode entry-card-checked 240\n"
+                               "80 touch 65 200\n"        // "t_c_use": the registration
+                              "84 release\n"
+                              "90 wait-mode entry-select-chara 60\n"
+                              "160 capture " + d + "/chara.ppm\n"
+                              "180 touch 276 216\n"      // "t_kettei"
+                              "184 release\n"
+                              "240 touch 120 164\n"      // the question's YES
+                              "244 release\n"
+                              "250 wait-mode entry-name-entry 60\n"
+                              "320 touch 20 73\n"        // "t_A01"
+                              "324 release\n"
+                              "360 touch 45 73\n"        // "t_A02"
+                              "364 release\n"
+                              "400 touch 71 73\n"        // "t_A03"
+                              "404 release\n"
+                              "440 capture " + d + "/name.ppm\n"
+                              "460 touch 284 220\n"      // "t_kettei"
+                              "464 release\n"
+                              "520 touch 120 164\n"      // the question's YES
+                              "524 release\n"
+                              "530 wait-mode entry-regist 60\n"
+                              "590 capture " + d + "/regist.ppm\n"
+                              "600 wait-mode entry-check-card 120\n";
+    ASSERT_TRUE(start_cabinet(script));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ASSERT_TRUE(reader.wait_for_log("WRITE block 0: ok", 240000)) << reader.output() << p.output();
+    ASSERT_TRUE(wait_for_count(reader, "EJECT: card out", 1, 120000)) << reader.output();
+    ProgramRun r = finish("input script: line " + std::to_string(lines_of(script)) + ": mode entry-check-card entered");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"system mode 7 (card entry)", "card entry: mode 0 (entry check card)",
+                                 "entry: card checked (card state 2)", "card entry: mode 2 (entry select chara)",
+                                 "card entry: mode 3 (entry name entry)", "entry: player name fixed",
+                                 "card entry: mode 4 (entry regist)", "card entry: mode 0 (entry check card)"}))
+        << r.log;
+    EXPECT_EQ(r.log.find("card write failed"), std::string::npos) << r.log;
+    EXPECT_TRUE(in_order(reader.output(), {"READ block 0", "WRITE block 0: ok", "READ block 0", "EJECT: card out"}))
+        << reader.output();
+    EXPECT_TRUE(balloon_legible(d + "/chara.ppm", "画面をタッチして"));
+    EXPECT_TRUE(balloon_legible(d + "/name.ppm", "プレイヤー名を入力して"));
+    CardFile written;
+    ASSERT_TRUE(card_file_load(written, card));
+    ASSERT_EQ(written.blocks.size(), 1u);
+    CardRecord rec;
+    const uint32_t status = card_block_status(written.blocks[0], &rec);
+    EXPECT_EQ(status & cardstat::DAMAGE, 0u) << std::hex << status;
+    EXPECT_TRUE(status & cardstat::VALID) << std::hex << status;
+    EXPECT_EQ(status & (cardstat::BLANK | cardstat::UNREGISTERED), 0u) << "the registration is finished";
+    EXPECT_TRUE(card_record_crc_ok(rec));
+    EXPECT_EQ(card_record_name(rec), "あかさ");
+    EXPECT_EQ(card_rec_u32(rec, cardofs::CARD_ID), 1001u);
+    EXPECT_EQ(card_rec_u32(rec, cardofs::CONDITION) & kConditionRegistration, 2u) << "registered";
+    EXPECT_EQ(card_rec_u32(rec, cardofs::CONDITION) & kConditionUnusable, 0u);
+}
+
+// The card pulled out once the title server has answered for it and the card check waits
+// for a choice: the entry gives the card up (the title server hears the card is released),
+// the card check runs out and the entry ends in the attract; the card file is exactly what
+// it was.
+TEST_F(CardFlow, ACardPulledDuringTheEntryLeavesItUnchangedAndTheEntryEndsInTheAttract) {
+    ASSERT_TRUE(write_registered_card(card));
+    const std::string before = file_bytes(card);
+    ASSERT_TRUE(start_title(registered_answer())) << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
+                              "40 wait-mode entry-card-checked 240\n"
+                              "50 wait-mode attract 240\n"));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ASSERT_TRUE(p.wait_for_log("entry: card checked", 240000)) << p.output();
+    ASSERT_TRUE(reader.control("remove"));
+    ProgramRun r = finish("input script: line 3: mode attract entered");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    const size_t entry = r.log.find("system mode 7 (card entry)");
+    EXPECT_TRUE(in_order(r.log, {"system mode 4 (attract)", "system mode 7 (card entry)", "entry: card checked (card state 1)",
+                                 "card entry: mode 10 (entry finished)", "system mode 3 (idle)", "system mode 4 (attract)"}))
+        << r.log;
+    EXPECT_EQ(r.log.find("system mode 8 (game)", entry), std::string::npos) << "no game without a credit\n" << r.log;
+    EXPECT_EQ(r.log.find("card entry: mode 6", entry), std::string::npos) << r.log;
+    EXPECT_TRUE(title.wait_for_log("unlock_request", 10000)) << "the title server still holds the card\n" << title.output();
+    EXPECT_EQ(reader.output().find("WRITE"), std::string::npos) << reader.output();
+    EXPECT_EQ(file_bytes(card), before) << "the card file changed";
+    expect_no_pin(r);
+}
