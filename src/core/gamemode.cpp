@@ -24,6 +24,7 @@
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_lobby.h"
+#include "hud/battle_hud.h"
 #include "hud/overlay_info.h"
 #include "hud/wipe.h"
 #include "input/input.h"
@@ -80,8 +81,11 @@ int player_theme() { return 0; }
 void mark_session(bool on) { cardimpl::pdata_set_session_flag(on); }
 void players_reset() { player_system().reset_all(); }
 void enemy_reset() { ene_manager_reset_for_battle(); }
-// The score code keeps no battle record block of its own yet: nothing to clear.
-void battle_record_clear() {}
+// The battle record whose state word 4 ends GAME_LOOP is the battle HUD's clock (its
+// phase 4: the end sequence has run); clearing it keeps a finished battle's end from
+// ending the next one before its HUD has started.
+void battle_record_clear() { battle_hud_work().phase = PHASE_PREPARING; }
+bool battle_record_ended() { return battle_hud_work().phase == PHASE_ENDED; }
 void layout_load_theme(int theme) { aet_load_bank(32 + theme); }
 void layout_free_theme(int theme) { aet_free_bank(32 + theme); }
 // The event banners are drawn from the sprite download module's banks, which load with
@@ -509,6 +513,7 @@ void h_game_loop(GameFlowState* g) {
         break;
     case 64:
         setup_random_update();
+        if (battle_record_ended()) g->result += 1;
         if (g->flags & bit(16)) g->result += 1;
         if (g->flags & bit(19)) g->result += 1;
         if (g->flags & bit(14)) g->result += 1;

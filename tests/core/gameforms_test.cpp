@@ -33,11 +33,12 @@ TEST_F(GameFormsTest, RuleRoundTripThroughTheForm) {
     r.time = 300;
     r.battle_start_time = 12000;
     r.index = 3;
+    r.stages[0] = 7;
     NetForm_GameRule f;
     ASSERT_TRUE(fill_game_rule_form(&f));
     EXPECT_EQ(uint32_t(f.flag), 0x1u | 0x8000u | 0x10000u | 0x200000u | 0x200u | 0x400u | 0x1000u);
     EXPECT_EQ(f.dis_flag, 1 << 1);
-    EXPECT_EQ(f.stage, 5);
+    EXPECT_EQ(f.stage, 7);
     NetForm_GameOption wrong;
     EXPECT_FALSE(fill_game_rule_form(&wrong));
 

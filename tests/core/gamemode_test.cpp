@@ -24,6 +24,7 @@
 #include "core/genparam.h"
 #include "core/sysmode.h"
 #include "fake_card_reader.h"
+#include "hud/battle_hud.h"
 #include "fakes/default_gen_param.h"
 #include "kulib/kulib.h"
 #include "platform/serial.h"
@@ -129,6 +130,33 @@ TEST_F(GameModeTest, CreditWithoutCardRunsToGameOverAndCloses) {
     EXPECT_FALSE(game_task_is_running());
     EXPECT_FALSE(screen_open("GSQT"));
     EXPECT_EQ(backup::bookkeep().credits_closed, credits_before + 1);  // the credit is booked
+}
+
+// The battle ends when the battle HUD's clock has run its end sequence (its phase 4):
+// GAME_LOOP goes on to RESULT. A finished battle's clock is cleared when the next game
+// setting starts, so it cannot end the next battle before that battle's HUD has started.
+TEST_F(GameModeTest, TheBattleHudsEndedClockEndsTheBattle) {
+    game_task_open();
+    ASSERT_TRUE(run_until(TUTORIAL));
+    GameFlowState& g = game_flow();
+    g.result = 2;
+    ASSERT_TRUE(run_until(SELECT));
+    g.play_type = 3;
+    g.result = 1;
+    ASSERT_TRUE(run_until(LOBBY));
+    battle_hud_work().phase = PHASE_ENDED;  // the last battle's clock
+    g.result = 1;
+    ASSERT_TRUE(run_until(GAME_SETTING));
+    EXPECT_EQ(battle_hud_work().phase, PHASE_PREPARING);
+    g.result = 1;
+    ASSERT_TRUE(run_until(LOADING));
+    ASSERT_TRUE(run_until(GAME_START, 1000));
+    g.result = 1;
+    ASSERT_TRUE(run_until(GAME_LOOP));
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(g.mode, GAME_LOOP) << "the battle goes on while its clock runs";
+    battle_hud_work().phase = PHASE_ENDED;
+    EXPECT_TRUE(run_until(RESULT));
 }
 
 // GAME_INIT with a usable card: the player data comes from the card's record, the

@@ -38,9 +38,10 @@ protected:
 }  // namespace
 
 TEST_F(SetupNetTest, RuleFormsSentUnlessOffline) {
+    battle_setup().rule.stages[0] = 7;
     setup_send_rule_forms();
     EXPECT_EQ(g_sent, (std::vector<int>{NetForm_GameRule::KIND, NetForm_GameOption::KIND}));
-    EXPECT_EQ(game_flow().stage_id, 5);
+    EXPECT_EQ(game_flow().stage_id, 7);  // the rule's first stage
     g_sent.clear();
     setup_set_offline(true);
     setup_send_rule_forms();

@@ -19,6 +19,7 @@
 #include "fake_card_services.h"
 #include "hud/popup.h"
 #include "screens/gameseq/end_play.h"
+#include "screens/gameseq/end_play_art.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
@@ -375,6 +376,29 @@ TEST_F(EndPlay, TouchOnTheButtonOpensTheDialogOnlyWhileEnabled) {
         EXPECT_EQ(w->state, mode == SELECT ? 2 : 1) << mode;  // greyed on the retry screen
         gsqt_close();
         frames(1);
+    }
+}
+
+// While greyed under a screen with its own end button (the mode select's main page), the
+// overlay's button takes no hits, so a touch there reaches that screen's button.
+TEST_F(EndPlay, GreyedButtonLetsTheTouchThroughToTheScreensOwnButton) {
+    touch_region_task_open();
+    GsqtWork* w = open_gsqt(SELECT, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->end_region, nullptr);
+    // Without the layout bank the region has no shape yet: the art's rectangle.
+    if (w->end_region->shapes.empty()) {
+        ASSERT_NE(touch_region_create_rect(&w->end_region, END_PLAY_ART_X, END_PLAY_ART_Y, END_PLAY_ART_W, END_PLAY_ART_H, 0),
+                  nullptr);
+    }
+    const float at[2] = {END_PLAY_ART_X + END_PLAY_ART_W / 2, END_PLAY_ART_Y + END_PLAY_ART_H / 2};
+    struct Case {
+        bool main_page, hits;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}, Case{true, false}}) {
+        env.main_page = c.main_page;
+        frames(1);
+        EXPECT_EQ(touch_region_hit(w->end_region, at[0], at[1]), c.hits) << "main page " << c.main_page;
     }
 }
 

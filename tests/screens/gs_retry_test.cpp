@@ -1,5 +1,6 @@
 // The retry choice and the game-over animation: buttons by outcome, the countdown, the
 // end-play dialog's round trip and what the game flow is told.
+#include "card/opsetting.h"
 #include "screens/gameseq/gs_retry.h"
 #include "screens/gameseq_fixture.h"
 
@@ -7,26 +8,24 @@ namespace {
 
 class RetryTest : public GameSeqTest {
 protected:
-    bool no_countdown = false;
     bool dialog_busy = false;
-    int dialog_requests = 0, lobby_leaves = 0;
+    int dialog_requests = 0;
+    uint32_t op_flags_before = 0;
     void SetUp() override {
         GameSeqTest::SetUp();
+        op_flags_before = operator_settings().flags;
         GsrtLinks& l = gsrt_links();
-        l.no_countdown = [this] { return no_countdown; };
-        l.retry_kept = [] { return false; };
         l.end_dialog_busy = [this] { return dialog_busy; };
         l.end_dialog_request = [this] {
             ++dialog_requests;
             dialog_busy = true;
             return true;
         };
-        l.leave_lobby = [this] { ++lobby_leaves; };
-        l.voice_playing = [] { return false; };
         requested(RETRY);
     }
     void TearDown() override {
         gsrt_links_reset();
+        operator_settings().flags = op_flags_before;
         GameSeqTest::TearDown();
     }
     GsrtWork* open_with(int outcome) {
@@ -113,8 +112,20 @@ TEST_F(RetryTest, GreyedRetryPlaysTheRefusalAndWaits) {
     EXPECT_EQ(w->default_choice, GSRT_MENU);
 }
 
+// The operator's setting 0x20 takes the countdown away in the in-store battle only.
 TEST_F(RetryTest, WithoutCountdownItWaitsForATouch) {
-    no_countdown = true;
+    operator_settings().flags |= 0x20;
+    game_flow().play_type = 3;
+    GsrtWork* solo = open_with(0);
+    ASSERT_NE(solo, nullptr);
+    EXPECT_EQ(solo->no_countdown, 0) << "a solo battle keeps its countdown";
+    TaskInfo* first = find_task_by_uid(int32_t(make_tag("GSRT")));
+    ASSERT_NE(first, nullptr);
+    first->flags = (first->flags & ~TASK_PROTECTED) | TASK_CLOSING;
+    frame();
+    ASSERT_FALSE(alive("GSRT"));
+    cues.clear();
+    game_flow().play_type = 4;
     GsrtWork* w = open_with(0);
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < 1200; ++i) frame();
@@ -138,10 +149,11 @@ TEST_F(RetryTest, CancelledEndDialogReturnsToTheChoice) {
     EXPECT_EQ(dialog_requests, 1);
     EXPECT_EQ(w->state, 5);
     // The countdown runs out while the dialog is open: retry is greyed, the lobby left.
+    game_flow().flags |= 1u << 22;  // in a session
     for (int i = 0; i < 700; ++i) frame();
     EXPECT_EQ(w->state, 5);
     EXPECT_EQ(w->buttons[GSRT_RETRY].state, 0);
-    EXPECT_EQ(lobby_leaves, 1);
+    EXPECT_FALSE(game_flow().flags & (1u << 22)) << "the session is left";
     dialog_busy = false;
     frame();
     EXPECT_EQ(w->state, 3);

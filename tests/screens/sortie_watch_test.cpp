@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "base/task.h"
+#include "player/player_services.h"
+#include "player/player_system.h"
+#include "player/player_work.h"
+#include "screens/gameseq/sortie.h"
+#include "screens/gameseq_fixture.h"
 #include "screens/gameseq/sortie_watch.h"
 
 namespace {
@@ -22,41 +27,53 @@ TEST(SortieWatch, EntryEdgesByState) {
     for (const Case& c : cases) EXPECT_EQ(sortie_entry_edge(c.previous, c.state), c.opens) << c.previous << "->" << c.state;
 }
 
-TEST(SortieWatch, TaskOpensOncePerEntryAndOnlyOneWatchRuns) {
-    task_system_init();
-    sortie_watch_links_reset();
-    std::vector<int> states = {0, 1, 5, 5, 6, 6, 5, 0, 0, 1, 5};
-    size_t frame = 0;
-    int opened = 0, argument = -1;
-    bool pilot = true;
-    SortieWatchLinks& l = sortie_watch_links();
-    l.pilot_state = [&](int* s) {
-        *s = states[std::min(frame, states.size() - 1)];
-        return pilot;
-    };
-    l.open = [&](int a) {
-        ++opened;
-        argument = a;
-    };
+// The real pilot record and the real sortie screen: the screen opens on the first entry
+// and on the entry after leaving, not on a revival, and not without a pilot.
+class SortieWatchTask : public GameSeqTest {
+protected:
+    void SetUp() override {
+        GameSeqTest::SetUp();
+        player_system().reset_all();
+        install_player_services(&player_system());
+    }
+    void TearDown() override {
+        close_all_tasks();
+        install_player_services(nullptr);
+        player_system().reset_all();
+        GameSeqTest::TearDown();
+    }
+    // One frame with the pilot's record in `state`; the screen that opened is closed again
+    // so the next entry can open it.
+    int frame_with(int state) {
+        if (PlayerWork* w = player_system().get_player_work(kPilot)) w->state = state;
+        frame();
+        const bool opened = sortie_screen_is_open();
+        if (opened) {
+            sortie_screen_close();
+            for (int i = 0; i < 5 && sortie_screen_is_open(); ++i) frame();
+            EXPECT_FALSE(sortie_screen_is_open());
+        }
+        return opened ? 1 : 0;
+    }
+    static constexpr int kPilot = 5;
+};
+
+TEST_F(SortieWatchTask, OpensTheSortieScreenOncePerEntryOfTheRealPilot) {
     TaskInfo* t = sortie_watch_open();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(sortie_watch_open(), t);  // already watching
-    for (frame = 0; frame < states.size(); ++frame) run_tasks();
+    // No pilot yet: nothing to watch.
+    EXPECT_EQ(frame_with(1), 0);
+    ASSERT_TRUE(player_system().enter_local(kPilot, false, 0, "PILOT"));
+    player_system().set_local_player(kPilot);
+    int opened = 0;
+    for (int state : {0, 1, 5, 5, 6, 6, 5, 0, 0, 1, 5}) opened += frame_with(state);
     EXPECT_EQ(opened, 2);  // the first entry and the entry after leaving; not the revival
-    EXPECT_EQ(argument, 0);  // the type page first
-    // Without a pilot the record reads empty: the next pilot's entry opens again.
-    pilot = false;
-    run_tasks();
-    pilot = true;
-    states = {5};
-    frame = 0;
-    run_tasks();
-    EXPECT_EQ(opened, 3);
+    ASSERT_NE(sortie_watch_work(), nullptr);
+    EXPECT_EQ(sortie_watch_work()->opened, 2);
     EXPECT_TRUE(sortie_watch_close());
-    run_tasks();
+    frame();
     EXPECT_EQ(sortie_watch_work(), nullptr);
-    close_all_tasks();
-    sortie_watch_links_reset();
 }
 
 }  // namespace

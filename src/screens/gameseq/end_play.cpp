@@ -395,6 +395,12 @@ void gsqt_update(void* p) {
     w->usable = usable;
     w->block_request = 0;
     w->touch_enabled = usable && !e.disabled && w->state == 1;
+    // The greyed button lets a touch through to the screen under it, whose own end button
+    // sits where the overlay's does (the mode select's main page, the retry screen).
+    if (w->end_region) {
+        if (e.disabled) w->end_region->attr |= TOUCH_ATTR_NO_HITS;
+        else w->end_region->attr &= ~uint32_t(TOUCH_ATTR_NO_HITS);
+    }
     step_state(w, usable);
     step_button(w);
     aet_obj_update(w->button.obj);

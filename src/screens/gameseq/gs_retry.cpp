@@ -103,14 +103,19 @@ bool cb_materials(SprDraw* s, uintptr_t) { return cb_sprite(s, gsrt_material_spr
 
 GsrtLinks make_links() {
     GsrtLinks l;
-    l.no_countdown = [] { return (op_setting_flags() & 0x20) && game_flow().play_type == 4; };
-    l.retry_kept = [] { return false; };
     l.end_dialog_busy = [] { return gsqt_is_busy(); };
     l.end_dialog_request = [] { return gsqt_request_from_retry(); };
-    l.leave_lobby = [] { leave_session_if_joined(); };
-    l.voice_playing = [] { return false; };
     return l;
 }
+
+// The operator's setting 0x20 takes the countdown away in the in-store battle.
+bool no_countdown() { return (op_setting_flags() & 0x20) && game_flow().play_type == 4; }
+// The game setting keeps no flag word of its own yet (its bit 3 keeps the retry offer while
+// the end dialog is open): the offer lapses with the countdown.
+bool retry_kept() { return false; }
+// The sound layer answers no "voice still playing" query: the operator talks for the
+// voice's length.
+bool voice_playing() { return false; }
 
 
 void close_self(uint32_t tag) { screen_task_close(tag, true); }
@@ -250,10 +255,9 @@ GsrtWork* gsrt_work() { return screen_work<GsrtWork>(kTagGsrt); }
 void gsrt_init(void* p) {
     GsrtWork* w = static_cast<GsrtWork*>(p);
     *w = GsrtWork{};
-    const GsrtLinks& l = gsrt_links();
     w->countdown = GSRT_COUNTDOWN;
     w->second_timer = 60;
-    w->no_countdown = l.no_countdown && l.no_countdown();
+    w->no_countdown = no_countdown();
     w->coop_tier = coop_difficulty();
     aet_load_bank(18);
     spr_load_bank(64);
@@ -368,13 +372,13 @@ void gsrt_update(void* p) {
         }
         break;
     case 5:
-        if (w->buttons[0].state != 0 && w->countdown <= 0 && !(l.retry_kept && l.retry_kept())) {
+        if (w->buttons[0].state != 0 && w->countdown <= 0 && !retry_kept()) {
             w->buttons[0].state = 0;
             aet_obj_setup_segment_loop(GSRT_BUTTON_LAYOUT, 0, &w->buttons[0].info.obj, "saisen_info08", "loop_st",
                                        "loop_end", "loop_st", "loop_end", kPriority);
             show_button(w, 0);
             w->default_choice = default_of(w);
-            if (l.leave_lobby) l.leave_lobby();
+            leave_session_if_joined();
         }
         if (l.end_dialog_busy && l.end_dialog_busy()) break;
         if (game_flow().flags & kFlowEnding) {
@@ -408,7 +412,7 @@ void gsrt_update(void* p) {
     }
     // The operator talks while the line plays; a touch plays its reaction once.
     if (w->voice_left > 0) w->voice_left -= float(frame_step_scale);
-    const bool talking = w->voice_left > 0 || (l.voice_playing && l.voice_playing());
+    const bool talking = w->voice_left > 0 || voice_playing();
     if (talking) {
         aet_obj_resume(&w->slots[kSlotTalk].obj);
         w->slots[kSlotTalk].flags |= AET_SLOT_DRAW;

@@ -62,14 +62,10 @@ struct GsrtWork {
     int32_t voice;
 };
 
-// Neighbours the retry screen asks (defaults: the real modules).
+// The end-play overlay's dialog as the retry screen asks it (defaults: the overlay).
 struct GsrtLinks {
-    std::function<bool()> no_countdown;      // operator-setting flag 0x20 with play type 4
-    std::function<bool()> retry_kept;        // the battle settings keep the retry (flag 8)
     std::function<bool()> end_dialog_busy;   // the end-play overlay's dialog is open
     std::function<bool()> end_dialog_request;
-    std::function<void()> leave_lobby;
-    std::function<bool()> voice_playing;
 };
 GsrtLinks& gsrt_links();
 void gsrt_links_reset();

@@ -13,18 +13,6 @@ namespace {
 constexpr uint32_t kTag = make_tag("STWT");
 constexpr int kEntering = 1, kActive = 5;
 
-SortieWatchLinks g_links;
-
-bool default_pilot_state(int* state) {
-    PlayerServices& ps = player_services();
-    const int index = ps.get_local_player_index();
-    if (index < 0) return false;
-    const PlayerWork* w = ps.get_player_work(index);
-    if (!w) return false;
-    *state = w->state;
-    return true;
-}
-
 void watch_update(void* work) { sortie_watch_step(static_cast<SortieWatchWork*>(work)); }
 
 }  // namespace
@@ -35,19 +23,21 @@ bool sortie_entry_edge(int previous, int state) {
     return false;
 }
 
-SortieWatchLinks& sortie_watch_links() { return g_links; }
-void sortie_watch_links_reset() { g_links = SortieWatchLinks{}; }
+bool sortie_watch_pilot_state(int* state) {
+    PlayerServices& ps = player_services();
+    if (!ps.has_local_player()) return false;
+    const PlayerWork* w = ps.get_player_work(ps.get_local_player_index());
+    if (!w) return false;
+    *state = w->state;
+    return true;
+}
 
 void sortie_watch_step(SortieWatchWork* w) {
     if (!w) return;
     int state = 0;
-    const bool have = g_links.pilot_state ? g_links.pilot_state(&state) : default_pilot_state(&state);
-    if (!have) state = 0;
+    if (!sortie_watch_pilot_state(&state)) state = 0;
     if (sortie_entry_edge(w->last_state, state)) {
-        if (g_links.open)
-            g_links.open(0);
-        else
-            sortie_screen_open(0);
+        sortie_screen_open(0);
         ++w->opened;
     }
     w->last_state = state;

@@ -4,7 +4,6 @@
 // pilot record's state (0 empty, 1 entering, 2 leaving, 5 active, 6 and 7 down).
 #pragma once
 #include <cstdint>
-#include <functional>
 
 struct TaskInfo;
 
@@ -13,14 +12,8 @@ struct TaskInfo;
 // down (6 -> 5) is no new sortie.
 bool sortie_entry_edge(int previous_state, int state);
 
-struct SortieWatchLinks {
-    // The pilot's record state; false without a pilot (default: the local player's record).
-    std::function<bool(int* state)> pilot_state;
-    // Opens the sortie screen (default: `sortie_screen_open`).
-    std::function<void(int argument)> open;
-};
-SortieWatchLinks& sortie_watch_links();
-void sortie_watch_links_reset();
+// The pilot's record state (the local player's record); false without a pilot.
+bool sortie_watch_pilot_state(int* state);
 
 struct SortieWatchWork {
     int32_t last_state;
@@ -29,4 +22,4 @@ struct SortieWatchWork {
 TaskInfo* sortie_watch_open();  // the one watch; an open watch is kept
 bool sortie_watch_close();
 SortieWatchWork* sortie_watch_work();
-void sortie_watch_step(SortieWatchWork* w);  // one frame
+void sortie_watch_step(SortieWatchWork* w);  // one frame: opens the sortie screen on an entry
