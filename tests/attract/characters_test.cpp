@@ -53,10 +53,6 @@ int32_t code(const char* c) {
     return v;
 }
 
-bool has(const std::vector<std::string>& calls, const std::string& s) {
-    return std::find(calls.begin(), calls.end(), s) != calls.end();
-}
-
 class Characters : public SceneTest {
 protected:
     void SetUp() override {
