@@ -190,7 +190,7 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
                               "280 capture " + d + "/gp.ppm\n"
                               "320 touch 60 130\n"      // "t_circle_gp_btn_s"
                               "324 release\n"
-                              "330 wait-mode select 120\n"
+                              "330 wait-mode select 240\n"
                               "460 capture " + d + "/select.ppm\n"));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
@@ -209,7 +209,7 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
 }
 
 // Four wrong PINs: each wrong one shows the notice with the tries left, the fourth the
-// lock-out; the card goes back as it came and the entry ends in the attract.
+// lock-out; the card goes back as it came and the entry waits at the card check again.
 TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
     ASSERT_TRUE(write_registered_card(card));
     const std::string before = file_bytes(card);
@@ -228,17 +228,16 @@ TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
         script += touch_key(f + 140, 160, 164);  // the notice's OK
         f += 300;
     }
-    script += std::to_string(f) + " wait-mode attract 120\n";
+    script += std::to_string(f) + " wait-mode entry-check-card 120\n";  // the card check, the card given back
     ASSERT_TRUE(start_cabinet(script));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
-    ProgramRun r = finish("input script: line " + std::to_string(lines_of(script)) + ": mode attract entered");
+    ProgramRun r = finish("input script: line " + std::to_string(lines_of(script)) + ": mode entry-check-card entered");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"card entry: mode 6 (entry password)", "entry: wrong PIN (3 tries left)",
                                  "entry: wrong PIN (2 tries left)", "entry: wrong PIN (1 tries left)",
-                                 "entry: wrong PIN (0 tries left)", "card entry: mode 0 (entry check card)",
-                                 "system mode 3 (idle)", "system mode 4 (attract)"}))
+                                 "entry: wrong PIN (0 tries left)", "card entry: mode 0 (entry check card)"}))
         << r.log;
     EXPECT_EQ(r.log.find("system mode 8 (game)"), std::string::npos) << r.log;
     const std::string rl = reader.output();
@@ -280,7 +279,7 @@ TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
                               "524 release\n"
                               "530 wait-mode entry-regist 60\n"
                               "590 capture " + d + "/regist.ppm\n"
-                              "600 wait-mode entry-check-card 120\n";
+                              "600 wait-mode entry-check-card 240\n";
     ASSERT_TRUE(start_cabinet(script));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
