@@ -38,7 +38,7 @@ protected:
         frame_step_scale = 1;
         nominal_fps = 60;
         ASSERT_TRUE(ui2d_install_sprite_bank(9, rank_view_art_sprite_bank(), "rank"));
-        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[7], aet_write(rank_view_art_layout_bank()));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[7], aet_write(rank_view_art_layout_bank(1.0f, 0.0f)));
         ASSERT_TRUE(aet_load_bank(7));
         const std::vector<uint8_t> a = rank_demo_answer(0, 50, 1234567, 1000);
         std::memcpy(entry.answer, a.data(), a.size());
