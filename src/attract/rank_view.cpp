@@ -910,22 +910,20 @@ void rank_view_close(RankView* v) {
 
 RankView* rank_view_of_board() { return &g_board_view; }
 
-RankViewLinks rank_view_links() {
-    RankViewLinks l;
-    l.open = [](RankBoardWork* b, int entry, bool cat2, bool scramble) {
-        rank_view_open(&g_board_view, &b->copy);
-        rank_view_select_entry(&g_board_view, entry, cat2, scramble);
-        // The event is over: no longer held and in its ranking period.
-        const uint32_t st = g_board_view.event_id ? rank_board_event_state(g_board_view.event_id) : 0;
-        g_board_view.final = !(st & 0x02) && (st & 0x40);
-    };
-    l.step = [](RankBoardWork*, bool* seen, bool* modified) {
-        const bool done = rank_view_step(&g_board_view);
-        *seen = g_board_view.seen;
-        *modified = g_board_view.modified;
-        return done;
-    };
-    l.draw = [](RankBoardWork*) { rank_view_draw(&g_board_view); };
-    l.close = [](RankBoardWork*) { rank_view_close(&g_board_view); };
-    return l;
+void rank_view_board_open(RankBoardWork* b, int entry, bool cat2, bool scramble) {
+    rank_view_open(&g_board_view, &b->copy);
+    rank_view_select_entry(&g_board_view, entry, cat2, scramble);
+    // The event is over: no longer held and in its ranking period.
+    const uint32_t st = g_board_view.event_id ? rank_board_event_state(g_board_view.event_id) : 0;
+    g_board_view.final = !(st & 0x02) && (st & 0x40);
 }
+
+bool rank_view_board_step(bool* seen, bool* modified) {
+    const bool done = rank_view_step(&g_board_view);
+    *seen = g_board_view.seen;
+    *modified = g_board_view.modified;
+    return done;
+}
+
+void rank_view_board_draw() { rank_view_draw(&g_board_view); }
+void rank_view_board_close() { rank_view_close(&g_board_view); }

@@ -17,7 +17,6 @@ struct RobModel;
 struct AvatarInst;
 struct EmblemInst;
 struct RankBoardWork;
-struct RankViewLinks;
 struct SprDraw;
 
 constexpr int RANK_VIEW_OBJECTS = 16, RANK_VIEW_EFFECTS = 12, RANK_VIEW_CHIPS = 12;
@@ -141,6 +140,11 @@ std::string rank_capacity_label(int32_t used, int32_t capacity_tenths);
 const char* rank_panel_comp(const RankView* v, int rank, bool ribbons);
 bool rank_row_has_ribbons(const uint8_t* row);
 
-// The board's page renderer backed by this view.
-RankViewLinks rank_view_links();
+// The board's page: this view on the board's copy of an entry. `step` answers true when the
+// page is done and reports whether the rank-1 profile was reached (seen) and whether the row
+// checks changed the copy (modified).
+void rank_view_board_open(RankBoardWork* b, int entry, bool cat2, bool scramble);
+bool rank_view_board_step(bool* seen, bool* modified);
+void rank_view_board_draw();
+void rank_view_board_close();
 RankView* rank_view_of_board();  // the board's view (its phase is read by the info overlay)

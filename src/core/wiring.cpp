@@ -2697,7 +2697,6 @@ int caption_seed_boxes(SeedBoxEntry* out, int cap) {
 
 void install_attract_links() {
     install_tutorial_links();
-    rank_board_set_view(rank_view_links());  // the ranking pages
     // The event titles of the ranking and faction pages: the event's downloaded banner.
     RankPageLinks rp;
     rp.event_title_sprite = [](uint16_t id) { return spr_event_banner_id(id); };

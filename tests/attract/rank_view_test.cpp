@@ -320,7 +320,6 @@ TEST_F(Page, AHalfEmptyListStillShowsEveryPhaseAndSeesRankOne) {
 
 TEST_F(Page, BoardWritesTheMaskedNameBackOnceAndLaterPagesSkipTheChecks) {
     rank_cache_clear();
-    rank_board_set_view(rank_view_links());
     RankCacheEntry* e = rank_cache_entry(0);
     *e = demo_entry(50);
     set_text(row_of(*e, 1) + RROW_NAME, RROW_NAME_LEN, "バカ");
@@ -338,7 +337,6 @@ TEST_F(Page, BoardWritesTheMaskedNameBackOnceAndLaterPagesSkipTheChecks) {
     EXPECT_EQ(e->vetted, 1);
     EXPECT_EQ(name_of(row_of(*e, 1)), "＊＊");
     EXPECT_FALSE(rank_view_of_board()->active);
-    rank_board_set_view(RankViewLinks());
 }
 
 }  // namespace
