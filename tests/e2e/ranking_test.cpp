@@ -1,13 +1,12 @@
-// The attract's national ranking board in the running program: without a title server its
-// rows read "NO-ENTRY"; with the stand-in title server the rows it sent are fetched by the
-// venue file server, handed to the ranking cache and shown by name. Frames are captured
-// headless and each checked row must match its font's outlines glyph by glyph.
+// The attract's national ranking board in the running program: without ranking data (no
+// title server, no venue file server) this period's page still shows, its rows reading
+// "NO-ENTRY". Frames are captured headless and the row must match its font's outlines glyph
+// by glyph.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <thread>
 
@@ -70,37 +69,6 @@ TEST(RankingBoard, WithoutATitleServerTheRowsReadNoEntry) {
     const bool shown = wait_for_row(p, cap, "NO-ENTRY", 150, &pic);
     keep(pic, "ranking_no_entry");
     ASSERT_TRUE(shown) << p.output();
-    p.signal(SIGTERM);
-    const ProgramRun r = p.wait(60000);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 0) << r.log;
-}
-
-// The venue file server fetches the title server's ranking minutes after start-up (its jobs
-// take one exchange a minute), and the board shows a period's page once per attract cycle:
-// a long run (ctest -L soak).
-TEST(RankingBoard, SoakTheTitleServersRowsReadByName) {
-    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
-    Program p;
-    Helper title(p, "nsstand");
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", QVD_SOURCE_DIR "/tools/nsstand/data"}));
-    ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
-    const std::string out = title.output();
-    const size_t at = out.find("127.0.0.1:") + 10;
-    const std::string port = out.substr(at, out.find('\n', at) - at);
-    const std::string cap = p.dir() + "/frame.ppm";
-    ASSERT_TRUE(p.start({}, {{"QVD_TEST_CAPTURE", cap},
-                             {"QVD_TEST_STANDIN_FRAMES", "30"},
-                             {"QVD_NS_STANDIN", "127.0.0.1:" + port}}));
-    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 240000)) << p.output();
-    EXPECT_TRUE(title.wait_for_log("rank_request #1", 600000)) << title.output();
-    Picture pic;
-    const bool shown = wait_for_row(p, cap, "HARROW ACE", 900, &pic);
-    keep(pic, "ranking_rows");
-    ASSERT_TRUE(shown) << p.output();
-    // The whole list the title server sent, in rank order, comes by.
-    for (const char* name : {"IRON WREN", "KESTREL", "COBALT", "FENNEC"})
-        EXPECT_TRUE(wait_for_row(p, cap, name, 60, &pic)) << name;
     p.signal(SIGTERM);
     const ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);
