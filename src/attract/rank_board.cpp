@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "attract/rank_view.h"
 #include "base/task.h"
 #include "core/genparam.h"
 #include "score/event_sched.h"
@@ -14,7 +15,6 @@
 namespace {
 
 const int kFirstEntry[5] = {0, 2, 4, 10, 4};
-RankViewLinks g_view;
 uint32_t (*g_state_of)(uint16_t) = nullptr;
 int (*g_days_left)(uint16_t) = nullptr;
 
@@ -32,7 +32,7 @@ int slot_entry(const RankBoardWork* b, int slot) {
 }
 
 void view_close(RankBoardWork* b) {
-    if (b->view_open && g_view.close) g_view.close(b);
+    if (b->view_open) rank_view_board_close();
     b->view_open = false;
 }
 
@@ -80,14 +80,14 @@ bool seq_step(RankBoardWork* b) {
             b->state = 4;
             return false;
         }
-        if (g_view.open) g_view.open(b, e, cat == 2, cat == 3 || cat == 4);
+        rank_view_board_open(b, e, cat == 2, cat == 3 || cat == 4);
         b->view_open = true;
         ++b->pages;
         b->state = 3;
     }
     if (b->state == 3) {
         bool seen = false, modified = false;
-        const bool done = !g_view.step || g_view.step(b, &seen, &modified);
+        const bool done = rank_view_board_step(&seen, &modified);
         if (!done) return false;
         RankCacheEntry* dst = rank_cache_entry(e);
         if (dst && !b->copy.vetted && seen) {
@@ -203,10 +203,10 @@ void board_exit(void* p) {
 void board_draw(void* p) {
     auto* b = static_cast<RankBoardWork*>(p);
     if (!event_mode(b)) {
-        if (b->view_open && g_view.draw) g_view.draw(b);
+        if (b->view_open) rank_view_board_draw();
     } else if (b->slot_started) {
         if (category_of(b->event_ids[b->slot]) == 1) force_view_draw(&b->standings);
-        else if (b->view_open && g_view.draw) g_view.draw(b);
+        else if (b->view_open) rank_view_board_draw();
     }
 }
 
@@ -230,7 +230,6 @@ void force_page_end(RankBoardWork* b) {
     spr_free_bank(9);
 }
 
-void rank_board_set_view(const RankViewLinks& links) { g_view = links; }
 void rank_board_set_event_source(uint32_t (*state_of)(uint16_t), int (*days)(uint16_t)) {
     g_state_of = state_of;
     g_days_left = days;

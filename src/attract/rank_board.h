@@ -24,16 +24,6 @@ struct RankBoardWork {
     int32_t pages = 0;  // ranking pages opened (read by the tests)
 };
 
-// The ranking page renderer (null: no page view, a page ends at once). `step` answers true
-// when the page is done and reports whether the rank-1 profile was reached (seen) and whether
-// it changed the copy (modified).
-struct RankViewLinks {
-    void (*open)(RankBoardWork* b, int entry, bool layout6, bool scramble) = nullptr;
-    bool (*step)(RankBoardWork* b, bool* seen, bool* modified) = nullptr;
-    void (*draw)(RankBoardWork* b) = nullptr;
-    void (*close)(RankBoardWork* b) = nullptr;
-};
-void rank_board_set_view(const RankViewLinks& links);
 // The event state and days left the event slots read (null: the event schedule's).
 void rank_board_set_event_source(uint32_t (*state_of)(uint16_t), int (*days_left)(uint16_t));
 uint32_t rank_board_event_state(uint16_t id);  // through the source above

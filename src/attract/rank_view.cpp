@@ -19,7 +19,9 @@
 #include "customize/custom_data.h"
 #include "model/avatar.h"
 #include "render/camera/camera.h"
+#include "render/render_core.h"
 #include "render/screen.h"
+#include "screens/robot_preview.h"
 #include "model/emblem.h"
 #include "model/robmodel.h"
 #include "netservice/nickname.h"
@@ -27,11 +29,11 @@
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
+#include "ui2d/spr_download.h"
 #include "ui2d/spr_shapes.h"
 
 namespace {
 
-RankPageLinks g_page;
 
 constexpr uint32_t kCueStart = 0x10045;
 constexpr int32_t kRankCue[3] = {0x1004E, 0x1004F, 0x10050};
@@ -309,8 +311,7 @@ void setup_titles(RankView* v) {
             t.text = reinterpret_cast<const char*>(v->record + GP_EVENT_NAME_OFS);
         }
         // The experience ranking shows its plain title for an event without its title flag.
-        const bool flagged = g_page.event_has_title ? (v->event_id != 0 && g_page.event_has_title(v->event_id))
-                                                    : t.has_sprite;
+        const bool flagged = v->event_id != 0 && spr_event_has_banner(v->event_id);
         if (v->layout == RANK_LAYOUT_CAT2 && !flagged) {
             setup_looping(v, 3, "title_default");
         } else if (t.has_sprite) {
@@ -438,7 +439,9 @@ void showcase_camera(const float eye[3], const float target[3], float fov) {
 void showcase_viewport(RankView* v, bool on) {
     if (v->viewport_on == on) return;
     v->viewport_on = on;
-    if (g_page.preview_viewport) g_page.preview_viewport(on, -15, -30, int(screen_width()), int(screen_height()));
+    // The sub-view's 3D pass draws the showcase robot in its own viewport while a profile shows.
+    game_display.subview_viewport =
+        on ? ViewportOverride{1, -15, -30, int(screen_width()), int(screen_height())} : ViewportOverride{0, 0, 0, 0, 0};
 }
 
 void showcase_start(RankView* v, int rank) {
@@ -450,9 +453,9 @@ void showcase_start(RankView* v, int rank) {
     uint16_t weapons[4];
     for (int i = 0; i < 4; ++i) weapons[i] = u16(r, RROW_WEAPONS + 2 * size_t(i));
     RankShowcaseView view;
-    if (g_page.preview_setup && !g_page.preview_setup(cls, weapons, &view)) view = RankShowcaseView{};
+    if (!rank_showcase_setup(cls, weapons, &view)) view = RankShowcaseView{};
     if (view.hold_slot < 0 || view.hold_slot > 3) view.hold_slot = 0;
-    if (g_page.dress) g_page.dress(m, cls, weapons, view);
+    rank_showcase_dress(m, cls, weapons, view);
     v->camera_fov = RANK_SHOWCASE_FOV;
     showcase_camera(view.eye, view.target, v->camera_fov);
     showcase_viewport(v, true);
@@ -862,12 +865,37 @@ void rank_view_draw(RankView* v) {
     }
 }
 
-void rank_page_set_links(const RankPageLinks& links) { g_page = links; }
-
 int32_t rank_event_title_sprite(uint16_t event_id) {
-    if (!g_page.event_title_sprite || event_id == 0) return -1;
-    const int32_t s = g_page.event_title_sprite(event_id);
+    if (event_id == 0) return -1;
+    const int32_t s = spr_event_banner_id(event_id);
     return s >= 0 ? s : -1;
+}
+
+void rank_showcase_arms(int cls, const uint16_t weapons[4], uint16_t ids[16]) {
+    const int c = cls < 0 || cls > 3 ? 0 : cls;
+    for (int i = 0; i < 16; ++i) ids[i] = 0xFFFF;
+    for (int k = 0; k < 4; ++k) ids[c * 4 + k] = weapons[k];
+}
+
+bool rank_showcase_setup(int cls, const uint16_t weapons[4], RankShowcaseView* out) {
+    uint16_t ids[16];
+    rank_showcase_arms(cls, weapons, ids);
+    RobotPreviewView v{};
+    if (!menu_robot_preview_setup(&v, cls, ids, 0)) return false;
+    out->hold_slot = v.shown_slot;
+    out->stance = v.stance;
+    for (int i = 0; i < 3; ++i) out->eye[i] = v.eye[i], out->target[i] = v.target[i];
+    return true;
+}
+
+void rank_showcase_dress(RobModel* m, int cls, const uint16_t weapons[4], const RankShowcaseView& view) {
+    if (!m) return;
+    uint16_t ids[16];
+    rank_showcase_arms(cls, weapons, ids);
+    uint32_t parts[4] = {};
+    entry_preview_set_arms(m, ids, cls, view.hold_slot, parts);
+    if (view.stance >= 0) rob_model_set_pose(m, view.stance);
+    menu_robot_preview_pose(m, cls);
 }
 
 bool event_title_cb(SprDraw* s, uintptr_t title) {
@@ -910,22 +938,20 @@ void rank_view_close(RankView* v) {
 
 RankView* rank_view_of_board() { return &g_board_view; }
 
-RankViewLinks rank_view_links() {
-    RankViewLinks l;
-    l.open = [](RankBoardWork* b, int entry, bool cat2, bool scramble) {
-        rank_view_open(&g_board_view, &b->copy);
-        rank_view_select_entry(&g_board_view, entry, cat2, scramble);
-        // The event is over: no longer held and in its ranking period.
-        const uint32_t st = g_board_view.event_id ? rank_board_event_state(g_board_view.event_id) : 0;
-        g_board_view.final = !(st & 0x02) && (st & 0x40);
-    };
-    l.step = [](RankBoardWork*, bool* seen, bool* modified) {
-        const bool done = rank_view_step(&g_board_view);
-        *seen = g_board_view.seen;
-        *modified = g_board_view.modified;
-        return done;
-    };
-    l.draw = [](RankBoardWork*) { rank_view_draw(&g_board_view); };
-    l.close = [](RankBoardWork*) { rank_view_close(&g_board_view); };
-    return l;
+void rank_view_board_open(RankBoardWork* b, int entry, bool cat2, bool scramble) {
+    rank_view_open(&g_board_view, &b->copy);
+    rank_view_select_entry(&g_board_view, entry, cat2, scramble);
+    // The event is over: no longer held and in its ranking period.
+    const uint32_t st = g_board_view.event_id ? rank_board_event_state(g_board_view.event_id) : 0;
+    g_board_view.final = !(st & 0x02) && (st & 0x40);
 }
+
+bool rank_view_board_step(bool* seen, bool* modified) {
+    const bool done = rank_view_step(&g_board_view);
+    *seen = g_board_view.seen;
+    *modified = g_board_view.modified;
+    return done;
+}
+
+void rank_view_board_draw() { rank_view_draw(&g_board_view); }
+void rank_view_board_close() { rank_view_close(&g_board_view); }

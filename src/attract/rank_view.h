@@ -17,7 +17,6 @@ struct RobModel;
 struct AvatarInst;
 struct EmblemInst;
 struct RankBoardWork;
-struct RankViewLinks;
 struct SprDraw;
 
 constexpr int RANK_VIEW_OBJECTS = 16, RANK_VIEW_EFFECTS = 12, RANK_VIEW_CHIPS = 12;
@@ -85,28 +84,18 @@ struct RankShowcaseView {
     float eye[3] = {0.0f, 1.6f, 7.5f}, target[3] = {0.0f, 1.3f, 0.0f};
 };
 
-// The page's neighbours: the event title and the showcase of a top-three robot. Hooks may stay
-// null; the comment says what happens then.
-struct RankPageLinks {
-    // The event-title sprite of an event id, -1 none (null: none; the event name is shown).
-    int32_t (*event_title_sprite)(uint16_t event_id) = nullptr;
-    // Whether the event's record carries its title flag (null: when it has a title sprite).
-    bool (*event_has_title)(uint16_t event_id) = nullptr;
-    // The robot preview set-up for a class and its four weapons (main, sub, extra, special);
-    // false or null: the defaults of RankShowcaseView.
-    bool (*preview_setup)(int cls, const uint16_t weapons[4], RankShowcaseView* out) = nullptr;
-    // The weapons attached stowed with the held one drawn, and the pose (null: the model shows
-    // its parts only).
-    void (*dress)(RobModel* m, int cls, const uint16_t weapons[4], const RankShowcaseView& view) = nullptr;
-    // The render core's preview viewport on (offset and size) or off (null: full screen).
-    void (*preview_viewport)(bool on, int x, int y, int w, int h) = nullptr;
-};
-void rank_page_set_links(const RankPageLinks& links);
+// The showcase of a top-three robot: the menu preview's rule for the row's class and its four
+// weapons (main, sub, extra, special) in that class's place of the 16 arms ids; false: no
+// preview (the defaults of RankShowcaseView stand). The dress attaches the weapons stowed
+// with the held one drawn, then the stance and the class pose.
+void rank_showcase_arms(int cls, const uint16_t weapons[4], uint16_t ids[16]);
+bool rank_showcase_setup(int cls, const uint16_t weapons[4], RankShowcaseView* out);
+void rank_showcase_dress(RobModel* m, int cls, const uint16_t weapons[4], const RankShowcaseView& view);
 constexpr int RANK_SHOWCASE_CAMERA = 4;
 // Draws an event title (an EventTitleRec) into a node: the sprite (draw flag 0x40) when it has
 // one, else the text.
 bool event_title_cb(SprDraw* s, uintptr_t title);
-// The event-title sprite of an event id through the page links, -1 none.
+// The event-title sprite of an event id: its downloaded banner, -1 none.
 int32_t rank_event_title_sprite(uint16_t event_id);
 constexpr float RANK_SHOWCASE_FOV = 0.349066f, RANK_SHOWCASE_FOV_MAX = 1.396263f, RANK_SHOWCASE_FOV_STEP = 0.10472f;
 
@@ -141,6 +130,11 @@ std::string rank_capacity_label(int32_t used, int32_t capacity_tenths);
 const char* rank_panel_comp(const RankView* v, int rank, bool ribbons);
 bool rank_row_has_ribbons(const uint8_t* row);
 
-// The board's page renderer backed by this view.
-RankViewLinks rank_view_links();
+// The board's page: this view on the board's copy of an entry. `step` answers true when the
+// page is done and reports whether the rank-1 profile was reached (seen) and whether the row
+// checks changed the copy (modified).
+void rank_view_board_open(RankBoardWork* b, int entry, bool cat2, bool scramble);
+bool rank_view_board_step(bool* seen, bool* modified);
+void rank_view_board_draw();
+void rank_view_board_close();
 RankView* rank_view_of_board();  // the board's view (its phase is read by the info overlay)

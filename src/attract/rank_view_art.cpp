@@ -12,7 +12,7 @@ enum Pic { P_PANEL, P_STRIP, P_TITLE, P_CHIP, P_NODE, P_REGION };
 
 AetWLayer node(const std::string& name, float x, float y) {
     AetWLayer l = aet_w_rect(name, P_NODE, x, y, 16, 16);
-    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
+    l.params = "Trodinbu_CFFFFFFFF_ALT_S8";  // font 10 (the table's names are lower case), an 8-unit cell
     return l;
 }
 
@@ -83,14 +83,38 @@ bool seg_on(int d, uint32_t x, uint32_t y) {
            ((s & 0x20) && left && upper) || ((s & 0x10) && left && lower);
 }
 
+
+// The scenes are drawn in 320 x 240 units; on the attract's screen every picture layer is
+// scaled about the origin and moved right. The page sets its compositions up by name, each
+// a list of pictures, so no layer is scaled twice.
+void fit(AetWTrack& t, float scale, float shift) {
+    for (size_t i = t.keys.size() == 1 ? 0 : 1; i < t.keys.size(); i += 3) t.keys[i] = t.keys[i] * scale + shift;
+    for (size_t i = 2; t.keys.size() > 1 && i < t.keys.size(); i += 3) t.keys[i] *= scale;
+}
+
+AetWScene fitted(AetWScene s, float scale, float left) {
+    if (scale == 1.0f && left == 0.0f) return s;
+    for (AetWComp& c : s.comps)
+        for (AetWLayer& l : c.layers) {
+            if (l.kind == 3) continue;  // the root's and the regions' composition layers
+            fit(l.keys.pos_x, scale, left);
+            fit(l.keys.pos_y, scale, 0.0f);
+            fit(l.keys.scale_x, scale, 0.0f);
+            fit(l.keys.scale_y, scale, 0.0f);
+        }
+    s.width = int32_t(float(s.width) * scale + 2 * left);
+    s.height = int32_t(float(s.height) * scale);
+    return s;
+}
+
 }  // namespace
 
-std::vector<AetWScene> rank_view_art_layout_bank() {
+std::vector<AetWScene> rank_view_art_layout_bank(float scale, float left) {
     std::vector<AetWScene> scenes;
     for (int i = 0; i <= 6; ++i) {
-        if (i == 1) scenes.push_back(scene(RANK_LAYOUT_NATIONAL));
-        else if (i == 4) scenes.push_back(scene(RANK_LAYOUT_EVENT));
-        else if (i == 6) scenes.push_back(scene(RANK_LAYOUT_CAT2));
+        if (i == 1) scenes.push_back(fitted(scene(RANK_LAYOUT_NATIONAL), scale, left));
+        else if (i == 4) scenes.push_back(fitted(scene(RANK_LAYOUT_EVENT), scale, left));
+        else if (i == 6) scenes.push_back(fitted(scene(RANK_LAYOUT_CAT2), scale, left));
         else {
             AetWScene pad;
             pad.name = "unused_" + std::to_string(i);

@@ -10,12 +10,15 @@
 #include "ui2d/aet_write.h"
 #include "ui2d/spr_write.h"
 
-// Where things sit in the 320 x 240 scenes (read by the drawing tests).
+// Where things sit in the 320 x 240 scene units (read by the drawing tests).
 constexpr float RANK_ART_PANEL_X = 160, RANK_ART_PANEL_Y = 40;   // rank panel plate
 constexpr float RANK_ART_SCORE_X = 200, RANK_ART_SCORE_Y = 60;   // panel's score node
 constexpr float RANK_ART_STRIP_Y = 120;                          // list strips
 constexpr uint32_t RANK_ART_PANEL = 0xFF2040A0;                  // the panel plate's colour
 constexpr uint32_t RANK_ART_STRIP = 0xFF208020;                  // a strip's colour
 
-std::vector<AetWScene> rank_view_art_layout_bank();
+// The attract's screen: the 320 x 240 scenes scaled 2.5 times, centred on a 1024-pixel width.
+constexpr float RANK_ART_SCALE = 2.5f, RANK_ART_LEFT = 112.0f;
+// Scale 1 and no shift give the scenes in their own units (the drawing tests' small target).
+std::vector<AetWScene> rank_view_art_layout_bank(float scale = RANK_ART_SCALE, float left = RANK_ART_LEFT);
 SprWriteBank rank_view_art_sprite_bank();

@@ -2671,14 +2671,6 @@ void install_tutorial_links() {
     tutorial_script_set_links(sl);
 }
 
-// The 16 arms item ids the menu preview reads (4 per class) with a row's four weapons in its
-// class's place and no item elsewhere.
-void rank_showcase_arms(int cls, const uint16_t weapons[4], uint16_t ids[16]) {
-    const int c = cls < 0 || cls > 3 ? 0 : cls;
-    for (int i = 0; i < 16; ++i) ids[i] = 0xFFFF;
-    for (int k = 0; k < 4; ++k) ids[c * 4 + k] = weapons[k];
-}
-
 // The score's seed-box list for the intro captions and the battle-end row: up to `cap` boxes
 // written, the list's whole count answered; -1 when the battle has no list.
 int caption_seed_boxes(SeedBoxEntry* out, int cap) {
@@ -2695,36 +2687,6 @@ int caption_seed_boxes(SeedBoxEntry* out, int cap) {
 
 void install_attract_links() {
     install_tutorial_links();
-    rank_board_set_view(rank_view_links());  // the ranking pages
-    // The event titles of the ranking and faction pages: the event's downloaded banner.
-    RankPageLinks rp;
-    rp.event_title_sprite = [](uint16_t id) { return spr_event_banner_id(id); };
-    rp.event_has_title = [](uint16_t id) { return spr_event_has_banner(id); };
-    // The top three's showcase: the menu preview's rule for the row's class and weapons, its
-    // weapons stowed with the chosen one held, its stance and the class pose, drawn in the
-    // sub-view's viewport.
-    rp.preview_setup = [](int cls, const uint16_t weapons[4], RankShowcaseView* out) {
-        uint16_t ids[16];
-        rank_showcase_arms(cls, weapons, ids);
-        RobotPreviewView v{};
-        if (!menu_robot_preview_setup(&v, cls, ids, 0)) return false;
-        out->hold_slot = v.shown_slot;
-        out->stance = v.stance;
-        for (int i = 0; i < 3; ++i) out->eye[i] = v.eye[i], out->target[i] = v.target[i];
-        return true;
-    };
-    rp.dress = [](RobModel* m, int cls, const uint16_t weapons[4], const RankShowcaseView& view) {
-        uint16_t ids[16];
-        rank_showcase_arms(cls, weapons, ids);
-        uint32_t parts[4] = {};
-        entry_preview_set_arms(m, ids, cls, view.hold_slot, parts);
-        if (view.stance >= 0) rob_model_set_pose(m, view.stance);
-        menu_robot_preview_pose(m, cls);
-    };
-    rp.preview_viewport = [](bool on, int x, int y, int w, int h) {
-        game_display.subview_viewport = on ? ViewportOverride{1, x, y, w, h} : ViewportOverride{0, 0, 0, 0, 0};
-    };
-    rank_page_set_links(rp);
     // The battle's captions, battle-end parts and hints. The score keeps no award bits,
     // seed-box list, decisive players or winning team for them yet (null answers).
     CaptionLinks cl;

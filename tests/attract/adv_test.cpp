@@ -76,7 +76,10 @@ TEST_F(Attract, TenStepsWithNothingToShowStillAdvancePageByPage) {
         const int kind = run_step(counter, &n);
         kinds.push_back(kind);
         if (kind >= 6) {
-            EXPECT_LT(n, 10) << "step " << i;  // a board page without a board ends at once
+            // Without ranking data a board shows this period's page alone (its rows read
+            // NO-ENTRY, the last period's page is skipped): one page's length, not two.
+            EXPECT_GT(n, 3000) << "step " << i;
+            EXPECT_LT(n, 6000) << "step " << i;
         }
     }
     // No event held: the event-ranking page is passed over and its slot's board shown.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "attract/event_banner.h"
 #include "base/bytes.h"
 #include "core/frametiming.h"
 #include "core/genparam.h"
@@ -128,15 +129,11 @@ TEST_F(Force, EntriesFollowTheVerdict) {
         uint32_t state;
         int gauge_state, verdict_state;
         bool results;
-        int32_t sprite;
-    } cases[] = {{"Running", 0x02, 2, 5, false, -1}, {"Final", 0x40, 3, 4, true, 0x4567}};
+        bool banner;  // the event's downloaded banner loaded
+    } cases[] = {{"Running", 0x02, 2, 5, false, false}, {"Final", 0x40, 3, 4, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        static int32_t sprite;
-        sprite = c.sprite;
-        RankPageLinks l;
-        l.event_title_sprite = [](uint16_t) { return sprite; };
-        rank_page_set_links(l);
+        EventBanner banner(0x1006, c.banner);
         g_state = c.state;
         event(0x1006, 40, 10);
         // The title text is the record's name field, held to it whatever follows.
@@ -144,8 +141,8 @@ TEST_F(Force, EntriesFollowTheVerdict) {
         std::memset(e + GP_EVENT_NAME_OFS, 'N', GP_EVENT_NAME_LEN + 8);
         force_view_open(&v, 0x1006);
         EXPECT_EQ(std::string(v.title.text), std::string(GP_EVENT_NAME_LEN - 1, 'N'));
-        EXPECT_EQ(v.title.has_sprite, c.sprite >= 0 ? 1 : 0);
-        EXPECT_EQ(v.title.sprite, c.sprite);
+        EXPECT_EQ(v.title.has_sprite, c.banner ? 1 : 0);
+        EXPECT_EQ(v.title.sprite, c.banner ? int32_t(spr_make_id(65, 0)) : -1);
         until(c.gauge_state);
         EXPECT_EQ(v.reactions_set, 0);
         until(c.verdict_state);
@@ -153,7 +150,6 @@ TEST_F(Force, EntriesFollowTheVerdict) {
         EXPECT_EQ(v.reactions_set, 1);
         EXPECT_EQ(v.results_shown, c.results ? 1 : 0);
         force_view_close(&v);
-        rank_page_set_links(RankPageLinks());
     }
 }
 

@@ -1,4 +1,4 @@
-// The ranking board's sequencing with a stand-in page view: which pages are shown per mode,
+// The ranking board's sequencing with its ranking page view: which pages are shown per mode,
 // which are skipped, what the board writes back to the cache, and the event slots.
 #include "attract/rank_board.h"
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "attract/rank_demo.h"
+#include "attract/rank_view.h"
 #include "base/bytes.h"
 #include "base/task.h"
 #include "core/frametiming.h"
@@ -15,38 +16,32 @@
 
 namespace {
 
-std::vector<int> g_opened;
-bool g_seen = false, g_modify = false;
 uint32_t g_state = 0x02;
 
 class Board : public ::testing::Test {
 protected:
     uint8_t saved[GP_EVENT_SIZE] = {};
+    std::vector<int> opened;  // the entries whose pages the board opened, in order
+    bool was_active = false;
     void SetUp() override {
         frame_step_scale = 1;
         task_system_init();
         rank_cache_clear();
-        g_opened.clear();
-        g_seen = g_modify = false;
         g_state = 0x02;
-        RankViewLinks l;
-        l.open = [](RankBoardWork*, int entry, bool, bool) { g_opened.push_back(entry); };
-        l.step = [](RankBoardWork* b, bool* seen, bool* modified) {
-            *seen = g_seen;
-            *modified = g_modify;
-            if (g_modify) std::memcpy(b->copy.answer + RANK_ROWS_OFS + RANK_ROW_SIZE + 12, "MASKED", 7);
-            return true;
-        };
-        rank_board_set_view(l);
         rank_board_set_event_source([](uint16_t) { return g_state; }, [](uint16_t) { return 3; });
         gen_param_get(nullptr);
         std::memcpy(saved, gen_param_live() + GP_EVENT_OFS, GP_EVENT_SIZE);
     }
     void TearDown() override {
         close_all_tasks();
-        rank_board_set_view(RankViewLinks());
         rank_board_set_event_source(nullptr, nullptr);
         std::memcpy(gen_param_live() + GP_EVENT_OFS, saved, GP_EVENT_SIZE);
+    }
+    void frame() {
+        run_tasks();
+        const RankView* v = rank_view_of_board();
+        if (v->active && !was_active) opened.push_back(v->entry);
+        was_active = v->active;
     }
     void store(int entry, uint16_t event_id = 0) {
         std::vector<uint8_t> a = rank_demo_answer(0, 20);
@@ -55,50 +50,62 @@ protected:
         e->valid = 1;
         e->event_id = event_id;
     }
+    static void name_row(int entry, int row, const char* name) {
+        uint8_t* r = rank_cache_row(entry, row);
+        std::memset(r + RROW_NAME, 0, RROW_NAME_LEN);
+        std::memcpy(r + RROW_NAME, name, std::strlen(name));
+    }
     // Runs the board to its end; the frames it took.
     int run(int mode) {
         EXPECT_NE(rank_board_open(mode), nullptr);
         int n = 0;
-        while (!rank_board_is_gone() && n < 2000) {
-            run_tasks();
+        while (!rank_board_is_gone() && n < 40000) {
+            frame();
             ++n;
         }
+        EXPECT_TRUE(rank_board_is_gone());
         return n;
     }
 };
 
 TEST_F(Board, NationalWithoutDataShowsThisPeriodOnly) {
     run(0);
-    EXPECT_EQ(g_opened, (std::vector<int>{0}));
+    EXPECT_EQ(opened, (std::vector<int>{0}));
 }
 
 TEST_F(Board, StoreWithLastPeriodOnly) {
     store(3);
     run(1);
-    EXPECT_EQ(g_opened, (std::vector<int>{2, 3}));
+    EXPECT_EQ(opened, (std::vector<int>{2, 3}));
 }
 
+// The page masks a filtered word in a name; the board writes the masked copy back once the
+// page reached the rank-1 profile, and not when the page was closed before.
 TEST_F(Board, SeenPageWritesTheVettedCopyBack) {
     store(0);
-    g_seen = true;
-    g_modify = true;
+    name_row(0, 1, "バカ");
     run(0);
     EXPECT_EQ(rank_cache_entry(0)->vetted, 1);
-    EXPECT_STREQ(reinterpret_cast<const char*>(rank_cache_row(0, 1) + RROW_NAME), "MASKED");
+    EXPECT_STREQ(reinterpret_cast<const char*>(rank_cache_row(0, 1) + RROW_NAME), "＊＊");
 }
 
 TEST_F(Board, UnseenPageLeavesTheCache) {
     store(0);
-    g_modify = true;
-    run(0);
+    name_row(0, 1, "バカ");
+    ASSERT_NE(rank_board_open(0), nullptr);
+    for (int i = 0; i < 30; ++i) frame();
+    ASSERT_TRUE(rank_view_of_board()->active);
+    rank_board_close();
+    for (int i = 0; i < 10 && !rank_board_is_gone(); ++i) frame();
+    EXPECT_TRUE(rank_board_is_gone());
     EXPECT_EQ(rank_cache_entry(0)->vetted, 0);
-    EXPECT_STREQ(reinterpret_cast<const char*>(rank_cache_row(0, 1) + RROW_NAME), "PILOT01");
+    EXPECT_STREQ(reinterpret_cast<const char*>(rank_cache_row(0, 1) + RROW_NAME), "バカ");
 }
 
 TEST_F(Board, EventModeWithoutQualifyingSlotEndsAtOnce) {
     // No fetch task: no event ids.
     EXPECT_LE(run(2), 2);
-    EXPECT_TRUE(g_opened.empty());
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(Board, EventModeShowsRankedEventsAndSkipsMismatches) {
@@ -113,7 +120,7 @@ TEST_F(Board, EventModeShowsRankedEventsAndSkipsMismatches) {
     store(5, 0x2999);
     store(7, 0x4003);
     run(2);
-    EXPECT_EQ(g_opened, (std::vector<int>{4, 7}));
+    EXPECT_EQ(opened, (std::vector<int>{4, 7}));
 }
 
 TEST_F(Board, FactionEventShowsTheStandings) {
@@ -132,11 +139,11 @@ TEST_F(Board, FactionEventShowsTheStandings) {
     EXPECT_EQ(rank_board_work()->standings.leader, 1);
     int n = 0;
     while (!rank_board_is_gone() && n < 2000) {
-        run_tasks();
+        frame();
         ++n;
     }
     EXPECT_TRUE(rank_board_is_gone());
-    EXPECT_TRUE(g_opened.empty());
+    EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(rank_board_shows_force());
 }
 

@@ -7,16 +7,19 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "attract/event_banner.h"
 #include "attract/rank_board.h"
 #include "attract/rank_demo.h"
 #include "base/bytes.h"
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "render/camera/camera.h"
+#include "render/render_core.h"
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
@@ -208,78 +211,82 @@ TEST_F(Page, WholePageWithoutArtGoesThroughEveryPhase) {
     EXPECT_TRUE(rank_view_step(&v));  // a closed view is done at once
 }
 
-struct Showcase {
-    std::vector<int> classes, dressed, stances, viewport;  // viewport: 1 on, 0 off
-    int second_view = 0;  // dressed models drawn with the showcase camera
-    float widest = 0;
-};
-Showcase g_show;
-
-// Each profile asks the preview set-up for its class and weapons, dresses its robot, turns
-// the preview viewport on and off again, and widens the showcase camera to 80 degrees.
+// Each profile dresses its robot by the menu preview's rule for the row's class (camera eye
+// and target, drawn with the showcase camera), turns the sub-view's viewport on and off
+// again, and widens the showcase camera to 80 degrees.
 TEST_F(Page, EveryProfileShowsItsRobotThroughTheShowcase) {
-    g_show = Showcase{};
-    RankPageLinks l;
-    l.preview_setup = [](int cls, const uint16_t*, RankShowcaseView* out) {
-        g_show.classes.push_back(cls);
-        out->hold_slot = 1;
-        out->stance = 7;
-        out->eye[2] = 9.0f;
-        out->target[1] = 1.0f;
-        return true;
-    };
-    l.dress = [](RobModel* m, int, const uint16_t*, const RankShowcaseView& view) {
-        g_show.dressed.push_back(view.hold_slot);
-        g_show.stances.push_back(view.stance);
-        g_show.second_view += m && m->view_class == 1;
-    };
-    l.preview_viewport = [](bool on, int x, int y, int, int) {
-        g_show.viewport.push_back(on);
-        EXPECT_EQ(x, -15);
-        EXPECT_EQ(y, -30);
-    };
-    rank_page_set_links(l);
     RankCacheEntry e = demo_entry(50);
     RankView v;
     rank_view_open(&v, &e);
     rank_view_select_entry(&v, 0, false, false);
-    for (int n = 0; n < 20000 && !rank_view_step(&v); ++n)
-        g_show.widest = std::max(g_show.widest, camera_table.slots[RANK_SHOWCASE_CAMERA].fov_y);
+    std::vector<int> viewport;  // 1 on, 0 off
+    std::vector<std::vector<float>> eyes;  // the camera's eye as each profile turned the viewport on
+    std::set<const RobModel*> showcased;
+    float widest = 0;
+    bool on = false;
+    for (int n = 0; n < 20000 && !rank_view_step(&v); ++n) {
+        widest = std::max(widest, camera_table.slots[RANK_SHOWCASE_CAMERA].fov_y);
+        const ViewportOverride& o = game_display.subview_viewport;
+        if ((o.enabled != 0) != on) {
+            on = o.enabled != 0;
+            viewport.push_back(on);
+            if (on) {
+                EXPECT_EQ(o.x, -15);
+                EXPECT_EQ(o.y, -30);
+                const float* eye = camera_table.slots[RANK_SHOWCASE_CAMERA].eye;
+                eyes.push_back({eye[0], eye[1], eye[2]});
+            }
+        }
+        for (const RobModel* m : v.model)
+            if (m && m->view_class == 1) showcased.insert(m);
+    }
     rank_view_close(&v);
-    rank_page_set_links(RankPageLinks());
-    if (g_show.classes.empty()) GTEST_SKIP() << "no robot model could be made here";
-    EXPECT_EQ(g_show.classes.size(), 3u);
-    EXPECT_EQ(g_show.dressed, std::vector<int>(3, 1));
-    EXPECT_EQ(g_show.stances, std::vector<int>(3, 7));
-    EXPECT_EQ(g_show.second_view, 3);
-    EXPECT_EQ(g_show.viewport, (std::vector<int>{1, 0, 1, 0, 1, 0}));
-    EXPECT_NEAR(g_show.widest, RANK_SHOWCASE_FOV_MAX, 1e-4f);
-    EXPECT_NEAR(camera_table.slots[RANK_SHOWCASE_CAMERA].eye[2], 9.0f, 1e-4f);
+    EXPECT_EQ(game_display.subview_viewport.enabled, 0);
+    if (showcased.empty()) GTEST_SKIP() << "no robot model could be made here";
+    EXPECT_EQ(showcased.size(), 3u);
+    EXPECT_EQ(viewport, (std::vector<int>{1, 0, 1, 0, 1, 0}));
+    EXPECT_NEAR(widest, RANK_SHOWCASE_FOV_MAX, 1e-4f);
+    // Each eye is the preview's for one of the top three's classes.
+    std::vector<std::vector<float>> want;
+    for (int rank = 1; rank <= 3; ++rank) {
+        const uint8_t* r = row_of(e, rank);
+        uint16_t weapons[4];
+        for (int i = 0; i < 4; ++i) weapons[i] = bytes::get_u16le(r + RROW_WEAPONS + 2 * size_t(i));
+        RankShowcaseView view;
+        if (!rank_showcase_setup(int(bytes::get_u32le(r + RROW_CLASS)), weapons, &view)) view = RankShowcaseView{};
+        want.push_back({view.eye[0], view.eye[1], view.eye[2]});
+    }
+    ASSERT_EQ(eyes.size(), 3u);
+    for (const std::vector<float>& eye : eyes) EXPECT_NE(std::find(want.begin(), want.end(), eye), want.end());
 }
 
-// Event layouts show the event's title sprite when the event has one, else its name.
+// The showcase's arms: the row's four weapons in its class's place of the 16 ids, none
+// elsewhere; a class out of range takes the first place.
+TEST(RankShowcase, WeaponsInTheClassPlace) {
+    const uint16_t w[4] = {11, 12, 13, 14};
+    for (int cls : {0, 2, 3, 7}) {
+        uint16_t ids[16];
+        rank_showcase_arms(cls, w, ids);
+        const int c = cls > 3 ? 0 : cls;
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(ids[i], i / 4 == c ? w[i % 4] : 0xFFFF) << cls << " " << i;
+    }
+}
+
+// Event layouts show the event's downloaded banner when it is loaded, else its name.
 TEST_F(Page, EventTitleSpriteOrName) {
-    struct Case {
-        int32_t sprite;
-        uint8_t has_sprite;
-    } cases[] = {{0x1234, 1}, {-1, 0}};
-    for (const Case& c : cases) {
-        static int32_t answer;
-        answer = c.sprite;
-        RankPageLinks l;
-        l.event_title_sprite = [](uint16_t id) { return id == 77 ? answer : -1; };
-        rank_page_set_links(l);
+    for (const bool loaded : {true, false}) {
+        EventBanner banner(77, loaded);
         RankCacheEntry e = demo_entry(10);
         RankView v;
         rank_view_open(&v, &e);
         rank_view_select_entry(&v, 5, false, false);
         v.event_id = 77;
         rank_view_step(&v);  // phase 0 sets the titles up
-        EXPECT_EQ(v.event_title.has_sprite, c.has_sprite) << c.sprite;
-        EXPECT_EQ(v.event_title.sprite, c.sprite);
+        EXPECT_EQ(v.event_title.has_sprite, loaded ? 1 : 0);
+        EXPECT_EQ(v.event_title.sprite, loaded ? int32_t(spr_make_id(65, 0)) : -1);
+        EXPECT_EQ(v.event_title.sprite, banner.sprite());
         rank_view_close(&v);
     }
-    rank_page_set_links(RankPageLinks());
 }
 
 TEST_F(Page, AVettedCopyIsNotCheckedAgain) {
@@ -320,7 +327,6 @@ TEST_F(Page, AHalfEmptyListStillShowsEveryPhaseAndSeesRankOne) {
 
 TEST_F(Page, BoardWritesTheMaskedNameBackOnceAndLaterPagesSkipTheChecks) {
     rank_cache_clear();
-    rank_board_set_view(rank_view_links());
     RankCacheEntry* e = rank_cache_entry(0);
     *e = demo_entry(50);
     set_text(row_of(*e, 1) + RROW_NAME, RROW_NAME_LEN, "バカ");
@@ -338,7 +344,6 @@ TEST_F(Page, BoardWritesTheMaskedNameBackOnceAndLaterPagesSkipTheChecks) {
     EXPECT_EQ(e->vetted, 1);
     EXPECT_EQ(name_of(row_of(*e, 1)), "＊＊");
     EXPECT_FALSE(rank_view_of_board()->active);
-    rank_board_set_view(RankViewLinks());
 }
 
 }  // namespace

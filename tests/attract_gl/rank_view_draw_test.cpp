@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "attract/event_banner.h"
 #include "attract/rank_demo.h"
 #include "attract/rank_view.h"
 #include "attract/rank_view_art.h"
@@ -38,7 +40,7 @@ protected:
         frame_step_scale = 1;
         nominal_fps = 60;
         ASSERT_TRUE(ui2d_install_sprite_bank(9, rank_view_art_sprite_bank(), "rank"));
-        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[7], aet_write(rank_view_art_layout_bank()));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[7], aet_write(rank_view_art_layout_bank(1.0f, 0.0f)));
         ASSERT_TRUE(aet_load_bank(7));
         const std::vector<uint8_t> a = rank_demo_answer(0, 50, 1234567, 1000);
         std::memcpy(entry.answer, a.data(), a.size());
@@ -128,21 +130,16 @@ TEST_F(RankDraw, ListAndRankThreeProfileKeyFrames) {
 // ranking shows its plain title for an event without the title flag.
 TEST_F(RankDraw, EventTitleCompositionByFlagAndSprite) {
     REQUIRE_GL_2D();
+    // The event's banner: 0 none, 1 marked in its record but not loaded, 2 loaded.
     struct Case {
         bool cat2;
-        bool flagged;
-        int32_t sprite;
+        int banner;
         const char* comp;
-    } cases[] = {{true, false, -1, "title_default"}, {true, false, 0x90116, "title_default"},
-                 {true, true, 0x90116, "title_change"}, {true, true, -1, "title"},
-                 {false, false, -1, "title"},          {false, false, 0x90116, "title_change"}};
+    } cases[] = {{true, 0, "title_default"}, {true, 1, "title"},  {true, 2, "title_change"},
+                 {false, 0, "title"},        {false, 1, "title"}, {false, 2, "title_change"}};
     for (const Case& c : cases) {
-        static Case now;
-        now = c;
-        RankPageLinks l;
-        l.event_title_sprite = [](uint16_t id) { return id == 77 ? now.sprite : -1; };
-        l.event_has_title = [](uint16_t id) { return id == 77 && now.flagged; };
-        rank_page_set_links(l);
+        std::unique_ptr<EventBanner> banner;
+        if (c.banner) banner = std::make_unique<EventBanner>(77, c.banner == 2);
         rank_view_close(&view);
         rank_view_open(&view, &entry);
         rank_view_select_entry(&view, 5, c.cat2, false);
@@ -152,9 +149,9 @@ TEST_F(RankDraw, EventTitleCompositionByFlagAndSprite) {
         ASSERT_NE(o, nullptr);
         ASSERT_FALSE(o->failed) << c.comp;
         ASSERT_NE(o->selected, nullptr) << c.comp;
-        EXPECT_STREQ(o->selected->name, c.comp) << c.cat2 << c.flagged << " " << c.sprite;
+        EXPECT_STREQ(o->selected->name, c.comp) << c.cat2 << " " << c.banner;
+        rank_view_close(&view);
     }
-    rank_page_set_links(RankPageLinks());
 }
 
 // The event title draws the event's sprite at the node when it has one (here our green "up"
