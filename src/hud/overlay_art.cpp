@@ -290,30 +290,31 @@ std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
     return scenes;
 }
 
+// The board keeps clear of the overlay's volume button in the top left corner.
 std::vector<AetWScene> overlay_art_advertise_bank() {
     Builder b;
-    const auto panel = [](float y, float h) { return aet_w_rect("panel", P_PANEL, 8, y, 200, h); };
-    b.comp("map_info_now", {panel(8, 40), text_node("map_now_DM", 12, 12, 192, 16, 0xFFFFFFFF)});
-    b.comp("map_info_now2", {panel(8, 60), text_node("class_now_DM", 12, 12, 96, 12, 0xFFFFFFFF),
-                             text_node("map_now_DM", 12, 24, 192, 14, 0xFFFFFFFF),
-                             text_node("class_now2_DM", 12, 38, 96, 12, 0xFFFFFFFF),
-                             text_node("map_now2_DM", 12, 50, 192, 14, 0xFFFFFFFF)});
-    b.comp("map_info_next", {panel(72, 40), text_node("map_next_DM", 12, 76, 192, 16, 0xFFFFFFFF),
-                             text_node("map_date_DM", 12, 94, 192, 12, 0xFFFFFFFF)});
-    b.comp("map_info_next2", {panel(72, 60), text_node("class_next_DM", 12, 76, 96, 12, 0xFFFFFFFF),
-                              text_node("map_next_DM", 12, 88, 192, 14, 0xFFFFFFFF),
-                              text_node("class_next2_DM", 12, 102, 96, 12, 0xFFFFFFFF),
-                              text_node("map_next2_DM", 12, 114, 192, 14, 0xFFFFFFFF),
-                              text_node("map_date_DM", 12, 126, 192, 12, 0xFFFFFFFF)});
-    b.comp("eve_info", {panel(140, 50), text_node("eve_txt01_DM", 12, 144, 192, 24, 0xFFFFFFFF),
-                        text_node("eve_txt02_DM", 12, 173, 192, 12, 0xFFFFFFFF)});
-    b.comp("eve_info_rank", {panel(140, 60), text_node("eve_txt01_rank_DM", 12, 144, 192, 24, 0xFFFFFFFF),
-                             text_node("eve_txt02_rank_DM", 12, 168, 40, 30, 0xFFFFFFFF, 10),
-                             text_node("eve_txt03_rank_DM", 112, 168, 92, 12, 0xFFFFFFFF),
-                             text_node("eve_txt04_rank_DM", 52, 168, 60, 30, 0xFFFFFFFF, 10)});
+    const auto panel = [](float y, float h) { return aet_w_rect("panel", P_PANEL, 32, y, 176, h); };
+    b.comp("map_info_now", {panel(8, 40), text_node("map_now_DM", 36, 12, 168, 16, 0xFFFFFFFF)});
+    b.comp("map_info_now2", {panel(8, 60), text_node("class_now_DM", 36, 12, 84, 12, 0xFFFFFFFF),
+                             text_node("map_now_DM", 36, 24, 168, 14, 0xFFFFFFFF),
+                             text_node("class_now2_DM", 36, 38, 84, 12, 0xFFFFFFFF),
+                             text_node("map_now2_DM", 36, 50, 168, 14, 0xFFFFFFFF)});
+    b.comp("map_info_next", {panel(72, 40), text_node("map_next_DM", 36, 76, 168, 16, 0xFFFFFFFF),
+                             text_node("map_date_DM", 36, 94, 168, 12, 0xFFFFFFFF)});
+    b.comp("map_info_next2", {panel(72, 60), text_node("class_next_DM", 36, 76, 84, 12, 0xFFFFFFFF),
+                              text_node("map_next_DM", 36, 88, 168, 14, 0xFFFFFFFF),
+                              text_node("class_next2_DM", 36, 102, 84, 12, 0xFFFFFFFF),
+                              text_node("map_next2_DM", 36, 114, 168, 14, 0xFFFFFFFF),
+                              text_node("map_date_DM", 36, 126, 168, 12, 0xFFFFFFFF)});
+    b.comp("eve_info", {panel(140, 50), text_node("eve_txt01_DM", 36, 144, 168, 24, 0xFFFFFFFF),
+                        text_node("eve_txt02_DM", 36, 173, 168, 12, 0xFFFFFFFF)});
+    b.comp("eve_info_rank", {panel(140, 60), text_node("eve_txt01_rank_DM", 36, 144, 168, 24, 0xFFFFFFFF),
+                             text_node("eve_txt02_rank_DM", 36, 168, 40, 30, 0xFFFFFFFF, 10),
+                             text_node("eve_txt03_rank_DM", 136, 168, 72, 12, 0xFFFFFFFF),
+                             text_node("eve_txt04_rank_DM", 76, 168, 60, 30, 0xFFFFFFFF, 10)});
     for (const char* t : {"eve_title", "union_title", "union_title_default"})
-        b.comp(t, {aet_w_rect("plate", P_CHOICE, 8, 204, 200, 28), text_node("event_title_DM", 12, 208, 192, 20, 0xFFFFFFFF)});
-    b.comp("eve_title_change", {aet_w_rect("plate", P_CHOICE, 8, 204, 200, 28), aet_w_rect("change_DM", P_ICON, 96, 206, 24, 24)});
+        b.comp(t, {aet_w_rect("plate", P_CHOICE, 32, 204, 176, 28), text_node("event_title_DM", 36, 208, 168, 20, 0xFFFFFFFF)});
+    b.comp("eve_title_change", {aet_w_rect("plate", P_CHOICE, 32, 204, 176, 28), aet_w_rect("change_DM", P_ICON, 108, 206, 24, 24)});
     for (const char* t : {"eve_plan", "eve_today", "eve_now", "eve_today_end", "eve_plan_rank", "eve_today_rank",
                           "eve_now_rank", "eve_today_end_rank"})
         b.comp(t, {aet_w_rect("badge", P_LAMP, 176, 140, 32, 12)}, {{10, "loop_st"}, {40, "loop_end"}, {50, "out"}});
