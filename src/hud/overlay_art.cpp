@@ -20,7 +20,6 @@ const Cell kCells[] = {
     {"hud_yes", HUD_ART_YES, false},    {"hud_no", HUD_ART_NO, false},       {"hud_cover", HUD_ART_COVER, false},
     {"hud_flash", 0xFFFFFFFFu, false},  {"hud_lamp", HUD_ART_LAMP, false},   {"hud_icon", HUD_ART_ICON, false},
     {"hud_card", HUD_ART_CARD, false},  {"hud_target", HUD_ART_TARGET, true}, {"hud_choice", HUD_ART_CHOICE, false},
-    {"hud_text", 0x00000000u, false},  // a text node's clear stand-in: drawn only through its callback
 };
 
 enum Pic { P_FRAME, P_PANEL, P_OK, P_YES, P_NO, P_COVER, P_FLASH, P_LAMP, P_ICON, P_CARD, P_TARGET, P_CHOICE, P_TEXT, P_NODE };
@@ -28,15 +27,26 @@ enum Pic { P_FRAME, P_PANEL, P_OK, P_YES, P_NO, P_COVER, P_FLASH, P_LAMP, P_ICON
 std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> v;
     for (const Cell& c : kCells) v.push_back({16, 16, 1, {c.name}});
+    // The board's text nodes: a source, so the layout reaches their callbacks, which draw
+    // the text instead (every board text node has one).
+    v.push_back({16, 16, 1, {"hud_panel"}});
     v.push_back({16, 16, 1, {}});  // text and region nodes: no sources
     return v;
 }
 
-// A text node in the printer's font 10 ("rodinbu") at (x, y), its top left, unscaled (the
-// text takes the node's scale); the cell is the node's height up to 12 pixels (taller nodes
-// hold several lines) unless one is given. Its picture is a clear cell, so the layout
-// reaches the node's callback and nothing shows where no text is bound.
-AetWLayer text_node(const std::string& name, float x, float y, float w, float h, uint32_t colour, int size = 0) {
+AetWLayer text_node(const std::string& name, float x, float y, float w, float h, uint32_t colour) {
+    AetWLayer l = aet_w_rect(name, P_NODE, x, y, w, h);
+    char p[64];
+    std::snprintf(p, sizeof p, "TRodinbu_C%08X_ALT_S1", unsigned(colour));
+    l.params = p;
+    return l;
+}
+
+// The board's text nodes: the printer's font 10 ("rodinbu") at (x, y), its top left,
+// unscaled (the text takes the node's scale); the cell is the node's height up to 12
+// pixels (taller nodes hold several lines) unless one is given. Their picture is a
+// cell of the panel's colour, so the layout reaches the node's callback.
+AetWLayer board_text(const std::string& name, float x, float y, float w, float h, uint32_t colour, int size = 0) {
     (void)w;
     AetWLayer l = aet_w_rect(name, P_TEXT, x, y, 16, 16);
     char p[64];
@@ -54,16 +64,20 @@ std::vector<AetWLayer> texts_on_top(std::vector<AetWLayer> layers) {
 
 struct Builder : AetWSceneBuilder {
     Builder() : AetWSceneBuilder({{10, "loop_st"}, {40, "loop_end"}, {50, "point"}}) {}
+    void region(const std::string& name, float x, float y, float w, float h) {
+        AetWSceneBuilder::region(aet_w_rect(name, P_NODE, x, y, w, h));
+    }
+    AetWScene done(const std::string& name) { return AetWSceneBuilder::done(name, pictures()); }
+};
+
+// The board's compositions, their texts over their panels.
+struct BoardBuilder : Builder {
     void comp(const std::string& name, std::vector<AetWLayer> layers) {
         AetWSceneBuilder::comp(name, texts_on_top(std::move(layers)));
     }
     void comp(const std::string& name, std::vector<AetWLayer> layers, std::vector<AetWMarker> own) {
         AetWSceneBuilder::comp(name, texts_on_top(std::move(layers)), std::move(own));
     }
-    void region(const std::string& name, float x, float y, float w, float h) {
-        AetWSceneBuilder::region(aet_w_rect(name, P_NODE, x, y, w, h));
-    }
-    AetWScene done(const std::string& name) { return AetWSceneBuilder::done(name, pictures()); }
 };
 
 // The sized window frames (0x2002C): widths 160, 220, 280 for sizes 4, 6, 8.
@@ -290,30 +304,31 @@ std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
     return scenes;
 }
 
+// The board keeps clear of the overlay's volume button in the top left corner.
 std::vector<AetWScene> overlay_art_advertise_bank() {
-    Builder b;
-    const auto panel = [](float y, float h) { return aet_w_rect("panel", P_PANEL, 8, y, 200, h); };
-    b.comp("map_info_now", {panel(8, 40), text_node("map_now_DM", 12, 12, 192, 16, 0xFFFFFFFF)});
-    b.comp("map_info_now2", {panel(8, 60), text_node("class_now_DM", 12, 12, 96, 12, 0xFFFFFFFF),
-                             text_node("map_now_DM", 12, 24, 192, 14, 0xFFFFFFFF),
-                             text_node("class_now2_DM", 12, 38, 96, 12, 0xFFFFFFFF),
-                             text_node("map_now2_DM", 12, 50, 192, 14, 0xFFFFFFFF)});
-    b.comp("map_info_next", {panel(72, 40), text_node("map_next_DM", 12, 76, 192, 16, 0xFFFFFFFF),
-                             text_node("map_date_DM", 12, 94, 192, 12, 0xFFFFFFFF)});
-    b.comp("map_info_next2", {panel(72, 60), text_node("class_next_DM", 12, 76, 96, 12, 0xFFFFFFFF),
-                              text_node("map_next_DM", 12, 88, 192, 14, 0xFFFFFFFF),
-                              text_node("class_next2_DM", 12, 102, 96, 12, 0xFFFFFFFF),
-                              text_node("map_next2_DM", 12, 114, 192, 14, 0xFFFFFFFF),
-                              text_node("map_date_DM", 12, 126, 192, 12, 0xFFFFFFFF)});
-    b.comp("eve_info", {panel(140, 50), text_node("eve_txt01_DM", 12, 144, 192, 24, 0xFFFFFFFF),
-                        text_node("eve_txt02_DM", 12, 173, 192, 12, 0xFFFFFFFF)});
-    b.comp("eve_info_rank", {panel(140, 60), text_node("eve_txt01_rank_DM", 12, 144, 192, 24, 0xFFFFFFFF),
-                             text_node("eve_txt02_rank_DM", 12, 168, 40, 30, 0xFFFFFFFF, 10),
-                             text_node("eve_txt03_rank_DM", 112, 168, 92, 12, 0xFFFFFFFF),
-                             text_node("eve_txt04_rank_DM", 52, 168, 60, 30, 0xFFFFFFFF, 10)});
+    BoardBuilder b;
+    const auto panel = [](float y, float h) { return aet_w_rect("panel", P_PANEL, 32, y, 176, h); };
+    b.comp("map_info_now", {panel(8, 40), board_text("map_now_DM", 36, 12, 168, 16, 0xFFFFFFFF)});
+    b.comp("map_info_now2", {panel(8, 60), board_text("class_now_DM", 36, 12, 84, 12, 0xFFFFFFFF),
+                             board_text("map_now_DM", 36, 24, 168, 14, 0xFFFFFFFF),
+                             board_text("class_now2_DM", 36, 38, 84, 12, 0xFFFFFFFF),
+                             board_text("map_now2_DM", 36, 50, 168, 14, 0xFFFFFFFF)});
+    b.comp("map_info_next", {panel(72, 40), board_text("map_next_DM", 36, 76, 168, 16, 0xFFFFFFFF),
+                             board_text("map_date_DM", 36, 94, 168, 12, 0xFFFFFFFF)});
+    b.comp("map_info_next2", {panel(72, 60), board_text("class_next_DM", 36, 76, 84, 12, 0xFFFFFFFF),
+                              board_text("map_next_DM", 36, 88, 168, 14, 0xFFFFFFFF),
+                              board_text("class_next2_DM", 36, 102, 84, 12, 0xFFFFFFFF),
+                              board_text("map_next2_DM", 36, 114, 168, 14, 0xFFFFFFFF),
+                              board_text("map_date_DM", 36, 126, 168, 12, 0xFFFFFFFF)});
+    b.comp("eve_info", {panel(140, 50), board_text("eve_txt01_DM", 36, 144, 168, 24, 0xFFFFFFFF),
+                        board_text("eve_txt02_DM", 36, 173, 168, 12, 0xFFFFFFFF)});
+    b.comp("eve_info_rank", {panel(140, 60), board_text("eve_txt01_rank_DM", 36, 144, 168, 24, 0xFFFFFFFF),
+                             board_text("eve_txt02_rank_DM", 36, 168, 40, 30, 0xFFFFFFFF, 10),
+                             board_text("eve_txt03_rank_DM", 136, 168, 72, 12, 0xFFFFFFFF),
+                             board_text("eve_txt04_rank_DM", 76, 168, 60, 30, 0xFFFFFFFF, 10)});
     for (const char* t : {"eve_title", "union_title", "union_title_default"})
-        b.comp(t, {aet_w_rect("plate", P_CHOICE, 8, 204, 200, 28), text_node("event_title_DM", 12, 208, 192, 20, 0xFFFFFFFF)});
-    b.comp("eve_title_change", {aet_w_rect("plate", P_CHOICE, 8, 204, 200, 28), aet_w_rect("change_DM", P_ICON, 96, 206, 24, 24)});
+        b.comp(t, {aet_w_rect("plate", P_CHOICE, 32, 204, 176, 28), board_text("event_title_DM", 36, 208, 168, 20, 0xFFFFFFFF)});
+    b.comp("eve_title_change", {aet_w_rect("plate", P_CHOICE, 32, 204, 176, 28), aet_w_rect("change_DM", P_ICON, 108, 206, 24, 24)});
     for (const char* t : {"eve_plan", "eve_today", "eve_now", "eve_today_end", "eve_plan_rank", "eve_today_rank",
                           "eve_now_rank", "eve_today_end_rank"})
         b.comp(t, {aet_w_rect("badge", P_LAMP, 176, 140, 32, 12)}, {{10, "loop_st"}, {40, "loop_end"}, {50, "out"}});

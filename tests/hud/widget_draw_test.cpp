@@ -224,16 +224,16 @@ TEST_F(WidgetDraw, InformationBoardTextsPanelsAndTheirFade) {
     ASSERT_STREQ(info_board_slot_comp(3), "eve_title");
     render("board", [] { info_board_draw(); });
     const Picture pic = picture_from_gl(320, 240);
-    // The current battlefield's panel: x 8..208, y 8..48 of the 320 x 240 area; its stage
-    // line at (12, 12) in 12-pixel cells.
+    // The current battlefield's panel: x 32..208, y 8..48 of the 320 x 240 area; its stage
+    // line at (36, 12) in 12-pixel cells.
     EXPECT_TRUE(near(rgb_at(204, 44), HUD_ART_PANEL)) << std::hex << rgb_at(204, 44);
     EXPECT_TRUE(near(rgb_at(260, 40), 0xFF000000)) << std::hex << rgb_at(260, 40);
-    EXPECT_TRUE(text_legible(pic, {10, 10, 196, 20}, "ALPHA RIDGE 12", {10, 12}));
+    EXPECT_TRUE(text_legible(pic, {34, 10, 172, 20}, "ALPHA RIDGE 12", {10, 12}));
     // The event's panel (y 140..190): below its period's two lines, its class line at
-    // (12, 173); its title plate below.
-    EXPECT_TRUE(text_legible(pic, {10, 171, 196, 17}, "クラスB5以上", {10, 12}));
-    EXPECT_TRUE(text_legible(pic, {10, 206, 196, 24}, "WIDE OPS 7", {10, 12}));
-    EXPECT_FALSE(text_legible(pic, {10, 206, 196, 24}, "WIDE OPS 8", {10, 12}));
+    // (36, 173); its title plate below.
+    EXPECT_TRUE(text_legible(pic, {34, 171, 172, 17}, "クラスB5以上", {10, 12}));
+    EXPECT_TRUE(text_legible(pic, {34, 206, 172, 24}, "WIDE OPS 7", {10, 12}));
+    EXPECT_FALSE(text_legible(pic, {34, 206, 172, 24}, "WIDE OPS 8", {10, 12}));
 
     input_right_pad().held = 0x200;  // B held: after a second the board fades out within one more
     for (int f = 0; f < 125; ++f) info_board_update(5, 1, 1.0f / 60);
