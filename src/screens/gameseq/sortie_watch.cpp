@@ -4,7 +4,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "screens/gameseq/sortie.h"
 
@@ -16,10 +16,9 @@ constexpr int kEntering = 1, kActive = 5;
 SortieWatchLinks g_links;
 
 bool default_pilot_state(int* state) {
-    PlayerServices& ps = player_services();
-    const int index = ps.get_local_player_index();
+    const int index = get_local_player_index();
     if (index < 0) return false;
-    const PlayerWork* w = ps.get_player_work(index);
+    const PlayerWork* w = get_player_work(index);
     if (!w) return false;
     *state = w->state;
     return true;
