@@ -102,7 +102,6 @@ protected:
         }
         set_local_player(0);
     }
-    void TearDown() override { install_player_services(nullptr); }
 };
 
 TEST_F(GsrwText, FiguresAndTheListWithEmptyPlaces) {
