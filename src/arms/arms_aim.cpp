@@ -12,7 +12,7 @@
 #include "base/geom_project.h"
 #include "core/objaccess.h"
 #include "base/numeric.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
 
@@ -161,15 +161,14 @@ bool camera_eye(Vec3& eye) {
 }
 
 bool own_view(int owner) {
-    PlayerServices& ps = player_services();
     if (owner == -2 || owner == -3) return true;
     if (arms_owner_is_master(owner)) return false;
-    if (!ps.has_local_player()) return true;
-    return owner == ps.get_local_player_index();
+    if (!has_local_player()) return true;
+    return owner == get_local_player_index();
 }
 
 float zoom_factor_of(int owner) {
-    PlayerWork* w = player_services().get_player_work(owner);
+    PlayerWork* w = get_player_work(owner);
     if (!w || !w->arms_unit || !w->arms_unit->current) return 0.0f;
     ArmsUnit* u = w->arms_unit;
     if (u->flags & aflag::ZOOM) return arms_unit_zoom_value(-1, &u);
@@ -182,7 +181,6 @@ float zoom_factor_of(int owner) {
 }  // namespace
 
 bool arms_lock_point(const ArmsUnit& unit, float range, Vec3& out) {
-    PlayerServices& ps = player_services();
     const int owner = unit.owner;
     Vec3 E, P;
     if (own_view(owner)) {
@@ -191,9 +189,9 @@ bool arms_lock_point(const ArmsUnit& unit, float range, Vec3& out) {
         if (!(unit.flags & aflag::ZOOM)) arms_set_sight(sight, false);
         calc_view_position_scaled({sight[0], sight[1], -range}, P);
     } else {
-        const PlayerWork* w = ps.get_player_work(owner);
+        const PlayerWork* w = get_player_work(owner);
         Mat4 bone;
-        if (!w || !ps.get_player_bone0_matrix(owner, bone)) return false;
+        if (!w || !get_player_bone0_matrix(owner, bone)) return false;
         E = {bone.m[3], bone.m[7], bone.m[11]};
         Mat4 rot;
         mat_identity(rot);
@@ -239,10 +237,9 @@ bool arms_hit_search(HitRecord& out, float ax, float ay, float range, const Vec3
         view_from = vec3_add(E, vec3_scale(R, k));
         view_ray = true;
     } else {
-        PlayerServices& ps = player_services();
         Mat4 bone;
-        PlayerWork* w = ps.get_player_work(owner);
-        if (w && ps.get_player_bone0_matrix(owner, bone)) {
+        PlayerWork* w = get_player_work(owner);
+        if (w && get_player_bone0_matrix(owner, bone)) {
             const Vec3 eye = {bone.m[3], bone.m[7], bone.m[11]};
             Mat4 rot;
             mat_identity(rot);
@@ -407,7 +404,7 @@ void beam_sight_search(const ArmsUnit& unit, const ArmsSlot& s, float range, Hit
         }
         if (mz.count >= 2) muzzle_advance(mz);
     }
-    if ((out.handle >> 28) == 1 && obj_handle_team(out.handle) == player_services().get_player_team(unit.owner))
+    if ((out.handle >> 28) == 1 && obj_handle_team(out.handle) == get_player_team(unit.owner))
         out = HitRecord{};
 }
 
@@ -473,7 +470,7 @@ void arms_find_target_on_sight(ArmsUnit& unit, HitRecord& out) {
     out = HitRecord{};
     auto in_range = [&](const Vec3& q) { return range <= 0 || point_dist_sq(&q, &M) <= range * range; };
     Vec3 P;
-    const int p = player_services().player_find_on_sight(unit.owner, 0x8070, {sight[0], sight[1]}, -range, P);
+    const int p = player_find_on_sight(unit.owner, 0x8070, {sight[0], sight[1]}, -range, P);
     const bool player = p >= 0 && in_range(P);
     if (player) out.handle = uint32_t(p);
     // A machine on the sight replaces the player when it is in range and strictly nearer.

@@ -14,7 +14,7 @@
 #include "field/item_table.h"
 #include "model/robact.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -165,7 +165,7 @@ bool arms_deploy_fire(ArmsUnit& u) {
     HitRecord block;
     const bool blocked = arms_muzzle_blocked(s, P, &start, &block, u.exclude, u.owner_id);
     Vec3 D;
-    PlayerWork* w = arms_owner_is_player(u.owner) ? player_services().get_player_work(u.owner) : nullptr;
+    PlayerWork* w = arms_owner_is_player(u.owner) ? get_player_work(u.owner) : nullptr;
     if (arms_info_flags(id) & 0x8) {
         const float ax = arms_rand(-u.spread, u.spread), ay = arms_rand(-u.spread, u.spread);
         HitRecord h;
@@ -275,7 +275,7 @@ uint32_t arms_place_item(const ArmsPlaceRequest& req, const Vec3& velocity, cons
     c.arms_id = req.arms_id;
     float bonus = 0;
     if (arms_uses_speed_bonus(req.arms_id) && arms_owner_is_player(req.owner))
-        if (PlayerWork* w = player_services().get_player_work(req.owner)) bonus = w->assembly.bullet_speed_bonus;
+        if (PlayerWork* w = get_player_work(req.owner)) bonus = w->assembly.bullet_speed_bonus;
     c.speed += bonus;
     if (g == 72) c.speed = std::max(bonus, 0.0f);
     if (in(req.arms_id, {337, 338, 339, 502, 503, 504, 626, 697, 698, 699, 700, 701, 702, 712, 849, 853, 886, 887,
@@ -294,7 +294,7 @@ uint32_t arms_place_item(const ArmsPlaceRequest& req, const Vec3& velocity, cons
     if (h == OBJ_HANDLE_NONE) return OBJ_HANDLE_NONE;
     const int limit = item_def_limit(std::clamp(K, 0, ITEM_DEF_COUNT - 1));
     if (limit > 0 && K < ITEM_DEF_COUNT) item_enforce_limit(req.owner, K, limit + 1);
-    PlayerWork* w = arms_owner_is_player(req.owner) ? player_services().get_player_work(req.owner) : nullptr;
+    PlayerWork* w = arms_owner_is_player(req.owner) ? get_player_work(req.owner) : nullptr;
     if (g == 39 && req.unit && w) w->ridden_object = int32_t(h);
     if (arms_in_id_list_c(req.arms_id) && w) w->arms_marks |= 0x200;
     return h;
@@ -303,29 +303,28 @@ uint32_t arms_place_item(const ArmsPlaceRequest& req, const Vec3& velocity, cons
 bool arms_deploy_target_ok(int arms_id, const ArmsUnit& unit, uint32_t T) {
     const int g = get_arms_record(arms_id, false).group;
     const uint32_t kind = T >> 28;
-    PlayerServices& ps = player_services();
     const bool ff = arms_friendly_fire();
     const int O = unit.owner;
     if (g == 59) {
         const bool support = in(arms_id, {944, 945, 946, 999});
         if (kind != 0) return false;  // machines, field objects and enemies are their owners' to judge
         const int p = obj_handle_index(T);
-        PlayerWork* w = ps.get_player_work(p);
+        PlayerWork* w = get_player_work(p);
         if (!w || !(w->flags & pflag::ENTERED)) return false;
         if (support) {
-            if (!ps.is_player_in_battle(p) || ps.is_other_team(O, p) || w->life >= w->life_max ||
-                (w->flags2 & 0x10000) || ps.player_is_state7(p))
+            if (!is_player_in_battle(p) || is_other_team(O, p) || w->life >= w->life_max ||
+                (w->flags2 & 0x10000) || player_is_state7(p))
                 return false;
             return !(w->state == 4 && !(w->flags & 0x200000));
         }
-        return ps.is_player_targetable(p) && (ff || !ps.is_same_team(O, p));
+        return is_player_targetable(p) && (ff || !is_same_team(O, p));
     }
     if (g == 76) {
         if (kind != 0) return false;
         const int p = obj_handle_index(T);
-        PlayerWork* w = ps.get_player_work(p);
-        return w && (w->flags & pflag::ENTERED) && ps.is_player_in_battle(p) && !ps.player_is_state7(p) &&
-               ps.is_same_team(O, p);
+        PlayerWork* w = get_player_work(p);
+        return w && (w->flags & pflag::ENTERED) && is_player_in_battle(p) && !player_is_state7(p) &&
+               is_same_team(O, p);
     }
     return true;
 }

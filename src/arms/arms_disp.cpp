@@ -15,7 +15,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/aet_obj.h"
 
 namespace {
@@ -474,10 +474,9 @@ void gauges_draw(ArmsDispImpl& d) {
 // pilot's record does not hide it.
 bool arrow_allowed(const ArmsDispImpl& d) {
     if (d.info.direction_target == -1) return false;
-    PlayerServices& ps = player_services();
-    if (!ps.has_local_player()) return true;
+    if (!has_local_player()) return true;
     const ArmsLinks& l = arms_links();
-    return !(l.direction_arrow_hidden && l.direction_arrow_hidden(ps.get_local_player_index()));
+    return !(l.direction_arrow_hidden && l.direction_arrow_hidden(get_local_player_index()));
 }
 
 // The arrow's world place: the raw sight point (70 pixels lower on the screen) at the
@@ -506,11 +505,10 @@ void arrow_update(ArmsDispImpl& d) {
     OsoNode* root = inst ? oso_get_node(0, inst) : nullptr;
     if (root) root->flags = active ? (root->flags & ~OSON_HIDDEN) : (root->flags | OSON_HIDDEN);
     if (!active) return;
-    PlayerServices& ps = player_services();
     Vec3 v{}, target{};
     Mat4 bone2;
-    if (!arrow_place(v) || !ps.has_local_player() || !ps.get_player_bone2_matrix(ps.get_local_player_index(), bone2) ||
-        !ps.get_player_position(d.info.direction_target, target))
+    if (!arrow_place(v) || !has_local_player() || !get_player_bone2_matrix(get_local_player_index(), bone2) ||
+        !get_player_position(d.info.direction_target, target))
         return;
     Vec3 anchor;
     mat_transform_point(bone2, {0.344f, 2.68f, 1.5157f}, anchor);

@@ -12,7 +12,7 @@
 #include "model/robbody.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/robot_assembly.h"
 
 namespace {
@@ -59,7 +59,7 @@ bool arms_unit_setup_part_models(RobModel* robot_model, ArmsUnit* const* holder)
     ArmsUnit& u = **holder;
     float speed = 1.0f;
     if (arms_owner_is_player(u.owner)) {
-        const RobotAssembly* a = player_services().get_player_assembly(u.owner, nullptr);
+        const RobotAssembly* a = get_player_assembly(u.owner, nullptr);
         if (a && a->charge_mul > 0.0f) speed = a->charge_mul;
     }
     for (int i = 0; i < u.slot_count && i < ARMS_UNIT_SLOTS; ++i) {
@@ -138,7 +138,7 @@ bool arms_unit_play_reload(ArmsUnit* const* holder) {
     bool no_cartridge = false;
     if ((id >= 576 && id <= 579) || id == 605 || id == 714) {
         // The reload motion is matched to the owner's motion speed.
-        const RobModel* m = arms_owner_is_player(u.owner) ? player_services().get_player_robot(u.owner) : nullptr;
+        const RobModel* m = arms_owner_is_player(u.owner) ? get_player_robot(u.owner) : nullptr;
         float start = 0.0f, end = 0.0f;
         const float speed = m ? rob_body_speed_upper(m->body) : 0.0f;
         if (m && speed > 0.0f && oso_get_motion_range(rob_act_get_instance(s->model), "reload0", &start, &end))

@@ -9,7 +9,7 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "base/geom_project.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
@@ -106,7 +106,7 @@ void arms_replay_bullets(const PlayerShotRequest& req) {
     if (alt) d.flags |= 0x100000;
     if (req.arms_id >= 738 && req.arms_id <= 740) d.flags |= 0x400000;
     if (arms_uses_speed_bonus(req.arms_id) && !arms_owner_is_master(req.owner))
-        if (PlayerWork* w = player_services().get_player_work(req.owner))
+        if (PlayerWork* w = get_player_work(req.owner))
             if (w->assembly.bullet_speed_bonus > 0) d.flags |= 0x1000000;
     if (g == 95 && req.charge >= 3) d.flags |= 0x200000;
     if (std::fabs(req.trip) >= 1e-5f) d.flags |= 0x1;

@@ -23,7 +23,7 @@
 #include "field/machine.h"
 #include "model/robact.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 
@@ -74,7 +74,7 @@ int arms_pick_target(const TargetSet& t, const MuzzleRef& m) {
 
 float arms_bullet_speed(int kind, const Vec3& dir, int owner, float speed) {
     if (!bullet_kind_row(kind).inherit_velocity || !arms_owner_is_player(owner)) return speed;
-    PlayerWork* w = player_services().get_player_work(owner);
+    PlayerWork* w = get_player_work(owner);
     if (!w || !w->robctrl) return speed;
     // The carried velocity of a ground object is the movement's; none is reported yet.
     return std::sqrt(vec3_dot(vec3_scale(dir, speed), vec3_scale(dir, speed)));
@@ -114,16 +114,15 @@ namespace {
 
 // Whether a hit of the owner's marking weapon marks the target.
 bool markable(uint32_t h, int owner) {
-    PlayerServices& ps = player_services();
-    const int team = ps.get_player_team(owner);
+    const int team = get_player_team(owner);
     const bool ff = arms_friendly_fire();
     auto other_side = [&](int t) { return ff || t != team; };
     const ObjOwners& o = objhandle_owners();
     switch (h >> 28) {
     case OBJ_KIND_PLAYER: {
         const int target = obj_handle_index(h);
-        const PlayerWork* w = target >= 0 && target < 24 ? ps.get_player_work(target) : nullptr;
-        return w && !ps.is_player_in_reaction(target) && (w->flags2 & 0x200000u) && !ps.is_same_team(owner, target);
+        const PlayerWork* w = target >= 0 && target < 24 ? get_player_work(target) : nullptr;
+        return w && !is_player_in_reaction(target) && (w->flags2 & 0x200000u) && !is_same_team(owner, target);
     }
     case OBJ_KIND_MACHINE: {
         static constexpr int kClass[11] = {0, 1, 2, 2, 2, 2, 1, 1, 2, 2, 1};
@@ -137,7 +136,7 @@ bool markable(uint32_t h, int owner) {
     case OBJ_KIND_ITEM: {
         // The placing player is the key's owner code; codes above 23 are not players.
         const int placer = int((h >> 22) & 0x3Fu);
-        return ff || placer > 23 || !ps.is_same_team(owner, placer);
+        return ff || placer > 23 || !is_same_team(owner, placer);
     }
     case OBJ_KIND_FIELD_OBJECT: {
         AetherRecord rec{};
@@ -199,16 +198,15 @@ float arms_calc_damage(int kind, const ArmsRecord& rec, int attacker, int target
     if (kind < 0 || kind >= ARMS_TARGET_KINDS) kind = 0;
     float b[4] = {}, r[4] = {};
     if (rec.arms_class != 8) {
-        PlayerServices& ps = player_services();
         RobotAssembly a;
-        if (arms_owner_is_player(attacker) && ps.get_player_work(attacker)) {
-            ps.robot_assembly_reset(a);
-            if (const RobotAssembly* got = ps.get_player_assembly(attacker, &a))
+        if (arms_owner_is_player(attacker) && get_player_work(attacker)) {
+            robot_assembly_reset(&a);
+            if (const RobotAssembly* got = get_player_assembly(attacker, &a))
                 for (int i = 0; i < 4; ++i) b[i] = got->attr_bonus[i];
         }
-        if (kind == 1 && arms_owner_is_player(target) && ps.get_player_work(target)) {
-            ps.robot_assembly_reset(a);
-            if (const RobotAssembly* got = ps.get_player_assembly(target, &a))
+        if (kind == 1 && arms_owner_is_player(target) && get_player_work(target)) {
+            robot_assembly_reset(&a);
+            if (const RobotAssembly* got = get_player_assembly(target, &a))
                 for (int i = 0; i < 4; ++i) r[i] = got->attr_resist[i];
         }
     }
@@ -455,7 +453,7 @@ void arms_fire_shot(ArmsUnit& unit) {
         if (rec.group == 91) desc.kind = 12;
         break;
     case 4:
-        if (rec.group == 73 && player_services().is_local_player(owner)) desc.flags |= 0x10;
+        if (rec.group == 73 && is_local_player(owner)) desc.flags |= 0x10;
         break;
     case 6:
         desc.kind = rec.group == 53 ? 2 : 1;
@@ -599,7 +597,7 @@ void arms_fire_shot(ArmsUnit& unit) {
             float v = arms_bullet_speed(desc.kind, dir, owner, rec.bullet_speed);
             float bonus = 0;
             if (arms_uses_speed_bonus(id) && !arms_owner_is_master(owner))
-                if (PlayerWork* w = player_services().get_player_work(owner)) bonus = w->assembly.bullet_speed_bonus;
+                if (PlayerWork* w = get_player_work(owner)) bonus = w->assembly.bullet_speed_bonus;
             v += bonus;
             desc.direction = dir;
             desc.speed = v;
@@ -684,13 +682,13 @@ void arms_fire_shot(ArmsUnit& unit) {
             const float b = 1.0f - (1.0f - unit.spread_base) * unit.spread_b;
             float k = 1.0f;
             if (!arms_owner_is_master(owner))
-                if (PlayerWork* w = player_services().get_player_work(owner))
+                if (PlayerWork* w = get_player_work(owner))
                     if ((w->status_bits & 0x8) && w->assembly.recoil_factor > 0) k = 1.0f / w->assembly.recoil_factor;
             const float J = rec.recoil_yaw * k * b * a * unit.kick_scale;
             const float K = rec.recoil_pitch * k * b * a * unit.kick_scale;
             const float pitch_kick = arms_rand(0.9f * K, 1.1f * K);
             const float yaw_kick = arms_rand(-J, J);
-            player_services().player_add_recoil(owner, yaw_kick, pitch_kick);
+            player_add_recoil(owner, yaw_kick, pitch_kick);
         }
         if (arms_owner_here(owner)) {
             if (rec.flags & 0x2000000)

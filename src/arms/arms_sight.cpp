@@ -17,7 +17,7 @@
 #include "field/item_arms.h"
 #include "field/machine.h"
 #include "hud/hud_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
@@ -104,8 +104,7 @@ int cur_arms(const ArmsInformation& in) {
 const ArmsInfoSlot& cur_entry(const ArmsInformation& in) { return in.slots[std::clamp(in.cur_slot, 0, 3)]; }
 
 PlayerWork* pilot() {
-    PlayerServices& ps = player_services();
-    return ps.has_local_player() ? ps.get_player_work(ps.get_local_player_index()) : nullptr;
+    return has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
 }
 
 void elem_setup(DispElem& e, uint32_t layout, const char* comp, float priority, uint32_t flags = 0x10000) {
@@ -125,14 +124,13 @@ const char* by_relation(int rel, const char* friend_name, const char* enemy_name
 int relation_of(const SightBlock& b, const ArmsInformation& in, uint32_t handle) {
     const ArmsInfoSlot& e = cur_entry(in);
     if (e.flags & 0x10000000u) return (in.hud_flags & 0x4) ? 1 : 2;
-    PlayerServices& ps = player_services();
-    const int pilot_team = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : -1;
+    const int pilot_team = has_local_player() ? get_player_team(get_local_player_index()) : -1;
     switch (handle >> 28) {
     case 0: {
         const int p = obj_handle_index(handle);
         if (p < 0 || p >= kPlayerCount) return 2;
-        int r = ps.is_enemy_team(p) ? 1 : 0;
-        const PlayerWork* w = ps.get_player_work(p);
+        int r = is_enemy_team(p) ? 1 : 0;
+        const PlayerWork* w = get_player_work(p);
         const int g = b.group, id = e.arms_id;
         const bool keeps = g == 31 || g == 51 || g == 76 || g == 89 || id == 944 || id == 945 || id == 946 || id == 999;
         if (w && (w->state == 6 || w->state == 7) && !keeps) r = 2;
@@ -245,8 +243,7 @@ void sight_timer(const ArmsInformation& in, SightBlock& b, const SightRow& row, 
 // ---- targets of the repair, state and attack sights ----
 
 int pilot_team() {
-    PlayerServices& ps = player_services();
-    return ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : -1;
+    return has_local_player() ? get_player_team(get_local_player_index()) : -1;
 }
 bool other_team(uint32_t handle) {
     const int t = obj_handle_team(handle);
@@ -268,7 +265,7 @@ SightTarget sight_target(uint32_t handle) {
         const int p = obj_handle_index(handle);
         if (p < 0 || p >= kPlayerCount) break;
         t.found = true;
-        t.ratio = player_services().get_player_life_ratio(p);
+        t.ratio = get_player_life_ratio(p);
         break;
     }
     case 1:
@@ -288,7 +285,7 @@ SightTarget sight_target(uint32_t handle) {
 
 bool player_state7(uint32_t handle) {
     const int p = obj_handle_index(handle);
-    return p >= 0 && p < kPlayerCount && player_services().player_is_state7(p);
+    return p >= 0 && p < kPlayerCount && player_is_state7(p);
 }
 
 // The target-state sight's choice: the aimed object is a friend that needs repair.
@@ -369,8 +366,7 @@ void set_visible(DispElem& e, bool on) {
 // ---- the handlers of the special sights ----
 
 void sight_repair(const ArmsInformation& in, SightBlock& b, const SightRow& row, bool R) {
-    PlayerServices& ps = player_services();
-    const uint32_t target = uint32_t(ps.player_repair_target());
+    const uint32_t target = uint32_t(player_repair_target());
     int trel = 2;
     const bool exists = target != OBJ_HANDLE_NONE && sight_target_ratio(target, int(target >> 28), nullptr, &trel);
     static const char* const bases[] = {"base", "base_friend_ok", "base_enemy"};
@@ -436,11 +432,10 @@ void sight_target_state(const ArmsInformation& in, SightBlock& b, const SightRow
 }
 
 bool pilot_has_placed(const ArmsInformation& in) {
-    PlayerServices& ps = player_services();
-    if (!ps.has_local_player()) return false;
+    if (!has_local_player()) return false;
     // Items of the pilot's group-17 arms count; group 72 has no placed objects yet.
     const int id = cur_arms(in);
-    return get_arms_group(id) == 17 && item_count(id, ps.get_local_player_index()) > 0;
+    return get_arms_group(id) == 17 && item_count(id, get_local_player_index()) > 0;
 }
 
 void placed_marks(const ArmsInformation& in, SightBlock& b, uint32_t layout, bool R, DispElem& a, DispElem* c) {
@@ -491,9 +486,8 @@ void sight_attack(const ArmsInformation& in, SightBlock& b, const SightRow& row,
 
 void sight_lock(const ArmsInformation&, SightBlock& b, const SightRow& row, bool R) {
     base_by_relation(b, row, R, "base_friend", "base_enemy", "base");
-    PlayerServices& ps = player_services();
     const ArmsLinks& l = arms_links();
-    const int me = ps.has_local_player() ? ps.get_local_player_index() : -1;
+    const int me = has_local_player() ? get_local_player_index() : -1;
     Vec3 lp;
     const bool ground = me >= 0 && l.ground_lock_point && l.ground_lock_point(me, lp);
     DispElem& g = b.elems[1];
@@ -510,7 +504,7 @@ void sight_lock(const ArmsInformation&, SightBlock& b, const SightRow& row, bool
         g.state = 0;
     }
     DispElem& sel = b.elems[2];
-    const bool selected = me >= 0 && ps.player_select_flag();
+    const bool selected = me >= 0 && player_select_flag();
     if (R && sel.state) sel.state = 0;
     if (sel.state == 0 && selected) {
         aet_obj_setup_segment_loop(row.layout, 0x10000, &sel.obj, "select", "loop_st", "loop_end", "loop_st",
@@ -720,13 +714,12 @@ SightRow arms_disp_sight_row(const SightBlock& b, const ArmsInformation& in) {
 const char* sight_special_name(int mode) { return mode == 2 ? "zodizozedR" : "zodizozed"; }
 
 bool sight_target_ratio(uint32_t handle, int kind, float* ratio, int* relation) {
-    PlayerServices& ps = player_services();
-    const int pilot_team = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : -1;
+    const int pilot_team = has_local_player() ? get_player_team(get_local_player_index()) : -1;
     if (kind == 0) {
         const int p = obj_handle_index(handle);
         if (p < 0 || p >= kPlayerCount) return false;
-        if (ratio) *ratio = ps.get_player_life_ratio(p);
-        if (relation) *relation = ps.is_enemy_team(p) ? 1 : 0;
+        if (ratio) *ratio = get_player_life_ratio(p);
+        if (relation) *relation = is_enemy_team(p) ? 1 : 0;
         return true;
     }
     if (kind == 1 || (kind == 3 && handle != OBJ_HANDLE_NONE)) {

@@ -9,7 +9,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "core/frametiming.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 
@@ -21,11 +21,10 @@ int arms_ticks() {
 
 bool arms_owner_is_player(int owner) { return owner >= 0 && owner < kPlayerCount; }
 bool arms_owner_is_master(int owner) { return owner <= -4 && owner >= -6; }
-bool arms_owner_here(int owner) { return player_services().is_player_controlled_here(owner); }
+bool arms_owner_here(int owner) { return is_player_controlled_here(owner); }
 bool arms_owner_is_pilot(int owner) {
     if (owner == -2) return true;
-    PlayerServices& ps = player_services();
-    return owner >= 0 && ps.has_local_player() && owner == ps.get_local_player_index();
+    return owner >= 0 && has_local_player() && owner == get_local_player_index();
 }
 
 const ArmsRecord& arms_slot_record(const ArmsSlot& s) {
@@ -54,10 +53,9 @@ int linked_gauge(int id) {
 
 const RobotAssembly* owner_assembly(int owner, RobotAssembly& tmp) {
     if (!arms_owner_is_player(owner)) return nullptr;
-    PlayerServices& ps = player_services();
-    if (!ps.get_player_work(owner)) return nullptr;
-    ps.robot_assembly_reset(tmp);
-    return ps.get_player_assembly(owner, &tmp);
+    if (!get_player_work(owner)) return nullptr;
+    robot_assembly_reset(&tmp);
+    return get_player_assembly(owner, &tmp);
 }
 
 }  // namespace
@@ -175,7 +173,7 @@ bool arms_unit_set_slot_ammo(int index, int rounds, int loose, int mags, ArmsUni
 static void supply_notice(ArmsUnit& u) {
     if (u.flags2 & 0x2) return;
     u.flags2 |= 0x2;
-    if (PlayerWork* w = arms_owner_is_player(u.owner) ? player_services().get_player_work(u.owner) : nullptr)
+    if (PlayerWork* w = arms_owner_is_player(u.owner) ? get_player_work(u.owner) : nullptr)
         w->hud_flags |= 0x20;
 }
 
@@ -441,7 +439,7 @@ bool arms_unit_end_group(ArmsUnit* const* holder, int group) {
     for (int i = 0; i < u.slot_count; ++i)
         if (arms_slot_group(u.slots[i]) == group) u.slots[i].state_on = 0;
     if (group == 66) u.flags &= ~aflag::ZOOM;
-    if (PlayerWork* w = arms_owner_is_player(u.owner) ? player_services().get_player_work(u.owner) : nullptr)
+    if (PlayerWork* w = arms_owner_is_player(u.owner) ? get_player_work(u.owner) : nullptr)
         w->flags2 &= ~equip_bit(group);
     return true;
 }
@@ -450,7 +448,7 @@ bool arms_unit_end_group(ArmsUnit* const* holder, int group) {
 // rate is kept (clearing it, as the original did, left a weapon that never spun up again
 // once it had spun down).
 void arms_unit_end_equipment(ArmsUnit& u) {
-    PlayerWork* w = arms_owner_is_player(u.owner) ? player_services().get_player_work(u.owner) : nullptr;
+    PlayerWork* w = arms_owner_is_player(u.owner) ? get_player_work(u.owner) : nullptr;
     for (int i = 0; i < 6; ++i) {
         ArmsSlot& s = u.slots[i];
         s.spin = 1.0f;
@@ -468,7 +466,7 @@ void arms_unit_equipment_step(ArmsUnit& u) {
     u.flags |= aflag::SPECIAL_READY;
     if (u.special_cooldown > 0) u.special_cooldown = std::max(0, u.special_cooldown - arms_ticks());
     if (!arms_owner_here(u.owner)) return;
-    PlayerWork* w = arms_owner_is_player(u.owner) ? player_services().get_player_work(u.owner) : nullptr;
+    PlayerWork* w = arms_owner_is_player(u.owner) ? get_player_work(u.owner) : nullptr;
     for (int i = 0; i < u.slot_count; ++i) {
         ArmsSlot& s = u.slots[i];
         const int g = arms_slot_group(s);

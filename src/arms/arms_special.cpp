@@ -22,7 +22,7 @@
 #include "hud/msg_comm.h"
 #include "model/robact.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
@@ -39,10 +39,9 @@ bool in(int v, std::initializer_list<int> set) {
     return false;
 }
 const ArmsLinks& L() { return arms_links(); }
-PlayerServices& ps() { return player_services(); }
 // The strike point the bot driving the owner chose.
 int bot_strike_point_of(int owner, Vec3& out) {
-    const PlayerWork* w = ps().get_player_work(owner);
+    const PlayerWork* w = get_player_work(owner);
     return bot_strike_point(w ? w->bot_index : -1, out);
 }
 
@@ -72,7 +71,7 @@ NetForm_Shot2 shot2(const ArmsUnit& u, const ArmsSlot& s, uint8_t type) {
 }
 void put3(float* d, const Vec3& v) { d[0] = v.x, d[1] = v.y, d[2] = v.z; }
 
-bool full_life(int player) { return ps().get_player_life_ratio(player) >= 1.0f; }
+bool full_life(int player) { return get_player_life_ratio(player) >= 1.0f; }
 
 }  // namespace
 
@@ -177,7 +176,7 @@ void arms_melee_send(const uint32_t* owner_id, int owner, const ArmsSlot& slot_c
     Vec3 v = {0, 0, 0};
     if (index >= 0) {
         Vec3 tp;
-        if (ps().get_player_position(index, tp)) {
+        if (get_player_position(index, tp)) {
             v = vec3_sub(point, tp);
             const float l = std::sqrt(vec3_dot(v, v));
             if (l > 0) v = vec3_scale(v, 1.0f / l);
@@ -192,9 +191,9 @@ void arms_melee_send(const uint32_t* owner_id, int owner, const ArmsSlot& slot_c
     damage *= arms_slot_level_scale(slot);
     const ArmsRecord& lr = arms_slot_level_record(slot);
     if (lr.group == 94 && index >= 0) {
-        const PlayerWork* tw = ps().get_player_work(index);
+        const PlayerWork* tw = get_player_work(index);
         const bool guarded = tw && (tw->state == 6 || tw->state == 7);
-        if (!ps().is_same_team(owner, index) && !guarded) {
+        if (!is_same_team(owner, index) && !guarded) {
             const float* p = lr.params;
             const int D = p[1] < 1 ? 2 : int(p[1]);
             const int E = p[2] < 1 ? 3 : int(p[2]);
@@ -262,7 +261,7 @@ bool arms_repair_fire(ArmsUnit& u) {
         f.parts = int8_t(hit.part & 0xFF);
         f.individual = uint8_t(s.muzzle.current & 0xF);
         f.charge = charge_of(s);
-        f.damage = ps().is_same_team(u.owner, index) ? s.frames_per_shot
+        f.damage = is_same_team(u.owner, index) ? s.frames_per_shot
                                                       : arms_calc_damage(1, arms_slot_record(s), u.owner, index);
         put3(f.p, hit.point);
         f.shooter = u.owner_id;
@@ -275,9 +274,9 @@ bool arms_repair_fire(ArmsUnit& u) {
 bool arms_repair_field(ArmsUnit& u) {
     if (!u.current || (u.flags & aflag::FIRE_REQ)) return true;
     if (!arms_owner_is_player(u.owner)) return true;
-    PlayerWork* w = ps().get_player_work(u.owner);
+    PlayerWork* w = get_player_work(u.owner);
     const float before = w ? w->life : 0.0f;
-    ps().player_apply_repair(u.owner, u.owner, 1.0f, false);
+    player_apply_repair(u.owner, u.owner, 1.0f, false);
     if (w && w->life > before) arms_slot_use_energy(u, *u.current, 1.0f, false, false);
     return true;
 }
@@ -290,7 +289,7 @@ bool beam_target_needs(uint32_t t) {
     const uint32_t kind = t >> 28;
     if (kind == 0) {
         const int p = obj_handle_index(t);
-        return p >= 0 && p < kPlayerCount && !full_life(p) && !ps().player_is_state7(p);
+        return p >= 0 && p < kPlayerCount && !full_life(p) && !player_is_state7(p);
     }
     if (kind == 1) {
         float r;
@@ -308,12 +307,12 @@ bool beam_target_needs(uint32_t t) {
 
 bool wire_target_ok(uint32_t t, int owner) {
     const uint32_t kind = t >> 28;
-    const int team = ps().get_player_team(owner);
+    const int team = get_player_team(owner);
     if (kind == 0) {
         const int p = obj_handle_index(t);
-        if (p < 0 || p >= kPlayerCount || ps().player_is_state7(p)) return false;
-        const float r = ps().get_player_life_ratio(p);
-        return ps().is_same_team(owner, p) ? r < 1.0f : r > 0.0f;
+        if (p < 0 || p >= kPlayerCount || player_is_state7(p)) return false;
+        const float r = get_player_life_ratio(p);
+        return is_same_team(owner, p) ? r < 1.0f : r > 0.0f;
     }
     if (kind == 1) {
         float r;
@@ -380,10 +379,10 @@ bool arms_link_fire(ArmsUnit& u) {
             NetForm_Shot2 f = shot2(u, s, 6);
             arms_queue_form(f, u.owner);
         } else {
-            PlayerWork* tw = (T >> 28) == 0 ? ps().get_player_work(obj_handle_index(T)) : nullptr;
+            PlayerWork* tw = (T >> 28) == 0 ? get_player_work(obj_handle_index(T)) : nullptr;
             // A beam never links to a friend of its owner; a wire links to whoever passed.
-            const bool friend_of = g == 31 && tw && ps().is_same_team(u.owner, tw->id);
-            if (!friend_of) ps().player_start_link(u.owner, tw, hit.point, hit.part);
+            const bool friend_of = g == 31 && tw && is_same_team(u.owner, tw->id);
+            if (!friend_of) player_start_link(u.owner, tw, hit.point, hit.part);
         }
     }
     return found;
@@ -410,7 +409,7 @@ bool arms_toggle_equipment(ArmsUnit& u) {
     s.state_on = s.state_on ? 0 : 1;
     const int g = arms_slot_group(s);
     if (!arms_equipment_bit(g)) return false;
-    if (arms_owner_is_player(u.owner)) ps().player_set_equip_state(u.owner, g, s.state_on != 0);
+    if (arms_owner_is_player(u.owner)) player_set_equip_state(u.owner, g, s.state_on != 0);
     if (g == 66) u.flags &= ~aflag::ZOOM;
     if ((g == 39 || g == 74) && s.state_on) arms_deploy_fire(u);
     fire_sound(s, muzzle_of(s));
@@ -450,14 +449,14 @@ void send_strike_form(ArmsUnit& u, uint8_t type, const Vec3* p) {
 
 Vec3 owner_position(int owner) {
     Vec3 p{};
-    if (arms_owner_is_player(owner)) ps().get_player_position(owner, p);
+    if (arms_owner_is_player(owner)) get_player_position(owner, p);
     return p;
 }
 
 // The aim of a group-41 or group-80 shot for an owner other than this cabinet's pilot.
 Vec3 view_aim(int owner, float spread) {
     Vec3 a{};
-    if (PlayerWork* w = arms_owner_is_player(owner) ? ps().get_player_work(owner) : nullptr) a = w->view_angles;
+    if (PlayerWork* w = arms_owner_is_player(owner) ? get_player_work(owner) : nullptr) a = w->view_angles;
     Vec3 v = {arms_rand(-0.5f * spread, 0.5f * spread), arms_rand(-0.5f * spread, 0.5f * spread), -1000.0f};
     vec_normalize(v);
     // Pitch about X, then yaw about Y.
@@ -508,7 +507,7 @@ bool arms_strike_update(ArmsUnit& u) {
     }
     if (u.strike_state == 2) {
         if (arms_is_strike_group(s.arms_id)) {
-            if (ps().battle_kind() != 5) comm_post_message(0, COMM_TO_TEAM, g == 67 ? 17 : 9, u.owner);
+            if (player_battle_kind() != 5) comm_post_message(0, COMM_TO_TEAM, g == 67 ? 17 : 9, u.owner);
             if (arms_is_notice_group(s.arms_id)) {
                 if (L().hud_shot_notice_add)
                     L().hud_shot_notice_add(variant_of(s), s.arms_id, u.owner, u.owner_id, u.strike_point);
@@ -782,7 +781,7 @@ bool arms_remote_fire(ArmsUnit& u) {
         calc_view_position_scaled({sp[0] + arms_rand(-a, a), sp[1] + arms_rand(-a, a), -500.0f}, w);
         Vec3 from{};
         Mat4 wm;
-        if (arms_owner_is_player(u.owner) && ps().player_held_weapon_matrix(u.owner, wm))
+        if (arms_owner_is_player(u.owner) && player_held_weapon_matrix(u.owner, wm))
             from = {wm.m[3], wm.m[7], wm.m[11]};
         dir = vec3_sub(w, from);
         vec_normalize(dir);

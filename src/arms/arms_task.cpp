@@ -12,7 +12,7 @@
 #include "arms/arms_special.h"
 #include "arms/armstable.h"
 #include "base/task.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 namespace {
 
@@ -211,9 +211,8 @@ bool arms_task_set_point(const Vec3& p) {
 bool arms_task_add_hud_flags(int player_id, uint32_t bits) {
     ArmsTaskWork* w = arms_task_work();
     if (!w) return false;
-    PlayerServices& ps = player_services();
-    const bool own = player_id == -2 || (player_id >= 0 && ps.has_local_player() &&
-                                         player_id == ps.get_local_player_index());
+    const bool own = player_id == -2 || (player_id >= 0 && has_local_player() &&
+                                         player_id == get_local_player_index());
     if (!own) return false;
     w->hud_flags |= bits;
     return true;

@@ -8,7 +8,7 @@
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 
@@ -87,10 +87,9 @@ const ArmsSlot& slot_at(const ArmsUnit& u, int index) {
 }
 
 const RobotAssembly* prepare_assembly(const ArmsUnit& u, bool fetch, RobotAssembly& a) {
-    PlayerServices& ps = player_services();
-    ps.robot_assembly_reset(a);
-    if (fetch && arms_owner_is_player(u.owner) && ps.get_player_work(u.owner))
-        if (const RobotAssembly* got = ps.get_player_assembly(u.owner, &a)) {
+    robot_assembly_reset(&a);
+    if (fetch && arms_owner_is_player(u.owner) && get_player_work(u.owner))
+        if (const RobotAssembly* got = get_player_assembly(u.owner, &a)) {
             if (got != &a) a = *got;
         }
     return &a;
@@ -214,7 +213,7 @@ int arms_unit_refill(ArmsUnit* const* holder, bool all_slots, bool notify, uint8
     if (notify && !(u.flags2 & 0x2)) {
         u.flags2 |= 0x2;
         if (arms_owner_is_player(u.owner))
-            if (PlayerWork* w = player_services().get_player_work(u.owner)) {
+            if (PlayerWork* w = get_player_work(u.owner)) {
                 w->hud_flags |= 0x20;
                 w->alert_flags |= 0x10;
                 snd_se_play_at(0x10106, &w->pos, 80.0f, 1.0f, 0.0f, false);

@@ -14,7 +14,7 @@
 #include "field/item_arms.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 
@@ -29,7 +29,7 @@ bool in(int v, std::initializer_list<int> set) {
 }
 
 PlayerWork* owner_work(const ArmsUnit& u) {
-    return arms_owner_is_player(u.owner) ? player_services().get_player_work(u.owner) : nullptr;
+    return arms_owner_is_player(u.owner) ? get_player_work(u.owner) : nullptr;
 }
 
 void group_step(ArmsUnit& u) {
@@ -117,9 +117,8 @@ void supply_step(ArmsUnit& u) {
 void arms_unit_update(ArmsUnit& u) {
     if (!u.in_use || !u.current) return;
     u.flags &= ~aflag::FIRED;
-    PlayerServices& ps = player_services();
-    if (ps.battle_kind() == 5 && arms_owner_is_player(u.owner)) {
-        const PlayerWork* w = ps.get_player_work(u.owner);
+    if (player_battle_kind() == 5 && arms_owner_is_player(u.owner)) {
+        const PlayerWork* w = get_player_work(u.owner);
         const int32_t ride = w ? w->ridden_object : -1;
         const bool has = ride != -1;
         if (has != bool(u.flags2 & 0x4)) {
@@ -184,13 +183,12 @@ bool arms_unit_dispatch_fire(ArmsUnit& u) {
             bool pay = true;
             if (id >= 782 && id <= 784) {
                 // Paid from the owner's field gauge; a refused cost fires nothing.
-                PlayerServices& ps = player_services();
                 RobotAssembly a;
-                ps.robot_assembly_reset(a);
-                const RobotAssembly* got = ps.get_player_assembly(u.owner, &a);
-                pay = ps.player_drain_field_gauge(u.owner, got ? got->field_fire_cost : 0.0f);
+                robot_assembly_reset(&a);
+                const RobotAssembly* got = get_player_assembly(u.owner, &a);
+                pay = player_drain_field_gauge(u.owner, got ? got->field_fire_cost : 0.0f);
                 if (pay)
-                    if (RobModel* m = ps.get_player_robot(u.owner)) m->flags |= 0x20000000u;
+                    if (RobModel* m = get_player_robot(u.owner)) m->flags |= 0x20000000u;
             }
             if (pay) arms_fire_shot(u);
         } else {
@@ -253,7 +251,7 @@ bool arms_unit_dispatch_fire(ArmsUnit& u) {
         if (g == 73 && s.mode == 3) {
             // Calling the vehicle: a ready item of the pilot's turns the owner to state 20.
             if (item_vehicle_ready(id))
-                player_services().player_request_vehicle_state(u.owner);
+                player_request_vehicle_state(u.owner);
             t = false;
         } else
             arms_request_deploy(u);
@@ -545,9 +543,9 @@ bool arms_unit_switch_type(ArmsUnit& u, int index, bool silent) {
     u.strike_state = 0;
     const ArmsSlot keep = s;
     RobotAssembly a;
-    player_services().robot_assembly_reset(a);
+    robot_assembly_reset(&a);
     if (u.owner != -1 && !(u.flags & aflag::NO_ASSEMBLY) && arms_owner_is_player(u.owner))
-        if (const RobotAssembly* got = player_services().get_player_assembly(u.owner, &a))
+        if (const RobotAssembly* got = get_player_assembly(u.owner, &a))
             if (got != &a) a = *got;
     arms_slot_init(s, P, &a, index);
     s.rounds = keep.rounds;

@@ -9,7 +9,7 @@
 #include "arms/armstable.h"
 #include "base/mat.h"
 #include "core/strtbl.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -28,8 +28,8 @@ void attacker_bonus(const ArmsRecord& r, int attacker, bool keep_bonus, float b[
     if (r.arms_class == 8 && !keep_bonus) return;
     if (attacker < 0 || attacker > 23) return;
     RobotAssembly a;
-    player_services().robot_assembly_reset(a);
-    if (const RobotAssembly* got = player_services().get_player_assembly(attacker, nullptr)) a = *got;
+    robot_assembly_reset(&a);
+    if (const RobotAssembly* got = get_player_assembly(attacker, nullptr)) a = *got;
     for (int i = 0; i < 4; ++i) b[i] = a.attr_bonus[i];
 }
 

@@ -24,7 +24,7 @@
 #include "model/robmodel.h"
 #include "objective/ctpt.h"
 #include "objective/plant.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
 #include "sound/sound.h"
@@ -66,7 +66,7 @@ bool arms_alt_hit_rule(const BulletWork& b) {
 float bullet_shockwave_radius(const BulletWork& b) {
     float r = get_arms_value_a(b.d.arms_id, alt_of(b));
     if (arms_owner_is_player(b.d.owner) && (b.d.source >> 28) != 1)
-        if (PlayerWork* w = player_services().get_player_work(b.d.owner))
+        if (PlayerWork* w = get_player_work(b.d.owner))
             r += get_arms_attr_ratio(b.d.arms_id, 1, alt_of(b)) * w->assembly.shock_radius_bonus;
     return r;
 }
@@ -167,7 +167,7 @@ void bullet_apply_damage(BulletWork& b) {
     float A = 1.0f;
     const uint32_t sk = b.d.source >> 28;
     if ((sk == 0 || sk == 2) && !arms_owner_is_master(b.d.owner))
-        if (PlayerWork* w = player_services().get_player_work(b.d.owner))
+        if (PlayerWork* w = get_player_work(b.d.owner))
             if (w->assembly.damage_factor > 0) A = w->assembly.damage_factor;
     const bool here = arms_owner_here(b.d.owner);
     const bool special = arms_alt_hit_rule(b);
@@ -225,8 +225,7 @@ bool bullet_force_target_hit(BulletWork& b) {
     const uint32_t t = b.d.target;
     if ((t >> 28) != 0 || t == b.hit.handle) return false;
     const int p = obj_handle_index(t);
-    PlayerServices& ps = player_services();
-    const RobModel* m = ps.get_player_robot(p);
+    const RobModel* m = get_player_robot(p);
     const int part = b.d.target_part;
     const Mat4* pm = (m && part < ROB_BONES) ? rob_body_world_matrix(m->body, part) : nullptr;
     if (!pm) return false;
@@ -248,7 +247,7 @@ bool bullet_force_target_hit(BulletWork& b) {
     b.hit_kinds |= 1u;
     b.hit_surface |= 0x80;
     if (weak_part_test(hit_part)) b.state |= B(11);
-    if (ps.get_player_life_ratio(p) > 1e-5f) b.state |= B(28);
+    if (get_player_life_ratio(p) > 1e-5f) b.state |= B(28);
     return true;
 }
 
@@ -282,8 +281,7 @@ void bullet_hit_sound(BulletWork& b) {
         }
         if (c == 7 && group_of(b) == 57) cue = 66792;
         const int p = obj_handle_index(b.hit.handle);
-        PlayerServices& ps = player_services();
-        if (ps.is_same_team(b.d.owner, p) || ps.is_player_down(p)) vol = 0.3f;
+        if (is_same_team(b.d.owner, p) || is_player_down(p)) vol = 0.3f;
     } else if (b.hit.attribute & B(6)) {
         cue = (kind == 2 && b.hit_result == 13) ? 66317 : 65904;
     } else {

@@ -13,7 +13,7 @@
 #include "arms/bullet_kinds.h"
 #include "base/geom_project.h"
 #include "core/objaccess.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 
@@ -200,12 +200,11 @@ void grenade_update(BulletWork& b, BulletPool&) {
         b.state |= bstate::END;
     }
     if ((b.d.flags & B(22)) && (b.state & bstate::RESTING)) {
-        PlayerServices& ps = player_services();
         for (int i = 0; i < kPlayerCount; ++i) {
-            PlayerWork* w = ps.get_player_work(i);
+            PlayerWork* w = get_player_work(i);
             if (!w || w->state == 0 || !(w->flags & pflag::ENTERED) || i == b.d.owner) continue;
             if ((w->flags & pflag::REMOTE) && !(w->flags2 & 1)) continue;
-            if (!(w->flags2 & pflag2::IN_HITS) || ps.is_same_team(b.d.owner, i)) continue;
+            if (!(w->flags2 & pflag2::IN_HITS) || is_same_team(b.d.owner, i)) continue;
             if (bullet_in_reach(b.pos, b, w->pos, 0.75f, obj_handle_make(0, uint32_t(i)))) {
                 b.state |= bstate::END;
                 break;

@@ -15,7 +15,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "effect/efc_links.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "sound/sound.h"
 
 struct HitSet {
@@ -117,8 +117,7 @@ uint32_t bullet_owner_code(int owner) {
     if (owner <= -32 && owner >= -63) return uint32_t(32 + (-owner - 32));
     if (owner == -10) return 24;
     if (owner == -2 || owner == -3 || (owner <= -4 && owner >= -6)) {
-        PlayerServices& ps = player_services();
-        const int i = owner >= -3 ? (ps.has_local_player() ? ps.get_local_player_index() : -1) : ps.get_master_player();
+        const int i = owner >= -3 ? (has_local_player() ? get_local_player_index() : -1) : get_master_player();
         if (i >= 0 && i < 24) return uint32_t(i);
     }
     return 25;
@@ -155,7 +154,7 @@ BulletWork* bullet_create(BulletPool& pool, const BulletDesc& d) {
     if (std::fabs(b.d.max_distance) >= 1e-5f && std::fabs(b.row->distance_jitter) >= 1e-5f &&
         !(in_quirk_jitter_skip(d.arms_id) && (d.flags & (1u << 20))))
         b.d.max_distance += arms_rand(-1.0f, 1.0f) * b.row->distance_jitter;
-    const int team = player_services().get_player_team(d.owner);
+    const int team = get_player_team(d.owner);
     b.d.flags &= ~0xCu;
     b.d.flags |= team != 0 && team != -1 ? 0x8u : 0x4u;
     b.muzzle = d.attachment ? *d.attachment : MuzzleRef{};

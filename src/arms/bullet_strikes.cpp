@@ -16,7 +16,7 @@
 #include "base/quat.h"
 #include "core/objaccess.h"
 #include "effect/efc_links.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "stage/scnenv_data.h"
@@ -72,7 +72,7 @@ bool camera_eye(Vec3& eye) {
 }
 
 uint32_t team_flags(const BulletWork& b) {
-    return player_services().get_player_team(b.d.owner) == 0 ? 2048u : 4096u;
+    return get_player_team(b.d.owner) == 0 ? 2048u : 4096u;
 }
 
 // The owner rule of the aim block's guidance word: this cabinet's player, no local
@@ -80,8 +80,7 @@ uint32_t team_flags(const BulletWork& b) {
 bool guidance_owner(int owner) {
     if (owner >= -6 && owner <= -4) return false;
     if (owner == -2) return true;
-    PlayerServices& ps = player_services();
-    return !ps.has_local_player() || arms_owner_is_pilot(owner);
+    return !has_local_player() || arms_owner_is_pilot(owner);
 }
 
 // The warning effect ahead of a strike's landing.
@@ -168,7 +167,7 @@ bool pilot_guided(const BulletWork& b) { return (b.d.flags & B(6)) != 0; }
 
 bool owner_zoomed(const BulletWork& b) {
     if (!arms_owner_is_player(b.d.owner)) return false;
-    const ArmsUnit* u = player_services().player_current_arms_unit(b.d.owner);
+    const ArmsUnit* u = player_current_arms_unit(b.d.owner);
     return u && (u->flags & aflag::ZOOM);
 }
 
@@ -417,9 +416,8 @@ void burst_end(BulletWork& b, BulletPool&) {
     const uint32_t src = b.d.source;
     if ((src >> 28) != 0) return;
     const int player = obj_handle_index(src);
-    PlayerServices& ps = player_services();
     Vec3 base;
-    if (!ps.get_player_robot(player) || !ps.get_player_position(player, base)) return;
+    if (!get_player_robot(player) || !get_player_position(player, base)) return;
     if (b.d.kind == 10) {
         b.pos = {base.x, base.y + 0.1f, base.z};
         const Vec3 top = vec3_add(b.pos, Vec3{0, 4, 0});
@@ -428,7 +426,7 @@ void burst_end(BulletWork& b, BulletPool&) {
         // The robot's upper point is its bone-2 point; a body more than 4 m tall takes its
         // centre 4 m below that point.
         Mat4 m;
-        if (ps.get_player_bone2_matrix(player, m) && m.m[7] > base.y + 4.0f) base.y = m.m[7] - 4.0f;
+        if (get_player_bone2_matrix(player, m) && m.m[7] > base.y + 4.0f) base.y = m.m[7] - 4.0f;
         b.pos = {base.x, base.y + 0.1f, base.z};
         bullet_start_shockwave(b, nullptr, false, src);
     }
@@ -440,7 +438,7 @@ void beam_switch(const BulletWork& b, int a, int c) {
     if (group_of(b) != 80 || !arms_links().part_pair) return;
     uint32_t model = 0;
     if (arms_owner_is_player(b.d.owner))
-        if (const ArmsUnit* u = player_services().player_current_arms_unit(b.d.owner))
+        if (const ArmsUnit* u = player_current_arms_unit(b.d.owner))
             if (u->current) model = u->current->model;
     arms_links().part_pair(model, a, c);
 }
@@ -469,14 +467,13 @@ void beam_aim(BulletWork& b) {
     if (arms_owner_here(b.d.owner)) {
         Mat4 m;
         if (muzzle_matrix(b.muzzle, m)) b.pos_start = {m.m[3], m.m[7], m.m[11]};
-        PlayerServices& ps = player_services();
         Vec3 target;
         bool have = false;
-        if (arms_owner_is_player(b.d.owner) && ps.is_player_cpu(b.d.owner)) {
-            if (const PlayerWork* w = ps.get_player_work(b.d.owner)) {
+        if (arms_owner_is_player(b.d.owner) && is_player_cpu(b.d.owner)) {
+            if (const PlayerWork* w = get_player_work(b.d.owner)) {
                 Mat4 wm;
                 Vec3 muzzle = b.pos_start;
-                if (ps.player_held_weapon_matrix(b.d.owner, wm)) muzzle = {wm.m[3], wm.m[7], wm.m[11]};
+                if (player_held_weapon_matrix(b.d.owner, wm)) muzzle = {wm.m[3], wm.m[7], wm.m[11]};
                 target = vec3_add(muzzle, vec3_scale(dir_of_angles(w->view_angles.x, w->view_angles.y),
                                                      b.d.max_distance));
                 have = true;
@@ -497,7 +494,7 @@ void beam_aim(BulletWork& b) {
         b.dir = dir_of_angles(b.pitch, b.yaw);
         if (arms_owner_is_player(b.d.owner)) {
             Vec3 v;
-            if (player_services().get_player_velocity(b.d.owner, v)) (void)v;  // carried ground: not reported
+            if (get_player_velocity(b.d.owner, v)) (void)v;  // carried ground: not reported
         }
     }
 }
@@ -508,7 +505,7 @@ void beam_update(BulletWork& b, BulletPool&) {
     if (g == 80 && b.phase < 3) {
         if (here && (b.state & bstate::END)) {
             beam_enter_stop(b, true);
-        } else if (!here && (b.net_mode == 3 || !player_services().is_player_in_battle(b.d.owner))) {
+        } else if (!here && (b.net_mode == 3 || !is_player_in_battle(b.d.owner))) {
             beam_enter_stop(b, false);
         }
     }

@@ -11,7 +11,7 @@
 #include "arms/bullet.h"
 #include "base/geom_project.h"
 #include "effect/efc_links.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
@@ -146,9 +146,8 @@ bool bullet_sweep(BulletWork& b, uint32_t) {
     b.pos_sweep = from;
     if (!colworld()) return false;
     HandleList4 skip = b.d.hits;
-    PlayerServices& ps = player_services();
-    if (ps.battle_kind() == 5)
-        if (PlayerWork* w = ps.get_player_work(b.d.owner)) handle_list4_add(skip, w->object_handle, 0);
+    if (player_battle_kind() == 5)
+        if (PlayerWork* w = get_player_work(b.d.owner)) handle_list4_add(skip, w->object_handle, 0);
     ColHit res{};
     bool hit = false;
     // Robots are not swept again after a robot hit: such hits are stepped over.
@@ -190,7 +189,7 @@ bool bullet_sweep(BulletWork& b, uint32_t) {
     case 0: {
         b.hit_surface |= 0x80;
         const int p = obj_handle_index(b.hit.handle);
-        if (ps.get_player_life_ratio(p) > 1e-5f) b.state |= 1u << 28;
+        if (get_player_life_ratio(p) > 1e-5f) b.state |= 1u << 28;
         return true;
     }
     case 2:

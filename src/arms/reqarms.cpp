@@ -19,7 +19,7 @@
 #include "core/gameflow.h"
 #include "hud/msg_comm.h"
 #include "objective/ctpt_query.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 
@@ -35,7 +35,6 @@ struct Work {
 uint32_t g_notice_word = 0;
 
 const ArmsLinks& L() { return arms_links(); }
-PlayerServices& ps() { return player_services(); }
 
 Work* work() {
     TaskInfo* t = find_task_by_uid(int32_t(kTag));
@@ -79,7 +78,7 @@ void task_update(void* p) {
     for (ReqArmsWork& o : *w->list) {
         // An object whose owner has left the battle is released with its unit, so a
         // later player in the same record starts without it.
-        if (!(o.flags & rqflag::GONE) && !ps().is_player_present(o.owner)) o.flags |= rqflag::GONE;
+        if (!(o.flags & rqflag::GONE) && !is_player_present(o.owner)) o.flags |= rqflag::GONE;
         if (!(o.flags & rqflag::GONE)) reqarms_update(o, dt);
     }
     collect(*w);
@@ -98,7 +97,7 @@ void task_exit(void* p) {
 
 void empty_draw(void*) {}
 
-int owner_team(int owner) { return ps().get_player_team(owner); }
+int owner_team(int owner) { return get_player_team(owner); }
 
 bool point_of(const ReqArmsWork& o, const Mat4* m, const Vec3& bone_offset, float raise, Vec3& out) {
     if (m) {
@@ -106,18 +105,18 @@ bool point_of(const ReqArmsWork& o, const Mat4* m, const Vec3& bone_offset, floa
         return true;
     }
     Mat4 b;
-    if (ps().get_player_bone2_matrix(o.owner, b)) {
+    if (get_player_bone2_matrix(o.owner, b)) {
         mat_transform_point(b, bone_offset, out);
         return true;
     }
     Vec3 p{};
-    ps().get_player_position(o.owner, p);
+    get_player_position(o.owner, p);
     out = {p.x, p.y + raise, p.z};
     return true;
 }
 
 bool place_on_robot(ReqArmsWork& o) {
-    if (!ps().get_player_robot(o.owner)) return false;
+    if (!get_player_robot(o.owner)) return false;
     Mat4 m;
     if (!obj_handle_part_matrix(obj_handle_make(0, uint32_t(o.owner)), 27, &m)) return false;
     o.pos = {m.m[3], m.m[7], m.m[11]};
@@ -135,7 +134,7 @@ void update_gauge(ReqArmsWork& o, float dt) {
         const int team = owner_team(o.owner);
         const float t = float(ctpt_count_owned(-1));
         float n = team == 0 || team == 1 ? float(ctpt_count_owned(team)) : 0.0f;
-        const int kind = ps().battle_kind();
+        const int kind = player_battle_kind();
         if (kind == 5 || kind == 6) n = t;
         o.gauge_acc += n * (t > 0 ? 0.15f / t : 0.0f) * dt;
         if (team == 0 || team == 1) {
@@ -171,7 +170,7 @@ uint32_t scene(uint32_t handle, uint32_t model, const Vec3& pos, const Vec3& rot
 }
 
 void check_withdraw(ReqArmsWork& o) {
-    if (!arms_owner_here(o.owner) || !ps().is_player_in_battle(o.owner)) return;
+    if (!arms_owner_here(o.owner) || !is_player_in_battle(o.owner)) return;
     if (!(o.flags & rqflag::IN_USE) || (o.flags & rqflag::WITHDRAW)) return;
     bool cond = o.active_time >= o.active_limit;
     if (o.unit && o.unit->current) {
@@ -180,7 +179,7 @@ void check_withdraw(ReqArmsWork& o) {
         if (o.unit->flags & 0x10000u) cond = true;
     }
     if (cond) o.flags |= rqflag::WITH_EFFECT;
-    if (!(ps().player_is_state7(o.owner) || cond)) return;
+    if (!(player_is_state7(o.owner) || cond)) return;
     if (!place_on_robot(o)) point_of(o, nullptr, {0, 0, 0}, 5.0f, o.pos);
     if (!(L().weapon_action_playing && L().weapon_action_playing(o.owner))) o.flags &= ~rqflag::WITH_EFFECT;
     o.flags |= rqflag::WITHDRAW;
@@ -259,7 +258,7 @@ bool reqarms_setup(ReqArmsWork* o, int arms_id) {
     const float* p = get_arms_params(arms_id, false);
     o->active_limit = p[7] > 0 ? p[7] : 20.0f;
     o->gauge_scale = p[6] > 0 ? p[6] : 1.0f;
-    const int kind = ps().battle_kind();
+    const int kind = player_battle_kind();
     if (kind == 5 || kind == 6 || is_coop_battle()) o->gauge_scale *= 0.4f;
     o->flags |= rqflag::ACTIVE;
     o->state = 0;
@@ -274,7 +273,7 @@ void reqarms_add_gauge(ReqArmsWork* o, int kind, float v) {
     switch (kind) {
     case 0: o->gauge_acc += 0.65f * v; break;
     case 1: {
-        const int bk = ps().battle_kind();
+        const int bk = player_battle_kind();
         o->gauge_acc += 1.0f * ((bk == 5 || bk == 6) ? 5.0f : 1.5f);
         break;
     }
@@ -409,8 +408,8 @@ void reqarms_update(ReqArmsWork& o, float dt) {
         if (o.notice_countdown < 1) {
             if (comm_send_message(o.notice_id, o.owner, COMM_TO_TEAM, 0, false, false)) {
                 for (int i = 0; i < kPlayerCount; ++i)
-                    if (i != o.owner && !arms_owner_is_pilot(i) && ps().is_player_cpu(i) && arms_owner_here(i))
-                        if (const PlayerWork* w = ps().get_player_work(i)) bot_team_notice(w->bot_index, o.owner, o.notice_id, 1);
+                    if (i != o.owner && !arms_owner_is_pilot(i) && is_player_cpu(i) && arms_owner_here(i))
+                        if (const PlayerWork* w = get_player_work(i)) bot_team_notice(w->bot_index, o.owner, o.notice_id, 1);
             }
             comm_send_message(o.notice_id, o.owner, COMM_TO_ALL, 0, false, false);
         }

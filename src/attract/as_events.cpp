@@ -13,7 +13,7 @@
 #include "model/robact.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "sound/sound.h"
 #include "ui2d/spr_shapes.h"
 
@@ -630,10 +630,9 @@ void autoscene_run_events(AutoSceneWork* w, AsRun& run) {
                     const int rank = role.friend_no > 0 ? role.friend_no - 1 : role.enemy_no > 0 ? role.enemy_no - 1 : 0;
                     int player = -1;
                     if (autoscene_result_scene(w) && (role.friend_no > 0 || role.enemy_no > 0)) {
-                        PlayerServices& ps = player_services();
-                        const int own = ps.battle_kind() == 5 ? 2 : ps.get_player_team(-2);
-                        const int team = role.friend_no > 0 || ps.battle_kind() == 5 ? own : (own == 0 ? 1 : 0);
-                        player = ps.get_player_by_team_rank(team, rank);
+                        const int own = player_battle_kind() == 5 ? 2 : get_player_team(-2);
+                        const int team = role.friend_no > 0 || player_battle_kind() == 5 ? own : (own == 0 ? 1 : 0);
+                        player = get_player_by_team_rank(team, rank);
                     }
                     excluded = autoscene_role_excluded(w, role.chara_id, player, rank);
                 }

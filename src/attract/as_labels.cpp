@@ -3,7 +3,7 @@
 #include "attract/as_work.h"
 #include "base/geom_project.h"
 #include "model/robmodel.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/txt.h"
 #include "ui2d/spr.h"
@@ -28,8 +28,7 @@ void autoscene_draw_chara_label(AutoSceneWork* w, AsRun& run) {
     if (!(run.flags & ASR_ACTIVE) || !run.chara) return;
     const AsCharaRec& c = *run.chara;
     if ((c.flags & 8) || (c.flags & 0x10) || c.player < 0 || !c.model) return;
-    PlayerServices& ps = player_services();
-    const PlayerWork* p = ps.get_player_work(c.player);
+    const PlayerWork* p = get_player_work(c.player);
     if (!p) return;
     // 0.5 up the robot's first motion matrix.
     const Mat4* m = rob_model_bone_matrix(c.model, 0);
@@ -43,7 +42,7 @@ void autoscene_draw_chara_label(AutoSceneWork* w, AsRun& run) {
     txt_set_shadow(0.3f, 0xFF000000u);
     txt_set_color(enemy ? kEnemyColour : kFriendColour);
     txt_printf("%s\n", p->name);
-    int place = ps.get_player_team_order(c.player);
+    int place = get_player_team_order(c.player);
     if (place < 0) place = 0;
     if (place < 3 && !enemy && p->entry.clan_name[0]) {
         txt_set_style(1);

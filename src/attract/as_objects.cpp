@@ -14,7 +14,7 @@
 #include "model/robact.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
 #include "render/texture.h"
@@ -35,7 +35,7 @@ constexpr int kCrewObjset = 47;  // crew members 0 and 1: object sets 47 and 48
 
 int enemy_mode() { return autoscene_links().enemy_mode ? autoscene_links().enemy_mode() : 0; }
 
-int own_team() { return player_services().get_player_team(-2); }
+int own_team() { return get_player_team(-2); }
 
 void channels_apply(const AsCurve* ch, float t, float tr[3], float rot[3], float sc[3], bool* visible, float* alpha) {
     float* dst[9] = {&tr[0], &tr[1], &tr[2], &rot[0], &rot[1], &rot[2], &sc[0], &sc[1], &sc[2]};
@@ -97,10 +97,10 @@ void autoscene_setup_model(AutoSceneWork* w, AsRun& run) {
             int player = -1, rank = -1;
             if (role.friend_no > 0) {
                 rank = role.friend_no - 1;
-                player = player_services().get_player_by_team_rank(own_team(), rank);
+                player = get_player_by_team_rank(own_team(), rank);
             } else if (role.enemy_no > 0) {
                 rank = role.enemy_no - 1;
-                player = player_services().get_player_by_team_rank(own_team() == 0 ? 1 : 0, rank);
+                player = get_player_by_team_rank(own_team() == 0 ? 1 : 0, rank);
             }
             if (player >= 0 && autoscene_role_excluded(w, role.chara_id, player, rank)) r.file_flags |= ASN_HIDDEN_ROLE;
         }
@@ -174,7 +174,7 @@ void draw_node(const AsModelRec& rec, const AsModel& m, int index) {
 
 constexpr int kArmsNone = 1011;
 
-bool own_player(int32_t player) { return player >= 0 && player == player_services().get_local_player_index(); }
+bool own_player(int32_t player) { return player >= 0 && player == get_local_player_index(); }
 
 // The robot model, its parts and weapons, and the body and damage effects of a character
 // that takes part in the scene.
@@ -270,25 +270,25 @@ void autoscene_setup_chara(AutoSceneWork* w, AsRun& run) {
         return;
     }
     const bool result = autoscene_result_scene(w);
-    const int kind = player_services().battle_kind();
+    const int kind = player_battle_kind();
     if (rec->role.friend_no > 0) {
         const int r = rec->role.friend_no - 1;
         rec->rank_index = r;
         if (result) {
             const int team = kind == 5 ? 2 : own_team();
-            rec->player = team >= 0 ? player_services().get_player_by_team_rank(team, r) : -1;
+            rec->player = team >= 0 ? get_player_by_team_rank(team, r) : -1;
         } else {
-            rec->player = r == 0 ? player_services().get_local_player_index() : -1;
+            rec->player = r == 0 ? get_local_player_index() : -1;
         }
         if (r < 3 && rec->role.weapon >= 0 && rec->role.weapon != autoscene_weapon_variant(w, r, rec->player))
             rec->flags |= 8;
-        if (kind == 5 && rec->player != player_services().get_local_player_index()) rec->enemy_mark = 1;
+        if (kind == 5 && rec->player != get_local_player_index()) rec->enemy_mark = 1;
     } else if (rec->role.enemy_no > 0) {
         const int r = rec->role.enemy_no - 1;
         rec->rank_index = r;
         if (result) {
             const int team = kind == 5 ? 2 : (own_team() == 0 ? 1 : 0);
-            rec->player = player_services().get_player_by_team_rank(team, r);
+            rec->player = get_player_by_team_rank(team, r);
         } else {
             rec->player = r;
         }
@@ -297,8 +297,7 @@ void autoscene_setup_chara(AutoSceneWork* w, AsRun& run) {
         rec->enemy_mark = 1;
     }
     if (rec->player >= 0) {
-        PlayerServices& ps = player_services();
-        if (!ps.get_player_work(rec->player) || !ps.is_player_present(rec->player) || !ps.player_has_entered(rec->player))
+        if (!get_player_work(rec->player) || !is_player_present(rec->player) || !player_has_entered(rec->player))
             rec->player = -1;
     }
     if (autoscene_role_excluded(w, rec->chara_id, rec->player, rec->rank_index)) rec->flags |= 8;
@@ -377,7 +376,7 @@ void autoscene_parse_role(const AutoSceneWork* w, const char* name, AsRole* role
                 const int n = std::atoi(tok.c_str() + 3);
                 if (head == "FRD") {
                     r.friend_no = n;
-                    if (w && autoscene_result_scene(w) && player_services().battle_kind() == 6) {
+                    if (w && autoscene_result_scene(w) && player_battle_kind() == 6) {
                         if (w->viewpoint_team == own_team()) {
                             if (n > 5) r.friend_no = -1, r.enemy_no = n - 5;
                         } else if (n <= 5) {

@@ -12,7 +12,7 @@
 #include "base/heap.h"
 #include "core/gameflow.h"
 #include "model/avatar.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
 
@@ -25,9 +25,8 @@ constexpr int kPlayers = 24;
 BattleEndLinks g_links;
 
 int own_team() {
-    PlayerServices& ps = player_services();
     if (is_rule_kind_5_or_6()) return 2;
-    return ps.get_player_team(ps.get_local_player_index());
+    return get_player_team(get_local_player_index());
 }
 
 // The result item's trigger pair i (0 "CHG_R1", 1 "MVP_R1"), null when the run is not one.
@@ -122,14 +121,13 @@ void mvp_exec(AutoSceneWork* w, AsWinAuth* item, AsMvp* b) {
     const AsTriggerRec* t = trigger(w, item->item);
     if (!t) return;
     if (t->slot_flags[1] & 1) {
-        PlayerServices& ps = player_services();
-        const int own = ps.get_local_player_index();
+        const int own = get_local_player_index();
         if (b->step == 0) {
             b->count = 0;
             for (int award = 0; award < MVP_ENTRIES; ++award)
                 for (int j = 0; j < kPlayers; ++j) {
                     const uint32_t bits = g_links.award_bits ? g_links.award_bits(j) : 0;
-                    if (!(bits & (1u << award)) || !ps.is_friend_player(j)) continue;
+                    if (!(bits & (1u << award)) || !is_friend_player(j)) continue;
                     b->entries[b->count].award = award;
                     b->entries[b->count].player = j;
                     ++b->count;
@@ -205,7 +203,7 @@ bool draw_name(int player) {
 }
 bool draw_avatar(int player, const SprDraw* sprite) {
     if (player < 0 || player >= kPlayers) return false;
-    AvatarInst* a = avatar_find(player_services().get_player_avatar_key(player));
+    AvatarInst* a = avatar_find(get_player_avatar_key(player));
     if (!a) return false;
     const bool drawn = avatar_draw(a, sprite, 64);
     avatar_release(&a);

@@ -20,7 +20,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "sound/sound.h"
 
 const char* const TUTORIAL_CONFIRM_TEXT[2] = {
@@ -343,10 +343,10 @@ void tutorial_note_event(uint32_t bit, int player) {
     if (!w || w->battle_kind != 1) return;
     if (bit != TUT_EV_DESTROYED) {
         if (player == -4 || player == -5 || player == -6) return;
-        if (player != -2 && player != player_services().get_local_player_index()) return;
+        if (player != -2 && player != get_local_player_index()) return;
         w->events |= bit;
         return;
     }
     w->events |= bit;
-    if (player >= 0 && player_services().is_player_cpu(player)) w->events |= TUT_EV_CPU_DESTROYED;
+    if (player >= 0 && is_player_cpu(player)) w->events |= TUT_EV_CPU_DESTROYED;
 }

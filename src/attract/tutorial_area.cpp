@@ -10,7 +10,7 @@
 #include "effect/efc_scene.h"
 #include "effect/effect_manager.h"
 #include "effect/emitter.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 
 const float tutorial_areas[TUTORIAL_AREAS][4] = {
@@ -51,7 +51,7 @@ void tutorial_set_area(TutorialWork* w, int index) {
 void tutorial_area_guide(TutorialWork* w) {
     if (w->area < 0 || w->area >= TUTORIAL_AREAS) return drop_effect(w);
     Vec3 p{};
-    if (!player_services().get_player_position(-2, p)) return drop_effect(w);
+    if (!get_player_position(-2, p)) return drop_effect(w);
     const float* a = tutorial_areas[w->area];
     const float dx = p.x - a[0], dz = p.z - a[2];
     const float d = std::sqrt(dx * dx + dz * dz);

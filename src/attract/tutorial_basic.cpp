@@ -5,7 +5,7 @@
 #include "attract/tutorial.h"
 #include "attract/tutorial_chapters.h"
 #include "attract/tutorial_script.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
 
@@ -72,7 +72,7 @@ void goal_started(TutorialWork* w, int goal) {
     case 6: if (l.bot_force_mode && w->cpu_enemy >= 0) l.bot_force_mode(w->cpu_enemy, 2); break;
     case 7: if (l.bot_force_mode && w->cpu_enemy >= 0) l.bot_force_mode(w->cpu_enemy, 1); break;
     case 10:
-        if (PlayerWork* p = player_services().get_player_work(-2)) p->life = 0.3f * p->life_max;
+        if (PlayerWork* p = get_player_work(-2)) p->life = 0.3f * p->life_max;
         break;
     default: break;
     }
@@ -85,7 +85,6 @@ void revive_target(TutorialWork* w) {
 }
 
 int goal_check(TutorialWork* w, const TutChapter& c) {
-    PlayerServices& ps = player_services();
     switch (c.goal) {
     case 0: {
         const float d = wrap(view_yaw() - w->turn_ref[1]);
@@ -106,10 +105,10 @@ int goal_check(TutorialWork* w, const TutChapter& c) {
         }
         if (!tut_own_in_marker(w)) return TUT_CHECK_ON;
         if (w->events & TUT_EV_DASH) return TUT_CHECK_SUCCESS;
-        if (!ps.player_in_state_3(-2)) {
+        if (!player_in_state_3(-2)) {
             const Vec3 p{w->start_pose[0], w->start_pose[1], w->start_pose[2]};
             const Vec3 r{w->start_pose[3], w->start_pose[4], w->start_pose[5]};
-            ps.player_request_warp(-2, &p, &r, 2, false);
+            player_request_warp(-2, &p, &r, 2, false);
         }
         return TUT_CHECK_ON;
     case 4:
@@ -136,11 +135,11 @@ int goal_check(TutorialWork* w, const TutChapter& c) {
         }
         return TUT_CHECK_ON;
     case 8:
-        if (ps.get_player_weapon_index(-2) != 0) w->events |= TUT_EV_WEAPON_CHANGED;
+        if (get_player_weapon_index(-2) != 0) w->events |= TUT_EV_WEAPON_CHANGED;
         return (w->events & TUT_EV_WEAPON_CHANGED) ? TUT_CHECK_SUCCESS : TUT_CHECK_ON;
     case 9:
         if (w->events & TUT_EV_CPU_DESTROYED) {
-            if (ps.get_player_stance(-2) == 1) return TUT_CHECK_SUCCESS;
+            if (get_player_stance(-2) == 1) return TUT_CHECK_SUCCESS;
             revive_target(w);
         }
         return TUT_CHECK_ON;

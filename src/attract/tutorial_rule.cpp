@@ -9,7 +9,7 @@
 #include "core/frametiming.h"
 #include "hud/hud_services.h"
 #include "objective/objective_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "render/camera/camera.h"
 
 namespace {
@@ -35,8 +35,7 @@ enum : uint32_t { DETOUR_CAMERA = 0x20, DETOUR_GAUGE = 0x40 };
 constexpr int kCameraStep = 475;
 
 float enemy_core_gauge() {
-    PlayerServices& ps = player_services();
-    const int own = ps.get_player_team(-2);
+    const int own = get_player_team(-2);
     return hud_services().hud_get_team_gauge(own == 0 ? 1 : 0);
 }
 
@@ -115,10 +114,10 @@ bool camera_detour(TutorialWork* w) {
     switch (w->step - kCameraStep) {
     case 0: {
         if (!goal_display_is_idle(&w->goal)) return true;
-        player_services().player_set_tutorial_hold(true);
+        player_set_tutorial_hold(true);
         w->timer = tut_frames(1.0f);
         Vec3 own{}, point{};
-        player_services().get_player_position(-2, own);
+        get_player_position(-2, own);
         if (!objective_services().ctpt_get_point(1, point)) point = own;
         float dx = point.x - own.x, dz = point.z - own.z;
         const float len = std::sqrt(dx * dx + dz * dz);
@@ -150,7 +149,7 @@ bool camera_detour(TutorialWork* w) {
         w->goal.goal_command = GOAL_CMD_START;
         w->timer = w->saved_timer;
         camera_shot_release(&w->camera_shot);
-        player_services().player_set_tutorial_hold(false);
+        player_set_tutorial_hold(false);
         w->step = tut_check_step(kCore);
         return true;
     }

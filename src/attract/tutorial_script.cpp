@@ -8,7 +8,7 @@
 #include "attract/tutorial_script.h"
 #include "base/log.h"
 #include "core/frametiming.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
 #include "sound/sound.h"
@@ -40,7 +40,7 @@ void restart_shown(AetObj** slot) {
     aet_obj_set_visible(slot, true);
 }
 
-void hold_own(bool on) { player_services().player_set_tutorial_hold(on); }
+void hold_own(bool on) { player_set_tutorial_hold(on); }
 
 // The first step of a chapter that is numbered by the engine (see tutorial_chapters.h).
 int page_count(const TutChapter& c) { return c.page_first < 0 ? 0 : c.page_last - c.page_first + 1; }
@@ -277,22 +277,20 @@ void run_detour(TutorialWork* w, const TutScript& s, const TutChapter& c) {
 }
 
 bool cpu_candidate(int i, bool strict) {
-    PlayerServices& ps = player_services();
-    const PlayerWork* p = ps.get_player_work(i);
+    const PlayerWork* p = get_player_work(i);
     if (!p || !p->robot_model || !(p->flags & pflag::ENTERED)) return false;
     const bool remote = (p->flags & pflag::REMOTE) != 0;
     if (remote && !(p->flags2 & pflag2::SYNCED)) return false;
-    if (!strict) return ps.is_player_cpu(i);
-    if (ps.has_local_player() && i == ps.get_local_player_index()) return false;
+    if (!strict) return is_player_cpu(i);
+    if (has_local_player() && i == get_local_player_index()) return false;
     return (p->flags & (pflag::BOT | pflag::CPU)) || (remote && p->entry.is_bot);
 }
 
 void scan_cpus(TutorialWork* w, bool strict) {
     if (w->cpu_enemy != -1 && w->cpu_friend != -1) return;
-    PlayerServices& ps = player_services();
     for (int i = 0; i < kPlayerCount; ++i) {
         if (!cpu_candidate(i, strict)) continue;
-        if (ps.is_other_team(i, -2)) w->cpu_enemy = i;
+        if (is_other_team(i, -2)) w->cpu_enemy = i;
         else w->cpu_friend = i;
     }
 }
@@ -336,7 +334,7 @@ void tut_cue(int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); }
 
 void tut_cue_positioned(int32_t id) {
     Vec3 at{};
-    if (!player_services().get_player_position(-2, at)) return tut_cue(id);
+    if (!get_player_position(-2, at)) return tut_cue(id);
     snd_se_play_at(id, &at, 80.0f, 1.0f, 0.0f, false);
 }
 
@@ -375,26 +373,25 @@ void tut_send_to_pose(int player, int pose, int mode) {
     if (player == -1 || pose < 0 || pose >= TUTORIAL_POSES) return;
     const Vec3 p{tutorial_poses[pose].pos[0], tutorial_poses[pose].pos[1], tutorial_poses[pose].pos[2]};
     const Vec3 r{tutorial_poses[pose].rot[0], tutorial_poses[pose].rot[1], tutorial_poses[pose].rot[2]};
-    player_services().player_request_warp(player, &p, &r, mode, false);
+    player_request_warp(player, &p, &r, mode, false);
 }
 
 void tut_send_back(int player) {
     if (player == -1) return;
-    player_services().player_request_warp(player, nullptr, nullptr, 0, false);
+    player_request_warp(player, nullptr, nullptr, 0, false);
 }
 
 void tut_revive_in_place(int player) {
     if (player == -1) return;
-    PlayerServices& ps = player_services();
     Vec3 p{}, r{};
-    ps.get_player_position(player, p);
-    ps.get_player_rotation(player, r);
-    ps.player_request_warp(player, &p, &r, 2, true);
+    get_player_position(player, p);
+    get_player_rotation(player, r);
+    player_request_warp(player, &p, &r, 2, true);
 }
 
 bool tut_own_in_marker(const TutorialWork* w) {
     Vec3 p{};
-    if (!player_services().get_player_position(-2, p)) return false;
+    if (!get_player_position(-2, p)) return false;
     const float dx = p.x - w->marker_pos[0], dy = p.y - w->marker_pos[1], dz = p.z - w->marker_pos[2];
     return dx * dx + dy * dy + dz * dz <= w->marker_radius * w->marker_radius;
 }

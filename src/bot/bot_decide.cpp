@@ -14,7 +14,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -61,7 +61,7 @@ float dist2_xz(const float a[3], const float b[3]) {
 }
 const BotPlayerEntry* entry_of(int p) { return p >= 0 && p < 24 ? &bot_team_data().player[p] : nullptr; }
 const PlayerWork* player(int index) {
-    return index >= 0 && index < 24 ? player_services().get_player_work(index) : nullptr;
+    return index >= 0 && index < 24 ? get_player_work(index) : nullptr;
 }
 bool in_play(int index) {
     const PlayerWork* w = player(index);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bot/bot_manager.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "base/mat.h"
 
@@ -34,7 +34,7 @@ namespace {
 constexpr float kEmpty = 3.4028235e38f;
 bool position_of(int player, float out[3]) {
     Vec3 p{};
-    if (player < 0 || !player_services().get_player_position(player, p)) return false;
+    if (player < 0 || !get_player_position(player, p)) return false;
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
     return true;
 }

@@ -18,7 +18,7 @@
 #include "gamenet/net_sender.h"
 #include "input/pad_state.h"
 #include "gamenet/net_session.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "render/camera/camera.h"
 
 namespace {
@@ -287,7 +287,7 @@ bool bot_point_near_base(int team, const float point[3]) {
 
 bool bot_is_near_base(int team, int player) {
     Vec3 p;
-    if (!player_services().get_player_position(player, p)) return bot_point_near_base(team, nullptr);
+    if (!get_player_position(player, p)) return bot_point_near_base(team, nullptr);
     const float pt[3] = {p.x, p.y, p.z};
     return bot_point_near_base(team, pt);
 }

@@ -7,7 +7,7 @@
 #include "bot/bot_links.h"
 #include "movectrl/robctrl.h"
 #include "objective/plant.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
 #include "stage/stgobj.h"
@@ -99,7 +99,7 @@ void bot_stage_navi_providers(BotStageLinks& l) {
 
 void bot_tackle_target(int player, int32_t target, int option) {
     if (player < 0 || player >= 24) return;
-    PlayerWork* w = player_services().get_player_work(PlayerId(player));
+    PlayerWork* w = get_player_work(PlayerId(player));
     RobCtrl* r = w ? w->robctrl : nullptr;
     if (!r) return;
     r->target_handle = target;

@@ -7,7 +7,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
 #include "core/frametiming.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -44,9 +44,8 @@ bool full_life(int p) {
 }
 
 bool slot_available(const BotWork* w, int slot) {
-    PlayerServices& ps = player_services();
-    const unsigned mask = ps.get_player_arms_slot_mask(w->player, w->self.robot_class);
-    return ps.find_player_arms_slot(w->player, slot, mask) == slot;
+    const unsigned mask = get_player_arms_slot_mask(w->player, w->self.robot_class);
+    return find_player_arms_slot(w->player, slot, mask) == slot;
 }
 
 struct Ranking {

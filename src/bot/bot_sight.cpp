@@ -10,7 +10,7 @@
 #include "bot/bot_manager.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {

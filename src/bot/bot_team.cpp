@@ -11,7 +11,7 @@
 #include "core/gameflow.h"
 #include "enemy/enemy_id_fields.h"
 #include "hud/hud_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -161,11 +161,10 @@ void bot_team_census() {
     }
     float base[2][3];
     const bool have_base[2] = {bot_cp_position(0, base[0]), bot_cp_position(1, base[1])};
-    PlayerServices& ps = player_services();
     for (int p = 0; p < 24; ++p) {
         BotPlayerEntry& e = d.player[p];
         e = BotPlayerEntry{};
-        const PlayerWork* w = ps.get_player_work(p);
+        const PlayerWork* w = get_player_work(p);
         if (!w || (w->team != 0 && w->team != 1) || !player_active(*w)) continue;
         const int t = w->team, u = 1 - t;
         BotTeamBlock& b = d.team[t];
@@ -240,9 +239,8 @@ void bot_cp_presence_count() {
         d.cp_presence[i][2] = i < count ? int32_t(bot_cp_flags(i)) : 0;
     }
     if (!L.point_in_area) return;
-    PlayerServices& ps = player_services();
     for (int p = 0; p < 24; ++p) {
-        const PlayerWork* w = ps.get_player_work(p);
+        const PlayerWork* w = get_player_work(p);
         if (!w || !(w->flags2 & pflag2::IN_HITS) || (w->team != 0 && w->team != 1)) continue;
         const float pos[3] = {w->pos.x, w->pos.y, w->pos.z};
         for (int i = 0; i < count; ++i)

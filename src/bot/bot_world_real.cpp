@@ -31,7 +31,7 @@
 #include "objective/objective_services.h"
 #include "objective/plant.h"
 #include "objective/vehicle.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_pods.h"
@@ -59,7 +59,7 @@ bool lift_motion(int32_t lift, float move[3], float platform[3]) {
 
 // The held arms' muzzle: the current slot's muzzle of the player's arms unit.
 bool muzzle_point(int player, float out[3]) {
-    PlayerWork* w = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
+    PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
     if (!w || !arms_unit_is_live(w->arms_unit)) return false;
     Vec3 m;
     if (!arms_unit_muzzle_pos(w->arms_unit->current_slot, m, &w->arms_unit) || !finite3(m)) return false;
@@ -294,7 +294,7 @@ bool item_object(int32_t key, BotObjectInfo* out) {
     out->facing[0] = it->dir.x, out->facing[1] = it->dir.y, out->facing[2] = it->dir.z;
     out->owner_word = it->owner;
     out->owner_player = it->owner >= 0 && it->owner < 24 ? it->owner : -1;
-    out->team = out->owner_player >= 0 ? player_services().get_player_team(out->owner_player) : -1;
+    out->team = out->owner_player >= 0 ? get_player_team(out->owner_player) : -1;
     out->life_ratio = it->life_max > 0 ? it->life / it->life_max : 0.0f;
     if (!std::isfinite(out->life_ratio)) out->life_ratio = 0.0f;
     out->kind = it->kind;
@@ -500,7 +500,7 @@ bool vehicle_seat(int player, BotVehicleSeat* out) {
 // speed 0x28 times its scale 0x38; which 1 (the travel estimates) the forward dash, the
 // forward direction group's base 0x58 times the dash scale 0xA8.
 float move_speed(int player, int which) {
-    const PlayerWork* w = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
+    const PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
     const RobParam& p = w && w->robctrl ? w->robctrl->params : robparam_row(0);
     const float v = which == 0 ? p.at(0x028) * p.at(0x038) : p.at(0x058) * p.at(0x0A8);
     return std::isfinite(v) && v > 0.0f ? v : 0.0f;
@@ -604,7 +604,7 @@ void bot_stage_fill_providers(BotStageLinks& l) {
     // T: the control point that the robot's locked enemy goes for (its enemy record's point),
     // -1 without a lock or a record.
     l.coop_target_point = [](int player) {
-        const PlayerWork* w = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
+        const PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
         const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;
         return r && r->control_point >= 0 ? int(r->control_point) : -1;
     };

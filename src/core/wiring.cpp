@@ -433,7 +433,7 @@ void install_model_links() {
         auto* r = static_cast<SoundRequest*>(node);
         snd_handle_release(&r);
     };
-    acts.player_here = [](int player) { return player >= 0 && player_services().is_player_controlled_here(player); };
+    acts.player_here = [](int player) { return player >= 0 && is_player_controlled_here(player); };
     acts.effects_running = efc_link_effects_running;
     acts.chain_spawn = efc_link_chain_spawn;  // the drones' chains: effect ids of the chain effect
     acts.chain_alive = efc_link_chain_alive;
@@ -452,25 +452,25 @@ void install_model_links() {
 // The object accessors' questions about players, answered by the player services.
 class PlayerObjOwner final : public ObjOwnerPlayersIF {
 public:
-    int32_t get_player_team(int32_t id) override { return player_services().get_player_team(id); }
+    int32_t get_player_team(int32_t id) override { return ::get_player_team(id); }
     bool player_work_team(int32_t id, int32_t* team) override {
-        const PlayerWork* w = player_services().get_player_work(id);
+        const PlayerWork* w = get_player_work(id);
         if (!w) return false;
         *team = w->team;
         return true;
     }
     // Part numbers are the robot model's bones; a missing record or model gives false.
     bool player_part_matrix(int32_t id, int part, Mat4* out) override {
-        const PlayerWork* w = player_services().get_player_work(id);
+        const PlayerWork* w = get_player_work(id);
         if (!w || !w->robot_model || part < 0 || part >= ROB_BONES) return false;
         Mat4 scratch;
         return rob_model_copy_bone_matrix(w->robot_model, part, out ? out : &scratch);
     }
     bool get_player_bone0_matrix(int32_t id, Mat4* out) override {
-        return player_services().get_player_bone0_matrix(id, *out);
+        return ::get_player_bone0_matrix(id, *out);
     }
     bool get_player_bone2_matrix(int32_t id, Mat4* out) override {
-        return player_services().get_player_bone2_matrix(id, *out);
+        return ::get_player_bone2_matrix(id, *out);
     }
 };
 
@@ -627,7 +627,7 @@ float g_bot_look[kPlayerCount];
 // A player's controls: this cabinet's pilot from the cabinet's pads; a bot its two pad
 // states (movement stick and buttons, aim stick).
 bool player_control_input(int player, PlayerCtrlInput& out) {
-    const PlayerWork* w = player_services().get_player_work(player);
+    const PlayerWork* w = get_player_work(player);
     if (!w) return false;
     if ((w->flags & pflag::OWN) && !(w->flags & pflag::BOT)) {
         player_pilot_input(input_left_pad(), input_right_pad(), out);
@@ -716,7 +716,7 @@ void install_arms_links() {
 bool robot_target_position(int32_t handle, Vec3& out) {
     const ObjHandle h = uint32_t(handle);
     if (obj_handle_kind(h) == OBJ_KIND_PLAYER)
-        return player_services().get_player_position(PlayerId(obj_handle_index(h)), out);
+        return get_player_position(PlayerId(obj_handle_index(h)), out);
     return obj_handle_position(h, &out);
 }
 
@@ -865,7 +865,7 @@ void install_bot_links() {
     };
     // The state of the robot's locked enemy (2 alive, 3 retiring, 4 gone), -1 none.
     st.coop_target_group_state = [](int player) {
-        const PlayerWork* w = player_services().get_player_work(player);
+        const PlayerWork* w = get_player_work(player);
         const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;
         return r ? int(r->state) : -1;
     };
@@ -985,7 +985,7 @@ void install_marker_links() {
     m.score_damage = [](int p, int team, float damage) { count_score_marker_damage(p, team, damage); };
     m.score_core_attack = [](int p, bool) { count_score_bunker_hit(p, false); };
     m.score_boss_attack = [](int p, int deployer, bool, bool master) { count_score_bunker_boss(p, deployer, true, master); };
-    m.heal_half = [](int p) { player_services().player_repair_ratio(p, 0.5f, 1.0f); };
+    m.heal_half = [](int p) { player_repair_ratio(p, 0.5f, 1.0f); };
     m.boss_area = [](const Vec3& p, float r, float& damage, int& kind, uint32_t& id) {
         FieldBossArea a;
         if (!field_links().boss_area_damage || !field_links().boss_area_damage(p, r, a)) return false;
@@ -1186,9 +1186,8 @@ void install_objective_links() {
     s.team_gauge = [](int team) { return hud_services().hud_get_team_gauge(team); };
     s.battle_time_fraction = [] { return hud_services().battle_time_fraction(); };
     s.master_here = [] {
-        PlayerServices& ps = player_services();
-        return ps.has_local_player() && ps.get_master_player() >= 0 &&
-               ps.get_master_player() == ps.get_local_player_index();
+        return has_local_player() && get_master_player() >= 0 &&
+               get_master_player() == get_local_player_index();
     };
     // Turrets and ports: the machines in play, a rider's machine, control-point teams and
     // the marker posts' markers.
@@ -1225,14 +1224,13 @@ void install_objective_links() {
     s.master_word = [] { return &game_flow().master_flags; };
     s.send_master = [](uint16_t word) {
         NetForm_Master f;
-        f.master = int8_t(player_services().get_master_player());
+        f.master = int8_t(get_master_player());
         f.flag = word;
         net_queue_my_form(f);
     };
     // This cabinet's team (team colours, the intruder step): its own player's team word.
     s.own_team = [] {
-        PlayerServices& ps = player_services();
-        return ps.has_local_player() ? ps.get_player_team(PlayerId(ps.get_local_player_index())) : -1;
+        return has_local_player() ? get_player_team(PlayerId(get_local_player_index())) : -1;
     };
     // The intruder step: the objectives' field side, the markers and the items in play.
     s.side_team = [](const Vec3& p) { return point_nearer_base_team(objective_services().field_side_at(p)); };
@@ -1278,8 +1276,7 @@ void install_objective_links() {
     };
     s.throw_step = robmove_throw_step;
     s.local_robot_type = [] {
-        PlayerServices& ps = player_services();
-        const RobModel* m = ps.has_local_player() ? ps.get_player_robot(PlayerId(ps.get_local_player_index())) : nullptr;
+        const RobModel* m = has_local_player() ? get_player_robot(PlayerId(get_local_player_index())) : nullptr;
         return m ? int(m->kind) : -1;
     };
     s.scene_light_active = scene_light_active;
@@ -1595,8 +1592,7 @@ void install_enemy_links() {
         if (cue >= 0) snd_se_play_at(cue, &at, distance, 1.0f, floor, false);
     };
     ol.player_reaction = [](bool strong, bool delayed) {
-        PlayerServices& ps = player_services();
-        if (ps.has_local_player()) ps.start_player_reaction(PlayerId(ps.get_local_player_index()), strong, delayed);
+        if (has_local_player()) start_player_reaction(PlayerId(get_local_player_index()), strong, delayed);
     };
     ol.objects_visible = [] { return !autoscene_is_playing() || autoscene_objects_visible(); };
     ol.cutscene = [] { return autoscene_is_playing(); };
@@ -1712,7 +1708,7 @@ void install_enemy_links() {
         get_game_rule(&r);
         return (r.flags & 1u) != 0;
     };
-    zl.player_team = [](int player) { return player_services().get_player_team(player); };
+    zl.player_team = [](int player) { return get_player_team(player); };
     // Where a unit appears: a spawn spot of its control point for its team (kind 3 for spots of
     // flag 4, else 0), the control points' generic choice; none without a point or a spot.
     zl.spawn_spot = [](EnemyId id, int& type, Vec3& pos, float& dir) {
@@ -1736,7 +1732,7 @@ void install_enemy_links() {
         return true;
     };
     zl.player_reaction = [](int player, bool delayed) {
-        if (player >= 0 && player <= 23) player_services().start_player_reaction(PlayerId(player), false, delayed);
+        if (player >= 0 && player <= 23) start_player_reaction(PlayerId(player), false, delayed);
     };
     zl.target_info = [](EnemyId id, int team, float life, uint32_t bits, bool remove) {
         enemy_target_info(TGIF_ZAKO, id, team, life, bits, remove);
@@ -1799,7 +1795,7 @@ void install_enemy_links() {
             int guard = 0;
             for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard) {
                 const int owner = bw->d.owner;
-                if (owner < 0 || owner > 23 || player_services().get_player_team(owner) != team) continue;
+                if (owner < 0 || owner > 23 || get_player_team(owner) != team) continue;
                 const Vec3 d = vec3_sub(bw->pos, eye);
                 if (vec3_dot(d, d) > radius * radius || vec3_dot(d, facing) <= 0) continue;
                 const uint32_t h = bullet_get_slot_handle(*bw);
@@ -1913,7 +1909,7 @@ void install_gamenet_links() {
             // co-op enemy situation, master, server status, result); the master player is
             // also the player records' (the enemy side runs on the master's cabinet).
             apply_battle_form(f);
-            if (f.kind() == NetForm_Master::KIND) player_services().set_master_player(game_flow().master_state);
+            if (f.kind() == NetForm_Master::KIND) set_master_player(game_flow().master_state);
         }
     };
     // A take-over hands the new server what this cabinet knows of the items, machines and
@@ -1927,11 +1923,11 @@ void install_gamenet_links() {
         objective_services().seed(ObjectiveSeed::plants);
         objective_services().seed(ObjectiveSeed::field_objects);
     };
-    l.set_own_player = [](int id) { player_services().set_local_player(id); };
-    l.player_is_bot = [](int id) { return player_services().is_player_bot(id); };
+    l.set_own_player = [](int id) { set_local_player(id); };
+    l.player_is_bot = [](int id) { return is_player_bot(id); };
     l.set_status_bit9 = [](bool on) {
-        if (!player_services().has_local_player()) return;
-        PlayerWork* w = player_services().get_player_work(-2);
+        if (!has_local_player()) return;
+        PlayerWork* w = get_player_work(-2);
         if (!w) return;
         if (on)
             w->flags |= pflag::GAME_IN;
@@ -1942,7 +1938,7 @@ void install_gamenet_links() {
     net_set_links(l);
 
     SetupNetSeam s{};
-    s.send_game_in = [] { player_services().send_game_in(-1); };
+    s.send_game_in = [] { send_game_in(-1); };
     s.task_exists = [] { return net_get_task() != nullptr; };
     s.task_state = [] {
         NetworkTask* t = net_get_task();
@@ -1974,18 +1970,18 @@ void install_gamenet_links() {
 // nothing held, bots not told) until those owners install theirs.
 void install_hud_comm_links() {
     CommLinks l;
-    l.local_player = [] { return player_services().has_local_player() ? player_services().get_local_player_index() : -1; };
-    l.simulated_here = [](int p) { return player_services().is_player_controlled_here(p); };
-    l.player_exists = [](int p) { return player_services().get_player_work(p) != nullptr; };
-    l.is_enemy_of_local = [](int p) { return player_services().is_enemy_player(p); };
-    l.same_team = [](int a, int b) { return player_services().is_same_team(a, b); };
+    l.local_player = [] { return has_local_player() ? get_local_player_index() : -1; };
+    l.simulated_here = [](int p) { return is_player_controlled_here(p); };
+    l.player_exists = [](int p) { return get_player_work(p) != nullptr; };
+    l.is_enemy_of_local = [](int p) { return is_enemy_player(p); };
+    l.same_team = [](int a, int b) { return is_same_team(a, b); };
     // Bots simulated here hear chat through their knowledge holder's queues.
     l.bot_receive_chat = [](int row, int bot, int sender, int value, int team_flag) {
         bot_chat_receive(bot, row, sender, value, team_flag);
     };
-    l.computer_driven = [](int p) { return player_services().is_player_bot(p); };
-    l.position = [](int p, Vec3& out) { return player_services().get_player_position(p, out); };
-    l.team = [](int p) { return player_services().get_player_team(p); };
+    l.computer_driven = [](int p) { return is_player_bot(p); };
+    l.position = [](int p, Vec3& out) { return get_player_position(p, out); };
+    l.team = [](int p) { return get_player_team(p); };
     l.play_voice = [](uint32_t id, bool, int position, int) {
         return snd_play_voice(int32_t(id), false, position, 0) ? 0 : -1;
     };
@@ -2007,7 +2003,7 @@ void install_hud_comm_links() {
         hud_post_radio(row, speaker, text, value, voice);
     };
     l.post_operator_line = [](int player, const char* text, int row, int flag, int voice) {
-        const int team = player_services().get_player_team(player);
+        const int team = get_player_team(player);
         const int priority = msgdb_get_row_priority(row, team == 0 || team == 1 ? team : 2);
         hud_post_announcement(player, text, priority, flag, voice, row);
     };
@@ -2086,9 +2082,8 @@ void install_stage_links() {
     // Birds: the robots that have entered and can be targeted; they come back where the
     // effects' camera does not see them. The rocket shakes the camera (mode 3, priority 2).
     ev.player_near = [](int player, Vec3* pos) {
-        PlayerServices& ps = player_services();
         const PlayerId id = PlayerId(player);
-        return ps.player_has_entered(id) && ps.is_player_targetable(id) && ps.get_player_position(id, *pos);
+        return player_has_entered(id) && is_player_targetable(id) && get_player_position(id, *pos);
     };
     ev.sphere_visible = [](const Vec3& p, float r) {
         const Camera* c = effect_scene_camera();
@@ -2141,16 +2136,15 @@ void install_stage_links() {
 // line, 1 a line of the operator of the player's team, 2 the pilot's own chat line; its
 // text and voice (-1 none).
 bool cabinet_message_line(int kind, int id, char* text, int cap, int32_t* voice) {
-    PlayerServices& ps = player_services();
-    const int me = ps.has_local_player() ? ps.get_local_player_index() : -1;
+    const int me = has_local_player() ? get_local_player_index() : -1;
     const MsgLine* line = nullptr;
     if (kind == 0) {
         line = msgdb_pick_system_line(id);
     } else if (kind == 1) {
-        line = msgdb_pick_operator_line(me >= 0 ? ps.get_player_team(me) : 0, id);
+        line = msgdb_pick_operator_line(me >= 0 ? get_player_team(me) : 0, id);
     } else if (kind == 2) {
         MsgSpeaker sp;
-        const PlayerWork* p = me >= 0 ? ps.get_player_work(me) : nullptr;
+        const PlayerWork* p = me >= 0 ? get_player_work(me) : nullptr;
         sp.known = p != nullptr;
         sp.voice = p ? p->voice_type : 0;
         line = msgdb_pick_speaker_chat_line(sp, id);
@@ -2177,7 +2171,7 @@ int entry_shown_arms(int player, int slot) {
     if (slot < 0 || slot > 3) return ARMS_NONE;
     uint16_t item = 0;
     if (player >= 0) {
-        const PlayerWork* p = player_services().get_player_work(player);
+        const PlayerWork* p = get_player_work(player);
         item = p ? p->entry.arms[0][slot] : 0;
     } else {
         CustomData cd{};
@@ -2192,7 +2186,7 @@ int entry_shown_arms(int player, int slot) {
 // Robot characters: the part pairs of the player's entry, or of the starting set.
 bool entry_custom_parts(int player, uint16_t items[4][2]) {
     if (player >= 0) {
-        const PlayerWork* p = player_services().get_player_work(player);
+        const PlayerWork* p = get_player_work(player);
         if (!p) return false;
         for (int k = 0; k < 4; ++k) {
             items[k][0] = p->entry.rob_parts[2 * k];
@@ -2212,7 +2206,7 @@ bool entry_custom_parts(int player, uint16_t items[4][2]) {
 // A player's robot: the entry profile's parts and weapon set 0 when the profile is valid
 // (remote players and bots set up), the customise starting set otherwise.
 int player_profile_owner(int player) {
-    const PlayerWork* p = player_services().get_player_work(player);
+    const PlayerWork* p = get_player_work(player);
     return p && p->entry.valid ? player : -1;
 }
 bool player_robot_parts(int player, uint16_t items[4][2]) {
@@ -2246,10 +2240,9 @@ TutorialSeen g_tutorial_seen[kPlayerCount];  // forgotten when a battle begins
 void tutorial_observe_robots() {
     using Seen = TutorialSeen;
     Seen* seen = g_tutorial_seen;
-    PlayerServices& ps = player_services();
-    const int own = ps.has_local_player() ? ps.get_local_player_index() : -1;
+    const int own = has_local_player() ? get_local_player_index() : -1;
     for (int i = 0; i < kPlayerCount; ++i) {
-        const PlayerWork* w = ps.get_player_work(i);
+        const PlayerWork* w = get_player_work(i);
         Seen& was = seen[i];
         if (!w || !(w->flags & pflag::ENTERED)) {
             was = Seen{};
@@ -2561,19 +2554,16 @@ void install_hint_world_links() {
     w.count = hint_family_fill;
     w.target = hint_target;
     w.own_team = [] {
-        PlayerServices& ps = player_services();
-        return ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
+        return has_local_player() ? get_player_team(get_local_player_index()) : 0;
     };
     w.own_position = [](float out[3]) {
-        PlayerServices& ps = player_services();
-        const PlayerWork* p = ps.has_local_player() ? ps.get_player_work(ps.get_local_player_index()) : nullptr;
+        const PlayerWork* p = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
         if (!p) return false;
         out[0] = p->pos.x, out[1] = p->pos.y, out[2] = p->pos.z;
         return true;
     };
     w.own_in_battle = [] {
-        PlayerServices& ps = player_services();
-        const PlayerWork* p = ps.has_local_player() ? ps.get_player_work(ps.get_local_player_index()) : nullptr;
+        const PlayerWork* p = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
         return p && p->state == 5;
     };
     w.battle_kind = [] { return game_flow().rule ? int(game_flow().rule->battle_kind) : 0; };
@@ -2694,8 +2684,7 @@ void install_attract_links() {
     // Own team and the defending side of a battle of kind 2 (own team owns every ordinary
     // control point); the rank mission, tickets, happenings and levels have no reader yet.
     cl.inputs = [](CaptionInputs* in) {
-        PlayerServices& ps = player_services();
-        in->own_team = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
+        in->own_team = has_local_player() ? get_player_team(get_local_player_index()) : 0;
         in->own_team_defends = objective_services().ctpt_get_point_owner(-1) == in->own_team;
         // The score's ace-battle mode and the count of its seed-box list (-1: no list).
         in->ace_mode = score_ace_mode();
@@ -2745,8 +2734,7 @@ void install_attract_links() {
     // 0's), only in plain rule battles.
     cl.music_title = []() -> const char* {
         if (!is_plain_rule_battle()) return nullptr;
-        PlayerServices& ps = player_services();
-        const int side = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
+        const int side = has_local_player() ? get_player_team(get_local_player_index()) : 0;
         int id = pdata_team_music(side == 1 ? 1 : 0);
         if (id < 0) id = pdata_team_music(0);
         return id < 0 ? nullptr : card_services().bgm_title(id);
@@ -2779,20 +2767,20 @@ void install_attract_links() {
     bl.rule_has_seed_boxes = [] { return game_flow().rule && (game_flow().rule->flags & 0x4000u) != 0; };
     bl.seed_boxes = caption_seed_boxes;
     bl.player_name = [](int player) -> const char* {
-        const PlayerWork* w = player_services().get_player_work(player);
+        const PlayerWork* w = get_player_work(player);
         return w && w->name[0] ? w->name : nullptr;
     };
     bl.name_colour = [](int player) {
         TeamColour c;
-        objective_services().core_get_team_colour(player_services().get_player_team(player), c);
+        objective_services().core_get_team_colour(get_player_team(player), c);
         auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
         return 0xFF000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
     };
     battle_end_set_links(bl);
     HintLinks hl;
     hl.player_hint_flag = [] {
-        if (!player_services().has_local_player()) return false;
-        const PlayerWork* w = player_services().get_player_work(player_services().get_local_player_index());
+        if (!has_local_player()) return false;
+        const PlayerWork* w = get_player_work(get_local_player_index());
         return w && (w->flags & (1u << 21)) != 0;
     };
     hl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
@@ -2810,7 +2798,7 @@ void install_attract_links() {
     AsSortieLinks sl;
     sl.line = cabinet_message_line;
     sl.own_team = [] {
-        return player_services().has_local_player() ? player_services().get_player_team(player_services().get_local_player_index()) : 0;
+        return has_local_player() ? get_player_team(get_local_player_index()) : 0;
     };
     as_sortie_set_links(sl);
     AutoSceneLinks l;
@@ -2837,7 +2825,7 @@ void install_attract_links() {
             starting_custom_data(player, out);
             return true;
         }
-        const PlayerWork* p = player_services().get_player_work(player);
+        const PlayerWork* p = get_player_work(player);
         if (!p) return false;
         for (int k = 0; k < 8; ++k) cd_set_u16(*out, cdoff::UNITS + 2 * size_t(k), p->entry.rob_parts[k]);
         for (int set = 0; set < 4; ++set)
@@ -2944,8 +2932,7 @@ int32_t cstm_row_value(uint16_t item, uint32_t kind) {
 // message sets), the chat gate (comm), the end sequence (score places, grade, NP goal).
 void install_battle_hud4_links() {
     auto local_team = [] {
-        PlayerServices& ps = player_services();
-        const int t = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
+        const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
         return t == 1 ? 1 : 0;
     };
     BgmLinks b;
@@ -2960,8 +2947,7 @@ void install_battle_hud4_links() {
     a.say_event = [](int32_t id, int player) { return comm_play_system_line(id, player); };
     a.own_team = local_team;
     a.own_player = [] {
-        PlayerServices& ps = player_services();
-        return ps.has_local_player() ? ps.get_local_player_index() : -2;
+        return has_local_player() ? get_local_player_index() : -2;
     };
     a.play_type = [] { return int(game_flow().play_type); };
     a.coop = [] { return is_coop_battle(); };
@@ -2972,8 +2958,7 @@ void install_battle_hud4_links() {
         return comm_send_message(kind, sender, addressee, value, false, flag);
     };
     c.own_player = [] {
-        PlayerServices& ps = player_services();
-        return ps.has_local_player() ? ps.get_local_player_index() : -1;
+        return has_local_player() ? get_local_player_index() : -1;
     };
     hud_chat_set_links(c);
     EndLinks e;
@@ -3005,8 +2990,7 @@ void install_battle_hud4_links() {
     g.np_count = [] { return score_get_aether(-2, nullptr); };
     g.overall_place = [] { return std::max(0, score_overall_place(-2)); };  // not listed: first
     g.rank_streak = [] {
-        PlayerServices& ps = player_services();
-        return ps.has_local_player() ? score_get_rank_streak(ps.get_local_player_index()) : 0;
+        return has_local_player() ? score_get_rank_streak(get_local_player_index()) : 0;
     };
     g.rank_real = [] { return score_get_rank_real(); };
     // Control points a team owns: the valid points whose owning team it is.
@@ -3023,14 +3007,12 @@ void install_battle_hud4_links() {
         return t && (t->flags & TASK_ACTIVE) && t->work;
     };
     con.pilot_in_battle = [] {
-        PlayerServices& ps = player_services();
-        return ps.has_local_player() && ps.is_player_in_battle(ps.get_local_player_index());
+        return has_local_player() && is_player_in_battle(get_local_player_index());
     };
     con.touch = [](TouchDeviceState& t) { return tpdev_device_state(t); };
     con.own_position = [](float out[3]) {
-        PlayerServices& ps = player_services();
         Vec3 p{};
-        if (!ps.has_local_player() || !ps.get_player_position(ps.get_local_player_index(), p)) return false;
+        if (!has_local_player() || !get_player_position(get_local_player_index(), p)) return false;
         out[0] = p.x, out[1] = p.y, out[2] = p.z;
         return true;
     };
@@ -3049,9 +3031,8 @@ void install_battle_hud4_links() {
     // chat gate like every message of the pilot. The field-object list stays empty: the
     // objective services list stage objects without their keys.
     con.send_ping = [](uint32_t key, const float*) {
-        PlayerServices& ps = player_services();
-        if (!ps.has_local_player()) return;
-        hud_chat_send(int(key & 0xFFFFu), -1, &battle_hud_work(), 28, ps.get_local_player_index());
+        if (!has_local_player()) return;
+        hud_chat_send(int(key & 0xFFFFu), -1, &battle_hud_work(), 28, get_local_player_index());
     };
     hud_console_set_links(con);
 }
@@ -3149,7 +3130,7 @@ void install_customise_links() {
     d.game_ready = game_server_working;
     d.begin_play = [] { card_services().pdata_begin_play(); };
     d.end_play = [] { card_services().pdata_end_play(); };
-    d.players_reset = [] { player_services().player_records_reset(); };
+    d.players_reset = [] { player_records_reset(); };
     d.store_custom = [](const CustomData& cd) { card_services().pdata_set_custom(cd); };
     d.button_mode = [](bool on) { touch_enable_buttons(on); };
     d.connect = net_connect_distributor;
@@ -3162,7 +3143,7 @@ void install_customise_links() {
         *clients = rec.max_client;
     };
     d.set_stage = game::set_stage_id;
-    d.send_game_in = [] { player_services().send_game_in(-1); };
+    d.send_game_in = [] { send_game_in(-1); };
     d.scene_load = [] { return load_scene_data(0); };
     d.scene_pending = scn_data_pending;
     d.scene_free = [] { free_scene_data(); };
@@ -3171,7 +3152,7 @@ void install_customise_links() {
         effect_manager_open();
         battle_hud_open();
         arms_task_open();
-        player_services().player_task_create();
+        player_task_create();
         camera_task_create();
         score_task_create();
         stgobj_floor_task_create();
@@ -3253,9 +3234,8 @@ void open_battle_robots() {
     if (!bullet_pool()) bullet_task_open();
     ctpt_task_open();  // the control points: the bots wait for them before their navigation set-up
     if (!task_is_alive(64)) bot_task_open();
-    PlayerServices& ps = player_services();
-    if (!ps.player_task_create()) return;
-    if (&ps != &player_services_real()) return;  // a test's stand-in services keep their own records
+    if (!player_task_create()) return;
+    if (&player_services() != &player_services_real()) return;  // a test's stand-in services keep their own records
     int me = net_get_my_player_id();
     if (me < 0 || me >= kPlayerCount) me = 0;
     PlayerSystem& sys = player_system();

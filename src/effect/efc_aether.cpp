@@ -9,7 +9,7 @@
 #include "effect/emitter.h"
 #include "model/objdraw.h"
 #include "objective/objective_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "stage/light_efc.h"
 
@@ -29,7 +29,7 @@ float frand() { return float(game_rand()) / 32767.0f; }
 float frange(float lo, float hi) { return lo + (hi - lo) * frand(); }
 
 bool robot_point(int player, Vec3* out) {
-    const RobModel* m = player_services().get_player_robot(player);
+    const RobModel* m = get_player_robot(player);
     Mat4 w;
     // A robot without a skeleton (no part matrices yet) answers its placement.
     if (!m || (!efc_robot_part_matrix(2, m, &w) && !efc_robot_part_matrix(-1, m, &w))) return false;
@@ -39,7 +39,7 @@ bool robot_point(int player, Vec3* out) {
 
 LocatorTriple robot_triple(int player) {
     LocatorTriple t;
-    const RobModel* m = player_services().get_player_robot(player);
+    const RobModel* m = get_player_robot(player);
     if (!m) return t;
     t.callback = efc_cb_robot_part;
     t.first = efc_rob_model_ref(m);
@@ -57,9 +57,8 @@ Vec3 turn(const Mat4& f, const Vec3& v) {
 // only with flag 0x200000.
 bool coin_player(int id) {
     if (id >= -6 && id <= -4) return false;
-    PlayerServices& ps = player_services();
-    if (ps.player_in_state_3(id)) return false;
-    if (const PlayerWork* w = ps.get_player_work(id))
+    if (player_in_state_3(id)) return false;
+    if (const PlayerWork* w = get_player_work(id))
         if (w->state == 4 && !(w->flags & 0x200000u)) return false;
     return true;
 }
@@ -140,7 +139,7 @@ int EfcAetherFly::start() {
     }
     if (args.mode == 1) {
         TeamColour c;
-        objective_services().core_get_team_colour(player_services().is_enemy_team(args.source) ? 1 : 0, c);
+        objective_services().core_get_team_colour(is_enemy_team(args.source) ? 1 : 0, c);
         arrival_colour[0] = c.r, arrival_colour[1] = c.g, arrival_colour[2] = c.b, arrival_colour[3] = 1.0f;
         arrival_scale = 1.5f;
     }
@@ -254,7 +253,7 @@ int EfcAetherFly::update() {
                 ++arrived_now;
                 int credit = kCoins[c.kind].value;
                 if (arrived_before + arrived_now == coin_count) credit += unpaid;
-                if (args.mode == 0) player_services().player_add_coin_value(args.target, credit, false);
+                if (args.mode == 0) player_add_coin_value(args.target, credit, false);
                 efc_sound_play_at(kCoins[c.kind].pickup_cue, c.position);
             }
         }

@@ -10,7 +10,7 @@
 #include "effect/efc_env.h"
 #include "effect/efc_impact.h"
 #include "effect/efc_tables.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/fldcol.h"
 
 namespace {
@@ -61,7 +61,7 @@ bool EfcChain::has_target() const {
 // The muzzle is the owner robot's weapon midpoint (its placement while it holds no weapon
 // part action); the matrix's z axis is the aim.
 bool EfcChain::muzzle_now(Vec3* pos, Vec3* dir) const {
-    const RobModel* m = player_services().get_player_robot(obj_handle_index(args.owner));
+    const RobModel* m = get_player_robot(obj_handle_index(args.owner));
     const uint32_t ref = efc_rob_model_ref(m);
     Mat4 w;
     if (!ref || (!efc_cb_robot_weapon_mid(ref, 0, w.m) && !efc_cb_robot_part(ref, uint32_t(-1), w.m))) return false;

@@ -9,7 +9,7 @@
 #include "effect/efc_tables.h"
 #include "effect/emitter.h"
 #include "model/robmodel.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "stage/light_efc.h"
 
@@ -78,7 +78,7 @@ bool EfcDamage::owner_present() const {
     switch (args.owner_kind) {
     case 0:
     case 1:
-        return player_services().get_player_robot(args.owner) != nullptr;
+        return get_player_robot(args.owner) != nullptr;
     case 3:
         return oso_get_instance(uint32_t(args.owner)) != nullptr;
     default:
@@ -178,7 +178,7 @@ void EfcDamage::barrier_look(float dt) {
             glow = 0.2f * f;
         }
     }
-    if (RobModel* m = (args.owner_kind <= 1) ? player_services().get_player_robot(args.owner) : nullptr) {
+    if (RobModel* m = (args.owner_kind <= 1) ? get_player_robot(args.owner) : nullptr) {
         for (int k = 0; k < 3; ++k) m->colour[k] = colour[k];
         m->emission = glow;
     }
@@ -303,15 +303,15 @@ int EfcDamage::update() {
         if (object[EDO_AURA]) oso_destroy(&object[EDO_AURA]);
         aura_variant = -1;
     } else if (!object[EDO_AURA]) {
-        const PlayerWork* w = player_services().get_player_work(args.owner);
-        aura_variant = (w && (w->flags & 0x4) && player_services().player_motion_blocks_action(args.owner)) ? 1 : 0;
+        const PlayerWork* w = get_player_work(args.owner);
+        aura_variant = (w && (w->flags & 0x4) && player_motion_blocks_action(args.owner)) ? 1 : 0;
         recreate(EDO_AURA, aura_variant ? 0x304000 : 0x301e00, kCentre);
     }
     // 15: shield ramp.
     const int32_t o = args.owner;
-    const PlayerWork* pw = robot_row() ? player_services().get_player_work(o) : nullptr;
+    const PlayerWork* pw = robot_row() ? get_player_work(o) : nullptr;
     if (robot_row() && !(ev & 0x1) && o != -4 && o != -5 && o != -6 && pw) {
-        const RobotAssembly* as = player_services().get_player_assembly(o);
+        const RobotAssembly* as = get_player_assembly(o);
         const bool up = as && as->damage_factor < 0.99999f && in.life > 0.99999f;
         shield_ramp = clampf(shield_ramp + (up ? dt : -dt), 0.0f, 30.0f);
         if (shield_ramp <= kEps) {
@@ -483,7 +483,7 @@ void EfcDamage::objects_step() {
         const float h = ((ev & 0x4000) ? a * 0.5f + 0.5f : a * -0.3f + 1.3f) * m0;
         Vec3 at;
         if (efc_point_position(args.owner_kind, args.owner, kCentre, &at)) {
-            const RobModel* rm = player_services().get_player_robot(args.owner);
+            const RobModel* rm = get_player_robot(args.owner);
             Mat4 m;
             mat_identity(m);
             mat_translate(m, at.x, at.y, at.z);

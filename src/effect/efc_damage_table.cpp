@@ -10,7 +10,7 @@
 #include "effect/efc_tables.h"
 #include "effect/emitter.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/fldcol.h"
 #include "stage/light_efc.h"
 
@@ -290,7 +290,7 @@ bool efc_point_locator(int owner_kind, int32_t owner, const AttachPoint& p, Loca
         const int part = robot_part_of(p);
         if (part < -2) return false;
         // The robot is asked for every time: a removed robot resolves nothing.
-        const RobModel* m = player_services().get_player_robot(owner);
+        const RobModel* m = get_player_robot(owner);
         const uint32_t ref = efc_rob_model_ref(m);
         if (!ref) return false;
         t.callback = efc_cb_robot_part;

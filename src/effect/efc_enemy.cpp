@@ -6,7 +6,7 @@
 #include "effect/efc_callbacks.h"
 #include "effect/efc_env.h"
 #include "effect/emitter.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/fldcol.h"
 
 namespace {
@@ -462,7 +462,7 @@ int EfcEneObjBoss::finish() {
 
 namespace {
 bool part2(int player, Vec3* out) {
-    const RobModel* r = player_services().get_player_robot(player);
+    const RobModel* r = get_player_robot(player);
     Mat4 m;
     // A robot without a skeleton (no part matrices yet) answers its placement.
     if (!r || (!efc_robot_part_matrix(2, r, &m) && !efc_robot_part_matrix(-1, r, &m))) return false;
@@ -476,7 +476,7 @@ uint32_t efc_spawn_boss_recover(const EfcBossRecoverArgs& a) {
 }
 
 int EfcBossRecover::start() {
-    if (!player_services().get_player_work(args.player) || !part2(args.player, &start_pos)) {
+    if (!get_player_work(args.player) || !part2(args.player, &start_pos)) {
         alive = 0;
         return 0;
     }

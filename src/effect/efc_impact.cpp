@@ -20,7 +20,7 @@
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "render/texture.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "stage/fldcol.h"
@@ -58,7 +58,7 @@ constexpr float kSoundLevel = 1.0f, kSoundRange = 80.0f;
 bool is_own_player(int id) {
     if (id == -2) return true;
     if (id >= -6 && id <= -4) return false;
-    return id >= 0 && player_services().is_local_player(id);
+    return id >= 0 && is_local_player(id);
 }
 
 const float* fl(const Vec3& v, float out[3]) {
@@ -79,7 +79,7 @@ uint32_t efc_sign_texture(int arms, int shooter) {
         return t ? t->id : 0;
     }
     if (arms == 645 && shooter >= 0 && shooter < 24) {
-        const AvatarInst* a = avatar_find(player_services().get_player_avatar_key(shooter));
+        const AvatarInst* a = avatar_find(get_player_avatar_key(shooter));
         const Texture* t = a ? avatar_get_texture(a) : nullptr;
         return t ? t->id : 0;
     }
@@ -135,7 +135,7 @@ int EfcImpact::start() {
         locator = locator_create(t);
         break;
     case 2:
-        if (RobModel* m = player_services().get_player_robot(args.attach_object)) {
+        if (RobModel* m = get_player_robot(args.attach_object)) {
             t.callback = efc_cb_robot_part;
             t.first = efc_rob_model_ref(m);
             t.second = uint32_t(args.attach_node);
@@ -285,8 +285,7 @@ void EfcImpact::splash_step() {
 void EfcImpact::robot_hit_step(int e) {
     const int target = args.attach_mode == 2 ? args.attach_object : -1;
     const EfcArmsRow& row = efc_arms_row(args.arms);
-    PlayerServices& ps = player_services();
-    const bool mate = args.shooter >= 0 && target >= 0 && ps.is_same_team(args.shooter, target);
+    const bool mate = args.shooter >= 0 && target >= 0 && is_same_team(args.shooter, target);
     float scale;
     if (row.kind == 5) {
         e = row.param;
@@ -295,7 +294,7 @@ void EfcImpact::robot_hit_step(int e) {
         scale = look.scale;
         int state = -1;
         if (target >= 0)
-            if (const PlayerWork* w = ps.get_player_work(target)) state = w->state;
+            if (const PlayerWork* w = get_player_work(target)) state = w->state;
         if (mate || state == 6 || state == 7) scale = 0.3f;
     }
     const Vec3 dir = is_own_player(target) ? vec3_scale(args.shot_dir, -1.0f) : args.normal;
@@ -409,7 +408,7 @@ int EfcImpact::update() {
     if (object) {
         const uint32_t kind = obj_handle_kind(args.target);
         if (kind == 0) {
-            const RobModel* m = player_services().get_player_robot(obj_handle_index(args.target));
+            const RobModel* m = get_player_robot(obj_handle_index(args.target));
             if (!m || !(m->flags & 0x2000u) || (m->flags & 0x200000u)) {
                 alive = 0;
                 return 1;

@@ -11,7 +11,7 @@
 #include "effect/emitter.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/fldcol.h"
 #include "stage/light_efc.h"
 
@@ -52,17 +52,16 @@ void efc_attack_swing_point(const EfcAttack& e, Vec3* position, Vec3* direction)
 
 int EfcAttack::start() {
     if (efc_arms_row(args.arms).flags & EFC_ROW_MELEE_REFUSED) return 0;
-    PlayerServices& ps = player_services();
     Vec3 hit;
     if (obj_handle_kind(uint32_t(args.target)) == 0) {
         // A player target: the hit part must be one of the robot's 31 parts.
         if (args.part < 0 || args.part > 30) return 0;
-        RobModel* t = ps.get_player_robot(args.target);
+        RobModel* t = get_player_robot(args.target);
         if (!t || !part_point(t, args.part, &hit)) return 0;
     } else {
         hit = args.pos;
     }
-    RobModel* att = ps.get_player_robot(args.attacker);
+    RobModel* att = get_player_robot(args.attacker);
     if (!att) return 0;
     EmitterParams p;
     emitter_params_init(&p, args.spawn_group & 3);

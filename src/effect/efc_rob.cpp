@@ -16,7 +16,7 @@
 #include "model/robact.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/fldcol.h"
 #include "stage/light_efc.h"
 
@@ -122,7 +122,7 @@ bool EfcRob::own_player() const {
     const int id = args.player;
     if (id == -2) return true;
     if (id < 0) return false;
-    return player_services().is_local_player(id);
+    return is_local_player(id);
 }
 
 void EfcRob::sample() {
@@ -187,7 +187,7 @@ void EfcRob::sample() {
 int EfcRob::update() {
     // The held arms through the weapons' services: the player's current arms unit.
     if (args.player >= 0) {
-        const ArmsUnit* u = player_services().player_current_arms_unit(args.player);
+        const ArmsUnit* u = player_current_arms_unit(args.player);
         held_arms = u ? arms_unit_shown_arms_id(*u, 0) : EFC_ARMS_NONE;
     }
     sample();
@@ -673,7 +673,7 @@ void EfcRob::flash(int kind, uint32_t action, uint32_t object) {
     t.second = uint32_t(-1);
     float pos[3] = {0, 0, 0}, dir[3] = {0, 0, 1};
     if (kind == 1) {
-        pos[1] = player_services().get_player_model_variant(args.player) == 1 ? 2.0f : 3.0f;
+        pos[1] = get_player_model_variant(args.player) == 1 ? 2.0f : 3.0f;
         pos[2] = 1.5f;
     } else if (kind == 2) {
         // Node 22 of the given part action.
@@ -1088,7 +1088,7 @@ void EfcRob::glints() {
         r.light_count = rob_model_locators(m, r.lights, 16);
         if (r.light_count) r.flags |= 1;
     }
-    r.enemy = args.player >= 0 && player_services().is_enemy_team(args.player);
+    r.enemy = args.player >= 0 && is_enemy_team(args.player);
     if (req_a & bit(8)) r.flags |= 2;
     if (state & ER_GLINT_REQ) r.flags |= 4;
     if (((state >> 4) & 1) != ((state >> 5) & 1)) {

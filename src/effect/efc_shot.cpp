@@ -11,7 +11,7 @@
 #include "effect/efc_tables.h"
 #include "effect/emitter.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/light_efc.h"
 
 namespace {
@@ -130,7 +130,7 @@ int EfcCartridge::start() {
         emitter_spawn(nullptr, row.param, locator, p);
     }
     if (args.owner == OBJ_HANDLE_NONE || obj_handle_kind(args.owner) != 0 || !row.delayed) return 0;
-    if (!player_services().is_local_player(obj_handle_index(args.owner)) || args.shot != row.shot) return 0;
+    if (!is_local_player(obj_handle_index(args.owner)) || args.shot != row.shot) return 0;
     // A chance of 0 or below never draws (the one-in-chance draw needs a positive chance).
     if (row.chance <= 0) return 0;
     return row.chance == 1 || rand_range(row.chance, 1) == 1;

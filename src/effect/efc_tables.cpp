@@ -15,7 +15,7 @@
 #include "effect/locator.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/fldcol.h"
 
 namespace {
@@ -269,8 +269,7 @@ const int32_t* efc_surface_emitter_row(int c) { return kSurfaceRows[std::clamp(c
 int efc_player_variant(int player, int mode, int* level_index, int arms_id, uint32_t handle) {
     if (level_index) *level_index = 0;
     if (player < 0 || player > 23) return -1;
-    PlayerServices& ps = player_services();
-    if (!ps.is_player_present(player)) return -1;
+    if (!is_player_present(player)) return -1;
     if (mode == 0) {
         const uint32_t kind = obj_handle_kind(handle);
         if (handle != OBJ_HANDLE_NONE && kind != 0 && kind != 2) return -1;

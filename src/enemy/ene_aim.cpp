@@ -8,7 +8,7 @@
 #include "base/quat.h"
 #include "core/objaccess.h"
 #include "stage/colworld.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -45,9 +45,8 @@ bool ene_target_is_hostile(ObjHandle target, int team) {
     switch (obj_handle_kind(target)) {
     case 0: {
         const PlayerId p = PlayerId(target);
-        PlayerServices& ps = player_services();
-        return ps.get_player_work(p) && ps.is_player_targetable(p) && !ps.player_ignored_by_enemies(p) &&
-               ps.get_player_team(p) != team;
+        return get_player_work(p) && is_player_targetable(p) && !player_ignored_by_enemies(p) &&
+               get_player_team(p) != team;
     }
     case 2: {
         Vec3 pos;
@@ -119,7 +118,7 @@ void ene_lead_target(int arms_id, ObjHandle target, Vec3* out, const Vec3& shoot
     if (!ene_get_target_pos(target, &pos)) return;
     Vec3 vel{0, 0, 0};
     if (obj_handle_kind(target) == 0)
-        if (const PlayerWork* w = player_services().get_player_work(PlayerId(target))) vel = w->velocity;
+        if (const PlayerWork* w = get_player_work(PlayerId(target))) vel = w->velocity;
     ene_lead_offset(arms_id, pos, vel, shooter, out);
 }
 

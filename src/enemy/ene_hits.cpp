@@ -16,7 +16,7 @@
 #include "enemy/ene_record.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ bool ene_set_detected(EnemyId id, int player, bool device, float seconds) {
             device = true;
             if (std::isfinite(bonus) && bonus > 0) seconds += bonus;
         }
-        if (player_services().is_player_controlled_here(player) && r->detect[0] == 0 && r->detect[1] == 0 &&
+        if (is_player_controlled_here(player) && r->detect[0] == 0 && r->detect[1] == 0 &&
             g_links.score_detection)
             g_links.score_detection(player, id);
     }
@@ -243,10 +243,9 @@ bool zako_get_node_matrix(EnemyId id, Mat4& out) {
 }
 
 uint32_t ene_players_here() {
-    PlayerServices& ps = player_services();
     uint32_t here = 0;
     for (int p = 0; p < 24; ++p)
-        if (ps.is_player_controlled_here(p)) here |= 1u << p;
+        if (is_player_controlled_here(p)) here |= 1u << p;
     return here;
 }
 

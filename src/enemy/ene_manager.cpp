@@ -20,7 +20,7 @@
 #include "enemy/zako/zako.h"
 #include "enemy/ene_record.h"
 #include "enemy/ene_slots.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -72,7 +72,7 @@ float ene_frame_advance() { return g_frame_override > 0 ? g_frame_override : fra
 void ene_set_frame_advance_override(float frames) { g_frame_override = frames; }
 
 bool ene_is_master() {
-    const int master = L().master_player ? L().master_player() : player_services().get_master_player();
+    const int master = L().master_player ? L().master_player() : get_master_player();
     const int own = ene_own_player();
     return own >= 0 && master == own;
 }
@@ -87,7 +87,7 @@ int ene_cost_limit_for(int level, int players) {
 int ene_count_participants() {
     int n = 0;
     for (int i = 0; i < 24; ++i) {
-        const PlayerWork* w = player_services().get_player_work(i);
+        const PlayerWork* w = get_player_work(i);
         if (!w) continue;
         if ((w->flags & (1u << 4)) || ((w->flags & (1u << 5)) && !(w->flags2 & (1u << 9)))) ++n;
     }
@@ -182,7 +182,7 @@ void ene_task_init() {
     ene_obj_list_init();
     zako_list_create();
     const int own = ene_own_player();
-    if (own >= 0 && player_services().get_player_work(own)) std::copy(snap.join, snap.join + 14, g_mgr.join);
+    if (own >= 0 && get_player_work(own)) std::copy(snap.join, snap.join + 14, g_mgr.join);
 }
 
 void ene_task_update() {

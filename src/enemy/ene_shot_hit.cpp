@@ -16,7 +16,7 @@
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ bool ene_apply_hit(int arms_id, int part, EnemyId id, int shooter, uint32_t shoo
         const EneObj* o = ene_find_object(ene_obj_list(), id);
         if (!o || o->state != 1) return false;
     }
-    const bool here = shooter >= 0 && shooter <= 23 && player_services().is_player_controlled_here(shooter);
+    const bool here = shooter >= 0 && shooter <= 23 && is_player_controlled_here(shooter);
     if (r.group == ENE_MARK_GROUP) damage = apply_marks(arms_id, part, id, here, shooter_handle, shooter, damage);
     bool landed = false;
     if (r.arms_class != 51 && r.arms_class != 57) {

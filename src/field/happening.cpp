@@ -23,7 +23,7 @@
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 struct HappeningData {
     std::vector<Happening> list;
@@ -50,14 +50,12 @@ constexpr int kExpireCue = 0x10015;
 int draw(uint32_t& state, int lo, int hi) { return rand_range_lcg(hi, &state, lo); }
 
 bool is_master() {
-    PlayerServices& ps = player_services();
-    const int me = ps.get_local_player_index();
-    return ps.has_local_player() && me == ps.get_master_player();
+    const int me = get_local_player_index();
+    return has_local_player() && me == get_master_player();
 }
 int my_player() {
     if (net_get_task()) return net_get_my_player_id();
-    PlayerServices& ps = player_services();
-    return ps.has_local_player() ? ps.get_local_player_index() : -1;
+    return has_local_player() ? get_local_player_index() : -1;
 }
 void send(AbstractNetForm& f, int player) {
     if (net_get_task()) net_queue_form(f, player);
@@ -140,7 +138,7 @@ void unit_step(HappeningData& d, Happening& h, HappeningUnit& u) {
     case 4: {
         Vec3 to = u.flight_start;
         if (!(g_links.collector_point && g_links.collector_point(u.collector, to)))
-            player_services().get_player_position(u.collector, to);
+            get_player_position(u.collector, to);
         u.anim = std::min(u.anim + step, 10.0f);
         const float s = u.anim * 0.1f;
         u.pose = vec3_add(u.flight_start, vec3_scale(vec3_sub(to, u.flight_start), s));
@@ -161,7 +159,7 @@ void units_update(HappeningData& d, Happening& h) {
         if (u.point != -1) continue;
         u.respawn_timer -= frames;
         if (u.respawn_timer > 0) continue;
-        if (!is_master() || player_services().master_frames_since_change() < 120) continue;
+        if (!is_master() || master_frames_since_change() < 120) continue;
         happening_unit_place_random(u, h.kind, h.id);
     }
 }
@@ -599,8 +597,7 @@ bool happening_on_form(const AbstractNetForm& form) {
     } else if (f.type == 2) {
         const int pid = f.pid;
         if (pid < 0 || pid > 23 || u.point == -1) return true;  // a second relay finds it unplaced
-        PlayerServices& ps = player_services();
-        if (ps.is_player_controlled_here(pid)) {
+        if (is_player_controlled_here(pid)) {
             if (h->kind == 4 && ML().heal_half) ML().heal_half(pid);
             if (h->kind == 5 && ML().fill_arms_gauge) ML().fill_arms_gauge(pid);
         }

@@ -10,7 +10,7 @@
 #include "core/battlesetup.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace item_detail;
 

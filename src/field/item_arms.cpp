@@ -4,7 +4,7 @@
 
 #include "field/item.h"
 #include "field/item_table.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 uint32_t item_place_for_arms(const ArmsItemCreate& c) {
     ItemPlaceRequest r;
@@ -68,7 +68,7 @@ bool item_vehicle_ready(int arms_id) {
         [](ItemWork& it, void* u) {
             auto* x = static_cast<Ctx*>(u);
             if (!(it.flags & IF_LIVE) || (it.flags & IF_DEAD) || it.kind != x->kind) return true;
-            if (!player_services().is_local_player(it.owner) || it.state < 1 || it.state > 3) return true;
+            if (!is_local_player(it.owner) || it.state < 1 || it.state > 3) return true;
             x->found = true;
             return false;
         },

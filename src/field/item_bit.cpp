@@ -17,7 +17,7 @@
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "objective/plant.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
 
@@ -81,7 +81,7 @@ int launcher_type(int arms_id) {
 }
 
 uint32_t launcher_of(const ItemWork& it) {
-    const PlayerWork* w = it.owner >= 0 && it.owner < 24 ? players().get_player_work(it.owner) : nullptr;
+    const PlayerWork* w = it.owner >= 0 && it.owner < 24 ? get_player_work(it.owner) : nullptr;
     return w && w->robot_model ? rob_act_find_by_value(w->robot_model, launcher_type(it.def->arms_id)) : 0;
 }
 
@@ -132,9 +132,8 @@ bool target_point(const ItemWork& it, Vec3& out) {
     if (t >= 0xF0000000u) return false;
     if ((t >> 28) == OBJ_KIND_PLAYER) {
         const int p = int(t & 0xFFFFFFFu);
-        PlayerServices& ps = players();
         Mat4 m;
-        if (p < 24 && !ps.is_player_down(p) && ps.get_player_bone2_matrix(p, m)) {
+        if (p < 24 && !is_player_down(p) && get_player_bone2_matrix(p, m)) {
             out = {m.m[3], m.m[7], m.m[11]};
             if (finite3(out)) return true;
         }
@@ -185,25 +184,24 @@ void turn_home(ItemWork& it, bool report) {
 
 // On the owner's cabinet: whether the target is no longer worth the sortie.
 bool target_done(const ItemWork& it) {
-    PlayerServices& ps = players();
     const uint32_t t = it.aim_target;
     if ((t >> 28) == OBJ_KIND_PLAYER && t < 0xF0000000u) {
         const int p = int(t & 0xFFFFFFFu);
-        const PlayerWork* w = p < 24 ? ps.get_player_work(p) : nullptr;
+        const PlayerWork* w = p < 24 ? get_player_work(p) : nullptr;
         if (!w) return true;
-        if (ps.player_no_support(p) || ps.player_is_state7(p)) return true;
+        if (player_no_support(p) || player_is_state7(p)) return true;
         if (w->state == 4 && !(w->flags2 & pflag2::IN_HITS)) return true;
-        if (!repair_bit(it) && ps.is_player_down(p)) return true;
+        if (!repair_bit(it) && is_player_down(p)) return true;
         if (repair_bit(it) && w->life_max > 0 && w->life >= w->life_max) return true;
     }
-    return repair_bit(it) && it.owner >= 0 && ps.player_arms_exhausted(it.owner);
+    return repair_bit(it) && it.owner >= 0 && player_arms_exhausted(it.owner);
 }
 
 void fire_shot(ItemWork& it) {
     if (!controlled_here(it.owner)) return;
     Vec3 at{};
     ArmsUnit* u = static_cast<ArmsUnit*>(it.arms);
-    if (!u) u = players().player_current_arms_unit(it.owner);
+    if (!u) u = player_current_arms_unit(it.owner);
     if (!u || !target_point(it, at)) return;
     TargetSet none;
     target_set_init(none);
@@ -224,7 +222,6 @@ void bit_init(ItemWork& it) {
 void bit_clear(ItemWork& it) { it.kind_data[kSlot] = -1; }  // the slot is free again
 
 void bit_update(ItemWork& it) {
-    PlayerServices& ps = players();
     const uint32_t launcher = launcher_of(it);
     Vec3 home{}, home_rot{}, axis{0, 1, 0};
     if (!launcher || !home_of(it, launcher, home, home_rot, axis)) {
@@ -249,7 +246,7 @@ void bit_update(ItemWork& it) {
         put3(it, kStartRot, home_rot);
         it.pos = home;
         if (here) {
-            ps.player_arms_notify(it.owner, it.def->arms_id, 1, false, false);
+            player_arms_notify(it.owner, it.def->arms_id, 1, false, false);
             item_report_update(it, false);
         }
         rob_act_bit_launch(launcher, have_target ? target : home, true);
@@ -350,7 +347,7 @@ void bit_update(ItemWork& it) {
             if ((t >> 28) == OBJ_KIND_PLAYER) marked = int(t & 0xFFFFFFFu);
             else if ((t >> 28) == OBJ_KIND_MACHINE)
                 marked = machine_get_first_rider(t);
-            if (marked >= 0 && marked < 24) ps.player_mark_bit_target(marked);
+            if (marked >= 0 && marked < 24) player_mark_bit_target(marked);
         }
     }
     if (leg) {

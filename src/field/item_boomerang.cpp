@@ -11,7 +11,7 @@
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 using namespace item_detail;
@@ -30,7 +30,7 @@ float record_reach(const ItemWork& it) {
 
 // The owner's launcher: the part action of the arms id's launcher type, its "BODY" node.
 bool catch_point(const ItemWork& it, Vec3& out) {
-    PlayerWork* w = it.owner >= 0 ? players().get_player_work(it.owner) : nullptr;
+    PlayerWork* w = it.owner >= 0 ? get_player_work(it.owner) : nullptr;
     if (!w || !w->robot_model) return false;
     const int arms = it.def->arms_id;
     const uint32_t act = rob_act_find_by_value(w->robot_model, arms == 405 ? 355 : arms == 406 ? 356 : 354);
@@ -50,10 +50,9 @@ void boomerang_update(ItemWork& it) {
     const float v = std::fmax(record_reach(it) / t + it.kind_data[1], 0.0f);
     const float dist = v * t;
     const float m = it.step * v;
-    PlayerServices& ps = players();
     if (it.phase < 4 && it.owner >= 0 && controlled_here(it.owner)) {
-        const PlayerWork* w = ps.get_player_work(it.owner);
-        if (!w || (!(w->flags2 & pflag2::IN_HITS) && !ps.is_player_down(it.owner))) it.phase = 4;
+        const PlayerWork* w = get_player_work(it.owner);
+        if (!w || (!(w->flags2 & pflag2::IN_HITS) && !is_player_down(it.owner))) it.phase = 4;
     }
     switch (it.phase) {
     case 0:
@@ -86,12 +85,12 @@ void boomerang_update(ItemWork& it) {
                 it.phase = 4;
                 if (controlled_here(it.owner)) {
                     play_cue(66465, it.pos);
-                    ps.player_apply_item(it.owner, 20);
+                    player_apply_item(it.owner, 20);
                 }
                 break;
             }
             Vec3 mv{}, d{};
-            ps.get_player_move_vector(it.owner, mv);
+            get_player_move_vector(it.owner, mv);
             if (vec3_normalize_len(vec3_add(to, mv), &d) > 1e-5f) it.dir = d;
         }
         it.kind_data[0] -= m;

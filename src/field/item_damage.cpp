@@ -13,7 +13,7 @@
 #include "field/item_internal.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
 
@@ -26,8 +26,7 @@ const float kTargetFactor[12] = {1.0f, 1.0f, 1.1f, 1.0f, 1.0f, 1.0f, 1.0f, 1.2f,
 bool is_player_id(int p) { return p >= 0 && p < 24; }
 
 int local_player() {
-    PlayerServices& ps = players();
-    return ps.has_local_player() ? ps.get_local_player_index() : -1;
+    return has_local_player() ? get_local_player_index() : -1;
 }
 
 }  // namespace
@@ -43,9 +42,9 @@ bool item_damage(int attacker, uint32_t key, float amount, bool self_blocked, ui
         if (is_player_id(attacker)) {
             if (attacker == it->owner) {
                 if (self_blocked) return false;
-                if (!(it->kind == 13 && it->def->arms_id != 703) && players().is_same_team(attacker, it->owner))
+                if (!(it->kind == 13 && it->def->arms_id != 703) && is_same_team(attacker, it->owner))
                     return false;
-            } else if (players().is_same_team(attacker, it->owner)) {
+            } else if (is_same_team(attacker, it->owner)) {
                 return false;
             }
         } else if (attacker_handle < 0xF0000000u) {
@@ -54,7 +53,7 @@ bool item_damage(int attacker, uint32_t key, float amount, bool self_blocked, ui
             if (!((own == 0 && t == 1) || (own == 1 && t == 0))) return false;
         }
     }
-    if (attacker != it->owner) players().player_on_hit_by_item(attacker, it->owner, splash);
+    if (attacker != it->owner) player_on_hit_by_item(attacker, it->owner, splash);
     if (is_player_id(attacker)) {
         float dealt = std::min(it->life, amount);
         if (it->def->arms_id == 703) dealt *= 0.5f;
@@ -224,7 +223,7 @@ bool item_explode(ItemWork& it, const Vec3* direction) {
     const ArmsRecord& r = get_arms_record(it.def->arms_id, (it.flags & IF_ALT_MODE) != 0);
     float radius = r.range;
     if (is_player_id(it.owner)) {
-        if (PlayerWork* w = players().get_player_work(it.owner)) {
+        if (PlayerWork* w = get_player_work(it.owner)) {
             const float sum = float(r.attr_weight[0] + r.attr_weight[1] + r.attr_weight[2] + r.attr_weight[3]);
             if (sum > 0) radius += w->assembly.shock_radius_bonus * float(r.attr_weight[1]) / sum;
         }
@@ -300,7 +299,7 @@ bool item_is_live_bomb(const ItemWork& it) { return (it.kind == 2 || it.kind == 
 bool item_hit_test(const Vec3& point, float r, const Vec3& centre, const ItemWork& it, float, float* dist_out,
                    const float* angle_limits, int player) {
     Vec3 P = point;
-    if (it.kind == 18 && is_player_id(player)) players().get_player_position(player, P);
+    if (it.kind == 18 && is_player_id(player)) get_player_position(player, P);
     const float d2 = point_dist_sq(&P, &centre);
     if (dist_out) *dist_out = d2;
     const float R = it.radius;
@@ -336,7 +335,7 @@ bool item_hit_test(const Vec3& point, float r, const Vec3& centre, const ItemWor
     case 20: return player != it.owner && within;
     case 21: return it.kind_data[0] == 0.0f && within;
     case 24: {
-        PlayerWork* w = is_player_id(player) ? players().get_player_work(player) : nullptr;
+        PlayerWork* w = is_player_id(player) ? get_player_work(player) : nullptr;
         const bool in_machine = w && w->ridden_object != -1 && (uint32_t(w->ridden_object) >> 28) == 1;
         return !in_machine && it.state == 1 && within && it.pos.y - P.y < 3.0f;
     }

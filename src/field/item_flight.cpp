@@ -12,7 +12,7 @@
 #include "field/item_internal.h"
 #include "model/scnobj.h"
 #include "objective/ctpt_query.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 
@@ -465,8 +465,7 @@ void item_bob(const Vec3* amplitudes, const Vec3* periods, ItemWork& it) {
 
 void item_flyby_sound(const Vec3& from, const Vec3& to, ItemWork& it) {
     if (it.flags & IF_FLYBY_PLAYED) return;
-    PlayerServices& ps = players();
-    if (ps.has_local_player() && (it.owner == ps.get_local_player_index() || it.owner == -2 || it.owner == -3))
+    if (has_local_player() && (it.owner == get_local_player_index() || it.owner == -2 || it.owner == -3))
         return;
     Vec3 eye{};
     if (!field_links().camera_eye || !field_links().camera_eye(eye)) {

@@ -13,7 +13,7 @@
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace item_detail;
 
@@ -132,7 +132,7 @@ void apply_damage(const NetForm_DamageItem& f, ItemTaskWork& w) {
     it->hit_timer = 60;
     if (it->flags & IF_NO_AUTO_END) {
         if (controlled_here(it->owner) && it->life_max > 0 && std::isfinite(f.damage))
-            players().player_arms_notify(it->owner, it->def->arms_id, int(f.damage / it->life_max), true, false);
+            player_arms_notify(it->owner, it->def->arms_id, int(f.damage / it->life_max), true, false);
     } else {
         it->life = f.vital;
     }
@@ -141,7 +141,7 @@ void apply_damage(const NetForm_DamageItem& f, ItemTaskWork& w) {
     const bool foe = team_of(shooter) != team_of(it->owner);
     const int bk = rule_battle_kind();
     const bool k56 = bk == 5 || bk == 6;
-    if (k56 && foe) players().player_note_item_break(shooter, 1);
+    if (k56 && foe) player_note_item_break(shooter, 1);
     if (!controlled_here(shooter)) return;
     const FieldLinks& l = field_links();
     if (foe) {
@@ -163,7 +163,7 @@ void apply_item(const NetForm_ApplyItem& f, ItemTaskWork& w) {
     ItemWork* it = item_lookup(w, f.id);
     const int sender = f.pid;
     if (f.mode == 1) {
-        if (it && item_can_be_applied(*it) && players().player_take_item(sender, d->arms_id)) item_remove(f.id);
+        if (it && item_can_be_applied(*it) && player_take_item(sender, d->arms_id)) item_remove(f.id);
         return;
     }
     switch (kind) {
@@ -181,7 +181,7 @@ void apply_item(const NetForm_ApplyItem& f, ItemTaskWork& w) {
         if (sender == -10 || (sender <= -32 && sender >= -63)) {
             // The enemy manager takes the bind mine's effect (not built: nothing happens).
         } else if (controlled_here(sender)) {
-            players().player_apply_item_effect(d->arms_id, owner, sender, kind, (it->flags & IF_ALT_MODE) != 0);
+            player_apply_item_effect(d->arms_id, owner, sender, kind, (it->flags & IF_ALT_MODE) != 0);
         }
         item_trigger(sender, uint32_t(f.target), f.id);
         break;
@@ -200,7 +200,7 @@ void apply_activate(const NetForm_ActivateItem& f) {
         break;
     case 5: case 8: case 15: case 16: case 21:
         if (controlled_here(owner))
-            players().player_arms_notify(owner, d->arms_id, f.count, false, true);
+            player_arms_notify(owner, d->arms_id, f.count, false, true);
         break;
     case 12: case 20:
         item_trigger(-1, ITEM_KEY_NONE, f.id);
@@ -386,7 +386,7 @@ bool item_on_form(AbstractNetForm& form) {
         if (!it || !std::isfinite(f.vital_param)) return true;
         const float before = it->life;
         it->life = std::max(it->life, f.vital_param);
-        players().player_repair_notice(f.pid, f.id, it->life > before && it->life >= it->life_max);
+        player_repair_notice(f.pid, f.id, it->life > before && it->life >= it->life_max);
         return true;
     }
     case NetForm_RepairEvent::KIND: {

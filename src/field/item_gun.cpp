@@ -13,7 +13,7 @@
 #include "effect/effect.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 
 using namespace item_detail;

@@ -9,12 +9,10 @@ struct ItemList {
     std::list<ItemWork> items;
 };
 
-class PlayerServices;
 
 namespace item_detail {
 // Parameter n (0..7) of the item's arms record; 0 when absent or not a number.
 float param(const ItemWork& item, int n);
-PlayerServices& players();
 bool controlled_here(int player);
 int team_of(int player);
 bool friendly_fire();

@@ -13,7 +13,7 @@
 #include "field/item_internal.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 
 using namespace item_detail;
@@ -385,8 +385,7 @@ void float_mine_update(ItemWork& it) {
         mark_dead(it);
         return;
     }
-    PlayerServices& ps = players();
-    if (ps.has_local_player() && it.owner == ps.get_local_player_index()) it.update_req = 1;
+    if (has_local_player() && it.owner == get_local_player_index()) it.update_req = 1;
 }
 
 }  // namespace

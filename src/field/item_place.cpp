@@ -8,7 +8,7 @@
 #include "field/item_internal.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
 
@@ -202,10 +202,9 @@ uint32_t item_place(const ItemPlaceRequest& req) {
     it.slide = 0.05f;
     it.attach = ITEM_KEY_NONE;
     // Standing on another object: the throw leaves with the robot's own motion taken out.
-    PlayerServices& ps = players();
     Vec3 mv{};
-    if (PlayerWork* ow = ps.get_player_work(req.owner))
-        if (ow->ridden_object != -1 && ps.get_player_move_vector(req.owner, mv)) {
+    if (PlayerWork* ow = get_player_work(req.owner))
+        if (ow->ridden_object != -1 && get_player_move_vector(req.owner, mv)) {
             Vec3 v = vec3_sub(it.vel, mv);
             if (vec_normalize(v) > 1e-5f) it.dir2 = v;
         }

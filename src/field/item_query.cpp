@@ -12,7 +12,7 @@
 #include "field/item_internal.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 using namespace item_detail;
@@ -383,7 +383,7 @@ bool item_set_mark(uint32_t key, int detector, float seconds) {
     if (!it) return false;
     float s = seconds > 0 && std::isfinite(seconds) ? seconds : 7.0f;
     if (detector >= 0 && detector < 24)
-        if (PlayerWork* w = players().get_player_work(detector)) s += w->assembly.mark_bonus;
+        if (PlayerWork* w = get_player_work(detector)) s += w->assembly.mark_bonus;
     it->mark_time = std::floor(60.0f * s);
     return true;
 }
@@ -428,7 +428,7 @@ void item_mark_step(ItemWork& it) {
     info.target_bits = it.target_bits;
     info.visibility = vis;
     const int cls = std::clamp(it.def->icon_class, 0, 8);
-    info.icon = kIcons[cls][players().is_friend_player(it.owner) ? 0 : 1];
+    info.icon = kIcons[cls][is_friend_player(it.owner) ? 0 : 1];
     info.icon_height = it.def->icon_height;
     info.pos = it.pos;
     field_links().tgif_update_target(8, it.key, info);

@@ -8,7 +8,7 @@
 #include "field/item_internal.h"
 #include "field/marker.h"
 #include "gamenet/net_session.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 
@@ -98,8 +98,7 @@ constexpr uint32_t kHiddenBit = 0x2;  // flags2 bit 1: the robot is hidden
 bool is_local_owner(int owner) {
     if (owner >= -6 && owner <= -4) return false;
     if (owner == -2) return true;
-    PlayerServices& ps = players();
-    return owner >= 0 && ps.has_local_player() && owner == ps.get_local_player_index();
+    return owner >= 0 && has_local_player() && owner == get_local_player_index();
 }
 
 // The happening's silent pass mutes the sensors' cues.
@@ -111,10 +110,9 @@ bool cues_silenced() {
 // Whether this cabinet sees the sensor's side: in battle kind 5 only the owner's cabinet,
 // otherwise a cabinet whose own player is of the owner's team (0 or 1).
 bool shares_side(int owner) {
-    PlayerServices& ps = players();
     if (rule_battle_kind() == 5) return is_local_owner(owner);
-    if (!ps.has_local_player()) return false;
-    const int mine = team_of(ps.get_local_player_index()), theirs = team_of(owner);
+    if (!has_local_player()) return false;
+    const int mine = team_of(get_local_player_index()), theirs = team_of(owner);
     return (mine == 0 || mine == 1) && mine == theirs;
 }
 
@@ -144,7 +142,6 @@ bool scan_item(ItemWork& other, void* user) {
 
 int item_sense(ItemWork& it) {
     if ((it.flags & IF_DEAD) || !it.def) return 0;
-    PlayerServices& ps = players();
     const int owner = it.owner;
     const bool mine = is_local_owner(owner);
     const bool control = owner >= 0 && controlled_here(owner);
@@ -159,7 +156,7 @@ int item_sense(ItemWork& it) {
     // Robots.
     uint32_t found = 0;
     for (int i = 0; i < 24; ++i) {
-        const PlayerWork* w = ps.get_player_work(i);
+        const PlayerWork* w = get_player_work(i);
         if (!w || !(w->flags & pflag::ENTERED) || (w->flags2 & kHiddenBit) || !(w->flags2 & pflag2::IN_HITS)) continue;
         if (i == owner || (owner >= 0 && team_of(i) == owner_team)) continue;
         if (item_in_sense_range(w->pos, it, &w->prev_pos)) found |= 1u << i;
@@ -171,7 +168,7 @@ int item_sense(ItemWork& it) {
     for (int i = 0; i < 24; ++i) {
         if (!(found & (1u << i))) continue;
         ++count;
-        if (owner >= 0) ps.player_set_detected(owner, i, -1, t, true, false);
+        if (owner >= 0) player_set_detected(owner, i, -1, t, true, false);
         if (!(fresh & (1u << i)) || !control) continue;
         net_send_arise_event(owner, event, owner & 0xFF, i, int(std::lround(t)));
         if (field_links().count_score_scouter_detection) field_links().count_score_scouter_detection(owner, i, false);

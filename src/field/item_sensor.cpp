@@ -12,7 +12,7 @@
 #include "model/robact.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
 
@@ -151,9 +151,8 @@ void drone_update(ItemWork& it) {
 int device_action(int arms_id) { return arms_id == 253 ? 241 : arms_id == 254 ? 242 : 240; }
 
 void search_device_update(ItemWork& it) {
-    PlayerServices& ps = players();
     if (controlled_here(it.owner)) {
-        const PlayerWork* w = it.owner >= 0 ? ps.get_player_work(it.owner) : nullptr;
+        const PlayerWork* w = it.owner >= 0 ? get_player_work(it.owner) : nullptr;
         if (!w || !(w->flags2 & pflag2::DEVICE_WORN)) {
             play_cue(66300, it.pos);
             mark_dead(it);
@@ -161,8 +160,8 @@ void search_device_update(ItemWork& it) {
         }
     }
     Vec3 p{}, r{};
-    if (it.owner >= 0 && ps.get_player_position(it.owner, p)) it.pos = p;
-    if (it.owner >= 0 && ps.get_player_rotation(it.owner, r)) {
+    if (it.owner >= 0 && get_player_position(it.owner, p)) it.pos = p;
+    if (it.owner >= 0 && get_player_rotation(it.owner, r)) {
         it.rot = r;
         Vec3 f = facing_of(r);
         f.y = 0;
@@ -181,7 +180,7 @@ void search_device_update(ItemWork& it) {
         range += param(it, 3) / 60.0f * frame_speed_factor;
         if (range >= param(it, 2)) {
             range = param(it, 2);
-            if (PlayerWork* w = it.owner >= 0 ? ps.get_player_work(it.owner) : nullptr; w && w->robot_model)
+            if (PlayerWork* w = it.owner >= 0 ? get_player_work(it.owner) : nullptr; w && w->robot_model)
                 if (const uint32_t act = rob_act_find_by_value(w->robot_model, device_action(it.def->arms_id)))
                     rob_act_setup(act, false, 0.0f);
             release_sounds(it);

@@ -13,7 +13,7 @@
 #include "core/frametiming.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 
@@ -260,8 +260,7 @@ void remote_sentry_update(ItemWork& it) {
         mark_dead(it);
         return;
     }
-    PlayerServices& ps = players();
-    const bool own = ps.has_local_player() && it.owner == ps.get_local_player_index();
+    const bool own = has_local_player() && it.owner == get_local_player_index();
     const bool changed = std::fabs(aim.x - prev.x) >= 0.00001f || std::fabs(aim.y - prev.y) >= 0.00001f;
     if (own && (changed || (it.flags & (1u << 20)))) it.update_req = 1;
     if (it.flags & (1u << 20)) model_play(it.model, (it.flags & (1u << 19)) ? "item3" : "item1");

@@ -18,7 +18,7 @@
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "objective/plant.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
@@ -36,20 +36,19 @@ constexpr float kArrowTime = 0.4f * 60.0f;
 
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool attached(const ItemWork& it) { return it.attach < 0xF0000000u; }
-PlayerWork* work_of(int player) { return player >= 0 && player < 24 ? players().get_player_work(player) : nullptr; }
+PlayerWork* work_of(int player) { return player >= 0 && player < 24 ? get_player_work(player) : nullptr; }
 bool motion_playing(uint32_t model, const char* name) {
     return model && oso_is_motion(model, name) && model_busy(model);
 }
 
 // The translation of a player's robot part 2 (its chest), or the player's position.
 bool player_part2(int player, Vec3& out) {
-    PlayerServices& ps = players();
     Mat4 m;
-    if (player >= 0 && player < 24 && ps.get_player_bone2_matrix(player, m)) {
+    if (player >= 0 && player < 24 && get_player_bone2_matrix(player, m)) {
         out = {m.m[3], m.m[7], m.m[11]};
         if (finite3(out)) return true;
     }
-    return player >= 0 && player < 24 && ps.get_player_position(player, out) && finite3(out);
+    return player >= 0 && player < 24 && get_player_position(player, out) && finite3(out);
 }
 
 // A field model following the item: the item's placement scaled, or attached to the same
@@ -125,7 +124,7 @@ void ammo_pack_update(ItemWork& it) {
         }
         it.extra_scale = std::clamp(2.0f * it.timer / 30.0f, 1.0f, 2.0f);
         if (it.timer > 0) return;
-        players().player_apply_item_effect(it.def->arms_id, it.owner, taker, 0, (it.flags & IF_ALT_MODE) != 0);
+        player_apply_item_effect(it.def->arms_id, it.owner, taker, 0, (it.flags & IF_ALT_MODE) != 0);
         mark_dead(it);
         it.phase = 3;
         return;
@@ -226,12 +225,11 @@ void esd_close(ItemWork& it) {
 
 void esd_update(ItemWork& it) {
     const float S = shield_size(it);
-    PlayerServices& ps = players();
     if (!barrier(it)) {
         const Vec3 at = esd_anchor(it.owner, it.def->arms_id, (it.flags & IF_ALT_MODE) != 0);
         if (finite3(at)) it.pos = at;
         Vec3 r{};
-        if (it.owner >= 0 && ps.get_player_rotation(it.owner, r) && finite3(r)) it.rot = r;
+        if (it.owner >= 0 && get_player_rotation(it.owner, r) && finite3(r)) it.rot = r;
         Mat4 m;
         mat_identity(m);
         mat_rot_zyx(m, it.rot.x, it.rot.y, it.rot.z);
@@ -291,11 +289,11 @@ void esd_update(ItemWork& it) {
             // Friends sheltering inside the barrier count for its owner, frame by frame.
             int friends = 0;
             for (int p = 0; p < 24; ++p) {
-                if (p == it.owner || !ps.player_has_entered(p) || !ps.is_player_in_battle(p) || ps.is_player_down(p) ||
-                    !ps.is_same_team(p, it.owner))
+                if (p == it.owner || !player_has_entered(p) || !is_player_in_battle(p) || is_player_down(p) ||
+                    !is_same_team(p, it.owner))
                     continue;
                 Vec3 at{};
-                if (!ps.get_player_position(p, at)) continue;
+                if (!get_player_position(p, at)) continue;
                 const Vec3 d = vec3_sub(at, it.pos);
                 if (vec3_dot(d, d) <= S * S) ++friends;
             }
@@ -323,7 +321,7 @@ void esd_update(ItemWork& it) {
     if (barrier(it) && it.extra_model) {
         OsoInstance* inst = oso_get_instance(it.extra_model);
         if (inst) inst->placement.pos = it.pos, inst->placement.rot = it.rot;
-        const bool own_side = it.owner >= 0 && ps.is_friend_player(it.owner);
+        const bool own_side = it.owner >= 0 && is_friend_player(it.owner);
         const float friend_tint[3] = {0.5f * 0.6f, 3.0f * 0.6f, 1.0f * 0.6f};
         const float foe_tint[3] = {3.0f * 0.6f, 0.2f * 0.6f, 0.2f * 0.6f};
         oso_set_tint(own_side ? friend_tint : foe_tint, it.extra_model);
@@ -518,8 +516,7 @@ void occupation_update(ItemWork& it) {
     } else if (!motion_playing(it.model, "item1") && !motion_playing(it.model, "item3")) {
         model_play(it.model, "item3");
     }
-    PlayerServices& ps = players();
-    if (it.owner >= 0 && ps.has_local_player() && ps.get_local_player_index() == it.owner &&
+    if (it.owner >= 0 && has_local_player() && get_local_player_index() == it.owner &&
         it.conquest_id != it.conquest_id_prev)
         ++it.update_req;
 }
@@ -528,7 +525,7 @@ void occupation_update(ItemWork& it) {
 
 Vec3 esd_anchor(int owner, int arms_id, bool alt) {
     Mat4 m;
-    if (owner < 0 || owner >= 24 || !players().get_player_bone2_matrix(owner, m)) return {0, 0, 0};
+    if (owner < 0 || owner >= 24 || !get_player_bone2_matrix(owner, m)) return {0, 0, 0};
     Vec3 at{m.m[3], m.m[7], m.m[11]};
     if (arms_id == 641 || arms_id == 793) {
         const float* p = arms_id >= 0 && arms_id < ARMS_COUNT ? get_arms_params(arms_id, alt) : nullptr;
@@ -559,10 +556,9 @@ bool repair_arrow_target(const ItemWork& it, Vec3& out, int& part, uint32_t& han
     part = 0;
     if (t >= 0xF0000000u) return false;
     const uint32_t kind = t >> 28;
-    PlayerServices& ps = players();
     if (kind == 0) {
         const int p = int(t & 0xFFFFFFFu);
-        if (p >= 24 || !ps.is_player_in_battle(p)) return false;
+        if (p >= 24 || !is_player_in_battle(p)) return false;
         part = 2;
         return player_part2(p, out);
     }

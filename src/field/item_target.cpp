@@ -13,7 +13,7 @@
 #include "field/item_internal.h"
 #include "field/machine.h"
 #include "objective/plant.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "stage/fldcol.h"
 
@@ -76,8 +76,7 @@ bool part_translation(int player, int part, Vec3& out, Mat4* m_out = nullptr) {
 }
 
 bool test_player(int p, const ItemTargetQuery& q, Vec3& aim, float& d2) {
-    PlayerServices& ps = players();
-    const PlayerWork* w = ps.get_player_work(p);
+    const PlayerWork* w = get_player_work(p);
     if (!w || !(w->flags & pflag::ENTERED)) return false;
     const int m = q.filter;
     const int32_t in_machine = machine_of_player(p);
@@ -86,22 +85,22 @@ bool test_player(int p, const ItemTargetQuery& q, Vec3& aim, float& d2) {
         if (machine_type_class(uint32_t(in_machine)) != 0 && (m == 2 || repair_mode(m) || m == 128)) return false;
     }
     if (repair_mode(m)) {
-        if (p == q.owner && (m == 256 || ps.is_player_down(p))) return false;
-        if (!ps.is_player_in_battle(p) || !(ps.get_player_life_ratio(p) < 1.0f)) return false;
-        if (p != q.owner && !ps.is_same_team(p, q.owner)) return false;
-        if (ps.player_no_support(p) || ps.player_is_state7(p)) return false;
+        if (p == q.owner && (m == 256 || is_player_down(p))) return false;
+        if (!is_player_in_battle(p) || !(get_player_life_ratio(p) < 1.0f)) return false;
+        if (p != q.owner && !is_same_team(p, q.owner)) return false;
+        if (player_no_support(p) || player_is_state7(p)) return false;
     } else {
-        if (!ps.is_player_targetable(p)) return false;
+        if (!is_player_targetable(p)) return false;
         if (m == 16 && p == q.owner) return false;
-        if ((p == q.owner || ps.is_same_team(p, q.owner)) && !friendly_fire()) return false;
+        if ((p == q.owner || is_same_team(p, q.owner)) && !friendly_fire()) return false;
     }
     Mat4 part;
     if (m == 32) {
         if (!part_translation(p, 2, aim)) return false;
         Vec3 mv{}, vel{};
-        if (ps.get_player_move_vector(p, mv) &&
+        if (get_player_move_vector(p, mv) &&
             (std::fabs(mv.x) >= 1e-5f || std::fabs(mv.y) >= 1e-5f || std::fabs(mv.z) >= 1e-5f) && q.bullet_speed != 0 &&
-            ps.get_player_velocity(p, vel)) {
+            get_player_velocity(p, vel)) {
             const Vec3 to = vec3_sub(aim, q.item_pos);
             const float t = std::sqrt(vec3_dot(to, to)) / q.bullet_speed;
             if (std::isfinite(t)) aim = vec3_add(aim, vec3_scale({vel.x, 0, vel.z}, t));

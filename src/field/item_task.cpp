@@ -16,7 +16,7 @@
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
@@ -45,9 +45,8 @@ uint32_t item_owner_code(int owner) {
     if (owner <= -32 && owner >= -63) return uint32_t(-owner);
     if (owner == -2 || owner == -3) {
         // This cabinet's player goes out under its own index, so peers read the player.
-        PlayerServices& ps = players();
-        if (ps.has_local_player()) {
-            const int i = ps.get_local_player_index();
+        if (has_local_player()) {
+            const int i = get_local_player_index();
             if (i >= 0 && i < 24) return uint32_t(i);
         }
     }
@@ -78,9 +77,8 @@ void item_serial_reset(uint32_t next) { g_serial = next; }
 
 namespace item_detail {
 
-PlayerServices& players() { return player_services(); }
-bool controlled_here(int player) { return players().is_player_controlled_here(player); }
-int team_of(int player) { return players().get_player_team(player); }
+bool controlled_here(int player) { return is_player_controlled_here(player); }
+int team_of(int player) { return get_player_team(player); }
 
 float param(const ItemWork& item, int n) {
     const float* p = n >= 0 && n < 8 ? item_arms_params(item) : nullptr;
@@ -102,7 +100,7 @@ bool field_model_settled(ItemWork& item) {
 
 bool keep_owner_arms(const ItemWork& item) {
     if (!item.def || item.owner < 0 || !controlled_here(item.owner)) return false;
-    ArmsUnit* u = players().player_current_arms_unit(item.owner);
+    ArmsUnit* u = player_current_arms_unit(item.owner);
     if (!u || !u->current || u->current->arms_id != item.def->arms_id) return false;
     arms_unit_pull_trigger(*u, false);
     return true;
@@ -114,7 +112,7 @@ bool friendly_fire() {
     return (r.flags & 1u) != 0;
 }
 
-int rule_battle_kind() { return players().battle_kind(); }
+int rule_battle_kind() { return player_battle_kind(); }
 float frame_step() { return frame_step_scale > 0 ? frame_step_scale : 1.0f; }
 
 void play_cue(int cue, const Vec3& pos) {
@@ -512,9 +510,8 @@ void item_update(ItemWork& it) {
     if (it.attach < 0xF0000000u && (it.attach >> 28) == 0 && it.model) {
         // On this cabinet's own robot the item hides while the robot's view hides the robot.
         const int p = int(it.attach & 0xFFFFFFF);
-        PlayerServices& ps = players();
-        if (ps.has_local_player() && ps.get_local_player_index() == p)
-            if (PlayerWork* w = ps.get_player_work(p))
+        if (has_local_player() && get_local_player_index() == p)
+            if (PlayerWork* w = get_player_work(p))
                 if (w->robot_model) model_set_hidden(it.model, (w->robot_model->flags & 0x30u) != 0);
     }
     it.conquest_id_prev = it.conquest_id;

@@ -12,7 +12,7 @@
 #include "netform/packing.h"
 #include "objective/ctpt_pods.h"
 #include "objective/vehicle.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace machine_detail;
 
@@ -82,7 +82,7 @@ void on_damage(MachineTaskWork& w, MachineWork& m, const NetForm_DamageMachine& 
     m.last_hit = {pid, f.factor, f.arms, float(f.dir) * 2.0f * 0.017453292f, int32_t(f.shooter)};
     const int me = my_player_id();
     if (player_ok(me) && w.players[me].key == int32_t(m.key))
-        players().player_machine_hit_notice(pid, float(f.factor), m.last_hit.dir, int32_t(f.shooter));
+        player_machine_hit_notice(pid, float(f.factor), m.last_hit.dir, int32_t(f.shooter));
 }
 
 void on_update(MachineWork& m, const NetForm_UpdateMachine& f) {
@@ -121,7 +121,7 @@ void on_repair(MachineWork& m, const NetForm_RepairMachine& f) {
     if (player_ok(pid) && controlled_here(pid) && machine_of_player(pid) != int32_t(m.key) &&
         std::isfinite(f.repair_param) && field_links().count_score_repair_machine)
         field_links().count_score_repair_machine(pid, f.repair_param, m.team);
-    if (player_ok(pid)) players().player_repair_notice(pid, m.key, m.life > before && m.life >= m.life_max);
+    if (player_ok(pid)) player_repair_notice(pid, m.key, m.life > before && m.life >= m.life_max);
     m.flags |= MF_REPAIRED_NOW;
 }
 

@@ -9,10 +9,8 @@ struct MachineList {
     std::list<MachineWork> records;
 };
 
-class PlayerServices;
 
 namespace machine_detail {
-PlayerServices& players();
 bool controlled_here(int player);
 int team_of(int player);
 bool friendly_fire();

@@ -11,7 +11,7 @@
 #include "field/machine_internal.h"
 #include "netform/forms.h"
 #include "objective/vehicle.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 
 using namespace machine_detail;
@@ -160,7 +160,6 @@ void machine_leave(uint32_t key, int player) {
 bool machine_is_available(uint32_t key, int player) {
     MachineWork* m = machine_find_record(key);
     if (!m) return false;
-    PlayerServices& ps = players();
     int n = 0, first = -1;
     bool cpu_rider = false;
     for (int i = 0; i < m->seat_count && i < MACHINE_SEATS; ++i) {
@@ -168,11 +167,11 @@ bool machine_is_available(uint32_t key, int player) {
         if (r == -1) continue;
         ++n;
         if (first == -1) first = r;
-        cpu_rider |= ps.is_player_cpu(r);
+        cpu_rider |= is_player_cpu(r);
     }
     if (n >= m->seat_count) {
         if (!(m->flags & (MF_TAKEOVER_A | MF_TAKEOVER_B))) return false;
-        if (ps.is_player_cpu(player) || !cpu_rider) return false;
+        if (is_player_cpu(player) || !cpu_rider) return false;
     }
     const int t = team_of(player);
     if (m->cls != 0) return first == -1 || team_of(first) == t;
@@ -206,7 +205,7 @@ int32_t machine_find_enterable(int player) {
     MachineTaskWork* w = machine_task_work();
     if (!w || !player_ok(player)) return -1;
     Vec3 pos;
-    if (!players().get_player_position(player, pos)) return -1;
+    if (!get_player_position(player, pos)) return -1;
     const int32_t in = w->players[player].key;
     for (int pass = 0; pass < 2; ++pass) {
         for (const MachineWork& m : w->list->records) {

@@ -19,7 +19,7 @@
 #include "netform/packing.h"
 #include "objective/objective_services.h"
 #include "objective/vehicle.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace machine_detail;
 
@@ -27,9 +27,8 @@ using namespace machine_detail;
 
 namespace machine_detail {
 
-PlayerServices& players() { return player_services(); }
-bool controlled_here(int player) { return players().is_player_controlled_here(player); }
-int team_of(int player) { return players().get_player_team(player); }
+bool controlled_here(int player) { return is_player_controlled_here(player); }
+int team_of(int player) { return get_player_team(player); }
 
 bool friendly_fire() {
     GameRuleRecord r{};
@@ -42,8 +41,7 @@ float frame_step() { return frame_step_scale > 0 ? frame_step_scale : 1.0f; }
 
 int my_player_id() {
     if (net_get_task()) return net_get_my_player_id();
-    PlayerServices& ps = players();
-    return ps.has_local_player() ? ps.get_local_player_index() : -1;
+    return has_local_player() ? get_local_player_index() : -1;
 }
 
 bool is_my_player(int player) { return player >= 0 && player == my_player_id(); }
@@ -454,7 +452,7 @@ bool team_refuses(const MachineWork& m, int attacker, int arms, uint8_t flags, f
     if (first == -1) return false;
     bool sits = false;
     for (const MachineSeat& s : m.seats) sits |= s.rider == attacker;
-    if (sits || !players().is_same_team(attacker, first)) return false;
+    if (sits || !is_same_team(attacker, first)) return false;
     if ((arms != MACHINE_ARMS_NONE && get_arms_record(arms, false).group == 21) || (flags & 0x40)) return true;
     if (charge && controlled_here(attacker) && field_links().count_score_fire_friend)
         field_links().count_score_fire_friend(attacker, m.key, amount);
@@ -468,7 +466,7 @@ uint8_t hit_direction(const MachineWork& m, const Vec3* point) {
         to = *point;
         have = true;
     } else if (player_ok(m.batch_attacker)) {
-        have = players().get_player_position(m.batch_attacker, to);
+        have = get_player_position(m.batch_attacker, to);
     }
     if (!have) return 255;
     float py[2];
@@ -491,7 +489,7 @@ bool machine_damage(int attacker, const MachineHit& hit) {
     if (player_ok(attacker) && controlled_here(attacker) && m->cls == 2 && field_links().count_score_machine_damage)
         field_links().count_score_machine_damage(attacker, m->team, amount);
     const bool mine = is_my_player(attacker);
-    if (mine) players().start_player_reaction(attacker, true, true);
+    if (mine) start_player_reaction(attacker, true, true);
     if (mine || m->batch_attacker == -1 || !is_my_player(m->batch_attacker)) m->batch_attacker = attacker;
     if (hit.flags & 0x20u) {
         m->burst += amount;
@@ -583,7 +581,7 @@ void machine_barrier_damage(int attacker, uint32_t key, float amount, uint8_t fl
     if (!m || !std::isfinite(amount)) return;
     if (team_refuses(*m, attacker, MACHINE_ARMS_NONE, flags, amount, false)) return;
     if (!m->has_barrier || !(m->barrier > 0) || !(amount > 0)) return;
-    if (is_my_player(attacker)) players().player_barrier_hit_mark();
+    if (is_my_player(attacker)) player_barrier_hit_mark();
     if (player_ok(attacker) && controlled_here(attacker) && field_links().count_score_barrier_damage)
         field_links().count_score_barrier_damage(attacker, std::min(amount, m->barrier));
     m->barrier_damage_batch += amount;

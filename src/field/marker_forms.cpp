@@ -13,7 +13,7 @@
 #include "gamesrv/gs_host.h"
 #include "netform/forms.h"
 #include "netform/upgrade.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace marker_detail;
 
@@ -295,7 +295,7 @@ bool marker_apply_damage(uint32_t key, float damage, int shooter, uint32_t sourc
             obj_handle_team(source) == m->team)
             return false;
     }
-    if (shooter == my_player() && player_ok(shooter)) player_services().start_player_reaction(shooter, false, continuous);
+    if (shooter == my_player() && player_ok(shooter)) start_player_reaction(shooter, false, continuous);
     if (!(m->last_attacker == my_player() && m->last_attacker != -1 && shooter != my_player())) m->last_attacker = shooter;
     if (continuous) {
         m->damage_cont += damage;
@@ -485,9 +485,8 @@ bool marker_score_core_attack(MarkerWork& m, int core_team) {
     m.flags |= MKF_CORE_SCORED;
     const int dteam = team_of(m.deployer);
     if (core_team != dteam && L().score_core_attack) {
-        PlayerServices& ps = player_services();
         for (int i = 0; i < MARKER_PLAYERS; ++i)
-            if (ps.is_player_in_battle(i) && ps.is_same_team(i, m.deployer)) L().score_core_attack(i, i == m.deployer);
+            if (is_player_in_battle(i) && is_same_team(i, m.deployer)) L().score_core_attack(i, i == m.deployer);
     }
     return true;
 }
@@ -497,10 +496,9 @@ bool marker_score_boss_attack(MarkerWork& m, bool giant) {
     m.flags |= MKF_BOSS_SCORED;
     if (giant && marker_is_master()) m.flags |= MKF_QUICK | MKF_QUICK_DEPLOYED;
     if (L().score_boss_attack) {
-        PlayerServices& ps = player_services();
-        const int master = ps.get_master_player();
+        const int master = get_master_player();
         for (int i = 0; i < MARKER_PLAYERS; ++i)
-            if (ps.is_player_in_battle(i)) L().score_boss_attack(i, m.deployer, giant, i == master);
+            if (is_player_in_battle(i)) L().score_boss_attack(i, m.deployer, giant, i == master);
     }
     return true;
 }

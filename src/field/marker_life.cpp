@@ -10,7 +10,7 @@
 #include "field/marker_internal.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace marker_detail;
 
@@ -66,8 +66,7 @@ Vec3 mat_pos(const Mat4& m) { return {m.m[3], m.m[7], m.m[11]}; }
 // ---- helpers ------------------------------------------------------------------------------
 
 bool marker_is_master() {
-    PlayerServices& ps = player_services();
-    const int master = ps.get_master_player();
+    const int master = get_master_player();
     if (master < 0) return false;
     const int me = std::clamp(my_player(), 0, MARKER_PLAYERS - 1);
     return my_player() >= 0 && me == master;
@@ -157,7 +156,7 @@ static void marker_flight_launch(MarkerWork& m, int carrier, bool thrown) {
     base_from_centre(m);
     if (thrown) {
         Vec3 rot{0, 0, 0};
-        player_services().get_player_rotation(carrier, rot);
+        get_player_rotation(carrier, rot);
         const Vec3 dir = turn({0, 0, -1}, {rot.x + 0.17453f, rot.y, 0});
         Vec3 v = vec3_scale(dir, m.param->throw_speed / 60.0f);
         const float l = len(v);
@@ -278,10 +277,9 @@ void marker_hazard_step(MarkerWork& m, float dt) {
         }
         if (c.surface & 0x40000u) lost = area = true;
     }
-    PlayerServices& ps = player_services();
     for (int i = 0; i < MARKER_PLAYERS; ++i) {
         Vec3 pp;
-        if (!ps.is_player_on_field(i) || !ps.get_player_position(i, pp)) continue;
+        if (!is_player_on_field(i) || !get_player_position(i, pp)) continue;
         const Vec3 d = vec3_sub(pp, m.pos);
         if (vec3_dot(d, d) <= p.guard_radius * p.guard_radius) {
             h -= 6.0f * dt;
@@ -359,7 +357,7 @@ static void marker_trail_nearest(MarkerWork& m) {
 static void marker_trail_step(MarkerWork& m) {
     marker_trail_nearest(m);
     Vec3 p = m.pos;
-    if (m.carrier != -1) player_services().get_player_position(m.carrier, p);
+    if (m.carrier != -1) get_player_position(m.carrier, p);
     if (L().area_coverage && L().area_coverage(p) != 0) return;
     MarkerContact c;
     if (L().segment_hit && (L().segment_hit(p, {p.x, p.y - 9999.0f, p.z}, m.key, c) && (c.surface & 0x40000u)))
@@ -483,7 +481,6 @@ static void state_step(MarkerWork& m, bool entered, bool master, float frames) {
     case 4: {
         m.flags &= ~MKF_SHOWN;
         Mat4 node;
-        PlayerServices& ps = player_services();
         if (robot_node(m.carrier, node)) {
             m.pos = mat_pos(node);
             m.rot = {std::atan2(node.m[9], node.m[10]), std::atan2(-node.m[8], std::sqrt(node.m[9] * node.m[9] +
@@ -491,10 +488,10 @@ static void state_step(MarkerWork& m, bool entered, bool master, float frames) {
                      std::atan2(node.m[4], node.m[0])};
         } else if (m.carrier != -1) {
             Vec3 p2;
-            if (ps.get_player_position(m.carrier, p2)) m.pos = {p2.x, p2.y + 1.0f, p2.z};
+            if (get_player_position(m.carrier, p2)) m.pos = {p2.x, p2.y + 1.0f, p2.z};
         }
-        const int st = ps.player_motion_state(m.carrier);
-        if (m.carrier != -1 && (st == 12 || st == 13 || !ps.robot_shown(m.carrier))) m.flags &= ~MKF_PRESENT;
+        const int st = player_motion_state(m.carrier);
+        if (m.carrier != -1 && (st == 12 || st == 13 || !robot_shown(m.carrier))) m.flags &= ~MKF_PRESENT;
         marker_transport_step(m);
         break;
     }

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "field/marker_internal.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace marker_detail;
 
@@ -155,7 +155,7 @@ int32_t marker_key_from_index(int spawn_index) {
 int32_t marker_find_pickable(int player) {
     MarkerTaskWork* w = work();
     Vec3 pp;
-    if (!w || !player_ok(player) || !player_services().get_player_position(player, pp)) return -1;
+    if (!w || !player_ok(player) || !get_player_position(player, pp)) return -1;
     Vec3 eye = pp;
     Vec3 cam;
     if (field_links().camera_eye && field_links().camera_eye(cam)) eye = cam;

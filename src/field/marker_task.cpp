@@ -15,7 +15,7 @@
 #include "field/marker_internal.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace marker_detail;
 
@@ -45,11 +45,10 @@ namespace marker_detail {
 
 int my_player() {
     if (net_get_task()) return net_get_my_player_id();
-    PlayerServices& ps = player_services();
-    return ps.has_local_player() ? ps.get_local_player_index() : -1;
+    return has_local_player() ? get_local_player_index() : -1;
 }
-bool here(int player) { return player_ok(player) && player_services().is_player_controlled_here(player); }
-int team_of(int player) { return player_services().get_player_team(player); }
+bool here(int player) { return player_ok(player) && is_player_controlled_here(player); }
+int team_of(int player) { return get_player_team(player); }
 bool friendly_fire() {
     GameRuleRecord r{};
     get_game_rule(&r);

@@ -19,7 +19,7 @@
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_client_setting_internal.h"
 #include "gamesrv/gs_screen_links.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "render/txt.h"
 
 namespace gmst {
@@ -38,7 +38,7 @@ void default_header(F& f) {
 int my_player_id() { return net_get_my_player_id(); }
 
 int own_player_index() {
-    const int i = player_services().get_local_player_index();
+    const int i = get_local_player_index();
     return i < 0 ? 0 : i;
 }
 
@@ -87,7 +87,7 @@ public:
                 default_header(option);
                 fill_game_option_form(&option);
                 net_send_form(option, my_player_id());
-                player_services().send_game_in(-1);
+                send_game_in(-1);
             }
             step = 2;
             return false;
@@ -351,8 +351,8 @@ void apply_fallback_game_setting() {
     make_game_rule(-1, &rec, nullptr);
     rec.time = 2700;
     rec.respawn_intvl = 5;
-    const int own = player_services().get_local_player_index();
-    player_services().player_set_team(own < 0 ? 0 : own, 0);
+    const int own = get_local_player_index();
+    player_set_team(own < 0 ? 0 : own, 0);
     const uint32_t start = net_get_sync_time() + 10000u;
     rec.battle_start_time = int32_t(start);
     rec.battle_end_time = int32_t(start + 2700000u);

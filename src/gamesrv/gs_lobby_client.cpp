@@ -17,7 +17,7 @@
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_screen_links.h"
 #include "netservice/nickname.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/aet_obj.h"
 
 namespace gsm {
@@ -164,7 +164,7 @@ bool LobbyManager::apply_entry(const NetForm_EnterLobbyExt& f) {
     const bool own = f.cli_spid == own_spid();
     if (own) {
         net_set_player_id(int(n));
-        player_services().set_local_player(int(n));
+        set_local_player(int(n));
         get_region_name(-1, r.area, sizeof r.area);
         flags |= kOwnApplied;
         r.flags |= 0x01;

@@ -12,7 +12,7 @@
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_screen_links.h"
 #include "netservice/nickname.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_shapes.h"
@@ -162,7 +162,7 @@ bool MemberBoard::board_add_entry(const NetForm_EntryPlayer5& f) {
     e.clan = f.clan;
     copy_text(e.clanname, f.clanname, 32);
     std::memcpy(e.ribbon, f.ribbon, sizeof e.ribbon);
-    const bool own = f.pid == player_services().get_local_player_index();
+    const bool own = f.pid == get_local_player_index();
     if (own) e.flags |= 0x1;
     const uint32_t mine = gsui::own_clan();
     if (mine != 0 && mine == f.clan) e.flags |= 0x2;

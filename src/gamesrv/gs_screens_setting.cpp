@@ -12,7 +12,7 @@
 #include "gamesrv/gs_client_setting_internal.h"
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_screen_links.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
@@ -99,7 +99,7 @@ int GameSettingSelectTeam::remaining_seconds(const GameSettingWork& w) const {
 }
 
 bool GameSettingSelectTeam::button_enabled(int team) const {
-    const int me = player_services().get_local_player_index();
+    const int me = get_local_player_index();
     return !(request_flags & 2) && board.board_team_of(me) != team && board.board_may_choose(team);
 }
 
@@ -117,7 +117,7 @@ void GameSettingSelectTeam::request(int team, bool decided) {
 bool GameSettingSelectTeam::update(GameSettingWork& w) {
     PacketReceiver& r = *w.receiver;
     board.board_take_forms(r);
-    const int me = player_services().get_local_player_index();
+    const int me = get_local_player_index();
     switch (step) {
         case 0: step = 1; break;
         case 1:

@@ -11,7 +11,7 @@
 #include "hud/hud_counters.h"
 #include "hud/hud_services.h"
 #include "hud/overlay_env.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
 
@@ -212,8 +212,7 @@ void hud_warning_pulse_update(BattleHudWork* w) {
     // The first reading only sets the previous value: no pulse at the start of a battle.
     if (b.prev_time_mark != -1 && mark != b.prev_time_mark) b.pulse = kFrameRate;
     b.prev_time_mark = mark;
-    PlayerServices& ps = player_services();
-    const int team = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : -1;
+    const int team = has_local_player() ? get_player_team(get_local_player_index()) : -1;
     if (team == 0 || team == 1) {
         const float g = w->team_gauge[team].gauge;
         const int level = g <= 0.25f ? 0 : g <= 0.5f ? 1 : g <= 0.75f ? 2 : 3;

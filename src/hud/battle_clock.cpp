@@ -10,7 +10,7 @@
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 namespace {
 BattleHudLinks g_links;
@@ -189,9 +189,8 @@ bool hud_check_battle_end(BattleHudWork* w) {
             }
         }
         if (kind == 5) {
-            PlayerServices& ps = player_services();
             for (int i = 0; i < 24; ++i) {
-                if (!ps.is_player_present(i) || !ps.player_has_entered(i) || !ps.is_player_controlled_here(i)) continue;
+                if (!is_player_present(i) || !player_has_entered(i) || !is_player_controlled_here(i)) continue;
                 if (!g_links.kind5_complete || !g_links.kind5_complete(i)) continue;
                 cond = true;
                 hold = true;
@@ -236,7 +235,7 @@ bool hud_check_battle_end(BattleHudWork* w) {
                 reason = emptied ? 0 : ((limit && w->event_remain_sec <= 0) ? 1 : 0);
                 if (coop_lost && !emptied) reason = 1;
                 if (setting_flags() & 8u) reason = 1;
-                if (reason == 1) winner = player_services().get_player_team(-2);
+                if (reason == 1) winner = get_player_team(-2);
             }
             if (kind == 5) {
                 reason = goal_player >= 0 ? 4 : 1;

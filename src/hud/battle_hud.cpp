@@ -31,7 +31,7 @@
 #include "hud/tabs.h"
 #include "hud/team_info.h"
 #include "hud/wave_rank.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/txt.h"
 #include "ui2d/aet_obj.h"
@@ -406,17 +406,16 @@ void battle_hud_exit(void* p) {
 }
 
 void hud_entry_count_text(int kind, char out[16]) {
-    PlayerServices& ps = player_services();
     int total = 0, team[2] = {0, 0};
     for (int i = 0; i < 24; ++i) {
-        const PlayerWork* pw = ps.get_player_work(i);
-        if (!pw || !ps.is_player_present(i) || !(pw->flags & (1u << 26))) continue;
+        const PlayerWork* pw = get_player_work(i);
+        if (!pw || !is_player_present(i) || !(pw->flags & (1u << 26))) continue;
         if ((pw->flags & (1u << 5)) && !(pw->flags2 & 1u)) continue;
         if (!(pw->flags & (1u << 4)) &&
             ((pw->flags & ((1u << 6) | (1u << 8))) || ((pw->flags & (1u << 5)) && (pw->status_bits & (1u << 9)))))
             continue;
         total += 1;
-        const int t = ps.get_player_team(i);
+        const int t = get_player_team(i);
         if (t == 0 || t == 1) team[t] += 1;
     }
     const int cap = g_work.rule.max_player;

@@ -12,7 +12,7 @@
 #include "hud/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/touch.h"
 
@@ -20,8 +20,7 @@ namespace {
 HudMenuState g_menu;
 
 int own() {
-    PlayerServices& ps = player_services();
-    return ps.has_local_player() ? ps.get_local_player_index() : -2;
+    return has_local_player() ? get_local_player_index() : -2;
 }
 bool cutscene() { return hud_imports().cutscene_playing(); }
 // The player records keep no hidden state or spotting marks yet; field objects and markers
@@ -41,8 +40,7 @@ bool hud_chat_off() { return false; }
 
 bool hud_players_within(int a, int b, float limit) {
     Vec3 pa{}, pb{};
-    PlayerServices& ps = player_services();
-    if (!ps.get_player_position(a, pa) || !ps.get_player_position(b, pb)) return false;
+    if (!get_player_position(a, pa) || !get_player_position(b, pb)) return false;
     const float dx = pa.x - pb.x, dy = pa.y - pb.y, dz = pa.z - pb.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz) <= limit;
 }
@@ -184,7 +182,7 @@ void comm_balloon_update(BattleHudWork* w) {
         b.active = 2;
         break;
     case 2:
-        if (b.speaker >= 0 && b.speaker < 24 && !player_services().is_player_in_battle(b.speaker)) b.countdown = 0;
+        if (b.speaker >= 0 && b.speaker < 24 && !is_player_in_battle(b.speaker)) b.countdown = 0;
         if (b.countdown < 1) {
             hud_play_out(slot);
             b.active = 3;

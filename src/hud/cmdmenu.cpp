@@ -11,7 +11,7 @@
 #include "hud/msg_comm.h"
 #include "hud/overlay_env.h"
 #include "objective/ctpt_query.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/touch.h"
@@ -111,7 +111,7 @@ NameCall g_name;
 
 const char* tgtmenu_target_name(int kind, int value) {
     if (kind >= 0 && kind <= 6) {
-        const PlayerWork* w = player_services().get_player_work(value);
+        const PlayerWork* w = get_player_work(value);
         return w && w->name[0] ? w->name : nullptr;
     }
     if (kind >= 11 && kind <= 13) return ctpt_get_point_name(value);
@@ -121,7 +121,7 @@ const char* tgtmenu_target_name(int kind, int value) {
 bool tgtmenu_target_lost(int kind, int value, int side) {
     if (kind < 11 || kind > 13 || !ctpt_get_point_name(value)) return false;
     const int owner = ctpt_get_point_team(value);
-    const int own = player_services().get_player_team(-2);
+    const int own = get_player_team(-2);
     const int now = owner < 0 ? 2 : (owner == own ? 0 : 1);
     return now != side;
 }
@@ -190,7 +190,7 @@ void tgtmenu_open(int kind, float x, TargetMenu* m, float y, int value) {
     m->cy = int(std::lround(y));
     m->side = k.side;
     m->count = k.count;
-    const bool all_against_all = player_services().battle_kind() == kBattleKindSolo;
+    const bool all_against_all = player_battle_kind() == kBattleKindSolo;
     const int mode = label_mode(kind);
     const int letter = mode == 1 ? ctpt_get_point_letter(value) : 0;
     const int device = -1;  // the field's facilities keep no device index yet

@@ -11,7 +11,7 @@
 #include "hud/cockpit_world.h"
 #include "ui2d/touch.h"
 #include "hud/overlay_env.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
@@ -107,7 +107,7 @@ void cockpit_warp_update(CockpitHud* h) {
     bool allowed = true;
     int wait = 0;
     bool disabled = false;
-    const int kind = player_services().battle_kind();
+    const int kind = player_battle_kind();
     if (kind == 5 || kind == 6) {
         wait = in.warp_wait;
         if (wait > 0) allowed = false;

@@ -8,7 +8,7 @@
 #include "hud/cockpit.h"
 #include "hud/cockpit_world.h"
 #include "hud/feed_text.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_queue.h"
@@ -21,9 +21,9 @@ constexpr int kNoWeapon = 1011;
 const uint32_t kRankIcons[10] = {0x209F5, 0x209F6, 0x209F7, 0x20A07, 0x20A08,
                                  0x20A09, 0x20A0A, 0x20A0B, 0x20A0C, 0x20A06};
 
-bool coop() { return game_flow().play_type == 7 || player_services().battle_kind() == 3; }
+bool coop() { return game_flow().play_type == 7 || player_battle_kind() == 3; }
 bool rank_kind() {
-    const int k = player_services().battle_kind();
+    const int k = player_battle_kind();
     return k == 5 || k == 6;
 }
 bool intro(HudSlot& s, const char* comp) {
@@ -110,11 +110,11 @@ void cockpit_defeat_update(CockpitHud* h) {
     const bool shown =
         killer < 0 ||
         (killer != in.player &&
-         (player_services().is_player_targetable(killer) || player_services().player_is_state7(killer) ||
-          (player_services().get_player_work(killer) && player_services().get_player_work(killer)->state == 6)));
+         (is_player_targetable(killer) || player_is_state7(killer) ||
+          (get_player_work(killer) && get_player_work(killer)->state == 6)));
     // 0: window with the killer's plate.
     if (s[0].state == 0 && intro(s[0], coop() ? "window2" : "window")) {
-        const PlayerWork* k = killer >= 0 ? player_services().get_player_work(killer) : nullptr;
+        const PlayerWork* k = killer >= 0 ? get_player_work(killer) : nullptr;
         if (k) {
             feed_clean_text(h->killer_name, k->entry.name, int(sizeof h->killer_name));
             aet_node_set_callback("name_DM", &s[0].obj, aet_node_text_callback, uintptr_t(h->killer_name));

@@ -12,7 +12,7 @@
 #include "hud/cockpit_world.h"
 #include "hud/feed_text.h"
 #include "hud/overlay_env.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
@@ -82,7 +82,7 @@ void marker_step(HudSlot& m, bool on) {
     if (m.flags & 2u) advance(m);
 }
 
-bool coop() { return game_flow().play_type == 7 || player_services().battle_kind() == 3; }
+bool coop() { return game_flow().play_type == 7 || player_battle_kind() == 3; }
 
 void frame_digits(SprDraw* sprite, int value, uint32_t first, float advance) {
     uint32_t digits[11];
@@ -124,7 +124,7 @@ bool cockpit_draw_ribbons(SprDraw* sprite, uintptr_t player) {
 
 bool cockpit_draw_class_ribbons(SprDraw* sprite, uintptr_t player) {
     cockpit_draw_class_icon(sprite, player);
-    const int kind = player_services().battle_kind();
+    const int kind = player_battle_kind();
     if (!sprite || kind != 0) return true;
     SprDraw d = *sprite;
     Mat4 m;
@@ -170,7 +170,7 @@ void cockpit_plate_setup(CockpitHud* h) {
     setup(s[0], kStatus, "base", AET_OBJ_PAUSED);
     setup(s[1], kStatus, "chara", AET_OBJ_PAUSED);
     setup(s[2], kStatus, emblem ? "kaikyu2" : "kaikyu", AET_OBJ_PAUSED);
-    const int bk = player_services().battle_kind();
+    const int bk = player_battle_kind();
     aet_node_set_callback("kaikyu_DM", &s[2].obj, bk == 5 || bk == 6 ? cockpit_draw_rank_icon : cockpit_draw_class_icon,
                           uintptr_t(uint32_t(in.player)));
     setup(s[3], kStatus, emblem ? "name2" : "name", AET_OBJ_PAUSED);
@@ -189,7 +189,7 @@ void cockpit_plate_setup(CockpitHud* h) {
     setup(s[4], kStatus, "emblem", AET_OBJ_PAUSED);
     aet_obj_set_visible(&s[4].obj, emblem);
     setup(s[5], kStatus, "lv", AET_OBJ_PAUSED);
-    const PlayerWork* me = player_services().get_player_work(in.player);
+    const PlayerWork* me = get_player_work(in.player);
     const int level = me ? me->entry.rank : 1;
     std::snprintf(h->level_text, sizeof h->level_text, "%d", std::max(1, std::min(999, level)));
     aet_node_set_callback("lv_DM", &s[5].obj, aet_node_text_callback, uintptr_t(h->level_text));
@@ -198,7 +198,7 @@ void cockpit_plate_setup(CockpitHud* h) {
     aet_obj_set_visible(&s[6].obj, false);
     loop(s[7], kStatus, "ribbon");
     aet_node_set_callback("ribbon_DM", &s[7].obj, cockpit_draw_ribbons, uintptr_t(uint32_t(in.player)));
-    aet_obj_set_visible(&s[7].obj, player_services().battle_kind() == 0);
+    aet_obj_set_visible(&s[7].obj, player_battle_kind() == 0);
     setup(s[8], kStatus, "gauge_armor_red", AET_OBJ_PAUSED);
     setup(s[9], kStatus, "gauge_armor_blue", AET_OBJ_PAUSED);
     loop(s[11], kStatus, "gauge_armor_aether");
@@ -380,9 +380,9 @@ void cockpit_body_update(CockpitHud* h) {
     }
     // 22: crown (the battle over stops it where it is).
     if (!(battle_hud_work().flags & HUD_BATTLE_OVER)) {
-        const int bk = player_services().battle_kind();
+        const int bk = player_battle_kind();
         const bool wanted = battle_hud_work().elapsed_frames >= 120 * 60 && bk != 6 &&
-                            player_services().get_player_team_order(-2, bk == 5) == 0;
+                            get_player_team_order(-2, bk == 5) == 0;
         HudSlot& c = s[22];
         if (c.state == 0 && wanted) {
             hud_cue(66006, 2);

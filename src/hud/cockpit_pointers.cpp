@@ -8,7 +8,7 @@
 #include "base/quat.h"
 #include "hud/cockpit.h"
 #include "hud/cockpit_world.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/aet_obj.h"
 
 namespace {
@@ -34,11 +34,11 @@ void aim(AetObj** o, float difference) {
 
 bool player_point(int player, Vec3* out) {
     Mat4 m;
-    if (player_services().get_player_bone2_matrix(player, m)) {
+    if (get_player_bone2_matrix(player, m)) {
         *out = {m.m[3], m.m[7], m.m[11]};
         return true;
     }
-    return player_services().get_player_position(player, *out);
+    return get_player_position(player, *out);
 }
 
 void pointer_update(CockpitHud* h, HudSlot& s, int target, uint32_t layout, bool item, float* angle) {

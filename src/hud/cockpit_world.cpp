@@ -9,7 +9,7 @@
 #include "core/launch.h"
 #include "field/item.h"
 #include "field/machine.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "score/score_rank.h"
 
@@ -22,13 +22,12 @@ int g_escape_point_areas[4] = {};
 
 namespace {
 
-const PlayerWork* record(int player) { return player_services().get_player_work(player); }
+const PlayerWork* record(int player) { return get_player_work(player); }
 
 // The own player's machine record, null when it sits in none.
 MachineWork* own_machine_record() {
-    PlayerServices& ps = player_services();
-    if (!ps.has_local_player()) return nullptr;
-    const int32_t key = machine_of_player(ps.get_local_player_index());
+    if (!has_local_player()) return nullptr;
+    const int32_t key = machine_of_player(get_local_player_index());
     return key < 0 ? nullptr : machine_find_record(uint32_t(key));
 }
 
@@ -77,11 +76,10 @@ int arms_type(int arms) {
 bool own_machine(float* life, int* type, float* boost, bool* driver) {
     const MachineWork* m = own_machine_record();
     if (!m) return false;
-    PlayerServices& ps = player_services();
     *life = m->life_max > 0 ? m->life / m->life_max : 0.0f;
     *type = m->type;
     *boost = 0.0f;  // no vehicle record gives a boost value yet
-    *driver = machine_get_seat_of(ps.get_local_player_index(), m->key) == 0;
+    *driver = machine_get_seat_of(get_local_player_index(), m->key) == 0;
     return true;
 }
 

@@ -11,7 +11,7 @@
 #include "hud/hud_imports.h"
 #include "hud/msg_db.h"
 #include "model/avatar.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -26,7 +26,7 @@ void release_voice(int voice) {
 int voice_frames(int voice) { return voice != -1 ? hud_imports().voice_length(voice) : 0; }
 // A bot's icon: the marker code of the enemy unit it stands for (-1 none).
 int bot_marker_code(int player) {
-    const PlayerWork* w = player_services().get_player_work(player);
+    const PlayerWork* w = get_player_work(player);
     // Enemy ids read negative as signed words; only -1 is "none".
     return w && w->enemy_id != -1 ? ene_get_marker_code(EnemyId(w->enemy_id), false) : -1;
 }
@@ -78,10 +78,9 @@ FeedWho hud_feed_who(int player) {
         return w;
     }
     // Player slots and the ids that name one (-2 the own player, the master ids).
-    PlayerServices& ps = player_services();
-    if (const PlayerWork* pw = player >= -6 ? ps.get_player_work(player) : nullptr) {
+    if (const PlayerWork* pw = player >= -6 ? get_player_work(player) : nullptr) {
         w.name = pw->name;
-        w.colour = ps.is_friend_player(player) ? FEED_FRIEND : FEED_FOE;
+        w.colour = is_friend_player(player) ? FEED_FRIEND : FEED_FOE;
     }
     return w;
 }
@@ -130,9 +129,8 @@ bool hud_post_event_line(const char* text, const char* object_name, int player, 
         else if (target == -6) team = 1;
         else if (k == 3 || k == 11) team = object_team(uint32_t(target));
         if (team == 0 || team == 1) {
-            PlayerServices& ps = player_services();
-            const int local = ps.has_local_player() ? ps.get_local_player_index() : -1;
-            const int own = local >= 0 ? ps.get_player_team(local) : -1;
+            const int local = has_local_player() ? get_local_player_index() : -1;
+            const int own = local >= 0 ? get_player_team(local) : -1;
             object.shown = true;
             object.colour = team == own ? FEED_FRIEND : FEED_FOE;
         }
@@ -159,8 +157,7 @@ bool hud_post_radio(int32_t message, int speaker, const char* text, int argument
     ChatNotice cn{};
     const bool alt = enemy_member_ready(speaker);
     if (!(alt ? msgdb_get_chat_notice_alt(int(message), &cn) : msgdb_get_chat_notice(int(message), &cn))) return false;
-    PlayerServices& ps = player_services();
-    const bool other_side = ps.is_enemy_team(speaker);
+    const bool other_side = is_enemy_team(speaker);
     const int ch = ((battle_hud_work().flags & HUD_CUT_IN) || other_side) ? 1 : 0;
     RadioChannel& c = g_feed.radio[ch];
     const RadioChannel& o = g_feed.radio[1 - ch];
@@ -170,7 +167,7 @@ bool hud_post_radio(int32_t message, int speaker, const char* text, int argument
     }
     if (c.active) release_voice(c.voice);
     c.speaker = speaker;
-    c.team = ps.get_player_team(speaker);
+    c.team = get_player_team(speaker);
     c.enemy_side = other_side ? 1 : 0;
     c.icon = -1;
     c.key[0] = cn.row;
@@ -183,7 +180,7 @@ bool hud_post_radio(int32_t message, int speaker, const char* text, int argument
     c.voice_length = voice_frames(voice);
     feed_clean_text(c.text, text, sizeof c.text);
     feed_clean_text(c.name, hud_feed_who(speaker).name, sizeof c.name);
-    if (speaker >= 0 && speaker < 24 && ps.is_player_bot(speaker)) {
+    if (speaker >= 0 && speaker < 24 && is_player_bot(speaker)) {
         c.icon = bot_marker_code(speaker);
     } else if (is_enemy_id(speaker)) {
         c.icon = argument;
@@ -203,10 +200,9 @@ bool hud_post_announcement(int speaker, const char* text, int priority, int flag
         }
         release_voice(a.voice);
     }
-    PlayerServices& ps = player_services();
     a.speaker = speaker;
-    a.team = ps.get_player_team(speaker);
-    a.enemy_side = ps.is_enemy_team(speaker) ? 1 : 0;
+    a.team = get_player_team(speaker);
+    a.enemy_side = is_enemy_team(speaker) ? 1 : 0;
     feed_clean_text(a.text, text, sizeof a.text);
     a.countdown = seconds_to_frames(4.0f);
     a.active = 1;
@@ -223,12 +219,11 @@ bool hud_post_announcement(int speaker, const char* text, int priority, int flag
 
 bool hud_request_comm_balloon(int player, void*, int index, int value) {
     if (index == -1 || (battle_hud_work().flags & HUD_BATTLE_OVER)) return false;
-    PlayerServices& ps = player_services();
-    const int local = ps.has_local_player() ? ps.get_local_player_index() : -1;
+    const int local = has_local_player() ? get_local_player_index() : -1;
     const bool own = player == -2 || (local >= 0 && player == local);
     const bool master = player >= -6 && player <= -4;
     if (!own && !master) return false;
-    if (!ps.player_can_show_balloon(player) || g_feed.balloon.active) return false;
+    if (!player_can_show_balloon(player) || g_feed.balloon.active) return false;
     g_feed.balloon = CommBalloon{1, player, index, seconds_to_frames(5.0f), value};
     return true;
 }

@@ -13,7 +13,7 @@
 #include "hud/frame_clock.h"
 #include "hud/info_panel.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -24,8 +24,7 @@ bool coop_battle() { return g_links.coop_battle ? g_links.coop_battle() : is_coo
 bool in_range(float v, float lo, float hi) { return v >= lo && v <= hi; }
 bool in_rect(float x, float y, float x0, float y0, float x1, float y1) { return in_range(x, x0, x1) && in_range(y, y0, y1); }
 int local_team() {
-    PlayerServices& ps = player_services();
-    return ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : -1;
+    return has_local_player() ? get_player_team(get_local_player_index()) : -1;
 }
 
 // Announcement numbers go to every player while the battle runs; for every kind but 0

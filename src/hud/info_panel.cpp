@@ -12,7 +12,7 @@
 #include "field/happening.h"
 #include "hud/hud_imports.h"
 #include "objective/objective_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_counters.h"
@@ -58,9 +58,8 @@ int active_happenings(HudHappening out[kHappeningMax]) {
 
 // The own team owns every valid control point (and there is at least one).
 bool own_team_owns_all_points() {
-    PlayerServices& ps = player_services();
-    if (!ps.has_local_player()) return false;
-    const int team = ps.get_player_team(ps.get_local_player_index());
+    if (!has_local_player()) return false;
+    const int team = get_player_team(get_local_player_index());
     ObjectiveServices& os = objective_services();
     int n = 0;
     for (; n < 64 && os.ctpt_is_point_valid(n); ++n)

@@ -11,7 +11,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
@@ -62,27 +62,25 @@ public:
     }
 
     int own_player() override {
-        PlayerServices& ps = player_services();
-        return ps.has_local_player() ? ps.get_local_player_index() : -1;
+        return has_local_player() ? get_local_player_index() : -1;
     }
     bool player(int id, MapPlayer& out) override {
-        PlayerServices& ps = player_services();
-        const PlayerWork* w = ps.get_player_work(id);
+        const PlayerWork* w = get_player_work(id);
         if (!w) return false;
         out = MapPlayer{};
-        out.present = ps.is_player_present(id);
+        out.present = is_player_present(id);
         out.extra_ok = !(w->flags & 0x20u) || (w->flags2 & 1u);
         out.state = w->state;
-        out.down = ps.is_player_down(id);
-        out.bot = ps.is_player_bot(id);
+        out.down = is_player_down(id);
+        out.bot = is_player_bot(id);
         out.team = w->team;
         out.team2 = w->team2;
         out.pos = w->pos;
         out.rot = w->view_angles;
         out.aim = w->aim_angles;
-        out.chat = ps.player_has_chat(id);
-        const int own_team = ps.get_player_team(-2);
-        out.seen = ps.player_spotted(id, own_team, 0) || ps.player_spotted(id, own_team, 1);
+        out.chat = player_has_chat(id);
+        const int own_team = get_player_team(-2);
+        out.seen = player_spotted(id, own_team, 0) || player_spotted(id, own_team, 1);
         out.life_ratio = w->life_max > 0 ? w->life / w->life_max : 0.0f;
         out.machine = w->ridden_object;
         out.enemy_id = w->enemy_id;
@@ -91,18 +89,16 @@ public:
         return true;
     }
     bool own_sees_every_strike() override {
-        PlayerServices& ps = player_services();
-        const PlayerWork* w = ps.has_local_player() ? ps.get_player_work(ps.get_local_player_index()) : nullptr;
+        const PlayerWork* w = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
         return w && w->assembly.strike_visibility > 0;
     }
     bool own_takes_part() override {
-        PlayerServices& ps = player_services();
-        const int own = ps.has_local_player() ? ps.get_local_player_index() : 0;
-        const PlayerWork* w = ps.get_player_work(own);
+        const int own = has_local_player() ? get_local_player_index() : 0;
+        const PlayerWork* w = get_player_work(own);
         return w && ((w->flags2 & (1u << 21)) || w->state == 6 || w->state == 7);
     }
-    bool own_record_exists() override { return player_services().has_local_player(); }
-    float low_life_threshold() override { return player_services().player_low_life_threshold(1); }
+    bool own_record_exists() override { return has_local_player(); }
+    float low_life_threshold() override { return player_low_life_threshold(1); }
     bool play_cue(int32_t cue) override { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
 
     // ---- Field equipment: happenings, markers, items.
@@ -206,8 +202,7 @@ public:
         out.yaw = rot.y;
         out.life_ratio = f.machine_get_life_ratio(h);
         out.rider_seen = true;
-        PlayerServices& ps = player_services();
-        out.ridden_by_own = ps.has_local_player() && f.machine_of_player(ps.get_local_player_index()) == key;
+        out.ridden_by_own = has_local_player() && f.machine_of_player(get_local_player_index()) == key;
         ObjectiveServices& o = objective_services();
         if (const Vehicle* v = o.vehicle_find(key)) {
             Vec3 aim;
@@ -220,7 +215,6 @@ private:
     // Items of one type word (-1 any) and owner (-1 any), in the item task's order.
     int walk_items(int kind, int owner, MapItem* out, int max) {
         FieldEquipmentServices& f = field_equipment_services();
-        PlayerServices& ps = player_services();
         FieldItemIter it;
         int n = 0;
         for (bool ok = f.item_iter_begin_owner(it, 0); ok && n < max; ok = f.item_iter_next(it)) {
@@ -252,7 +246,7 @@ private:
                 m.deployed_dir = st.deployed_dir;
             } else {
                 // Until the items answer their state: the owner's team, active.
-                m.flags = (ps.get_player_team(who) == 0 ? 1u : 0u) | 0x80000u;
+                m.flags = (get_player_team(who) == 0 ? 1u : 0u) | 0x80000u;
             }
         }
         return n;

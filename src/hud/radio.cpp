@@ -13,7 +13,7 @@
 #include "hud/msg_db.h"
 #include "hud/overlay_env.h"
 #include "objective/ctpt_query.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
 
@@ -236,7 +236,7 @@ bool radio_draw_avatar(SprDraw* sprite, uintptr_t ch) {
     const RadioChannel* c = channel(ch);
     if (!c || !sprite || c->speaker == -1) return false;
     int key = c->speaker;
-    if (c->speaker >= 0 && c->speaker < 24) key = player_services().get_player_avatar_key(c->speaker);
+    if (c->speaker >= 0 && c->speaker < 24) key = get_player_avatar_key(c->speaker);
     else if (c->speaker == -10 || (c->speaker >= -63 && c->speaker <= -32)) key = c->icon;
     SprDraw copy = *sprite;
     return hud_draw_avatar(&copy, key, 64.0f);

@@ -12,7 +12,7 @@
 #include "field/item.h"
 #include "field/machine.h"
 #include "hud/overlay_env.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/aet_obj.h"
 
 namespace {
@@ -139,14 +139,14 @@ bool ring_position_takeable(const RingWeapons& w, int position) {
 bool ring_read_weapons(int player, RingWeapons& out) {
     out = RingWeapons{};
     ArmsInformation info;
-    ArmsUnit* unit = player_services().player_current_arms_unit(player);
+    ArmsUnit* unit = player_current_arms_unit(player);
     if (!unit || !get_arms_information(info, false)) {
         out.slots = 0;
         return false;
     }
     out.slots = info.slot_count < 0 ? 0 : (info.slot_count > 4 ? 4 : info.slot_count);
     out.current = info.cur_slot;
-    out.usable_mask = player_services().get_player_arms_slot_mask(player);
+    out.usable_mask = get_player_arms_slot_mask(player);
     out.special_charge = info.special_delay;
     out.special_ready = (unit->flags & aflag::SPECIAL_READY) != 0;
     for (int i = 0; i < 4; ++i) {

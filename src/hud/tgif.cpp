@@ -14,7 +14,7 @@
 #include "base/task.h"
 #include "core/gameflow.h"
 #include "hud/overlay_env.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 
@@ -105,7 +105,7 @@ TargetInfo* alloc_entry() {
 }
 
 int own_player_now() {
-    const int own = player_services().get_local_player_index();
+    const int own = get_local_player_index();
     return own >= 0 && own < kPlayerCount ? own : 0;
 }
 
@@ -113,7 +113,7 @@ void update_entry(TargetInfo* e) {
     if (e->desc.team == -1)
         e->relation = 2;
     else
-        e->relation = e->desc.team == player_services().get_player_team(-2) ? 0 : 1;
+        e->relation = e->desc.team == get_player_team(-2) ? 0 : 1;
     switch (e->kind) {
         case TGIF_ROBOT:
             if (!(e->desc.display_flags & TGIF_DF_ROBOT_WANTED)) break;
@@ -249,7 +249,7 @@ void tgif_task_update(void*) {
     g_work.view_scale = 1.0f;
     if (tgw::happening_running(1)) g_work.view_scale = factor(tgw::view_scale(), 1.0f);
     g_work.inside_area = 0;
-    if (game_flow().play_type == 7 || player_services().battle_kind() == 3)
+    if (game_flow().play_type == 7 || player_battle_kind() == 3)
         g_work.inside_area = tgw::inside_coop_area() ? 1 : 0;
     // 5. Every entry, in list order (an entry's own code may end it, never remove it here).
     for (int i = 0; i < g_count; ++i) update_entry(g_list[i]);

@@ -11,7 +11,7 @@
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
 #include "hud/tgif_world.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "score/score.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
@@ -73,7 +73,7 @@ void draw_slot(HudSlot& s, float a) {
 bool drawable(const TargetInfo* e) { return (e->state & TGIF_ST_DRAWABLE) != 0; }
 bool is_own_robot(const TargetInfo* e) { return e->kind == TGIF_ROBOT && (e->desc.display_flags & TGIF_DF_OWN); }
 
-int rule_kind() { return player_services().battle_kind(); }
+int rule_kind() { return player_battle_kind(); }
 
 // The label above an object of each kind (slot 8): layout, composition and whether it shows.
 struct LabelChoice {
@@ -98,9 +98,9 @@ LabelChoice label_of(const TargetInfo* e) {
 bool follow_player(TargetInfo* e, HudSlot& s, int player) {
     Vec3 p{};
     Mat4 m;
-    if (player_services().get_player_model_matrix(player, m))
+    if (get_player_model_matrix(player, m))
         p = {m.m[3], m.m[7], m.m[11]};
-    else if (!player_services().get_player_position(player, p))
+    else if (!get_player_position(player, p))
         return false;
     float sp[3];
     const bool front = tgif_project(p, sp);
@@ -211,7 +211,7 @@ void tgif_update_gauges(TargetInfo* e) {
     const float life = e->desc.life;
     // 0, 1: the life gauge and its coloured bar (the bar's composition follows the team).
     const char* bar = e->kind != TGIF_ROBOT                                   ? "gauge_others"
-                      : e->desc.team == player_services().get_player_team(-2) ? "gauge_friend"
+                      : e->desc.team == get_player_team(-2) ? "gauge_friend"
                                                                               : "gauge_enemy";
     const int bar_kind = bar[6] == 'o' ? 0 : bar[6] == 'f' ? 1 : 2;
     if (restart) tgif_slot_stop(g[0]);
@@ -244,14 +244,14 @@ void tgif_update_gauges(TargetInfo* e) {
     if (e->kind == TGIF_ROBOT && e->id >= 0 && e->id < kPlayerCount) {
         const BattleHudWork& w = battle_hud_work();
         const bool all = rule_kind() == 5 || rule_kind() == 6;
-        const bool crown = !player_services().is_player_bot(e->id) && w.elapsed_frames >= 120 * 60 &&
-                           player_services().get_player_team_order(e->id, all) == 0;
+        const bool crown = !is_player_bot(e->id) && w.elapsed_frames >= 120 * 60 &&
+                           get_player_team_order(e->id, all) == 0;
         if (restart) tgif_slot_stop(g[4]);
         if (g[4].state == 0) setup(g[4], kMarkLayout, "crown", kLayer, AET_OBJ_LOOP);
         aet_obj_set_visible(&g[4].obj, crown);
         e->label_flags = crown ? e->label_flags | TGIF_LF_CROWN : e->label_flags & ~uint32_t(TGIF_LF_CROWN);
         const bool rival = score_get_handicap_counted(e->id) > 0;
-        const bool clan = !rival && player_services().player_same_clan(e->id, -2);
+        const bool clan = !rival && player_same_clan(e->id, -2);
         const bool alive = life > 0.0f;
         const int choice = rival ? (alive ? 1 : 2) : clan ? (alive ? 3 : 4) : 0;
         if (restart || g[5].memory != choice) tgif_slot_stop(g[5]);
@@ -465,7 +465,7 @@ void tgif_update_danger(TargetInfo* e) {
     if (s[0].state == 0 && setup_segment(s[0], kSightLayout, "container", "loop_st", nullptr))
         s[0].obj->flags |= AET_OBJ_LOOP;
     if (s[0].obj && e->kind != TGIF_ENEMY_OBJECT &&
-        e->desc.robot.targeted_player == player_services().get_local_player_index() &&
+        e->desc.robot.targeted_player == get_local_player_index() &&
         e->desc.robot.targeted_player >= 0) {
         aet_obj_set_segment(&s[0].obj, "loop_st", "loop_st");
         aet_obj_rewind(s[0].obj);

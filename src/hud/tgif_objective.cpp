@@ -10,7 +10,7 @@
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
 #include "hud/tgif_world.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/txt.h"
 #include "ui2d/aet_obj.h"
@@ -21,7 +21,7 @@
 namespace {
 constexpr uint32_t kObjLayout = 0x20037;
 float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
-bool coop() { return game_flow().play_type == 7 || player_services().battle_kind() == 3; }
+bool coop() { return game_flow().play_type == 7 || player_battle_kind() == 3; }
 
 bool drawable(const TargetInfo* e) { return (e->state & TGIF_ST_DRAWABLE) != 0; }
 
@@ -92,7 +92,7 @@ void number_digits(uint32_t first, uint32_t out[11]) {
 
 void tgif_draw_distance(const TargetInfo* e) {
     Vec3 own{};
-    if (!player_services().get_player_position(-2, own)) return;
+    if (!get_player_position(-2, own)) return;
     const float dx = e->world_anchor[0] - own.x, dy = e->world_anchor[1] - own.y, dz = e->world_anchor[2] - own.z;
     const int metres = int(std::sqrt(dx * dx + dy * dy + dz * dz));
     const int was = txt_select_layer(11);
@@ -115,7 +115,7 @@ void tgif_update_point(TargetInfo* e) {
         if (e->objective_state == 0 && e->relation == 1) e->opacity[TGIF_OP_FAR] = 0.0f;
         if (e->objective_state == 1 && core == 3) e->relation = 2;
     }
-    const int kind = player_services().battle_kind();
+    const int kind = player_battle_kind();
     if ((kind == 5 || kind == 6) && e->objective_state == 0) e->opacity[TGIF_OP_FAR] = 0.0f;
     // 0: the invasion warning, yellow then red in its last 20 seconds.
     HudSlot* s = e->point_icons;
@@ -202,10 +202,10 @@ void tgif_update_item(TargetInfo* e) {
     if (e->kind == TGIF_SUPPORT_ITEM) {
         tgif_sight_test(e, tgif_camera_position());
         if (e->state & TGIF_ST_BLOCKED) e->state &= ~uint32_t(TGIF_ST_DRAWABLE);
-        const int own = player_services().get_local_player_index();
+        const int own = get_local_player_index();
         const bool mine = e->desc.team != -1 && own >= 0 && (e->desc.display_flags & TGIF_DF_OWN);
-        const PlayerWork* me = own >= 0 ? player_services().get_player_work(own) : nullptr;
-        const bool ok = tgif_work().assembly_flag && drawable(e) && mine && !player_services().is_player_down(-2) &&
+        const PlayerWork* me = own >= 0 ? get_player_work(own) : nullptr;
+        const bool ok = tgif_work().assembly_flag && drawable(e) && mine && !is_player_down(-2) &&
                         e->distance <= 30.0f && tgw::item_recyclable(e->id) && me &&
                         me->state != 20;
         if (ok) {
@@ -236,8 +236,8 @@ void tgif_update_item(TargetInfo* e) {
         aet_node_set_callback("ste_R_DM", &s[1].obj, tgif_cb_item_timer_digits, uintptr_t(uint32_t(seconds)));
         aet_obj_set_visible(&s[1].obj, (e->desc.display_flags & TGIF_DF_OWN) != 0);
     }
-    const int rid = player_services().player_repair_target();
-    const float progress = player_services().player_repair_progress();
+    const int rid = player_repair_target();
+    const float progress = player_repair_progress();
     if (rid == e->id && progress > 0.0f) {
         if (s[2].state == 0 && aet_obj_setup_comp(0x20018, AET_OBJ_SELECTED_ONLY, &s[2].obj, "gauge_re", 6.0f))
             s[2].state = 1, s[2].obj->flags |= AET_OBJ_PAUSED | AET_OBJ_ANCHOR_CENTRE;
@@ -271,7 +271,7 @@ void tgif_draw_item(TargetInfo* e) {
 // ---- NP change indications.
 bool tgif_show_np_change(int player, int amount, int bonus) {
     if (!tgif_running()) return false;
-    const PlayerWork* p = player_services().get_player_work(player);
+    const PlayerWork* p = get_player_work(player);
     if (!p || p->state == 20) return false;
     uint32_t handle = uint32_t(p->id) & 0x0fffffffu;
     Vec3 at = p->pos;

@@ -13,7 +13,7 @@
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
 #include "hud/tgif_world.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/txt.h"
 #include "ui2d/spr.h"
@@ -46,7 +46,7 @@ bool weather1() { return tgw::weather_mode1(); }
 bool tutorial() { return tgw::tutorial_running(); }
 
 int robot_state(int player) {
-    const PlayerWork* p = player >= 0 && player < kPlayerCount ? player_services().get_player_work(player) : nullptr;
+    const PlayerWork* p = player >= 0 && player < kPlayerCount ? get_player_work(player) : nullptr;
     return p ? p->state : -1;
 }
 int machine_of(int player) { return tgw::player_machine(player); }
@@ -170,7 +170,7 @@ void tgif_build_label(TargetInfo* e) {
             } else {
                 e->label_flags = tutorial() ? 0x33u : 0x3bu;
                 const PlayerWork* p =
-                    e->id >= 0 && e->id < kPlayerCount ? player_services().get_player_work(e->id) : nullptr;
+                    e->id >= 0 && e->id < kPlayerCount ? get_player_work(e->id) : nullptr;
                 set_name(e, p ? p->entry.name : nullptr);
                 e->handle = uint32_t(e->id) & 0x0fffffffu;
             }
@@ -194,11 +194,11 @@ void tgif_build_label(TargetInfo* e) {
             const char* base = kNames[type];
             char pilot[FEED_FIELD] = {};
             if (riders > 0 && driver >= 0 && driver < kPlayerCount) {
-                if (const PlayerWork* p = player_services().get_player_work(driver))
+                if (const PlayerWork* p = get_player_work(driver))
                     feed_clean_text(pilot, p->entry.name, int(sizeof pilot));
                 base = pilot;
             }
-            if (!weather1() && machine_of(player_services().get_local_player_index()) == e->id && e->id != -1) break;
+            if (!weather1() && machine_of(get_local_player_index()) == e->id && e->id != -1) break;
             char text[160];
             if (seats >= 2)
                 std::snprintf(text, sizeof text, "%s(%d/%d)", base, riders, seats);
@@ -357,7 +357,7 @@ void tgif_fade_item(TargetInfo* e) {
     const TargetInfoWork& w = tgif_work();
     float a = 0.0f;
     const float dist = e->distance;
-    if (e->desc.team != -1 && e->desc.team == player_services().get_player_team(-2)) {
+    if (e->desc.team != -1 && e->desc.team == get_player_team(-2)) {
         a = label_ramp(dist, 40.0f * w.view_scale, 80.0f * w.view_scale);
     } else if (w.item_sight > 0 && (e->desc.variant & (1u << 5))) {
         a = label_ramp(dist, w.item_sight * 0.5f, w.item_sight);
@@ -433,7 +433,7 @@ void tgif_sight_test(TargetInfo* e, const Vec3& camera) {
         e->state &= ~uint32_t(TGIF_ST_BLOCKED);
         return;
     }
-    const int own_machine = machine_of(player_services().get_local_player_index());
+    const int own_machine = machine_of(get_local_player_index());
     const uint32_t ignore_machine = own_machine == -1 ? 0u : ((uint32_t(own_machine) & 0x0fffffffu) | (1u << 28));
     const bool blocked = tgw::line_blocked(camera, point, ignore_machine, ignore_self,
                                            (e->state & TGIF_ST_SLOW_SIGHT) ? 8 : 16);
@@ -507,7 +507,7 @@ void tgif_place_standard(TargetInfo* e) {
     if (e->desc.display_flags & TGIF_DF_HIDE_GAUGE) e->opacity[TGIF_OP_GAUGE] = 0.0f;
     // 11. A machine the own robot sits in, or cannot aim at, shows no label.
     if (e->kind == TGIF_MACHINE && e->opacity[TGIF_OP_LABEL] > 0.0f) {
-        const bool inside = machine_of(player_services().get_local_player_index()) == e->id;
+        const bool inside = machine_of(get_local_player_index()) == e->id;
         const bool aimable = tgw::machine_aimable(e->id);
         if (inside || !aimable) e->opacity[TGIF_OP_LABEL] = 0.0f;
     }

@@ -9,7 +9,7 @@
 #include "field/marker.h"
 #include "hud/cockpit_world.h"
 #include "objective/ctpt_query.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace tgw {
@@ -24,9 +24,8 @@ bool happening_running(int type) { return happening_is_active(type); }
 
 // The own robot wears the search device or another sensor equipment.
 bool sensor_condition() {
-    PlayerServices& ps = player_services();
-    if (!ps.has_local_player()) return false;
-    const PlayerWork* w = ps.get_player_work(ps.get_local_player_index());
+    if (!has_local_player()) return false;
+    const PlayerWork* w = get_player_work(get_local_player_index());
     return w && (w->flags2 & 0x30u);
 }
 

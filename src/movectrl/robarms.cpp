@@ -15,7 +15,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robmotion.h"
 #include "movectrl/robmove.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/cmac.h"
 
 void robctrl_camera_view(int id, CmacRobotView* out) {
-    const PlayerWork* w = player_services().get_player_work(id);
+    const PlayerWork* w = get_player_work(id);
     const RobCtrl* c = w ? w->robctrl : nullptr;
     if (!c || !out) return;
     out->has_controller = true;

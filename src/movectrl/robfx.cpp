@@ -6,7 +6,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -19,7 +19,7 @@ bool one_of(int v, std::initializer_list<int> set) {
 
 // The state word of the main arms unit's owner (the word after the record's flags3).
 uint32_t owner_state_word(const RobCtrl& c) {
-    const PlayerWork* w = player_services().get_player_work(c.motion.owner_player);
+    const PlayerWork* w = get_player_work(c.motion.owner_player);
     return w ? w->status_bits : 0;
 }
 

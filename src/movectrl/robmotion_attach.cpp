@@ -1,19 +1,19 @@
 // Where the body's arms sit on the robot, and the weapon-switch slot requests; both ask
 // the player services about the owning player.
 #include "movectrl/robmotion.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 namespace {
 
 Vec3 owner_position(int player) {
     Vec3 p{0, 0, 0};
-    player_services().get_player_position(player, p);
+    get_player_position(player, p);
     return p;
 }
 
 float owner_yaw(int player) {
     Vec3 r{0, 0, 0};
-    player_services().get_player_rotation(player, r);
+    get_player_rotation(player, r);
     return r.y;
 }
 
@@ -24,8 +24,7 @@ void at(Mat4& out, const Vec3& p) {
 
 uint8_t first_usable_slot(const RobMotion& m, int value) {
     if (value == -1) return 255;
-    PlayerServices& ps = player_services();
-    const int slot = ps.find_player_arms_slot(m.owner_player, value, ps.get_player_arms_slot_mask(m.owner_player));
+    const int slot = find_player_arms_slot(m.owner_player, value, get_player_arms_slot_mask(m.owner_player));
     return (slot < 0 || slot > 254) ? uint8_t(255) : uint8_t(slot);
 }
 
@@ -49,7 +48,7 @@ bool robmotion_attach_raised(int player, int, Mat4& out) {
 bool robmotion_attach_bone_turned(int player, int, Mat4& out) {
     Mat4 bone;
     Vec3 p;
-    if (player_services().get_player_bone0_matrix(player, bone)) {
+    if (get_player_bone0_matrix(player, bone)) {
         p = Vec3{bone.m[3], bone.m[7], bone.m[11]};
     } else {
         p = owner_position(player);
@@ -64,7 +63,7 @@ bool robmotion_attach_bone_turned(int player, int, Mat4& out) {
 bool robmotion_attach_bone2(int player, int, Mat4& out) {
     Mat4 bone;
     Vec3 p;
-    if (player_services().get_player_bone2_matrix(player, bone)) {
+    if (get_player_bone2_matrix(player, bone)) {
         p = Vec3{bone.m[3], bone.m[7], bone.m[11]};
     } else {
         p = owner_position(player);
@@ -76,6 +75,6 @@ bool robmotion_attach_bone2(int player, int, Mat4& out) {
 }
 
 bool robmotion_attach_held_weapon(int player, int, Mat4& out) {
-    if (!player_services().player_held_weapon_matrix(player, out)) mat_identity(out);
+    if (!player_held_weapon_matrix(player, out)) mat_identity(out);
     return true;
 }

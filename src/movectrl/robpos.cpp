@@ -13,7 +13,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
@@ -41,7 +41,7 @@ bool field_ground(const Vec3& p, float& y, uint32_t& hit) {
 
 // The owner's record asks to ride the object under the robot (second flag word, bit 14).
 bool has_ride_bit(const RobCtrl& c) {
-    const PlayerWork* w = player_services().get_player_work(c.player_id);
+    const PlayerWork* w = get_player_work(c.player_id);
     return w && (w->flags2 & 0x4000u) != 0;
 }
 

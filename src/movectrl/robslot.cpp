@@ -13,7 +13,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -45,8 +45,7 @@ ArmsUnit* hands_unit(const RobCtrl& c) {
 // The record of slot i of the main unit (its current slot when i is outside the unit).
 int slot_id(ArmsUnit* u, int i) { return u ? arms_unit_slot_arms_id(&u, i) : ARMS_NONE; }
 int first_usable(int owner, int from) {
-    PlayerServices& ps = player_services();
-    return ps.find_player_arms_slot(owner, from, ps.get_player_arms_slot_mask(owner));
+    return find_player_arms_slot(owner, from, get_player_arms_slot_mask(owner));
 }
 void clear_req2(RobMotion& m) { m.req_slot2 = m.req_type_ab = 255; }
 void take_group55(RobCtrl& c, ArmsUnit* u) {
@@ -125,7 +124,7 @@ bool robctrl_request_arms_slot(RobCtrl& c, int slot, bool quick, bool show) {
     // 4, 5.
     if (cur_id != ARMS_NONE && park_group(record_of(cur_id).group) && !no_motion && m.switch_flag && f != cur)
         m.switch_flag = 0;
-    const PlayerWork* pw = player_services().get_player_work(owner);
+    const PlayerWork* pw = get_player_work(owner);
     if (pw && (pw->flags2 & 0x20u) && f != 0 && f != 3 && U) arms_unit_end_special_state(&U);
 
     // 6. Failure.

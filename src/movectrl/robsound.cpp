@@ -8,7 +8,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 
@@ -219,7 +219,7 @@ void robctrl_update_sounds(RobCtrl& c) {
     f.held(17, 0x10729, (held_id == 972 || held_id == 973) && not_3_19);
     f.held(18, 0x10736, held_id == 916 && not_3_19);
     // 14.
-    if (const PlayerWork* w = player_services().get_player_work(m.owner_player))
+    if (const PlayerWork* w = get_player_work(m.owner_player))
         if (w->status_bits & (1u << 13)) f.once(0x10695);
     // 15. Footsteps.
     if (c.model) {
@@ -270,7 +270,7 @@ void robctrl_update_sounds(RobCtrl& c) {
     if (m.state2 & (1u << 10)) f.once(kT8.v[s]);
     if (U == 20 && (m.motion_events & 1u)) {
         int32_t cue = kT10.v[s];
-        const bool down = !(player_services().get_player_life_ratio(m.owner_player) > 0.f);
+        const bool down = !(get_player_life_ratio(m.owner_player) > 0.f);
         if (kT11.v[s] != -1 && c.second_jump == 4 && down) cue = kT11.v[s];
         f.once(cue);
     }

@@ -14,7 +14,7 @@
 #include "objective/aether.h"
 #include "objective/objective_internal.h"
 #include "objective/plant.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace objective_detail;
 
@@ -245,8 +245,7 @@ public:
                 stop_emitter();
                 fire(2011, collector);
                 aether_play_pickup_sound(int(type - aether_coin_types), pos);
-                PlayerServices& ps = players();
-                if (ps.has_local_player() && collector == ps.get_local_player_index() && aether_links().report_aether)
+                if (has_local_player() && collector == get_local_player_index() && aether_links().report_aether)
                     aether_links().report_aether(type->value);
                 state = 5;
             }
@@ -255,11 +254,10 @@ public:
     }
 
     void detect_touch(int32_t now) {
-        PlayerServices& ps = players();
         for (int id = 0; id < 24; ++id) {
-            if (!ps.is_player_controlled_here(id) || !ps.is_player_on_field(id)) continue;
+            if (!is_player_controlled_here(id) || !is_player_on_field(id)) continue;
             Vec3 p;
-            if (!ps.get_player_position(id, p)) continue;
+            if (!get_player_position(id, p)) continue;
             const float dx = pos.x - p.x, dz = pos.z - p.z, dy = pos.y - p.y;
             const float r = type->pickup_radius;
             if (std::sqrt(dx * dx + dz * dz) > r + 5.0f || dy < -r || dy > r + 4.8f) continue;
@@ -280,7 +278,7 @@ public:
         Mat4 f;
         if (rest_handle != -1 && rest_frame(rest_handle, rest_part, f)) mat_transform_point(f, seg_local, start);
         Mat4 node;
-        if (collector < 0 || collector > 23 || !players().get_player_bone2_matrix(collector, node)) return;
+        if (collector < 0 || collector > 23 || !get_player_bone2_matrix(collector, node)) return;
         const Vec3 target{node.m[3], node.m[7], node.m[11]};
         if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return;
         const float e = target.y + arc + 0.4f;
@@ -385,7 +383,7 @@ int aether_drop_coins_at(const Vec3& pos, int player, const Vec3& vel, int amoun
 
 int aether_drop_from_crystal(const Vec3& angles, const Vec3& pos, int destroyer) {
     AetherManager* m = aether_manager();
-    if (!m || !players().is_player_controlled_here(destroyer)) return 0;
+    if (!m || !is_player_controlled_here(destroyer)) return 0;
     Mat4 at;
     mat_identity(at);
     mat_translate(at, pos.x, pos.y, pos.z);

@@ -12,7 +12,7 @@
 #include "objective/aether.h"
 #include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/scene.h"
 
 using namespace objective_detail;
@@ -25,12 +25,11 @@ AetherLinks g_links;
 
 // A confirmed pick-up: the collector's side scores it.
 void score_pickup(int collector, int value) {
-    PlayerServices& ps = players();
     const AetherLinks& l = g_links;
-    if (ps.is_player_controlled_here(collector) && l.score_destroy_event) l.score_destroy_event(collector, 7, value);
+    if (is_player_controlled_here(collector) && l.score_destroy_event) l.score_destroy_event(collector, 7, value);
     for (int id = 0; id < 24; ++id) {
-        if (!ps.is_player_present(id) || !ps.is_player_controlled_here(id) || !ps.is_player_on_field(id)) continue;
-        if (!ps.is_same_team(id, collector)) continue;
+        if (!is_player_present(id) || !is_player_controlled_here(id) || !is_player_on_field(id)) continue;
+        if (!is_same_team(id, collector)) continue;
         if (l.score_add_aether) l.score_add_aether(id, value);
     }
 }

@@ -14,7 +14,7 @@
 #include "objective/aether.h"
 #include "objective/objective_internal.h"
 #include "objective/plant.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
 #include "stage/stgobj.h"
@@ -36,8 +36,7 @@ Mat4 placement_matrix(const AetherPlacement& p) {
 int team_of(uint32_t flags) { return (flags & 1u) ? 0 : (flags & 2u) ? 1 : -1; }
 
 bool master_here() {
-    PlayerServices& ps = players();
-    return ps.has_local_player() && ps.get_local_player_index() == ps.get_master_player();
+    return has_local_player() && get_local_player_index() == get_master_player();
 }
 
 bool manager_hidden() {
@@ -279,14 +278,13 @@ public:
     }
     // A player of this battle on the field, carrying Aether, inside the open gate.
     bool player_inside() const {
-        PlayerServices& ps = players();
         const AetherLinks& l = aether_links();
         if (!l.carried_aether) return false;
         for (int id = 0; id < 24; ++id) {
-            const PlayerWork* w = ps.is_player_in_battle(id) ? ps.get_player_work(id) : nullptr;
+            const PlayerWork* w = is_player_in_battle(id) ? get_player_work(id) : nullptr;
             if (!w || !(w->flags & 0x200000u) || l.carried_aether(id) <= 0) continue;
             Vec3 pos;
-            if (ps.get_player_position(id, pos) && contains_point(pos)) return true;
+            if (get_player_position(id, pos) && contains_point(pos)) return true;
         }
         return false;
     }

@@ -11,7 +11,7 @@
 #include "objective/ctpt_query.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "ui2d/aet_obj.h"
 
 using namespace objective_detail;
@@ -46,8 +46,7 @@ bool missing_or_finished(const CaptureGaugeSlot& s) {
 }
 
 int local_player() {
-    PlayerServices& ps = players();
-    return ps.has_local_player() ? ps.get_local_player_index() : 0;
+    return has_local_player() ? get_local_player_index() : 0;
 }
 
 // The battle's front line for the marks (battle kind 2 only).
@@ -129,7 +128,6 @@ void capture_gauge_draw(StageInfoTaskWork& w) {
 }
 
 void capture_gauge_update(StageInfoTaskWork& w) {
-    PlayerServices& ps = players();
     const int me = local_player();
     // 1. The objective shown.
     int s = me >= 0 && me < 24 ? w.player_objective[me] : -1;
@@ -137,7 +135,7 @@ void capture_gauge_update(StageInfoTaskWork& w) {
     if (s < -1 || s >= STAGE_INFO_ENTRIES) s = -1;
     w.shown_objective = s;
     // 2. Its entry.
-    const int own = ps.get_player_team(me);
+    const int own = get_player_team(me);
     bool flash = false;
     float gain = 0, fill = 0, gauge = 0;
     int owner = -1;

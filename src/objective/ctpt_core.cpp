@@ -14,7 +14,7 @@
 #include "netform/forms.h"
 #include "objective/ctpt.h"
 #include "objective/objective_internal.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace objective_detail;
 
@@ -33,9 +33,8 @@ bool ctpt_core_damage(int n, float x, int attacker, bool held, bool boss) {
     ControlPointTaskWork* w = ctpt_work();
     ControlPointWork* p = live_core(n);
     if (!w || !p || !(p->life > 0.0f) || !(x > 0.0f) || !std::isfinite(x)) return false;
-    PlayerServices& ps = players();
     const int owner = ctpt_entry_owner(*p);
-    const int attacker_team = ps.get_player_team(attacker);
+    const int attacker_team = get_player_team(attacker);
     if (!friendly_fire_allowed() && attacker_team >= 0 && attacker_team == owner) return false;
     const float passed = x;
     if ((owner == 0 || owner == 1) && w->bases[owner] && ctpt_entry_owner(*w->bases[owner]) == owner) x *= 0.5f;
@@ -58,8 +57,8 @@ bool ctpt_core_damage(int n, float x, int attacker, bool held, bool boss) {
     } else if (l.count_score_core_damage) {
         l.count_score_core_damage(attacker, owner, x);
     }
-    if (ps.is_local_player(attacker)) {
-        ps.start_player_reaction(attacker, true, held);
+    if (is_local_player(attacker)) {
+        start_player_reaction(attacker, true, held);
         if (l.count_score_core_attacked) l.count_score_core_attacked(attacker);
     }
     return true;
@@ -155,9 +154,8 @@ bool ctpt_on_control_point_form(AbstractNetForm& form) {
         const int other = 1 - owner;
         const ControlPointWork* oc = w->cores[other];
         if (oc && oc->life_max > 0.0f && oc->life / oc->life_max >= 0.9f) {
-            PlayerServices& ps = players();
             for (int id = 0; id < 24; ++id)
-                if (ps.is_player_present(id) && ps.get_player_team(id) == other && ps.is_player_controlled_here(id) &&
+                if (is_player_present(id) && get_player_team(id) == other && is_player_controlled_here(id) &&
                     l.count_score_first_strike)
                     l.count_score_first_strike(id);
         }

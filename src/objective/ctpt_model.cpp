@@ -16,7 +16,7 @@
 #include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 
 using namespace objective_detail;
@@ -29,8 +29,7 @@ constexpr float kGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 constexpr float kPulseFrames = 120.0f;
 
 int viewer_team() {
-    PlayerServices& ps = players();
-    return ps.get_player_team(ps.has_local_player() ? ps.get_local_player_index() : 0);
+    return get_player_team(has_local_player() ? get_local_player_index() : 0);
 }
 
 int node_of(uint32_t model, const char* name) { return model ? oso_find_node_exact(model, name) : 0; }

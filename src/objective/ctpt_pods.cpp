@@ -15,7 +15,7 @@
 #include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "render/shockwave.h"
 #include "stage/colworld.h"
 
@@ -60,7 +60,7 @@ void display(PointPod& p, int own) {
     int set;
     if (battle_kind() == 5) {
         const int rider = machine_get_first_rider(key);
-        set = rider < 0 ? 0 : (players().get_player_team(rider) != own ? 1 : 0);
+        set = rider < 0 ? 0 : (get_player_team(rider) != own ? 1 : 0);
     } else {
         set = p.pod_team < 0 ? 2 : p.pod_team != own ? 1 : 0;
     }
@@ -134,16 +134,15 @@ void ctpt_pods_create_machines(ControlPointTaskWork& w, bool announce) {
 }
 
 bool ctpt_pods_master_announce(ControlPointTaskWork& w) {
-    PlayerServices& ps = players();
-    if (!ps.has_local_player() || ps.get_local_player_index() != ps.get_master_player()) return false;
-    uint32_t& flags = ps.master_flags();
+    if (!has_local_player() || get_local_player_index() != get_master_player()) return false;
+    uint32_t& flags = master_flags();
     if (!(flags & 0x40u) || (flags & 0x80u)) return false;
     ctpt_pods_create_machines(w, true);
     flags |= 0x80u;
     NetForm_Master f;
-    f.master = int8_t(ps.get_master_player());
+    f.master = int8_t(get_master_player());
     f.flag = uint16_t(flags);
-    send_form(f, ps.get_local_player_index());
+    send_form(f, get_local_player_index());
     return true;
 }
 
@@ -191,8 +190,7 @@ void ctpt_pods_build(ControlPointTaskWork& w) {
 
 void ctpt_pods_update(ControlPointTaskWork& w) {
     ctpt_pods_master_announce(w);
-    PlayerServices& ps = players();
-    const int own = ps.get_player_team(ps.has_local_player() ? ps.get_local_player_index() : 0);
+    const int own = get_player_team(has_local_player() ? get_local_player_index() : 0);
     const bool visible = objective_imports().objects_visible();
     const ObjectiveLinks& l = objective_links();
     for (PointPod& p : w.pods) {

@@ -16,7 +16,7 @@
 #include "render/camera/cmac.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 
 using namespace objective_detail;
@@ -272,7 +272,7 @@ float ctpt_point_distance(int n, const Vec3& pos, int team, float extra_reach) {
     float d;
     if (p->flags & CPF_CORE) {
         if (kind == 5) return 0.0f;
-        const int mine = players().get_player_team(my_player_id());
+        const int mine = get_player_team(my_player_id());
         if (is_coop_battle() && (mine == 0 || mine == 1) && owner == 1 - mine) {
             // That core stands at the enemies' main boss; only the ground distance counts.
             const ObjectiveLinks& l = objective_links();

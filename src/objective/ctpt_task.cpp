@@ -23,7 +23,7 @@
 #include "objective/ctpt_model.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "stage/scene.h"
 
@@ -158,14 +158,13 @@ void device_owners(uint32_t (&mask)[CTPT_MAX_POINTS]) {
 
 // Occupancy of one point for every player id.
 void occupancy(ControlPointTaskWork& w, ControlPointWork& p, int local, uint32_t devices) {
-    PlayerServices& ps = players();
     const bool closed = (p.flags & CPF_CLOSED) != 0;
     const StageInfoEntry* e = stage_info_entry(p.entry);
     const float entry_gauge = e ? e->gauge : p.gauge;
     const int owner = e ? e->owner : -1;
     for (int id = 0; id < 24; ++id) {
         Vec3 pos{0, 0, 0};
-        const bool counts = !closed && ps.is_player_on_field(id) && ps.get_player_position(id, pos) &&
+        const bool counts = !closed && is_player_on_field(id) && get_player_position(id, pos) &&
                             ctpt_point_contains(p, pos);
         if (counts) {
             ctpt_occupant_add(id, p);
@@ -174,11 +173,11 @@ void occupancy(ControlPointTaskWork& w, ControlPointWork& p, int local, uint32_t
         } else if (p.occupant_mask & (1u << (id & 31))) {
             ctpt_occupant_remove(id, p);
         }
-        if (!ps.is_player_controlled_here(id)) continue;
+        if (!is_player_controlled_here(id)) continue;
         const ObjectiveLinks& l = objective_links();
         if (counts || (!closed && ((devices >> id) & 1u))) {
             float gain = entry_gauge - p.gauge;
-            if (ps.get_player_team(id) == 1) gain = -gain;
+            if (get_player_team(id) == 1) gain = -gain;
             if (l.count_score_conquer_existence) l.count_score_conquer_existence(id, gain, p.index, owner);
         } else if (l.clear_presence) {
             l.clear_presence(id, p.index);
@@ -273,14 +272,13 @@ void display_setup(ControlPointTaskWork& w) {
 void task_update(void* work) {
     auto* w = static_cast<ControlPointTaskWork*>(work);
     if (!w->display_ready) display_setup(*w);
-    PlayerServices& ps = players();
-    const int local = ps.has_local_player() ? ps.get_local_player_index() : -1;
+    const int local = has_local_player() ? get_local_player_index() : -1;
     w->local_point = nullptr;
     w->owned0 = w->owned1 = 0;
     for (int32_t& p : w->player_point) p = -1;
     int ordinary = 0, ordinary0 = 0, ordinary1 = 0;
     Vec3 me{0, 0, 0};
-    ps.get_player_position(local >= 0 ? local : 0, me);
+    get_player_position(local >= 0 ? local : 0, me);
     const float step = frame_step_scale > 0.0f ? frame_step_scale : 1.0f;
     uint32_t devices[CTPT_MAX_POINTS];
     device_owners(devices);
@@ -423,7 +421,7 @@ bool ctpt_get_params(ControlPointParams* out) {
 }
 
 bool ctpt_occupant_add(int player, ControlPointWork& p) {
-    const int team = players().get_player_team(player);
+    const int team = get_player_team(player);
     if (team < 0 || player < 0 || player >= 24) return false;
     const uint32_t bit = 1u << (player & 31);
     if (p.occupant_mask & bit) return false;

@@ -14,7 +14,7 @@
 #include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 #include "stage/scene.h"
 
@@ -26,8 +26,7 @@ constexpr float kRange = 80.0f;
 constexpr int kTgifKind = 19;
 
 int own_team() {
-    PlayerServices& ps = players();
-    return ps.get_player_team(ps.has_local_player() ? ps.get_local_player_index() : 0);
+    return get_player_team(has_local_player() ? get_local_player_index() : 0);
 }
 
 void show_root(uint32_t model, bool on) {

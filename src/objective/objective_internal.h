@@ -4,11 +4,9 @@
 #include "objective/objective_links.h"
 
 class AbstractNetForm;
-class PlayerServices;
 
 namespace objective_detail {
 
-PlayerServices& players();
 // Queues a form for the game server under a player id; the links' observer sees it.
 void send_form(AbstractNetForm& form, int player_id);
 int my_player_id();  // the network's id of this cabinet's player, -1 none

@@ -5,7 +5,7 @@
 #include "gamenet/net_session.h"
 #include "objective/objective_internal.h"
 #include "platform/clock.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "sound/sound.h"
 
 namespace {
@@ -17,7 +17,6 @@ const ObjectiveLinks& objective_links() { return g_links; }
 
 namespace objective_detail {
 
-PlayerServices& players() { return player_services(); }
 
 void send_form(AbstractNetForm& form, int player_id) {
     if (net_get_task()) net_queue_form(form, player_id);
@@ -26,8 +25,7 @@ void send_form(AbstractNetForm& form, int player_id) {
 
 int my_player_id() {
     if (net_get_task()) return net_get_my_player_id();
-    PlayerServices& ps = players();
-    return ps.has_local_player() ? ps.get_local_player_index() : -1;
+    return has_local_player() ? get_local_player_index() : -1;
 }
 
 bool cutscene_playing() { return g_links.cutscene_playing && g_links.cutscene_playing(); }

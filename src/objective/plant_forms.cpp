@@ -13,7 +13,7 @@
 #include "netform/forms.h"
 #include "objective/objective_internal.h"
 #include "objective/plant_internal.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace objective_detail;
 using namespace plant_detail;
@@ -45,18 +45,17 @@ void fill_set(const PlantRecord& p, NetForm_SetPlant& f) {
 }
 
 void destroyed(PlantRecord& p, int destroyer) {
-    PlayerServices& ps = players();
     const ObjectiveLinks& l = objective_links();
     p.destroyer = destroyer;
     if (!valid_player(destroyer)) return;  // no player to credit
-    if (ps.get_player_team(destroyer) != p.team) {
-        if (ps.is_player_controlled_here(destroyer) && l.count_score_dest_plant) l.count_score_dest_plant(destroyer);
+    if (get_player_team(destroyer) != p.team) {
+        if (is_player_controlled_here(destroyer) && l.count_score_dest_plant) l.count_score_dest_plant(destroyer);
         for (int id = 0; id < 24; ++id)
-            if (id != destroyer && ps.is_player_present(id) && ps.is_player_controlled_here(id) &&
-                !ps.is_player_bot(id) && ps.is_same_team(id, destroyer) && l.count_score_dest_plant_bonus)
+            if (id != destroyer && is_player_present(id) && is_player_controlled_here(id) &&
+                !is_player_bot(id) && is_same_team(id, destroyer) && l.count_score_dest_plant_bonus)
                 l.count_score_dest_plant_bonus(id, p.key);
     }
-    if (ps.is_local_player(destroyer)) p.flags |= PLF_DESTROYED_BY_ME;
+    if (is_local_player(destroyer)) p.flags |= PLF_DESTROYED_BY_ME;
     if (p.event_kind != -1) hud_services().hud_post_event_message(p.event_kind, destroyer, p.key, 0);
     if (p.type == 7) {
         if (l.aether_drop_from_crystal) l.aether_drop_from_crystal(destroyer, p.key);
@@ -115,8 +114,7 @@ void send_state_report(PlantRecord& p) {
 
 void note_change(PlantRecord& p) {
     // The master player's cabinet reports the plant's state; the others take it.
-    PlayerServices& ps = players();
-    if (ps.has_local_player() && ps.get_master_player() == ps.get_local_player_index()) ++p.update_requests;
+    if (has_local_player() && get_master_player() == get_local_player_index()) ++p.update_requests;
 }
 
 }  // namespace plant_detail
@@ -137,16 +135,15 @@ bool plant_damage(int32_t key, float amount, int attacker, uint32_t flags) {
     PlantRecord* p = plant_find(key);
     if (!p || (p->flags & PLF_INVULNERABLE) || !(p->vital > 0.0f) || !(amount > 0.0f) || !std::isfinite(amount))
         return false;
-    PlayerServices& ps = players();
-    if (!friendly_fire_allowed() && ps.get_player_team(attacker) == p->team) return false;
+    if (!friendly_fire_allowed() && get_player_team(attacker) == p->team) return false;
     if (p->type == 6 && p->damage_cap > 0.0f) amount = std::min(amount, p->damage_cap);
     const ObjectiveLinks& l = objective_links();
-    if (p->type == 6 && valid_player(attacker) && ps.is_player_controlled_here(attacker) &&
+    if (p->type == 6 && valid_player(attacker) && is_player_controlled_here(attacker) &&
         l.count_score_boss_plant_damage)
         l.count_score_boss_plant_damage(attacker, key, amount);
-    const bool local = valid_player(attacker) && ps.is_local_player(attacker);
-    if (local) ps.start_player_reaction(attacker, (flags & 1u) != 0, (flags & 2u) != 0);
-    const bool held_local = valid_player(p->last_attacker) && ps.is_local_player(p->last_attacker);
+    const bool local = valid_player(attacker) && is_local_player(attacker);
+    if (local) start_player_reaction(attacker, (flags & 1u) != 0, (flags & 2u) != 0);
+    const bool held_local = valid_player(p->last_attacker) && is_local_player(p->last_attacker);
     if (!held_local || local) p->last_attacker = attacker;
     if (flags & 2u) {
         p->splash += amount;
@@ -212,7 +209,6 @@ bool plant_send_activate(int32_t key, int player) { return send_activation(key, 
 bool plant_send_deactivate(int32_t key, int player) { return send_activation(key, player, false); }
 
 bool plant_on_form(AbstractNetForm& form) {
-    PlayerServices& ps = players();
     const ObjectiveLinks& l = objective_links();
     const int sender = form.pid;  // sign-extended
     switch (form.kind()) {
@@ -223,18 +219,18 @@ bool plant_on_form(AbstractNetForm& form) {
         if (!p || !form_vital(f.vital_param, *p, v)) return false;
         const float old = p->vital;
         if (p->vital < v) p->vital = v;
-        if (valid_player(sender) && ps.is_player_controlled_here(sender) && l.count_score_repair_plant &&
+        if (valid_player(sender) && is_player_controlled_here(sender) && l.count_score_repair_plant &&
             std::isfinite(f.repair_param))
             l.count_score_repair_plant(sender, f.repair_param);
         if (valid_player(sender))
-            ps.player_repair_notice(sender, uint32_t(p->key), p->vital > old && p->vital >= p->vital_max);
+            player_repair_notice(sender, uint32_t(p->key), p->vital > old && p->vital >= p->vital_max);
         p->flags |= PLF_REPAIRED;
         note_change(*p);
         return true;
     }
     case NetForm_SetPlant::KIND: {
         auto& f = static_cast<NetForm_SetPlant&>(form);
-        if (valid_player(sender) && ps.is_player_controlled_here(sender)) return false;  // our own set
+        if (valid_player(sender) && is_player_controlled_here(sender)) return false;  // our own set
         PlantRecord* p = get_or_create(f.pltid);
         if (!p || !std::isfinite(f.vital)) return false;
         p->set_time = int32_t(f.set_time);
@@ -260,7 +256,7 @@ bool plant_on_form(AbstractNetForm& form) {
     }
     case NetForm_UpdatePlant::KIND: {
         auto& f = static_cast<NetForm_UpdatePlant&>(form);
-        if (ps.has_local_player() && ps.get_master_player() == ps.get_local_player_index()) return false;
+        if (has_local_player() && get_master_player() == get_local_player_index()) return false;
         PlantRecord* p = plant_find(f.pltid);
         if (!p) return false;
         p->action_flag = f.flag;
@@ -286,7 +282,7 @@ bool plant_on_form(AbstractNetForm& form) {
         PlantRecord* p = plant_find(int32_t(f.target));
         float v = 0;
         if (!p || !form_vital(f.vital_param, *p, v)) return false;
-        if (valid_player(f.pid_) && ps.is_player_controlled_here(f.pid_) && l.count_score_repair_plant &&
+        if (valid_player(f.pid_) && is_player_controlled_here(f.pid_) && l.count_score_repair_plant &&
             std::isfinite(f.repair_param))
             l.count_score_repair_plant(f.pid_, f.repair_param);
         p->flags |= PLF_REPAIRED;

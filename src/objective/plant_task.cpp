@@ -11,7 +11,7 @@
 #include "objective/ctpt_data.h"
 #include "objective/objective_internal.h"
 #include "objective/plant_internal.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/scene.h"
 
 using namespace objective_detail;

@@ -19,7 +19,7 @@
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "objective/objective_internal.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/scene.h"
 
 namespace {
@@ -131,8 +131,7 @@ int stage_info_player_objective(int player) {
     StageInfoTaskWork* w = stage_info_work();
     if (!w) return -1;
     if (player == -2) {
-        PlayerServices& ps = player_services();
-        player = ps.has_local_player() ? ps.get_local_player_index() : -1;
+        player = has_local_player() ? get_local_player_index() : -1;
     }
     return player >= 0 && player < 24 ? w->player_objective[player] : -1;
 }
@@ -140,17 +139,16 @@ int stage_info_player_objective(int player) {
 void stage_info_update_players() {
     StageInfoTaskWork* w = stage_info_work();
     if (!w) return;
-    PlayerServices& ps = player_services();
     for (int i = 0; i < 24; ++i) {
         int o = ctpt_player_point(i);
         Vec3 pos;
-        if (o == -1 && ps.is_player_on_field(i) && ps.get_player_position(i, pos)) {
+        if (o == -1 && is_player_on_field(i) && get_player_position(i, pos)) {
             const int j = facility_at(*w, pos);
             if (j >= 0) o = 20 + j;
         }
         const int p = w->player_objective[i];
         if (o != p) {
-            const int team = ps.get_player_team(i);
+            const int team = get_player_team(i);
             if (team == 0 || team == 1) {
                 if (p >= 0 && p < STAGE_INFO_ENTRIES) {
                     std::vector<int>& l = w->entries[p].occupants[team];

@@ -16,7 +16,7 @@
 #include "field/machine.h"
 #include "objective/objective_internal.h"
 #include "objective/vehicle.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
 
@@ -34,13 +34,12 @@ float scaled_step() { return frame_time_factor() > 0.0f ? frame_time_factor() : 
 float frame_seconds() { return elapsed_frames() / fps(); }
 
 bool master_here() {
-    PlayerServices& ps = players();
-    return ps.has_local_player() && ps.get_local_player_index() == ps.get_master_player();
+    return has_local_player() && get_local_player_index() == get_master_player();
 }
 
 // Flag 4 when the attacker is not simulated here (the damage only counts).
 uint8_t counted(int attacker) {
-    return attacker >= 0 && attacker < 24 && players().is_player_controlled_here(attacker) ? 0 : 4;
+    return attacker >= 0 && attacker < 24 && is_player_controlled_here(attacker) ? 0 : 4;
 }
 
 void deal(const Vehicle& v, float amount, int attacker, int arms, uint8_t flags) {
@@ -59,7 +58,7 @@ void deal(const Vehicle& v, float amount, int attacker, int arms, uint8_t flags)
 float assembly_factor(int attacker, uint32_t source) {
     const uint32_t kind = source >> 28;
     if ((kind != 0 && kind != 2) || attacker < 0 || attacker >= 24) return 1.0f;
-    const PlayerWork* w = players().get_player_work(attacker);
+    const PlayerWork* w = get_player_work(attacker);
     if (!w || !(w->assembly.damage_factor > 0.0f) || !std::isfinite(w->assembly.damage_factor)) return 1.0f;
     return w->assembly.damage_factor;
 }
@@ -208,7 +207,6 @@ void vehicle_damage_pass(Vehicle& v) {
     MachineRef h;
     if (!machine_find(v.key, h)) return;
     const float max_life = machine_get_max_life(h);
-    PlayerServices& ps = players();
     const bool master = master_here();
     // 1. Shock waves.
     if (v.flags & VF_SHOWN) vehicle_blast_check(v);
@@ -218,7 +216,7 @@ void vehicle_damage_pass(Vehicle& v) {
         bool near = riders > 0 || v.life_ratio > v.life_ratio_prev;
         for (int id = 0; id < 24 && !near; ++id) {
             Vec3 p;
-            if (!ps.is_player_on_field(id) || !ps.get_player_position(id, p)) continue;
+            if (!is_player_on_field(id) || !get_player_position(id, p)) continue;
             const float dx = p.x - v.pos.x, dy = p.y - v.pos.y, dz = p.z - v.pos.z;
             near = dx * dx + dy * dy + dz * dz <= 900.0f;
         }
@@ -295,7 +293,6 @@ void vehicle_item_repair_pass(Vehicle& v) {
     if (!machine_find(v.key, h)) return;
     const MachineWork* m = static_cast<const MachineWork*>(h.record);
     if (!m || (m->cls == 2 && !(m->life > 0.0f))) return;
-    PlayerServices& ps = players();
     for (int kind : {21, 5, 23}) {
         ItemIter it;
         for (bool ok = item_iter_init(it, kind, 0); ok; ok = item_iter_next(it)) {
@@ -308,8 +305,8 @@ void vehicle_item_repair_pass(Vehicle& v) {
                 if (!item_hit_test(v.pos, 0.75f, item.pos, item, 0.0f, nullptr, nullptr, -1)) continue;
             }
             const int owner = item.owner;
-            if (owner < 0 || owner >= 24 || !ps.is_player_controlled_here(owner)) continue;
-            if (m->team != -1 && m->team != ps.get_player_team(owner)) continue;
+            if (owner < 0 || owner >= 24 || !is_player_controlled_here(owner)) continue;
+            if (m->team != -1 && m->team != get_player_team(owner)) continue;
             const float* p = item_arms_params(item);
             if (!p) continue;
             float value = 0.0f;

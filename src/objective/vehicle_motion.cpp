@@ -10,7 +10,7 @@
 #include "field/machine.h"
 #include "objective/objective_internal.h"
 #include "objective/vehicle.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 
@@ -34,9 +34,8 @@ float wrap_pi(float a) {
 float yaw_blend(float from, float to, float k) { return wrap_pi(from + wrap_pi(to - from) * k); }
 
 bool i_am_master() {
-    PlayerServices& ps = players();
-    return ps.has_local_player() && ps.get_master_player() >= 0 &&
-           ps.get_master_player() == ps.get_local_player_index();
+    return has_local_player() && get_master_player() >= 0 &&
+           get_master_player() == get_local_player_index();
 }
 
 // World to body frame about the vehicle's yaw (x sideways, y up, z forward).
@@ -493,7 +492,7 @@ void vehicle_motion(Vehicle& v) {
         else v.flags &= ~VF_SIMULATED;
     }
     const int driver = v.seat_count >= 1 ? v.seats[0].rider : -1;
-    if (driver >= 0 && players().is_player_controlled_here(driver)) {
+    if (driver >= 0 && is_player_controlled_here(driver)) {
         v.control = 1;
         vehicle_step_local(v);
         v.hist_pos[0] = v.hist_pos[1] = v.pos;

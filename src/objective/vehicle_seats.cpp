@@ -15,7 +15,7 @@
 #include "model/scnobj.h"
 #include "objective/objective_internal.h"
 #include "objective/vehicle.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace objective_detail;
 
@@ -188,8 +188,7 @@ void vehicle_seats_update(Vehicle& v) {
     OwnerList list = owner_start(v);
     v.flags &= ~VF_LOCAL_RIDER;
     bool any = false;
-    PlayerServices& ps = players();
-    const int me = ps.has_local_player() ? ps.get_local_player_index() : -1;
+    const int me = has_local_player() ? get_local_player_index() : -1;
     for (int i = 0; i < v.seat_count && i < VEHICLE_SEATS; ++i) {
         VehicleSeat& s = v.seats[i];
         const int r = machine_get_rider(i, v.key);
@@ -237,7 +236,6 @@ void vehicle_seats_aim_update(Vehicle& v) {
     MachineRef h = machine_ref_none();
     machine_find(v.key, h);
     const bool placed = v.placement == 1 || (v.life_ratio_prev <= 0 && v.life_ratio > 0);
-    PlayerServices& ps = players();
     for (int i = 0; i < v.seat_count && i < VEHICLE_SEATS; ++i) {
         VehicleSeat& s = v.seats[i];
         bool turn = false;
@@ -250,7 +248,7 @@ void vehicle_seats_aim_update(Vehicle& v) {
             turn = true;
         }
         if (s.has_weapon && s.rider != -1) {
-            if (ps.is_player_controlled_here(s.rider)) {
+            if (is_player_controlled_here(s.rider)) {
                 for (int k = 0; k < 2; ++k) s.target[k] = s.prev[k] = s.aim[k];
                 s.ease = 0;
                 machine_set_seat_aim(i, v.key, s.rest[0] + s.aim[0], s.rest[1] + s.aim[1]);

@@ -23,7 +23,7 @@
 #include "objective/vehicle.h"
 #include "objective/vehicle_damage.h"
 #include "objective/vehicle_table.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "render/shadow.h"
 #include "stage/colworld.h"
 
@@ -46,9 +46,8 @@ VehicleMaterialHook g_material = nullptr;
 float step() { return frame_step_scale > 0 ? frame_step_scale : 1.0f; }
 
 bool i_am_master() {
-    PlayerServices& ps = players();
-    return ps.has_local_player() && ps.get_master_player() >= 0 &&
-           ps.get_master_player() == ps.get_local_player_index();
+    return has_local_player() && get_master_player() >= 0 &&
+           get_master_player() == get_local_player_index();
 }
 
 MachineRef machine_of(const Vehicle& v) {
@@ -490,9 +489,8 @@ void vehicle_update(Vehicle& v) {
     }
     // Team colour: an enemy's machine shows the other material variant.
     {
-        PlayerServices& ps = players();
         const int team = machine_get_team(h);
-        const int mine = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : -1;
+        const int mine = has_local_player() ? get_player_team(get_local_player_index()) : -1;
         v.material = team != -1 && team != mine ? 1 : 0;
         if (g_material && v.body) g_material(v.body, v.material, 1.0f);
     }

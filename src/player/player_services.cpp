@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "player/player_services_null.h"
+#include "player/player_system.h"
 #include "player/player_work.h"
 
 int resolve_player_index(PlayerId id, const PlayerIdContext& ctx) {
@@ -101,6 +102,6 @@ PlayerServices& player_services_null() {
     return s;
 }
 
-PlayerServices& player_services() { return g_installed ? *g_installed : player_services_null(); }
+PlayerServices& player_services() { return g_installed ? *g_installed : player_services_real(); }
 
 void install_player_services(PlayerServices* s) { g_installed = s; }

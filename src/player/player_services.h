@@ -1,64 +1,7 @@
-// What other subsystems use of the player robot: one interface for every caller, a
-// null default (24 empty records, no local player, every answer neutral) and the real
-// one that start-up installs. Callers use player_services().x(...); tests install a
-// fake (tests/fakes/fake_player_services.h). The record itself is in player_work.h.
-//
-// Player ids: 0..23 index the records; -2/-3 this cabinet's own player (record 0 while
-// none is set); -4/-5/-6 the master player (as teams: the master's, 0, 1); -11/-12
-// teams 0/1; -10 and -32..-63 enemies; anything else no record. Every operation
-// resolves an id once through resolve_player_index and gives its neutral value for an
-// id that names no record.
+// The player services class, on its way out: every operation is a plain function of
+// player/player.h; tests still install stand-ins through it.
 #pragma once
-#include <cstdint>
-
-#include "base/mat.h"
-
-struct PlayerWork;
-struct RobotAssembly;
-struct RobModel;
-struct RobParam;
-struct ArmsUnit;
-struct HeldArmsInfo;
-struct WeaponState;
-struct DamageRecord;
-struct CustomBlock;
-struct AimRange;
-struct ScoreRecord;
-struct CockpitHudInput;
-class AbstractNetForm;
-class NetForm_Player;
-
-using PlayerId = int;
-
-constexpr int kPlayerCount = 24;
-constexpr int kBattleKindSolo = 5;  // every player fights alone
-
-struct Vec2 {
-    float x, y;
-};
-
-// What id resolution depends on besides the id.
-struct PlayerIdContext {
-    int local_index = -1;   // this cabinet's own player, -1 none
-    int master_index = -1;  // the master player, -1 none
-    int battle_kind = 0;
-};
-
-// The record index 0..23 an id names, or -1.
-int resolve_player_index(PlayerId id, const PlayerIdContext& ctx);
-// The team an id names: the record's team word for player ids, 0/1 for the team
-// ids, the master's team for -4, the enemy manager's answer for enemy ids
-// (enemy_team may be null: -1), else -1. `records` holds the 24 records.
-int resolve_player_team(PlayerId id, const PlayerIdContext& ctx, const PlayerWork* records,
-                        int (*enemy_team)(PlayerId) = nullptr);
-// Same team: in the solo battle kind the same record; else both teams set and equal.
-bool resolve_same_team(PlayerId a, PlayerId b, const PlayerIdContext& ctx, const PlayerWork* records,
-                       int (*enemy_team)(PlayerId) = nullptr);
-// Opponents: in the solo battle kind two different records; else teams 0 and 1.
-bool resolve_other_team(PlayerId a, PlayerId b, const PlayerIdContext& ctx, const PlayerWork* records,
-                        int (*enemy_team)(PlayerId) = nullptr);
-// -32..-63 -> enemy slot 0..31; else -1.
-int enemy_slot_of_id(PlayerId id);
+#include "player/player.h"
 
 class PlayerServices {
 public:

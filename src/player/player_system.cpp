@@ -70,6 +70,11 @@ void PlayerSystem::reset_all() {
 
 void PlayerSystem::set_battle_kind(int kind) { forced_kind_ = kind; }
 
+void player_reset() {
+    player_system().reset_all();
+    player_system().set_battle_kind(-1);
+}
+
 int PlayerSystem::battle_kind() {
     if (forced_kind_ >= 0) return forced_kind_;
     const GameRuleRecord* r = game_flow().rule;
@@ -505,4 +510,14 @@ int PlayerSystem::get_player_stance(PlayerId id) {
     if (!w || !w->robot_model) return 0;
     RobCtrl* c = controller(id);
     return (c && g_movement->crouching(*c)) ? 1 : 0;
+}
+
+// Only this cabinet's own pilot is held to its slot mask; every other robot has all four.
+int PlayerSystem::find_player_arms_slot(PlayerId id, int start, unsigned mask) {
+    const int i = index_of(id);
+    if (i < 0) return 0;
+    if (i != ctx_.local_index) mask = 0xFu;
+    for (int s = start < 0 ? 0 : start; s < 4; ++s)
+        if (mask & (1u << s)) return s;
+    return 0;
 }

@@ -1,6 +1,6 @@
 // Automatic communication messages on score milestones.
 #include "enemy/enemy_id_fields.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "hud/msg_comm.h"
 #include "score/score_internal.h"
 
@@ -79,7 +79,7 @@ const AutoMsgGroup kGroups[51] = {
 };
 #undef G
 
-int linked_enemy(const ScoreRecord* r) { return player_services().get_player_enemy_id(r->player_id); }
+int linked_enemy(const ScoreRecord* r) { return get_player_enemy_id(r->player_id); }
 
 bool link_holds(const ScoreRecord* r, Link link) {
     if (link == kAny) return true;
@@ -104,7 +104,7 @@ bool entry_fires(int group, int k, ScoreRecord* r) {
         break;
     }
     case kCrossCore: {
-        const int other = player_services().get_player_team(r->player_id) == 1 ? 0 : 1;
+        const int other = get_player_team(r->player_id) == 1 ? 0 : 1;
         const double now = r->core_damage[other];
         fired = crossed(r->core_damage_prev, now, m);
         break;
@@ -143,8 +143,7 @@ bool score_auto_message_check(int group, int k, ScoreRecord* r) {
 
 bool score_auto_message(int group, ScoreRecord* r) {
     if (!r || group < 0 || group > 50) return false;
-    PlayerServices& ps = player_services();
-    if (!is_own_record(r) && !(score_is_coop() && ps.is_player_bot(r->player_id))) return false;
+    if (!is_own_record(r) && !(score_is_coop() && is_player_bot(r->player_id))) return false;
     const ScoreEnv& e = score_env();
     if (e.tutorial_live) return false;
     const AutoMsgGroup& g = kGroups[group];

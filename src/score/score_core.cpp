@@ -12,7 +12,7 @@
 #include "field/medal.h"
 #include "hud/feed.h"
 #include "hud/msg_comm.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_internal.h"
@@ -49,8 +49,7 @@ namespace scoreimpl {
 uint32_t usec_now() { return time_get_usec(); }
 
 int own_index() {
-    PlayerServices& ps = player_services();
-    return ps.has_local_player() ? ps.get_local_player_index() : 0;
+    return has_local_player() ? get_local_player_index() : 0;
 }
 
 bool is_own_record(const ScoreRecord* r) { return r && (r->is_own || r->player_id == own_index()); }
@@ -66,8 +65,8 @@ void sound(int cue) {
 }
 // The achievement conditions are not kept by any table yet: a check awards nothing.
 void achievement(const ScoreRecord*) {}
-bool present(int i) { return player_services().is_player_present(i); }
-bool human(int i) { return !player_services().is_player_cpu(i); }
+bool present(int i) { return is_player_present(i); }
+bool human(int i) { return !is_player_cpu(i); }
 int frames(float seconds) { return int(g_env.fps * seconds); }
 
 void sat_add(int32_t& v, int64_t amount) { v = clamp_i32(int64_t(v) + amount); }
@@ -213,12 +212,11 @@ void score_record_setup(int id) {
     const int sub = e.event_code >> 12;
     const bool event = e.play_type == 6 && e.event_code != 0 && sub != 2 && sub != 5;
     const bool no_mission = no_record || (e.flow_flags2 & (1u << 12));
-    PlayerServices& ps = player_services();
     r.is_own = (id == -2 || i == own_index()) ? 1 : 0;
-    r.active = ps.is_player_controlled_here(i) ? 1 : 0;
+    r.active = is_player_controlled_here(i) ? 1 : 0;
     if (score_is_coop()) {
-        r.coop_linked = (r.active && ps.get_player_enemy_id(i) != -1) ? 1 : 0;
-        r.coop_ready = (r.coop_linked && enemy_member_ready(ps.get_player_enemy_id(i))) ? 1 : 0;
+        r.coop_linked = (r.active && get_player_enemy_id(i) != -1) ? 1 : 0;
+        r.coop_ready = (r.coop_linked && enemy_member_ready(get_player_enemy_id(i))) ? 1 : 0;
     }
     r.counts_records = !(no_record || e.play_type == 5 || (event && e.battle_kind != 5 && e.battle_kind != 6));
     r.aether_rate = 100;
@@ -239,7 +237,7 @@ void score_record_setup(int id) {
 }
 
 bool score_set_remote_totals(int id, int a, int b, int c, int kills, int downed) {
-    if (id < 0 || id >= kScorePlayers || (id == own_index() && player_services().has_local_player())) return false;
+    if (id < 0 || id >= kScorePlayers || (id == own_index() && has_local_player())) return false;
     ScoreRecord& r = g_records[id];
     r.battle_score = a, r.capture_score = b, r.contrib_score = c;
     const int64_t t = int64_t(a) + b + c;
@@ -249,7 +247,7 @@ bool score_set_remote_totals(int id, int a, int b, int c, int kills, int downed)
 }
 
 bool score_set_remote_ext(int id, int aether, int transferred, const int32_t kind_sums[6], int rate) {
-    if (id < 0 || id >= kScorePlayers || (id == own_index() && player_services().has_local_player())) return false;
+    if (id < 0 || id >= kScorePlayers || (id == own_index() && has_local_player())) return false;
     ScoreRecord& r = g_records[id];
     r.aether = aether;
     const int mx = aether_params().aether_max;
@@ -291,7 +289,7 @@ float remaining_seconds() {
 void step_records(ScoreWork& w) {
     const int ticks = g_env.ticks;
     for (int i = 0; i < kScorePlayers; ++i) {
-        if (!present(i) || !player_services().is_player_controlled_here(i)) continue;
+        if (!present(i) || !is_player_controlled_here(i)) continue;
         ScoreRecord& r = g_records[i];
         r.kill_window = std::max(0, r.kill_window - ticks);
         r.reversal_window = std::max(0, r.reversal_window - ticks);
@@ -363,11 +361,10 @@ void step_own(ScoreWork& w, ScoreRecord& r) {
 
 void step_handicap(ScoreWork& w) {
     int count[2] = {0, 0}, sum[2] = {0, 0};
-    PlayerServices& ps = player_services();
     for (int i = 0; i < kScorePlayers; ++i) {
         if (!present(i) || !human(i)) continue;
-        const int team = ps.get_player_team(i);
-        const int cls = ps.get_player_class(i);
+        const int team = get_player_team(i);
+        const int cls = get_player_class(i);
         if ((team != 0 && team != 1) || cls < 1) continue;
         ++count[team], sum[team] += cls;
         g_records[i].handicap_counted = 1;
@@ -384,14 +381,14 @@ void step_handicap(ScoreWork& w) {
     if (d >= 35) f = 0.3f;
     if (d >= 40) f = 0.2f;
     w.handicap_factor = f;
-    const int own = ps.get_player_team(own_index());
+    const int own = get_player_team(own_index());
     if (own == 0 || own == 1) w.headcount_ratio = float(w.team_count[1 - own]) / float(w.team_count[own]);
 }
 
 }  // namespace
 
 int own_team_or0() {
-    const int t = player_services().get_player_team(own_index());
+    const int t = get_player_team(own_index());
     return t == 1 ? 1 : 0;
 }
 
@@ -426,16 +423,15 @@ void score_task_update() {
 }
 
 void score_sample_teams(ScoreWork& w) {
-    PlayerServices& ps = player_services();
     float cls = 0, grade = 0;
     int n = 0, friends = 0;
     const int gk = g_env.battle_kind == 6 ? 1 : 0;
     for (int i = 0; i < kScorePlayers; ++i) {
         if (!present(i) || !human(i)) continue;
-        cls += float(ps.get_player_class(i));
-        grade += float(ps.get_player_grade(i, gk));
+        cls += float(get_player_class(i));
+        grade += float(get_player_grade(i, gk));
         ++n;
-        if (ps.is_friend_player(i)) ++friends;
+        if (is_friend_player(i)) ++friends;
     }
     arm_sample_countdown(w);
     if (n <= 0) return;
@@ -464,7 +460,7 @@ bool score_timeline_sample(ScoreWork& w, bool force) {
     t.sum_a = uint16_t(r.battle_score), t.sum_c = uint16_t(r.contrib_score), t.sum_b = uint16_t(r.capture_score);
     t.aether = uint16_t(r.aether);
     Vec3 pos{};
-    if (player_services().get_player_position(own_index(), pos)) t.x = pos.x, t.z = pos.z;
+    if (get_player_position(own_index(), pos)) t.x = pos.x, t.z = pos.z;
     for (int k = 0; k < 2; ++k) t.gauge[k] = uint16_t(std::clamp(g_env.team_gauge[k], 0.0f, 1.0f) * 65535.0f);
     return true;
 }
@@ -498,7 +494,6 @@ void score_rank_streak_update(ScoreWork& w) {
 
 void score_aether_share_update() {
     if (g_env.battle_kind != 6) return;
-    PlayerServices& ps = player_services();
     for (int i = 0; i < kScorePlayers; ++i) {
         if (!present(i)) continue;
         ScoreRecord& ri = g_records[i];
@@ -506,8 +501,8 @@ void score_aether_share_update() {
         ri.aether_transferred_seen = ri.aether_transferred;
         if (d <= 0) continue;
         for (int j = 0; j < kScorePlayers; ++j) {
-            if (!present(j) || !ps.is_player_controlled_here(j) || !ps.is_same_team(i, j)) continue;
-            const PlayerWork* pw = ps.get_player_work(j);
+            if (!present(j) || !is_player_controlled_here(j) || !is_same_team(i, j)) continue;
+            const PlayerWork* pw = get_player_work(j);
             if (!pw || !player_has_transfer_role(j)) continue;
             count_score_team_aether_transfer(j, d);
         }
@@ -632,14 +627,13 @@ int score_compare_players(int a, int b, int criterion) {
     if (ia < 0 || ib < 0) return 0;
     const ScoreRecord& x = g_records[ia];
     const ScoreRecord& y = g_records[ib];
-    PlayerServices& ps = player_services();
     int r = 0;
     switch (criterion) {
     case 0: {
         if ((r = cmp(x.total, y.total))) return r;
         const int win = g_env.winner_team;
         if (win == 0 || win == 1) {
-            const int ta = ps.get_player_team(ia), tb = ps.get_player_team(ib);
+            const int ta = get_player_team(ia), tb = get_player_team(ib);
             if (ta != tb) {
                 if (ta == win) return 1;
                 if (tb == win) return -1;
@@ -650,8 +644,8 @@ int score_compare_players(int a, int b, int criterion) {
         if ((r = cmp(x.contrib_score, y.contrib_score))) return r;
         if ((r = cmp(uint32_t(x.kills), uint32_t(y.kills)))) return r;
         if ((r = cmp(uint32_t(y.downed), uint32_t(x.downed)))) return r;
-        if (score_is_coop()) return cmp(ps.get_player_level(ia) + 1, ps.get_player_level(ib) + 1);
-        return cmp(ps.get_player_class(ia), ps.get_player_class(ib));
+        if (score_is_coop()) return cmp(get_player_level(ia) + 1, get_player_level(ib) + 1);
+        return cmp(get_player_class(ia), get_player_class(ib));
     }
     case 1: return cmp(x.battle_score, y.battle_score);
     case 2: return cmp(x.capture_score, y.capture_score);
@@ -662,7 +656,7 @@ int score_compare_players(int a, int b, int criterion) {
         if ((r = cmp(uint32_t(x.kills), uint32_t(y.kills)))) return r;
         if ((r = cmp(uint32_t(y.downed), uint32_t(x.downed)))) return r;
         const int gk = g_env.battle_kind == 6 ? 1 : 0;
-        return cmp(ps.get_player_grade(ia, gk), ps.get_player_grade(ib, gk));
+        return cmp(get_player_grade(ia, gk), get_player_grade(ib, gk));
     }
     default: return 0;
     }
@@ -677,10 +671,9 @@ int score_compare_kind(int a, int b, int kind) {
 
 int score_best_of_team_kind(int team, int kind) {
     if (kind < 0 || kind > 5) return -1;
-    PlayerServices& ps = player_services();
     int best = -1;
     for (int i = 0; i < kScorePlayers; ++i) {
-        if (!present(i) || ps.get_player_team(i) != team) continue;
+        if (!present(i) || get_player_team(i) != team) continue;
         if (!human(i) && !score_lists_cpu()) continue;
         if (g_records[i].kind_sums[kind] <= score_kind_threshold(kind)) continue;
         if (best < 0 || score_compare_kind(i, best, kind) > 0) best = i;
@@ -726,10 +719,9 @@ void rank_places(RankList& l) {
 
 int score_rank_build(RankTable& t, int criterion) {
     t = RankTable();
-    PlayerServices& ps = player_services();
     for (int i = 0; i < kScorePlayers; ++i) {
         if (!present(i)) continue;
-        const int team = ps.get_player_team(i);
+        const int team = get_player_team(i);
         if (team == 0 || team == 1) rank_insert(t.lists[team], i, criterion);
         rank_insert(t.lists[2], i, criterion);
     }
@@ -755,7 +747,7 @@ int score_overall_place(int id) {
 int score_team_place(int id) {
     const int i = score_resolve(id);
     if (i < 0) return -1;
-    const int team = player_services().get_player_team(i);
+    const int team = get_player_team(i);
     return team == 0 || team == 1 ? place_in(g_rank.lists[team], i) : -1;
 }
 
@@ -764,7 +756,7 @@ bool score_team_first(int id) {
     const int i = score_resolve(id);
     if (i < 0) return false;
     if (g_env.battle_kind == 5) return g_rank.lists[2].count > 0 && g_rank.lists[2].entries[0].player == i;
-    const int team = player_services().get_player_team(i);
+    const int team = get_player_team(i);
     if (team != 0 && team != 1) return false;
     const RankList& l = g_rank.lists[team];
     return l.count > 0 && l.entries[0].player == i;

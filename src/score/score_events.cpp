@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "card/card_services.h"
 #include "gamenet/net_session.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "score/score_imports.h"
 #include "score/score_internal.h"
 
@@ -58,10 +58,10 @@ void st_u32(ScoreRecord* r, int ofs) { stats_add_u32(r->stats + ofs, 1); }
 
 bool kind_2_holds(const ScoreRecord* r) {
     if (env().battle_kind != 2) return true;
-    return scoreworld::team_holds_point_state(player_services().get_player_team(r->player_id));
+    return scoreworld::team_holds_point_state(get_player_team(r->player_id));
 }
 
-bool victim_cpu(int v) { return v >= 0 && player_services().is_player_cpu(v); }
+bool victim_cpu(int v) { return v >= 0 && is_player_cpu(v); }
 
 int group_of(int p) { return scoreworld::player_group(p); }
 
@@ -88,7 +88,6 @@ int count_score_kill(int killer, int victim, bool headshot) {
         post_kind(r, 0, v, 0, kFlagKill);
         return 0;
     }
-    PlayerServices& ps = player_services();
     const ScoreEnv& e = env();
     uint32_t flags = kFlagKill;
     if (v >= 0) {
@@ -99,7 +98,7 @@ int count_score_kill(int killer, int victim, bool headshot) {
         }
         if (count_score_kill_my_frontline(r->player_id, v)) flags |= 0x200000;
         if (score_is_coop()) {
-            const int enemy = ps.get_player_enemy_id(v);
+            const int enemy = get_player_enemy_id(v);
             if (enemy != -1) {
                 if (enemy_member_ready(enemy)) {
                     sat_inc(r->linked_ready_kills), st_u8(r, 643);
@@ -114,7 +113,7 @@ int count_score_kill(int killer, int victim, bool headshot) {
         if (e.battle_kind == 6) {
             const int h = score_ratio_level(r->aether_ratio);
             Vec3 a{}, b{};
-            if (h > 0 && ps.get_player_position(r->player_id, a) && ps.get_player_position(v, b)) {
+            if (h > 0 && get_player_position(r->player_id, a) && get_player_position(v, b)) {
                 const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
                 if (dx * dx + dy * dy + dz * dz <= 6400.0f && count_score_kill_counter(r->player_id, v, h))
                     flags |= 0x100000;
@@ -301,9 +300,8 @@ int count_score_kill_enemy(int p, int enemy_id, int shooter, bool tally) {
     const int i = score_resolve(p);
     if (i < 0 || enemy_id == -1 || enemy_slot_of_id(enemy_id) < 0) return 0;
     ScoreRecord* r = score_record(i);
-    PlayerServices& ps = player_services();
     const bool here = r->active && !r->disabled;
-    if (!here && ps.get_player_team(i) != ps.get_player_team(own_index())) return 0;
+    if (!here && get_player_team(i) != get_player_team(own_index())) return 0;
     logn("count_score_kill_enemy", r);
     const bool ready = enemy_member_ready(enemy_id);
     const bool drone = !ready && enemy_unit_live(enemy_id);
@@ -435,7 +433,7 @@ int count_score_conquer(int p, bool captured, int point) {
     ScoreRecord* r = take(p);
     if (!r) return 0;
     logn("count_score_conquer", r);
-    const int team = player_services().get_player_team(r->player_id);
+    const int team = get_player_team(r->player_id);
     uint32_t flags = kFlagCapture;
     bool share = false;
     if (captured) {
@@ -508,7 +506,7 @@ int count_score_conquer_existence(int p, float amount, int point, int key) {
     const float step = float(score_kind0_or_bit7() ? Wt(54) + 5 : Wt(54)) * 0.01f;
     PointSupport& e = r->point_support[point];
     e.seconds = std::max(0.0f, e.seconds + amount);
-    const int team = player_services().get_player_team(r->player_id);
+    const int team = get_player_team(r->player_id);
     int made = 0;
     while (step > 0 && e.seconds >= step) {
         e.seconds -= step;
@@ -534,7 +532,7 @@ int count_score_conquer_keeping(int p) {
     const int all = scoreworld::team_point_value(-1);
     int value = 0;
     if (all > 0) {
-        const int mine = scoreworld::team_point_value(player_services().get_player_team(r->player_id));
+        const int mine = scoreworld::team_point_value(get_player_team(r->player_id));
         value = int(int64_t(mine) * 5 / all);
         sat_add(r->keeping_pts, value);
     }
@@ -582,12 +580,12 @@ int count_score_core_damage(int p, int team, float damage) {
     if (!r || !(damage > 0) || team < 0 || team > 1) return 0;
     logn("count_score_core_damage", r);
     // The other team's total before this hit (the milestone messages test its crossing).
-    r->core_damage_prev = r->core_damage[player_services().get_player_team(r->player_id) == 1 ? 0 : 1];
+    r->core_damage_prev = r->core_damage[get_player_team(r->player_id) == 1 ? 0 : 1];
     r->core_acc[team] += damage;
     r->core_damage[team] += damage;
     achievement(r);
     score_auto_message(3, r);
-    const int own_team = player_services().get_player_team(r->player_id);
+    const int own_team = get_player_team(r->player_id);
     if (team == own_team) return 0;
     const ScoreEnv& e = env();
     const bool behind = e.battle_kind == 0 && (own_team == 0 || own_team == 1) &&
@@ -671,7 +669,7 @@ int count_score_stalemate_broken_bonus(int p, int level) {
 namespace {
 
 bool other_team(const ScoreRecord* r, int team) {
-    const int t = player_services().get_player_team(r->player_id);
+    const int t = get_player_team(r->player_id);
     return (team == 0 || team == 1) && (t == 0 || t == 1) && team != t;
 }
 
@@ -839,7 +837,7 @@ int count_score_repair_plant(int p, float amount) {
 
 int count_score_repair_machine(int p, float amount, int team) {
     ScoreRecord* r = take(p);
-    if (!r || !(amount >= 0) || team != player_services().get_player_team(r->player_id)) return 0;
+    if (!r || !(amount >= 0) || team != get_player_team(r->player_id)) return 0;
     logn("count_score_repair_machine", r);
     const int n = take_steps(r->machine_repair_acc, amount, float(Wt(30)));
     int value = 0;
@@ -1152,7 +1150,7 @@ bool count_score_dest_machine(int p, int type, int owner_team) {
     static const int kClass[11] = {0, 1, 2, 2, 2, 2, 1, 1, 2, 2, 1};
     const int cls = type >= 0 && type <= 10 ? kClass[type] : 3;
     sat_inc(r->machines_destroyed), st_u8(r, 618);
-    if (owner_team != player_services().get_player_team(r->player_id)) {
+    if (owner_team != get_player_team(r->player_id)) {
         sat_inc(r->enemy_machines);
         if (cls == 1) sat_inc(r->enemy_machines_b);
         achievement(r);
@@ -1166,7 +1164,7 @@ bool count_score_dest_machine(int p, int type, int owner_team) {
 
 int count_score_wl_advance(int p, int team, bool boosted, float seconds) {
     ScoreRecord* r = take(p);
-    if (!r || team != player_services().get_player_team(r->player_id)) return 0;
+    if (!r || team != get_player_team(r->player_id)) return 0;
     sat_add(r->wl_advance_pts, int64_t(take_steps(r->wl_acc, seconds, float(Wt(119)))) * (boosted ? Wt(118) : Wt(117)));
     const int pts = score_add_event(r, false);
     if (pts > 0) post_text(r, "ＨＣで進攻", -1, pts, kFlagSupport);
@@ -1422,7 +1420,7 @@ int count_score_bunker_boss(int p, int owner, bool hit, bool tally) {
         sat_inc(hit ? r->coop_bunker_hits : r->coop_bunker_misses);
     }
     const int oi = score_resolve(owner);
-    if (oi < 0 || !player_services().is_same_team(oi, r->player_id)) return 0;
+    if (oi < 0 || !is_same_team(oi, r->player_id)) return 0;
     const bool own_bunker = oi == r->player_id;
     if (own_bunker) {
         if (!hit) return 0;

@@ -5,17 +5,16 @@
 
 #include "base/bytes.h"
 #include "base/mat.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "score/score.h"
 #include "score/score_events.h"
 
 namespace {
-bool here(PlayerServices& ps, int id) { return id >= 0 && id < kPlayerCount && ps.is_player_controlled_here(id); }
+bool here(int id) { return id >= 0 && id < kPlayerCount && is_player_controlled_here(id); }
 }  // namespace
 
 void score_count_arise_event(int factor, int subject, int object, int32_t param) {
-    PlayerServices& ps = player_services();
     switch (factor) {
     case 3:
     case 36: count_score_kill_assist(subject, object); break;  // the assist kinds have no counter
@@ -27,8 +26,8 @@ void score_count_arise_event(int factor, int subject, int object, int32_t param)
     case 10: count_score_defense(subject, param != 0); break;
     case 17: count_score_ammo_recharge(subject, float(param), object); break;
     case 18:  // every cabinet hears it: the driver and the passenger count where they are run
-        if (here(ps, object)) count_score_driver_support(object);
-        if (here(ps, subject)) count_score_driver_bonus(subject);
+        if (here(object)) count_score_driver_support(object);
+        if (here(subject)) count_score_driver_bonus(subject);
         break;
     case 26: count_score_conquer_exclusive(subject); break;
     case 27: count_score_conquer_thwarted(subject); break;
@@ -40,10 +39,10 @@ void score_count_arise_event(int factor, int subject, int object, int32_t param)
         break;
     case 40: {  // the breaker's team mates run here and within 100 units of it
         Vec3 at{};
-        if (subject < 0 || subject >= kPlayerCount || !ps.get_player_position(subject, at)) break;
+        if (subject < 0 || subject >= kPlayerCount || !get_player_position(subject, at)) break;
         for (int i = 0; i < kPlayerCount; ++i) {
-            const PlayerWork* w = ps.get_player_work(i);
-            if (i == subject || !w || !(w->flags & pflag::ENTERED) || !here(ps, i) || !ps.is_same_team(i, subject))
+            const PlayerWork* w = get_player_work(i);
+            if (i == subject || !w || !(w->flags & pflag::ENTERED) || !here(i) || !is_same_team(i, subject))
                 continue;
             const float dx = w->pos.x - at.x, dy = w->pos.y - at.y, dz = w->pos.z - at.z;
             if (dx * dx + dy * dy + dz * dz <= 10000.0f) count_score_stalemate_broken_bonus(i, param);

@@ -12,7 +12,7 @@
 #include "enemy/ene_id.h"
 #include "gamenet/net_session.h"
 #include "netservice/nuct.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "score/score_internal.h"
 #include "score/score_mission_text.h"
@@ -359,7 +359,7 @@ int score_aether_event(int p, int event, int b, int c, int* dropped, int* lost_o
         V -= lost;
         share = std::min(ceil_int(double(V0) * pct(R(266))), int(R(267)));
         if (event & 0x10000) share += std::min(ceil_int(double(V0) * pct(R(272))), int(R(273)));
-        share = round_half_away(share * (player_services().is_player_cpu(r->player_id) ? a.cpu_factor : 1.0));
+        share = round_half_away(share * (is_player_cpu(r->player_id) ? a.cpu_factor : 1.0));
         if (lost < a.loss_min) lost = a.loss_min;
         break;
     }
@@ -444,7 +444,7 @@ int score_aether_event(int p, int event, int b, int c, int* dropped, int* lost_o
     if (is_own_record(r)) {
         const int k = (diff < 0 && transferred == 0) ? 82 : notice;
         if (diff != 0 && k != 0) notice_kind(k, -1, r->player_id, diff, 0x80000);
-        if (shown) player_services().player_show_aether_gain(r->player_id, shown);
+        if (shown) player_show_aether_gain(r->player_id, shown);
         score_auto_message(44, r);
         score_auto_message(45, r);
         score_auto_message(48, r);
@@ -540,7 +540,7 @@ int score_get_sortie_bonus(int p) {
     return r ? r->sortie_bonus : 0;
 }
 bool score_get_coop_tally(CoopTally* out) {
-    if (!out || !player_services().has_local_player()) return false;
+    if (!out || !has_local_player()) return false;
     *out = score_coop_tally();
     return true;
 }
@@ -607,7 +607,7 @@ bool score_victim_capped(int p, int victim) {
     const ScoreRecord* r = score_record(p);
     if (!r) return false;
     const int v = score_resolve(victim);
-    if (r->event_code != 0 && v >= 0 && player_services().is_player_cpu(v)) return true;
+    if (r->event_code != 0 && v >= 0 && is_player_cpu(v)) return true;
     return v >= 0 && r->victims[v].kills >= score_limit(0);
 }
 bool score_kind5_complete(int p) {
@@ -707,7 +707,7 @@ uint8_t* event_slot(uint8_t* stats, uint16_t id, bool* fresh) {
 
 bool score_event_record_update() {
     ScoreRecord* r = score_record(-2);
-    if (!score_work() || !player_services().has_local_player() || !r || r->event_code == 0) return false;
+    if (!score_work() || !has_local_player() || !r || r->event_code == 0) return false;
     if (!score_recording_allowed()) return false;  // lifetime records change only while recording
     PlayerStats st;
     pdata_get_stats(st);

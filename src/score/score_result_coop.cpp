@@ -7,7 +7,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/genparam.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "score/score.h"
 #include "score/score_bytes.h"
 #include "enemy/ene_event.h"
@@ -53,7 +53,7 @@ bool score_result_reward_points(ScoreRecord* r) {
     const int s = score_get_points_sum(own);
     const bool coop = score_is_coop();
     const bool k56 = e.battle_kind == 5 || e.battle_kind == 6;
-    const bool won = winner_team() >= 0 && winner_team() == player_services().get_player_team(own);
+    const bool won = winner_team() >= 0 && winner_team() == get_player_team(own);
     // Single precision throughout, as the factors are tuned.
     float v;
     if (coop) v = std::min(float(s) * 0.8f, 400.0f);
@@ -100,7 +100,7 @@ bool score_result_coop(ScoreRecord* r) {
     const int d = coop_difficulty_checked();
     if (d < 0) return false;
     const int own = own_of(r);
-    const int t = player_services().get_player_team(own);
+    const int t = get_player_team(own);
     const int en = t == 0 ? 1 : 0;
     const float p = w->played_s, f = w->final_s;
     const int s = score_get_points_sum(own);

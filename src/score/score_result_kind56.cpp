@@ -7,7 +7,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/genparam.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "score/event_sched.h"
 #include "score/score.h"
 #include "score/score_bytes.h"
@@ -169,7 +169,7 @@ bool score_result_kind6_grade(ScoreRecord* r) {
     const bool first_dc = first_dc_mark();
     const int s = score_get_points_sum(own);
     const int winner = (e.outcome_end_reason == 1 || e.outcome_end_reason == 4) ? e.outcome_winner : -1;
-    const int team = player_services().get_player_team(own);
+    const int team = get_player_team(own);
     int index = (winner >= 0 && winner == team) ? (e.outcome_crushing ? 0 : 1) : (e.outcome_crushing ? 3 : 2);
     if (!w->finished) index = 3;
     const int outcome = kind6_outcome_pts[index];
@@ -251,7 +251,7 @@ bool score_result_kind6(ScoreRecord* r) {
     res[28] = w->from_start, res[29] = w->finished;
     const int s = score_get_points_sum(own);
     const int winner = (e.outcome_end_reason == 1 || e.outcome_end_reason == 4) ? e.outcome_winner : -1;
-    const int team = player_services().get_player_team(own);
+    const int team = get_player_team(own);
     const bool won = winner >= 0 && winner == team;
     const int O = get_i16(rec, 788 + 2 * (won ? (e.outcome_crushing ? 0 : 1) : (e.outcome_crushing ? 3 : 2)));
     const int base = int(float(std::min(s, int(g_params.kind6_personal_cap))) * g_params.kind6_personal_rate) +
@@ -290,7 +290,7 @@ bool score_result_event(ScoreRecord* r) {
     const float p = w->played_s;
     const float f = w->finished ? w->final_s : e.scene_seconds;
     const int winner = (e.outcome_end_reason == 0 || e.outcome_end_reason == 1) ? e.outcome_winner : -1;
-    const int team = player_services().get_player_team(own);
+    const int team = get_player_team(own);
     const int s = score_get_points_sum(own);
     const bool point_battle = e.battle_kind == 2;
     res[28] = w->from_start, res[29] = w->finished;

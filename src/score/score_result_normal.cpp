@@ -7,7 +7,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/genparam.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "score/score.h"
 #include "score/score_bytes.h"
 #include "score/score_internal.h"
@@ -77,7 +77,7 @@ bool score_result_normal(ScoreRecord* r) {
     const bool second4 = bit(e.flow_flags2, 12);  // bit 4 of the second flag byte
     const int pt = e.play_type;
     const int own = r->player_id >= 0 ? r->player_id : scoreimpl::own_index();
-    const int c = std::clamp(player_services().get_player_class(own), 0, kClassCount - 1);
+    const int c = std::clamp(get_player_class(own), 0, kClassCount - 1);
     const ClassRow& row = class_row(c);
     const int8_t* g = kCpGroups[std::clamp(int(row.group), 0, 7)];
 
@@ -101,7 +101,7 @@ bool score_result_normal(ScoreRecord* r) {
     const float f = round2(w->finished ? w->final_s : e.scene_seconds);
     const float T = std::max(p, 180.0f);
     // Won: the own team is the outcome's winner of end reason 0 or 1.
-    const int team = player_services().get_player_team(own);
+    const int team = get_player_team(own);
     const int winner = (e.outcome_end_reason == 0 || e.outcome_end_reason == 1) ? e.outcome_winner : -1;
     const bool won = winner >= 0 && winner == team;
 

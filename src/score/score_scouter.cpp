@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/mat.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "score/score_env.h"
 #include "score/score_events.h"
@@ -18,23 +18,21 @@ constexpr float kSpeedMax = 36.11111f;
 constexpr float kPi = 3.14159265f;
 
 float frame_s() { return 1.0f / 60.0f; }
-bool owner_here(int owner) { return player_services().is_player_controlled_here(owner); }
+bool owner_here(int owner) { return is_player_controlled_here(owner); }
 
 // The own or the master player, simulated here: its successes are announced.
 bool owner_shown(int owner) {
-    PlayerServices& ps = player_services();
-    const bool own = ps.has_local_player() && owner == ps.get_local_player_index();
-    return (own || owner == ps.get_master_player()) && ps.is_player_controlled_here(owner);
+    const bool own = has_local_player() && owner == get_local_player_index();
+    return (own || owner == get_master_player()) && is_player_controlled_here(owner);
 }
 
 // An entered player not on the owner's team (the records keep no visibility bit of their
 // own: a remote player counts as visible).
 bool detectable(int owner, int p, Vec3& pos) {
-    PlayerServices& ps = player_services();
-    const PlayerWork* w = ps.get_player_work(p);
+    const PlayerWork* w = get_player_work(p);
     if (!w || !(w->flags & pflag::ENTERED)) return false;
-    if (ps.is_same_team(owner, p)) return false;
-    return ps.get_player_position(p, pos);
+    if (is_same_team(owner, p)) return false;
+    return get_player_position(p, pos);
 }
 
 }  // namespace
@@ -129,7 +127,7 @@ void scouter_update(Scouter* s) {
     // Each enemy scores once per probe.
     const uint32_t fresh = s->new_detections & ~s->detections;
     for (int p = 0; p < 24; ++p) {
-        if (!((fresh >> p) & 1u) || player_services().is_friend_player(p)) continue;
+        if (!((fresh >> p) & 1u) || is_friend_player(p)) continue;
         const int pts = count_score_scouter_detection(s->owner, p, true);
         if (pts > 0 && owner_shown(s->owner))
             scoreimpl::notice_text("索敵に成功", s->owner, 0, 6, pts, 0);

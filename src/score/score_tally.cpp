@@ -10,7 +10,7 @@
 #include "card/pdata.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "score/score.h"
 #include "score/score_bytes.h"
 #include "score/score_internal.h"
@@ -71,7 +71,7 @@ uint8_t kind_awards_of(const ScoreRecord& r, int own) {
         if (k < 4 ? values[k - 1] < 1 : values[3] == 0) continue;
         RankTable t;
         if (score_rank_build(t, k) < 1) continue;
-        const int team = player_services().get_player_team(own);
+        const int team = get_player_team(own);
         if (team < 0 || team > 1) continue;
         const RankList& l = t.lists[team];
         if (l.count > 0 && l.entries[0].player == own && l.entries[0].place == 0) bits |= uint8_t(1u << (k - 1));
@@ -122,7 +122,7 @@ bool score_end_tally() {
     const bool uploadable = recordable && !bit(ff, 31) && !(e.pdata_status & 0x8000);
     const bool finished = w->finished != 0;
     const bool valid = finished && !bit(ff, 14) && !bit(ff, 16) && e.pending_stage_current;
-    const int team = player_services().get_player_team(own);
+    const int team = get_player_team(own);
     int store_failures = 0;
 
     // 1, 2: win.
@@ -492,7 +492,7 @@ bool score_event_result_points(ScoreRecord* r) {
     res[380] = res[29];
     const int own = r->player_id >= 0 ? r->player_id : scoreimpl::own_index();
     const bool won = (e.outcome_end_reason == 0 || e.outcome_end_reason == 1) && e.outcome_winner >= 0 &&
-                     e.outcome_winner == player_services().get_player_team(own);
+                     e.outcome_winner == get_player_team(own);
     int base = get_i32(res, 0) + get_i32(res, 4) + get_i32(res, 8) + get_i32(res, 12) + get_i32(res, 112) + 5;
     if (bit(e.flow_flags, 16)) base -= 30;
     res[378] = get_i32(res, 112) > 0;

@@ -18,7 +18,7 @@
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "objective/plant.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "score/score_internal.h"
 #include "stage/scnenv_data.h"
@@ -62,7 +62,7 @@ namespace scoreworld {
 
 namespace {
 
-bool player_pos(int player, Vec3& out) { return player_services().get_player_position(player, out); }
+bool player_pos(int player, Vec3& out) { return get_player_position(player, out); }
 
 // The enemy behind an enemy slot id (-32..-63), ENEMY_ID_NONE for anything else.
 EnemyId slot_enemy(int id) {
@@ -88,7 +88,7 @@ const char* point_name(int point) { return ctpt_get_point_name(point); }
 
 // Neither robot's nearest point lies on the killer team's side of its front point.
 bool frontline_kill(int killer, int victim) {
-    const int team = player_services().get_player_team(killer);
+    const int team = get_player_team(killer);
     if (team != 0 && team != 1) return false;
     const int front = ctpt_front_line(team);
     Vec3 a, b;
@@ -106,7 +106,7 @@ bool team_holds_point_state(int) { return false; }
 // The target's nearest point lies on the player team's side of the line two points beyond
 // the team's front point, and that point is not a special one (flag 0x10).
 bool detection_near_front(int player, int target) {
-    const int team = player_services().get_player_team(player);
+    const int team = get_player_team(player);
     if (team != 0 && team != 1) return false;
     const int front = ctpt_front_line(team);
     Vec3 p;
@@ -156,12 +156,12 @@ bool enemy_is_phase_marker(int id) {
 }
 
 bool player_joint_advance(int player) {
-    const PlayerWork* w = player_services().get_player_work(player);
+    const PlayerWork* w = get_player_work(player);
     return w && (w->flags & (1u << 15));
 }
 
 bool player_transfer_role(int player) {
-    const PlayerWork* w = player_services().get_player_work(player);
+    const PlayerWork* w = get_player_work(player);
     return w && (w->flags2 & (1u << 21));
 }
 

@@ -13,7 +13,7 @@
 #include "model/robact.h"
 #include "model/props.h"
 #include "model/robmodel.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "render/camera/camera.h"
 
 namespace {
@@ -270,7 +270,7 @@ PreviewArmsLinks make_arms_links() {
     };
     l.set_level = [](int level, uint32_t part) { return rob_act_set_level(level, part); };
     l.arms_level = [](int arms) {
-        return preview_arms_level_in_unit(player_services().player_current_arms_unit(-2), arms);
+        return preview_arms_level_in_unit(player_current_arms_unit(-2), arms);
     };
     return l;
 }

@@ -10,7 +10,7 @@
 #include "base/log.h"
 #include "base/objhandle.h"
 #include "base/quat.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
@@ -161,19 +161,18 @@ StgTurretTarget stgobj_turret_find_target(const StgObject& o, const Mat4& node, 
             offer((uint32_t(m.key) & 0x0FFFFFFFu) | 0x10000000u, m.pos, m.key);
         }
     }
-    PlayerServices& ps = player_services();
     for (int i = 0; i < kPlayerCount; ++i) {
-        const PlayerWork* w = ps.get_player_work(i);
+        const PlayerWork* w = get_player_work(i);
         if (!w || !(w->flags & 0x4000000u) || !(w->flags2 & 0x200000u)) continue;
         if (o.team != -1 && w->team == o.team) continue;
         if (l.machine_of_player && l.machine_of_player(i) != -1) continue;
-        if (!ps.get_player_robot(i)) continue;
+        if (!get_player_robot(i)) continue;
         Vec3 aim;
         bool vertical = false;
-        if (!(l.player_aim_point && l.player_aim_point(i, &aim, &vertical)) && !ps.get_player_position(i, aim)) continue;
+        if (!(l.player_aim_point && l.player_aim_point(i, &aim, &vertical)) && !get_player_position(i, aim)) continue;
         if (speed_pf >= 0.00001f) {
             Vec3 v;
-            if (ps.get_player_velocity(i, v)) {
+            if (get_player_velocity(i, v)) {
                 const float t = std::sqrt(point_dist_sq(&at, &aim)) / speed_pf;
                 aim.x += v.x * t;
                 aim.z += v.z * t;
@@ -262,8 +261,7 @@ void stgobj_turret_step(StgObject& o) {
             inst->flags |= OSO_POSE_CHANGED;
         }
     // Firing: the master cabinet only, within two degrees of the aim, with a clear line.
-    PlayerServices& ps = player_services();
-    if (!ps.has_local_player() || ps.get_master_player() != ps.get_local_player_index()) return;
+    if (!has_local_player() || get_master_player() != get_local_player_index()) return;
     if (std::acos(std::clamp(vec3_dot(before, dir), -1.0f, 1.0f)) > 0.034906585f) return;
     Mat4 mm;
     Vec3 muzzle = at;

@@ -25,7 +25,7 @@
 #include "input/input.h"
 #include "objective/ctpt_query.h"
 #include "objective/objective_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"
@@ -87,9 +87,8 @@ int view_camera() { return 0; }
 void copy3(float* d, const float* s) { std::memcpy(d, s, 3 * sizeof(float)); }
 Vec3 vec(const float* p) { return Vec3{p[0], p[1], p[2]}; }
 
-PlayerServices& players() { return player_services(); }
 
-bool player_position(int p, Vec3& out) { return players().get_player_position(p, out); }
+bool player_position(int p, Vec3& out) { return get_player_position(p, out); }
 
 // Pitch and yaw that look along `dir`; roll as given.
 void look_along(const Vec3& dir, float roll, float out[3]) {
@@ -119,15 +118,15 @@ void view_camera_pose(float eye[3], float rot[3]) {
 }
 
 bool valid_target(int p) {
-    return players().is_player_targetable(p) || (players().is_player_down(p) && players().player_down_link(p) != -1);
+    return is_player_targetable(p) || (is_player_down(p) && player_down_link(p) != -1);
 }
 
 int local_index() {
-    const int a = players().get_local_player_index();
+    const int a = get_local_player_index();
     return a >= 0 && a < WATCH_PLAYERS ? a : 0;
 }
 
-void set_local(int p) { players().set_local_player(p); }
+void set_local(int p) { set_local_player(p); }
 
 float knob_clamp(int& knob_y) {
     knob_y = std::clamp(knob_y, 128, 384);
@@ -205,7 +204,7 @@ float watch_knob_height(int knob_y) { return 25.0f + float(knob_y - 128) / 256.0
 
 bool watch_player_shown(int p) {
     if (p < 0 || p >= WATCH_PLAYERS) return false;
-    const PlayerWork* r = players().get_player_work(p);
+    const PlayerWork* r = get_player_work(p);
     if (!r || r->state == 0 || !(r->flags & pflag::ENTERED)) return false;
     return !(r->flags & pflag::REMOTE) || (r->flags2 & 1u);
 }
@@ -333,7 +332,7 @@ void watch_view_follow_step(WatchViewWork* w) {
     if (dir != 0) {
         for (int k = 1; k < WATCH_PLAYERS; ++k) {
             const int p = ((a + dir * k) % WATCH_PLAYERS + WATCH_PLAYERS) % WATCH_PLAYERS;
-            if (!players().get_player_work(p)) continue;
+            if (!get_player_work(p)) continue;
             if (valid_target(p)) {
                 choice = p;
                 break;
@@ -554,15 +553,15 @@ void watch_view_start_cut(WatchViewWork* w) {
             int best = -1;
             int best_value = 0;
             for (int p = 0; p < WATCH_PLAYERS; ++p) {
-                if (players().is_player_down(p) || !players().get_player_work(p)) continue;
+                if (is_player_down(p) || !get_player_work(p)) continue;
                 const int v = score_counter(w->criterion + 1, p);
                 if (best < 0 || v > best_value) best = p, best_value = v;
             }
             choice = best < 0 ? 0 : best;
         } else {
-            const int own = players().get_local_player_index();
+            const int own = get_local_player_index();
             for (int p = 0; p < WATCH_PLAYERS; ++p)
-                if (p != own && players().get_player_work(p) && players().get_player_team_order(p, true) == 0) {
+                if (p != own && get_player_work(p) && get_player_team_order(p, true) == 0) {
                     choice = p;
                     break;
                 }
@@ -641,7 +640,7 @@ void watch_view_busiest_point(WatchViewWork* w) {
     const int points = ctpt_count_owned(2);
     for (int p = 0; p < WATCH_PLAYERS && points > 0; ++p) {
         Vec3 pos;
-        if (!watch_player_shown(p) || !players().is_player_targetable(p) || !player_position(p, pos)) continue;
+        if (!watch_player_shown(p) || !is_player_targetable(p) || !player_position(p, pos)) continue;
         int n = objective_services().ctpt_find_nearest(pos);
         n = n < 1 ? 0 : n > points - 1 ? points - 1 : n;
         if (n < 20) ++counts[n];  // points beyond the twenty counters are not counted
@@ -664,7 +663,7 @@ int watch_view_count_visible(const float eye[3], const float rot[3], bool line_o
     int n = 0;
     for (int p = 0; p < WATCH_PLAYERS; ++p) {
         Vec3 pos;
-        if (!watch_player_shown(p) || !players().is_player_targetable(p) || !player_position(p, pos)) continue;
+        if (!watch_player_shown(p) || !is_player_targetable(p) || !player_position(p, pos)) continue;
         const float d[3] = {pos.x - eye[0], pos.y - eye[1], pos.z - eye[2]};
         float v[3];
         for (int i = 0; i < 3; ++i) v[i] = m[4 * i] * d[0] + m[4 * i + 1] * d[1] + m[4 * i + 2] * d[2];

@@ -14,9 +14,9 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "render/camera/camera.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "model/robmodel.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "effect/efc_shot.h"
 #include "scene_fixture.h"
 
@@ -443,10 +443,9 @@ TEST_F(AutoScene, CameraPickAndSwitchTrack) {
 int g_stage = 4;
 
 TEST_F(AutoScene, StageAnchorBySideAndOriginOpp) {
-    FakePlayerServices players;
-    players.ctx.local_index = 0;
+    TestPlayers players;
+    set_local_player(0);
     players.records[0].team = 0;
-    install_player_services(&players);
     AutoSceneLinks l = autoscene_links();
     l.stage_id = [] { return g_stage; };
     autoscene_set_links(l);
@@ -495,7 +494,6 @@ TEST_F(AutoScene, StageAnchorBySideAndOriginOpp) {
         }
         EXPECT_FALSE(autoscene_get_object_matrix(int32_t(0x1080001), &m)) << c.what;  // no locator 1
     }
-    install_player_services(nullptr);
 }
 
 TEST_F(AutoScene, SpeedTrackSlowsTheTimelineAndRequestsTheGameSpeed) {

@@ -22,8 +22,8 @@
 #include "model/robdata_write.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
-#include "fake_player_services.h"
-#include "player/player_services.h"
+#include "support/test_players.h"
+#include "player/player.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -205,12 +205,12 @@ TEST_F(Characters, ActionsReachTheModelAndTheDamageEffect) {
 // A player's robot holds a reference on the player's pool emblem while the scene plays and
 // gives it back at the end; an ace takes none.
 TEST_F(Characters, PlayerRobotWearsThePlayersEmblem) {
-    struct Present : FakePlayerServices {
-        bool is_player_present(PlayerId) override { return true; }
-        bool player_has_entered(PlayerId) override { return true; }
-    } players;
-    players.ctx.local_index = 2;
-    install_player_services(&players);
+    TestPlayers players;
+    for (PlayerWork& p : players.records) {
+        p.flags |= pflag::ENTERED;
+        p.state = 5;
+    }
+    set_local_player(2);
     emblem_pool_init();
     const int player = 2;
     EmblemInst* e = emblem_create(player);
@@ -229,7 +229,6 @@ TEST_F(Characters, PlayerRobotWearsThePlayersEmblem) {
     update(30);
     EXPECT_EQ(e->refs, 1);
     emblem_pool_construct();
-    install_player_services(nullptr);
 }
 
 // An ace wears the emblem the enemy data names for it (and asks its arms and customisation

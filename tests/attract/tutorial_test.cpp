@@ -15,7 +15,7 @@
 #include "core/gamemode.h"
 #include "customize/custom_data.h"
 #include "fake_card_services.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 
 namespace {
 
@@ -307,9 +307,8 @@ TEST_F(Tutorial, QueryByKind) {
 }
 
 TEST_F(Tutorial, EventsOnlyFromTheOwnPlayerDuringTheTutorialBattle) {
-    FakePlayerServices players;
-    install_player_services(&players);
-    players.set_local_player(3);
+    TestPlayers players;
+    set_local_player(3);
     tutorial_note_event(TUT_EV_SHOT, 3);
     EXPECT_EQ(w()->events, 0u);  // no tutorial battle yet
     w()->battle_kind = 1;
@@ -320,7 +319,6 @@ TEST_F(Tutorial, EventsOnlyFromTheOwnPlayerDuringTheTutorialBattle) {
     tutorial_note_event(TUT_EV_RELOAD, -2);
     tutorial_note_event(TUT_EV_DESTROYED, 7);
     EXPECT_EQ(w()->events, TUT_EV_SHOT | TUT_EV_RELOAD | TUT_EV_DESTROYED);
-    install_player_services(nullptr);
 }
 
 TEST(TutorialNoTask, QueriesAndEventsAreHarmless) {

@@ -280,7 +280,7 @@ public:
     static void trace_bots() {
         if (std::getenv("QVD_BATTLE_TRACE")) {
         std::printf("bullets live %d, battle kind %d (rule %d, set-up %d)\n", bullet_pool() ? bullet_pool()->live : -1,
-                    player_services().battle_kind(), game_flow().rule ? game_flow().rule->battle_kind : -1,
+                    player_battle_kind(), game_flow().rule ? game_flow().rule->battle_kind : -1,
                     battle_setup().rule.battle_kind);
         {
             const ZakoList* zl = zako_list();

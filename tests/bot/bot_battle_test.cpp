@@ -25,7 +25,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "fake_bot_stage.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "player/player_work.h"
 
 namespace {
@@ -74,13 +74,12 @@ struct SimBot {
 
 class BotBattle : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     FakeBotStage stage;
     BotNaviSet set;
     SimBot bots[2];
 
     void SetUp() override {
-        install_player_services(&players);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
@@ -128,7 +127,6 @@ protected:
     void TearDown() override {
         bot_set_world_links({});
         FakeBotStage::uninstall();
-        install_player_services(nullptr);
     }
     void respawn(SimBot& b) {
         b.life = 1.0f;

@@ -17,7 +17,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "fake_bot_stage.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "player/player_work.h"
 
 namespace {
@@ -38,14 +38,13 @@ struct TestAction : BotAction {
 
 class BehaveTest : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     FakeBotStage stage;
     BotSelfState self;
     BotKnowledgeView view;
     BotActionContext c;
 
     void SetUp() override {
-        install_player_services(&players);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
@@ -70,7 +69,6 @@ protected:
     void TearDown() override {
         bot_set_world_links({});
         FakeBotStage::uninstall();
-        install_player_services(nullptr);
     }
     void reset_context() {
         self = BotSelfState{};
@@ -375,25 +373,12 @@ TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
 int32_t g_line_link = -2;
 bool g_line_test = true;
 
-// Players whose rotation is their record's view angles (the line-weapon danger follows a
-// player's facing).
-struct FacingPlayers : FakePlayerServices {
-    bool get_player_rotation(PlayerId id, Vec3& out) override {
-        if (id < 0 || id >= 24) return false;
-        out = records[size_t(id)].view_angles;
-        return true;
-    }
-};
-
 TEST_F(BehaveTest, LineWeaponEnemiesCountWhileTheEnemyManagersTestHolds) {
     static BotKnowEntry enemy;
     enemy = BotKnowEntry{};
     enemy.player = 4;   // holds line arms and is marked; its line passes 5 m from the bot
     enemy.kind = 80, enemy.mark = 0x8u, enemy.value = 1, enemy.value2 = 1, enemy.valid = 1, enemy.life = 1;
-    FacingPlayers facing;
-    facing.records = players.records;
-    facing.records[4].pos = Vec3{5, 0, 20};
-    install_player_services(&facing);
+    players.records[4].pos = Vec3{5, 0, 20};
     struct Row {
         const char* what;
         bool provider, holds;
@@ -418,17 +403,13 @@ TEST_F(BehaveTest, LineWeaponEnemiesCountWhileTheEnemyManagersTestHolds) {
             EXPECT_EQ(g_line_link, 17);   // asked about the robot's own enemy link
         }
     }
-    install_player_services(&players);
 }
 
 bool g_sight_blocked = false;
 
 TEST_F(BehaveTest, ATargetThatWatchesTheBotAimsAtItUnlessABodyStandsBetween) {
-    FacingPlayers facing;
-    facing.records = players.records;
-    facing.records[4].pos = Vec3{0, 0, -10};
-    facing.records[4].view_angles = Vec3{0, 3.1415927f, 0};   // turned to the bot
-    install_player_services(&facing);
+    players.records[4].pos = Vec3{0, 0, -10};
+    players.records[4].view_angles = Vec3{0, 3.1415927f, 0};   // turned to the bot
     for (bool blocked : {false, true}) {
         SCOPED_TRACE(blocked);
         reset_context();
@@ -446,7 +427,6 @@ TEST_F(BehaveTest, ATargetThatWatchesTheBotAimsAtItUnlessABodyStandsBetween) {
         }
         EXPECT_EQ((c.flags & BCTX_AIMED) != 0, !blocked);
     }
-    install_player_services(&players);
 }
 
 float g_ground = 0.0f;

@@ -31,7 +31,7 @@
 #include "support/enemy_rows.h"
 #include "fake_bot_stage.h"
 #include "fake_objective_services.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
 #include "bot_test_steps.h"
@@ -52,13 +52,9 @@ bool crosses_wall(const float a[3], const float b[3], float radius) {
 }
 
 // Every arms slot of every robot can be used.
-struct ArmedPlayers : FakePlayerServices {
-    int find_player_arms_slot(PlayerId, int start, unsigned) override { return start; }
-};
-
 class BehavioursTest : public ::testing::Test {
 public:
-    ArmedPlayers players;
+    TestPlayers players;
     FakeBotStage stage;
     BotNaviSet set;
     std::unique_ptr<BotNavi> navi;
@@ -71,7 +67,6 @@ public:
     int stuck_xz = 0, stuck = 0;
 
     void SetUp() override {
-        install_player_services(&players);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
@@ -119,7 +114,6 @@ public:
     void TearDown() override {
         bot_set_world_links({});
         FakeBotStage::uninstall();
-        install_player_services(nullptr);
         battle_setup().rule.battle_kind = 0;
     }
     void place(float x, float z) {

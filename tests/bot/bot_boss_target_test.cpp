@@ -13,13 +13,12 @@
 #include "core/gameflow.h"
 #include "enemy/boss/ene_boss.h"
 #include "fake_bot_stage.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 
 namespace {
 
 TEST(BotBossTarget, TheBossSideFindsTheBossByItsIdAndThatIdLocatesTheFrontPoint) {
-    FakePlayerServices players;
-    install_player_services(&players);
+    TestPlayers players;
     FakeBotStage stage;
     stage.points.resize(2);
     stage.install();
@@ -73,7 +72,6 @@ TEST(BotBossTarget, TheBossSideFindsTheBossByItsIdAndThatIdLocatesTheFrontPoint)
     bot_team_data_reset();
     battle_setup().rule.battle_kind = 0;
     FakeBotStage::uninstall();
-    install_player_services(nullptr);
 }
 
 }  // namespace

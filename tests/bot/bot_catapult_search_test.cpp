@@ -6,13 +6,12 @@
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
 #include "bot/bot_work.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 
 namespace {
 
 TEST(BotCatapultSearch, FromAboveEmptySpaceACatapultOnGroundIsNotFound) {
-    FakePlayerServices players;
-    install_player_services(&players);
+    TestPlayers players;
     bot_set_stage_links({});   // no stage ground probe: the world links' probe answers
     BotWorldLinks w;
     w.unit_count = [] { return 2; };
@@ -62,7 +61,6 @@ TEST(BotCatapultSearch, FromAboveEmptySpaceACatapultOnGroundIsNotFound) {
     int32_t id = -1;
     EXPECT_TRUE(bot_target_find_nearest(BTK_CATAPULT, c, from, out, &id));
     bot_set_world_links({});
-    install_player_services(nullptr);
 }
 
 }  // namespace

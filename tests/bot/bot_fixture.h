@@ -15,16 +15,15 @@
 #include "core/gameflow.h"
 #include "fake_bot_logic.h"
 #include "fake_bot_stage.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 
 class BotCoreFixture : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     FakeBotLogic logic;
     FakeBotStage stage;
 
     void SetUp() override {
-        install_player_services(&players);
         install_bot_logic(&logic);
         bot_set_core_links({});
         task_system_init();
@@ -57,7 +56,6 @@ protected:
         close_all_tasks();
         FakeBotStage::uninstall();
         install_bot_logic(nullptr);
-        install_player_services(nullptr);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
     }

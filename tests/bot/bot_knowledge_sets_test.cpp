@@ -13,6 +13,7 @@
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
 #include "bot_fixture.h"
+#include "fake_player_services.h"
 
 namespace {
 

@@ -12,16 +12,6 @@
 
 namespace {
 
-class RotatingPlayers : public FakePlayerServices {
-public:
-    bool get_player_rotation(PlayerId id, Vec3& out) override {
-        const PlayerWork* w = get_player_work(id);
-        if (!w) return false;
-        out = w->view_angles;
-        return true;
-    }
-};
-
 struct Machine {
     int32_t key;
     Vec3 pos;
@@ -78,13 +68,10 @@ int32_t machine_key(int cls, int serial) { return int32_t((uint32_t(cls & 0xff) 
 
 class BotKnowledgeTest : public BotCoreFixture {
 protected:
-    RotatingPlayers rot_players;
     Machines machines;
 
     void SetUp() override {
         BotCoreFixture::SetUp();
-        rot_players.records = players.records;
-        install_player_services(&rot_players);
         install_field_equipment_services(&machines);
         BotKnowledgeLinks L;
         L.search_point_count = search_count;
@@ -110,7 +97,7 @@ protected:
         bot_knowledge_create(&w->knowledge, w, nullptr);
         return w;
     }
-    PlayerWork& rec(int p) { return rot_players.records[size_t(p)]; }
+    PlayerWork& rec(int p) { return players.records[size_t(p)]; }
 };
 
 TEST_F(BotKnowledgeTest, RotationUpdatesOneSetAndTheEnemySetEveryCall) {

@@ -23,7 +23,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "fake_bot_stage.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "player/player_work.h"
 #include "bot_test_steps.h"
 
@@ -95,7 +95,7 @@ bool gas_inside(int u, const float p[3]) {
 
 class LiftGasTest : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     FakeBotStage stage;
     BotNaviSet set;
     std::unique_ptr<BotNavi> navi;
@@ -105,7 +105,6 @@ protected:
     PadAction act;
 
     void SetUp() override {
-        install_player_services(&players);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
@@ -174,7 +173,6 @@ protected:
         bot_set_world_links({});
         bot_navi_setup_on(nullptr);
         FakeBotStage::uninstall();
-        install_player_services(nullptr);
     }
     // The set-up marks the lifts' cells; the navigation object is built over the marked set.
     void build_navi() {

@@ -20,7 +20,7 @@
 #include "support/enemy_rows.h"
 #include "fake_bot_stage.h"
 #include "fake_objective_services.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "movectrl/robctrl.h"
 #include "objective/plant.h"
 #include "player/player_work.h"
@@ -192,10 +192,9 @@ TEST_F(CellProbeTest, TeamBaseFlagsByBattleKind) {
 // The ace tackle hands the target's handle and the option to the movement controller: the
 // glide attack's target and begin flags.
 TEST(TackleTarget, TheControllerTakesTheTargetAndTheOption) {
-    FakePlayerServices players;
+    TestPlayers players;
     RobCtrl ctrl;
     players.records[3].robctrl = &ctrl;
-    install_player_services(&players);
     bot_tackle_target(3, 7, 2);
     EXPECT_EQ(ctrl.target_handle, 7);
     EXPECT_EQ(ctrl.special_arg, 2);
@@ -211,7 +210,6 @@ TEST(TackleTarget, TheControllerTakesTheTargetAndTheOption) {
     ASSERT_NE(wl.tackle_target, nullptr);
     wl.tackle_target(3, 5, 2);
     EXPECT_EQ(ctrl.target_handle, 5);
-    install_player_services(nullptr);
 }
 
 }  // namespace

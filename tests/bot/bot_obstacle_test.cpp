@@ -15,7 +15,7 @@
 #include "bot/bot_work.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "bot_test_steps.h"
 
 namespace {
@@ -54,14 +54,13 @@ bool probe(const float from[3], const float to[3], float radius, int, BotProbeHi
 
 class ObstacleTest : public ::testing::Test {
 public:
-    FakePlayerServices players;
+    TestPlayers players;
     BotSelfState self;
     BotKnowledgeView view;
     BotActionContext c;
     StepAction act;
 
     void SetUp() override {
-        install_player_services(&players);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
         BotWorldLinks w;
@@ -75,7 +74,6 @@ public:
     }
     void TearDown() override {
         bot_set_world_links({});
-        install_player_services(nullptr);
     }
     void reset() {
         c = BotActionContext{};

@@ -14,7 +14,7 @@
 #include "core/gameflow.h"
 #include "fake_bot_stage.h"
 #include "fake_objective_services.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ int g_pod_point = -1;
 
 class RespawnTest : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     FakeBotStage stage;
     Objectives objectives;
     BotWork work;
@@ -35,7 +35,6 @@ protected:
     BotKnowEntry enemy, friend_entry;
 
     void SetUp() override {
-        install_player_services(&players);
         install_objective_services(&objectives);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
@@ -77,7 +76,6 @@ protected:
     void TearDown() override {
         FakeBotStage::uninstall();
         install_objective_services(nullptr);
-        install_player_services(nullptr);
         battle_setup().rule.battle_kind = 0;
     }
     BotActionContext& ctx() { return work.runner.ctx; }

@@ -22,7 +22,7 @@
 #include "enemy/ene_record.h"
 #include "fake_field_links.h"
 #include "fake_objective_services.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "field/happening.h"
 #include "field/item.h"
 #include "field/item_table.h"
@@ -51,13 +51,12 @@ AetherPlacement placed(int type, float x, float z, uint32_t flags = 0) {
 
 class BotWorldSources : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     BotWorldLinks w;
     BotStageLinks st;
     BotKnowledgeLinks k;
     void SetUp() override {
         task_system_init();
-        install_player_services(&players);
         for (int i = 0; i < kPlayerCount; ++i) {
             players.records[size_t(i)].id = i;
             players.records[size_t(i)].team = i % 2;
@@ -70,7 +69,6 @@ protected:
         close_all_tasks();
         aether_set_links({});
         battle_setup().rule = GameRuleRecord{};
-        install_player_services(nullptr);
     }
     // A field-object manager with a sprinkler, a closed gate and an always-open gate.
     AetherManager* open_field_objects() {

@@ -14,7 +14,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "netform/forms.h"
 
 struct EneWire {
@@ -41,9 +41,8 @@ public:
         ene_param_init();
         g_ene_wire = &wire;
         game_flow().play_type = 7;
-        players.ctx.local_index = 0;
-        players.ctx.master_index = 0;
-        install_player_services(&players);
+        set_local_player(0);
+        set_master_player(0);
         EneLinks l;
         l.send_now = [](AbstractNetForm& f) {
             g_ene_wire->sent.emplace_back(net_form_clone(f));
@@ -86,7 +85,6 @@ public:
         ene_set_current_group_table(nullptr);
         ene_set_links(EneLinks());
         ene_set_frame_advance_override(0);
-        install_player_services(nullptr);
         game_flow().play_type = 0;
         g_ene_wire = nullptr;
     }
@@ -98,7 +96,7 @@ public:
         }
     }
     EneWire wire;
-    FakePlayerServices players;
+    TestPlayers players;
     EneGroupTable table;
 };
 
@@ -135,6 +133,6 @@ protected:
 
     EneCabinet cab;
     EneWire& wire = cab.wire;
-    FakePlayerServices& players = cab.players;
+    TestPlayers& players = cab.players;
     EneGroupTable& table = cab.table;
 };

@@ -19,7 +19,7 @@ protected:
         cab.open();
         cab.wire.master = old_master;
         cab.wire.now = gs_get_server_time();
-        cab.players.ctx.local_index = me;
+        set_local_player(me);
         BossLinks l;
         l.make_motion = [](int) -> ene::EneBossMotion* { return new ScriptMotion(); };
         ene_boss_set_links(l);

@@ -45,8 +45,8 @@ public:
         battle_setup().random_values.clear();
         for (int i = 0; i < 97; ++i) battle_setup().random_values.push_back((i * 7919 + 13) % 32768);
         cab.open();
-        cab.players.ctx.local_index = own;
-        cab.players.ctx.master_index = master;
+        set_local_player(own);
+        set_master_player(master);
         cab.wire.master = master;
         for (int p = 0; p < 3; ++p) cab.players.records[size_t(p)].flags |= pflag::ENTERED;
         cab.players.records[size_t(own)].flags |= pflag::HERE;

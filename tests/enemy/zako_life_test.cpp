@@ -205,7 +205,7 @@ TEST_F(ZakoLife, KillFromTheOtherCabinetIsCountedOnce) {
         zako_list_create();
         wire.queued.clear();
         for (auto& w : players.records) w.flags &= ~pflag::HERE;
-        players.ctx.local_index = own;
+        set_local_player(own);
         players.records[own].flags |= pflag::HERE;
         players.records[1].flags |= 1u << 26;   // player 1 is simulated somewhere
         ZakoUnit* u = spawn(zako_id(1, 0), owner_here);

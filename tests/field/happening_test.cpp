@@ -8,7 +8,7 @@
 
 #include "base/task.h"
 #include "fake_field_links.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "field/happening.h"
 #include "field/marker_links.h"
 #include "netform/forms.h"
@@ -110,15 +110,14 @@ int g_point_count = 3;
 
 class HappeningFixture : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     std::unique_ptr<FakeFieldLinks> links;
     std::vector<std::string> calls;
 
     void SetUp() override {
         task_system_init();
-        install_player_services(&players);
-        players.ctx.local_index = 0;
-        players.ctx.master_index = 0;
+        set_local_player(0);
+        set_master_player(0);
         for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].id = i;
         players.records[0].flags |= pflag::HERE;
         links = std::make_unique<FakeFieldLinks>();
@@ -146,7 +145,6 @@ protected:
         links.reset();
         happening_set_links(HappeningLinks{});
         marker_set_links(MarkerLinks{});
-        install_player_services(nullptr);
     }
     static inline int heals = 0;
     Happening& h() { return happening_list()->front(); }

@@ -8,7 +8,7 @@
 
 #include "base/task.h"
 #include "fake_field_links.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "field/field_equipment_services.h"
 #include "field/machine.h"
 #include "netform/forms.h"
@@ -18,14 +18,13 @@ namespace {
 // Players: 0 this cabinet's (team 0), 1 elsewhere (team 1), 2 elsewhere (team 0).
 class MachineFixture : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     std::unique_ptr<FakeFieldLinks> links;
     uint32_t car = MACHINE_KEY_NONE;
 
     void SetUp() override {
         task_system_init();
-        install_player_services(&players);
-        players.ctx.local_index = 0;
+        set_local_player(0);
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
             w.id = i;
@@ -42,7 +41,6 @@ protected:
     void TearDown() override {
         close_all_tasks();
         links.reset();
-        install_player_services(nullptr);
     }
 
     static uint32_t spawn(int type, int serial, int seats) {

@@ -11,7 +11,7 @@
 
 #include "core/battlesetup.h"
 #include "fake_field_links.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "field/marker.h"
 #include "field/marker_links.h"
 #include "netform/forms.h"
@@ -48,7 +48,7 @@ int count_calls(const std::string& s) {
 // cabinet B; player 1 (team 1) on cabinet A too.
 class MarkerFixture : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     std::unique_ptr<FakeFieldLinks> links;
     MarkerTaskWork cab[2];
     size_t relayed = 0;
@@ -65,13 +65,12 @@ protected:
         g_clock = 100000;
         g_calls.clear();
         marker_set_links(test_links());
-        install_player_services(&players);
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
             w.id = i;
             w.team = i % 2;
         }
-        players.ctx.master_index = 0;
+        set_master_player(0);
         links = std::make_unique<FakeFieldLinks>();
         battle_setup().rule.flags &= ~1u;
         for (int c = 0; c < 2; ++c) {
@@ -84,14 +83,13 @@ protected:
         for (int c = 0; c < 2; ++c) as(c), marker_task_exit(&cab[c]);
         marker_set_work_override(nullptr);
         links.reset();
-        install_player_services(nullptr);
         marker_set_links(MarkerLinks{});
         battle_setup().rule.flags &= ~1u;
     }
 
     // Runs as cabinet c: its own player and its simulated players, its work block.
     void as(int c) {
-        players.ctx.local_index = c == 0 ? 0 : 2;
+        set_local_player(c == 0 ? 0 : 2);
         for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].flags &= ~pflag::HERE;
         for (int i : c == 0 ? std::vector<int>{0, 1} : std::vector<int>{2}) players.records[size_t(i)].flags |= pflag::HERE;
         marker_set_work_override(&cab[c]);

@@ -18,7 +18,7 @@
 #include "effect/efc_melee.h"
 #include "effect/efc_state.h"
 #include "fake_field_links.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "field/machine.h"
 #include "base/mtxstack.h"
 #include "model/scnobj.h"
@@ -58,7 +58,7 @@ bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 // Player 0 is this cabinet's and the master; player 1 drives elsewhere.
 class VehicleStage : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     std::unique_ptr<FakeFieldLinks> links;
     Loops loops;
     DemoFieldRoot root;
@@ -74,9 +74,8 @@ protected:
         const ColShapeTag tag = {2, 0, 1, 0, 0, nullptr};
         ASSERT_TRUE(colbody_add_mesh(&tag, &field, {0, 2, 0, 0, false}));
         task_system_init();
-        install_player_services(&players);
-        players.ctx.local_index = 0;
-        players.ctx.master_index = 0;
+        set_local_player(0);
+        set_master_player(0);
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
             w.id = i;
@@ -96,7 +95,6 @@ protected:
         close_all_tasks();
         objective_set_links(ObjectiveLinks{});
         links.reset();
-        install_player_services(nullptr);
         colbody_destroy(&field);
         colworld_attach(nullptr);
         fldcol_shutdown();
@@ -313,7 +311,7 @@ TEST_F(VehicleStage, AHoverTankKeepsToItsTopSpeedsAndItsGauge) {
 }
 
 TEST_F(VehicleStage, TheDriversCabinetKeepsAnEmptyVehicleForThreeSeconds) {
-    players.ctx.master_index = 5;  // the master plays elsewhere
+    set_master_player(5);  // the master plays elsewhere
     Vehicle* v = place(2, {-70, 0, 70}, 0.0f, 0);
     ASSERT_NE(v, nullptr);
     drive(*v, 1.0f, 0.0f, 30);

@@ -20,9 +20,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const uint8_t kKinds[] = {43, 44, 45, 46, 47, 48, 49, 50, 70, 88, 93};
     task_system_init();
-    auto p = std::make_unique<PlayerSystem>();
-    p->enter_local(0, false, 0, "pilot");
-    install_player_services(p.get());
+    player_reset();
+    player_system().enter_local(0, false, 0, "pilot");
     item_table_install(item_table_demo(0));
     item_serial_reset(0);
     item_task_open();
@@ -47,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ItemChain& c : w->chains) chained += c.count;
     if (chained > w->count) std::abort();
     close_all_tasks();
-    install_player_services(nullptr);
+    player_reset();
     item_table_clear();
     return 0;
 }

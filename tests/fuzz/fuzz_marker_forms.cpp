@@ -40,10 +40,9 @@ int points(HappeningPoint* out, int max) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const uint8_t kKinds[] = {70, 73, 120, 121, 122, 123, 124, 126, 127};
     task_system_init();
-    auto p = std::make_unique<PlayerSystem>();
-    p->enter_local(0, false, 0, "pilot");
-    install_player_services(p.get());
-    player_services().set_master_player(0);
+    player_reset();
+    player_system().enter_local(0, false, 0, "pilot");
+    set_master_player(0);
     HappeningLinks hl;
     hl.rule = rule;
     hl.stage_points = points;
@@ -75,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (u.point < -1 || u.point > 3 || u.state < 0 || u.state > 4) std::abort();
     }
     close_all_tasks();
+    player_reset();
     happening_set_links(HappeningLinks{});
-    install_player_services(nullptr);
     return 0;
 }

@@ -25,7 +25,7 @@
 #include "gamesrv/gs_screen_links.h"
 #include "netform/forms.h"
 #include "platform/window.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_system.h"
 #include "render/gl_api.h"
 #include "render/lifecycle.h"
@@ -316,8 +316,7 @@ TEST_F(LobbyScreenGl, StartButtonWaitsTwoSecondsThenAsksToStart) {
 }
 
 TEST_F(LobbyScreenGl, TeamSelectionBoardPlacesPlayersByTeam) {
-    install_player_services(&player_services_real());
-    player_services().set_local_player(3);
+    set_local_player(3);
     gmst::GameSettingWork w;
     gmst::game_setting_init(w);
     gmst::GameSettingSelectTeam screen;
@@ -361,7 +360,6 @@ TEST_F(LobbyScreenGl, TeamSelectionBoardPlacesPlayersByTeam) {
     EXPECT_STREQ(left[0], "p6");
     screen.end(w);
     gmst::game_setting_exit(w);
-    install_player_services(nullptr);
 }
 
 }  // namespace

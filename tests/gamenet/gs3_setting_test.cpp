@@ -24,7 +24,7 @@
 #include "gamesrv/gs_screen_links.h"
 #include "netform/forms.h"
 #include "netform/receiver.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 namespace {
 
@@ -196,7 +196,7 @@ TEST_F(Setting, StartWaitsForAServerModeThenTeamSelectionEndsOnTheResult) {
     ASSERT_TRUE(run_until([] { return state() == 2; }, 10));
     auto* sel = dynamic_cast<gmst::GameSettingSelectTeam*>(work()->object);
     ASSERT_NE(sel, nullptr);
-    player_services().set_local_player(3);
+    set_local_player(3);
     NetForm_EntryPlayer5 me;
     me.pid = 3;
     std::snprintf(me.name, sizeof me.name, "me");

@@ -8,7 +8,7 @@
 
 #include "base/task.h"
 #include "hud/announce.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
 #include "hud/cmd_balloon.h"
@@ -49,7 +49,6 @@ protected:
         hud_quick_exit(&w);
         hud_cmd_exit(&w);
         hud_chat_links_reset();
-        install_player_services(nullptr);
         hud_quick_reset();
         hud_announce_links_reset();
         hud_set_cue_sink(nullptr);
@@ -109,16 +108,16 @@ TEST_F(Commands, MenuReleasedDuringTheLockOutRefusesAndTheSameTargetDoesNotReope
 }
 
 // Every player is in the battle; the own player 0 at the origin, player 5 at 149 units, 7 at 151.
-struct InBattle : FakePlayerServices {
-    bool is_player_in_battle(PlayerId) override { return true; }
-};
 
 TEST_F(Commands, BalloonOfADistantPilotIsNotDrawn) {
-    InBattle players;
-    players.ctx.local_index = 0;
+    TestPlayers players;
+    set_local_player(0);
+    for (PlayerWork& p : players.records) {
+        p.flags |= pflag::ENTERED;
+        p.state = 5;
+    }
     players.records[5].pos = {149, 0, 0};
     players.records[7].pos = {0, 0, 151};
-    install_player_services(&players);
     w.popup_area.slot.obj = aet_obj_create();
     struct Case {
         int speaker, value;
@@ -134,7 +133,6 @@ TEST_F(Commands, BalloonOfADistantPilotIsNotDrawn) {
     EXPECT_EQ(w.popup_area.slot.flags & 1, 0u);
     aet_obj_release(&w.popup_area.slot.obj);
     hud_feed_work().balloon = CommBalloon{};
-    install_player_services(nullptr);
 }
 
 TEST_F(Commands, QuickMessageSetsLockOutAndRememberedWindow) {

@@ -11,7 +11,7 @@
 #include "base/task.h"
 #include "fake_camera.h"
 #include "fake_field_links.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "field/machine.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit.h"
@@ -37,7 +37,7 @@ struct Cue {
 
 class Cockpit : public testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     FakeCamera camera;
     ScopedImports<HudImports> imports{hud_imports()};
     std::vector<Cue> cues;
@@ -46,12 +46,11 @@ protected:
     void SetUp() override {
         task_system_init();
         frame_clock_reset();
-        install_player_services(&players);
         for (int i = 0; i < 8; ++i) {
             players.records[i].id = i;
             players.records[i].team = i < 4 ? 0 : 1;
         }
-        players.ctx.local_index = 0;
+        set_local_player(0);
         g_cut = false;
         g_tap[0] = g_tap[1] = false;
         g_machine_life = 1.0f;
@@ -67,7 +66,6 @@ protected:
         cockpit_escape_post(0, nullptr, nullptr);
         close_all_tasks();
         hud_set_cue_sink(nullptr);
-        install_player_services(nullptr);
         battle_hud_work() = BattleHudWork{};
     }
     void create(uint32_t flags = CKF_OWN | CKF_ENTERED) {
@@ -275,7 +273,7 @@ TEST_F(Cockpit, WarpButtonRequestsWithdrawalsAndTheClosingLimit) {
     EXPECT_FALSE(cockpit_hud_warp_requested(&hud));
     EXPECT_EQ(hud->warp_ack, 0);
     // Free-for-all with 29 seconds left: filter and disabled plate, touches ignored.
-    players.ctx.battle_kind = 5;
+    player_system().set_battle_kind(5);
     battle_hud_work().remain_frames = seconds_to_frames(29);
     frame(in);
     EXPECT_FALSE(cockpit_hud_warp_requested(&hud));
@@ -283,7 +281,7 @@ TEST_F(Cockpit, WarpButtonRequestsWithdrawalsAndTheClosingLimit) {
     EXPECT_EQ(hud->warp_allowed, 0);
     EXPECT_TRUE(hud->warp_slots[2].flags & 1u) << "the filter is drawn";
     // Change of place: the other accessor answers.
-    players.ctx.battle_kind = 0;
+    player_system().set_battle_kind(0);
     in.warp_target = 2;
     g_tap[0] = false;
     frame(in);

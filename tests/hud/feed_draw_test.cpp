@@ -11,7 +11,7 @@
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "hud/banner.h"
 #include "hud/battle_art.h"
 #include "hud/battle_hud.h"
@@ -39,7 +39,7 @@ namespace {
 
 class FeedDraw : public testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     BattleHudWork& w = battle_hud_work();
 
     void SetUp() override {
@@ -53,12 +53,11 @@ protected:
         ASSERT_TRUE(aet_load_bank(2));
         frame_clock_reset();
         task_system_init();
-        install_player_services(&players);
         for (int i = 0; i < 8; ++i) {
             players.records[i].id = i;
             players.records[i].team = i < 4 ? 0 : 1;
         }
-        players.ctx.local_index = 0;
+        set_local_player(0);
         w = BattleHudWork{};
         w.flags = HUD_NOT_TUTORIAL;
         w.remain_frames = seconds_to_frames(300);
@@ -69,7 +68,6 @@ protected:
         radio_display_release(&w);
         hud_banner_exit(&w);
         hud_info_panel_exit(&w);
-        install_player_services(nullptr);
         w = BattleHudWork{};
         close_all_tasks();
         aet_banks_reset();

@@ -8,7 +8,7 @@
 
 #include "core/gameflow.h"
 #include "fake_hud_services.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "hud/banner.h"
 #include "hud/battle_hud.h"
 #include "hud/feed.h"
@@ -66,7 +66,7 @@ public:
 
 class HudRequest : public testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     Popups popups;
     BattleHudWork& w = battle_hud_work();
 
@@ -76,13 +76,12 @@ protected:
         frame_clock_set_source(nullptr);
         frame_clock_reset();
         frame_clock_step();
-        install_player_services(&players);
         install_hud_services(&popups);
         for (int i = 0; i < 8; ++i) {
             players.records[i].id = i;
             players.records[i].team = i < 4 ? 0 : 1;
         }
-        players.ctx.local_index = 0;
+        set_local_player(0);
         w = BattleHudWork{};
         w.flags = HUD_NOT_TUTORIAL;
         w.remain_frames = seconds_to_frames(300);
@@ -125,7 +124,6 @@ protected:
         hud_request_set_links(HudRequestLinks{});
         hud_banner_set_links(HudBannerLinks{});
         install_hud_services(nullptr);
-        install_player_services(nullptr);
         game_flow().flags = 0;
         game_flow().play_type = 0;
         w = BattleHudWork{};

@@ -9,7 +9,7 @@
 #include "core/frametiming.h"
 #include "fake_field_links.h"
 #include "field/machine.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "hud/cmdmenu.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
@@ -140,9 +140,8 @@ protected:
         task_system_init();
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
         imports->touch_state = touch_of_test;
-        players.ctx.local_index = 0;
+        set_local_player(0);
         for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].team = i % 2;
-        install_player_services(&players);
         ctpt_data_install(ctpt_data_demo());
         stage_info_task_open();
         ctpt_task_open();
@@ -152,7 +151,6 @@ protected:
         tgtmenu_release(&menu);
         close_all_tasks();
         ctpt_data_clear();
-        install_player_services(nullptr);
         hud_set_cue_sink(nullptr);
     }
     // Holds at (dx, dy) from the centre for a frame, then lets go there; the closing row.
@@ -172,7 +170,7 @@ protected:
     TargetMenu* menu = nullptr;
     TouchDeviceState& touch = g_touch;
     ScopedImports<HudImports> imports{hud_imports()};
-    FakePlayerServices players;
+    TestPlayers players;
     std::vector<int32_t> cues;
 };
 
@@ -191,9 +189,9 @@ TEST_F(Menu, DisabledChoicesAndPlantRows) {
     EXPECT_EQ(release_at(2, 60, -20), -1);  // enemy: the middle choices are empty
     EXPECT_EQ(release_at(2, 20, -10), 2);   // "敵発見"
     EXPECT_EQ(release_at(2, 60, 20), 30);   // "かかってこい"
-    players.ctx.battle_kind = kBattleKindSolo;
+    player_system().set_battle_kind(kBattleKindSolo);
     EXPECT_EQ(release_at(1, 20, -10), -1);  // everybody against everybody: nothing
-    players.ctx.battle_kind = 0;
+    player_system().set_battle_kind(0);
     ASSERT_EQ(ctpt_get_point_letter(4), 'C');
     tgtmenu_open(11, 100, menu, 100, 4);    // plant C
     EXPECT_EQ(menu->choices[0].row, 105);

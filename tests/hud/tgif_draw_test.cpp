@@ -9,7 +9,7 @@
 #include "base/task.h"
 #include "fake_camera.h"
 #include "fake_objowner.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "hud/cockpit.h"
 #include "hud/feed.h"
 #include "hud/frame_clock.h"
@@ -31,7 +31,7 @@ Vec3 g_points[8];  // world point of robot i (its handle is i)
 
 class TgifDraw : public testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     FakeCamera camera;
     FakeObjOwners owners;
     // Robot i's world point (its handle is i): the translation of its bone-2 matrix.
@@ -53,12 +53,11 @@ protected:
         ASSERT_TRUE(aet_load_bank(2));
         frame_clock_reset();
         task_system_init();
-        install_player_services(&players);
         for (int i = 0; i < 8; ++i) {
             players.records[i].id = i;
             players.records[i].team = i < 4 ? 0 : 1;
         }
-        players.ctx.local_index = 0;
+        set_local_player(0);
         camera.width = 1280, camera.height = 768, camera.focal = 600;
         for (int h = 0; h < 8; ++h) set_point(h, g_points[h]);
         ASSERT_TRUE(tgif_task_open());
@@ -66,7 +65,6 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
-        install_player_services(nullptr);
         aet_banks_reset();
         spr_queue_clear();
         spr_db_unload();

@@ -11,7 +11,7 @@
 
 #include "base/task.h"
 #include "fake_camera.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "hud/frame_clock.h"
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
@@ -22,7 +22,7 @@ namespace {
 
 class Tgif : public testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     FakeCamera camera;
     FakeObjOwners owners;  // the robots' points come from their records' bone matrices
     std::vector<int> cues;
@@ -37,12 +37,11 @@ protected:
     void SetUp() override {
         task_system_init();
         frame_clock_reset();
-        install_player_services(&players);
         for (int i = 0; i < 8; ++i) {
             players.records[i].id = i;
             players.records[i].team = i < 4 ? 0 : 1;
         }
-        players.ctx.local_index = 0;
+        set_local_player(0);
         camera.width = 640, camera.height = 480, camera.focal = 400;
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
         ASSERT_TRUE(tgif_task_open());
@@ -50,7 +49,6 @@ protected:
     void TearDown() override {
         close_all_tasks();
         hud_set_cue_sink(nullptr);
-        install_player_services(nullptr);
     }
     static void update() { tgif_task_update(nullptr); }
 };
@@ -229,7 +227,7 @@ TEST_F(Tgif, FadeDownDropsToZeroWhenTheOwnPlayerChanges) {
     update();
     EXPECT_NEAR(tgif_fade_down(0.5f), 0.5f - 1.0f / 60.0f, 1e-6f);
     EXPECT_EQ(tgif_fade_down(0.01f), 0.0f);
-    players.ctx.local_index = 3;
+    set_local_player(3);
     TargetInfoDesc d;
     tgif_desc_init(&d);
     d.team = 1;

@@ -8,8 +8,9 @@
 #include "base/bytes.h"
 #include "base/mat.h"
 #include "core/strtbl.h"
-#include "player/player_services_null.h"
+#include "player/player.h"
 #include "player/player_work.h"
+#include "support/test_players.h"
 #include "rom_fixture.h"
 
 namespace {
@@ -39,23 +40,6 @@ class ArmsTable : public ::testing::Test {
 protected:
     void TearDown() override {
         arms_table_clear();
-        install_player_services(nullptr);
-    }
-};
-
-// Player 3's assembly has attribute bonuses 0.5 and 1.0 on attributes 0 and 2; player 4
-// has the bonus of 0.5 only.
-class BonusPlayers : public NullPlayerServices {
-public:
-    RobotAssembly a3{}, a4{};
-    BonusPlayers() {
-        a3.attr_bonus[0] = a4.attr_bonus[0] = 0.5f;
-        a3.attr_bonus[2] = 1.f;
-    }
-    const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out) override {
-        const RobotAssembly* a = id == 3 ? &a3 : (id == 4 ? &a4 : nullptr);
-        if (a && out) *out = *a;
-        return a;
     }
 };
 
@@ -201,8 +185,11 @@ TEST_F(ArmsTable, DamageSplitsOverAttributesWithAttackerBonuses) {
     ArmsRecord class8 = plain;
     class8.arms_class = 8;
     install({{10, plain}, {11, class8}, {12, weapon(0, 0, 0, 0, 0)}});
-    BonusPlayers players;
-    install_player_services(&players);
+    // Player 3's assembly has attribute bonuses 0.5 and 1.0 on attributes 0 and 2; player 4
+    // has the bonus of 0.5 only.
+    TestPlayers players;
+    players.records[3].assembly.attr_bonus[0] = players.records[4].assembly.attr_bonus[0] = 0.5f;
+    players.records[3].assembly.attr_bonus[2] = 1.f;
     // Kind 2 multiplies attribute 0 by 1.0 and attribute 2 by 0.8.
     EXPECT_EQ(get_arms_attr_sum(10, 2, false), 340);
     EXPECT_EQ(get_arms_attr_sum(10, 99, false), 400);  // outside the table: kind 0

@@ -139,18 +139,21 @@ TEST(PlayerIds, EnemySlots) {
     for (const auto& r : rows) EXPECT_EQ(enemy_slot_of_id(r.id), r.slot) << r.id;
 }
 
-TEST(PlayerIds, NullServicesAnswerNeutrally) {
-    install_player_services(nullptr);
-    PlayerServices& s = player_services();
-    EXPECT_NE(s.get_player_work(0), nullptr);
-    EXPECT_EQ(s.get_player_work(0)->state, 0);
-    EXPECT_EQ(s.get_player_work(24), nullptr);
-    EXPECT_EQ(s.get_player_team(0), -1);
-    EXPECT_EQ(s.get_player_arms_slot_mask(0), 15u);
-    EXPECT_FALSE(s.has_local_player());
-    Vec3 v{1, 2, 3};
-    EXPECT_FALSE(s.get_player_position(0, v));
-    EXPECT_EQ(v.x, 1.0f);
+TEST(PlayerIds, AResetModuleHasEmptyRecordsAndNoPilot) {
+    player_system().enter_local(3, false, 1, "pilot");
+    set_master_player(3);
+    player_reset();
+    ASSERT_NE(get_player_work(0), nullptr);
+    EXPECT_EQ(get_player_work(0)->state, 0);
+    EXPECT_EQ(get_player_work(24), nullptr);
+    EXPECT_FALSE(has_local_player());
+    EXPECT_EQ(get_master_player(), -1);
+    EXPECT_EQ(get_player_arms_slot_mask(0), 15u);
+    for (int i = 0; i < kPlayerCount; ++i) {
+        EXPECT_FALSE(is_player_present(i)) << i;
+        EXPECT_FALSE(is_player_in_battle(i)) << i;
+        EXPECT_FALSE(is_player_controlled_here(i)) << i;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "../fakes/fake_player_services.h"
+#include "support/test_players.h"
 #include "base/task.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
@@ -31,7 +31,6 @@ protected:
     ScopedImports<RenderImports> imports_{render_imports()};
     void SetUp() override {
         g_player = FakeSurroundings{};
-        install_player_services(&players);
         players.records[0].state = 2;
         imports_->camera_own_machine = [] { return g_player.machine; };
         imports_->camera_machine_class = [](int) { return g_player.machine_class; };
@@ -45,10 +44,9 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        install_player_services(nullptr);
     }
     CmacWork* w = nullptr;
-    FakePlayerServices players;
+    TestPlayers players;
 };
 
 

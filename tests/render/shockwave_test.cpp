@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "../fakes/fake_player_services.h"
+#include "support/test_players.h"
 #include "base/objhandle.h"
 #include "base/task.h"
 #include "player/player_queries.h"
@@ -129,10 +129,9 @@ TEST(ShockwaveTask, NoTaskNoWave) {
 }
 
 TEST_F(Shockwave, SightQueryTakesTheOwnersTeamAndTheTargetKind) {
-    FakePlayerServices players;
+    TestPlayers players;
     players.records[3].team = 1;
     players.records[4].team = 0;
-    install_player_services(&players);
     imports_->player_team = player_team_of;
     uint32_t full = 0x9FEu;
     for (uint32_t sub : {0x2000000u, 0x1800000u, 0x1000000u, 0x800000u}) full |= obj_handle_hit_mask(sub);
@@ -157,7 +156,6 @@ TEST_F(Shockwave, SightQueryTakesTheOwnersTeamAndTheTargetKind) {
         EXPECT_EQ(q.categories, 0x22020u);
         EXPECT_EQ(q.ignore, 0xFFFFFFFFu);
     }
-    install_player_services(nullptr);
 }
 
 TEST_F(Shockwave, LineOfSightIsBlockedByABodyOfTheStage) {

@@ -16,8 +16,8 @@
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 #include "customize/cstm_table.h"
-#include "fake_player_services.h"
-#include "player/player_services.h"
+#include "support/test_players.h"
+#include "player/player.h"
 #include "score/score.h"
 #include "score/score_record.h"
 #include "screens/gameseq/gsrw.h"
@@ -92,7 +92,7 @@ TEST(GsrwCells, TextsAndMarks) {
 
 class GsrwText : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     void SetUp() override {
         for (int i = 0; i < 24; ++i) {
             PlayerWork& p = players.records[size_t(i)];
@@ -100,10 +100,8 @@ protected:
             p.team = i < 12 ? 0 : 1;
             p.rank = i;
         }
-        players.set_local_player(0);
-        install_player_services(&players);
+        set_local_player(0);
     }
-    void TearDown() override { install_player_services(nullptr); }
 };
 
 TEST_F(GsrwText, FiguresAndTheListWithEmptyPlaces) {

@@ -13,8 +13,8 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
-#include "fake_player_services.h"
-#include "player/player_services.h"
+#include "support/test_players.h"
+#include "player/player.h"
 #include "score/score.h"
 #include "score/score_rank.h"
 #include "score/score_record.h"
@@ -49,7 +49,7 @@ AetWScene rows_scene(const std::string& name, bool regions) {
 
 class GsrwListRows : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     std::string root;
     void SetUp() override {
         for (int i = 0; i < 24; ++i) {
@@ -57,8 +57,7 @@ protected:
             p.id = i;
             p.team = i < 12 ? 0 : 1;
         }
-        players.set_local_player(0);
-        install_player_services(&players);
+        set_local_player(0);
         char tmpl[] = "/tmp/qvd-gsrw-XXXXXX";
         root = mkdtemp(tmpl);
         fs_init(root.c_str(), (root + "/extend").c_str());
@@ -106,7 +105,6 @@ protected:
         gsrw_links_reset();
         game_flow_reset();
         battle_setup().rule.battle_kind = 0;
-        install_player_services(nullptr);
         aet_banks_reset();
         fs_flush_pending(fs_state());
         std::error_code ec;

@@ -13,7 +13,7 @@
 #include "core/gamemode.h"
 #include "core/gamerule.h"
 #include "fake_card_services.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "result/results/material_lottery.h"
 
 namespace {
@@ -249,14 +249,12 @@ TEST_F(Lottery, RetryScreenRowFollowsTheClass) {
         EXPECT_EQ(grade_of(p[0].material), c.grade_at_85) << "class " << c.cls;
     }
     // With a player record of its own the cabinet's class is the record's, not the card's.
-    FakePlayerServices players;
-    players.set_local_player(3);
+    TestPlayers players;
+    set_local_player(3);
     players.records[3].rank = 10;
-    install_player_services(&players);
     card.pd.stats.b[pdstats::RANK] = 4;
     force_second_rand(27852);
     const int drawn = material_draw(p);
-    install_player_services(nullptr);
     ASSERT_EQ(drawn, 1);
     EXPECT_EQ(grade_of(p[0].material), 3);
 }

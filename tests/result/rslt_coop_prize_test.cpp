@@ -11,7 +11,7 @@
 
 #include "base/bytes.h"
 #include "base/rand.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "result/results/rslt_coop_prize.h"
 #include "result/results/rslt_frame.h"
@@ -141,7 +141,7 @@ protected:
     }
     int count(int32_t cue) const { return int(std::count(cues.begin(), cues.end(), cue)); }
     void win() {
-        PlayerWork* pw = player_services().get_player_work(0);
+        PlayerWork* pw = get_player_work(0);
         ASSERT_NE(pw, nullptr);
         own = pw;
         old_team = pw->team;

@@ -20,6 +20,7 @@
 #include "fakes/default_gen_param.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_rank.h"
+#include "support/test_players.h"
 #include "result/results/rslt_task.h"
 #include "score/score.h"
 #include "score/score_record.h"
@@ -67,6 +68,7 @@ public:
 
 class ResultsFixture : public ::testing::Test {
 protected:
+    TestPlayers players;  // record 0 is this cabinet's pilot
     CountingCard card;
     GameResultSummary outcome{};
     std::vector<int> bgm, movies, cues, stopped;

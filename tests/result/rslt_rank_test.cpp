@@ -31,6 +31,7 @@ protected:
     // The battle's record: the total change, the class-points start, the class flags.
     void record(int cls, int points_now, int start, int total, bool up, bool set, int new_class) {
         stats().b[rsltstats::CLASS] = uint8_t(cls);
+        players.records[0].rank = cls;  // the pilot's record carries the class it entered with
         put32(stats().b, rsltstats::CLASS_POINTS, points_now);
         ScoreRecord* r = score_record(-2);
         ASSERT_NE(r, nullptr);

@@ -24,9 +24,9 @@
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "fake_card_services.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "fakes/default_gen_param.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "result/results/material_lottery.h"
@@ -76,7 +76,7 @@ public:
 class ResultsDraw : public ::testing::Test {
 protected:
     CustomCard card;
-    FakePlayerServices players;
+    TestPlayers players;
     GameResultSummary outcome{};
 
     void SetUp() override {
@@ -117,8 +117,7 @@ protected:
             p.team = i < 4 ? 0 : 1;
             p.entry.card_id = 500u + uint32_t(i);
         }
-        players.set_local_player(0);
-        install_player_services(&players);
+        set_local_player(0);
         g_table = RankTable();
         for (int t = 0; t < 2; ++t) {
             g_table.lists[t].count = 4;
@@ -154,7 +153,6 @@ protected:
         close_all_tasks();
         run_tasks();
         install_card_services(nullptr);
-        install_player_services(nullptr);
         rslt_links_reset();
         gsrw_links_reset();
         screens_env_reset();

@@ -13,7 +13,7 @@
 #include "base/mtxstack.h"
 #include "card/card_services.h"
 #include "fake_card_services.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "score/score.h"
@@ -33,7 +33,7 @@ namespace {
 
 class MissionPanel : public testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     FakeCardServices card;
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
@@ -44,8 +44,7 @@ protected:
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(mission_art_layout_bank({})));
         ASSERT_TRUE(aet_load_bank(2));
 
-        players.ctx.local_index = 0;
-        install_player_services(&players);
+        set_local_player(0);
         card.loaded = true;
         // A timed mission: row 3 with 1500 s left and no points yet.
         card.pd.stats.b[608] = 3;
@@ -61,7 +60,6 @@ protected:
         if (!ui2d_gl_ready()) return;
         score_task_exit();
         install_card_services(nullptr);
-        install_player_services(nullptr);
         score_env() = ScoreEnv();
         aet_banks_reset();
         spr_queue_clear();

@@ -9,8 +9,8 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
-#include "fake_player_services.h"
-#include "player/player_services.h"
+#include "support/test_players.h"
+#include "player/player.h"
 #include "score/score_rank.h"
 #include "screens/gameseq/gsrw.h"
 #include "screens/screens_env.h"
@@ -22,7 +22,7 @@ RankTable g_table;
 
 class RecordWindow : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    TestPlayers players;
     void SetUp() override {
         task_system_init();
         touch_region_task_open();
@@ -37,8 +37,7 @@ protected:
             p.entry.card_id = 1000u + uint32_t(i);
             std::snprintf(p.name, sizeof p.name, "pilot%02d", i);
         }
-        players.set_local_player(3);
-        install_player_services(&players);
+        set_local_player(3);
         g_table = RankTable();
         fill(0, 0, 12);
         fill(1, 12, 12);
@@ -53,7 +52,6 @@ protected:
     void TearDown() override {
         close_all_tasks();
         run_tasks();
-        install_player_services(nullptr);
         gsrw_links_reset();
         game_flow_reset();
     }

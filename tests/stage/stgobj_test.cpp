@@ -28,7 +28,7 @@
 #include "stage/stage_fixture.h"
 #include "ui2d/layout_file.h"
 #include "fake_hud_services.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "model/material_state.h"
 #include "model/robmodel.h"
 #include "objective/ctpt_model.h"
@@ -888,15 +888,9 @@ TEST_F(StgObjTest, AVehicleSpawnAppearsOnTimeAndComesBack) {
 
 namespace {
 
-class TurretPlayers : public FakePlayerServices {
-public:
-    RobModel* robot = nullptr;
-    RobModel* get_player_robot(PlayerId) override { return robot; }
-};
-
 class TurretTest : public StgObjTest {
 protected:
-    TurretPlayers players;
+    TestPlayers players;
     RobModel robot{};
     void SetUp() override {
         StgObjTest::SetUp();
@@ -931,16 +925,13 @@ protected:
         r.params[2] = 30;  // degrees a second
         arms_table_install(t);
         ASSERT_NE(arms_task_open(), nullptr);
-        install_player_services(&players);
-        players.ctx.local_index = 0;
-        players.ctx.master_index = 0;
-        for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].id = i;
+        set_local_player(0);
+        set_master_player(0);
+        for (PlayerWork& w : players.records) w.robot_model = &robot;
         players.records[0].team = 0;
-        players.robot = &robot;
     }
     void TearDown() override {
         close_all_tasks();
-        install_player_services(nullptr);
         arms_table_clear();
         StgObjTest::TearDown();
     }
@@ -994,12 +985,12 @@ TEST_F(TurretTest, TurnsTowardTheNearestEnemyAndFiresOnlyOnTheMaster) {
     for (int i = 0; i < 5; ++i) run_tasks();
     // Not the master: it turns but never fires.
     const int shots = t.turret_shots;
-    players.ctx.master_index = 3;
+    set_master_player(3);
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(t.turret_shots, shots);
     // Destroyed: it stops.
     fakes.plants[t.owner_key].life = 0;
-    players.ctx.master_index = 0;
+    set_master_player(0);
     frame();
     frame();
     EXPECT_EQ(t.turret_speed, 0.0f);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "input/input.h"
 #include "testmenu/watch_view.h"
 
@@ -14,7 +14,6 @@ namespace {
 class WatchView : public ::testing::Test {
 protected:
     void SetUp() override {
-        install_player_services(&players);
         w = std::make_unique<WatchViewWork>();
         std::memset(static_cast<void*>(w.get()), 0, sizeof *w);
         watch_view_init(w.get());
@@ -22,7 +21,6 @@ protected:
     }
     void TearDown() override {
         watch_view_exit(w.get());
-        install_player_services(nullptr);
         input_left_pad() = PadState{};
     }
     // Player p entered and in the battle (targetable when `hit`).
@@ -36,14 +34,14 @@ protected:
         input_left_pad() = PadState{};
         input_left_pad().pressed = bits;
     }
-    FakePlayerServices players;
+    TestPlayers players;
     std::unique_ptr<WatchViewWork> w;
 };
 
 TEST_F(WatchView, FollowStepsThroughValidTargetsAndTheForcedPlayerWins) {
     for (int p : {2, 5, 23}) enter(p);
     enter(9, false);  // shown but not a target
-    players.set_local_player(5);
+    set_local_player(5);
     struct Case {
         uint32_t pad;
         int from, want;
@@ -54,15 +52,15 @@ TEST_F(WatchView, FollowStepsThroughValidTargetsAndTheForcedPlayerWins) {
         {0, 9, 23},                    // no longer a target: the next one
     };
     for (const Case& c : cases) {
-        players.set_local_player(c.from);
+        set_local_player(c.from);
         press(c.pad);
         watch_view_follow_step(w.get());
-        EXPECT_EQ(players.get_local_player_index(), c.want) << c.from << " pad " << c.pad;
+        EXPECT_EQ(get_local_player_index(), c.want) << c.from << " pad " << c.pad;
     }
     w->forced = 9;
     press(0x20);
     watch_view_follow_step(w.get());
-    EXPECT_EQ(players.get_local_player_index(), 9);
+    EXPECT_EQ(get_local_player_index(), 9);
 }
 
 TEST_F(WatchView, TapSelectsSecondTapFliesOpenGroundPans) {
@@ -77,7 +75,7 @@ TEST_F(WatchView, TapSelectsSecondTapFliesOpenGroundPans) {
     watch_view_touch(w.get(), tap);
     EXPECT_EQ(w->flying, 1);
     EXPECT_FLOAT_EQ(w->fly_remaining, 180.0f);  // 3 s
-    EXPECT_EQ(players.get_local_player_index(), 3);
+    EXPECT_EQ(get_local_player_index(), 3);
     // The fly is an ease-out: more than half the way after half the time.
     w->start_eye[0] = 0, w->end_eye[0] = 100;
     w->flying = 0;  // keep the end pose fixed for the check

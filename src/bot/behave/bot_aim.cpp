@@ -10,7 +10,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
 #include "core/frametiming.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 using namespace bbh;
@@ -18,14 +18,14 @@ using namespace bbh;
 namespace {
 
 int player_state(int p) {
-    const PlayerWork* w = p >= 0 && p < 24 ? player_services().get_player_work(p) : nullptr;
+    const PlayerWork* w = p >= 0 && p < 24 ? get_player_work(p) : nullptr;
     return w ? w->state : -1;
 }
 
 // Whether a player's held arms are of a kind that can attack; a record
 // without an arms unit is taken as armed.
 bool player_armed(int p) {
-    const PlayerWork* w = p >= 0 && p < 24 ? player_services().get_player_work(p) : nullptr;
+    const PlayerWork* w = p >= 0 && p < 24 ? get_player_work(p) : nullptr;
     if (!w || !arms_unit_is_live(w->arms_unit) || !w->arms_unit->current) return true;
     return bot_arms_can_attack(std::max(0, get_arms_group(w->arms_unit->current->arms_id)));
 }
@@ -99,16 +99,15 @@ void bot_aim_geometry(BotActionContext& c) {
         if ((row.techniques & 0x4u) && !(s.status & 0x70u) && arms_ok) {
             bone = 0;
             if (k == 10) {
-                PlayerServices& ps = player_services();
-                if (ps.player_motion_type_is(c.target_id, 3) || ps.player_motion_type_is(c.target_id, 4) ||
-                    !ps.player_on_ground(c.target_id) || ps.player_motion_blocks_action(c.target_id) ||
+                if (player_motion_type_is(c.target_id, 3) || player_motion_type_is(c.target_id, 4) ||
+                    !player_on_ground(c.target_id) || player_motion_blocks_action(c.target_id) ||
                     player_life(c.target_id) < 0.2f)
                     bone = 2;
             }
         }
         player_bone(c.target_id, bone, p);
         float tp[3];
-        if (s.arms_id == 638 && player_position(c.target_id, tp) && player_services().player_on_ground(c.target_id) &&
+        if (s.arms_id == 638 && player_position(c.target_id, tp) && player_on_ground(c.target_id) &&
             tp[1] < s.position[1] - 5.0f) {
             copy3(p, tp);
             p[1] += 0.5f;
@@ -372,7 +371,7 @@ float bot_aim_target(BotActionContext& c, BotAction* a) {
     if (aimed != bool(c.flags & BCTX_AIMED_CONE)) c.aim_hold = R.reaction;
     if (aimed) c.flags |= BCTX_AIMED_CONE;
     else c.flags &= ~BCTX_AIMED_CONE;
-    const int cap = player_services().player_lock_capacity(c.player);
+    const int cap = player_lock_capacity(c.player);
     if (cap > 0) {
         c.lock_ticks += int32_t(c.frame_inc);
         const int n = s.locks_now;

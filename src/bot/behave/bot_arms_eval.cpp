@@ -9,7 +9,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
 #include "field/field_equipment_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace bbh;
 
@@ -31,7 +31,7 @@ int field_machine_class_of(int p) {
 
 float player_speed(int p) {
     Vec3 v;
-    if (p < 0 || p > 23 || !player_services().get_player_velocity(p, v)) return 0.0f;
+    if (p < 0 || p > 23 || !get_player_velocity(p, v)) return 0.0f;
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
@@ -92,7 +92,7 @@ float bot_arms_score(BotActionContext& c, int slot) {
     const BotTeamData& td = bot_team_data();
     auto entry_flags = [&](int p) -> uint32_t { return p >= 0 && p < 24 ? td.player[p].flags : 0u; };
     if (c.target_kind == BTK_ENEMY && (c.flags & BCTX_TARGET) && w == 20 &&
-        ((entry_flags(c.target_id) & 0x4u) || player_services().player_action_locked(c.target_id)))
+        ((entry_flags(c.target_id) & 0x4u) || player_action_locked(c.target_id)))
         return -1.0f;
     const bool caution = (c.flags & BCTX_AIMED) || (var_value(c, BV_DANGER) & 1);
     const uint32_t arms_status = s.arms_status;
@@ -153,7 +153,7 @@ float bot_arms_score(BotActionContext& c, int slot) {
         S = D < L ? t : clampf(1.0f - (D - L) * 0.2f, 0, 1) * t;
         if (target_player >= 0) {
             const int mc = field_machine_class_of(target_player);
-            if (mc == 2 || player_services().player_motion_state(target_player) > 1) S = -1.0f;
+            if (mc == 2 || player_motion_state(target_player) > 1) S = -1.0f;
             else if ((entry_flags(target_player) & 0x4u) && player_speed(target_player) > 0.05f) S = 0.0f;
         }
         if ((s.status & 0x20000u) || (c.tactic == 5 && mark7)) S = -1.0f;
@@ -233,6 +233,5 @@ bool bot_slot_unusable(int team, int player, int slot) {
         const BotTeamBlock* tb = team == 0 || team == 1 ? bot_team_block(team) : nullptr;
         if (!tb || !tb->side_flag) return false;
     }
-    PlayerServices& P = player_services();
-    return P.find_player_arms_slot(player, slot, P.get_player_arms_slot_mask(player)) != slot;
+    return find_player_arms_slot(player, slot, get_player_arms_slot_mask(player)) != slot;
 }

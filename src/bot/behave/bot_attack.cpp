@@ -10,7 +10,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
 #include "enemy/ene_id.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace bbh;
 
@@ -99,7 +99,7 @@ int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind
             if (own) w *= 2.0f;
             else if (!other) w *= 1.5f;
         }
-        if (player_services().player_motion_state(c.target_id) > 1 || (s.status & 0x20000u) || (c.flags & BCTX_WATER) ||
+        if (player_motion_state(c.target_id) > 1 || (s.status & 0x20000u) || (c.flags & BCTX_WATER) ||
             c.danger_hold != 0)
             w = 1.0f;
     }

@@ -9,7 +9,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
 #include "objective/objective_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 namespace bbh {
 
@@ -59,15 +59,15 @@ const void* var_entry(const BotActionContext& c, int var) {
 bool player_position(int player, float out[3]) {
     if (player < 0 || player > 23) return false;
     Vec3 p;
-    if (!player_services().get_player_position(player, p)) return false;
+    if (!get_player_position(player, p)) return false;
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
     return true;
 }
 bool player_bone(int player, int bone, float out[3]) {
     if (player < 0 || player > 23) return false;
     Mat4 m;
-    const bool ok = bone == 0 ? player_services().get_player_bone0_matrix(player, m)
-                              : player_services().get_player_bone2_matrix(player, m);
+    const bool ok = bone == 0 ? get_player_bone0_matrix(player, m)
+                              : get_player_bone2_matrix(player, m);
     if (!ok) return player_position(player, out);
     out[0] = m.m[3], out[1] = m.m[7], out[2] = m.m[11];
     if (!std::isfinite(out[0] + out[1] + out[2])) return player_position(player, out);
@@ -75,20 +75,20 @@ bool player_bone(int player, int bone, float out[3]) {
 }
 bool player_facing(int player, float out[3]) {
     Vec3 r;
-    if (player < 0 || player > 23 || !player_services().get_player_rotation(player, r)) return false;
+    if (player < 0 || player > 23 || !get_player_rotation(player, r)) return false;
     const float a[3] = {r.x, r.y, r.z};
     bot_facing(a, out);
     return true;
 }
 float player_life(int player) {
     if (player < 0 || player > 23) return 0.0f;
-    return fin(player_services().get_player_life_ratio(player));
+    return fin(get_player_life_ratio(player));
 }
-bool player_targetable(int player) { return player >= 0 && player <= 23 && player_services().is_player_targetable(player); }
-int player_team(int player) { return player >= 0 && player <= 23 ? player_services().get_player_team(player) : -1; }
+bool player_targetable(int player) { return player >= 0 && player <= 23 && is_player_targetable(player); }
+int player_team(int player) { return player >= 0 && player <= 23 ? get_player_team(player) : -1; }
 bool player_is_human(int player) {
     if (player < 0 || player > 23) return false;
-    return player_services().is_local_player(player) || !player_services().is_player_bot(player);
+    return is_local_player(player) || !is_player_bot(player);
 }
 
 int cp_count() {

@@ -8,7 +8,7 @@
 #include "bot/bot_links.h"
 #include "bot/script/bot_behaviour.h"
 #include "bot/script/bot_script.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 using namespace bbh;
@@ -115,7 +115,7 @@ public:
             return 0;
         case BotRoutine::Q_PLAYER_VITAL_RATIO: return player_life(a0);
         case BotRoutine::Q_PLAYER_STATE: {
-            const PlayerWork* w = a0 >= 0 && a0 < 24 ? player_services().get_player_work(a0) : nullptr;
+            const PlayerWork* w = a0 >= 0 && a0 < 24 ? get_player_work(a0) : nullptr;
             return w ? w->state : -1;
         }
         case BotRoutine::Q_ARMS_RANGE: {

@@ -12,7 +12,7 @@
 #include "bot/bot_team.h"
 #include "bot/navi/navi.h"
 #include "bot/navi/navi_set.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace bbh;
 
@@ -293,7 +293,7 @@ bool bot_hover(BotActionContext& c, BotAction* a, float rise, float band, bool n
     if (airborne && s.vertical_speed < 0) {
         // Above the top it lets itself fall, unless it keeps level with an enemy in the air.
         const bool air_target = near_target && (c.flags & BCTX_TARGET) && c.target_kind == BTK_ENEMY &&
-                                c.target_id >= 0 && c.target_id < 24 && !player_services().player_on_ground(c.target_id);
+                                c.target_id >= 0 && c.target_id < 24 && !player_on_ground(c.target_id);
         if (s.position[1] > top && !air_target) return false;
         const float want = bot_danger_vector(c) ? s.hover_cost * c.danger_weight : 0.0f;
         float gauge = s.boost_gauge;

@@ -8,7 +8,7 @@
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_team.h"
 #include "bot/navi/navi_set.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 using namespace bbh;
@@ -508,7 +508,7 @@ void bot_steer_geometry(BotActionContext& c) {
 namespace {
 int32_t player_carrier(int kind, int32_t id, int state) {
     if ((kind != BTK_FRIEND && kind != BTK_HUMAN_FRIEND && kind != BTK_ENEMY) || id < 0 || id > 23) return -1;
-    const PlayerWork* w = player_services().get_player_work(id);
+    const PlayerWork* w = get_player_work(id);
     if (!w || w->state != state) return -1;
     return state == 12 ? w->lift_id : w->catapult_id;
 }

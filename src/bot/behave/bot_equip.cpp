@@ -6,7 +6,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
 #include "objective/objective_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 using namespace bbh;
@@ -90,7 +90,7 @@ bool bot_relocation_allowed(const BotActionContext& c) {
 }
 
 void bot_request_relocation(BotActionContext& c) {
-    PlayerWork* w = c.player >= 0 && c.player < 24 ? player_services().get_player_work(c.player) : nullptr;
+    PlayerWork* w = c.player >= 0 && c.player < 24 ? get_player_work(c.player) : nullptr;
     if (w) w->flags2 |= 0x10000u;
 }
 

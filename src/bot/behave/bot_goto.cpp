@@ -10,7 +10,7 @@
 #include "bot/bot_team.h"
 #include "core/gameflow.h"
 #include "enemy/ene_data.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace bbh;
 
@@ -88,7 +88,7 @@ void ready_to_move(BotActionContext& c, BotAction* a) {
 bool threat_on_the_way(BotActionContext& c) {
     const auto* e = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_ENEMY));
     if (!e || !var_value(c, BV_FIND_ENEMY) || !(e->value > 0.5f) || !player_targetable(e->player)) return false;
-    if (player_services().is_player_down(e->player)) return false;
+    if (is_player_down(e->player)) return false;
     const BotSelfState& s = self_of(c);
     float to_enemy[3], to_dest[3];
     sub3(to_enemy, e->position, s.position);

@@ -8,7 +8,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
 #include "bot/navi/navi_area.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace bbh;
 

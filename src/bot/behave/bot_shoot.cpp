@@ -10,7 +10,7 @@
 #include "bot/bot_manager.h"
 #include "bot/bot_team.h"
 #include "core/frametiming.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 using namespace bbh;
@@ -45,7 +45,7 @@ void burst_begin(BotActionContext& c) {
 
 void hand_target(const BotActionContext& c) {
     if (c.player >= 0 && (self_of(c).status & 0x400u))
-        player_services().player_set_shot_target(c.player, uint32_t(c.target_id));
+        player_set_shot_target(c.player, uint32_t(c.target_id));
 }
 
 bool in(int v, std::initializer_list<int> set) {
@@ -220,7 +220,7 @@ int bot_change_arms(BotActionContext& c, int slot) {
     if (slot != 0 && (s.status & (1u << (25 + slot)))) return -1;
     if (bot_slot_unusable(s.team, c.player, slot)) return -1;
     if (s.arms_slot == slot) return 1;
-    if (c.player >= 0) player_services().player_request_arms_slot(c.player, slot);
+    if (c.player >= 0) player_request_arms_slot(c.player, slot);
     return 0;
 }
 
@@ -228,6 +228,6 @@ void bot_release_charger(BotActionContext& c) {
     const BotSelfState& s = self_of(c);
     if (bot_special_class(c) == 4 && !(c.flags & 0x4000000u)) return;
     if (bot_special_arms_kind(s) != 26 || c.player < 0 || c.player > 23) return;
-    const PlayerWork* w = player_services().get_player_work(c.player);
+    const PlayerWork* w = get_player_work(c.player);
     if (w && (w->flags2 & 0x4u)) bot_change_arms(c, 3);
 }

@@ -14,7 +14,7 @@
 #include "bot/bot_manager.h"
 #include "bot/bot_team.h"
 #include "bot/script/bot_script.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 using namespace bbh;
@@ -423,7 +423,7 @@ int bot_repair_friend(BotActionContext& c, BotAction* a, int kind, int32_t id) {
     bot_stand(c, a);
     const bool player_kind = kind == BTK_FRIEND || kind == BTK_EXHAUST_FRIEND;
     if (player_kind && (c.flags & BCTX_TARGET) && !player_targetable(c.target_id) &&
-        player_services().get_player_work(c.target_id) && player_services().get_player_work(c.target_id)->state != 6)
+        get_player_work(c.target_id) && get_player_work(c.target_id)->state != 6)
         c.flags &= ~BCTX_TARGET;
     if (!(c.flags & BCTX_TARGET) && !bot_set_attack_target(kind, c, id)) return 1;
     if (bot_target_vital(c.target_kind, c.target_id) >= 1.0f) return 1;
@@ -447,7 +447,7 @@ int bot_repair_friend(BotActionContext& c, BotAction* a, int kind, int32_t id) {
     if (r == 0) return 0;
     float A = 8.0f, B = 4.0f;
     if (c.target_kind == BTK_DANGER_PLANT) A = repair_special ? 6.0f : 30.0f, B = repair_special ? 8.0f : 15.0f;
-    const PlayerWork* tw = c.target_kind <= BTK_HUMAN_FRIEND ? player_services().get_player_work(c.target_id) : nullptr;
+    const PlayerWork* tw = c.target_kind <= BTK_HUMAN_FRIEND ? get_player_work(c.target_id) : nullptr;
     if (tw && tw->state == 6) A += 4.0f, B += 4.0f;
     const bool close = bot_check_arrival(c) || (shot >= 0 && c.target_dist <= A);
     if (c.dest_kind == BTK_LIFT) {

@@ -16,7 +16,7 @@
 #include "bot/navi/navi_set.h"
 #include "enemy/ene_data.h"
 #include "field/field_equipment_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 using namespace bbh;
 
@@ -542,7 +542,7 @@ bool choose_escort(BotActionContext& c) {
     float fp[3], fwd[3] = {0, 0, -1};
     player_position(f, fp);
     Vec3 rot{0, 0, 0};
-    player_services().get_player_rotation(f, rot);
+    get_player_rotation(f, rot);
     float yaw = fin(rot.y);
     fwd[0] = -std::sin(yaw), fwd[2] = -std::cos(yaw);
     const float dx = s.position[0] - fp[0], dz = s.position[2] - fp[2];

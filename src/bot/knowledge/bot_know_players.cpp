@@ -15,7 +15,7 @@
 #include "bot/navi/navi.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -32,29 +32,28 @@ int role_of(int player) {
 
 bool position_of(int player, float out[3]) {
     Vec3 p{};
-    if (!player_services().get_player_position(player, p)) return false;
+    if (!get_player_position(player, p)) return false;
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
     return true;
 }
 
 float life_of(int player) {
-    const float r = player_services().get_player_life_ratio(player);
+    const float r = get_player_life_ratio(player);
     return std::isfinite(r) ? r : 0.0f;
 }
 
 float special_of(int player) {
-    PlayerServices& P = player_services();
-    const PlayerWork* w = P.get_player_work(player);
-    if (!w || !P.get_player_robot(player)) return -1.0f;
+    const PlayerWork* w = get_player_work(player);
+    if (!w || !get_player_robot(player)) return -1.0f;
     return w->field_gauge_max > 0.0f ? clamp01(w->field_gauge / w->field_gauge_max) : 0.0f;
 }
 
 int state_of(int player) {
-    const PlayerWork* w = player_services().get_player_work(player);
+    const PlayerWork* w = get_player_work(player);
     return w ? w->state : 0;
 }
 
-bool targetable(int player) { return player_services().is_player_targetable(player); }
+bool targetable(int player) { return is_player_targetable(player); }
 
 float reversal_ratio(int player) {
     const BotStageLinks& L = bot_stage_links();
@@ -130,7 +129,7 @@ void BotKnowledgePlayers::publish() {
         e.state = r.state;
         e.sub = r.role;
         e.stay = int32_t(r.lost > 0x7fffffffu ? 0x7fffffffu : r.lost);
-        e.team = r.player >= 0 ? player_services().get_player_team(r.player) : -1;
+        e.team = r.player >= 0 ? get_player_team(r.player) : -1;
         e.value = r.awareness;
         e.value2 = r.life;
         e.facing[0] = r.attention;
@@ -148,7 +147,6 @@ void BotKnowledgeFriend::clear() {
 
 void BotKnowledgeFriend::update(BotKnowledgeView& v, BotNavi* navi) {
     if (!work) return;
-    PlayerServices& P = player_services();
     for (BotKnowledgeDataPlayer& r : rec) r.awareness = clamp01(r.awareness - r.fade * float(elapsed));
 
     // A pending request: the help record's block, else an order of message 36.
@@ -187,7 +185,7 @@ void BotKnowledgeFriend::update(BotKnowledgeView& v, BotNavi* navi) {
     const float fade = holder && holder->skill ? holder->skill->fade : 0.005f;
 
     for (int p = 0; p < 24 && filled < kRecords; ++p) {
-        if (p == player || !P.is_same_team(p, player)) continue;
+        if (p == player || !is_same_team(p, player)) continue;
         const int st = state_of(p);
         if (!targetable(p) && st != 6) {
             if (p == pending_help) v.drop(BV_FIND_FRIEND_EXHAUST);
@@ -209,8 +207,8 @@ void BotKnowledgeFriend::update(BotKnowledgeView& v, BotNavi* navi) {
         if (d2 < role_d2[r.role]) role_d2[r.role] = d2, best_role[r.role] = &r;
         if (d2 < best_d2) best_d2 = d2, best = &r;
 
-        const PlayerWork* pw = P.get_player_work(p);
-        const bool unhelpable = P.player_is_unhelpable(p);
+        const PlayerWork* pw = get_player_work(p);
+        const bool unhelpable = player_is_unhelpable(p);
         if (d2 < help_d2 && !unhelpable && st != 10 && st != 11 && st != 7 && d2 <= 3600.0f && r.life >= 0.0f &&
             r.life < 1.0f && (!pw || pw->support_count < 2) && !(body.served & (1u << p)) &&
             (st != 6 || (pw && pw->revive_gauge != 0.0f))) {
@@ -247,7 +245,7 @@ void BotKnowledgeFriend::update(BotKnowledgeView& v, BotNavi* navi) {
     if (holder) {
         BotChatMessage m;
         if (chat_queue_pop(&holder->queues[0], &m, bot_manager_tick())) {
-            if (P.is_same_team(m.sender, player)) {
+            if (is_same_team(m.sender, player)) {
                 mark = true;
                 std::memcpy(where, m.where, sizeof where);
             }
@@ -416,7 +414,6 @@ bool bot_enemy_in_watch_area(const BotCondVar& var, int player) {
 
 void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
     if (!work) return;
-    PlayerServices& P = player_services();
     const uint32_t damaged_mask = uint32_t(v[BV_DAMAGED].value) | damaged_by;
     for (BotKnowledgeDataPlayer& r : rec) {
         if (r.awareness > 0.0f && r.player >= 0 && r.player < 32 && (damaged_mask & (1u << r.player))) r.awareness = 1.0f;
@@ -429,7 +426,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
         }
     }
     const int team = work->self.team;
-    const int side_bit = P.get_player_team2(player);
+    const int side_bit = get_player_team2(player);
     for (int k = 0; k < 4; ++k) best_role[k] = head_role[k] = nullptr;
     best = nullptr;
     const int kind = botc::battle_kind();
@@ -468,11 +465,11 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
     const bool have_boss = coop && bot_world_links().boss_position && bot_world_links().boss_position(boss);
 
     for (int p = 0; p < 24 && count < kRecords; ++p) {
-        if (p == player || P.is_same_team(p, player)) continue;
-        const PlayerWork* pw = P.get_player_work(p);
+        if (p == player || is_same_team(p, player)) continue;
+        const PlayerWork* pw = get_player_work(p);
         if (!pw || !(pw->flags & pflag::ENTERED) || pw->state == 0) continue;
-        if (!P.is_local_player(p) && !(pw->flags & pflag::REMOTE) && !(pw->flags & pflag::HERE)) continue;
-        const int their = P.get_player_team(p);
+        if (!is_local_player(p) && !(pw->flags & pflag::REMOTE) && !(pw->flags & pflag::HERE)) continue;
+        const int their = get_player_team(p);
         if (kind != 5 && !((team == 0 && their == 1) || (team == 1 && their == 0))) continue;
         const bool down = pw->state == 6;
         const bool can_target = targetable(p);
@@ -513,11 +510,11 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
             heard = S.point_in_area && S.point_in_area(v[BV_STAY_AT_CP].arg, pos);
         }
         const bool watched = bot_enemy_in_watch_area(v[BV_STAY_AT_DETECTOR], p);
-        const bool revealed = P.is_player_detected(team, p);
+        const bool revealed = is_player_detected(team, p);
         bool forced = intruder && revealed && at_home;
         bool perceive_any = true;
         if (coop) {
-            if (!P.is_player_in_battle(p) || !P.is_player_in_battle(player) || P.get_player_team2(p) != side_bit) {
+            if (!is_player_in_battle(p) || !is_player_in_battle(player) || get_player_team2(p) != side_bit) {
                 perceive_any = false;
             } else if (!(tb && tb->side_flag)) {
                 const int group = L.enemy_group_size ? L.enemy_group_size(p) : 0;
@@ -540,7 +537,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
             // How squarely the opponent faces the bot.
             float f[3] = {0, 0, -1};
             Vec3 rot{};
-            if (P.get_player_rotation(p, rot)) {
+            if (get_player_rotation(p, rot)) {
                 const float ang[3] = {rot.x, rot.y, rot.z};
                 bot_facing_of(ang, f);
             }

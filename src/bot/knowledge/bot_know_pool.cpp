@@ -14,7 +14,7 @@
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
 #include "bot/navi/navi.h"
 #include "core/battlesetup.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -283,7 +283,7 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
                 float op[3];
                 Vec3 pp{};
                 if (o.owner_player != player) {
-                    if (!player_services().get_player_position(o.owner_player, pp)) continue;
+                    if (!get_player_position(o.owner_player, pp)) continue;
                     op[0] = pp.x, op[1] = pp.y, op[2] = pp.z;
                     if (botc::dist2(op, me) > 100.0f) continue;
                 }
@@ -424,7 +424,7 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
             }
             r->radius = o.radius;
         }
-        const bool side_bit = player_services().get_player_team2(player) != 0;
+        const bool side_bit = get_player_team2(player) != 0;
         for (int i = 0, n = source_count(BOT_OBJ_ENEMY); i < n && !full; ++i) {
             const int32_t key = source_key(BOT_OBJ_ENEMY, i);
             BotObjectInfo o;
@@ -486,7 +486,6 @@ void BotKnowledgeProfit::update(BotKnowledgeView& v, BotNavi*) {
     pub.clear();
     single.assign(2, BotKnowEntry{});
     if (!work || pool.empty()) return;
-    PlayerServices& P = player_services();
     const int team = work->self.team;
     const float* me = work->self.position;
     const float cone = holder && holder->skill ? holder->skill->view_cos : 0.34f;
@@ -586,22 +585,22 @@ void BotKnowledgeProfit::update(BotKnowledgeView& v, BotNavi*) {
     const BotKnowEntry* friends = v.list(BV_FIND_FRIEND_ALL);
     const int n_friends = friends ? v[BV_FIND_FRIEND_ALL].value : 0;
     for (int p = 0; p < 24 && !full; ++p) {
-        if (p == player || !P.is_same_team(p, player)) continue;
-        const PlayerWork* pw = P.get_player_work(p);
+        if (p == player || !is_same_team(p, player)) continue;
+        const PlayerWork* pw = get_player_work(p);
         if (!pw || pw->state != 6) continue;
         // A positive reversal count; without the players' ratio words every downed team-mate counts.
         const BotStageLinks& S = bot_stage_links();
         if (S.ratio_word && !(S.ratio_word(p) > 0.0f)) continue;
         float dp[3];
         Vec3 q{};
-        if (!P.get_player_position(p, q)) continue;
+        if (!get_player_position(p, q)) continue;
         dp[0] = q.x, dp[1] = q.y, dp[2] = q.z;
         const float mine = botc::dist2(dp, me);
         bool closer = false;
         for (int f = 0; f < 24 && !closer; ++f) {
-            if (f == p || f == player || !P.is_same_team(f, player) || !P.is_player_targetable(f)) continue;
+            if (f == p || f == player || !is_same_team(f, player) || !is_player_targetable(f)) continue;
             Vec3 fq{};
-            if (!P.get_player_position(f, fq)) continue;
+            if (!get_player_position(f, fq)) continue;
             const float fp[3] = {fq.x, fq.y, fq.z};
             const float d2 = botc::dist2(fp, dp);
             if (d2 <= 144.0f && d2 < mine) closer = true;
@@ -655,12 +654,12 @@ void BotKnowledgeProfit::update(BotKnowledgeView& v, BotNavi*) {
         int crowd = 0;
         bool rider = false;
         for (int f = 0; f < 24; ++f) {
-            if (f == player || !P.is_same_team(f, player) || !P.is_player_targetable(f)) continue;
+            if (f == player || !is_same_team(f, player) || !is_player_targetable(f)) continue;
             Vec3 fq{};
-            if (!P.get_player_position(f, fq)) continue;
+            if (!get_player_position(f, fq)) continue;
             const float fp[3] = {fq.x, fq.y, fq.z};
             if (botc::dist2(fp, o.position) > 400.0f) continue;
-            const PlayerWork* fw = P.get_player_work(f);
+            const PlayerWork* fw = get_player_work(f);
             if (fw && fw->ride_state != 0) rider = true;
             if (f < player) ++crowd;
         }
@@ -694,10 +693,10 @@ void BotKnowledgeProfit::update(BotKnowledgeView& v, BotNavi*) {
         if (o.code == 0) {   // the owner code: the word the type-code test reads
             bool rider = false;
             for (int f = 0; f < 24 && !rider; ++f) {
-                if (f == player || !P.is_same_team(f, player)) continue;
-                const PlayerWork* fw = P.get_player_work(f);
+                if (f == player || !is_same_team(f, player)) continue;
+                const PlayerWork* fw = get_player_work(f);
                 Vec3 fq{};
-                if (!fw || fw->ride_state == 0 || !P.get_player_position(f, fq)) continue;
+                if (!fw || fw->ride_state == 0 || !get_player_position(f, fq)) continue;
                 const float fp[3] = {fq.x, fq.y, fq.z};
                 rider = botc::dist2(fp, o.position) <= 2500.0f;
             }

@@ -7,7 +7,7 @@
 #include "bot/bot_points.h"
 #include "bot/bot_work.h"
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
-#include "player/player_services.h"
+#include "player/player.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ void BotKnowledgeTact::update(BotKnowledgeView& v, BotNavi*) {
     }
     if (!search_sized) return;
     if (search_count > int(search.size())) search_count = int(search.size());
-    if (player_services().is_player_targetable(player)) {
+    if (is_player_targetable(player)) {
         const float cone = holder && holder->skill ? holder->skill->view_cos : 1.0f;
         bool all_zero = true;
         for (int i = 0; i < search_count; ++i) {

@@ -10,7 +10,7 @@
 #include "bot/bot_work.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
@@ -180,7 +180,7 @@ float bot_reversal_ratio(int player) {
     const BotStageLinks& L = bot_stage_links();
     return L.ratio_word && player >= 0 && player < 24 ? L.ratio_word(player) : 0.0f;
 }
-int bot_side_bit(int player) { return player_services().get_player_team2(player); }
+int bot_side_bit(int player) { return get_player_team2(player); }
 bool bot_dynamic_blocked(int, int, const float from[3], const float to[3]) {
     const BotWorldLinks& W = bot_world_links();
     return W.line_blocked && W.line_blocked(from, to);
@@ -188,13 +188,13 @@ bool bot_dynamic_blocked(int, int, const float from[3], const float to[3]) {
 bool eye_of(int player, float out[3]) {
     if (g_links.eye && g_links.eye(player, out)) return true;
     Vec3 p{};
-    if (!player_services().get_player_position(player, p)) return false;
+    if (!get_player_position(player, p)) return false;
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
     return true;
 }
 bool facing_of(int player, float out[3]) {
     Vec3 r{};
-    if (!player_services().get_player_rotation(player, r)) return false;
+    if (!get_player_rotation(player, r)) return false;
     const float rot[3] = {r.x, r.y, r.z};
     bot_facing_of(rot, out);
     return true;
@@ -214,7 +214,6 @@ bool bot_can_see_point(int player, const float point[3], float cone_cos, float r
 }
 
 int bot_can_see_player(int bot, int target, float cone_cos, float range, float* dot) {
-    PlayerServices& P = player_services();
     const PlayerWork* tw = botc::player(target);
     if (tw && (tw->flags2 & 0x2u)) {
         const int kind = botc::battle_kind();
@@ -225,7 +224,7 @@ int bot_can_see_player(int bot, int target, float cone_cos, float range, float* 
     if (botc::coop() && bot_side_bit(bot) != bot_side_bit(target)) return 0;
     float eye[3], f[3];
     Vec3 tp{};
-    if (!eye_of(bot, eye) || !facing_of(bot, f) || !P.get_player_position(target, tp)) return 0;
+    if (!eye_of(bot, eye) || !facing_of(bot, f) || !get_player_position(target, tp)) return 0;
     const float d[3] = {tp.x - eye[0], tp.y - eye[1], tp.z - eye[2]};
     const float d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     if (d2 < 1e-5f) return 0;

@@ -20,7 +20,7 @@
 #include "enemy/ene_record.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
 
@@ -438,7 +438,7 @@ bool ene_boss_jump_travel(const BossRecord& b) {
 float ene_boss_player_factor() {
     int n = 0;
     for (int i = 0; i < 24; ++i) {
-        const PlayerWork* w = player_services().get_player_work(i);
+        const PlayerWork* w = get_player_work(i);
         if (!w) continue;
         if ((w->flags & (1u << 4)) || ((w->flags & (1u << 5)) && !(w->status_bits & (1u << 9)))) ++n;
     }
@@ -469,14 +469,14 @@ void ene_boss_set_state(BossRecord& b, int s) {
     }
     const bool was_down = b.state == 4 || b.state == 5;
     if ((s == 4 || s == 5) && !was_down) {
-        const int master_player = player_services().get_master_player();
+        const int master_player = get_master_player();
         for (int i = 0; i < 24; ++i) {
-            const PlayerWork* w = player_services().get_player_work(i);
-            if (!w || !player_services().is_player_in_battle(i)) continue;
+            const PlayerWork* w = get_player_work(i);
+            if (!w || !is_player_in_battle(i)) continue;
             if (!(w->flags & (1u << 26))) continue;
             if ((w->flags & (1u << 5)) && !(w->flags2 & 1u)) continue;
-            if (!player_services().is_player_controlled_here(i) || w->bot_index != -1) continue;
-            if (player_services().get_player_team(i) != 1 - b.team) continue;
+            if (!is_player_controlled_here(i) || w->bot_index != -1) continue;
+            if (get_player_team(i) != 1 - b.team) continue;
             if (g_links.score_boss_down) g_links.score_boss_down(i, i == master_player);
             ene_boss_clear_tally(i);
         }

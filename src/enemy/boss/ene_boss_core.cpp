@@ -17,7 +17,7 @@
 #include "enemy/ene_record.h"
 #include "enemy/enemy_id_fields.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 
@@ -125,13 +125,12 @@ bool ene_core_is_hidden(const BossCore& c) {
 
 void ene_boss_threat_update(BossThreatTable& t, int boss_team, const Vec3& boss_pos) {
     const float r = ene_frame_advance() / float(int(kFps));
-    PlayerServices& ps = player_services();
     const BossLinks& L = ene_boss_links();
     for (int i = 0; i < 24; ++i) {
         t.jitter[i] = 0;
-        const PlayerWork* w = ps.get_player_work(i);
+        const PlayerWork* w = get_player_work(i);
         if (!w || !(w->flags & (1u << 26)) || !(w->flags2 & (1u << 21))) continue;
-        if (ps.player_ignored_by_enemies(i) || ps.get_player_team(i) == boss_team) continue;
+        if (player_ignored_by_enemies(i) || get_player_team(i) == boss_team) continue;
         float v = ene_get_param(28) * r;
         if (L.player_in_heavy_machine && L.player_in_heavy_machine(i)) v = std::max(v, ene_get_param(29) * r);
         if (ene_get_param(30) * r > v && L.player_has_marker && L.player_has_marker(i)) v = ene_get_param(30) * r;
@@ -145,7 +144,7 @@ void ene_boss_threat_update(BossThreatTable& t, int boss_team, const Vec3& boss_
 void ene_boss_add_threat(uint32_t object_id, int p, BossThreatTable& t, float amount) {
     if (p < 0 || p > 23) return;
     Vec3 obj, pl;
-    if (ene_boss_target_pos(object_id, obj) && player_services().get_player_position(p, pl)) {
+    if (ene_boss_target_pos(object_id, obj) && get_player_position(p, pl)) {
         const Vec3 d = vec3_sub(obj, pl);
         if (vec3_dot(d, d) > 40000.0f) {
             t.threat[p] += amount * 1.5f;

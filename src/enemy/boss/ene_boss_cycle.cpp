@@ -13,7 +13,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 
 namespace {

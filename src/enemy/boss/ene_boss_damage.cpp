@@ -28,7 +28,7 @@
 #include "enemy/enemy_id_fields.h"
 #include "model/scnobj.h"
 #include "objective/objective_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
 
@@ -44,7 +44,7 @@ bool friendly_fire() {
 
 // The team rule: a player of the boss's own team neither adds threat nor deals damage.
 bool excluded(const BossRecord& b, int player) {
-    return !friendly_fire() && player_services().get_player_team(player) == b.team;
+    return !friendly_fire() && get_player_team(player) == b.team;
 }
 
 bool guided() {
@@ -55,11 +55,10 @@ bool guided() {
 
 // Whether this cabinet applies core damage dealt by `player`.
 bool applies_core_damage(int player) {
-    PlayerServices& ps = player_services();
-    if (ps.is_player_controlled_here(player)) return true;
+    if (is_player_controlled_here(player)) return true;
     if (player < 0 || player > 23) return ene_is_master();
     // A player whose record has entered the battle and is not leaving has a cabinet.
-    const PlayerWork* w = ps.get_player_work(player);
+    const PlayerWork* w = get_player_work(player);
     const bool simulated_somewhere = w && (w->flags & (1u << 26)) && !(w->flags & (1u << 30));
     return !simulated_somewhere && ene_is_master();
 }
@@ -86,7 +85,7 @@ bool ene_boss_damage_core(BossRecord& b, int player, float amount, int core_flag
     CtptCore core;
     if (objective_services().ctpt_get_core(b.team, core))
         objective_services().ctpt_core_damage(core.point, amount, player, core_flag != 0, true);
-    if (tally && player >= 0 && player < 24 && player_services().get_player_work(player)) g_tally[player] += amount;
+    if (tally && player >= 0 && player < 24 && get_player_work(player)) g_tally[player] += amount;
     return true;
 }
 
@@ -384,9 +383,8 @@ namespace {
 // Players simulated on this cabinet, as the shock waves' owner mask.
 uint32_t owners_here() {
     uint32_t mask = 0;
-    PlayerServices& ps = player_services();
     for (int p = 0; p < 24; ++p)
-        if (ps.is_player_controlled_here(p)) mask |= 1u << p;
+        if (is_player_controlled_here(p)) mask |= 1u << p;
     return mask;
 }
 

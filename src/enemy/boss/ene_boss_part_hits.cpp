@@ -18,7 +18,7 @@
 #include "enemy/object/ene_obj.h"
 #include "field/field_equipment_services.h"
 #include "objective/objective_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "render/shockwave.h"
 
 namespace {
@@ -27,9 +27,8 @@ constexpr float kFps = 60.0f;
 
 uint32_t owners_here() {
     uint32_t mask = 0;
-    PlayerServices& ps = player_services();
     for (int p = 0; p < 24; ++p)
-        if (ps.is_player_controlled_here(p)) mask |= 1u << p;
+        if (is_player_controlled_here(p)) mask |= 1u << p;
     return mask;
 }
 
@@ -40,7 +39,7 @@ bool shut(const BossPart& p) {
 }
 
 void apply(const BossPart& p, int player, float damage, uint32_t flags) {
-    if (player < 0 || player > 23 || !player_services().is_player_controlled_here(player)) return;
+    if (player < 0 || player > 23 || !is_player_controlled_here(player)) return;
     objective_services().aether_apply_damage(Key(p.key), damage, player, flags, false);
 }
 
@@ -135,7 +134,7 @@ void ene_part_markers_at(BossPart& p, const Vec3& c) {
         const int owner = a.attacker >= 0 && a.attacker <= 23 ? a.attacker : -1;
         if (owner < 0) continue;
         ene_boss_add_hate_only(owner, p.id, damage);
-        if (!player_services().is_player_controlled_here(owner)) continue;
+        if (!is_player_controlled_here(owner)) continue;
         apply(p, owner, damage, 2u);
         if (ene_hits_links().marker_hit) ene_hits_links().marker_hit(int32_t(it.key), EnemyId(uint32_t(p.id)));
     }

@@ -17,7 +17,7 @@
 #include "enemy/ene_manager.h"
 #include "model/scnobj.h"
 #include "objective/objective_services.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 
@@ -49,8 +49,8 @@ bool node_world(uint32_t object, int node, Mat4& out) {
 }
 
 bool fighting(int i) {
-    const PlayerWork* w = player_services().get_player_work(i);
-    return w && (w->flags & (1u << 26)) && (w->flags2 & (1u << 21)) && !player_services().player_ignored_by_enemies(i);
+    const PlayerWork* w = get_player_work(i);
+    return w && (w->flags & (1u << 26)) && (w->flags2 & (1u << 21)) && !player_ignored_by_enemies(i);
 }
 
 void multiply_threat(int player) {
@@ -100,9 +100,9 @@ bool weapon_frame(const BossPartWeapon& w, uint32_t object, BossWeaponFrame& f) 
 }  // namespace
 
 bool ene_boss_target_pos(uint32_t handle, Vec3& out, bool aim) {
-    if (handle < 24u && !aim) return player_services().get_player_position(int(handle), out);
+    if (handle < 24u && !aim) return get_player_position(int(handle), out);
     if (handle < 24u && ene_get_target_pos(ObjHandle(handle), &out, true)) return true;
-    if (handle < 24u) return player_services().get_player_position(int(handle), out);
+    if (handle < 24u) return get_player_position(int(handle), out);
     return ene_get_target_pos(ObjHandle(handle), &out, aim);
 }
 
@@ -470,9 +470,8 @@ void ene_aimed_arms_setup(uint32_t boss_object, BossAimedArms& a, uint32_t boss_
 int ene_aimed_arms_pick(const BossAimedArms& a, const Vec3& o, const BossThreatTable& t) {
     int best = -1;
     float best_v = 0;
-    PlayerServices& ps = player_services();
     for (int i = 0; i < 24; ++i) {
-        if (!fighting(i) || ps.get_player_team(i) == a.team) continue;
+        if (!fighting(i) || get_player_team(i) == a.team) continue;
         Vec3 p;
         if (!ene_boss_target_pos(uint32_t(i), p)) continue;
         const float dx = p.x - o.x, dz = p.z - o.z, d2 = dx * dx + dz * dz;
@@ -621,11 +620,10 @@ void ene_mortar_plan_spread(const Vec3& F, const Vec3& muzzle, BossMortar& m, ui
         pts[i] = vec3_add(muzzle, Vec3{v.x * cs + v.z * sn, v.y, -v.x * sn + v.z * cs});
         w[i] = 1.0f;
     }
-    PlayerServices& ps = player_services();
     for (int j = 0; j < 24; ++j) {
         w[48 + j] = 0;
         pts[48 + j] = muzzle;
-        const PlayerWork* pw = ps.get_player_work(j);
+        const PlayerWork* pw = get_player_work(j);
         Vec3 p;
         if (m.mode != 2 || !pw || pw->bot_index != -1 || !ene_boss_target_pos(uint32_t(j), p)) continue;
         const float dx = p.x - muzzle.x, dz = p.z - muzzle.z;

@@ -19,7 +19,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "render/shockwave.h"
 
 namespace {
@@ -429,13 +429,12 @@ void ene_obj_landing_burst(EneObj& o) {
 
 namespace {
 int pick_target(const EneObj& o, const Vec3& centre, float radius, const Vec3* cone) {
-    PlayerServices& ps = player_services();
     const BossComponents* c = ene_boss_components();
     EneKeyDistance pairs[24];
     int n = 0;
     for (int p = 0; p < 24; ++p) {
         const ObjHandle h = ObjHandle(p);
-        if (!ps.get_player_work(p) || !ene_target_is_hostile(h, o.team)) continue;
+        if (!get_player_work(p) || !ene_target_is_hostile(h, o.team)) continue;
         if (!ene_target_in_range(cone, centre, h, radius, cone ? 0.61086524f : 0.0f)) continue;
         const float threat = c ? c->threat.threat[p] + c->threat.jitter[p] : 0.0f;
         pairs[n++] = {p, -threat};

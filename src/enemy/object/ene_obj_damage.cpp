@@ -22,7 +22,7 @@
 #include "field/item.h"
 #include "field/item_table.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
 
@@ -53,7 +53,7 @@ bool is_own(int player) {
 
 bool same_team(int attacker, int team) {
     if (attacker < 0 || attacker > 23) return false;
-    return player_services().get_player_team(attacker) == team;
+    return get_player_team(attacker) == team;
 }
 
 bool record_hit(EneObj& o, int attacker, float damage, int word, bool strong, bool delay) {
@@ -77,10 +77,9 @@ bool record_hit(EneObj& o, int attacker, float damage, int word, bool strong, bo
 }  // namespace
 
 bool ene_obj_counts_kill(int killer) {
-    PlayerServices& ps = player_services();
     if (killer >= 0 && killer <= 23) {
-        if (ps.is_player_controlled_here(killer)) return true;
-        const PlayerWork* w = ps.get_player_work(killer);
+        if (is_player_controlled_here(killer)) return true;
+        const PlayerWork* w = get_player_work(killer);
         const bool simulated_somewhere = w && (w->flags & (1u << 26)) && !(w->flags & (1u << 30));
         return !simulated_somewhere && ene_is_master();
     }
@@ -92,7 +91,7 @@ bool ene_obj_hit(int attacker, EnemyId id, float damage, int word, bool delay, b
     if (!o || !std::isfinite(damage) || damage <= 0) return false;
     if (explosive) damage *= kind_factor(o->kind);
     if (!friendly_fire() && same_team(attacker, o->team)) return false;
-    if (attacker >= 0 && attacker <= 23 && player_services().is_player_controlled_here(attacker) && o->hp > 0 &&
+    if (attacker >= 0 && attacker <= 23 && is_player_controlled_here(attacker) && o->hp > 0 &&
         (o->flags & ENE_OBJ_APPEARED) && ene_obj_links().score_damage)
         ene_obj_links().score_damage(attacker, id, std::min(damage, o->hp));
     return record_hit(*o, attacker, damage, word, explosive, delay);
@@ -153,8 +152,7 @@ void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form) {
     if (ene_obj_links().announce_kill && o->kind >= 0 && o->kind <= 2) ene_obj_links().announce_kill(23 + o->kind, killer);
     // A kill by a player of this cabinet's side shows on the HUD's enemy panel.
     const int own = ene_own_player();
-    PlayerServices& ps = player_services();
-    if (killer >= 0 && killer <= 23 && own >= 0 && ps.get_player_team(killer) == ps.get_player_team(own) &&
+    if (killer >= 0 && killer <= 23 && own >= 0 && get_player_team(killer) == get_player_team(own) &&
         o->kind >= 0 && o->kind <= 2 && ene_links().panel_message)
         ene_links().panel_message(30 + o->kind, enemy_id_event_key(o->id));
 }
@@ -202,10 +200,9 @@ bool ene_obj_node_matrix(Mat4& out, EnemyId id, const char* node) {
 // the second, waves of owners simulated elsewhere (their cabinets deal it; here a hopper only
 // raises the owner's threat). A wave hits an object once: the id joins its hit list.
 void ene_obj_check_shockwaves(EneObj& o) {
-    PlayerServices& ps = player_services();
     uint32_t here = 0;
     for (int p = 0; p < 24; ++p)
-        if (ps.is_player_controlled_here(p)) here |= 1u << p;
+        if (is_player_controlled_here(p)) here |= 1u << p;
     Vec3 c;
     ene_obj_hit_centre(o, c);
     const float sphere[4] = {c.x, c.y, c.z, o.hit_radius};
@@ -313,7 +310,7 @@ void ene_obj_check_timed_damage(EneObj& o) {
     for (int i = 0; i < list->count && e; ++i, e = e->next) {
         if (e->kind != 0) continue;
         const int player = e->source_index >= 0 && e->source_index <= 23 ? e->source_index : -1;
-        if (player < 0 || !player_services().is_player_controlled_here(player)) continue;
+        if (player < 0 || !is_player_controlled_here(player)) continue;
         const float base = float(e->value_a) / 60.0f;
         const float damage = compute_arms_param(player, base, kind, e->id, e->flag != 0, false) * ene_frame_advance();
         if (damage > 0 && std::isfinite(damage)) ene_obj_hit(player, o.id, damage, e->source_key, false, false);
@@ -321,7 +318,7 @@ void ene_obj_check_timed_damage(EneObj& o) {
 }
 
 void ene_obj_hit_by_arms(int attacker, EnemyId id, int arms_id, bool flag) {
-    if (attacker < 0 || attacker > 23 || !player_services().is_player_controlled_here(attacker)) return;
+    if (attacker < 0 || attacker > 23 || !is_player_controlled_here(attacker)) return;
     const EneObj* o = ene_find_object(ene_obj_list(), id);
     if (!o) return;
     const float damage = float(get_arms_param_value(arms_id, attacker, arms_target_kind(11, 5), flag));

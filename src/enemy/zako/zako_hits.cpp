@@ -16,7 +16,7 @@
 #include "field/item.h"
 #include "field/item_table.h"
 #include "gamenet/net_session.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "render/shockwave.h"
 
 namespace {
@@ -197,7 +197,7 @@ void zako_take_frame_damage(ZakoUnit& u) {
     for (int i = 0; i < list->count && e; ++i, e = e->next) {
         if (e->kind != 0) continue;
         const int player = e->source_index >= 0 && e->source_index <= 23 ? e->source_index : -1;
-        if (player < 0 || !player_services().is_player_controlled_here(player)) continue;
+        if (player < 0 || !is_player_controlled_here(player)) continue;
         const float base = float(e->value_a) / kFps;
         const float damage = compute_arms_param(player, base, kind, e->id, e->flag != 0, false) * ene_frame_advance();
         if (damage > 0 && std::isfinite(damage)) {

@@ -11,7 +11,7 @@
 #include "enemy/ene_queries.h"
 #include "enemy/ene_record.h"
 #include "enemy/zako/zako.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "core/objaccess.h"
 #include "stage/colworld.h"
@@ -57,7 +57,7 @@ bool target_pos(const ZakoUnit& u, ObjHandle h, Vec3& out, bool aim = false) {
         return other_core(u, id, out) && ObjHandle(0x80000000u | uint32_t(id)) == h;
     }
     if (obj_handle_kind(h) == 0) {
-        if (h >= 24 || !player_services().get_player_position(PlayerId(h), out)) return false;
+        if (h >= 24 || !get_player_position(PlayerId(h), out)) return false;
         Vec3 part;
         if (aim && obj_handle_aim_point(h, 0, &part)) out = part;
         return true;
@@ -310,7 +310,7 @@ void zako_track_target(ZakoUnit& u) {
             if (target_pos(u, t.target, p, player && category != 0)) t.last_seen = p;
             t.velocity = {0, 0, 0};
             if (player)
-                if (const PlayerWork* w = player_services().get_player_work(PlayerId(t.target))) t.velocity = w->velocity;
+                if (const PlayerWork* w = get_player_work(PlayerId(t.target))) t.velocity = w->velocity;
         } else {
             t.last_seen = vec3_add(t.last_seen, vec3_scale(t.velocity, ene_frame_advance()));
         }

@@ -14,7 +14,7 @@
 #include "base/quat.h"
 #include "base/task.h"
 #include "core/frametiming.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac_internal.h"
@@ -36,15 +36,15 @@ using cmac::targetable;
 using cmac::v3;
 
 uint32_t flags_of(int id, int word) {
-    const PlayerWork* p = player_services().get_player_work(id);
+    const PlayerWork* p = get_player_work(id);
     return p ? (word == 0 ? p->flags : p->flags2) : 0;
 }
-bool is_down(int id) { return player_services().is_player_down(id); }
+bool is_down(int id) { return is_player_down(id); }
 bool overhead(int id) { return flags_of(id, 0) & (1u << 14); }
 int machine_class(int m) { return m >= 0 ? render_imports().camera_machine_class(m) : -1; }
 
 void copy_kill_info(CmacWork* w) {
-    const PlayerWork* p = player_services().get_player_work(w->followed);
+    const PlayerWork* p = get_player_work(w->followed);
     if (!p) return;
     std::memcpy(w->kill_record, p->last_damage.words, sizeof w->kill_record);
     const int k = p->last_damage.words[0];
@@ -83,26 +83,26 @@ void set_fov(float fov_y, const float shift[2]) {
     camera_set_lens_shift(shift ? shift : zero);
 }
 bool aim_angles_of(int id, float out[3]) {
-    const PlayerWork* p = player_services().get_player_work(id);
+    const PlayerWork* p = get_player_work(id);
     if (!p) return false;
     out[0] = p->aim_angles.x;
     out[1] = p->aim_angles.y;
     out[2] = p->aim_angles.z;
     return true;
 }
-bool position_of(int id, Vec3& out) { return player_services().get_player_position(id, out); }
+bool position_of(int id, Vec3& out) { return get_player_position(id, out); }
 int state_of(int id) {
-    const PlayerWork* p = player_services().get_player_work(id);
+    const PlayerWork* p = get_player_work(id);
     return p ? p->state : -1;
 }
-bool targetable(int id) { return player_services().is_player_targetable(id); }
-bool is_down(int id) { return player_services().is_player_down(id); }
+bool targetable(int id) { return is_player_targetable(id); }
+bool is_down(int id) { return is_player_down(id); }
 bool own_player(int id) {
     if (id == -2 || id == -3) return true;
-    const int local = player_services().get_local_player_index();
+    const int local = get_local_player_index();
     return id >= 0 && (local < 0 ? id == 0 : id == local);
 }
-int master_index() { return player_services().get_master_player(); }
+int master_index() { return get_master_player(); }
 }  // namespace cmac
 
 // Eight tables of three rows (camera variants 0..2).
@@ -161,7 +161,7 @@ void cmac_robot_view(int id, CmacRobotView* out) {
         out->has_controller = true;
         put(out->base, p);
     }
-    if (const PlayerWork* w = player_services().get_player_work(id)) {
+    if (const PlayerWork* w = get_player_work(id)) {
         if (w->state == 6 || w->state == 7) out->down_kind = w->last_damage.words[1];
     }
     render_imports().camera_robot_view(id, out);

@@ -9,7 +9,7 @@
 #include "base/objhandle.h"
 #include "base/mtxstack.h"
 #include "base/quat.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
@@ -205,13 +205,13 @@ void cmac_follow_camera(CmacWork* w, const float* override_angles) {
     const bool scope = rv.scope_zoom > 0.f;
     float zoom = 0.f;
     int snap_flag = 0, target = -1;
-    bool aiming = player_services().get_player_aim_state(id, zoom, snap_flag, target);
+    bool aiming = get_player_aim_state(id, zoom, snap_flag, target);
     if (target != -1 || held_group == 41 || held_group == 80) aiming = true;
     if (scope) zoom = rv.scope_zoom;
     // 7: the wide-view ramp.
     float ramp = 0.f;
     bool wide = false;
-    if (player_services().robot_wide_view_flag(id) && !scope) {
+    if (robot_wide_view_flag(id) && !scope) {
         ramp = cmac_wide_view_factor(w->wide_view, rv.wide_view_ticks);
         w->wide_view += ticks;
         zoom = 1.f / 3.0f;
@@ -283,13 +283,13 @@ void cmac_follow_camera(CmacWork* w, const float* override_angles) {
     // 15: the turn factor; some weapons turn the view with the robot's body.
     float turn = 0.85f;
     if (group_of(rv.arms_in_use) == 41) {
-        if (player_services().robot_turn_flag(id)) {
+        if (robot_turn_flag(id)) {
             w->camera_flags |= 4u;
             turn = 1.f;
         }
         Mat4 bone;
         if ((rv.arms_in_use == rv.current_arms || rv.current_arms < 0) &&
-            player_services().get_player_bone2_matrix(id, bone)) {
+            get_player_bone2_matrix(id, bone)) {
             Vec3 e;
             mtx_get_euler_yxz(&bone, &e);
             aim[1] = angle_wrap_pi(e.y + kPi);
@@ -354,7 +354,7 @@ void cmac_follow_camera(CmacWork* w, const float* override_angles) {
 }
 
 void cmac_overhead_camera(CmacWork* w) {
-    const PlayerWork* p = player_services().get_player_work(w->followed);
+    const PlayerWork* p = get_player_work(w->followed);
     if (p && (p->flags & (1u << 15))) cmac_pull_back_camera(w);
     else cmac_overhead_follow(w);
 }
@@ -362,7 +362,7 @@ void cmac_overhead_camera(CmacWork* w) {
 void cmac_overhead_follow(CmacWork* w) {
     float aim[3] = {};
     aim_angles_of(w->followed, aim);
-    const PlayerWork* p = player_services().get_player_work(w->followed);
+    const PlayerWork* p = get_player_work(w->followed);
     const bool forced = p && (p->flags & (1u << 14));
     if (forced) aim[0] = -1.3264502f;
     w->camera_flags &= ~4u;

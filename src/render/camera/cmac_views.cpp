@@ -6,7 +6,7 @@
 
 #include "base/mat.h"
 #include "base/quat.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
@@ -167,7 +167,7 @@ void cmac_down_killer_view(CmacWork* w) {
     const float distance = cls == 2 ? 16.0f : 8.0f;
     Vec3 point{0, 0, 0};
     Mat4 bone;
-    if (player_services().get_player_bone2_matrix(k, bone)) point = {bone.m[3], bone.m[7], bone.m[11]};
+    if (get_player_bone2_matrix(k, bone)) point = {bone.m[3], bone.m[7], bone.m[11]};
     else position_of(k, point);
     Vec3 me{0, 0, 0};
     position_of(w->followed, me);
@@ -210,7 +210,7 @@ void cmac_down_fixed_eye(CmacWork* w) {
 void cmac_machine_seat_camera(CmacWork* w) {
     Vec3 pos{0, 0, 0}, rot{0, 0, 0};
     position_of(w->followed, pos);
-    player_services().get_player_rotation(w->followed, rot);
+    get_player_rotation(w->followed, rot);
     const float r[3] = {rot.x, rot.y, rot.z};
     const Vec3 eye = add(pos, rotate(r, Vec3{0, 3.8f, -0.5f}));
     float aim[3] = {};
@@ -235,7 +235,7 @@ void cmac_vehicle_camera(CmacWork* w) {
     if (!p) return;
     Vec3 pos{0, 0, 0}, rot{0, 0, 0};
     position_of(w->followed, pos);
-    player_services().get_player_rotation(w->followed, rot);
+    get_player_rotation(w->followed, rot);
     // The vehicle manager keeps no seat transform of its own: the player's frame stands.
     float seat_pos[3] = {pos.x, pos.y, pos.z}, seat_rot[3] = {rot.x, rot.y, rot.z};
     float aim[3] = {};

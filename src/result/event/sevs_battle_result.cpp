@@ -13,7 +13,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_gauge.h"
@@ -76,7 +76,7 @@ protected:
         paused(slots[2], layout, points_comp);
         const int kind = sevs_result_kind(w->result_void != 0);
         const int own = own_player();
-        const int order = own >= 0 ? player_services().get_player_team_order(own) : -1;
+        const int order = own >= 0 ? get_player_team_order(own) : -1;
         aet_node_set_callback("rslt_time_DM", &slots[2].obj, sevs_time_text, uintptr_t(uint32_t(time_value)));
         aet_node_set_callback("point_01_DM", &slots[2].obj, sevs_result_icon_node, uintptr_t(kind));
         aet_node_set_callback("point_02_DM", &slots[2].obj, sevs_num_large, uintptr_t(intptr_t(order + 1)));
@@ -689,7 +689,7 @@ private:
             const float pct = std::isfinite(block.y) ? std::clamp(block.y * 100.0f, 0.0f, 99999.0f) : 0.0f;
             aet_node_set_callback("point_02_DM", s2, sevs_num_large_scaled, uintptr_t(int(pct)));
             aet_node_set_callback("point_02dp_DM", s2, sevs_num_large_scaled2, uintptr_t(int(pct * 100.0f) % 100));
-            const int order = own >= 0 ? player_services().get_player_team_order(own) : -1;
+            const int order = own >= 0 ? get_player_team_order(own) : -1;
             aet_node_set_callback("point_03_DM", s2, sevs_num_large, uintptr_t(intptr_t(order + 1)));
         }
         paused(slots[3], L, "mogi");

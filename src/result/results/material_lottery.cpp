@@ -12,7 +12,7 @@
 #include "core/gamemode.h"
 #include "core/gamerule.h"
 #include "hud/battle_clock.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
@@ -222,9 +222,8 @@ bool rslt_battle_started() { return battle_setup().active != 0; }
 int rslt_play_source() { return game_flow().play_source; }
 
 int rslt_own_class() {
-    PlayerServices& ps = player_services();
-    if (ps.has_local_player())
-        if (const PlayerWork* w = ps.get_player_work(ps.get_local_player_index())) return w->rank;
+    if (has_local_player())
+        if (const PlayerWork* w = get_player_work(get_local_player_index())) return w->rank;
     return card_services().pdata_get_class();
 }
 

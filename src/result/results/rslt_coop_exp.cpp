@@ -24,7 +24,7 @@
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
 #include "result/results/material_lottery.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include <cstring>
 
@@ -366,7 +366,7 @@ void RsltModeCoopExp::begin(RsltWork* w) {
     {
         const GameResultSummary* r = g.game_result;
         const int own = links.own_player ? links.own_player() : -1;
-        const PlayerWork* pw = own >= 0 && own < 24 ? player_services().get_player_work(own) : nullptr;
+        const PlayerWork* pw = own >= 0 && own < 24 ? get_player_work(own) : nullptr;
         const bool won = r && pw && r->winner != 255 && int(r->winner) == pw->team;
         const bool none = (g.flags & 0x10000) || rslt_is_result_void();
         const int score = pw ? std::clamp(score_get_points_sum(own), -999, 9999) : 0;

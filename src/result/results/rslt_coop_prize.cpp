@@ -18,7 +18,7 @@
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "customize/cstm_table.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_frame.h"
@@ -190,7 +190,7 @@ CoopPrizeInputs coop_prize_inputs() {
     in.void_result = rslt_is_result_void();
     const RsltLinks& l = rslt_links();
     const int own = l.own_player ? l.own_player() : -1;
-    const PlayerWork* pw = own >= 0 && own < 24 ? player_services().get_player_work(own) : nullptr;
+    const PlayerWork* pw = own >= 0 && own < 24 ? get_player_work(own) : nullptr;
     const ScoreRecord* rec = own >= 0 && own < 24 ? score_record(own) : nullptr;
     in.own_missing = !pw || !rec;
     if (in.own_missing) return in;
@@ -423,7 +423,7 @@ void RsltModeCoopPrize::coop_prize_page_show(RsltWork* w) {
         if ((change.obj && !obj_done(change)) || (e.wipe_running && e.wipe_running())) break;
         const RsltLinks& l = rslt_links();
         const int own = l.own_player ? l.own_player() : -1;
-        const PlayerWork* pw = own >= 0 && own < 24 ? player_services().get_player_work(own) : nullptr;
+        const PlayerWork* pw = own >= 0 && own < 24 ? get_player_work(own) : nullptr;
         sub = pw && pw->rank != 0 ? 3 : 2;
         if (sub == 2) {
             aet_obj_setup_segment_loop(kHelpLayout, AET_OBJ_LOOP, &layers[12].obj, "win_information", nullptr,

@@ -15,7 +15,7 @@
 #include "core/strtbl.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "result/event/sevs_frame.h"
 #include "result/results/rslt_task.h"
@@ -280,7 +280,7 @@ void rslt_frame_setup(RsltWork* w) {
     rslt_button_setup(1, &f.next, "btn_next", "btn_black", "t_01");
     touch_region_create(&f.op_region, f.layout_a, "t_op");
     for (int p = 0; p < 24; ++p) {
-        f.avatars[p] = avatar_find(player_services().get_player_avatar_key(p));  // reference held
+        f.avatars[p] = avatar_find(get_player_avatar_key(p));  // reference held
     }
     f.emblem = nullptr;
     const int own = own_player();
@@ -448,7 +448,7 @@ void rslt_plate_setup(RsltFrame* f) {
 void rslt_own_ribbon_counts(int out[3]) {
     out[0] = out[1] = out[2] = 0;
     const int own = own_player();
-    const PlayerWork* pw = own >= 0 ? player_services().get_player_work(own) : nullptr;
+    const PlayerWork* pw = own >= 0 ? get_player_work(own) : nullptr;
     if (!pw) return;
     for (int i = 0; i < 3; ++i) out[i] = std::clamp(int(pw->entry.ribbon[i]), 0, 999);
 }
@@ -756,7 +756,7 @@ bool rslt_cb_text(SprDraw* s, uintptr_t text) {
 bool rslt_cb_avatar(SprDraw* s, uintptr_t player) {
     const int p = int(intptr_t(player));
     if (p < 0 || p > 23) return true;
-    AvatarInst* a = avatar_find(player_services().get_player_avatar_key(p));
+    AvatarInst* a = avatar_find(get_player_avatar_key(p));
     if (a) {
         avatar_draw(a, s, 4);
         avatar_release(&a);  // the find's reference is dropped

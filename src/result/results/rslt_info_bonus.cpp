@@ -16,7 +16,7 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "model/emblem.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_frame.h"
@@ -162,7 +162,7 @@ void RsltPlayBonusInfo::collect() {
         for (int i = 0; i < n; ++i) bonuses[bonus_count++] = b.play_bonus_ids[i];
     }
     const int own = own_player();
-    const PlayerWork* pw = own >= 0 ? player_services().get_player_work(own) : nullptr;
+    const PlayerWork* pw = own >= 0 ? get_player_work(own) : nullptr;
     const int ace = pw ? pw->ace_level : 0;
     if (ace < 0) return;
     CustomItemWork items;

@@ -15,7 +15,7 @@
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_table.h"
 #include "customize/item_work.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"

@@ -16,7 +16,7 @@
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "customize/cstm_table.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_frame.h"
@@ -311,7 +311,7 @@ void RsltModePrize::page_show(RsltWork* w) {
         if ((change.obj && !obj_done(change)) || wiping) break;
         const RsltLinks& l = rslt_links();
         const int own = l.own_player ? l.own_player() : -1;
-        const PlayerWork* pw = own >= 0 ? player_services().get_player_work(own) : nullptr;
+        const PlayerWork* pw = own >= 0 ? get_player_work(own) : nullptr;
         sub = pw && pw->rank > 0 ? 3 : 2;
         if (sub == 2) {
             aet_obj_setup_segment_loop(kHelpLayout, AET_OBJ_LOOP, &layers[11].obj, "win_information", nullptr, "loop_st",

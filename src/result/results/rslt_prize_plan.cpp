@@ -12,7 +12,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "result/results/rslt_task.h"
 #include "score/score.h"
@@ -132,7 +132,7 @@ PrizePlanInputs prize_plan_inputs() {
     in.solo = is_play_type_3_or_solo_flag();
     const RsltLinks& l = rslt_links();
     const int own = l.own_player ? l.own_player() : -1;
-    const PlayerWork* pw = own >= 0 && own < 24 ? player_services().get_player_work(own) : nullptr;
+    const PlayerWork* pw = own >= 0 && own < 24 ? get_player_work(own) : nullptr;
     const ScoreRecord* rec = own >= 0 && own < 24 ? score_record(own) : nullptr;
     in.own_missing = !pw || !rec;
     if (pw) {

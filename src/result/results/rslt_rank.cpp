@@ -18,7 +18,7 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "hud/battle_clock.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_frame.h"
@@ -415,7 +415,7 @@ bool RsltModeRank::commit_class_change(RsltWork* w) {
     else st.b[rsltstats::FLAGS] &= uint8_t(~0x80);
     st.b[rsltstats::MISSION] = 0;
     pdata_set_stats(st);
-    if (PlayerWork* pw = own_player() >= 0 ? player_services().get_player_work(own_player()) : nullptr) {
+    if (PlayerWork* pw = own_player() >= 0 ? get_player_work(own_player()) : nullptr) {
         pw->rank = nc;
         pw->ace_level = a;
     }
@@ -444,7 +444,7 @@ bool RsltModeRank::commit_ace_change() {
     committed = 1;
     if (battle_key() >= 0) g_committed_battle = battle_key();
     ace = a;
-    if (PlayerWork* pw = own_player() >= 0 ? player_services().get_player_work(own_player()) : nullptr) pw->ace_level = a;
+    if (PlayerWork* pw = own_player() >= 0 ? get_player_work(own_player()) : nullptr) pw->ace_level = a;
     se(a > ace_before ? kCueAceUp : kCueAceDown);
     return true;
 }
@@ -462,7 +462,7 @@ void RsltModeRank::begin(RsltWork* w) {
     PlayerStats st;
     pdata_get_stats(st);
     cls = std::clamp(int(st.b[rsltstats::CLASS]), 0, 45);
-    if (PlayerWork* pw = own_player() >= 0 ? player_services().get_player_work(own_player()) : nullptr)
+    if (PlayerWork* pw = own_player() >= 0 ? get_player_work(own_player()) : nullptr)
         if (pw->rank >= 0 && pw->rank <= 45 && pw->id >= 0) cls = pw->rank;
     cls_before = cls;
     const uint8_t* gp = gen_param_get(nullptr);

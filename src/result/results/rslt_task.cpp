@@ -19,7 +19,7 @@
 #include "hud/battle_clock.h"
 #include "hud/hud_request.h"
 #include "hud/wipe.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/render_core.h"
 #include "result/event/rslt_event_modes.h"
@@ -50,10 +50,10 @@ RsltLinks make_links() {
     RsltLinks l;
     l.sync_time = [] { return net_get_sync_time(); };
     l.winner_side = [] { return hud_get_winner_team(); };
-    l.own_player = [] { return player_services().get_local_player_index(); };
+    l.own_player = [] { return get_local_player_index(); };
     l.own_side = [] {
-        const int p = player_services().get_local_player_index();
-        return p >= 0 && p < 24 ? player_services().get_player_team(p) : 0;
+        const int p = get_local_player_index();
+        return p >= 0 && p < 24 ? get_player_team(p) : 0;
     };
     l.rated_results_word = [] { return 1; };
     l.movie_start = [](int index) {

@@ -13,7 +13,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "score/score.h"
 #include "score/score_rank.h"
@@ -47,7 +47,7 @@ int frame_ticks() {
     return s < 0 ? 0 : s;
 }
 
-PlayerWork* player(int id) { return id >= 0 && id < 24 ? player_services().get_player_work(id) : nullptr; }
+PlayerWork* player(int id) { return id >= 0 && id < 24 ? get_player_work(id) : nullptr; }
 
 bool is_cpu(const PlayerWork* p) { return p && (p->flags & (pflag::BOT | pflag::CPU)); }
 
@@ -79,7 +79,7 @@ const char* plate_comp(int team) { return team == 2 ? "green" : team == 0 ? "blu
 // The table button of a row by the player's robot type, in its "_on" form while selected.
 void setup_table_button(GsrwWork* w, int id, GsrwRow& r, const float pos[2]) {
     aet_obj_release(&r.table_btn.obj);
-    const char* comp = gsrw_table_button(player_services().get_player_class(id), w->selected == id);
+    const char* comp = gsrw_table_button(get_player_class(id), w->selected == id);
     if (!comp) return;
     aet_obj_setup_comp(w->layout, 0, &r.table_btn.obj, comp, w->priority);
     r.table_btn.flags = 3;
@@ -301,7 +301,7 @@ void build_empty_places(GsrwWork* w) {
 }
 
 void build_rows(GsrwWork* w) {
-    const int own = player_services().get_local_player_index();
+    const int own = get_local_player_index();
     for (GsrwRow& r : w->rows) {
         r.prev_state = r.state;
         r.state = 1;
@@ -401,7 +401,7 @@ void refresh_self_status(GsrwWork* w) {
 // The frame slots of the kind and mode (slots 11 and 12, the details window, open with a
 // selection).
 void build_frame(GsrwWork* w) {
-    const int own = player_services().get_local_player_index();
+    const int own = get_local_player_index();
     const PlayerWork* me = player(own);
     const GameResultSummary* r = game_flow().game_result;
     bool any_mvp = false;
@@ -551,7 +551,7 @@ size_t gsrw_plain_name(const char* in, size_t in_cap, bool cpu, char* out, size_
 
 bool gsrw_name_cb(SprDraw* s, uintptr_t user) {
     int id = int(intptr_t(user));
-    if (id == -2) id = player_services().get_local_player_index();
+    if (id == -2) id = get_local_player_index();
     const PlayerWork* p = player(id);
     if (!p) return true;
     char name[160];
@@ -565,8 +565,8 @@ bool gsrw_can_inspect(int id) {
     const PlayerWork* p = player(id);
     if (!p || p->id < 0) return false;
     if (game_flow().flags & 0x10000) return true;
-    const int own = player_services().get_local_player_index();
-    return own < 0 || !player_services().is_other_team(own, id);
+    const int own = get_local_player_index();
+    return own < 0 || !is_other_team(own, id);
 }
 
 void gsrw_place_pos(int team, int place, float out[2]) {
@@ -638,7 +638,7 @@ void gsrw_init(void* work) {
             if (s.obj) gsrw_bind_self_status(&s.obj, w);
     }
     build_rows(w);
-    w->own_player = player_services().get_local_player_index();
+    w->own_player = get_local_player_index();
 }
 
 void gsrw_update(void* work) {
@@ -650,7 +650,7 @@ void gsrw_update(void* work) {
     }
     gsrw_take_result(w);
     build_rows(w);
-    w->own_player = player_services().get_local_player_index();
+    w->own_player = get_local_player_index();
     for (int id = 0; id < GSRW_ROWS; ++id) {
         GsrwRow& r = w->rows[id];
         if (r.state != 2) continue;

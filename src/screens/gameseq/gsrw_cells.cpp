@@ -11,7 +11,7 @@
 #include "core/gameflow.h"
 #include "customize/cstm_table.h"
 #include "model/avatar.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/txt.h"
 #include "score/score.h"
@@ -36,11 +36,11 @@ constexpr uint32_t kMedal0 = 0x20312, kAceMark = 0x20318, kListPlace0 = 0x20320,
 
 int resolve(uintptr_t user) {
     const int id = int(intptr_t(user));
-    return id == -2 ? player_services().get_local_player_index() : id;
+    return id == -2 ? get_local_player_index() : id;
 }
 int team_side(int player) {
-    const int own = player_services().get_local_player_index();
-    return own >= 0 && player >= 0 && player_services().is_other_team(own, player) ? 1 : 0;
+    const int own = get_local_player_index();
+    return own >= 0 && player >= 0 && is_other_team(own, player) ? 1 : 0;
 }
 void sprite_at(const SprDraw* node, uint32_t id, float x) {
     SprDraw d = *node;
@@ -128,10 +128,10 @@ int gsrw_ribbon_count(int count) { return std::clamp(count, 0, 999); }
 bool gsrw_figures(int player, GsrwFigures* out) {
     if (!out) return false;
     *out = GsrwFigures{};
-    const PlayerWork* p = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
+    const PlayerWork* p = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
     if (!p) return false;
     out->cls = std::clamp(int(p->rank), 0, 45);
-    out->robot_type = player_services().get_player_class(player);
+    out->robot_type = get_player_class(player);
     out->sub[0] = score_get_battle_score(player);
     out->sub[1] = score_get_capture_score(player);
     out->sub[2] = score_get_contrib_score(player);
@@ -172,7 +172,7 @@ bool gsrw_death_cb(SprDraw* s, uintptr_t user) {
 }
 bool gsrw_sub_score_cb(SprDraw* s, uintptr_t packed) {
     const int id = int(int8_t(packed & 0xFF)), kind = std::clamp(int((packed >> 8) & 0xFF), 0, 2);
-    const int player = id == -2 ? player_services().get_local_player_index() : id;
+    const int player = id == -2 ? get_local_player_index() : id;
     GsrwFigures f;
     if (!gsrw_figures(player, &f)) return true;
     number_cb(s, f.sub[kind]);
@@ -191,7 +191,7 @@ bool gsrw_ribbon_cb(SprDraw* s, uintptr_t user) {
 }
 bool gsrw_coloured_name_cb(SprDraw* s, uintptr_t user) {
     const int id = resolve(user);
-    const PlayerWork* p = id >= 0 && id < 24 ? player_services().get_player_work(id) : nullptr;
+    const PlayerWork* p = id >= 0 && id < 24 ? get_player_work(id) : nullptr;
     if (!p) return true;
     char name[160];
     const bool cpu = (p->flags & (pflag::BOT | pflag::CPU)) != 0;
@@ -205,8 +205,8 @@ bool gsrw_empty_place_cb(SprDraw* s, uintptr_t team) {
 int gsrw_weapon_name(int player, int slot, char* out, size_t cap) {
     if (!out || cap == 0) return 0;
     std::snprintf(out, cap, "-");
-    const PlayerWork* p = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
-    const int type = p ? player_services().get_player_class(player) : -1;
+    const PlayerWork* p = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
+    const int type = p ? get_player_class(player) : -1;
     // Our assembly keeps four arms per robot type: a fifth slot shows the dash.
     if (!p || type < 0 || type > 3 || slot < 0 || slot > 3) return int(std::strlen(out));
     const CustomItem* it = cstm_get_item(p->entry.arms[type][slot]);
@@ -219,18 +219,18 @@ int gsrw_weapon_name(int player, int slot, char* out, size_t cap) {
 bool gsrw_weapon_cb(SprDraw* s, uintptr_t packed) {
     const int id = int(int8_t(packed & 0xFF)), slot = int((packed >> 8) & 0xFF);
     char name[128];
-    gsrw_weapon_name(id == -2 ? player_services().get_local_player_index() : id, slot, name, sizeof name);
+    gsrw_weapon_name(id == -2 ? get_local_player_index() : id, slot, name, sizeof name);
     return text_cb(s, name);
 }
 
 bool gsrw_avatar_cb(SprDraw* s, uintptr_t user) {
     const int id = resolve(user);
     if (id < 0 || id >= 24) return true;
-    AvatarInst* a = avatar_find(player_services().get_player_avatar_key(id));
+    AvatarInst* a = avatar_find(get_player_avatar_key(id));
     if (!a) return true;
     // This cabinet's player in the scramble kinds is drawn with the other anchor.
     const int kind = gsrw_kind();
-    const bool own_scramble = (kind == 2 || kind == 3) && id == player_services().get_local_player_index();
+    const bool own_scramble = (kind == 2 || kind == 3) && id == get_local_player_index();
     avatar_draw(a, s, own_scramble ? 64u : 0x8000u);
     avatar_release(&a);
     return true;
@@ -253,7 +253,7 @@ bool gsrw_info_cb(SprDraw* s, uintptr_t) {
 
 bool gsrw_friend_cb(SprDraw* s, uintptr_t user) {
     const int id = resolve(user);
-    const PlayerWork* p = id >= 0 && id < 24 ? player_services().get_player_work(id) : nullptr;
+    const PlayerWork* p = id >= 0 && id < 24 ? get_player_work(id) : nullptr;
     const GsrwLinks& l = gsrw_links();
     const int status = p && p->entry.card_id && l.friend_status ? l.friend_status(p->entry.card_id) : 0;
     if (status == 1 || status == 2) sprite_at(s, kFriendMark0 + uint32_t(status - 1), 0);
@@ -311,7 +311,7 @@ bool gsrw_medal_cb(SprDraw* s, uintptr_t kind) {
     return true;
 }
 bool gsrw_holds_ace(int player) {
-    const PlayerWork* p = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
+    const PlayerWork* p = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
     return p && p->ace_level >= 1;
 }
 bool gsrw_ace_cb(SprDraw* s, uintptr_t user) {
@@ -354,16 +354,15 @@ int32_t held(const int32_t c[3], int64_t v) {
 
 GsrwSelfStatus gsrw_self_status(const int32_t clamps[3][3]) {
     GsrwSelfStatus s;
-    PlayerServices& ps = player_services();
-    const int own = ps.get_local_player_index();
+    const int own = get_local_player_index();
     if (own < 0 || own >= 24) return s;
     s.np = std::clamp(score_get_aether(own, nullptr), 0, 9999);
     s.np_max = std::clamp(int(aether_params().aether_max), 0, 999);
     int64_t team = 0;
     for (int i = 0; i < 24; ++i)
-        if (ps.get_player_work(i) && !ps.is_other_team(own, i)) team += std::max(score_get_aether(i, nullptr), 0);
+        if (get_player_work(i) && !is_other_team(own, i)) team += std::max(score_get_aether(i, nullptr), 0);
     s.np_team = int32_t(std::min<int64_t>(team, 9999));
-    if (const PlayerWork* p = ps.get_player_work(own)) s.kill_rate = std::clamp(p->kill_acquire_rate, 0, 9999);
+    if (const PlayerWork* p = get_player_work(own)) s.kill_rate = std::clamp(p->kill_acquire_rate, 0, 9999);
     s.np_rank = std::clamp(score_overall_place(own), 0, 9);
     if (const ScoreRecord* r = score_record(own)) {
         const int64_t kills[4] = {r->linked_ready_kills, r->special_unit_kills,

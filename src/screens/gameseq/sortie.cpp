@@ -23,7 +23,7 @@
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "render/txt.h"
 #include "screens/screens_env.h"
@@ -88,10 +88,9 @@ bool link_true(const std::function<bool()>& f) { return f && f(); }
 // ---- default links
 
 bool default_pilot(SortiePilot& p) {
-    PlayerServices& ps = player_services();
-    if (!ps.has_local_player()) return false;
-    const int i = std::clamp(ps.get_local_player_index(), 0, 23);
-    const PlayerWork* r = ps.get_player_work(i);
+    if (!has_local_player()) return false;
+    const int i = std::clamp(get_local_player_index(), 0, 23);
+    const PlayerWork* r = get_player_work(i);
     if (!r) return false;
     p.present = true;
     p.index = i;
@@ -100,7 +99,7 @@ bool default_pilot(SortiePilot& p) {
     p.last_point = g_records[i].point;
     p.last_marker = g_records[i].marker;
     p.requested_arms = r->entry.req_arms;
-    p.arms_slot_mask = ps.get_player_arms_slot_mask(i) & 15u;
+    p.arms_slot_mask = get_player_arms_slot_mask(i) & 15u;
     for (int t = 0; t < 4; ++t)
         for (int s = 0; s < 4; ++s) p.arms[t * 4 + s] = r->entry.arms[t][s];
     for (int k = 0; k < 16; ++k) p.chips[k] = r->entry.chip[k];
@@ -110,7 +109,7 @@ bool default_pilot(SortiePilot& p) {
 void default_commit(int player, const SortieRecord& rec) {
     if (player < 0 || player > 23) return;
     g_records[player] = rec;
-    PlayerWork* r = player_services().get_player_work(player);
+    PlayerWork* r = get_player_work(player);
     if (!r) return;
     r->soldier_last = rec.previous_type;
     r->soldier = rec.type;
@@ -135,10 +134,9 @@ int default_random_point(int team) {
 }
 
 void default_mates(int team, int self, int counts[4]) {
-    PlayerServices& ps = player_services();
     for (int i = 0; i < 24; ++i) {
         if (i == self) continue;
-        const PlayerWork* r = ps.get_player_work(i);
+        const PlayerWork* r = get_player_work(i);
         if (!r || r->team != team || !(r->flags & pflag::GAME_IN)) continue;
         if (r->soldier >= 0 && r->soldier <= 3) ++counts[r->soldier];
     }
@@ -159,8 +157,8 @@ void default_preview_build(int type, const RobotPreviewView& view, const uint16_
             g_preview_robot->flags &= ~(RM_DRAWN | RM_CULL);
             const float display[5] = {0.5f, 1.0f, 3.0f, 0.0f, 0.5f};
             std::memcpy(g_preview_robot->display, display, sizeof display);
-            g_preview_robot->avatar_key = player_services().get_player_avatar_key(-2);
-            const PlayerWork* r = player_services().get_player_work(-2);
+            g_preview_robot->avatar_key = get_player_avatar_key(-2);
+            const PlayerWork* r = get_player_work(-2);
             if (r) {
                 uint16_t items[4][2];
                 for (int i = 0; i < 4; ++i) {
@@ -213,7 +211,7 @@ SortieLinks make_links() {
     l.rule_flags = [] { return battle_setup().rule.flags; };
     l.coop = [] { return game_flow().play_type == 7; };
     l.hud_team = [] {
-        const PlayerWork* r = player_services().get_player_work(-2);
+        const PlayerWork* r = get_player_work(-2);
         return r && (r->team == 0 || r->team == 1) ? r->team : -1;
     };
     l.mate_types = default_mates;

@@ -1,0 +1,240 @@
+// What other subsystems use of the player robot: plain functions over the one set of
+// 24 records the player module keeps (player_reset() empties it). The record itself is
+// in player_work.h.
+//
+// Player ids: 0..23 index the records; -2/-3 this cabinet's own player (record 0 while
+// none is set); -4/-5/-6 the master player (as teams: the master's, 0, 1); -11/-12
+// teams 0/1; -10 and -32..-63 enemies; anything else no record. Every operation
+// resolves an id once through resolve_player_index and gives its neutral value for an
+// id that names no record.
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+
+struct PlayerWork;
+struct RobotAssembly;
+struct RobModel;
+struct RobParam;
+struct ArmsUnit;
+struct HeldArmsInfo;
+struct WeaponState;
+struct DamageRecord;
+struct CustomBlock;
+struct AimRange;
+struct ScoreRecord;
+struct CockpitHudInput;
+class AbstractNetForm;
+class NetForm_Player;
+
+using PlayerId = int;
+
+constexpr int kPlayerCount = 24;
+constexpr int kBattleKindSolo = 5;  // every player fights alone
+
+struct Vec2 {
+    float x, y;
+};
+
+// What id resolution depends on besides the id.
+struct PlayerIdContext {
+    int local_index = -1;   // this cabinet's own player, -1 none
+    int master_index = -1;  // the master player, -1 none
+    int battle_kind = 0;
+};
+
+// The record index 0..23 an id names, or -1.
+int resolve_player_index(PlayerId id, const PlayerIdContext& ctx);
+// The team an id names: the record's team word for player ids, 0/1 for the team
+// ids, the master's team for -4, the enemy manager's answer for enemy ids
+// (enemy_team may be null: -1), else -1. `records` holds the 24 records.
+int resolve_player_team(PlayerId id, const PlayerIdContext& ctx, const PlayerWork* records,
+                        int (*enemy_team)(PlayerId) = nullptr);
+// Same team: in the solo battle kind the same record; else both teams set and equal.
+bool resolve_same_team(PlayerId a, PlayerId b, const PlayerIdContext& ctx, const PlayerWork* records,
+                       int (*enemy_team)(PlayerId) = nullptr);
+// Opponents: in the solo battle kind two different records; else teams 0 and 1.
+bool resolve_other_team(PlayerId a, PlayerId b, const PlayerIdContext& ctx, const PlayerWork* records,
+                        int (*enemy_team)(PlayerId) = nullptr);
+// -32..-63 -> enemy slot 0..31; else -1.
+int enemy_slot_of_id(PlayerId id);
+
+// Records, ids, local and master.
+PlayerWork* get_player_work(PlayerId);
+int get_local_player_index();
+bool has_local_player();
+void set_local_player(int index);  // outside 0..23 clears
+bool is_local_player(PlayerId);
+bool is_player_controlled_here(PlayerId);
+int get_master_player();
+void set_master_player(int index);
+uint32_t& master_flags();
+int master_frames_since_change();
+int player_battle_kind();
+int get_player_enemy_id(PlayerId);
+int get_player_avatar_key(PlayerId);
+void player_records_reset();
+// The module as at start-up: every record empty, no local or master player, the battle
+// kind taken from the game rule again.
+void player_reset();
+void player_rematch_reset(bool on);
+bool player_task_create();
+
+// Teams and relations.
+int get_player_team(PlayerId);
+int get_player_team2(PlayerId);
+bool is_same_team(PlayerId, PlayerId);
+bool is_other_team(PlayerId, PlayerId);
+bool player_id_differs(int team, PlayerId);
+bool is_enemy_team(PlayerId);
+bool is_friend_player(PlayerId);
+bool is_enemy_player(PlayerId);
+int player_set_team(int index, int team);  // the old team
+int get_player_team_order(PlayerId, bool all_players = false, bool byte6 = false, bool place = true);
+PlayerId get_player_by_team_rank(int team, int rank);
+bool player_same_clan(PlayerId, PlayerId);
+bool player_comm_blocked(PlayerId, PlayerId);
+int count_enemies_near(PlayerId, uint32_t& mask);
+
+// State predicates.
+bool is_player_down(PlayerId);
+bool player_is_state7(PlayerId);
+bool player_in_state_3(PlayerId);
+bool is_player_targetable(PlayerId);
+bool is_player_in_battle(PlayerId);
+bool is_player_present(PlayerId);
+bool player_has_entered(PlayerId);
+bool is_player_on_field(PlayerId);
+bool is_player_warping(PlayerId, bool require_not_deployed);
+bool is_player_bot(PlayerId);
+bool is_player_cpu(PlayerId);
+bool player_is_unhelpable(PlayerId);
+bool player_ignored_by_enemies(PlayerId);
+bool player_no_support(PlayerId);
+bool robot_shown(PlayerId);
+bool player_on_ground(PlayerId);
+bool player_action_locked(PlayerId);
+int player_motion_state(PlayerId);
+bool player_motion_type_is(PlayerId, int type);
+bool player_motion_blocks_action(PlayerId);
+bool robot_wide_view_flag(PlayerId);
+bool robot_turn_flag(PlayerId);
+bool player_has_chat(PlayerId);
+bool player_can_show_balloon(PlayerId);
+bool player_spotted(PlayerId, int team, int which);
+bool is_player_detected(int team, PlayerId);
+bool player_has_bot_link(PlayerId);
+bool player_select_flag();
+int player_down_link(PlayerId);
+int get_player_stance(PlayerId);
+
+// Geometry and model. Copy-out getters leave the out untouched when they fail.
+bool get_player_position(PlayerId, Vec3& out);
+bool get_player_rotation(PlayerId, Vec3& out);
+bool get_player_velocity(PlayerId, Vec3& out);
+bool get_player_move_vector(PlayerId, Vec3& out);
+bool get_player_bone0_matrix(PlayerId, Mat4& out);
+bool get_player_bone2_matrix(PlayerId, Mat4& out);
+bool get_player_model_matrix(PlayerId, Mat4& out);
+RobModel* get_player_robot(PlayerId);
+int get_player_model_variant(PlayerId);
+const RobParam* get_player_robot_params(PlayerId);
+const RobotAssembly* get_player_assembly(PlayerId, RobotAssembly* out = nullptr);
+bool get_player_custom(PlayerId, CustomBlock& out);
+float get_player_life_ratio(PlayerId);
+int player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3& out);
+bool player_held_weapon_matrix(PlayerId, Mat4& out);
+void mtx_axis_angle(Mat4& out, const Vec3& axis, float angle);
+const AimRange* aim_range(int group, int slot);  // null outside the table
+
+// Arms.
+bool get_player_held_arms_info(PlayerId, HeldArmsInfo& out);
+ArmsUnit* player_current_arms_unit(PlayerId);
+unsigned get_player_arms_slot_mask(PlayerId, int robot_class = -1);
+int find_player_arms_slot(PlayerId, int start, unsigned mask);
+int get_player_weapon_index(PlayerId);
+const WeaponState* player_current_weapon_block(PlayerId);
+bool player_weapon_is_type2(PlayerId);
+bool player_weapon_prop(PlayerId, int prop);
+bool get_player_aim_state(PlayerId, float& zoom, int& snap, int& target);
+int player_lock_capacity(PlayerId);
+bool player_arms_exhausted(PlayerId);
+void player_arms_notify(PlayerId, int arms, int value, bool a, bool b);
+void player_request_arms_slot(PlayerId, int slot);
+void player_set_shot_target(PlayerId, uint32_t handle);
+void player_add_recoil(PlayerId, float yaw_kick, float pitch_kick);
+void player_note_shot(uint32_t shooter_handle);
+int player_melee_hit_report(bool lower_posture, int arms, int effect, int variant);
+void player_set_equip_state(PlayerId, int group, bool on);
+int player_repair_target();
+float player_repair_progress();
+
+// Damage, reactions, detection, items.
+float player_compute_damage(PlayerId target, float damage, PlayerId shooter, int arms, int part,
+                                    const Vec3& pos, uint32_t attr_mask, float charged, float& reaction,
+                                    float& extra);
+void player_apply_damage(PlayerId target, float damage, float reaction, float extra,
+                                 const DamageRecord& record, const Vec3& pos, int part);
+void player_init_damage_record(DamageRecord& record, PlayerId source, int value);
+void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag);
+void player_repair_ratio(PlayerId, float ratio, float cap);
+void player_heal(PlayerId);
+void player_notify_attacked(PlayerId target, PlayerId attacker, bool force);
+bool player_apply_arms_effect(PlayerId, int arms);
+void start_player_reaction(PlayerId, bool strong, bool add_only);
+void player_set_reaction(PlayerId, int row);
+bool is_player_in_reaction(PlayerId);
+bool player_drain_field_gauge(PlayerId, float amount);  // true when drained
+bool player_request_vehicle_state(PlayerId);             // true when requested
+bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,
+                                 bool notify);
+bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector);
+void player_mark_bit_target(PlayerId);
+void player_start_link(PlayerId, PlayerWork* target, const Vec3& hit_point, int part);
+bool player_apply_item(PlayerId, int kind);
+void player_apply_item_effect(int arms, PlayerId owner, PlayerId player, int kind, bool alt);
+bool player_take_item(PlayerId, int arms);
+void player_on_hit_by_item(PlayerId attacker, PlayerId owner, bool splash);
+void player_note_item_break(PlayerId, int count);
+void player_repair_notice(PlayerId, uint32_t item_key, bool full);
+void player_machine_hit_notice(PlayerId attacker, float factor, float direction, PlayerId shooter);
+void player_barrier_hit_mark();
+void player_clear_boss_tally();
+
+// Communication, sound, HUD, scoring, tutorial.
+void player_play_hit_voice(PlayerId, bool unpositioned);
+void player_queue_voice(PlayerId, int cue, int arg);
+void player_play_voice_at(PlayerId, int cue, float volume, const Vec3& pos);
+void player_play_comm_sound(PlayerId who = -2);
+int player_voice_variant(PlayerId);
+void player_console_print(PlayerId, int addressee, const char* text);
+void player_set_comm_message(PlayerId sender, int msg, int value, int rule, float seconds);
+void player_set_comm_target(PlayerId sender, int control_point, uint32_t flags);
+float player_low_life_threshold(int level);
+int get_player_level(PlayerId);
+int get_player_class(PlayerId);
+int get_player_grade(PlayerId, int kind);
+int get_handicap_mode();
+void player_show_aether_gain(PlayerId, int amount);
+void player_add_coin_value(PlayerId, int value, bool flag);
+void player_play_gesture(PlayerId, int motion);
+bool score_get_self_record(ScoreRecord& out);
+bool pdata_add_counter_stat(int row, int index, int amount);
+bool player_register_friend(PlayerId);
+void player_request_warp(PlayerId, const Vec3* pos, const Vec3* rot, int mode, bool revive);
+void player_set_tutorial_hold(bool on);
+int tutorial_battle_state();
+int set_player_role(PlayerId, int role);
+void player_spawn_enemy_robot(int slot, int team, int id, int count);
+void player_remove_enemy_robot(int slot, int id, bool end);
+void player_reannounce_enemy_robot(int id);
+void cockpit_input_init(CockpitHudInput& input);
+void apply_event_custom_parts(CustomBlock& block);
+
+// Network and game server.
+bool send_game_in(PlayerId player);
+bool net_apply_player_form(const AbstractNetForm* form);
+int player_enter_local_game_server();
+int robots_replay_to_server();
+bool ene_replay_to_server(int index);
+void player_fill_net_form(PlayerId, NetForm_Player& form);

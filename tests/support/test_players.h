@@ -1,0 +1,35 @@
+// The real player records for one test: the module is emptied when the handle is made
+// and again when it goes, so no record, local or master player or battle kind leaks
+// into the next suite. Tests write the records directly and set the local and master
+// player and the battle kind through the module's own calls.
+#pragma once
+#include <array>
+
+#include "player/player.h"
+#include "player/player_services.h"
+#include "player/player_system.h"
+#include "player/player_work.h"
+
+class TestPlayers {
+public:
+    TestPlayers() : records(player_system().records()) { clear(); }
+    ~TestPlayers() { clear(); }
+    TestPlayers(const TestPlayers&) = delete;
+    TestPlayers& operator=(const TestPlayers&) = delete;
+
+    std::array<PlayerWork, kPlayerCount>& records;
+
+private:
+    // A suite that still puts a stand-in in front of the records loses it here too. The
+    // controller, model and arms unit a test hangs on a record are the test's own: they
+    // are let go, not released with the record.
+    void clear() {
+        install_player_services(nullptr);
+        for (PlayerWork& w : records) {
+            w.robctrl = nullptr;
+            w.robot_model = nullptr;
+            w.arms_unit = nullptr;
+        }
+        player_reset();
+    }
+};
