@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "base/bytes.h"
 #include "base/heap.h"
@@ -15,7 +16,8 @@
 #include "core/sysmode.h"
 #include "customize/custom_data.h"
 #include "card/pdata.h"
-#include "netservice/nupl.h"
+#include "netservice/venuelink.h"
+#include "attract/attract_imports.h"
 
 const RankPageEntry rank_page_entries[RANK_ENTRIES] = {
     {0, 0, 1, 0, 0x70001}, {0, 1, 10, 0, 0x70001}, {1, 0, 3, 0, 0x70001}, {1, 1, 10, 0, 0x70001},
@@ -38,7 +40,6 @@ constexpr int kTaskId = 80, kPriority = 6;
 constexpr uint16_t kItemLimit = 18527;
 
 RankCacheEntry g_cache[RANK_ENTRIES];
-RankFetchLinks g_links;
 
 uint8_t* row_of(uint8_t* answer, int row) { return answer + RANK_ROWS_OFS + size_t(row) * RANK_ROW_SIZE; }
 
@@ -51,8 +52,10 @@ bool nul_within(const uint8_t* p, size_t n) { return std::memchr(p, 0, n) != nul
 // An item id a row may carry: none (0 or 0xFFFF) or one inside the customise item table.
 bool item_ok(uint16_t id) { return id == 0 || id == 0xFFFF || id < kItemLimit; }
 
-// The checks of one row that holds an entry; false sends it to NO-ENTRY.
-bool row_ok(const uint8_t* r) {
+// The checks of one row that holds an entry; false sends it to NO-ENTRY. Only rows 1..3 carry
+// a robot block in the title server's answer (the showcase robots): the rows below may hold
+// zeros there, so only their item ids are bounded.
+bool row_ok(const uint8_t* r, int index) {
     const int16_t rank = rank_of(r);
     if (rank < 1 || rank > 50) return false;
     if (!nul_within(r + RROW_NAME, RROW_NAME_LEN) || !nul_within(r + RROW_SHOP, RROW_SHOP_LEN)) return false;
@@ -61,7 +64,8 @@ bool row_ok(const uint8_t* r) {
     if (cls > 3) return false;
     for (int i = 0; i < 4; ++i) {
         const uint16_t part = bytes::get_u16le(r + RROW_PARTS + 4 * size_t(i));
-        if (part == 0 || part == 0xFFFF || part >= kItemLimit) return false;  // a robot needs its four parts
+        const bool shown = index <= 3;  // a shown robot needs its four parts
+        if (shown ? (part == 0 || part == 0xFFFF || part >= kItemLimit) : !item_ok(part)) return false;
         if (!item_ok(bytes::get_u16le(r + RROW_PARTS + 4 * size_t(i) + 2))) return false;
     }
     for (int i = 0; i < 6; ++i)
@@ -85,13 +89,9 @@ TaskInfo* live_task() {
     return t && t->work ? t : nullptr;
 }
 
-int link_level() { return g_links.link_level ? g_links.link_level() : nupl_get_link_level(); }
-int system_mode() { return g_links.system_mode ? g_links.system_mode() : sysmode_state().mode; }
-bool client_up() { return g_links.client_up && g_links.client_up(); }
-bool flag_test(int n) { return g_links.flag_test && g_links.flag_test(n); }
-void flag_clear(int n) {
-    if (g_links.flag_clear) g_links.flag_clear(n);
-}
+int link_level() { return attract_imports().title_link_level(); }
+bool flag_test(int n) { return venue_test_update_bit(n); }
+void flag_clear(int n) { venue_clear_update_bit(n); }
 
 bool valid_event(uint16_t id) {
     const int cat = id >> 12;
@@ -112,17 +112,18 @@ void send(RkplWork* w) {
     }
     char text[256];
     std::snprintf(text, sizeof text, "get_ranking -kind %d -zone %d", pe.kind, zone);
-    w->request = g_links.request ? g_links.request(text) : -1;
+    w->request = venue_request(text);
     log_print(5, "get_ranking request kind=%d, zone=%d lfs_req=%d\n", pe.kind, zone, w->request);
     w->pending_entry = w->entry;
     w->state = w->request >= 0 ? 2 : 0;
 }
 
 void wait(RkplWork* w) {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    const int r = g_links.result ? g_links.result(w->request, &data, &size) : -1;
+    std::string answer;
+    const int32_t r = venue_take_response(w->request, &answer);
     if (r > 0) return;
+    const auto* data = reinterpret_cast<const uint8_t*>(answer.data());
+    const size_t size = answer.size();
     const RankPageEntry& pe = rank_page_entries[w->entry];
     if (r == 0 && data && size == RANK_ANSWER_SIZE) {
         RankCacheEntry& e = g_cache[w->entry];
@@ -141,7 +142,6 @@ void wait(RkplWork* w) {
     } else if (r == 0) {
         log_print(11, "get_ranking: answer of %zu bytes refused (entry %d)\n", size, w->entry);
     }
-    if (w->request >= 0 && g_links.release) g_links.release(w->request);
     w->request = -1;
     w->pending_entry = -1;
     w->state = 0;
@@ -192,8 +192,8 @@ void rkpl_update(void* p) {
     if (w->state == 1) send(w);
     else if (w->state == 2) wait(w);
     if (w->state != 0) return;
-    const int mode = system_mode();
-    if (!client_up() || mode == 8 || mode == 13 || mode == 15) return;
+    const int mode = sysmode_state().mode;
+    if (!venue_available() || mode == 8 || mode == 13 || mode == 15) return;
     if (choose(w)) w->state = 1;  // the to-fetch flag is cleared once the answer is stored
 }
 
@@ -264,7 +264,7 @@ bool rank_answer_vet(uint8_t* answer, size_t size, int* rows_reset) {
             rank_row_reset(r, i);
             continue;
         }
-        if (i == 0 || !row_ok(r)) {
+        if (i == 0 || !row_ok(r, i)) {
             rank_row_reset(r, i);
             if (rows_reset) ++*rows_reset;
         }
@@ -293,8 +293,6 @@ int32_t rank_cache_find_event(uint16_t id) {
         if (g_cache[e].valid && has_data(g_cache[e]) && g_cache[e].event_id == id) return e;
     return RANK_ENTRIES;
 }
-
-void rank_fetch_set_links(const RankFetchLinks& links) { g_links = links; }
 
 TaskInfo* rkpl_task_open() {
     if (TaskInfo* t = live_task()) return t;

@@ -1,6 +1,7 @@
 // The ranking cache and its fetch task "RKPL": ten rankings (national and store of this and
 // the last period, six events) fetched one at a time from the venue file service with
-// "get_ranking -kind %d -zone %d" and kept byte for byte. Main thread only.
+// "get_ranking -kind %d -zone %d" and kept byte for byte; the fetch waits while the venue file
+// client is down and takes the event ids once the title server is linked. Main thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -46,20 +47,6 @@ bool rank_answer_vet(uint8_t* answer, size_t size, int* rows_reset = nullptr);
 int32_t rank_cache_rank_for_score(int32_t entry, int32_t score);
 int32_t rank_cache_find_event(uint16_t event_id);
 
-// The venue file client and the system around the fetch task (every hook may stay null:
-// the answer beside it).
-struct RankFetchLinks {
-    bool (*client_up)() = nullptr;                      // null: down
-    int32_t (*request)(const char* text) = nullptr;     // request id, -1 refused (null: refused)
-    // >0 pending, 0 done (data and size set), <0 failed or timed out (null: failed).
-    int (*result)(int32_t id, const uint8_t** data, size_t* size) = nullptr;
-    void (*release)(int32_t id) = nullptr;
-    bool (*flag_test)(int n) = nullptr;                 // null: no update flags
-    void (*flag_clear)(int n) = nullptr;
-    int (*link_level)() = nullptr;                      // title-server link (null: the client's)
-    int (*system_mode)() = nullptr;                     // null: the mode manager's
-};
-void rank_fetch_set_links(const RankFetchLinks& links);
 
 struct RkplWork {
     int32_t state = 0, entry = 0, request = -1, pause = 0;

@@ -2,6 +2,7 @@
 #include "core/app_imports.h"
 
 #include "arms/arms_imports.h"
+#include "attract/attract_imports.h"
 #include "base/base_imports.h"
 #include "base/imports_rows.h"
 #include "base/log.h"
@@ -33,6 +34,7 @@ void each(ImportsRows& r) {
     objective_imports_check(r);
     hud_imports_check(r);
     cstm_imports_check(r);
+    attract_imports_check(r);
     testmenu_imports_check(r);
     r.close();
 }

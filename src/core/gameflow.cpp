@@ -265,6 +265,22 @@ int opening_hours_phase(int rank, int hour, int minute) {
     return 3;
 }
 
+int stage_set_boundary() {
+    const uint8_t* gp = gen_param_get(nullptr);
+    for (size_t i = 2; i <= 45; ++i)
+        if (gp[GP_RANK_RULE_OFS + i] != gp[GP_RANK_RULE_OFS + i - 1]) return int(i);
+    return 0;
+}
+
+bool stage_set_any_enabled(int set) {
+    constexpr size_t kHappenings = 148, kSlotSize = 8;
+    const uint8_t* r = gen_param_rule(set < 0 || set > 15 ? 0 : set);
+    int total = 0;
+    for (size_t i = 0; i < 5; ++i)
+        if (r[kHappenings + kSlotSize * i] != 0) total += r[kHappenings + kSlotSize * i + 1];
+    return total > 0;
+}
+
 static float ratio(uint8_t v) {
     float r = float(v) * 0.1f;
     return r > 0.0f ? r : 1.0f;

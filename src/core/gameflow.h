@@ -111,6 +111,12 @@ float battle_seconds_left();
 int coop_difficulty();
 // hour and minute default to the local time; tests pass their own.
 int opening_hours_phase(int rank, int hour = -1, int minute = -1);
+// The battlefields by class: the first class position 2..45 whose primary stage set (rule
+// template) differs from the position before it, 0 when every class plays one set; and
+// whether a stage set's five happening slots can draw anything (a slot with a kind and a
+// positive weight). A set index outside 0..15 reads set 0.
+int stage_set_boundary();
+bool stage_set_any_enabled(int set);
 float rule_ratio_a();
 float rule_ratio_b();
 float rule_ratio_c();

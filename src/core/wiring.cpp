@@ -116,7 +116,6 @@
 #include "hud/tgif.h"
 #include "hud/touch_panel.h"
 #include "hud/wipe.h"
-#include "hud/overlay_board.h"
 #include "hud/announce.h"
 #include "hud/bgm.h"
 #include "hud/chat_limits.h"
@@ -2013,7 +2012,6 @@ void install_hud_comm_links() {
         hud_post_announcement(player, text, priority, flag, voice, row);
     };
     comm_set_links(l);
-    hud_feed_panels_install();
     // The quit dialog: yes clears the player data's session flag; in play type 3 (or under
     // the solo flag) the game server is asked to end the battle.
     HudBannerLinks b;
@@ -2673,13 +2671,6 @@ void install_tutorial_links() {
     tutorial_script_set_links(sl);
 }
 
-// The ranking fetch reads its answers through the venue file client; an answer is kept here
-// from its arrival until the fetch releases its request.
-std::map<int32_t, std::string>& rank_answers() {
-    static std::map<int32_t, std::string> answers;
-    return answers;
-}
-
 // The 16 arms item ids the menu preview reads (4 per class) with a row's four weapons in its
 // class's place and no item elsewhere.
 void rank_showcase_arms(int cls, const uint16_t weapons[4], uint16_t ids[16]) {
@@ -2704,26 +2695,6 @@ int caption_seed_boxes(SeedBoxEntry* out, int cap) {
 
 void install_attract_links() {
     install_tutorial_links();
-    RankFetchLinks rf;
-    rf.client_up = venue_available;
-    rf.request = venue_request;
-    rf.result = [](int32_t id, const uint8_t** data, size_t* size) {
-        auto& kept = rank_answers();
-        auto it = kept.find(id);
-        if (it == kept.end()) {
-            std::string answer;
-            const int32_t r = venue_take_response(id, &answer);
-            if (r != 0) return int(r > 0 ? 1 : -1);
-            it = kept.emplace(id, std::move(answer)).first;
-        }
-        *data = reinterpret_cast<const uint8_t*>(it->second.data());
-        *size = it->second.size();
-        return 0;
-    };
-    rf.release = [](int32_t id) { rank_answers().erase(id); };
-    rf.flag_test = venue_test_update_bit;
-    rf.flag_clear = venue_clear_update_bit;
-    rank_fetch_set_links(rf);
     rank_board_set_view(rank_view_links());  // the ranking pages
     // The event titles of the ranking and faction pages: the event's downloaded banner.
     RankPageLinks rp;
@@ -3007,23 +2978,6 @@ int32_t cstm_row_value(uint16_t item, uint32_t kind) {
     return it && (it->kind_word & CSTM_KIND_MASK) == kind ? int32_t(it->kind_value) : -1;
 }
 
-// The information board's events: the general parameters' event records and their schedule.
-void install_info_board_links() {
-    BoardLinks l;
-    l.event_count = [] { return event_sched_count(3); };
-    l.event_active_id = [](int n) { return event_sched_find_active(3, n, 0); };
-    l.event_eval = [](uint16_t id) { return event_sched_eval_id(id); };
-    l.event_record = [](uint16_t id, EventRecord& out) {
-        const uint8_t* g = gen_param_get(nullptr);
-        if (!g || id == 0) return false;
-        for (size_t s = 0; s < 6; ++s)
-            if (event_record_parse(g + GP_EVENT_OFS + s * GP_EVENT_SIZE, GP_EVENT_SIZE, out) && out.id == id) return true;
-        return false;
-    };
-    l.grip_buttons = [] { return input_right_pad().held; };
-    info_board_set_links(l);
-}
-
 // Battle HUD 4: the music (sound layer), the operator's voices (the operator and system
 // message sets), the chat gate (comm), the end sequence (score places, grade, NP goal).
 void install_battle_hud4_links() {
@@ -3071,12 +3025,6 @@ void install_battle_hud4_links() {
     e.mark_places = [] { score_mark_team_places(); };
     e.close_sortie = [] { sortie_screen_close(); };
     end_sequence_set_links(e);
-    hud_tabs_install_panels();  // tabs, ranking window, option window
-    hud_campaign_install_panels();  // campaign banner, free-for-all milestones
-    hud_cmd_install_panels();       // communication balloon, target command menu
-    hud_quick_install_panels();     // quick-message window
-    wave_rank_install_panel();      // free-for-all wave ranking (its rank and pilot links: defaults)
-    team_info_install_panel();      // team information (its teammate links: defaults, no panel)
     GaugePanelLinks g;
     g.own_team = local_team;
     g.play_type = [] { return int(game_flow().play_type); };
@@ -3107,7 +3055,6 @@ void install_battle_hud4_links() {
         return n;
     };
     gauge_panel_set_links(g);
-    gauge_panel_install_panel();    // team, point and time gauges; NP, place and control-point links
     ConsoleLinks con;
     con.tutorial_running = [] {
         const TaskInfo* t = find_task_by_uid(int(make_tag("TUTO")));
@@ -3145,7 +3092,6 @@ void install_battle_hud4_links() {
         hud_chat_send(int(key & 0xFFFFu), -1, &battle_hud_work(), 28, ps.get_local_player_index());
     };
     hud_console_set_links(con);
-    hud_console_install_panel();    // the minimap window, its buttons and ping regions
 }
 
 void install_customise_links() {
@@ -3313,7 +3259,6 @@ void wiring_install() {
     net_view_set_links(net_view_cabinet_links());            // matching-server view: session, input, credit record
     install_customise_links();                               // customise items for nicknames, web data, avatars, emblems, parts; purchases
     install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
-    install_info_board_links();                              // information board: event records and schedule, the B button
     install_battle_hud4_links();                             // battle music, operator voices, chat gate, end sequence
     install_attract_links();                                 // cut-scenes: speed, enemy mode, stage, team size; weapons' timed links
     install_screens_links();                                 // screens: save slot 0's record for the card entry

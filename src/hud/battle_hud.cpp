@@ -3,6 +3,7 @@
 #include "hud/battle_hud.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -18,8 +19,18 @@
 #include "hud/announce.h"
 #include "hud/bgm.h"
 #include "hud/campaign.h"
+#include "hud/cmd_balloon.h"
+#include "hud/console.h"
+#include "hud/feed_display.h"
 #include "hud/frame_clock.h"
+#include "hud/gauge_panel.h"
 #include "hud/hud_request.h"
+#include "hud/info_panel.h"
+#include "hud/quick_msg.h"
+#include "hud/radio.h"
+#include "hud/tabs.h"
+#include "hud/team_info.h"
+#include "hud/wave_rank.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/txt.h"
@@ -27,9 +38,7 @@
 
 namespace {
 BattleHudWork g_work;
-HudPanelOps g_panels[HUD_PANEL_COUNT];
-
-// The panels' orders (ids into g_panels).
+// The panels' orders.
 constexpr HudPanelId kInitOrder[] = {
     HUD_PANEL_GAUGE, HUD_PANEL_CAMPAIGN, HUD_PANEL_CONSOLE, HUD_PANEL_TABS, HUD_PANEL_OPTIONS, HUD_PANEL_QUICK_MSG,
     HUD_PANEL_BALLOON, HUD_PANEL_COMMAND_MENU, HUD_PANEL_RADIO, HUD_PANEL_NOTICE_FEED, HUD_PANEL_WAVE_RANKING,
@@ -142,14 +151,95 @@ void draw_start_texts(BattleHudWork* w) {
     }
 }
 
-bool panel_ok(HudPanelId id, void (*HudPanelOps::*op)(BattleHudWork*)) { return g_panels[id].*op != nullptr; }
+void panel_init(HudPanelId id, BattleHudWork* w) {
+    switch (id) {
+    case HUD_PANEL_GAUGE: gauge_panel_init(&w->gauge_panel, w); break;
+    case HUD_PANEL_CAMPAIGN: hud_campaign_init(w); break;
+    case HUD_PANEL_CONSOLE: hud_console_init(w); break;
+    case HUD_PANEL_TABS: hud_tabs_init(w); break;
+    case HUD_PANEL_OPTIONS: hud_options_init(w); break;
+    case HUD_PANEL_QUICK_MSG: hud_quick_init(w); break;
+    case HUD_PANEL_COMMAND_MENU: hud_cmd_init(w); break;
+    case HUD_PANEL_RADIO: radio_display_setup(w); break;
+    case HUD_PANEL_NOTICE_FEED: notice_feed_setup(w); break;
+    case HUD_PANEL_WAVE_RANKING: wave_rank_setup(w); break;
+    case HUD_PANEL_TEAM_INFO: team_info_setup(w); break;
+    case HUD_PANEL_INFO: hud_info_panel_init(w); break;
+    case HUD_PANEL_STATUS_BANNER: hud_banner_create(w); break;
+    default: break;
+    }
+}
+
+void panel_update(HudPanelId id, BattleHudWork* w) {
+    switch (id) {
+    case HUD_PANEL_GAUGE: {
+        // Co-operative battles count the event's time, the others the battle's.
+        const GaugePanel* p = static_cast<const GaugePanel*>(w->gauge_panel);
+        const bool coop = p && p->coop;
+        const float event = std::isfinite(w->event_remain_sec) ? std::clamp(w->event_remain_sec, 0.0f, 99999.0f) : 0.0f;
+        const int32_t time = coop ? int32_t(event * 60.0f) : w->remain_frames;
+        gauge_panel_update(time, &w->gauge_panel, w->flags & HUD_LIMIT_CHANGED, w->flags & HUD_GAUGE_REQ_A,
+                           w->flags & HUD_GAUGE_REQ_B);
+        break;
+    }
+    case HUD_PANEL_CAMPAIGN: hud_campaign_update(w); break;
+    case HUD_PANEL_MILESTONES: hud_ffa_milestones(w); break;
+    case HUD_PANEL_CONSOLE: hud_console_update(w); break;
+    case HUD_PANEL_TABS: hud_tabs_update(w); break;
+    case HUD_PANEL_RANKING_WINDOW: hud_rank_window_update(w); break;
+    case HUD_PANEL_OPTIONS: hud_options_update(w); break;
+    case HUD_PANEL_QUICK_MSG: hud_quick_update(w); break;
+    case HUD_PANEL_BALLOON: comm_balloon_update(w); break;
+    case HUD_PANEL_COMMAND_MENU: target_menu_update(w); break;
+    case HUD_PANEL_RADIO: radio_display_update(w); break;
+    case HUD_PANEL_NOTICE_FEED: notice_feed_update(w); break;
+    case HUD_PANEL_WAVE_RANKING: wave_rank_update(w); break;
+    case HUD_PANEL_TEAM_INFO: team_info_update(w); break;
+    case HUD_PANEL_INFO: hud_info_panel_update(w); break;
+    case HUD_PANEL_STATUS_BANNER: hud_banner_update(w); break;
+    default: break;
+    }
+}
+
+void panel_exit(HudPanelId id, BattleHudWork* w) {
+    switch (id) {
+    case HUD_PANEL_GAUGE: gauge_panel_release(&w->gauge_panel); break;
+    case HUD_PANEL_CAMPAIGN: hud_campaign_exit(w); break;
+    case HUD_PANEL_CONSOLE: hud_console_exit(w); break;
+    case HUD_PANEL_TABS: hud_tabs_exit(w); break;
+    case HUD_PANEL_OPTIONS: hud_options_exit(w); break;
+    case HUD_PANEL_QUICK_MSG: hud_quick_exit(w); break;
+    case HUD_PANEL_COMMAND_MENU: hud_cmd_exit(w); break;
+    case HUD_PANEL_RADIO: radio_display_release(w); break;
+    case HUD_PANEL_NOTICE_FEED: notice_feed_release(w); break;
+    case HUD_PANEL_WAVE_RANKING: wave_rank_release(w); break;
+    case HUD_PANEL_TEAM_INFO: team_info_release(w); break;
+    case HUD_PANEL_INFO: hud_info_panel_exit(w); break;
+    case HUD_PANEL_STATUS_BANNER: hud_banner_exit(w); break;
+    default: break;
+    }
+}
+
+void panel_draw(HudPanelId id, BattleHudWork* w) {
+    switch (id) {
+    case HUD_PANEL_GAUGE: gauge_panel_draw(w->gauge_panel); break;
+    case HUD_PANEL_CAMPAIGN: hud_campaign_draw(w); break;
+    case HUD_PANEL_CONSOLE: hud_console_draw(w); break;
+    case HUD_PANEL_TABS: hud_tabs_draw(w); break;
+    case HUD_PANEL_OPTIONS: hud_options_draw(w); break;
+    case HUD_PANEL_QUICK_MSG: hud_quick_draw(w); break;
+    case HUD_PANEL_COMMAND_MENU: hud_cmd_draw(w); break;
+    case HUD_PANEL_RADIO: radio_display_draw(w); break;
+    case HUD_PANEL_NOTICE_FEED: notice_feed_draw(w); break;
+    case HUD_PANEL_WAVE_RANKING: wave_rank_draw(w); break;
+    case HUD_PANEL_TEAM_INFO: team_info_draw(w); break;
+    case HUD_PANEL_INFO: hud_info_panel_draw(w); break;
+    default: break;
+    }
+}
 }  // namespace
 
 BattleHudWork& battle_hud_work() { return g_work; }
-
-void hud_panel_set(HudPanelId id, const HudPanelOps& ops) {
-    if (id >= 0 && id < HUD_PANEL_COUNT) g_panels[id] = ops;
-}
 
 void hud_panels_init(BattleHudWork* w) {
     for (HudPanelId id : kInitOrder) {
@@ -160,20 +250,20 @@ void hud_panels_init(BattleHudWork* w) {
             w->popup_area.slot.obj = aet_obj_create();
             w->popup_area.slot.flags = 3;
         }
-        if (panel_ok(id, &HudPanelOps::init)) g_panels[id].init(w);
+        panel_init(id, w);
     }
 }
 
 void hud_panels_update(BattleHudWork* w) {
     if (w->frame_count > 1) w->flags |= HUD_DRAWN;
     for (HudPanelId id : kUpdateOrder)
-        if (panel_ok(id, &HudPanelOps::update)) g_panels[id].update(w);
+        panel_update(id, w);
     w->flags &= ~(HUD_GAUGE_REQ_A | HUD_GAUGE_REQ_B);
 }
 
 void hud_panels_exit(BattleHudWork* w) {
     for (HudPanelId id : kExitOrder) {
-        if (panel_ok(id, &HudPanelOps::exit)) g_panels[id].exit(w);
+        panel_exit(id, w);
         if (id == HUD_PANEL_BALLOON) aet_obj_release(&w->popup_area.slot.obj);
     }
 }
@@ -183,7 +273,7 @@ void hud_panels_draw(BattleHudWork* w) {
     for (HudPanelId id : kDrawOrder) {
         const AetSlot& area = w->popup_area.slot;
         if (id == HUD_PANEL_BALLOON && w->popup_area.words[0] && (area.flags & 1) && area.obj) aet_obj_draw(area.obj);
-        if (panel_ok(id, &HudPanelOps::draw)) g_panels[id].draw(w);
+        panel_draw(id, w);
     }
     for (AetObj* o : w->top_objs)
         if (o) aet_obj_draw(o);

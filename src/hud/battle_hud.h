@@ -123,20 +123,13 @@ void battle_hud_update(void* work);
 void battle_hud_exit(void* work);
 void battle_hud_draw(void* work);
 
-// The panels of the other HUD parts, called in a fixed order. Each panel fills its slot.
+// The panels of the other HUD parts, called in a fixed order.
 enum HudPanelId {
     HUD_PANEL_GAUGE, HUD_PANEL_CAMPAIGN, HUD_PANEL_MILESTONES, HUD_PANEL_CONSOLE, HUD_PANEL_TABS,
     HUD_PANEL_RANKING_WINDOW, HUD_PANEL_OPTIONS, HUD_PANEL_QUICK_MSG, HUD_PANEL_BALLOON, HUD_PANEL_COMMAND_MENU,
     HUD_PANEL_RADIO, HUD_PANEL_NOTICE_FEED, HUD_PANEL_WAVE_RANKING, HUD_PANEL_TEAM_INFO, HUD_PANEL_INFO,
     HUD_PANEL_STATUS_BANNER, HUD_PANEL_COUNT
 };
-struct HudPanelOps {
-    void (*init)(BattleHudWork*) = nullptr;
-    void (*update)(BattleHudWork*) = nullptr;
-    void (*exit)(BattleHudWork*) = nullptr;
-    void (*draw)(BattleHudWork*) = nullptr;
-};
-void hud_panel_set(HudPanelId id, const HudPanelOps& ops);
 void hud_panels_init(BattleHudWork* w);
 void hud_panels_update(BattleHudWork* w);
 void hud_panels_exit(BattleHudWork* w);

@@ -153,7 +153,3 @@ bool hud_ffa_milestones(BattleHudWork* w) {
     return false;
 }
 
-void hud_campaign_install_panels() {
-    hud_panel_set(HUD_PANEL_CAMPAIGN, HudPanelOps{hud_campaign_init, hud_campaign_update, hud_campaign_exit, hud_campaign_draw});
-    hud_panel_set(HUD_PANEL_MILESTONES, HudPanelOps{nullptr, [](BattleHudWork* w) { hud_ffa_milestones(w); }, nullptr, nullptr});
-}

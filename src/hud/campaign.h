@@ -28,7 +28,6 @@ void hud_campaign_exit(BattleHudWork* w);
 bool hud_minute_notice(BattleHudWork* w);
 // One panel update of the free-for-all milestones; true when one was crossed.
 bool hud_ffa_milestones(BattleHudWork* w);
-void hud_campaign_install_panels();
 // The banner's composition name and bits for a setting and flow (tests).
 std::string hud_campaign_name(uint32_t setting, uint32_t flow, bool locked, bool coop, int event_mode,
                               int32_t* bits, int32_t* plain);

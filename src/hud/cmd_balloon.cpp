@@ -220,7 +220,3 @@ void hud_cmd_draw(BattleHudWork* w) {
     if (w && w->info_panel) tgtmenu_draw(menu_of(w));
 }
 
-void hud_cmd_install_panels() {
-    hud_panel_set(HUD_PANEL_BALLOON, HudPanelOps{nullptr, comm_balloon_update, nullptr, nullptr});
-    hud_panel_set(HUD_PANEL_COMMAND_MENU, HudPanelOps{hud_cmd_init, target_menu_update, hud_cmd_exit, hud_cmd_draw});
-}

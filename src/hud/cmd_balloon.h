@@ -32,7 +32,6 @@ void comm_balloon_update(BattleHudWork* w);
 void hud_cmd_init(BattleHudWork* w);
 void hud_cmd_exit(BattleHudWork* w);
 void hud_cmd_draw(BattleHudWork* w);
-void hud_cmd_install_panels();
 
 // The value and addressee of command c on a target of `kind` (the table of the menu's
 // send); marker and map key are the target's when its kind needs them.

@@ -406,11 +406,3 @@ void hud_console_exit(BattleHudWork* w) {
     if (w) w->flags &= ~kConsoleUp;
 }
 
-void hud_console_install_panel() {
-    HudPanelOps ops;
-    ops.init = hud_console_init;
-    ops.update = hud_console_update;
-    ops.exit = hud_console_exit;
-    ops.draw = hud_console_draw;
-    hud_panel_set(HUD_PANEL_CONSOLE, ops);
-}

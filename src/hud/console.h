@@ -93,7 +93,6 @@ void hud_console_regions(BattleHudWork* w);
 // id, shown by the minimap's focus marker).
 void hud_console_request_touch_zoom(float scale, int marker);
 // Installs the console into the battle HUD's panel table.
-void hud_console_install_panel();
 
 // The map placement (centre in screen pixels) and the zoom scales, by state.
 constexpr float kConsoleSmall[2] = {930.0f, 422.0f};

@@ -245,13 +245,3 @@ void notice_feed_draw(BattleHudWork* w) {
     }
 }
 
-void hud_feed_panels_install() {
-    hud_panel_set(HUD_PANEL_RADIO, HudPanelOps{radio_display_setup, radio_display_update, radio_display_release,
-                                               radio_display_draw});
-    hud_panel_set(HUD_PANEL_NOTICE_FEED,
-                  HudPanelOps{notice_feed_setup, notice_feed_update, notice_feed_release, notice_feed_draw});
-    hud_panel_set(HUD_PANEL_INFO, HudPanelOps{hud_info_panel_init, [](BattleHudWork* w) { hud_info_panel_update(w); },
-                                              hud_info_panel_exit, hud_info_panel_draw});
-    hud_panel_set(HUD_PANEL_STATUS_BANNER,
-                  HudPanelOps{hud_banner_create, hud_banner_update, hud_banner_exit, hud_banner_draw});
-}

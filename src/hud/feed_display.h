@@ -19,4 +19,3 @@ const char* feed_plate_comp(uint32_t flags);
 
 // Registers the radio, notice feed, information panel and status banner panels with the
 // battle HUD task.
-void hud_feed_panels_install();

@@ -596,22 +596,6 @@ void gauge_panel_release(void** slot) {
     *slot = nullptr;
 }
 
-void gauge_panel_install_panel() {
-    HudPanelOps ops;
-    ops.init = [](BattleHudWork* w) { gauge_panel_init(&w->gauge_panel, w); };
-    ops.update = [](BattleHudWork* w) {
-        const GaugePanel* p = static_cast<const GaugePanel*>(w->gauge_panel);
-        const bool coop = p && p->coop;
-        const float event = std::isfinite(w->event_remain_sec) ? std::clamp(w->event_remain_sec, 0.0f, 99999.0f) : 0.0f;
-        const int32_t time = coop ? int32_t(event * 60.0f) : w->remain_frames;
-        gauge_panel_update(time, &w->gauge_panel, w->flags & HUD_LIMIT_CHANGED, w->flags & HUD_GAUGE_REQ_A,
-                           w->flags & HUD_GAUGE_REQ_B);
-    };
-    ops.exit = [](BattleHudWork* w) { gauge_panel_release(&w->gauge_panel); };
-    ops.draw = [](BattleHudWork* w) { gauge_panel_draw(w->gauge_panel); };
-    hud_panel_set(HUD_PANEL_GAUGE, ops);
-}
-
 // ---- Node callbacks ----
 
 bool hud_draw_time(SprDraw* s, uintptr_t) {

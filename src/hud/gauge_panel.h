@@ -82,7 +82,6 @@ void gauge_panel_init(void** panel, const BattleHudWork* w);
 void gauge_panel_update(int32_t time_frames, void** panel, bool time_changed, bool warning, bool repair);
 void gauge_panel_draw(void* panel);
 void gauge_panel_release(void** panel);
-void gauge_panel_install_panel();
 
 // The bars' frames over a composition running from start to end.
 float gauge_bar_frame(float value, float start, float end);        // start + (1 - v)(end - start)

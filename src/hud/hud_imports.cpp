@@ -16,6 +16,9 @@ bool no_sortie_screen() { return false; }
 bool no_cutscene() { return false; }
 void no_tutorial(uint32_t, int) {}
 int no_tutorial_step() { return -1; }  // also its phase
+bool no_attract_page() { return false; }
+// The title-server session keeps no next battlefield schedule yet.
+bool no_next_schedule(uint8_t*, size_t) { return false; }
 bool network_linked() { return net_get_task() != nullptr && !net_is_link_down(); }
 bool network_battle_possible() { return net_can_start_network_battle(0); }
 uint32_t micro_clock() { return uint32_t(plat_usec()); }
@@ -36,8 +39,11 @@ const HudImports& hud_imports_defaults() {
         no_tutorial,
         no_tutorial_step,
         no_tutorial_step,
+        no_attract_page,
+        no_attract_page,
         tpdev_device_state,
         nupl_get_news_text,
+        no_next_schedule,
         nupl_get_link_level,
         network_linked,
         network_battle_possible,

@@ -4,6 +4,7 @@
 // in (hud_install.cpp); and the services that need the outside world (the title server,
 // the network), whose entries start as the real ones and which tests replace.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct TouchDeviceState;
@@ -15,9 +16,12 @@ struct HudImports {
     void (*tutorial_note)(uint32_t bit, int player);  // an event the rules tutorial waits for
     int (*tutorial_step)();        // the running tutorial's step word (none: -1)
     int (*tutorial_phase)();       // its phase word: 0 selection, 1 play (none: -1)
+    bool (*attract_shows_force)();    // the ranking board shows a faction-standings event (none: false)
+    bool (*attract_movie_playing)();  // the attract page is a movie or the title demo (none: false)
     // The outside world.
     bool (*touch_state)(TouchDeviceState& out);  // the touch-panel device; false without it
     const char* (*news_text)();      // the title-server session's news line; null none
+    bool (*next_schedule)(uint8_t* out, size_t size);  // the session's next battlefield schedule (raw record); false none
     int (*title_link_level)();       // the title-server link level 0..3
     bool (*net_linked)();            // the network task is up and its link is not down
     bool (*net_battle_possible)();   // a network battle can start now

@@ -1,7 +1,9 @@
 // Start-up: the HUD's imports from the front end.
 #include "hud/hud_imports.h"
 
+#include "attract/adv.h"
 #include "attract/autoscene.h"
+#include "attract/rank_board.h"
 #include "base/imports_rows.h"
 #include "attract/tutorial.h"
 #include "screens/gameseq/sortie.h"
@@ -15,6 +17,12 @@ int tutorial_phase() {
     const TutorialWork* w = tutorial_work();
     return w ? w->phase : -1;
 }
+// The attract task's movie pages (kinds 1..3) and its title demo (kind 4): the board then
+// hides its events and pictures.
+bool attract_movie_playing() {
+    const AdvWork* w = adv_task_alive() ? adv_work() : nullptr;
+    return w && w->page_kind >= 1 && w->page_kind <= 4;
+}
 
 void rows(ImportsRows& r) {
     HudImports& t = r.table("hud", hud_imports());
@@ -23,10 +31,13 @@ void rows(ImportsRows& r) {
     r.row("tutorial_note", t.tutorial_note, tutorial_note_event);
     r.row("tutorial_step", t.tutorial_step, tutorial_step);
     r.row("tutorial_phase", t.tutorial_phase, tutorial_phase);
+    r.row("attract_shows_force", t.attract_shows_force, rank_board_shows_force);
+    r.row("attract_movie_playing", t.attract_movie_playing, attract_movie_playing);
     // The outside world's entries start as the real ones.
     const HudImports& d = hud_imports_defaults();
     r.row("touch_state", t.touch_state, d.touch_state);
     r.row("news_text", t.news_text, d.news_text);
+    r.row("next_schedule", t.next_schedule, d.next_schedule);
     r.row("title_link_level", t.title_link_level, d.title_link_level);
     r.row("net_linked", t.net_linked, d.net_linked);
     r.row("net_battle_possible", t.net_battle_possible, d.net_battle_possible);

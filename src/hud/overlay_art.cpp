@@ -3,8 +3,10 @@
 // "point" 50, end 60; the count-downs one marker per second ("20" .. "00").
 #include "hud/overlay_art.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -18,9 +20,10 @@ const Cell kCells[] = {
     {"hud_yes", HUD_ART_YES, false},    {"hud_no", HUD_ART_NO, false},       {"hud_cover", HUD_ART_COVER, false},
     {"hud_flash", 0xFFFFFFFFu, false},  {"hud_lamp", HUD_ART_LAMP, false},   {"hud_icon", HUD_ART_ICON, false},
     {"hud_card", HUD_ART_CARD, false},  {"hud_target", HUD_ART_TARGET, true}, {"hud_choice", HUD_ART_CHOICE, false},
+    {"hud_text", 0x00000000u, false},  // a text node's clear stand-in: drawn only through its callback
 };
 
-enum Pic { P_FRAME, P_PANEL, P_OK, P_YES, P_NO, P_COVER, P_FLASH, P_LAMP, P_ICON, P_CARD, P_TARGET, P_CHOICE, P_NODE };
+enum Pic { P_FRAME, P_PANEL, P_OK, P_YES, P_NO, P_COVER, P_FLASH, P_LAMP, P_ICON, P_CARD, P_TARGET, P_CHOICE, P_TEXT, P_NODE };
 
 std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> v;
@@ -29,16 +32,34 @@ std::vector<AetWPicture> pictures() {
     return v;
 }
 
-AetWLayer text_node(const std::string& name, float x, float y, float w, float h, uint32_t colour) {
-    AetWLayer l = aet_w_rect(name, P_NODE, x, y, w, h);
+// A text node in the printer's font 10 ("rodinbu") at (x, y), its top left, unscaled (the
+// text takes the node's scale); the cell is the node's height up to 12 pixels (taller nodes
+// hold several lines) unless one is given. Its picture is a clear cell, so the layout
+// reaches the node's callback and nothing shows where no text is bound.
+AetWLayer text_node(const std::string& name, float x, float y, float w, float h, uint32_t colour, int size = 0) {
+    (void)w;
+    AetWLayer l = aet_w_rect(name, P_TEXT, x, y, 16, 16);
     char p[64];
-    std::snprintf(p, sizeof p, "TRodinbu_C%08X_ALT_S1", unsigned(colour));
+    std::snprintf(p, sizeof p, "Trodinbu_C%08X_ALT_S%d", unsigned(colour), size > 0 ? size : h < 12 ? int(h) : 12);
     l.params = p;
     return l;
 }
 
+// A composition draws its last layer first: the text nodes go to the front of the list so
+// their text lies over the frames and panels.
+std::vector<AetWLayer> texts_on_top(std::vector<AetWLayer> layers) {
+    std::stable_partition(layers.begin(), layers.end(), [](const AetWLayer& l) { return l.item == P_TEXT; });
+    return layers;
+}
+
 struct Builder : AetWSceneBuilder {
     Builder() : AetWSceneBuilder({{10, "loop_st"}, {40, "loop_end"}, {50, "point"}}) {}
+    void comp(const std::string& name, std::vector<AetWLayer> layers) {
+        AetWSceneBuilder::comp(name, texts_on_top(std::move(layers)));
+    }
+    void comp(const std::string& name, std::vector<AetWLayer> layers, std::vector<AetWMarker> own) {
+        AetWSceneBuilder::comp(name, texts_on_top(std::move(layers)), std::move(own));
+    }
     void region(const std::string& name, float x, float y, float w, float h) {
         AetWSceneBuilder::region(aet_w_rect(name, P_NODE, x, y, w, h));
     }
@@ -284,12 +305,12 @@ std::vector<AetWScene> overlay_art_advertise_bank() {
                               text_node("class_next2_DM", 12, 102, 96, 12, 0xFFFFFFFF),
                               text_node("map_next2_DM", 12, 114, 192, 14, 0xFFFFFFFF),
                               text_node("map_date_DM", 12, 126, 192, 12, 0xFFFFFFFF)});
-    b.comp("eve_info", {panel(140, 40), text_node("eve_txt01_DM", 12, 144, 192, 24, 0xFFFFFFFF),
-                        text_node("eve_txt02_DM", 12, 168, 192, 12, 0xFFFFFFFF)});
+    b.comp("eve_info", {panel(140, 50), text_node("eve_txt01_DM", 12, 144, 192, 24, 0xFFFFFFFF),
+                        text_node("eve_txt02_DM", 12, 173, 192, 12, 0xFFFFFFFF)});
     b.comp("eve_info_rank", {panel(140, 60), text_node("eve_txt01_rank_DM", 12, 144, 192, 24, 0xFFFFFFFF),
-                             text_node("eve_txt02_rank_DM", 12, 168, 40, 30, 0xFFFFFFFF),
+                             text_node("eve_txt02_rank_DM", 12, 168, 40, 30, 0xFFFFFFFF, 10),
                              text_node("eve_txt03_rank_DM", 112, 168, 92, 12, 0xFFFFFFFF),
-                             text_node("eve_txt04_rank_DM", 52, 168, 60, 30, 0xFFFFFFFF)});
+                             text_node("eve_txt04_rank_DM", 52, 168, 60, 30, 0xFFFFFFFF, 10)});
     for (const char* t : {"eve_title", "union_title", "union_title_default"})
         b.comp(t, {aet_w_rect("plate", P_CHOICE, 8, 204, 200, 28), text_node("event_title_DM", 12, 208, 192, 20, 0xFFFFFFFF)});
     b.comp("eve_title_change", {aet_w_rect("plate", P_CHOICE, 8, 204, 200, 28), aet_w_rect("change_DM", P_ICON, 96, 206, 24, 24)});

@@ -58,9 +58,6 @@ void info_board_fade_step(BoardFade& f, bool held, float seconds);
 
 // ---- The board's task side: runs inside the information overlay's update and draw. ----
 #include <cstddef>
-#include <functional>
-
-struct EventRecord;
 
 // One stage entry of the title server's next schedule (12 bytes): four stage ids, a flag
 // word (bit 6: flag S), a byte (bit 0: flag C).
@@ -83,27 +80,6 @@ constexpr size_t BOARD_NEXT_SCHEDULE_SIZE = 60;
 // boundary lies outside 0..45.
 bool info_board_parse_next(const uint8_t* bytes, size_t size, BoardNextSchedule& out);
 
-struct BoardLinks {
-    std::function<int()> stage_boundary;                   // 0 or the first class 2..45 with another set
-    std::function<int(int)> stage_phase;                   // 0..3 for a class position
-    std::function<bool(int, bool, BoardSlot&)> stage_set;  // (position, alternative) -> slot
-    std::function<bool(BoardNextSchedule&)> next_schedule;
-    std::function<std::string(int)> stage_name;            // name and subtitle of a stage id
-    std::function<BoardClass(int)> class_of;               // class position -> name and colour index
-    std::function<int()> event_count;                      // events whose state bits include 1 or 2
-    std::function<uint16_t(int)> event_active_id;          // the n-th of them
-    std::function<bool(uint16_t, EventRecord&)> event_record;
-    std::function<uint32_t(uint16_t)> event_eval;          // the event's state bits now
-    std::function<std::string(uint16_t)> event_title;
-    std::function<int(uint16_t)> event_icon;               // sprite id or -1
-    std::function<bool()> attract_kind1;                   // the attract shows an entry of kind 1
-    std::function<bool()> attract_movie;                   // the attract is in sub-states 3..7
-    std::function<int(int heights[3], uint32_t sprites[3])> ad_images;  // count 0..3
-    std::function<uint32_t()> grip_buttons;                // the B button is 0x200
-    std::function<bool()> load_banks;                      // false: tests loaded them already
-};
-void info_board_set_links(const BoardLinks& links);
-void info_board_links_reset();
 
 void info_board_init();
 void info_board_exit();

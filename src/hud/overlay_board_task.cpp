@@ -5,12 +5,19 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/gameflow.h"
+#include "core/genparam.h"
+#include "hud/hud_imports.h"
 #include "hud/overlay_board.h"
 #include "hud/overlay_env.h"
+#include "input/input.h"
 #include "score/event_sched.h"
+#include "score/score_tables.h"
+#include "stage/scene.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
+#include "ui2d/spr_download.h"
 #include "ui2d/spr_queue.h"
 
 namespace {
@@ -82,7 +89,6 @@ struct Board {
     bool banks = false;
 };
 Board g;
-BoardLinks g_links;
 
 std::string span(const char* text, uint32_t colour) {
     std::string s = "\x1b" "c#0x";
@@ -92,8 +98,59 @@ std::string span(const char* text, uint32_t colour) {
 }
 
 BoardClass class_at(int pos) {
-    if (pos < 0 || pos >= 46 || !g_links.class_of) return {nullptr, -1};
-    return g_links.class_of(pos);
+    if (pos < 0 || pos >= kClassCount) return {nullptr, -1};
+    return {class_row(pos).name, class_group(pos)};
+}
+
+// A battlefield slot from the stage set (rule template) a class position plays, primary or
+// alternative.
+void stage_slot(int pos, bool alternative, BoardSlot& out) {
+    constexpr size_t kFlags = 0, kStages = 4, kSeveral = 30;
+    const int8_t set = int8_t(gen_param_get(nullptr)[(alternative ? GP_RANK_RULE2_OFS : GP_RANK_RULE_OFS) + size_t(pos)]);
+    const int index = set < 0 || set > 15 ? 0 : set;
+    const uint8_t* r = gen_param_rule(index);
+    std::memcpy(out.stages, r + kStages, 4);
+    out.several = int8_t(r[kSeveral]) > 0;
+    out.flag_s = (r[kFlags] >> 6) & 1;
+    out.flag_c = stage_set_any_enabled(index);
+}
+
+// The title-server session's next schedule, checked field by field.
+bool next_schedule(BoardNextSchedule& out) {
+    uint8_t raw[BOARD_NEXT_SCHEDULE_SIZE] = {};
+    out = BoardNextSchedule{};
+    return hud_imports().next_schedule(raw, sizeof raw) && info_board_parse_next(raw, sizeof raw, out);
+}
+
+std::string stage_name(int id) {
+    const ScnRow& row = scn_row(id);
+    if (row.subtitle.empty()) return row.name;
+    return row.name + " " + row.subtitle;
+}
+
+bool event_record(uint16_t id, EventRecord& out) {
+    uint8_t raw[GP_EVENT_SIZE];
+    return id != 0 && gen_param_find_event(raw, id) >= 0 && event_record_parse(raw, sizeof raw, out) && out.id == id;
+}
+
+// The record's name, zero-ended within its field.
+std::string event_title(uint16_t id) {
+    uint8_t raw[GP_EVENT_SIZE];
+    if (id == 0 || gen_param_find_event(raw, id) < 0) return "";
+    const char* name = reinterpret_cast<const char*>(raw + GP_EVENT_NAME_OFS);
+    return std::string(name, strnlen(name, GP_EVENT_NAME_LEN));
+}
+
+// The downloaded advertising pictures as the sprite loader placed them (bottom, centre,
+// top) and their size class by total height.
+int ad_pictures(int32_t sprites[3]) {
+    const int32_t* shown = spr_advert_shown();
+    int heights[3] = {}, n = 0;
+    for (int i = 0; i < 3; ++i) {
+        sprites[i] = shown[i];
+        if (shown[i] != -1) heights[n++] = spr_get_height(uint32_t(shown[i]));
+    }
+    return info_board_ad_class(heights, n);
 }
 
 void fill_row(BoardRow& r, int pos) {
@@ -102,13 +159,11 @@ void fill_row(BoardRow& r, int pos) {
     std::memset(r.slot, 0xFF, sizeof r.slot);
     r.slot[0].several = r.slot[1].several = r.slot[0].flag_s = r.slot[1].flag_s = 0;
     r.slot[0].flag_c = r.slot[1].flag_c = 0;
-    const int phase = g_links.stage_phase ? g_links.stage_phase(pos) : 0;
+    const int phase = opening_hours_phase(pos);
     r.has_alt = phase != 0;
     r.alternate = phase == 2;
-    if (g_links.stage_set) {
-        g_links.stage_set(pos, false, r.slot[0]);
-        if (r.has_alt) g_links.stage_set(pos, true, r.slot[1]);
-    }
+    stage_slot(pos, false, r.slot[0]);
+    if (r.has_alt) stage_slot(pos, true, r.slot[1]);
     r.position = -1;
 }
 
@@ -153,12 +208,12 @@ std::string class_range(int upper) {
 // 1. The schedule comparison and rebuild.
 void schedule_update() {
     Schedule s;
-    s.boundary = g_links.stage_boundary ? g_links.stage_boundary() : 0;
+    s.boundary = stage_set_boundary();
     if (s.boundary < 2 || s.boundary > 45) s.boundary = 0;
     const int b = s.boundary;
     fill_row(s.rows[0], b > 0 ? b - 1 : 1);
     fill_row(s.rows[1], b > 0 ? b : 1);
-    s.has_next = g_links.next_schedule && g_links.next_schedule(s.next);
+    s.has_next = next_schedule(s.next);
     if (s.has_next) {
         const int n = s.next.boundary;
         next_row(s.next_rows[0], s.next.entry[0], s.next.entry[2]);
@@ -187,7 +242,7 @@ void row_text(BoardRow& r, bool boundary, std::string& out) {
         std::snprintf(m, sizeof m, "【全国%s】", span(r.shown ? "B" : "A", 0xFFFFE400).c_str());
         t += m;
     }
-    if (g_links.stage_name) t += g_links.stage_name(id);
+    t += stage_name(id);
     out = t;
 }
 
@@ -217,7 +272,7 @@ void event_texts() {
     if (!ranked(e.id)) {
         g.text[BN_EVE_TXT01] = period;
         g.text[BN_EVE_TXT02] = cls;
-        g.text[BN_EVENT_TITLE] = g_links.event_title ? g_links.event_title(e.id) : "";
+        g.text[BN_EVENT_TITLE] = event_title(e.id);
     } else {
         int16_t w[3][2];
         for (int i = 0; i < 3; ++i)
@@ -233,7 +288,7 @@ void event_texts() {
 // 3. The event cycle.
 void events_update() {
     g.texts_rebuilt = false;
-    const int count = std::max(0, g_links.event_count ? g_links.event_count() : 0);
+    const int count = std::max(0, event_sched_count(3));
     if (count != g.event_count) {
         g.event_count = count;
         g.event_index = -1;
@@ -246,9 +301,9 @@ void events_update() {
     if (count > 0 && g.event_countdown <= 0) {
         g.event_countdown = hud_frames(10.0f);
         g.event_index = g.event_index + 1 >= count ? 0 : g.event_index + 1;
-        const uint16_t id = g_links.event_active_id ? g_links.event_active_id(g.event_index) : 0;
+        const uint16_t id = event_sched_find_active(3, g.event_index, 0);
         EventRecord rec{};
-        const bool found = id != 0 && g_links.event_record && g_links.event_record(id, rec);
+        const bool found = event_record(id, rec);
         if (!found) rec.id = id;
         if (rec.id != g.event.id || rec.start != g.event.start || rec.end != g.event.end ||
             rec.min_class != g.event.min_class || found != g.found) {
@@ -263,7 +318,7 @@ void events_update() {
     }
     int state = -1;
     if (g.event_id != 0 && g.found) {
-        const uint32_t bits = g_links.event_eval ? g_links.event_eval(g.event_id) : 0;
+        const uint32_t bits = event_sched_eval_id(g.event_id);
         state = bits & 0x10 ? 1 : bits & 1 ? 0 : bits & 0x20 ? 3 : bits & 2 ? 2 : -1;
     }
     g.event_state = state;
@@ -303,7 +358,7 @@ void slots_update(bool rows_rebuilt) {
     }
     // Slot 2: the event texts; slot 3: the title.
     const bool rank = ranked(g.event.id);
-    const int icon = g.found && g_links.event_icon ? g_links.event_icon(g.event.id) : -1;
+    const int icon = g.found ? spr_player_icon_id(g.event.id) : -1;
     if (g.texts_rebuilt) {
         if (rank) {
             if (set_comp(2, "eve_info_rank"))
@@ -361,14 +416,9 @@ void slots_update(bool rows_rebuilt) {
         break;
     }
     // Slot 5: the advertising pictures.
-    int heights[3] = {}, count = 0;
-    uint32_t sprites[3] = {};
-    if (g_links.ad_images) count = std::clamp(g_links.ad_images(heights, sprites), 0, 3);
-    const int cls = info_board_ad_class(heights, count);
-    int node_of[3];
-    info_board_ad_nodes(count, node_of);
-    for (int n = BN_FREE_BOTTOM; n <= BN_FREE_TOP; ++n) g.sprite[n] = -1;
-    for (int i = 0; i < count; ++i) g.sprite[BN_FREE_BOTTOM + node_of[i]] = int(sprites[i]);
+    int32_t sprites[3];
+    const int cls = ad_pictures(sprites);
+    for (int i = 0; i < 3; ++i) g.sprite[BN_FREE_BOTTOM + i] = sprites[i];
     if (cls != g.ad_class || (cls && !g.slot[5].comp)) {
         g.ad_class = cls;
         g.slot[5].comp = nullptr;
@@ -391,9 +441,6 @@ bool node_cb(SprDraw* sprite, uintptr_t user) {
 }
 
 }  // namespace
-
-void info_board_set_links(const BoardLinks& links) { g_links = links; }
-void info_board_links_reset() { g_links = BoardLinks{}; }
 
 bool info_board_parse_next(const uint8_t* p, size_t size, BoardNextSchedule& out) {
     out = BoardNextSchedule{};
@@ -421,11 +468,9 @@ void info_board_init() {
     g = Board{};
     std::fill(std::begin(g.sprite), std::end(g.sprite), -1);
     g.open = true;
-    if (!g_links.load_banks || g_links.load_banks()) {
-        g.banks = true;
-        aet_load_bank(8);
-        spr_load_bank(kSpriteBank);
-    }
+    g.banks = true;
+    aet_load_bank(8);
+    spr_load_bank(kSpriteBank);
     for (Slot& s : g.slot) s.obj = aet_obj_create();
 }
 
@@ -445,16 +490,15 @@ void info_board_update(int mode, int ticks, float seconds) {
     const bool rows = rows_update();
     events_update();
     // 4. Mode bits.
-    const bool k = g_links.attract_kind1 && g_links.attract_kind1();
-    const bool m = g_links.attract_movie && g_links.attract_movie();
-    int heights[3] = {}, count = 0;
-    uint32_t sprites[3] = {};
-    if (g_links.ad_images) count = std::clamp(g_links.ad_images(heights, sprites), 0, 3);
+    const bool k = hud_imports().attract_shows_force();
+    const bool m = hud_imports().attract_movie_playing();
+    int32_t sprites[3];
+    const int ad_class = ad_pictures(sprites);
     uint32_t bits = 0;
     if (!k) bits |= 1;
     if (g.held.has_next && !k) bits |= 2;
     if (!m && !k && g.event_state != -1 && g.found) bits |= 4;
-    if (!m && !k && info_board_ad_class(heights, count) != 0) bits |= 8;
+    if (!m && !k && ad_class != 0) bits |= 8;
     if (mode == 3)
         bits &= 3;
     else if (mode < 4 || mode > 6)
@@ -464,7 +508,7 @@ void info_board_update(int mode, int ticks, float seconds) {
     if (bits & 1) g.row_countdown -= ticks;
     if ((bits & 4) && g.event_count > 0) g.event_countdown -= ticks;
     // 6. The fade on the B button.
-    const bool held = g_links.grip_buttons && (g_links.grip_buttons() & 0x200);
+    const bool held = input_right_pad().held & 0x200;
     info_board_fade_step(g.fade, held, seconds);
     // 7. Slots.
     slots_update(rows);

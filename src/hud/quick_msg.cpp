@@ -167,6 +167,3 @@ void hud_quick_exit(BattleHudWork* w) {
     }
 }
 
-void hud_quick_install_panels() {
-    hud_panel_set(HUD_PANEL_QUICK_MSG, HudPanelOps{hud_quick_init, hud_quick_update, hud_quick_exit, hud_quick_draw});
-}

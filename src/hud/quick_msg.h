@@ -39,7 +39,6 @@ void hud_quick_init(BattleHudWork* w);
 void hud_quick_update(BattleHudWork* w);
 void hud_quick_draw(BattleHudWork* w);
 void hud_quick_exit(BattleHudWork* w);
-void hud_quick_install_panels();
 // The message id of button i (0..5) in a set, with the battle's substitutions; -1 none.
 int hud_quick_message(int set, int button, int battle_kind, bool coop, bool variant);
 const char* hud_quick_button_name(int set, int button, bool dark);

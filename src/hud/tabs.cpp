@@ -278,8 +278,3 @@ bool hud_draw_speed_level(SprDraw* sprite, uintptr_t user) {
     return aet_node_text_callback(sprite, uintptr_t(g_speed_text));
 }
 
-void hud_tabs_install_panels() {
-    hud_panel_set(HUD_PANEL_TABS, HudPanelOps{hud_tabs_init, hud_tabs_update, hud_tabs_exit, hud_tabs_draw});
-    hud_panel_set(HUD_PANEL_RANKING_WINDOW, HudPanelOps{nullptr, hud_rank_window_update, nullptr, nullptr});
-    hud_panel_set(HUD_PANEL_OPTIONS, HudPanelOps{hud_options_init, hud_options_update, hud_options_exit, hud_options_draw});
-}

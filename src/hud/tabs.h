@@ -45,7 +45,6 @@ void hud_options_update(BattleHudWork* w);
 void hud_options_draw(BattleHudWork* w);
 void hud_options_exit(BattleHudWork* w);
 // Installs the tabs, ranking window and option window into the battle HUD's panel table.
-void hud_tabs_install_panels();
 
 // One step of the pointer speed (+1 or -1) through the customise block; false when the
 // block cannot be read or the speed is at its end.

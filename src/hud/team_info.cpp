@@ -233,6 +233,3 @@ void team_info_draw(BattleHudWork*) {
             if (o && o->flags) aet_obj_draw(o);
 }
 
-void team_info_install_panel() {
-    hud_panel_set(HUD_PANEL_TEAM_INFO, HudPanelOps{team_info_setup, team_info_update, team_info_release, team_info_draw});
-}

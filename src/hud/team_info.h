@@ -55,7 +55,6 @@ void team_info_setup(BattleHudWork* w);
 void team_info_update(BattleHudWork* w);
 void team_info_release(BattleHudWork* w);
 void team_info_draw(BattleHudWork* w);
-void team_info_install_panel();
 // Damage kind of a teammate: 2 special (second flag word bit 16), 1 down (state 6 or 7), 0.
 int team_info_damage_kind(const TeamMate& m);
 // The member-number icon (node "player_cnsl_infonum_DM") and the sortie-type icon.

@@ -193,6 +193,3 @@ void wave_rank_draw(BattleHudWork* w) {
             if (o && o->flags) aet_obj_draw(o);
 }
 
-void wave_rank_install_panel() {
-    hud_panel_set(HUD_PANEL_WAVE_RANKING, HudPanelOps{wave_rank_setup, wave_rank_update, wave_rank_release, wave_rank_draw});
-}

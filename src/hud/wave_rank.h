@@ -52,7 +52,6 @@ void wave_rank_setup(BattleHudWork* w);
 void wave_rank_update(BattleHudWork* w);
 void wave_rank_release(BattleHudWork* w);
 void wave_rank_draw(BattleHudWork* w);
-void wave_rank_install_panel();
 // The small NP text: ':' glyphs filling up to three characters, then the count (0..999).
 std::string wave_rank_np_text(int np);
 // The rank icon sprite of a rank byte (clamped to 0..2).

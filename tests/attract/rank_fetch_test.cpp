@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "attract/attract_imports.h"
 #include "attract/rank_demo.h"
 #include "base/bytes.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "core/sysmode.h"
+#include "netservice/venuelink.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -24,7 +28,7 @@ struct Venue {
     std::vector<uint8_t> answer;
     uint32_t flags = 0;
     std::vector<std::string> sent;
-    int released = 0;
+    int taken = 0;  // answers taken (the client forgets the request then)
     int next_id = 1, left = 0;
 };
 Venue* g_v = nullptr;
@@ -32,37 +36,40 @@ Venue* g_v = nullptr;
 class RankFetch : public ::testing::Test {
 protected:
     Venue v;
+    ScopedImports<AttractImports> imports{attract_imports()};
+    int saved_mode = 0;
     void SetUp() override {
         frame_step_scale = 1;
         task_system_init();
         g_v = &v;
         v.answer = rank_demo_answer(0, 50);
-        RankFetchLinks l;
-        l.client_up = [] { return g_v->up; };
+        saved_mode = sysmode_state().mode;
+        sysmode_state().mode = 3;  // idle: the fetch runs
+        imports->title_link_level = [] { return 1; };
+        VenueLink l;
+        l.is_available = [] { return g_v->up; };
         l.request = [](const char* text) -> int32_t {
             if (g_v->refuse) return -1;
             g_v->sent.push_back(text);
             g_v->left = g_v->pending_frames;
             return g_v->next_id++;
         };
-        l.result = [](int32_t, const uint8_t** data, size_t* size) {
+        l.take_response = [](int32_t, std::string* answer) -> int32_t {
             if (g_v->left-- > 0) return 1;
+            ++g_v->taken;
             if (g_v->outcome != 0) return g_v->outcome;
-            *data = g_v->answer.data();
-            *size = g_v->answer.size();
+            answer->assign(g_v->answer.begin(), g_v->answer.end());
             return 0;
         };
-        l.release = [](int32_t) { ++g_v->released; };
-        l.flag_test = [](int n) { return (g_v->flags >> n & 1) != 0; };
-        l.flag_clear = [](int n) { g_v->flags &= ~(1u << n); };
-        l.link_level = [] { return 1; };
-        l.system_mode = [] { return 3; };
-        rank_fetch_set_links(l);
+        l.test_update_bit = [](int n) { return (g_v->flags >> n & 1) != 0; };
+        l.clear_update_bit = [](int n) { g_v->flags &= ~(1u << n); };
+        venue_link_install(&l);
         ASSERT_NE(rkpl_task_open(), nullptr);
     }
     void TearDown() override {
         close_all_tasks();
-        rank_fetch_set_links(RankFetchLinks());
+        venue_link_install(nullptr);
+        sysmode_state().mode = saved_mode;
         g_v = nullptr;
     }
     void frames(int n) {
@@ -111,9 +118,9 @@ TEST_P(RankFetchTable, StoredOnlyWholeAndTheFlagKeptUntilThen) {
     if (c.up && !c.refuse) {
         ASSERT_FALSE(v.sent.empty());
         EXPECT_EQ(v.sent[0], "get_ranking -kind 0 -zone 1");
-        EXPECT_GE(v.released, 1);  // every answered request is released
+        EXPECT_GE(v.taken, 1);  // every answered request is taken from the client
     } else {
-        EXPECT_EQ(v.released, 0);
+        EXPECT_EQ(v.taken, 0);
     }
     if (c.stored) {
         EXPECT_STREQ(reinterpret_cast<const char*>(rank_cache_row(1, 1) + RROW_NAME), "PILOT01");
@@ -181,6 +188,20 @@ TEST_P(RankBadRows, RowShowsAsNoEntryAndTheOthersStay) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, RankBadRows, ::testing::ValuesIn(kBadRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The title server sends a robot block for the top three only: a lower row with zeros there
+// is kept, a top-three row without its parts shows as NO-ENTRY.
+TEST(RankAnswer, OnlyTheTopThreeNeedTheirRobotParts) {
+    std::vector<uint8_t> a = rank_demo_answer(0, 10);
+    for (int row : {2, 7})
+        std::memset(a.data() + RANK_ROWS_OFS + size_t(row) * RANK_ROW_SIZE + RROW_PARTS, 0, RANK_ROW_SIZE - RROW_PARTS);
+    int reset = 0;
+    ASSERT_TRUE(rank_answer_vet(a.data(), a.size(), &reset));
+    EXPECT_EQ(reset, 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(a.data() + RANK_ROWS_OFS + 2 * RANK_ROW_SIZE + RROW_NAME), "NO-ENTRY");
+    EXPECT_STREQ(reinterpret_cast<const char*>(a.data() + RANK_ROWS_OFS + 7 * RANK_ROW_SIZE + RROW_NAME), "PILOT07");
+    EXPECT_EQ(bytes::get_u16le(a.data() + RANK_ROWS_OFS + 7 * RANK_ROW_SIZE + RROW_RANK), 7);
+}
 
 TEST(RankAnswer, WrongSizeRefusedWhole) {
     std::vector<uint8_t> a = rank_demo_answer(0, 5);

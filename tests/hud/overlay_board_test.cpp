@@ -6,8 +6,18 @@
 
 #include <vector>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "core/frametiming.h"
+#include "core/genparam.h"
+#include "hud/hud_imports.h"
 #include "score/event_sched.h"
+#include "score/score_imports.h"
+#include "score/score_tables.h"
+#include "stage/scene.h"
+#include "support/scoped_imports.h"
 #include "widget_art.h"
 
 namespace {
@@ -97,71 +107,98 @@ TEST(Board, DemoAdvertiseBankHoldsTheBoardCompositions) {
     aet_banks_reset();
 }
 
-// The board's task side over fake schedule, class and event sources.
+// The board's task side over the real owners: the general parameters' rank tables, rule
+// templates and event records, the scene table's names, the class table, the event
+// schedule on a test clock, and the title-server session's next schedule as an import.
+int64_t g_now = 0;
+bool test_clock(int64_t* out) {
+    *out = g_now;
+    return true;
+}
+std::vector<uint8_t> g_next;  // the raw record the session offers (empty: none)
+bool test_next(uint8_t* out, size_t size) {
+    if (g_next.empty() || size < g_next.size()) return false;
+    std::copy(g_next.begin(), g_next.end(), out);
+    return true;
+}
+
 class BoardTask : public ::testing::Test {
 protected:
     void SetUp() override {
         frame_step_scale = 1;
+        gen_param_get(saved_);
         ui2d_use_root();
         aet_banks_reset();
         ui2d_write_rom("rom/2d/aet_advertise.bin", aet_write(overlay_art_advertise_bank()));
-        ASSERT_TRUE(aet_load_bank(8));
-        BoardLinks l;
-        l.load_banks = [] { return false; };
-        l.stage_boundary = [this] { return boundary; };
-        l.stage_phase = [this](int) { return phase; };
-        l.stage_set = [this](int pos, bool alt, BoardSlot& s) {
-            s = alt ? BoardSlot{{20, 255, 255, 255}, 0, 0, 1} : BoardSlot{{uint8_t(pos == 9 ? 60 : 10), 11, 255, 255}, 1, 0, 1};
-            return true;
-        };
-        l.next_schedule = [this](BoardNextSchedule& n) {
-            if (!has_next) return false;
-            n = next;
-            return true;
-        };
-        l.stage_name = [](int id) { return "S" + std::to_string(id); };
-        l.class_of = [](int pos) { return BoardClass{kClassNames[pos % 46], pos % 8}; };
-        l.event_count = [this] { return int(events.size()); };
-        l.event_active_id = [this](int n) { return n >= 0 && n < int(events.size()) ? events[n].id : uint16_t(0); };
-        l.event_record = [this](uint16_t id, EventRecord& out) {
-            for (const EventRecord& e : events)
-                if (e.id == id) {
-                    out = e;
-                    return true;
-                }
-            return false;
-        };
-        l.event_eval = [this](uint16_t) { return eval_bits; };
-        l.event_title = [](uint16_t id) { return "T" + std::to_string(id); };
-        l.grip_buttons = [] { return 0u; };
-        info_board_set_links(l);
+        score_->now_utc = test_clock;
+        hud_->next_schedule = test_next;
+        g_next.clear();
+        std::vector<ScnRow> rows(61);
+        for (size_t i = 0; i < rows.size(); ++i) rows[i].name = "S" + std::to_string(i);
+        scn_table_set(rows);
+        // Stage sets: template 1 plays 10 and 11 (several), template 2 plays 60 and 11,
+        // template 3 (the alternative) plays 20 alone.
+        rule(1, {10, 11, 255, 255}, 1);
+        rule(2, {60, 11, 255, 255}, 1);
+        rule(3, {20, 255, 255, 255}, 0);
+        primary(0, 45, 1);
+        alternative(0, 45, 1);  // the same set: no alternative
+        std::memset(gen_param_live() + GP_EVENT_OFS, 0, GP_EVENT_SIZE * GP_EVENT_COUNT);
+        g_now = 1700000000 + 10 * 3600;  // 2023-11-15 17:13 local: the first day's event is open
         info_board_init();
     }
     void TearDown() override {
         info_board_exit();
-        info_board_links_reset();
         aet_banks_reset();
+        scn_table_free();
+        std::memcpy(gen_param_live(), saved_, sizeof saved_);
     }
     void run(int frames, int mode = 5) {
         for (int i = 0; i < frames; ++i) info_board_update(mode, 1, 1.0f / 60);
     }
+    static void rule(int index, std::array<uint8_t, 4> stages, int several, int happening_weight = 0) {
+        uint8_t* r = gen_param_live() + GP_RULE_OFS + size_t(index) * GP_RULE_SIZE;
+        std::copy(stages.begin(), stages.end(), r + 4);
+        r[30] = uint8_t(several);
+        r[148] = happening_weight ? 1 : 0;
+        r[149] = uint8_t(happening_weight);
+    }
+    static void primary(int from, int to, int set) {
+        for (int p = from; p <= to; ++p) gen_param_live()[GP_RANK_RULE_OFS + size_t(p)] = uint8_t(set);
+    }
+    static void alternative(int from, int to, int set) {
+        for (int p = from; p <= to; ++p) gen_param_live()[GP_RANK_RULE2_OFS + size_t(p)] = uint8_t(set);
+    }
+    // The alternative battlefield's daily window: phase 1 before it opens, 2 while it runs.
+    static void phase(int p) {
+        const int16_t start = p == 1 ? 659 : -1;  // 30:59, the end of the game day
+        gen_param_live()[0x4e] = uint8_t(start), gen_param_live()[0x4f] = uint8_t(uint16_t(start) >> 8);
+        gen_param_live()[0x50] = 0xFF, gen_param_live()[0x51] = 0xFF;
+        alternative(0, 45, p == 0 ? 1 : 3);
+    }
+    static void put_events(const std::vector<EventRecord>& events) {
+        std::memset(gen_param_live() + GP_EVENT_OFS, 0, GP_EVENT_SIZE * GP_EVENT_COUNT);
+        for (size_t i = 0; i < events.size() && i < GP_EVENT_COUNT; ++i) {
+            uint8_t* p = gen_param_live() + GP_EVENT_OFS + i * GP_EVENT_SIZE;
+            event_record_write(events[i], p, GP_EVENT_SIZE);
+            const std::string title = "T" + std::to_string(events[i].id);
+            std::memcpy(p + GP_EVENT_NAME_OFS, title.c_str(), title.size() + 1);
+        }
+    }
+    // Open 09:00 to 02:00 each day of its week.
     static EventRecord event(uint16_t id, int64_t start) {
         EventRecord e;
         e.id = id;
         e.start = start;
         e.end = start + 86400 * 6;
+        e.open_time = 9 << 8;
+        e.close_time = 2 << 8;
         e.min_class = 3;
         return e;
     }
-    static constexpr const char* kClassNames[46] = {
-        "C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "C10", "C11", "C12", "C13", "C14", "C15",
-        "C16", "C17", "C18", "C19", "C20", "C21", "C22", "C23", "C24", "C25", "C26", "C27", "C28", "C29", "C30",
-        "C31", "C32", "C33", "C34", "C35", "C36", "C37", "C38", "C39", "C40", "C41", "C42", "C43", "C44", "C45"};
-    int boundary = 0, phase = 0;
-    bool has_next = false;
-    BoardNextSchedule next{};
-    std::vector<EventRecord> events;
-    uint32_t eval_bits = 2;  // running
+    uint8_t saved_[GEN_PARAM_SIZE];
+    ScopedImports<ScoreImports> score_{score_imports()};
+    ScopedImports<HudImports> hud_{hud_imports()};
 };
 
 bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
@@ -171,12 +208,13 @@ TEST_F(BoardTask, BoundaryChoosesTheCompositionAndClassLines) {
     EXPECT_STREQ(info_board_slot_comp(0), "map_info_now");
     EXPECT_TRUE(info_board_text(BN_CLASS_NOW).empty());
     EXPECT_EQ(info_board_text(BN_MAP_NOW), "S10");  // no boundary: no prefix
-    boundary = 10;
+    primary(0, 9, 2);  // classes from position 10 play another set
     run(1);  // the schedule changed: rebuilt at once
+    EXPECT_EQ(info_board_current_boundary(), 10);
     EXPECT_STREQ(info_board_slot_comp(0), "map_info_now2");
-    EXPECT_TRUE(has(info_board_text(BN_CLASS_NOW), "C10") && has(info_board_text(BN_CLASS_NOW), "以上"));
-    EXPECT_TRUE(has(info_board_text(BN_CLASS_NOW2), "C1") && has(info_board_text(BN_CLASS_NOW2), "C9") &&
-                has(info_board_text(BN_CLASS_NOW2), "〜"));
+    EXPECT_TRUE(has(info_board_text(BN_CLASS_NOW), class_row(10).name) && has(info_board_text(BN_CLASS_NOW), "以上"));
+    EXPECT_TRUE(has(info_board_text(BN_CLASS_NOW2), class_row(1).name) &&
+                has(info_board_text(BN_CLASS_NOW2), class_row(9).name) && has(info_board_text(BN_CLASS_NOW2), "〜"));
     EXPECT_TRUE(has(info_board_text(BN_MAP_NOW), "：") && has(info_board_text(BN_MAP_NOW), "S10"));  // position 10
     EXPECT_TRUE(has(info_board_text(BN_MAP_NOW2), "S60"));                                            // position 9
 }
@@ -192,7 +230,7 @@ TEST_F(BoardTask, RowsRotateEveryThreeSecondsAndAlternateOnlyInPhaseTwo) {
         {2, {"S10", "S11", "S20", "S10"}, "B"},
     };
     for (const Case& c : cases) {
-        phase = c.phase;
+        phase(c.phase);
         info_board_init();
         for (size_t k = 0; k < c.shown.size(); ++k) {
             run(k == 0 ? 1 : 180);
@@ -207,7 +245,7 @@ TEST_F(BoardTask, RowsRotateEveryThreeSecondsAndAlternateOnlyInPhaseTwo) {
 }
 
 TEST_F(BoardTask, EventsCycleEveryTenSecondsAndRestartWhenOneEnds) {
-    events = {event(0x1001, 1700000000), event(0x1002, 1700000000), event(0x1003, 1700000000)};
+    put_events({event(0x1001, 1700000000), event(0x1002, 1700000000), event(0x1003, 1700000000)});
     std::vector<uint16_t> seen;
     for (int s = 0; s < 40; s += 10) {
         run(s == 0 ? 1 : 600);
@@ -217,14 +255,14 @@ TEST_F(BoardTask, EventsCycleEveryTenSecondsAndRestartWhenOneEnds) {
     EXPECT_STREQ(info_board_slot_comp(2), "eve_info");
     EXPECT_STREQ(info_board_slot_comp(3), "eve_title");
     EXPECT_EQ(info_board_text(BN_EVENT_TITLE), "T4097");
-    EXPECT_EQ(info_board_text(BN_EVE_TXT02), "クラスC3以上");
+    EXPECT_EQ(info_board_text(BN_EVE_TXT02), std::string("クラス") + class_row(3).name + "以上");
     // 2023-11-14 22:13 UTC is 2023-11-15 (Wednesday) in the game's local time.
     EXPECT_TRUE(has(info_board_text(BN_EVE_TXT01), "2023年11月15日(水曜日)\n〜2023年11月21日(火曜日)"))
         << info_board_text(BN_EVE_TXT01);
     EXPECT_EQ(info_board_event_state(), 2);
     EXPECT_EQ(info_board_mode_bits(), 5u);  // battlefields and events; no next schedule
     run(300);
-    events.erase(events.begin() + 1);  // one ends: the cycle restarts at the first remaining
+    put_events({event(0x1001, 1700000000), event(0x1003, 1700000000)});  // one ends: the cycle restarts at the first remaining
     run(1);
     EXPECT_EQ(info_board_event_id(), 0x1001);
     run(600);
@@ -236,15 +274,16 @@ TEST_F(BoardTask, RankedEventTextsAndStateAnimation) {
     e.windows[0][0] = 0x0A00, e.windows[0][1] = 0x0C00;
     e.windows[1][0] = 0x0100, e.windows[1][1] = 0x021E;
     e.windows[2][0] = 0xFFFF, e.windows[2][1] = 0xFFFF;
-    events = {e};
-    eval_bits = 1;  // planned
+    e.notice_days = 7;
+    put_events({e});
+    g_now = 1700000000 - 2 * 86400;  // planned
     run(2);
     EXPECT_STREQ(info_board_slot_comp(2), "eve_info_rank");
     EXPECT_EQ(info_board_slot_comp(3), nullptr);  // ranked events have no title
     EXPECT_EQ(info_board_text(BN_EVE_RANK4), "10:00〜12:00\n25:00〜26:30\n");
     EXPECT_EQ(info_board_text(BN_EVE_RANK2), "1st\n2nd\n");
     EXPECT_STREQ(info_board_slot_comp(4), "eve_plan_rank");
-    eval_bits = 0x10;  // today: the old state plays out, then the new one comes up
+    g_now = 1700000000 + 47 * 60;  // the first day, 08:00 before opening: the old state plays out, then the new one comes up
     int frames = 0;
     while (frames < 200 && !(info_board_slot_comp(4) && std::string(info_board_slot_comp(4)) == "eve_today_rank")) {
         run(1);
@@ -255,15 +294,15 @@ TEST_F(BoardTask, RankedEventTextsAndStateAnimation) {
 }
 
 TEST_F(BoardTask, ModeBitsByScreen) {
-    has_next = true;
     const uint8_t raw[60] = {10, 11, 255, 255, 0x40, 0, 0, 0, 1, 0, 0, 0, 10, 11, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0,
                              20, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 20, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0,
                              0x00, 0xF1, 0x53, 0x65, 0, 0, 0, 0, 0, 0, 0, 0};
+    BoardNextSchedule next{};
     ASSERT_TRUE(info_board_parse_next(raw, sizeof raw, next));
     EXPECT_EQ(next.change_time, 0x6553F100);
     EXPECT_FALSE(info_board_parse_next(raw, 59, next));
-    ASSERT_TRUE(info_board_parse_next(raw, sizeof raw, next));
-    events = {event(0x1001, 1700000000)};
+    g_next.assign(raw, raw + sizeof raw);
+    put_events({event(0x1001, 1700000000)});
     struct Case {
         int mode;
         uint32_t bits;
@@ -276,6 +315,19 @@ TEST_F(BoardTask, ModeBitsByScreen) {
     // 0x6553F100 is 2023-11-14 22:13 UTC: 11/15 (Wednesday) locally.
     EXPECT_EQ(info_board_text(BN_MAP_DATE), "※11/15(水)より戦場移行");
     EXPECT_TRUE(has(info_board_text(BN_MAP_NEXT), "【全国"));  // A and B differ
+    // The attract's faction page hides everything; its movies leave only the battlefields.
+    hud_->attract_shows_force = [] { return true; };
+    run(1, 5);
+    EXPECT_EQ(info_board_mode_bits(), 0u);
+    hud_->attract_shows_force = [] { return false; };
+    hud_->attract_movie_playing = [] { return true; };
+    run(1, 5);
+    EXPECT_EQ(info_board_mode_bits(), 3u);
+    // A record the session spoils (boundary 1) gives no next battlefields.
+    g_next[56] = 1;
+    hud_->attract_movie_playing = [] { return false; };
+    run(1, 5);
+    EXPECT_EQ(info_board_mode_bits(), 5u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@
 #include "hud/msg_window.h"
 #include "hud/overlay_env.h"
 #include "hud/overlay_board.h"
+#include "core/genparam.h"
+#include "render/txt.h"
+#include "score/event_sched.h"
+#include "score/score_imports.h"
+#include "stage/scene.h"
+#include "support/legibility.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/spr_shapes.h"
+#include "ui2d/txt_fonts_util.h"
 #include "hud/overlay_info.h"
 #include "hud/popup.h"
 #include "render/gl_api.h"
@@ -171,34 +181,71 @@ TEST_F(WidgetDraw, CreditPanelInAPlay) {
     cabinet_output_word() = 0;
 }
 
-TEST_F(WidgetDraw, InformationBoardPanelsAndTheirFade) {
+bool board_clock(int64_t* out) {
+    *out = 1700000000 + 10 * 3600;  // 2023-11-15 17:13 local: the week's event is open
+    return true;
+}
+
+// The board through its real owners (the general parameters' stage sets and event record,
+// the scene table, the class table, the event schedule): its panels, its texts where the
+// layout puts them, and its fade on the B button.
+TEST_F(WidgetDraw, InformationBoardTextsPanelsAndTheirFade) {
     REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);  // as start-up does
     ui2d_write_rom("rom/2d/aet_advertise.bin", aet_write(overlay_art_advertise_bank()));
-    ASSERT_TRUE(aet_load_bank(8));
-    uint32_t grip = 0;
-    BoardLinks l;
-    l.load_banks = [] { return false; };
-    l.stage_boundary = [] { return 10; };
-    l.stage_set = [](int, bool, BoardSlot& s) {
-        s = BoardSlot{{10, 255, 255, 255}, 0, 0, 1};
-        return true;
-    };
-    l.grip_buttons = [&grip] { return grip; };
-    info_board_set_links(l);
+    uint8_t saved[GEN_PARAM_SIZE];
+    gen_param_get(saved);
+    ScopedImports<ScoreImports> score(score_imports());
+    score->now_utc = board_clock;
+    std::vector<ScnRow> stages(11);
+    stages[10].name = "ALPHA", stages[10].subtitle = "RIDGE 12";
+    scn_table_set(stages);
+    uint8_t* gp = gen_param_live();
+    for (size_t p = 0; p < 46; ++p) gp[GP_RANK_RULE_OFS + p] = gp[GP_RANK_RULE2_OFS + p] = 1;
+    const uint8_t one_stage[4] = {10, 255, 255, 255};
+    std::memcpy(gp + GP_RULE_OFS + GP_RULE_SIZE + 4, one_stage, 4);
+    gp[GP_RULE_OFS + GP_RULE_SIZE + 30] = 0;
+    std::memset(gp + GP_EVENT_OFS, 0, GP_EVENT_SIZE * GP_EVENT_COUNT);
+    EventRecord e;
+    e.id = 0x1001;
+    e.start = 1700000000;
+    e.end = e.start + 6 * 86400;
+    e.open_time = 9 << 8, e.close_time = 2 << 8;
+    e.min_class = 10;
+    event_record_write(e, gp + GP_EVENT_OFS, GP_EVENT_SIZE);
+    std::memcpy(gp + GP_EVENT_OFS + GP_EVENT_NAME_OFS, "WIDE OPS 7", 11);
+
     info_board_init();
     for (int f = 0; f < 5; ++f) info_board_update(5, 1, 1.0f / 60);
-    ASSERT_STREQ(info_board_slot_comp(0), "map_info_now2");
+    ASSERT_STREQ(info_board_slot_comp(0), "map_info_now");
+    ASSERT_STREQ(info_board_slot_comp(2), "eve_info");
+    ASSERT_STREQ(info_board_slot_comp(3), "eve_title");
     render("board", [] { info_board_draw(); });
-    // The current battlefields' panel: x 8..208, y 8..68 of the 320 x 240 area.
-    EXPECT_TRUE(near(rgb_at(204, 64), HUD_ART_PANEL)) << std::hex << rgb_at(204, 64);
+    const Picture pic = picture_from_gl(320, 240);
+    // The current battlefield's panel: x 8..208, y 8..48 of the 320 x 240 area; its stage
+    // line at (12, 12) in 12-pixel cells.
+    EXPECT_TRUE(near(rgb_at(204, 44), HUD_ART_PANEL)) << std::hex << rgb_at(204, 44);
     EXPECT_TRUE(near(rgb_at(260, 40), 0xFF000000)) << std::hex << rgb_at(260, 40);
-    grip = 0x200;  // B held: after a second the board fades out within one more
+    EXPECT_TRUE(text_legible(pic, {10, 10, 196, 20}, "ALPHA RIDGE 12", {10, 12}));
+    // The event's panel (y 140..190): below its period's two lines, its class line at
+    // (12, 173); its title plate below.
+    EXPECT_TRUE(text_legible(pic, {10, 171, 196, 17}, "クラスB5以上", {10, 12}));
+    EXPECT_TRUE(text_legible(pic, {10, 206, 196, 24}, "WIDE OPS 7", {10, 12}));
+    EXPECT_FALSE(text_legible(pic, {10, 206, 196, 24}, "WIDE OPS 8", {10, 12}));
+
+    input_right_pad().held = 0x200;  // B held: after a second the board fades out within one more
     for (int f = 0; f < 125; ++f) info_board_update(5, 1, 1.0f / 60);
+    input_right_pad().held = 0;
     EXPECT_EQ(info_board_opacity(), 0.0f);
     render("board_faded", [] { info_board_draw(); });
-    EXPECT_TRUE(near(rgb_at(204, 64), 0xFF000000)) << std::hex << rgb_at(204, 64);
+    EXPECT_TRUE(near(rgb_at(204, 44), 0xFF000000)) << std::hex << rgb_at(204, 44);
     info_board_exit();
-    info_board_links_reset();
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
+    scn_table_free();
+    std::memcpy(gen_param_live(), saved, sizeof saved);
 }
 
 }  // namespace
