@@ -29,6 +29,11 @@ struct Data {
     std::vector<SweptSphere> sweeps;
     std::vector<Sphere> spheres;
     std::vector<Aabb> boxes;
+    struct Tri {
+        Vec3 v[3];
+        Vec3 n;
+    };
+    std::vector<Tri> tris;
     Data() {
         game_srand(1234);
         a.resize(N);
@@ -46,6 +51,13 @@ struct Data {
             spheres.push_back({c.x, c.y, c.z, rnd(0.5f, 3)});
             const Vec3 lo = rnd_vec(8), ext = {rnd(0.5f, 4), rnd(0.5f, 4), rnd(0.5f, 4)};
             boxes.push_back({lo.x, lo.y, lo.z, lo.x + ext.x, lo.y + ext.y, lo.z + ext.z});
+        }
+        for (int i = 0; i < N; ++i) {
+            Tri t = {{p[i], q[i], p[(i + 1) % N]}, {}};
+            // The same normal the hit test derives when given none.
+            t.n = vec3_cross(vec3_sub(t.v[1], t.v[0]), vec3_sub(t.v[0], t.v[2]));
+            vec3_normalize(t.n);
+            tris.push_back(t);
         }
     }
 };
@@ -68,14 +80,14 @@ __attribute__((noinline)) void ref_mat_mul(const Mat4& a, const Mat4& b, Mat4& o
     out = r;
 }
 
+// Ours is a call into the library: so is the reference, the three rows of the matrix
+// against the point with w = 1, stored through the result as ours does (which must allow
+// the result to be the point itself).
 __attribute__((noinline)) void ref_transform_point(const Mat4& m, const Vec3& p, Vec3& out) {
-    float in[4] = {p.x, p.y, p.z, 1.0f}, r[3];
-    for (int i = 0; i < 3; ++i) {
-        float s = 0.0f;
-        for (int k = 0; k < 4; ++k) s += m.m[4 * i + k] * in[k];
-        r[i] = s;
-    }
-    out = {r[0], r[1], r[2]};
+    const float* r = m.m;
+    out.x = r[0] * p.x + r[1] * p.y + r[2] * p.z + r[3];
+    out.y = r[4] * p.x + r[5] * p.y + r[6] * p.z + r[7];
+    out.z = r[8] * p.x + r[9] * p.y + r[10] * p.z + r[11];
 }
 
 // Swept sphere against sphere: distance from the centre to the segment.
@@ -241,17 +253,20 @@ void sweep_box(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * N);
 }
 
-bool ours_triangle(const Vec3 tri[3], const Sphere& s) { return sphere_triangle_hit(tri, nullptr, s, 0.0f, 0.0f); }
+// The collision meshes keep each triangle's unit normal, and the hit test takes it; the
+// textbook test needs none. "computed_normal" is ours deriving it per call.
+bool ours_triangle(const Vec3 tri[3], const Vec3* n, const Sphere& s) { return sphere_triangle_hit(tri, n, s, 0.0f, 0.0f); }
+bool ours_triangle_computed_normal(const Vec3 tri[3], const Vec3*, const Sphere& s) {
+    return sphere_triangle_hit(tri, nullptr, s, 0.0f, 0.0f);
+}
+bool ref_triangle(const Vec3 tri[3], const Vec3*, const Sphere& s) { return ref_sphere_triangle(tri, s); }
 
-template <bool (*Fn)(const Vec3*, const Sphere&)>
+template <bool (*Fn)(const Vec3*, const Vec3*, const Sphere&)>
 void sphere_tri(benchmark::State& st) {
     const Data& d = data();
     for (auto _ : st) {
         int hits = 0;
-        for (int i = 0; i < N; ++i) {
-            const Vec3 tri[3] = {d.p[i], d.q[i], d.p[(i + 1) % N]};
-            hits += Fn(tri, d.spheres[i]);
-        }
+        for (int i = 0; i < N; ++i) hits += Fn(d.tris[i].v, &d.tris[i].n, d.spheres[i]);
         benchmark::DoNotOptimize(hits);
     }
     st.SetItemsProcessed(st.iterations() * N);
@@ -287,7 +302,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("sphere_box/ours", sweep_box<swept_sphere_box_hit>);
     benchmark::RegisterBenchmark("sphere_box/ref", sweep_box<ref_sweep_box>);
     benchmark::RegisterBenchmark("sphere_triangle/ours", sphere_tri<ours_triangle>);
-    benchmark::RegisterBenchmark("sphere_triangle/ref", sphere_tri<ref_sphere_triangle>);
+    benchmark::RegisterBenchmark("sphere_triangle/ref", sphere_tri<ref_triangle>);
+    benchmark::RegisterBenchmark("sphere_triangle_computed_normal/ours", sphere_tri<ours_triangle_computed_normal>);
     benchmark::RegisterBenchmark("segment_cylinder/ours", cylinder<segment_cylinder_hit>);
     benchmark::RegisterBenchmark("segment_cylinder/ref", cylinder<ref_segment_cylinder>);
     benchmark::Initialize(&argc, argv);
@@ -296,6 +312,7 @@ int main(int argc, char** argv) {
     for (const char* pair : {"mat_mul", "transform_point", "sincos", "sphere_hit", "sphere_box", "sphere_triangle",
                              "segment_cylinder"})
         reporter.ratio(std::string(pair) + "/ours", std::string(pair) + "/ref");
+    reporter.ratio("sphere_triangle_computed_normal/ours", "sphere_triangle/ref");
     benchmark::Shutdown();
     return 0;
 }

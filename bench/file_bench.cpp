@@ -23,6 +23,7 @@ namespace {
 
 constexpr size_t kGzSize = 16u << 20;
 constexpr int kMembers = 4096;
+constexpr size_t kGzHeader = 10, kGzTrailer = 8;  // deflate's own gzip wrapper: no name, no extra
 
 struct Fixture {
     std::string dir;
@@ -118,10 +119,12 @@ void BM_ZlibInflateReference(benchmark::State& st) {
     Fixture& f = fx();
     for (auto _ : st) {
         uint8_t* out = static_cast<uint8_t*>(std::malloc(kGzSize));
+        // The member's deflate body alone: the loader does not check the trailer's CRC,
+        // so neither does the reference (zlib's gzip mode would add a CRC pass).
         z_stream zs{};
-        inflateInit2(&zs, 31);
-        zs.next_in = f.gz_bytes.data();
-        zs.avail_in = uInt(f.gz_bytes.size());
+        inflateInit2(&zs, -15);
+        zs.next_in = f.gz_bytes.data() + kGzHeader;
+        zs.avail_in = uInt(f.gz_bytes.size() - kGzHeader - kGzTrailer);
         zs.next_out = out;
         zs.avail_out = uInt(kGzSize);
         if (inflate(&zs, Z_FINISH) != Z_STREAM_END) st.SkipWithError("inflate failed");

@@ -2,8 +2,10 @@
 // the demo font's glyphs loaded and fitted at 20 pixels (as the game renders them), then
 //  - per glyph: one outline into a cleared 40 x 40 coverage bitmap;
 //  - a page: 2,000 glyphs (the font's set, cycled) at 20 pixels, each into its bitmap.
-// Prints the ratio ours / FreeType per pair at the end.
+// Prints the ratio ours / FreeType per pair at the end (medians when repeated).
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -121,28 +123,6 @@ void page_ref(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * kPage);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    }
-    void print_ratios() const {
-        std::printf("\n%-22s %14s %14s %8s\n", "pair", "ours", "FreeType", "ratio");
-        for (const auto& [name, t] : times_) {
-            const auto slash = name.find("/ours");
-            if (slash == std::string::npos) continue;
-            const std::string base = name.substr(0, slash);
-            auto ref = times_.find(base + "/ref");
-            if (ref == times_.end()) continue;
-            std::printf("%-22s %11.0f ns %11.0f ns %8.2f\n", base.c_str(), t, ref->second, t / ref->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,7 +133,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
+    for (const char* pair : {"glyph_20px", "page_2000"})
+        reporter.ratio(std::string(pair) + "/ours", std::string(pair) + "/ref");
     benchmark::Shutdown();
     return 0;
 }

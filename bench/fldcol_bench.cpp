@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,11 +94,18 @@ void run(benchmark::State& st, int kind, int scale, bool brute) {
 class QpsReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> qps;
+    std::set<std::string> median_seen;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // Keyed by the plain name: with repetitions the median stands for the runs.
         for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
             auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) qps[r.benchmark_name()] = it->second;
+            if (it == r.counters.end()) continue;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate || !median_seen.count(name)) qps[name] = it->second;
+            if (r.run_type == Run::RT_Aggregate) median_seen.insert(name);
         }
     }
     void print() const {

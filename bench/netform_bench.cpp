@@ -103,12 +103,13 @@ void BM_EncodeFullBundlePlainLoop(benchmark::State& st) {
 
 // The decode reference: the same field reads as a plain loop over the image into
 // reused forms, bounds checked once per form.
+constexpr size_t kPlayerBytes = 11 + 96;  // header and payload of one NetForm_Player
 __attribute__((noinline)) size_t plain_decode(const uint8_t* in, size_t len, std::vector<NetForm_Player>& forms) {
     const uint8_t* r = in + 11;
     const uint8_t* end = in + len;
     size_t n = 0;
     for (NetForm_Player& p : forms) {
-        if (size_t(end - r) < 11 + 100) break;
+        if (size_t(end - r) < kPlayerBytes) break;
         p.pid = int8_t(r[1]);
         p.hdr_flag = r[2];
         p.time_stamp = bytes::get_u32be(r + 3);
@@ -138,7 +139,9 @@ void BM_DecodeFullBundlePlainLoop(benchmark::State& st) {
     NetForm_UdpMulti b = make_full_bundle();
     std::vector<uint8_t> img = net_form_to_bytes(b);
     std::vector<NetForm_Player> forms(b.list.size());
-    if (plain_decode(img.data(), img.size(), forms) != forms.size() ||
+    if (size_t(net_form_table_size(NetForm_Player::KIND)) != kPlayerBytes ||
+        plain_decode(img.data(), img.size(), forms) != forms.size() ||
+        !net_form_equal(forms.back(), *b.list.back()) ||
         std::memcmp(forms[0].pos, static_cast<const NetForm_Player&>(*b.list[0]).pos, sizeof forms[0].pos) != 0) {
         st.SkipWithError("reference decoder disagrees with the codec");
         return;

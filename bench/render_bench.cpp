@@ -1,7 +1,8 @@
 // Render-thread time per frame on the offscreen driver (1024x600 logical screen): an
-// empty frame (the frame body with no passes) and a full-screen pass chain (clear the
-// main target, copy it to the screen copy, halve it down to 64x37 and add it back, then
-// present). Times are the render thread's own, each frame finished with glFinish.
+// empty frame (the frame body and its pass sequence with nothing to draw) and the same
+// with a full-screen pass chain after it (clear the main target, copy it to the screen
+// copy, halve it down to 64x37 and add it back, then present). Times are the render
+// thread's own, each frame finished with glFinish.
 #include <benchmark/benchmark.h>
 
 #include "platform/window.h"
@@ -37,8 +38,11 @@ void pass_chain() {
     screen_present();
 }
 
+void (*g_after)() = no_passes;
+
 void frame_finished() {
     render_core_frame();
+    g_after();
     glFinish();
 }
 
@@ -52,9 +56,7 @@ bool start(void (*passes)()) {
         renderer_setup();
         g_ready = true;
     }
-    RenderNeighbours n;
-    n.passes_run = passes;
-    render_neighbours_install(n);
+    g_after = passes;
     RenderThreadHooks h;
     h.attach = plat_gl_make_current_render;
     h.setup = [] {};

@@ -33,12 +33,6 @@ void camera(GeomCamera* out) {
 Vec3 g_points[128];
 int g_frame = 0;
 
-bool point(uint32_t handle, int kind, Vec3* out) {
-    const uint32_t i = handle & 0x7F;
-    *out = g_points[i];
-    if (kind == 0) out->y += 2.5f;
-    return true;
-}
 
 void world(int frame) {
     for (int i = 0; i < 128; ++i) {
@@ -63,9 +57,8 @@ void BM_TargetInfoFrame(benchmark::State& state) {
     task_system_init();
     void (*saved_camera)(GeomCamera*) = base_imports().camera;
     base_imports().camera = camera;
-    TgifLinks l;
-    l.handle_point = point;
-    tgif_set_links(l);
+    // The list reads handles' points from their owners, which hold no records here: each
+    // frame writes every entry's world point itself below.
     tgif_task_open();
     world(0);
     TargetInfoDesc d;
@@ -98,7 +91,6 @@ void BM_TargetInfoFrame(benchmark::State& state) {
     }
     state.counters["entries"] = double(tgif_count());
     close_all_tasks();
-    tgif_set_links({});
     base_imports().camera = saved_camera;
     std::filesystem::remove_all(root);
 }

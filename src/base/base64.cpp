@@ -51,47 +51,88 @@ bool base64_encode(char* out, size_t* out_len, const void* data, size_t len, int
     const int per_line = line_chars(line_len);
     size_t o = 0;
     int on_line = 0;
-    auto put = [&](char c) {
-        out[o++] = c;
-        if (per_line && ++on_line == per_line) {
+    // A line holds whole groups of four (per_line is a multiple of 4), so a line feed can
+    // only follow a group.
+    auto group = [&](char a, char b, char c, char d) {
+        out[o] = a;
+        out[o + 1] = b;
+        out[o + 2] = c;
+        out[o + 3] = d;
+        o += 4;
+        if (per_line && (on_line += 4) == per_line) {
             out[o++] = '\n';
             on_line = 0;
         }
     };
-    for (size_t i = 0; i < len; i += 3) {
-        const size_t n = len - i < 3 ? len - i : 3;
-        const uint32_t v = (uint32_t(p[i]) << 16) | (n > 1 ? uint32_t(p[i + 1]) << 8 : 0) | (n > 2 ? p[i + 2] : 0);
-        put(kAlphabet[(v >> 18) & 63]);
-        put(kAlphabet[(v >> 12) & 63]);
-        put(n > 1 ? kAlphabet[(v >> 6) & 63] : '=');
-        put(n > 2 ? kAlphabet[v & 63] : '=');
+    size_t i = 0;
+    for (; len - i >= 3; i += 3) {
+        const uint32_t v = (uint32_t(p[i]) << 16) | (uint32_t(p[i + 1]) << 8) | p[i + 2];
+        group(kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], kAlphabet[v & 63]);
+    }
+    if (i < len) {
+        const bool two = len - i == 2;
+        const uint32_t v = (uint32_t(p[i]) << 16) | (two ? uint32_t(p[i + 1]) << 8 : 0);
+        group(kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], two ? kAlphabet[(v >> 6) & 63] : '=', '=');
     }
     if (line_len > 0 && (per_line == 0 || on_line != 0)) out[o++] = '\n';
     *out_len = o;
     return true;
 }
 
+namespace {
+
+// Character classes of the decoder: 0..63 the alphabet's values, kPad for "=", kSkip
+// for everything else; and the values of a group's four places already shifted, with a
+// bit above the 24 of a group for a character outside the alphabet.
+constexpr uint8_t kSkip = 0x40, kPad = 0x80;
+constexpr uint32_t kNotInGroup = 0x80000000u;
+struct DecodeTable {
+    uint8_t v[256];
+    uint32_t at[4][256];
+    constexpr DecodeTable() : v{}, at{} {
+        for (uint8_t& e : v) e = kSkip;
+        for (int i = 0; i < 64; ++i) v[uint8_t(kAlphabet[i])] = uint8_t(i);
+        v[uint8_t('=')] = kPad;
+        for (int c = 0; c < 256; ++c)
+            for (int k = 0; k < 4; ++k) at[k][c] = v[c] < 64 ? uint32_t(v[c]) << (18 - 6 * k) : kNotInGroup;
+    }
+};
+constexpr DecodeTable kDecode;
+
+}  // namespace
+
 bool base64_decode(uint8_t* out, size_t* out_len, const char* text, size_t len) {
     if (!out_len) return false;
     const size_t capacity = *out_len;
     *out_len = 0;
     if (!text || len == 0) return true;
+    const auto* t = reinterpret_cast<const uint8_t*>(text);
     uint32_t bits = 0;
     int have = 0;
     size_t o = 0;
-    for (size_t i = 0; i < len; ++i) {
-        const char c = text[i];
-        int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        else {
-            if (c == '=') bits = 0, have = 0;
+    size_t i = 0;
+    while (i < len) {
+        // Groups of four alphabet characters on a group boundary are three bytes each;
+        // anything else goes one character at a time below.
+        if (have == 0 && out) {
+            while (len - i >= 4 && capacity - o >= 3) {
+                const uint32_t v = kDecode.at[0][t[i]] | kDecode.at[1][t[i + 1]] | kDecode.at[2][t[i + 2]] |
+                                   kDecode.at[3][t[i + 3]];
+                if (v & kNotInGroup) break;
+                out[o] = uint8_t(v >> 16);
+                out[o + 1] = uint8_t(v >> 8);
+                out[o + 2] = uint8_t(v);
+                o += 3;
+                i += 4;
+            }
+            if (i == len) break;
+        }
+        const uint8_t v = kDecode.v[t[i++]];
+        if (v >= 64) {
+            if (v == kPad) bits = 0, have = 0;
             continue;
         }
-        bits = (bits << 6) | uint32_t(v);
+        bits = (bits << 6) | v;
         have += 6;
         if (have >= 8) {
             have -= 8;

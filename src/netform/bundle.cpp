@@ -31,8 +31,8 @@ void nf_put(nf::Serializer& s, const NfStruct_Multi& p) { net_form_write_bundle(
 void nf_get(nf::Deserializer& d, NfStruct_Multi& p) { p.read_status = net_form_read_bundle(d, p.list); }
 
 void net_form_write_bundle(nf::Serializer& s, const NetFormList& list) {
-    for (const NetFormRef& ref : list) {
-        NetFormRef f = ref;  // held for the step, as a member may be shared
+    for (const NetFormRef& f : list) {
+        // The list holds every member for the whole write: no reference is taken per member.
         if (!f) continue;
         if (is_bundle_kind(f->kind())) {
             log_print(11, "netform: a bundle cannot hold a bundle\n");

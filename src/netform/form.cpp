@@ -9,6 +9,18 @@
 #include "netform/forms.h"
 
 nf::Serializer& net_form_write_header(nf::Serializer& s, const AbstractNetForm& form) {
+    if (s.room() >= uint32_t(kNetFormHeaderSize)) {
+        // The room checked once: stores through a local cursor.
+        uint8_t* p = s.current;
+        p[0] = uint8_t(form.kind());
+        p[1] = uint8_t(form.pid);
+        p[2] = form.hdr_flag;
+        for (int i = 0; i < 4; ++i) p[3 + i] = uint8_t(form.time_stamp >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i) p[7 + i] = uint8_t(form.src_spid >> (24 - 8 * i));
+        s.current = p + kNetFormHeaderSize;
+        return s;
+    }
+    // Short of room: what fits is written before the throw.
     s.put_u8(uint8_t(form.kind()));
     s.put_u8(uint8_t(form.pid));
     s.put_u8(form.hdr_flag);
@@ -19,6 +31,16 @@ nf::Serializer& net_form_write_header(nf::Serializer& s, const AbstractNetForm& 
 
 nf::Deserializer& net_form_read_header(nf::Deserializer& d, AbstractNetForm& form) {
     // The kind byte was used by the caller to create the form.
+    if (d.remaining() >= uint32_t(kNetFormHeaderSize)) {
+        const uint8_t* p = d.current;
+        form.pid = int8_t(p[1]);
+        form.hdr_flag = p[2];
+        form.time_stamp = (uint32_t(p[3]) << 24) | (uint32_t(p[4]) << 16) | (uint32_t(p[5]) << 8) | p[6];
+        form.src_spid = (uint32_t(p[7]) << 24) | (uint32_t(p[8]) << 16) | (uint32_t(p[9]) << 8) | p[10];
+        d.current = p + kNetFormHeaderSize;
+        return d;
+    }
+    // Cut short: the fields that are there are read before the throw.
     d.skip(1);
     uint8_t pid, flag;
     d.get_u8(pid);

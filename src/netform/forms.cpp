@@ -2,9 +2,12 @@
 // dispatch of every kind, the factory, the clone and the measured wire sizes.
 // All per-field work goes through one visitor per job over the field tables.
 #include <array>
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "base/log.h"
 #include "netform/forms.h"
@@ -24,16 +27,47 @@ namespace {
 
 // ---- visitors over the fields of one payload --------------------------------
 
+// Encode and decode go field by field into a local cursor, the room checked once for the
+// whole payload. Where the room is short, the per-field path below writes or reads the
+// fields that fit and throws at the first that does not, as a reader of a cut form
+// expects; its steps are calls, as it runs only on bad input.
+
+// Whole big-endian words, one store or load each (the same bytes as byte by byte).
+inline uint16_t be16(uint16_t v) { return std::endian::native == std::endian::big ? v : __builtin_bswap16(v); }
+inline uint32_t be32(uint32_t v) { return std::endian::native == std::endian::big ? v : __builtin_bswap32(v); }
+inline void store16(uint8_t* p, uint16_t v) {
+    v = be16(v);
+    std::memcpy(p, &v, 2);
+}
+inline void store32(uint8_t* p, uint32_t v) {
+    v = be32(v);
+    std::memcpy(p, &v, 4);
+}
+inline uint16_t load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return be16(v);
+}
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return be32(v);
+}
+
 struct PutV {
-    nf::Serializer& s;
-    void operator()(const char*, const uint8_t& v) { s.put_u8(v); }
-    void operator()(const char*, const int8_t& v) { s.put_u8(uint8_t(v)); }
-    void operator()(const char*, const char& v) { s.put_u8(uint8_t(v)); }
-    void operator()(const char*, const uint16_t& v) { s.put_u16(v); }
-    void operator()(const char*, const int16_t& v) { s.put_u16(uint16_t(v)); }
-    void operator()(const char*, const uint32_t& v) { s.put_u32(v); }
-    void operator()(const char*, const int32_t& v) { s.put_u32(uint32_t(v)); }
-    void operator()(const char*, const float& v) { s.put_float(v); }
+    uint8_t* p;
+    void operator()(const char*, const uint8_t& v) { *p++ = v; }
+    void operator()(const char*, const int8_t& v) { *p++ = uint8_t(v); }
+    void operator()(const char*, const char& v) { *p++ = uint8_t(v); }
+    void operator()(const char*, const uint16_t& v) { store16(p, v), p += 2; }
+    void operator()(const char*, const int16_t& v) { store16(p, uint16_t(v)), p += 2; }
+    void operator()(const char*, const uint32_t& v) { store32(p, v), p += 4; }
+    void operator()(const char*, const int32_t& v) { store32(p, uint32_t(v)), p += 4; }
+    void operator()(const char*, const float& v) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        store32(p, u), p += 4;
+    }
     template <class T, size_t N>
     void operator()(const char* n, const T (&a)[N]) {
         for (const T& e : a) (*this)(n, e);
@@ -41,31 +75,85 @@ struct PutV {
 };
 
 struct GetV {
-    nf::Deserializer& d;
-    void operator()(const char*, uint8_t& v) { d.get_u8(v); }
-    void operator()(const char*, int8_t& v) {
-        uint8_t u;
-        d.get_u8(u);
-        v = int8_t(u);
+    const uint8_t* p;
+    void operator()(const char*, uint8_t& v) { v = *p++; }
+    void operator()(const char*, int8_t& v) { v = int8_t(*p++); }
+    void operator()(const char*, char& v) { v = char(*p++); }
+    void operator()(const char*, uint16_t& v) { v = load16(p), p += 2; }
+    void operator()(const char*, int16_t& v) { v = int16_t(load16(p)), p += 2; }
+    void operator()(const char*, uint32_t& v) { v = load32(p), p += 4; }
+    void operator()(const char*, int32_t& v) { v = int32_t(load32(p)), p += 4; }
+    void operator()(const char*, float& v) {
+        const uint32_t u = load32(p);
+        std::memcpy(&v, &u, 4);
+        p += 4;
     }
-    void operator()(const char*, char& v) {
-        uint8_t u;
-        d.get_u8(u);
-        v = char(u);
+    template <class T, size_t N>
+    void operator()(const char* n, T (&a)[N]) {
+        for (T& e : a) (*this)(n, e);
     }
-    void operator()(const char*, uint16_t& v) { d.get_u16(v); }
-    void operator()(const char*, int16_t& v) {
-        uint16_t u;
-        d.get_u16(u);
-        v = int16_t(u);
+};
+
+[[gnu::noinline]] void put_field(nf::Serializer& s, uint32_t v, int bytes) {
+    if (bytes == 1) s.put_u8(uint8_t(v));
+    else if (bytes == 2) s.put_u16(uint16_t(v));
+    else s.put_u32(v);
+}
+[[gnu::noinline]] uint32_t get_field(nf::Deserializer& d, int bytes) {
+    if (bytes == 1) {
+        uint8_t v;
+        d.get_u8(v);
+        return v;
     }
-    void operator()(const char*, uint32_t& v) { d.get_u32(v); }
-    void operator()(const char*, int32_t& v) {
+    if (bytes == 2) {
+        uint16_t v;
+        d.get_u16(v);
+        return v;
+    }
+    uint32_t v;
+    d.get_u32(v);
+    return v;
+}
+
+template <class T>
+uint32_t wire_word(const T& v) {
+    if constexpr (std::is_same_v<T, float>) {
         uint32_t u;
-        d.get_u32(u);
-        v = int32_t(u);
+        std::memcpy(&u, &v, 4);
+        return u;
+    } else {
+        return uint32_t(std::make_unsigned_t<T>(v));
     }
-    void operator()(const char*, float& v) { d.get_float(v); }
+}
+template <class T>
+T from_wire_word(uint32_t u) {
+    if constexpr (std::is_same_v<T, float>) {
+        T v;
+        std::memcpy(&v, &u, 4);
+        return v;
+    } else {
+        return T(std::make_unsigned_t<T>(u));
+    }
+}
+
+struct PutFieldsV {
+    nf::Serializer& s;
+    template <class T>
+    void operator()(const char*, const T& v) {
+        put_field(s, wire_word(v), int(sizeof(T)));
+    }
+    template <class T, size_t N>
+    void operator()(const char* n, const T (&a)[N]) {
+        for (const T& e : a) (*this)(n, e);
+    }
+};
+
+struct GetFieldsV {
+    nf::Deserializer& d;
+    template <class T>
+    void operator()(const char*, T& v) {
+        v = from_wire_word<T>(get_field(d, int(sizeof(T))));
+    }
     template <class T, size_t N>
     void operator()(const char* n, T (&a)[N]) {
         for (T& e : a) (*this)(n, e);
@@ -83,17 +171,18 @@ struct ZeroV {
     }
 };
 
+// The dump is a debugging aid: its steps are calls, not code repeated for every field.
 struct DumpV {
     FormDumpBuffer& b;
 
-    void val(int8_t v) { net_form_dump_int(b, v); }
-    void val(uint8_t v) { net_form_dump_int(b, v); }
-    void val(char v) { net_form_dump_int(b, v); }
-    void val(int16_t v) { net_form_dump_int(b, v); }
-    void val(uint16_t v) { net_form_dump_uint(b, v); }
-    void val(int32_t v) { net_form_dump_int(b, v); }
-    void val(uint32_t v) { net_form_dump_uint(b, v); }
-    void val(float v) {
+    [[gnu::noinline]] void val(int8_t v) { net_form_dump_int(b, v); }
+    [[gnu::noinline]] void val(uint8_t v) { net_form_dump_int(b, v); }
+    [[gnu::noinline]] void val(char v) { net_form_dump_int(b, v); }
+    [[gnu::noinline]] void val(int16_t v) { net_form_dump_int(b, v); }
+    [[gnu::noinline]] void val(uint16_t v) { net_form_dump_uint(b, v); }
+    [[gnu::noinline]] void val(int32_t v) { net_form_dump_int(b, v); }
+    [[gnu::noinline]] void val(uint32_t v) { net_form_dump_uint(b, v); }
+    [[gnu::noinline]] void val(float v) {
         // A huge value is cut to the scratch area by snprintf's bound.
         std::snprintf(b.scratch, sizeof b.scratch, "%f", double(v));
         net_form_dump_append(b, b.scratch);
@@ -111,7 +200,7 @@ struct DumpV {
     }
     // A member spelled with a trailing "_" (because its name is taken by the
     // form's header or operations) dumps under the name without it.
-    void head(const char* name) {
+    [[gnu::noinline]] void head(const char* name) {
         char tmp[64];
         size_t n = 0;
         while (name[n] && n < sizeof tmp - 1) {
@@ -156,7 +245,13 @@ struct DumpV {
 // ---- per-kind field visits, from the field tables ---------------------------
 
 #define NF_VISIT_FIELD(type, name, dims) v(#name, s.name);
+// A payload's wire bytes: each field's size in memory (ch and the integers one to four
+// bytes, f32 four), in its table's order.
+#define NF_FIELD_BYTES(type, name, dims) +sizeof(nf::types::type dims)
 #define NF_VISIT_F(Name)                                     \
+    constexpr uint32_t nf_payload_bytes(const NfStruct_##Name*) { \
+        return uint32_t(0 NF_FIELDS_##Name(NF_FIELD_BYTES)); \
+    }                                                        \
     template <class V>                                       \
     void nf_visit(V& v, NfStruct_##Name& s) {                \
         (void)v;                                             \
@@ -169,7 +264,7 @@ struct DumpV {
         (void)s;                                             \
         NF_FIELDS_##Name(NF_VISIT_FIELD)                     \
     }                                                        \
-    void NfStruct_##Name::clear() {                          \
+    [[gnu::noinline]] void NfStruct_##Name::clear() {        \
         clear_header();                                      \
         ZeroV z;                                             \
         nf_visit(z, *this);                                  \
@@ -185,13 +280,27 @@ NF_KINDS(NF_VISIT)
 
 template <class S>
 void nf_put(nf::Serializer& s, const S& p) {
-    PutV v{s};
+    constexpr uint32_t n = nf_payload_bytes(static_cast<const S*>(nullptr));
+    if (s.room() < n) {
+        PutFieldsV v{s};
+        nf_visit(v, p);
+        return;
+    }
+    PutV v{s.current};
     nf_visit(v, p);
+    s.current = v.p;
 }
 template <class S>
 void nf_get(nf::Deserializer& d, S& p) {
-    GetV v{d};
+    constexpr uint32_t n = nf_payload_bytes(static_cast<const S*>(nullptr));
+    if (d.remaining() < n) {
+        GetFieldsV v{d};
+        nf_visit(v, p);
+        return;
+    }
+    GetV v{d.current};
     nf_visit(v, p);
+    d.current = v.p;
 }
 template <class S>
 void nf_dump(FormDumpBuffer& b, const S& p) {

@@ -1,5 +1,5 @@
-// Base64 against RFC 4648 vectors and OpenSSL, line breaking, and the small helpers
-// that share its module.
+// Base64 against RFC 4648 vectors and OpenSSL, line breaking, decoding of noisy and
+// short-buffer input, and the small helpers that share its module.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -72,6 +72,51 @@ TEST(Base64, RefusesSmallBuffer) {
     len = 8;
     EXPECT_FALSE(base64_encode(out, &len, "foobar", 6, 76));  // needs 9 with the line feed
     EXPECT_FALSE(base64_encode(out, nullptr, "foobar", 6, 0));
+}
+
+TEST(Base64, DecodeRoundTripsWithAndWithoutLineBreaks) {
+    std::mt19937 rng(2045);
+    for (size_t n = 0; n < 300; ++n) {
+        std::string in(n, '\0');
+        for (auto& c : in) c = char(rng());
+        for (int line_len : {0, 76, 8}) {
+            const std::string text = encode(in, line_len);
+            std::string back(n + 1, '#');
+            size_t len = back.size();
+            ASSERT_TRUE(base64_decode(reinterpret_cast<uint8_t*>(back.data()), &len, text.data(), text.size()));
+            EXPECT_EQ(back.substr(0, len), in) << n << " line " << line_len;
+            EXPECT_EQ(back[n], '#');
+        }
+    }
+}
+
+TEST(Base64, DecodeSkipsNoiseRestartsAtPaddingAndStopsAtCapacity) {
+    struct Case { const char* text; size_t capacity; bool ok; const char* bytes; };
+    const Case cases[] = {
+        {"Zm9v\nYmFy", 16, true, "foobar"},
+        {"Zm 9vY mFy", 16, true, "foobar"},     // noise inside groups
+        {"\x80Zm9v\xffYmFy\x01", 16, true, "foobar"},
+        {"Zm9vYg", 16, true, "foob"},           // no padding
+        {"Zm9=YmFy", 16, true, "fobar"},        // "=" drops the bits gathered so far
+        {"QQ=QQ", 16, true, "AA"},
+        {"Q", 16, true, ""},
+        {"Zm9vYmFy", 2, false, "fo"},           // what fits is written
+        {"Zm9vYmFy", 3, false, "foo"},
+        {"Zm9vYmFy", 5, false, "fooba"},
+        {"Zm9vYmFy", 6, true, "foobar"},
+        {"", 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        char out[16];
+        std::memset(out, '#', sizeof out);
+        size_t len = c.capacity;
+        EXPECT_EQ(base64_decode(reinterpret_cast<uint8_t*>(out), &len, c.text, std::strlen(c.text)), c.ok) << c.text;
+        EXPECT_EQ(std::string(out, len), c.bytes) << c.text;
+        if (len < sizeof out) EXPECT_EQ(out[len], '#') << c.text;
+    }
+    size_t len = 0;
+    EXPECT_FALSE(base64_decode(nullptr, &len, "Zm9v", 4));
+    EXPECT_FALSE(base64_decode(nullptr, nullptr, "Zm9v", 4));
 }
 
 TEST(SmallUtils, SaturatingCounters) {

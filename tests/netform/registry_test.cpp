@@ -1,6 +1,7 @@
-// Every kind: factory defaults, stated wire size, round trip, clone, short input.
+// Every kind: factory defaults, stated wire size, round trip, clone, short input and output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -146,6 +147,50 @@ TEST(NetFormRegistry, ShortInputThrowsUnderflowAtEveryCut) {
             if (cut == img.size() - 1) {
                 EXPECT_FALSE(net_form_read(img.data(), cut)) << r.name;
             }
+        }
+    }
+}
+
+// A short buffer takes the per-field path: the fields that fit are written or read, in
+// wire order, and the first that does not fit throws.
+TEST(NetFormRegistry, CutBuffersHoldExactlyTheFieldsThatFit) {
+    std::mt19937 rng(11);
+    for (const KindRow& r : kRows) {
+        if (is_bundle(r.kind) || r.kind == 101) continue;
+        const Bytes img = random_image(r.kind, rng);
+        FormPtr f(net_form_read(img.data(), img.size()));
+        ASSERT_TRUE(f) << r.name;
+        ASSERT_EQ(net_form_to_bytes(*f), img) << r.name;
+        for (size_t cut = 1; cut < img.size(); ++cut) {
+            Bytes out(img.size(), 0xEE);
+            nf::Serializer s(out.data(), uint32_t(cut));
+            EXPECT_THROW(
+                {
+                    net_form_write_header(s, *f);
+                    f->serialize(s);
+                },
+                nf::Serializer::OverFlowException)
+                << r.name << " cut at " << cut;
+            const size_t wrote = s.size();
+            EXPECT_TRUE(wrote <= cut && cut - wrote < 4) << r.name << " cut at " << cut << " wrote " << wrote;
+            EXPECT_TRUE(std::equal(out.begin(), out.begin() + long(wrote), img.begin())) << r.name << " cut " << cut;
+            EXPECT_TRUE(std::all_of(out.begin() + long(wrote), out.end(), [](uint8_t b) { return b == 0xEE; }))
+                << r.name << " cut at " << cut;
+
+            FormPtr g(net_form_create(r.kind));
+            nf::Deserializer d(img.data(), uint32_t(cut));
+            EXPECT_THROW(
+                {
+                    net_form_read_header(d, *g);
+                    g->deserialize(d);
+                },
+                nf::Deserializer::UnderFlowException)
+                << r.name << " cut at " << cut;
+            const size_t read = d.position();
+            EXPECT_TRUE(read <= cut && cut - read < 4) << r.name << " cut at " << cut << " read " << read;
+            const Bytes back = net_form_to_bytes(*g);
+            EXPECT_TRUE(read >= 1 && std::equal(back.begin() + 1, back.begin() + long(read), img.begin() + 1))
+                << r.name << " cut at " << cut;
         }
     }
 }

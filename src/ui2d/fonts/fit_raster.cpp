@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "ui2d/fonts/fit_outline.h"
 
@@ -229,14 +230,65 @@ void flatten(CellBuilder& cb, P p0, P c1, P c2, P p3, bool cubic, P& cur) {
     }
 }
 
-void put(const ByteSink& s, int32_t row, int32_t col, int32_t value, bool smooth) {
-    if (value <= 0) return;
+// The byte a coverage value writes, or -1 when it writes nothing.
+int32_t byte_for(const ByteSink& s, int32_t value, bool smooth) {
+    if (value <= 0) return -1;
     if (value > 4095) value = 4095;
-    uint8_t v;
-    if (smooth) v = ByteSink::byte_of(value);
-    else if (value >= 2048) v = s.full;
-    else return;
-    s.bitmap[size_t(row + s.origin_row) * size_t(s.stride) + size_t(col + s.origin_col)] = v;
+    if (smooth) return ByteSink::byte_of(value);
+    return value >= 2048 ? s.full : -1;
+}
+
+void put(const ByteSink& s, int32_t row, int32_t col, int32_t value, bool smooth) {
+    const int32_t v = byte_for(s, value, smooth);
+    if (v >= 0) s.bitmap[size_t(row + s.origin_row) * size_t(s.stride) + size_t(col + s.origin_col)] = uint8_t(v);
+}
+
+// Columns [from, to) of a row at one coverage: one byte worked out, then one fill.
+void fill(const ByteSink& s, int32_t row, int32_t from, int32_t to, int32_t value, bool smooth) {
+    if (from >= to) return;
+    const int32_t v = byte_for(s, value, smooth);
+    if (v >= 0)
+        std::memset(s.bitmap + size_t(row + s.origin_row) * size_t(s.stride) + size_t(from + s.origin_col), v,
+                    size_t(to - from));
+}
+
+// Cells in key order (row, then column). Rows are few and bounded by the bitmap: cells are
+// counted into their rows, and each row, a handful of cells, is sorted on its own.
+void sort_cells(RasterCell* cv, int32_t n) {
+    if (n < 2) return;
+    uint32_t lo = cv[0].key >> 16, hi = lo;
+    for (int32_t i = 1; i < n; ++i) {
+        const uint32_t r = cv[i].key >> 16;
+        lo = std::min(lo, r);
+        hi = std::max(hi, r);
+    }
+    auto by_key = [](const RasterCell& a, const RasterCell& b) { return a.key < b.key; };
+    // A glyph at text sizes has a few hundred cells; larger ones take the general sort.
+    constexpr uint32_t kMaxRows = 512;
+    constexpr int32_t kMaxCells = 1024;
+    if (hi - lo >= kMaxRows || n > kMaxCells) {
+        std::sort(cv, cv + n, by_key);
+        return;
+    }
+    RasterCell tmp[kMaxCells];
+    int32_t start[kMaxRows + 1] = {};
+    const uint32_t rows = hi - lo + 1;
+    for (int32_t i = 0; i < n; ++i) ++start[(cv[i].key >> 16) - lo + 1];
+    for (uint32_t r = 0; r < rows; ++r) start[r + 1] += start[r];
+    int32_t at[kMaxRows];
+    std::memcpy(at, start, sizeof(int32_t) * rows);
+    for (int32_t i = 0; i < n; ++i) tmp[at[(cv[i].key >> 16) - lo]++] = cv[i];
+    std::memcpy(cv, tmp, sizeof(RasterCell) * size_t(n));
+    for (uint32_t r = 0; r < rows; ++r) {
+        RasterCell* b = cv + start[r];
+        RasterCell* e = cv + start[r + 1];
+        for (RasterCell* i = b + 1; i < e; ++i) {
+            const RasterCell c = *i;
+            RasterCell* j = i;
+            for (; j > b && c.key < (j - 1)->key; --j) *j = *(j - 1);
+            *j = c;
+        }
+    }
 }
 
 }  // namespace
@@ -275,7 +327,7 @@ int32_t glyph_rasterize(FitArray<RasterCell>* cells, const FitEmbolden*, const G
 
     RasterCell* cv = cells->data();
     const int32_t n = cells->count();
-    std::sort(cv, cv + n, [](const RasterCell& a, const RasterCell& b) { return a.key < b.key; });
+    sort_cells(cv, n);
     const bool smooth = (mode & kRenderSmooth) != 0;
     const int32_t min_col = -sink->origin_col, max_col = sink->width - sink->origin_col;
     int32_t i = 0;
@@ -290,9 +342,8 @@ int32_t glyph_rasterize(FitArray<RasterCell>* cells, const FitEmbolden*, const G
             while (i < n && cv[i].key == key) c_cover += cv[i].cover, c_area += cv[i].area, ++i;
             const int32_t col = int32_t(key & 0xFFFF) - int32_t(kBias);
             if (cover != 0 && last_col != INT32_MIN && col > last_col + 1) {
-                const int32_t fill = int32_t(std::min<int64_t>(std::llabs(cover), 64) * 64);
-                for (int32_t x = std::max(last_col + 1, min_col); x < std::min(col, max_col); ++x)
-                    put(*sink, row, x, fill, smooth);
+                const int32_t value = int32_t(std::min<int64_t>(std::llabs(cover), 64) * 64);
+                fill(*sink, row, std::max(last_col + 1, min_col), std::min(col, max_col), value, smooth);
             }
             cover += c_cover;
             if (col >= min_col && col < max_col) put(*sink, row, col, int32_t(std::min<int64_t>(std::llabs(cover * 128 - c_area) >> 1, 4096)), smooth);
@@ -300,8 +351,8 @@ int32_t glyph_rasterize(FitArray<RasterCell>* cells, const FitEmbolden*, const G
         }
         // Edges right of the bitmap were dropped: a row still inside the outline fills on.
         if (cover != 0) {
-            const int32_t fill = int32_t(std::min<int64_t>(std::llabs(cover), 64) * 64);
-            for (int32_t x = std::max(last_col + 1, min_col); x < max_col; ++x) put(*sink, row, x, fill, smooth);
+            const int32_t value = int32_t(std::min<int64_t>(std::llabs(cover), 64) * 64);
+            fill(*sink, row, std::max(last_col + 1, min_col), max_col, value, smooth);
         }
     }
     return 0;
