@@ -112,7 +112,9 @@ TEST(Base64, DecodeSkipsNoiseRestartsAtPaddingAndStopsAtCapacity) {
         size_t len = c.capacity;
         EXPECT_EQ(base64_decode(reinterpret_cast<uint8_t*>(out), &len, c.text, std::strlen(c.text)), c.ok) << c.text;
         EXPECT_EQ(std::string(out, len), c.bytes) << c.text;
-        if (len < sizeof out) EXPECT_EQ(out[len], '#') << c.text;
+        if (len < sizeof out) {
+            EXPECT_EQ(out[len], '#') << c.text;
+        }
     }
     size_t len = 0;
     EXPECT_FALSE(base64_decode(nullptr, &len, "Zm9v", 4));

@@ -56,7 +56,9 @@ TEST(VenueUnzip, GoodArchivesUnpack) {
     EXPECT_EQ(unpack(d / "out", d / "x.zip", &steps), 1);
     EXPECT_GT(steps, 6);
     for (const auto& e : entries)
-        if (e.name.back() != '/') EXPECT_EQ(get_file(d / ("out/" + e.name)), e.data) << e.name;
+        if (e.name.back() != '/') {
+            EXPECT_EQ(get_file(d / ("out/" + e.name)), e.data) << e.name;
+        }
     EXPECT_TRUE(fs::is_directory(d / "out/a"));
     EXPECT_TRUE(fs::is_directory(d / "out/dir"));  // made as a folder, not a file
 }

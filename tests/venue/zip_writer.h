@@ -18,7 +18,7 @@ struct ZipSpec {
     bool zip64_short_extra = false;  // sizes 0xFFFFFFFF and a 16-byte ZIP64 block
     int64_t crc_delta = 0;         // added to the true CRC (a damaged archive)
     int64_t usize_delta = 0;       // added to the declared size
-    std::string extra;             // the extra field as stored (without the ZIP64 block)
+    std::string extra{};           // the extra field as stored (without the ZIP64 block)
 };
 
 inline std::string zip_deflate_raw(const std::string& in) {

@@ -4,7 +4,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
-#include "player/player_services.h"
+#include "player/player.h"
 #include "player/player_work.h"
 #include "screens/gameseq/sortie.h"
 
@@ -24,9 +24,8 @@ bool sortie_entry_edge(int previous, int state) {
 }
 
 bool sortie_watch_pilot_state(int* state) {
-    PlayerServices& ps = player_services();
-    if (!ps.has_local_player()) return false;
-    const PlayerWork* w = ps.get_player_work(ps.get_local_player_index());
+    if (!has_local_player()) return false;
+    const PlayerWork* w = get_player_work(get_local_player_index());
     if (!w) return false;
     *state = w->state;
     return true;
