@@ -32,7 +32,7 @@ testing::AssertionResult in_order(const std::string& log, const std::vector<std:
 }
 
 // The general parameters the cabinet keeps in its backup memory, with the battle time of
-// rule template 0 set: the same record the title server's download stores.
+// rule template 0 set and its stage the demo data's: the same record the title server's download stores.
 void store_battle_time(const std::string& storage_root, int seconds) {
     ku_test_reset_all();
     plat_set_storage_root(storage_root);
@@ -40,6 +40,7 @@ void store_battle_time(const std::string& storage_root, int seconds) {
     std::vector<uint8_t> block(GEN_PARAM_SIZE);
     gen_param_build_defaults(block.data());
     bytes::put_u16le(block.data() + GP_RULE_OFS + 8, uint16_t(seconds));
+    block[GP_RULE_OFS + 4] = 0;  // the demo data's stage
     ASSERT_TRUE(gen_param_backup_store(block.data()));
     EXPECT_EQ(backup_commit(), 0);
     backup_shutdown();
