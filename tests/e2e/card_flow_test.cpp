@@ -45,8 +45,9 @@ testing::AssertionResult in_order(const std::string& log, std::initializer_list<
     return testing::AssertionSuccess();
 }
 
-// Waits until the helper's output holds `what` at least `n` times.
-bool wait_for_count(const Helper& h, const std::string& what, size_t n, int timeout_ms) {
+// Waits until the helper's (or the program's) output holds `what` at least `n` times.
+template <class Run>
+bool wait_for_count(const Run& h, const std::string& what, size_t n, int timeout_ms) {
     for (int waited = 0; waited < timeout_ms; waited += 200) {
         if (count_of(h.output(), what) >= n) return true;
         usleep(200 * 1000);
@@ -210,9 +211,7 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
 
 // Four wrong PINs: each wrong one shows the notice with the tries left, the fourth the
 // lock-out; the card goes back as it came and the entry waits at the card check again.
-// Off until its run fits the suite's five-minute limit again: since the last merges it
-// runs past it even on an idle machine (it passed in about two minutes before them).
-TEST_F(CardFlow, DISABLED_FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
+TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
     ASSERT_TRUE(write_registered_card(card));
     const std::string before = file_bytes(card);
     ASSERT_TRUE(start_title(registered_answer())) << title.output();
@@ -230,11 +229,15 @@ TEST_F(CardFlow, DISABLED_FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
         script += touch_key(f + 140, 160, 164);  // the notice's OK
         f += 300;
     }
-    script += std::to_string(f) + " wait-mode entry-check-card 120\n";  // the card check, the card given back
     ASSERT_TRUE(start_cabinet(script));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
-    ProgramRun r = finish("input script: line " + std::to_string(lines_of(script)) + ": mode entry-check-card entered");
+    // The card check again, the card given back: the entry may be back there before the
+    // script's last step, so the run ends on the log rather than on a wait of the script.
+    ASSERT_TRUE(p.wait_for_log("entry: wrong PIN (0 tries left)", 240000)) << p.output();
+    EXPECT_TRUE(wait_for_count(p, "card entry: mode 0 (entry check card)", 2, 60000)) << p.output();
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"card entry: mode 6 (entry password)", "entry: wrong PIN (3 tries left)",
