@@ -147,9 +147,13 @@ AetWScene popup_scene() {
 // The closing notice's frames (0x2003F).
 AetWScene closing_scene() {
     Builder b;
-    b.comp("waku_L", {aet_w_rect("frame", P_FRAME, 40, 8, 240, 56), text_node("txt_DM", 46, 12, 228, 48, 0xFFFFFFFF)});
-    b.comp("waku_LL", {aet_w_rect("frame", P_FRAME, 40, 8, 240, 84), text_node("txt_DM", 46, 12, 228, 76, 0xFFFFFFFF)});
-    b.comp("waku_S", {aet_w_rect("frame", P_FRAME, 220, 150, 96, 80), text_node("txt_DM", 224, 154, 88, 72, 0xFFFFFFFF)});
+    // The notice's lines in the printer's font over the frame (as the board's texts).
+    b.comp("waku_L", texts_on_top({aet_w_rect("frame", P_FRAME, 40, 8, 240, 56),
+                                   board_text("txt_DM", 46, 12, 228, 48, 0xFFFFFFFF)}));
+    b.comp("waku_LL", texts_on_top({aet_w_rect("frame", P_FRAME, 40, 8, 240, 84),
+                                    board_text("txt_DM", 46, 12, 228, 76, 0xFFFFFFFF)}));
+    b.comp("waku_S", texts_on_top({aet_w_rect("frame", P_FRAME, 220, 150, 96, 80),
+                                   board_text("txt_DM", 224, 154, 88, 72, 0xFFFFFFFF)}));
     return b.done("closing");
 }
 

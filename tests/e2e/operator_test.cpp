@@ -87,7 +87,7 @@ std::map<std::string, std::string> env_with(const Program& p, const Script& s) {
 // Two credits without a card, each left from the mode select by the TEST switch, and the
 // TEST switch in a card entry: each time the test menu opens; after the second credit the
 // bookkeeping shows two plays (none with a card), two starts with the small size's cost
-// entry, and the eight coins that paid for them.
+// entry, the game points they bought and the eight coins that paid for them.
 TEST(Operator, TestSwitchFromEntryAndModeSelectAndTwoPlaysBooked) {
     Program p;
     const std::string d = p.dir() + "/";
@@ -125,6 +125,12 @@ TEST(Operator, TestSwitchFromEntryAndModeSelectAndTwoPlaysBooked) {
     EXPECT_TRUE(text_legible(plays, {640, 117, 70, 20}, "2", kMenuText)) << "total plays";
     EXPECT_TRUE(text_legible(plays, {640, 141, 70, 20}, "0", kMenuText)) << "plays with a card";
     EXPECT_TRUE(text_legible(plays, {640, 165, 70, 20}, "2", kMenuText)) << "plays without a card";
+    // The small size costs one credit: two starts on the 1 CREDIT(S) row (row 29).
+    EXPECT_TRUE(text_legible(plays, {640, 345, 70, 20}, "2", kMenuText)) << "starts with one credit";
+    // Page 4: the game points bought (row 18), twice the small size's 260.
+    Picture bought;
+    ASSERT_TRUE(read_ppm(d + "bk4.ppm", &bought));
+    EXPECT_TRUE(text_legible(bought, {640, 213, 80, 20}, "520", kMenuText)) << "game points bought";
 }
 
 // From the attract screen: every page of the GAME TEST MENU that a server cabinet can open
@@ -253,16 +259,17 @@ TEST(Operator, HddClearRemovesNothingOutsideTheRootAndSaysWhatItRemoved) {
     EXPECT_TRUE(title_reads(d + "menu.ppm", "GAME TEST MENU"));
 }
 
-// The closing time set on CLOSE SETTING (every day at 24:00) with the venue's clock a
-// minute before it (the service's time): leaving the menu shows the restart notice of a
+// The closing time set on CLOSE SETTING (every day at 24:00) with the venue's clock a few
+// minutes before it (the service's time; the start-up after the menu takes up to a minute
+// on a loaded machine, so five minutes keep the run before the closing time): leaving the menu shows the restart notice of a
 // changed schedule, then the attract screen shows the closing notice and a touch no longer
 // starts a credit.
-TEST(Operator, ClosingTimeAMinuteAheadStopsANewCredit) {
+TEST(Operator, ClosingTimeMinutesAheadStopsANewCredit) {
     Program p;
     const std::string d = p.dir() + "/";
     Helper service{p, "nsstand"};
     ASSERT_TRUE(service.start(QVD_NSSTAND, {"--port", "0", "--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--clock",
-                                            "23:59"}));
+                                            "23:55"}));
     ASSERT_TRUE(service.wait_for_log("listening on 127.0.0.1:", 20000)) << service.output();
     const std::string out = service.output();
     const size_t at = out.find("127.0.0.1:") + 10;
@@ -287,7 +294,16 @@ TEST(Operator, ClosingTimeAMinuteAheadStopsANewCredit) {
     ASSERT_TRUE(read_ppm(d + "close.ppm", &pic));
     EXPECT_TRUE(text_legible(pic, {620, 105, 120, 22}, "EVERYDAY", kMenuText));
     EXPECT_TRUE(text_legible(pic, {620, 141, 120, 22}, "24:00", kMenuText));
-    EXPECT_NE(r.log.find("closing notice:"), std::string::npos) << r.log;
+    // The menu's restart notice for a changed schedule: its first line, 20-pixel cells from
+    // cell (12, 7).
+    Picture notice;
+    ASSERT_TRUE(read_ppm(d + "restart-notice.ppm", &notice));
+    EXPECT_TRUE(text_legible(notice, {230, 134, 420, 32}, "TEST MODE の設定が変更されました。", {10, 20}));
+    // The closing notice in its frame at the top left: the day's plays are over.
+    Picture closing;
+    ASSERT_TRUE(read_ppm(d + "closing.ppm", &closing));
+    EXPECT_TRUE(text_legible(closing, {40, 20, 88, 20}, "本日のプレイ", kMenuText));
+    EXPECT_NE(r.log.find("minutes to the closing time, no new play"), std::string::npos) << r.log;
     const size_t back = r.log.rfind("system mode 4 (attract)");
     ASSERT_NE(back, std::string::npos);
     EXPECT_EQ(r.log.find("system mode 7 (card entry)", back), std::string::npos) << "no credit starts";

@@ -186,6 +186,8 @@ TEST(SettingsLoad, OutOfRangeFieldsComeBackAsDefaults) {
          [](const OperatorSetting& r, const OperatorSetting& d) { return r.gp_price[0] == d.gp_price[0]; }},
         {"bonus count", [](OperatorSetting& r) { r.gp_price[6] = 99; },
          [](const OperatorSetting& r, const OperatorSetting& d) { return r.gp_price[6] == d.gp_price[6]; }},
+        {"free play", [](OperatorSetting& r) { r.free_play = 7; },
+         [](const OperatorSetting& r, const OperatorSetting&) { return r.free_play == 0; }},
         {"bonus adder", [](OperatorSetting& r) { r.bonus_adder_type = -3; },
          [](const OperatorSetting& r, const OperatorSetting&) { return r.bonus_adder_type == 0; }},
         {"startup mode", [](OperatorSetting& r) { r.startup_mode = 9; },
