@@ -250,7 +250,6 @@
 #include "bot/bot_logic.h"
 #include "bot/script/bot_behaviour.h"
 #include "bot/script/bot_script_logic.h"
-#include "field/field_equipment_services.h"
 #include "field/field_links.h"
 #include "field/field_services_adapters.h"
 #include "field/item.h"
@@ -1060,7 +1059,6 @@ void install_marker_links() {
 }
 
 void install_field_links() {
-    install_field_equipment_services(&field_equipment_services_real());
     FieldLinks f = field_links();
     f.count_score_dest_item = [](int shooter, int owner, uint32_t flags) {
         count_score_dest_item(shooter, owner, (flags & (1u << 6)) != 0, (flags & (1u << 8)) != 0);
@@ -1192,33 +1190,24 @@ void install_objective_links() {
     // Turrets and ports: the machines in play, a rider's machine, control-point teams and
     // the marker posts' markers.
     s.machines = [](StgMachine* out, int max) {
-        FieldEquipmentServices& f = field_equipment_services();
         int n = 0;
-        for (int i = 0; i < f.machine_get_count() && n < max; ++i) {
-            const Key key = f.machine_get_by_index(i);
-            Handle h{};
-            if (key == -1 || !f.machine_find(key, h)) continue;
+        for (int i = 0; i < machine_get_count() && n < max; ++i) {
+            const int32_t key = machine_get_by_index(i);
+            MachineRef h = machine_ref_none();
+            if (key == -1 || !machine_find(uint32_t(key), h)) continue;
             StgMachine& m = out[n++];
             m.key = key;
-            m.life_ratio = f.machine_get_life_ratio(h);
-            m.side = f.machine_get_attr(h);
+            m.life_ratio = machine_get_life_ratio(h);
+            m.side = machine_get_team(h);
             Vec3 rot{};
-            if (!f.machine_get_position(h, m.pos, rot)) --n;
+            if (!machine_get_position(&m.pos, &rot, h)) --n;
         }
         return n;
     };
-    s.machine_of_player = [](int player) { return int(field_equipment_services().machine_of_player(PlayerId(player))); };
+    s.machine_of_player = [](int player) { return int(machine_of_player(player)); };
     s.point_team = [](int id) { return objective_services().ctpt_get_point_info(id); };
     s.marker_create = [](int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) {
-        MarkerCreate mc;
-        mc.key = index;
-        mc.pos = pos;
-        mc.rot = rot;
-        mc.param[0] = a;
-        mc.param[1] = b;
-        mc.flag = flag;
-        mc.range = c;
-        return field_equipment_services().marker_create(mc);
+        return int(marker_set(index & 0xFFFF, pos, rot, a, b, flag ? 1 : 0, int(c)));
     };
     // The master announcements read and extend the flag word of the last NetForm_Master.
     s.master_word = [] { return &game_flow().master_flags; };
@@ -1235,13 +1224,12 @@ void install_objective_links() {
     // The intruder step: the objectives' field side, the markers and the items in play.
     s.side_team = [](const Vec3& p) { return point_nearer_base_team(objective_services().field_side_at(p)); };
     s.markers = [](StgFieldThing* out, int max) {
-        FieldEquipmentServices& f = field_equipment_services();
-        MarkerIter it;
+        MarkerRef it = nullptr;
         int n = 0;
-        for (bool ok = f.marker_first(it); ok && n < max; ok = f.marker_next(it)) {
+        for (bool ok = marker_first(it) && it; ok && n < max; ok = marker_next(it)) {
             MarkerMapState st;
-            if (!f.marker_map_state(it, st)) continue;
-            out[n].id = it.index;
+            if (!marker_map_state(it, st)) continue;
+            out[n].id = int32_t(it->key & 0xFFFFu);  // the spawn index marker_reveal names
             out[n].team = st.owner;
             out[n].pos = st.pos;
             ++n;
@@ -1249,7 +1237,8 @@ void install_objective_links() {
         return n;
     };
     s.marker_reveal = [](int32_t index, float seconds) {
-        field_equipment_services().marker_set_detect_timer(PlayerId(-1), index, seconds);
+        const int32_t key = marker_key_from_index(index);
+        if (key != -1) marker_set_player_view(-1, uint32_t(key), seconds);
     };
     s.items = [](StgFieldThing* out, int max) {
         struct Fill {
@@ -1272,7 +1261,7 @@ void install_objective_links() {
         return fill.n;
     };
     s.item_reveal = [](int32_t key, float seconds) {
-        field_equipment_services().item_reveal(Key(key), PlayerId(-1), seconds);
+        item_set_mark(uint32_t(key), -1, seconds);
     };
     s.throw_step = robmove_throw_step;
     s.local_robot_type = [] {
@@ -1895,10 +1884,10 @@ void install_gamenet_links() {
     // game systems' forms have no owner yet.
     l.hand_form = [](NetGameSystem system, AbstractNetForm& f) {
         if (system == NetGameSystem::bullets) bullet_apply_form(f);
-        else if (system == NetGameSystem::items) field_equipment_services().on_form(0, f);
-        else if (system == NetGameSystem::machines) field_equipment_services().on_form(kFieldSourceMachines, f);
-        else if (system == NetGameSystem::markers) field_equipment_services().on_form(kFieldSourceMarkers, f);
-        else if (system == NetGameSystem::happenings) field_equipment_services().on_form(kFieldSourceHappenings, f);
+        else if (system == NetGameSystem::items) item_on_form(f);
+        else if (system == NetGameSystem::machines) machine_on_form(f);
+        else if (system == NetGameSystem::markers) marker_receive(f);
+        else if (system == NetGameSystem::happenings) happening_on_form(f);
         else if (system == NetGameSystem::enemies) ene_dispatch_form(f);
         else if (system == NetGameSystem::message_window) comm_receive_message_form(f);
         else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
@@ -1915,10 +1904,10 @@ void install_gamenet_links() {
     // A take-over hands the new server what this cabinet knows of the items, machines and
     // objectives.
     l.run_seeding_hooks = [] {
-        field_equipment_services().seed(SeedKind::items);
-        field_equipment_services().seed(SeedKind::machines);
-        field_equipment_services().seed(SeedKind::markers);
-        field_equipment_services().seed(SeedKind::happenings);
+        item_hand_to_server();
+        machine_hand_to_server();
+        marker_report_to_server();
+        happening_hand_to_server();
         objective_services().seed(ObjectiveSeed::control_points);
         objective_services().seed(ObjectiveSeed::plants);
         objective_services().seed(ObjectiveSeed::field_objects);
@@ -2356,16 +2345,14 @@ bool hint_target_at(int family, int i, HintTarget* t) {
         return true;
     }
     case HINT_FAM_MACHINE: {
-        FieldEquipmentServices& fe = field_equipment_services();
-        const Key key = fe.machine_get_by_index(i);
-        Handle h{};
+        const int32_t key = machine_get_by_index(i);
+        MachineRef h = machine_ref_none();
         Vec3 p, r;
-        MachineInfo info;
-        if (!fe.machine_find(key, h) || !fe.machine_get_position(h, p, r) || !fe.machine_get_info(key, info)) return false;
+        if (!machine_find(uint32_t(key), h) || !machine_get_position(&p, &r, h)) return false;
         t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
-        t->id = int32_t(key);
-        t->team = info.team;
-        t->cls = fe.machine_type_class(key);
+        t->id = key;
+        t->team = machine_get_team(h);
+        t->cls = machine_type_class(uint32_t(key));
         t->active = os.vehicle_find(key) != nullptr;
         return true;
     }
@@ -2447,7 +2434,7 @@ int hint_family_fill(int family) {
     switch (family) {
     case HINT_FAM_POINT: n = ctpt_work() ? ctpt_count_owned(-1) : 0; break;
     case HINT_FAM_CORE: n = ctpt_work() ? 2 : 0; break;
-    case HINT_FAM_MACHINE: n = field_equipment_services().machine_get_count(); break;
+    case HINT_FAM_MACHINE: n = machine_get_count(); break;
     case HINT_FAM_STAGE_INFO: n = objective_services().stage_info_object_count(); break;
     case HINT_FAM_FIELD_OBJECT: n = plant_task_live() ? plant_count() : 0; break;
     case HINT_FAM_HAPPENING: {

@@ -110,6 +110,13 @@ int ctpt_get_point_team(int n) {
     return p ? ctpt_entry_owner(*p) : -1;
 }
 
+bool ctpt_get_point_position(int n, Vec3& out) {
+    const ControlPointWork* p = ctpt_point(n);
+    if (!p) return false;
+    out = p->pos;
+    return true;
+}
+
 float ctpt_get_point_value(int n) {
     const ControlPointWork* p = ctpt_point(n);
     const StageInfoEntry* e = p ? stage_info_entry(p->entry) : nullptr;

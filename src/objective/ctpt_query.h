@@ -15,6 +15,7 @@ int ctpt_get_all_owner();
 int ctpt_count_home_points(int team);
 int ctpt_get_attacker_team(int n);  // n < 0: the battle's attacker
 int ctpt_get_point_team(int n);
+bool ctpt_get_point_position(int n, Vec3& out);  // false outside the points
 float ctpt_get_point_value(int n);
 uint32_t ctpt_get_flags(int n);
 float ctpt_get_main_radius(int n);
