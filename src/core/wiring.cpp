@@ -135,8 +135,11 @@
 #include "score/event_sched.h"
 #include "objective/aether.h"
 #include "objective/ctpt.h"
+#include "model/material_state.h"
+#include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
 #include "objective/objective_links.h"
+#include "objective/objective.h"
 #include "objective/objective_services.h"
 #include "objective/plant.h"
 #include "objective/vehicle.h"
@@ -828,20 +831,20 @@ void install_bot_links() {
     BotStageLinks st = bot_stage_links();
     st.point_count = [] {
         int n = 0;
-        while (n < 32 && objective_services().ctpt_is_point_valid(n)) ++n;
+        while (n < 32 && (ctpt_point(n) != nullptr)) ++n;
         return n;
     };
     st.point_position = [](int point, float out[3]) {
         Vec3 p{};
-        if (!objective_services().ctpt_get_point(point, p)) return false;
+        if (!ctpt_get_point_position(point, p)) return false;
         out[0] = p.x, out[1] = p.y, out[2] = p.z;
         return true;
     };
-    st.point_owner = [](int point) { return point < 0 ? -1 : objective_services().ctpt_get_point_owner(point); };
+    st.point_owner = [](int point) { return ctpt_get_point_team(point); };
     st.points_held = [](int team) {
         int held = 0;
-        for (int n = 0; n < 32 && objective_services().ctpt_is_point_valid(n); ++n)
-            held += objective_services().ctpt_get_point_owner(n) == team && team >= 0;
+        for (int n = 0; n < 32 && (ctpt_point(n) != nullptr); ++n)
+            held += ctpt_get_point_team(n) == team && team >= 0;
         return held;
     };
     st.time_left = [] {
@@ -1165,7 +1168,7 @@ void install_objective_links() {
     StgObjLinks s{};
     s.plant_create = [](int kind, int index, int team, bool announce) {
         // The key is the object's own even while the plant registry is absent.
-        const Key key = objective_services().aether_register_plant(kind, index, team, 0.0f, announce);
+        const Key key = plant_set(kind, index, team, 0.0f, announce);
         return key != -1 ? int32_t(key) : plant_make_key(kind, index);
     };
     s.plant_get = [](int32_t key, StgPlant* out) {
@@ -1179,7 +1182,8 @@ void install_objective_links() {
     };
     s.plant_set_pose = [](int32_t key, const Vec3& pos, const Vec3& rot) { plant_set_pose(plant_find(key), rot, pos); };
     s.apply_damage = [](int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
-        objective_services().aether_apply_damage(key, damage, PlayerId(int32_t(attacker)), flags, by_class);
+        if (by_class) plant_damage_by_target_class(key, damage, int32_t(attacker), flags);
+        else plant_damage(key, damage, int32_t(attacker), flags);
     };
     s.team_gauge = [](int team) { return hud_services().hud_get_team_gauge(team); };
     s.battle_time_fraction = [] { return hud_services().battle_time_fraction(); };
@@ -1205,7 +1209,7 @@ void install_objective_links() {
         return n;
     };
     s.machine_of_player = [](int player) { return int(machine_of_player(player)); };
-    s.point_team = [](int id) { return objective_services().ctpt_get_point_info(id); };
+    s.point_team = [](int id) { return ctpt_get_point_team(id); };
     s.marker_create = [](int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) {
         return int(marker_set(index & 0xFFFF, pos, rot, a, b, flag ? 1 : 0, int(c)));
     };
@@ -1222,7 +1226,7 @@ void install_objective_links() {
         return has_local_player() ? get_player_team(PlayerId(get_local_player_index())) : -1;
     };
     // The intruder step: the objectives' field side, the markers and the items in play.
-    s.side_team = [](const Vec3& p) { return point_nearer_base_team(objective_services().field_side_at(p)); };
+    s.side_team = [](const Vec3& p) { return point_nearer_base_team(ctpt_field_side_at(p)); };
     s.markers = [](StgFieldThing* out, int max) {
         MarkerRef it = nullptr;
         int n = 0;
@@ -1274,8 +1278,8 @@ void install_objective_links() {
     stgobj_set_links(s);
     ScnstgLinks t{};
     t.core_open = [](int side) {
-        CtptCore core;
-        return objective_services().ctpt_get_core(side, core) && objective_services().ctpt_point_is_open(core.point);
+        const ControlPointWork* core = ctpt_point(ctpt_get_core(side));
+        return core && !(core->flags & CPF_CLOSED);
     };
     scnstg_set_links(t);
 }
@@ -1455,7 +1459,7 @@ void install_enemy_links() {
         return true;
     };
     b.plant_create = [](int kind, int key, int team, int hit_points, bool authority) {
-        const Key k = objective_services().aether_register_plant(kind, key, team, float(hit_points), authority);
+        const Key k = plant_set(kind, key, team, float(hit_points), authority);
         return k != -1 ? int(k) : -1;
     };
     b.plant_life = [](int key, float& hp, float& hp_max) {
@@ -1601,7 +1605,7 @@ void install_enemy_links() {
     ol.score_damage = [](int player, EnemyId id, float damage) { count_score_enemy_object_damage(player, id, damage); };
     ol.players_core = [](Vec3& out) {
         const int team = ene_get_enemy_team(-1);
-        return (team == 0 || team == 1) && objective_services().ctpt_get_point(1 - team, out);
+        return (team == 0 || team == 1) && ctpt_get_point_position(1 - team, out);
     };
     ol.arms_create = [](int owner, EnemyId object, int arms_id) {
         return enemy_arms_unit(owner, uint32_t(object), arms_id, 0);
@@ -1824,7 +1828,7 @@ void install_enemy_links() {
         return false;
     };
     zm.player_point = [](int player) { return ctpt_player_point(player); };
-    zm.point_valid = [](int point) { return point >= 0 && objective_services().ctpt_is_point_valid(point); };
+    zm.point_valid = [](int point) { return point >= 0 && (ctpt_point(point) != nullptr); };
     zm.core = [](int team, int& id, Vec3& pos) {
         id = ctpt_get_core(team);
         return id >= 0 && ctpt_get_core_position(team, pos);
@@ -1892,7 +1896,7 @@ void install_gamenet_links() {
         else if (system == NetGameSystem::message_window) comm_receive_message_form(f);
         else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
                  system == NetGameSystem::conquest_objects || system == NetGameSystem::field_objects)
-            objective_services().on_form(0, f);
+            objective_on_form(f);
         else if (system == NetGameSystem::game_mode) {
             // The game-mode control takes the battle's set-up forms (rule, situation, the
             // co-op enemy situation, master, server status, result); the master player is
@@ -1908,9 +1912,7 @@ void install_gamenet_links() {
         machine_hand_to_server();
         marker_report_to_server();
         happening_hand_to_server();
-        objective_services().seed(ObjectiveSeed::control_points);
-        objective_services().seed(ObjectiveSeed::plants);
-        objective_services().seed(ObjectiveSeed::field_objects);
+        objective_hand_to_server();
     };
     l.set_own_player = [](int id) { set_local_player(id); };
     l.player_is_bot = [](int id) { return is_player_bot(id); };
@@ -2324,11 +2326,10 @@ void install_tutorial_battle_links() {
 // The hint searches' view of the battle by index: the control points, cores, machines,
 // plants (test1: a boss part's plant), happening units and stage-information entries.
 bool hint_target_at(int family, int i, HintTarget* t) {
-    ObjectiveServices& os = objective_services();
     switch (family) {
     case HINT_FAM_POINT: {
         Vec3 p;
-        if (!os.ctpt_is_point_valid(i) || !os.ctpt_get_point(i, p)) return false;
+        if (!(ctpt_point(i) != nullptr) || !ctpt_get_point_position(i, p)) return false;
         t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
         t->id = i;
         t->team = ctpt_get_point_team(i);
@@ -2353,7 +2354,7 @@ bool hint_target_at(int family, int i, HintTarget* t) {
         t->id = key;
         t->team = machine_get_team(h);
         t->cls = machine_type_class(uint32_t(key));
-        t->active = os.vehicle_find(key) != nullptr;
+        t->active = vehicle_find(uint32_t(key)) != nullptr;
         return true;
     }
     case HINT_FAM_FIELD_OBJECT: {
@@ -2389,14 +2390,7 @@ bool hint_target_at(int family, int i, HintTarget* t) {
         }
         return false;
     }
-    case HINT_FAM_STAGE_INFO: {
-        StageInfoObject o;
-        if (!os.stage_info_object(i, o)) return false;
-        t->pos[0] = o.pos.x, t->pos[1] = o.pos.y, t->pos[2] = o.pos.z;
-        t->id = i;
-        t->handle = 0;
-        return true;
-    }
+    case HINT_FAM_STAGE_INFO: return false;  // no stage of ours places recon facilities
     default: return false;
     }
 }
@@ -2435,7 +2429,7 @@ int hint_family_fill(int family) {
     case HINT_FAM_POINT: n = ctpt_work() ? ctpt_count_owned(-1) : 0; break;
     case HINT_FAM_CORE: n = ctpt_work() ? 2 : 0; break;
     case HINT_FAM_MACHINE: n = machine_get_count(); break;
-    case HINT_FAM_STAGE_INFO: n = objective_services().stage_info_object_count(); break;
+    case HINT_FAM_STAGE_INFO: n = stage_info_work() ? 0 : -1; break;  // no stage of ours places recon facilities
     case HINT_FAM_FIELD_OBJECT: n = plant_task_live() ? plant_count() : 0; break;
     case HINT_FAM_HAPPENING: {
         HappeningUnitIter it;
@@ -2555,10 +2549,12 @@ void install_hint_world_links() {
     };
     w.battle_kind = [] { return game_flow().rule ? int(game_flow().rule->battle_kind) : 0; };
     w.coop = is_coop_battle;
-    w.capture_test = [](int team, int point) { return objective_services().ctpt_team_may_attack(team, point); };
-    w.entry_point = [](int team) { return objective_services().ctpt_team_base_point(team); };
-    w.point_owner_all = [] { return objective_services().ctpt_get_point_owner(-1); };
-    w.point_state_all = [] { return objective_services().ctpt_get_point_info(-1); };
+    w.capture_test = [](int team, int point) {
+        return (team == 0 || team == 1) && ctpt_get_point_team(point) != team && ctpt_point_capturable(team, point);
+    };
+    w.entry_point = [](int team) { return ctpt_team_base_point(team); };
+    w.point_owner_all = [] { return ctpt_get_all_owner(); };
+    w.point_state_all = [] { return ctpt_get_point_team(-1); };
     // The second rule of a point for a team: the point lies on the team's side of the
     // attacking team's front line.
     w.second_point_test = [](int team, int point) { return ctpt_on_attacker_side(team, point); };
@@ -2581,7 +2577,7 @@ void install_hint_world_links() {
     // Enemies are present while the enemy task runs its manager; the enemy list's state has
     // no reader here (null: never state 1).
     w.enemies_present = [] { return ene_manager().active; };
-    w.side_at = [](const float p[3]) { return objective_services().field_side_at(Vec3{p[0], p[1], p[2]}); };
+    w.side_at = [](const float p[3]) { return ctpt_field_side_at(Vec3{p[0], p[1], p[2]}); };
     w.eye = [](float out[3]) { return camera_get_eye(out) != nullptr; };
     w.project = [](const float p[3], float out[2]) {
         Vec3 s;
@@ -2672,7 +2668,7 @@ void install_attract_links() {
     // control point); the rank mission, tickets, happenings and levels have no reader yet.
     cl.inputs = [](CaptionInputs* in) {
         in->own_team = has_local_player() ? get_player_team(get_local_player_index()) : 0;
-        in->own_team_defends = objective_services().ctpt_get_point_owner(-1) == in->own_team;
+        in->own_team_defends = ctpt_get_all_owner() == in->own_team;
         // The score's ace-battle mode and the count of its seed-box list (-1: no list).
         in->ace_mode = score_ace_mode();
         ScoreSeedBoxList boxes;
@@ -2758,10 +2754,10 @@ void install_attract_links() {
         return w && w->name[0] ? w->name : nullptr;
     };
     bl.name_colour = [](int player) {
-        TeamColour c;
-        objective_services().core_get_team_colour(get_player_team(player), c);
+        OsoColourAnim c;
+        core_get_team_colour(c, get_player_team(player));
         auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-        return 0xFF000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+        return 0xFF000000u | byte(c.a[0]) << 16 | byte(c.a[1]) << 8 | byte(c.a[2]);
     };
     battle_end_set_links(bl);
     HintLinks hl;
@@ -2821,9 +2817,9 @@ void install_attract_links() {
         return true;
     };
     l.team_colour = [](int side, float out[4]) {
-        TeamColour c;
-        objective_services().core_get_team_colour(side, c);
-        out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.scale;
+        OsoColourAnim c;
+        core_get_team_colour(c, side);
+        out[0] = c.a[0], out[1] = c.a[1], out[2] = c.a[2], out[3] = c.speed;
     };
     l.spawn_body_effect = [](RobModel* m) -> EffectRef {
         EfcRobArgs s;
@@ -2982,9 +2978,8 @@ void install_battle_hud4_links() {
     g.rank_real = [] { return score_get_rank_real(); };
     // Control points a team owns: the valid points whose owning team it is.
     g.owned_points = [](int team) {
-        ObjectiveServices& os = objective_services();
         int n = 0;
-        for (int i = 0; i < 64 && os.ctpt_is_point_valid(i); ++i) n += os.ctpt_get_point_info(i) == team;
+        for (int i = 0; i < 64 && ctpt_point(i); ++i) n += ctpt_get_point_team(i) == team;
         return n;
     };
     gauge_panel_set_links(g);
@@ -3005,12 +3000,12 @@ void install_battle_hud4_links() {
     };
     con.point_count = [] {
         int n = 0;
-        while (n < kConsoleRegions && objective_services().ctpt_is_point_valid(n)) ++n;
+        while (n < kConsoleRegions && (ctpt_point(n) != nullptr)) ++n;
         return n;
     };
     con.point_position = [](int i, float out[3]) {
         Vec3 p{};
-        if (!objective_services().ctpt_get_point(i, p)) return false;
+        if (!ctpt_get_point_position(i, p)) return false;
         out[0] = p.x, out[1] = p.y, out[2] = p.z;
         return true;
     };
