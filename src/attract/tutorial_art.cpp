@@ -11,11 +11,8 @@ namespace {
 
 enum Pic { P_PANEL, P_GOAL, P_SUCCESS, P_TIMEOVER, P_DARK, P_LIGHT, P_MODE, P_BUTTON, P_NODE, P_REGION };
 
-AetWLayer node(const std::string& name, float x, float y) {
-    AetWLayer l = aet_w_rect(name, P_NODE, x, y, 16, 16);
-    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
-    return l;
-}
+// A text node over the clear cell: font 10, a 10-unit cell.
+AetWLayer node(const std::string& name, float x, float y) { return aet_w_text(name, P_NODE, x, y, 10); }
 
 const std::vector<AetWPicture> kPictures = {
     {16, 16, 1, {"tut_panel"}}, {16, 16, 1, {"tut_goal"}},   {16, 16, 1, {"tut_success"}}, {16, 16, 1, {"tut_timeover"}},

@@ -8,7 +8,7 @@
 #include "attract/tutorial_script.h"
 #include "core/frametiming.h"
 #include "hud/hud_services.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "render/camera/camera.h"
 
@@ -118,7 +118,7 @@ bool camera_detour(TutorialWork* w) {
         w->timer = tut_frames(1.0f);
         Vec3 own{}, point{};
         get_player_position(-2, own);
-        if (!objective_services().ctpt_get_point(1, point)) point = own;
+        if (!ctpt_get_point_position(1, point)) point = own;
         float dx = point.x - own.x, dz = point.z - own.z;
         const float len = std::sqrt(dx * dx + dz * dz);
         if (len > 1e-5f) dx /= len, dz /= len;

@@ -20,9 +20,9 @@
 #include "enemy/ene_record.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
-#include "field/field_equipment_services.h"
 #include "field/happening.h"
 #include "field/item.h"
+#include "field/machine.h"
 #include "field/marker.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "movectrl/robctrl.h"
@@ -329,19 +329,18 @@ bool happening_object(int32_t id, BotObjectInfo* out) {
 
 // A machine by key through the field equipment: position, team word, life ratio, state.
 bool machine_object(int32_t key, BotObjectInfo* out) {
-    FieldEquipmentServices& f = field_equipment_services();
-    Handle h{};
-    if (!f.machine_find(Key(key), h)) return false;
+    MachineRef h = machine_ref_none();
+    if (!machine_find(uint32_t(key), h)) return false;
     if (!out) return true;
     Vec3 p{}, r{};
-    if (!f.machine_get_position(h, p, r) || !finite3(p)) return false;
+    if (!machine_get_position(&p, &r, h) || !finite3(p)) return false;
     *out = BotObjectInfo{};
     out->position[0] = p.x, out->position[1] = p.y, out->position[2] = p.z;
-    out->team = f.machine_group(h);
-    const float life = f.machine_get_life_ratio(h);
+    out->team = machine_get_team(h);
+    const float life = machine_get_life_ratio(h);
     out->life_ratio = std::isfinite(life) ? life : 0.0f;
-    out->kind = f.machine_type_class(Key(key));
-    out->state = f.machine_get_state(h);
+    out->kind = machine_type_class(uint32_t(key));
+    out->state = h.record ? int(static_cast<const MachineWork*>(h.record)->flags) : -1;
     out->active = out->life_ratio > 0.0f;
     out->in_use = true;
     return true;

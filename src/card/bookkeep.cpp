@@ -6,6 +6,7 @@
 
 #include "card/backup.h"
 #include "card/backup_list.h"
+#include "card/card_services.h"
 #include "card/fieldtab.h"
 #include "core/launch.h"
 
@@ -113,6 +114,8 @@ void bookkeeping_set_tick_source(uint32_t (*ticks)()) { g_ticks = ticks ? ticks 
 void bookkeeping_set_credit_kind_source(int (*kind)()) { g_credit_kind = kind; }
 
 void bookkeeping_start_credit() {
+    // A credit that starts is a play; with a card's player data loaded, a card play.
+    bookkeeping_count_play(pdata_is_loaded());
     bk().credit_ticks = 0;
     for (uint32_t& t : bk().credit_mode_ticks) t = 0;
     bk().credit_kind = g_credit_kind ? g_credit_kind() : 0;
@@ -172,6 +175,8 @@ void bookkeeping_add_forfeited_gp(float gp) {
     float s = bk().forfeited_gp + gp;
     if (std::isfinite(s)) bk().forfeited_gp = s;
 }
+
+void bookkeeping_add_gp_bought(uint32_t gp) { add(bk().gp_bought, gp); }
 
 void bk_add_entry_time(uint32_t* entry_elapsed_ms) {
     if (!entry_elapsed_ms) return;

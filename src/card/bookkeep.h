@@ -101,6 +101,8 @@ void bookkeeping_count_continue(int cost_entry);
 void bookkeeping_count_disconnect();
 void bookkeeping_count_promotion_card();
 void bookkeeping_add_forfeited_gp(float gp);
+// Game points bought with credits (saturating).
+void bookkeeping_add_gp_bought(uint32_t gp);
 // Adds entry_elapsed_ms / 1000 to the entry seconds, counts one entry, clears it.
 void bk_add_entry_time(uint32_t* entry_elapsed_ms);
 void bookkeep_paint_fee(uint32_t gp);

@@ -27,7 +27,8 @@ const double kPointerDefaults[4] = {1.0, 1.0, 1.2, 1.0};
 const Field kFields[] = {
     {"crc", FieldType::U32, 0, 1, OF(crc), 0, nullptr},
     {"version", FieldType::U32, 4, 1, OF(version), OP_SETTING_VERSION, nullptr},
-    {"reserved8", FieldType::Bytes, 8, 2, OF(reserved8), 0, nullptr},
+    {"free_play", FieldType::U8, 8, 1, OF(free_play), 0, nullptr},
+    {"reserved9", FieldType::U8, 9, 1, OF(reserved9), 0, nullptr},
     {"advertise_sound", FieldType::U8, 10, 1, OF(advertise_sound), 1, nullptr},
     {"country", FieldType::U8, 11, 1, OF(country), 0, nullptr},
     {"language", FieldType::U8, 12, 1, OF(language), 0, nullptr},
@@ -150,6 +151,7 @@ int op_setting_check_ranges(OperatorSetting* rec) {
         ++fixes;
     };
     OperatorSetting& r = *rec;
+    fix(r.free_play, d.free_play, r.free_play <= 1, "FREE PLAY");
     fix(r.advertise_sound, d.advertise_sound, r.advertise_sound <= 1, "ADVERTISE SOUND");
     // COUNTRY and LANGUAGE are not checked: every reader shows any other value as the
     // last choice (EXPORT, ENGLISH), so such a value is a choice, not damage.

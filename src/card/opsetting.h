@@ -18,7 +18,8 @@ enum StartupMode : uint8_t { STARTUP_SATELLITE = 0, STARTUP_SERVER = 1, STARTUP_
 struct OperatorSetting {
     uint32_t crc;                // CRC-32 of image bytes 4..143
     uint32_t version;            // 3000
-    uint8_t reserved8[2];
+    uint8_t free_play;           // 8: a credit starts without coins (taken at start-up), 0 off
+    uint8_t reserved9;
     uint8_t advertise_sound;     // 10: attract sound, 0 off
     uint8_t country;             // 11
     uint8_t language;            // 12

@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "card/bookkeep.h"
 #include "card/pdata.h"
 #include "card/prices.h"
 #include "card/recmap.h"
@@ -158,6 +159,9 @@ bool pdata_buy_game_points(int entry) {
     if (ku_credit_pay(0, entry) != 0) return false;
     PlayerData& pd = pdata_current();
     pd.game_points += float(e.game_points + e.bonus);
+    // The credits paid start the play with this cost entry; the points go to the totals.
+    bookkeeping_count_start(entry);
+    bookkeeping_add_gp_bought(uint32_t(e.game_points + e.bonus));
     return true;
 }
 

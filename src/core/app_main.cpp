@@ -87,7 +87,9 @@
 #include "screens/lifecycle.h"
 #include "sound/lifecycle.h"
 #include "stage/lifecycle.h"
+#include "testmenu/dbg_menu.h"
 #include "testmenu/lifecycle.h"
+#include "testmenu/testmenu.h"
 #include "ui2d/lifecycle.h"
 #include "venue/lifecycle.h"
 #include "venue/venue_task.h"
@@ -100,7 +102,6 @@ bool g_bounded_done = false;
 constexpr int kTidRunPaused = 42;              // an empty task that runs while the game is paused
 constexpr uint32_t kLaunchFlagImage = 1u << 1;  // "-img": the installed image's storage roots
 constexpr uint32_t kDipVerboseLog = 1u << 2;    // DIP bank B switch 1: log level at least 5
-constexpr uint32_t kPushTest = 1u << 0;         // the test button of the push switches
 constexpr uint32_t kErrorOpensLog = 0x200000u;  // an error that opens a dated log file
 
 // Opens a start-up task with the given callbacks; null callbacks stay empty.
@@ -272,6 +273,7 @@ bool app_init_subsystems() {
     enemy_table_init();
     load_enemy_data();
     card_backup_init();  // backup records, the cabinet id and the game-point readers
+    coin_credit_set_free_play(operator_settings().free_play != 0);
     app_open_tasks();
     fldcol_db_load();
     txt_reset(10);
@@ -320,9 +322,15 @@ void app_open_tasks() {
 }
 
 void app_system_step(void*) {
-    if (launch_block.test_mode == 0 && (board_push_switches().pressed & kPushTest)) {
-        launch_block.test_mode = 1;
-        app_request_test_mode();
+    if (launch_block.test_mode == 0) {
+        // ACTION held with TEST opens the developers' debug menu where the build has it;
+        // TEST otherwise (neither ACTION nor JUMP with DASH held) restarts into the test menu.
+        if (debug_menu_built() && test_action_combination()) {
+            sysmode_open_debug_menu();
+        } else if (test_mode_requested()) {
+            launch_block.test_mode = 1;
+            app_request_test_mode();
+        }
     }
     if (launch_block.test_mode == -1) launch_block.quit_flag = 1;
     log_frame_step();

@@ -602,3 +602,10 @@ bool game_id_stamp() {
     d.history.board = d.st.board;
     return ku_sysdata_write(ku_sysdata_handle(KU_SYSDATA_HISTORY), &d.history) == KU_OK;
 }
+
+void coin_credit_set_free_play(bool on) {
+    uint8_t* b = plat_sysdata.credit.bytes;
+    b[2] = on ? 1 : 0;
+    ku_credit_apply_setting(b);
+    if (on) log_print(12, "credit: free play\n");
+}

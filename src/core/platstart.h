@@ -74,6 +74,10 @@ bool game_id_matches();
 bool game_id_stamp();
 bool net_link_ok();
 
+// Free play of the coin accounting: the operator's setting, handed over at start-up once the
+// backup records are read (the coin set-up itself always starts with it off).
+void coin_credit_set_free_play(bool on);
+
 // Steps of the post-frame step, callable alone.
 void credit_save();
 // Stores the credit state and counters into the backup system data now; false on a failed write.

@@ -394,6 +394,12 @@ void end_credit() { game_flow().flags |= 1u << 12; }
 }  // namespace
 
 SystemModeState& sysmode_state() { return g_state; }
+
+void sysmode_open_debug_menu() {
+    const int m = g_state.mode;
+    if (m == SM_BOOT || m == SM_GAME || m == SM_TEST_MENU || m == SM_DEBUG_MENU) return;
+    request(&g_state, SM_DEBUG_MENU);
+}
 int sysmode_mode() { return sysmode_state().mode; }
 
 const char* sysmode_name(int mode) { return (mode >= 0 && mode < SM_COUNT) ? kModeNames[mode] : "?"; }

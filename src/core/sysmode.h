@@ -37,6 +37,9 @@ struct SystemModeState {
 
 SystemModeState& sysmode_state();
 int sysmode_mode();  // the current system mode
+// The developers' way into the debug menu (system mode 15): taken between credits, never
+// over the boot check, a game or the test menu.
+void sysmode_open_debug_menu();
 const char* sysmode_name(int mode);
 
 void mode_manager_open();

@@ -135,8 +135,11 @@
 #include "score/event_sched.h"
 #include "objective/aether.h"
 #include "objective/ctpt.h"
+#include "model/material_state.h"
+#include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
 #include "objective/objective_links.h"
+#include "objective/objective.h"
 #include "objective/objective_services.h"
 #include "objective/plant.h"
 #include "objective/vehicle.h"
@@ -250,7 +253,6 @@
 #include "bot/bot_logic.h"
 #include "bot/script/bot_behaviour.h"
 #include "bot/script/bot_script_logic.h"
-#include "field/field_equipment_services.h"
 #include "field/field_links.h"
 #include "field/field_services_adapters.h"
 #include "field/item.h"
@@ -829,20 +831,20 @@ void install_bot_links() {
     BotStageLinks st = bot_stage_links();
     st.point_count = [] {
         int n = 0;
-        while (n < 32 && objective_services().ctpt_is_point_valid(n)) ++n;
+        while (n < 32 && (ctpt_point(n) != nullptr)) ++n;
         return n;
     };
     st.point_position = [](int point, float out[3]) {
         Vec3 p{};
-        if (!objective_services().ctpt_get_point(point, p)) return false;
+        if (!ctpt_get_point_position(point, p)) return false;
         out[0] = p.x, out[1] = p.y, out[2] = p.z;
         return true;
     };
-    st.point_owner = [](int point) { return point < 0 ? -1 : objective_services().ctpt_get_point_owner(point); };
+    st.point_owner = [](int point) { return ctpt_get_point_team(point); };
     st.points_held = [](int team) {
         int held = 0;
-        for (int n = 0; n < 32 && objective_services().ctpt_is_point_valid(n); ++n)
-            held += objective_services().ctpt_get_point_owner(n) == team && team >= 0;
+        for (int n = 0; n < 32 && (ctpt_point(n) != nullptr); ++n)
+            held += ctpt_get_point_team(n) == team && team >= 0;
         return held;
     };
     st.time_left = [] {
@@ -1060,7 +1062,6 @@ void install_marker_links() {
 }
 
 void install_field_links() {
-    install_field_equipment_services(&field_equipment_services_real());
     FieldLinks f = field_links();
     f.count_score_dest_item = [](int shooter, int owner, uint32_t flags) {
         count_score_dest_item(shooter, owner, (flags & (1u << 6)) != 0, (flags & (1u << 8)) != 0);
@@ -1167,7 +1168,7 @@ void install_objective_links() {
     StgObjLinks s{};
     s.plant_create = [](int kind, int index, int team, bool announce) {
         // The key is the object's own even while the plant registry is absent.
-        const Key key = objective_services().aether_register_plant(kind, index, team, 0.0f, announce);
+        const Key key = plant_set(kind, index, team, 0.0f, announce);
         return key != -1 ? int32_t(key) : plant_make_key(kind, index);
     };
     s.plant_get = [](int32_t key, StgPlant* out) {
@@ -1181,7 +1182,8 @@ void install_objective_links() {
     };
     s.plant_set_pose = [](int32_t key, const Vec3& pos, const Vec3& rot) { plant_set_pose(plant_find(key), rot, pos); };
     s.apply_damage = [](int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
-        objective_services().aether_apply_damage(key, damage, PlayerId(int32_t(attacker)), flags, by_class);
+        if (by_class) plant_damage_by_target_class(key, damage, int32_t(attacker), flags);
+        else plant_damage(key, damage, int32_t(attacker), flags);
     };
     s.team_gauge = [](int team) { return hud_services().hud_get_team_gauge(team); };
     s.battle_time_fraction = [] { return hud_services().battle_time_fraction(); };
@@ -1192,33 +1194,24 @@ void install_objective_links() {
     // Turrets and ports: the machines in play, a rider's machine, control-point teams and
     // the marker posts' markers.
     s.machines = [](StgMachine* out, int max) {
-        FieldEquipmentServices& f = field_equipment_services();
         int n = 0;
-        for (int i = 0; i < f.machine_get_count() && n < max; ++i) {
-            const Key key = f.machine_get_by_index(i);
-            Handle h{};
-            if (key == -1 || !f.machine_find(key, h)) continue;
+        for (int i = 0; i < machine_get_count() && n < max; ++i) {
+            const int32_t key = machine_get_by_index(i);
+            MachineRef h = machine_ref_none();
+            if (key == -1 || !machine_find(uint32_t(key), h)) continue;
             StgMachine& m = out[n++];
             m.key = key;
-            m.life_ratio = f.machine_get_life_ratio(h);
-            m.side = f.machine_get_attr(h);
+            m.life_ratio = machine_get_life_ratio(h);
+            m.side = machine_get_team(h);
             Vec3 rot{};
-            if (!f.machine_get_position(h, m.pos, rot)) --n;
+            if (!machine_get_position(&m.pos, &rot, h)) --n;
         }
         return n;
     };
-    s.machine_of_player = [](int player) { return int(field_equipment_services().machine_of_player(PlayerId(player))); };
-    s.point_team = [](int id) { return objective_services().ctpt_get_point_info(id); };
+    s.machine_of_player = [](int player) { return int(machine_of_player(player)); };
+    s.point_team = [](int id) { return ctpt_get_point_team(id); };
     s.marker_create = [](int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) {
-        MarkerCreate mc;
-        mc.key = index;
-        mc.pos = pos;
-        mc.rot = rot;
-        mc.param[0] = a;
-        mc.param[1] = b;
-        mc.flag = flag;
-        mc.range = c;
-        return field_equipment_services().marker_create(mc);
+        return int(marker_set(index & 0xFFFF, pos, rot, a, b, flag ? 1 : 0, int(c)));
     };
     // The master announcements read and extend the flag word of the last NetForm_Master.
     s.master_word = [] { return &game_flow().master_flags; };
@@ -1233,15 +1226,14 @@ void install_objective_links() {
         return has_local_player() ? get_player_team(PlayerId(get_local_player_index())) : -1;
     };
     // The intruder step: the objectives' field side, the markers and the items in play.
-    s.side_team = [](const Vec3& p) { return point_nearer_base_team(objective_services().field_side_at(p)); };
+    s.side_team = [](const Vec3& p) { return point_nearer_base_team(ctpt_field_side_at(p)); };
     s.markers = [](StgFieldThing* out, int max) {
-        FieldEquipmentServices& f = field_equipment_services();
-        MarkerIter it;
+        MarkerRef it = nullptr;
         int n = 0;
-        for (bool ok = f.marker_first(it); ok && n < max; ok = f.marker_next(it)) {
+        for (bool ok = marker_first(it) && it; ok && n < max; ok = marker_next(it)) {
             MarkerMapState st;
-            if (!f.marker_map_state(it, st)) continue;
-            out[n].id = it.index;
+            if (!marker_map_state(it, st)) continue;
+            out[n].id = int32_t(it->key & 0xFFFFu);  // the spawn index marker_reveal names
             out[n].team = st.owner;
             out[n].pos = st.pos;
             ++n;
@@ -1249,7 +1241,8 @@ void install_objective_links() {
         return n;
     };
     s.marker_reveal = [](int32_t index, float seconds) {
-        field_equipment_services().marker_set_detect_timer(PlayerId(-1), index, seconds);
+        const int32_t key = marker_key_from_index(index);
+        if (key != -1) marker_set_player_view(-1, uint32_t(key), seconds);
     };
     s.items = [](StgFieldThing* out, int max) {
         struct Fill {
@@ -1272,7 +1265,7 @@ void install_objective_links() {
         return fill.n;
     };
     s.item_reveal = [](int32_t key, float seconds) {
-        field_equipment_services().item_reveal(Key(key), PlayerId(-1), seconds);
+        item_set_mark(uint32_t(key), -1, seconds);
     };
     s.throw_step = robmove_throw_step;
     s.local_robot_type = [] {
@@ -1285,8 +1278,8 @@ void install_objective_links() {
     stgobj_set_links(s);
     ScnstgLinks t{};
     t.core_open = [](int side) {
-        CtptCore core;
-        return objective_services().ctpt_get_core(side, core) && objective_services().ctpt_point_is_open(core.point);
+        const ControlPointWork* core = ctpt_point(ctpt_get_core(side));
+        return core && !(core->flags & CPF_CLOSED);
     };
     scnstg_set_links(t);
 }
@@ -1466,7 +1459,7 @@ void install_enemy_links() {
         return true;
     };
     b.plant_create = [](int kind, int key, int team, int hit_points, bool authority) {
-        const Key k = objective_services().aether_register_plant(kind, key, team, float(hit_points), authority);
+        const Key k = plant_set(kind, key, team, float(hit_points), authority);
         return k != -1 ? int(k) : -1;
     };
     b.plant_life = [](int key, float& hp, float& hp_max) {
@@ -1612,7 +1605,7 @@ void install_enemy_links() {
     ol.score_damage = [](int player, EnemyId id, float damage) { count_score_enemy_object_damage(player, id, damage); };
     ol.players_core = [](Vec3& out) {
         const int team = ene_get_enemy_team(-1);
-        return (team == 0 || team == 1) && objective_services().ctpt_get_point(1 - team, out);
+        return (team == 0 || team == 1) && ctpt_get_point_position(1 - team, out);
     };
     ol.arms_create = [](int owner, EnemyId object, int arms_id) {
         return enemy_arms_unit(owner, uint32_t(object), arms_id, 0);
@@ -1835,7 +1828,7 @@ void install_enemy_links() {
         return false;
     };
     zm.player_point = [](int player) { return ctpt_player_point(player); };
-    zm.point_valid = [](int point) { return point >= 0 && objective_services().ctpt_is_point_valid(point); };
+    zm.point_valid = [](int point) { return point >= 0 && (ctpt_point(point) != nullptr); };
     zm.core = [](int team, int& id, Vec3& pos) {
         id = ctpt_get_core(team);
         return id >= 0 && ctpt_get_core_position(team, pos);
@@ -1895,15 +1888,15 @@ void install_gamenet_links() {
     // game systems' forms have no owner yet.
     l.hand_form = [](NetGameSystem system, AbstractNetForm& f) {
         if (system == NetGameSystem::bullets) bullet_apply_form(f);
-        else if (system == NetGameSystem::items) field_equipment_services().on_form(0, f);
-        else if (system == NetGameSystem::machines) field_equipment_services().on_form(kFieldSourceMachines, f);
-        else if (system == NetGameSystem::markers) field_equipment_services().on_form(kFieldSourceMarkers, f);
-        else if (system == NetGameSystem::happenings) field_equipment_services().on_form(kFieldSourceHappenings, f);
+        else if (system == NetGameSystem::items) item_on_form(f);
+        else if (system == NetGameSystem::machines) machine_on_form(f);
+        else if (system == NetGameSystem::markers) marker_receive(f);
+        else if (system == NetGameSystem::happenings) happening_on_form(f);
         else if (system == NetGameSystem::enemies) ene_dispatch_form(f);
         else if (system == NetGameSystem::message_window) comm_receive_message_form(f);
         else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
                  system == NetGameSystem::conquest_objects || system == NetGameSystem::field_objects)
-            objective_services().on_form(0, f);
+            objective_on_form(f);
         else if (system == NetGameSystem::game_mode) {
             // The game-mode control takes the battle's set-up forms (rule, situation, the
             // co-op enemy situation, master, server status, result); the master player is
@@ -1915,13 +1908,11 @@ void install_gamenet_links() {
     // A take-over hands the new server what this cabinet knows of the items, machines and
     // objectives.
     l.run_seeding_hooks = [] {
-        field_equipment_services().seed(SeedKind::items);
-        field_equipment_services().seed(SeedKind::machines);
-        field_equipment_services().seed(SeedKind::markers);
-        field_equipment_services().seed(SeedKind::happenings);
-        objective_services().seed(ObjectiveSeed::control_points);
-        objective_services().seed(ObjectiveSeed::plants);
-        objective_services().seed(ObjectiveSeed::field_objects);
+        item_hand_to_server();
+        machine_hand_to_server();
+        marker_report_to_server();
+        happening_hand_to_server();
+        objective_hand_to_server();
     };
     l.set_own_player = [](int id) { set_local_player(id); };
     l.player_is_bot = [](int id) { return is_player_bot(id); };
@@ -2335,11 +2326,10 @@ void install_tutorial_battle_links() {
 // The hint searches' view of the battle by index: the control points, cores, machines,
 // plants (test1: a boss part's plant), happening units and stage-information entries.
 bool hint_target_at(int family, int i, HintTarget* t) {
-    ObjectiveServices& os = objective_services();
     switch (family) {
     case HINT_FAM_POINT: {
         Vec3 p;
-        if (!os.ctpt_is_point_valid(i) || !os.ctpt_get_point(i, p)) return false;
+        if (!(ctpt_point(i) != nullptr) || !ctpt_get_point_position(i, p)) return false;
         t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
         t->id = i;
         t->team = ctpt_get_point_team(i);
@@ -2356,17 +2346,15 @@ bool hint_target_at(int family, int i, HintTarget* t) {
         return true;
     }
     case HINT_FAM_MACHINE: {
-        FieldEquipmentServices& fe = field_equipment_services();
-        const Key key = fe.machine_get_by_index(i);
-        Handle h{};
+        const int32_t key = machine_get_by_index(i);
+        MachineRef h = machine_ref_none();
         Vec3 p, r;
-        MachineInfo info;
-        if (!fe.machine_find(key, h) || !fe.machine_get_position(h, p, r) || !fe.machine_get_info(key, info)) return false;
+        if (!machine_find(uint32_t(key), h) || !machine_get_position(&p, &r, h)) return false;
         t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
-        t->id = int32_t(key);
-        t->team = info.team;
-        t->cls = fe.machine_type_class(key);
-        t->active = os.vehicle_find(key) != nullptr;
+        t->id = key;
+        t->team = machine_get_team(h);
+        t->cls = machine_type_class(uint32_t(key));
+        t->active = vehicle_find(uint32_t(key)) != nullptr;
         return true;
     }
     case HINT_FAM_FIELD_OBJECT: {
@@ -2402,14 +2390,7 @@ bool hint_target_at(int family, int i, HintTarget* t) {
         }
         return false;
     }
-    case HINT_FAM_STAGE_INFO: {
-        StageInfoObject o;
-        if (!os.stage_info_object(i, o)) return false;
-        t->pos[0] = o.pos.x, t->pos[1] = o.pos.y, t->pos[2] = o.pos.z;
-        t->id = i;
-        t->handle = 0;
-        return true;
-    }
+    case HINT_FAM_STAGE_INFO: return false;  // no stage of ours places recon facilities
     default: return false;
     }
 }
@@ -2447,8 +2428,8 @@ int hint_family_fill(int family) {
     switch (family) {
     case HINT_FAM_POINT: n = ctpt_work() ? ctpt_count_owned(-1) : 0; break;
     case HINT_FAM_CORE: n = ctpt_work() ? 2 : 0; break;
-    case HINT_FAM_MACHINE: n = field_equipment_services().machine_get_count(); break;
-    case HINT_FAM_STAGE_INFO: n = objective_services().stage_info_object_count(); break;
+    case HINT_FAM_MACHINE: n = machine_get_count(); break;
+    case HINT_FAM_STAGE_INFO: n = stage_info_work() ? 0 : -1; break;  // no stage of ours places recon facilities
     case HINT_FAM_FIELD_OBJECT: n = plant_task_live() ? plant_count() : 0; break;
     case HINT_FAM_HAPPENING: {
         HappeningUnitIter it;
@@ -2568,10 +2549,12 @@ void install_hint_world_links() {
     };
     w.battle_kind = [] { return game_flow().rule ? int(game_flow().rule->battle_kind) : 0; };
     w.coop = is_coop_battle;
-    w.capture_test = [](int team, int point) { return objective_services().ctpt_team_may_attack(team, point); };
-    w.entry_point = [](int team) { return objective_services().ctpt_team_base_point(team); };
-    w.point_owner_all = [] { return objective_services().ctpt_get_point_owner(-1); };
-    w.point_state_all = [] { return objective_services().ctpt_get_point_info(-1); };
+    w.capture_test = [](int team, int point) {
+        return (team == 0 || team == 1) && ctpt_get_point_team(point) != team && ctpt_point_capturable(team, point);
+    };
+    w.entry_point = [](int team) { return ctpt_team_base_point(team); };
+    w.point_owner_all = [] { return ctpt_get_all_owner(); };
+    w.point_state_all = [] { return ctpt_get_point_team(-1); };
     // The second rule of a point for a team: the point lies on the team's side of the
     // attacking team's front line.
     w.second_point_test = [](int team, int point) { return ctpt_on_attacker_side(team, point); };
@@ -2594,7 +2577,7 @@ void install_hint_world_links() {
     // Enemies are present while the enemy task runs its manager; the enemy list's state has
     // no reader here (null: never state 1).
     w.enemies_present = [] { return ene_manager().active; };
-    w.side_at = [](const float p[3]) { return objective_services().field_side_at(Vec3{p[0], p[1], p[2]}); };
+    w.side_at = [](const float p[3]) { return ctpt_field_side_at(Vec3{p[0], p[1], p[2]}); };
     w.eye = [](float out[3]) { return camera_get_eye(out) != nullptr; };
     w.project = [](const float p[3], float out[2]) {
         Vec3 s;
@@ -2685,7 +2668,7 @@ void install_attract_links() {
     // control point); the rank mission, tickets, happenings and levels have no reader yet.
     cl.inputs = [](CaptionInputs* in) {
         in->own_team = has_local_player() ? get_player_team(get_local_player_index()) : 0;
-        in->own_team_defends = objective_services().ctpt_get_point_owner(-1) == in->own_team;
+        in->own_team_defends = ctpt_get_all_owner() == in->own_team;
         // The score's ace-battle mode and the count of its seed-box list (-1: no list).
         in->ace_mode = score_ace_mode();
         ScoreSeedBoxList boxes;
@@ -2771,10 +2754,10 @@ void install_attract_links() {
         return w && w->name[0] ? w->name : nullptr;
     };
     bl.name_colour = [](int player) {
-        TeamColour c;
-        objective_services().core_get_team_colour(get_player_team(player), c);
+        OsoColourAnim c;
+        core_get_team_colour(c, get_player_team(player));
         auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-        return 0xFF000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+        return 0xFF000000u | byte(c.a[0]) << 16 | byte(c.a[1]) << 8 | byte(c.a[2]);
     };
     battle_end_set_links(bl);
     HintLinks hl;
@@ -2834,9 +2817,9 @@ void install_attract_links() {
         return true;
     };
     l.team_colour = [](int side, float out[4]) {
-        TeamColour c;
-        objective_services().core_get_team_colour(side, c);
-        out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.scale;
+        OsoColourAnim c;
+        core_get_team_colour(c, side);
+        out[0] = c.a[0], out[1] = c.a[1], out[2] = c.a[2], out[3] = c.speed;
     };
     l.spawn_body_effect = [](RobModel* m) -> EffectRef {
         EfcRobArgs s;
@@ -2995,9 +2978,8 @@ void install_battle_hud4_links() {
     g.rank_real = [] { return score_get_rank_real(); };
     // Control points a team owns: the valid points whose owning team it is.
     g.owned_points = [](int team) {
-        ObjectiveServices& os = objective_services();
         int n = 0;
-        for (int i = 0; i < 64 && os.ctpt_is_point_valid(i); ++i) n += os.ctpt_get_point_info(i) == team;
+        for (int i = 0; i < 64 && ctpt_point(i); ++i) n += ctpt_get_point_team(i) == team;
         return n;
     };
     gauge_panel_set_links(g);
@@ -3018,12 +3000,12 @@ void install_battle_hud4_links() {
     };
     con.point_count = [] {
         int n = 0;
-        while (n < kConsoleRegions && objective_services().ctpt_is_point_valid(n)) ++n;
+        while (n < kConsoleRegions && (ctpt_point(n) != nullptr)) ++n;
         return n;
     };
     con.point_position = [](int i, float out[3]) {
         Vec3 p{};
-        if (!objective_services().ctpt_get_point(i, p)) return false;
+        if (!ctpt_get_point_position(i, p)) return false;
         out[0] = p.x, out[1] = p.y, out[2] = p.z;
         return true;
     };

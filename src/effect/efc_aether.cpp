@@ -7,8 +7,9 @@
 #include "effect/efc_callbacks.h"
 #include "effect/efc_env.h"
 #include "effect/emitter.h"
+#include "model/material_state.h"
 #include "model/objdraw.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt_model.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "stage/light_efc.h"
@@ -138,9 +139,9 @@ int EfcAetherFly::start() {
         return 0;
     }
     if (args.mode == 1) {
-        TeamColour c;
-        objective_services().core_get_team_colour(is_enemy_team(args.source) ? 1 : 0, c);
-        arrival_colour[0] = c.r, arrival_colour[1] = c.g, arrival_colour[2] = c.b, arrival_colour[3] = 1.0f;
+        OsoColourAnim c;
+        core_get_team_colour(c, is_enemy_team(args.source) ? 1 : 0);
+        arrival_colour[0] = c.a[0], arrival_colour[1] = c.a[1], arrival_colour[2] = c.a[2], arrival_colour[3] = 1.0f;
         arrival_scale = 1.5f;
     }
     uint8_t kinds[AETHER_FLY_COINS];

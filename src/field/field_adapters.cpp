@@ -1,7 +1,9 @@
 // Adapters of the item and machine families for the object accessors and the reference
 // initialisers.
 #include <algorithm>
+#include <cmath>
 
+#include "arms/armsparam.h"
 #include "base/objhandle_records.h"
 #include "core/objowner_seam.h"
 #include "field/field_services_adapters.h"
@@ -95,3 +97,10 @@ bool field_item_ref(uint32_t key, ItemRef* ref) {
 }
 
 bool field_machine_ref(uint32_t key, MachineRef* ref) { return ref && ::machine_find(key, *ref); }
+
+void field_item_hit(const HitArgs& h) {
+    ItemWork* w = item_get(uint32_t(h.key));
+    if (!w || !std::isfinite(h.multiplier)) return;
+    const float base = float(get_arms_param_value(h.arms_id, h.owner, item_target_kind(uint32_t(h.key)), h.alt));
+    item_damage(h.owner, uint32_t(h.key), base * h.multiplier, false, h.source, false);
+}

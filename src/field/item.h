@@ -269,6 +269,21 @@ bool item_ref_is_placed(const ItemRefPair& ref);
 int item_ref_arms_id(const ItemRefPair& ref);
 bool item_ref_can_be_applied(const ItemRefPair& ref);
 bool item_is_marked(uint32_t key);
+// What the map shows of an item beyond its key, owner and position.
+struct ItemMapState {
+    int kind = -1;            // the item's type word
+    uint32_t type_bits = 0;   // bit 2: revealed by the search option
+    int usage = 0;
+    uint32_t flags = 0;       // bit 0 team 0 (clear: team 1); 0x80000 active; 0x400000 alternate arms
+    Vec3 direction{0, 0, 0};
+    int frame = 0, end_frame = 0;
+    int arms_id = 1011;
+    float range = 0;
+    bool spotted = false;     // by the other team's sensors
+    bool deployed = false;
+    Vec3 deployed_pos{0, 0, 0}, deployed_dir{0, 0, 0};
+};
+bool item_map_state(uint32_t key, ItemMapState& out);
 
 int item_count_kind(int kind, int owner);
 // Marks (item flag 2) and counts the owner's items (-1 any) whose kind bit is in the 64-bit mask.

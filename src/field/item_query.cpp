@@ -147,6 +147,24 @@ bool item_is_marked(uint32_t key) {
     return it && it->mark_time > 0;
 }
 
+// The map's view of an item: its team (bit 0 for team 0), live (0x80000), the alternate
+// arms bit as the item keeps it; its direction, age and life in frames, arms and reach.
+bool item_map_state(uint32_t key, ItemMapState& out) {
+    const ItemWork* it = item_get(key);
+    if (!it) return false;
+    out = ItemMapState{};
+    out.kind = item_get_kind(key);
+    out.flags = (it->target_bits & 1u) | (it->flags & IF_ALT_MODE);
+    if ((it->flags & IF_LIVE) && !(it->flags & IF_DEAD)) out.flags |= 0x80000u;
+    out.direction = it->dir;
+    out.frame = int(it->age);
+    out.end_frame = it->life_frames;
+    out.arms_id = it->def ? it->def->arms_id : 1011;
+    out.range = it->radius;
+    out.usage = it->state;
+    return true;
+}
+
 // ---- counts ---------------------------------------------------------------------------------
 
 int item_count(int arms_id, int owner) {

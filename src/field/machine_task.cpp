@@ -17,7 +17,7 @@
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
 #include "netform/packing.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt_query.h"
 #include "objective/vehicle.h"
 #include "player/player.h"
 
@@ -345,12 +345,10 @@ void flush_barrier_damage(MachineWork& m) {
 }
 
 void track_advance(MachineWork& m) {
-    ObjectiveServices& os = objective_services();
     for (int t = 0; t < 2; ++t) {
-        CtptCore core;
-        if (!os.ctpt_get_core(1 - t, core) || core.point < 0) continue;
+        const int core = ctpt_get_core(1 - t);
         Vec3 p;
-        if (!os.ctpt_get_point(core.point, p)) continue;
+        if (core < 0 || !ctpt_get_point_position(core, p)) continue;
         const float d = point_dist(&m.pos, &p);
         if (m.best_dist[t] < 0) m.best_dist[t] = d;
         if (t != m.team || !(m.best_dist[t] > d)) continue;

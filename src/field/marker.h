@@ -244,3 +244,26 @@ bool marker_get_node_matrix(uint32_t key, int node, Mat4* out);
 int32_t marker_key_from_index(int spawn_index);
 int32_t marker_find_pickable(int player);
 int32_t marker_find_aimed(float sx, float sy, float radius);
+
+// An armed marker's damage area: it burns what stands within `radius` of its centre (kind 9),
+// `power` per second, on its deployer's account. False for a marker that is not armed.
+struct MarkerDamageArea {
+    int kind = 0;
+    Vec3 pos{0, 0, 0};
+    float radius = 0, power = 0;
+    int attacker = -1;
+};
+bool marker_damage_area(const MarkerRef& slot, MarkerDamageArea& out);
+// What the map shows of a marker.
+struct MarkerMapState {
+    int type = 0, fallback = 0;  // type words 0..9
+    int holder = -1;
+    int owner = -1;              // owner team, -1 neutral
+    int timed = 0;
+    Vec3 pos{0, 0, 0};
+    float start = 0, duration = 0;  // milliseconds of the battle clock
+    bool stopped = false;
+    float stop_time = 0;
+    int spotted = 0;
+};
+bool marker_map_state(const MarkerRef& slot, MarkerMapState& out);

@@ -177,3 +177,26 @@ int32_t marker_find_aimed(float sx, float sy, float radius) {
     // The screen projection belongs to the camera; until it offers one, nothing is aimed.
     return -1;
 }
+
+bool marker_damage_area(const MarkerRef& slot, MarkerDamageArea& out) {
+    if (!slot || !work() || slot->state != 9 || !slot->param) return false;
+    out = MarkerDamageArea{9, slot->pos, slot->param->armed_radius, float(slot->param->armed_damage), slot->deployer};
+    return true;
+}
+
+bool marker_map_state(const MarkerRef& slot, MarkerMapState& out) {
+    if (!slot || !work()) return false;
+    out = MarkerMapState{};
+    out.type = marker_get_class(slot);
+    out.fallback = out.type;
+    out.holder = slot->carrier;
+    out.owner = slot->team;
+    out.timed = slot->kind == 1 ? 1 : 0;
+    out.pos = slot->pos;
+    out.start = float(slot->occupied_time);
+    out.duration = float(slot->hold_limit_ms);
+    out.stopped = slot->deployer != -1;
+    out.stop_time = float(slot->deploy_time);
+    out.spotted = slot->spotted_frames > 0 ? 1 : 0;
+    return true;
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/log.h"
 #include "base/numeric.h"
 #include "base/task.h"
 #include "card/card_services.h"
@@ -362,6 +363,11 @@ void closing_notice_update() {
     g.purchase_stopped = false;
     g.gp_limit = -1;
     for (int i = 0; i < 4; ++i) apply(g.sched[i], i);
+    // Each step of the closing schedule once, for the operator's log.
+    const Schedule& closing = g.sched[S_CLOSING];
+    if (closing.reached >= 0 && closing.reached != closing.prev_reached)
+        log_print(12, "closing notice: %d minutes to the closing time%s\n", closing.min_deadline,
+                  g.allows_play ? "" : ", no new play");
     bool reboot_mode = false;
     switch (mode) {
     case 0: case 11: case 13: case 15: g.kind = 0; break;

@@ -11,7 +11,8 @@
 #include "enemy/ene_record.h"
 #include "field/happening.h"
 #include "hud/hud_imports.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
@@ -60,10 +61,9 @@ int active_happenings(HudHappening out[kHappeningMax]) {
 bool own_team_owns_all_points() {
     if (!has_local_player()) return false;
     const int team = get_player_team(get_local_player_index());
-    ObjectiveServices& os = objective_services();
     int n = 0;
-    for (; n < 64 && os.ctpt_is_point_valid(n); ++n)
-        if (os.ctpt_get_point_info(n) != team) return false;
+    for (; n < 64 && ctpt_point(n); ++n)
+        if (ctpt_get_point_team(n) != team) return false;
     return n > 0;
 }
 

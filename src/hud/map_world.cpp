@@ -5,8 +5,14 @@
 #include <cstring>
 
 #include "arms/armstable.h"
-#include "field/field_equipment_services.h"
-#include "objective/objective_services.h"
+#include "field/happening.h"
+#include "field/item.h"
+#include "field/machine.h"
+#include "field/marker.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
+#include "objective/stage_info.h"
+#include "objective/vehicle.h"
 
 #include "core/frametiming.h"
 #include "core/gameflow.h"
@@ -102,18 +108,17 @@ public:
     bool play_cue(int32_t cue) override { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
 
     // ---- Field equipment: happenings, markers, items.
-    bool jamming() override { return field_equipment_services().happening_flag(1); }
-    bool happening(int n) override { return field_equipment_services().happening_flag(n); }
+    bool jamming() override { return happening_is_active(1); }
+    bool happening(int n) override { return happening_is_active(n); }
     int markers(MapMarker* out, int max) override {
-        FieldEquipmentServices& f = field_equipment_services();
-        MarkerIter it;
+        MarkerRef it = nullptr;
         int n = 0;
-        for (bool ok = f.marker_first(it); ok && n < max; ok = f.marker_next(it)) {
+        for (bool ok = marker_first(it) && it; ok && n < max; ok = marker_next(it)) {
             MarkerMapState m;
-            if (!f.marker_map_state(it, m)) continue;
+            if (!marker_map_state(it, m)) continue;
             MapMarker& o = out[n++];
             o = MapMarker{};
-            o.id = it.key;
+            o.id = Key(it->key);
             o.type = m.type;
             o.fallback = m.fallback;
             o.holder = m.holder;
@@ -145,68 +150,58 @@ public:
     }
 
     // ---- Objectives: control points, cores, plants, the stage-information table.
-    int cp_state_team() override { return objective_services().ctpt_get_point_owner(-1); }
-    int plants_held(int team) override {
-        return team == 0 || team == 1 ? objective_services().ctpt_point_team_value(team) : 0;
-    }
-    int core_point(int team) override {
-        CtptCore c;
-        return objective_services().ctpt_get_core(team, c) ? c.point : -1;
-    }
-    bool point_position(int point, Vec3& out) override { return objective_services().ctpt_get_point(point, out); }
-    int point_count() override { return objective_services().ctpt_point_team_value(-1); }
+    int cp_state_team() override { return ctpt_get_all_owner(); }
+    int plants_held(int team) override { return team == 0 || team == 1 ? ctpt_count_owned(team) : 0; }
+    int core_point(int team) override { return ctpt_get_core(team); }
+    bool point_position(int point, Vec3& out) override { return ctpt_get_point_position(point, out); }
+    int point_count() override { return ctpt_count_owned(-1); }
     bool point_at(int n, MapPoint& out) override {
-        ObjectiveServices& o = objective_services();
         out = MapPoint{};
-        if (!o.ctpt_get_point(n, out.pos)) return false;
-        out.owner = o.ctpt_get_point_info(n);
-        CtptCore c;
-        out.core = (o.ctpt_get_core(0, c) && c.point == n) || (o.ctpt_get_core(1, c) && c.point == n);
-        const int kind = o.ctpt_get_point_kind(n);
-        out.letter = kind >= 'A' && kind <= 'Z' ? kind : 'A';
-        out.hidden = !o.ctpt_point_is_open(n);  // a closed point is not shown
-        out.stage_team = o.objective_owner(n);  // the control points are stage-information entries 0..19
-        out.core_state = o.ctpt_get_core_state(n);
+        const ControlPointWork* p = ctpt_point(n);
+        if (!p) return false;
+        out.pos = p->pos;
+        out.owner = ctpt_get_point_team(n);
+        out.core = ctpt_get_core(0) == n || ctpt_get_core(1) == n;
+        const int letter = ctpt_get_point_letter(n);
+        out.letter = letter >= 'A' && letter <= 'Z' ? letter : 'A';
+        out.hidden = (p->flags & CPF_CLOSED) != 0;  // a closed point is not shown
+        int entry = n;                               // the control points are stage-information entries 0..19
+        out.stage_team = objective_owner(&entry);
+        out.core_state = ctpt_get_state(n);
         out.core_taken = out.core && out.core_state == 3;
         return true;
     }
-    int point_front_side() override { return objective_services().ctpt_attacking_side(); }
-    int point_owner_team() override { return objective_services().ctpt_get_point_owner(-1); }
-    bool point_may_attack(int team, int n) override { return objective_services().ctpt_team_may_attack(team, n); }
-    int info_object_count() override { return objective_services().stage_info_object_count(); }
-    bool info_object(int n, MapInfoObject& out) override {
-        StageInfoObject o;
-        if (!objective_services().stage_info_object(n, o)) return false;
-        out.entry = o.entry;
-        out.pos = o.pos;
-        out.rot = o.rot;
-        out.size = o.size;
-        return true;
+    int point_front_side() override { return ctpt_get_attacker_team(-1); }
+    int point_owner_team() override { return ctpt_get_all_owner(); }
+    // A team may go for a point that is not its own and is open to it by the capture rules.
+    bool point_may_attack(int team, int n) override {
+        return (team == 0 || team == 1) && ctpt_get_point_team(n) != team && ctpt_point_capturable(team, n);
     }
-    int info_owner(int entry) override { return objective_services().objective_owner(entry); }
+    // The stage-information objects beside the points are the recon facilities, which no
+    // stage of ours places yet: a live table has none.
+    int info_object_count() override { return stage_info_work() ? 0 : -1; }
+    bool info_object(int, MapInfoObject&) override { return false; }
+    int info_owner(int entry) override { return objective_owner(&entry); }
     // Machines from the machine records; a turret's own yaw from the gunner seat's aim.
     // Machines have no sight record of their own yet: their riders count as seen.
-    int machine_count() override { return field_equipment_services().machine_get_count(); }
+    int machine_count() override { return machine_get_count(); }
     bool machine_at(int index, MapMachine& out) override {
-        FieldEquipmentServices& f = field_equipment_services();
         out = MapMachine{};
-        const Key key = f.machine_get_by_index(index);
-        Handle h;
-        if (key < 0 || !f.machine_find(key, h)) return false;
+        const int32_t key = machine_get_by_index(index);
+        MachineRef h = machine_ref_none();
+        if (key < 0 || !machine_find(uint32_t(key), h)) return false;
         Vec3 rot{0, 0, 0};
-        if (!f.machine_get_position(h, out.pos, rot)) return false;
-        MachineInfo info;
-        if (!f.machine_get_info(key, info)) return false;
-        out.key = int32_t(key);
-        out.owner = info.team == 0 || info.team == 1 ? info.team : -1;
+        if (!machine_get_position(&out.pos, &rot, h)) return false;
+        const int team = machine_get_team(h);
+        out.key = key;
+        out.owner = team == 0 || team == 1 ? team : -1;
         out.yaw = rot.y;
-        out.life_ratio = f.machine_get_life_ratio(h);
+        out.life_ratio = machine_get_life_ratio(h);
         out.rider_seen = true;
-        out.ridden_by_own = has_local_player() && f.machine_of_player(get_local_player_index()) == key;
-        ObjectiveServices& o = objective_services();
-        if (const Vehicle* v = o.vehicle_find(key)) {
+        out.ridden_by_own = has_local_player() && machine_of_player(get_local_player_index()) == key;
+        if (const Vehicle* v = vehicle_find(uint32_t(key))) {
             Vec3 aim;
-            if (o.vehicle_seat_angles(v, 1, aim)) out.has_extra_yaw = true, out.extra_yaw = aim.y;
+            if (vehicle_seat_view_angles(aim, v, 1)) out.has_extra_yaw = true, out.extra_yaw = aim.y;
         }
         return true;
     }
@@ -214,42 +209,47 @@ public:
 private:
     // Items of one type word (-1 any) and owner (-1 any), in the item task's order.
     int walk_items(int kind, int owner, MapItem* out, int max) {
-        FieldEquipmentServices& f = field_equipment_services();
-        FieldItemIter it;
-        int n = 0;
-        for (bool ok = f.item_iter_begin_owner(it, 0); ok && n < max; ok = f.item_iter_next(it)) {
-            const Key key = it.current;
-            const int type = f.item_get_class(key);
-            const int who = f.item_owner_player(key);
-            if ((kind != -1 && type != kind) || (owner != -1 && who != owner)) continue;
-            MapItem& m = out[n++];
-            m = MapItem{};
-            m.key = key;
-            m.kind = type;
-            m.owner = who;
-            f.item_get_position(it, m.pos);
-            f.item_get_gun_matrix(it, m.gun);
-            ItemMapState st;
-            if (f.item_map_state(key, st)) {
-                m.kind = st.kind;
-                m.type_bits = st.type_bits;
-                m.usage = st.usage;
-                m.flags = st.flags;
-                m.dir = st.direction;
-                m.frame = st.frame;
-                m.end_frame = st.end_frame;
-                m.arms = st.arms_id;
-                m.range = st.range;
-                m.spotted = st.spotted;
-                m.deployed = st.deployed;
-                m.deployed_pos = st.deployed_pos;
-                m.deployed_dir = st.deployed_dir;
-            } else {
-                // Until the items answer their state: the owner's team, active.
-                m.flags = (get_player_team(who) == 0 ? 1u : 0u) | 0x80000u;
-            }
-        }
-        return n;
+        struct Walk {
+            int kind, owner, max, n;
+            MapItem* out;
+        } walk{kind, owner, max, 0, out};
+        item_for_each(
+            [](ItemWork& item, void* u) {
+                auto* w = static_cast<Walk*>(u);
+                if (w->n >= w->max) return false;
+                if ((item.flags & IF_LIVE) && !(item.flags & IF_DEAD)) fill_item(item, w->kind, w->owner, w->out, w->n);
+                return true;
+            },
+            &walk);
+        return walk.n;
+    }
+    // One item of the walk, when it is of the type word (-1 any) and owner (-1 any) asked for.
+    static void fill_item(const ItemWork& item, int kind, int owner, MapItem* out, int& n) {
+        const int type = item_get_kind(item.key);
+        const int who = item.owner;
+        if ((kind != -1 && type != kind) || (owner != -1 && who != owner)) return;
+        MapItem& m = out[n++];
+        m = MapItem{};
+        m.key = Key(item.key);
+        m.kind = type;
+        m.owner = who;
+        m.pos = item.pos;
+        mat_transform_dir(item.matrix, {0, 0, 1}, m.gun);
+        ItemMapState st;
+        if (!item_map_state(item.key, st)) return;
+        m.kind = st.kind;
+        m.type_bits = st.type_bits;
+        m.usage = st.usage;
+        m.flags = st.flags;
+        m.dir = st.direction;
+        m.frame = st.frame;
+        m.end_frame = st.end_frame;
+        m.arms = st.arms_id;
+        m.range = st.range;
+        m.spotted = st.spotted;
+        m.deployed = st.deployed;
+        m.deployed_pos = st.deployed_pos;
+        m.deployed_dir = st.deployed_dir;
     }
 };
 LiveWorld g_live;

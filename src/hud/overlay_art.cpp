@@ -3,7 +3,6 @@
 // "point" 50, end 60; the count-downs one marker per second ("20" .. "00").
 #include "hud/overlay_art.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -22,7 +21,8 @@ const Cell kCells[] = {
     {"hud_card", HUD_ART_CARD, false},  {"hud_target", HUD_ART_TARGET, true}, {"hud_choice", HUD_ART_CHOICE, false},
 };
 
-enum Pic { P_FRAME, P_PANEL, P_OK, P_YES, P_NO, P_COVER, P_FLASH, P_LAMP, P_ICON, P_CARD, P_TARGET, P_CHOICE, P_TEXT, P_NODE };
+enum Pic { P_FRAME, P_PANEL, P_OK, P_YES, P_NO, P_COVER, P_FLASH, P_LAMP, P_ICON, P_CARD, P_TARGET, P_CHOICE, P_TEXT, P_NODE,
+           P_CLEAR };
 
 std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> v;
@@ -30,16 +30,17 @@ std::vector<AetWPicture> pictures() {
     // The board's text nodes: a source, so the layout reaches their callbacks, which draw
     // the text instead (every board text node has one).
     v.push_back({16, 16, 1, {"hud_panel"}});
-    v.push_back({16, 16, 1, {}});  // text and region nodes: no sources
+    v.push_back({16, 16, 1, {}});  // region nodes: no sources
+    v.push_back({16, 16, 1, {"hud_text"}});  // the widgets' text nodes: a clear cell
     return v;
 }
 
+// A widget's text node in the printer's font 10 at (x, y), its top left; the cell is the
+// node's height up to 12 units (taller nodes hold several lines). Its clear cell lets the
+// layout reach the node's callback and shows nothing where no text is bound.
 AetWLayer text_node(const std::string& name, float x, float y, float w, float h, uint32_t colour) {
-    AetWLayer l = aet_w_rect(name, P_NODE, x, y, w, h);
-    char p[64];
-    std::snprintf(p, sizeof p, "TRodinbu_C%08X_ALT_S1", unsigned(colour));
-    l.params = p;
-    return l;
+    (void)w;
+    return aet_w_text(name, P_CLEAR, x, y, h < 12 ? h : 12, colour);
 }
 
 // The board's text nodes: the printer's font 10 ("rodinbu") at (x, y), its top left,
@@ -48,18 +49,7 @@ AetWLayer text_node(const std::string& name, float x, float y, float w, float h,
 // cell of the panel's colour, so the layout reaches the node's callback.
 AetWLayer board_text(const std::string& name, float x, float y, float w, float h, uint32_t colour, int size = 0) {
     (void)w;
-    AetWLayer l = aet_w_rect(name, P_TEXT, x, y, 16, 16);
-    char p[64];
-    std::snprintf(p, sizeof p, "Trodinbu_C%08X_ALT_S%d", unsigned(colour), size > 0 ? size : h < 12 ? int(h) : 12);
-    l.params = p;
-    return l;
-}
-
-// A composition draws its last layer first: the text nodes go to the front of the list so
-// their text lies over the frames and panels.
-std::vector<AetWLayer> texts_on_top(std::vector<AetWLayer> layers) {
-    std::stable_partition(layers.begin(), layers.end(), [](const AetWLayer& l) { return l.item == P_TEXT; });
-    return layers;
+    return aet_w_text(name, P_TEXT, x, y, float(size > 0 ? size : h < 12 ? int(h) : 12), colour);
 }
 
 struct Builder : AetWSceneBuilder {
@@ -68,16 +58,6 @@ struct Builder : AetWSceneBuilder {
         AetWSceneBuilder::region(aet_w_rect(name, P_NODE, x, y, w, h));
     }
     AetWScene done(const std::string& name) { return AetWSceneBuilder::done(name, pictures()); }
-};
-
-// The board's compositions, their texts over their panels.
-struct BoardBuilder : Builder {
-    void comp(const std::string& name, std::vector<AetWLayer> layers) {
-        AetWSceneBuilder::comp(name, texts_on_top(std::move(layers)));
-    }
-    void comp(const std::string& name, std::vector<AetWLayer> layers, std::vector<AetWMarker> own) {
-        AetWSceneBuilder::comp(name, texts_on_top(std::move(layers)), std::move(own));
-    }
 };
 
 // The sized window frames (0x2002C): widths 160, 220, 280 for sizes 4, 6, 8.
@@ -147,9 +127,13 @@ AetWScene popup_scene() {
 // The closing notice's frames (0x2003F).
 AetWScene closing_scene() {
     Builder b;
-    b.comp("waku_L", {aet_w_rect("frame", P_FRAME, 40, 8, 240, 56), text_node("txt_DM", 46, 12, 228, 48, 0xFFFFFFFF)});
-    b.comp("waku_LL", {aet_w_rect("frame", P_FRAME, 40, 8, 240, 84), text_node("txt_DM", 46, 12, 228, 76, 0xFFFFFFFF)});
-    b.comp("waku_S", {aet_w_rect("frame", P_FRAME, 220, 150, 96, 80), text_node("txt_DM", 224, 154, 88, 72, 0xFFFFFFFF)});
+    // The notice's lines in the printer's font over the frame (as the board's texts).
+    b.comp("waku_L", texts_on_top({aet_w_rect("frame", P_FRAME, 40, 8, 240, 56),
+                                   board_text("txt_DM", 46, 12, 228, 48, 0xFFFFFFFF)}));
+    b.comp("waku_LL", texts_on_top({aet_w_rect("frame", P_FRAME, 40, 8, 240, 84),
+                                    board_text("txt_DM", 46, 12, 228, 76, 0xFFFFFFFF)}));
+    b.comp("waku_S", texts_on_top({aet_w_rect("frame", P_FRAME, 220, 150, 96, 80),
+                                   board_text("txt_DM", 224, 154, 88, 72, 0xFFFFFFFF)}));
     return b.done("closing");
 }
 
@@ -284,6 +268,10 @@ void overlay_art_add_sprites(SprWriteBank& bank) {
     });
 }
 
+void overlay_art_add_text_cell(SprWriteBank& bank) {
+    spr_w_add_cells(bank, "hud_text", {"hud_text"}, [](int, uint32_t, uint32_t) { return 0u; });
+}
+
 std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
     while (scenes.size() < 78) {  // 17, 40, 41, 44, 59, 62, 63, 72, 73, 77 must be free (the map art ends at 16)
         AetWScene pad;
@@ -306,7 +294,7 @@ std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
 
 // The board keeps clear of the overlay's volume button in the top left corner.
 std::vector<AetWScene> overlay_art_advertise_bank() {
-    BoardBuilder b;
+    Builder b;
     const auto panel = [](float y, float h) { return aet_w_rect("panel", P_PANEL, 32, y, 176, h); };
     b.comp("map_info_now", {panel(8, 40), board_text("map_now_DM", 36, 12, 168, 16, 0xFFFFFFFF)});
     b.comp("map_info_now2", {panel(8, 60), board_text("class_now_DM", 36, 12, 84, 12, 0xFFFFFFFF),

@@ -27,6 +27,9 @@ enum : uint32_t {
 };
 
 void overlay_art_add_sprites(SprWriteBank& bank);
+// The widgets' text nodes' clear cell ("hud_text"), added after all other art of the bank
+// so that no other sprite's id moves.
+void overlay_art_add_text_cell(SprWriteBank& bank);
 // `scenes` padded with empty scenes up to index 63, with the widget scenes at 17, 41,
 // 44, 62 and 63 (the other scenes are kept).
 std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes);

@@ -110,6 +110,13 @@ int ctpt_get_point_team(int n) {
     return p ? ctpt_entry_owner(*p) : -1;
 }
 
+bool ctpt_get_point_position(int n, Vec3& out) {
+    const ControlPointWork* p = ctpt_point(n);
+    if (!p) return false;
+    out = p->pos;
+    return true;
+}
+
 float ctpt_get_point_value(int n) {
     const ControlPointWork* p = ctpt_point(n);
     const StageInfoEntry* e = p ? stage_info_entry(p->entry) : nullptr;
@@ -171,6 +178,12 @@ int ctpt_get_core(int team) {
     ControlPointTaskWork* w = ctpt_work();
     if (!w || (team != 0 && team != 1) || !w->cores[team]) return -1;
     return w->cores[team]->index;
+}
+
+int ctpt_team_base_point(int team) {
+    ControlPointTaskWork* w = ctpt_work();
+    if (!w || (team != 0 && team != 1) || !w->bases[team]) return -1;
+    return w->bases[team]->index;
 }
 
 float ctpt_core_life_of_team(int team) {
@@ -246,6 +259,12 @@ int ctpt_nearer_core_team(const Vec3& pos) {
     if (!ctpt_get_core_position(0, c0) || !ctpt_get_core_position(1, c1)) return -1;
     if (!over_ground(pos)) return -1;
     return distance3(pos, c1) < distance3(pos, c0) ? 1 : 0;
+}
+
+int ctpt_field_side_at(const Vec3& pos) {
+    ControlPointTaskWork* w = ctpt_work();
+    if (!w || !w->bases[0] || !w->bases[1] || !over_ground(pos)) return -1;
+    return distance3(pos, w->bases[1]->pos) < distance3(pos, w->bases[0]->pos) ? 1 : 0;
 }
 
 int ctpt_find_nearest(const Vec3& pos) {

@@ -15,6 +15,7 @@ int ctpt_get_all_owner();
 int ctpt_count_home_points(int team);
 int ctpt_get_attacker_team(int n);  // n < 0: the battle's attacker
 int ctpt_get_point_team(int n);
+bool ctpt_get_point_position(int n, Vec3& out);  // false outside the points
 float ctpt_get_point_value(int n);
 uint32_t ctpt_get_flags(int n);
 float ctpt_get_main_radius(int n);
@@ -24,6 +25,7 @@ int ctpt_player_point(int player);  // -2: this cabinet's player
 int ctpt_find_team_point(int team);
 bool ctpt_is_core(int n);
 int ctpt_get_core(int team);
+int ctpt_team_base_point(int team);  // the team's base point, -1 none
 // The life of a team's core (0 without one).
 float ctpt_core_life_of_team(int team);
 int ctpt_pick_random_point(int team);
@@ -34,6 +36,9 @@ int ctpt_get_point_letter(int n);
 // Distances and cores. A core stands at its point's position until the core models are
 // drawn. Over open ground (no field collision below) there is no nearer core team.
 int ctpt_nearer_core_team(const Vec3& pos);
+// The side of the field a point lies on: 0 or 1, the nearer of the two base points (a tie
+// keeps 0); -1 without both bases or without ground below the point.
+int ctpt_field_side_at(const Vec3& pos);
 int ctpt_find_nearest(const Vec3& pos);
 float ctpt_point_distance(int n, const Vec3& pos, int team, float extra_reach);  // 0: out of reach
 bool ctpt_any_point_in_range(const Vec3& pos, int team, float extra_reach);

@@ -8,6 +8,7 @@
 #include "netform/forms.h"
 #include "model/scnobj.h"
 #include "objective/aether.h"
+#include "objective/objective.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
@@ -154,23 +155,7 @@ public:
     int machine_weak_spot(int type, int material) override { return vehicle_hit_zone_of(type, material); }
     float machine_weak_factor(int type, int index) override { return vehicle_hit_zone_multiplier(type, index); }
 
-    void on_form(int, AbstractNetForm& form) override {
-        switch (form.kind()) {
-        case NetForm_ConquestObject::KIND: stage_info_on_conquest_form(form); return;
-        case NetForm_ControlPoint::KIND: ctpt_on_control_point_form(form); return;
-        case NetForm_RepairPlant::KIND:
-        case NetForm_SetPlant::KIND:
-        case NetForm_DamagePlant::KIND:
-        case NetForm_UpdatePlant::KIND:
-        case NetForm_PlantStatus::KIND:
-        case NetForm_ActivatePlant::KIND:
-        case NetForm_RepairEvent::KIND: plant_on_form(form); return;
-        case NetForm_AetherCoin::KIND:
-        case NetForm_TouchAetherCoin::KIND:
-        case NetForm_TeamAether::KIND: aether_on_form(form); return;
-        default: return;  // damage reports and laser forms are the server's
-        }
-    }
+    void on_form(int, AbstractNetForm& form) override { objective_on_form(form); }
     void seed(ObjectiveSeed s) override {
         switch (s) {
         case ObjectiveSeed::control_points:

@@ -10,7 +10,7 @@
 #include "arms/bullet.h"
 #include "arms/atob.h"
 #include "core/frametiming.h"
-#include "field/field_equipment_services.h"
+#include "field/marker.h"
 #include "field/item.h"
 #include "field/item_table.h"
 #include "field/machine.h"
@@ -265,11 +265,10 @@ void vehicle_damage_pass(Vehicle& v) {
     if (v.flags & VF_SHOWN) special_bullets(v);
     timed_hits(v);
     // 9. Damage-area markers of kind 9.
-    FieldEquipmentServices& fs = field_equipment_services();
-    MarkerIter it;
-    for (bool ok = fs.marker_first(it); ok; ok = fs.marker_next(it)) {
+    MarkerRef it = nullptr;
+    for (bool ok = marker_first(it) && it; ok; ok = marker_next(it)) {
         MarkerDamageArea a;
-        if (!fs.marker_damage_area(it, a) || a.kind != 9 || !(a.power > 0.0f) || !v.block) continue;
+        if (!marker_damage_area(it, a) || a.kind != 9 || !(a.power > 0.0f) || !v.block) continue;
         const uint8_t flags = counted(a.attacker);
         bool inside = false, vital = false;
         for (int i = 0; i < v.block->hazard_count && i < 4 && !vital; ++i) {

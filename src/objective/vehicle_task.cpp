@@ -16,7 +16,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "effect/effect.h"
-#include "field/field_equipment_services.h"
+#include "field/item.h"
 #include "field/machine.h"
 #include "model/scnobj.h"
 #include "objective/objective_internal.h"
@@ -507,14 +507,14 @@ void vehicle_update(Vehicle& v) {
     if ((v.placement == 1 && v.life_ratio <= 0) || destroyed)
         if (v.body) oso_pause_motion(v.body);
     if (destroyed) {
-        field_equipment_services().item_release_on_owner(Key(v.key));
+        item_remove_attached(v.key, nullptr);
         if (!cutscene_playing()) v.events |= VSE_DESTROYED;
         v.wobble_timer = 0;
         v.burning = 0;
     }
     if (revived && v.placement != 1) {
         if (v.body) oso_resume_motion(v.body), oso_restart_motion(v.body, 1.0f);
-        field_equipment_services().item_release_on_owner(Key(v.key));
+        item_remove_attached(v.key, nullptr);
         v.repair_glow = 0;
         v.revive_fade = 120;
         v.burning = 1;

@@ -40,6 +40,14 @@ bool media_movie_rewind(MediaMovie* m);
 // A demo movie: vertical colour bars (white, black, red, blue from the left) moving
 // nothing, frames of w × h at fps, with a 440 Hz tone when sound is asked. With a caption
 // (w × h coverage, top row first), rows band_y .. band_y + band_h - 1 are black and the
-// caption is white over them.
+// caption is white over them. With a backdrop (ARGB, backdrop_w x h, top row first) the
+// frames show it instead of the bars, frame i from column i x pan (wrapping), so the picture
+// travels across the screen.
+struct MediaBackdrop {
+    const uint32_t* argb = nullptr;
+    int width = 0;
+    int pan = 0;
+};
 bool media_write_demo_movie(const char* host_path, int width, int height, int frames, int fps, bool sound,
-                            const uint8_t* caption = nullptr, int band_y = 0, int band_h = 0);
+                            const uint8_t* caption = nullptr, int band_y = 0, int band_h = 0,
+                            const MediaBackdrop& backdrop = {});

@@ -86,6 +86,16 @@ const uint8_t kBarY[4] = {235, 16, 81, 41};
 const uint8_t kBarU[4] = {128, 128, 90, 240};
 const uint8_t kBarV[4] = {128, 128, 240, 110};
 
+// Studio-range BT.601 luma (0), blue (1) or red (2) difference of an ARGB colour.
+uint8_t yuv(uint32_t argb, int which) {
+    const int r = int(argb >> 16 & 0xFF), g = int(argb >> 8 & 0xFF), b = int(argb & 0xFF);
+    int v = 0;
+    if (which == 0) v = 16 + (66 * r + 129 * g + 25 * b + 128) / 256;
+    else if (which == 1) v = 128 + (-38 * r - 74 * g + 112 * b + 128) / 256;
+    else v = 128 + (112 * r - 94 * g - 18 * b + 128) / 256;
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
 AVCodecContext* open_encoder(AVCodecID id, AVFormatContext* fmt, AVStream** st, void (*setup)(AVCodecContext*, void*),
                              void* user) {
     const AVCodec* codec = avcodec_find_encoder(id);
@@ -112,8 +122,9 @@ struct VideoSetup {
 }  // namespace
 
 bool media_write_demo_movie(const char* path, int w, int h, int frames, int fps, bool sound, const uint8_t* caption,
-                            int band_y, int band_h) {
+                            int band_y, int band_h, const MediaBackdrop& backdrop) {
     if (!path || w < 32 || h < 32 || (w & 1) || (h & 1) || frames <= 0 || fps <= 0) return false;
+    const bool drawn = backdrop.argb && backdrop.width >= w && backdrop.pan >= 0;
     AVFormatContext* fmt = nullptr;
     AVCodecContext *venc = nullptr, *aenc = nullptr;
     AVStream *vst = nullptr, *ast = nullptr;
@@ -161,17 +172,21 @@ bool media_write_demo_movie(const char* path, int w, int h, int frames, int fps,
             fr->height = h;
             if (av_frame_get_buffer(fr, 0) < 0) { fail = true; break; }
             auto in_band = [&](int y) { return caption && y >= band_y && y < band_y + band_h; };
+            const int64_t x0 = drawn ? int64_t(i) * backdrop.pan % backdrop.width : 0;
+            auto at = [&](int x, int y) {
+                return backdrop.argb[size_t(y) * size_t(backdrop.width) + size_t((x0 + x) % backdrop.width)];
+            };
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
-                    uint8_t v = kBarY[x * 4 / w];
+                    uint8_t v = drawn ? yuv(at(x, y), 0) : kBarY[x * 4 / w];
                     if (in_band(y)) v = uint8_t(16 + (219 * caption[size_t(y) * size_t(w) + size_t(x)] + 127) / 255);
                     fr->data[0][y * fr->linesize[0] + x] = v;
                 }
             for (int y = 0; y < h / 2; ++y)
                 for (int x = 0; x < w / 2; ++x) {
                     const bool band = in_band(2 * y) || in_band(2 * y + 1);
-                    fr->data[1][y * fr->linesize[1] + x] = band ? 128 : kBarU[x * 8 / w];
-                    fr->data[2][y * fr->linesize[2] + x] = band ? 128 : kBarV[x * 8 / w];
+                    fr->data[1][y * fr->linesize[1] + x] = band ? 128 : drawn ? yuv(at(2 * x, 2 * y), 1) : kBarU[x * 8 / w];
+                    fr->data[2][y * fr->linesize[2] + x] = band ? 128 : drawn ? yuv(at(2 * x, 2 * y), 2) : kBarV[x * 8 / w];
                 }
             fr->pts = i;
             if (avcodec_send_frame(venc, fr) < 0 || !drain(venc, fmt, vst, pkt)) fail = true;

@@ -12,6 +12,7 @@
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
+#include "score/score_events.h"
 
 namespace {
 
@@ -443,12 +444,13 @@ void PlayerSystem::apply_net_form_down_player2(const NetForm_DownPlayer2& f) {
                 links.count_score_team_aether(i, f.devolved_aether);
         }
     }
-    // A computer-driven victim counts for every player of another team.
+    // A computer-driven victim counts for every player of another team, as the enemy it
+    // stands for (its enemy id: the score task tells the enemy's kind by it).
     if (wv.bot_index != -1) {
         for (int i = 0; i < kPlayerCount; ++i) {
             const PlayerWork& w = records_[size_t(i)];
-            if (i == v || !counts(w) || w.team == wv.team || !links.count_score_kill_enemy) continue;
-            links.count_score_kill_enemy(i, wv.bot_index, suspect, i == ctx_.master_index);
+            if (i == v || !counts(w) || w.team == wv.team) continue;
+            count_score_kill_enemy(i, wv.enemy_id, suspect, i == ctx_.master_index);
         }
     }
 }

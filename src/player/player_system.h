@@ -65,7 +65,6 @@ struct PlayerLinks {
     void (*replay_shot)(const PlayerShotRequest& request);
     // Score task counts of the down forms.
     void (*count_score_team_aether)(int player, int devolved);
-    void (*count_score_kill_enemy)(int player, int bot_index, int suspect, bool master);
     void (*score_set_player_ext)(const NetForm_PlayerExt& form);
     // The score task sets up a player's score record when the player enters the battle.
     void (*score_record_setup)(int player);

@@ -298,7 +298,7 @@ int count_score_kill_friend(int p) {
 
 int count_score_kill_enemy(int p, int enemy_id, int shooter, bool tally) {
     const int i = score_resolve(p);
-    if (i < 0 || enemy_id == -1 || enemy_slot_of_id(enemy_id) < 0) return 0;
+    if (i < 0 || (uint32_t(enemy_id) >> 28) != 11u) return 0;  // an enemy handle (kind 11) only
     ScoreRecord* r = score_record(i);
     const bool here = r->active && !r->disabled;
     if (!here && get_player_team(i) != get_player_team(own_index())) return 0;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "field/field_equipment_services.h"
 #include "field/machine.h"
 #include "objective/vehicle.h"
 #include "stage/scnenv_data.h"
@@ -69,7 +68,7 @@ void stgobj_vehicle_spawns_create(bool announce) {
     for (StgVehicleSpawn& s : w->vehicle_spawns) {
         if (s.vehicle_key != -1) {
             // A late master sends the vehicles made before its announcement again.
-            if (announce) field_equipment_services().machine_resend(Key(s.vehicle_key));
+            if (announce) machine_resend_state(uint32_t(s.vehicle_key));
             continue;
         }
         const uint8_t* r = layout_of(*w, s.index);

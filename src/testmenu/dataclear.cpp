@@ -39,6 +39,7 @@ void fail(DataClearResult& r, const char* fmt, ...) {
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
     log_print(11, "data clear: %s\n", text);
+    ++r.errors;
     if (r.completed) {
         r.completed = false;
         r.first_error = text;
@@ -234,11 +235,16 @@ void remove_storage_folder(const std::string& game_path, DataClearResult& r) {
 DataClearResult hdd_data_clear(bool all) {
     DataClearResult r;
     log_close_file();
-    remove_storage_folder(globals::ram_folder(), r);
-    remove_storage_folder(globals::log_folder(), r);
+    auto folder = [&r](const std::string& path) {
+        const int removed = r.removed, errors = r.errors;
+        remove_storage_folder(path, r);
+        r.folders.push_back({path, r.removed - removed, r.errors != errors});
+    };
+    folder(globals::ram_folder());
+    folder(globals::log_folder());
     if (all) {
-        remove_storage_folder(globals::data_root() + "/" + "patch", r);
-        remove_storage_folder(globals::data_root() + "/" + "opt", r);
+        folder(globals::data_root() + "/" + "patch");
+        folder(globals::data_root() + "/" + "opt");
     }
     // The scratch folder the program expects, made by descriptor like the removal.
     make_storage_folder(globals::ram_folder() + "/" + "tmp", r);

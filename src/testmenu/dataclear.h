@@ -3,11 +3,22 @@
 // FAILED with the first error, which the page shows. Main thread only.
 #pragma once
 #include <string>
+#include <vector>
+
+// One folder of the HDD clear: its game path, what was removed in it and whether
+// anything of it could not be removed (or was refused).
+struct DataClearFolder {
+    std::string path;
+    int removed = 0;
+    bool failed = false;
+};
 
 struct DataClearResult {
     bool completed = true;
     std::string first_error;   // empty when completed
+    int errors = 0;            // every error, the first included
     int removed = 0;           // files, links and folders removed (HDD clear)
+    std::vector<DataClearFolder> folders;   // the HDD clear's folders in order
 };
 
 // YES (CLEAR) (all == false): the RAM folder and the log folder; YES (HDD ALL

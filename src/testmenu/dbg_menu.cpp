@@ -80,6 +80,8 @@ TaskInfo* bare(int32_t uid, int priority, int work_size = 0) {
 
 }  // namespace
 
+bool debug_menu_built() { return QVD_DEBUG_SCREENS != 0; }
+
 void debug_menu_open() {
 #if QVD_DEBUG_SCREENS
     TaskInfo* t = open_task(sizeof(MenuWork), kMenuId, kMenuId, 6);

@@ -10,6 +10,7 @@ using TaskFunc = void (*)(void* work);
 constexpr int DEBUG_MENU_ROWS = 20;
 extern const char* const debug_menu_rows[DEBUG_MENU_ROWS];
 
+bool debug_menu_built();    // false in builds without the developers' screens
 void debug_menu_open();     // system mode 15's enter step
 bool debug_menu_is_open();  // polled by mode 15 each frame
 int debug_menu_cursor();    // -1 when the menu is not open

@@ -1,7 +1,10 @@
 // HDD DATA CLEAR ("THDC") and BACKUP DATA CLEAR ("TBUC"): a confirmation, the erase
-// (testmenu/dataclear.h), one second, then COMPLETED, or FAILED with the first error.
+// (testmenu/dataclear.h), one second, then COMPLETED, or FAILED with the first error; the HDD
+// clear also lists what it removed in each folder.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "base/heap.h"
@@ -20,17 +23,29 @@ const TestMenuRow kHddFailed[] = {
 const TestMenuRow kBackupRows[] = {{0, 2, "YES (CLEAR)"}, {0, 2, "NO  (CANCEL)"}, {0, 2, "COMPLETED"}, {0, 0, nullptr}};
 const TestMenuRow kBackupFailed[] = {{0, 2, "YES (CLEAR)"}, {0, 2, "NO  (CANCEL)"}, {0, 2, "FAILED"}, {0, 0, nullptr}};
 
+constexpr int kReportLines = 4;
+
 struct ClearWork {
     int32_t state, countdown, unlock;
     TestMenuState list;
     uint8_t failed;
     char error[96];   // the first error of a failed clear
+    int32_t report_count;
+    char report[kReportLines][64];   // what the HDD clear removed, folder by folder
 };
 static_assert(std::is_trivially_copyable_v<ClearWork>);
 
 void keep_result(ClearWork* w, const DataClearResult& r) {
     w->failed = !r.completed;
     std::snprintf(w->error, sizeof w->error, "%s", r.first_error.c_str());
+    w->report_count = 0;
+    for (const DataClearFolder& f : r.folders) {
+        if (w->report_count == kReportLines) break;
+        std::string name = f.path.rfind("./", 0) == 0 ? f.path.substr(2) : f.path;
+        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        std::snprintf(w->report[w->report_count++], sizeof w->report[0], "%s: %d REMOVED%s", name.c_str(), f.removed,
+                      f.failed ? " (NOT ALL)" : "");
+    }
 }
 
 // States 1 and 2, shared by both pages; `done_row` is the COMPLETED row.
@@ -56,6 +71,7 @@ void draw_clear(ClearWork* w, const char* title) {
         test_draw_footer_select();
     } else if (w->state == 2) {
         if (w->failed) test_draw_centred(w->error, 0, 24);
+        for (int i = 0; i < w->report_count && i < kReportLines; ++i) test_draw_centred(w->report[i], 0, 27 + 2 * i);
         test_draw_footer_exit();
     }
 }

@@ -96,7 +96,7 @@ namespace {
 
 enum AssignRow {
     A_ADVERTISE, A_CARD, A_DATABASE, A_LANGUAGE, A_COUNTRY, A_TRIAL, A_START, A_FULL, A_CONTINUE, A_BONUS_COUNT,
-    A_BONUS_POINT, A_EXTEND, A_GP_BONUS, A_COMBINATION, A_BONUS_ADDER, A_SHOP_EVENT, A_EXIT, A_COUNT
+    A_BONUS_POINT, A_EXTEND, A_GP_BONUS, A_COMBINATION, A_BONUS_ADDER, A_SHOP_EVENT, A_FREE_PLAY, A_EXIT, A_COUNT
 };
 const TestMenuRow kAssignRows[] = {
     {0, 2, "ADVERTISE SOUND"},     {0, 2, "CARD SYSTEM"},          {0, 2, "DATABASE"},
@@ -104,10 +104,11 @@ const TestMenuRow kAssignRows[] = {
     {0, 2, "GAMEPOINT [START]"},   {0, 2, "GAMEPOINT [FULL]"},     {0, 2, "GAMEPOINT [CONTINUE]"},
     {0, 2, "GAMEPOINT BONUS COUNT"}, {0, 2, "GAMEPOINT BONUS POINT"}, {0, 2, "GAME POINT EXTEND"},
     {0, 2, "GAME POINT BONUS"},    {0, 2, "GAME START COMBINATION"}, {0, 2, "BONUS ADDER"},
-    {0, 2, "SHOP EVENT SETTING"},  {0, 2, "EXIT"},                 {0, 0, nullptr},
+    {0, 2, "SHOP EVENT SETTING"},  {0, 2, "FREE PLAY"},            {0, 2, "EXIT"},
+    {0, 0, nullptr},
 };
 // Offsets in the 40-byte assignments block (record offset - 8).
-enum : int { B_ADVERTISE = 2, B_COUNTRY = 3, B_LANGUAGE = 4, B_COMBINATION = 6, B_GP_BONUS = 7, B_PRICES = 8,
+enum : int { B_FREE_PLAY = 0, B_ADVERTISE = 2, B_COUNTRY = 3, B_LANGUAGE = 4, B_COMBINATION = 6, B_GP_BONUS = 7, B_PRICES = 8,
              B_FLAGS = 24, B_MASK = 28, B_ADDER = 32 };
 
 struct AssignWork {
@@ -144,6 +145,7 @@ void assign_page_update(void* w) {
     if (step == 0) return;
     switch (row) {
     case A_ADVERTISE: b[B_ADVERTISE] = b[B_ADVERTISE] ? 0 : 1; break;
+    case A_FREE_PLAY: b[B_FREE_PLAY] = b[B_FREE_PLAY] ? 0 : 1; break;
     case A_CARD: flip_flag(b, 0); break;
     case A_DATABASE: flip_flag(b, 1); break;
     case A_EXTEND: flip_flag(b, 3); break;
@@ -195,6 +197,7 @@ void assign_page_draw(void* w) {
         test_menu_locate_value(&a->list, row);
         switch (row) {
         case A_ADVERTISE: tm_printf("%s", test_on_off_text(b[B_ADVERTISE] != 0)); break;
+        case A_FREE_PLAY: tm_printf("%s", test_on_off_text(b[B_FREE_PLAY] != 0)); break;
         case A_CARD: tm_printf("%s", test_on_off_text(b[B_FLAGS] & 0x1)); break;
         case A_DATABASE: tm_printf("%s", test_on_off_text(b[B_FLAGS] & 0x2)); break;
         case A_EXTEND: tm_printf("%s", test_on_off_text(b[B_FLAGS] & 0x8)); break;

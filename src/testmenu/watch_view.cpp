@@ -24,7 +24,6 @@
 #include "hud/battle_hud.h"
 #include "input/input.h"
 #include "objective/ctpt_query.h"
-#include "objective/objective_services.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
@@ -641,7 +640,7 @@ void watch_view_busiest_point(WatchViewWork* w) {
     for (int p = 0; p < WATCH_PLAYERS && points > 0; ++p) {
         Vec3 pos;
         if (!watch_player_shown(p) || !is_player_targetable(p) || !player_position(p, pos)) continue;
-        int n = objective_services().ctpt_find_nearest(pos);
+        int n = ctpt_find_nearest(pos);
         n = n < 1 ? 0 : n > points - 1 ? points - 1 : n;
         if (n < 20) ++counts[n];  // points beyond the twenty counters are not counted
     }
@@ -649,7 +648,7 @@ void watch_view_busiest_point(WatchViewWork* w) {
     for (int i = 1; i < 20; ++i)
         if (counts[i] > counts[best]) best = i;
     Vec3 q{};
-    objective_services().ctpt_get_point(best, q);
+    ctpt_get_point_position(best, q);
     pose_onto(q, w->start_eye, w->start_rot);
     copy3(w->end_eye, w->start_eye);
     copy3(w->end_rot, w->start_rot);

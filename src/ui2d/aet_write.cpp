@@ -2,6 +2,8 @@
 // contents are appended.
 #include "ui2d/aet_write.h"
 
+#include <cstdio>
+
 #include "base/bytes.h"
 
 using namespace bytes;
@@ -168,6 +170,7 @@ std::vector<AetWScene> aet_demo_scenes() {
     counter.end = 120;
     counter.keys.pos_x = AetWTrack::constant(-40);
     counter.keys.anchor_y = AetWTrack::constant(16);
+    counter.params = "Trodinbu_CFFFFFFFF_ARC_S16";  // a number node; a text in its place is right-aligned
     panel.layers = {disc, square, counter};
     AetWComp root;
     AetWLayer bars;
@@ -193,7 +196,6 @@ std::vector<AetWScene> aet_demo_scenes() {
     touch.end = 120;
     touch.keys.pos_x = AetWTrack::constant(220);
     touch.keys.pos_y = AetWTrack::constant(300);
-    touch.params = "TRodinbu_CFFFFFFFF_ACC_S1.5";
     root.layers = {bars, node, touch};
     s.comps = {panel, root};
 
@@ -253,6 +255,32 @@ AetWLayer aet_w_rect(const std::string& name, int pic, float x, float y, float w
     return l;
 }
 
+AetWLayer aet_w_text(const std::string& name, int pic, float x, float y, float cell, uint32_t colour, const char* align,
+                     const char* font) {
+    AetWLayer l = aet_w_rect(name, pic, x, y, 16, 16);
+    char p[96];
+    std::snprintf(p, sizeof p, "T%s_C%08X_A%s_S%g", font, unsigned(colour), align, double(cell));
+    l.params = p;
+    return l;
+}
+
+std::vector<AetWLayer> aet_w_texts_first(std::vector<AetWLayer> layers) {
+    std::vector<int> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < layers.size(); ++i)
+            if (layers[i].params.empty() == (pass == 1)) order.push_back(int(i));
+    std::vector<int> at(layers.size());
+    for (size_t k = 0; k < order.size(); ++k) at[size_t(order[k])] = int(k);
+    std::vector<AetWLayer> out;
+    out.reserve(layers.size());
+    for (int i : order) {
+        AetWLayer l = std::move(layers[size_t(i)]);
+        if (l.parent >= 0 && size_t(l.parent) < at.size()) l.parent = at[size_t(l.parent)];
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
 void AetWSceneBuilder::comp(const std::string& name, std::vector<AetWLayer> layers) {
     comp(name, std::move(layers), markers);
 }
@@ -263,7 +291,7 @@ void AetWSceneBuilder::comp(const std::string& name, std::vector<AetWLayer> laye
     c.kind = 3;
     c.item = int(scene.comps.size());
     c.markers = std::move(own);
-    scene.comps.push_back(AetWComp{std::move(layers)});
+    scene.comps.push_back(AetWComp{aet_w_texts_first(std::move(layers))});
     root.layers.push_back(c);
 }
 

@@ -54,8 +54,19 @@ std::vector<uint8_t> aet_write(const std::vector<AetWScene>& scenes);
 // A layer showing a 16 x 16 picture stretched over (x, y, w, h), for the demo art.
 AetWLayer aet_w_rect(const std::string& name, int pic, float x, float y, float w, float h);
 
+// A text node: an unscaled 16 x 16 layer of picture `pic` at (x, y), its top left, so the
+// text takes only its parents' scale. The picture needs a source (the layout never reaches
+// the callback of a picture without one); a clear cell shows nothing where no text is bound.
+// `font` as the font table spells it (lower case); `cell` the text's cell in layout units.
+AetWLayer aet_w_text(const std::string& name, int pic, float x, float y, float cell, uint32_t colour = 0xFFFFFFFFu,
+                     const char* align = "LT", const char* font = "rodinbu");
+// The layers with node parameters moved in front of the others, keeping their orders and
+// renumbering parents: a composition draws its last layer first, so they land on top.
+std::vector<AetWLayer> aet_w_texts_first(std::vector<AetWLayer> layers);
+
 // A demo screen built one named composition at a time under one root, with its touch
-// regions gathered into a "region" composition; 320 x 240 unless told.
+// regions gathered into a "region" composition; 320 x 240 unless told. A composition's
+// text nodes are put in front of its pictures.
 struct AetWSceneBuilder {
     AetWScene scene;
     AetWComp root, regions;

@@ -44,12 +44,10 @@ struct Caption {
     const char* text;
 };
 const Caption kCaptions[] = {
-    {"sh_adv_movie_0", "ADVERTISEMENT 1"}, {"sh_adv_movie_1", "ADVERTISEMENT 2"},
-    {"sh_adv_movie_2", "ADVERTISEMENT 3"}, {"sh_adv_movie_3", "ADVERTISEMENT 4"},
-    {"sh_adv_movie_4", "ADVERTISEMENT 5"}, {"sh_adv_movie_5", "ADVERTISEMENT 6"},
-    {"sh_adv_logo_0", "DEMO LOGO"},        {"sh_bg_movie_1", "BACKGROUND 1"},
-    {"sh_bg_movie_2", "BACKGROUND 2"},     {"sh_bg_movie_3", "BACKGROUND 3"},
-    {"sh_bg_movie_4", "BACKGROUND 4"},
+    {"sh_adv_movie_0", "STEEL HARROW"},          {"sh_adv_movie_1", "TWO ARMIES ONE FIELD"},
+    {"sh_adv_movie_2", "HOLD THE CONTROL POINTS"}, {"sh_adv_movie_3", "BUILD YOUR OWN ROBOT"},
+    {"sh_adv_movie_4", "INSERT YOUR CARD"},       {"sh_adv_movie_5", "CLIMB THE NATIONAL RANKING"},
+    {"sh_adv_logo_0", "STEEL HARROW"},
 };
 
 }  // namespace

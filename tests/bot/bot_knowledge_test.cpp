@@ -8,47 +8,37 @@
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
 #include "bot/bot_points.h"
 #include "bot_fixture.h"
-#include "fake_field_equipment_services.h"
+#include "field/machine.h"
 
 namespace {
 
+// A machine of the stage: the machine records' own, its type the class the bots list it by.
 struct Machine {
-    int32_t key;
+    int cls, serial;
     Vec3 pos;
-    int attr;
-    PlayerId pilot;
+    int team;
+    PlayerId pilot;  // in seat 0, -1 none
 };
-class Machines : public FakeFieldEquipmentServices {
-public:
-    std::vector<Machine> list;
-    int machine_get_count() override { return int(list.size()); }
-    Key machine_get_by_index(int i) override { return i >= 0 && i < int(list.size()) ? list[size_t(i)].key : -1; }
-    bool machine_find(Key k, Handle& out) override {
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].key == k) {
-                out = Handle{};
-                out.key = Key(i);
-                return true;
-            }
-        return false;
+// Places (or places again) the machines at half life; their keys in order.
+std::vector<int32_t> place_machines(const std::vector<Machine>& list) {
+    std::vector<int32_t> keys;
+    for (const Machine& m : list) {
+        MachineSpawnParam p;
+        p.owner = 0;
+        p.type = m.cls;
+        p.serial = m.serial;
+        p.team = m.team;
+        p.seat_count = 2;
+        p.pos = m.pos;
+        const uint32_t key = machine_spawn(p);
+        MachineWork* w = machine_find_record(key);
+        if (!w) continue;
+        w->life = w->life_max * 0.5f;
+        w->seats[0].rider = m.pilot;
+        keys.push_back(int32_t(key));
     }
-    bool machine_get_position(Handle h, Vec3& pos, Vec3& rot) override {
-        if (h.key < 0 || size_t(h.key) >= list.size()) return false;
-        pos = list[size_t(h.key)].pos;
-        rot = Vec3{0, 0, 0};
-        return true;
-    }
-    int machine_get_attr(Handle h) override { return h.key >= 0 && size_t(h.key) < list.size() ? list[size_t(h.key)].attr : -1; }
-    float machine_get_life_ratio(Handle) override { return 0.5f; }
-    bool machine_get_info(Key k, MachineInfo& info) override {
-        for (const Machine& m : list)
-            if (m.key == k) {
-                info.pilot = m.pilot;
-                return true;
-            }
-        return false;
-    }
-};
+    return keys;
+}
 
 std::vector<BotSearchPoint> g_search;
 int search_count() { return int(g_search.size()); }
@@ -62,17 +52,13 @@ bool special(int32_t key) { return key == g_special_key; }
 bool g_blocked = false;
 bool blocked(const float*, const float*) { return g_blocked; }
 
-int32_t machine_key(int cls, int serial) { return int32_t((uint32_t(cls & 0xff) << 12) | uint32_t(serial)); }
-
 }  // namespace
 
 class BotKnowledgeTest : public BotCoreFixture {
 protected:
-    Machines machines;
-
     void SetUp() override {
         BotCoreFixture::SetUp();
-        install_field_equipment_services(&machines);
+        machine_open_task();
         BotKnowledgeLinks L;
         L.search_point_count = search_count;
         L.search_point = search_point;
@@ -88,7 +74,6 @@ protected:
         bot_chat_set_clock(false, 0);
         bot_set_knowledge_links({});
         bot_knowledge_fail_allocations(0);
-        install_field_equipment_services(nullptr);
         BotCoreFixture::TearDown();
     }
     BotWork* knowing_bot(int player) {
@@ -169,9 +154,9 @@ TEST_F(BotKnowledgeTest, SecondStageWithMoreSearchPointsAndMachines) {
             p.flags = 1;
             g_search.push_back(p);
         }
-        machines.list.clear();
-        for (int i = 0; i < machine_count; ++i)
-            machines.list.push_back({machine_key(i % 2 ? 5 : 0, i), Vec3{float(i), 0, 500}, -1, -1});
+        std::vector<Machine> list;
+        for (int i = 0; i < machine_count; ++i) list.push_back({i % 2 ? 5 : 0, i, Vec3{float(i), 0, 500}, -1, -1});
+        place_machines(list);
     };
     stage(3, 2);
     BotWork* w = knowing_bot(0);
@@ -200,15 +185,16 @@ TEST_F(BotKnowledgeTest, SecondStageWithMoreSearchPointsAndMachines) {
 
 TEST_F(BotKnowledgeTest, VehicleOccupancyAndClasses) {
     // The bot (player 0, team 0) stands at (30, 0, 0) facing -Z.
-    g_special_key = machine_key(1, 3);
-    machines.list = {
-        {machine_key(0, 0), Vec3{30, 0, -50}, -1, 2},   // no owner: free
-        {machine_key(0, 1), Vec3{30, 0, -60}, 0, 2},    // own side seated
-        {machine_key(0, 2), Vec3{30, 0, -70}, 1, 5},    // other side seated
-        {machine_key(1, 3), Vec3{30, 0, -80}, 0, -1},   // special state
-        {machine_key(0, 4), Vec3{30, 0, 90}, 0, -1},    // owned, empty, behind the bot
-        {machine_key(40, 5), Vec3{0, 0, 0}, 0, -1},     // a class without a list
-    };
+    const std::vector<int32_t> keys = place_machines({
+        {0, 0, Vec3{30, 0, -50}, -1, 2},   // no owner: free
+        {0, 1, Vec3{30, 0, -60}, 0, 2},    // own side seated
+        {0, 2, Vec3{30, 0, -70}, 1, 5},    // other side seated
+        {1, 3, Vec3{30, 0, -80}, 0, -1},   // special state
+        {0, 4, Vec3{30, 0, 90}, 0, -1},    // owned, empty, behind the bot
+        {40, 5, Vec3{0, 0, 0}, 0, -1},     // a class without a list
+    });
+    ASSERT_EQ(keys.size(), 6u);
+    g_special_key = keys[3];
     BotWork* w = knowing_bot(0);
     w->knowledge.rotation = BKS_VEHICLE;
     bot_knowledge_update_at(&w->knowledge, 50);
@@ -227,7 +213,7 @@ TEST_F(BotKnowledgeTest, VehicleOccupancyAndClasses) {
 
     // Battle kind 5: seated machines are the bot's side only when the bot sits in one.
     battle_setup().rule.battle_kind = 5;
-    machines.machine_by_player[0] = machine_key(0, 2);
+    machine_task_work()->players[0].key = keys[2];  // the bot rides the other side's machine
     w->knowledge.rotation = BKS_VEHICLE;
     bot_knowledge_update_at(&w->knowledge, 60);
     c0 = w->view.list(BV_FIND_REPAIRPOD);

@@ -68,6 +68,18 @@ bool Program::start(const std::vector<std::string>& args, const std::map<std::st
     return true;
 }
 
+bool Program::capture(const std::string& path, Picture* out, int timeout_s) {
+    const size_t before = count_of(output(), "window: frame captured");
+    signal(SIGUSR1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+    while (count_of(output(), "window: frame captured") == before) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the file is written before the line
+    return picture_read(path, out);
+}
+
 std::string Program::output() const {
     std::ifstream in(dir_ + "/" + out_);
     std::stringstream ss;

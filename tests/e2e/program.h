@@ -38,6 +38,9 @@ public:
     ProgramRun wait(int timeout_ms);  // kills with SIGKILL after the time-out
     std::string output() const;
     int pid() const { return pid_; }
+    // With QVD_TEST_CAPTURE=path given to start: asks for the next presented frame (SIGUSR1)
+    // and reads it; false after the time-out.
+    bool capture(const std::string& path, Picture* out, int timeout_s = 60);
     // Writes a file into the run's folder (an input script, a card); returns its path.
     std::string write_file(const std::string& name, const std::string& text) const;
     // An input script for the run: the environment entry that hands it to the program.

@@ -9,7 +9,7 @@
 #include "base/task.h"
 #include "ene_boss_comp_fixture.h"
 #include "enemy/ene_hits.h"
-#include "field/field_equipment_services.h"
+#include "support/test_markers.h"
 #include "render/shockwave.h"
 
 #include <memory>
@@ -154,25 +154,6 @@ TEST_F(BossPartHits, TargetKindAndArmsThreat) {
 
 namespace {
 
-class PartMarkers : public NullFieldEquipmentServices {
-public:
-    std::vector<MarkerDamageArea> areas;
-    bool marker_first(MarkerIter& it) override {
-        it.index = 0;
-        it.key = 100;
-        return !areas.empty();
-    }
-    bool marker_next(MarkerIter& it) override {
-        it.key = 100 + ++it.index;
-        return it.index < int(areas.size());
-    }
-    bool marker_damage_area(const MarkerIter& it, MarkerDamageArea& out) override {
-        if (it.index < 0 || it.index >= int(areas.size())) return false;
-        out = areas[size_t(it.index)];
-        return true;
-    }
-};
-
 std::vector<int32_t> g_marker_hits;
 
 TEST_F(BossPartHits, BurningMarkersOnAPart) {
@@ -190,8 +171,7 @@ TEST_F(BossPartHits, BurningMarkersOnAPart) {
         {"a sub-core takes none", {9, {0, 0, 0}, 2.0f, 60.0f, 0}, 5, 0, false},
         {"not burning", {4, {0, 0, 0}, 2.0f, 60.0f, 0}, 0, 0, false},
     };
-    PartMarkers fs;
-    install_field_equipment_services(&fs);
+    TestMarkers markers;
     EneHitLinks hl;
     hl.marker_hit = [](int32_t key, EnemyId) {
         g_marker_hits.push_back(key);
@@ -203,7 +183,7 @@ TEST_F(BossPartHits, BurningMarkersOnAPart) {
         g_marker_hits.clear();
         comp->threat = BossThreatTable();
         part->kind = r.part_kind;
-        fs.areas = {r.area};
+        markers.set({r.area});
         ene_part_markers_at(*part, {0, 0, 0});
         EXPECT_EQ(part_hits(), r.hits) << r.what;
         EXPECT_EQ(int(g_marker_hits.size()), r.hits) << r.what << ": the marker is told of its hit";
@@ -212,7 +192,6 @@ TEST_F(BossPartHits, BurningMarkersOnAPart) {
     }
     part->kind = 0;
     ene_hits_set_links({});
-    install_field_equipment_services(nullptr);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
 #include "fake_field_links.h"
-#include "field/field_equipment_services.h"
+#include "support/test_markers.h"
 #include "field/item.h"
 #include "field/item_table.h"
 #include "effect/effect.h"
@@ -373,26 +373,6 @@ TEST_F(ZakoHits, ItemEffectOnTheOwnersUnit) {
 
 namespace {
 
-// Markers as the field equipment gives them: damage areas by index.
-class AreaMarkers : public NullFieldEquipmentServices {
-public:
-    std::vector<MarkerDamageArea> areas;
-    bool marker_first(MarkerIter& it) override {
-        it.index = 0;
-        it.key = 0;
-        return !areas.empty();
-    }
-    bool marker_next(MarkerIter& it) override {
-        it.key = ++it.index;
-        return it.index < int(areas.size());
-    }
-    bool marker_damage_area(const MarkerIter& it, MarkerDamageArea& out) override {
-        if (it.index < 0 || it.index >= int(areas.size())) return false;
-        out = areas[size_t(it.index)];
-        return true;
-    }
-};
-
 TEST_F(ZakoHits, BurningMarkersOfDeployersHereKill) {
     // The unit's hit centre stands at (0, 1.4, 0) with radius 1.3.
     const struct {
@@ -408,10 +388,9 @@ TEST_F(ZakoHits, BurningMarkersOfDeployersHereKill) {
         {"deployer elsewhere", {9, {0, 0, 0}, 2.0f, 10.0f, 2}, false},
         {"no deployer", {9, {0, 0, 0}, 2.0f, 10.0f, -1}, false},
     };
-    AreaMarkers fs;
-    install_field_equipment_services(&fs);
+    TestMarkers markers;
     for (const auto& r : rows) {
-        fs.areas = {MarkerDamageArea{}, r.area};   // the first marker burns nothing
+        markers.set({MarkerDamageArea{}, r.area});   // the first marker burns nothing
         ZakoUnit* u = shown_unit(false);          // every cabinet applies its own deployers'
         zako_take_frame_damage(*u);
         EXPECT_FLOAT_EQ(u->damage, r.kills ? 1000.0f : 0.0f) << r.what;
@@ -421,7 +400,6 @@ TEST_F(ZakoHits, BurningMarkersOfDeployersHereKill) {
         zako_list_destroy();
         zako_list_create();
     }
-    install_field_equipment_services(nullptr);
 }
 
 }  // namespace
@@ -755,17 +733,15 @@ TEST_F(ZakoHits, BurningMarkersOnAnEnemyObject) {
         {"another kind", {4, {0, 0, 0}, 2.0f, 10.0f, 0}, 0.0f},
         {"deployer elsewhere", {9, {0, 0, 0}, 2.0f, 10.0f, 2}, 0.0f},
     };
-    AreaMarkers fs;
-    install_field_equipment_services(&fs);
+    TestMarkers markers;
     for (const auto& r : rows) {
-        fs.areas = {r.area};
+        markers.set({r.area});
         EneObj* o = object_in_play(ENE_OBJ_PLANT);
         ASSERT_NE(o, nullptr);
         ene_obj_check_markers(*o);
         EXPECT_FLOAT_EQ(o->damage, r.damage) << r.what;
         ene_obj_list_term();
     }
-    install_field_equipment_services(nullptr);
 }
 
 // A beam of this cabinet's player that reaches an object deals its damage per second for the

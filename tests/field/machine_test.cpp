@@ -9,7 +9,6 @@
 #include "base/task.h"
 #include "fake_field_links.h"
 #include "support/test_players.h"
-#include "field/field_equipment_services.h"
 #include "field/machine.h"
 #include "netform/forms.h"
 
@@ -239,27 +238,18 @@ TEST_F(MachineFixture, HitsInOneFrameGoOutAsOneReportAndOnlyTheRelayChangesLife)
 
 namespace {
 
-TEST_F(MachineFixture, TheServicesTakeMachineFormsFromTheMachinesSourceOnly) {
-    FieldEquipmentServices& s = field_equipment_services_real();
-    NetForm_EnterMachine f;
-    f.pid = 2;
-    f.mcid = int32_t(car);
-    f.seat = 1;
-    f.bullet = 255;
-    s.on_form(0, f);  // the items' hand: not a machine form for them
-    EXPECT_EQ(s.machine_get_rider(Key(car), 1), -1);
-    s.on_form(kFieldSourceMachines, f);
-    EXPECT_EQ(s.machine_get_rider(Key(car), 1), 2);
-    EXPECT_EQ(s.machine_of_player(2), Key(car));
-    MachineInfo info;
-    ASSERT_TRUE(s.machine_get_info(Key(car), info));
-    EXPECT_EQ(info.type, 2);
-    EXPECT_EQ(info.team, 0);
-    EXPECT_EQ(s.machine_get_entry_len(Key(car)), 2);
-    Handle h;
-    ASSERT_TRUE(s.machine_find(Key(car), h));
-    EXPECT_EQ(s.machine_get_life_ratio(h), 1.0f);
-    EXPECT_EQ(s.machine_type_class(Key(car)), 2);
+TEST_F(MachineFixture, ARiderIsSeenByTheQueriesTheMapAndBotsRead) {
+    relay_enter(2, car, 1, 0);
+    EXPECT_EQ(machine_get_rider(1, car), 2);
+    EXPECT_EQ(machine_get_rider(0, car), -1);
+    EXPECT_EQ(machine_get_rider(2, car), -1) << "beyond the machine's two seats";
+    EXPECT_EQ(machine_of_player(2), int32_t(car));
+    MachineRef h = machine_ref_none();
+    ASSERT_TRUE(machine_find(car, h));
+    EXPECT_EQ(machine_get_team(h), 0) << "the rider's team";
+    EXPECT_EQ(machine_get_seat_count(car), 2);
+    EXPECT_EQ(machine_get_life_ratio(h), 1.0f);
+    EXPECT_EQ(machine_type_class(car), 2);
 }
 
 }  // namespace

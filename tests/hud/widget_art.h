@@ -28,6 +28,7 @@ inline void widget_art_draw_setup() {
     spr_queue_clear();
     SprWriteBank common = spr_demo_bank(2);
     overlay_art_add_sprites(common);
+    overlay_art_add_text_cell(common);
     ASSERT_TRUE(ui2d_install_sprite_bank(2, common, "widgets"));
     widget_art_load();  // the layouts resolve their pictures' names when they load
 }

@@ -161,7 +161,19 @@ TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
     EXPECT_EQ(ctpt_find_nearest({-60, 0, -90}), 0);
     EXPECT_EQ(ctpt_find_nearest({60, 0, 90}), 1);
     EXPECT_EQ(ctpt_nearer_core_team({0, 0, 0}), 0);  // a tie keeps team 0
+    // The field's side: the nearer base point (the demo stage has one base; points 0 and 1
+    // stand in for the two).
+    ControlPointWork* const bases[2] = {w->bases[0], w->bases[1]};
+    w->bases[0] = ctpt_point(0), w->bases[1] = ctpt_point(1);
+    ASSERT_TRUE(w->bases[0] && w->bases[1]);
+    EXPECT_EQ(ctpt_field_side_at(w->bases[0]->pos), 0);
+    EXPECT_EQ(ctpt_field_side_at(w->bases[1]->pos), 1);
+    w->bases[1] = nullptr;
+    EXPECT_EQ(ctpt_field_side_at(w->bases[0]->pos), -1) << "one base only";
+    w->bases[1] = ctpt_point(1);
     ground = false;
+    EXPECT_EQ(ctpt_field_side_at(w->bases[1]->pos), -1) << "no ground below";
+    w->bases[0] = bases[0], w->bases[1] = bases[1];
     EXPECT_EQ(ctpt_nearer_core_team({60, 0, 90}), -1);
     EXPECT_EQ(ctpt_find_nearest({-60, 0, -90}), 2);
     ground = true;

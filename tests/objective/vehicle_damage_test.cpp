@@ -12,7 +12,7 @@
 #include "arms/bullet.h"
 #include "arms/atob.h"
 #include "base/task.h"
-#include "fake_field_equipment_services.h"
+#include "support/test_markers.h"
 #include "fake_field_links.h"
 #include "field/item.h"
 #include "field/item_table.h"
@@ -32,22 +32,6 @@ public:
     bool is_player_on_field(PlayerId id) override { return on_field.count(id) != 0; }
 };
 
-// One damage-area marker of the field equipment.
-class Markers : public FakeFieldEquipmentServices {
-public:
-    MarkerDamageArea area;
-    bool present = false;
-    bool marker_first(MarkerIter& it) override {
-        it.index = 0;
-        return present;
-    }
-    bool marker_next(MarkerIter&) override { return false; }
-    bool marker_damage_area(const MarkerIter&, MarkerDamageArea& out) override {
-        out = area;
-        return present;
-    }
-};
-
 int g_area = 0;
 bool g_kill = false;
 float g_hazard = 0;
@@ -58,11 +42,10 @@ int g_boss_team = -2;
 class VehicleDamage : public ::testing::Test {
 protected:
     Players players;
-    Markers markers;
+    TestMarkers markers;
     void SetUp() override {
         task_system_init();
         install_player_services(&players);
-        install_field_equipment_services(&markers);
         players.ctx.local_index = 0;
         players.ctx.master_index = 0;
         for (int i = 0; i < kPlayerCount; ++i) {
@@ -94,7 +77,6 @@ protected:
     void TearDown() override {
         close_all_tasks();
         vehicle_damage_set_links({});
-        install_field_equipment_services(nullptr);
         install_player_services(nullptr);
         vehicle_types_reset();
     }
@@ -146,8 +128,8 @@ TEST_F(VehicleDamage, BySource) {
         v->area = c.area_frames;
         v->idle = c.idle;
         v->flags &= ~VF_RESTING;  // moved away from its placement
-        markers.present = c.marker;
-        markers.area = {c.marker_kind, c.marker_at, 1.0f, 600.0f, 2};
+        if (c.marker) markers.set({{c.marker_kind, c.marker_at, 1.0f, 600.0f, 2}});
+        else markers.set({});
         const float before = m->damage_now;
         vehicle_damage_pass(*v);
         EXPECT_NEAR(m->damage_now - before, c.want, c.want * 1e-4f + 1e-3f);

@@ -371,12 +371,10 @@ TEST(PlayerShots, OnlyTheFirstHitOfAShotReplaysIt) {
 
 std::vector<std::pair<int, int>> g_tallies;
 void note_team_aether(int player, int devolved) { g_tallies.push_back({player, devolved}); }
-void note_kill_enemy(int player, int bot, int, bool) { g_tallies.push_back({player, 100 + bot}); }
 
 TEST(PlayerShots, DownFormsFeedTheTeamTallies) {
     PlayerLinks links{};
     links.count_score_team_aether = note_team_aether;
-    links.count_score_kill_enemy = note_kill_enemy;
     player_set_links(links);
     Cabinet c = cabinet_with_remote();
     auto run = player_form(kRemote, 0.0f, 5, 100.0f);
@@ -390,13 +388,14 @@ TEST(PlayerShots, DownFormsFeedTheTeamTallies) {
     down.devolved_aether = 7;
     c.receive(down, 0);
     EXPECT_TRUE(g_tallies.empty());
-    // Our pilot kills the remote bot: aether for us, and the bot counts for us.
+    // Our pilot kills the remote bot: aether for us (the bot's enemy kill goes to the score
+    // task, tested there).
     c.rec(kRemote).bot_index = 2;
     down.pid = int8_t(kRemote);
     down.suspect = int8_t(kOwn);
     c.receive(down);
     player_set_links(PlayerLinks{});
-    EXPECT_EQ(g_tallies, (std::vector<std::pair<int, int>>{{kOwn, 7}, {kOwn, 102}}));
+    EXPECT_EQ(g_tallies, (std::vector<std::pair<int, int>>{{kOwn, 7}}));
 }
 
 }  // namespace

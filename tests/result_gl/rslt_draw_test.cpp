@@ -45,13 +45,17 @@
 #include "screens/gameseq/gsrw.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/screens_env.h"
+#include "render/txt.h"
 #include "support/gl_env_2d.h"
+#include "support/legibility.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
+#include "ui2d/spr_shapes.h"
+#include "ui2d/txt_fonts_util.h"
 #include "result/results/rslt_info.h"
 
 namespace {
@@ -393,6 +397,52 @@ TEST_F(ResultsDraw, ClassPageExemptionPlateAndMissionProgress) {
     for (int i = 0; i < 3; ++i) r->missions[i] = MissionCondition{};
     r->mission_id = 0;
     page.end(w.get());
+}
+
+// The class page's texts through the text printer, as the running program draws them: the
+// pilot's name on the player plate where its node puts it, beside the page's gauge.
+TEST_F(ResultsDraw, ClassPageReadsThePilotsName) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);  // as start-up does
+    std::memcpy(card.pdata_current().name, "HARROW 7", 9);
+    ScoreRecord* r = score_record(-2);
+    ASSERT_NE(r, nullptr);
+    std::memset(r->result, 0, sizeof r->result);
+    card.pdata_current().stats.b[rsltstats::CLASS] = 8;
+    players.records[0].rank = 8;
+    battle_setup().rule.flags = 0;
+    rslt_rank_reset_battle_guard();
+    auto w = std::make_unique<RsltWork>();
+    w->mode = 1;
+    rslt_frame_setup(w.get());  // the frame holds the player plate
+    RsltModeRank page;
+    page.begin(w.get());
+    for (int i = 0; i < 20; ++i) {
+        rslt_frame_update(w.get());
+        page.update(w.get());
+    }
+    spr_queue_reset();
+    // The page and the frame's player plate (the frame's other parts come from the card
+    // entry's sub-screen art, drawn over the plate in the demo set).
+    page.draw(w.get());
+    aet_obj_draw(w->frame.slots[4].obj);
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_draw_layer0(rt);
+    spr_render_layer(1);
+    spr_render_layer(2);
+    glFinish();
+    ui2d_capture("QVD_RESULT_CAPTURE", "class_texts");
+    const Picture pic = picture_from_gl(320, 240);
+    EXPECT_TRUE(text_legible(pic, {78, 38, 110, 14}, "HARROW 7", {10, 10}));  // the name node (80, 40)
+    page.end(w.get());
+    rslt_frame_release(w.get());
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
 }
 
 // The chip development panel from our art: a gain that reaches the chip's need fills the gauge

@@ -24,13 +24,17 @@
 #include "result/event/sevs_art.h"
 #include "result/event/sevs_frame.h"
 #include "screens/screens_env.h"
+#include "render/txt.h"
 #include "support/gl_env_2d.h"
+#include "support/legibility.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_queue.h"
+#include "ui2d/spr_shapes.h"
 #include "ui2d/touch.h"
+#include "ui2d/txt_fonts_util.h"
 
 namespace {
 
@@ -148,6 +152,28 @@ TEST_F(SevsDraw, ARunningReportDimsItsButtonForTheFirstSecond) {
     }
     EXPECT_TRUE(w->wipe_wait) << "the next button left and the screen ended";
     sevs_task_exit(w.get());
+}
+
+// The report's texts through the text printer, as the running program draws them: the
+// pilot's name on the plate and the event's line in the information window, each where the
+// layout's node puts it.
+TEST_F(SevsDraw, TheReportReadsThePilotsNameAndTheEventsLine) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);  // as start-up does
+    std::memcpy(card.pd.name, "HARROW 7", 9);
+    std::memcpy(gen_param_live() + GP_EVENT_OFS + sevsrec::INFO, "THREE BATTLES LEFT", 19);
+    sevs_task_init(w.get());
+    for (int f = 0; f < 70; ++f) sevs_task_update(w.get());
+    ASSERT_EQ(w->current_screen, SEVS_REPORT);
+    render("event_report_texts");
+    const Picture pic = picture_from_gl(320, 240);
+    EXPECT_TRUE(text_legible(pic, {72, 196, 100, 14}, "HARROW 7", {10, 10}));       // the plate's name node (74, 198)
+    EXPECT_TRUE(text_legible(pic, {82, 162, 156, 14}, "THREE BATTLES LEFT", {10, 10}));  // the window's node (84, 164)
+    sevs_task_exit(w.get());
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
 }
 
 }  // namespace

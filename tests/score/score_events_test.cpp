@@ -247,3 +247,25 @@ TEST_F(ScoreTest, DetectionsQueueAndFlushOncePerFrame) {
     EXPECT_EQ(count_score_detection(0, 24), 0);
     EXPECT_EQ(rec(0).pending_detections, 5);
 }
+
+TEST_F(ScoreTest, EnemyKillsCountOnlyForAnEnemyHandle) {
+    const struct {
+        const char* what;
+        int32_t id;
+        bool tally;
+        int kills, tallied;
+    } rows[] = {
+        {"an enemy handle", int32_t(0xB0000108u), false, 1, 0},
+        {"an enemy handle, tallied", int32_t(0xB0000108u), true, 1, 1},
+        {"no enemy", -1, true, 0, 0},
+        {"an enemy slot id is not a handle", -32, true, 0, 0},
+        {"a bot index is not a handle", 2, true, 0, 0},
+    };
+    for (const auto& r : rows) {
+        setup_records();
+        const int before = score_coop_tally().coop_others;
+        count_score_kill_enemy(0, r.id, 0, r.tally);
+        EXPECT_EQ(int(rec(0).enemy_kills), r.kills) << r.what;
+        EXPECT_EQ(score_coop_tally().coop_others - before, r.tallied) << r.what;
+    }
+}

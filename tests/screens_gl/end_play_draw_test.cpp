@@ -40,6 +40,7 @@ protected:
         mtx_init();
         SprWriteBank bank;
         overlay_art_add_sprites(bank);
+        overlay_art_add_text_cell(bank);
         ASSERT_TRUE(ui2d_install_sprite_bank(2, bank, "endplay"));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(end_play_art_layout_bank({})));
         ASSERT_TRUE(aet_load_bank(2));

@@ -1401,7 +1401,6 @@ TEST_F(StgObjTest, UnitLightEffectFollowsItsVisibleNode) {
 
 // ---- scene events from instances, the scene light, the spot's sound, a late master's vehicles ----
 
-#include "field/field_equipment_services.h"
 #include "field/field_links.h"
 #include "netform/forms.h"
 #include "sound/kit.h"
@@ -1618,7 +1617,6 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
         ResendLog::set_forms.push_back({s.mcid, s.vital});
     };
     field_set_links(fl);
-    install_field_equipment_services(&field_equipment_services_real());
     const struct {
         bool master_at_build;
         uint16_t word;
@@ -1658,7 +1656,6 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
         EXPECT_FLOAT_EQ(m->life, damaged);  // the refresh leaves the vehicle as it is
         close_all_tasks();
     }
-    install_field_equipment_services(nullptr);
     field_set_links({});
     vehicle_types_reset();
 }

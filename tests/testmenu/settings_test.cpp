@@ -103,7 +103,7 @@ TEST(SettingsPages, AssignmentsStepAndCommitOnlyWhenChanged) {
     EXPECT_TRUE(op_setting_image_valid(img)) << "each change reseals the live record";
     g_opst_writes = 0;
     backup_test_set_between_writes(count_write);
-    for (int i = 0; i < 20 && page_cursor(r, "TGAS") != 16; ++i) r.tap(kService);
+    for (int i = 0; i < 20 && page_cursor(r, "TGAS") != 17; ++i) r.tap(kService);
     r.tap(kTest);
     r.frame();
     EXPECT_EQ(r.page("TGAS"), nullptr);
@@ -113,7 +113,7 @@ TEST(SettingsPages, AssignmentsStepAndCommitOnlyWhenChanged) {
     for (int i = 0; i < 20 && page_cursor(r, "TGAS") != 0; ++i) r.tap(kService);
     r.tap(kTest);
     EXPECT_EQ(operator_settings().advertise_sound, 0);
-    for (int i = 0; i < 20 && page_cursor(r, "TGAS") != 16; ++i) r.tap(kService);
+    for (int i = 0; i < 20 && page_cursor(r, "TGAS") != 17; ++i) r.tap(kService);
     r.tap(kTest);
     r.frame();
     EXPECT_EQ(g_opst_writes, 1);
@@ -186,6 +186,8 @@ TEST(SettingsLoad, OutOfRangeFieldsComeBackAsDefaults) {
          [](const OperatorSetting& r, const OperatorSetting& d) { return r.gp_price[0] == d.gp_price[0]; }},
         {"bonus count", [](OperatorSetting& r) { r.gp_price[6] = 99; },
          [](const OperatorSetting& r, const OperatorSetting& d) { return r.gp_price[6] == d.gp_price[6]; }},
+        {"free play", [](OperatorSetting& r) { r.free_play = 7; },
+         [](const OperatorSetting& r, const OperatorSetting&) { return r.free_play == 0; }},
         {"bonus adder", [](OperatorSetting& r) { r.bonus_adder_type = -3; },
          [](const OperatorSetting& r, const OperatorSetting&) { return r.bonus_adder_type == 0; }},
         {"startup mode", [](OperatorSetting& r) { r.startup_mode = 9; },

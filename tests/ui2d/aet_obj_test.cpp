@@ -74,7 +74,7 @@ TEST_F(AetObjTest, NodeTreeBottomLayerFirstWithNestedLayersAfterTheirNode) {
     EXPECT_EQ(n[2].next, &n[3]);
     EXPECT_EQ(n[4].next, nullptr);
     EXPECT_EQ(n[3].parent, &n[1]);
-    EXPECT_EQ(n[0].params.align != 0, true);  // the parameter string was parsed
+    EXPECT_EQ(n[2].params.align, 128u);  // the counter's parameter string was parsed
     // Hiding the panel hides its whole subtree and nothing else.
     ASSERT_TRUE(aet_node_set_visible_by_name("panel", &obj, false));
     for (int i = 0; i < 6; ++i) EXPECT_EQ((n[i].flags & AET_NODE_HIDDEN) != 0, i >= 1 && i <= 4) << i;

@@ -49,8 +49,9 @@ TEST(AetFile, RoundTripAndLookups) {
     EXPECT_EQ(aet_find_marker_in_layers(root, "st_out")->time, 90.f);
     EXPECT_EQ(aet_comp_find_marker(panel, "st_in"), nullptr);
     AetNodeParams p;
-    ASSERT_TRUE(aet_parse_params(aet_find_comp(root, "p_touch_start")->params, &p));
-    EXPECT_EQ(p.font, -1);  // "Rodinbu" is not a font name (names are case-sensitive)
+    ASSERT_TRUE(aet_parse_params(aet_find_comp(root, "counter")->params, &p));
+    EXPECT_EQ(p.font, 10);
+    EXPECT_EQ(p.align, 128u);
     aet_file_free(f);
 }
 
@@ -61,6 +62,8 @@ TEST(AetFile, ParameterStrings) {
     EXPECT_EQ(p.color, 0xFFFF0000u);
     EXPECT_EQ(p.align, 64u);
     EXPECT_FLOAT_EQ(p.size, 1.5f);
+    ASSERT_TRUE(aet_parse_params("TRodinbu_S8", &p));
+    EXPECT_EQ(p.font, -1);  // font names are lower case: a capital finds no font
     ASSERT_TRUE(aet_parse_params("Tgoromdbu_Qzz_X2_Y3_B80000000_I4_Aright_Tnone", &p));
     EXPECT_EQ(p.font, 12);  // listed twice: the first row wins; an unknown name keeps it
     EXPECT_EQ(p.align, 2u);

@@ -5,7 +5,7 @@
 // request's id, status 0 and the "Pragma: DFI" body coding the game's client expects.
 //
 //   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--auth ADDR] [--files DIR]
-//           [--show KEY]...
+//           [--show KEY]... [--clock HH:MM]
 //
 // The network service's authentication and download-order requests ("/sys/servlet/...")
 // are answered on the title server's port as well, for a cabinet started with
@@ -18,6 +18,8 @@
 // --reject answers the first N requests of CMD ("attend", "ping", ...) with status 1;
 // --drop closes the connection of the first N requests of CMD without an answer.
 // --show prints "nsstand: CMD KEY=VALUE" for every request that carries KEY.
+// --clock gives the service time as that hour and minute of today (UTC+9), so a test can
+// put a cabinet's clock just before a closing time.
 // File requests (the collected-files upload) are answered with the next chunk wanted;
 // --files keeps each received chunk as DIR/f<file>.c<chunk>.
 // Port 0 picks a free port; the chosen one is printed as "listening on 127.0.0.1:P".
@@ -55,6 +57,7 @@ struct Options {
     std::string data = "tools/nsstand/data";
     std::map<std::string, int> reject, drop;
     std::string auth;
+    int clock_minutes = -1;   // --clock: the local time of day the service gives, -1 the real one
     std::string files;
     std::vector<std::string> show;  // request keys echoed to standard output
     int title_port = 0;
@@ -192,6 +195,11 @@ void answer_auth_request(PlatSocket c, const Options& opt, const std::string& he
     struct tm t{};
     const std::time_t now = std::time(nullptr) + 32400;
     gmtime_r(&now, &t);
+    if (opt.clock_minutes >= 0) {
+        t.tm_hour = opt.clock_minutes / 60;
+        t.tm_min = opt.clock_minutes % 60;
+        t.tm_sec = 0;
+    }
     char date[160];
     std::snprintf(date, sizeof date, "&year=%d&month=%d&day=%d&hour=%d&minute=%d&second=%d",
                   t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
@@ -294,6 +302,14 @@ void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) 
     }
 }
 
+bool parse_clock(const char* text, int* minutes) {
+    int h = -1, m = -1;
+    char end = 0;
+    if (std::sscanf(text, "%d:%d%c", &h, &m, &end) != 2 || h < 0 || h > 23 || m < 0 || m > 59) return false;
+    *minutes = h * 60 + m;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -308,6 +324,7 @@ int main(int argc, char** argv) {
         else if (a == "--auth" && v) opt.auth = argv[++i];
         else if (a == "--files" && v) opt.files = argv[++i];
         else if (a == "--show" && v) opt.show.push_back(argv[++i]);
+        else if (a == "--clock" && v && parse_clock(argv[++i], &opt.clock_minutes)) continue;
         else {
             std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--show KEY]\n");
             return 2;

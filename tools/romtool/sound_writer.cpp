@@ -2,8 +2,10 @@
 // noise bursts), demo music rom/adx/*.adx, and the voice archive rom/adx/voice.afs
 // with its table rom/adx/afsinfo.bin (generated tones standing in for voice lines), the
 // two-track music file rom/adx/Surround.aix, the demo movie rom/movie/test.wmv
-// (colour bars and a tone) and every other movie the program plays, captioned.
+// (colour bars and a tone) and every other movie the program plays, captioned, over a
+// flight along the demo arena.
 // `romtool sound OUT_DIR` writes the same set by hand.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +28,86 @@ namespace fs = std::filesystem;
 using namespace bytes;
 
 namespace {
+uint32_t mix(uint32_t a, uint32_t b, float t) {
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    uint32_t out = 0xFF000000u;
+    for (int s = 0; s < 24; s += 8)
+        out |= uint32_t(std::lround(float(a >> s & 0xFF) * (1 - t) + float(b >> s & 0xFF) * t)) << s;
+    return out;
+}
+
+// The movies' backdrop, a flight along the demo arena: a sky over far ridges, the arena's
+// towers with lit windows, the control points' beacons and the ground's lanes, `w` wide
+// (the frames pan across it). `kind` 0 at dusk (the advertisements), 1 at night (the
+// backgrounds), 2 in grey steel (the logos and the rest).
+std::vector<uint32_t> arena_panorama(int w, int h, int kind) {
+    static const uint32_t kTop[3] = {0xFF101C3Cu, 0xFF060A18u, 0xFF1A1E26u};
+    static const uint32_t kHaze[3] = {0xFFD07A48u, 0xFF20386Au, 0xFF5A6472u};
+    static const uint32_t kRidge[3] = {0xFF3A2A40u, 0xFF101828u, 0xFF30343Cu};
+    static const uint32_t kTower[3] = {0xFF252A38u, 0xFF161C2Au, 0xFF3C424Cu};
+    static const uint32_t kGround[3] = {0xFF3A3A2Cu, 0xFF1C2228u, 0xFF34383Cu};
+    const int horizon = h * 62 / 100;
+    std::vector<uint32_t> px(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t c;
+            if (y < horizon) {
+                const float t = float(y) / float(horizon);
+                c = mix(kTop[kind], kHaze[kind], t * t);
+                const float ridge = float(horizon) - 44 - 26 * std::sin(float(x) * 0.004f + 1) - 14 * std::sin(float(x) * 0.011f) -
+                                    7 * std::sin(float(x) * 0.031f);
+                if (float(y) > ridge) c = mix(kRidge[kind], kHaze[kind], 0.25f * (float(horizon) - float(y)) / 60);
+            } else {
+                // Depth bands and lanes that close in toward the horizon.
+                const float d = float(y - horizon + 6), z = float(h - horizon) / d;
+                const bool band = int(z * 6) % 2 == 0;
+                const float lane = std::fabs(std::fmod((float(x) - float(w) / 2) / d * 6, 8.0f));
+                c = mix(kGround[kind], 0xFF000000u, 0.5f - 0.5f * d / float(h - horizon));
+                if (band) c = mix(c, 0xFFFFFFFFu, 0.05f);
+                if (lane < 0.25f || lane > 7.75f) c = mix(c, 0xFFE0D080u, 0.35f);
+            }
+            px[size_t(y) * size_t(w) + size_t(x)] = c;
+        }
+    // Towers and cover along the horizon, each with its grid of windows, some lit.
+    uint32_t seed = 0x5EED0000u + uint32_t(kind);
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int x = int(next(40)); x < w;) {
+        const int bw = 40 + int(next(90)), bh = 30 + int(next(170));
+        const uint32_t tone = mix(kTower[kind], 0xFF000000u, float(next(40)) / 100);
+        for (int y = horizon - bh; y < horizon + 4; ++y)
+            for (int i = x; i < x + bw && i < w; ++i) {
+                const int wx = (i - x) % 14, wy = (y - horizon + bh) % 16;
+                uint32_t c = tone;
+                if (wx >= 5 && wx < 11 && wy >= 5 && wy < 12 && y < horizon - 6 && i < x + bw - 4) {
+                    const uint32_t cell = uint32_t((i - x) / 14 * 31 + (y - horizon + bh) / 16 * 17 + x);
+                    c = (cell * 2654435761u >> 28) < 5 ? 0xFFF0D070u : mix(tone, 0xFF000000u, 0.4f);
+                }
+                px[size_t(y) * size_t(w) + size_t(i)] = c;
+            }
+        x += bw + 10 + int(next(70));
+    }
+    // The control points: a cyan beacon with its glow and a ring on the ground.
+    for (int cx = 360; cx < w; cx += 720)
+        for (int y = horizon - 220; y < h; ++y)
+            for (int x = cx - 60; x < cx + 60; ++x) {
+                if (x < 0 || x >= w || y < 0) continue;
+                uint32_t& c = px[size_t(y) * size_t(w) + size_t(x)];
+                const float dx = std::fabs(float(x - cx));
+                if (y < horizon) {
+                    const float glow = std::max(0.0f, 1 - dx / 60) * 0.6f * float(y - (horizon - 220)) / 220;
+                    c = mix(c, 0xFF40F0FFu, dx < 5 ? 0.9f : glow * glow);
+                } else {
+                    const float ex = dx / 60, ey = float(y - horizon - 14) / 10;
+                    const float r = std::sqrt(ex * ex + ey * ey);
+                    if (r > 0.8f && r < 1.0f) c = mix(c, 0xFF40F0FFu, 0.8f);
+                }
+            }
+    return px;
+}
+
 std::vector<int16_t> tone(float hz, float seconds, int rate, float amp, int channels) {
     const int n = int(seconds * float(rate));
     std::vector<int16_t> out(size_t(n) * size_t(channels));
@@ -165,22 +247,33 @@ int write_all(const fs::path& rom) {
     // The demo movie: two seconds of colour bars with a tone, at the movie texture size.
     fs::create_directories(rom / "movie");
     if (!media_write_demo_movie((rom / "movie" / "test.wmv").string().c_str(), 1024, 600, 60, 30, true)) return 1;
-    // Every other movie the program plays, each with its caption over the bars: the
-    // advertisements run eight seconds, the logo and the backgrounds two (15 frames a second).
+    // Every other movie the program plays over the arena's backdrop, the advertisements and
+    // the logo with their captions: the advertisements run eight seconds, the logo and the
+    // backgrounds (behind the screens, no caption) two (15 frames a second).
     romtool_fonts_root(rom);
     bool ok = true;
+    std::vector<uint32_t> panorama;
+    int last_kind = -1;
     for (int index = 1; index < MOVIE_NAMES && ok; ++index) {
         const char* name = movie_name(index);
         std::vector<uint8_t> caption;
-        if (!movie_art_caption_mask(name, romtool_font, &caption)) {
+        if (movie_art_caption(name) && !movie_art_caption_mask(name, romtool_font, &caption)) {
             std::fprintf(stderr, "romtool sound: %s without its caption (no outline font under %s)\n", name,
                          (rom / "fit").c_str());
             caption.clear();
         }
-        const int frames = std::strncmp(name, "sh_adv_movie", 12) == 0 ? 120 : 30;
+        const bool advert = std::strncmp(name, "sh_adv_movie", 12) == 0;
+        const int frames = advert ? 120 : 30, pan = 4;
+        const int kind = advert ? 0 : std::strstr(name, "back") || std::strstr(name, "bg") ? 1 : 2;
+        const int width = MOVIE_ART_W + frames * pan;
+        if (kind != last_kind) panorama = arena_panorama(width + 120 * pan, MOVIE_ART_H, kind), last_kind = kind;
+        MediaBackdrop backdrop;
+        backdrop.argb = panorama.data();
+        backdrop.width = width + 120 * pan;
+        backdrop.pan = pan;
         ok = media_write_demo_movie((rom / "movie" / (std::string(name) + ".wmv")).string().c_str(), MOVIE_ART_W,
                                     MOVIE_ART_H, frames, 15, true, caption.empty() ? nullptr : caption.data(),
-                                    MOVIE_ART_BAND_Y, MOVIE_ART_BAND_H);
+                                    MOVIE_ART_BAND_Y, MOVIE_ART_BAND_H, backdrop);
     }
     romtool_fonts_free();
     return ok ? 0 : 1;

@@ -103,6 +103,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             mission_art_add_sprites(b);
             tgif_art_add_sprites(b);
             gameseq_art_add_sprites(b);  // the sortie and loading screens
+            overlay_art_add_text_cell(b);  // last: no other sprite's id moves
         }
         if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
         return b;

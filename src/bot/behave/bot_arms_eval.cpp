@@ -8,7 +8,7 @@
 #include "bot/bot_internal.h"
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
-#include "field/field_equipment_services.h"
+#include "field/machine.h"
 #include "player/player.h"
 
 using namespace bbh;
@@ -25,8 +25,8 @@ bool enemy_alive_targetable(const BotKnowEntry& e) {
 bool is_player_target(int k) { return (k >= 1 && k <= 3) || (k >= 10 && k <= 12) || k == 40; }
 
 int field_machine_class_of(int p) {
-    const Key key = field_equipment_services().machine_of_player(p);
-    return key < 0 ? -1 : field_equipment_services().machine_type_class(key);
+    const int32_t key = machine_of_player(p);
+    return key < 0 ? -1 : machine_type_class(uint32_t(key));
 }
 
 float player_speed(int p) {

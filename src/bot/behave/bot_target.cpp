@@ -15,7 +15,7 @@
 #include "bot/bot_team.h"
 #include "bot/navi/navi_set.h"
 #include "enemy/ene_data.h"
-#include "field/field_equipment_services.h"
+#include "field/machine.h"
 #include "player/player.h"
 
 using namespace bbh;
@@ -40,21 +40,21 @@ int enemies_team() {
 bool other_team(int a, int b) { return (a == 0 || a == 1) && (b == 0 || b == 1) && a != b; }
 
 bool machine_pos(int32_t key, float out[3]) {
-    Handle h;
-    if (!field_equipment_services().machine_find(key, h)) return false;
+    MachineRef h = machine_ref_none();
+    if (!machine_find(uint32_t(key), h)) return false;
     Vec3 p, r;
-    if (!field_equipment_services().machine_get_position(h, p, r)) return false;
+    if (!machine_get_position(&p, &r, h)) return false;
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
     return true;
 }
 int machine_team(int32_t key, bool* found) {
-    Handle h;
-    *found = field_equipment_services().machine_find(key, h);
-    return *found ? field_equipment_services().machine_group(h) : -1;
+    MachineRef h = machine_ref_none();
+    *found = machine_find(uint32_t(key), h);
+    return *found ? machine_get_team(h) : -1;
 }
 bool machine_occupied(int32_t key) {
     for (int s = 0; s < 4; ++s)
-        if (field_equipment_services().machine_get_rider(key, s) >= 0) return true;
+        if (machine_get_rider(s, uint32_t(key)) >= 0) return true;
     return false;
 }
 

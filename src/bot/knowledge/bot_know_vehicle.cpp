@@ -6,7 +6,7 @@
 #include "bot/bot_internal.h"
 #include "bot/bot_work.h"
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
-#include "field/field_equipment_services.h"
+#include "field/machine.h"
 
 namespace {
 constexpr float kFar = 3.4028235e38f;
@@ -14,7 +14,7 @@ constexpr int kPublished[3] = {0, 5, 1};   // variables 12, 13 and 14
 }  // namespace
 
 void BotKnowledgeVehicle::size_for_stage() {
-    int n = field_equipment_services().machine_get_count();
+    int n = machine_get_count();
     if (n < 0) n = 0;
     if (n > BOT_VEHICLE_MAX) {
         if (!overflow_logged) log_print(3, "bot: %d machines, only %d are followed\n", n, BOT_VEHICLE_MAX);
@@ -59,13 +59,12 @@ void BotKnowledgeVehicle::update(BotKnowledgeView& v, BotNavi*) {
     for (int c = 0; c < kClasses; ++c) near_d2[c] = kFar, nearest[c] = first[c] = nullptr;
 
     if (work) {
-        FieldEquipmentServices& F = field_equipment_services();
         const BotKnowledgeLinks& L = bot_knowledge_links();
         const int team = work->self.team;
         const float* me = work->self.position;
         const bool kind5 = botc::battle_kind() == 5;
         const float cone = holder && holder->skill ? holder->skill->view_cos : 1.0f;
-        int n = F.machine_get_count();
+        int n = machine_get_count();
         if (n > int(records.size())) {
             // More machines than the stage had at the last reset: the first ones are followed.
             if (!overflow_logged) log_print(3, "bot: %d machines but %d records\n", n, int(records.size()));
@@ -74,28 +73,27 @@ void BotKnowledgeVehicle::update(BotKnowledgeView& v, BotNavi*) {
         }
         for (int i = 0; i < n; ++i) {
             BotKnowledgeDataVehicle& r = records[size_t(i)];
-            const int32_t key = F.machine_get_by_index(i);
-            Handle h{};
-            const bool found = F.machine_find(key, h);
+            const int32_t key = machine_get_by_index(i);
+            MachineRef h = machine_ref_none();
+            const bool found = machine_find(uint32_t(key), h);
             if (found) {
                 Vec3 p{}, rot{};
-                if (F.machine_get_position(h, p, rot)) r.position[0] = p.x, r.position[1] = p.y, r.position[2] = p.z;
+                if (machine_get_position(&p, &rot, h)) r.position[0] = p.x, r.position[1] = p.y, r.position[2] = p.z;
             }
             r.vclass = int32_t(int8_t((uint32_t(key) >> 12) & 0xff));
             r.fade = 1e-4f;
             r.key = key;
             r.next = nullptr;
-            r.owner = found ? F.machine_get_attr(h) : -1;
-            MachineInfo info;
-            const bool seated = F.machine_get_info(key, info) && info.pilot >= 0;
+            r.owner = found ? machine_get_team(h) : -1;
+            const bool seated = found && machine_get_rider(0, uint32_t(key)) >= 0;
             if (L.machine_special && L.machine_special(key)) r.occupancy = 3;
             else if (r.owner == -1) r.occupancy = 0;
             else if (seated) {
-                if (kind5) r.occupancy = F.machine_of_player(player) == key ? 1 : 2;
+                if (kind5) r.occupancy = machine_of_player(player) == key ? 1 : 2;
                 else r.occupancy = r.owner == team ? 1 : 2;
             } else r.occupancy = 0;
             if (found && bot_can_see_point(player, r.position, cone, 800.0f)) {
-                r.life = F.machine_get_life_ratio(h);
+                r.life = machine_get_life_ratio(h);
                 r.awareness = 1.0f;
             }
             const int c = r.vclass;

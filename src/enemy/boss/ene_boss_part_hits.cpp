@@ -16,7 +16,7 @@
 #include "enemy/ene_hits.h"
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
-#include "field/field_equipment_services.h"
+#include "field/marker.h"
 #include "objective/objective_services.h"
 #include "player/player.h"
 #include "render/shockwave.h"
@@ -120,12 +120,11 @@ void ene_part_hit_by_markers(BossPart& p) {
 void ene_part_markers_at(BossPart& p, const Vec3& c) {
     if (shut(p) || p.kind == 5) return;   // sub-cores take no marker damage
     BossRecord* b = ene_boss();
-    FieldEquipmentServices& fs = field_equipment_services();
-    MarkerIter it;
+    MarkerRef it = nullptr;
     int guard = 0;
-    for (bool ok = fs.marker_first(it); ok && guard < 256; ok = fs.marker_next(it), ++guard) {
+    for (bool ok = marker_first(it) && it; ok && guard < 256; ok = marker_next(it), ++guard) {
         MarkerDamageArea a;
-        if (!fs.marker_damage_area(it, a) || a.kind != 9 || !(a.power > 0.0f)) continue;
+        if (!marker_damage_area(it, a) || a.kind != 9 || !(a.power > 0.0f)) continue;
         const float dx = a.pos.x - c.x, dz = a.pos.z - c.z, r = a.radius + p.radius;
         if (!(dx * dx + dz * dz <= r * r)) continue;
         if ((p.flags & BOSS_PF_GUARDED) && !(b->state > 2 && b->motion && b->motion->hit_test(a.pos))) continue;
@@ -136,7 +135,7 @@ void ene_part_markers_at(BossPart& p, const Vec3& c) {
         ene_boss_add_hate_only(owner, p.id, damage);
         if (!is_player_controlled_here(owner)) continue;
         apply(p, owner, damage, 2u);
-        if (ene_hits_links().marker_hit) ene_hits_links().marker_hit(int32_t(it.key), EnemyId(uint32_t(p.id)));
+        if (ene_hits_links().marker_hit) ene_hits_links().marker_hit(int32_t(it->key), EnemyId(uint32_t(p.id)));
     }
 }
 

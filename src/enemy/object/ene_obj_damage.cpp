@@ -18,7 +18,7 @@
 #include "enemy/ene_hits.h"
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
-#include "field/field_equipment_services.h"
+#include "field/marker.h"
 #include "field/item.h"
 #include "field/item_table.h"
 #include "netform/forms.h"
@@ -246,12 +246,11 @@ void ene_obj_check_markers(EneObj& o) {
     const uint32_t here = ene_players_here();
     Vec3 c;
     ene_obj_hit_centre(o, c);
-    FieldEquipmentServices& fs = field_equipment_services();
-    MarkerIter it;
+    MarkerRef it = nullptr;
     int guard = 0;
-    for (bool ok = fs.marker_first(it); ok && guard < 256; ok = fs.marker_next(it), ++guard) {
+    for (bool ok = marker_first(it) && it; ok && guard < 256; ok = marker_next(it), ++guard) {
         MarkerDamageArea a;
-        if (!fs.marker_damage_area(it, a) || a.kind != 9 || !(a.power > 0.0f) || !simulated_here(a.attacker, here))
+        if (!marker_damage_area(it, a) || a.kind != 9 || !(a.power > 0.0f) || !simulated_here(a.attacker, here))
             continue;
         const float dx = c.x - a.pos.x, dz = c.z - a.pos.z, r = a.radius + o.hit_radius;
         if (!(dx * dx + dz * dz <= r * r)) continue;

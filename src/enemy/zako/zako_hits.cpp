@@ -12,7 +12,7 @@
 #include "enemy/ene_hits.h"
 #include "enemy/ene_manager.h"
 #include "enemy/zako/zako.h"
-#include "field/field_equipment_services.h"
+#include "field/marker.h"
 #include "field/item.h"
 #include "field/item_table.h"
 #include "gamenet/net_session.h"
@@ -175,12 +175,11 @@ void zako_take_frame_damage(ZakoUnit& u) {
                                &u);
     // Burning markers (kind 9) of deployers simulated here: a unit within the reach, counted
     // across the ground, dies on the deployer's account.
-    FieldEquipmentServices& fs = field_equipment_services();
-    MarkerIter it;
+    MarkerRef it = nullptr;
     int guard = 0;
-    for (bool ok = fs.marker_first(it); ok && guard < 256 && u.hp > 0; ok = fs.marker_next(it), ++guard) {
+    for (bool ok = marker_first(it) && it; ok && guard < 256 && u.hp > 0; ok = marker_next(it), ++guard) {
         MarkerDamageArea a;
-        if (!fs.marker_damage_area(it, a) || a.kind != 9 || !(a.power > 0.0f)) continue;
+        if (!marker_damage_area(it, a) || a.kind != 9 || !(a.power > 0.0f)) continue;
         if (a.attacker < 0 || a.attacker > 23 || !(here & (1u << a.attacker))) continue;
         const float dx = c.x - a.pos.x, dz = c.z - a.pos.z, r = a.radius + u.hit_radius;
         if (!(dx * dx + dz * dz <= r * r)) continue;

@@ -32,13 +32,16 @@ std::vector<AetWPicture> pictures() {
 }
 
 AetWLayer rect(const std::string& name, int pic, SevsArtRect r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
-AetWLayer node(const std::string& name, float x, float y, float size = 16) {
-    AetWLayer l = aet_w_rect(name, P_NODE, x, y, size, size);
-    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
+// A node over the clear cell: its callback draws a text (font 10, a 10-unit cell), an icon
+// or a sprite in its place.
+AetWLayer node(const std::string& name, float x, float y) { return aet_w_text(name, P_NODE, x, y, 10); }
+// A number node: its digits (16 x 32 cells) drawn at 3/8 size, 6 x 12; a text in its place
+// has a 12-unit cell.
+AetWLayer digits(const std::string& name, float x, float y) {
+    AetWLayer l = aet_w_text(name, P_NODE, x, y, 32);
+    l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(6.0f / 16.0f);
     return l;
 }
-// A number node: its digits (16 x 32 cells) drawn at 3/8 size, 6 x 12.
-AetWLayer digits(const std::string& name, float x, float y) { return node(name, x, y, 6); }
 // A bar that grows from its left (or right) edge over the composition: its frame ratio is its share.
 AetWLayer bar(const std::string& name, int pic, SevsArtRect r, bool from_right) {
     AetWLayer l = aet_w_rect(name, pic, r.x, r.y, r.w, r.h);

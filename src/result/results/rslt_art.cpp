@@ -30,11 +30,9 @@ std::vector<AetWPicture> pictures() {
 }
 
 AetWLayer rect(const std::string& name, int pic, RsltArtRect r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
-AetWLayer node(const std::string& name, float x, float y) {
-    AetWLayer l = aet_w_rect(name, P_NODE, x, y, 16, 16);
-    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
-    return l;
-}
+// A node over the clear cell: its callback draws a text (font 10, a 10-unit cell), an icon
+// or a number in its place.
+AetWLayer node(const std::string& name, float x, float y) { return aet_w_text(name, P_NODE, x, y, 10); }
 
 using Comps = std::vector<std::pair<std::string, std::vector<AetWLayer>>>;
 

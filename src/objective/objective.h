@@ -1,0 +1,12 @@
+// The objectives as the network sees them: the received forms of the plant, control-point,
+// conquest and field-object systems go to their owners, and a take-over hands the new game
+// server what this cabinet knows of them.
+#pragma once
+
+class AbstractNetForm;
+
+// A received form of the objectives' systems; other forms are the server's (dropped).
+void objective_on_form(AbstractNetForm& form);
+// The take-over's seeding: the stage information, gauges and point lives, the plants and
+// the Aether situation.
+void objective_hand_to_server();

@@ -1,0 +1,325 @@
+// The operator's cabinet in the running program: the TEST switch opens the test menu from
+// the attract screen, a credit's card entry and the mode select; every page of the menu
+// opens and closes with the panel's switches and reads; the bookkeeping counts the credits
+// really played; settings made on a page hold across a restart and take effect; the HDD
+// clear stays inside the storage root and says what it removed.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/program.h"
+#include "support/legibility.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An input script written as steps: each line `after` frames past the one before.
+class Script {
+public:
+    Script& then(int after, const std::string& event) {
+        frame_ += after;
+        text_ += std::to_string(frame_) + " " + event + "\n";
+        ++lines_;
+        return *this;
+    }
+    // n presses of a switch, one at a time (the menus take one step per press).
+    Script& taps(int after, const std::string& control, int n) {
+        for (int i = 0; i < n; ++i) then(i ? 8 : after, control + " tap");
+        return *this;
+    }
+    Script& wait(int frames) {
+        frame_ += frames;
+        return *this;
+    }
+    const std::string& text() const { return text_; }
+    // What the log says once the last line, a wait for `mode`, is met.
+    std::string last_mode_entered(const char* mode) const {
+        return "line " + std::to_string(lines_) + ": mode " + mode + " entered";
+    }
+
+private:
+    int frame_ = 0, lines_ = 0;
+    std::string text_;
+};
+
+// The test menu's printer: font 10 in 12 x 12 cells on the 1024 x 600 screen.
+const TextLook kMenuText{10, 12};
+// A page title: centred on text row 4.
+const TextRegion kTitleRow{150, 42, 724, 24};
+
+testing::AssertionResult title_reads(const std::string& capture, const char* title) {
+    Picture pic;
+    if (!read_ppm(capture, &pic)) return testing::AssertionFailure() << "no capture " << capture;
+    return text_legible(pic, kTitleRow, title, kMenuText);
+}
+
+// Coins, a touch, the button for playing without a card and the smallest game-point size:
+// a credit without a card up to the mode select (the credit test's path).
+void credit_to_select(Script& s, bool coins) {
+    if (coins) s.then(10, "coin1 tap 4");
+    s.then(30, "touch 160 120").then(4, "release").then(2, "wait-mode card-entry 60");
+    s.then(254, "touch 160 200").then(4, "release");   // no card
+    s.then(196, "touch 60 130").then(4, "release");    // the small game-point size
+    s.then(16, "wait-mode game 60").then(80, "wait-mode select 60");
+}
+
+ProgramRun finish(Program& p, const std::string& last) {
+    const bool seen = p.wait_for_log(last, 420000);
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    EXPECT_TRUE(seen) << "never reached: " << last << "\n" << r.log;
+    return r;
+}
+
+std::map<std::string, std::string> env_with(const Program& p, const Script& s) {
+    return {{"QVD_TEST_UNPACED", "1"}, {"QVD_MAX_FRAMES", "60000"}, {"QVD_TEST_STANDIN_FRAMES", "30"},
+            p.input_script(s.text())};
+}
+
+}  // namespace
+
+// Two credits without a card, each left from the mode select by the TEST switch, and the
+// TEST switch in a card entry: each time the test menu opens; after the second credit the
+// bookkeeping shows two plays (none with a card), two starts with the small size's cost
+// entry, the game points they bought and the eight coins that paid for them.
+TEST(Operator, TestSwitchFromEntryAndModeSelectAndTwoPlaysBooked) {
+    Program p;
+    const std::string d = p.dir() + "/";
+    Script s;
+    s.then(0, "wait-mode attract 300");
+    // A card entry, left by the TEST switch.
+    s.then(30, "touch 160 120").then(4, "release").then(2, "wait-mode card-entry 60");
+    s.then(60, "test tap").then(1, "wait-mode test-menu 300").then(60, "capture " + d + "from-entry.ppm");
+    s.then(30, "test tap   # EXIT").then(1, "wait-mode attract 300");
+    for (int credit = 1; credit <= 2; ++credit) {
+        credit_to_select(s, true);
+        s.then(60, "test tap").then(1, "wait-mode test-menu 300");
+        if (credit == 1) s.then(60, "capture " + d + "from-select.ppm").then(30, "test tap").then(1, "wait-mode attract 300");
+    }
+    // BOOKKEEPING (the first row, one SERVICE below EXIT) and its four pages.
+    s.then(60, "service tap").then(20, "test tap");
+    for (int page = 1; page <= 4; ++page)
+        s.then(40, "capture " + d + "bk" + std::to_string(page) + ".ppm").then(20, "test tap");
+    s.then(40, "capture " + d + "menu-after.ppm");
+    ASSERT_TRUE(p.start({}, env_with(p, s)));
+    ProgramRun r = finish(p, "frame captured (" + d + "menu-after.ppm)");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(count_of(r.log, "starts the program again in test mode"), 3u) << r.log;
+    for (const char* shot : {"from-entry.ppm", "from-select.ppm", "menu-after.ppm"})
+        EXPECT_TRUE(title_reads(d + shot, "GAME TEST MENU")) << shot;
+    EXPECT_TRUE(title_reads(d + "bk1.ppm", "BOOKKEEPING  (1/4)"));
+    EXPECT_TRUE(title_reads(d + "bk3.ppm", "BOOKKEEPING  (3/4)"));
+    Picture coins, plays;
+    ASSERT_TRUE(read_ppm(d + "bk1.ppm", &coins));
+    ASSERT_TRUE(read_ppm(d + "bk3.ppm", &plays));
+    // Page 1: COIN 1 and TOTAL COINS on rows 10 and 14, right-aligned at the value column.
+    EXPECT_TRUE(text_legible(coins, {560, 117, 70, 20}, "8", kMenuText)) << "COIN 1";
+    EXPECT_TRUE(text_legible(coins, {560, 165, 70, 20}, "8", kMenuText)) << "TOTAL COINS";
+    // Page 3: total plays (row 10), with a card (row 12), without (row 14).
+    EXPECT_TRUE(text_legible(plays, {640, 117, 70, 20}, "2", kMenuText)) << "total plays";
+    EXPECT_TRUE(text_legible(plays, {640, 141, 70, 20}, "0", kMenuText)) << "plays with a card";
+    EXPECT_TRUE(text_legible(plays, {640, 165, 70, 20}, "2", kMenuText)) << "plays without a card";
+    // The small size costs one credit: two starts on the 1 CREDIT(S) row (row 29).
+    EXPECT_TRUE(text_legible(plays, {640, 345, 70, 20}, "2", kMenuText)) << "starts with one credit";
+    // Page 4: the game points bought (row 18), twice the small size's 260.
+    Picture bought;
+    ASSERT_TRUE(read_ppm(d + "bk4.ppm", &bought));
+    EXPECT_TRUE(text_legible(bought, {640, 213, 80, 20}, "520", kMenuText)) << "game points bought";
+}
+
+// From the attract screen: every page of the GAME TEST MENU that a server cabinet can open
+// (CARD READ/WRITE TEST and TOUCH PANEL ADJUSTMENT stay dimmed without a reader and a
+// panel) opens with TEST, shows its title, and closes with its own gesture back to the
+// menu; EXIT then leaves for the attract screen.
+TEST(Operator, EveryMenuPageOpensReadsAndCloses) {
+    struct Page {
+        const char* title;
+        const char* close;   // the script lines that close it, as steps after the capture
+    };
+    const Page pages[] = {
+        {"BOOKKEEPING  (1/4)", "test tap 4"},   // four pages, the last one closes
+        {"INPUT TEST", "service down|test tap|service up"},
+        {"OUTPUT TEST", "test tap"},
+        {"GAME ASSIGNMENTS", "test tap"},
+        {"CLOSE SETTING", "test tap"},
+        {"STARTUP MODE SETTING", "test tap"},
+        {"NETWORK TEST", "test tap"},
+        {"GAME VERSION STATUS", "test tap"},
+        {"MOVE STICK ADJUSTMENT", "test tap"},
+        {"HDD DATA CLEAR", "test tap"},
+        {"BACKUP DATA CLEAR", "test tap"},
+    };
+    Program p;
+    const std::string d = p.dir() + "/";
+    Script s;
+    s.then(0, "wait-mode attract 300").then(30, "test tap").then(1, "wait-mode test-menu 300");
+    s.then(60, "capture " + d + "menu.ppm");
+    int n = 0;
+    for (const Page& page : pages) {
+        s.then(20, "service tap").then(20, "test tap").then(40, "capture " + d + "page" + std::to_string(n++) + ".ppm");
+        std::string close = page.close;
+        for (size_t at = 0; !close.empty();) {
+            at = close.find('|');
+            s.then(20, close.substr(0, at));
+            close = at == std::string::npos ? "" : close.substr(at + 1);
+        }
+        s.wait(30);
+    }
+    s.then(0, "service tap   # EXIT").then(30, "capture " + d + "menu-end.ppm").then(20, "test tap");
+    s.then(1, "wait-mode attract 300");
+    ASSERT_TRUE(p.start({}, env_with(p, s)));
+    ProgramRun r = finish(p, s.last_mode_entered("attract"));
+    EXPECT_TRUE(title_reads(d + "menu.ppm", "GAME TEST MENU"));
+    for (size_t i = 0; i < std::size(pages); ++i)
+        EXPECT_TRUE(title_reads(d + "page" + std::to_string(i) + ".ppm", pages[i].title)) << pages[i].title;
+    EXPECT_TRUE(title_reads(d + "menu-end.ppm", "GAME TEST MENU")) << "every page gave the menu back";
+    EXPECT_EQ(count_of(r.log, "starts the program again in game mode"), 1u) << r.log;
+}
+
+// FREE PLAY set on GAME ASSIGNMENTS holds in the backup memory: the program started again
+// lets a credit start without a coin and reach the mode select.
+TEST(Operator, FreePlaySetInTheMenuHoldsAcrossARestart) {
+    Program p;
+    const std::string d = p.dir() + "/";
+    {
+        Script s;
+        s.then(0, "wait-mode attract 300").then(30, "test tap").then(1, "wait-mode test-menu 300");
+        s.taps(30, "service", 4).then(30, "test tap   # GAME ASSIGNMENTS");
+        s.taps(30, "service", 8).then(30, "test tap   # FREE PLAY: ON").then(20, "capture " + d + "assign.ppm");
+        s.then(20, "service tap").then(20, "test tap   # the page's EXIT");
+        s.taps(30, "service", 8).then(30, "test tap   # the menu's EXIT").then(1, "wait-mode attract 300");
+        ASSERT_TRUE(p.start({}, env_with(p, s)));
+        ProgramRun r = finish(p, s.last_mode_entered("attract"));
+        ASSERT_FALSE(r.timed_out);
+        Picture pic;
+        ASSERT_TRUE(read_ppm(d + "assign.ppm", &pic));
+        EXPECT_TRUE(text_legible(pic, {340, 282, 220, 22}, "FREE PLAY", kMenuText));
+        EXPECT_TRUE(text_legible(pic, {630, 282, 80, 22}, "ON", kMenuText));
+    }
+    Program again(p, "again");
+    Script s;
+    s.then(0, "wait-mode attract 300");
+    credit_to_select(s, false);
+    ASSERT_TRUE(again.start({}, env_with(again, s)));
+    ProgramRun r = finish(again, s.last_mode_entered("select"));
+    ASSERT_FALSE(r.timed_out);
+    const size_t free_play = r.log.find("credit: free play");
+    ASSERT_NE(free_play, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("system mode 8 (game)", free_play), std::string::npos) << "a credit started without coins";
+}
+
+// HDD DATA CLEAR with links planted in the storage: a link inside the RAM folder and a link
+// in the log folder's own place are removed as links; what they point to, outside the
+// storage root, is all still there. The page lists what it removed, folder by folder.
+TEST(Operator, HddClearRemovesNothingOutsideTheRootAndSaysWhatItRemoved) {
+    // A first run stamps the storage as this game's (a storage last used by another game
+    // is cleared at start-up), so what is planted afterwards stays until the page clears it.
+    Program p;
+    {
+        Script s;
+        s.then(0, "wait-mode attract 300");
+        ASSERT_TRUE(p.start({}, env_with(p, s)));
+        ASSERT_FALSE(finish(p, s.last_mode_entered("attract")).timed_out);
+    }
+    const std::string d = p.dir() + "/";
+    const std::string root = p.storage_root();
+    for (const char* f : {"outside/a", "outside/b"}) {
+        fs::create_directories(d + f);
+        std::ofstream(d + f + "/keep.txt") << "not the cabinet's\n";
+    }
+    fs::create_directories(root + "/ram/old");
+    std::ofstream(root + "/ram/old/scores.tmp") << "stale\n";
+    fs::create_directory_symlink(d + "outside/a", root + "/ram/linked");
+    fs::create_symlink(d + "outside/a/keep.txt", root + "/ram/keep.txt");
+    fs::create_directory_symlink(d + "outside/b", root + "/dbg");
+    Script s;
+    s.then(0, "wait-mode attract 300").then(30, "test tap").then(1, "wait-mode test-menu 300");
+    s.taps(30, "service", 10).then(30, "test tap   # HDD DATA CLEAR");
+    s.then(30, "service tap").then(20, "test tap   # YES (CLEAR)");
+    s.then(100, "capture " + d + "cleared.ppm").then(20, "test tap").then(30, "capture " + d + "menu.ppm");
+    Program again(p, "again");
+    ASSERT_TRUE(again.start({}, env_with(again, s)));
+    ProgramRun r = finish(again, "frame captured (" + d + "menu.ppm)");
+    ASSERT_FALSE(r.timed_out);
+    for (const char* f : {"outside/a/keep.txt", "outside/b/keep.txt"}) EXPECT_TRUE(fs::exists(d + f)) << f;
+    for (const char* f : {"/ram/linked", "/ram/keep.txt", "/ram/old", "/dbg"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root + f))) << f;
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(root + "/ram/tmp"))) << "the scratch folder is made again";
+    EXPECT_TRUE(title_reads(d + "cleared.ppm", "HDD DATA CLEAR"));
+    Picture pic;
+    ASSERT_TRUE(read_ppm(d + "cleared.ppm", &pic));
+    EXPECT_TRUE(text_legible(pic, {300, 320, 424, 22}, "RAM: 6 REMOVED", kMenuText));
+    EXPECT_TRUE(text_legible(pic, {300, 344, 424, 22}, "DBG: 1 REMOVED", kMenuText));
+    EXPECT_TRUE(title_reads(d + "menu.ppm", "GAME TEST MENU"));
+}
+
+// The closing time set on CLOSE SETTING (every day at 24:00) with the venue's clock a few
+// minutes before it (the service's time; the start-up after the menu takes up to a minute
+// on a loaded machine, so five minutes keep the run before the closing time): leaving the menu shows the restart notice of a
+// changed schedule, then the attract screen shows the closing notice and a touch no longer
+// starts a credit.
+TEST(Operator, ClosingTimeMinutesAheadStopsANewCredit) {
+    Program p;
+    const std::string d = p.dir() + "/";
+    Helper service{p, "nsstand"};
+    ASSERT_TRUE(service.start(QVD_NSSTAND, {"--port", "0", "--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--clock",
+                                            "23:55"}));
+    ASSERT_TRUE(service.wait_for_log("listening on 127.0.0.1:", 20000)) << service.output();
+    const std::string out = service.output();
+    const size_t at = out.find("127.0.0.1:") + 10;
+    const std::string port = out.substr(at, out.find('\n', at) - at);
+    Script s;
+    s.then(0, "wait-mode attract 300").then(30, "test tap").then(1, "wait-mode test-menu 300");
+    s.taps(30, "service", 5).then(30, "test tap   # CLOSE SETTING");
+    s.then(30, "service tap").then(20, "test tap   # SCHEDULE TYPE: EVERYDAY").then(20, "capture " + d + "close.ppm");
+    s.taps(20, "service", 2).then(20, "test tap   # the page's EXIT");
+    s.taps(30, "service", 7).then(30, "test tap   # the menu's EXIT: the notice");
+    s.then(30, "capture " + d + "restart-notice.ppm").then(20, "test tap").then(1, "wait-mode attract 300");
+    s.then(900, "capture " + d + "closing.ppm");
+    s.then(10, "touch 160 120").then(4, "release").then(300, "capture " + d + "after-touch.ppm");
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_STANDIN_FRAMES", "30"},
+                                     {"QVD_NS_STANDIN", "127.0.0.1:" + port},
+                                     p.input_script(s.text())}));
+    ProgramRun r = finish(p, "frame captured (" + d + "after-touch.ppm)");
+    service.stop();
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_TRUE(title_reads(d + "close.ppm", "CLOSE SETTING"));
+    Picture pic;
+    ASSERT_TRUE(read_ppm(d + "close.ppm", &pic));
+    EXPECT_TRUE(text_legible(pic, {620, 105, 120, 22}, "EVERYDAY", kMenuText));
+    EXPECT_TRUE(text_legible(pic, {620, 141, 120, 22}, "24:00", kMenuText));
+    // The menu's restart notice for a changed schedule: its first line, 20-pixel cells from
+    // cell (12, 7).
+    Picture notice;
+    ASSERT_TRUE(read_ppm(d + "restart-notice.ppm", &notice));
+    EXPECT_TRUE(text_legible(notice, {230, 134, 420, 32}, "TEST MODE の設定が変更されました。", {10, 20}));
+    // The closing notice in its frame at the top left: the day's plays are over.
+    Picture closing;
+    ASSERT_TRUE(read_ppm(d + "closing.ppm", &closing));
+    EXPECT_TRUE(text_legible(closing, {40, 20, 88, 20}, "本日のプレイ", kMenuText));
+    EXPECT_NE(r.log.find("minutes to the closing time, no new play"), std::string::npos) << r.log;
+    const size_t back = r.log.rfind("system mode 4 (attract)");
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_EQ(r.log.find("system mode 7 (card entry)", back), std::string::npos) << "no credit starts";
+}
+
+// ACTION held with TEST: in a build with the developers' screens the debug menu opens
+// (system mode 15) instead of the test menu; in a release build neither opens.
+TEST(Operator, ActionWithTestOpensTheDebugMenuOnlyWhereBuilt) {
+    Program p;
+    const std::string d = p.dir() + "/";
+    Script s;
+    s.then(0, "wait-mode attract 300").then(30, "action down").then(10, "test tap").then(10, "action up");
+    s.then(60, "capture " + d + "debug-menu.ppm");
+    ASSERT_TRUE(p.start({"+df=1"}, env_with(p, s)));
+    ProgramRun r = finish(p, "frame captured (" + d + "debug-menu.ppm)");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.log.find("starts the program again in test mode"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("system mode 15 (debug menu)") != std::string::npos, QVD_DEBUG_SCREENS != 0) << r.log;
+}
