@@ -128,12 +128,12 @@ AetWScene popup_scene() {
 AetWScene closing_scene() {
     Builder b;
     // The notice's lines in the printer's font over the frame (as the board's texts).
-    b.comp("waku_L", texts_on_top({aet_w_rect("frame", P_FRAME, 40, 8, 240, 56),
-                                   board_text("txt_DM", 46, 12, 228, 48, 0xFFFFFFFF)}));
-    b.comp("waku_LL", texts_on_top({aet_w_rect("frame", P_FRAME, 40, 8, 240, 84),
-                                    board_text("txt_DM", 46, 12, 228, 76, 0xFFFFFFFF)}));
-    b.comp("waku_S", texts_on_top({aet_w_rect("frame", P_FRAME, 220, 150, 96, 80),
-                                   board_text("txt_DM", 224, 154, 88, 72, 0xFFFFFFFF)}));
+    b.comp("waku_L", {aet_w_rect("frame", P_FRAME, 40, 8, 240, 56),
+                      board_text("txt_DM", 46, 12, 228, 48, 0xFFFFFFFF)});
+    b.comp("waku_LL", {aet_w_rect("frame", P_FRAME, 40, 8, 240, 84),
+                       board_text("txt_DM", 46, 12, 228, 76, 0xFFFFFFFF)});
+    b.comp("waku_S", {aet_w_rect("frame", P_FRAME, 220, 150, 96, 80),
+                      board_text("txt_DM", 224, 154, 88, 72, 0xFFFFFFFF)});
     return b.done("closing");
 }
 
