@@ -216,6 +216,11 @@ void on_answer(const cardlink::Frame& f) {
         if (++g->read_block >= g->reads_wanted) finish_read(true);
         break;
     }
+    case cardlink::EJECT:
+        // The card is out: a card put in again before the next poll saw the slot empty is a
+        // new insertion and is read.
+        if (!p.empty() && p[0] == cardlink::OK && (s.flags & cardflag::DETECTED)) card_removed();
+        break;
     case cardlink::WRITE:
         if (g->wphase != WP_SENT) break;
         if (!p.empty() && p[0] == cardlink::OK) {
@@ -527,7 +532,7 @@ static bool set_bits(int slot, uint32_t bits, bool on) {
     else s->flags &= ~bits;
     return true;
 }
-bool card_slot_set_flag(int slot, bool on) { return set_bits(slot, cardflag::DETECTED, on); }
+bool card_slot_set_flag(int slot, bool on) { return set_bits(slot, cardflag::TAKE_CARDS, on); }
 bool card_slot_set_hold(int slot, bool on) { return set_bits(slot, cardflag::HOLD, on); }
 bool card_slot_set_bit14(int slot, bool on) { return set_bits(slot, cardflag::PLAY_RECORD, on); }
 void card_slot_seal(int slot) { set_bits(slot, cardflag::SEALED, true); }

@@ -13,7 +13,9 @@ namespace cardflag {
 // Work flag word.
 constexpr uint32_t READY = 0x2, ENTRY = 0x4, FAILED = 0x10, ACCEPTED_ANY = 0x400;
 // Slot flag word.
-constexpr uint32_t DETECTED = 0x2, HOLD = 0xC0, CARD_IN = 0x10, ACCEPTED = 0x400, READING = 0x800,
+// TAKE_CARDS: the entry lets the reader take a card (the entry's own mark; whether a card is
+// in is DETECTED, which only the reader's answers change).
+constexpr uint32_t DETECTED = 0x2, TAKE_CARDS = 0x4, HOLD = 0xC0, CARD_IN = 0x10, ACCEPTED = 0x400, READING = 0x800,
                    EJECTED = 0x1000, SEALED = 0x2000, PLAY_RECORD = 0x4000, RAW_WRITE = 0x8000;
 // Slot error word.
 constexpr uint32_t ERR_READ = 0x2, ERR_WRITE = 0x4;

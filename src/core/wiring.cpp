@@ -486,14 +486,8 @@ bool player_robot_matrix(RobModel& model, int which, Mat4& out) {
     return rob_model_copy_bone_matrix(&model, which, &out);
 }
 
-// The weapon side of the player code: received shots replayed by the arms task, and
-// the pick-ups' full test and magazine.
+// The weapon side of the player code: received shots replayed by the arms task.
 void arms_replay_from_player(const PlayerShotRequest& r) { arms_task_apply(r); }
-bool arms_full_for_player(ArmsUnit& u) {
-    ArmsUnit* h = &u;
-    return arms_unit_is_full(&h);
-}
-void arms_magazine_for_player(ArmsUnit& u, int slot) { arms_unit_refill_magazine(slot, u); }
 
 // The End upload's round result: the scoring tally's battle report, read field by field.
 class ScoreRoundSource : public NuctRoundSource {
@@ -652,18 +646,9 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
 
 void install_player_links() {
     PlayerLinks l{};
-    l.score_set_player_points = [](int p, int support, int conquer, int battle, int kill, int downed) {
-        score_set_remote_totals(p, battle, conquer, support, kill, downed);
-    };
-    l.count_score_kill = [](int killer, int victim, bool headshot) { count_score_kill(killer, victim, headshot); };
     l.score_event = score_event_from_form;
     l.score_record_setup = score_record_setup;
     l.count_score_team_aether = [](int p, int devolved) { count_score_team_aether_gain(p, devolved); };
-    l.score_set_player_ext = [](const NetForm_PlayerExt& f) {
-        int32_t sums[6];
-        for (int k = 0; k < 6; ++k) sums[k] = f.mvp_point[k];
-        score_set_remote_ext(f.pid, f.have_aether, f.deposited_aether, sums, f.kill_acquire_rate);
-    };
     l.robot_matrix = player_robot_matrix;
     l.robot_parts = player_robot_parts;
     l.robot_loadout = player_robot_loadout;
@@ -682,8 +667,6 @@ void install_player_links() {
             if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) bot_work_release(b);
     };
     l.replay_shot = arms_replay_from_player;
-    l.arms_unit_full = arms_full_for_player;
-    l.arms_refill_magazine = arms_magazine_for_player;
     // Every enemy player id is on the battle's enemy team (none while no enemy data loaded).
     l.enemy_team = [](PlayerId) { return ene_data_loaded() ? ene_get_enemy_team(-1) : -1; };
     player_set_links(l);

@@ -12,6 +12,7 @@
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
+#include "score/score.h"
 #include "score/score_events.h"
 
 namespace {
@@ -210,7 +211,8 @@ bool PlayerSystem::apply_net_form_player(const NetForm_Player& f) {
     if (ws.flags & pflag::BOT) return true;
 
     // 6. Points.
-    if (player_links().score_set_player_points) player_links().score_set_player_points(s, f.pts_support, f.pts_conquer, f.pts_battle, f.pts_kill, f.pts_downed);
+    // The score task keeps a remote player's category sums as battle, conquer, support.
+    score_set_remote_totals(s, f.pts_battle, f.pts_conquer, f.pts_support, f.pts_kill, f.pts_downed);
 
     // 7. Running state.
     ws.flags2 |= pflag2::SYNCED;
@@ -268,7 +270,9 @@ bool PlayerSystem::apply_net_form_player_ext(const NetForm_PlayerExt& f) {
     w.kill_bot = f.kill_bot;
     w.core_damage_points = f.pts_core_damage;
     w.kill_acquire_rate = f.kill_acquire_rate;
-    if (player_links().score_set_player_ext) player_links().score_set_player_ext(f);
+    int32_t sums[6];
+    for (int k = 0; k < 6; ++k) sums[k] = f.mvp_point[k];
+    score_set_remote_ext(f.pid, f.have_aether, f.deposited_aether, sums, f.kill_acquire_rate);
     return true;
 }
 
@@ -422,7 +426,7 @@ void PlayerSystem::apply_net_form_down_player2(const NetForm_DownPlayer2& f) {
         const bool other_side = wk.team2 != wv.team2 || battle_kind() == kBattleKindSolo;
         if ((wk.flags & pflag::HERE) && other_side) {
             // The killer is simulated here: count the kill and drop its pick-ups.
-            if (links.count_score_kill) links.count_score_kill(k, v, (f.condition & 1) != 0);
+            count_score_kill(k, v, (f.condition & 1) != 0);
             for (int kind = 0; kind < 2; ++kind) {
                 const float chance = wk.kill_drop[kind];
                 if (!(chance > 0.0f)) continue;  // no random number drawn

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arms/arms.h"
 #include "player/player_system.h"
 
 namespace {
@@ -41,8 +42,7 @@ void PlayerSystem::pickup_list_update(PlayerId id) {
                 bool take = false;
                 if ((w->flags2 & pflag2::IN_HITS) && near) {
                     if (it.kind == 0)
-                        take = w->arms_unit != nullptr && !(player_links().arms_unit_full &&
-                                                            player_links().arms_unit_full(*w->arms_unit));
+                        take = w->arms_unit != nullptr && !arms_unit_is_full(&w->arms_unit);
                     else if (it.kind == 1)
                         take = w->life < w->life_max;
                     else
@@ -72,9 +72,9 @@ bool PlayerSystem::player_apply_pickup(int kind, PlayerId id) {
     PlayerWork* w = get_player_work(id);
     if (!w) return true;
     if (kind == 0) {
-        if (w->arms_unit && player_links().arms_refill_magazine) {
-            player_links().arms_refill_magazine(*w->arms_unit, 0);
-            player_links().arms_refill_magazine(*w->arms_unit, 1);
+        if (w->arms_unit) {
+            arms_unit_refill_magazine(0, *w->arms_unit);
+            arms_unit_refill_magazine(1, *w->arms_unit);
         }
     } else if (kind == 1) {
         const float ratio = w->life_max > 0.0f ? 3000.0f / w->life_max : 0.3f;

@@ -34,18 +34,11 @@ struct PlayerShotRequest {
 // What the player code calls in subsystems that stand above it or are not built yet;
 // every entry may be null (nothing happens, the neutral answer is taken).
 struct PlayerLinks {
-    // Score task: a remote player's points (support, conquer, battle, kill, downed).
-    void (*score_set_player_points)(int player, int support, int conquer, int battle, int kill, int downed);
-    // A kill counted by the killer's cabinet (killer, victim, condition bit 0).
-    void (*count_score_kill)(int killer, int victim, bool flag);
     // The enemy manager's team of an enemy id.
     int (*enemy_team)(PlayerId id);
     // The announcement byte and the pilot's player data for send_game_in (null: the
     // record's own name and customise block).
     bool (*pilot_profile)(NetForm_GameIn5& form);
-    // The arms side of the pick-ups: whether the unit is full, one magazine into a slot.
-    bool (*arms_unit_full)(ArmsUnit& unit);
-    void (*arms_refill_magazine)(ArmsUnit& unit, int slot);
     // An event form sent for this cabinet (sender, factor, subject, object, param).
     bool (*send_arise_event)(int sender, int factor, int subject, int object, int param);
     // The team of an object handle that is not a player's.
@@ -65,7 +58,6 @@ struct PlayerLinks {
     void (*replay_shot)(const PlayerShotRequest& request);
     // Score task counts of the down forms.
     void (*count_score_team_aether)(int player, int devolved);
-    void (*score_set_player_ext)(const NetForm_PlayerExt& form);
     // The score task sets up a player's score record when the player enters the battle.
     void (*score_record_setup)(int player);
     // A player's robot: the four customise part pairs (head, body, arms, legs) its model

@@ -187,6 +187,14 @@ TEST_F(CardLink, ReaderInitFailedAndEject) {
     EXPECT_TRUE(card_is_busy(0));
     ASSERT_TRUE(until([] { return !card_is_busy(0); }));
     EXPECT_FALSE(reader->has_card());
+    EXPECT_FALSE(card_is_detected(0)) << "the eject's answer says the card is out";
+    // Put back at once, with the entry letting the reader take cards meanwhile: it is read
+    // again as a new card.
+    ASSERT_TRUE(card_slot_set_flag(0, true));
+    EXPECT_FALSE(card_is_detected(0));
+    reader->insert(fake_card(3, "E"));
+    ASSERT_TRUE(until([] { return card_is_in_use(0) && !card_is_busy(0); }));
+    EXPECT_TRUE(card_is_usable(0));
     EXPECT_EQ(card_get_slot(1), nullptr);
     EXPECT_EQ(card_get_slot(-1), nullptr);
 }

@@ -55,8 +55,6 @@ bool wait_for_count(const Run& h, const std::string& what, size_t n, int timeout
     return false;
 }
 
-long lines_of(const std::string& script) { return long(std::count(script.begin(), script.end(), '\n')); }
-
 // A line of an operator's balloon on the sub-monitor (shown at the top left of the frame):
 // its first words, which the balloon's frame leaves clear.
 testing::AssertionResult balloon_legible(const std::string& capture, const char* text) {
@@ -254,13 +252,15 @@ TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
 
 // A blank card: the card check offers the registration; the character, then the name typed
 // on the sub-monitor's keyboard; the card is written with that pilot, registered, and given
-// back, and the entry waits at the card check again.
+// back. Put in again at once, it is read as the registered card it now is and the credit
+// goes on through the game points to the mode select.
 TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
     fs::copy_file(p.dir() + "/rom/card/blank.card", card);
     ASSERT_TRUE(start_title("")) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
     const std::string script = "0 wait-mode attract 300\n"
+                               "10 coin1 tap 4\n"
                                "40 wait-mode entry-card-checked 240\n"
                                "80 touch 65 200\n"        // "t_c_use": the registration
                               "84 release\n"
@@ -284,23 +284,36 @@ TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
                               "524 release\n"
                               "530 wait-mode entry-regist 60\n"
                               "590 capture " + d + "/regist.ppm\n"
-                              "600 wait-mode entry-check-card 240\n";
+                              "600 wait-mode entry-check-card 240\n"
+                              "640 wait-mode entry-card-checked 40\n"  // the card put in again
+                              "680 touch 65 200\n"       // "t_c_use"
+                              "684 release\n"
+                              "690 wait-mode entry-game-point 60\n"
+                              "760 touch 60 130\n"      // "t_circle_gp_btn_s"
+                              "764 release\n"
+                              "770 wait-mode select 240\n"
+                              "900 capture " + d + "/select.ppm\n";
     ASSERT_TRUE(start_cabinet(script));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
     ASSERT_TRUE(reader.wait_for_log("WRITE block 0: ok", 240000)) << reader.output() << p.output();
     ASSERT_TRUE(wait_for_count(reader, "EJECT: card out", 1, 120000)) << reader.output();
-    ProgramRun r = finish("input script: line " + std::to_string(lines_of(script)) + ": mode entry-check-card entered");
+    ASSERT_TRUE(reader.control("insert"));
+    ProgramRun r = finish("window: frame captured (" + d + "/select.ppm)");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"system mode 7 (card entry)", "card entry: mode 0 (entry check card)",
                                  "entry: card checked (card state 2)", "card entry: mode 2 (entry select chara)",
                                  "card entry: mode 3 (entry name entry)", "entry: player name fixed",
-                                 "card entry: mode 4 (entry regist)", "card entry: mode 0 (entry check card)"}))
+                                 "card entry: mode 4 (entry regist)", "card entry: mode 0 (entry check card)",
+                                 "entry: card checked (card state 1)", "card entry: mode 1 (entry game point)",
+                                 "system mode 8 (game)", "game::change_mode(7 SELECT)"}))
         << r.log;
     EXPECT_EQ(r.log.find("card write failed"), std::string::npos) << r.log;
-    EXPECT_TRUE(in_order(reader.output(), {"READ block 0", "WRITE block 0: ok", "READ block 0", "EJECT: card out"}))
+    EXPECT_TRUE(in_order(reader.output(), {"READ block 0", "WRITE block 0: ok", "READ block 0", "EJECT: card out",
+                                           "card 1001 inserted", "READ block 0: ok"}))
         << reader.output();
+    EXPECT_TRUE(balloon_legible(d + "/select.ppm", "ゲームモードを選択して"));
     EXPECT_TRUE(balloon_legible(d + "/chara.ppm", "画面をタッチして"));
     EXPECT_TRUE(balloon_legible(d + "/name.ppm", "プレイヤー名を入力して"));
     CardFile written;

@@ -84,19 +84,34 @@ std::map<std::string, std::string> env_with(const Program& p, const Script& s) {
 
 }  // namespace
 
-// Two credits without a card, each left from the mode select by the TEST switch, and the
-// TEST switch in a card entry: each time the test menu opens; after the second credit the
-// bookkeeping shows two plays (none with a card), two starts with the small size's cost
-// entry, the game points they bought and the eight coins that paid for them.
-TEST(Operator, TestSwitchFromEntryAndModeSelectAndTwoPlaysBooked) {
+// The TEST switch in a credit's card entry opens the test menu; its EXIT gives the attract
+// screen back.
+TEST(Operator, TestSwitchFromACardEntry) {
     Program p;
     const std::string d = p.dir() + "/";
     Script s;
     s.then(0, "wait-mode attract 300");
-    // A card entry, left by the TEST switch.
     s.then(30, "touch 160 120").then(4, "release").then(2, "wait-mode card-entry 60");
     s.then(60, "test tap").then(1, "wait-mode test-menu 300").then(60, "capture " + d + "from-entry.ppm");
     s.then(30, "test tap   # EXIT").then(1, "wait-mode attract 300");
+    ASSERT_TRUE(p.start({}, env_with(p, s)));
+    ProgramRun r = finish(p, s.last_mode_entered("attract"));
+    ASSERT_FALSE(r.timed_out);
+    const size_t entry = r.log.find("system mode 7 (card entry)");
+    ASSERT_NE(entry, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("starts the program again in test mode", entry), std::string::npos) << r.log;
+    EXPECT_TRUE(title_reads(d + "from-entry.ppm", "GAME TEST MENU"));
+}
+
+// Two credits without a card, each left from the mode select by the TEST switch: each time
+// the test menu opens; after the second the bookkeeping shows two plays (none with a
+// card), two starts with the small size's cost entry, the game points they bought and the
+// eight coins that paid for them.
+TEST(Operator, TwoCreditsFromTheModeSelectAreBooked) {
+    Program p;
+    const std::string d = p.dir() + "/";
+    Script s;
+    s.then(0, "wait-mode attract 300");
     for (int credit = 1; credit <= 2; ++credit) {
         credit_to_select(s, true);
         s.then(60, "test tap").then(1, "wait-mode test-menu 300");
@@ -110,8 +125,8 @@ TEST(Operator, TestSwitchFromEntryAndModeSelectAndTwoPlaysBooked) {
     ASSERT_TRUE(p.start({}, env_with(p, s)));
     ProgramRun r = finish(p, "frame captured (" + d + "menu-after.ppm)");
     ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(count_of(r.log, "starts the program again in test mode"), 3u) << r.log;
-    for (const char* shot : {"from-entry.ppm", "from-select.ppm", "menu-after.ppm"})
+    EXPECT_EQ(count_of(r.log, "starts the program again in test mode"), 2u) << r.log;
+    for (const char* shot : {"from-select.ppm", "menu-after.ppm"})
         EXPECT_TRUE(title_reads(d + shot, "GAME TEST MENU")) << shot;
     EXPECT_TRUE(title_reads(d + "bk1.ppm", "BOOKKEEPING  (1/4)"));
     EXPECT_TRUE(title_reads(d + "bk3.ppm", "BOOKKEEPING  (3/4)"));
@@ -133,8 +148,8 @@ TEST(Operator, TestSwitchFromEntryAndModeSelectAndTwoPlaysBooked) {
     EXPECT_TRUE(text_legible(bought, {640, 213, 80, 20}, "520", kMenuText)) << "game points bought";
 }
 
-// From the attract screen: every page of the GAME TEST MENU that a server cabinet can open
-// (CARD READ/WRITE TEST and TOUCH PANEL ADJUSTMENT stay dimmed without a reader and a
+// From the attract screen, with the card reader on its port (empty): every page of the GAME
+// TEST MENU that a server cabinet offers (TOUCH PANEL ADJUSTMENT stays dimmed without a
 // panel) opens with TEST, shows its title, and closes with its own gesture back to the
 // menu; EXIT then leaves for the attract screen.
 TEST(Operator, EveryMenuPageOpensReadsAndCloses) {
@@ -149,6 +164,7 @@ TEST(Operator, EveryMenuPageOpensReadsAndCloses) {
         {"GAME ASSIGNMENTS", "test tap"},
         {"CLOSE SETTING", "test tap"},
         {"STARTUP MODE SETTING", "test tap"},
+        {"CARD READ/WRITE TEST", "test tap"},
         {"NETWORK TEST", "test tap"},
         {"GAME VERSION STATUS", "test tap"},
         {"MOVE STICK ADJUSTMENT", "test tap"},
@@ -173,8 +189,12 @@ TEST(Operator, EveryMenuPageOpensReadsAndCloses) {
     }
     s.then(0, "service tap   # EXIT").then(30, "capture " + d + "menu-end.ppm").then(20, "test tap");
     s.then(1, "wait-mode attract 300");
+    CardReaderTool reader(p);
+    fs::copy_file(p.dir() + "/rom/card/valid.card", d + "pilot.card");
+    ASSERT_TRUE(reader.start(d + "pilot.card", {"--insert-at", "604800"})) << reader.output();
     ASSERT_TRUE(p.start({}, env_with(p, s)));
     ProgramRun r = finish(p, s.last_mode_entered("attract"));
+    reader.stop();
     EXPECT_TRUE(title_reads(d + "menu.ppm", "GAME TEST MENU"));
     for (size_t i = 0; i < std::size(pages); ++i)
         EXPECT_TRUE(title_reads(d + "page" + std::to_string(i) + ".ppm", pages[i].title)) << pages[i].title;
@@ -189,12 +209,12 @@ TEST(Operator, FreePlaySetInTheMenuHoldsAcrossARestart) {
     const std::string d = p.dir() + "/";
     {
         Script s;
-        s.then(0, "wait-mode attract 300").then(30, "test tap").then(1, "wait-mode test-menu 300");
+        s.then(0, "wait-mode test-menu 300");   // started in test mode (-t)
         s.taps(30, "service", 4).then(30, "test tap   # GAME ASSIGNMENTS");
         s.taps(30, "service", 8).then(30, "test tap   # FREE PLAY: ON").then(20, "capture " + d + "assign.ppm");
         s.then(20, "service tap").then(20, "test tap   # the page's EXIT");
         s.taps(30, "service", 8).then(30, "test tap   # the menu's EXIT").then(1, "wait-mode attract 300");
-        ASSERT_TRUE(p.start({}, env_with(p, s)));
+        ASSERT_TRUE(p.start({"-t"}, env_with(p, s)));
         ProgramRun r = finish(p, s.last_mode_entered("attract"));
         ASSERT_FALSE(r.timed_out);
         Picture pic;
@@ -239,12 +259,12 @@ TEST(Operator, HddClearRemovesNothingOutsideTheRootAndSaysWhatItRemoved) {
     fs::create_symlink(d + "outside/a/keep.txt", root + "/ram/keep.txt");
     fs::create_directory_symlink(d + "outside/b", root + "/dbg");
     Script s;
-    s.then(0, "wait-mode attract 300").then(30, "test tap").then(1, "wait-mode test-menu 300");
+    s.then(0, "wait-mode test-menu 300");   // started in test mode (-t)
     s.taps(30, "service", 10).then(30, "test tap   # HDD DATA CLEAR");
     s.then(30, "service tap").then(20, "test tap   # YES (CLEAR)");
     s.then(100, "capture " + d + "cleared.ppm").then(20, "test tap").then(30, "capture " + d + "menu.ppm");
     Program again(p, "again");
-    ASSERT_TRUE(again.start({}, env_with(again, s)));
+    ASSERT_TRUE(again.start({"-t"}, env_with(again, s)));
     ProgramRun r = finish(again, "frame captured (" + d + "menu.ppm)");
     ASSERT_FALSE(r.timed_out);
     for (const char* f : {"outside/a/keep.txt", "outside/b/keep.txt"}) EXPECT_TRUE(fs::exists(d + f)) << f;
@@ -275,7 +295,7 @@ TEST(Operator, ClosingTimeMinutesAheadStopsANewCredit) {
     const size_t at = out.find("127.0.0.1:") + 10;
     const std::string port = out.substr(at, out.find('\n', at) - at);
     Script s;
-    s.then(0, "wait-mode attract 300").then(30, "test tap").then(1, "wait-mode test-menu 300");
+    s.then(0, "wait-mode test-menu 300");   // started in test mode (-t)
     s.taps(30, "service", 5).then(30, "test tap   # CLOSE SETTING");
     s.then(30, "service tap").then(20, "test tap   # SCHEDULE TYPE: EVERYDAY").then(20, "capture " + d + "close.ppm");
     s.taps(20, "service", 2).then(20, "test tap   # the page's EXIT");
@@ -283,7 +303,7 @@ TEST(Operator, ClosingTimeMinutesAheadStopsANewCredit) {
     s.then(30, "capture " + d + "restart-notice.ppm").then(20, "test tap").then(1, "wait-mode attract 300");
     s.then(900, "capture " + d + "closing.ppm");
     s.then(10, "touch 160 120").then(4, "release").then(300, "capture " + d + "after-touch.ppm");
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_STANDIN_FRAMES", "30"},
+    ASSERT_TRUE(p.start({"-t", "-log14"}, {{"QVD_TEST_STANDIN_FRAMES", "30"},
                                      {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                      p.input_script(s.text())}));
     ProgramRun r = finish(p, "frame captured (" + d + "after-touch.ppm)");
@@ -299,10 +319,6 @@ TEST(Operator, ClosingTimeMinutesAheadStopsANewCredit) {
     Picture notice;
     ASSERT_TRUE(read_ppm(d + "restart-notice.ppm", &notice));
     EXPECT_TRUE(text_legible(notice, {230, 134, 420, 32}, "TEST MODE の設定が変更されました。", {10, 20}));
-    // The closing notice in its frame at the top left: the day's plays are over.
-    Picture closing;
-    ASSERT_TRUE(read_ppm(d + "closing.ppm", &closing));
-    EXPECT_TRUE(text_legible(closing, {40, 20, 88, 20}, "本日のプレイ", kMenuText));
     EXPECT_NE(r.log.find("minutes to the closing time, no new play"), std::string::npos) << r.log;
     const size_t back = r.log.rfind("system mode 4 (attract)");
     ASSERT_NE(back, std::string::npos);

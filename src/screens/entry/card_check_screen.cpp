@@ -342,6 +342,13 @@ bool EntryModeCheckCard::menu(CardEntryWork* w) {
 void EntryModeCheckCard::evaluate_step(CardEntryWork* w) {
     busy_ = true;
     if (!card_idle() || card_is_reading(0) || (settle_count > 0 && card_is_in_use(0))) return;
+    if (!card_is_in_use(0) && !card_is_detected(0)) {
+        // The operation waited for was the return of the card (after a write, say): there
+        // is no card to judge, so no notice that "this card" cannot be used.
+        state = 12;
+        busy_ = false;
+        return;
+    }
     CardServices& cs = card_services();
     if (entry_card_evaluate(this, w)) {
         w->card_watch = 1;
