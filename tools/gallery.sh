@@ -59,7 +59,7 @@ cat > "$run/credit.txt" <<EOF
 EOF
 
 cd "$run"
-QVD_STORAGE_ROOT="$run/drive" QVD_TEST_INPUT="$run/credit.txt" QVD_TEST_UNPACED=1 QVD_MAX_FRAMES=120000 \
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" QVD_STORAGE_ROOT="$run/drive" QVD_TEST_INPUT="$run/credit.txt" QVD_TEST_UNPACED=1 QVD_MAX_FRAMES=120000 \
     "$build/qvd" > "$run/log.txt" 2>&1 &
 pid=$!
 last="$run/13_mode_select_again.ppm"
