@@ -115,6 +115,60 @@ bool notice_art_add(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     return ok;
 }
 
+namespace {
+struct LogoLine {
+    int picture;
+    const char* text;
+    int size, y;
+};
+const LogoLine kLogo[] = {
+    {0, "STEEL HARROW", 72, 36}, {0, "ROBOT BATTLE ARENA", 24, 146},
+    {1, "A DEMONSTRATION SET", 40, 56}, {1, "MADE BY PROGRAM", 24, 120},
+    {2, "TEXT SET IN OUR OWN", 32, 52}, {2, "OUTLINE FONTS", 32, 110},
+};
+const char* const kLogoSprites[3] = {"logo_title", "logo_studio", "logo_fonts"};
+}  // namespace
+
+const char* logo_art_sprite(int i) { return kLogoSprites[std::clamp(i, 0, 2)]; }
+
+const TextArtLine& logo_art_title() {
+    static const TextArtLine title = {kLogo[0].text, MOVIE_ART_FONT, kLogo[0].size, kLogo[0].y};
+    return title;
+}
+
+bool logo_art_add(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    FitFont* f = font_of ? font_of(txt_font_file(MOVIE_ART_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    for (int pic = 0; pic < 3; ++pic) {
+        std::vector<uint8_t> ink(size_t(LOGO_ART_W) * LOGO_ART_H, 0);
+        for (const LogoLine& l : kLogo)
+            if (l.picture == pic && f)
+                ok = text_art_draw(f, l.text, l.size, (LOGO_ART_W - text_art_width(f, l.text, l.size)) / 2, l.y, ink,
+                                   LOGO_ART_W, LOGO_ART_H) &&
+                     ok;
+        std::vector<uint32_t> px(ink.size());
+        for (int y = 0; y < LOGO_ART_H; ++y)
+            for (int x = 0; x < LOGO_ART_W; ++x) {
+                // The plate, a thin light border, and under the title an accent bar.
+                const bool border = x < 3 || y < 3 || x >= LOGO_ART_W - 3 || y >= LOGO_ART_H - 3;
+                const bool bar = pic == 0 && y >= 124 && y < 132 && x >= 120 && x < LOGO_ART_W - 120;
+                const uint32_t base = border ? 0xFF8090B0u : bar ? 0xFFE08020u : NOTICE_ART_PANEL;
+                const uint32_t a = ink[size_t(y) * LOGO_ART_W + size_t(x)];
+                uint32_t c = 0xFF000000u;
+                for (int sh = 0; sh < 24; sh += 8)
+                    c |= ((base >> sh & 0xFF) * (255 - a) + (NOTICE_ART_INK >> sh & 0xFF) * a + 127) / 255 << sh;
+                px[size_t(y) * LOGO_ART_W + size_t(x)] = c;
+            }
+        TexsetTexture t;
+        t.levels.push_back(spr_rgba_level(LOGO_ART_W, LOGO_ART_H, px));
+        const int tex = int(bank.textures.size());
+        bank.textures.push_back(t);
+        bank.texture_names.push_back(kLogoSprites[pic]);
+        bank.sprites.push_back(SprWriteSprite{kLogoSprites[pic], tex, 0, 0, float(LOGO_ART_W), float(LOGO_ART_H)});
+    }
+    return ok;
+}
+
 const char* movie_art_caption(const char* movie) {
     if (!movie) return nullptr;
     for (const Caption& c : kCaptions)

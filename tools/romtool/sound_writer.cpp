@@ -62,9 +62,11 @@ std::vector<uint32_t> arena_panorama(int w, int h, int kind) {
                 const float d = float(y - horizon + 6), z = float(h - horizon) / d;
                 const bool band = int(z * 6) % 2 == 0;
                 const float lane = std::fabs(std::fmod((float(x) - float(w) / 2) / d * 6, 8.0f));
+                // Near the horizon the bands and lanes fade out rather than shimmer.
+                const float near = std::min(1.0f, d / 48);
                 c = mix(kGround[kind], 0xFF000000u, 0.5f - 0.5f * d / float(h - horizon));
-                if (band) c = mix(c, 0xFFFFFFFFu, 0.05f);
-                if (lane < 0.25f || lane > 7.75f) c = mix(c, 0xFFE0D080u, 0.35f);
+                if (band) c = mix(c, 0xFFFFFFFFu, 0.05f * near);
+                if (lane < 0.25f || lane > 7.75f) c = mix(c, 0xFFE0D080u, 0.35f * near);
             }
             px[size_t(y) * size_t(w) + size_t(x)] = c;
         }

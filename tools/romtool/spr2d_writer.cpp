@@ -88,13 +88,26 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     const std::vector<uint8_t> common_layout = aet_write(sortie_art_layout_bank(gsrw_art_layout_bank(capture_gauge_art_layout_bank(end_play_art_layout_bank(
         tgif_art_layout_bank(mission_art_layout_bank(feed_art_layout_bank(battle_art_common_bank(
             overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes())))))))))));
-    const std::vector<uint8_t> logo_layout = aet_write(battle_art_logo_bank(aet_demo_scenes()));
+    // The logo screen's scene shows our logo pictures (sprite bank 4) at their own size on
+    // the cabinet's 1024 x 600 screen, above the board identity line.
+    std::vector<AetWScene> logos = battle_art_logo_bank(aet_demo_scenes());
+    for (int i = 0; i < 3 && i < int(logos[0].pictures.size()) && i < int(logos[0].comps.size()); ++i) {
+        logos[0].pictures[size_t(i)] = {uint16_t(LOGO_ART_W), uint16_t(LOGO_ART_H), 1, {logo_art_sprite(i)}};
+        for (AetWLayer& l : logos[0].comps[size_t(i)].layers) {
+            l.keys.anchor_x = AetWTrack::constant(LOGO_ART_W / 2.0f);
+            l.keys.anchor_y = AetWTrack::constant(LOGO_ART_H / 2.0f);
+            l.keys.pos_x = AetWTrack::constant(LOGO_ART_X);
+            l.keys.pos_y = AetWTrack::constant(LOGO_ART_Y);
+            l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(1);
+        }
+    }
+    const std::vector<uint8_t> logo_layout = aet_write(logos);
     romtool_fonts_root(rom);
     bool art_ok = true;
     auto sprite_bank = [&art_ok](int bank) {
         SprWriteBank b = spr_demo_bank(bank);
         if (bank == 3) art_ok = add_sheet_fonts(b) && art_ok;
-        if (bank == 4) art_ok = notice_art_add(b, romtool_font) && art_ok;
+        if (bank == 4) art_ok = notice_art_add(b, romtool_font) && logo_art_add(b, romtool_font) && art_ok;
         if (bank == 2) {
             map_art_add_icons(b);
             overlay_art_add_sprites(b);
@@ -109,6 +122,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         return b;
     };
     SprWriteBank named;
+    DbhdEntries logo_names;
     std::string line;
     int first_sprite = -1;
     bool ok = true;
@@ -121,6 +135,9 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         if (kind == "sprite" && bank >= 0 && bank < 256) {
             const SprWriteBank b = sprite_bank(bank);
             ok = ok && romtool_write(rom / "2d" / kSprBankNames[bank], spr_write_bank(b));
+            if (bank == 4)  // the logo pictures, by name
+                for (size_t i = 0; i < b.sprites.size(); ++i)
+                    if (!b.sprites[i].name.empty()) logo_names.emplace_back(b.sprites[i].name, int32_t(spr_make_id(4, int(i))));
             if (first_sprite < 0) {
                 first_sprite = bank;
                 named = b;
@@ -184,6 +201,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             if (!named.sprites[i].name.empty())
                 names.emplace_back(named.sprites[i].name, int32_t(spr_make_id(first_sprite, int(i))));
         for (const auto& n : portrait_sprite_names()) names.emplace_back(n.first, n.second);  // avatars, emblems
+        names.insert(names.end(), logo_names.begin(), logo_names.end());
         for (size_t i = 0; i < menu_sprites.sprites.size(); ++i)  // the mode select's cells
             if (!menu_sprites.sprites[i].name.empty())
                 names.emplace_back(menu_sprites.sprites[i].name, int32_t(spr_make_id(5, int(i))));
