@@ -1,12 +1,14 @@
 // A whole credit in one cabinet, without a card: the mode select's solo battle against
-// this cabinet's own game server, the game setting and loading screens, a battle with
-// bots that ends by its clock, the results, and the mode select again.
+// this cabinet's own game server, the game setting and loading screens, the sortie onto a
+// control point touched on the map, a battle with bots that ends by its clock, the
+// results, the mode select again, and its end button to game over and the attract.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,12 +97,27 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
                                                     "767 wait-mode loading 120\n"
                                                     "768 wait-mode game-start 120\n"
                                                     "769 wait-mode game-loop 120\n"
-                                                    "900 capture " + d + "/battle.ppm\n"
-                                                    "901 wait-mode result 600\n"
-                                                    "1000 capture " + d + "/result.ppm\n"
-                                                    "1001 wait-mode select 600\n"
-                                                    "1100 capture " + d + "/select.ppm\n")}));
-    ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/select.ppm)", 900000)) << p.output();
+                                                    "840 capture " + d + "/sortie_type.ppm\n"
+                                                    "850 touch 121 215\n"     // "t_next": the type
+                                                    "854 release\n"
+                                                    "920 capture " + d + "/sortie_map.ppm\n"
+                                                    "930 touch 160 99\n"      // team 0's core on the map
+                                                    "934 release\n"
+                                                    "950 touch 121 215\n"     // "t_next": the sortie
+                                                    "954 release\n"
+                                                    "1040 capture " + d + "/battle.ppm\n"
+                                                    "1041 wait-mode result 600\n"
+                                                    "1140 capture " + d + "/result.ppm\n"
+                                                    "1141 wait-mode select 600\n"
+                                                    "1240 capture " + d + "/select.ppm\n"
+                                                    "1250 touch 171 222\n"    // "t_m_end"
+                                                    "1254 release\n"
+                                                    "1320 capture " + d + "/end_dialog.ppm\n"
+                                                    "1330 touch 110 174\n"    // the dialog's yes
+                                                    "1334 release\n"
+                                                    "1335 wait-mode attract 120\n"
+                                                    "1400 capture " + d + "/attract.ppm\n")}));
+    ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/attract.ppm)", 900000)) << p.output();
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     ASSERT_FALSE(r.timed_out);
@@ -108,9 +125,19 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     EXPECT_TRUE(in_order(r.log, {"system mode 8 (game)", "game::change_mode(7 SELECT)", "game::change_mode(10 LOBBY)",
                                  "game::change_mode(12 GAME_SETTING)", "game::change_mode(11 LOADING)",
                                  "game::change_mode(13 GAME_START)", "game::change_mode(14 GAME_LOOP)",
-                                 "game::change_mode(18 RESULT)", "game::change_mode(7 SELECT)"}))
+                                 "game::change_mode(18 RESULT)", "game::change_mode(7 SELECT)",
+                                 "gsqt: the end dialog opens", "game::change_mode(17 GAMEOVER)",
+                                 "game::change_mode(27 GAME_EXIT)", "system mode 4 (attract)"}))
         << r.log;
-    EXPECT_EQ(r.log.find("game::change_mode(27 GAME_EXIT)"), std::string::npos) << "the credit goes on";
+    EXPECT_EQ(count_of(r.log, "game::change_mode(27 GAME_EXIT)"), 1u) << "the credit ends once, by its end button";
+
+    // The sortie: the type page's next button, a touch on the map takes the pilot's own
+    // control point, the sortie button sends the pilot's robot onto the field there.
+    std::smatch chose, placed;
+    ASSERT_TRUE(std::regex_search(r.log, chose, std::regex("sortie: player (\\d+) chose point (\\d+)"))) << r.log;
+    EXPECT_TRUE(std::regex_search(r.log, placed, std::regex("player " + chose[1].str() + ": sortie at control point " +
+                                                            chose[2].str() + ", placed at")))
+        << r.log;
 
     // The battle on the main monitor: the HUD's two team gauges across its top, full.
     Picture battle;

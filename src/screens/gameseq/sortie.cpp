@@ -1,5 +1,6 @@
 // The sortie screen: type page, point page, the common frame and the commit.
 #include "screens/gameseq/sortie.h"
+#include "screens/gameseq/gameseq_art.h"
 #include "screens/screen_task.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "player/player.h"
+#include "player/player_sortie.h"
 #include "player/player_work.h"
 #include "render/txt.h"
 #include "screens/screens_env.h"
@@ -113,6 +115,7 @@ void default_commit(int player, const SortieRecord& rec) {
     if (!r) return;
     r->soldier_last = rec.previous_type;
     r->soldier = rec.type;
+    player_sortie_launch(player, rec.point, rec.marker);
 }
 
 int default_point_team(int n) {
@@ -191,8 +194,6 @@ MapHud* default_map_create() {
     MapHud* m = nullptr;
     if (!map_create(&m) || !m) return nullptr;
     map_init(game_flow().stage_id, m);
-    m->mode = 2;
-    m->layer = 11.0f;
     return m;
 }
 
@@ -205,7 +206,6 @@ SortieLinks make_links() {
         return w ? std::clamp(w->point_count, 0, SORTIE_MAX_POINTS) : 0;
     };
     l.point_team = default_point_team;
-    l.point_on_map = nullptr;
     l.random_team_point = default_random_point;
     l.rule_kind = [] { return int(battle_setup().rule.battle_kind); };
     l.rule_flags = [] { return battle_setup().rule.flags; };
@@ -354,6 +354,8 @@ void commit(SortieWork* w) {
     r.marker = w->chosen_marker;
     r.previous_type = w->pilot.type;
     r.type = w->type;
+    log_print(14, "sortie: player %d chose point %d, marker %d, type %d\n", int(w->pilot.index), int(r.point),
+              int(r.marker), int(r.type));
     if (l.commit) l.commit(w->pilot.index, r);
 }
 
@@ -545,6 +547,7 @@ void sortie_screen_open(int argument) {
     // The init runs at once so the argument lands in a ready work.
     task_init_now(t);
     static_cast<SortieWork*>(t->work)->open_argument = argument;
+    log_print(14, "sortie: screen open (argument %d)\n", argument);
 }
 
 void sortie_screen_close() {
@@ -563,6 +566,41 @@ void sortie_battle_view(bool on) {
     ViewPreset p;
     get_view_preset(on ? 2 : 0, &p);
     scnstg_set_draw_distances(p.v);
+}
+
+void sortie_map_place(MapHud* map) {
+    if (!map) return;
+    // The window of the briefing map is the sprite's width times the zoom: the zoom that
+    // fits the sprite into the layout's map rectangle, centred on it.
+    const GameSeqArtRect& r = SORTIE_ART_MAP_RECT;
+    float side = std::max(map->width, map->height);
+    if (!(side > 0.0f)) {
+        // No map sprite loaded: the stage row's offsets put the world's origin at the
+        // sprite's centre, so the points still land where the sprite would show them.
+        side = 2.0f * std::max(map->offset_x, map->offset_z);
+        map->scroll_x = map->offset_x;
+        map->scroll_z = map->offset_z;
+    }
+    const float zoom = side > 0.0f ? std::min(r.w, r.h) / side : 1.0f;
+    map->mode = 2;
+    map->zoom = map->zoom_from = map->zoom_target = zoom;
+    map->centre_x = map->centre_from_x = map->centre_to_x = r.x + r.w * 0.5f;
+    map->centre_y = map->centre_from_y = map->centre_to_y = r.y + r.h * 0.5f;
+    map->flags |= MAP_OBJECTIVES;
+    map->layer = 11.0f;
+}
+
+bool sortie_point_on_map(const SortieWork* w, int point, float out[2]) {
+    if (!w || !w->map) return false;
+    const ControlPointWork* p = ctpt_point(point);
+    if (!p) return false;
+    const float world[3] = {p->pos.x, p->pos.y, p->pos.z};
+    float at[3];
+    map_world_to_screen(world, w->map, at);
+    if (!std::isfinite(at[0]) || !std::isfinite(at[1])) return false;
+    out[0] = at[0];
+    out[1] = at[1];
+    return true;
 }
 
 RobModel* sortie_preview_robot() { return g_preview_robot; }
@@ -635,12 +673,11 @@ void sortie_init(void* p) {
 
     // 4. Map window and regions.
     w->map = l.map_create ? l.map_create() : nullptr;
-    if (w->map) {
-        w->map->scale = 0.88f;
-        w->map->centre_x = 741.0f;
-        w->map->centre_y = 310.0f;
-        w->map->layer = 11.0f;
-    }
+    sortie_map_place(w->map);
+    // The camera's drag circle first, kept behind every later region (a region made later
+    // is hit first): on our layout it lies over the sortie button and part of the map.
+    touch_region_create_circle(&w->drag_region, 265.0f, 285.0f, 100.0f);
+    if (w->drag_region) w->drag_region->attr |= TOUCH_ATTR_NO_FRONT;
     for (int i = 0; i < 4; ++i) touch_region_create(&w->type_regions[i], SORTIE_LAYOUT, kTypeRegion[i]);
     for (int i = 0; i < w->point_count; ++i) {
         const float r = (l.point_wide && l.point_wide(i)) ? 33.0f : 30.0f;
@@ -654,7 +691,6 @@ void sortie_init(void* p) {
     const char* const buttons[3] = {"t_next", "t_back", "t_navi"};
     for (int i = 0; i < 3; ++i) touch_region_create(&w->button_regions[i], SORTIE_LAYOUT, buttons[i]);
     aet_obj_create_array(w->slots, SORTIE_SLOTS);
-    touch_region_create_circle(&w->drag_region, 265.0f, 285.0f, 100.0f);
 
     // 6. The preview robot and its camera.
     build_preview(w);
@@ -842,7 +878,7 @@ int sortie_page_point(SortieWork* w) {
     // Regions follow the map.
     for (int i = 0; i < w->point_count; ++i) {
         float at[2] = {-1000.0f, -1000.0f};
-        if (!(l.point_on_map && l.point_on_map(i, at))) at[0] = at[1] = -1000.0f;
+        if (!sortie_point_on_map(w, i, at)) at[0] = at[1] = -1000.0f;
         if (w->point_regions[i]) touch_region_set_origin(&w->point_regions[i], at[0], at[1]);
     }
     if (w->markers_allowed && l.markers) {
