@@ -64,6 +64,18 @@ int legible_rows(const Picture& pic, const char* name) {
     return rows;
 }
 
+// The point page: a touch on the map where the cores lie (both within reach of it), then
+// the sortie button; again every 200 frames until the control points have come with the
+// battle's start (the sortie screen opens with the pilot's entry, before them). Once a
+// point is chosen the button sends the robot out and the later touches find no screen.
+std::string sortie_touches() {
+    std::string s;
+    for (int f = 930; f < 1630; f += 200)
+        s += std::to_string(f) + " touch 160 99\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 20) +
+             " touch 121 215\n" + std::to_string(f + 24) + " release\n";
+    return s;
+}
+
 }  // namespace
 
 // The solo battle: the first entry of the mode select, then the exercise page's start.
@@ -100,23 +112,20 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
                                                     "840 capture " + d + "/sortie_type.ppm\n"
                                                     "850 touch 121 215\n"     // "t_next": the type
                                                     "854 release\n"
-                                                    "920 capture " + d + "/sortie_map.ppm\n"
-                                                    "930 touch 160 99\n"      // team 0's core on the map
-                                                    "934 release\n"
-                                                    "950 touch 121 215\n"     // "t_next": the sortie
-                                                    "954 release\n"
-                                                    "1040 capture " + d + "/battle.ppm\n"
-                                                    "1041 wait-mode result 600\n"
-                                                    "1140 capture " + d + "/result.ppm\n"
-                                                    "1141 wait-mode select 600\n"
-                                                    "1240 capture " + d + "/select.ppm\n"
-                                                    "1250 touch 171 222\n"    // "t_m_end"
-                                                    "1254 release\n"
-                                                    "1320 capture " + d + "/end_dialog.ppm\n"
-                                                    "1330 touch 110 174\n"    // the dialog's yes
-                                                    "1334 release\n"
-                                                    "1335 wait-mode attract 120\n"
-                                                    "1400 capture " + d + "/attract.ppm\n")}));
+                                                    "920 capture " + d + "/sortie_map.ppm\n" +
+                                                    sortie_touches() +
+                                                    "1640 capture " + d + "/battle.ppm\n"
+                                                    "1641 wait-mode result 600\n"
+                                                    "1740 capture " + d + "/result.ppm\n"
+                                                    "1741 wait-mode select 600\n"
+                                                    "1840 capture " + d + "/select.ppm\n"
+                                                    "1850 touch 171 222\n"    // "t_m_end"
+                                                    "1854 release\n"
+                                                    "1920 capture " + d + "/end_dialog.ppm\n"
+                                                    "1930 touch 110 174\n"    // the dialog's yes
+                                                    "1934 release\n"
+                                                    "1935 wait-mode attract 120\n"
+                                                    "2000 capture " + d + "/attract.ppm\n")}));
     ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/attract.ppm)", 900000)) << p.output();
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
@@ -134,7 +143,7 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     // The sortie: the type page's next button, a touch on the map takes the pilot's own
     // control point, the sortie button sends the pilot's robot onto the field there.
     std::smatch chose, placed;
-    ASSERT_TRUE(std::regex_search(r.log, chose, std::regex("sortie: player (\\d+) chose point (\\d+)"))) << r.log;
+    ASSERT_TRUE(std::regex_search(r.log, chose, std::regex("sortie: player (\\d+) chose point (\\d+), .* \\(decided\\)"))) << r.log;
     EXPECT_TRUE(std::regex_search(r.log, placed, std::regex("player " + chose[1].str() + ": sortie at control point " +
                                                             chose[2].str() + ", placed at")))
         << r.log;

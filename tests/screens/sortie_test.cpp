@@ -284,6 +284,27 @@ TEST_F(SortieTest, PointTouchesOnlyTakeOwnUsablePoints) {
     EXPECT_FALSE(sortie_screen_is_open());
 }
 
+// The screen opens with the pilot's entry; control points that come later still get their
+// regions on the point page and can be chosen.
+TEST_F(SortieTest, PointsThatComeAfterTheOpenCanBeChosen) {
+    int count = 0;
+    sortie_links().point_count = [&count] { return count; };
+    SortieWork* w = open_screen(1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->point_regions[3], nullptr);
+    count = 4;
+    ASSERT_TRUE(reach_page(w, 2));
+    ASSERT_NE(w->point_regions[3], nullptr);
+    tap(w->point_regions[3]);
+    EXPECT_EQ(w->chosen_point, 3);
+    // A region is a circle about its origin, which the map moves: a touch there hits it.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(touch_region_set_origin(&w->point_regions[i], 100.0f + 70.0f * float(i), 120.0f));
+        EXPECT_TRUE(touch_region_hit(w->point_regions[i], 100.0f + 70.0f * float(i) + 20.0f, 120.0f)) << i;
+        EXPECT_FALSE(touch_region_hit(w->point_regions[i], 100.0f + 70.0f * float(i) + 40.0f, 120.0f)) << i;
+    }
+}
+
 TEST_F(SortieTest, NextWithoutAChoiceShowsTheHint) {
     SortieWork* w = open_screen(1);
     ASSERT_TRUE(reach_page(w, 2));

@@ -354,8 +354,8 @@ void commit(SortieWork* w) {
     r.marker = w->chosen_marker;
     r.previous_type = w->pilot.type;
     r.type = w->type;
-    log_print(14, "sortie: player %d chose point %d, marker %d, type %d\n", int(w->pilot.index), int(r.point),
-              int(r.marker), int(r.type));
+    log_print(14, "sortie: player %d chose point %d, marker %d, type %d (%s)\n", int(w->pilot.index), int(r.point),
+              int(r.marker), int(r.type), w->exit_kind == SORTIE_EXIT_POINT ? "decided" : "closed");
     if (l.commit) l.commit(w->pilot.index, r);
 }
 
@@ -679,13 +679,19 @@ void sortie_init(void* p) {
     touch_region_create_circle(&w->drag_region, 265.0f, 285.0f, 100.0f);
     if (w->drag_region) w->drag_region->attr |= TOUCH_ATTR_NO_FRONT;
     for (int i = 0; i < 4; ++i) touch_region_create(&w->type_regions[i], SORTIE_LAYOUT, kTypeRegion[i]);
+    // Circles about their origin, which follows the point on the map every frame (off the
+    // screen until then).
     for (int i = 0; i < w->point_count; ++i) {
         const float r = (l.point_wide && l.point_wide(i)) ? 33.0f : 30.0f;
-        touch_region_create_circle(&w->point_regions[i], -1000.0f, -1000.0f, r);
+        touch_region_create_circle(&w->point_regions[i], 0.0f, 0.0f, r);
+        touch_region_set_origin(&w->point_regions[i], -1000.0f, -1000.0f);
         w->point_usable[i] = l.point_usable ? l.point_usable(i) : 1;
     }
     if (w->markers_allowed)
-        for (SortieMarkerRegion& m : w->marker_regions) touch_region_create_circle(&m.region, -1000.0f, -1000.0f, 20.0f);
+        for (SortieMarkerRegion& m : w->marker_regions) {
+            touch_region_create_circle(&m.region, 0.0f, 0.0f, 20.0f);
+            touch_region_set_origin(&m.region, -1000.0f, -1000.0f);
+        }
 
     // 5.
     const char* const buttons[3] = {"t_next", "t_back", "t_navi"};
@@ -875,6 +881,16 @@ int sortie_page_type(SortieWork* w) {
 
 int sortie_page_point(SortieWork* w) {
     const SortieLinks& l = sortie_links();
+    // The screen opens with the pilot's entry, which may come before the control points:
+    // points that came since have their regions made now.
+    const int points = std::clamp(l.point_count ? l.point_count() : 0, 0, SORTIE_MAX_POINTS);
+    for (int i = w->point_count; i < points; ++i) {
+        const float r = (l.point_wide && l.point_wide(i)) ? 33.0f : 30.0f;
+        touch_region_create_circle(&w->point_regions[i], 0.0f, 0.0f, r);
+        touch_region_set_origin(&w->point_regions[i], -1000.0f, -1000.0f);
+        w->point_usable[i] = l.point_usable ? l.point_usable(i) : 1;
+    }
+    w->point_count = std::max(w->point_count, points);
     // Regions follow the map.
     for (int i = 0; i < w->point_count; ++i) {
         float at[2] = {-1000.0f, -1000.0f};
