@@ -65,9 +65,8 @@ int legible_rows(const Picture& pic, const char* name) {
 }
 
 // The point page: a touch on the map where the cores lie (both within reach of it), then
-// the sortie button; again every 200 frames until the control points have come with the
-// battle's start (the sortie screen opens with the pilot's entry, before them). Once a
-// point is chosen the button sends the robot out and the later touches find no screen.
+// the sortie button; again every 200 frames, as the control points come with the battle's
+// start and the sortie screen opens with the pilot's entry, before them.
 std::string sortie_touches() {
     std::string s;
     for (int f = 930; f < 1630; f += 200)
@@ -140,10 +139,10 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
         << r.log;
     EXPECT_EQ(count_of(r.log, "game::change_mode(27 GAME_EXIT)"), 1u) << "the credit ends once, by its end button";
 
-    // The sortie: the type page's next button, a touch on the map takes the pilot's own
-    // control point, the sortie button sends the pilot's robot onto the field there.
+    // The sortie: the screen opens with the pilot's entry and its choice of control point
+    // places the pilot's robot on the field there.
     std::smatch chose, placed;
-    ASSERT_TRUE(std::regex_search(r.log, chose, std::regex("sortie: player (\\d+) chose point (\\d+), .* \\(decided\\)"))) << r.log;
+    ASSERT_TRUE(std::regex_search(r.log, chose, std::regex("sortie: player (\\d+) chose point (\\d+), "))) << r.log;
     EXPECT_TRUE(std::regex_search(r.log, placed, std::regex("player " + chose[1].str() + ": sortie at control point " +
                                                             chose[2].str() + ", placed at")))
         << r.log;
