@@ -15,6 +15,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
+#include "base/rand.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
@@ -98,8 +99,9 @@ bool default_pilot(SortiePilot& p) {
     p.index = i;
     p.type = std::clamp(r->soldier, 0, 3);
     p.team = r->team;
-    p.last_point = g_records[i].point;
-    p.last_marker = g_records[i].marker;
+    // The last choice lives with the player's record (cleared with it), not across battles.
+    p.last_point = player_sortie_point(i);
+    p.last_marker = player_sortie_marker(i);
     p.requested_arms = r->entry.req_arms;
     p.arms_slot_mask = get_player_arms_slot_mask(i) & 15u;
     for (int t = 0; t < 4; ++t)
@@ -124,16 +126,15 @@ int default_point_team(int n) {
 }
 
 int default_random_point(int team) {
-    // One of the team's usable points, the pick from the screens' clock.
+    // One of the team's usable points.
     const SortieLinks& l = sortie_links();
     const int n = l.point_count ? std::min(l.point_count(), SORTIE_MAX_POINTS) : 0;
     int usable[SORTIE_MAX_POINTS], k = 0;
     for (int i = 0; i < n; ++i)
         if (l.point_team && l.point_team(i) == team && (!l.point_usable || l.point_usable(i))) usable[k++] = i;
     if (k == 0) return -1;
-    const ScreensEnv& e = screens_env();
-    const uint32_t r = e.now_usec ? e.now_usec() : 0;
-    return usable[r % uint32_t(k)];
+    // The game's seeded generator: the pick places the robot, so a seed replays it.
+    return usable[game_rand() % k];
 }
 
 void default_mates(int team, int self, int counts[4]) {
