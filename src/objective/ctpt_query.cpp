@@ -17,6 +17,8 @@
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
+#include "player/player_sortie.h"
+#include "player/player_work.h"
 #include "stage/colworld.h"
 
 using namespace objective_detail;
@@ -646,6 +648,8 @@ bool ctpt_spawn_spot_for(int player, int team, Vec3& pos, float& facing) {
     int point = -1;
     for (int k = 0; k < kPlayerCount; ++k)
         if (const BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) point = b->respawn_spot;
+    // A pilot enters where the sortie screen chose.
+    if (const PlayerWork* w = get_player_work(player); point < 0 && w && !(w->flags & pflag::BOT)) point = player_sortie_point(player);
     const GameRuleRecord* r = game_flow().rule;
     if (r && r->battle_kind == 5) team = -1;
     SpawnSpot s;

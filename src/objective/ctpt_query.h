@@ -77,8 +77,8 @@ bool ctpt_point_is_locked(int n);
 int ctpt_count_spawn_spots(int n, int team);
 int ctpt_pick_spawn_spot(int team, SpawnSpot& out, int n);
 int ctpt_pick_spawn_spot_facing(int n, SpawnSpot& out, const Vec3& ref, int team, uint32_t required);
-// Where a player (re)enters: a spot of the point its bot chose to respawn at, else of a
-// random point of its team (any team in battle kind 5); false without control points.
+// Where a player (re)enters: a spot of the point its bot chose to respawn at (a pilot: the
+// point chosen on the sortie screen), else of a random point of its team (any team in battle kind 5); false without control points.
 bool ctpt_spawn_spot_for(int player, int team, Vec3& pos, float& facing);
 // The reach of a point for the bots' destinations: its own circle, or for a point taken by
 // its sub-zones alone, its widest sub-zone; 0 for none.

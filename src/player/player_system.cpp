@@ -11,6 +11,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "hud/cockpit.h"
+#include "player/player_sortie.h"
 
 namespace {
 PlayerLinks g_links{};
@@ -49,6 +50,7 @@ void PlayerSystem::clear_record(int i) {
     hud_destroy(&records_[size_t(i)].cockpit);
     records_[size_t(i)] = PlayerWork{};
     records_[size_t(i)].id = i;
+    player_sortie_forget(i);
     robot_assembly_reset(records_[size_t(i)].assembly);
     owner_peer_[size_t(i)] = 0;
 }

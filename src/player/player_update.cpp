@@ -7,6 +7,9 @@
 #include "gamenet/net_session.h"
 #include "netform/convert.h"
 #include "netform/forms.h"
+#include "base/log.h"
+#include "player/player.h"
+#include "player/player_sortie.h"
 #include "player/player_system.h"
 
 namespace {
@@ -19,6 +22,15 @@ constexpr float kDefaultLife = 1000.0f;
 void count_down(int32_t& t) {
     if (t > 0) --t;
 }
+}  // namespace
+
+namespace {
+// The record keeps no sortie fields: the choice per player, cleared with the records.
+struct SortieChoice {
+    int32_t point = -1, marker = -1;
+    bool placing = false;  // launched, not placed yet
+};
+SortieChoice g_sortie[kPlayerCount];
 }  // namespace
 
 bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name) {
@@ -222,6 +234,11 @@ void PlayerSystem::robot_spawn_step(int i) {
         return;
     }
     if (!robot_spawn(i)) return;
+    if (g_sortie[size_t(i)].placing) {
+        g_sortie[size_t(i)].placing = false;
+        log_print(14, "player %d: sortie at control point %d, placed at (%.1f, %.1f, %.1f)\n", i,
+                  int(g_sortie[size_t(i)].point), double(w.pos.x), double(w.pos.y), double(w.pos.z));
+    }
     if (w.spawn_pending == 2) {
         w.life = w.life_max;
         w.state = kStateActive;
@@ -230,4 +247,19 @@ void PlayerSystem::robot_spawn_step(int i) {
         w.down_pending = 0;
     }
     w.spawn_pending = 0;
+}
+
+bool player_sortie_launch(int index, int point, int marker) {
+    if (index < 0 || index >= kPlayerCount) return false;
+    PlayerWork* w = get_player_work(index);
+    if (!w || !(w->flags & pflag::HERE) || (w->flags & pflag::BOT) || w->state == 0) return false;
+    g_sortie[index] = SortieChoice{point, marker, true};
+    w->spawn_pending = 1;  // placed on its next update, where the spot is read
+    return true;
+}
+
+int player_sortie_point(int index) { return index >= 0 && index < kPlayerCount ? g_sortie[index].point : -1; }
+int player_sortie_marker(int index) { return index >= 0 && index < kPlayerCount ? g_sortie[index].marker : -1; }
+void player_sortie_forget(int index) {
+    if (index >= 0 && index < kPlayerCount) g_sortie[index] = SortieChoice{};
 }

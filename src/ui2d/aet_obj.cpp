@@ -234,8 +234,39 @@ bool aet_obj_ensure(AetObj** slot) {
 // A composition the layout does not hold: the object is finished and draws nothing, as a
 // layout that does not resolve (drawing the whole scene in its place would show every other
 // composition of the layout at once).
+// A screen asks again every frame: each layout and name is logged once, then at every
+// power-of-ten count.
+static void log_missing_comp(uint32_t layout, const char* name) {
+    struct Seen {
+        uint32_t layout;
+        char name[32];
+        uint32_t count;
+    };
+    static Seen seen[64];
+    static int used = 0;
+    Seen* s = nullptr;
+    for (int i = 0; i < used && !s; ++i)
+        if (seen[i].layout == layout && std::strncmp(seen[i].name, name, sizeof seen[i].name - 1) == 0) s = &seen[i];
+    if (!s && used < 64) {
+        s = &seen[used++];
+        s->layout = layout;
+        std::strncpy(s->name, name, sizeof s->name - 1);
+        s->name[sizeof s->name - 1] = 0;
+        s->count = 0;
+    }
+    static uint32_t others = 0;  // names beyond the table share one count
+    const uint32_t n = s ? ++s->count : ++others;
+    bool decade = n == 1;
+    for (uint64_t d = 10; d <= n && !decade; d *= 10) decade = n == d;
+    if (!decade) return;
+    if (n == 1)
+        log_print(3, "aet : layout %08X has no composition \"%s\"\n", unsigned(layout), name);
+    else
+        log_print(3, "aet : layout %08X has no composition \"%s\" (%u times)\n", unsigned(layout), name, unsigned(n));
+}
+
 static bool fail_missing_comp(AetObj* o, const char* name) {
-    log_print(3, "aet : layout %08X has no composition \"%s\"\n", unsigned(o->layout_id), name);
+    log_missing_comp(o->layout_id, name ? name : "");
     free_nodes(o);
     o->scene = nullptr;
     o->root = nullptr;

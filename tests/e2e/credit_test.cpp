@@ -63,6 +63,37 @@ TEST(Credit, CoinsAndATouchStartAPlayWithoutACard) {
     EXPECT_TRUE(read_ppm(p.dir() + "/select.ppm", &shot));
 }
 
+// The mode select's end button opens the end dialog; its yes ends the credit: game over,
+// the program's exit from the game modes, idle and the attract again.
+TEST(Credit, TheModeSelectsEndButtonEndsTheCreditToTheAttract) {
+    Program p;
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
+                                     {"QVD_MAX_FRAMES", "20000"},
+                                     p.input_script("0 wait-mode attract 200\n"
+                                                    "10 coin1 tap 4\n"
+                                                    "40 touch 160 120\n"
+                                                    "44 release\n"
+                                                    "46 wait-mode card-entry 30\n"
+                                                    "300 touch 160 200\n"      // "t_c_nouse": no card
+                                                    "304 release\n"
+                                                    "500 touch 60 130\n"       // "t_circle_gp_btn_s"
+                                                    "504 release\n"
+                                                    "520 wait-mode select 120\n"
+                                                    "650 touch 171 222\n"      // "t_m_end"
+                                                    "654 release\n"
+                                                    "720 touch 110 174\n"      // the dialog's yes
+                                                    "724 release\n"
+                                                    "725 wait-mode attract 120\n")}));
+    ASSERT_TRUE(p.wait_for_log("mode attract entered at frame 725", 300000)) << p.output();
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(7 SELECT)", "gsqt: the end dialog opens", "game::change_mode(17 GAMEOVER)",
+                                 "game::change_mode(27 GAME_EXIT)", "system mode 3 (idle)", "system mode 4 (attract)"}))
+        << r.log;
+}
+
 // A card in the reader while the title server cannot be reached: the card check cannot ask
 // about the card, says so and gives the card back; the entry ends in idle and attract, and
 // the card file is exactly what it was.

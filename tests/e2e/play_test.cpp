@@ -1,12 +1,14 @@
 // A whole credit in one cabinet, without a card: the mode select's solo battle against
-// this cabinet's own game server, the game setting and loading screens, a battle with
-// bots that ends by its clock, the results, and the mode select again.
+// this cabinet's own game server, the game setting and loading screens, the sortie onto a
+// control point touched on the map, a battle with bots that ends by its clock, the
+// results, the mode select again, and its end button to game over and the attract.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,17 @@ int legible_rows(const Picture& pic, const char* name) {
     return rows;
 }
 
+// The point page: a touch on the map where the cores lie (both within reach of it), then
+// the sortie button; again every 200 frames, as the control points come with the battle's
+// start and the sortie screen opens with the pilot's entry, before them.
+std::string sortie_touches() {
+    std::string s;
+    for (int f = 930; f < 1630; f += 200)
+        s += std::to_string(f) + " touch 160 99\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 20) +
+             " touch 121 215\n" + std::to_string(f + 24) + " release\n";
+    return s;
+}
+
 }  // namespace
 
 // The solo battle: the first entry of the mode select, then the exercise page's start.
@@ -95,12 +108,24 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
                                                     "767 wait-mode loading 120\n"
                                                     "768 wait-mode game-start 120\n"
                                                     "769 wait-mode game-loop 120\n"
-                                                    "900 capture " + d + "/battle.ppm\n"
-                                                    "901 wait-mode result 600\n"
-                                                    "1000 capture " + d + "/result.ppm\n"
-                                                    "1001 wait-mode select 600\n"
-                                                    "1100 capture " + d + "/select.ppm\n")}));
-    ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/select.ppm)", 900000)) << p.output();
+                                                    "840 capture " + d + "/sortie_type.ppm\n"
+                                                    "850 touch 121 215\n"     // "t_next": the type
+                                                    "854 release\n"
+                                                    "920 capture " + d + "/sortie_map.ppm\n" +
+                                                    sortie_touches() +
+                                                    "1640 capture " + d + "/battle.ppm\n"
+                                                    "1641 wait-mode result 600\n"
+                                                    "1740 capture " + d + "/result.ppm\n"
+                                                    "1741 wait-mode select 600\n"
+                                                    "1840 capture " + d + "/select.ppm\n"
+                                                    "1850 touch 171 222\n"    // "t_m_end"
+                                                    "1854 release\n"
+                                                    "1920 capture " + d + "/end_dialog.ppm\n"
+                                                    "1930 touch 110 174\n"    // the dialog's yes
+                                                    "1934 release\n"
+                                                    "1935 wait-mode attract 120\n"
+                                                    "2000 capture " + d + "/attract.ppm\n")}));
+    ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/attract.ppm)", 900000)) << p.output();
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     ASSERT_FALSE(r.timed_out);
@@ -108,9 +133,19 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     EXPECT_TRUE(in_order(r.log, {"system mode 8 (game)", "game::change_mode(7 SELECT)", "game::change_mode(10 LOBBY)",
                                  "game::change_mode(12 GAME_SETTING)", "game::change_mode(11 LOADING)",
                                  "game::change_mode(13 GAME_START)", "game::change_mode(14 GAME_LOOP)",
-                                 "game::change_mode(18 RESULT)", "game::change_mode(7 SELECT)"}))
+                                 "game::change_mode(18 RESULT)", "game::change_mode(7 SELECT)",
+                                 "gsqt: the end dialog opens", "game::change_mode(17 GAMEOVER)",
+                                 "game::change_mode(27 GAME_EXIT)", "system mode 4 (attract)"}))
         << r.log;
-    EXPECT_EQ(r.log.find("game::change_mode(27 GAME_EXIT)"), std::string::npos) << "the credit goes on";
+    EXPECT_EQ(count_of(r.log, "game::change_mode(27 GAME_EXIT)"), 1u) << "the credit ends once, by its end button";
+
+    // The sortie: the screen opens with the pilot's entry and its choice of control point
+    // places the pilot's robot on the field there.
+    std::smatch chose, placed;
+    ASSERT_TRUE(std::regex_search(r.log, chose, std::regex("sortie: player (\\d+) chose point (\\d+), "))) << r.log;
+    EXPECT_TRUE(std::regex_search(r.log, placed, std::regex("player " + chose[1].str() + ": sortie at control point " +
+                                                            chose[2].str() + ", placed at")))
+        << r.log;
 
     // The battle on the main monitor: the HUD's two team gauges across its top, full.
     Picture battle;

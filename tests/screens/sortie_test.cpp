@@ -7,7 +7,9 @@
 #include <cfloat>
 #include <cstring>
 
+#include "hud/map_hud.h"
 #include "model/robmodel.h"
+#include "screens/gameseq/gameseq_art.h"
 #include "model/scnobj.h"
 #include "stage/scene_stage.h"
 #include "stage/scene_stage_write.h"
@@ -120,6 +122,46 @@ TEST(SortieRules, StepsSkipLockedTypes) {
     EXPECT_EQ(sortie_usable_types(15, 1u << 24), 0xDu);
     EXPECT_EQ(sortie_usable_types(0x3, 0xFu << 23), 0u);
     EXPECT_EQ(sortie_usable_types(0xFF, 0), 15u);
+}
+
+// The point page's map window holds the whole map sprite inside the layout's map
+// rectangle, where the touches arrive: the sprite's corners and the window stay inside it.
+TEST(SortieRules, TheMapWindowFitsTheLayoutsMapRectangle) {
+    struct Case {
+        float w, h, scale, offset;
+    } const cases[] = {{512, 512, 0.425f, 255}, {1024, 512, 0.51f, 255}, {256, 384, 0.51f, 128},
+                       {0, 0, 0.425f, 255}};  // no sprite loaded: the offsets stand for it
+    const GameSeqArtRect& r = SORTIE_ART_MAP_RECT;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        MapHud m;
+        m.width = c.w;
+        m.height = c.h;
+        m.scale = c.scale;
+        m.offset_x = m.offset_z = c.offset;
+        m.scroll_x = c.w * 0.5f;
+        m.scroll_z = c.h * 0.5f;
+        sortie_map_place(&m);
+        const float w = c.w > 0 ? c.w : 2 * c.offset, h = c.h > 0 ? c.h : 2 * c.offset;
+        EXPECT_EQ(m.mode, 2);
+        EXPECT_TRUE(m.flags & MAP_OBJECTIVES);
+        EXPECT_FLOAT_EQ(m.scale, c.scale) << "the stage's world-to-map scale stays";
+        const float half = w * m.zoom * 0.5f;  // the briefing window's half side
+        EXPECT_GE(m.centre_x - half, r.x - 0.01f);
+        EXPECT_LE(m.centre_x + half, r.x + r.w + 0.01f);
+        EXPECT_GE(m.centre_y - half, r.y - 0.01f);
+        EXPECT_LE(m.centre_y + half, r.y + r.h + 0.01f);
+        for (const float u : {0.0f, w})
+            for (const float v : {0.0f, h}) {
+                const float world[3] = {(u - c.offset) / c.scale, 0.0f, (v - c.offset) / c.scale};
+                float at[3];
+                map_world_to_screen(world, &m, at);
+                EXPECT_GE(at[0], r.x - 0.01f);
+                EXPECT_LE(at[0], r.x + r.w + 0.01f);
+                EXPECT_GE(at[1], r.y - 0.01f);
+                EXPECT_LE(at[1], r.y + r.h + 0.01f);
+            }
+    }
 }
 
 TEST(SortieRules, TextsSpritesAndVoices) {
@@ -240,6 +282,27 @@ TEST_F(SortieTest, PointTouchesOnlyTakeOwnUsablePoints) {
     EXPECT_EQ(commits[0].second.point, 3);
     EXPECT_EQ(commits[0].second.marker, -1);
     EXPECT_FALSE(sortie_screen_is_open());
+}
+
+// The screen opens with the pilot's entry; control points that come later still get their
+// regions on the point page and can be chosen.
+TEST_F(SortieTest, PointsThatComeAfterTheOpenCanBeChosen) {
+    int count = 0;
+    sortie_links().point_count = [&count] { return count; };
+    SortieWork* w = open_screen(1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->point_regions[3], nullptr);
+    count = 4;
+    ASSERT_TRUE(reach_page(w, 2));
+    ASSERT_NE(w->point_regions[3], nullptr);
+    tap(w->point_regions[3]);
+    EXPECT_EQ(w->chosen_point, 3);
+    // A region is a circle about its origin, which the map moves: a touch there hits it.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(touch_region_set_origin(&w->point_regions[i], 100.0f + 70.0f * float(i), 120.0f));
+        EXPECT_TRUE(touch_region_hit(w->point_regions[i], 100.0f + 70.0f * float(i) + 20.0f, 120.0f)) << i;
+        EXPECT_FALSE(touch_region_hit(w->point_regions[i], 100.0f + 70.0f * float(i) + 40.0f, 120.0f)) << i;
+    }
 }
 
 TEST_F(SortieTest, NextWithoutAChoiceShowsTheHint) {

@@ -177,6 +177,21 @@ TEST_F(AetObjTest, FailedSetUpIsFinishedSoTheScreenCanLeave) {
     EXPECT_FALSE(aet_obj_is_finished(&obj));
 }
 
+// A screen that asks for a missing composition every frame logs it once, then at every
+// power-of-ten count, not once a frame.
+TEST_F(AetObjTest, AMissingCompositionIsLoggedOnceThenCounted) {
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 25; ++i) EXPECT_FALSE(aet_obj_setup_comp(kDemo, 0, &obj, "no_such_comp_here", 1.0f));
+    const std::string err = testing::internal::GetCapturedStderr();
+    size_t lines = 0;
+    for (size_t at = err.find("\"no_such_comp_here\""); at != std::string::npos; at = err.find("\"no_such_comp_here\"", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << err;
+    EXPECT_NE(err.find("(10 times)"), std::string::npos) << err;
+    ASSERT_NE(obj, nullptr);
+    EXPECT_TRUE(obj->failed);
+}
+
 TEST_F(AetObjTest, HitRegionsFromRegionLayers) {
     struct Case {
         uint32_t id;

@@ -158,6 +158,7 @@ void open_dialog(GsqtWork* w) {
     if (notice_open(&w->dialog, style, flags, 10.0f)) {
         popup_set_text(&w->dialog, w->text);
         popup_set_priority(&w->dialog, kNoticePriority);
+        log_print(14, "gsqt: the end dialog opens (style %d)\n", style);
     } else {
         log_print(2, "gsqt: the end notice could not be opened\n");
     }

@@ -8,7 +8,7 @@
 #include "ui2d/aet_write.h"
 
 // Where the button sits in the 320 x 240 scene.
-constexpr float END_PLAY_ART_X = 244, END_PLAY_ART_Y = 200, END_PLAY_ART_W = 68, END_PLAY_ART_H = 32;
+constexpr float END_PLAY_ART_X = 146, END_PLAY_ART_Y = 208, END_PLAY_ART_W = 50, END_PLAY_ART_H = 28;
 
 AetWScene end_play_art_scene();
 // The common layout bank with the scene placed at index 49 (empty scenes pad the gap).

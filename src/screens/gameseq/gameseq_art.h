@@ -49,9 +49,11 @@ struct GameSeqArtRect {
     float x, y, w, h;
 };
 constexpr GameSeqArtRect SORTIE_ART_MAP_RECT = {60, 40, 200, 140};
-constexpr GameSeqArtRect SORTIE_ART_NEXT_RECT = {170, 200, 70, 30};
-constexpr GameSeqArtRect SORTIE_ART_BACK_RECT = {90, 200, 70, 30};
-constexpr GameSeqArtRect SORTIE_ART_NAVI_RECT = {250, 196, 60, 40};
+// The bottom row keeps left of x 200: the credit panel of the information overlay (game
+// points) holds the sub-monitor's bottom-right corner through the battle.
+constexpr GameSeqArtRect SORTIE_ART_NEXT_RECT = {86, 200, 70, 30};
+constexpr GameSeqArtRect SORTIE_ART_BACK_RECT = {8, 200, 70, 30};
+constexpr GameSeqArtRect SORTIE_ART_NAVI_RECT = {160, 196, 36, 40};
 constexpr GameSeqArtRect SORTIE_ART_WEAPON_RECT = {212, 28, 100, 30};  // main; the others 34 lower each
 constexpr GameSeqArtRect SORTIE_ART_TYPE_RECT = {8, 180, 46, 14};      // main; the others 50 right each
 // The loading art.

@@ -1,5 +1,6 @@
 // The sortie screen: type page, point page, the common frame and the commit.
 #include "screens/gameseq/sortie.h"
+#include "screens/gameseq/gameseq_art.h"
 #include "screens/screen_task.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
+#include "base/rand.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
@@ -24,6 +26,7 @@
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "player/player.h"
+#include "player/player_sortie.h"
 #include "player/player_work.h"
 #include "render/txt.h"
 #include "screens/screens_env.h"
@@ -96,8 +99,9 @@ bool default_pilot(SortiePilot& p) {
     p.index = i;
     p.type = std::clamp(r->soldier, 0, 3);
     p.team = r->team;
-    p.last_point = g_records[i].point;
-    p.last_marker = g_records[i].marker;
+    // The last choice lives with the player's record (cleared with it), not across battles.
+    p.last_point = player_sortie_point(i);
+    p.last_marker = player_sortie_marker(i);
     p.requested_arms = r->entry.req_arms;
     p.arms_slot_mask = get_player_arms_slot_mask(i) & 15u;
     for (int t = 0; t < 4; ++t)
@@ -113,6 +117,7 @@ void default_commit(int player, const SortieRecord& rec) {
     if (!r) return;
     r->soldier_last = rec.previous_type;
     r->soldier = rec.type;
+    player_sortie_launch(player, rec.point, rec.marker);
 }
 
 int default_point_team(int n) {
@@ -121,16 +126,15 @@ int default_point_team(int n) {
 }
 
 int default_random_point(int team) {
-    // One of the team's usable points, the pick from the screens' clock.
+    // One of the team's usable points.
     const SortieLinks& l = sortie_links();
     const int n = l.point_count ? std::min(l.point_count(), SORTIE_MAX_POINTS) : 0;
     int usable[SORTIE_MAX_POINTS], k = 0;
     for (int i = 0; i < n; ++i)
         if (l.point_team && l.point_team(i) == team && (!l.point_usable || l.point_usable(i))) usable[k++] = i;
     if (k == 0) return -1;
-    const ScreensEnv& e = screens_env();
-    const uint32_t r = e.now_usec ? e.now_usec() : 0;
-    return usable[r % uint32_t(k)];
+    // The game's seeded generator: the pick places the robot, so a seed replays it.
+    return usable[game_rand() % k];
 }
 
 void default_mates(int team, int self, int counts[4]) {
@@ -191,8 +195,6 @@ MapHud* default_map_create() {
     MapHud* m = nullptr;
     if (!map_create(&m) || !m) return nullptr;
     map_init(game_flow().stage_id, m);
-    m->mode = 2;
-    m->layer = 11.0f;
     return m;
 }
 
@@ -205,7 +207,6 @@ SortieLinks make_links() {
         return w ? std::clamp(w->point_count, 0, SORTIE_MAX_POINTS) : 0;
     };
     l.point_team = default_point_team;
-    l.point_on_map = nullptr;
     l.random_team_point = default_random_point;
     l.rule_kind = [] { return int(battle_setup().rule.battle_kind); };
     l.rule_flags = [] { return battle_setup().rule.flags; };
@@ -354,6 +355,8 @@ void commit(SortieWork* w) {
     r.marker = w->chosen_marker;
     r.previous_type = w->pilot.type;
     r.type = w->type;
+    log_print(14, "sortie: player %d chose point %d, marker %d, type %d (%s)\n", int(w->pilot.index), int(r.point),
+              int(r.marker), int(r.type), w->exit_kind == SORTIE_EXIT_POINT ? "decided" : "closed");
     if (l.commit) l.commit(w->pilot.index, r);
 }
 
@@ -545,6 +548,7 @@ void sortie_screen_open(int argument) {
     // The init runs at once so the argument lands in a ready work.
     task_init_now(t);
     static_cast<SortieWork*>(t->work)->open_argument = argument;
+    log_print(14, "sortie: screen open (argument %d)\n", argument);
 }
 
 void sortie_screen_close() {
@@ -563,6 +567,41 @@ void sortie_battle_view(bool on) {
     ViewPreset p;
     get_view_preset(on ? 2 : 0, &p);
     scnstg_set_draw_distances(p.v);
+}
+
+void sortie_map_place(MapHud* map) {
+    if (!map) return;
+    // The window of the briefing map is the sprite's width times the zoom: the zoom that
+    // fits the sprite into the layout's map rectangle, centred on it.
+    const GameSeqArtRect& r = SORTIE_ART_MAP_RECT;
+    float side = std::max(map->width, map->height);
+    if (!(side > 0.0f)) {
+        // No map sprite loaded: the stage row's offsets put the world's origin at the
+        // sprite's centre, so the points still land where the sprite would show them.
+        side = 2.0f * std::max(map->offset_x, map->offset_z);
+        map->scroll_x = map->offset_x;
+        map->scroll_z = map->offset_z;
+    }
+    const float zoom = side > 0.0f ? std::min(r.w, r.h) / side : 1.0f;
+    map->mode = 2;
+    map->zoom = map->zoom_from = map->zoom_target = zoom;
+    map->centre_x = map->centre_from_x = map->centre_to_x = r.x + r.w * 0.5f;
+    map->centre_y = map->centre_from_y = map->centre_to_y = r.y + r.h * 0.5f;
+    map->flags |= MAP_OBJECTIVES;
+    map->layer = 11.0f;
+}
+
+bool sortie_point_on_map(const SortieWork* w, int point, float out[2]) {
+    if (!w || !w->map) return false;
+    const ControlPointWork* p = ctpt_point(point);
+    if (!p) return false;
+    const float world[3] = {p->pos.x, p->pos.y, p->pos.z};
+    float at[3];
+    map_world_to_screen(world, w->map, at);
+    if (!std::isfinite(at[0]) || !std::isfinite(at[1])) return false;
+    out[0] = at[0];
+    out[1] = at[1];
+    return true;
 }
 
 RobModel* sortie_preview_robot() { return g_preview_robot; }
@@ -635,26 +674,30 @@ void sortie_init(void* p) {
 
     // 4. Map window and regions.
     w->map = l.map_create ? l.map_create() : nullptr;
-    if (w->map) {
-        w->map->scale = 0.88f;
-        w->map->centre_x = 741.0f;
-        w->map->centre_y = 310.0f;
-        w->map->layer = 11.0f;
-    }
+    sortie_map_place(w->map);
+    // The camera's drag circle first, kept behind every later region (a region made later
+    // is hit first): on our layout it lies over the sortie button and part of the map.
+    touch_region_create_circle(&w->drag_region, 265.0f, 285.0f, 100.0f);
+    if (w->drag_region) w->drag_region->attr |= TOUCH_ATTR_NO_FRONT;
     for (int i = 0; i < 4; ++i) touch_region_create(&w->type_regions[i], SORTIE_LAYOUT, kTypeRegion[i]);
+    // Circles about their origin, which follows the point on the map every frame (off the
+    // screen until then).
     for (int i = 0; i < w->point_count; ++i) {
         const float r = (l.point_wide && l.point_wide(i)) ? 33.0f : 30.0f;
-        touch_region_create_circle(&w->point_regions[i], -1000.0f, -1000.0f, r);
+        touch_region_create_circle(&w->point_regions[i], 0.0f, 0.0f, r);
+        touch_region_set_origin(&w->point_regions[i], -1000.0f, -1000.0f);
         w->point_usable[i] = l.point_usable ? l.point_usable(i) : 1;
     }
     if (w->markers_allowed)
-        for (SortieMarkerRegion& m : w->marker_regions) touch_region_create_circle(&m.region, -1000.0f, -1000.0f, 20.0f);
+        for (SortieMarkerRegion& m : w->marker_regions) {
+            touch_region_create_circle(&m.region, 0.0f, 0.0f, 20.0f);
+            touch_region_set_origin(&m.region, -1000.0f, -1000.0f);
+        }
 
     // 5.
     const char* const buttons[3] = {"t_next", "t_back", "t_navi"};
     for (int i = 0; i < 3; ++i) touch_region_create(&w->button_regions[i], SORTIE_LAYOUT, buttons[i]);
     aet_obj_create_array(w->slots, SORTIE_SLOTS);
-    touch_region_create_circle(&w->drag_region, 265.0f, 285.0f, 100.0f);
 
     // 6. The preview robot and its camera.
     build_preview(w);
@@ -839,10 +882,20 @@ int sortie_page_type(SortieWork* w) {
 
 int sortie_page_point(SortieWork* w) {
     const SortieLinks& l = sortie_links();
+    // The screen opens with the pilot's entry, which may come before the control points:
+    // points that came since have their regions made now.
+    const int points = std::clamp(l.point_count ? l.point_count() : 0, 0, SORTIE_MAX_POINTS);
+    for (int i = w->point_count; i < points; ++i) {
+        const float r = (l.point_wide && l.point_wide(i)) ? 33.0f : 30.0f;
+        touch_region_create_circle(&w->point_regions[i], 0.0f, 0.0f, r);
+        touch_region_set_origin(&w->point_regions[i], -1000.0f, -1000.0f);
+        w->point_usable[i] = l.point_usable ? l.point_usable(i) : 1;
+    }
+    w->point_count = std::max(w->point_count, points);
     // Regions follow the map.
     for (int i = 0; i < w->point_count; ++i) {
         float at[2] = {-1000.0f, -1000.0f};
-        if (!(l.point_on_map && l.point_on_map(i, at))) at[0] = at[1] = -1000.0f;
+        if (!sortie_point_on_map(w, i, at)) at[0] = at[1] = -1000.0f;
         if (w->point_regions[i]) touch_region_set_origin(&w->point_regions[i], at[0], at[1]);
     }
     if (w->markers_allowed && l.markers) {

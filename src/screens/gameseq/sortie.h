@@ -64,13 +64,12 @@ struct SortieLinks {
     std::function<void(int player, const SortieRecord&)> commit;
     // Control points: count, the owning team of the point's stage entry (-1 none), a
     // positive sortie value in its linked record, open for capture, capture bit 4 (wide
-    // circle), its map position; a random eligible point of a team (-1 none).
+    // circle); a random eligible point of a team (-1 none).
     std::function<int()> point_count;
     std::function<int(int point)> point_team;
     std::function<bool(int point)> point_usable;
     std::function<bool(int point)> point_open;
     std::function<bool(int point)> point_wide;
-    std::function<bool(int point, float out[2])> point_on_map;
     std::function<int(int team)> random_team_point;
     // Sortie markers: allowed on this stage, and up to `max` of them.
     std::function<bool()> markers_allowed;
@@ -182,6 +181,13 @@ void sortie_draw(void* work);
 int sortie_page_type(SortieWork* w);
 int sortie_page_point(SortieWork* w);
 void sortie_frame_update(SortieWork* w);
+
+// The map window on the point page: the whole map sprite in our layout's map rectangle
+// (sub-monitor pixels, where the touches arrive), briefing mode, objective layouts.
+void sortie_map_place(MapHud* map);
+// Where control point n stands on the screen's map window; false without the window or
+// the point.
+bool sortie_point_on_map(const SortieWork* w, int point, float out[2]);
 
 // The default battle view of the point page (on) and of the exit (off).
 void sortie_battle_view(bool on);

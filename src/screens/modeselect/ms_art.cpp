@@ -79,7 +79,7 @@ MsArtRect ms_art_ex_option(int p, int option) {
     return {r.x + 4, r.y + 34 + 16 * float(option & 1), 100, 14};
 }
 MsArtRect ms_art_ex_button(int b) {
-    if (b == 14) return {270, 212, 44, 24};
+    if (b == 14) return MS_ART_END_RECT;
     const int p = b < 7 ? 0 : 1, k = b - 7 * p;
     const MsArtRect r = ms_art_ex_panel(p);
     switch (k) {
@@ -178,7 +178,7 @@ std::vector<AetWScene> ms_art_layout_bank() {
     }
     const MsArtRect shard = ms_art_badge_rect(59);
     b.comp("up_uni", {rect("shard_info", P_UP1, shard)});
-    b.region(aet_w_rect("t_m_end", P_REGION, 270, 212, 44, 24));
+    b.region(rect("t_m_end", P_REGION, MS_ART_END_RECT));
     // The entry buttons (the dark overlays above lie over them); the national, second and
     // clan buttons carry the rule information's nodes.
     auto button = [&](const char* comp, int e) {
@@ -203,7 +203,7 @@ std::vector<AetWScene> ms_art_layout_bank() {
     for (const char* c : {"m_btn_event", "m_btn_daikobo", "m_btn_scramble", "m_btn_squad", "m_btn_seiatsu"}) button(c, 4);
     button("m_btn_clan", 5);
     button("m_btn_coop", 6);
-    b.comp("m_btn_end", {aet_w_rect("face", P_END_BUTTON, 270, 212, 44, 24)});
+    b.comp("m_btn_end", {rect("face", P_END_BUTTON, MS_ART_END_RECT)});
 
     // The profile strip along the top: the own profile at the left, then four slots that
     // are the friend plates on the friends tab and the loadout types on the equipment tab.

@@ -56,6 +56,10 @@ uint32_t ms_art_badge_colour(uint32_t sprite_id);
 struct MsArtRect {
     float x, y, w, h;
 };
+// The end button of the main page and the exercise page's menu button: left of the
+// sub-monitor's bottom-right corner, which the information overlay's credit panel (game
+// points) holds; the end-play overlay's button lies on the same spot.
+constexpr MsArtRect MS_ART_END_RECT = {146, 208, 50, 28};
 MsArtRect ms_art_entry_rect(int entry);
 // The badge node of a badge object starts at its plate's left + 4, top + 4; sprites 16 apart.
 MsArtRect ms_art_badge_rect(int object);  // 37, 40, 48, 58, 59
