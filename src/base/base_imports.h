@@ -3,7 +3,7 @@
 // console, screen capture, the root task's step, the network-service clock and
 // places, the current camera and the field's references. One table
 // (docs/architecture.md): every entry starts as a working answer for a program
-// without the higher layer; start-up puts the real ones in (base_install.cpp).
+// without the higher layer; start-up puts the real ones in (core/base_install.cpp).
 #pragma once
 #include <cstdint>
 
@@ -53,7 +53,7 @@ BaseImports& base_imports();
 // The table with every entry at its working default.
 const BaseImports& base_imports_defaults();
 
-// Start-up (base_install.cpp): the real functions, and the check of each entry.
+// Start-up (core/base_install.cpp): the real functions, and the check of each entry.
 class ImportsRows;
 void base_install();
 void base_imports_check(ImportsRows& rows);
