@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "gamenet_bench_common.h"
 
@@ -25,6 +26,10 @@ int main() {
                 bench::kBurstBytes, runs);
     bench::print_header();
     const uint32_t lo = htonl(0x7F000001);
+    // QVD_BENCH_ONLY=ours or enet runs one side (for a profile of that side alone).
+    const char* only = std::getenv("QVD_BENCH_ONLY");
+    const bool run_ours = only == nullptr || std::string(only) != "enet";
+    const bool run_enet = only == nullptr || std::string(only) != "ours";
     for (double loss : bench::loss_rates()) {
         bench::Runs ours;
         bench::Runs enet;
@@ -32,7 +37,7 @@ int main() {
             MemNetImpair imp;
             imp.loss = loss;
             const uint64_t seed = uint64_t(run) + 1;
-            {
+            if (run_ours) {
                 UdpImpairProxy relay;
                 if (!relay.open(relay_ends(38101, 38102, 38002), imp, seed)) return 1;
                 bench::Env env{nullptr, &relay};
@@ -40,7 +45,7 @@ int main() {
                               qu_endpoint(127, 0, 0, 1, 38002), qu_endpoint(127, 0, 0, 1, 38102)};
                 ours.add(bench::run_esctp(env, e));
             }
-            {
+            if (run_enet) {
                 UdpImpairProxy relay;
                 if (!relay.open(relay_ends(38103, 38104, 38004), imp, seed)) return 1;
                 bench::Env env{nullptr, &relay};
