@@ -262,11 +262,13 @@ QWS_SBUF* take_payload(QWS_ESCTP_TCB* a, const uint8_t* chunk, int plen, QWS_SBU
 
 }  // namespace
 
-// Every second packet with DATA is acknowledged by the end of the receive pass, every
-// fourth at once (so a long pass still clocks the sender), a lone one after the delay.
-// A packet that leaves a gap, arrives out of order or repeats data is acknowledged by
-// the end of the pass too: the sender's loss recovery runs on these reports. One SACK
-// covers every packet the pass read, so a burst is not answered packet by packet.
+// Every second packet with DATA is acknowledged by the end of the receive pass, a lone
+// one after the delay. One SACK covers every packet the pass read, so a burst in order
+// is not answered packet by packet (each SACK is two more datagrams through the path);
+// only a very long pass gets one every 64 packets, to keep clocking the sender. A packet
+// that leaves a gap, arrives out of order or repeats data is acknowledged by the end of
+// the pass too, and while a gap is open every fourth packet at once: the sender's fast
+// retransmission counts these reports.
 void ack_policy(QWS_ESCTP_TCB* a) {
     if (!a->data_in_packet) return;
     a->data_in_packet = false;
@@ -277,7 +279,8 @@ void ack_policy(QWS_ESCTP_TCB* a) {
         return;
     }
     if (a->data_since_sack < 0xFF) a->data_since_sack++;
-    if (a->data_since_sack >= 4) {
+    const bool gap = a->gaps.count > 0 || a->ooo_seen != 0;
+    if (a->data_since_sack >= 64 || (gap && a->data_since_sack >= 4)) {
         send_sack(a);
         return;
     }
