@@ -69,9 +69,12 @@ AetWScene window_scene() {
     for (int s = 0; s < 3; ++s) {
         const float w = 160.0f + 60.0f * float(s), x0 = 160 - w / 2, y0 = 60;
         const std::string n = sizes[s];
-        b.comp("waku_base_" + n, {aet_w_rect("frame", P_FRAME, x0, y0, w, 120), text_node("txt_DM", x0 + 8, y0 + 8, w - 16, 80, 0xFF000000)});
+        // A light body over the frame's dark inside, under the black text the windows print.
+        b.comp("waku_base_" + n, {aet_w_rect("body", P_FLASH, x0 + 6, y0 + 6, w - 12, 86), aet_w_rect("frame", P_FRAME, x0, y0, w, 120),
+                                  text_node("txt_DM", x0 + 8, y0 + 8, w - 16, 80, 0xFF000000)});
         b.comp(std::string("waku_base_no_") + bare[s],
-               {aet_w_rect("frame", P_FRAME, x0, y0, w, 120), text_node("txt_DM", x0 + 8, y0 + 8, w - 16, 100, 0xFF000000)});
+               {aet_w_rect("body", P_FLASH, x0 + 6, y0 + 6, w - 12, 108), aet_w_rect("frame", P_FRAME, x0, y0, w, 120),
+                text_node("txt_DM", x0 + 8, y0 + 8, w - 16, 100, 0xFF000000)});
         // Buttons along the bottom: YES left, OK centre, NO right.
         const struct {
             const char* kind;
@@ -95,7 +98,8 @@ AetWScene popup_scene() {
     const char* frames[] = {"continue", "game_end01", "game_end02", "game_end03", "game_end04", "staffroll",
                             "return_to_menu"};
     for (const char* f : frames)
-        b.comp(f, {aet_w_rect("frame", P_FRAME, 60, 50, 200, 140), text_node("txt_DM", 68, 58, 184, 90, 0xFF000000)});
+        b.comp(f, {aet_w_rect("body", P_FLASH, 66, 56, 188, 104), aet_w_rect("frame", P_FRAME, 60, 50, 200, 140),
+                   text_node("txt_DM", 68, 58, 184, 90, 0xFF000000)});
     const struct {
         const char* kind;
         int pic;

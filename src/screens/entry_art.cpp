@@ -62,10 +62,18 @@ AetWLayer rect(const std::string& name, int pic, float x, float y, float w, floa
     l.keys.scale_y = AetWTrack::constant(h / 16.0f);
     return l;
 }
-// A node drawn by a callback: a transparent 16 x 16 cell at unit scale.
+// A node drawn by a callback: a clear 16 x 16 cell. The callbacks pick the font and the
+// size of what they draw (`cell`, the node's cell as well); the node's scale shrinks that
+// size where the callback's text is larger than this 320 x 240 art's plate.
 AetWLayer node(const std::string& name, float x, float y, float from = 0, float to = 60) {
-    AetWLayer l = rect(name, P_NODE, x, y, 16, 16, from, to);
-    l.params = "TRodinbu_CFF000000_ALT_S1";
+    AetWLayer l = aet_w_text(name, P_NODE, x, y, 13, 0xFF000000u);
+    l.start = from;
+    l.end = to;
+    return l;
+}
+AetWLayer scaled_node(const std::string& name, float x, float y, float cell, float scale) {
+    AetWLayer l = aet_w_text(name, P_NODE, x, y, cell, 0xFF000000u);
+    l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(scale);
     return l;
 }
 
@@ -91,15 +99,20 @@ struct Builder : AetWSceneBuilder {
 AetWScene sub_scene() {
     Builder b;
     b.comp("waku", framed("frame", P_WAKU, 0, 0, 320, 240));
-    b.comp("time_server", {node("time_server_DM", 228, 220),
+    b.comp("time_server", {node("time_server_DM", ENTRY_ART_CLOCK_X + 4, ENTRY_ART_CLOCK_Y),
                            rect("plate", P_CLOCK, ENTRY_ART_CLOCK_X, ENTRY_ART_CLOCK_Y, 92, 16)});
     b.comp("hedda_base", {rect("bar", P_HEADER, 0, 0, 320, 24)});
     b.comp("time_base", {node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y), rect("plate", P_TIME, 244, 28, 72, 40)});
     b.comp("title_base", {rect("plate", P_TITLE, 8, 28, 150, 28)});
-    b.comp("ope01_loop", {rect("body", P_OPERATOR, 8, 150, 48, 80)});
-    b.comp("ope01_talk", {rect("mouth", P_TALK, 20, 166, 24, 8)});
-    b.comp("ope01_touch", {rect("star", P_TOUCH, 56, 140, 16, 16)});
-    b.comp("hukidasi", over({node("hukidasi_DM", 70, 156)}, framed("balloon", P_BALLOON, 64, 150, 180, 60)));
+    // The operator and her balloon stand right of the sub screens, so they cover none of
+    // their keys; the balloon holds the longest line of its texts at the printer's size.
+    const float ox = ENTRY_ART_OPERATOR_X, oy = ENTRY_ART_OPERATOR_Y;
+    b.comp("ope01_loop", {rect("body", P_OPERATOR, ox, oy, 48, 80)});
+    b.comp("ope01_talk", {rect("mouth", P_TALK, ox + 12, oy + 16, 24, 8)});
+    b.comp("ope01_touch", {rect("star", P_TOUCH, ox + 48, oy - 10, 16, 16)});
+    b.comp("hukidasi", over({node("hukidasi_DM", ENTRY_ART_BALLOON_X + 6, ENTRY_ART_BALLOON_Y + 6)},
+                            framed("balloon", P_BALLOON, ENTRY_ART_BALLOON_X, ENTRY_ART_BALLOON_Y, ENTRY_ART_BALLOON_W,
+                                   ENTRY_ART_BALLOON_H)));
     const int counts[4] = {P_COUNT1, P_COUNT2, P_COUNT3, P_COUNT4};
     for (int i = 0; i < 4; ++i)
         b.comp("time_count_0" + std::to_string(i + 1),
@@ -111,7 +124,7 @@ AetWScene sub_scene() {
     const struct {
         const char* size;
         float x, y, w, h;
-    } wins[3] = {{"S", 40, 40, 240, 120}, {"M", 30, 30, 260, 160}, {"L", 20, 20, 280, 200}};
+    } wins[3] = {{"S", 40, 40, 320, 140}, {"M", 30, 30, 340, 160}, {"L", 20, 20, 360, 200}};  // over the operator too
     for (const auto& w : wins) {
         b.comp(std::string("info_win_") + w.size,
                over({node("free_top_DM", w.x + 8, w.y + 8, 0, 50), node("free_center_DM", w.x + 8, w.y + w.h / 2 - 8, 0, 50),
@@ -119,7 +132,7 @@ AetWScene sub_scene() {
                     framed("window", P_WINDOW, w.x, w.y, w.w, w.h, 50)));
         b.region(std::string("t_info_win_") + w.size, w.x, w.y, w.w, w.h);
     }
-    b.region("t_op", 8, 150, 48, 80);
+    b.region("t_op", ox, oy, 48, 80);
     b.region("t_02", 168, 28, 40, 20);
     return b.done("entry_sub");
 }
@@ -264,9 +277,13 @@ AetWScene check_scene() {
     // three choice buttons with their covers.
     const char* const panels[8] = {"card_info_insert", "card_info_base",    "card_info_new",      "card_info_app",
                                    "card_info_old",    "card_dataload_sta", "card_dataload_sta2", "card_info_unuse"};
-    for (int k = 0; k < 8; ++k)
-        b.comp(panels[k], framed("panel", k == 1 ? P_OPERATOR : k == 7 ? P_TALK : P_INFO, ENTRY_ART_CARD_PANEL_X,
-                                 ENTRY_ART_CARD_PANEL_Y, 160, 100));
+    for (int k = 0; k < 8; ++k) {
+        std::vector<AetWLayer> panel = framed("panel", k == 1 ? P_OPERATOR : k == 7 ? P_TALK : P_INFO,
+                                              ENTRY_ART_CARD_PANEL_X, ENTRY_ART_CARD_PANEL_Y, 160, 100);
+        if (k == 1)  // the pilot's panel: the pilot's name at its top left
+            panel = over({node("name_main_DM", ENTRY_ART_CARD_PANEL_X + 8, ENTRY_ART_CARD_PANEL_Y + 8)}, panel);
+        b.comp(panels[k], panel);
+    }
     b.comp("card_update_newc", {rect("note", P_TOUCH, 20, 40, 60, 12)});
     b.comp("robo_loading", {rect("loading", P_COUNT1, 240, 40, 60, 12)});
     b.comp("card_eject", {rect("eject", P_COUNT2, 250, 100, 60, 40)});
@@ -354,9 +371,11 @@ AetWScene chara_scene() {
 // 0xC0002: the name keyboard (60 keys in 5 rows of 12, the function keys, ten cells).
 AetWScene keyboard_scene() {
     Builder b;
-    b.comp("waku", framed("cells", P_WINDOW, 40, 28, 240, 24));
+    // The name's cells below the title plate, dark under the white letters typed.
+    b.comp("waku", framed("cells", P_HEADER, ENTRY_ART_NAME_X, ENTRY_ART_NAME_Y, 240, 24));
     b.comp("n_waku_act", {rect("cursor", P_TOUCH, -12, 8, 20, 3)});
-    b.comp("btn_txt_base", over({node("txt_DM", 0, 0)}, framed("key", P_HEADER, -11, -9, 22, 18)));
+    // The label (the printer's 24) at 0.6, centred on its key.
+    b.comp("btn_txt_base", over({scaled_node("txt_DM", -5, -7, 24, 0.6f)}, framed("key", P_HEADER, -11, -9, 22, 18)));
     static const char* const fn[14] = {"han", "zen", "h_kana", "k_kana", "kanji", "eng", "kigo",
                                        "delete", "yaji_up", "yaji_down", "yaji_R", "yaji_L", "kettei", "kojin"};
     static const char* const regions[14] = {"t_hankaku", "t_zenkaku", "t_h_kana", "t_k_kana", "t_kanji",
@@ -379,12 +398,13 @@ AetWScene keyboard_scene() {
     for (int k = 0; k < 60; ++k) {
         char name[8];
         std::snprintf(name, sizeof name, "t_%c%02d", 'A' + k / 12, k % 12 + 1);
-        b.region(name, 8.0f + 25.5f * float(k % 12), 60.0f + 28.0f * float(k / 12), 24, 26);
+        b.region(name, ENTRY_ART_KEY_X + ENTRY_ART_KEY_DX * float(k % 12), ENTRY_ART_KEY_Y + ENTRY_ART_KEY_DY * float(k / 12),
+                 24, 22);
     }
     for (int i = 0; i < 10; ++i) {
         char name[12];
         std::snprintf(name, sizeof name, "t_waku%02d", i + 1);
-        b.region(name, 40.0f + 24.0f * float(i), 28, 24, 24);
+        b.region(name, ENTRY_ART_NAME_X + 24.0f * float(i), ENTRY_ART_NAME_Y, 24, 24);
     }
     return b.done("entry_keyboard");
 }
@@ -417,13 +437,15 @@ AetWScene confirm_scene() {
 // 0xC0005: the PIN keypad (7 8 9 / 4 5 6 / 1 2 3 / 0 on keys "t_a".."t_j").
 AetWScene pin_scene() {
     Builder b;
-    b.comp("code_waku", over({node("num1_DM", 118, 66), node("num2_DM", 146, 66), node("num3_DM", 174, 66),
-                              node("num4_DM", 202, 66)},
+    // The entered places' stars (the printer's 60, bottom-centred) at 0.4 inside the frame.
+    b.comp("code_waku", over({scaled_node("num1_DM", 112, 66, 60, 0.4f), scaled_node("num2_DM", 142, 66, 60, 0.4f),
+                              scaled_node("num3_DM", 172, 66, 60, 0.4f), scaled_node("num4_DM", 202, 66, 60, 0.4f)},
                              framed("stars", P_WINDOW, 100, 60, 120, 30)));
     button(b, "code_btn_teisei", P_COUNT2, ENTRY_ART_PIN_FN_X, 96, 76, 40, kKeyMarks);
     button(b, "code_btn_kettei", P_OPERATOR, ENTRY_ART_PIN_FN_X, ENTRY_ART_PIN_DECIDE_Y, 76, 40, kKeyMarks);
     button(b, "btn_cancel", P_COUNT3, ENTRY_ART_PIN_FN_X, 184, 76, 40, kButtonMarks);
-    b.comp("code_btn_s", over({node("txt_DM", 0, 8)}, framed("key", P_HEADER, -20, -16, 40, 32)));
+    // The key's digit (the printer's 26, bottom-centred) at 0.75 inside its key.
+    b.comp("code_btn_s", over({scaled_node("txt_DM", -6, 0, 26, 0.75f)}, framed("key", P_HEADER, -20, -16, 40, 32)));
     b.comp("code_btn_s_black", {rect("cover", P_TIME, -20, -16, 40, 32)});
     b.comp("code_btn_s_ef", {rect("flash", P_BALLOON, 0, 0, 8, 8, 0, 12)});
     static const char* const keys[10] = {"t_a", "t_b", "t_c", "t_d", "t_e", "t_f", "t_g", "t_h", "t_i", "t_j"};

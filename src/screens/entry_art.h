@@ -44,6 +44,9 @@ constexpr float ENTRY_ART_CARD_PANEL_X = 60, ENTRY_ART_CARD_PANEL_Y = 76, ENTRY_
 constexpr float ENTRY_ART_FIRST_WIN_X = 60, ENTRY_ART_FIRST_WIN_Y = 208;  // the day mark; the week mark 28 right
 constexpr float ENTRY_ART_BAR_X = 244, ENTRY_ART_BAR_Y = 70, ENTRY_ART_BAR_W = 72, ENTRY_ART_BAR_H = 8;
 constexpr float ENTRY_ART_CLOCK_X = 224, ENTRY_ART_CLOCK_Y = 220;
+// The operator and her balloon, right of the sub screens' 320 x 240.
+constexpr float ENTRY_ART_OPERATOR_X = 328, ENTRY_ART_OPERATOR_Y = 150;
+constexpr float ENTRY_ART_BALLOON_X = 384, ENTRY_ART_BALLOON_Y = 150, ENTRY_ART_BALLOON_W = 356, ENTRY_ART_BALLOON_H = 60;
 constexpr float ENTRY_ART_TITLE_X = 12, ENTRY_ART_TITLE_Y = 30;
 
 // Sprite bank 64.
@@ -65,3 +68,7 @@ std::vector<AetWScene> entry_art_touch_layout_bank(int bank);
 // The PIN keypad's places: the top-left key (7) and the column of correct, decide, cancel.
 constexpr float ENTRY_ART_PIN_KEY_X = 60, ENTRY_ART_PIN_KEY_Y = 96;
 constexpr float ENTRY_ART_PIN_FN_X = 236, ENTRY_ART_PIN_DECIDE_Y = 140;
+// The name keyboard: the name's ten 24 x 24 cells from (x, y); the top-left key's region
+// (24 x 22) and the keys' pitch.
+constexpr float ENTRY_ART_NAME_X = 4, ENTRY_ART_NAME_Y = 56;
+constexpr float ENTRY_ART_KEY_X = 8, ENTRY_ART_KEY_Y = 84, ENTRY_ART_KEY_DX = 25.5f, ENTRY_ART_KEY_DY = 24;

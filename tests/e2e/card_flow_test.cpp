@@ -19,6 +19,7 @@
 #include "card/cardfile.h"
 #include "card/cardrec.h"
 #include "e2e/program.h"
+#include "screens/entry_art.h"
 #include "support/legibility.h"
 
 namespace fs = std::filesystem;
@@ -55,12 +56,19 @@ bool wait_for_count(const Run& h, const std::string& what, size_t n, int timeout
     return false;
 }
 
-// A line of an operator's balloon on the sub-monitor (shown at the top left of the frame):
-// its first words, which the balloon's frame leaves clear.
-testing::AssertionResult balloon_legible(const std::string& capture, const char* text) {
+// A line of text on the sub-monitor, in the region where its layout puts it.
+testing::AssertionResult sub_text_legible(const std::string& capture, const TextRegion& at, const char* text,
+                                          const TextLook& look) {
     Picture pic;
     if (!read_ppm(capture, &pic)) return testing::AssertionFailure() << "no capture " << capture;
-    return text_legible(pic, {64, 150, 175, 22}, text, {10, 13});
+    return text_legible(pic, at, text, look);
+}
+// Line `line` (0, 1) of the operator's balloon, whole and inside the balloon's frame (its
+// text starts 6 pixels in; the lines are 13 apart and their boxes touch, so a first line is
+// checked where no second line follows it).
+testing::AssertionResult balloon_legible(const std::string& capture, const char* text, int line = 0) {
+    const TextRegion at{int(ENTRY_ART_BALLOON_X) + 2, int(ENTRY_ART_BALLOON_Y) + 6 + 13 * line, int(ENTRY_ART_BALLOON_W) - 4, 16};
+    return sub_text_legible(capture, at, text, {10, 13});
 }
 
 // The PIN as a number of its own (not inside a longer run of digits or hex).
@@ -201,8 +209,22 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
                                  "system mode 8 (game)", "game::change_mode(7 SELECT)"}))
         << r.log;
     EXPECT_EQ(r.log.find("wrong PIN"), std::string::npos) << r.log;
-    EXPECT_TRUE(balloon_legible(d + "/pin.ppm", "暗証番号を入力してください"));
-    EXPECT_TRUE(balloon_legible(d + "/gp.ppm", "コインを追加するか、購入"));
+    // The card check: its balloon's long second line inside the balloon, the pilot's name on
+    // the pilot's panel.
+    EXPECT_TRUE(balloon_legible(d + "/check.ppm", "使用しない場合は「カードなし」を選択してください。", 1));
+    EXPECT_TRUE(sub_text_legible(d + "/check.ppm",
+                                 {int(ENTRY_ART_CARD_PANEL_X) + 4, int(ENTRY_ART_CARD_PANEL_Y) + 4, 152, 22}, "DEMO PILOT",
+                                 {10, 13}));
+    EXPECT_TRUE(balloon_legible(d + "/pin.ppm", "暗証番号を入力してください。"));
+    // Every digit key shows its digit inside the key, the lower rows too (the balloon covers
+    // none of them).
+    for (int k = 0; k < 10; ++k) {
+        const int col = k < 9 ? k % 3 : 1, row = k < 9 ? k / 3 : 3;
+        const int x = int(ENTRY_ART_PIN_KEY_X) + 46 * col, y = int(ENTRY_ART_PIN_KEY_Y) + 36 * row;
+        const char digit[2] = {"7894561230"[k], 0};
+        EXPECT_TRUE(sub_text_legible(d + "/pin.ppm", {x, y, 40, 32}, digit, {10, 26, 0.75f, 0.75f})) << "key " << digit;
+    }
+    EXPECT_TRUE(balloon_legible(d + "/gp.ppm", "コインを追加するか、購入するGPを選択してください。"));
     EXPECT_TRUE(balloon_legible(d + "/select.ppm", "ゲームモードを選択して"));
     expect_no_pin(r);
 }
@@ -243,6 +265,12 @@ TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
                                  "entry: wrong PIN (0 tries left)", "card entry: mode 0 (entry check card)"}))
         << r.log;
     EXPECT_EQ(r.log.find("system mode 8 (game)"), std::string::npos) << r.log;
+    // The notice over the keypad: its window's text, black, then the red warning.
+    for (int k = 0; k < 3; ++k) {
+        const std::string cap = d + "/wrong" + std::to_string(k) + ".ppm";
+        EXPECT_TRUE(sub_text_legible(cap, {52, 62, 216, 30}, "暗証番号が違います。", {10, 20})) << cap;
+        EXPECT_TRUE(sub_text_legible(cap, {52, 102, 216, 30}, "！！注意！！", {10, 20})) << cap;
+    }
     const std::string rl = reader.output();
     EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "EJECT: card out"})) << rl;
     EXPECT_EQ(rl.find("WRITE"), std::string::npos) << rl;
@@ -271,11 +299,11 @@ TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
                               "240 touch 120 164\n"      // the question's YES
                               "244 release\n"
                               "250 wait-mode entry-name-entry 60\n"
-                              "320 touch 20 73\n"        // "t_A01"
+                              "320 touch 20 95\n"        // "t_A01"
                               "324 release\n"
-                              "360 touch 45 73\n"        // "t_A02"
+                              "360 touch 45 95\n"        // "t_A02"
                               "364 release\n"
-                              "400 touch 71 73\n"        // "t_A03"
+                              "400 touch 71 95\n"        // "t_A03"
                               "404 release\n"
                               "440 capture " + d + "/name.ppm\n"
                               "460 touch 284 220\n"      // "t_kettei"
@@ -315,7 +343,21 @@ TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
         << reader.output();
     EXPECT_TRUE(balloon_legible(d + "/select.ppm", "ゲームモードを選択して"));
     EXPECT_TRUE(balloon_legible(d + "/chara.ppm", "画面をタッチして"));
-    EXPECT_TRUE(balloon_legible(d + "/name.ppm", "プレイヤー名を入力して"));
+    EXPECT_TRUE(balloon_legible(d + "/name.ppm", "プレイヤー名を入力してください。"));
+    // The name typed, a letter in each of the name's first cells; the keys' labels inside
+    // their keys.
+    const char* const typed[3] = {"あ", "か", "さ"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(sub_text_legible(d + "/name.ppm", {int(ENTRY_ART_NAME_X) + 24 * i, int(ENTRY_ART_NAME_Y) - 6, 24, 30},
+                                     typed[i], {11, 24}))
+            << "cell " << i;
+    const char* const first_row[12] = {"あ", "か", "さ", "た", "な", "は", "ま", "や", "ら", "わ", "ぁ", "っ"};
+    for (int k = 0; k < 12; ++k) {
+        const int x = int(ENTRY_ART_KEY_X + ENTRY_ART_KEY_DX * float(k)) + 1, y = int(ENTRY_ART_KEY_Y) + 2;
+        // Scaled to 0.6 from the printer's 24-unit glyphs, a label matches a little less.
+        EXPECT_TRUE(sub_text_legible(d + "/name.ppm", {x, y, 22, 18}, first_row[k], {11, 24, 0.6f, 0.6f, 0, 0.8f}))
+            << "key " << k;
+    }
     CardFile written;
     ASSERT_TRUE(card_file_load(written, card));
     ASSERT_EQ(written.blocks.size(), 1u);

@@ -190,7 +190,8 @@ TEST_F(EntrySub, OperatorTalksWhileTalkTimeLastsAndReactsToATouchOutsideTheWindo
     struct Case {
         float x, y;
         bool reacts;
-    } cases[] = {{45, 155, false}, {20, 200, true}};
+    } cases[] = {{ENTRY_ART_OPERATOR_X + 12, ENTRY_ART_OPERATOR_Y + 10, false},   // on her, inside the window
+                 {ENTRY_ART_OPERATOR_X + 24, ENTRY_ART_OPERATOR_Y + 65, true}};  // on her, below the window
     for (const Case& c : cases) {
         panel.now = TouchDeviceState{};
         panel.now.pressed = panel.now.held = 1;

@@ -141,9 +141,13 @@ TEST_F(MsExerciseDraw, PanelsByRuleAndAvailability) {
     for (int b : {7, 8, 10, 13}) EXPECT_TRUE(near(at_centre(ms_art_ex_button(b)), MS_ART_BLACK)) << b;
     EXPECT_TRUE(near(at_centre(ms_art_ex_kind(1)), MS_ART_BLACK)) << std::hex << at_centre(ms_art_ex_kind(1));
     EXPECT_TRUE(near(at_centre(ms_art_ex_button(14)), MS_ART_EX_MENU)) << std::hex << at_centre(ms_art_ex_button(14));
-    // The frame: header, operator and balloon.
+    // The frame: header, and right of the sub screen the operator and her balloon.
     EXPECT_TRUE(near(rgb_at(160, 10), ENTRY_ART_HEADER)) << std::hex << rgb_at(160, 10);
-    EXPECT_TRUE(near(rgb_at(30, 220), ENTRY_ART_OPERATOR)) << std::hex << rgb_at(30, 220);
+    ui2d_draw_layer0_from(rt, 320);
+    spr_render_layer(2);
+    glFinish();
+    const float ox = ENTRY_ART_OPERATOR_X - 320 + 24, oy = ENTRY_ART_OPERATOR_Y + 70;
+    EXPECT_TRUE(near(rgb_at(ox, oy), ENTRY_ART_OPERATOR)) << std::hex << rgb_at(ox, oy);
     page.end(&w);
 }
 

@@ -306,10 +306,18 @@ TEST_F(MsMainDraw, FrameOperatorBalloonAndCountdown) {
     for (int i = 0; i < 12; ++i) m.update(&w);  // past the intros
     render(m, w, "menu_frame");
     EXPECT_TRUE(near(rgb_at(160, 10), ENTRY_ART_HEADER)) << std::hex << rgb_at(160, 10);
-    EXPECT_TRUE(near(rgb_at(30, 225), ENTRY_ART_OPERATOR)) << std::hex << rgb_at(30, 225);
-    EXPECT_TRUE(near(rgb_at(200, 205), ENTRY_ART_BALLOON)) << std::hex << rgb_at(200, 205);
     const float bx = ENTRY_ART_BAR_X + ENTRY_ART_BAR_W / 2, by = ENTRY_ART_BAR_Y + ENTRY_ART_BAR_H / 2;
     EXPECT_TRUE(near(rgb_at(bx, by), entry_art_countdown_colour(0))) << std::hex << rgb_at(bx, by);
+    // Right of the sub screen: the operator and her balloon.
+    {
+        ui2d_draw_layer0_from(rt_get(RT_SCREEN_2), 320);
+        spr_render_layer(2);
+        glFinish();
+        const float ox = ENTRY_ART_OPERATOR_X - 320 + 24, oy = ENTRY_ART_OPERATOR_Y + 75;
+        const float lx = ENTRY_ART_BALLOON_X - 320 + 200, ly = ENTRY_ART_BALLOON_Y + ENTRY_ART_BALLOON_H - 6;
+        EXPECT_TRUE(near(rgb_at(ox, oy), ENTRY_ART_OPERATOR)) << std::hex << rgb_at(ox, oy);
+        EXPECT_TRUE(near(rgb_at(lx, ly), ENTRY_ART_BALLOON)) << std::hex << rgb_at(lx, ly);
+    }
     // The time held: the warning hides.
     w.timer_hold = 1;
     m.update(&w);

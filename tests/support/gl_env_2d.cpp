@@ -101,6 +101,16 @@ void ui2d_draw_layer0(RenderTarget* rt) {
     glFinish();
 }
 
+void ui2d_draw_layer0_from(RenderTarget* rt, float left) {
+    ui2d_begin_2d(rt);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(left, left + 320, 240, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    spr_render_layer(0);
+    glFinish();
+}
+
 void ui2d_write_rom(const std::string& rel, const std::vector<uint8_t>& bytes) {
     const std::filesystem::path p = std::filesystem::path(g_root) / "opt" / rel;
     std::filesystem::create_directories(p.parent_path());

@@ -16,6 +16,9 @@ void ui2d_begin_2d(RenderTarget* rt);
 // Draws the render side's sprite layer 0 into `rt` (cleared to black) with a y-down
 // 320x240 projection.
 void ui2d_draw_layer0(RenderTarget* rt);
+// The same with the view moved right by `left` pixels: the target shows x left..left+320,
+// for art laid out beyond the first 320 columns.
+void ui2d_draw_layer0_from(RenderTarget* rt, float left);
 // The folder the file layer reads "rom/..." from (created per process).
 const std::string& ui2d_root();
 void ui2d_use_root();  // points the file layer at it again

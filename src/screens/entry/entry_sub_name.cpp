@@ -166,6 +166,9 @@ void EntrySubNameEntry::draw(EntrySubMonitor* sub) {
     for (AetSlot& c : covers) draw_slot(c);
     for (AetSlot& k : keys) draw_slot(k);
     const EntryStatus& st = sub->status;
+    // The name's own font and size at full scale, whatever the key labels left set.
+    txt_reset(11);
+    txt_set_scale(1, 1);
     txt_push_priority(kPrio);
     txt_set_size(24, 24);
     const uint32_t was = txt_set_color(0xFFFFFFFFu);
