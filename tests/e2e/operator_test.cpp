@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -320,13 +321,20 @@ TEST(Operator, ClosingTimeMinutesAheadStopsANewCredit) {
     ASSERT_TRUE(read_ppm(d + "restart-notice.ppm", &notice));
     EXPECT_TRUE(text_legible(notice, {230, 134, 420, 32}, "TEST MODE の設定が変更されました。", {10, 20}));
     EXPECT_NE(r.log.find("minutes to the closing time, no new play"), std::string::npos) << r.log;
+    // The attract screen's closing notice: its window at the bottom of the screen, clear
+    // of the overlay's board in the top left; the detail line under the headline (whose
+    // minutes depend on how long the start-up took).
+    Picture closing;
+    ASSERT_TRUE(read_ppm(d + "closing.ppm", &closing));
+    EXPECT_TRUE(text_legible(closing, {306, 518, 400, 24}, "本日のプレイ受付は終了しました。", kMenuText));
     const size_t back = r.log.rfind("system mode 4 (attract)");
     ASSERT_NE(back, std::string::npos);
     EXPECT_EQ(r.log.find("system mode 7 (card entry)", back), std::string::npos) << "no credit starts";
 }
 
 // ACTION held with TEST: in a build with the developers' screens the debug menu opens
-// (system mode 15) instead of the test menu; in a release build neither opens.
+// (system mode 15) instead of the test menu, with the attract stopped behind it; in a release
+// build neither opens.
 TEST(Operator, ActionWithTestOpensTheDebugMenuOnlyWhereBuilt) {
     Program p;
     const std::string d = p.dir() + "/";
@@ -338,4 +346,16 @@ TEST(Operator, ActionWithTestOpensTheDebugMenuOnlyWhereBuilt) {
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.log.find("starts the program again in test mode"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("system mode 15 (debug menu)") != std::string::npos, QVD_DEBUG_SCREENS != 0) << r.log;
+    if (!QVD_DEBUG_SCREENS) return;
+    // The attract page and its movie have stopped: right of the menu's rows the screen is
+    // the menu's plain grey, with nothing of the attract left behind.
+    Picture pic;
+    ASSERT_TRUE(read_ppm(d + "debug-menu.ppm", &pic));
+    int other = 0;
+    for (int y = 40; y < pic.h; y += 7)
+        for (int x = 240; x < pic.w; x += 7) {
+            const unsigned char* px = pic.at(x, y);
+            for (int c = 0; c < 3; ++c) other += std::abs(int(px[c]) - 127) > 8 ? 1 : 0;
+        }
+    EXPECT_EQ(other, 0) << "the attract still shows behind the debug menu";
 }

@@ -24,8 +24,7 @@ constexpr float kReadable = 8;  // the smallest cell, in layout units, a person 
 // Scenes whose art is being redone with the card entry's and the game sequence's screens;
 // each leaves this list when its writer keeps the rules.
 const std::set<std::string> kPending = {"entry_main", "entry_gp", "entry_chara", "entry_keyboard", "entry_sub",
-                                        "entry_confirm", "entry_pin",
-                                        "loading", "gsrw", "map_brief"};
+                                        "entry_confirm", "entry_pin"};
 
 std::vector<uint8_t> read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -43,10 +43,12 @@ std::vector<AetWPicture> pictures() {
 }
 
 AetWLayer rect(const std::string& name, int pic, const GameSeqArtRect& r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
-AetWLayer node(const std::string& name, float x, float y) {
-    AetWLayer l = aet_w_rect(name, P_NODE, x, y, 16, 16);
-    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
-    return l;
+// A node the screen fills with a sprite (icons, stars, digits): a clear cell, so the layout
+// reaches its callback and shows nothing where none is bound.
+AetWLayer node(const std::string& name, float x, float y) { return aet_w_rect(name, P_NODE, x, y, 16, 16); }
+// A node the screen fills with text: the printer's font in `cell`-unit cells from (x, y).
+AetWLayer text(const std::string& name, float x, float y, float cell = 10, uint32_t colour = 0xFFFFFFFFu) {
+    return aet_w_text(name, P_NODE, x, y, cell, colour);
 }
 
 const char* const kTypeKey[4] = {"main", "heavy", "snipe", "sup"};
@@ -65,7 +67,7 @@ AetWScene sortie_art_scene() {
     for (int s = 0; s < 4; ++s) {
         const float y = SORTIE_ART_WEAPON_RECT.y + 34.0f * float(s);
         const std::string k = kSlotKey[s];
-        b.comp("dm_" + k, {node("buki_icon_DM", 214, y + 2), node("star_DM", 240, y + 2), node("buki_name_DM", 214, y + 16),
+        b.comp("dm_" + k, {node("buki_icon_DM", 214, y + 2), node("star_DM", 240, y + 2), text("buki_name_DM", 214, y + 16),
                            aet_w_rect("typeA_base_" + k, P_WEAPON, SORTIE_ART_WEAPON_RECT.x, y, SORTIE_ART_WEAPON_RECT.w,
                                       SORTIE_ART_WEAPON_RECT.h),
                            aet_w_rect("typeB_base_" + k, P_WEAPON, SORTIE_ART_WEAPON_RECT.x, y, SORTIE_ART_WEAPON_RECT.w,
@@ -73,14 +75,14 @@ AetWScene sortie_art_scene() {
         b.comp("wep_" + k + "_lock", {aet_w_rect("lock", P_LOCK, SORTIE_ART_WEAPON_RECT.x + 80, y, 20, 30)});
         b.comp("wep_" + k + "_lock2", {aet_w_rect("lock", P_LOCK2, SORTIE_ART_WEAPON_RECT.x + 80, y, 20, 30)});
     }
-    b.comp("custom_hikari2", {node("type_name_DM", 12, 40), node("type_info_DM", 12, 60),
+    b.comp("custom_hikari2", {node("type_name_DM", 12, 40), text("type_info_DM", 12, 60),
                               aet_w_rect("plate", P_TYPE_BG, 8, 36, 200, 4)});
-    b.comp("dm_ba", {node("buki_icon05_DM", 214, 166), node("star05_DM", 240, 166), node("buki_name05_DM", 214, 180),
+    b.comp("dm_ba", {node("buki_icon05_DM", 214, 166), node("star05_DM", 240, 166), text("buki_name05_DM", 214, 180),
                      aet_w_rect("plate", P_WEAPON, 212, 164, 100, 30)});
     // The chip plate in the type page's lower part: a name node per chip, four to a row.
     std::vector<AetWLayer> chip_layers;
     for (int k = 0; k < 16; ++k)
-        chip_layers.push_back(node(sortie_chip_node(k), 14 + 48 * float(k % 4), 122 + 12 * float(k / 4)));
+        chip_layers.push_back(text(sortie_chip_node(k), 14 + 48 * float(k % 4), 122 + 12 * float(k / 4)));
     chip_layers.push_back(aet_w_rect("plate", P_TYPE_BG, 10, 120, 196, 50));
     b.comp("chip_plate", chip_layers);
     for (const char* w : {"custom_waku", "custom_waku2", "custom_waku_scr", "custom_waku2_scr"})
@@ -100,7 +102,7 @@ AetWScene sortie_art_scene() {
     b.comp("bg_base_map", {aet_w_rect("bg", P_MAP_BG, 8, 24, 304, 170)});
     b.comp("tit_map", {aet_w_rect("title", P_BASE, 8, 24, 100, 12)});
     b.comp("map_no_image", {rect("map", P_MAP, SORTIE_ART_MAP_RECT)});
-    b.comp("map_core_info", {node("plant_name_DM", 10, 200), node("stage_name_DM", 10, 210), node("mokuteki_DM", 10, 220),
+    b.comp("map_core_info", {text("plant_name_DM", 10, 200), text("stage_name_DM", 10, 210), text("mokuteki_DM", 10, 220),
                              node("team_icon_DM", 70, 200), aet_w_rect("panel", P_INFO, 8, 196, 70, 40)});
     b.comp("map_bottom", {aet_w_rect("bar", P_BASE, 8, 190, 304, 4)});
     b.comp("map_top", {aet_w_rect("bar", P_BASE, 8, 36, 304, 4)});
@@ -110,7 +112,7 @@ AetWScene sortie_art_scene() {
     for (int n = 0; n < 3; ++n) {
         const std::string k = navi[n];
         const GameSeqArtRect& r = SORTIE_ART_NAVI_RECT;
-        b.comp("navi_" + k, {node(std::string("ope") + k + "_talk_DM", 180, 170), rect("navi", navi_pic[n], r)});
+        b.comp("navi_" + k, {text(std::string("ope") + k + "_talk_DM", 180, 170), rect("navi", navi_pic[n], r)});
         b.comp("navi_" + k + "_talk", {aet_w_rect("talk", P_TALK, r.x, r.y - 6, r.w, 6)});
         b.comp("navi_" + k + "_touch", {aet_w_rect("touch", P_COUNT, r.x, r.y, 8, 8)});
     }
@@ -131,10 +133,10 @@ AetWScene sortie_art_scene() {
 AetWScene gsld_art_scene() {
     AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}});
     b.comp("bg", {aet_w_rect("bg", P_LD_BG, 0, 0, 320, 240)});
-    b.comp("operator", {node("ope_DM", 12, 200), rect("operator", P_LD_OP, GSLD_ART_OPERATOR_RECT)},
+    b.comp("operator", {text("ope_DM", 12, 200), rect("operator", P_LD_OP, GSLD_ART_OPERATOR_RECT)},
            {{0, "on"}, {10, "loop_st"}, {40, "loop_end"}});
     for (const char* t : {"tips", "tips_tutorial"})
-        b.comp(t, {node("tips_DM", 124, 34), node("tipstxt_DM", 124, 54), node("ope_DM", 124, 110),
+        b.comp(t, {text("tips_DM", 124, 34), text("tipstxt_DM", 124, 54), text("ope_DM", 124, 110),
                    rect("tips", P_LD_TIPS, GSLD_ART_TIPS_RECT)});
     b.comp("mouth", {aet_w_rect("mouth", P_LD_MOUTH, 40, 80, 30, 10)});
     // Panels are drawn about their centre: the screen places them on the regions.
