@@ -390,7 +390,8 @@ void overlay_art_add_status_icons(SprWriteBank& bank) {
     std::vector<uint32_t> px(size_t(w) * h, 0);
     for (int i = 0; i < kCount; ++i) {
         const StatusIcon& s = kStatusIcons[i];
-        const uint32_t plate = s.on ? 0xFF1C6A3Au : 0xFF3A3A40u, edge = s.on ? 0xFF60E090u : 0xFF70707Au;
+        const uint32_t plate = s.on ? HUD_ART_STATUS_ON_PLATE : HUD_ART_STATUS_OFF_PLATE;
+        const uint32_t edge = s.on ? HUD_ART_STATUS_ON_EDGE : HUD_ART_STATUS_OFF_EDGE;
         const uint32_t ink = s.on ? 0xFFFFFFFFu : 0xFF9090A0u;
         for (int y = 0; y < kCell; ++y)
             for (int x = 0; x < kCell; ++x) {

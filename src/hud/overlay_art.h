@@ -37,6 +37,11 @@ enum : uint32_t {
     OVERLAY_ICON_BATTLE_OFF = 0x200D6, OVERLAY_ICON_BATTLE_ON = 0x200D7,
     OVERLAY_ICON_NETWORK_OFF = 0x200D8, OVERLAY_ICON_NETWORK_ON = 0x200DB,
 };
+// A status icon is 24 x 24: a 2-pixel edge around a plate, lit or dark.
+enum : uint32_t {
+    HUD_ART_STATUS_ON_EDGE = 0xFF60E090u, HUD_ART_STATUS_ON_PLATE = 0xFF1C6A3Au,
+    HUD_ART_STATUS_OFF_EDGE = 0xFF70707Au, HUD_ART_STATUS_OFF_PLATE = 0xFF3A3A40u,
+};
 
 void overlay_art_add_sprites(SprWriteBank& bank);
 // The status icons at their ids (0x200D4..0x200DB), into records no other art holds; added

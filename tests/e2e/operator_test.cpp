@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "e2e/program.h"
+#include "hud/overlay_art.h"
 #include "support/legibility.h"
 
 namespace fs = std::filesystem;
@@ -327,6 +329,26 @@ TEST(Operator, ClosingTimeMinutesAheadStopsANewCredit) {
     Picture closing;
     ASSERT_TRUE(read_ppm(d + "closing.ppm", &closing));
     EXPECT_TRUE(text_legible(closing, {306, 518, 400, 24}, "本日のプレイ受付は終了しました。", kMenuText));
+    // The status icons at the top right, each a plate in its edge: the title server's is
+    // the dark one while the closing time holds play.
+    const auto colour = [&](int x, int y) {
+        const unsigned char* px = closing.at(x, y);
+        return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+    };
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int sh = 0; sh < 24; sh += 8)
+            if (std::abs(int(a >> sh & 0xFF) - int(b >> sh & 0xFF)) > 12) return false;
+        return true;
+    };
+    for (const auto& at : {std::pair{984, 6}, std::pair{984, 31}, std::pair{955, 6}}) {
+        const uint32_t edge = colour(at.first, at.second + 12), plate = colour(at.first + 4, at.second + 4);
+        const bool on = near(edge, HUD_ART_STATUS_ON_EDGE) && near(plate, HUD_ART_STATUS_ON_PLATE);
+        const bool off = near(edge, HUD_ART_STATUS_OFF_EDGE) && near(plate, HUD_ART_STATUS_OFF_PLATE);
+        EXPECT_TRUE(on || off) << "no status icon at " << at.first << "," << at.second << std::hex << ": " << edge << " " << plate;
+        if (at.first == 955) {
+            EXPECT_TRUE(off) << "the title server's icon while no play may start";
+        }
+    }
     const size_t back = r.log.rfind("system mode 4 (attract)");
     ASSERT_NE(back, std::string::npos);
     EXPECT_EQ(r.log.find("system mode 7 (card entry)", back), std::string::npos) << "no credit starts";
