@@ -1,9 +1,13 @@
 // The sortie and loading screens' demo art.
 #include "screens/gameseq/gameseq_art.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "screens/gameseq/sortie.h"
+#include "ui2d/spr.h"
 
 namespace {
 
@@ -142,9 +146,9 @@ AetWScene gsld_art_scene() {
     // Panels are drawn about their centre: the screen places them on the regions.
     auto panel = [&](const char* name, int pic) {
         const float w = GSLD_ART_RANK_W, h = GSLD_ART_RANK_H;
-        b.comp(name, {node("outofrank_DM", -w / 2, -h / 2), node("rank_DM", -w / 2 + 20, -h / 2),
-                      node("rank_arrow_DM", -w / 2 + 60, -h / 2), node("total_DM", -w / 2 + 80, -h / 2),
-                      node("inc_DM", -w / 2 + 130, -h / 2), node("rank_tani_DM", -w / 2 + 40, -h / 2),
+        b.comp(name, {node("outofrank_DM", -w / 2 + 2, -h / 2), node("rank_DM", -w / 2 + 20, -h / 2),
+                      node("rank_arrow_DM", -w / 2 + 64, -h / 2), node("total_DM", -w / 2 + 90, -h / 2),
+                      node("inc_DM", -w / 2 + 140, -h / 2), node("rank_tani_DM", -w / 2 + 40, -h / 2),
                       node("icon_DM", -w / 2 + 170, -h / 2), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
     };
     panel("ranking_title", P_LD_TITLE);
@@ -216,4 +220,109 @@ void gameseq_art_add_sprites(SprWriteBank& bank) {
     std::vector<const char*> names;
     for (const Cell& c : kCells) names.push_back(c.name);
     spr_w_add_cells(bank, "gameseq_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
+}
+
+namespace {
+
+// A 5 x 7 pixel font for the ranking panels' numbers and words, rows top first, bit 4 the
+// leftmost column.
+struct Glyph5x7 {
+    char c;
+    uint8_t rows[7];
+};
+const Glyph5x7 kFont[] = {
+    {'0', {14, 17, 19, 21, 25, 17, 14}}, {'1', {4, 12, 4, 4, 4, 4, 14}},   {'2', {14, 17, 1, 2, 4, 8, 31}},
+    {'3', {31, 2, 4, 2, 1, 17, 14}},     {'4', {2, 6, 10, 18, 31, 2, 2}},  {'5', {31, 16, 30, 1, 1, 17, 14}},
+    {'6', {6, 8, 16, 30, 17, 17, 14}},   {'7', {31, 1, 2, 4, 8, 8, 8}},    {'8', {14, 17, 17, 14, 17, 17, 14}},
+    {'9', {14, 17, 17, 15, 1, 2, 12}},   {'+', {0, 4, 4, 31, 4, 4, 0}},    {'-', {0, 0, 0, 31, 0, 0, 0}},
+    {'A', {14, 17, 17, 31, 17, 17, 17}}, {'D', {28, 18, 17, 17, 17, 18, 28}}, {'E', {31, 16, 16, 30, 16, 16, 31}},
+    {'H', {17, 17, 17, 31, 17, 17, 17}}, {'K', {17, 18, 20, 24, 20, 18, 17}}, {'N', {17, 17, 25, 21, 19, 17, 17}},
+    {'O', {14, 17, 17, 17, 17, 17, 14}}, {'P', {30, 17, 17, 30, 16, 16, 16}}, {'R', {30, 17, 17, 30, 20, 18, 17}},
+    {'T', {31, 4, 4, 4, 4, 4, 4}},       {'U', {17, 17, 17, 17, 17, 17, 14}}, {' ', {0, 0, 0, 0, 0, 0, 0}},
+};
+const Glyph5x7* glyph(char c) {
+    for (const Glyph5x7& g : kFont)
+        if (g.c == c) return &g;
+    return nullptr;
+}
+
+// One sprite of the loading screen's ranking panels: its id, its word (or arrow), colour.
+enum Shape { S_TEXT, S_UP, S_SAME, S_DOWN };
+struct PanelSprite {
+    uint32_t id;
+    const char* text;
+    Shape shape;
+    uint32_t colour;
+};
+
+constexpr uint32_t kWord = 0xFFFFFFFFu, kDim = GSLD_ART_WORD_DIM, kUp = 0xFF40E070u, kDown = 0xFFFF5050u, kSame = 0xFFE0E040u;
+
+std::vector<PanelSprite> panel_sprites() {
+    std::vector<PanelSprite> v = {
+        {0x20DE4, "NO DATA", S_TEXT, kDim},  {0x20DE5, "TH", S_TEXT, kWord},     {0x20DE6, "NO RANK", S_TEXT, kDim},
+        {0x20DE7, "", S_DOWN, kDown},         {0x20DE8, "", S_SAME, kSame},       {0x20DE9, "", S_UP, kUp},
+        {0x20DEA, "NO RANK", S_TEXT, kDim},  {0x20DEB, "NO RANK", S_TEXT, kDim}, {0x20DEC, "NO RANK", S_TEXT, kDim},
+        {0x20DED, "PT", S_TEXT, kWord},       {0x20DEE, "NO RANK", S_TEXT, kDim}, {0x20DF9, "-", S_TEXT, kDown},
+        {0x20DFA, "+", S_TEXT, kUp},          {0x20E10, "---", S_TEXT, kDim},
+    };
+    static const char* const kDigits[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    for (uint32_t d = 0; d < 10; ++d) {
+        v.push_back({0x20DEF + d, kDigits[d], S_TEXT, kWord});  // the change of points
+        v.push_back({0x20DFB + d, kDigits[d], S_TEXT, kWord});  // the rank
+        v.push_back({0x20E06 + d, kDigits[d], S_TEXT, kWord});  // the total points
+    }
+    return v;
+}
+
+constexpr int kGlyphScale = 2, kCellW = 6 * kGlyphScale, kCellH = 7 * kGlyphScale;
+
+}  // namespace
+
+void gameseq_art_add_panel_sprites(SprWriteBank& bank) {
+    const std::vector<PanelSprite> sprites = panel_sprites();
+    // One row per sprite in a texture 128 wide: a word's glyphs at twice their size, an
+    // arrow a 14 x 14 triangle or bar.
+    const uint32_t tw = 128, th = uint32_t(sprites.size()) * 16;
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    std::vector<int> widths;
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const PanelSprite& s = sprites[i];
+        const int oy = int(i) * 16 + 1;
+        int w = 0;
+        if (s.shape == S_TEXT) {
+            for (const char* c = s.text; *c && w + kCellW <= int(tw); ++c, w += kCellW) {
+                const Glyph5x7* g = glyph(*c);
+                if (!g) continue;
+                for (int y = 0; y < kCellH; ++y)
+                    for (int x = 0; x < 5 * kGlyphScale; ++x)
+                        if (g->rows[y / kGlyphScale] >> (4 - x / kGlyphScale) & 1)
+                            px[size_t(oy + y) * tw + size_t(w + x)] = s.colour;
+            }
+        } else {
+            w = kCellH;
+            for (int y = 0; y < kCellH; ++y)
+                for (int x = 0; x < kCellH; ++x) {
+                    const int half = kCellH / 2;
+                    const bool ink = s.shape == S_SAME ? (y >= half - 2 && y < half + 2)
+                                     : s.shape == S_UP ? std::abs(x - half) * 2 <= y
+                                                       : std::abs(x - half) * 2 <= kCellH - 1 - y;
+                    if (ink) px[size_t(oy + y) * tw + size_t(x)] = s.colour;
+                }
+        }
+        widths.push_back(w);
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("gsld_ranking");
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const size_t at = size_t(spr_id_index(sprites[i].id));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
+        char name[24];
+        std::snprintf(name, sizeof name, "gsld_%05X", unsigned(sprites[i].id));
+        slot = {name, tex, 0, float(i * 16 + 1), float(widths[i]), float(kCellH)};
+    }
 }
