@@ -398,7 +398,12 @@ SystemModeState& sysmode_state() { return g_state; }
 void sysmode_open_debug_menu() {
     const int m = g_state.mode;
     if (m == SM_BOOT || m == SM_GAME || m == SM_TEST_MENU || m == SM_DEBUG_MENU) return;
-    request(&g_state, SM_DEBUG_MENU);
+    // As a deferred request, so that the manager's own update runs the current mode's exit
+    // (the attract closes its page and its movie) before the menu opens; a credit that is
+    // already on its way keeps its turn.
+    if (g_state.request != -1 || g_state.deferred != -1) return;
+    g_state.deferred = SM_DEBUG_MENU;
+    g_state.defer_frames = 0;
 }
 int sysmode_mode() { return sysmode_state().mode; }
 

@@ -3,9 +3,12 @@
 // "point" 50, end 60; the count-downs one marker per second ("20" .. "00").
 #include "hud/overlay_art.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
+
+#include "ui2d/spr.h"
 
 namespace {
 
@@ -128,16 +131,26 @@ AetWScene popup_scene() {
     return b.done("popup");
 }
 
-// The closing notice's frames (0x2003F).
+// A window of the closing notice: the panel's colour inside a 2-pixel light border, the
+// text node in front, its lines from (x + 8, y + 6).
+std::vector<AetWLayer> notice_window(float x, float y, float w, float h, int cell) {
+    return {board_text("txt_DM", x + 8, y + 6, w - 16, h - 12, 0xFFFFFFFF, cell),
+            aet_w_rect("edge_t", P_FLASH, x, y, w, 2),
+            aet_w_rect("edge_b", P_FLASH, x, y + h - 2, w, 2),
+            aet_w_rect("edge_l", P_FLASH, x, y, 2, h),
+            aet_w_rect("edge_r", P_FLASH, x + w - 2, y, 2, h),
+            aet_w_rect("frame", P_PANEL, x, y, w, h)};
+}
+
+// The closing notice's frames (0x2003F), on the cabinet's 1024 x 600 screen: the notice
+// centred near the bottom, clear of the overlay's board, panels and buttons in the top
+// left block and of the news line along the bottom edge, wide enough for its longest
+// detail line (33 full-width characters of 12 pixels); the in-play status at the right.
 AetWScene closing_scene() {
     Builder b;
-    // The notice's lines in the printer's font over the frame (as the board's texts).
-    b.comp("waku_L", {aet_w_rect("frame", P_FRAME, 40, 8, 240, 56),
-                      board_text("txt_DM", 46, 12, 228, 48, 0xFFFFFFFF)});
-    b.comp("waku_LL", {aet_w_rect("frame", P_FRAME, 40, 8, 240, 84),
-                       board_text("txt_DM", 46, 12, 228, 76, 0xFFFFFFFF)});
-    b.comp("waku_S", {aet_w_rect("frame", P_FRAME, 220, 150, 96, 80),
-                      board_text("txt_DM", 224, 154, 88, 72, 0xFFFFFFFF)});
+    b.comp("waku_L", notice_window(CLOSING_ART_X, CLOSING_ART_BOTTOM - 56, CLOSING_ART_W, 56, 12));
+    b.comp("waku_LL", notice_window(CLOSING_ART_X, CLOSING_ART_BOTTOM - 84, CLOSING_ART_W, 84, 12));
+    b.comp("waku_S", notice_window(1024 - 8 - 180, 150, 180, 84, 10));
     return b.done("closing");
 }
 
@@ -334,4 +347,75 @@ std::vector<AetWScene> overlay_art_advertise_bank() {
     pad.name = "unused_0";
     pad.comps = {AetWComp{}};
     return {pad, b.done("advertise")};
+}
+
+namespace {
+
+// The status icons, 24 x 24 each: a plate in the state's colour with its pictogram, lit
+// while the link or the service is up, grey while it is down.
+enum Glyph { G_TITLE, G_BATTLE, G_NETWORK };
+struct StatusIcon {
+    uint32_t id;
+    Glyph glyph;
+    bool on;
+};
+const StatusIcon kStatusIcons[] = {
+    {OVERLAY_ICON_TITLE_OFF, G_TITLE, false},     {OVERLAY_ICON_TITLE_ON, G_TITLE, true},
+    {OVERLAY_ICON_BATTLE_OFF, G_BATTLE, false},   {OVERLAY_ICON_BATTLE_ON, G_BATTLE, true},
+    {OVERLAY_ICON_NETWORK_OFF, G_NETWORK, false}, {OVERLAY_ICON_NETWORK_OFF + 1, G_NETWORK, false},
+    {OVERLAY_ICON_NETWORK_OFF + 2, G_NETWORK, false}, {OVERLAY_ICON_NETWORK_ON, G_NETWORK, true},
+};
+
+// Ink of a pictogram at (x, y) of its 24 x 24 cell (pixel centres).
+bool glyph_ink(Glyph g, float x, float y) {
+    const float cx = x - 12, cy = y - 12;
+    switch (g) {
+    case G_TITLE: {  // a globe: a ring with its equator and meridian
+        const float r = std::sqrt(cx * cx + cy * cy);
+        return (r > 6.5f && r < 8.5f) || (std::fabs(cy) < 1 && r < 8) || (std::fabs(cx) < 1 && r < 8);
+    }
+    case G_BATTLE:  // two crossed blades
+        return (std::fabs(cx - cy) < 1.5f || std::fabs(cx + cy) < 1.5f) && std::fabs(cx) < 7.5f;
+    case G_NETWORK:  // three rising bars
+        for (int b = 0; b < 3; ++b) {
+            const float x0 = 5.0f + 5.0f * float(b), top = 15.0f - 4.0f * float(b);
+            if (x >= x0 && x < x0 + 3.5f && y >= top && y < 19) return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+void overlay_art_add_status_icons(SprWriteBank& bank) {
+    constexpr int kCell = 24, kCount = int(sizeof kStatusIcons / sizeof kStatusIcons[0]);
+    const uint32_t w = 32 * kCount, h = 32;
+    std::vector<uint32_t> px(size_t(w) * h, 0);
+    for (int i = 0; i < kCount; ++i) {
+        const StatusIcon& s = kStatusIcons[i];
+        const uint32_t plate = s.on ? HUD_ART_STATUS_ON_PLATE : HUD_ART_STATUS_OFF_PLATE;
+        const uint32_t edge = s.on ? HUD_ART_STATUS_ON_EDGE : HUD_ART_STATUS_OFF_EDGE;
+        const uint32_t ink = s.on ? 0xFFFFFFFFu : 0xFF9090A0u;
+        for (int y = 0; y < kCell; ++y)
+            for (int x = 0; x < kCell; ++x) {
+                const bool border = x < 2 || y < 2 || x >= kCell - 2 || y >= kCell - 2;
+                const uint32_t c = border ? edge : glyph_ink(s.glyph, float(x) + 0.5f, float(y) + 0.5f) ? ink : plate;
+                px[size_t(y + 4) * w + size_t(32 * i + 4 + x)] = c;
+            }
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(w, h, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_status");
+    for (int i = 0; i < kCount; ++i) {
+        const size_t at = size_t(spr_id_index(kStatusIcons[i].id));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
+        char name[24];
+        std::snprintf(name, sizeof name, "hud_status_%02X", unsigned(at & 0xFF));
+        slot = {name, tex, float(32 * i + 4), 4, float(kCell), float(kCell)};
+    }
 }

@@ -2,7 +2,7 @@
 // common sprite bank (names "hud_*"), and the layout scenes of layout bank 2 that the
 // message window and popups (0x2002C, 0x2003E), the closing notice (0x2003F), the
 // target command menu (0x20029) and the overlay's credit panel (0x20011) set up, laid out
-// for a 320 x 240 area. romtool writes
+// for a 320 x 240 area (the closing notice for the whole 1024 x 600 screen). romtool writes
 // them into rom/2d/; the widget tests write them into their own roots.
 #pragma once
 #include <cstdint>
@@ -26,7 +26,27 @@ enum : uint32_t {
     HUD_ART_CHOICE = 0xFF8080A0u,
 };
 
+// Where the closing notice's window lies on the 1024 x 600 screen: its left edge, width
+// and bottom edge (the two sizes grow upward from it).
+constexpr float CLOSING_ART_X = 302, CLOSING_ART_W = 420, CLOSING_ART_BOTTOM = 560;
+
+// The overlay's status icons at the top right (sprites of the common bank the overlay
+// draws by id): the title server, the network battle and the network link, each dark and lit.
+enum : uint32_t {
+    OVERLAY_ICON_TITLE_OFF = 0x200D4, OVERLAY_ICON_TITLE_ON = 0x200D5,
+    OVERLAY_ICON_BATTLE_OFF = 0x200D6, OVERLAY_ICON_BATTLE_ON = 0x200D7,
+    OVERLAY_ICON_NETWORK_OFF = 0x200D8, OVERLAY_ICON_NETWORK_ON = 0x200DB,
+};
+// A status icon is 24 x 24: a 2-pixel edge around a plate, lit or dark.
+enum : uint32_t {
+    HUD_ART_STATUS_ON_EDGE = 0xFF60E090u, HUD_ART_STATUS_ON_PLATE = 0xFF1C6A3Au,
+    HUD_ART_STATUS_OFF_EDGE = 0xFF70707Au, HUD_ART_STATUS_OFF_PLATE = 0xFF3A3A40u,
+};
+
 void overlay_art_add_sprites(SprWriteBank& bank);
+// The status icons at their ids (0x200D4..0x200DB), into records no other art holds; added
+// last, so that no other sprite's id moves.
+void overlay_art_add_status_icons(SprWriteBank& bank);
 // The widgets' text nodes' clear cell ("hud_text"), added after all other art of the bank
 // so that no other sprite's id moves.
 void overlay_art_add_text_cell(SprWriteBank& bank);

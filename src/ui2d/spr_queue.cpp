@@ -27,19 +27,30 @@ struct QueueInit {
 
 SprHalf& main_half() { return g_halves[g_main_half.load(std::memory_order_relaxed)]; }
 
+bool g_empty_logged = false;
+
 // Binds the source rectangle from the sprite id (nothing when the bank is not loaded).
-void bind_rect(SprDraw& r) {
-    if (r.flags & SPR_RECT_BOUND) return;
+// False for a record of the bank without a picture (an empty record between a bank's art):
+// an empty rectangle would stand for the whole texture, so such a sprite draws nothing.
+bool bind_rect(SprDraw& r) {
+    if (r.flags & SPR_RECT_BOUND) return true;
     if (spr_id_is_texture(r.sprite_id)) {
         const Texture* t = spr_get_entry(r.sprite_id);
-        if (!t) return;
+        if (!t) return true;
         r.u0 = 0;
         r.v0 = 0;
         r.u1 = float(t->width);
         r.v1 = float(t->height);
     } else {
         const SprRec* s = spr_get_sprite_rec(r.sprite_id);
-        if (!s) return;
+        if (!s) return true;
+        if (!r.texture && (std::trunc(s->width) <= 0 || std::trunc(s->height) <= 0)) {
+            if (!g_empty_logged)
+                log_print(3, "spr : sprite %08X has no picture, nothing is drawn (further ones are not logged)\n",
+                          unsigned(r.sprite_id));
+            g_empty_logged = true;
+            return false;
+        }
         const float x = std::trunc(s->x), y = std::trunc(s->y);
         r.u0 = x;
         r.v0 = y;
@@ -47,6 +58,7 @@ void bind_rect(SprDraw& r) {
         r.v1 = y + std::trunc(s->height);
     }
     r.flags |= SPR_RECT_BOUND;
+    return true;
 }
 
 void apply_screen_scale(SprDraw& r) {
@@ -151,14 +163,14 @@ void spr_draw(const SprDraw* src) {
     SprDraw r = *src;
     if (r.target == 0 && (r.color >> 24) == 0) return;
     const int p = clamp_list(r.priority);
-    bind_rect(r);
+    if (!bind_rect(r)) return;
     apply_screen_scale(r);
     SprNode* prev = append(p, r, SPR_KIND_QUAD);
     if (!prev) return;
     int links = 0;
     for (const SprDraw* c = src->next; c && links < 3; c = c->next, ++links) {
         SprDraw copy = *c;
-        bind_rect(copy);
+        if (!bind_rect(copy)) continue;
         apply_screen_scale(copy);
         SprNode* n = append(p, copy, SPR_KIND_CHAIN);
         if (!n) return;

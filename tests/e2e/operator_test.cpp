@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "e2e/program.h"
+#include "hud/overlay_art.h"
 #include "support/legibility.h"
 
 namespace fs = std::filesystem;
@@ -320,13 +323,40 @@ TEST(Operator, ClosingTimeMinutesAheadStopsANewCredit) {
     ASSERT_TRUE(read_ppm(d + "restart-notice.ppm", &notice));
     EXPECT_TRUE(text_legible(notice, {230, 134, 420, 32}, "TEST MODE の設定が変更されました。", {10, 20}));
     EXPECT_NE(r.log.find("minutes to the closing time, no new play"), std::string::npos) << r.log;
+    // The attract screen's closing notice: its window at the bottom of the screen, clear
+    // of the overlay's board in the top left; the detail line under the headline (whose
+    // minutes depend on how long the start-up took).
+    Picture closing;
+    ASSERT_TRUE(read_ppm(d + "closing.ppm", &closing));
+    EXPECT_TRUE(text_legible(closing, {306, 518, 400, 24}, "本日のプレイ受付は終了しました。", kMenuText));
+    // The status icons at the top right, each a plate in its edge: the title server's is
+    // the dark one while the closing time holds play.
+    const auto colour = [&](int x, int y) {
+        const unsigned char* px = closing.at(x, y);
+        return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+    };
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int sh = 0; sh < 24; sh += 8)
+            if (std::abs(int(a >> sh & 0xFF) - int(b >> sh & 0xFF)) > 12) return false;
+        return true;
+    };
+    for (const auto& at : {std::pair{984, 6}, std::pair{984, 31}, std::pair{955, 6}}) {
+        const uint32_t edge = colour(at.first, at.second + 12), plate = colour(at.first + 4, at.second + 4);
+        const bool on = near(edge, HUD_ART_STATUS_ON_EDGE) && near(plate, HUD_ART_STATUS_ON_PLATE);
+        const bool off = near(edge, HUD_ART_STATUS_OFF_EDGE) && near(plate, HUD_ART_STATUS_OFF_PLATE);
+        EXPECT_TRUE(on || off) << "no status icon at " << at.first << "," << at.second << std::hex << ": " << edge << " " << plate;
+        if (at.first == 955) {
+            EXPECT_TRUE(off) << "the title server's icon while no play may start";
+        }
+    }
     const size_t back = r.log.rfind("system mode 4 (attract)");
     ASSERT_NE(back, std::string::npos);
     EXPECT_EQ(r.log.find("system mode 7 (card entry)", back), std::string::npos) << "no credit starts";
 }
 
 // ACTION held with TEST: in a build with the developers' screens the debug menu opens
-// (system mode 15) instead of the test menu; in a release build neither opens.
+// (system mode 15) instead of the test menu, with the attract stopped behind it; in a release
+// build neither opens.
 TEST(Operator, ActionWithTestOpensTheDebugMenuOnlyWhereBuilt) {
     Program p;
     const std::string d = p.dir() + "/";
@@ -338,4 +368,16 @@ TEST(Operator, ActionWithTestOpensTheDebugMenuOnlyWhereBuilt) {
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.log.find("starts the program again in test mode"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("system mode 15 (debug menu)") != std::string::npos, QVD_DEBUG_SCREENS != 0) << r.log;
+    if (!QVD_DEBUG_SCREENS) return;
+    // The attract page and its movie have stopped: right of the menu's rows the screen is
+    // the menu's plain grey, with nothing of the attract left behind.
+    Picture pic;
+    ASSERT_TRUE(read_ppm(d + "debug-menu.ppm", &pic));
+    int other = 0;
+    for (int y = 40; y < pic.h; y += 7)
+        for (int x = 240; x < pic.w; x += 7) {
+            const unsigned char* px = pic.at(x, y);
+            for (int c = 0; c < 3; ++c) other += std::abs(int(px[c]) - 127) > 8 ? 1 : 0;
+        }
+    EXPECT_EQ(other, 0) << "the attract still shows behind the debug menu";
 }

@@ -152,10 +152,12 @@ TEST_F(WidgetDraw, ClosingNoticeLargeFrame) {
     closing_notice_init();
     for (int f = 0; f < 5; ++f) closing_notice_update();
     ASSERT_STREQ(closing_notice_view().frame, "waku_LL");
+    // The notice lies at the bottom of the 1024 x 600 screen (its text is read there by the
+    // operator's end-to-end test): nothing of it over the overlay's board and panels in
+    // the top left 320 x 240 block.
     render("closing", [] { closing_notice_draw(); });
-    EXPECT_TRUE(near(rgb_at(41, 50), HUD_ART_FRAME)) << std::hex << rgb_at(41, 50);
-    EXPECT_TRUE(near(rgb_at(160, 50), HUD_ART_PANEL)) << std::hex << rgb_at(160, 50);
-    EXPECT_TRUE(near(rgb_at(160, 120), 0xFF000000)) << std::hex << rgb_at(160, 120);  // below the frame
+    for (int y = 0; y < 240; y += 4)
+        for (int x = 0; x < 320; x += 4) ASSERT_TRUE(near(rgb_at(x, y), 0xFF000000)) << x << "," << y << std::hex << " " << rgb_at(x, y);
     closing_notice_close();
     sysmode_state().mode = saved_mode;
 }

@@ -43,6 +43,7 @@ protected:
         mtx_init();
         SprWriteBank bank;
         gameseq_art_add_sprites(bank);
+        gameseq_art_add_panel_sprites(bank);
         ASSERT_TRUE(ui2d_install_sprite_bank(2, bank, "gameseq"));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(sortie_art_layout_bank({})));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[32], aet_write(gsld_art_layout_bank()));
@@ -177,12 +178,24 @@ TEST_F(GameSeqDraw, LoadingScreen) {
     EXPECT_TRUE(near(rgb_at(316, 4), GSLD_ART_BG)) << std::hex << rgb_at(316, 4);
     // Title, national, store (no data): the title at region 3, the store panel at region 1.
     auto region = [](int k) {
-        return rgb_at(int(GSLD_ART_RANK_X + 4), int(GSLD_ART_RANK_Y0 - 18.0f * float(k) + GSLD_ART_RANK_H / 2));
+        // The panel's right end, clear of its words and numbers.
+        return rgb_at(int(GSLD_ART_RANK_X + GSLD_ART_RANK_W - 4), int(GSLD_ART_RANK_Y0 - 18.0f * float(k) + GSLD_ART_RANK_H / 2));
     };
     EXPECT_TRUE(near(region(3), GSLD_ART_RANK_TITLE)) << std::hex << region(3);
     EXPECT_TRUE(near(region(2), GSLD_ART_PANEL)) << std::hex << region(2);
     EXPECT_TRUE(near(region(1), GSLD_ART_PANEL_STORE)) << std::hex << region(1);
     EXPECT_TRUE(near(region(4), GSLD_ART_BG)) << std::hex << region(4);
+    // The store panel without data says so in its words, drawn from the panel sprites
+    // (not the common bank's sprite sheet: no white square or colour bar in the row).
+    const int top = int(GSLD_ART_RANK_Y0 - 18.0f), bottom = top + int(GSLD_ART_RANK_H);
+    int words = 0, white = 0;
+    for (int y = top; y < bottom && y < 240; ++y)
+        for (int x = int(GSLD_ART_RANK_X); x < 320; ++x) {
+            words += near(rgb_at(x, y), GSLD_ART_WORD_DIM) ? 1 : 0;
+            white += near(rgb_at(x, y), 0xFFFFFFFFu) ? 1 : 0;
+        }
+    EXPECT_GT(words, 40) << "the store panel's no-data words";
+    EXPECT_EQ(white, 0);
 }
 
 }  // namespace

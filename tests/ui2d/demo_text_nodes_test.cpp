@@ -9,7 +9,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,10 +19,6 @@
 namespace {
 
 constexpr float kReadable = 8;  // the smallest cell, in layout units, a person reads on the cabinet's screen
-
-// Scenes whose art is being redone with the game sequence's screens; each leaves this list
-// when its writer keeps the rules.
-const std::set<std::string> kPending = {"loading", "gsrw", "map_brief"};
 
 std::vector<uint8_t> read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -99,7 +94,6 @@ TEST(DemoLayouts, EveryTextNodeCanDrawItsText) {
         ++banks;
         for (uint32_t s = 0; s < aet_file_scene_count(f); ++s) {
             const AetScene* sc = aet_file_scene(f, s);
-            if (kPending.count(sc->name)) continue;
             for (uint32_t c = 0; c < sc->comp_count; ++c) {
                 for (uint32_t i = 0; i < sc->comps[c].layer_count; ++i)
                     if (sc->comps[c].layers[i].params && sc->comps[c].layers[i].params[0]) ++nodes;

@@ -153,3 +153,44 @@ TEST(SprGl, SharedTextureQuadsKeepOrderColourAndBlendBreaks) {
     spr_queue_clear();
     spr_banks_reset();
 }
+
+// A bank's empty record (the gap before art placed at a fixed id) draws nothing: an empty
+// rectangle stands for the whole texture, which would put the bank's sprite sheet on the
+// screen. A real record beside it still draws.
+TEST(SprGl, AnEmptyRecordDrawsNothing) {
+    REQUIRE_GL_2D();
+    ui2d_use_root();
+    spr_banks_reset();
+    spr_queue_clear();
+    SprWriteBank bank = spr_demo_common();
+    const int empty = int(bank.sprites.size());
+    bank.sprites.push_back({"", 0, 0, 0, 0, 0});
+    bank.sprites.push_back(bank.sprites[0]);  // the square again, past the gap
+    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(bank));
+    ASSERT_TRUE(spr_load_bank(4));
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    SprDraw d;
+    spr_draw_init(&d);
+    d.program = 0;
+    d.flags = SPR_ALIGN_LT;
+    d.sprite_id = spr_make_id(4, empty);
+    d.pos[0] = 10;
+    d.pos[1] = 10;
+    spr_draw(&d);
+    EXPECT_EQ(spr_queue_count(false, 7), 0) << "the empty record was queued";
+    d.sprite_id = spr_make_id(4, empty + 1);
+    d.pos[0] = 200;
+    spr_draw(&d);
+    EXPECT_EQ(spr_queue_count(false, 7), 1);
+    spr_frame_swap();
+    spr_queue_reset();
+    ui2d_draw_layer0(rt);
+    // Nothing at the empty record's place (the sheet's white square would be there), the
+    // square at the real one's.
+    const Probe probes[] = {{20, 20, 0, 0, 0}, {60, 20, 0, 0, 0}, {216, 26, 255, 255, 255}};
+    expect_probes(probes);
+    rt_set_current(nullptr);
+    spr_queue_clear();
+    spr_banks_reset();
+}

@@ -117,6 +117,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             tgif_art_add_sprites(b);
             gameseq_art_add_sprites(b);  // the sortie and loading screens
             overlay_art_add_text_cell(b);  // last: no other sprite's id moves
+            overlay_art_add_status_icons(b);  // at their own ids, past or between the others
+            gameseq_art_add_panel_sprites(b);  // likewise
         }
         if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
         return b;

@@ -1,9 +1,13 @@
 // The sortie and loading screens' demo art.
 #include "screens/gameseq/gameseq_art.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "screens/gameseq/sortie.h"
+#include "ui2d/spr.h"
 
 namespace {
 
@@ -43,10 +47,12 @@ std::vector<AetWPicture> pictures() {
 }
 
 AetWLayer rect(const std::string& name, int pic, const GameSeqArtRect& r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
-AetWLayer node(const std::string& name, float x, float y) {
-    AetWLayer l = aet_w_rect(name, P_NODE, x, y, 16, 16);
-    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
-    return l;
+// A node the screen fills with a sprite (icons, stars, digits): a clear cell, so the layout
+// reaches its callback and shows nothing where none is bound.
+AetWLayer node(const std::string& name, float x, float y) { return aet_w_rect(name, P_NODE, x, y, 16, 16); }
+// A node the screen fills with text: the printer's font in `cell`-unit cells from (x, y).
+AetWLayer text(const std::string& name, float x, float y, float cell = 10, uint32_t colour = 0xFFFFFFFFu) {
+    return aet_w_text(name, P_NODE, x, y, cell, colour);
 }
 
 const char* const kTypeKey[4] = {"main", "heavy", "snipe", "sup"};
@@ -65,7 +71,7 @@ AetWScene sortie_art_scene() {
     for (int s = 0; s < 4; ++s) {
         const float y = SORTIE_ART_WEAPON_RECT.y + 34.0f * float(s);
         const std::string k = kSlotKey[s];
-        b.comp("dm_" + k, {node("buki_icon_DM", 214, y + 2), node("star_DM", 240, y + 2), node("buki_name_DM", 214, y + 16),
+        b.comp("dm_" + k, {node("buki_icon_DM", 214, y + 2), node("star_DM", 240, y + 2), text("buki_name_DM", 214, y + 16),
                            aet_w_rect("typeA_base_" + k, P_WEAPON, SORTIE_ART_WEAPON_RECT.x, y, SORTIE_ART_WEAPON_RECT.w,
                                       SORTIE_ART_WEAPON_RECT.h),
                            aet_w_rect("typeB_base_" + k, P_WEAPON, SORTIE_ART_WEAPON_RECT.x, y, SORTIE_ART_WEAPON_RECT.w,
@@ -73,14 +79,14 @@ AetWScene sortie_art_scene() {
         b.comp("wep_" + k + "_lock", {aet_w_rect("lock", P_LOCK, SORTIE_ART_WEAPON_RECT.x + 80, y, 20, 30)});
         b.comp("wep_" + k + "_lock2", {aet_w_rect("lock", P_LOCK2, SORTIE_ART_WEAPON_RECT.x + 80, y, 20, 30)});
     }
-    b.comp("custom_hikari2", {node("type_name_DM", 12, 40), node("type_info_DM", 12, 60),
+    b.comp("custom_hikari2", {node("type_name_DM", 12, 40), text("type_info_DM", 12, 60),
                               aet_w_rect("plate", P_TYPE_BG, 8, 36, 200, 4)});
-    b.comp("dm_ba", {node("buki_icon05_DM", 214, 166), node("star05_DM", 240, 166), node("buki_name05_DM", 214, 180),
+    b.comp("dm_ba", {node("buki_icon05_DM", 214, 166), node("star05_DM", 240, 166), text("buki_name05_DM", 214, 180),
                      aet_w_rect("plate", P_WEAPON, 212, 164, 100, 30)});
     // The chip plate in the type page's lower part: a name node per chip, four to a row.
     std::vector<AetWLayer> chip_layers;
     for (int k = 0; k < 16; ++k)
-        chip_layers.push_back(node(sortie_chip_node(k), 14 + 48 * float(k % 4), 122 + 12 * float(k / 4)));
+        chip_layers.push_back(text(sortie_chip_node(k), 14 + 48 * float(k % 4), 122 + 12 * float(k / 4)));
     chip_layers.push_back(aet_w_rect("plate", P_TYPE_BG, 10, 120, 196, 50));
     b.comp("chip_plate", chip_layers);
     for (const char* w : {"custom_waku", "custom_waku2", "custom_waku_scr", "custom_waku2_scr"})
@@ -100,7 +106,7 @@ AetWScene sortie_art_scene() {
     b.comp("bg_base_map", {aet_w_rect("bg", P_MAP_BG, 8, 24, 304, 170)});
     b.comp("tit_map", {aet_w_rect("title", P_BASE, 8, 24, 100, 12)});
     b.comp("map_no_image", {rect("map", P_MAP, SORTIE_ART_MAP_RECT)});
-    b.comp("map_core_info", {node("plant_name_DM", 10, 200), node("stage_name_DM", 10, 210), node("mokuteki_DM", 10, 220),
+    b.comp("map_core_info", {text("plant_name_DM", 10, 200), text("stage_name_DM", 10, 210), text("mokuteki_DM", 10, 220),
                              node("team_icon_DM", 70, 200), aet_w_rect("panel", P_INFO, 8, 196, 70, 40)});
     b.comp("map_bottom", {aet_w_rect("bar", P_BASE, 8, 190, 304, 4)});
     b.comp("map_top", {aet_w_rect("bar", P_BASE, 8, 36, 304, 4)});
@@ -110,7 +116,7 @@ AetWScene sortie_art_scene() {
     for (int n = 0; n < 3; ++n) {
         const std::string k = navi[n];
         const GameSeqArtRect& r = SORTIE_ART_NAVI_RECT;
-        b.comp("navi_" + k, {node(std::string("ope") + k + "_talk_DM", 180, 170), rect("navi", navi_pic[n], r)});
+        b.comp("navi_" + k, {text(std::string("ope") + k + "_talk_DM", 180, 170), rect("navi", navi_pic[n], r)});
         b.comp("navi_" + k + "_talk", {aet_w_rect("talk", P_TALK, r.x, r.y - 6, r.w, 6)});
         b.comp("navi_" + k + "_touch", {aet_w_rect("touch", P_COUNT, r.x, r.y, 8, 8)});
     }
@@ -131,18 +137,18 @@ AetWScene sortie_art_scene() {
 AetWScene gsld_art_scene() {
     AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}});
     b.comp("bg", {aet_w_rect("bg", P_LD_BG, 0, 0, 320, 240)});
-    b.comp("operator", {node("ope_DM", 12, 200), rect("operator", P_LD_OP, GSLD_ART_OPERATOR_RECT)},
+    b.comp("operator", {text("ope_DM", 12, 200), rect("operator", P_LD_OP, GSLD_ART_OPERATOR_RECT)},
            {{0, "on"}, {10, "loop_st"}, {40, "loop_end"}});
     for (const char* t : {"tips", "tips_tutorial"})
-        b.comp(t, {node("tips_DM", 124, 34), node("tipstxt_DM", 124, 54), node("ope_DM", 124, 110),
+        b.comp(t, {text("tips_DM", 124, 34), text("tipstxt_DM", 124, 54), text("ope_DM", 124, 110),
                    rect("tips", P_LD_TIPS, GSLD_ART_TIPS_RECT)});
     b.comp("mouth", {aet_w_rect("mouth", P_LD_MOUTH, 40, 80, 30, 10)});
     // Panels are drawn about their centre: the screen places them on the regions.
     auto panel = [&](const char* name, int pic) {
         const float w = GSLD_ART_RANK_W, h = GSLD_ART_RANK_H;
-        b.comp(name, {node("outofrank_DM", -w / 2, -h / 2), node("rank_DM", -w / 2 + 20, -h / 2),
-                      node("rank_arrow_DM", -w / 2 + 60, -h / 2), node("total_DM", -w / 2 + 80, -h / 2),
-                      node("inc_DM", -w / 2 + 130, -h / 2), node("rank_tani_DM", -w / 2 + 40, -h / 2),
+        b.comp(name, {node("outofrank_DM", -w / 2 + 2, -h / 2), node("rank_DM", -w / 2 + 20, -h / 2),
+                      node("rank_arrow_DM", -w / 2 + 64, -h / 2), node("total_DM", -w / 2 + 90, -h / 2),
+                      node("inc_DM", -w / 2 + 140, -h / 2), node("rank_tani_DM", -w / 2 + 40, -h / 2),
                       node("icon_DM", -w / 2 + 170, -h / 2), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
     };
     panel("ranking_title", P_LD_TITLE);
@@ -214,4 +220,109 @@ void gameseq_art_add_sprites(SprWriteBank& bank) {
     std::vector<const char*> names;
     for (const Cell& c : kCells) names.push_back(c.name);
     spr_w_add_cells(bank, "gameseq_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
+}
+
+namespace {
+
+// A 5 x 7 pixel font for the ranking panels' numbers and words, rows top first, bit 4 the
+// leftmost column.
+struct Glyph5x7 {
+    char c;
+    uint8_t rows[7];
+};
+const Glyph5x7 kFont[] = {
+    {'0', {14, 17, 19, 21, 25, 17, 14}}, {'1', {4, 12, 4, 4, 4, 4, 14}},   {'2', {14, 17, 1, 2, 4, 8, 31}},
+    {'3', {31, 2, 4, 2, 1, 17, 14}},     {'4', {2, 6, 10, 18, 31, 2, 2}},  {'5', {31, 16, 30, 1, 1, 17, 14}},
+    {'6', {6, 8, 16, 30, 17, 17, 14}},   {'7', {31, 1, 2, 4, 8, 8, 8}},    {'8', {14, 17, 17, 14, 17, 17, 14}},
+    {'9', {14, 17, 17, 15, 1, 2, 12}},   {'+', {0, 4, 4, 31, 4, 4, 0}},    {'-', {0, 0, 0, 31, 0, 0, 0}},
+    {'A', {14, 17, 17, 31, 17, 17, 17}}, {'D', {28, 18, 17, 17, 17, 18, 28}}, {'E', {31, 16, 16, 30, 16, 16, 31}},
+    {'H', {17, 17, 17, 31, 17, 17, 17}}, {'K', {17, 18, 20, 24, 20, 18, 17}}, {'N', {17, 17, 25, 21, 19, 17, 17}},
+    {'O', {14, 17, 17, 17, 17, 17, 14}}, {'P', {30, 17, 17, 30, 16, 16, 16}}, {'R', {30, 17, 17, 30, 20, 18, 17}},
+    {'T', {31, 4, 4, 4, 4, 4, 4}},       {'U', {17, 17, 17, 17, 17, 17, 14}}, {' ', {0, 0, 0, 0, 0, 0, 0}},
+};
+const Glyph5x7* glyph(char c) {
+    for (const Glyph5x7& g : kFont)
+        if (g.c == c) return &g;
+    return nullptr;
+}
+
+// One sprite of the loading screen's ranking panels: its id, its word (or arrow), colour.
+enum Shape { S_TEXT, S_UP, S_SAME, S_DOWN };
+struct PanelSprite {
+    uint32_t id;
+    const char* text;
+    Shape shape;
+    uint32_t colour;
+};
+
+constexpr uint32_t kWord = 0xFFFFFFFFu, kDim = GSLD_ART_WORD_DIM, kUp = 0xFF40E070u, kDown = 0xFFFF5050u, kSame = 0xFFE0E040u;
+
+std::vector<PanelSprite> panel_sprites() {
+    std::vector<PanelSprite> v = {
+        {0x20DE4, "NO DATA", S_TEXT, kDim},  {0x20DE5, "TH", S_TEXT, kWord},     {0x20DE6, "NO RANK", S_TEXT, kDim},
+        {0x20DE7, "", S_DOWN, kDown},         {0x20DE8, "", S_SAME, kSame},       {0x20DE9, "", S_UP, kUp},
+        {0x20DEA, "NO RANK", S_TEXT, kDim},  {0x20DEB, "NO RANK", S_TEXT, kDim}, {0x20DEC, "NO RANK", S_TEXT, kDim},
+        {0x20DED, "PT", S_TEXT, kWord},       {0x20DEE, "NO RANK", S_TEXT, kDim}, {0x20DF9, "-", S_TEXT, kDown},
+        {0x20DFA, "+", S_TEXT, kUp},          {0x20E10, "---", S_TEXT, kDim},
+    };
+    static const char* const kDigits[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    for (uint32_t d = 0; d < 10; ++d) {
+        v.push_back({0x20DEF + d, kDigits[d], S_TEXT, kWord});  // the change of points
+        v.push_back({0x20DFB + d, kDigits[d], S_TEXT, kWord});  // the rank
+        v.push_back({0x20E06 + d, kDigits[d], S_TEXT, kWord});  // the total points
+    }
+    return v;
+}
+
+constexpr int kGlyphScale = 2, kCellW = 6 * kGlyphScale, kCellH = 7 * kGlyphScale;
+
+}  // namespace
+
+void gameseq_art_add_panel_sprites(SprWriteBank& bank) {
+    const std::vector<PanelSprite> sprites = panel_sprites();
+    // One row per sprite in a texture 128 wide: a word's glyphs at twice their size, an
+    // arrow a 14 x 14 triangle or bar.
+    const uint32_t tw = 128, th = uint32_t(sprites.size()) * 16;
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    std::vector<int> widths;
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const PanelSprite& s = sprites[i];
+        const int oy = int(i) * 16 + 1;
+        int w = 0;
+        if (s.shape == S_TEXT) {
+            for (const char* c = s.text; *c && w + kCellW <= int(tw); ++c, w += kCellW) {
+                const Glyph5x7* g = glyph(*c);
+                if (!g) continue;
+                for (int y = 0; y < kCellH; ++y)
+                    for (int x = 0; x < 5 * kGlyphScale; ++x)
+                        if (g->rows[y / kGlyphScale] >> (4 - x / kGlyphScale) & 1)
+                            px[size_t(oy + y) * tw + size_t(w + x)] = s.colour;
+            }
+        } else {
+            w = kCellH;
+            for (int y = 0; y < kCellH; ++y)
+                for (int x = 0; x < kCellH; ++x) {
+                    const int half = kCellH / 2;
+                    const bool ink = s.shape == S_SAME ? (y >= half - 2 && y < half + 2)
+                                     : s.shape == S_UP ? std::abs(x - half) * 2 <= y
+                                                       : std::abs(x - half) * 2 <= kCellH - 1 - y;
+                    if (ink) px[size_t(oy + y) * tw + size_t(x)] = s.colour;
+                }
+        }
+        widths.push_back(w);
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("gsld_ranking");
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const size_t at = size_t(spr_id_index(sprites[i].id));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
+        char name[24];
+        std::snprintf(name, sizeof name, "gsld_%05X", unsigned(sprites[i].id));
+        slot = {name, tex, 0, float(i * 16 + 1), float(widths[i]), float(kCellH)};
+    }
 }

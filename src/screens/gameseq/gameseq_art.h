@@ -42,6 +42,7 @@ enum : uint32_t {
     GSLD_ART_PANEL_STORE = 0xFFA0A050u,
     GSLD_ART_PANEL_EVENT = 0xFFA050A0u,
     GSLD_ART_PANEL_UNIT = 0xFF50A050u,
+    GSLD_ART_WORD_DIM = 0xFFB0B8C8u,   // a ranking panel's out-of-rank and no-data words
 };
 
 // Where the sortie art puts things (x, y, width, height).
@@ -73,3 +74,8 @@ std::vector<AetWScene> sortie_art_layout_bank(std::vector<AetWScene> scenes);
 std::vector<AetWScene> gsld_art_layout_bank();
 // The cells of both screens, added to the common sprite bank.
 void gameseq_art_add_sprites(SprWriteBank& bank);
+// The loading screen's ranking-panel sprites at their ids in the common bank (0x20DE4..
+// 0x20E10: the digits of rank, total and change, the signs, the rank arrows, the unit and
+// the out-of-rank words), into records no other art holds; added last, so that no other
+// sprite's id moves.
+void gameseq_art_add_panel_sprites(SprWriteBank& bank);

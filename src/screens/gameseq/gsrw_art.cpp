@@ -15,11 +15,9 @@ const Cell kCells[] = {{"gsrw_table", GSRW_ART_TABLE}, {"gsrw_blue", GSRW_ART_BL
                        {"gsrw_lose", GSRW_ART_LOSE},   {"gsrw_empty", GSRW_ART_EMPTY}};
 enum Pic { P_TABLE, P_BLUE, P_RED, P_GREEN, P_FRIEND, P_NODE, P_MEDAL, P_MVP, P_WIN, P_LOSE, P_EMPTY, P_REGION };
 
-AetWLayer node(const std::string& name, float x, float y) {
-    AetWLayer l = aet_w_rect(name, P_NODE, x, y, 16, 16);
-    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
-    return l;
-}
+// A player's name on a plate: the printer's font in 10-unit cells from (x, y); its clear
+// cell lets the layout reach the node's callback.
+AetWLayer node(const std::string& name, float x, float y) { return aet_w_text(name, P_NODE, x, y, 10); }
 
 }  // namespace
 
