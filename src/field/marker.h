@@ -75,7 +75,7 @@ enum : uint32_t {
 
 struct MarkerSound {
     int32_t cue = -1;
-    void* handle = nullptr;  // the sound layer's held sound, null none
+    struct SoundRequest* handle = nullptr;  // the sound layer's held sound, null none
 };
 
 struct MarkerWork {

@@ -11,7 +11,6 @@ using namespace marker_detail;
 
 namespace {
 
-const MarkerLinks& L() { return marker_links(); }
 MarkerWork* by_key(uint32_t key) { return marker_lookup(work(), key); }
 
 int class_of(int state) {
@@ -77,8 +76,8 @@ bool marker_ground_position(const MarkerRef& slot, Vec3& out) {
     Vec3 p = (slot->flags & MKF_TRAIL) ? slot->return_point : slot->pos;
     MarkerContact c;
     const Vec3 from{p.x, p.y + 0.5f, p.z};
-    if (L().segment_hit && L().segment_hit(from, {p.x, p.y - 9999.0f, p.z}, slot->key, c)) {
-        const bool visible = !L().objects_visible || L().objects_visible();
+    if (probe_segment(from, {p.x, p.y - 9999.0f, p.z}, slot->key, c)) {
+        const bool visible = objects_visible();
         if (visible || c.point.y >= p.y - 2.0f) p.y = c.point.y;
     }
     out = p;
@@ -140,8 +139,8 @@ bool marker_is_spotted(uint32_t key) {
 
 bool marker_get_node_matrix(uint32_t key, int node, Mat4* out) {
     const MarkerWork* m = by_key(key);
-    if (!m || !out || !m->model || !L().model_node_matrix) return false;
-    return L().model_node_matrix(m->model, node, *out);
+    if (!m || !out || !m->model) return false;
+    return model_node_matrix(m->model, node, *out);
 }
 
 int32_t marker_key_from_index(int spawn_index) {
@@ -165,7 +164,7 @@ int32_t marker_find_pickable(int player) {
         const Vec3 d = vec3_sub(m.pos, pp);
         const float d2 = vec3_dot(d, d);
         if (d2 > 25.0f || (found != -1 && d2 >= best)) continue;
-        if (L().line_blocked && L().line_blocked(eye, marker_get_center(m), player)) continue;
+        if (probe_line_blocked(eye, marker_get_center(m), player)) continue;
         best = d2;
         found = int32_t(m.key);
     }

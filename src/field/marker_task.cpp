@@ -22,7 +22,6 @@ using namespace marker_detail;
 namespace {
 
 constexpr uint32_t kTag = make_tag("SCMK");
-MarkerLinks g_links;
 MarkerTaskWork* g_override = nullptr;
 
 constexpr MarkerParam kDefaults[MARKER_PARAM_ROWS] = {
@@ -36,8 +35,6 @@ constexpr MarkerParam kDefaults[MARKER_PARAM_ROWS] = {
 MarkerParam marker_param_table[MARKER_PARAM_ROWS];
 bool marker_params_ready = false;
 
-void marker_set_links(const MarkerLinks& links) { g_links = links; }
-const MarkerLinks& marker_links() { return g_links; }
 
 // ---- helpers shared by the marker files --------------------------------------------------
 
@@ -177,7 +174,7 @@ void marker_task_exit(void* block) {
     delete w->list;
     w->list = nullptr;
     w->count = 0;
-    if (g_links.notice) g_links.notice(0, 0, 0), g_links.notice(2, 0, 0);
+    notice(0, 0, 0), notice(2, 0, 0);
     w->~MarkerTaskWork();
 }
 
