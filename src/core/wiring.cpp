@@ -937,20 +937,8 @@ void install_bot_links() {
     bot_set_knowledge_links(kl);
 }
 
-// The armed markers' areas for the items and the bots' view of a marker.
+// The bots' view of a marker.
 void install_marker_links() {
-    FieldLinks f = field_links();
-    // The items' area damage reads the armed markers.
-    f.armed_markers = [](FieldArmedMarker* out, int max) {
-        int n = 0;
-        MarkerRef r = nullptr;
-        for (bool ok = marker_first(r) && r; ok && n < max; ok = marker_next(r)) {
-            if (r->state != 9) continue;
-            out[n++] = {r->key, r->team, r->deployer, r->pos, r->param->armed_radius, float(r->param->armed_damage)};
-        }
-        return n;
-    };
-    field_set_links(f);
     // The bots' view of a marker (its class as the kind; other families keep the answer
     // installed before).
     static bool (*bot_object_before)(int, int32_t, BotObjectInfo*) = nullptr;

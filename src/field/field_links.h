@@ -21,20 +21,6 @@ struct FieldTargetInfo {
     Vec3 pos = {0, 0, 0};
 };
 
-// An armed marker's damage area (the markers' side), and an enemy boss's area reaching a
-// sphere: its damage and area class (3 or below: the item's whole life).
-struct FieldArmedMarker {
-    uint32_t key = 0xFFFFFFFFu;
-    int team = -1;
-    int deployer = -1;
-    Vec3 pos{0, 0, 0};
-    float radius = 0, damage = 0;  // damage per second
-};
-struct FieldBossArea {
-    uint32_t handle = 0xFFFFFFFFu;
-    float damage = 0;
-    int area_class = 0;
-};
 
 // An entry of the enemies' target list: handle, position, life, whether active, its entry
 // type (1 boss, 4 enemy object) and its enemy attribute.
@@ -92,16 +78,10 @@ struct FieldLinks {
     void (*count_score_vehicle_advance)(int player, float gain, bool driver) = nullptr;
     // A robot newly found by a sensor (whether it was cloaked).
     void (*count_score_scouter_detection)(int player, int target, bool cloaked) = nullptr;
-    // Area damage sources of other families: the armed markers (at most `max` into `out`;
-    // null: none) and the enemy bosses whose area reaches a sphere (false: none).
-    int (*armed_markers)(FieldArmedMarker* out, int max) = nullptr;
-    bool (*boss_area_damage)(const Vec3& centre, float radius, FieldBossArea& out) = nullptr;
     // The enemies' target list for the items' target search (null: no enemies).
     int (*enemy_targets)(FieldEnemyTarget* out, int max) = nullptr;
     // An enemy of that list found by a player's sensor, for a time (null: nothing).
     void (*enemy_set_detected)(uint32_t handle, int player, float seconds) = nullptr;
-    // The camera eye (the listener of the fly-by sound).
-    bool (*camera_eye)(Vec3& out) = nullptr;
     // Sounds at a position (null: the sound layer) and held sounds.
     void (*play_cue)(int cue, const Vec3& pos) = nullptr;
     // Sees every form the field code queues, with the player id it goes on (tests).

@@ -10,6 +10,8 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "core/objaccess.h"
+#include "enemy/boss/ene_boss.h"
+#include "field/marker.h"
 #include "field/item_internal.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
@@ -160,9 +162,8 @@ void timed_attacks(ItemWork& it) {
 // Armed markers of another team (any team with friendly fire) whose radius + 1 reaches the
 // item across the ground deal their damage per second for this update.
 void marker_areas(ItemWork& it) {
-    if (!field_links().armed_markers) return;
-    FieldArmedMarker m[32];
-    const int n = std::clamp(field_links().armed_markers(m, 32), 0, 32);
+    MarkerArmedArea m[32];
+    const int n = std::clamp(marker_armed_areas(m, 32), 0, 32);
     const int team = team_of(it.owner);
     const bool ff = friendly_fire();
     for (int i = 0; i < n; ++i) {
@@ -174,10 +175,12 @@ void marker_areas(ItemWork& it) {
 }
 
 void boss_areas(ItemWork& it) {
-    FieldBossArea b;
-    if (!field_links().boss_area_damage || !field_links().boss_area_damage(it.pos, 1.0f, b)) return;
-    const float d = b.area_class <= 3 ? it.life_max : b.damage;
-    if (d > 0 && std::isfinite(d)) item_damage(-10, it.key, d, false, b.handle, false);
+    float damage = 0;
+    int kind = 0;
+    uint32_t handle = 0;
+    if (!ene_boss_lethal_area_at(it.pos, 1.0f, damage, kind, handle)) return;
+    const float d = kind <= 3 ? it.life_max : damage;
+    if (d > 0 && std::isfinite(d)) item_damage(-10, it.key, d, false, handle, false);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/geom_project.h"
 #include "field/marker_internal.h"
 #include "player/player.h"
 
@@ -151,13 +152,25 @@ int32_t marker_key_from_index(int spawn_index) {
     return -1;
 }
 
+int marker_armed_areas(MarkerArmedArea* out, int max) {
+    MarkerTaskWork* w = work();
+    if (!w || !out) return 0;
+    int n = 0;
+    for (const MarkerWork& m : w->list->records) {
+        if (n >= max) break;
+        if (m.state != 9 || !m.param) continue;
+        out[n++] = {m.key, m.team, m.deployer, m.pos, m.param->armed_radius, float(m.param->armed_damage)};
+    }
+    return n;
+}
+
 int32_t marker_find_pickable(int player) {
     MarkerTaskWork* w = work();
     Vec3 pp;
     if (!w || !player_ok(player) || !get_player_position(player, pp)) return -1;
-    Vec3 eye = pp;
-    Vec3 cam;
-    if (field_links().camera_eye && field_links().camera_eye(cam)) eye = cam;
+    // The sight origin is the camera.
+    const Mat4& inv = geom_camera().inverse_view_matrix();
+    const Vec3 eye{inv.m[3], inv.m[7], inv.m[11]};
     float best = 0;
     int32_t found = -1;
     for (const MarkerWork& m : w->list->records) {

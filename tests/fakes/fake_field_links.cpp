@@ -42,11 +42,6 @@ FakeFieldLinks::FakeFieldLinks() : previous_(field_links()) {
     l.count_score_vehicle_advance = [](int p, float gain, bool) { note("score_advance", uint32_t(p), int(gain)); };
     l.count_score_scouter_detection = [](int p, int target, bool) { note("score_scouter", uint32_t(p), target); };
     l.enemy_set_detected = [](uint32_t h, int p, float) { note("enemy_detected", h, p); };
-    l.camera_eye = [](Vec3& out) {
-        if (!g_fake || !g_fake->have_eye) return false;
-        out = g_fake->eye;
-        return true;
-    };
     l.play_cue = [](int cue, const Vec3& pos) {
         if (g_fake) g_fake->cues.emplace_back(cue, pos);
     };
