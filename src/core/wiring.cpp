@@ -966,29 +966,6 @@ void install_marker_links() {
 
 void install_field_links() {
     FieldLinks f = field_links();
-    f.count_score_dest_item = [](int shooter, int owner, uint32_t flags) {
-        count_score_dest_item(shooter, owner, (flags & (1u << 6)) != 0, (flags & (1u << 8)) != 0);
-    };
-    // Cause 14: a set weapon destroyed, an aether event of battle kinds 5 and 6.
-    f.score_count_destroy_event = [](int shooter, int cause) {
-        score_aether_event(shooter, cause, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    };
-    f.count_score_barrier_damage = [](int attacker, float amount) { count_score_barrier_damage(attacker, amount); };
-    // Each frame of friends inside a large barrier is one unit of defence.
-    f.count_score_friend_defence = [](int player) { count_score_friend_defence(player, 1.0f, 1.0f); };
-    f.count_score_fire_friend = [](int attacker, uint32_t key, float amount) {
-        count_score_fire_friend(attacker, int32_t(key), amount);
-    };
-    f.count_score_machine_damage = [](int attacker, int team, float amount) {
-        count_score_machine_damage(attacker, team, amount);
-    };
-    f.count_score_dest_machine = [](int player, int type, int team) { count_score_dest_machine(player, type, team); };
-    f.count_score_repair_machine = [](int player, float amount, int team) {
-        count_score_repair_machine(player, amount, team);
-    };
-    f.count_score_scouter_detection = [](int player, int target, bool cloaked) {
-        count_score_scouter_detection(player, target, cloaked);
-    };
     f.trail_start = efc_link_item_trail_start;  // an item's flight trail and its impact
     f.trail_stop = efc_link_item_trail_stop;
     f.impact_effect = efc_link_item_impact;

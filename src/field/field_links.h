@@ -61,23 +61,10 @@ struct FieldLinks {
     void (*impact_effect)(int arms_id, const Vec3& pos, const Vec3& facing, uint32_t hit, int part, bool own) = nullptr;
     void (*death_effect)(uint32_t model, int locator, const Vec3& pos) = nullptr;
     void (*blast)(const FieldBlast& blast) = nullptr;
-    // Scoring.
-    void (*count_score_dest_item)(int shooter, int owner, uint32_t score_flags) = nullptr;
-    void (*score_count_destroy_event)(int shooter, int cause) = nullptr;
-    void (*count_score_barrier_damage)(int attacker, float amount) = nullptr;
-    // One frame of friends sheltering in a player's large barrier.
-    void (*count_score_friend_defence)(int player) = nullptr;
-    // Machines: a hit on a friendly machine, damage to a vehicle, a destroyed machine, a
-    // repair credited, a boarding of a vehicle, the distance a vehicle gained toward the
-    // enemy core (seat 0 drives).
-    void (*count_score_fire_friend)(int attacker, uint32_t key, float amount) = nullptr;
-    void (*count_score_machine_damage)(int attacker, int team, float amount) = nullptr;
-    void (*count_score_dest_machine)(int player, int type, int team) = nullptr;
-    void (*count_score_repair_machine)(int player, float amount, int team) = nullptr;
+    // Machines: a boarding of a vehicle, the distance a vehicle gained toward the enemy
+    // core (seat 0 drives); the scoring has no entry for them yet.
     void (*count_score_board_vehicle)(int player, uint32_t key) = nullptr;
     void (*count_score_vehicle_advance)(int player, float gain, bool driver) = nullptr;
-    // A robot newly found by a sensor (whether it was cloaked).
-    void (*count_score_scouter_detection)(int player, int target, bool cloaked) = nullptr;
     // The enemies' target list for the items' target search (null: no enemies).
     int (*enemy_targets)(FieldEnemyTarget* out, int max) = nullptr;
     // An enemy of that list found by a player's sensor, for a time (null: nothing).

@@ -11,6 +11,7 @@
 #include "arms/bullet.h"
 #include "core/objaccess.h"
 #include "enemy/boss/ene_boss.h"
+#include "score/score_events.h"
 #include "field/marker.h"
 #include "field/item_internal.h"
 #include "gamenet/net_session.h"
@@ -61,7 +62,7 @@ bool item_damage(int attacker, uint32_t key, float amount, bool self_blocked, ui
         if (it->def->arms_id == 703) dealt *= 0.5f;
         if ((it->kind == 6 || it->kind == 13) && attacker != it->owner) {
             if (controlled_here(attacker)) {
-                if (field_links().count_score_barrier_damage) field_links().count_score_barrier_damage(attacker, dealt);
+                count_score_barrier_damage(attacker, dealt);
             } else {
                 net_send_arise_event4(it->owner, 9, attacker, int(it->key & 0xFF), 0, bytes::f32_bits(dealt));
             }

@@ -810,6 +810,8 @@ TEST_F(ItemFixture, ASensorScanSpotsEveryScanAndReportsOnce) {
         w.pos = w.prev_pos = c.pos;
         w.flags2 = c.flags2;
     }
+    TestScores scores;
+    const auto found = [] { return TestScores::of(0).detections + TestScores::of(0).pending_detections; };
     ItemPlaceRequest enemy_item = request(3, def, {0, 1, 2}, {0, 0, 1}, 0);
     const uint32_t other = item_place(enemy_item);
     ASSERT_NE(other, ITEM_KEY_NONE);
@@ -819,7 +821,7 @@ TEST_F(ItemFixture, ASensorScanSpotsEveryScanAndReportsOnce) {
         const std::string seen = "player_set_detected(0," + std::to_string(c.player) + ")";
         EXPECT_EQ(std::count(players.calls.begin(), players.calls.end(), seen), c.found ? 2 : 0) << c.player;
     }
-    EXPECT_EQ(links->count("score_scouter"), 1);
+    EXPECT_EQ(found(), 1);  // the owner's record counts the one robot found
     EXPECT_EQ(links->cue_count(65900), 1);
     EXPECT_EQ(it->detected_mask, 1u << 1);
     EXPECT_GT(item_get(other)->mark_time, 0.0f);
@@ -829,7 +831,7 @@ TEST_F(ItemFixture, ASensorScanSpotsEveryScanAndReportsOnce) {
     EXPECT_EQ(it->detected_mask, 0u);
     players.records[1].pos = players.records[1].prev_pos = {0, 1, 1};
     EXPECT_EQ(item_sense(*it), 1);
-    EXPECT_EQ(links->count("score_scouter"), 2);
+    EXPECT_EQ(found(), 2);
 }
 
 // The boomerang without a launcher to come back to flies its full way out and back and
