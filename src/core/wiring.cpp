@@ -964,35 +964,6 @@ void install_marker_links() {
     bot_set_world_links(wl);
 }
 
-void install_field_links() {
-    FieldLinks f = field_links();
-    f.trail_start = efc_link_item_trail_start;  // an item's flight trail and its impact
-    f.trail_stop = efc_link_item_trail_stop;
-    f.impact_effect = efc_link_item_impact;
-    // Items and machines in the target-info list.
-    f.tgif_set_target = [](int kind, uint32_t key, int team) {
-        TargetInfoDesc d;
-        tgif_desc_init(&d);
-        d.team = team;
-        d.life = 1.0f;
-        d.item_sprite = -1;
-        tgif_set_target(kind, int32_t(key), &d);
-    };
-    f.tgif_update_target = [](int kind, uint32_t key, const FieldTargetInfo& info) {
-        TargetInfoDesc d;
-        tgif_desc_init(&d);
-        d.team = info.team;
-        d.life = info.weight;
-        d.display_flags = info.target_bits;
-        d.near_floor = info.visibility;
-        d.item_sprite = info.icon ? int32_t(info.icon) : -1;
-        d.height_offset = info.icon_height;
-        d.world_point[0] = info.pos.x, d.world_point[1] = info.pos.y, d.world_point[2] = info.pos.z;
-        tgif_update_target(&d, kind, int32_t(key));
-    };
-    f.tgif_clear_target = [](int kind, uint32_t key) { tgif_clear_target(kind, int32_t(key)); };
-    field_set_links(f);
-}
 
 // The stage objectives: their services, the stage objects' plants and attached points, the
 // stage sets' open cores.
@@ -3047,7 +3018,6 @@ void wiring_install() {
     install_player_links();                                  // player records: model matrices, score counts and totals
     nuct_install_round_source(&score_round_source());        // the End upload's round: the tally's battle report
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
-    install_field_links();                                   // items: services, weapon links, object owners
     install_marker_links();                                  // the armed markers for the items, markers for the bots
     install_objective_links();                               // objectives: services, stage objects' plants
     install_bot_links();                                     // bot services, core steps, strike points

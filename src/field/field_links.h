@@ -10,16 +10,6 @@
 
 class AbstractNetForm;
 
-// A target-info entry refresh (kind 8 for items).
-struct FieldTargetInfo {
-    int team = -1;
-    float weight = 1.0f;
-    uint32_t target_bits = 0;
-    float visibility = 0;
-    uint32_t icon = 0;  // sprite id, 0 none
-    float icon_height = 0;
-    Vec3 pos = {0, 0, 0};
-};
 
 
 // An entry of the enemies' target list: handle, position, life, whether active, its entry
@@ -49,16 +39,8 @@ struct FieldBlast {
 };
 
 struct FieldLinks {
-    // Target-info list (HUD).
-    void (*tgif_set_target)(int kind, uint32_t key, int team) = nullptr;
-    void (*tgif_update_target)(int kind, uint32_t key, const FieldTargetInfo& info) = nullptr;
-    void (*tgif_clear_target)(int kind, uint32_t key) = nullptr;
     void (*comm_post_message)(int message, int player) = nullptr;
-    // Effects: the flight trail (a reference, null none), its end, the impact, the
-    // destruction locator on the model (646 or 51) and the blast.
-    void* (*trail_start)(int arms_id, const Vec3& pos, const Vec3& back_dir, uint32_t key) = nullptr;
-    void (*trail_stop)(void* trail) = nullptr;
-    void (*impact_effect)(int arms_id, const Vec3& pos, const Vec3& facing, uint32_t hit, int part, bool own) = nullptr;
+    // Effects: the destruction locator on the model (646 or 51) and the blast.
     void (*death_effect)(uint32_t model, int locator, const Vec3& pos) = nullptr;
     void (*blast)(const FieldBlast& blast) = nullptr;
     // Machines: a boarding of a vehicle, the distance a vehicle gained toward the enemy

@@ -12,6 +12,7 @@
 #include "core/objaccess.h"
 #include "enemy/boss/ene_boss.h"
 #include "score/score_events.h"
+#include "effect/efc_links.h"
 #include "field/marker.h"
 #include "field/item_internal.h"
 #include "gamenet/net_session.h"
@@ -255,8 +256,7 @@ bool item_explode(ItemWork& it, const Vec3* direction) {
 }
 
 void* item_trail_start(ItemWork& it) {
-    if (!field_links().trail_start) return nullptr;
-    return field_links().trail_start(it.def->arms_id, it.pos, vec3_scale(it.dir, -1.0f), it.key);
+    return efc_link_item_trail_start(it.def->arms_id, it.pos, vec3_scale(it.dir, -1.0f), it.key);
 }
 
 void item_trigger_sound(bool play, ItemWork& it) {
@@ -269,15 +269,15 @@ void item_trigger_sound(bool play, ItemWork& it) {
 }
 
 void item_impact(ItemWork& it, const Vec3* point, bool play) {
-    if (field_links().impact_effect) {
+    {
         Vec3 facing = it.hit.normal;
         if (point) {
             facing = vec3_sub(*point, it.pos);
             vec_normalize(facing);
         }
         const bool valid = it.hit.handle < 0xF0000000u;
-        field_links().impact_effect(it.def->arms_id, it.pos, facing, valid ? it.hit.handle : ITEM_KEY_NONE,
-                                    valid ? it.hit.part : 0, it.owner == local_player());
+        efc_link_item_impact(it.def->arms_id, it.pos, facing, valid ? it.hit.handle : ITEM_KEY_NONE,
+                             valid ? it.hit.part : 0, it.owner == local_player());
     }
     item_trigger_sound(play, it);
     it.flags |= IF_IMPACT_PLAYED;

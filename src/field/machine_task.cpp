@@ -14,6 +14,7 @@
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "score/score_events.h"
+#include "field/field_targets.h"
 #include "field/machine_internal.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
@@ -170,7 +171,7 @@ MachineWork* list_add(MachineTaskWork& w, uint32_t key) {
 }
 
 void tgif_add(const MachineWork& m) {
-    if (field_links().tgif_set_target) field_links().tgif_set_target(1, m.key, m.team);
+    field_target_set(1, m.key, m.team);
 }
 
 }  // namespace
@@ -364,7 +365,6 @@ void track_advance(MachineWork& m) {
 }
 
 void update_target_info(MachineWork& m) {
-    if (!field_links().tgif_update_target) return;
     FieldTargetInfo info;
     info.team = m.team;
     info.weight = m.life_max < 1e-5f ? 0.0f : m.life / m.life_max;
@@ -374,7 +374,7 @@ void update_target_info(MachineWork& m) {
     if (m.flags & MF_DESTROYED_BY_ME) bits |= 1u << 18;
     info.target_bits = bits;
     info.pos = m.pos;
-    field_links().tgif_update_target(1, m.key, info);
+    field_target_update(1, m.key, info);
 }
 
 }  // namespace
@@ -426,7 +426,7 @@ void machine_record_release(MachineWork& m) {
         if (w) machine_leave_rec(*w, m.key, r);
         else m.seats[i].rider = -1;
     }
-    if (field_links().tgif_clear_target) field_links().tgif_clear_target(1, m.key);
+    field_target_clear(1, m.key);
 }
 
 // ---- damage, repair, barrier -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/frametiming.h"
+#include "field/field_targets.h"
 #include "field/field_imports.h"
 #include "field/item.h"
 #include "field/marker_internal.h"
@@ -599,7 +600,7 @@ void marker_update(MarkerWork& m, float dt) {
     m.prev_state = start_state;
     m.sent_state = m.state;
     // The target-info entry.
-    if (field_links().tgif_update_target) {
+    {
         FieldTargetInfo info;
         info.team = m.team;
         info.weight = m.vital_max < 0.00001f ? 0.0f : m.vital / m.vital_max;
@@ -612,7 +613,7 @@ void marker_update(MarkerWork& m, float dt) {
         }
         info.target_bits = bits;
         info.pos = m.pos;
-        field_links().tgif_update_target(10, m.key, info);
+        field_target_update(10, m.key, info);
     }
     m.flags &= ~MKF_DESTROYED_BY_ME;
 }

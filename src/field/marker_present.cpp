@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "effect/effect.h"
+#include "field/field_targets.h"
 #include "field/marker_internal.h"
 #include "sound/sound.h"
 
@@ -83,7 +84,7 @@ void marker_record_release(MarkerWork& m) {
     }
     m.effect = m.damage_effect = 0;
     marker_sounds_stop(m);
-    if (field_links().tgif_clear_target) field_links().tgif_clear_target(10, m.key);
+    field_target_clear(10, m.key);
 }
 
 void marker_model_update(MarkerWork& m) {

@@ -12,6 +12,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "field/field_targets.h"
 #include "field/marker_internal.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
@@ -241,6 +242,6 @@ int32_t marker_set(int spawn_index, const Vec3& pos, const Vec3& rot, float drop
         marker_fill_set_form(*m, f);
         send(f, my_player());
     }
-    if (field_links().tgif_set_target) field_links().tgif_set_target(10, key, -1);
+    field_target_set(10, key, -1);
     return int32_t(key);
 }

@@ -16,16 +16,7 @@ void note(const char* what, uint32_t a, int b = 0) {
 FakeFieldLinks::FakeFieldLinks() : previous_(field_links()) {
     g_fake = this;
     FieldLinks l;
-    l.tgif_set_target = [](int kind, uint32_t key, int team) { note("tgif_set", key, kind * 10 + team); };
-    l.tgif_update_target = [](int, uint32_t key, const FieldTargetInfo&) { note("tgif_update", key); };
-    l.tgif_clear_target = [](int, uint32_t key) { note("tgif_clear", key); };
     l.comm_post_message = [](int message, int player) { note("comm", uint32_t(message), player); };
-    l.trail_start = [](int arms, const Vec3&, const Vec3&, uint32_t key) -> void* {
-        note("trail", key, arms);
-        return g_fake;
-    };
-    l.trail_stop = [](void*) { note("trail_stop", 0); };
-    l.impact_effect = [](int arms, const Vec3&, const Vec3&, uint32_t hit, int, bool) { note("impact", hit, arms); };
     l.death_effect = [](uint32_t, int locator, const Vec3&) { note("death", uint32_t(locator)); };
     l.blast = [](const FieldBlast& b) { note("blast", b.key, b.strength); };
     l.count_score_board_vehicle = [](int p, uint32_t key) { note("score_board", key, p); };

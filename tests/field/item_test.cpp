@@ -13,6 +13,7 @@
 #include "enemy/boss/ene_boss_comp.h"
 #include "field/marker.h"
 #include "field_fixture.h"
+#include "hud/tgif.h"
 #include "render/shockwave.h"
 
 namespace {
@@ -178,13 +179,24 @@ TEST_F(ItemFixture, TheListIsCappedAndChainsFollowClears) {
     EXPECT_EQ(w->count, 0);
     EXPECT_EQ(w->chains[7].count, 0);
     EXPECT_EQ(w->chains[7].first, nullptr);
-    // A lone item leaves its chain empty; a second clear does nothing.
+    // A lone item leaves its chain empty and the HUD's target list; a second clear does
+    // nothing.
+    ASSERT_TRUE(tgif_task_open());
     ItemWork* one = item_create(ITEM_KEY_NONE, *w, 3, 8);
+    const int32_t id = int32_t(one->key);
+    const auto listed = [id] {
+        const TargetInfo* e = tgif_find(8, id);
+        return e && (e->state & TGIF_ST_ACTIVE);
+    };
+    EXPECT_TRUE(listed());
     item_clear(*one);
     EXPECT_EQ(w->chains[8].count, 0);
-    const size_t calls = links->calls.size();
+    EXPECT_FALSE(listed());
+    const size_t sent = links->sent.size();
+    const int entries = tgif_count();
     item_clear(*one);
-    EXPECT_EQ(links->calls.size(), calls);
+    EXPECT_EQ(links->sent.size(), sent);
+    EXPECT_EQ(tgif_count(), entries);
 }
 
 TEST_F(ItemFixture, AnItemRemovedAfterItsUpdateLeavesNoStaleChainEntry) {
