@@ -10,6 +10,7 @@
 #include "core/core_imports.h"
 #include "customize/customize_imports.h"
 #include "effect/effect_imports.h"
+#include "field/field_imports.h"
 #include "hud/hud_imports.h"
 #include "model/model_imports.h"
 #include "objective/objective_imports.h"
@@ -31,6 +32,7 @@ void each(ImportsRows& r) {
     score_imports_check(r);
     arms_imports_check(r);
     effect_imports_check(r);
+    field_imports_check(r);
     objective_imports_check(r);
     hud_imports_check(r);
     cstm_imports_check(r);
@@ -51,6 +53,7 @@ void app_imports_install() {
     score_install();
     arms_install();
     effect_install();
+    field_install();
     objective_install();
     hud_install();
 }

@@ -43,6 +43,14 @@ struct GameRuleRecord {
     uint16_t cp_conquest_damage;
     int32_t battle_start_time;
     int32_t battle_end_time;
+    // The happenings: five slots of eight bytes (kind, weight, shortest and longest length,
+    // earliest and latest start in 10 s, parameter, reserved), the fewest and most of them
+    // and the chance in percent. Neither the templates nor the rule form carry them yet:
+    // none.
+    uint8_t happening_slots[5][8];
+    uint8_t happening_fewest;
+    uint8_t happening_most;
+    int8_t happening_chance;
     uint8_t detail[208];
     uint32_t flags;
     uint32_t flags2;

@@ -260,7 +260,6 @@
 #include "field/machine.h"
 #include "field/happening.h"
 #include "field/marker.h"
-#include "field/marker_links.h"
 #include "field/medal.h"
 #include "base/objhandle_records.h"
 #include "render/camera/camera.h"
@@ -938,74 +937,8 @@ void install_bot_links() {
     bot_set_knowledge_links(kl);
 }
 
-// Markers, happenings and medal conditions: their scores, sounds, the attached items, the
-// cut-scene visibility, the battle start and the armed markers' areas for the items;
-// collision probes, area maps, control-point zones, goals, boss areas, models, notices and
-// the happening rule's slots keep their null answers until their owners offer them.
+// The bots' view of a marker.
 void install_marker_links() {
-    MarkerLinks m;
-    m.objects_visible = autoscene_objects_visible;
-    m.battle_start = [] {
-        GameRuleRecord r{};
-        get_game_rule(&r);
-        return uint32_t(r.battle_start_time);
-    };
-    m.remove_attached = [](uint32_t key) { item_remove_attached(key, nullptr); };
-    m.play_at = [](int cue, const Vec3& pos, float distance) { snd_se_play_at(cue, &pos, distance, 1.0f, 0.0f, false); };
-    m.screen_cue = [](int cue) { snd_se_request(cue, 1.0f, 2, 0.0f, 0.0f); };
-    m.loop_start = [](int cue, const Vec3& pos, float distance) -> void* {
-        return snd_se_play_at_held(cue, &pos, distance, 1.0f, 0.0f);
-    };
-    m.loop_stop = [](void* h) {
-        auto* req = static_cast<SoundRequest*>(h);
-        snd_handle_stop(&req);
-        snd_handle_release(&req);
-    };
-    m.loop_move = [](void* h, const Vec3& pos, float distance, float volume) {
-        snd_handle_set_position(&pos, distance, static_cast<SoundRequest*>(h), volume, 0.0f);
-    };
-    m.score_secured = [](int p) { count_score_bunker_secure(p); };
-    m.score_destroyed = [](int p, bool) { count_score_kill_marker(p); };
-    m.score_failed = [](int p) { count_score_marker_failed(p); };
-    m.score_damage = [](int p, int team, float damage) { count_score_marker_damage(p, team, damage); };
-    m.score_core_attack = [](int p, bool) { count_score_bunker_hit(p, false); };
-    m.score_boss_attack = [](int p, int deployer, bool, bool master) { count_score_bunker_boss(p, deployer, true, master); };
-    m.heal_half = [](int p) { player_repair_ratio(p, 0.5f, 1.0f); };
-    m.boss_area = [](const Vec3& p, float r, float& damage, int& kind, uint32_t& id) {
-        FieldBossArea a;
-        if (!field_links().boss_area_damage || !field_links().boss_area_damage(p, r, a)) return false;
-        damage = a.damage, kind = a.area_class, id = a.handle;
-        return true;
-    };
-    marker_set_links(m);
-    HappeningLinks h;
-    h.stage_points = [](HappeningPoint* out, int max) {
-        GameRuleRecord r{};
-        get_game_rule(&r);
-        return happening_stage_points(r.stage, out, max);
-    };
-    h.rule = [](HappeningRule& out) {  // the rule record carries no happening slots yet
-        GameRuleRecord r{};
-        get_game_rule(&r);
-        out = HappeningRule{};
-        out.time_limit = r.time;
-        out.battle_start = uint32_t(r.battle_start_time);
-        out.flags = r.flags;
-        return true;
-    };
-    happening_set_links(h);
-    FieldLinks f = field_links();
-    // The items' area damage reads the armed markers.
-    f.armed_markers = [](FieldArmedMarker* out, int max) {
-        int n = 0;
-        MarkerRef r = nullptr;
-        for (bool ok = marker_first(r) && r; ok && n < max; ok = marker_next(r)) {
-            if (r->state != 9) continue;
-            out[n++] = {r->key, r->team, r->deployer, r->pos, r->param->armed_radius, float(r->param->armed_damage)};
-        }
-        return n;
-    };
-    field_set_links(f);
     // The bots' view of a marker (its class as the kind; other families keep the answer
     // installed before).
     static bool (*bot_object_before)(int, int32_t, BotObjectInfo*) = nullptr;
@@ -1029,73 +962,8 @@ void install_marker_links() {
     // their defaults first when they never were).
     wl.marker_danger_radius = [] { return marker_param(marker_param_row(0)).blast_radius; };
     bot_set_world_links(wl);
-    MedalLinks d;
-    d.context = [](MedalContext& c) {
-        GameRuleRecord r{};
-        get_game_rule(&r);
-        c.play_type = game_flow().play_type;
-        c.battle_kind = r.battle_kind;
-        return true;
-    };
-    d.cue = [](int cue) { snd_se_request(cue, 1.0f, 2, 0.0f, 0.0f); };
-    d.notice = [](const char* text, int player, uint32_t decoration) {
-        hud_post_notice(nullptr, text, -1, player, 7, 0, decoration);
-    };
-    medal_set_links(d);
 }
 
-void install_field_links() {
-    FieldLinks f = field_links();
-    f.count_score_dest_item = [](int shooter, int owner, uint32_t flags) {
-        count_score_dest_item(shooter, owner, (flags & (1u << 6)) != 0, (flags & (1u << 8)) != 0);
-    };
-    // Cause 14: a set weapon destroyed, an aether event of battle kinds 5 and 6.
-    f.score_count_destroy_event = [](int shooter, int cause) {
-        score_aether_event(shooter, cause, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    };
-    f.count_score_barrier_damage = [](int attacker, float amount) { count_score_barrier_damage(attacker, amount); };
-    // Each frame of friends inside a large barrier is one unit of defence.
-    f.count_score_friend_defence = [](int player) { count_score_friend_defence(player, 1.0f, 1.0f); };
-    f.count_score_fire_friend = [](int attacker, uint32_t key, float amount) {
-        count_score_fire_friend(attacker, int32_t(key), amount);
-    };
-    f.count_score_machine_damage = [](int attacker, int team, float amount) {
-        count_score_machine_damage(attacker, team, amount);
-    };
-    f.count_score_dest_machine = [](int player, int type, int team) { count_score_dest_machine(player, type, team); };
-    f.count_score_repair_machine = [](int player, float amount, int team) {
-        count_score_repair_machine(player, amount, team);
-    };
-    f.count_score_scouter_detection = [](int player, int target, bool cloaked) {
-        count_score_scouter_detection(player, target, cloaked);
-    };
-    f.trail_start = efc_link_item_trail_start;  // an item's flight trail and its impact
-    f.trail_stop = efc_link_item_trail_stop;
-    f.impact_effect = efc_link_item_impact;
-    // Items and machines in the target-info list.
-    f.tgif_set_target = [](int kind, uint32_t key, int team) {
-        TargetInfoDesc d;
-        tgif_desc_init(&d);
-        d.team = team;
-        d.life = 1.0f;
-        d.item_sprite = -1;
-        tgif_set_target(kind, int32_t(key), &d);
-    };
-    f.tgif_update_target = [](int kind, uint32_t key, const FieldTargetInfo& info) {
-        TargetInfoDesc d;
-        tgif_desc_init(&d);
-        d.team = info.team;
-        d.life = info.weight;
-        d.display_flags = info.target_bits;
-        d.near_floor = info.visibility;
-        d.item_sprite = info.icon ? int32_t(info.icon) : -1;
-        d.height_offset = info.icon_height;
-        d.world_point[0] = info.pos.x, d.world_point[1] = info.pos.y, d.world_point[2] = info.pos.z;
-        tgif_update_target(&d, kind, int32_t(key));
-    };
-    f.tgif_clear_target = [](int kind, uint32_t key) { tgif_clear_target(kind, int32_t(key)); };
-    field_set_links(f);
-}
 
 // The stage objectives: their services, the stage objects' plants and attached points, the
 // stage sets' open cores.
@@ -3150,8 +3018,7 @@ void wiring_install() {
     install_player_links();                                  // player records: model matrices, score counts and totals
     nuct_install_round_source(&score_round_source());        // the End upload's round: the tally's battle report
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
-    install_field_links();                                   // items: services, weapon links, object owners
-    install_marker_links();                                  // markers, happenings, medals: scores, sounds, rule
+    install_marker_links();                                  // the armed markers for the items, markers for the bots
     install_objective_links();                               // objectives: services, stage objects' plants
     install_bot_links();                                     // bot services, core steps, strike points
     install_bot_probe_links();                               // the moving bots' obstacle probes

@@ -10,31 +10,7 @@
 
 class AbstractNetForm;
 
-// A target-info entry refresh (kind 8 for items).
-struct FieldTargetInfo {
-    int team = -1;
-    float weight = 1.0f;
-    uint32_t target_bits = 0;
-    float visibility = 0;
-    uint32_t icon = 0;  // sprite id, 0 none
-    float icon_height = 0;
-    Vec3 pos = {0, 0, 0};
-};
 
-// An armed marker's damage area (the markers' side), and an enemy boss's area reaching a
-// sphere: its damage and area class (3 or below: the item's whole life).
-struct FieldArmedMarker {
-    uint32_t key = 0xFFFFFFFFu;
-    int team = -1;
-    int deployer = -1;
-    Vec3 pos{0, 0, 0};
-    float radius = 0, damage = 0;  // damage per second
-};
-struct FieldBossArea {
-    uint32_t handle = 0xFFFFFFFFu;
-    float damage = 0;
-    int area_class = 0;
-};
 
 // An entry of the enemies' target list: handle, position, life, whether active, its entry
 // type (1 boss, 4 enemy object) and its enemy attribute.
@@ -63,45 +39,18 @@ struct FieldBlast {
 };
 
 struct FieldLinks {
-    // Target-info list (HUD).
-    void (*tgif_set_target)(int kind, uint32_t key, int team) = nullptr;
-    void (*tgif_update_target)(int kind, uint32_t key, const FieldTargetInfo& info) = nullptr;
-    void (*tgif_clear_target)(int kind, uint32_t key) = nullptr;
     void (*comm_post_message)(int message, int player) = nullptr;
-    // Effects: the flight trail (a reference, null none), its end, the impact, the
-    // destruction locator on the model (646 or 51) and the blast.
-    void* (*trail_start)(int arms_id, const Vec3& pos, const Vec3& back_dir, uint32_t key) = nullptr;
-    void (*trail_stop)(void* trail) = nullptr;
-    void (*impact_effect)(int arms_id, const Vec3& pos, const Vec3& facing, uint32_t hit, int part, bool own) = nullptr;
+    // Effects: the destruction locator on the model (646 or 51) and the blast.
     void (*death_effect)(uint32_t model, int locator, const Vec3& pos) = nullptr;
     void (*blast)(const FieldBlast& blast) = nullptr;
-    // Scoring.
-    void (*count_score_dest_item)(int shooter, int owner, uint32_t score_flags) = nullptr;
-    void (*score_count_destroy_event)(int shooter, int cause) = nullptr;
-    void (*count_score_barrier_damage)(int attacker, float amount) = nullptr;
-    // One frame of friends sheltering in a player's large barrier.
-    void (*count_score_friend_defence)(int player) = nullptr;
-    // Machines: a hit on a friendly machine, damage to a vehicle, a destroyed machine, a
-    // repair credited, a boarding of a vehicle, the distance a vehicle gained toward the
-    // enemy core (seat 0 drives).
-    void (*count_score_fire_friend)(int attacker, uint32_t key, float amount) = nullptr;
-    void (*count_score_machine_damage)(int attacker, int team, float amount) = nullptr;
-    void (*count_score_dest_machine)(int player, int type, int team) = nullptr;
-    void (*count_score_repair_machine)(int player, float amount, int team) = nullptr;
+    // Machines: a boarding of a vehicle, the distance a vehicle gained toward the enemy
+    // core (seat 0 drives); the scoring has no entry for them yet.
     void (*count_score_board_vehicle)(int player, uint32_t key) = nullptr;
     void (*count_score_vehicle_advance)(int player, float gain, bool driver) = nullptr;
-    // A robot newly found by a sensor (whether it was cloaked).
-    void (*count_score_scouter_detection)(int player, int target, bool cloaked) = nullptr;
-    // Area damage sources of other families: the armed markers (at most `max` into `out`;
-    // null: none) and the enemy bosses whose area reaches a sphere (false: none).
-    int (*armed_markers)(FieldArmedMarker* out, int max) = nullptr;
-    bool (*boss_area_damage)(const Vec3& centre, float radius, FieldBossArea& out) = nullptr;
     // The enemies' target list for the items' target search (null: no enemies).
     int (*enemy_targets)(FieldEnemyTarget* out, int max) = nullptr;
     // An enemy of that list found by a player's sensor, for a time (null: nothing).
     void (*enemy_set_detected)(uint32_t handle, int player, float seconds) = nullptr;
-    // The camera eye (the listener of the fly-by sound).
-    bool (*camera_eye)(Vec3& out) = nullptr;
     // Sounds at a position (null: the sound layer) and held sounds.
     void (*play_cue)(int cue, const Vec3& pos) = nullptr;
     // Sees every form the field code queues, with the player id it goes on (tests).

@@ -16,14 +16,18 @@
 #include "base/numeric.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "core/gamerule.h"
 #include "field/field_links.h"
 #include "field/marker.h"
-#include "field/marker_links.h"
+#include "field/marker_internal.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
+#include "model/scnobj.h"
 #include "netform/forms.h"
 #include "player/player.h"
+#include "sound/sound.h"
+#include "stage/stgobj.h"
 
 struct HappeningData {
     std::vector<Happening> list;
@@ -33,8 +37,6 @@ struct HappeningData {
 
 namespace {
 
-HappeningLinks g_links;
-const MarkerLinks& ML() { return marker_links(); }
 
 const char* const kNames[HAPPENING_KINDS] = {
     nullptr, "索敵機能障害", "プラントアクセス高速化", "コアシールド機能障害", "修理ＢＯＸ投下", "ＢＡカプセル投下",
@@ -61,7 +63,7 @@ void send(AbstractNetForm& f, int player) {
     if (net_get_task()) net_queue_form(f, player);
     if (field_links().queued_form) field_links().queued_form(f, player);
 }
-bool sounds_ok() { return !ML().sounds_permitted || ML().sounds_permitted(); }
+bool sounds_ok() { return marker_detail::sounds_permitted(); }
 
 HappeningData* data() {
     HappeningTaskWork* w = happening_task_work();
@@ -94,12 +96,23 @@ void free_point(HappeningData& d, int point) {
     if (point >= 0 && point < int(d.places.size())) d.places[size_t(point)].taken = 0;
 }
 
+// The kind's model at the pose, twice its size, playing its drop.
+uint32_t unit_model(int kind, const Vec3& pose) {
+    if (kind < 0 || kind >= HAPPENING_KINDS || !kUnitObject[kind]) return 0;
+    const OsoHandle m = oso_create(kUnitObject[kind], &pose, nullptr);
+    OsoInstance* inst = m ? oso_get_instance(m) : nullptr;
+    if (!inst) return 0;
+    inst->placement.scale = {2.0f, 2.0f, 2.0f};
+    oso_play_motion("shoot0", m, 1.0f);
+    return m;
+}
+
 void unit_release(Happening& h, HappeningUnit& u) {
     if (u.model) {
         const bool got = u.collected != 0;
-        if (ML().unit_effect) ML().unit_effect(got ? kPickupEffect[h.kind] : kExpireEffect, u.pose);
-        if (sounds_ok() && ML().play_at) ML().play_at(got ? kCollectCue : kExpireCue, u.pose, 80.0f);
-        if (ML().unit_model_release) ML().unit_model_release(u.model);
+        marker_detail::unit_effect(got ? kPickupEffect[h.kind] : kExpireEffect, u.pose);
+        if (sounds_ok()) snd_se_play_at(got ? kCollectCue : kExpireCue, &u.pose, 80.0f, 1.0f, 0.0f, false);
+        oso_destroy(&u.model);
         u.model = 0;
     }
     u.collected = 0;
@@ -107,13 +120,13 @@ void unit_release(Happening& h, HappeningUnit& u) {
 
 void notice(HappeningTaskWork& w, int kind, int phase) {
     if (w.flags & 2u) return;  // the silent pass
-    if (ML().hud_happenings_blocked && ML().hud_happenings_blocked()) return;
-    if (ML().happening_notice) ML().happening_notice(kind, phase);
+    if (marker_detail::hud_happenings_blocked()) return;
+    marker_detail::happening_notice(kind, phase);
 }
 
 Vec3 point_pose(const HappeningPoint& p) {
     Mat4 m;
-    if (p.link && g_links.object_matrix && g_links.object_matrix(p.link, m))
+    if (p.link && stgobj_get_object_matrix(int32_t(p.link), &m) != 0)
         return {m.m[0] * p.pos.x + m.m[1] * p.pos.y + m.m[2] * p.pos.z + m.m[3],
                 m.m[4] * p.pos.x + m.m[5] * p.pos.y + m.m[6] * p.pos.z + m.m[7],
                 m.m[8] * p.pos.x + m.m[9] * p.pos.y + m.m[10] * p.pos.z + m.m[11]};
@@ -126,7 +139,7 @@ void unit_step(HappeningData& d, Happening& h, HappeningUnit& u) {
     case 0: unit_release(h, u); break;
     case 1:
         if (u.point >= 0 && u.point < int(d.points.size())) u.pose = point_pose(d.points[size_t(u.point)]);
-        if (!u.model && ML().unit_model_create) u.model = ML().unit_model_create(h.kind, u.pose);
+        if (!u.model) u.model = unit_model(h.kind, u.pose);
         u.anim = 0;
         u.state = 2;
         break;
@@ -137,8 +150,7 @@ void unit_step(HappeningData& d, Happening& h, HappeningUnit& u) {
     case 3: break;
     case 4: {
         Vec3 to = u.flight_start;
-        if (!(g_links.collector_point && g_links.collector_point(u.collector, to)))
-            get_player_position(u.collector, to);
+        get_player_position(u.collector, to);
         u.anim = std::min(u.anim + step, 10.0f);
         const float s = u.anim * 0.1f;
         u.pose = vec3_add(u.flight_start, vec3_scale(vec3_sub(to, u.flight_start), s));
@@ -165,7 +177,7 @@ void units_update(HappeningData& d, Happening& h) {
 }
 
 void effect_of(const Happening& h) {
-    if (h.kind >= 1 && h.kind <= 3 && ML().set_alerts) ML().set_alerts(h.kind);
+    if (h.kind >= 1 && h.kind <= 3) marker_detail::set_alerts(h.kind);
 }
 
 bool passes(uint32_t prev, uint32_t now, uint32_t at) {
@@ -174,7 +186,7 @@ bool passes(uint32_t prev, uint32_t now, uint32_t at) {
 
 void timeline(HappeningTaskWork& w, HappeningData& d) {
     const uint32_t now = marker_now();
-    const bool blocked = ML().hud_happenings_blocked && ML().hud_happenings_blocked();
+    const bool blocked = marker_detail::hud_happenings_blocked();
     for (Happening& h : d.list) {
         if (h.done) continue;
         const uint32_t begin = w.battle_start + uint32_t(h.start) * 1000u;
@@ -241,8 +253,6 @@ void sync(HappeningTaskWork& w, HappeningData& d) {
 
 }  // namespace
 
-void happening_set_links(const HappeningLinks& links) { g_links = links; }
-const HappeningLinks& happening_links() { return g_links; }
 
 const char* happening_kind_name(int kind) { return kind >= 1 && kind <= 5 ? kNames[kind] : nullptr; }
 
@@ -379,8 +389,9 @@ void happening_task_open() {
 void happening_task_init(void* block) {
     auto* w = new (block) HappeningTaskWork();
     w->data = new HappeningData();
-    HappeningRule rule;
-    if (!g_links.rule || !g_links.rule(rule)) rule = HappeningRule{};
+    GameRuleRecord game_rule{};
+    get_game_rule(&game_rule);
+    const HappeningRule rule = happening_rule_of(game_rule);
     w->battle_start = rule.battle_start;
     const uint32_t seed = net_get_sender()->gs_spid() + rule.battle_start;
     happening_plan(rule, seed, w->data->list, w->forecast);
@@ -395,9 +406,10 @@ void happening_task_init(void* block) {
             h.units.push_back(u);
         }
     }
-    if (g_links.stage_points) {
+    {
         std::vector<HappeningPoint> buf(HAPPENING_POINTS_MAX);
-        const int n = std::clamp(g_links.stage_points(buf.data(), HAPPENING_POINTS_MAX), 0, HAPPENING_POINTS_MAX);
+        const int n = std::clamp(happening_stage_points(game_rule.stage, buf.data(), HAPPENING_POINTS_MAX), 0,
+                                 HAPPENING_POINTS_MAX);
         for (int i = 0; i < n && buf[size_t(i)].flags >= 0; ++i) w->data->points.push_back(buf[size_t(i)]);
     }
     for (const HappeningPoint& p : w->data->points) w->data->places.push_back({&p, 0});
@@ -460,8 +472,9 @@ int happening_get_forecast(HappeningForecast* out) {
 
 bool rule_has_happenings(int rule_index) {
     if (rule_index < 0 || rule_index > 15) rule_index = 0;
-    HappeningRule r;
-    if (!g_links.rule_by_index || !g_links.rule_by_index(rule_index, r)) return false;
+    GameRuleRecord game_rule{};
+    make_game_rule(rule_index, &game_rule, nullptr);
+    const HappeningRule r = happening_rule_of(game_rule);
     for (const HappeningSlot& s : r.slots)
         if (s.kind > 0 && s.weight > 0) return true;
     return false;
@@ -598,8 +611,8 @@ bool happening_on_form(const AbstractNetForm& form) {
         const int pid = f.pid;
         if (pid < 0 || pid > 23 || u.point == -1) return true;  // a second relay finds it unplaced
         if (is_player_controlled_here(pid)) {
-            if (h->kind == 4 && ML().heal_half) ML().heal_half(pid);
-            if (h->kind == 5 && ML().fill_arms_gauge) ML().fill_arms_gauge(pid);
+            if (h->kind == 4) player_repair_ratio(pid, 0.5f, 1.0f);
+            if (h->kind == 5) marker_detail::fill_arms_gauge(pid);
         }
         free_point(d, u.point);
         u.point = -1;
@@ -679,11 +692,42 @@ std::vector<HappeningStagePoint> happening_points_demo() {
     return v;
 }
 
+namespace {
+
+std::vector<HappeningStagePoint> g_stage_points;
+bool g_stage_points_loaded = false;
+
+}  // namespace
+
+void happening_points_reset() {
+    g_stage_points.clear();
+    g_stage_points_loaded = false;
+}
+
+void happening_points_set(std::vector<HappeningStagePoint> points) {
+    g_stage_points = std::move(points);
+    g_stage_points_loaded = true;
+}
+
+HappeningRule happening_rule_of(const GameRuleRecord& g) {
+    HappeningRule r;
+    r.time_limit = g.time;
+    r.battle_start = uint32_t(g.battle_start_time);
+    r.flags = g.flags;
+    for (int i = 0; i < HAPPENING_SLOTS; ++i) {
+        const uint8_t* b = g.happening_slots[i];
+        r.slots[i] = {b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]};
+    }
+    r.fewest = g.happening_fewest;
+    r.most = g.happening_most;
+    r.chance = g.happening_chance;
+    return r;
+}
+
 int happening_stage_points(int stage, HappeningPoint* out, int max) {
-    static std::vector<HappeningStagePoint> points;
-    static bool loaded = false;
-    if (!loaded) {
-        loaded = true;
+    std::vector<HappeningStagePoint>& points = g_stage_points;
+    if (!g_stage_points_loaded) {
+        g_stage_points_loaded = true;
         if (uint8_t* img = load_file("rom/happening.bin")) {
             if (!happening_points_parse(img, fs_state()->file_last_size, points))
                 log_print(LOG_SEV_ERROR, "happening: rom/happening.bin refused; no drop points\n");

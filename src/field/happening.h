@@ -168,18 +168,10 @@ std::vector<HappeningStagePoint> happening_points_demo();
 // The points of a stage from rom/happening.bin (read on the first call), at most `max`.
 int happening_stage_points(int stage, HappeningPoint* out, int max);
 
-// ---- the neighbours' answers ------------------------------------------------------------
-struct HappeningLinks {
-    // The current rule's happening settings (null: no slots, nothing planned).
-    bool (*rule)(HappeningRule& out) = nullptr;
-    // A rule template's settings by index 0..15 (null: none).
-    bool (*rule_by_index)(int index, HappeningRule& out) = nullptr;
-    // The current stage's drop points (at most `max`; null: none).
-    int (*stage_points)(HappeningPoint* out, int max) = nullptr;
-    // A linked stage object's matrix (null: untransformed points).
-    bool (*object_matrix)(uint32_t link, Mat4& out) = nullptr;
-    // The collector's bone position (null: its robot position).
-    bool (*collector_point)(int player, Vec3& out) = nullptr;
-};
-void happening_set_links(const HappeningLinks& links);
-const HappeningLinks& happening_links();
+// The happening settings of a game rule record.
+struct GameRuleRecord;
+HappeningRule happening_rule_of(const GameRuleRecord& rule);
+// Forgets the drop points read from rom/happening.bin, so the next ask reads it again;
+// or takes the points of every stage as given, in place of the file.
+void happening_points_reset();
+void happening_points_set(std::vector<HappeningStagePoint> points);

@@ -10,6 +10,10 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "core/objaccess.h"
+#include "enemy/boss/ene_boss.h"
+#include "score/score_events.h"
+#include "effect/efc_links.h"
+#include "field/marker.h"
 #include "field/item_internal.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
@@ -59,7 +63,7 @@ bool item_damage(int attacker, uint32_t key, float amount, bool self_blocked, ui
         if (it->def->arms_id == 703) dealt *= 0.5f;
         if ((it->kind == 6 || it->kind == 13) && attacker != it->owner) {
             if (controlled_here(attacker)) {
-                if (field_links().count_score_barrier_damage) field_links().count_score_barrier_damage(attacker, dealt);
+                count_score_barrier_damage(attacker, dealt);
             } else {
                 net_send_arise_event4(it->owner, 9, attacker, int(it->key & 0xFF), 0, bytes::f32_bits(dealt));
             }
@@ -160,9 +164,8 @@ void timed_attacks(ItemWork& it) {
 // Armed markers of another team (any team with friendly fire) whose radius + 1 reaches the
 // item across the ground deal their damage per second for this update.
 void marker_areas(ItemWork& it) {
-    if (!field_links().armed_markers) return;
-    FieldArmedMarker m[32];
-    const int n = std::clamp(field_links().armed_markers(m, 32), 0, 32);
+    MarkerArmedArea m[32];
+    const int n = std::clamp(marker_armed_areas(m, 32), 0, 32);
     const int team = team_of(it.owner);
     const bool ff = friendly_fire();
     for (int i = 0; i < n; ++i) {
@@ -174,10 +177,12 @@ void marker_areas(ItemWork& it) {
 }
 
 void boss_areas(ItemWork& it) {
-    FieldBossArea b;
-    if (!field_links().boss_area_damage || !field_links().boss_area_damage(it.pos, 1.0f, b)) return;
-    const float d = b.area_class <= 3 ? it.life_max : b.damage;
-    if (d > 0 && std::isfinite(d)) item_damage(-10, it.key, d, false, b.handle, false);
+    float damage = 0;
+    int kind = 0;
+    uint32_t handle = 0;
+    if (!ene_boss_lethal_area_at(it.pos, 1.0f, damage, kind, handle)) return;
+    const float d = kind <= 3 ? it.life_max : damage;
+    if (d > 0 && std::isfinite(d)) item_damage(-10, it.key, d, false, handle, false);
 }
 
 }  // namespace
@@ -251,8 +256,7 @@ bool item_explode(ItemWork& it, const Vec3* direction) {
 }
 
 void* item_trail_start(ItemWork& it) {
-    if (!field_links().trail_start) return nullptr;
-    return field_links().trail_start(it.def->arms_id, it.pos, vec3_scale(it.dir, -1.0f), it.key);
+    return efc_link_item_trail_start(it.def->arms_id, it.pos, vec3_scale(it.dir, -1.0f), it.key);
 }
 
 void item_trigger_sound(bool play, ItemWork& it) {
@@ -265,15 +269,15 @@ void item_trigger_sound(bool play, ItemWork& it) {
 }
 
 void item_impact(ItemWork& it, const Vec3* point, bool play) {
-    if (field_links().impact_effect) {
+    {
         Vec3 facing = it.hit.normal;
         if (point) {
             facing = vec3_sub(*point, it.pos);
             vec_normalize(facing);
         }
         const bool valid = it.hit.handle < 0xF0000000u;
-        field_links().impact_effect(it.def->arms_id, it.pos, facing, valid ? it.hit.handle : ITEM_KEY_NONE,
-                                    valid ? it.hit.part : 0, it.owner == local_player());
+        efc_link_item_impact(it.def->arms_id, it.pos, facing, valid ? it.hit.handle : ITEM_KEY_NONE,
+                             valid ? it.hit.part : 0, it.owner == local_player());
     }
     item_trigger_sound(play, it);
     it.flags |= IF_IMPACT_PLAYED;

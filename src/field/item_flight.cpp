@@ -467,11 +467,8 @@ void item_flyby_sound(const Vec3& from, const Vec3& to, ItemWork& it) {
     if (it.flags & IF_FLYBY_PLAYED) return;
     if (has_local_player() && (it.owner == get_local_player_index() || it.owner == -2 || it.owner == -3))
         return;
-    Vec3 eye{};
-    if (!field_links().camera_eye || !field_links().camera_eye(eye)) {
-        const Mat4& inv = geom_camera().inverse_view_matrix();
-        eye = {inv.m[3], inv.m[7], inv.m[11]};
-    }
+    const Mat4& inv = geom_camera().inverse_view_matrix();
+    const Vec3 eye{inv.m[3], inv.m[7], inv.m[11]};
     const Vec3 d = vec3_sub(to, from);
     if (vec3_dot(d, vec3_sub(eye, from)) < 0) return;
     if (point_dist_sq(&eye, &to) > 6400.0f) return;

@@ -9,6 +9,8 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "score/score.h"
+#include "score/score_events.h"
 #include "field/item_internal.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
@@ -143,15 +145,16 @@ void apply_damage(const NetForm_DamageItem& f, ItemTaskWork& w) {
     const bool k56 = bk == 5 || bk == 6;
     if (k56 && foe) player_note_item_break(shooter, 1);
     if (!controlled_here(shooter)) return;
-    const FieldLinks& l = field_links();
     if (foe) {
         if (k56) {
-            if (l.score_count_destroy_event) l.score_count_destroy_event(shooter, 14);
-        } else if (l.count_score_dest_item) {
+            // Cause 14: a set weapon destroyed, an aether event of battle kinds 5 and 6.
+            score_aether_event(shooter, 14, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        } else {
             const uint32_t sf = arms_info_flags(it->def->arms_id);
-            l.count_score_dest_item(shooter, it->owner, sf & ((1u << 6) | (1u << 8)));
+            count_score_dest_item(shooter, it->owner, (sf & (1u << 6)) != 0, (sf & (1u << 8)) != 0);
         }
     }
+    const FieldLinks& l = field_links();
     if ((it->kind == 7 || it->kind == 34) && bk != 5 && l.comm_post_message) l.comm_post_message(18, shooter);
 }
 

@@ -10,6 +10,7 @@
 
 #include "arms/arms.h"
 #include "core/objaccess.h"
+#include "effect/efc_links.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
@@ -268,8 +269,7 @@ void bound_bomb_launch(ItemWork& it) {
     it.vel = vec3_add(vec3_scale(flat_heading(it), v), {0, std::sin(deg * 3.14159265f / 180.0f) * v, 0});
     it.accel = {0, kHoverFall, 0};
     play_cue(67285, it.pos);
-    if (field_links().impact_effect)
-        field_links().impact_effect(it.def->arms_id, it.pos, {0, 1, 0}, ITEM_KEY_NONE, 0, controlled_here(it.owner));
+    efc_link_item_impact(it.def->arms_id, it.pos, {0, 1, 0}, ITEM_KEY_NONE, 0, controlled_here(it.owner));
 }
 
 void bound_bomb_update(ItemWork& it) {

@@ -9,6 +9,7 @@
 #include "base/geom_project.h"
 #include "core/objaccess.h"
 #include "core/objowner_seam.h"
+#include "field/field_targets.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
@@ -439,7 +440,6 @@ void item_mark_step(ItemWork& it) {
         it.mark_fade = std::max(0.0f, it.mark_fade - it.step);
         vis = it.mark_fade < 120.0f ? it.mark_fade / 120.0f : 1.0f;
     }
-    if (!field_links().tgif_update_target) return;
     FieldTargetInfo info;
     info.team = team_of(it.owner);
     info.weight = 1.0f;
@@ -449,7 +449,7 @@ void item_mark_step(ItemWork& it) {
     info.icon = kIcons[cls][is_friend_player(it.owner) ? 0 : 1];
     info.icon_height = it.def->icon_height;
     info.pos = it.pos;
-    field_links().tgif_update_target(8, it.key, info);
+    field_target_update(8, it.key, info);
 }
 
 // ---- screen picking, the item's gun ---------------------------------------------------------

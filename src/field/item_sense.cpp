@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "score/score_events.h"
 #include "field/happening.h"
 #include "field/item_internal.h"
 #include "field/marker.h"
@@ -171,7 +172,7 @@ int item_sense(ItemWork& it) {
         if (owner >= 0) player_set_detected(owner, i, -1, t, true, false);
         if (!(fresh & (1u << i)) || !control) continue;
         net_send_arise_event(owner, event, owner & 0xFF, i, int(std::lround(t)));
-        if (field_links().count_score_scouter_detection) field_links().count_score_scouter_detection(owner, i, false);
+        count_score_scouter_detection(owner, i, false);
         if (mine) cue = true;
     }
 

@@ -11,6 +11,7 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "core/objaccess.h"
+#include "score/score_events.h"
 #include "field/field_links.h"
 #include "field/item_internal.h"
 #include "field/machine.h"
@@ -297,8 +298,8 @@ void esd_update(ItemWork& it) {
                 const Vec3 d = vec3_sub(at, it.pos);
                 if (vec3_dot(d, d) <= S * S) ++friends;
             }
-            if (friends > 0 && field_links().count_score_friend_defence)
-                field_links().count_score_friend_defence(it.owner);
+            // Each frame of friends inside is one unit of defence.
+            if (friends > 0) count_score_friend_defence(it.owner, 1.0f, 1.0f);
         }
         break;
     case 3: {

@@ -11,6 +11,8 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
+#include "effect/efc_links.h"
+#include "field/field_targets.h"
 #include "field/item_internal.h"
 #include "gamenet/net_session.h"
 #include "model/robmodel.h"
@@ -336,7 +338,7 @@ ItemWork* item_create(uint32_t key, ItemTaskWork& work, int owner, int def_index
     it.def_prev = nullptr;
     c.first = &it;
     ++c.count;
-    if (field_links().tgif_set_target) field_links().tgif_set_target(8, key, team_of(owner));
+    field_target_set(8, key, team_of(owner));
     return &it;
 }
 
@@ -350,7 +352,7 @@ void item_clear(ItemWork& it) {
     it.flags |= IF_DEAD;
     release_sounds(it);
     if (it.trail) {
-        if (field_links().trail_stop) field_links().trail_stop(it.trail);
+        efc_link_item_trail_stop(it.trail);
         it.trail = nullptr;
     }
     model_destroy(it.fx_model2);
@@ -372,7 +374,7 @@ void item_clear(ItemWork& it) {
         f.id = it.key;
         item_send_my_form(f);
     }
-    if (field_links().tgif_clear_target) field_links().tgif_clear_target(8, it.key);
+    field_target_clear(8, it.key);
 }
 
 namespace {
@@ -432,7 +434,7 @@ void deploy_state(ItemWork& it) {
     if (!(it.flags & IF_DEPLOY_MOTION)) {
         it.flags |= IF_DEPLOY_MOTION;
         if (it.trail) {
-            if (field_links().trail_stop) field_links().trail_stop(it.trail);
+            efc_link_item_trail_stop(it.trail);
             it.trail = nullptr;
         }
         model_play(it.model, "item0");

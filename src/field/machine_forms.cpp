@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "score/score_events.h"
 #include "field/machine_internal.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
@@ -66,15 +67,13 @@ void on_damage(MachineTaskWork& w, MachineWork& m, const NetForm_DamageMachine& 
     m.life = f.vital;
     const int pid = f.pid;
     if (f.vital <= 0) {
-        if (was_alive && player_ok(pid) && controlled_here(pid) && field_links().count_score_dest_machine)
-            field_links().count_score_dest_machine(pid, m.type, m.team);
+        if (was_alive && player_ok(pid) && controlled_here(pid)) count_score_dest_machine(pid, m.type, m.team);
         m.destroyer = pid;
         if (is_my_player(pid)) m.flags |= MF_DESTROYED_BY_ME;
-        if (was_alive && player_ok(pid) && controlled_here(pid) && team_of(pid) == m.team &&
-            field_links().count_score_fire_friend) {
+        if (was_alive && player_ok(pid) && controlled_here(pid) && team_of(pid) == m.team) {
             for (int i = 0; i < m.seat_count && i < MACHINE_SEATS; ++i) {
                 const int r = m.seats[i].rider;
-                if (r != -1 && r != pid) field_links().count_score_fire_friend(pid, m.key, 10000.0f);
+                if (r != -1 && r != pid) count_score_fire_friend(pid, int32_t(m.key), 10000.0f);
             }
         }
         m.destroy_time = f.time_stamp;
@@ -119,8 +118,8 @@ void on_repair(MachineWork& m, const NetForm_RepairMachine& f) {
     m.life = std::max(m.life, f.vital_param);
     const int pid = f.pid;
     if (player_ok(pid) && controlled_here(pid) && machine_of_player(pid) != int32_t(m.key) &&
-        std::isfinite(f.repair_param) && field_links().count_score_repair_machine)
-        field_links().count_score_repair_machine(pid, f.repair_param, m.team);
+        std::isfinite(f.repair_param))
+        count_score_repair_machine(pid, f.repair_param, m.team);
     if (player_ok(pid)) player_repair_notice(pid, m.key, m.life > before && m.life >= m.life_max);
     m.flags |= MF_REPAIRED_NOW;
 }
@@ -130,8 +129,8 @@ void on_repair_event(MachineWork& m, const NetForm_RepairEvent& f) {
     const int pid = f.pid_;
     if (f.sequence == 1 || f.sequence == 2) {
         if (player_ok(pid) && controlled_here(pid) && machine_of_player(pid) != int32_t(m.key) &&
-            std::isfinite(f.repair_param) && field_links().count_score_repair_machine)
-            field_links().count_score_repair_machine(pid, f.repair_param, m.team);
+            std::isfinite(f.repair_param))
+            count_score_repair_machine(pid, f.repair_param, m.team);
         if (f.vital_param > m.life) m.life = f.vital_param;
         m.flags |= MF_REPAIRED_NOW;
     } else if (f.sequence == 5 && f.vital_param > m.life) {

@@ -13,6 +13,8 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
+#include "score/score_events.h"
+#include "field/field_targets.h"
 #include "field/machine_internal.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
@@ -169,7 +171,7 @@ MachineWork* list_add(MachineTaskWork& w, uint32_t key) {
 }
 
 void tgif_add(const MachineWork& m) {
-    if (field_links().tgif_set_target) field_links().tgif_set_target(1, m.key, m.team);
+    field_target_set(1, m.key, m.team);
 }
 
 }  // namespace
@@ -363,7 +365,6 @@ void track_advance(MachineWork& m) {
 }
 
 void update_target_info(MachineWork& m) {
-    if (!field_links().tgif_update_target) return;
     FieldTargetInfo info;
     info.team = m.team;
     info.weight = m.life_max < 1e-5f ? 0.0f : m.life / m.life_max;
@@ -373,7 +374,7 @@ void update_target_info(MachineWork& m) {
     if (m.flags & MF_DESTROYED_BY_ME) bits |= 1u << 18;
     info.target_bits = bits;
     info.pos = m.pos;
-    field_links().tgif_update_target(1, m.key, info);
+    field_target_update(1, m.key, info);
 }
 
 }  // namespace
@@ -425,7 +426,7 @@ void machine_record_release(MachineWork& m) {
         if (w) machine_leave_rec(*w, m.key, r);
         else m.seats[i].rider = -1;
     }
-    if (field_links().tgif_clear_target) field_links().tgif_clear_target(1, m.key);
+    field_target_clear(1, m.key);
 }
 
 // ---- damage, repair, barrier -------------------------------------------------------------------
@@ -452,8 +453,7 @@ bool team_refuses(const MachineWork& m, int attacker, int arms, uint8_t flags, f
     for (const MachineSeat& s : m.seats) sits |= s.rider == attacker;
     if (sits || !is_same_team(attacker, first)) return false;
     if ((arms != MACHINE_ARMS_NONE && get_arms_record(arms, false).group == 21) || (flags & 0x40)) return true;
-    if (charge && controlled_here(attacker) && field_links().count_score_fire_friend)
-        field_links().count_score_fire_friend(attacker, m.key, amount);
+    if (charge && controlled_here(attacker)) count_score_fire_friend(attacker, int32_t(m.key), amount);
     return true;
 }
 
@@ -484,8 +484,8 @@ bool machine_damage(int attacker, const MachineHit& hit) {
     m->damage_now += amount;
     if (hit.flags & 4u) return false;
     if (team_refuses(*m, attacker, hit.arms, hit.flags, amount, true)) return false;
-    if (player_ok(attacker) && controlled_here(attacker) && m->cls == 2 && field_links().count_score_machine_damage)
-        field_links().count_score_machine_damage(attacker, m->team, amount);
+    if (player_ok(attacker) && controlled_here(attacker) && m->cls == 2)
+        count_score_machine_damage(attacker, m->team, amount);
     const bool mine = is_my_player(attacker);
     if (mine) start_player_reaction(attacker, true, true);
     if (mine || m->batch_attacker == -1 || !is_my_player(m->batch_attacker)) m->batch_attacker = attacker;
@@ -580,8 +580,8 @@ void machine_barrier_damage(int attacker, uint32_t key, float amount, uint8_t fl
     if (team_refuses(*m, attacker, MACHINE_ARMS_NONE, flags, amount, false)) return;
     if (!m->has_barrier || !(m->barrier > 0) || !(amount > 0)) return;
     if (is_my_player(attacker)) player_barrier_hit_mark();
-    if (player_ok(attacker) && controlled_here(attacker) && field_links().count_score_barrier_damage)
-        field_links().count_score_barrier_damage(attacker, std::min(amount, m->barrier));
+    if (player_ok(attacker) && controlled_here(attacker))
+        count_score_barrier_damage(attacker, std::min(amount, m->barrier));
     m->barrier_damage_batch += amount;
 }
 

@@ -75,7 +75,7 @@ enum : uint32_t {
 
 struct MarkerSound {
     int32_t cue = -1;
-    void* handle = nullptr;  // the sound layer's held sound, null none
+    struct SoundRequest* handle = nullptr;  // the sound layer's held sound, null none
 };
 
 struct MarkerWork {
@@ -225,6 +225,16 @@ void marker_record_setup_presentation(MarkerWork& m);
 // ---- queries (marker_query.cpp) -----------------------------------------------------------
 using MarkerRef = MarkerWork*;
 bool marker_find(MarkerRef& slot, uint32_t key);
+// The armed markers' damage areas (state 9), at most `max` into `out`: the items take their
+// damage per second.
+struct MarkerArmedArea {
+    uint32_t key = 0xFFFFFFFFu;
+    int team = -1;
+    int deployer = -1;
+    Vec3 pos{0, 0, 0};
+    float radius = 0, damage = 0;  // damage per second
+};
+int marker_armed_areas(MarkerArmedArea* out, int max);
 bool marker_first(MarkerRef& slot);
 bool marker_next(MarkerRef& slot);
 int marker_team_of(const MarkerRef& slot);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/gamerule.h"
 #include "core/objaccess.h"
 #include "field/marker_internal.h"
 #include "gamenet/net_session.h"
@@ -14,12 +15,12 @@
 #include "netform/forms.h"
 #include "netform/upgrade.h"
 #include "player/player.h"
+#include "score/score_events.h"
 
 using namespace marker_detail;
 
 namespace {
 
-const MarkerLinks& L() { return marker_links(); }
 
 bool finite3(const float* f) { return std::isfinite(f[0]) && std::isfinite(f[1]) && std::isfinite(f[2]); }
 Vec3 vec_or(const float* f, const Vec3& fallback) { return finite3(f) ? Vec3{f[0], f[1], f[2]} : fallback; }
@@ -143,7 +144,7 @@ void on_touch(MarkerTaskWork* w, MarkerWork& m, const NetForm_TouchMarker& f) {
         w->carried[p] = int32_t(m.key);
         if (here(p)) {
             if (m.flags & MKF_FRESH) {
-                if (L().score_secured) L().score_secured(p);
+                count_score_bunker_secure(p);
             } else if (was_neutral && field_links().comm_post_message) {
                 field_links().comm_post_message(19, p);
             }
@@ -170,7 +171,7 @@ void on_touch(MarkerTaskWork* w, MarkerWork& m, const NetForm_TouchMarker& f) {
     case 4: mark_lost(w, m); break;
     case 5:
         if (m.state == 8) break;
-        if (here(m.last_carrier) && L().score_failed) L().score_failed(m.last_carrier);
+        if (here(m.last_carrier)) count_score_marker_failed(m.last_carrier);
         mark_lost(w, m);
         break;
     default: break;
@@ -187,10 +188,9 @@ void on_damage(MarkerWork& m, const NetForm_DamageMarker& f) {
     if (p == my_player()) m.flags |= MKF_DESTROYED_BY_ME;
     if (!here(p)) return;
     if (m.team != -1) {
-        if (team_of(p) == (m.team == 0 ? 1 : 0) && L().score_destroyed)
-            L().score_destroyed(p, m.state == 8 || m.state == 9);
-    } else if (L().score_failed) {
-        L().score_failed(p);
+        if (team_of(p) == (m.team == 0 ? 1 : 0)) count_score_kill_marker(p);
+    } else {
+        count_score_marker_failed(p);
     }
 }
 
@@ -263,7 +263,9 @@ void marker_send_touch(uint32_t key, int sw, int stat, int player) {
 }
 
 float marker_elapsed_since(uint32_t time) {
-    const uint32_t start = L().battle_start ? L().battle_start() : 0u;
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    const uint32_t start = uint32_t(rule.battle_start_time);
     const uint32_t from = int32_t(time - start) > 0 ? time : start;
     const int32_t ms = int32_t(marker_now() - from);
     return ms > 0 ? float(ms) * 0.001f : 0.0f;
@@ -284,8 +286,8 @@ bool marker_apply_damage(uint32_t key, float damage, int shooter, uint32_t sourc
         if (m->team != -1) {
             if (team_of(shooter) == m->team) {
                 if (!ff) return false;
-            } else if (here(shooter) && m->kind == 1 && L().score_damage) {
-                L().score_damage(shooter, m->team, damage);
+            } else if (here(shooter) && m->kind == 1) {
+                count_score_marker_damage(shooter, m->team, damage);
             }
         }
     } else if (!ff) {
@@ -311,12 +313,12 @@ bool marker_apply_damage(uint32_t key, float damage, int shooter, uint32_t sourc
 void marker_damage_intake(MarkerWork& m, float dt) {
     if (!(m.flags & MKF_PRESENT) || m.vital <= 0 || (m.flags & (MKF_REPORTED | MKF_BOSS_AREA))) return;
     const Vec3 centre = marker_get_center(m);
-    if (L().shock_hit) {
+    {
         float dmg = 0;
         int shooter = -1;
         uint32_t source = 0xFFFFFFFFu;
-        for (int guard = 0; guard < 16 && L().shock_hit(m.key, centre, dmg, shooter, source); ++guard)
-            marker_apply_damage(m.key, dmg, shooter, source, false, false);
+        for (int guard = 0; guard < 16 && shock_hit(m.key, centre, dmg, shooter, source); ++guard)
+            if (dmg > 0) marker_apply_damage(m.key, dmg, shooter, source, false, false);
     }
     if (!marker_is_master()) return;
     MarkerTaskWork* w = work();
@@ -329,11 +331,11 @@ void marker_damage_intake(MarkerWork& m, float dt) {
                 marker_apply_damage(m.key, float(o.param->armed_damage) * dt, o.deployer, o.key, true, false);
         }
     }
-    if (L().boss_area) {
+    {
         float dmg = 0;
         int kind = -1;
         uint32_t id = 0;
-        if (L().boss_area(m.pos, 0.5f, dmg, kind, id) && dmg > 0) {
+        if (boss_area(m.pos, 0.5f, dmg, kind, id) && dmg > 0) {
             const bool lethal = kind >= 0 && kind <= 3;
             marker_apply_damage(m.key, lethal ? m.vital_max : dmg, -10, id, false, lethal);
         }
@@ -484,9 +486,9 @@ bool marker_score_core_attack(MarkerWork& m, int core_team) {
     if (m.flags & MKF_CORE_SCORED) return false;
     m.flags |= MKF_CORE_SCORED;
     const int dteam = team_of(m.deployer);
-    if (core_team != dteam && L().score_core_attack) {
+    if (core_team != dteam) {
         for (int i = 0; i < MARKER_PLAYERS; ++i)
-            if (is_player_in_battle(i) && is_same_team(i, m.deployer)) L().score_core_attack(i, i == m.deployer);
+            if (is_player_in_battle(i) && is_same_team(i, m.deployer)) count_score_bunker_hit(i, false);
     }
     return true;
 }
@@ -495,10 +497,10 @@ bool marker_score_boss_attack(MarkerWork& m, bool giant) {
     if (m.flags & MKF_BOSS_SCORED) return false;
     m.flags |= MKF_BOSS_SCORED;
     if (giant && marker_is_master()) m.flags |= MKF_QUICK | MKF_QUICK_DEPLOYED;
-    if (L().score_boss_attack) {
+    {
         const int master = get_master_player();
         for (int i = 0; i < MARKER_PLAYERS; ++i)
-            if (is_player_in_battle(i)) L().score_boss_attack(i, m.deployer, giant, i == master);
+            if (is_player_in_battle(i)) count_score_bunker_boss(i, m.deployer, true, i == master);
     }
     return true;
 }

@@ -7,10 +7,15 @@
 #include <cmath>
 
 #include "core/frametiming.h"
+#include "field/field_targets.h"
+#include "field/field_imports.h"
+#include "field/item.h"
 #include "field/marker_internal.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
 #include "player/player.h"
+#include "score/score_events.h"
+#include "sound/sound.h"
 
 using namespace marker_detail;
 
@@ -21,8 +26,6 @@ constexpr float kMaxStep = 0.89f;          // below the sweep radius: no tunnell
 constexpr float kSweepRadius = 0.9f;
 constexpr float kThrowCap = 53.4f;
 constexpr float kDeg45 = 0.7853982f;
-
-const MarkerLinks& L() { return marker_links(); }
 
 float len(const Vec3& v) { return std::sqrt(vec3_dot(v, v)); }
 Vec3 norm(const Vec3& v) {
@@ -51,12 +54,12 @@ Vec3 angles_for_up(const Vec3& up, float yaw) {
     return {ax, yaw, az};
 }
 
-bool frame_running() { return !(L().timers_held && L().timers_held()); }
+bool frame_running() { return !timers_held(); }
 
 void base_from_centre(MarkerWork& m) { m.pos = vec3_sub(m.flight_pos, turn({0, 1, 0}, m.rot)); }
 
 bool robot_node(int player, Mat4& out) {
-    return player_ok(player) && L().robot_node_matrix && L().robot_node_matrix(player, 27, out);
+    return player_ok(player) && robot_node_matrix(player, 27, out);
 }
 
 Vec3 mat_pos(const Mat4& m) { return {m.m[3], m.m[7], m.m[11]}; }
@@ -72,7 +75,7 @@ bool marker_is_master() {
     return my_player() >= 0 && me == master;
 }
 
-uint32_t marker_now() { return L().clock_ms ? L().clock_ms() : net_get_sync_time(); }
+uint32_t marker_now() { return field_imports().battle_clock_ms(); }
 
 Vec3 marker_get_center(const MarkerWork& m) { return vec3_add(m.pos, turn({0, 1, 0}, m.rot)); }
 
@@ -90,13 +93,12 @@ void marker_reset(MarkerWork& m) {
 // ---- the control-point test and the blast ----------------------------------------------------
 
 static void marker_near_point(MarkerWork& m, bool three_d) {
-    if (!L().point_zones || !L().point_requested) return;
     const MarkerParam& p = *m.param;
     for (int point = 0; point < 20; ++point) {
-        if (!L().point_requested(point)) continue;
+        if (!point_requested(point)) continue;
         Vec3 c[8];
         float r[8];
-        const int n = std::clamp(L().point_zones(point, c, r, 8), 0, 8);
+        const int n = std::clamp(point_zones(point, c, r, 8), 0, 8);
         for (int z = 0; z < n; ++z) {
             const Vec3 d = vec3_sub(m.pos, c[z]);
             const bool in = three_d ? vec3_dot(d, d) <= (r[z] + p.blast_radius) * (r[z] + p.blast_radius)
@@ -112,11 +114,11 @@ static void marker_near_point(MarkerWork& m, bool three_d) {
 static void marker_fire(MarkerWork& m) {
     Vec3 centre = marker_get_center(m);
     Mat4 node;
-    if (m.model && L().model_node_matrix && L().model_node_matrix(m.model, 0, node)) centre = mat_pos(node);
+    if (m.model && model_node_matrix(m.model, 0, node)) centre = mat_pos(node);
     int owner = m.deployer != -1 ? m.deployer : m.last_carrier;
     if (owner == -1) owner = m.team == 0 ? -11 : m.team == 1 ? -12 : -1;
-    if (L().blast) L().blast(m.key, centre, m.param->blast_radius, m.param->blast_power, owner, m.kind == 1 ? 3 : 1);
-    if (L().play_at && (!L().sounds_permitted || L().sounds_permitted())) L().play_at(66391, centre, 300.0f);
+    blast(m.key, centre, m.param->blast_radius, m.param->blast_power, owner, m.kind == 1 ? 3 : 1);
+    if (sounds_permitted()) snd_se_play_at(66391, &centre, 300.0f, 1.0f, 0.0f, false);
     m.flags |= MKF_BLAST_CHECK;
 }
 
@@ -143,10 +145,10 @@ static void marker_flight_launch(MarkerWork& m, int carrier, bool thrown) {
     m.flying = 1;
     Vec3 start = marker_get_center(m);
     Mat4 node;
-    if (robot_node(carrier, node) && L().sweep_sphere) {
+    if (robot_node(carrier, node)) {
         const Vec3 to = mat_pos(node);
         MarkerContact c;
-        if (L().segment_hit && L().segment_hit(start, to, m.key, c)) {
+        if (probe_segment(start, to, m.key, c)) {
             const Vec3 d = vec3_sub(to, c.point);
             const float l = len(d);
             start = vec3_add(c.point, vec3_scale(norm(d), std::min(l, 0.2f)));
@@ -187,15 +189,15 @@ bool marker_flight_step(MarkerWork& m, float n) {
     if (ml > kMaxStep) move = vec3_scale(move, kMaxStep / ml);
     const Vec3 vel = vec3_scale(move, 1.0f / n);
     Vec3 next = vec3_add(m.flight_pos, move);
-    // 4. The sweep; without geometry the spawn point's height is the ground.
+    // 4. The sweep; without a collision world the spawn point's height is the ground.
     MarkerContact c;
     bool contact = false;
-    if (L().sweep_sphere) {
-        contact = L().sweep_sphere(m.flight_pos, next, kSweepRadius, m.key, c);
+    if (probes_ready()) {
+        contact = probe_sweep(m.flight_pos, next, kSweepRadius, m.key, c);
         if (contact) {
             MarkerContact g;
             const Vec3 below{c.point.x, c.point.y - 9999.0f, c.point.z};
-            if (L().segment_hit && L().segment_hit(c.point, below, m.key, g) && g.normal.y < std::cos(kDeg45))
+            if (probe_segment(c.point, below, m.key, g) && g.normal.y < std::cos(kDeg45))
                 m.upright_axis = norm(g.normal);
             next = c.point;
         }
@@ -210,7 +212,7 @@ bool marker_flight_step(MarkerWork& m, float n) {
     }
     // 5. Move when the way back is clear.
     MarkerContact back;
-    if (!(L().segment_hit && L().segment_hit(next, m.flight_pos, m.key, back))) m.flight_pos = next;
+    if (!probe_segment(next, m.flight_pos, m.key, back)) m.flight_pos = next;
     // 6. Bounce.
     if (contact) {
         m.flight_time = 0;
@@ -228,7 +230,7 @@ bool marker_flight_step(MarkerWork& m, float n) {
         m.flight_vel = r;
         if (!m.landed_sound) {
             m.landed_sound = 1;
-            if (L().play_at && (!L().sounds_permitted || L().sounds_permitted())) L().play_at(66387, m.flight_pos, 80.0f);
+            if (sounds_permitted()) snd_se_play_at(66387, &m.flight_pos, 80.0f, 1.0f, 0.0f, false);
         }
     }
     // 7. The base follows the centre.
@@ -257,7 +259,7 @@ void marker_hazard_step(MarkerWork& m, float dt) {
             m.away_time = 0;
         }
     }
-    const int cover = L().area_coverage ? L().area_coverage(m.pos) : 0;
+    const int cover = area_coverage(m.pos);
     if (cover == 1) {
         if (m.area_time >= p.area_grace) h += 24.0f * dt;
         m.area_time += dt;
@@ -269,7 +271,7 @@ void marker_hazard_step(MarkerWork& m, float dt) {
     }
     MarkerContact c;
     const Vec3 from{m.pos.x, m.pos.y + 0.01f, m.pos.z};
-    if (L().segment_hit && L().segment_hit(from, {from.x, from.y + 9999.0f, from.z}, m.key, c)) {
+    if (probe_segment(from, {from.x, from.y + 9999.0f, from.z}, m.key, c)) {
         if ((c.surface & 0x20020u) && c.material != 19) {
             if (c.surface & 0x20000u) lost = true;
             else h += 12.0f * dt;
@@ -296,11 +298,11 @@ void marker_hazard_step(MarkerWork& m, float dt) {
         h = p.hazard_limit;
         timeout = true;
     }
-    if (marker_is_master() && m.state != 2 && L().boss_area) {
+    if (marker_is_master() && m.state != 2) {
         float dmg = 0;
         int kind = -1;
         uint32_t id = 0;
-        if (L().boss_area(m.pos, 0.5f, dmg, kind, id) && dmg > 0 && kind >= 0 && kind <= 3) m.flags |= MKF_BOSS_AREA;
+        if (boss_area(m.pos, 0.5f, dmg, kind, id) && dmg > 0 && kind >= 0 && kind <= 3) m.flags |= MKF_BOSS_AREA;
     }
     if (m.flags & MKF_BOSS_AREA) h = p.hazard_limit;
     h = std::max(h, 0.0f);
@@ -328,7 +330,7 @@ void marker_hazard_step(MarkerWork& m, float dt) {
 float marker_goal_distance(const MarkerWork& m) {
     if (m.team == -1) return -1.0f;
     Vec3 goal{0, 0, 0};
-    if (L().goal_position && !L().goal_position(m.team, goal)) goal = {0, 0, 0};
+    if (!goal_position(m.team, goal)) goal = {0, 0, 0};
     return len(vec3_sub(m.pos, goal));
 }
 
@@ -338,7 +340,7 @@ static void marker_transport_step(MarkerWork& m) {
         const float gain = m.transport_best - d;
         m.transport_total += gain;
         m.transport_best = d;
-        if (here(m.carrier) && L().score_transported) L().score_transported(m.carrier, gain);
+        if (here(m.carrier)) count_score_bunker_carry(m.carrier, &m.transport_total, d);
     }
 }
 
@@ -358,11 +360,11 @@ static void marker_trail_step(MarkerWork& m) {
     marker_trail_nearest(m);
     Vec3 p = m.pos;
     if (m.carrier != -1) get_player_position(m.carrier, p);
-    if (L().area_coverage && L().area_coverage(p) != 0) return;
+    if (area_coverage(p) != 0) return;
     MarkerContact c;
-    if (L().segment_hit && (L().segment_hit(p, {p.x, p.y - 9999.0f, p.z}, m.key, c) && (c.surface & 0x40000u)))
+    if (probe_segment(p, {p.x, p.y - 9999.0f, p.z}, m.key, c) && (c.surface & 0x40000u))
         return;
-    if (L().segment_hit && (L().segment_hit(p, {p.x, p.y + 9999.0f, p.z}, m.key, c) && (c.surface & 0x40000u)))
+    if (probe_segment(p, {p.x, p.y + 9999.0f, p.z}, m.key, c) && (c.surface & 0x40000u))
         return;
     const int n = std::min(m.trail_count, MARKER_TRAIL);
     for (int i = 0; i < n; ++i) {
@@ -461,7 +463,7 @@ static void state_step(MarkerWork& m, bool entered, bool master, float frames) {
             m.flags &= ~(MKF_CORE_SCORED | MKF_RESET_ACK | MKF_REPORTED | MKF_BOSS_SCORED | MKF_DISCOVERED |
                          MKF_BLAST_CHECK | MKF_BOSS_AREA | MKF_QUICK | MKF_QUICK_DEPLOYED);
             m.flags |= MKF_FRESH;
-            if (L().hud_event_flag) L().hud_event_flag(m.param_row == 2 ? 3 : 0);
+            hud_event_flag(m.param_row == 2 ? 3 : 0);
         }
         const float k = 1.0f - m.timer * 0.1f;
         m.pos.y = m.spawn_pos.y + 60.0f * std::max(k, 0.0f) * std::max(k, 0.0f);
@@ -539,12 +541,12 @@ static void state_step(MarkerWork& m, bool entered, bool master, float frames) {
         m.team = -1;
         m.flags &= ~MKF_PRESENT;
         if (entered) {
-            if (L().remove_attached) L().remove_attached(m.key);
+            item_remove_attached(m.key, nullptr);
             marker_end_effects(m);
         }
         if ((m.flags & MKF_BLAST_CHECK) && m.timer > 1.0f) {
-            if (!(m.flags & (MKF_BOSS_SCORED | MKF_DISCOVERED)) && here(m.deployer) && L().score_failed)
-                L().score_failed(m.deployer);
+            if (!(m.flags & (MKF_BOSS_SCORED | MKF_DISCOVERED)) && here(m.deployer))
+                count_score_marker_failed(m.deployer);
             m.flags &= ~MKF_BLAST_CHECK;
         }
         const float delay = (m.flags & MKF_QUICK) ? m.quick_respawn_delay : m.respawn_delay;
@@ -575,7 +577,7 @@ void marker_update(MarkerWork& m, float dt) {
     if (m.spotted_frames > 0) m.spotted_frames -= int32_t(frames);
     m.last_pos = m.pos;
     m.flags |= MKF_SHOWN;
-    const bool visible = !L().objects_visible || L().objects_visible();
+    const bool visible = objects_visible();
     m.flags = visible ? (m.flags | MKF_PRESENT) : (m.flags & ~MKF_PRESENT);
     const bool master = marker_is_master();
     if (m.state == 14) {
@@ -598,7 +600,7 @@ void marker_update(MarkerWork& m, float dt) {
     m.prev_state = start_state;
     m.sent_state = m.state;
     // The target-info entry.
-    if (field_links().tgif_update_target) {
+    {
         FieldTargetInfo info;
         info.team = m.team;
         info.weight = m.vital_max < 0.00001f ? 0.0f : m.vital / m.vital_max;
@@ -611,7 +613,7 @@ void marker_update(MarkerWork& m, float dt) {
         }
         info.target_bits = bits;
         info.pos = m.pos;
-        field_links().tgif_update_target(10, m.key, info);
+        field_target_update(10, m.key, info);
     }
     m.flags &= ~MKF_DESTROYED_BY_ME;
 }

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "effect/effect.h"
+#include "field/field_targets.h"
 #include "field/marker_internal.h"
+#include "sound/sound.h"
 
 using namespace marker_detail;
 
 namespace {
-
-const MarkerLinks& L() { return marker_links(); }
 
 struct PresentRow {
     int motion, damage_value, effect_mode;
@@ -43,11 +43,11 @@ void fill_sounds() {
 }
 
 int row_of(int state) { return std::clamp(state, 0, MARKER_STATES - 1); }
-bool permitted() { return !L().sounds_permitted || L().sounds_permitted(); }
+bool permitted() { return sounds_permitted(); }
 bool own_team(int team) { return team != -1 && team == team_of(my_player()); }
 
 void stop_slot(MarkerSound& s) {
-    if (s.handle && L().loop_stop) L().loop_stop(s.handle);
+    if (s.handle) snd_handle_release(&s.handle);  // stops it too
     s.handle = nullptr;
 }
 
@@ -59,7 +59,7 @@ const MarkerSoundEntry& marker_sound_entry(int state, int slot) {
 }
 
 void marker_record_setup_presentation(MarkerWork& m) {
-    if (L().model_create) m.model = L().model_create(m.kind == 1 ? 0x601C00u : 0x601500u);
+    m.model = model_create(m.kind == 1 ? 0x601C00u : 0x601500u);
     if (!efc_available()) return;
     EfcMarkerArgs a;
     a.instance = m.model;
@@ -76,7 +76,7 @@ void marker_record_setup_presentation(MarkerWork& m) {
 }
 
 void marker_record_release(MarkerWork& m) {
-    if (m.model && L().model_release) L().model_release(m.model);
+    if (m.model) model_release(m.model);
     m.model = 0;
     if (efc_available()) {
         if (m.effect) effect_kill(m.effect);
@@ -84,7 +84,7 @@ void marker_record_release(MarkerWork& m) {
     }
     m.effect = m.damage_effect = 0;
     marker_sounds_stop(m);
-    if (field_links().tgif_clear_target) field_links().tgif_clear_target(10, m.key);
+    field_target_clear(10, m.key);
 }
 
 void marker_model_update(MarkerWork& m) {
@@ -100,7 +100,7 @@ void marker_model_update(MarkerWork& m) {
     } else if (m.team != -1) {
         set = own_team(m.team) ? 0 : 1;
     }
-    if (m.model && L().model_place) L().model_place(m.model, m.pos, m.rot, present, row.motion, set, strength);
+    if (m.model) model_place(m.model, m.pos, m.rot, present, row.motion, set, strength);
     if (efc_available()) {
         if (m.effect) {
             EfcMarkerInput in;
@@ -112,7 +112,7 @@ void marker_model_update(MarkerWork& m) {
             in.remaining = m.kind == 1 ? marker_time_left(m) : 0.0f;
             in.fade = m.guard_frames > 0;
             if (!present) in.events |= 2u;
-            if (L().objects_visible && !L().objects_visible()) in.events |= 8u;
+            if (!objects_visible()) in.events |= 8u;
             efc_marker_write(m.effect, in);
         }
         if (m.damage_effect) {
@@ -123,12 +123,12 @@ void marker_model_update(MarkerWork& m) {
             efc_damage_write(m.damage_effect, d);
         }
     }
-    if (L().stage_countdown) {
+    {
         float frames = 0;
         if (m.state == 1) frames = 60.0f * (m.drop_delay - m.timer);
         else if (m.state >= 11 && m.state <= 13)
             frames = 60.0f * (((m.flags & MKF_QUICK) ? m.quick_respawn_delay : m.respawn_delay) - m.timer);
-        L().stage_countdown(int(m.key & 0xFFFFu), int(std::max(frames, 0.0f)));
+        stage_countdown(int(m.key & 0xFFFFu), int(std::max(frames, 0.0f)));
     }
 }
 
@@ -141,16 +141,16 @@ void marker_sound_update(MarkerWork& m) {
         if (s.cue != e.cue) {
             stop_slot(s);
             if (e.cue != -1 && e.loop) {
-                if (L().loop_start) s.handle = L().loop_start(e.cue, m.pos, e.distance);
+                s.handle = snd_se_play_at_held(e.cue, &m.pos, e.distance, 1.0f, 0.0f);
                 s.cue = e.cue;
             } else if (e.cue != -1) {
-                if (m.state != m.prev_state && ok && L().play_at) L().play_at(e.cue, m.pos, e.distance);
+                if (m.state != m.prev_state && ok) snd_se_play_at(e.cue, &m.pos, e.distance, 1.0f, 0.0f, false);
                 s.cue = -1;
             } else {
                 s.cue = -1;
             }
         }
-        if (s.handle && L().loop_move) L().loop_move(s.handle, m.pos, e.distance, ok ? 1.0f : 0.0f);
+        if (s.handle) snd_handle_set_position(&m.pos, e.distance, s.handle, ok ? 1.0f : 0.0f, 0.0f);
     }
 }
 
@@ -179,7 +179,7 @@ void marker_end_effects(MarkerWork& m) {
         in.rot = m.rot;
         efc_marker_write(m.effect, in);
     }
-    if (cue != -1 && ok && L().play_at) L().play_at(cue, m.pos, dist);
+    if (cue != -1 && ok) snd_se_play_at(cue, &m.pos, dist, 1.0f, 0.0f, false);
 }
 
 float marker_time_left(const MarkerWork& m) {
@@ -226,19 +226,19 @@ void marker_deploy_notice_step(MarkerTaskWork& w) {
     }
     case 1:
         if (w.notice_marker && (w.notice_marker->flags & MKF_LOSING_PLACE)) break;
-        if (L().notice) L().notice(which, 1, left);
-        if (L().screen_cue) L().screen_cue(which == 0 ? 66449 : 66448);
-        if (L().hud_event_flag) L().hud_event_flag(which == 0 ? 1 : 2);
+        notice(which, 1, left);
+        snd_se_request(which == 0 ? 66449 : 66448, 1.0f, 2, 0.0f, 0.0f);
+        hud_event_flag(which == 0 ? 1 : 2);
         w.notice_phase = 3;  // the intro plays out inside the layout
         [[fallthrough]];
     case 3:
-        if (L().notice) L().notice(which, 2, std::min(left, 10.0f));
+        notice(which, 2, std::min(left, 10.0f));
         w.notice_phase = 4;
         break;
     case 4:
-        if (std::floor(left) != std::floor(w.notice_seconds) && L().screen_cue) L().screen_cue(66389);
+        if (std::floor(left) != std::floor(w.notice_seconds)) snd_se_request(66389, 1.0f, 2, 0.0f, 0.0f);
         if (left <= 1.0f) {
-            if (L().notice) L().notice(which, 3, left);
+            notice(which, 3, left);
             w.notice_phase = 5;
         }
         break;
@@ -248,7 +248,7 @@ void marker_deploy_notice_step(MarkerTaskWork& w) {
     default: break;
     }
     if (w.notice_phase == 6) {
-        if (L().notice) L().notice(which, 0, 0);
+        notice(which, 0, 0);
         w.notice_marker = nullptr;
         w.notice_phase = 0;
     }
@@ -261,8 +261,8 @@ bool marker_lost_notice_step(MarkerTaskWork& w) {
         w.lost_request = 0;
     }
     if (w.lost_phase == 1) {
-        if (L().notice) L().notice(2, 1, 0);
-        if (L().screen_cue) L().screen_cue(66628);
+        notice(2, 1, 0);
+        snd_se_request(66628, 1.0f, 2, 0.0f, 0.0f);
         w.lost_phase = 2;
     } else if (w.lost_phase == 2) {
         // The layout plays once and ends by itself; the phase follows it one frame later.

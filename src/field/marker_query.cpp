@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/geom_project.h"
 #include "field/marker_internal.h"
 #include "player/player.h"
 
@@ -11,7 +12,6 @@ using namespace marker_detail;
 
 namespace {
 
-const MarkerLinks& L() { return marker_links(); }
 MarkerWork* by_key(uint32_t key) { return marker_lookup(work(), key); }
 
 int class_of(int state) {
@@ -77,8 +77,8 @@ bool marker_ground_position(const MarkerRef& slot, Vec3& out) {
     Vec3 p = (slot->flags & MKF_TRAIL) ? slot->return_point : slot->pos;
     MarkerContact c;
     const Vec3 from{p.x, p.y + 0.5f, p.z};
-    if (L().segment_hit && L().segment_hit(from, {p.x, p.y - 9999.0f, p.z}, slot->key, c)) {
-        const bool visible = !L().objects_visible || L().objects_visible();
+    if (probe_segment(from, {p.x, p.y - 9999.0f, p.z}, slot->key, c)) {
+        const bool visible = objects_visible();
         if (visible || c.point.y >= p.y - 2.0f) p.y = c.point.y;
     }
     out = p;
@@ -140,8 +140,8 @@ bool marker_is_spotted(uint32_t key) {
 
 bool marker_get_node_matrix(uint32_t key, int node, Mat4* out) {
     const MarkerWork* m = by_key(key);
-    if (!m || !out || !m->model || !L().model_node_matrix) return false;
-    return L().model_node_matrix(m->model, node, *out);
+    if (!m || !out || !m->model) return false;
+    return model_node_matrix(m->model, node, *out);
 }
 
 int32_t marker_key_from_index(int spawn_index) {
@@ -152,20 +152,32 @@ int32_t marker_key_from_index(int spawn_index) {
     return -1;
 }
 
+int marker_armed_areas(MarkerArmedArea* out, int max) {
+    MarkerTaskWork* w = work();
+    if (!w || !out) return 0;
+    int n = 0;
+    for (const MarkerWork& m : w->list->records) {
+        if (n >= max) break;
+        if (m.state != 9 || !m.param) continue;
+        out[n++] = {m.key, m.team, m.deployer, m.pos, m.param->armed_radius, float(m.param->armed_damage)};
+    }
+    return n;
+}
+
 int32_t marker_find_pickable(int player) {
     MarkerTaskWork* w = work();
     Vec3 pp;
     if (!w || !player_ok(player) || !get_player_position(player, pp)) return -1;
-    Vec3 eye = pp;
-    Vec3 cam;
-    if (field_links().camera_eye && field_links().camera_eye(cam)) eye = cam;
+    // The sight origin is the camera.
+    const Mat4& inv = geom_camera().inverse_view_matrix();
+    const Vec3 eye{inv.m[3], inv.m[7], inv.m[11]};
     float best = 0;
     int32_t found = -1;
     for (const MarkerWork& m : w->list->records) {
         const Vec3 d = vec3_sub(m.pos, pp);
         const float d2 = vec3_dot(d, d);
         if (d2 > 25.0f || (found != -1 && d2 >= best)) continue;
-        if (L().line_blocked && L().line_blocked(eye, marker_get_center(m), player)) continue;
+        if (probe_line_blocked(eye, marker_get_center(m), player)) continue;
         best = d2;
         found = int32_t(m.key);
     }

@@ -12,6 +12,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "field/field_targets.h"
 #include "field/marker_internal.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
@@ -22,7 +23,6 @@ using namespace marker_detail;
 namespace {
 
 constexpr uint32_t kTag = make_tag("SCMK");
-MarkerLinks g_links;
 MarkerTaskWork* g_override = nullptr;
 
 constexpr MarkerParam kDefaults[MARKER_PARAM_ROWS] = {
@@ -36,8 +36,6 @@ constexpr MarkerParam kDefaults[MARKER_PARAM_ROWS] = {
 MarkerParam marker_param_table[MARKER_PARAM_ROWS];
 bool marker_params_ready = false;
 
-void marker_set_links(const MarkerLinks& links) { g_links = links; }
-const MarkerLinks& marker_links() { return g_links; }
 
 // ---- helpers shared by the marker files --------------------------------------------------
 
@@ -177,7 +175,7 @@ void marker_task_exit(void* block) {
     delete w->list;
     w->list = nullptr;
     w->count = 0;
-    if (g_links.notice) g_links.notice(0, 0, 0), g_links.notice(2, 0, 0);
+    notice(0, 0, 0), notice(2, 0, 0);
     w->~MarkerTaskWork();
 }
 
@@ -244,6 +242,6 @@ int32_t marker_set(int spawn_index, const Vec3& pos, const Vec3& rot, float drop
         marker_fill_set_form(*m, f);
         send(f, my_player());
     }
-    if (field_links().tgif_set_target) field_links().tgif_set_target(10, key, -1);
+    field_target_set(10, key, -1);
     return int32_t(key);
 }

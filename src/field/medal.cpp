@@ -12,15 +12,23 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "core/strtbl.h"
+#include "hud/feed.h"
 #include "score/score.h"
 #include "score/score_record.h"
+#include "sound/sound.h"
 
 using bytes::get_u32le;
 using bytes::put_u32le;
 
 namespace {
 
-MedalLinks g_links;
+// The career block of the player's save record is not reachable from the battle yet:
+// no career counters, so only the battle conditions award.
+bool career_load(int, MedalCareer&) { return false; }
+void career_store(int, const MedalCareer&) {}
 
 // Battle conditions: the first row of a group of three, the test and the thresholds.
 enum class Test { equal, at_least, at_least_signed, each_at_least, float_at_least };
@@ -153,13 +161,14 @@ int64_t stat(const ScoreRecord& r, int first, int which) {
 
 MedalContext live_context() {
     MedalContext c;
-    if (g_links.context) g_links.context(c);
+    GameRuleRecord r{};
+    get_game_rule(&r);
+    c.play_type = game_flow().play_type;
+    c.battle_kind = r.battle_kind;
     return c;
 }
 
 }  // namespace
-
-void medal_set_links(const MedalLinks& links) { g_links = links; }
 
 const std::vector<MedalRow>& medal_default_table() {
     static const std::vector<MedalRow> t = build_default();
@@ -304,13 +313,11 @@ bool medal_check(int index, ScoreRecord& r, const MedalContext& ctx, MedalCareer
     if (!medal_test_battle(*row, r, ctx) && !(career && medal_consume_counter(*row, *career))) return false;
     if (r.medal_counts[index] < 0x7FFFFFFF) ++r.medal_counts[index];
     const MedalAward a = medal_award_style(*row);
-    if (a.cue != -1 && g_links.cue) g_links.cue(a.cue);
-    if (g_links.notice) {
-        const char* name = g_links.text ? g_links.text(row->text[0]) : nullptr;
-        char text[160];
-        std::snprintf(text, sizeof text, "勲章【%s】獲得", name ? name : "");
-        g_links.notice(text, r.player_id, a.decoration);
-    }
+    if (a.cue != -1) snd_se_request(a.cue, 1.0f, 2, 0.0f, 0.0f);
+    const char* name = strtbl_get(row->text[0]);
+    char text[160];
+    std::snprintf(text, sizeof text, "勲章【%s】獲得", name ? name : "");
+    hud_post_notice(nullptr, text, -1, r.player_id, 7, 0, a.decoration);
     return true;
 }
 
@@ -320,10 +327,10 @@ int medal_check_all(int player) {
     if (!r || !r->active || !r->counts_records) return 0;
     const MedalContext ctx = live_context();
     MedalCareer career;
-    const bool have = g_links.career_load && g_links.career_load(player, career);
+    const bool have = career_load(player, career);
     int n = 0;
     for (int i = 0; i < MEDAL_ROWS; ++i) n += medal_check(i, *r, ctx, have ? &career : nullptr) ? 1 : 0;
-    if (have && g_links.career_store) g_links.career_store(player, career);
+    if (have) career_store(player, career);
     return n;
 }
 
@@ -348,19 +355,19 @@ int medal_fold_counter(int index, MedalCareer& career) {
 int medal_fold_all(int player) {
     ScoreRecord* r = score_record(player);
     MedalCareer career;
-    if (!r || !r->active || !g_links.career_load || !g_links.career_load(player, career)) return 0;
+    if (!r || !r->active || !career_load(player, career)) return 0;
     int n = 0;
     for (int i = 0; i < MEDAL_ROWS; ++i) n += medal_fold_counter(i, career);
-    if (g_links.career_store) g_links.career_store(player, career);
+    career_store(player, career);
     return n;
 }
 
 bool medal_apply_counter(int index) {
     const MedalRow* row = medal_row(index);
     MedalCareer career;
-    if (!row || !g_links.career_load || !g_links.career_load(-2, career)) return false;
+    if (!row || !career_load(-2, career)) return false;
     if (!medal_consume_counter(*row, career)) return false;
-    if (g_links.career_store) g_links.career_store(-2, career);
+    career_store(-2, career);
     return true;
 }
 

@@ -88,13 +88,3 @@ bool medal_apply_counter(int index);
 int medal_rank_row(int value);
 bool medal_summary(uint32_t filter, int count, const int32_t* awards);
 
-// Neighbours: the check's context, a player's career counters, the notice and its text.
-struct MedalLinks {
-    bool (*context)(MedalContext& out) = nullptr;
-    bool (*career_load)(int player, MedalCareer& out) = nullptr;
-    void (*career_store)(int player, const MedalCareer& in) = nullptr;
-    const char* (*text)(uint32_t text_id) = nullptr;
-    void (*notice)(const char* text, int player, uint32_t decoration) = nullptr;
-    void (*cue)(int cue) = nullptr;
-};
-void medal_set_links(const MedalLinks& links);

@@ -206,13 +206,7 @@ TEST_F(BotWorldSources, ItemsByKeyWithTheirOwnersTeamKindAndTypeCode) {
 }
 
 TEST_F(BotWorldSources, HappeningUnitsByTheirIdsAreActiveWhilePlacedAndUncollected) {
-    HappeningLinks hl;
-    hl.rule = [](HappeningRule& out) {
-        out = HappeningRule{};
-        out.flags = 8;   // no happenings planned: the test adds its own
-        return true;
-    };
-    happening_set_links(hl);
+    battle_setup().rule.flags |= 8u;   // no happenings planned: the test adds its own
     happening_task_open();
     std::vector<Happening>* list = happening_list();
     ASSERT_NE(list, nullptr);
@@ -251,7 +245,7 @@ TEST_F(BotWorldSources, HappeningUnitsByTheirIdsAreActiveWhilePlacedAndUncollect
     EXPECT_EQ(k.source_count(BOT_OBJ_HAPPENING), 0);
     EXPECT_FALSE(w.object(BOT_OBJ_HAPPENING, -5, &o));
     close_all_tasks();
-    happening_set_links(HappeningLinks{});
+    battle_setup().rule.flags &= ~8u;
 }
 
 TEST_F(BotWorldSources, DetectorsAreTheReconFacilitiesWithTheirOwners) {

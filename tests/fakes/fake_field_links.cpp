@@ -16,37 +16,12 @@ void note(const char* what, uint32_t a, int b = 0) {
 FakeFieldLinks::FakeFieldLinks() : previous_(field_links()) {
     g_fake = this;
     FieldLinks l;
-    l.tgif_set_target = [](int kind, uint32_t key, int team) { note("tgif_set", key, kind * 10 + team); };
-    l.tgif_update_target = [](int, uint32_t key, const FieldTargetInfo&) { note("tgif_update", key); };
-    l.tgif_clear_target = [](int, uint32_t key) { note("tgif_clear", key); };
     l.comm_post_message = [](int message, int player) { note("comm", uint32_t(message), player); };
-    l.trail_start = [](int arms, const Vec3&, const Vec3&, uint32_t key) -> void* {
-        note("trail", key, arms);
-        return g_fake;
-    };
-    l.trail_stop = [](void*) { note("trail_stop", 0); };
-    l.impact_effect = [](int arms, const Vec3&, const Vec3&, uint32_t hit, int, bool) { note("impact", hit, arms); };
     l.death_effect = [](uint32_t, int locator, const Vec3&) { note("death", uint32_t(locator)); };
     l.blast = [](const FieldBlast& b) { note("blast", b.key, b.strength); };
-    l.count_score_dest_item = [](int shooter, int owner, uint32_t) { note("score_dest", uint32_t(shooter), owner); };
-    l.score_count_destroy_event = [](int shooter, int cause) { note("score_event", uint32_t(shooter), cause); };
-    l.count_score_barrier_damage = [](int attacker, float amount) {
-        note("score_barrier", uint32_t(attacker), int(amount));
-    };
-    l.count_score_friend_defence = [](int player) { note("score_friend_defence", uint32_t(player)); };
-    l.count_score_fire_friend = [](int a, uint32_t key, float x) { note("score_fire_friend", key, a * 100000 + int(x)); };
-    l.count_score_machine_damage = [](int a, int team, float x) { note("score_machine_damage", uint32_t(a), int(x) + 0 * team); };
-    l.count_score_dest_machine = [](int p, int type, int team) { note("score_dest_machine", uint32_t(p), type * 10 + team); };
-    l.count_score_repair_machine = [](int p, float x, int) { note("score_repair_machine", uint32_t(p), int(x)); };
     l.count_score_board_vehicle = [](int p, uint32_t key) { note("score_board", key, p); };
     l.count_score_vehicle_advance = [](int p, float gain, bool) { note("score_advance", uint32_t(p), int(gain)); };
-    l.count_score_scouter_detection = [](int p, int target, bool) { note("score_scouter", uint32_t(p), target); };
     l.enemy_set_detected = [](uint32_t h, int p, float) { note("enemy_detected", h, p); };
-    l.camera_eye = [](Vec3& out) {
-        if (!g_fake || !g_fake->have_eye) return false;
-        out = g_fake->eye;
-        return true;
-    };
     l.play_cue = [](int cue, const Vec3& pos) {
         if (g_fake) g_fake->cues.emplace_back(cue, pos);
     };

@@ -22,8 +22,6 @@ public:
     std::vector<Sent> sent;
     std::vector<std::string> calls;  // "tgif_set 8 <key>", "blast <key>", "score_dest <shooter>", ...
     std::vector<std::pair<int, Vec3>> cues;  // sounds played at positions
-    bool have_eye = false;
-    Vec3 eye = {0, 0, 0};
 
     template <class F>
     std::vector<const F*> of() const {

@@ -10,6 +10,10 @@
 #include "field/item.h"
 #include "field/item_table.h"
 #include "netform/forms.h"
+#include "score/score.h"
+#include "score/score_env.h"
+#include "score/score_record.h"
+#include "score/score_tables.h"
 
 // `Players` may be a fake of the player services with more answers.
 template <class Players = FakePlayerServices>
@@ -66,3 +70,21 @@ protected:
     }
 };
 using ItemFixture = ItemFixtureT<>;
+
+// The score task for one test: every record set up for the players simulated here.
+class TestScores {
+public:
+    TestScores() {
+        score_env() = ScoreEnv();
+        score_task_init();
+        for (int i = 0; i < kPlayerCount; ++i) score_record_setup(i);
+    }
+    ~TestScores() {
+        score_task_exit();
+        score_env() = ScoreEnv();
+        score_static_tables_reset(false);
+    }
+    TestScores(const TestScores&) = delete;
+    TestScores& operator=(const TestScores&) = delete;
+    static const ScoreRecord& of(int player) { return *score_record(player); }
+};

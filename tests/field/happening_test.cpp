@@ -7,11 +7,17 @@
 #include <algorithm>
 
 #include "base/task.h"
+#include "core/battlesetup.h"
 #include "fake_field_links.h"
-#include "support/test_players.h"
+#include "field/field_imports.h"
 #include "field/happening.h"
-#include "field/marker_links.h"
+#include "model/robdata_write.h"
+#include "model/scnobj.h"
 #include "netform/forms.h"
+#include "support/demo_field.h"
+#include "support/scoped_imports.h"
+#include "support/test_cues.h"
+#include "support/test_players.h"
 
 namespace {
 
@@ -103,39 +109,45 @@ TEST(HappeningPlan, WindowsOccupancyAndChanceByTable) {
     EXPECT_FLOAT_EQ(fc.rows[0].chance, ((((2 + 2) * 0.5f) - 1) / 1 * 0.5f + 0.5f) * 1.0f);
 }
 
-// The task with one repair-box happening planned over three drop points.
-HappeningRule g_rule;
-HappeningPoint g_points[4];
-int g_point_count = 3;
+// The task with one repair-box happening planned over three drop points: the rule record
+// carries the happening slot, rom/happening.bin the stage's points.
+constexpr int kStage = 9;
+uint32_t g_now = 0;
 
 class HappeningFixture : public ::testing::Test {
 protected:
     TestPlayers players;
+    TestCues cues;
+    DemoFieldRoot root;
+    ScopedImports<FieldImports> imports{field_imports()};
     std::unique_ptr<FakeFieldLinks> links;
-    std::vector<std::string> calls;
 
     void SetUp() override {
+        std::string err;
+        ASSERT_TRUE(root.open("qvd_happening_", &err)) << err;
+        std::vector<HappeningStagePoint> points;
+        for (int i = 0; i < 3; ++i) points.push_back({kStage, {{float(i), 0, 0}, 1 | 2 | 4, 0}});
+        points.push_back({kStage + 1, {{50, 0, 0}, 1 | 2 | 4, 0}});  // another stage's point
+        root.write_bytes("rom/happening.bin", happening_points_write(points));
+        happening_points_reset();
+        g_now = 0;
+        imports->battle_clock_ms = [] { return g_now; };
         task_system_init();
         set_local_player(0);
         set_master_player(0);
         for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].id = i;
         players.records[0].flags |= pflag::HERE;
+        players.records[0].life = 100, players.records[0].life_max = 1000;
         links = std::make_unique<FakeFieldLinks>();
-        g_rule = rule_with({slot(4, 0, 0, 3)}, 100, 1, 1);
-        for (int i = 0; i < 3; ++i) g_points[i] = {{float(i), 0, 0}, 1 | 2 | 4, 0};
-        g_points[3] = {{0, 0, 0}, -1, 0};
-        HappeningLinks l;
-        l.rule = [](HappeningRule& out) { return out = g_rule, true; };
-        l.stage_points = [](HappeningPoint* out, int max) {
-            const int n = std::min(g_point_count + 1, max);
-            for (int i = 0; i < n; ++i) out[i] = g_points[i];
-            return n;
-        };
-        happening_set_links(l);
-        MarkerLinks ml;
-        ml.heal_half = [](int p) { (void)p; ++heals; };
-        marker_set_links(ml);
-        heals = 0;
+        GameRuleRecord& r = battle_setup().rule;
+        game_rule_init(&r);
+        r.stage = kStage;
+        r.time = 600;
+        r.flags &= ~(1u << 3);  // happenings allowed
+        const uint8_t slot4[8] = {4, 10, 3, 6, 0, 0, 3, 0};  // repair boxes from the start
+        std::copy(slot4, slot4 + 8, r.happening_slots[0]);
+        r.happening_fewest = r.happening_most = 1;
+        r.happening_chance = 100;
         happening_task_open();
         ASSERT_NE(happening_task_work(), nullptr);
         ASSERT_EQ(happening_list()->size(), 1u);
@@ -143,10 +155,10 @@ protected:
     void TearDown() override {
         close_all_tasks();
         links.reset();
-        happening_set_links(HappeningLinks{});
-        marker_set_links(MarkerLinks{});
+        game_rule_init(&battle_setup().rule);
+        happening_points_reset();
+        root.close();
     }
-    static inline int heals = 0;
     Happening& h() { return happening_list()->front(); }
     static NetForm_NotifyHappening notify(int pid, int id, int type, int param, int parent) {
         NetForm_NotifyHappening f;
@@ -180,21 +192,21 @@ TEST_F(HappeningFixture, BadNotifyFieldsAreDropped) {
         happening_on_form(notify(pid, 0, 2, 1, parent));
         EXPECT_EQ(h().units[0].point, 1) << pid;
     }
-    EXPECT_EQ(heals, 0);
-    // Collected by player 0 (here): healed once; a second relay finds it unplaced.
+    EXPECT_FLOAT_EQ(players.records[0].life, 100);
+    // Collected by player 0 (here): healed by half its maximum once; a second relay finds it
+    // unplaced.
     h().units[0].state = 3;
     happening_on_form(notify(0, 0, 2, 1, parent));
     EXPECT_EQ(h().units[0].point, -1);
     EXPECT_EQ(h().units[0].state, 4);
     happening_on_form(notify(2, 0, 2, 1, parent));
-    EXPECT_EQ(heals, 1);
+    EXPECT_FLOAT_EQ(players.records[0].life, 600);
     EXPECT_EQ(h().units[0].collector, 0);
 }
 
 TEST_F(HappeningFixture, RandomPlacementStopsAfterOneRound) {
     HappeningUnit& u = h().units[0];
     // No point takes capsules only: a repair box never lands on them.
-    g_point_count = 3;
     for (HappeningUnit& x : h().units) x.point = -1;
     u.type = 8 | 16;  // fits no point's type bits
     EXPECT_FALSE(happening_unit_place_random(u, 4, h().id));
@@ -210,19 +222,30 @@ TEST_F(HappeningFixture, RandomPlacementStopsAfterOneRound) {
     EXPECT_FALSE(happening_unit_place_random(h().units[1], 4, h().id));
 }
 
-uint32_t g_now = 0;
-bool g_sound_on = true;
-std::vector<int> g_cues;
+// The units' models: file 4 of the scene objects with the repair box's description.
+class HappeningModels : public HappeningFixture {
+protected:
+    void SetUp() override {
+        std::vector<OsoWriteDesc> descs(0x2AA);
+        for (size_t i = 0; i < descs.size(); ++i) {
+            descs[i].name = "d" + std::to_string(i);
+            OsoWriteNode n;
+            n.name = "BODY";
+            descs[i].entries.push_back(OsoWriteEntry(0, {n}, {"shoot0", "item1"}));
+        }
+        const std::vector<uint8_t> img = oso_file_write(descs);
+        ASSERT_TRUE(oso_install_file(4, img.data(), img.size(), {}));
+        oso_pool_init();
+        HappeningFixture::SetUp();
+    }
+    void TearDown() override {
+        HappeningFixture::TearDown();
+        oso_pool_exit();
+    }
+    static int cues_of(int cue) { return TestCues::requests(cue, false); }
+};
 
-TEST_F(HappeningFixture, CollectedAndExpiredUnitsPlayTheirCues) {
-    MarkerLinks ml;
-    ml.clock_ms = [] { return g_now; };
-    ml.sounds_permitted = [] { return g_sound_on; };
-    ml.play_at = [](int cue, const Vec3&, float) { g_cues.push_back(cue); };
-    ml.unit_model_create = [](int, const Vec3&) { return 7u; };
-    marker_set_links(ml);
-    g_now = 0;
-    g_cues.clear();
+TEST_F(HappeningModels, CollectedAndExpiredUnitsPlayTheirCues) {
     NetForm_SetHappening f;
     f.id = int8_t(h().id);
     happening_on_form(f);
@@ -233,15 +256,15 @@ TEST_F(HappeningFixture, CollectedAndExpiredUnitsPlayTheirCues) {
     ASSERT_NE(h().units[0].model, 0u);
     happening_on_form(notify(0, 0, 2, 1, h().id));
     for (int i = 0; i < 12; ++i) run_tasks();
-    EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), 0x105A4), 1);
-    EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), 0x10015), 0);
+    EXPECT_EQ(cues_of(0x105A4), 1);
+    EXPECT_EQ(cues_of(0x10015), 0);
     // The happening ends with unit 1 still lying there: it expires with its own cue.
     g_now = uint32_t(h().start + h().length) * 1000u + 1;
     run_tasks();
     EXPECT_EQ(h().state, 2);
     EXPECT_EQ(h().units[1].model, 0u);
-    EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), 0x10015), 1);
-    EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), 0x105A4), 1);
+    EXPECT_EQ(cues_of(0x10015), 1);
+    EXPECT_EQ(cues_of(0x105A4), 1);
 }
 
 TEST_F(HappeningFixture, ConfirmationStartsTheTimelineSilently) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/base_imports.h"
+#include "base/geom_project.h"
 #include "base/objhandle.h"
 #include "fake_objowner.h"
 #include "player/player_work.h"
@@ -13,6 +15,7 @@
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "support/demo_field.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -287,8 +290,11 @@ TEST_F(ItemStage, TriggeredMinesEndTheirSequence) {
 }
 
 TEST_F(ItemStage, AStickyGrenadesFlyBySoundPlaysOncePerPass) {
-    links->have_eye = true;
-    links->eye = {20, 3, 0};
+    static GeomCamera camera;
+    camera = GeomCamera{};
+    camera.inverse_view.m[3] = 20, camera.inverse_view.m[7] = 3, camera.inverse_view.m[11] = 0;
+    ScopedImports<BaseImports> base(base_imports());
+    base->camera = [](GeomCamera* out) { *out = camera; };
     // Player 3's grenade flies past the camera; this cabinet's own grenade never sounds.
     ASSERT_NE(item_place(request(3, 26, {0, 3, 0}, {1, 0, 0}, 600)), ITEM_KEY_NONE);
     ASSERT_NE(item_place(request(0, 26, {0, 3, 5}, {1, 0, 0}, 600)), ITEM_KEY_NONE);

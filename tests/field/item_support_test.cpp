@@ -208,15 +208,19 @@ TEST_F(ItemSupport, LargeBarrierCountsFriendDefenceOnlyWhileUpAndFriendsInside) 
     const uint32_t key = place(0, def);
     ItemWork* it = working(key);
     ASSERT_NE(it, nullptr);
+    TestScores scores;
+    // One unit of defence per frame with friends inside, in the owner's record.
+    const float step = float(score_weight(103));
+    const auto units = [&] { return float(TestScores::of(0).friend_defences) * step + TestScores::of(0).friend_defence_acc; };
     frame(30);
-    EXPECT_EQ(links->count("score_friend_defence"), 0);  // nobody inside
-    players.records[2].pos = {5, 0, 0};                    // a friend inside
-    players.records[1].pos = {3, 0, 0};                    // and a foe
+    EXPECT_FLOAT_EQ(units(), 0.0f);  // nobody inside
+    players.records[2].pos = {5, 0, 0};  // a friend inside
+    players.records[1].pos = {3, 0, 0};  // and a foe
     frame(10);
-    EXPECT_EQ(links->count("score_friend_defence"), 10);
+    EXPECT_FLOAT_EQ(units(), 10.0f);
     item_get(key)->flags |= IF_BROKEN_BARRIER;
     frame(30);
-    EXPECT_EQ(links->count("score_friend_defence"), 10);
+    EXPECT_FLOAT_EQ(units(), 10.0f);
 }
 
 TEST_F(ItemSupport, AmmoPackReachesItsTakerThirtyFramesAfterBeingTaken) {

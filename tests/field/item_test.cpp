@@ -8,7 +8,12 @@
 
 #include "arms/arms.h"
 #include "base/bytes.h"
+#include "core/battlesetup.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_comp.h"
+#include "field/marker.h"
 #include "field_fixture.h"
+#include "hud/tgif.h"
 #include "render/shockwave.h"
 
 namespace {
@@ -174,13 +179,24 @@ TEST_F(ItemFixture, TheListIsCappedAndChainsFollowClears) {
     EXPECT_EQ(w->count, 0);
     EXPECT_EQ(w->chains[7].count, 0);
     EXPECT_EQ(w->chains[7].first, nullptr);
-    // A lone item leaves its chain empty; a second clear does nothing.
+    // A lone item leaves its chain empty and the HUD's target list; a second clear does
+    // nothing.
+    ASSERT_TRUE(tgif_task_open());
     ItemWork* one = item_create(ITEM_KEY_NONE, *w, 3, 8);
+    const int32_t id = int32_t(one->key);
+    const auto listed = [id] {
+        const TargetInfo* e = tgif_find(8, id);
+        return e && (e->state & TGIF_ST_ACTIVE);
+    };
+    EXPECT_TRUE(listed());
     item_clear(*one);
     EXPECT_EQ(w->chains[8].count, 0);
-    const size_t calls = links->calls.size();
+    EXPECT_FALSE(listed());
+    const size_t sent = links->sent.size();
+    const int entries = tgif_count();
     item_clear(*one);
-    EXPECT_EQ(links->calls.size(), calls);
+    EXPECT_EQ(links->sent.size(), sent);
+    EXPECT_EQ(tgif_count(), entries);
 }
 
 TEST_F(ItemFixture, AnItemRemovedAfterItsUpdateLeavesNoStaleChainEntry) {
@@ -450,53 +466,55 @@ TEST_F(ItemFixture, ATouchedItemCannotBePickedUntilTheCooldownEnds) {
 // ---- area damage of other families, bullet hits, the large barrier's cores ----------------------
 
 // Armed markers of the other team (any team with friendly fire off excluded only for our own)
-// that reach the item across the ground deal splash per second; a boss area of class 3 or
-// below takes the whole life.
+// that reach the item across the ground deal splash per second; a boss's lethal area takes
+// the whole life when the boss is of kind 3 or below. The boss's damage comes with its
+// handle, which names no team here: only a rule with friendly fire lets it through.
 TEST_F(ItemFixture, MarkerAndBossAreasDamageOwnItems) {
-    static FieldArmedMarker g_marker;
-    static bool g_boss = false;
-    static int g_boss_class = 4;
-    FieldLinks l = field_links();
-    l.armed_markers = [](FieldArmedMarker* out, int max) {
-        if (max < 1 || g_marker.key == 0xFFFFFFFFu) return 0;
-        out[0] = g_marker;
-        return 1;
-    };
-    l.boss_area_damage = [](const Vec3&, float, FieldBossArea& out) {
-        if (!g_boss) return false;
-        out.damage = 25;
-        out.area_class = g_boss_class;
-        return true;
-    };
-    field_set_links(l);
+    marker_task_open();
+    const uint32_t marker = uint32_t(marker_set(1, {100, 0, 100}, {0, 0, 0}, 1000, 1000, 0, 0));
+    MarkerRef m = nullptr;
+    ASSERT_TRUE(marker_find(m, marker));
+    const float reach = m->param->armed_radius + 1.0f;  // across the ground
     struct Row {
         const char* what;
         int team;
-        float x;       // the marker's distance across the ground
+        float x;       // the marker's distance across the ground, beyond its reach
         float height;  // its height difference (ignored)
-        bool boss;
-        int boss_class;
-        float expect;  // the reported damage, 0 none
+        int boss_kind; // -1 no boss
+        float expect;  // the reported damage, 0 none, -1 some
     } rows[] = {
-        {"enemy marker in reach", 1, 2.5f, 30.0f, false, 4, -1},
-        {"own team's marker", 0, 2.5f, 0.0f, false, 4, 0},
-        {"no team", -1, 2.5f, 0.0f, false, 4, 0},
-        {"out of reach", 1, 3.2f, 0.0f, false, 4, 0},
-        {"boss area", -1, 100.0f, 0.0f, true, 4, 25},
-        {"boss core area", -1, 100.0f, 0.0f, true, 3, 10000},
+        {"enemy marker in reach", 1, -0.5f, 30.0f, -1, -1},
+        {"own team's marker", 0, -0.5f, 0.0f, -1, 0},
+        {"no team", -1, -0.5f, 0.0f, -1, 0},
+        {"out of reach", 1, 0.2f, 0.0f, -1, 0},
+        {"boss area", -1, 100.0f, 0.0f, 4, -1},
+        {"boss core area", -1, 100.0f, 0.0f, 3, 10000},
+        {"boss area of no team, friendly fire off", -1, 100.0f, 0.0f, 2, 0},
     };
     for (const Row& r : rows) {
         const uint32_t key = item_place(request(0, 1));
         ASSERT_NE(key, ITEM_KEY_NONE);
-        g_marker = FieldArmedMarker{};
-        g_marker.key = 0xC0000001u;
-        g_marker.team = r.team;
-        g_marker.deployer = 3;
-        g_marker.pos = {r.x, 1 + r.height, 0};
-        g_marker.radius = 2.0f;
-        g_marker.damage = 60.0f;
-        g_boss = r.boss;
-        g_boss_class = r.boss_class;
+        const Vec3 at = item_get(key)->pos;
+        ASSERT_TRUE(marker_find(m, marker));
+        m->state = m->prev_state = m->sent_state = 9;
+        m->timer = 0;
+        m->team = r.team;
+        m->deployer = 3;
+        m->pos = {at.x + reach + r.x, at.y + r.height, at.z};
+        const bool ff = r.boss_kind >= 0 && r.expect != 0;
+        battle_setup().rule.flags = ff ? (battle_setup().rule.flags | 1u) : (battle_setup().rule.flags & ~1u);
+        if (r.boss_kind >= 0) {
+            ene_boss_create_and_setup(BossSetup{});
+            ASSERT_NE(ene_boss(), nullptr);
+            ene_boss()->boss_kind = r.boss_kind;
+            auto area = std::make_unique<BossArea>();
+            area->kind = 2;  // a sphere round its matrix's origin
+            area->flags = BOSS_AF_LETHAL;
+            area->end = 0x7FFFFFFFu;  // lethal for the whole test
+            mat_identity(area->matrix);
+            area->matrix.m[3] = at.x, area->matrix.m[7] = at.y, area->matrix.m[11] = at.z;
+            ene_boss_components()->areas.areas.push_back(std::move(area));
+        }
         const size_t before = links->of<NetForm_DamageItem>().size();
         frame(20);
         auto reports = links->of<NetForm_DamageItem>();
@@ -511,8 +529,9 @@ TEST_F(ItemFixture, MarkerAndBossAreasDamageOwnItems) {
             }
         }
         item_remove(key);
-        g_marker.key = 0xFFFFFFFFu;
-        g_boss = false;
+        if (r.boss_kind >= 0) ene_boss_task_exit();
+        battle_setup().rule.flags &= ~1u;
+        m->state = 1;
         frame();
     }
 }
@@ -803,6 +822,8 @@ TEST_F(ItemFixture, ASensorScanSpotsEveryScanAndReportsOnce) {
         w.pos = w.prev_pos = c.pos;
         w.flags2 = c.flags2;
     }
+    TestScores scores;
+    const auto found = [] { return TestScores::of(0).detections + TestScores::of(0).pending_detections; };
     ItemPlaceRequest enemy_item = request(3, def, {0, 1, 2}, {0, 0, 1}, 0);
     const uint32_t other = item_place(enemy_item);
     ASSERT_NE(other, ITEM_KEY_NONE);
@@ -812,7 +833,7 @@ TEST_F(ItemFixture, ASensorScanSpotsEveryScanAndReportsOnce) {
         const std::string seen = "player_set_detected(0," + std::to_string(c.player) + ")";
         EXPECT_EQ(std::count(players.calls.begin(), players.calls.end(), seen), c.found ? 2 : 0) << c.player;
     }
-    EXPECT_EQ(links->count("score_scouter"), 1);
+    EXPECT_EQ(found(), 1);  // the owner's record counts the one robot found
     EXPECT_EQ(links->cue_count(65900), 1);
     EXPECT_EQ(it->detected_mask, 1u << 1);
     EXPECT_GT(item_get(other)->mark_time, 0.0f);
@@ -822,7 +843,7 @@ TEST_F(ItemFixture, ASensorScanSpotsEveryScanAndReportsOnce) {
     EXPECT_EQ(it->detected_mask, 0u);
     players.records[1].pos = players.records[1].prev_pos = {0, 1, 1};
     EXPECT_EQ(item_sense(*it), 1);
-    EXPECT_EQ(links->count("score_scouter"), 2);
+    EXPECT_EQ(found(), 2);
 }
 
 // The boomerang without a launcher to come back to flies its full way out and back and

@@ -9,39 +9,35 @@
 #include <map>
 #include <memory>
 
+#include "base/task.h"
 #include "core/battlesetup.h"
+#include "core/gameflow.h"
 #include "fake_field_links.h"
-#include "support/test_players.h"
+#include "field/field_imports.h"
 #include "field/marker.h"
-#include "field/marker_links.h"
 #include "netform/forms.h"
+#include "render/shockwave.h"
+#include "score/score.h"
+#include "score/score_env.h"
+#include "score/score_record.h"
+#include "score/score_tables.h"
+#include "stage/colworld.h"
+#include "stage/fldcol.h"
+#include "support/demo_field.h"
+#include "support/scoped_imports.h"
+#include "support/test_cues.h"
+#include "support/test_players.h"
 
 namespace {
 
 uint32_t g_clock = 100000;
-std::vector<std::string> g_calls;
 
-MarkerLinks test_links() {
-    MarkerLinks l;
-    l.clock_ms = [] { return g_clock; };
-    l.score_failed = [](int p) { g_calls.push_back("failed " + std::to_string(p)); };
-    l.score_destroyed = [](int p, bool d) { g_calls.push_back("destroyed " + std::to_string(p) + (d ? " d" : "")); };
-    l.score_secured = [](int p) { g_calls.push_back("secured " + std::to_string(p)); };
-    l.score_damage = [](int p, int, float) { g_calls.push_back("damage " + std::to_string(p)); };
-    l.blast = [](uint32_t, const Vec3&, float, int, int owner, int) { g_calls.push_back("blast " + std::to_string(owner)); };
-    l.loop_start = [](int cue, const Vec3&, float) {
-        g_calls.push_back("loop " + std::to_string(cue));
-        return reinterpret_cast<void*>(intptr_t(cue));
-    };
-    l.loop_stop = [](void* h) { g_calls.push_back("stop " + std::to_string(intptr_t(h))); };
-    l.play_at = [](int cue, const Vec3&, float) { g_calls.push_back("play " + std::to_string(cue)); };
-    return l;
-}
+int sounds_of(int cue, bool held) { return TestCues::requests(cue, held); }
 
-int count_calls(const std::string& s) {
-    int n = 0;
-    for (const std::string& c : g_calls) n += c == s;
-    return n;
+// The live wave at a point, as another object there would meet it.
+const ShockWave* wave_at(const Vec3& p) {
+    float sphere[4] = {p.x, p.y, p.z, 2.0f};
+    return shockwave_hit_objects(sphere, nullptr, 0x0ABCDEFu, 0, nullptr, nullptr);
 }
 
 // Players 0 (team 0) plays on cabinet A, which holds the master; player 2 (team 0) on
@@ -61,10 +57,15 @@ protected:
     static constexpr int kSpawn = 5;
     const uint32_t key = marker_key_of(kSpawn);
 
+    ScopedImports<FieldImports> imports{field_imports()};
+    TestCues cues;
+
     void SetUp() override {
         g_clock = 100000;
-        g_calls.clear();
-        marker_set_links(test_links());
+        imports->battle_clock_ms = [] { return g_clock; };
+        task_system_init();
+        shockwave_task_open();
+        shockwave_init();
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
             w.id = i;
@@ -73,6 +74,12 @@ protected:
         set_master_player(0);
         links = std::make_unique<FakeFieldLinks>();
         battle_setup().rule.flags &= ~1u;
+        game_flow().play_type = 1;
+        score_env() = ScoreEnv();
+        score_task_init();
+        // Every record takes score events: each player is simulated on one of the cabinets.
+        for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].flags |= pflag::HERE;
+        for (int i = 0; i < kPlayerCount; ++i) score_record_setup(i);
         for (int c = 0; c < 2; ++c) {
             as(c);
             marker_task_init(&cab[c]);
@@ -83,9 +90,18 @@ protected:
         for (int c = 0; c < 2; ++c) as(c), marker_task_exit(&cab[c]);
         marker_set_work_override(nullptr);
         links.reset();
-        marker_set_links(MarkerLinks{});
         battle_setup().rule.flags &= ~1u;
+        score_task_exit();
+        score_env() = ScoreEnv();
+        game_flow().play_type = 0;
+        score_static_tables_reset(false);
+        shockwave_exit();
+        close_all_tasks();
     }
+    // A score counter of a player's record.
+    int secures(int p) { return score_record(p) ? score_record(p)->bunker_secures : -1; }
+    int kills(int p) { return score_record(p) ? score_record(p)->marker_kills : -1; }
+    int failures(int p) { return score_record(p) ? score_record(p)->bunker_failures : -1; }
 
     // Runs as cabinet c: its own player and its simulated players, its work block.
     void as(int c) {
@@ -163,7 +179,7 @@ TEST_F(MarkerFixture, LifeFromDropToRespawnAgreesOnBothCabinets) {
         EXPECT_EQ(cab[c].carried[2], int32_t(key));
         EXPECT_EQ(cab[c].carried[0], -1);
     }
-    EXPECT_EQ(count_calls("secured 2"), 1);
+    EXPECT_EQ(secures(2), 1);
     frames(2);
     // B deploys: the master arms and fires it; both follow.
     as(1);
@@ -174,7 +190,13 @@ TEST_F(MarkerFixture, LifeFromDropToRespawnAgreesOnBothCabinets) {
     EXPECT_EQ(rec(1).carrier, -1);  // the deploying cabinet keeps none
     until_both(9, 60 * 5);
     until_both(11, 60 * 7);
-    EXPECT_GE(count_calls("blast 2"), 1);
+    // The blast: a wave of the deployer's at the marker, which spares the marker itself.
+    shockwave_update(1.0f);
+    const ShockWave* w = wave_at(rec(0).pos);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->attack[0], 2);
+    float at[4] = {rec(0).pos.x, rec(0).pos.y, rec(0).pos.z, 2.0f};
+    EXPECT_EQ(shockwave_hit_objects(at, nullptr, key, 0, nullptr, nullptr), nullptr);
     // After the respawn delay the reset is acknowledged and the marker drops in again.
     until_both(2, 60 * 6);
     until_both(3, 60 * 11);
@@ -307,9 +329,10 @@ TEST_F(MarkerFixture, DamageRulesByTable) {
     d.id = key;
     d.vital = 0;
     as(0);
+    score_env().battle_kind = 3;  // the failed-operation score counts in bunker battles
     marker_receive(d);
-    EXPECT_EQ(count_calls("failed 1"), 1);
-    EXPECT_EQ(count_calls("destroyed 1"), 0);
+    EXPECT_EQ(failures(1), 1);
+    EXPECT_EQ(kills(1), 0);
     EXPECT_EQ(rec(0).destroyer, 1);
     // A team-0 marker destroyed by team 1 while armed gives the destroyed score.
     rec(0).vital = 100;
@@ -317,7 +340,8 @@ TEST_F(MarkerFixture, DamageRulesByTable) {
     rec(0).state = 9;
     as(0);
     marker_receive(d);
-    EXPECT_EQ(count_calls("destroyed 1 d"), 1);
+    EXPECT_EQ(kills(1), 1);
+    EXPECT_EQ(failures(1), 1);
 }
 
 TEST_F(MarkerFixture, DamageGoesToTheServerAndComesBackAsTheVital) {
@@ -390,41 +414,57 @@ TEST_F(MarkerFixture, SoundsLoopPerStateAndOneShotsPlayOnce) {
     m.prev_state = 1;
     as(0);
     marker_sound_update(m);
-    EXPECT_EQ(count_calls("loop 66384"), 1);
-    EXPECT_EQ(count_calls("loop 66385"), 1);
+    EXPECT_EQ(sounds_of(66384, true), 1);
+    EXPECT_EQ(sounds_of(66385, true), 1);
     m.prev_state = 2;
     marker_sound_update(m);
-    EXPECT_EQ(count_calls("loop 66384"), 1);  // not restarted
+    EXPECT_EQ(sounds_of(66384, true), 1);  // not restarted
     m.state = 6;
     m.prev_state = 2;
     marker_sound_update(m);
-    EXPECT_EQ(count_calls("stop 66384"), 1);
-    EXPECT_EQ(count_calls("stop 66385"), 1);
-    EXPECT_EQ(count_calls("play 66390"), 1);
+    EXPECT_EQ(sounds_of(66384, true), 0);
+    EXPECT_EQ(sounds_of(66385, true), 0);
+    EXPECT_EQ(sounds_of(66390, false), 1);
     m.prev_state = 6;
     marker_sound_update(m);
-    EXPECT_EQ(count_calls("play 66390"), 1);  // staying in 6 does not repeat it
+    EXPECT_EQ(sounds_of(66390, false), 1);  // staying in 6 does not repeat it
     m.state = 9;
     marker_sound_update(m);
+    EXPECT_EQ(sounds_of(66394, true), 1);
+    EXPECT_EQ(sounds_of(66386, true), 1);
     marker_sounds_stop(m);
-    EXPECT_EQ(count_calls("stop 66394"), 1);
-    EXPECT_EQ(count_calls("stop 66386"), 1);
+    EXPECT_EQ(sounds_of(66394, true), 0);
+    EXPECT_EQ(sounds_of(66386, true), 0);
 }
 
 }  // namespace
 
 namespace {
 
-// Flight on a floor at height 0 that reports the contact point and an upward normal.
-bool floor_sweep(const Vec3& from, const Vec3& to, float, uint32_t, MarkerContact& out) {
-    if (to.y >= 0.9f) return false;
-    const float t = (from.y - 0.9f) / std::max(from.y - to.y, 1e-6f);
-    out.point = vec3_add(from, vec3_scale(vec3_sub(to, from), std::clamp(t, 0.0f, 1.0f)));
-    out.normal = {0, 1, 0};
-    return true;
-}
+// Flight over the collision world: a floor whose top is at height 0.
+class MarkerFlight : public ::testing::Test {
+protected:
+    TestCues cues;
+    DemoFieldRoot root;
+    ColWorld world;
+    ColBody* floor = nullptr;
+    void SetUp() override {
+        std::string err;
+        ASSERT_TRUE(root.open_text("qvd_marker_", "part floor 16\nbox -100 -1 -100 100 0 100\n", &err)) << err;
+        fldcol_init();
+        colworld_attach(&world);
+        const ColShapeTag tag = {2, 0, 1, 0, 0, nullptr};
+        ASSERT_TRUE(colbody_add_mesh(&tag, &floor, {0, 2, 0, 0, false}));
+    }
+    void TearDown() override {
+        colbody_destroy(&floor);
+        colworld_attach(nullptr);
+        fldcol_shutdown();
+        root.close();
+    }
+};
 
-TEST(MarkerFlight, BouncesByPitchAndStopsAfter1200Frames) {
+TEST_F(MarkerFlight, BouncesByPitchAndStopsAfter1200Frames) {
     struct Row {
         const char* what;
         Vec3 vel;
@@ -432,13 +472,11 @@ TEST(MarkerFlight, BouncesByPitchAndStopsAfter1200Frames) {
     };
     const Row rows[] = {{"steep rebound keeps 30 %", {0, -0.5f, 0}, 0.3f}, {"flat rebound slides", {0.5f, -0.05f, 0}, 0}};
     for (const Row& r : rows) {
-        MarkerLinks l;
-        l.sweep_sphere = floor_sweep;
-        marker_set_links(l);
         MarkerWork m;
         marker_init(m, 0);
-        m.pos = {0, 1.0f, 0};
-        marker_flight_start_at(m, {0, 1.5f, 0}, r.vel);
+        m.key = marker_key_of(1);
+        m.pos = {0, 2.0f, 0};
+        marker_flight_start_at(m, {0, 3.0f, 0}, r.vel);
         float before = 0;  // the last step's travel before the contact
         for (int i = 0; i < 100 && !m.landed_sound; ++i) {
             const Vec3 at = m.flight_pos;
@@ -450,17 +488,14 @@ TEST(MarkerFlight, BouncesByPitchAndStopsAfter1200Frames) {
         else EXPECT_NEAR(after, 0.1f, 1e-4f) << r.what;
         EXPECT_EQ(m.landed_sound, 1) << r.what;
     }
-    // Never coming to rest (no floor at all): the flight ends after 1200 frames.
-    MarkerLinks none;
-    none.sweep_sphere = [](const Vec3&, const Vec3&, float, uint32_t, MarkerContact&) { return false; };
-    marker_set_links(none);
+    EXPECT_EQ(TestCues::requests(66387, false), 2);  // the landing cue, once per flight
+    // Never coming to rest (falling past the floor's edge): the flight ends after 1200 frames.
     MarkerWork m;
     marker_init(m, 0);
-    marker_flight_start_at(m, {0, 100, 0}, {0, 0, 0});
+    marker_flight_start_at(m, {500, 100, 0}, {0, 0, 0});
     int frames = 0;
     while (marker_flight_step(m, 1) && frames < 5000) ++frames;
     EXPECT_EQ(frames + 1, 1200);
-    marker_set_links(MarkerLinks{});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/task.h"
+#include "core/battlesetup.h"
 #include "field/happening.h"
 #include "field/marker.h"
 #include "form_stream.h"
@@ -19,20 +20,22 @@
 
 namespace {
 
-bool rule(HappeningRule& r) {
-    r = HappeningRule{};
-    r.time_limit = 600;
-    r.chance = 100;
-    r.fewest = r.most = 2;
-    r.slots[0] = {4, 10, 3, 6, 0, 0, 5, 0};
-    r.slots[1] = {5, 10, 3, 6, 10, 20, 4, 0};
-    return true;
+void rule(GameRuleRecord& r) {
+    game_rule_init(&r);
+    r.stage = 0;
+    r.time = 600;
+    r.flags &= ~(1u << 3);  // happenings allowed
+    r.happening_chance = 100;
+    r.happening_fewest = r.happening_most = 2;
+    const uint8_t slots[2][8] = {{4, 10, 3, 6, 0, 0, 5, 0}, {5, 10, 3, 6, 10, 20, 4, 0}};
+    for (int s = 0; s < 2; ++s)
+        for (int b = 0; b < 8; ++b) r.happening_slots[s][b] = slots[s][b];
 }
 
-int points(HappeningPoint* out, int max) {
-    const int n = max < 5 ? max : 5;
-    for (int i = 0; i < n; ++i) out[i] = {{float(i) * 10, 0, 0}, i == 4 ? -1 : 7 | (i & 1 ? 8 : 16), 0};
-    return n;
+std::vector<HappeningStagePoint> points() {
+    std::vector<HappeningStagePoint> v;
+    for (int i = 0; i < 4; ++i) v.push_back({0, {{float(i) * 10, 0, 0}, 7 | (i & 1 ? 8 : 16), 0}});
+    return v;
 }
 
 }  // namespace
@@ -43,10 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player_reset();
     player_system().enter_local(0, false, 0, "pilot");
     set_master_player(0);
-    HappeningLinks hl;
-    hl.rule = rule;
-    hl.stage_points = points;
-    happening_set_links(hl);
+    rule(battle_setup().rule);
+    happening_points_set(points());
     marker_task_open();
     happening_task_open();
     for (int i = 0; i < 3; ++i) marker_set(i + 1, {float(i) * 20, 0, 0}, {0, 0, 0}, 1, 90, i == 2 ? 1 : 0, 0);
@@ -75,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     close_all_tasks();
     player_reset();
-    happening_set_links(HappeningLinks{});
+    game_rule_init(&battle_setup().rule);
+    happening_points_reset();
     return 0;
 }

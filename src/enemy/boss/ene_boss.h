@@ -239,6 +239,9 @@ bool ene_boss_down_now();
 bool ene_boss_can_board_at(const Vec3& p);
 bool ene_boss_hit_point(const Vec3& p);
 bool ene_boss_hit_point_margin(const Vec3& p);
+// The first lethal area of the boss reaching the sphere (p, r): its damage, the boss's kind
+// and handle; false without a boss or an area reaching it.
+bool ene_boss_lethal_area_at(const Vec3& p, float r, float& damage, int& kind, uint32_t& id);
 ene::EneBossMotion* ene_get_main_boss_pos(Vec3& out);
 BossRecord* ene_get_boss_object_pos(Vec3& out);
 void ene_boss_motion_pos_rot(Vec3* pos, Vec3* rot);

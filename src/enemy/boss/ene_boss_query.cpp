@@ -7,6 +7,7 @@
 #include "base/quat.h"
 #include "base/rand.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "enemy/boss/ene_boss_parts.h"
 #include "enemy/ene_data.h"
@@ -72,6 +73,18 @@ bool ene_boss_can_board_at(const Vec3& p) { return B() && ene_boss_can_board(*B(
 bool ene_boss_hit_point(const Vec3& p) { return B() && ene_boss_hit_test(*B(), p); }
 bool ene_boss_hit_point_margin(const Vec3& p) {
     return B() && B()->motion && B()->state > 2 && B()->motion->hit_test_margin(p, 0.0f);
+}
+
+bool ene_boss_lethal_area_at(const Vec3& p, float r, float& damage, int& kind, uint32_t& id) {
+    const BossComponents* c = ene_boss_components();
+    if (!B() || !c) return false;
+    for (const auto& a : c->areas.areas) {
+        const float d = a ? ene_boss_area_damage(*a, p, r) : 0.0f;
+        if (!(d > 0) || !std::isfinite(d)) continue;
+        damage = d, kind = B()->boss_kind, id = B()->handle;
+        return true;
+    }
+    return false;
 }
 
 ene::EneBossMotion* ene_get_main_boss_pos(Vec3& out) {

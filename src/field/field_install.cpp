@@ -1,0 +1,22 @@
+// Start-up: the field equipment's imports from the cut-scene player and the battle clock.
+#include "attract/autoscene.h"
+#include "base/imports_rows.h"
+#include "field/field_imports.h"
+#include "gamenet/net_session.h"
+
+namespace {
+
+void rows(ImportsRows& r) {
+    FieldImports& t = r.table("field", field_imports());
+    r.row("objects_visible", t.objects_visible, autoscene_objects_visible);
+    r.row("battle_clock_ms", t.battle_clock_ms, net_get_sync_time);
+}
+
+}  // namespace
+
+void field_install() {
+    ImportsRows r(ImportsRows::kInstall);
+    rows(r);
+}
+
+void field_imports_check(ImportsRows& r) { rows(r); }
