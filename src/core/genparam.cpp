@@ -37,7 +37,7 @@ int rank_entry(size_t table, int rank) { return int8_t(g_block[table + size_t(cl
 }  // namespace
 
 // Our built-in defaults: the header values every reader expects, rule template 0 a
-// playable 10-minute battle for up to 20 players on stage 5, every rank and event
+// playable 10-minute battle for up to 20 players on the demo stage 0, every rank and event
 // pointing at template 0, no tuning entries.
 void gen_param_build_defaults(uint8_t* b) {
     std::memset(b, 0, GEN_PARAM_SIZE);
@@ -68,7 +68,7 @@ void gen_param_build_defaults(uint8_t* b) {
     std::memcpy(b + 0x64, bytes64, sizeof bytes64);
 
     uint8_t* r = b + GP_RULE_OFS;  // template 0
-    r[4] = 5;                      // default stage
+    r[4] = 0;                      // default stage
     bytes::put_u16le(r + 8, 600);  // battle time
     r[10] = 20;                    // maximum players
     r[11] = 10;                    // respawn interval
