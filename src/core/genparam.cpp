@@ -37,7 +37,7 @@ int rank_entry(size_t table, int rank) { return int8_t(g_block[table + size_t(cl
 }  // namespace
 
 // Our built-in defaults: the header values every reader expects, rule template 0 a
-// playable 10-minute battle for up to 20 players on stage 5, every rank and event
+// playable 10-minute battle for up to 24 players on the demo stage 0, every rank and event
 // pointing at template 0, no tuning entries.
 void gen_param_build_defaults(uint8_t* b) {
     std::memset(b, 0, GEN_PARAM_SIZE);
@@ -68,16 +68,16 @@ void gen_param_build_defaults(uint8_t* b) {
     std::memcpy(b + 0x64, bytes64, sizeof bytes64);
 
     uint8_t* r = b + GP_RULE_OFS;  // template 0
-    r[4] = 5;                      // default stage
+    r[4] = 0;                      // default stage
     bytes::put_u16le(r + 8, 600);  // battle time
-    r[10] = 20;                    // maximum players
+    r[10] = 24;                    // maximum players
     r[11] = 10;                    // respawn interval
     r[16] = r[17] = r[18] = r[19] = 80;
     r[20] = 4;
     r[21] = 4;
     r[22] = 8;
     r[23] = 0;                     // battle kind
-    r[24] = 20;                    // maximum bots
+    r[24] = 23;                    // maximum bots: the rest of the 24 beside one pilot
     r[25] = r[26] = r[27] = r[28] = 10;
     r[34] = 10;
 }

@@ -55,6 +55,11 @@ std::vector<ScnRow> scn_demo_rows() {
     r.objset[0] = 2;       // props_demo: the meshes of the stage sets
     r.fld_slot[0] = 1;     // rom/fld/fld_view.bin
     r.stage_set[0] = 1;    // stg_test02
+    // The map picture and the two teams' core pictures (spr_map_test02.bin), for the
+    // briefing map and the minimap.
+    r.sprite[0] = 0x230000;
+    r.sprite[1] = 0x230001;
+    r.sprite[2] = 0x230002;
     r.name = "Demo Field";
     r.weather = "Day";
     r.subtitle = "A field of boxes";

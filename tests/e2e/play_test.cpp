@@ -53,11 +53,11 @@ void store_battle_time(const std::string& storage_root, int seconds) {
 }
 
 // The rows of the results list that hold a legible name (font 10 at size 10, the list's
-// name column), both teams.
+// name column), both teams of twelve.
 int legible_rows(const Picture& pic, const char* name) {
     int rows = 0;
     for (int team = 0; team < 2; ++team)
-        for (int place = 0; place < 10; ++place) {
+        for (int place = 0; place < 12; ++place) {
             const int y = (team == 0 ? 93 : 343) + 18 * place;
             if (legibility_check(pic, {326, y - 4, 150, 20}, name, {10, 10}).ok) ++rows;
         }
@@ -168,15 +168,18 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
         EXPECT_GE(matching, (b.x1 - b.x0) / 10 - 1) << "gauge row at y " << b.y << " from x " << b.x0;
     }
 
-    // The results list: this cabinet's pilot and the bots that filled both teams.
+    // The results list: 24 robots, this cabinet's pilot and the 23 bots that filled both
+    // teams (robot 0 is the pilot, the bots are named by their robot number plus one).
     Picture result;
     ASSERT_TRUE(read_ppm(d + "/result.ppm", &result));
     EXPECT_EQ(legible_rows(result, "PILOT"), 1);
     int bots = 0;
-    for (int k = 1; k <= 23; ++k) {
+    for (int k = 2; k <= 24; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "【CPU】BOT%02d", k);
-        bots += legible_rows(result, name);
+        const int rows = legible_rows(result, name);
+        EXPECT_EQ(rows, 1) << name;
+        bots += rows;
     }
-    EXPECT_GE(bots, 10) << "bots on the results list";
+    EXPECT_EQ(bots, 23) << "bots on the results list";
 }

@@ -44,6 +44,7 @@ struct Key {
 struct Page;
 struct Slot {
     GlyphCell cell{};
+    int corner_x = 0, corner_y = 0;  // the cell's place in the page
     Page* page = nullptr;
     Slot *prev = nullptr, *next = nullptr;  // free-list links
     bool used = false;
@@ -122,8 +123,8 @@ Page* page_create(Class* c) {
     for (int i = 0; i < per_row * per_row; ++i) {  // appended in row order
         Slot& s = p->slots[size_t(i)];
         s.page = p;
-        s.cell.x = (i % per_row) * c->size;
-        s.cell.y = (i / per_row) * c->size;
+        s.corner_x = (i % per_row) * c->size;
+        s.corner_y = (i / per_row) * c->size;
         s.cell.page = t;
         s.cell.size = c->size;
         s.prev = last;
@@ -187,20 +188,25 @@ void cell_free(Slot* s) {
     }
 }
 
-// Uploads the whole cell: the glyph at its corner as white with coverage as alpha, and
-// clear texels around it, so nothing of a previous glyph shows through the filtering.
+// Uploads the whole cell: the glyph one texel in from the cell's corner as white with
+// coverage as alpha, ringed by a copy of its own edge texels, and clear texels beyond.
+// A scaled glyph's filtering reads one texel past its edges: the ring makes that read the
+// glyph's own edge wherever the cell lies, so a glyph looks the same in any cell (before,
+// glyphs in a page's first row kept their lowest row and all others lost part of it to
+// their clear neighbour, so a text's look depended on what had been drawn before it).
 void upload(const Slot* s, const std::vector<uint8_t>& bitmap, int w, int h) {
     const int size = s->cell.size;
     std::vector<uint8_t> rgba(size_t(size) * size_t(size) * 4, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = bitmap[size_t(y) * size_t(w) + size_t(x)];
-        }
+    if (w > 0 && h > 0)
+        for (int y = -1; y <= h && y + 1 < size; ++y)
+            for (int x = -1; x <= w && x + 1 < size; ++x) {
+                uint8_t* p = &rgba[(size_t(y + 1) * size_t(size) + size_t(x + 1)) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = bitmap[size_t(std::clamp(y, 0, h - 1)) * size_t(w) + size_t(std::clamp(x, 0, w - 1))];
+            }
     glBindTexture(GL_TEXTURE_2D, s->page->texture->gl_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, s->cell.x, s->cell.y, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, s->corner_x, s->corner_y, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -320,6 +326,8 @@ bool get_locked(FitFont* f, uint32_t code, GlyphCell* out) {
     s->cell.col_offset = c.col_offset;
     s->cell.row_offset = c.row_offset;
     s->cell.owner = f;
+    s->cell.x = s->corner_x + 1;  // the glyph's texels, inside the ring of its edge copies
+    s->cell.y = s->corner_y + 1;
     upload(s, c.bitmap, c.w, c.h);
     g_map.emplace(k, s);
     if (out) *out = s->cell;

@@ -33,7 +33,7 @@ struct GlyphCell {
     int32_t advance;         // pixels
     int32_t col_offset, row_offset;
     const FitFont* owner;
-    int32_t x, y;  // place in the page
+    int32_t x, y;  // where the glyph's texels start in the page
     Texture* page;
     int32_t size;  // the cell class
 };
