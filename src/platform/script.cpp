@@ -424,6 +424,8 @@ bool plat_script_step() {
         const Event& e = g.events[g.next];
         if (e.kind == Ev::WaitMode) {
             if (mode_seen(e.text)) {
+                // Already there: say so as for a wait that ends, since runs read this line.
+                log_print(4, "input script: line %d: mode %s entered at frame %ld\n", e.line, e.text.c_str(), g.clock);
                 ++g.next;
                 continue;
             }

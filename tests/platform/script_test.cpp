@@ -136,6 +136,18 @@ TEST_F(ScriptTest, WaitModeStopsTheClockUntilTheModeIsEntered) {
     EXPECT_EQ(plat_script_resume_setting(), "4:5");
 }
 
+// Runs follow the script by its log: a wait met before it begins is logged like one that ends.
+TEST_F(ScriptTest, AWaitAlreadyMetIsLoggedAsEntered) {
+    ASSERT_TRUE(load("0 wait-mode attract\n1 start1 down\n"));
+    plat_script_mode_entered("attract", false);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(plat_script_step());
+    ASSERT_TRUE(plat_script_step());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("line 1: mode attract entered at frame 0"), std::string::npos) << err;
+    EXPECT_TRUE(jvs().player[0] & 0x01);
+}
+
 TEST_F(ScriptTest, WaitModeTimesOutAndTheScriptFails) {
     ASSERT_TRUE(load("0 wait-mode test-menu 1\n1 start1 down\n"));
     const uint64_t start = plat_usec();
