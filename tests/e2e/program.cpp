@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -91,6 +92,16 @@ bool Program::wait_for_log(const std::string& text, int timeout_ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
         if (output().find(text) != std::string::npos) return true;
+        // A program that has ended writes nothing more: say so at once instead of waiting
+        // out the window (its status stays for wait()).
+        siginfo_t si{};
+        if (pid_ > 0 && waitid(P_PID, id_t(pid_), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == pid_) {
+            if (output().find(text) != std::string::npos) return true;
+            std::fprintf(stderr, "program %d ended (%s %d) before \"%s\" appeared; its output:\n%s\n", pid_,
+                         si.si_code == CLD_EXITED ? "exit status" : "signal", si.si_status, text.c_str(),
+                         output().c_str());
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;

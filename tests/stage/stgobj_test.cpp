@@ -163,6 +163,7 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
+        install_hud_services(nullptr);  // a case's stand-in lives on its own stack
         stgobj_set_links({});
         scn_set_links({});
         scn_table_free();
