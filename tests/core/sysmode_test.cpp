@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -179,10 +180,17 @@ TEST_F(SysModeTest, BootRunsTheStartupCheckThenTheNoticeThenIdle) {
     EXPECT_EQ(sysmode_state().notice_shown, 1);
 }
 
+// The movie player's thread logs too: the test's log is kept under a lock.
+std::mutex g_log_mutex;
 std::string g_log;
 bool log_writer(int, const char* text) {
+    std::lock_guard<std::mutex> lock(g_log_mutex);
     g_log += text;
     return true;
+}
+std::string log_text() {
+    std::lock_guard<std::mutex> lock(g_log_mutex);
+    return g_log;
 }
 
 // With no card, no touch and no player, the cabinet cycles through idle (the logo
@@ -196,19 +204,24 @@ TEST_F(SysModeTest, IdleCyclesThroughTheAttractModes) {
     {
         ScopedImports<BaseImports> imp(base_imports());
         imp->event_log_write = log_writer;
-        g_log.clear();
+        {
+            std::lock_guard<std::mutex> lock(g_log_mutex);
+            g_log.clear();
+        }
         mode_manager_open();
-        for (int i = 0; i < 6000 && g_log.find("system mode 6 (attract movie)") == std::string::npos; ++i) frame();
+        for (int i = 0; i < 6000 && log_text().find("system mode 6 (attract movie)") == std::string::npos; ++i)
+            frame();
     }
+    const std::string log = log_text();
     const char* order[] = {"system mode 0 (boot)", "startup check: COMPLETE.", "system mode 3 (idle)",
                            "system mode 4 (attract)", "system mode 5 (attract id)", "system mode 6 (attract movie)"};
     size_t at = 0;
     for (const char* line : order) {
-        size_t p = g_log.find(line, at);
-        EXPECT_NE(p, std::string::npos) << line << "\n" << g_log;
+        size_t p = log.find(line, at);
+        EXPECT_NE(p, std::string::npos) << line << "\n" << log;
         if (p != std::string::npos) at = p;
     }
-    EXPECT_EQ(g_log.find("error screen"), std::string::npos);
+    EXPECT_EQ(log.find("error screen"), std::string::npos);
     EXPECT_EQ(launch_block.error_code, 0);
 }
 

@@ -107,9 +107,10 @@ TEST(Credit, ACardTheServerCannotCheckIsReturnedUntouched) {
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
                                      {"QVD_MAX_FRAMES", "20000"},
                                      p.input_script("0 wait-mode card-entry 200\n"
-                                                    "60 wait-mode idle 120\n"
+                                                    "60 wait-mode idle 300\n"
                                                     "61 wait-mode attract 60\n")}));
-    ASSERT_TRUE(p.wait_for_log("input script: line 3: mode attract entered", 240000)) << p.output();
+    // The entry's own countdown ends it: counted in frames, so a loaded machine stretches it.
+    ASSERT_TRUE(p.wait_for_log("input script: line 3: mode attract entered", 420000)) << p.output();
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     reader.stop();
