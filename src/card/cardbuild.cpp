@@ -129,6 +129,11 @@ void card_build_update_record() {
     const CardRecord before = r;
     save_slot_store_pdata(0, 0);
     card_record_from_save(save_slot_record(), r);
+    // The save slot's header holds the write count of the card as it was read: the card's
+    // own count goes on from its last write, or a later insertion could not tell whether
+    // an interrupted write landed.
+    if (card_rec_u32(before, cardofs::WRITE_COUNT) > card_rec_u32(r, cardofs::WRITE_COUNT))
+        card_rec_set_u32(r, cardofs::WRITE_COUNT, card_rec_u32(before, cardofs::WRITE_COUNT));
     // A card registered stays registered: the save slot's header may date from before the
     // registration marked the card (a new card's), and would undo it.
     if ((card_rec_u32(before, cardofs::CONDITION) & 0x7u) == 2u) {

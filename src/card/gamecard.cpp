@@ -33,12 +33,19 @@ void game_card_store() {
 }
 
 bool game_card_result_write() {
-    if (!card_is_usable(0)) return false;
+    if (!card_is_usable(0)) {
+        log_print(LOG_SEV_ERROR, "card: the play's result is not written (the card cannot be used)\n");
+        return false;
+    }
     pdata_history_cleanup();
     pdata_mark_result_write();
     card_build_update_record();
     // The card first: the upload goes out only once the card holds the record.
-    return save_slot_upload_start();
+    if (!save_slot_upload_start()) {
+        log_print(LOG_SEV_ERROR, "card: the play's result is not written (upload state %d)\n", int(save_upload_state().state));
+        return false;
+    }
+    return true;
 }
 
 void game_card_battle_mark(bool on) { card_slot_set_hold(0, on); }

@@ -685,6 +685,9 @@ void h_game_exit(GameFlowState* g) {
         game_card_eject();
         game_card_battle_mark(false);
         cardimpl::card_slot_set_bit14(0, false);
+        // The card's player leaves with the card: left loaded, the waiting modes would
+        // start another credit for the player without a card or a coin.
+        cardimpl::pdata_unload();
         layout_free_theme(theme_of(g));
         g->flags &= ~bit(24);
         clear_text_layers();

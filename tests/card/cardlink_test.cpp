@@ -707,6 +707,23 @@ TEST_F(CardLink, FlowsWithoutTheEntryScreens) {
         take_out();
     }
     {
+        SCOPED_TRACE("a credit's writes: each raises the card's write count, with the record rebuilt in between");
+        ready_with(fake_card(64, "COUNT"));
+        ASSERT_TRUE(cardimpl::card_record_to_save_slot());
+        ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+        uint32_t counts[2] = {};
+        for (uint32_t& c : counts) {
+            cardimpl::card_build_update_record();
+            ASSERT_TRUE(card_request_write(0));
+            settle();
+            ASSERT_TRUE(last_write(r) & cardstat::VALID);
+            c = card_rec_u32(r, cardofs::WRITE_COUNT);
+        }
+        EXPECT_EQ(counts[1], counts[0] + 1);
+        cardimpl::pdata_unload();
+        take_out();
+    }
+    {
         SCOPED_TRACE("re-issue: the server's record onto a blank card, version kept");
         ready_with(fake_blank_card(63));
         CardRecord server;

@@ -204,6 +204,23 @@ TEST_F(GameModeTest, EventOfferedAgainWhileSeveralRemain) {
     EXPECT_NE(next_mode_after_entry(&none), EVENT);
 }
 
+// A credit with a card ends: the card goes back and its player leaves with it, so the
+// waiting modes find nobody to start another credit for.
+TEST_F(GameModeTest, ACardCreditsEndGivesTheCardBackAndLeavesNoPlayerToStartAgain) {
+    card_in(fake_card(0x77, "LEAVE"));
+    game_task_open();
+    ASSERT_TRUE(run_until(TUTORIAL, 100) || run_until(SELECT, 100));
+    ASSERT_TRUE(cardimpl::pdata_is_loaded());
+    game_flow().flags |= 1u << 12;  // the credit ends
+    ASSERT_TRUE(run_until(GAME_EXIT, 400));
+    for (int i = 0; i < 400 && game_task_is_running(); ++i) frame();
+    ASSERT_FALSE(game_task_is_running());
+    for (int i = 0; i < 400 && reader->has_card(); ++i) frame();
+    EXPECT_FALSE(reader->has_card()) << "the card was not given back";
+    EXPECT_FALSE(cardimpl::pdata_is_loaded());
+    EXPECT_FALSE(can_start_game());
+}
+
 TEST_F(GameModeTest, AfterPlayWithoutAKeptRecordIsGameOver) {
     GameFlowState g{};
     g.mode = SELECT;

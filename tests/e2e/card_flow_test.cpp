@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,9 +17,11 @@
 
 #include <unistd.h>
 
+#include "base/bytes.h"
 #include "card/cardfile.h"
 #include "card/cardrec.h"
 #include "e2e/program.h"
+#include "e2e/solo_credit.h"
 #include "screens/entry_art.h"
 #include "support/legibility.h"
 
@@ -30,20 +33,11 @@ constexpr const char* kPin = "0472";  // the title server's PIN of the test card
 constexpr uint32_t kCardId = 2001;
 constexpr uint32_t kConditionUnusable = 0x8;      // a card record's "cannot be used" bit
 constexpr uint32_t kConditionRegistration = 0x7;  // its registration bits (2: done)
+constexpr size_t kCardMaterials = 1048;           // the card record's 32 material counters (u16)
 
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-testing::AssertionResult in_order(const std::string& log, std::initializer_list<std::string> steps) {
-    size_t last = 0;
-    for (const std::string& step : steps) {
-        const size_t at = log.find(step, last);
-        if (at == std::string::npos) return testing::AssertionFailure() << "missing after the step before: " << step;
-        last = at + step.size();
-    }
-    return testing::AssertionSuccess();
 }
 
 // Waits until the helper's (or the program's) output holds `what` at least `n` times.
@@ -402,5 +396,93 @@ TEST_F(CardFlow, ACardPulledDuringTheEntryLeavesItUnchangedAndTheEntryEndsInTheA
     EXPECT_TRUE(title.wait_for_log("unlock_request", 10000)) << "the title server still holds the card\n" << title.output();
     EXPECT_EQ(reader.output().find("WRITE"), std::string::npos) << reader.output();
     EXPECT_EQ(file_bytes(card), before) << "the card file changed";
+    expect_no_pin(r);
+}
+
+// A whole credit with a card: the PIN, the game points, a solo battle with bots to its
+// results, the end button to game over; the result is written onto the card before the
+// title server hears of it, the card is given back, and the attract follows. A long run
+// (ctest -L soak), as the solo credit without a card.
+TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    ASSERT_TRUE(write_registered_card(card));
+    CardRecord before;
+    {
+        CardFile f;
+        ASSERT_TRUE(card_file_load(f, card));
+        ASSERT_EQ(f.blocks.size(), 1u);
+        ASSERT_TRUE(card_block_status(f.blocks[0], &before) & cardstat::VALID);
+    }
+    store_battle_time(p.storage_root(), 30);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(start_title(registered_answer())) << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
+                              "10 coin1 tap 4\n"
+                              "40 wait-mode entry-card-checked 240\n"
+                              "80 touch 65 200\n"       // "t_c_use"
+                              "84 release\n"
+                              "90 wait-mode entry-password 60\n" +
+                              type_pin(160, kPin) +
+                              "220 wait-mode entry-game-point 60\n"
+                              "320 touch 60 130\n"      // "t_circle_gp_btn_s"
+                              "324 release\n"
+                              "330 wait-mode select 240\n" +
+                              solo_credit_script(d, 330)));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ProgramRun r = finish("window: frame captured (" + d + "/attract.ppm)");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"system mode 7 (card entry)", "card entry: mode 6 (entry password)",
+                                 "card entry: mode 1 (entry game point)", "system mode 8 (game)",
+                                 "game::change_mode(7 SELECT)", "game::change_mode(10 LOBBY)",
+                                 "game::change_mode(12 GAME_SETTING)", "game::change_mode(11 LOADING)",
+                                 "game::change_mode(13 GAME_START)", "game::change_mode(14 GAME_LOOP)",
+                                 "game::change_mode(18 RESULT)", "game::change_mode(7 SELECT)",
+                                 "gsqt: the end dialog opens", "game::change_mode(26 GAME_RECORD)",
+                                 "game::change_mode(17 GAMEOVER)", "game::change_mode(27 GAME_EXIT)",
+                                 "system mode 3 (idle)", "system mode 4 (attract)"}))
+        << r.log;
+    EXPECT_EQ(count_of(r.log, "system mode 8 (game)"), 1u) << "the card's player left with the card\n" << r.log;
+    EXPECT_EQ(r.log.find("card write failed"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("result is not written"), std::string::npos) << r.log;
+
+    // The card: written when the credit starts and again with the battle's result, then
+    // given back; the title server hears of the result once the card holds it.
+    const std::string rl = reader.output();
+    const size_t writes = count_of(rl, "WRITE block 0: ok");
+    EXPECT_GE(writes, 2u) << rl;
+    EXPECT_EQ(count_of(rl, "WRITE block 0"), writes) << "a write failed\n" << rl;
+    EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "WRITE block 0: ok", "WRITE block 0: ok", "EJECT: card out",
+                              "STATUS: no card"}))
+        << rl;
+    EXPECT_EQ(rl.find("WRITE", rl.find("EJECT: card out")), std::string::npos) << "a write after the card went back\n" << rl;
+    EXPECT_GE(count_of(title.output(), "end_request #"), 2u) << title.output();
+
+    CardFile written;
+    ASSERT_TRUE(card_file_load(written, card));
+    ASSERT_EQ(written.blocks.size(), 1u);
+    CardRecord after;
+    const uint32_t status = card_block_status(written.blocks[0], &after);
+    EXPECT_EQ(status & cardstat::DAMAGE, 0u) << std::hex << status;
+    ASSERT_TRUE(status & cardstat::VALID) << std::hex << status;
+    EXPECT_TRUE(card_record_crc_ok(after));
+    EXPECT_EQ(card_record_name(after), "DEMO PILOT");
+    EXPECT_EQ(card_rec_u32(after, cardofs::CARD_ID), kCardId);
+    EXPECT_EQ(card_rec_u32(after, cardofs::CONDITION) & kConditionRegistration, 2u) << "still registered";
+    EXPECT_EQ(card_rec_u32(after, cardofs::CARD_FLAGS) & SAVE_FLAG_WEB, SAVE_FLAG_WEB) << "still with the web service";
+    // Every write of the credit counted on the card.
+    EXPECT_EQ(card_rec_u32(after, cardofs::WRITE_COUNT), card_rec_u32(before, cardofs::WRITE_COUNT) + writes);
+    EXPECT_NE(card_rec_u32(after, cardofs::STAMP_DATE), 0u) << "stamped by this cabinet";
+    EXPECT_NE(card_rec_u32(after, cardofs::PLACE_CODE), 0u);
+    // The battle's result: the seeds the results handed out, on the card (32 counters).
+    auto materials = [](const CardRecord& rec) {
+        uint32_t sum = 0;
+        for (size_t i = 0; i < 32; ++i) sum += bytes::get_u16le(rec.b + kCardMaterials + 2 * i);
+        return sum;
+    };
+    EXPECT_GT(materials(after), materials(before)) << "no seeds of the battle on the card";
     expect_no_pin(r);
 }

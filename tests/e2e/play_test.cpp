@@ -7,75 +7,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "base/bytes.h"
-#include "card/backup.h"
-#include "card/genparam_backup.h"
-#include "core/genparam.h"
 #include "e2e/program.h"
-#include "kulib/kulib.h"
-#include "platform/paths.h"
-#include "support/legibility.h"
-
-namespace {
-
-testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& steps) {
-    size_t last = 0;
-    for (const std::string& step : steps) {
-        const size_t at = log.find(step, last);
-        if (at == std::string::npos) return testing::AssertionFailure() << "missing after the step before: " << step;
-        last = at + step.size();
-    }
-    return testing::AssertionSuccess();
-}
-
-// The general parameters the cabinet keeps in its backup memory, with the battle time of
-// rule template 0 set and its stage the demo data's: the same record the title server's download stores.
-void store_battle_time(const std::string& storage_root, int seconds) {
-    ku_test_reset_all();
-    plat_set_storage_root(storage_root);
-    ASSERT_GE(backup_setup(), 0);
-    std::vector<uint8_t> block(GEN_PARAM_SIZE);
-    gen_param_build_defaults(block.data());
-    bytes::put_u16le(block.data() + GP_RULE_OFS + 8, uint16_t(seconds));
-    block[GP_RULE_OFS + 4] = 0;  // the demo data's stage
-    ASSERT_TRUE(gen_param_backup_store(block.data()));
-    EXPECT_EQ(backup_commit(), 0);
-    backup_shutdown();
-    ku_test_reset_all();
-    std::vector<uint8_t> defaults(GEN_PARAM_SIZE);
-    gen_param_build_defaults(defaults.data());
-    gen_param_load(defaults.data());
-}
-
-// The rows of the results list that hold a legible name (font 10 at size 10, the list's
-// name column), both teams of twelve.
-int legible_rows(const Picture& pic, const char* name) {
-    int rows = 0;
-    for (int team = 0; team < 2; ++team)
-        for (int place = 0; place < 12; ++place) {
-            const int y = (team == 0 ? 93 : 343) + 18 * place;
-            if (legibility_check(pic, {326, y - 4, 150, 20}, name, {10, 10}).ok) ++rows;
-        }
-    return rows;
-}
-
-// The point page: a touch on the map where the cores lie (both within reach of it), then
-// the sortie button; again every 200 frames, as the control points come with the battle's
-// start and the sortie screen opens with the pilot's entry, before them.
-std::string sortie_touches() {
-    std::string s;
-    for (int f = 930; f < 1630; f += 200)
-        s += std::to_string(f) + " touch 160 99\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 20) +
-             " touch 121 215\n" + std::to_string(f + 24) + " release\n";
-    return s;
-}
-
-}  // namespace
+#include "e2e/solo_credit.h"
 
 // The solo battle: the first entry of the mode select, then the exercise page's start.
 // The battle time of 30 s comes from the cabinet's stored general parameters. The credit
@@ -99,32 +36,7 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
                                                     "500 touch 60 130\n"       // "t_circle_gp_btn_s"
                                                     "504 release\n"
                                                     "520 wait-mode select 120\n"
-                                                    "620 touch 83 60\n"        // "t_m_cpu": the solo battle
-                                                    "624 release\n"
-                                                    "760 touch 82 140\n"       // "t_kojin": its start
-                                                    "764 release\n"
-                                                    "765 wait-mode lobby 60\n"
-                                                    "766 wait-mode game-setting 120\n"
-                                                    "767 wait-mode loading 120\n"
-                                                    "768 wait-mode game-start 120\n"
-                                                    "769 wait-mode game-loop 120\n"
-                                                    "840 capture " + d + "/sortie_type.ppm\n"
-                                                    "850 touch 121 215\n"     // "t_next": the type
-                                                    "854 release\n"
-                                                    "920 capture " + d + "/sortie_map.ppm\n" +
-                                                    sortie_touches() +
-                                                    "1640 capture " + d + "/battle.ppm\n"
-                                                    "1641 wait-mode result 600\n"
-                                                    "1740 capture " + d + "/result.ppm\n"
-                                                    "1741 wait-mode select 600\n"
-                                                    "1840 capture " + d + "/select.ppm\n"
-                                                    "1850 touch 171 222\n"    // "t_m_end"
-                                                    "1854 release\n"
-                                                    "1920 capture " + d + "/end_dialog.ppm\n"
-                                                    "1930 touch 110 174\n"    // the dialog's yes
-                                                    "1934 release\n"
-                                                    "1935 wait-mode attract 120\n"
-                                                    "2000 capture " + d + "/attract.ppm\n")}));
+                                                    + solo_credit_script(d, 520))}));
     ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/attract.ppm)", 900000)) << p.output();
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);

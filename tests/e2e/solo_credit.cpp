@@ -1,0 +1,96 @@
+// The solo credit's shared script and fixtures (see solo_credit.h).
+#include "e2e/solo_credit.h"
+
+#include <cstdint>
+
+#include "base/bytes.h"
+#include "card/backup.h"
+#include "card/genparam_backup.h"
+#include "core/genparam.h"
+#include "kulib/kulib.h"
+#include "platform/paths.h"
+#include "support/legibility.h"
+
+testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& steps) {
+    size_t last = 0;
+    for (const std::string& step : steps) {
+        const size_t at = log.find(step, last);
+        if (at == std::string::npos) return testing::AssertionFailure() << "missing after the step before: " << step;
+        last = at + step.size();
+    }
+    return testing::AssertionSuccess();
+}
+
+void store_battle_time(const std::string& storage_root, int seconds) {
+    ku_test_reset_all();
+    plat_set_storage_root(storage_root);
+    ASSERT_GE(backup_setup(), 0);
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_build_defaults(block.data());
+    bytes::put_u16le(block.data() + GP_RULE_OFS + 8, uint16_t(seconds));
+    block[GP_RULE_OFS + 4] = 0;  // the demo data's stage
+    ASSERT_TRUE(gen_param_backup_store(block.data()));
+    EXPECT_EQ(backup_commit(), 0);
+    backup_shutdown();
+    ku_test_reset_all();
+    std::vector<uint8_t> defaults(GEN_PARAM_SIZE);
+    gen_param_build_defaults(defaults.data());
+    gen_param_load(defaults.data());
+}
+
+// The results list's name column (font 10 at size 10), both teams of twelve.
+int legible_rows(const Picture& pic, const char* name) {
+    int rows = 0;
+    for (int team = 0; team < 2; ++team)
+        for (int place = 0; place < 12; ++place) {
+            const int y = (team == 0 ? 93 : 343) + 18 * place;
+            if (legibility_check(pic, {326, y - 4, 150, 20}, name, {10, 10}).ok) ++rows;
+        }
+    return rows;
+}
+
+namespace {
+
+// The point page: a touch on the map where the cores lie (both within reach of it), then
+// the sortie button; again every 200 frames, as the control points come with the battle's
+// start and the sortie screen opens with the pilot's entry, before them.
+std::string sortie_touches(long shift) {
+    std::string s;
+    for (long f = 930; f < 1630; f += 200)
+        s += std::to_string(f + shift) + " touch 160 99\n" + std::to_string(f + shift + 4) + " release\n" +
+             std::to_string(f + shift + 20) + " touch 121 215\n" + std::to_string(f + shift + 24) + " release\n";
+    return s;
+}
+
+}  // namespace
+
+std::string solo_credit_script(const std::string& d, long base) {
+    const long s = base - 520;  // the lines' frames as written from a mode select at frame 520
+    auto at = [s](long f) { return std::to_string(f + s); };
+    return at(620) + " touch 83 60\n" +       // "t_m_cpu": the solo battle
+           at(624) + " release\n" +
+           at(760) + " touch 82 140\n" +      // "t_kojin": its start
+           at(764) + " release\n" +
+           at(765) + " wait-mode lobby 60\n" +
+           at(766) + " wait-mode game-setting 120\n" +
+           at(767) + " wait-mode loading 120\n" +
+           at(768) + " wait-mode game-start 120\n" +
+           at(769) + " wait-mode game-loop 120\n" +
+           at(840) + " capture " + d + "/sortie_type.ppm\n" +
+           at(850) + " touch 121 215\n" +     // "t_next": the type
+           at(854) + " release\n" +
+           at(920) + " capture " + d + "/sortie_map.ppm\n" +
+           sortie_touches(s) +
+           at(1640) + " capture " + d + "/battle.ppm\n" +
+           at(1641) + " wait-mode result 600\n" +
+           at(1740) + " capture " + d + "/result.ppm\n" +
+           at(1741) + " wait-mode select 600\n" +
+           at(1840) + " capture " + d + "/select.ppm\n" +
+           at(1850) + " touch 171 222\n" +    // "t_m_end"
+           at(1854) + " release\n" +
+           at(1920) + " capture " + d + "/end_dialog.ppm\n" +
+           at(1930) + " touch 110 174\n" +    // the dialog's yes
+           at(1934) + " release\n" +
+           at(1935) + " wait-mode attract 120\n" +
+           at(2000) + " capture " + d + "/attract.ppm\n";
+}

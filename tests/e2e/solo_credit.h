@@ -1,0 +1,27 @@
+// The input script of a solo credit from the mode select on, and the cabinet's stored
+// battle time it runs with: shared by the runs that play one with and without a card.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/picture.h"
+
+// The general parameters in the cabinet's backup memory, with the battle time of rule
+// template 0 set and its stage the demo data's (the record the title server's download
+// stores). Call before the program starts.
+void store_battle_time(const std::string& storage_root, int seconds);
+
+// From the mode select (the script's line `base wait-mode select ...` comes before): the
+// solo battle's entry and start, the sortie onto a control point, the battle, the results,
+// the mode select again, its end button and the dialog's yes, to the attract. Captures
+// into `dir`: sortie_type, sortie_map, battle, result, select, end_dialog and attract .ppm;
+// the run is over when the log says "window: frame captured (<dir>/attract.ppm)".
+std::string solo_credit_script(const std::string& dir, long base);
+
+// The texts in the log in the order given.
+testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& steps);
+
+// The rows of the results list that hold `name` legibly (both teams).
+int legible_rows(const Picture& pic, const char* name);
