@@ -102,6 +102,11 @@ float get_arms_attr_ratio(int arms_id, int attr, bool alt) {
     return s > 0.f ? float(r.attr_weight[attr]) / s : 0.f;
 }
 
+float arms_target_factor(int target_kind) {
+    static constexpr float kFactor[12] = {1.0f, 1.0f, 1.1f, 1.0f, 1.0f, 1.0f, 1.0f, 1.2f, 1.2f, 0.8f, 1.1f, 0.8f};
+    return target_kind >= 0 && target_kind < 12 ? kFactor[target_kind] : 1.0f;
+}
+
 int arms_target_kind(int handle_kind, int sub_class) {
     switch (handle_kind) {
         case 0: return 1;

@@ -20,6 +20,8 @@ float get_arms_attr_ratio(int arms_id, int attr, bool alt);
 // Target kind of an object-handle kind with its sub-class (machine type class, field
 // object type, enemy class); the handle look-up itself belongs to the object owners.
 int arms_target_kind(int handle_kind, int sub_class);
+// The damage factor of a target kind for a wave's or a blast's plain damage (1 outside 0..11).
+float arms_target_factor(int target_kind);
 
 // Plain fields.
 const char* get_arms_name(int arms_id);

@@ -25,8 +25,6 @@ using namespace item_detail;
 
 namespace {
 
-const float kTargetFactor[12] = {1.0f, 1.0f, 1.1f, 1.0f, 1.0f, 1.0f, 1.0f, 1.2f, 1.2f, 0.8f, 1.1f, 0.8f};
-
 bool is_player_id(int p) { return p >= 0 && p < 24; }
 
 int local_player() {
@@ -81,7 +79,7 @@ bool item_damage(int attacker, uint32_t key, float amount, bool self_blocked, ui
 }
 
 bool item_damage_by_kind(uint32_t key, float amount, int attacker, bool, uint32_t attacker_handle) {
-    return item_damage(attacker, key, amount * kTargetFactor[item_target_kind(key)], false, attacker_handle, false);
+    return item_damage(attacker, key, amount * arms_target_factor(item_target_kind(key)), false, attacker_handle, false);
 }
 
 bool item_damage_by_arms(bool alt, int attacker, uint32_t key, int arms_id, float factor, uint32_t attacker_handle) {

@@ -25,8 +25,6 @@ namespace marker_detail {
 
 namespace {
 
-constexpr float kTargetFactor[12] = {1.0f, 1.0f, 1.1f, 1.0f, 1.0f, 1.0f, 1.0f, 1.2f, 1.2f, 0.8f, 1.1f, 0.8f};
-
 // The marker itself (and a player's robot when asked) is no obstacle of its own probes.
 void ignore(uint32_t key, int player) {
     ColIgnoreList l;
@@ -69,10 +67,7 @@ bool probe_segment(const Vec3& from, const Vec3& to, uint32_t key, MarkerContact
 
 bool probe_line_blocked(const Vec3& from, const Vec3& to, int exclude_player) {
     if (!colworld() || !finite3(from) || !finite3(to)) return false;
-    ColIgnoreList l;
-    if (exclude_player >= 0 && exclude_player < MARKER_PLAYERS)
-        l.items[l.count++] = {obj_handle_make(0, uint32_t(exclude_player)), 0};
-    colquery_set_ignore_list(&l);
+    ignore(0, exclude_player);
     const bool blocked = colquery_line_any({from, 0.0f, to});
     colquery_set_ignore_list(nullptr);
     return blocked;
@@ -125,7 +120,7 @@ bool shock_hit(uint32_t key, const Vec3& centre, float& damage, int& shooter, ui
     if (arms_wave)
         damage = s * float(get_arms_param_value(arms, shooter, kind, (w->attack[3] & 1) != 0));
     else
-        damage = std::floor(s * float(w->damage)) * kTargetFactor[kind];
+        damage = std::floor(s * float(w->damage)) * arms_target_factor(kind);
     if (!std::isfinite(damage) || damage < 0) damage = 0;
     return true;
 }

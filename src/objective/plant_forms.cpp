@@ -20,8 +20,6 @@ using namespace plant_detail;
 
 namespace {
 
-const float kClassFactor[12] = {1.0f, 1.0f, 1.1f, 1.0f, 1.0f, 1.0f, 1.0f, 1.2f, 1.2f, 0.8f, 1.1f, 0.8f};
-
 bool valid_player(int id) { return id >= 0 && id < 24; }
 
 // A vitality from a form: finite and not below 0 (a bad value is no value).
@@ -156,7 +154,7 @@ bool plant_damage(int32_t key, float amount, int attacker, uint32_t flags) {
 
 bool plant_damage_by_target_class(int32_t key, float amount, int attacker, uint32_t flags) {
     const int c = plant_target_class(plant_get_type(key));
-    return plant_damage(key, amount * kClassFactor[c >= 0 && c < 12 ? c : 0], attacker, flags);
+    return plant_damage(key, amount * arms_target_factor(c), attacker, flags);
 }
 
 bool plant_damage_by_arms(bool alt, int attacker, int32_t key, int arms_id, float factor, uint32_t flags) {
