@@ -33,8 +33,9 @@ TEST(Crc32, MatchesZlibOnRandomData) {
     std::vector<uint8_t> buf(70000);
     for (auto& b : buf) b = uint8_t(rng());
     std::uniform_int_distribution<size_t> len_dist(1, 65536), off_dist(0, 4000);
-    for (int round = 0; round < 200; ++round) {
-        const size_t len = round < 64 ? size_t(round + 1) : len_dist(rng);
+    for (int round = 0; round < 400; ++round) {
+        // Every length to 200 crosses the folded path's 64- and 16-byte edges.
+        const size_t len = round < 200 ? size_t(round + 1) : len_dist(rng);
         const size_t off = off_dist(rng);
         const uint8_t* p = buf.data() + off;
         const uint32_t expected = uint32_t(crc32(0L, p, uInt(len)));
