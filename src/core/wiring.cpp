@@ -140,7 +140,6 @@
 #include "objective/ctpt_query.h"
 #include "objective/objective_links.h"
 #include "objective/objective.h"
-#include "objective/objective_services.h"
 #include "objective/plant.h"
 #include "objective/vehicle.h"
 #include "kulib/kulib.h"
@@ -965,10 +964,9 @@ void install_marker_links() {
 }
 
 
-// The stage objectives: their services, the stage objects' plants and attached points, the
+// The stage objectives: the stage objects' plants and attached points, the
 // stage sets' open cores.
 void install_objective_links() {
-    install_objective_services(&objective_services_real());
     // A vehicle body's team variant shows the objectives' team colour set.
     vehicle_set_material_hook([](uint32_t body, int variant, float scale) { oso_set_material_scale(body, variant, scale); });
     ObjectiveLinks o;
@@ -3019,7 +3017,7 @@ void wiring_install() {
     nuct_install_round_source(&score_round_source());        // the End upload's round: the tally's battle report
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
     install_marker_links();                                  // the armed markers for the items, markers for the bots
-    install_objective_links();                               // objectives: services, stage objects' plants
+    install_objective_links();                               // objectives: stage objects' plants
     install_bot_links();                                     // bot services, core steps, strike points
     install_bot_probe_links();                               // the moving bots' obstacle probes
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles

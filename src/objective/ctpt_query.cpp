@@ -130,6 +130,11 @@ uint32_t ctpt_get_flags(int n) {
     return p ? p->flags : 0;
 }
 
+bool ctpt_point_is_open(int n) {
+    const ControlPointWork* p = ctpt_point(n);
+    return p && !(p->flags & CPF_CLOSED);
+}
+
 float ctpt_get_main_radius(int n) {
     const ControlPointWork* p = ctpt_point(n);
     return p && p->def ? p->def->radius : 0.0f;

@@ -397,6 +397,14 @@ void ctpt_task_open() {
     }
 }
 
+void ctpt_task_close() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    if (!t || t->tid != CTPT_TID) return;
+    if (!(t->flags & TASK_INIT_PENDING) && t->exit) t->exit(t->work);
+    t->exit = nullptr;
+    del_task_info(t);
+}
+
 int ctpt_task_live_bits() {
     TaskInfo* t = find_task_by_uid(int32_t(kTag));
     return t && t->tid == CTPT_TID ? int(t->flags & 3u) : 0;

@@ -32,7 +32,6 @@
 #include "objective/ctpt_pods.h"
 #include "objective/ctpt_query.h"
 #include "objective/facility.h"
-#include "objective/objective_services.h"
 #include "objective/vehicle_table.h"
 #include "objective_fixture.h"
 #include "ui2d/aet.h"
@@ -114,11 +113,6 @@ TEST(TeamColour, SetsByNumberAndTheMaterialScale) {
         EXPECT_FLOAT_EQ(rec.colour[0], 0.25f);  // the factors and the last value stay
         EXPECT_FLOAT_EQ(rec.phase, 9.0f);
     }
-    // The services' colour answer comes from the same table.
-    TeamColour t;
-    objective_services_real().core_get_team_colour(1, t);
-    EXPECT_FLOAT_EQ(t.r, 3.0f);
-    EXPECT_FLOAT_EQ(t.scale, 2.0f);
 
     mtx_init();
     const std::vector<uint8_t> veh = vehicle_demo_file();
