@@ -974,11 +974,6 @@ void install_objective_links() {
         const int32_t owner = stgobj_owner_by_link(object);
         return owner != -1 && stgobj_get_object_matrix(owner, &out) != 0;
     };
-    o.cutscene_playing = autoscene_is_playing;
-    o.object_state = [](int32_t object) {
-        const int32_t owner = stgobj_owner_by_link(object);
-        return owner != -1 ? stgobj_get_object_state(owner) : -1;
-    };
     // The co-op enemies' core stands at the main boss's model.
     o.main_boss_position = [](Vec3& out) {
         const BossRecord* b = ene_boss();
@@ -986,22 +981,9 @@ void install_objective_links() {
         oso_get_node_world(0, b->model, &out, nullptr, nullptr);
         return true;
     };
-    o.capture_notice = [](int player, int facility, const char* text) {
-        hud_post_event_line(text, nullptr, player, -1, 0, facility);
-    };
     // The objectives' timers run on the battle's network clock (not the machine's), as every
     // cabinet's must to agree.
     o.clock_ms = [] { return int32_t(net_get_sync_time()); };
-    // A core's life ratio from the game server's control-point form is its team's gauge
-    // in the battle situation the HUD, the bots and scoring read.
-    o.set_core_ratio = [](int team, float ratio) {
-        if ((team == 0 || team == 1) && std::isfinite(ratio))
-            battle_hud_work().team_gauge[team].gauge = std::clamp(ratio, 0.0f, 1.0f);
-    };
-    // A broken crystal drops its Aether from the destroyer's cabinet.
-    o.aether_drop_from_crystal = [](int destroyer, int32_t key) {
-        if (const PlantRecord* p = plant_find(key)) aether_drop_from_crystal(p->rot, p->pos, destroyer);
-    };
     objective_set_links(o);
     AetherLinks a;
     a.score_destroy_event = [](int player, int cause, int value) {

@@ -3,8 +3,9 @@
 namespace {
 
 bool always_visible() { return true; }
+bool no_cutscene() { return false; }
 
-ObjectiveImports g_imports = {always_visible};
+ObjectiveImports g_imports = {always_visible, no_cutscene};
 
 }  // namespace
 

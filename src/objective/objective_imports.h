@@ -1,10 +1,12 @@
 // What the objectives ask of the cut-scene player above them: whether field objects may be
-// drawn (a cut-scene may hide them). The entry starts as the answer of a game without
-// cut-scenes (always); start-up installs the real one (objective_install).
+// drawn (a cut-scene may hide them) and whether a cut-scene plays (the points' sounds and
+// the core hits' reactions wait for it). The entries start as the answers of a game
+// without cut-scenes; start-up installs the real ones (objective_install).
 #pragma once
 
 struct ObjectiveImports {
     bool (*objects_visible)();
+    bool (*cutscene_playing)();
 };
 
 ObjectiveImports& objective_imports();

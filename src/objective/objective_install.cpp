@@ -8,6 +8,7 @@ namespace {
 void rows(ImportsRows& r) {
     ObjectiveImports& t = r.table("objective", objective_imports());
     r.row("objects_visible", t.objects_visible, autoscene_objects_visible);
+    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
+#include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "platform/clock.h"
 #include "player/player.h"
@@ -28,7 +29,7 @@ int my_player_id() {
     return has_local_player() ? get_local_player_index() : -1;
 }
 
-bool cutscene_playing() { return g_links.cutscene_playing && g_links.cutscene_playing(); }
+bool cutscene_playing() { return objective_imports().cutscene_playing(); }
 
 float rule_factor(uint8_t raw) {
     const float f = float(int8_t(raw)) * 0.1f;

@@ -37,6 +37,7 @@
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_names.h"
+#include "hud/feed.h"
 
 namespace {
 
@@ -334,11 +335,6 @@ TEST_F(Display, CoresAndPodsDriveTheirEffects) {
 // ---- Recon facilities ----
 
 namespace {
-struct Notice {
-    int player, facility;
-    std::string text;
-};
-std::vector<Notice> g_notices;
 Vec3 g_object_at{0, 0, 0};
 
 int loops_of(int cue) {
@@ -354,10 +350,6 @@ int cues_of(int cue) {
 }  // namespace
 
 TEST_F(Display, FacilitiesTintBurstSoundAndPostTheirCapture) {
-    ObjectiveLinks l = objective_test_links();
-    g_notices.clear();
-    l.capture_notice = [](int player, int n, const char* text) { g_notices.push_back({player, n, text}); };
-    objective_set_links(l);
     open_points();
     step();
     StageInfoTaskWork* w = stage_info_work();
@@ -382,10 +374,11 @@ TEST_F(Display, FacilitiesTintBurstSoundAndPostTheirCapture) {
     EXPECT_EQ(f.burst_model, 0u);
     // Taken: the notice names the occupant; the gain cue plays once, the loop starts, one burst.
     conquest(20, 1.0f);
-    ASSERT_EQ(g_notices.size(), 1u);
-    EXPECT_EQ(g_notices[0].player, 0);
-    EXPECT_EQ(g_notices[0].facility, 0);
-    EXPECT_EQ(g_notices[0].text, "が索敵施設αを占拠");
+    const HudLog& events = hud_feed_work().logs[FEED_LOG_EVENT];
+    ASSERT_EQ(events.count, 1);
+    EXPECT_NE(std::string(events.lines[0].text).find("が索敵施設αを占拠"), std::string::npos);
+    EXPECT_EQ(events.lines[0].ctx[0], -1);  // no target
+    EXPECT_EQ(events.lines[0].ctx[2], 0);   // facility 0
     step();
     EXPECT_EQ(cues_of(67203), 1);
     EXPECT_EQ(loops_of(67201), 2);
@@ -408,7 +401,7 @@ TEST_F(Display, FacilitiesTintBurstSoundAndPostTheirCapture) {
     EXPECT_EQ(cues_of(67202), 1);
     EXPECT_EQ(cues_of(67203), 1);
     EXPECT_EQ(w->facilities[1].loop_sound, loop);
-    EXPECT_TRUE(g_notices.size() == 1u);  // nobody stands in facility 1: no notice
+    EXPECT_EQ(hud_feed_work().logs[FEED_LOG_EVENT].count, 1);  // nobody stands in facility 1: no notice
     EXPECT_STREQ(facility_name(2), "索敵施設γ");
     EXPECT_STREQ(facility_name(8), "索敵施設ι");
 }
