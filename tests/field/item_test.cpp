@@ -915,3 +915,40 @@ TEST_F(ItemFixture, ShockWavesOfAnyPlayerReachAnItem) {
     EXPECT_GT(it->damage_direct, 50.0f);
     EXPECT_FALSE(item_blast_damage(*it));  // a wave strikes an item once
 }
+
+#include "hud/msg_comm.h"
+#include "hud/msg_texts.h"
+
+namespace {
+
+// A sensor broken by this cabinet's player posts radio message 18 for the shooter; one
+// broken by another cabinet's player posts nothing here (that cabinet posts it).
+TEST_F(ItemFixture, ABrokenSensorPostsItsRadioMessageForTheShooterHere) {
+    msg_texts_load();
+    CommLinks cl;
+    cl.speaker = [](int) {
+        MsgSpeaker sp;
+        sp.known = true;  // a pilot with the first chat voice
+        return sp;
+    };
+    comm_set_links(cl);
+    int sensor = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && sensor < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->kind == 7) sensor = i;
+    ASSERT_GE(sensor, 0);
+    for (int shooter : {2, 0}) {
+        SCOPED_TRACE(shooter);
+        comm_reset_last_message();
+        const uint32_t key = item_place(request(3, sensor));
+        ASSERT_NE(key, ITEM_KEY_NONE);
+        NetForm_DamageItem d = from<NetForm_DamageItem>(shooter, key);
+        d.vital = 0;
+        d.damage = 1;
+        item_on_form(d);
+        EXPECT_EQ(comm_last_message_id() != -1, shooter == 0);
+    }
+    comm_reset_last_message();
+    comm_links_reset();
+}
+
+}  // namespace
