@@ -8,6 +8,7 @@
 #include "hud/banner.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
+#include "hud/cmd_balloon.h"
 #include "hud/feed.h"
 #include "hud/feed_text.h"
 #include "hud/frame_clock.h"
@@ -20,7 +21,7 @@ namespace {
 HudRequestWork g_req;
 HudRequestLinks g_links;
 
-bool coop_battle() { return g_links.coop_battle ? g_links.coop_battle() : is_coop_battle(); }
+bool coop_battle() { return is_coop_battle(); }
 bool in_range(float v, float lo, float hi) { return v >= lo && v <= hi; }
 bool in_rect(float x, float y, float x0, float y0, float x1, float y1) { return in_range(x, x0, x1) && in_range(y, y0, y1); }
 int local_team() {
@@ -123,7 +124,7 @@ bool hud_time_left_exceeds(int frames) {
 }
 
 void hud_forward_target_menu_request(int kind, int target, float x, float y) {
-    if (g_links.target_menu_request) g_links.target_menu_request(kind, target, x, y);
+    target_menu_request(&battle_hud_work(), target, x, kind, y);
 }
 
 void hud_set_lock_display(int id) {

@@ -87,7 +87,7 @@ protected:
         w.remain_frames = seconds_to_frames(300);
         w.mouse_speed = 50;
         game_flow().flags = 0;
-        game_flow().play_type = 0;
+        game_flow().play_type = 7;  // a co-operative battle unless a test says otherwise
         hud_request_reset();
         HudRequestLinks rl;
         rl.chat_window_open = [] { return g.chat_open; };
@@ -98,7 +98,6 @@ protected:
         rl.coop_variant = [] { return g.variant; };
         rl.enemy_record = [] { return g.record; };
         rl.order_state = [] { return g.order_state; };
-        rl.coop_battle = [] { return true; };
         hud_request_set_links(rl);
         HudBannerLinks bl;
         bl.boss_intro_hides = [] { return g.boss_intro; };
@@ -338,11 +337,7 @@ TEST_F(HudRequest, CoopEventsSetStateAndAnnounce) {
     hud_coop_event(17, 0);
     EXPECT_EQ(g.posted.size(), n);
     EXPECT_TRUE(hud_coop_event(99, 0));
-    hud_request_set_links([] {
-        HudRequestLinks l;
-        l.coop_battle = [] { return false; };
-        return l;
-    }());
+    game_flow().play_type = 0;  // not a co-operative battle
     EXPECT_FALSE(hud_coop_event(0, 0));
 }
 
@@ -582,3 +577,18 @@ TEST(HudCounters, PlansByKindAndValue) {
 }
 
 }  // namespace
+
+#include "hud/cmd_balloon.h"
+
+// The request forwarded from the rest of the game opens the HUD's target command menu.
+TEST_F(HudRequest, TargetMenuRequestReachesTheCommandMenu) {
+    hud_menu_state() = HudMenuState{};
+    hud_forward_target_menu_request(2, 5, 120.0f, 80.0f);
+    const HudMenuState& m = hud_menu_state();
+    EXPECT_EQ(m.state, 1);
+    EXPECT_EQ(m.kind, 2);
+    EXPECT_EQ(m.target, 5);
+    EXPECT_FLOAT_EQ(m.x, 120.0f);
+    EXPECT_FLOAT_EQ(m.y, 80.0f);
+    hud_menu_state() = HudMenuState{};
+}
