@@ -981,9 +981,6 @@ void install_objective_links() {
         oso_get_node_world(0, b->model, &out, nullptr, nullptr);
         return true;
     };
-    // The objectives' timers run on the battle's network clock (not the machine's), as every
-    // cabinet's must to agree.
-    o.clock_ms = [] { return int32_t(net_get_sync_time()); };
     objective_set_links(o);
     AetherLinks a;
     a.score_destroy_event = [](int player, int cause, int value) {

@@ -5,7 +5,6 @@
 #include "gamenet/net_session.h"
 #include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
-#include "platform/clock.h"
 #include "player/player.h"
 #include "sound/sound.h"
 
@@ -76,10 +75,7 @@ void play_cue(int cue, const Vec3& pos) {
     snd_se_play_at(cue, &pos, 150.0f, 1.0f, 0.0f, false);
 }
 
-int32_t clock_ms() {
-    if (g_links.clock_ms) return g_links.clock_ms();
-    return int32_t(uint32_t(plat_usec() / 1000u));
-}
+int32_t clock_ms() { return objective_imports().clock_ms(); }
 
 void screen_cue(int cue) {
     if (g_links.screen_cue) return g_links.screen_cue(cue);

@@ -1,9 +1,9 @@
 // What the objectives (control points, cores, the stage-information table, plants) still
 // call through links: the HUD's core alarm and the happenings' damage factor (owners not
 // built), the stage objects' matrices, positional sounds, the spawn spots' and ground
-// probes, the main boss's position, the network clock and an observer of the forms
+// probes, the main boss's position and an observer of the forms
 // queued. Every entry may be null: nothing happens and the neutral answer is taken; the
-// sound, probe and clock entries then reach their layers. Scoring, the battle situation's
+// sound and probe entries then reach their layers. Scoring, the battle situation's
 // core gauges, the capture notices and the crystals' Aether drop are plain calls.
 #pragma once
 #include <cstdint>
@@ -31,8 +31,6 @@ struct ObjectiveLinks {
     bool (*over_ground)(const Vec3& pos) = nullptr;
     // The enemies' main boss position in co-op battles (false: none).
     bool (*main_boss_position)(Vec3& out) = nullptr;
-    // The network clock in milliseconds (null: the platform's monotonic clock).
-    int32_t (*clock_ms)() = nullptr;
     // A screen cue without position (the capture beep and flash); null: the sound layer.
     void (*screen_cue)(int cue) = nullptr;
     // Sees every form the objectives queue, with the player id it goes on (tests).

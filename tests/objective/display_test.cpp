@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "objective/objective_imports.h"
 #include "base/file.h"
 #include "base/mtxstack.h"
 #include "core/battlesetup.h"
@@ -483,6 +484,7 @@ std::vector<int> g_screen_cues;
 class Gauge : public Display {
 protected:
     std::filesystem::path root;
+    int32_t (*saved_clock)() = objective_imports().clock_ms;
     void SetUp() override {
         Display::SetUp();
         root = std::filesystem::temp_directory_path() / ("qvd_obj_gauge_" + std::to_string(::getpid()));
@@ -497,10 +499,11 @@ protected:
         ObjectiveLinks l = objective_test_links();
         g_screen_cues.clear();
         l.screen_cue = [](int cue) { g_screen_cues.push_back(cue); };
-        l.clock_ms = [] { return int32_t(0); };
         objective_set_links(l);
+        objective_imports().clock_ms = [] { return int32_t(0); };
     }
     void TearDown() override {
+        objective_imports().clock_ms = saved_clock;
         Display::TearDown();
         aet_banks_reset();
         fs_init();
