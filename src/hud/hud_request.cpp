@@ -13,6 +13,7 @@
 #include "hud/feed_text.h"
 #include "hud/frame_clock.h"
 #include "hud/info_panel.h"
+#include "hud/tabs.h"
 #include "netform/forms.h"
 #include "player/player.h"
 #include "ui2d/touch.h"
@@ -133,7 +134,8 @@ void hud_set_lock_display(int id) {
 
 bool hud_touch_point_in_view(float x, float y) {
     if (hud_solo_quit_button_shown() && in_rect(x, y, 0, 302, 74, 364)) return false;
-    if (g_links.chat_window_open && g_links.chat_window_open() &&
+    // The touch panel's chat/option window while it is open.
+    if ((hud_tabs().chat_open || hud_tabs().options_visible) &&
         (in_rect(x, y, 354, 454, 670, 574) || in_rect(x, y, 351, 416, 485, 467)))
         return false;
     if (g_links.info_overlay_shown && g_links.info_overlay_shown() && in_rect(x, y, 0, 55, 145, 100)) return false;

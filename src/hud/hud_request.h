@@ -47,7 +47,6 @@ struct HudRequestLinks {
     bool (*map_set_marker_time)(int marker, int frames) = nullptr;    // false: no map or marker
     float (*arms_effect_seconds)(int arms, int variant) = nullptr;
     void (*lock_display)(int id) = nullptr;                           // -1 closes
-    bool (*chat_window_open)() = nullptr;
     bool (*info_overlay_shown)() = nullptr;
     bool (*full_panel_up)() = nullptr;
     void (*bots_point_captured)(int team) = nullptr;

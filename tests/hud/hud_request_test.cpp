@@ -15,6 +15,7 @@
 #include "hud/frame_clock.h"
 #include "hud/hud_counters.h"
 #include "hud/hud_request.h"
+#include "hud/tabs.h"
 #include "hud/info_panel.h"
 #include "hud/overlay_env.h"
 #include "netform/forms.h"
@@ -23,7 +24,7 @@
 namespace {
 
 struct World {
-    bool chat_open = false, overlay = false, full_panel = false, leader = true, variant = false, record = false;
+    bool overlay = false, full_panel = false, leader = true, variant = false, record = false;
     bool boss_intro = false, touched = false, lost = false, daily_used = false;
     int order_state = -1;
     std::vector<int> posted;   // co-op announcement numbers
@@ -90,7 +91,6 @@ protected:
         game_flow().play_type = 7;  // a co-operative battle unless a test says otherwise
         hud_request_reset();
         HudRequestLinks rl;
-        rl.chat_window_open = [] { return g.chat_open; };
         rl.info_overlay_shown = [] { return g.overlay; };
         rl.full_panel_up = [] { return g.full_panel; };
         rl.comm_post_all = [](int m, int) { g.posted.push_back(m); };
@@ -161,10 +161,16 @@ TEST_F(HudRequest, TouchPointsAtTheEdgesOfTheReservedAreas) {
     for (const Case& c : cases) {
         b.solo_enabled = c.solo;
         b.solo_state = c.solo ? 1 : 0;
-        g.chat_open = c.chat;
+        hud_tabs().chat_open = c.chat;
         g.overlay = c.overlay;
         EXPECT_EQ(hud_touch_point_in_view(c.x, c.y), c.in_view) << c.x << "," << c.y;
     }
+    hud_tabs().chat_open = 0;
+    // The option window covers the same rectangles as the chat window.
+    hud_tabs().options_visible = 1;
+    EXPECT_FALSE(hud_touch_point_in_view(400, 500));
+    hud_tabs().options_visible = 0;
+    EXPECT_TRUE(hud_touch_point_in_view(400, 500));
     g.full_panel = true;
     EXPECT_FALSE(hud_touch_point_in_view(500, 200));
     b.solo_enabled = 0;
