@@ -94,3 +94,18 @@ TEST_F(ObjectiveAnswers, ResetLeavesNoObjectives) {
 }
 
 }  // namespace
+
+// The map's questions of the points: which a team may go for (not its own, open to it by
+// the capture rules; a core never), a core's state word, the battle's attacking side.
+TEST_F(ObjectiveAnswers, MapQuestionsAnswerFromThePoints) {
+    EXPECT_EQ(stage_info_work(), nullptr);  // no table yet
+    open_points();
+    ASSERT_NE(stage_info_work(), nullptr);
+    auto may_attack = [](int team, int n) { return ctpt_get_point_team(n) != team && ctpt_point_capturable(team, n); };
+    EXPECT_FALSE(may_attack(0, 2));  // A is team 0's own
+    EXPECT_TRUE(may_attack(1, 2));
+    EXPECT_FALSE(may_attack(1, 0));  // a core is never captured
+    ctpt_set_point_state(0, 3);
+    EXPECT_EQ(ctpt_get_state(0), 3);
+    EXPECT_EQ(ctpt_get_attacker_team(-1), -1);  // the demo stage has no home points
+}
