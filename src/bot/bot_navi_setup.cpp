@@ -14,7 +14,7 @@
 #include "bot/navi/navi_set.h"
 #include "core/gameflow.h"
 #include "enemy/ene_data.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt_query.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ void setup_team_bases() {
     const int kind = botc::battle_kind();
     int front = -1;
     if (kind == 2) {
-        front = objective_services().ctpt_attacking_side();
+        front = ctpt_get_attacker_team(-1);
     } else if (botc::coop()) {
         const int stage = game_flow().stage_id;
         front = 1 - ene_get_enemy_team(stage >= 0 && stage <= 236 ? stage : 5);

@@ -28,7 +28,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robparam.h"
 #include "objective/aether.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "objective/vehicle.h"
 #include "player/player.h"
@@ -531,10 +531,8 @@ bool arms_facts(int arms_id, BotArmsFacts* out) {
 
 bool bot_team_stage_entry(int team, float out[3]) {
     if (team != 0 && team != 1) return false;
-    ObjectiveServices& o = objective_services();
-    const int base = o.ctpt_team_base_point(team);
     Vec3 p;
-    if (base < 0 || !o.ctpt_get_point(base, p) || !finite3(p)) return false;
+    if (!ctpt_get_point_position(ctpt_team_base_point(team), p) || !finite3(p)) return false;
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
     return true;
 }
@@ -613,7 +611,7 @@ void bot_stage_fill_providers(BotStageLinks& l) {
         return p && ctpt_point_contains(*p, Vec3{pos[0], pos[1], pos[2]});
     };
     // A control point's own flag word (bit 0x04 closed, 0x20 a base), 0 without the point.
-    l.point_flags = [](int point) { return point < 0 ? 0u : objective_services().ctpt_point_flags_at(point); };
+    l.point_flags = [](int point) { return point < 0 ? 0u : ctpt_get_flags(point); };
     // The detectors: the stage's recon facilities (stage-information objectives 20..27) in
     // their order, with their sphere, the owner of their stage-information entry and the
     // navigation's unreachable mark; no guard team is kept for them.

@@ -140,7 +140,6 @@
 #include "objective/ctpt_query.h"
 #include "objective/objective_links.h"
 #include "objective/objective.h"
-#include "objective/objective_services.h"
 #include "objective/plant.h"
 #include "objective/vehicle.h"
 #include "kulib/kulib.h"
@@ -965,10 +964,9 @@ void install_marker_links() {
 }
 
 
-// The stage objectives: their services, the stage objects' plants and attached points, the
+// The stage objectives: the stage objects' plants and attached points, the
 // stage sets' open cores.
 void install_objective_links() {
-    install_objective_services(&objective_services_real());
     // A vehicle body's team variant shows the objectives' team colour set.
     vehicle_set_material_hook([](uint32_t body, int variant, float scale) { oso_set_material_scale(body, variant, scale); });
     ObjectiveLinks o;
@@ -976,33 +974,12 @@ void install_objective_links() {
         const int32_t owner = stgobj_owner_by_link(object);
         return owner != -1 && stgobj_get_object_matrix(owner, &out) != 0;
     };
-    o.cutscene_playing = autoscene_is_playing;
-    o.object_state = [](int32_t object) {
-        const int32_t owner = stgobj_owner_by_link(object);
-        return owner != -1 ? stgobj_get_object_state(owner) : -1;
-    };
     // The co-op enemies' core stands at the main boss's model.
     o.main_boss_position = [](Vec3& out) {
         const BossRecord* b = ene_boss();
         if (!b || !b->model || !oso_get_instance(b->model)) return false;
         oso_get_node_world(0, b->model, &out, nullptr, nullptr);
         return true;
-    };
-    o.capture_notice = [](int player, int facility, const char* text) {
-        hud_post_event_line(text, nullptr, player, -1, 0, facility);
-    };
-    // The objectives' timers run on the battle's network clock (not the machine's), as every
-    // cabinet's must to agree.
-    o.clock_ms = [] { return int32_t(net_get_sync_time()); };
-    // A core's life ratio from the game server's control-point form is its team's gauge
-    // in the battle situation the HUD, the bots and scoring read.
-    o.set_core_ratio = [](int team, float ratio) {
-        if ((team == 0 || team == 1) && std::isfinite(ratio))
-            battle_hud_work().team_gauge[team].gauge = std::clamp(ratio, 0.0f, 1.0f);
-    };
-    // A broken crystal drops its Aether from the destroyer's cabinet.
-    o.aether_drop_from_crystal = [](int destroyer, int32_t key) {
-        if (const PlantRecord* p = plant_find(key)) aether_drop_from_crystal(p->rot, p->pos, destroyer);
     };
     objective_set_links(o);
     AetherLinks a;
@@ -3019,7 +2996,7 @@ void wiring_install() {
     nuct_install_round_source(&score_round_source());        // the End upload's round: the tally's battle report
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
     install_marker_links();                                  // the armed markers for the items, markers for the bots
-    install_objective_links();                               // objectives: services, stage objects' plants
+    install_objective_links();                               // objectives: stage objects' plants
     install_bot_links();                                     // bot services, core steps, strike points
     install_bot_probe_links();                               // the moving bots' obstacle probes
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles

@@ -17,7 +17,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt_query.h"
 
 namespace {
 
@@ -303,7 +303,7 @@ int ene_choose_appearance_kind() {
 
 bool ene_point_near_boss(int cp, bool allow_behind) {
     Vec3 p;
-    if (cp < 0 || cp >= ENE_CONTROL_POINTS || !objective_services().ctpt_get_point(cp, p)) return false;
+    if (cp < 0 || cp >= ENE_CONTROL_POINTS || !ctpt_get_point_position(cp, p)) return false;
     Vec3 pos{0, 0, 0}, rot{0, 0, 0};
     ene_boss_motion_pos_rot(&pos, &rot);
     // The facing: the body's forward axis (-Z turned by its yaw).
@@ -320,7 +320,7 @@ int ene_choose_point() {
     const int enemy_team = ene_get_enemy_team(-1);
     for (int p = 0; p < ENE_CONTROL_POINTS; ++p) {
         if (point_running(p) || ene_control_point_state(p) != 0 || !ene_point_near_boss(p, true)) continue;
-        const int owner = objective_services().ctpt_get_point_info(p);
+        const int owner = ctpt_get_point_team(p);
         w[p] = owner == enemy_team ? 3 : owner < 0 ? 2 : 1;
         sum += w[p];
     }

@@ -19,7 +19,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "netform/forms.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt_query.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ bool retire_rule(const EneRecord& r) {
     case 1: {
         // An opening-phase unit also goes once its control point belongs to the other team.
         if (main_type == ENE_EV_MAIN) return true;
-        const int owner = r.control_point >= 0 ? objective_services().ctpt_get_point_info(r.control_point) : -1;
+        const int owner = r.control_point >= 0 ? ctpt_get_point_team(r.control_point) : -1;
         return owner >= 0 && owner != r.team;
     }
     case 3: return main_type == ENE_EV_APPEARANCE;

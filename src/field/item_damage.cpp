@@ -223,6 +223,7 @@ void item_damage_step(ItemWork& it) {
 }
 
 bool item_explode(ItemWork& it, const Vec3* direction) {
+    (void)direction;  // a directed blast spreads as a sphere: the wave has no direction
     const ArmsRecord& r = get_arms_record(it.def->arms_id, (it.flags & IF_ALT_MODE) != 0);
     float radius = r.range;
     if (is_player_id(it.owner)) {
@@ -235,12 +236,6 @@ bool item_explode(ItemWork& it, const Vec3* direction) {
         (it.def->arms_id >= 0 && it.def->arms_id < ARMS_COUNT)
             ? int(float(r.attr_weight[0]) + float(r.attr_weight[1]) + float(r.attr_weight[2]) + float(r.attr_weight[3]))
             : 0;
-    FieldBlast b{it.key, it.owner, it.def->arms_id, (it.flags & IF_ALT_MODE) != 0, it.pos, radius, strength, direction,
-                 it.attach, it.attach_part, it.attach_pos};
-    if (field_links().blast) {
-        field_links().blast(b);
-        return true;
-    }
     const float p[3] = {it.pos.x, it.pos.y, it.pos.z};
     int32_t attack[10] = {it.owner, 1, it.def->arms_id, (it.flags & IF_ALT_MODE) ? 1 : 0, 0, 0, 0, 0, 0, 0};
     ShockWave* wv = shockwave_spawn(p, attack, radius, strength, 0, 1.0f, 1.0f);

@@ -16,6 +16,7 @@
 #include "gamesrv/gs_host.h"
 #include "netform/forms.h"
 #include "player/player.h"
+#include "hud/msg_comm.h"
 
 using namespace item_detail;
 
@@ -154,8 +155,7 @@ void apply_damage(const NetForm_DamageItem& f, ItemTaskWork& w) {
             count_score_dest_item(shooter, it->owner, (sf & (1u << 6)) != 0, (sf & (1u << 8)) != 0);
         }
     }
-    const FieldLinks& l = field_links();
-    if ((it->kind == 7 || it->kind == 34) && bk != 5 && l.comm_post_message) l.comm_post_message(18, shooter);
+    if ((it->kind == 7 || it->kind == 34) && bk != 5) comm_post_message(0, COMM_TO_TEAM, 18, shooter);
 }
 
 void apply_item(const NetForm_ApplyItem& f, ItemTaskWork& w) {

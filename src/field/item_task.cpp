@@ -119,10 +119,6 @@ float frame_step() { return frame_step_scale > 0 ? frame_step_scale : 1.0f; }
 
 void play_cue(int cue, const Vec3& pos) {
     if (cue < 0) return;
-    if (field_links().play_cue) {
-        field_links().play_cue(cue, pos);
-        return;
-    }
     snd_se_play_at(cue, &pos, 80.0f, 1.0f, 0.0f, false);
 }
 

@@ -13,6 +13,7 @@
 #include "objective/vehicle.h"
 #include "player/player.h"
 #include "stage/colworld.h"
+#include "score/score_events.h"
 
 using namespace machine_detail;
 
@@ -108,8 +109,7 @@ bool machine_seat_player(MachineTaskWork& w, uint32_t key, int player, int seat,
     if (e.key == -1) ++m->rider_count;
     e.key = int32_t(key);
     e.board_timer = int(frame_rate() * 10.0f);
-    if (controlled_here(player) && notice && m->cls == 2 && field_links().count_score_board_vehicle)
-        field_links().count_score_board_vehicle(player, key);
+    if (controlled_here(player) && notice && m->cls == 2) count_score_vehicle_boarding(player, key);
     return true;
 }
 

@@ -357,8 +357,7 @@ void track_advance(MachineWork& m) {
         const float gain = m.best_dist[t] - d;
         for (int s = 0; s < m.seat_count && s < MACHINE_SEATS; ++s) {
             const int r = m.seats[s].rider;
-            if (player_ok(r) && controlled_here(r) && field_links().count_score_vehicle_advance)
-                field_links().count_score_vehicle_advance(r, gain, s == 0);
+            if (player_ok(r) && controlled_here(r)) count_score_vehicle_advance(r, gain, s == 0);
         }
         m.best_dist[t] = d;
     }

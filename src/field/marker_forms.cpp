@@ -16,6 +16,7 @@
 #include "netform/upgrade.h"
 #include "player/player.h"
 #include "score/score_events.h"
+#include "hud/msg_comm.h"
 
 using namespace marker_detail;
 
@@ -145,8 +146,8 @@ void on_touch(MarkerTaskWork* w, MarkerWork& m, const NetForm_TouchMarker& f) {
         if (here(p)) {
             if (m.flags & MKF_FRESH) {
                 count_score_bunker_secure(p);
-            } else if (was_neutral && field_links().comm_post_message) {
-                field_links().comm_post_message(19, p);
+            } else if (was_neutral) {
+                comm_post_message(0, COMM_TO_TEAM, 19, p);
             }
         }
         m.flags &= ~MKF_FRESH;

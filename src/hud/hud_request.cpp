@@ -8,10 +8,12 @@
 #include "hud/banner.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
+#include "hud/cmd_balloon.h"
 #include "hud/feed.h"
 #include "hud/feed_text.h"
 #include "hud/frame_clock.h"
 #include "hud/info_panel.h"
+#include "hud/tabs.h"
 #include "netform/forms.h"
 #include "player/player.h"
 #include "ui2d/touch.h"
@@ -20,7 +22,7 @@ namespace {
 HudRequestWork g_req;
 HudRequestLinks g_links;
 
-bool coop_battle() { return g_links.coop_battle ? g_links.coop_battle() : is_coop_battle(); }
+bool coop_battle() { return is_coop_battle(); }
 bool in_range(float v, float lo, float hi) { return v >= lo && v <= hi; }
 bool in_rect(float x, float y, float x0, float y0, float x1, float y1) { return in_range(x, x0, x1) && in_range(y, y0, y1); }
 int local_team() {
@@ -123,7 +125,7 @@ bool hud_time_left_exceeds(int frames) {
 }
 
 void hud_forward_target_menu_request(int kind, int target, float x, float y) {
-    if (g_links.target_menu_request) g_links.target_menu_request(kind, target, x, y);
+    target_menu_request(&battle_hud_work(), target, x, kind, y);
 }
 
 void hud_set_lock_display(int id) {
@@ -132,7 +134,8 @@ void hud_set_lock_display(int id) {
 
 bool hud_touch_point_in_view(float x, float y) {
     if (hud_solo_quit_button_shown() && in_rect(x, y, 0, 302, 74, 364)) return false;
-    if (g_links.chat_window_open && g_links.chat_window_open() &&
+    // The touch panel's chat/option window while it is open.
+    if ((hud_tabs().chat_open || hud_tabs().options_visible) &&
         (in_rect(x, y, 354, 454, 670, 574) || in_rect(x, y, 351, 416, 485, 467)))
         return false;
     if (g_links.info_overlay_shown && g_links.info_overlay_shown() && in_rect(x, y, 0, 55, 145, 100)) return false;

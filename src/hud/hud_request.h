@@ -46,9 +46,7 @@ struct HudRequestLinks {
     void (*map_add_marker)(int a, int b, int c, int d, int e) = nullptr;
     bool (*map_set_marker_time)(int marker, int frames) = nullptr;    // false: no map or marker
     float (*arms_effect_seconds)(int arms, int variant) = nullptr;
-    void (*target_menu_request)(int kind, int target, float x, float y) = nullptr;
     void (*lock_display)(int id) = nullptr;                           // -1 closes
-    bool (*chat_window_open)() = nullptr;
     bool (*info_overlay_shown)() = nullptr;
     bool (*full_panel_up)() = nullptr;
     void (*bots_point_captured)(int team) = nullptr;
@@ -60,7 +58,6 @@ struct HudRequestLinks {
     bool (*boss_intro_side)(int* side) = nullptr;                     // true while the boss intro runs
     int (*base_event_side)() = nullptr;                               // kind-5 entry's side, -1 none
     const char* (*happening_text)(int index, int value) = nullptr;
-    bool (*coop_battle)() = nullptr;                                  // null: is_coop_battle()
     int (*stage_side)() = nullptr;                                    // the stage's enemy-set side, -1 unknown
 };
 void hud_request_set_links(const HudRequestLinks& links);

@@ -105,6 +105,7 @@ struct ControlPointTaskWork {
 };
 
 void ctpt_task_open();
+void ctpt_task_close();  // at once, its exit run; nothing without a live task
 int ctpt_task_live_bits();
 ControlPointTaskWork* ctpt_work();  // null without a live task
 ControlPointWork* ctpt_point(int n);  // null outside the points

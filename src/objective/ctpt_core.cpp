@@ -10,11 +10,13 @@
 #include "core/frametiming.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
+#include "hud/battle_hud.h"
 #include "hud/hud_services.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
 #include "objective/objective_internal.h"
 #include "player/player.h"
+#include "score/score_events.h"
 
 using namespace objective_detail;
 
@@ -52,14 +54,13 @@ bool ctpt_core_damage(int n, float x, int attacker, bool held, bool boss) {
         p->damage_now += x;
     }
     if (attacker < 0 || attacker > 23) return true;
-    if (boss) {
-        if (l.count_score_boss_damage) l.count_score_boss_damage(attacker, passed);
-    } else if (l.count_score_core_damage) {
-        l.count_score_core_damage(attacker, owner, x);
-    }
+    if (boss)
+        count_score_boss_damage(attacker, passed);
+    else
+        count_score_core_damage(attacker, owner, x);
     if (is_local_player(attacker)) {
         start_player_reaction(attacker, true, held);
-        if (l.count_score_core_attacked) l.count_score_core_attacked(attacker);
+        count_score_core_attacked(attacker);
     }
     return true;
 }
@@ -147,17 +148,18 @@ bool ctpt_on_control_point_form(AbstractNetForm& form) {
     const float ratio = p->life_max > 0.0f ? p->life / p->life_max : 0.0f;
     if (owner == 0 || owner == 1) g_core_gauge[owner] = std::clamp(ratio, 0.0f, 1.0f);
     const ObjectiveLinks& l = objective_links();
-    if ((owner == 0 || owner == 1) && !(hud_services().hud_flag_word() & 0x200u) && l.set_core_ratio)
-        l.set_core_ratio(owner, ratio);
+    // The core's life ratio is its team's gauge in the battle situation the HUD, the bots
+    // and scoring read.
+    if ((owner == 0 || owner == 1) && !(hud_services().hud_flag_word() & 0x200u) && std::isfinite(ratio))
+        battle_hud_work().team_gauge[owner].gauge = std::clamp(ratio, 0.0f, 1.0f);
     if (f.attacked != 0 && (owner == 0 || owner == 1) && l.core_alarm) l.core_alarm(owner);
     if ((f.attacked & 6) == 6 && (owner == 0 || owner == 1)) {
         const int other = 1 - owner;
         const ControlPointWork* oc = w->cores[other];
         if (oc && oc->life_max > 0.0f && oc->life / oc->life_max >= 0.9f) {
             for (int id = 0; id < 24; ++id)
-                if (is_player_present(id) && get_player_team(id) == other && is_player_controlled_here(id) &&
-                    l.count_score_first_strike)
-                    l.count_score_first_strike(id);
+                if (is_player_present(id) && get_player_team(id) == other && is_player_controlled_here(id))
+                    count_score_first_strike(id);
         }
     }
     return true;

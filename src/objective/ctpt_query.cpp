@@ -20,6 +20,7 @@
 #include "player/player_sortie.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
+#include "stage/stgobj.h"
 
 using namespace objective_detail;
 
@@ -128,6 +129,11 @@ float ctpt_get_point_value(int n) {
 uint32_t ctpt_get_flags(int n) {
     const ControlPointWork* p = ctpt_point(n);
     return p ? p->flags : 0;
+}
+
+bool ctpt_point_is_open(int n) {
+    const ControlPointWork* p = ctpt_point(n);
+    return p && !(p->flags & CPF_CLOSED);
 }
 
 float ctpt_get_main_radius(int n) {
@@ -547,9 +553,9 @@ bool ctpt_point_object_id(int n, int32_t& out) {
 
 int ctpt_point_object_state(int n) {
     const ControlPointWork* p = ctpt_point(n);
-    const ObjectiveLinks& l = objective_links();
-    if (!p || !p->def || p->def->object == 0 || !l.object_state) return -1;
-    return l.object_state(p->def->object);
+    if (!p || !p->def || p->def->object == 0) return -1;
+    const int32_t owner = stgobj_owner_by_link(p->def->object);
+    return owner != -1 ? stgobj_get_object_state(owner) : -1;
 }
 
 bool ctpt_get_render_params(int n, uint8_t out[40]) {

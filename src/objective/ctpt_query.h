@@ -18,6 +18,7 @@ int ctpt_get_point_team(int n);
 bool ctpt_get_point_position(int n, Vec3& out);  // false outside the points
 float ctpt_get_point_value(int n);
 uint32_t ctpt_get_flags(int n);
+bool ctpt_point_is_open(int n);  // a point that is not closed; false outside the points
 float ctpt_get_main_radius(int n);
 int ctpt_get_state(int n);
 bool ctpt_set_point_state(int n, int state);
@@ -39,6 +40,8 @@ int ctpt_nearer_core_team(const Vec3& pos);
 // The side of the field a point lies on: 0 or 1, the nearer of the two base points (a tie
 // keeps 0); -1 without both bases or without ground below the point.
 int ctpt_field_side_at(const Vec3& pos);
+// The team whose base a field side is nearer to: 1 for side 0, 0 for side 1, -1 for none.
+inline int point_nearer_base_team(int side) { return side < 0 ? -1 : side == 0 ? 1 : 0; }
 int ctpt_find_nearest(const Vec3& pos);
 float ctpt_point_distance(int n, const Vec3& pos, int team, float extra_reach);  // 0: out of reach
 bool ctpt_any_point_in_range(const Vec3& pos, int team, float extra_reach);

@@ -25,6 +25,8 @@
 #include "objective/stage_info.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "score/score.h"
+#include "score/score_events.h"
 #include "stage/scene.h"
 
 using namespace objective_detail;
@@ -174,13 +176,12 @@ void occupancy(ControlPointTaskWork& w, ControlPointWork& p, int local, uint32_t
             ctpt_occupant_remove(id, p);
         }
         if (!is_player_controlled_here(id)) continue;
-        const ObjectiveLinks& l = objective_links();
         if (counts || (!closed && ((devices >> id) & 1u))) {
             float gain = entry_gauge - p.gauge;
             if (get_player_team(id) == 1) gain = -gain;
-            if (l.count_score_conquer_existence) l.count_score_conquer_existence(id, gain, p.index, owner);
-        } else if (l.clear_presence) {
-            l.clear_presence(id, p.index);
+            count_score_conquer_existence(id, gain, p.index, owner);
+        } else {
+            score_reset_point(id, p.index);  // the presence accumulator starts again
         }
     }
 }
@@ -395,6 +396,14 @@ void ctpt_task_open() {
         t->draw = task_draw;
         task_init_now(t);
     }
+}
+
+void ctpt_task_close() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    if (!t || t->tid != CTPT_TID) return;
+    if (!(t->flags & TASK_INIT_PENDING) && t->exit) t->exit(t->work);
+    t->exit = nullptr;
+    del_task_info(t);
 }
 
 int ctpt_task_live_bits() {

@@ -7,6 +7,7 @@
 
 #include "base/mtxstack.h"
 #include "core/frametiming.h"
+#include "hud/feed.h"
 #include "hud/hud_services.h"
 #include "model/scnobj.h"
 #include "objective/ctpt_data.h"
@@ -228,8 +229,7 @@ void facility_post_capture_notice(int n) {
     if (player < 0) return;
     char text[256];
     std::snprintf(text, sizeof text, "が%s%s", facility_name(n), "を占拠");
-    const ObjectiveLinks& l = objective_links();
-    if (l.capture_notice) l.capture_notice(player, n, text);
+    hud_post_event_line(text, nullptr, player, -1, 0, n);
 }
 
 int facility_at(const StageInfoTaskWork& w, const Vec3& pos) {

@@ -10,3 +10,6 @@ void objective_on_form(AbstractNetForm& form);
 // The take-over's seeding: the stage information, gauges and point lives, the plants and
 // the Aether situation.
 void objective_hand_to_server();
+// Back to no objectives: the control-point and stage-information tasks close at once and
+// the installed stage definitions are forgotten (the next use reads the file again).
+void objective_reset();

@@ -4,6 +4,7 @@
 #include "netform/forms.h"
 #include "objective/aether.h"
 #include "objective/ctpt.h"
+#include "objective/ctpt_data.h"
 #include "objective/plant.h"
 #include "objective/stage_info.h"
 
@@ -23,6 +24,12 @@ void objective_on_form(AbstractNetForm& form) {
     case NetForm_TeamAether::KIND: aether_on_form(form); return;
     default: return;  // damage reports and laser forms are the server's
     }
+}
+
+void objective_reset() {
+    ctpt_task_close();
+    stage_info_task_close();
+    ctpt_data_clear();
 }
 
 void objective_hand_to_server() {

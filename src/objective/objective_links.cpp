@@ -3,8 +3,8 @@
 
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
+#include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
-#include "platform/clock.h"
 #include "player/player.h"
 #include "sound/sound.h"
 
@@ -28,7 +28,7 @@ int my_player_id() {
     return has_local_player() ? get_local_player_index() : -1;
 }
 
-bool cutscene_playing() { return g_links.cutscene_playing && g_links.cutscene_playing(); }
+bool cutscene_playing() { return objective_imports().cutscene_playing(); }
 
 float rule_factor(uint8_t raw) {
     const float f = float(int8_t(raw)) * 0.1f;
@@ -75,10 +75,7 @@ void play_cue(int cue, const Vec3& pos) {
     snd_se_play_at(cue, &pos, 150.0f, 1.0f, 0.0f, false);
 }
 
-int32_t clock_ms() {
-    if (g_links.clock_ms) return g_links.clock_ms();
-    return int32_t(uint32_t(plat_usec() / 1000u));
-}
+int32_t clock_ms() { return objective_imports().clock_ms(); }
 
 void screen_cue(int cue) {
     if (g_links.screen_cue) return g_links.screen_cue(cue);

@@ -13,7 +13,9 @@
 #include "netform/forms.h"
 #include "objective/objective_internal.h"
 #include "objective/plant_internal.h"
+#include "objective/aether.h"
 #include "player/player.h"
+#include "score/score_events.h"
 
 using namespace objective_detail;
 using namespace plant_detail;
@@ -43,20 +45,20 @@ void fill_set(const PlantRecord& p, NetForm_SetPlant& f) {
 }
 
 void destroyed(PlantRecord& p, int destroyer) {
-    const ObjectiveLinks& l = objective_links();
     p.destroyer = destroyer;
     if (!valid_player(destroyer)) return;  // no player to credit
     if (get_player_team(destroyer) != p.team) {
-        if (is_player_controlled_here(destroyer) && l.count_score_dest_plant) l.count_score_dest_plant(destroyer);
+        if (is_player_controlled_here(destroyer)) count_score_dest_plant(destroyer, uint32_t(p.key));
         for (int id = 0; id < 24; ++id)
             if (id != destroyer && is_player_present(id) && is_player_controlled_here(id) &&
-                !is_player_bot(id) && is_same_team(id, destroyer) && l.count_score_dest_plant_bonus)
-                l.count_score_dest_plant_bonus(id, p.key);
+                !is_player_bot(id) && is_same_team(id, destroyer))
+                count_score_dest_plant_bonus(id, uint32_t(p.key));
     }
     if (is_local_player(destroyer)) p.flags |= PLF_DESTROYED_BY_ME;
     if (p.event_kind != -1) hud_services().hud_post_event_message(p.event_kind, destroyer, p.key, 0);
     if (p.type == 7) {
-        if (l.aether_drop_from_crystal) l.aether_drop_from_crystal(destroyer, p.key);
+        // A broken crystal drops its Aether from the destroyer's cabinet.
+        aether_drop_from_crystal(p.rot, p.pos, destroyer);
         p.flags |= PLF_DESTROYED;
     }
 }
@@ -135,10 +137,8 @@ bool plant_damage(int32_t key, float amount, int attacker, uint32_t flags) {
         return false;
     if (!friendly_fire_allowed() && get_player_team(attacker) == p->team) return false;
     if (p->type == 6 && p->damage_cap > 0.0f) amount = std::min(amount, p->damage_cap);
-    const ObjectiveLinks& l = objective_links();
-    if (p->type == 6 && valid_player(attacker) && is_player_controlled_here(attacker) &&
-        l.count_score_boss_plant_damage)
-        l.count_score_boss_plant_damage(attacker, key, amount);
+    if (p->type == 6 && valid_player(attacker) && is_player_controlled_here(attacker))
+        count_score_boss_plant_damage(attacker, uint32_t(key), amount);
     const bool local = valid_player(attacker) && is_local_player(attacker);
     if (local) start_player_reaction(attacker, (flags & 1u) != 0, (flags & 2u) != 0);
     const bool held_local = valid_player(p->last_attacker) && is_local_player(p->last_attacker);
@@ -207,7 +207,6 @@ bool plant_send_activate(int32_t key, int player) { return send_activation(key, 
 bool plant_send_deactivate(int32_t key, int player) { return send_activation(key, player, false); }
 
 bool plant_on_form(AbstractNetForm& form) {
-    const ObjectiveLinks& l = objective_links();
     const int sender = form.pid;  // sign-extended
     switch (form.kind()) {
     case NetForm_RepairPlant::KIND: {
@@ -217,9 +216,8 @@ bool plant_on_form(AbstractNetForm& form) {
         if (!p || !form_vital(f.vital_param, *p, v)) return false;
         const float old = p->vital;
         if (p->vital < v) p->vital = v;
-        if (valid_player(sender) && is_player_controlled_here(sender) && l.count_score_repair_plant &&
-            std::isfinite(f.repair_param))
-            l.count_score_repair_plant(sender, f.repair_param);
+        if (valid_player(sender) && is_player_controlled_here(sender) && std::isfinite(f.repair_param))
+            count_score_repair_plant(sender, f.repair_param);
         if (valid_player(sender))
             player_repair_notice(sender, uint32_t(p->key), p->vital > old && p->vital >= p->vital_max);
         p->flags |= PLF_REPAIRED;
@@ -280,9 +278,8 @@ bool plant_on_form(AbstractNetForm& form) {
         PlantRecord* p = plant_find(int32_t(f.target));
         float v = 0;
         if (!p || !form_vital(f.vital_param, *p, v)) return false;
-        if (valid_player(f.pid_) && is_player_controlled_here(f.pid_) && l.count_score_repair_plant &&
-            std::isfinite(f.repair_param))
-            l.count_score_repair_plant(f.pid_, f.repair_param);
+        if (valid_player(f.pid_) && is_player_controlled_here(f.pid_) && std::isfinite(f.repair_param))
+            count_score_repair_plant(f.pid_, f.repair_param);
         p->flags |= PLF_REPAIRED;
         p->vital = v;
         note_change(*p);

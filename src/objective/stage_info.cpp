@@ -100,6 +100,14 @@ void stage_info_task_open() {
     }
 }
 
+void stage_info_task_close() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    if (!t || t->tid != STAGE_INFO_TID) return;
+    if (!(t->flags & TASK_INIT_PENDING) && t->exit) t->exit(t->work);
+    t->exit = nullptr;
+    del_task_info(t);
+}
+
 StageInfoTaskWork* stage_info_work() {
     TaskInfo* t = find_task_by_uid(int32_t(kTag));
     if (!t || t->tid != STAGE_INFO_TID || !(t->flags & 3u) || (t->flags & TASK_INIT_PENDING) || !t->work)

@@ -39,6 +39,7 @@ struct StageInfoTaskWork {
 };
 
 void stage_info_task_open();
+void stage_info_task_close();  // at once, its exit run; nothing without a live task
 StageInfoTaskWork* stage_info_work();  // null without a live task
 StageInfoEntry* stage_info_entry(int id);
 

@@ -230,8 +230,6 @@ VehicleType& vehicle_type_edit(int type);
 void vehicle_types_convert(VehicleType& block);
 // Movement parameters before conversion, as the table keeps them.
 void vehicle_types_reset();
-struct SceneIdList;
-void vehicle_models_list(SceneIdList& out, int type);
 
 // ---- the task and the records ---------------------------------------------------------
 void vehicle_task_open();

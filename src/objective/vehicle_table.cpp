@@ -13,7 +13,6 @@
 #include "base/log_levels.h"
 #include "model/robdata_write.h"
 #include "objective/ctpt_art.h"
-#include "objective/objective_services.h"
 #include "objective/vehicle.h"
 
 namespace {
@@ -241,13 +240,6 @@ void vehicle_types_reset() {
 
 const VehicleType& vehicle_type(int type) { return g_blocks[kBlockOf[type >= 0 && type <= 10 ? type : 0]]; }
 VehicleType& vehicle_type_edit(int type) { return g_blocks[kBlockOf[type >= 0 && type <= 10 ? type : 0]]; }
-
-void vehicle_models_list(SceneIdList& out, int type) {
-    const VehicleType& t = vehicle_type(type);
-    out = SceneIdList{};
-    out.count = 4;
-    out.ids[0] = t.body_model, out.ids[1] = t.sub_model, out.ids[2] = t.third_model, out.ids[3] = t.extra_model;
-}
 
 // ---- rom/vehicle.bin -------------------------------------------------------------------------
 

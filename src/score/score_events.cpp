@@ -697,6 +697,21 @@ int count_score_marker_damage(int p, int team, float damage) {
     return pts;
 }
 
+bool count_score_vehicle_boarding(int p, uint32_t) {
+    ScoreRecord* r = take(p);
+    if (!r) return false;
+    logn("count_score_vehicle_boarding", r);
+    sat_inc(r->vehicle_boardings);
+    return true;
+}
+
+bool count_score_vehicle_advance(int p, float gain, bool driver) {
+    ScoreRecord* r = take(p);
+    if (!r || !(gain > 0) || !std::isfinite(gain)) return false;
+    r->vehicle_advance[driver ? 0 : 1] += gain;
+    return true;
+}
+
 int count_score_boss_plant_damage(int p, uint32_t object, float damage) {
     ScoreRecord* r = take(p);
     int kind = -1, part = -1, team = -1;

@@ -45,6 +45,10 @@ int count_score_stalemate_broken_bonus(int player, int level);
 int count_score_machine_damage(int player, int team, float damage);
 int count_score_marker_damage(int player, int team, float damage);
 int count_score_boss_plant_damage(int player, uint32_t object, float damage);
+// A player controlled here boarded a vehicle; a vehicle's rider gained distance toward the
+// enemy core (seat 0 drives). Counted on the record; they award no points of their own.
+bool count_score_vehicle_boarding(int player, uint32_t vehicle);
+bool count_score_vehicle_advance(int player, float gain, bool driver);
 bool count_score_downed(int player, int killer);
 bool count_score_destroyed(int player, int killer);
 int count_score_enemy_destroyed(int player);

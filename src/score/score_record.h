@@ -104,6 +104,10 @@ struct ScoreRecord {
     int32_t bunker_secures = 0, bunker_carry_pts = 0, bunker_carry_prev = 0, escorts = 0, bunker_r_defences = 0;
     int32_t bunker_hit_pts = 0, bunker_boss_hits = 0, bunker_destroys = 0, bunker_destroys_own = 0;
     float advance_acc = 0;
+    // Vehicles: boardings counted, and the distance gained toward the enemy core as driver
+    // and as passenger.
+    int32_t vehicle_boardings = 0;
+    float vehicle_advance[2] = {0, 0};
     int32_t advance_supports = 0, joint_advances = 0, joint_advance_hold = 0, bunker_failures = 0;
     float marker_acc = 0;
     int32_t marker_hits = 0;

@@ -30,7 +30,7 @@
 #include "enemy/ene_id.h"
 #include "support/enemy_rows.h"
 #include "fake_bot_stage.h"
-#include "fake_objective_services.h"
+#include "support/test_points.h"
 #include "support/test_players.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
@@ -702,12 +702,6 @@ TEST_F(BehavioursTest, OwnPointNearestToAnActiveGate) {
 namespace {
 
 TEST_F(BehavioursTest, AFarOwnCoreIsReachedByRelocation) {
-    FakeObjectiveServices objectives;
-    objectives.points[0].pos = Vec3{10, 0, 250};   // 200 m from the robot
-    CtptCore core{};
-    core.point = 0;
-    objectives.cores[0] = core;
-    install_objective_services(&objectives);
     struct Row {
         int tactic, battle_kind;
         float core_z;
@@ -717,7 +711,7 @@ TEST_F(BehavioursTest, AFarOwnCoreIsReachedByRelocation) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "tactic " << r.tactic << " kind " << r.battle_kind << " z " << r.core_z);
-        objectives.points[0].pos.z = r.core_z;
+        test_points_open({{Vec3{10, 0, r.core_z}, 0, true}});   // the own core
         c.tactic = r.tactic;
         battle_setup().rule.battle_kind = r.battle_kind;
         players.records[0].flags2 &= ~0x10000u;
@@ -728,7 +722,7 @@ TEST_F(BehavioursTest, AFarOwnCoreIsReachedByRelocation) {
         }
     }
     battle_setup().rule.battle_kind = 0;
-    install_objective_services(nullptr);
+    test_points_close();
 }
 
 TEST_F(BehavioursTest, AnEquipmentWaitThatRunsOutEndsTheGoto) {
@@ -985,12 +979,7 @@ TEST_F(BehavioursTest, CoreAttackKeepsAnAngleItCanFireFrom) {
     EXPECT_EQ(step([&] { return bot_attack_core(&act, c, 0); }), 2);   // not at the enemy base
     view.var[BV_STAY_AT_ENEMY_BASE].value = 1;
     EXPECT_EQ(step([&] { return bot_attack_core(&act, c, 0); }), 1);   // no core to attack
-    FakeObjectiveServices objectives;
-    objectives.points[1].pos = Vec3{10, 20, 30};   // 20 m off and 20 m up: 45 degrees
-    CtptCore core{};
-    core.point = 1;
-    objectives.cores[1] = core;
-    install_objective_services(&objectives);
+    test_points_open({{Vec3{500, 0, 500}}, {Vec3{10, 20, 30}, 1, true}});   // the core 20 m off and 20 m up: 45 degrees
     EXPECT_EQ(step([&] { return bot_attack_core(&act, c, 0); }), 0);
     EXPECT_FLOAT_EQ(std::fabs(act.cmds[0].value[0]), 1.0f);
     EXPECT_FLOAT_EQ(std::fabs(act.cmds[0].value[1]), 0.3f);
@@ -999,7 +988,7 @@ TEST_F(BehavioursTest, CoreAttackKeepsAnAngleItCanFireFrom) {
     step([&] { return bot_attack_core(&act, c, 0); });
     EXPECT_EQ(act.cmds[0].value[0], x);
     EXPECT_EQ(act.cmds[0].value[1], y);
-    install_objective_services(nullptr);
+    test_points_close();
 }
 
 }  // namespace
@@ -1236,12 +1225,7 @@ TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFromTheRealProbe) {
 TEST_F(BehavioursTest, TheCoreBesideTheBossIsAttackedWithSideStepsAcrossTheirLine) {
     no_foe();
     view.var[BV_STAY_AT_ENEMY_BASE].value = 1;
-    FakeObjectiveServices objectives;
-    objectives.points[1].pos = Vec3{60, 0, 50};   // the core, level with the robot
-    CtptCore core{};
-    core.point = 1;
-    objectives.cores[1] = core;
-    install_objective_services(&objectives);
+    test_points_open({{Vec3{500, 0, 500}}, {Vec3{60, 0, 50}, 1, true}});   // the core, level with the robot
     EneStageRow enemy_row;
     ScopedEnemyRows enemies(enemy_row);
     game_flow().play_type = 7;
@@ -1283,7 +1267,7 @@ TEST_F(BehavioursTest, TheCoreBesideTheBossIsAttackedWithSideStepsAcrossTheirLin
     EXPECT_EQ(c.timer, 0);
     game_flow().play_type = 0;
     bot_team_data().team[0].has_base = 0;
-    install_objective_services(nullptr);
+    test_points_close();
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "enemy/ene_data.h"
 #include "support/enemy_rows.h"
 #include "fake_bot_stage.h"
-#include "fake_objective_services.h"
+#include "support/test_points.h"
 #include "support/test_players.h"
 #include "movectrl/robctrl.h"
 #include "objective/plant.h"
@@ -139,11 +139,6 @@ TEST_F(CellProbeTest, TheSetUpMarksBarriersAndUnitsFromTheBodies) {
 }
 
 // The team base flags of the set-up, by battle kind.
-struct Attacker : FakeObjectiveServices {
-    int side = 1;
-    int ctpt_attacking_side() override { return side; }
-};
-
 TEST_F(CellProbeTest, TeamBaseFlagsByBattleKind) {
     BotNaviSet set;
     const NaviWriteSet w = navi_triangulate(0, 0, 100, 100, 10, flat, nullptr);
@@ -153,8 +148,10 @@ TEST_F(CellProbeTest, TeamBaseFlagsByBattleKind) {
     EneStageRow enemy_row;
     enemy_row.enemy_team = 1;
     ScopedEnemyRows enemies(enemy_row);
-    Attacker objectives;
-    install_objective_services(&objectives);
+    // A home point of team 0: team 1 attacks.
+    TestPoint home;
+    home.owner = 0, home.flags = CPF_HOME;
+    test_points_open({home});
     struct Case {
         const char* what;
         int kind, play_type;
@@ -186,7 +183,7 @@ TEST_F(CellProbeTest, TeamBaseFlagsByBattleKind) {
     game_flow().play_type = 0;
     battle_setup().rule.battle_kind = 0;
     bot_team_data_reset();
-    install_objective_services(nullptr);
+    test_points_close();
 }
 
 // The ace tackle hands the target's handle and the option to the movement controller: the

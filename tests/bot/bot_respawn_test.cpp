@@ -13,15 +13,10 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "fake_bot_stage.h"
-#include "fake_objective_services.h"
+#include "support/test_points.h"
 #include "support/test_players.h"
 
 namespace {
-
-// Cores: team 0 at point 3, team 1 at point 4; team 0's respawn spot is point 0.
-struct Objectives : FakeObjectiveServices {
-    int ctpt_team_base_point(int team) override { return team == 0 ? 0 : -1; }
-};
 
 int g_pod_point = -1;
 
@@ -29,31 +24,32 @@ class RespawnTest : public ::testing::Test {
 protected:
     TestPlayers players;
     FakeBotStage stage;
-    Objectives objectives;
     BotWork work;
     BotKnowledgeView view;
     BotKnowEntry enemy, friend_entry;
 
     void SetUp() override {
-        install_objective_services(&objectives);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
         // Points 0, 1 own at x 0 and 100, 2 the foe's at 200; the cores beyond them, not
         // counted among the points a team holds. The team's base is point 1.
+        // Cores: team 0 at point 3, team 1 at point 4; team 0's respawn spot is point 0.
         const float xs[5] = {0, 100, 200, -100, 300};
         const int owners[5] = {0, 0, 1, -1, -1};
+        std::vector<TestPoint> points(5);
         stage.points.resize(5);
         for (int i = 0; i < 5; ++i) {
             stage.points[size_t(i)].pos[0] = xs[i];
             stage.points[size_t(i)].radius = 5;
             stage.points[size_t(i)].owner = owners[i];
-            objectives.points[i].pos = Vec3{xs[i], 0, 0};
-            objectives.points[i].owner = owners[i];
+            points[size_t(i)].pos = Vec3{xs[i], 0, 0};
+            points[size_t(i)].owner = owners[i];
         }
+        points[0].base_team = 0;
+        points[3].owner = 0, points[3].core = true;
+        points[4].owner = 1, points[4].core = true;
+        test_points_open(points);
         stage.install();
-        CtptCore c0{}, c1{};
-        c0.point = 3, c1.point = 4;
-        objectives.cores[0] = c0, objectives.cores[1] = c1;
         bot_team_data_reset();
         bot_team_block(0)->base_point = 1;
         bot_team_block(0)->has_base = 1;
@@ -75,7 +71,7 @@ protected:
     }
     void TearDown() override {
         FakeBotStage::uninstall();
-        install_objective_services(nullptr);
+        test_points_close();
         battle_setup().rule.battle_kind = 0;
     }
     BotActionContext& ctx() { return work.runner.ctx; }

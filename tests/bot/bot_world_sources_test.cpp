@@ -21,7 +21,7 @@
 #include "enemy/ene_id.h"
 #include "enemy/ene_record.h"
 #include "fake_field_links.h"
-#include "fake_objective_services.h"
+#include "support/test_points.h"
 #include "support/test_players.h"
 #include "field/happening.h"
 #include "field/item.h"
@@ -278,16 +278,16 @@ TEST_F(BotWorldSources, DetectorsAreTheReconFacilitiesWithTheirOwners) {
 }
 
 TEST_F(BotWorldSources, AControlPointsFlagWordComesFromItsRecord) {
-    FakeObjectiveServices objectives;
-    objectives.points[0].flags = 0x20;   // a base
-    objectives.points[1].flags = 0x04;   // closed
-    install_objective_services(&objectives);
+    TestPoint base, closed;
+    base.flags = CPF_BASE;
+    closed.flags = CPF_CLOSED;
+    test_points_open({base, closed});
     ASSERT_TRUE(st.point_flags);
     EXPECT_EQ(st.point_flags(0), 0x20u);
     EXPECT_EQ(st.point_flags(1), 0x04u);
     EXPECT_EQ(st.point_flags(2), 0u);
     EXPECT_EQ(st.point_flags(-1), 0u);
-    install_objective_services(nullptr);
+    test_points_close();
 }
 
 TEST_F(BotWorldSources, TheTargetPointIsWhereTheLockedEnemyGoes) {

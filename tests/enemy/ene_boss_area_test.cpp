@@ -144,7 +144,7 @@ TEST_F(BossAreas, StrikeDelayFollowsTheBeamDistance) {
 
 TEST_F(BossAreas, LifeOnTheClockAndCoreDamageOnce) {
     for (bool authority : {true, false}) {
-        objectives.calls.clear();
+        clear_core_damage();
         BossArea a;
         ene_area_init(a);
         ene_area_start(3, a, 0, 0, int32_t(BOSS_HANDLE), wire.now + 100, 0.5f);
@@ -155,13 +155,13 @@ TEST_F(BossAreas, LifeOnTheClockAndCoreDamageOnce) {
         EXPECT_FALSE(ene_area_update(a, authority, nullptr));   // becomes lethal
         EXPECT_TRUE(a.flags & BOSS_AF_LETHAL);
         EXPECT_EQ(a.core_damage, 0);
-        EXPECT_EQ(core_hits(), authority ? 1 : 0);
+        EXPECT_FLOAT_EQ(core_damage(), authority ? 700.0f : 0.0f);
         for (int i = 0; i < 10; ++i) {
             wire.now += 40;
             const bool done = ene_area_update(a, authority, nullptr);
             EXPECT_EQ(done, int32_t(wire.now - a.end) >= 0) << i;
         }
-        EXPECT_EQ(core_hits(), authority ? 1 : 0);   // never again
+        EXPECT_FLOAT_EQ(core_damage(), authority ? 700.0f : 0.0f);   // never again
     }
     // Without a span a shape area is lethal for exactly one update.
     BossArea once;

@@ -1,14 +1,15 @@
-// The boss fixture with its components' neighbours: control points and cores through the
-// fake objective services, players with positions and teams, and arms services that count
-// what the weapons ask of them.
+// The boss fixture with its components' neighbours: real control points with both teams'
+// cores (team 0's at the origin, team 1's far behind the boss), players with positions and
+// teams, and arms services that count what the weapons ask of them.
 #pragma once
 #include <map>
 #include <vector>
 
 #include "enemy/boss/ene_boss_comp.h"
 #include "ene_boss_fixture.h"
-#include "fake_objective_services.h"
+#include "objective/ctpt.h"
 #include "player/player_work.h"
+#include "support/test_points.h"
 
 struct FakeArms {
     int created = 0, destroyed = 0;
@@ -45,18 +46,14 @@ protected:
         ops.select_slot = [](ArmsUnit*, int s) { g_fake_arms->slots.push_back(s); };
         ops.grade_short = [](ArmsUnit*) { return g_fake_arms->grade_short; };
         ene_boss_set_arms_ops(ops);
-        objectives.points[0].pos = Vec3{0, 0, 0};
-        objectives.points[1].pos = Vec3{0, 0, -1000};
-        objectives.cores[0] = CtptCore{0, 1000};
-        objectives.cores[1] = CtptCore{1, 1000};
-        install_objective_services(&objectives);
         BossBattle::SetUp();
+        open_cores();
         comp = ene_boss_components();
         ASSERT_NE(comp, nullptr);
     }
     void TearDown() override {
+        test_points_close();
         BossBattle::TearDown();
-        install_objective_services(nullptr);
         ene_boss_set_arms_ops(BossArmsOps());
         g_fake_arms = nullptr;
     }
@@ -68,13 +65,23 @@ protected:
         w.team = team;
         w.pos = pos;
     }
-    int core_hits() const {
-        int n = 0;
-        for (const std::string& c : objectives.calls) n += c.rfind("ctpt_core_damage", 0) == 0;
-        return n;
+    // The cores as real control points (again after a test restarts the task system).
+    static void open_cores(Vec3 team1_core = {0, 0, -1000}) {
+        test_points_open({{Vec3{0, 0, 0}, 0, true}, {team1_core, 1, true}});
+    }
+    // What both cores took since the last clear (the control points' update, which turns it
+    // into life, does not run here).
+    static float core_damage() {
+        float sum = 0;
+        for (int n : {0, 1})
+            if (const ControlPointWork* p = ctpt_point(n)) sum += p->damage_now + p->damage_held;
+        return sum;
+    }
+    static void clear_core_damage() {
+        for (int n : {0, 1})
+            if (ControlPointWork* p = ctpt_point(n)) p->damage_now = p->damage_held = 0;
     }
 
     FakeArms arms;
-    FakeObjectiveServices objectives;
     BossComponents* comp = nullptr;
 };

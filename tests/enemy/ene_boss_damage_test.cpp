@@ -37,36 +37,36 @@ TEST_F(BossDamage, CoreHitAppliedOnceAcrossCabinets) {
         {5, true, 0, false, "the boss's own team"},
     };
     for (const Case& c : cases) {
-        objectives.calls.clear();
         comp->threat = BossThreatTable();
         wire.master = c.master ? 0 : 3;
         ene_boss_update(boss());   // the master flag follows
         boss().state = BOSS_DOWN;
-        objectives.calls.clear();
+        clear_core_damage();
         ene_boss_on_hit(core_id(), 300.0f, c.player, 0, true);
-        EXPECT_EQ(core_hits(), c.hits) << c.what;
+        EXPECT_EQ(core_damage() > 0, c.hits == 1) << c.what;
         EXPECT_EQ(comp->threat.threat[c.player] >= 300.0f, c.threat) << c.what;
     }
     // Outside a down the core takes nothing.
-    objectives.calls.clear();
+    clear_core_damage();
     boss().state = BOSS_ACTIVE;
     EXPECT_FALSE(ene_boss_on_hit(core_id(), 300.0f, 0, 0, true));
-    EXPECT_EQ(core_hits(), 0);
+    EXPECT_EQ(core_damage(), 0.0f);
 }
 
 TEST_F(BossDamage, CoreDamageCapAndTally) {
     ene_boss_clear_tally(0);
     ASSERT_TRUE(ene_boss_add_hate(0, 50000.0f, 1, true));
-    ASSERT_EQ(objectives.calls.size(), 1u);
-    EXPECT_EQ(objectives.calls[0], "ctpt_core_damage 1 20000 0");
+    // The boss's own team's core (team 1), capped, held for the core flag.
+    EXPECT_FLOAT_EQ(ctpt_point(1)->damage_held, 20000.0f);
+    EXPECT_FLOAT_EQ(core_damage(), 20000.0f);
     EXPECT_EQ(ene_boss_damage_tally(0), 20000.0f);
     ene_boss_add_hate(0, 100.0f, 1, false);   // not tallied
     EXPECT_EQ(ene_boss_damage_tally(0), 20000.0f);
     // Not targetable: nothing at all.
     boss().flags &= ~BOSS_F_TARGETABLE;
-    objectives.calls.clear();
+    clear_core_damage();
     EXPECT_FALSE(ene_boss_add_hate(0, 100.0f, 1, true));
-    EXPECT_TRUE(objectives.calls.empty());
+    EXPECT_EQ(core_damage(), 0.0f);
 }
 
 TEST_F(BossDamage, VitalKeepAliveAndHalfBarrage) {
@@ -203,6 +203,7 @@ namespace {
 // foot impacts) never hurt it.
 TEST_F(BossDamage, ShockWavesOnTheCore) {
     task_system_init();
+    open_cores();
     shockwave_task_open();
     shockwave_init();
     comp->core.has_pos_override = true;
@@ -229,21 +230,23 @@ TEST_F(BossDamage, ShockWavesOnTheCore) {
     for (const auto& r : rows) {
         ASSERT_NE(wave(r.owner), nullptr);
         boss().state = r.state;
-        objectives.calls.clear();
+        clear_core_damage();
         ene_boss_hit_by_shockwaves(boss());
+        const float once = core_damage();
+        EXPECT_EQ(once > 0, r.hits == 1) << r.what;
         ene_boss_hit_by_shockwaves(boss());   // the same wave never twice
-        EXPECT_EQ(core_hits(), r.hits) << r.what;
+        EXPECT_EQ(core_damage(), once) << r.what;
         shockwave_exit();
         shockwave_init();
     }
     // A foot impact spawns the boss side's wave, which leaves the boss and its core alone.
     boss().state = BOSS_DOWN;
-    objectives.calls.clear();
+    clear_core_damage();
     ene_boss_impact_at({0, 10, 0}, boss());
     ASSERT_EQ(shockwave_count(), 1);
     shockwave_update(1.0f);
     ene_boss_hit_by_shockwaves(boss());
-    EXPECT_EQ(core_hits(), 0);
+    EXPECT_EQ(core_damage(), 0.0f);
     close_all_tasks();
 }
 
@@ -294,6 +297,7 @@ TEST_F(BossDamage, TimedDamageOnTheCore) {
     img.records[1].flags = ARMS_FLAG_IN_USE;
     arms_table_install(img);
     task_system_init();
+    open_cores();
     atob_open();
     comp->core.has_pos_override = true;
     ASSERT_TRUE(atob_add(int32_t(core_id()), 0, 0, 600.0f, 1, 6000, 0, 0));   // player 0's
@@ -304,10 +308,10 @@ TEST_F(BossDamage, TimedDamageOnTheCore) {
     } rows[] = {{BOSS_DOWN, true}, {BOSS_ACTIVE, false}};
     for (const auto& r : rows) {
         boss().state = r.state;
-        objectives.calls.clear();
+        clear_core_damage();
         comp->threat = BossThreatTable();
         ene_boss_hit_by_timed(boss());
-        EXPECT_EQ(core_hits() > 0, r.hit) << r.state;
+        EXPECT_EQ(core_damage() > 0, r.hit) << r.state;
         EXPECT_EQ(comp->threat.threat[0] > 0, r.hit) << r.state;
     }
     close_all_tasks();

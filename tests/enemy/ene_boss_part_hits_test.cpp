@@ -8,6 +8,7 @@
 #include "arms/atob.h"
 #include "base/task.h"
 #include "ene_boss_comp_fixture.h"
+#include "objective/plant.h"
 #include "enemy/ene_hits.h"
 #include "support/test_markers.h"
 #include "render/shockwave.h"
@@ -32,6 +33,10 @@ protected:
         img.records[kStun].group = 20;
         arms_table_install(img);
         task_system_init();
+        open_cores();
+        plant_task_open();
+        plant_key = plant_set(2, 1, 1, 1000.0f, false);   // the part's field object, the boss side's
+        ASSERT_NE(plant_find(plant_key), nullptr);
         shockwave_task_open();
         shockwave_init();
         boss().flags |= BOSS_F_TARGETABLE;
@@ -39,7 +44,7 @@ protected:
         fighter(0, 0, {0, 0, 0}, true);   // this cabinet's player
         fighter(2, 0, {0, 0, 0});         // simulated by another cabinet
         auto* p = new BossPart();
-        p->kind = 0, p->key = p->id = 77, p->phase = 3, p->motion_state = 0, p->radius = 4;
+        p->kind = 0, p->id = 77, p->key = plant_key, p->phase = 3, p->motion_state = 0, p->radius = 4;
         boss().parts->parts.push_back(p);
         part = p;
     }
@@ -55,12 +60,16 @@ protected:
         ASSERT_NE(shockwave_spawn(at, attack, 20.0f, 100, 2, 1.0f, 0.0f), nullptr);
         shockwave_update(1.0f);
     }
-    int part_hits() {
-        int n = 0;
-        for (const std::string& c : objectives.calls) n += c.rfind("aether_apply_damage 77 ", 0) == 0;
-        return n;
+    // What the part's field object took since the last clear.
+    float part_damage() const {
+        const PlantRecord* r = plant_find(plant_key);
+        return r ? r->damage + r->splash : 0.0f;
+    }
+    void clear_part_damage() {
+        if (PlantRecord* r = plant_find(plant_key)) r->damage = r->splash = 0;
     }
     BossPart* part = nullptr;
+    int32_t plant_key = -1;
 };
 
 TEST_F(BossPartHits, BlastsByOwnerAndKind) {
@@ -80,13 +89,15 @@ TEST_F(BossPartHits, BlastsByOwnerAndKind) {
         {0, 1, kBlast, 1, 0, false, "a closed part"},
     };
     for (const auto& r : rows) {
-        objectives.calls.clear();
+        clear_part_damage();
         comp->threat = BossThreatTable();
         part->motion_state = r.motion_state;
         wave(r.owner, r.source, r.arms_id);
         ene_part_blasts_at(*part, {0, 0, 0});
+        const float once = part_damage();
+        EXPECT_EQ(once > 0, r.hits == 1) << r.what;
         ene_part_blasts_at(*part, {0, 0, 0});   // a wave strikes once
-        EXPECT_EQ(part_hits(), r.hits) << r.what;
+        EXPECT_EQ(part_damage(), once) << r.what;
         const int who = r.owner >= 0 ? r.owner : 0;
         EXPECT_EQ(comp->threat.threat[who] > 0, r.threat) << r.what;
         shockwave_exit();
@@ -96,10 +107,12 @@ TEST_F(BossPartHits, BlastsByOwnerAndKind) {
 
 TEST_F(BossPartHits, TimedDamageOnAPart) {
     atob_open();
-    ASSERT_TRUE(atob_add(77, 0, 0, 600.0f, kBlast, 6000, 0, 0));   // player 0, here
     ASSERT_TRUE(atob_add(77, 2, 0, 600.0f, kBlast, 6000, 0, 0));   // player 2, elsewhere
     ene_part_hit_by_timed(*part);
-    EXPECT_EQ(part_hits(), 1) << "only this cabinet's player damages the field object";
+    EXPECT_EQ(part_damage(), 0.0f) << "only this cabinet's player damages the field object";
+    ASSERT_TRUE(atob_add(77, 0, 0, 600.0f, kBlast, 6000, 0, 0));   // player 0, here
+    ene_part_hit_by_timed(*part);
+    EXPECT_GT(part_damage(), 0.0f);
     EXPECT_GT(comp->threat.threat[0], 0.0f);
     EXPECT_GT(comp->threat.threat[2], 0.0f) << "everyone's threat counts";
 }
@@ -120,7 +133,7 @@ TEST_F(BossPartHits, BeamsOnAPart) {
     bullet_pool_attach(pool.get());
     part->team = 1;
     for (const int owner : {0, 2}) {
-        objectives.calls.clear();
+        clear_part_damage();
         comp->threat = BossThreatTable();
         BulletWork& b = pool->rec[0];
         b = BulletWork();
@@ -131,10 +144,13 @@ TEST_F(BossPartHits, BeamsOnAPart) {
         pool->head[1] = &b;
         ene_part_bullets_at(*part, {0, 0, 0});
         const float first = comp->threat.threat[owner];
+        const float dealt = part_damage();
         ene_part_bullets_at(*part, {0, 0, 0});
         EXPECT_GT(first, 0.0f) << owner;
         EXPECT_GT(comp->threat.threat[owner], first) << "the beam keeps dealing: " << owner;
-        EXPECT_EQ(part_hits(), owner == 0 ? 2 : 0) << owner;
+        // Only this cabinet's player's beam damages the field object, on every pass.
+        EXPECT_EQ(dealt > 0, owner == 0) << owner;
+        EXPECT_EQ(part_damage() > dealt, owner == 0) << owner;
     }
     pool->head[1] = nullptr;
     bullet_pool_attach(nullptr);
@@ -179,13 +195,13 @@ TEST_F(BossPartHits, BurningMarkersOnAPart) {
     };
     ene_hits_set_links(hl);
     for (const auto& r : rows) {
-        objectives.calls.clear();
+        clear_part_damage();
         g_marker_hits.clear();
         comp->threat = BossThreatTable();
         part->kind = r.part_kind;
         markers.set({r.area});
         ene_part_markers_at(*part, {0, 0, 0});
-        EXPECT_EQ(part_hits(), r.hits) << r.what;
+        EXPECT_EQ(part_damage() > 0, r.hits == 1) << r.what;
         EXPECT_EQ(int(g_marker_hits.size()), r.hits) << r.what << ": the marker is told of its hit";
         const int who = std::max(0, int(r.area.attacker));
         EXPECT_EQ(comp->threat.threat[who] > 0, r.threat) << r.what;

@@ -3,7 +3,7 @@
 // becomes the master while the old master's appearance request is still on its way. It
 // keeps its one boss, continues from the echoed state and asks for no second appearance.
 #include "ene_boss_fixture.h"
-#include "fake_objective_services.h"
+#include "support/test_points.h"
 #include "gamenet/gs2_fixture.h"
 
 namespace {
@@ -26,13 +26,11 @@ protected:
         BossSetup s;
         s.kind = 0;
         ene_boss_create_and_setup(s);
-        objectives.points[0].pos = Vec3{0, 0, -50};
-        objectives.points[1].pos = Vec3{20, 0, -80};
-        install_objective_services(&objectives);
+        test_points_open({{Vec3{0, 0, -50}}, {Vec3{20, 0, -80}}});
         sender.sent.clear();
     }
     void TearDown() override {
-        install_objective_services(nullptr);
+        test_points_close();
         ene_boss_task_exit();
         ene_boss_set_links(BossLinks());
         cab.close();
@@ -87,7 +85,6 @@ protected:
     }
 
     EneCabinet cab;
-    FakeObjectiveServices objectives;
     int old_master = -1, me = -1;
     int my_appearance_requests = 0;
 };

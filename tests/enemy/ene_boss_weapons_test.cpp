@@ -126,7 +126,7 @@ TEST_F(BossWeapons, MortarSalvoFiredByTheMasterOnly) {
 }
 
 TEST_F(BossWeapons, SpreadPointsDistinctAndOutsideTheCore) {
-    objectives.points[1].pos = Vec3{0, 0, 80};   // the opposing core, in the spread's way
+    open_cores({0, 0, 80});   // the opposing core, in the spread's way
     BossLinks l = ene_boss_links();
     l.core_radius = [](int) { return 40.0f; };
     ene_boss_set_links(l);

@@ -2,7 +2,7 @@
 // loses, or delays) the requests: repeats every two seconds until the echo, none after the
 // battle ends; the phases, the boss event and a named-robot appearance in order.
 #include "ene_boss_fixture.h"
-#include "fake_objective_services.h"
+#include "support/test_points.h"
 
 namespace {
 
@@ -16,10 +16,9 @@ protected:
         EneLinks l = ene_links();
         l.game_over = [] { return g_over; };
         ene_set_links(l);
-        install_objective_services(&objectives);
     }
     void TearDown() override {
-        install_objective_services(nullptr);
+        test_points_close();
         BossBattle::TearDown();
     }
     // The requests (create forms) sent since the last call, by wire kind. The server keeps
@@ -43,7 +42,6 @@ protected:
         return n;
     }
     std::vector<NetForm_EneTerm> held;
-    FakeObjectiveServices objectives;
     int server_key = 0;
     NetForm_EneTerm last[8];
 };
@@ -119,10 +117,7 @@ TEST_F(Director, PhasesThenBossEventEachOnce) {
 
 TEST_F(Director, NamedRobotAppearanceIsPendingThenRequestedOnce) {
     // Two control points in front of the boss (it faces -z), one behind and far.
-    objectives.points[0].pos = Vec3{0, 0, -50};
-    objectives.points[1].pos = Vec3{10, 0, -150};
-    objectives.points[1].owner = 1;
-    objectives.points[2].pos = Vec3{0, 0, 500};
+    test_points_open({{Vec3{0, 0, -50}}, {Vec3{10, 0, -150}, 1}, {Vec3{0, 0, 500}}});
     event(1, 1, 0, 30, wire.now - 60000);
     finish(1, 1, 0, 30, wire.now - 60000);
     event(2, 2, 0, 0, wire.now);

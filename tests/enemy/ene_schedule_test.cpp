@@ -3,7 +3,7 @@
 // codes of the event type, notices checked field by field, and the records' life.
 #include "core/battlesetup.h"
 #include "ene_battle_fixture.h"
-#include "fake_objective_services.h"
+#include "support/test_points.h"
 
 namespace {
 
@@ -224,8 +224,6 @@ TEST_F(EneBattle, AnOpeningUnitRetiresWhenItsPointGoesToTheOtherTeam) {
     opening_robot.size = 1;
     opening_robot.members = {{1, 0, 0, 0}};
     table.groups.push_back(opening_robot);
-    FakeObjectiveServices points;
-    install_objective_services(&points);
     const struct {
         int owner;
         bool retires;
@@ -233,7 +231,9 @@ TEST_F(EneBattle, AnOpeningUnitRetiresWhenItsPointGoesToTheOtherTeam) {
     int serial = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.owner);
-        points.points[2].owner = c.owner;
+        TestPoint owned;
+        owned.owner = c.owner;
+        test_points_open({{}, {}, owned});
         const EnemyId id = ene_make_id(1, 0, 4, serial++, 3, 0);
         ene_on_notify_local(id, 4, 1, 2);
         frame(2);
@@ -241,7 +241,7 @@ TEST_F(EneBattle, AnOpeningUnitRetiresWhenItsPointGoesToTheOtherTeam) {
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->state, c.retires ? 3 : 2);
     }
-    install_objective_services(nullptr);
+    test_points_close();
 }
 
 TEST_F(EneBattle, MainEventByPriorityAndLaterStart) {

@@ -16,15 +16,8 @@ void note(const char* what, uint32_t a, int b = 0) {
 FakeFieldLinks::FakeFieldLinks() : previous_(field_links()) {
     g_fake = this;
     FieldLinks l;
-    l.comm_post_message = [](int message, int player) { note("comm", uint32_t(message), player); };
     l.death_effect = [](uint32_t, int locator, const Vec3&) { note("death", uint32_t(locator)); };
-    l.blast = [](const FieldBlast& b) { note("blast", b.key, b.strength); };
-    l.count_score_board_vehicle = [](int p, uint32_t key) { note("score_board", key, p); };
-    l.count_score_vehicle_advance = [](int p, float gain, bool) { note("score_advance", uint32_t(p), int(gain)); };
     l.enemy_set_detected = [](uint32_t h, int p, float) { note("enemy_detected", h, p); };
-    l.play_cue = [](int cue, const Vec3& pos) {
-        if (g_fake) g_fake->cues.emplace_back(cue, pos);
-    };
     l.queued_form = [](const AbstractNetForm& f, int player) {
         if (g_fake) g_fake->sent.push_back({std::unique_ptr<AbstractNetForm>(net_form_clone(f)), player});
     };
@@ -43,9 +36,3 @@ int FakeFieldLinks::count(const std::string& prefix) const {
     return n;
 }
 
-int FakeFieldLinks::cue_count(int cue) const {
-    int n = 0;
-    for (const auto& c : cues)
-        if (c.first == cue) ++n;
-    return n;
-}

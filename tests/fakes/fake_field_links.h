@@ -1,4 +1,4 @@
-// Field links for tests: records every effect, target-info, score and message request
+// Field links for tests: records the destruction effects and enemy detections asked for
 // and every form the field code queues (cloned, with its player id). Installed while it
 // lives; the previous links come back afterwards.
 #pragma once
@@ -20,8 +20,7 @@ public:
         int player;
     };
     std::vector<Sent> sent;
-    std::vector<std::string> calls;  // "tgif_set 8 <key>", "blast <key>", "score_dest <shooter>", ...
-    std::vector<std::pair<int, Vec3>> cues;  // sounds played at positions
+    std::vector<std::string> calls;  // "death <locator>", "enemy_detected <handle> <player>"
 
     template <class F>
     std::vector<const F*> of() const {
@@ -31,7 +30,6 @@ public:
         return out;
     }
     int count(const std::string& prefix) const;
-    int cue_count(int cue) const;
 
 private:
     FieldLinks previous_;

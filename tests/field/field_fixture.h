@@ -1,19 +1,23 @@
-// Item tests: the task system with the item task, the demo item tables, fake player
-// services (player 0 simulated here, team 0; player 3 elsewhere, team 1) and fake
-// field links that record what the item code sends and plays.
+// Item tests: the task system with the item task and the shock waves, the demo item
+// tables, fake player services (player 0 simulated here, team 0; player 3 elsewhere, team
+// 1), the sound layer with silent cues, and fake field links that record what the item
+// code sends.
 #pragma once
 #include <gtest/gtest.h>
 
+#include "arms/armstable.h"
 #include "base/task.h"
 #include "fake_field_links.h"
 #include "fake_player_services.h"
 #include "field/item.h"
 #include "field/item_table.h"
 #include "netform/forms.h"
+#include "render/shockwave.h"
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_record.h"
 #include "score/score_tables.h"
+#include "support/test_cues.h"
 
 // `Players` may be a fake of the player services with more answers.
 template <class Players = FakePlayerServices>
@@ -21,9 +25,13 @@ class ItemFixtureT : public ::testing::Test {
 protected:
     Players players;
     std::unique_ptr<FakeFieldLinks> links;
+    std::unique_ptr<TestCues> sound;
 
     void SetUp() override {
         task_system_init();
+        shockwave_task_open();
+        shockwave_init();
+        sound = std::make_unique<TestCues>();
         install_player_services(&players);
         players.ctx.local_index = 0;
         for (int i = 0; i < kPlayerCount; ++i) {
@@ -40,11 +48,17 @@ protected:
         ASSERT_NE(item_task_work(), nullptr);
     }
     void TearDown() override {
+        shockwave_exit();
         close_all_tasks();
+        sound.reset();
         links.reset();
         item_table_clear();
+        arms_table_clear();
         install_player_services(nullptr);
     }
+
+    // One-shot sounds of a cue asked of the sound layer.
+    static int cue_count(int cue) { return TestCues::requests(cue, false); }
 
     void frame(int n = 1) {
         for (int i = 0; i < n; ++i) run_tasks();

@@ -67,6 +67,12 @@ protected:
 };
 
 TEST_F(ItemStage, AThrownMineLandsOnTheGroundAndReportsItsDeploy) {
+    // The listener stands near the throw, so the deploy cue is heard.
+    static GeomCamera camera;
+    camera = GeomCamera{};
+    camera.inverse_view.m[3] = -50, camera.inverse_view.m[7] = 5, camera.inverse_view.m[11] = 60;
+    ScopedImports<BaseImports> base(base_imports());
+    base->camera = [](GeomCamera* out) { *out = camera; };
     // An anti-tank mine thrown forward and up from 5 units above the ground.
     const uint32_t key = item_place(request(0, 1, {-50, 5, 60}, {0, 0.5f, 0.866f}, 12));
     ASSERT_NE(key, ITEM_KEY_NONE);
@@ -80,7 +86,7 @@ TEST_F(ItemStage, AThrownMineLandsOnTheGroundAndReportsItsDeploy) {
     ASSERT_EQ(ups.size(), 1u);
     EXPECT_EQ(ups[0]->stat, 1);
     EXPECT_TRUE(ups[0]->hdr_flag & kNetFlagReliable);  // forced
-    EXPECT_EQ(links->cue_count(65845), 1);             // the kind's deploy cue
+    EXPECT_EQ(cue_count(65845), 1);             // the kind's deploy cue
 }
 
 TEST_F(ItemStage, AMineSticksToARobotPartAndComesLooseWhenThePartGoes) {
@@ -299,7 +305,7 @@ TEST_F(ItemStage, AStickyGrenadesFlyBySoundPlaysOncePerPass) {
     ASSERT_NE(item_place(request(3, 26, {0, 3, 0}, {1, 0, 0}, 600)), ITEM_KEY_NONE);
     ASSERT_NE(item_place(request(0, 26, {0, 3, 5}, {1, 0, 0}, 600)), ITEM_KEY_NONE);
     frame(10);
-    EXPECT_EQ(links->cue_count(65920), 1);  // player 3's, once
+    EXPECT_EQ(cue_count(65920), 1);  // player 3's, once
 }
 
 

@@ -139,7 +139,7 @@ TEST_F(ItemSupport, SearchDeviceEndsOnItsOwnersCabinetWhenTakenOff) {
     players.records[0].flags2 &= ~pflag2::DEVICE_WORN;
     frame();
     EXPECT_EQ(item_get(key), nullptr);
-    EXPECT_EQ(links->cue_count(66300), 1);
+    EXPECT_EQ(cue_count(66300), 1);
 }
 
 TEST_F(ItemSupport, IlluminationShellHangsAsIfAtLeastOnePointSeven) {

@@ -1,6 +1,7 @@
 // Items: keys and owner codes, the tables' file, the list's cap and chains, placement
 // reports, the received forms (a fake server's sequence, the late joiner's bounded
 // catch-up), damage refusals and reports, triggers and limits.
+#include "arms/armstable.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -424,12 +425,21 @@ TEST_F(ItemFixture, ABrokenReportedLifeEndsTheItemExceptTheLargeBarrier) {
 // ---- triggers and touches ----------------------------------------------------------------------------------
 
 TEST_F(ItemFixture, TriggersByKind) {
+    // The remote explosive's arms reach 12 and weigh 30: its blast is a real wave.
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    ArmsRecord& blast = img.records[size_t(item_def_get(4)->arms_id)];
+    blast.flags = ARMS_FLAG_IN_USE;
+    blast.range = 12.0f;
+    blast.attr_weight[1] = 30;
+    arms_table_install(img);
     // A remote explosive still in flight does nothing; landed, it blasts and reports once.
     const uint32_t c4 = item_place(request(0, 4));
     EXPECT_FALSE(item_trigger(0, ITEM_KEY_NONE, c4));
     item_get(c4)->state = 1;
     EXPECT_TRUE(item_trigger(0, ITEM_KEY_NONE, c4));
-    EXPECT_EQ(links->count("blast"), 1);
+    EXPECT_EQ(shockwave_count(), 1);  // its blast
     auto acts = links->of<NetForm_ActivateItem>();
     ASSERT_EQ(acts.size(), 1u);
     EXPECT_EQ(acts[0]->is_expend, 1);
@@ -834,7 +844,7 @@ TEST_F(ItemFixture, ASensorScanSpotsEveryScanAndReportsOnce) {
         EXPECT_EQ(std::count(players.calls.begin(), players.calls.end(), seen), c.found ? 2 : 0) << c.player;
     }
     EXPECT_EQ(found(), 1);  // the owner's record counts the one robot found
-    EXPECT_EQ(links->cue_count(65900), 1);
+    EXPECT_EQ(cue_count(65900), 1);
     EXPECT_EQ(it->detected_mask, 1u << 1);
     EXPECT_GT(item_get(other)->mark_time, 0.0f);
     // The robot leaves the field: found no more, and found anew (reported again) on return.
@@ -873,7 +883,7 @@ TEST_F(ItemFixture, ABoomerangEndsWithoutALauncherOrAnOwnerInPlay) {
         }
     }
     EXPECT_EQ(item_get(key), nullptr) << "still there after " << n;
-    EXPECT_EQ(links->cue_count(65557), 1);
+    EXPECT_EQ(cue_count(65557), 1);
     // The owner leaves play: the next one ends at once.
     const uint32_t next = item_place(request(0, def, {0, 1, 0}, {0, 0, 1}, 0.5f));
     ASSERT_NE(next, ITEM_KEY_NONE);
@@ -905,3 +915,40 @@ TEST_F(ItemFixture, ShockWavesOfAnyPlayerReachAnItem) {
     EXPECT_GT(it->damage_direct, 50.0f);
     EXPECT_FALSE(item_blast_damage(*it));  // a wave strikes an item once
 }
+
+#include "hud/msg_comm.h"
+#include "hud/msg_texts.h"
+
+namespace {
+
+// A sensor broken by this cabinet's player posts radio message 18 for the shooter; one
+// broken by another cabinet's player posts nothing here (that cabinet posts it).
+TEST_F(ItemFixture, ABrokenSensorPostsItsRadioMessageForTheShooterHere) {
+    msg_texts_load();
+    CommLinks cl;
+    cl.speaker = [](int) {
+        MsgSpeaker sp;
+        sp.known = true;  // a pilot with the first chat voice
+        return sp;
+    };
+    comm_set_links(cl);
+    int sensor = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && sensor < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->kind == 7) sensor = i;
+    ASSERT_GE(sensor, 0);
+    for (int shooter : {2, 0}) {
+        SCOPED_TRACE(shooter);
+        comm_reset_last_message();
+        const uint32_t key = item_place(request(3, sensor));
+        ASSERT_NE(key, ITEM_KEY_NONE);
+        NetForm_DamageItem d = from<NetForm_DamageItem>(shooter, key);
+        d.vital = 0;
+        d.damage = 1;
+        item_on_form(d);
+        EXPECT_EQ(comm_last_message_id() != -1, shooter == 0);
+    }
+    comm_reset_last_message();
+    comm_links_reset();
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 
 #include "base/task.h"
 #include "fake_field_links.h"
+#include "score/score.h"
+#include "score/score_env.h"
 #include "support/test_players.h"
 #include "field/machine.h"
 #include "netform/forms.h"
@@ -120,6 +122,31 @@ TEST_F(MachineFixture, EnterRideAndLeaveWithAStaleRelayDropped) {
     EXPECT_EQ(machine_get_rider_count(car), 0);
     ASSERT_TRUE(machine_get_team_by_key(car, team));
     EXPECT_EQ(team, -1);
+}
+
+// Boarding a vehicle counts on the score record of the player controlled here who asked;
+// another cabinet's player's boarding is counted there.
+TEST_F(MachineFixture, BoardingAVehicleIsCountedForThePlayerHere) {
+    score_env() = ScoreEnv();
+    score_task_init();
+    for (int i = 0; i < kPlayerCount; ++i) score_record_setup(i);
+    ASSERT_EQ(machine_type_class(car), 2);  // a vehicle
+    machine_enter(car, 0);
+    for (int pid : {0, 2}) {
+        NetForm_EnterMachine f;
+        f.pid = int8_t(pid);
+        f.mcid = int32_t(car);
+        f.seat = int8_t(pid == 0 ? 0 : 1);
+        f.seq = 0;
+        f.bullet = 255;
+        f.flag = 1;  // the boarding is noticed
+        machine_on_form(f);
+    }
+    ASSERT_EQ(machine_get_rider_count(car), 2);
+    EXPECT_EQ(score_record(0)->vehicle_boardings, 1);
+    EXPECT_EQ(score_record(2)->vehicle_boardings, 0);
+    score_task_exit();
+    score_env() = ScoreEnv();
 }
 
 TEST_F(MachineFixture, ASeatedPlayerEvictsTheRiderAndRepairPodsKeepTheirTeam) {

@@ -15,6 +15,7 @@
 #include "hud/frame_clock.h"
 #include "hud/hud_counters.h"
 #include "hud/hud_request.h"
+#include "hud/tabs.h"
 #include "hud/info_panel.h"
 #include "hud/overlay_env.h"
 #include "netform/forms.h"
@@ -23,7 +24,7 @@
 namespace {
 
 struct World {
-    bool chat_open = false, overlay = false, full_panel = false, leader = true, variant = false, record = false;
+    bool overlay = false, full_panel = false, leader = true, variant = false, record = false;
     bool boss_intro = false, touched = false, lost = false, daily_used = false;
     int order_state = -1;
     std::vector<int> posted;   // co-op announcement numbers
@@ -87,10 +88,9 @@ protected:
         w.remain_frames = seconds_to_frames(300);
         w.mouse_speed = 50;
         game_flow().flags = 0;
-        game_flow().play_type = 0;
+        game_flow().play_type = 7;  // a co-operative battle unless a test says otherwise
         hud_request_reset();
         HudRequestLinks rl;
-        rl.chat_window_open = [] { return g.chat_open; };
         rl.info_overlay_shown = [] { return g.overlay; };
         rl.full_panel_up = [] { return g.full_panel; };
         rl.comm_post_all = [](int m, int) { g.posted.push_back(m); };
@@ -98,7 +98,6 @@ protected:
         rl.coop_variant = [] { return g.variant; };
         rl.enemy_record = [] { return g.record; };
         rl.order_state = [] { return g.order_state; };
-        rl.coop_battle = [] { return true; };
         hud_request_set_links(rl);
         HudBannerLinks bl;
         bl.boss_intro_hides = [] { return g.boss_intro; };
@@ -162,10 +161,16 @@ TEST_F(HudRequest, TouchPointsAtTheEdgesOfTheReservedAreas) {
     for (const Case& c : cases) {
         b.solo_enabled = c.solo;
         b.solo_state = c.solo ? 1 : 0;
-        g.chat_open = c.chat;
+        hud_tabs().chat_open = c.chat;
         g.overlay = c.overlay;
         EXPECT_EQ(hud_touch_point_in_view(c.x, c.y), c.in_view) << c.x << "," << c.y;
     }
+    hud_tabs().chat_open = 0;
+    // The option window covers the same rectangles as the chat window.
+    hud_tabs().options_visible = 1;
+    EXPECT_FALSE(hud_touch_point_in_view(400, 500));
+    hud_tabs().options_visible = 0;
+    EXPECT_TRUE(hud_touch_point_in_view(400, 500));
     g.full_panel = true;
     EXPECT_FALSE(hud_touch_point_in_view(500, 200));
     b.solo_enabled = 0;
@@ -338,11 +343,7 @@ TEST_F(HudRequest, CoopEventsSetStateAndAnnounce) {
     hud_coop_event(17, 0);
     EXPECT_EQ(g.posted.size(), n);
     EXPECT_TRUE(hud_coop_event(99, 0));
-    hud_request_set_links([] {
-        HudRequestLinks l;
-        l.coop_battle = [] { return false; };
-        return l;
-    }());
+    game_flow().play_type = 0;  // not a co-operative battle
     EXPECT_FALSE(hud_coop_event(0, 0));
 }
 
@@ -582,3 +583,18 @@ TEST(HudCounters, PlansByKindAndValue) {
 }
 
 }  // namespace
+
+#include "hud/cmd_balloon.h"
+
+// The request forwarded from the rest of the game opens the HUD's target command menu.
+TEST_F(HudRequest, TargetMenuRequestReachesTheCommandMenu) {
+    hud_menu_state() = HudMenuState{};
+    hud_forward_target_menu_request(2, 5, 120.0f, 80.0f);
+    const HudMenuState& m = hud_menu_state();
+    EXPECT_EQ(m.state, 1);
+    EXPECT_EQ(m.kind, 2);
+    EXPECT_EQ(m.target, 5);
+    EXPECT_FLOAT_EQ(m.x, 120.0f);
+    EXPECT_FLOAT_EQ(m.y, 80.0f);
+    hud_menu_state() = HudMenuState{};
+}

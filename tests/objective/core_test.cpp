@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "objective_fixture.h"
+#include "hud/battle_hud.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ TEST_F(Core, BaseHalvesAndTheCapHolds) {
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0], std::make_pair(0, 150.0f));
     EXPECT_EQ(r[1], std::make_pair(1, 48000.0f));
-    EXPECT_EQ(rec().scores[0], "core 1 0 150");
+    // The attackers' scores count what the cores took.
+    EXPECT_FLOAT_EQ(core_damage_scored(1, 0), 150.0f);
+    EXPECT_FLOAT_EQ(core_damage_scored(0, 1), 48000.0f);
     // A happening factor of 2 doubles the damage and raises the cap to 1.5 times.
     rec().happening = 2;
     ASSERT_TRUE(ctpt_core_damage(1, 100000, 0, false, false));
@@ -72,7 +75,7 @@ TEST_F(Core, SplitCarriesLargeHitsWhole) {
     auto r = reports();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_FLOAT_EQ(r[0].second, 300000.0f);
-    EXPECT_TRUE(rec().scores.empty());
+    for (int p = 0; p < 24; ++p) EXPECT_EQ(core_damage_scored(p, 1), 0.0f) << p;
     EXPECT_FALSE(ctpt_core_damage_split(1, 30, NAN));
     EXPECT_FALSE(ctpt_core_damage_split(2, 30, 10));
 }
@@ -106,11 +109,10 @@ TEST_F(Core, HoldOffGroupsHits) {
 
 TEST_F(Core, LifeReceiptRaisesTheAlarmAndRatio) {
     static int alarm_team = -1;
-    static float ratio[2] = {-1, -1};
     ObjectiveLinks l = objective_test_links();
     l.core_alarm = [](int team) { alarm_team = team; };
-    l.set_core_ratio = [](int team, float r) { ratio[team] = r; };
     objective_set_links(l);
+    battle_hud_work().team_gauge[1].gauge = -1;
     open_points();
     NetForm_ControlPoint f;
     f.cpid = 1;
@@ -118,7 +120,8 @@ TEST_F(Core, LifeReceiptRaisesTheAlarmAndRatio) {
     f.vital = 200000;
     ASSERT_TRUE(ctpt_on_control_point_form(f));
     EXPECT_EQ(alarm_team, 1);
-    EXPECT_FLOAT_EQ(ratio[1], 0.25f);
+    // The battle situation's gauge of team 1 is its core's life ratio.
+    EXPECT_FLOAT_EQ(battle_hud_work().team_gauge[1].gauge, 0.25f);
     EXPECT_FLOAT_EQ(ctpt_get_core_life(1), 200000.0f);
     EXPECT_FLOAT_EQ(ctpt_get_core_life(7), 0.0f);
 }

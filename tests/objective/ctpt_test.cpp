@@ -4,6 +4,7 @@
 
 #include "objective/ctpt_data.h"
 #include "objective_fixture.h"
+#include "score/score.h"
 
 namespace {
 
@@ -129,6 +130,9 @@ TEST_F(Ctpt, OccupancyByZones) {
     place(3, {60, 0, 80});    // inside C's sub-zone
     place(5, {0, 0, 40});     // near nothing
     players.records[7].pos = {-60, 0, -80};  // in A but not on the field
+    // Presence seconds at C: kept for its occupant, started again for a player outside it,
+    // untouched for a player not simulated here.
+    for (int p : {2, 3, 9}) score_record(p)->point_support[4].seconds = 0.25f;
     frame();
     ControlPointTaskWork* w = ctpt_work();
     EXPECT_EQ(w->player_point[0], 2);
@@ -145,7 +149,9 @@ TEST_F(Ctpt, OccupancyByZones) {
     EXPECT_EQ(b.occupant_mask, (1u << 1) | (1u << 2));
     EXPECT_EQ(stage_info_player_objective(-2), 2);
     // Presence is scored only for the players simulated here.
-    EXPECT_NE(std::find(rec().scores.begin(), rec().scores.end(), "exist 3 4"), rec().scores.end());
+    EXPECT_GT(score_record(3)->point_support[4].seconds, 0.0f);
+    EXPECT_EQ(score_record(2)->point_support[4].seconds, 0.0f);
+    EXPECT_EQ(score_record(9)->point_support[4].seconds, 0.25f);
     // Leaving removes the player at the next update.
     place(1, {0, 0, 300});
     frame();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "objective/objective_imports.h"
 #include "base/file.h"
 #include "base/mtxstack.h"
 #include "core/battlesetup.h"
@@ -32,12 +33,12 @@
 #include "objective/ctpt_pods.h"
 #include "objective/ctpt_query.h"
 #include "objective/facility.h"
-#include "objective/objective_services.h"
 #include "objective/vehicle_table.h"
 #include "objective_fixture.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_names.h"
+#include "hud/feed.h"
 
 namespace {
 
@@ -114,11 +115,6 @@ TEST(TeamColour, SetsByNumberAndTheMaterialScale) {
         EXPECT_FLOAT_EQ(rec.colour[0], 0.25f);  // the factors and the last value stay
         EXPECT_FLOAT_EQ(rec.phase, 9.0f);
     }
-    // The services' colour answer comes from the same table.
-    TeamColour t;
-    objective_services_real().core_get_team_colour(1, t);
-    EXPECT_FLOAT_EQ(t.r, 3.0f);
-    EXPECT_FLOAT_EQ(t.scale, 2.0f);
 
     mtx_init();
     const std::vector<uint8_t> veh = vehicle_demo_file();
@@ -340,11 +336,6 @@ TEST_F(Display, CoresAndPodsDriveTheirEffects) {
 // ---- Recon facilities ----
 
 namespace {
-struct Notice {
-    int player, facility;
-    std::string text;
-};
-std::vector<Notice> g_notices;
 Vec3 g_object_at{0, 0, 0};
 
 int loops_of(int cue) {
@@ -360,10 +351,6 @@ int cues_of(int cue) {
 }  // namespace
 
 TEST_F(Display, FacilitiesTintBurstSoundAndPostTheirCapture) {
-    ObjectiveLinks l = objective_test_links();
-    g_notices.clear();
-    l.capture_notice = [](int player, int n, const char* text) { g_notices.push_back({player, n, text}); };
-    objective_set_links(l);
     open_points();
     step();
     StageInfoTaskWork* w = stage_info_work();
@@ -388,10 +375,11 @@ TEST_F(Display, FacilitiesTintBurstSoundAndPostTheirCapture) {
     EXPECT_EQ(f.burst_model, 0u);
     // Taken: the notice names the occupant; the gain cue plays once, the loop starts, one burst.
     conquest(20, 1.0f);
-    ASSERT_EQ(g_notices.size(), 1u);
-    EXPECT_EQ(g_notices[0].player, 0);
-    EXPECT_EQ(g_notices[0].facility, 0);
-    EXPECT_EQ(g_notices[0].text, "が索敵施設αを占拠");
+    const HudLog& events = hud_feed_work().logs[FEED_LOG_EVENT];
+    ASSERT_EQ(events.count, 1);
+    EXPECT_NE(std::string(events.lines[0].text).find("が索敵施設αを占拠"), std::string::npos);
+    EXPECT_EQ(events.lines[0].ctx[0], -1);  // no target
+    EXPECT_EQ(events.lines[0].ctx[2], 0);   // facility 0
     step();
     EXPECT_EQ(cues_of(67203), 1);
     EXPECT_EQ(loops_of(67201), 2);
@@ -414,7 +402,7 @@ TEST_F(Display, FacilitiesTintBurstSoundAndPostTheirCapture) {
     EXPECT_EQ(cues_of(67202), 1);
     EXPECT_EQ(cues_of(67203), 1);
     EXPECT_EQ(w->facilities[1].loop_sound, loop);
-    EXPECT_TRUE(g_notices.size() == 1u);  // nobody stands in facility 1: no notice
+    EXPECT_EQ(hud_feed_work().logs[FEED_LOG_EVENT].count, 1);  // nobody stands in facility 1: no notice
     EXPECT_STREQ(facility_name(2), "索敵施設γ");
     EXPECT_STREQ(facility_name(8), "索敵施設ι");
 }
@@ -496,6 +484,7 @@ std::vector<int> g_screen_cues;
 class Gauge : public Display {
 protected:
     std::filesystem::path root;
+    int32_t (*saved_clock)() = objective_imports().clock_ms;
     void SetUp() override {
         Display::SetUp();
         root = std::filesystem::temp_directory_path() / ("qvd_obj_gauge_" + std::to_string(::getpid()));
@@ -510,10 +499,11 @@ protected:
         ObjectiveLinks l = objective_test_links();
         g_screen_cues.clear();
         l.screen_cue = [](int cue) { g_screen_cues.push_back(cue); };
-        l.clock_ms = [] { return int32_t(0); };
         objective_set_links(l);
+        objective_imports().clock_ms = [] { return int32_t(0); };
     }
     void TearDown() override {
+        objective_imports().clock_ms = saved_clock;
         Display::TearDown();
         aet_banks_reset();
         fs_init();

@@ -1,7 +1,10 @@
 #include "objective_fixture.h"
 
 #include "objective/ctpt_data.h"
+#include "hud/feed.h"
 #include "objective/plant.h"
+#include "score/score.h"
+#include "score/score_env.h"
 
 namespace {
 ObjectiveRecord* g_rec = nullptr;
@@ -25,15 +28,6 @@ ObjectiveLinks objective_test_links() {
             r.copy = std::make_unique<NetForm_Query>(static_cast<const NetForm_Query&>(f));
         g_rec->forms.push_back(std::move(r));
     };
-    l.count_score_core_damage = [](int a, int owner, float x) {
-        g_rec->scores.push_back("core " + std::to_string(a) + " " + std::to_string(owner) + " " +
-                                std::to_string(int(x)));
-    };
-    l.count_score_conquer_existence = [](int p, float, int point, int) {
-        g_rec->scores.push_back("exist " + std::to_string(p) + " " + std::to_string(point));
-    };
-    l.count_score_dest_plant = [](int p) { g_rec->scores.push_back("dest " + std::to_string(p)); };
-    l.count_score_dest_plant_bonus = [](int p, int32_t) { g_rec->scores.push_back("bonus " + std::to_string(p)); };
     l.happening_damage_factor = [] { return g_rec->happening; };
     l.loop_start = [](int cue, const Vec3&, float, float) -> void* {
         void* h = reinterpret_cast<void*>(uintptr_t(g_rec->next_handle++));
@@ -67,6 +61,11 @@ void ObjectiveFixture::SetUp() {
     }
     objective_set_links(objective_test_links());
     ctpt_data_install(ctpt_data_demo());
+    // The real score task counts what the objectives score; the HUD's feed takes notices.
+    score_env() = ScoreEnv();
+    score_task_init();
+    for (int i = 0; i < kPlayerCount; ++i) score_record_setup(i);
+    hud_feed_reset();
 }
 
 void ObjectiveFixture::open_points() {
@@ -78,6 +77,9 @@ void ObjectiveFixture::open_points() {
 
 void ObjectiveFixture::TearDown() {
     close_all_tasks();
+    score_task_exit();
+    score_env() = ScoreEnv();
+    hud_feed_reset();
     objective_set_links(ObjectiveLinks{});
     ctpt_data_clear();
     install_hud_services(nullptr);
@@ -91,6 +93,11 @@ void ObjectiveFixture::conquest(int id, float gauge) {
     f.conquest_id = int8_t(id);
     f.ratio = gauge_to_byte(gauge);
     stage_info_on_conquest_form(f);
+}
+
+float ObjectiveFixture::core_damage_scored(int player, int team) {
+    const ScoreRecord* r = score_record(player);
+    return r ? r->core_damage[team == 1 ? 1 : 0] : 0.0f;
 }
 
 int ObjectiveFixture::count_forms(int kind) {

@@ -1,7 +1,7 @@
 // Objective tests: the task system with the stage-information and control-point tasks
 // over the demo stage's definitions, fake players (even ids team 0, odd team 1; players
 // 0..3 simulated here, 0 this cabinet's) standing where a test puts them, fake HUD
-// services, and links that record the forms, scores and held sounds.
+// services, the real score task and HUD feed, and links that record the forms and held sounds.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -36,7 +36,6 @@ struct ObjectiveRecord {
         std::unique_ptr<AbstractNetForm> copy;
     };
     std::vector<Form> forms;
-    std::vector<std::string> scores;
     std::map<void*, int> live_loops;  // handle -> cue
     std::vector<int> started, cues;
     int next_handle = 1;
@@ -63,5 +62,7 @@ protected:
     // A conquest form from the server for objective `id`.
     static void conquest(int id, float gauge);
     static int count_forms(int kind);
+    // The core damage the score task counted for a player against a team's core.
+    static float core_damage_scored(int player, int team);
     ObjectiveRecord& rec() { return objective_record(); }
 };

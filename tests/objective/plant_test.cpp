@@ -4,6 +4,9 @@
 
 #include "objective/plant.h"
 #include "objective_fixture.h"
+#include "core/battlesetup.h"
+#include "objective/aether.h"
+#include "score/score.h"
 
 namespace {
 
@@ -107,25 +110,31 @@ TEST_F(Plant, GatheredDamageGoesInOneReport) {
 }
 
 TEST_F(Plant, DestructionCreditsOnceAndDropsCrystalAether) {
-    static int dropped_for = -1;
-    ObjectiveLinks l = objective_test_links();
-    l.aether_drop_from_crystal = [](int destroyer, int32_t) { dropped_for = destroyer; };
-    objective_set_links(l);
+    battle_setup().rule.battle_kind = 6;  // the Aether battle: crystals drop coins
+    aether_task_open();
+    ASSERT_NE(aether_manager(), nullptr);
     const int32_t crystal = remote_set(7, 3, 1, 2000);
     result(crystal, 0, 2);
     PlantRecord* p = plant_find(crystal);
     EXPECT_TRUE(p->flags & PLF_DESTROYED);
     EXPECT_EQ(p->destroyer, 2);
-    EXPECT_EQ(dropped_for, 2);
-    // Player 2 scores, players 0 (local, team 0, simulated here) gets the bonus.
-    EXPECT_EQ(rec().scores, (std::vector<std::string>{"dest 2", "bonus 0"}));
-    result(crystal, 0, 2);  // repeated: nothing more
-    EXPECT_EQ(rec().scores.size(), 2u);
+    // The crystal drops its Aether from the destroyer's cabinet: coin forms on player 2.
+    int coins = 0;
+    for (const auto& f : rec().forms) coins += f.kind == NetForm_AetherCoin::KIND && f.player == 2;
+    EXPECT_GE(coins, 1);
+    // A radar: player 2 (team 0) scores its destruction once.
+    const int32_t radar = remote_set(0, 5, 1);
+    result(radar, 0, 2);
+    EXPECT_EQ(score_record(2)->plants_destroyed, 1);
+    EXPECT_EQ(score_record(2)->radars_destroyed, 1);
+    result(radar, 0, 2);  // repeated: nothing more
+    EXPECT_EQ(score_record(2)->plants_destroyed, 1);
     // A destroyer id outside the players credits nobody.
     const int32_t other = remote_set(0, 4, 1);
     result(other, 0, 77);
-    EXPECT_EQ(rec().scores.size(), 2u);
     EXPECT_EQ(plant_find(other)->destroyer, 77);
+    for (int id = 0; id < 24; ++id) EXPECT_LE(score_record(id)->plants_destroyed, id == 2 ? 1 : 0) << id;
+    battle_setup().rule.battle_kind = 0;
 }
 
 TEST_F(Plant, ResultsOwnSetsAndActions) {

@@ -20,6 +20,8 @@
 #include "field/item_table.h"
 #include "field/item.h"
 #include "fake_field_links.h"
+#include "objective/objective_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -454,7 +456,8 @@ TEST_F(CtptQuery, CaptureBeepPlaysWhileTheGaugeMovesTowardThePlayer) {
     static std::vector<int> cues;
     now = 0;
     cues.clear();
-    l.clock_ms = [] { return int32_t(now); };
+    ScopedImports<ObjectiveImports> imports(objective_imports());
+    imports->clock_ms = [] { return int32_t(now); };
     l.screen_cue = [](int cue) { cues.push_back(cue); };
     objective_set_links(l);
     open_points();

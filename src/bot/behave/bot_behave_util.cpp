@@ -8,7 +8,7 @@
 #include "bot/bot_internal.h"
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 
 namespace bbh {
@@ -100,14 +100,14 @@ int cp_team(int point) { return point >= 0 && point < cp_count() ? bot_cp_owner(
 uint32_t cp_flags(int point) { return point >= 0 && point < cp_count() ? bot_cp_flags(point) : 0u; }
 bool core_position(int team, float out[3]) {
     if (team != 0 && team != 1) return false;
-    CtptCore core;
-    if (!objective_services().ctpt_get_core(team, core)) return false;
+    const int core = ctpt_get_core(team);
+    if (core < 0) return false;
     Vec3 p;
-    if (objective_services().ctpt_get_point(core.point, p)) {
+    if (ctpt_get_point_position(core, p)) {
         out[0] = p.x, out[1] = p.y, out[2] = p.z;
         return true;
     }
-    return cp_position(core.point, out);
+    return cp_position(core, out);
 }
 bool front_point(float out[3]) {
     copy3(out, bot_team_data().front_pos);

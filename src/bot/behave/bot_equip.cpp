@@ -5,7 +5,7 @@
 #include "bot/behave/bot_move.h"
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -104,13 +104,12 @@ struct RespawnChoice {
 };
 
 int32_t core_point(int team) {
-    CtptCore core;
-    return (team == 0 || team == 1) && objective_services().ctpt_get_core(team, core) ? core.point : -1;
+    return ctpt_get_core(team);
 }
 
 // The team's respawn spot of the control points: its base point, -1 none.
 int32_t team_respawn_spot(int team) {
-    return team == 0 || team == 1 ? objective_services().ctpt_team_base_point(team) : -1;
+    return ctpt_team_base_point(team);
 }
 
 // The friendly control point nearest to a place, -1 none.
@@ -203,7 +202,7 @@ void battle_kind_choice(BotActionContext& c, RespawnChoice& ch) {
             float best = BOT_FLT_MAX;
             for (int j = 0; j < cp_count(); ++j) {
                 float p[3];
-                if (objective_services().ctpt_point_is_open(j) || !cp_position(j, p)) continue;
+                if (ctpt_point_is_open(j) || !cp_position(j, p)) continue;
                 if (d2(p, at) < best) best = d2(p, at), ch.spot = j;
             }
         } else if (bk == 5) {

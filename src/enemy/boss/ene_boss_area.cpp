@@ -15,7 +15,8 @@
 #include "enemy/ene_manager.h"
 #include "enemy/enemy_id_fields.h"
 #include "model/scnobj.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 #include "sound/sound.h"
 
 namespace {
@@ -217,9 +218,8 @@ bool ene_area_update(BossArea& a, bool authority, BossEffectState* effect) {
     if ((a.flags & BOSS_AF_ACTIVATION) && int32_t(t - a.activation) >= 0) {
         a.flags |= BOSS_AF_LETHAL;
         if (a.core_damage >= 1) {
-            CtptCore core;
-            if (objective_services().ctpt_get_core(1 - (a.team == 0 ? 0 : 1), core) && authority)
-                objective_services().ctpt_core_damage(core.point, float(a.core_damage), boss_side(a.team), false, false);
+            const int core = ctpt_get_core(1 - (a.team == 0 ? 0 : 1));
+            if (core >= 0 && authority) ctpt_core_damage(core, float(a.core_damage), boss_side(a.team), false, false);
             a.core_damage = 0;
             if (guided() && ene_boss_links().core_struck) ene_boss_links().core_struck();
         }

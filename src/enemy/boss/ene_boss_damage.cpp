@@ -27,7 +27,8 @@
 #include "enemy/ene_manager.h"
 #include "enemy/enemy_id_fields.h"
 #include "model/scnobj.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
@@ -82,9 +83,8 @@ void ene_boss_clear_tally(int player) {
 
 bool ene_boss_damage_core(BossRecord& b, int player, float amount, int core_flag, bool tally) {
     amount = std::min(amount, 20000.0f);
-    CtptCore core;
-    if (objective_services().ctpt_get_core(b.team, core))
-        objective_services().ctpt_core_damage(core.point, amount, player, core_flag != 0, true);
+    const int core = ctpt_get_core(b.team);
+    if (core >= 0) ctpt_core_damage(core, amount, player, core_flag != 0, true);
     if (tally && player >= 0 && player < 24 && get_player_work(player)) g_tally[player] += amount;
     return true;
 }
@@ -287,10 +287,8 @@ void ene_boss_pick_barrage_point(BossRecord& b) {
     }
     if (!have) {
         const int team = ene_get_enemy_team(-1);
-        CtptCore core;
         Vec3 p;
-        if (!objective_services().ctpt_get_core(1 - team, core) || !objective_services().ctpt_get_point(core.point, p))
-            return;
+        if (!ctpt_get_point_position(ctpt_get_core(1 - team), p)) return;
         const float ang = (float(game_rand()) * (1.0f / 32767.0f) - 0.5f) * 2.0f * 1.5707963f;
         best = Vec3{p.x + 45.0f * std::cos(ang), p.y, p.z + 45.0f * std::sin(ang)};
     }

@@ -17,7 +17,7 @@
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
 #include "field/marker.h"
-#include "objective/objective_services.h"
+#include "objective/plant.h"
 #include "player/player.h"
 #include "render/shockwave.h"
 
@@ -40,7 +40,7 @@ bool shut(const BossPart& p) {
 
 void apply(const BossPart& p, int player, float damage, uint32_t flags) {
     if (player < 0 || player > 23 || !is_player_controlled_here(player)) return;
-    objective_services().aether_apply_damage(Key(p.key), damage, player, flags, false);
+    plant_damage(int32_t(p.key), damage, player, flags);
 }
 
 BossPart* part_of(int part_id) {

@@ -12,7 +12,7 @@
 #include "enemy/boss/ene_boss_parts.h"
 #include "enemy/ene_data.h"
 #include "model/scnobj.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt_query.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 
@@ -183,8 +183,7 @@ bool ene_boss_in_attack() { return B() && (B()->state == 6 || B()->state == 7); 
 int ene_boss_enemy_core(const BossRecord& b) {
     if (b.state <= 2) return -1;
     const int team = ene_find_stage_entry(5) ? ene_get_enemy_team(5) : ene_get_enemy_team(-1);
-    CtptCore core;
-    return objective_services().ctpt_get_core(team, core) ? core.point : -1;
+    return ctpt_get_core(team);
 }
 
 bool ene_boss_alert() { return B() && ene_status_block().alert; }
@@ -243,7 +242,7 @@ bool ene_boss_line_hits(const Vec3& from, const Vec3& to) {
 
 bool ene_boss_opposing_core_point(Vec3& pos, float& radius) {
     const int team = ene_find_stage_entry(5) ? ene_get_enemy_team(5) : ene_get_enemy_team(-1);
-    if (!objective_services().ctpt_get_point(1 - team, pos)) return false;
+    if (!ctpt_get_point_position(1 - team, pos)) return false;
     pos.y += 43.0f;
     radius = 8.1f;
     return true;

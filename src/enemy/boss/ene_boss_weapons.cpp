@@ -16,7 +16,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "model/scnobj.h"
-#include "objective/objective_services.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
@@ -631,11 +631,11 @@ void ene_mortar_plan_spread(const Vec3& F, const Vec3& muzzle, BossMortar& m, ui
         pts[48 + j] = p;
         w[48 + j] = 10.0f;
     }
-    CtptCore core;
     Vec3 cp;
     const int team = ene_get_enemy_team(-1);
-    if (objective_services().ctpt_get_core(1 - team, core) && objective_services().ctpt_get_point(core.point, cp)) {
-        const float rad = ene_boss_links().core_radius ? ene_boss_links().core_radius(core.point) : 0.0f;
+    const int core = ctpt_get_core(1 - team);
+    if (ctpt_get_point_position(core, cp)) {
+        const float rad = ene_boss_links().core_radius ? ene_boss_links().core_radius(core) : 0.0f;
         for (int i = 0; i < 72; ++i) {
             const float dx = pts[i].x - cp.x, dz = pts[i].z - cp.z;
             if (dx * dx + dz * dz <= rad * rad) w[i] = 0;
