@@ -14,9 +14,11 @@
 namespace {
 // Stage 0 is the demo stage (its map is sprite 0 of spr_map_test02.bin); stages without
 // a map of ours have no map sprite, so their map width is 0 and the view operations
-// leave them alone.
+// leave them alone. The demo ground is 200 m square about the origin: at 2.5 pixels per
+// metre it covers the 512-pixel map (5..505), so its points lie apart on the briefing map
+// and each can be touched on its own.
 MapStageRow make_row(int stage) {
-    if (stage == 0) return {0x230000, {0x230001, 0x230002}, 0.425f, 255.f, 255.f, 0.5f};
+    if (stage == 0) return {0x230000, {0x230001, 0x230002}, 2.5f, 255.f, 255.f, 0.5f};
     return {-1, {-1, -1}, 0.51f, 255.f, 255.f, 0.5f};
 }
 

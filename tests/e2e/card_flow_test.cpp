@@ -399,10 +399,10 @@ TEST_F(CardFlow, ACardPulledDuringTheEntryLeavesItUnchangedAndTheEntryEndsInTheA
     expect_no_pin(r);
 }
 
-// A whole credit with a card: the PIN, the game points, a solo battle with bots to its
-// results, the end button to game over; the result is written onto the card before the
-// title server hears of it, the card is given back, and the attract follows. A long run
-// (ctest -L soak), as the solo credit without a card.
+// A whole credit with a card: the PIN, the game points, customise left as it is, a solo
+// battle with bots to its results, the end button to game over; the result is written onto
+// the card before the title server hears of it, the card is given back, and the attract
+// follows. A long run (ctest -L soak), as the solo credit without a card.
 TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     ASSERT_TRUE(write_registered_card(card));
@@ -429,7 +429,7 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
                               "320 touch 60 130\n"      // "t_circle_gp_btn_s"
                               "324 release\n"
                               "330 wait-mode select 240\n" +
-                              solo_credit_script(d, 330)));
+                              customise_script(d, 330) + solo_credit_script(d, 330 + kCustomiseScriptLength)));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
     ProgramRun r = finish("window: frame captured (" + d + "/attract.ppm)");
@@ -437,6 +437,7 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"system mode 7 (card entry)", "card entry: mode 6 (entry password)",
                                  "card entry: mode 1 (entry game point)", "system mode 8 (game)",
+                                 "game::change_mode(7 SELECT)", "game::change_mode(8 CUSTOMIZE)",
                                  "game::change_mode(7 SELECT)", "game::change_mode(10 LOBBY)",
                                  "game::change_mode(12 GAME_SETTING)", "game::change_mode(11 LOADING)",
                                  "game::change_mode(13 GAME_START)", "game::change_mode(14 GAME_LOOP)",

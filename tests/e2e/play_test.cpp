@@ -51,13 +51,21 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
         << r.log;
     EXPECT_EQ(count_of(r.log, "game::change_mode(27 GAME_EXIT)"), 1u) << "the credit ends once, by its end button";
 
-    // The sortie: the screen opens with the pilot's entry and its choice of control point
-    // places the pilot's robot on the field there.
+    // The sortie: the touch on the pilot's core on the briefing map chooses it (no other
+    // point's circle reaches it), the sortie button takes it ("decided": without a choice the
+    // button does nothing) and the pilot's robot is placed on that core's spawn spot.
     std::smatch chose, placed;
-    ASSERT_TRUE(std::regex_search(r.log, chose, std::regex("sortie: player (\\d+) chose point (\\d+), "))) << r.log;
-    EXPECT_TRUE(std::regex_search(r.log, placed, std::regex("player " + chose[1].str() + ": sortie at control point " +
-                                                            chose[2].str() + ", placed at")))
+    ASSERT_TRUE(std::regex_search(r.log, chose, std::regex("sortie: player (\\d+) chose point (-?\\d+), .*\\((\\w+)\\)")))
         << r.log;
+    const int core = std::stoi(chose[2].str());
+    ASSERT_TRUE(core == 0 || core == 1) << r.log;
+    EXPECT_EQ(chose[3].str(), "decided") << r.log;
+    ASSERT_TRUE(std::regex_search(r.log, placed, std::regex("player " + chose[1].str() + ": sortie at control point " +
+                                                            chose[2].str() +
+                                                            ", placed at \\((-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\\)")))
+        << r.log;
+    EXPECT_NEAR(std::stof(placed[1].str()), kSoloCoreSpot[core][0], 0.5f);
+    EXPECT_NEAR(std::stof(placed[3].str()), kSoloCoreSpot[core][1], 0.5f);
 
     // The battle on the main monitor: the HUD's two team gauges across its top, full.
     Picture battle;

@@ -51,14 +51,20 @@ int legible_rows(const Picture& pic, const char* name) {
 
 namespace {
 
-// The point page: a touch on the map where the cores lie (both within reach of it), then
-// the sortie button; again every 200 frames, as the control points come with the battle's
-// start and the sortie screen opens with the pilot's entry, before them.
+// The point page: a touch on each core, then the sortie button; again every 200 frames, as
+// the control points come with the battle's start and the sortie screen opens with the
+// pilot's entry, before them. The pilot's side is drawn per run: the core of the other team
+// is not a choice, so the pilot's own core is taken. The map window (200 x 140 at 60, 40)
+// shows the 512-pixel map at 140 / 512; the cores stand at (0, -+90) m on the ground, 2.5
+// map pixels per metre from pixel 255, the window's centre showing pixel 256:
+// x = 160 + 0.273 * -1, y = 110 + 0.273 * (-1 -+ 225). The nearest other circle is 41 px away.
 std::string sortie_touches(long shift) {
     std::string s;
+    auto at = [shift](long f) { return std::to_string(f + shift); };
     for (long f = 930; f < 1630; f += 200)
-        s += std::to_string(f + shift) + " touch 160 99\n" + std::to_string(f + shift + 4) + " release\n" +
-             std::to_string(f + shift + 20) + " touch 121 215\n" + std::to_string(f + shift + 24) + " release\n";
+        s += at(f) + " touch 160 48\n" + at(f + 4) + " release\n" +      // team 0's core
+             at(f + 10) + " touch 160 171\n" + at(f + 14) + " release\n" +  // team 1's core
+             at(f + 20) + " touch 121 215\n" + at(f + 24) + " release\n";
     return s;
 }
 
@@ -93,4 +99,15 @@ std::string solo_credit_script(const std::string& d, long base) {
            at(1934) + " release\n" +
            at(1935) + " wait-mode attract 120\n" +
            at(2000) + " capture " + d + "/attract.ppm\n";
+}
+
+std::string customise_script(const std::string& d, long base) {
+    auto at = [base](long f) { return std::to_string(base + f); };
+    return at(100) + " touch 83 204\n" +      // "t_m_custom"
+           at(104) + " release\n" +
+           at(105) + " wait-mode customize 120\n" +
+           at(200) + " capture " + d + "/customise.ppm\n" +
+           at(210) + " touch 352 300\n" +     // the menu's "t_menu": leave as it is
+           at(214) + " release\n" +
+           at(kCustomiseScriptLength) + " wait-mode select 240\n";
 }

@@ -14,11 +14,21 @@
 void store_battle_time(const std::string& storage_root, int seconds);
 
 // From the mode select (the script's line `base wait-mode select ...` comes before): the
-// solo battle's entry and start, the sortie onto a control point, the battle, the results,
-// the mode select again, its end button and the dialog's yes, to the attract. Captures
-// into `dir`: sortie_type, sortie_map, battle, result, select, end_dialog and attract .ppm;
-// the run is over when the log says "window: frame captured (<dir>/attract.ppm)".
+// solo battle's entry and start, the sortie onto the pilot's core (kSoloCoreSpot), the
+// battle, the results, the mode select again, its end button and the dialog's yes, to the
+// attract. Captures into `dir`: sortie_type, sortie_map, battle, result, select, end_dialog
+// and attract .ppm; the run is over when the log says "window: frame captured (<dir>/attract.ppm)".
 std::string solo_credit_script(const std::string& dir, long base);
+
+// The script's sortie touches both cores, the pilot's own becomes the choice: core k is the
+// demo stage's control point k, with its spawn spot at x, z.
+constexpr float kSoloCoreSpot[2][2] = {{4.5f, -81.0f}, {4.5f, 81.0f}};
+
+// From the mode select (its wait at `base` comes before): the customise entry, the
+// customise menu captured into `dir`/customise.ppm, its leave button, the mode select again,
+// waited for at base + kCustomiseScriptLength; a card credit's only (customising needs a card).
+constexpr long kCustomiseScriptLength = 215;
+std::string customise_script(const std::string& dir, long base);
 
 // The texts in the log in the order given.
 testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& steps);

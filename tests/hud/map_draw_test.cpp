@@ -86,16 +86,16 @@ TEST_F(MapDraw, MinimapOfAFakeBattleAtTheExpectedPixels) {
     REQUIRE_GL_2D();
     world.own = 0;
     player(0, 0, 0, 0);                    // own robot: the marker layout at the centre
-    player(1, 0, 200, 0);                  // an ally to the east
-    player(2, 1, 600, 0);                  // an enemy beyond the window's edge
+    player(1, 0, 34, 0);                   // an ally to the east
+    player(2, 1, 102, 0);                  // an enemy beyond the window's edge
     MapMachine m;
     m.key = 2 << 12;                       // class 2, own team
     m.owner = 0;
-    m.pos = {0, 0, -200};
+    m.pos = {0, 0, -34};
     m.life_ratio = 1;
     world.machines = {m};
     world.cores[0] = 0;
-    world.points = {{-200, 0, 200}};
+    world.points = {{-34, 0, 34}};
     ASSERT_TRUE(map_create(&map));
     ASSERT_EQ(map->width, float(kMapArtSize));
     map->mode = 1;
@@ -104,7 +104,8 @@ TEST_F(MapDraw, MinimapOfAFakeBattleAtTheExpectedPixels) {
     map_update(map);
     render("minimap");
 
-    // Zoom 0.5 around the sprite centre (256, 256); world x = 0 is map pixel 255.
+    // Zoom 0.5 around the sprite centre (256, 256); world x = 0 is map pixel 255. The demo
+    // map's 2.5 pixels per metre: 34 m are 85 map pixels, 42.5 on the screen.
     struct Probe {
         int x, y;
         uint32_t colour;
@@ -112,8 +113,8 @@ TEST_F(MapDraw, MinimapOfAFakeBattleAtTheExpectedPixels) {
     } probes[] = {
         {100, 100, 0xFF1D3A1D, "ground inside the window (its alpha 0xF2)"},
         {160, 122, MAP_ART_OWN, "own robot's marker at the projected centre"},
-        {202, 120, MAP_ART_ALLY, "ally 200 units east: 42 pixels right"},
-        {160, 77, MAP_ART_MACHINE_OWN, "own machine 200 units north"},
+        {202, 120, MAP_ART_ALLY, "ally 34 m east: 42 pixels right"},
+        {160, 77, MAP_ART_MACHINE_OWN, "own machine 34 m north"},
         {117, 162, MAP_ART_CORE0, "team 0's core, scaled with the map"},
         {287, 120, 0xFF000000, "the enemy's icon lies outside the window: cut"},
         {20, 20, 0xFF000000, "outside the window nothing is drawn"},
@@ -130,7 +131,7 @@ TEST_F(MapDraw, ModeZeroDrawsUncutWithoutAWindow) {
     REQUIRE_GL_2D();
     world.own = 0;
     player(0, 0, 0, 0);
-    player(2, 1, 600, 0);
+    player(2, 1, 102, 0);
     ASSERT_TRUE(map_create(&map));
     map->layer = 12;
     map->display_rule = 2;

@@ -62,7 +62,8 @@ protected:
         p.seen = true;
         return p;
     }
-    // A battle with one of everything the new layers show, around the own robot at 0, 0.
+    // A battle with one of everything the new layers show, around the own robot at 0, 0, in
+    // steps of 34 m: 85 pixels of the demo map at its 2.5 pixels per metre.
     void battle() {
         world.own = 0;
         world.side = 0;
@@ -70,25 +71,25 @@ protected:
         MapPoint own_plant, other_plant;
         own_plant.owner = 0;
         own_plant.letter = 'A';
-        own_plant.pos = {200, 0, 200};
+        own_plant.pos = {34, 0, 34};
         other_plant.owner = 1;
         other_plant.letter = 'B';
-        other_plant.pos = {-200, 0, 0};
+        other_plant.pos = {-34, 0, 0};
         world.cps = {own_plant, other_plant};
         MapMarker m;
         m.type = 2;  // kind 1
         m.owner = 0;
         m.spotted = 1;
-        m.pos = {-200, 0, 200};
+        m.pos = {-34, 0, 34};
         world.markers_ = {m};
         world.info_count = 1;
-        world.info_objects = {MapInfoObject{3, {200, 0, -200}, {}, 40}};
+        world.info_objects = {MapInfoObject{3, {34, 0, -34}, {}, 6.8f}};
         world.info_owners[3] = 0;
         MapItem sensor;
         sensor.key = 50;
         sensor.flags = 1u | 0x80000u;
-        sensor.pos = {0, 0, 300};
-        sensor.range = 100;
+        sensor.pos = {0, 0, 51};
+        sensor.range = 17;
         world.items_by_key[9] = {sensor};
     }
     void render(const char* name) {
@@ -132,13 +133,13 @@ TEST_F(MapObjectiveDraw, MinimapWithObjectivesStrikesAndSensors) {
     MapArms strike;
     strike.strike_time = 10;
     world.arms_[5] = strike;
-    const float target[3] = {-200, 0, -200};
+    const float target[3] = {-34, 0, -34};
     ASSERT_TRUE(map_add_strike(map, 0, 0, target, 5, false));
-    ASSERT_TRUE(map_set_own_strike(6, map, 100, 0));
+    ASSERT_TRUE(map_set_own_strike(6, map, 17, 0));
     map_update(map);
     map_update(map);
     render("objectives_minimap");
-    // Zoom 0.5 of a map at 0.425 pixels per unit: 200 units are 42.5 pixels.
+    // Zoom 0.5: 34 m are 42.5 pixels.
     check({
         {205, 162, MAP_ART_POINT_OWN, "own plant: its icon beside the letter's cross"},
         {121, 120, MAP_ART_POINT_OTHER, "other team's plant"},
@@ -161,7 +162,7 @@ TEST_F(MapObjectiveDraw, BriefingMapLayoutsFollowOwnership) {
     map->zoom = map->zoom_target = 0.4f;
     for (int i = 0; i < 40; ++i) map_update(map);
     render("objectives_briefing");
-    // Zoom 0.4: 200 units are 34 pixels.
+    // Zoom 0.4: 34 m are 34 pixels.
     check({
         {196, 154, MAP_ART_POINT_OWN, "own plant's base layout"},
         {130, 120, MAP_ART_POINT_OTHER, "the other team's plant layout, held at \"stop\""},

@@ -1,32 +1,40 @@
 // The retry choice and the game-over animation: buttons by outcome, the countdown, the
 // end-play dialog's round trip and what the game flow is told.
 #include "card/opsetting.h"
+#include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_retry.h"
 #include "screens/gameseq_fixture.h"
 
 namespace {
 
+// With the credit's end-play overlay running, as in the program: the end button asks it for
+// its dialog, which the tests answer.
 class RetryTest : public GameSeqTest {
 protected:
-    bool dialog_busy = false;
-    int dialog_requests = 0;
     uint32_t op_flags_before = 0;
     void SetUp() override {
         GameSeqTest::SetUp();
         op_flags_before = operator_settings().flags;
-        GsrtLinks& l = gsrt_links();
-        l.end_dialog_busy = [this] { return dialog_busy; };
-        l.end_dialog_request = [this] {
-            ++dialog_requests;
-            dialog_busy = true;
-            return true;
-        };
         requested(RETRY);
+        game_flow().mode = RETRY;
+        ASSERT_NE(gsqt_open(), nullptr);
+        frame();
     }
     void TearDown() override {
-        gsrt_links_reset();
         operator_settings().flags = op_flags_before;
         GameSeqTest::TearDown();
+    }
+    // The overlay's dialog, once it has opened on the retry screen's request.
+    PopupWindow* end_dialog() {
+        const GsqtWork* q = gsqt_work();
+        return q && q->state == 2 ? q->dialog : nullptr;
+    }
+    // Answers the dialog and lets its window close.
+    void answer(int result) {
+        PopupWindow* d = end_dialog();
+        ASSERT_NE(d, nullptr);
+        d->result = result;
+        for (int i = 0; i < 60 && gsqt_is_busy(); ++i) frame();
     }
     GsrtWork* open_with(int outcome) {
         game_flow().notice_kind = outcome;
@@ -143,19 +151,23 @@ TEST_F(RetryTest, WithoutCountdownItWaitsForATouch) {
 TEST_F(RetryTest, CancelledEndDialogReturnsToTheChoice) {
     GsrtWork* w = open_with(0);
     ASSERT_NE(w, nullptr);
+    // Late in the countdown, so that it runs out within the dialog's own ten seconds.
+    for (int i = 0; i < 100; ++i) frame();
     press = w->buttons[GSRT_END].region;
     frame();
     press = nullptr;
-    EXPECT_EQ(dialog_requests, 1);
+    frame();
+    ASSERT_NE(end_dialog(), nullptr) << "the end button opens the overlay's dialog";
     EXPECT_EQ(w->state, 5);
     // The countdown runs out while the dialog is open: retry is greyed, the lobby left.
     game_flow().flags |= 1u << 22;  // in a session
-    for (int i = 0; i < 700; ++i) frame();
+    for (int i = 0; i < 580; ++i) frame();
+    ASSERT_NE(end_dialog(), nullptr) << "the dialog is still open";
     EXPECT_EQ(w->state, 5);
     EXPECT_EQ(w->buttons[GSRT_RETRY].state, 0);
     EXPECT_FALSE(game_flow().flags & (1u << 22)) << "the session is left";
-    dialog_busy = false;
-    frame();
+    answer(POPUP_ANSWER_NO);
+    if (w->state == 5) frame();  // the overlay runs after the retry screen in a frame
     EXPECT_EQ(w->state, 3);
     EXPECT_EQ(w->buttons[GSRT_END].state, 1);
     EXPECT_EQ(w->default_choice, GSRT_MENU);
@@ -170,8 +182,10 @@ TEST_F(RetryTest, ConfirmedEndEndsWithTheEndResult) {
     press = w->buttons[GSRT_END].region;
     frame();
     press = nullptr;
+    frame();
+    answer(POPUP_ANSWER_YES);
+    EXPECT_TRUE(game_flow().flags & 0x20000) << "the end confirmed";
     game_flow().flags |= 0x4000;
-    dialog_busy = false;
     EXPECT_GT(run_until_closed("GSRT", 100), 0);
     EXPECT_EQ(game_flow().result, 3);
 }

@@ -101,13 +101,6 @@ bool cb_difficulty(SprDraw* s, uintptr_t user) {
 }
 bool cb_materials(SprDraw* s, uintptr_t) { return cb_sprite(s, gsrt_material_sprite(material_draw_count())); }
 
-GsrtLinks make_links() {
-    GsrtLinks l;
-    l.end_dialog_busy = [] { return gsqt_is_busy(); };
-    l.end_dialog_request = [] { return gsqt_request_from_retry(); };
-    return l;
-}
-
 // The operator's setting 0x20 takes the countdown away in the in-store battle.
 bool no_countdown() { return (op_setting_flags() & 0x20) && game_flow().play_type == 4; }
 // The game setting keeps no flag word of its own yet (its bit 3 keeps the retry offer while
@@ -164,11 +157,6 @@ bool pressed(const TouchRegion* r) { return r && scr_region_pressed(r); }
 
 }  // namespace
 
-GsrtLinks& gsrt_links() {
-    static GsrtLinks l = make_links();
-    return l;
-}
-void gsrt_links_reset() { gsrt_links() = make_links(); }
 
 GsrtOutcome gsrt_outcome(int outcome, bool coop, bool event, bool kind56) {
     const int32_t d = kVoiceDefault;
@@ -301,7 +289,6 @@ void gsrt_init(void* p) {
 
 void gsrt_update(void* p) {
     GsrtWork* w = static_cast<GsrtWork*>(p);
-    const GsrtLinks& l = gsrt_links();
     PlayerData& pd = card_services().pdata_current();
     const int before = w->countdown;
     if (w->state != 4 && !(pd.status & kStatusHold) && !w->no_countdown && w->countdown > 0) w->countdown -= 1;
@@ -356,7 +343,7 @@ void gsrt_update(void* p) {
         aet_obj_set_segment(&b.button.obj, "loop_end", nullptr);
         scr_se(kCueChosen);
         if (choice == GSRT_END) {
-            if (l.end_dialog_request) l.end_dialog_request();
+            gsqt_request_from_retry();
             w->state = 5;
         } else {
             w->state = 4;
@@ -380,7 +367,7 @@ void gsrt_update(void* p) {
             w->default_choice = default_of(w);
             leave_session_if_joined();
         }
-        if (l.end_dialog_busy && l.end_dialog_busy()) break;
+        if (gsqt_is_busy()) break;
         if (game_flow().flags & kFlowEnding) {
             w->choice = GSRT_END;
             w->state = 4;

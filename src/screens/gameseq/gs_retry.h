@@ -3,7 +3,6 @@
 // are tagged tasks (id 80, priority 6). Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "ui2d/aet_obj.h"
 
@@ -62,13 +61,6 @@ struct GsrtWork {
     int32_t voice;
 };
 
-// The end-play overlay's dialog as the retry screen asks it (defaults: the overlay).
-struct GsrtLinks {
-    std::function<bool()> end_dialog_busy;   // the end-play overlay's dialog is open
-    std::function<bool()> end_dialog_request;
-};
-GsrtLinks& gsrt_links();
-void gsrt_links_reset();
 
 TaskInfo* gsrt_open();
 GsrtWork* gsrt_work();
