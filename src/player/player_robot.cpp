@@ -271,6 +271,14 @@ void PlayerSystem::robot_controls(int i, const PlayerCtrlInput& in) {
     kit->fire_held = on;
 }
 
+// A change of weapon (the bots' choice) is the controller's slot request: the switch
+// motion plays and the unit takes the slot when it ends. A replica follows its owner.
+void PlayerSystem::player_request_arms_slot(PlayerId id, int slot) {
+    PlayerWork* w = get_player_work(id);
+    if (!w || !w->robctrl || !(w->flags & pflag::HERE) || slot < 0 || slot > 3) return;
+    robctrl_select_slot(&w->robctrl, false, slot);
+}
+
 void PlayerSystem::robot_follow(int i) {
     PlayerWork& w = records_[size_t(i)];
     if (PlayerRobotKit* kit = kits_[size_t(i)]) kit->motion.tick(frame_step_ > 0.0f ? frame_step_ : 1.0f);

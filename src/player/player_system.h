@@ -175,6 +175,7 @@ public:
     bool robot_turn_flag(PlayerId id) override;
     int get_player_stance(PlayerId id) override;
     int find_player_arms_slot(PlayerId id, int start, unsigned mask) override;
+    void player_request_arms_slot(PlayerId id, int slot) override;
     const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out) override;
     bool get_player_custom(PlayerId id, CustomBlock& out) override;
     float get_player_life_ratio(PlayerId id) override;

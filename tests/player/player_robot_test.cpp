@@ -367,6 +367,53 @@ TEST_F(PlayerRobot, TheFireButtonSendsAShotFromTheMuzzle) {
     EXPECT_EQ(std::count(g_weapon_kinds.begin(), g_weapon_kinds.end(), 88), std::ptrdiff_t(g_weapon_kinds.size()));
 }
 
+// A weapon change asked of a robot (the bots' choice) reaches its controller: with a
+// switch sequence in the motion data the controller starts the switch action (4) towards
+// the asked slot. Before, the player code dropped the request. A slot outside 0..3 and an
+// unknown player change nothing.
+TEST_F(PlayerRobot, AWeaponChangeReachesTheController) {
+    {
+        // The walk sequences and a one-shot switch (sequence 11, action 4) from each of them.
+        SeqmotDesc d;
+        SeqmotEntryDesc stand;
+        stand.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+        for (int k = 0; k < 3; ++k) stand.upper_motion[k] = stand.lower_motion[k] = k == 0 ? 10u : SEQ_NO_MOTION;
+        SeqmotEntryDesc sw = stand;
+        sw.flags = 0;
+        for (auto& row : d.rows) {
+            row.assign(SEQ_COUNT, stand);
+            row[11] = sw;
+        }
+        d.info[1] = {0, 0, 0, 0};
+        d.info[3] = {0, 1, 0, 0};
+        d.info[11] = {0, 0, 0, 4};
+        for (int cur : {0, 1, 3, 11}) {
+            d.transitions.push_back({cur, 0, 0, 0, 1});
+            d.transitions.push_back({cur, 0, 0, 1, 3});
+            d.transitions.push_back({cur, 4, 0, 0, 11});
+            d.transitions.push_back({cur, 4, 0, 1, 11});
+        }
+        const std::vector<uint8_t> file = seqmot_write(d);
+        SeqmotData data;
+        std::string why;
+        ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, why)) << why;
+        seqmot_install(std::move(data));
+    }
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    PlayerWork& w = rec(kBot);
+    ASSERT_NE(w.robctrl, nullptr);
+    ASSERT_EQ(w.arms_unit->current_slot, 0);
+    ASSERT_EQ(w.robctrl->motion.req_slot, 255);
+    player_request_arms_slot(kBot, 7);
+    player_request_arms_slot(-99, 1);
+    EXPECT_EQ(w.robctrl->motion.req_slot, 255);
+    EXPECT_EQ(w.robctrl->upper_request, 0);
+    player_request_arms_slot(kBot, 1);
+    EXPECT_EQ(w.robctrl->motion.req_slot, 1);
+    EXPECT_EQ(w.robctrl->upper_request, 4);
+}
+
 TEST_F(PlayerRobot, LeavingResettingAndALostArmsTaskFreeEverything) {
     ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
     ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
