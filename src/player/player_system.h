@@ -231,7 +231,6 @@ public:
     bool player_setup_bot_entry(PlayerId id, int team, int tag, int count);
     bool player_request_leave(PlayerId id, int reason, int count);
     void player_notify_reaction(PlayerId victim, PlayerId attacker, bool add_only);
-    void player_hud_mark_attacker(PlayerId id, uint32_t attacker, int value);
     void player_mark_repaired(PlayerId id);
     void player_set_comm_display(PlayerId id, int message, int a, int b, float seconds);
     bool player_comm_display_active(PlayerId id);

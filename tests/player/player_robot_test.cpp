@@ -409,9 +409,17 @@ TEST_F(PlayerRobot, AWeaponChangeReachesTheController) {
     player_request_arms_slot(-99, 1);
     EXPECT_EQ(w.robctrl->motion.req_slot, 255);
     EXPECT_EQ(w.robctrl->upper_request, 0);
+    EXPECT_FALSE(player_upper_action_is4(kBot));
     player_request_arms_slot(kBot, 1);
     EXPECT_EQ(w.robctrl->motion.req_slot, 1);
     EXPECT_EQ(w.robctrl->upper_request, 4);
+    // The next frame plays the switch: the arms see the upper body's action 4 (their
+    // strike sequences and trajectory guide wait for it); no arms type is requested.
+    frame();
+    EXPECT_TRUE(player_upper_action_is4(kBot));
+    EXPECT_EQ(get_player_ctrl_byte(kBot), 255);
+    EXPECT_EQ(get_player_ctrl_byte(kRemote), -1);  // no robot there
+    EXPECT_FALSE(player_upper_action_is4(kRemote));
 }
 
 TEST_F(PlayerRobot, LeavingResettingAndALostArmsTaskFreeEverything) {
