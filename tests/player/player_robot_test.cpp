@@ -24,6 +24,8 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/strtbl.h"
+#include "model/motdata.h"
+#include "model/motdata_write.h"
 #include "model/props.h"
 #include "model/robact.h"
 #include "model/robbody.h"
@@ -245,6 +247,104 @@ TEST_F(PlayerRobot, TheStickMovesTheRobotAndTheModelFollows) {
     EXPECT_FLOAT_EQ(m->position.x, a1.x);
     EXPECT_FLOAT_EQ(m->position.z, a1.z);
     EXPECT_FLOAT_EQ(rec(kPilot).robctrl->pos.x, a1.x);
+}
+
+// The robot's pose follows the controller's motion sequences: standing it plays the stand
+// motion, dashing the dash motion of its motion set, and its legs' slot matrices are the
+// dash motion's own at that frame (a scratch body playing the motion data's dash gives the
+// same pose; the stand pose is another).
+TEST_F(PlayerRobot, ADashingRobotShowsTheDashMotion) {
+    constexpr int kSet = 1;  // the robot body's motion set
+    constexpr uint32_t kStand = kSet << 16 | 0, kWalk = kSet << 16 | 1, kDash = kSet << 16 | 2;
+    {
+        MotBoneImage bones;
+        std::string why;
+        std::vector<MotWriteSkeleton> sks;
+        for (int k = 0; k <= kSet; ++k) sks.push_back(mot_demo_skeleton(uint16_t(k), 88));
+        const std::vector<uint8_t> bf = mot_bone_write(sks);
+        ASSERT_TRUE(mot_bone_parse(bf.data(), bf.size(), bones, why)) << why;
+        motion_data_install_bones(std::move(bones));
+        MotionSetImage set;
+        ASSERT_TRUE(motion_set_parse(motion_set_write({mot_demo_motion(88, 30, 2, 0.02f), mot_demo_motion(88, 40, 25, 0.1f),
+                                                       mot_demo_motion(88, 20, 50, 0.05f)}),
+                                     set, why))
+            << why;
+        motion_data_install_set(kSet, std::move(set));
+        // Stand (class 0), walk (the stick's class 2) and dash (class 3) over those motions.
+        SeqmotDesc d;
+        auto looping = [](uint32_t motion) {
+            SeqmotEntryDesc e;
+            e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+            for (int k = 0; k < 3; ++k) e.upper_motion[k] = e.lower_motion[k] = k == 0 ? motion : SEQ_NO_MOTION;
+            return e;
+        };
+        for (auto& row : d.rows) {
+            row.assign(SEQ_COUNT, looping(kStand));
+            row[2] = looping(kWalk);
+            row[4] = looping(kDash);
+        }
+        d.info[1] = {0, 0, 0, 0};
+        d.info[2] = {0, 2, 0, 0};
+        d.info[4] = {0, 3, 0, 0};
+        for (int cur : {0, 1, 2, 4}) {
+            d.transitions.push_back({cur, 0, 0, 0, 1});
+            d.transitions.push_back({cur, 0, 0, 2, 2});
+            d.transitions.push_back({cur, 0, 0, 3, 4});
+        }
+        const std::vector<uint8_t> file = seqmot_write(d);
+        SeqmotData data;
+        ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, why)) << why;
+        seqmot_install(std::move(data));
+    }
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    const RobModel* m = rec(kPilot).robot_model;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(uint32_t(rob_body_motion_lower(m->body)), kStand);
+    g_input[kPilot].stick[1] = 1.0f;
+    g_input[kPilot].on = g_input[kPilot].trigger = 1u << 1;  // dash
+    bool dashed = false;
+    for (int f = 0; f < 30 && !dashed; ++f) {
+        frame();
+        g_input[kPilot].trigger = 0;
+        dashed = uint32_t(rob_body_motion_lower(m->body)) == kDash;
+    }
+    ASSERT_TRUE(dashed) << "lower motion " << rob_body_motion_lower(m->body);
+    for (int f = 0; f < 8; ++f) frame();
+    EXPECT_EQ(uint32_t(rob_body_motion_upper(m->body)), kDash);
+    // The same frame of the dash on a scratch body, and the stand pose, slot by slot.
+    const float at = rob_body_frame_lower(m->body), at_upper = rob_body_frame_upper(m->body);
+    const MotionBody* mine = rob_body_get(m->body);
+    ASSERT_NE(mine, nullptr);
+    auto pose_of = [&](uint32_t motion, float frame_at, float upper_at, std::vector<Mat4>& out) {
+        const int b = rob_body_create();
+        ASSERT_GE(b, 0);
+        rob_body_restart_lower(b, motion);
+        rob_body_restart_upper(b, motion);
+        rob_body_update(b, 0);
+        rob_body_set_jump_lower(b, frame_at);
+        rob_body_set_jump_upper(b, upper_at);
+        rob_body_set_speed(b, 0.0f);
+        rob_body_update(b, 0);
+        const MotionBody* s = rob_body_get(b);
+        ASSERT_NE(s, nullptr);
+        out.assign(s->slot, s->slot + ROB_SLOTS);
+        rob_body_free(b);
+    };
+    std::vector<Mat4> dash, stand;
+    pose_of(kDash, at, at_upper, dash);
+    pose_of(kStand, at, at_upper, stand);
+    ASSERT_EQ(dash.size(), size_t(ROB_SLOTS));
+    // The legs (hips, thighs, shins, feet, toes): the locomotion's own bones, which no
+    // weapon hold touches.
+    float to_dash = 0.0f, to_stand = 0.0f;
+    for (int k : {12, 13, 14, 15, 16, 17, 18, 21, 22})
+        for (int e : {0, 1, 2, 4, 5, 6, 8, 9, 10}) {  // the rotation part
+            to_dash = std::max(to_dash, std::fabs(mine->slot[k].m[e] - dash[size_t(k)].m[e]));
+            to_stand = std::max(to_stand, std::fabs(mine->slot[k].m[e] - stand[size_t(k)].m[e]));
+        }
+    EXPECT_LT(to_dash, 1e-3f) << "the pose is not the dash motion's at frame " << at;
+    EXPECT_GT(to_stand, 0.05f) << "the stand pose looks the same";
 }
 
 // The tutorial holds the pilot while its explanations show: the stick moves nothing until
