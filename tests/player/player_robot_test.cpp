@@ -301,8 +301,10 @@ TEST_F(PlayerRobot, ADashingRobotShowsTheDashMotion) {
     const RobModel* m = rec(kPilot).robot_model;
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(uint32_t(rob_body_motion_lower(m->body)), kStand);
-    g_input[kPilot].stick[1] = 1.0f;
-    g_input[kPilot].on = g_input[kPilot].trigger = 1u << 1;  // dash
+    g_input[kPilot].stick[1] = 1.0f;  // the stick walks
+    for (int f = 0; f < 20; ++f) frame();
+    EXPECT_EQ(uint32_t(rob_body_motion_lower(m->body)), kWalk);
+    g_input[kPilot].on = g_input[kPilot].trigger = 1u << 1;  // and the button dashes
     bool dashed = false;
     for (int f = 0; f < 30 && !dashed; ++f) {
         frame();
