@@ -34,6 +34,7 @@
 #include "movectrl/robholder.h"
 #include "movectrl/robmove.h"
 #include "movectrl/robparam.h"
+#include "movectrl/robmotion.h"
 #include "movectrl/seqmot.h"
 #include "netform/convert.h"
 #include "netform/forms.h"
@@ -522,6 +523,67 @@ TEST_F(PlayerRobot, AWeaponChangeReachesTheController) {
     EXPECT_EQ(get_player_ctrl_byte(kBot), 255);
     EXPECT_EQ(get_player_ctrl_byte(kRemote), -1);  // no robot there
     EXPECT_FALSE(player_upper_action_is4(kRemote));
+}
+
+// A weapon switch through its motions: the switch sequence holsters (its first phase's
+// motion fires the holstered event 8) and draws (the second phase's fires the drawn event
+// 7), and the unit takes the asked slot on the drawn event, not before.
+TEST_F(PlayerRobot, AWeaponSwitchTakesTheSlotOnItsMotionsDrawnEvent) {
+    constexpr int kSet = 1;
+    constexpr uint32_t kStand = kSet << 16 | 0, kHolster = kSet << 16 | 1, kDraw = kSet << 16 | 2;
+    {
+        std::string why;
+        MotBoneImage bones;
+        std::vector<MotWriteSkeleton> sks;
+        for (int k = 0; k <= kSet; ++k) sks.push_back(mot_demo_skeleton(uint16_t(k), 88));
+        const std::vector<uint8_t> bf = mot_bone_write(sks);
+        ASSERT_TRUE(mot_bone_parse(bf.data(), bf.size(), bones, why)) << why;
+        motion_data_install_bones(std::move(bones));
+        MotionSetImage set;
+        ASSERT_TRUE(motion_set_parse(motion_set_write({mot_demo_motion(88, 30, 2, 0.02f), mot_demo_motion(88, 20, 20, 0.0f),
+                                                       mot_demo_motion(88, 20, 10, 0.0f)}),
+                                     set, why))
+            << why;
+        motion_data_install_set(kSet, std::move(set));
+        MotHeadTable heads;
+        const std::vector<uint8_t> hf = mothead_write({{kHolster, {5, 8, 15, -1}}, {kDraw, {5, 7, 10, -1}}});
+        ASSERT_TRUE(mothead_parse(hf.data(), hf.size(), heads, why)) << why;
+        motion_data_install_heads(std::move(heads));
+        SeqmotDesc d;
+        SeqmotEntryDesc stand;
+        stand.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+        for (int k = 0; k < 3; ++k) stand.upper_motion[k] = stand.lower_motion[k] = k == 0 ? kStand : SEQ_NO_MOTION;
+        SeqmotEntryDesc sw;
+        sw.upper_motion[0] = kHolster;
+        sw.upper_motion[1] = kDraw;
+        sw.lower_motion[0] = kStand;
+        for (auto& row : d.rows) {
+            row.assign(SEQ_COUNT, stand);
+            row[11] = sw;
+        }
+        d.info[1] = {0, 0, 0, 0};
+        d.info[11] = {0, 0, 0, 4};
+        for (int cur : {0, 1, 11}) {
+            d.transitions.push_back({cur, 0, 0, 0, 1});
+            d.transitions.push_back({cur, 4, 0, 0, 11});
+        }
+        const std::vector<uint8_t> file = seqmot_write(d);
+        SeqmotData data;
+        ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, why)) << why;
+        seqmot_install(std::move(data));
+    }
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    PlayerWork& w = rec(kBot);
+    ASSERT_EQ(w.arms_unit->current_slot, 0);
+    player_request_arms_slot(kBot, 1);
+    int took = -1;
+    for (int f = 0; f < 90 && took < 0; ++f) {
+        frame();
+        if (w.arms_unit->current_slot == 1) took = f;
+    }
+    ASSERT_GE(took, 0) << "the unit never took slot 1";
+    EXPECT_GE(took, 20) << "taken before the drawn event";
 }
 
 TEST_F(PlayerRobot, LeavingResettingAndALostArmsTaskFreeEverything) {
