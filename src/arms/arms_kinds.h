@@ -63,8 +63,6 @@ struct ArmsItemCreate {
 };
 
 struct ArmsLinks {
-    // The HUD's attacker mark on the target of a melee contact.
-    void (*hud_mark_attacker)(uint32_t target, int owner, int arms_id) = nullptr;
     // Strike designation: the pilot's HUD (-1 off, 0 not chosen, 1 chosen with x and z),
     // the HUD's designation mode, shot notices and strike warnings.
     int (*hud_strike_point)(Vec3& out) = nullptr;
@@ -77,14 +75,6 @@ struct ArmsLinks {
     bool (*battle_suspended)() = nullptr;
     // An in-battle cut-scene with its arms-sound mute.
     bool (*cutscene_muted)() = nullptr;
-    // Owner questions the player records do not answer yet: the upper-body action 4, the
-    // controller and level factors of melee damage (null: false, 1, 1), the requested arms
-    // type of the owner's controller (-1/255 none) and its arms-switch timer.
-    bool (*upper_action_is4)(int owner) = nullptr;
-    float (*ctrl_factor)(int owner, int scale_arg) = nullptr;
-    float (*level_factor)(int owner) = nullptr;
-    int (*ctrl_byte)(int owner) = nullptr;
-    int (*switch_timer)(int owner) = nullptr;
     // Part-model actions of a slot's part: the pair words (beam and remote switches) and
     // the wire pointed back at its owner (false: refused).
     void (*part_pair)(uint32_t model, int a, int b) = nullptr;

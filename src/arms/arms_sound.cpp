@@ -11,6 +11,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/arms_special.h"
+#include "player/player.h"
 #include "render/camera/cmac.h"
 #include "render/screen.h"
 #include "sound/sound.h"
@@ -27,6 +28,9 @@ bool one_of(int v, std::initializer_list<int> set) {
         if (v == x) return true;
     return false;
 }
+// The owner's paired-arms switch timer: the player records run no such switch yet, so it
+// never holds the sight.
+float owner_switch_timer(int /*owner*/) { return 0.0f; }
 bool muted() { return arms_links().cutscene_muted && arms_links().cutscene_muted(); }
 int record_group(int id) { return get_arms_record(id >= 0 && id < ARMS_COUNT ? id : 0, false).group; }
 bool level_scaled(const ArmsSlot& s) { return (s.flags & 0x8000000u) != 0; }
@@ -235,7 +239,7 @@ int arms_sight_update(ArmsTaskWork& w, ArmsAimBlock& aim) {
         if (!muted()) snd_se_request(zoom ? 65897 : 65896, 1.0f, SND_MERGE, 0.0f, 0.0f);
     }
     // 3. The requested arms type.
-    const int byte = arms_links().ctrl_byte ? arms_links().ctrl_byte(u->owner) : 255;
+    const int byte = arms_owner_is_player(u->owner) ? get_player_ctrl_byte(u->owner) : 255;
     const bool requested = byte != 255 && byte != -1;
     const bool was = (w.hud_flags & 0x80u) != 0;
     w.hud_flags = requested ? (w.hud_flags | 0x80u) : (w.hud_flags & ~0x80u);
@@ -275,12 +279,12 @@ int arms_sight_update(ArmsTaskWork& w, ArmsAimBlock& aim) {
         ArmsSightResult r{};
         arms_find_sight_target(*u, r);
         const ArmsRecord& lr = arms_slot_level_record(s);
-        const int owner_byte = arms_links().ctrl_byte ? arms_links().ctrl_byte(u->owner) : -1;
+        const int owner_byte = arms_owner_is_player(u->owner) ? get_player_ctrl_byte(u->owner) : -1;
         bool nr = s.overheat_timer > 0 || s.charge_lock > 0 || w.flag_bytes[3] || u->motion_blocked;
         if (s.arms_class != 0 && (s.reload_state == 1 || (s.rounds <= 0 && s.mags == 0))) nr = true;
         if (owner_byte != -1 && owner_byte != 255 && owner_byte != lr.type_ab && arms_in_id_list_a(lr.paired_arms))
             nr = true;
-        if (arms_links().switch_timer && arms_links().switch_timer(u->owner) > 0) nr = true;
+        if (owner_switch_timer(u->owner) > 0) nr = true;
         aim.not_ready = nr ? 1 : 0;
     }
     // 8. Roof above a designated strike.

@@ -39,6 +39,11 @@ bool in(int v, std::initializer_list<int> set) {
     return false;
 }
 const ArmsLinks& L() { return arms_links(); }
+// The melee damage scale of the striker: its controller's factor for the contact's scale
+// argument, or for a remote body's contact its level factor. Neither the controller nor the
+// player record keeps those factor tables, so every contact counts at its full damage.
+float owner_ctrl_factor(int /*owner*/, int /*scale_arg*/) { return 1.0f; }
+float owner_level_factor(int /*owner*/) { return 1.0f; }
 // The strike point the bot driving the owner chose.
 int bot_strike_point_of(int owner, Vec3& out) {
     const PlayerWork* w = get_player_work(owner);
@@ -124,7 +129,7 @@ bool arms_unit_melee_hit(ArmsUnit* const* h, const Vec3* point, uint32_t target,
         const ArmsSlot& rs = w->remote_slots[u.link_unit][u.link_slot];
         arms_melee_send(&u.owner_id, u.owner, rs, target, factor, part, *point, scale_arg, true);
         efc_link_attack_effect(target, u.owner, rs.arms_id, 1, part);
-        if (L().hud_mark_attacker) L().hud_mark_attacker(target, owner_bits, rs.arms_id);
+        player_hud_mark_attacker(PlayerId(target), uint32_t(owner_bits), rs.arms_id);
         return true;
     }
     u.flags = (u.flags & ~aflag::AIM_VALID) | 0x4eu;
@@ -136,7 +141,7 @@ bool arms_unit_melee_hit(ArmsUnit* const* h, const Vec3* point, uint32_t target,
     arms_unit_mode_fire(u);
     u.flags &= ~(0x800u | 0x8u | 0x2u);
     efc_link_attack_effect(target, u.owner, u.current->arms_id, (factor >> 1) & 1, part);
-    if (L().hud_mark_attacker) L().hud_mark_attacker(target, owner_bits, u.current->arms_id);
+    player_hud_mark_attacker(PlayerId(target), uint32_t(owner_bits), u.current->arms_id);
     return true;
 }
 
@@ -184,10 +189,7 @@ void arms_melee_send(const uint32_t* owner_id, int owner, const ArmsSlot& slot_c
     }
     float damage = arms_calc_damage(0, arms_slot_record(slot), owner, index);
     if (damage <= 0) return;
-    if (remote)
-        damage *= L().level_factor ? L().level_factor(owner) : 1.0f;
-    else
-        damage *= L().ctrl_factor ? L().ctrl_factor(owner, scale_arg) : 1.0f;
+    damage *= remote ? owner_level_factor(owner) : owner_ctrl_factor(owner, scale_arg);
     damage *= arms_slot_level_scale(slot);
     const ArmsRecord& lr = arms_slot_level_record(slot);
     if (lr.group == 94 && index >= 0) {
@@ -761,7 +763,7 @@ bool arms_remote_update(ArmsUnit& u) {
         }
         arms_slot_use_energy(u, s, 1.0f, false, false);
     }
-    const bool up4 = L().upper_action_is4 && L().upper_action_is4(u.owner);
+    const bool up4 = arms_owner_is_player(u.owner) && player_upper_action_is4(u.owner);
     if (up4 || s.gauge <= 0) u.strike_state = 4;
     return true;
 }
@@ -868,7 +870,7 @@ void guide_impact_scan(const ArmsUnit& u, ArmsTaskWork& w, const Vec3& M, const 
 // model code that draws the line and dots.
 void arms_trajectory_guide(ArmsUnit& u, ArmsTaskWork& w) {
     const bool on = u.current && (u.flags & aflag::STRIKE) && arms_slot_group(*u.current) == 41 &&
-                    own_pilot(u.owner) && !(L().upper_action_is4 && L().upper_action_is4(u.owner));
+                    own_pilot(u.owner) && !player_upper_action_is4(u.owner);
     if (!on) {
         if (L().trajectory_guide && (w.guide_floats[0] != 0 || w.guide_words[0] != 0))
             L().trajectory_guide(false, nullptr, 0, 0);

@@ -674,17 +674,6 @@ void install_player_links() {
 // Tuning entries of kind 2 are the arms table's attribute weights, 4..6 the score tables',
 // 7 the live game settings; the other kinds have no owner yet.
 
-void install_arms_links() {
-    // The weapon switch plays the slots' part motions on the units' part models.
-    RobArmsParts parts{};
-    parts.play_state = [](ArmsUnit* u, int slot, int flag, float seconds) {
-        arms_unit_slot_part_motion(&u, slot, flag, seconds);
-    };
-    parts.play_setup = [](ArmsUnit* u, int slot, int flag, float seconds) {
-        arms_unit_slot_part_setup(slot, &u, flag, seconds);
-    };
-    robmotion_set_arms_parts(parts);
-}
 
 // The followed robot's view values from its controller: where it stands, the weapon in
 // its hands, the weapon its motion uses, and the scope's zoom while its unit is zoomed.
@@ -2994,7 +2983,6 @@ void wiring_install() {
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records: model matrices, score counts and totals
     nuct_install_round_source(&score_round_source());        // the End upload's round: the tally's battle report
-    install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
     install_marker_links();                                  // the armed markers for the items, markers for the bots
     install_objective_links();                               // objectives: stage objects' plants
     install_bot_links();                                     // bot services, core steps, strike points

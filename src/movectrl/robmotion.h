@@ -242,7 +242,9 @@ bool robmotion_holds_type_44_79(const RobMotion& m);
 uint32_t robmotion_change_flags(const RobMotion& m, const MotionSeqInfo& info, int action, int cls, int posture, bool upper);
 uint32_t robmotion_advance_half(RobMotion& m, bool upper, bool* blend);
 bool robmotion_update_lower(RobMotionModel* model, RobMotion& m);
-bool robmotion_update_upper(RobMotion& m, RobMotionModel* model);
+// weapon_mode and weapon_value: the controller's kind and upper motion speed, for the
+// weapon effects of the step.
+bool robmotion_update_upper(RobMotion& m, RobMotionModel* model, int weapon_mode = 0, float weapon_value = 1.0f);
 void robmotion_update_entry_flags(RobMotion& m, bool upper);
 // step: the frame step times the game speed factor. kind: 0 this cabinet, 1 bot, 2 remote.
 void robmotion_apply(RobMotion& m, RobMotionModel* model, bool no_follow, bool copy, const float* aim_pitch, int kind,

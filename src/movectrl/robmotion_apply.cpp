@@ -7,6 +7,7 @@
 #include "base/debugkey_con.h"
 #include "base/log.h"
 #include "movectrl/robmotion.h"
+#include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
 
 namespace {
@@ -148,7 +149,7 @@ bool robmotion_update_lower(RobMotionModel* model, RobMotion& m) {
     return result;
 }
 
-bool robmotion_update_upper(RobMotion& m, RobMotionModel* model) {
+bool robmotion_update_upper(RobMotion& m, RobMotionModel* model, int weapon_mode, float weapon_value) {
     if (!model) return false;
     const uint32_t old_seq = m.upper_seq;
     const int old_phase = m.upper_phase;
@@ -216,6 +217,9 @@ bool robmotion_update_upper(RobMotion& m, RobMotionModel* model) {
     }
     m.state2 = new_type == 14 ? (m.state2 | (1u << 6)) : (m.state2 & ~(1u << 6));
     if (changed) m.upper_variant = m.next_upper_variant;
+    // The weapon effects of the upper half: the switch's holster and draw stages, the part
+    // motions on the motion's events, reloads and the body arms.
+    robmotion_update_upper_arms(m, model, weapon_mode, weapon_value);
     robmotion_update_entry_flags(m, true);
     return result;
 }

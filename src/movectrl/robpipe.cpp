@@ -109,7 +109,7 @@ void robctrl_update(RobCtrl& c) {
 
     // 17..21. Motion selection, advance and application.
     robmotion_request(c.action_state, m, c.loco_state, c.lower_request, c.upper_request);
-    const bool k1 = robmotion_update_upper(m, c.model);
+    const bool k1 = robmotion_update_upper(m, c.model, c.ctrl_kind, as.upper_motion_speed);
     robmotion_request_lower(c.lower_request, c.action_state, m, c.loco_state);
     const bool k2 = robmotion_update_lower(c.model, m);
     (void)k1;

@@ -3,7 +3,9 @@
 // the weapon flags the upper-body step leaves for the arms code.
 #include <initializer_list>
 
+#include "arms/arms.h"
 #include "arms/armstable.h"
+#include "model/robact.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
@@ -16,12 +18,23 @@ bool one_of(int v, std::initializer_list<int> set) {
     return false;
 }
 
-const RobArmsParts kNoParts{
-    [](ArmsUnit*, int, int, float) {}, [](ArmsUnit*, int, int, float) {}, [](ArmsUnit*, int) {},
-    [](const ArmsUnit*, int) -> uint32_t { return 0; }, [](const ArmsUnit*) { return false; },
-    [](ArmsUnit*, uint32_t, bool) {},
+// The arms units' own part models and slots (tests may record the calls instead).
+const RobArmsParts kUnitParts{
+    [](ArmsUnit* u, int slot, int flag, float seconds) { arms_unit_slot_part_motion(&u, slot, flag, seconds); },
+    [](ArmsUnit* u, int slot, int flag, float seconds) { arms_unit_slot_part_setup(slot, &u, flag, seconds); },
+    [](ArmsUnit* u, int slot) { arms_unit_select_slot(slot, &u); },
+    // 0x400 held, 0x800 set up: the slot's part is shown.
+    [](const ArmsUnit* u, int slot) -> uint32_t {
+        if (!u || slot < 0 || slot >= u->slot_count || slot >= int(sizeof u->slots / sizeof u->slots[0])) return 0;
+        const RobPartAction* a = rob_act_get(u->slots[slot].model);
+        return a ? a->flags & (RA_HELD | RA_SETUP) : 0;
+    },
+    [](const ArmsUnit* u) { return u && arms_unit_is_dry(*u); },
+    [](ArmsUnit* u, uint32_t flag, bool on) {
+        if (u) u->flags = on ? (u->flags | flag) : (u->flags & ~flag);
+    },
 };
-RobArmsParts g_parts = kNoParts;
+RobArmsParts g_parts = kUnitParts;
 
 constexpr float kSwitchTime = 0.3f;
 

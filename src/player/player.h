@@ -161,6 +161,13 @@ int player_lock_capacity(PlayerId);
 bool player_arms_exhausted(PlayerId);
 void player_arms_notify(PlayerId, int arms, int value, bool a, bool b);
 void player_request_arms_slot(PlayerId, int slot);
+// What the arms ask of a player's robot and HUD: the HUD's attacker mark (ids 0..23; an
+// attacker of the player's own side marks nothing), whether the upper body plays a
+// weapon switch (action 4), and the controller's requested arms type (255 none; -1
+// without a controller).
+void player_hud_mark_attacker(PlayerId id, uint32_t attacker, int value);
+bool player_upper_action_is4(PlayerId id);
+int get_player_ctrl_byte(PlayerId id);
 void player_set_shot_target(PlayerId, uint32_t handle);
 void player_add_recoil(PlayerId, float yaw_kick, float pitch_kick);
 void player_note_shot(uint32_t shooter_handle);

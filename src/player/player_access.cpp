@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "base/rand.h"
+#include "movectrl/robctrl.h"
+#include "movectrl/robmotion.h"
 #include "player/player_system.h"
 
 namespace {
@@ -63,24 +65,35 @@ void PlayerSystem::player_notify_reaction(PlayerId victim, PlayerId attacker, bo
         player_links().send_arise_event(attacker, 34, victim, attacker, 0);
 }
 
-void PlayerSystem::player_hud_mark_attacker(PlayerId id, uint32_t attacker, int value) {
-    if (!valid_index(id)) return;
-    PlayerWork& w = records_[size_t(id)];
+// The target's HUD marks an attacker of another side (a melee contact names its striker).
+void player_hud_mark_attacker(PlayerId id, uint32_t attacker, int value) {
+    if (id < 0 || id >= kPlayerCount) return;
+    PlayerWork* w = get_player_work(id);
+    if (!w) return;
     const uint32_t kind = attacker >> 28;
     int side = -1;
-    if (kind == 0) {
-        const int a = int(attacker & 0x0FFFFFFFu);
-        side = valid_index(a) ? records_[size_t(a)].team2 : -1;
-    } else if (kind == 2) {
-        const int owner = int((attacker >> 22) & 0x3Fu);
-        side = valid_index(owner) ? records_[size_t(owner)].team2 : -1;
+    if (kind == 0 || kind == 2) {
+        // A player, or a placed item whose owner sits in bits 22..27.
+        const int a = kind == 0 ? int(attacker & 0x0FFFFFFFu) : int((attacker >> 22) & 0x3Fu);
+        const PlayerWork* aw = a < kPlayerCount ? get_player_work(a) : nullptr;
+        side = aw ? aw->team2 : -1;
     } else if (player_links().handle_team) {
         side = player_links().handle_team(attacker);
     }
-    if (side != w.team2) {
-        w.hud_flags |= 0x1000;
-        w.hud_value = value;
+    if (side != w->team2) {
+        w->hud_flags |= 0x1000;
+        w->hud_value = value;
     }
+}
+
+bool player_upper_action_is4(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    return w && w->robctrl && robmotion_action_type(w->robctrl->motion, true) == 4;
+}
+
+int get_player_ctrl_byte(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    return (w && w->robctrl) ? int(w->robctrl->motion.req_type_ab) : -1;
 }
 
 void PlayerSystem::player_mark_repaired(PlayerId id) {

@@ -11,16 +11,18 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/objhandle.h"
+#include "model/motdata.h"
+#include "model/robbody.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
+#include "movectrl/seqmot.h"
 #include "player/player_system.h"
 #include "stage/colworld.h"
 
 namespace {
 
 constexpr int kRobotKind = 2;  // a piloted robot
-constexpr int kStanceStand = 0, kStanceWalk = 1;
 constexpr uint32_t kHitShapeFlags = 0x10;  // a shape every shot query takes
 constexpr float kMotionLength = 30.0f;  // frames of every motion the controller plays
 // A remote robot's replica closes the gap to its reported position over these frames, and
@@ -35,9 +37,18 @@ void set_bot_kind(PlayerWork& w) {
     if (w.robctrl && (w.flags & pflag::HERE) && (w.flags & pflag::BOT)) w.robctrl->ctrl_kind = 1;
 }
 
+// Frames of a motion: its record in the motion data (bank = motion set, low half the
+// number), else kMotionLength for a motion the data does not hold.
+float motion_frames(uint32_t motion) {
+    if (motion == SEQ_NO_MOTION) return kMotionLength;
+    const MotionRecord* r = motion_get(int(motion >> 16), int(motion & 0xFFFFu));
+    return r && r->frame_count > 0 ? float(r->frame_count) : kMotionLength;
+}
+
 // The robot model as the movement sees it: the two motion players keep the controller's
-// motion ids and their own timing (each motion runs kMotionLength frames); the model
-// itself shows the standing or walking stance and stands where the controller puts it.
+// motion ids and their timing over each motion's length in the motion data, and the
+// model's body plays the same motions (its pose follows the controller's sequences); the
+// body's head-script events of the frame go back to the controller.
 class PlayerMotionModel : public RobMotionModel {
 public:
     RobModel* model = nullptr;
@@ -46,9 +57,9 @@ public:
         for (Half& h : half_) {
             h.ended = false;
             h.frame += h.speed * step;
-            if (h.frame >= kMotionLength) {
+            if (h.frame >= h.length) {
                 h.ended = true;
-                h.frame = h.loop ? h.frame - kMotionLength : kMotionLength;
+                h.frame = h.loop ? h.frame - h.length : h.length;
             }
         }
     }
@@ -56,21 +67,49 @@ public:
         const int k = model ? model->kind : kRobotKind;
         return k < 0 ? 0 : k > 5 ? 5 : k;
     }
-    uint32_t events() const override { return 0; }
+    uint32_t events() const override { return model ? rob_body_event_bits(model->body) : 0; }
     bool finished(int half) const override { return at(half).ended; }
     uint32_t current_motion(int half) const override { return at(half).motion; }
     float frame(int half) const override { return at(half).frame; }
-    float length(int) const override { return kMotionLength; }
+    float length(int half) const override { return at(half).length; }
     void set_motion(int half, uint32_t motion) override {
         Half& h = at(half);
         h.motion = motion;
         h.frame = 0.0f;
         h.speed = 1.0f;
         h.ended = false;
+        h.length = motion_frames(motion);
+        if (!model || motion == SEQ_NO_MOTION) return;
+        if (half == 1)
+            rob_body_restart_upper(model->body, motion);
+        else
+            rob_body_restart_lower(model->body, motion);
+        set_loop(half, h.loop);
     }
-    void set_frame(int half, float f) override { at(half).frame = f; }
-    void set_speed(int half, float s) override { at(half).speed = s; }
-    void set_loop(int half, bool l) override { at(half).loop = l; }
+    void set_frame(int half, float f) override {
+        at(half).frame = f;
+        if (!model) return;
+        if (half == 1)
+            rob_body_set_jump_upper(model->body, f);
+        else
+            rob_body_set_jump_lower(model->body, f);
+    }
+    void set_speed(int half, float s) override {
+        at(half).speed = s;
+        if (!model) return;
+        if (half == 1)
+            rob_body_set_speed_upper(model->body, s);
+        else
+            rob_body_set_speed_lower(model->body, s);
+    }
+    void set_loop(int half, bool l) override {
+        at(half).loop = l;
+        if (!model) return;
+        if (half == 1)
+            rob_body_set_loop_upper(model->body, l);
+        else
+            rob_body_set_loop_lower(model->body, l);
+    }
     void set_pose(int, int) override {}
     void mark_changed(int) override {}
     void blend_start(int, float) override {}
@@ -96,7 +135,7 @@ public:
 private:
     struct Half {
         uint32_t motion = 0;
-        float frame = 0.0f, speed = 1.0f;
+        float frame = 0.0f, speed = 1.0f, length = kMotionLength;
         bool loop = true, ended = false;
     } half_[2];
     Half& at(int half) { return half_[half == 1 ? 1 : 0]; }
@@ -111,7 +150,6 @@ struct PlayerRobotKit {
     RobCtrlAssembly assembly;
     PlayerMotionModel motion;
     bool fire_held = false;
-    int stance = -1;
     // The robot's hit body: its model's hit spheres in the collision world, owned by the
     // player's handle, so that shots find the robot (the movement body is no target).
     ColBody* hit_body = nullptr;
@@ -271,6 +309,14 @@ void PlayerSystem::robot_controls(int i, const PlayerCtrlInput& in) {
     kit->fire_held = on;
 }
 
+// A change of weapon (the bots' choice) is the controller's slot request: the switch
+// motion plays and the unit takes the slot when it ends. A replica follows its owner.
+void PlayerSystem::player_request_arms_slot(PlayerId id, int slot) {
+    PlayerWork* w = get_player_work(id);
+    if (!w || !w->robctrl || !(w->flags & pflag::HERE) || slot < 0 || slot > 3) return;
+    robctrl_select_slot(&w->robctrl, false, slot);
+}
+
 void PlayerSystem::robot_follow(int i) {
     PlayerWork& w = records_[size_t(i)];
     if (PlayerRobotKit* kit = kits_[size_t(i)]) kit->motion.tick(frame_step_ > 0.0f ? frame_step_ : 1.0f);
@@ -282,13 +328,6 @@ void PlayerSystem::robot_follow(int i) {
     if (PlayerRobotKit* k = kits_[size_t(i)]; k && k->hit_body) {
         const Vec3 rot{0.0f, w.view_angles.y, 0.0f};
         colbody_set_transform(&w.pos, &k->hit_body, &rot, nullptr);  // the query masks follow the robot
-    }
-    const float vx = w.velocity.x, vz = w.velocity.z;
-    const int stance = vx * vx + vz * vz > 1e-6f ? kStanceWalk : kStanceStand;
-    PlayerRobotKit* kit = kits_[size_t(i)];
-    if (!kit || kit->stance != stance) {
-        rob_model_set_pose(m, stance);
-        if (kit) kit->stance = stance;
     }
 }
 

@@ -175,6 +175,7 @@ public:
     bool robot_turn_flag(PlayerId id) override;
     int get_player_stance(PlayerId id) override;
     int find_player_arms_slot(PlayerId id, int start, unsigned mask) override;
+    void player_request_arms_slot(PlayerId id, int slot) override;
     const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out) override;
     bool get_player_custom(PlayerId id, CustomBlock& out) override;
     float get_player_life_ratio(PlayerId id) override;
@@ -230,7 +231,6 @@ public:
     bool player_setup_bot_entry(PlayerId id, int team, int tag, int count);
     bool player_request_leave(PlayerId id, int reason, int count);
     void player_notify_reaction(PlayerId victim, PlayerId attacker, bool add_only);
-    void player_hud_mark_attacker(PlayerId id, uint32_t attacker, int value);
     void player_mark_repaired(PlayerId id);
     void player_set_comm_display(PlayerId id, int message, int a, int b, float seconds);
     bool player_comm_display_active(PlayerId id);

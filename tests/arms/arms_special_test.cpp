@@ -79,30 +79,44 @@ TEST_F(Special, MeleeContactsByTargetAndFactor) {
     u.link_unit = 2, u.link_slot = 5;  // the remote body's slot holds the blade as well
     arms_slot_init(arms_task_work()->remote_slots[2][5], kBlade, nullptr, 0);
     const Vec3 at = {0, 1, -4};
+    // The striker (record 0) and its mate (1) on one side, the enemy (3) on the other: the
+    // struck robot's HUD marks the striker with the weapon, a mate's does not.
+    sp.records[0].team2 = sp.records[1].team2 = 0;
+    sp.records[3].team2 = 1;
     struct Case {
         const char* what;
         uint32_t target;
         int factor;
         int hits, shots;  // ShotHit2 and Shot2 forms
+        int marked;       // the record whose HUD marks the striker (-1 none)
     } cases[] = {
-        {"enemy robot", obj_handle_make(0, 3), 0, 1, 0},
-        {"swing into nothing", OBJ_HANDLE_NONE, 0, 0, 1},
-        {"a field object is not a melee target", obj_handle_make(3, 9), 0, 0, 0},
-        {"remote body: sent at once", obj_handle_make(0, 3), 0x10, 1, 0},
-        {"player handle naming no record", obj_handle_make(0, 200), 0, 0, 0},
+        {"enemy robot", obj_handle_make(0, 3), 0, 1, 0, 3},
+        {"swing into nothing", OBJ_HANDLE_NONE, 0, 0, 1, -1},
+        {"a field object is not a melee target", obj_handle_make(3, 9), 0, 0, 0, -1},
+        {"remote body: sent at once", obj_handle_make(0, 3), 0x10, 1, 0, 3},
+        {"player handle naming no record", obj_handle_make(0, 200), 0, 0, 0, -1},
+        {"a team mate is struck, unmarked", obj_handle_make(0, 1), 0, 1, 0, -1},
     };
     for (const Case& c : cases) {
         SeenForms::forms.clear();
         u.melee_target = -1;
         u.current->shot_timer = 0;
+        for (PlayerWork& w : sp.records) w.hud_flags = 0, w.hud_value = 0;
         ASSERT_TRUE(arms_unit_melee_hit(&unit, &at, c.target, c.factor, 2, 0)) << c.what;
         frame();
         EXPECT_EQ(count<NetForm_ShotHit2>(), c.hits) << c.what;
         EXPECT_EQ(count<NetForm_Shot2>(), c.shots) << c.what;
+        for (int i = 0; i < kPlayerCount; ++i) {
+            const bool marked = (sp.records[size_t(i)].hud_flags & 0x1000) != 0;
+            EXPECT_EQ(marked, i == c.marked) << c.what << ": record " << i;
+            if (i == c.marked) {
+                EXPECT_EQ(sp.records[size_t(i)].hud_value, kBlade) << c.what;
+            }
+        }
         if (c.factor & 0x10) {
             EXPECT_EQ(u.melee_target, -1) << c.what;  // the stored contact is untouched
         }
-        if (c.hits) {
+        if (c.hits && c.marked == 3) {
             const auto* f = SeenForms::of<NetForm_ShotHit2>()[0];
             EXPECT_EQ(f->target, 3u);
             EXPECT_GT(f->damage, 0.0f);

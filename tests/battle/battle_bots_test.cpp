@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "arms/arms.h"
+#include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "base/log.h"
 #include "base/rand.h"
@@ -100,6 +101,17 @@ bool waiting_action(int32_t action_id) {
     return false;
 }
 
+// The weapon families of the demo arms table (data/arms/arms.txt): rifles, machine guns,
+// thrown arms, blades, fixed equipment, repair.
+constexpr int kFamilies[6] = {0, 7, 33, 52, 59, 79};
+int family_index(int arms_id) {
+    if (arms_id < 0 || arms_id >= ARMS_COUNT) return -1;
+    const int f = get_arms_record(arms_id, false).family;
+    for (int k = 0; k < 6; ++k)
+        if (kFamilies[k] == f) return k;
+    return -1;
+}
+
 struct BattleCase {
     const char* name;
     int kind;
@@ -140,6 +152,10 @@ struct Outcome {
     int off_field = 0;             // robots that ended beyond the demo ground or below it
     int moved = 0;                 // bots that walked at least 10 m or fired
     int fired[kPlayerCount] = {};  // rounds fired, by player
+    // By weapon family of the demo arms table (kFamilies): rounds the bots spent and hits
+    // that cost a robot life (the family of the arms its last damage names).
+    int family_shots[6] = {}, family_hits[6] = {};
+    float life_seen[kPlayerCount] = {};
     float path[kPlayerCount] = {};  // metres walked on the ground plane, by player
     Vec3 first[kPlayerCount] = {};
     int points[2] = {};            // control points held by each team at the end
@@ -483,9 +499,14 @@ public:
             const ArmsUnit* u = arms_unit_is_live(w.arms_unit) ? w.arms_unit : nullptr;
             // Slot and rounds in one word: a switch of slots is no shot.
             const int now = u && u->current ? u->current_slot * 10000 + u->current->rounds : -1;
-            if (now >= 0 && now / 10000 == o.rounds[i] / 10000 && now < o.rounds[i])
+            if (now >= 0 && now / 10000 == o.rounds[i] / 10000 && now < o.rounds[i]) {
                 o.shots += o.rounds[i] - now, o.fired[i] += o.rounds[i] - now;
+                if (const int fam = family_index(u->current->arms_id); fam >= 0) o.family_shots[fam] += o.rounds[i] - now;
+            }
             o.rounds[i] = now;
+            if (w.life < o.life_seen[i])
+                if (const int fam = family_index(w.last_damage.words[1]); fam >= 0) ++o.family_hits[fam];
+            o.life_seen[i] = w.life;
             if (w.life < w.life_max && !o.was_hurt[i]) o.was_hurt[i] = true, ++o.hurt;
             // A down the last shot of another team's robot dealt (the game server counts it).
             const int by = w.last_damage.words[0];
@@ -623,6 +644,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
         o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
         o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss >> o.zako_hurt >> o.zako_downs >> o.owner_changes;
+    for (int k = 0; k < 6; ++k) in >> o.family_shots[k] >> o.family_hits[k];
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -658,6 +680,9 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
                 c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.deaths[0], a.deaths[1], a.zako, a.zako_hurt, a.zako_downs, a.boss ? "present" : "absent",
                 a.frames, a.factor, a.winner,
                 a.vital[0], a.vital[1], a.hud[0], a.hud[1], a.points[0], a.points[1], a.lead_core, a.owner_changes, a.top, wall * 3600.0 / a.frames);
+    std::printf("[ battle ] %s: by family (rounds, hits):", c.name);
+    for (int k = 0; k < 6; ++k) std::printf(" %d (%d, %d)", kFamilies[k], a.family_shots[k], a.family_hits[k]);
+    std::printf("\n");
     // The co-op battle seats only the players' side (half the places); the enemies' side is
     // the enemy manager's.
     EXPECT_EQ(a.bots, c.kind == 3 ? c.max_player / 2 - 1 : c.max_player - 1) << tag(c, seed);
@@ -816,6 +841,7 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
           << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs << ' ' << o.server_downs << ' ' << o.deaths[0] << ' '
           << o.deaths[1] << ' ' << o.deaths_early[0] << ' ' << o.deaths_early[1] << ' ' << o.hud[0] << ' ' << o.hud[1]
           << ' ' << o.hud_lag << ' ' << o.zako << ' ' << o.boss << ' ' << o.zako_hurt << ' ' << o.zako_downs << ' ' << o.owner_changes;
+        for (int k = 0; k < 6; ++k) f << ' ' << o.family_shots[k] << ' ' << o.family_hits[k];
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';

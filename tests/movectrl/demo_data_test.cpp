@@ -1,5 +1,5 @@
 // The demo movement data that romtool writes loads through the start-up loaders and
-// fits the demo motions: every sequence of every row plays motion 0 or 1 of its bank.
+// fits the demo motions: every sequence of every row plays motion 0, 1 or 2 of its bank.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,12 +46,17 @@ TEST_F(DemoData, WriterOutputLoadsAndResolvesToDemoMotions) {
                 for (uint32_t m : {e.upper_motion[0], e.upper_motion[1], e.upper_motion[2], e.lower_motion[0]})
                     if (m != SEQ_NO_MOTION) {
                         EXPECT_EQ(int(m >> 16), row);
-                        EXPECT_LE(m & 0xFFFF, 1u);
+                        EXPECT_LE(m & 0xFFFF, 2u);
                     }
             }
     // The reload of a type-7 weapon plays the walk motion.
     EXPECT_EQ(prd_get_motionsequence(2, 10, 41, 31, 0, 0, 0, 0, 0, 0).upper_motion[1], (2u << 16) | 1u);
-    EXPECT_EQ(seqmot_transition(1, 0, 0, 3), 2);
+    // The stick walks (class 2), the dash with and without boost (3, 4) plays the dash.
+    EXPECT_EQ(seqmot_transition(1, 0, 0, 2), 2);
+    EXPECT_EQ(seqmot_transition(2, 0, 0, 3), 3);
+    EXPECT_EQ(seqmot_transition(3, 0, 0, 4), 4);
+    EXPECT_EQ(seqmot_transition(4, 0, 0, 0), 1);
+    EXPECT_EQ(prd_get_motionsequence(1, 3, 0, 31, 0, 0, 0, 0, 0, 0).lower_motion[0], (1u << 16) | 2u);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/strtbl.h"
+#include "model/motdata.h"
+#include "model/motdata_write.h"
 #include "model/props.h"
 #include "model/robact.h"
 #include "model/robbody.h"
@@ -32,6 +34,7 @@
 #include "movectrl/robholder.h"
 #include "movectrl/robmove.h"
 #include "movectrl/robparam.h"
+#include "movectrl/robmotion.h"
 #include "movectrl/seqmot.h"
 #include "netform/convert.h"
 #include "netform/forms.h"
@@ -247,6 +250,106 @@ TEST_F(PlayerRobot, TheStickMovesTheRobotAndTheModelFollows) {
     EXPECT_FLOAT_EQ(rec(kPilot).robctrl->pos.x, a1.x);
 }
 
+// The robot's pose follows the controller's motion sequences: standing it plays the stand
+// motion, dashing the dash motion of its motion set, and its legs' slot matrices are the
+// dash motion's own at that frame (a scratch body playing the motion data's dash gives the
+// same pose; the stand pose is another).
+TEST_F(PlayerRobot, ADashingRobotShowsTheDashMotion) {
+    constexpr int kSet = 1;  // the robot body's motion set
+    constexpr uint32_t kStand = kSet << 16 | 0, kWalk = kSet << 16 | 1, kDash = kSet << 16 | 2;
+    {
+        MotBoneImage bones;
+        std::string why;
+        std::vector<MotWriteSkeleton> sks;
+        for (int k = 0; k <= kSet; ++k) sks.push_back(mot_demo_skeleton(uint16_t(k), 88));
+        const std::vector<uint8_t> bf = mot_bone_write(sks);
+        ASSERT_TRUE(mot_bone_parse(bf.data(), bf.size(), bones, why)) << why;
+        motion_data_install_bones(std::move(bones));
+        MotionSetImage set;
+        ASSERT_TRUE(motion_set_parse(motion_set_write({mot_demo_motion(88, 30, 2, 0.02f), mot_demo_motion(88, 40, 25, 0.1f),
+                                                       mot_demo_motion(88, 20, 50, 0.05f)}),
+                                     set, why))
+            << why;
+        motion_data_install_set(kSet, std::move(set));
+        // Stand (class 0), walk (the stick's class 2) and dash (class 3) over those motions.
+        SeqmotDesc d;
+        auto looping = [](uint32_t motion) {
+            SeqmotEntryDesc e;
+            e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+            for (int k = 0; k < 3; ++k) e.upper_motion[k] = e.lower_motion[k] = k == 0 ? motion : SEQ_NO_MOTION;
+            return e;
+        };
+        for (auto& row : d.rows) {
+            row.assign(SEQ_COUNT, looping(kStand));
+            row[2] = looping(kWalk);
+            row[4] = looping(kDash);
+        }
+        d.info[1] = {0, 0, 0, 0};
+        d.info[2] = {0, 2, 0, 0};
+        d.info[4] = {0, 3, 0, 0};
+        for (int cur : {0, 1, 2, 4}) {
+            d.transitions.push_back({cur, 0, 0, 0, 1});
+            d.transitions.push_back({cur, 0, 0, 2, 2});
+            d.transitions.push_back({cur, 0, 0, 3, 4});
+        }
+        const std::vector<uint8_t> file = seqmot_write(d);
+        SeqmotData data;
+        ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, why)) << why;
+        seqmot_install(std::move(data));
+    }
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    const RobModel* m = rec(kPilot).robot_model;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(uint32_t(rob_body_motion_lower(m->body)), kStand);
+    g_input[kPilot].stick[1] = 1.0f;  // the stick walks
+    for (int f = 0; f < 20; ++f) frame();
+    EXPECT_EQ(uint32_t(rob_body_motion_lower(m->body)), kWalk);
+    g_input[kPilot].on = g_input[kPilot].trigger = 1u << 1;  // and the button dashes
+    bool dashed = false;
+    for (int f = 0; f < 30 && !dashed; ++f) {
+        frame();
+        g_input[kPilot].trigger = 0;
+        dashed = uint32_t(rob_body_motion_lower(m->body)) == kDash;
+    }
+    ASSERT_TRUE(dashed) << "lower motion " << rob_body_motion_lower(m->body);
+    for (int f = 0; f < 8; ++f) frame();
+    EXPECT_EQ(uint32_t(rob_body_motion_upper(m->body)), kDash);
+    // The same frame of the dash on a scratch body, and the stand pose, slot by slot.
+    const float at = rob_body_frame_lower(m->body), at_upper = rob_body_frame_upper(m->body);
+    const MotionBody* mine = rob_body_get(m->body);
+    ASSERT_NE(mine, nullptr);
+    auto pose_of = [&](uint32_t motion, float frame_at, float upper_at, std::vector<Mat4>& out) {
+        const int b = rob_body_create();
+        ASSERT_GE(b, 0);
+        rob_body_restart_lower(b, motion);
+        rob_body_restart_upper(b, motion);
+        rob_body_update(b, 0);
+        rob_body_set_jump_lower(b, frame_at);
+        rob_body_set_jump_upper(b, upper_at);
+        rob_body_set_speed(b, 0.0f);
+        rob_body_update(b, 0);
+        const MotionBody* s = rob_body_get(b);
+        ASSERT_NE(s, nullptr);
+        out.assign(s->slot, s->slot + ROB_SLOTS);
+        rob_body_free(b);
+    };
+    std::vector<Mat4> dash, stand;
+    pose_of(kDash, at, at_upper, dash);
+    pose_of(kStand, at, at_upper, stand);
+    ASSERT_EQ(dash.size(), size_t(ROB_SLOTS));
+    // The legs (hips, thighs, shins, feet, toes): the locomotion's own bones, which no
+    // weapon hold touches.
+    float to_dash = 0.0f, to_stand = 0.0f;
+    for (int k : {12, 13, 14, 15, 16, 17, 18, 21, 22})
+        for (int e : {0, 1, 2, 4, 5, 6, 8, 9, 10}) {  // the rotation part
+            to_dash = std::max(to_dash, std::fabs(mine->slot[k].m[e] - dash[size_t(k)].m[e]));
+            to_stand = std::max(to_stand, std::fabs(mine->slot[k].m[e] - stand[size_t(k)].m[e]));
+        }
+    EXPECT_LT(to_dash, 1e-3f) << "the pose is not the dash motion's at frame " << at;
+    EXPECT_GT(to_stand, 0.05f) << "the stand pose looks the same";
+}
+
 // The tutorial holds the pilot while its explanations show: the stick moves nothing until
 // the hold is released; bots are not held.
 TEST_F(PlayerRobot, TheTutorialHoldKeepsThePilotStill) {
@@ -365,6 +468,122 @@ TEST_F(PlayerRobot, TheFireButtonSendsAShotFromTheMuzzle) {
     // The pilot's shot tells the hints which kind of weapon was used.
     ASSERT_FALSE(g_weapon_kinds.empty());
     EXPECT_EQ(std::count(g_weapon_kinds.begin(), g_weapon_kinds.end(), 88), std::ptrdiff_t(g_weapon_kinds.size()));
+}
+
+// A weapon change asked of a robot (the bots' choice) reaches its controller: with a
+// switch sequence in the motion data the controller starts the switch action (4) towards
+// the asked slot. Before, the player code dropped the request. A slot outside 0..3 and an
+// unknown player change nothing.
+TEST_F(PlayerRobot, AWeaponChangeReachesTheController) {
+    {
+        // The walk sequences and a one-shot switch (sequence 11, action 4) from each of them.
+        SeqmotDesc d;
+        SeqmotEntryDesc stand;
+        stand.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+        for (int k = 0; k < 3; ++k) stand.upper_motion[k] = stand.lower_motion[k] = k == 0 ? 10u : SEQ_NO_MOTION;
+        SeqmotEntryDesc sw = stand;
+        sw.flags = 0;
+        for (auto& row : d.rows) {
+            row.assign(SEQ_COUNT, stand);
+            row[11] = sw;
+        }
+        d.info[1] = {0, 0, 0, 0};
+        d.info[3] = {0, 1, 0, 0};
+        d.info[11] = {0, 0, 0, 4};
+        for (int cur : {0, 1, 3, 11}) {
+            d.transitions.push_back({cur, 0, 0, 0, 1});
+            d.transitions.push_back({cur, 0, 0, 1, 3});
+            d.transitions.push_back({cur, 4, 0, 0, 11});
+            d.transitions.push_back({cur, 4, 0, 1, 11});
+        }
+        const std::vector<uint8_t> file = seqmot_write(d);
+        SeqmotData data;
+        std::string why;
+        ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, why)) << why;
+        seqmot_install(std::move(data));
+    }
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    PlayerWork& w = rec(kBot);
+    ASSERT_NE(w.robctrl, nullptr);
+    ASSERT_EQ(w.arms_unit->current_slot, 0);
+    ASSERT_EQ(w.robctrl->motion.req_slot, 255);
+    player_request_arms_slot(kBot, 7);
+    player_request_arms_slot(-99, 1);
+    EXPECT_EQ(w.robctrl->motion.req_slot, 255);
+    EXPECT_EQ(w.robctrl->upper_request, 0);
+    EXPECT_FALSE(player_upper_action_is4(kBot));
+    player_request_arms_slot(kBot, 1);
+    EXPECT_EQ(w.robctrl->motion.req_slot, 1);
+    EXPECT_EQ(w.robctrl->upper_request, 4);
+    // The next frame plays the switch: the arms see the upper body's action 4 (their
+    // strike sequences and trajectory guide wait for it); no arms type is requested.
+    frame();
+    EXPECT_TRUE(player_upper_action_is4(kBot));
+    EXPECT_EQ(get_player_ctrl_byte(kBot), 255);
+    EXPECT_EQ(get_player_ctrl_byte(kRemote), -1);  // no robot there
+    EXPECT_FALSE(player_upper_action_is4(kRemote));
+}
+
+// A weapon switch through its motions: the switch sequence holsters (its first phase's
+// motion fires the holstered event 8) and draws (the second phase's fires the drawn event
+// 7), and the unit takes the asked slot on the drawn event, not before.
+TEST_F(PlayerRobot, AWeaponSwitchTakesTheSlotOnItsMotionsDrawnEvent) {
+    constexpr int kSet = 1;
+    constexpr uint32_t kStand = kSet << 16 | 0, kHolster = kSet << 16 | 1, kDraw = kSet << 16 | 2;
+    {
+        std::string why;
+        MotBoneImage bones;
+        std::vector<MotWriteSkeleton> sks;
+        for (int k = 0; k <= kSet; ++k) sks.push_back(mot_demo_skeleton(uint16_t(k), 88));
+        const std::vector<uint8_t> bf = mot_bone_write(sks);
+        ASSERT_TRUE(mot_bone_parse(bf.data(), bf.size(), bones, why)) << why;
+        motion_data_install_bones(std::move(bones));
+        MotionSetImage set;
+        ASSERT_TRUE(motion_set_parse(motion_set_write({mot_demo_motion(88, 30, 2, 0.02f), mot_demo_motion(88, 20, 20, 0.0f),
+                                                       mot_demo_motion(88, 20, 10, 0.0f)}),
+                                     set, why))
+            << why;
+        motion_data_install_set(kSet, std::move(set));
+        MotHeadTable heads;
+        const std::vector<uint8_t> hf = mothead_write({{kHolster, {5, 8, 15, -1}}, {kDraw, {5, 7, 10, -1}}});
+        ASSERT_TRUE(mothead_parse(hf.data(), hf.size(), heads, why)) << why;
+        motion_data_install_heads(std::move(heads));
+        SeqmotDesc d;
+        SeqmotEntryDesc stand;
+        stand.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+        for (int k = 0; k < 3; ++k) stand.upper_motion[k] = stand.lower_motion[k] = k == 0 ? kStand : SEQ_NO_MOTION;
+        SeqmotEntryDesc sw;
+        sw.upper_motion[0] = kHolster;
+        sw.upper_motion[1] = kDraw;
+        sw.lower_motion[0] = kStand;
+        for (auto& row : d.rows) {
+            row.assign(SEQ_COUNT, stand);
+            row[11] = sw;
+        }
+        d.info[1] = {0, 0, 0, 0};
+        d.info[11] = {0, 0, 0, 4};
+        for (int cur : {0, 1, 11}) {
+            d.transitions.push_back({cur, 0, 0, 0, 1});
+            d.transitions.push_back({cur, 4, 0, 0, 11});
+        }
+        const std::vector<uint8_t> file = seqmot_write(d);
+        SeqmotData data;
+        ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, why)) << why;
+        seqmot_install(std::move(data));
+    }
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    PlayerWork& w = rec(kBot);
+    ASSERT_EQ(w.arms_unit->current_slot, 0);
+    player_request_arms_slot(kBot, 1);
+    int took = -1;
+    for (int f = 0; f < 90 && took < 0; ++f) {
+        frame();
+        if (w.arms_unit->current_slot == 1) took = f;
+    }
+    ASSERT_GE(took, 0) << "the unit never took slot 1";
+    EXPECT_GE(took, 20) << "taken before the drawn event";
 }
 
 TEST_F(PlayerRobot, LeavingResettingAndALostArmsTaskFreeEverything) {

@@ -1,6 +1,6 @@
 // Movement data writer: `build` writes rom/arms.bin from data/arms/arms.txt, and
 // rom/rob_param.bin (the built-in robot parameters) and rom/seqmot.bin (a few
-// sequences over the demo motions "stand" and "walk" of every motion set).
+// sequences over the demo motions "stand", "walk" and "dash" of every motion set).
 // `romtool movectrl OUT_DIR ARMS_TXT` does the same by hand.
 #include <cstdio>
 #include <fstream>
@@ -75,23 +75,26 @@ int write_rob_param(const fs::path& out) {
     return romtool_write(out / "rob_param.bin", robparam_write(robparam_default_common(), rows)) ? 0 : 1;
 }
 
-// Sequences: 1 stand, 2 walk, 10 a three-phase upper-body reload whose motions depend
-// on the weapon's motion type (type 7 weapons reload walking).
+// Sequences: 1 stand, 2 walk (the stick's movement class 2), 3 dash with boost (class 3)
+// and 4 without (class 4) over the dash motion, 10 a three-phase upper-body reload whose
+// motions depend on the weapon's motion type (type 7 weapons reload walking). The motions
+// are data/motion/motion.txt's: 0 stand, 1 walk, 2 dash of every motion set.
 int write_seqmot(const fs::path& out) {
     SeqmotDesc d;
     auto motion = [](int bank, int index) { return (uint32_t(bank) << 16) | uint32_t(index); };
     for (int r = 0; r < SEQ_ROWS; ++r) {
         std::vector<SeqmotEntryDesc>& row = d.rows[r];
         row.resize(SEQ_COUNT);
-        const uint32_t stand = motion(r, 0), walk = motion(r, 1);
-        for (int seq : {0, 1}) {
-            SeqmotEntryDesc& e = row[size_t(seq)];
+        const uint32_t stand = motion(r, 0), walk = motion(r, 1), dash = motion(r, 2);
+        const struct {
+            int seq;
+            uint32_t motion;
+        } loops[] = {{0, stand}, {1, stand}, {2, walk}, {3, dash}, {4, dash}};
+        for (const auto& l : loops) {
+            SeqmotEntryDesc& e = row[size_t(l.seq)];
             e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
-            e.upper_motion[0] = e.lower_motion[0] = stand;
+            e.upper_motion[0] = e.lower_motion[0] = l.motion;
         }
-        SeqmotEntryDesc& w = row[2];
-        w.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
-        w.upper_motion[0] = w.lower_motion[0] = walk;
         SeqmotEntryDesc& rl = row[10];
         rl.flags = SEQF_SEL_WEAPON;
         rl.variants.resize(30);
@@ -102,10 +105,19 @@ int write_seqmot(const fs::path& out) {
         }
     }
     d.info[1] = {0, 0, 0, 0};
-    d.info[2] = {0, 3, 0, 0};
+    d.info[2] = {0, 2, 0, 0};
+    d.info[3] = {0, 3, 0, 0};
+    d.info[4] = {0, 4, 0, 0};
     d.info[10] = {0, 0, 0, 2};
-    d.transitions = {{1, 0, 0, 3, 2}, {2, 0, 0, 0, 1}, {1, 2, 0, 0, 10}, {2, 2, 0, 3, 10},
-                     {10, 0, 0, 0, 1}, {10, 0, 0, 3, 2}, {0, 0, 0, 0, 1}};
+    // Every locomotion sequence (and the reload's end) goes to the one its class asks for.
+    const struct {
+        int cls, seq;
+    } by_class[] = {{0, 1}, {2, 2}, {3, 3}, {4, 4}};
+    for (int cur : {0, 1, 2, 3, 4, 10})
+        for (const auto& b : by_class) d.transitions.push_back({cur, 0, 0, b.cls, b.seq});
+    // The reload from standing and walking.
+    d.transitions.push_back({1, 2, 0, 0, 10});
+    d.transitions.push_back({2, 2, 0, 2, 10});
     return romtool_write(out / "seqmot.bin", seqmot_write(d)) ? 0 : 1;
 }
 
