@@ -1,12 +1,16 @@
-// The screens' imports: answers for a program without the unused-game-point prompt.
+// The screens' imports: answers for a program without the unused-game-point prompt, and
+// the real title-server client.
 #include "screens/screens_imports.h"
+
+#include "netservice/nupl.h"
+#include "netservice/nupl_cardcmds.h"
 
 namespace {
 bool no_prompt() { return false; }
 }  // namespace
 
 const ScreensImports& screens_imports_defaults() {
-    static const ScreensImports t = {no_prompt, no_prompt};
+    static const ScreensImports t = {no_prompt, no_prompt, nupl_is_online, nupl_send_cardinfo, nupl_recv_cardinfo};
     return t;
 }
 

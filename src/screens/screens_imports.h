@@ -1,14 +1,23 @@
-// What the screens between battles ask of the start-up layer above them: the
-// unused-game-point prompt (a system-mode screen). Its entries start as the answers for a
-// program without that prompt (no prompt runs) until start-up puts the real ones in
-// (screens_install.cpp); tests replace entries (tests/support/scoped_imports.h).
+// What the screens between battles ask across a boundary, in one table: the start-up layer
+// above them (the unused-game-point prompt, a system-mode screen), whose entries start as
+// the answers for a program without that prompt until start-up puts the real ones in
+// (screens_install.cpp); and the title server, whose entries start as the real client.
+// Tests replace entries (tests/support/scoped_imports.h).
 #pragma once
+
+struct NuplCardInfo;
+struct NuplCardinfoRequest;
 
 struct ScreensImports {
     // The prompt learns that the game-point purchase is shown; false without the prompt.
     bool (*unused_gp_mark_purchase)();
     // The operator asked to start with the game points left unused by the previous play.
     bool (*unused_gp_start_requested)();
+    // The title server: the session is online; the card information request is sent
+    // (-128 try again, 0 sent, negative refused) and its answer polled (-128 pending, 0 in).
+    bool (*title_online)();
+    int (*send_cardinfo)(const NuplCardinfoRequest& req);
+    int (*recv_cardinfo)(NuplCardInfo* out);
 };
 ScreensImports& screens_imports();
 const ScreensImports& screens_imports_defaults();

@@ -8,6 +8,11 @@ void rows(ImportsRows& r) {
     ScreensImports& t = r.table("screens", screens_imports());
     r.row("unused_gp_mark_purchase", t.unused_gp_mark_purchase, unused_gp_mark_purchase);
     r.row("unused_gp_start_requested", t.unused_gp_start_requested, unused_gp_start_requested);
+    // The title server's entries start as the real client.
+    const ScreensImports& d = screens_imports_defaults();
+    r.row("title_online", t.title_online, d.title_online);
+    r.row("send_cardinfo", t.send_cardinfo, d.send_cardinfo);
+    r.row("recv_cardinfo", t.recv_cardinfo, d.recv_cardinfo);
 }
 }  // namespace
 
