@@ -4,13 +4,18 @@
 
 #include "netservice/nupl.h"
 #include "netservice/nupl_cardcmds.h"
+#include "netservice/nupl_commands.h"
 
 namespace {
 bool no_prompt() { return false; }
 }  // namespace
 
 const ScreensImports& screens_imports_defaults() {
-    static const ScreensImports t = {no_prompt, no_prompt, nupl_is_online, nupl_send_cardinfo, nupl_recv_cardinfo};
+    static const ScreensImports t = {
+        no_prompt,          no_prompt,          nupl_is_online,     nupl_send_cardinfo, nupl_recv_cardinfo,
+        nupl_send_netentry, nupl_recv_netentry, nupl_send_reissued, nupl_recv_reissued, nupl_send_carddata,
+        nupl_recv_carddata,
+    };
     return t;
 }
 

@@ -7,6 +7,10 @@
 
 struct NuplCardInfo;
 struct NuplCardinfoRequest;
+struct NuplCarddataRequest;
+struct NuplCarddataResult;
+struct NuplNetentry;
+struct NuplReissued;
 
 struct ScreensImports {
     // The prompt learns that the game-point purchase is shown; false without the prompt.
@@ -18,6 +22,14 @@ struct ScreensImports {
     bool (*title_online)();
     int (*send_cardinfo)(const NuplCardinfoRequest& req);
     int (*recv_cardinfo)(NuplCardInfo* out);
+    // The web-service registration, the re-issue and the re-issued card's data: each sent
+    // (negative: not sent) and its answer polled (-128 pending, 0 success, else refused).
+    int (*send_netentry)(const NuplNetentry& req);
+    int (*recv_netentry)();
+    int (*send_reissued)(const NuplReissued& req);
+    int (*recv_reissued)();
+    int (*send_carddata)(const NuplCarddataRequest& req);
+    int (*recv_carddata)(NuplCarddataResult* out);
 };
 ScreensImports& screens_imports();
 const ScreensImports& screens_imports_defaults();

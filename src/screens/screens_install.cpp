@@ -13,6 +13,12 @@ void rows(ImportsRows& r) {
     r.row("title_online", t.title_online, d.title_online);
     r.row("send_cardinfo", t.send_cardinfo, d.send_cardinfo);
     r.row("recv_cardinfo", t.recv_cardinfo, d.recv_cardinfo);
+    r.row("send_netentry", t.send_netentry, d.send_netentry);
+    r.row("recv_netentry", t.recv_netentry, d.recv_netentry);
+    r.row("send_reissued", t.send_reissued, d.send_reissued);
+    r.row("recv_reissued", t.recv_reissued, d.recv_reissued);
+    r.row("send_carddata", t.send_carddata, d.send_carddata);
+    r.row("recv_carddata", t.recv_carddata, d.recv_carddata);
 }
 }  // namespace
 

@@ -516,8 +516,7 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
                 cs.save_slot_load_pdata(0, false);
                 const uint8_t id[32] = {};
                 if (cs.card_register_check(id, info.web_guid)) {
-                    EntryWebLinks& web = entry_web_links();
-                    if (web.send_netentry) web.send_netentry(true);
+                    entry_web_send_netentry(true);
                 } else {
                     take_pin(w, info);
                     card_state = CARD_ORVIX;
