@@ -3,6 +3,7 @@
 
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_frame.h"
+#include "screens/modeselect/ms_info.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +30,14 @@
 #include "ui2d/touch.h"
 
 namespace {
+
+// The minimum pilot class of an event, from its record (0 without one).
+int event_min_class(uint16_t id) {
+    uint8_t raw[GP_EVENT_SIZE];
+    MsInfoRecord rec;
+    if (!id || gen_param_find_event(raw, id) < 0 || !ms_info_parse(raw, sizeof raw, rec)) return 0;
+    return rec.min_class;
+}
 
 constexpr uint32_t kMainLayout = 0x40001;
 constexpr uint32_t kSpecialLayout = 0x120001;
@@ -546,8 +555,8 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     in.coop_state = display(w->coop_event);
     rush_state_display = display(w->rush_event);
     panel_begin(w, in.regular_state, in.coop_state);
-    in.regular_min_class = w->regular_event && l.event_min_class ? l.event_min_class(w->regular_event) : 0;
-    in.coop_min_class = w->coop_event && l.event_min_class ? l.event_min_class(w->coop_event) : 0;
+    in.regular_min_class = event_min_class(w->regular_event);
+    in.coop_min_class = event_min_class(w->coop_event);
     in.player_class = card_services().pdata_get_class();
     const PlayerData& pd = card_services().pdata_current();
     in.movie_shown = pd.status & kStatusMovieShown;
@@ -561,8 +570,8 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
             in.event_button = ms_event_button_of(gen_param_rule(r), rule_stage_is_listed(r));
         }
     }
+    // The modes' restrictions have no owner yet: none restricted.
     std::memset(w->restrictions, 0, sizeof w->restrictions);
-    if (l.restrictions) l.restrictions(w->restrictions);
     in.restriction = w->restrictions[0];
     in.penalty = pdata_has_penalty();
     in.title_link = l.title_link_up && l.title_link_up();
