@@ -30,6 +30,10 @@ struct ScreensImports {
     int (*recv_reissued)();
     int (*send_carddata)(const NuplCarddataRequest& req);
     int (*recv_carddata)(NuplCarddataResult* out);
+    // A network battle can start (the network session); the title server's link level
+    // (0: no link).
+    bool (*net_battle_possible)();
+    int (*title_link_level)();
 };
 ScreensImports& screens_imports();
 const ScreensImports& screens_imports_defaults();

@@ -19,6 +19,8 @@ void rows(ImportsRows& r) {
     r.row("recv_reissued", t.recv_reissued, d.recv_reissued);
     r.row("send_carddata", t.send_carddata, d.send_carddata);
     r.row("recv_carddata", t.recv_carddata, d.recv_carddata);
+    r.row("net_battle_possible", t.net_battle_possible, d.net_battle_possible);
+    r.row("title_link_level", t.title_link_level, d.title_link_level);
 }
 }  // namespace
 

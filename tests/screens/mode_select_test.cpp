@@ -21,6 +21,8 @@
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -288,6 +290,7 @@ TEST(ModeSelectMainRules, EventDisplayStateAndPlayTypes) {
 
 class ModeSelect : public ::testing::Test {
 protected:
+    ScopedImports<ScreensImports> screens_imp{screens_imports()};
     FakeCardServices card;
     std::vector<int32_t> cues;
     int touch = -1;  // the entry or tab pressed this frame
@@ -323,7 +326,7 @@ protected:
             return covered;
         };
         l.popup_busy = [] { return false; };
-        l.network_ok = [] { return true; };
+        screens_imp->net_battle_possible = [] { return true; };
         l.touched = [this](int e) { return e == touch; };
         l.rush_qualifies = [this](uint16_t, int) { return qualifies; };
         ScreensEnv& e = screens_env();

@@ -8,11 +8,13 @@
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "hud/popup.h"
 #include "score/event_sched.h"
+#include "score/score_tables.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/modeselect/ms_exercise.h"
 #include "screens/modeselect/ms_info.h"
@@ -68,6 +70,7 @@ int frame_steps() {
 }  // namespace
 
 ModeSelectLinks& mode_select_links() { return links_ref(); }
+int ms_grade_band() { return grade_band_of_sum(core_imports().grade_sum()); }
 void mode_select_links_reset() { links_ref() = make_links(); }
 void mode_select_reset_time() { mode_select_time_left = 900; }
 

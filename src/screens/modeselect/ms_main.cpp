@@ -12,6 +12,7 @@
 
 #include "base/debugflags.h"
 #include "card/card_services.h"
+#include "card/opsetting.h"
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
@@ -23,6 +24,7 @@
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/free_info.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -543,10 +545,10 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     w->decided = 0;
     w->confirmed = 0;
     MsEntryInputs in;
-    in.network = l.network_ok && l.network_ok();
+    in.network = screens_imports().net_battle_possible();
     in.second_schedule = l.second_schedule ? l.second_schedule() : 0;
     in.app_ctrl = app_ctrl_flags;
-    in.op_flags = l.op_flags ? l.op_flags() : 0;
+    in.op_flags = op_setting_flags();
     in.card_play = game_flow().flags & kCardPlay;
     in.regular_event = w->regular_event;
     in.coop_event = w->coop_event;
@@ -574,7 +576,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     std::memset(w->restrictions, 0, sizeof w->restrictions);
     in.restriction = w->restrictions[0];
     in.penalty = pdata_has_penalty();
-    in.title_link = l.title_link_up && l.title_link_up();
+    in.title_link = screens_imports().title_link_level() != 0;
     in.team_word = l.team_word ? l.team_word() : 0;
     rules = ms_main_entry_rules(in);
     w->choice = rules.default_choice;
@@ -609,7 +611,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
                              in.card_play && in.network && in.title_link;
         if (coop_ok)
             aet_node_set_callback("difficulty_DM", &objects[24].obj, cb_difficulty,
-                                  uintptr_t(std::clamp(l.grade_band ? l.grade_band() : 0, 0, 3)));
+                                  uintptr_t(std::clamp(ms_grade_band(), 0, 3)));
         else
             aet_node_set_visible_by_name("difficulty_DM", &objects[24].obj, false);
     }
