@@ -325,7 +325,6 @@ protected:
             if (covered) wipe_left = -1;
             return covered;
         };
-        l.popup_busy = [] { return false; };
         screens_imp->net_battle_possible = [] { return true; };
         l.touched = [this](int e) { return e == touch; };
         l.rush_qualifies = [this](uint16_t, int) { return qualifies; };

@@ -240,7 +240,6 @@ protected:
             if (covered) wipe_left = -1;
             return covered;
         };
-        l.popup_busy = [] { return false; };
         current = this;
         screens_imp->net_battle_possible = [] { return current->network; };
         l.touched = [this](int e) { return e == touch; };

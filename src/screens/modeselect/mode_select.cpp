@@ -53,7 +53,6 @@ ModeSelectLinks make_links() {
         const ScreensEnv& e = screens_env();
         return !e.wipe_covered || e.wipe_covered();
     };
-    l.popup_busy = [] { return popup_is_busy(); };
     return l;
 }
 

@@ -78,7 +78,6 @@ struct ModeSelectLinks {
     std::function<bool()> wipe_active;                     // screens_env's wipe
     std::function<void(int kind)> wipe_start;
     std::function<bool()> wipe_covered;
-    std::function<bool()> popup_busy;                      // the popup task; false
     // Main screen.
     std::function<int()> second_schedule;                  // second national battle 0..3; 0
     std::function<int32_t()> team_word;                    // the player's team; 0

@@ -715,7 +715,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
         state = 1;
         break;
     case 1: {
-        if (w->paused || w->confirmed || (l.popup_busy && l.popup_busy())) break;
+        if (w->paused || w->confirmed || popup_is_busy()) break;
         for (int e = 0; e < 8; ++e) {
             if (!touched(this, e) || inside_info()) continue;
             if (!rules.usable(e)) {
