@@ -314,12 +314,13 @@ protected:
         l.operator_closed = [] { return true; };
         l.find_event = [](uint32_t, int, uint32_t cats) -> uint16_t { return cats == 32 ? 0x5003 : 0; };
         l.event_state = [this](uint16_t) { return rush_mask; };
-        l.wipe_active = [this] { return wipe_left >= 0; };
-        l.wipe_start = [this](int) {
+        ScreensEnv& se = screens_env();
+        se.wipe_running = [this] { return wipe_left >= 0; };
+        se.wipe_start = [this](int) {
             ++wipe_starts;
             wipe_left = 3;
         };
-        l.wipe_covered = [this] {
+        se.wipe_covered = [this] {
             if (wipe_left > 0) --wipe_left;
             const bool covered = wipe_left == 0;
             if (covered) wipe_left = -1;

@@ -232,9 +232,10 @@ protected:
         mode_select_reset_time();
         ModeSelectLinks& l = mode_select_links();
         l.find_event = [](uint32_t, int, uint32_t) -> uint16_t { return 0; };
-        l.wipe_active = [this] { return wipe_left >= 0; };
-        l.wipe_start = [this](int) { wipe_left = 2; };
-        l.wipe_covered = [this] {
+        ScreensEnv& se = screens_env();
+        se.wipe_running = [this] { return wipe_left >= 0; };
+        se.wipe_start = [this](int) { wipe_left = 2; };
+        se.wipe_covered = [this] {
             if (wipe_left > 0) --wipe_left;
             const bool covered = wipe_left == 0;
             if (covered) wipe_left = -1;

@@ -41,18 +41,6 @@ ModeSelectLinks make_links() {
     ModeSelectLinks l;
     l.find_event = [](uint32_t mask, int n, uint32_t cats) { return event_sched_find_active(mask, n, cats); };
     l.event_state = [](uint16_t id) { return event_sched_eval_id(id); };
-    l.wipe_active = [] {
-        const ScreensEnv& e = screens_env();
-        return e.wipe_running && e.wipe_running();
-    };
-    l.wipe_start = [](int kind) {
-        const ScreensEnv& e = screens_env();
-        if (e.wipe_start) e.wipe_start(kind);
-    };
-    l.wipe_covered = [] {
-        const ScreensEnv& e = screens_env();
-        return !e.wipe_covered || e.wipe_covered();
-    };
     return l;
 }
 
@@ -136,10 +124,11 @@ void gsms_update(void* p) {
     w->rush_state = w->rush_event && l.event_state ? l.event_state(w->rush_event) : 0;
 
     if (w->wipe_request) {
-        if (!(l.wipe_active && l.wipe_active())) {
-            if (l.wipe_start) l.wipe_start(1);
+        const ScreensEnv& e = screens_env();
+        if (!(e.wipe_running && e.wipe_running())) {
+            if (e.wipe_start) e.wipe_start(1);
         }
-        if (!l.wipe_covered || l.wipe_covered()) w->wipe_request = 0;
+        if (!e.wipe_covered || e.wipe_covered()) w->wipe_request = 0;
     } else {
         screen_switch_step(ScreenOwner::ModeSelect, w->screen, w->current_screen, w->pending_screen, w,
                            mode_select_create, false);

@@ -75,9 +75,6 @@ void gsms_draw(void* work);
 struct ModeSelectLinks {
     std::function<uint16_t(uint32_t mask, int n, uint32_t categories)> find_event;  // the event schedule
     std::function<uint32_t(uint16_t id)> event_state;      // schedule-state mask of an event; 0
-    std::function<bool()> wipe_active;                     // screens_env's wipe
-    std::function<void(int kind)> wipe_start;
-    std::function<bool()> wipe_covered;
     // Main screen.
     std::function<int()> second_schedule;                  // second national battle 0..3; 0
     std::function<int32_t()> team_word;                    // the player's team; 0

@@ -706,7 +706,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
     for (AetSlot& s : objects)
         if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
     // The end of play: this page has its own end button; the credit overlay asks.
-    if (!w->confirmed && !w->wipe_request && !(l.wipe_active && l.wipe_active()) && touched(this, 10) && !inside_info())
+    if (!w->confirmed && !w->wipe_request && !(screens_env().wipe_running && screens_env().wipe_running()) && touched(this, 10) && !inside_info())
         gsqt_request_from_select();
     panel_update(w);
     timers_update(w);
