@@ -116,3 +116,20 @@ bool card_backup_remove(CardBackupRecord& rec, int index) {
     std::memset(rec.b + kSlots + size_t(index) * CARD_RECORD_SIZE, 0, CARD_RECORD_SIZE);
     return true;
 }
+
+bool card_backup_keep(const CardRecord& record) {
+    CardBackupRecord b;
+    card_backup_load(b);
+    CardBackupEntry e;
+    e.card_id = get_u32le(record.b + cardofs::CARD_ID);
+    e.used = true;
+    if (card_backup_put(b, e, record) < 0) return false;
+    return card_backup_seal(b);
+}
+
+void card_backup_drop(uint32_t card_id) {
+    CardBackupRecord b;
+    if (!card_backup_load(b)) return;
+    const int i = card_backup_find(b, card_id);
+    if (i >= 0 && card_backup_remove(b, i)) card_backup_seal(b);
+}

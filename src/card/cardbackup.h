@@ -44,3 +44,8 @@ bool card_backup_get(const CardBackupRecord& rec, int index, CardBackupEntry& ou
 int card_backup_put(CardBackupRecord& rec, const CardBackupEntry& e, const CardRecord& record);
 int card_backup_find(const CardBackupRecord& rec, uint32_t card_id);
 bool card_backup_remove(CardBackupRecord& rec, int index);
+// The image about to be written onto a card, kept under the card's id (read from the
+// record) before the title server hears of it; false when it could not be kept.
+bool card_backup_keep(const CardRecord& record);
+// The card holds its image now: its kept entry goes.
+void card_backup_drop(uint32_t card_id);

@@ -45,6 +45,7 @@ struct Task {
     int wait_frames = 0;
     int status_timer = 0;
     bool eject_sent = false;
+    bool eject_held = false;    // an eject asked for while the card was held: it goes when the hold ends
     bool init_sent = false;
     int read_block = 0;
     int reads_wanted = 0;
@@ -143,6 +144,7 @@ void card_removed() {
     s.queued = CQ_NONE;
     s.request = 0;
     s.request_step = 0;
+    g->eject_held = false;
     if (s.state == CS_EJECT) return;   // the eject ends on its own countdown
     if (writing) finish_write(false);
     else if (reading) s.error |= cardflag::ERR_READ;
@@ -170,7 +172,9 @@ void on_answer(const cardlink::Frame& f) {
         break;
     case cardlink::STATUS: {
         int cards = p.empty() ? 0 : p[0];
-        if (cards > 0 && !(s.flags & cardflag::DETECTED) && s.state == CS_IDLE) {
+        // A card is taken only while the reader may take cards: during a credit a card put
+        // in waits outside until the credit has ended.
+        if (cards > 0 && !(s.flags & cardflag::DETECTED) && s.state == CS_IDLE && (s.flags & cardflag::TAKE_CARDS)) {
             // A new card: the last card's seal, errors and notice do not carry over.
             s.flags = (s.flags & ~cardflag::SEALED) | cardflag::DETECTED | cardflag::CARD_IN;
             s.error = 0;
@@ -339,6 +343,16 @@ CardSlot* idle_slot() {
     return s;
 }
 
+void start_eject(CardSlot& s) {
+    s.state = CS_EJECT;
+    s.record_count = 0;
+    s.eject_countdown = kEjectFrames;
+    s.flags = (s.flags & ~cardflag::ACCEPTED) | cardflag::EJECTED;
+    clear_blocks(s);
+    g->eject_sent = false;
+    g->eject_held = false;
+}
+
 void request_done(bool ok, void*) {
     CardSlot& s = g->slot;
     if (!ok || s.request == 2 || s.request_step >= 2) {
@@ -383,6 +397,7 @@ void card_task_create(const char* port) {
     const char* name = port ? port : ((operator_settings().assign_word & 0x2) ? "COM3" : "COM1");
     g->port_name = name;
     g->port = plat_serial_open(name);
+    g->slot.flags |= cardflag::TAKE_CARDS;   // the cabinet takes cards from its start
     if (!g->port) {
         g->work |= cardflag::FAILED;
         g->down_logged = true;
@@ -440,6 +455,9 @@ void card_task_step() {
     }
     if (g->waiting && ++g->wait_frames > CARD_REPLY_TIMEOUT) on_timeout();
     request_step();
+    if (g->eject_held && !(g->slot.flags & cardflag::HOLD) && g->slot.state == CS_IDLE &&
+        g->slot.queued == CQ_NONE && !g->slot.request)
+        start_eject(g->slot);
     if (g->slot.state == CS_EJECT && --g->slot.eject_countdown <= 0 && !g->waiting) {
         g->slot.state = CS_IDLE;
         g->eject_sent = false;
@@ -534,18 +552,24 @@ static bool set_bits(int slot, uint32_t bits, bool on) {
 }
 bool card_slot_set_flag(int slot, bool on) { return set_bits(slot, cardflag::TAKE_CARDS, on); }
 bool card_slot_set_hold(int slot, bool on) { return set_bits(slot, cardflag::HOLD, on); }
+bool card_slot_is_held(int slot) {
+    const CardSlot* s = slot_of(slot);
+    return s && (s->flags & cardflag::HOLD);
+}
 bool card_slot_set_bit14(int slot, bool on) { return set_bits(slot, cardflag::PLAY_RECORD, on); }
 void card_slot_seal(int slot) { set_bits(slot, cardflag::SEALED, true); }
 
 bool card_request_eject(int slot) {
     CardSlot* s = slot_of(slot);
     if (!s || s->state != CS_IDLE || s->queued != CQ_NONE) return false;
-    s->state = CS_EJECT;
-    s->record_count = 0;
-    s->eject_countdown = kEjectFrames;
-    s->flags = (s->flags & ~cardflag::ACCEPTED) | cardflag::EJECTED;
-    clear_blocks(*s);
-    g->eject_sent = false;
+    // With no card in the reader there is nothing to give back: the credit's second eject
+    // (its end after the game-over screen) sends nothing.
+    if (!(s->flags & cardflag::DETECTED)) return false;
+    if (s->flags & cardflag::HOLD) {
+        g->eject_held = true;   // kept in the reader until the battle lets it go
+        return true;
+    }
+    start_eject(*s);
     return true;
 }
 

@@ -13,8 +13,12 @@ namespace cardflag {
 // Work flag word.
 constexpr uint32_t READY = 0x2, ENTRY = 0x4, FAILED = 0x10, ACCEPTED_ANY = 0x400;
 // Slot flag word.
-// TAKE_CARDS: the entry lets the reader take a card (the entry's own mark; whether a card is
-// in is DETECTED, which only the reader's answers change).
+// TAKE_CARDS: the reader may take a card (set from the task's start; a credit clears it
+// and sets it again at its end, the entry sets it at its start and exit). A card put in
+// while it is clear is not taken: it is neither detected nor read until the flag is set.
+// Whether a card is in is DETECTED, which only the reader's answers change.
+// HOLD: the card is held for a battle: an eject asked for meanwhile waits until the hold
+// is cleared, then the card goes back.
 constexpr uint32_t DETECTED = 0x2, TAKE_CARDS = 0x4, HOLD = 0xC0, CARD_IN = 0x10, ACCEPTED = 0x400, READING = 0x800,
                    EJECTED = 0x1000, SEALED = 0x2000, PLAY_RECORD = 0x4000, RAW_WRITE = 0x8000;
 // Slot error word.
@@ -96,8 +100,11 @@ bool card_record_is_sealed(int slot = 0);
 bool card_write_failed(int slot = 0);
 bool card_slot_set_flag(int slot, bool on);
 bool card_slot_set_hold(int slot, bool on);
+bool card_slot_is_held(int slot = 0);
 bool card_slot_set_bit14(int slot, bool on);
 void card_slot_seal(int slot = 0);
+// Gives the card back; false when the slot is not idle or holds no card (nothing is sent
+// then). A held card is given back once the hold ends (true).
 bool card_request_eject(int slot = 0);
 void card_clear_data(int slot = 0);
 bool card_get_record(int slot, CardRecord& out);

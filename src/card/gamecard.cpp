@@ -11,6 +11,7 @@ using namespace cardimpl;
 
 bool game_card_init() {
     card_slot_set_bit14(0, true);
+    card_slot_set_flag(0, false);
     if (!card_is_usable(0)) return false;
     if (!card_record_to_save_slot() || !save_slot_load_pdata(0, false)) {
         log_print(LOG_SEV_ERROR, "card: the card's record could not be loaded; the credit runs without it\n");
@@ -49,8 +50,16 @@ bool game_card_result_write() {
 }
 
 void game_card_battle_mark(bool on) { card_slot_set_hold(0, on); }
+bool game_card_in_battle() { return card_slot_is_held(0); }
 
 void game_card_eject() { card_request_eject(0); }
+
+void game_card_credit_end() {
+    card_request_eject(0);
+    card_slot_set_flag(0, true);
+    card_slot_set_hold(0, false);
+    card_slot_set_bit14(0, false);
+}
 
 bool game_card_slot_busy() { return card_is_processing(0); }
 

@@ -16,6 +16,7 @@
 #include "objective/objective_imports.h"
 #include "render/render_imports.h"
 #include "score/score_imports.h"
+#include "screens/screens_imports.h"
 #include "stage/stage_imports.h"
 #include "testmenu/testmenu_imports.h"
 #include "ui2d/ui2d_imports.h"
@@ -36,6 +37,7 @@ void each(ImportsRows& r) {
     objective_imports_check(r);
     hud_imports_check(r);
     cstm_imports_check(r);
+    screens_imports_check(r);
     attract_imports_check(r);
     testmenu_imports_check(r);
     r.close();
@@ -56,6 +58,7 @@ void app_imports_install() {
     field_install();
     objective_install();
     hud_install();
+    screens_install();
 }
 
 bool app_imports_check() {

@@ -158,6 +158,14 @@ void score_reversal() {}
 bool has_card(const GameFlowState* g) { return (g->flags & bit(24)) != 0; }
 bool stop_flags(const GameFlowState* g) { return (g->flags & (bit(14) | bit(16))) != 0; }
 int theme_of(const GameFlowState* g) { return (g->theme < 0 || g->theme > 22) ? 0 : g->theme; }
+// GAME_LOOP's end with an unsealed card, in a counted play: a battle the credit's overlay
+// stopped counts two more of the day's plays, one that ended with flags 19 and 20 one more.
+void count_stopped_play(const GameFlowState* g) {
+    if (!has_card(g) || cardimpl::card_is_sealed(0) || !(g->flags2 & bit(1))) return;
+    const bool stopped = (g->flags & bit(14)) && !(g->flags & bit(15));
+    if (stopped) cardimpl::save_slot_count_day_play();
+    if (stopped || ((g->flags & bit(19)) && (g->flags & bit(20)))) cardimpl::save_slot_count_day_play();
+}
 
 void leave_session(GameFlowState* g) {
     if (g->flags & bit(22)) {
@@ -441,7 +449,9 @@ void h_game_setting(GameFlowState* g) {
 
 void h_loading(GameFlowState* g) {
     if (g->phase == 0) {
-        if (has_card(g)) {
+        // A card already held is this battle's, counted when it first loaded (the game
+        // server had decided the battle and the set-up ran again): not counted twice.
+        if (has_card(g) && !game_card_in_battle()) {
             game_card_battle_mark(true);
             count_play(g);
         }
@@ -534,6 +544,7 @@ void h_game_loop(GameFlowState* g) {
         vsync_mode_requested = 0;
         battle_setup().random_values.clear();
         g->lobby_battles += 1;
+        count_stopped_play(g);
         break;
     }
 }
@@ -613,6 +624,8 @@ void h_result(GameFlowState* g) {
         break;
     case 96:
         if (g->play_type == 1 || g->play_type == 2) commit_event_code();
+        if (is_plain_rule_battle() && !(battle_setup().rule.flags & bit(3)))
+            cardimpl::pdata_count_rule_played(battle_setup().rule.index);
         overlay_credit_display(false);
         break;
     }
@@ -682,9 +695,7 @@ void h_game_exit(GameFlowState* g) {
         target_markers(false);
         info_overlay_get(0);
         bookkeeping_end_credit();
-        game_card_eject();
-        game_card_battle_mark(false);
-        cardimpl::card_slot_set_bit14(0, false);
+        game_card_credit_end();
         // The card's player leaves with the card: left loaded, the waiting modes would
         // start another credit for the player without a card or a coin.
         cardimpl::pdata_unload();

@@ -87,6 +87,11 @@ void error_screen_draw(const ErrorScreenWork* e);  // the screen's text, as its 
 // The unused-game-points prompt.
 bool mmgp_request();
 int mmgp_flags();
+// The game-point purchase is shown (the prompt then asks for a start with the unused
+// points); false without the prompt.
+bool unused_gp_mark_purchase();
+// The operator accepted a start with the unused game points.
+bool unused_gp_start_requested();
 
 // The operator's key combinations the modes watch: the service switch held with dash
 // opens the card recovery mode; with action it asks for the unused-game-points prompt.

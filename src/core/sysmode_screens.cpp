@@ -373,3 +373,5 @@ bool mmgp_request() {
 }
 
 int mmgp_flags() { return (g_mmgp && tagged_task_alive(TAG_MMGP)) ? g_mmgp->accepted : 0; }
+bool unused_gp_mark_purchase() { return mmgp_request(); }
+bool unused_gp_start_requested() { return mmgp_flags() != 0; }

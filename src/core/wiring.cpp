@@ -1165,15 +1165,6 @@ void install_screens_links() {
         }
     };
     e.pin_tries_left = [] { return card_pin_tries_left(save_rec_u32(cardimpl::save_slot_record(), cardofs::CARD_ID)); };
-    ModeSelectLinks& ms = mode_select_links();
-    ms.network_ok = [] { return net_can_start_network_battle(0); };
-    ms.op_flags = [] { return op_setting_flags(); };
-    ms.title_link_up = [] { return nupl_get_link_level() != 0; };
-    // The grade band as the rule builder reads it (five grade bytes: up to 14, 15..21, 22+).
-    ms.grade_band = [] {
-        const int sum = core_imports().grade_sum();
-        return sum <= 14 ? 0 : (sum <= 21 ? 1 : 2);
-    };
     // The game setting's hold and release of the loading screen: held one frame at a time
     // while its own screens show; once the battle is decided (released, or handed over to
     // the battle's set-up) the battle line may play and a new tip comes with it.

@@ -199,6 +199,37 @@ TEST_F(CardLink, ReaderInitFailedAndEject) {
     EXPECT_EQ(card_get_slot(-1), nullptr);
 }
 
+// The reader takes a card only while it may (a credit stops it taking another); a card
+// held for a battle stays in until the hold ends, and with no card in an eject sends
+// nothing, so a credit's two ejects return the card once.
+TEST_F(CardLink, TakesCardsOnlyWhenLetKeepsAHeldCardAndEjectsOnce) {
+    ASSERT_TRUE(until([] { return (card_task_flags() & cardflag::READY) != 0; }));
+    ASSERT_TRUE(card_get_slot(0)->flags & cardflag::TAKE_CARDS) << "the cabinet takes cards from its start";
+    ASSERT_TRUE(card_slot_set_flag(0, false));
+    reader->insert(fake_card(5, "WAIT"));
+    frames(3 * CARD_STATUS_INTERVAL);
+    EXPECT_FALSE(card_is_detected(0)) << "a card put in while the reader may not take one";
+    EXPECT_EQ(reader->commands(cardlink::READ), 0);
+    ASSERT_TRUE(card_slot_set_flag(0, true));
+    ASSERT_TRUE(until([] { return card_is_in_use(0) && !card_is_busy(0); }));
+    EXPECT_TRUE(card_is_usable(0));
+
+    ASSERT_TRUE(card_slot_set_hold(0, true));
+    EXPECT_TRUE(card_slot_is_held(0));
+    EXPECT_TRUE(card_request_eject(0)) << "taken, carried out when the hold ends";
+    frames(3 * CARD_STATUS_INTERVAL);
+    EXPECT_TRUE(reader->has_card()) << "a held card stays in the reader";
+    EXPECT_EQ(reader->commands(cardlink::EJECT), 0);
+    EXPECT_FALSE(card_is_busy(0)) << "a held eject does not keep the slot busy";
+    ASSERT_TRUE(card_slot_set_hold(0, false));
+    ASSERT_TRUE(until([&] { return !reader->has_card() && !card_is_busy(0); }));
+    EXPECT_EQ(reader->commands(cardlink::EJECT), 1);
+    EXPECT_FALSE(card_is_detected(0));
+    EXPECT_FALSE(card_request_eject(0)) << "no card in: nothing to give back";
+    frames(3 * CARD_STATUS_INTERVAL);
+    EXPECT_EQ(reader->commands(cardlink::EJECT), 1) << "the second eject sent nothing";
+}
+
 // A reader that answers its start only after five seconds still comes up; one that goes
 // silent later takes the card with it, and when it answers again the card is read anew.
 TEST_F(CardLink, ReaderLateOrGoneComesBack) {

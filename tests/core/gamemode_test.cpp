@@ -15,6 +15,7 @@
 #include "card/bookkeep.h"
 #include "card/card_services.h"
 #include "card/cardbuild.h"
+#include "card/cardrec.h"
 #include "card/cardtask.h"
 #include "card/gamecard.h"
 #include "card/pdata.h"
@@ -219,6 +220,80 @@ TEST_F(GameModeTest, ACardCreditsEndGivesTheCardBackAndLeavesNoPlayerToStartAgai
     EXPECT_FALSE(reader->has_card()) << "the card was not given back";
     EXPECT_FALSE(cardimpl::pdata_is_loaded());
     EXPECT_FALSE(can_start_game());
+}
+
+// The day's plays a card credit counts: one when a battle loads (not again when the same
+// battle loads a second time with the card still held for it), and at the battle's end
+// extra ones for a battle the credit stopped; and the played rule after the results.
+TEST_F(GameModeTest, DayPlaysAndPlayedRulesAreCountedAtLoadingBattleEndAndResults) {
+    card_in(fake_card(0x99, "DAYS"));
+    ASSERT_TRUE(game_card_init());
+    auto day_plays = [] { return bytes::get_u16le(cardimpl::save_slot_record().b + cardofs::SAVE_DAY_PLAYS); };
+    GameFlowState& g = game_flow();
+    g.flags = 1u << 24;
+    g.flags2 = 1u << 1;
+    g.phase = 0;
+    const uint16_t start = day_plays();
+    game_mode_handler(LOADING)(&g);
+    EXPECT_EQ(day_plays(), start + 1);
+    EXPECT_TRUE(game_card_in_battle());
+    g.phase = 0;   // the game server had decided the battle: it loads again
+    game_mode_handler(LOADING)(&g);
+    EXPECT_EQ(day_plays(), start + 1) << "the same battle counted twice";
+    g.phase = 96;
+    game_mode_handler(GAME_LOOP)(&g);
+    EXPECT_FALSE(game_card_in_battle());
+    EXPECT_EQ(day_plays(), start + 1) << "a battle that ended as it should counts nothing more";
+
+    const uint32_t b14 = 1u << 14, b15 = 1u << 15, b19 = 1u << 19, b20 = 1u << 20, card = 1u << 24;
+    const struct {
+        const char* name;
+        uint32_t flags, flags2;
+        int more;
+    } cases[] = {
+        {"stopped by the credit's overlay", card | b14, 2, 2},
+        {"stopped, bit 15 set", card | b14 | b15, 2, 0},
+        {"bits 19 and 20", card | b19 | b20, 2, 1},
+        {"bit 19 alone", card | b19, 2, 0},
+        {"stopped, play not counted", card | b14, 0, 0},
+        {"stopped, without a card", b14, 2, 0},
+    };
+    for (const auto& c : cases) {
+        g.flags = c.flags;
+        g.flags2 = c.flags2;
+        g.phase = 96;
+        const uint16_t before = day_plays();
+        game_mode_handler(GAME_LOOP)(&g);
+        EXPECT_EQ(day_plays() - before, c.more) << c.name;
+    }
+
+    // The played rule: a plain-rule battle whose rule does not bar it.
+    PlayerData& pd = cardimpl::pdata_current();
+    const struct {
+        const char* name;
+        int play_type;
+        uint32_t rule_flags;
+        int more;
+    } rules[] = {{"solo", 3, 0, 1}, {"rule flag 3", 3, 1u << 3, 0}, {"event play", 6, 0, 0}};
+    for (const auto& r : rules) {
+        g.play_type = r.play_type;
+        battle_setup().rule.battle_kind = 0;
+        battle_setup().rule.index = 1;
+        battle_setup().rule.flags = r.rule_flags;
+        g.phase = 96;
+        const int before = pd.rule_plays[1];
+        game_mode_handler(RESULT)(&g);
+        EXPECT_EQ(pd.rule_plays[1] - before, r.more) << r.name;
+    }
+
+    g.flags = 1u << 24;
+    g.flags2 = 1u << 1;
+    g.phase = 96;
+    cardimpl::card_slot_seal(0);
+    g.flags |= b14;
+    const uint16_t sealed_before = day_plays();
+    game_mode_handler(GAME_LOOP)(&g);
+    EXPECT_EQ(day_plays(), sealed_before) << "a sealed card counts no more plays";
 }
 
 TEST_F(GameModeTest, AfterPlayWithoutAKeptRecordIsGameOver) {

@@ -460,6 +460,8 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
                               "STATUS: no card"}))
         << rl;
     EXPECT_EQ(rl.find("WRITE", rl.find("EJECT: card out")), std::string::npos) << "a write after the card went back\n" << rl;
+    EXPECT_EQ(count_of(rl, "EJECT"), 1u) << "one eject per credit (the game-over screen's; the credit's end sends none)\n"
+                                         << rl;
     EXPECT_GE(count_of(title.output(), "end_request #"), 2u) << title.output();
 
     CardFile written;

@@ -65,6 +65,16 @@ public:
     int& pdata_misconduct_count() override { return pdata_current().misconduct; }
     int32_t* pdata_seed_totals() override { return pdata_current().material_totals; }
     bool pdata_get_ranking(int kind, RankingRecord* out) override;
+    // The purchase's calls, listed ("pdata_buy_game_points 3"); a loaded player can buy.
+    bool pdata_buy_game_points(int entry) override {
+        calls.push_back("pdata_buy_game_points " + std::to_string(entry));
+        return loaded;
+    }
+    bool pdata_take_unused_gp(float* amount_out) override {
+        if (amount_out) *amount_out = 0.0f;
+        calls.push_back("pdata_take_unused_gp");
+        return false;
+    }
 
     // How many times a command-type call was made.
     int count(const std::string& name) const;

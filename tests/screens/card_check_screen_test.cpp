@@ -16,6 +16,8 @@
 #include "screens/entry/card_entry.h"
 #include "screens/entry/server_card.h"
 #include "screens/entry_fixture.h"
+#include "screens/screens_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ public:
 
 class CheckScreen : public EntryTest {
 protected:
+    static inline CheckScreen* current = nullptr;
+    ScopedImports<ScreensImports> imports{screens_imports()};
     ServerCard scard;
     CardEntryWork* w = nullptr;
     const TouchRegion* press = nullptr;
@@ -51,26 +55,22 @@ protected:
             return true;
         };
         bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int("5.9.0")));
-        EntryCheckLinks& l = entry_check_links();
-        l.session_ready = [] { return true; };
-        l.send_cardinfo = [this](uint32_t flags, bool) {
-            sent_flags.push_back(flags);
-            return send_rc;
+        // The title server: answers as the case asks.
+        current = this;
+        imports->title_online = [] { return true; };
+        imports->send_cardinfo = [](const NuplCardinfoRequest& q) {
+            current->sent_flags.push_back(q.card_flag);
+            return current->send_rc;
         };
-        l.recv_cardinfo = [this](NuplCardInfo& info, PlayerSaveRecord&) {
-            info.card_status = status;
-            info.command_flag = command_flag;
-            info.security_code = pin;
+        imports->recv_cardinfo = [](NuplCardInfo* info) {
+            info->card_status = current->status;
+            info->command_flag = current->command_flag;
+            info->security_code = current->pin;
             return 0;
         };
-        l.save_slot_put = [](const PlayerSaveRecord&) {};
-        l.merge_web_data = [](const NuplCardInfo&, PlayerSaveRecord&) { return false; };
-        l.may_restart_time = [] { return true; };
-        l.screen_touched = [] { return false; };
-        l.restart_link = nullptr;
     }
     void TearDown() override {
-        entry_check_links_reset();
+        current = nullptr;
         popup_task_close();
         hud_set_cue_sink(nullptr);
         EntryTest::TearDown();

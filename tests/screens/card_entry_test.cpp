@@ -13,6 +13,8 @@
 #include "screens/entry/card_check.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub.h"
+#include "screens/screens_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -22,24 +24,18 @@ protected:
         EntryTest::SetUp();
         card.loaded = true;
         // The title server knows every card: the card check keeps it.
-        EntryCheckLinks& l = entry_check_links();
-        l.session_ready = [] { return true; };
-        l.send_cardinfo = [](uint32_t, bool) { return 0; };
-        l.recv_cardinfo = [](NuplCardInfo& info, PlayerSaveRecord&) {
-            info.card_status = 1;
+        imports->title_online = [] { return true; };
+        imports->send_cardinfo = [](const NuplCardinfoRequest&) { return 0; };
+        imports->recv_cardinfo = [](NuplCardInfo* info) {
+            info->card_status = 1;
             return 0;
         };
-        l.save_slot_put = [](const PlayerSaveRecord&) {};
-        l.may_restart_time = [] { return true; };
         ASSERT_TRUE(card_entry_task_open());
         run_tasks();  // init
         w = card_entry_work();
         ASSERT_NE(w, nullptr);
     }
-    void TearDown() override {
-        entry_check_links_reset();
-        EntryTest::TearDown();
-    }
+    ScopedImports<ScreensImports> imports{screens_imports()};
     void frames(int n) {
         for (int i = 0; i < n; ++i) run_tasks();
     }

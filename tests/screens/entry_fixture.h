@@ -5,15 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/task.h"
 #include "card/card_services.h"
+#include "card/opsetting.h"
 #include "core/frametiming.h"
 #include "fake_card_services.h"
+#include "input/input.h"
+#include "kulib/credit.h"
+#include "kulib/kulib.h"
+#include "kulib/sysdata.h"
+#include "platform/board.h"
 #include "screens/entry_art.h"
 #include "screens/screens_env.h"
+#include "tmp_root.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
@@ -86,6 +94,38 @@ inline void entry_art_load() {
     entry_write_rom(std::string("rom/2d/") + kAetBankNames[11], aet_write(entry_art_main_layout_bank()));
     entry_write_rom(std::string("rom/2d/") + kAetBankNames[12], aet_write(entry_art_main_layout_bank()));
 }
+
+// The cabinet's coin credit for the purchase screens: the credits each cost entry (0..4)
+// asks, one coin a credit; the operator allows purchases with price set 0. Coins put in
+// are taken by the next input step (input_update).
+struct EntryCoins {
+    TmpRoot root;
+    KuSysBackup bk{};
+    OperatorSetting saved = operator_settings();
+    void open(const uint8_t (&costs)[5]) {
+        ku_test_reset_all();
+        ASSERT_EQ(kuEepromInit(), KU_OK);
+        ASSERT_EQ(kuSramInit(), KU_OK);
+        KuSysCredit cr;
+        ku_sysdata_default_credit(&cr);
+        const uint8_t bytes[9] = {1, 1, 0, 1, costs[0], costs[1], costs[2], costs[3], costs[4]};
+        std::memcpy(cr.bytes, bytes, sizeof bytes);
+        ASSERT_EQ(ku_sysdata_write(ku_sysdata_handle(KU_SYSDATA_CREDIT), &cr), KU_OK);
+        ku_sysdata_default_backup(&bk);
+        input_init();
+        ASSERT_EQ(kuCreditInit(&bk.credit, bk.bookkeeping, bk.counters, 9, 9, 1), KU_OK);
+        operator_settings().flags |= 0x8;   // purchases allowed
+        operator_settings().gp_bonus = 0;
+    }
+    void coins(int n) {
+        for (int i = 0; i < n; ++i) board_coin_insert(0);
+    }
+    void close() {
+        input_exit();
+        operator_settings() = saved;
+        ku_test_reset_all();
+    }
+};
 
 class EntryTest : public ::testing::Test {
 protected:

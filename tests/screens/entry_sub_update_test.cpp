@@ -87,24 +87,17 @@ TEST(SubGpOverLimit, ByCredits) {
 
 class SubGp : public EntryTest {
 protected:
-    int credits = 1;
+    EntryCoins coins;
     void SetUp() override {
         EntryTest::SetUp();
-        EntrySubGpLinks& l = entry_sub_gp_links();
-        l.credits = [this] { return credits; };
-        l.price_mode = [] { return 0; };
-        l.cost_entry = [](int entry, int& price, int& points, int& bonus) {
-            price = entry + 1;  // entries 0, 1, 3 of price mode 0: 1, 2 and 4 credits
-            points = 100 * (entry + 1);
-            bonus = entry * 10;
-            return true;
-        };
-        l.affordable = [this](int entry) { return entry + 1 <= credits; };
-        l.op_flags = [] { return 0u; };
+        // S, M and L of price mode 0 are cost entries 0, 1 and 3: 1, 2 and 4 credits.
+        coins.open({1, 2, 3, 4, 1});
+        coins.coins(1);
+        input_update();
     }
     void TearDown() override {
-        entry_sub_gp_links_reset();
         EntryTest::TearDown();
+        coins.close();
     }
 };
 
@@ -117,7 +110,10 @@ TEST_F(SubGp, CreditsForSmallOnlyAndARefusedTouch) {
     EXPECT_EQ(screen.over_limit, 0x6u);  // marks on M and L
     EXPECT_EQ(screen.remembered[0], 1);
     EXPECT_EQ(screen.remembered[2], 0);
-    EXPECT_EQ(screen.points[2], 400);
+    EXPECT_EQ(screen.prices[2], 4);
+    EXPECT_EQ(screen.points[2], 1300);   // price set 0's game points of entry 3
+    EXPECT_EQ(screen.bonuses[2], 1300 - 4 * 260);
+    EXPECT_EQ(screen.bonuses[0], 0);
     // L touched and refused: its shortage plate plays once, no plate of a bought size.
     sub.status.pressed = 1;
     sub.status.purchase_refused = 1;
@@ -127,13 +123,15 @@ TEST_F(SubGp, CreditsForSmallOnlyAndARefusedTouch) {
     EXPECT_EQ(screen.steps[15], 2);
     EXPECT_EQ(screen.steps[0], 0);
     // No credits at all: no over-limit mark.
-    credits = 0;
+    ASSERT_EQ(ku_credit_pay(0, 0), 0);
+    input_update();
     sub.status = EntryStatus{};
     screen.update(&sub);
     EXPECT_EQ(screen.over_limit, 0u);
     EXPECT_EQ(screen.affordable, 0u);
     // S bought: its plate once, the shortage plates hidden for good.
-    credits = 1;
+    coins.coins(1);
+    input_update();
     sub.status.pressed = 1;
     sub.status.selected = 0;
     screen.update(&sub);

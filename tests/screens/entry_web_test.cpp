@@ -12,67 +12,77 @@
 #include "hud/popup.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_web.h"
+#include "card/cardsession.h"
+#include "netservice/nupl_cardcmds.h"
+#include "netservice/nupl_commands.h"
 #include "screens/entry_fixture.h"
+#include "screens/screens_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
 enum Answer { OK, REFUSED, SILENT };
 
+// The card side of the two modes: the web registration and the session's answer.
+class WebCard : public FakeCardServices {
+public:
+    std::vector<std::string>* sent = nullptr;
+    bool session_ok = true;
+    CardSession s;
+    const CardSession& card_session() override {
+        s.state = CARD_SESSION_OPEN;
+        s.success = session_ok;
+        return s;
+    }
+    void card_register_orvix(uint32_t, const uint8_t (&)[32]) override { sent->push_back("register card"); }
+    bool card_reissue_record(const CardRecord&, uint32_t, int) override { return true; }
+};
+
+int server_answer(Answer a) { return a == OK ? 0 : a == REFUSED ? 3 : -128; }
+
 class EntryWeb : public EntryTest {
 protected:
+    static inline EntryWeb* current = nullptr;
+    ScopedImports<ScreensImports> imports{screens_imports()};
+    WebCard web;
     CardEntryWork* w = nullptr;
     const TouchRegion* press = nullptr;
     Answer server = OK, data = OK;
-    bool session_ok = true, write_fails = false;
     std::vector<std::string> sent;
-    int writes = 0;
 
     void SetUp() override {
         EntryTest::SetUp();
+        web.sent = &sent;
+        install_card_services(&web);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
-        card.loaded = true;
-        card.card_present = true;
+        web.loaded = true;
+        web.card_present = true;
         screens_env().region_pressed = [this](const TouchRegion* r) { return r && r == press; };
-        EntryWebLinks& l = entry_web_links();
-        auto answer = [](Answer a) { return a == OK ? 0 : a == REFUSED ? 3 : -128; };
-        l.send_netentry = [this](bool c) {
-            sent.push_back(c ? "netentry yes" : "netentry no");
-            return true;
+        // The title server answers as the case asks; the card's writer is the fake's.
+        current = this;
+        imports->send_netentry = [](const NuplNetentry& q) {
+            current->sent.push_back(q.entry_result ? "netentry yes" : "netentry no");
+            return 0;
         };
-        l.recv_netentry = [this, answer] { return answer(server); };
-        l.send_reissued = [this](bool c) {
-            sent.push_back(c ? "reissued yes" : "reissued no");
-            return true;
+        imports->recv_netentry = [] { return server_answer(current->server); };
+        imports->send_reissued = [](const NuplReissued& q) {
+            current->sent.push_back(q.entry_result ? "reissued yes" : "reissued no");
+            return 0;
         };
-        l.recv_reissued = [this, answer] { return answer(server); };
-        l.send_carddata = [this] {
-            sent.push_back("carddata");
-            return true;
+        imports->recv_reissued = [] { return server_answer(current->server); };
+        imports->send_carddata = [](const NuplCarddataRequest&) {
+            current->sent.push_back("carddata");
+            return 0;
         };
-        l.recv_carddata = [this, answer](EntryCardData& out) {
-            out.text.clear();
-            return answer(data);
-        };
-        l.write_card = [this](const EntryCardData&) {
-            ++writes;
-            return true;
-        };
-        l.card_busy = [] { return false; };
-        l.write_failed = [this] { return write_fails; };
-        l.register_card = [this] { sent.push_back("register card"); };
-        l.unregister_card = [] {};
-        l.registered = [] { return false; };
-        l.send_save = [] { return true; };
-        l.session_state = [] { return 1; };
-        l.session_success = [this] { return session_ok; };
+        imports->recv_carddata = [](NuplCarddataResult*) { return server_answer(current->data); };
         ASSERT_TRUE(card_entry_task_open());
         run_tasks();
         w = card_entry_work();
         ASSERT_NE(w, nullptr);
     }
     void TearDown() override {
-        entry_web_links_reset();
+        current = nullptr;
         popup_task_close();
         hud_set_cue_sink(nullptr);
         EntryTest::TearDown();
@@ -119,10 +129,10 @@ TEST_F(EntryWeb, RegistrationByServerAnswer) {
     };
     for (const Case& c : cases) {
         server = c.server;
-        session_ok = c.session;
+        web.session_ok = c.session;
         sent.clear();
-        card.calls.clear();
-        card.card_present = true;
+        web.calls.clear();
+        web.card_present = true;
         rec.cues.clear();
         enter(ENTRY_ORVIX_REGIST);
         choose(c.yes, POPUP_ANSWER_YES);
@@ -136,7 +146,7 @@ TEST_F(EntryWeb, RegistrationByServerAnswer) {
         EXPECT_FALSE(shown_early) << c.name;
         EXPECT_EQ(sent, c.sent) << c.name;
         EXPECT_EQ(rec.count(0x100C4) > 0, c.success || (!c.yes && c.server == OK)) << c.name;
-        EXPECT_GT(card.count("card_request_eject"), 0) << c.name;  // the card goes back
+        EXPECT_GT(web.count("card_request_eject"), 0) << c.name;  // the card goes back
     }
 }
 
@@ -162,12 +172,12 @@ TEST_F(EntryWeb, ReissueWaitsForTheServerAndCancelsAFailedWrite) {
     for (const Case& c : cases) {
         data = c.data;
         server = c.server;
-        write_fails = c.write_fails;
         sent.clear();
-        writes = 0;
         rec.cues.clear();
-        card.calls.clear();
-        card.card_present = true;
+        web.calls.clear();
+        web.card_present = true;
+        web.write_ok = !c.write_fails;   // a failed write seals the card, as the card task does
+        web.slot = CardSlot{};
         enter(ENTRY_REISSUE);
         choose(c.yes, POPUP_ANSWER_YES);
         bool early = false;
@@ -179,9 +189,9 @@ TEST_F(EntryWeb, ReissueWaitsForTheServerAndCancelsAFailedWrite) {
         EXPECT_EQ(w->current_mode, ENTRY_CHECK_CARD) << c.name;
         EXPECT_FALSE(early) << c.name;
         EXPECT_EQ(sent, c.sent) << c.name;
-        EXPECT_EQ(writes, c.writes) << c.name;
+        EXPECT_EQ(web.count("card_request_write"), c.writes) << c.name;
         EXPECT_EQ(rec.count(0x100C4) > 0, c.done_cue) << c.name;
-        EXPECT_GT(card.count("card_request_eject"), 0) << c.name;
+        EXPECT_GT(web.count("card_request_eject"), 0) << c.name;
     }
 }
 

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/task.h"
 #include "card/card_services.h"
+#include "card/cardbackup.h"
+#include "card/cardrec.h"
 #include "card/cardsession.h"
 #include "core/frametiming.h"
 #include "fake_card_services.h"
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
+#include "kulib/kulib.h"
 #include "base/bytes.h"
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
@@ -21,16 +25,24 @@
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_write.h"
 #include "screens/screens_env.h"
+#include "tmp_root.h"
 
 namespace {
 
 enum class Session { Ok, Failed, NeverOpen };
+
+// The card backup record holds an image for the card.
+bool backup_holds(uint32_t card_id) {
+    CardBackupRecord b;
+    return card_backup_load(b) && card_backup_find(b, card_id) >= 0;
+}
 
 class WriteCard : public FakeCardServices {
 public:
     Session answer = Session::Ok;
     CardSession s;
     int sends = 0;
+    int kept_at_send = 0;   // sends that found the card's image kept in the card backup
     const CardSession& card_session() override { return s; }
     bool card_session_send_card() override { return send("card_session_send_card"); }
     bool card_session_send_save() override { return send("card_session_send_save"); }
@@ -38,6 +50,7 @@ public:
     bool send(const char* name) {
         calls.push_back(name);
         ++sends;
+        if (backup_holds(bytes::get_u32le(record.b + cardofs::CARD_ID))) ++kept_at_send;
         if (answer == Session::NeverOpen) {
             s.state = CARD_SESSION_WAITING;
         } else {
@@ -52,8 +65,8 @@ public:
 class EntryWriteTest : public ::testing::Test {
 protected:
     WriteCard card;
+    TmpRoot root;
     CardEntryWork w{};
-    int kept = 0, dropped = 0;
     std::vector<int32_t> cues;
     void SetUp() override {
         frame_step_scale = 1;
@@ -65,22 +78,23 @@ protected:
         e.se = [this](int32_t c) { cues.push_back(c); };
         e.voice_exclusive = [](int32_t) { return true; };
         e.voices_stop = [] {};
-        EntryWriteLinks& l = entry_write_links();
-        l.keep_pending = [this] {
-            ++kept;
-            return true;
-        };
-        l.drop_pending = [this] { ++dropped; };
+        ku_test_reset_all();
+        ASSERT_EQ(kuSramInit(), KU_OK);
+        CardBackupRecord none;
+        card_backup_clear(none);
+        ASSERT_TRUE(card_backup_seal(none));
+        bytes::put_u32le(card.record.b + cardofs::CARD_ID, kCardId);
         card.card_present = true;
         card.loaded = true;
     }
     void TearDown() override {
         close_all_tasks();
         popup_task_close();
-        entry_write_links_reset();
         screens_env_reset();
         install_card_services(nullptr);
+        ku_test_reset_all();
     }
+    static constexpr uint32_t kCardId = 0x5A17;
     // Runs the mode to its end; the notice codes it opened (answered at once).
     std::vector<int> run(EntryCardWriteMode* m, int limit = 3000) {
         std::vector<int> notices;
@@ -121,7 +135,6 @@ TEST_F(EntryWriteTest, RegistAndVersionUpBySessionAndWriter) {
             TearDown();
             card = WriteCard{};
             w = CardEntryWork{};
-            kept = dropped = 0;
             cues.clear();
             SetUp();
             card.answer = c.session;
@@ -143,9 +156,19 @@ TEST_F(EntryWriteTest, RegistAndVersionUpBySessionAndWriter) {
             // A failure shows the write-failure notice; success the done cue.
             EXPECT_EQ(std::count(notices.begin(), notices.end(), 7), c.written ? 0 : 1);
             EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x100C4), c.written ? 1 : 0);
-            // The kept image stays for the card to catch up unless the card holds it.
-            EXPECT_EQ(kept, 1);
-            EXPECT_EQ(dropped, c.written ? 1 : 0);
+            // The image is kept before the server hears of it, and stays for the card to
+            // catch up unless the card holds it.
+            EXPECT_EQ(card.kept_at_send, card.sends);
+            EXPECT_GE(card.sends, 1);
+            EXPECT_EQ(backup_holds(kCardId), !c.written);
+            if (!c.written) {
+                CardBackupRecord b;
+                ASSERT_TRUE(card_backup_load(b));
+                CardBackupEntry e;
+                CardRecord kept;
+                ASSERT_TRUE(card_backup_get(b, card_backup_find(b, kCardId), e, &kept));
+                EXPECT_EQ(std::memcmp(kept.b, card.record.b, sizeof kept.b), 0) << "the card's image is kept";
+            }
         }
     }
 }
@@ -270,31 +293,51 @@ public:
     }
 };
 
+// A customise table with equipment supplied at game version 5.0 (10 a weapon, 11 a weapon
+// bought earlier for materials 30 x4 and 31 x2, 12 a chip) and the four aim-correction
+// chips (4459 made of material 20, 6282..6284 of material 21, three each).
 class EntryGrants : public ::testing::Test {
 protected:
     ItemsCard card;
+    static constexpr uint32_t kSupplied = 0x05000000;
     void SetUp() override {
         CustomTableImage t;
-        auto add = [&t](uint32_t id, uint32_t kind, uint32_t value) {
+        auto add = [&t](uint32_t id, uint32_t kind, uint32_t value, std::initializer_list<std::pair<uint16_t, uint16_t>> mats,
+                        bool supplied) {
             CustomItem it;
             it.id = id;
-            it.kind_word = kind;
+            it.kind_word = supplied ? kind | uint32_t(CSTM_KIND_UNLOCK_LISTED) : kind;
             it.kind_value = value;
             it.own_index = uint16_t(t.items.size());
             it.sort_rank = uint8_t(20 - t.items.size());  // later ids sort first
+            size_t k = 0;
+            for (const auto& m : mats) {
+                it.cond.materials[k][0] = m.first;
+                it.cond.materials[k][1] = m.second;
+                ++k;
+            }
+            it.cond.materials[k][0] = 0xFFFF;  // no more materials
             std::snprintf(it.name, sizeof it.name, "ITEM_%u", id);
+            if (supplied) {
+                it.unlock_index = uint16_t(t.unlocks.size());
+                CustomUnlockRow u;
+                u.item = uint16_t(id);
+                u.flags = 0x1;  // supplied to everyone
+                u.version = kSupplied;
+                t.unlocks.push_back(u);
+            }
             t.items.push_back(it);
         };
-        add(10, CSTM_KIND_ARMS, 5);
-        add(11, CSTM_KIND_ARMS, 1011);
-        add(12, CSTM_KIND_CHIP, 0);
-        for (uint32_t id : {4459u, 6282u, 6283u, 6284u}) add(id, CSTM_KIND_CHIP, 0);
+        add(10, CSTM_KIND_ARMS, 5, {{30, 1}}, true);
+        add(11, CSTM_KIND_ARMS, 1011, {{30, 4}, {31, 2}}, true);
+        add(12, CSTM_KIND_CHIP, 0, {{30, 1}}, true);
+        add(4459, CSTM_KIND_CHIP, 0, {{20, 3}}, false);
+        for (uint32_t id : {6282u, 6283u, 6284u}) add(id, CSTM_KIND_CHIP, 0, {{21, 3}}, false);
         ASSERT_TRUE(cstm_table_install(t));
         card.loaded = true;
         install_card_services(&card);
     }
     void TearDown() override {
-        entry_write_links_reset();
         install_card_services(nullptr);
         cstm_table_release();
     }
@@ -302,27 +345,16 @@ protected:
 };
 
 TEST_F(EntryGrants, RefundsAndNewlyOwnedEquipment) {
-    EntryWriteLinks& l = entry_write_links();
     std::vector<EntryRefund> refund;
     std::vector<EntryGrant> granted;
-    // Nothing offered: nothing changes, nothing is stored.
-    EXPECT_FALSE(entry_grant_version_items(refund, granted, 0x100));
+    cstm_item_work_set_owned(&card.items, 11, true);  // bought before it was supplied
+    // A card of the supplying version: nothing offered, nothing changes, nothing is stored.
+    EXPECT_FALSE(entry_grant_version_items(refund, granted, kSupplied));
     EXPECT_TRUE(refund.empty() && granted.empty());
     EXPECT_EQ(card.count("save_slot_store_pdata"), 0);
 
-    uint32_t seen_version = 0;
-    l.refund_since = [&](uint16_t (&counts)[ENTRY_MATERIALS], CustomItemWork&, uint32_t v) {
-        seen_version = v;
-        counts[31] = 2;
-        counts[30] = 4;
-    };
-    l.grant_since = [](CustomItemWork& w, uint32_t) {
-        for (uint32_t id : {10u, 11u, 12u}) cstm_item_work_set_owned(&w, id, true);
-        return true;
-    };
-    cstm_item_work_set_owned(&card.items, 11, true);  // owned before: not granted again
-    EXPECT_TRUE(entry_grant_version_items(refund, granted, 0x100));
-    EXPECT_EQ(seen_version, 0x100u);
+    // An older card: 11's materials come back, 10 and 12 become owned.
+    EXPECT_TRUE(entry_grant_version_items(refund, granted, 0x03000000));
     ASSERT_EQ(refund.size(), 2u);
     EXPECT_EQ(material(30), 4);
     EXPECT_EQ(material(31), 2);
@@ -330,6 +362,7 @@ TEST_F(EntryGrants, RefundsAndNewlyOwnedEquipment) {
     EXPECT_EQ(granted[0].item, 10u);
     EXPECT_TRUE(granted[0].weapon);
     EXPECT_EQ(granted[0].arms, 5);
+    for (uint32_t id : {10u, 11u, 12u}) EXPECT_TRUE(cstm_item_work_is_owned(&card.items, id)) << id;
     EXPECT_EQ(card.item_sets, 1);
     // The previous-ownership half follows the grant.
     EXPECT_EQ(0, std::memcmp(card.items.b + iwoff::OWNED, card.items.b + iwoff::OWNED_SAVED,
@@ -339,26 +372,27 @@ TEST_F(EntryGrants, RefundsAndNewlyOwnedEquipment) {
 
 TEST_F(EntryGrants, AimChipRefunds) {
     struct Case {
-        std::vector<uint32_t> withdrawn;
+        std::vector<uint32_t> owned;
         uint32_t flags;
         size_t lines;
+        int material20, material21;
     };
-    const Case cases[] = {{{}, 0, 0}, {{4459}, 0, 1}, {{4459, 6283}, 1, 2}, {{6282, 6284}, 1, 1}};
+    const Case cases[] = {
+        {{}, 0, 0, 0, 0}, {{4459}, 0, 1, 3, 0}, {{4459, 6283}, 1, 2, 3, 3}, {{6282, 6284}, 1, 1, 0, 6}};
     for (const Case& c : cases) {
-        std::vector<uint32_t> asked;
-        entry_write_links().refund_item = [&](CustomItemWork&, uint32_t item, uint16_t (&counts)[ENTRY_MATERIALS]) {
-            asked.push_back(item);
-            if (std::find(c.withdrawn.begin(), c.withdrawn.end(), item) == c.withdrawn.end()) return false;
-            counts[item == 4459 ? 20 : 21] += 3;
-            return true;
-        };
+        card.items = CustomItemWork{};
+        card.pd = PlayerData{};
+        for (uint32_t id : c.owned) cstm_item_work_set_owned(&card.items, id, true);
         uint32_t flags = 0;
         std::vector<EntryRefund> list;
         const bool changed = entry_refund_aim_chips(flags, list);
-        EXPECT_EQ(asked, (std::vector<uint32_t>{4459, 6282, 6283, 6284}));
-        EXPECT_EQ(changed, !c.withdrawn.empty());
+        EXPECT_EQ(changed, !c.owned.empty());
         EXPECT_EQ(flags, c.flags);
         EXPECT_EQ(list.size(), c.lines);
+        EXPECT_EQ(material(20), c.material20);
+        EXPECT_EQ(material(21), c.material21);
+        for (uint32_t id : {4459u, 6282u, 6283u, 6284u})
+            EXPECT_FALSE(cstm_item_work_is_owned(&card.items, id)) << id << " withdrawn";
     }
 }
 

@@ -13,12 +13,16 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "fake_card_services.h"
+#include "fakes/default_gen_param.h"
 #include "hud/popup.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/modeselect/mode_select.h"
+#include "screens/modeselect/ms_info.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -286,6 +290,7 @@ TEST(ModeSelectMainRules, EventDisplayStateAndPlayTypes) {
 
 class ModeSelect : public ::testing::Test {
 protected:
+    ScopedImports<ScreensImports> screens_imp{screens_imports()};
     FakeCardServices card;
     std::vector<int32_t> cues;
     int touch = -1;  // the entry or tab pressed this frame
@@ -309,19 +314,19 @@ protected:
         l.operator_closed = [] { return true; };
         l.find_event = [](uint32_t, int, uint32_t cats) -> uint16_t { return cats == 32 ? 0x5003 : 0; };
         l.event_state = [this](uint16_t) { return rush_mask; };
-        l.wipe_active = [this] { return wipe_left >= 0; };
-        l.wipe_start = [this](int) {
+        ScreensEnv& se = screens_env();
+        se.wipe_running = [this] { return wipe_left >= 0; };
+        se.wipe_start = [this](int) {
             ++wipe_starts;
             wipe_left = 3;
         };
-        l.wipe_covered = [this] {
+        se.wipe_covered = [this] {
             if (wipe_left > 0) --wipe_left;
             const bool covered = wipe_left == 0;
             if (covered) wipe_left = -1;
             return covered;
         };
-        l.popup_busy = [] { return false; };
-        l.network_ok = [] { return true; };
+        screens_imp->net_battle_possible = [] { return true; };
         l.touched = [this](int e) { return e == touch; };
         l.rush_qualifies = [this](uint16_t, int) { return qualifies; };
         ScreensEnv& e = screens_env();
@@ -441,6 +446,32 @@ TEST_F(ModeSelect, RefusedTouchesAndTheRushEvent) {
     touch = -1;
     frames(2 + 3);  // state 5, the wipe; the operator has closed: decided
     EXPECT_EQ(game_flow().play_type, 1);
+}
+
+// The regular event's entry opens only to pilots of its record's minimum class.
+TEST_F(ModeSelect, TheEventEntryNeedsTheMinimumClassOfItsRecord) {
+    std::vector<uint8_t> saved(gen_param_live(), gen_param_live() + GEN_PARAM_SIZE);
+    load_default_gen_param();
+    MsInfoRecord rec;
+    rec.id = 0x3101;
+    rec.min_class = 6;
+    ms_info_write(rec, gen_param_live() + GP_EVENT_OFS, GP_EVENT_SIZE);
+    mode_select_links().find_event = [](uint32_t, int, uint32_t cats) -> uint16_t { return cats == 27 ? 0x3101 : 0; };
+    rush_mask = 0x2;   // open now
+    game_flow().flags |= 0x1000000;  // a card play
+    for (const auto& [cls, open_entry] : {std::pair{5, false}, std::pair{6, true}}) {
+        card.pd.stats.b[pdstats::RANK] = uint8_t(cls);
+        ModeSelectWork* w = open();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->regular_event, 0x3101);
+        const auto* m = static_cast<ModeSelectMain*>(w->screen);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->inputs.regular_min_class, 6);
+        EXPECT_EQ(m->rules.enabled[4], open_entry) << "class " << cls;
+        gsms_close();
+        frames(2);
+    }
+    std::copy(saved.begin(), saved.end(), gen_param_live());   // the other cases' block
 }
 
 TEST_F(ModeSelect, EndButtonAsksTheCreditOverlay) {

@@ -11,6 +11,7 @@
 #include "base/task.h"
 #include "card/card_services.h"
 #include "core/battlesetup.h"
+#include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
@@ -22,6 +23,8 @@
 #include "screens/modeselect/mode_select.h"
 #include "screens/modeselect/ms_exercise.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -204,6 +207,9 @@ TEST_F(ExerciseRules, StartedRuleCarriesStrengthDifficultyAndToggles) {
 // The page inside the mode-select task.
 class ExercisePage : public ::testing::Test {
 protected:
+    static inline ExercisePage* current = nullptr;
+    ScopedImports<ScreensImports> screens_imp{screens_imports()};
+    ScopedImports<CoreImports> core_imp{core_imports()};
     FakeCardServices card;
     std::vector<int32_t> cues;
     int touch = -1, button = -1;
@@ -226,19 +232,20 @@ protected:
         mode_select_reset_time();
         ModeSelectLinks& l = mode_select_links();
         l.find_event = [](uint32_t, int, uint32_t) -> uint16_t { return 0; };
-        l.wipe_active = [this] { return wipe_left >= 0; };
-        l.wipe_start = [this](int) { wipe_left = 2; };
-        l.wipe_covered = [this] {
+        ScreensEnv& se = screens_env();
+        se.wipe_running = [this] { return wipe_left >= 0; };
+        se.wipe_start = [this](int) { wipe_left = 2; };
+        se.wipe_covered = [this] {
             if (wipe_left > 0) --wipe_left;
             const bool covered = wipe_left == 0;
             if (covered) wipe_left = -1;
             return covered;
         };
-        l.popup_busy = [] { return false; };
-        l.network_ok = [this] { return network; };
+        current = this;
+        screens_imp->net_battle_possible = [] { return current->network; };
         l.touched = [this](int e) { return e == touch; };
         l.exercise_touched = [this](int b) { return b == button; };
-        l.grade_band = [] { return 1; };
+        core_imp->grade_sum = [] { return 15; };   // grade band 1
         // The frame's art may be in the root (other tests write it): the operator's closing
         // part is not what these tests watch.
         l.operator_closed = [] { return true; };

@@ -5,9 +5,12 @@
 
 #include <cstring>
 
+#include "core/core_imports.h"
 #include "core/genparam.h"
-#include "screens/modeselect/ms_main.h"
 #include "screens/gameseq_fixture.h"
+#include "screens/modeselect/ms_main.h"
+#include "screens/screens_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -15,6 +18,9 @@ constexpr uint16_t kEventId = 0x2005, kFactionId = 0x1003, kCoopId = 0x6001;
 
 class InfoPage : public GameSeqTest {
 public:
+    static inline InfoPage* current = nullptr;
+    ScopedImports<ScreensImports> screens_imp{screens_imports()};
+    ScopedImports<CoreImports> core_imp{core_imports()};
     ModeSelectWork w{};
     MsInfoRecord rec;
     bool record_present = true, card_play = true, network = true, link_up = true, ended_pending = false;
@@ -52,10 +58,11 @@ public:
         l.rule = [this](int) { return rule; };
         ModeSelectLinks& m = mode_select_links();
         m.event_state = [this](uint16_t) { return state_mask; };
-        m.network_ok = [this] { return network; };
-        m.title_link_up = [this] { return link_up; };
+        current = this;
+        screens_imp->net_battle_possible = [] { return current->network; };
+        screens_imp->title_link_level = [] { return current->link_up ? 1 : 0; };
         m.operator_closed = [] { return true; };
-        m.grade_band = [] { return 2; };
+        core_imp->grade_sum = [] { return 22; };   // grade band 2
         state_mask = 0;
         for (uint32_t m2 = 1; m2; m2 <<= 1)
             if (ms_event_display_state(m2) == 2) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "base/dbhd.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "card/card_services.h"
@@ -22,9 +23,10 @@
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_exercise.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
 #include "support/gl_env_2d.h"
+#include "support/scoped_imports.h"
 #include "ui2d/aet.h"
-#include "base/dbhd.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
@@ -38,6 +40,7 @@ uint8_t* tpl(int r) { return gen_param_live() + GP_RULE_OFS + size_t(r) * GP_RUL
 
 class MsExerciseDraw : public ::testing::Test {
 protected:
+    ScopedImports<ScreensImports> screens_imp{screens_imports()};
     FakeCardServices card;
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
@@ -81,7 +84,7 @@ protected:
             t.tm_hour = 12;
             return t;
         };
-        mode_select_links().network_ok = [] { return false; };  // no in-store battle
+        screens_imp->net_battle_possible = [] { return false; };  // no in-store battle
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "base/debugflags.h"
 #include "base/dbhd.h"
+#include "base/debugflags.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "card/card_services.h"
@@ -24,7 +24,9 @@
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
 #include "support/gl_env_2d.h"
+#include "support/scoped_imports.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
@@ -37,6 +39,7 @@ namespace {
 
 class MsMainDraw : public ::testing::Test {
 protected:
+    ScopedImports<ScreensImports> screens_imp{screens_imports()};
     FakeCardServices card;
     int hour = 12;
     void SetUp() override {
@@ -61,8 +64,8 @@ protected:
         };
         e.movie_start = [] {};
         ModeSelectLinks& l = mode_select_links();
-        l.network_ok = [] { return true; };
-        l.title_link_up = [] { return true; };
+        screens_imp->net_battle_possible = [] { return true; };
+        screens_imp->title_link_level = [] { return 1; };
         l.team_word = [] { return 7; };
         uint32_t open = 0;
         for (uint32_t m = 1; m; m <<= 1)

@@ -4,7 +4,6 @@
 // machine builds on them. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "screens/screen_object.h"
 
@@ -71,30 +70,6 @@ private:
     bool checked_reported_ = false;  // the card in the reader was reported checked
 };
 EntryModeBase* entry_check_card_make();
-
-// The title-server and card-side steps of the card check that have no card-services call.
-// Defaults: the title-server session, save slot 0 and the web-service merge; the card
-// information's player values have no owner yet (null: not applied).
-struct EntryCheckLinks {
-    std::function<bool()> session_ready;
-    // Sends the card information request with save slot 0's record: -128 try again, 0 sent.
-    std::function<int(uint32_t flags, bool registered)> send_cardinfo;
-    // Polls the answer into `info`, with the player record from the answer converted into
-    // `record` (the copy of save slot 0 taken before the poll): -128 pending, 0 received.
-    std::function<int(NuplCardInfo& info, PlayerSaveRecord& record)> recv_cardinfo;
-    std::function<void(const NuplCardInfo& info)> apply_card_info;
-    std::function<void(const PlayerSaveRecord& record)> save_slot_put;
-    // Merges the web service's data of the answer into the record (false: nothing merged).
-    std::function<bool(const NuplCardInfo& info, PlayerSaveRecord& record)> merge_web_data;
-    std::function<bool()> in_debug_menu;
-    std::function<void()> restart_link;
-    // The previous play may be forgotten and the game may start (the closing notice's
-    // answer, no information overlay shown): the card's arrival gives the full time again.
-    std::function<bool()> may_restart_time;
-    std::function<bool()> screen_touched;
-};
-EntryCheckLinks& entry_check_links();
-void entry_check_links_reset();
 
 // The record error flags the card check reads for a data block (0 the first; -1 the
 // current one): no data 0x80000000; with two blocks read 0x8000 without a current block,

@@ -13,6 +13,7 @@
 #include "card/cardsession.h"
 #include "card/cardtask.h"
 #include "card/pdata.h"
+#include "core/sysmode.h"
 #include "hud/closing_notice.h"
 #include "hud/overlay_info.h"
 #include "hud/popup.h"
@@ -27,6 +28,7 @@
 #include "screens/entry/entry_web.h"
 #include "screens/entry/server_card.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -78,39 +80,41 @@ uint32_t current_block_card_id() {
     return 0xFFFFFFFFu;
 }
 
-EntryCheckLinks make_links() {
-    EntryCheckLinks l;
-    l.session_ready = [] { return nupl_is_online(); };
-    l.send_cardinfo = [](uint32_t flags, bool registered) {
-        PlayerSaveRecord rec = save_slot_copy();
-        NuplCardinfoRequest q{};
-        q.card = rec.b;
-        q.access_number = current_block_card_id();
-        q.card_flag = flags;
-        q.in_use = registered ? 1 : 0;
-        const int rc = nupl_send_cardinfo(q);
-        return rc == kPending ? kPending : (rc < 0 ? rc : 0);
-    };
-    l.recv_cardinfo = [](NuplCardInfo& info, PlayerSaveRecord& record) {
-        info.save = record.b;
-        const int rc = nupl_recv_cardinfo(&info);
-        info.save = nullptr;
-        return rc;
-    };
-    l.save_slot_put = [](const PlayerSaveRecord& r) { cardimpl::save_slot_record() = r; };
-    l.merge_web_data = [](const NuplCardInfo& info, PlayerSaveRecord& r) {
-        return nuct_apply_web_card_data(info, r.b);
-    };
-    l.in_debug_menu = [] { return false; };
-    l.may_restart_time = [] { return closing_notice_allows_play() && !info_overlay_is_busy(); };
-    l.screen_touched = [] { return tpdev_get_status() != 0; };
-    return l;
+// Sends the card information request with save slot 0's record and the current block's
+// serial word.
+int send_cardinfo(uint32_t flags, bool registered) {
+    PlayerSaveRecord rec = save_slot_copy();
+    NuplCardinfoRequest q{};
+    q.card = rec.b;
+    q.access_number = current_block_card_id();
+    q.card_flag = flags;
+    q.in_use = registered ? 1 : 0;
+    const int rc = screens_imports().send_cardinfo(q);
+    return rc == kPending ? kPending : (rc < 0 ? rc : 0);
 }
 
-EntryCheckLinks& links_ref() {
-    static EntryCheckLinks l = make_links();
-    return l;
+// Polls the answer into `info`, with the player record from the answer converted into
+// `record` (the copy of save slot 0 taken before the poll): -128 pending, 0 received.
+int recv_cardinfo(NuplCardInfo& info, PlayerSaveRecord& record) {
+    info.save = record.b;
+    const int rc = screens_imports().recv_cardinfo(&info);
+    info.save = nullptr;
+    return rc;
 }
+
+void save_slot_put(const PlayerSaveRecord& r) { cardimpl::save_slot_record() = r; }
+
+// The system mode is the debug menu: card writes suppressed there are still asked for.
+bool in_debug_menu() { return sysmode_state().mode == SM_DEBUG_MENU; }
+
+// The card information's player values have no owner in the player data yet: nothing is
+// applied.
+void apply_card_info(const NuplCardInfo&) {}
+
+// The network senders have no link restart yet: the card check's refresh of the network
+// client's server links does nothing.
+void restart_link() {}
+
 
 void release_popup(CardEntryWork* w) {
     if (!w->popup) return;
@@ -140,8 +144,6 @@ void take_pin(CardEntryWork* w, NuplCardInfo& info) {
 
 }  // namespace
 
-EntryCheckLinks& entry_check_links() { return links_ref(); }
-void entry_check_links_reset() { links_ref() = make_links(); }
 EntryModeBase* entry_check_card_make() { return new EntryModeCheckCard; }
 
 void EntryModeCheckCard::begin(CardEntryWork* w) {
@@ -175,12 +177,10 @@ void EntryModeCheckCard::begin(CardEntryWork* w) {
         w->notice_code = -1;
     }
     w->status.card_detected = card_is_detected(0);
-    EntryCheckLinks& l = links_ref();
-    if (l.restart_link) l.restart_link();
+    restart_link();
 }
 
 bool EntryModeCheckCard::update(CardEntryWork* w) {
-    EntryCheckLinks& l = links_ref();
     EntryStatus& st = w->status;
     const int32_t old_state = state;
     return_card = 0;
@@ -192,7 +192,9 @@ bool EntryModeCheckCard::update(CardEntryWork* w) {
     bool settled = false;
     if (card_is_in_use(0)) {
         if (!card_seen) {
-            if (!l.may_restart_time || l.may_restart_time()) w->time_left = kFullTime;
+            // The previous play may be forgotten and the game may start: the card's
+            // arrival gives the full time again.
+            if (closing_notice_allows_play() && !info_overlay_is_busy()) w->time_left = kFullTime;
             settle_count = int32_t(60.0);
         }
         card_seen = 1;
@@ -266,7 +268,6 @@ bool EntryModeCheckCard::update(CardEntryWork* w) {
 }
 
 bool EntryModeCheckCard::menu(CardEntryWork* w) {
-    EntryCheckLinks& l = links_ref();
     if (card_task_busy() || (card_seen && !w->card_checked)) {
         state = 1;
         return false;
@@ -282,7 +283,7 @@ bool EntryModeCheckCard::menu(CardEntryWork* w) {
     }
     if (chosen >= 0) selected = chosen;
     const bool return_touched = scr_region_pressed(return_button);
-    if (chosen < 0 && w->input_lock <= 0 && l.screen_touched && l.screen_touched() && !return_touched)
+    if (chosen < 0 && w->input_lock <= 0 && tpdev_get_status() != 0 && !return_touched)
         w->snap_time = 1;
     if (card_seen && !card_is_reading(0) && card_idle() && return_touched) return_card = 1;
 
@@ -377,16 +378,15 @@ void EntryModeCheckCard::evaluate_step(CardEntryWork* w) {
 }
 
 void EntryModeCheckCard::request_step(CardEntryWork* w) {
-    EntryCheckLinks& l = links_ref();
     busy_ = true;
     const CardSlot* slot = card_get_slot(0);
     const bool card_there = card_is_detected(0) || (slot && (slot->flags & kSlotEntryBit));
     int rc = -1;
-    if (w->server_card && l.session_ready && l.session_ready() && card_there) {
+    if (w->server_card && screens_imports().title_online() && card_there) {
         if (retry_delay > 0) return;
         uint32_t flags = state == 3 ? 4u : 0u;
-        if (!(l.in_debug_menu && l.in_debug_menu()) && card_services().card_write_suppressed()) flags |= 8u;
-        rc = l.send_cardinfo ? l.send_cardinfo(flags, !card_is_blank(0)) : -1;
+        if (!in_debug_menu() && card_services().card_write_suppressed()) flags |= 8u;
+        rc = send_cardinfo(flags, !card_is_blank(0));
         if (rc == kPending) return;
     }
     if (rc == 0) {
@@ -403,14 +403,13 @@ void EntryModeCheckCard::request_step(CardEntryWork* w) {
 }
 
 void EntryModeCheckCard::answer_step(CardEntryWork* w) {
-    EntryCheckLinks& l = links_ref();
     CardServices& cs = card_services();
     busy_ = true;
     ServerCardInfo* sc = w->server_card;
     int rc = -1;
     if (sc && sc->info && sc->player) {
         *sc->player = save_slot_copy();
-        rc = l.recv_cardinfo ? l.recv_cardinfo(*sc->info, *sc->player) : -1;
+        rc = recv_cardinfo(*sc->info, *sc->player);
         if (rc == kPending) return;
     }
     if (rc != 0) {
@@ -433,13 +432,13 @@ void EntryModeCheckCard::answer_step(CardEntryWork* w) {
         w->server_values[1] = int32_t(bytes::get_u32le(copy.b + cardofs::LOAD_TIME + 4));
         int32_t status = int32_t(info.card_status);
         if ((status == 10 || status == 12) && (debug_flags & 0x4000)) status = 12;
-        if (!(l.in_debug_menu && l.in_debug_menu()) && cs.card_write_suppressed()) status = 1;
+        if (!in_debug_menu() && cs.card_write_suppressed()) status = 1;
         apply_status(w, status, info, copy);
         if (state != 7 && card_state != CARD_REFUSED) scr_se(kCueServer);
         w->card_pin = 0;
         if (save_slot_registered()) take_pin(w, info);
         info.security_code = 0;
-        if (l.apply_card_info) l.apply_card_info(info);
+        apply_card_info(info);
         std::string text;
         const ScreensEnv& e = screens_env();
         const int number = e.server_message ? e.server_message(text) : 0;
@@ -467,11 +466,10 @@ void EntryModeCheckCard::answer_step(CardEntryWork* w) {
 
 void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const NuplCardInfo& info_c,
                                       PlayerSaveRecord& copy) {
-    EntryCheckLinks& l = links_ref();
     CardServices& cs = card_services();
     NuplCardInfo& info = const_cast<NuplCardInfo&>(info_c);
     auto put_copy = [&] {
-        if (l.save_slot_put) l.save_slot_put(copy);
+        save_slot_put(copy);
         cs.save_slot_to_card_record(nullptr, 0);
     };
     switch (status) {
@@ -494,8 +492,8 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
                         cs.card_unregister_orvix();
                     } else {
                         PlayerSaveRecord merged = save_slot_copy();
-                        if (l.merge_web_data && l.merge_web_data(info, merged)) {
-                            if (l.save_slot_put) l.save_slot_put(merged);
+                        if (nuct_apply_web_card_data(info, merged.b)) {
+                            save_slot_put(merged);
                             cs.save_slot_to_card_record(nullptr, 0);
                             cs.pdata_set_orvix_applied(true);
                         }
@@ -518,8 +516,7 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
                 cs.save_slot_load_pdata(0, false);
                 const uint8_t id[32] = {};
                 if (cs.card_register_check(id, info.web_guid)) {
-                    EntryWebLinks& web = entry_web_links();
-                    if (web.send_netentry) web.send_netentry(true);
+                    entry_web_send_netentry(true);
                 } else {
                     take_pin(w, info);
                     card_state = CARD_ORVIX;

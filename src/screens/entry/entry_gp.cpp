@@ -2,10 +2,11 @@
 #include "screens/entry/entry_gp.h"
 
 #include "card/card_services.h"
+#include "card/prices.h"
 #include "hud/touch_panel.h"
 #include "input/input.h"
-#include "kulib/credit.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -14,35 +15,8 @@ constexpr int32_t kCueBought = 0x100CB, kCueRefused = 0x100CC;
 constexpr int kCostTable[3][3] = {{0, 1, 3}, {0, 1, 2}, {0, 2, 3}};
 const char* const kRegions[3] = {"t_circle_gp_btn_s", "t_circle_gp_btn_m", "t_circle_gp_btn_l"};
 
-EntryGpLinks make_links() {
-    EntryGpLinks l;
-    l.coin_arrived = [] { return (input_event_word() & 1u) != 0; };
-    l.credits = [] { return int(input_current_credits()); };
-    l.cost_state = [](int entry) { return kuCreditGetCostState(0, entry); };
-    l.cost_open = [](int entry) { return card_services().gp_cost_open(entry); };
-    l.price_mode = [] { return card_services().gp_price_mode(); };
-    l.mark_purchase = [] {};
-    l.unused_start = [] { return false; };
-    l.take_unused = [] { pdata_take_unused_gp(); };
-    l.buy = [](int entry) { return card_services().pdata_buy_game_points(entry); };
-    l.touched = [] { return tpdev_get_status() != 0; };
-    return l;
-}
-
-EntryGpLinks& links_ref() {
-    static EntryGpLinks l = make_links();
-    return l;
-}
-
-bool affordable(int entry) {
-    const EntryGpLinks& l = links_ref();
-    return l.cost_open && l.cost_open(entry) && l.cost_state && l.cost_state(entry) == 2;
-}
-
 }  // namespace
 
-EntryGpLinks& entry_gp_links() { return links_ref(); }
-void entry_gp_links_reset() { links_ref() = make_links(); }
 EntryModeBase* entry_gp_make() { return new EntryModeGamePoint; }
 
 int entry_gp_cost_entry(int price_mode, int size) {
@@ -64,14 +38,13 @@ void EntryModeGamePoint::begin(CardEntryWork* w) {
 }
 
 bool EntryModeGamePoint::update(CardEntryWork* w) {
-    const EntryGpLinks& l = links_ref();
     bool pressed = false, refused = false, done = false;
     int cost = 0;
     if (phase == 1) {
-        if (l.coin_arrived && l.coin_arrived()) w->time_left = limit;
-        if (l.mark_purchase) l.mark_purchase();
-        if (l.unused_start && l.unused_start()) {
-            if (l.take_unused) l.take_unused();
+        if (input_event_word() & 1u) w->time_left = limit;   // a coin or credit arrived
+        screens_imports().unused_gp_mark_purchase();
+        if (screens_imports().unused_gp_start_requested()) {
+            pdata_take_unused_gp();
             scr_se(kCueBought);
             return true;
         }
@@ -80,10 +53,10 @@ bool EntryModeGamePoint::update(CardEntryWork* w) {
                 selected = i;
                 pressed = true;
             }
-        const int mode = l.price_mode ? l.price_mode() : 0;
+        const int mode = gp_price_mode();
         if (pressed) {
             cost = entry_gp_cost_entry(mode, selected);
-            if (affordable(cost)) {
+            if (gp_cost_affordable(cost)) {
                 phase = 2;
                 buying = cost;
                 scr_se(kCueBought);
@@ -93,17 +66,17 @@ bool EntryModeGamePoint::update(CardEntryWork* w) {
             }
         } else {
             done = w->time_left <= 0;
-            if (l.touched && l.touched() && w->input_lock <= 0) w->snap_time = 1;
+            if (tpdev_get_status() != 0 && w->input_lock <= 0) w->snap_time = 1;
         }
         // The operator's line follows what the credits can buy.
         int balloon = 7, voice = 0x4401570C;
-        if (affordable(entry_gp_cost_entry(mode, 2))) {
+        if (gp_cost_affordable(entry_gp_cost_entry(mode, 2))) {
             balloon = 9;
             voice = 0x4401570E;
-        } else if (!l.credits || l.credits() == 0) {
+        } else if (input_current_credits() == 0) {
             balloon = 6;
             voice = 0x4401570B;
-        } else if (affordable(entry_gp_cost_entry(mode, 0))) {
+        } else if (gp_cost_affordable(entry_gp_cost_entry(mode, 0))) {
             balloon = 8;
             voice = 0x4401570D;
         }
@@ -117,7 +90,7 @@ bool EntryModeGamePoint::update(CardEntryWork* w) {
     } else if (phase == 2) {
         w->hold_time = 1;
         if (--countdown <= 0) {
-            if (l.buy) l.buy(buying);
+            card_services().pdata_buy_game_points(buying);
             w->closing = 1;
             done = true;
         }

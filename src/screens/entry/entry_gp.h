@@ -2,7 +2,6 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "screens/entry/card_entry.h"
 
@@ -13,22 +12,6 @@ constexpr uint32_t ENTRY_GP_LAYOUT = 0xB0002;
 // The cost entry (0..4) of size 0 S, 1 M, 2 L by the operator's price mode (outside 0..2
 // reads as 0).
 int entry_gp_cost_entry(int price_mode, int size);
-
-// What the purchase asks of the credit module, the input step and the player data.
-struct EntryGpLinks {
-    std::function<bool()> coin_arrived;        // a coin or credit was accepted this frame
-    std::function<int()> credits;              // the credit module's current credits
-    std::function<int(int entry)> cost_state;  // 2: enough credits (or free play)
-    std::function<bool(int entry)> cost_open;
-    std::function<int()> price_mode;
-    std::function<void()> mark_purchase;       // the unused-game-point task learns the screen is up
-    std::function<bool()> unused_start;        // the operator asked to start with unused points; false
-    std::function<void()> take_unused;
-    std::function<bool(int entry)> buy;
-    std::function<bool()> touched;             // the touch panel reports a touch
-};
-EntryGpLinks& entry_gp_links();
-void entry_gp_links_reset();
 
 class EntryModeGamePoint : public EntryModeBase {
 public:

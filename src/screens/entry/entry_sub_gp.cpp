@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "card/card_services.h"
 #include "card/opsetting.h"
 #include "card/prices.h"
 #include "hud/overlay_env.h"
@@ -22,26 +21,6 @@ constexpr uint32_t kOverMark = 0x400141;
 const char* const kSize = "sml";
 constexpr float kMarkPos[3][3] = {{162, 168, 0.5f}, {434, 155, 0.6f}, {730, 143, 0.7f}};
 
-EntrySubGpLinks make_links() {
-    EntrySubGpLinks l;
-    l.credits = [] { return int(input_current_credits()); };
-    l.price_mode = [] { return card_services().gp_price_mode(); };
-    l.cost_entry = [](int entry, int& price, int& points, int& bonus) {
-        GpCostEntry e;
-        if (!card_services().gp_cost_entry(entry, e)) return false;
-        price = e.credits;
-        points = e.game_points;
-        bonus = e.bonus;
-        return true;
-    };
-    l.affordable = [](int entry) { return card_services().gp_cost_affordable(entry); };
-    l.op_flags = [] { return op_setting_flags(); };
-    return l;
-}
-EntrySubGpLinks& links_ref() {
-    static EntrySubGpLinks l = make_links();
-    return l;
-}
 
 bool usable(AetObj* const* slot) { return slot && *slot && !(*slot)->failed; }
 void set_up(AetSlot& s, const char* comp, bool loop) {
@@ -123,8 +102,6 @@ bool cb_help(SprDraw* n, uintptr_t main_text) {
 
 }  // namespace
 
-EntrySubGpLinks& entry_sub_gp_links() { return links_ref(); }
-void entry_sub_gp_links_reset() { links_ref() = make_links(); }
 
 uint32_t entry_sub_gp_over_limit(int credits, const int (&price)[3]) {
     int m = 0;
@@ -162,18 +139,22 @@ void EntrySubGP::begin(EntrySubMonitor*) {
 }
 
 void EntrySubGP::update(EntrySubMonitor* sub) {
-    EntrySubGpLinks& l = links_ref();
     const EntryStatus& st = sub->status;
-    const int mode = l.price_mode ? l.price_mode() : 0;
-    const int credits = l.credits ? l.credits() : 0;
-    const uint32_t flags = l.op_flags ? l.op_flags() : 0;
+    const int mode = gp_price_mode();
+    const int credits = int(input_current_credits());
+    const uint32_t flags = op_setting_flags();
     int entry[3];
     affordable = 0;
     for (int s = 0; s < 3; ++s) {
         entry[s] = entry_gp_cost_entry(mode, s);
         prices[s] = points[s] = bonuses[s] = 0;
-        if (l.cost_entry) l.cost_entry(entry[s], prices[s], points[s], bonuses[s]);
-        if (l.affordable && l.affordable(entry[s])) affordable |= 1u << s;
+        GpCostEntry e;
+        if (gp_cost_entry(entry[s], e)) {
+            prices[s] = e.credits;
+            points[s] = e.game_points;
+            bonuses[s] = e.bonus;
+        }
+        if (gp_cost_affordable(entry[s])) affordable |= 1u << s;
     }
     over_limit = entry_sub_gp_over_limit(credits, prices);
     const bool bought = st.pressed && !st.purchase_refused;
@@ -247,7 +228,7 @@ void EntrySubGP::update(EntrySubMonitor* sub) {
             steps[13 + s] = 1;
             aet_obj_set_visible(&short_plate.obj, false);
         } else if (steps[13 + s] == 0) {
-            if (st.purchase_refused && sel == s && !(l.affordable && l.affordable(st.cost_kind))) {
+            if (st.purchase_refused && sel == s && !gp_cost_affordable(st.cost_kind)) {
                 set_up(short_plate, name_of("gp_husoku_%c", s).c_str(), false);
                 steps[13 + s] = 2;
             } else {

@@ -4,22 +4,8 @@
 // only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "screens/entry/entry_sub.h"
-
-// What the screen reads of the prices and the credits. Defaults: the purchase entries
-// (`gp_cost_entry`: credits, game points, bonus), the operator's price mode and flags, the
-// credit module's current credits and `gp_cost_affordable`.
-struct EntrySubGpLinks {
-    std::function<int()> credits;
-    std::function<int()> price_mode;
-    std::function<bool(int entry, int& price, int& points, int& bonus)> cost_entry;
-    std::function<bool(int entry)> affordable;
-    std::function<uint32_t()> op_flags;
-};
-EntrySubGpLinks& entry_sub_gp_links();
-void entry_sub_gp_links_reset();
 
 // The over-limit mask (bit per size): the sizes whose price is above the largest price the
 // credits reach, scanning S, M, L and stopping at the first they do not reach; 0 when they

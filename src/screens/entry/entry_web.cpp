@@ -15,6 +15,7 @@
 #include "screens/entry/entry_sub.h"
 #include "screens/entry/server_card.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
 
@@ -28,82 +29,66 @@ const ServerCardInfo* server_card() {
     return w ? w->server_card : nullptr;
 }
 
-EntryWebLinks make_links() {
-    EntryWebLinks l;
-    l.send_netentry = [](bool confirm) {
-        const ServerCardInfo* c = server_card();
-        if (!c || !c->info || !c->player || !card_is_usable(0)) return false;
-        NuplNetentry req{};
-        req.card = c->player->b;
-        req.access_number = c->info->card_id;
-        req.guid = c->info->web_guid;
-        req.time = c->info->web_time;
-        req.entry_result = confirm ? 1 : 0;
-        return nupl_send_netentry(req) >= 0;
-    };
-    l.recv_netentry = [] { return nupl_recv_netentry(); };
-    l.send_reissued = [](bool confirm) {
-        const ServerCardInfo* c = server_card();
-        CardRecord rec;
-        if (!c || !c->info || card_write_suppressed() || !card_is_usable(0) || !card_get_record(0, rec)) return false;
-        NuplReissued req{};
-        req.card_id = c->info->card_id;
-        req.access_number = c->info->card_id;
-        req.card = rec.b;
-        req.entry_result = confirm ? 1 : 0;
-        return nupl_send_reissued(req) >= 0;
-    };
-    l.recv_reissued = [] { return nupl_recv_reissued(); };
-    l.send_carddata = [] {
-        const ServerCardInfo* c = server_card();
-        CardRecord rec;
-        if (!c || !c->info || !card_get_record(0, rec)) return false;
-        NuplCarddataRequest req{};
-        req.card_id = c->info->card_id;
-        req.access_number = c->info->card_id;
-        req.card = rec.b;
-        return nupl_send_carddata(req) >= 0;
-    };
-    l.recv_carddata = [](EntryCardData& out) {
-        NuplCarddataResult r{};
-        const int rc = nupl_recv_carddata(&r);
-        if (rc == 0) {
-            out.version_index = r.card_version_index;
-            std::memcpy(out.card, r.card, sizeof out.card);
-            out.text = r.update_text;
-        }
-        return rc;
-    };
-    l.write_card = [](const EntryCardData& d) {
-        const ServerCardInfo* c = server_card();
-        CardRecord rec;
-        std::memcpy(rec.b, d.card, sizeof d.card < sizeof rec.b ? sizeof d.card : sizeof rec.b);
-        if (!c || !c->info) return false;
-        if (!card_services().card_reissue_record(rec, c->info->card_id, int(d.version_index))) return false;
-        return card_services().card_request_write(0, nullptr, true, nullptr);
-    };
-    l.card_busy = [] { return card_is_busy(0); };
-    l.write_failed = [] { return card_write_failed(0); };
-    l.register_card = [] {
-        const ServerCardInfo* c = server_card();
-        uint8_t id[32] = {};
-        card_services().card_register_orvix(c && c->info ? c->info->web_guid : 0, id);
-    };
-    l.unregister_card = [] { card_services().card_unregister_orvix(); };
-    l.registered = [] {
-        const uint8_t id[32] = {};
-        return card_services().card_register_check(id, 0);
-    };
-    l.send_save = [] { return card_services().card_session_send_save(); };
-    l.session_state = [] { return card_services().card_session().state; };
-    l.session_success = [] { return card_services().card_session().success != 0; };
-    return l;
+bool send_reissued(bool confirm) {
+    const ServerCardInfo* c = server_card();
+    CardRecord rec;
+    if (!c || !c->info || card_write_suppressed() || !card_get_record(0, rec)) return false;
+    // A card whose re-issue write failed is sealed for the rest of its insertion, but the
+    // server must still hear that the re-issue is cancelled.
+    if (!card_is_usable(0) && (confirm || !card_write_failed(0))) return false;
+    NuplReissued req{};
+    req.card_id = c->info->card_id;
+    req.access_number = c->info->card_id;
+    req.card = rec.b;
+    req.entry_result = confirm ? 1 : 0;
+    return screens_imports().send_reissued(req) >= 0;
 }
 
-EntryWebLinks& links_ref() {
-    static EntryWebLinks l = make_links();
-    return l;
+bool send_carddata() {
+    const ServerCardInfo* c = server_card();
+    CardRecord rec;
+    if (!c || !c->info || !card_get_record(0, rec)) return false;
+    NuplCarddataRequest req{};
+    req.card_id = c->info->card_id;
+    req.access_number = c->info->card_id;
+    req.card = rec.b;
+    return screens_imports().send_carddata(req) >= 0;
 }
+
+int recv_carddata(EntryCardData& out) {
+    NuplCarddataResult r{};
+    const int rc = screens_imports().recv_carddata(&r);
+    if (rc == 0) {
+        out.version_index = r.card_version_index;
+        std::memcpy(out.card, r.card, sizeof out.card);
+        out.text = r.update_text;
+    }
+    return rc;
+}
+
+// Writes the re-issued record to the card; false when the write did not start.
+bool write_card(const EntryCardData& d) {
+    const ServerCardInfo* c = server_card();
+    CardRecord rec;
+    std::memcpy(rec.b, d.card, sizeof d.card < sizeof rec.b ? sizeof d.card : sizeof rec.b);
+    if (!c || !c->info) return false;
+    if (!card_services().card_reissue_record(rec, c->info->card_id, int(d.version_index))) return false;
+    return card_services().card_request_write(0, nullptr, true, nullptr);
+}
+
+// The registration's card-side step.
+void register_card() {
+    const ServerCardInfo* c = server_card();
+    uint8_t id[32] = {};
+    card_services().card_register_orvix(c && c->info ? c->info->web_guid : 0, id);
+}
+
+// Save slot 0 carries the registration bit.
+bool registered() {
+    const uint8_t id[32] = {};
+    return card_services().card_register_check(id, 0);
+}
+
 
 void release_popup(CardEntryWork* w) {
     if (!w->popup) return;
@@ -144,8 +129,17 @@ int question_touch(CardEntryWork* w, TouchRegion* yes, TouchRegion* no) {
 
 }  // namespace
 
-EntryWebLinks& entry_web_links() { return links_ref(); }
-void entry_web_links_reset() { links_ref() = make_links(); }
+bool entry_web_send_netentry(bool confirm) {
+    const ServerCardInfo* c = server_card();
+    if (!c || !c->info || !c->player || !card_is_usable(0)) return false;
+    NuplNetentry req{};
+    req.card = c->player->b;
+    req.access_number = c->info->card_id;
+    req.guid = c->info->web_guid;
+    req.time = c->info->web_time;
+    req.entry_result = confirm ? 1 : 0;
+    return screens_imports().send_netentry(req) >= 0;
+}
 
 EntryModeBase* entry_orvix_make() { return new EntryModeWeb(false); }
 EntryModeBase* entry_reissue_make() { return new EntryModeWeb(true); }
@@ -220,7 +214,6 @@ void EntryModeWeb::ask(CardEntryWork* w, int confirm, int no_state) {
 }
 
 bool EntryModeWeb::update_regist(CardEntryWork* w) {
-    EntryWebLinks& l = links_ref();
     EntryStatus& st = w->status;
     switch (state) {
     case 0:
@@ -231,8 +224,8 @@ bool EntryModeWeb::update_regist(CardEntryWork* w) {
         break;
     case 4:
         st.progress_bits |= 0x1;
-        if (l.register_card) l.register_card();
-        if (l.send_save) l.send_save();
+        register_card();
+        card_services().card_session_send_save();
         st.balloon = 13;
         voice(w, 0x4401562A);
         wait = 120;
@@ -240,10 +233,10 @@ bool EntryModeWeb::update_regist(CardEntryWork* w) {
         break;
     case 5:
         if (wait > 0) --wait;
-        if (wait > 0 || !l.session_state || l.session_state() != CARD_SESSION_OPEN) break;
-        if (l.session_success && l.session_success()) {
+        if (wait > 0 || card_services().card_session().state != CARD_SESSION_OPEN) break;
+        if (card_services().card_session().success != 0) {
             // Success is shown once the title server has answered the confirmation.
-            const bool sent = l.send_netentry && l.send_netentry(true);
+            const bool sent = entry_web_send_netentry(true);
             answer_wait = ENTRY_WEB_ANSWER_FRAMES;
             state = sent ? 14 : 10;
             if (!sent) {
@@ -256,7 +249,7 @@ bool EntryModeWeb::update_regist(CardEntryWork* w) {
         }
         break;
     case 14: {
-        const int rc = l.recv_netentry ? l.recv_netentry() : -1;
+        const int rc = screens_imports().recv_netentry();
         if (rc == kPending && --answer_wait > 0) break;
         if (rc == 0) {
             succeeded = 1;
@@ -271,8 +264,8 @@ bool EntryModeWeb::update_regist(CardEntryWork* w) {
     }
     case 6: {
         st.progress_bits |= 0x2;
-        if (l.registered && l.registered() && l.unregister_card) l.unregister_card();
-        const bool sent = l.send_netentry && l.send_netentry(false);
+        if (registered()) card_services().card_unregister_orvix();
+        const bool sent = entry_web_send_netentry(false);
         st.balloon = 14;
         voice(w, 0x4401562C);
         wait = 120;
@@ -286,7 +279,7 @@ bool EntryModeWeb::update_regist(CardEntryWork* w) {
             --wait;
             break;
         }
-        const int rc = l.recv_netentry ? l.recv_netentry() : -1;
+        const int rc = screens_imports().recv_netentry();
         if (rc == kPending && --answer_wait > 0) break;
         if (rc == 0) {
             scr_se(kCueDone);
@@ -335,7 +328,6 @@ bool EntryModeWeb::update_regist(CardEntryWork* w) {
 }
 
 bool EntryModeWeb::update_reissue(CardEntryWork* w) {
-    EntryWebLinks& l = links_ref();
     EntryStatus& st = w->status;
     switch (state) {
     case 0:
@@ -346,7 +338,7 @@ bool EntryModeWeb::update_reissue(CardEntryWork* w) {
         break;
     case 4:
         st.progress_bits |= 0x1;
-        if (!l.send_carddata || !l.send_carddata()) {
+        if (!send_carddata()) {
             notice_kind = 4;
             w->notice_code = 14;
             state = 11;
@@ -359,7 +351,7 @@ bool EntryModeWeb::update_reissue(CardEntryWork* w) {
         break;
     case 5: {
         EntryCardData data;
-        const int rc = l.recv_carddata ? l.recv_carddata(data) : -1;
+        const int rc = recv_carddata(data);
         if (rc == kPending && --answer_wait > 0) break;
         if (rc != 0) {
             notice_kind = 4;
@@ -370,7 +362,7 @@ bool EntryModeWeb::update_reissue(CardEntryWork* w) {
         const size_t n = data.text.size() < sizeof w->text - 1 ? data.text.size() : sizeof w->text - 1;
         std::memcpy(w->text, data.text.data(), n);
         w->text[n] = 0;
-        if (!l.write_card || !l.write_card(data)) {
+        if (!write_card(data)) {
             notice_kind = 4;
             w->notice_code = 12;
             state = 11;
@@ -380,16 +372,16 @@ bool EntryModeWeb::update_reissue(CardEntryWork* w) {
         break;
     }
     case 6:
-        if (l.card_busy && l.card_busy()) break;
-        if (l.write_failed && l.write_failed()) {
+        if (card_is_busy(0)) break;
+        if (card_write_failed(0)) {
             // The server's record was moved before the card write: take it back.
-            const bool sent = l.send_reissued && l.send_reissued(false);
+            const bool sent = send_reissued(false);
             log_print(11, "entry: re-issue card write failed; cancellation %s\n", sent ? "sent" : "not sent");
             notice_kind = 4;
             w->notice_code = 12;
             state = 11;
         } else {
-            const bool sent = l.send_reissued && l.send_reissued(true);
+            const bool sent = send_reissued(true);
             card_services().card_record_to_save_slot();
             answer_wait = ENTRY_WEB_ANSWER_FRAMES;
             if (sent) {
@@ -402,7 +394,7 @@ bool EntryModeWeb::update_reissue(CardEntryWork* w) {
         }
         break;
     case 15: {
-        const int rc = l.recv_reissued ? l.recv_reissued() : -1;
+        const int rc = screens_imports().recv_reissued();
         if (rc == kPending && --answer_wait > 0) break;
         if (rc == 0) {
             succeeded = 1;
@@ -423,7 +415,7 @@ bool EntryModeWeb::update_reissue(CardEntryWork* w) {
     }
     case 7: {
         st.progress_bits |= 0x2;
-        const bool sent = l.send_reissued && l.send_reissued(false);
+        const bool sent = send_reissued(false);
         st.balloon = 17;
         voice(w, 0x44015636);
         wait = 120;
@@ -437,7 +429,7 @@ bool EntryModeWeb::update_reissue(CardEntryWork* w) {
             --wait;
             break;
         }
-        const int rc = l.recv_reissued ? l.recv_reissued() : -1;
+        const int rc = screens_imports().recv_reissued();
         if (rc == kPending && --answer_wait > 0) break;
         if (rc == 0) {
             scr_se(kCueDone);

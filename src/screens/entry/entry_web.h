@@ -5,7 +5,6 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "screens/entry/card_entry.h"
@@ -24,30 +23,10 @@ struct EntryCardData {
     std::string text;  // the server's message (shown when not empty)
 };
 
-// The title-server and card steps of the two modes. Receives answer -128 while pending,
-// 0 for success, anything else for a refusal. Defaults: the title-server session's
-// commands and the card module; the identity is the server card record's.
-struct EntryWebLinks {
-    std::function<bool(bool confirm)> send_netentry;
-    std::function<int()> recv_netentry;
-    std::function<bool(bool confirm)> send_reissued;
-    std::function<int()> recv_reissued;
-    std::function<bool()> send_carddata;
-    std::function<int(EntryCardData& out)> recv_carddata;
-    // Writes the re-issued record to the card: start (false: not started), busy, failed.
-    std::function<bool(const EntryCardData& data)> write_card;
-    std::function<bool()> card_busy;
-    std::function<bool()> write_failed;
-    // The registration's card-side step and its save upload; the session's state.
-    std::function<void()> register_card;
-    std::function<void()> unregister_card;
-    std::function<bool()> registered;  // save slot 0 carries the registration bit
-    std::function<bool()> send_save;
-    std::function<int()> session_state;    // 1 idle again
-    std::function<bool()> session_success;
-};
-EntryWebLinks& entry_web_links();
-void entry_web_links_reset();
+// Sends the web-service registration's answer (confirm: the pilot said yes) with the
+// server card record's identity; false when it was not sent. The title server's answers
+// are polled by the modes: -128 while pending, 0 success, anything else a refusal.
+bool entry_web_send_netentry(bool confirm);
 
 class EntryModeWeb : public EntryModeBase {
 public:

@@ -65,6 +65,13 @@ uint32_t current_card_id() {
     return get_u32le(rec.b + kCardIdAt);
 }
 
+// The image about to be written goes into the card backup record before the server step:
+// a write that fails later leaves it there for the card to catch up.
+bool keep_pending_image() {
+    CardRecord rec;
+    return card_services().card_get_record(0, rec) && card_backup_keep(rec);
+}
+
 }  // namespace
 
 namespace {
@@ -108,45 +115,6 @@ bool entry_grant_supplied(CustomItemWork& owned, uint32_t version) {
     return true;
 }
 
-namespace {
-
-EntryWriteLinks make_links() {
-    EntryWriteLinks l;
-    // The image about to be written goes into the card backup record before the server
-    // step: a write that fails later leaves it there for the card to catch up.
-    l.keep_pending = [] {
-        CardRecord rec;
-        if (!card_services().card_get_record(0, rec)) return false;
-        CardBackupRecord b;
-        card_backup_load(b);
-        CardBackupEntry e;
-        e.card_id = get_u32le(rec.b + kCardIdAt);
-        e.used = true;
-        if (card_backup_put(b, e, rec) < 0) return false;
-        return card_backup_seal(b);
-    };
-    l.drop_pending = [] {
-        CardBackupRecord b;
-        if (!card_backup_load(b)) return;
-        const int i = card_backup_find(b, current_card_id());
-        if (i >= 0 && card_backup_remove(b, i)) card_backup_seal(b);
-    };
-    // The customise table's unlock list is the list of equipment supplied by game version.
-    l.refund_since = entry_refund_supplied;
-    l.grant_since = entry_grant_supplied;
-    l.refund_item = [](CustomItemWork& owned, uint32_t item, uint16_t (&counts)[ENTRY_MATERIALS]) {
-        return cstm_item_scrap(item, &owned, counts);
-    };
-    return l;
-}
-
-}  // namespace
-
-EntryWriteLinks& entry_write_links() {
-    static EntryWriteLinks l = make_links();
-    return l;
-}
-void entry_write_links_reset() { entry_write_links() = make_links(); }
 
 // ---- Point conversion ----
 
@@ -373,20 +341,20 @@ void entry_refund_list(const uint16_t (&counts)[ENTRY_MATERIALS], std::vector<En
 bool entry_grant_version_items(std::vector<EntryRefund>& owned_refund, std::vector<EntryGrant>& granted,
                                uint32_t version) {
     CardServices& c = card_services();
-    const EntryWriteLinks& l = entry_write_links();
     CustomItemWork owned;
     c.pdata_copy_custom_block(owned);
     const CustomItemWork before = owned;
     bool changed = false;
     uint16_t counts[ENTRY_MATERIALS] = {};
-    if (l.refund_since) l.refund_since(counts, owned, version);
+    // The customise table's unlock list is the list of equipment supplied by game version.
+    entry_refund_supplied(counts, owned, version);
     entry_refund_list(counts, owned_refund);
     if (!owned_refund.empty()) {
         add_materials(counts);
         changed = true;
     }
     granted.clear();
-    if (l.grant_since && l.grant_since(owned, version)) {
+    if (entry_grant_supplied(owned, version)) {
         bool part_type_seen[kPartTypes] = {};
         std::vector<uint32_t> ids;
         for (uint32_t id = 1; id <= kItemLast; ++id) {
@@ -423,15 +391,13 @@ bool entry_grant_version_items(std::vector<EntryRefund>& owned_refund, std::vect
 
 bool entry_refund_aim_chips(uint32_t& chip_flags, std::vector<EntryRefund>& chip_refund) {
     CardServices& c = card_services();
-    const EntryWriteLinks& l = entry_write_links();
     chip_refund.clear();
-    if (!l.refund_item) return false;
     CustomItemWork owned;
     c.pdata_copy_custom_block(owned);
     uint16_t counts[ENTRY_MATERIALS] = {};
     bool changed = false;
     for (uint32_t item : {4459u, 6282u, 6283u, 6284u}) {
-        if (!l.refund_item(owned, item, counts)) continue;
+        if (!cstm_item_scrap(item, &owned, counts)) continue;
         changed = true;
         if (item != 4459u) chip_flags |= 1u;
     }
@@ -489,8 +455,7 @@ bool EntryCardWriteMode::update(CardEntryWork* w) {
             fail();
         } else {
             if (server_ahead) {
-                const EntryWriteLinks& l = entry_write_links();
-                if (l.drop_pending) l.drop_pending();
+                card_backup_drop(current_card_id());
                 server_ahead = 0;
             }
             next_notice();
@@ -633,8 +598,7 @@ bool entry_regist_steps(CardEntryWork* w, EntryModeRegist* m) {
         }
         c.card_record_to_save_slot();
         c.save_slot_store_pdata(0, 0);
-        const EntryWriteLinks& l = entry_write_links();
-        if (l.keep_pending && !l.keep_pending()) log_print(3, "entry: the card image was not kept before the server step\n");
+        if (!keep_pending_image()) log_print(3, "entry: the card image was not kept before the server step\n");
         m->server_ahead = 1;
         c.card_session_send_card();
         m->step = 1;
@@ -701,8 +665,7 @@ bool entry_versionup_steps(EntryModeVersionUp* m, CardEntryWork* w) {
         c.save_slot_load_pdata(-3, false);
         c.save_slot_store_pdata(0, 0);
         c.save_slot_to_card_record(nullptr, 0);
-        const EntryWriteLinks& l = entry_write_links();
-        if (l.keep_pending && !l.keep_pending()) log_print(3, "entry: the card image was not kept before the server step\n");
+        if (!keep_pending_image()) log_print(3, "entry: the card image was not kept before the server step\n");
         m->server_ahead = 1;
         c.card_session_send_save();
         m->step = 1;

@@ -64,22 +64,7 @@ uint32_t entry_list_notice_flags(int lines);
 bool material_order_less(int a, int b);
 bool item_order_less(uint32_t a, uint32_t b);
 
-// holds it (the card backup record, keyed by card id); replaceable by tests.
-// The customise table's version-up operations on the player's owned-items block: the
-// materials refunded for supplied equipment already owned (counts by material), the grant
-// of the supplied equipment (false: the table has no addition list) and the withdrawal of
-// one item with its materials (true: it was withdrawn). Defaults: the customise table's
-// unlock list and item rows; null: nothing refunded or granted.
-struct EntryWriteLinks {
-    std::function<bool()> keep_pending;  // before the server step
-    std::function<void()> drop_pending;  // after a verified write
-    std::function<void(uint16_t (&counts)[ENTRY_MATERIALS], CustomItemWork& owned, uint32_t version)> refund_since;
-    std::function<bool(CustomItemWork& owned, uint32_t version)> grant_since;
-    std::function<bool(CustomItemWork& owned, uint32_t item, uint16_t (&counts)[ENTRY_MATERIALS])> refund_item;
-};
-EntryWriteLinks& entry_write_links();
-void entry_write_links_reset();
-// The defaults, over the customise table's unlock list (the equipment supplied by game
+// Over the customise table's unlock list (the equipment supplied by game
 // version; rows without a version were supplied from the start, so they count only for
 // version 0). The number of rows supplied after `version`; the purchase materials of those
 // rows' items that are owned; the grant: each such item whose condition holds becomes owned

@@ -8,11 +8,13 @@
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "hud/popup.h"
 #include "score/event_sched.h"
+#include "score/score_tables.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/modeselect/ms_exercise.h"
 #include "screens/modeselect/ms_info.h"
@@ -39,19 +41,6 @@ ModeSelectLinks make_links() {
     ModeSelectLinks l;
     l.find_event = [](uint32_t mask, int n, uint32_t cats) { return event_sched_find_active(mask, n, cats); };
     l.event_state = [](uint16_t id) { return event_sched_eval_id(id); };
-    l.wipe_active = [] {
-        const ScreensEnv& e = screens_env();
-        return e.wipe_running && e.wipe_running();
-    };
-    l.wipe_start = [](int kind) {
-        const ScreensEnv& e = screens_env();
-        if (e.wipe_start) e.wipe_start(kind);
-    };
-    l.wipe_covered = [] {
-        const ScreensEnv& e = screens_env();
-        return !e.wipe_covered || e.wipe_covered();
-    };
-    l.popup_busy = [] { return popup_is_busy(); };
     return l;
 }
 
@@ -68,6 +57,7 @@ int frame_steps() {
 }  // namespace
 
 ModeSelectLinks& mode_select_links() { return links_ref(); }
+int ms_grade_band() { return grade_band_of_sum(core_imports().grade_sum()); }
 void mode_select_links_reset() { links_ref() = make_links(); }
 void mode_select_reset_time() { mode_select_time_left = 900; }
 
@@ -134,10 +124,11 @@ void gsms_update(void* p) {
     w->rush_state = w->rush_event && l.event_state ? l.event_state(w->rush_event) : 0;
 
     if (w->wipe_request) {
-        if (!(l.wipe_active && l.wipe_active())) {
-            if (l.wipe_start) l.wipe_start(1);
+        const ScreensEnv& e = screens_env();
+        if (!(e.wipe_running && e.wipe_running())) {
+            if (e.wipe_start) e.wipe_start(1);
         }
-        if (!l.wipe_covered || l.wipe_covered()) w->wipe_request = 0;
+        if (!e.wipe_covered || e.wipe_covered()) w->wipe_request = 0;
     } else {
         screen_switch_step(ScreenOwner::ModeSelect, w->screen, w->current_screen, w->pending_screen, w,
                            mode_select_create, false);

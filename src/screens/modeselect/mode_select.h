@@ -75,33 +75,15 @@ void gsms_draw(void* work);
 struct ModeSelectLinks {
     std::function<uint16_t(uint32_t mask, int n, uint32_t categories)> find_event;  // the event schedule
     std::function<uint32_t(uint16_t id)> event_state;      // schedule-state mask of an event; 0
-    std::function<bool()> wipe_active;                     // screens_env's wipe
-    std::function<void(int kind)> wipe_start;
-    std::function<bool()> wipe_covered;
-    std::function<bool()> popup_busy;                      // the popup task; false
     // Main screen.
-    std::function<bool()> network_ok;                      // a network battle can start; false
     std::function<int()> second_schedule;                  // second national battle 0..3; 0
-    std::function<int(uint16_t id)> event_min_class;       // the event record's minimum class; 0
-    std::function<bool()> title_link_up;                   // the upload session's link; false
     std::function<int32_t()> team_word;                    // the player's team; 0
-    std::function<uint32_t()> op_flags;                    // operator-setting flags; 0
     std::function<uint8_t()> gen_flags;                    // the general parameters' flag byte; 0
-    std::function<bool(uint8_t (&out)[MODE_SELECT_RESTRICTIONS])> restrictions;  // none: zeros
     std::function<bool(int entry)> touched;                // an entry (0..7), tab (8, 9), end (10) or operator (11) region pressed
     std::function<bool()> operator_closed;                 // the operator loop has closed; true
     std::function<bool(uint16_t id, int window)> rush_qualifies;  // false
-    std::function<bool(uint16_t id)> rush_player_qualifies;        // the rush plates; false
-    // The rule indexes of the main screen's rule information: 0 national, 1 second, 2 clan
-    // battle (-1 none). Null: the national and second battles' rank rules of the player's
-    // class, no clan rule.
-    std::function<int(int which)> info_rule;
-    // The second national battle's hours, start | end << 16 (h*100+m; bit 15 unset); null or
-    // both unset: no hours plate.
-    std::function<uint32_t()> second_hours;
     // Exercise settings.
     std::function<bool(int button)> exercise_touched;      // a button (0..14) pressed; else its region
-    std::function<int()> grade_band;                       // the player's grade band 0..3; 0
     std::function<bool()> voice_muted;                     // the operator voices are muted; false
     // The bonus badges' inputs (the rules', gen_param's and events' bytes); none: no badge.
     // The hour is the screens' local time.
@@ -122,4 +104,7 @@ struct ModeSelectLinks {
     std::function<bool(uint32_t id)> item_owned;  // a customise item owned; null: the block's bits
 };
 ModeSelectLinks& mode_select_links();
+// The pilot's grade band (0..2) from the sum of the five grade bytes, as the rule builder
+// reads it: up to 14, 15..21, 22 and more.
+int ms_grade_band();
 void mode_select_links_reset();

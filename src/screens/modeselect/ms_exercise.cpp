@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/debugflags.h"
 #include "card/card_services.h"
+#include "card/opsetting.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
@@ -16,6 +17,7 @@
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_indicators.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
 #include "ui2d/aet.h"
 #include "ui2d/touch.h"
 
@@ -174,7 +176,7 @@ void ModeSelectExercise::begin(ModeSelectWork* w) {
     state = 0;
     chosen = -1;
     enabled[0] = !(app_ctrl_flags & 0x10);
-    enabled[1] = l.network_ok && l.network_ok() && !pdata_has_penalty() && !(app_ctrl_flags & 0x800) &&
+    enabled[1] = screens_imports().net_battle_possible() && !pdata_has_penalty() && !(app_ctrl_flags & 0x800) &&
                  !(w->restrictions[0] & 0x10);
     holds_request = pdata_has_selected_item();
     const int player_class = card_services().pdata_get_class();
@@ -290,7 +292,7 @@ bool ModeSelectExercise::update(ModeSelectWork* w) {
         const int p = w->exercise_list == 1 ? 1 : 0;
         GameRuleRecord rule;
         GameOptionRecord option;
-        exercise_make_rule(entry(w, p), setting(w, p), l.grade_band ? l.grade_band() : 0, &rule, &option);
+        exercise_make_rule(entry(w, p), setting(w, p), ms_grade_band(), &rule, &option);
         setup_set_rule_and_option(&rule, &option);
         state = 7;
         break;
@@ -450,8 +452,7 @@ void ModeSelectExercise::view_begin(ModeSelectWork* w) {
     ms_frame_begin(frame, &objects[38], w, 3, 0x4001a4, 0);
     // Buttons with their intro; the in-store start button is the venue's own variant when
     // the venue sets a store battle up.
-    const ModeSelectLinks& l = mode_select_links();
-    const uint32_t op = l.op_flags ? l.op_flags() : 0;
+    const uint32_t op = op_setting_flags();
     const uint16_t store_word = bytes::get_u16le(gen_param_live() + 0x58);
     for (int b = 0; b < kButtons; ++b) {
         const int p = b < 7 ? 0 : 1, k = b - 7 * p;

@@ -16,6 +16,7 @@
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
 #include "stage/scene.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -183,7 +184,7 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     have_record = id && l.event_record && l.event_record(id, raw) && ms_info_parse(raw, sizeof raw, record);
     display_state = id && ml.event_state ? ms_event_display_state(ml.event_state(id)) : -1;
     join = have_record && (!l.player_class || l.player_class() >= record.min_class) && link_true(l.card_play) &&
-           link_true(ml.network_ok) && link_true(ml.title_link_up) && display_state == 2;
+           screens_imports().net_battle_possible() && screens_imports().title_link_level() != 0 && display_state == 2;
     if (!coop_ && link_true(l.ended_event_pending)) join = false;
     if (have_record) {
         ms_info_period_text(record.start, record.end, period, sizeof period);
@@ -516,7 +517,7 @@ void ModeSelectInfo::update_coop(ModeSelectWork* w) {
         }
         break;
     case 3: {
-        const int band = std::clamp(ml.grade_band ? ml.grade_band() : 0, 0, 3);
+        const int band = std::clamp(ms_grade_band(), 0, 3);
         static char text[512];
         std::snprintf(text, sizeof text, MS_INFO_STORE_NOTICE, kGrade[band]);
         if (popup_open(&notice, 8, 0x2206, 10.0f) && notice) {

@@ -3,6 +3,7 @@
 
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_frame.h"
+#include "screens/modeselect/ms_info.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "base/debugflags.h"
 #include "card/card_services.h"
+#include "card/opsetting.h"
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
@@ -22,6 +24,7 @@
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/free_info.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -29,6 +32,14 @@
 #include "ui2d/touch.h"
 
 namespace {
+
+// The minimum pilot class of an event, from its record (0 without one).
+int event_min_class(uint16_t id) {
+    uint8_t raw[GP_EVENT_SIZE];
+    MsInfoRecord rec;
+    if (!id || gen_param_find_event(raw, id) < 0 || !ms_info_parse(raw, sizeof raw, rec)) return 0;
+    return rec.min_class;
+}
 
 constexpr uint32_t kMainLayout = 0x40001;
 constexpr uint32_t kSpecialLayout = 0x120001;
@@ -534,10 +545,10 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     w->decided = 0;
     w->confirmed = 0;
     MsEntryInputs in;
-    in.network = l.network_ok && l.network_ok();
+    in.network = screens_imports().net_battle_possible();
     in.second_schedule = l.second_schedule ? l.second_schedule() : 0;
     in.app_ctrl = app_ctrl_flags;
-    in.op_flags = l.op_flags ? l.op_flags() : 0;
+    in.op_flags = op_setting_flags();
     in.card_play = game_flow().flags & kCardPlay;
     in.regular_event = w->regular_event;
     in.coop_event = w->coop_event;
@@ -546,8 +557,8 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     in.coop_state = display(w->coop_event);
     rush_state_display = display(w->rush_event);
     panel_begin(w, in.regular_state, in.coop_state);
-    in.regular_min_class = w->regular_event && l.event_min_class ? l.event_min_class(w->regular_event) : 0;
-    in.coop_min_class = w->coop_event && l.event_min_class ? l.event_min_class(w->coop_event) : 0;
+    in.regular_min_class = event_min_class(w->regular_event);
+    in.coop_min_class = event_min_class(w->coop_event);
     in.player_class = card_services().pdata_get_class();
     const PlayerData& pd = card_services().pdata_current();
     in.movie_shown = pd.status & kStatusMovieShown;
@@ -561,11 +572,11 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
             in.event_button = ms_event_button_of(gen_param_rule(r), rule_stage_is_listed(r));
         }
     }
+    // The modes' restrictions have no owner yet: none restricted.
     std::memset(w->restrictions, 0, sizeof w->restrictions);
-    if (l.restrictions) l.restrictions(w->restrictions);
     in.restriction = w->restrictions[0];
     in.penalty = pdata_has_penalty();
-    in.title_link = l.title_link_up && l.title_link_up();
+    in.title_link = screens_imports().title_link_level() != 0;
     in.team_word = l.team_word ? l.team_word() : 0;
     rules = ms_main_entry_rules(in);
     w->choice = rules.default_choice;
@@ -600,7 +611,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
                              in.card_play && in.network && in.title_link;
         if (coop_ok)
             aet_node_set_callback("difficulty_DM", &objects[24].obj, cb_difficulty,
-                                  uintptr_t(std::clamp(l.grade_band ? l.grade_band() : 0, 0, 3)));
+                                  uintptr_t(std::clamp(ms_grade_band(), 0, 3)));
         else
             aet_node_set_visible_by_name("difficulty_DM", &objects[24].obj, false);
     }
@@ -695,7 +706,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
     for (AetSlot& s : objects)
         if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
     // The end of play: this page has its own end button; the credit overlay asks.
-    if (!w->confirmed && !w->wipe_request && !(l.wipe_active && l.wipe_active()) && touched(this, 10) && !inside_info())
+    if (!w->confirmed && !w->wipe_request && !(screens_env().wipe_running && screens_env().wipe_running()) && touched(this, 10) && !inside_info())
         gsqt_request_from_select();
     panel_update(w);
     timers_update(w);
@@ -704,7 +715,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
         state = 1;
         break;
     case 1: {
-        if (w->paused || w->confirmed || (l.popup_busy && l.popup_busy())) break;
+        if (w->paused || w->confirmed || popup_is_busy()) break;
         for (int e = 0; e < 8; ++e) {
             if (!touched(this, e) || inside_info()) continue;
             if (!rules.usable(e)) {

@@ -90,14 +90,13 @@ bool ms_info_text_shown(int object, const MsEntryRules& r, const MsEntryInputs& 
 }
 
 void ModeSelectMain::extras_begin(ModeSelectWork* w, const MsEntryInputs& in) {
-    const ModeSelectLinks& l = mode_select_links();
     inputs = in;
     closing_button = -1;
     choice_closed = false;
     rotation_timer = kRotationFrames;
     // Rule information of the national (19), second (20) and clan (23, 50) battles.
     for (int k = 0; k < 3; ++k) {
-        info_rule[k] = l.info_rule ? l.info_rule(k) : default_rule(k, in.second_schedule);
+        info_rule[k] = default_rule(k, in.second_schedule);
         if (info_rule[k] < 0 || info_rule[k] >= GP_RULE_COUNT) info_rule[k] = -1;
         info_rotation[k] = 0;
         info_stage[k] = info_rule[k] < 0 ? 0x8000u : ms_stage_value(info_rule[k], 0);
@@ -126,8 +125,8 @@ void ModeSelectMain::extras_begin(ModeSelectWork* w, const MsEntryInputs& in) {
         looped(objects[50], "m_btn_clan_stage_name");
         if (objects[50].obj) aet_node_set_callback("clan_txt01_DM", &objects[50].obj, cb_stage_ref, uintptr_t(&info_stage[2]));
     }
-    // The second battle's hours.
-    const uint32_t hours = l.second_hours ? l.second_hours() : 0x80008000u;
+    // The second battle's hours: the title server's schedule carries none yet (both unset).
+    const uint32_t hours = 0x80008000u;
     const bool hours_set = !(hours & 0x8000) || !(hours & 0x80000000u);
     if (in.second_schedule != 0 && !rules.locked[2] && hours_set) {
         looped(objects[38], "zen_2_info_time");
@@ -138,7 +137,9 @@ void ModeSelectMain::extras_begin(ModeSelectWork* w, const MsEntryInputs& in) {
         }
     }
     // The rush challenge plates.
-    const bool qualifies = w->rush_event && l.rush_player_qualifies && l.rush_player_qualifies(w->rush_event);
+    // Whether the pilot qualifies for the rush event's plates: the player data keeps no rush
+    // entries yet, so no pilot does.
+    const bool qualifies = false;
     for (int o : {41, 42}) {
         if (!ms_rush_plate_made(o, rules, in, rush_state_display, qualifies)) continue;
         looped(objects[o], o == 41 ? "zen_info_rush" : "zen_info_rush2");

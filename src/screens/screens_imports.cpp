@@ -1,0 +1,27 @@
+// The screens' imports: answers for a program without the unused-game-point prompt, and
+// the real title-server client.
+#include "screens/screens_imports.h"
+
+#include "gamenet/net_session.h"
+#include "netservice/nupl.h"
+#include "netservice/nupl_cardcmds.h"
+#include "netservice/nupl_commands.h"
+
+namespace {
+bool no_prompt() { return false; }
+bool network_battle_possible() { return net_can_start_network_battle(0); }
+}  // namespace
+
+const ScreensImports& screens_imports_defaults() {
+    static const ScreensImports t = {
+        no_prompt,          no_prompt,          nupl_is_online,     nupl_send_cardinfo, nupl_recv_cardinfo,
+        nupl_send_netentry, nupl_recv_netentry, nupl_send_reissued, nupl_recv_reissued, nupl_send_carddata,
+        nupl_recv_carddata, network_battle_possible, nupl_get_link_level,
+    };
+    return t;
+}
+
+ScreensImports& screens_imports() {
+    static ScreensImports t = screens_imports_defaults();
+    return t;
+}

@@ -1,0 +1,44 @@
+// What the screens between battles ask across a boundary, in one table: the start-up layer
+// above them (the unused-game-point prompt, a system-mode screen), whose entries start as
+// the answers for a program without that prompt until start-up puts the real ones in
+// (screens_install.cpp); and the title server, whose entries start as the real client.
+// Tests replace entries (tests/support/scoped_imports.h).
+#pragma once
+
+struct NuplCardInfo;
+struct NuplCardinfoRequest;
+struct NuplCarddataRequest;
+struct NuplCarddataResult;
+struct NuplNetentry;
+struct NuplReissued;
+
+struct ScreensImports {
+    // The prompt learns that the game-point purchase is shown; false without the prompt.
+    bool (*unused_gp_mark_purchase)();
+    // The operator asked to start with the game points left unused by the previous play.
+    bool (*unused_gp_start_requested)();
+    // The title server: the session is online; the card information request is sent
+    // (-128 try again, 0 sent, negative refused) and its answer polled (-128 pending, 0 in).
+    bool (*title_online)();
+    int (*send_cardinfo)(const NuplCardinfoRequest& req);
+    int (*recv_cardinfo)(NuplCardInfo* out);
+    // The web-service registration, the re-issue and the re-issued card's data: each sent
+    // (negative: not sent) and its answer polled (-128 pending, 0 success, else refused).
+    int (*send_netentry)(const NuplNetentry& req);
+    int (*recv_netentry)();
+    int (*send_reissued)(const NuplReissued& req);
+    int (*recv_reissued)();
+    int (*send_carddata)(const NuplCarddataRequest& req);
+    int (*recv_carddata)(NuplCarddataResult* out);
+    // A network battle can start (the network session); the title server's link level
+    // (0: no link).
+    bool (*net_battle_possible)();
+    int (*title_link_level)();
+};
+ScreensImports& screens_imports();
+const ScreensImports& screens_imports_defaults();
+
+// Start-up: the real answers into the table, and the check of each entry.
+class ImportsRows;
+void screens_install();
+void screens_imports_check(ImportsRows& rows);
