@@ -602,6 +602,13 @@ TEST_F(StgObjTest, GasVentTimetableAndDamage) {
     }
     EXPECT_EQ(scnev_gas_damage(0x10000006u), 0.0f);  // no shape
     scnev_gas_set_object_source(nullptr);
+    // A vehicle's hazard point offered as a sphere: the object values by the handle's contact.
+    for (float e : {0.05f, 0.05f / 60}) {
+        stgobj_update(stgobj_work());
+        EXPECT_NEAR(scnev_hazard_strength_at({0, 2, 5}, 1.0f, 0x10000007u), e, 1e-6f);
+    }
+    EXPECT_EQ(scnev_hazard_strength_at({0, 2, 30}, 1.0f, 0x10000007u), 0.0f);  // out of the box
+    EXPECT_EQ(scnev_hazard_strength_at({0, NAN, 5}, 1.0f, 0x10000007u), 0.0f);
     // The bots' questions on the venting unit: a segment through the box, the way out.
     Mat4 m;
     mat_identity(m);
