@@ -1411,6 +1411,7 @@ TEST_F(StgObjTest, UnitLightEffectFollowsItsVisibleNode) {
 
 #include "field/field_links.h"
 #include "netform/forms.h"
+#include "effect/efc_env.h"
 #include "sound/kit.h"
 #include "sound/snd_state.h"
 #include "sound/sound.h"
@@ -1528,6 +1529,27 @@ TEST_F(StgObjTest, AStageStartsFromTheDefaultSceneLight) {
         close_all_tasks();
     }
     scene_light_exit();
+}
+
+bool g_cutscene = false;
+
+// The stage's own sounds and the field effects' sounds are heard while the stage-object set
+// lives, and not during a cut-scene or once the set has closed.
+TEST_F(StgObjTest, StageSoundsAreOnWhileTheSetLives) {
+    EXPECT_FALSE(scnev_sound_gate());  // no set yet
+    EXPECT_FALSE(efc_field_sounds_audible());
+    ScnevLinks l;
+    l.cutscene_playing = [] { return g_cutscene; };
+    scnev_set_links(l);
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    for (bool cutscene : {false, true, false}) {
+        g_cutscene = cutscene;
+        EXPECT_EQ(scnev_sound_gate(), !cutscene);
+        EXPECT_EQ(efc_field_sounds_audible(), !cutscene);
+    }
+    close_all_tasks();
+    EXPECT_FALSE(efc_field_sounds_audible());
+    scnev_set_links({});
 }
 
 bool g_spot_muted = false;
