@@ -7,6 +7,7 @@
 #include "enemy/ene_data.h"
 #include "render/camera/camera.h"
 #include "sound/sound.h"
+#include "stage/scnev.h"
 
 namespace {
 EfcEnv g_env;
@@ -24,7 +25,7 @@ int efc_battle_kind() {
 }
 bool efc_variant_rule() { return g_env.variant_rule ? g_env.variant_rule() : ene_is_variant_rule(); }
 bool efc_cutscene_playing() { return g_env.cutscene_playing ? g_env.cutscene_playing() : effect_imports().cutscene_playing(); }
-bool efc_field_sounds_audible() { return g_env.field_sounds_audible ? g_env.field_sounds_audible() : true; }
+bool efc_field_sounds_audible() { return g_env.field_sounds_audible ? g_env.field_sounds_audible() : scnev_sound_gate(); }
 
 Vec3 efc_camera_eye() {
     Vec3 e{0, 0, 0};

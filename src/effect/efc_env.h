@@ -23,7 +23,7 @@ struct EfcEnv {
     int (*battle_kind)() = nullptr;            // null: the current battle rule's, 0 without one
     bool (*variant_rule)() = nullptr;          // null: the enemy services' variant rule
     bool (*cutscene_playing)() = nullptr;      // null: the attract cut-scene player
-    bool (*field_sounds_audible)() = nullptr;  // null: audible
+    bool (*field_sounds_audible)() = nullptr;  // null: the scene's sound gate
     bool (*camera_eye)(Vec3* out) = nullptr;   // null: the scene camera's eye
     float (*frame_rate)() = nullptr;           // null: 60 frames per second
     EfcSound sound;                            // null entries: the sound layer

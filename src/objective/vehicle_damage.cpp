@@ -10,6 +10,8 @@
 #include "arms/bullet.h"
 #include "arms/atob.h"
 #include "core/frametiming.h"
+#include "core/gamerule.h"
+#include "enemy/boss/ene_boss.h"
 #include "field/marker.h"
 #include "field/item.h"
 #include "field/item_table.h"
@@ -19,12 +21,13 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
+#include "stage/fldcol.h"
+#include "stage/scene.h"
+#include "stage/scnev.h"
 
 using namespace objective_detail;
 
 namespace {
-
-VehicleDamageLinks g_links;
 
 constexpr int kNoArms = 1011;
 
@@ -77,9 +80,43 @@ Vec3 hazard_at(const Vehicle& v, const VehicleHazard& z) {
     return out;
 }
 
-}  // namespace
+// The topmost field surface over the vehicle, probed from 9999 above down to it (the
+// type's filter bits leave out the surfaces it passes through; the machine's own body is
+// no obstacle), kills when it carries the kill bit.
+bool over_kill_surface(const Vehicle& v) {
+    if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y) || !std::isfinite(v.pos.z)) return false;
+    FldColQuery q;
+    fldcol_query_init(q);
+    q.include = 2 | 4 | 8;
+    q.spare_mask = 0;
+    q.examined = (v.block ? v.block->filter : 0u) | q.required;
+    q.skip_owner = v.key;
+    Vec3 low = v.pos;
+    if (!fldcol_ground_query(q, low, {v.pos.x, v.pos.y + 9999.0f, v.pos.z})) return false;
+    const uint32_t hit = fldcol_query_hit_id(q);
+    return hit && (fldcol_hit_attr(hit, &low) & 0x40000u);
+}
 
-void vehicle_damage_set_links(const VehicleDamageLinks& links) { g_links = links; }
+// The stages place no repair zones of their own yet: no position lies in one.
+int stage_repair_zone_at(const Vec3&, float) { return -1; }
+
+// A boss's lethal area reaching the sphere, unless the boss is on the machine's side and
+// the rule has no friendly fire.
+struct BossAreaHit {
+    float damage = 0;
+    int kind = 0;
+    uint32_t enemy = 0xFFFFFFFFu;
+};
+bool boss_area_at(const Vec3& p, float r, int team, BossAreaHit& out) {
+    const BossRecord* b = ene_boss();
+    if (!b) return false;
+    GameRuleRecord rule;
+    get_game_rule(&rule);
+    if (b->team == team && !(rule.flags & 1u)) return false;
+    return ene_boss_lethal_area_at(p, r, out.damage, out.kind, out.enemy);
+}
+
+}  // namespace
 
 void vehicle_blast_damage(Vehicle& v, int kind, float strength, const ShockWave& w) {
     const int arms = w.attack[2], attacker = w.attack[0];
@@ -190,13 +227,14 @@ void timed_hits(Vehicle& v) {
 // The bosses' areas at the hazard points (1.5 times their radius): the first positive
 // one is a boss hit; the smaller boss kinds take the whole life.
 void boss_areas(Vehicle& v, const MachineRef& h, float max_life) {
-    if (!g_links.boss_area || !v.block) return;
+    if (!v.block) return;
     const int team = machine_get_team(h);
     for (int i = 0; i < v.block->hazard_count && i < 4; ++i) {
         const VehicleHazard& z = v.block->hazards[i];
-        VehicleBossArea a;
-        if (!g_links.boss_area(hazard_at(v, z), z.r * 1.5f, team, a) || !(a.damage > 0.0f)) continue;
-        machine_boss_hit(v.key, a.boss_kind < 4 ? max_life : a.damage, a.attacker, a.enemy);
+        BossAreaHit a;
+        if (!boss_area_at(hazard_at(v, z), z.r * 1.5f, team, a) || !(a.damage > 0.0f) || !std::isfinite(a.damage))
+            continue;
+        machine_boss_hit(v.key, a.kind < 4 ? max_life : a.damage, -10, a.enemy);
         return;
     }
 }
@@ -229,7 +267,7 @@ void vehicle_damage_pass(Vehicle& v) {
     }
     // 3. Death areas.
     v.flags &= ~VF_IN_AREA;
-    const int area = g_links.area_state ? g_links.area_state(v.pos) : 0;
+    const int area = scn_area_state_at(v.pos);
     if (area == 1) {
         v.flags |= VF_IN_AREA;
         v.area += int(elapsed_frames());
@@ -241,12 +279,13 @@ void vehicle_damage_pass(Vehicle& v) {
         v.area = 0;
     }
     // 4. Kill surfaces.
-    if (master && g_links.kill_surface && g_links.kill_surface(v.pos, v.key)) deal(v, max_life, -1, kNoArms, 0x12);
+    if (master && over_kill_surface(v)) deal(v, max_life, -1, kNoArms, 0x12);
     // 5. Scene hazards.
     const MachineWork* m = static_cast<const MachineWork*>(h.record);
-    if (master && m && m->cls == 2 && (v.flags & VF_SHOWN) && v.block && g_links.scene_hazard) {
+    if (master && m && m->cls == 2 && (v.flags & VF_SHOWN) && v.block) {
         for (int i = 0; i < v.block->hazard_count && i < 4; ++i) {
-            const float s = g_links.scene_hazard(hazard_at(v, v.block->hazards[i]), v.key);
+            const VehicleHazard& z = v.block->hazards[i];
+            const float s = scnev_hazard_strength_at(hazard_at(v, z), z.r, v.key);
             if (s > 0.0f && std::isfinite(s)) {
                 deal(v, s * max_life, -1, kNoArms, 10);
                 break;
@@ -254,12 +293,8 @@ void vehicle_damage_pass(Vehicle& v) {
         }
     }
     // 6. Stage repair zones.
-    if (v.block && (v.block->flags & VTF_AREA_REPAIR) && master && m && m->team != -1 && g_links.repair_zone) {
-        const int zone = g_links.repair_zone(v.pos);
-        if (zone >= 0) {
-            const bool repaired = machine_add_repair(v.key, -4, 1.0f, false, true);
-            if (g_links.repair_zone_used) g_links.repair_zone_used(zone, repaired);
-        }
+    if (v.block && (v.block->flags & VTF_AREA_REPAIR) && master && m && m->team != -1) {
+        if (stage_repair_zone_at(v.pos, 5.0f) >= 0) machine_add_repair(v.key, -4, 1.0f, false, true);
     }
     // 7. Area bullets and 8. lasting hits.
     if (v.flags & VF_SHOWN) special_bullets(v);

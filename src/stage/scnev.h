@@ -88,6 +88,10 @@ int scnev_gas_state(int unit);       // 0 when out of range or hidden from the b
 int scnev_gas_unit_state(int unit);  // -1 when out of range
 void scnev_gas_set_by_variant(int variant, int state, const Vec3& p);
 float scnev_gas_damage(uint32_t handle);  // robots (handle kind 0) and objects of kind 1
+// The scene events' hazard strength for a sphere of an object (a vehicle's hazard point):
+// the venting gas's object values, contact first and then the rate per frame for `handle`;
+// 0 outside every vent.
+float scnev_hazard_strength_at(const Vec3& p, float radius, uint32_t handle);
 // An object's collision shape as a world sphere (x, y, z, r); null: objects take no gas.
 void scnev_gas_set_object_source(bool (*object)(uint32_t handle, float sphere[4]));
 // For the bots: a unit's record and its vent's world matrix (left alone when the vent is

@@ -245,6 +245,33 @@ void scnev_gas_set_sources(float (*shared_random)(float x),
     scnev::g_robot = robot;
 }
 
+namespace {
+
+// Object damage (handle kind 1) from the first venting unit whose volume touches the shape.
+bool object_gas(const float shape[4], float& contact, float& rate) {
+    for (scnev::UnitGas& u : scnev::g_gas.units) {
+        Mat4 m;
+        if (u.state != 2 || !u.vent_matrix(&m)) continue;
+        const ScnevGasRecord& r = u.rec();
+        if (!scnev_gas_sphere_touch(r, m, shape)) continue;
+        u.touched = 1;
+        contact = r.object_contact;
+        rate = r.object_rate;
+        return true;
+    }
+    return false;
+}
+
+// A contact of this frame: the contact damage on its first frame, then the rate per frame.
+float contact_damage(uint32_t handle, float contact, float rate) {
+    auto& ev = scnev::g_gas;
+    ev.contacts.push_back(handle);
+    const bool before = std::find(ev.prev_contacts.begin(), ev.prev_contacts.end(), handle) != ev.prev_contacts.end();
+    return before ? rate * scnev::frame_step() / float(int(60.0f)) : contact;
+}
+
+}  // namespace
+
 float scnev_gas_damage(uint32_t handle) {
     auto& ev = scnev::g_gas;
     float contact = 0, rate = 0;
@@ -266,26 +293,18 @@ float scnev_gas_damage(uint32_t handle) {
             }
         }
     }
-    // Other objects (handle kind 1) with a collision shape: the first venting unit whose
-    // volume touches the object's shape decides with the object damage values.
+    // Other objects (handle kind 1) with a collision shape decide with the object values.
     float shape[4];
-    if (!decided && (handle >> 28) == 1 && scnev::g_object && scnev::g_object(handle, shape)) {
-        for (scnev::UnitGas& u : ev.units) {
-            Mat4 m;
-            if (u.state != 2 || !u.vent_matrix(&m)) continue;
-            const ScnevGasRecord& r = u.rec();
-            if (!scnev_gas_sphere_touch(r, m, shape)) continue;
-            u.touched = 1;
-            contact = r.object_contact;
-            rate = r.object_rate;
-            decided = true;
-            break;
-        }
-    }
-    if (!decided) return 0;
-    ev.contacts.push_back(handle);
-    const bool before = std::find(ev.prev_contacts.begin(), ev.prev_contacts.end(), handle) != ev.prev_contacts.end();
-    return before ? rate * scnev::frame_step() / float(int(60.0f)) : contact;
+    if (!decided && (handle >> 28) == 1 && scnev::g_object && scnev::g_object(handle, shape))
+        decided = object_gas(shape, contact, rate);
+    return decided ? contact_damage(handle, contact, rate) : 0.0f;
+}
+
+float scnev_hazard_strength_at(const Vec3& p, float radius, uint32_t handle) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(radius)) return 0.0f;
+    const float shape[4] = {p.x, p.y, p.z, std::max(radius, 0.0f)};
+    float contact = 0, rate = 0;
+    return object_gas(shape, contact, rate) ? contact_damage(handle, contact, rate) : 0.0f;
 }
 
 void scnev_gas_set_object_source(bool (*object)(uint32_t handle, float sphere[4])) { scnev::g_object = object; }

@@ -70,6 +70,9 @@ bool stgobj_master_announce(uint16_t may, uint16_t done) {
 void stgobj_init(void* work) {
     if (!work) return;
     g_work = new (work) StgObjWork();
+    // The stage's own sounds (doors, floors, scene events, field effects) are on for as long
+    // as the set lives; cut-scenes and the mute setting silence them on top.
+    g_work->flags |= 4u;
     int stage = scn_current_stage();
     if (stage < 0 || stage >= SCN_STAGES) stage = 0;
     g_work->stage_id = stage;

@@ -1,6 +1,6 @@
-// Vehicle damage by source: idle decay, death areas, kill surfaces, scene hazards, bosses'
-// areas, lasting hits and the damage-area markers (through the field services), on the
-// master or not; the repair items of this cabinet's players.
+// Vehicle damage by source: idle decay, the scene's death areas (its battle-area map), kill
+// surfaces of the field collision, bosses' lethal areas, lasting hits and the damage-area
+// markers, on the master or not; the repair items of this cabinet's players.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +12,9 @@
 #include "arms/bullet.h"
 #include "arms/atob.h"
 #include "base/task.h"
+#include "core/battlesetup.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_comp.h"
 #include "support/test_markers.h"
 #include "fake_field_links.h"
 #include "field/item.h"
@@ -23,6 +26,8 @@
 #include "objective/vehicle_damage.h"
 #include "objective/vehicle_table.h"
 #include "render/shockwave.h"
+#include "stage/fldmap.h"
+#include "support/demo_field.h"
 
 namespace {
 
@@ -32,17 +37,31 @@ public:
     bool is_player_on_field(PlayerId id) override { return on_field.count(id) != 0; }
 };
 
-int g_area = 0;
-bool g_kill = false;
-float g_hazard = 0;
-VehicleBossArea g_boss;
-bool g_boss_there = false;
-int g_boss_team = -2;
+// The battle-area map of field slot 3: a 4x4 image over 2000 units centred on the origin,
+// whose red channel is the area state (above 0 partly covered, 1 fully: instant death).
+class AreaMap final : public FldMapImageIF {
+public:
+    float red = 0;  // of the pixel holding the origin
+    void load_bank(int, bool) override {}
+    void free_bank(int) override {}
+    int32_t find_sprite(const char* name) override { return std::strcmp(name, "FLD_TEST02_BATTLEAREA") == 0 ? 1 : -1; }
+    bool sprite_size(int32_t, int& w, int& h) override { w = h = 4; return true; }
+    bool sprite_region(int32_t id, FldMapRegion& r) override {
+        r = {id, 0, 0, 4, 4};
+        return true;
+    }
+    bool sample_rgba(const FldMapRegion&, int x, int y, float out[4]) override {
+        out[0] = x == 2 && y == 2 ? red : 0.0f;
+        out[1] = out[2] = out[3] = 0;
+        return true;
+    }
+};
 
 class VehicleDamage : public ::testing::Test {
 protected:
     Players players;
     TestMarkers markers;
+    AreaMap area_map;
     void SetUp() override {
         task_system_init();
         install_player_services(&players);
@@ -55,20 +74,8 @@ protected:
             players.records[size_t(i)].pos = {1000, 0, 1000};
         }
         players.records[0].flags |= pflag::HERE;
-        g_area = 0;
-        g_kill = false;
-        VehicleDamageLinks l;
-        l.area_state = [](const Vec3&) { return g_area; };
-        l.kill_surface = [](const Vec3&, uint32_t) { return g_kill; };
-        l.scene_hazard = [](const Vec3&, uint32_t) { return g_hazard; };
-        l.boss_area = [](const Vec3&, float, int team, VehicleBossArea& out) {
-            g_boss_team = team;
-            out = g_boss;
-            return g_boss_there;
-        };
-        vehicle_damage_set_links(l);
-        g_hazard = 0;
-        g_boss_there = false;
+        fldmap_set_images(&area_map);
+        fldmap_load(3);
         vehicle_types_reset();
         vehicle_table_install({});
         machine_open_task();
@@ -76,7 +83,8 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        vehicle_damage_set_links({});
+        fldmap_reset();
+        fldmap_set_images(nullptr);
         install_player_services(nullptr);
         vehicle_types_reset();
     }
@@ -94,26 +102,26 @@ protected:
 TEST_F(VehicleDamage, BySource) {
     struct Case {
         const char* what;
-        int area, area_frames, idle;
-        bool kill, master;
+        float area;  // the map's red at the vehicle
+        int area_frames, idle;
+        bool master;
         bool marker;
         Vec3 marker_at;
         int marker_kind;
         float want;  // damage the machine counts this frame (vehicles take 0.3 unless at full rate)
     };
     const Case cases[] = {
-        {"abandoned a minute", 0, 0, 3601, false, true, false, {}, 0, 30.0f},  // 3% of 60000 per second
-        {"abandoned, not master", 0, 0, 3601, false, false, false, {}, 0, 0.0f},
-        {"abandoned a moment", 0, 0, 100, false, true, false, {}, 0, 0.0f},
-        {"slow death area at 10 s", 1, 599, 0, false, true, false, {}, 0, 200.0f},
-        {"slow death area early", 1, 100, 0, false, true, false, {}, 0, 0.0f},
-        {"instant death area", 2, 0, 0, false, true, false, {}, 0, 60000.0f},
-        {"instant death area, not master", 2, 0, 0, false, false, false, {}, 0, 0.0f},
-        {"kill surface", 0, 0, 0, true, true, false, {}, 0, 60000.0f},
-        {"marker over the vital point", 0, 0, 0, false, false, true, {0, 0, 0}, 9, 18000.0f},
-        {"marker over a body point", 0, 0, 0, false, false, true, {0, 0, 8}, 9, 3.0f},  // 600/s for 1/60 s
-        {"marker of another kind", 0, 0, 0, false, true, true, {0, 0, 0}, 4, 0.0f},
-        {"marker out of reach", 0, 0, 0, false, true, true, {0, 0, 40}, 9, 0.0f},
+        {"abandoned a minute", 0, 0, 3601, true, false, {}, 0, 30.0f},  // 3% of 60000 per second
+        {"abandoned, not master", 0, 0, 3601, false, false, {}, 0, 0.0f},
+        {"abandoned a moment", 0, 0, 100, true, false, {}, 0, 0.0f},
+        {"slow death area at 10 s", 0.5f, 599, 0, true, false, {}, 0, 200.0f},
+        {"slow death area early", 0.5f, 100, 0, true, false, {}, 0, 0.0f},
+        {"instant death area", 1.0f, 0, 0, true, false, {}, 0, 60000.0f},
+        {"instant death area, not master", 1.0f, 0, 0, false, false, {}, 0, 0.0f},
+        {"marker over the vital point", 0, 0, 0, false, true, {0, 0, 0}, 9, 18000.0f},
+        {"marker over a body point", 0, 0, 0, false, true, {0, 0, 8}, 9, 3.0f},  // 600/s for 1/60 s
+        {"marker of another kind", 0, 0, 0, true, true, {0, 0, 0}, 4, 0.0f},
+        {"marker out of reach", 0, 0, 0, true, true, {0, 0, 40}, 9, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,8 +131,7 @@ TEST_F(VehicleDamage, BySource) {
         ASSERT_NE(m, nullptr);
         ASSERT_FLOAT_EQ(m->life_max, 60000.0f);
         players.ctx.master_index = c.master ? 0 : 3;
-        g_area = c.area;
-        g_kill = c.kill;
+        area_map.red = c.area;
         v->area = c.area_frames;
         v->idle = c.idle;
         v->flags &= ~VF_RESTING;  // moved away from its placement
@@ -156,44 +163,80 @@ TEST_F(VehicleDamage, SomeoneNearStopsTheDecayAtOnce) {
     EXPECT_EQ(v->idle, 1);
 }
 
-TEST_F(VehicleDamage, LinkedSourcesOnTheMasterOnly) {
+// A surface with the kill bit over the vehicle (probed from far above down to it) ends it on
+// the master; one below it, or an ordinary one, does nothing.
+TEST_F(VehicleDamage, KillSurfacesOverTheVehicle) {
     struct Case {
         const char* what;
-        float hazard;
-        bool boss;
-        float boss_damage;
-        int boss_kind;
+        const char* field;
         bool master;
         float want;
     };
     const Case cases[] = {
-        {"scene hazard at half strength", 0.5f, false, 0, 0, true, 30000.0f},  // half the maximum life
-        {"scene hazard, not master", 0.5f, false, 0, 0, false, 0.0f},
-        {"boss area of a large boss", 0, true, 500.0f, 5, true, 500.0f},
-        {"boss area of a small boss: the whole life", 0, true, 500.0f, 2, true, 60000.0f},
-        {"boss area, not master", 0, true, 500.0f, 5, false, 0.0f},
-        {"boss area without damage", 0, true, 0.0f, 5, true, 0.0f},
+        {"kill surface at the vehicle", "part kill 16\nground -50 -50 50 50 0.5 1 40001\n", true, 60000.0f},
+        {"kill surface, not master", "part kill 16\nground -50 -50 50 50 0.5 1 40001\n", false, 0.0f},
+        {"ordinary surface", "part kill 16\nground -50 -50 50 50 0.5 1 1\n", true, 0.0f},
+        {"kill surface below the vehicle", "part kill 16\nground -50 -50 50 50 -1 1 40001\n", true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestField field;
+        std::string err;
+        ASSERT_TRUE(field.open(c.field, &err)) << err;
+        Vehicle* v = hover_tank();
+        MachineWork* m = machine_find_record(v->key);
+        ASSERT_NE(m, nullptr);
+        players.ctx.master_index = c.master ? 0 : 3;
+        const float before = m->damage_now;
+        vehicle_damage_pass(*v);
+        EXPECT_NEAR(m->damage_now - before, c.want, c.want * 1e-4f + 1e-3f);
+        field.close();
+    }
+}
+
+// A boss's lethal area at a hazard point: its damage, or the whole life for the smaller boss
+// kinds; only on the master, and a boss of the vehicle's own side only with friendly fire.
+TEST_F(VehicleDamage, BossAreasOnTheMasterOnly) {
+    struct Case {
+        const char* what;
+        int boss_kind, boss_team;
+        bool friendly_fire, master;
+        float want;
+    };
+    const Case cases[] = {
+        {"area of a large boss", 5, 1, false, true, BOSS_LETHAL_DAMAGE},
+        {"area of a small boss: the whole life", 2, 1, false, true, 60000.0f},
+        {"not master", 5, 1, false, false, 0.0f},
+        {"a boss of the vehicle's side", 5, 0, false, true, 0.0f},
+        {"a boss of the vehicle's side, friendly fire", 5, 0, true, true, BOSS_LETHAL_DAMAGE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Vehicle* v = hover_tank();
-        ASSERT_NE(v, nullptr);
         MachineWork* m = machine_find_record(v->key);
         ASSERT_NE(m, nullptr);
+        m->team = 0;
         players.ctx.master_index = c.master ? 0 : 3;
-        v->flags |= VF_SHOWN;
-        g_hazard = c.hazard;
-        g_boss_there = c.boss;
-        g_boss = {c.boss_damage, c.boss_kind, 0x50000007u, -10};
+        battle_setup().rule.flags = c.friendly_fire ? (battle_setup().rule.flags | 1u) : (battle_setup().rule.flags & ~1u);
+        ene_boss_create_and_setup(BossSetup{});
+        ASSERT_NE(ene_boss(), nullptr);
+        ene_boss()->boss_kind = c.boss_kind;
+        ene_boss()->team = c.boss_team;
+        auto area = std::make_unique<BossArea>();
+        ene_area_init(*area);
+        area->kind = 2;  // a sphere round its matrix's origin, over the whole tank
+        area->flags = BOSS_AF_LETHAL;
+        area->end = 0x7FFFFFFFu;
+        mat_identity(area->matrix);
+        ene_boss_components()->areas.areas.push_back(std::move(area));
         const float before = m->damage_now;
         vehicle_damage_pass(*v);
         EXPECT_NEAR(m->damage_now - before, c.want, c.want * 1e-4f + 1e-3f);
-        if (c.boss && c.master) {
-            EXPECT_EQ(g_boss_team, m->team);
+        if (c.want > 0) {
+            EXPECT_EQ(m->out_hit.shooter, int32_t(ene_boss()->handle));
         }
-        if (c.want > 0 && c.boss) {
-            EXPECT_EQ(m->out_hit.shooter, int32_t(0x50000007u));
-        }
+        ene_boss_task_exit();
+        battle_setup().rule.flags &= ~1u;
     }
 }
 

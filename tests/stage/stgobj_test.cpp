@@ -602,6 +602,13 @@ TEST_F(StgObjTest, GasVentTimetableAndDamage) {
     }
     EXPECT_EQ(scnev_gas_damage(0x10000006u), 0.0f);  // no shape
     scnev_gas_set_object_source(nullptr);
+    // A vehicle's hazard point offered as a sphere: the object values by the handle's contact.
+    for (float e : {0.05f, 0.05f / 60}) {
+        stgobj_update(stgobj_work());
+        EXPECT_NEAR(scnev_hazard_strength_at({0, 2, 5}, 1.0f, 0x10000007u), e, 1e-6f);
+    }
+    EXPECT_EQ(scnev_hazard_strength_at({0, 2, 30}, 1.0f, 0x10000007u), 0.0f);  // out of the box
+    EXPECT_EQ(scnev_hazard_strength_at({0, NAN, 5}, 1.0f, 0x10000007u), 0.0f);
     // The bots' questions on the venting unit: a segment through the box, the way out.
     Mat4 m;
     mat_identity(m);
@@ -1404,6 +1411,7 @@ TEST_F(StgObjTest, UnitLightEffectFollowsItsVisibleNode) {
 
 #include "field/field_links.h"
 #include "netform/forms.h"
+#include "effect/efc_env.h"
 #include "sound/kit.h"
 #include "sound/snd_state.h"
 #include "sound/sound.h"
@@ -1521,6 +1529,27 @@ TEST_F(StgObjTest, AStageStartsFromTheDefaultSceneLight) {
         close_all_tasks();
     }
     scene_light_exit();
+}
+
+bool g_cutscene = false;
+
+// The stage's own sounds and the field effects' sounds are heard while the stage-object set
+// lives, and not during a cut-scene or once the set has closed.
+TEST_F(StgObjTest, StageSoundsAreOnWhileTheSetLives) {
+    EXPECT_FALSE(scnev_sound_gate());  // no set yet
+    EXPECT_FALSE(efc_field_sounds_audible());
+    ScnevLinks l;
+    l.cutscene_playing = [] { return g_cutscene; };
+    scnev_set_links(l);
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    for (bool cutscene : {false, true, false}) {
+        g_cutscene = cutscene;
+        EXPECT_EQ(scnev_sound_gate(), !cutscene);
+        EXPECT_EQ(efc_field_sounds_audible(), !cutscene);
+    }
+    close_all_tasks();
+    EXPECT_FALSE(efc_field_sounds_audible());
+    scnev_set_links({});
 }
 
 bool g_spot_muted = false;
