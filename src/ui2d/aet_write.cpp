@@ -295,7 +295,8 @@ void AetWSceneBuilder::comp(const std::string& name, std::vector<AetWLayer> laye
     root.layers.push_back(c);
 }
 
-AetWScene AetWSceneBuilder::done(const std::string& name, std::vector<AetWPicture> pictures) {
+AetWScene AetWSceneBuilder::done(const std::string& name, std::vector<AetWPicture> pictures, int32_t width,
+                                 int32_t height) {
     if (!regions.layers.empty()) {
         AetWLayer c;
         c.name = "region";
@@ -305,8 +306,8 @@ AetWScene AetWSceneBuilder::done(const std::string& name, std::vector<AetWPictur
         root.layers.push_back(c);
     }
     scene.name = name;
-    scene.width = 320;
-    scene.height = 240;
+    scene.width = width;
+    scene.height = height;
     scene.pictures = std::move(pictures);
     scene.comps.push_back(root);
     return scene;
