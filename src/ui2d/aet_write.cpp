@@ -312,3 +312,25 @@ AetWScene AetWSceneBuilder::done(const std::string& name, std::vector<AetWPictur
     scene.comps.push_back(root);
     return scene;
 }
+
+namespace {
+void stretch_track(AetWTrack& t, float k) {
+    if (t.keys.size() == 1) t.keys[0] *= k;
+    else
+        for (size_t i = 0; i + 2 < t.keys.size(); i += 3) t.keys[i + 1] *= k, t.keys[i + 2] *= k;
+}
+}  // namespace
+
+void aet_w_stretch(AetWScene& scene, float sx, float sy, int32_t width, int32_t height) {
+    for (AetWComp& c : scene.comps)
+        for (AetWLayer& l : c.layers) {
+            stretch_track(l.keys.pos_x, sx);
+            stretch_track(l.keys.pos_y, sy);
+            const bool node = !l.params.empty() || (l.name.size() > 3 && l.name.compare(l.name.size() - 3, 3, "_DM") == 0);
+            if (l.kind == 3 || node) continue;
+            stretch_track(l.keys.scale_x, sx);
+            stretch_track(l.keys.scale_y, sy);
+        }
+    scene.width = width;
+    scene.height = height;
+}

@@ -79,5 +79,9 @@ struct AetWSceneBuilder {
     AetWScene done(const std::string& name, std::vector<AetWPicture> pictures, int32_t width = 320,
                    int32_t height = 240);
 };
+// Stretches a scene drawn on a smaller design onto a screen: every layer's place by (sx, sy),
+// picture layers' sizes with it; nodes (a text node, or a layer named "..._DM") and
+// composition instances only move (what a node's callback draws keeps its size). The scene's size becomes width x height.
+void aet_w_stretch(AetWScene& scene, float sx, float sy, int32_t width, int32_t height);
 // The demo bank: a title scene with an animated node tree over the demo sprites.
 std::vector<AetWScene> aet_demo_scenes();
