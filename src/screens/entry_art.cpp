@@ -88,22 +88,10 @@ std::vector<AetWLayer> over(std::vector<AetWLayer> top, const std::vector<AetWLa
     return top;
 }
 
-// A track's values (a constant, or time, value, tangent triples) times k.
-void scale_track(AetWTrack& t, float k) {
-    if (t.keys.size() == 1) t.keys[0] *= k;
-    else
-        for (size_t i = 0; i + 2 < t.keys.size(); i += 3) t.keys[i + 1] *= k, t.keys[i + 2] *= k;
-}
 // The art is drawn on a 320 x 240 design and written onto the 1024 x 600 screens: x by
-// ENTRY_ART_SX, y by ENTRY_ART_SY. Pictures stretch with it; text nodes only move, so the
+// ENTRY_ART_SX, y by ENTRY_ART_SY. Pictures stretch with it; nodes only move, so the
 // printer's text keeps its size in the larger plates.
-void to_screen(AetWLayer& l) {
-    scale_track(l.keys.pos_x, ENTRY_ART_SX);
-    scale_track(l.keys.pos_y, ENTRY_ART_SY);
-    if (!l.params.empty()) return;
-    scale_track(l.keys.scale_x, ENTRY_ART_SX);
-    scale_track(l.keys.scale_y, ENTRY_ART_SY);
-}
+void to_screen(AetWLayer& l) { aet_w_stretch_layer(l, ENTRY_ART_SX, ENTRY_ART_SY); }
 
 struct Builder : AetWSceneBuilder {
     Builder() : AetWSceneBuilder({{10, "loop_st"}, {40, "loop_end"}, {50, "last"}}) {}

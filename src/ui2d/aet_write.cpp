@@ -321,16 +321,18 @@ void stretch_track(AetWTrack& t, float k) {
 }
 }  // namespace
 
+void aet_w_stretch_layer(AetWLayer& l, float sx, float sy) {
+    stretch_track(l.keys.pos_x, sx);
+    stretch_track(l.keys.pos_y, sy);
+    const bool node = !l.params.empty() || (l.name.size() > 3 && l.name.compare(l.name.size() - 3, 3, "_DM") == 0);
+    if (l.kind == 3 || node) return;
+    stretch_track(l.keys.scale_x, sx);
+    stretch_track(l.keys.scale_y, sy);
+}
+
 void aet_w_stretch(AetWScene& scene, float sx, float sy, int32_t width, int32_t height) {
     for (AetWComp& c : scene.comps)
-        for (AetWLayer& l : c.layers) {
-            stretch_track(l.keys.pos_x, sx);
-            stretch_track(l.keys.pos_y, sy);
-            const bool node = !l.params.empty() || (l.name.size() > 3 && l.name.compare(l.name.size() - 3, 3, "_DM") == 0);
-            if (l.kind == 3 || node) continue;
-            stretch_track(l.keys.scale_x, sx);
-            stretch_track(l.keys.scale_y, sy);
-        }
+        for (AetWLayer& l : c.layers) aet_w_stretch_layer(l, sx, sy);
     scene.width = width;
     scene.height = height;
 }

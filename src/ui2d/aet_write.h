@@ -83,5 +83,6 @@ struct AetWSceneBuilder {
 // picture layers' sizes with it; nodes (a text node, or a layer named "..._DM") and
 // composition instances only move (what a node's callback draws keeps its size). The scene's size becomes width x height.
 void aet_w_stretch(AetWScene& scene, float sx, float sy, int32_t width, int32_t height);
+void aet_w_stretch_layer(AetWLayer& layer, float sx, float sy);
 // The demo bank: a title scene with an animated node tree over the demo sprites.
 std::vector<AetWScene> aet_demo_scenes();
