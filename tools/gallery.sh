@@ -33,16 +33,16 @@ cat > "$run/credit.txt" <<EOF
 464 release
 466 wait-mode card-entry 30
 600 capture $run/05_card_entry.ppm
-720 touch 160 200
+720 touch 512 400
 724 release
 860 capture $run/06_game_points.ppm
-920 touch 60 130
+920 touch 192 260
 924 release
 940 wait-mode select 120
 1020 capture $run/07_mode_select.ppm
-1040 touch 83 60
+1040 touch 266 120
 1044 release
-1180 touch 82 140
+1180 touch 262 280
 1184 release
 1185 wait-mode lobby 60
 1190 capture $run/08_lobby.ppm

@@ -64,7 +64,7 @@ AetWLayer rect(const std::string& name, int pic, float x, float y, float w, floa
 }
 // A node drawn by a callback: a clear 16 x 16 cell. The callbacks pick the font and the
 // size of what they draw (`cell`, the node's cell as well); the node's scale shrinks that
-// size where the callback's text is larger than this 320 x 240 art's plate.
+// size where the callback's text is larger than its plate.
 AetWLayer node(const std::string& name, float x, float y, float from = 0, float to = 60) {
     AetWLayer l = aet_w_text(name, P_NODE, x, y, 13, 0xFF000000u);
     l.start = from;
@@ -88,31 +88,57 @@ std::vector<AetWLayer> over(std::vector<AetWLayer> top, const std::vector<AetWLa
     return top;
 }
 
+// The art is drawn on a 320 x 240 design and written onto the 1024 x 600 screens: x by
+// ENTRY_ART_SX, y by ENTRY_ART_SY. Pictures stretch with it; nodes only move, so the
+// printer's text keeps its size in the larger plates.
+void to_screen(AetWLayer& l) { aet_w_stretch_layer(l, ENTRY_ART_SX, ENTRY_ART_SY); }
+
 struct Builder : AetWSceneBuilder {
     Builder() : AetWSceneBuilder({{10, "loop_st"}, {40, "loop_end"}, {50, "last"}}) {}
+    // A composition of design layers over layers placed in screen pixels.
+    void comp_px(const std::string& name, std::vector<AetWLayer> layers, const std::vector<AetWLayer>& px = {}) {
+        for (AetWLayer& l : layers) to_screen(l);
+        layers.insert(layers.end(), px.begin(), px.end());
+        AetWSceneBuilder::comp(name, std::move(layers));
+    }
+    void comp(const std::string& name, std::vector<AetWLayer> layers) { comp_px(name, std::move(layers)); }
+    void comp(const std::string& name, std::vector<AetWLayer> layers, std::vector<AetWMarker> own) {
+        for (AetWLayer& l : layers) to_screen(l);
+        AetWSceneBuilder::comp(name, std::move(layers), std::move(own));
+    }
     void region(const std::string& name, float x, float y, float w, float h) {
+        AetWLayer l = rect(name, P_REGION, x, y, w, h);
+        to_screen(l);
+        AetWSceneBuilder::region(l);
+    }
+    void region_px(const std::string& name, float x, float y, float w, float h) {
         AetWSceneBuilder::region(rect(name, P_REGION, x, y, w, h));
     }
-    AetWScene done(const std::string& name) { return AetWSceneBuilder::done(name, pictures()); }
+    AetWScene done(const std::string& name) { return AetWSceneBuilder::done(name, pictures(), 1024, 600); }
 };
 
 AetWScene sub_scene() {
     Builder b;
-    b.comp("waku", framed("frame", P_WAKU, 0, 0, 320, 240));
-    b.comp("time_server", {node("time_server_DM", ENTRY_ART_CLOCK_X + 4, ENTRY_ART_CLOCK_Y),
+    // The frame over the design area, and under it the strip along the bottom where the
+    // operator talks.
+    b.comp_px("waku", framed("frame", P_WAKU, 0, 0, 320, 240),
+              {rect("strip", P_HEADER, 0, ENTRY_ART_STRIP_Y, 1024, 600 - ENTRY_ART_STRIP_Y)});
+    b.comp("time_server", {node("time_server_DM", ENTRY_ART_CLOCK_X + 2, ENTRY_ART_CLOCK_Y + 1),
                            rect("plate", P_CLOCK, ENTRY_ART_CLOCK_X, ENTRY_ART_CLOCK_Y, 92, 16)});
     b.comp("hedda_base", {rect("bar", P_HEADER, 0, 0, 320, 24)});
     b.comp("time_base", {node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y), rect("plate", P_TIME, 244, 28, 72, 40)});
-    b.comp("title_base", {rect("plate", P_TITLE, 8, 28, 150, 28)});
-    // The operator and her balloon stand right of the sub screens, so they cover none of
-    // their keys; the balloon holds the longest line of its texts at the printer's size.
+    // The title plate and the information button right of where the notices' windows open in
+    // the top-left corner.
+    b.comp("title_base", {rect("plate", P_TITLE, 100, 28, 110, 28)});
+    // The operator and her balloon in the bottom strip, below every sub screen's keys; the
+    // balloon holds the longest line of its texts at the printer's size.
     const float ox = ENTRY_ART_OPERATOR_X, oy = ENTRY_ART_OPERATOR_Y;
-    b.comp("ope01_loop", {rect("body", P_OPERATOR, ox, oy, 48, 80)});
-    b.comp("ope01_talk", {rect("mouth", P_TALK, ox + 12, oy + 16, 24, 8)});
-    b.comp("ope01_touch", {rect("star", P_TOUCH, ox + 48, oy - 10, 16, 16)});
-    b.comp("hukidasi", over({node("hukidasi_DM", ENTRY_ART_BALLOON_X + 6, ENTRY_ART_BALLOON_Y + 6)},
-                            framed("balloon", P_BALLOON, ENTRY_ART_BALLOON_X, ENTRY_ART_BALLOON_Y, ENTRY_ART_BALLOON_W,
-                                   ENTRY_ART_BALLOON_H)));
+    b.comp_px("ope01_loop", {}, {rect("body", P_OPERATOR, ox, oy, 60, 100)});
+    b.comp_px("ope01_talk", {}, {rect("mouth", P_TALK, ox + 15, oy + 20, 30, 10)});
+    b.comp_px("ope01_touch", {}, {rect("star", P_TOUCH, ox + 60, oy - 6, 16, 16)});
+    b.comp_px("hukidasi", {}, over({node("hukidasi_DM", ENTRY_ART_BALLOON_X + 6, ENTRY_ART_BALLOON_Y + 6)},
+                                   framed("balloon", P_BALLOON, ENTRY_ART_BALLOON_X, ENTRY_ART_BALLOON_Y, ENTRY_ART_BALLOON_W,
+                                          ENTRY_ART_BALLOON_H)));
     const int counts[4] = {P_COUNT1, P_COUNT2, P_COUNT3, P_COUNT4};
     for (int i = 0; i < 4; ++i)
         b.comp("time_count_0" + std::to_string(i + 1),
@@ -120,20 +146,20 @@ AetWScene sub_scene() {
     b.comp("title_text", {node("title_txt_DM", ENTRY_ART_TITLE_X, ENTRY_ART_TITLE_Y)});
     // The information button and its windows: a window shows from its start to "last"
     // (the closed pose after it shows nothing).
-    b.comp("info_btn", framed("button", P_INFO, 168, 28, 40, 20));
+    b.comp("info_btn", framed("button", P_INFO, 214, 28, 26, 20));
     const struct {
         const char* size;
         float x, y, w, h;
-    } wins[3] = {{"S", 40, 40, 320, 140}, {"M", 30, 30, 340, 160}, {"L", 20, 20, 360, 200}};  // over the operator too
+    } wins[3] = {{"S", 8, 60, 304, 192}, {"M", 8, 30, 304, 225}, {"L", 6, 10, 308, 250}};  // over the operator's head too
     for (const auto& w : wins) {
         b.comp(std::string("info_win_") + w.size,
-               over({node("free_top_DM", w.x + 8, w.y + 8, 0, 50), node("free_center_DM", w.x + 8, w.y + w.h / 2 - 8, 0, 50),
-                     node("free_bottom_DM", w.x + 8, w.y + w.h - 24, 0, 50)},
+               over({node("free_top_DM", w.x + 4, w.y + 4, 0, 50), node("free_center_DM", w.x + 4, w.y + w.h / 2 - 8, 0, 50),
+                     node("free_bottom_DM", w.x + 4, w.y + w.h - 24, 0, 50)},
                     framed("window", P_WINDOW, w.x, w.y, w.w, w.h, 50)));
         b.region(std::string("t_info_win_") + w.size, w.x, w.y, w.w, w.h);
     }
-    b.region("t_op", ox, oy, 48, 80);
-    b.region("t_02", 168, 28, 40, 20);
+    b.region_px("t_op", ox, oy, 60, 100);
+    b.region("t_02", 214, 28, 26, 20);
     return b.done("entry_sub");
 }
 
@@ -229,7 +255,7 @@ std::vector<AetWScene> entry_art_sub_layout_bank() {
 
 std::vector<AetWScene> entry_art_main_layout_bank() {
     Builder b;
-    b.comp("bg", {rect("bg", P_MAIN, 0, 0, 320, 240)});
+    b.comp("bg", {rect("bg", P_MAIN, 0, 0, 320, 300)});
     return {b.done("entry_main")};
 }
 
@@ -258,7 +284,7 @@ void button(Builder& b, const std::string& name, int pic, float x, float y, floa
 
 AetWScene backdrop_scene() {
     Builder b;
-    b.comp("bg", {rect("bg", P_MAIN, 0, 0, 320, 240)});
+    b.comp("bg", {rect("bg", P_MAIN, 0, 0, 320, 300)});
     b.comp("av_base", over({node("av_DM", 16, 40)}, framed("portrait", P_WINDOW, 8, 32, 96, 112)));
     b.region("t_voice", 8, 148, 96, 20);
     return b.done("entry_main");

@@ -2,9 +2,11 @@
 // "entry_*", the mode titles and the seconds digits at the ids the frame draws), the
 // sub-monitor's layout scene 0x120001 in layout bank 18 (frame, clock, header, seconds,
 // title, operator, balloon, count-down stages, information button and windows, touch
-// regions) laid out for a 320 x 240 area, and a backdrop scene for each main-monitor
-// layout bank (11, 12). romtool writes them into rom/2d/; the screen tests write them
-// into their own roots.
+// regions), a backdrop scene for each main-monitor layout bank (11, 12) and the touch-panel
+// scenes. Every scene is 1024 x 600: the screens are drawn on a 320 x 240 design stretched
+// onto the upper 1024 x 480 (x by ENTRY_ART_SX, y by ENTRY_ART_SY; texts keep the printer's
+// size), the operator and her balloon stand in the strip below it in screen pixels. romtool
+// writes them into rom/2d/; the screen tests write them into their own roots.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -36,18 +38,23 @@ bool entry_art_digit_lit(int d, int col, int row);
 // The title plate colour of mode m (0..9).
 uint32_t entry_art_title_colour(int mode);
 
-// Where the frame puts things (320 x 240): the seconds' last digit at (x, y), digits
-// 24 x 32 advancing 33 pixels to the left; the count-down bar; the clock plate.
+// The design's stretch onto the screen, and a design point's screen pixel.
+constexpr float ENTRY_ART_SX = 3.2f, ENTRY_ART_SY = 2.0f;
+constexpr int entry_art_x(float design_x) { return int(design_x * ENTRY_ART_SX); }
+constexpr int entry_art_y(float design_y) { return int(design_y * ENTRY_ART_SY); }
+// Where the frame puts things (design units): the seconds' last digit at (x, y), digits
+// 24 x 32 screen pixels advancing 33 to the left; the count-down bar; the clock plate.
 constexpr float ENTRY_ART_DIGIT_X = 282, ENTRY_ART_DIGIT_Y = 32;
 // The check-card sub screen's panel (160 x 100) and its three choice buttons (90 x 40).
 constexpr float ENTRY_ART_CARD_PANEL_X = 60, ENTRY_ART_CARD_PANEL_Y = 76, ENTRY_ART_CARD_BUTTON_Y = 180;
 constexpr float ENTRY_ART_FIRST_WIN_X = 60, ENTRY_ART_FIRST_WIN_Y = 208;  // the day mark; the week mark 28 right
 constexpr float ENTRY_ART_BAR_X = 244, ENTRY_ART_BAR_Y = 70, ENTRY_ART_BAR_W = 72, ENTRY_ART_BAR_H = 8;
 constexpr float ENTRY_ART_CLOCK_X = 224, ENTRY_ART_CLOCK_Y = 220;
-// The operator and her balloon, right of the sub screens' 320 x 240.
-constexpr float ENTRY_ART_OPERATOR_X = 328, ENTRY_ART_OPERATOR_Y = 150;
-constexpr float ENTRY_ART_BALLOON_X = 384, ENTRY_ART_BALLOON_Y = 150, ENTRY_ART_BALLOON_W = 356, ENTRY_ART_BALLOON_H = 60;
-constexpr float ENTRY_ART_TITLE_X = 12, ENTRY_ART_TITLE_Y = 30;
+// The strip below the design area, and the operator and her balloon in it (screen pixels).
+constexpr float ENTRY_ART_STRIP_Y = 480;
+constexpr float ENTRY_ART_OPERATOR_X = 24, ENTRY_ART_OPERATOR_Y = 490;
+constexpr float ENTRY_ART_BALLOON_X = 100, ENTRY_ART_BALLOON_Y = 500, ENTRY_ART_BALLOON_W = 620, ENTRY_ART_BALLOON_H = 72;
+constexpr float ENTRY_ART_TITLE_X = 104, ENTRY_ART_TITLE_Y = 30;
 
 // Sprite bank 64.
 SprWriteBank entry_art_sprite_bank();
@@ -65,10 +72,11 @@ std::vector<AetWScene> entry_art_main_layout_bank();
 // keyboard, the progress plates, the confirmation and the PIN keypad (0xC0001..0xC0005).
 // Scene 0 of both is the backdrop with the portrait frame and the voice key.
 std::vector<AetWScene> entry_art_touch_layout_bank(int bank);
-// The PIN keypad's places: the top-left key (7) and the column of correct, decide, cancel.
+// The PIN keypad's places (design units): the top-left key (7) and the column of correct,
+// decide, cancel.
 constexpr float ENTRY_ART_PIN_KEY_X = 60, ENTRY_ART_PIN_KEY_Y = 96;
 constexpr float ENTRY_ART_PIN_FN_X = 236, ENTRY_ART_PIN_DECIDE_Y = 140;
-// The name keyboard: the name's ten 24 x 24 cells from (x, y); the top-left key's region
-// (24 x 22) and the keys' pitch.
+// The name keyboard (design units): the name's ten 24 x 24 cells from (x, y); the top-left
+// key's region (24 x 22) and the keys' pitch.
 constexpr float ENTRY_ART_NAME_X = 4, ENTRY_ART_NAME_Y = 56;
 constexpr float ENTRY_ART_KEY_X = 8, ENTRY_ART_KEY_Y = 84, ENTRY_ART_KEY_DX = 25.5f, ENTRY_ART_KEY_DY = 24;

@@ -295,7 +295,8 @@ void AetWSceneBuilder::comp(const std::string& name, std::vector<AetWLayer> laye
     root.layers.push_back(c);
 }
 
-AetWScene AetWSceneBuilder::done(const std::string& name, std::vector<AetWPicture> pictures) {
+AetWScene AetWSceneBuilder::done(const std::string& name, std::vector<AetWPicture> pictures, int32_t width,
+                                 int32_t height) {
     if (!regions.layers.empty()) {
         AetWLayer c;
         c.name = "region";
@@ -305,9 +306,33 @@ AetWScene AetWSceneBuilder::done(const std::string& name, std::vector<AetWPictur
         root.layers.push_back(c);
     }
     scene.name = name;
-    scene.width = 320;
-    scene.height = 240;
+    scene.width = width;
+    scene.height = height;
     scene.pictures = std::move(pictures);
     scene.comps.push_back(root);
     return scene;
+}
+
+namespace {
+void stretch_track(AetWTrack& t, float k) {
+    if (t.keys.size() == 1) t.keys[0] *= k;
+    else
+        for (size_t i = 0; i + 2 < t.keys.size(); i += 3) t.keys[i + 1] *= k, t.keys[i + 2] *= k;
+}
+}  // namespace
+
+void aet_w_stretch_layer(AetWLayer& l, float sx, float sy) {
+    stretch_track(l.keys.pos_x, sx);
+    stretch_track(l.keys.pos_y, sy);
+    const bool node = !l.params.empty() || (l.name.size() > 3 && l.name.compare(l.name.size() - 3, 3, "_DM") == 0);
+    if (l.kind == 3 || node) return;
+    stretch_track(l.keys.scale_x, sx);
+    stretch_track(l.keys.scale_y, sy);
+}
+
+void aet_w_stretch(AetWScene& scene, float sx, float sy, int32_t width, int32_t height) {
+    for (AetWComp& c : scene.comps)
+        for (AetWLayer& l : c.layers) aet_w_stretch_layer(l, sx, sy);
+    scene.width = width;
+    scene.height = height;
 }

@@ -65,8 +65,9 @@ AetWLayer aet_w_text(const std::string& name, int pic, float x, float y, float c
 std::vector<AetWLayer> aet_w_texts_first(std::vector<AetWLayer> layers);
 
 // A demo screen built one named composition at a time under one root, with its touch
-// regions gathered into a "region" composition; 320 x 240 unless told. A composition's
-// text nodes are put in front of its pictures.
+// regions gathered into a "region" composition; 320 x 240 unless told (a screen of the
+// sub-monitor or the main monitor is 1024 x 600). A composition's text nodes are put in
+// front of its pictures.
 struct AetWSceneBuilder {
     AetWScene scene;
     AetWComp root, regions;
@@ -75,7 +76,13 @@ struct AetWSceneBuilder {
     void comp(const std::string& name, std::vector<AetWLayer> layers);
     void comp(const std::string& name, std::vector<AetWLayer> layers, std::vector<AetWMarker> own_markers);
     void region(AetWLayer rect) { regions.layers.push_back(std::move(rect)); }
-    AetWScene done(const std::string& name, std::vector<AetWPicture> pictures);
+    AetWScene done(const std::string& name, std::vector<AetWPicture> pictures, int32_t width = 320,
+                   int32_t height = 240);
 };
+// Stretches a scene drawn on a smaller design onto a screen: every layer's place by (sx, sy),
+// picture layers' sizes with it; nodes (a text node, or a layer named "..._DM") and
+// composition instances only move (what a node's callback draws keeps its size). The scene's size becomes width x height.
+void aet_w_stretch(AetWScene& scene, float sx, float sy, int32_t width, int32_t height);
+void aet_w_stretch_layer(AetWLayer& layer, float sx, float sy);
 // The demo bank: a title scene with an animated node tree over the demo sprites.
 std::vector<AetWScene> aet_demo_scenes();

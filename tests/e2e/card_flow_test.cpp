@@ -157,7 +157,7 @@ std::string touch_digit(long frame, char d) {
     static const int kCol[10] = {1, 0, 1, 2, 0, 1, 2, 0, 1, 2};
     static const int kRow[10] = {3, 2, 2, 2, 1, 1, 1, 0, 0, 0};
     const int k = d - '0';
-    return touch_key(frame, 80 + 46 * kCol[k], 112 + 36 * kRow[k]);
+    return touch_key(frame, entry_art_x(80 + 46 * kCol[k]), entry_art_y(112 + 36 * kRow[k]));
 }
 std::string type_pin(long frame, const std::string& digits) {
     std::string s;
@@ -165,7 +165,7 @@ std::string type_pin(long frame, const std::string& digits) {
         s += touch_digit(frame, d);
         frame += 12;
     }
-    return s + touch_key(frame, 274, 160);  // enter
+    return s + touch_key(frame, entry_art_x(274), entry_art_y(160));  // enter
 }
 
 }  // namespace
@@ -182,14 +182,14 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
                               "10 coin1 tap 4\n"
                               "40 wait-mode entry-card-checked 240\n"
                               "60 capture " + d + "/check.ppm\n"
-                              "80 touch 65 200\n"       // "t_c_use"
+                              "80 touch 208 400\n"       // "t_c_use"
                               "84 release\n"
                               "90 wait-mode entry-password 60\n"
                               "140 capture " + d + "/pin.ppm\n" +
                               type_pin(160, kPin) +
                               "220 wait-mode entry-game-point 60\n"
                               "280 capture " + d + "/gp.ppm\n"
-                              "320 touch 60 130\n"      // "t_circle_gp_btn_s"
+                              "320 touch 192 260\n"      // "t_circle_gp_btn_s"
                               "324 release\n"
                               "330 wait-mode select 240\n"
                               "460 capture " + d + "/select.ppm\n"));
@@ -207,16 +207,18 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
     // the pilot's panel.
     EXPECT_TRUE(balloon_legible(d + "/check.ppm", "使用しない場合は「カードなし」を選択してください。", 1));
     EXPECT_TRUE(sub_text_legible(d + "/check.ppm",
-                                 {int(ENTRY_ART_CARD_PANEL_X) + 4, int(ENTRY_ART_CARD_PANEL_Y) + 4, 152, 22}, "DEMO PILOT",
+                                 {entry_art_x(ENTRY_ART_CARD_PANEL_X + 8) - 4, entry_art_y(ENTRY_ART_CARD_PANEL_Y + 8) - 4, 300, 22},
+                                 "DEMO PILOT",
                                  {10, 13}));
     EXPECT_TRUE(balloon_legible(d + "/pin.ppm", "暗証番号を入力してください。"));
     // Every digit key shows its digit inside the key, the lower rows too (the balloon covers
     // none of them).
     for (int k = 0; k < 10; ++k) {
         const int col = k < 9 ? k % 3 : 1, row = k < 9 ? k / 3 : 3;
-        const int x = int(ENTRY_ART_PIN_KEY_X) + 46 * col, y = int(ENTRY_ART_PIN_KEY_Y) + 36 * row;
+        const int x = entry_art_x(ENTRY_ART_PIN_KEY_X + 46 * col), y = entry_art_y(ENTRY_ART_PIN_KEY_Y + 36 * row);
         const char digit[2] = {"7894561230"[k], 0};
-        EXPECT_TRUE(sub_text_legible(d + "/pin.ppm", {x, y, 40, 32}, digit, {10, 26, 0.75f, 0.75f})) << "key " << digit;
+        EXPECT_TRUE(sub_text_legible(d + "/pin.ppm", {x, y, entry_art_x(40), entry_art_y(32)}, digit, {10, 26, 0.75f, 0.75f}))
+            << "key " << digit;
     }
     EXPECT_TRUE(balloon_legible(d + "/gp.ppm", "コインを追加するか、購入するGPを選択してください。"));
     EXPECT_TRUE(balloon_legible(d + "/select.ppm", "ゲームモードを選択して"));
@@ -233,7 +235,7 @@ TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
     const std::string d = p.dir();
     std::string script = "0 wait-mode attract 300\n"
                          "40 wait-mode entry-card-checked 240\n"
-                         "80 touch 65 200\n"
+                         "80 touch 208 400\n"
                          "84 release\n"
                          "90 wait-mode entry-password 60\n";
     long f = 160;
@@ -284,23 +286,23 @@ TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
     const std::string script = "0 wait-mode attract 300\n"
                                "10 coin1 tap 4\n"
                                "40 wait-mode entry-card-checked 240\n"
-                               "80 touch 65 200\n"        // "t_c_use": the registration
+                               "80 touch 208 400\n"        // "t_c_use": the registration
                               "84 release\n"
                               "90 wait-mode entry-select-chara 60\n"
                               "160 capture " + d + "/chara.ppm\n"
-                              "180 touch 276 216\n"      // "t_kettei"
+                              "180 touch 883 432\n"      // "t_kettei"
                               "184 release\n"
                               "240 touch 120 164\n"      // the question's YES
                               "244 release\n"
                               "250 wait-mode entry-name-entry 60\n"
-                              "320 touch 20 95\n"        // "t_A01"
+                              "320 touch 64 190\n"        // "t_A01"
                               "324 release\n"
-                              "360 touch 45 95\n"        // "t_A02"
+                              "360 touch 144 190\n"        // "t_A02"
                               "364 release\n"
-                              "400 touch 71 95\n"        // "t_A03"
+                              "400 touch 227 190\n"        // "t_A03"
                               "404 release\n"
                               "440 capture " + d + "/name.ppm\n"
-                              "460 touch 284 220\n"      // "t_kettei"
+                              "460 touch 910 440\n"      // "t_kettei"
                               "464 release\n"
                               "520 touch 120 164\n"      // the question's YES
                               "524 release\n"
@@ -308,10 +310,10 @@ TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
                               "590 capture " + d + "/regist.ppm\n"
                               "600 wait-mode entry-check-card 240\n"
                               "640 wait-mode entry-card-checked 40\n"  // the card put in again
-                              "680 touch 65 200\n"       // "t_c_use"
+                              "680 touch 208 400\n"       // "t_c_use"
                               "684 release\n"
                               "690 wait-mode entry-game-point 60\n"
-                              "760 touch 60 130\n"      // "t_circle_gp_btn_s"
+                              "760 touch 192 260\n"      // "t_circle_gp_btn_s"
                               "764 release\n"
                               "770 wait-mode select 240\n"
                               "900 capture " + d + "/select.ppm\n";
@@ -342,14 +344,16 @@ TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
     // their keys.
     const char* const typed[3] = {"あ", "か", "さ"};
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(sub_text_legible(d + "/name.ppm", {int(ENTRY_ART_NAME_X) + 24 * i, int(ENTRY_ART_NAME_Y) - 6, 24, 30},
+        EXPECT_TRUE(sub_text_legible(d + "/name.ppm",
+                                     {entry_art_x(ENTRY_ART_NAME_X + 24 * i), entry_art_y(ENTRY_ART_NAME_Y) - 6, entry_art_x(24), entry_art_y(24) + 12},
                                      typed[i], {11, 24}))
             << "cell " << i;
     const char* const first_row[12] = {"あ", "か", "さ", "た", "な", "は", "ま", "や", "ら", "わ", "ぁ", "っ"};
     for (int k = 0; k < 12; ++k) {
-        const int x = int(ENTRY_ART_KEY_X + ENTRY_ART_KEY_DX * float(k)) + 1, y = int(ENTRY_ART_KEY_Y) + 2;
+        const int x = entry_art_x(ENTRY_ART_KEY_X + ENTRY_ART_KEY_DX * float(k)), y = entry_art_y(ENTRY_ART_KEY_Y);
         // Scaled to 0.6 from the printer's 24-unit glyphs, a label matches a little less.
-        EXPECT_TRUE(sub_text_legible(d + "/name.ppm", {x, y, 22, 18}, first_row[k], {11, 24, 0.6f, 0.6f, 0, 0.8f}))
+        EXPECT_TRUE(sub_text_legible(d + "/name.ppm", {x, y, entry_art_x(24), entry_art_y(22)}, first_row[k],
+                                     {11, 24, 0.6f, 0.6f, 0, 0.8f}))
             << "key " << k;
     }
     CardFile written;
@@ -421,12 +425,12 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
     ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
                               "10 coin1 tap 4\n"
                               "40 wait-mode entry-card-checked 240\n"
-                              "80 touch 65 200\n"       // "t_c_use"
+                              "80 touch 208 400\n"       // "t_c_use"
                               "84 release\n"
                               "90 wait-mode entry-password 60\n" +
                               type_pin(160, kPin) +
                               "220 wait-mode entry-game-point 60\n"
-                              "320 touch 60 130\n"      // "t_circle_gp_btn_s"
+                              "320 touch 192 260\n"      // "t_circle_gp_btn_s"
                               "324 release\n"
                               "330 wait-mode select 240\n" +
                               customise_script(d, 330) + solo_credit_script(d, 330 + kCustomiseScriptLength)));

@@ -43,9 +43,9 @@ TEST(Credit, CoinsAndATouchStartAPlayWithoutACard) {
                                                     "40 touch 160 120\n"       // any touch starts the entry
                                                     "44 release\n"
                                                     "46 wait-mode card-entry 30\n"
-                                                    "300 touch 160 200\n"      // "t_c_nouse": no card
+                                                    "300 touch 512 400\n"      // "t_c_nouse": no card
                                                     "304 release\n"
-                                                    "500 touch 60 130\n"       // "t_circle_gp_btn_s"
+                                                    "500 touch 192 260\n"       // "t_circle_gp_btn_s"
                                                     "504 release\n"
                                                     "520 wait-mode game 60\n"
                                                     "600 wait-mode select 60\n"
@@ -74,12 +74,12 @@ TEST(Credit, TheModeSelectsEndButtonEndsTheCreditToTheAttract) {
                                                     "40 touch 160 120\n"
                                                     "44 release\n"
                                                     "46 wait-mode card-entry 30\n"
-                                                    "300 touch 160 200\n"      // "t_c_nouse": no card
+                                                    "300 touch 512 400\n"      // "t_c_nouse": no card
                                                     "304 release\n"
-                                                    "500 touch 60 130\n"       // "t_circle_gp_btn_s"
+                                                    "500 touch 192 260\n"       // "t_circle_gp_btn_s"
                                                     "504 release\n"
                                                     "520 wait-mode select 120\n"
-                                                    "650 touch 171 222\n"      // "t_m_end"
+                                                    "650 touch 547 444\n"      // "t_m_end"
                                                     "654 release\n"
                                                     "720 touch 110 174\n"      // the dialog's yes
                                                     "724 release\n"

@@ -67,8 +67,8 @@ testing::AssertionResult title_reads(const std::string& capture, const char* tit
 void credit_to_select(Script& s, bool coins) {
     if (coins) s.then(10, "coin1 tap 4");
     s.then(30, "touch 160 120").then(4, "release").then(2, "wait-mode card-entry 60");
-    s.then(254, "touch 160 200").then(4, "release");   // no card
-    s.then(196, "touch 60 130").then(4, "release");    // the small game-point size
+    s.then(254, "touch 512 400").then(4, "release");   // no card
+    s.then(196, "touch 192 260").then(4, "release");    // the small game-point size
     s.then(16, "wait-mode game 60").then(80, "wait-mode select 60");
 }
 

@@ -31,9 +31,9 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
                                                     "40 touch 160 120\n"       // any touch starts the entry
                                                     "44 release\n"
                                                     "46 wait-mode card-entry 30\n"
-                                                    "300 touch 160 200\n"      // "t_c_nouse": no card
+                                                    "300 touch 512 400\n"      // "t_c_nouse": no card
                                                     "304 release\n"
-                                                    "500 touch 60 130\n"       // "t_circle_gp_btn_s"
+                                                    "500 touch 192 260\n"       // "t_circle_gp_btn_s"
                                                     "504 release\n"
                                                     "520 wait-mode select 120\n"
                                                     + solo_credit_script(d, 520))}));

@@ -73,9 +73,9 @@ std::string sortie_touches(long shift) {
 std::string solo_credit_script(const std::string& d, long base) {
     const long s = base - 520;  // the lines' frames as written from a mode select at frame 520
     auto at = [s](long f) { return std::to_string(f + s); };
-    return at(620) + " touch 83 60\n" +       // "t_m_cpu": the solo battle
+    return at(620) + " touch 266 120\n" +       // "t_m_cpu": the solo battle
            at(624) + " release\n" +
-           at(760) + " touch 82 140\n" +      // "t_kojin": its start
+           at(760) + " touch 262 280\n" +      // "t_kojin": its start
            at(764) + " release\n" +
            at(765) + " wait-mode lobby 60\n" +
            at(766) + " wait-mode game-setting 120\n" +
@@ -92,7 +92,7 @@ std::string solo_credit_script(const std::string& d, long base) {
            at(1740) + " capture " + d + "/result.ppm\n" +
            at(1741) + " wait-mode select 600\n" +
            at(1840) + " capture " + d + "/select.ppm\n" +
-           at(1850) + " touch 171 222\n" +    // "t_m_end"
+           at(1850) + " touch 547 444\n" +    // "t_m_end"
            at(1854) + " release\n" +
            at(1920) + " capture " + d + "/end_dialog.ppm\n" +
            at(1930) + " touch 110 174\n" +    // the dialog's yes

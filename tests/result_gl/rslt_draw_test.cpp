@@ -49,6 +49,7 @@
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
 #include "ui2d/aet.h"
+#include "ui2d/fonts/fit_cache.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
@@ -85,6 +86,7 @@ protected:
 
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
+        ui2d_use_screen(8);  // the results and the record window draw on the 1024 x 600 screens
         load_default_gen_param();
         frame_step_scale = 1;
         ui2d_reset_2d();
@@ -167,6 +169,7 @@ protected:
         spr_queue_clear();
         spr_db_unload();
         spr_banks_reset();
+        ui2d_use_screen(0);
     }
     void render(const char* name) {
         spr_queue_reset();
@@ -183,7 +186,7 @@ protected:
     }
     static uint32_t rgb_at(int x, int y) {
         unsigned char px[4] = {};
-        ui2d_pixel(x, 239 - y, px);
+        ui2d_pixel(x, ui2d_view_height() - 1 - y, px);
         return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
     }
     static bool near(uint32_t a, uint32_t b, int tol = 24) {
@@ -192,6 +195,14 @@ protected:
         return true;
     }
     static uint32_t centre(RsltArtRect r) { return rgb_at(int(r.x + r.w / 2), int(r.y + r.h / 2)); }
+    // A record window plate where the window's code places it; its colour between the
+    // buttons at its top corners, above the name.
+    static RsltArtRect plate(int side, int place) {
+        float pos[2];
+        gsrw_place_pos(side, place, pos);
+        return {(side == 0 ? GSRW_ART_OWN_X : GSRW_ART_OTHER_X) + pos[0], GSRW_ART_Y + pos[1], GSRW_ART_W, GSRW_ART_H};
+    }
+    static uint32_t plate_colour(RsltArtRect r) { return rgb_at(int(r.x + r.w / 2), int(r.y + 12)); }
     RsltModeGeneral* page() {
         RsltWork* w = rslt_work();
         return w && w->mode == 0 ? static_cast<RsltModeGeneral*>(w->page) : nullptr;
@@ -211,23 +222,69 @@ TEST_F(ResultsDraw, RecordWindowMedalsBannersAndAnEmptyPlace) {
     ASSERT_NE(gsrw_open(0), nullptr);
     for (int i = 0; i < 3; ++i) run_tasks();
     render("gsrw_results");
-    const float k = 320.0f / 1024.0f, m = GSRW_ART_MEDAL_SIZE;
-    // Place 1 of each team sits 130 to the side and 8 lower (1024-wide units).
-    const int own_mx = int(GSRW_ART_OWN_X + GSRW_ART_W - m / 2 - 2 + 130 * k);
-    const int other_mx = int(GSRW_ART_OTHER_X + 2 + m / 2 - 130 * k);
-    const int my = int(GSRW_ART_Y + GSRW_ART_H - m / 2 - 2 + 8 * k);
+    const float m = GSRW_ART_MEDAL_SIZE;
+    // The medals sit in their plates' lower corners towards the list: place 1 of each team.
+    const RsltArtRect own1 = plate(0, 1), other1 = plate(1, 1), own0 = plate(0, 0);
+    const int my = int(own1.y + own1.h - m / 2 - 4);
+    const int own_mx = int(own1.x + own1.w - m / 2 - 4), other_mx = int(other1.x + m / 2 + 4);
     EXPECT_TRUE(near(rgb_at(own_mx, my), GSRW_ART_MEDAL)) << std::hex << rgb_at(own_mx, my);
     EXPECT_TRUE(near(rgb_at(other_mx, my), GSRW_ART_MEDAL)) << std::hex << rgb_at(other_mx, my);
     // Player 0's plate (place 0) carries no medal.
-    EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OWN_X + GSRW_ART_W - m / 2 - 2), my - int(8 * k)), GSRW_ART_GREEN));
-    EXPECT_TRUE(near(rgb_at(160, 14), GSRW_ART_MVP)) << std::hex << rgb_at(160, 14);
+    const int my0 = int(own0.y + own0.h - m / 2 - 4);
+    EXPECT_TRUE(near(rgb_at(int(own0.x + own0.w - m / 2 - 4), my0), GSRW_ART_GREEN));
+    const int mvp_x = int(GSRW_ART_MVP_X + GSRW_ART_MVP_W / 2), mvp_y = int(GSRW_ART_MVP_Y + GSRW_ART_MVP_H / 2);
+    EXPECT_TRUE(near(rgb_at(mvp_x, mvp_y), GSRW_ART_MVP)) << std::hex << rgb_at(mvp_x, mvp_y);
+    // The winners' banner over this cabinet's plates, the losers' over the other team's.
     const int by = int(GSRW_ART_BANNER_Y + GSRW_ART_BANNER_H / 2);
-    EXPECT_TRUE(near(rgb_at(58, by), GSRW_ART_WIN)) << std::hex << rgb_at(58, by);
-    EXPECT_TRUE(near(rgb_at(262, by), GSRW_ART_LOSE)) << std::hex << rgb_at(262, by);
-    const int ex = int(GSRW_ART_OWN_X + 10 + 130 * k), ey = int(GSRW_ART_Y + 10 + (92 + 8) * k);
-    EXPECT_TRUE(near(rgb_at(ex, ey), GSRW_ART_EMPTY)) << std::hex << rgb_at(ex, ey);
+    EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OWN_X + 40), by), GSRW_ART_WIN)) << std::hex << rgb_at(int(GSRW_ART_OWN_X + 40), by);
+    EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OTHER_X + 80), by), GSRW_ART_LOSE))
+        << std::hex << rgb_at(int(GSRW_ART_OTHER_X + 80), by);
+    const RsltArtRect empty = plate(0, 3);
+    EXPECT_TRUE(near(plate_colour(empty), GSRW_ART_EMPTY)) << std::hex << plate_colour(empty);
     for (int i = 0; i < 24; ++i)
         if (ScoreRecord* r = score_record(i)) r->team_place_bits = 0;
+}
+
+// The record window of a full 24-robot battle through the text printer: every name lies
+// inside its own plate, plates in the side columns and the results list between them, so
+// each name also reads on its list row (nothing of a plate lies over the list), and the
+// twelfth place's plate is still on the screen.
+TEST_F(ResultsDraw, RecordWindowPlatesHoldTheirNamesBesideTheList) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    // An earlier case's window printed before the fonts were there.
+    txt_font_release_all();
+    fit_font_reset_failures();
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);  // as start-up does
+    battle_setup().rule.max_player = 24;
+    for (int t = 0; t < 2; ++t) {
+        g_table.lists[t].count = 12;
+        for (int i = 0; i < 12; ++i) g_table.lists[t].entries[i].player = int8_t(t * 12 + i);
+    }
+    char names[24][16];
+    for (int i = 0; i < 24; ++i) {
+        PlayerWork& p = players.records[size_t(i)];
+        p.team = i < 12 ? 0 : 1;
+        // Wide names: full-width letters take a whole cell.
+        std::snprintf(names[i], sizeof names[i], i == 0 ? "ＰＩＬＯＴ" : "RIVAL%02d", i);
+        std::snprintf(p.name, sizeof p.name, "%s", names[i]);
+    }
+    ASSERT_NE(gsrw_open(0), nullptr);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    render("gsrw_full");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    for (int i = 0; i < 24; ++i) {
+        const int side = i < 12 ? 0 : 1, place = i % 12;
+        const RsltArtRect r = plate(side, place);
+        EXPECT_LE(r.y + r.h, float(ui2d_view_height())) << "place " << place;
+        EXPECT_TRUE(text_legible(pic, {int(r.x), int(r.y), int(r.w), int(r.h)}, names[i], {10, GSRW_ART_NAME_CELL}))
+            << "plate of " << names[i];
+        const int row = (side == 0 ? 93 : 343) + 18 * place;
+        EXPECT_TRUE(text_legible(pic, {326, row - 4, 150, 20}, names[i], {10, 10})) << "list row of " << names[i];
+    }
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
 }
 
 TEST_F(ResultsDraw, RematchOfferThenCancelledAfterSixHundredIdleFrames) {
@@ -252,13 +309,13 @@ TEST_F(ResultsDraw, RematchOfferThenCancelledAfterSixHundredIdleFrames) {
             if (near(rgb_at(x, y), entry_art_digit_colour(8), 8)) digit = true;
     EXPECT_TRUE(digit);
     // The record window: this cabinet's player on the green plate, its team mates blue, the
-    // rivals red.
-    EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OWN_X + 30), int(GSRW_ART_Y + 20)), GSRW_ART_GREEN))
-        << std::hex << rgb_at(int(GSRW_ART_OWN_X + 30), int(GSRW_ART_Y + 20));
-    EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OTHER_X + 30), int(GSRW_ART_Y + 20)), GSRW_ART_RED))
-        << std::hex << rgb_at(int(GSRW_ART_OTHER_X + 30), int(GSRW_ART_Y + 20));
-    // Place 2 of the own team lies one plate pair lower.
-    EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OWN_X + 30), int(GSRW_ART_Y + 92 * 320 / 1024 + 20)), GSRW_ART_BLUE));
+    // rivals red; place 2 of the own team one plate pair lower (its lower edge clear of the
+    // rematch window).
+    EXPECT_TRUE(near(plate_colour(plate(0, 0)), GSRW_ART_GREEN)) << std::hex << plate_colour(plate(0, 0));
+    EXPECT_TRUE(near(plate_colour(plate(1, 0)), GSRW_ART_RED)) << std::hex << plate_colour(plate(1, 0));
+    const RsltArtRect mate = plate(0, 2);
+    const uint32_t low = rgb_at(int(mate.x + mate.w / 2), int(mate.y + mate.h - 8));
+    EXPECT_TRUE(near(low, GSRW_ART_BLUE)) << std::hex << low;
 
     // Left alone: after ten seconds the cancel button presses itself and the rematch
     // button retires; the page then retires everything and wipes.
@@ -437,7 +494,7 @@ TEST_F(ResultsDraw, ClassPageReadsThePilotsName) {
     spr_render_layer(2);
     glFinish();
     ui2d_capture("QVD_RESULT_CAPTURE", "class_texts");
-    const Picture pic = picture_from_gl(320, 240);
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
     EXPECT_TRUE(text_legible(pic, {78, 38, 110, 14}, "HARROW 7", {10, 10}));  // the name node (80, 40)
     page.end(w.get());
     rslt_frame_release(w.get());

@@ -220,8 +220,8 @@ TEST_F(EntrySub, FreeInformationWindowSteps) {
     info_window_setup(20.0f);
     FreeInfoWindow& w = free_info_window();
     ASSERT_NE(w.region, nullptr);
-    EXPECT_FLOAT_EQ(w.rect[0], 20);
-    EXPECT_FLOAT_EQ(w.rect[3], 220);
+    EXPECT_FLOAT_EQ(w.rect[0], 6 * ENTRY_ART_SX);    // the L window's left edge
+    EXPECT_FLOAT_EQ(w.rect[3], 260 * ENTRY_ART_SY);  // and its bottom, in screen pixels
     EXPECT_STREQ(w.window.obj->selected->name, "info_win_L");
     EXPECT_FALSE(info_window_touch_inside());
     rec.cues.clear();

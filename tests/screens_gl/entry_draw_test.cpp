@@ -37,6 +37,7 @@ class EntryDraw : public EntryTest {
 protected:
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
+        ui2d_use_screen(8);  // the sub-monitor's 1024 x 600
         EntryTest::SetUp();
         mtx_init();
         spr_queue_clear();
@@ -69,6 +70,7 @@ protected:
         spr_queue_clear();
         spr_db_unload();
         spr_banks_reset();
+        ui2d_use_screen(0);
     }
     void run_to(float seconds) {
         sub->status.time_left = int32_t(seconds * 60.0f);
@@ -89,7 +91,7 @@ protected:
     static void capture(const char* name) { ui2d_capture("QVD_SCREENS_CAPTURE", name); }
     static uint32_t rgb_at(int x, int y) {
         unsigned char px[4] = {};
-        ui2d_pixel(x, 239 - y, px);
+        ui2d_pixel(x, ui2d_view_height() - 1 - y, px);
         return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
     }
     static bool near(uint32_t a, uint32_t b, int tol = 24) {
@@ -98,9 +100,10 @@ protected:
         return true;
     }
     // True when digit d is shown at the place of the k-th digit from the right: every lit
-    // cell of its glyph has its colour, every unlit one does not.
+    // cell of its glyph has its colour, every unlit one does not. The digits are sprites of
+    // their own size at the node's place on the screen.
     static bool digit_shown(int k, int d) {
-        const float x0 = ENTRY_ART_DIGIT_X - 33.0f * float(k), y0 = ENTRY_ART_DIGIT_Y;
+        const float x0 = float(entry_art_x(ENTRY_ART_DIGIT_X)) - 33.0f * float(k), y0 = float(entry_art_y(ENTRY_ART_DIGIT_Y));
         for (int row = 0; row < 5; ++row)
             for (int col = 0; col < 3; ++col) {
                 const int x = int(x0) + 3 + col * 6 + 3, y = int(y0) + 1 + row * 6 + 3;
@@ -123,20 +126,21 @@ TEST_F(EntryDraw, CountDownKeyFrames) {
         {"sub_12s", 12, 1, 2, -1}, {"sub_10s", 9.99f, 0, 9, 0}, {"sub_05s", 4.99f, 0, 4, 1},
         {"sub_01s", 0.99f, 0, 0, 3}, {"sub_00s", 0, 0, 0, -1}, {"sub_raised_30s", 30, 3, 0, -1},
     };
-    const int bx = int(ENTRY_ART_BAR_X + ENTRY_ART_BAR_W / 2), by = int(ENTRY_ART_BAR_Y + ENTRY_ART_BAR_H / 2);
+    const int bx = entry_art_x(ENTRY_ART_BAR_X + ENTRY_ART_BAR_W / 2), by = entry_art_y(ENTRY_ART_BAR_Y + ENTRY_ART_BAR_H / 2);
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.name);
         if (f.seconds == 30) run_to(4.5f);  // stage 2, then raised
         run_to(f.seconds);
         render(f.name);
-        EXPECT_TRUE(digit_shown(0, f.ones)) << std::hex << rgb_at(int(ENTRY_ART_DIGIT_X) + 9, int(ENTRY_ART_DIGIT_Y) + 4);
+        EXPECT_TRUE(digit_shown(0, f.ones)) << std::hex << rgb_at(entry_art_x(ENTRY_ART_DIGIT_X) + 9, entry_art_y(ENTRY_ART_DIGIT_Y) + 4);
         EXPECT_TRUE(digit_shown(1, f.tens));
         const uint32_t bar = rgb_at(bx, by);
         if (f.stage < 0) EXPECT_TRUE(near(bar, ENTRY_ART_WAKU)) << std::hex << bar;
         else EXPECT_TRUE(near(bar, entry_art_countdown_colour(f.stage))) << std::hex << bar;
-        // The clock plate (the card check's) and the card check's title plate.
-        EXPECT_TRUE(near(rgb_at(int(ENTRY_ART_CLOCK_X) + 80, int(ENTRY_ART_CLOCK_Y) + 8), ENTRY_ART_CLOCK));
-        EXPECT_TRUE(near(rgb_at(int(ENTRY_ART_TITLE_X) + 64, int(ENTRY_ART_TITLE_Y) + 12), entry_art_title_colour(0)));
+        // The clock plate (the card check's) and the card check's title plate (a sprite of its
+        // own size at the title node).
+        EXPECT_TRUE(near(rgb_at(entry_art_x(ENTRY_ART_CLOCK_X + 80), entry_art_y(ENTRY_ART_CLOCK_Y + 8)), ENTRY_ART_CLOCK));
+        EXPECT_TRUE(near(rgb_at(entry_art_x(ENTRY_ART_TITLE_X) + 64, entry_art_y(ENTRY_ART_TITLE_Y) + 12), entry_art_title_colour(0)));
     }
 }
 
@@ -145,8 +149,8 @@ TEST_F(EntryDraw, NameEntryHasNoClockAndItsOwnTitle) {
     sub->status.mode = 3;
     run_to(20);
     render("sub_name_entry");
-    EXPECT_TRUE(near(rgb_at(int(ENTRY_ART_CLOCK_X) + 80, int(ENTRY_ART_CLOCK_Y) + 8), ENTRY_ART_WAKU));
-    EXPECT_TRUE(near(rgb_at(int(ENTRY_ART_TITLE_X) + 64, int(ENTRY_ART_TITLE_Y) + 12), entry_art_title_colour(3)));
+    EXPECT_TRUE(near(rgb_at(entry_art_x(ENTRY_ART_CLOCK_X + 80), entry_art_y(ENTRY_ART_CLOCK_Y + 8)), ENTRY_ART_WAKU));
+    EXPECT_TRUE(near(rgb_at(entry_art_x(ENTRY_ART_TITLE_X) + 64, entry_art_y(ENTRY_ART_TITLE_Y) + 12), entry_art_title_colour(3)));
     EXPECT_TRUE(digit_shown(1, 2));
     EXPECT_TRUE(digit_shown(0, 0));
 }
@@ -160,8 +164,8 @@ TEST_F(EntryDraw, PinKeypadDecideGreyedUntilTheFourthDigit) {
     for (int i = 0; i < 4; ++i) sub->status.digits_entered[i] = -1;
     for (int k = 0; k < 10; ++k) sub->status.keypad_digits[k] = k;
     run_to(20);
-    const int kx = int(ENTRY_ART_PIN_KEY_X) + 20, ky = int(ENTRY_ART_PIN_KEY_Y) + 4;
-    const int dx = int(ENTRY_ART_PIN_FN_X) + 50, dy = int(ENTRY_ART_PIN_DECIDE_Y) + 20;
+    const int kx = entry_art_x(ENTRY_ART_PIN_KEY_X + 20), ky = entry_art_y(ENTRY_ART_PIN_KEY_Y + 4);
+    const int dx = entry_art_x(ENTRY_ART_PIN_FN_X + 50), dy = entry_art_y(ENTRY_ART_PIN_DECIDE_Y + 20);
     struct Frame {
         const char* name;
         int digits;
@@ -190,8 +194,8 @@ TEST_F(EntryDraw, CheckCardPanelsAndTheUseButton) {
     ASSERT_TRUE(aet_load_bank(11));
     entry_sub_card_register();
     sub->status.mode = 0;
-    const int px = int(ENTRY_ART_CARD_PANEL_X) + 80, py = int(ENTRY_ART_CARD_PANEL_Y) + 50;
-    const int bx = 80, by = int(ENTRY_ART_CARD_BUTTON_Y) + 35;  // below the frame's balloon
+    const int px = entry_art_x(ENTRY_ART_CARD_PANEL_X + 80), py = entry_art_y(ENTRY_ART_CARD_PANEL_Y + 50);
+    const int bx = entry_art_x(80), by = entry_art_y(ENTRY_ART_CARD_BUTTON_Y + 35);
     struct Frame {
         const char* name;
         uint8_t watch, detected;
@@ -223,7 +227,8 @@ TEST_F(EntryDraw, CheckCardFirstWinMarks) {
     card.loaded = true;
     card.pd.stats.b[rsltstats::FIRST_WIN] = 0;
     card.pd.stats.b[rsltstats::FIRST_WIN + 1] = 1;
-    const int y = int(ENTRY_ART_FIRST_WIN_Y) + 5, day_x = int(ENTRY_ART_FIRST_WIN_X) + 7, week_x = day_x + 28;
+    const int y = entry_art_y(ENTRY_ART_FIRST_WIN_Y + 5), day_x = entry_art_x(ENTRY_ART_FIRST_WIN_X + 7),
+              week_x = entry_art_x(ENTRY_ART_FIRST_WIN_X + 28 + 7);
     const uint32_t red = 0xFFFF2020u, yellow = 0xFFFFE000u;
     const struct {
         const char* name;

@@ -38,6 +38,7 @@ protected:
     uint32_t type_mask = 15;
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
+        ui2d_use_screen(8);  // the main monitor's 1024 x 600
         frame_step_scale = 1;
         ui2d_reset_2d();
         mtx_init();
@@ -91,6 +92,7 @@ protected:
         spr_queue_clear();
         spr_db_unload();
         spr_banks_reset();
+        ui2d_use_screen(0);
     }
     void render(void (*draw)(void*), void* work, const char* name) {
         spr_queue_reset();
@@ -106,7 +108,7 @@ protected:
     }
     static uint32_t rgb_at(int x, int y) {
         unsigned char px[4] = {};
-        ui2d_pixel(x, 239 - y, px);
+        ui2d_pixel(x, ui2d_view_height() - 1 - y, px);
         return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
     }
     static bool near(uint32_t a, uint32_t b, int tol = 24) {
@@ -173,13 +175,17 @@ TEST_F(GameSeqDraw, LoadingScreen) {
     EXPECT_TRUE(w->op_has_on);
     for (int i = 0; i < 3; ++i) run_tasks();
     render(gsld_draw, w, "loading");
-    EXPECT_TRUE(near(centre(GSLD_ART_OPERATOR_RECT), GSLD_ART_OPERATOR)) << std::hex << centre(GSLD_ART_OPERATOR_RECT);
-    EXPECT_TRUE(near(centre(GSLD_ART_TIPS_RECT), GSLD_ART_TIPS)) << std::hex << centre(GSLD_ART_TIPS_RECT);
-    EXPECT_TRUE(near(rgb_at(316, 4), GSLD_ART_BG)) << std::hex << rgb_at(316, 4);
+    // The loading art's design points on the screen.
+    const auto at = [](float x, float y) { return rgb_at(int(x * GSLD_ART_SX), int(y * GSLD_ART_SY)); };
+    const auto mid = [&](GameSeqArtRect r) { return at(r.x + r.w / 2, r.y + r.h / 2); };
+    EXPECT_TRUE(near(mid(GSLD_ART_OPERATOR_RECT), GSLD_ART_OPERATOR)) << std::hex << mid(GSLD_ART_OPERATOR_RECT);
+    EXPECT_TRUE(near(mid(GSLD_ART_TIPS_RECT), GSLD_ART_TIPS)) << std::hex << mid(GSLD_ART_TIPS_RECT);
+    EXPECT_TRUE(near(at(316, 4), GSLD_ART_BG)) << std::hex << at(316, 4);
+    EXPECT_TRUE(near(rgb_at(1020, 596), GSLD_ART_BG)) << "the background fills the screen";
     // Title, national, store (no data): the title at region 3, the store panel at region 1.
-    auto region = [](int k) {
+    auto region = [&](int k) {
         // The panel's right end, clear of its words and numbers.
-        return rgb_at(int(GSLD_ART_RANK_X + GSLD_ART_RANK_W - 4), int(GSLD_ART_RANK_Y0 - 18.0f * float(k) + GSLD_ART_RANK_H / 2));
+        return at(GSLD_ART_RANK_X + GSLD_ART_RANK_W - 4, GSLD_ART_RANK_Y0 - 18.0f * float(k) + GSLD_ART_RANK_H / 2);
     };
     EXPECT_TRUE(near(region(3), GSLD_ART_RANK_TITLE)) << std::hex << region(3);
     EXPECT_TRUE(near(region(2), GSLD_ART_PANEL)) << std::hex << region(2);
@@ -187,10 +193,10 @@ TEST_F(GameSeqDraw, LoadingScreen) {
     EXPECT_TRUE(near(region(4), GSLD_ART_BG)) << std::hex << region(4);
     // The store panel without data says so in its words, drawn from the panel sprites
     // (not the common bank's sprite sheet: no white square or colour bar in the row).
-    const int top = int(GSLD_ART_RANK_Y0 - 18.0f), bottom = top + int(GSLD_ART_RANK_H);
+    const int top = int((GSLD_ART_RANK_Y0 - 18.0f) * GSLD_ART_SY), bottom = int((GSLD_ART_RANK_Y0 - 18.0f + GSLD_ART_RANK_H) * GSLD_ART_SY);
     int words = 0, white = 0;
-    for (int y = top; y < bottom && y < 240; ++y)
-        for (int x = int(GSLD_ART_RANK_X); x < 320; ++x) {
+    for (int y = top; y < bottom && y < ui2d_view_height(); ++y)
+        for (int x = int(GSLD_ART_RANK_X * GSLD_ART_SX); x < ui2d_view_width(); ++x) {
             words += near(rgb_at(x, y), GSLD_ART_WORD_DIM) ? 1 : 0;
             white += near(rgb_at(x, y), 0xFFFFFFFFu) ? 1 : 0;
         }

@@ -44,6 +44,7 @@ protected:
     FakeCardServices card;
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
+        ui2d_use_screen(8);  // the sub-monitor's 1024 x 600
         frame_step_scale = 1;
         ui2d_reset_2d();
         mtx_init();
@@ -98,12 +99,15 @@ protected:
         spr_queue_clear();
         spr_db_unload();
         spr_banks_reset();
+        ui2d_use_screen(0);
     }
-    static uint32_t rgb_at(float x, float y) {
+    // The colour at a screen pixel, and at a point of the art's design (stretched onto the screen).
+    static uint32_t rgb_px(float x, float y) {
         unsigned char px[4] = {};
-        ui2d_pixel(int(x), 239 - int(y), px);
+        ui2d_pixel(int(x), ui2d_view_height() - 1 - int(y), px);
         return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
     }
+    static uint32_t rgb_at(float x, float y) { return rgb_px(x * MS_ART_SX, y * MS_ART_SY); }
     static bool near(uint32_t a, uint32_t b, int tol = 24) {
         for (int s = 0; s < 24; s += 8)
             if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
@@ -144,13 +148,10 @@ TEST_F(MsExerciseDraw, PanelsByRuleAndAvailability) {
     for (int b : {7, 8, 10, 13}) EXPECT_TRUE(near(at_centre(ms_art_ex_button(b)), MS_ART_BLACK)) << b;
     EXPECT_TRUE(near(at_centre(ms_art_ex_kind(1)), MS_ART_BLACK)) << std::hex << at_centre(ms_art_ex_kind(1));
     EXPECT_TRUE(near(at_centre(ms_art_ex_button(14)), MS_ART_EX_MENU)) << std::hex << at_centre(ms_art_ex_button(14));
-    // The frame: header, and right of the sub screen the operator and her balloon.
+    // The frame: header, and in the strip below the sub screen the operator.
     EXPECT_TRUE(near(rgb_at(160, 10), ENTRY_ART_HEADER)) << std::hex << rgb_at(160, 10);
-    ui2d_draw_layer0_from(rt, 320);
-    spr_render_layer(2);
-    glFinish();
-    const float ox = ENTRY_ART_OPERATOR_X - 320 + 24, oy = ENTRY_ART_OPERATOR_Y + 70;
-    EXPECT_TRUE(near(rgb_at(ox, oy), ENTRY_ART_OPERATOR)) << std::hex << rgb_at(ox, oy);
+    const float ox = ENTRY_ART_OPERATOR_X + 30, oy = ENTRY_ART_OPERATOR_Y + 70;
+    EXPECT_TRUE(near(rgb_px(ox, oy), ENTRY_ART_OPERATOR)) << std::hex << rgb_px(ox, oy);
     page.end(&w);
 }
 

@@ -44,6 +44,7 @@ protected:
     int hour = 12;
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
+        ui2d_use_screen(8);  // the sub-monitor's 1024 x 600
         frame_step_scale = 1;
         ui2d_reset_2d();
         mtx_init();
@@ -94,6 +95,7 @@ protected:
         spr_queue_clear();
         spr_db_unload();
         spr_banks_reset();
+        ui2d_use_screen(0);
     }
     void render(ModeSelectMain& m, ModeSelectWork& w, const std::string& name) {
         spr_queue_reset();
@@ -107,11 +109,13 @@ protected:
         glFinish();
         ui2d_capture("QVD_SCREENS_CAPTURE", name);
     }
-    static uint32_t rgb_at(float x, float y) {
+    // The colour at a screen pixel, and at a point of the art's design (stretched onto the screen).
+    static uint32_t rgb_px(float x, float y) {
         unsigned char px[4] = {};
-        ui2d_pixel(int(x), 239 - int(y), px);
+        ui2d_pixel(int(x), ui2d_view_height() - 1 - int(y), px);
         return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
     }
+    static uint32_t rgb_at(float x, float y) { return rgb_px(x * MS_ART_SX, y * MS_ART_SY); }
     static bool near(uint32_t a, uint32_t b, int tol = 24) {
         for (int s = 0; s < 24; s += 8)
             if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
@@ -136,9 +140,11 @@ TEST_F(MsMainDraw, BadgesByTheHour) {
         m.begin(&w);
         m.update(&w);
         render(m, w, c.name);
-        const uint32_t first = rgb_at(nat.x + 12, nat.y + 12), second = rgb_at(nat.x + 28, nat.y + 12);
+        // The badge sprites keep their size at their node, which moves with the plate.
+        const auto badge = [](const MsArtRect& r, int i) { return rgb_px((r.x + 4) * MS_ART_SX + 8 + 16 * i, (r.y + 4) * MS_ART_SY + 8); };
+        const uint32_t first = badge(nat, 0), second = badge(nat, 1);
         const uint32_t up1 = rgb_at(nat.x + nat.w - 6, nat.y + 6), up2 = rgb_at(nat.x + nat.w - 6, nat.y + 18);
-        const uint32_t event_first = rgb_at(eve.x + 12, eve.y + 12);
+        const uint32_t event_first = badge(eve, 0);
         if (c.night) {
             EXPECT_TRUE(near(first, ms_art_badge_colour(0x5008E))) << std::hex << first;  // bit 0x4000 only
             EXPECT_TRUE(near(second, MS_ART_BADGE_PLATE)) << std::hex << second;
@@ -275,8 +281,8 @@ TEST_F(MsMainDraw, LockOverALockedEntry) {
             const SprDraw* d = spr_queue_node(false, list, i, nullptr);
             if (!d || d->sprite_id != 0x400141) continue;
             ++locks;
-            EXPECT_NEAR(d->pos[0], r.x + r.w / 2, 1.0f);
-            EXPECT_NEAR(d->pos[1], r.y + r.h / 2, 1.0f);
+            EXPECT_NEAR(d->pos[0], (r.x + r.w / 2) * MS_ART_SX, 1.0f);
+            EXPECT_NEAR(d->pos[1], (r.y + r.h / 2) * MS_ART_SY, 1.0f);
             EXPECT_FLOAT_EQ(d->scale[0], 0.35f);
         }
     EXPECT_EQ(locks, 1);
@@ -311,15 +317,12 @@ TEST_F(MsMainDraw, FrameOperatorBalloonAndCountdown) {
     EXPECT_TRUE(near(rgb_at(160, 10), ENTRY_ART_HEADER)) << std::hex << rgb_at(160, 10);
     const float bx = ENTRY_ART_BAR_X + ENTRY_ART_BAR_W / 2, by = ENTRY_ART_BAR_Y + ENTRY_ART_BAR_H / 2;
     EXPECT_TRUE(near(rgb_at(bx, by), entry_art_countdown_colour(0))) << std::hex << rgb_at(bx, by);
-    // Right of the sub screen: the operator and her balloon.
+    // In the strip below the sub screen: the operator and her balloon.
     {
-        ui2d_draw_layer0_from(rt_get(RT_SCREEN_2), 320);
-        spr_render_layer(2);
-        glFinish();
-        const float ox = ENTRY_ART_OPERATOR_X - 320 + 24, oy = ENTRY_ART_OPERATOR_Y + 75;
-        const float lx = ENTRY_ART_BALLOON_X - 320 + 200, ly = ENTRY_ART_BALLOON_Y + ENTRY_ART_BALLOON_H - 6;
-        EXPECT_TRUE(near(rgb_at(ox, oy), ENTRY_ART_OPERATOR)) << std::hex << rgb_at(ox, oy);
-        EXPECT_TRUE(near(rgb_at(lx, ly), ENTRY_ART_BALLOON)) << std::hex << rgb_at(lx, ly);
+        const float ox = ENTRY_ART_OPERATOR_X + 30, oy = ENTRY_ART_OPERATOR_Y + 75;
+        const float lx = ENTRY_ART_BALLOON_X + 200, ly = ENTRY_ART_BALLOON_Y + ENTRY_ART_BALLOON_H - 6;
+        EXPECT_TRUE(near(rgb_px(ox, oy), ENTRY_ART_OPERATOR)) << std::hex << rgb_px(ox, oy);
+        EXPECT_TRUE(near(rgb_px(lx, ly), ENTRY_ART_BALLOON)) << std::hex << rgb_px(lx, ly);
     }
     // The time held: the warning hides.
     w.timer_hold = 1;
@@ -343,7 +346,9 @@ TEST_F(MsMainDraw, RuleKindIconOnTheNationalButton) {
     for (int i = 0; i < 12; ++i) m.update(&w);
     render(m, w, "menu_rule_kind");
     const MsArtRect k = ms_art_rule_node_rect(1), b = ms_art_entry_rect(1), cpu = ms_art_rule_node_rect(0);
-    EXPECT_TRUE(near(rgb_at(k.x + k.w / 2, k.y + k.h / 2), MS_ART_RULE_KIND)) << std::hex << rgb_at(k.x + k.w / 2, k.y + k.h / 2);
+    // The icon keeps its size at its node.
+    const uint32_t icon = rgb_px(k.x * MS_ART_SX + k.w / 2, k.y * MS_ART_SY + k.h / 2);
+    EXPECT_TRUE(near(icon, MS_ART_RULE_KIND)) << std::hex << icon;
     EXPECT_TRUE(near(rgb_at(b.x + b.w - 6, b.y + b.h - 6), MS_ART_BUTTON)) << std::hex << rgb_at(b.x + b.w - 6, b.y + b.h - 6);
     EXPECT_TRUE(near(rgb_at(cpu.x + cpu.w / 2, cpu.y + cpu.h / 2), MS_ART_BUTTON))
         << std::hex << rgb_at(cpu.x + cpu.w / 2, cpu.y + cpu.h / 2);

@@ -31,6 +31,7 @@
 namespace {
 bool g_ready = false;
 std::string g_root;
+int g_view_w = 320, g_view_h = 240;
 
 class Env2d : public ::testing::Environment {
 public:
@@ -80,9 +81,20 @@ void ui2d_pixel(int x, int y, unsigned char out[4]) {
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out);
 }
 
+void ui2d_use_screen(int mode) {
+    if (!g_ready) return;
+    rt_free_all();
+    screen_init(mode);
+    if (!rt_create_all()) ADD_FAILURE() << "render targets for screen mode " << mode;
+    g_view_w = int(screen_width());
+    g_view_h = int(screen_height());
+}
+int ui2d_view_width() { return g_view_w; }
+int ui2d_view_height() { return g_view_h; }
+
 void ui2d_begin_2d(RenderTarget* rt) {
     rt_set_current(rt);
-    glViewport(0, 0, 320, 240);
+    glViewport(0, 0, g_view_w, g_view_h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
@@ -90,7 +102,7 @@ void ui2d_begin_2d(RenderTarget* rt) {
     glDisable(GL_LIGHTING);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 320, 240, 0, -1, 1);
+    glOrtho(0, g_view_w, g_view_h, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -105,7 +117,7 @@ void ui2d_draw_layer0_from(RenderTarget* rt, float left) {
     ui2d_begin_2d(rt);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(left, left + 320, 240, 0, -1, 1);
+    glOrtho(left, left + float(g_view_w), g_view_h, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     spr_render_layer(0);
     glFinish();
@@ -139,12 +151,13 @@ bool ui2d_install_sprite_bank(int number, const SprWriteBank& bank, const std::s
 void ui2d_capture(const char* env, const std::string& name) {
     const char* prefix = std::getenv(env);
     if (!prefix) return;
-    std::vector<unsigned char> img(320 * 240 * 3);
+    const int w = g_view_w, h = g_view_h;
+    std::vector<unsigned char> img(size_t(w) * size_t(h) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, img.data());
     if (std::FILE* f = std::fopen((std::string(prefix) + name + ".ppm").c_str(), "wb")) {
-        std::fprintf(f, "P6 320 240 255\n");
-        for (int y = 239; y >= 0; --y) std::fwrite(img.data() + y * 320 * 3, 1, 320 * 3, f);
+        std::fprintf(f, "P6 %d %d 255\n", w, h);
+        for (int y = h - 1; y >= 0; --y) std::fwrite(img.data() + size_t(y) * size_t(w) * 3, 1, size_t(w) * 3, f);
         std::fclose(f);
     }
 }

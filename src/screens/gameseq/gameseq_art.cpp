@@ -214,7 +214,11 @@ std::vector<AetWScene> sortie_art_layout_bank(std::vector<AetWScene> scenes) {
     return scenes;
 }
 
-std::vector<AetWScene> gsld_art_layout_bank() { return {gsld_art_scene()}; }
+std::vector<AetWScene> gsld_art_layout_bank() {
+    AetWScene s = gsld_art_scene();
+    aet_w_stretch(s, GSLD_ART_SX, GSLD_ART_SY, 1024, 600);
+    return {s};
+}
 
 void gameseq_art_add_sprites(SprWriteBank& bank) {
     std::vector<const char*> names;

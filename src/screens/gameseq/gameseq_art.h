@@ -57,7 +57,10 @@ constexpr GameSeqArtRect SORTIE_ART_BACK_RECT = {8, 200, 70, 30};
 constexpr GameSeqArtRect SORTIE_ART_NAVI_RECT = {160, 196, 36, 40};
 constexpr GameSeqArtRect SORTIE_ART_WEAPON_RECT = {212, 28, 100, 30};  // main; the others 34 lower each
 constexpr GameSeqArtRect SORTIE_ART_TYPE_RECT = {8, 180, 46, 14};      // main; the others 50 right each
-// The loading art.
+// The loading art, drawn on a 320 x 240 design (the rectangles below) and stretched onto the
+// main monitor's 1024 x 600 (x by GSLD_ART_SX, y by GSLD_ART_SY; the panels' words and
+// numbers keep their size at their nodes).
+constexpr float GSLD_ART_SX = 3.2f, GSLD_ART_SY = 2.5f;
 constexpr GameSeqArtRect GSLD_ART_OPERATOR_RECT = {8, 40, 100, 190};
 constexpr GameSeqArtRect GSLD_ART_TIPS_RECT = {120, 30, 190, 100};
 // Ranking regions "t_ranking_k": x, width and height fixed, top at GSLD_ART_RANK_Y0 - 18 k.

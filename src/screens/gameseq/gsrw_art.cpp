@@ -9,50 +9,73 @@ struct Cell {
     const char* name;
     uint32_t colour;
 };
-const Cell kCells[] = {{"gsrw_table", GSRW_ART_TABLE}, {"gsrw_blue", GSRW_ART_BLUE}, {"gsrw_red", GSRW_ART_RED},
-                       {"gsrw_green", GSRW_ART_GREEN}, {"gsrw_friend", GSRW_ART_FRIEND}, {"gsrw_node", 0},
-                       {"gsrw_medal", GSRW_ART_MEDAL}, {"gsrw_mvp", GSRW_ART_MVP},       {"gsrw_win", GSRW_ART_WIN},
-                       {"gsrw_lose", GSRW_ART_LOSE},   {"gsrw_empty", GSRW_ART_EMPTY}};
-enum Pic { P_TABLE, P_BLUE, P_RED, P_GREEN, P_FRIEND, P_NODE, P_MEDAL, P_MVP, P_WIN, P_LOSE, P_EMPTY, P_REGION };
+const Cell kCells[] = {{"gsrw_table", GSRW_ART_TABLE},   {"gsrw_blue", GSRW_ART_BLUE},       {"gsrw_red", GSRW_ART_RED},
+                       {"gsrw_green", GSRW_ART_GREEN},   {"gsrw_friend", GSRW_ART_FRIEND},   {"gsrw_node", 0},
+                       {"gsrw_medal", GSRW_ART_MEDAL},   {"gsrw_mvp", GSRW_ART_MVP},         {"gsrw_win", GSRW_ART_WIN},
+                       {"gsrw_lose", GSRW_ART_LOSE},     {"gsrw_empty", GSRW_ART_EMPTY},     {"gsrw_index", GSRW_ART_INDEX},
+                       {"gsrw_row_blue", GSRW_ART_ROW_BLUE}, {"gsrw_row_red", GSRW_ART_ROW_RED}, {"gsrw_window", GSRW_ART_WINDOW},
+                       {"gsrw_edge", 0xFFD8E0F0u}};
+enum Pic {
+    P_TABLE, P_BLUE, P_RED, P_GREEN, P_FRIEND, P_NODE, P_MEDAL, P_MVP, P_WIN, P_LOSE, P_EMPTY, P_INDEX,
+    P_ROW_BLUE, P_ROW_RED, P_WINDOW, P_EDGE, P_REGION
+};
 
-// A player's name on a plate: the printer's font in 10-unit cells from (x, y); its clear
-// cell lets the layout reach the node's callback.
-AetWLayer node(const std::string& name, float x, float y) { return aet_w_text(name, P_NODE, x, y, 10); }
+constexpr float kButton = 24;  // the chat and friend buttons: the code's touch squares at the plate's top corners
+
+// A plate at (x, y): a light edge around the team colour, the name node in the middle row
+// (its clear cell lets the layout reach the node's callback), clear of the buttons above and
+// the medals below.
+std::vector<AetWLayer> plate(const char* node, int pic, float x, float y) {
+    const float w = GSRW_ART_W, h = GSRW_ART_H, i = GSRW_ART_NAME_INSET;
+    return {aet_w_text(node, P_NODE, x + i, y + kButton + 3, GSRW_ART_NAME_CELL), aet_w_rect("plate", pic, x + 2, y + 2, w - 4, h - 4),
+            aet_w_rect("edge", P_EDGE, x, y, w, h)};
+}
 
 }  // namespace
 
 AetWScene gsrw_art_scene() {
     AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}});
-    const float w = GSRW_ART_W, h = GSRW_ART_H, y = GSRW_ART_Y;
-    b.comp("table", {aet_w_rect("table", P_TABLE, 96, 30, 128, 180)});
-    b.comp("index_regist", {aet_w_rect("index", P_TABLE, 96, 24, 128, 6)});
-    b.comp("index_friend", {aet_w_rect("index", P_TABLE, 96, 24, 128, 6)});
-    b.comp("blue", {node("name_blue_DM", GSRW_ART_OWN_X + 2, y + 2), aet_w_rect("plate", P_BLUE, GSRW_ART_OWN_X, y, w, h)});
-    b.comp("green",
-           {node("name_green_DM", GSRW_ART_OWN_X + 2, y + 2), aet_w_rect("plate", P_GREEN, GSRW_ART_OWN_X, y, w, h)});
-    b.comp("red", {node("name_red_DM", GSRW_ART_OTHER_X + 2, y + 2), aet_w_rect("plate", P_RED, GSRW_ART_OTHER_X, y, w, h)});
-    b.comp("btn_plus_b", {aet_w_rect("plus", P_FRIEND, GSRW_ART_OWN_X + w - 8, y, 8, 8)});
-    b.comp("btn_plus_r", {aet_w_rect("plus", P_FRIEND, GSRW_ART_OTHER_X + w - 8, y, 8, 8)});
-    b.comp("btn_mark", {aet_w_rect("mark", P_FRIEND, GSRW_ART_OWN_X + w - 8, y, 8, 8)});
-    b.comp("chat_m", {aet_w_rect("chat", P_FRIEND, GSRW_ART_OWN_X, y, 8, 8)});
-    b.comp("no_entry_blue", {aet_w_rect("plate", P_EMPTY, GSRW_ART_OWN_X, y, w, h)});
-    b.comp("no_entry_red", {aet_w_rect("plate", P_EMPTY, GSRW_ART_OTHER_X, y, w, h)});
+    const float w = GSRW_ART_W, h = GSRW_ART_H, y = GSRW_ART_Y, own = GSRW_ART_OWN_X, other = GSRW_ART_OTHER_X;
+    b.comp("table", {aet_w_rect("table", P_TABLE, GSRW_ART_TABLE_X, GSRW_ART_TABLE_Y, GSRW_ART_TABLE_W, GSRW_ART_TABLE_H),
+                     aet_w_rect("edge", P_EDGE, GSRW_ART_TABLE_X - 2, GSRW_ART_TABLE_Y - 2, GSRW_ART_TABLE_W + 4,
+                                GSRW_ART_TABLE_H + 4)});
+    // The column index above the list's first row; the band between the two teams' lists.
+    for (const char* index : {"index_regist", "index_friend"})
+        b.comp(index, {aet_w_rect("index", P_INDEX, 278, 70, 433, 18), aet_w_rect("index", P_INDEX, 278, 318, 433, 18)});
+    // A list row at its team's first row; the code moves it 18 down per place.
+    b.comp("list_blue", {aet_w_rect("row", P_ROW_BLUE, 278, 93, 433, 17)});
+    b.comp("list_red", {aet_w_rect("row", P_ROW_RED, 278, 343, 433, 17)});
+    b.comp("blue", plate("name_blue_DM", P_BLUE, own, y));
+    b.comp("green", plate("name_green_DM", P_GREEN, own, y));
+    b.comp("red", plate("name_red_DM", P_RED, other, y));
+    const float bt = kButton - 4;
+    b.comp("btn_plus_b", {aet_w_rect("plus", P_FRIEND, own + w - bt - 2, y + 2, bt, bt)});
+    b.comp("btn_plus_r", {aet_w_rect("plus", P_FRIEND, other + w - bt - 2, y + 2, bt, bt)});
+    b.comp("btn_mark", {aet_w_rect("mark", P_FRIEND, own + w - bt - 2, y + 2, bt, bt)});
+    b.comp("chat_m", {aet_w_rect("chat", P_FRIEND, own + 2, y + 2, bt, bt)});
+    b.comp("no_entry_blue", plate("name_DM", P_EMPTY, own, y));
+    b.comp("no_entry_red", plate("name_DM", P_EMPTY, other, y));
     const float m = GSRW_ART_MEDAL_SIZE;
-    b.comp("medal_blue", {aet_w_rect("medal", P_MEDAL, GSRW_ART_OWN_X + w - m - 2, y + h - m - 2, m, m)});
-    b.comp("medal_red", {aet_w_rect("medal", P_MEDAL, GSRW_ART_OTHER_X + 2, y + h - m - 2, m, m)});
-    b.comp("mvp", {aet_w_rect("mvp", P_MVP, 140, 8, 40, 12)});
+    b.comp("medal_blue", {aet_w_rect("medal", P_MEDAL, own + w - m - 4, y + h - m - 4, m, m)});
+    b.comp("medal_red", {aet_w_rect("medal", P_MEDAL, other + 4, y + h - m - 4, m, m)});
+    b.comp("mvp", {aet_w_rect("mvp", P_MVP, GSRW_ART_MVP_X, GSRW_ART_MVP_Y, GSRW_ART_MVP_W, GSRW_ART_MVP_H)});
     const float by = GSRW_ART_BANNER_Y, bw = GSRW_ART_BANNER_W, bh = GSRW_ART_BANNER_H;
     for (const char* suffix : {"", "_s"}) {
-        b.comp(std::string("b_rslt_win") + suffix, {aet_w_rect("banner", P_WIN, 8, by, bw, bh)});
-        b.comp(std::string("b_rslt_lose") + suffix, {aet_w_rect("banner", P_LOSE, 8, by, bw, bh)});
-        b.comp(std::string("r_rslt_win") + suffix, {aet_w_rect("banner", P_WIN, 212, by, bw, bh)});
-        b.comp(std::string("r_rslt_lose") + suffix, {aet_w_rect("banner", P_LOSE, 212, by, bw, bh)});
+        b.comp(std::string("b_rslt_win") + suffix, {aet_w_rect("banner", P_WIN, own, by, bw, bh)});
+        b.comp(std::string("b_rslt_lose") + suffix, {aet_w_rect("banner", P_LOSE, own, by, bw, bh)});
+        b.comp(std::string("r_rslt_win") + suffix, {aet_w_rect("banner", P_WIN, other + w - bw, by, bw, bh)});
+        b.comp(std::string("r_rslt_lose") + suffix, {aet_w_rect("banner", P_LOSE, other + w - bw, by, bw, bh)});
     }
-    b.region(aet_w_rect("t_m_close", P_REGION, 200, 200, 20, 20));
+    // The details window over the list's middle, its name on top and the close button in
+    // its top-right corner (the close region there too).
+    b.comp("win", {aet_w_text("win_name_DM", P_NODE, 340, 190, 16), aet_w_rect("window", P_WINDOW, 312, 180, 400, 240),
+                   aet_w_rect("edge", P_EDGE, 310, 178, 404, 244)});
+    b.comp("win_btn_close", {aet_w_rect("close", P_FRIEND, 672, 186, 32, 32)});
+    b.region(aet_w_rect("t_m_close", P_REGION, 672, 186, 32, 32));
     std::vector<AetWPicture> pics;
     for (const Cell& c : kCells) pics.push_back({16, 16, 1, {c.name}});
     pics.push_back({16, 16, 1, {}});
-    return b.done("gsrw", pics);
+    return b.done("gsrw", pics, 1024, 600);
 }
 
 std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes) {

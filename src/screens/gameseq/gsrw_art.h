@@ -1,8 +1,11 @@
-// Our own art for the player record window, normal kind: layout bank 2 scene 21 (0x20015)
-// in a 320 x 240 scene, with the table, the column index, the team plates "blue", "red"
-// and "green" (their name nodes), the friend buttons, the empty-place plates, the medal plates,
-// the MVP plate and the result banners, drawn with cells of sprite bank 64
-// (the results load it). romtool adds the scene to the common layout bank.
+// Our own art for the player record window, normal kind: layout bank 2 scene 21 (0x20015),
+// a 1024 x 600 scene laid out where the window's code places things: this cabinet's team's
+// plates in the left column, the other team's in the right, the results list in the table
+// between them. It holds the table and its column index, the list rows of both teams, the
+// team plates "blue", "red" and "green" (their name nodes), the friend and chat buttons, the
+// empty-place plates, the medal plates, the MVP plate, the result banners and the details
+// window, drawn with cells of sprite bank 64 (the results load it). romtool adds the scene to
+// the common layout bank.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -12,6 +15,9 @@
 
 enum : uint32_t {
     GSRW_ART_TABLE = 0xFF202830u,
+    GSRW_ART_INDEX = 0xFF3A4458u,
+    GSRW_ART_ROW_BLUE = 0xFF142040u,
+    GSRW_ART_ROW_RED = 0xFF401418u,
     GSRW_ART_BLUE = 0xFF3050C0u,
     GSRW_ART_RED = 0xFFC03030u,
     GSRW_ART_GREEN = 0xFF30A030u,
@@ -21,12 +27,21 @@ enum : uint32_t {
     GSRW_ART_WIN = 0xFF40E0E0u,
     GSRW_ART_LOSE = 0xFF707070u,
     GSRW_ART_EMPTY = 0xFF9098A0u,
+    GSRW_ART_WINDOW = 0xFF283850u,
 };
-// The medal plates sit in the plate's lower corner away from the other team, the MVP plate at
-// the top, the result banners of both teams at the bottom (x, y of the left edge; w, h).
-constexpr float GSRW_ART_MEDAL_SIZE = 8, GSRW_ART_BANNER_Y = 210, GSRW_ART_BANNER_W = 100, GSRW_ART_BANNER_H = 14;
-// The plate of place 0 of this cabinet's team and of the other team; width and height.
-constexpr float GSRW_ART_OWN_X = 8, GSRW_ART_OTHER_X = 276, GSRW_ART_Y = 36, GSRW_ART_W = 36, GSRW_ART_H = 26;
+// The plate of place 0 of this cabinet's team and of the other team (the code moves place p
+// by 130 to the side when odd and 92 down per pair); width and height. Twelve places a team
+// end above the screen's bottom edge.
+constexpr float GSRW_ART_OWN_X = 13, GSRW_ART_OTHER_X = 886, GSRW_ART_Y = 66, GSRW_ART_W = 126, GSRW_ART_H = 64;
+// A plate's name: its cell, and the inset of its top-left corner in the plate.
+constexpr float GSRW_ART_NAME_CELL = 12, GSRW_ART_NAME_INSET = 5;
+// The medal plates sit in the plate's lower corner towards the list; the MVP plate at the
+// top between the banners; each team's result banner above its plates.
+constexpr float GSRW_ART_MEDAL_SIZE = 16, GSRW_ART_BANNER_Y = 14, GSRW_ART_BANNER_W = 256, GSRW_ART_BANNER_H = 40;
+constexpr float GSRW_ART_MVP_X = 448, GSRW_ART_MVP_Y = 14, GSRW_ART_MVP_W = 128, GSRW_ART_MVP_H = 40;
+// The table behind the results list (the code's list rows: x 278, 433 wide, 18 high, from
+// y 93 for this cabinet's team and 343 for the other).
+constexpr float GSRW_ART_TABLE_X = 272, GSRW_ART_TABLE_Y = 62, GSRW_ART_TABLE_W = 445, GSRW_ART_TABLE_H = 506;
 
 AetWScene gsrw_art_scene();
 // The common layout bank with the scene at index 21 (empty scenes pad the gap).

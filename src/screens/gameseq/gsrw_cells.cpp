@@ -467,6 +467,7 @@ void gsrw_text(const GsrwWork* w) {
     if (n == 0) return;
     txt_reset(10);
     txt_set_size(10.0f, 10.0f);
+    txt_set_priority(w->priority);  // over the window's table and list rows, drawn before it
     for (int i = 0; i < n; ++i) {
         txt_locate(lines[i].x, lines[i].y);
         txt_print(lines[i].text);

@@ -252,7 +252,9 @@ std::vector<AetWScene> ms_art_layout_bank() {
     pad.comps = {AetWComp{}};
     AetWScene pad2 = pad;
     pad2.name = "unused_2";
-    return {pad, menu, pad2, ms_art_exercise_scene(pics)};
+    AetWScene exercise = ms_art_exercise_scene(pics);
+    for (AetWScene* sc : {&menu, &exercise}) aet_w_stretch(*sc, MS_ART_SX, MS_ART_SY, 1024, 600);
+    return {pad, menu, pad2, exercise};
 }
 
 SprWriteBank ms_art_sprite_bank() {

@@ -1,4 +1,6 @@
-// Our own art for the main mode-select screen, in a 320 x 240 scene: the menu layout
+// Our own art for the main mode-select screen, drawn on the card entry's 320 x 240 design and
+// stretched as it is onto the sub-monitor's 1024 x 600 (x by MS_ART_SX, y by MS_ART_SY; the
+// rectangles below are design units, ms_art_px gives their screen pixels): the menu layout
 // (layout bank 4, scene 1 = 0x40001; scene 3 = 0x40003 the exercise page) with the entries' dark overlays, the bonus badge
 // objects (each with its badge node and the two up-arrow nodes) and the entry regions, and
 // sprite bank 5 with the badge sprites at the ids the badge nodes draw (0x5008B..0x50092)
@@ -56,6 +58,8 @@ uint32_t ms_art_badge_colour(uint32_t sprite_id);
 struct MsArtRect {
     float x, y, w, h;
 };
+constexpr float MS_ART_SX = 3.2f, MS_ART_SY = 2.0f;
+constexpr MsArtRect ms_art_px(MsArtRect r) { return {r.x * MS_ART_SX, r.y * MS_ART_SY, r.w * MS_ART_SX, r.h * MS_ART_SY}; }
 // The end button of the main page and the exercise page's menu button: left of the
 // sub-monitor's bottom-right corner, which the information overlay's credit panel (game
 // points) holds; the end-play overlay's button lies on the same spot.
