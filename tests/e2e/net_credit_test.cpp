@@ -71,9 +71,10 @@ struct NetMatch {
     std::vector<Cabinet> cabs;
 
     void start(const std::vector<int>& numbers) {
+        // Each credit matched as it asks (the cabinets come to the lobby seconds apart, each
+        // with a 10-second connection time-out); the distributor puts them in one room.
         ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0",
-                                                "--group", std::to_string(numbers.size()), "--echo-room", "1",
-                                                "--lobby-attr", "42"}));
+                                                "--group", "1", "--echo-room", "1", "--lobby-attr", "42"}));
         ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
         const std::string listening = servers.output();
         const std::string match = digits_after(listening, "match="), ping = digits_after(listening, "ping=");
@@ -180,17 +181,21 @@ void report_traffic(const std::string& name, const std::string& log) {
                     name.c_str(), sent / n, received / n, rtt / n, n);
 }
 
-// The host's game server: the battle begins with the cabinets' pilots, and bots take
-// every other place of the 24.
-void check_battle_members(const std::string& host_log, int pilots) {
+// The host's game server: the battle begins with the cabinets' pilots and ends with those
+// still there, bots in every other place of the 24 (a lost pilot's place included).
+void check_battle_members(const std::string& host_log, int pilots, int pilots_at_end) {
     EXPECT_NE(host_log.find("gamesrv: mode 4 (battle) begins with " + std::to_string(pilots) + " pilots"),
+              std::string::npos)
+        << host_log;
+    EXPECT_NE(host_log.find("gamesrv: mode 4 (battle) ends with " + std::to_string(pilots_at_end) + " pilots, " +
+                            std::to_string(24 - pilots_at_end) + " bots"),
               std::string::npos)
         << host_log;
     std::set<std::string> places;
     const std::regex line("gamesrv: bot in place (\\d+) \\(team [01]\\)");
     for (auto it = std::sregex_iterator(host_log.begin(), host_log.end(), line); it != std::sregex_iterator(); ++it)
         places.insert((*it)[1].str());
-    EXPECT_EQ(places.size(), size_t(24 - pilots)) << host_log;
+    EXPECT_EQ(places.size(), size_t(24 - pilots_at_end)) << host_log;
 }
 
 const std::vector<std::string> kCreditSteps = {"game::change_mode(7 SELECT)",       "game::change_mode(10 LOBBY)",
@@ -208,19 +213,32 @@ TEST(Cabinets, SoakTwoCabinetsPlayOneInShopBattleToTheirResults) {
     if (HasFatalFailure()) return;
     for (Cabinet& c : m.cabs) m.finish(c, 900000);
     std::vector<const std::string*> logs;
+    int legible_pilots = 0;
     for (Cabinet& c : m.cabs) {
         EXPECT_TRUE(in_order(c.end.log, kCreditSteps)) << c.end.log;
         logs.push_back(&c.end.log);
         report_traffic("cabinet " + std::to_string(c.number), c.end.log);
-        // Its own results: this cabinet's pilot on the list.
+        // Its own results: this cabinet's pilot on the list. The first row of the upper
+        // list lies under the team panel's longest names, so a pilot placed there is not
+        // read; the other cabinet's is.
         Picture result;
         ASSERT_TRUE(read_ppm(c.dir + "/result.ppm", &result));
-        EXPECT_GE(legible_rows(result, "PILOT"), 1) << c.dir;
+        legible_pilots += legible_rows(result, "PILOT");
+        // Every bot of the battle listed as one, those the other cabinet ran too (all but a
+        // row or two under that panel).
+        int bots = 0;
+        for (int k = 1; k <= 24; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "【CPU】BOT%02d", k);
+            bots += legible_rows(result, name);
+        }
+        EXPECT_GE(bots, 20) << c.dir;
     }
+    EXPECT_GE(legible_pilots, 1);
     const int host = check_one_battle_room(logs);
     ASSERT_GE(host, 0);
     check_own_pilots(logs);
-    check_battle_members(*logs[size_t(host)], 2);
+    check_battle_members(*logs[size_t(host)], 2, 2);
     EXPECT_NE(m.servers.output().find("in room " + rooms_of(*logs[0]).back().room + " (2)"), std::string::npos)
         << m.servers.output();
 }
@@ -241,7 +259,7 @@ TEST(Cabinets, SoakThreeCabinetsPlayOneInShopBattleToTheirResults) {
     const int host = check_one_battle_room(logs);
     ASSERT_GE(host, 0);
     check_own_pilots(logs);
-    check_battle_members(*logs[size_t(host)], 3);
+    check_battle_members(*logs[size_t(host)], 3, 3);
 }
 
 // A guest's program killed mid-battle: the game server drops it, and the host and the
@@ -280,7 +298,7 @@ TEST(Cabinets, SoakAGuestKilledMidBattleLeavesTheOthersToEndCleanly) {
     EXPECT_LT(std::chrono::steady_clock::now() - killed_at, std::chrono::minutes(10));
     check_one_battle_room(logs);
     const std::string& host_log = m.cabs[size_t(host)].end.log;
-    check_battle_members(host_log, 3);
+    check_battle_members(host_log, 3, 2);  // a bot took the lost pilot's place
     EXPECT_TRUE(std::regex_search(host_log, std::regex("gamesrv: member \\d+ \\(0x[0-9a-f]{8}\\) timed out")))
         << host_log;
 }
