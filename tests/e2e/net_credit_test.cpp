@@ -15,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -257,43 +258,77 @@ TEST(Cabinets, SoakThreeCabinetsPlayOneInShopBattleToTheirResults) {
     check_battle_members(*logs[size_t(host)], 3, 3);
 }
 
-// A guest's program killed mid-battle: the game server drops it, and the host and the
-// other guest finish the battle, show their results and reach the attract within a bound.
-TEST(Cabinets, SoakAGuestKilledMidBattleLeavesTheOthersToEndCleanly) {
-    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
-    NetMatch m;
-    m.start({76, 77, 78});
-    if (HasFatalFailure()) return;
+// Kills one cabinet's program ten seconds into the battle's sortie: the host, or a guest.
+// Answers the host's index and the one killed.
+std::pair<int, size_t> kill_mid_battle(NetMatch& m, bool the_host) {
     for (Cabinet& c : m.cabs)
-        ASSERT_TRUE(c.run->wait_for_log("game::change_mode(14 GAME_LOOP)", 600000)) << c.run->output();
+        if (!c.run->wait_for_log("game::change_mode(14 GAME_LOOP)", 600000)) {
+            ADD_FAILURE() << c.run->output();
+            return {-1, 0};
+        }
     int host = -1;
     for (size_t i = 0; i < m.cabs.size(); ++i) {
         const std::vector<RoomLine> r = rooms_of(m.cabs[i].run->output());
         if (!r.empty() && r.back().hosted) host = int(i);
     }
-    ASSERT_GE(host, 0);
-    const size_t victim = host == 0 ? 1 : 0;
-    ASSERT_TRUE(m.cabs[victim].run->wait_for_log("sortie: screen open", 60000));
+    if (host < 0) {
+        ADD_FAILURE() << "no cabinet hosts the battle";
+        return {-1, 0};
+    }
+    const size_t victim = the_host ? size_t(host) : (host == 0 ? 1 : 0);
+    EXPECT_TRUE(m.cabs[victim].run->wait_for_log("sortie: screen open", 60000));
     sleep(10);
     m.cabs[victim].run->signal(SIGKILL);
     ProgramRun killed = m.cabs[victim].run->wait(30000);
     EXPECT_EQ(killed.term_signal, SIGKILL);
+    return {host, victim};
+}
+
+// The cabinets left finish the battle (30 s on the clock) and its close without waiting
+// on the lost one, show their results and end their credits in the attract, within a bound.
+std::vector<const std::string*> survivors_end(NetMatch& m, size_t victim) {
     const auto killed_at = std::chrono::steady_clock::now();
     std::vector<const std::string*> logs;
     for (size_t i = 0; i < m.cabs.size(); ++i) {
         if (i == victim) continue;
         Cabinet& c = m.cabs[i];
-        // The rest of the battle (30 s on the clock) and its close, without waiting on the
-        // lost member.
         EXPECT_TRUE(c.run->wait_for_log("game::change_mode(18 RESULT)", 180000)) << c.run->output();
         m.finish(c, 600000);
         EXPECT_TRUE(in_order(c.end.log, kCreditSteps)) << c.end.log;
         logs.push_back(&c.end.log);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - killed_at, std::chrono::minutes(10));
+    return logs;
+}
+
+// A guest's program killed mid-battle: the game server drops it and a bot takes its place;
+// the host and the other guest end cleanly.
+TEST(Cabinets, SoakAGuestKilledMidBattleLeavesTheOthersToEndCleanly) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    NetMatch m;
+    m.start({76, 77, 78});
+    if (HasFatalFailure()) return;
+    const auto [host, victim] = kill_mid_battle(m, false);
+    ASSERT_GE(host, 0);
+    const std::vector<const std::string*> logs = survivors_end(m, victim);
     check_one_battle_room(logs);
     const std::string& host_log = m.cabs[size_t(host)].end.log;
     check_battle_members(host_log, 3, 2);  // a bot took the lost pilot's place
     EXPECT_TRUE(std::regex_search(host_log, std::regex("gamesrv: member \\d+ \\(0x[0-9a-f]{8}\\) timed out")))
         << host_log;
+}
+
+// The host's program killed mid-battle: both guests lose the game server and still end
+// their battles, results and credits.
+TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    NetMatch m;
+    m.start({66, 67, 68});
+    if (HasFatalFailure()) return;
+    const auto [host, victim] = kill_mid_battle(m, true);
+    ASSERT_GE(host, 0);
+    for (const std::string* log : survivors_end(m, victim)) {
+        EXPECT_NE(log->find("disconnected from gs."), std::string::npos) << *log;
+        EXPECT_EQ(log->find("(hosted by this cabinet)", log->find("game server 0x")), std::string::npos);
+    }
 }
