@@ -3033,5 +3033,5 @@ void open_battle_robots() {
     char name[32] = {};
     card_services().pdata_get_name(name, sizeof name);
     if (!name[0] && w->entry.valid) std::memcpy(name, w->entry.name, sizeof name - 1);
-    sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : "PILOT");
+    sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : kUnnamedPilot);
 }

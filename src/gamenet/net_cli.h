@@ -70,6 +70,7 @@ public:
     uint32_t own_spid() override { return wrapper_.own_user_id(); }
     uint32_t gs_spid() override { return gs_spid_; }
     uint16_t room_attr() override { return room_attr_; }
+    uint32_t room_id() override { return wrapper_.room_id(); }
 
     // quw::CallbackIF
     void on_matching_connected() override;

@@ -55,6 +55,7 @@ public:
     virtual uint32_t own_spid() { return 0; }
     virtual uint32_t gs_spid() { return 0; }
     virtual uint16_t room_attr() { return 0; }
+    virtual uint32_t room_id() { return 0; }  // the distributor's room, 0 outside one
     virtual NetFormTrace* trace_object() { return nullptr; }
     virtual const NetRecordingConfig* recording_config() { return nullptr; }
 };

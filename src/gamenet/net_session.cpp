@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "gamenet/extimage.h"
 #include "gamenet/net_cli.h"
 #include "gamenet/net_links.h"
@@ -262,6 +264,9 @@ void net_set_fallback_allowed(bool allowed) {
 void net_set_player_id(int id) {
     NetworkTask* t = net_get_task();
     if (!t) return;
+    if (!t->player_id_assigned || t->player_id != id)
+        log_print(LOG_STAMP | LOG_SEV_NOTICE, "gamenet: this cabinet's pilot is player %d of room 0x%08x\n", id,
+                  net_get_sender()->room_id());
     t->player_id_assigned = true;
     t->player_id = id;
     if (net_links().set_own_player) net_links().set_own_player(id < 24 ? id : -1);

@@ -15,6 +15,7 @@
 #include "core/gamerule.h"
 #include "kulib/kulib.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/task.h"
 #include "gamenet/extimage.h"
 #include "gamenet/lanchk.h"
@@ -23,9 +24,11 @@
 #include "gamenet/net_links.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
+#include "gamenet/qu_sif.h"
 #include "gamenet/venuecheck.h"
 #include "netform/forms.h"
 #include "netservice/ah/resolver.h"
+#include "platform/clock.h"
 #include "netservice/ntlg.h"
 
 namespace {
@@ -254,12 +257,16 @@ void NetworkTask::update() {
     // 6. Server-task manager: a room creator hosts once the room is up.
     SenderIF* cur = front_sender();
     if (svr.state == 1 && cur->is_gs_connected()) {
-        if (cur->is_room_creator() && g_links.start_game_server_task) {
-            const bool lobby = g_links.lobby_is_joined && g_links.lobby_is_joined();
-            g_links.start_game_server_task(lobby ? 1 : 0, svr.server_flag, false);
-        }
+        const bool lobby = g_links.lobby_is_joined && g_links.lobby_is_joined();
+        const bool hosts = cur->is_room_creator() && g_links.start_game_server_task;
+        // Which room, and who serves it: the line that ties the cabinets of one match together.
+        log_print(LOG_STAMP | LOG_SEV_NOTICE, "gamenet: in room 0x%08x as member 0x%08x, %s 0x%08x%s\n", cur->room_id(),
+                  cur->own_spid(), lobby ? "lobby server" : "game server", cur->gs_spid(),
+                  hosts ? " (hosted by this cabinet)" : "");
+        if (hosts) g_links.start_game_server_task(lobby ? 1 : 0, svr.server_flag, false);
         svr.state = 2;
     }
+    traffic_step();
     // 7.
     reliable.flush();
     unreliable.flush();
@@ -270,6 +277,35 @@ void NetworkTask::update() {
     net_link_monitor_step();
     // 12.
     check_fallback();
+}
+
+void NetworkTask::traffic_step() {
+    constexpr uint64_t kSpanUs = 10000000;
+    SenderIF* cur = front_sender();
+    if (!cur->is_gs_connected()) {
+        traffic_mark_us = 0;
+        return;
+    }
+    const uint64_t now = plat_usec();
+    uint64_t sent = 0, received = 0;
+    quSifTraffic(&sent, &received);
+    if (traffic_mark_us == 0 || now < traffic_mark_us) {
+        traffic_mark_us = now;
+        traffic_sent = sent;
+        traffic_received = received;
+        return;
+    }
+    const uint64_t span = now - traffic_mark_us;
+    if (span < kSpanUs) return;
+    const double secs = double(span) / 1e6;
+    log_print(LOG_STAMP | LOG_SEV_NOTICE,
+              "gamenet: traffic over %.1f s in room 0x%08x: sent %.0f B/s, received %.0f B/s, round trip %.1f ms "
+              "(%zu samples)\n",
+              secs, cur->room_id(), double(sent - traffic_sent) / secs, double(received - traffic_received) / secs,
+              double(ping.average_rtt()) / 1000.0, ping.sample_count());
+    traffic_mark_us = now;
+    traffic_sent = sent;
+    traffic_received = received;
 }
 
 void NetworkTask::check_fallback() {

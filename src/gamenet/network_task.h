@@ -96,6 +96,9 @@ public:
     void update();
     void draw_info();
     void check_fallback();
+    // Every 10 s in a room: this cabinet's datagram bytes each way and the round trip to
+    // its game server over that span, in the log.
+    void traffic_step();
 
     SenderIF* front_sender() const;
     bool push_local_sender();
@@ -122,6 +125,8 @@ public:
     int32_t published_address = -1;
     bool offline = false;
     bool network_started = false;
+    uint64_t traffic_mark_us = 0;  // start of the span traffic_step measures, 0 outside a room
+    uint64_t traffic_sent = 0, traffic_received = 0;
 
     // Every kind goes through route(): the routing table says which game systems take it.
 #define NT_HANDLER(K, Name, size, rel, shape) bool on_##Name(NetSource source, NetForm_##Name& form) override;

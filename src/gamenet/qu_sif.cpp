@@ -2,6 +2,7 @@
 // and the ping probes.
 #include "gamenet/qu_sif.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "base/bytes.h"
@@ -13,6 +14,9 @@ QuNet::~QuNet() = default;
 namespace {
 
 void ep_bytes(const QuEndpoint& e, uint8_t out[4]) { bytes::put_u32be(out, e.addr); }
+
+// The platform sockets' datagram bytes (the ping responder's thread counts too).
+std::atomic<uint64_t> g_sent_bytes{0}, g_received_bytes{0};
 
 class PlatformNet final : public QuNet {
 public:
@@ -52,6 +56,7 @@ public:
         ep_bytes(to, a);
         long r = plat_sock_sendto(handle, data, len, a, to.port);
         if (r < 0) *wsa = plat_sock_last_error();
+        else g_sent_bytes.fetch_add(uint64_t(r), std::memory_order_relaxed);
         return r;
     }
     long udp_recvfrom(int handle, uint8_t* buf, size_t cap, QuEndpoint* from, int* wsa) override {
@@ -64,6 +69,7 @@ public:
         }
         from->addr = bytes::get_u32be(a);
         from->port = port;
+        g_received_bytes.fetch_add(uint64_t(r), std::memory_order_relaxed);
         return r;
     }
 };
@@ -573,6 +579,11 @@ int quSifCloseTcp(QWS_SIF_SOCKET* s) {
     reg_remove(s);
     release_tcp_queues(s);
     return result;
+}
+
+void quSifTraffic(uint64_t* sent, uint64_t* received) {
+    if (sent) *sent = g_sent_bytes.load(std::memory_order_relaxed);
+    if (received) *received = g_received_bytes.load(std::memory_order_relaxed);
 }
 
 void quSifGetLastError(QWS_SIF_ERROR* out) {

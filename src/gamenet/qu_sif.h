@@ -148,6 +148,8 @@ void quSifRequestClose(QWS_SIF_SOCKET* s, bool now);
 
 void quSifPoll();
 void quSifGetLastError(QWS_SIF_ERROR* out);
+// Bytes of the datagrams this process sent and received through the platform's sockets.
+void quSifTraffic(uint64_t* sent, uint64_t* received);
 
 // ---- ping probes ----
 struct QWS_SIF_PING_TARGET;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/task.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
@@ -244,12 +245,24 @@ void GsGame::update() {
     }
     if (mode) mode->update();
     if (mode && mode->finished) {
+        log_mode_members("ends with");
         mode.reset();
         mode.reset(gs_create_mode(next_mode_index));
         mode_index = next_mode_index;
         next_mode_index = gs_next_mode(mode_index);
         send_server_status(kNetDestRoomAll, 255);
+        log_mode_members("begins with");
     }
+}
+
+void GsGame::log_mode_members(const char* when) const {
+    static const char* const kModeNames[6] = {"start-up", "map vote", "team selection", "entry wait", "battle",
+                                              "result"};
+    int pilots = 0, bots = 0;
+    for (const BattleUser& m : users.members)
+        if (m.present) ++(m.is_bot ? bots : pilots);
+    log_print(LOG_STAMP | LOG_SEV_NOTICE, "gamesrv: mode %d (%s) %s %d pilots, %d bots\n", mode_index,
+              mode_index >= 0 && mode_index < 6 ? kModeNames[mode_index] : "?", when, pilots, bots);
 }
 
 // ---- handlers ----

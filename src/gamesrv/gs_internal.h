@@ -132,6 +132,7 @@ public:
     explicit GsGame(SenderIF* sender);
     ~GsGame() override;
     void update();
+    void log_mode_members(const char* when) const;  // the mode and its pilots and bots, in the log
 
     // Stamping and sending.
     uint32_t server_time() const;

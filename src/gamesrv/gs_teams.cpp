@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "base/rand.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_internal.h"
@@ -266,6 +268,8 @@ bool GsGame::add_bot_step() {
     net_timer_start(b.timeout_timer, kSlotTimeoutMs);
     ++users.members[host].bots_hosted;
     send_dispatch_bot(host, slot, 0, e);
+    log_print(LOG_SEV_DETAIL, "gamesrv: bot in place %d (team %d), run by member 0x%08x\n", slot, e,
+              users.members[host].spid());
     return true;
 }
 

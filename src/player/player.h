@@ -31,6 +31,9 @@ using PlayerId = int;
 
 constexpr int kPlayerCount = 24;
 constexpr int kBattleKindSolo = 5;  // every player fights alone
+// A pilot whose player data holds no name (a credit without a card), here and on the
+// other cabinets' screens alike.
+constexpr const char* kUnnamedPilot = "PILOT";
 
 struct Vec2 {
     float x, y;

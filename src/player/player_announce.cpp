@@ -9,6 +9,7 @@
 #include "gamenet/net_session.h"
 #include "netform/convert.h"
 #include "netform/forms.h"
+#include "player/player.h"
 #include "player/player_system.h"
 
 namespace {
@@ -56,7 +57,7 @@ bool PlayerSystem::build_game_in(PlayerId player, NetForm_GameIn5& f) {
         }
         char name[32] = {};
         card_services().pdata_get_name(name, sizeof name);
-        copy_text31(f.name, name[0] ? name : (w ? w->name : ""));
+        copy_text31(f.name, name[0] ? name : (w && w->name[0] ? w->name : kUnnamedPilot));
         if (w && (w->flags & pflag::GAME_IN)) f.flag = 2;
         if (player_links().pilot_profile) player_links().pilot_profile(f);
         f.pid = -1;

@@ -242,6 +242,15 @@ TEST(PlayerRecords, AnnouncementsRoundTripToAnotherCabinet) {
     EXPECT_TRUE(b.is_other_team(0, kOwn));
 }
 
+// A credit without a card announces its pilot before the battle enters its record: the
+// other cabinets get the name this cabinet shows, not an empty one.
+TEST(PlayerRecords, APilotWithoutANameIsAnnouncedByTheUnnamedPilotsName) {
+    PlayerSystem a;
+    NetForm_GameIn5 in;
+    ASSERT_TRUE(a.build_game_in(-1, in));
+    EXPECT_STREQ(in.name, kUnnamedPilot);
+}
+
 TEST(PlayerRecords, AnnouncingAnEmptySlotBuildsNothing) {
     auto a = with_pilot();
     NetForm_GameIn5 in;

@@ -129,8 +129,15 @@ TEST_F(RecordWindow, BadIdsDuplicatesAndOverlongListsAreDropped) {
 TEST_F(RecordWindow, ComputerPlayersGetNoChatSwitchOrFriendButton) {
     for (int id : {1, 2, 14}) players.records[size_t(id)].flags |= pflag::BOT;
     players.records[15].flags |= pflag::CPU;
+    // Bots another cabinet runs: remote records whose entry says bot; a remote pilot stays human.
+    for (int id : {4, 16, 17}) players.records[size_t(id)].flags |= pflag::REMOTE;
+    for (int id : {4, 17}) players.records[size_t(id)].entry.valid = 1;
+    players.records[4].entry.is_bot = 1;
     GsrwWork* w = open(1);  // in battle: chat switches for the own team's humans
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(std::string(w->rows[4].name), "【CPU】pilot04");
+    EXPECT_EQ(w->rows[4].has_chat_switch, 0);
+    EXPECT_EQ(std::string(w->rows[17].name), "pilot17");
     EXPECT_EQ(w->rows[0].has_chat_switch, 1);
     EXPECT_EQ(w->rows[1].has_chat_switch, 0);
     EXPECT_EQ(w->rows[3].has_chat_switch, 0);   // this cabinet's own player

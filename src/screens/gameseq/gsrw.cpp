@@ -49,7 +49,8 @@ int frame_ticks() {
 
 PlayerWork* player(int id) { return id >= 0 && id < 24 ? get_player_work(id) : nullptr; }
 
-bool is_cpu(const PlayerWork* p) { return p && (p->flags & (pflag::BOT | pflag::CPU)); }
+// Bots of this cabinet and those other cabinets run (their entries say so) alike.
+bool is_cpu(int id) { return id >= 0 && id < 24 && is_player_cpu(id); }
 
 void release_row(GsrwRow& r) {
     aet_obj_release(&r.plate.obj);
@@ -319,7 +320,7 @@ void build_rows(GsrwWork* w) {
             r.state = 2;
             r.list_team = t;
             r.place = i;
-            r.human = !is_cpu(p);
+            r.human = !is_cpu(id);
             r.team = id == own ? 2 : (w->kind == 2 ? 1 : (t == w->own_list ? 0 : 1));
             r.chat_on = 0;  // the player records keep no voice-chat level
             // The same unit: both belong to one clan (its id, 0 none).
@@ -343,7 +344,7 @@ void select(GsrwWork* w, int id) {
     AetSlot& win = w->frame[11];
     if (id >= 0) {
         const PlayerWork* p = player(id);
-        gsrw_plain_name(p ? p->name : "", p ? sizeof p->name : 0, is_cpu(p), w->selected_name, sizeof w->selected_name);
+        gsrw_plain_name(p ? p->name : "", p ? sizeof p->name : 0, is_cpu(id), w->selected_name, sizeof w->selected_name);
         if (w->selected < 0) {
             aet_obj_setup_segment(w->layout, 0, &win.obj, "win", nullptr, "loop_end", w->priority);
             win.flags = 3;
@@ -555,7 +556,7 @@ bool gsrw_name_cb(SprDraw* s, uintptr_t user) {
     const PlayerWork* p = player(id);
     if (!p) return true;
     char name[160];
-    gsrw_plain_name(p->name, sizeof p->name, is_cpu(p), name, sizeof name);
+    gsrw_plain_name(p->name, sizeof p->name, is_cpu(id), name, sizeof name);
     AetNode* n = aet_current_node();
     if (n) aet_node_draw_text(&n->params, name, s);
     return true;

@@ -194,7 +194,7 @@ bool gsrw_coloured_name_cb(SprDraw* s, uintptr_t user) {
     const PlayerWork* p = id >= 0 && id < 24 ? get_player_work(id) : nullptr;
     if (!p) return true;
     char name[160];
-    const bool cpu = (p->flags & (pflag::BOT | pflag::CPU)) != 0;
+    const bool cpu = is_player_cpu(id);
     gsrw_plain_name(p->name, sizeof p->name, cpu, name, sizeof name);
     return spr_draw_text(-1, name, s, 10.0f, gsrw_name_colour(team_side(id)), 0, 0);
 }

@@ -1,0 +1,334 @@
+// Networked credits: several cabinets, each its own program with its own storage root and
+// input script, against the stand-in matching server and distributor on 127.0.0.1. Each
+// credit goes without a card to the mode select's in-shop battle, meets the others in one
+// room and its lobby, the room's creator hosts the game server, and every cabinet plays
+// the same battle (its pilots and bots in the empty places) to its own results.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "e2e/program.h"
+#include "e2e/solo_credit.h"
+
+namespace {
+
+// Coins, the entry without a card, the mode select; then the solo credit's script with the
+// in-shop panel's start instead of the solo panel's, and the lobby's entry wait allowed for.
+std::string networked_credit_script(const std::string& dir) {
+    std::string s = "0 wait-mode attract 300\n"
+                    "10 coin1 tap 4\n"
+                    "40 touch 160 120\n"
+                    "44 release\n"
+                    "46 wait-mode card-entry 30\n"
+                    "300 touch 160 200\n"   // "t_c_nouse": no card
+                    "304 release\n"
+                    "500 touch 60 130\n"    // "t_circle_gp_btn_s"
+                    "504 release\n"
+                    "520 wait-mode select 120\n" +
+                    solo_credit_script(dir, 520);
+    auto swap = [&s](const std::string& from, const std::string& to) {
+        const size_t at = s.find(from);
+        if (at != std::string::npos) s.replace(at, from.size(), to);
+    };
+    swap(" touch 82 140\n", " touch 238 140\n");               // "t_tennai": the in-shop battle's start
+    swap(" wait-mode game-setting 120\n", " wait-mode game-setting 180\n");  // the lobby's entry wait
+    return s;
+}
+
+struct Cabinet {
+    int number = 0;
+    std::unique_ptr<Program> own;  // null for the first, whose folder the others share
+    Program* run = nullptr;
+    std::string dir;                // its captures
+    ProgramRun end;
+};
+
+std::string digits_after(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return {};
+    size_t e = at + key.size();
+    while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
+    return text.substr(at + key.size(), e - at - key.size());
+}
+
+// The stand-in servers and the cabinets `numbers` (cabinet K binds 127.0.0.(10+K)), each
+// with a 30-second battle stored and its credit's script, all started.
+struct NetMatch {
+    Program first;
+    Helper servers{first, "gnstand"};
+    std::vector<Cabinet> cabs;
+
+    void start(const std::vector<int>& numbers) {
+        // Each credit matched as it asks (the cabinets come to the lobby seconds apart, each
+        // with a 10-second connection time-out); the distributor puts them in one room.
+        ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0",
+                                                "--group", "1", "--echo-room", "1", "--lobby-attr", "42"}));
+        ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
+        const std::string listening = servers.output();
+        const std::string match = digits_after(listening, "match="), ping = digits_after(listening, "ping=");
+        ASSERT_FALSE(match.empty());
+        ASSERT_FALSE(ping.empty());
+        for (int k : numbers) {
+            Cabinet& c = cabs.emplace_back();
+            c.number = k;
+            const std::string name = "cab" + std::to_string(k);
+            if (cabs.size() > 1) c.own = std::make_unique<Program>(first, name);
+            c.run = c.own ? c.own.get() : &first;
+            c.dir = first.dir() + "/" + name;
+            std::filesystem::create_directories(c.dir);
+            store_battle_time(first.dir() + "/var/" + name + "/drive", 30);
+            if (testing::Test::HasFatalFailure()) return;
+            const std::string script = c.run->write_file(name + "-input.txt", networked_credit_script(c.dir));
+            ASSERT_TRUE(c.run->start({"-p" + std::to_string(k), "-log14"},
+                                     {{"QVD_STORAGE_ROOT", ""},
+                                      {"QVD_TEST_UNPACED", "1"},
+                                      {"QVD_MAX_FRAMES", "40000"},
+                                      {"QVD_TEST_INPUT", script},
+                                      {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
+                                      {"QVD_GN_PING_PORT", ping}}));
+        }
+    }
+
+    // Waits for the credit's end (the attract's capture), then stops the program.
+    void finish(Cabinet& c, int timeout_ms) {
+        EXPECT_TRUE(c.run->wait_for_log("window: frame captured (" + c.dir + "/attract.ppm)", timeout_ms))
+            << c.run->output();
+        c.run->signal(SIGTERM);
+        c.end = c.run->wait(60000);
+        EXPECT_FALSE(c.end.timed_out);
+        EXPECT_EQ(c.end.exit_code, 0) << c.end.log;
+    }
+};
+
+// A cabinet's rooms in the order it entered them: room id, game server id, hosted here.
+struct RoomLine {
+    std::string room, server;
+    bool hosted = false, lobby = false;
+};
+std::vector<RoomLine> rooms_of(const std::string& log) {
+    std::vector<RoomLine> out;
+    const std::regex line("gamenet: in room (0x[0-9a-f]{8}) as member 0x[0-9a-f]{8}, (lobby|game) server "
+                          "(0x[0-9a-f]{8})( \\(hosted by this cabinet\\))?");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        out.push_back({(*it)[1].str(), (*it)[3].str(), (*it)[4].matched, (*it)[2].str() == "lobby"});
+    return out;
+}
+
+// The battle room every cabinet entered last: one room and game server for all, hosted by
+// exactly one of them; answers the host's index.
+int check_one_battle_room(const std::vector<const std::string*>& logs) {
+    std::vector<RoomLine> battle;
+    for (const std::string* log : logs) {
+        const std::vector<RoomLine> r = rooms_of(*log);
+        EXPECT_GE(r.size(), 2u) << "a lobby room, then the battle room:\n" << *log;
+        if (r.size() < 2) return -1;
+        EXPECT_TRUE(r.front().lobby) << *log;
+        EXPECT_FALSE(r.back().lobby) << *log;
+        EXPECT_EQ(r.front().room, rooms_of(*logs[0]).front().room) << "one lobby room for all";
+        battle.push_back(r.back());
+    }
+    int host = -1, hosts = 0;
+    for (size_t i = 0; i < battle.size(); ++i) {
+        EXPECT_EQ(battle[i].room, battle[0].room) << "cabinet " << i;
+        EXPECT_EQ(battle[i].server, battle[0].server) << "cabinet " << i;
+        if (battle[i].hosted) host = int(i), ++hosts;
+    }
+    EXPECT_EQ(hosts, 1) << "the room's creator alone hosts its game server";
+    return host;
+}
+
+// The pilot ids the game server gave the cabinets: one each, all different.
+void check_own_pilots(const std::vector<const std::string*>& logs) {
+    std::set<std::string> ids;
+    const std::regex line("gamenet: this cabinet's pilot is player (\\d+) of room");
+    for (const std::string* log : logs) {
+        std::string last;
+        for (auto it = std::sregex_iterator(log->begin(), log->end(), line); it != std::sregex_iterator(); ++it)
+            last = (*it)[1].str();
+        EXPECT_FALSE(last.empty()) << *log;
+        ids.insert(last);
+    }
+    EXPECT_EQ(ids.size(), logs.size()) << "every cabinet its own pilot";
+}
+
+// Round trip and bandwidth of a cabinet while its battle ran, from the network task's lines.
+void report_traffic(const std::string& name, const std::string& log) {
+    const size_t from = log.find("game::change_mode(14 GAME_LOOP)"), to = log.find("game::change_mode(18 RESULT)");
+    if (from == std::string::npos || to == std::string::npos) return;
+    const std::string battle = log.substr(from, to - from);
+    const std::regex line("sent (\\d+) B/s, received (\\d+) B/s, round trip ([0-9.]+) ms");
+    double sent = 0, received = 0, rtt = 0;
+    int n = 0;
+    for (auto it = std::sregex_iterator(battle.begin(), battle.end(), line); it != std::sregex_iterator(); ++it, ++n) {
+        sent += std::stod((*it)[1].str());
+        received += std::stod((*it)[2].str());
+        rtt += std::stod((*it)[3].str());
+    }
+    if (n > 0)
+        std::printf("%s in battle: sent %.0f B/s, received %.0f B/s, round trip %.1f ms (%d spans of 10 s)\n",
+                    name.c_str(), sent / n, received / n, rtt / n, n);
+}
+
+// The host's game server: the battle begins with the cabinets' pilots and ends with those
+// still there, bots in every other place of the 24 (a lost pilot's place included).
+void check_battle_members(const std::string& host_log, int pilots, int pilots_at_end) {
+    EXPECT_NE(host_log.find("gamesrv: mode 4 (battle) begins with " + std::to_string(pilots) + " pilots"),
+              std::string::npos)
+        << host_log;
+    EXPECT_NE(host_log.find("gamesrv: mode 4 (battle) ends with " + std::to_string(pilots_at_end) + " pilots, " +
+                            std::to_string(24 - pilots_at_end) + " bots"),
+              std::string::npos)
+        << host_log;
+    std::set<std::string> places;
+    const std::regex line("gamesrv: bot in place (\\d+) \\(team [01]\\)");
+    for (auto it = std::sregex_iterator(host_log.begin(), host_log.end(), line); it != std::sregex_iterator(); ++it)
+        places.insert((*it)[1].str());
+    EXPECT_EQ(places.size(), size_t(24 - pilots_at_end)) << host_log;
+}
+
+const std::vector<std::string> kCreditSteps = {"game::change_mode(7 SELECT)",       "game::change_mode(10 LOBBY)",
+                                               "game::change_mode(12 GAME_SETTING)", "game::change_mode(14 GAME_LOOP)",
+                                               "game::change_mode(18 RESULT)",       "system mode 4 (attract)"};
+
+}  // namespace
+
+// Two cabinets, no cards: one lobby, one battle room hosted by its creator, one battle of
+// both pilots and 22 bots, each cabinet its own results and back to its attract.
+TEST(Cabinets, SoakTwoCabinetsPlayOneInShopBattleToTheirResults) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    NetMatch m;
+    m.start({71, 72});
+    if (HasFatalFailure()) return;
+    for (Cabinet& c : m.cabs) m.finish(c, 900000);
+    std::vector<const std::string*> logs;
+    for (Cabinet& c : m.cabs) {
+        EXPECT_TRUE(in_order(c.end.log, kCreditSteps)) << c.end.log;
+        logs.push_back(&c.end.log);
+        report_traffic("cabinet " + std::to_string(c.number), c.end.log);
+        // Its own results: the bots of both cabinets listed as computer players. The arena's
+        // light column behind the list and the team panel's longest names hide some rows
+        // (the pilots' among them, where they fall), so not every row is read.
+        Picture result;
+        ASSERT_TRUE(read_ppm(c.dir + "/result.ppm", &result));
+        int bots = 0;
+        for (int k = 1; k <= 24; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "【CPU】BOT%02d", k);
+            bots += legible_rows(result, name);
+        }
+        EXPECT_GE(bots, 8) << c.dir;
+    }
+    const int host = check_one_battle_room(logs);
+    ASSERT_GE(host, 0);
+    check_own_pilots(logs);
+    check_battle_members(*logs[size_t(host)], 2, 2);
+    EXPECT_NE(m.servers.output().find("in room " + rooms_of(*logs[0]).back().room + " (2)"), std::string::npos)
+        << m.servers.output();
+}
+
+// Three cabinets in one battle: three pilots and 21 bots.
+TEST(Cabinets, SoakThreeCabinetsPlayOneInShopBattleToTheirResults) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    NetMatch m;
+    m.start({73, 74, 75});
+    if (HasFatalFailure()) return;
+    for (Cabinet& c : m.cabs) m.finish(c, 900000);
+    std::vector<const std::string*> logs;
+    for (Cabinet& c : m.cabs) {
+        EXPECT_TRUE(in_order(c.end.log, kCreditSteps)) << c.end.log;
+        logs.push_back(&c.end.log);
+        report_traffic("cabinet " + std::to_string(c.number), c.end.log);
+    }
+    const int host = check_one_battle_room(logs);
+    ASSERT_GE(host, 0);
+    check_own_pilots(logs);
+    check_battle_members(*logs[size_t(host)], 3, 3);
+}
+
+// Kills one cabinet's program ten seconds into the battle's sortie: the host, or a guest.
+// Answers the host's index and the one killed.
+std::pair<int, size_t> kill_mid_battle(NetMatch& m, bool the_host) {
+    for (Cabinet& c : m.cabs)
+        if (!c.run->wait_for_log("game::change_mode(14 GAME_LOOP)", 600000)) {
+            ADD_FAILURE() << c.run->output();
+            return {-1, 0};
+        }
+    int host = -1;
+    for (size_t i = 0; i < m.cabs.size(); ++i) {
+        const std::vector<RoomLine> r = rooms_of(m.cabs[i].run->output());
+        if (!r.empty() && r.back().hosted) host = int(i);
+    }
+    if (host < 0) {
+        ADD_FAILURE() << "no cabinet hosts the battle";
+        return {-1, 0};
+    }
+    const size_t victim = the_host ? size_t(host) : (host == 0 ? 1 : 0);
+    EXPECT_TRUE(m.cabs[victim].run->wait_for_log("sortie: screen open", 60000));
+    sleep(10);
+    m.cabs[victim].run->signal(SIGKILL);
+    ProgramRun killed = m.cabs[victim].run->wait(30000);
+    EXPECT_EQ(killed.term_signal, SIGKILL);
+    return {host, victim};
+}
+
+// The cabinets left finish the battle (30 s on the clock) and its close without waiting
+// on the lost one, show their results and end their credits in the attract, within a bound.
+std::vector<const std::string*> survivors_end(NetMatch& m, size_t victim) {
+    const auto killed_at = std::chrono::steady_clock::now();
+    std::vector<const std::string*> logs;
+    for (size_t i = 0; i < m.cabs.size(); ++i) {
+        if (i == victim) continue;
+        Cabinet& c = m.cabs[i];
+        EXPECT_TRUE(c.run->wait_for_log("game::change_mode(18 RESULT)", 180000)) << c.run->output();
+        m.finish(c, 600000);
+        EXPECT_TRUE(in_order(c.end.log, kCreditSteps)) << c.end.log;
+        logs.push_back(&c.end.log);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - killed_at, std::chrono::minutes(10));
+    return logs;
+}
+
+// A guest's program killed mid-battle: the game server drops it and a bot takes its place;
+// the host and the other guest end cleanly.
+TEST(Cabinets, SoakAGuestKilledMidBattleLeavesTheOthersToEndCleanly) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    NetMatch m;
+    m.start({76, 77, 78});
+    if (HasFatalFailure()) return;
+    const auto [host, victim] = kill_mid_battle(m, false);
+    ASSERT_GE(host, 0);
+    const std::vector<const std::string*> logs = survivors_end(m, victim);
+    check_one_battle_room(logs);
+    const std::string& host_log = m.cabs[size_t(host)].end.log;
+    check_battle_members(host_log, 3, 2);  // a bot took the lost pilot's place
+    EXPECT_TRUE(std::regex_search(host_log, std::regex("gamesrv: member \\d+ \\(0x[0-9a-f]{8}\\) timed out")))
+        << host_log;
+}
+
+// The host's program killed mid-battle: both guests lose the game server and still end
+// their battles, results and credits.
+TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    NetMatch m;
+    m.start({66, 67, 68});
+    if (HasFatalFailure()) return;
+    const auto [host, victim] = kill_mid_battle(m, true);
+    ASSERT_GE(host, 0);
+    for (const std::string* log : survivors_end(m, victim)) {
+        EXPECT_NE(log->find("disconnected from gs."), std::string::npos) << *log;
+        EXPECT_EQ(log->find("(hosted by this cabinet)", log->find("game server 0x")), std::string::npos);
+    }
+}
