@@ -33,9 +33,9 @@ std::string networked_credit_script(const std::string& dir) {
                     "40 touch 160 120\n"
                     "44 release\n"
                     "46 wait-mode card-entry 30\n"
-                    "300 touch 160 200\n"   // "t_c_nouse": no card
+                    "300 touch 512 400\n"   // "t_c_nouse": no card
                     "304 release\n"
-                    "500 touch 60 130\n"    // "t_circle_gp_btn_s"
+                    "500 touch 192 260\n"   // "t_circle_gp_btn_s"
                     "504 release\n"
                     "520 wait-mode select 120\n" +
                     solo_credit_script(dir, 520);
@@ -43,7 +43,7 @@ std::string networked_credit_script(const std::string& dir) {
         const size_t at = s.find(from);
         if (at != std::string::npos) s.replace(at, from.size(), to);
     };
-    swap(" touch 82 140\n", " touch 238 140\n");               // "t_tennai": the in-shop battle's start
+    swap(" touch 262 280\n", " touch 762 280\n");              // "t_tennai": the in-shop battle's start
     swap(" wait-mode game-setting 120\n", " wait-mode game-setting 180\n");  // the lobby's entry wait
     return s;
 }
