@@ -499,6 +499,14 @@ void draw_node(const SprNode& n) {
 }
 
 const int kLayerLists[3][2] = {{5, 15}, {0, 4}, {16, 31}};
+
+// Back from a mask target to the pass's target and its projection.
+void leave_mask(RenderTarget* start) {
+    rt_set_current(start);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
 }  // namespace
 
 bool spr_programs_create() {
@@ -573,18 +581,21 @@ void spr_render_layer(int layer) {
                 if (m && bound != m) {
                     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                     rt_set_current(m);
+                    // The mask targets draw through the 2D camera whatever the pass's own;
+                    // the pass's projection is kept for the return to its target.
+                    glMatrixMode(GL_PROJECTION);
+                    if (!bound) glPushMatrix();
+                    if (gle.LoadTransposeMatrixf) gle.LoadTransposeMatrixf(spr_matrix_2d());
+                    glMatrixMode(GL_MODELVIEW);
                     bound = m;
                     if (!mask_cleared[tgt - 1]) {
-                        glMatrixMode(GL_PROJECTION);
-                        if (gle.LoadTransposeMatrixf) gle.LoadTransposeMatrixf(spr_matrix_2d());
-                        glMatrixMode(GL_MODELVIEW);
                         glClearColor(0, 0, 0, 0);
                         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                         mask_cleared[tgt - 1] = true;
                     }
                 }
             } else if (bound) {
-                rt_set_current(start);
+                leave_mask(start);
                 bound = nullptr;
             }
             if (joins) run.add(n.rec, t);
@@ -594,7 +605,7 @@ void spr_render_layer(int layer) {
     run.flush();
     program_off();
     if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0);
-    if (bound) rt_set_current(start);
+    if (bound) leave_mask(start);
     glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 }

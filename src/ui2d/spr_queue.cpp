@@ -202,7 +202,8 @@ void spr_queue_reset() {
 
 void spr_frame_swap() {
     const int m = g_main_half.load(std::memory_order_relaxed);
-    // The projection of camera slot 1, transposed, for the mask targets' first use.
+    // The projection of camera slot 1 for the mask targets, row-major as the render side
+    // loads it (glLoadTransposeMatrix), like the camera's own.
     float proj[16];
     float* out = g_matrix_2d[m];
     camera_push(1);
@@ -214,8 +215,7 @@ void spr_frame_swap() {
         for (float v : proj) usable = usable || v != 0.f;
     }
     if (usable) {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) out[r * 4 + c] = proj[c * 4 + r];
+        std::memcpy(out, proj, sizeof proj);
     } else {
         // No camera: a plain 2D projection of the screen, y downwards (row-major).
         const float w = screen_width() > 0 ? screen_width() : 640.f;

@@ -13,6 +13,7 @@
 
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
+#include "hud/map_art.h"
 
 // The solo battle: the first entry of the mode select, then the exercise page's start.
 // The battle time of 30 s comes from the cabinet's stored general parameters. The credit
@@ -67,6 +68,22 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     EXPECT_NEAR(std::stof(placed[1].str()), kSoloCoreSpot[core][0], 0.5f);
     EXPECT_NEAR(std::stof(placed[3].str()), kSoloCoreSpot[core][1], 0.5f);
 
+    // The maps show their picture: the briefing map in its rectangle (the ground between the
+    // grid lines, the cores' points where the touches go, the pilot's own in the own team's
+    // colour), the minimap in the console's corner inside its frame.
+    auto near_rgb = [](const Picture& pic, int x, int y, uint32_t argb) {
+        const unsigned char* px = pic.at(x, y);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(px[c]) - int(argb >> (16 - 8 * c) & 0xFF)) > 12) return false;
+        return true;
+    };
+    Picture sortie;
+    ASSERT_TRUE(read_ppm(d + "/sortie_map.ppm", &sortie));
+    EXPECT_TRUE(near_rgb(sortie, 120, 75, MAP_ART_GROUND)) << "briefing map ground";
+    const int core_y[2] = {48, 171};
+    EXPECT_TRUE(near_rgb(sortie, 160, core_y[core], MAP_ART_POINT_OWN)) << "the pilot's core";
+    EXPECT_TRUE(near_rgb(sortie, 160, core_y[1 - core], MAP_ART_POINT_OTHER)) << "the other team's core";
+
     // The battle on the main monitor: the HUD's two team gauges across its top, full.
     Picture battle;
     ASSERT_TRUE(read_ppm(d + "/battle.ppm", &battle));
@@ -87,6 +104,9 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
         }
         EXPECT_GE(matching, (b.x1 - b.x0) / 10 - 1) << "gauge row at y " << b.y << " from x " << b.x0;
     }
+    EXPECT_TRUE(near_rgb(battle, 860, 360, MAP_ART_GROUND)) << "minimap ground";
+    EXPECT_TRUE(near_rgb(battle, 990, 480, MAP_ART_GROUND)) << "minimap ground";
+    EXPECT_TRUE(near_rgb(battle, 845, 420, MAP_ART_FRAME)) << "minimap frame";
 
     // The results list: 24 robots, this cabinet's pilot and the 23 bots that filled both
     // teams (robot 0 is the pilot, the bots are named by their robot number plus one).

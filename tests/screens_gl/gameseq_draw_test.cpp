@@ -127,7 +127,11 @@ TEST_F(GameSeqDraw, SortiePointPage) {
     for (int i = 0; i < 4; ++i) run_tasks();
     ASSERT_EQ(w->page, 2);
     render(sortie_draw, w, "sortie_point");
-    EXPECT_TRUE(near(centre(SORTIE_ART_MAP_RECT), SORTIE_ART_MAP)) << std::hex << centre(SORTIE_ART_MAP_RECT);
+    // The map rectangle keeps its rim and leaves its inside to the map window.
+    const GameSeqArtRect& m = SORTIE_ART_MAP_RECT;
+    const int rim_x = int(m.x) - 1, rim_y = int(m.y + m.h / 2);
+    EXPECT_TRUE(near(rgb_at(rim_x, rim_y), SORTIE_ART_MAP)) << std::hex << rgb_at(rim_x, rim_y);
+    EXPECT_FALSE(near(centre(m), SORTIE_ART_MAP)) << std::hex << centre(m);
     EXPECT_TRUE(near(centre(SORTIE_ART_NEXT_RECT), SORTIE_ART_BLACK)) << std::hex << centre(SORTIE_ART_NEXT_RECT);
     EXPECT_TRUE(near(centre(SORTIE_ART_BACK_RECT), SORTIE_ART_BACK)) << std::hex << centre(SORTIE_ART_BACK_RECT);
     EXPECT_TRUE(near(centre(SORTIE_ART_NAVI_RECT), SORTIE_ART_NAVI_A)) << std::hex << centre(SORTIE_ART_NAVI_RECT);

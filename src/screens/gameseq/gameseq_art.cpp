@@ -105,7 +105,13 @@ AetWScene sortie_art_scene() {
     // Point page.
     b.comp("bg_base_map", {aet_w_rect("bg", P_MAP_BG, 8, 24, 304, 170)});
     b.comp("tit_map", {aet_w_rect("title", P_BASE, 8, 24, 100, 12)});
-    b.comp("map_no_image", {rect("map", P_MAP, SORTIE_ART_MAP_RECT)});
+    // The map's rim: the page's slots lie above the map window, so a filled panel here hid
+    // the map picture.
+    const GameSeqArtRect& m = SORTIE_ART_MAP_RECT;
+    b.comp("map_no_image", {aet_w_rect("rim_top", P_MAP, m.x, m.y - 2, m.w, 2),
+                            aet_w_rect("rim_bottom", P_MAP, m.x, m.y + m.h, m.w, 2),
+                            aet_w_rect("rim_left", P_MAP, m.x - 2, m.y - 2, 2, m.h + 4),
+                            aet_w_rect("rim_right", P_MAP, m.x + m.w, m.y - 2, 2, m.h + 4)});
     b.comp("map_core_info", {text("plant_name_DM", 10, 200), text("stage_name_DM", 10, 210), text("mokuteki_DM", 10, 220),
                              node("team_icon_DM", 70, 200), aet_w_rect("panel", P_INFO, 8, 196, 70, 40)});
     b.comp("map_bottom", {aet_w_rect("bar", P_BASE, 8, 190, 304, 4)});

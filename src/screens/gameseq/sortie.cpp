@@ -921,7 +921,9 @@ int sortie_page_point(SortieWork* w) {
     }
 
     if (w->page_step == 0) {
-        for (int i = 0; i < 5; ++i) play_slot(w->slots[i == 0 ? 1 : kSlotPointFirst + i - 1], kPointPage[i], kPrioPage);
+        // The page's background lies with the frame, under the map window (layer 11).
+        for (int i = 0; i < 5; ++i)
+            play_slot(w->slots[i == 0 ? 1 : kSlotPointFirst + i - 1], kPointPage[i], i == 0 ? kPrioFrame : kPrioPage);
         play_slot(w->slots[kSlotMap], "map_no_image", kPrioPage);
         AetSlot& info = w->slots[kSlotPointFirst + 1];
         if (info.obj) {
