@@ -103,7 +103,7 @@ std::string solo_credit_script(const std::string& d, long base) {
 
 std::string customise_script(const std::string& d, long base) {
     auto at = [base](long f) { return std::to_string(base + f); };
-    return at(100) + " touch 83 204\n" +      // "t_m_custom"
+    return at(100) + " touch 266 408\n" +     // "t_m_custom"
            at(104) + " release\n" +
            at(105) + " wait-mode customize 120\n" +
            at(200) + " capture " + d + "/customise.ppm\n" +
