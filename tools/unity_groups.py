@@ -30,7 +30,9 @@ for e in json.load(open(os.path.join(bdir, "compile_commands.json"))):
     if not m or not e["file"].endswith(".cpp"):
         continue
     t = m.group(1)
-    if not re.match(r"^(qvd_(?!pch|test_pch)|test_)", t) and t != "qvd_test_support":
+    # The library's folders and the suites; the tests' static support and fake libraries
+    # stay unit by unit (a program links only the objects of those it uses).
+    if not re.match(r"^(qvd_(?!pch|test_pch|test_support$|fakes$)|test_)", t):
         continue
     args = shlex.split(e["command"])
     flags, skip = [], False
