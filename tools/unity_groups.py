@@ -13,6 +13,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -91,6 +92,7 @@ def group(t):
 
 with ThreadPoolExecutor(jobs) as ex:
     result = sorted(ex.map(group, sorted(targets, key=lambda t: -len(targets[t][3]))))
+shutil.rmtree(tmp, ignore_errors=True)
 
 out = [
     "# Written by tools/unity_groups.py: units of a folder that compile as one unit, in",
