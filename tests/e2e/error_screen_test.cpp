@@ -22,7 +22,8 @@ TEST(ErrorScreen, MissingStringTablesShowTheErrorLegibly) {
     const std::string cap = p.dir() + "/frame.ppm";
     ASSERT_TRUE(p.start({}, {{"QVD_TEST_CAPTURE", cap}}));
     ASSERT_TRUE(p.wait_for_log("system mode 14 (error screen)", 180000)) << p.output();
-    EXPECT_NE(p.output().find("error screen: code 1000 detail 0 shows 1000 \"Unknown Application Error\""), std::string::npos)
+    // The screen's own line follows the mode's in the log a moment later.
+    EXPECT_TRUE(p.wait_for_log("error screen: code 1000 detail 0 shows 1000 \"Unknown Application Error\"", 30000))
         << p.output();
 
     // Font 10 in 16-pixel cells, each line centred on the point 48 pixels above the screen's

@@ -223,6 +223,9 @@ TEST_F(ObjDrawGl, SceneLightColoursTheLitFace) {
         EXPECT_LT(lit[2], 8) << colour;
         EXPECT_LT(grey(px, 22, 32), 12);
     }
+    // The other cases light the box with the fixture's own GL light: light 0 goes back to
+    // the unset parameters it had before the pool was opened, which the draw leaves alone.
+    light_get(0)->p = LightParams{};
     objset_free(0);
 }
 

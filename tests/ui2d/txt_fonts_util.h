@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/gl_env_2d.h"
+#include "ui2d/fonts/fit_cache.h"
 #include "ui2d/fonts/fit_font.h"
 
 inline bool ui2d_install_demo_fonts() {
@@ -19,5 +20,7 @@ inline bool ui2d_install_demo_fonts() {
         ui2d_write_rom("rom/fit/" + name, bytes);
         any = true;
     }
+    // A draw before the files were here marked them missing for the process.
+    if (any) fit_font_reset_failures();
     return any;
 }
