@@ -44,6 +44,26 @@ TEST_F(ArmsStage, HitSearchFindsWallsAndTargets) {
     EXPECT_EQ(d, 100000.0f);
 }
 
+// The shooter's movement body (owner 0x90000000, round the muzzle) and the target's are no
+// object: the hit search goes through them to the robot's hit body.
+TEST_F(ArmsStage, HitSearchGoesThroughTheRobotsMovementBodies) {
+    install_table({{kGun, weapon(1, 10, 1, 60, 0)}});
+    const HandleList4 none{0, {{OBJ_HANDLE_NONE, 0}, {OBJ_HANDLE_NONE, 0}, {OBJ_HANDLE_NONE, 0}, {OBJ_HANDLE_NONE, 0}}};
+    ColBody* moves[2] = {};
+    const float z[2] = {0.0f, -19.5f};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(colbody_create(&moves[k], 0, 1.5f, z[k], 1, 16u));
+        colbody_set_owner(&moves[k], 0x90000000u);
+        colbody_set_transform(nullptr, &moves[k], nullptr, nullptr);
+    }
+    const Vec3 north = {0, 0, -1};
+    HitRecord h;
+    EXPECT_TRUE(arms_hit_search(h, 0, 0, 100, {0, 1, 0}, &north, -1, 0, none, kGun, 0));
+    EXPECT_EQ(h.handle, obj_handle_make(OBJ_KIND_PLAYER, 3));
+    EXPECT_NEAR(h.point.z, -19.0f, 1e-3f);
+    for (ColBody*& b : moves) colbody_destroy(&b);
+}
+
 // The beam's radius sweep meets a robot that a thin line passes by, and only the robot:
 // the field around it is not a body.
 TEST_F(ArmsStage, BeamRadiusSweepTouchesBodiesWithinItsRadius) {

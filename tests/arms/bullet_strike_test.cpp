@@ -98,6 +98,30 @@ protected:
     void step() { bullet_task_update_pool(*pool); }
 };
 
+// A robot's movement body (owner 0x90000000) in front of its hit body is no target: the
+// sweep goes on to the robot behind it instead of ending with no hit.
+TEST_F(BulletField, AMovementBodyDoesNotHideTheRobotBehindIt) {
+    install_table({{kMissile, weapon(1, 1, 0, 60, 0)}});
+    BulletWork* b = bullet_spawn(desc(0, kMissile, 0, {0, 1, 0}, {0, 0, -1}, 60.0f));
+    ASSERT_NE(b, nullptr);
+    b->pos_prev = {0, 1, 0};
+    b->pos = {0, 1, -30};
+    b->step_len = 30.0f;
+    EXPECT_TRUE(bullet_sweep(*b, 0));
+    EXPECT_EQ(b->hit.handle, obj_handle_make(OBJ_KIND_PLAYER, 3));
+    ColBody* moving = nullptr;
+    ASSERT_TRUE(colbody_create(&moving, 0, 1, -18.5f, 1, 16u));
+    colbody_set_owner(&moving, 0x90000000u);
+    colbody_set_transform(nullptr, &moving, nullptr, nullptr);
+    b->pos_prev = {0, 1, 0};
+    b->pos = {0, 1, -30};
+    b->step_len = 30.0f;
+    EXPECT_TRUE(bullet_sweep(*b, 0));
+    EXPECT_EQ(b->hit.handle, obj_handle_make(OBJ_KIND_PLAYER, 3));
+    EXPECT_NEAR(b->hit.point.z, -19.0f, 1e-3f);
+    colbody_destroy(&moving);
+}
+
 TEST_F(BulletField, StrikeFieldReachesInsideItsRadiusOnly) {
     ArmsRecord f = weapon(1, 1, 0, 60, 0);
     f.params[2] = 0.2f;  // delay

@@ -25,6 +25,7 @@
 #include "gamenet/net_session.h"
 #include "model/robact.h"
 #include "model/robbody.h"
+#include "model/motdata.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/robparam.h"
@@ -87,7 +88,19 @@ void BattleHarness::bring_up(uint32_t seed) {
     load_enemy_data();  // the co-op battle's enemies
     {
         std::string err;
-        ASSERT_TRUE(install_walk_sequences(&err)) << err;
+        // QVD_BATTLE_DEMO_SEQ=1: the demo motion sequences and motion data, as the program
+        // loads them, instead of the walk sequences (the bots do not hurt yet on them).
+        if (std::getenv("QVD_BATTLE_DEMO_SEQ")) {
+            const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
+            for (const char* to : {"/opt/rom/", "/rom/"}) {
+                copy_folder(rom + "motion", dir + to + "motion/");
+                std::filesystem::copy_file(rom + "seqmot.bin", dir + to + "seqmot.bin", std::filesystem::copy_options::overwrite_existing);
+            }
+            motion_data_load();
+            ASSERT_TRUE(seqmot_load());
+        } else {
+            ASSERT_TRUE(install_walk_sequences(&err)) << err;
+        }
     }
     ctpt_data_clear();  // read again from this run's rom/ctpt.bin when the control points open
     ctpt_seed_random(seed);

@@ -10,6 +10,7 @@
 #include "bot/behave/bot_world.h"
 #include "bot/bot_runner.h"
 #include "bot/bot_work.h"
+#include "base/objhandle.h"
 #include "base/task.h"
 #include "bot/bot_world_real.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
@@ -200,6 +201,34 @@ TEST_F(BotWorldProviders, TheAimedZakoDoesNotBlockItsOwnFireLine) {
     EXPECT_TRUE(l.fire_line_blocked(from, to, BTK_DANGER_ZAKO, other, -1, 0));
     EXPECT_TRUE(l.fire_line_blocked(from, to, BTK_ENEMY, 3, -1, 0));
     colbody_destroy(&body);
+    colworld_attach(nullptr);
+}
+
+// The robots' movement bodies (owner 0x90000000, a sphere round each robot's lower body)
+// stand for no object: the muzzle and the aim point sit inside the shooter's and the
+// target's own, and neither blocks the shot; a robot's hit body on the line does.
+TEST_F(BotWorldProviders, MovementBodiesDoNotBlockTheFireLine) {
+    ColWorld world;
+    colworld_attach(&world);
+    ColBody* moves[2] = {};
+    const Vec3 feet[2] = {{0, 0, 0}, {0, 0, 30}};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(colbody_create(&moves[k], 0.0f, 1.5f, 0.0f, 1.0f, 16u));   // as the controller registers it
+        colbody_set_owner(&moves[k], 0x90000000u);
+        colbody_set_matrix(&feet[k], nullptr, &moves[k]);
+        colbody_update_shapes(moves[k], false);
+    }
+    const float from[3] = {0.2f, 1.0f, 0.3f}, to[3] = {0.0f, 0.9f, 30.0f};
+    EXPECT_FALSE(l.fire_line_blocked(from, to, BTK_ENEMY, 4, -1, 3));
+    ColBody* mate = nullptr;
+    ASSERT_TRUE(colbody_create(&mate, 0.0f, 1.0f, 0.0f, 0.8f, 16u));
+    colbody_set_owner(&mate, obj_handle_make(OBJ_KIND_PLAYER, 5));
+    const Vec3 between{0, 0, 15};
+    colbody_set_matrix(&between, nullptr, &mate);
+    colbody_update_shapes(mate, false);
+    EXPECT_TRUE(l.fire_line_blocked(from, to, BTK_ENEMY, 4, -1, 3));
+    colbody_destroy(&mate);
+    for (ColBody*& b : moves) colbody_destroy(&b);
     colworld_attach(nullptr);
 }
 
