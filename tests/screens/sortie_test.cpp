@@ -483,6 +483,7 @@ TEST_F(SortieTest, PointPageDrawsTheFieldByItsViewPreset) {
 
     ScnsWriteObject rock;
     rock.name = "rock";  // in no object set: placed, never drawn
+    entry_use_root();    // the suite's root, whichever global set-up set the file layer last
     entry_write_rom(scnstg_file_name(1), scnstg_write({rock}, {}));
     const int sets[1] = {1};
     ASSERT_TRUE(scnstg_load(sets, 1));
