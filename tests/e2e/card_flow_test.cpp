@@ -388,6 +388,10 @@ TEST_F(CardFlow, ACardPulledDuringTheEntryLeavesItUnchangedAndTheEntryEndsInTheA
     ASSERT_TRUE(reader.control("insert"));
     ASSERT_TRUE(p.wait_for_log("entry: card checked", 240000)) << p.output();
     ASSERT_TRUE(reader.control("remove"));
+    // The unlock goes out from the network task after the entry ends: wait for it while the
+    // cabinet runs on, as a real one does, before ending the program.
+    ASSERT_TRUE(p.wait_for_log("input script: line 3: mode attract entered", 300000)) << p.output();
+    EXPECT_TRUE(title.wait_for_log("unlock_request", 60000)) << "the title server still holds the card\n" << title.output();
     ProgramRun r = finish("input script: line 3: mode attract entered");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
@@ -397,7 +401,6 @@ TEST_F(CardFlow, ACardPulledDuringTheEntryLeavesItUnchangedAndTheEntryEndsInTheA
         << r.log;
     EXPECT_EQ(r.log.find("system mode 8 (game)", entry), std::string::npos) << "no game without a credit\n" << r.log;
     EXPECT_EQ(r.log.find("card entry: mode 6", entry), std::string::npos) << r.log;
-    EXPECT_TRUE(title.wait_for_log("unlock_request", 10000)) << "the title server still holds the card\n" << title.output();
     EXPECT_EQ(reader.output().find("WRITE"), std::string::npos) << reader.output();
     EXPECT_EQ(file_bytes(card), before) << "the card file changed";
     expect_no_pin(r);
