@@ -14,6 +14,7 @@
 #include "base/numeric.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "movectrl/robctrl.h"
 #include "stage/colworld.h"
 
 float arms_rand(float lo, float hi) { return rand_range_float(hi, lo); }
@@ -94,9 +95,8 @@ void load_skip(const HandleList4* skip) {
 bool query(const Vec3& from, const Vec3& to, const HandleList4* skip, const Vec3* side, ColHit& res) {
     if (!colworld()) return false;
     load_skip(skip);
-    // The robots' movement bodies (all owned 0x90000000) stand for no object: the muzzle
-    // sits inside the shooter's own, whose hit would end every shot there.
-    colquery_set_ignore(0x90000000u, 0);
+    // The muzzle sits inside the shooter's own movement body, whose hit would end every shot there.
+    colquery_set_ignore(ROBCTRL_BODY_OWNER, 0);
     int hit;
     if (side) {
         const Vec3 half = {std::fabs(side->x), std::fabs(side->y), std::fabs(side->z)};

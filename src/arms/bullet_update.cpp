@@ -14,6 +14,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
+#include "movectrl/robctrl.h"
 #include "stage/colworld.h"
 
 namespace {
@@ -157,9 +158,9 @@ bool bullet_sweep(BulletWork& b, uint32_t) {
         for (int i = 0; i < l.count; ++i) l.items[i] = {skip.pairs[i].handle, skip.pairs[i].value};
         colquery_set_ignore_list(&l);
         if (b.state & (1u << 22)) colquery_set_ignore(2, 2);
-        // The robots' movement bodies (all owned 0x90000000) are no target: a hit on one
-        // would end the sweep with no hit and let the bullet through the robot behind it.
-        colquery_set_ignore(0x90000000u, 0);
+        // A hit on a movement body would end the sweep with no hit and let the bullet
+        // through the robot behind it.
+        colquery_set_ignore(ROBCTRL_BODY_OWNER, 0);
         int r;
         if (b.d.flags & (1u << 8)) {
             const Vec3 h = {std::fabs(b.d.size.x), std::fabs(b.d.size.y), std::fabs(b.d.size.z)};

@@ -120,9 +120,9 @@ bool fire_line_blocked(const float from[3], const float to[3], int target_kind, 
     if (!colworld()) return false;
     colquery_set_default_flags(0x10, 0);
     colquery_set_ignore_list(nullptr);
-    // The robots' movement bodies (all owned 0x90000000) first: the muzzle and the aim point
-    // sit inside the shooter's and the target's own, which would block every shot.
-    colquery_set_ignore(0x90000000u, 0);
+    // The movement bodies first: the muzzle and the aim point sit inside the shooter's and
+    // the target's own, which would block every shot.
+    colquery_set_ignore(ROBCTRL_BODY_OWNER, 0);
     if (shooter >= 0 && shooter < 24) colquery_set_ignore(obj_handle_make(OBJ_KIND_PLAYER, uint32_t(shooter)), 0);
     const ObjHandle target = target_owner(target_kind, target_id);
     if (target != OBJ_HANDLE_NONE) colquery_set_ignore(target, 0);

@@ -204,7 +204,7 @@ void robctrl_register_body(RobCtrl& c) {
     if (c.body_registered & 1) return;
     // The body's centre stands 1.5 above the feet.
     if (!colbody_create(&c.body, 0.f, 1.5f, 0.f, 1.f, 16)) return;
-    colbody_set_owner(&c.body, 0x90000000u);
+    colbody_set_owner(&c.body, ROBCTRL_BODY_OWNER);
     c.body_registered |= 1;
     robctrl_live_add(c);
 }

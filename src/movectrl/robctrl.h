@@ -14,6 +14,10 @@ struct ColBody;
 struct RobCtrl;
 struct SoundRequest;
 
+// The owner of every robot's movement body in the collision world. The body stands for no
+// object: shots, sight lines and the robot's own probes skip it.
+constexpr uint32_t ROBCTRL_BODY_OWNER = 0x90000000u;
+
 // A special movement that takes over the robot's movement for a while.
 class MoveCtrl {
 public:

@@ -185,7 +185,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
             if (is_coop_battle() && colworld() && boss != 4 && boss != 5) {
                 colquery_set_default_flags(4, 16);
                 colquery_set_masks(0x800);
-                colquery_set_ignore(0x90000000u, 0);
+                colquery_set_ignore(ROBCTRL_BODY_OWNER, 0);
                 const ColSegment seg{vec3_add(p0, kCentre), 0.1f, vec3_add(p, kCentre)};
                 Vec3 hit{};
                 if (colquery_line(seg, &hit)) {
@@ -363,7 +363,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         ColHit res{};
         Vec3 at{};
         if (colquery_line(ray, &hit) && colquery_get_result_default(&res) && res.owner != 0xFFFFFFFFu &&
-            res.owner != 0x90000000u && obj_handle_position(res.owner, &at)) {
+            res.owner != ROBCTRL_BODY_OWNER && obj_handle_position(res.owner, &at)) {
             ray_ride = true;
             c.ride_handle = int32_t(res.owner);
             if (c.ride_obj != int32_t(res.owner)) c.ride_point = Vec3{0, 0, 0};  // a new object: no velocity yet
@@ -377,7 +377,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         if (on_ground && colworld() && !c.no_collision) {
             ColHit res{};
             if (colquery_get_result_default(&res) && res.owner != 0xFFFFFFFFu &&
-                std::fabs(res.point.y - floor_y) < 1e-3f && res.owner != 0x90000000u) {
+                std::fabs(res.point.y - floor_y) < 1e-3f && res.owner != ROBCTRL_BODY_OWNER) {
                 c.ride_handle = int32_t(res.owner);
                 // A body tagged as a current (kind 1) names the node its water flows to.
                 if (res.tag_kind == 1) c.current_node = int32_t(res.tag_a);
