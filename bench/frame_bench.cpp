@@ -105,6 +105,7 @@ struct Run {
     long peak_kib = 0;                 // the child's largest resident size
     std::vector<long> rss_after;       // resident size when each battle had ended
     double wall_s = 0;
+    double cpu_s = 0;                  // the child's user and system time
 };
 
 using Env = std::vector<std::pair<std::string, std::string>>;
@@ -153,6 +154,7 @@ Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(
     }
     out.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     out.peak_kib = ru.ru_maxrss;
+    out.cpu_s = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
     out.frames = read_frames(stats, robots, skip);
     out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !out.frames.main_us.empty();
     if (!out.ok)
@@ -192,6 +194,7 @@ int attract(long frames) {
     std::printf("%-30s %10s %10s %10s\n", "thread (us per frame)", "median", "p99", "worst");
     print_row("main (work)", r.frames.main_us);
     print_row("render (frame)", r.frames.render_us);
+    std::printf("CPU use: %.2f cores over the run (%.0f s)\n", r.wall_s > 0 ? r.cpu_s / r.wall_s : 0.0, r.wall_s);
     return 0;
 }
 
