@@ -1,22 +1,50 @@
-// Frame benchmark: runs the program headless on the demo data for a few thousand
-// frames (QVD_MAX_FRAMES, a temporary storage root) with QVD_FRAME_STATS set, and
-// reports the main thread's work time and the render thread's frame time per frame:
-// median, 99th percentile and worst, in microseconds. The first 120 frames (start-up)
-// are left out. Usage: frame_bench [frames]
+// Frame benchmark: runs the program headless on the demo data with QVD_FRAME_STATS set and
+// reports the main thread's work time and the render thread's frame time per frame: median,
+// 99th percentile and worst, in microseconds.
+//
+//   frame_bench [frames]
+//     start-up and attract for that many frames (QVD_MAX_FRAMES); the first 120 are left out.
+//   frame_bench battle [kind] [seconds] [battles]
+//     local battles of 24 places (QVD_TEST_BATTLE) of the kind on the demo stage, each of that
+//     many seconds (the battle time of rule template 0 in the cabinet's backup memory), over
+//     the battle frames only: drawn at 1024x600 on the GL the machine gives (Mesa's software
+//     rasteriser here) on the cores this program may use, from the frame all 24 robots are
+//     in; then the same without a window
+//     (no renderer), unpaced on the first of those cores: the simulation's speed as
+//     multiples of real time. Also the resident size after each battle and its peak.
+// Run it under taskset to choose the cores, e.g. `taskset -c 0-3 frame_bench battle 2 60 3`.
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#include "base/bytes.h"
+#include "card/backup.h"
+#include "card/genparam_backup.h"
+#include "core/genparam.h"
+#include "kulib/kulib.h"
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The battle's places: the frames measured are those with every place's robot in (the
+// game server brings the bots in one after another during the battle's first seconds).
+constexpr int kPlaces = 24;
 
 struct Figures {
     double median, p99, worst;
@@ -29,50 +57,196 @@ Figures figures(std::vector<int> v) {
     return {at(0.5), at(0.99), double(v.back())};
 }
 
-}  // namespace
+struct Frames {
+    std::vector<int> main_us, render_us;
+    std::vector<int> battle_of;  // the battle each frame belongs to (0, 1, ...)
+};
 
-int main(int argc, char** argv) {
-    long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 3000;
-    if (frames < 200) frames = 200;
+// The per-frame lines "main render robots"; with `robots` above 0 only the frames of a
+// battle with at least that many robots taking part are kept.
+Frames read_frames(const std::string& path, int robots, long skip) {
+    Frames out;
+    std::ifstream in(path);
+    std::string line;
+    int battle = -1;
+    bool in_battle = false;
+    for (long i = 0; std::getline(in, line); ++i) {
+        std::istringstream ls(line);
+        int m = 0, r = 0, n = 0;
+        if (!(ls >> m >> r)) continue;
+        ls >> n;
+        if (n > 0 && !in_battle) ++battle;
+        in_battle = n > 0;
+        if (i < skip || (robots > 0 && n < robots)) continue;
+        out.main_us.push_back(m);
+        out.render_us.push_back(r);
+        out.battle_of.push_back(battle);
+    }
+    return out;
+}
+
+long rss_kib(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    long v = 0;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            in >> v;
+            return v;
+        }
+        std::getline(in, key);
+    }
+    return 0;
+}
+
+struct Run {
+    bool ok = false;
+    Frames frames;
+    long peak_kib = 0;                 // the child's largest resident size
+    std::vector<long> rss_after;       // resident size when each battle had ended
+    double wall_s = 0;
+    double cpu_s = 0;                  // the child's user and system time
+};
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+// One program run in a fresh storage root; `prepare` fills the root before the start.
+Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(const fs::path&, int), int arg) {
+    Run out;
     char tmpl[] = "/tmp/qvd-frame-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
+    if (!mkdtemp(tmpl)) return out;
     const fs::path dir = tmpl;
     std::error_code ec;
     fs::create_symlink(fs::path(QVD_BINARY_DIR) / "rom", dir / "rom", ec);
+    fs::create_directories(dir / "drive", ec);
+    if (prepare) prepare(dir / "drive", arg);
     const std::string stats = (dir / "frames.txt").string();
+    const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
+        if (cpu >= 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        }
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         setenv("QVD_STORAGE_ROOT", (dir / "drive").c_str(), 1);
-        setenv("QVD_MAX_FRAMES", std::to_string(frames).c_str(), 1);
         setenv("QVD_FRAME_STATS", stats.c_str(), 1);
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         if (!freopen("/dev/null", "w", stderr)) _exit(127);
+        if (!freopen("/dev/null", "w", stdout)) _exit(127);
         execl(QVD_PROGRAM, QVD_PROGRAM, static_cast<char*>(nullptr));
         _exit(127);
     }
+    // The resident size is sampled while the program runs: the last sample of each battle
+    // is the one after it (the log's end of a battle is not read here).
     int status = 0;
-    waitpid(pid, &status, 0);
-    std::vector<int> main_us, render_us;
-    std::ifstream in(stats);
-    int m = 0, r = 0;
-    for (long i = 0; in >> m >> r; ++i) {
-        if (i < 120) continue;
-        main_us.push_back(m);
-        render_us.push_back(r);
+    struct rusage ru {};
+    std::vector<long> samples;
+    for (;;) {
+        pid_t r = wait4(pid, &status, WNOHANG, &ru);
+        if (r == pid) break;
+        samples.push_back(rss_kib(pid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
-    fs::remove_all(dir, ec);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || main_us.empty()) {
-        std::fprintf(stderr, "frame_bench: the program run failed (status %d, %zu frames)\n", status,
-                     main_us.size());
-        return 1;
-    }
-    std::printf("%zu frames measured (of %ld)\n", main_us.size(), frames);
-    std::printf("%-22s %10s %10s %10s\n", "thread (us per frame)", "median", "p99", "worst");
-    for (auto [name, v] : {std::pair{"main (work)", &main_us}, std::pair{"render (frame)", &render_us}}) {
-        Figures f = figures(*v);
-        std::printf("%-22s %10.0f %10.0f %10.0f\n", name, f.median, f.p99, f.worst);
+    out.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    out.peak_kib = ru.ru_maxrss;
+    out.cpu_s = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+    out.frames = read_frames(stats, robots, skip);
+    out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !out.frames.main_us.empty();
+    if (!out.ok)
+        std::fprintf(stderr, "frame_bench: the program run failed (status %d, %zu frames; kept in %s)\n", status,
+                     out.frames.main_us.size(), dir.c_str());
+    else
+        fs::remove_all(dir, ec);
+    out.rss_after = std::move(samples);
+    return out;
+}
+
+// The cabinet's general parameters with rule template 0's battle time set, as the title
+// server's download stores them.
+void store_battle_time(const fs::path& root, int seconds) {
+    ku_test_reset_all();
+    plat_set_storage_root(root.string());
+    if (backup_setup() < 0) return;
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_build_defaults(block.data());
+    bytes::put_u16le(block.data() + GP_RULE_OFS + 8, uint16_t(seconds));
+    gen_param_backup_store(block.data());
+    backup_commit();
+    backup_shutdown();
+    ku_test_reset_all();
+}
+
+void print_row(const char* name, const std::vector<int>& v) {
+    const Figures f = figures(v);
+    std::printf("%-30s %10.0f %10.0f %10.0f\n", name, f.median, f.p99, f.worst);
+}
+
+int attract(long frames) {
+    if (frames < 200) frames = 200;
+    Run r = run_program({{"QVD_MAX_FRAMES", std::to_string(frames)}}, 0, 120, -1, nullptr, 0);
+    if (!r.ok) return 1;
+    std::printf("%zu frames measured (of %ld)\n", r.frames.main_us.size(), frames);
+    std::printf("%-30s %10s %10s %10s\n", "thread (us per frame)", "median", "p99", "worst");
+    print_row("main (work)", r.frames.main_us);
+    print_row("render (frame)", r.frames.render_us);
+    std::printf("CPU use: %.2f cores over the run (%.0f s)\n", r.wall_s > 0 ? r.cpu_s / r.wall_s : 0.0, r.wall_s);
+    return 0;
+}
+
+int battle(int kind, int seconds, int battles) {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    sched_getaffinity(0, sizeof mine, &mine);
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &mine)) ++first;
+    const std::string what = std::to_string(kind) + "," + std::to_string(battles);
+
+    Run drawn = run_program({{"QVD_TEST_BATTLE", what}}, kPlaces, 0, -1, store_battle_time, seconds);
+    if (!drawn.ok) return 1;
+    Run bare = run_program({{"QVD_TEST_BATTLE", what}, {"SDL_VIDEODRIVER", "dummy"}, {"QVD_TEST_UNPACED", "1"}}, kPlaces, 0,
+                           first, store_battle_time, seconds);
+    if (!bare.ok) return 1;
+
+    std::printf("battle kind %d, 24 places, %d x %d s; drawn on %d cores, %zu battle frames\n", kind, battles, seconds,
+                CPU_COUNT(&mine), drawn.frames.main_us.size());
+    std::printf("%-30s %10s %10s %10s\n", "us per frame", "median", "p99", "worst");
+    print_row("drawn: main thread (work)", drawn.frames.main_us);
+    print_row("drawn: render thread (frame)", drawn.frames.render_us);
+    print_row("no renderer: main (1 core)", bare.frames.main_us);
+    double sum = 0;
+    for (int v : bare.frames.main_us) sum += v;
+    const double mean = sum / double(bare.frames.main_us.size());
+    std::printf("no renderer: %zu battle frames, mean %.0f us: %.1f x real time on one core\n",
+                bare.frames.main_us.size(), mean, mean > 0 ? 1e6 / 60.0 / mean : 0.0);
+    std::printf("resident size: peak %ld KiB drawn, %ld KiB without a renderer\n", drawn.peak_kib, bare.peak_kib);
+    // The samples of the drawn run, a tenth of the way in and at the end.
+    const auto& s = drawn.rss_after;
+    if (s.size() >= 10) {
+        long max_late = 0, min_late = s[s.size() / 10];
+        for (size_t i = s.size() / 10; i + 1 < s.size(); ++i) {
+            if (s[i] == 0) continue;
+            max_late = std::max(max_late, s[i]);
+            min_late = std::min(min_late, s[i]);
+        }
+        std::printf("resident size over the drawn run after its first tenth: %ld .. %ld KiB (%.1f %%), %.0f s\n", min_late,
+                    max_late, min_late > 0 ? 100.0 * double(max_late - min_late) / double(min_late) : 0.0, drawn.wall_s);
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "battle") {
+        const int kind = argc > 2 ? std::atoi(argv[2]) : 0;
+        const int seconds = argc > 3 ? std::max(10, std::atoi(argv[3])) : 60;
+        const int battles = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
+        return battle(kind, seconds, battles);
+    }
+    return attract(argc > 1 ? std::strtol(argv[1], nullptr, 10) : 3000);
 }

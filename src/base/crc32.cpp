@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <cstddef>
+#include <initializer_list>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>

@@ -89,6 +89,11 @@ void mtx_translate_back(const Vec3* v) {
 void mtx_rotate_x(float angle) { mat_rot_x(top(), angle); }
 void mtx_rotate_y(float angle) { mat_rot_y(top(), angle); }
 void mtx_rotate_z(float angle) { mat_rot_z(top(), angle); }
+void mtx_rotate_sc(int axis, float s, float c) {
+    if (axis == 0) mat_rot_x_sc(top(), s, c);
+    else if (axis == 1) mat_rot_y_sc(top(), s, c);
+    else mat_rot_z_sc(top(), s, c);
+}
 void mtx_rotate_vec(const Vec3& a) { mat_rot_zyx(top(), a.x, a.y, a.z); }
 void mtx_rotate_yxz(float x, float y, float z) { mat_rot_yxz(top(), x, y, z); }
 

@@ -23,6 +23,7 @@ void mtx_translate_back(const Vec3* v);
 void mtx_rotate_x(float angle);
 void mtx_rotate_y(float angle);
 void mtx_rotate_z(float angle);
+void mtx_rotate_sc(int axis, float s, float c);     // T = T*R(axis 0 x, 1 y, 2 z) of that sine and cosine
 void mtx_rotate_vec(const Vec3& angles);           // T = T*Rz*Ry*Rx, zero angles skipped
 void mtx_rotate_yxz(float x, float y, float z);    // T = T*Ry*Rx*Rz, zero angles skipped
 void mtx_rotate_zyx(Mat4& m, const Vec3& angles);  // on m, every factor applied

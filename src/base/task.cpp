@@ -25,6 +25,16 @@ struct TaskSystem {
     int pass_count;
     bool frame_done;
     bool hold;
+    // Lookups by uid are asked many times a frame (a subsystem finds its own task's work
+    // that way) and the list holds a hundred tasks and more: each answer is kept until a
+    // task is linked or unlinked. A slot holds the uid, the link count it was found at
+    // and the first task of that uid in run order (null: none).
+    struct UidSlot {
+        int32_t uid;
+        uint32_t links;
+        TaskInfo* task;
+    } uid_slots[64];
+    uint32_t links;  // changes whenever the run list does
 };
 
 TaskSystem g_ts;
@@ -88,6 +98,7 @@ void task_system_init() {
     g_ts.head = root;
     for (auto& t : g_ts.tail) t = root;
     g_ts.linked = 1;
+    g_ts.links = 1;  // the cleared slots (links 0) hold nothing
 }
 
 void add_task_info(TaskInfo* t) {
@@ -104,6 +115,7 @@ void add_task_info(TaskInfo* t) {
     s->next = t;
     for (int q = p; q < 16; ++q)
         if (g_ts.tail[q] == s) g_ts.tail[q] = t;
+    ++g_ts.links;
     if (t->parent) {
         TaskInfo* par = t->parent;
         t->prev_sibling = par->last_child;
@@ -121,6 +133,7 @@ void del_task_info(TaskInfo* t) {
     TaskInfo* prev = t->prev;
     if (prev) prev->next = t->next;
     if (t->next) t->next->prev = prev;
+    ++g_ts.links;
     if (t->work && t->work_size > 0) mem_free(t->work);
     t->work = nullptr;
     t->work_size = 0;
@@ -321,10 +334,15 @@ TaskInfo* find_task(int tid) {
 }
 
 TaskInfo* find_task_by_uid(int uid) {
-    for (TaskInfo* t = g_ts.head; t; t = t->next) {
-        if (t->uid == uid) return (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) ? t : nullptr;
+    auto& slot = g_ts.uid_slots[(uint32_t(uid) * 2654435761u) >> 26];
+    if (slot.links != g_ts.links || slot.uid != uid) {
+        TaskInfo* found = nullptr;
+        for (TaskInfo* t = g_ts.head; t && !found; t = t->next)
+            if (t->uid == uid) found = t;
+        slot = {int32_t(uid), g_ts.links, found};
     }
-    return nullptr;
+    TaskInfo* t = slot.task;
+    return t && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) ? t : nullptr;
 }
 
 bool task_is_alive(int tid) {

@@ -33,6 +33,7 @@
 #include "card/gamepoints.h"
 #include "card/lifecycle.h"
 #include "card/opsetting.h"
+#include "core/battlesetup.h"
 #include "core/configkeys.h"
 #include "base/debugflags.h"
 #include "core/exclog.h"
@@ -68,6 +69,8 @@
 #include "model/robdemo.h"
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
+#include "player/player_system.h"
+#include "player/player_work.h"
 #include "platform/board.h"
 #include "platform/cabinet.h"
 #include "platform/clock.h"
@@ -306,6 +309,16 @@ void app_open_tasks() {
     robot_model_task_open();
     // QVD_TEST_ROBOT: the demo robot view, for the end-to-end test; not a game option.
     if (const char* v = std::getenv("QVD_TEST_ROBOT"); v && *v) rob_demo_open();
+    // QVD_TEST_BATTLE=KIND[,BATTLES]: straight into local battles of that kind, for the tests
+    // and benchmarks; not a game option.
+    if (const char* v = std::getenv("QVD_TEST_BATTLE"); v && *v) {
+        char* end = nullptr;
+        const long kind = std::strtol(v, &end, 10);
+        long battles = 1;
+        if (end != v && *end == ',') battles = std::strtol(end + 1, &end, 10);
+        if (end == v || *end != '\0' || battles > 1000 || !setup_test_battle_request(int(kind), int(battles)))
+            log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: QVD_TEST_BATTLE \"%s\" refused: a battle kind 0..6, then ,count\n", v);
+    }
     gain_task_open();
     shadow_task_open();  // shadow maps and the light projector, per frame
     shockwave_task_open();
@@ -425,12 +438,28 @@ void main_loop() {
             g_bounded_done = true;
             launch_block.quit_flag = 1;
         }
+        if (setup_test_battle_done() && !launch_block.quit_flag) {
+            log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: test battles done\n");
+            g_bounded_done = true;
+            launch_block.quit_flag = 1;
+        }
         if (launch_block.quit_flag) return;
         app_post_frame();
     }
 }
 
+namespace {
+// The frame benchmark's count: the robots taking part in the running battle.
+int battle_robots() {
+    if (!battle_setup().active) return 0;
+    int n = 0;
+    for (const PlayerWork& w : player_system().records()) n += (w.flags & pflag::ENTERED) != 0;
+    return n;
+}
+}  // namespace
+
 void frame_step() {
+    frame_stats_note_robots(battle_robots());
     input_device_step();
     app_frame_core();
     if (!task_frame_done()) return;

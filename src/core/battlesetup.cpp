@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/genparam.h"
 
 const char* const setup_load_failed_text = "\n問題が発生したため、\nゲームモード選択に戻ります。";
 
@@ -41,6 +43,12 @@ void clear_state() {
 }
 
 int timeout_frames() { return int(30.0f * nominal_fps); }
+
+struct TestBattle {
+    int kind = -1;
+    int left = 0;      // battles not begun yet
+    bool done = false;
+} g_test;
 }  // namespace
 
 BattleSetup& battle_setup() { return g_setup; }
@@ -222,6 +230,35 @@ void setup_teardown() {
     if (g_setup.notice_open && g_seam.notice_close) g_seam.notice_close();
     g_setup.notice_open = false;
     if (g_seam.loaders_release) g_seam.loaders_release();
+}
+
+bool setup_test_battle_request(int kind, int battles) {
+    if (kind < 0 || kind > 6 || battles < 1) return false;
+    g_test = TestBattle{kind, battles, false};
+    return true;
+}
+
+int setup_test_battle_kind() { return g_test.kind; }
+bool setup_test_battle_pending() { return g_test.kind >= 0 && g_test.left > 0; }
+bool setup_test_battle_done() { return g_test.done; }
+void setup_test_battle_finished() {
+    if (g_test.kind >= 0 && g_test.left == 0) g_test.done = true;
+}
+
+bool setup_test_battle_begin() {
+    if (!setup_test_battle_pending()) return false;
+    --g_test.left;
+    // Template 0 holds the stage, the places and the clock; its kind byte decides the
+    // kind's own fix-ups in the rule maker.
+    gen_param_live()[GP_RULE_OFS + 23] = uint8_t(g_test.kind);
+    GameRuleRecord rule;
+    GameOptionRecord option;
+    make_game_rule(0, &rule, nullptr);
+    make_game_option(0, &option, nullptr);
+    setup_set_rule_and_option(&rule, &option);
+    log_print(LOG_SEV_NOTICE, "test battle: kind %d, %d places (%d bots), %d s on stage %d; %d more after it\n",
+              rule.battle_kind, rule.max_player, rule.max_bot, rule.time, rule.stage, g_test.left);
+    return true;
 }
 
 namespace game {

@@ -74,6 +74,19 @@ int32_t setup_random_value(int a, int b, int c);
 void setup_random_update();
 void setup_teardown();
 
+// A local battle for tests and benchmarks (QVD_TEST_BATTLE), never a game option: the
+// cabinet goes from the start-up straight into a credit without a card whose solo battle
+// (this cabinet's pilot driven by a bot record, the rest bots) is of the given kind on
+// rule template 0's stage and clock; `battles` of them in a row, then the run ends.
+// A kind outside 0..6 or a count under 1 is refused (false).
+bool setup_test_battle_request(int kind, int battles);
+int setup_test_battle_kind();      // -1 when none was asked
+bool setup_test_battle_pending();  // asked and not all begun: the credit starts (again)
+// The next battle begun by the credit: the rule and option made (false when none is left).
+bool setup_test_battle_begin();
+bool setup_test_battle_done();     // every battle asked has run: the program ends
+void setup_test_battle_finished(); // the credit came back after the last one
+
 namespace game {
 void set_stage_id(int stage);
 }

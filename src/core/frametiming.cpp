@@ -152,7 +152,12 @@ namespace {
 struct FrameStats {
     bool enabled = false;
     std::string path;
-    std::vector<std::pair<int32_t, int32_t>> frames;
+    struct Frame {
+        int32_t main_us, render_us;
+        int32_t robots;
+    };
+    int32_t robots = 0;  // the last count noted
+    std::vector<Frame> frames;
     FrameStats() {
         const char* p = std::getenv("QVD_FRAME_STATS");
         if (p && *p) {
@@ -172,10 +177,12 @@ void frame_stats_write() {
     FrameStats& s = frame_stats();
     if (!s.enabled) return;
     if (FILE* f = std::fopen(s.path.c_str(), "w")) {
-        for (const auto& [m, r] : s.frames) std::fprintf(f, "%d %d\n", int(m), int(r));
+        for (const auto& [m, r, b] : s.frames) std::fprintf(f, "%d %d %d\n", int(m), int(r), int(b));
         std::fclose(f);
     }
 }
+
+void frame_stats_note_robots(int robots) { frame_stats().robots = robots; }
 
 void frame_measure() {
     prev_frame_start_us = frame_start_us;
@@ -184,7 +191,7 @@ void frame_measure() {
     measured_fps = frame_interval_us != 0 ? 1.0f / (float(frame_interval_us) * 1e-6f) : 0.0f;
     render_us = core_imports().render_frame_us();
     if (FrameStats& fs = frame_stats(); fs.enabled && fs.frames.size() < (1u << 20))
-        fs.frames.emplace_back(frame_work_us, render_us);
+        fs.frames.push_back({frame_work_us, render_us, fs.robots});
     total_us += uint32_t(frame_interval_us);
     frame_tick_bookkeeping(frame_interval_us);
     load_tracker_update(work_load, frame_work_us, 64, kTick);

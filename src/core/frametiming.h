@@ -49,6 +49,7 @@ void frame_tick_bookkeeping(int32_t interval_us);
 
 // Per-frame timing record for the frame benchmark: when QVD_FRAME_STATS names a file
 // (benchmarks and tests only), every frame's main-thread work time and render-thread
-// frame time (microseconds) are kept and written there, one "main render" pair a
-// line, by frame_stats_write() at teardown.
+// frame time (microseconds) are kept and written there, one "main render robots" line
+// each (the robots in the running battle, 0 outside one), by frame_stats_write() at teardown.
 void frame_stats_write();
+void frame_stats_note_robots(int robots);  // once a frame, before the frame's measure

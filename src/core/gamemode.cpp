@@ -4,6 +4,7 @@
 #include "attract/tutorial.h"
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/task.h"
 #include "card/bookkeep.h"
 #include "card/cardbuild.h"
@@ -34,6 +35,7 @@
 #include "platform/clock.h"
 #include "platform/script.h"
 #include "player/player_system.h"
+#include "player/player_work.h"
 #include "result/event/sevs.h"
 #include "result/results/rslt_task.h"
 #include "screens/gameseq/end_play.h"
@@ -176,6 +178,30 @@ void leave_session(GameFlowState* g) {
 
 void empty_handler(GameFlowState*) {}
 
+// The test battle's credit (QVD_TEST_BATTLE): instead of the mode select, the next solo
+// battle goes to the lobby as the solo battle's choice does; with none left the credit
+// ends the run. True when it took the mode.
+void log_test_battle_end() {
+    int robots = 0;
+    for (const PlayerWork& w : player_system().records()) robots += (w.flags & pflag::ENTERED) != 0;
+    const GameResultSummary& r = battle_setup().game_result;
+    log_print(LOG_SEV_NOTICE, "test battle: over (result factor %d, winner %d), %d robots took part\n", r.factor,
+              r.winner, robots);
+}
+
+bool test_battle_route(GameFlowState* g) {
+    if (setup_test_battle_kind() < 0) return false;
+    if (!setup_test_battle_begin()) {
+        setup_test_battle_finished();
+        return true;
+    }
+    g->play_type = 3;
+    g->flags |= bit(4);
+    g->flags2 &= ~bit(1);  // not a counted play
+    game::change_mode(LOBBY, g);
+    return true;
+}
+
 void h_game_init(GameFlowState* g) {
     if (g->phase == 0) {
         gen_param_apply_all();
@@ -204,7 +230,7 @@ void h_game_init(GameFlowState* g) {
     } else if (g->phase == 1) {
         layout_load_theme(theme_of(g));
         event_banners(true);
-        game::change_mode(next_mode_after_entry(g), g);
+        if (!test_battle_route(g)) game::change_mode(next_mode_after_entry(g), g);
     }
 }
 
@@ -250,6 +276,7 @@ void h_select(GameFlowState* g) {
     overlay_request(10, 7);
     switch (g->phase) {
     case 0:
+        if (test_battle_route(g)) break;
         g->flags &= ~(bit(4) | bit(7) | bit(8) | bit(9));
         g->play_type = 0;
         g->flags2 = (g->flags2 & ~(bit(3) | bit(5))) | bit(1);
@@ -595,9 +622,12 @@ void h_result(GameFlowState* g) {
         g->notice_kind = pick_after_battle_notice();
         g->flags2 &= ~bit(5);
         if (g->notice_kind >= 5) leave_session(g);
+        if (setup_test_battle_kind() >= 0) log_test_battle_end();
         close_child_tasks(find_task(GAME_TASK_ID));
-        if ((g->play_type >= 3 && g->play_type <= 5) &&
-            ((g->flags & (bit(14) | bit(16) | bit(18))) || ((g->flags & bit(19)) && !(g->flags & bit(20))))) {
+        // The test battle shows no results pages: its runs measure battles.
+        if (setup_test_battle_kind() >= 0 ||
+            ((g->play_type >= 3 && g->play_type <= 5) &&
+             ((g->flags & (bit(14) | bit(16) | bit(18))) || ((g->flags & bit(19)) && !(g->flags & bit(20)))))) {
             g->result = 1;
             g->phase = 64;
         } else {

@@ -16,6 +16,7 @@
 #include "card/gamepoints.h"
 #include "card/opsetting.h"
 #include "card/pdata.h"
+#include "core/battlesetup.h"
 #include "core/cardrecovery.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
@@ -101,6 +102,7 @@ void boot_update(SystemModeState* s) {
     int sm = startup_mode();
     if (sm == 2) request(s, SM_CLOSED_10);
     else if (sm == 3) request(s, SM_CLOSED_9);
+    else if (setup_test_battle_pending()) request(s, SM_GAME);  // a test battle's run
     else if (variant() == 0 && !s->notice_shown) request(s, SM_NOTICE);
     else request(s, SM_IDLE);
 }

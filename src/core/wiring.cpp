@@ -624,12 +624,13 @@ float g_bot_look[kPlayerCount];
 bool player_control_input(int player, PlayerCtrlInput& out) {
     const PlayerWork* w = get_player_work(player);
     if (!w) return false;
-    if ((w->flags & pflag::OWN) && !(w->flags & pflag::BOT)) {
+    const bool driven = setup_test_battle_kind() >= 0;  // a test battle's pilot: by its bot record
+    if ((w->flags & pflag::OWN) && !(w->flags & pflag::BOT) && !driven) {
         player_pilot_input(input_left_pad(), input_right_pad(), out);
         if ((out.trigger & 0x2u) && !player_system().pilot_held()) tutorial_note_event(TUT_EV_DASH, player);  // the dash button
         return true;
     }
-    if (!(w->flags & pflag::BOT) || player < 0 || player >= kPlayerCount) return false;
+    if (!(w->flags & (pflag::BOT | pflag::OWN)) || player < 0 || player >= kPlayerCount) return false;
     for (int k = 0; k < kPlayerCount; ++k) {
         BotWork* b = bot_work_validate(bot_work_at(k));
         if (!b || b->player != player) continue;
@@ -3079,5 +3080,8 @@ void open_battle_robots() {
     char name[32] = {};
     card_services().pdata_get_name(name, sizeof name);
     if (!name[0] && w->entry.valid) std::memcpy(name, w->entry.name, sizeof name - 1);
-    sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : kUnnamedPilot);
+    if (!sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : kUnnamedPilot)) return;
+    // A test battle's pilot is driven by a bot record of its own (the controls, the aim and
+    // the spawn spot a bot chooses); it stays this cabinet's pilot for the view and the HUD.
+    if (setup_test_battle_kind() >= 0 && player_links().bot_enter) player_links().bot_enter(me, team);
 }

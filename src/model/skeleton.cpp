@@ -77,14 +77,9 @@ void channel_rewind(MotChannel& c) {
 
 Vec3 channel_eval3(MotChannel* c, float t) { return {channel_eval(c[0], t), channel_eval(c[1], t), channel_eval(c[2], t)}; }
 
-void mul_top_rot(int axis, float s, float c) {
-    Mat4 r;
-    mat_identity(r);
-    if (axis == 0) mat_rot_x_sc(r, s, c);
-    else if (axis == 1) mat_rot_y_sc(r, s, c);
-    else mat_rot_z_sc(r, s, c);
-    mtx_mul_current(&r);
-}
+// The top matrix turned in place: the same sums as multiplying by the rotation's matrix,
+// without the terms of its zeros and ones (three of these per bone, every robot, every frame).
+void mul_top_rot(int axis, float s, float c) { mtx_rotate_sc(axis, s, c); }
 
 void rotate_top(int axis, float angle) {
     if (angle == 0.0f) return;

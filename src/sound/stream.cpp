@@ -102,6 +102,13 @@ bool start_kit(StreamPlayer* p) {
     return kit_stream_start(p->player, host.c_str());
 }
 
+// A stream whose file cannot be started (the media layer logs why, once per file) plays
+// nothing until it is asked for again, and is not retried every frame: a missing track
+// had its file reopened once a frame for as long as it was asked to play.
+void start_or_mark(StreamPlayer* p) {
+    if (!start_kit(p)) p->flags |= ADX_F_UNREADABLE;
+}
+
 void apply_volume_pitch(int slot) {
     if (slot < 0 || slot >= ADX_SLOTS) return;
     const StreamPlayer* p = g_slots + slot;
@@ -277,7 +284,7 @@ int adx_play(int slot, int32_t track, const char* name, uint32_t flags) {
         for (float& l : p->levels) l = s.default_level;
     }
     adx_apply_levels(slot);
-    start_kit(p);
+    start_or_mark(p);
     apply_volume_pitch(slot);
     g_last_slot = slot;
     return slot;
@@ -496,14 +503,14 @@ void adx_step() {
         }
         const bool il = p.flags & ADX_F_INTERLEAVED;
         int32_t st = kit_stream_status(p.player);
-        if (!(p.flags & (ADX_F_STOPPING | ADX_F_STOP_AT_END))) {
+        if (!(p.flags & (ADX_F_STOPPING | ADX_F_STOP_AT_END | ADX_F_UNREADABLE))) {
             const bool retry = il ? (st == KIT_STREAM_PLAYEND || st == KIT_STREAM_ERROR || st == KIT_STREAM_STOP)
                                   : (st == KIT_STREAM_STOP || st == KIT_STREAM_ERROR);
             if (retry) {
                 dbg_print(il ? "warning! retry aix (%d)\n" : p.archive_entry >= 0 ? "warning! retry afs (%d)\n"
                                                                                   : "warning! retry adx (%d)\n",
                           int(st));
-                start_kit(&p);
+                start_or_mark(&p);
                 apply_volume_pitch(i);
             }
         }
@@ -530,7 +537,7 @@ void adx_step() {
         const bool ended = il ? (st == KIT_STREAM_PLAYEND || st == KIT_STREAM_ERROR)
                               : (st == KIT_STREAM_PLAYEND || st == KIT_STREAM_ERROR);
         if (ended && (p.flags & ADX_F_STOP_AT_END)) p.flags |= ADX_F_FINISHED;
-        else if (ended && !il && (p.flags & ADX_F_RESTART_AT_END)) start_kit(&p);
+        else if (ended && !il && (p.flags & ADX_F_RESTART_AT_END) && !(p.flags & ADX_F_UNREADABLE)) start_or_mark(&p);
         ++p.frames_played;
     }
 }

@@ -18,6 +18,7 @@ enum : uint32_t {
     ADX_F_VOICE = 0x200,
     ADX_F_MUSIC = 0x400,
     ADX_F_BY_NAME = 0x800,
+    ADX_F_UNREADABLE = 0x1000,  // its file could not be started: silent, not tried again
 };
 
 struct KitStream;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/bytes.h"
+#include "base/faillog.h"
 #include "base/file.h"
 #include "platform/media.h"
 #include "sound/aix.h"
@@ -125,6 +126,33 @@ TEST_F(StreamFixture, MusicStartsPlaysAndStopsWithAFade) {
         ASSERT_LT(++steps, 40);
     }
     EXPECT_EQ(steps, 31);  // reaches 0 on its 30th step, stopped at the next
+}
+
+// A track whose file is missing (the demo data has no battle music) is tried once: it stays
+// the music slot's, silent, and its file is not reopened frame after frame (the media
+// layer counts each failed open of a path); asking for the same track again changes nothing.
+TEST_F(StreamFixture, AMissingTrackIsTriedOnceAndStaysSilent) {
+    fail_log_reset();
+    ASSERT_TRUE(snd_bgm_play(23));
+    const int slot = snd_state().music_slot;
+    ASSERT_GE(slot, 0);
+    const std::string path = adx_slot(slot)->path;
+    EXPECT_TRUE(adx_slot(slot)->flags & ADX_F_UNREADABLE);
+    for (int i = 0; i < 120; ++i) {
+        frame();
+        EXPECT_TRUE(snd_bgm_change(23));
+    }
+    EXPECT_EQ(fail_count(path.c_str()), 1u);
+    EXPECT_EQ(snd_state().music_slot, slot);
+    EXPECT_TRUE(adx_slot(slot)->flags & ADX_F_ACTIVE);
+    const auto lv = frame();
+    EXPECT_EQ(lv[0], 0.f);
+
+    // A track that exists plays in its place.
+    EXPECT_TRUE(snd_bgm_change(0));
+    frame();
+    EXPECT_FALSE(adx_slot(snd_state().music_slot)->flags & ADX_F_UNREADABLE);
+    EXPECT_GT(frame()[0], 0.f);
 }
 
 TEST_F(StreamFixture, LoopingRestartsAndStopAtEndFrees) {

@@ -4,6 +4,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "core/battlesetup.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "screens/gameseq/sortie.h"
@@ -24,7 +25,8 @@ bool sortie_entry_edge(int previous, int state) {
 }
 
 bool sortie_watch_pilot_state(int* state) {
-    if (!has_local_player()) return false;
+    // A test battle's pilot is driven by a bot record, which chooses its own spawn spot.
+    if (!has_local_player() || setup_test_battle_kind() >= 0) return false;
     const PlayerWork* w = get_player_work(get_local_player_index());
     if (!w) return false;
     *state = w->state;

@@ -66,6 +66,11 @@ struct Class {
 std::mutex g_lock;
 std::map<Key, Slot*> g_map;
 std::vector<Class*> g_classes;
+// Without a GL context (a run with no window) no page can be made: a glyph's cell then
+// keeps its metrics alone (no page), so text is laid out without rasterising its glyphs
+// again every frame; nothing of it can be drawn. The first page made drops those cells.
+bool g_no_context = false;
+int g_unpaged = 0;
 
 Key key_of(const FitFont* f, uint32_t code) {
     return Key{uint16_t(code), f->font_index, f->style, f->weight, f->smoothing, f->cell_w, f->cell_h};
@@ -86,10 +91,14 @@ void free_list_push(Class* c, Slot* s) {
     c->free_head = s;
 }
 
+void drop_unpaged();
+
 Page* page_create(Class* c) {
     GLuint name = 0;
     glGenTextures(1, &name);
+    g_no_context = name == 0;
     if (!name) return nullptr;
+    if (g_unpaged) drop_unpaged();
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -175,6 +184,11 @@ Slot* cell_alloc(int size) {
 }
 
 void cell_free(Slot* s) {
+    if (!s->page) {  // metrics alone
+        --g_unpaged;
+        delete s;
+        return;
+    }
     Page* p = s->page;
     Class* c = p->cls;
     s->used = false;
@@ -185,6 +199,17 @@ void cell_free(Slot* s) {
     if (c->pages.empty()) {
         g_classes.erase(std::remove(g_classes.begin(), g_classes.end(), c), g_classes.end());
         delete c;
+    }
+}
+
+void drop_unpaged() {
+    for (auto it = g_map.begin(); it != g_map.end();) {
+        if (it->second->page) {
+            ++it;
+            continue;
+        }
+        cell_free(it->second);
+        it = g_map.erase(it);
     }
 }
 
@@ -318,6 +343,10 @@ bool get_locked(FitFont* f, uint32_t code, GlyphCell* out) {
     const int size = fit_cell_size(c.w + 2, c.h + 2);
     if (!size) return false;  // larger than a page
     Slot* s = cell_alloc(size);
+    if (!s && g_no_context) {
+        s = new (std::nothrow) Slot;
+        if (s) ++g_unpaged;
+    }
     if (!s) return false;
     s->cell.code = uint16_t(code);
     s->cell.width = uint16_t(c.w);
@@ -328,7 +357,7 @@ bool get_locked(FitFont* f, uint32_t code, GlyphCell* out) {
     s->cell.owner = f;
     s->cell.x = s->corner_x + 1;  // the glyph's texels, inside the ring of its edge copies
     s->cell.y = s->corner_y + 1;
-    upload(s, c.bitmap, c.w, c.h);
+    if (s->page) upload(s, c.bitmap, c.w, c.h);
     g_map.emplace(k, s);
     if (out) *out = s->cell;
     return true;
@@ -457,7 +486,7 @@ bool fit_glyph_coverage(FitFont* f, uint32_t code, FitCoverage* out) {
 
 bool fit_glyph_to_sprite(SprDraw* r, FitFont* f, uint32_t code, float pen_x, float pen_y) {
     GlyphCell c;
-    if (!r || !fit_glyph_get(f, code, &c)) return false;
+    if (!r || !fit_glyph_get(f, code, &c) || !c.page) return false;
     spr_draw_init(r);
     r->pos[0] = pen_x + float(c.col_offset);
     r->pos[1] = pen_y - float(c.row_offset) - float(int(c.height) - f->cell_h);
