@@ -1,6 +1,7 @@
 // The per-bot start step, decision pass and hold step; the base census and the tactic choice.
 #include <cmath>
 
+#include "arms/armstable.h"
 #include "base/log.h"
 #include "base/rand.h"
 #include "bot/behave/bot_move.h"
@@ -78,8 +79,17 @@ bool team_has_members(BotWork* w, int32_t members) {
 }  // namespace botc
 
 const BotSkillRow& bot_skill_row(int row) { return kSkill[row < 0 ? 0 : (row > 7 ? 7 : row)]; }
+// Close-combat arms (class 0 other than the shot groups 71 and 91) are taken up and close
+// in from 30 m, and strike from 8 m: a demo blade reaches 4 m beyond the target's body and
+// the strike's hit window opens a sixth of a second after the swing begins.
+const BotArmsAimRow kArmsMelee[5] = {
+    {0, 1, 0, 0, 0, 0, 10, 30}, {0, 1, 0, 0, 0, 0, 10, 30}, {0, 1, 0, 0, 0, 0, 10, 30},
+    {0, 1, 0, 0, 0, 0, 10, 30}, {0, 1, 0, 0, 0, 0, 10, 30},
+};
 const BotArmsAimRow* bot_arms_aim_row(int table, int arms_id) {
     if (table < 0 || table > 4 || arms_id < 0 || arms_id > 1010) return nullptr;
+    const ArmsRecord& r = get_arms_record(arms_id, false);
+    if (r.arms_class == 0 && r.group != 71 && r.group != 91 && (r.flags & ARMS_FLAG_IN_USE)) return &kArmsMelee[table];
     return &kArmsCommon[table];
 }
 

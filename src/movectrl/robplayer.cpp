@@ -43,7 +43,9 @@ public:
         out.view_angles = c.aim_rot;
         out.motion_speed = c.cur_speed;
     }
-    int motion_state(const RobCtrl& c) override { return robmotion_move_class(c.motion, false); }
+    // The robot's movement mode (0 on foot; the special modes above): a replica's mode is
+    // the follow mode of this cabinet, not its owner's, so it answers 0.
+    int motion_state(const RobCtrl& c) override { return c.ctrl_kind == 2 ? 0 : c.move_mode; }
     bool airborne(const RobCtrl& c) override { return !c.on_ground; }
     int motion_entry_type(const RobCtrl& c) override { return robmotion_action_type(c.motion, true); }
     bool crouching(const RobCtrl& c) override { return robmotion_posture(c.motion, false) == 1; }

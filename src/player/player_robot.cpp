@@ -2,6 +2,7 @@
 // the weapons' part models, and the movement controller, made at the player's entry and
 // freed with the record; each frame the controller runs on the player's controls, the
 // weapon fires on the fire button and the model follows the controller.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -25,6 +26,13 @@ namespace {
 constexpr int kRobotKind = 2;  // a piloted robot
 constexpr uint32_t kHitShapeFlags = 0x10;  // a shape every shot query takes
 constexpr float kMotionLength = 30.0f;  // frames of every motion the controller plays
+// A strike reaches from the robot's chest (metres above its feet) across a 120-degree arc.
+constexpr float kStrikeHeight = 1.5f;
+constexpr float kStrikeArcCos = 0.5f;
+// A robot's body for a strike when its model gives no bounding sphere: centre height, radius.
+constexpr float kBodyHeight = 1.5f;
+constexpr float kBodyRadius = 1.5f;
+constexpr int kActiveState = 5;  // a record's state while its robot is on the field
 // A remote robot's replica closes the gap to its reported position over these frames, and
 // is placed on the report beyond this distance (metres).
 constexpr float kFollowCatchUpFrames = 15.0f;
@@ -52,6 +60,7 @@ float motion_frames(uint32_t motion) {
 class PlayerMotionModel : public RobMotionModel {
 public:
     RobModel* model = nullptr;
+    ArmsUnit* const* arms = nullptr;  // the record's arms unit (the held weapon's reach)
 
     void tick(float step) {
         for (Half& h : half_) {
@@ -120,9 +129,32 @@ public:
     void set_stance(int) override {}
     void set_aim_pitch(float) override {}
     void set_update_mode(int) override {}
-    int channel(int, int* kind) const override {
-        if (kind) *kind = 0;
-        return -1;
+    // The attack channels are the upper motion's channel events of this frame.
+    int channel(int i, int* kind) const override {
+        if (kind) *kind = model ? rob_body_op6_second_upper(model->body, i) : 0;
+        return model ? rob_body_op6_first_upper(model->body, i) : -1;
+    }
+    // A channel's blade against a target sphere: the model's own blade sweep where its
+    // weapon part records one; otherwise the held weapon's reach in front of the robot
+    // (the demo weapons' parts carry no blade nodes).
+    bool melee_hit(int ch, const Vec3& centre, float radius, Vec3& point, int& value) const override {
+        if (!model) return false;
+        value = 0;
+        if (rob_hit_trail_vs_sphere(model, RobQuery{centre, radius}, &point, ch)) return true;
+        const ArmsUnit* u = arms && arms_unit_is_live(*arms) ? *arms : nullptr;
+        if (!u || !u->current || u->current->arms_id < 0 || u->current->arms_id >= ARMS_COUNT) return false;
+        const float reach = get_arms_record(u->current->arms_id, false).range;
+        const Vec3 from{model->position.x, model->position.y + kStrikeHeight, model->position.z};
+        const Vec3 to{centre.x - from.x, centre.y - from.y, centre.z - from.z};
+        const float dist = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+        if (!std::isfinite(dist) || dist - radius > reach) return false;
+        // Yaw 0 faces -z; the strike covers the half-angle kStrikeArcCos about the facing.
+        const float yaw = model->angles.y;
+        const float ahead = -std::sin(yaw) * to.x - std::cos(yaw) * to.z;
+        if (dist > radius && ahead < kStrikeArcCos * dist) return false;
+        const float k = dist > 1e-4f ? std::max(0.0f, dist - radius) / dist : 0.0f;
+        point = Vec3{from.x + to.x * k, from.y + to.y * k, from.z + to.z * k};
+        return true;
     }
     RobModelData model_data(int) const override { return RobModelData{}; }
     void debug_motion_name(uint32_t motion, char* out, int size) const override {
@@ -192,6 +224,7 @@ void PlayerSystem::robot_setup(int i) {
     auto* kit = new (std::nothrow) PlayerRobotKit();
     if (!kit) return;
     kit->motion.model = w.robot_model;
+    kit->motion.arms = &w.arms_unit;
     if (!robctrl_create(&w.robctrl, i, &kit->motion, w.arms_unit, &kit->assembly, nullptr, nullptr)) {
         delete kit;
         log_print(LOG_SEV_ERROR, "player %d: no robot controller\n", i);
@@ -288,6 +321,20 @@ void PlayerSystem::robot_release(int i) {
 
 void PlayerSystem::release_all_robots() {
     for (int i = 0; i < kPlayerCount; ++i) robot_release(i);
+}
+
+// A robot whose strike has its hit window open records a contact with every other robot
+// on the field its blade reaches; the controller's arms step hands them to the weapon.
+void PlayerSystem::robot_melee_contacts(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    if (!w.robctrl || !(w.robctrl->motion.state & RM_CHANNELS)) return;
+    for (int t = 0; t < kPlayerCount; ++t) {
+        const PlayerWork& o = records_[size_t(t)];
+        if (t == i || !(o.flags & pflag::ENTERED) || o.state != kActiveState || o.life <= 0.0f) continue;
+        RobQuery q{Vec3{o.pos.x, o.pos.y + kBodyHeight, o.pos.z}, kBodyRadius};
+        if (o.robot_model && o.robot_model->in_use) rob_model_bound_sphere(o.robot_model, &q);
+        robctrl_collect_melee_hits(&w.robctrl, t, RobMeleeQuery{q.c, q.r}, nullptr, nullptr);
+    }
 }
 
 void PlayerSystem::robot_controls(int i, const PlayerCtrlInput& in) {

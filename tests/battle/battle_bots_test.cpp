@@ -23,6 +23,7 @@
 
 #include "arms/arms.h"
 #include "arms/armstable.h"
+#include "arms/arms_shot.h"
 #include "arms/bullet.h"
 #include "base/log.h"
 #include "base/rand.h"
@@ -104,6 +105,8 @@ bool waiting_action(int32_t action_id) {
 // The weapon families of the demo arms table (data/arms/arms.txt): rifles, machine guns,
 // thrown arms, blades, fixed equipment, repair.
 constexpr int kFamilies[6] = {0, 7, 33, 52, 59, 79};
+constexpr int kBladeFamily = 52;
+constexpr uint32_t kStrikeSeq = 11;  // the demo sequences' melee strike
 int family_index(int arms_id) {
     if (arms_id < 0 || arms_id >= ARMS_COUNT) return -1;
     const int f = get_arms_record(arms_id, false).family;
@@ -155,6 +158,12 @@ struct Outcome {
     // By weapon family of the demo arms table (kFamilies): rounds the bots spent and hits
     // that cost a robot life (the family of the arms its last damage names).
     int family_shots[6] = {}, family_hits[6] = {};
+    // Melee: strikes begun (a robot's upper body entering the strike sequence), the life
+    // the blades' hits took, and hits whose damage is not the arms table's for the pair
+    // (the life left bounds it).
+    int strikes = 0, melee_off = 0;
+    float melee_damage = 0;
+    uint32_t upper_seq[kPlayerCount] = {};
     float life_seen[kPlayerCount] = {};
     float path[kPlayerCount] = {};  // metres walked on the ground plane, by player
     Vec3 first[kPlayerCount] = {};
@@ -287,6 +296,11 @@ public:
                             "look %.2f %.2f, arms %d slots %d\n", i, w.team, w.state, w.pos.x, w.pos.y, w.pos.z, o.first[i].x, o.first[i].y,
                             o.first[i].z, o.path[i], w.life, w.view_angles.x, w.view_angles.y, arms_unit_is_live(w.arms_unit),
                             arms_unit_is_live(w.arms_unit) && w.arms_unit->current ? w.arms_unit->current->rounds + 1000 * w.arms_unit->current->mags : -1);
+            if (std::getenv("QVD_BATTLE_TRACE") && (w.flags & pflag::ENTERED) && arms_unit_is_live(w.arms_unit)) {
+                std::printf("    slots:");
+                for (const ArmsSlot& s : w.arms_unit->slots) std::printf(" %d", s.arms_id);
+                std::printf(", held %d\n", w.arms_unit->current_slot);
+            }
         }
         stop();
         return o;
@@ -505,7 +519,21 @@ public:
             }
             o.rounds[i] = now;
             if (w.life < o.life_seen[i])
-                if (const int fam = family_index(w.last_damage.words[1]); fam >= 0) ++o.family_hits[fam];
+                if (const int fam = family_index(w.last_damage.words[1]); fam >= 0) {
+                    ++o.family_hits[fam];
+                    if (kFamilies[fam] == kBladeFamily) {
+                        const float took = o.life_seen[i] - w.life;
+                        const float table = arms_calc_damage(0, get_arms_record(w.last_damage.words[1], false),
+                                                             w.last_damage.words[0], i);
+                        if (std::fabs(took - std::min(table, o.life_seen[i])) > 0.5f) ++o.melee_off;
+                        o.melee_damage += took;
+                    }
+                }
+            if (w.robctrl) {
+                const uint32_t seq = w.robctrl->motion.upper_seq;
+                if (seq == kStrikeSeq && o.upper_seq[i] != kStrikeSeq) ++o.strikes;
+                o.upper_seq[i] = seq;
+            }
             o.life_seen[i] = w.life;
             if (w.life < w.life_max && !o.was_hurt[i]) o.was_hurt[i] = true, ++o.hurt;
             // A down the last shot of another team's robot dealt (the game server counts it).
@@ -645,6 +673,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
         o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
         o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss >> o.zako_hurt >> o.zako_downs >> o.owner_changes;
     for (int k = 0; k < 6; ++k) in >> o.family_shots[k] >> o.family_hits[k];
+    in >> o.strikes >> o.melee_off >> o.melee_damage;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -657,7 +686,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
 // One case: decided by its rule in time, finite throughout, every place but the host's
 // filled by bots that walk, the winner as the gauges say; the same seed gives the same
 // result and the same state every second, another seed other positions.
-void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
+void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed, Outcome* seen = nullptr) {
     // The three battles of a case (the seed, the seed again, another seed) run at once, each
     // in its own process; the wall time is the first one's own.
     double wall = 0;
@@ -671,8 +700,10 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
         again.join();
         next.join();
     }
+    if (seen) *seen = a;
     ASSERT_TRUE(a.fault.empty()) << tag(c, seed) << ": " << a.fault;
     ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
+    EXPECT_EQ(a.melee_off, 0) << tag(c, seed) << ": blade hits whose damage is not the arms table's";
     std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired, %d robots hurt, %d downs, robots lost %d %d, "
                 "%d zako at most, %d hurt, %d downed, boss %s), "
                 "decided after %d frames (factor %d, winner %d; gauges %.4f %.4f, on the HUD %.4f %.4f, points %d %d, "
@@ -682,7 +713,7 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
                 a.vital[0], a.vital[1], a.hud[0], a.hud[1], a.points[0], a.points[1], a.lead_core, a.owner_changes, a.top, wall * 3600.0 / a.frames);
     std::printf("[ battle ] %s: by family (rounds, hits):", c.name);
     for (int k = 0; k < 6; ++k) std::printf(" %d (%d, %d)", kFamilies[k], a.family_shots[k], a.family_hits[k]);
-    std::printf("\n");
+    std::printf("; strikes %d, blade damage %.0f\n", a.strikes, a.melee_damage);
     // The co-op battle seats only the players' side (half the places); the enemies' side is
     // the enemy manager's.
     EXPECT_EQ(a.bots, c.kind == 3 ? c.max_player / 2 - 1 : c.max_player - 1) << tag(c, seed);
@@ -771,8 +802,18 @@ const BattleCase kCases[] = {
     {"co-op battle of 4 against the enemies", 3, 60, 8, 8},
 };
 
+// The blade in the second slot: the grade-0 bots take it up against a robot close by only
+// when its score has led the held rifle's for three seconds, so strikes are rare here;
+// every blade hit must deal the arms table's damage (expect_battle).
 TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
-    for (const BattleCase& c : kCases) expect_battle(*this, c, 20261219u);
+    int strikes = 0, blade_hits = 0;
+    for (const BattleCase& c : kCases) {
+        Outcome o;
+        expect_battle(*this, c, 20261219u, &o);
+        strikes += o.strikes;
+        for (int k = 0; k < 6; ++k) blade_hits += kFamilies[k] == kBladeFamily ? o.family_hits[k] : 0;
+    }
+    std::printf("[ battle ] melee over the four battles: %d strikes, %d blade hits\n", strikes, blade_hits);
 }
 
 // The long runs (the soak label): the 3-minute battles and a full room of 24 places.
@@ -842,6 +883,7 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
           << o.deaths[1] << ' ' << o.deaths_early[0] << ' ' << o.deaths_early[1] << ' ' << o.hud[0] << ' ' << o.hud[1]
           << ' ' << o.hud_lag << ' ' << o.zako << ' ' << o.boss << ' ' << o.zako_hurt << ' ' << o.zako_downs << ' ' << o.owner_changes;
         for (int k = 0; k < 6; ++k) f << ' ' << o.family_shots[k] << ' ' << o.family_hits[k];
+        f << ' ' << o.strikes << ' ' << o.melee_off << ' ' << o.melee_damage;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';

@@ -33,7 +33,6 @@
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_query.h"
 #include "player/player_system.h"
-#include "support/walk_sequences.h"
 
 bool ResultWatch::on_GameRule(NetSource, NetForm_GameRule& f) {
     if (!rule_seen) rule_seen = true, apply_battle_form(f);
@@ -87,20 +86,14 @@ void BattleHarness::bring_up(uint32_t seed) {
     enemy_table_init();
     load_enemy_data();  // the co-op battle's enemies
     {
-        std::string err;
-        // QVD_BATTLE_DEMO_SEQ=1: the demo motion sequences and motion data, as the program
-        // loads them, instead of the walk sequences (the bots do not hurt yet on them).
-        if (std::getenv("QVD_BATTLE_DEMO_SEQ")) {
-            const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
-            for (const char* to : {"/opt/rom/", "/rom/"}) {
-                copy_folder(rom + "motion", dir + to + "motion/");
-                std::filesystem::copy_file(rom + "seqmot.bin", dir + to + "seqmot.bin", std::filesystem::copy_options::overwrite_existing);
-            }
-            motion_data_load();
-            ASSERT_TRUE(seqmot_load());
-        } else {
-            ASSERT_TRUE(install_walk_sequences(&err)) << err;
+        // The demo motion sequences and motion data, as the program loads them.
+        const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
+        for (const char* to : {"/opt/rom/", "/rom/"}) {
+            copy_folder(rom + "motion", dir + to + "motion/");
+            std::filesystem::copy_file(rom + "seqmot.bin", dir + to + "seqmot.bin", std::filesystem::copy_options::overwrite_existing);
         }
+        motion_data_load();
+        ASSERT_TRUE(seqmot_load());
     }
     ctpt_data_clear();  // read again from this run's rom/ctpt.bin when the control points open
     ctpt_seed_random(seed);

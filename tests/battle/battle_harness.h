@@ -37,7 +37,7 @@ protected:
     // The scene-object files too (the zako units' models and their hit bodies among them).
     void copy_scene_objects();
 
-    // The battle stack after the wiring: the tables, the walk sequences, the control
+    // The battle stack after the wiring: the tables, the demo motion data and sequences, the control
     // points (seeded), the bots' scripts in the battle's order of the demo states, the
     // robots' pools on the demo ground. Fatal failures stop it (HasFatalFailure()).
     void bring_up(uint32_t seed);

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ScriptedBots, AnEnemyInSightRunsTheAttackScript) {
     beh.effects[BotRoutine::SELECT_ATTACK_TARGET] = [](const BotCall& c) { c.board->flags |= BCTX_TARGET; };
-    beh.answers[BotRoutine::SHOT_DEFAULT] = 1;
+    beh.answers[BotRoutine::ATTACK_OPTIMUM] = 1;
     BotWork* w = bot(0);
     bot_knowledge_damaged(&w->knowledge, 4);   // an enemy hurt the bot: the enemy set finds it
     bot_work_decide(w);
@@ -45,8 +45,7 @@ TEST_F(ScriptedBots, AnEnemyInSightRunsTheAttackScript) {
     EXPECT_EQ(p->current_state, 3);
     EXPECT_EQ(p->installed, (std::vector<int32_t>{2, 0}));
     EXPECT_TRUE(called("SELECT_ATTACK_TARGET 10"));   // init
-    EXPECT_TRUE(called("AIM_ATTACK_TARGET"));         // exec
-    EXPECT_TRUE(called("SHOT_DEFAULT"));
+    EXPECT_TRUE(called("ATTACK_OPTIMUM 15"));         // exec: the arms that suit the distance
     EXPECT_EQ(w->runner.result, 1);                   // done: the plan has ended
     EXPECT_EQ(w->runner.script, nullptr);
 }

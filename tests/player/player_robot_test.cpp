@@ -19,6 +19,7 @@
 #include "arms/arms_kinds.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/arms_shot.h"
 #include "arms/bullet.h"
 #include "base/file.h"
 #include "base/mtxstack.h"
@@ -53,8 +54,11 @@ int g_gun = kDemoGun;  // the arms in each robot's first slot
 std::vector<NetForm_Shot2> g_shots;
 std::vector<int> g_weapon_kinds;
 
+std::vector<NetForm_ShotHit2> g_hits;
+
 void note_form(AbstractNetForm& f, int) {
     if (const auto* s = dynamic_cast<const NetForm_Shot2*>(&f)) g_shots.push_back(*s);
+    if (const auto* h = dynamic_cast<const NetForm_ShotHit2*>(&f)) g_hits.push_back(*h);
 }
 
 int models_in_use() {
@@ -120,6 +124,7 @@ protected:
         for (PlayerCtrlInput& in : g_input) in = PlayerCtrlInput{};
         g_gun = kDemoGun;
         g_shots.clear();
+        g_hits.clear();
         g_weapon_kinds.clear();
     }
     void TearDown() override {
@@ -468,6 +473,65 @@ TEST_F(PlayerRobot, TheFireButtonSendsAShotFromTheMuzzle) {
     // The pilot's shot tells the hints which kind of weapon was used.
     ASSERT_FALSE(g_weapon_kinds.empty());
     EXPECT_EQ(std::count(g_weapon_kinds.begin(), g_weapon_kinds.end(), 88), std::ptrdiff_t(g_weapon_kinds.size()));
+}
+
+// A blade in hand (the demo set's, on the program's own motion data): the fire button plays
+// the strike, and the strike's hit window sends the blade's damage, as the arms table
+// gives it, to the robot it reaches; a robot out of reach or behind is not hit.
+TEST_F(PlayerRobot, AStrikeSendsTheBladesDamageToTheRobotItReaches) {
+    constexpr int kBlade = 33;
+    constexpr uint32_t kStrike = 11;  // the demo sequences' strike
+    const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
+    for (const char* to : {"/opt/rom/", "/rom/"}) {
+        std::filesystem::create_directories(dir + to + "motion");
+        for (const auto& e : std::filesystem::directory_iterator(rom + "motion"))
+            std::filesystem::copy_file(e.path(), dir + to + "motion/" + e.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    motion_data_load();
+    ASSERT_TRUE(seqmot_load());  // romtool's demo sequences, in place of the walk sequences
+    ASSERT_EQ(get_arms_record(kBlade, false).family, 52) << "the demo set's blade";
+    const struct {
+        const char* name;
+        Vec3 target;  // the pilot stands at the origin facing -z
+        bool hit;
+    } kCases[] = {{"3 m ahead", {0, 0, -3}, true}, {"12 m ahead", {0, 0, -12}, false}, {"3 m behind", {0, 0, 3}, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        p->reset_all();
+        g_hits.clear();
+        g_gun = kBlade;
+        ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+        ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+        for (int f = 0; f < 10; ++f) frame();
+        const Vec3 rot{0, 0, 0};
+        Vec3 at = c.target;
+        ASSERT_TRUE(rec(kBot).robctrl);
+        robctrl_place(&rec(kBot).robctrl, &at, &rot, nullptr);
+        rec(kBot).pos = rec(kBot).prev_pos = at;
+        int struck = -1;
+        for (int f = 0; f < 60; ++f) {
+            g_input[kPilot].on = PLAYER_BTN_FIRE;
+            g_input[kPilot].trigger = f == 0 ? PLAYER_BTN_FIRE : 0;
+            frame();
+            if (struck < 0 && rec(kPilot).robctrl->motion.upper_seq == kStrike) struck = f;
+        }
+        g_input[kPilot] = PlayerCtrlInput{};
+        EXPECT_GE(struck, 0) << "the fire button never played the strike";
+        if (!c.hit) {
+            EXPECT_TRUE(g_hits.empty());
+            continue;
+        }
+        ASSERT_FALSE(g_hits.empty()) << "the strike reached no robot";
+        const NetForm_ShotHit2& h = g_hits.front();
+        EXPECT_EQ(h.arms, kBlade);
+        EXPECT_EQ(h.target, uint32_t(kBot));
+        EXPECT_FLOAT_EQ(h.damage, arms_calc_damage(0, get_arms_record(kBlade, false), kPilot, kBot));
+        EXPECT_GT(h.damage, 0.0f);
+        EXPECT_EQ(g_hits.size(), 1u) << "one strike hits a robot once";
+    }
+    p->reset_all();
+    motion_data_release();
 }
 
 // A weapon change asked of a robot (the bots' choice) reaches its controller: with a

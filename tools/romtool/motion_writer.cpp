@@ -1,11 +1,18 @@
 // Motion writer: `build` reads data/motion/motion.txt (lines "skeleton <set> <bones>" and
-// "motion <name> <frames> <swing degrees> <bob>") and writes rom/motion/mot_bone.bin,
-// one generated motion set per skeleton (its motions in file order) and mothead.bin.
+// "motion <name> <frames> <swing degrees> <bob> [attack <frame> <frames> <kind>] [event <op>
+// <frame>]...") and writes
+// rom/motion/mot_bone.bin, one generated motion set per skeleton (its motions in file order)
+// and mothead.bin. An attack opens attack channel 0 of the motion's upper body at that frame
+// for that many frames (a melee strike's hit window; kind 1 a thrust, 2 a swing); a bare event
+// (ops 7 drawn, 8 holstered, 9 and 25) fires at its frame.
 // `romtool motion OUT_DIR TXT` does the same by hand.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/motdata_write.h"
 #include "romtool.h"
@@ -21,6 +28,8 @@ struct DemoMotion {
     std::string name;
     int frames;
     float swing, bob;
+    int attack_frame = -1, attack_frames = 0, attack_kind = 0;
+    std::vector<std::pair<int, int>> events;  // (op, frame) of the bare events
 };
 
 int write_motion(const fs::path& txt, const fs::path& out) {
@@ -47,7 +56,23 @@ int write_motion(const fs::path& txt, const fs::path& out) {
         } else if (word == "motion") {
             DemoMotion m{};
             s >> m.name >> m.frames >> m.swing >> m.bob;
-            if (!s || m.frames < 2 || m.frames > 8191) {
+            bool ok = bool(s) && m.frames >= 2 && m.frames <= 8191;
+            std::string more;
+            while (ok && s >> more) {
+                if (more == "attack") {
+                    ok = bool(s >> m.attack_frame >> m.attack_frames >> m.attack_kind) && m.attack_frame >= 0 &&
+                         m.attack_frame < m.frames && m.attack_frames > 0 && m.attack_kind >= 0;
+                } else if (more == "event") {
+                    // Only the events that carry no arguments (the bit alone).
+                    int op = -1, frame = -1;
+                    ok = bool(s >> op >> frame) && (op == 7 || op == 8 || op == 9 || op == 25) && frame >= 0 &&
+                         frame <= m.frames;
+                    if (ok) m.events.push_back({op, frame});
+                } else {
+                    ok = false;
+                }
+            }
+            if (!ok) {
                 std::fprintf(stderr, "romtool motion: bad line: %s\n", line.c_str());
                 return 1;
             }
@@ -63,9 +88,16 @@ int write_motion(const fs::path& txt, const fs::path& out) {
         for (size_t k = 0; k < motions.size(); ++k) {
             const DemoMotion& d = motions[k];
             ms.push_back(mot_demo_motion(bones[set], uint16_t(d.frames), d.swing, d.bob));
-            // A head per motion: a step event at each half of the cycle.
-            heads.push_back({uint32_t(set) << 16 | uint32_t(k),
-                             {0, int32_t(k), 5, 0, d.frames / 2, 1, d.frames, -1}});
+            // A head per motion: a step event at each half of the cycle, and the attack
+            // window's channel event (op 6: length, kind, channel 0) in frame order.
+            std::vector<int32_t> h = {0, int32_t(k), 5};
+            std::vector<std::vector<int32_t>> events = {{0, d.frames / 2}, {1, d.frames}};
+            if (d.attack_frame >= 0) events.push_back({6, d.attack_frame, d.attack_frames, d.attack_kind, 0});
+            for (const auto& e : d.events) events.push_back({e.first, e.second});
+            std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+            for (const auto& e : events) h.insert(h.end(), e.begin(), e.end());
+            h.push_back(-1);
+            heads.push_back({uint32_t(set) << 16 | uint32_t(k), std::move(h)});
         }
         if (!romtool_write(out / kSetFiles[set], motion_set_write(ms))) return 1;
     }

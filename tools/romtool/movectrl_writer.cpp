@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "arms/armstable.h"
 #include "core/strtbl.h"
@@ -77,15 +78,24 @@ int write_rob_param(const fs::path& out) {
 
 // Sequences: 1 stand, 2 walk (the stick's movement class 2), 3 dash with boost (class 3)
 // and 4 without (class 4) over the dash motion, 10 a three-phase upper-body reload whose
-// motions depend on the weapon's motion type (type 7 weapons reload walking). The motions
-// are data/motion/motion.txt's: 0 stand, 1 walk, 2 dash of every motion set.
+// motions depend on the weapon's motion type (type 7 weapons reload walking), 11 a melee
+// strike (action type 3) whose upper body plays the strike motion with its hit window, 12 a
+// two-phase weapon switch (action type 4: holster, draw), 20..27 the airborne postures. The motions are
+// data/motion/motion.txt's: 0 stand, 1 walk, 2 dash, 3 strike, 4 switch of every motion set.
+// The airborne sequences: postures 2 (rising) and 3 (falling) of the standing, walking and
+// both dash classes, over the class's ground motion.
+struct Airborne {
+    int seq, cls, posture;
+};
+constexpr Airborne kAirborne[] = {{20, 0, 2}, {21, 0, 3}, {22, 2, 2}, {23, 2, 3}, {25, 3, 3}};
+
 int write_seqmot(const fs::path& out) {
     SeqmotDesc d;
     auto motion = [](int bank, int index) { return (uint32_t(bank) << 16) | uint32_t(index); };
     for (int r = 0; r < SEQ_ROWS; ++r) {
         std::vector<SeqmotEntryDesc>& row = d.rows[r];
         row.resize(SEQ_COUNT);
-        const uint32_t stand = motion(r, 0), walk = motion(r, 1), dash = motion(r, 2);
+        const uint32_t stand = motion(r, 0), walk = motion(r, 1), dash = motion(r, 2), strike = motion(r, 3);
         const struct {
             int seq;
             uint32_t motion;
@@ -103,21 +113,43 @@ int write_seqmot(const fs::path& out) {
             const uint32_t m = t == 7 ? walk : stand;
             v.upper_motion[0] = v.upper_motion[1] = v.upper_motion[2] = m;
         }
+        SeqmotEntryDesc& st = row[11];
+        st.upper_motion[0] = strike;
+        SeqmotEntryDesc& sw = row[12];
+        sw.upper_motion[0] = sw.upper_motion[1] = motion(r, 4);
+        for (const Airborne& a : kAirborne) {
+            SeqmotEntryDesc& e = row[size_t(a.seq)];
+            e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+            e.upper_motion[0] = e.lower_motion[0] = a.cls == 0 ? stand : a.cls == 2 ? walk : dash;
+        }
     }
     d.info[1] = {0, 0, 0, 0};
     d.info[2] = {0, 2, 0, 0};
     d.info[3] = {0, 3, 0, 0};
     d.info[4] = {0, 4, 0, 0};
     d.info[10] = {0, 0, 0, 2};
+    d.info[11] = {0, 0, 0, 3};
+    d.info[12] = {0, 0, 0, 4};
+    for (const Airborne& a : kAirborne) d.info[a.seq] = {0, a.cls, a.posture, 0};
     // Every locomotion sequence (and the reload's end) goes to the one its class asks for.
     const struct {
         int cls, seq;
     } by_class[] = {{0, 1}, {2, 2}, {3, 3}, {4, 4}};
-    for (int cur : {0, 1, 2, 3, 4, 10})
+    std::vector<int> all = {0, 1, 2, 3, 4, 10, 11, 12};
+    for (const Airborne& a : kAirborne) all.push_back(a.seq);
+    for (int cur : all) {
         for (const auto& b : by_class) d.transitions.push_back({cur, 0, 0, b.cls, b.seq});
+        // Into the air and back: the jump and fall postures of each class; a landing is the
+        // ground posture's transition above.
+        for (const Airborne& a : kAirborne) d.transitions.push_back({cur, 0, a.posture, a.cls, a.seq});
+    }
     // The reload from standing and walking.
     d.transitions.push_back({1, 2, 0, 0, 10});
     d.transitions.push_back({2, 2, 0, 2, 10});
+    // The strike from standing, walking and dashing.
+    for (const auto& b : by_class) d.transitions.push_back({b.seq, 3, 0, b.cls, 11});
+    // The weapon switch likewise.
+    for (const auto& b : by_class) d.transitions.push_back({b.seq, 4, 0, b.cls, 12});
     return romtool_write(out / "seqmot.bin", seqmot_write(d)) ? 0 : 1;
 }
 
