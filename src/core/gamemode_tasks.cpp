@@ -15,7 +15,9 @@
 #include "objective/plant.h"
 #include "objective/stage_info.h"
 #include "objective/vehicle.h"
+#include "render/camera/cmac.h"
 #include "score/score.h"
+#include "stage/stgobj.h"
 #include "screens/gameseq/sortie_watch.h"
 
 void open_battle_tasks() {
@@ -27,6 +29,8 @@ void open_battle_tasks() {
     machine_open_task();
     vehicle_task_open();
     marker_task_open();     // markers: the stage objects set their spawn points
+    // The stage: its objects drawn, its field bodies the robots stand on and bump into.
+    if (!task_is_alive(STGOBJ_TID)) stgobj_task_create();
     happening_task_open();  // happenings: planned from the rule at init
     // The objectives' records the control points and the field objects stand on.
     if (!task_is_alive(PLANT_TID)) plant_task_open();
@@ -38,6 +42,7 @@ void open_battle_tasks() {
     // lives under the game task.
     if (battle_hud_open()) battle_hud_work() = BattleHudWork{};
     open_battle_robots();
+    camera_task_create();  // the pilot's view follows its robot
     // The pilot's sortie screen opens whenever the pilot comes into the battle.
     sortie_watch_open();
 }

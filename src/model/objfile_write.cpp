@@ -47,12 +47,23 @@ std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objs) {
         for (uint32_t m = 0; m < mats; ++m) {
             const size_t r = mt + OBJ_MATERIAL_SIZE * m;
             for (int s = 0; s < 8; ++s) put32(v, r + 20 + 88 * size_t(s) + 4, 0xffffffffu);
+            put32(v, r + 20, 0x3);  // slot 0 repeats both ways
             put32(v, r + 20 + 4, uint32_t(o.material_textures[m]));
+            for (int c = 0; c < 4; ++c) bytes::put_f32le(v.data() + r + 20 + 24 + 20 * size_t(c), 1.0f);  // identity
             put32(v, r + 16, 0x10);  // lit
             put32(v, r + 724, o.render_flags);
             for (size_t c = 0; c < o.program.size() && c < 8; ++c) v[r + 8 + c] = uint8_t(o.program[c]);
-            const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-            for (int c = 0; c < 4; ++c) bytes::put_f32le(v.data() + r + 728 + 4 * c, diffuse[c]);
+            const bool coloured = m < o.material_colours.size();
+            const ObjWriteColour look = coloured ? o.material_colours[m] : ObjWriteColour{};
+            for (int c = 0; c < 4; ++c) bytes::put_f32le(v.data() + r + 728 + 4 * c, look.diffuse[c]);
+            if (coloured) {
+                // Ambient the same as diffuse (the side away from the sun keeps its colour),
+                // no specular, then emission.
+                for (int c = 0; c < 4; ++c) bytes::put_f32le(v.data() + r + 744 + 4 * c, look.diffuse[c]);
+                bytes::put_f32le(v.data() + r + 772, 1.0f);
+                for (int c = 0; c < 3; ++c) bytes::put_f32le(v.data() + r + 776 + 4 * c, look.emission[c]);
+                bytes::put_f32le(v.data() + r + 788, 1.0f);
+            }
         }
         const size_t mesh_tab = grow(v, OBJ_MESH_SIZE * meshes);
         put32(v, at + 28, meshes ? uint32_t(mesh_tab - at) : 0);
@@ -61,7 +72,8 @@ std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objs) {
             const size_t mr = mesh_tab + OBJ_MESH_SIZE * mi;
             const bool blend = !m.weights.empty() && m.weights.size() == m.positions.size() &&
                                m.bones.size() == m.positions.size();
-            const uint32_t format = (m.normals.empty() ? 0x1 : 0x3) | (blend ? 0xc00 : 0);
+            const bool uvs = !m.uvs.empty() && m.uvs.size() == m.positions.size();
+            const uint32_t format = (m.normals.empty() ? 0x1 : 0x3) | (uvs ? 0x10 : 0) | (blend ? 0xc00 : 0);
             const uint32_t vc = uint32_t(m.positions.size());
             put32(v, mr + 28, format);
             put32(v, mr + 32, objset_vertex_size(format));
@@ -82,6 +94,12 @@ std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objs) {
                 }
                 put32(v, mr + 44, uint32_t(nr - at));
                 v.resize((v.size() + 3) & ~size_t(3), 0);
+            }
+            if (uvs) {
+                const size_t ur = grow(v, 8 * size_t(vc));
+                for (uint32_t i = 0; i < vc; ++i)
+                    for (int k = 0; k < 2; ++k) bytes::put_f32le(v.data() + ur + 8 * i + 4 * size_t(k), m.uvs[i][size_t(k)]);
+                put32(v, mr + 40 + 4 * 4, uint32_t(ur - at));
             }
             if (blend) {
                 const size_t wr = grow(v, 16 * size_t(vc));
@@ -147,6 +165,12 @@ std::vector<uint8_t> objtex_write(uint32_t count, const std::vector<uint32_t>& i
         for (size_t k = 0; k < ids.size(); ++k) put32(v, at + 4 * k, ids[k]);
         put32(v, 8, uint32_t(at));
     }
+    return v;
+}
+
+std::vector<uint8_t> objtex_write_textures(const std::vector<TexsetTexture>& textures) {
+    std::vector<uint8_t> v = texset_write(textures, false);
+    put32(v, 0, 0);
     return v;
 }
 

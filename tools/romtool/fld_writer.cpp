@@ -1,11 +1,12 @@
 // Field-collision writer: `romtool fld OUT.bin IN.txt` turns one text description into a
-// collision file. `build` turns every data/fld/<name>.txt into rom/fld/fld_<name>.bin and
+// collision file; a line "arena" adds the demo arena's blocks as one more part. `build` turns every data/fld/<name>.txt into rom/fld/fld_<name>.bin and
 // writes rom/fld/flddb.bin, mapping each part name to its mesh id (slot << 16 | part).
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "base/dbhd.h"
+#include "arena.h"
 #include "romtool.h"
 #include "romtool_io.h"
 #include "stage/fldcol.h"
@@ -21,6 +22,23 @@ bool read_text(const fs::path& p, std::string& out) {
     std::ostringstream s;
     s << in.rdbuf();
     out = s.str();
+    return true;
+}
+
+// The text's own parts, then the arena's blocks when a line says "arena".
+bool parse(const std::string& text, std::vector<FldWriteMesh>& meshes, std::string& err) {
+    std::istringstream in(text);
+    std::string line, rest;
+    bool arena = false;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string word;
+        const bool is_arena = s >> word && word == "arena";
+        arena |= is_arena;
+        rest += (is_arena ? std::string() : line) + "\n";  // the lines keep their numbers
+    }
+    if (!fldcol_parse_text(rest, meshes, err)) return false;
+    if (arena) meshes.push_back(arena_collision());
     return true;
 }
 
@@ -43,7 +61,7 @@ int fld_build(const fs::path& data, const fs::path& rom) {
         const int slot = slot_of(stem);
         std::string text, err;
         std::vector<FldWriteMesh> meshes;
-        if (slot < 0 || !read_text(f.path(), text) || !fldcol_parse_text(text, meshes, err)) {
+        if (slot < 0 || !read_text(f.path(), text) || !parse(text, meshes, err)) {
             std::fprintf(stderr, "romtool fld: %s: %s\n", f.path().c_str(),
                          slot < 0 ? "no slot has this name" : err.c_str());
             return 1;
@@ -63,7 +81,7 @@ int fld_run(int argc, char** argv) {
     }
     std::string text, err;
     std::vector<FldWriteMesh> meshes;
-    if (!read_text(argv[2], text) || !fldcol_parse_text(text, meshes, err)) {
+    if (!read_text(argv[2], text) || !parse(text, meshes, err)) {
         std::fprintf(stderr, "romtool fld: %s: %s\n", argv[2], err.c_str());
         return 1;
     }

@@ -1,7 +1,7 @@
 // Object-set writer: `build` reads data/objset/objset.txt (lines "boxes <set name> <count>
-// <half size>", "box <set name> <hx> <hy> <hz>" and "named <set name> <object> <hx> <hy>
-// <hz>") and writes rom/objset/objset.bin, each set's object file and one-texture texture
-// file, objdb.bin and texdb.bin.
+// <half size>", "box <set name> <hx> <hy> <hz>", "named <set name> <object> <hx> <hy>
+// <hz>", "part <set name> <object> <head|body|arms|legs>" and "arena <set name>") and writes rom/objset/objset.bin, each set's object file and
+// texture file, objdb.bin and texdb.bin.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include "base/dbhd.h"
 #include "model/objfile.h"
 #include "model/objfile_write.h"
+#include "arena.h"
+#include "robot_art.h"
 #include "romtool.h"
 #include "romtool_io.h"
 
@@ -22,7 +24,15 @@ namespace {
 struct DemoSet {
     std::string name;
     std::vector<ObjWriteObject> objects;
+    std::vector<TexsetTexture> textures;  // empty: one white texture
 };
+
+TexsetTexture white_texture() {
+    static const uint8_t kWhite[4] = {255, 255, 255, 255};
+    TexsetTexture t;
+    t.levels.push_back(texset_solid(2, 2, 2, kWhite));
+    return t;
+}
 
 int write_objsets(const fs::path& txt, const fs::path& out) {
     std::ifstream in(txt);
@@ -41,7 +51,7 @@ int write_objsets(const fs::path& txt, const fs::path& out) {
             std::fprintf(stderr, "romtool objset: bad set name: %s\n", line.c_str());
             return 1;
         }
-        DemoSet set{name, {}};
+        DemoSet set{name, {}, {}};
         if (word == "boxes") {
             int count = 0;
             float half = 0;
@@ -95,6 +105,27 @@ int write_objsets(const fs::path& txt, const fs::path& out) {
             o.material_textures = {0};
             into.objects.push_back(o);
             if (same != sets.end()) continue;
+        } else if (word == "part") {
+            // One of the demo robot's shaped part objects.
+            std::string object, kind;
+            ObjWriteObject o;
+            s >> object >> kind;
+            if (!s || object.empty() || object.size() > 63 || !robot_part_object(object, kind, o)) {
+                std::fprintf(stderr, "romtool objset: bad line: %s\n", line.c_str());
+                return 1;
+            }
+            const auto same = std::find_if(sets.begin(), sets.end(), [&](const DemoSet& d) { return d.name == name; });
+            DemoSet& into = same != sets.end() ? *same : set;
+            into.objects.push_back(o);
+            if (same != sets.end()) continue;
+        } else if (word == "arena") {
+            // The demo arena's objects and textures join the set; texture 0 stays white for
+            // the set's other objects.
+            const auto same = std::find_if(sets.begin(), sets.end(), [&](const DemoSet& d) { return d.name == name; });
+            DemoSet& into = same != sets.end() ? *same : set;
+            if (into.textures.empty()) into.textures.push_back(white_texture());
+            arena_objects(int(into.textures.size()), into.objects, into.textures);
+            if (same != sets.end()) continue;
         } else {
             std::fprintf(stderr, "romtool objset: unknown line: %s\n", line.c_str());
             return 1;
@@ -107,9 +138,13 @@ int write_objsets(const fs::path& txt, const fs::path& out) {
         names.push_back(sets[si].name);
         for (size_t k = 0; k < sets[si].objects.size(); ++k)
             objects.emplace_back(sets[si].objects[k].name, int32_t(uint32_t(si) << 16 | uint32_t(k)));
-        textures.emplace_back(sets[si].name + "_tex0", int32_t(uint32_t(si) << 16));
+        const size_t tex_count = std::max<size_t>(1, sets[si].textures.size());
+        for (size_t k = 0; k < tex_count; ++k)
+            textures.emplace_back(sets[si].name + "_tex" + std::to_string(k), int32_t(uint32_t(si) << 16 | uint32_t(k)));
         if (!romtool_write(out / (sets[si].name + "_obj.bin"), objfile_write(sets[si].objects))) return 1;
-        if (!romtool_write(out / (sets[si].name + "_tex.bin"), objtex_write(1, {}))) return 1;
+        const std::vector<uint8_t> tex =
+            sets[si].textures.empty() ? objtex_write(1, {}) : objtex_write_textures(sets[si].textures);
+        if (!romtool_write(out / (sets[si].name + "_tex.bin"), tex)) return 1;
     }
     if (!romtool_write(out / "objset.bin", objset_table_write(names))) return 1;
     if (!romtool_write(out / "objdb.bin", dbhd_write_hashed(objects, 2))) return 1;

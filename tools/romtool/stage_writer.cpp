@@ -1,11 +1,12 @@
-// Stage-set writer: `build` reads data/stg/stg.txt ("place" and "wall" lines, see there)
-// and writes one rom/stg/stg_<code>.bin per stage-set index named.
+// Stage-set writer: `build` reads data/stg/stg.txt ("place", "wall" and "arena" lines, see
+// there) and writes one rom/stg/stg_<code>.bin per stage-set index named.
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "arena.h"
 #include "romtool.h"
 #include "romtool_io.h"
 #include "stage/scene_stage.h"
@@ -29,6 +30,14 @@ int write_stages(const fs::path& txt, const fs::path& rom) {
         int set = 0;
         float x = 0, y = 0, z = 0, extra = 0;
         if (!(s >> word) || word[0] == '#') continue;
+        if (word == "arena") {
+            if (!(s >> set) || !scnstg_file_name(set)) {
+                std::fprintf(stderr, "romtool stage: bad line: %s\n", line.c_str());
+                return 1;
+            }
+            for (const ScnsWriteObject& o : arena_placements()) sets[set].push_back(o);
+            continue;
+        }
         s >> set >> name >> x >> y >> z >> extra;
         if (!s || (word != "place" && word != "wall") || !scnstg_file_name(set) || name.empty()) {
             std::fprintf(stderr, "romtool stage: bad line: %s\n", line.c_str());

@@ -1,0 +1,165 @@
+// The demo arena as romtool writes it, read back by the game's own readers: the objects
+// the stage set places exist, carry textures and faces whose normals match their winding
+// (turned out of the solids, into the sky), and the field collision stands where the blocks
+// are drawn, with the ground bounded by walls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "base/bytes.h"
+#include "model/motdata.h"
+#include "model/objfile.h"
+#include "stage/scene_stage.h"
+#include "stage/stage_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Extent {
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+};
+
+Vec3 position(const ObjMesh& m, uint32_t v) {
+    const uint8_t* p = m.vertices.data() + size_t(v) * m.stride;
+    return {bytes::get_f32le(p), bytes::get_f32le(p + 4), bytes::get_f32le(p + 8)};
+}
+
+Vec3 normal(const ObjMesh& m, uint32_t v) {
+    const uint8_t* p = m.vertices.data() + size_t(v) * m.stride + 12;
+    return {half_to_float(bytes::get_u16le(p)), half_to_float(bytes::get_u16le(p + 2)),
+            half_to_float(bytes::get_u16le(p + 4))};
+}
+
+class DemoArena : public FldFixture {
+protected:
+    ObjFile objects;
+    uint32_t texture_count = 0;
+    ScnsFile stage;
+
+    void SetUp() override {
+        FldFixture::SetUp();
+        const std::string src = QVD_SOURCE_DIR, rom = dir + "/opt/rom";
+        const std::string tool = std::string(QVD_ROMTOOL);
+        ASSERT_EQ(std::system((tool + " objset " + rom + "/objset " + src + "/data/objset/objset.txt").c_str()), 0);
+        ASSERT_EQ(std::system((tool + " stage " + rom + " " + src + "/data/stg/stg.txt").c_str()), 0);
+        ASSERT_EQ(std::system((tool + " fld " + rom + "/fld/fld_view.bin " + src + "/data/fld/view.txt").c_str()), 0);
+        std::string err;
+        const std::vector<uint8_t> tex = read_all(rom + "/objset/props_demo_tex.bin");
+        std::vector<uint32_t> ids;
+        ASSERT_TRUE(objtex_parse_header(tex.data(), tex.size(), 2, ids, err)) << err;
+        texture_count = uint32_t(ids.size());
+        const std::vector<uint8_t> obj = read_all(rom + "/objset/props_demo_obj.bin");
+        ASSERT_TRUE(objfile_parse(obj.data(), obj.size(), texture_count, objects, err)) << err;
+        const std::vector<uint8_t> stg = read_all(rom + "/stg/stg_test02.bin");
+        ASSERT_TRUE(scnstg_parse(stg.data(), stg.size(), stage, err)) << err;
+    }
+
+    const ObjObject* find(const std::string& name) const {
+        for (const ObjObject& o : objects.objects)
+            if (o.name == name) return &o;
+        return nullptr;
+    }
+
+    static Extent extent(const ObjObject& o) {
+        Extent e;
+        for (const ObjMesh& m : o.meshes)
+            for (uint32_t v = 0; v < m.vertex_count; ++v) {
+                const Vec3 p = position(m, v);
+                e.lo = {std::min(e.lo.x, p.x), std::min(e.lo.y, p.y), std::min(e.lo.z, p.z)};
+                e.hi = {std::max(e.hi.x, p.x), std::max(e.hi.y, p.y), std::max(e.hi.z, p.z)};
+            }
+        return e;
+    }
+};
+
+}  // namespace
+
+TEST_F(DemoArena, PlacedObjectsAreTexturedWithFacesTurnedTheWayTheyAreSeen) {
+    // The ground, the sky, walls, buildings, cover, both bases and the points' pads.
+    std::map<std::string, int> placed;
+    for (const ScnsPlaced& p : stage.objects) ++placed[p.name];
+    for (const char* name : {"stg_demo_ground", "stg_demo_sky", "stg_demo_wall_x", "stg_demo_tower", "stg_demo_cover",
+                             "stg_demo_base_wall_0", "stg_demo_base_wall_1", "stg_demo_pad", "stg_demo_base_pad_0"})
+        EXPECT_GT(placed[name], 0) << name;
+    EXPECT_EQ(placed["stg_demo_pad"] + placed["stg_demo_pad_wide"], 3) << "points A, B and C";
+    EXPECT_GE(texture_count, 7u) << "white, then the arena's textures";
+    for (const ScnsPlaced& p : stage.objects) {
+        const ObjObject* o = find(p.name);
+        ASSERT_NE(o, nullptr) << p.name << " is placed but not in the set";
+        const bool sky = p.name == "stg_demo_sky";
+        if (sky || p.name == "stg_demo_ground") {
+            EXPECT_TRUE(p.bits & SCNS_ALWAYS) << p.name;
+        }
+        const Vec3 centre{o->sphere[0], o->sphere[1], o->sphere[2]};
+        for (const ObjMaterial& m : o->materials) EXPECT_GE(m.texture[0], 1) << p.name << ": an arena texture";
+        for (const ObjMesh& m : o->meshes) {
+            ASSERT_EQ(m.format & 0x13u, 0x13u) << p.name << ": positions, normals and texture coordinates";
+            for (const ObjSubmesh& s : m.submeshes)
+                for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
+                    const Vec3 a = position(m, s.indices[i]), b = position(m, s.indices[i + 1]),
+                               c = position(m, s.indices[i + 2]);
+                    Vec3 n = vec3_cross(vec3_sub(b, a), vec3_sub(c, a));
+                    const float len = std::sqrt(vec3_dot(n, n));
+                    ASSERT_GT(len, 1e-6f) << p.name << ": a degenerate triangle";
+                    n = vec3_scale(n, 1 / len);
+                    // Counter-clockwise seen from the front, as the stored normals say (flat
+                    // faces exactly; the dome's smooth normals within one facet's turn).
+                    for (size_t k = 0; k < 3; ++k)
+                        ASSERT_GT(vec3_dot(n, normal(m, s.indices[i + k])), sky ? 0.95f : 0.99f)
+                            << p.name << " triangle " << i / 3;
+                    // Solids face out of their centre; the sky faces in, towards the camera.
+                    const Vec3 mid = vec3_scale(vec3_add(vec3_add(a, b), c), 1.0f / 3);
+                    if (p.name != "stg_demo_ground") {
+                        const float out = vec3_dot(n, vec3_sub(mid, centre));
+                        ASSERT_TRUE(sky ? out < 0 : out > 0) << p.name << " triangle " << i / 3;
+                    } else {
+                        ASSERT_GT(n.y, 0.99f);
+                    }
+                }
+        }
+    }
+}
+
+TEST_F(DemoArena, CollisionStandsWhereTheBlocksAreDrawnAndWallsTheGround) {
+    ASSERT_EQ(fldcol_slot_load(1), 1);
+    for (int part = 0; part < fldcol_slot_part_count(1); ++part)
+        ASSERT_NE(fldcol_body_create_part(1, part, 0xFFFFFFFFu), 0u);
+    for (const ScnsPlaced& p : stage.objects) {
+        if (p.name == "stg_demo_sky") continue;
+        const ObjObject* o = find(p.name);
+        ASSERT_NE(o, nullptr);
+        const Extent e = extent(*o);
+        const float x = p.matrix[3], z = p.matrix[11];
+        const float cx = x + (e.lo.x + e.hi.x) / 2, cz = z + (e.lo.z + e.hi.z) / 2;
+        const float top = p.matrix[7] + e.hi.y;
+        // Robots stand on what is drawn there: a block's roof, a pad or the ground (a pad
+        // is a few centimetres of paint on it).
+        float y = -1;
+        ASSERT_EQ(fldcol_ground_height({cx, 100, cz}, &y), 1) << p.name;
+        EXPECT_NEAR(y, top, 0.1f) << p.name << " at " << cx << ", " << cz;
+        if (top < 0.5f) continue;
+        // A walk into its side at knee height stops at the drawn face.
+        Vec3 hit;
+        const float face = x + e.lo.x;
+        ASSERT_EQ(fldcol_segment_query_default({face - 3, 1, cz}, hit, {cx, 1, cz}), 1) << p.name;
+        EXPECT_NEAR(hit.x, face, 0.05f) << p.name;
+    }
+    // Whichever way a robot walks from the middle, something stops it before the ground ends.
+    for (int k = 0; k < 16; ++k) {
+        const float a = 6.2831853f * float(k) / 16;
+        const Vec3 from{0, 1, 0}, to{300 * std::cos(a), 1, 300 * std::sin(a)};
+        Vec3 hit;
+        ASSERT_EQ(fldcol_segment_query_default(from, hit, to), 1) << "direction " << k;
+        float y = -1;
+        const Vec3 before{hit.x * 0.98f, 50, hit.z * 0.98f};
+        ASSERT_EQ(fldcol_ground_height(before, &y), 1) << "direction " << k;
+    }
+}

@@ -1,0 +1,185 @@
+// The demo robot's part shapes (see robot_art.h).
+#include "robot_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "model/motdata_write.h"
+
+namespace {
+
+// Materials of every part: painted armour, dark frame, team-coloured accent, glowing lamps.
+enum : uint32_t { M_PAINT, M_FRAME, M_ACCENT, M_LAMP, M_COUNT };
+
+// The rest position of a bone of the demo skeleton of kind RBA (skeleton 1): the sum of
+// the rest translations from the root (the demo skeletons have no rest turns).
+Vec3 bone_rest(int bone) {
+    static const MotWriteSkeleton sk = mot_demo_skeleton(1, 88);
+    std::vector<int> parent(sk.bones.size(), -1);
+    for (size_t b = 0; b < sk.bones.size(); ++b)
+        for (uint16_t c : sk.bones[b].children)
+            if (c < parent.size()) parent[c] = int(b);
+    Vec3 p{0, 0, 0};
+    for (int b = bone; b > 0 && b < int(sk.bones.size()); b = parent[size_t(b)])
+        p = vec3_add(p, Vec3{sk.bones[size_t(b)].rest[0], sk.bones[size_t(b)].rest[1], sk.bones[size_t(b)].rest[2]});
+    return p;
+}
+
+ObjWriteSubmesh& submesh(ObjWriteMesh& m, uint32_t material) {
+    for (ObjWriteSubmesh& s : m.submeshes)
+        if (s.material == material) return s;
+    m.submeshes.push_back({material, {}, {}});
+    return m.submeshes.back();
+}
+
+void face(ObjWriteMesh& m, uint32_t material, std::vector<Vec3> pts, const Vec3& centre) {
+    Vec3 n{0, 0, 0}, c{0, 0, 0};
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Vec3 &a = pts[i], &b = pts[(i + 1) % pts.size()];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+        c = vec3_add(c, a);
+    }
+    const float len = std::sqrt(vec3_dot(n, n));
+    if (len < 1e-12f) return;
+    n = vec3_scale(n, 1 / len);
+    if (vec3_dot(n, vec3_sub(vec3_scale(c, 1.0f / float(pts.size())), centre)) < 0) {
+        std::reverse(pts.begin(), pts.end());
+        n = vec3_scale(n, -1);
+    }
+    ObjWriteSubmesh& s = submesh(m, material);
+    const uint16_t base = uint16_t(m.positions.size());
+    for (const Vec3& p : pts) {
+        m.positions.push_back(p);
+        m.normals.push_back(n);
+        m.uvs.push_back({0.5f, 0.5f});
+    }
+    for (size_t i = 1; i + 1 < pts.size(); ++i)
+        s.indices.insert(s.indices.end(), {base, uint16_t(base + i), uint16_t(base + i + 1)});
+}
+
+// A block centred at c with half extents h, its bottom scaled by `taper` (a prism narrowing
+// downwards below 1), every edge chamfered by b.
+void block(ObjWriteMesh& m, uint32_t material, Vec3 c, Vec3 h, float b, float taper = 1.0f) {
+    b = std::min({b, h.x * 0.45f, h.y * 0.45f, h.z * 0.45f});
+    const float hh[3] = {h.x, h.y, h.z};
+    auto corner = [&](const int s[3], int a) {
+        float p[3];
+        for (int k = 0; k < 3; ++k) p[k] = float(s[k]) * (k == a ? hh[k] : hh[k] - b);
+        const float k = s[1] < 0 ? taper : 1.0f;  // the lower corners come in
+        return Vec3{c.x + p[0] * k, c.y + p[1], c.z + p[2] * k};
+    };
+    for (int a = 0; a < 3; ++a)
+        for (int sa : {-1, 1}) {
+            const int u = (a + 1) % 3, w = (a + 2) % 3;
+            std::vector<Vec3> q;
+            for (const auto& k : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+                int s[3];
+                s[a] = sa, s[u] = k.first, s[w] = k.second;
+                q.push_back(corner(s, a));
+            }
+            face(m, material, q, c);
+        }
+    for (int a = 0; a < 3; ++a) {
+        const int d1 = (a + 1) % 3, d2 = (a + 2) % 3;
+        for (int sa : {-1, 1})
+            for (int sc : {-1, 1}) {
+                int lo[3], hi[3];
+                lo[a] = hi[a] = sa, lo[d1] = hi[d1] = sc, lo[d2] = -1, hi[d2] = 1;
+                face(m, material, {corner(lo, a), corner(hi, a), corner(hi, d1), corner(lo, d1)}, c);
+            }
+    }
+    for (int sx : {-1, 1})
+        for (int sy : {-1, 1})
+            for (int sz : {-1, 1}) {
+                const int s[3] = {sx, sy, sz};
+                face(m, material, {corner(s, 0), corner(s, 1), corner(s, 2)}, c);
+            }
+}
+
+struct Piece {
+    uint32_t material;
+    Vec3 c, h;
+    float bevel, taper;
+};
+
+// The robot standing at the origin, feet on y = 0, facing +z, drawn 1.35 m tall and
+// scaled by kScale to the demo robot's size (the demo view frames about 1 m).
+constexpr float kScale = 0.74f;
+std::vector<Piece> pieces(const std::string& kind) {
+    std::vector<Piece> p;
+    if (kind == "head") {
+        p.push_back({M_PAINT, {0, 1.19f, 0}, {0.1f, 0.085f, 0.11f}, 0.025f, 0.85f});
+        p.push_back({M_LAMP, {0, 1.2f, 0.105f}, {0.075f, 0.022f, 0.02f}, 0.008f, 1});   // visor
+        p.push_back({M_FRAME, {0, 1.1f, 0}, {0.05f, 0.03f, 0.05f}, 0.01f, 1});          // neck
+        p.push_back({M_ACCENT, {0.07f, 1.32f, -0.03f}, {0.012f, 0.06f, 0.012f}, 0.004f, 1});  // antenna
+        p.push_back({M_ACCENT, {0, 1.28f, -0.02f}, {0.03f, 0.02f, 0.09f}, 0.008f, 1});  // crest
+    } else if (kind == "body") {
+        p.push_back({M_PAINT, {0, 0.93f, 0}, {0.25f, 0.15f, 0.16f}, 0.04f, 0.8f});       // chest
+        p.push_back({M_ACCENT, {0, 0.96f, 0.15f}, {0.16f, 0.07f, 0.025f}, 0.015f, 1});  // chest plate
+        p.push_back({M_FRAME, {0, 0.72f, 0}, {0.13f, 0.07f, 0.1f}, 0.02f, 1});          // waist
+        p.push_back({M_PAINT, {0, 0.97f, -0.21f}, {0.17f, 0.13f, 0.06f}, 0.02f, 1});    // back pack
+        p.push_back({M_LAMP, {-0.09f, 0.88f, -0.27f}, {0.04f, 0.04f, 0.01f}, 0.005f, 1});
+        p.push_back({M_LAMP, {0.09f, 0.88f, -0.27f}, {0.04f, 0.04f, 0.01f}, 0.005f, 1});
+    } else if (kind == "arms") {
+        for (float s : {-1.0f, 1.0f}) {
+            p.push_back({M_ACCENT, {0.35f * s, 1.03f, 0}, {0.1f, 0.08f, 0.11f}, 0.025f, 1});   // shoulder
+            p.push_back({M_FRAME, {0.36f * s, 0.85f, 0}, {0.055f, 0.11f, 0.055f}, 0.012f, 1});  // upper arm
+            p.push_back({M_PAINT, {0.37f * s, 0.62f, 0.02f}, {0.075f, 0.13f, 0.08f}, 0.02f, 0.8f});  // forearm
+            p.push_back({M_FRAME, {0.37f * s, 0.46f, 0.03f}, {0.05f, 0.04f, 0.05f}, 0.01f, 1});   // hand
+        }
+        p.push_back({M_FRAME, {-0.46f, 0.64f, 0.1f}, {0.04f, 0.045f, 0.18f}, 0.01f, 1});  // weapon pod
+        p.push_back({M_LAMP, {-0.46f, 0.64f, 0.285f}, {0.025f, 0.025f, 0.008f}, 0.004f, 1});
+    } else if (kind == "legs") {
+        p.push_back({M_FRAME, {0, 0.63f, 0}, {0.2f, 0.06f, 0.11f}, 0.02f, 1});  // hips
+        for (float s : {-1.0f, 1.0f}) {
+            p.push_back({M_FRAME, {0.12f * s, 0.47f, 0}, {0.065f, 0.11f, 0.07f}, 0.015f, 1});       // thigh
+            p.push_back({M_ACCENT, {0.12f * s, 0.36f, 0.06f}, {0.06f, 0.035f, 0.03f}, 0.01f, 1});    // knee
+            p.push_back({M_PAINT, {0.12f * s, 0.2f, 0}, {0.085f, 0.14f, 0.095f}, 0.02f, 0.75f});    // shin
+            p.push_back({M_FRAME, {0.12f * s, 0.035f, 0.03f}, {0.08f, 0.035f, 0.15f}, 0.012f, 1});  // foot
+        }
+    }
+    return p;
+}
+
+int base_bone(const std::string& kind) {
+    // The bone each slot's rigid part rides on (head, body, arms, legs).
+    if (kind == "head") return 0;
+    if (kind == "legs") return 12;
+    return 2;
+}
+
+ObjWriteColour colour(float r, float g, float b, float glow = 0) {
+    ObjWriteColour c;
+    c.diffuse[0] = r, c.diffuse[1] = g, c.diffuse[2] = b, c.diffuse[3] = 1;
+    c.emission[0] = r * glow, c.emission[1] = g * glow, c.emission[2] = b * glow;
+    return c;
+}
+
+}  // namespace
+
+bool robot_part_object(const std::string& name, const std::string& kind, ObjWriteObject& out) {
+    const std::vector<Piece> ps = pieces(kind);
+    if (ps.empty()) return false;
+    const Vec3 at = bone_rest(base_bone(kind));
+    ObjWriteMesh m;
+    for (const Piece& p : ps)
+        block(m, p.material, vec3_sub(vec3_scale(p.c, kScale), at), vec3_scale(p.h, kScale), p.bevel * kScale, p.taper);
+    out = ObjWriteObject{};
+    out.name = name;
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const Vec3& v : m.positions) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    const Vec3 c = vec3_scale(vec3_add(lo, hi), 0.5f), e = vec3_scale(vec3_sub(hi, lo), 0.5f);
+    out.sphere[0] = c.x, out.sphere[1] = c.y, out.sphere[2] = c.z, out.sphere[3] = std::sqrt(vec3_dot(e, e));
+    out.box[0] = e.x, out.box[1] = e.y, out.box[2] = e.z;
+    out.meshes.push_back(std::move(m));
+    out.material_textures.assign(M_COUNT, 0);
+    out.material_colours = {colour(0.86f, 0.88f, 0.9f), colour(0.22f, 0.24f, 0.27f), colour(0.2f, 0.42f, 0.95f),
+                            colour(0.4f, 0.95f, 1.0f, 0.9f)};
+    return true;
+}

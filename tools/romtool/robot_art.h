@@ -1,0 +1,11 @@
+// The demo robot's part objects, generated: head, torso, arms (with a weapon pod) and legs
+// as bevelled blocks and tapered prisms in painted, frame, accent and lamp materials,
+// each laid out about the bone its slot rides on, so that the parts assemble into one
+// standing robot, about 1 m tall, in the skeleton's rest pose.
+#pragma once
+#include <string>
+
+#include "model/objfile_write.h"
+
+// `kind` is "head", "body", "arms" or "legs"; false for any other.
+bool robot_part_object(const std::string& name, const std::string& kind, ObjWriteObject& out);
