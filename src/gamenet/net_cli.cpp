@@ -68,6 +68,12 @@ NetCli::NetCli(int mode, int trace_period, uint8_t game_server_id)
 
 NetCli::~NetCli() = default;
 
+void NetCli::log_fault(const char* what) {
+    if (last_fault_ == what) return;
+    last_fault_ = what;
+    log_print(13, "%s (logged once while it repeats)\n", what);
+}
+
 template <class F>
 bool NetCli::guarded(const char* where, F&& body) {
     (void)where;  // the original left the location text empty
@@ -75,11 +81,11 @@ bool NetCli::guarded(const char* where, F&& body) {
         body();
         return true;
     } catch (const qulib::QuException& e) {
-        log_print(13, "QuException caught at %s: %s\n", "", e.what());
+        log_fault((std::string("QuException caught at : ") + e.what()).c_str());
     } catch (const std::exception& e) {
-        log_print(13, "exception caught at %s: %s\n", "", e.what());
+        log_fault((std::string("exception caught at : ") + e.what()).c_str());
     } catch (...) {
-        log_print(13, "unknown exception at %s.\n", "");
+        log_fault("unknown exception at .");
     }
     set_error_flags(0x10);
     close_all(0);

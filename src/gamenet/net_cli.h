@@ -3,6 +3,7 @@
 // its game server, through the wrapper. Keeps the connection state as flag bits and
 // probes two matching slots. Main thread only; the wrapper calls back from update().
 #pragma once
+#include <string>
 #include <cstdint>
 
 #include "gamenet/net_clock.h"
@@ -117,6 +118,8 @@ private:
     uint32_t gs_spid_ = 0;  // game server member id (the wrapper's, or from NetForm_GsLaunch)
     NetTimer ms_leave_timer_;
     NetTimer dist_leave_timer_;
+    std::string last_fault_;  // the last fault logged: one that repeats every frame is logged once
+    void log_fault(const char* what);
 };
 
 // The factory of the session task (throws what the wrapper's start-up throws).

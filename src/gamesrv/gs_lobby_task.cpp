@@ -81,6 +81,8 @@ bool lobby_connect_step(LobbyTaskWork& w) {
                 rule.clear();
                 rule.hdr_flag = kNetFlagReliable;
                 fill_game_rule_form(&rule);
+                log_print(LOG_STAMP | LOG_SEV_NOTICE, "lobby: this credit's rule: %d places, %d pilots, %d bots, stage %d, %d s\n",
+                          int(rule.max_player), int(rule.max_client), int(rule.max_bot), int(rule.stage), int(rule.time));
                 net_send_my_form(rule);
                 lobby_send_entry();
                 w.step = 6;

@@ -7,6 +7,7 @@
 
 #include "base/localtime.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/rand.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_internal.h"
@@ -112,6 +113,9 @@ void GsGame::pair_inboxes() {
             setting.option = o;
             setting.rule = r;
             setting.valid = true;
+            log_print(LOG_STAMP | LOG_SEV_NOTICE,
+                      "gamesrv: the room's rule from station 0x%08x: %d places, %d pilots, %d bots, stage %d, %d s\n",
+                      r.src_spid, int(r.max_player), int(r.max_client), int(r.max_bot), int(r.stage), int(r.time));
             setting.rule_inbox.clear();
             setting.option_inbox.clear();
             apply_game_setting();

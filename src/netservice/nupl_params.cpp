@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "netservice/nutext.h"
 #include "titlecmd/netdata_commands.h"
 
@@ -214,7 +216,18 @@ bool nupl_params_from_attend(uint8_t* b, const NetDataAttendResponse& a) {
     const int32_t coef[9] = {rc.rank_delta, rc.scramble_rank_delta, rc.result_win, rc.result_lose, rc.mode_normal,
                              rc.mode_event, rc.mode_coop, rc.mode_scramble, rc.mode_team_scramble};
     for (uint32_t i = 0; i < 9; ++i) u16(b, 0x680 + 2 * i, coef[i]);
-    for (uint32_t k = 0; k < 16; ++k) write_rule(b + NUPL_RULE_OFS + NUPL_RULE_BYTES * k, a.rules[k]);
+    // A template without places or battle time is no rule (an answer that leaves it unset):
+    // the cabinet keeps its own, so a battle never shrinks to one pilot for nothing.
+    for (uint32_t k = 0; k < 16; ++k) {
+        if (a.rules[k].map_member <= 0 || a.rules[k].battle_time <= 0) {
+            static bool told = false;
+            if (!told && k == 0)
+                log_print(LOG_STAMP | LOG_SEV_NOTICE, "server parameters: rule template 0 has no places or no time; the cabinet's own is kept\n");
+            told = told || k == 0;
+            continue;
+        }
+        write_rule(b + NUPL_RULE_OFS + NUPL_RULE_BYTES * k, a.rules[k]);
+    }
     for (uint32_t k = 0; k < 6; ++k) {
         uint8_t* e = b + NUPL_EVENT_OFS + NUPL_EVENT_BYTES * k;
         write_event(e, a.event_attr[k], a.event_param[k]);

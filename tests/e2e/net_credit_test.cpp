@@ -1,8 +1,9 @@
 // Networked credits: several cabinets, each its own program with its own storage root and
 // input script, against the stand-in matching server and distributor on 127.0.0.1. Each
-// credit goes without a card to the mode select's in-shop battle, meets the others in one
-// room and its lobby, the room's creator hosts the game server, and every cabinet plays
-// the same battle (its pilots and bots in the empty places) to its own results.
+// credit goes to the mode select's in-shop battle (without a card, or with its own card in
+// its own reader, checked by the stand-in title server), meets the others in one room and
+// its lobby, the room's creator hosts the game server, and every cabinet plays the same
+// battle (its pilots and bots in the empty places) to its own results.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
@@ -20,25 +24,59 @@
 
 #include <unistd.h>
 
+#include "base/bytes.h"
+#include "card/cardfile.h"
+#include "card/cardrec.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
+#include "screens/entry_art.h"
 
 namespace {
 
-// Coins, the entry without a card, the mode select; then the solo credit's script with the
-// in-shop panel's start instead of the solo panel's, and the lobby's entry wait allowed for.
-std::string networked_credit_script(const std::string& dir) {
-    std::string s = "0 wait-mode attract 300\n"
-                    "10 coin1 tap 4\n"
-                    "40 touch 160 120\n"
-                    "44 release\n"
-                    "46 wait-mode card-entry 30\n"
-                    "300 touch 512 400\n"   // "t_c_nouse": no card
-                    "304 release\n"
-                    "500 touch 192 260\n"   // "t_circle_gp_btn_s"
-                    "504 release\n"
-                    "520 wait-mode select 120\n" +
-                    solo_credit_script(dir, 520);
+constexpr const char* kPin = "0472";  // the stand-in title server's PIN of every test card
+
+// The PIN keypad's digits (7 8 9 / 4 5 6 / 1 2 3 / 0) and enter, where the layout puts them.
+std::string type_pin(long frame, const std::string& digits) {
+    static const int kCol[10] = {1, 0, 1, 2, 0, 1, 2, 0, 1, 2};
+    static const int kRow[10] = {3, 2, 2, 2, 1, 1, 1, 0, 0, 0};
+    auto key = [](long f, int x, int y) {
+        return std::to_string(f) + " touch " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+               std::to_string(f + 4) + " release\n";
+    };
+    std::string s;
+    for (char d : digits) {
+        const int k = d - '0';
+        s += key(frame, entry_art_x(80 + 46 * kCol[k]), entry_art_y(112 + 36 * kRow[k]));
+        frame += 12;
+    }
+    return s + key(frame, entry_art_x(274), entry_art_y(160));
+}
+
+// Coins, the entry (without a card, or the card's check, "use the card", its PIN and the
+// game points), the mode select; then the solo credit's script with the in-shop panel's
+// start instead of the solo panel's, and the lobby's entry wait allowed for.
+std::string networked_credit_script(const std::string& dir, bool card) {
+    std::string s = card ? "0 wait-mode attract 300\n"
+                           "10 coin1 tap 4\n"
+                           "40 wait-mode entry-card-checked 240\n"
+                           "80 touch 208 400\n"   // "t_c_use"
+                           "84 release\n"
+                           "90 wait-mode entry-password 60\n" +
+                               type_pin(160, kPin) +
+                               "220 wait-mode entry-game-point 60\n"
+                               "320 touch 192 260\n"   // "t_circle_gp_btn_s"
+                               "324 release\n"
+                               "330 wait-mode select 240\n" + solo_credit_script(dir, 330)
+                         : "0 wait-mode attract 300\n"
+                           "10 coin1 tap 4\n"
+                           "40 touch 160 120\n"
+                           "44 release\n"
+                           "46 wait-mode card-entry 30\n"
+                           "300 touch 512 400\n"   // "t_c_nouse": no card
+                           "304 release\n"
+                           "500 touch 192 260\n"   // "t_circle_gp_btn_s"
+                           "504 release\n"
+                           "520 wait-mode select 120\n" + solo_credit_script(dir, 520);
     auto swap = [&s](const std::string& from, const std::string& to) {
         const size_t at = s.find(from);
         if (at != std::string::npos) s.replace(at, from.size(), to);
@@ -48,12 +86,52 @@ std::string networked_credit_script(const std::string& dir) {
     return s;
 }
 
+// A card registered with the web service (the title server's PIN), holding a pilot.
+bool write_registered_card(const std::string& path, uint32_t id) {
+    CardRecord rec;
+    card_rec_set_u32(rec, cardofs::GAME_VERSION, 0x05070000);
+    card_rec_set_u32(rec, cardofs::CARD_ID, id);
+    card_rec_set_u32(rec, cardofs::CONDITION, 2);
+    card_rec_set_u32(rec, cardofs::CARD_FLAGS, SAVE_FLAG_WEB);
+    card_rec_set_u32(rec, cardofs::CARD_WEB_REG_NO, 77);
+    card_record_set_name(rec, ("PILOT " + std::to_string(id)).c_str());
+    card_seal(rec, true, true);
+    CardFile f;
+    f.card_id = id;
+    f.serial = id * 7u;
+    f.blocks.resize(1);
+    card_image_build(rec, f.blocks[0]);
+    return card_file_save(f, path);
+}
+
+bool read_card(const std::string& path, CardRecord* rec) {
+    CardFile f;
+    return card_file_load(f, path) && f.blocks.size() == 1 && (card_block_status(f.blocks[0], rec) & cardstat::VALID);
+}
+
+// The 32 material counters of a card record (the seeds a battle's results hand out).
+uint32_t materials(const CardRecord& rec) {
+    constexpr size_t kCardMaterials = 1048;
+    uint32_t sum = 0;
+    for (size_t i = 0; i < 32; ++i) sum += bytes::get_u16le(rec.b + kCardMaterials + 2 * i);
+    return sum;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 struct Cabinet {
     int number = 0;
     std::unique_ptr<Program> own;  // null for the first, whose folder the others share
     Program* run = nullptr;
     std::string dir;                // its captures
     ProgramRun end;
+    std::unique_ptr<CardReaderTool> reader;  // with cards: its reader and card
+    std::string card;
+    uint32_t card_id = 0;
+    CardRecord before;  // the card as written
 };
 
 std::string digits_after(const std::string& text, const std::string& key) {
@@ -65,13 +143,23 @@ std::string digits_after(const std::string& text, const std::string& key) {
 }
 
 // The stand-in servers and the cabinets `numbers` (cabinet K binds 127.0.0.(10+K)), each
-// with a 30-second battle stored and its credit's script, all started.
+// with a 30-second battle stored and its credit's script, all started. With cards: the
+// stand-in title server for all (its requests kept in <run>/nsrecord), and each cabinet its
+// own reader with its own registered card (id 3000 + K), put in once its attract runs.
 struct NetMatch {
     Program first;
     Helper servers{first, "gnstand"};
+    Helper title{first, "nsstand"};
     std::vector<Cabinet> cabs;
+    std::string record = first.dir() + "/nsrecord";
 
-    void start(const std::vector<int>& numbers) {
+    ~NetMatch() {
+        for (Cabinet& c : cabs)
+            if (c.reader) c.reader->stop();
+        title.stop();
+    }
+
+    void start(const std::vector<int>& numbers, bool cards = false) {
         // Each credit matched as it asks (the cabinets come to the lobby seconds apart, each
         // with a 10-second connection time-out); the distributor puts them in one room.
         ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0",
@@ -81,6 +169,19 @@ struct NetMatch {
         const std::string match = digits_after(listening, "match="), ping = digits_after(listening, "ping=");
         ASSERT_FALSE(match.empty());
         ASSERT_FALSE(ping.empty());
+        std::string title_port;
+        if (cards) {
+            const std::string data = first.dir() + "/nsdata";
+            std::filesystem::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, std::filesystem::copy_options::recursive);
+            std::ofstream(data + "/cardinfo_response.txt")
+                << "card_status=1\norvix_guid=77\nsecurity_code=" << kPin << "\n";
+            std::filesystem::create_directories(record);
+            // The title server's rule for the battle: 30 seconds on the demo stage.
+            ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record, "--rule0", "30"}));
+            ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
+            title_port = digits_after(title.output(), "127.0.0.1:");
+            ASSERT_FALSE(title_port.empty());
+        }
         for (int k : numbers) {
             Cabinet& c = cabs.emplace_back();
             c.number = k;
@@ -89,16 +190,30 @@ struct NetMatch {
             c.run = c.own ? c.own.get() : &first;
             c.dir = first.dir() + "/" + name;
             std::filesystem::create_directories(c.dir);
-            store_battle_time(first.dir() + "/var/" + name + "/drive", 30);
+            const std::string root = first.dir() + "/var/" + name + "/drive";
+            store_battle_time(root, 30);
             if (testing::Test::HasFatalFailure()) return;
-            const std::string script = c.run->write_file(name + "-input.txt", networked_credit_script(c.dir));
-            ASSERT_TRUE(c.run->start({"-p" + std::to_string(k), "-log14"},
-                                     {{"QVD_STORAGE_ROOT", ""},
-                                      {"QVD_TEST_UNPACED", "1"},
-                                      {"QVD_MAX_FRAMES", "40000"},
-                                      {"QVD_TEST_INPUT", script},
-                                      {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
-                                      {"QVD_GN_PING_PORT", ping}}));
+            const std::string script = c.run->write_file(name + "-input.txt", networked_credit_script(c.dir, cards));
+            std::map<std::string, std::string> env = {{"QVD_STORAGE_ROOT", ""},
+                                                      {"QVD_TEST_UNPACED", "1"},
+                                                      {"QVD_MAX_FRAMES", "40000"},
+                                                      {"QVD_TEST_INPUT", script},
+                                                      {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
+                                                      {"QVD_GN_PING_PORT", ping}};
+            if (cards) env["QVD_NS_STANDIN"] = "127.0.0.1:" + title_port;
+            ASSERT_TRUE(c.run->start({"-p" + std::to_string(k), "-log14"}, env));
+            if (!cards) continue;
+            c.card_id = 3000u + uint32_t(k);
+            c.card = first.dir() + "/" + name + ".card";
+            ASSERT_TRUE(write_registered_card(c.card, c.card_id));
+            ASSERT_TRUE(read_card(c.card, &c.before));
+            c.reader = std::make_unique<CardReaderTool>(first, root, "cardrd" + std::to_string(k));
+            ASSERT_TRUE(c.reader->start(c.card, {"--insert-at", "604800"})) << c.reader->output();
+        }
+        for (Cabinet& c : cabs) {
+            if (!c.reader) continue;
+            ASSERT_TRUE(c.run->wait_for_log("system mode 4 (attract)", 300000)) << c.run->output();
+            ASSERT_TRUE(c.reader->control("insert"));
         }
     }
 
@@ -239,16 +354,26 @@ TEST(Cabinets, SoakTwoCabinetsPlayOneInShopBattleToTheirResults) {
         << m.servers.output();
 }
 
-// Three cabinets in one battle: three pilots and 21 bots.
-TEST(Cabinets, SoakThreeCabinetsPlayOneInShopBattleToTheirResults) {
+// Three cabinets in one battle, each a card credit: three pilots and 21 bots. The title
+// server checks each card, hears each cabinet's End after the battle, and each card is
+// written with its battle's result and given back.
+TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     NetMatch m;
-    m.start({73, 74, 75});
+    m.start({73, 74, 75}, true);
     if (HasFatalFailure()) return;
     for (Cabinet& c : m.cabs) m.finish(c, 900000);
     std::vector<const std::string*> logs;
     for (Cabinet& c : m.cabs) {
+        EXPECT_TRUE(in_order(c.end.log, {"card entry: mode 6 (entry password)", "card entry: mode 1 (entry game point)",
+                                         "system mode 8 (game)"}))
+            << c.end.log;
         EXPECT_TRUE(in_order(c.end.log, kCreditSteps)) << c.end.log;
+        EXPECT_TRUE(in_order(c.end.log, {"game::change_mode(18 RESULT)", "game::change_mode(26 GAME_RECORD)",
+                                         "game::change_mode(17 GAMEOVER)"}))
+            << c.end.log;
+        EXPECT_EQ(c.end.log.find("card write failed"), std::string::npos) << c.end.log;
+        EXPECT_EQ(c.end.log.find("result is not written"), std::string::npos) << c.end.log;
         logs.push_back(&c.end.log);
         report_traffic("cabinet " + std::to_string(c.number), c.end.log);
     }
@@ -256,6 +381,40 @@ TEST(Cabinets, SoakThreeCabinetsPlayOneInShopBattleToTheirResults) {
     ASSERT_GE(host, 0);
     check_own_pilots(logs);
     check_battle_members(*logs[size_t(host)], 3, 3);
+
+    // The stand-in's records: every card checked, and an End of each card after its battle.
+    std::map<std::string, std::string> requests;  // file name -> text
+    for (const auto& e : std::filesystem::directory_iterator(m.record)) requests[e.path().filename()] = file_text(e.path());
+    EXPECT_EQ(m.title.output().find("unreadable request"), std::string::npos) << m.title.output();
+    for (Cabinet& c : m.cabs) {
+        const std::string id = "card_id=" + std::to_string(c.card_id) + "&";
+        int ends = 0, checks = 0;
+        for (const auto& [name, text] : requests) {
+            if (text.find(id) == std::string::npos) continue;
+            ends += name.rfind("end.", 0) == 0;
+            checks += name.rfind("cardinfo.", 0) == 0;
+        }
+        EXPECT_GE(checks, 1) << "card " << c.card_id << " never checked";
+        EXPECT_GE(ends, 1) << "no End of card " << c.card_id;
+        for (const auto& [name, text] : requests) EXPECT_EQ(text.find(kPin), std::string::npos) << name;
+
+        // Its reader: read, written (the credit's start and the battle's result), given back once.
+        const std::string rl = c.reader->output();
+        const size_t writes = count_of(rl, "WRITE block 0: ok");
+        EXPECT_GE(writes, 2u) << rl;
+        EXPECT_EQ(count_of(rl, "WRITE block 0"), writes) << "a write failed\n" << rl;
+        EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "WRITE block 0: ok", "WRITE block 0: ok", "EJECT: card out"}))
+            << rl;
+        EXPECT_EQ(count_of(rl, "EJECT"), 1u) << rl;
+        EXPECT_EQ(rl.find("WRITE", rl.find("EJECT: card out")), std::string::npos) << rl;
+        CardRecord after;
+        ASSERT_TRUE(read_card(c.card, &after)) << c.card;
+        EXPECT_TRUE(card_record_crc_ok(after));
+        EXPECT_EQ(card_rec_u32(after, cardofs::CARD_ID), c.card_id);
+        EXPECT_EQ(card_record_name(after), "PILOT " + std::to_string(c.card_id));
+        EXPECT_EQ(card_rec_u32(after, cardofs::WRITE_COUNT), card_rec_u32(c.before, cardofs::WRITE_COUNT) + writes);
+        EXPECT_GT(materials(after), materials(c.before)) << "no seeds of the battle on card " << c.card_id;
+    }
 }
 
 // Kills one cabinet's program ten seconds into the battle's sortie: the host, or a guest.
@@ -332,3 +491,89 @@ TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
         EXPECT_EQ(log->find("(hosted by this cabinet)", log->find("game server 0x")), std::string::npos);
     }
 }
+
+namespace {
+
+// A cardless credit to the in-shop battle whose match cannot be reached. With the matching
+// server gone before (its pings unanswered) the in-shop start is not offered: the touch does
+// nothing and the menu button leads back; gone during the match, the lobby's connection
+// gives up and the credit comes back to the mode select. Its end button and the dialog's yes
+// end the credit in the attract.
+std::string unmatched_credit_script(const std::string& dir, bool before) {
+    std::string s = "0 wait-mode attract 300\n"
+                    "10 coin1 tap 4\n"
+                    "40 touch 160 120\n"
+                    "44 release\n"
+                    "46 wait-mode card-entry 30\n"
+                    "300 touch 512 400\n"   // "t_c_nouse": no card
+                    "304 release\n"
+                    "500 touch 192 260\n"   // "t_circle_gp_btn_s"
+                    "504 release\n"
+                    "520 wait-mode select 120\n"
+                    "620 touch 266 120\n"   // the mode select's first entry
+                    "624 release\n"
+                    "760 touch 762 280\n"   // "t_tennai": the in-shop battle's start
+                    "764 release\n";
+    s += before ? "860 capture " + dir + "/exercise.ppm\n"
+                  "870 touch 547 444\n"     // the exercise page's "t_menu"
+                  "874 release\n"
+                : std::string("765 wait-mode lobby 60\n"
+                              "766 wait-mode select 120\n");
+    return s + "966 capture " + dir + "/select.ppm\n"
+               "976 touch 547 444\n"   // "t_m_end"
+               "980 release\n"
+               "1050 touch 110 174\n"  // the dialog's yes
+               "1054 release\n"
+               "1055 wait-mode attract 120\n"
+               "1120 capture " + dir + "/attract.ppm\n";
+}
+
+// The matching server stopped before the credit asks for its match (`before`), or once it
+// has matched the credit: no battle, the credit ends at the attract within a bound.
+void matching_server_gone(bool before) {
+    Program p;
+    Helper servers(p, "gnstand");
+    ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
+                                            "--echo-room", "1", "--lobby-attr", "42"}));
+    ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
+    const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
+    ASSERT_FALSE(match.empty());
+    if (before) servers.stop();
+    ASSERT_TRUE(p.start({before ? "-p79" : "-p80", "-log14"}, {{"QVD_STORAGE_ROOT", ""},
+                                                              {"QVD_TEST_UNPACED", "1"},
+                                                              {"QVD_MAX_FRAMES", "20000"},
+                                     {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
+                                     {"QVD_GN_PING_PORT", ping},
+                                     p.input_script(unmatched_credit_script(p.dir(), before))}));
+    ASSERT_TRUE(p.wait_for_log("game::change_mode(7 SELECT)", 420000)) << p.output();
+    const auto select_at = std::chrono::steady_clock::now();
+    if (!before) {
+        ASSERT_TRUE(servers.wait_for_log("matched user", 60000)) << servers.output() << p.output();
+        servers.stop();
+        EXPECT_TRUE(p.wait_for_log("lobby: the match could not be reached", 120000)) << p.output();
+    }
+    EXPECT_TRUE(p.wait_for_log("window: frame captured (" + p.dir() + "/attract.ppm)", 180000)) << p.output();
+    EXPECT_LT(std::chrono::steady_clock::now() - select_at, std::chrono::seconds(150));
+    p.signal(SIGTERM);
+    const ProgramRun r = p.wait(60000);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(7 SELECT)", "system mode 4 (attract)"})) << r.log;
+    if (before) {
+        EXPECT_EQ(r.log.find("game::change_mode(10 LOBBY)"), std::string::npos) << "the in-shop start was offered\n" << r.log;
+    } else {
+        EXPECT_TRUE(in_order(r.log, {"game::change_mode(10 LOBBY)", "lobby: the match could not be reached",
+                                     "game::change_mode(7 SELECT)", "system mode 4 (attract)"}))
+            << r.log;
+    }
+    EXPECT_EQ(r.log.find("GAME_LOOP"), std::string::npos) << r.log;
+    // A fault of the lost server that repeats every frame is logged once.
+    EXPECT_LE(count_of(r.log, "quMcGetMatchingRsp"), 1u) << r.log;
+}
+
+}  // namespace
+
+TEST(Cabinets, TheMatchingServerGoneBeforeTheMatchLeavesTheInShopBattleUnofferedAndTheCreditEnds) {
+    matching_server_gone(true);
+}
+TEST(Cabinets, TheMatchingServerGoneDuringTheMatchSendsTheCreditBackToTheModeSelect) { matching_server_gone(false); }

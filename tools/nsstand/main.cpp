@@ -5,7 +5,7 @@
 // request's id, status 0 and the "Pragma: DFI" body coding the game's client expects.
 //
 //   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--auth ADDR] [--files DIR]
-//           [--show KEY]... [--clock HH:MM] [--record DIR]
+//           [--show KEY]... [--clock HH:MM] [--record DIR] [--rule0 SECONDS]
 //
 // The network service's authentication and download-order requests ("/sys/servlet/...")
 // are answered on the title server's port as well, for a cabinet started with
@@ -22,6 +22,8 @@
 // put a cabinet's clock just before a closing time.
 // File requests (the collected-files upload) are answered with the next chunk wanted;
 // --files keeps each received chunk as DIR/f<file>.c<chunk>.
+// --rule0 gives the attend answer a playable rule template 0 (the records' arrays are not
+// in the data files): a battle of SECONDS on stage 0, 24 places, 23 of them bots.
 // --record keeps every request as DIR/<command>.<n>.txt (the n-th of its command), in the
 // command's debug text: credentials masked, file contents left out.
 // Port 0 picks a free port; the chosen one is printed as "listening on 127.0.0.1:P".
@@ -43,6 +45,7 @@
 #include "netservice/nutext.h"
 #include "platform/net.h"
 #include "titlecmd/netdata_cmd.h"
+#include "titlecmd/netdata_commands.h"
 #include "titleproto/netdata_text.h"
 #include "files.h"
 
@@ -63,6 +66,7 @@ struct Options {
     std::string files;
     std::vector<std::string> show;  // request keys echoed to standard output
     std::string record;             // --record: the folder the requests are kept in
+    int rule0_seconds = 0;          // --rule0: the attend answer's rule template 0, or 0
     int title_port = 0;
 };
 
@@ -298,6 +302,18 @@ void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) 
         auto rejected = opt.reject.find(short_name);
         rs.response_header.status = rejected != opt.reject.end() && nth <= rejected->second ? 1 : 0;
         if (short_name == "file" && rs.response_header.status == 0) nsstand_take_file(*req, resp.get(), opt.files);
+        if (short_name == "attend" && opt.rule0_seconds > 0) {
+            MvrRule& r = static_cast<NetDataAttendResponse&>(*resp).rules[0];
+            r.battle_time = opt.rule0_seconds;
+            r.map_member = 24;
+            r.bot_member = 23;
+            r.respawn_interval = 10;
+            r.map_limit_time = r.map_limit_core = r.tmp_limit_time = r.tmp_limit_core = 80;
+            r.map_to_truemap = r.map_to_tempmap = 4;
+            r.map_close_team_diff = 8;
+            r.disp_info_dist_ratio = r.lockon_dist_ratio = r.cp_vital_ratio = r.cp_conquer_ratio = 10;
+            r.cp_player_damage_ratio = 10;
+        }
         reply = encode_body(resp->class2String());
     }
     std::ostringstream out;
@@ -339,9 +355,10 @@ int main(int argc, char** argv) {
         else if (a == "--files" && v) opt.files = argv[++i];
         else if (a == "--show" && v) opt.show.push_back(argv[++i]);
         else if (a == "--record" && v) opt.record = argv[++i];
+        else if (a == "--rule0" && v) opt.rule0_seconds = std::atoi(argv[++i]);
         else if (a == "--clock" && v && parse_clock(argv[++i], &opt.clock_minutes)) continue;
         else {
-            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--show KEY] [--record DIR]\n");
+            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--show KEY] [--record DIR] [--rule0 SECONDS]\n");
             return 2;
         }
     }
