@@ -578,7 +578,8 @@ RsltArtRect rslt_art_mission_badge(int i) { return {40.0f + 24.0f * float(i < 0 
 
 RsltArtRect rslt_art_prize_cell(int i) {
     const int c = i < 0 ? 0 : i % 6, r = i < 0 ? 0 : (i / 6) % 3;
-    return {24.0f + 48.0f * float(c), 36.0f + 52.0f * float(r), RSLT_ART_PRIZE_BOX_RECT.w, RSLT_ART_PRIZE_BOX_RECT.h};
+    // Below the frame's title plate (design y 28..56), the plates under the boxes clear of the next row.
+    return {24.0f + 48.0f * float(c), 60.0f + 44.0f * float(r), RSLT_ART_PRIZE_BOX_RECT.w, RSLT_ART_PRIZE_BOX_RECT.h};
 }
 
 std::vector<AetWScene> rslt_art_chip_layout_bank() {
