@@ -1,6 +1,13 @@
 // Start-up fills every imports entry of the battle's boundaries with the real
 // implementation of the layer above; none is left at the answer of a game without it.
+// Start-up's wiring is the whole program's and is not undone (the system step alone makes
+// every task pass read the input and clear what a test set), so it runs in a child process
+// and the rest of this binary keeps its defaults.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "arms/arms_imports.h"
 #include "attract/autoscene.h"
@@ -9,31 +16,44 @@
 #include "gamenet/net_session.h"
 #include "objective/objective_imports.h"
 #include "score/score_imports.h"
-#include "support/scoped_imports.h"
 
 namespace {
 
-TEST(StartUpImports, BattleBoundariesAreTheRealImplementations) {
-    ScopedImports<ArmsImports> arms(arms_imports());
-    ScopedImports<EffectImports> effect(effect_imports());
-    ScopedImports<ObjectiveImports> objective(objective_imports());
-    ScopedImports<ScoreImports> score(score_imports());
+// The entries that are not what start-up must leave, one line each on stderr; the count.
+int wrong_entries() {
     const ScoreImports score_default = score_imports();
     wiring_install();
-
-    EXPECT_EQ(arms_imports().cutscene_playing, &autoscene_is_playing);
-    EXPECT_EQ(arms_imports().field_objects_visible, &autoscene_objects_visible);
-    EXPECT_EQ(arms_imports().queue_form, &net_queue_form);  // its default is the real one
-    EXPECT_EQ(effect_imports().cutscene_playing, &autoscene_is_playing);
-    EXPECT_EQ(effect_imports().actor_matrix, &autoscene_get_actor_matrix);
-    EXPECT_EQ(objective_imports().objects_visible, &autoscene_objects_visible);
+    int wrong = 0;
+    auto check = [&wrong](bool ok, const char* entry) {
+        if (ok) return;
+        std::fprintf(stderr, "not installed: %s\n", entry);
+        ++wrong;
+    };
+    check(arms_imports().cutscene_playing == &autoscene_is_playing, "arms cutscene_playing");
+    check(arms_imports().field_objects_visible == &autoscene_objects_visible, "arms field_objects_visible");
+    check(arms_imports().queue_form == &net_queue_form, "arms queue_form");  // its default is the real one
+    check(effect_imports().cutscene_playing == &autoscene_is_playing, "effect cutscene_playing");
+    check(effect_imports().actor_matrix == &autoscene_get_actor_matrix, "effect actor_matrix");
+    check(objective_imports().objects_visible == &autoscene_objects_visible, "objective objects_visible");
     // The customise table and the warning screen replace the defaults; the clock is the
     // machine's by default.
-    EXPECT_NE(score_imports().item_is_chip, score_default.item_is_chip);
-    EXPECT_NE(score_imports().item_owned, score_default.item_owned);
-    EXPECT_NE(score_imports().item_set_owned, score_default.item_set_owned);
-    EXPECT_NE(score_imports().misconduct_warning, score_default.misconduct_warning);
-    EXPECT_NE(score_imports().now_utc, nullptr);
+    check(score_imports().item_is_chip != score_default.item_is_chip, "score item_is_chip");
+    check(score_imports().item_owned != score_default.item_owned, "score item_owned");
+    check(score_imports().item_set_owned != score_default.item_set_owned, "score item_set_owned");
+    check(score_imports().misconduct_warning != score_default.misconduct_warning, "score misconduct_warning");
+    check(score_imports().now_utc != nullptr, "score now_utc");
+    return wrong;
+}
+
+TEST(StartUpImports, BattleBoundariesAreTheRealImplementations) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            const int wrong = wrong_entries();
+            std::fflush(stderr);
+            _exit(wrong == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
