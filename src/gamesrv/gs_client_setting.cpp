@@ -6,6 +6,7 @@
 
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
@@ -441,6 +442,10 @@ void update_game_setting(GameSettingWork& w) {
                 throw qulib::QuException("disconnect network.", "game_setting", 2836);
         } catch (const qulib::QuException& e) {
             log_print(13, "QuException caught at %s: %s\n", "game_setting", e.what());
+            log_print(LOG_STAMP | LOG_SEV_NOTICE,
+                      "game setting: gave up in state %d (clock %s, the room's rule %s, the server's status %s)\n", w.state,
+                      net_is_time_synced() ? "synchronised" : "not synchronised", r.has(15) ? "received" : "missing",
+                      r.has(27) ? "received" : "missing");
             if (w.timer) w.timer->m_enable = false;
             net_leave_and_close(1, 0);
             apply_fallback_game_setting();

@@ -53,7 +53,7 @@ std::string type_pin(long frame, const std::string& digits) {
 }
 
 // Coins, the entry (without a card, or the card's check, "use the card", its PIN and the
-// game points), the mode select; then the solo credit's script with the in-shop panel's
+// game points), the tutorial offer left to run out (minutes on a loaded machine), the mode select; then the solo credit's script with the in-shop panel's
 // start instead of the solo panel's, and the lobby's entry wait allowed for.
 std::string networked_credit_script(const std::string& dir, bool card) {
     std::string s = card ? "0 wait-mode attract 300\n"
@@ -66,7 +66,7 @@ std::string networked_credit_script(const std::string& dir, bool card) {
                                "220 wait-mode entry-game-point 60\n"
                                "320 touch 192 260\n"   // "t_circle_gp_btn_s"
                                "324 release\n"
-                               "330 wait-mode select 240\n" + solo_credit_script(dir, 330)
+                               "330 wait-mode select 400\n" + solo_credit_script(dir, 330)
                          : "0 wait-mode attract 300\n"
                            "10 coin1 tap 4\n"
                            "40 touch 160 120\n"
@@ -76,7 +76,7 @@ std::string networked_credit_script(const std::string& dir, bool card) {
                            "304 release\n"
                            "500 touch 192 260\n"   // "t_circle_gp_btn_s"
                            "504 release\n"
-                           "520 wait-mode select 120\n" + solo_credit_script(dir, 520);
+                           "520 wait-mode select 400\n" + solo_credit_script(dir, 520);
     auto swap = [&s](const std::string& from, const std::string& to) {
         const size_t at = s.find(from);
         if (at != std::string::npos) s.replace(at, from.size(), to);
@@ -382,7 +382,7 @@ TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
     check_own_pilots(logs);
     check_battle_members(*logs[size_t(host)], 3, 3);
 
-    // The stand-in's records: every card checked, and an End of each card after its battle.
+    // The stand-in's records: every card checked, and the Ends of each card.
     std::map<std::string, std::string> requests;  // file name -> text
     for (const auto& e : std::filesystem::directory_iterator(m.record)) requests[e.path().filename()] = file_text(e.path());
     EXPECT_EQ(m.title.output().find("unreadable request"), std::string::npos) << m.title.output();
@@ -395,7 +395,8 @@ TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
             checks += name.rfind("cardinfo.", 0) == 0;
         }
         EXPECT_GE(checks, 1) << "card " << c.card_id << " never checked";
-        EXPECT_GE(ends, 1) << "no End of card " << c.card_id;
+        // One End as the credit takes the card, at least one more after its battle.
+        EXPECT_GE(ends, 2) << "no End of card " << c.card_id << " after its battle";
         for (const auto& [name, text] : requests) EXPECT_EQ(text.find(kPin), std::string::npos) << name;
 
         // Its reader: read, written (the credit's start and the battle's result), given back once.
@@ -509,7 +510,7 @@ std::string unmatched_credit_script(const std::string& dir, bool before) {
                     "304 release\n"
                     "500 touch 192 260\n"   // "t_circle_gp_btn_s"
                     "504 release\n"
-                    "520 wait-mode select 120\n"
+                    "520 wait-mode select 400\n"
                     "620 touch 266 120\n"   // the mode select's first entry
                     "624 release\n"
                     "760 touch 762 280\n"   // "t_tennai": the in-shop battle's start
