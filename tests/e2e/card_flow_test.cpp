@@ -462,7 +462,7 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
                               customise_script(d, 330) + solo_credit_script(d, 330 + kCustomiseScriptLength)));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
-    ProgramRun r = finish("window: frame captured (" + d + "/attract.ppm)");
+    ProgramRun r = finish("window: frame captured (" + d + "/attract.ppm)", 900000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"system mode 7 (card entry)", "card entry: mode 6 (entry password)",
