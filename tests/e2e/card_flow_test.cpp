@@ -536,7 +536,7 @@ std::string customise_tap(long frame, int scene, const char* node) {
 // From the mode select (its wait at `base` comes before): customise; in the Shop a leg part
 // bought (the one the demo data sells for 200 GP) and put on at once; in Paint
 // the legs given the colour of `colour_cell` (another than theirs), the fee paid; leave, back to the mode
-// select. Every question is answered at the window's YES (120, 164). The waits on the
+// select. Every question is answered at the window's YES (384, 328). The waits on the
 // customise modes and questions are the ones its log reports ("cstm: mode", "cstm:
 // question"). Returns the script; `*end` gets the frame of its last line.
 std::string customise_buy_paint_script(const std::string& d, long base, const char* colour_cell, long* end) {
@@ -544,7 +544,7 @@ std::string customise_buy_paint_script(const std::string& d, long base, const ch
     std::string s = at(100) + " touch 266 408\n" + at(104) + " release\n" +  // "t_m_custom"
                     at(105) + " wait-mode customize-menu 120\n";
     const auto tap = [&](long f, int scene, const char* node) { s += customise_tap(base + f, scene, node); };
-    const auto yes = [&](long f) { s += touch_key(base + f, 120, 164); };
+    const auto yes = [&](long f) { s += touch_key(base + f, 384, 328); };
     const auto wait = [&](long f, const char* mode, int seconds) {
         s += at(f) + " wait-mode " + mode + " " + std::to_string(seconds) + "\n";
     };

@@ -82,7 +82,7 @@ std::string credit_script() {
            "90 wait-mode entry-password 60\n" + type_pin(160, kPin) +
            "220 wait-mode entry-game-point 60\n" + touch_key(320, 192, 260) +  // "t_circle_gp_btn_s"
            "330 wait-mode select 240\n" + touch_key(440, 547, 444) +           // "t_m_end"
-           touch_key(520, 110, 174) +                                          // the dialog's yes
+           touch_key(520, 352, 348) +                                          // the dialog's yes
            "530 wait-mode attract 240\n";
 }
 
