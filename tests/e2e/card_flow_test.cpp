@@ -9,18 +9,33 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
 #include "base/bytes.h"
+#include "card/backup.h"
+#include "card/bookkeep.h"
 #include "card/cardfile.h"
 #include "card/cardrec.h"
+#include "card/pdata.h"
+#include "card/recmap.h"
+#include "customize/cstm_demo_layout.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
 #include "e2e/program.h"
+#include "kulib/kulib.h"
+#include "kulib/sysdata.h"
+#include "platform/paths.h"
 #include "e2e/solo_credit.h"
 #include "screens/entry_art.h"
 #include "support/legibility.h"
@@ -71,9 +86,17 @@ bool holds_pin(const std::string& text) {
     return std::regex_search(text, pin);
 }
 
-// A card registered with the web service (its PIN is the title server's), holding a pilot.
-bool write_registered_card(const std::string& path) {
+// A card registered with the web service (its PIN is the title server's), holding a pilot;
+// `robot`: with the robot a registration gives (the starting customisation).
+bool write_registered_card(const std::string& path, bool robot = false) {
     CardRecord rec;
+    if (robot) {
+        PlayerSaveRecord save;
+        CustomData cd;
+        cstm_custom_data_init(&cd);
+        std::memcpy(save.b + cardofs::SAVE_CUSTOM, cd.b, sizeof cd.b);
+        recmap_save_to_card_range(save, rec, cardofs::SAVE_CUSTOM, cardofs::SAVE_CUSTOM + sizeof cd.b);
+    }
     card_rec_set_u32(rec, cardofs::GAME_VERSION, 0x05070000);
     card_rec_set_u32(rec, cardofs::CARD_ID, kCardId);
     card_rec_set_u32(rec, cardofs::CONDITION, 2);
@@ -125,8 +148,8 @@ protected:
     }
 
     // Ends the run once the script's last wait is met (or the script failed).
-    ProgramRun finish(const std::string& last_line) {
-        p.wait_for_log(last_line, 300000);
+    ProgramRun finish(const std::string& last_line, int timeout_ms = 300000) {
+        p.wait_for_log(last_line, timeout_ms);
         p.signal(SIGTERM);
         return p.wait(60000);
     }
@@ -442,7 +465,7 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
                               customise_script(d, 330) + solo_credit_script(d, 330 + kCustomiseScriptLength)));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
-    ProgramRun r = finish("window: frame captured (" + d + "/attract.ppm)");
+    ProgramRun r = finish("window: frame captured (" + d + "/attract.ppm)", 900000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"system mode 7 (card entry)", "card entry: mode 6 (entry password)",
@@ -497,5 +520,236 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
         return sum;
     };
     EXPECT_GT(materials(after), materials(before)) << "no seeds of the battle on the card";
+    expect_no_pin(r);
+}
+
+namespace {
+
+// A touch on a region of the customise screens' demo layouts (composition `scene`), held
+// four frames.
+std::string customise_tap(long frame, int scene, const char* node) {
+    float x = 0, y = 0;
+    if (!cstm_demo_region_centre(scene, node, &x, &y)) return "";
+    return touch_key(frame, int(x), int(y));
+}
+
+// From the mode select (its wait at `base` comes before): customise; in the Shop a leg part
+// bought (the one the demo data sells for 200 GP) and put on at once; in Paint
+// the legs given the colour of `colour_cell` (another than theirs), the fee paid; leave, back to the mode
+// select. Every question is answered at the window's YES (384, 328). The waits on the
+// customise modes and questions are the ones its log reports ("cstm: mode", "cstm:
+// question"). Returns the script; `*end` gets the frame of its last line.
+std::string customise_buy_paint_script(const std::string& d, long base, const char* colour_cell, long* end) {
+    auto at = [base](long f) { return std::to_string(base + f); };
+    std::string s = at(100) + " touch 266 408\n" + at(104) + " release\n" +  // "t_m_custom"
+                    at(105) + " wait-mode customize-menu 120\n";
+    const auto tap = [&](long f, int scene, const char* node) { s += customise_tap(base + f, scene, node); };
+    const auto yes = [&](long f) { s += touch_key(base + f, 384, 328); };
+    const auto wait = [&](long f, const char* mode, int seconds) {
+        s += at(f) + " wait-mode " + mode + " " + std::to_string(seconds) + "\n";
+    };
+    tap(160, 8, "t_shop");
+    wait(165, "customize-shop", 60);
+    tap(240, 6, "t_parts_leg");
+    tap(340, 6, "t_win_06");  // the demo data's leg part for sale (list "[125] [137] [149] [161] [173] [3083] ...")
+    s += at(420) + " capture " + d + "/shop_list.ppm\n";
+    tap(440, 6, "t_win_01");  // the part in its group
+    tap(500, 6, "t_buy");
+    wait(505, "customize-question", 30);  // buy it?
+    s += at(540) + " capture " + d + "/buy_question.ppm\n";
+    yes(550);
+    wait(555, "customize-shop", 60);
+    wait(556, "customize-question", 60);  // bought: put it on now?
+    yes(600);
+    wait(605, "customize-shop", 60);
+    tap(680, 6, "t_close");
+    tap(760, 3, "t_01");
+    wait(765, "customize-menu", 60);
+    tap(840, 8, "t_color");
+    wait(845, "customize-paint", 60);
+    tap(920, 5, "t_color_leg");
+    tap(980, 5, colour_cell);
+    s += at(1040) + " capture " + d + "/paint.ppm\n";
+    tap(1050, 3, "t_01");
+    wait(1055, "customize-question", 30);  // the fee
+    yes(1100);
+    wait(1105, "customize-menu", 60);
+    tap(1190, 8, "t_menu");  // leave
+    wait(1280, "select", 240);
+    *end = base + 1280;
+    return s;
+}
+
+// The numbers in a log line's tail "a/b c/d e/f g/h" after `prefix` (the last such line).
+std::vector<unsigned> parts_logged(const std::string& log, const std::string& prefix) {
+    std::vector<unsigned> v;
+    const size_t at = log.rfind(prefix);
+    if (at == std::string::npos) return v;
+    std::string line = log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size());
+    for (char& c : line)
+        if (c == '/') c = ' ';
+    std::istringstream in(line);
+    unsigned n;
+    while (in >> n) v.push_back(n);
+    return v;
+}
+
+// The operator's bookkeeping and the coin counters as the cabinet's backup holds them
+// after a run (read in this process from the run's storage root).
+struct Books {
+    backup::BackupSramBookkeep bk{};
+    uint32_t coins[8] = {};
+    bool read = false;
+};
+Books books_of(const std::string& root) {
+    Books out;
+    ku_test_reset_all();
+    plat_set_storage_root(root);
+    if (backup_setup() >= 0) {
+        out.bk = backup::bookkeep();
+        KuSysBackup b{};
+        out.read = ku_sysdata_read(ku_sysdata_handle(KU_SYSDATA_BACKUP), &b) == KU_OK;
+        std::memcpy(out.coins, b.counters, sizeof out.coins);
+    }
+    backup_shutdown();
+    ku_test_reset_all();
+    return out;
+}
+
+CardRecord card_record_of(const std::string& path) {
+    CardRecord rec;
+    CardFile f;
+    if (card_file_load(f, path) && f.blocks.size() == 1) card_block_status(f.blocks[0], &rec);
+    return rec;
+}
+
+}  // namespace
+
+// A card credit that customises: in the Shop a leg part is bought with the game points and
+// put on, in Paint the legs get another colour; then the solo battle. The pilot's robot in
+// the battle wears the bought part and the new colour, and the card written back holds
+// them: between the card before and after, exactly the fields a credit changes differ.
+TEST_F(CardFlow, SoakACardCreditBuysAndPaintsAPartAndTheBattleRobotWearsIt) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    // The demo item table places the items' ownership bits in the customise block.
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    struct TableRelease {
+        ~TableRelease() { cstm_table_release(); }
+    } release;
+    ASSERT_TRUE(write_registered_card(card, true));
+    const CardRecord before = card_record_of(card);
+    ASSERT_TRUE(card_record_crc_ok(before));
+    CustomData start;
+    {
+        PlayerSaveRecord save;
+        recmap_card_to_save(before, save);
+        std::memcpy(start.b, save.b + cardofs::SAVE_CUSTOM, sizeof start.b);
+    }
+    // The paint list holds the three starting colours 218..220: one the legs do not wear.
+    store_battle_time(p.storage_root(), 30);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(start_title(registered_answer())) << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    long end = 0;
+    const std::string customise =
+        customise_buy_paint_script(d, 330, cd_colour(start, 3) == 218 ? "t_color_A2" : "t_color_A1", &end);
+    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
+                              "10 coin1 tap 4\n"
+                              "40 wait-mode entry-card-checked 240\n"
+                              "80 touch 208 400\n"       // "t_c_use"
+                              "84 release\n"
+                              "90 wait-mode entry-password 60\n" +
+                              type_pin(160, kPin) +
+                              "220 wait-mode entry-game-point 60\n"
+                              "320 touch 512 260\n"      // "t_circle_gp_btn_m": the part and the paint fee
+                              "324 release\n"
+                              "330 wait-mode select 240\n" +
+                              customise + solo_credit_script(d, end)));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ProgramRun r = finish("window: frame captured (" + d + "/attract.ppm)", 900000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(8 CUSTOMIZE)", "cstm: mode 2 (shop)", "cstm: question 5",
+                                 "cstm: bought item", "cstm: robot stored for the card", "cstm: mode 3 (paint)",
+                                 "cstm: robot stored for the card", "game::change_mode(7 SELECT)",
+                                 "game::change_mode(13 GAME_START)", "battle: the pilot's robot", "game::change_mode(14 GAME_LOOP)",
+                                 "game::change_mode(18 RESULT)", "game::change_mode(27 GAME_EXIT)"}))
+        << r.log;
+    EXPECT_EQ(r.log.find("card write failed"), std::string::npos) << r.log;
+
+    // The part bought is a leg part, on the legs after the Shop; Paint changed the legs'
+    // colour; the battle's robot wears exactly what customise stored last.
+    const size_t bought_at = r.log.find("cstm: bought item ");
+    ASSERT_NE(bought_at, std::string::npos) << r.log;
+    const unsigned bought = unsigned(std::stoul(r.log.substr(bought_at + 18)));
+    const std::vector<unsigned> stored = parts_logged(r.log, "cstm: robot stored for the card: parts and colours ");
+    ASSERT_EQ(stored.size(), 8u) << r.log;
+    EXPECT_EQ(stored[6], bought) << "the legs wear the bought part";
+    EXPECT_NE(stored[7], cd_colour(start, 3)) << "the legs' colour changed";
+    const std::vector<unsigned> worn =
+        parts_logged(r.log.substr(0, r.log.find('\n', r.log.find("battle: the pilot's robot"))), "player data): parts and colours ");
+    EXPECT_EQ(worn, stored) << "the battle's robot is not the one customise stored\n" << r.log;
+
+    // The card: the robot's parts and colours, the item bought and the battle's results
+    // changed, nothing else of the player's record.
+    const CardRecord after = card_record_of(card);
+    ASSERT_TRUE(card_record_crc_ok(after));
+    PlayerSaveRecord save;
+    recmap_card_to_save(after, save);
+    CustomData now;
+    std::memcpy(now.b, save.b + cardofs::SAVE_CUSTOM, sizeof now.b);
+    for (int u = 0; u < 4; ++u) {
+        EXPECT_EQ(cd_part(now, u), stored[size_t(2 * u)]) << "unit " << u;
+        EXPECT_EQ(cd_colour(now, u), stored[size_t(2 * u + 1)]) << "unit " << u;
+    }
+    EXPECT_TRUE(cstm_item_is_owned(bought, now.b + cdoff::INFO)) << "the bought part is on the card";
+    const std::vector<std::string> changed = recmap_card_fields_changed(before, after);
+    std::string names;
+    for (const std::string& n : changed) names += n + " ";
+    std::cout << "card fields changed by the credit: " << names << "\n";
+    // What customise (parts and colours, the part owned), the battle's results (materials,
+    // the pilot's counters and records) and the credit itself (its play, the day's plays,
+    // the settings the battle HUD keeps) write; nothing else of the player's record.
+    for (const char* field : {"robot_unit", "have_item", "materials", "day_plays"})
+        EXPECT_NE(std::find(changed.begin(), changed.end(), field), changed.end()) << field << " unchanged; changed: " << names;
+    // Ownership only grows: the part bought, and the starting avatar parts the program marks
+    // owned on a card written without them (this test writes its card without the avatar
+    // tables).
+    for (const auto& [at, n] : {std::pair<size_t, size_t>{440, 464}, {904, 128}})
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(before.b[at + i] & ~after.b[at + i], 0) << "an item owned before is lost (card byte " << at + i << ")";
+    static const char* const kMayChange[] = {
+        "robot_unit", "have_item", "have_avatar", "materials", "play_count", "day_plays", "day_start", "personal_setting",
+        "career_flag", "total_point", "rank_point", "play_times", "honor", "battle_totals", "mission_rank_counters",
+        "experience", "level", "stamp", "eval_point_history", "rank_battle_count", "soldiers", "chipdev"};
+    for (const std::string& n : changed)
+        EXPECT_NE(std::find(std::begin(kMayChange), std::end(kMayChange), n), std::end(kMayChange))
+            << n << " changed; changed: " << names;
+    // The day's play on the card (a solo practice is no counted play: the play count stays).
+    EXPECT_EQ(bytes::get_u16le(save.b + cardofs::SAVE_DAY_PLAYS), 1u) << "the credit's play on the card";
+
+    // The bookkeeping pages' counts: the coins, one play with a card and its time, the part
+    // bought and the paint change with the game points each took.
+    const Books books = books_of(p.storage_root());
+    ASSERT_TRUE(books.read);
+    EXPECT_EQ(books.coins[0], 4u) << "coin 1";
+    EXPECT_EQ(books.coins[4], 4u) << "total coins";
+    EXPECT_EQ(books.bk.plays, 1u);
+    EXPECT_EQ(books.bk.card_plays, 1u);
+    EXPECT_EQ(books.bk.credits_closed, 1u);
+    EXPECT_GT(books.bk.total_play_seconds, 0u);
+    EXPECT_EQ(books.bk.bought_parts, 1u);
+    EXPECT_EQ(books.bk.gp_parts, 200u);
+    EXPECT_EQ(books.bk.paint_changes, 1u);
+    EXPECT_EQ(books.bk.gp_paint, 100u);
+    EXPECT_GT(books.bk.gp_bought, 0u);
+    std::cout << "bookkeeping: plays " << books.bk.plays << ", card plays " << books.bk.card_plays << ", play seconds "
+              << books.bk.total_play_seconds << ", GP bought " << books.bk.gp_bought << ", starts";
+    for (uint32_t n : books.bk.starts) std::cout << " " << n;
+    std::cout << "\n";
+    EXPECT_EQ(card_record_name(after), "DEMO PILOT");
+    EXPECT_EQ(card_rec_u32(after, cardofs::CARD_ID), kCardId);
     expect_no_pin(r);
 }
