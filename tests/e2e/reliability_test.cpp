@@ -84,7 +84,9 @@ TEST(Reliability, SignalRightAfterLaunchEndsCleanly) {
     ASSERT_TRUE(wait_catches(p.pid(), SIGTERM, 30000));
     const std::string early = p.output();
     p.signal(SIGTERM);
-    ProgramRun r = p.wait(60000);
+    // Longer than the program's own 60-s quit deadline, so a slow teardown shows as its
+    // "ending now" line and exit status rather than as a test timeout.
+    ProgramRun r = p.wait(120000);
     EXPECT_EQ(early.find("subsystems ready"), std::string::npos) << early;
     ASSERT_FALSE(r.timed_out) << r.log;
     EXPECT_EQ(r.term_signal, 0) << r.log;
