@@ -23,6 +23,7 @@
 #include "field/machine.h"
 #include "model/robact.h"
 #include "netform/forms.h"
+#include "objective/objective_objects.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
@@ -140,7 +141,7 @@ bool markable(uint32_t h, int owner) {
     }
     case OBJ_KIND_FIELD_OBJECT: {
         AetherRecord rec{};
-        if (!o.objectives || !o.objectives->aether_find(h, &rec)) return false;
+        if (!aether_find(h, &rec)) return false;
         const int st = rec.kind & 0xFF;
         if (st == 4 || st == 5 || st >= 8 || !(rec.life > 0)) return false;
         return other_side(rec.team);
@@ -148,8 +149,8 @@ bool markable(uint32_t h, int owner) {
     case OBJ_KIND_CONTROL_POINT_BASE: {
         Vec3 p{};
         const int index = obj_handle_index(h);
-        if (!o.objectives || !o.objectives->ctpt_get_point(index, &p)) return false;
-        return other_side(o.objectives->ctpt_get_point_info(index));
+        if (!ctpt_get_point(index, &p)) return false;
+        return other_side(ctpt_get_point_info(index));
     }
     case OBJ_KIND_ENEMY: return ene_get_kind_category(int32_t(h)) != 2;
     case OBJ_KIND_COMPOSITE: {

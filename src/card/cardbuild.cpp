@@ -311,6 +311,8 @@ void card_unregister_orvix() { set_web(false, 0, nullptr); }
 void save_slot_store_card_record(const CardRecord& rec) { save_record_from_card(rec, save_slot_record()); }
 void save_slot_count_day_play() { save_record_count_day_play(save_slot_record(), int64_t(std::time(nullptr))); }
 void save_slot_count_play() { save_record_count_play(save_slot_record()); }
+int save_slot_day_ends() { return save_record_day_ends(save_slot_record(), int64_t(std::time(nullptr))); }
+void save_slot_count_day_end() { save_record_count_day_end(save_slot_record(), int64_t(std::time(nullptr))); }
 
 static void set_kept(bool on) {
     PlayerSaveRecord& save = save_slot_record();

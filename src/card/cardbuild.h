@@ -53,6 +53,9 @@ void card_unregister_orvix();
 void save_slot_store_card_record(const CardRecord& rec);
 void save_slot_count_day_play();
 void save_slot_count_play();
+// Forced national-battle ends of the player in play today (the day-play window).
+int save_slot_day_ends();
+void save_slot_count_day_end();
 void save_slot_set_record_kept();
 void save_slot_clear_record_kept();
 int save_slot_record_index();

@@ -199,16 +199,34 @@ void save_record_count_play(PlayerSaveRecord& rec) {
     save_record_seal(rec);
 }
 
+namespace {
+// A window in the future (clock set back) has run out as well.
+bool day_window_open(const PlayerSaveRecord& rec, int64_t now) {
+    const int64_t start = int64_t(get_u64le(rec.b + cardofs::SAVE_DAY_START));
+    return start != 0 && now >= start && now - start < 86400;
+}
+// Starts a fresh window at `now` when the held one has run out: its counts start at 0.
+void day_window_roll(PlayerSaveRecord& rec, int64_t now) {
+    if (day_window_open(rec, now)) return;
+    put_u64le(rec.b + cardofs::SAVE_DAY_START, uint64_t(now));
+    put_u16le(rec.b + cardofs::SAVE_DAY_PLAYS, 0);
+    rec.b[cardofs::SAVE_DAY_ENDS] = 0;
+}
+}  // namespace
+
 void save_record_count_day_play(PlayerSaveRecord& rec, int64_t now) {
-    int64_t start = int64_t(get_u64le(rec.b + cardofs::SAVE_DAY_START));
-    uint16_t n = get_u16le(rec.b + cardofs::SAVE_DAY_PLAYS);
-    // A window in the future (clock set back) starts afresh as well.
-    if (start == 0 || now - start >= 86400 || now < start) {
-        start = now;
-        n = 0;
-    }
-    if (n < 0xFFFF) ++n;
-    put_u64le(rec.b + cardofs::SAVE_DAY_START, uint64_t(start));
-    put_u16le(rec.b + cardofs::SAVE_DAY_PLAYS, n);
+    day_window_roll(rec, now);
+    const uint16_t n = get_u16le(rec.b + cardofs::SAVE_DAY_PLAYS);
+    if (n < 0xFFFF) put_u16le(rec.b + cardofs::SAVE_DAY_PLAYS, uint16_t(n + 1));
+    save_record_seal(rec);
+}
+
+int save_record_day_ends(const PlayerSaveRecord& rec, int64_t now) {
+    return day_window_open(rec, now) ? rec.b[cardofs::SAVE_DAY_ENDS] : 0;
+}
+
+void save_record_count_day_end(PlayerSaveRecord& rec, int64_t now) {
+    day_window_roll(rec, now);
+    if (rec.b[cardofs::SAVE_DAY_ENDS] < 0xFF) ++rec.b[cardofs::SAVE_DAY_ENDS];
     save_record_seal(rec);
 }

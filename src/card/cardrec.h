@@ -51,6 +51,7 @@ constexpr size_t SAVE_FLAGS = 212;   // u32: 0x1000 record kept, 0x4000 name ref
 constexpr size_t SAVE_PLAY_COUNT = 216;     // u16, stops at 65535
 constexpr size_t SAVE_DAY_PLAYS = 218;      // u16
 constexpr size_t SAVE_DAY_START = 220;      // i64: start of the day-play window
+constexpr size_t SAVE_DAY_ENDS = 236;       // u8: forced national-battle ends in that window
 constexpr size_t SAVE_WEB_DATE = 80;        // i32 seconds: the web service's last change
 constexpr size_t SAVE_AVATAR_WORD = 228;    // u32 cleared when the avatar code changes
 constexpr size_t SAVE_CUSTOM = 276;         // CustomData (928 bytes)
@@ -142,3 +143,6 @@ void save_record_from_card(const CardRecord& card, PlayerSaveRecord& save);
 void card_record_from_save(const PlayerSaveRecord& save, CardRecord& card);
 void save_record_count_play(PlayerSaveRecord& rec);
 void save_record_count_day_play(PlayerSaveRecord& rec, int64_t now);
+// Forced national-battle ends in the day-play window; 0 once the window has run out.
+int save_record_day_ends(const PlayerSaveRecord& rec, int64_t now);
+void save_record_count_day_end(PlayerSaveRecord& rec, int64_t now);

@@ -1,7 +1,7 @@
 // The application core's imports with their working defaults: the platform's clock, no
 // render thread, no tuning owners, no card (rank 0, points that never run out), a
 // defragment day kept here, no backup, no session (clock 0, place 0, title link up), no
-// network-service session, nothing drawn, no message lists, no capture.
+// network-service session, nothing drawn, no message lists, no capture, no objectives.
 #include "core/core_imports.h"
 
 #include "platform/clock.h"
@@ -65,6 +65,29 @@ CoreImports make_defaults() {
     t.lines_clear = no_list_op;
     t.lines_age = no_age;
     t.capture_mode = zero;
+    // No stage objectives: no object of theirs is found.
+    t.ctpt_get_point_info = [](int32_t) -> int32_t { return -1; };
+    t.ctpt_get_point = [](int32_t, Vec3*) { return false; };
+    t.ctpt_team_core_position = [](int32_t, Vec3*) { return false; };
+    t.ctpt_machine_point = [](uint32_t, int, Vec3*) { return false; };
+    t.ctpt_machine_part_matrix = [](uint32_t, int, Mat4*) { return false; };
+    t.ctpt_part_matrix = [](int32_t, int, Mat4*) { return false; };
+    t.ctpt_position = [](int32_t, Vec3*) { return false; };
+    t.ctpt_pose = [](int32_t, Vec3*, Vec3*) { return false; };
+    t.ctpt_turn_rate = [](int32_t, Vec3*) { return false; };
+    t.ctpt_is_active = [](int32_t) { return false; };
+    t.ctpt_stage_object = [](int32_t) -> int32_t { return -1; };
+    t.vehicle_point = [](uint32_t, int, Vec3*) { return false; };
+    t.vehicle_part_matrix = [](uint32_t, int, Mat4*) { return false; };
+    t.stage_info_valid_index = [](uint32_t) -> int32_t { return -1; };
+    t.stage_info_stage_object = [](int32_t, int32_t*) { return false; };
+    t.stage_info_team = [](int32_t) -> int32_t { return -1; };
+    t.stage_info_point = [](int32_t, Vec3*) { return false; };
+    t.stage_info_part_matrix = [](int32_t, int, Mat4*) { return false; };
+    t.stage_info_pose = [](int32_t, Vec3*, Vec3*) { return false; };
+    t.aether_find = [](uint32_t, AetherRecord*) { return false; };
+    t.aether_part_matrix = [](uint32_t, int, Mat4*) { return false; };
+    t.aether_handle_point = [](uint32_t, Vec3*) { return false; };
     return t;
 }
 

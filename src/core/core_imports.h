@@ -2,15 +2,28 @@
 // these are a lower layer reaching higher ones: the render thread, the owners of the general
 // parameters' tuning entries, the card module's player data, operator settings, backup and
 // bookkeeping, the network session and the title-server link, the network service's
-// authentication and download instruction, the text printer, the timed message lists and the
-// screen capture's mode for the exposure gain; and the microsecond clock, which tests set.
-// Defaults are the answers of a program without the higher layer (no render thread, tuning
-// not taken, no card, not linked) and the platform's clock; start-up puts the real ones in
+// authentication and download instruction, the text printer, the timed message lists, the
+// screen capture's mode for the exposure gain and the stage objectives' objects for the object
+// accessors; and the microsecond clock, which tests set. Defaults are the answers of a
+// program without the higher layer (no render thread, tuning not taken, no card, not linked,
+// no objective objects) and the platform's clock; start-up puts the real ones in
 // (core_install.cpp). Tests replace the clock, the render-thread entries, the tuning, card,
 // network and backup entries, the text printer and the message lists
 // (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
+
+#include "base/mat.h"
+
+// A field object of the plant registry, as the object accessors read it.
+struct AetherRecord {
+    int32_t class_word;  // 6: enemy boss part, 7: field object, else stage object
+    int32_t kind;        // bits 12..19 of its type word
+    Vec3 position;
+    Vec3 rotation;       // Euler triple, applied Z-Y-X
+    float life, max_life;
+    int32_t team;
+};
 
 struct CoreImports {
     // Frame timing: the microsecond clock (a test replaces it), the render thread.
@@ -68,6 +81,32 @@ struct CoreImports {
 
     // Exposure gain: the screen-capture task's mode (the render copy on the render thread).
     int (*capture_mode)();
+
+    // The stage objectives' objects for the object accessors (core/objaccess.h): control
+    // points and their pods, vehicles, the recon facilities and the plant registry
+    // (objective/objective_objects.h says what each answers). The defaults find nothing.
+    int32_t (*ctpt_get_point_info)(int32_t index);
+    bool (*ctpt_get_point)(int32_t index, Vec3* out);
+    bool (*ctpt_team_core_position)(int32_t team, Vec3* out);
+    bool (*ctpt_machine_point)(uint32_t handle, int selector, Vec3* out);
+    bool (*ctpt_machine_part_matrix)(uint32_t handle, int part, Mat4* out);
+    bool (*ctpt_part_matrix)(int32_t index, int part, Mat4* out);
+    bool (*ctpt_position)(int32_t index, Vec3* out);
+    bool (*ctpt_pose)(int32_t index, Vec3* pos, Vec3* rot);
+    bool (*ctpt_turn_rate)(int32_t index, Vec3* out);
+    bool (*ctpt_is_active)(int32_t index);
+    int32_t (*ctpt_stage_object)(int32_t index);
+    bool (*vehicle_point)(uint32_t key, int selector, Vec3* out);
+    bool (*vehicle_part_matrix)(uint32_t key, int part, Mat4* out);
+    int32_t (*stage_info_valid_index)(uint32_t key);
+    bool (*stage_info_stage_object)(int32_t index, int32_t* stgobj);
+    int32_t (*stage_info_team)(int32_t index);
+    bool (*stage_info_point)(int32_t index, Vec3* out);
+    bool (*stage_info_part_matrix)(int32_t index, int part, Mat4* out);
+    bool (*stage_info_pose)(int32_t index, Vec3* pos, Vec3* rot);
+    bool (*aether_find)(uint32_t key, AetherRecord* out);
+    bool (*aether_part_matrix)(uint32_t key, int part, Mat4* out);
+    bool (*aether_handle_point)(uint32_t handle, Vec3* out);
 };
 
 // The platform's microsecond clock as frame timing reads it (the default and the real one).

@@ -17,6 +17,7 @@
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
 #include "objective/msglist.h"
+#include "objective/objective_objects.h"
 #include "render/capture.h"
 #include "render/render_thread.h"
 #include "render/txt.h"
@@ -126,6 +127,28 @@ void rows(ImportsRows& r) {
     r.row("lines_clear", t.lines_clear, lines_clear);
     r.row("lines_age", t.lines_age, lines_age);
     r.row("capture_mode", t.capture_mode, capture_render_mode);
+    r.row("ctpt_get_point_info", t.ctpt_get_point_info, ::ctpt_get_point_info);
+    r.row("ctpt_get_point", t.ctpt_get_point, ::ctpt_get_point);
+    r.row("ctpt_team_core_position", t.ctpt_team_core_position, ::ctpt_team_core_position);
+    r.row("ctpt_machine_point", t.ctpt_machine_point, ::ctpt_machine_point);
+    r.row("ctpt_machine_part_matrix", t.ctpt_machine_part_matrix, ::ctpt_machine_part_matrix);
+    r.row("ctpt_part_matrix", t.ctpt_part_matrix, ::ctpt_part_matrix);
+    r.row("ctpt_position", t.ctpt_position, ::ctpt_position);
+    r.row("ctpt_pose", t.ctpt_pose, ::ctpt_pose);
+    r.row("ctpt_turn_rate", t.ctpt_turn_rate, ::ctpt_turn_rate);
+    r.row("ctpt_is_active", t.ctpt_is_active, ::ctpt_is_active);
+    r.row("ctpt_stage_object", t.ctpt_stage_object, ::ctpt_stage_object);
+    r.row("vehicle_point", t.vehicle_point, ::vehicle_point);
+    r.row("vehicle_part_matrix", t.vehicle_part_matrix, ::vehicle_part_matrix);
+    r.row("stage_info_valid_index", t.stage_info_valid_index, ::stage_info_valid_index);
+    r.row("stage_info_stage_object", t.stage_info_stage_object, ::stage_info_stage_object);
+    r.row("stage_info_team", t.stage_info_team, ::stage_info_team);
+    r.row("stage_info_point", t.stage_info_point, ::stage_info_point);
+    r.row("stage_info_part_matrix", t.stage_info_part_matrix, ::stage_info_part_matrix);
+    r.row("stage_info_pose", t.stage_info_pose, ::stage_info_pose);
+    r.row("aether_find", t.aether_find, ::aether_find);
+    r.row("aether_part_matrix", t.aether_part_matrix, ::aether_part_matrix);
+    r.row("aether_handle_point", t.aether_handle_point, ::aether_handle_point);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/objaccess.h"
+#include "core/core_imports.h"
 #include "core/objowner_seam.h"
 
 namespace {
@@ -27,10 +28,6 @@ constexpr float AIM_Y_FIELD_DOWN[AIM_SELECTORS][4] = {
 // Enemy category from a handle's bits 0..2; -1: none.
 constexpr int ENEMY_CATEGORY[8] = {0, 1, 2, 3, 0, 4, -1, -1};
 constexpr int ENEMY_CATEGORY_MAIN_BOSS = 2;
-// Field-object manager lists searched for composite sub-kinds.
-constexpr int FIELD_LIST_OF_LIST3 = 3;
-constexpr int FIELD_LIST_OF_LIST2 = 2;
-constexpr int FIELD_LIST_MAX_VISITS = 1 << 16;  // a broken list ends the search, not the game
 constexpr int AETHER_KIND_BOSS_PART = 6;
 constexpr int AETHER_CLASS_BOSS_PART = 6;
 constexpr int AETHER_CLASS_FIELD_OBJECT = 7;
@@ -53,20 +50,6 @@ bool resolve(const ObjHandle& h, Ref& r) {
 
 void add_y(Vec3* v, float dy) { v->y += dy; }
 
-bool list_point(uint32_t handle, int list, Vec3* out) {
-    ObjOwnerObjectivesIF* obj = g_owners.objectives;
-    if (!obj) return false;
-    const void* o = obj->aether_list_first(list);
-    for (int visits = 0; o && visits < FIELD_LIST_MAX_VISITS; ++visits) {
-        if (obj->aether_object_key(o) == handle) {
-            obj->aether_object_point(o, out);
-            return true;
-        }
-        o = obj->aether_list_next(o);
-    }
-    return false;
-}
-
 int field_column(int kind) {
     if (kind < 0) kind = 0;
     if (kind > 7) kind = 7;
@@ -74,9 +57,9 @@ int field_column(int kind) {
 }
 
 bool field_object_aim(const ObjHandle& h, uint32_t key, int sel, Vec3* out, bool have_out) {
-    ObjOwnerObjectivesIF* obj = g_owners.objectives;
+    const CoreImports& obj = core_imports();
     AetherRecord rec;
-    if (!obj || !obj->aether_find(key, &rec)) return false;
+    if (!obj.aether_find(key, &rec)) return false;
     if (rec.kind == AETHER_KIND_BOSS_PART) {
         return g_owners.enemies && g_owners.enemies->ene_boss_of_object_point(h, sel, out);
     }
@@ -118,11 +101,10 @@ bool enemy_aim(const ObjHandle& h, int32_t index, int sel, Vec3* out, bool have_
 
 // The stage object of a stage-information entry, -1 when there is none.
 int32_t stage_info_object(uint32_t key) {
-    ObjOwnerObjectivesIF* obj = g_owners.objectives;
-    if (!obj) return -1;
-    const int32_t vi = obj->stage_info_valid_index(key);
+    const CoreImports& obj = core_imports();
+    const int32_t vi = obj.stage_info_valid_index(key);
     int32_t so = -1;
-    if (vi == -1 || !obj->stage_info_stage_object(vi, &so)) return -1;
+    if (vi == -1 || !obj.stage_info_stage_object(vi, &so)) return -1;
     return so;
 }
 
@@ -144,15 +126,15 @@ int32_t obj_handle_team(const ObjHandle& h) {
     case 2: return o.players ? o.players->get_player_team(int32_t((h >> 22) & 0x3F)) : -1;
     case 3: {
         AetherRecord rec;
-        return o.objectives && o.objectives->aether_find(h, &rec) ? rec.team : -1;
+        return core_imports().aether_find(h, &rec) ? rec.team : -1;
     }
-    case 4: return o.objectives ? o.objectives->ctpt_get_point_info(r.index) : -1;
+    case 4: return core_imports().ctpt_get_point_info(r.index);
     case 11: return o.enemies ? o.enemies->ene_stage_has_enemies(-1) : -1;
     case 12:
         if (r.sub == OBJ_SUB_MARKER)
             return o.field_equip && o.field_equip->marker_team(h, &team) ? team : -1;
-        if (r.sub == OBJ_SUB_STAGE_INFO && o.objectives)
-            return o.objectives->stage_info_team(o.objectives->stage_info_valid_index(uint32_t(r.index)));
+        if (r.sub == OBJ_SUB_STAGE_INFO)
+            return core_imports().stage_info_team(core_imports().stage_info_valid_index(uint32_t(r.index)));
         return -1;
     default: return -1;
     }
@@ -175,14 +157,14 @@ bool obj_handle_is_enemy_of(const ObjHandle& h, int32_t player_id) {
         break;
     case 3: {
         AetherRecord rec;
-        if (o.objectives && o.objectives->aether_find(r.key, &rec)) team = rec.team;
+        if (core_imports().aether_find(r.key, &rec)) team = rec.team;
         break;
     }
     case 12:
         if (r.sub == OBJ_SUB_MARKER) {
             if (!o.field_equip || !o.field_equip->marker_team(r.key, &team)) team = -1;
-        } else if (r.sub == OBJ_SUB_STAGE_INFO && o.objectives) {
-            team = o.objectives->stage_info_team(o.objectives->stage_info_valid_index(r.key));
+        } else if (r.sub == OBJ_SUB_STAGE_INFO) {
+            team = core_imports().stage_info_team(core_imports().stage_info_valid_index(r.key));
         } else {
             return false;
         }
@@ -211,14 +193,14 @@ bool obj_handle_aim_point(const ObjHandle& h, int sel, Vec3* out) {
         return true;
     }
     case 1:
-        if (!o.field_equip || !o.objectives) return false;
+        if (!o.field_equip) return false;
         if (o.field_equip->machine_type_class(r.key) == 0)
-            return o.objectives->ctpt_machine_point(r.key, sel, dst);
-        return o.objectives->vehicle_point(r.key, sel, dst);
+            return core_imports().ctpt_machine_point(r.key, sel, dst);
+        return core_imports().vehicle_point(r.key, sel, dst);
     case 2: return o.field_equip && o.field_equip->item_find_position(r.key, dst);
     case 3: return field_object_aim(h, r.key, sel, dst, have_out);
     case 4:
-        if (!o.objectives || !o.objectives->ctpt_get_point(int32_t(r.key), dst)) return false;
+        if (!core_imports().ctpt_get_point(int32_t(r.key), dst)) return false;
         add_y(dst, AIM_Y_CTPT[sel]);
         return true;
     case 5:
@@ -230,18 +212,16 @@ bool obj_handle_aim_point(const ObjHandle& h, int sel, Vec3* out) {
         add_y(dst, AIM_Y_STGOBJ[sel]);
         return true;
     case 8:
-        return o.objectives &&
-               o.objectives->ctpt_team_core_position(o.objectives->ctpt_get_point_info(int32_t(r.key)), dst);
+        return core_imports().ctpt_team_core_position(core_imports().ctpt_get_point_info(int32_t(r.key)), dst);
     case 11: return enemy_aim(h, r.index, sel, dst, have_out);
     case 12:
         switch (r.sub) {
         case OBJ_SUB_MARKER: return o.field_equip && o.field_equip->marker_get_position(r.key, sel, dst);
-        case OBJ_SUB_FIELD_LIST3: return list_point(h, FIELD_LIST_OF_LIST3, dst);
-        case OBJ_SUB_FIELD_LIST2: return list_point(h, FIELD_LIST_OF_LIST2, dst);
+        case OBJ_SUB_FIELD_LIST3:
+        case OBJ_SUB_FIELD_LIST2: return core_imports().aether_handle_point(h, dst);
         case OBJ_SUB_STAGE_INFO: {
-            if (!o.objectives) return false;
-            const int32_t vi = o.objectives->stage_info_valid_index(r.key);
-            if (vi == -1 || !o.objectives->stage_info_point(vi, dst)) return false;
+            const int32_t vi = core_imports().stage_info_valid_index(r.key);
+            if (vi == -1 || !core_imports().stage_info_point(vi, dst)) return false;
             add_y(dst, AIM_Y_STAGE_INFO[sel]);
             return true;
         }
@@ -264,20 +244,20 @@ bool obj_handle_part_matrix(const ObjHandle& h, int part, Mat4* out) {
     switch (r.kind) {
     case 0: return o.players && o.players->player_part_matrix(r.index, part, dst);
     case 1:
-        if (!o.field_equip || !o.objectives) return false;
+        if (!o.field_equip) return false;
         if (o.field_equip->machine_type_class(r.key) == 0)
-            return o.objectives->ctpt_machine_part_matrix(h, part, dst);
-        return o.objectives->vehicle_part_matrix(r.key, part, dst);
+            return core_imports().ctpt_machine_part_matrix(h, part, dst);
+        return core_imports().vehicle_part_matrix(r.key, part, dst);
     case 2: return o.field_equip && o.field_equip->item_part_matrix(h, dst);
     case 3: {
         AetherRecord rec;
-        const int32_t cls = o.objectives && o.objectives->aether_find(h, &rec) ? rec.class_word : -1;
+        const int32_t cls = core_imports().aether_find(h, &rec) ? rec.class_word : -1;
         if (cls == AETHER_CLASS_BOSS_PART) return o.enemies && o.enemies->ene_boss_part_matrix(h, part, dst);
-        if (cls == AETHER_CLASS_FIELD_OBJECT) return o.objectives->aether_part_matrix(h, part, dst);
+        if (cls == AETHER_CLASS_FIELD_OBJECT) return core_imports().aether_part_matrix(h, part, dst);
         return o.stage && o.stage->stgobj_part_matrix(StgObjVia::Object, h, part, dst);
     }
     case 4:
-    case 8: return o.objectives && o.objectives->ctpt_part_matrix(r.index, part, dst);
+    case 8: return core_imports().ctpt_part_matrix(r.index, part, dst);
     case 5: return o.stage && o.stage->stgobj_part_matrix(StgObjVia::Point, uint32_t(r.index), part, dst);
     case 6: return o.stage && o.stage->stgobj_part_matrix(StgObjVia::Unit, uint32_t(r.index), part, dst);
     case 11: return o.enemies && o.enemies->ene_part_matrix(h, part, dst);
@@ -285,9 +265,8 @@ bool obj_handle_part_matrix(const ObjHandle& h, int part, Mat4* out) {
         switch (r.sub) {
         case OBJ_SUB_MARKER: return o.field_equip && o.field_equip->marker_part_matrix(h, part, dst);
         case OBJ_SUB_STAGE_INFO: {
-            if (!o.objectives) return false;
-            const int32_t vi = o.objectives->stage_info_valid_index(r.key);
-            return vi != -1 && o.objectives->stage_info_part_matrix(vi, part, dst);
+            const int32_t vi = core_imports().stage_info_valid_index(r.key);
+            return vi != -1 && core_imports().stage_info_part_matrix(vi, part, dst);
         }
         case OBJ_SUB_STGOBJ_SPOT:
             return o.stage && o.stage->stgobj_part_matrix(StgObjVia::Spot, r.key, part, dst);
@@ -307,7 +286,7 @@ bool obj_handle_position(const ObjHandle& h, Vec3* out) {
     case 1: return o.field_equip && o.field_equip->machine_position(h, dst);
     case 2: return o.field_equip && o.field_equip->item_position(h, dst);
     case 3: return o.stage && o.stage->stgobj_position(StgObjVia::Object, h, dst);
-    case 4: return o.objectives && o.objectives->ctpt_position(r.index, dst);
+    case 4: return core_imports().ctpt_position(r.index, dst);
     case 5: return o.stage && o.stage->stgobj_position(StgObjVia::Point, uint32_t(r.index), dst);
     case 6: return o.stage && o.stage->stgobj_position(StgObjVia::Unit, uint32_t(r.index), dst);
     case 11: return o.enemies && o.enemies->ene_position(h, dst);
@@ -334,7 +313,7 @@ bool obj_handle_pose(const ObjHandle& h, Vec3* pos, Vec3* rot) {
     case 1: return o.field_equip && o.field_equip->machine_pose(h, p, q);
     case 2: return o.field_equip && o.field_equip->item_pose(h, p, q);
     case 3: return o.stage && o.stage->stgobj_pose(StgObjVia::Object, h, p, q);
-    case 4: return o.objectives && o.objectives->ctpt_pose(r.index, p, q);
+    case 4: return core_imports().ctpt_pose(r.index, p, q);
     case 5: return o.stage && o.stage->stgobj_pose(StgObjVia::Point, uint32_t(r.index), p, q);
     case 6: return o.stage && o.stage->stgobj_pose(StgObjVia::Unit, uint32_t(r.index), p, q);
     case 11:
@@ -343,7 +322,7 @@ bool obj_handle_pose(const ObjHandle& h, Vec3* pos, Vec3* rot) {
     case 12:
         if (r.sub == OBJ_SUB_STAGE_INFO) {
             if (stage_info_object(r.key) == -1) return false;
-            return o.objectives->stage_info_pose(o.objectives->stage_info_valid_index(r.key), p, q);
+            return core_imports().stage_info_pose(core_imports().stage_info_valid_index(r.key), p, q);
         }
         if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stage && o.stage->stgobj_pose(StgObjVia::Spot, r.key, p, q);
         return false;
@@ -360,7 +339,7 @@ bool obj_handle_turn_rate(const ObjHandle& h, Vec3* out) {
     switch (r.kind) {
     case 1: return o.field_equip && o.field_equip->machine_turn_rate(h, dst);
     case 3: return o.stage && o.stage->stgobj_turn_rate(StgObjVia::Object, h, dst);
-    case 4: return o.objectives && o.objectives->ctpt_turn_rate(r.index, dst);
+    case 4: return core_imports().ctpt_turn_rate(r.index, dst);
     case 5: return o.stage && o.stage->stgobj_turn_rate(StgObjVia::Point, uint32_t(r.index), dst);
     case 6: return o.stage && o.stage->stgobj_turn_rate(StgObjVia::Unit, uint32_t(r.index), dst);
     case 11:
@@ -385,7 +364,7 @@ bool obj_handle_is_alive(const ObjHandle& h) {
     switch (r.kind) {
     case 1: return o.field_equip && o.field_equip->machine_stage_is_active(h);
     case 3: return o.stage && o.stage->stgobj_is_active(StgObjVia::Object, h);
-    case 4: return o.objectives && o.objectives->ctpt_is_active(r.index);
+    case 4: return core_imports().ctpt_is_active(r.index);
     case 5: return o.stage && o.stage->stgobj_is_active(StgObjVia::Point, uint32_t(r.index));
     case 6: return o.stage && o.stage->stgobj_is_active(StgObjVia::Unit, uint32_t(r.index));
     case 12:
@@ -408,7 +387,7 @@ int32_t* obj_handle_stage_object(const ObjHandle& h, int32_t* out) {
     switch (r.kind) {
     case 1: if (o.field_equip) *out = o.field_equip->machine_stage_object(h); break;
     case 3: if (o.stage) *out = o.stage->stgobj_stage_object(StgObjVia::Object, h); break;
-    case 4: if (o.objectives) *out = o.objectives->ctpt_stage_object(r.index); break;
+    case 4: *out = core_imports().ctpt_stage_object(r.index); break;
     case 5: if (o.stage) *out = o.stage->stgobj_stage_object(StgObjVia::Point, uint32_t(r.index)); break;
     case 6: if (o.stage) *out = o.stage->stgobj_stage_object(StgObjVia::Unit, uint32_t(r.index)); break;
     case 12:

@@ -1,6 +1,7 @@
 // What the object accessors (core/objaccess.h) ask of the modules that own each kind of
-// object. Each owning subsystem implements its interface (forwarding to its own
-// functions of the same names) and installs it with objhandle_set_owners(); a missing
+// object; the stage objectives answer through the core's imports (core_imports.h). Each
+// owning subsystem implements its interface (forwarding to its own functions of the same
+// names) and installs it with objhandle_set_owners(); a missing
 // owner makes every question about its objects fail (false / -1). The lookups that
 // the owners do in two steps (find a record, then read it) are folded into one call
 // that fails when the record is missing. Out pointers passed here are never null.
@@ -41,50 +42,6 @@ public:
     virtual bool marker_team(uint32_t handle, int32_t* team) = 0;  // marker_find; false: none
     virtual bool marker_get_position(uint32_t key, int selector, Vec3* out) = 0;  // marker_find + get
     virtual bool marker_part_matrix(uint32_t handle, int part, Mat4* out) = 0;
-};
-
-// A field object of the registry of the stage-objectives subsystem.
-struct AetherRecord {
-    int32_t class_word;  // 6: enemy boss part, 7: field object, else stage object
-    int32_t kind;        // bits 12..19 of its type word
-    Vec3 position;
-    Vec3 rotation;       // Euler triple, applied Z-Y-X
-    float life, max_life;
-    int32_t team;
-};
-
-// Control points, vehicles, stage information and field objects (stage objectives).
-class ObjOwnerObjectivesIF {
-public:
-    virtual ~ObjOwnerObjectivesIF() = default;
-    virtual int32_t ctpt_get_point_info(int32_t index) = 0;  // the team, -1 when none
-    virtual bool ctpt_get_point(int32_t index, Vec3* out) = 0;
-    virtual bool ctpt_team_core_position(int32_t team, Vec3* out) = 0;
-    virtual bool ctpt_machine_point(uint32_t key, int selector, Vec3* out) = 0;
-    virtual bool ctpt_machine_part_matrix(uint32_t key, int part, Mat4* out) = 0;
-    virtual bool ctpt_part_matrix(int32_t index, int part, Mat4* out) = 0;
-    virtual bool ctpt_position(int32_t index, Vec3* out) = 0;
-    virtual bool ctpt_pose(int32_t index, Vec3* pos, Vec3* rot) = 0;
-    virtual bool ctpt_turn_rate(int32_t index, Vec3* out) = 0;
-    virtual bool ctpt_is_active(int32_t index) = 0;
-    virtual int32_t ctpt_stage_object(int32_t index) = 0;
-    virtual bool vehicle_point(uint32_t key, int selector, Vec3* out) = 0;  // false: no vehicle
-    virtual bool vehicle_part_matrix(uint32_t key, int part, Mat4* out) = 0;
-    virtual int32_t stage_info_valid_index(uint32_t key) = 0;
-    // stage_info_get: false when there is no entry, else its stage-object word.
-    virtual bool stage_info_stage_object(int32_t index, int32_t* stgobj) = 0;
-    virtual int32_t stage_info_team(int32_t index) = 0;
-    virtual bool stage_info_point(int32_t index, Vec3* out) = 0;
-    virtual bool stage_info_part_matrix(int32_t index, int part, Mat4* out) = 0;
-    virtual bool stage_info_pose(int32_t index, Vec3* pos, Vec3* rot) = 0;
-    virtual bool aether_find(uint32_t key, AetherRecord* out) = 0;
-    virtual bool aether_part_matrix(uint32_t key, int part, Mat4* out) = 0;
-    // The field-object manager's lists: null when the manager does not exist or the
-    // list is empty; objects are visited with aether_list_next until it gives null.
-    virtual const void* aether_list_first(int list) = 0;
-    virtual const void* aether_list_next(const void* object) = 0;
-    virtual uint32_t aether_object_key(const void* object) = 0;
-    virtual bool aether_object_point(const void* object, Vec3* out) = 0;
 };
 
 // Which stage object a stage-object question is about.
@@ -130,7 +87,6 @@ public:
 struct ObjOwners {
     ObjOwnerPlayersIF* players = nullptr;
     ObjOwnerFieldEquipIF* field_equip = nullptr;
-    ObjOwnerObjectivesIF* objectives = nullptr;
     ObjOwnerStageIF* stage = nullptr;
     ObjOwnerEnemiesIF* enemies = nullptr;
 };

@@ -5,6 +5,20 @@
 #include "field/field_links.h"
 #include "field/item.h"
 
+// An entry of the enemies' target list as the items see it (zako and enemy objects): its
+// handle, position, whether its unit lives and is engaged, its category (1 zako, 4 enemy
+// object) and its target attribute.
+struct FieldEnemyTarget {
+    uint32_t handle = 0xFFFFFFFFu;
+    Vec3 pos{0, 0, 0};
+    bool alive = false;
+    bool active = false;
+    int type = 0;
+    int attr = 0;
+};
+// Fills at most `max` entries from the enemies' target list; the count filled.
+int item_enemy_targets(FieldEnemyTarget* out, int max);
+
 struct ItemList {
     std::list<ItemWork> items;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "score/score_events.h"
+#include "enemy/ene_hits.h"
 #include "field/happening.h"
 #include "field/item_internal.h"
 #include "field/marker.h"
@@ -207,13 +208,10 @@ int item_sense(ItemWork& it) {
 
     // Enemies (bosses and enemy objects); their list gives no velocity, so the point is
     // tested on its own.
-    const FieldLinks& l = field_links();
-    if (l.enemy_targets && l.enemy_set_detected) {
-        FieldEnemyTarget list[64];
-        const int n = std::min(l.enemy_targets(list, 64), 64);
-        for (int i = 0; i < n; ++i)
-            if ((list[i].type == 1 || list[i].type == 4) && item_in_sense_range(list[i].pos, it, nullptr))
-                l.enemy_set_detected(list[i].handle, owner, t);
-    }
+    FieldEnemyTarget list[64];
+    const int n = item_enemy_targets(list, 64);
+    for (int i = 0; i < n; ++i)
+        if ((list[i].type == 1 || list[i].type == 4) && item_in_sense_range(list[i].pos, it, nullptr))
+            ene_set_detected(EnemyId(list[i].handle), owner, false, t);
     return count;
 }

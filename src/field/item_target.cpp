@@ -10,6 +10,8 @@
 #include "base/quat.h"
 #include "core/gamerule.h"
 #include "core/objaccess.h"
+#include "enemy/ene_hits.h"
+#include "enemy/ene_record.h"
 #include "field/item_internal.h"
 #include "field/machine.h"
 #include "objective/plant.h"
@@ -152,16 +154,12 @@ bool test_plant(int32_t key, const ItemTargetQuery& q, Vec3& aim, float& d2) {
 bool test_enemy(const FieldEnemyTarget& e, const ItemTargetQuery& q, Vec3& aim, float& d2) {
     const int m = q.filter;
     if (!(m == 1 || m == 2 || m == 8 || m == 16 || m == 32 || m == 128)) return false;
-    if (!(e.life > 0) || !e.active || (e.type != 1 && e.type != 4)) return false;
+    if (!e.alive || !e.active || (e.type != 1 && e.type != 4)) return false;
     if (m == 8 && e.attr == 0) return false;
     aim = e.pos;
     return in_reach(q, aim, m == 8 ? 10.0f : 0.0f, d2);
 }
 
-int enemy_list(FieldEnemyTarget* out, int max) {
-    if (!field_links().enemy_targets) return 0;
-    return std::clamp(field_links().enemy_targets(out, max), 0, max);
-}
 
 // The line from the eye to the aim point against the stage's field (robots, machines and
 // other bodies do not hide a target).
@@ -175,7 +173,7 @@ bool recheck(const ItemTargetQuery& q, uint32_t h, Vec3& aim) {
     case 3: return test_plant(int32_t(h), q, aim, d2);
     case 11: {
         FieldEnemyTarget list[64];
-        const int n = enemy_list(list, 64);
+        const int n = item_enemy_targets(list, 64);
         for (int i = 0; i < n; ++i)
             if (list[i].handle == h) return test_enemy(list[i], q, aim, d2);
         return false;
@@ -185,6 +183,27 @@ bool recheck(const ItemTargetQuery& q, uint32_t h, Vec3& aim) {
 }
 
 }  // namespace
+
+int item_enemy_targets(FieldEnemyTarget* out, int max) {
+    if (!out) return 0;
+    int n = 0;
+    // The record list holds at most ENE_RECORD_MAX entries; the bound keeps a broken list
+    // from holding the frame.
+    int visits = 0;
+    for (EneRecord* r = ene_target_first(); r && n < max && visits < ENE_RECORD_MAX; r = ene_target_next(r), ++visits) {
+        if (!ene_target_is_zako(*r) && !ene_target_is_object(*r)) continue;
+        FieldEnemyTarget& t = out[n];
+        t = FieldEnemyTarget{};
+        if (!ene_target_get_position(*r, t.pos)) continue;
+        t.handle = uint32_t(r->id);
+        t.alive = ene_target_alive(*r);
+        t.active = ene_target_engaged(*r);
+        t.type = r->category;
+        t.attr = ene_get_target_attr(*r);
+        ++n;
+    }
+    return n;
+}
 
 void item_target_scan(uint32_t* out, const ItemTargetQuery& q, Vec3* aim) {
     if (!out) return;
@@ -228,7 +247,7 @@ void item_target_scan(uint32_t* out, const ItemTargetQuery& q, Vec3* aim) {
         }
     if (q.classes & ITC_ENEMIES) {
         FieldEnemyTarget list[64];
-        const int n = enemy_list(list, 64);
+        const int n = item_enemy_targets(list, 64);
         for (int i = 0; i < n; ++i)
             if (test_enemy(list[i], q, a, d2)) take(list[i].handle, a, d2);
     }

@@ -314,6 +314,8 @@ void NetworkTask::check_fallback() {
     if (svr.mode != 0 || !player_id_assigned) return;
     if (ping.lost() || cur->is_gs_lost()) fallback_active = true;
     if (fallback_active && fallback_allowed) {
+        log_print(LOG_STAMP | LOG_SEV_NOTICE,
+                  "gamenet: the room's game server is lost; the battle goes on against this cabinet's own\n");
         svr.server_flag = 1;
         push_local_sender();
         net_connect_distributor();

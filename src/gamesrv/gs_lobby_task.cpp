@@ -5,6 +5,7 @@
 
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/task.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
@@ -38,6 +39,7 @@ void show_text(LobbyTaskWork& w, const char* name, bool loop) {
 }
 
 void fail_flow(LobbyTaskWork& w) {
+    log_print(LOG_STAMP | LOG_SEV_NOTICE, "lobby: the match could not be reached; the credit goes back to the mode select\n");
     show_text(w, "txt_failure_menu", false);
     w.failed = true;
     w.delay = 120;

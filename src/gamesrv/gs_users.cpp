@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "gamenet/local_sender.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_battle.h"
@@ -150,6 +151,10 @@ void GsGame::users_on_game_in(NetSource, const NetForm_GameIn5& form) {
         }
     }
     if (!ok) {
+        log_print(LOG_STAMP | LOG_SEV_NOTICE,
+                  "gamesrv: entry of station 0x%08x refused (%s, %d of %d players, room %s)\n", spid,
+                  watcher ? "watcher" : "pilot", player_entry_count(), int(setting.rule.max_client),
+                  room_open ? "open" : "closed");
         send_game_in_refusal(spid);
         return;
     }
@@ -312,6 +317,8 @@ void GsGame::users_admit_step(int j) {
     ++u.attempts;
     if (u.attempts >= kAdmitAttempts || team < 0) {
         const uint32_t spid = u.spid();
+        log_print(LOG_STAMP | LOG_SEV_NOTICE, "gamesrv: entry of station 0x%08x refused (no place on %s)\n", spid,
+                  team < 0 ? "either team" : "its team");
         send_game_in_refusal(spid);
         users_leave(spid);
     }

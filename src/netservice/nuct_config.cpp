@@ -147,8 +147,16 @@ bool nuct_store_parameters(const uint8_t* block, uint32_t a, uint32_t b, uint32_
 
 bool nuct_load_parameters(uint8_t* block, uint32_t* a, uint32_t* b, uint32_t* c) {
     static ServerParamRecord rec;
-    // A missing or broken record reads as zeros: stamps 0 make the session fetch anew.
-    server_param_record_load(rec);
+    // A missing or broken record reads with stamps 0, so the session fetches anew; its block
+    // is the general parameters in use, since the answers fill in only parts of it and the
+    // whole block is stored back (zeros would leave every rule template empty).
+    static_assert(SERVER_PARAM_BLOCK == GEN_PARAM_SIZE);
+    if (!server_param_record_load(rec)) {
+        server_param_record_make(rec, gen_param_get(nullptr), 0, 0, 0);
+        static bool told = false;
+        if (!told) log_print(LOG_STAMP | LOG_SEV_NOTICE, "server parameters: none stored; the general parameters in use stand in\n");
+        told = true;
+    }
     if (block) std::memcpy(block, rec.b + 24, SERVER_PARAM_BLOCK);
     if (a) *a = get_u32le(rec.b + 8);
     if (b) *b = get_u32le(rec.b + 12);

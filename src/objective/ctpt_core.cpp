@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/frametiming.h"
+#include "field/happening.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
 #include "hud/battle_hud.h"
@@ -40,8 +41,9 @@ bool ctpt_core_damage(int n, float x, int attacker, bool held, bool boss) {
     if (!friendly_fire_allowed() && attacker_team >= 0 && attacker_team == owner) return false;
     const float passed = x;
     if ((owner == 0 || owner == 1) && w->bases[owner] && ctpt_entry_owner(*w->bases[owner]) == owner) x *= 0.5f;
-    const ObjectiveLinks& l = objective_links();
-    const float f = l.happening_damage_factor ? l.happening_damage_factor() : 0.0f;
+    // While the cores' shields fail, the happening's value multiplies the damage.
+    float f = 0.0f;
+    if (!happening_core_shield_value(&f) || !std::isfinite(f)) f = 0.0f;
     if (f > 0.0f) x *= f;
     x *= w->params.damage_factor;
     float cap = float(w->params.damage_cap);

@@ -1,8 +1,7 @@
 // What the objectives (control points, cores, the stage-information table, plants) still
-// call through links: the HUD's core alarm and the happenings' damage factor (owners not
-// built), the stage objects' matrices, positional sounds, the spawn spots' and ground
-// probes, the main boss's position and an observer of the forms
-// queued. Every entry may be null: nothing happens and the neutral answer is taken; the
+// call through links: the HUD's core alarm (its owner not built), the stage objects'
+// matrices, positional sounds, the spawn spots' and ground probes, the main boss's
+// position and an observer of the forms queued. Every entry may be null: nothing happens and the neutral answer is taken; the
 // sound and probe entries then reach their layers. Scoring, the battle situation's
 // core gauges, the capture notices and the crystals' Aether drop are plain calls.
 #pragma once
@@ -15,8 +14,6 @@ class AbstractNetForm;
 struct ObjectiveLinks {
     // The HUD's core alarm of a team.
     void (*core_alarm)(int team) = nullptr;
-    // Battle happenings: the active damage factor (0 or less: none).
-    float (*happening_damage_factor)() = nullptr;
     bool (*scene_sound_flag)() = nullptr;  // default true
     // The matrix of a stage object named by its id (false: none).
     bool (*object_matrix)(int32_t object, Mat4& out) = nullptr;

@@ -136,6 +136,18 @@ TEST(SaveRecord, InitSealNamesAndCounters) {
     EXPECT_EQ(bytes::get_u16le(rec.b + cardofs::SAVE_DAY_PLAYS), 1);
     save_record_count_day_play(rec, t0);   // clock set back: a fresh window
     EXPECT_EQ(bytes::get_u16le(rec.b + cardofs::SAVE_DAY_PLAYS), 1);
+    // Forced ends count in the same window and lapse with it.
+    save_record_count_day_end(rec, t0 + 10);
+    save_record_count_day_end(rec, t0 + 20);
+    EXPECT_TRUE(save_record_valid(rec));
+    EXPECT_EQ(save_record_day_ends(rec, t0 + 86399), 2);
+    EXPECT_EQ(save_record_day_ends(rec, t0 + 86400), 0);
+    EXPECT_EQ(save_record_day_ends(rec, t0 - 1), 0);
+    save_record_count_day_play(rec, t0 + 86400);  // the next day's first play
+    EXPECT_EQ(save_record_day_ends(rec, t0 + 86401), 0);
+    save_record_count_day_end(rec, t0 + 86402);
+    EXPECT_EQ(save_record_day_ends(rec, t0 + 86403), 1);
+    EXPECT_EQ(bytes::get_u16le(rec.b + cardofs::SAVE_DAY_PLAYS), 1);
 }
 
 TEST_F(SramFixture, CardBackupRecordSurvivesAndRejectsDamage) {

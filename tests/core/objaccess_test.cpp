@@ -110,8 +110,8 @@ TEST_F(ObjHandleAccess, AimPoints) {
         {ENEMY_ZAKO, 0, true, {70, 0, 0}},
         {ENEMY_BOSS, 0, true, {71, 0, 0}},
         {MARKER9, 3, true, {80, 0, 0}},
-        {LIST3_5, 4, true, {90, 9, 0}},        // found by walking the list
-        {LIST2_6, 0, false, {}},               // list 2 is empty
+        {LIST3_5, 4, true, {90, 9, 0}},        // found by its handle
+        {LIST2_6, 0, false, {}},               // no such sprinkler
         {0x40000003u, 0, false, {}},           // a control point the owner does not know
         {0xC1800009u, 0, false, {}},           // stage-information key without an entry
     };

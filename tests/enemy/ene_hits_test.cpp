@@ -6,6 +6,7 @@
 #include "enemy/ene_hits.h"
 #include "enemy/ene_record.h"
 #include "enemy/zako/zako.h"
+#include "field/item_internal.h"
 #include "ene_obj_fixture.h"
 
 namespace {
@@ -138,6 +139,32 @@ TEST_F(EneHits, DetectionOfZakoAndObjects) {
     EXPECT_FALSE(ene_set_detected(with_kind(1, 9, 0, 0, 1), 0, false, 5));
     EXPECT_TRUE(ene_clear_detected(zako));
     EXPECT_FALSE(ene_is_detected(zako));
+}
+
+// The items' target search and sensors read the same list: the zako and the enemy object
+// with their category, their unit's place and state; never more than the room given.
+TEST_F(EneHits, TheItemsSeeTheTargetListsUnits) {
+    FieldEnemyTarget list[8];
+    const int n = item_enemy_targets(list, 8);
+    ASSERT_EQ(n, 2);
+    for (const EnemyId id : {zako, object}) {
+        const FieldEnemyTarget* t = nullptr;
+        for (int i = 0; i < n; ++i)
+            if (list[i].handle == uint32_t(id)) t = &list[i];
+        ASSERT_NE(t, nullptr) << std::hex << id;
+        const EneRecord& r = *ene_find_record(id);
+        EXPECT_EQ(t->type, id == zako ? 1 : 4);
+        Vec3 p;
+        ASSERT_TRUE(ene_target_get_position(r, p));
+        EXPECT_FLOAT_EQ(t->pos.x, p.x);
+        EXPECT_FLOAT_EQ(t->pos.z, p.z);
+        EXPECT_EQ(t->alive, ene_target_alive(r));
+        EXPECT_EQ(t->active, ene_target_engaged(r));
+        EXPECT_EQ(t->attr, ene_get_target_attr(r));
+    }
+    EXPECT_TRUE(list[0].alive && list[1].alive);
+    EXPECT_EQ(item_enemy_targets(list, 1), 1);
+    EXPECT_EQ(item_enemy_targets(list, 0), 0);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ FakeFieldLinks::FakeFieldLinks() : previous_(field_links()) {
     g_fake = this;
     FieldLinks l;
     l.death_effect = [](uint32_t, int locator, const Vec3&) { note("death", uint32_t(locator)); };
-    l.enemy_set_detected = [](uint32_t h, int p, float) { note("enemy_detected", h, p); };
     l.queued_form = [](const AbstractNetForm& f, int player) {
         if (g_fake) g_fake->sent.push_back({std::unique_ptr<AbstractNetForm>(net_form_clone(f)), player});
     };

@@ -1,4 +1,4 @@
-// Field links for tests: records the destruction effects and enemy detections asked for
+// Field links for tests: records the destruction effects asked for
 // and every form the field code queues (cloned, with its player id). Installed while it
 // lives; the previous links come back afterwards.
 #pragma once
@@ -20,7 +20,7 @@ public:
         int player;
     };
     std::vector<Sent> sent;
-    std::vector<std::string> calls;  // "death <locator>", "enemy_detected <handle> <player>"
+    std::vector<std::string> calls;  // "death <locator>"
 
     template <class F>
     std::vector<const F*> of() const {

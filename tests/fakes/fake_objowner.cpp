@@ -1,6 +1,6 @@
 #include "fake_objowner.h"
 
-#include <deque>
+#include "core/core_imports.h"
 
 namespace {
 
@@ -27,18 +27,12 @@ Mat4 translation(const Vec3& v) {
     return m;
 }
 
-struct ListNode {
-    int list;
-    size_t pos;
-};
-
 }  // namespace
 
-struct FakeObjOwners::Impl final : ObjOwnerPlayersIF, ObjOwnerFieldEquipIF, ObjOwnerObjectivesIF,
-                                    ObjOwnerStageIF, ObjOwnerEnemiesIF {
-    explicit Impl(FakeObjWorld& w) : w(w) {}
+struct FakeObjOwners::Impl final : ObjOwnerPlayersIF, ObjOwnerFieldEquipIF, ObjOwnerStageIF, ObjOwnerEnemiesIF {
+    explicit Impl(FakeObjWorld& w) : w(w), saved(core_imports()) {}
     FakeObjWorld& w;
-    std::deque<ListNode> nodes;  // stable cursors into the lists
+    CoreImports saved;  // the objectives answer through the core's imports while the fake lives
     int count(const char* op) { return ++w.calls[op]; }
 
     // Players.
@@ -123,85 +117,71 @@ struct FakeObjOwners::Impl final : ObjOwnerPlayersIF, ObjOwnerFieldEquipIF, ObjO
     }
 
     // Objectives.
-    int32_t ctpt_get_point_info(int32_t index) override {
+    int32_t ctpt_get_point_info(int32_t index) {
         const int32_t* t = find_in(w.ctpt_team, index);
         return t ? *t : -1;
     }
-    bool ctpt_get_point(int32_t index, Vec3* out) override { return put(w.ctpt_point, index, out); }
-    bool ctpt_team_core_position(int32_t team, Vec3* out) override { return put(w.core_pos, team, out); }
-    bool ctpt_machine_point(uint32_t key, int, Vec3* out) override { return put(w.ctpt_machine_pt, key, out); }
-    bool ctpt_machine_part_matrix(uint32_t, int, Mat4*) override { return false; }
-    bool ctpt_part_matrix(int32_t index, int, Mat4* out) override {
+    bool ctpt_get_point(int32_t index, Vec3* out) { return put(w.ctpt_point, index, out); }
+    bool ctpt_team_core_position(int32_t team, Vec3* out) { return put(w.core_pos, team, out); }
+    bool ctpt_machine_point(uint32_t key, int, Vec3* out) { return put(w.ctpt_machine_pt, key, out); }
+    bool ctpt_machine_part_matrix(uint32_t, int, Mat4*) { return false; }
+    bool ctpt_part_matrix(int32_t index, int, Mat4* out) {
         const Vec3* v = find_in(w.ctpt_pos, index);
         if (v) *out = translation(*v);
         return v != nullptr;
     }
-    bool ctpt_position(int32_t index, Vec3* out) override { return put(w.ctpt_pos, index, out); }
-    bool ctpt_pose(int32_t index, Vec3* pos, Vec3* rot) override {
+    bool ctpt_position(int32_t index, Vec3* out) { return put(w.ctpt_pos, index, out); }
+    bool ctpt_pose(int32_t index, Vec3* pos, Vec3* rot) {
         *rot = {};
         return put(w.ctpt_pos, index, pos);
     }
-    bool ctpt_turn_rate(int32_t, Vec3* out) override {
+    bool ctpt_turn_rate(int32_t, Vec3* out) {
         *out = {};
         return false;
     }
-    bool ctpt_is_active(int32_t index) override { return w.ctpt_pos.count(index) != 0; }
-    int32_t ctpt_stage_object(int32_t) override { return -1; }
-    bool vehicle_point(uint32_t key, int, Vec3* out) override { return put(w.vehicle_pt, key, out); }
-    bool vehicle_part_matrix(uint32_t, int, Mat4*) override { return false; }
-    int32_t stage_info_valid_index(uint32_t key) override {
+    bool ctpt_is_active(int32_t index) { return w.ctpt_pos.count(index) != 0; }
+    int32_t ctpt_stage_object(int32_t) { return -1; }
+    bool vehicle_point(uint32_t key, int, Vec3* out) { return put(w.vehicle_pt, key, out); }
+    bool vehicle_part_matrix(uint32_t, int, Mat4*) { return false; }
+    int32_t stage_info_valid_index(uint32_t key) {
         const int32_t* i = find_in(w.stage_info_index, key);
         return i ? *i : -1;
     }
-    bool stage_info_stage_object(int32_t index, int32_t* so) override {
+    bool stage_info_stage_object(int32_t index, int32_t* so) {
         const int32_t* s = find_in(w.stage_info_stgobj, index);
         if (s) *so = *s;
         return s != nullptr;
     }
-    int32_t stage_info_team(int32_t index) override {
+    int32_t stage_info_team(int32_t index) {
         const int32_t* t = find_in(w.stage_info_team, index);
         return t ? *t : -1;
     }
-    bool stage_info_point(int32_t index, Vec3* out) override {
+    bool stage_info_point(int32_t index, Vec3* out) {
         *out = {};
         return put(w.stage_info_pt, index, out);
     }
-    bool stage_info_part_matrix(int32_t, int, Mat4*) override { return false; }
-    bool stage_info_pose(int32_t index, Vec3* pos, Vec3* rot) override {
+    bool stage_info_part_matrix(int32_t, int, Mat4*) { return false; }
+    bool stage_info_pose(int32_t index, Vec3* pos, Vec3* rot) {
         *rot = {};
         return put(w.stage_info_pt, index, pos);
     }
-    bool aether_find(uint32_t key, AetherRecord* out) override {
+    bool aether_find(uint32_t key, AetherRecord* out) {
         const AetherRecord* r = find_in(w.aether, key);
         if (r) *out = *r;
         return r != nullptr;
     }
-    bool aether_part_matrix(uint32_t, int, Mat4*) override {
+    bool aether_part_matrix(uint32_t, int, Mat4*) {
         count("aether_part_matrix");
         return true;
     }
-    const void* node(int list, size_t pos) {
-        auto it = w.lists.find(list);
-        if (it == w.lists.end() || pos >= it->second.size()) return nullptr;
-        nodes.push_back({list, pos});
-        return &nodes.back();
-    }
-    const void* aether_list_first(int list) override {
-        return node(list, 0);
-    }
-    const void* aether_list_next(const void* o) override {
-        auto* n = static_cast<const ListNode*>(o);
-        count("aether_list_next");
-        return node(n->list, n->pos + 1);
-    }
-    uint32_t aether_object_key(const void* o) override {
-        auto* n = static_cast<const ListNode*>(o);
-        return w.lists[n->list][n->pos].first;
-    }
-    bool aether_object_point(const void* o, Vec3* out) override {
-        auto* n = static_cast<const ListNode*>(o);
-        *out = w.lists[n->list][n->pos].second;
-        return true;
+    bool aether_handle_point(uint32_t handle, Vec3* out) {
+        for (const auto& [list, objects] : w.lists)
+            for (const auto& [key, point] : objects)
+                if (key == handle) {
+                    *out = point;
+                    return true;
+                }
+        return false;
     }
 
     // Stage objects.
@@ -260,17 +240,55 @@ struct FakeObjOwners::Impl final : ObjOwnerPlayersIF, ObjOwnerFieldEquipIF, ObjO
     }
 };
 
+namespace {
+FakeObjOwners::Impl* g_fake = nullptr;
+
+// Each objectives entry asks the fake that lives.
+template <auto Method>
+struct Thunk {
+    template <class... A>
+    static auto call(A... a) {
+        return (g_fake->*Method)(a...);
+    }
+};
+}  // namespace
+
 FakeObjOwners::FakeObjOwners() : impl_(new Impl(world)) {
     ObjOwners o;
     o.players = impl_;
     o.field_equip = impl_;
-    o.objectives = impl_;
     o.stage = impl_;
     o.enemies = impl_;
     objhandle_set_owners(o);
+    g_fake = impl_;
+    CoreImports& t = core_imports();
+    t.ctpt_get_point_info = &Thunk<&Impl::ctpt_get_point_info>::call;
+    t.ctpt_get_point = &Thunk<&Impl::ctpt_get_point>::call;
+    t.ctpt_team_core_position = &Thunk<&Impl::ctpt_team_core_position>::call;
+    t.ctpt_machine_point = &Thunk<&Impl::ctpt_machine_point>::call;
+    t.ctpt_machine_part_matrix = &Thunk<&Impl::ctpt_machine_part_matrix>::call;
+    t.ctpt_part_matrix = &Thunk<&Impl::ctpt_part_matrix>::call;
+    t.ctpt_position = &Thunk<&Impl::ctpt_position>::call;
+    t.ctpt_pose = &Thunk<&Impl::ctpt_pose>::call;
+    t.ctpt_turn_rate = &Thunk<&Impl::ctpt_turn_rate>::call;
+    t.ctpt_is_active = &Thunk<&Impl::ctpt_is_active>::call;
+    t.ctpt_stage_object = &Thunk<&Impl::ctpt_stage_object>::call;
+    t.vehicle_point = &Thunk<&Impl::vehicle_point>::call;
+    t.vehicle_part_matrix = &Thunk<&Impl::vehicle_part_matrix>::call;
+    t.stage_info_valid_index = &Thunk<&Impl::stage_info_valid_index>::call;
+    t.stage_info_stage_object = &Thunk<&Impl::stage_info_stage_object>::call;
+    t.stage_info_team = &Thunk<&Impl::stage_info_team>::call;
+    t.stage_info_point = &Thunk<&Impl::stage_info_point>::call;
+    t.stage_info_part_matrix = &Thunk<&Impl::stage_info_part_matrix>::call;
+    t.stage_info_pose = &Thunk<&Impl::stage_info_pose>::call;
+    t.aether_find = &Thunk<&Impl::aether_find>::call;
+    t.aether_part_matrix = &Thunk<&Impl::aether_part_matrix>::call;
+    t.aether_handle_point = &Thunk<&Impl::aether_handle_point>::call;
 }
 
 FakeObjOwners::~FakeObjOwners() {
     objhandle_set_owners(ObjOwners{});
+    core_imports() = impl_->saved;
+    g_fake = nullptr;
     delete impl_;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core_imports.h"
 #include "core/objowner_seam.h"
 #include "base/objhandle_records.h"
 
@@ -46,9 +47,9 @@ public:
     FakeObjOwners();
     ~FakeObjOwners();
     FakeObjWorld world;
+    struct Impl;
 
 private:
-    struct Impl;
     Impl* impl_;
 };
 

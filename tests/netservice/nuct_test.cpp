@@ -10,12 +10,14 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/task.h"
 #include "card/opsetting.h"
 #include "card/savesync.h"
 #include "card/servparam.h"
+#include "core/genparam.h"
 #include "kulib/kulib.h"
 #include "netservice/ah/resolver.h"
 #include "netservice/card_upload.h"
@@ -306,6 +308,32 @@ std::string output_until(FILE* f, const std::string& needle, int count, int max_
 }
 
 }  // namespace
+
+// A cabinet with no server parameters stored yet (its first session): the block the
+// session fills from the title server's answers and stores back starts as the general
+// parameters in use, so their rule templates survive (zeros made every rule one pilot).
+TEST_F(ControllerTest, WithoutStoredServerParametersTheSessionStartsFromTheGeneralParametersInUse) {
+    std::vector<uint8_t> live(GEN_PARAM_SIZE);
+    gen_param_build_defaults(live.data());
+    bytes::put_u16le(live.data() + GP_RULE_OFS + 8, 30);  // template 0's battle time
+    gen_param_load(live.data());
+    const std::vector<uint8_t> broken(SERVER_PARAM_SIZE, 0);  // fails its check: none stored
+    ASSERT_EQ(ku_sram_write(BACKUP_ID_SERVER_PARAM, broken.data(), broken.size()), 0);
+    NetUploadConfig c;
+    nuct_make_config(&c);
+    std::vector<uint8_t> block(NUPL_PARAM_BLOCK_BYTES);
+    uint32_t a = 1, b = 1, cc = 1;
+    ASSERT_TRUE(c.load_parameters(block.data(), &a, &b, &cc));
+    EXPECT_EQ(a + b + cc, 0u) << "stamps 0: everything is fetched anew";
+    EXPECT_EQ(bytes::get_u16le(block.data() + GP_RULE_OFS + 8), 30);
+    EXPECT_EQ(block[GP_RULE_OFS + 10], 24) << "template 0's players";
+    // Stored back (as the answers do), the templates stay.
+    ASSERT_TRUE(c.store_parameters(block.data(), 1, 2, 3));
+    EXPECT_EQ(gen_param_rule(0)[10], 24);
+    EXPECT_EQ(bytes::get_u16le(gen_param_rule(0) + 8), 30);
+    gen_param_build_defaults(live.data());
+    gen_param_load(live.data());
+}
 
 TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     StandInChild srv;

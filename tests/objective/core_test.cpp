@@ -2,7 +2,12 @@
 // life receipt.
 #include <cmath>
 
+#include <algorithm>
+
 #include "objective_fixture.h"
+#include "core/battlesetup.h"
+#include "core/gamerule.h"
+#include "field/happening.h"
 #include "hud/battle_hud.h"
 
 namespace {
@@ -61,11 +66,27 @@ TEST_F(Core, BaseHalvesAndTheCapHolds) {
     // The attackers' scores count what the cores took.
     EXPECT_FLOAT_EQ(core_damage_scored(1, 0), 150.0f);
     EXPECT_FLOAT_EQ(core_damage_scored(0, 1), 48000.0f);
-    // A happening factor of 2 doubles the damage and raises the cap to 1.5 times.
-    rec().happening = 2;
+    // While the cores' shields fail (a happening of kind 3 with parameter 200, factor 2)
+    // the damage doubles and the cap rises to 1.5 times.
+    GameRuleRecord& rule = battle_setup().rule;
+    game_rule_init(&rule);
+    rule.time = 600;
+    rule.flags &= ~(1u << 3);  // happenings allowed
+    const uint8_t shield[8] = {3, 10, 3, 6, 0, 0, 200, 0};
+    std::copy(shield, shield + 8, rule.happening_slots[0]);
+    rule.happening_fewest = rule.happening_most = 1;
+    rule.happening_chance = 100;
+    happening_task_open();
+    ASSERT_EQ(happening_list()->size(), 1u);
+    ASSERT_TRUE(ctpt_core_damage(1, 100000, 0, false, false));
+    frame();
+    EXPECT_FLOAT_EQ(reports().back().second, 48000.0f) << "planned, not yet running";
+    happening_list()->front().state = 1;
+    happening_task_work()->active |= 1u << 3;
     ASSERT_TRUE(ctpt_core_damage(1, 100000, 0, false, false));
     frame();
     EXPECT_FLOAT_EQ(reports().back().second, 72000.0f);
+    game_rule_init(&rule);
 }
 
 TEST_F(Core, SplitCarriesLargeHitsWhole) {

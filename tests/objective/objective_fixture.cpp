@@ -28,7 +28,6 @@ ObjectiveLinks objective_test_links() {
             r.copy = std::make_unique<NetForm_Query>(static_cast<const NetForm_Query&>(f));
         g_rec->forms.push_back(std::move(r));
     };
-    l.happening_damage_factor = [] { return g_rec->happening; };
     l.loop_start = [](int cue, const Vec3&, float, float) -> void* {
         void* h = reinterpret_cast<void*>(uintptr_t(g_rec->next_handle++));
         g_rec->live_loops[h] = cue;

@@ -39,7 +39,6 @@ struct ObjectiveRecord {
     std::map<void*, int> live_loops;  // handle -> cue
     std::vector<int> started, cues;
     int next_handle = 1;
-    float happening = 0;
 };
 ObjectiveRecord& objective_record();
 ObjectiveLinks objective_test_links();

@@ -10,12 +10,15 @@
 
 #include "base/rand.h"
 #include "base/task.h"
+#include "card/cardbuild.h"
+#include "card/cardrec.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "core/gamesettings.h"
 #include "fake_card_services.h"
 #include "hud/popup.h"
 #include "screens/gameseq/end_play.h"
@@ -102,7 +105,6 @@ struct Notices {
 
 struct Env {
     bool main_page = false;
-    int used = 0, limit = 1;
     bool credit = false, allowed = true, touched = false, wipe = false;
     std::vector<float> duck;
     std::vector<int32_t> cues;
@@ -133,13 +135,13 @@ protected:
         l.touch_layer_enabled = [](uint32_t) { return true; };
         l.wipe_active = [this] { return env.wipe; };
         l.select_main_page = [this] { return env.main_page; };
-        l.ends_used_today = [this] { return env.used; };
-        l.daily_limit = [this] { return env.limit; };
         l.credit_enough = [this] { return env.credit; };
         l.purchases_allowed = [this] { return env.allowed; };
         l.continue_touched = [this] { return env.touched; };
         screens_env().se = [this](int32_t c) { env.cues.push_back(c); };
         game_srand(5);
+        save_record_init(cardimpl::save_slot_record());
+        game_settings_reset();
     }
     void TearDown() override {
         close_all_tasks();
@@ -147,6 +149,13 @@ protected:
         screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
+        save_record_init(cardimpl::save_slot_record());
+        game_settings_reset();
+    }
+    // The player in play ended `n` national battles early today.
+    static void ends_today(int n) {
+        save_record_init(cardimpl::save_slot_record());
+        for (int i = 0; i < n; ++i) cardimpl::save_slot_count_day_end();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) run_tasks();
@@ -193,8 +202,8 @@ TEST_F(EndPlay, ButtonAndDialogByModePlayTypeAndDailyLimit) {
         {"result", RESULT, 1, 1, 0, false, false, -1},
     };
     for (const Case& c : cases) {
-        env.limit = c.limit;
-        env.used = c.used;
+        game_settings_block().forced_ends_per_day = uint8_t(c.limit);
+        ends_today(c.used);
         env.main_page = c.main_page;
         notices.opened.clear();
         GsqtWork* w = open_gsqt(c.mode, c.play_type);
@@ -290,6 +299,32 @@ TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     EXPECT_EQ(card.forfeits, 1);
     EXPECT_EQ(card.counters.size(), added);
     EXPECT_EQ(notices.live.size(), 0u);
+}
+
+TEST_F(EndPlay, AConfirmedNationalEndUsesTodaysAllowance) {
+    // play type 3 (solo exercise) ends without counting; 1 (national) counts and greys the
+    // button of the next national battle with the allowance of one.
+    const struct {
+        int play_type;
+        int ends_after;
+    } cases[] = {{3, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        ends_today(0);
+        game_flow().flags = 0;
+        card.pd.status = 0;
+        GsqtWork* w = open_gsqt(GAME_LOOP, c.play_type);
+        ASSERT_TRUE(w->touch_enabled) << c.play_type;
+        gsqt_request_from_select();
+        frames(1);
+        answer(w, POPUP_ANSWER_YES);
+        EXPECT_EQ(cardimpl::save_slot_day_ends(), c.ends_after) << c.play_type;
+        gsqt_close();
+        frames(1);
+    }
+    game_flow().flags = 0;
+    card.pd.status = 0;
+    GsqtWork* w = open_gsqt(GAME_LOOP, 2);
+    EXPECT_FALSE(w->touch_enabled) << "the day's one forced end is used";
 }
 
 TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {

@@ -5,7 +5,7 @@
 // request's id, status 0 and the "Pragma: DFI" body coding the game's client expects.
 //
 //   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--auth ADDR] [--files DIR]
-//           [--show KEY]... [--clock HH:MM]
+//           [--show KEY]... [--clock HH:MM] [--record DIR]
 //
 // The network service's authentication and download-order requests ("/sys/servlet/...")
 // are answered on the title server's port as well, for a cabinet started with
@@ -22,6 +22,8 @@
 // put a cabinet's clock just before a closing time.
 // File requests (the collected-files upload) are answered with the next chunk wanted;
 // --files keeps each received chunk as DIR/f<file>.c<chunk>.
+// --record keeps every request as DIR/<command>.<n>.txt (the n-th of its command), in the
+// command's debug text: credentials masked, file contents left out.
 // Port 0 picks a free port; the chosen one is printed as "listening on 127.0.0.1:P".
 #include <zlib.h>
 
@@ -60,6 +62,7 @@ struct Options {
     int clock_minutes = -1;   // --clock: the local time of day the service gives, -1 the real one
     std::string files;
     std::vector<std::string> show;  // request keys echoed to standard output
+    std::string record;             // --record: the folder the requests are kept in
     int title_port = 0;
 };
 
@@ -229,6 +232,15 @@ void answer_auth(PlatSocket c, const Options& opt) {
     if (read_request(c, &head, &body)) answer_auth_request(c, opt, head);
 }
 
+// The request's debug text kept as <dir>/<command>.<n>.txt; the command's name is one of
+// the catalogue's (checked by the caller), so it names no other folder.
+void record_request(const I_NetDataCmd& req, const std::string& dir, const std::string& command, int nth) {
+    const std::string path = dir + "/" + command + "." + std::to_string(nth) + ".txt";
+    std::ofstream out(path, std::ios::binary);
+    out << req.dumpString() << "\n";
+    if (!out) std::fprintf(stderr, "nsstand: cannot write %s\n", path.c_str());
+}
+
 void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) {
     std::string head, body, text;
     // The network service's own requests on this port too: a cabinet that trusts this
@@ -264,6 +276,7 @@ void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) 
         // A command without an answer record: the common block and a status 0 header.
         std::unique_ptr<I_NetDataCmd> req(req_entry->create());
         req->String2Class(text);
+        if (!opt.record.empty()) record_request(*req, opt.record, short_name, nth);
         CommandCommon cc;
         cc.request_id = static_cast<const NetDataRequestBase&>(*req).command_common.request_id;
         cc.time_stamp = now_text().substr(0, 21);
@@ -275,6 +288,7 @@ void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) 
         std::unique_ptr<I_NetDataCmd> req(req_entry->create());
         std::unique_ptr<I_NetDataCmd> resp(resp_entry->create());
         req->String2Class(text);  // a request that does not parse still gets an answer with id 0
+        if (!opt.record.empty()) record_request(*req, opt.record, short_name, nth);
         const auto& rq = static_cast<const NetDataRequestBase&>(*req);
         const std::string merged = merge_data(resp->class2String(), opt.data + "/" + resp_entry->command_name + ".txt");
         if (resp->String2Class(merged) != 0) std::fprintf(stderr, "nsstand: data for %s ignored\n", command.c_str());
@@ -324,9 +338,10 @@ int main(int argc, char** argv) {
         else if (a == "--auth" && v) opt.auth = argv[++i];
         else if (a == "--files" && v) opt.files = argv[++i];
         else if (a == "--show" && v) opt.show.push_back(argv[++i]);
+        else if (a == "--record" && v) opt.record = argv[++i];
         else if (a == "--clock" && v && parse_clock(argv[++i], &opt.clock_minutes)) continue;
         else {
-            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--show KEY]\n");
+            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--show KEY] [--record DIR]\n");
             return 2;
         }
     }

@@ -10,11 +10,13 @@
 #include "base/log.h"
 #include "base/task.h"
 #include "card/bookkeep.h"
+#include "card/cardbuild.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "core/gamesettings.h"
 #include "core/launch.h"
 #include "hud/popup.h"
 #include "input/input.h"
@@ -115,7 +117,7 @@ Eligibility eligibility(const GsqtWork* w) {
         break;
     case GAME_LOOP: {
         e.eligible = !is_pending_stage_current() && (!l.coop_end_allowed || l.coop_end_allowed());
-        const int used = l.ends_used_today ? l.ends_used_today() : 0;
+        const int used = cardimpl::save_slot_day_ends();
         e.disabled = (g.play_type == 1 || g.play_type == 2) && !w->no_limit && used >= w->daily_limit;
         break;
     }
@@ -235,6 +237,7 @@ void step_state(GsqtWork* w, bool usable) {
             pdata_current().status |= 0x8;
             pdata_set_session_flag(false);
             g.flags |= kFlowEndConfirmed;
+            if (g.mode == GAME_LOOP && is_play_type_1_or_2()) cardimpl::save_slot_count_day_end();
         } else if (result == POPUP_ANSWER_NO) {
             w->state = 4;
         } else if (popup_is_timed_out(&w->dialog)) {
@@ -373,8 +376,7 @@ void gsqt_init(void* p) {
     if (w->end_region) w->end_region->group = int32_t(GSQT_TOUCH_LAYER);
     w->state = 0;
     for (MaterialPair& m : w->materials) m = {-1, 0};
-    const int limit = links_ref().daily_limit ? links_ref().daily_limit() : 1;
-    w->daily_limit = uint8_t(limit < 0 ? 0 : limit > 255 ? 255 : limit);
+    w->daily_limit = game_settings_block().forced_ends_per_day;
     w->no_limit = w->daily_limit == 0;
     w->countdown = kIdleCountdown;
 }

@@ -93,9 +93,7 @@ struct EndPlayLinks {
     std::function<bool(uint32_t layer)> touch_layer_enabled;  // the touch groups
     std::function<bool()> wipe_active;                   // the screen wipe
     std::function<bool()> coop_end_allowed;              // true
-    std::function<int()> ends_used_today;                // forced national-battle ends today; 0
     std::function<bool()> select_main_page;              // the mode select shows its main page; false
-    std::function<int()> daily_limit;                    // the general parameters' byte; 1
     std::function<int()> quiet_level;                    // "-Q" / "-Q=": the launch block
     std::function<bool()> continue_touched;              // the touch panel or input bit 0x100
     std::function<bool()> credit_enough;                 // the coin credit pays price kind 4; false
