@@ -2,15 +2,20 @@
 #include "card/backup.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 #include "base/bytes.h"
 #include "base/crc32.h"
 #include "base/localtime.h"
 #include "base/log.h"
 #include "card/backup_list.h"
+#include "card/bookkeep.h"
 #include "card/fieldtab.h"
 #include "kulib/kulib.h"
 #include "kulib/sysdata.h"
@@ -231,8 +236,20 @@ int g_broken = 0;
 
 }  // namespace
 
+namespace {
+
+// QVD_TEST_KILL_IN_WRITE=backup (end-to-end runs only): the process kills itself between the
+// two copies of the bookkeeping record that a credit's end writes, as a power cut there would.
+void kill_between_copies(uint32_t id) {
+    if (id == backup::bookkeep_record().id() && bookkeeping_closing_credit()) ::kill(::getpid(), SIGKILL);
+}
+
+}  // namespace
+
 int backup_setup(int region) {
     if (g_open) backup_shutdown();
+    const char* kill_switch = std::getenv("QVD_TEST_KILL_IN_WRITE");
+    if (kill_switch && std::strcmp(kill_switch, "backup") == 0) backup_test_set_between_writes(kill_between_copies);
     int e = kuEepromInit();
     g_opened_eeprom = e == KU_OK;
     int s = kuSramInit();

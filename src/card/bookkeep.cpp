@@ -113,6 +113,8 @@ void playtime_bookkeeping_add(uint32_t tick_now) {
 void bookkeeping_set_tick_source(uint32_t (*ticks)()) { g_ticks = ticks ? ticks : default_ticks; }
 void bookkeeping_set_credit_kind_source(int (*kind)()) { g_credit_kind = kind; }
 
+static bool g_closing_credit = false;  // the end of a credit is committing the backup
+
 void bookkeeping_start_credit() {
     // A credit that starts is a play; with a card's player data loaded, a card play.
     bookkeeping_count_play(pdata_is_loaded());
@@ -150,8 +152,12 @@ void bookkeeping_end_credit() {
     r.credit_ticks = 0;
     for (uint32_t& t : r.credit_mode_ticks) t = 0;
     bookkeeping_add_attract_time();
+    g_closing_credit = true;
     backup_commit();
+    g_closing_credit = false;
 }
+
+bool bookkeeping_closing_credit() { return g_closing_credit; }
 
 void bookkeeping_set_power_on_mark(uint32_t tick) { bk().power_on_mark = tick; }
 void bookkeeping_add_power_on(uint32_t ticks) { add(bk().power_on_ticks, ticks); }

@@ -90,6 +90,8 @@ void bookkeeping_set_credit_kind_source(int (*kind)());
 void bookkeeping_start_credit();
 void bookkeeping_add_play_time(int mask);
 void bookkeeping_end_credit();
+// True while the end of a credit commits the backup records.
+bool bookkeeping_closing_credit();
 // Adds the time since the last call to the attract time counter (whole seconds;
 // the remainder is kept for the next call).
 void bookkeeping_add_attract_time();

@@ -1,10 +1,14 @@
 // The card task: reader link, slot state and verified writes.
 #include "card/cardtask.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "base/bytes.h"
 #include "base/debugflags.h"
@@ -62,6 +66,13 @@ struct Task {
 
 Task* g = nullptr;
 
+// QVD_TEST_KILL_IN_WRITE=card (end-to-end runs only): the process kills itself with half of
+// its first WRITE frame on the line, as a power cut in the middle of the card write would.
+bool g_kill_in_write = [] {
+    const char* v = std::getenv("QVD_TEST_KILL_IN_WRITE");
+    return v && std::strcmp(v, "card") == 0;
+}();
+
 void send(uint8_t cmd, const uint8_t* payload, size_t n) {
     cardlink::Frame f;
     f.cmd = cmd;
@@ -75,6 +86,10 @@ void send(uint8_t cmd, const uint8_t* payload, size_t n) {
 }
 
 void flush() {
+    if (g_kill_in_write && g->wait_cmd == cardlink::WRITE && g->port && g->out.size() > 1) {
+        plat_serial_write(g->port, g->out.data(), g->out.size() / 2);
+        ::kill(::getpid(), SIGKILL);
+    }
     while (!g->out.empty() && g->port) {
         int n = plat_serial_write(g->port, g->out.data(), g->out.size());
         if (n <= 0) break;

@@ -27,6 +27,9 @@ public:
     void set_init_ok(bool ok) { init_ok_ = ok; }
     void insert(const CardFile& card);
     void remove() { present_ = false; }
+    // The program at the other end went away: a frame it left half sent is dropped, so
+    // that the next program's bytes are never read as its rest.
+    void link_lost() { parser_.reset(); }
     bool has_card() const { return present_; }
     const CardFile& card() const { return card_; }
     void fail_next(uint8_t cmd, ReaderFault fault) { faults_.push_back({cmd, fault}); }

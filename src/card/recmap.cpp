@@ -36,6 +36,9 @@ const Row kRows[] = {
     R("web_reg_no", 232, 208, 4),         // ours: web-service registration number
     R("web_id", 1928, 212, 1, 32),        // ours: web-service identification block
     R("security_code", 256, 248, 2),
+    R("play_count", 216, 250, 2),         // ours: the card keeps the plays the save record counts
+    R("day_plays", 218, 252, 2),          // ours: the day's plays and their window's start
+    R("day_start", 220, 256, 8),
     R("robot_unit", 276, 268, 2, 8),      // four units: part, colour
     R("avatar_item", 292, 284, 2, 6),
     R("soldier_arms", 304, 296, 2, 16),
@@ -110,6 +113,16 @@ void recmap_card_to_save(const CardRecord& card, PlayerSaveRecord& save) {
         for (int i = 0; i < r.card_count; ++i)
             copy(save.b, sizeof save.b, r.save + i * r.save_step, card.b, sizeof card.b, r.card + i * r.card_step, r.size);
     }
+}
+
+std::vector<std::string> recmap_card_fields_changed(const CardRecord& before, const CardRecord& after) {
+    std::vector<std::string> out;
+    for (const Row& r : kRows) {
+        if (r.card < 0) continue;
+        const size_t at = size_t(r.card), n = size_t(r.card_step) * size_t(r.card_count - 1) + size_t(r.size);
+        if (at + n <= sizeof before.b && std::memcmp(before.b + at, after.b + at, n) != 0) out.push_back(r.name);
+    }
+    return out;
 }
 
 void recmap_save_to_stats(const PlayerSaveRecord& save, PlayerStats& stats) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct PlayerSaveRecord;
 struct CardRecord;
@@ -22,6 +24,9 @@ void recmap_save_to_card_range(const PlayerSaveRecord& save, CardRecord& card, s
 // Card record -> save record; where the save record holds more elements than the
 // card (materials, honors, events, owned items), the rest is left as it is.
 void recmap_card_to_save(const CardRecord& card, PlayerSaveRecord& save);
+// The names of the fields the card holds whose bytes differ between two card records, in
+// the table's order (what a card write changed).
+std::vector<std::string> recmap_card_fields_changed(const CardRecord& before, const CardRecord& after);
 // The save record's statistics fields <-> the stats block.
 void recmap_save_to_stats(const PlayerSaveRecord& save, PlayerStats& stats);
 void recmap_stats_to_save(const PlayerStats& stats, PlayerSaveRecord& save);

@@ -53,6 +53,7 @@
 #include "core/updsvc.h"
 #include "core/wiring.h"
 #include "base/task.h"
+#include "customize/cstm_task.h"
 #include "customize/lifecycle.h"
 #include "effect/lifecycle.h"
 #include "enemy/lifecycle.h"
@@ -163,6 +164,7 @@ int app_main(int argc, char** argv) {
     for (int m = 0; m < GAME_MODE_COUNT; ++m) modes.push_back(game_mode_name(m));
     for (int m = 0; m < ENTRY_MODE_COUNT; ++m) modes.push_back(entry_mode_name(m));
     modes.push_back("entry card checked");  // the card check's buttons wait for a choice
+    for (const std::string& n : cstm_script_waits()) modes.push_back(n);
     if (!plat_script_load_from_env(modes, &why)) {
         std::fprintf(stderr, "qvd: input script refused: %s\n", why.c_str());
         return 1;

@@ -43,14 +43,6 @@ struct GameRuleRecord {
     uint16_t cp_conquest_damage;
     int32_t battle_start_time;
     int32_t battle_end_time;
-    // The happenings: five slots of eight bytes (kind, weight, shortest and longest length,
-    // earliest and latest start in 10 s, parameter, reserved), the fewest and most of them
-    // and the chance in percent. Neither the templates nor the rule form carry them yet:
-    // none.
-    uint8_t happening_slots[5][8];
-    uint8_t happening_fewest;
-    uint8_t happening_most;
-    int8_t happening_chance;
     uint8_t detail[208];
     uint32_t flags;
     uint32_t flags2;
@@ -103,6 +95,13 @@ constexpr int RULE_DETAIL_KIND_VALUE = 0xa0;
 constexpr int RULE_DETAIL_BOT_LEVEL = 0xa7;
 constexpr int RULE_DETAIL_COOP_EXTRA = 0xc6;
 constexpr int RULE_DETAIL_EVENT_BONUS = 0xcb;
+// The happenings (template 148..190): five slots of eight bytes (kind, weight, shortest and
+// longest length, earliest and latest start in 10 s, parameter, reserved), then the fewest
+// and the most of them and the chance in percent (signed).
+constexpr int RULE_DETAIL_HAPPENING_SLOTS = 92;
+constexpr int RULE_DETAIL_HAPPENING_FEWEST = 132;
+constexpr int RULE_DETAIL_HAPPENING_MOST = 133;
+constexpr int RULE_DETAIL_HAPPENING_CHANCE = 134;
 
 // The battle constants read by the records (a 72-byte block patched by tuning kind 7).
 int battle_const_start_interval();   // default 50

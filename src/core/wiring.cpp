@@ -576,6 +576,7 @@ void score_event_from_form(int kind, int factor, int subject, int object, int32_
 
 bool player_robot_parts(int player, uint16_t items[4][2]);
 bool player_robot_loadout(int player, ArmsLoadout& out);
+bool player_data_robot(CustomData* cd);
 
 // What a bot knows of its own robot, from its player record once a frame (the rest of its
 // self state stays as the bot code left it): team, state, life, position, facing, velocity.
@@ -650,6 +651,18 @@ void install_player_links() {
     l.robot_matrix = player_robot_matrix;
     l.robot_parts = player_robot_parts;
     l.robot_loadout = player_robot_loadout;
+    // The pilot's entry tells the game server (and so every cabinet) the robot the player
+    // data holds: parts with their colours, avatar, the four arms sets and the chips.
+    l.pilot_profile = [](NetForm_GameIn5& f) {
+        CustomData cd{};
+        if (!player_data_robot(&cd)) return false;
+        for (int k = 0; k < 4; ++k) f.rob_parts[k] = uint32_t(cd_part(cd, k)) | uint32_t(cd_colour(cd, k)) << 16;
+        for (int k = 0; k < 6; ++k) f.avatar[k] = cd_avatar(cd, k);
+        for (int set = 0; set < 4; ++set)
+            for (int slot = 0; slot < 4; ++slot) f.arms[set][slot] = cd_arms(cd, set, slot);
+        for (int k = 0; k < 16; ++k) f.chip[k] = cd_chip(cd, k);
+        return true;
+    };
     l.control_input = player_control_input;
     // A dispatched bot takes a free bot record at the game rule's bot level; the record
     // goes back when the player record is cleared.
@@ -1964,12 +1977,28 @@ void starting_custom_data(int player, CustomData* cd) {
         cstm_custom_data_fix_kinds(cd);
 }
 
+// This cabinet's pilot wears the robot its player data holds (the card's, as customise
+// stored it); a pilot without loaded player data, or one whose record names no parts,
+// wears the starting set like a player without an entry.
+bool player_data_robot(CustomData* cd) {
+    const PlayerData& pd = pdata_current();
+    if (pd.state == 0 || cd_part(pd.custom, 0) == 0) return false;
+    *cd = pd.custom;
+    return true;
+}
+bool pilot_custom_data(int player, CustomData* cd) {
+    return player >= 0 && player == get_local_player_index() && player_data_robot(cd);
+}
+
 // The arms a robot shows in a slot: the player's entry (weapon set 0: the record keeps no
 // current set number yet), or the starting set (or the ace's) for no player.
 int entry_shown_arms(int player, int slot) {
     if (slot < 0 || slot > 3) return ARMS_NONE;
     uint16_t item = 0;
-    if (player >= 0) {
+    CustomData pilot{};
+    if (pilot_custom_data(player, &pilot)) {
+        item = cd_arms(pilot, 0, slot);
+    } else if (player >= 0) {
         const PlayerWork* p = get_player_work(player);
         item = p ? p->entry.arms[0][slot] : 0;
     } else {
@@ -1984,6 +2013,14 @@ int entry_shown_arms(int player, int slot) {
 
 // Robot characters: the part pairs of the player's entry, or of the starting set.
 bool entry_custom_parts(int player, uint16_t items[4][2]) {
+    CustomData pilot{};
+    if (pilot_custom_data(player, &pilot)) {
+        for (int k = 0; k < 4; ++k) {
+            items[k][0] = cd_part(pilot, k);
+            items[k][1] = cd_colour(pilot, k);
+        }
+        return true;
+    }
     if (player >= 0) {
         const PlayerWork* p = get_player_work(player);
         if (!p) return false;
@@ -2006,10 +2043,18 @@ bool entry_custom_parts(int player, uint16_t items[4][2]) {
 // (remote players and bots set up), the customise starting set otherwise.
 int player_profile_owner(int player) {
     const PlayerWork* p = get_player_work(player);
-    return p && p->entry.valid ? player : -1;
+    CustomData pilot{};
+    return p && (p->entry.valid || pilot_custom_data(player, &pilot)) ? player : -1;
 }
 bool player_robot_parts(int player, uint16_t items[4][2]) {
-    return entry_custom_parts(player_profile_owner(player), items);
+    if (!entry_custom_parts(player_profile_owner(player), items)) return false;
+    if (player >= 0 && player == get_local_player_index()) {
+        CustomData pilot{};
+        log_print(13, "battle: the pilot's robot (player %d, %s): parts and colours %u/%u %u/%u %u/%u %u/%u\n", player,
+                  pilot_custom_data(player, &pilot) ? "player data" : "starting set", items[0][0], items[0][1],
+                  items[1][0], items[1][1], items[2][0], items[2][1], items[3][0], items[3][1]);
+    }
+    return true;
 }
 bool player_robot_loadout(int player, ArmsLoadout& out) {
     const int owner = player_profile_owner(player);
@@ -2616,6 +2661,7 @@ void install_attract_links() {
             starting_custom_data(player, out);
             return true;
         }
+        if (pilot_custom_data(player, out)) return true;
         const PlayerWork* p = get_player_work(player);
         if (!p) return false;
         for (int k = 0; k < 8; ++k) cd_set_u16(*out, cdoff::UNITS + 2 * size_t(k), p->entry.rob_parts[k]);

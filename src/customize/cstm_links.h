@@ -82,8 +82,6 @@ struct CstmLinks {
     bool (*career_condition_met)(uint16_t flags, uint16_t value) = nullptr;
     // Player robot: the counter statistics rows (null: not counted).
     bool (*add_counter_stat)(int row, int index, int amount) = nullptr;
-    // Bookkeeping of a purchase (null: not counted).
-    void (*count_purchase)(uint16_t item, int price) = nullptr;
     // The chip table (null: no chip rows) and the robot part records (null: none).
     bool (*chip_row)(int chip, CstmChipRow* out) = nullptr;
     bool (*part_record)(uint32_t kind_value, CstmPartRecord* out) = nullptr;

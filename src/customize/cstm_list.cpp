@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "arms/armstable.h"
 #include "base/bytes.h"
@@ -344,6 +345,18 @@ void CategoryList::build(CustomizeTaskWork& w) {
             cursor = pos(equipped);
         }
         if (cursor < 0 && !top_items.empty()) cursor = 0;
+    }
+    // The list as built, for a run's log (which group and row holds which item).
+    if (log_filter_pass(14)) {
+        std::string text;
+        for (const ItemGroup& g : groups) {
+            text += " [";
+            for (uint32_t id : g.items) text += " " + std::to_string(id);
+            text += " ]";
+        }
+        if (groups.empty())
+            for (uint32_t id : top_items) text += " " + std::to_string(id);
+        log_print(14, "cstm: list of view %d slot %d:%s\n", view, slot, text.c_str());
     }
     pager.count = int(top_items.size());
     pager.items = top_items.empty() ? nullptr : top_items.data();
@@ -781,6 +794,7 @@ bool CategoryList::actions(CustomizeTaskWork& w) {
                     iw_set(w.item_work, iwoff::REQ_STATE, 1);
                     pdata_set_items(w.item_work);
                     if (cstm_commit_custom(nullptr)) {
+                        log_print(13, "cstm: bought item %u for %d\n", id, price);
                         cstm_shop_count(id, price);
                         result = 1;
                     } else {

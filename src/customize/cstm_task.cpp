@@ -23,6 +23,7 @@
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "hud/wipe.h"
+#include "platform/script.h"
 #include "sound/movie_task.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -55,6 +56,43 @@ void publish(CustomizeTaskWork& w) {
     s.session_block = w.session_block;
     s.requested_items = w.requested_items;
 }
+
+const char* mode_name(int id) {
+    static const char* const kNames[8] = {"menu", "robot", "shop", "paint", "avatar", "token", "chip", "test"};
+    return id >= 0 && id < 8 ? kNames[id] : "none";
+}
+
+// A run's log and its input script follow the visit: each mode as it begins, each question
+// once its window is open for an answer (and the mode again once it has closed).
+void report_mode(const CustomizeTaskWork& w) {
+    char name[32];
+    std::snprintf(name, sizeof name, "customize %s", mode_name(w.mode_id));
+    log_print(13, "cstm: mode %d (%s), %.0f GP\n", int(w.mode_id), mode_name(w.mode_id), double(pdata_get_game_points()));
+    plat_script_mode_entered(name, true);
+}
+void report_question(CustomizeTaskWork& w) {
+    const MsgWindow* m = w.message_window;
+    const bool open = m && !w.msg_pending && m->state == MSGWIN_OPEN && m->choice < 0;
+    if (open && w.reported_tag != w.message_tag) {
+        w.reported_tag = w.message_tag;
+        log_print(13, "cstm: question %d\n", int(w.message_tag));
+        plat_script_mode_entered("customize question", true);
+    } else if (!cstm_msg_is_open(w) && w.reported_tag != 0) {
+        w.reported_tag = 0;
+        report_mode(w);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> cstm_script_waits() {
+    std::vector<std::string> out;
+    for (int id = 0; id < 8; ++id) out.push_back(std::string("customize ") + mode_name(id));
+    out.push_back("customize question");
+    return out;
+}
+
+namespace {
 
 void refresh_requested(CustomizeTaskWork& w) {
     uint8_t raw[12] = {};
@@ -248,6 +286,7 @@ void cstm_task_update(void* p) {
     // 5. The confirmation's affordability, then the window.
     cstm_check_confirm_funds(&w);
     cstm_msg_step(w);
+    report_question(w);
 
     if (w.closing) {
         // 6. Behind the wipe.
@@ -264,6 +303,7 @@ void cstm_task_update(void* p) {
             w.mode_id = w.next_mode_id;
             w.next_mode_id = -1;
             if (w.mode) w.mode->begin(w);
+            report_mode(w);
         }
         if (w.mode && w.mode->update(w)) {
             if (w.mode_id >= 1 && w.mode_id <= 6) w.next_mode_id = 0;

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "card/pdata.h"
 
@@ -157,6 +159,7 @@ struct CustomizeTaskWork {
     TouchRegion* camera_region;
     // The caller tag of the open message (the opening mode stores it; 0 none).
     int32_t message_tag;
+    int32_t reported_tag;    // the question last logged as open (0: none open)
     uint8_t camera_toggled;  // this frame
     // A message asked while the window was still closing the previous one: opened once
     // the window has closed.
@@ -172,6 +175,9 @@ constexpr uint32_t CSTM_LAYOUT_ROBOT = 0x90006;
 constexpr uint32_t CSTM_LAYOUT_MENU = 0x90008;
 constexpr uint32_t CSTM_LAYOUT_STOCK = 0x90009;
 
+// The names an input script's wait-mode may give for the visit: "customize <mode>" for
+// each mode as it begins, "customize question" while a question waits for its answer.
+std::vector<std::string> cstm_script_waits();
 TaskInfo* cstm_task_open();
 TaskInfo* cstm_task_close();
 void cstm_task_init(void* work);

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/rand.h"
+#include "card/bookkeep.h"
 #include "card/card_services.h"
 #include "card/cardrec.h"
 #include "card/pdata.h"
@@ -202,8 +203,8 @@ int cstm_shop_apply(CustomItemWork* w, uint32_t id) {
     return price;
 }
 
-void cstm_shop_count(uint32_t id, int price) {
-    if (cstm_links().count_purchase) cstm_links().count_purchase(uint16_t(id), price);
+void cstm_shop_count(uint32_t, int price) {
+    if (price > 0) bookkeep_parts_fee(uint32_t(price));
 }
 
 int cstm_shop_apply_uncounted(CustomItemWork* w, uint32_t id) {

@@ -715,13 +715,25 @@ HappeningRule happening_rule_of(const GameRuleRecord& g) {
     r.battle_start = uint32_t(g.battle_start_time);
     r.flags = g.flags;
     for (int i = 0; i < HAPPENING_SLOTS; ++i) {
-        const uint8_t* b = g.happening_slots[i];
+        const uint8_t* b = g.detail + RULE_DETAIL_HAPPENING_SLOTS + 8 * i;
         r.slots[i] = {b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]};
     }
-    r.fewest = g.happening_fewest;
-    r.most = g.happening_most;
-    r.chance = g.happening_chance;
+    r.fewest = g.detail[RULE_DETAIL_HAPPENING_FEWEST];
+    r.most = g.detail[RULE_DETAIL_HAPPENING_MOST];
+    r.chance = int8_t(g.detail[RULE_DETAIL_HAPPENING_CHANCE]);
     return r;
+}
+
+void happening_rule_store(const HappeningRule& h, GameRuleRecord& g) {
+    for (int i = 0; i < HAPPENING_SLOTS; ++i) {
+        uint8_t* b = g.detail + RULE_DETAIL_HAPPENING_SLOTS + 8 * i;
+        const HappeningSlot& s = h.slots[i];
+        const uint8_t v[8] = {s.kind, s.weight, s.shortest, s.longest, s.earliest, s.latest, s.param, s.reserved};
+        std::copy(v, v + 8, b);
+    }
+    g.detail[RULE_DETAIL_HAPPENING_FEWEST] = h.fewest;
+    g.detail[RULE_DETAIL_HAPPENING_MOST] = h.most;
+    g.detail[RULE_DETAIL_HAPPENING_CHANCE] = uint8_t(h.chance);
 }
 
 int happening_stage_points(int stage, HappeningPoint* out, int max) {

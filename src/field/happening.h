@@ -168,9 +168,11 @@ std::vector<HappeningStagePoint> happening_points_demo();
 // The points of a stage from rom/happening.bin (read on the first call), at most `max`.
 int happening_stage_points(int stage, HappeningPoint* out, int max);
 
-// The happening settings of a game rule record.
+// The happening settings of a game rule record (its detail block, from the rule template);
+// the store writes the slots, counts and chance back (the time, start and flags stay).
 struct GameRuleRecord;
 HappeningRule happening_rule_of(const GameRuleRecord& rule);
+void happening_rule_store(const HappeningRule& happenings, GameRuleRecord& rule);
 // Forgets the drop points read from rom/happening.bin, so the next ask reads it again;
 // or takes the points of every stage as given, in place of the file.
 void happening_points_reset();

@@ -66,7 +66,7 @@ struct Builder : AetWSceneBuilder {
 // The sized window frames (0x2002C): widths 160, 220, 280 for sizes 4, 6, 8.
 AetWScene window_scene() {
     Builder b;
-    b.comp("waku_bg", {aet_w_rect("bg", P_COVER, 0, 0, 320, 240)});
+    b.comp("waku_bg", {aet_w_rect("bg", P_COVER, 0, 0, 320, 600 / POPUP_ART_SY)});  // the whole screen
     const char* sizes[3] = {"4", "6", "8"};
     const char* bare[3] = {"S", "M", "L"};
     for (int s = 0; s < 3; ++s) {
@@ -300,6 +300,7 @@ std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
     scenes[41] = menu_scene();
     scenes[44] = window_scene();
     scenes[62] = popup_scene();
+    for (int k : {17, 44, 62}) aet_w_stretch(scenes[size_t(k)], POPUP_ART_SX, POPUP_ART_SY, 1024, int32_t(240 * POPUP_ART_SY));
     scenes[63] = closing_scene();
     scenes[59] = back_scene("info_back", 0);
     scenes[72] = volume_scene();

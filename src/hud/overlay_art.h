@@ -4,6 +4,11 @@
 // target command menu (0x20029) and the overlay's credit panel (0x20011) set up, laid out
 // for a 320 x 240 area (the closing notice for the whole 1024 x 600 screen). romtool writes
 // them into rom/2d/; the widget tests write them into their own roots.
+// The message window, the popups and the credit panel are drawn on that design stretched
+// onto the 1024 x 600 screens as the card entry's frame is (x by POPUP_ART_SX, y by
+// POPUP_ART_SY: the windows centred in the upper 1024 x 480, the credit panel at its
+// bottom right; the dimmed cover takes the whole screen): frames, buttons and touch
+// regions stretch, the texts keep the printer's size.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -25,6 +30,8 @@ enum : uint32_t {
     HUD_ART_TARGET = 0xFFFF40FFu,
     HUD_ART_CHOICE = 0xFF8080A0u,
 };
+
+constexpr float POPUP_ART_SX = 3.2f, POPUP_ART_SY = 2.0f;
 
 // Where the closing notice's window lies on the 1024 x 600 screen: its left edge, width
 // and bottom edge (the two sizes grow upward from it).

@@ -344,6 +344,7 @@ TEST(DemoCards, RomtoolDeckReadsAsIntended) {
         {"old.card", 1, cardstat::OLD_FORMAT},
         {"badcrc.card", 1, cardstat::IMAGE_CRC},
         {"twoblocks.card", 2, cardstat::VALID},
+        {"demo.card", 1, cardstat::VALID},
     };
     for (const auto& c : cases) {
         CardFile f;

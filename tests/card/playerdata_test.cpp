@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/bytes.h"
@@ -46,6 +47,7 @@ TEST(SaveRecordMap, CardAndStatsCarryEveryFieldTheyHold) {
         {1200, 1032, 1},   {1204, 1036, 12}, {1216, 1048, 64}, {1312, 1128, 340}, {1672, 1468, 136},
         {1808, 1604, 90},  {1898, 1708, 2},  {1960, 1724, 48}, {2056, 1772, 2},   {2060, 1776, 4},
         {2064, 1780, 24},  {2092, 1804, 24}, {2176, 1876, 16}, {212, 204, 4},
+        {216, 250, 4},     {220, 256, 8},   // the play count and the day's plays: lost on a card read back before
     };
     for (const auto& f : same) EXPECT_EQ(std::memcmp(src.b + f.save, card.b + f.card, f.n), 0) << f.save;
 
@@ -76,6 +78,20 @@ TEST(SaveRecordMap, CardAndStatsCarryEveryFieldTheyHold) {
     ASSERT_TRUE(cardimpl::stats_to_prev_head(&st, prev));
     EXPECT_EQ(std::memcmp(prev, card.b + CARD_STATS_BASE, PREV_STATS_SIZE), 0) << "the card's own layout";
     EXPECT_FALSE(cardimpl::stats_to_prev_head(nullptr, prev));
+}
+
+// What a card write changed, by field name: the fields whose bytes differ, nothing else
+// (the header's write count and stamps are no field of the player's).
+TEST(SaveRecordMap, FieldsChangedNameWhatDiffers) {
+    CardRecord before;
+    card_record_from_save(patterned(77), before);
+    CardRecord after = before;
+    EXPECT_TRUE(recmap_card_fields_changed(before, after).empty());
+    after.b[268 + 4 * 3] ^= 1;        // the legs' part
+    after.b[1048 + 2 * 31 + 1] ^= 1;  // the last material the card holds
+    after.b[250] ^= 1;                // the play count
+    put_u32le(after.b + cardofs::WRITE_COUNT, get_u32le(after.b + cardofs::WRITE_COUNT) + 1);
+    EXPECT_EQ(recmap_card_fields_changed(before, after), (std::vector<std::string>{"play_count", "robot_unit", "materials"}));
 }
 
 // The title server's favourite chips (save bytes 2192..2215) once covered the PIN salt:

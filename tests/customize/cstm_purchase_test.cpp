@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/task.h"
+#include "card/bookkeep.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
 #include "customize/cstm_task.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr uint16_t kShopLeg = 3083;  // leg part, price 200
 bool g_accept, g_busy, g_success;
-int g_counted;
 
 CstmLinks shop_links() {
     CstmLinks l;
@@ -32,7 +32,6 @@ CstmLinks shop_links() {
     cstm_imports().request_purchase = [](const CstmPurchaseRequest&) { return g_accept; };
     cstm_imports().purchase_busy = [] { return g_busy; };
     cstm_imports().purchase_succeeded = [] { return g_success; };
-    l.count_purchase = [](uint16_t, int) { ++g_counted; };
     return l;
 }
 
@@ -41,6 +40,9 @@ protected:
     CustomizeTaskWork* w = nullptr;
     cstm::CategoryList list;
     std::vector<int> tags;
+    uint32_t counted_before = 0, gp_before = 0;
+    // The purchases the operator's bookkeeping counted since the set-up.
+    uint32_t counted() const { return backup::bookkeep().bought_parts - counted_before; }
 
     void SetUp() override {
         CstmTest::SetUp();
@@ -49,7 +51,8 @@ protected:
         touch_region_task_open();
         g_accept = g_success = true;
         g_busy = false;
-        g_counted = 0;
+        counted_before = backup::bookkeep().bought_parts;
+        gp_before = backup::bookkeep().gp_parts;
         cstm_set_links(shop_links());
         player.card_present = true;
         player.pd.game_points = 1000;
@@ -139,7 +142,8 @@ TEST_F(CstmPurchaseTest, PointsOwnershipAndBookkeepingAgreeByServerAnswer) {
         EXPECT_EQ(owned_in_items(), c.bought);
         EXPECT_EQ(owned_in_custom(), c.bought);
         EXPECT_EQ(cstm_item_work_is_owned(&w->item_work, kShopLeg), c.bought);
-        EXPECT_EQ(g_counted, c.bought ? 1 : 0);
+        EXPECT_EQ(counted(), c.bought ? 1u : 0u);
+        EXPECT_EQ(backup::bookkeep().gp_parts - gp_before, c.bought ? 200u : 0u);
         EXPECT_EQ(player.count("save_slot_write_card"), c.accept && !c.busy && c.success ? 1 : 0);
         // A late answer of the server changes nothing once the purchase was given up.
         g_busy = false;
@@ -147,7 +151,7 @@ TEST_F(CstmPurchaseTest, PointsOwnershipAndBookkeepingAgreeByServerAnswer) {
         player.card_present = true;
         for (int f = 0; f < 5; ++f) list.update(*w, false);
         EXPECT_EQ(owned_in_items(), c.bought);
-        EXPECT_EQ(g_counted, c.bought ? 1 : 0);
+        EXPECT_EQ(counted(), c.bought ? 1u : 0u);
     }
 }
 

@@ -242,7 +242,7 @@ TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
     for (int k = 0; k < 4; ++k) {
         script += type_pin(f, "1111");
         script += std::to_string(f + 120) + " capture " + d + "/wrong" + std::to_string(k) + ".ppm\n";
-        script += touch_key(f + 140, 160, 164);  // the notice's OK
+        script += touch_key(f + 140, 512, 328);  // the notice's OK
         f += 300;
     }
     ASSERT_TRUE(start_cabinet(script));
@@ -261,11 +261,14 @@ TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
                                  "entry: wrong PIN (0 tries left)", "card entry: mode 0 (entry check card)"}))
         << r.log;
     EXPECT_EQ(r.log.find("system mode 8 (game)"), std::string::npos) << r.log;
-    // The notice over the keypad: its window's text, black, then the red warning.
+    // The notice over the keypad (its window from x 160 to 864): its text, black, then the
+    // red warning and the tries left, each line inside the window.
     for (int k = 0; k < 3; ++k) {
         const std::string cap = d + "/wrong" + std::to_string(k) + ".ppm";
-        EXPECT_TRUE(sub_text_legible(cap, {52, 62, 216, 30}, "暗証番号が違います。", {10, 20})) << cap;
-        EXPECT_TRUE(sub_text_legible(cap, {52, 102, 216, 30}, "！！注意！！", {10, 20})) << cap;
+        const std::string left = "あと" + std::to_string(3 - k) + "回まで入力できます。";
+        EXPECT_TRUE(sub_text_legible(cap, {180, 130, 680, 30}, "暗証番号が違います。", {10, 20})) << cap;
+        EXPECT_TRUE(sub_text_legible(cap, {180, 170, 680, 30}, "！！注意！！", {10, 20})) << cap;
+        EXPECT_TRUE(sub_text_legible(cap, {180, 190, 680, 30}, left.c_str(), {10, 20})) << cap;
     }
     const std::string rl = reader.output();
     EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "EJECT: card out"})) << rl;
@@ -292,7 +295,7 @@ TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
                               "160 capture " + d + "/chara.ppm\n"
                               "180 touch 883 432\n"      // "t_kettei"
                               "184 release\n"
-                              "240 touch 120 164\n"      // the question's YES
+                              "240 touch 384 328\n"      // the question's YES
                               "244 release\n"
                               "250 wait-mode entry-name-entry 60\n"
                               "320 touch 64 190\n"        // "t_A01"
@@ -304,7 +307,7 @@ TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
                               "440 capture " + d + "/name.ppm\n"
                               "460 touch 910 440\n"      // "t_kettei"
                               "464 release\n"
-                              "520 touch 120 164\n"      // the question's YES
+                              "520 touch 384 328\n"      // the question's YES
                               "524 release\n"
                               "530 wait-mode entry-regist 60\n"
                               "590 capture " + d + "/regist.ppm\n"

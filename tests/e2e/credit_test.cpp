@@ -81,7 +81,7 @@ TEST(Credit, TheModeSelectsEndButtonEndsTheCreditToTheAttract) {
                                                     "520 wait-mode select 120\n"
                                                     "650 touch 547 444\n"      // "t_m_end"
                                                     "654 release\n"
-                                                    "720 touch 110 174\n"      // the dialog's yes
+                                                    "720 touch 352 348\n"      // the dialog's yes
                                                     "724 release\n"
                                                     "725 wait-mode attract 120\n")}));
     ASSERT_TRUE(p.wait_for_log("mode attract entered at frame 725", 300000)) << p.output();

@@ -79,10 +79,10 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     };
     Picture sortie;
     ASSERT_TRUE(read_ppm(d + "/sortie_map.ppm", &sortie));
-    EXPECT_TRUE(near_rgb(sortie, 120, 75, MAP_ART_GROUND)) << "briefing map ground";
-    const int core_y[2] = {48, 171};
-    EXPECT_TRUE(near_rgb(sortie, 160, core_y[core], MAP_ART_POINT_OWN)) << "the pilot's core";
-    EXPECT_TRUE(near_rgb(sortie, 160, core_y[1 - core], MAP_ART_POINT_OTHER)) << "the other team's core";
+    EXPECT_TRUE(near_rgb(sortie, 432, 150, MAP_ART_GROUND)) << "briefing map ground";
+    const int core_y[2] = {96, 342};
+    EXPECT_TRUE(near_rgb(sortie, 511, core_y[core], MAP_ART_POINT_OWN)) << "the pilot's core";
+    EXPECT_TRUE(near_rgb(sortie, 511, core_y[1 - core], MAP_ART_POINT_OTHER)) << "the other team's core";
 
     // The battle on the main monitor: the HUD's two team gauges across its top, full.
     Picture battle;

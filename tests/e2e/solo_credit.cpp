@@ -54,17 +54,18 @@ namespace {
 // The point page: a touch on each core, then the sortie button; again every 200 frames, as
 // the control points come with the battle's start and the sortie screen opens with the
 // pilot's entry, before them. The pilot's side is drawn per run: the core of the other team
-// is not a choice, so the pilot's own core is taken. The map window (200 x 140 at 60, 40)
-// shows the 512-pixel map at 140 / 512; the cores stand at (0, -+90) m on the ground, 2.5
-// map pixels per metre from pixel 255, the window's centre showing pixel 256:
-// x = 160 + 0.273 * -1, y = 110 + 0.273 * (-1 -+ 225). The nearest other circle is 41 px away.
+// is not a choice, so the pilot's own core is taken. The map window (640 x 280 at 192, 80
+// on the sub-monitor) shows the 512-pixel map at 280 / 512; the cores stand at (0, -+90) m
+// on the ground, 2.5 map pixels per metre from pixel 255, the window's centre showing pixel
+// 256: x = 512 + 0.547 * -1, y = 220 + 0.547 * (-1 -+ 225). The nearest other circle is
+// 82 px away.
 std::string sortie_touches(long shift) {
     std::string s;
     auto at = [shift](long f) { return std::to_string(f + shift); };
     for (long f = 930; f < 1630; f += 200)
-        s += at(f) + " touch 160 48\n" + at(f + 4) + " release\n" +      // team 0's core
-             at(f + 10) + " touch 160 171\n" + at(f + 14) + " release\n" +  // team 1's core
-             at(f + 20) + " touch 121 215\n" + at(f + 24) + " release\n";
+        s += at(f) + " touch 511 96\n" + at(f + 4) + " release\n" +       // team 0's core
+             at(f + 10) + " touch 511 342\n" + at(f + 14) + " release\n" +  // team 1's core
+             at(f + 20) + " touch 387 430\n" + at(f + 24) + " release\n";   // the sortie button
     return s;
 }
 
@@ -83,7 +84,7 @@ std::string solo_credit_script(const std::string& d, long base) {
            at(768) + " wait-mode game-start 120\n" +
            at(769) + " wait-mode game-loop 120\n" +
            at(840) + " capture " + d + "/sortie_type.ppm\n" +
-           at(850) + " touch 121 215\n" +     // "t_next": the type
+           at(850) + " touch 387 430\n" +     // "t_next": the type
            at(854) + " release\n" +
            at(920) + " capture " + d + "/sortie_map.ppm\n" +
            sortie_touches(s) +
@@ -95,7 +96,7 @@ std::string solo_credit_script(const std::string& d, long base) {
            at(1850) + " touch 547 444\n" +    // "t_m_end"
            at(1854) + " release\n" +
            at(1920) + " capture " + d + "/end_dialog.ppm\n" +
-           at(1930) + " touch 110 174\n" +    // the dialog's yes
+           at(1930) + " touch 352 348\n" +    // the dialog's yes
            at(1934) + " release\n" +
            at(1935) + " wait-mode attract 120\n" +
            at(2000) + " capture " + d + "/attract.ppm\n";

@@ -8,6 +8,8 @@
 
 #include "base/task.h"
 #include "core/battlesetup.h"
+#include "core/gamerule.h"
+#include "core/genparam.h"
 #include "fake_field_links.h"
 #include "field/field_imports.h"
 #include "field/happening.h"
@@ -144,10 +146,11 @@ protected:
         r.stage = kStage;
         r.time = 600;
         r.flags &= ~(1u << 3);  // happenings allowed
-        const uint8_t slot4[8] = {4, 10, 3, 6, 0, 0, 3, 0};  // repair boxes from the start
-        std::copy(slot4, slot4 + 8, r.happening_slots[0]);
-        r.happening_fewest = r.happening_most = 1;
-        r.happening_chance = 100;
+        HappeningRule h;
+        h.slots[0] = {4, 10, 3, 6, 0, 0, 3, 0};  // repair boxes from the start
+        h.fewest = h.most = 1;
+        h.chance = 100;
+        happening_rule_store(h, r);
         happening_task_open();
         ASSERT_NE(happening_task_work(), nullptr);
         ASSERT_EQ(happening_list()->size(), 1u);
@@ -284,6 +287,36 @@ TEST_F(HappeningFixture, ConfirmationStartsTheTimelineSilently) {
 }  // namespace
 
 namespace {
+
+// The happenings a rule template holds (template bytes 148..190, where the title server's
+// rules put them) reach the rule record the battle is set up with, and are planned.
+TEST(HappeningPlan, TheRuleTemplatesHappeningsReachTheRule) {
+    uint8_t* t = gen_param_live() + GP_RULE_OFS;  // template 0
+    uint8_t saved[43];
+    std::copy(t + 148, t + 191, saved);
+    const uint8_t shield[8] = {3, 10, 3, 6, 0, 2, 150, 0};
+    std::copy(shield, shield + 8, t + 148 + 8);  // slot 1
+    t[188] = 1, t[189] = 1, t[190] = 100;
+    GameRuleRecord r;
+    make_game_rule(0, &r, nullptr);
+    std::copy(saved, saved + 43, t + 148);
+    HappeningRule h = happening_rule_of(r);
+    EXPECT_EQ(h.slots[0].kind, 0);
+    EXPECT_EQ(h.slots[1].kind, 3);
+    EXPECT_EQ(h.slots[1].latest, 2);
+    EXPECT_EQ(h.slots[1].param, 150);
+    EXPECT_EQ(h.fewest, 1);
+    EXPECT_EQ(h.most, 1);
+    EXPECT_EQ(h.chance, 100);
+    std::vector<Happening> plan;
+    HappeningForecast forecast;
+    EXPECT_EQ(happening_plan(h, 5, plan, forecast), 0) << "a rule built here is a mock battle: none";
+    h.flags &= ~(1u << 3);
+    ASSERT_EQ(happening_plan(h, 5, plan, forecast), 1);
+    EXPECT_EQ(plan[0].kind, 3);
+    EXPECT_LE(plan[0].start, 20);
+    EXPECT_FLOAT_EQ(plan[0].value, 1.5f);
+}
 
 TEST(HappeningPoints, FileRoundTripAndBadImages) {
     const std::vector<HappeningStagePoint> demo = happening_points_demo();

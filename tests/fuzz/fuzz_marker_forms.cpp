@@ -25,11 +25,12 @@ void rule(GameRuleRecord& r) {
     r.stage = 0;
     r.time = 600;
     r.flags &= ~(1u << 3);  // happenings allowed
-    r.happening_chance = 100;
-    r.happening_fewest = r.happening_most = 2;
-    const uint8_t slots[2][8] = {{4, 10, 3, 6, 0, 0, 5, 0}, {5, 10, 3, 6, 10, 20, 4, 0}};
-    for (int s = 0; s < 2; ++s)
-        for (int b = 0; b < 8; ++b) r.happening_slots[s][b] = slots[s][b];
+    HappeningRule h;
+    h.chance = 100;
+    h.fewest = h.most = 2;
+    h.slots[0] = {4, 10, 3, 6, 0, 0, 5, 0};
+    h.slots[1] = {5, 10, 3, 6, 10, 20, 4, 0};
+    happening_rule_store(h, r);
 }
 
 std::vector<HappeningStagePoint> points() {

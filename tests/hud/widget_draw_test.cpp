@@ -56,6 +56,7 @@ protected:
         spr_queue_clear();
         spr_db_unload();
         spr_banks_reset();
+        ui2d_use_screen(0);
     }
     template <class Draw>
     void render(const char* name, Draw draw) {
@@ -73,7 +74,7 @@ protected:
     static void capture(const char* name) { ui2d_capture("QVD_HUD_CAPTURE", name); }
     static uint32_t rgb_at(int x, int y) {
         unsigned char px[4] = {};
-        ui2d_pixel(x, 239 - y, px);
+        ui2d_pixel(x, ui2d_view_height() - 1 - y, px);
         return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
     }
     static bool near(uint32_t a, uint32_t b, int tol = 16) {
@@ -85,18 +86,21 @@ protected:
 
 TEST_F(WidgetDraw, MessageWindowFrameButtonsAndDimmedCover) {
     REQUIRE_GL_2D();
+    ui2d_use_screen(8);  // drawn on the 1024 x 600 screens
     MsgWindow* win = nullptr;
     msgwin_create(&win);
     ASSERT_TRUE(msgwin_open(&win, MSGWIN_YES | MSGWIN_NO, 12, 1, -1));
     win->disabled = 1u << MSGWIN_CHOICE_NO;
     for (int f = 0; f < 20; ++f) msgwin_update(win);
     render("msgwin", [&] { msgwin_draw(win); });
-    // Size 6: a 220-wide frame from x 50, y 60; YES under its left quarter, NO (dimmed)
-    // under its right quarter.
-    EXPECT_TRUE(near(rgb_at(51, 100), HUD_ART_FRAME)) << std::hex << rgb_at(51, 100);
-    EXPECT_TRUE(near(rgb_at(105, 164), HUD_ART_YES)) << std::hex << rgb_at(105, 164);
-    EXPECT_TRUE(near(rgb_at(215, 164), HUD_ART_COVER)) << std::hex << rgb_at(215, 164);
-    EXPECT_TRUE(near(rgb_at(10, 10), HUD_ART_COVER)) << std::hex << rgb_at(10, 10);  // the background
+    // Size 6: a 220-wide frame from x 50, y 60 of the design, (160, 120) on the screen; YES
+    // under its left quarter, NO (dimmed) under its right quarter.
+    EXPECT_TRUE(near(rgb_at(163, 200), HUD_ART_FRAME)) << std::hex << rgb_at(163, 200);
+    EXPECT_TRUE(near(rgb_at(336, 328), HUD_ART_YES)) << std::hex << rgb_at(336, 328);
+    EXPECT_TRUE(near(rgb_at(688, 328), HUD_ART_COVER)) << std::hex << rgb_at(688, 328);
+    // The dimmed background over the whole screen, the strip below the design too.
+    for (const auto& at : {std::pair{32, 20}, std::pair{1000, 590}})
+        EXPECT_TRUE(near(rgb_at(at.first, at.second), HUD_ART_COVER)) << std::hex << rgb_at(at.first, at.second);
     msgwin_release(&win);
 }
 
@@ -124,16 +128,17 @@ TEST_F(WidgetDraw, TargetMenuAroundTheTouchPoint) {
 
 TEST_F(WidgetDraw, PopupWithTwoAnswersOverTheDimmedScreen) {
     REQUIRE_GL_2D();
+    ui2d_use_screen(8);
     popup_task_open();
     PopupWindow* w = nullptr;
     ASSERT_TRUE(popup_open(&w, 1, 0x2206, 0));  // NO and YES, default NO, size 6
     popup_set_text(&w, "テスト");
     for (int f = 0; f < 15; ++f) popup_task_update();
     render("popup", [] { popup_task_draw(); });
-    EXPECT_TRUE(near(rgb_at(51, 100), HUD_ART_FRAME)) << std::hex << rgb_at(51, 100);
-    EXPECT_TRUE(near(rgb_at(105, 164), HUD_ART_YES)) << std::hex << rgb_at(105, 164);
-    EXPECT_TRUE(near(rgb_at(215, 164), HUD_ART_NO)) << std::hex << rgb_at(215, 164);
-    EXPECT_TRUE(near(rgb_at(10, 10), HUD_ART_COVER)) << std::hex << rgb_at(10, 10);
+    EXPECT_TRUE(near(rgb_at(163, 200), HUD_ART_FRAME)) << std::hex << rgb_at(163, 200);
+    EXPECT_TRUE(near(rgb_at(336, 328), HUD_ART_YES)) << std::hex << rgb_at(336, 328);
+    EXPECT_TRUE(near(rgb_at(688, 328), HUD_ART_NO)) << std::hex << rgb_at(688, 328);
+    EXPECT_TRUE(near(rgb_at(32, 20), HUD_ART_COVER)) << std::hex << rgb_at(32, 20);
     popup_close(&w);
     popup_task_close();
 }
@@ -171,12 +176,14 @@ TEST_F(WidgetDraw, CreditPanelInAPlay) {
     install_card_services(&card);
     const int saved_mode = sysmode_state().mode;
     sysmode_state().mode = 8;
+    ui2d_use_screen(8);
     info_overlay_init();
     for (int f = 0; f < 5; ++f) info_overlay_update();
     render("credit", [] { info_overlay_draw(); });
-    EXPECT_TRUE(near(rgb_at(205, 230), HUD_ART_PANEL)) << std::hex << rgb_at(205, 230);
-    EXPECT_TRUE(near(rgb_at(244, 206), HUD_ART_CHOICE)) << std::hex << rgb_at(244, 206);  // the GP base
-    EXPECT_TRUE(near(rgb_at(100, 100), 0xFF000000)) << std::hex << rgb_at(100, 100);
+    // The panel in the bottom right of the upper 1024 x 480, the GP base on it.
+    EXPECT_TRUE(near(rgb_at(656, 460), HUD_ART_PANEL)) << std::hex << rgb_at(656, 460);
+    EXPECT_TRUE(near(rgb_at(781, 412), HUD_ART_CHOICE)) << std::hex << rgb_at(781, 412);
+    EXPECT_TRUE(near(rgb_at(320, 200), 0xFF000000)) << std::hex << rgb_at(320, 200);
     info_overlay_close();
     sysmode_state().mode = saved_mode;
     install_card_services(nullptr);

@@ -2,8 +2,6 @@
 // life receipt.
 #include <cmath>
 
-#include <algorithm>
-
 #include "objective_fixture.h"
 #include "core/battlesetup.h"
 #include "core/gamerule.h"
@@ -72,10 +70,11 @@ TEST_F(Core, BaseHalvesAndTheCapHolds) {
     game_rule_init(&rule);
     rule.time = 600;
     rule.flags &= ~(1u << 3);  // happenings allowed
-    const uint8_t shield[8] = {3, 10, 3, 6, 0, 0, 200, 0};
-    std::copy(shield, shield + 8, rule.happening_slots[0]);
-    rule.happening_fewest = rule.happening_most = 1;
-    rule.happening_chance = 100;
+    HappeningRule shield;
+    shield.slots[0] = {3, 10, 3, 6, 0, 0, 200, 0};
+    shield.fewest = shield.most = 1;
+    shield.chance = 100;
+    happening_rule_store(shield, rule);
     happening_task_open();
     ASSERT_EQ(happening_list()->size(), 1u);
     ASSERT_TRUE(ctpt_core_damage(1, 100000, 0, false, false));

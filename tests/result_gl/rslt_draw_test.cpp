@@ -293,19 +293,20 @@ TEST_F(ResultsDraw, RematchOfferThenCancelledAfterSixHundredIdleFrames) {
     for (int i = 0; i < 3; ++i) run_tasks();
     render("offer_locked");
     // While the one-second lock runs both buttons wait under their grey covers.
-    EXPECT_TRUE(near(centre(RSLT_ART_REMATCH_RECT), RSLT_ART_COVER)) << std::hex << centre(RSLT_ART_REMATCH_RECT);
-    EXPECT_TRUE(near(centre(RSLT_ART_CANCEL_RECT), RSLT_ART_COVER)) << std::hex << centre(RSLT_ART_CANCEL_RECT);
+    EXPECT_TRUE(near(centre(rslt_art_px(RSLT_ART_REMATCH_RECT)), RSLT_ART_COVER)) << std::hex << centre(rslt_art_px(RSLT_ART_REMATCH_RECT));
+    EXPECT_TRUE(near(centre(rslt_art_px(RSLT_ART_CANCEL_RECT)), RSLT_ART_COVER)) << std::hex << centre(rslt_art_px(RSLT_ART_CANCEL_RECT));
 
     for (int i = 0; i < 70; ++i) run_tasks();
     render("offer");
-    EXPECT_TRUE(near(centre(RSLT_ART_REMATCH_RECT), RSLT_ART_REMATCH)) << std::hex << centre(RSLT_ART_REMATCH_RECT);
-    EXPECT_TRUE(near(centre(RSLT_ART_CANCEL_RECT), RSLT_ART_CANCEL)) << std::hex << centre(RSLT_ART_CANCEL_RECT);
+    EXPECT_TRUE(near(centre(rslt_art_px(RSLT_ART_REMATCH_RECT)), RSLT_ART_REMATCH)) << std::hex << centre(rslt_art_px(RSLT_ART_REMATCH_RECT));
+    EXPECT_TRUE(near(centre(rslt_art_px(RSLT_ART_CANCEL_RECT)), RSLT_ART_CANCEL)) << std::hex << centre(rslt_art_px(RSLT_ART_CANCEL_RECT));
     // The rematch window around them and the countdown plate with its two digits (9 seconds
     // left after 73 frames: "08", the second digit lit somewhere in its cell).
-    EXPECT_TRUE(near(rgb_at(int(RSLT_ART_WINDOW_RECT.x + 4), int(RSLT_ART_WINDOW_RECT.y + 80)), RSLT_ART_WINDOW));
+    EXPECT_TRUE(near(rgb_at(int(rslt_art_px(RSLT_ART_WINDOW_RECT).x + 4), int(rslt_art_px(RSLT_ART_WINDOW_RECT).y + rslt_art_px(RSLT_ART_WINDOW_RECT).h - 8)), RSLT_ART_WINDOW));
     bool digit = false;
-    for (int y = int(RSLT_ART_TIME_RECT.y); y < int(RSLT_ART_TIME_RECT.y + RSLT_ART_TIME_RECT.h) && !digit; ++y)
-        for (int x = int(RSLT_ART_TIME_RECT.x); x < int(RSLT_ART_TIME_RECT.x + RSLT_ART_TIME_RECT.w); ++x)
+    const RsltArtRect tim = rslt_art_px(RSLT_ART_TIME_RECT);
+    for (int y = int(tim.y); y < int(tim.y + tim.h) && !digit; ++y)
+        for (int x = int(tim.x); x < int(tim.x + tim.w); ++x)
             if (near(rgb_at(x, y), entry_art_digit_colour(8), 8)) digit = true;
     EXPECT_TRUE(digit);
     // The record window: this cabinet's player on the green plate, its team mates blue, the
@@ -327,13 +328,13 @@ TEST_F(ResultsDraw, RematchOfferThenCancelledAfterSixHundredIdleFrames) {
     EXPECT_GE(page()->cancel_btn.state, 2);
     EXPECT_EQ(page()->rematch_btn.state, 4);
     render("idle600");
-    EXPECT_FALSE(near(centre(RSLT_ART_REMATCH_RECT), RSLT_ART_REMATCH)) << std::hex << centre(RSLT_ART_REMATCH_RECT);
+    EXPECT_FALSE(near(centre(rslt_art_px(RSLT_ART_REMATCH_RECT)), RSLT_ART_REMATCH)) << std::hex << centre(rslt_art_px(RSLT_ART_REMATCH_RECT));
     for (int i = 0; i < 120; ++i) run_tasks();
     EXPECT_EQ(page()->state, 4);  // wiping: the buttons and the rematch window are gone
     render("idle600_wipe");
-    EXPECT_FALSE(near(rgb_at(int(RSLT_ART_WINDOW_RECT.x + 4), int(RSLT_ART_WINDOW_RECT.y + 80)), RSLT_ART_WINDOW));
-    EXPECT_FALSE(near(centre(RSLT_ART_CANCEL_RECT), RSLT_ART_CANCEL)) << std::hex << centre(RSLT_ART_CANCEL_RECT);
-    EXPECT_FALSE(near(centre(RSLT_ART_NEXT_RECT), RSLT_ART_NEXT)) << std::hex << centre(RSLT_ART_NEXT_RECT);
+    EXPECT_FALSE(near(rgb_at(int(rslt_art_px(RSLT_ART_WINDOW_RECT).x + 4), int(rslt_art_px(RSLT_ART_WINDOW_RECT).y + rslt_art_px(RSLT_ART_WINDOW_RECT).h - 8)), RSLT_ART_WINDOW));
+    EXPECT_FALSE(near(centre(rslt_art_px(RSLT_ART_CANCEL_RECT)), RSLT_ART_CANCEL)) << std::hex << centre(rslt_art_px(RSLT_ART_CANCEL_RECT));
+    EXPECT_FALSE(near(centre(rslt_art_px(RSLT_ART_NEXT_RECT)), RSLT_ART_NEXT)) << std::hex << centre(rslt_art_px(RSLT_ART_NEXT_RECT));
 }
 
 TEST_F(ResultsDraw, ClassDropBelowAnEquippedWeaponShowsTheWeaponChangeNote) {
@@ -381,7 +382,7 @@ TEST_F(ResultsDraw, ClassDropBelowAnEquippedWeaponShowsTheWeaponChangeNote) {
     spr_render_layer(2);
     glFinish();
     ui2d_capture("QVD_RESULT_CAPTURE", "class_drop_weapon_change");
-    EXPECT_TRUE(near(centre(RSLT_ART_DWEP_RECT), RSLT_ART_ERROR)) << std::hex << centre(RSLT_ART_DWEP_RECT);
+    EXPECT_TRUE(near(centre(rslt_art_px(RSLT_ART_DWEP_RECT)), RSLT_ART_ERROR)) << std::hex << centre(rslt_art_px(RSLT_ART_DWEP_RECT));
     page.end(w.get());
     cstm_table_release();
 }
@@ -421,7 +422,7 @@ TEST_F(ResultsDraw, ClassPageExemptionPlateAndMissionProgress) {
         page.begin(w.get());
         for (int i = 0; i < 20; ++i) page.update(w.get());
         draw(w.get(), page, "class_exempt");
-        EXPECT_TRUE(near(centre(RSLT_ART_EXEMPT_RECT), RSLT_ART_PLATE)) << std::hex << centre(RSLT_ART_EXEMPT_RECT);
+        EXPECT_TRUE(near(centre(rslt_art_px(RSLT_ART_EXEMPT_RECT)), RSLT_ART_PLATE)) << std::hex << centre(rslt_art_px(RSLT_ART_EXEMPT_RECT));
         page.end(w.get());
     }
     card.pdata_current().stats.b[rsltstats::FLAGS] = 0;
@@ -441,14 +442,14 @@ TEST_F(ResultsDraw, ClassPageExemptionPlateAndMissionProgress) {
     for (int i = 0; i < 70; ++i) page.update(w.get());  // the last badge has played in
     draw(w.get(), page, "class_mission_progress");
     auto medal = [](int line) {
-        const RsltArtRect l = rslt_art_mission_line(line);
+        const RsltArtRect l = rslt_art_px(rslt_art_mission_line(line));
         return rgb_at(int(l.x + 8), int(l.y + l.h / 2));
     };
     EXPECT_TRUE(near(medal(0), RSLT_ART_NEXT)) << std::hex << medal(0);
     EXPECT_FALSE(near(medal(1), RSLT_ART_NEXT) || near(medal(1), RSLT_ART_PLATE)) << std::hex << medal(1);
     EXPECT_TRUE(near(medal(2), RSLT_ART_PLATE)) << std::hex << medal(2);
     for (int b = 0; b < 4; ++b) {
-        const uint32_t c = centre(rslt_art_mission_badge(b));
+        const uint32_t c = centre(rslt_art_px(rslt_art_mission_badge(b)));
         EXPECT_EQ(near(c, RSLT_ART_END), b < 3) << b << " " << std::hex << c;
     }
     for (int i = 0; i < 3; ++i) r->missions[i] = MissionCondition{};
@@ -495,7 +496,7 @@ TEST_F(ResultsDraw, ClassPageReadsThePilotsName) {
     glFinish();
     ui2d_capture("QVD_RESULT_CAPTURE", "class_texts");
     const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
-    EXPECT_TRUE(text_legible(pic, {78, 38, 110, 14}, "HARROW 7", {10, 10}));  // the name node (80, 40)
+    EXPECT_TRUE(text_legible(pic, {138, 70, 110, 14}, "HARROW 7", {10, 10}));  // the name node (44, 36) of the design
     page.end(w.get());
     rslt_frame_release(w.get());
     aet_set_text_draw(nullptr);
@@ -554,17 +555,17 @@ TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
         spr_render_layer(2);
         glFinish();
         ui2d_capture("QVD_RESULT_CAPTURE", k.complete ? "chip_complete" : "chip_part");
-        const RsltArtRect g = RSLT_ART_CHIP_GAUGE_RECT;
-        const int filled = int(g.x + g.w * k.ratio - 6), empty = int(g.x + g.w * k.ratio + 6);
+        const RsltArtRect g = rslt_art_px(RSLT_ART_CHIP_GAUGE_RECT);
+        const int filled = int(g.x + g.w * k.ratio - 20), empty = int(g.x + g.w * k.ratio + 20);
         EXPECT_TRUE(near(rgb_at(filled, int(g.y + g.h / 2)), RSLT_ART_GAUGE)) << std::hex << rgb_at(filled, int(g.y + 8));
         if (!k.complete) {
             EXPECT_TRUE(near(rgb_at(empty, int(g.y + g.h / 2)), RSLT_ART_GAUGE_BG)) << std::hex << rgb_at(empty, int(g.y + 8));
         }
-        EXPECT_EQ(near(centre(RSLT_ART_CHIP_COMPLETE_RECT), RSLT_ART_END), k.complete)
-            << std::hex << centre(RSLT_ART_CHIP_COMPLETE_RECT);
+        EXPECT_EQ(near(centre(rslt_art_px(RSLT_ART_CHIP_COMPLETE_RECT)), RSLT_ART_END), k.complete)
+            << std::hex << centre(rslt_art_px(RSLT_ART_CHIP_COMPLETE_RECT));
         for (int b = 0; b < 6; ++b) {
             const bool lit = b == 1 || b == 5;
-            EXPECT_EQ(near(centre(rslt_art_chip_bonus(b)), RSLT_ART_PLATE), lit) << b << std::hex << centre(rslt_art_chip_bonus(b));
+            EXPECT_EQ(near(centre(rslt_art_px(rslt_art_chip_bonus(b))), RSLT_ART_PLATE), lit) << b << std::hex << centre(rslt_art_px(rslt_art_chip_bonus(b)));
         }
         p.end();
     }
@@ -615,7 +616,7 @@ TEST_F(ResultsDraw, RankingGaugeAfterTheChange) {
     spr_render_layer(2);
     glFinish();
     ui2d_capture("QVD_RESULT_CAPTURE", "ranking_gauge");
-    const RsltArtRect g = RSLT_ART_RANKING_GAUGE_RECT;
+    const RsltArtRect g = rslt_art_px(RSLT_ART_RANKING_GAUGE_RECT);
     const int y = int(g.y + g.h / 2), edge = int(g.x + g.w * 0.8f);
     EXPECT_TRUE(near(rgb_at(edge - 6, y), RSLT_ART_GAUGE)) << std::hex << rgb_at(edge - 6, y);
     EXPECT_TRUE(near(rgb_at(edge + 6, y), RSLT_ART_GAUGE_BG)) << std::hex << rgb_at(edge + 6, y);
@@ -648,10 +649,10 @@ TEST_F(ResultsDraw, SupplyWindowByKind) {
         glFinish();
         const std::string name = "supply_" + std::to_string(kind);
         ui2d_capture("QVD_RESULT_CAPTURE", name.c_str());
-        const RsltArtRect w = RSLT_ART_SUPPLY_WINDOW_RECT;
+        const RsltArtRect w = rslt_art_px(RSLT_ART_SUPPLY_WINDOW_RECT);
         const uint32_t inside = rgb_at(int(w.x + w.w / 2), int(w.y + w.h - 6));
         EXPECT_TRUE(near(inside, colours[kind])) << std::hex << inside;
-        EXPECT_TRUE(near(centre(RSLT_ART_SUPPLY_OK_RECT), RSLT_ART_NEXT)) << std::hex << centre(RSLT_ART_SUPPLY_OK_RECT);
+        EXPECT_TRUE(near(centre(rslt_art_px(RSLT_ART_SUPPLY_OK_RECT)), RSLT_ART_NEXT)) << std::hex << centre(rslt_art_px(RSLT_ART_SUPPLY_OK_RECT));
         EXPECT_TRUE(near(rgb_at(10, 10), RSLT_ART_COVER)) << std::hex << rgb_at(10, 10);
         p.end();
     }
@@ -734,7 +735,8 @@ TEST_F(ResultsDraw, PlayBonusFramesTakeTurnsInTheWindow) {
         glFinish();
         ui2d_capture("QVD_RESULT_CAPTURE", name);
     };
-    const RsltArtRect w = RSLT_ART_BONUS_WINDOW_RECT, f = RSLT_ART_BONUS_FRAME_RECT, ok = RSLT_ART_BONUS_OK_RECT;
+    const RsltArtRect w = rslt_art_px(RSLT_ART_BONUS_WINDOW_RECT), f = rslt_art_px(RSLT_ART_BONUS_FRAME_RECT),
+                      ok = rslt_art_px(RSLT_ART_BONUS_OK_RECT);
     // A frame corner the node sprites (icons, digits) leave free.
     const int fx = int(f.x + 2), fy = int(f.y + f.h - 4);
     frames(40);
@@ -763,7 +765,7 @@ TEST_F(ResultsDraw, PrizeBoxesAfterTheReveal) {
     ASSERT_GT(earned, 0);
     ASSERT_LT(earned, PRIZE_CELLS);
     for (int i = 0; i < PRIZE_CELLS; ++i) {
-        const RsltArtRect r = rslt_art_prize_cell(i);
+        const RsltArtRect r = rslt_art_px(rslt_art_prize_cell(i));
         EXPECT_EQ(page->cells[i].cx, int(r.x + r.w / 2)) << i;
     }
     for (int f = 0; f < 3000 && page->cells[PRIZE_CELLS - 1].state != 2; ++f) {
@@ -812,7 +814,7 @@ TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {
     ASSERT_EQ(earned, 4);
     ASSERT_EQ(page->plan.union_stamps, 3);
     for (int i = 0; i < COOP_PRIZE_CELLS; ++i) {
-        const RsltArtRect r = rslt_art_coop_cell(i);
+        const RsltArtRect r = rslt_art_px(rslt_art_coop_cell(i));
         EXPECT_EQ(page->cells[i].cx, int(r.x + r.w / 2)) << i;
         page->cells[i].cube = 0;
     }
@@ -843,24 +845,25 @@ TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {
         const CoopPrizeCell& c = page->cells[i];
         EXPECT_EQ(c.state, i < earned ? 3 : 2) << i;
         const uint32_t want = i < earned ? RSLT_ART_NEXT : RSLT_ART_COVER;
-        EXPECT_TRUE(near(rgb_at(c.cx + 13, c.cy + 13), want)) << i << " " << std::hex << rgb_at(c.cx + 13, c.cy + 13);
+        // The box's lower right corner, clear of the stamp on its way over the first box.
+        EXPECT_TRUE(near(rgb_at(c.cx + 40, c.cy + 26), want)) << i << " " << std::hex << rgb_at(c.cx + 40, c.cy + 26);
     }
     const CoopPrizeCell& c0 = page->cells[0];
-    EXPECT_TRUE(near(rgb_at(c0.cx + 11, c0.cy - 11), RSLT_ART_END)) << "the kind-2 cube " << std::hex
-                                                                    << rgb_at(c0.cx + 11, c0.cy - 11);
+    EXPECT_TRUE(near(rgb_at(c0.cx + 35, c0.cy - 22), RSLT_ART_END)) << "the kind-2 cube " << std::hex
+                                                                    << rgb_at(c0.cx + 35, c0.cy - 22);
     for (int f = 0; f < 3000 && page->page <= 4; ++f) step();
     ASSERT_GT(page->page, 4);
     capture("coop_prize_card");
-    EXPECT_TRUE(near(rgb_at(c0.cx - 13, c0.cy - 13), RSLT_ART_REMATCH)) << "the cube's mark " << std::hex
-                                                                        << rgb_at(c0.cx - 13, c0.cy - 13);
+    EXPECT_TRUE(near(rgb_at(c0.cx - 38, c0.cy - 24), RSLT_ART_REMATCH)) << "the cube's mark " << std::hex
+                                                                        << rgb_at(c0.cx - 38, c0.cy - 24);
     // Two slots from earlier plays, two from the cube, three from the union chance.
     EXPECT_EQ(page->card.card_slot, 7);
     for (int s = 0; s < 10; ++s) {
-        const RsltArtRect r = rslt_art_coop_slot(s);
+        const RsltArtRect r = rslt_art_px(rslt_art_coop_slot(s));
         const int x = int(r.x + r.w / 2), y = int(r.y + r.h / 2);
         EXPECT_TRUE(near(rgb_at(x, y), s < 7 ? RSLT_ART_END : RSLT_ART_WINDOW)) << s << " " << std::hex << rgb_at(x, y);
     }
-    const RsltArtRect b = RSLT_ART_COOP_BANNER_RECT;
+    const RsltArtRect b = rslt_art_px(RSLT_ART_COOP_BANNER_RECT);
     EXPECT_TRUE(near(rgb_at(int(b.x + 4), int(b.y + 4)), RSLT_ART_REMATCH)) << "the union chance banner";
     page->end(work.get());
     battle_setup().rule.flags = 0;
@@ -903,9 +906,9 @@ TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
     spr_render_layer(2);
     glFinish();
     ui2d_capture("QVD_RESULT_CAPTURE", "coop_exp_levels");
-    const RsltArtRect rec = RSLT_ART_COOP_RECORD_RECT, g = RSLT_ART_COOP_EXP_GAUGE_RECT;
+    const RsltArtRect rec = rslt_art_px(RSLT_ART_COOP_RECORD_RECT), g = rslt_art_px(RSLT_ART_COOP_EXP_GAUGE_RECT);
     EXPECT_TRUE(near(rgb_at(int(rec.x + rec.w - 4), int(rec.y + rec.h - 4)), RSLT_ART_WINDOW)) << "the record";
-    EXPECT_FALSE(near(rgb_at(296, 30), RSLT_ART_ERROR)) << "no practice mark outside practice battles";
+    EXPECT_FALSE(near(rgb_at(947, 60), RSLT_ART_ERROR)) << "no practice mark outside practice battles";
     // 40 of the 360 the sixth level needs: the bar's first ninth.
     const int gy = int(g.y + g.h / 2);
     EXPECT_TRUE(near(rgb_at(int(g.x + 4), gy), RSLT_ART_GAUGE)) << std::hex << rgb_at(int(g.x + 4), gy);

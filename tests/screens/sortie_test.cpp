@@ -131,7 +131,7 @@ TEST(SortieRules, TheMapWindowFitsTheLayoutsMapRectangle) {
         float w, h, scale, offset;
     } const cases[] = {{512, 512, 0.425f, 255}, {1024, 512, 0.51f, 255}, {256, 384, 0.51f, 128},
                        {0, 0, 0.425f, 255}};  // no sprite loaded: the offsets stand for it
-    const GameSeqArtRect& r = SORTIE_ART_MAP_RECT;
+    const GameSeqArtRect r = sortie_art_px(SORTIE_ART_MAP_RECT);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
         MapHud m;

@@ -128,16 +128,16 @@ TEST_F(GameSeqDraw, SortiePointPage) {
     ASSERT_EQ(w->page, 2);
     render(sortie_draw, w, "sortie_point");
     // The map rectangle keeps its rim and leaves its inside to the map window.
-    const GameSeqArtRect& m = SORTIE_ART_MAP_RECT;
-    const int rim_x = int(m.x) - 1, rim_y = int(m.y + m.h / 2);
+    const GameSeqArtRect m = sortie_art_px(SORTIE_ART_MAP_RECT);
+    const int rim_x = int(m.x) - 2, rim_y = int(m.y + m.h / 2);
     EXPECT_TRUE(near(rgb_at(rim_x, rim_y), SORTIE_ART_MAP)) << std::hex << rgb_at(rim_x, rim_y);
     EXPECT_FALSE(near(centre(m), SORTIE_ART_MAP)) << std::hex << centre(m);
-    EXPECT_TRUE(near(centre(SORTIE_ART_NEXT_RECT), SORTIE_ART_BLACK)) << std::hex << centre(SORTIE_ART_NEXT_RECT);
-    EXPECT_TRUE(near(centre(SORTIE_ART_BACK_RECT), SORTIE_ART_BACK)) << std::hex << centre(SORTIE_ART_BACK_RECT);
-    EXPECT_TRUE(near(centre(SORTIE_ART_NAVI_RECT), SORTIE_ART_NAVI_A)) << std::hex << centre(SORTIE_ART_NAVI_RECT);
-    EXPECT_TRUE(near(rgb_at(4, 120), SORTIE_ART_COVER)) << std::hex << rgb_at(4, 120);
+    EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_NEXT_RECT)), SORTIE_ART_BLACK)) << std::hex << centre(sortie_art_px(SORTIE_ART_NEXT_RECT));
+    EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_BACK_RECT)), SORTIE_ART_BACK)) << std::hex << centre(sortie_art_px(SORTIE_ART_BACK_RECT));
+    EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_NAVI_RECT)), SORTIE_ART_NAVI_A)) << std::hex << centre(sortie_art_px(SORTIE_ART_NAVI_RECT));
+    EXPECT_TRUE(near(rgb_at(12, 240), SORTIE_ART_COVER)) << std::hex << rgb_at(12, 240);
     // The type page's plates are gone.
-    EXPECT_FALSE(near(centre(SORTIE_ART_WEAPON_RECT), SORTIE_ART_WEAPON));
+    EXPECT_FALSE(near(centre(sortie_art_px(SORTIE_ART_WEAPON_RECT)), SORTIE_ART_WEAPON));
 
     press = w->point_regions[0];
     run_tasks();
@@ -145,7 +145,7 @@ TEST_F(GameSeqDraw, SortiePointPage) {
     run_tasks();
     ASSERT_EQ(w->chosen_point, 0);
     render(sortie_draw, w, "sortie_point_chosen");
-    EXPECT_TRUE(near(centre(SORTIE_ART_NEXT_RECT), SORTIE_ART_TOACT)) << std::hex << centre(SORTIE_ART_NEXT_RECT);
+    EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_NEXT_RECT)), SORTIE_ART_TOACT)) << std::hex << centre(sortie_art_px(SORTIE_ART_NEXT_RECT));
 }
 
 TEST_F(GameSeqDraw, SortieTypePageLocks) {
@@ -157,18 +157,18 @@ TEST_F(GameSeqDraw, SortieTypePageLocks) {
     for (int i = 0; i < 4; ++i) run_tasks();
     ASSERT_EQ(w->page, 1);
     render(sortie_draw, w, "sortie_type");
-    EXPECT_TRUE(near(centre(SORTIE_ART_WEAPON_RECT), SORTIE_ART_WEAPON)) << std::hex << centre(SORTIE_ART_WEAPON_RECT);
+    EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_WEAPON_RECT)), SORTIE_ART_WEAPON)) << std::hex << centre(sortie_art_px(SORTIE_ART_WEAPON_RECT));
     auto type_at = [](int t) {
         GameSeqArtRect r = SORTIE_ART_TYPE_RECT;
         r.x += 50.0f * float(t);
-        return centre(r);
+        return centre(sortie_art_px(r));
     };
     EXPECT_TRUE(near(type_at(0), SORTIE_ART_TYPE_BUTTON)) << std::hex << type_at(0);
     EXPECT_TRUE(near(type_at(1), SORTIE_ART_LOCK)) << std::hex << type_at(1);
     EXPECT_TRUE(near(type_at(2), SORTIE_ART_TYPE_BUTTON)) << std::hex << type_at(2);
     EXPECT_TRUE(near(type_at(3), SORTIE_ART_LOCK)) << std::hex << type_at(3);
-    EXPECT_TRUE(near(centre(SORTIE_ART_NEXT_RECT), SORTIE_ART_NEXT)) << std::hex << centre(SORTIE_ART_NEXT_RECT);
-    EXPECT_FALSE(near(centre(SORTIE_ART_MAP_RECT), SORTIE_ART_MAP));
+    EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_NEXT_RECT)), SORTIE_ART_NEXT)) << std::hex << centre(sortie_art_px(SORTIE_ART_NEXT_RECT));
+    EXPECT_FALSE(near(centre(sortie_art_px(SORTIE_ART_MAP_RECT)), SORTIE_ART_MAP));
 }
 
 TEST_F(GameSeqDraw, LoadingScreen) {

@@ -224,7 +224,10 @@ int main(int argc, char** argv) {
             }
         }
         if (!plat_serial_device_ready(dev)) {
-            if (was_up) say("link closed; waiting for the program");
+            if (was_up) {
+                emu.link_lost();
+                say("link closed; waiting for the program");
+            }
             was_up = false;
             plat_serial_device_wait(dev, 50);
             continue;

@@ -18,11 +18,18 @@ namespace {
 
 constexpr uint32_t kDemoVersion = 0x05070000;   // 5.7.0
 
-CardImage demo_image(uint32_t id, const char* name, uint32_t condition, uint32_t image_version) {
+// `web_reg_no` not 0: registered with the web service, so the card entry asks for the PIN
+// the title server gives for it.
+CardImage demo_image(uint32_t id, const char* name, uint32_t condition, uint32_t image_version,
+                     uint32_t web_reg_no = 0) {
     CardRecord rec;
     card_rec_set_u32(rec, cardofs::GAME_VERSION, kDemoVersion);
     card_rec_set_u32(rec, cardofs::CARD_ID, id);
     card_rec_set_u32(rec, cardofs::CONDITION, condition);
+    if (web_reg_no) {
+        card_rec_set_u32(rec, cardofs::CARD_FLAGS, SAVE_FLAG_WEB);
+        card_rec_set_u32(rec, cardofs::CARD_WEB_REG_NO, web_reg_no);
+    }
     card_record_set_name(rec, name);
     card_seal(rec, true, true);
     CardImage img;
@@ -55,6 +62,8 @@ int write_cards(const fs::path& dir) {
     CardFile two = one(1006, demo_image(1006, "OLD CARD", 2, CARD_IMAGE_VERSION));
     two.blocks.push_back(demo_image(1006, "NEW CARD", 2, CARD_IMAGE_VERSION));
     demos.push_back({"twoblocks.card", two});
+    // The demo credit's card (data/demo): its PIN is the one data/demo's title-server answer gives.
+    demos.push_back({"demo.card", one(1007, demo_image(1007, "DEMO PILOT", 2, CARD_IMAGE_VERSION, 77))});
     for (const Demo& d : demos) {
         if (!card_file_save(d.card, (dir / d.file).string())) {
             std::fprintf(stderr, "romtool card: cannot write %s\n", (dir / d.file).c_str());

@@ -21,6 +21,8 @@ const Cell kCells[] = {
 enum Pic { P_NEXT, P_COVER, P_REMATCH, P_CANCEL, P_WINDOW, P_END, P_GAUGE, P_GAUGE_BG, P_PLATE, P_ERROR, P_NODE, P_REGION };
 
 const std::vector<AetWMarker> kMarkers = {{10, "loop_st"}, {40, "loop_end"}, {50, "last"}};
+// A cover of the whole 1024 x 600 screen once stretched (below the design, the operator's strip too).
+constexpr RsltArtRect kWholeScreen = {0, 0, 320, 600 / RSLT_ART_SY};
 
 std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> v;
@@ -41,6 +43,23 @@ AetWScene pad_scene(size_t index) {
     pad.name = "unused_" + std::to_string(index);
     pad.comps = {AetWComp{}};
     return pad;
+}
+
+// A whole scene of the design onto the screen (its size the stretched design's, so that a
+// composition anchored at its centre is centred where the design centres it).
+AetWScene to_screen(AetWScene s) {
+    aet_w_stretch(s, RSLT_ART_SX, RSLT_ART_SY, int32_t(320 * RSLT_ART_SX), int32_t(240 * RSLT_ART_SY));
+    return s;
+}
+// Layers of the design added to a scene already on the screen.
+Comps to_screen(Comps comps) {
+    for (auto& c : comps)
+        for (AetWLayer& l : c.second) aet_w_stretch_layer(l, RSLT_ART_SX, RSLT_ART_SY);
+    return comps;
+}
+std::vector<AetWLayer> to_screen(std::vector<AetWLayer> layers) {
+    for (AetWLayer& l : layers) aet_w_stretch_layer(l, RSLT_ART_SX, RSLT_ART_SY);
+    return layers;
 }
 
 AetWScene built(const std::string& name, const Comps& comps, const std::vector<AetWLayer>& regions,
@@ -232,8 +251,8 @@ static AetWScene coop_exp_scene() {
 std::vector<AetWScene> rslt_art_union_layout_bank() {
     std::vector<AetWScene> scenes;
     for (size_t i = 0; i < 4; ++i) scenes.push_back(pad_scene(i));
-    scenes.push_back(coop_exp_scene());
-    scenes.push_back(coop_prize_scene());
+    scenes.push_back(to_screen(coop_exp_scene()));
+    scenes.push_back(to_screen(coop_prize_scene()));
     return scenes;
 }
 
@@ -302,7 +321,7 @@ static AetWScene supply_scene() {
         texts.push_back(node(n, w.x + 8 + 36.0f * float(i - 1), w.y + 96));
     }
     Comps comps = {
-        {"payment_base", {from1(rect("cover", P_COVER, {0, 0, 320, 240}))}},
+        {"payment_base", {from1(rect("cover", P_COVER, kWholeScreen))}},
         {"btn_ok", {from1(rect("ok", P_NEXT, ok))}},
         {"open", {}},
     };
@@ -330,7 +349,7 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
         {"btn_cancel", {rect("face", P_CANCEL, can)}},
         {"btn_black_cancel", {rect("cover", P_COVER, can)}},
         {"btn_mission", {rect("face", P_NEXT, {10, 206, 62, 26})}},
-        {"btn_black_error", {node("error_DM", 100, 110), rect("plate", P_ERROR, {70, 96, 180, 60})}},
+        {"btn_black_error", {node("error_DM", 100, 110), rect("plate", P_ERROR, {85, 96, 140, 60})}},
         {"rslt_end", {rect("banner", P_END, end)}},
         {"btn_rematch_time", {node("rematch_count_DM", 14, 176), rect("plate", P_REMATCH, {10, 172, 60, 28})}},
     };
@@ -340,7 +359,7 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
         for (AetWLayer& l : c.second) l.end = 50;
     const std::vector<AetWLayer> regions = {rect("t_01", P_REGION, next), rect("t_04", P_REGION, rem),
                                             rect("t_03", P_REGION, can)};
-    aet_w_scene_append(scenes[1], closing, regions, pictures(), kMarkers);
+    aet_w_scene_append(scenes[1], to_screen(closing), to_screen(regions), pictures(), kMarkers);
     while (scenes.size() < 12) scenes.push_back(pad_scene(scenes.size()));
     // The footer: band counters bottom right, the details window above them.
     const std::vector<AetWMarker> foot = {{10, "in_st"}, {40, "out_st"}, {50, "last"}, {52, "02"}, {54, "03"},
@@ -391,9 +410,10 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
     for (auto& c : bonus)
         for (AetWLayer& l : c.second) l.end = 50;
     aet_w_scene_append(scenes[11], bonus, {rect("t_ok", P_REGION, bo)}, pictures(), bonus_marks);
+    scenes[11] = to_screen(scenes[11]);
     while (scenes.size() < 16) scenes.push_back(pad_scene(scenes.size()));
-    if (scenes[15].name.rfind("unused_", 0) == 0) scenes[15] = seed_window_scene();
-    if (scenes[8].name.rfind("unused_", 0) == 0) scenes[8] = supply_scene();
+    if (scenes[15].name.rfind("unused_", 0) == 0) scenes[15] = to_screen(seed_window_scene());
+    if (scenes[8].name.rfind("unused_", 0) == 0) scenes[8] = to_screen(supply_scene());
     return scenes;
 }
 
@@ -411,7 +431,7 @@ static AetWScene ranking_scene() {
         return l;
     };
     AetWSceneBuilder b(kMarkers);
-    b.comp("rush_base_blk", {from1(rect("base", P_COVER, {0, 0, 320, 240}))});
+    b.comp("rush_base_blk", {from1(rect("base", P_COVER, kWholeScreen))});
     b.comp("rush_win", {from1(rect("window", P_WINDOW, {30, 40, 260, 150}))});
     for (const char* c : {"rush_pt_base", "rush_ope", "rush_ope_talk", "rush_ope_touch", "rush_rslt", "combo",
                           "rush_revenge", "rush_mvp", "rush_point", "get_rush_point_plus", "rush_rank",
@@ -512,7 +532,7 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     // Scene 4: gauge base, player plate and the class-change overlays.
     const Comps plate = {
         {"gauge_base", {rect("base", P_WINDOW, {30, 80, 260, 80})}},
-        {"chara_base", {node("name_DM", 80, 40), node("lv_DM", 200, 40), node("chara_DM", 20, 32),
+        {"chara_base", {node("name_DM", 44, 36), node("lv_DM", 216, 36), node("chara_DM", 20, 32),
                         rect("plate", P_PLATE, {16, 28, 288, 40})}},
         {"rankup", {rect("plate", P_NEXT, {100, 100, 120, 40})}},
         {"rankdown", {rect("plate", P_CANCEL, {100, 100, 120, 40})}},
@@ -548,6 +568,8 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     scenes.push_back(mission.done("rslt_mission", pictures()));
     for (size_t i = scenes.size(); i < 10; ++i) scenes.push_back(pad_scene(i));
     scenes.push_back(ranking_scene());
+    for (AetWScene& sc : scenes)
+        if (sc.name.rfind("unused_", 0) != 0) sc = to_screen(sc);
     return scenes;
 }
 
@@ -577,7 +599,7 @@ std::vector<AetWScene> rslt_art_chip_layout_bank() {
     };
     bar.start = 1;
     Comps comps = {
-        {"chip_base_blk", {from1(rect("base", P_COVER, {0, 0, 320, 240}))}},
+        {"chip_base_blk", {from1(rect("base", P_COVER, kWholeScreen))}},
         {"chip_win", {from1(rect("window", P_WINDOW, RSLT_ART_CHIP_WINDOW_RECT))}},
         {"grant_talk", {}},
         {"chip_icon", {node("tipicon_DM", 60, 60), node("star_DM", 80, 60)}},
@@ -594,8 +616,8 @@ std::vector<AetWScene> rslt_art_chip_layout_bank() {
         plate.start = 12;
         comps.push_back({bonuses[i], {plate}});
     }
-    scenes.push_back(built("rslt_chip", comps, {rect("t_ok", P_REGION, RSLT_ART_CHIP_OK_RECT)},
-                           {{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}}));
+    scenes.push_back(to_screen(built("rslt_chip", comps, {rect("t_ok", P_REGION, RSLT_ART_CHIP_OK_RECT)},
+                                     {{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}})));
     return scenes;
 }
 

@@ -1,4 +1,4 @@
-// Our own art for the results pages, drawn in code for a 320 x 240 screen: cells added to
+// Our own art for the results pages, drawn in code on a 320 x 240 design: cells added to
 // sprite bank 64; the results' compositions added to the common select scene 0x120001
 // (next, rematch and cancel buttons with their covers and regions "t_01", "t_04", "t_03",
 // the rematch window and countdown plate, the error plate, the time-up banner and the
@@ -25,14 +25,25 @@ enum : uint32_t {
     RSLT_ART_ERROR = 0xFF800000u,
 };
 
-// Where things sit (320 x 240).
+// Where things sit on the 320 x 240 design. The design is stretched onto the screen as the
+// card entry's frame the results share (x by RSLT_ART_SX, y by RSLT_ART_SY: the upper
+// 1024 x 480, the operator's strip below): plates, frames, gauges and touch regions stretch,
+// texts, numbers and icons keep their size and move with their places.
 struct RsltArtRect {
     float x, y, w, h;
 };
-constexpr RsltArtRect RSLT_ART_NEXT_RECT = {250, 206, 62, 26};
-constexpr RsltArtRect RSLT_ART_REMATCH_RECT = {84, 150, 70, 26};
-constexpr RsltArtRect RSLT_ART_CANCEL_RECT = {166, 150, 70, 26};
-constexpr RsltArtRect RSLT_ART_WINDOW_RECT = {70, 96, 180, 88};
+constexpr float RSLT_ART_SX = 3.2f, RSLT_ART_SY = 2.0f;
+// A design rectangle in screen pixels.
+constexpr RsltArtRect rslt_art_px(RsltArtRect r) {
+    return {r.x * RSLT_ART_SX, r.y * RSLT_ART_SY, r.w * RSLT_ART_SX, r.h * RSLT_ART_SY};
+}
+// The next button keeps left of x 200: the credit panel of the information overlay holds the
+// bottom-right corner over the results too.
+constexpr RsltArtRect RSLT_ART_NEXT_RECT = {120, 206, 62, 26};
+// The rematch window stands over the record window's table, clear of the plates beside it.
+constexpr RsltArtRect RSLT_ART_REMATCH_RECT = {90, 150, 62, 26};
+constexpr RsltArtRect RSLT_ART_CANCEL_RECT = {158, 150, 62, 26};
+constexpr RsltArtRect RSLT_ART_WINDOW_RECT = {85, 96, 140, 88};
 constexpr RsltArtRect RSLT_ART_TIME_RECT = {130, 104, 60, 40};
 constexpr RsltArtRect RSLT_ART_END_RECT = {100, 60, 120, 24};
 constexpr RsltArtRect RSLT_ART_GAUGE_RECT = {40, 120, 240, 16};

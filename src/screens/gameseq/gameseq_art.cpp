@@ -137,7 +137,9 @@ AetWScene sortie_art_scene() {
     b.region(rect("t_next", P_REGION, SORTIE_ART_NEXT_RECT));
     b.region(rect("t_back", P_REGION, SORTIE_ART_BACK_RECT));
     b.region(rect("t_navi", P_REGION, SORTIE_ART_NAVI_RECT));
-    return b.done("sortie", pictures());
+    AetWScene s = b.done("sortie", pictures());
+    aet_w_stretch(s, SORTIE_ART_SX, SORTIE_ART_SY, int32_t(320 * SORTIE_ART_SX), int32_t(240 * SORTIE_ART_SY));
+    return s;
 }
 
 AetWScene gsld_art_scene() {

@@ -45,10 +45,18 @@ enum : uint32_t {
     GSLD_ART_WORD_DIM = 0xFFB0B8C8u,   // a ranking panel's out-of-rank and no-data words
 };
 
-// Where the sortie art puts things (x, y, width, height).
+// Where the sortie art puts things (x, y, width, height) on its 320 x 240 design. The design
+// is stretched onto the sub-monitor as the card entry's (x by SORTIE_ART_SX, y by
+// SORTIE_ART_SY: the upper 1024 x 480): plates, frames, buttons and touch regions stretch,
+// texts and icons keep their size at their nodes.
 struct GameSeqArtRect {
     float x, y, w, h;
 };
+constexpr float SORTIE_ART_SX = 3.2f, SORTIE_ART_SY = 2.0f;
+// A design rectangle of the sortie in sub-monitor pixels.
+constexpr GameSeqArtRect sortie_art_px(GameSeqArtRect r) {
+    return {r.x * SORTIE_ART_SX, r.y * SORTIE_ART_SY, r.w * SORTIE_ART_SX, r.h * SORTIE_ART_SY};
+}
 constexpr GameSeqArtRect SORTIE_ART_MAP_RECT = {60, 40, 200, 140};
 // The bottom row keeps left of x 200: the credit panel of the information overlay (game
 // points) holds the sub-monitor's bottom-right corner through the battle.

@@ -573,7 +573,7 @@ void sortie_map_place(MapHud* map) {
     if (!map) return;
     // The window of the briefing map is the sprite's width times the zoom: the zoom that
     // fits the sprite into the layout's map rectangle, centred on it.
-    const GameSeqArtRect& r = SORTIE_ART_MAP_RECT;
+    const GameSeqArtRect r = sortie_art_px(SORTIE_ART_MAP_RECT);
     float side = std::max(map->width, map->height);
     if (!(side > 0.0f)) {
         // No map sprite loaded: the stage row's offsets put the world's origin at the

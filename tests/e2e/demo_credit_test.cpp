@@ -1,0 +1,105 @@
+// The demo credit of the project (data/demo/credit.input, the script tools/gallery.sh
+// plays): the real program with the reader tool holding the demo card and the stand-in
+// title server answering its check, the script file itself as the input, a 3-minute battle
+// set in the stored general parameters (unpaced, the hosted game server's clock runs ahead
+// of the drawn frames: a shorter battle ends during the sortie). A long run (ctest -L soak).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/program.h"
+#include "e2e/solo_credit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kScript = QVD_SOURCE_DIR "/data/demo/credit.input";
+
+// The pictures the script asks for, in its order.
+std::vector<std::string> script_captures() {
+    std::ifstream in(kScript);
+    std::vector<std::string> names;
+    static const std::regex capture(R"(^\d+ capture (\S+))");
+    std::smatch m;
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, m, capture)) names.push_back(m[1]);
+    return names;
+}
+
+}  // namespace
+
+TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const std::vector<std::string> pictures = script_captures();
+    ASSERT_GE(pictures.size(), 15u) << kScript;
+    Program p;
+    Helper title{p, "nsstand"};
+    CardReaderTool reader{p};
+    const std::string card = p.dir() + "/demo.card";
+    fs::copy_file(p.dir() + "/rom/card/demo.card", card);
+    std::ifstream before_in(card, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(before_in)), std::istreambuf_iterator<char>());
+    store_battle_time(p.storage_root(), 180);
+    if (HasFatalFailure()) return;
+
+    const std::string data = p.dir() + "/nsdata";
+    fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
+    fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt");
+    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data}));
+    ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
+    const std::string out = title.output();
+    const size_t at = out.find("127.0.0.1:") + 10;
+    const std::string port = out.substr(at, out.find('\n', at) - at);
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
+                                     {"QVD_MAX_FRAMES", "40000"},
+                                     {"QVD_NS_STANDIN", "127.0.0.1:" + port},
+                                     {"QVD_TEST_INPUT", kScript}}));
+    // The card goes in once the attract's picture is taken, as the gallery does.
+    ASSERT_TRUE(p.wait_for_log("window: frame captured (04_attract.ppm)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    p.wait_for_log("window: frame captured (" + pictures.back() + ")", 600000);
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    reader.stop();
+    title.stop();
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_EQ(r.log.find("not entered within"), std::string::npos) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"system mode 1 (startup notice)", "system mode 3 (idle)",
+                                 "system mode 4 (attract)", "system mode 7 (card entry)",
+                                 "card entry: mode 0 (entry check card)", "card entry: mode 6 (entry password)",
+                                 "card entry: mode 1 (entry game point)", "system mode 8 (game)",
+                                 "game::change_mode(7 SELECT)", "game::change_mode(8 CUSTOMIZE)",
+                                 "game::change_mode(7 SELECT)", "game::change_mode(10 LOBBY)",
+                                 "game::change_mode(12 GAME_SETTING)", "game::change_mode(11 LOADING)",
+                                 "game::change_mode(13 GAME_START)", "game::change_mode(14 GAME_LOOP)",
+                                 "game::change_mode(18 RESULT)", "game::change_mode(7 SELECT)",
+                                 "gsqt: the end dialog opens", "game::change_mode(26 GAME_RECORD)",
+                                 "game::change_mode(17 GAMEOVER)", "game::change_mode(27 GAME_EXIT)",
+                                 "system mode 3 (idle)", "system mode 4 (attract)"}))
+        << r.log;
+    EXPECT_EQ(r.log.find("wrong PIN"), std::string::npos) << r.log;
+    // Every picture the script asks for, in its order.
+    std::vector<std::string> captured;
+    for (const std::string& name : pictures) {
+        EXPECT_TRUE(fs::exists(p.dir() + "/" + name)) << name;
+        captured.push_back("window: frame captured (" + name + ")");
+    }
+    EXPECT_TRUE(in_order(r.log, captured)) << r.log;
+    // The card read, written with the credit's result, given back once.
+    const std::string rl = reader.output();
+    EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "WRITE block 0: ok", "WRITE block 0: ok", "EJECT: card out"})) << rl;
+    EXPECT_EQ(count_of(rl, "EJECT"), 1u) << rl;
+    EXPECT_EQ(r.log.find("card write failed"), std::string::npos) << r.log;
+    std::ifstream after_in(card, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(after_in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(after, before) << "the card holds no result";
+}
