@@ -1,7 +1,10 @@
-// What the weapon code asks of the layers above it and of the network: the cut-scene
-// player and the session's form queue. Every entry starts as a working answer for a game
-// without those layers (no cut-scene plays, field objects are drawn, forms go to the
-// session's bundles); start-up installs the real ones (arms_install).
+// The weapon code's imports. Two boundaries: the cut-scene player of the front end above
+// (the battle layer may not include it), asked whether a cut-scene plays and whether it
+// hides the field objects; and the session's form queue, kept as an entry so that a test
+// can see every form a weapon sends without a network. Defaults: no cut-scene plays, field
+// objects are drawn, forms go to the session's bundles (the real queue). Start-up installs
+// the real entries (arms_install). Tests replace `queue_form`
+// (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
@@ -15,7 +18,6 @@ struct ArmsImports {
 };
 
 ArmsImports& arms_imports();
-// Start-up: the real implementations of the layers above.
 // Start-up: the real functions, and the check of each entry.
 class ImportsRows;
 void arms_install();

@@ -1,6 +1,8 @@
-// What the attract asks of the title server: the link level (the event ids of the ranking
-// pages are read once the cabinet is linked). Every entry starts as the real one; tests
-// replace entries (tests/support/scoped_imports.h).
+// The attract's imports: the title server's link level (the ranking pages read their event
+// ids once the cabinet is linked). The title server is the outside world, so the entry
+// stays a boundary a test can replace; it starts as the real link level (no install step).
+// Tests replace `title_link_level` to play a linked or an unlinked cabinet
+// (tests/support/scoped_imports.h).
 #pragma once
 
 struct AttractImports {

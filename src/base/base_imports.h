@@ -1,9 +1,12 @@
-// What the base services ask of higher layers: the board's event log, switches and
-// main id, the application's input bank, the text printer under the debug
-// console, screen capture, the root task's step, the network-service clock and
-// places, the current camera and the field's references. One table
-// (docs/architecture.md): every entry starts as a working answer for a program
-// without the higher layer; start-up puts the real ones in (core/base_install.cpp).
+// The base services' imports. The foundation sits below everything, so each entry is a
+// lower layer reaching a higher one: the board's event log, switches and main id (kulib),
+// the application's input bank, the text printer under the debug console, screen capture,
+// the root task's step, the network-service clock and places, the current camera and the
+// field's item and machine references. Defaults are the answers of a program without the
+// higher layer (no log, no input, no debug drive, no camera, nothing found); start-up puts
+// the real ones in (core/base_install.cpp). Tests replace the camera, the capture entries,
+// the debug drive's letter and switch, the event log, the input, the network clock and the
+// field references (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 

@@ -1,10 +1,15 @@
-// What the application core asks of higher layers: the render thread and the clock of
-// frame timing, the owners of the general parameters' tuning entries, the card module's
-// player data, operator settings, backup and bookkeeping, the network session and the
-// title-server link, the network service's authentication and download instruction, the
-// text printer, the timed message lists and the screen capture's mode for the exposure
-// gain, and the stage objectives' objects for the object accessors. One table (docs/architecture.md): every entry starts as a working answer for a
-// program without the higher layer; start-up puts the real ones in (core_install.cpp).
+// The application core's imports. The core sits below the services and the engine, so
+// these are a lower layer reaching higher ones: the render thread, the owners of the general
+// parameters' tuning entries, the card module's player data, operator settings, backup and
+// bookkeeping, the network session and the title-server link, the network service's
+// authentication and download instruction, the text printer, the timed message lists, the
+// screen capture's mode for the exposure gain and the stage objectives' objects for the object
+// accessors; and the microsecond clock, which tests set. Defaults are the answers of a
+// program without the higher layer (no render thread, tuning not taken, no card, not linked,
+// no objective objects) and the platform's clock; start-up puts the real ones in
+// (core_install.cpp). Tests replace the clock, the render-thread entries, the tuning, card,
+// network and backup entries, the text printer and the message lists
+// (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 

@@ -374,8 +374,8 @@ void install_card_server_links() {
     };
     h.round_result = nuct_round_result_hook;   // "no round" until scoring installs its source
     h.clear_round_result = nuct_round_clear_hook;
-    // Game network, closing request, venue roots and memo keep their defaults until
-    // their owners land (docs/seams.md).
+    // Game network, closing request, venue roots and memo keep their defaults (null: the
+    // controller's neutral answers).
     nuct_set_app_hooks(h);
 }
 
@@ -3041,7 +3041,7 @@ void wiring_install() {
     install_attract_links();                                 // cut-scenes: speed, enemy mode, stage, team size; weapons' timed links
     install_screens_links();                                 // screens: save slot 0's record for the card entry
     install_result_links();                                  // results panels and prize lottery: this cabinet's score record
-    // Seams whose owners are not built keep their defaults (docs/seams.md):
+    // Link tables left at their defaults (docs/architecture.md lists the tables left):
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
     // setup_set_load_seam (all but the scene entries), startcheck_set_hook,

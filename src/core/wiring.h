@@ -1,8 +1,7 @@
 // The one wiring place: every seam, hook and link between the modules is pointed at
 // its provider here, once, before the log folder opens and before the first task.
-// A seam whose owner is not built keeps its default (docs/seams.md lists each seam,
-// its default and the subsystem that will own it); when an owner lands, its install
-// is one line here.
+// A table left at its default gives its module's neutral answer; docs/architecture.md
+// lists the link tables still left, by folder.
 #pragma once
 
 void wiring_install();

@@ -1,7 +1,9 @@
-// What customise asks of the title server and the web service: the link level, the
-// purchase slot, the trade list, the session's block, the web page's material transfer and
-// net sets. Every entry starts as the real one (or, where the client names none yet, the
-// answer of a cabinet without the service); tests replace entries
+// Customise's imports: the title server and the web service (the link level, the purchase
+// slot, the trade list, the session's block, the web page's material transfer and net
+// sets). They need the outside world, so they stay a boundary a test can replace. Every
+// entry starts as the real client, or, where the client offers none yet (the session's block,
+// net sets), the answer of a cabinet without the service (none). No install step. Tests
+// replace the link level, the trade list, the purchase entries and the transfer request
 // (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>

@@ -1,6 +1,7 @@
-// What the effects ask of the cut-scene player above them: whether a cut-scene plays and
-// where a scene actor stands. Every entry starts as the answer of a game without cut-scenes
-// (none plays, no actor); start-up installs the real ones (effect_install).
+// The effects' imports: the cut-scene player of the front end above (the battle layer may not
+// include it), asked whether a cut-scene plays and where a scene actor stands. Defaults: a
+// game without cut-scenes (none plays, no actor). Start-up installs the real ones
+// (effect_install). Tests replace both entries (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
@@ -12,7 +13,6 @@ struct EffectImports {
 };
 
 EffectImports& effect_imports();
-// Start-up: the real implementations of the layers above.
 // Start-up: the real functions, and the check of each entry.
 class ImportsRows;
 void effect_install();

@@ -1,7 +1,8 @@
-// What the field equipment asks of the cut-scene player above it and of the battle clock:
-// whether field objects may be drawn (a cut-scene may hide them) and the battle clock in
-// ms, which tests set. The entries start as a game without cut-scenes and as the network's
-// clock; start-up installs the real ones (field_install).
+// The field equipment's imports: the cut-scene player of the front end above (whether field
+// objects may be drawn: a cut-scene may hide them), and the battle clock in ms, kept as an
+// entry because tests set the time. Defaults: a game without cut-scenes and the network's
+// clock. Start-up installs the real ones (field_install). Tests replace `battle_clock_ms`
+// (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 

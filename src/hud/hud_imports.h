@@ -1,8 +1,12 @@
-// What the HUD asks across a boundary, in one table: the front end above it (the screens
-// between battles, attract's cut-scenes and tutorials, the customise data), whose entries
-// start as answers for a program without the front end until start-up puts the real ones
-// in (hud_install.cpp); and the services that need the outside world (the title server,
-// the network), whose entries start as the real ones and which tests replace.
+// The HUD's imports, in one table with two kinds of entry. The front end above it (the
+// screens between battles, attract's cut-scenes and tutorials): the battle layer may not
+// include it, so these start as the answers of a program without the front end (no sortie
+// screen, no cut-scene, no tutorial) until start-up puts the real ones in (hud_install.cpp).
+// The services that need the outside world (the touch-panel device, the title server, the
+// network, the voice streams, the clocks and the venue day's deadlines): these start as the
+// real ones and stay a boundary so that tests can replace them. Tests replace the clocks and
+// deadlines, the touch state, the title-server and network entries, the voices and the
+// front end's answers (tests/support/scoped_imports.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>

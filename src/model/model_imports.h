@@ -1,7 +1,8 @@
-// What the model layer asks of higher layers: the effect renderer's drawing of a queued
-// effect batch. One table (docs/architecture.md): every entry starts as a working answer
-// for a program without the higher layer; start-up puts the real ones in
-// (model_install.cpp).
+// The model layer's imports: the effect renderer (battle layer, above the engine) draws an
+// effect batch queued into object drawing. Default: the batch is not drawn (a program
+// without effects). Start-up puts the real one in (model_install.cpp). Tests replace
+// `effect_draw` to see the batches object drawing hands over
+// (tests/support/scoped_imports.h).
 #pragma once
 
 struct ObjEffectBatch;

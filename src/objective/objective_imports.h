@@ -1,9 +1,9 @@
-// What the objectives ask of the cut-scene player above them: whether field objects may be
-// drawn (a cut-scene may hide them) and whether a cut-scene plays (the points' sounds and
-// the core hits' reactions wait for it); and the clock their timers run on. The entries
-// start as the answers of a game without cut-scenes and the machine's monotonic clock;
-// start-up installs the real ones (objective_install): the battle's network clock, which
-// every cabinet shares.
+// The objectives' imports: the cut-scene player of the front end above (whether field objects
+// may be drawn, whether a cut-scene plays: the points' sounds and the core hits' reactions
+// wait for it), and the clock the timers run on, kept as an entry because tests set the
+// time. Defaults: a game without cut-scenes and the machine's monotonic clock. Start-up
+// installs the real ones (objective_install): the battle's network clock, which every
+// cabinet shares. Tests replace `clock_ms` (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
@@ -14,7 +14,6 @@ struct ObjectiveImports {
 };
 
 ObjectiveImports& objective_imports();
-// Start-up: the real implementations of the layers above.
 // Start-up: the real functions, and the check of each entry.
 class ImportsRows;
 void objective_install();

@@ -1,8 +1,12 @@
-// What the rendering core asks of higher layers: the debug text of the test menu (drawn
-// in pass 13, flipped at the frame swap), the players the shadows and shock waves ask
-// about, the weapons' groups and the shock wave's effect. One table (docs/architecture.md): every entry
-// starts as a working answer for a program without the higher layer; start-up puts the
-// real ones in (render_install.cpp).
+// The rendering core's imports. The engine sits below the battle and the front end, so these
+// are a lower layer reaching higher ones: the test menu's debug text (drawn in pass 13,
+// flipped at the frame swap), the players the shadows and shock waves ask about, the weapons'
+// groups and the shock wave's effect, and what the camera-control task follows (the robot's
+// controller, machines, turret items, the sortie screen's selection, base and control
+// points, view presets). Defaults are the answers of a program without the higher layer (no
+// debug text, no players or robot, nothing to follow). Start-up puts the real ones in
+// (render_install.cpp). Tests replace the camera's entries, the debug text and the player
+// team (tests/support/scoped_imports.h).
 #pragma once
 
 struct CmacPointView;

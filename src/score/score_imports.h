@@ -1,9 +1,9 @@
-// What scoring asks of the layers above it and of the wall clock: the customise item
-// table (chips and the ownership bits of an item-info bitmap), the conduct
-// warning screen and the clock of the event schedule. Every entry
-// starts as a working answer for a game without those layers (no item is a chip, no
-// screen opens, no ranking, the machine's clock); start-up installs the real ones
-// (score_install).
+// Scoring's imports: the customise item table (chips and the ownership bits of an item-info
+// bitmap) and the conduct warning screen, both of the front end above the battle layer; and
+// the wall clock of the event schedule, kept as an entry because tests set the date.
+// Defaults: a game without those layers (no item is a chip, no screen opens) and the
+// machine's clock. Start-up installs the real ones (score_install). Tests replace the item
+// entries and `now_utc` (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 

@@ -1,8 +1,10 @@
-// What the screens between battles ask across a boundary, in one table: the start-up layer
-// above them (the unused-game-point prompt, a system-mode screen), whose entries start as
-// the answers for a program without that prompt until start-up puts the real ones in
-// (screens_install.cpp); and the title server, whose entries start as the real client.
-// Tests replace entries (tests/support/scoped_imports.h).
+// The screens' imports, in one table with two kinds of entry. The start-up layer above them
+// (the unused-game-point prompt, a system-mode screen): these start as the answers of a
+// program without that prompt until start-up puts the real ones in (screens_install.cpp).
+// The title server and the network session's battle state, which need the outside world:
+// these start as the real client and stay a boundary so that tests can replace them. Tests
+// replace every entry: the title server's requests and answers, the link level, the battle
+// state and the prompt (tests/support/scoped_imports.h).
 #pragma once
 
 struct NuplCardInfo;

@@ -1,7 +1,8 @@
-// What the stages, scenes and collision ask of higher layers: who placed an item (the
-// collision world's ignore mode 1) and the effects' surface marks on a mesh that goes
-// away. One table (docs/architecture.md): every entry starts as a working answer for a
-// program without the higher layer; start-up puts the real ones in (stage_install.cpp).
+// The stages' imports: the field equipment's item owners (the collision world's ignore mode
+// 1) and the effects' surface marks on a mesh that goes away, both of the battle layer above
+// the engine. Defaults: no item has an owner, no marks to remove. Start-up puts the real ones
+// in (stage_install.cpp). No test replaces them: the stage suites run without items and
+// effects.
 #pragma once
 #include <cstdint>
 

@@ -1,7 +1,9 @@
-// What the test menu asks across a boundary: the touch-panel device on its serial line and
-// the network and title-server state of the cabinet. Every entry starts as the real one
-// (or, where the network names none yet, the answer of a cabinet without it); tests
-// replace entries (tests/support/scoped_imports.h).
+// The test menu's imports: the touch-panel device on its serial line and the network and
+// title-server state of the cabinet, which need the outside world, so they stay a boundary
+// a test can replace. Every entry starts as the real one, or, where the network offers none
+// yet, the answer of a cabinet without it. No install step. Tests replace the touch
+// entries, the local game-server check, the authentication, extend-image and download
+// states (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-// What the 2D layer asks of higher layers: the touch panel's device state (the HUD's
-// device task over the panel's serial line). One table (docs/architecture.md): every
-// entry starts as a working answer for a program without the higher layer; start-up puts
-// the real ones in (ui2d_install.cpp).
+// The 2D layer's imports: the touch panel's device state, read by the HUD's device task over
+// the panel's serial line (battle layer, above the engine, and the outside world). Default:
+// no device (the state is left as it was). Start-up puts the real one in (ui2d_install.cpp).
+// Tests replace `touch_state` (tests/support/scoped_imports.h).
 #pragma once
 
 struct TouchDeviceState;
