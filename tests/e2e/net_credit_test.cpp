@@ -574,7 +574,12 @@ void matching_server_gone(bool before) {
 
 }  // namespace
 
-TEST(Cabinets, TheMatchingServerGoneBeforeTheMatchLeavesTheInShopBattleUnofferedAndTheCreditEnds) {
+// Long runs (about four minutes each, longer on a loaded machine): ctest -L soak.
+TEST(Cabinets, SoakTheMatchingServerGoneBeforeTheMatchLeavesTheInShopBattleUnofferedAndTheCreditEnds) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     matching_server_gone(true);
 }
-TEST(Cabinets, TheMatchingServerGoneDuringTheMatchSendsTheCreditBackToTheModeSelect) { matching_server_gone(false); }
+TEST(Cabinets, SoakTheMatchingServerGoneDuringTheMatchSendsTheCreditBackToTheModeSelect) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    matching_server_gone(false);
+}

@@ -159,8 +159,10 @@ TEST_F(SessionTest, InitToRunningThenCommands) {
     ASSERT_TRUE(frames_until([] { return nupl_get_state() == 3; }));
     uint8_t window[4];
     nupl_get_db_window(window);
-    EXPECT_EQ(window[0], 4);
-    EXPECT_EQ(window[2], 5);
+    EXPECT_EQ(window[0], 4);  // the stand-in's database pauses 04:00 to 04:01
+    EXPECT_EQ(window[1], 0);
+    EXPECT_EQ(window[2], 4);
+    EXPECT_EQ(window[3], 1);
     EXPECT_GE(g_stores, 1);
     ASSERT_TRUE(frames_until([] { return nupl_get_news_text() != nullptr && nupl_get_status() != 1; }));
     EXPECT_STREQ(nupl_get_news_text(), "Local stand-in title server");
@@ -214,7 +216,7 @@ TEST_F(SessionTest, DroppedConnectionLowersTheLinkAndRecovers) {
 TEST_F(SessionTest, ClosedWindowAndDisabledService) {
     StandIn srv({});
     ASSERT_GT(srv.port, 0);
-    g_server_hour = 4;  // inside the window 04:00..05:00 the title server takes nothing
+    g_server_hour = 4;  // 04:00, inside the window 04:00..04:01: the title server takes nothing
     nupl_start(config(srv.port));
     ASSERT_TRUE(frames_until([] { return nupl_get_state() == 2; }));
     frames_until([] { return false; }, 700);
