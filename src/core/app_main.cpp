@@ -70,7 +70,6 @@
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
 #include "player/player_system.h"
-#include "player/player_work.h"
 #include "platform/board.h"
 #include "platform/cabinet.h"
 #include "platform/clock.h"
@@ -448,18 +447,9 @@ void main_loop() {
     }
 }
 
-namespace {
-// The frame benchmark's count: the robots taking part in the running battle.
-int battle_robots() {
-    if (!battle_setup().active) return 0;
-    int n = 0;
-    for (const PlayerWork& w : player_system().records()) n += (w.flags & pflag::ENTERED) != 0;
-    return n;
-}
-}  // namespace
-
 void frame_step() {
-    frame_stats_note_robots(battle_robots());
+    // The frame benchmark's count: the robots taking part in the running battle.
+    frame_stats_note_robots(battle_setup().active ? player_system().entered_count() : 0);
     input_device_step();
     app_frame_core();
     if (!task_frame_done()) return;

@@ -35,7 +35,6 @@
 #include "platform/clock.h"
 #include "platform/script.h"
 #include "player/player_system.h"
-#include "player/player_work.h"
 #include "result/event/sevs.h"
 #include "result/results/rslt_task.h"
 #include "screens/gameseq/end_play.h"
@@ -178,17 +177,15 @@ void leave_session(GameFlowState* g) {
 
 void empty_handler(GameFlowState*) {}
 
+void log_test_battle_end() {
+    const GameResultSummary& r = battle_setup().game_result;
+    log_print(LOG_SEV_NOTICE, "test battle: over (result factor %d, winner %d), %d robots took part\n", r.factor,
+              r.winner, player_system().entered_count());
+}
+
 // The test battle's credit (QVD_TEST_BATTLE): instead of the mode select, the next solo
 // battle goes to the lobby as the solo battle's choice does; with none left the credit
 // ends the run. True when it took the mode.
-void log_test_battle_end() {
-    int robots = 0;
-    for (const PlayerWork& w : player_system().records()) robots += (w.flags & pflag::ENTERED) != 0;
-    const GameResultSummary& r = battle_setup().game_result;
-    log_print(LOG_SEV_NOTICE, "test battle: over (result factor %d, winner %d), %d robots took part\n", r.factor,
-              r.winner, robots);
-}
-
 bool test_battle_route(GameFlowState* g) {
     if (setup_test_battle_kind() < 0) return false;
     if (!setup_test_battle_begin()) {

@@ -32,6 +32,12 @@ constexpr VoicePitchRow kVoicePitch[21] = {
 
 }  // namespace
 
+int PlayerSystem::entered_count() const {
+    int n = 0;
+    for (const PlayerWork& w : records_) n += (w.flags & pflag::ENTERED) != 0;
+    return n;
+}
+
 bool PlayerSystem::player_setup_bot_entry(PlayerId id, int team, int tag, int count) {
     PlayerWork* w = get_player_work(id);
     if (!w || (w->flags & pflag::BOT)) return false;

@@ -259,6 +259,7 @@ public:
     const std::vector<PickupItem>& pickups() const { return pickups_; }
 
     std::array<PlayerWork, kPlayerCount>& records() { return records_; }
+    int entered_count() const;  // the robots taking part in the running battle
     const PlayerIdContext& id_context();
 
     // The tutorial holds this cabinet's pilot while its explanations show: bit 1 of the own
