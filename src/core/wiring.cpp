@@ -611,6 +611,9 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.arms_slot = u && u->current_slot >= 0 && u->current_slot < slots ? u->current_slot : 0;
     s.arms_id = s.slot_arms_ids[s.arms_slot];
     s.arms_kind = s.slot_arms_kinds[s.arms_slot];
+    // Frames the robot has stood in the fight since it last entered: once past the first few
+    // the bots' arms choice weighs every slot of the loadout, not only the main and sub arms.
+    s.special_count = w.state == 5 ? std::min(s.special_count + 1, 1 << 20) : 0;
     // The robot's movement values (action kinds, jumps, dashes, hovering, the boost gauge).
     bot_self_robot_values(w.robctrl, s);
     bot_work_set_self(&b, s);
