@@ -138,6 +138,8 @@ TEST_F(MsExerciseDraw, PanelsByRuleAndAvailability) {
     spr_render_layer(2);
     glFinish();
     ui2d_capture("QVD_SCREENS_CAPTURE", "exercise");
+    const Picture pic = picture_from_gl(1024, 600);
+    for (const char* l : {"ms_lbl_start_k", "ms_lbl_menu"}) EXPECT_TRUE(label_legible(pic, ms_art_label(l)));  // the words
 
     EXPECT_TRUE(near(at_centre(ms_art_ex_kind(0)), MS_ART_EX_KIND)) << std::hex << at_centre(ms_art_ex_kind(0));
     EXPECT_TRUE(near(at_centre(ms_art_ex_cpuset(0)), MS_ART_EX_CPUSET)) << std::hex << at_centre(ms_art_ex_cpuset(0));
