@@ -87,6 +87,9 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
                                  "system mode 3 (idle)", "system mode 4 (attract)"}))
         << r.log;
     EXPECT_EQ(r.log.find("wrong PIN"), std::string::npos) << r.log;
+    // The battle: the pilot and the 23 bots that fill both teams, ended by its clock.
+    EXPECT_NE(r.log.find("battle: over (result factor 1, "), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("), 24 robots took part"), std::string::npos) << r.log;
     // Every picture the script asks for, in its order.
     std::vector<std::string> captured;
     for (const std::string& name : pictures) {

@@ -71,7 +71,7 @@ std::string sortie_touches(long shift) {
 
 }  // namespace
 
-std::string solo_credit_script(const std::string& d, long base) {
+std::string solo_credit_script(const std::string& d, long base, bool answer_rematch) {
     const long s = base - 520;  // the lines' frames as written from a mode select at frame 520
     auto at = [s](long f) { return std::to_string(f + s); };
     return at(620) + " touch 266 120\n" +       // "t_m_cpu": the solo battle
@@ -90,8 +90,10 @@ std::string solo_credit_script(const std::string& d, long base) {
            sortie_touches(s) +
            at(1640) + " capture " + d + "/battle.ppm\n" +
            at(1641) + " wait-mode result 600\n" +
-           at(1740) + " capture " + d + "/result.ppm\n" +
-           at(1741) + " wait-mode select 600\n" +
+           (answer_rematch ? at(1700) + " touch 605 326\n" +  // "t_03": no rematch
+                                 at(1704) + " release\n" + at(1780) + " capture " + d + "/result.ppm\n"
+                           : at(1740) + " capture " + d + "/result.ppm\n") +
+           at(answer_rematch ? 1781 : 1741) + " wait-mode select 600\n" +
            at(1840) + " capture " + d + "/select.ppm\n" +
            at(1850) + " touch 547 444\n" +    // "t_m_end"
            at(1854) + " release\n" +
