@@ -27,8 +27,13 @@ void store_battle_time(const std::string& storage_root, int seconds) {
     ASSERT_GE(backup_setup(), 0);
     std::vector<uint8_t> block(GEN_PARAM_SIZE);
     gen_param_build_defaults(block.data());
-    bytes::put_u16le(block.data() + GP_RULE_OFS + 8, uint16_t(seconds));
-    block[GP_RULE_OFS + 4] = 0;  // the demo data's stage
+    // Every rule template: the pilot's class picks the credit's (a card's pilot need not get
+    // template 0).
+    for (int t = 0; t < GP_RULE_COUNT; ++t) {
+        uint8_t* rule = block.data() + GP_RULE_OFS + size_t(t) * GP_RULE_SIZE;
+        bytes::put_u16le(rule + 8, uint16_t(seconds));
+        rule[4] = 0;  // the demo data's stage
+    }
     ASSERT_TRUE(gen_param_backup_store(block.data()));
     EXPECT_EQ(backup_commit(), 0);
     backup_shutdown();

@@ -8,8 +8,8 @@
 
 #include "support/picture.h"
 
-// The general parameters in the cabinet's backup memory, with the battle time of rule
-// template 0 set and its stage the demo data's (the record the title server's download
+// The general parameters in the cabinet's backup memory, with the battle time of every rule
+// template set and their stage the demo data's (the record the title server's download
 // stores). Call before the program starts.
 void store_battle_time(const std::string& storage_root, int seconds);
 
