@@ -177,10 +177,12 @@ void leave_session(GameFlowState* g) {
 
 void empty_handler(GameFlowState*) {}
 
-void log_test_battle_end() {
+// Every battle's end: how it ended (factor 1: its clock ran out) and how many robots took part.
+void log_battle_end() {
     const GameResultSummary& r = battle_setup().game_result;
-    log_print(LOG_SEV_NOTICE, "test battle: over (result factor %d, winner %d), %d robots took part\n", r.factor,
-              r.winner, player_system().entered_count());
+    log_print(LOG_SEV_NOTICE, "%s: over (result factor %d, winner %d), %d robots took part\n",
+              setup_test_battle_kind() >= 0 ? "test battle" : "battle", r.factor, r.winner,
+              player_system().entered_count());
 }
 
 // The test battle's credit (QVD_TEST_BATTLE): instead of the mode select, the next solo
@@ -619,7 +621,7 @@ void h_result(GameFlowState* g) {
         g->notice_kind = pick_after_battle_notice();
         g->flags2 &= ~bit(5);
         if (g->notice_kind >= 5) leave_session(g);
-        if (setup_test_battle_kind() >= 0) log_test_battle_end();
+        log_battle_end();
         close_child_tasks(find_task(GAME_TASK_ID));
         // The test battle shows no results pages: its runs measure battles.
         if (setup_test_battle_kind() >= 0 ||

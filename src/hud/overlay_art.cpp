@@ -172,27 +172,30 @@ AetWScene menu_scene() {
     return b.done("target_menu");
 }
 
-// The credit and GP panel (0x20011): bottom right of the 320 x 240 area.
+// The credit and GP panel (0x20011): in the top bar, right of the centre. The results'
+// record window fills the rest of the screen with the list and both teams' plates; its
+// banners and MVP plate leave this gap in the top bar, as the battle HUD's two team gauges
+// do; the other screens keep their top bar empty but for the status icons at its right end.
 AetWScene credit_scene() {
     Builder b;
-    b.comp("st_credit", {aet_w_rect("panel", P_PANEL, 200, 196, 116, 40)});
-    b.comp("stop", {aet_w_rect("stop", P_NO, 204, 198, 8, 8)});
-    b.comp("bonus", {aet_w_rect("bonus", P_LAMP, 200, 184, 40, 10), text_node("01_DM", 202, 184, 36, 10, 0xFF000000)});
-    b.comp("bonus_get", {aet_w_rect("bonus", P_LAMP, 240, 184, 76, 10), text_node("point_L_DM", 242, 184, 36, 10, 0xFF000000),
-                         text_node("point_N_DM", 278, 184, 36, 10, 0xFF000000)});
-    b.comp("limit", {aet_w_rect("limit", P_NO, 200, 170, 116, 12)});
-    b.comp("no_credit", {aet_w_rect("no_credit", P_NO, 200, 170, 116, 12)});
-    b.comp("add_stop", {aet_w_rect("add_stop", P_COVER, 280, 198, 32, 16)});
-    b.comp("no_buy", {aet_w_rect("no_buy", P_COVER, 280, 216, 32, 16)});
-    b.comp("base", {aet_w_rect("base", P_CHOICE, 214, 198, 60, 16), text_node("gp_DM", 216, 200, 56, 12, 0xFFFFFFFF)});
-    b.comp("txt", {text_node("credit_DM", 214, 218, 60, 14, 0xFFFFFFFF)}, {{10, "credit"}, {40, "loop_end"}});
-    b.comp("base_black", {aet_w_rect("black", P_COVER, 214, 198, 60, 16)});
-    b.comp("button_off", {aet_w_rect("button", P_COVER, 280, 198, 32, 34)});
-    b.comp("button_on", {aet_w_rect("button", P_LAMP, 280, 198, 32, 34)});
-    b.comp("button_ef", {aet_w_rect("glow", P_FLASH, 278, 196, 36, 38)}, {});
-    b.comp("button_black", {aet_w_rect("black", P_COVER, 280, 198, 32, 34)});
-    b.region("t_base", 200, 196, 76, 40);
-    b.region("t_gp_button", 280, 198, 32, 34);
+    b.comp("st_credit", {aet_w_rect("panel", P_PANEL, 181, 2, 38, 22)});
+    b.comp("stop", {aet_w_rect("stop", P_NO, 182, 3, 3, 3)});
+    b.comp("bonus", {aet_w_rect("bonus", P_LAMP, 181, 25, 18, 6), text_node("01_DM", 182, 25, 16, 6, 0xFF000000)});
+    b.comp("bonus_get", {aet_w_rect("bonus", P_LAMP, 199, 25, 20, 6), text_node("point_L_DM", 199, 25, 10, 6, 0xFF000000),
+                         text_node("point_N_DM", 209, 25, 10, 6, 0xFF000000)});
+    b.comp("limit", {aet_w_rect("limit", P_NO, 181, 25, 38, 6)});
+    b.comp("no_credit", {aet_w_rect("no_credit", P_NO, 181, 25, 38, 6)});
+    b.comp("add_stop", {aet_w_rect("add_stop", P_COVER, 206, 3, 12, 9)});
+    b.comp("no_buy", {aet_w_rect("no_buy", P_COVER, 206, 13, 12, 9)});
+    b.comp("base", {aet_w_rect("base", P_CHOICE, 185, 3, 20, 10), text_node("gp_DM", 186, 4, 18, 12, 0xFFFFFFFF)});
+    b.comp("txt", {text_node("credit_DM", 186, 14, 18, 12, 0xFFFFFFFF)}, {{10, "credit"}, {40, "loop_end"}});
+    b.comp("base_black", {aet_w_rect("black", P_COVER, 185, 3, 20, 10)});
+    b.comp("button_off", {aet_w_rect("button", P_COVER, 206, 3, 12, 20)});
+    b.comp("button_on", {aet_w_rect("button", P_LAMP, 206, 3, 12, 20)});
+    b.comp("button_ef", {aet_w_rect("glow", P_FLASH, 205, 2, 14, 22)}, {});
+    b.comp("button_black", {aet_w_rect("black", P_COVER, 206, 3, 12, 20)});
+    b.region("t_base", 181, 2, 24, 22);
+    b.region("t_gp_button", 206, 3, 12, 20);
     return b.done("credit");
 }
 

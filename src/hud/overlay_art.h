@@ -6,8 +6,8 @@
 // them into rom/2d/; the widget tests write them into their own roots.
 // The message window, the popups and the credit panel are drawn on that design stretched
 // onto the 1024 x 600 screens as the card entry's frame is (x by POPUP_ART_SX, y by
-// POPUP_ART_SY: the windows centred in the upper 1024 x 480, the credit panel at its
-// bottom right; the dimmed cover takes the whole screen): frames, buttons and touch
+// POPUP_ART_SY: the windows centred in the upper 1024 x 480, the credit panel in the top
+// bar right of the centre; the dimmed cover takes the whole screen): frames, buttons and touch
 // regions stretch, the texts keep the printer's size.
 #pragma once
 #include <cstdint>

@@ -125,14 +125,18 @@ protected:
         title.stop();
     }
 
-    // The stand-in's answers with the card check's answer given by `cardinfo` lines.
-    bool start_title(const std::string& cardinfo) {
+    // The stand-in's answers with the card check's answer given by `cardinfo` lines; with
+    // `battle_seconds` its rule template 0 is a battle that long of 24 places, 23 of them bots
+    // (the cabinet takes the server's parameters when it first reaches it).
+    bool start_title(const std::string& cardinfo, int battle_seconds = 0) {
         const std::string data = p.dir() + "/nsdata";
         std::error_code ec;
         fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive, ec);
         if (ec) return false;
         std::ofstream(data + "/cardinfo_response.txt") << cardinfo;
-        if (!title.start(QVD_NSSTAND, {"--port", "0", "--data", data})) return false;
+        std::vector<std::string> args = {"--port", "0", "--data", data};
+        if (battle_seconds > 0) args.insert(args.end(), {"--rule0", std::to_string(battle_seconds)});
+        if (!title.start(QVD_NSSTAND, args)) return false;
         if (!title.wait_for_log("listening on 127.0.0.1:", 20000)) return false;
         const std::string out = title.output();
         const size_t at = out.find("127.0.0.1:") + 10;
@@ -446,9 +450,7 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
         ASSERT_EQ(f.blocks.size(), 1u);
         ASSERT_TRUE(card_block_status(f.blocks[0], &before) & cardstat::VALID);
     }
-    store_battle_time(p.storage_root(), 30);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(start_title(registered_answer())) << title.output();
+    ASSERT_TRUE(start_title(registered_answer(), 60)) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
     ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
@@ -646,9 +648,7 @@ TEST_F(CardFlow, SoakACardCreditBuysAndPaintsAPartAndTheBattleRobotWearsIt) {
         std::memcpy(start.b, save.b + cardofs::SAVE_CUSTOM, sizeof start.b);
     }
     // The paint list holds the three starting colours 218..220: one the legs do not wear.
-    store_battle_time(p.storage_root(), 30);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(start_title(registered_answer())) << title.output();
+    ASSERT_TRUE(start_title(registered_answer(), 60)) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
     long end = 0;

@@ -1,8 +1,10 @@
 // The demo credit of the project (data/demo/credit.input, the script tools/gallery.sh
 // plays): the real program with the reader tool holding the demo card and the stand-in
 // title server answering its check, the script file itself as the input, a 3-minute battle
-// set in the stored general parameters (unpaced, the hosted game server's clock runs ahead
-// of the drawn frames: a shorter battle ends during the sortie). A long run (ctest -L soak).
+// of 24 places, 23 of them bots, in the title server's rule template 0 (the cabinet takes
+// the server's parameters when it first reaches it, so stored general parameters would not
+// last; unpaced, the hosted game server's clock runs ahead of the drawn frames: a shorter
+// battle ends during the sortie). A long run (ctest -L soak).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,13 +48,11 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     fs::copy_file(p.dir() + "/rom/card/demo.card", card);
     std::ifstream before_in(card, std::ios::binary);
     const std::string before((std::istreambuf_iterator<char>(before_in)), std::istreambuf_iterator<char>());
-    store_battle_time(p.storage_root(), 180);
-    if (HasFatalFailure()) return;
 
     const std::string data = p.dir() + "/nsdata";
     fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
     fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt");
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data}));
+    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "180"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string out = title.output();
     const size_t at = out.find("127.0.0.1:") + 10;
@@ -87,6 +87,9 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
                                  "system mode 3 (idle)", "system mode 4 (attract)"}))
         << r.log;
     EXPECT_EQ(r.log.find("wrong PIN"), std::string::npos) << r.log;
+    // The battle: the pilot and the 23 bots that fill both teams, ended by its clock.
+    EXPECT_NE(r.log.find("battle: over (result factor 1, "), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("), 24 robots took part"), std::string::npos) << r.log;
     // Every picture the script asks for, in its order.
     std::vector<std::string> captured;
     for (const std::string& name : pictures) {

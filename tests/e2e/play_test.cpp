@@ -90,13 +90,14 @@ void expect_the_arena(const Picture& pic, int core) {
 }  // namespace
 
 // The solo battle: the first entry of the mode select, then the exercise page's start.
-// The battle time of 30 s comes from the cabinet's stored general parameters. The credit
-// runs about five minutes unpaced (the tutorial, the battle's start interval, the results
-// pages): a long run (ctest -L soak).
+// The battle time of 60 s comes from the cabinet's stored general parameters (the hosted
+// game server's clock is the wall clock: on a loaded machine a 30-s battle was over before
+// the script's picture of it). The credit runs about six minutes unpaced (the tutorial, the
+// battle's start interval, the results pages): a long run (ctest -L soak).
 TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     Program p;
-    store_battle_time(p.storage_root(), 30);
+    store_battle_time(p.storage_root(), 60);
     if (HasFatalFailure()) return;
     const std::string d = p.dir();
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
@@ -111,7 +112,7 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
                                                     "500 touch 192 260\n"       // "t_circle_gp_btn_s"
                                                     "504 release\n"
                                                     "520 wait-mode select 120\n"
-                                                    + solo_credit_script(d, 520))}));
+                                                    + solo_credit_script(d, 520, true))}));
     ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/attract.ppm)", 900000)) << p.output();
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
@@ -125,6 +126,8 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
                                  "game::change_mode(27 GAME_EXIT)", "system mode 4 (attract)"}))
         << r.log;
     EXPECT_EQ(count_of(r.log, "game::change_mode(27 GAME_EXIT)"), 1u) << "the credit ends once, by its end button";
+    EXPECT_NE(r.log.find("battle: over (result factor 1, "), std::string::npos) << "ended by its clock\n" << r.log;
+    EXPECT_NE(r.log.find("), 24 robots took part"), std::string::npos) << r.log;
 
     // The sortie: the touch on the pilot's core on the briefing map chooses it (no other
     // point's circle reaches it), the sortie button takes it ("decided": without a choice the
@@ -153,7 +156,9 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     };
     Picture sortie;
     ASSERT_TRUE(read_ppm(d + "/sortie_map.ppm", &sortie));
-    EXPECT_TRUE(near_rgb(sortie, 432, 150, MAP_ART_GROUND)) << "briefing map ground";
+    // Between the grid lines (35 pixels apart): of two points 20 apart one is off them.
+    EXPECT_TRUE(near_rgb(sortie, 432, 140, MAP_ART_GROUND) || near_rgb(sortie, 432, 160, MAP_ART_GROUND))
+        << "briefing map ground";
     const int core_y[2] = {96, 342};
     EXPECT_TRUE(near_rgb(sortie, 511, core_y[core], MAP_ART_POINT_OWN)) << "the pilot's core";
     EXPECT_TRUE(near_rgb(sortie, 511, core_y[1 - core], MAP_ART_POINT_OTHER)) << "the other team's core";

@@ -28,8 +28,13 @@ void store_battle_time(const std::string& storage_root, int seconds) {
     ASSERT_GE(backup_setup(), 0);
     std::vector<uint8_t> block(GEN_PARAM_SIZE);
     gen_param_build_defaults(block.data());
-    bytes::put_u16le(block.data() + GP_RULE_OFS + 8, uint16_t(seconds));
-    block[GP_RULE_OFS + 4] = 0;  // the demo data's stage
+    // Every rule template: the pilot's class picks the credit's (a card's pilot need not get
+    // template 0).
+    for (int t = 0; t < GP_RULE_COUNT; ++t) {
+        uint8_t* rule = block.data() + GP_RULE_OFS + size_t(t) * GP_RULE_SIZE;
+        bytes::put_u16le(rule + 8, uint16_t(seconds));
+        rule[4] = 0;  // the demo data's stage
+    }
     ASSERT_TRUE(gen_param_backup_store(block.data()));
     EXPECT_EQ(backup_commit(), 0);
     backup_shutdown();
@@ -72,7 +77,7 @@ std::string sortie_touches(long shift) {
 
 }  // namespace
 
-std::string solo_credit_script(const std::string& d, long base) {
+std::string solo_credit_script(const std::string& d, long base, bool answer_rematch) {
     const long s = base - 520;  // the lines' frames as written from a mode select at frame 520
     auto at = [s](long f) { return std::to_string(f + s); };
     return at(620) + " touch 266 120\n" +       // "t_m_cpu": the solo battle
@@ -91,8 +96,10 @@ std::string solo_credit_script(const std::string& d, long base) {
            sortie_touches(s) +
            at(1640) + " capture " + d + "/battle.ppm\n" +
            at(1641) + " wait-mode result 600\n" +
-           at(1740) + " capture " + d + "/result.ppm\n" +
-           at(1741) + " wait-mode select 600\n" +
+           (answer_rematch ? at(1700) + " touch 605 326\n" +  // "t_03": no rematch
+                                 at(1704) + " release\n" + at(1780) + " capture " + d + "/result.ppm\n"
+                           : at(1740) + " capture " + d + "/result.ppm\n") +
+           at(answer_rematch ? 1781 : 1741) + " wait-mode select 600\n" +
            at(1840) + " capture " + d + "/select.ppm\n" +
            at(1850) + " touch 547 444\n" +    // "t_m_end"
            at(1854) + " release\n" +

@@ -8,8 +8,8 @@
 
 #include "support/picture.h"
 
-// The general parameters in the cabinet's backup memory, with the battle time of rule
-// template 0 set and its stage the demo data's (the record the title server's download
+// The general parameters in the cabinet's backup memory, with the battle time of every rule
+// template set and their stage the demo data's (the record the title server's download
 // stores). Call before the program starts.
 void store_battle_time(const std::string& storage_root, int seconds);
 
@@ -18,7 +18,10 @@ void store_battle_time(const std::string& storage_root, int seconds);
 // battle, the results, the mode select again, its end button and the dialog's yes, to the
 // attract. Captures into `dir`: sortie_type, sortie_map, battle, result, select, end_dialog
 // and attract .ppm; the run is over when the log says "window: frame captured (<dir>/attract.ppm)".
-std::string solo_credit_script(const std::string& dir, long base);
+// With `answer_rematch` (a credit whose first results page is the record list with the
+// rematch question over it) the question's cancel is touched and the list captured once the
+// question has closed; else the results are captured as they open.
+std::string solo_credit_script(const std::string& dir, long base, bool answer_rematch = false);
 
 // The script's sortie touches both cores, the pilot's own becomes the choice: core k is the
 // demo stage's control point k, with its spawn spot at x, z.

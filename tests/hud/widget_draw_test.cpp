@@ -187,9 +187,11 @@ TEST_F(WidgetDraw, CreditPanelInAPlay) {
     info_overlay_init();
     for (int f = 0; f < 5; ++f) info_overlay_update();
     render("credit", [] { info_overlay_draw(); });
-    // The panel in the bottom right of the upper 1024 x 480, the GP base on it.
-    EXPECT_TRUE(near(rgb_at(656, 460), HUD_ART_PANEL)) << std::hex << rgb_at(656, 460);
-    EXPECT_TRUE(near(rgb_at(781, 412), HUD_ART_CHOICE)) << std::hex << rgb_at(781, 412);
+    // The panel in the top bar right of the centre, the GP base on it; nothing in the
+    // bottom right, where the results' plates stand.
+    EXPECT_TRUE(near(rgb_at(585, 40), HUD_ART_PANEL)) << std::hex << rgb_at(585, 40);
+    EXPECT_TRUE(near(rgb_at(650, 22), HUD_ART_CHOICE)) << std::hex << rgb_at(650, 22);
+    EXPECT_TRUE(near(rgb_at(656, 460), 0xFF000000)) << std::hex << rgb_at(656, 460);
     EXPECT_TRUE(near(rgb_at(320, 200), 0xFF000000)) << std::hex << rgb_at(320, 200);
     info_overlay_close();
     sysmode_state().mode = saved_mode;

@@ -4,8 +4,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/task.h"
+#include "card/card_services.h"
+#include "card/card_services_null.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
@@ -188,13 +191,20 @@ TEST_F(RecordWindow, ReceivedNamesAreDrawnLiterallyAndBounded) {
     EXPECT_EQ(std::string(w->rows[5].name), "c#0xff00ff00?-1Green");
 }
 
-TEST_F(RecordWindow, FriendButtonRegistersTheTouchedPlayer) {
-    static std::vector<uint32_t> added;
-    added.clear();
-    gsrw_links().friend_add = [](uint32_t id) {
+// The player data's friend list, as the card services hold it.
+struct FriendsCard : NullCardServices {
+    std::vector<uint32_t> added;
+    FriendsCard() { install_card_services(this); }
+    ~FriendsCard() override { install_card_services(nullptr); }
+    bool pdata_friend_add(uint32_t id) override {
         added.push_back(id);
         return true;
-    };
+    }
+};
+
+TEST_F(RecordWindow, FriendButtonRegistersTheTouchedPlayer) {
+    FriendsCard card;
+    std::vector<uint32_t>& added = card.added;
     GsrwWork* w = open(0);
     ASSERT_NE(w, nullptr);
     TouchRegion* target = w->rows[7].button2_region;

@@ -25,12 +25,21 @@ constexpr float kDemoFieldFit = 0.45f;
 // lines short of it, so in a one-minute battle it never changed hands; on team 1's half
 // that team reaches it first and takes it.
 constexpr float kNeutralPointShift = 60.0f;
+// A base the pilot can sortie to gets a spawn spot of its own (the demo definitions give the
+// cores theirs only): on the point's pad, this far from its centre towards the other team's
+// core, facing it as that team's core spot does.
+constexpr float kBaseSpotOffset = 10.0f;
 
 std::vector<CtptStageData> demo_on_the_demo_field() {
     std::vector<CtptStageData> stages = ctpt_data_demo();
     auto fit = [](Vec3& p) { p.x *= kDemoFieldFit, p.z *= kDemoFieldFit; };
     for (CtptStageData& st : stages) {
         for (ControlPointDef& d : st.points) {
+            if ((d.flags & CPF_BASE) && (d.flags & (CPF_TEAM0 | CPF_TEAM1)) && d.spots.empty()) {
+                const bool team0 = (d.flags & CPF_TEAM0) != 0;
+                d.spots.push_back({{d.pos.x, d.pos.y, d.pos.z + (team0 ? kBaseSpotOffset : -kBaseSpotOffset)},
+                                   team0 ? 0.0f : 3.14159265f, 0, 0});
+            }
             if (d.flags & CPF_RING_ZONES) {
                 d.pos.z += kNeutralPointShift;
                 for (CtptSubZone& z : d.zones) z.pos.z += kNeutralPointShift;

@@ -37,10 +37,12 @@ constexpr float RSLT_ART_SX = 3.2f, RSLT_ART_SY = 2.0f;
 constexpr RsltArtRect rslt_art_px(RsltArtRect r) {
     return {r.x * RSLT_ART_SX, r.y * RSLT_ART_SY, r.w * RSLT_ART_SX, r.h * RSLT_ART_SY};
 }
-// The next button keeps left of x 200: the credit panel of the information overlay holds the
-// bottom-right corner over the results too.
-constexpr RsltArtRect RSLT_ART_NEXT_RECT = {120, 206, 62, 26};
-// The rematch window stands over the record window's table, clear of the plates beside it.
+// The next button stands in the top bar left of the centre: below it the record window's list
+// and plates fill the screen, and the information overlay's credit panel holds the gap on the
+// other side of the MVP plate.
+constexpr RsltArtRect RSLT_ART_NEXT_RECT = {86, 4, 52, 23};
+// The rematch window is a question over the record window's table, answered or timed out
+// within seconds; the list is read once it has closed.
 constexpr RsltArtRect RSLT_ART_REMATCH_RECT = {90, 150, 62, 26};
 constexpr RsltArtRect RSLT_ART_CANCEL_RECT = {158, 150, 62, 26};
 constexpr RsltArtRect RSLT_ART_WINDOW_RECT = {85, 96, 140, 88};

@@ -32,8 +32,6 @@ constexpr size_t kNameChars = 44;
 GsrwLinks make_links() {
     GsrwLinks l;
     l.rank_table = [](RankTable* out) { return score_copy_rank_table(out); };
-    l.friend_add = [](uint32_t id) { return pdata_friend_add(id); };
-    l.friend_remove = [](uint32_t id) { return pdata_friend_remove(id); };
     l.friend_status = [](uint32_t id) { return card_services().pdata_friend_status(id); };
     return l;
 }
@@ -666,18 +664,13 @@ void gsrw_update(void* work) {
             const GsrwLinks& l = links_ref();
             const uint32_t card = p->entry.card_id;
             const bool friend_now = l.friend_status && l.friend_status(card) == 1;
-            if (friend_now) {
-                if (l.friend_remove) l.friend_remove(card);
-            } else if (l.friend_add) {
-                l.friend_add(card);
-            }
+            if (friend_now) pdata_friend_remove(card);
+            else pdata_friend_add(card);
             scr_se(kCueSelect);
         }
         if (w->selected < 0 || w->selected == id) {
             if (r.table_region && scr_region_pressed(r.table_region)) select(w, w->selected == id ? -1 : id);
         }
-        if ((scr_region_pressed(r.card_region) || scr_region_pressed(r.list_region)) && links_ref().watch_player)
-            links_ref().watch_player(id);
         for (AetSlot* s : {&r.plate, &r.chat, &r.friend_btn, &r.table_btn})
             if (s->obj) aet_obj_update(s->obj);
     }
