@@ -802,18 +802,37 @@ const BattleCase kCases[] = {
     {"co-op battle of 4 against the enemies", 3, 60, 8, 8},
 };
 
-// The blade in the second slot: the grade-0 bots take it up against a robot close by only
-// when its score has led the held rifle's for three seconds, so strikes are rare here;
-// every blade hit must deal the arms table's damage (expect_battle).
+// The bots switch weapons by distance (often in the air: they jump and hover a lot), so
+// over the four battles the rifle and the machine gun fire and hit and the blade strikes
+// and hits; every blade hit must deal the arms table's damage (expect_battle). The thrown
+// arms wait for enemies out of sight while nobody aims at the thrower, which these short
+// battles seldom give: they are counted, not asked for.
 TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
-    int strikes = 0, blade_hits = 0;
+    int strikes = 0, shots[6] = {}, hits[6] = {};
     for (const BattleCase& c : kCases) {
         Outcome o;
         expect_battle(*this, c, 20261219u, &o);
         strikes += o.strikes;
-        for (int k = 0; k < 6; ++k) blade_hits += kFamilies[k] == kBladeFamily ? o.family_hits[k] : 0;
+        for (int k = 0; k < 6; ++k) shots[k] += o.family_shots[k], hits[k] += o.family_hits[k];
     }
-    std::printf("[ battle ] melee over the four battles: %d strikes, %d blade hits\n", strikes, blade_hits);
+    std::printf("[ battle ] over the four battles: %d strikes;", strikes);
+    for (int k = 0; k < 6; ++k) std::printf(" family %d: %d rounds, %d hits;", kFamilies[k], shots[k], hits[k]);
+    std::printf("\n");
+    // Family, and whether it spends rounds (a blade strikes instead).
+    const struct {
+        int family;
+        bool rounds;
+    } kFiring[] = {{0, true}, {7, true}, {kBladeFamily, false}};
+    for (const auto& f : kFiring) {
+        const int k = int(std::find(kFamilies, kFamilies + 6, f.family) - kFamilies);
+        ASSERT_LT(k, 6);
+        if (f.rounds) {
+            EXPECT_GT(shots[k], 0) << "family " << f.family << " never fired";
+        } else {
+            EXPECT_GT(strikes, 0) << "family " << f.family << " never struck";
+        }
+        EXPECT_GT(hits[k], 0) << "family " << f.family << " never hit";
+    }
 }
 
 // The long runs (the soak label): the 3-minute battles and a full room of 24 places.
