@@ -63,13 +63,6 @@ struct ArmsItemCreate {
 };
 
 struct ArmsLinks {
-    // Strike designation: the pilot's HUD (-1 off, 0 not chosen, 1 chosen with x and z),
-    // the HUD's designation mode, shot notices and strike warnings.
-    int (*hud_strike_point)(Vec3& out) = nullptr;
-    void (*hud_strike_mode)(bool on, float radius, int arms_id) = nullptr;
-    void (*hud_shot_notice_add)(int variant, int arms_id, int owner, uint32_t owner_id, const Vec3& point) = nullptr;
-    void (*hud_shot_notice_time)(int owner) = nullptr;
-    void (*hud_strike_warning_add)(int owner, uint32_t owner_id, const Vec3& point, int arms_id, int variant) = nullptr;
     // The battle-state word's suspension bit (0x100): special arms wait, arms sounds
     // are silent while it is set.
     bool (*battle_suspended)() = nullptr;

@@ -19,6 +19,8 @@
 #include "field/item_arms.h"
 #include "field/item_table.h"
 #include "field/machine.h"
+#include "hud/console.h"
+#include "hud/hud_services.h"
 #include "hud/msg_comm.h"
 #include "model/robact.h"
 #include "netform/forms.h"
@@ -472,8 +474,9 @@ Vec3 view_aim(int owner, float spread) {
 bool arms_special_start(ArmsUnit& u) {
     if (!u.current || !arms_owner_here(u.owner) || u.current->gauge <= 0 || (u.flags & aflag::STRIKE)) return false;
     const ArmsSlot& s = *u.current;
-    if (arms_is_strike_group(s.arms_id) && own_pilot(u.owner) && L().hud_strike_mode)
-        L().hud_strike_mode(true, get_arms_group_param_c(s.arms_id, variant_of(s) != 0), s.arms_id);
+    // The pilot chooses the point on the HUD's minimap, zoomed to the weapon's reach.
+    if (arms_is_strike_group(s.arms_id) && own_pilot(u.owner))
+        hud_console_request_touch_zoom(get_arms_group_param_c(s.arms_id, variant_of(s) != 0), s.arms_id);
     u.flags |= aflag::STRIKE;
     return true;
 }
@@ -492,7 +495,7 @@ bool arms_strike_update(ArmsUnit& u) {
         if (arms_is_strike_group(s.arms_id)) {
             Vec3 p{};
             if (own_pilot(u.owner))
-                r = L().hud_strike_point ? L().hud_strike_point(p) : -1;
+                r = hud_services().hud_strike_point(p);
             else
                 r = bot_strike_point_of(u.owner, p);
             if (r == 1) u.strike_point = {p.x, u.strike_point.y, p.z};
@@ -511,8 +514,7 @@ bool arms_strike_update(ArmsUnit& u) {
         if (arms_is_strike_group(s.arms_id)) {
             if (player_battle_kind() != 5) comm_post_message(0, COMM_TO_TEAM, g == 67 ? 17 : 9, u.owner);
             if (arms_is_notice_group(s.arms_id)) {
-                if (L().hud_shot_notice_add)
-                    L().hud_shot_notice_add(variant_of(s), s.arms_id, u.owner, u.owner_id, u.strike_point);
+                hud_services().hud_shot_notice_add(variant_of(s), s.arms_id, u.owner, int(u.owner_id), u.strike_point);
                 send_strike_form(u, 2, &u.strike_point);
             }
         }
@@ -543,8 +545,9 @@ void arms_special_end(ArmsUnit& u) {
         u.pending_shots = 0;
         if (arms_is_strike_group(s.arms_id)) {
             if (own_pilot(u.owner)) {
-                if (L().hud_strike_mode) L().hud_strike_mode(false, 0, s.arms_id);
-                if (arms_is_notice_group(s.arms_id) && L().hud_shot_notice_time) L().hud_shot_notice_time(u.owner);
+                hud_services().hud_strike_designation().done = 1;
+                if (arms_is_notice_group(s.arms_id))
+                    hud_services().hud_shot_notice_time(u.owner, s.arms_id, variant_of(s));
             }
             if (arms_is_notice_group(s.arms_id) && arms_owner_here(u.owner)) send_strike_form(u, 3, nullptr);
         }
@@ -720,8 +723,7 @@ bool arms_unit_fire_area(ArmsUnit& u, const Vec3& point) {
     arms_muzzle_blocked(s, M, &start, &block, u.exclude, u.owner_id);
     const bool alt = variant_of(s) != 0;
     if (get_arms_group_param_sum(s.arms_id, alt) > 0) {
-        if (L().hud_strike_warning_add)
-            L().hud_strike_warning_add(u.owner, u.owner_id, u.strike_point, s.arms_id, variant_of(s));
+        hud_services().hud_strike_warning_add(u.owner, int(u.owner_id), u.strike_point, s.arms_id, variant_of(s));
         if (arms_owner_here(u.owner)) send_strike_form(u, 2, &u.strike_point);
     }
     const Vec3 fwd = {m.m[2], m.m[6], m.m[10]};

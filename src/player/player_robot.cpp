@@ -37,6 +37,10 @@ constexpr int kActiveState = 5;  // a record's state while its robot is on the f
 // is placed on the report beyond this distance (metres).
 constexpr float kFollowCatchUpFrames = 15.0f;
 constexpr float kFollowPlaceDistance = 10.0f;
+// Spawn spots: draws for a free one, and how near another robot makes a spot taken (metres:
+// two robots' bodies side by side).
+constexpr int kSpawnDraws = 8;
+constexpr float kSpawnClearance = 2.5f;
 
 // A bot simulated here drives its controller as the bot kind: pushed apart by every robot
 // body, and never pushing a replica (a replica keeps clear of this cabinet's pilot alone,
@@ -246,17 +250,33 @@ void PlayerSystem::robot_setup(int i) {
     }
 }
 
+bool PlayerSystem::spawn_spot_taken(int i, const Vec3& pos) const {
+    for (size_t k = 0; k < records_.size(); ++k) {
+        const PlayerWork& o = records_[k];
+        if (int(k) == i || !(o.flags & pflag::ENTERED) || o.state == 0 || o.spawn_pending) continue;
+        const float dx = o.pos.x - pos.x, dz = o.pos.z - pos.z;
+        if (dx * dx + dz * dz < kSpawnClearance * kSpawnClearance && std::fabs(o.pos.y - pos.y) < 3.0f) return true;
+    }
+    return false;
+}
+
 bool PlayerSystem::robot_spawn(int i) {
     PlayerWork& w = records_[size_t(i)];
     const PlayerLinks& l = player_links();
     if (!l.spawn_spot) return false;
     Vec3 pos{};
     float facing = 0.0f;
-    if (!l.spawn_spot(i, w.team, pos, facing)) return false;
-    if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(facing)) {
-        // A broken spot record must not carry a robot off the field: refused, tried again.
-        log_print(LOG_SEV_ERROR, "player %d: spawn spot not finite; refused\n", i);
-        return false;
+    // A spot another robot stands on is drawn again (a few times: the points' choice is a
+    // uniform draw, and several robots enter in the same frame), so robots do not appear
+    // inside each other; when every draw is taken the last one is used.
+    for (int draw = 0; draw < kSpawnDraws; ++draw) {
+        if (!l.spawn_spot(i, w.team, pos, facing)) return false;
+        if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(facing)) {
+            // A broken spot record must not carry a robot off the field: refused, tried again.
+            log_print(LOG_SEV_ERROR, "player %d: spawn spot not finite; refused\n", i);
+            return false;
+        }
+        if (!spawn_spot_taken(i, pos)) break;
     }
     w.pos = w.prev_pos = pos;
     w.velocity = Vec3{};

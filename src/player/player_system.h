@@ -286,6 +286,7 @@ private:
     void robot_follow(int index);
     bool robot_follow_snapshot(int index);  // false: no movement or controller to run
     bool robot_spawn(int index);            // placed at a spawn spot; false: none given yet
+    bool spawn_spot_taken(int index, const Vec3& pos) const;  // another robot stands there
     void robot_spawn_step(int index);       // a pending entry or restart placement
     void robots_show();
 

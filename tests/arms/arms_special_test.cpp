@@ -6,6 +6,7 @@
 
 #include "arms/arms_special.h"
 #include "arms_fixture.h"
+#include "fake_hud_services.h"
 
 namespace {
 
@@ -26,19 +27,20 @@ public:
 };
 
 struct LinkLog {
-    static int hud_point_result;
     static bool suspended;
     static bool link_back;
-    static int shot_notices;
 };
-int LinkLog::hud_point_result = 0;
 bool LinkLog::suspended = false;
 bool LinkLog::link_back = true;
-int LinkLog::shot_notices = 0;
 
 class Special : public ArmsFixture {
 protected:
     SpecialPlayers sp;
+    FakeHudServices hud;
+    void TearDown() override {
+        install_hud_services(nullptr);
+        ArmsFixture::TearDown();
+    }
     void SetUp() override {
         ArmsFixture::SetUp();
         sp.ctx = players.ctx;
@@ -49,18 +51,15 @@ protected:
         sp.records[3].team = 1;  // an enemy
         for (PlayerWork& w : sp.records) w.life = w.life_max = 100.0f;
         sp.records[3].pos = {0, 0, -5};
-        LinkLog::hud_point_result = 0;
         LinkLog::suspended = false;
         LinkLog::link_back = true;
-        LinkLog::shot_notices = 0;
+        // The pilot's HUD: no point chosen yet; once chosen, (7, -9).
+        hud.strike_answer = 0;
+        hud.strike_point = {7, 0, -9};
+        install_hud_services(&hud);
         ArmsLinks l;
-        l.hud_strike_point = [](Vec3& out) {
-            out = {7, 0, -9};
-            return LinkLog::hud_point_result;
-        };
         l.battle_suspended = [] { return LinkLog::suspended; };
         l.part_link_back = [](uint32_t, int) { return LinkLog::link_back; };
-        l.hud_shot_notice_add = [](int, int, int, uint32_t, const Vec3&) { ++LinkLog::shot_notices; };
         arms_set_links(l);
     }
     static ArmsRecord rec(int cls, int group, int mag = 10, int rate = 60) {
@@ -267,7 +266,7 @@ TEST_F(Special, DesignatedStrikeStates) {
         ArmsUnit& u = make_unit({c.arms});
         u.current->gauge = 1.0f;
         SeenForms::forms.clear();
-        LinkLog::hud_point_result = c.hud;
+        hud.strike_answer = c.hud;
         LinkLog::suspended = c.suspended;
         ASSERT_TRUE(arms_special_start(u)) << c.what;
         EXPECT_FALSE(arms_special_start(u)) << c.what;  // one sequence at a time
@@ -286,7 +285,7 @@ TEST_F(Special, DesignatedStrikeFiresShellsWhileTheGaugeLasts) {
     install_table({{kStrike, s}});
     ArmsUnit& u = make_unit({kStrike});
     u.current->gauge = 1.0f;
-    LinkLog::hud_point_result = 1;
+    hud.strike_answer = 1;
     ASSERT_TRUE(arms_special_start(u));
     int shells = 0;
     for (int i = 0; i < 400 && (u.flags & aflag::STRIKE); ++i) {
@@ -297,7 +296,7 @@ TEST_F(Special, DesignatedStrikeFiresShellsWhileTheGaugeLasts) {
     }
     EXPECT_FALSE(u.flags & aflag::STRIKE);
     EXPECT_GE(shells, 1);
-    EXPECT_EQ(LinkLog::shot_notices, 1);
+    EXPECT_EQ(hud.count("hud_shot_notice_add"), 1);
     int t2 = 0, t0 = 0;
     for (const auto* f : SeenForms::of<NetForm_Shot2>()) t2 += f->type == 2, t0 += f->type == 0;
     EXPECT_EQ(t2, 1);

@@ -153,6 +153,7 @@ struct Outcome {
     int top = -1;                  // the one best player of the overall ranking (-1 shared or none)
     int rounds[kPlayerCount] = {};  // the last slot and rounds seen in hand, by player (-1 none)
     int off_field = 0;             // robots that ended beyond the demo ground or below it
+    int stacked = 0;               // pairs of robots that entered within 1 m of each other
     int moved = 0;                 // bots that walked at least 10 m or fired
     int fired[kPlayerCount] = {};  // rounds fired, by player
     // By weapon family of the demo arms table (kFamilies): rounds the bots spent and hits
@@ -292,6 +293,11 @@ public:
             if ((w.flags & pflag::BOT) && (o.path[i] >= 10.0f || o.fired[i] > 0)) ++o.moved;
             if ((w.flags & pflag::ENTERED) && (std::fabs(w.pos.x) > 100.0f || std::fabs(w.pos.z) > 100.0f || w.pos.y < -5.0f))
                 ++o.off_field;
+            auto placed = [&](int p) { return o.first[p].x != 0.0f || o.first[p].z != 0.0f; };
+            for (int k = 0; k < i; ++k)
+                if (placed(i) && placed(k) &&
+                    std::hypot(o.first[i].x - o.first[k].x, o.first[i].z - o.first[k].z) < 1.0f)
+                    ++o.stacked;
             if (std::getenv("QVD_BATTLE_TRACE") && i == 0)
                 std::printf("bot frames with the stick off centre: %d, firing %d, an enemy found %d\n", o.pad_frames,
                             o.fire_frames, o.enemy_frames);
@@ -674,7 +680,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     int ok = 0;
     size_t n = 0;
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
-        o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
+        o.points[0] >> o.points[1] >> o.off_field >> o.stacked >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
         o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss >> o.zako_hurt >> o.zako_downs >> o.owner_changes;
     for (int k = 0; k < 6; ++k) in >> o.family_shots[k] >> o.family_hits[k];
     in >> o.strikes >> o.melee_off >> o.melee_damage;
@@ -744,6 +750,7 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed, Outcome* 
         EXPECT_EQ(a.server_downs, a.downs) << tag(c, seed) << ": downs the game server never counted";
     }
     EXPECT_EQ(a.off_field, 0) << tag(c, seed) << ": robots walked off the demo ground (heading for their points?)";
+    EXPECT_EQ(a.stacked, 0) << tag(c, seed) << ": robots entered on top of each other";
     EXPECT_LE(a.frames, (c.seconds + 10) * 60) << tag(c, seed);
     EXPECT_TRUE(a.factor == 0 || a.factor == 1) << tag(c, seed);
     if (a.factor == 1) {
@@ -806,18 +813,37 @@ const BattleCase kCases[] = {
     {"co-op battle of 4 against the enemies", 3, 60, 8, 8},
 };
 
-// The blade in the second slot: the grade-0 bots take it up against a robot close by only
-// when its score has led the held rifle's for three seconds, so strikes are rare here;
-// every blade hit must deal the arms table's damage (expect_battle).
+// The bots switch weapons by distance (often in the air: they jump and hover a lot), so
+// over the four battles the rifle and the machine gun fire and hit and the blade strikes
+// and hits; every blade hit must deal the arms table's damage (expect_battle). The thrown
+// arms wait for enemies out of sight while nobody aims at the thrower, which these short
+// battles seldom give: they are counted, not asked for.
 TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
-    int strikes = 0, blade_hits = 0;
+    int strikes = 0, shots[6] = {}, hits[6] = {};
     for (const BattleCase& c : kCases) {
         Outcome o;
         expect_battle(*this, c, 20261219u, &o);
         strikes += o.strikes;
-        for (int k = 0; k < 6; ++k) blade_hits += kFamilies[k] == kBladeFamily ? o.family_hits[k] : 0;
+        for (int k = 0; k < 6; ++k) shots[k] += o.family_shots[k], hits[k] += o.family_hits[k];
     }
-    std::printf("[ battle ] melee over the four battles: %d strikes, %d blade hits\n", strikes, blade_hits);
+    std::printf("[ battle ] over the four battles: %d strikes;", strikes);
+    for (int k = 0; k < 6; ++k) std::printf(" family %d: %d rounds, %d hits;", kFamilies[k], shots[k], hits[k]);
+    std::printf("\n");
+    // Family, and whether it spends rounds (a blade strikes instead).
+    const struct {
+        int family;
+        bool rounds;
+    } kFiring[] = {{0, true}, {7, true}, {kBladeFamily, false}};
+    for (const auto& f : kFiring) {
+        const int k = int(std::find(kFamilies, kFamilies + 6, f.family) - kFamilies);
+        ASSERT_LT(k, 6);
+        if (f.rounds) {
+            EXPECT_GT(shots[k], 0) << "family " << f.family << " never fired";
+        } else {
+            EXPECT_GT(strikes, 0) << "family " << f.family << " never struck";
+        }
+        EXPECT_GT(hits[k], 0) << "family " << f.family << " never hit";
+    }
 }
 
 // The long runs (the soak label): the 3-minute battles and a full room of 24 places.
@@ -882,7 +908,7 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
         std::ofstream f(out);
         f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty() << ' ' << o.hashes.size() << ' '
           << o.factor << ' ' << o.bots << ' ' << o.moved << ' ' << o.vital[0] << ' ' << o.vital[1] << ' ' << o.points[0]
-          << ' ' << o.points[1] << ' ' << o.off_field << ' ' << o.shots << ' ' << o.lead_core << ' ' << o.stage_info
+          << ' ' << o.points[1] << ' ' << o.off_field << ' ' << o.stacked << ' ' << o.shots << ' ' << o.lead_core << ' ' << o.stage_info
           << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs << ' ' << o.server_downs << ' ' << o.deaths[0] << ' '
           << o.deaths[1] << ' ' << o.deaths_early[0] << ' ' << o.deaths_early[1] << ' ' << o.hud[0] << ' ' << o.hud[1]
           << ' ' << o.hud_lag << ' ' << o.zako << ' ' << o.boss << ' ' << o.zako_hurt << ' ' << o.zako_downs << ' ' << o.owner_changes;

@@ -4,6 +4,7 @@
 // two recon facilities, its Aether placements (three crystals, two sprinklers, a gate), and
 // rom/oso/oso_cmn.bin, the points', cores', rings' and capture
 // burst's box models.
+#include <cmath>
 #include <cstdio>
 
 #include "objective/ctpt_art.h"
@@ -30,6 +31,38 @@ constexpr float kNeutralPointShift = 60.0f;
 // core, facing it as that team's core spot does.
 constexpr float kBaseSpotOffset = 10.0f;
 
+// Spawn spots on the ground (metres, after the fit): each core's row beside its first spot
+// and a ring round the neutral point B (the free-for-all draws among every point with spots,
+// and B has none of its own), clear of the field's boxes; facing the way the core's own spot
+// faces, on B towards its centre. With one spot a core, every robot of a side (and in a
+// free-for-all every robot) appeared on one of two spots, inside each other.
+void add_spawn_spots(CtptStageData& st) {
+    auto spot = [](float x, float z, float facing, const Vec3& centre) {
+        SpawnSpot s{};
+        s.pos = {x, 0, z};
+        s.facing = facing;
+        s.bearing = -std::atan2(x - centre.x, z - centre.z);
+        return s;
+    };
+    for (ControlPointDef& d : st.points) {
+        if ((d.flags & CPF_CORE) && !d.spots.empty()) {
+            const SpawnSpot first = d.spots.front();
+            const float back = d.pos.z < 0 ? -1.0f : 1.0f;  // the core's side of the field
+            for (const float dx : {-18.0f, -9.0f, 9.0f})
+                d.spots.push_back(spot(first.pos.x + dx, first.pos.z, first.facing, d.pos));
+            for (const float dx : {-13.5f, -4.5f, 4.5f, 13.5f})
+                d.spots.push_back(spot(first.pos.x + dx, first.pos.z - back * 7.0f, first.facing, d.pos));
+        } else if ((d.flags & CPF_RING_ZONES) && d.spots.empty()) {
+            constexpr float kRing = 12.0f;
+            for (int k = 0; k < 8; ++k) {
+                const float a = (float(k) + 0.5f) * 0.78539816f;
+                const float x = d.pos.x + kRing * std::sin(a), z = d.pos.z + kRing * std::cos(a);
+                d.spots.push_back(spot(x, z, std::atan2(d.pos.x - x, d.pos.z - z), d.pos));
+            }
+        }
+    }
+}
+
 std::vector<CtptStageData> demo_on_the_demo_field() {
     std::vector<CtptStageData> stages = ctpt_data_demo();
     auto fit = [](Vec3& p) { p.x *= kDemoFieldFit, p.z *= kDemoFieldFit; };
@@ -51,6 +84,7 @@ std::vector<CtptStageData> demo_on_the_demo_field() {
         }
         for (FacilityRow& r : st.facilities) fit(r.pos);
         for (AetherPlacement& a : st.aether) fit(a.pos);
+        add_spawn_spots(st);
     }
     return stages;
 }

@@ -45,14 +45,21 @@ int write_arms(const fs::path& txt, const fs::path& out) {
             std::fprintf(stderr, "romtool movectrl: bad line: %s\n", line.c_str());
             return 1;
         }
-        // An optional last column names the weapon's part model (a props row name).
-        std::string props;
-        if (s >> props) {
-            if (props.size() >= sizeof r.block_a) {
-                std::fprintf(stderr, "romtool movectrl: part model name too long: %s\n", line.c_str());
+        // Optional columns: the weapon's part model (a props row name), the shock wave's
+        // radius `blast=R` and the thrown arms' bombard ranges `bombard=INNER,OUTER` (metres).
+        for (std::string tok; s >> tok;) {
+            float a = 0, b = 0;
+            if (tok.rfind("blast=", 0) == 0 && std::sscanf(tok.c_str() + 6, "%f", &a) == 1 && a >= 0 && a < 1000) {
+                r.value_a = a;
+            } else if (tok.rfind("bombard=", 0) == 0 && std::sscanf(tok.c_str() + 8, "%f,%f", &a, &b) == 2 && a >= 0 &&
+                       b > a && b < 1000) {
+                r.params[1] = a, r.params[0] = b;
+            } else if (tok.find('=') == std::string::npos && tok.size() < sizeof r.block_a) {
+                std::snprintf(r.block_a, sizeof r.block_a, "%s", tok.c_str());
+            } else {
+                std::fprintf(stderr, "romtool movectrl: bad column %s: %s\n", tok.c_str(), line.c_str());
                 return 1;
             }
-            std::snprintf(r.block_a, sizeof r.block_a, "%s", props.c_str());
         }
         for (int k = 0; k < 4; ++k) r.attr_weight[k] = uint16_t(attr[k]);
         r.flags = ARMS_FLAG_IN_USE;
@@ -83,7 +90,8 @@ int write_rob_param(const fs::path& out) {
 // two-phase weapon switch (action type 4: holster, draw), 20..27 the airborne postures. The motions are
 // data/motion/motion.txt's: 0 stand, 1 walk, 2 dash, 3 strike, 4 switch of every motion set.
 // The airborne sequences: postures 2 (rising) and 3 (falling) of the standing, walking and
-// both dash classes, over the class's ground motion.
+// both dash classes, over the class's ground motion. The strike and the switch are reached
+// from every moving sequence, on the ground and in the air.
 struct Airborne {
     int seq, cls, posture;
 };
@@ -146,10 +154,18 @@ int write_seqmot(const fs::path& out) {
     // The reload from standing and walking.
     d.transitions.push_back({1, 2, 0, 0, 10});
     d.transitions.push_back({2, 2, 0, 2, 10});
-    // The strike from standing, walking and dashing.
-    for (const auto& b : by_class) d.transitions.push_back({b.seq, 3, 0, b.cls, 11});
-    // The weapon switch likewise.
-    for (const auto& b : by_class) d.transitions.push_back({b.seq, 4, 0, b.cls, 12});
+    // The strike from standing, walking and dashing, on the ground and in the air (the bots
+    // jump often: a robot that could switch or swing only on the ground seldom did either).
+    // The weapon switch likewise. Either is asked with the movement class and posture the
+    // controller wants, which in the air need not be those of the sequence it plays.
+    std::vector<int> moving = {1, 2, 3, 4};
+    for (const Airborne& a : kAirborne) moving.push_back(a.seq);
+    for (int from : moving)
+        for (const auto& b : by_class)
+            for (int posture : {0, 2, 3}) {
+                d.transitions.push_back({from, 3, posture, b.cls, 11});
+                d.transitions.push_back({from, 4, posture, b.cls, 12});
+            }
     return romtool_write(out / "seqmot.bin", seqmot_write(d)) ? 0 : 1;
 }
 
