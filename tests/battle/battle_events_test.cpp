@@ -1,11 +1,11 @@
 // The battle around the robots, one seeded bots battle per battle kind of the demo rules:
 // the rule's happenings are planned and happen, control points change hands, the pilot gets
-// into a vehicle, medals pass, and the score records count what the battle did. The battle
+// into a vehicle and sets up a turret, medals pass, and the score records count what the battle did. The battle
 // is the in-process one of the bots tests (the game server behind the loop-back sender, one
 // cabinet whose pilot stands still, every other place a bot, fixed 60 Hz frames on a
-// virtual clock, no GL context). Not seen yet: a vehicle damaged (the bots aim at robots,
-// and no shot of theirs reaches the vehicle) and a field item used (the bots fire only
-// their first weapon family, which deploys no item).
+// virtual clock, no GL context). The pilot's vehicle and turret are placed by the test (the
+// bots neither board nor deploy: they fire only their first weapon family). Not seen yet: a
+// vehicle damaged (no bot shot reaches it) and the turret firing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "core/wiring.h"
 #include "field/happening.h"
 #include "field/item.h"
+#include "field/item_table.h"
 #include "field/machine.h"
 #include "field/medal.h"
 #include "gamenet/lifecycle.h"
@@ -78,6 +79,7 @@ struct Seen {
     int vehicles = 0, boarded = 0, vehicle_hurt = 0;
     int pilot = -1;                       // this cabinet's pilot
     uint32_t machine = MACHINE_KEY_NONE;  // the vehicle placed for the pilot
+    uint32_t item = ITEM_KEY_NONE;        // the turret the pilot sets up
     int riders = 0;                       // the most riders seen in it
     float machine_life = -1, machine_life_max = -1;
     int downs_by[kPlayerCount] = {};  // robots of another team downed by each player's shot
@@ -90,6 +92,7 @@ struct Seen {
 // The kill medals (rows 42..44) at one, two and three kills, so that a short battle
 // passes them; every other row as built in.
 constexpr int kKillMedal = 42;
+constexpr int kTurretDef = 10;  // the unmanned turret of the demo item table
 const int kKillMedalKills[3] = {1, 2, 3};
 
 class BattleEvents : public BattleHarness, public ::testing::WithParamInterface<KindCase> {
@@ -103,15 +106,17 @@ protected:
         const std::vector<uint8_t> medals = medal_table_write(rows);
         const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
         for (const char* to : {"/opt/rom/", "/rom/"}) {
-            for (const char* file : {"vehicle.bin", "happening.bin"})
+            for (const char* file : {"vehicle.bin", "happening.bin", "item.bin"})
                 std::filesystem::copy_file(rom + file, dir + to + file, std::filesystem::copy_options::overwrite_existing);
             std::ofstream out(dir + to + "medal.bin", std::ios::binary);
             out.write(reinterpret_cast<const char*>(medals.data()), std::streamsize(medals.size()));
         }
         medal_table_reset();
         happening_points_reset();
+        item_table_load();  // the field items' definitions, as start-up reads them
     }
     void TearDown() override {
+        item_table_clear();
         medal_table_reset();
         happening_points_reset();
         BattleHarness::TearDown();
@@ -214,6 +219,13 @@ protected:
                 p.send = 1;
                 s.machine = machine_spawn(p);
                 if (s.machine != MACHINE_KEY_NONE) machine_enter(s.machine, me);
+                // The unmanned turret (definition 10) beside it.
+                ItemPlaceRequest q;
+                item_place_request_init(q);
+                q.owner = me;
+                q.def_index = kTurretDef;
+                q.pos = vec3_add(p.pos, Vec3{4, 0, 0});
+                s.item = item_place(q);
             }
         }
         if (const MachineWork* m = s.machine != MACHINE_KEY_NONE ? machine_find_record(s.machine) : nullptr) {
@@ -278,7 +290,7 @@ protected:
         if (!std::getenv("QVD_BATTLE_TRACE")) return;
         std::printf("happenings planned %d, kinds active %x, changes %d, items %d, vehicles %d boarded %d hurt %d\n",
                     s.planned, s.kinds_active, s.owner_changes, s.items_most, s.vehicles, s.boarded, s.vehicle_hurt);
-        std::printf("machine %x riders %d life %.1f / %.1f\n", s.machine, s.riders, s.machine_life, s.machine_life_max);
+        std::printf("machine %x riders %d life %.1f / %.1f; item %x live %d\n", s.machine, s.riders, s.machine_life, s.machine_life_max, s.item, s.items_most);
         for (int i = 0; i < s.planned; ++i) std::printf("  happening %d start %d active %d\n", i, s.starts[size_t(i)], s.became_active[size_t(i)]);
         for (int i = 0; i < kPlayerCount; ++i) {
             const ScoreRecord* r = score_record(i);
@@ -321,6 +333,9 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     EXPECT_NE(s.machine, MACHINE_KEY_NONE) << c.name << ": no vehicle was placed";
     EXPECT_GE(s.riders, 1) << c.name << ": the pilot never got into the vehicle";
     EXPECT_GE(s.vehicles, 1) << c.name << ": the vehicle has no body";
+    // The turret the pilot set up stands in the field.
+    EXPECT_NE(s.item, ITEM_KEY_NONE) << c.name << ": the turret was not placed";
+    EXPECT_GE(s.items_most, 1) << c.name << ": the turret never stood in the field";
 
     int captures = 0, downs = 0, medals = 0;
     for (int i = 0; i < kPlayerCount; ++i) {
