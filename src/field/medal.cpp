@@ -16,6 +16,7 @@
 #include "core/gamerule.h"
 #include "core/strtbl.h"
 #include "hud/feed.h"
+#include "player/player.h"
 #include "score/score.h"
 #include "score/score_record.h"
 #include "sound/sound.h"
@@ -312,6 +313,10 @@ bool medal_check(int index, ScoreRecord& r, const MedalContext& ctx, MedalCareer
     }
     if (!medal_test_battle(*row, r, ctx) && !(career && medal_consume_counter(*row, *career))) return false;
     if (r.medal_counts[index] < 0x7FFFFFFF) ++r.medal_counts[index];
+    // Every record simulated here is checked after its score events; only this cabinet's own
+    // pilot hears and reads its award (the others' awards are counted silently).
+    const bool own = r.is_own || (has_local_player() && r.player_id == get_local_player_index());
+    if (!own) return true;
     const MedalAward a = medal_award_style(*row);
     if (a.cue != -1) snd_se_request(a.cue, 1.0f, 2, 0.0f, 0.0f);
     const char* name = strtbl_get(row->text[0]);

@@ -1,8 +1,11 @@
 // The battle around the robots, one seeded bots battle per battle kind of the demo rules:
-// the rule's happenings are planned and happen, control points change hands, medals pass,
-// and the score records count what the battle did. The battle is the in-process one of the
-// bots tests (the game server behind the loop-back sender, one cabinet whose pilot stands
-// still, every other place a bot, fixed 60 Hz frames on a virtual clock, no GL context).
+// the rule's happenings are planned and happen, control points change hands, the pilot gets
+// into a vehicle and sets up a turret, medals pass, and the score records count what the battle did. The battle
+// is the in-process one of the bots tests (the game server behind the loop-back sender, one
+// cabinet whose pilot stands still, every other place a bot, fixed 60 Hz frames on a
+// virtual clock, no GL context). The pilot's vehicle and turret are placed by the test (the
+// bots neither board nor deploy: they fire only their first weapon family). Not seen yet: a
+// vehicle damaged (no bot shot reaches it) and the turret firing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +27,8 @@
 #include "core/wiring.h"
 #include "field/happening.h"
 #include "field/item.h"
+#include "field/item_table.h"
+#include "field/machine.h"
 #include "field/medal.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/local_sender.h"
@@ -34,6 +39,7 @@
 #include "gamesrv/gs_internal.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
+#include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "objective/vehicle.h"
 #include "player/player_system.h"
@@ -71,6 +77,11 @@ struct Seen {
     int owners[16];
     int items_most = 0;               // the most field items live at once
     int vehicles = 0, boarded = 0, vehicle_hurt = 0;
+    int pilot = -1;                       // this cabinet's pilot
+    uint32_t machine = MACHINE_KEY_NONE;  // the vehicle placed for the pilot
+    uint32_t item = ITEM_KEY_NONE;        // the turret the pilot sets up
+    int riders = 0;                       // the most riders seen in it
+    float machine_life = -1, machine_life_max = -1;
     int downs_by[kPlayerCount] = {};  // robots of another team downed by each player's shot
     int downed[kPlayerCount] = {};    // each player's robot downed
     int last_state[kPlayerCount] = {};
@@ -81,6 +92,7 @@ struct Seen {
 // The kill medals (rows 42..44) at one, two and three kills, so that a short battle
 // passes them; every other row as built in.
 constexpr int kKillMedal = 42;
+constexpr int kTurretDef = 10;  // the unmanned turret of the demo item table
 const int kKillMedalKills[3] = {1, 2, 3};
 
 class BattleEvents : public BattleHarness, public ::testing::WithParamInterface<KindCase> {
@@ -94,15 +106,17 @@ protected:
         const std::vector<uint8_t> medals = medal_table_write(rows);
         const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
         for (const char* to : {"/opt/rom/", "/rom/"}) {
-            for (const char* file : {"vehicle.bin", "happening.bin"})
+            for (const char* file : {"vehicle.bin", "happening.bin", "item.bin"})
                 std::filesystem::copy_file(rom + file, dir + to + file, std::filesystem::copy_options::overwrite_existing);
             std::ofstream out(dir + to + "medal.bin", std::ios::binary);
             out.write(reinterpret_cast<const char*>(medals.data()), std::streamsize(medals.size()));
         }
         medal_table_reset();
         happening_points_reset();
+        item_table_load();  // the field items' definitions, as start-up reads them
     }
     void TearDown() override {
+        item_table_clear();
         medal_table_reset();
         happening_points_reset();
         BattleHarness::TearDown();
@@ -188,6 +202,36 @@ protected:
             if (s.owners[n] != -9 && owner != s.owners[n]) ++s.owner_changes;
             s.owners[n] = owner;
         }
+        // A two-seat vehicle for the pilot once its robot is on the field; the pilot gets in.
+        const int me = net_get_my_player_id();
+        s.pilot = me;
+        if (me >= 0 && me < kPlayerCount && s.machine == MACHINE_KEY_NONE) {
+            const PlayerWork& w = player_system().records()[size_t(me)];
+            if (w.state == 5) {
+                MachineSpawnParam p;
+                p.owner = me;
+                p.type = 2;
+                p.team = w.team;
+                p.seat_count = 2;
+                // At the middle control point, where the bots meet.
+                const ControlPointWork* mid = ctpt_point(ctpt_count_owned(-1) / 2);
+                p.pos = mid ? mid->pos : w.pos;
+                p.send = 1;
+                s.machine = machine_spawn(p);
+                if (s.machine != MACHINE_KEY_NONE) machine_enter(s.machine, me);
+                // The unmanned turret (definition 10) beside it.
+                ItemPlaceRequest q;
+                item_place_request_init(q);
+                q.owner = me;
+                q.def_index = kTurretDef;
+                q.pos = vec3_add(p.pos, Vec3{4, 0, 0});
+                s.item = item_place(q);
+            }
+        }
+        if (const MachineWork* m = s.machine != MACHINE_KEY_NONE ? machine_find_record(s.machine) : nullptr) {
+            s.riders = std::max(s.riders, m->rider_count);
+            s.machine_life = m->life, s.machine_life_max = m->life_max;
+        }
         s.items_most = std::max(s.items_most, item_live_count());
         s.vehicles = std::max(s.vehicles, vehicle_count());
         for (int v = 0; v < vehicle_count(); ++v)
@@ -246,24 +290,26 @@ protected:
         if (!std::getenv("QVD_BATTLE_TRACE")) return;
         std::printf("happenings planned %d, kinds active %x, changes %d, items %d, vehicles %d boarded %d hurt %d\n",
                     s.planned, s.kinds_active, s.owner_changes, s.items_most, s.vehicles, s.boarded, s.vehicle_hurt);
+        std::printf("machine %x riders %d life %.1f / %.1f; item %x live %d\n", s.machine, s.riders, s.machine_life, s.machine_life_max, s.item, s.items_most);
         for (int i = 0; i < s.planned; ++i) std::printf("  happening %d start %d active %d\n", i, s.starts[size_t(i)], s.became_active[size_t(i)]);
         for (int i = 0; i < kPlayerCount; ++i) {
             const ScoreRecord* r = score_record(i);
             if (!r) continue;
             int medals = 0;
             for (int m : r->medal_counts) medals += m;
-            std::printf("  player %d: downs by %d downed %d | kills %d downed %d captures %d shutdowns %d total %d medals %d\n", i,
-                        s.downs_by[i], s.downed[i], r->kills, r->downed, r->captures, r->shutdowns, r->total, medals);
+            std::printf("  player %d: downs by %d downed %d | kills %d downed %d captures %d shutdowns %d total %d medals %d boardings %d mdmg %d\n", i,
+                        s.downs_by[i], s.downed[i], r->kills, r->downed, r->captures, r->shutdowns, r->total, medals, r->vehicle_boardings, r->machine_damage_pts);
         }
     }
 };
 
 // Each kind of the demo rules: the rule's happenings are planned and every one whose start
 // the battle reaches happens; control points change hands where the kind has them; the
-// score records count the kills and captures the battle made, and the kill medals pass on
+// pilot boards a vehicle; the score records count the kills, captures and boardings the
+// battle made, and the kill medals pass on
 // them (no medal passes in the co-op battle or the free-for-all, where the battle rows are
 // blocked). A table of what was seen against what was counted.
-TEST_P(BattleEvents, HappeningsCapturesKillsAndMedalsAsCounted) {
+TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     const KindCase c = GetParam();
     const Seen s = run(c.kind, 60, 4242u);
     ASSERT_FALSE(HasFatalFailure());
@@ -282,6 +328,15 @@ TEST_P(BattleEvents, HappeningsCapturesKillsAndMedalsAsCounted) {
         EXPECT_GE(s.owner_changes, 1) << c.name << ": no control point changed hands";
     }
 
+    // The vehicle placed at the middle point: the pilot got in, and its record counts the one
+    // boarding (every other record none).
+    EXPECT_NE(s.machine, MACHINE_KEY_NONE) << c.name << ": no vehicle was placed";
+    EXPECT_GE(s.riders, 1) << c.name << ": the pilot never got into the vehicle";
+    EXPECT_GE(s.vehicles, 1) << c.name << ": the vehicle has no body";
+    // The turret the pilot set up stands in the field.
+    EXPECT_NE(s.item, ITEM_KEY_NONE) << c.name << ": the turret was not placed";
+    EXPECT_GE(s.items_most, 1) << c.name << ": the turret never stood in the field";
+
     int captures = 0, downs = 0, medals = 0;
     for (int i = 0; i < kPlayerCount; ++i) {
         const ScoreRecord* r = score_record(i);
@@ -289,6 +344,7 @@ TEST_P(BattleEvents, HappeningsCapturesKillsAndMedalsAsCounted) {
         captures += r->captures + r->shutdowns;
         downs += s.downs_by[i];
         EXPECT_EQ(r->kills, s.downs_by[i]) << c.name << ": player " << i << "'s kills";
+        EXPECT_EQ(r->vehicle_boardings, i == s.pilot ? 1 : 0) << c.name << ": player " << i << "'s boardings";
         for (int g = 0; g < 3; ++g) {
             const int want = c.medals && r->kills >= kKillMedalKills[g] ? 1 : 0;
             EXPECT_EQ(r->medal_counts[kKillMedal + g], want) << c.name << ": player " << i << " with " << r->kills

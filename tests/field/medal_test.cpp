@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "field/medal.h"
+#include "hud/feed.h"
 #include "score/score_record.h"
 
 namespace {
@@ -123,6 +124,33 @@ TEST(Medal, RowLookupAndTableImage) {
     EXPECT_EQ(medal_rank_row(0), 78);
     EXPECT_EQ(medal_rank_row(2999), 80);
     EXPECT_EQ(medal_rank_row(3000), -1);
+}
+
+}  // namespace
+
+namespace {
+
+int fresh_notices() {
+    int n = 0;
+    for (const NoticeRecord& r : hud_feed_work().ring) n += r.fresh ? 1 : 0;
+    return n;
+}
+
+// Every record simulated here is checked after its score events: an award of another
+// player is counted without a word, this cabinet's own pilot reads its own.
+TEST(Medal, OnlyTheOwnPilotsAwardIsAnnounced) {
+    for (const bool own : {false, true}) {
+        hud_feed_reset();
+        ScoreRecord r;
+        r.active = 1;
+        r.player_id = 5;
+        r.is_own = own ? 1 : 0;
+        r.captures = 3;
+        ASSERT_TRUE(medal_check(24, r, MedalContext{}, nullptr)) << own;
+        EXPECT_EQ(r.medal_counts[24], 1) << own;
+        EXPECT_EQ(fresh_notices(), own ? 1 : 0) << own;
+    }
+    hud_feed_reset();
 }
 
 }  // namespace
