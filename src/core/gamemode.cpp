@@ -37,6 +37,7 @@
 #include "player/player_system.h"
 #include "result/event/sevs.h"
 #include "result/results/rslt_task.h"
+#include "score/score_results.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_info.h"
 #include "screens/gameseq/gs_loading.h"
@@ -153,8 +154,9 @@ void count_play(const GameFlowState* g) {
     const bool coop_rule = g->rule && g->rule->battle_kind == 3;
     cardimpl::boost_items_start(!(g->play_type == 1 || g->play_type == 2 || g->play_type == 7 || coop_rule));
 }
-// The score code offers no reversal display to start at RESULT.
-void score_reversal() {}
+// RESULT settles the battle for the own player while the score task still runs: the
+// stats, the items' points and the battle report the End upload sends.
+void settle_battle() { score_end_tally(); }
 
 bool has_card(const GameFlowState* g) { return (g->flags & bit(24)) != 0; }
 bool stop_flags(const GameFlowState* g) { return (g->flags & (bit(14) | bit(16))) != 0; }
@@ -617,7 +619,7 @@ void h_result(GameFlowState* g) {
         sound_stop();
         if (has_card(g)) overlay_credit_display(true);
         overlay_result_display();
-        score_reversal();
+        settle_battle();
         g->notice_kind = pick_after_battle_notice();
         g->flags2 &= ~bit(5);
         if (g->notice_kind >= 5) leave_session(g);

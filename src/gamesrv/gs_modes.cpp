@@ -1,5 +1,7 @@
 // The battle server's modes before and after a battle: start-up, map vote, team
 // selection, entry wait and result; and the mode factory.
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_battle.h"
 #include "gamesrv/gs_internal.h"
@@ -151,7 +153,12 @@ bool GsmSelectTeam::on_GsmSelectTeamReq(NetSource source, NetForm_GsmSelectTeamR
                      g->users.members[slot].spid() == GsGame::sender_spid(source, form);
     if (own && may_choose(slot, form.team)) situ.team[slot] = form.team;
     if (own && (uint8_t(form.flag) & 1)) {
-        if (situ.team[slot] == form.team) situ.ready_flag |= 1u << slot;
+        if (situ.team[slot] == form.team) {
+            // Once per decision, for an operator reading whose choice held.
+            if (!(situ.ready_flag & (1u << slot)))
+                log_print(LOG_STAMP | LOG_SEV_NOTICE, "gamesrv: the pilot in place %d decided on team %d\n", slot, int(form.team));
+            situ.ready_flag |= 1u << slot;
+        }
         if (g->skip_round_gap) finished = true;
     }
     send_situation(slot);

@@ -413,8 +413,9 @@ int send_end(uint8_t final_flag, bool a, bool b, bool with_record, const uint8_t
     if (rc != 0) return rc;  // nothing cleared: a later call sends the same results
     c->play_kind = kEnd;
     c->play_state = kWaiting;
-    // A given record's End tells the server "no round": the tally keeps its round.
-    c->end_sent_round = played && !with_record;
+    // A given record's End tells the server "no round" yet still carries the round: once
+    // acknowledged, the round is taken either way (the card's End after a battle carries it).
+    c->end_sent_round = played;
     c->end_sent_tokens = tokens;
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "card/cardrec.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
+#include "gamesrv/gs_setting_art.h"
 #include "screens/entry_art.h"
 
 namespace {
@@ -54,8 +56,9 @@ std::string type_pin(long frame, const std::string& digits) {
 
 // Coins, the entry (without a card, or the card's check, "use the card", its PIN and the
 // game points), the tutorial offer left to run out (minutes on a loaded machine), the mode select; then the solo credit's script with the in-shop panel's
-// start instead of the solo panel's, and the lobby's entry wait allowed for.
-std::string networked_credit_script(const std::string& dir, bool card) {
+// start instead of the solo panel's, and the lobby's entry wait allowed for; with a team (0
+// or 1), the team selection's choice of it.
+std::string networked_credit_script(const std::string& dir, bool card, int team = -1) {
     std::string s = card ? "0 wait-mode attract 300\n"
                            "10 coin1 tap 4\n"
                            "40 wait-mode entry-card-checked 240\n"
@@ -83,7 +86,34 @@ std::string networked_credit_script(const std::string& dir, bool card) {
     };
     swap(" touch 262 280\n", " touch 762 280\n");              // "t_tennai": the in-shop battle's start
     swap(" wait-mode game-setting 120\n", " wait-mode game-setting 180\n");  // the lobby's entry wait
-    return s;
+    if (team < 0) return s;
+    // The team selection follows the game setting's start: the team's button, then the
+    // decide button, three times over the screen's 20 s (the frame rate of a loaded machine
+    // varies; a repeated touch changes nothing once decided), its screen captured; every
+    // later line moves on by kTeamFrames.
+    constexpr long kTeamFrames = 240;
+    std::istringstream in(s);
+    std::string out, line;
+    long setting = -1;
+    while (std::getline(in, line)) {
+        const long f = std::stol(line.substr(0, line.find(' ')));
+        if (setting >= 0) line = std::to_string(f + kTeamFrames) + line.substr(line.find(' '));
+        out += line + "\n";
+        if (setting < 0 && line.find(" wait-mode game-setting ") != std::string::npos) {
+            setting = f;
+            auto at = [f](long d) { return std::to_string(f + d); };
+            const GsetArtRect& b = GSET_ART_TEAM[team];
+            auto touch = [&](long d, const GsetArtRect& r) {
+                return at(d) + " touch " + std::to_string(gset_art_touch_x(r)) + " " + std::to_string(gset_art_touch_y(r)) +
+                       "\n" + at(d + 4) + " release\n";
+            };
+            for (long d : {60L, 120L, 180L}) {
+                out += touch(d, b) + touch(d + 30, GSET_ART_DECIDE);
+                if (d == 120) out += at(d + 40) + " capture " + dir + "/team_select.ppm\n";
+            }
+        }
+    }
+    return out;
 }
 
 // A card registered with the web service (the title server's PIN), holding a pilot.
@@ -143,7 +173,7 @@ std::string digits_after(const std::string& text, const std::string& key) {
 }
 
 // The stand-in servers and the cabinets `numbers` (cabinet K binds 127.0.0.(10+K)), each
-// with a 30-second battle stored and its credit's script, all started. With cards: the
+// with a battle of battle_seconds (30) stored and its credit's script, all started. With cards: the
 // stand-in title server for all (its requests kept in <run>/nsrecord), and each cabinet its
 // own reader with its own registered card (id 3000 + K), put in once its attract runs.
 struct NetMatch {
@@ -152,6 +182,9 @@ struct NetMatch {
     Helper title{first, "nsstand"};
     std::vector<Cabinet> cabs;
     std::string record = first.dir() + "/nsrecord";
+    // The game server places one bot a second from the battle's start: a battle that checks
+    // every empty place filled runs long enough for that on a loaded machine.
+    int battle_seconds = 30;
 
     ~NetMatch() {
         for (Cabinet& c : cabs)
@@ -159,7 +192,8 @@ struct NetMatch {
         title.stop();
     }
 
-    void start(const std::vector<int>& numbers, bool cards = false) {
+    // teams: cabinet i chooses team i % 2 on the team selection screen.
+    void start(const std::vector<int>& numbers, bool cards = false, bool teams = false) {
         // Each credit matched as it asks (the cabinets come to the lobby seconds apart, each
         // with a 10-second connection time-out); the distributor puts them in one room.
         ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0",
@@ -176,8 +210,8 @@ struct NetMatch {
             std::ofstream(data + "/cardinfo_response.txt")
                 << "card_status=1\norvix_guid=77\nsecurity_code=" << kPin << "\n";
             std::filesystem::create_directories(record);
-            // The title server's rule for the battle: 30 seconds on the demo stage.
-            ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record, "--rule0", "30"}));
+            // The title server's rule for the battle: battle_seconds on the demo stage.
+            ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record, "--rule0", std::to_string(battle_seconds)}));
             ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
             title_port = digits_after(title.output(), "127.0.0.1:");
             ASSERT_FALSE(title_port.empty());
@@ -191,9 +225,9 @@ struct NetMatch {
             c.dir = first.dir() + "/" + name;
             std::filesystem::create_directories(c.dir);
             const std::string root = first.dir() + "/var/" + name + "/drive";
-            store_battle_time(root, 30);
+            store_battle_time(root, battle_seconds);
             if (testing::Test::HasFatalFailure()) return;
-            const std::string script = c.run->write_file(name + "-input.txt", networked_credit_script(c.dir, cards));
+            const std::string script = c.run->write_file(name + "-input.txt", networked_credit_script(c.dir, cards, teams ? int(cabs.size() - 1) % 2 : -1));
             std::map<std::string, std::string> env = {{"QVD_STORAGE_ROOT", ""},
                                                       {"QVD_TEST_UNPACED", "1"},
                                                       {"QVD_MAX_FRAMES", "40000"},
@@ -210,9 +244,14 @@ struct NetMatch {
             c.reader = std::make_unique<CardReaderTool>(first, root, "cardrd" + std::to_string(k));
             ASSERT_TRUE(c.reader->start(c.card, {"--insert-at", "604800"})) << c.reader->output();
         }
+        // The cards go in together once every attract runs: the lobby takes entries for
+        // 34 s from the first, and a cabinet slow to start would otherwise come late.
         for (Cabinet& c : cabs) {
             if (!c.reader) continue;
             ASSERT_TRUE(c.run->wait_for_log("system mode 4 (attract)", 300000)) << c.run->output();
+        }
+        for (Cabinet& c : cabs) {
+            if (!c.reader) continue;
             ASSERT_TRUE(c.reader->control("insert"));
         }
     }
@@ -360,7 +399,8 @@ TEST(Cabinets, SoakTwoCabinetsPlayOneInShopBattleToTheirResults) {
 TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     NetMatch m;
-    m.start({73, 74, 75}, true);
+    m.battle_seconds = 45;
+    m.start({73, 74, 75}, true, true);
     if (HasFatalFailure()) return;
     for (Cabinet& c : m.cabs) m.finish(c, 900000);
     std::vector<const std::string*> logs;
@@ -381,6 +421,16 @@ TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
     ASSERT_GE(host, 0);
     check_own_pilots(logs);
     check_battle_members(*logs[size_t(host)], 3, 3);
+    // Each pilot's own choice on the team selection screen: cabinet i took team i % 2.
+    const std::regex pilot("gamenet: this cabinet's pilot is player (\\d+) of room");
+    for (size_t i = 0; i < logs.size(); ++i) {
+        std::string place;  // the battle room's, the last given
+        for (auto it = std::sregex_iterator(logs[i]->begin(), logs[i]->end(), pilot); it != std::sregex_iterator(); ++it)
+            place = (*it)[1].str();
+        EXPECT_NE(logs[size_t(host)]->find("gamesrv: the pilot in place " + place + " decided on team " + std::to_string(i % 2)),
+                  std::string::npos)
+            << "cabinet " << i << "\n" << *logs[size_t(host)];
+    }
 
     // The stand-in's records: every card checked, and the Ends of each card.
     std::map<std::string, std::string> requests;  // file name -> text
@@ -388,15 +438,20 @@ TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
     EXPECT_EQ(m.title.output().find("unreadable request"), std::string::npos) << m.title.output();
     for (Cabinet& c : m.cabs) {
         const std::string id = "card_id=" + std::to_string(c.card_id) + "&";
-        int ends = 0, checks = 0;
+        int ends = 0, checks = 0, rounds = 0;
         for (const auto& [name, text] : requests) {
             if (text.find(id) == std::string::npos) continue;
             ends += name.rfind("end.", 0) == 0;
             checks += name.rfind("cardinfo.", 0) == 0;
+            // The battle's round: its 45-s rule, its real start time and its score samples.
+            if (name.rfind("end.", 0) == 0 && text.find("&round_rule_time=45&") != std::string::npos &&
+                text.find("round_start=\"1900-") == std::string::npos && text.find("&raoud_snap_count=0&") == std::string::npos)
+                ++rounds;
         }
         EXPECT_GE(checks, 1) << "card " << c.card_id << " never checked";
         // One End as the credit takes the card, at least one more after its battle.
         EXPECT_GE(ends, 2) << "no End of card " << c.card_id << " after its battle";
+        EXPECT_EQ(rounds, 1) << "the End of card " << c.card_id << " after its battle carries no round";
         for (const auto& [name, text] : requests) EXPECT_EQ(text.find(kPin), std::string::npos) << name;
 
         // Its reader: read, written (the credit's start and the battle's result), given back once.
@@ -523,7 +578,7 @@ std::string unmatched_credit_script(const std::string& dir, bool before) {
     return s + "966 capture " + dir + "/select.ppm\n"
                "976 touch 547 444\n"   // "t_m_end"
                "980 release\n"
-               "1050 touch 110 174\n"  // the dialog's yes
+               "1050 touch 352 348\n"  // the dialog's yes
                "1054 release\n"
                "1055 wait-mode attract 120\n"
                "1120 capture " + dir + "/attract.ppm\n";

@@ -388,13 +388,14 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     EXPECT_EQ(g_round_clears, 1);
     EXPECT_NE(output_until(srv.out, "end command_flag=2\n", 1).find("end command_flag=2"), std::string::npos);
 
-    // A given record's End tells the server "no round": the tally keeps its round.
+    // A given record's End tells the server "no round" (bit 2) but carries the round and,
+    // acknowledged, takes it: the next End does not send the same battle again.
     nuct_install_round_source(&g_round_source);
     ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
     ASSERT_EQ(nuct_play_end_with_record(1, g_save, 0), 0);
     ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
     EXPECT_TRUE(nuct_get_end_result(&r));
-    EXPECT_EQ(g_round_clears, 1);
+    EXPECT_EQ(g_round_clears, 2);
     nuct_install_round_source(nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include "attract/rank_view_art.h"
 #include "attract/tutorial_art.h"
 #include "customize/cstm_demo_layout.h"
+#include "gamesrv/gs_setting_art.h"
 #include "hud/battle_art.h"
 #include "hud/feed_art.h"
 #include "hud/tgif_art.h"
@@ -197,6 +198,10 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     const SprWriteBank rank_sprites = rank_view_art_sprite_bank();
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[7], aet_write(rank_view_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[9], spr_write_bank(rank_sprites));
+    // The lobby and the game-setting screens: layout bank 21 (scenes 1, 3, 4, 6) and sprite bank 79.
+    const SprWriteBank setting_sprites = gset_art_sprite_bank();
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[21], aet_write(gset_art_layout_bank()));
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[79], spr_write_bank(setting_sprites));
     // The tutorial: layout bank 5 (layouts 0, 1, 4, 5, 6) and its sprite bank 6.
     const SprWriteBank tutorial_sprites = tutorial_art_sprite_bank();
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[5], aet_write(tutorial_art_layout_bank()));
@@ -220,6 +225,9 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         for (size_t i = 0; i < event_sprites.sprites.size(); ++i)  // the event reports' cells
             if (!event_sprites.sprites[i].name.empty())
                 names.emplace_back(event_sprites.sprites[i].name, int32_t(spr_make_id(18, int(i))));
+        for (size_t i = 0; i < setting_sprites.sprites.size(); ++i)  // the lobby's and game setting's cells
+            if (!setting_sprites.sprites[i].name.empty())
+                names.emplace_back(setting_sprites.sprites[i].name, int32_t(spr_make_id(79, int(i))));
         for (size_t i = 0; i < entry_sprites.sprites.size(); ++i)  // the card entry's cells
             if (!entry_sprites.sprites[i].name.empty())
                 names.emplace_back(entry_sprites.sprites[i].name, int32_t(spr_make_id(64, int(i))));

@@ -1,0 +1,189 @@
+// The lobby's and the game-setting screens' demo art.
+#include "gamesrv/gs_setting_art.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Cell {
+    const char* name;
+    uint32_t colour;
+};
+// Nodes show the clear cell; regions have no picture at all (the last one).
+const Cell kCells[] = {{"gset_clear", 0},           {"gset_frame", 0xFF203040u},  {"gset_header", 0xFF304868u},
+                       {"gset_plate", 0xFF506080u}, {"gset_operator", 0xFF806040u}, {"gset_touch", 0xFFE0C080u},
+                       {"gset_balloon", 0xFFF0F0F0u}, {"gset_start", 0xFF30B050u}, {"gset_black", 0xFF303030u},
+                       {"gset_banner", 0xFFE0A020u}, {"gset_board", 0xFF182430u}, {"gset_green", 0xFF30A040u},
+                       {"gset_orange", 0xFFD07020u}, {"gset_yellow", 0xFFC0B020u}, {"gset_purple", 0xFF8040B0u},
+                       {"gset_empty", 0xFF485058u},  {"gset_team0", 0xFF3060D0u},  {"gset_team1", 0xFFC03030u},
+                       {"gset_decide", 0xFFE0E040u}};
+enum Pic {
+    P_CLEAR, P_FRAME, P_HEADER, P_PLATE, P_OPERATOR, P_TOUCH, P_BALLOON, P_START, P_BLACK, P_BANNER, P_BOARD,
+    P_GREEN, P_ORANGE, P_YELLOW, P_PURPLE, P_EMPTY, P_TEAM0, P_TEAM1, P_DECIDE, P_REGION
+};
+constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
+constexpr int kTitleTeam = 19, kTitleEntry = 181;  // the title plates' indexes in sprite bank 79
+
+AetWLayer rect(const std::string& name, int pic, const GsetArtRect& r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
+
+std::vector<AetWPicture> pictures() {
+    std::vector<AetWPicture> pics;
+    for (const Cell& c : kCells) pics.push_back({16, 16, 1, {c.name}});
+    pics.push_back({16, 16, 1, {}});
+    return pics;
+}
+
+AetWSceneBuilder builder() { return AetWSceneBuilder({{5, "loop_st"}, {30, "loop_end"}, {40, "out"}, {50, "end"}}); }
+
+AetWScene finish(AetWSceneBuilder& b, const char* name) {
+    AetWScene s = b.done(name, pictures());
+    aet_w_stretch(s, GSET_ART_SX, GSET_ART_SY, 1024, 600);
+    return s;
+}
+
+// A member's panel around its place's centre: the colour plate, its name, second line,
+// area and rank nodes (suffix names the colour the screens bind).
+std::vector<AetWLayer> panel(const std::string& suffix, int pic, bool entry_names = false) {
+    const std::string second = entry_names && suffix != "green" ? "orange" : suffix;
+    return {aet_w_text("name_" + suffix + "_DM", P_CLEAR, -36, -6, 7), aet_w_text("name2nd_clan_" + second + "_DM", P_CLEAR, 10, -6, 5),
+            aet_w_text("area_" + suffix + "_DM", P_CLEAR, 10, 0, 5), aet_w_text("rank_" + suffix + "_DM", P_CLEAR, -46, -4, 5),
+            aet_w_rect("plate", pic, -48, -7, 96, 14)};
+}
+
+AetWScene hub_scene() {
+    AetWSceneBuilder b = builder();
+    b.comp("waku", {aet_w_rect("frame", P_FRAME, 0, 0, 320, 240)});
+    b.comp("hedda_base", {aet_w_rect("header", P_HEADER, 0, 0, 320, 22)});
+    b.comp("title_base", {aet_w_rect("title", P_PLATE, 6, 2, 120, 18)});
+    b.comp("title_text", {aet_w_rect("title_txt_DM", P_CLEAR, 10, 4, 16, 14)});
+    b.comp("ope01_loop", {rect("operator", P_OPERATOR, GSET_ART_OPERATOR)});
+    b.comp("ope01_touch", {rect("touch", P_TOUCH, GSET_ART_OPERATOR)});
+    b.comp("ope01_talk", {aet_w_rect("talk", P_TOUCH, 14, 66, 16, 6)});
+    for (const char* h : {"hukidasi", "hukidasi_g"})
+        b.comp(h, {aet_w_text("hukidasi_DM", P_CLEAR, 50, 30, 6, 0xFF000000u), aet_w_rect("balloon", P_BALLOON, 46, 26, 186, 28)});
+    b.comp("time_base", {aet_w_text("count_DM", P_CLEAR, 258, 30, 8), aet_w_rect("time", P_PLATE, 250, 26, 66, 20)});
+    for (const char* c : {"time_count_01", "time_count_02", "time_count_03", "time_count_04"})
+        b.comp(c, {aet_w_rect("count", P_BANNER, 250, 48, 66, 6)});
+    b.comp("btn_start", {rect("start", P_START, GSET_ART_START)});
+    b.comp("btn_black_start", {rect("black", P_BLACK, GSET_ART_START)});
+    b.comp("trial_end", {aet_w_rect("banner", P_BANNER, 60, 100, 200, 40)});
+    b.region(rect("t_02", P_REGION, GSET_ART_START));
+    b.region(rect("t_op", P_REGION, GSET_ART_OPERATOR));
+    return finish(b, "gset_hub");
+}
+
+// The lobby's places: 20 in two columns of ten, or ten in two columns of five.
+GsetArtRect place(int index, bool ten) {
+    const int rows = ten ? 5 : 10, c = index / rows, r = index % rows;
+    return {float(62 + 100 * c), float(60 + (ten ? 26 : 13) * r), 96, 12};
+}
+
+AetWScene lobby_scene() {
+    AetWSceneBuilder b = builder();
+    b.comp("base", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
+    b.comp("base10", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
+    b.comp("orange_noentry", {aet_w_rect("empty", P_EMPTY, -48, -6, 96, 12)});
+    b.comp("green", panel("green", P_GREEN));
+    b.comp("orange", panel("orange", P_ORANGE));
+    b.comp("team_friend", {aet_w_rect("friend", P_TOUCH, 40, -5, 6, 10)});
+    b.comp("player_clan_lobby_avator", {aet_w_rect("avatar", P_TOUCH, -58, -6, 10, 12)});
+    for (const char* lv : {"LV_normal", "LV_hard", "LV_veryhard", "LV_superhard"})
+        b.comp(lv, {aet_w_rect("level", P_BANNER, 130, 26, 60, 20)});
+    for (int i = 0; i < 20; ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "t_position%02d", i + 1);
+        b.region(rect(name, P_REGION, place(i, false)));
+    }
+    for (int i = 0; i < 10; ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "t_position%03d", i + 1);
+        b.region(rect(name, P_REGION, place(i, true)));
+    }
+    return finish(b, "gset_lobby");
+}
+
+AetWScene team_scene() {
+    AetWSceneBuilder b = builder();
+    b.comp("info_base", {aet_w_text("time_DM", P_CLEAR, 262, 30, 8), aet_w_text("player_clan_team01_DM", P_CLEAR, 94, 62, 6),
+                         aet_w_text("player_clan_team02_DM", P_CLEAR, 162, 62, 6), aet_w_rect("time", P_PLATE, 250, 26, 66, 20),
+                         aet_w_rect("list", P_BOARD, 90, 58, 140, 136)});
+    const char* const buttons[2] = {"btn_vova", "btn_ziv"};
+    for (int t = 0; t < 2; ++t) {
+        b.comp(buttons[t], {rect("team", t == 0 ? P_TEAM0 : P_TEAM1, GSET_ART_TEAM[t])});
+        b.comp(std::string(buttons[t]) + "_black", {rect("black", P_BLACK, GSET_ART_TEAM[t])});
+    }
+    b.comp("btn_reset", {rect("reset", P_PLATE, GSET_ART_RESET)});
+    b.comp("btn_reset_black", {rect("black", P_BLACK, GSET_ART_RESET)});
+    b.comp("btn_kakutei", {rect("decide", P_DECIDE, GSET_ART_DECIDE)});
+    b.comp("btn_kakutei_black", {rect("black", P_BLACK, GSET_ART_DECIDE)});
+    b.comp("trial_vova", {aet_w_rect("banner", P_TEAM0, 60, 100, 200, 40)});
+    b.comp("trial_ziv", {aet_w_rect("banner", P_TEAM1, 60, 100, 200, 40)});
+    b.comp("green_l", panel("green", P_GREEN));
+    b.comp("green_r", panel("green", P_GREEN));
+    b.comp("yellow", panel("yellow", P_YELLOW));
+    b.comp("purple", panel("purple", P_PURPLE));
+    b.comp("no_entry_chara", {aet_w_rect("empty", P_EMPTY, -38, -5, 76, 10)});
+    b.comp("yellow_noentry", {aet_w_rect("empty", P_YELLOW, -40, -6, 80, 12)});
+    b.comp("purple_noentry", {aet_w_rect("empty", P_PURPLE, -40, -6, 80, 12)});
+    b.comp("team_friend", {aet_w_rect("friend", P_TOUCH, 40, -5, 6, 10)});
+    b.comp("player_clan_team_avator_l", {aet_w_rect("avatar", P_TOUCH, -58, -6, 10, 12)});
+    b.comp("player_clan_team_avator_r", {aet_w_rect("avatar", P_TOUCH, 48, -6, 10, 12)});
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 10; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, t == 0 ? "t_position_vova%02d" : "t_position_ziv%02d", i + 1);
+            b.region(aet_w_rect(name, P_REGION, t == 0 ? 2 : 234, float(100 + 9.5f * i), 84, 9));
+        }
+    b.region(rect("t_btn_vova", P_REGION, GSET_ART_TEAM[0]));
+    b.region(rect("t_btn_ziv", P_REGION, GSET_ART_TEAM[1]));
+    b.region(rect("t_btn_reset", P_REGION, GSET_ART_RESET));
+    b.region(rect("t_btn_kakutei", P_REGION, GSET_ART_DECIDE));
+    b.region(rect("t_op", P_REGION, GSET_ART_OPERATOR));
+    return finish(b, "gset_team");
+}
+
+AetWScene entry_scene() {
+    AetWSceneBuilder b = builder();
+    b.comp("base", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
+    b.comp("base10", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
+    b.comp("info_time", {aet_w_text("time_DM", P_CLEAR, 262, 30, 8), aet_w_rect("time", P_PLATE, 250, 26, 66, 20)});
+    b.comp("info_entrynum", {aet_w_text("entrynum_DM", P_CLEAR, 254, 52, 7), aet_w_text("entrynum_mini_DM", P_CLEAR, 288, 52, 7),
+                             aet_w_rect("count", P_PLATE, 250, 48, 66, 18)});
+    b.comp("info_l_member_non", {aet_w_rect("banner", P_EMPTY, 60, 196, 170, 30)});
+    b.comp("info_l_member_confi", {aet_w_rect("banner", P_BANNER, 60, 196, 170, 30)});
+    b.comp("green", panel("green", P_GREEN, true));
+    b.comp("e_color", panel("e_color", P_ORANGE, true));
+    b.comp("e_color_noentry", {aet_w_rect("empty", P_EMPTY, -48, -6, 96, 12)});
+    b.comp("team_friend", {aet_w_rect("friend", P_TOUCH, 40, -5, 6, 10)});
+    b.comp("player_clan_entryinfo_avator", {aet_w_rect("avatar", P_TOUCH, -58, -6, 10, 12)});
+    return finish(b, "gset_entry");
+}
+
+AetWScene pad(int index) {
+    AetWScene s;
+    s.name = "unused_" + std::to_string(index);
+    s.comps = {AetWComp{}};
+    return s;
+}
+
+}  // namespace
+
+std::vector<AetWScene> gset_art_layout_bank() {
+    return {pad(0), hub_scene(), pad(2), lobby_scene(), team_scene(), pad(5), entry_scene()};
+}
+
+SprWriteBank gset_art_sprite_bank() {
+    SprWriteBank bank;
+    std::vector<const char*> names;
+    for (const Cell& c : kCells) names.push_back(c.name);
+    spr_w_add_cells(bank, "gset_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
+    // The title plates at the indexes the screens draw (the cells stay at 0..kCellCount - 1).
+    SprWriteSprite title = bank.sprites[size_t(P_HEADER)];
+    title.name.clear();
+    bank.sprites.resize(kTitleEntry + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+    bank.sprites[kTitleTeam] = title;
+    bank.sprites[kTitleEntry] = title;
+    static_assert(kCellCount <= kTitleTeam, "the cells end before the first title plate");
+    return bank;
+}

@@ -1,0 +1,30 @@
+// Our own art for the lobby and the game-setting screens, drawn on a 320 x 240 design and
+// stretched onto the sub-monitor's 1024 x 600 (x by GSET_ART_SX, y by GSET_ART_SY): layout
+// bank 21 with scene 1 (the shared header, operator, speech balloon, timer, start button and
+// banner), scene 3 (the lobby's member places), scene 4 (team selection: the team, reset
+// and decide buttons, the team lists and both teams' places) and scene 6 (entry wait: the
+// time, the entry count and the announcements), and sprite bank 79 with the cells they draw
+// and the two title plates at the ids the screens ask for (79:19 team selection, 79:181
+// entry wait). Member panels are laid out around their place's centre. romtool writes them.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+
+constexpr float GSET_ART_SX = 3.2f, GSET_ART_SY = 2.0f;
+struct GsetArtRect {
+    float x, y, w, h;
+};
+// Design units; a touch lands at (x + w / 2) * GSET_ART_SX, (y + h / 2) * GSET_ART_SY.
+constexpr GsetArtRect GSET_ART_START = {236, 196, 80, 36};        // the lobby's start ("t_02")
+constexpr GsetArtRect GSET_ART_OPERATOR = {2, 26, 40, 56};        // "t_op"
+constexpr GsetArtRect GSET_ART_TEAM[2] = {{4, 60, 80, 36}, {236, 60, 80, 36}};  // "t_btn_vova", "t_btn_ziv"
+constexpr GsetArtRect GSET_ART_RESET = {88, 200, 68, 32};         // "t_btn_reset"
+constexpr GsetArtRect GSET_ART_DECIDE = {164, 200, 68, 32};       // "t_btn_kakutei"
+constexpr int gset_art_touch_x(const GsetArtRect& r) { return int((r.x + r.w / 2) * GSET_ART_SX); }
+constexpr int gset_art_touch_y(const GsetArtRect& r) { return int((r.y + r.h / 2) * GSET_ART_SY); }
+
+std::vector<AetWScene> gset_art_layout_bank();
+SprWriteBank gset_art_sprite_bank();
