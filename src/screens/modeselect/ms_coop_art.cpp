@@ -86,7 +86,7 @@ AetWScene frame_scene() {
 
 AetWScene page_scene() {
     AetWSceneBuilder b(kMarkers);
-    b.comp("bg", {rect("panel", P_PANEL, {4, 42, 188, 160}), rect("rules", P_RULES, {194, 42, 122, 62})});
+    b.comp("bg", {rect("panel", P_PANEL, {4, 42, 188, 160}), rect("rules", P_RULES, {194, 42, 122, 58})});
     static const char* const kStatus[4] = {"plan", "today", "now", "today_end"};
     for (int k = 0; k < 4; ++k) b.comp(kStatus[k], {rect("status", P_PLAN + k, {8, 44, 48, 12})});
     for (const char* c : {"title", "title_default"})
@@ -103,7 +103,6 @@ AetWScene page_scene() {
     std::vector<AetWLayer> rules;
     for (int k = 0; k < 4; ++k)
         rules.push_back(text("union_info_txt0" + std::to_string(k + 1) + "_DM", MS_COOP_RULE_X, MS_COOP_RULE_Y + MS_COOP_RULE_STEP * float(k)));
-    rules.push_back(text("union_title_DM", MS_COOP_RULE_X, 44));
     b.comp("info_union", rules);
     static const char* const kFaces[3][3] = {{"btn_sanka", "btn_sanka_black", "t_btn_sanka"},
                                              {"btn_store", "btn_store_black", "t_btn_store"},
@@ -146,9 +145,9 @@ bool words(SprWriteBank& bank, FitFont* f, const char* name, const char* utf8, i
 
 MsArtRect ms_coop_art_button(int button) {
     switch (button) {
-    case 0: return {200, 110, 112, 26};
-    case 1: return {200, 142, 112, 26};
-    default: return {200, 174, 112, 26};
+    case 0: return {200, 104, 112, 26};
+    case 1: return {200, 132, 112, 26};
+    default: return {200, 160, 112, 26};
     }
 }
 

@@ -26,7 +26,7 @@ const char* ms_coop_art_label(int button);
 float ms_coop_art_info_y(int row);
 constexpr float MS_COOP_TEXT_CELL = 16;
 constexpr float MS_COOP_INFO_X = 10, MS_COOP_VALUE_X = 62;
-constexpr float MS_COOP_RULE_X = 196, MS_COOP_RULE_Y = 60, MS_COOP_RULE_STEP = 12;
+constexpr float MS_COOP_RULE_X = 196, MS_COOP_RULE_Y = 52, MS_COOP_RULE_STEP = 12;
 constexpr float MS_COOP_NAME_X = 60, MS_COOP_NAME_Y = 43;
 const char* ms_coop_art_title();
 
