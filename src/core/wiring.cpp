@@ -333,6 +333,21 @@ bool nuct_current_card(uint8_t out[NUCT_CARD_BYTES]) {
     std::memcpy(out, rec.b, NUCT_CARD_BYTES);
     return true;
 }
+constexpr uint32_t kNetMemoSramId = 0x00090017;  // the session memo's SRAM record
+uint8_t* nuct_memo_record() {
+    static uint8_t memo[NUCT_MEMO_BYTES];
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        size_t size = 0;
+        if (ku_sram_read(kNetMemoSramId, memo, sizeof memo, &size) != 0 || size != sizeof memo) std::memset(memo, 0, sizeof memo);
+    }
+    return memo;
+}
+void nuct_memo_store() {
+    if (ku_sram_write(kNetMemoSramId, nuct_memo_record(), NUCT_MEMO_BYTES) != 0)
+        log_print(3, "network service: its memo not kept in SRAM\n");
+}
 int64_t nuct_current_access_number() {
     CardRecord rec;
     if (!card_get_record(-2, rec)) return -1;
@@ -375,7 +390,12 @@ void install_card_server_links() {
     };
     h.round_result = nuct_round_result_hook;   // "no round" until scoring installs its source
     h.clear_round_result = nuct_round_clear_hook;
-    // Game network, closing request, venue roots and memo keep their defaults (null: the
+    // The session memo (the title server's address the stored parameters came from, ...) is
+    // kept in the SRAM, so a cabinet that boots again on the same server keeps its stored
+    // server parameters; unread or missing, it starts empty (the parameters are reset once).
+    h.memo_record = nuct_memo_record;
+    h.memo_dirty = nuct_memo_store;
+    // Game network, closing request and venue roots keep their defaults (null: the
     // controller's neutral answers).
     nuct_set_app_hooks(h);
 }

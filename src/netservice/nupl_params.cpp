@@ -228,8 +228,11 @@ bool nupl_params_from_attend(uint8_t* b, const NetDataAttendResponse& a) {
         }
         write_rule(b + NUPL_RULE_OFS + NUPL_RULE_BYTES * k, a.rules[k]);
     }
+    // Likewise an event slot the answer leaves empty keeps the cabinet's event (the stored
+    // parameters' own, ended by its own dates).
     for (uint32_t k = 0; k < 6; ++k) {
         uint8_t* e = b + NUPL_EVENT_OFS + NUPL_EVENT_BYTES * k;
+        if (a.event_attr[k].event_id == 0) continue;
         write_event(e, a.event_attr[k], a.event_param[k]);
         nupl_event_result_write(b, int(k), a.event_result[k]);
     }

@@ -224,6 +224,34 @@ TEST_F(SevsTest, TheDemoEventsShowOneScreenOfEachKind) {
     EXPECT_EQ(sevs_open_event_count(), 0);
 }
 
+// The demo data set's co-operative event: open all day on the fixed day, no report screen of
+// its own, and a co-operative play of it takes its raid rule (the demo stage, five minutes).
+TEST_F(SevsTest, TheDemoCoopEventIsOpenAndItsPlayTakesTheRaidRule) {
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_build_defaults(block.data());
+    sevs_demo_gen_param(block.data());
+    ASSERT_TRUE(gen_param_load(block.data()));
+    uint8_t rec[GP_EVENT_SIZE];
+    EventRecord r;
+    ASSERT_GE(gen_param_find_event(rec, 0x2016), 0);
+    ASSERT_TRUE(event_record_parse(rec, sizeof rec, r));
+    struct tm day{};
+    day.tm_year = 2026 - 1900, day.tm_mon = 11, day.tm_mday = 20, day.tm_hour = 6;
+    EXPECT_TRUE(event_sched_eval_at(r, timegm_utc(day)) & 0x2);
+    EXPECT_EQ(sevs_screen_for(sevs_event_category(r.id), false), -1);
+    GameFlowState& g = game_flow();
+    g.play_type = 7;
+    g.event_code = 0x2016;
+    const int rule = current_rule_index();
+    g.play_type = 0;
+    g.event_code = 0;
+    ASSERT_EQ(rule, 1);
+    const uint8_t* t = gen_param_rule(rule);
+    EXPECT_EQ(t[23], 3) << "a co-operative battle";
+    EXPECT_EQ(t[4], 0) << "the demo stage";
+    EXPECT_EQ(bytes::get_u16le(t + 8), 300);
+}
+
 TEST_F(SevsTest, TheDoneCounterWaitsForTheWipeAndTheCountdownForTheNotice) {
     event(0, 0x0011, 0, 0x2);
     sevs_task_init(w.get());

@@ -35,6 +35,7 @@
 #include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_art.h"
+#include "screens/modeselect/ms_coop_art.h"
 #include "result/event/sevs_art.h"
 #include "result/results/rslt_art.h"
 #include "stage/scene_demo.h"
@@ -170,7 +171,12 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[14], spr_write_bank(entry_art_main_sprite_bank()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[18], aet_write(rslt_art_cmn_layout_bank(entry_art_sub_layout_bank())));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[10], aet_write(rslt_art_result_layout_bank()));
-    ok = ok && romtool_write(rom / "2d" / kAetBankNames[23], aet_write(rslt_art_union_layout_bank()));
+    // Bank 23: the co-operative results and the mode select's co-operative information page
+    // (its cells, labels and title in sprite bank 135).
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[23], aet_write(ms_coop_art_layout_bank(rslt_art_union_layout_bank())));
+    SprWriteBank coop_sprites;
+    art_ok = ms_coop_art_sprite_bank(coop_sprites, romtool_font) && art_ok;
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[MS_COOP_SPRITE_BANK], spr_write_bank(coop_sprites));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[22], aet_write(rslt_art_chip_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[11], aet_write(entry_art_touch_layout_bank(11)));
     // The main mode-select screen: its menu layout (bank 4) and sprite bank 5.
@@ -228,6 +234,9 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         for (size_t i = 0; i < setting_sprites.sprites.size(); ++i)  // the lobby's and game setting's cells
             if (!setting_sprites.sprites[i].name.empty())
                 names.emplace_back(setting_sprites.sprites[i].name, int32_t(spr_make_id(79, int(i))));
+        for (size_t i = 0; i < coop_sprites.sprites.size(); ++i)  // the co-operative page's
+            if (!coop_sprites.sprites[i].name.empty())
+                names.emplace_back(coop_sprites.sprites[i].name, int32_t(spr_make_id(MS_COOP_SPRITE_BANK, int(i))));
         for (size_t i = 0; i < entry_sprites.sprites.size(); ++i)  // the card entry's cells
             if (!entry_sprites.sprites[i].name.empty())
                 names.emplace_back(entry_sprites.sprites[i].name, int32_t(spr_make_id(64, int(i))));

@@ -93,10 +93,11 @@ void sevs_backdrop_draw(AetSlot* slots);
 // six words are full) is remembered here for the credit, so EVENT always ends.
 int sevs_open_event_count();
 void sevs_credit_reset();
-// Writes our demo events into a general-parameter block: a running solo, team and scramble
-// event (2026-01-01 to 2099-12-31), and an ended solo event and an ended ranking event
-// (2026-11-01 to 2026-12-01, results shown for 255 days), with names, texts, thresholds and
-// prices. The dates are fixed so the demo data set is the same on every build.
+// Writes our demo events into a general-parameter block: a running solo, team, scramble and
+// co-operative event (2026-01-01 to 2099-12-31; the co-operative one with its raid rule in
+// rule template 1), and an ended solo event and an ended ranking event (2026-11-01 to
+// 2026-12-01, results shown for 255 days), with names, texts, thresholds and prices. The
+// dates are fixed so the demo data set is the same on every build.
 void sevs_demo_gen_param(uint8_t* block);
 
 // The player's entry of an event in a stats block (16 bytes: id, battle count, five best EP,

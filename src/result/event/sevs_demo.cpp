@@ -5,6 +5,7 @@
 #include "base/bytes.h"
 #include "base/datetime.h"
 #include "base/localtime.h"
+#include "core/genparam.h"
 #include "result/event/sevs.h"
 #include "score/event_sched.h"
 
@@ -16,6 +17,8 @@ int64_t local_day(int year, int month, int day) {
     t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day;
     return timegm_utc(t) - kLocalTimeOffset;
 }
+
+constexpr int kCoopRule = 1;  // the rule template the co-operative event plays
 
 void put_text(uint8_t* record, size_t at, size_t cap, const char* text) {
     std::strncpy(reinterpret_cast<char*>(record + at), text, cap - 1);
@@ -38,6 +41,7 @@ void sevs_demo_gen_param(uint8_t* block) {
         {0x3013, "デモ・スクランブル", "スクランブルランクを上げよう！", false},
         {0x0014, "デモ・ソロイベント（終了）", "結果発表！", true},
         {0x5015, "デモ・ランキングイベント", "ランキングの結果発表！", true},
+        {0x2016, "デモ・協力戦", "仲間と力を合わせて巨大な敵を撃破しよう！", false},
     };
     const uint32_t thresholds[5] = {1500, 1000, 600, 300, 100};
     const int16_t prices[3] = {120, 300, 200};
@@ -60,5 +64,21 @@ void sevs_demo_gen_param(uint8_t* block) {
         for (int k = 0; k < 5; ++k) bytes::put_u32le(e + sevsrec::THRESHOLDS + 4 * size_t(k), thresholds[k]);
         for (int k = 0; k < 3; ++k) bytes::put_u16le(e + sevsrec::PRICES + 2 * size_t(k), uint16_t(prices[k]));
         bytes::put_u16le(e + 832, 0xFFFF);  // no event bonus value on the mode select
+        if (d.id >> 12 == 2) e[GP_EVENT_RULE_INDEX_OFS] = kCoopRule;
     }
+    // The co-operative event's rule: the demo stage's raid, the pilot's side filled with bots
+    // against the stage's enemies.
+    uint8_t* r = block + GP_RULE_OFS + size_t(kCoopRule) * GP_RULE_SIZE;
+    std::memset(r, 0, GP_RULE_SIZE);
+    r[4] = r[5] = r[6] = r[7] = 0;      // the demo stage
+    bytes::put_u16le(r + 8, 300);       // battle time, seconds
+    r[10] = 8;                          // players: one side of four against the enemies
+    r[11] = 10;                         // respawn interval
+    r[16] = r[17] = r[18] = r[19] = 80;
+    r[20] = r[21] = 1;
+    r[22] = 8;
+    r[23] = 3;                          // battle kind: co-operative
+    r[24] = 3;                          // bots beside one pilot
+    r[25] = r[26] = r[27] = r[28] = 10;
+    r[34] = 10;
 }

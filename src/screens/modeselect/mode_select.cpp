@@ -5,6 +5,7 @@
 
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
@@ -144,6 +145,8 @@ void gsms_update(void* p) {
         if (g.next_mode == SELECT) ++g.result;
         g.play_type = type;
         if (w->store_coop) g.flags2 |= 0x8;
+        log_print(LOG_STAMP | LOG_SEV_NOTICE, "mode select: entry %d chosen (play type %d, event 0x%04x%s)\n", w->choice,
+                  type, unsigned(g.event_code), w->store_coop ? ", in the store" : "");
         w->decided = 0;
         if (TaskInfo* t = task_current(); t && t->work == w) {
             t->flags &= ~TASK_PROTECTED;

@@ -1,0 +1,186 @@
+// The co-operative credit in the running program: the demo general parameters' co-operative
+// event in the cabinet's stored server parameters, the reader tool with the demo card, the
+// stand-in title server for its check and the stand-in matching servers; the script takes
+// the card to the mode select, picks the co-operative entry and joins on its information
+// page. A first run meets the title server (a new server resets the stored parameters),
+// then the parameters are stored and the credit runs.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "card/backup.h"
+#include "card/genparam_backup.h"
+#include "card/servparam.h"
+#include "core/genparam.h"
+#include "e2e/program.h"
+#include "e2e/solo_credit.h"
+#include "kulib/kulib.h"
+#include "platform/paths.h"
+#include "result/event/sevs.h"
+#include "screens/modeselect/ms_art.h"
+#include "screens/modeselect/ms_coop_art.h"
+#include "support/legibility.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint16_t kCoopEvent = 0x2016;  // the demo parameters' co-operative event
+
+// The demo general parameters (events, the co-operative rule) as the title server's
+// download stores them. While the program is not running.
+void store_demo_parameters(const std::string& root) {
+    ku_test_reset_all();
+    plat_set_storage_root(root);
+    ASSERT_GE(backup_setup(), 0);
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_build_defaults(block.data());
+    sevs_demo_gen_param(block.data());
+    static ServerParamRecord rec;
+    server_param_record_make(rec, block.data(), 0, 0, 0);
+    ASSERT_TRUE(server_param_record_store(rec));
+    EXPECT_EQ(backup_commit(), 0);
+    backup_shutdown();
+    ku_test_reset_all();
+    std::vector<uint8_t> defaults(GEN_PARAM_SIZE);
+    gen_param_build_defaults(defaults.data());
+    gen_param_load(defaults.data());
+}
+
+std::string digits_after(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return {};
+    size_t e = at + key.size();
+    while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
+    return text.substr(at + key.size(), e - at - key.size());
+}
+
+// A design rectangle's centre on the sub-monitor, as a script's touch.
+std::string touch(long frame, const MsArtRect& r) {
+    const MsArtRect px = ms_art_px(r);
+    return std::to_string(frame) + " touch " + std::to_string(int(px.x + px.w / 2)) + " " +
+           std::to_string(int(px.y + px.h / 2)) + "\n" + std::to_string(frame + 4) + " release\n";
+}
+
+// The demo card's check, "use the card", its PIN (0472) and the game points, to the mode
+// select; the co-operative entry, its information page captured, and its join.
+std::string coop_script(const std::string& d) {
+    return "0 wait-mode attract 300\n"
+           "10 coin1 tap 4\n"
+           "40 wait-mode entry-card-checked 240\n"
+           "80 touch 208 400\n"  // "t_c_use"
+           "84 release\n"
+           "90 wait-mode entry-password 60\n"
+           "160 touch 403 440\n164 release\n"  // 0
+           "172 touch 256 296\n176 release\n"  // 4
+           "184 touch 256 224\n188 release\n"  // 7
+           "196 touch 403 368\n200 release\n"  // 2
+           "208 touch 876 320\n212 release\n"  // enter
+           "220 wait-mode entry-game-point 60\n"
+           "320 touch 192 260\n"  // the game points the coins bought
+           "324 release\n"
+           "330 wait-mode select 400\n"
+           "430 capture " + d + "/select.ppm\n" +
+           touch(440, ms_art_entry_rect(6)) +  // "t_m_coop"
+           "600 capture " + d + "/coop_info.ppm\n" +
+           touch(610, ms_coop_art_button(0)) +  // "t_btn_sanka"
+           "615 wait-mode lobby 120\n"
+           "640 capture " + d + "/lobby.ppm\n";
+}
+
+class CoopCredit : public testing::Test {
+protected:
+    Program p;
+    Helper servers{p, "gnstand"};
+    Helper title{p, "nsstand"};
+    CardReaderTool reader{p};
+    std::string card = p.dir() + "/demo.card";
+
+    void TearDown() override {
+        reader.stop();
+        title.stop();
+        servers.stop();
+    }
+
+    // The stand-ins, the parameters, the reader with the demo card and the cabinet with its
+    // script; the card goes in once the attract runs.
+    void start(const std::string& script) {
+        fs::copy_file(p.dir() + "/rom/card/demo.card", card);
+        ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group",
+                                                "1", "--echo-room", "1", "--lobby-attr", "42"}));
+        ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
+        const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
+        const std::string data = p.dir() + "/nsdata";
+        fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
+        fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
+                      fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data}));
+        ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
+        const std::string port = digits_after(title.output(), "127.0.0.1:");
+        auto run = [&](const std::pair<std::string, std::string>& input) {
+            return p.start({"-p71", "-log14"}, {{"QVD_TEST_UNPACED", "1"},
+                                        {"QVD_MAX_FRAMES", "40000"},
+                                        {"QVD_NS_STANDIN", "127.0.0.1:" + port},
+                                        {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
+                                        {"QVD_GN_PING_PORT", ping},
+                                        input});
+        };
+        ASSERT_TRUE(run({"QVD_TEST_INPUT", p.write_file("first.txt", "0 wait-mode attract 300\n")}));
+        // The attend answer's parameters stored (with the server's address) before it ends.
+        ASSERT_TRUE(p.wait_for_log("server parameters: rule template 0", 300000)) << p.output();
+        ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+        p.signal(SIGTERM);
+        ASSERT_FALSE(p.wait(60000).timed_out);
+        fs::remove(p.dir() + "/output.txt");  // the next run's log alone
+        store_demo_parameters(p.storage_root());
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+        ASSERT_TRUE(run(p.input_script(script)));
+        ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+        ASSERT_TRUE(reader.control("insert"));
+    }
+
+    ProgramRun finish(const std::string& last_line, int timeout_ms) {
+        p.wait_for_log(last_line, timeout_ms);
+        p.signal(SIGTERM);
+        return p.wait(60000);
+    }
+};
+
+testing::AssertionResult legible(const std::string& capture, const MsArtRect& design, const char* text, int size) {
+    Picture pic;
+    if (!read_ppm(capture, &pic)) return testing::AssertionFailure() << "no capture " << capture;
+    const MsArtRect r = ms_art_px(design);
+    return text_legible(pic, {int(r.x) - 2, int(r.y) - 2, int(r.w) + 4, int(r.h) + 4}, text, {10, float(size)});
+}
+
+}  // namespace
+
+// The demo card's pilot picks the co-operative entry of the mode select: its information
+// page shows the event, its rules and the three buttons with their words, and the join goes
+// to the lobby as a co-operative play of the event.
+TEST_F(CoopCredit, TheCoopEntryShowsItsInformationPageAndTheJoinGoesToTheLobby) {
+    const std::string d = p.dir();
+    start(coop_script(d));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/lobby.ppm)", 300000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"system mode 8 (game)", "game::change_mode(7 SELECT)",
+                                 "mode select: entry 6 chosen (play type 7, event 0x2016)",
+                                 "game::change_mode(10 LOBBY)"}))
+        << r.log;
+    const std::string info = d + "/coop_info.ppm";
+    const int label = int(ms_coop_art_button(0).h * MS_ART_SY) * 3 / 5;
+    for (int b = 0; b < 3; ++b)
+        EXPECT_TRUE(legible(info, ms_coop_art_button(b), ms_coop_art_label(b), label)) << ms_coop_art_label(b);
+    EXPECT_TRUE(legible(info, {MS_COOP_NAME_X, MS_COOP_NAME_Y, 132, 10}, "デモ・協力戦", int(MS_COOP_TEXT_CELL)));
+    EXPECT_TRUE(legible(info, {MS_COOP_INFO_X, ms_coop_art_info_y(0), 50, 10}, "インフォメーション", int(MS_COOP_TEXT_CELL)));
+    EXPECT_TRUE(legible(info, {MS_COOP_RULE_X, MS_COOP_RULE_Y, 40, 10}, "味方と協力して", int(MS_COOP_TEXT_CELL)));
+}
+
