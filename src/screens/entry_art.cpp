@@ -471,9 +471,10 @@ AetWScene gp_scene() {
         }
         b.region(std::string("t_circle_gp_btn_") + sizes[s], x, y, w, h);
     }
-    b.comp("gp_add_stop", {rect("stop", P_COUNT3, 20, 176, 280, 12)});
-    b.comp("gp_info", over({node("help_title_DM", 160, 196), node("help_main_DM", 160, 214)},
-                           framed("plate", P_WINDOW, 20, 190, 280, 46)));
+    b.comp("gp_add_stop", {rect("stop", P_COUNT3, 20, 172, 280, 8)});
+    // The help window holds its title and three lines at the printer's size.
+    b.comp("gp_info", over({node("help_title_DM", 160, 184), node("help_main_DM", 160, 200)},
+                           framed("plate", P_WINDOW, 20, 180, 280, 58)));
     return b.done("entry_gp");
 }
 

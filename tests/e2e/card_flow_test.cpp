@@ -38,6 +38,8 @@
 #include "platform/paths.h"
 #include "e2e/solo_credit.h"
 #include "screens/entry_art.h"
+#include "screens/modeselect/ms_art.h"
+#include "ui2d/text_art.h"
 #include "support/legibility.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +73,12 @@ testing::AssertionResult sub_text_legible(const std::string& capture, const Text
     Picture pic;
     if (!read_ppm(capture, &pic)) return testing::AssertionFailure() << "no capture " << capture;
     return text_legible(pic, at, text, look);
+}
+// A button's word of our art on the sub-monitor, where its layout puts it.
+testing::AssertionResult word_legible(const std::string& capture, const TextArtPlaced& word) {
+    Picture pic;
+    if (!read_ppm(capture, &pic)) return testing::AssertionFailure() << "no capture " << capture;
+    return label_legible(pic, word);
 }
 // Line `line` (0, 1) of the operator's balloon, whole and inside the balloon's frame (its
 // text starts 6 pixels in; the lines are 13 apart and their boxes touch, so a first line is
@@ -249,6 +257,12 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
     }
     EXPECT_TRUE(balloon_legible(d + "/gp.ppm", "コインを追加するか、購入するGPを選択してください。"));
     EXPECT_TRUE(balloon_legible(d + "/select.ppm", "ゲームモードを選択して"));
+    // The buttons carry their words: the card check's choices, the keypad's function keys
+    // (grey on their covers before a digit is in), the mode select's open entries.
+    for (const char* w : {"entry_lbl_use", "entry_lbl_update"}) EXPECT_TRUE(word_legible(d + "/check.ppm", entry_art_label(w)));
+    for (const char* w : {"entry_lbl_pin_correct_off", "entry_lbl_pin_decide_off", "entry_lbl_pin_cancel"})
+        EXPECT_TRUE(word_legible(d + "/pin.ppm", entry_art_label(w)));
+    for (const char* w : {"ms_lbl_cpu", "ms_lbl_custom", "ms_lbl_end"}) EXPECT_TRUE(word_legible(d + "/select.ppm", ms_art_label(w)));
     expect_no_pin(r);
 }
 

@@ -139,7 +139,7 @@ TEST_F(MsExerciseDraw, PanelsByRuleAndAvailability) {
     glFinish();
     ui2d_capture("QVD_SCREENS_CAPTURE", "exercise");
     const Picture pic = picture_from_gl(1024, 600);
-    for (const char* l : {"ms_lbl_start_k", "ms_lbl_menu"}) EXPECT_TRUE(label_legible(pic, ms_art_label(l)));  // the words
+    for (const char* l : {"ms_lbl_start_k", "ms_lbl_menu", "ms_lbl_yaji_KL1", "ms_lbl_yaji_KR1"}) EXPECT_TRUE(label_legible(pic, ms_art_label(l)));  // the words
 
     EXPECT_TRUE(near(at_centre(ms_art_ex_kind(0)), MS_ART_EX_KIND)) << std::hex << at_centre(ms_art_ex_kind(0));
     EXPECT_TRUE(near(at_centre(ms_art_ex_cpuset(0)), MS_ART_EX_CPUSET)) << std::hex << at_centre(ms_art_ex_cpuset(0));
@@ -149,7 +149,8 @@ TEST_F(MsExerciseDraw, PanelsByRuleAndAvailability) {
     EXPECT_TRUE(near(at_centre(ms_art_ex_button(5)), MS_ART_BLACK)) << std::hex << at_centre(ms_art_ex_button(5));
     EXPECT_TRUE(near(at_centre(ms_art_ex_button(6)), MS_ART_EX_TOGGLE)) << std::hex << at_centre(ms_art_ex_button(6));
     // One rule-arrow pair per panel: the solo list has two rules.
-    EXPECT_TRUE(near(at_centre(ms_art_ex_button(1)), MS_ART_EX_ARROW)) << std::hex << at_centre(ms_art_ex_button(1));
+    const MsArtRect arrow = ms_art_ex_button(1);  // its plate left of its word
+    EXPECT_TRUE(near(rgb_at(arrow.x + 2, arrow.y + arrow.h / 2), MS_ART_EX_ARROW)) << std::hex << rgb_at(arrow.x + 2, arrow.y + arrow.h / 2);
     // The in-store panel: dark over its plates and buttons.
     for (int b : {7, 8, 10, 13}) EXPECT_TRUE(near(at_centre(ms_art_ex_button(b)), MS_ART_BLACK)) << b;
     EXPECT_TRUE(near(at_centre(ms_art_ex_kind(1)), MS_ART_BLACK)) << std::hex << at_centre(ms_art_ex_kind(1));

@@ -166,8 +166,8 @@ struct MsArtLabel {
     const char* comp;
     const char* sprite;
     const char* text;
-    int entry;  // 0..7 an entry's plate; -1 the end button, -2 a start button (panel in `panel`)
-    int panel;
+    int entry;  // 0..7 an entry's plate; -1 the end button, -2 an exercise button (its number in `button`)
+    int button;
     bool exercise;
 };
 const MsArtLabel kLabels[] = {
@@ -186,8 +186,13 @@ const MsArtLabel kLabels[] = {
     {"m_btn_coop", "ms_lbl_coop", "協力戦", 6, 0, false},
     {"m_btn_end", "ms_lbl_end", "終了", -1, 0, false},
     {"btn_kojin", "ms_lbl_start_k", "開始", -2, 0, true},
-    {"btn_tennai", "ms_lbl_start_t", "開始", -2, 1, true},
-    {"btn_tenpo", "ms_lbl_start_t", "開始", -2, 1, true},
+    {"btn_tennai", "ms_lbl_start_t", "開始", -2, 7, true},
+    {"btn_tenpo", "ms_lbl_start_t", "開始", -2, 7, true},
+    // The rule and strength arrows of both panels.
+    {"btn_yaji_KL1", "ms_lbl_yaji_KL1", "◀", -2, 1, true}, {"btn_yaji_KR1", "ms_lbl_yaji_KR1", "▶", -2, 2, true},
+    {"btn_yaji_KL2", "ms_lbl_yaji_KL2", "◀", -2, 3, true}, {"btn_yaji_KR2", "ms_lbl_yaji_KR2", "▶", -2, 4, true},
+    {"btn_yaji_TL1", "ms_lbl_yaji_TL1", "◀", -2, 8, true}, {"btn_yaji_TR1", "ms_lbl_yaji_TR1", "▶", -2, 9, true},
+    {"btn_yaji_TL2", "ms_lbl_yaji_TL2", "◀", -2, 10, true}, {"btn_yaji_TR2", "ms_lbl_yaji_TR2", "▶", -2, 11, true},
     {"btn_menu", "ms_lbl_menu", "メニュー", -1, 0, true},
 };
 
@@ -200,10 +205,12 @@ const std::vector<TextArtPlaced>& placed_labels() {
             if (seen) continue;
             const MsArtRect r = ms_art_px(l.entry >= 0 ? ms_art_entry_rect(l.entry)
                                           : l.entry == -1 ? MS_ART_END_RECT
-                                                          : ms_art_ex_button(7 * l.panel));
+                                                          : ms_art_ex_button(l.button));
             const int size = l.entry == -2 ? 20 : 28;
             TextArtPlaced p;
-            p.label = {l.sprite, l.text, size, l.entry >= 0 ? 180 : int(r.w), size + (l.entry == -2 ? 4 : 12), 0xFFFFFFFFu};
+            const bool arrow = std::string(l.comp).rfind("btn_yaji", 0) == 0;  // dark on the light arrow plates
+            p.label = {l.sprite, l.text, size, l.entry >= 0 ? 180 : int(r.w), size + (l.entry == -2 ? 4 : 12),
+                       arrow ? 0xFF101828u : 0xFFFFFFFFu};
             p.x = l.entry >= 0 ? int(r.x) + 4 : int(r.x);
             p.y = l.entry >= 0 ? int(r.y) + 4 : int(r.y) + (int(r.h) - p.label.h) / 2;
             out.push_back(p);
