@@ -194,3 +194,29 @@ TEST(NetFormBundle, FullBundlesAtBothLimits) {
             nf::Serializer::OverFlowException);
     }
 }
+
+// A received bundle's members share one block of memory: a member kept after the bundle
+// and its other members are gone must stay whole (the sanitizer build sees a use after
+// free), whatever kinds and sizes the block holds.
+TEST(NetFormBundle, ReadMembersOutliveTheirBundle) {
+    NetForm_Variable v;
+    v.count = 5;
+    for (int i = 0; i < 5; ++i) v.data[i] = uint8_t(0xA0 + i);
+    NetForm_GameOut g;
+    g.reason = 3;
+    NetFormRef p = make_player(7);
+    Bytes img = image_of({&g, &v, p.get(), &v});
+    NetFormRef kept;
+    {
+        FormPtr r = net_form_read(img.data(), img.size());
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->form_list()->size(), 4u);
+        EXPECT_EQ(as_bundle(*r).read_status, NetBundleRead::complete);
+        kept = (*r->form_list())[2];
+        EXPECT_TRUE(net_form_equal(*(*r->form_list())[1], v));
+        EXPECT_TRUE(net_form_equal(*(*r->form_list())[3], v));
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(net_form_equal(*kept, *p));
+    kept.reset();
+}
