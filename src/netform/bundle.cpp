@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "base/log.h"
 #include "netform/forms.h"
@@ -18,17 +19,47 @@ bool is_bundle_kind(int k) { return k == NetForm_Multi::KIND || k == NetForm_Udp
 // The length claimed by a NetForm_Variable is larger than its data array.
 struct VariableTooLong : nf::Deserializer::UnderFlowException {};
 
-// The members of one received bundle are made in one block: one allocation for them all
-// instead of a form and a reference count each (a full bundle holds a dozen). Every
-// member's reference shares the block's; the last one gone ends the forms made in it.
+// Each thread keeps the memory of one ended member block for its next bundle: a full
+// bundle's block (about 1.5 KiB) is more than the allocator's per-thread cache takes, and
+// every received packet is a bundle. Blocks above 64 KiB are not kept.
+struct SpareBlock {
+    std::byte* mem = nullptr;
+    size_t size = 0;
+    ~SpareBlock() { ::operator delete(mem); }
+};
+thread_local SpareBlock t_spare;
+constexpr size_t kSpareMax = 64 * 1024;
+
+std::byte* take_block(size_t& size) {
+    if (t_spare.mem && t_spare.size >= size) {
+        size = t_spare.size;
+        return std::exchange(t_spare.mem, nullptr);
+    }
+    return static_cast<std::byte*>(::operator new(size));
+}
+
+void give_block(std::byte* mem, size_t size) {
+    if (size <= kSpareMax && (!t_spare.mem || t_spare.size < size)) {
+        ::operator delete(t_spare.mem);
+        t_spare.mem = mem;
+        t_spare.size = size;
+        return;
+    }
+    ::operator delete(mem);
+}
+
+// The members of one received bundle are made in one block: one allocation (or none, with
+// the thread's spare) for them all instead of a form and a reference count each (a full
+// bundle holds a dozen). Every member's reference shares the block's; the last one gone
+// ends the forms made in it.
 class MemberBlock {
 public:
     MemberBlock(size_t count, size_t form_bytes)
-        : count_(count), mem_(static_cast<std::byte*>(::operator new(count * sizeof(AbstractNetForm*) + form_bytes))),
+        : count_(count), size_(count * sizeof(AbstractNetForm*) + form_bytes), mem_(take_block(size_)),
           next_(mem_ + object_offset()), end_(next_ + form_bytes) {}
     ~MemberBlock() {
         for (size_t i = 0; i < made_; ++i) forms()[i]->~AbstractNetForm();
-        ::operator delete(mem_);
+        give_block(mem_, size_);
     }
     MemberBlock(const MemberBlock&) = delete;
     MemberBlock& operator=(const MemberBlock&) = delete;
@@ -53,6 +84,7 @@ private:
 
     size_t count_;
     size_t made_ = 0;
+    size_t size_;
     std::byte* mem_;
     std::byte* next_;
     std::byte* end_;

@@ -218,5 +218,22 @@ TEST(NetFormBundle, ReadMembersOutliveTheirBundle) {
     }
     ASSERT_TRUE(kept);
     EXPECT_TRUE(net_form_equal(*kept, *p));
-    kept.reset();
+    // Bundles read while it lives, and after it is gone (its memory may serve them), hold
+    // their own forms and leave it whole.
+    NetFormRef q = make_player(9);
+    const Bytes other = image_of({q.get(), &g, q.get()});
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            FormPtr r = net_form_read(other.data(), other.size());
+            ASSERT_TRUE(r);
+            ASSERT_EQ(r->form_list()->size(), 3u);
+            EXPECT_TRUE(net_form_equal(*(*r->form_list())[0], *q));
+            EXPECT_TRUE(net_form_equal(*(*r->form_list())[1], g));
+            EXPECT_TRUE(net_form_equal(*(*r->form_list())[2], *q));
+        }
+        if (kept) {
+            EXPECT_TRUE(net_form_equal(*kept, *p));
+        }
+        kept.reset();
+    }
 }
