@@ -55,7 +55,7 @@ void give_block(std::byte* mem, size_t size) {
 class MemberBlock {
 public:
     MemberBlock(size_t count, size_t form_bytes)
-        : count_(count), size_(count * sizeof(AbstractNetForm*) + form_bytes), mem_(take_block(size_)),
+        : count_(count), size_(object_offset() + form_bytes), mem_(take_block(size_)),
           next_(mem_ + object_offset()), end_(next_ + form_bytes) {}
     ~MemberBlock() {
         for (size_t i = 0; i < made_; ++i) forms()[i]->~AbstractNetForm();

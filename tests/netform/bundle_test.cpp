@@ -237,3 +237,22 @@ TEST(NetFormBundle, ReadMembersOutliveTheirBundle) {
         kept.reset();
     }
 }
+
+// Every kind as a bundle member, alone and three in a row: the block of members is sized by
+// each kind's own form (the sanitizer build sees a write past it).
+TEST(NetFormBundle, EveryKindReadsBackAsAMember) {
+    for (int k = 0; k < kNetFormKindCount; ++k) {
+        if (k == NetForm_Multi::KIND || k == NetForm_UdpMulti::KIND) continue;
+        FormPtr f(net_form_create(k));
+        ASSERT_TRUE(f) << k;
+        for (size_t n : {size_t(1), size_t(3)}) {
+            NetForm_Multi b;
+            for (size_t i = 0; i < n; ++i) b.list.push_back(NetFormRef(net_form_clone(*f)));
+            const Bytes img = net_form_to_bytes(b);
+            FormPtr r = net_form_read(img.data(), img.size());
+            ASSERT_TRUE(r) << k;
+            ASSERT_EQ(r->form_list()->size(), n) << net_form_kind_name(k);
+            for (const NetFormRef& m : *r->form_list()) EXPECT_TRUE(net_form_equal(*m, *f)) << net_form_kind_name(k);
+        }
+    }
+}
