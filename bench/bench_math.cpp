@@ -231,6 +231,43 @@ void sincos_ref(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * N);
 }
 
+// The same over 65,536 angles: the 1,024 above repeat so often that a branch predictor
+// learns their folds (and libm's), which callers posing a battle's bones never see.
+const std::vector<float>& many_angles() {
+    static const std::vector<float> a = [] {
+        std::vector<float> v(65536);
+        uint32_t s = 99;
+        for (float& x : v) {
+            s = s * 1664525u + 1013904223u;
+            x = -20.0f + 40.0f * float(s >> 8) / 16777216.0f;
+        }
+        return v;
+    }();
+    return a;
+}
+void sincos_many_ours(benchmark::State& st) {
+    const std::vector<float>& a = many_angles();
+    for (auto _ : st) {
+        float acc = 0.0f;
+        for (float x : a) {
+            float sc[2];
+            math_sincos(x, sc);
+            acc += sc[0] + sc[1];
+        }
+        benchmark::DoNotOptimize(acc);
+    }
+    st.SetItemsProcessed(st.iterations() * int64_t(a.size()));
+}
+void sincos_many_ref(benchmark::State& st) {
+    const std::vector<float>& a = many_angles();
+    for (auto _ : st) {
+        float acc = 0.0f;
+        for (float x : a) acc += std::sin(x) + std::cos(x);
+        benchmark::DoNotOptimize(acc);
+    }
+    st.SetItemsProcessed(st.iterations() * int64_t(a.size()));
+}
+
 template <bool (*Fn)(const SweptSphere&, const Sphere&)>
 void sweep_sphere(benchmark::State& st) {
     const Data& d = data();
@@ -297,6 +334,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("transform_point/ref", transform_point_ref);
     benchmark::RegisterBenchmark("sincos/ours", sincos_ours);
     benchmark::RegisterBenchmark("sincos/ref", sincos_ref);
+    benchmark::RegisterBenchmark("sincos_64k/ours", sincos_many_ours);
+    benchmark::RegisterBenchmark("sincos_64k/ref", sincos_many_ref);
     benchmark::RegisterBenchmark("sphere_hit/ours", sweep_sphere<sphere_hit>);
     benchmark::RegisterBenchmark("sphere_hit/ref", sweep_sphere<ref_sphere_hit>);
     benchmark::RegisterBenchmark("sphere_box/ours", sweep_box<swept_sphere_box_hit>);
@@ -309,7 +348,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* pair : {"mat_mul", "transform_point", "sincos", "sphere_hit", "sphere_box", "sphere_triangle",
+    for (const char* pair : {"mat_mul", "transform_point", "sincos", "sincos_64k", "sphere_hit", "sphere_box", "sphere_triangle",
                              "segment_cylinder"})
         reporter.ratio(std::string(pair) + "/ours", std::string(pair) + "/ref");
     reporter.ratio("sphere_triangle_computed_normal/ours", "sphere_triangle/ref");

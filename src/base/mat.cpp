@@ -3,7 +3,9 @@
 // bit under -ffp-contract=off).
 #include "base/mat.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,16 +20,11 @@ inline v4 load_row(const Mat4& m, int r) {
 inline void store_row(Mat4& m, int r, v4 v) { std::memcpy(&m.m[4 * r], &v, sizeof v); }
 
 // The polynomial's float constants, by bit pattern.
-float f32(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-const float TWO_PI_F = f32(0x40C90FDB);
-const float SC_C3 = f32(0x3E2AAAE8);
-const float SC_C5 = f32(0x3C088889);
-const float SC_C7 = f32(0x39500D01);
-const float SC_C9 = f32(0x3638EF1D);
+constexpr float TWO_PI_F = std::bit_cast<float>(0x40C90FDBu);
+constexpr float SC_C3 = std::bit_cast<float>(0x3E2AAAE8u);
+constexpr float SC_C5 = std::bit_cast<float>(0x3C088889u);
+constexpr float SC_C7 = std::bit_cast<float>(0x39500D01u);
+constexpr float SC_C9 = std::bit_cast<float>(0x3638EF1Du);
 constexpr double INV_TWO_PI_D = 0.15915493866300567;  // 0x3FC45F306446F9B4
 
 inline float sincos_poly(float x) {
@@ -163,8 +160,11 @@ void mat_transform_point_to(const Mat4& m, const Vec3& p, Vec3& out) {
     mat_transform_point(m, in, out);
 }
 
-void math_sincos(float angle, float out[2]) {
-    float t = float(double(angle) * INV_TWO_PI_D);
+namespace {
+
+// Angles of 2^23 turns or more (or not finite): no fraction of a turn is left, and the
+// folds below would need a conversion to an integer that cannot hold the turns.
+void sincos_without_fraction(float t, float out[2]) {
     float f = t - std::trunc(t);
     float ss = 1.0f, sc = 1.0f;
     if (f < 0.0f) {
@@ -180,10 +180,48 @@ void math_sincos(float angle, float out[2]) {
         f = 0.5f - f;
         sc = -sc;
     }
-    const float u = f * TWO_PI_F;
-    const float v = (0.25f - f) * TWO_PI_F;
-    out[0] = sincos_poly(u) * ss;
-    out[1] = sincos_poly(v) * sc;
+    out[0] = sincos_poly(f * TWO_PI_F) * ss;
+    out[1] = sincos_poly((0.25f - f) * TWO_PI_F) * sc;
+}
+
+typedef int32_t v4i __attribute__((vector_size(16)));
+constexpr v4 splat(float v) { return v4{v, v, v, v}; }
+constexpr int32_t kSign = int32_t(0x80000000u);
+
+}  // namespace
+
+// The fraction of a turn is folded into the first eighth (0..0.25 of a turn, sine lane 0,
+// cosine lane 1 as 0.25 minus it) with compare masks instead of branches: callers pass
+// angles in no order a predictor could learn, and each mispredicted fold cost more than
+// both polynomials. Every lane takes the same IEEE steps as the scalar formula (fold by
+// exact subtractions, then the polynomial in the same order, the sign last), so the
+// results are bit for bit those of sincos_without_fraction.
+void math_sincos(float angle, float out[2]) {
+    const float t = float(double(angle) * INV_TWO_PI_D);
+    if (!(std::fabs(t) < 8388608.0f)) {
+        sincos_without_fraction(t, out);
+        return;
+    }
+    static constexpr v4 kHalf = splat(0.5f), kQuarter = splat(0.25f), kTwoPi = splat(TWO_PI_F);
+    static constexpr v4 kCosBase = {0.0f, 0.25f, 0.0f, 0.0f};
+    static constexpr v4 kC3 = splat(SC_C3), kC5 = splat(SC_C5), kC7 = splat(SC_C7), kC9 = splat(SC_C9);
+    static constexpr v4i kAbs = {~kSign, ~kSign, ~kSign, ~kSign};
+    static constexpr v4i kSinSign = {kSign, 0, 0, 0}, kBothSigns = {kSign, kSign, 0, 0}, kCosSign = {0, kSign, 0, 0};
+    const v4 tv = splat(t);
+    // |t| < 2^23: truncating through an integer is exact.
+    const v4 f0 = tv - __builtin_convertvector(__builtin_convertvector(tv, v4i), v4);
+    const v4i negative = f0 < v4{};
+    const v4 f = (v4)((v4i)f0 & kAbs);
+    const v4i half = f > kHalf;
+    const v4 g = f - (v4)(half & (v4i)kHalf);  // f - 0.5 or f - 0, both exact
+    const v4 r = kHalf - g;
+    const v4i quarter = g > kQuarter;
+    const v4 h = r < g ? r : g;  // 0.5 - g past a quarter (exact there), else g
+    const v4i sign = (negative & kSinSign) ^ (half & kBothSigns) ^ (quarter & kCosSign);
+    const v4 x = ((v4)((v4i)h ^ kCosSign) + kCosBase) * kTwoPi;
+    const v4 x2 = x * x, x3 = x2 * x, x5 = x3 * x2, x7 = x5 * x2, x9 = x7 * x2;
+    const v4 p = (v4)((v4i)(x - kC3 * x3 + kC5 * x5 - kC7 * x7 + kC9 * x9) ^ sign);
+    std::memcpy(out, &p, 2 * sizeof(float));
 }
 
 void vec3_normalize(Vec3& v) {

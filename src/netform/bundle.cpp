@@ -4,6 +4,10 @@
 // reader would take the rest of the packet and could recurse without limit), and
 // every way the reader stops early is logged and kept in read_status.
 #include <cinttypes>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "base/log.h"
 #include "netform/forms.h"
@@ -14,6 +18,100 @@ bool is_bundle_kind(int k) { return k == NetForm_Multi::KIND || k == NetForm_Udp
 
 // The length claimed by a NetForm_Variable is larger than its data array.
 struct VariableTooLong : nf::Deserializer::UnderFlowException {};
+
+// Each thread keeps the memory of one ended member block for its next bundle: a full
+// bundle's block (about 1.5 KiB) is more than the allocator's per-thread cache takes, and
+// every received packet is a bundle. Blocks above 64 KiB are not kept.
+struct SpareBlock {
+    std::byte* mem = nullptr;
+    size_t size = 0;
+    ~SpareBlock() { ::operator delete(mem); }
+};
+thread_local SpareBlock t_spare;
+constexpr size_t kSpareMax = 64 * 1024;
+
+std::byte* take_block(size_t& size) {
+    if (t_spare.mem && t_spare.size >= size) {
+        size = t_spare.size;
+        return std::exchange(t_spare.mem, nullptr);
+    }
+    return static_cast<std::byte*>(::operator new(size));
+}
+
+void give_block(std::byte* mem, size_t size) {
+    if (size <= kSpareMax && (!t_spare.mem || t_spare.size < size)) {
+        ::operator delete(t_spare.mem);
+        t_spare.mem = mem;
+        t_spare.size = size;
+        return;
+    }
+    ::operator delete(mem);
+}
+
+// The members of one received bundle are made in one block: one allocation (or none, with
+// the thread's spare) for them all instead of a form and a reference count each (a full
+// bundle holds a dozen). Every member's reference shares the block's; the last one gone
+// ends the forms made in it.
+class MemberBlock {
+public:
+    MemberBlock(size_t count, size_t form_bytes)
+        : count_(count), size_(object_offset() + form_bytes), mem_(take_block(size_)),
+          next_(mem_ + object_offset()), end_(next_ + form_bytes) {}
+    ~MemberBlock() {
+        for (size_t i = 0; i < made_; ++i) forms()[i]->~AbstractNetForm();
+        give_block(mem_, size_);
+    }
+    MemberBlock(const MemberBlock&) = delete;
+    MemberBlock& operator=(const MemberBlock&) = delete;
+
+    // A form of the kind in the block; null once the block has no room for it.
+    AbstractNetForm* make(int kind) {
+        const size_t n = net_form_object_size(kind);
+        if (made_ == count_ || n == 0 || n > size_t(end_ - next_)) return nullptr;
+        AbstractNetForm* f = net_form_create_at(kind, next_);
+        next_ += n;
+        forms()[made_++] = f;
+        return f;
+    }
+
+private:
+    // The form pointers first, the forms after them on the allocation's alignment.
+    size_t object_offset() const {
+        const size_t a = alignof(std::max_align_t);
+        return (count_ * sizeof(AbstractNetForm*) + a - 1) / a * a;
+    }
+    AbstractNetForm** forms() { return reinterpret_cast<AbstractNetForm**>(mem_); }
+
+    size_t count_;
+    size_t made_ = 0;
+    size_t size_;
+    std::byte* mem_;
+    std::byte* next_;
+    std::byte* end_;
+};
+
+// How many members the reader will take from the data and the bytes their forms need:
+// the reader's own stops (a bundle kind, an unknown kind, a member cut short or too long).
+void plan_members(const uint8_t* p, size_t n, size_t& count, size_t& bytes) {
+    count = bytes = 0;
+    while (n > 0) {
+        const int k = p[0];
+        const size_t obj = net_form_object_size(k);
+        if (is_bundle_kind(k) || obj == 0) return;
+        size_t wire = size_t(net_form_table_size(k));
+        if (k == NetForm_Variable::KIND) {
+            if (n < 13) return;
+            const size_t claim = size_t(p[11]) << 8 | p[12];
+            if (claim > size_t(kNetVariableMax)) return;
+            wire = 13 + claim;
+        }
+        if (wire == 0 || wire > n) return;
+        ++count;
+        bytes += obj;
+        p += wire;
+        n -= wire;
+    }
+}
 
 }  // namespace
 
@@ -44,13 +142,23 @@ void net_form_write_bundle(nf::Serializer& s, const NetFormList& list) {
 }
 
 NetBundleRead net_form_read_bundle(nf::Deserializer& d, NetFormList& list) {
+    size_t count, bytes;
+    plan_members(d.current, d.remaining(), count, bytes);
+    std::shared_ptr<MemberBlock> block;
+    if (count > 0) {
+        block = std::make_shared<MemberBlock>(count, bytes);
+        list.reserve(list.size() + count);
+    }
     while (!d.at_end()) {
         int k = *d.current;
         if (is_bundle_kind(k)) {
             log_print(11, "netform: bundle inside a bundle refused at byte %u\n", d.position());
             return NetBundleRead::nested;
         }
-        std::unique_ptr<AbstractNetForm> f(net_form_create(k));
+        // A form the plan did not count (it stops where the reader stops) is made alone.
+        AbstractNetForm* in_block = block ? block->make(k) : nullptr;
+        std::unique_ptr<AbstractNetForm> alone(in_block ? nullptr : net_form_create(k));
+        AbstractNetForm* f = in_block ? in_block : alone.get();
         if (!f) {
             log_print(11, "netform: bundle ends at unknown kind %d (byte %u)\n", k, d.position());
             return NetBundleRead::unknown_kind;
@@ -70,7 +178,10 @@ NetBundleRead net_form_read_bundle(nf::Deserializer& d, NetFormList& list) {
             d.current = start;
             return NetBundleRead::truncated;
         }
-        list.push_back(NetFormRef(f.release()));
+        if (in_block)
+            list.push_back(NetFormRef(block, in_block));
+        else
+            list.push_back(NetFormRef(alone.release()));
     }
     return NetBundleRead::complete;
 }

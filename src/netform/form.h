@@ -91,6 +91,11 @@ nf::Deserializer& net_form_read_header(nf::Deserializer& d, AbstractNetForm& for
 // Factory and clone: null for a kind outside 0..133. The caller owns the form.
 AbstractNetForm* net_form_create(int kind);
 AbstractNetForm* net_form_clone(const AbstractNetForm& form);
+// The factory into memory the caller owns (many forms in one block): the bytes a form of
+// the kind takes, a multiple of alignof(std::max_align_t), 0 outside 0..133; and the form
+// made at `where` (so aligned, that many bytes), to be ended by its destructor alone.
+size_t net_form_object_size(int kind);
+AbstractNetForm* net_form_create_at(int kind, void* where);
 const char* net_form_kind_name(int kind);  // "NetForm_Shot2"; null outside 0..133
 
 // Wire sizes measured from each kind's default form; 0 for kind 75 and outside.

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -389,6 +390,34 @@ AbstractNetForm* net_form_create(int kind) {
         return new (std::nothrow) NetForm_##Name();
         NF_KINDS(NF_CREATE)
 #undef NF_CREATE
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+constexpr size_t kObjectAlign = alignof(std::max_align_t);
+constexpr size_t object_bytes(size_t n) { return (n + kObjectAlign - 1) / kObjectAlign * kObjectAlign; }
+}  // namespace
+
+#define NF_OBJECT_SIZE(K, Name, size, rel, shape) uint16_t(object_bytes(sizeof(NetForm_##Name))),
+constexpr uint16_t kObjectSizes[kNetFormKindCount] = {NF_KINDS(NF_OBJECT_SIZE)};
+#undef NF_OBJECT_SIZE
+#define NF_OBJECT_ALIGN(K, Name, size, rel, shape) static_assert(alignof(NetForm_##Name) <= kObjectAlign);
+NF_KINDS(NF_OBJECT_ALIGN)
+#undef NF_OBJECT_ALIGN
+
+size_t net_form_object_size(int kind) {
+    return unsigned(kind) < unsigned(kNetFormKindCount) ? kObjectSizes[kind] : 0;
+}
+
+AbstractNetForm* net_form_create_at(int kind, void* where) {
+    switch (kind) {
+#define NF_CREATE_AT(K, Name, size, rel, shape) \
+    case K:                                     \
+        return ::new (where) NetForm_##Name();
+        NF_KINDS(NF_CREATE_AT)
+#undef NF_CREATE_AT
     default:
         return nullptr;
     }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/mat.h"
 #include "base/quat.h"
@@ -88,6 +89,82 @@ TEST(MathSincos, PolynomialStaysWithinItsErrorOverManyTurns) {
     }
     // 2e-6 from the polynomial plus the reduction's float rounding at |angle| ~ 40.
     EXPECT_LT(worst, 2e-5f);
+}
+
+// The sine and cosine as a plain scalar chain of float steps: the results every caller
+// (poses, cameras, particles) has been built against, bit for bit.
+void scalar_sincos(float angle, float out[2]) {
+    auto f32 = [](uint32_t b) {
+        float f;
+        std::memcpy(&f, &b, sizeof f);
+        return f;
+    };
+    const float two_pi = f32(0x40C90FDB), c3 = f32(0x3E2AAAE8), c5 = f32(0x3C088889), c7 = f32(0x39500D01),
+                c9 = f32(0x3638EF1D);
+    auto poly = [&](float x) {
+        const float x2 = x * x, x3 = x2 * x, x5 = x3 * x2, x7 = x5 * x2, x9 = x7 * x2;
+        return x - c3 * x3 + c5 * x5 - c7 * x7 + c9 * x9;
+    };
+    const float t = float(double(angle) * 0.15915493866300567);
+    float f = t - std::trunc(t);
+    float ss = 1.0f, sc = 1.0f;
+    if (f < 0.0f) {
+        f = -f;
+        ss = -1.0f;
+    }
+    if (f > 0.5f) {
+        f = f - 0.5f;
+        ss = -ss;
+        sc = -1.0f;
+    }
+    if (f > 0.25f) {
+        f = 0.5f - f;
+        sc = -sc;
+    }
+    out[0] = poly(f * two_pi) * ss;
+    out[1] = poly((0.25f - f) * two_pi) * sc;
+}
+
+// Bit for bit the scalar chain over a seeded sample of every float (all 2^32 inputs were
+// compared once by hand) and the inputs where the folds and the turn count change.
+TEST(MathSincos, BitForBitTheScalarChain) {
+    auto f32 = [](uint32_t b) {
+        float f;
+        std::memcpy(&f, &b, sizeof f);
+        return f;
+    };
+    std::vector<float> inputs = {0.0f, -0.0f, f32(1), f32(0x80000001), f32(0x00800000), 1e-30f, -1e-30f,
+                                 INFINITY, -INFINITY, NAN, -NAN, f32(0x7F7FFFFF), f32(0xFF7FFFFF)};
+    // Each fold's boundary (an eighth, a quarter, a half turn and their neighbours) over
+    // many turns, and the turn counts around 2^23 where the fraction runs out.
+    for (int k = -64; k <= 64; ++k)
+        for (float turns : {0.25f, 0.5f, 0.75f, 1.0f}) {
+            const float a = float(double(k + turns) * 6.283185307179586);
+            inputs.insert(inputs.end(), {a, std::nextafter(a, INFINITY), std::nextafter(a, -INFINITY)});
+        }
+    for (float turns : {8388607.0f, 8388608.0f, 8388609.0f, 16777216.0f})
+        for (float sign : {1.0f, -1.0f}) {
+            const float a = sign * float(double(turns) * 6.283185307179586);
+            inputs.insert(inputs.end(), {a, std::nextafter(a, INFINITY), std::nextafter(a, -INFINITY)});
+        }
+    uint64_t s = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 3000000; ++i) {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        // Half any bit pattern, half the angles callers pass (within a few dozen turns).
+        inputs.push_back(i % 2 ? f32(uint32_t(s >> 32)) : float(int32_t(s >> 32)) * 1e-7f);
+    }
+    int mismatches = 0;
+    for (float a : inputs) {
+        float want[2], got[2];
+        scalar_sincos(a, want);
+        math_sincos(a, got);
+        if (std::memcmp(want, got, sizeof want) != 0 && ++mismatches <= 5)
+            ADD_FAILURE() << std::hexfloat << a << " (0x" << std::hex << bits(a) << "): want " << want[0] << " "
+                          << want[1] << ", got " << got[0] << " " << got[1];
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(MathMatrix, MultiplyMatchesTheReferenceAndAllowsAliasing) {

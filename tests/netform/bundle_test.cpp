@@ -194,3 +194,65 @@ TEST(NetFormBundle, FullBundlesAtBothLimits) {
             nf::Serializer::OverFlowException);
     }
 }
+
+// A received bundle's members share one block of memory: a member kept after the bundle
+// and its other members are gone must stay whole (the sanitizer build sees a use after
+// free), whatever kinds and sizes the block holds.
+TEST(NetFormBundle, ReadMembersOutliveTheirBundle) {
+    NetForm_Variable v;
+    v.count = 5;
+    for (int i = 0; i < 5; ++i) v.data[i] = uint8_t(0xA0 + i);
+    NetForm_GameOut g;
+    g.reason = 3;
+    NetFormRef p = make_player(7);
+    Bytes img = image_of({&g, &v, p.get(), &v});
+    NetFormRef kept;
+    {
+        FormPtr r = net_form_read(img.data(), img.size());
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->form_list()->size(), 4u);
+        EXPECT_EQ(as_bundle(*r).read_status, NetBundleRead::complete);
+        kept = (*r->form_list())[2];
+        EXPECT_TRUE(net_form_equal(*(*r->form_list())[1], v));
+        EXPECT_TRUE(net_form_equal(*(*r->form_list())[3], v));
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(net_form_equal(*kept, *p));
+    // Bundles read while it lives, and after it is gone (its memory may serve them), hold
+    // their own forms and leave it whole.
+    NetFormRef q = make_player(9);
+    const Bytes other = image_of({q.get(), &g, q.get()});
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            FormPtr r = net_form_read(other.data(), other.size());
+            ASSERT_TRUE(r);
+            ASSERT_EQ(r->form_list()->size(), 3u);
+            EXPECT_TRUE(net_form_equal(*(*r->form_list())[0], *q));
+            EXPECT_TRUE(net_form_equal(*(*r->form_list())[1], g));
+            EXPECT_TRUE(net_form_equal(*(*r->form_list())[2], *q));
+        }
+        if (kept) {
+            EXPECT_TRUE(net_form_equal(*kept, *p));
+        }
+        kept.reset();
+    }
+}
+
+// Every kind as a bundle member, alone and three in a row: the block of members is sized by
+// each kind's own form (the sanitizer build sees a write past it).
+TEST(NetFormBundle, EveryKindReadsBackAsAMember) {
+    for (int k = 0; k < kNetFormKindCount; ++k) {
+        if (k == NetForm_Multi::KIND || k == NetForm_UdpMulti::KIND) continue;
+        FormPtr f(net_form_create(k));
+        ASSERT_TRUE(f) << k;
+        for (size_t n : {size_t(1), size_t(3)}) {
+            NetForm_Multi b;
+            for (size_t i = 0; i < n; ++i) b.list.push_back(NetFormRef(net_form_clone(*f)));
+            const Bytes img = net_form_to_bytes(b);
+            FormPtr r = net_form_read(img.data(), img.size());
+            ASSERT_TRUE(r) << k;
+            ASSERT_EQ(r->form_list()->size(), n) << net_form_kind_name(k);
+            for (const NetFormRef& m : *r->form_list()) EXPECT_TRUE(net_form_equal(*m, *f)) << net_form_kind_name(k);
+        }
+    }
+}

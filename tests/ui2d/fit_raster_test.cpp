@@ -182,4 +182,31 @@ TEST(FitRaster, OutlinesBeyondTheBitmapAreClipped) {
     EXPECT_NEAR(c.area(), 100.0, 0.01);
 }
 
+// Shapes at and across the bitmap's left edge (and a second one to the right of them): the
+// edges on or left of it carry their cover in through the column outside, so each row holds
+// exactly the shapes' area within the bitmap and nothing leaks past their right edges.
+TEST(FitRaster, ShapesAtTheLeftEdge) {
+    struct Case {
+        const char* name;
+        double x0, x1;  // the first bar, in outline pixels; the bitmap starts at pixel 2
+        double area;    // the bars' area inside the bitmap, 4 rows tall
+    };
+    const Case cases[] = {
+        {"on the edge", 2, 4.5, 4 * 2.5 + 4},
+        {"across the edge", 0.5, 3.25, 4 * 1.25 + 4},
+        {"left of the edge, touching it", -3, 2, 4},
+        {"entirely left", -6, -1, 4},
+    };
+    for (const Case& c : cases) {
+        Shape s;
+        s.rect(c.x0, 1, c.x1, 5);
+        s.rect(6, 1, 7, 5);
+        Bitmap b(10, 8);
+        ASSERT_EQ(render(s.o, b, nullptr, -2, 0), 0) << c.name;
+        EXPECT_NEAR(b.area(), c.area, 0.05) << c.name;
+        EXPECT_EQ(b.at(9, 2), 0) << c.name;  // right of the second bar (outline pixel 11)
+        EXPECT_EQ(b.at(4, 2), 255) << c.name;  // the second bar (outline pixel 6)
+    }
+}
+
 }  // namespace

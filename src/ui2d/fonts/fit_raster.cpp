@@ -1,7 +1,10 @@
 // The cell rasteriser. Lines are clipped to the sink's rows first and to its columns
 // second (pieces left of the bitmap keep their cover in one column outside it; pieces to
 // its right cannot change any pixel and are dropped), so the work is bounded by the
-// bitmap, whatever coordinates an outline holds.
+// bitmap, whatever coordinates an outline holds. Cells are a grid over the outline's box
+// within the bitmap (its points' box holds every curve and every piece of a clipped line),
+// so an edge adds into its pixel's cell directly and the sweep reads the rows in order:
+// nothing is sorted.
 #include "ui2d/fonts/fit_raster.h"
 
 #include <algorithm>
@@ -13,13 +16,15 @@
 namespace {
 
 constexpr int32_t kClip = 32767 * 64;
-constexpr uint32_t kBias = 0x8000;
 
 int32_t clamp26(int32_t v) { return v > kClip ? kClip : v < -kClip ? -kClip : v; }
 
 class CellBuilder {
 public:
-    CellBuilder(FitArray<RasterCell>* cells, const ByteSink& s) : cells_(cells) {
+    // `grid` holds rows x cols zeroed cells: rows row0.., columns col0.. (col0 may be the
+    // column left of the bitmap).
+    CellBuilder(RasterCell* grid, const ByteSink& s, int32_t row0, int32_t rows, int32_t col0, int32_t cols)
+        : grid_(grid), row0_(row0), rows_(rows), col0_(col0), cols_(cols) {
         min_ex_ = -s.origin_col;
         max_ex_ = s.width - s.origin_col;
         min_ey_ = -s.origin_row;
@@ -63,28 +68,29 @@ public:
     }
 
     void flush() {
-        if (valid_ && (cover_ | area_)) {
-            const int32_t n = cells_->count();
-            if (n && (*cells_)[n - 1].key == key_) {
-                RasterCell& last = (*cells_)[n - 1];
-                last.cover = int32_t(uint32_t(last.cover) + cover_);
-                last.area = int32_t(uint32_t(last.area) + area_);
-            } else {
-                cells_->push(RasterCell{key_, int32_t(cover_), int32_t(area_)});
-            }
+        if (cell_) {
+            // Unsigned so that absurd outlines wrap instead of overflowing; the sweep saturates.
+            cell_->cover = int32_t(uint32_t(cell_->cover) + cover_);
+            cell_->area = int32_t(uint32_t(cell_->area) + area_);
         }
         cover_ = area_ = 0;
-        valid_ = false;
+        cell_ = nullptr;
     }
 
 private:
     void set_cell(int32_t ex, int32_t ey) {
         if (ex < min_ex_) ex = min_ex_ - 1;
-        const uint32_t key = (uint32_t(ey + int32_t(kBias)) << 16) | uint32_t(ex + int32_t(kBias));
-        if (valid_ && key == key_) return;
+        if (cell_ && ex == ex_ && ey == ey_) return;
         flush();
-        key_ = key;
-        valid_ = ey >= min_ey_ && ey < max_ey_ && ex < max_ex_;
+        ex_ = ex;
+        ey_ = ey;
+        // Outside the bitmap's rows or right of it: nothing to keep. The grid covers every
+        // other cell an outline inside its box reaches; the bound is checked all the same.
+        const int32_t r = ey - row0_, c = ex - col0_;
+        if (ey >= min_ey_ && ey < max_ey_ && ex < max_ex_ && unsigned(r) < unsigned(rows_) && unsigned(c) < unsigned(cols_))
+            cell_ = grid_ + size_t(r) * size_t(cols_) + size_t(c);
+        else
+            cell_ = &dropped_;
     }
 
     // One row: y1, y2 are fractions 0..64 within row ey.
@@ -190,13 +196,14 @@ private:
         scanline(ey1, x, 64 - first, x2, fy2);
     }
 
-    FitArray<RasterCell>* cells_;
+    RasterCell* grid_;
+    int32_t row0_, rows_, col0_, cols_;
     int32_t min_ex_, max_ex_, min_ey_, max_ey_;
     int32_t xlo_, xhi_, ylo_, yhi_;
-    uint32_t key_ = 0;
-    // Unsigned so that absurd outlines wrap instead of overflowing; the sweep saturates.
+    int32_t ex_ = 0, ey_ = 0;
+    RasterCell* cell_ = nullptr;  // the current cell (dropped_ for one that is not kept)
+    RasterCell dropped_{};
     uint32_t cover_ = 0, area_ = 0;
-    bool valid_ = false;
 };
 
 struct P { int32_t x, y; };
@@ -252,45 +259,6 @@ void fill(const ByteSink& s, int32_t row, int32_t from, int32_t to, int32_t valu
                     size_t(to - from));
 }
 
-// Cells in key order (row, then column). Rows are few and bounded by the bitmap: cells are
-// counted into their rows, and each row, a handful of cells, is sorted on its own.
-void sort_cells(RasterCell* cv, int32_t n) {
-    if (n < 2) return;
-    uint32_t lo = cv[0].key >> 16, hi = lo;
-    for (int32_t i = 1; i < n; ++i) {
-        const uint32_t r = cv[i].key >> 16;
-        lo = std::min(lo, r);
-        hi = std::max(hi, r);
-    }
-    auto by_key = [](const RasterCell& a, const RasterCell& b) { return a.key < b.key; };
-    // A glyph at text sizes has a few hundred cells; larger ones take the general sort.
-    constexpr uint32_t kMaxRows = 512;
-    constexpr int32_t kMaxCells = 1024;
-    if (hi - lo >= kMaxRows || n > kMaxCells) {
-        std::sort(cv, cv + n, by_key);
-        return;
-    }
-    RasterCell tmp[kMaxCells];
-    int32_t start[kMaxRows + 1] = {};
-    const uint32_t rows = hi - lo + 1;
-    for (int32_t i = 0; i < n; ++i) ++start[(cv[i].key >> 16) - lo + 1];
-    for (uint32_t r = 0; r < rows; ++r) start[r + 1] += start[r];
-    int32_t at[kMaxRows];
-    std::memcpy(at, start, sizeof(int32_t) * rows);
-    for (int32_t i = 0; i < n; ++i) tmp[at[(cv[i].key >> 16) - lo]++] = cv[i];
-    std::memcpy(cv, tmp, sizeof(RasterCell) * size_t(n));
-    for (uint32_t r = 0; r < rows; ++r) {
-        RasterCell* b = cv + start[r];
-        RasterCell* e = cv + start[r + 1];
-        for (RasterCell* i = b + 1; i < e; ++i) {
-            const RasterCell c = *i;
-            RasterCell* j = i;
-            for (; j > b && c.key < (j - 1)->key; --j) *j = *(j - 1);
-            *j = c;
-        }
-    }
-}
-
 }  // namespace
 
 int32_t glyph_rasterize(FitArray<RasterCell>* cells, const FitEmbolden*, const GlyphOutline* outline, ByteSink* sink,
@@ -299,7 +267,6 @@ int32_t glyph_rasterize(FitArray<RasterCell>* cells, const FitEmbolden*, const G
     if (outline->error) return outline->error;
     if (!sink->bitmap || sink->width <= 0 || sink->height <= 0 || sink->stride < sink->width) return 0;
     cells->reset();
-    CellBuilder cb(cells, *sink);
     const GlyphElement* el = outline->elements.data();
     const int32_t n_elem = outline->elements.count();
     auto pt = [&](const GlyphElement& e, int i) {
@@ -307,6 +274,32 @@ int32_t glyph_rasterize(FitArray<RasterCell>* cells, const FitEmbolden*, const G
         if (slant) p.x = clamp26(p.x + slant->offset(p.y));
         return p;
     };
+    auto points_of = [](const GlyphElement& g) { return g.kind == kElemCubic ? 3 : g.kind == kElemQuad ? 2 : 1; };
+    // The box of every point the contours use, in pixels, cut to the bitmap's rows and to its
+    // columns (with the one left of them).
+    const int32_t min_col = -sink->origin_col, max_col = sink->width - sink->origin_col;
+    const int32_t min_row = -sink->origin_row, max_row = sink->height - sink->origin_row;
+    int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+    for (int32_t c = 0, e = 0; c < outline->contours && e < n_elem; ++c) {
+        const int32_t end = std::min(n_elem, e + outline->contour_elements[c]);
+        for (; e < end; ++e)
+            for (int i = 0, k = points_of(el[e]); i < k; ++i) {
+                const P p = pt(el[e], i);
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+    }
+    if (x0 > x1) return 0;
+    const int32_t row0 = std::max(min_row, y0 >> 6), row1 = std::min(max_row - 1, y1 >> 6);
+    // A piece on the bitmap's left edge or left of it keeps its cover in the column outside.
+    const int32_t col0 = int64_t(x0) <= int64_t(min_col) * 64 ? min_col - 1 : std::min(x0 >> 6, max_col);
+    const int32_t col1 = std::min(max_col - 1, x1 >> 6);
+    if (row0 > row1 || col0 > col1) return 0;
+    const int32_t rows = row1 - row0 + 1, cols = col1 - col0 + 1;
+    if (!cells->reserve(int64_t(rows) * cols)) return cells->error();
+    RasterCell* grid = cells->data();
+    std::memset(grid, 0, sizeof(RasterCell) * size_t(rows) * size_t(cols));
+
+    CellBuilder cb(grid, *sink, row0, rows, col0, cols);
     int32_t e = 0;
     for (int32_t c = 0; c < outline->contours && e < n_elem; ++c) {
         const int32_t end = std::min(n_elem, e + outline->contour_elements[c]);
@@ -323,36 +316,26 @@ int32_t glyph_rasterize(FitArray<RasterCell>* cells, const FitEmbolden*, const G
         cb.line(cur.x, cur.y, start.x, start.y);
         cb.flush();
     }
-    if (cells->error()) return cells->error();
 
-    RasterCell* cv = cells->data();
-    const int32_t n = cells->count();
-    sort_cells(cv, n);
     const bool smooth = (mode & kRenderSmooth) != 0;
-    const int32_t min_col = -sink->origin_col, max_col = sink->width - sink->origin_col;
-    int32_t i = 0;
-    while (i < n) {
-        const uint32_t row_key = cv[i].key >> 16;
-        const int32_t row = int32_t(row_key) - int32_t(kBias);
+    const int32_t first_col = std::max(col0, min_col);
+    for (int32_t r = 0; r < rows; ++r) {
+        const RasterCell* cell = grid + size_t(r) * size_t(cols);
+        const int32_t row = row0 + r;
         int64_t cover = 0;
-        int32_t last_col = INT32_MIN;
-        while (i < n && (cv[i].key >> 16) == row_key) {
-            const uint32_t key = cv[i].key;
-            int64_t c_cover = 0, c_area = 0;
-            while (i < n && cv[i].key == key) c_cover += cv[i].cover, c_area += cv[i].area, ++i;
-            const int32_t col = int32_t(key & 0xFFFF) - int32_t(kBias);
-            if (cover != 0 && last_col != INT32_MIN && col > last_col + 1) {
-                const int32_t value = int32_t(std::min<int64_t>(std::llabs(cover), 64) * 64);
-                fill(*sink, row, std::max(last_col + 1, min_col), std::min(col, max_col), value, smooth);
-            }
-            cover += c_cover;
-            if (col >= min_col && col < max_col) put(*sink, row, col, int32_t(std::min<int64_t>(std::llabs(cover * 128 - c_area) >> 1, 4096)), smooth);
-            last_col = col;
+        // The column left of the bitmap only carries cover in.
+        int32_t col = col0;
+        if (col < first_col) cover += (cell++)->cover, ++col;
+        for (; col <= col1; ++col, ++cell) {
+            cover += cell->cover;
+            if (cover != 0 || cell->area != 0)
+                put(*sink, row, col, int32_t(std::min<int64_t>(std::llabs(cover * 128 - cell->area) >> 1, 4096)), smooth);
         }
-        // Edges right of the bitmap were dropped: a row still inside the outline fills on.
+        // Edges right of the box (or of the bitmap) were dropped: a row still inside the
+        // outline fills on.
         if (cover != 0) {
             const int32_t value = int32_t(std::min<int64_t>(std::llabs(cover), 64) * 64);
-            fill(*sink, row, std::max(last_col + 1, min_col), max_col, value, smooth);
+            fill(*sink, row, col1 + 1, max_col, value, smooth);
         }
     }
     return 0;

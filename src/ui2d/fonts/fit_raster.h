@@ -1,5 +1,5 @@
 // Scan conversion of fitted glyph outlines (26.6 pixels) into byte coverage. The cell
-// rasteriser accumulates, per pixel the outline crosses, the signed cover and area of the
+// rasteriser accumulates, per pixel of the outline's box, the signed cover and area of the
 // edges inside it, then sweeps each row with the nonzero winding rule.
 #pragma once
 #include <cstddef>
@@ -31,8 +31,9 @@ struct FitEmbolden {
     int32_t left = 0, right = 1, up = 0, down = 0;
 };
 
+// The rasteriser's work area: one cell per pixel of the outline's box within the bitmap
+// (and one column left of it for the edges there).
 struct RasterCell {
-    uint32_t key;    // biased row << 16 | biased column
     int32_t cover;
     int32_t area;    // twice the area, in 1/64 pixel units squared
 };
