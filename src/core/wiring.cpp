@@ -2328,11 +2328,6 @@ public:
     }
 };
 
-int32_t cstm_row_value(uint16_t item, uint32_t kind) {
-    const CustomItem* it = cstm_get_item(item);
-    return it && (it->kind_word & CSTM_KIND_MASK) == kind ? int32_t(it->kind_value) : -1;
-}
-
 // Battle HUD 4: the music (sound layer), the operator's voices (the operator and system
 // message sets), the chat gate (comm), the end sequence (score places, grade, NP goal).
 void install_battle_hud4_links() {
@@ -2462,21 +2457,6 @@ void install_customise_links() {
         },
     };
     nickname_set_item_source(&nickname_items);
-    AvatarLinks avatar;
-    avatar.item_part = [](uint16_t item) { return cstm_row_value(item, CSTM_KIND_AVATAR); };
-    avatar.part_item = [](int32_t part) { return part < 0 ? uint16_t(0) : cstm_find_item_by_kind(CSTM_KIND_AVATAR, uint32_t(part)); };
-    avatar_set_links(avatar);
-    EmblemLinks emblem;
-    emblem.item_definition = [](uint16_t item) { return cstm_row_value(item, CSTM_KIND_EMBLEM); };
-    emblem_set_links(emblem);
-    RobPartsLinks parts;
-    parts.item = [](uint32_t item, uint32_t* part) {
-        const int32_t v = item <= 0xFFFF ? cstm_row_value(uint16_t(item), CSTM_KIND_PART) : -1;
-        if (v < 0) return false;
-        if (part) *part = uint32_t(v);
-        return true;
-    };
-    rob_parts_set_links(parts);
 
     CstmLinks l;
     // The material records of the scoring tables (family, rank, icon, name).
