@@ -2160,16 +2160,6 @@ void install_tutorial_links() {
     l.wipe_running = [] { return hud_services().wipe_is_active(); };
     l.wipe_covered = [] { return hud_services().wipe_is_covered(); };
     l.quit_overlay_hide = [] { gsqt_hide_once(); };
-    // The information overlay's entry records: the entry in both banks held in the state for
-    // the frames, its repeat count advanced (nothing while the overlay does not run).
-    l.overlay_entry_hold = [](int entry, int state, int frames) {
-        for (int bank = 0; bank < INFO_ENTRY_BANKS; ++bank)
-            if (InfoEntryRecord* r = info_overlay_record(bank, entry)) {
-                r->state = state;
-                r->timer = frames;
-                ++r->repeat;
-            }
-    };
     tutorial_set_links(l);
     install_tutorial_battle_links();
     // The scripts' goal marker: the scene object 0x301000 made where it is placed (scaled to
