@@ -2162,27 +2162,6 @@ void install_tutorial_links() {
     l.quit_overlay_hide = [] { gsqt_hide_once(); };
     tutorial_set_links(l);
     install_tutorial_battle_links();
-    // The scripts' goal marker: the scene object 0x301000 made where it is placed (scaled to
-    // its shape), its motion restarted, and removed when it is hidden.
-    static OsoHandle marker = 0;
-    TutorialScriptLinks sl;
-    sl.marker_place = [](const float pos[3], const float scale[3], const float*, float) {
-        oso_destroy(&marker);
-        OsoDesc d;
-        d.id = 0x301000;
-        d.pos = Vec3{pos[0], pos[1], pos[2]};
-        d.scale = Vec3{scale[0], scale[1], scale[2]};
-        marker = oso_create_desc(d);
-        if (marker) oso_restart_motion(marker, 1.0f);
-    };
-    sl.marker_hide = [] { oso_destroy(&marker); };
-    // The battle paused and resumed through the pause word's requests (armed by the play
-    // phase).
-    sl.battle_pause = [](bool pause) {
-        if (game_pause_word & PAUSE_ARMED) game_pause_word |= pause ? PAUSE_REQ_ENTER : PAUSE_REQ_LEAVE;
-    };
-    sl.marker_destroy = [] { oso_destroy(&marker); };
-    tutorial_script_set_links(sl);
 }
 
 void install_attract_links() {
