@@ -2177,12 +2177,7 @@ void install_attract_links() {
     AutoSceneLinks l;
     l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
     l.hud_opacity = hud_set_overlay_opacity;  // the HUD's frame-wide opacity
-    l.enemy_mode = [] { return ene_get_battle_enemy_mode(); };
     l.stage_id = [] { return scn_current_stage(); };
-    l.team_size_limit = [] {
-        const GameRuleRecord& r = battle_setup().rule;
-        return r.battle_kind == 0 && r.max_player < 13 ? r.max_player / 2 : 0;
-    };
     // The arms a robot shows in a slot: the player's entry (weapon set 0: the record keeps no
     // current set number yet), or the starting set for no player.
     l.shown_arms = entry_shown_arms;
@@ -2221,12 +2216,6 @@ void install_attract_links() {
         return efc_spawn_rob(s);
     };
     l.body_effect_bits = [](EffectRef e, uint32_t low, uint32_t high) { efc_rob_set_flags(e, low, high); };
-    // The body effect's held arms (the third pair's), and its second arms with the part
-    // action while "PRE0" runs.
-    l.body_effect_weapon = [](EffectRef e, int arms) { efc_rob_set_held_arms(e, arms); };
-    l.body_weapon_effect = [](EffectRef e, int arms, uint32_t part) {
-        efc_rob_set_second_arms(e, arms < 0 ? ARMS_NONE : arms, arms < 0 ? 0 : part);
-    };
     // The weapon's part model: the part named by the arms record's first block (0 none).
     l.weapon_props = [](int arms) {
         return arms < 0 || arms >= ARMS_NONE ? 0 : rob_props_index(get_arms_record(arms, false).block_a);
@@ -2236,16 +2225,6 @@ void install_attract_links() {
         uint16_t items[4][2] = {};
         if (!entry_custom_parts(player, items)) return -1;
         return rob_model_kind_of_items(items[1]);
-    };
-    // Fade kind 13: screen filter 8 for one frame with its level and the two sway values.
-    l.screen_filter = [](int kind, float level, float frames, float b, float c) {
-        FilterRequest f;
-        screen_filter_preset(kind, &f);
-        f.duration = int(frames);
-        f.params[0].f = level;
-        f.params[1].i = int(b);
-        f.params[2].f = c;
-        screen_filter_request(&f);
     };
     // The damage effect of a cut-scene robot: its level, the display bits, its state word.
     l.damage_effect_state = [](EffectRef e, float level, uint32_t flags, int count) {
