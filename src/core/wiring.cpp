@@ -179,6 +179,7 @@
 #include "model/scnobj.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
+#include "player/pilot_robot.h"
 #include "player/player_move.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
@@ -576,7 +577,6 @@ void score_event_from_form(int kind, int factor, int subject, int object, int32_
 
 bool player_robot_parts(int player, uint16_t items[4][2]);
 bool player_robot_loadout(int player, ArmsLoadout& out);
-bool player_data_robot(CustomData* cd);
 
 // What a bot knows of its own robot, from its player record once a frame (the rest of its
 // self state stays as the bot code left it): team, state, life, position, facing, velocity.
@@ -611,6 +611,9 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.arms_slot = u && u->current_slot >= 0 && u->current_slot < slots ? u->current_slot : 0;
     s.arms_id = s.slot_arms_ids[s.arms_slot];
     s.arms_kind = s.slot_arms_kinds[s.arms_slot];
+    // Frames the robot has stood in the fight since it last entered: once past the first few
+    // the bots' arms choice weighs every slot of the loadout, not only the main and sub arms.
+    s.special_count = w.state == 5 ? std::min(s.special_count + 1, 1 << 20) : 0;
     // The robot's movement values (action kinds, jumps, dashes, hovering, the boost gauge).
     bot_self_robot_values(w.robctrl, s);
     bot_work_set_self(&b, s);
@@ -653,17 +656,8 @@ void install_player_links() {
     l.robot_parts = player_robot_parts;
     l.robot_loadout = player_robot_loadout;
     // The pilot's entry tells the game server (and so every cabinet) the robot the player
-    // data holds: parts with their colours, avatar, the four arms sets and the chips.
-    l.pilot_profile = [](NetForm_GameIn5& f) {
-        CustomData cd{};
-        if (!player_data_robot(&cd)) return false;
-        for (int k = 0; k < 4; ++k) f.rob_parts[k] = uint32_t(cd_part(cd, k)) | uint32_t(cd_colour(cd, k)) << 16;
-        for (int k = 0; k < 6; ++k) f.avatar[k] = cd_avatar(cd, k);
-        for (int set = 0; set < 4; ++set)
-            for (int slot = 0; slot < 4; ++slot) f.arms[set][slot] = cd_arms(cd, set, slot);
-        for (int k = 0; k < 16; ++k) f.chip[k] = cd_chip(cd, k);
-        return true;
-    };
+    // data holds.
+    l.pilot_profile = player_pilot_profile;
     l.control_input = player_control_input;
     // A dispatched bot takes a free bot record at the game rule's bot level; the record
     // goes back when the player record is cleared.
@@ -1952,19 +1946,6 @@ void starting_custom_data(int player, CustomData* cd) {
     cstm_custom_data_init(cd);
     if (player == AS_ACE_OWNER && bot_fill_custom(ene_get_battle_enemy_mode(), cd))
         cstm_custom_data_fix_kinds(cd);
-}
-
-// This cabinet's pilot wears the robot its player data holds (the card's, as customise
-// stored it); a pilot without loaded player data, or one whose record names no parts,
-// wears the starting set like a player without an entry.
-bool player_data_robot(CustomData* cd) {
-    const PlayerData& pd = pdata_current();
-    if (pd.state == 0 || cd_part(pd.custom, 0) == 0) return false;
-    *cd = pd.custom;
-    return true;
-}
-bool pilot_custom_data(int player, CustomData* cd) {
-    return player >= 0 && player == get_local_player_index() && player_data_robot(cd);
 }
 
 // The arms a robot shows in a slot: the player's entry (weapon set 0: the record keeps no
