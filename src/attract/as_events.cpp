@@ -9,11 +9,14 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "core/frametiming.h"
+#include "effect/efc_rob.h"
 #include "effect/effect.h"
+#include "enemy/ene_data.h"
 #include "model/robact.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
 #include "player/player.h"
+#include "render/filter.h"
 #include "sound/sound.h"
 #include "ui2d/spr_shapes.h"
 
@@ -118,8 +121,19 @@ const EffectRow* effect_row(int number) {
     return nullptr;
 }
 
+// Fade kind 13: screen filter 8 for one frame with its level and the two sway values.
+void sway_filter(float level) {
+    FilterRequest f;
+    screen_filter_preset(8, &f);
+    f.duration = 1;
+    f.params[0].f = level;
+    f.params[1].i = 10;
+    f.params[2].f = 0.25f;
+    screen_filter_request(&f);
+}
+
 bool variant_mode() {
-    const int m = autoscene_links().enemy_mode ? autoscene_links().enemy_mode() : 0;
+    const int m = ene_get_battle_enemy_mode();
     return m == 2 || m == 3;
 }
 
@@ -325,7 +339,6 @@ void damage_state(const AsCharaRec& c, float level, uint32_t flags, bool clear_c
 bool chara_action(AsRun& run, AsAction& a, bool first, bool last) {
     if (!run.chara || (run.chara->flags & 8)) return false;
     AsCharaRec& c = *run.chara;
-    const AutoSceneLinks& l = autoscene_links();
     switch (a.action) {
     case 3: body_bits(run, 0x80, 0); break;
     case 4: body_bits(run, 0x80 | 0x1000000 | (c.ace ? 0x200u : 0u), 0); break;
@@ -413,11 +426,11 @@ bool chara_action(AsRun& run, AsAction& a, bool first, bool last) {
     case 30:
         if (first) {
             rob_act_setup(c.equip_part[3], true, 0.5f);
-            if (c.body_effect && l.body_weapon_effect) l.body_weapon_effect(c.body_effect, c.equip_arms[3], c.equip_part[3]);
+            if (c.body_effect) efc_rob_set_second_arms(c.body_effect, c.equip_arms[3] < 0 ? ARMS_NONE : c.equip_arms[3], c.equip_arms[3] < 0 ? 0 : c.equip_part[3]);
         }
         if (last) {
             rob_act_setup(c.equip_part[3], false, 0.5f);
-            if (c.body_effect && l.body_weapon_effect) l.body_weapon_effect(c.body_effect, -1, 0);
+            if (c.body_effect) efc_rob_set_second_arms(c.body_effect, ARMS_NONE, 0);
         }
         break;
     default: return false;
@@ -797,7 +810,6 @@ void autoscene_add_fade(AutoSceneWork* w, const AsEvent& ev) {
 }
 
 void autoscene_update_fades(AutoSceneWork* w) {
-    const AutoSceneLinks& l = autoscene_links();
     for (AsFadeSlot& f : w->fades) {
         if (!(f.state & 1)) continue;
         if (!(f.state & 2)) f.elapsed += w->advance;
@@ -806,7 +818,7 @@ void autoscene_update_fades(AutoSceneWork* w) {
             f.state = 0;
         }
         f.state &= ~2u;
-        if (f.kind == 13 && l.screen_filter) l.screen_filter(8, 1.0f - f.elapsed / f.duration, 1.0f, 10.0f, 0.25f);
+        if (f.kind == 13) sway_filter(1.0f - f.elapsed / f.duration);
     }
 }
 

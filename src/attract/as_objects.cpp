@@ -7,7 +7,9 @@
 #include "attract/as_work.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
+#include "effect/efc_rob.h"
 #include "effect/effect.h"
+#include "enemy/ene_data.h"
 #include "model/emblem.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
@@ -33,7 +35,7 @@ int chara_id_from_name(const std::string& s) {
 
 constexpr int kCrewObjset = 47;  // crew members 0 and 1: object sets 47 and 48
 
-int enemy_mode() { return autoscene_links().enemy_mode ? autoscene_links().enemy_mode() : 0; }
+int enemy_mode() { return ene_get_battle_enemy_mode(); }
 
 int own_team() { return get_player_team(-2); }
 
@@ -350,7 +352,7 @@ void update_chara(AutoSceneWork* w, AsRun& run) {
     }
     const AutoSceneLinks& l = autoscene_links();
     if (c.body_effect) {
-        if (l.body_effect_weapon) l.body_effect_weapon(c.body_effect, c.equip_arms[2]);
+        efc_rob_set_held_arms(c.body_effect, c.equip_arms[2]);
         if (c.ace && l.body_effect_bits) l.body_effect_bits(c.body_effect, 0x140, 0);
     }
     c.flags &= ~0x10u;

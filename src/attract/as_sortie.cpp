@@ -14,6 +14,7 @@
 #include "core/gamerule.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
+#include "stage/scnev.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_shapes.h"
 
@@ -167,7 +168,9 @@ void as_sortie_init(AutoSceneWork* w) {
     if (w->part_block) mem_free(w->part_block);
     w->part_block = p;
     new (p) AsSortieBlock();
-    if (g_links.weather) g_links.weather(false);
+    // The snow and weather units off for the length of the scene.
+    scnev_snow_roof_check(false);
+    scnev_weather_enable(false);
     if ((w->scene_id == 24 || w->scene_id == 25) && g_links.kind4_param) g_links.kind4_param(-8.0f);
     switches(true);
 }
@@ -200,9 +203,9 @@ void as_sortie_exec(AutoSceneWork* w) {
         if (crossed(w, 2)) g_links.draw_scale(0.7f);
         if (crossed(w, 321)) g_links.draw_scale(1.0f);
     }
-    if ((kind == 56 || kind == 78) && g_links.snow) {
-        if (crossed(w, kind == 56 ? 101.0f : 96.0f)) g_links.snow(false);
-        if (crossed(w, kind == 56 ? 231.0f : 191.0f)) g_links.snow(true);
+    if (kind == 56 || kind == 78) {
+        if (crossed(w, kind == 56 ? 101.0f : 96.0f)) scnev_snow_enable(false);
+        if (crossed(w, kind == 56 ? 231.0f : 191.0f)) scnev_snow_enable(true);
     }
     const bool late = (kind == 78 || kind == 118) && w->time >= 381.0f / 60.0f;
     if (!late && g_links.volume_test) g_links.volume_test(g_links.stage_volume_bit && g_links.stage_volume_bit());
@@ -222,8 +225,9 @@ void as_sortie_exit(AutoSceneWork* w) {
     if (g_links.env_keys) g_links.env_keys(kOff);
     effect_kill_ref(b->effect);
     if (g_links.draw_scale) g_links.draw_scale(1.0f);
-    if (g_links.snow) g_links.snow(true);
-    if (g_links.weather) g_links.weather(true);
+    scnev_snow_enable(true);
+    scnev_snow_roof_check(true);
+    scnev_weather_enable(true);
     if ((w->scene_id == 24 || w->scene_id == 25) && g_links.kind4_param) g_links.kind4_param(-0.25f);
     switches(false);
 }

@@ -32,8 +32,6 @@ struct AsSortieLinks {
     void (*env_view_matrix)(const Mat4& m) = nullptr;
     void (*draw_scale)(float scale) = nullptr;        // robot models' uniform draw scale
     void (*kind4_param)(float value) = nullptr;       // robot models' kind-4 parameter
-    void (*snow)(bool on) = nullptr;                  // the stage's snow switch
-    void (*weather)(bool on) = nullptr;               // the snow and weather units
     void (*volume_test)(bool on) = nullptr;           // the stage set's volume-test switch
     bool (*stage_volume_bit)() = nullptr;             // bit 3 of the stage's attribute (null: 0)
     int (*own_team)() = nullptr;                      // null: 0

@@ -42,9 +42,6 @@ struct AutoSceneLinks {
     // when it no longer does (null: the HUD keeps its opacity).
     void (*hud_opacity)(float factor) = nullptr;
     void (*request_game_speed)(float speed) = nullptr;           // the global slow-motion factor
-    void (*screen_filter)(int filter, float level, float a, float b, float c) = nullptr;
-    int (*enemy_mode)() = nullptr;       // the battle's enemy mode 0..3 (null: 0)
-    int (*team_size_limit)() = nullptr;  // from the current game rule (null: 0)
     int (*stage_id)() = nullptr;         // the current stage (null: -1, no anchor)
     // The arms a player's customisation shows in weapon slot 0..3 of its current weapon set
     // (player -1: the starting set); null: none (1011).
@@ -64,13 +61,10 @@ struct AutoSceneLinks {
     int (*weapon_props)(int arms) = nullptr;
     // The core colour of side 0 or 1 (r, g, b, scale); null: white.
     void (*team_colour)(int side, float out[4]) = nullptr;
-    // The body effect of a robot model (null: none); request bits or-ed into its two words;
-    // the weapon it shows (arms id, 1011 none); its weapon effect on (arms id and the part
-    // action showing it) or off (-1).
+    // The body effect of a robot model (null: none) and request bits or-ed into its two words
+    // (the weapons it shows are set on the effect directly).
     EffectRef (*spawn_body_effect)(RobModel* model) = nullptr;
     void (*body_effect_bits)(EffectRef e, uint32_t low, uint32_t high) = nullptr;
-    void (*body_effect_weapon)(EffectRef e, int arms) = nullptr;
-    void (*body_weapon_effect)(EffectRef e, int arms, uint32_t part) = nullptr;
     // Boss models' boss effect: 0 or 1 (null: none) and its state of every update.
     EffectRef (*spawn_boss_effect)(int boss) = nullptr;
     void (*boss_effect_write)(EffectRef e, const AsBossState& s) = nullptr;

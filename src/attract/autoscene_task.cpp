@@ -9,7 +9,9 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
+#include "core/battlesetup.h"
 #include "core/frametiming.h"
+#include "core/gamerule.h"
 #include "render/camera/camera.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
@@ -151,7 +153,11 @@ void end_scene(AutoSceneWork* w) {
     w->init = w->exec = w->exit = w->draw = w->spare = nullptr;
 }
 
-int team_size_limit() { return g_links.team_size_limit ? g_links.team_size_limit() : 0; }
+// The robots a side shows in a plain battle of at most twelve players: half the rule's count.
+int team_size_limit() {
+    const GameRuleRecord& r = battle_setup().rule;
+    return r.battle_kind == 0 && r.max_player < 13 ? r.max_player / 2 : 0;
+}
 
 void start(AutoSceneWork* w, int32_t id) {
     if (id == 0) return;

@@ -20,6 +20,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "hud/overlay_entries.h"
 #include "player/player.h"
 #include "sound/sound.h"
 
@@ -29,6 +30,17 @@ const char* const TUTORIAL_CONFIRM_TEXT[2] = {
 };
 
 namespace {
+
+// The information overlay's entry records: the entry in both banks held in the state for the
+// frames, its repeat count advanced (nothing while the overlay does not run).
+void overlay_entry_hold(int entry, int state, int frames) {
+    for (int bank = 0; bank < INFO_ENTRY_BANKS; ++bank)
+        if (InfoEntryRecord* r = info_overlay_record(bank, entry)) {
+            r->state = state;
+            r->timer = frames;
+            ++r->repeat;
+        }
+}
 
 constexpr uint32_t kTag = make_tag("TUTO");
 constexpr uint32_t kHoldFlags = 0x4000 | 0x10000;
@@ -268,7 +280,7 @@ void tutorial_update(void* p) {
     }
     w->held = (g_links.popup_open && g_links.popup_open()) || (game_flow().flags & kHoldFlags);
     if (w->phase == 0) {
-        if (g_links.overlay_entry_hold) g_links.overlay_entry_hold(3, 7, 10);
+        overlay_entry_hold(3, 7, 10);
         select_update(w);
     }
     else if (w->phase == 1) play_update(w);

@@ -118,10 +118,6 @@ struct TutorialLinks {
     // Stands in for the battle before the script (set up, loaded and begun; true once it
     // runs). Null: the tutorial's own battle (attract/tutorial_battle.h).
     bool (*battle_ready)(TutorialWork* w) = nullptr;
-    // Each frame of the selection screen, when the information overlay runs: entry `entry` of
-    // both its request tables put in `state` for `frames` frames, its repeat counter
-    // advanced (null: the overlay keeps no request tables; nothing).
-    void (*overlay_entry_hold)(int entry, int state, int frames) = nullptr;
     // The game-sequence quit overlay kept hidden this frame (null: nothing).
     void (*quit_overlay_hide)() = nullptr;
 };

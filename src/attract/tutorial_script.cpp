@@ -7,7 +7,10 @@
 #include "attract/tutorial_chapters.h"
 #include "attract/tutorial_script.h"
 #include "base/log.h"
+#include "base/task.h"
 #include "core/frametiming.h"
+#include "model/scnobj.h"
+#include "netservice/pause.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
@@ -25,6 +28,12 @@ const TutorialPose tutorial_poses[TUTORIAL_POSES] = {
 namespace {
 
 TutorialScriptLinks g_links;
+OsoHandle g_marker = 0;  // the goal marker's scene object, 0 none
+
+// The battle paused and resumed through the pause word's requests (armed by the play phase).
+void battle_pause(bool pause) {
+    if (game_pause_word & PAUSE_ARMED) game_pause_word |= pause ? PAUSE_REQ_ENTER : PAUSE_REQ_LEAVE;
+}
 
 enum { SLOT_SUCCESS = 0, SLOT_TIMEOVER = 1, SLOT_BLACK = 2, SLOT_MODE = 3, SLOT_PROGRESS = 4, SLOT_WHITE = 5 };
 constexpr int32_t kCueChapter = 0x100EA, kCueSuccess = 0x100E9, kCueTimeOver = 0x100E7;
@@ -62,7 +71,6 @@ bool page_done(TutorialWork* w, const TutScript& s, int prev_page) {
 void start_chapter(TutorialWork* w, const TutScript& s, const TutChapter& c) {
     AetObj** o = w->play_objects;
     if (c.kind == TUT_CH_INTRO) {
-        if (g_links.marker_create) g_links.marker_create();
         w->marker_live = 1;
         w->events = 0;
         aet_obj_set_visible(&o[SLOT_MODE], true);
@@ -127,9 +135,7 @@ void end_goal_with(TutorialWork* w, const TutScript& s, const TutChapter& c, int
     ++w->step;
 }
 
-void hide_marker() {
-    if (g_links.marker_hide) g_links.marker_hide();
-}
+void hide_marker() { oso_destroy(&g_marker); }
 
 void end_chapter(TutorialWork* w) {
     w->result = -1;
@@ -246,7 +252,7 @@ void run_detour(TutorialWork* w, const TutScript& s, const TutChapter& c) {
     const int i = w->step - c.detour_step;
     if (i == 0) {
         if (s.detour_pauses) {
-            if (g_links.battle_pause) g_links.battle_pause(true);
+            battle_pause(true);
         } else {
             if (!goal_display_is_idle(&w->goal)) return;
             hold_own(true);
@@ -269,7 +275,7 @@ void run_detour(TutorialWork* w, const TutScript& s, const TutChapter& c) {
     w->goal.goal_command = GOAL_CMD_START;
     w->timer = w->saved_timer;
     if (s.detour_pauses) {
-        if (g_links.battle_pause) g_links.battle_pause(false);
+        battle_pause(false);
     } else {
         hold_own(false);
     }
@@ -404,7 +410,15 @@ void tut_place_marker(TutorialWork* w, const float pos[3], const float scale[3],
     }
     for (int i = 0; i < 4; ++i) w->marker_draw[i] = kMarkerDraw[i];
     w->marker_radius = radius;
-    if (g_links.marker_place) g_links.marker_place(w->marker_pos, w->marker_scale, w->marker_draw, radius);
+    // The scene object 0x301000 made where the marker is placed (scaled to its shape), its
+    // motion restarted; the draw scale and reach radius stay in the work.
+    oso_destroy(&g_marker);
+    OsoDesc d;
+    d.id = 0x301000;
+    d.pos = Vec3{pos[0], pos[1], pos[2]};
+    d.scale = Vec3{scale[0], scale[1], scale[2]};
+    g_marker = oso_create_desc(d);
+    if (g_marker) oso_restart_motion(g_marker, 1.0f);
 }
 
 void tut_script_setup(TutorialWork* w, int first_step, const char* progress_comp, uint32_t progress_layout) {
@@ -429,7 +443,7 @@ void tut_script_setup(TutorialWork* w, int first_step, const char* progress_comp
 }
 
 void tut_script_cleanup(TutorialWork* w) {
-    if (w->marker_live && g_links.marker_destroy) g_links.marker_destroy();
+    if (w->marker_live) oso_destroy(&g_marker);
     w->marker_live = 0;
     for (AetObj*& o : w->play_objects) aet_obj_release(&o);
     hold_own(false);

@@ -12,15 +12,6 @@ struct TutorialCameraShot;
 // Neighbours the scripts reach that have no service of their own yet. Every hook may stay
 // null; the comment says what the script does then.
 struct TutorialScriptLinks {
-    // The goal marker (a scene object): created hidden, placed and shown, hidden, destroyed
-    // (null: no object; the reach test still uses the marker fields of the work).
-    void (*marker_create)() = nullptr;
-    void (*marker_place)(const float pos[3], const float shape_scale[3], const float draw_scale[4],
-                         float radius) = nullptr;
-    void (*marker_hide)() = nullptr;
-    void (*marker_destroy)() = nullptr;
-    // Battle pause and resume requests of the frame-step flag word (null: the battle runs on).
-    void (*battle_pause)(bool pause) = nullptr;
     // A bot's forced behaviour mode by player index (null: the bot keeps its own).
     void (*bot_force_mode)(int player, int mode) = nullptr;
     // Voices switched on in the settings (null: on).

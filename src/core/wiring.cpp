@@ -2161,39 +2161,8 @@ void install_tutorial_links() {
     l.wipe_running = [] { return hud_services().wipe_is_active(); };
     l.wipe_covered = [] { return hud_services().wipe_is_covered(); };
     l.quit_overlay_hide = [] { gsqt_hide_once(); };
-    // The information overlay's entry records: the entry in both banks held in the state for
-    // the frames, its repeat count advanced (nothing while the overlay does not run).
-    l.overlay_entry_hold = [](int entry, int state, int frames) {
-        for (int bank = 0; bank < INFO_ENTRY_BANKS; ++bank)
-            if (InfoEntryRecord* r = info_overlay_record(bank, entry)) {
-                r->state = state;
-                r->timer = frames;
-                ++r->repeat;
-            }
-    };
     tutorial_set_links(l);
     install_tutorial_battle_links();
-    // The scripts' goal marker: the scene object 0x301000 made where it is placed (scaled to
-    // its shape), its motion restarted, and removed when it is hidden.
-    static OsoHandle marker = 0;
-    TutorialScriptLinks sl;
-    sl.marker_place = [](const float pos[3], const float scale[3], const float*, float) {
-        oso_destroy(&marker);
-        OsoDesc d;
-        d.id = 0x301000;
-        d.pos = Vec3{pos[0], pos[1], pos[2]};
-        d.scale = Vec3{scale[0], scale[1], scale[2]};
-        marker = oso_create_desc(d);
-        if (marker) oso_restart_motion(marker, 1.0f);
-    };
-    sl.marker_hide = [] { oso_destroy(&marker); };
-    // The battle paused and resumed through the pause word's requests (armed by the play
-    // phase).
-    sl.battle_pause = [](bool pause) {
-        if (game_pause_word & PAUSE_ARMED) game_pause_word |= pause ? PAUSE_REQ_ENTER : PAUSE_REQ_LEAVE;
-    };
-    sl.marker_destroy = [] { oso_destroy(&marker); };
-    tutorial_script_set_links(sl);
 }
 
 void install_attract_links() {
@@ -2209,12 +2178,7 @@ void install_attract_links() {
     AutoSceneLinks l;
     l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
     l.hud_opacity = hud_set_overlay_opacity;  // the HUD's frame-wide opacity
-    l.enemy_mode = [] { return ene_get_battle_enemy_mode(); };
     l.stage_id = [] { return scn_current_stage(); };
-    l.team_size_limit = [] {
-        const GameRuleRecord& r = battle_setup().rule;
-        return r.battle_kind == 0 && r.max_player < 13 ? r.max_player / 2 : 0;
-    };
     // The arms a robot shows in a slot: the player's entry (weapon set 0: the record keeps no
     // current set number yet), or the starting set for no player.
     l.shown_arms = entry_shown_arms;
@@ -2253,12 +2217,6 @@ void install_attract_links() {
         return efc_spawn_rob(s);
     };
     l.body_effect_bits = [](EffectRef e, uint32_t low, uint32_t high) { efc_rob_set_flags(e, low, high); };
-    // The body effect's held arms (the third pair's), and its second arms with the part
-    // action while "PRE0" runs.
-    l.body_effect_weapon = [](EffectRef e, int arms) { efc_rob_set_held_arms(e, arms); };
-    l.body_weapon_effect = [](EffectRef e, int arms, uint32_t part) {
-        efc_rob_set_second_arms(e, arms < 0 ? ARMS_NONE : arms, arms < 0 ? 0 : part);
-    };
     // The weapon's part model: the part named by the arms record's first block (0 none).
     l.weapon_props = [](int arms) {
         return arms < 0 || arms >= ARMS_NONE ? 0 : rob_props_index(get_arms_record(arms, false).block_a);
@@ -2268,16 +2226,6 @@ void install_attract_links() {
         uint16_t items[4][2] = {};
         if (!entry_custom_parts(player, items)) return -1;
         return rob_model_kind_of_items(items[1]);
-    };
-    // Fade kind 13: screen filter 8 for one frame with its level and the two sway values.
-    l.screen_filter = [](int kind, float level, float frames, float b, float c) {
-        FilterRequest f;
-        screen_filter_preset(kind, &f);
-        f.duration = int(frames);
-        f.params[0].f = level;
-        f.params[1].i = int(b);
-        f.params[2].f = c;
-        screen_filter_request(&f);
     };
     // The damage effect of a cut-scene robot: its level, the display bits, its state word.
     l.damage_effect_state = [](EffectRef e, float level, uint32_t flags, int count) {
@@ -2328,11 +2276,6 @@ public:
         cstm_avatar_parts_from_codes(codes, ids);
     }
 };
-
-int32_t cstm_row_value(uint16_t item, uint32_t kind) {
-    const CustomItem* it = cstm_get_item(item);
-    return it && (it->kind_word & CSTM_KIND_MASK) == kind ? int32_t(it->kind_value) : -1;
-}
 
 // Battle HUD 4: the music (sound layer), the operator's voices (the operator and system
 // message sets), the chat gate (comm), the end sequence (score places, grade, NP goal).
@@ -2463,21 +2406,6 @@ void install_customise_links() {
         },
     };
     nickname_set_item_source(&nickname_items);
-    AvatarLinks avatar;
-    avatar.item_part = [](uint16_t item) { return cstm_row_value(item, CSTM_KIND_AVATAR); };
-    avatar.part_item = [](int32_t part) { return part < 0 ? uint16_t(0) : cstm_find_item_by_kind(CSTM_KIND_AVATAR, uint32_t(part)); };
-    avatar_set_links(avatar);
-    EmblemLinks emblem;
-    emblem.item_definition = [](uint16_t item) { return cstm_row_value(item, CSTM_KIND_EMBLEM); };
-    emblem_set_links(emblem);
-    RobPartsLinks parts;
-    parts.item = [](uint32_t item, uint32_t* part) {
-        const int32_t v = item <= 0xFFFF ? cstm_row_value(uint16_t(item), CSTM_KIND_PART) : -1;
-        if (v < 0) return false;
-        if (part) *part = uint32_t(v);
-        return true;
-    };
-    rob_parts_set_links(parts);
 
     CstmLinks l;
     // The material records of the scoring tables (family, rank, icon, name).

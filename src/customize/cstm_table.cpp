@@ -505,3 +505,22 @@ const CstmBox* cstm_table_box(int box) {
     if (!g_set || box < 1 || box > g_tables.box_count) return nullptr;
     return &g_tables.boxes[box - 1];
 }
+
+namespace {
+int32_t value_of_kind(uint32_t item, uint32_t kind) {
+    const CustomItem* it = item <= 0xFFFF ? cstm_get_item(item) : nullptr;
+    return it && (it->kind_word & CSTM_KIND_MASK) == kind ? int32_t(it->kind_value) : -1;
+}
+}  // namespace
+
+int32_t cstm_avatar_part(uint16_t item) { return value_of_kind(item, CSTM_KIND_AVATAR); }
+uint16_t cstm_avatar_item(int32_t part) {
+    return part < 0 ? uint16_t(0) : cstm_find_item_by_kind(CSTM_KIND_AVATAR, uint32_t(part));
+}
+int32_t cstm_emblem_definition(uint16_t item) { return value_of_kind(item, CSTM_KIND_EMBLEM); }
+bool cstm_part_of_item(uint32_t item, uint32_t* part) {
+    const int32_t v = value_of_kind(item, CSTM_KIND_PART);
+    if (v < 0) return false;
+    if (part) *part = uint32_t(v);
+    return true;
+}

@@ -152,6 +152,13 @@ const CustomCondition* cstm_condition_row(int index);
 bool cstm_item_is_chip(uint32_t id);
 uint16_t cstm_find_item_by_name(const char* text);
 uint16_t cstm_find_item_by_kind(uint32_t kind_mask, uint32_t kind_value);
+// What the models ask of an item: an avatar item's part, the avatar item of a part, an
+// emblem item's definition and a robot part item's part id; -1 (0, false) when the item is
+// not of that kind.
+int32_t cstm_avatar_part(uint16_t item);
+uint16_t cstm_avatar_item(int32_t part);
+int32_t cstm_emblem_definition(uint16_t item);
+bool cstm_part_of_item(uint32_t item, uint32_t* part);
 bool cstm_item_is_blocked(uint32_t id);
 bool cstm_item_id_is_obtainable(uint32_t id);
 bool cstm_item_set_param(uint32_t id, int param, float value);

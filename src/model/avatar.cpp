@@ -1,5 +1,6 @@
 // Avatars: the data file, part lists from items, loading, composition and drawing.
 #include "model/avatar.h"
+#include "model/model_imports.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,7 +24,6 @@ std::unique_ptr<AvatarData> g_data;
 AvatarInst g_pool[AVATAR_POOL];
 bool g_enabled = false;
 bool g_slot_used[AVATAR_POOL];
-AvatarLinks g_links;
 
 constexpr int16_t kSteps[AVATAR_GROUPS][8] = {
     {-100, -75, -50, -25, 20, 40, 60, 80},   {-120, -80, -50, -25, 25, 50, 75, 100},
@@ -36,8 +36,8 @@ constexpr int16_t kSteps[AVATAR_GROUPS][8] = {
 };
 
 int32_t part_of_item(uint16_t item) {
-    if (item == 0 || item >= 18527 || !g_links.item_part) return -1;
-    const int32_t p = g_links.item_part(item);
+    if (item == 0 || item >= 18527) return -1;
+    const int32_t p = model_imports().avatar_part(item);
     return p >= 0 && p < avatar_part_count() ? p : -1;
 }
 
@@ -78,7 +78,6 @@ void anchor_of(uint32_t bits, const AvatarInst& a, const SprDraw& r, float* ax, 
 
 }  // namespace
 
-void avatar_set_links(const AvatarLinks& links) { g_links = links; }
 
 bool avatar_parse(const uint8_t* d, size_t n, int32_t (*sprite_of)(const char*), AvatarData& out, std::string& err) {
     out = AvatarData{};
@@ -577,14 +576,14 @@ int avatar_group_of_items(const uint16_t items[6]) {
 }
 
 uint16_t avatar_part_item(int32_t part) {
-    return part >= 0 && g_links.part_item ? g_links.part_item(part) : 0;
+    return part >= 0 ? model_imports().avatar_item(part) : 0;
 }
 
 uint16_t avatar_item_for_group(uint16_t item, int group) {
     const AvatarPart* p = avatar_part_get(part_of_item(item));
     const uint16_t d = avatar_default_part(p, group);
-    if (d == 0xFFFF || !g_links.part_item) return 0;
-    return g_links.part_item(d);
+    if (d == 0xFFFF) return 0;
+    return model_imports().avatar_item(d);
 }
 
 int avatar_fix_items(uint16_t items[6]) {
@@ -593,7 +592,7 @@ int avatar_fix_items(uint16_t items[6]) {
     if (group == 255) group = 0;
     const uint16_t* d = avatar_group_defaults(group);
     auto deflt = [&](int slot) -> uint16_t {
-        return d && d[slot] != 0xFFFF && g_links.part_item ? g_links.part_item(d[slot]) : 0;
+        return d && d[slot] != 0xFFFF ? model_imports().avatar_item(d[slot]) : 0;
     };
     int replaced = 0;
     bool force_2_5 = false;

@@ -68,11 +68,6 @@ struct AvatarInst {
 
 // The customise item table: the avatar part an item names (-1 none) and the item of a part
 // (0 none).
-struct AvatarLinks {
-    int32_t (*item_part)(uint16_t item) = nullptr;
-    uint16_t (*part_item)(int32_t part) = nullptr;
-};
-void avatar_set_links(const AvatarLinks& links);
 
 bool avatar_parse(const uint8_t* data, size_t size, int32_t (*sprite_of)(const char*), AvatarData& out,
                   std::string& err);

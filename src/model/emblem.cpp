@@ -1,5 +1,6 @@
 // Emblems: definitions (file or built-in), the pool, loading, composition and drawing.
 #include "model/emblem.h"
+#include "model/model_imports.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,6 @@ FileData* g_file = nullptr;
 EmblemInst g_pool[EMBLEM_POOL];
 bool g_pool_enabled = false;
 bool g_slot_used[EMBLEM_POOL];
-EmblemLinks g_links;
 
 std::vector<EmblemDef> build_builtin() {
     std::vector<EmblemDef> d(EMBLEM_DEFS);
@@ -122,7 +122,6 @@ void anchor_of(uint32_t bits, float w, float h, const SprDraw& r, float* ax, flo
 
 }  // namespace
 
-void emblem_set_links(const EmblemLinks& links) { g_links = links; }
 
 const std::vector<EmblemDef>& emblem_builtin_defs() {
     static const std::vector<EmblemDef> d = build_builtin();
@@ -380,8 +379,8 @@ void emblem_set_code_into(const EmblemCode& code, EmblemInst** holder) {
 void emblem_set(EmblemInst** holder, const EmblemItems& items) {
     EmblemCode c;
     auto def_of = [](uint16_t item) -> int32_t {
-        if (item == 0 || item == 0xFFFF || item >= 18527 || !g_links.item_definition) return -1;
-        const int32_t d = g_links.item_definition(item);
+        if (item == 0 || item == 0xFFFF || item >= 18527) return -1;
+        const int32_t d = model_imports().emblem_definition(item);
         return d >= 0 && d < EMBLEM_DEFS ? d : -1;
     };
     const int32_t a = def_of(items.item_a), b = def_of(items.item_b);

@@ -70,10 +70,6 @@ struct EmblemInst {
 };
 
 // The customise item table's answer for an emblem item: its definition index (-1 none).
-struct EmblemLinks {
-    int32_t (*item_definition)(uint16_t item) = nullptr;
-};
-void emblem_set_links(const EmblemLinks& links);
 
 // Data.
 bool emblem_parse(const uint8_t* data, size_t size, std::vector<EmblemDef>& defs, std::vector<EmblemPalette>& pals,

@@ -1,5 +1,6 @@
 // Robot parts data: checked parse, lookups and the parameter ranges.
 #include "model/robparts.h"
+#include "model/model_imports.h"
 
 #include <algorithm>
 #include <cstring>
@@ -198,12 +199,12 @@ const RobSeriesRow* rob_parts_series_params(uint32_t part) {
 }
 
 bool rob_parts_item_lookup(uint32_t item, uint32_t* value) {
-    return item >= 1 && item <= 18526 && value && g_links.item && g_links.item(item, value);
+    return item >= 1 && item <= 18526 && value && model_imports().part_of_item(item, value);
 }
 
 uint16_t rob_parts_item_series(uint32_t item) {
     uint32_t part = 0;
-    if (item < 1 || item > 18526 || !g_links.item || !g_links.item(item, &part)) return 0xFFFF;
+    if (item < 1 || item > 18526 || !model_imports().part_of_item(item, &part)) return 0xFFFF;
     const RobPartRow* row = rob_parts_get(part);
     return row ? row->series : 0xFFFF;
 }
@@ -221,7 +222,7 @@ bool rob_parts_full_set(const uint32_t items[4], float out[ROB_PARAMS]) {
     for (int i = 0; i < 4; ++i) {
         const uint32_t item = items[i] & 0xFFFF;
         uint32_t part = 0;
-        if (item < 1 || item > 18526 || !g_links.item || !g_links.item(item, &part)) return false;
+        if (item < 1 || item > 18526 || !model_imports().part_of_item(item, &part)) return false;
         const RobPartRow* row = rob_parts_get(part);
         if (!row || (i > 0 && row->series != series)) return false;
         series = row->series;

@@ -29,9 +29,9 @@ struct RobParamRecord {
     float v[ROB_PARAM_RECORD] = {};
 };
 
-// Customise items and chips (not built here): null entries mean no items and no chips.
+// Chips and the speed cap (not given by anything yet): null entries mean no chips and the
+// loaded cap.
 struct RobPartsLinks {
-    bool (*item)(uint32_t item_id, uint32_t* part) = nullptr;  // an item in use and its part id
     // Chip entry 0..318: four values and a type code; false when absent.
     bool (*chip)(int index, float values[4], int* code) = nullptr;
     float (*speed_cap)() = nullptr;  // the global setting capping parameter 7 (1.5 as loaded)

@@ -21,6 +21,7 @@
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/shadow.h"
+#include "stage/colworld.h"
 
 namespace {
 
@@ -347,9 +348,10 @@ void scnstg_setup_objects() {
         mtx_get_euler_zyx(&rot, &desc.rot);
         o.oso = oso_create_desc(desc);
         if (!o.oso) continue;
-        if (g_links.instance_body_owner) g_links.instance_body_owner(o.oso, 0x70000000u);
+        // The instance's collision body belongs to the stage set, as the stage's own objects'.
+        if (ColBody** body = oso_get_collision_slot(o.oso); body && *body) colbody_set_owner(body, 0x70000000u);
         bool flag = false;
-        const uint32_t value = g_links.stage_object_value ? g_links.stage_object_value(p.id, p.name.c_str(), &flag) : 0;
+        const uint32_t value = uint32_t(oso_stage_object_value(p.id, &flag));
         if (value == 0 || flag) oso_restart_motion(o.oso, 0);
         if (g.overrides.count && p.name == "eff_all" && g_links.instance_texture_override)
             g_links.instance_texture_override(o.oso, g.overrides.pair, int(g.overrides.count));

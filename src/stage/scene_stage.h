@@ -87,8 +87,6 @@ struct ScnstgLinks {
     int (*game_mode_value)() = nullptr;        // 4 shows the "haisin_kanban" override; null: 0
     int (*stage)() = nullptr;                  // the stage being loaded (scene-object file code); null: -1
     // Scene-object instances of bit-11 objects.
-    uint32_t (*stage_object_value)(int32_t id, const char* name, bool* flag) = nullptr;  // null: 0
-    void (*instance_body_owner)(uint32_t oso, uint32_t owner) = nullptr;
     void (*instance_texture_override)(uint32_t oso, const uint32_t (*pairs)[2], int count) = nullptr;
     // The shadow-caster test of a world sphere; null: the shadow maps' group 0 test.
     bool (*shadow_caster)(const float centre[3], float radius) = nullptr;

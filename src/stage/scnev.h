@@ -59,6 +59,7 @@ int32_t scnev_waterfall_requested_cue();
 
 // Snow (10), rain (19), fog (24).
 void scnev_snow_enable(bool on);
+bool scnev_snow_switch();  // the switch scnev_snow_enable sets
 void scnev_snow_roof_check(bool on);
 void scnev_weather_enable(bool on);
 float scnev_fog_strength_at(const Vec3& p);

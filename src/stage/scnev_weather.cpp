@@ -245,6 +245,7 @@ EventParent* fog_event() { return &g_fog; }
 }  // namespace scnev
 
 void scnev_snow_enable(bool on) { scnev::g_snow.on = on ? 1 : 0; }
+bool scnev_snow_switch() { return scnev::g_snow.on != 0; }
 void scnev_snow_roof_check(bool on) {
     for (auto& u : scnev::g_snow_event.units) u.roof_enabled = on ? 1 : 0;
 }

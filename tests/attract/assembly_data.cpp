@@ -7,19 +7,8 @@
 #include "attract/robot_assembly.h"
 #include "base/bytes.h"
 #include "customize/cstm_table.h"
+#include "model/model_imports.h"
 #include "model/robparts.h"
-
-namespace {
-
-
-bool part_item(uint32_t item, uint32_t* part) {
-    const CustomItem* it = cstm_get_item(item);
-    if (!it || !(it->kind_word & CSTM_KIND_PART)) return false;
-    if (part) *part = it->kind_value;
-    return true;
-}
-
-}  // namespace
 
 float demo_part_param(int m, int s, int k) { return robot_assembly_demo_part_param(m, s, k); }
 
@@ -46,9 +35,7 @@ void AssemblyData::SetUp() {
 
     parts_file = robot_assembly_demo_parts_file();  // the demo data set's file
     ASSERT_TRUE(rob_parts_data_load_from(parts_file.data(), parts_file.size(), nullptr, nullptr));
-    RobPartsLinks l;
-    l.item = part_item;
-    rob_parts_set_links(l);
+    model_imports().part_of_item = cstm_part_of_item;  // the item table installed above
 
     ArmsTableImage img;
     img.records.assign(ARMS_COUNT, arms_record_blank());
@@ -62,7 +49,7 @@ void AssemblyData::SetUp() {
 void AssemblyData::TearDown() {
     robot_assembly_set_chip_source(nullptr);
     arms_table_clear();
-    rob_parts_set_links({});
+    model_imports() = model_imports_defaults();
     rob_parts_data_free();
     cstm_table_release();
 }

@@ -17,6 +17,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "stage/scnev.h"
 
 namespace {
 
@@ -42,7 +43,6 @@ protected:
         };
         l.env_keys = [](const int32_t ids[6]) { g_log.push_back("env " + std::to_string(ids[0])); };
         l.draw_scale = [](float s) { g_log.push_back("scale " + std::to_string(int(s * 10))); };
-        l.snow = [](bool on) { g_log.push_back(on ? "snow on" : "snow off"); };
         l.kind4_param = [](float v) { g_log.push_back("kind4 " + std::to_string(int(v * 100))); };
         as_sortie_set_links(l);
         AutoSceneLinks al;
@@ -67,7 +67,9 @@ protected:
             w.prev_frame = float(f) - 1;
             w.frame = float(f);
             w.time = float(f) / 60.0f;
+            const bool snow = scnev_snow_switch();
             as_sortie_exec(&w);
+            if (scnev_snow_switch() != snow) g_log.push_back(snow ? "snow off" : "snow on");
         }
         AsSortieBlock b = *static_cast<AsSortieBlock*>(w.part_block);
         as_sortie_exit(&w);
@@ -114,8 +116,12 @@ TEST_F(Sortie, EnvironmentRowsAndSwitchesByKind) {
         if (c.first_switch) {
             EXPECT_EQ(count(c.first_switch), 1);
         }
+        if (c.kind == 56 || c.kind == 78) {
+            EXPECT_EQ(count("snow on"), 1);  // back on within the scene
+        }
     }
-    EXPECT_EQ(count("snow on"), 1);  // kind 118 switches snow on again only at exit
+    EXPECT_EQ(count("snow off"), 0);  // kind 118 leaves the snow switch alone
+    EXPECT_TRUE(scnev_snow_switch());  // and every kind leaves it on at exit
 }
 
 TEST_F(Sortie, CooperativeBattlesSpeakTheCommonLine) {

@@ -14,6 +14,7 @@
 #include "core/frametiming.h"
 #include "fake_hud_services.h"
 #include "fake_player_services.h"
+#include "netservice/pause.h"
 #include "render/camera/camera.h"
 
 namespace {
@@ -84,9 +85,9 @@ protected:
         g_next = false;
         TutorialScriptLinks l;
         l.view_yaw = [] { return g_yaw; };
-        l.battle_pause = [](bool on) { ++(on ? g_pauses : g_resumes); };
         l.hud_state_reset = [] { ++g_hud_resets; };
         tutorial_script_set_links(l);
+        game_pause_word = PAUSE_ARMED;  // the play phase arms the pause requests
         goal_display_init(&w.goal);
         help_panel_init(&w.help);
         w.help.next_pressed = [] { return g_next; };
@@ -97,6 +98,7 @@ protected:
         goal_display_free(&w.goal);
         help_panel_free(&w.help);
         tutorial_script_set_links(TutorialScriptLinks());
+        game_pause_word = 0;
         tutorial_help_set_pages(nullptr, 0);
         install_hud_services(nullptr);
         install_player_services(nullptr);
@@ -119,6 +121,10 @@ protected:
         goal_display_update(&w.goal);
         help_panel_update(&w.help);
         if (w.result != before && w.result >= 0) results.push_back(w.result);
+        // The pause requests the script made, taken as the pause module would.
+        if (game_pause_word & PAUSE_REQ_ENTER) ++g_pauses;
+        if (game_pause_word & PAUSE_REQ_LEAVE) ++g_resumes;
+        game_pause_word &= ~(PAUSE_REQ_ENTER | PAUSE_REQ_LEAVE);
     }
     // Runs until the predicate holds (true) or the frame budget is spent (false).
     bool run_until(const std::function<bool()>& done, int budget) {

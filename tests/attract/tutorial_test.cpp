@@ -14,6 +14,8 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "customize/custom_data.h"
+#include "hud/overlay_entries.h"
+#include "hud/overlay_info.h"
 #include "fake_card_services.h"
 #include "support/test_players.h"
 
@@ -160,6 +162,22 @@ TEST_P(TutorialChoice, ChargesOnceOrNeverAndStartsTheRightChapter) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TutorialChoice, ::testing::ValuesIn(kChoices),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// While the information overlay runs, each frame of the selection screen holds its entry 3 of
+// both banks in state 7 for 10 frames and counts the hold.
+TEST_F(Tutorial, TheSelectionScreenHoldsTheOverlaysEntryThree) {
+    info_overlay_init();
+    frames(2);
+    for (int bank = 0; bank < 2; ++bank) {
+        const InfoEntryRecord* r = info_overlay_record(bank, 3);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->state, 7);
+        EXPECT_EQ(r->timer, 10);
+        EXPECT_EQ(r->repeat, 2);
+        EXPECT_EQ(info_overlay_record(bank, 2)->state, 0);
+    }
+    info_overlay_exit();
+}
 
 TEST_F(Tutorial, AnswerNoReturnsToTheChoiceWithoutCharging) {
     card.pd.game_points = 500;

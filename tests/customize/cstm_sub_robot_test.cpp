@@ -14,6 +14,7 @@
 #include "customize/custom_data.h"
 #include "customize/cstm_table.h"
 #include "model/avatar.h"
+#include "model/model_imports.h"
 #include "model/avatar_write.h"
 #include "cstm_art.h"
 #include "cstm_fixture.h"
@@ -348,9 +349,7 @@ TEST_F(CstmSubRobotTest, TheCharacterBoxMakesAnAvatarForEachDrawableFeaturedItem
     ASSERT_TRUE(avatar_data_load_from(file.data(), file.size(), nullptr));
     avatar_pool_construct();
     avatar_pool_enable();
-    AvatarLinks links;
-    links.item_part = [](uint16_t item) { return int32_t(item) - 9000; };  // items 9000.. name parts 0..
-    avatar_set_links(links);
+    model_imports().avatar_part = cstm_avatar_part;  // items 9000.. of the table below name parts 0..
     CustomTableImage t = cstm_table_demo();
     for (uint16_t p = 0; p <= 6; ++p) {
         CustomItem it;
@@ -383,5 +382,5 @@ TEST_F(CstmSubRobotTest, TheCharacterBoxMakesAnAvatarForEachDrawableFeaturedItem
     ASSERT_NE(token->box_avatars[0], nullptr);
     customize_sub_exit(&sub);
     EXPECT_EQ(avatar_find(0), nullptr) << "the mode's end releases the featured avatars";
-    avatar_set_links({});
+    model_imports() = model_imports_defaults();
 }

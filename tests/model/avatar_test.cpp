@@ -7,6 +7,7 @@
 #include "base/bytes.h"
 #include "model/avatar.h"
 #include "model/avatar_write.h"
+#include "model/model_imports.h"
 
 namespace {
 
@@ -29,11 +30,11 @@ protected:
         ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), sprite_of));
         avatar_pool_enable();
         // Items 100 + n name part n; item 1894 names a kind-5 part (none here).
-        avatar_set_links({[](uint16_t item) -> int32_t { return item >= 100 && item < 110 ? item - 100 : -1; },
-                          [](int32_t part) -> uint16_t { return uint16_t(100 + part); }});
+        model_imports().avatar_part = [](uint16_t item) -> int32_t { return item >= 100 && item < 110 ? item - 100 : -1; };
+        model_imports().avatar_item = [](int32_t part) -> uint16_t { return uint16_t(100 + part); };
     }
     void TearDown() override {
-        avatar_set_links({});
+        model_imports() = model_imports_defaults();
         avatar_pool_construct();
     }
     std::vector<uint8_t> img;

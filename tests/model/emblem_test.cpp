@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "model/emblem.h"
+#include "model/model_imports.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ protected:
         emblem_pool_init();
     }
     void TearDown() override {
-        emblem_set_links({});
+        model_imports() = model_imports_defaults();
         emblem_unload_file();
         emblem_pool_construct();
     }
@@ -58,7 +59,7 @@ TEST_F(EmblemTest, BuiltInTableAndCodes) {
 }
 
 TEST_F(EmblemTest, ItemRecordsGoThroughTheItemTable) {
-    emblem_set_links({[](uint16_t item) -> int32_t { return item == 500 ? 5 : item == 501 ? 230 : -1; }});
+    model_imports().emblem_definition = [](uint16_t item) -> int32_t { return item == 500 ? 5 : item == 501 ? 230 : -1; };
     EmblemInst* e = nullptr;
     emblem_set(&e, {500, 3, 0, 501, 15, 0});
     ASSERT_NE(e, nullptr);

@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "base/mtxstack.h"
+#include "model/model_imports.h"
 #include "model/robact.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
@@ -81,13 +82,11 @@ protected:
     void SetUp() override {
         img = parts_file(16);
         ASSERT_TRUE(rob_parts_data_load_from(img.data(), img.size(), model_of, nullptr));
-        RobPartsLinks l;
-        l.item = item_of;
-        rob_parts_set_links(l);
+        model_imports().part_of_item = item_of;
     }
     void TearDown() override {
         rob_parts_data_free();
-        rob_parts_set_links({});
+        model_imports() = model_imports_defaults();
     }
     std::vector<uint8_t> img;
 };

@@ -21,6 +21,8 @@
 #include "stage/light_efc.h"
 #include "stage/scnlight.h"
 #include "stage/scene.h"
+#include "stage/scene_stage.h"
+#include "stage/scene_stage_write.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
 #include "movectrl/robmove.h"
@@ -813,6 +815,46 @@ TEST_F(StgObjTest, PlacementListMakesAndValuesStageObjects) {
     EXPECT_EQ(oso_live_count(), 0);
     game_flow().stage_id = 236;  // a stage without placements
     oso_create_stage_objects();
+    EXPECT_EQ(oso_live_count(), 0);
+    game_flow().stage_id = 0;
+}
+
+// A stage set's scene-object placement makes its instance with a collision body the stage
+// owns, as the stage's own objects' bodies are, and the instance goes with the set.
+TEST_F(StgObjTest, StageSetSceneObjectsTakeTheStagesBodyOwner) {
+    OsoWriteDesc test;
+    test.name = "OSOTEST_DEMO";
+    OsoWriteNode body = node("BODY");
+    body.shapes.push_back(OsoWriteShape{});
+    test.entries.push_back({0, {body}, {"idle"}, {{0, 0, 1}}});
+    oso_pool_exit();
+    const std::vector<uint8_t> img = oso_file_write({test});
+    ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), {}));
+    write_bytes("rom/oso/osodb.bin", dbhd_write_hashed({{"osotest_demo", int32_t(2u << 20)}}, 2));
+    oso_dict_free();
+    ASSERT_TRUE(oso_dict_load());
+    oso_pool_init();
+    game_flow().stage_id = 236;  // a stage without placements of its own
+    ScnsWriteObject o;
+    o.bits = SCNS_SCENE_OBJECT;
+    o.name = "DEMO";
+    o.matrix[3] = 5;
+    write_bytes(scnstg_file_name(1), scnstg_write({o}, {}));
+    const int sets[] = {1};
+    ASSERT_TRUE(scnstg_load(sets, 1));
+    scnstg_setup_objects();
+    ASSERT_EQ(oso_live_count(), 1);
+    bool found = false;
+    for (uint32_t slot = 0; slot < OSO_INSTANCES && !found; ++slot) {
+        OsoInstance* inst = oso_get_instance(0x20000u | slot);
+        if (!inst) inst = oso_get_instance(0x30000u | slot);
+        if (!inst) continue;
+        found = true;
+        ASSERT_NE(inst->body, nullptr);
+        EXPECT_EQ(inst->body->owner, 0x70000000u);
+    }
+    EXPECT_TRUE(found);
+    while (scnstg_reference_count() > 0) scnstg_dest();
     EXPECT_EQ(oso_live_count(), 0);
     game_flow().stage_id = 0;
 }

@@ -9,6 +9,7 @@
 #include "input/pad_state.h"
 #include "model/avatar.h"
 #include "model/avatar_write.h"
+#include "model/model_imports.h"
 #include "testmenu/avttest.h"
 
 namespace {
@@ -47,14 +48,14 @@ protected:
         img = avatar_write(small_data());
         ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), [](const char*) { return int32_t(-1); }));
         avatar_pool_enable();
-        avatar_set_links({[](uint16_t item) -> int32_t { return item >= 100 && item < 106 ? item - 100 : -1; },
-                          [](int32_t part) -> uint16_t { return uint16_t(100 + part); }});
+        model_imports().avatar_part = [](uint16_t item) -> int32_t { return item >= 100 && item < 106 ? item - 100 : -1; };
+        model_imports().avatar_item = [](int32_t part) -> uint16_t { return uint16_t(100 + part); };
         w = std::make_unique<AvatarTestWork>();
         avttest_init(w.get());
     }
     void TearDown() override {
         avttest_exit(w.get());
-        avatar_set_links({});
+        model_imports() = model_imports_defaults();
         avatar_pool_construct();
     }
     void step(uint32_t bits, uint32_t held = 0) { avttest_step(w.get(), press(bits, held)); }
