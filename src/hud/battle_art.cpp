@@ -2,9 +2,15 @@
 // checked by its pixels.
 #include "hud/battle_art.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "render/txt.h"
+#include "ui2d/spr.h"
+#include "ui2d/text_art.h"
 
 namespace {
 constexpr uint32_t kTexW = 256, kTexH = 192;
@@ -142,6 +148,44 @@ void battle_art_add_sprites(SprWriteBank& bank) {
         bank.sprites.push_back({c.name, tex, float(c.x), float(c.y), float(c.w), float(c.h)});
 }
 
+bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    constexpr uint32_t kSets[2] = {0x204D7u, 0x204E2u};
+    constexpr int kCell = kBattleArtDigitCell, kGlyphs = 11;
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    // One cell per glyph in a row, a texel of clear ground between them against filtering.
+    const uint32_t cw = uint32_t(kCell), tw = (cw + 2) * kGlyphs, th = uint32_t(kCell) + 2;
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    int widths[kGlyphs] = {};
+    for (int g = 0; g < kGlyphs; ++g) {
+        const char text[2] = {char('0' + g), 0};  // '0' + 10 is ':'
+        std::vector<uint8_t> ink(size_t(cw) * cw, 0);
+        if (f) {
+            ok = text_art_draw(f, text, kCell, 0, 0, ink, kCell, kCell) && ok;
+            widths[g] = std::clamp(text_art_width(f, text, kCell), 1, kCell);
+        }
+        for (uint32_t y = 0; y < cw; ++y)
+            for (uint32_t x = 0; x < cw; ++x)
+                if (const uint32_t a = ink[size_t(y) * cw + x]) px[size_t(y + 1) * tw + (cw + 2) * uint32_t(g) + 1 + x] = a << 24 | 0xFFFFFFu;
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_digits");
+    for (uint32_t first : kSets)
+        for (int g = 0; g < kGlyphs; ++g) {
+            const size_t at = size_t(spr_id_index(first + uint32_t(g)));
+            if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+            SprWriteSprite& slot = bank.sprites[at];
+            if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
+            char name[24];
+            std::snprintf(name, sizeof name, "hud_digit_%05X", unsigned(first + uint32_t(g)));
+            slot = {name, tex, float((kCell + 2) * g + 1), 1, float(std::max(widths[g], 1)), float(kCell)};
+        }
+    return ok;
+}
+
 AetWScene battle_art_wipe_scene() {
     AetWScene s;
     s.name = "wipe";
@@ -243,8 +287,8 @@ AetWScene battle_art_logo_scene() {
 namespace {
 // One composition of the gauge layouts: a flat box of a picture at (x, y, w, h); `ramp` 1
 // shrinks it from full width at frame 0 to nothing at frame 100 (the team bars), -1 grows it
-// (the NP bars). No node layers: the digit sets and icons the panel's node callbacks draw
-// have no sprites in the demo banks.
+// (the NP bars). The centre box "txt" carries the clock's node over its plate; the other
+// node callbacks' icons have no sprites in the demo banks.
 struct GaugeBox {
     const char* name;
     int pic;
@@ -362,8 +406,19 @@ AetWScene battle_art_gauge_scene() {
         boxes.push_back({kPlantNames[0][k], P_NP, own + 17.0f * float(k), kGaugeArtPlantY, 14, 14});
         boxes.push_back({kPlantNames[1][k], P_MARK, enemy + 17.0f * float(k), kGaugeArtPlantY, 14, 14});
     }
+    // The clock's node: a picture of the first digit, which the panel's callback replaces
+    // by the remaining seconds.
+    const int clock_picture = int(s.pictures.size());
+    s.pictures.push_back({uint16_t(kBattleArtDigitCell / 2), uint16_t(kBattleArtDigitCell), 1, {"hud_digit_204D7"}});
     for (const GaugeBox& b : boxes) {
         AetWComp c;
+        if (!std::strcmp(b.name, "txt")) {
+            // Listed first: it draws over the plate.
+            AetWLayer clock = pic_layer("time_DM", clock_picture, 0, 101);
+            clock.keys.pos_x = AetWTrack::constant(kBattleArtClockX);
+            clock.keys.pos_y = AetWTrack::constant(kBattleArtClockY);
+            c.layers.push_back(clock);
+        }
         if (!std::strcmp(b.name, "gauge")) {
             AetWLayer l = box_layer("mark", b, b.x, b.y, b.w, b.h);
             l.keys.pos_x = ramp(0, own, 100, enemy + L - 16);
