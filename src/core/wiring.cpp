@@ -412,31 +412,8 @@ void install_2d_links() {
 
 // Object drawing in the 3D passes (the queue's layer group is the pass's queue, its kind
 // the pass's bucket; kind 0 of the main group is the lit scene), the scene light applied
-// per entry, and the field and sound of the joint chains.
+// per entry.
 void install_model_links() {
-    JchainLinks chains;
-    chains.sphere_sweep = [](const Vec3& from, const Vec3& to, float radius, Vec3* end) {
-        Vec3 out;
-        if (!fldcol_thick_segment_query(from, out, to, radius)) return false;
-        *end = out;
-        return true;
-    };
-    chains.line_query = [](const Vec3& from, const Vec3& to, Vec3* hit) {
-        Vec3 out;
-        if (!fldcol_segment_query_default(from, out, to)) return false;
-        *hit = out;
-        return true;
-    };
-    chains.sphere_push = [](const Vec3& centre, float radius, Vec3* out) {
-        Vec3 moved;
-        if (!fldcol_sphere_query(centre, fldcol_default_query(), moved, radius, 0)) return false;
-        *out = moved;
-        return true;
-    };
-    chains.impact_sound = [](int32_t cue, const Vec3& at, float distance) {
-        snd_se_play_at(cue, &at, distance, 1.0f, 0.0f, false);
-    };
-    jchain_set_links(chains);
     // Part actions: their sounds, the players they ask about, the weapons' shoot motion.
     RobActLinks acts;
     acts.sound_once = [](int32_t cue, const Vec3& at, float range) {
@@ -2525,7 +2502,7 @@ void wiring_install() {
     player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
     closing_set_override_source(app_closing_override_remaining);
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader; node texts
-    install_model_links();                                   // object kinds in the 3D passes; lights; chain field
+    install_model_links();                                   // object kinds in the 3D passes; lights
     install_gamenet_links();                                 // network session neighbours; battle set-up over it
     install_stage_links();                                   // scene data for the battle set-up; environment mode
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client

@@ -7,6 +7,8 @@
 
 #include "base/mtxstack.h"
 #include "base/rand.h"
+#include "sound/sound.h"
+#include "stage/fldcol.h"
 
 namespace {
 
@@ -39,7 +41,33 @@ bool g_preset_built = false;
 JointChainSet g_sets[JCHAIN_POOL];
 bool g_enabled = true;
 float g_time = 1.0f;
-JchainLinks g_links;
+// The field the chains meet: the stage's field collision (no stage loaded: nothing is hit).
+// A sphere sweep stops with the sphere's centre where it first touches the field. The
+// field's sweep looks a radius beyond both ends; a contact past `to` is not reached this step.
+bool jc_sphere_sweep(const Vec3& from, const Vec3& to, float radius, Vec3* end) {
+    FldColQuery q;
+    fldcol_query_init(q);
+    Vec3 out;
+    if (!fldcol_swept_sphere_query(q, from, to, radius, out)) return false;
+    const Vec3 travel = vec3_sub(to, from);
+    if (vec3_dot(vec3_sub(out, from), travel) > vec3_dot(travel, travel) + 1e-6f) return false;
+    *end = out;
+    return true;
+}
+bool jc_line_query(const Vec3& from, const Vec3& to, Vec3* hit) {
+    Vec3 out;
+    if (!fldcol_segment_query_default(from, out, to)) return false;
+    *hit = out;
+    return true;
+}
+bool jc_sphere_push(const Vec3& centre, float radius, Vec3* out) {
+    FldColQuery q;
+    fldcol_query_init(q);
+    Vec3 moved;
+    if (!fldcol_sphere_query(centre, q, moved, radius, 0)) return false;
+    *out = moved;
+    return true;
+}
 float g_impact_pause = 1.0f;
 
 void build_presets() {
@@ -204,9 +232,9 @@ void root_step(JointChainSet& s, JointChainLink& l, float t) {
     }
     // The ground line: the field within 3 units below the root makes supports possible.
     s.ground = false;
-    if (g_links.line_query) {
+    {
         Vec3 hit;
-        if (g_links.line_query(pos, Vec3{pos.x, pos.y - 9999.0f, pos.z}, &hit) && hit.y + 3.0f > pos.y) s.ground = true;
+        if (jc_line_query(pos, Vec3{pos.x, pos.y - 3.0f, pos.z}, &hit) && hit.y + 3.0f > pos.y) s.ground = true;
     }
     l.vel = vec3_add(l.vel, vec3_scale(s.gravity, t));
     Vec3 d = vec3_scale(l.vel, t);
@@ -272,7 +300,7 @@ void root_step(JointChainSet& s, JointChainLink& l, float t) {
     set_translation(l.matrix, pos);
     // Ground-contact spheres are swept from where they were; a hit holds the root so that
     // the sphere stands where the sweep stopped.
-    if (g_links.sphere_sweep) {
+    {
         for (int k = 0; k < 4; ++k) {
             const JchainSphere& sp = l.spheres[k];
             if (!(sp.flags & 0x1) || !(sp.radius > 0)) continue;
@@ -283,7 +311,7 @@ void root_step(JointChainSet& s, JointChainLink& l, float t) {
             Vec3 travel = vec3_sub(to, from);
             const float len = std::sqrt(vec3_dot(travel, travel));
             if (len > sp.radius) to = vec3_add(from, vec3_scale(travel, sp.radius / len));
-            if (!g_links.sphere_sweep(from, to, sp.radius, &end)) continue;
+            if (!jc_sphere_sweep(from, to, sp.radius, &end)) continue;
             s.flags |= JCHAIN_HARD_CONTACT;
             pos = vec3_add(pos, vec3_sub(end, to));
             set_translation(l.matrix, pos);
@@ -304,14 +332,13 @@ void root_step(JointChainSet& s, JointChainLink& l, float t) {
 // the tip lies than the sphere, and the link is turned again (a few rounds at most: the
 // link keeps its length, so one push does not take a turning sphere all the way out).
 void field_push(JointChainLink& l, const Vec3& origin, Vec3& tip) {
-    if (!g_links.sphere_push) return;
     for (const JchainSphere& sp : l.spheres) {
         if (!(sp.flags & 0x2) || !(sp.radius > 0)) continue;
         for (int round = 0; round < 8; ++round) {
             rotate_toward(l, link_dir(l), vec3_sub(tip, origin));
             Vec3 c, out;
             mat_transform_point(l.matrix, Vec3{sp.x, sp.y, sp.z}, c);
-            if (!g_links.sphere_push(c, sp.radius + JCHAIN_FIELD_MARGIN, &out)) break;
+            if (!jc_sphere_push(c, sp.radius + JCHAIN_FIELD_MARGIN, &out)) break;
             const Vec3 push = vec3_sub(out, c);
             const Vec3 tc = vec3_sub(tip, origin), cc = vec3_sub(c, origin);
             const float lt = std::sqrt(vec3_dot(tc, tc)), lc = std::sqrt(vec3_dot(cc, cc));
@@ -495,7 +522,7 @@ void jchain_set_update(JointChainSet* s) {
             // Only a root that was still moving fast when it hit makes a sound; then a pause.
             if (vec3_dot(step, step) > 0.0625f && !(s->cooldown > 0)) {
                 const Vec3 at = translation(root->matrix);
-                if (g_links.impact_sound) g_links.impact_sound(JCHAIN_IMPACT_CUE, at, 80.0f);
+                snd_se_play_at(JCHAIN_IMPACT_CUE, &at, 80.0f, 1.0f, 0.0f, false);
                 const float lo = float(int(60.0f * 0.5f)), hi = float(int(60.0f * g_impact_pause));
                 s->cooldown = hi - lo < 1e-5f ? lo : lo + (hi - lo) * float(game_rand()) / 32767.0f;
             }
@@ -504,14 +531,12 @@ void jchain_set_update(JointChainSet* s) {
     if (s->cooldown > 0) s->cooldown -= t;
 }
 
-void jchain_set_links(const JchainLinks& links) { g_links = links; }
-
 bool jchain_ground_contact(const JointChainSet* s) { return live(s) && s->ground; }
 
 int jchain_contacts(const JointChainSet* s, const Vec3& axis, JchainSupport* out) {
     if (!out) return 0;
     *out = JchainSupport{};
-    if (!live(s) || !g_links.sphere_sweep) return 0;
+    if (!live(s)) return 0;
     Vec3 down = axis;
     if (vec_normalize(down) < MATH_EPS) return 0;
     const JointChainLink* root = nullptr;
@@ -534,7 +559,7 @@ int jchain_contacts(const JointChainSet* s, const Vec3& axis, JchainSupport* out
             mat_transform_point(l.matrix, Vec3{sp.x, sp.y, sp.z}, centre);
             const float along = vec3_dot(vec3_sub(centre, rp), down);
             if (along < -0.00001f) continue;  // behind the root along the axis: faces away
-            if (!g_links.sphere_sweep(centre, vec3_add(centre, vec3_scale(down, kTouch)), sp.radius, &end)) continue;
+            if (!jc_sphere_sweep(centre, vec3_add(centre, vec3_scale(down, kTouch)), sp.radius, &end)) continue;
             c[n++] = {vec3_add(centre, vec3_scale(down, sp.radius)), along};
         }
     }

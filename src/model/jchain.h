@@ -77,22 +77,8 @@ bool jchain_enabled();
 // The frame-time factor a step runs by (1 = one 60 Hz frame); set by the game each frame.
 void jchain_set_time_factor(float t);
 
-// The field and the sound the chains reach; null entries: no field (the root never
-// touches anything) and no impact sound.
-struct JchainLinks {
-    // Sweeps a sphere from `from` toward `to`; true on a hit, with `end` the centre where
-    // it stops.
-    bool (*sphere_sweep)(const Vec3& from, const Vec3& to, float radius, Vec3* end) = nullptr;
-    void (*impact_sound)(int32_t cue, const Vec3& at, float distance) = nullptr;
-    // The first field hit on the segment from `from` to `to`; true with `hit` on a hit.
-    bool (*line_query)(const Vec3& from, const Vec3& to, Vec3* hit) = nullptr;
-    // Pushes a sphere out of the field; true when it was inside, with `out` the centre
-    // where it no longer is.
-    bool (*sphere_push)(const Vec3& centre, float radius, Vec3* out) = nullptr;
-};
 // How far beyond its radius a link's field-collision sphere is kept from the field.
 constexpr float JCHAIN_FIELD_MARGIN = 0.02f;
-void jchain_set_links(const JchainLinks& links);
 // The upper bound of the impact-sound pause in seconds (the lower bound is half a second).
 void jchain_set_impact_pause(float seconds);
 constexpr int32_t JCHAIN_IMPACT_CUE = 65649;

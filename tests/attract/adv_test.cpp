@@ -1,6 +1,7 @@
 // The attract sequence on a virtual clock with no movie files, no layouts and no ranking
 // board: every step still shows its page and ends, so the manager's counter moves on.
 #include "attract/adv.h"
+#include "attract/rank_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ protected:
     void SetUp() override {
         frame_step_scale = 1;
         task_system_init();
+        rank_cache_clear();  // other suites' boards leave rankings in the cache
         gen_param_get(saved);
         for (int s = 0; s < GP_EVENT_COUNT; ++s) std::memset(gen_param_live() + GP_EVENT_OFS + size_t(s) * GP_EVENT_SIZE, 0, 48);
     }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "model/jchain.h"
+#include "support/demo_field.h"
+#include "support/test_cues.h"
 
 namespace {
 
@@ -19,9 +21,19 @@ protected:
         jchain_set_simulate(2, s, world);
         s->flags &= ~JCHAIN_GRAVITY;
     }
+    void TearDown() override { field.close(); }
+    // The stage's field collision on a field of the writer's text form.
+    void open_field(const char* text) {
+        std::string err;
+        ASSERT_TRUE(field.open(text, &err)) << err;
+    }
     JointChainSet* s = nullptr;
     Mat4 world[JCHAIN_LINKS];
+    TestField field;
 };
+
+// A flat ground at y = 0.
+constexpr char kGround[] = "part ground 16\nground -100 -100 100 100 0 10\n";
 
 TEST_F(JointChainTest, RootPulledTowardATargetDragsTheWaistBehind) {
     const Vec3 target = {6, 0, 0};
@@ -53,24 +65,9 @@ TEST_F(JointChainTest, GravityPullsTheRootDownByTheStepSum) {
     EXPECT_NEAR(s->links[0].matrix.m[7], -10.0f * g, 1e-6f);
 }
 
-// A flat ground at y = 0 for the ground-contact spheres, and the impact sounds heard.
-int g_sounds = 0;
-int32_t g_last_cue = 0;
-bool flat_ground(const Vec3& from, const Vec3& to, float r, Vec3* end) {
-    (void)from;
-    if (to.y >= r) return false;
-    *end = {to.x, r, to.z};
-    return true;
-}
-
 TEST_F(JointChainTest, RootComesToRestOnTheGroundWithOneImpactSound) {
-    JchainLinks links;
-    links.sphere_sweep = flat_ground;
-    links.impact_sound = [](int32_t cue, const Vec3&, float) {
-        ++g_sounds;
-        g_last_cue = cue;
-    };
-    jchain_set_links(links);
+    open_field(kGround);
+    TestCues cues;
     struct Case {
         float height;
         int sounds;
@@ -78,7 +75,8 @@ TEST_F(JointChainTest, RootComesToRestOnTheGroundWithOneImpactSound) {
     // From 3 units the root meets the ground at about 0.1 a step (no sound); from 30 at
     // about 0.4 (above 0.25: one sound, then the pause).
     for (const Case c : {Case{3, 0}, Case{30, 1}}) {
-        g_sounds = 0;
+        snd_teardown_core();
+        snd_setup_core(true);
         for (Mat4& m : world) {
             mat_identity(m);
             m.m[7] = c.height;
@@ -92,26 +90,13 @@ TEST_F(JointChainTest, RootComesToRestOnTheGroundWithOneImpactSound) {
         const float y = s->links[0].matrix.m[7];
         EXPECT_NEAR(y + sp.y * s->links[0].matrix.m[5], sp.radius, 0.02f) << c.height;
         EXPECT_TRUE(s->flags & JCHAIN_HARD_CONTACT) << c.height;
-        EXPECT_EQ(g_sounds, c.sounds) << c.height;
-        if (c.sounds) {
-            EXPECT_EQ(g_last_cue, 65649);
-        }
+        EXPECT_EQ(TestCues::requests(JCHAIN_IMPACT_CUE, false), c.sounds) << c.height;
     }
-    jchain_set_links(JchainLinks{});
-}
-
-// The flat ground's line: the first hit below a point is the ground under it.
-bool flat_line(const Vec3& from, const Vec3& to, Vec3* hit) {
-    if (from.y < 0 || to.y > 0) return false;
-    *hit = {from.x, 0, from.z};
-    return true;
 }
 
 // Contacts: spheres of radius 0.2 standing on the ground (centre at 0.2) or in the air.
 TEST_F(JointChainTest, GroundSupportFromTheTouchingContactSpheres) {
-    JchainLinks links;
-    links.sphere_sweep = flat_ground;
-    jchain_set_links(links);
+    open_field(kGround);
     for (JointChainLink& l : s->links)
         for (JchainSphere& sp : l.spheres) sp.flags = 0;
     struct Sphere {
@@ -159,16 +144,12 @@ TEST_F(JointChainTest, GroundSupportFromTheTouchingContactSpheres) {
     JchainSupport sup;
     EXPECT_EQ(jchain_contacts(nullptr, Vec3{0, -1, 0}, &sup), 0);
     EXPECT_EQ(jchain_contacts(s, Vec3{0, 0, 0}, &sup), 0);  // no axis
-    jchain_set_links(JchainLinks{});
 }
 
 // A root held up by one contact beside it falls round it: its distance to the contact
 // shrinks only by the part of the step aimed at the contact, and it tilts away.
 TEST_F(JointChainTest, RootOnOneSupportTurnsAboutIt) {
-    JchainLinks links;
-    links.sphere_sweep = flat_ground;
-    links.line_query = flat_line;
-    jchain_set_links(links);
+    open_field(kGround);
     for (Mat4& m : world) {
         mat_identity(m);
         m.m[7] = 1;
@@ -192,15 +173,11 @@ TEST_F(JointChainTest, RootOnOneSupportTurnsAboutIt) {
     EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), r0 - toward, 1e-4f);
     EXPECT_GT(-dx / dy, 0.5f + 0.04f);  // turned further away from the support than it stood
     EXPECT_LT(m.m[1], 0.0f);  // its up axis leans away too
-    jchain_set_links(JchainLinks{});
 }
 
 // On the ground with the ground line the chain slows to rest, settles and stops stepping.
 TEST_F(JointChainTest, ChainOnTheGroundSettlesAndStops) {
-    JchainLinks links;
-    links.sphere_sweep = flat_ground;
-    links.line_query = flat_line;
-    jchain_set_links(links);
+    open_field(kGround);
     for (Mat4& m : world) {
         mat_identity(m);
         m.m[7] = 2;
@@ -218,7 +195,6 @@ TEST_F(JointChainTest, ChainOnTheGroundSettlesAndStops) {
     EXPECT_NEAR(y - 0.2f, 0.6f, 0.02f);  // the chest sphere stands on the ground
     jchain_set_update(s);
     EXPECT_FLOAT_EQ(s->links[0].matrix.m[7], y);
-    jchain_set_links(JchainLinks{});
 }
 
 TEST_F(JointChainTest, ImpulseOutsideTheSlotsPushesTheChestAndRestartsSettling) {
@@ -240,13 +216,6 @@ TEST_F(JointChainTest, ImpulseOutsideTheSlotsPushesTheChestAndRestartsSettling) 
     EXPECT_GT(s->links[0].matrix.m[3], x);
 }
 
-// A wall at x = 0.3 for the field-collision spheres of the links.
-bool wall_push(const Vec3& c, float r, Vec3* out) {
-    if (c.x <= 0.3f - r) return false;
-    *out = {0.3f - r, c.y, c.z};
-    return true;
-}
-
 // The waist swings toward the wall: its tip sphere (field collision, bit 1) is kept out of
 // the wall by its radius and the margin; without the field it swings on into the wall; a
 // sphere without bit 1 is not pushed.
@@ -257,7 +226,7 @@ TEST_F(JointChainTest, LinkTipsArePushedOutOfTheField) {
         int32_t flags;
         float tip_x_min, tip_x_max;
     };
-    const float kept = 0.3f - 0.05f - JCHAIN_FIELD_MARGIN;
+    const float kept = 0.4f - 0.05f - JCHAIN_FIELD_MARGIN;
     const Case cases[] = {
         {"pushed", true, 0x2, kept - 0.03f, kept + 0.002f},
         {"no field", false, 0x2, 0.34f, 0.37f},
@@ -265,9 +234,8 @@ TEST_F(JointChainTest, LinkTipsArePushedOutOfTheField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        JchainLinks links;
-        if (c.field) links.sphere_push = wall_push;
-        jchain_set_links(links);
+        // A wall from x = 0.4 on.
+        if (c.field) open_field("part wall 16\nbox 0.4 -10 -10 5 10 10\n");
         jchain_set_simulate(2, s, world);
         JointChainLink& waist = s->links[1];
         const Vec3 tip0 = waist.tip;
@@ -281,8 +249,8 @@ TEST_F(JointChainTest, LinkTipsArePushedOutOfTheField) {
         EXPECT_LE(waist.tip.x, c.tip_x_max);
         const float len = std::sqrt(waist.tip.x * waist.tip.x + waist.tip.y * waist.tip.y);
         EXPECT_NEAR(len, 0.5f, 1e-3f);  // the link keeps its length
+        field.close();
     }
-    jchain_set_links(JchainLinks{});
 }
 
 TEST(JointChainPresets, TreeRowsAndPool) {
