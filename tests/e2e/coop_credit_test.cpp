@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,7 +91,10 @@ std::string coop_script(const std::string& d) {
            "600 capture " + d + "/coop_info.ppm\n" +
            touch(610, ms_coop_art_button(0)) +  // "t_btn_sanka"
            "615 wait-mode lobby 120\n"
-           "640 capture " + d + "/lobby.ppm\n";
+           "640 capture " + d + "/lobby.ppm\n"
+           "641 wait-mode game-setting 240\n"
+           "701 wait-mode game-loop 300\n"
+           "800 capture " + d + "/sortie.ppm\n";
 }
 
 class CoopCredit : public testing::Test {
@@ -163,17 +167,21 @@ testing::AssertionResult legible(const std::string& capture, const MsArtRect& de
 
 // The demo card's pilot picks the co-operative entry of the mode select: its information
 // page shows the event, its rules and the three buttons with their words, and the join goes
-// to the lobby as a co-operative play of the event.
-TEST_F(CoopCredit, TheCoopEntryShowsItsInformationPageAndTheJoinGoesToTheLobby) {
+// through the lobby (matched alone, the game server hosted here) to the event's raid on the
+// demo stage with bots beside the pilot. A long run (two boots and a battle's start).
+TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRaid) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     const std::string d = p.dir();
     start(coop_script(d));
     if (HasFatalFailure()) return;
-    ProgramRun r = finish("window: frame captured (" + d + "/lobby.ppm)", 300000);
+    ProgramRun r = finish("window: frame captured (" + d + "/sortie.ppm)", 600000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"system mode 8 (game)", "game::change_mode(7 SELECT)",
                                  "mode select: entry 6 chosen (play type 7, event 0x2016)",
-                                 "game::change_mode(10 LOBBY)"}))
+                                 "game::change_mode(10 LOBBY)", "game::change_mode(12 GAME_SETTING)",
+                                 "gamesrv: the room's rule from station 0x10000001: 8 places, 4 pilots, 3 bots, stage 0, 300 s",
+                                 "gamesrv: mode 4 (battle) begins", "game::change_mode(14 GAME_LOOP)"}))
         << r.log;
     const std::string info = d + "/coop_info.ppm";
     const int label = int(ms_coop_art_button(0).h * MS_ART_SY) * 3 / 5;

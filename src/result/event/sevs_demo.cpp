@@ -75,7 +75,7 @@ void sevs_demo_gen_param(uint8_t* block) {
     r[10] = 8;                          // players: one side of four against the enemies
     r[11] = 10;                         // respawn interval
     r[16] = r[17] = r[18] = r[19] = 80;
-    r[20] = r[21] = 1;
+    r[20] = r[21] = 0;                  // the raid starts with the pilots there (bots fill the side)
     r[22] = 8;
     r[23] = 3;                          // battle kind: co-operative
     r[24] = 3;                          // bots beside one pilot
