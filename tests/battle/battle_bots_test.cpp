@@ -192,8 +192,9 @@ public:
             for (const CtptStageData& st : stages)
                 for (const ControlPointDef& d : st.points) {
                     // A team's base is a sortie choice: a robot sent there needs a spot.
-                    if ((d.flags & CPF_BASE) && (d.flags & (CPF_TEAM0 | CPF_TEAM1)))
+                    if ((d.flags & CPF_BASE) && (d.flags & (CPF_TEAM0 | CPF_TEAM1))) {
                         ASSERT_FALSE(d.spots.empty()) << "a base without a spawn spot at " << d.pos.x << " " << d.pos.z;
+                    }
                     for (const SpawnSpot& sp : d.spots)
                         ASSERT_TRUE(std::fabs(sp.pos.x) < 100.0f && std::fabs(sp.pos.z) < 100.0f)
                             << "a spawn spot beyond the demo ground: " << sp.pos.x << " " << sp.pos.z;

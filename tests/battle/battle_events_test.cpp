@@ -352,7 +352,9 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
             medals += r->medal_counts[kKillMedal + g];
         }
     }
-    EXPECT_EQ(captures, s.owner_changes) << c.name << ": captures and shut-downs against the points' owner changes";
+    // Every robot of the taking side inside the point is credited, so one change of owner can
+    // count several captures; a change nobody is credited for is the fault.
+    EXPECT_GE(captures, s.owner_changes) << c.name << ": captures and shut-downs against the points' owner changes";
     if (c.kind != 3) {  // co-op: the robots fight the enemies, not each other
         EXPECT_GE(downs, 1) << c.name << ": nobody was downed";
     }
