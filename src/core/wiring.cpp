@@ -179,6 +179,7 @@
 #include "model/scnobj.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
+#include "player/pilot_robot.h"
 #include "player/player_move.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
@@ -576,7 +577,6 @@ void score_event_from_form(int kind, int factor, int subject, int object, int32_
 
 bool player_robot_parts(int player, uint16_t items[4][2]);
 bool player_robot_loadout(int player, ArmsLoadout& out);
-bool player_data_robot(CustomData* cd);
 
 // What a bot knows of its own robot, from its player record once a frame (the rest of its
 // self state stays as the bot code left it): team, state, life, position, facing, velocity.
@@ -611,6 +611,9 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.arms_slot = u && u->current_slot >= 0 && u->current_slot < slots ? u->current_slot : 0;
     s.arms_id = s.slot_arms_ids[s.arms_slot];
     s.arms_kind = s.slot_arms_kinds[s.arms_slot];
+    // Frames the robot has stood in the fight since it last entered: once past the first few
+    // the bots' arms choice weighs every slot of the loadout, not only the main and sub arms.
+    s.special_count = w.state == 5 ? std::min(s.special_count + 1, 1 << 20) : 0;
     // The robot's movement values (action kinds, jumps, dashes, hovering, the boost gauge).
     bot_self_robot_values(w.robctrl, s);
     bot_work_set_self(&b, s);
@@ -653,17 +656,8 @@ void install_player_links() {
     l.robot_parts = player_robot_parts;
     l.robot_loadout = player_robot_loadout;
     // The pilot's entry tells the game server (and so every cabinet) the robot the player
-    // data holds: parts with their colours, avatar, the four arms sets and the chips.
-    l.pilot_profile = [](NetForm_GameIn5& f) {
-        CustomData cd{};
-        if (!player_data_robot(&cd)) return false;
-        for (int k = 0; k < 4; ++k) f.rob_parts[k] = uint32_t(cd_part(cd, k)) | uint32_t(cd_colour(cd, k)) << 16;
-        for (int k = 0; k < 6; ++k) f.avatar[k] = cd_avatar(cd, k);
-        for (int set = 0; set < 4; ++set)
-            for (int slot = 0; slot < 4; ++slot) f.arms[set][slot] = cd_arms(cd, set, slot);
-        for (int k = 0; k < 16; ++k) f.chip[k] = cd_chip(cd, k);
-        return true;
-    };
+    // data holds.
+    l.pilot_profile = player_pilot_profile;
     l.control_input = player_control_input;
     // A dispatched bot takes a free bot record at the game rule's bot level; the record
     // goes back when the player record is cleared.
@@ -1945,30 +1939,6 @@ void install_stage_links() {
     setup_set_load_seam(load);
 }
 
-// A message line of this cabinet's player for the cut-scenes: kind 0 a common (system)
-// line, 1 a line of the operator of the player's team, 2 the pilot's own chat line; its
-// text and voice (-1 none).
-bool cabinet_message_line(int kind, int id, char* text, int cap, int32_t* voice) {
-    const int me = has_local_player() ? get_local_player_index() : -1;
-    const MsgLine* line = nullptr;
-    if (kind == 0) {
-        line = msgdb_pick_system_line(id);
-    } else if (kind == 1) {
-        line = msgdb_pick_operator_line(me >= 0 ? get_player_team(me) : 0, id);
-    } else if (kind == 2) {
-        MsgSpeaker sp;
-        const PlayerWork* p = me >= 0 ? get_player_work(me) : nullptr;
-        sp.known = p != nullptr;
-        sp.voice = p ? p->voice_type : 0;
-        line = msgdb_pick_speaker_chat_line(sp, id);
-    }
-    if (!line) return false;
-    const char* t = strtbl_get(line->text_id);
-    if (text && cap > 0) std::snprintf(text, size_t(cap), "%s", t ? t : "");
-    if (voice) *voice = line->voice_id ? int32_t(line->voice_id) : -1;
-    return true;
-}
-
 // The customisation of no player (the starting set) or of a cut-scene's ace: the starting
 // set under the bots' customisation of the battle's enemy mode, any item of the wrong kind
 // put back to the default.
@@ -1976,19 +1946,6 @@ void starting_custom_data(int player, CustomData* cd) {
     cstm_custom_data_init(cd);
     if (player == AS_ACE_OWNER && bot_fill_custom(ene_get_battle_enemy_mode(), cd))
         cstm_custom_data_fix_kinds(cd);
-}
-
-// This cabinet's pilot wears the robot its player data holds (the card's, as customise
-// stored it); a pilot without loaded player data, or one whose record names no parts,
-// wears the starting set like a player without an entry.
-bool player_data_robot(CustomData* cd) {
-    const PlayerData& pd = pdata_current();
-    if (pd.state == 0 || cd_part(pd.custom, 0) == 0) return false;
-    *cd = pd.custom;
-    return true;
-}
-bool pilot_custom_data(int player, CustomData* cd) {
-    return player >= 0 && player == get_local_player_index() && player_data_robot(cd);
 }
 
 // The arms a robot shows in a slot: the player's entry (weapon set 0: the record keeps no
@@ -2177,285 +2134,6 @@ void install_tutorial_battle_links() {
     tutorial_battle_set_links(b);
 }
 
-// The hint searches' view of the battle by index: the control points, cores, machines,
-// plants (test1: a boss part's plant), happening units and stage-information entries.
-bool hint_target_at(int family, int i, HintTarget* t) {
-    switch (family) {
-    case HINT_FAM_POINT: {
-        Vec3 p;
-        if (!(ctpt_point(i) != nullptr) || !ctpt_get_point_position(i, p)) return false;
-        t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
-        t->id = i;
-        t->team = ctpt_get_point_team(i);
-        t->flags = ctpt_get_flags(i);
-        t->status = ctpt_get_state(i);
-        return true;
-    }
-    case HINT_FAM_CORE: {
-        Vec3 p;
-        if (!ctpt_get_core_position(i, p)) return false;
-        t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
-        t->id = i;
-        t->team = ctpt_get_point_team(ctpt_get_core(i));
-        return true;
-    }
-    case HINT_FAM_MACHINE: {
-        const int32_t key = machine_get_by_index(i);
-        MachineRef h = machine_ref_none();
-        Vec3 p, r;
-        if (!machine_find(uint32_t(key), h) || !machine_get_position(&p, &r, h)) return false;
-        t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
-        t->id = key;
-        t->team = machine_get_team(h);
-        t->cls = machine_type_class(uint32_t(key));
-        t->active = vehicle_find(uint32_t(key)) != nullptr;
-        return true;
-    }
-    case HINT_FAM_FIELD_OBJECT: {
-        // The plants: their type as the object kind, their team; the id is the key below its
-        // kind nibble (the body's owner is 0x30000000 + id).
-        if (!plant_task_live()) return false;
-        const int32_t key = plant_key_at(i);
-        const PlantRecord* r = plant_key_valid(key) ? plant_find(key) : nullptr;
-        if (!r) return false;
-        t->pos[0] = r->pos.x, t->pos[1] = r->pos.y, t->pos[2] = r->pos.z;
-        t->id = int32_t(uint32_t(key) & 0x0FFFFFFFu);
-        t->kind = r->type;
-        t->team = r->team;
-        t->test1 = r->type == 6 && ene_is_boss_plant(key);  // a boss part's plant
-        return true;
-    }
-    case HINT_FAM_HAPPENING: {
-        // The units of the active happenings of kinds 4 and 5 (the hints' kind words 16 and
-        // 32 are their kind bits), in the walk's order.
-        HappeningUnitIter it;
-        int k = 0;
-        for (bool more = happening_unit_first(it, 0x30u); more && k <= i; more = happening_unit_next(it), ++k) {
-            if (k != i || !it.current) continue;
-            const std::vector<Happening>* list = happening_list();
-            if (!list || it.happening < 0 || it.happening >= int(list->size())) return false;
-            Vec3 p;
-            if (!happening_unit_position(*it.current, p)) return false;
-            t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
-            t->id = it.current->id;
-            t->kind = int32_t(1u << ((*list)[size_t(it.happening)].kind & 31));
-            t->active = it.current->state == 1;  // placed
-            return true;
-        }
-        return false;
-    }
-    case HINT_FAM_STAGE_INFO: return false;  // no stage of ours places recon facilities
-    default: return false;
-    }
-}
-
-
-// The families the searches walk, read once per search into a list (the walks of markers,
-// enemy targets and happenings have no cheap step to an index).
-std::vector<HintTarget>& hint_family_list(int family) {
-    static std::vector<HintTarget> lists[HINT_FAMILIES];
-    return lists[family < 0 || family >= HINT_FAMILIES ? 0 : family];
-}
-
-void hint_push(std::vector<HintTarget>& out, const Vec3& p, int32_t id, uint32_t handle, HintTarget t = HintTarget()) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
-    t.pos[0] = p.x, t.pos[1] = p.y, t.pos[2] = p.z;
-    t.id = id;
-    t.handle = handle;
-    out.push_back(t);
-}
-
-constexpr size_t HINT_FAMILY_MAX = 4096;
-
-// Fills one family: the control points, cores, machines, plants, happenings and
-// stage-information entries by index; the stage-object points (the line objects' first
-// ends), units (launchers; active: the object the launcher rides has its state bit), spots
-// (kind 0, test1 the layout's first flag) and the second spots (the static props, kind 1,
-// ids from 0x10000), the stage objects (test1: the object's state bit), the markers (type,
-// display class, team and goal distance), the enemy targets (category and the object's
-// attribute) and the Aether task's lists 0..2 (coins, crystals, sprinklers: test1 active,
-// test2 pending, test3 landed).
-int hint_family_fill(int family) {
-    std::vector<HintTarget>& out = hint_family_list(family);
-    out.clear();
-    int n = 0;
-    switch (family) {
-    case HINT_FAM_POINT: n = ctpt_work() ? ctpt_count_owned(-1) : 0; break;
-    case HINT_FAM_CORE: n = ctpt_work() ? 2 : 0; break;
-    case HINT_FAM_MACHINE: n = machine_get_count(); break;
-    case HINT_FAM_STAGE_INFO: n = stage_info_work() ? 0 : -1; break;  // no stage of ours places recon facilities
-    case HINT_FAM_FIELD_OBJECT: n = plant_task_live() ? plant_count() : 0; break;
-    case HINT_FAM_HAPPENING: {
-        HappeningUnitIter it;
-        for (bool more = happening_unit_first(it, 0x30u); more && n < 256; more = happening_unit_next(it)) ++n;
-        break;
-    }
-    case HINT_FAM_STAGE_POINT:
-        for (int i = 0, k = stgobj_point_count(); i < k && out.size() < HINT_FAMILY_MAX; ++i) {
-            Vec3 a;
-            if (stgobj_get_point(i, &a, nullptr)) hint_push(out, a, i, 0);
-        }
-        return int(out.size());
-    case HINT_FAM_STAGE_UNIT:
-        for (int i = 0, k = stgobj_unit_count(); i < k && out.size() < HINT_FAMILY_MAX; ++i) {
-            Vec3 p;
-            HintTarget t;
-            t.active = stgobj_launcher_parent_hidden(i);
-            if (stgobj_get_unit(i, &p, nullptr, nullptr, nullptr)) hint_push(out, p, i, 0, t);
-        }
-        return int(out.size());
-    case HINT_FAM_STAGE_SPOT:
-        for (int i = 0, k = stgobj_spot_count(); i < k && out.size() < HINT_FAMILY_MAX; ++i) {
-            Vec3 p;
-            HintTarget t;
-            t.kind = 0;
-            t.test1 = stgobj_spot_flags(i) & 1u;
-            if (stgobj_get_spot(i, &p, nullptr)) hint_push(out, p, i, 0, t);
-        }
-        for (int i = 0, k = stgobj_prop_count(); i < k && out.size() < HINT_FAMILY_MAX; ++i) {
-            Vec3 p;
-            HintTarget t;
-            t.kind = 1;
-            if (stgobj_prop_place(i, &p, nullptr)) hint_push(out, p, 0x10000 + i, 0, t);
-        }
-        return int(out.size());
-    case HINT_FAM_STAGE_OBJECT:
-        if (const StgObjWork* w = stgobj_work())
-            for (const StgObject& o : w->objects) {
-                StgObjectInfo info;
-                if (out.size() >= HINT_FAMILY_MAX || o.owner_key < 0 || !stgobj_object_info(&info, o.owner_key)) continue;
-                HintTarget t;
-                t.team = info.team;
-                t.test1 = stgobj_get_object_state(o.owner_key) == 1;
-                hint_push(out, info.pos, o.owner_key, 0, t);
-            }
-        return int(out.size());
-    case HINT_FAM_MARKER: {
-        MarkerRef r = nullptr;
-        if (!marker_first(r)) return 0;
-        for (; r && out.size() < HINT_FAMILY_MAX; marker_next(r)) {
-            HintTarget t;
-            t.type = r->kind;
-            t.cls = marker_get_class(r);
-            t.team = marker_team_of(r);
-            t.distance = marker_goal_distance(*r);
-            Vec3 p;
-            if (marker_get_position(r, &p, t.cls)) hint_push(out, p, int32_t(r->key), r->key, t);
-        }
-        return int(out.size());
-    }
-    case HINT_FAM_ENEMY_TARGET:
-        for (EneRecord* r = ene_target_first(); r && out.size() < HINT_FAMILY_MAX; r = ene_target_next(r)) {
-            if (r->id == ENEMY_ID_NONE) continue;
-            HintTarget t;
-            t.type = r->category;
-            t.kind = ene_get_target_attr(*r);
-            t.team = r->team;
-            Vec3 p;
-            if (ene_target_get_position(*r, p)) hint_push(out, p, r->id, uint32_t(r->id), t);
-        }
-        return int(out.size());
-    case HINT_FAM_AETHER_1: case HINT_FAM_AETHER_2: case HINT_FAM_AETHER_3:
-        if (AetherManager* m = aether_manager())
-            for (AetherObj* o : m->lists[family - HINT_FAM_AETHER_1]) {
-                Vec3 p;
-                if (!o || out.size() >= HINT_FAMILY_MAX || !o->get_position(p)) continue;
-                HintTarget t;
-                t.team = o->get_team();
-                t.test1 = o->is_active(), t.test2 = o->is_pending(), t.test3 = o->is_landed();
-                // A crystal's body belongs to its plant: the line of sight leaves that out.
-                const int32_t plant = o->get_plant_key();
-                hint_push(out, p, o->key, plant < 0 ? 0u : uint32_t(plant), t);
-            }
-        return int(out.size());
-    default: return 0;
-    }
-    for (int i = 0; i < n && out.size() < HINT_FAMILY_MAX; ++i) {
-        HintTarget t;
-        if (hint_target_at(family, i, &t)) out.push_back(t);
-    }
-    return int(out.size());
-}
-
-bool hint_target(int family, int i, HintTarget* t) {
-    const std::vector<HintTarget>& list = hint_family_list(family);
-    if (family < 0 || family >= HINT_FAMILIES || i < 0 || size_t(i) >= list.size()) return false;
-    *t = list[size_t(i)];
-    return true;
-}
-
-void install_hint_world_links() {
-    HintWorldLinks w;
-    w.count = hint_family_fill;
-    w.target = hint_target;
-    w.own_team = [] {
-        return has_local_player() ? get_player_team(get_local_player_index()) : 0;
-    };
-    w.own_position = [](float out[3]) {
-        const PlayerWork* p = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
-        if (!p) return false;
-        out[0] = p->pos.x, out[1] = p->pos.y, out[2] = p->pos.z;
-        return true;
-    };
-    w.own_in_battle = [] {
-        const PlayerWork* p = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
-        return p && p->state == 5;
-    };
-    w.battle_kind = [] { return game_flow().rule ? int(game_flow().rule->battle_kind) : 0; };
-    w.coop = is_coop_battle;
-    w.capture_test = [](int team, int point) {
-        return (team == 0 || team == 1) && ctpt_get_point_team(point) != team && ctpt_point_capturable(team, point);
-    };
-    w.entry_point = [](int team) { return ctpt_team_base_point(team); };
-    w.point_owner_all = [] { return ctpt_get_all_owner(); };
-    w.point_state_all = [] { return ctpt_get_point_team(-1); };
-    // The second rule of a point for a team: the point lies on the team's side of the
-    // attacking team's front line.
-    w.second_point_test = [](int team, int point) { return ctpt_on_attacker_side(team, point); };
-    w.boss_near = [](const float p[3]) { return ene_boss_near(Vec3{p[0], p[1], p[2]}); };
-    w.boss_matrix = [](float out[16]) {
-        Mat4 m;
-        if (!ene_boss_get_matrix(m)) return false;
-        for (int k = 0; k < 16; ++k) out[k] = m.m[k];
-        return true;
-    };
-    w.boss_position = [](int which, float out[3]) {
-        // The scene object's query writes nothing when the boss has no core node: the main
-        // boss's place stands then.
-        Vec3 p{0, 0, 0};
-        const bool boss = ene_get_main_boss_pos(p) != nullptr;
-        if (which == 0 ? !boss : ene_get_boss_object_pos(p) == nullptr) return false;
-        out[0] = p.x, out[1] = p.y, out[2] = p.z;
-        return true;
-    };
-    // Enemies are present while the enemy task runs its manager; the enemy list's state has
-    // no reader here (null: never state 1).
-    w.enemies_present = [] { return ene_manager().active; };
-    w.side_at = [](const float p[3]) { return ctpt_field_side_at(Vec3{p[0], p[1], p[2]}); };
-    w.eye = [](float out[3]) { return camera_get_eye(out) != nullptr; };
-    w.project = [](const float p[3], float out[2]) {
-        Vec3 s;
-        if (calc_screen_position(Vec3{p[0], p[1], p[2]}, s) <= 0.0f) return false;  // behind the camera
-        out[0] = s.x, out[1] = s.y;
-        return true;
-    };
-    // The aiming sight, from the screen centre as the projection gives points (the centre
-    // without a weapon in hand).
-    w.sight = [](float out[2]) {
-        if (!arms_set_sight(out, false)) out[0] = out[1] = 0.0f;
-        return true;
-    };
-    w.line_clear = [](const float from[3], const float to[3], uint32_t ignore, uint32_t flags, uint32_t kinds) {
-        colquery_set_default_flags(flags, kinds);
-        if (ignore) colquery_set_ignore(ignore, 0);
-        const bool blocked = colquery_line_any({{from[0], from[1], from[2]}, 0.0f, {to[0], to[1], to[2]}});
-        colquery_set_ignore_list(nullptr);
-        colquery_set_default_flags(0, 0);
-        return !blocked;
-    };
-    hint_world_set_links(w);
-}
-
 void install_tutorial_links() {
     TutorialLinks l;
     l.cue = [](int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); };
@@ -2498,138 +2176,8 @@ void install_tutorial_links() {
     tutorial_script_set_links(sl);
 }
 
-// The score's seed-box list for the intro captions and the battle-end row: up to `cap` boxes
-// written, the list's whole count answered; -1 when the battle has no list.
-int caption_seed_boxes(SeedBoxEntry* out, int cap) {
-    ScoreSeedBoxList list;
-    if (!score_seedbox_list(&list)) return -1;
-    const int n = std::clamp(std::min(list.count, SCORE_SEEDBOX_ENTRIES), 0, std::max(cap, 0));
-    for (int i = 0; out && i < n; ++i) {
-        out[i].kind = list.box[i].seed_kind;
-        out[i].new_kind = list.box[i].new_kind;
-        out[i].changes = list.box[i].changes;
-    }
-    return list.count;
-}
-
 void install_attract_links() {
     install_tutorial_links();
-    // The battle's captions, battle-end parts and hints. The score keeps no award bits,
-    // seed-box list, decisive players or winning team for them yet (null answers).
-    CaptionLinks cl;
-    cl.rule_flags = [] { return game_flow().rule ? game_flow().rule->flags : 0u; };
-    // Own team and the defending side of a battle of kind 2 (own team owns every ordinary
-    // control point); the rank mission, tickets, happenings and levels have no reader yet.
-    cl.inputs = [](CaptionInputs* in) {
-        in->own_team = has_local_player() ? get_player_team(get_local_player_index()) : 0;
-        in->own_team_defends = ctpt_get_all_owner() == in->own_team;
-        // The score's ace-battle mode and the count of its seed-box list (-1: no list).
-        in->ace_mode = score_ace_mode();
-        ScoreSeedBoxList boxes;
-        in->seed_count = score_seedbox_list(&boxes) ? boxes.count : -1;
-        // Title display: the events whose downloaded banner is held show it.
-        const int32_t ev = caption_event_id(*in), un = caption_union_event_id(*in);
-        in->event_has_title = ev > 0 && ev <= 0xFFFF && rank_event_title_sprite(uint16_t(ev)) >= 0;
-        in->union_event_has_title = un > 0 && un <= 0xFFFF && rank_event_title_sprite(uint16_t(un)) >= 0;
-        // The player's rank mission: its id, time and badge counter, the tasks of its row of
-        // the mission table; shown when the score shows missions and the row has a time.
-        const RankMission rm = card_services().pdata_rank_mission();
-        const MissionRow* row = rm.number ? card_services().mission_table_row(rm.number) : nullptr;
-        in->mission_on = row && row->seconds > 0 && mission_hud_enabled();
-        in->mission_id = row ? rm.number : 0;
-        in->mission_time = rm.timer;
-        in->badge_counter = rm.point;
-        for (int t = 0; t < 3; ++t) {
-            const MissionRow::Task* k = row ? &row->task[t] : nullptr;
-            in->tasks[t].badges = k ? uint8_t(std::min<int>(k->badges, 255)) : 0;
-            in->tasks[t].condition = k ? uint8_t(std::min<int>(k->condition, 255)) : 0;
-            in->tasks[t].param = k ? uint16_t(std::clamp<int32_t>(k->parameter, 0, 0xFFFF)) : 0;
-        }
-        // The boost tickets of the player's mission data (type, amount, name); the plan
-        // keeps the ones this battle counts.
-        MissionBlock mb;
-        if (card_services().pdata_get_mission_block(mb) >= 0) {
-            const int count = std::clamp(mb.boosts.count, 0, std::min<int>(BOOST_ENTRIES, 8));
-            in->tickets = count;
-            for (int i = 0; i < count; ++i) {
-                const BoostEntry& e = mb.boosts.e[i];
-                in->ticket[i].type = uint8_t(e.type < 0 ? 0 : e.type);
-                in->ticket[i].amount = uint16_t(e.value < 0 ? 0 : e.value);
-                std::snprintf(in->ticket[i].name, sizeof in->ticket[i].name, "%.*s", int(sizeof e.name), e.name);
-            }
-        }
-        // The battle's happenings as the happening task planned them (their chance and name).
-        HappeningForecast f;
-        const int n = std::clamp(happening_get_forecast(&f), 0, std::min(HAPPENING_SLOTS, CAPTION_HAPPENINGS));
-        in->happenings = n;
-        for (int i = 0; i < n; ++i) {
-            in->happening[i].probability = std::isfinite(f.rows[i].chance) ? f.rows[i].chance : 0.0f;
-            std::snprintf(in->happening[i].name, sizeof in->happening[i].name, "%s", f.rows[i].name ? f.rows[i].name : "");
-        }
-    };
-    // The battle music's title of this cabinet's player (its own side's track, else side
-    // 0's), only in plain rule battles.
-    cl.music_title = []() -> const char* {
-        if (!is_plain_rule_battle()) return nullptr;
-        const int side = has_local_player() ? get_player_team(get_local_player_index()) : 0;
-        int id = pdata_team_music(side == 1 ? 1 : 0);
-        if (id < 0) id = pdata_team_music(0);
-        return id < 0 ? nullptr : card_services().bgm_title(id);
-    };
-    // The stage subtitle: the scene table's display name of the current stage.
-    cl.stage_name = []() -> const char* {
-        const ScnRow& row = scn_row(scn_current_stage());
-        return row.name.empty() ? nullptr : row.name.c_str();
-    };
-    // The event's name or its description: the record's name and information texts (the
-    // places the information pages and event reports read), each held to its field.
-    cl.event_text = [](int32_t id, bool description) -> const char* {
-        static uint8_t record[GP_EVENT_SIZE];
-        static char text[sevsrec::INFO_LEN + 1];
-        if (id <= 0 || id > 0xFFFF || gen_param_find_event(record, uint16_t(id)) < 0) return nullptr;
-        const size_t at = description ? sevsrec::INFO : sevsrec::NAME;
-        const size_t len = description ? sevsrec::INFO_LEN : sevsrec::NAME_LEN;
-        const void* end = std::memchr(record + at, 0, len);
-        const size_t n = end ? size_t(static_cast<const uint8_t*>(end) - (record + at)) : len;
-        std::memcpy(text, record + at, n);
-        text[n] = 0;
-        return n ? text : nullptr;
-    };
-    // The seed boxes the score keeps for a battle with seed boxes (ten at most are shown;
-    // the answer is the list's whole count).
-    cl.seed_boxes = caption_seed_boxes;
-    cl.line = cabinet_message_line;
-    caption_set_links(cl);
-    BattleEndLinks bl;
-    bl.rule_has_seed_boxes = [] { return game_flow().rule && (game_flow().rule->flags & 0x4000u) != 0; };
-    bl.seed_boxes = caption_seed_boxes;
-    bl.player_name = [](int player) -> const char* {
-        const PlayerWork* w = get_player_work(player);
-        return w && w->name[0] ? w->name : nullptr;
-    };
-    bl.name_colour = [](int player) {
-        OsoColourAnim c;
-        core_get_team_colour(c, get_player_team(player));
-        auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-        return 0xFF000000u | byte(c.a[0]) << 16 | byte(c.a[1]) << 8 | byte(c.a[2]);
-    };
-    battle_end_set_links(bl);
-    HintLinks hl;
-    hl.player_hint_flag = [] {
-        if (!has_local_player()) return false;
-        const PlayerWork* w = get_player_work(get_local_player_index());
-        return w && (w->flags & (1u << 21)) != 0;
-    };
-    hl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
-    hl.hud_opacity = cockpit_hud_opacity;
-    // No hints in the tutorial's battle (its battle state value is set while it runs) nor
-    // while the battle HUD's no-hints flag 0x100000 is set.
-    hl.allowed = [] {
-        const TutorialWork* t = tutorial_work();
-        return !(t && t->battle_state != 0) && !(battle_hud_work().flags & 0x100000u);
-    };
-    hint_set_links(hl);
-    install_hint_world_links();
     // The sortie part's team caption; its lines, environment keys, draw scale and stage
     // switches have no owner call yet (null).
     AsSortieLinks sl;
