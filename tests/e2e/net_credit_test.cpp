@@ -521,6 +521,7 @@ std::vector<const std::string*> survivors_end(NetMatch& m, size_t victim) {
 TEST(Cabinets, SoakAGuestKilledMidBattleLeavesTheOthersToEndCleanly) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     NetMatch m;
+    m.battle_seconds = 45;  // one bot a second: room for every empty place before the kill
     m.start({76, 77, 78});
     if (HasFatalFailure()) return;
     const auto [host, victim] = kill_mid_battle(m, false);
