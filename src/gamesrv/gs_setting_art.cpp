@@ -46,8 +46,8 @@ AetWScene finish(AetWSceneBuilder& b, const char* name) {
 // area and rank nodes (suffix names the colour the screens bind).
 std::vector<AetWLayer> panel(const std::string& suffix, int pic, bool entry_names = false) {
     const std::string second = entry_names && suffix != "green" ? "orange" : suffix;
-    return {aet_w_text("name_" + suffix + "_DM", P_CLEAR, -36, -6, 7), aet_w_text("name2nd_clan_" + second + "_DM", P_CLEAR, 10, -6, 5),
-            aet_w_text("area_" + suffix + "_DM", P_CLEAR, 10, 0, 5), aet_w_text("rank_" + suffix + "_DM", P_CLEAR, -46, -4, 5),
+    return {aet_w_text("name_" + suffix + "_DM", P_CLEAR, -36, -6, 8), aet_w_text("name2nd_clan_" + second + "_DM", P_CLEAR, 10, -6, 8),
+            aet_w_text("area_" + suffix + "_DM", P_CLEAR, 10, 0, 8), aet_w_text("rank_" + suffix + "_DM", P_CLEAR, -46, -4, 8),
             aet_w_rect("plate", pic, -48, -7, 96, 14)};
 }
 
@@ -61,7 +61,7 @@ AetWScene hub_scene() {
     b.comp("ope01_touch", {rect("touch", P_TOUCH, GSET_ART_OPERATOR)});
     b.comp("ope01_talk", {aet_w_rect("talk", P_TOUCH, 14, 66, 16, 6)});
     for (const char* h : {"hukidasi", "hukidasi_g"})
-        b.comp(h, {aet_w_text("hukidasi_DM", P_CLEAR, 50, 30, 6, 0xFF000000u), aet_w_rect("balloon", P_BALLOON, 46, 26, 186, 28)});
+        b.comp(h, {aet_w_text("hukidasi_DM", P_CLEAR, 50, 30, 8, 0xFF000000u), aet_w_rect("balloon", P_BALLOON, 46, 26, 186, 28)});
     b.comp("time_base", {aet_w_text("count_DM", P_CLEAR, 258, 30, 8), aet_w_rect("time", P_PLATE, 250, 26, 66, 20)});
     for (const char* c : {"time_count_01", "time_count_02", "time_count_03", "time_count_04"})
         b.comp(c, {aet_w_rect("count", P_BANNER, 250, 48, 66, 6)});
@@ -105,8 +105,8 @@ AetWScene lobby_scene() {
 
 AetWScene team_scene() {
     AetWSceneBuilder b = builder();
-    b.comp("info_base", {aet_w_text("time_DM", P_CLEAR, 262, 30, 8), aet_w_text("player_clan_team01_DM", P_CLEAR, 94, 62, 6),
-                         aet_w_text("player_clan_team02_DM", P_CLEAR, 162, 62, 6), aet_w_rect("time", P_PLATE, 250, 26, 66, 20),
+    b.comp("info_base", {aet_w_text("time_DM", P_CLEAR, 262, 30, 8), aet_w_text("player_clan_team01_DM", P_CLEAR, 94, 62, 8),
+                         aet_w_text("player_clan_team02_DM", P_CLEAR, 162, 62, 8), aet_w_rect("time", P_PLATE, 250, 26, 66, 20),
                          aet_w_rect("list", P_BOARD, 90, 58, 140, 136)});
     const char* const buttons[2] = {"btn_vova", "btn_ziv"};
     for (int t = 0; t < 2; ++t) {
@@ -148,7 +148,7 @@ AetWScene entry_scene() {
     b.comp("base", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
     b.comp("base10", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
     b.comp("info_time", {aet_w_text("time_DM", P_CLEAR, 262, 30, 8), aet_w_rect("time", P_PLATE, 250, 26, 66, 20)});
-    b.comp("info_entrynum", {aet_w_text("entrynum_DM", P_CLEAR, 254, 52, 7), aet_w_text("entrynum_mini_DM", P_CLEAR, 288, 52, 7),
+    b.comp("info_entrynum", {aet_w_text("entrynum_DM", P_CLEAR, 254, 52, 8), aet_w_text("entrynum_mini_DM", P_CLEAR, 288, 52, 8),
                              aet_w_rect("count", P_PLATE, 250, 48, 66, 18)});
     b.comp("info_l_member_non", {aet_w_rect("banner", P_EMPTY, 60, 196, 170, 30)});
     b.comp("info_l_member_confi", {aet_w_rect("banner", P_BANNER, 60, 196, 170, 30)});
