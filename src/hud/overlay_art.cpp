@@ -180,9 +180,9 @@ AetWScene credit_scene() {
     Builder b;
     b.comp("st_credit", {aet_w_rect("panel", P_PANEL, 181, 2, 38, 22)});
     b.comp("stop", {aet_w_rect("stop", P_NO, 182, 3, 3, 3)});
-    b.comp("bonus", {aet_w_rect("bonus", P_LAMP, 181, 25, 18, 6), text_node("01_DM", 182, 25, 16, 6, 0xFF000000)});
-    b.comp("bonus_get", {aet_w_rect("bonus", P_LAMP, 199, 25, 20, 6), text_node("point_L_DM", 199, 25, 10, 6, 0xFF000000),
-                         text_node("point_N_DM", 209, 25, 10, 6, 0xFF000000)});
+    b.comp("bonus", {aet_w_rect("bonus", P_LAMP, 181, 25, 18, 6), text_node("01_DM", 182, 25, 16, 8, 0xFF000000)});
+    b.comp("bonus_get", {aet_w_rect("bonus", P_LAMP, 199, 25, 20, 6), text_node("point_L_DM", 199, 25, 10, 8, 0xFF000000),
+                         text_node("point_N_DM", 209, 25, 10, 8, 0xFF000000)});
     b.comp("limit", {aet_w_rect("limit", P_NO, 181, 25, 38, 6)});
     b.comp("no_credit", {aet_w_rect("no_credit", P_NO, 181, 25, 38, 6)});
     b.comp("add_stop", {aet_w_rect("add_stop", P_COVER, 206, 3, 12, 9)});
