@@ -81,6 +81,8 @@ bool extra_kind(int kind) {
 
 }  // namespace
 
+int robot_preview_arms_of(uint32_t item) { return arms_of(item); }
+
 RobotPreviewLinks& robot_preview_links() {
     static RobotPreviewLinks l;
     return l;

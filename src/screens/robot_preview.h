@@ -34,6 +34,8 @@ struct RobotPreviewLinks {
 };
 RobotPreviewLinks& robot_preview_links();
 void robot_preview_links_reset();
+// The arms index of an item id through the lookup above (-1 for no item, at most 1010).
+int robot_preview_arms_of(uint32_t item);
 
 // The preview camera of the card-information sub screen (80° wide) and of the sortie screen
 // (75° wide, its own 614 x 360 view): camera slot 4 takes the two view angles, then the look

@@ -27,9 +27,12 @@
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_queue.h"
+#include "ui2d/spr_shapes.h"
 #include "ui2d/spr_write.h"
 #include "ui2d/text_art.h"
 #include "ui2d/touch.h"
+#include "ui2d/txt_fonts_util.h"
+#include "render/txt.h"
 
 namespace {
 
@@ -166,18 +169,25 @@ TEST_F(GameSeqDraw, SortieTypePageLocks) {
     auto type_at = [](int t) {
         GameSeqArtRect r = SORTIE_ART_TYPE_RECT;
         r.x += 50.0f * float(t);
-        return centre(sortie_art_px(r));
+        const GameSeqArtRect px = sortie_art_px(r);
+        return rgb_at(int(px.x) + 3, int(px.y + px.h / 2));  // clear of the type's name
     };
     EXPECT_TRUE(near(type_at(0), SORTIE_ART_TYPE_BUTTON)) << std::hex << type_at(0);
     EXPECT_TRUE(near(type_at(1), SORTIE_ART_LOCK)) << std::hex << type_at(1);
     EXPECT_TRUE(near(type_at(2), SORTIE_ART_TYPE_BUTTON)) << std::hex << type_at(2);
     EXPECT_TRUE(near(type_at(3), SORTIE_ART_LOCK)) << std::hex << type_at(3);
+    // The open types' names on their plates (the locked ones lie under their locks).
+    const Picture pic = picture_from_gl(1024, 600);
+    for (const char* l : {"stsl_lbl_type_main", "stsl_lbl_type_snipe"}) EXPECT_TRUE(label_legible(pic, sortie_art_label(l))) << l;
     EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_NEXT_RECT)), SORTIE_ART_NEXT)) << std::hex << centre(sortie_art_px(SORTIE_ART_NEXT_RECT));
     EXPECT_FALSE(near(centre(sortie_art_px(SORTIE_ART_MAP_RECT)), SORTIE_ART_MAP));
 }
 
 TEST_F(GameSeqDraw, LoadingScreen) {
     REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);  // as start-up does
     ASSERT_NE(gsld_open(0, false), nullptr);
     GsldWork* w = gsld_work();
     ASSERT_NE(w, nullptr);
@@ -188,7 +198,21 @@ TEST_F(GameSeqDraw, LoadingScreen) {
     const auto at = [](float x, float y) { return rgb_at(int(x * GSLD_ART_SX), int(y * GSLD_ART_SY)); };
     const auto mid = [&](GameSeqArtRect r) { return at(r.x + r.w / 2, r.y + r.h / 2); };
     EXPECT_TRUE(near(mid(GSLD_ART_OPERATOR_RECT), GSLD_ART_OPERATOR)) << std::hex << mid(GSLD_ART_OPERATOR_RECT);
-    EXPECT_TRUE(near(mid(GSLD_ART_TIPS_RECT), GSLD_ART_TIPS)) << std::hex << mid(GSLD_ART_TIPS_RECT);
+    const GameSeqArtRect tips = GSLD_ART_TIPS_RECT, body = GSLD_ART_TIPS_BODY_RECT;
+    EXPECT_TRUE(near(at(tips.x + tips.w - 3, tips.y + 3), GSLD_ART_TIPS)) << std::hex << at(tips.x + tips.w - 3, tips.y + 3);
+    EXPECT_TRUE(near(at(body.x + body.w - 3, body.y + body.h - 3), GSLD_ART_BG)) << "the tip's dark inset";
+    // The tip (row 0, the random source gives 0): its title centred on the box's light top,
+    // its body's lines on the inset, all inside the box.
+    ASSERT_EQ(w->tip, 0);
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    const auto px = [](GameSeqArtRect r) {
+        return TextRegion{int(r.x * GSLD_ART_SX), int(r.y * GSLD_ART_SY), int(r.w * GSLD_ART_SX), int(r.h * GSLD_ART_SY)};
+    };
+    const TextRegion box = px(tips), inset = px(body);
+    EXPECT_TRUE(text_legible(pic, {box.x, box.y, box.w, inset.y - box.y}, "スキルは関係なし！ＧＰがあればプレイ可能！", {10, 16}));
+    EXPECT_FALSE(text_legible(pic, {box.x, box.y, box.w, inset.y - box.y}, "スキルは関係あり！ＧＰがあればプレイ可能！", {10, 16}));
+    // The second line's white start, up to its marked phrase (17 cells of 12 from x 128).
+    EXPECT_TRUE(text_legible(pic, {inset.x, inset.y + 30, 12 * 17 + 14 + int(4 * GSLD_ART_SX), 24}, "右されないので、ＧＰがなくなるまで", {10, 12}));
     EXPECT_TRUE(near(at(316, 4), GSLD_ART_BG)) << std::hex << at(316, 4);
     EXPECT_TRUE(near(rgb_at(1020, 596), GSLD_ART_BG)) << "the background fills the screen";
     // Title, national, store (no data): the title at region 3, the store panel at region 1.
@@ -211,6 +235,8 @@ TEST_F(GameSeqDraw, LoadingScreen) {
         }
     EXPECT_GT(words, 40) << "the store panel's no-data words";
     EXPECT_EQ(white, 0);
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
 }
 
 }  // namespace

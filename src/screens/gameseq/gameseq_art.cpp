@@ -71,13 +71,22 @@ struct SortieLabel {
     const char* text;
     GameSeqArtRect plate;
     bool dim = false;  // grey, on a cover
+    int size = 32, h = 44;
 };
+constexpr GameSeqArtRect type_button(int t) {
+    return {SORTIE_ART_TYPE_RECT.x + 50.0f * float(t), SORTIE_ART_TYPE_RECT.y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h};
+}
 const SortieLabel kSortieLabels[] = {
     {"btn_next", "stsl_lbl_next", "次へ", SORTIE_ART_NEXT_RECT},
     {"btn_syutugeki", "stsl_lbl_sortie", "出撃", SORTIE_ART_NEXT_RECT},
     {"btn_syutugeki_back", "stsl_lbl_sortie", "出撃", SORTIE_ART_NEXT_RECT},
     {"btn_syutugeki_black", "stsl_lbl_sortie_off", "出撃", SORTIE_ART_NEXT_RECT, true},
     {"btn_back", "stsl_lbl_back", "戻る", SORTIE_ART_BACK_RECT},
+    // The type buttons' names, small enough for their plates.
+    {"btn_hei_main", "stsl_lbl_type_main", "強襲兵装", type_button(0), false, 20, 26},
+    {"btn_hei_heavy", "stsl_lbl_type_heavy", "重火力兵装", type_button(1), false, 20, 26},
+    {"btn_hei_snipe", "stsl_lbl_type_snipe", "狙撃兵装", type_button(2), false, 20, 26},
+    {"btn_hei_sup", "stsl_lbl_type_sup", "支援兵装", type_button(3), false, 20, 26},
 };
 
 const std::vector<TextArtPlaced>& sortie_labels() {
@@ -89,7 +98,7 @@ const std::vector<TextArtPlaced>& sortie_labels() {
             if (seen) continue;
             const GameSeqArtRect r = sortie_art_px(l.plate);
             TextArtPlaced p;
-            p.label = {l.sprite, l.text, 32, int(r.w), 44, l.dim ? 0xFF8C8C8Cu : 0xFFFFFFFFu};
+            p.label = {l.sprite, l.text, l.size, int(r.w), l.h, l.dim ? 0xFF8C8C8Cu : 0xFFFFFFFFu};
             p.x = int(r.x);
             p.y = int(r.y) + (int(r.h) - p.label.h) / 2;
             out.push_back(p);
@@ -201,7 +210,8 @@ AetWScene gsld_art_scene() {
     b.comp("operator", {text("ope_DM", 12, 200), rect("operator", P_LD_OP, GSLD_ART_OPERATOR_RECT)},
            {{0, "on"}, {10, "loop_st"}, {40, "loop_end"}});
     for (const char* t : {"tips", "tips_tutorial"})
-        b.comp(t, {text("tips_DM", 124, 34), text("tipstxt_DM", 124, 54), text("ope_DM", 124, 110),
+        b.comp(t, {text("tips_DM", GSLD_ART_TIPS_RECT.x + GSLD_ART_TIPS_RECT.w / 2 - 8 / GSLD_ART_SX, 36),
+                   text("tipstxt_DM", 128, 58), text("ope_DM", 128, 110), rect("body", P_LD_BG, GSLD_ART_TIPS_BODY_RECT),
                    rect("tips", P_LD_TIPS, GSLD_ART_TIPS_RECT)});
     b.comp("mouth", {aet_w_rect("mouth", P_LD_MOUTH, 40, 80, 30, 10)});
     // Panels are drawn about their centre: the screen places them on the regions.

@@ -71,6 +71,8 @@ constexpr GameSeqArtRect SORTIE_ART_TYPE_RECT = {8, 180, 46, 14};      // main; 
 constexpr float GSLD_ART_SX = 3.2f, GSLD_ART_SY = 2.5f;
 constexpr GameSeqArtRect GSLD_ART_OPERATOR_RECT = {8, 40, 100, 190};
 constexpr GameSeqArtRect GSLD_ART_TIPS_RECT = {120, 30, 190, 100};
+// The tip's title sits on the box's light top (centred), its white body on a dark inset.
+constexpr GameSeqArtRect GSLD_ART_TIPS_BODY_RECT = {124, 50, 182, 30};
 // Ranking regions "t_ranking_k": x, width and height fixed, top at GSLD_ART_RANK_Y0 - 18 k.
 constexpr float GSLD_ART_RANK_X = 120, GSLD_ART_RANK_W = 190, GSLD_ART_RANK_H = 14, GSLD_ART_RANK_Y0 = 236;
 

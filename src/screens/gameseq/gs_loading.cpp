@@ -20,6 +20,7 @@
 #include "screens/gameseq/voice_caption.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
@@ -320,12 +321,18 @@ GSLD_NODE(cb_unit, "rank_tani_DM")
 GSLD_NODE(cb_icon, "icon_DM")
 #undef GSLD_NODE
 
+// The node's own parameters (its font) under the look each text sets.
+AetNodeParams node_params() {
+    const AetNode* n = aet_current_node();
+    return n ? n->params : AetNodeParams{};
+}
+
 bool cb_caption(SprDraw* s, uintptr_t user) {
     const GsldWork* w = reinterpret_cast<const GsldWork*>(user);
     const GsldLinks& l = gsld_links();
     const char* text = w && l.caption ? l.caption(voice_of(w, w->voice_slot)) : nullptr;
     if (!text) return true;
-    AetNodeParams p;
+    AetNodeParams p = node_params();
     p.size = 16.0f;
     p.color = 0xff000000;
     p.spacing_y = 8.0f;
@@ -334,7 +341,7 @@ bool cb_caption(SprDraw* s, uintptr_t user) {
 bool cb_tip_title(SprDraw* s, uintptr_t user) {
     const GsldWork* w = reinterpret_cast<const GsldWork*>(user);
     if (!w || w->tip < 0) return true;
-    AetNodeParams p;
+    AetNodeParams p = node_params();
     p.size = 16.0f;
     p.color = 0xff000000;
     p.align = 1;
@@ -343,7 +350,7 @@ bool cb_tip_title(SprDraw* s, uintptr_t user) {
 bool cb_tip_body(SprDraw* s, uintptr_t user) {
     const GsldWork* w = reinterpret_cast<const GsldWork*>(user);
     if (!w || w->tip < 0) return true;
-    AetNodeParams p;
+    AetNodeParams p = node_params();
     p.size = 12.0f;
     p.color = 0xffffffff;
     p.spacing_y = 5.0f;

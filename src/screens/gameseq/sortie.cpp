@@ -309,8 +309,7 @@ void show_type(SortieWork* w) {
     }
     for (int s = 0; s < 4; ++s) {
         const uint16_t item = w->pilot.arms[w->type * 4 + s];
-        int arms = robot_preview_links().arms_of_item ? robot_preview_links().arms_of_item(item) : -1;
-        if (arms > 1010) arms = 1010;
+        const int arms = robot_preview_arms_of(item);  // the item table's answer unless a test replaces it
         AetSlot& dm = w->slots[type_slot(kRowWeapon + s)];
         if (!dm.obj) continue;
         const bool b = arms >= 0 && (arms_info_flags(arms) & 0x1);
