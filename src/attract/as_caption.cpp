@@ -27,7 +27,6 @@
 namespace {
 
 constexpr uint32_t kLayout = 0x20041;
-CaptionLinks g_links;
 const AsCaptionBlock* g_live = nullptr;  // the block whose captions are on screen
 
 AsCaptionBlock* block(AutoSceneWork* w) { return w ? static_cast<AsCaptionBlock*>(w->part_block) : nullptr; }
@@ -39,14 +38,14 @@ bool row_allowed() {
     const int sub = g.event_code >> 12;
     if (g.play_type == 6 && g.event_code != 0 && sub != 2 && sub != 5) return false;
     if (g.flags & 0x80004100u) return false;
-    const uint32_t rf = g_links.rule_flags ? g_links.rule_flags() : 0;
+    const uint32_t rf = g.rule ? g.rule->flags : 0;
     return !(rf & 0x8) && (rf & 0x4000);
 }
 
 void setup_boxes(AsCaptionBlock* b) {
-    if (!row_allowed() || !g_links.seed_boxes) return;
+    if (!row_allowed()) return;
     SeedBoxEntry list[CAPTION_BOXES];
-    const int got = g_links.seed_boxes(list, CAPTION_BOXES);
+    const int got = seedbox_read(list, CAPTION_BOXES);
     const int n = got < 0 ? 0 : got > CAPTION_BOXES ? CAPTION_BOXES : got;  // ten boxes at most
     b->box_count = n;
     for (int i = 0; i < n; ++i) {
@@ -81,8 +80,7 @@ void fill_inputs(CaptionInputs* in) {
         in->rule_mode = g.rule->map_sel_mode;  // the rule's mode word
         in->cpu_setting_zero = g.rule->max_bot == 0;  // no computer-driven robots allowed
     }
-    if (g_links.rule_flags) in->rule_flags = g_links.rule_flags();
-    if (g_links.inputs) g_links.inputs(in);
+    caption_read_inputs(in);
 }
 
 void setup_captions(AsCaptionBlock* b) {
@@ -129,7 +127,7 @@ bool draw_plain(SprDraw* s, const char* text, int font, float size, uint32_t col
 // The stage's display name, then its icons one after another to its right, each centred on
 // the name's height and 2 units lower.
 bool draw_subtitle(SprDraw* s, const CaptionInputs& in) {
-    const char* name = g_links.stage_name ? g_links.stage_name() : nullptr;
+    const char* name = caption_stage_name();
     if (!s || !name || !name[0]) return true;
     spr_draw_text(10, name, s, 18.0f, 0xFFFFFFFFu, 0, 0);
     uint32_t icons[3];
@@ -181,11 +179,11 @@ bool as_caption_text(SprDraw* s, uintptr_t kind_value) {
     case 7:
     case 9: {
         const int32_t id = caption_event_id(in);
-        return draw_plain(s, id && g_links.event_text ? g_links.event_text(id, true) : nullptr, -1, 13.0f, 0xFFFFFFFFu, 9);
+        return draw_plain(s, id ? caption_event_text(id, true) : nullptr, -1, 13.0f, 0xFFFFFFFFu, 9);
     }
     case 8: {
         const int32_t id = caption_coop(in) ? caption_union_event_id(in) : caption_event_id(in);
-        return draw_node_text(s, id && g_links.event_text ? g_links.event_text(id, false) : nullptr);
+        return draw_node_text(s, id ? caption_event_text(id, false) : nullptr);
     }
     case 11:
     case 12: return draw_plain(s, "作戦目的：連合軍コアの防衛\n敵ＣＰＵ軍と戦う特殊戦です\n", -1, 13.0f, 0xFFFFFFFFu, 1);
@@ -208,7 +206,7 @@ bool as_caption_text(SprDraw* s, uintptr_t kind_value) {
         return draw_node_text(s, t);
     }
     case 30: {
-        const char* title = g_links.music_title ? g_links.music_title() : nullptr;
+        const char* title = caption_music_title();
         if (!title || !title[0]) return true;
         char t[160];
         std::snprintf(t, sizeof t, "♪ %s", title);
@@ -244,7 +242,8 @@ void play_sortie_voice(AsCaptionBlock* b) {
     const CaptionLine line = caption_sortie_line(b->inputs);
     char text[128] = {};
     int32_t voice = -1;
-    if (!g_links.line || !g_links.line(line.kind, line.id, text, int(sizeof text), &voice) || voice < 0) return;
+    b->voice_line = line;
+    if (!cabinet_message_line(line.kind, line.id, text, int(sizeof text), &voice) || voice < 0) return;
     if (snd_state().flags & SND_ST_BLOCKED) return;
     b->voice_slot = adx_play_voice(voice, -1, false);
     if (b->voice_slot >= 0) adx_set_player_volume(b->voice_slot, snd_voice_factor());
@@ -272,8 +271,6 @@ void bonus_notice(const CaptionInputs& in) {
 }
 }  // namespace
 
-void caption_set_links(const CaptionLinks& links) { g_links = links; }
-const CaptionLinks& caption_links() { return g_links; }
 
 int32_t caption_box_countdown(int i, int n) { return 28 * n - 26 - 28 * i; }
 int32_t caption_box_x(int i, int n) { return 43 * (i + 1 - n); }

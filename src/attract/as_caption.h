@@ -28,30 +28,24 @@ struct AsCaptionBlock {
     char ticket_lines[CAPTION_TICKETS][160] = {};
     int32_t cues_scheduled = 0;             // read by the tests
     int32_t voice_slot = -1;                // the stream player of the sortie voice
+    CaptionLine voice_line{-1, -1};         // the sortie line asked for (read by the tests)
 };
 
-// The neighbours the captions read (null: the answer beside each).
-struct CaptionLinks {
-    // The rule and flow conditions of the seed-box row: rule flags (null: 0).
-    uint32_t (*rule_flags)() = nullptr;
-    int (*seed_boxes)(SeedBoxEntry* out, int cap) = nullptr;  // null: no list
-    // A message line (kind 0 common, 1 team of this cabinet's player) with its text and
-    // voice (-1 none); false when not found (null: the sortie line is never found).
-    bool (*line)(int kind, int id, char* text, int cap, int32_t* voice) = nullptr;
-    // The rest of the captions' inputs, over what the game flow and rule give (null: the
-    // mission, tickets, happenings, event titles, stage and levels read as none).
-    void (*inputs)(CaptionInputs* in) = nullptr;
-    // Texts of other owners (null or null answer: nothing drawn): the event's name (or its
-    // description), the stage's display name and this cabinet's battle music title.
-    const char* (*event_text)(int32_t event_id, bool description) = nullptr;
-    const char* (*stage_name)() = nullptr;
-    const char* (*music_title)() = nullptr;
-};
+// What the captions read of their owners (as_caption_inputs.cpp): the inputs beyond the game
+// flow and rule (own side, ace mode, seed count, event titles, rank mission, tickets,
+// happenings), and texts of other owners (null: nothing drawn): the event's name or its
+// description, the stage's display name and this cabinet's battle music title.
+void caption_read_inputs(CaptionInputs* in);
+const char* caption_event_text(int32_t event_id, bool description);
+const char* caption_stage_name();
+const char* caption_music_title();
+// A message line of this cabinet's player for the cut-scenes: kind 0 a common (system) line,
+// 1 a line of the operator of the player's team, 2 the pilot's own chat line; its text and
+// voice (-1 none); false when not found.
+bool cabinet_message_line(int kind, int id, char* text, int cap, int32_t* voice);
 // The texts the caption nodes draw, by kind 0..30 (the user value).
 bool as_caption_text(SprDraw* sprite, uintptr_t kind);
 const AsCaptionBlock* caption_live_block();
-void caption_set_links(const CaptionLinks& links);
-const CaptionLinks& caption_links();
 
 // Box i of n: its start countdown and its x.
 int32_t caption_box_countdown(int i, int n);

@@ -2,6 +2,7 @@
 // fired (the scene player runs the events before the part's exec).
 #include "attract/as_result.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +12,13 @@
 #include "attract/as_work.h"
 #include "base/heap.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "hud/hud_request.h"
 #include "model/avatar.h"
+#include "model/material_state.h"
+#include "objective/ctpt_model.h"
 #include "player/player.h"
+#include "player/player_work.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
 
@@ -62,13 +68,23 @@ AsResultBlock* alloc_block(AutoSceneWork* w) {
     return new (p) AsResultBlock();
 }
 
-void switches(bool on) {
-    if (g_links.effect_levels) g_links.effect_levels(on ? 3 : 0, !on);
-    autoscene_set_objects_visible(!on);
-}
+// The effects keep no draw levels or spawn switch yet: only the field objects are hidden.
+void switches(bool on) { autoscene_set_objects_visible(!on); }
 
-void decor(bool shown) {
-    if (g_links.stage_decor) g_links.stage_decor(shown);
+// The stage set, the stage objects and the control points keep no cut-scene decorations to
+// hide yet: nothing to switch.
+void decor(bool) {}
+
+// A player's name (null: nothing drawn) and the name colour of its side.
+const char* player_name(int player) {
+    const PlayerWork* w = get_player_work(player);
+    return w && w->name[0] ? w->name : nullptr;
+}
+uint32_t name_colour(int player) {
+    OsoColourAnim c;
+    core_get_team_colour(c, get_player_team(player));
+    auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return 0xFF000000u | byte(c.a[0]) << 16 | byte(c.a[1]) << 8 | byte(c.a[2]);
 }
 
 }  // namespace
@@ -185,10 +201,10 @@ void mvp_free(AsMvp* b) {
 }
 
 bool winauth_name_text(int player, char* out, size_t cap) {
-    if (player < 0 || player >= kPlayers || !g_links.player_name || !out || cap == 0) return false;
-    const char* name = g_links.player_name(player);
+    if (player < 0 || player >= kPlayers || !out || cap == 0) return false;
+    const char* name = player_name(player);
     if (!name) return false;
-    const uint32_t colour = g_links.name_colour ? g_links.name_colour(player) : 0xFFFFFFFFu;
+    const uint32_t colour = name_colour(player);
     const int n = std::snprintf(out, cap, "\x1b" "c#0x%08x\x1b?-1\x1d%s\x1b?0\x1d", unsigned(colour), name);
     return n > 0;
 }
@@ -232,8 +248,8 @@ bool mvp_award_draw(SprDraw* sprite, uintptr_t award) {
 }
 bool mvp_name_draw(SprDraw*, uintptr_t player) {
     AetNode* node = aet_current_node();
-    if (!node || player >= uintptr_t(kPlayers) || !g_links.player_name) return true;
-    if (const char* name = g_links.player_name(int(player))) aet_node_draw_text(&node->params, name, nullptr);
+    if (!node || player >= uintptr_t(kPlayers)) return true;
+    if (const char* name = player_name(int(player))) aet_node_draw_text(&node->params, name, nullptr);
     return true;
 }
 bool mvp_avatar_draw(SprDraw* sprite, uintptr_t player) {
@@ -250,12 +266,12 @@ void seedbox_setup(AsSeedRow* b) {
     const GameFlowState& g = game_flow();
     const int top = g.event_code >> 12;
     const bool play_ok = g.play_type != 6 || top == 2 || top == 5 || g.event_code == 0;
-    if (!play_ok || !g_links.rule_has_seed_boxes || !g_links.rule_has_seed_boxes()) return;
+    if (!play_ok || !g.rule || !(g.rule->flags & 0x4000u)) return;  // a rule with seed boxes
     b->active = 1;
     aet_obj_setup_segment(kSeedLayout, 0x8000, &b->title[0], "sb_title", nullptr, "out_st", kLayer);
     aet_obj_setup_comp(kSeedLayout, 0x8000, &b->title[1], "sb_base_ef", kLayer);
     SeedBoxEntry list[SEEDBOX_MAX];
-    const int n = g_links.seed_boxes ? g_links.seed_boxes(list, SEEDBOX_MAX) : 0;
+    const int n = seedbox_read(list, SEEDBOX_MAX);
     if (n > 0) {
         AetRegion r{};
         aet_find_region(&r, kSeedLayout, "t_seedbox01");
@@ -289,7 +305,7 @@ void seedbox_exec(AsSeedRow* b) {
     }
     for (AetObj*& t : b->title)
         if (t) aet_obj_update(t);
-    const int winner = g_links.result_team ? g_links.result_team() : -1;
+    const int winner = hud_get_winner_team();  // -1 before the battle is over
     const bool own_won = winner >= 0 && winner == own_team();
     bool cued = false;
     auto box_cue = [&](int32_t id) {
@@ -365,7 +381,8 @@ void as_result_init(AutoSceneWork* w) {
     mvp_setup(&b->mvp);
     seedbox_setup(&b->seeds);
     if (!keeps_decor(w->scene_id)) decor(false);
-    const bool type1 = g_links.base_type && g_links.base_type() == 1;
+    // The control points keep no base type yet: every stage shows the first base set.
+    const bool type1 = false;
     static const char* const kSet1[] = {"as_basekoware_", "as_basesign_", "as_base_kyoten_blue", "as_base_kyoten_red",
                                         "as_base_kyoten_tank"};
     static const char* const kSet2[] = {"as_basekoware02_", "as_basesign02_", "as_base_kyoten02_red",

@@ -14,26 +14,16 @@ struct SeedBoxEntry {
     uint8_t changes = 0;
 };
 constexpr int SEEDBOX_MAX = 10;
+// The score's seed-box list: up to `cap` boxes written, the list's whole count answered; -1
+// when the battle has no list.
+int seedbox_read(SeedBoxEntry* out, int cap);
 
-// Neighbours of the battle-end parts (every hook may stay null: the answer beside it).
+// What the score does not keep yet (every hook may stay null: the answer beside it): the
+// decisive player of a team's result entry (null: -1) and a player's award bits (bit i:
+// award i; null: none). The tests give both.
 struct BattleEndLinks {
-    // The decisive player of a team's result entry, -1 when none (null: -1).
     int (*decisive_player)(int team) = nullptr;
-    // The award bits (bit i: award i) of a player (null: none).
     uint32_t (*award_bits)(int player) = nullptr;
-    // The rule has seed boxes (null: no) and the score's list (count, null: no list).
-    bool (*rule_has_seed_boxes)() = nullptr;
-    int (*seed_boxes)(SeedBoxEntry* out, int cap) = nullptr;
-    // The team that won (-1 before the battle is over; null: -1).
-    int (*result_team)() = nullptr;
-    // The stage's base type (null: 0) and the stage decorations hidden during the scene.
-    int (*base_type)() = nullptr;
-    void (*stage_decor)(bool shown) = nullptr;
-    // The effect and particle draw levels and particle spawning.
-    void (*effect_levels)(int level, bool spawning) = nullptr;
-    // A player's name (null or null answer: nothing drawn) and the name colour of its side.
-    const char* (*player_name)(int player) = nullptr;
-    uint32_t (*name_colour)(int player) = nullptr;
 };
 void battle_end_set_links(const BattleEndLinks& links);
 

@@ -2,6 +2,11 @@
 #include "attract/hint.h"
 
 #include "attract/hint_search.h"
+#include "attract/tutorial.h"
+#include "hud/battle_hud.h"
+#include "hud/cockpit.h"
+#include "player/player.h"
+#include "player/player_work.h"
 
 #include <new>
 
@@ -13,12 +18,12 @@
 #include "base/geom_project.h"
 #include "core/strtbl.h"
 #include "ui2d/spr_shapes.h"
+#include "ui2d/touch.h"
 
 #include <algorithm>
 
 namespace {
 
-HintLinks g_links;
 
 struct Span {
     int first, last, marker, flags;
@@ -54,10 +59,18 @@ TaskInfo* live() {
     return t && (t->flags & TASK_ACTIVE) && t->work ? t : nullptr;
 }
 
-bool battle_over() { return g_links.battle_over && g_links.battle_over(); }
+// The battle's end is the battle HUD's over flag.
+bool battle_over() { return (battle_hud_work().flags & 0x100u) != 0; }
+
+// The own player's hint flag (bit 21 of its record's flags): all hints, not only 15 and 86.
+bool player_hint_flag() {
+    if (!has_local_player()) return false;
+    const PlayerWork* w = get_player_work(get_local_player_index());
+    return w && (w->flags & (1u << 21)) != 0;
+}
 
 void search_hints(HintWork* w) {
-    const bool all = g_links.player_hint_flag && g_links.player_hint_flag();
+    const bool all = player_hint_flag();
     for (int h = 0; h < HINT_COUNT; ++h) {
         if (w->done[h]) continue;
         if (!all && h != 15 && h != 86) continue;
@@ -65,7 +78,7 @@ void search_hints(HintWork* w) {
         if (cat == 31) continue;  // hints 74..76 are never chosen
         int32_t target = -1;
         const bool found = cat == 9 ? w->requested[h] != 0
-                                    : g_links.search ? g_links.search(h, &target) : hint_search_target(h, &target);
+                                    : hint_search_target(h, &target);
         if (found) {
             w->candidate = h;
             w->candidate_target = target;
@@ -84,7 +97,9 @@ bool prefers_button(const HintWork* w) {
     if (w->candidate < 0) return false;
     bool prefer = !w->beginner;
     const int flags = hint_row(w->candidate).flags;
-    auto counter = [](int i) { return g_links.play_counter ? g_links.play_counter(i) : 0; };
+    // The player records do not keep the card's three play counters yet: every counter reads
+    // 0, so the hints of flag 0x8 and 0x10 open their window directly.
+    auto counter = [](int) { return 0; };
     if (flags & 0x4) prefer = prefer && counter(0) >= 5;
     if (flags & 0x8) prefer = counter(1) > 0;
     if (flags & 0x10) prefer = counter(2) > 0;
@@ -92,6 +107,12 @@ bool prefers_button(const HintWork* w) {
 }
 
 float window_layer(const HintWork* w) { return w->shown == 15 ? 20.0f : 12.0f; }
+
+void region_enable(TouchRegion* r, bool on) {
+    if (!r) return;
+    if (on) r->attr &= ~TOUCH_ATTR_NO_HITS;
+    else r->attr |= TOUCH_ATTR_NO_HITS;
+}
 
 bool slot_done(AetObj* const* slot) { return !*slot || (*slot)->failed || aet_obj_is_finished(slot); }
 
@@ -165,8 +186,12 @@ void update_slots(HintWork* w) {
 void hint_init(void* p) {
     auto* w = new (p) HintWork();
     w->suppressed = !hint_allowed();
-    w->beginner = g_links.beginner ? g_links.beginner() : (game_flow().flags & 0x2000000u) != 0;
+    w->beginner = (game_flow().flags & 0x2000000u) != 0;
     for (AetObj*& s : w->slots) aet_obj_ensure(&s);
+    // The window's rectangle and the prompt's region of its layout, both disabled until shown.
+    touch_region_create_rect(&w->touch[0], 317.0f, 371.0f, 390.0f, 100.0f, 0.0f);
+    touch_region_create(&w->touch[1], 0x20048, "t_hinfo");
+    for (TouchRegion* r : w->touch) region_enable(r, false);
     if (!w->beginner)
         for (int h = 0; h < HINT_COUNT; ++h)
             if (hint_row(h).flags & 0x1) w->done[h] = 1;  // beginners' hints are not offered
@@ -192,13 +217,14 @@ void hint_update(void* p) {
     if (w->prompt_state == 1) {
         w->prompt_state = 2;
         w->prompt_region = 1;
+        region_enable(w->touch[1], true);
         w->countdown = seconds5;
         w->slot_state[2] = 1;
     } else if (w->prompt_state == 2) {
         if (w->suppressed || over) w->countdown = 0;
         if (w->countdown < 1) {
             w->prompt_state = 4;
-        } else if (g_links.prompt_touched && g_links.prompt_touched()) {
+        } else if (w->touch[1] && (w->touch[1]->state & TOUCH_PRESSED)) {
             w->candidate = w->pending;
             prefer = false;
             snd_se_request(65742, 1.0f, 2, 0.0f, 0.0f);
@@ -207,6 +233,7 @@ void hint_update(void* p) {
     } else if (w->prompt_state == 5) {
         w->prompt_state = 0;
         w->prompt_region = 0;
+        region_enable(w->touch[1], false);
         w->pending = -1;
     }
 
@@ -221,6 +248,7 @@ void hint_update(void* p) {
         w->countdown = seconds5;
         w->frames = 0;
         w->window_region = 1;
+        region_enable(w->touch[0], true);
         w->slot_state[0] = 1;
         w->slot_state[1] = 1;
         ++w->opened;
@@ -231,6 +259,7 @@ void hint_update(void* p) {
         w->window_state = 0;
         if (w->shown >= 0 && w->shown < HINT_COUNT) w->done[w->shown] = 1;
         w->window_region = 0;
+        region_enable(w->touch[0], false);
         w->shown = -1;
     }
     update_slots(w);
@@ -241,6 +270,7 @@ void hint_update(void* p) {
 void hint_exit(void* p) {
     auto* w = static_cast<HintWork*>(p);
     for (AetObj*& s : w->slots) aet_obj_release(&s);
+    for (TouchRegion*& r : w->touch) touch_region_destroy(&r);
     w->~HintWork();
 }
 
@@ -250,7 +280,7 @@ void hint_draw(void* p) {
     float at[2];
     const bool marker = w->shown >= 0 && hint_marker_place(w->shown, w->shown_target, at);
     if (marker) aet_obj_set_pos(&w->slots[1], at[0], at[1], 0);
-    const float opacity = w->shown == 15 ? 1.0f : std::clamp(g_links.hud_opacity ? g_links.hud_opacity() : 1.0f, 0.0f, 1.0f);
+    const float opacity = w->shown == 15 ? 1.0f : std::clamp(cockpit_hud_opacity(), 0.0f, 1.0f);
     for (int i = 0; i < 3; ++i) {
         if (!w->slots[i] || (i == 1 && !marker)) continue;
         aet_obj_set_alpha(&w->slots[i], opacity);
@@ -279,9 +309,7 @@ bool hint_marker_place(int h, int32_t target, float out[2]) {
     // Hint 15 and the hints without a target kind sit at the origin; the others need theirs.
     const bool origin_only = h == 15;
     if (!origin_only) {
-        const bool placed = g_links.target_position ? g_links.target_position(h, target, p)
-                                                    : hint_search_position(h, target, p);
-        if (!placed) return false;
+        if (!hint_search_position(h, target, p)) return false;
     }
     const Vec3 world{p[0], p[1] + marker_height(h), p[2]};
     Vec3 px;
@@ -330,7 +358,6 @@ bool hint_visible(int hint, float eye_distance, bool in_front, float sight_dista
     return line_clear;
 }
 
-void hint_set_links(const HintLinks& links) { g_links = links; }
 
 TaskInfo* hint_task_open() {
     TaskInfo* t = open_task(int(sizeof(HintWork)), HINT_TASK_ID, HINT_TASK_ID, 6);
@@ -369,4 +396,9 @@ bool hint_weapon_used(int32_t arms_kind) {
     return false;
 }
 
-bool hint_allowed() { return !g_links.allowed || g_links.allowed(); }
+// No hints in the tutorial's battle (its battle state value is set while it runs) nor while
+// the battle HUD's no-hints flag 0x100000 is set.
+bool hint_allowed() {
+    const TutorialWork* t = tutorial_work();
+    return !(t && t->battle_state != 0) && !(battle_hud_work().flags & 0x100000u);
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct AetObj;
+struct TouchRegion;
 struct SprDraw;
 struct TaskInfo;
 
@@ -29,32 +30,16 @@ struct HintWork {
     uint8_t enabled = 1, suppressed = 0, beginner = 0;
     int32_t frames = 0;
     uint8_t window_region = 0, prompt_region = 0;  // the two touch regions enabled
+    TouchRegion* touch[2] = {};  // 0 the window rectangle, 1 the prompt's "t_hinfo"
     int32_t opened = 0;  // windows opened (read by the tests)
 };
 
-// What the hint task asks of the battle (every hook may stay null: the answer beside it).
-struct HintLinks {
-    // The search of one hint (categories 0..30 but 9 and 31): true with the target found in
-    // plain view near the sight (null: the task's own searches, attract/hint_search.h).
-    bool (*search)(int hint, int32_t* target) = nullptr;
-    bool (*player_hint_flag)() = nullptr;        // bit 21 of the own player's flags (null: clear)
-    int (*play_counter)(int which) = nullptr;    // the own player's play counters 0..2 (null: 0)
-    bool (*battle_over)() = nullptr;             // null: no
-    bool (*allowed)() = nullptr;                 // null: hints allowed
-    bool (*beginner)() = nullptr;                // null: the game flow's flag 0x2000000
-    bool (*prompt_touched)() = nullptr;          // "t_hinfo" touched (null: no)
-    // The world position of a hint's target found by its search (null: the searches' own
-    // answer; false: not found).
-    bool (*target_position)(int hint, int32_t target, float out[3]) = nullptr;
-    float (*hud_opacity)() = nullptr;            // null: 1
-};
 // Where the marker of the shown hint sits this frame: false when it may not draw. The
 // position is in screen pixels.
 bool hint_marker_place(int hint, int32_t target, float out[2]);
 // The help window's texts: the title of hint `value` (below 0x10000) or its main text
 // (0x10000 + hint), from string table 8 entries 2n + 1 and 2n + 2.
 bool hint_text_draw(SprDraw* sprite, uintptr_t value);
-void hint_set_links(const HintLinks& links);
 
 // The visibility test of a point, in camera terms: the distance limit for a hint, the
 // projected point's distance to the sight (pixels) and whether the line of sight is clear.

@@ -4,31 +4,28 @@
 #include <cmath>
 
 #include "attract/hint.h"
+#include "base/geom_project.h"
+#include "stage/colworld.h"
 
 namespace {
 
-HintWorldLinks g_world;
-
-int own_team() { return g_world.own_team ? g_world.own_team() : 0; }
-// A team that is set and is not ours.
-bool other_team(int team) { return team >= 0 && team != own_team(); }
-int battle_kind() { return g_world.battle_kind ? g_world.battle_kind() : 0; }
-bool coop() { return g_world.coop && g_world.coop(); }
-bool own_in_battle() { return !g_world.own_in_battle || g_world.own_in_battle(); }
-
-// Within one search pass every hint of a family reads the family as counted once; outside a
-// pass each count reads the family afresh.
+// Within one search pass every hint reads the battle as read once; outside a pass each
+// search reads it afresh.
 bool g_pass = false;
-int g_pass_count[HINT_FAMILIES];
+HintWorld g_pass_world;
 
-int family_count(int family) {
-    if (!g_world.count || !g_world.target) return 0;
-    const bool cached = g_pass && family >= 0 && family < HINT_FAMILIES;
-    if (cached && g_pass_count[family] >= 0) return g_pass_count[family];
-    int n = g_world.count(family);
-    n = n < 0 ? 0 : n > 4096 ? 4096 : n;  // a family never holds more
-    if (cached) g_pass_count[family] = n;
-    return n;
+// A team that is set and is not ours.
+bool other_team(const HintWorld& w, int team) { return team >= 0 && team != w.own_team; }
+
+const std::vector<HintTarget>& family(HintWorld& w, int f) {
+    static const std::vector<HintTarget> none;
+    if (f < 0 || f >= HINT_FAMILIES) return none;
+    if (!w.family_read[f]) {
+        hint_family_read(f, w.own_team, w.fam[f]);
+        w.family_read[f] = true;
+    }
+    if (w.fam[f].size() > 4096) w.fam[f].resize(4096);  // a family never holds more
+    return w.fam[f];
 }
 
 // The category of each hint (9: requested only; 31: never chosen).
@@ -70,71 +67,57 @@ int family_of(int category) {
 }
 
 // Whether the whole category may search now (the battle's kind and state).
-bool category_open(int category) {
+bool category_open(const HintWorld& w, int category) {
     switch (category) {
-    case 17: return battle_kind() == 2 && g_world.point_owner_all && g_world.point_owner_all() == own_team();
-    case 18: return battle_kind() == 2 && g_world.point_state_all && g_world.point_state_all() == own_team();
-    case 16: case 20: return coop() && own_in_battle();
-    case 21: case 22: return coop();
-    case 23:
-        return g_world.enemies_present && g_world.enemies_present() &&
-               !(g_world.enemy_list_state && g_world.enemy_list_state() == 1);
-    case 24: case 25: return battle_kind() == 5 || battle_kind() == 6;
-    case 27: case 28: return battle_kind() == 6;
-    case 8: {
-        float p[3];
-        if (!g_world.own_position || !g_world.own_position(p) || !g_world.side_at) return false;
-        const int side = g_world.side_at(p);
-        return side == 0 || side == 1;
-    }
+    case 17: return w.battle_kind == 2 && w.point_owner_all == w.own_team;
+    case 18: return w.battle_kind == 2 && w.point_state_all == w.own_team;
+    case 16: case 20: return w.coop && w.own_in_battle;
+    case 21: case 22: return w.coop;
+    case 23: return w.enemies_present && w.enemy_list_state != 1;
+    case 24: case 25: return w.battle_kind == 5 || w.battle_kind == 6;
+    case 27: case 28: return w.battle_kind == 6;
+    case 8: return w.own_placed && (w.own_side == 0 || w.own_side == 1);
     default: return true;
     }
 }
 
 // A marker of the classes hint h names (categories 12 and 15 share the rules).
-bool marker_fits(int h, const HintTarget& t) {
+bool marker_fits(const HintWorld& w, int h, const HintTarget& t) {
     switch (h) {
-    case 33: case 42: return t.team == own_team() && (t.cls == 4 || t.cls == 5);
-    case 34: case 43: return other_team(t.team) && (t.cls == 4 || t.cls == 5);
+    case 33: case 42: return t.team == w.own_team && (t.cls == 4 || t.cls == 5);
+    case 34: case 43: return other_team(w, t.team) && (t.cls == 4 || t.cls == 5);
     case 32: case 41: return t.cls == 2;
-    case 29: case 37: return t.cls == 1 && !other_team(t.team);
-    case 30: case 39: return t.cls == 1 && other_team(t.team);
+    case 29: case 37: return t.cls == 1 && !other_team(w, t.team);
+    case 30: case 39: return t.cls == 1 && other_team(w, t.team);
     case 38: return t.team >= 0 && t.distance <= 30.0f;
     default: return false;
     }
 }
 
 // Whether a target of the category's family fits hint h.
-bool fits(int h, int category, const HintTarget& t) {
+bool fits(const HintWorld& w, int h, int category, const HintTarget& t) {
     const bool open_point = !(t.flags & 0x10);
-    auto capture = [&](int point) { return g_world.capture_test && g_world.capture_test(own_team(), point); };
     switch (category) {
-    case 0: return t.team < 0 && open_point && capture(t.id);
-    case 1: return other_team(t.team) && open_point && capture(t.id);
-    case 2: return t.kind == 0 && t.team == own_team();
-    case 3: return t.kind == 1 && t.team == own_team();
+    case 0: return t.team < 0 && open_point && t.capturable;
+    case 1: return other_team(w, t.team) && open_point && t.capturable;
+    case 2: return t.kind == 0 && t.team == w.own_team;
+    case 3: return t.kind == 1 && t.team == w.own_team;
     case 4: return true;
     case 5: return !t.active;
-    case 6: return t.cls == 0 && (h == 6 ? t.team == own_team() : t.team != own_team());
+    case 6: return t.cls == 0 && (h == 6 ? t.team == w.own_team : t.team != w.own_team);
     case 7: return t.cls == 1;
     case 8: {
-        if (h == 9 ? t.id != own_team() : !other_team(t.id)) return false;
-        if (battle_kind() != 2) return true;
-        const int state = g_world.point_state_all ? g_world.point_state_all() : -1;
-        return t.team != state;
+        if (h == 9 ? t.id != w.own_team : !other_team(w, t.id)) return false;
+        return w.battle_kind != 2 || t.team != w.point_state_all;
     }
     case 10: return t.cls == 2 && t.active;
     case 11: return t.kind == 0 && (h == 27 ? t.test1 : !t.test1);
-    case 12: return t.type != 1 && marker_fits(h, t);
+    case 12: return t.type != 1 && marker_fits(w, h, t);
     case 13: return !t.test1;
     case 14: return t.test1;
-    case 15: return t.type == 1 && marker_fits(h, t);
-    case 17: return other_team(t.team) && open_point;
-    case 18: {
-        const int entry = g_world.entry_point ? g_world.entry_point(own_team()) : -1;
-        const bool second = g_world.second_point_test && g_world.second_point_test(own_team(), t.id);
-        return open_point && t.id != entry && !second;
-    }
+    case 15: return t.type == 1 && marker_fits(w, h, t);
+    case 17: return other_team(w, t.team) && open_point;
+    case 18: return open_point && t.id != w.entry_point && !t.behind_front;
     case 19: return t.active;
     case 20: return t.type == 4 && t.kind == (h == 54 ? 0 : h == 56 ? 1 : 2);
     case 21: return open_point && t.status == 1;
@@ -151,25 +134,22 @@ bool fits(int h, int category, const HintTarget& t) {
     }
 }
 
-// The point the visibility test uses; false when there is none.
-bool target_point(int category, const HintTarget& t, float out[3]) {
+bool finite3(const float p[3]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+
+}  // namespace
+
+bool hint_target_point(const HintWorld& w, int h, const HintTarget& t, float out[3]) {
+    const int category = hint_search_category(h);
     out[0] = t.pos[0], out[1] = t.pos[1], out[2] = t.pos[2];
     if (category == 23) {  // a boss plant: 10 below the boss along the boss's own up axis
-        float m[16];
-        if (!g_world.boss_matrix || !g_world.boss_matrix(m)) return false;
+        if (!w.boss_matrix_valid) return false;
+        const float* m = w.boss_matrix;
         out[0] = m[3] - 10.0f * m[1], out[1] = m[7] - 10.0f * m[5], out[2] = m[11] - 10.0f * m[9];
     }
     if (category == 12 || category == 15 || category == 11 || category == 13 || category == 14 || category == 20)
         out[1] += 0.5f;
     return true;
 }
-
-bool finite3(const float p[3]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
-
-}  // namespace
-
-void hint_world_set_links(const HintWorldLinks& links) { g_world = links; }
-const HintWorldLinks& hint_world_links() { return g_world; }
 
 int hint_search_category(int hint) {
     if (hint < 0 || hint >= HINT_COUNT) return 31;
@@ -215,46 +195,63 @@ uint32_t hint_filter_kinds(int h) {
     }
 }
 
-bool hint_target_visible(const float p[3], int h, const HintTarget& t) {
-    float eye[3];
-    if (!finite3(p) || !g_world.eye || !g_world.eye(eye) || !finite3(eye)) return false;
-    const float dx = p[0] - eye[0], dy = p[1] - eye[1], dz = p[2] - eye[2];
+HintSightLine hint_sight_line(int h, const HintTarget& t) {
+    HintSightLine l;
+    l.ignore = hint_ignored_handle(h, t);
+    if (l.ignore >= 0xF0000000u) l.ignore = 0;
+    l.flags = hint_filter_flags(h);
+    l.kinds = hint_filter_kinds(h);
+    return l;
+}
+
+bool hint_target_visible(const HintWorld& w, const float p[3], int h, const HintTarget& t) {
+    if (!finite3(p) || !w.eye_valid || !finite3(w.eye)) return false;
+    const float dx = p[0] - w.eye[0], dy = p[1] - w.eye[1], dz = p[2] - w.eye[2];
     const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-    float px[2], sight[2];
-    const bool in_front = g_world.project && g_world.project(p, px);
-    if (!in_front || !g_world.sight || !g_world.sight(sight)) return hint_visible(h, distance, false, 0, false);
-    const float sx = px[0] - sight[0], sy = px[1] - sight[1];
+    Vec3 px;
+    if (calc_screen_position(Vec3{p[0], p[1], p[2]}, px) <= 0.0f)  // behind the camera
+        return hint_visible(h, distance, false, 0, false);
+    const float sx = px.x - w.sight[0], sy = px.y - w.sight[1];
     const float from_sight = std::sqrt(sx * sx + sy * sy);
     // The line only when the cheap tests pass: it is the costly one.
     if (!hint_visible(h, distance, true, from_sight, true)) return false;
-    uint32_t ignore = hint_ignored_handle(h, t);
-    if (ignore >= 0xF0000000u) ignore = 0;
-    return g_world.line_clear && g_world.line_clear(eye, p, ignore, hint_filter_flags(h), hint_filter_kinds(h));
+    const HintSightLine l = hint_sight_line(h, t);
+    colquery_set_default_flags(l.flags, l.kinds);
+    if (l.ignore) colquery_set_ignore(l.ignore, 0);
+    const bool blocked = colquery_line_any({{w.eye[0], w.eye[1], w.eye[2]}, 0.0f, {p[0], p[1], p[2]}});
+    colquery_set_ignore_list(nullptr);
+    colquery_set_default_flags(0, 0);
+    return !blocked;
 }
 
 void hint_search_pass(bool open) {
     g_pass = open;
-    for (int& n : g_pass_count) n = -1;
+    g_pass_world = HintWorld();
+    if (open) hint_world_read(&g_pass_world);
 }
 
 bool hint_search_target(int h, int32_t* target) {
+    if (g_pass) return hint_search_in(g_pass_world, h, target);
+    HintWorld w;
+    hint_world_read(&w);
+    return hint_search_in(w, h, target);
+}
+
+bool hint_search_in(HintWorld& w, int h, int32_t* target) {
     const int category = hint_search_category(h);
-    const int family = family_of(category);
-    if (!category_open(category)) return false;
+    const int f = family_of(category);
+    if (!category_open(w, category)) return false;
     if (category == 16) {  // the boss nearby: no target of its own, no visibility test
-        float p[3];
-        if (!g_world.own_position || !g_world.own_position(p) || !g_world.boss_near || !g_world.boss_near(p)) return false;
+        if (!w.own_placed || !w.boss_near_own) return false;
         if (target) *target = 0;
         return true;
     }
-    if (family < 0) return false;
-    const int n = family_count(family);
-    for (int i = 0; i < n; ++i) {
-        HintTarget t;
-        if (!g_world.target(family, i, &t) || !fits(h, category, t)) continue;
+    if (f < 0) return false;
+    for (const HintTarget& t : family(w, f)) {
+        if (!fits(w, h, category, t)) continue;
         float p[3];
-        if (!target_point(category, t, p)) continue;
-        if (category != 28 && !hint_target_visible(p, h, t)) continue;
+        if (!hint_target_point(w, h, t, p)) continue;
+        if (category != 28 && !hint_target_visible(w, p, h, t)) continue;
         if (target) *target = t.id;
         return true;
     }
@@ -262,16 +259,24 @@ bool hint_search_target(int h, int32_t* target) {
 }
 
 bool hint_search_position(int h, int32_t target, float out[3]) {
+    if (g_pass) return hint_position_in(g_pass_world, h, target, out);
+    HintWorld w;
+    hint_world_read(&w);
+    return hint_position_in(w, h, target, out);
+}
+
+bool hint_position_in(HintWorld& w, int h, int32_t target, float out[3]) {
     // The boss's hints sit on the main boss, hint 46 on the boss's scene object.
-    if (h == 44 || h == 45 || h == 59 || h == 62 || h == 64 || h == 46)
-        return g_world.boss_position && g_world.boss_position(h == 46 ? 1 : 0, out) && finite3(out);
-    const int category = hint_search_category(h);
-    const int family = family_of(category);
-    if (family < 0) return false;
-    const int n = family_count(family);
-    for (int i = 0; i < n; ++i) {
-        HintTarget t;
-        if (!g_world.target(family, i, &t) || t.id != target) continue;
+    if (h == 44 || h == 45 || h == 59 || h == 62 || h == 64 || h == 46) {
+        const int which = h == 46 ? 1 : 0;
+        if (!w.boss_valid[which]) return false;
+        out[0] = w.boss_pos[which][0], out[1] = w.boss_pos[which][1], out[2] = w.boss_pos[which][2];
+        return finite3(out);
+    }
+    const int f = family_of(hint_search_category(h));
+    if (f < 0) return false;
+    for (const HintTarget& t : family(w, f)) {
+        if (t.id != target) continue;
         // The marker adds its own height: the raise of the visibility test is not kept, and
         // a boss plant's marker stays on the plant.
         out[0] = t.pos[0], out[1] = t.pos[1], out[2] = t.pos[2];

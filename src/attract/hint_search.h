@@ -1,9 +1,9 @@
 // The hint task's target searches: for each hint of categories 0..30 (all but 9 and 31) the
 // first target of its kind that fits the hint and is plainly in view near the aiming sight.
-// The battle's objects are read through `HintWorldLinks`; a family nobody answers has no
-// targets. Main thread only.
+// The battle's objects are read from their owners (hint_world.cpp). Main thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // The target families the searches walk.
 enum HintFamily : int {
@@ -34,42 +34,46 @@ struct HintTarget {
     uint32_t flags = 0;
     float distance = 0;
     bool active = false, test1 = false, test2 = false, test3 = false;
+    // Control points: the own team may capture it; it lies on the own team's side of the
+    // attacking team's front line.
+    bool capturable = false, behind_front = false;
 };
 
-// What the searches read of the battle. Every hook may stay null: no targets, tests false.
-struct HintWorldLinks {
-    int (*count)(int family) = nullptr;
-    bool (*target)(int family, int index, HintTarget* out) = nullptr;
-    int (*own_team)() = nullptr;                       // null: 0
-    bool (*own_position)(float out[3]) = nullptr;      // the own robot (null: none)
-    bool (*own_in_battle)() = nullptr;                 // null: yes
-    int (*battle_kind)() = nullptr;                    // of the current rule (null: 0)
-    bool (*coop)() = nullptr;                          // a co-operative battle (null: no)
-    // Control points: the own team's capture test and second point test, its entry point,
-    // the owner and the state reported for point -1.
-    bool (*capture_test)(int team, int point) = nullptr;
-    bool (*second_point_test)(int team, int point) = nullptr;
-    int (*entry_point)(int team) = nullptr;            // null: -1
-    int (*point_owner_all)() = nullptr;                // null: -1
-    int (*point_state_all)() = nullptr;                // null: -1
-    int (*side_at)(const float pos[3]) = nullptr;      // the field side, -1 none (null: none)
-    bool (*boss_near)(const float pos[3]) = nullptr;   // null: no
+// What the searches read of the battle, taken from the owners (`hint_world_read`): once per
+// search pass, or afresh for a search outside a pass. A family is read when a search first
+// walks it (`family_read` false until then).
+struct HintWorld {
+    std::vector<HintTarget> fam[HINT_FAMILIES];
+    bool family_read[HINT_FAMILIES] = {};
+    int own_team = 0;
+    bool own_placed = false;                   // the own robot exists (own_pos is valid)
+    float own_pos[3] = {};
+    bool own_in_battle = false;
+    int own_side = -1;                         // the field side at the own robot, -1 none
+    bool boss_near_own = false;
+    int battle_kind = 0;                       // of the current rule
+    bool coop = false;
+    // Control points: the owner of every point, the state reported for all points and the
+    // own team's entry point.
+    int point_owner_all = -1, point_state_all = -1, entry_point = -1;
     // The boss's world matrix (row-major, translation in 3, 7, 11) and where the boss is:
-    // which 0 the main boss, 1 its scene object (null: no boss).
-    bool (*boss_matrix)(float out[16]) = nullptr;
-    bool (*boss_position)(int which, float out[3]) = nullptr;
-    bool (*enemies_present)() = nullptr;               // null: no
-    int (*enemy_list_state)() = nullptr;               // null: 0
-    // The view: the camera's eye, a point's screen position in pixels (false behind the
-    // camera), the aiming sight in pixels, and whether the line of sight is clear with the
-    // owner left out and the query's filter flags and owner-kind mask.
-    bool (*eye)(float out[3]) = nullptr;
-    bool (*project)(const float p[3], float out[2]) = nullptr;
-    bool (*sight)(float out[2]) = nullptr;
-    bool (*line_clear)(const float from[3], const float to[3], uint32_t ignore, uint32_t flags, uint32_t kinds) = nullptr;
+    // [0] the main boss, [1] its scene object.
+    bool boss_matrix_valid = false;
+    float boss_matrix[16] = {};
+    bool boss_valid[2] = {};
+    float boss_pos[2][3] = {};
+    bool enemies_present = false;
+    int enemy_list_state = 0;
+    // The view: the camera's eye and the aiming sight in centred screen pixels.
+    bool eye_valid = false;
+    float eye[3] = {};
+    float sight[2] = {};
 };
-void hint_world_set_links(const HintWorldLinks& links);
-const HintWorldLinks& hint_world_links();
+// Reads the battle's state from its owners; every family left unread.
+void hint_world_read(HintWorld* world);
+// Reads one family from its owners into out (at most 4096 targets); own_team decides the
+// control points' capture tests. Answers the count.
+int hint_family_read(int family, int own_team, std::vector<HintTarget>& out);
 
 // The search category of a hint (0..31; 9 requested only, 31 never chosen).
 int hint_search_category(int hint);
@@ -78,11 +82,21 @@ int hint_search_category(int hint);
 uint32_t hint_ignored_handle(int hint, const HintTarget& t);
 uint32_t hint_filter_flags(int hint);
 uint32_t hint_filter_kinds(int hint);
-// The visibility test of a target point for a hint.
-bool hint_target_visible(const float point[3], int hint, const HintTarget& t);
+// The point a hint's visibility test looks at for a target; false when there is none.
+bool hint_target_point(const HintWorld& world, int hint, const HintTarget& t, float out[3]);
+// The line-of-sight query of a hint's target: the owner left out, filter flags, kinds.
+struct HintSightLine {
+    uint32_t ignore = 0, flags = 0, kinds = 0;
+};
+HintSightLine hint_sight_line(int hint, const HintTarget& t);
+// The visibility test of a target point for a hint: distance from the eye, the current
+// camera's projection against the sight, then the collision world's line of sight.
+bool hint_target_visible(const HintWorld& world, const float point[3], int hint, const HintTarget& t);
 // A pass over the hints' searches in one frame: each family is counted (read) once inside it.
 void hint_search_pass(bool open);
 // The search of one hint: true with the target id of the first target found.
 bool hint_search_target(int hint, int32_t* target);
+bool hint_search_in(HintWorld& world, int hint, int32_t* target);
 // Where a found target is (for the marker): false when it is gone.
 bool hint_search_position(int hint, int32_t target, float out[3]);
+bool hint_position_in(HintWorld& world, int hint, int32_t target, float out[3]);

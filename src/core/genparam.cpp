@@ -80,6 +80,21 @@ void gen_param_build_defaults(uint8_t* b) {
     r[24] = 23;                    // maximum bots: the rest of the 24 beside one pilot
     r[25] = r[26] = r[27] = r[28] = 10;
     r[34] = 10;
+    // The happenings (bytes 148..190): every kind once, one to three of them in a battle
+    // that is not a mock battle, all starting in the first two minutes so that a short
+    // battle sees one. Slot: kind, weight, shortest and longest length, earliest and latest
+    // start (10 s units), parameter.
+    const uint8_t happenings[5][7] = {
+        {1, 3, 2, 3, 0, 6, 0},    // radar failure, 20..30 s
+        {2, 3, 3, 4, 0, 9, 200},  // control points taken at twice the speed
+        {3, 2, 2, 3, 3, 12, 150}, // core shields fail: core damage x1.5
+        {4, 2, 3, 4, 0, 6, 4},    // repair boxes: 3..4 drops
+        {5, 1, 3, 4, 3, 12, 3},   // capsules: 1..3 drops
+    };
+    for (int i = 0; i < 5; ++i) std::memcpy(r + 148 + 8 * i, happenings[i], 7);
+    r[188] = 1;    // fewest
+    r[189] = 3;    // most
+    r[190] = 100;  // chance in percent
 }
 
 const uint8_t* gen_param_get(uint8_t* out) {

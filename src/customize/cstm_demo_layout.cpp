@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui2d/spr_write.h"
+#include "ui2d/text_art.h"
 
 namespace {
 
@@ -128,6 +129,10 @@ AetWLayer comp(const char* name, int item) {
 
 enum { kSquare, kBars, kRegion };
 
+// The menu's six buttons (composition 8): a row of plates, each its touch region too.
+constexpr float kMenuX = 12, kMenuPitch = 168, kMenuY = 200, kMenuW = 136, kMenuH = 64;
+const char* const kMenuWords[6] = {"機体", "ショップ", "カラー", "キャラ", "トークン", "メニュー"};
+
 // The sub-monitor menu's pictures in the menu composition: "base" is the colour bars, the
 // six buttons white squares in a row at y 200, the five covers colour bars over them.
 void add_sub_menu(AetWScene& s, AetWComp& root) {
@@ -135,13 +140,15 @@ void add_sub_menu(AetWScene& s, AetWComp& root) {
     root.layers.push_back(comp("base", 0));
     auto add = [&](const std::string& name, int item, float x, float sx, float sy) {
         AetWComp c;
-        c.layers.push_back(picture(name + "_pic", item, x, 200, sx, sy));
+        c.layers.push_back(picture(name + "_pic", item, x, kMenuY, sx, sy));
         root.layers.push_back(comp(name.c_str(), int(s.comps.size())));
         s.comps.push_back(c);
     };
-    for (int i = 0; i < 6; ++i) add(kButtons[i], kSquare, 64.0f + 160.0f * float(i), 2, 2);
-    for (int i = 0; i < 5; ++i) add(std::string(kButtons[i]) + "_black", kBars, 64.0f + 160.0f * float(i), 0.5f, 2);
-    add("btn_token_black_txt", kBars, 64.0f + 160.0f * 4, 0.5f, 1);
+    // White plates over their regions; the covers are the colour bars over them.
+    for (int i = 0; i < 6; ++i) add(kButtons[i], kSquare, kMenuX + kMenuPitch * float(i), kMenuW / 32, kMenuH / 32);
+    for (int i = 0; i < 5; ++i)
+        add(std::string(kButtons[i]) + "_black", kBars, kMenuX + kMenuPitch * float(i), kMenuW / 128, kMenuH / 32);
+    add("btn_token_black_txt", kBars, kMenuX + kMenuPitch * 4, kMenuW / 128, kMenuH / 64);
 }
 
 // The sub-monitor frame's elements in composition 3: each a small picture of its own
@@ -395,7 +402,10 @@ AetWScene scene_with(int index) {
     for (size_t i = 0; i < names.size(); ++i) {
         float x = 0, y = 0;
         cell_of(first, int(i), &x, &y);
-        regions.layers.push_back(picture(names[i], kRegion, x, y, 1, 1));
+        if (index == 8)  // the menu's regions are its buttons' plates
+            regions.layers.push_back(picture(names[i], kRegion, kMenuX + kMenuPitch * float(i), kMenuY, kMenuW / 56, kMenuH / 32));
+        else
+            regions.layers.push_back(picture(names[i], kRegion, x, y, 1, 1));
     }
     AetWComp root;
     root.layers.push_back(comp("art", 0));
@@ -473,10 +483,31 @@ AetWScene scene_with(int index) {
                                    {"btn_black_R", kBars, 896, 520, 0.5f, 2, {}, 0}});
     }
     s.comps.push_back(root);
+    if (index == 8)
+        for (int i = 0; i < 6; ++i) {
+            static const char* const kButtons[6] = {"btn_kitai", "btn_shop", "btn_color", "btn_chara", "btn_token", "btn_menu"};
+            TextArtPlaced p = cstm_demo_menu_label(i);
+            text_art_label_comp(s, kButtons[i], p);
+        }
     return s;
 }
 
 }  // namespace
+
+TextArtPlaced cstm_demo_menu_label(int i) {
+    i = i < 0 ? 0 : i > 5 ? 5 : i;
+    TextArtPlaced p;
+    p.label = {"cstm_lbl_menu_" + std::to_string(i), kMenuWords[i], 28, int(kMenuW), 40, 0xFF101828u};
+    p.x = int(kMenuX + kMenuPitch * float(i));
+    p.y = int(kMenuY + (kMenuH - 40) / 2);
+    return p;
+}
+
+bool cstm_demo_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<TextArtLabel> labels;
+    for (int i = 0; i < 6; ++i) labels.push_back(cstm_demo_menu_label(i).label);
+    return text_art_add_labels(bank, "cstm_labels", labels, font_of);
+}
 
 std::vector<AetWScene> cstm_demo_layout_scenes() {
     std::vector<AetWScene> out;
@@ -489,6 +520,11 @@ bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y) {
     const std::vector<std::string> names = region_names(scene, &first);
     for (size_t i = 0; i < names.size(); ++i) {
         if (!node || names[i] != node) continue;
+        if (scene == 8) {
+            if (x) *x = kMenuX + kMenuPitch * float(i) + kMenuW / 2;
+            if (y) *y = kMenuY + kMenuH / 2;
+            return true;
+        }
         float cx = 0, cy = 0;
         cell_of(first, int(i), &cx, &cy);
         if (x) *x = cx + 28;

@@ -615,11 +615,12 @@ void info_overlay_draw() {
         status_icons_draw();
         if (!pdata_session_open()) {
             if (!g.ticker.empty()) {
-                txt_reset(0);
-                txt_set_size(20, 20);
+                // An outline font: a news line reads as set text, not as a row of cells.
+                txt_reset(INFO_TICKER_FONT);
+                txt_set_size(INFO_TICKER_SIZE, INFO_TICKER_SIZE);
                 txt_set_priority(21.0f);
                 txt_set_color(0xFFFFFFFFu);
-                txt_locate(g.ticker_x, screen_height() - 24.0f);
+                txt_locate(g.ticker_x, screen_height() - float(INFO_TICKER_FROM_BOTTOM));
                 txt_print(g.ticker.c_str());
             }
             info_board_draw();

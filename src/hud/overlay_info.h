@@ -79,6 +79,10 @@ float info_meter_pending();
 void version_banner_draw();
 void option_user_draw(const char* mode_name, int mode, int number);
 
+// The news line along the bottom of the attract screens: printer font and cell, its top
+// INFO_TICKER_FROM_BOTTOM pixels above the screen's bottom edge.
+constexpr int INFO_TICKER_FONT = 10, INFO_TICKER_SIZE = 20, INFO_TICKER_FROM_BOTTOM = 24;
+
 // For tests: which credit-panel slots are up (bit per slot), the meter's digits, the
 // ticker, the debug lines, the volume window's level text.
 uint32_t info_overlay_credit_slots();

@@ -63,8 +63,10 @@ void notice_text(const char* text, int player, int id, int style, int value, uin
 void sound(int cue) {
     snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f);
 }
-// The achievement conditions are not kept by any table yet: a check awards nothing.
-void achievement(const ScoreRecord*) {}
+// The achievement check after a score event: the medal conditions of the player's record.
+void achievement(const ScoreRecord* r) {
+    if (r) medal_check_all(r->player_id);
+}
 bool present(int i) { return is_player_present(i); }
 bool human(int i) { return !is_player_cpu(i); }
 int frames(float seconds) { return int(g_env.fps * seconds); }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "ui2d/text_art.h"
+
 namespace {
 
 struct Cell {
@@ -114,7 +116,29 @@ struct Builder : AetWSceneBuilder {
     void region_px(const std::string& name, float x, float y, float w, float h) {
         AetWSceneBuilder::region(rect(name, P_REGION, x, y, w, h));
     }
-    AetWScene done(const std::string& name) { return AetWSceneBuilder::done(name, pictures(), 1024, 600); }
+    // A composition whose plates carry their words: the labels (screen pixels, unscaled) on
+    // top of the design layers.
+    void labelled(const std::string& name, const std::vector<const char*>& labels, std::vector<AetWLayer> layers,
+                  std::vector<AetWMarker> own = {}) {
+        for (AetWLayer& l : layers) to_screen(l);
+        std::vector<AetWLayer> top;
+        for (const char* sprite : labels) {
+            const TextArtPlaced& p = entry_art_label(sprite);
+            top.push_back(text_art_label_layer(p, int(P_REGION) + 1 + int(extra.size())));
+            extra.push_back(text_art_label_picture(p.label));
+        }
+        layers.insert(layers.begin(), top.begin(), top.end());
+        if (own.empty())
+            AetWSceneBuilder::comp(name, std::move(layers));
+        else
+            AetWSceneBuilder::comp(name, std::move(layers), std::move(own));
+    }
+    AetWScene done(const std::string& name) {
+        std::vector<AetWPicture> pics = pictures();
+        pics.insert(pics.end(), extra.begin(), extra.end());
+        return AetWSceneBuilder::done(name, std::move(pics), 1024, 600);
+    }
+    std::vector<AetWPicture> extra;  // the labels' pictures, after the cells'
 };
 
 AetWScene sub_scene() {
@@ -146,7 +170,7 @@ AetWScene sub_scene() {
     b.comp("title_text", {node("title_txt_DM", ENTRY_ART_TITLE_X, ENTRY_ART_TITLE_Y)});
     // The information button and its windows: a window shows from its start to "last"
     // (the closed pose after it shows nothing).
-    b.comp("info_btn", framed("button", P_INFO, 214, 28, 26, 20));
+    b.labelled("info_btn", {"entry_lbl_info"}, framed("button", P_INFO, 214, 28, 26, 20));
     const struct {
         const char* size;
         float x, y, w, h;
@@ -164,6 +188,83 @@ AetWScene sub_scene() {
 }
 
 }  // namespace
+
+namespace {
+// The buttons' words: each over its plate (design units), centred.
+struct EntryLabel {
+    const char* sprite;
+    const char* text;
+    float x, y, w, h;
+    int size;
+    bool dark;  // dark ink on a light plate
+    int place = 0;  // 0 centred on the plate; 1 in its upper part (marks below); 2 also on its cover, dimmed
+};
+const EntryLabel kLabels[] = {
+    {"entry_lbl_info", "情報", 214, 28, 26, 20, 24, true},
+    {"entry_lbl_eject", "カード返却", 250, 100, 60, 40, 28, true},
+    {"entry_lbl_use", "カードを使う", 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
+    {"entry_lbl_use_reg", "登録して使う", 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
+    {"entry_lbl_use_net", "ネット登録", 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
+    {"entry_lbl_use_app", "申請中のカード", 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
+    {"entry_lbl_use_inh", "引き継いで使う", 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
+    {"entry_lbl_nouse", "カードなし", 115, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
+    {"entry_lbl_update", "カード更新", 210, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
+    {"entry_lbl_chara_decide", "確定", 240, 200, 72, 32, 28, false},
+    {"entry_lbl_key_han", "半角", 4.0f + 22.5f * 0, 206, 21, 28, 20, true},
+    {"entry_lbl_key_zen", "全角", 4.0f + 22.5f * 1, 206, 21, 28, 20, true},
+    {"entry_lbl_key_h_kana", "ｶﾅ", 4.0f + 22.5f * 2, 206, 21, 28, 20, true},
+    {"entry_lbl_key_k_kana", "カナ", 4.0f + 22.5f * 3, 206, 21, 28, 20, true},
+    {"entry_lbl_key_kanji", "漢字", 4.0f + 22.5f * 4, 206, 21, 28, 20, true},
+    {"entry_lbl_key_eng", "英数", 4.0f + 22.5f * 5, 206, 21, 28, 20, true},
+    {"entry_lbl_key_kigo", "記号", 4.0f + 22.5f * 6, 206, 21, 28, 20, true},
+    {"entry_lbl_key_delete", "削除", 4.0f + 22.5f * 7, 206, 21, 28, 20, true},
+    {"entry_lbl_key_yaji_up", "↑", 4.0f + 22.5f * 8, 206, 21, 28, 24, true},
+    {"entry_lbl_key_yaji_down", "↓", 4.0f + 22.5f * 9, 206, 21, 28, 24, true},
+    {"entry_lbl_key_yaji_R", "→", 4.0f + 22.5f * 10, 206, 21, 28, 24, true},
+    {"entry_lbl_key_yaji_L", "←", 4.0f + 22.5f * 11, 206, 21, 28, 24, true},
+    {"entry_lbl_key_kettei", "確定", 4.0f + 22.5f * 12, 206, 21, 28, 20, true},
+    {"entry_lbl_key_kojin", "個人", 4.0f + 22.5f * 13, 206, 21, 28, 20, true},
+    {"entry_lbl_key_modoru", "戻る", 94, 206, 21, 28, 20, true},
+    {"entry_lbl_yes", "はい", 40, 176, 100, 44, 32, false, 2},
+    {"entry_lbl_no", "いいえ", 180, 176, 100, 44, 32, false, 2},
+    {"entry_lbl_pin_correct", "訂正", ENTRY_ART_PIN_FN_X, 96, 76, 40, 28, true, 2},
+    {"entry_lbl_pin_decide", "確定", ENTRY_ART_PIN_FN_X, ENTRY_ART_PIN_DECIDE_Y, 76, 40, 28, false, 2},
+    {"entry_lbl_pin_cancel", "キャンセル", ENTRY_ART_PIN_FN_X, 184, 76, 40, 28, false, 2},
+};
+constexpr uint32_t kInkLight = 0xFFFFFFFFu, kInkDark = 0xFF101828u, kInkDim = 0xFF8C8C8Cu;
+
+const std::vector<TextArtPlaced>& placed_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        for (const EntryLabel& l : kLabels) {
+            TextArtPlaced p;
+            p.label = {l.sprite, l.text, l.size, entry_art_x(l.w), l.size + 12, l.dark ? kInkDark : kInkLight};
+            p.x = entry_art_x(l.x);
+            p.y = l.place == 1 ? entry_art_y(l.y) + 4 : entry_art_y(l.y) + (entry_art_y(l.h) - p.label.h) / 2;
+            out.push_back(p);
+            if (l.place == 2) {  // the disabled button's word, grey on its dark cover
+                p.label.sprite += "_off";
+                p.label.ink = kInkDim;
+                out.push_back(p);
+            }
+        }
+        return out;
+    }();
+    return v;
+}
+}  // namespace
+
+const std::vector<TextArtPlaced>& entry_art_labels() { return placed_labels(); }
+const TextArtPlaced& entry_art_label(const char* sprite) {
+    for (const TextArtPlaced& p : placed_labels())
+        if (sprite && p.label.sprite == sprite) return p;
+    return placed_labels().front();
+}
+bool entry_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<TextArtLabel> labels;
+    for (const TextArtPlaced& p : placed_labels()) labels.push_back(p.label);
+    return text_art_add_labels(bank, "entry_labels", labels, font_of);
+}
 
 uint32_t entry_art_countdown_colour(int stage) { return kCells[P_COUNT1 + (stage & 3)].colour; }
 uint32_t entry_art_digit_colour(int d) {
@@ -277,9 +378,9 @@ const std::vector<AetWMarker> kButtonMarks = {{10, "loop_st"}, {30, "loop_end"},
 const std::vector<AetWMarker> kKeyMarks = {{10, "on"}, {30, "off"}, {10, "loop_st"}, {40, "loop_end"}};
 
 void button(Builder& b, const std::string& name, int pic, float x, float y, float w, float h,
-            const std::vector<AetWMarker>& marks) {
-    b.comp(name, framed("plate", pic, x, y, w, h), marks);
-    b.comp(name + "_black", {rect("cover", P_TIME, x, y, w, h)}, marks);
+            const std::vector<AetWMarker>& marks, const char* label) {
+    b.labelled(name, {label}, framed("plate", pic, x, y, w, h), marks);
+    b.labelled(name + "_black", {(std::string(label) + "_off").c_str()}, {rect("cover", P_TIME, x, y, w, h)}, marks);
 }
 
 AetWScene backdrop_scene() {
@@ -312,7 +413,7 @@ AetWScene check_scene() {
     }
     b.comp("card_update_newc", {rect("note", P_TOUCH, 20, 40, 60, 12)});
     b.comp("robo_loading", {rect("loading", P_COUNT1, 240, 40, 60, 12)});
-    b.comp("card_eject", {rect("eject", P_COUNT2, 250, 100, 60, 40)});
+    b.labelled("card_eject", {"entry_lbl_eject"}, {rect("eject", P_COUNT2, 250, 100, 60, 40)});
     b.comp("boost_ticket", {rect("tickets", P_WINDOW, 20, 150, 120, 24)});
     const struct {
         const char* body;
@@ -324,6 +425,13 @@ AetWScene check_scene() {
         b.comp(bt.body, {rect("face", P_OPERATOR, bt.x, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
         b.comp(bt.cover, {rect("cover", P_TIME, bt.x, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
     }
+    // The buttons' words, shown over the body by the screen as their own plates.
+    static const char* const texts[][2] = {
+        {"card_btn_txt_use", "entry_lbl_use"},         {"card_btn_txt_use_t", "entry_lbl_use_reg"},
+        {"card_btn_txt_use_net", "entry_lbl_use_net"}, {"card_btn_txt_use_app", "entry_lbl_use_app"},
+        {"card_btn_txt_use_inh", "entry_lbl_use_inh"}, {"card_btn_txt_nouse", "entry_lbl_nouse"},
+        {"card_btn_txt_update02", "entry_lbl_update"}};
+    for (const auto& t : texts) b.labelled(t[0], {t[1]}, {});
     // The first-win marks over the "use" button: the "_on" marks red, the "_off" marks yellow,
     // each pair in one place so the shown one decides the colour.
     b.comp("first_win", {rect("day_on", P_COUNT3, ENTRY_ART_FIRST_WIN_X, ENTRY_ART_FIRST_WIN_Y, 14, 10),
@@ -374,7 +482,7 @@ AetWScene chara_scene() {
     Builder b;
     b.comp("av_base", over({node("av_DM", 124, 40)}, framed("portrait", P_WINDOW, 116, 32, 88, 100)));
     b.comp("guide", {rect("guide", P_HEADER, 0, 0, 320, 24)});
-    b.comp("btn_kettei", framed("plate", P_OPERATOR, 240, 200, 72, 32));
+    b.labelled("btn_kettei", {"entry_lbl_chara_decide"}, framed("plate", P_OPERATOR, 240, 200, 72, 32));
     b.comp("btn_male", over({node("chara_m_DM", 4, 4)}, framed("plate", P_INFO, -16, -16, 32, 32)),
            {{10, "loop"}, {10, "loop_st"}, {40, "loop_end"}});
     b.comp("btn_female", over({node("chara_f_DM", 4, 4)}, framed("plate", P_TALK, -16, -16, 32, 32)),
@@ -414,13 +522,14 @@ AetWScene keyboard_scene() {
     for (int i = 0; i < 14; ++i) {
         const float x = 4.0f + 22.5f * float(i), y = 206, w = 21, h = 28;
         const std::string n = std::string("btn_") + fn[i];
-        b.comp(n, framed("plate", P_INFO, x, y, w, h));
-        if (i < 7) b.comp(n + "_act", framed("plate", P_TOUCH, x, y, w, h));
+        const std::string word = std::string("entry_lbl_key_") + fn[i];
+        b.labelled(n, {word.c_str()}, framed("plate", P_INFO, x, y, w, h));
+        if (i < 7) b.labelled(n + "_act", {word.c_str()}, framed("plate", P_TOUCH, x, y, w, h));
         if (covers[i]) b.comp(covers[i], {rect("cover", P_TIME, x, y, w, h)});
         b.region(regions[i], x, y, w, h);
     }
-    b.comp("btn_modoru", framed("plate", P_INFO, 94, 206, 21, 28));
-    b.comp("btn_modoru_act", framed("plate", P_TOUCH, 94, 206, 21, 28));
+    b.labelled("btn_modoru", {"entry_lbl_key_modoru"}, framed("plate", P_INFO, 94, 206, 21, 28));
+    b.labelled("btn_modoru_act", {"entry_lbl_key_modoru"}, framed("plate", P_TOUCH, 94, 206, 21, 28));
     for (int k = 0; k < 60; ++k) {
         char name[8];
         std::snprintf(name, sizeof name, "t_%c%02d", 'A' + k / 12, k % 12 + 1);
@@ -453,8 +562,8 @@ AetWScene confirm_scene() {
                                 framed("window", P_WINDOW, 16, 30, 288, 130)));
     b.comp("confirm_title_orvix", {rect("title", P_TITLE, 16, 4, 160, 22)});
     b.comp("confirm_title_card_app", {rect("title", P_TITLE, 16, 4, 160, 22)});
-    button(b, "btn_yes", P_OPERATOR, 40, 176, 100, 44, kButtonMarks);
-    button(b, "btn_no", P_COUNT3, 180, 176, 100, 44, kButtonMarks);
+    button(b, "btn_yes", P_OPERATOR, 40, 176, 100, 44, kButtonMarks, "entry_lbl_yes");
+    button(b, "btn_no", P_COUNT3, 180, 176, 100, 44, kButtonMarks, "entry_lbl_no");
     b.region("t_yes", 40, 176, 100, 44);
     b.region("t_no", 180, 176, 100, 44);
     return b.done("entry_confirm");
@@ -467,9 +576,10 @@ AetWScene pin_scene() {
     b.comp("code_waku", over({scaled_node("num1_DM", 112, 66, 60, 0.4f), scaled_node("num2_DM", 142, 66, 60, 0.4f),
                               scaled_node("num3_DM", 172, 66, 60, 0.4f), scaled_node("num4_DM", 202, 66, 60, 0.4f)},
                              framed("stars", P_WINDOW, 100, 60, 120, 30)));
-    button(b, "code_btn_teisei", P_COUNT2, ENTRY_ART_PIN_FN_X, 96, 76, 40, kKeyMarks);
-    button(b, "code_btn_kettei", P_OPERATOR, ENTRY_ART_PIN_FN_X, ENTRY_ART_PIN_DECIDE_Y, 76, 40, kKeyMarks);
-    button(b, "btn_cancel", P_COUNT3, ENTRY_ART_PIN_FN_X, 184, 76, 40, kButtonMarks);
+    button(b, "code_btn_teisei", P_COUNT2, ENTRY_ART_PIN_FN_X, 96, 76, 40, kKeyMarks, "entry_lbl_pin_correct");
+    button(b, "code_btn_kettei", P_OPERATOR, ENTRY_ART_PIN_FN_X, ENTRY_ART_PIN_DECIDE_Y, 76, 40, kKeyMarks,
+           "entry_lbl_pin_decide");
+    button(b, "btn_cancel", P_COUNT3, ENTRY_ART_PIN_FN_X, 184, 76, 40, kButtonMarks, "entry_lbl_pin_cancel");
     // The key's digit (the printer's 26, bottom-centred) at 0.75 inside its key.
     b.comp("code_btn_s", over({scaled_node("txt_DM", -6, 0, 26, 0.75f)}, framed("key", P_HEADER, -20, -16, 40, 32)));
     b.comp("code_btn_s_black", {rect("cover", P_TIME, -20, -16, 40, 32)});

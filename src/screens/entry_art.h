@@ -58,6 +58,14 @@ constexpr float ENTRY_ART_TITLE_X = 104, ENTRY_ART_TITLE_Y = 30;
 
 // Sprite bank 64.
 SprWriteBank entry_art_sprite_bank();
+// The buttons' words (their sprites named "entry_lbl_*"), where the layouts show them, and
+// their pictures appended to a bank (romtool appends them to bank 64 last; clear without a
+// font). entry_art_label answers the first label for a name it does not know.
+struct TextArtPlaced;
+struct FitFont;
+const std::vector<TextArtPlaced>& entry_art_labels();
+const TextArtPlaced& entry_art_label(const char* sprite);
+bool entry_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // Sprite banks 13 and 14 (the main-monitor banks): the backdrop cell.
 SprWriteBank entry_art_main_sprite_bank();
 // Layout bank 18: scene 0 unused, scene 1 the sub-monitor (0x120001).

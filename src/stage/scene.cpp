@@ -10,11 +10,13 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "model/objset.h"
 #include "model/scnobj.h"
 #include "stage/fldcol.h"
 #include "stage/fldmap.h"
 #include "stage/scene_stage.h"
+#include "stage/stage_imports.h"
 #include "stage/stgobj.h"
 #include "ui2d/layout_file.h"
 #include "ui2d/spr.h"
@@ -25,7 +27,6 @@ struct State {
     std::vector<ScnRow> rows;
     int loaded = SCN_NONE;
     std::vector<uint32_t> stage_set, enemy_set;
-    ScnLinks links;
 };
 State s;
 const ScnRow kEmpty{};
@@ -51,9 +52,11 @@ int32_t checked_objset(int32_t v, int stage) {
 }
 int sprite_bank(int32_t ref) { return (ref >> 16) & 0xfff; }
 
-int links_stage() {
-    return s.links.current_stage ? s.links.current_stage() : game_flow().stage_id;
-}
+int links_stage() { return game_flow().stage_id; }
+
+// The scene-object ids the objectives use for a vehicle spawn's value: the objectives keep
+// no such list yet, so vehicle spawns preload nothing of their own.
+int objective_ids(int32_t, uint32_t[8]) { return 0; }
 
 void insert(std::vector<uint32_t>& set, uint32_t id, int imm) {
     if (id == 0 || std::find(set.begin(), set.end(), id) != set.end()) return;
@@ -85,11 +88,12 @@ const uint32_t kEnemyLists[4][12] = {
 void fill_enemy_set(int imm) {
     s.enemy_set.clear();
     const int mode = scn_game_mode();
-    const int kind = s.links.rule_kind ? s.links.rule_kind() : 0;
-    if (mode != 7 && kind != 3) return;
-    int group = s.links.enemy_group ? s.links.enemy_group(links_stage()) : 0;
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    if (mode != 7 && rule.battle_kind != 3) return;
+    int group = stage_imports().enemy_group(links_stage());
     if (group != 0 && group != 1) group = 0;
-    const int variant = (s.links.rule_variant ? s.links.rule_variant() : 0) & 1;
+    const int variant = stage_imports().enemy_variant() ? 1 : 0;
     for (uint32_t id : kCommonEnemy) insert(s.enemy_set, id, imm);
     for (uint32_t id : kEnemyLists[2 * group + variant]) insert(s.enemy_set, id, imm);
 }
@@ -118,9 +122,8 @@ const ScnRow& scn_row(int stage) {
     return s.rows[size_t(stage)];
 }
 
-void scn_set_links(const ScnLinks& links) { s.links = links; }
 int scn_current_stage() { return links_stage(); }
-int scn_game_mode() { return s.links.game_mode ? s.links.game_mode() : game_flow().mode; }
+int scn_game_mode() { return game_flow().mode; }
 int scn_loaded_stage() { return s.loaded; }
 
 bool load_scene_data(int imm) {
@@ -213,7 +216,7 @@ void scn_preload_stage_objects(int imm) {
     LayoutList l = layout_stage_list(stage, 4);
     for (uint32_t i = 0; i < l.count; ++i) {
         uint32_t ids[8] = {};
-        const int n = s.links.objective_ids ? std::clamp(s.links.objective_ids(word_at(l.entries + i * l.entry_size, 24), ids), 0, 8) : 0;
+        const int n = std::clamp(objective_ids(word_at(l.entries + i * l.entry_size, 24), ids), 0, 8);
         for (int k = 0; k < n; ++k) insert(s.stage_set, ids[k], imm);
     }
     // Launchers (word 2).
@@ -258,6 +261,7 @@ void scn_preload_stage_objects(int imm) {
 }
 
 bool scn_enemy_preload_pending() { return any_pending(s.enemy_set); }
+const std::vector<uint32_t>& scn_enemy_preloads() { return s.enemy_set; }
 bool scn_preload_pending() { return any_pending(s.stage_set) || any_pending(s.enemy_set); }
 
 void scn_free_enemy_preload() {

@@ -33,17 +33,7 @@ void scn_table_set(const std::vector<ScnRow>& rows);  // tests
 void scn_table_free();
 const ScnRow& scn_row(int stage);  // ids outside 0..236 and stages the file lacks: the empty row
 
-// Neighbours the scene data asks (null entries: the defaults named).
-struct ScnLinks {
-    int (*current_stage)() = nullptr;  // default: the game flow's stage id
-    int (*game_mode)() = nullptr;      // default: the game flow's mode
-    int (*rule_kind)() = nullptr;      // default 0
-    int (*rule_variant)() = nullptr;   // default 0
-    int (*enemy_group)(int stage) = nullptr;  // the enemy row's third word; default 0
-    // The up to 8 scene-object ids the stage objectives list for a vehicle-spawn value.
-    int (*objective_ids)(int32_t value, uint32_t out[8]) = nullptr;  // default: none
-};
-void scn_set_links(const ScnLinks& links);
+// The game flow's stage id and mode.
 int scn_current_stage();
 int scn_game_mode();
 
@@ -57,6 +47,8 @@ bool scn_preload_pending();
 bool scn_enemy_preload_pending();
 void scn_free_enemy_preload();
 void scn_free_preloads();
+// The enemy object sets the last preload asked for (co-operative battles only).
+const std::vector<uint32_t>& scn_enemy_preloads();
 void scn_reset_enemy_preload();
 void scn_load_common_objects();
 void scn_free_common_objects();

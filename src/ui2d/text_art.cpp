@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/log.h"
 #include "base/text.h"
 #include "render/txt.h"
+#include "ui2d/aet_write.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/spr_write.h"
 
@@ -184,4 +186,94 @@ bool movie_art_caption_mask(const char* movie, FitFont* (*font_of)(int file), st
     const int x = (MOVIE_ART_W - text_art_width(f, text, MOVIE_ART_SIZE)) / 2;
     const int y = MOVIE_ART_BAND_Y + (MOVIE_ART_BAND_H - MOVIE_ART_SIZE) / 2;
     return text_art_draw(f, text, MOVIE_ART_SIZE, x, y, *mask, MOVIE_ART_W, MOVIE_ART_H);
+}
+
+int text_art_label_top(const TextArtLabel& l) { return std::max(0, (l.h - l.size) / 2); }
+
+bool text_art_add_labels(SprWriteBank& bank, const char* texture, const std::vector<TextArtLabel>& labels,
+                         FitFont* (*font_of)(int file)) {
+    // Stacked one under the other, 2 clear rows apart so filtering never reaches a neighbour.
+    int w = 1, h = 0;
+    for (const TextArtLabel& l : labels) {
+        w = std::max(w, std::clamp(l.w, 1, 2048));
+        h += std::clamp(l.h, 1, 512) + 2;
+    }
+    h = std::max(h, 1);
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    std::vector<uint32_t> px(size_t(w) * size_t(h), 0);
+    const int tex = int(bank.textures.size());
+    int y = 0;
+    for (const TextArtLabel& l : labels) {
+        const int lw = std::clamp(l.w, 1, 2048), lh = std::clamp(l.h, 1, 512);
+        if (f) {
+            std::vector<uint8_t> ink(size_t(lw) * size_t(lh), 0);
+            const int x = (lw - text_art_width(f, l.text.c_str(), l.size)) / 2;
+            if (!text_art_draw(f, l.text.c_str(), l.size, x, text_art_label_top(l), ink, lw, lh)) {
+                log_print(3, "text art : label %s: a character of \"%s\" has no glyph\n", l.sprite.c_str(), l.text.c_str());
+                ok = false;
+            }
+            for (int r = 0; r < lh; ++r)
+                for (int c = 0; c < lw; ++c) {
+                    const uint32_t a = ink[size_t(r) * size_t(lw) + size_t(c)] * (l.ink >> 24) / 255;
+                    px[size_t(y + r) * size_t(w) + size_t(c)] = a << 24 | (l.ink & 0xFFFFFFu);
+                }
+        }
+        bank.sprites.push_back(SprWriteSprite{l.sprite, tex, 0, float(y), float(lw), float(lh)});
+        y += lh + 2;
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(w), uint32_t(h), px));
+    bank.textures.push_back(t);
+    bank.texture_names.push_back(texture ? texture : "labels");
+    return ok;
+}
+
+AetWPicture text_art_label_picture(const TextArtLabel& l) {
+    return {uint16_t(std::clamp(l.w, 1, 2048)), uint16_t(std::clamp(l.h, 1, 512)), 1, {l.sprite}};
+}
+
+AetWLayer text_art_label_layer(const TextArtPlaced& p, int picture) {
+    AetWLayer l;
+    l.name = p.label.sprite;
+    l.item = picture;
+    l.keys.pos_x = AetWTrack::constant(float(p.x));
+    l.keys.pos_y = AetWTrack::constant(float(p.y));
+    return l;
+}
+
+bool text_art_label_comp(AetWScene& scene, const std::string& comp, const TextArtPlaced& p) {
+    if (scene.comps.empty()) return false;
+    for (const AetWLayer& c : scene.comps.back().layers) {
+        if (c.kind != 3 || c.name != comp || c.item < 0 || c.item + 1 >= int(scene.comps.size())) continue;
+        std::vector<AetWLayer>& layers = scene.comps[size_t(c.item)].layers;
+        for (AetWLayer& l : layers)
+            if (l.parent >= 0) ++l.parent;  // one layer more in front
+        layers.insert(layers.begin(), text_art_label_layer(p, int(scene.pictures.size())));
+        scene.pictures.push_back(text_art_label_picture(p.label));
+        return true;
+    }
+    return false;
+}
+
+bool text_art_label_plate(AetWScene& scene, const std::string& comp, TextArtPlaced* p) {
+    if (!p || scene.comps.empty()) return false;
+    const auto constant = [](const AetWTrack& t, float fallback) { return t.keys.size() == 1 ? t.keys[0] : fallback; };
+    for (const AetWLayer& c : scene.comps.back().layers) {
+        if (c.kind != 3 || c.name != comp || c.item < 0 || c.item + 1 >= int(scene.comps.size())) continue;
+        const std::vector<AetWLayer>& layers = scene.comps[size_t(c.item)].layers;
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+            if (it->kind != 1 || it->item < 0 || it->item >= int(scene.pictures.size()) || !it->params.empty()) continue;
+            const AetWPicture& pic = scene.pictures[size_t(it->item)];
+            const float w = constant(it->keys.scale_x, 1) * float(pic.width), h = constant(it->keys.scale_y, 1) * float(pic.height);
+            if (!(w >= 1 && h >= 1 && w <= 2048 && h <= 512)) return false;
+            p->label.w = int(w);
+            p->label.h = std::min(int(h), p->label.size + 8);
+            p->x = int(constant(it->keys.pos_x, 0));
+            p->y = int(constant(it->keys.pos_y, 0)) + (int(h) - p->label.h) / 2;
+            return text_art_label_comp(scene, comp, *p);
+        }
+        return false;
+    }
+    return false;
 }

@@ -5,6 +5,7 @@
 // lines' places from the same tables.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct FitFont;
@@ -51,3 +52,41 @@ constexpr int MOVIE_ART_FONT = 10, MOVIE_ART_SIZE = 48;
 const char* movie_art_caption(const char* movie_name);
 // The caption's coverage over a whole frame; false when it cannot be drawn.
 bool movie_art_caption_mask(const char* movie_name, FitFont* (*font_of)(int file), std::vector<uint8_t>* mask);
+
+// A button's word: the line in printer font TEXT_ART_LABEL_FONT at cell `size`, centred in
+// a w x h box of clear ground (screen pixels, drawn unscaled over the plate), in `ink`.
+// The screens' art lists its labels; the layouts place the boxes by the same list.
+constexpr int TEXT_ART_LABEL_FONT = 10;
+struct TextArtLabel {
+    std::string sprite;  // the sprite's name, and the layouts' picture source
+    std::string text;    // UTF-8
+    int size = 24;
+    int w = 0, h = 0;
+    uint32_t ink = 0xFFFFFFFFu;
+};
+// A label where a screen shows it: its box's top-left in screen pixels.
+struct TextArtPlaced {
+    TextArtLabel label;
+    int x = 0, y = 0;
+};
+// The layout's picture of a label (its box, the sprite by name) and an unscaled layer of
+// picture `picture` showing it at its place.
+struct AetWPicture;
+struct AetWLayer;
+AetWPicture text_art_label_picture(const TextArtLabel& label);
+AetWLayer text_art_label_layer(const TextArtPlaced& placed, int picture);
+// Puts the label on top of the named composition of a finished scene (after any stretch, so
+// it keeps its size): false when the scene's root has no composition of that name.
+struct AetWScene;
+bool text_art_label_comp(AetWScene& scene, const std::string& comp, const TextArtPlaced& placed);
+// Puts a label centred on the plate of a finished scene's composition: its last picture
+// layer as the layout draws it (constant place and scale, no anchor); the box takes the
+// plate's width and the line's cell plus 8 rows (at most the plate's height). Fills the
+// label's box and place; false (nothing put) when the composition or its plate is not there.
+bool text_art_label_plate(AetWScene& scene, const std::string& comp, TextArtPlaced* placed);
+// The top of the line's cell in its box.
+int text_art_label_top(const TextArtLabel& label);
+// Appends one texture holding the labels and a named sprite for each. Without a font
+// (`font_of` null or failing) the boxes stay clear and the answer is false.
+bool text_art_add_labels(SprWriteBank& bank, const char* texture, const std::vector<TextArtLabel>& labels,
+                         FitFont* (*font_of)(int file));

@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "attract/as_file.h"
 #include "attract/as_work.h"
 #include "base/heap.h"
 #include "base/task.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "hud/battle_hud.h"
 #include "player/player_services_null.h"
+#include "score/score_seedbox.h"
 
 namespace {
 
@@ -25,32 +32,27 @@ public:
 
 uint32_t g_awards[24];
 int g_decisive = -1;
-SeedBoxEntry g_boxes[12];
-int g_box_count = 0;
-int g_result_team = -1;
 
 class BattleEnd : public ::testing::Test {
 protected:
     Teams teams;
     AutoSceneWork w;
     AsResultBlock* b = nullptr;
+    GameRuleRecord rule{};
     void SetUp() override {
         task_system_init();
         install_player_services(&teams);
         std::memset(g_awards, 0, sizeof g_awards);
         g_decisive = -1;
-        g_box_count = 0;
-        g_result_team = -1;
         BattleEndLinks l;
         l.award_bits = [](int p) { return p >= 0 && p < 24 ? g_awards[p] : 0u; };
         l.decisive_player = [](int) { return g_decisive; };
-        l.rule_has_seed_boxes = [] { return true; };
-        l.seed_boxes = [](SeedBoxEntry* out, int cap) {
-            for (int i = 0; i < g_box_count && i < cap; ++i) out[i] = g_boxes[i];
-            return g_box_count;  // the score may hold more than the row shows
-        };
-        l.result_team = [] { return g_result_team; };
         battle_end_set_links(l);
+        game_flow().play_type = 1;
+        rule.flags = 0x4000;  // a rule with seed boxes
+        game_flow().rule = &rule;
+        score_seedbox_clear();
+        battle_hud_work().flags &= ~HUD_BATTLE_OVER;
         w.scene = std::make_unique<AsScene>();
         w.scene->items.resize(3);
         w.scene->items[2].kind = AS_ITEM_TRIGGER;
@@ -67,6 +69,10 @@ protected:
         w.part_block = nullptr;
         battle_end_set_links(BattleEndLinks());
         install_player_services(nullptr);
+        score_seedbox_clear();
+        battle_hud_work().flags &= ~HUD_BATTLE_OVER;
+        game_flow().rule = nullptr;
+        game_flow().play_type = 0;
     }
     void start() {
         as_result_init(&w);
@@ -78,6 +84,18 @@ protected:
         w.frame += step;
         w.time = w.frame / 60.0f;
         as_result_exec(&w);
+    }
+    // The score's list: the boxes given, `count` in all (the score may hold more than the
+    // row shows).
+    static void boxes(std::initializer_list<ScoreSeedBox> list, int count) {
+        std::vector<ScoreSeedBox> v(list);
+        v.resize(size_t(std::max<int>(count, int(v.size()))));
+        score_seedbox_set(v.data(), count);
+    }
+    // The battle over, won by `team`.
+    static void won_by(int team) {
+        battle_hud_work().winner_team = team;
+        battle_hud_work().flags |= HUD_BATTLE_OVER;
     }
     void fire(int pair, float value = 0) {
         w.runs[2].trigger->slot_flags[pair] |= 1;
@@ -171,19 +189,17 @@ TEST(SeedBoxRow, BoxesCentreOnTheRegion) {
 }
 
 TEST_F(BattleEnd, TwelveSeedBoxesShowTen) {
-    g_box_count = 12;
-    for (int i = 0; i < 12; ++i) g_boxes[i] = SeedBoxEntry{int8_t(i), int8_t(i), 0};
+    std::vector<ScoreSeedBox> list;
+    for (int i = 0; i < 12; ++i) list.push_back(ScoreSeedBox{int8_t(i), int8_t(i), 0});
+    score_seedbox_set(list.data(), 12);
     start();
     EXPECT_EQ(b->seeds.active, 1);
     EXPECT_EQ(b->seeds.count, SEEDBOX_MAX);
 }
 
 TEST_F(BattleEnd, LosingChangesGiveOneCuePerUpdate) {
-    g_box_count = 3;
-    g_boxes[0] = {1, 2, 1};
-    g_boxes[1] = {1, 3, 1};
-    g_boxes[2] = {4, 4, 0};
-    g_result_team = 1;  // the other team won
+    boxes({{1, 2, 1}, {1, 3, 1}, {4, 4, 0}}, 3);
+    won_by(1);  // the other team won
     start();
     frame();
     EXPECT_EQ(b->seeds.boxes[0].state, 3);
@@ -193,10 +209,8 @@ TEST_F(BattleEnd, LosingChangesGiveOneCuePerUpdate) {
 }
 
 TEST_F(BattleEnd, WinningChangesTakeTheNewKind) {
-    g_box_count = 2;
-    g_boxes[0] = {1, 2, 1};
-    g_boxes[1] = {3, 3, 1};
-    g_result_team = 0;
+    boxes({{1, 2, 1}, {3, 3, 1}}, 2);
+    won_by(0);
     start();
     frame();
     EXPECT_EQ(b->seeds.boxes[0].state, 1);

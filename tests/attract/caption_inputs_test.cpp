@@ -1,4 +1,4 @@
-// The intro captions' inputs as the wiring gives them: the player's rank mission with its
+// The intro captions' inputs as their owners give them: the player's rank mission with its
 // row's tasks, the boost tickets of the mission data (eight at most, values held to their
 // fields), the music title of the own side's track in a plain rule battle only, and the
 // stage subtitle from the scene table; the event's name and description from its record,
@@ -50,7 +50,6 @@ public:
 
 TEST(CaptionInputs, MissionTicketsMusicAndStageFromTheirOwners) {
     task_system_init();
-    wiring_install();
     game_flow_reset();
     MissionCard card;
     card.loaded = true;
@@ -68,10 +67,8 @@ TEST(CaptionInputs, MissionTicketsMusicAndStageFromTheirOwners) {
     stage.name = "Demo Field";
     scn_table_set({stage});
 
-    const CaptionLinks& l = caption_links();
-    ASSERT_NE(l.inputs, nullptr);
     CaptionInputs in;
-    l.inputs(&in);
+    caption_read_inputs(&in);
     EXPECT_EQ(in.mission_id, 7);
     EXPECT_EQ(in.mission_time, 125);
     EXPECT_EQ(in.badge_counter, 42);
@@ -87,18 +84,17 @@ TEST(CaptionInputs, MissionTicketsMusicAndStageFromTheirOwners) {
     EXPECT_EQ(in.ticket[1].amount, 0);  // a negative value is no amount
     EXPECT_STREQ(in.ticket[7].name, "T7");
 
-    ASSERT_NE(l.stage_name, nullptr);
     game_flow().stage_id = 0;
-    ASSERT_NE(l.stage_name(), nullptr);
-    EXPECT_STREQ(l.stage_name(), "Demo Field");
+    ASSERT_NE(caption_stage_name(), nullptr);
+    EXPECT_STREQ(caption_stage_name(), "Demo Field");
 
-    ASSERT_NE(l.music_title, nullptr);
     game_flow().play_type = 1;
     ASSERT_TRUE(is_plain_rule_battle());
-    ASSERT_NE(l.music_title(), nullptr);
-    EXPECT_STREQ(l.music_title(), "Track Twelve");
+    ASSERT_NE(caption_music_title(), nullptr);
+    EXPECT_STREQ(caption_music_title(), "Track Twelve");
     game_flow().play_type = 7;  // co-operative: no music line
-    EXPECT_EQ(l.music_title(), nullptr);
+    EXPECT_EQ(caption_music_title(), nullptr);
+    game_flow().play_type = 0;
 
     scn_table_free();
     install_card_services(nullptr);
@@ -109,7 +105,6 @@ TEST(CaptionInputs, MissionTicketsMusicAndStageFromTheirOwners) {
 // information pages read), each held to its field; an unknown event draws nothing.
 TEST(CaptionInputs, EventNameAndDescriptionFromTheEventRecord) {
     task_system_init();
-    wiring_install();
     std::vector<uint8_t> block(GEN_PARAM_SIZE);
     gen_param_build_defaults(block.data());
     sevs_demo_gen_param(block.data());
@@ -121,19 +116,17 @@ TEST(CaptionInputs, EventNameAndDescriptionFromTheEventRecord) {
     std::memset(e + sevsrec::INFO, 'I', sevsrec::INFO_LEN);
     ASSERT_TRUE(gen_param_load(block.data()));
 
-    const CaptionLinks& l = caption_links();
-    ASSERT_NE(l.event_text, nullptr);
-    const char* name = l.event_text(0x0011, false);
+    const char* name = caption_event_text(0x0011, false);
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(name, "デモ・ソロイベント");
-    const char* info = l.event_text(0x0011, true);
+    const char* info = caption_event_text(0x0011, true);
     ASSERT_NE(info, nullptr);
     EXPECT_STREQ(info, "期間中のバトルでイベントポイントを集めよう！");
-    EXPECT_EQ(std::string(l.event_text(0x16, false)), std::string(sevsrec::NAME_LEN, 'N'));
-    EXPECT_EQ(std::string(l.event_text(0x16, true)), std::string(sevsrec::INFO_LEN, 'I'));
-    EXPECT_EQ(l.event_text(0x0099, false), nullptr);
-    EXPECT_EQ(l.event_text(0, true), nullptr);
-    EXPECT_EQ(l.event_text(0x10000, false), nullptr);
+    EXPECT_EQ(std::string(caption_event_text(0x16, false)), std::string(sevsrec::NAME_LEN, 'N'));
+    EXPECT_EQ(std::string(caption_event_text(0x16, true)), std::string(sevsrec::INFO_LEN, 'I'));
+    EXPECT_EQ(caption_event_text(0x0099, false), nullptr);
+    EXPECT_EQ(caption_event_text(0, true), nullptr);
+    EXPECT_EQ(caption_event_text(0x10000, false), nullptr);
     gen_param_build_defaults(block.data());
     gen_param_load(block.data());
 }
@@ -143,29 +136,25 @@ TEST(CaptionInputs, EventNameAndDescriptionFromTheEventRecord) {
 // caption. A new battle of the score forgets both.
 TEST(CaptionInputs, SeedBoxesAndAceModeFromTheScore) {
     task_system_init();
-    wiring_install();
     game_flow_reset();
-    const CaptionLinks& l = caption_links();
-    ASSERT_NE(l.seed_boxes, nullptr);
-    ASSERT_NE(l.inputs, nullptr);
     CaptionInputs in;
-    l.inputs(&in);
+    caption_read_inputs(&in);
     EXPECT_EQ(in.seed_count, -1);  // no list
     EXPECT_EQ(in.ace_mode, 0);
     SeedBoxEntry out[CAPTION_BOXES];
-    EXPECT_EQ(l.seed_boxes(out, CAPTION_BOXES), -1);
+    EXPECT_EQ(seedbox_read(out, CAPTION_BOXES), -1);
 
     ScoreSeedBox boxes[12];
     for (int i = 0; i < 12; ++i) boxes[i] = {int8_t(i), int8_t(i + 1), uint8_t(i % 2)};
     score_seedbox_set(boxes, 12);
     score_set_ace_mode(2);
-    l.inputs(&in);
+    caption_read_inputs(&in);
     EXPECT_EQ(in.seed_count, 12);
     EXPECT_EQ(in.ace_mode, 2);
     SeedBoxEntry few[3];
-    EXPECT_EQ(l.seed_boxes(few, 3), 12);  // only as many as asked are written
+    EXPECT_EQ(seedbox_read(few, 3), 12);  // only as many as asked are written
     EXPECT_EQ(few[2].kind, 2);
-    EXPECT_EQ(l.seed_boxes(out, CAPTION_BOXES), 12);
+    EXPECT_EQ(seedbox_read(out, CAPTION_BOXES), 12);
     EXPECT_EQ(out[9].kind, 9);
     EXPECT_EQ(out[9].new_kind, 10);
     EXPECT_EQ(out[9].changes, 1);
@@ -189,7 +178,7 @@ TEST(CaptionInputs, SeedBoxesAndAceModeFromTheScore) {
     EXPECT_EQ(score_ace_mode(), 0);
     score_set_ace_mode(1);
     score_task_init();  // a new battle
-    l.inputs(&in);
+    caption_read_inputs(&in);
     EXPECT_EQ(in.seed_count, -1);
     EXPECT_EQ(in.ace_mode, 0);
     close_all_tasks();
@@ -228,6 +217,8 @@ TEST(CaptionInputs, TheBannersInterceptionCountIsTheRules) {
         EXPECT_EQ(b.interception_once, k.shown ? 1 : 0) << k.play_type << " " << k.event_code << " " << k.rule_flags;
         hud_banner_exit(&w);
     }
+    game_flow().play_type = 0;
+    game_flow().event_code = 0;
     game_flow().rule = nullptr;
 }
 

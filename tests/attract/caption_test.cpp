@@ -13,51 +13,44 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "score/score_seedbox.h"
+#include "stage/scene.h"
 #include "hud/overlay_entries.h"
 #include "hud/overlay_info.h"
 #include "ui2d/spr_queue.h"
 
 namespace {
 
-int g_boxes = 0;
-uint32_t g_rule = 0x4000;
-int g_voices = 0;
-CaptionLine g_line{-1, -1};
-
 class Caption : public ::testing::Test {
 protected:
     AutoSceneWork w;
     AsCaptionBlock* b = nullptr;
+    GameRuleRecord rule{};
     void SetUp() override {
         frame_step_scale = 1;
         task_system_init();
         game_flow().flags = 0;
         game_flow().play_type = 1;
         game_flow().event_code = 0;
-        g_boxes = 12;
-        g_rule = 0x4000;
-        g_voices = 0;
-        CaptionLinks l;
-        l.rule_flags = [] { return g_rule; };
-        l.seed_boxes = [](SeedBoxEntry* out, int cap) {
-            for (int i = 0; i < g_boxes && i < cap; ++i) out[i] = SeedBoxEntry{int8_t(i % 4), int8_t(i % 5), 0};
-            return g_boxes;
-        };
-        l.line = [](int kind, int id, char* text, int cap, int32_t* voice) {
-            ++g_voices;
-            g_line = {kind, id};
-            std::snprintf(text, size_t(cap), "line");
-            *voice = -1;  // no recording: nothing is played
-            return true;
-        };
-        caption_set_links(l);
+        rule.flags = 0x4000;  // a rule with seed boxes
+        game_flow().rule = &rule;
+        set_boxes(12);
         w.scene_id = 16;
     }
     void TearDown() override {
         as_caption_exit(&w);
         if (w.part_block) mem_free(w.part_block);
         w.part_block = nullptr;
-        caption_set_links(CaptionLinks());
+        score_seedbox_clear();
+        scn_table_free();
+        game_flow().rule = nullptr;
+        game_flow().play_type = 0;
+    }
+    // The score's seed-box list of n boxes (below 0: no list).
+    static void set_boxes(int n) {
+        ScoreSeedBox boxes[SCORE_SEEDBOX_ENTRIES];
+        for (int i = 0; i < SCORE_SEEDBOX_ENTRIES; ++i) boxes[i] = ScoreSeedBox{int8_t(i % 4), int8_t(i % 5), 0};
+        score_seedbox_set(boxes, n);
     }
     void start() {
         as_caption_init(&w);
@@ -104,11 +97,11 @@ const RowCase kRows[] = {
 class CaptionRows : public Caption, public ::testing::WithParamInterface<RowCase> {};
 TEST_P(CaptionRows, RowOnlyWhenTheRuleHasSeedBoxes) {
     const RowCase& c = GetParam();
-    g_rule = c.rule;
+    rule.flags = c.rule;
     game_flow().flags = c.flow_flags;
     game_flow().play_type = c.play_type;
     game_flow().event_code = c.event_code;
-    g_boxes = c.boxes;
+    set_boxes(c.boxes);
     start();
     EXPECT_EQ(b->box_count, c.shown);
     if (c.shown == 3) {
@@ -121,20 +114,23 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptionRows, ::testing::ValuesIn(kRows),
 TEST_F(Caption, SortieVoiceOnceAfterThreeSeconds) {
     start();
     for (int f = 1; f < 180; ++f) as_caption_exec(&w);
-    EXPECT_EQ(g_voices, 0);
+    EXPECT_EQ(b->voice_done, 0);
+    EXPECT_EQ(b->voice_line.id, -1);
     as_caption_exec(&w);
-    EXPECT_EQ(g_voices, 1);
+    EXPECT_EQ(b->voice_done, 1);
+    EXPECT_EQ(b->voice_line.id, 118);
+    b->voice_line = CaptionLine{-1, -1};
     for (int f = 0; f < 300; ++f) as_caption_exec(&w);
-    EXPECT_EQ(g_voices, 1);
+    EXPECT_EQ(b->voice_line.id, -1);  // asked once only
 }
 
 TEST_F(Caption, SortieVoiceAfterOneSecondInCooperativeBattles) {
     game_flow().play_type = 7;
     start();
     for (int f = 1; f < 60; ++f) as_caption_exec(&w);
-    EXPECT_EQ(g_voices, 0);
+    EXPECT_EQ(b->voice_done, 0);
     as_caption_exec(&w);
-    EXPECT_EQ(g_voices, 1);
+    EXPECT_EQ(b->voice_done, 1);
 }
 
 // The sortie line by battle: co-operative battles a common line whatever the kind; the
@@ -160,14 +156,18 @@ TEST(CaptionSortieLine, ByBattle) {
     }
 }
 
-// The part asks for the line the battle calls for, and a line with no voice plays nothing.
+// The part asks for the line the battle calls for and plays its voice, if it has one, on a
+// stream player.
 TEST_F(Caption, SortieVoiceAsksForTheBattlesLine) {
     game_flow().play_type = 7;
     start();
     for (int f = 0; f < 60; ++f) as_caption_exec(&w);
-    EXPECT_EQ(g_line.kind, 0);
-    EXPECT_EQ(g_line.id, 129);
-    EXPECT_EQ(b->voice_slot, -1);
+    EXPECT_EQ(b->voice_line.kind, 0);
+    EXPECT_EQ(b->voice_line.id, 129);
+    char text[128];
+    int32_t voice = -1;
+    ASSERT_TRUE(cabinet_message_line(0, 129, text, int(sizeof text), &voice));
+    EXPECT_EQ(b->voice_slot >= 0, voice >= 0);
 }
 
 }  // namespace
@@ -177,20 +177,15 @@ namespace {
 // The part reads its inputs once at init (the game flow, then the link's additions), its
 // node texts draw from the live block, and the block is no longer live after exit.
 TEST_F(Caption, InputsAreReadOnceAndTheTextsDrawFromTheLiveBlock) {
-    CaptionLinks l;
-    l.rule_flags = [] { return 0x10u; };
-    l.inputs = [](CaptionInputs* in) {
-        in->mission_on = true;
-        in->mission_id = 4;
-        in->tasks[0] = {2, 1, 9};
-        in->happenings = 2;
-    };
-    caption_set_links(l);
+    rule.flags = 0x10u;
     game_flow().play_type = 3;
+    score_set_ace_mode(2);
     start();
+    score_set_ace_mode(0);
     EXPECT_EQ(b->inputs.play_type, 3);
     EXPECT_EQ(b->inputs.rule_flags, 0x10u);
-    EXPECT_TRUE(b->inputs.mission_on);
+    EXPECT_EQ(b->inputs.ace_mode, 2);
+    EXPECT_EQ(b->inputs.seed_count, 12);
     EXPECT_EQ(caption_live_block(), b);
     SprDraw s{};
     for (int kind = 0; kind <= 31; ++kind) EXPECT_TRUE(as_caption_text(&s, uintptr_t(kind))) << kind;
@@ -204,7 +199,7 @@ TEST_F(Caption, InputsAreReadOnceAndTheTextsDrawFromTheLiveBlock) {
 // message entries on every update; none present, or no overlay, writes nothing.
 TEST_F(Caption, BonusNoticeInTheOverlaysFirstTwoEntries) {
     EXPECT_EQ(info_overlay_entry(0), nullptr);  // no overlay: nothing to write, no crash
-    g_rule = 0x10;                               // BC present
+    rule.flags = 0x10;                           // BC present
     start();
     as_caption_exec(&w);
     info_overlay_init();
@@ -228,7 +223,7 @@ TEST_F(Caption, BonusNoticeInTheOverlaysFirstTwoEntries) {
     mem_free(w.part_block);
     w.part_block = nullptr;
     // Without a bonus chance the entries stay as they are.
-    g_rule = 0x4000;
+    rule.flags = 0x4000;
     info_overlay_entry(0)->rec[3] = InfoMessageRecord{};
     start();
     as_caption_exec(&w);
@@ -288,15 +283,12 @@ TEST_F(Caption, InterceptionCountIsTheRulesByte) {
 
 // The subtitle node draws the stage's name and then its icons left to right after it.
 TEST_F(Caption, SubtitleIconsFollowTheName) {
-    CaptionLinks l = caption_links();
-    l.stage_name = [] { return "Demo Field"; };
-    caption_set_links(l);
-    GameRuleRecord rule{};
+    ScnRow row;
+    row.name = "Demo Field";
+    scn_table_set({row});
+    game_flow().stage_id = 0;
     rule.map_sel_mode = 2;
-    GameRuleRecord* before = game_flow().rule;
-    game_flow().rule = &rule;
     start();
-    game_flow().rule = before;
     spr_queue_reset();
     SprDraw node{};
     node.scale[0] = node.scale[1] = node.scale[2] = 1.0f;

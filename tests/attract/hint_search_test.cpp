@@ -1,6 +1,6 @@
 // The hint searches over a scripted world: the camera at the origin looking down -z, a point
-// in front projected 10 pixels a metre from the sight at the screen centre, targets of each
-// family placed by the case. By table: which hint's search finds which target (team, class
+// 20 m ahead projected 10 pixels a metre from the sight at the screen centre, targets of each
+// family placed by the case, a collision world for the line of sight. By table: which hint's search finds which target (team, class
 // and state rules, the battle-kind gates, distance, screen, sight and line of sight), and
 // the line-of-sight filter each hint sets. Last, the task picks a found target by itself.
 #include "attract/hint_search.h"
@@ -12,82 +12,69 @@
 
 #include "attract/hint.h"
 #include "base/task.h"
+#include "core/battlesetup.h"
 #include "core/frametiming.h"
+#include "core/gamerule.h"
+#include "core/gameflow.h"
+#include "support/test_players.h"
+#include "fake_camera.h"
+#include "stage/colworld.h"
+#include "support/test_points.h"
 
 namespace {
 
-struct World {
-    std::vector<HintTarget> fam[HINT_FAMILIES];
-    int own = 0, kind = 0, side = 0, owner_all = -1, state_all = -1;
-    bool coop = false, boss = false, capture = true, blocked = false, second = false;
-    int entry = -1;
-    // The boss's matrix (row-major, translation in 3, 7, 11): standing upright 150 m ahead.
-    bool boss_here = true;
-    float boss_m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -150, 0, 0, 0, 1};
-    // The last line of sight asked for.
-    float to[3] = {};
-    uint32_t ignore = 0, flags = 0, kinds = 0;
-    int lines = 0;
+// The scripted world: every family read (as the case lists it), the eye and sight at the
+// origin and the screen centre, the own robot in the battle on side 0.
+struct World : HintWorld {
+    World() {
+        for (bool& r : family_read) r = true;
+        own_placed = own_in_battle = true;
+        own_side = 0;
+        enemies_present = true;
+        eye_valid = true;
+        // The boss standing upright 150 m ahead.
+        boss_matrix_valid = boss_valid[0] = boss_valid[1] = true;
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -150, 0, 0, 0, 1};
+        set_boss(m);
+    }
+    void set_boss(const float m[16]) {
+        for (int k = 0; k < 16; ++k) boss_matrix[k] = m[k];
+        for (int which = 0; which < 2; ++which)
+            boss_pos[which][0] = float(which), boss_pos[which][1] = 2, boss_pos[which][2] = m[11];
+    }
+    void no_boss() { boss_matrix_valid = boss_valid[0] = boss_valid[1] = false; }
 };
-World* g = nullptr;
 
-HintWorldLinks world_links() {
-    HintWorldLinks l;
-    l.count = [](int f) { return int(g->fam[f].size()); };
-    l.target = [](int f, int i, HintTarget* out) {
-        *out = g->fam[f][size_t(i)];
-        return true;
-    };
-    l.own_team = [] { return g->own; };
-    l.own_position = [](float out[3]) {
-        out[0] = out[1] = out[2] = 0;
-        return true;
-    };
-    l.battle_kind = [] { return g->kind; };
-    l.coop = [] { return g->coop; };
-    l.capture_test = [](int, int) { return g->capture; };
-    l.point_owner_all = [] { return g->owner_all; };
-    l.point_state_all = [] { return g->state_all; };
-    l.side_at = [](const float*) { return g->side; };
-    l.boss_near = [](const float*) { return g->boss; };
-    l.second_point_test = [](int, int) { return g->second; };
-    l.entry_point = [](int) { return g->entry; };
-    l.boss_matrix = [](float out[16]) {
-        for (int k = 0; k < 16; ++k) out[k] = g->boss_m[k];
-        return g->boss_here;
-    };
-    l.boss_position = [](int which, float out[3]) {
-        out[0] = float(which), out[1] = 2, out[2] = g->boss_m[11];
-        return g->boss_here;
-    };
-    l.enemies_present = [] { return true; };
-    l.eye = [](float out[3]) {
-        out[0] = out[1] = out[2] = 0;
-        return true;
-    };
-    l.project = [](const float p[3], float out[2]) {
-        if (p[2] >= 0) return false;  // behind the camera
-        out[0] = 640 + p[0] * 10, out[1] = 360 - p[1] * 10;
-        return true;
-    };
-    l.sight = [](float out[2]) {
-        out[0] = 640, out[1] = 360;
-        return true;
-    };
-    l.line_clear = [](const float*, const float to[3], uint32_t ignore, uint32_t flags, uint32_t kinds) {
-        for (int k = 0; k < 3; ++k) g->to[k] = to[k];
-        g->ignore = ignore, g->flags = flags, g->kinds = kinds;
-        ++g->lines;
-        return !g->blocked;
-    };
-    return l;
-}
+// The camera at the origin looking down -z, 10 pixels a metre at 20 m; a collision world
+// whose only body (when placed) stands between the eye and the targets 20 m ahead.
+class View {
+public:
+    View() {
+        camera.focal = 200.0f;
+        colworld_attach(&world);
+    }
+    ~View() {
+        colbody_destroy(&wall);
+        colworld_attach(nullptr);
+    }
+    void block() {
+        ASSERT_TRUE(colbody_create(&wall, 0, 0, -10, 1, 0x10));
+        colbody_set_owner(&wall, 0xB0000001u);  // an enemy's body
+        colbody_set_transform(nullptr, &wall, nullptr, nullptr);
+    }
+
+private:
+    FakeCamera camera;
+    ColWorld world;
+    ColBody* wall = nullptr;
+};
 
 HintTarget at(float x, float y, float z, int id, int team = -1) {
     HintTarget t;
     t.pos[0] = x, t.pos[1] = y, t.pos[2] = z;
     t.id = id;
     t.team = team;
+    t.capturable = true;  // the own team may take a point unless a case says otherwise
     return t;
 }
 
@@ -96,23 +83,26 @@ struct SearchCase {
     int hint;
     int family;
     HintTarget target;
-    void (*arrange)(World&);  // the world's state beyond the one target (null: none)
+    void (*arrange)(World&, View&);  // the world's state beyond the one target (null: none)
     bool found;
     int id;
 };
 
-void no_capture(World& w) { w.capture = false; }
-void blocked(World& w) { w.blocked = true; }
-void no_side(World& w) { w.side = -1; }
-void kind2_own_front(World& w) { w.kind = 2, w.owner_all = 0; }
-void coop_boss(World& w) { w.coop = true, w.boss = true; }
-void kind6(World& w) { w.kind = 6; }
-void kind5(World& w) { w.kind = 5; }
-void coop(World& w) { w.coop = true; }
-void no_boss(World& w) { w.boss_here = false; }
-void kind2_own_state(World& w) { w.kind = 2, w.state_all = 0; }
-void kind2_own_state_entry(World& w) { w.kind = 2, w.state_all = 0, w.entry = 2; }
-void kind2_own_state_second(World& w) { w.kind = 2, w.state_all = 0, w.second = true; }
+void no_capture(World& w, View&) { w.fam[HINT_FAM_POINT][0].capturable = false; }
+void blocked(World&, View& v) { v.block(); }
+void no_side(World& w, View&) { w.own_side = -1; }
+void kind2_own_front(World& w, View&) { w.battle_kind = 2, w.point_owner_all = 0; }
+void coop_boss(World& w, View&) { w.coop = true, w.boss_near_own = true; }
+void kind6(World& w, View&) { w.battle_kind = 6; }
+void kind5(World& w, View&) { w.battle_kind = 5; }
+void coop(World& w, View&) { w.coop = true; }
+void no_boss(World& w, View&) { w.no_boss(); }
+void kind2_own_state(World& w, View&) { w.battle_kind = 2, w.point_state_all = 0; }
+void kind2_own_state_entry(World& w, View&) { w.battle_kind = 2, w.point_state_all = 0, w.entry_point = 2; }
+void kind2_own_state_second(World& w, View&) {
+    w.battle_kind = 2, w.point_state_all = 0;
+    w.fam[HINT_FAM_POINT][0].behind_front = true;
+}
 
 HintTarget flagged(HintTarget t, uint32_t f) { return t.flags = f, t; }
 HintTarget classed(HintTarget t, int type, int cls) { return t.type = type, t.cls = cls, t; }
@@ -183,25 +173,16 @@ const SearchCase kCases[] = {
     {"ThirdListOnlyInKind6", 78, HINT_FAM_AETHER_3, kinded(at(0, 0, 20, 4), 0, true, false), nullptr, false, -1},
 };
 
-class HintSearch : public ::testing::TestWithParam<SearchCase> {
-protected:
-    World world;
-    void SetUp() override {
-        g = &world;
-        hint_world_set_links(world_links());
-    }
-    void TearDown() override {
-        hint_world_set_links(HintWorldLinks());
-        g = nullptr;
-    }
-};
+class HintSearch : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(HintSearch, FindsTheTargetThatFitsAndIsInView) {
     const SearchCase& c = GetParam();
+    World world;
+    View view;
     if (c.family >= 0) world.fam[c.family].push_back(c.target);
-    if (c.arrange) c.arrange(world);
+    if (c.arrange) c.arrange(world, view);
     int32_t target = -1;
-    EXPECT_EQ(hint_search_target(c.hint, &target), c.found);
+    EXPECT_EQ(hint_search_in(world, c.hint, &target), c.found);
     if (c.found) {
         EXPECT_EQ(target, c.id);
     }
@@ -214,8 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HintSearch, ::testing::ValuesIn(kCases),
 // are tested half a metre up.
 TEST(HintSearchFilter, IgnoredOwnerFlagsAndKindsByHint) {
     World world;
-    g = &world;
-    hint_world_set_links(world_links());
+    View view;
     struct Row {
         int hint, family;
         HintTarget t;
@@ -237,20 +217,40 @@ TEST(HintSearchFilter, IgnoredOwnerFlagsAndKindsByHint) {
     rows[3].t.handle = 0x0C000002u;
     rows[4].t.handle = 0xB0000005u;
     rows[5].t.handle = 0x3FF07001u;  // a crystal's plant; the second has none (gone)
-    world.coop = true, world.kind = 5;
+    world.coop = true, world.battle_kind = 5;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.hint);
         for (auto& f : world.fam) f.clear();
         world.fam[r.family].push_back(r.t);
         int32_t target = -1;
-        ASSERT_TRUE(hint_search_target(r.hint, &target));
-        EXPECT_EQ(world.ignore, r.ignore);
-        EXPECT_EQ(world.flags, r.flags);
-        EXPECT_EQ(world.kinds, r.kinds);
-        EXPECT_FLOAT_EQ(world.to[1], r.to_y);
+        ASSERT_TRUE(hint_search_in(world, r.hint, &target));
+        const HintSightLine l = hint_sight_line(r.hint, r.t);
+        EXPECT_EQ(l.ignore, r.ignore);
+        EXPECT_EQ(l.flags, r.flags);
+        EXPECT_EQ(l.kinds, r.kinds);
+        float to[3];
+        ASSERT_TRUE(hint_target_point(world, r.hint, r.t, to));
+        EXPECT_FLOAT_EQ(to[1], r.to_y);
     }
-    hint_world_set_links(HintWorldLinks());
-    g = nullptr;
+    // An owner of kind 15 names nobody: nothing is left out.
+    HintTarget none = at(0, 1, -20, 5);
+    none.handle = 0xF0000001u;
+    EXPECT_EQ(hint_sight_line(32, none).ignore, 0u);
+}
+
+// A body in the way hides a target only when the hint's filter takes its kind: an enemy's
+// body blocks a control point (kinds 6634) but not an enemy object (4602).
+TEST(HintSearchFilter, TheLineOfSightFiltersBodiesByOwnerKind) {
+    World world;
+    View view;
+    view.block();
+    world.coop = true;
+    world.fam[HINT_FAM_POINT].push_back(at(0, 0, -20, 3));
+    world.fam[HINT_FAM_ENEMY_TARGET].push_back(enemy(at(0, 0, -20, 77), 4, 0));
+    EXPECT_FALSE(hint_search_in(world, 0, nullptr));
+    int32_t target = -1;
+    EXPECT_TRUE(hint_search_in(world, 54, &target));
+    EXPECT_EQ(target, 77);
 }
 
 // A boss plant is looked at 10 below the boss along the boss's own up axis (here turned a
@@ -258,59 +258,61 @@ TEST(HintSearchFilter, IgnoredOwnerFlagsAndKindsByHint) {
 // hints sit on the main boss, hint 46 on the boss's scene object.
 TEST(HintSearchBoss, BossPlantSightPointAndTheBossHintsPositions) {
     World world;
-    g = &world;
-    hint_world_set_links(world_links());
+    View view;
     const float turned[16] = {0, -1, 0, -10, 1, 0, 0, 0, 0, 0, 1, -150, 0, 0, 0, 1};
-    for (int k = 0; k < 16; ++k) world.boss_m[k] = turned[k];
-    world.fam[HINT_FAM_FIELD_OBJECT].push_back(kinded(at(3, 4, -140, 8), 6, true));
+    world.set_boss(turned);
+    const HintTarget plant = kinded(at(3, 4, -140, 8), 6, true);
+    world.fam[HINT_FAM_FIELD_OBJECT].push_back(plant);
     int32_t target = -1;
-    ASSERT_TRUE(hint_search_target(63, &target));
-    EXPECT_FLOAT_EQ(world.to[0], 0.0f);
-    EXPECT_FLOAT_EQ(world.to[1], 0.0f);
-    EXPECT_FLOAT_EQ(world.to[2], -150.0f);
+    ASSERT_TRUE(hint_search_in(world, 63, &target));
+    float to[3];
+    ASSERT_TRUE(hint_target_point(world, 63, plant, to));
+    EXPECT_FLOAT_EQ(to[0], 0.0f);
+    EXPECT_FLOAT_EQ(to[1], 0.0f);
+    EXPECT_FLOAT_EQ(to[2], -150.0f);
     float p[3];
-    ASSERT_TRUE(hint_search_position(63, 8, p));
+    ASSERT_TRUE(hint_position_in(world, 63, 8, p));
     EXPECT_FLOAT_EQ(p[0], 3.0f);
     EXPECT_FLOAT_EQ(p[1], 4.0f);
     for (int h : {44, 45, 59, 62, 64}) {
-        ASSERT_TRUE(hint_search_position(h, 0, p)) << h;
+        ASSERT_TRUE(hint_position_in(world, h, 0, p)) << h;
         EXPECT_FLOAT_EQ(p[0], 0.0f) << h;  // the main boss
     }
-    ASSERT_TRUE(hint_search_position(46, 0, p));
+    ASSERT_TRUE(hint_position_in(world, 46, 0, p));
     EXPECT_FLOAT_EQ(p[0], 1.0f);  // the boss's scene object
-    world.boss_here = false;
-    EXPECT_FALSE(hint_search_position(45, 0, p));
-    EXPECT_FALSE(hint_search_target(63, &target));
-    hint_world_set_links(HintWorldLinks());
-    g = nullptr;
+    world.no_boss();
+    EXPECT_FALSE(hint_position_in(world, 45, 0, p));
+    EXPECT_FALSE(hint_search_in(world, 63, &target));
 }
 
-// Without a search of its own the task finds the neutral point in view and offers its hint;
-// the marker follows the point.
+// Without a search of its own the task finds the neutral control point in view and offers
+// its hint; the marker follows the point, read from the control-point task.
 TEST(HintSearchTask, TheTaskUsesTheSearches) {
     frame_step_scale = 1;
     task_system_init();
-    World world;
-    g = &world;
-    hint_world_set_links(world_links());
-    world.fam[HINT_FAM_POINT].push_back(at(0, 0, -20, 3));
-    HintLinks l;
-    l.player_hint_flag = [] { return true; };
-    l.beginner = [] { return true; };  // the window opens directly
-    hint_set_links(l);
+    game_flow_reset();
+    battle_setup().rule = GameRuleRecord{};  // a plain battle: points may be taken
+    View view;
+    TestPoint point;
+    point.pos = {0, 0, -20};
+    test_points_open({point});
+    TestPlayers players;
+    set_local_player(0);
+    players.records[0].team = 0;
+    players.records[0].flags |= 1u << 21;  // the pilot's hint flag: every hint
+    game_flow().flags |= 0x2000000u;        // beginner play: the window opens directly
     ASSERT_NE(hint_task_open(), nullptr);
     for (int i = 0; i < 3; ++i) run_tasks();
     ASSERT_NE(hint_work(), nullptr);
     EXPECT_EQ(hint_work()->shown, 0);
-    EXPECT_EQ(hint_work()->shown_target, 3);
+    EXPECT_EQ(hint_work()->shown_target, 0);
     float p[3];
-    ASSERT_TRUE(hint_search_position(0, 3, p));
+    ASSERT_TRUE(hint_search_position(0, 0, p));
     EXPECT_FLOAT_EQ(p[2], -20.0f);
-    EXPECT_FALSE(hint_search_position(0, 4, p));  // gone
+    EXPECT_FALSE(hint_search_position(0, 4, p));  // no such point
     close_all_tasks();
-    hint_set_links(HintLinks());
-    hint_world_set_links(HintWorldLinks());
-    g = nullptr;
+    game_flow().flags &= ~0x2000000u;
+    test_points_close();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The hint searches' families as the wiring reads them from their owners: the markers
+// The hint searches' families as they are read from their owners: the markers
 // (type, display class, team, goal distance, the class's height), the Aether task's lists
 // 0..2 with their tests (a warned sprinkler is pending), and a list read afresh by each
 // count (a removed marker is gone at once); hints are not allowed while the battle HUD's
@@ -17,13 +17,18 @@
 #include "hud/battle_hud.h"
 #include "attract/hint.h"
 #include "objective/aether.h"
+#include "core/gameflow.h"
+#include "support/test_points.h"
 
 namespace {
 
+// A family as the searches read it, the own team 0.
+std::vector<HintTarget> g_list;
+int count(int family) { return hint_family_read(family, 0, g_list); }
 HintTarget read(int family, int i) {
-    HintTarget t;
-    EXPECT_TRUE(hint_world_links().target(family, i, &t));
-    return t;
+    count(family);
+    EXPECT_LT(size_t(i), g_list.size());
+    return size_t(i) < g_list.size() ? g_list[size_t(i)] : HintTarget();
 }
 
 TEST(HintWorld, MarkersFromTheMarkerTask) {
@@ -38,9 +43,7 @@ TEST(HintWorld, MarkersFromTheMarkerTask) {
     ASSERT_NE(m, nullptr);
     m->state = m->prev_state = 2;  // in the field: class 1, 1.0 above its base
     m->team = 0;
-    const HintWorldLinks& l = hint_world_links();
-    ASSERT_NE(l.count, nullptr);
-    ASSERT_EQ(l.count(HINT_FAM_MARKER), 1);
+    ASSERT_EQ(count(HINT_FAM_MARKER), 1);
     const HintTarget t = read(HINT_FAM_MARKER, 0);
     EXPECT_EQ(t.id, key);
     EXPECT_EQ(t.handle, uint32_t(key));
@@ -50,10 +53,8 @@ TEST(HintWorld, MarkersFromTheMarkerTask) {
     EXPECT_FLOAT_EQ(t.distance, marker_goal_distance(*m));
     EXPECT_FLOAT_EQ(t.pos[0], 10.0f);
     EXPECT_FLOAT_EQ(t.pos[1], 1.0f);
-    HintTarget none;
-    EXPECT_FALSE(l.target(HINT_FAM_MARKER, 1, &none));
     marker_task_exit(&work);
-    EXPECT_EQ(l.count(HINT_FAM_MARKER), 0);  // no task: no markers, nothing kept
+    EXPECT_EQ(count(HINT_FAM_MARKER), 0);  // no task: no markers, nothing kept
     marker_set_work_override(nullptr);
 }
 
@@ -79,26 +80,54 @@ TEST(HintWorld, AetherListsFromTheFieldObjectTask) {
     aether_task_open();
     AetherManager* m = aether_manager();
     ASSERT_NE(m, nullptr);
-    const HintWorldLinks& l = hint_world_links();
-    EXPECT_EQ(l.count(HINT_FAM_AETHER_1), 0);  // no coins
-    ASSERT_EQ(l.count(HINT_FAM_AETHER_2), 1);
+    EXPECT_EQ(count(HINT_FAM_AETHER_1), 0);  // no coins
+    ASSERT_EQ(count(HINT_FAM_AETHER_2), 1);
     HintTarget c = read(HINT_FAM_AETHER_2, 0);
     EXPECT_EQ(c.id, m->lists[AETHER_CRYSTAL].front()->key);
     EXPECT_FALSE(c.test1);  // dormant, not standing
     const int32_t plant = m->lists[AETHER_CRYSTAL].front()->get_plant_key();
     EXPECT_EQ(c.handle, plant < 0 ? 0u : uint32_t(plant));
-    ASSERT_EQ(l.count(HINT_FAM_AETHER_3), 1);
+    ASSERT_EQ(count(HINT_FAM_AETHER_3), 1);
     HintTarget s = read(HINT_FAM_AETHER_3, 0);
     EXPECT_FLOAT_EQ(s.pos[0], 5.0f);
     EXPECT_FALSE(s.test1 || s.test2 || s.test3);
     aether_sprinkler_warn(m->lists[AETHER_SPRINKLER].front(), 100000);
-    ASSERT_EQ(l.count(HINT_FAM_AETHER_3), 1);
+    ASSERT_EQ(count(HINT_FAM_AETHER_3), 1);
     s = read(HINT_FAM_AETHER_3, 0);
     EXPECT_TRUE(s.test2);  // warning: pending
     EXPECT_FALSE(s.test1);
     close_all_tasks();
-    EXPECT_EQ(l.count(HINT_FAM_AETHER_2), 0);
+    EXPECT_EQ(count(HINT_FAM_AETHER_2), 0);
     aether_set_links(AetherLinks());
+    r = GameRuleRecord{};
+}
+
+// The control points with their owner, flags and the own team's capture test: a closed
+// point and a point the team holds cannot be taken.
+TEST(HintWorld, ControlPointsFromTheControlPointTask) {
+    game_flow_reset();
+    battle_setup().rule = GameRuleRecord{};  // a plain battle (kinds 5 and 6 take no points)
+    TestPoint open_point, closed, held;
+    open_point.pos = {1, 0, -20};
+    closed.pos = {2, 0, -20};
+    closed.flags = CPF_CLOSED;
+    held.pos = {3, 0, -20};
+    held.owner = 0;
+    test_points_open({open_point, closed, held});
+    ASSERT_EQ(count(HINT_FAM_POINT), 3);
+    const HintTarget a = read(HINT_FAM_POINT, 0), b = read(HINT_FAM_POINT, 1), c = read(HINT_FAM_POINT, 2);
+    EXPECT_EQ(a.id, 0);
+    EXPECT_FLOAT_EQ(a.pos[0], 1.0f);
+    EXPECT_EQ(a.team, -1);
+    EXPECT_TRUE(a.capturable);
+    EXPECT_NE(b.flags & CPF_CLOSED, 0u);
+    EXPECT_FALSE(b.capturable);
+    EXPECT_EQ(c.team, 0);
+    EXPECT_FALSE(c.capturable);
+    EXPECT_EQ(hint_family_read(HINT_FAM_POINT, 1, g_list), 3);
+    EXPECT_TRUE(g_list[2].capturable);  // the other team may take it
+    test_points_close();
+    EXPECT_EQ(count(HINT_FAM_POINT), 0);
 }
 
 TEST(HintWorld, TheBattleHudsNoHintsFlagHoldsTheHints) {

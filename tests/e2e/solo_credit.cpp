@@ -7,6 +7,7 @@
 #include "card/backup.h"
 #include "card/genparam_backup.h"
 #include "core/genparam.h"
+#include "customize/cstm_demo_layout.h"
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 #include "support/legibility.h"
@@ -111,11 +112,13 @@ std::string solo_credit_script(const std::string& d, long base, bool answer_rema
 
 std::string customise_script(const std::string& d, long base) {
     auto at = [base](long f) { return std::to_string(base + f); };
+    float mx = 0, my = 0;
+    cstm_demo_region_centre(8, "t_menu", &mx, &my);  // the menu's last button: leave as it is
     return at(100) + " touch 266 408\n" +     // "t_m_custom"
            at(104) + " release\n" +
            at(105) + " wait-mode customize 120\n" +
            at(200) + " capture " + d + "/customise.ppm\n" +
-           at(210) + " touch 352 300\n" +     // the menu's "t_menu": leave as it is
+           at(210) + " touch " + std::to_string(int(mx)) + " " + std::to_string(int(my)) + "\n" +
            at(214) + " release\n" +
            at(kCustomiseScriptLength) + " wait-mode select 240\n";
 }

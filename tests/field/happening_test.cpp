@@ -294,6 +294,7 @@ TEST(HappeningPlan, TheRuleTemplatesHappeningsReachTheRule) {
     uint8_t* t = gen_param_live() + GP_RULE_OFS;  // template 0
     uint8_t saved[43];
     std::copy(t + 148, t + 191, saved);
+    std::fill(t + 148, t + 191, uint8_t(0));  // only slot 1
     const uint8_t shield[8] = {3, 10, 3, 6, 0, 2, 150, 0};
     std::copy(shield, shield + 8, t + 148 + 8);  // slot 1
     t[188] = 1, t[189] = 1, t[190] = 100;

@@ -3,6 +3,7 @@
 // scene events), steps it and releases it.
 #include <cstdint>
 
+#include "core/gameflow.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "model/scnobj.h"
@@ -12,7 +13,6 @@
 #include "ui2d/layout_file.h"
 
 namespace {
-int g_stage = 0;
 ColWorld g_world;
 }  // namespace
 
@@ -22,15 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         task_system_init();
         oso_pool_init();
         colworld_attach(&g_world);
-        ScnLinks l;
-        l.current_stage = [] { return g_stage; };
-        scn_set_links(l);
         return true;
     }();
     (void)once;
     if (!layout_file_set(data, size)) return 0;
     for (int stage : {0, 1, int(size % 237)}) {
-        g_stage = stage;
+        game_flow().stage_id = stage;
         if (!stgobj_task_create()) break;
         for (int f = 0; f < 2; ++f) {
             stgobj_update(stgobj_work());

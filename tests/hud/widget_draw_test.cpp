@@ -136,8 +136,15 @@ TEST_F(WidgetDraw, PopupWithTwoAnswersOverTheDimmedScreen) {
     for (int f = 0; f < 15; ++f) popup_task_update();
     render("popup", [] { popup_task_draw(); });
     EXPECT_TRUE(near(rgb_at(163, 200), HUD_ART_FRAME)) << std::hex << rgb_at(163, 200);
-    EXPECT_TRUE(near(rgb_at(336, 328), HUD_ART_YES)) << std::hex << rgb_at(336, 328);
-    EXPECT_TRUE(near(rgb_at(688, 328), HUD_ART_NO)) << std::hex << rgb_at(688, 328);
+    // The buttons' plates beside their words, and the words.
+    EXPECT_TRUE(near(rgb_at(336 - 50, 328), HUD_ART_YES)) << std::hex << rgb_at(336 - 50, 328);
+    EXPECT_TRUE(near(rgb_at(688 - 50, 328), HUD_ART_NO)) << std::hex << rgb_at(688 - 50, 328);
+    const Picture pic = picture_from_gl(1024, 600);
+    for (const char* l : {"hud_lbl_yes_6", "hud_lbl_no_6"}) {
+        const TextArtPlaced* p = widget_art_label(l);
+        ASSERT_NE(p, nullptr) << l;
+        EXPECT_TRUE(label_legible(pic, *p));
+    }
     EXPECT_TRUE(near(rgb_at(32, 20), HUD_ART_COVER)) << std::hex << rgb_at(32, 20);
     popup_close(&w);
     popup_task_close();
@@ -190,6 +197,29 @@ TEST_F(WidgetDraw, CreditPanelInAPlay) {
     sysmode_state().mode = saved_mode;
     install_card_services(nullptr);
     cabinet_output_word() = 0;
+}
+
+// The news line along the bottom of the attract screens reads as set text in its outline
+// font where it has scrolled to.
+TEST_F(WidgetDraw, NewsLineReadsInItsOutlineFont) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_layers_init();
+    ScopedImports<HudImports> hud(hud_imports());
+    hud->news_text = [] { return "NEW STAGE OPEN: RIDGE 12"; };
+    const int saved_mode = sysmode_state().mode;
+    sysmode_state().mode = 3;
+    ui2d_use_screen(8);
+    info_overlay_init();
+    for (int f = 0; f < 2000 && (info_overlay_ticker().empty() || info_overlay_ticker_x() > 100); ++f) info_overlay_update();
+    ASSERT_LE(info_overlay_ticker_x(), 100);
+    const int x = int(info_overlay_ticker_x());
+    render("news", [] { info_overlay_draw(); });
+    const Picture pic = picture_from_gl(1024, 600);
+    EXPECT_TRUE(text_legible(pic, {x - 4, 600 - INFO_TICKER_FROM_BOTTOM - 4, 420, INFO_TICKER_SIZE + 8},
+                             "NEW STAGE OPEN: RIDGE 12", {INFO_TICKER_FONT, float(INFO_TICKER_SIZE)}));
+    info_overlay_close();
+    sysmode_state().mode = saved_mode;
 }
 
 bool board_clock(int64_t* out) {

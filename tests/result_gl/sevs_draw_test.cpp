@@ -22,6 +22,7 @@
 #include "render/target.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_art.h"
+#include "ui2d/text_art.h"
 #include "result/event/sevs_frame.h"
 #include "screens/screens_env.h"
 #include "render/txt.h"
@@ -53,8 +54,11 @@ protected:
         load_default_gen_param();
         frame_step_scale = 1;
         ui2d_reset_2d();
+        ui2d_use_screen(8);  // the sub-monitor's 1024 x 600
         mtx_init();
-        ASSERT_TRUE(ui2d_install_sprite_bank(18, sevs_art_sprite_bank(), "sevs"));
+        SprWriteBank sprites = sevs_art_sprite_bank();
+        sevs_art_add_labels(sprites, legibility_font);  // romtool adds them last, as here
+        ASSERT_TRUE(ui2d_install_sprite_bank(18, sprites, "sevs"));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[16], aet_write(sevs_art_layout_bank()));
         task_system_init();
         touch_region_task_open();
@@ -103,6 +107,7 @@ protected:
         spr_queue_clear();
         spr_db_unload();
         spr_banks_reset();
+        ui2d_use_screen(0);
     }
     void render(const char* name) {
         spr_queue_reset();
@@ -119,7 +124,7 @@ protected:
     }
     static uint32_t rgb_at(int x, int y) {
         unsigned char px[4] = {};
-        ui2d_pixel(x, 239 - y, px);
+        ui2d_pixel(x, ui2d_view_height() - 1 - y, px);
         return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
     }
     static bool near(uint32_t a, uint32_t b, int tol = 24) {
@@ -127,7 +132,12 @@ protected:
             if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
         return true;
     }
-    static uint32_t centre(SevsArtRect r) { return rgb_at(int(r.x + r.w / 2), int(r.y + r.h / 2)); }
+    static uint32_t centre(SevsArtRect d) {
+        const SevsArtRect r = sevs_art_px(d);
+        return rgb_at(int(r.x + r.w / 2), int(r.y + r.h / 2));
+    }
+    // A design point's pixel.
+    static uint32_t design_at(float x, float y) { return rgb_at(int(x * SEVS_ART_SX), int(y * SEVS_ART_SY)); }
 };
 
 TEST_F(SevsDraw, ARunningReportDimsItsButtonForTheFirstSecond) {
@@ -138,11 +148,13 @@ TEST_F(SevsDraw, ARunningReportDimsItsButtonForTheFirstSecond) {
     render("event_report_dimmed");
     EXPECT_TRUE(near(centre(SEVS_ART_NEXT_RECT), 0xFF606060u)) << std::hex << centre(SEVS_ART_NEXT_RECT);
     EXPECT_TRUE(near(centre(SEVS_ART_PANEL_RECT), SEVS_ART_PANEL | 0xFF000000u)) << std::hex << centre(SEVS_ART_PANEL_RECT);
-    EXPECT_TRUE(near(rgb_at(300, 70), SEVS_ART_OPERATOR)) << "the operator";
-    EXPECT_TRUE(near(rgb_at(8, 30), SEVS_ART_WAKU)) << "the backdrop";
+    EXPECT_TRUE(near(design_at(300, 70), SEVS_ART_OPERATOR)) << "the operator";
+    EXPECT_TRUE(near(design_at(8, 30), SEVS_ART_WAKU)) << "the backdrop";
+    EXPECT_TRUE(near(rgb_at(1020, 596), SEVS_ART_WAKU)) << "the backdrop fills the screen";
     for (int f = 0; f < 60; ++f) sevs_task_update(w.get());
     render("event_report_active");
     EXPECT_TRUE(near(centre(SEVS_ART_NEXT_RECT), SEVS_ART_NEXT)) << std::hex << centre(SEVS_ART_NEXT_RECT);
+    EXPECT_TRUE(label_legible(picture_from_gl(1024, 600), sevs_art_labels().front()));
     // With the art the button's leaving animation must run to its end for the screen to end.
     w->next_requested = 1;
     int f = 0;
@@ -168,9 +180,11 @@ TEST_F(SevsDraw, TheReportReadsThePilotsNameAndTheEventsLine) {
     for (int f = 0; f < 70; ++f) sevs_task_update(w.get());
     ASSERT_EQ(w->current_screen, SEVS_REPORT);
     render("event_report_texts");
-    const Picture pic = picture_from_gl(320, 240);
-    EXPECT_TRUE(text_legible(pic, {72, 196, 100, 14}, "HARROW 7", {10, 10}));       // the plate's name node (74, 198)
-    EXPECT_TRUE(text_legible(pic, {82, 162, 156, 14}, "THREE BATTLES LEFT", {10, 10}));  // the window's node (84, 164)
+    const Picture pic = picture_from_gl(1024, 600);
+    // The plate's name node (74, 198) and the window's node (84, 164), at the printer's size.
+    EXPECT_TRUE(text_legible(pic, {int(74 * SEVS_ART_SX) - 2, int(198 * SEVS_ART_SY) - 2, 200, 14}, "HARROW 7", {10, 10}));
+    EXPECT_TRUE(text_legible(pic, {int(84 * SEVS_ART_SX) - 2, int(164 * SEVS_ART_SY) - 2, 300, 14}, "THREE BATTLES LEFT",
+                             {10, 10}));
     sevs_task_exit(w.get());
     aet_set_text_draw(nullptr);
     txt_font_release_all();

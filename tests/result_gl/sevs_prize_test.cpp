@@ -111,7 +111,7 @@ protected:
         }
         return f;
     }
-    void press_steel() { g_press_x = SEVS_ART_PRIZE_X + 2 * SEVS_ART_PRIZE_PITCH; }
+    void press_steel() { g_press_x = (SEVS_ART_PRIZE_X + 2 * SEVS_ART_PRIZE_PITCH) * SEVS_ART_SX; }
 };
 
 TEST_F(SevsPrize, PricesDecideWhatCanBePickedAndHowFastThePointsCount) {

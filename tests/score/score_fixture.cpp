@@ -26,6 +26,9 @@ std::vector<NoticeCall> ScoreCalls::notices() const {
         NoticeCall n{r.kind, "", r.player, r.value, r.flags};
         const int at = msglog_find(&f.logs[FEED_LOG_NOTICE], r.line_id);
         if (at >= 0) n.text = f.logs[FEED_LOG_NOTICE].lines[at].text;
+        // The medal awards the check after each event posts are the medal conditions' own
+        // (tests/field, tests/battle): these are the score events' notices.
+        if (n.text.find("勲章【") != std::string::npos) continue;
         out.push_back(n);
     }
     return out;

@@ -19,6 +19,7 @@
 #include "render/gl_api.h"
 #include "screens/entry_fixture.h"
 #include "support/gl_env_2d.h"
+#include "support/legibility.h"
 #include "render/target.h"
 #include "result/results/rslt_task.h"
 #include "screens/entry/entry_sub.h"
@@ -27,6 +28,7 @@
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_write.h"
+#include "ui2d/text_art.h"
 
 void entry_use_root() { ui2d_use_root(); }
 void entry_write_rom(const std::string& rel, const std::vector<uint8_t>& bytes) { ui2d_write_rom(rel, bytes); }
@@ -41,7 +43,8 @@ protected:
         EntryTest::SetUp();
         mtx_init();
         spr_queue_clear();
-        const SprWriteBank bank = entry_art_sprite_bank();
+        SprWriteBank bank = entry_art_sprite_bank();
+        entry_art_add_labels(bank, legibility_font);  // romtool adds them last, as here
         entry_write_rom("rom/2d/spr_entry_test.bin", spr_write_bank(bank));
         ASSERT_TRUE(spr_set_bank_path(64, "rom/2d/spr_entry_test.bin"));
         DbhdEntries names;
@@ -251,6 +254,50 @@ TEST_F(EntryDraw, CheckCardFirstWinMarks) {
         EXPECT_TRUE(near(rgb_at(week_x, y), f.week)) << std::hex << rgb_at(week_x, y);
     }
     std::memset(gen_param_live() + 0x68, 0, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The buttons carry their words where the layouts put them, legible at the printer's look:
+// the PIN keypad's function keys (greyed on their covers until four digits are in) and the
+// check card's choices (a card read: use and update; no card: play without).
+TEST_F(EntryDraw, ButtonsCarryTheirWords) {
+    REQUIRE_GL_2D();
+    for (int bank : {11, 12}) {
+        entry_write_rom(std::string("rom/2d/") + kAetBankNames[bank], aet_write(entry_art_touch_layout_bank(bank)));
+        ASSERT_TRUE(aet_load_bank(bank));
+    }
+    entry_sub_confirm_register();
+    entry_sub_card_register();
+    const struct {
+        const char* name;
+        int mode, card_state, digits;
+        std::vector<const char*> labels;
+    } frames[] = {
+        {"words_pin", 6, 0, 0, {"entry_lbl_pin_correct_off", "entry_lbl_pin_decide_off", "entry_lbl_pin_cancel"}},
+        {"words_pin_4", 6, 0, 4, {"entry_lbl_pin_correct", "entry_lbl_pin_decide", "entry_lbl_pin_cancel"}},
+        {"words_card_read", 0, 1, 0, {"entry_lbl_use", "entry_lbl_update"}},
+        {"words_no_card", 0, 0, 0, {"entry_lbl_nouse"}},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.name);
+        sub->status.mode = -1;  // leave and come back: the screen is built again
+        run_to(2);
+        sub->status.mode = f.mode;
+        for (int k = 0; k < 10; ++k) sub->status.keypad_digits[k] = k;
+        for (int i = 0; i < 4; ++i) sub->status.digits_entered[i] = i < f.digits ? 7 : -1;
+        sub->status.four_digits = f.digits == 4;
+        sub->status.card_watch_copy = f.card_state ? 1 : 0;
+        sub->status.card_detected = f.card_state ? 1 : 0;
+        sub->status.card_state = f.card_state;
+        run_to(20);
+        for (int i = 0; i < 60; ++i) entry_sub_update(sub);
+        render(f.name);
+        const Picture pic = picture_from_gl(1024, 600);
+        for (const char* l : f.labels) EXPECT_TRUE(label_legible(pic, entry_art_label(l)));
+    }
 }
 
 }  // namespace

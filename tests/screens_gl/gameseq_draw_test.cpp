@@ -21,12 +21,14 @@
 #include "screens/gameseq/sortie.h"
 #include "screens/screens_env.h"
 #include "support/gl_env_2d.h"
+#include "support/legibility.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_write.h"
+#include "ui2d/text_art.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -44,7 +46,8 @@ protected:
         mtx_init();
         SprWriteBank bank;
         gameseq_art_add_sprites(bank);
-        gameseq_art_add_panel_sprites(bank);
+        gameseq_art_add_panel_sprites(bank, legibility_font);
+        sortie_art_add_labels(bank, legibility_font);  // romtool adds them last, as here
         ASSERT_TRUE(ui2d_install_sprite_bank(2, bank, "gameseq"));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(sortie_art_layout_bank({})));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[32], aet_write(gsld_art_layout_bank()));
@@ -127,6 +130,8 @@ TEST_F(GameSeqDraw, SortiePointPage) {
     for (int i = 0; i < 4; ++i) run_tasks();
     ASSERT_EQ(w->page, 2);
     render(sortie_draw, w, "sortie_point");
+    const Picture pic = picture_from_gl(1024, 600);
+    for (const char* l : {"stsl_lbl_sortie_off", "stsl_lbl_back"}) EXPECT_TRUE(label_legible(pic, sortie_art_label(l)));
     // The map rectangle keeps its rim and leaves its inside to the map window.
     const GameSeqArtRect m = sortie_art_px(SORTIE_ART_MAP_RECT);
     const int rim_x = int(m.x) - 2, rim_y = int(m.y + m.h / 2);

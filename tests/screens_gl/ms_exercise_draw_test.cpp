@@ -25,6 +25,7 @@
 #include "screens/screens_env.h"
 #include "screens/screens_imports.h"
 #include "support/gl_env_2d.h"
+#include "support/legibility.h"
 #include "support/scoped_imports.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -32,6 +33,7 @@
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_write.h"
+#include "ui2d/text_art.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -49,7 +51,9 @@ protected:
         ui2d_reset_2d();
         mtx_init();
         // The menu's sprites (bank 5) and the frame's (bank 64) under one name table.
-        const SprWriteBank menu = ms_art_sprite_bank(), frame = entry_art_sprite_bank();
+        SprWriteBank menu = ms_art_sprite_bank();
+    const SprWriteBank frame = entry_art_sprite_bank();
+    ms_art_add_labels(menu, legibility_font);
         ui2d_write_rom("rom/2d/spr_menu.bin", spr_write_bank(menu));
         ui2d_write_rom("rom/2d/spr_frame.bin", spr_write_bank(frame));
         ASSERT_TRUE(spr_set_bank_path(5, "rom/2d/spr_menu.bin"));
@@ -134,6 +138,8 @@ TEST_F(MsExerciseDraw, PanelsByRuleAndAvailability) {
     spr_render_layer(2);
     glFinish();
     ui2d_capture("QVD_SCREENS_CAPTURE", "exercise");
+    const Picture pic = picture_from_gl(1024, 600);
+    for (const char* l : {"ms_lbl_start_k", "ms_lbl_menu"}) EXPECT_TRUE(label_legible(pic, ms_art_label(l)));  // the words
 
     EXPECT_TRUE(near(at_centre(ms_art_ex_kind(0)), MS_ART_EX_KIND)) << std::hex << at_centre(ms_art_ex_kind(0));
     EXPECT_TRUE(near(at_centre(ms_art_ex_cpuset(0)), MS_ART_EX_CPUSET)) << std::hex << at_centre(ms_art_ex_cpuset(0));

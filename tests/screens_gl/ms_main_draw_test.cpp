@@ -26,6 +26,7 @@
 #include "screens/screens_env.h"
 #include "screens/screens_imports.h"
 #include "support/gl_env_2d.h"
+#include "support/legibility.h"
 #include "support/scoped_imports.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -33,6 +34,7 @@
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_write.h"
+#include "ui2d/text_art.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -48,7 +50,9 @@ protected:
         frame_step_scale = 1;
         ui2d_reset_2d();
         mtx_init();
-        ASSERT_TRUE(ui2d_install_sprite_bank(5, ms_art_sprite_bank(), "menu"));
+        SprWriteBank menu = ms_art_sprite_bank();
+        ms_art_add_labels(menu, legibility_font);  // romtool adds them last, as here
+        ASSERT_TRUE(ui2d_install_sprite_bank(5, menu, "menu"));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[4], aet_write(ms_art_layout_bank()));
         ASSERT_TRUE(aet_load_bank(4));
         task_system_init();
@@ -295,7 +299,9 @@ TEST_F(MsMainDraw, FrameOperatorBalloonAndCountdown) {
     REQUIRE_GL_2D();
     // The shared frame's art (layout bank 18, sprite bank 64) beside the menu's, under one
     // name table; nine seconds left: the countdown's first stage.
-    const SprWriteBank menu = ms_art_sprite_bank(), frame = entry_art_sprite_bank();
+    SprWriteBank menu = ms_art_sprite_bank();
+    const SprWriteBank frame = entry_art_sprite_bank();
+    ms_art_add_labels(menu, legibility_font);
     ui2d_write_rom("rom/2d/spr_frame.bin", spr_write_bank(frame));
     ASSERT_TRUE(spr_set_bank_path(64, "rom/2d/spr_frame.bin"));
     DbhdEntries names;
@@ -381,6 +387,25 @@ TEST_F(MsMainDraw, SpinnerRunsToItsEndOnceTheListArrives) {
     EXPECT_FALSE(m.spinner_closing);
     EXPECT_FALSE(near(rgb_at(307, 19), MS_ART_LOADING)) << std::hex << rgb_at(307, 19);
     EXPECT_TRUE(near(rgb_at(307, 35), MS_ART_COMRADE)) << std::hex << rgb_at(307, 35);  // the guide
+    m.end(&w);
+}
+
+}  // namespace
+
+namespace {
+
+// The open entries carry their modes' names at the top left of their plates (clear of the
+// bonus badges) and the end button its word, legible at the printer's look.
+TEST_F(MsMainDraw, EntriesCarryTheirNames) {
+    REQUIRE_GL_2D();
+    ModeSelectWork w{};
+    ModeSelectMain m;
+    m.begin(&w);
+    for (int i = 0; i < 12; ++i) m.update(&w);
+    render(m, w, "menu_words");
+    const Picture pic = picture_from_gl(1024, 600);
+    for (const char* l : {"ms_lbl_cpu", "ms_lbl_zenkoku", "ms_lbl_custom", "ms_lbl_clan", "ms_lbl_end"})
+        EXPECT_TRUE(label_legible(pic, ms_art_label(l)));
     m.end(&w);
 }
 

@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "stage/stage_imports.h"
+#include "support/scoped_imports.h"
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
@@ -26,15 +31,11 @@ ScnEnvEntry entry(int id, uint32_t weather_class, float fog_start, float light_r
     return e;
 }
 
-int g_stage = 3;
 int g_mode = 8;
 
 class EnvTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ScnLinks l;
-        l.current_stage = [] { return g_stage; };
-        scn_set_links(l);
         scnenv_set_system_mode_source([] { return g_mode; });
         std::vector<ScnEnvEntry> es = {entry(100, 0, 10, 1.0f), entry(101, 1, 30, 0.0f), entry(102, 0, 50, 0.5f, 2)};
         ScnEnvStageRecord r;
@@ -54,12 +55,12 @@ protected:
         ASSERT_TRUE(scnenv_parse(img.data(), img.size(), f, err)) << err;
         scnenv_set_file(f);
         scnenv_current() = ScnEnv();
-        g_stage = 3;
+        game_flow().stage_id = 3;
         g_mode = 8;
     }
     void TearDown() override {
         scnenv_free();
-        scn_set_links({});
+        game_flow().stage_id = 0;
         scnenv_set_system_mode_source(nullptr);
         scn_timer_set(0, 0, 0);
     }
@@ -153,7 +154,7 @@ TEST_F(EnvTest, ForcedEntriesAndBuiltInLists) {
     EXPECT_NEAR(fog_start(), 10, 1e-4f);
     scnenv_clear_forced();
     g_mode = 4;  // stages 0..4 and the end record name entry 1
-    g_stage = 9;
+    game_flow().stage_id = 9;
     at(5);
     EXPECT_EQ(scnenv_current().id, 101);
     g_mode = 2;  // any other mode: entry 0
@@ -210,13 +211,55 @@ TEST(SceneTable, RowsRoundTripAndBadTextIsRefused) {
 }
 
 TEST(SceneData, OutOfRangeStageIsRefusedBeforeItIsRecorded) {
-    ScnLinks l;
-    l.current_stage = [] { return 300; };
-    scn_set_links(l);
+    game_flow().stage_id = 300;
     EXPECT_FALSE(load_scene_data(1));
     EXPECT_EQ(scn_loaded_stage(), SCN_NONE);
     EXPECT_EQ(free_scene_data(), 0);
-    scn_set_links({});
+    game_flow().stage_id = 0;
+}
+
+int g_group = 0;
+bool g_variant = false;
+int group_of(int) { return g_group; }
+bool variant() { return g_variant; }
+
+// The enemy object sets preloaded with the stage: only in co-operative battles (game mode 7
+// or a rule of kind 3), the common ten and the list of the stage's enemy group and the
+// rule's variant, both read from the enemy data.
+TEST(SceneData, CooperativeBattlesPreloadTheirEnemyGroupsObjects) {
+    ScopedImports<StageImports> imports(stage_imports());
+    imports->enemy_group = group_of;
+    imports->enemy_variant = variant;
+    const uint32_t common = oso_id(6, 23);
+    struct Case {
+        int mode, kind, group;
+        bool variant;
+        size_t count;
+        uint32_t first_of_list;
+    } cases[] = {
+        {1, 0, 0, false, 0, 0},
+        {7, 0, 0, false, 22, oso_id(40, 0)},
+        {1, 3, 1, false, 21, oso_id(40, 7)},  // group 1's lists have eleven ids
+        {7, 0, 0, true, 22, oso_id(40, 25)},
+        {7, 0, 1, true, 21, oso_id(40, 30)},
+        {7, 0, 5, false, 22, oso_id(40, 0)},  // a group outside 0..1 reads as 0
+    };
+    for (const Case& c : cases) {
+        game_flow().mode = c.mode;
+        battle_setup().rule = GameRuleRecord{};
+        battle_setup().rule.battle_kind = c.kind;
+        g_group = c.group, g_variant = c.variant;
+        scn_preload_stage_objects(0);
+        const std::vector<uint32_t>& set = scn_enemy_preloads();
+        ASSERT_EQ(set.size(), c.count) << c.mode << " " << c.kind << " " << c.group;
+        if (c.count) {
+            EXPECT_EQ(set[0], common);
+            EXPECT_EQ(set[10], c.first_of_list);
+        }
+        scn_free_preloads();
+    }
+    game_flow().mode = 0;
+    battle_setup().rule = GameRuleRecord{};
 }
 
 class WaterTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "core/gameflow.h"
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "base/mtxstack.h"
@@ -155,9 +156,7 @@ protected:
         ScnRow row;
         row.fld_slot[0] = 2;
         scn_table_set({ScnRow(), row});
-        ScnLinks sl;
-        sl.current_stage = [] { return 1; };
-        scn_set_links(sl);
+        game_flow().stage_id = 1;
         stgobj_set_links(fake_links());
         scn_timer_set(0, 0, 0);
     }
@@ -165,7 +164,7 @@ protected:
         close_all_tasks();
         install_hud_services(nullptr);  // a case's stand-in lives on its own stack
         stgobj_set_links({});
-        scn_set_links({});
+        game_flow().stage_id = 0;
         scn_table_free();
         layout_file_free();
         oso_pool_exit();
@@ -781,9 +780,7 @@ TEST_F(StgObjTest, PlacementListMakesAndValuesStageObjects) {
     oso_dict_free();
     ASSERT_TRUE(oso_dict_load());
     oso_pool_init();
-    ScnLinks sl;
-    sl.current_stage = [] { return 0; };
-    scn_set_links(sl);
+    game_flow().stage_id = 0;
 
     oso_create_stage_objects();
     ASSERT_EQ(oso_live_count(), 1);
@@ -814,10 +811,10 @@ TEST_F(StgObjTest, PlacementListMakesAndValuesStageObjects) {
 
     oso_destroy_stage_objects();
     EXPECT_EQ(oso_live_count(), 0);
-    sl.current_stage = [] { return 236; };  // a stage without placements
-    scn_set_links(sl);
+    game_flow().stage_id = 236;  // a stage without placements
     oso_create_stage_objects();
     EXPECT_EQ(oso_live_count(), 0);
+    game_flow().stage_id = 0;
 }
 
 #include "field/machine.h"

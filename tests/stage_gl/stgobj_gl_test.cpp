@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 
+#include "core/gameflow.h"
 #include "support/gl_env.h"
 #include "support/gl_target.h"
 #include "base/dbhd.h"
@@ -123,9 +124,7 @@ protected:
         stages[1].lists[3] = {record(4, {-1.5f, -1.5f, -10}, 1), record(5, {1.5f, -2.0f, -10}, 2)};
         const std::vector<uint8_t> lay = layout_write(stages);
         ASSERT_TRUE(layout_file_set(lay.data(), lay.size()));
-        ScnLinks sl;
-        sl.current_stage = [] { return 1; };
-        scn_set_links(sl);
+        game_flow().stage_id = 1;
         StgObjLinks ol;
         ol.plant_get = [](int32_t key, StgPlant* out) {
             auto it = g_plants.find(key);
@@ -144,7 +143,7 @@ protected:
         if (!gl3d()) return;
         close_all_tasks();
         stgobj_set_links({});
-        scn_set_links({});
+        game_flow().stage_id = 0;
         layout_file_free();
         oso_pool_exit();
         oso_dict_free();

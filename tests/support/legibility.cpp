@@ -15,6 +15,7 @@
 #include "render/txt.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/fonts/fit_font.h"
+#include "ui2d/text_art.h"
 
 namespace {
 
@@ -480,3 +481,13 @@ testing::AssertionResult text_legible(const Picture& pic, const TextRegion& regi
     if (!l.glyphs.empty()) s << ", worst glyph " << worst;
     return l.ok ? testing::AssertionSuccess() << s.str() : testing::AssertionFailure() << s.str();
 }
+
+testing::AssertionResult label_legible(const Picture& pic, const TextArtPlaced& p) {
+    TextLook look;
+    look.font = TEXT_ART_LABEL_FONT;
+    look.size = float(p.label.size);
+    return text_legible(pic, {p.x - 2, p.y - 2, p.label.w + 4, p.label.h + 4}, p.label.text.c_str(), look) << " ("
+           << p.label.sprite << ")";
+}
+
+FitFont* legibility_font(int file) { return font_for_file(file); }

@@ -55,5 +55,14 @@ Legibility legibility_check(const Picture& pic, const TextRegion& region, const 
 testing::AssertionResult text_legible(const Picture& pic, const TextRegion& region, const char* text,
                                       const TextLook& look);
 
+// A label of our own art where its screen shows it (ui2d/text_art.h): its line in its box,
+// with a few pixels of slack.
+struct TextArtPlaced;
+testing::AssertionResult label_legible(const Picture& pic, const TextArtPlaced& label);
+// The outline font of a font file from the same folder (null when it cannot load): the
+// art writers' fonts for a test's own banks.
+struct FitFont;
+FitFont* legibility_font(int file);
+
 // Where the outline font files are read from (default: the build tree's rom/fit).
 void legibility_font_root(const std::string& folder);

@@ -22,6 +22,7 @@
 #include "hud/tgif_art.h"
 #include "hud/map_art.h"
 #include "hud/overlay_art.h"
+#include "hud/overlay_labels.h"
 #include "objective/capture_gauge_art.h"
 #include "render/txt.h"
 #include "romtool.h"
@@ -85,9 +86,12 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     // battle HUD module's art (touch cursor, wipe, entry wait, feed, banner, information
     // panel, radio); layout bank 3 starts with the logos. The mission panel (0x2003A) sits in
     // the common layout bank too, and the capture gauge (0x20004, 0x20083).
-    const std::vector<uint8_t> common_layout = aet_write(sortie_art_layout_bank(gsrw_art_layout_bank(capture_gauge_art_layout_bank(end_play_art_layout_bank(
+    std::vector<AetWScene> common_scenes = sortie_art_layout_bank(gsrw_art_layout_bank(capture_gauge_art_layout_bank(end_play_art_layout_bank(
         tgif_art_layout_bank(mission_art_layout_bank(feed_art_layout_bank(battle_art_common_bank(
-            overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes())))))))))));
+            overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))))))))));
+    // The windows' and popups' button words over their plates; their sprites go into bank 2.
+    const std::vector<TextArtPlaced> overlay_labels = overlay_art_label_buttons(common_scenes);
+    const std::vector<uint8_t> common_layout = aet_write(common_scenes);
     // The logo screen's scene shows our logo pictures (sprite bank 4) at their own size on
     // the cabinet's 1024 x 600 screen, above the board identity line.
     std::vector<AetWScene> logos = battle_art_logo_bank(aet_demo_scenes());
@@ -104,7 +108,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     const std::vector<uint8_t> logo_layout = aet_write(logos);
     romtool_fonts_root(rom);
     bool art_ok = true;
-    auto sprite_bank = [&art_ok](int bank) {
+    auto sprite_bank = [&art_ok, &overlay_labels](int bank) {
         SprWriteBank b = spr_demo_bank(bank);
         if (bank == 3) art_ok = add_sheet_fonts(b) && art_ok;
         if (bank == 4) art_ok = notice_art_add(b, romtool_font) && logo_art_add(b, romtool_font) && art_ok;
@@ -118,7 +122,10 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             gameseq_art_add_sprites(b);  // the sortie and loading screens
             overlay_art_add_text_cell(b);  // last: no other sprite's id moves
             overlay_art_add_status_icons(b);  // at their own ids, past or between the others
-            gameseq_art_add_panel_sprites(b);  // likewise
+            art_ok = gameseq_art_add_panel_sprites(b, romtool_font) && art_ok;  // likewise
+            art_ok = sortie_art_add_labels(b, romtool_font) && art_ok;  // past all of them
+            art_ok = overlay_art_add_labels(b, overlay_labels, romtool_font) && art_ok;
+            art_ok = cstm_demo_add_labels(b, romtool_font) && art_ok;  // the customise menu's words
         }
         if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
         return b;
@@ -155,7 +162,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     // The card entry: its sprite bank 64 with the sub-monitor's layout bank 18, and the
     // main-monitor banks (layout 11 and 12 with sprite banks 13 and 14).
     // The results add their cells and the record window's to the same bank.
-    const SprWriteBank entry_sprites = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    SprWriteBank entry_sprites = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    art_ok = entry_art_add_labels(entry_sprites, romtool_font) && art_ok;  // last: no other sprite's id moves
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[64], spr_write_bank(entry_sprites));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[13], spr_write_bank(entry_art_main_sprite_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[14], spr_write_bank(entry_art_main_sprite_bank()));
@@ -165,7 +173,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[22], aet_write(rslt_art_chip_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[11], aet_write(entry_art_touch_layout_bank(11)));
     // The main mode-select screen: its menu layout (bank 4) and sprite bank 5.
-    const SprWriteBank menu_sprites = ms_art_sprite_bank();
+    SprWriteBank menu_sprites = ms_art_sprite_bank();
+    art_ok = ms_art_add_labels(menu_sprites, romtool_font) && art_ok;
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[4], aet_write(ms_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[5], spr_write_bank(menu_sprites));
     // The loading screen's operator banks 32..54 (their cells are in the common bank; the
@@ -180,7 +189,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     }
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[12], aet_write(entry_art_touch_layout_bank(12)));
     // The event reports: layout bank 16 (scenes 1, 2, 6) and sprite bank 18.
-    const SprWriteBank event_sprites = sevs_art_sprite_bank();
+    SprWriteBank event_sprites = sevs_art_sprite_bank();
+    art_ok = sevs_art_add_labels(event_sprites, romtool_font) && art_ok;
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[16], aet_write(sevs_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[18], spr_write_bank(event_sprites));
     // The ranking page: layout bank 7 (scenes 1, 4, 6) and its sprite bank 9.

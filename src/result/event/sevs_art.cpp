@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "ui2d/text_art.h"
+
 namespace {
 
 struct Cell {
@@ -67,14 +69,16 @@ AetWScene built(const std::string& name, const Comps& comps, const std::vector<A
     AetWSceneBuilder b(kMarkers);
     for (const auto& c : comps) b.comp(c.first, c.second);
     for (const AetWLayer& r : regions) b.region(r);
-    return b.done(name, pictures());
+    AetWScene s = b.done(name, pictures());
+    aet_w_stretch(s, SEVS_ART_SX, SEVS_ART_SY, int32_t(320 * SEVS_ART_SX), int32_t(240 * SEVS_ART_SY));
+    return s;
 }
 
 AetWScene frame_scene() {
     const SevsArtRect next = SEVS_ART_NEXT_RECT, op = SEVS_ART_OPERATOR_RECT;
     const SevsArtRect plate = {4, 196, 170, 40};
     const Comps comps = {
-        {"waku", {rect("back", P_WAKU, {0, 0, 320, 240})}},
+        {"waku", {rect("back", P_WAKU, {0, 0, 320, 300})}},  // down to the screen's bottom edge
         {"hedda_base", {rect("header", P_PANEL, {0, 0, 320, 20})}},
         {"title_base", {rect("title", P_PLATE, {80, 22, 160, 16})}},
         {"title_text", {node("title_txt_DM", 84, 22)}},
@@ -93,7 +97,10 @@ AetWScene frame_scene() {
     };
     const std::vector<AetWLayer> regions = {rect("t_01", P_REGION, next), rect("t_op", P_REGION, op),
                                             rect("t_ribbon", P_REGION, {40, 236, 1, 1})};
-    return built("sevs_frame", comps, regions);
+    AetWScene s = built("sevs_frame", comps, regions);
+    text_art_label_comp(s, "btn_next", sevs_art_labels().front());
+    text_art_label_comp(s, "btn_black", sevs_art_labels().back());
+    return s;
 }
 
 AetWScene report_scene() {
@@ -183,6 +190,28 @@ AetWScene prize_scene() {
 }
 
 }  // namespace
+
+const std::vector<TextArtPlaced>& sevs_art_labels() {
+    // The next button's word, on its face and grey on its cover.
+    static const std::vector<TextArtPlaced> v = [] {
+        const SevsArtRect r = sevs_art_px(SEVS_ART_NEXT_RECT);
+        TextArtPlaced on;
+        on.label = {"sevs_lbl_next", "次へ", 28, int(r.w), 40, 0xFFFFFFFFu};
+        on.x = int(r.x);
+        on.y = int(r.y) + (int(r.h) - on.label.h) / 2;
+        TextArtPlaced off = on;
+        off.label.sprite = "sevs_lbl_next_off";
+        off.label.ink = 0xFFB0B0B0u;
+        return std::vector<TextArtPlaced>{on, off};
+    }();
+    return v;
+}
+
+bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<TextArtLabel> labels;
+    for (const TextArtPlaced& p : sevs_art_labels()) labels.push_back(p.label);
+    return text_art_add_labels(bank, "sevs_labels", labels, font_of);
+}
 
 std::vector<AetWScene> sevs_art_layout_bank() {
     std::vector<AetWScene> scenes;

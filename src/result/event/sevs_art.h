@@ -1,7 +1,10 @@
-// Our own art for the event reports, drawn in code for a 320 x 240 screen: layout bank 16
+// Our own art for the event reports, drawn in code on a 320 x 240 design: layout bank 16
 // with the team gauge (scene 1), the operator frame and backdrop (scene 2), the prize
 // exchange (scene 5) and the solo gauge and report windows (scene 6); sprite bank 18 with
-// flat cells and the digit rows the number callbacks draw. romtool writes them.
+// flat cells and the digit rows the number callbacks draw. The design is stretched onto the
+// sub-monitor as the results' (x by SEVS_ART_SX, y by SEVS_ART_SY: the upper 1024 x 480,
+// the backdrop down to the bottom edge): plates, buttons and touch regions stretch, texts
+// and digits keep their size at their nodes. romtool writes them.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -23,10 +26,14 @@ enum : uint32_t {
     SEVS_ART_ZIV = 0xFFFF3030u,
 };
 
-// Where things sit (320 x 240).
+// Where things sit (design units; sevs_art_px gives screen pixels).
 struct SevsArtRect {
     float x, y, w, h;
 };
+constexpr float SEVS_ART_SX = 3.2f, SEVS_ART_SY = 2.0f;
+constexpr SevsArtRect sevs_art_px(SevsArtRect r) {
+    return {r.x * SEVS_ART_SX, r.y * SEVS_ART_SY, r.w * SEVS_ART_SX, r.h * SEVS_ART_SY};
+}
 constexpr SevsArtRect SEVS_ART_NEXT_RECT = {250, 206, 62, 26};
 constexpr SevsArtRect SEVS_ART_OPERATOR_RECT = {250, 40, 60, 100};
 constexpr SevsArtRect SEVS_ART_GAUGE_RECT = {20, 96, 24, 64};  // the arrow runs beside it
@@ -40,3 +47,10 @@ constexpr SevsArtRect SEVS_ART_RETRY_RECT = {130, 170, 50, 20};
 
 std::vector<AetWScene> sevs_art_layout_bank();
 SprWriteBank sevs_art_sprite_bank();
+// The next button's words (sprites "sevs_lbl_next", "sevs_lbl_next_off") where the frame
+// shows them, and their pictures appended to a bank (romtool appends them to bank 18 last;
+// clear without a font).
+struct TextArtPlaced;
+struct FitFont;
+const std::vector<TextArtPlaced>& sevs_art_labels();
+bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));

@@ -1,13 +1,16 @@
 // The sortie and loading screens' demo art.
 #include "screens/gameseq/gameseq_art.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "screens/gameseq/sortie.h"
+#include "render/txt.h"
 #include "ui2d/spr.h"
+#include "ui2d/text_art.h"
 
 namespace {
 
@@ -59,6 +62,55 @@ const char* const kTypeKey[4] = {"main", "heavy", "snipe", "sup"};
 const char* const kSlotKey[4] = {"main", "sub", "extra", "special"};
 
 }  // namespace
+
+namespace {
+// The buttons' words, centred on their plates.
+struct SortieLabel {
+    const char* comp;
+    const char* sprite;
+    const char* text;
+    GameSeqArtRect plate;
+    bool dim = false;  // grey, on a cover
+};
+const SortieLabel kSortieLabels[] = {
+    {"btn_next", "stsl_lbl_next", "次へ", SORTIE_ART_NEXT_RECT},
+    {"btn_syutugeki", "stsl_lbl_sortie", "出撃", SORTIE_ART_NEXT_RECT},
+    {"btn_syutugeki_back", "stsl_lbl_sortie", "出撃", SORTIE_ART_NEXT_RECT},
+    {"btn_syutugeki_black", "stsl_lbl_sortie_off", "出撃", SORTIE_ART_NEXT_RECT, true},
+    {"btn_back", "stsl_lbl_back", "戻る", SORTIE_ART_BACK_RECT},
+};
+
+const std::vector<TextArtPlaced>& sortie_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        for (const SortieLabel& l : kSortieLabels) {
+            bool seen = false;
+            for (const TextArtPlaced& p : out) seen = seen || p.label.sprite == l.sprite;
+            if (seen) continue;
+            const GameSeqArtRect r = sortie_art_px(l.plate);
+            TextArtPlaced p;
+            p.label = {l.sprite, l.text, 32, int(r.w), 44, l.dim ? 0xFF8C8C8Cu : 0xFFFFFFFFu};
+            p.x = int(r.x);
+            p.y = int(r.y) + (int(r.h) - p.label.h) / 2;
+            out.push_back(p);
+        }
+        return out;
+    }();
+    return v;
+}
+}  // namespace
+
+const std::vector<TextArtPlaced>& sortie_art_labels() { return sortie_labels(); }
+const TextArtPlaced& sortie_art_label(const char* sprite) {
+    for (const TextArtPlaced& p : sortie_labels())
+        if (sprite && p.label.sprite == sprite) return p;
+    return sortie_labels().front();
+}
+bool sortie_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<TextArtLabel> labels;
+    for (const TextArtPlaced& p : sortie_labels()) labels.push_back(p.label);
+    return text_art_add_labels(bank, "stsl_labels", labels, font_of);
+}
 
 AetWScene sortie_art_scene() {
     const std::vector<AetWMarker> loop = {{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {50, "stop"}};
@@ -139,6 +191,7 @@ AetWScene sortie_art_scene() {
     b.region(rect("t_navi", P_REGION, SORTIE_ART_NAVI_RECT));
     AetWScene s = b.done("sortie", pictures());
     aet_w_stretch(s, SORTIE_ART_SX, SORTIE_ART_SY, int32_t(320 * SORTIE_ART_SX), int32_t(240 * SORTIE_ART_SY));
+    for (const SortieLabel& l : kSortieLabels) text_art_label_comp(s, l.comp, sortie_art_label(l.sprite));
     return s;
 }
 
@@ -236,28 +289,6 @@ void gameseq_art_add_sprites(SprWriteBank& bank) {
 
 namespace {
 
-// A 5 x 7 pixel font for the ranking panels' numbers and words, rows top first, bit 4 the
-// leftmost column.
-struct Glyph5x7 {
-    char c;
-    uint8_t rows[7];
-};
-const Glyph5x7 kFont[] = {
-    {'0', {14, 17, 19, 21, 25, 17, 14}}, {'1', {4, 12, 4, 4, 4, 4, 14}},   {'2', {14, 17, 1, 2, 4, 8, 31}},
-    {'3', {31, 2, 4, 2, 1, 17, 14}},     {'4', {2, 6, 10, 18, 31, 2, 2}},  {'5', {31, 16, 30, 1, 1, 17, 14}},
-    {'6', {6, 8, 16, 30, 17, 17, 14}},   {'7', {31, 1, 2, 4, 8, 8, 8}},    {'8', {14, 17, 17, 14, 17, 17, 14}},
-    {'9', {14, 17, 17, 15, 1, 2, 12}},   {'+', {0, 4, 4, 31, 4, 4, 0}},    {'-', {0, 0, 0, 31, 0, 0, 0}},
-    {'A', {14, 17, 17, 31, 17, 17, 17}}, {'D', {28, 18, 17, 17, 17, 18, 28}}, {'E', {31, 16, 16, 30, 16, 16, 31}},
-    {'H', {17, 17, 17, 31, 17, 17, 17}}, {'K', {17, 18, 20, 24, 20, 18, 17}}, {'N', {17, 17, 25, 21, 19, 17, 17}},
-    {'O', {14, 17, 17, 17, 17, 17, 14}}, {'P', {30, 17, 17, 30, 16, 16, 16}}, {'R', {30, 17, 17, 30, 20, 18, 17}},
-    {'T', {31, 4, 4, 4, 4, 4, 4}},       {'U', {17, 17, 17, 17, 17, 17, 14}}, {' ', {0, 0, 0, 0, 0, 0, 0}},
-};
-const Glyph5x7* glyph(char c) {
-    for (const Glyph5x7& g : kFont)
-        if (g.c == c) return &g;
-    return nullptr;
-}
-
 // One sprite of the loading screen's ranking panels: its id, its word (or arrow), colour.
 enum Shape { S_TEXT, S_UP, S_SAME, S_DOWN };
 struct PanelSprite {
@@ -286,13 +317,16 @@ std::vector<PanelSprite> panel_sprites() {
     return v;
 }
 
-constexpr int kGlyphScale = 2, kCellW = 6 * kGlyphScale, kCellH = 7 * kGlyphScale;
+// The words and numbers in the label font at a 14-pixel cell; an arrow is a 14 x 14 shape.
+constexpr int kCellH = 14;
 
 }  // namespace
 
-void gameseq_art_add_panel_sprites(SprWriteBank& bank) {
+bool gameseq_art_add_panel_sprites(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     const std::vector<PanelSprite> sprites = panel_sprites();
-    // One row per sprite in a texture 128 wide: a word's glyphs at twice their size, an
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    // One row per sprite in a texture 128 wide: a word's line cut from the outline font, an
     // arrow a 14 x 14 triangle or bar.
     const uint32_t tw = 128, th = uint32_t(sprites.size()) * 16;
     std::vector<uint32_t> px(size_t(tw) * th, 0);
@@ -302,14 +336,15 @@ void gameseq_art_add_panel_sprites(SprWriteBank& bank) {
         const int oy = int(i) * 16 + 1;
         int w = 0;
         if (s.shape == S_TEXT) {
-            for (const char* c = s.text; *c && w + kCellW <= int(tw); ++c, w += kCellW) {
-                const Glyph5x7* g = glyph(*c);
-                if (!g) continue;
-                for (int y = 0; y < kCellH; ++y)
-                    for (int x = 0; x < 5 * kGlyphScale; ++x)
-                        if (g->rows[y / kGlyphScale] >> (4 - x / kGlyphScale) & 1)
-                            px[size_t(oy + y) * tw + size_t(w + x)] = s.colour;
+            std::vector<uint8_t> ink(size_t(tw) * kCellH, 0);
+            if (f) {
+                ok = text_art_draw(f, s.text, kCellH, 0, 0, ink, int(tw), kCellH) && ok;
+                w = std::clamp(text_art_width(f, s.text, kCellH), 1, int(tw));
             }
+            for (int y = 0; y < kCellH; ++y)
+                for (int x = 0; x < int(tw); ++x)
+                    if (const uint32_t a = ink[size_t(y) * tw + size_t(x)])
+                        px[size_t(oy + y) * tw + size_t(x)] = a << 24 | (s.colour & 0xFFFFFFu);
         } else {
             w = kCellH;
             for (int y = 0; y < kCellH; ++y)
@@ -321,7 +356,7 @@ void gameseq_art_add_panel_sprites(SprWriteBank& bank) {
                     if (ink) px[size_t(oy + y) * tw + size_t(x)] = s.colour;
                 }
         }
-        widths.push_back(w);
+        widths.push_back(std::max(w, 1));
     }
     TexsetTexture t;
     t.levels.push_back(spr_rgba_level(tw, th, px));
@@ -337,4 +372,5 @@ void gameseq_art_add_panel_sprites(SprWriteBank& bank) {
         std::snprintf(name, sizeof name, "gsld_%05X", unsigned(sprites[i].id));
         slot = {name, tex, 0, float(i * 16 + 1), float(widths[i]), float(kCellH)};
     }
+    return ok;
 }

@@ -83,10 +83,19 @@ void gameseq_art_merge(AetWScene& e, const AetWScene& m);
 std::vector<AetWScene> sortie_art_layout_bank(std::vector<AetWScene> scenes);
 // An operator's layout bank (32..54): the loading scene at index 0.
 std::vector<AetWScene> gsld_art_layout_bank();
+// The sortie buttons' words (sprites "stsl_lbl_*") where the layout shows them, and their
+// pictures appended to a bank (romtool appends them to the common bank last; clear without
+// a font).
+struct TextArtPlaced;
+struct FitFont;
+const std::vector<TextArtPlaced>& sortie_art_labels();
+const TextArtPlaced& sortie_art_label(const char* sprite);
+bool sortie_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The cells of both screens, added to the common sprite bank.
 void gameseq_art_add_sprites(SprWriteBank& bank);
 // The loading screen's ranking-panel sprites at their ids in the common bank (0x20DE4..
 // 0x20E10: the digits of rank, total and change, the signs, the rank arrows, the unit and
 // the out-of-rank words), into records no other art holds; added last, so that no other
-// sprite's id moves.
-void gameseq_art_add_panel_sprites(SprWriteBank& bank);
+// sprite's id moves. The words and numbers are cut from our outline font (the label font,
+// a 14-pixel cell); without a font their rows stay clear and the answer is false.
+bool gameseq_art_add_panel_sprites(SprWriteBank& bank, FitFont* (*font_of)(int file));

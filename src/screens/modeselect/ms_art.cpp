@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui2d/spr.h"
+#include "ui2d/text_art.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ MsArtRect ms_art_entry_rect(int e) {
 
 MsArtRect ms_art_badge_rect(int object) {
     switch (object) {
-    case 37: return {60, 44, 100, 24};   // over the national battle's entry (1)
-    case 40: return {60, 92, 100, 24};   // the second national battle (2)
+    case 37: return {60, 92, 100, 24};   // over the national battle's entry (1)
+    case 40: return {60, 140, 100, 24};  // the second national battle (2)
     case 48: return {216, 44, 100, 24};  // the event (4)
     case 58: return {216, 140, 100, 24}; // the co-operative battle (6)
     default: return {216, 166, 60, 10};  // 59: the shard badge
@@ -158,6 +159,73 @@ AetWScene ms_art_exercise_scene(const std::vector<AetWPicture>& pics) {
 
 }  // namespace
 
+namespace {
+// The buttons' words: the entries' names at the top left of their plates (the badges hold
+// the top right, the rule icons the lower half), the end, start and menu buttons' centred.
+struct MsArtLabel {
+    const char* comp;
+    const char* sprite;
+    const char* text;
+    int entry;  // 0..7 an entry's plate; -1 the end button, -2 a start button (panel in `panel`)
+    int panel;
+    bool exercise;
+};
+const MsArtLabel kLabels[] = {
+    {"m_btn_cpu", "ms_lbl_cpu", "演習バトル", 0, 0, false},
+    {"m_btn_tenpo", "ms_lbl_tenpo", "店内対戦", 0, 0, false},
+    {"m_btn_zenkoku", "ms_lbl_zenkoku", "全国対戦", 1, 0, false},
+    {"m_btn_zenkoku_1", "ms_lbl_zenkoku", "全国対戦", 1, 0, false},
+    {"m_btn_zenkoku_2", "ms_lbl_zenkoku_2", "全国対戦２", 2, 0, false},
+    {"m_btn_custom", "ms_lbl_custom", "カスタマイズ", 3, 0, false},
+    {"m_btn_event", "ms_lbl_event", "イベント", 4, 0, false},
+    {"m_btn_daikobo", "ms_lbl_daikobo", "大規模戦", 4, 0, false},
+    {"m_btn_scramble", "ms_lbl_scramble", "スクランブル", 4, 0, false},
+    {"m_btn_squad", "ms_lbl_squad", "分隊戦", 4, 0, false},
+    {"m_btn_seiatsu", "ms_lbl_seiatsu", "制圧戦", 4, 0, false},
+    {"m_btn_clan", "ms_lbl_clan", "クラン戦", 5, 0, false},
+    {"m_btn_coop", "ms_lbl_coop", "協力戦", 6, 0, false},
+    {"m_btn_end", "ms_lbl_end", "終了", -1, 0, false},
+    {"btn_kojin", "ms_lbl_start_k", "開始", -2, 0, true},
+    {"btn_tennai", "ms_lbl_start_t", "開始", -2, 1, true},
+    {"btn_tenpo", "ms_lbl_start_t", "開始", -2, 1, true},
+    {"btn_menu", "ms_lbl_menu", "メニュー", -1, 0, true},
+};
+
+const std::vector<TextArtPlaced>& placed_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        for (const MsArtLabel& l : kLabels) {
+            bool seen = false;
+            for (const TextArtPlaced& p : out) seen = seen || p.label.sprite == l.sprite;
+            if (seen) continue;
+            const MsArtRect r = ms_art_px(l.entry >= 0 ? ms_art_entry_rect(l.entry)
+                                          : l.entry == -1 ? MS_ART_END_RECT
+                                                          : ms_art_ex_button(7 * l.panel));
+            const int size = l.entry == -2 ? 20 : 28;
+            TextArtPlaced p;
+            p.label = {l.sprite, l.text, size, l.entry >= 0 ? 180 : int(r.w), size + (l.entry == -2 ? 4 : 12), 0xFFFFFFFFu};
+            p.x = l.entry >= 0 ? int(r.x) + 4 : int(r.x);
+            p.y = l.entry >= 0 ? int(r.y) + 4 : int(r.y) + (int(r.h) - p.label.h) / 2;
+            out.push_back(p);
+        }
+        return out;
+    }();
+    return v;
+}
+}  // namespace
+
+const std::vector<TextArtPlaced>& ms_art_labels() { return placed_labels(); }
+const TextArtPlaced& ms_art_label(const char* sprite) {
+    for (const TextArtPlaced& p : placed_labels())
+        if (sprite && p.label.sprite == sprite) return p;
+    return placed_labels().front();
+}
+bool ms_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<TextArtLabel> labels;
+    for (const TextArtPlaced& p : placed_labels()) labels.push_back(p.label);
+    return text_art_add_labels(bank, "ms_labels", labels, font_of);
+}
+
 std::vector<AetWScene> ms_art_layout_bank() {
     AetWSceneBuilder b({{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {50, "end"}});
     for (int e = 0; e < 8; ++e) {
@@ -254,6 +322,7 @@ std::vector<AetWScene> ms_art_layout_bank() {
     pad2.name = "unused_2";
     AetWScene exercise = ms_art_exercise_scene(pics);
     for (AetWScene* sc : {&menu, &exercise}) aet_w_stretch(*sc, MS_ART_SX, MS_ART_SY, 1024, 600);
+    for (const MsArtLabel& l : kLabels) text_art_label_comp(l.exercise ? exercise : menu, l.comp, ms_art_label(l.sprite));
     return {pad, menu, pad2, exercise};
 }
 

@@ -82,3 +82,10 @@ MsArtRect ms_art_ex_button(int b);  // 0..14 as the page numbers them
 
 std::vector<AetWScene> ms_art_layout_bank();
 SprWriteBank ms_art_sprite_bank();
+// The buttons' words (sprites "ms_lbl_*") where the layouts show them, and their pictures
+// appended to a bank (romtool appends them to bank 5 last; clear without a font).
+struct TextArtPlaced;
+struct FitFont;
+const std::vector<TextArtPlaced>& ms_art_labels();
+const TextArtPlaced& ms_art_label(const char* sprite);
+bool ms_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));

@@ -1,0 +1,16 @@
+// The words on the buttons of the message windows (0x2002C) and the popups (0x2003E) in the
+// demo set: put over the plates of the built common layout bank, wherever its art places
+// them, and cut into sprites of the common bank (appended last, "hud_lbl_*"). romtool and
+// the widget tests use both.
+#pragma once
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+#include "ui2d/text_art.h"
+
+// Labels every button plate of the windows and popups in `common` (layout bank 2, scenes
+// 44 and 62) and answers the placed labels, in scene pixels; a plate the bank lacks gets none.
+std::vector<TextArtPlaced> overlay_art_label_buttons(std::vector<AetWScene>& common);
+// The labels' pictures appended to a sprite bank; false without a font.
+bool overlay_art_add_labels(SprWriteBank& bank, const std::vector<TextArtPlaced>& labels, FitFont* (*font_of)(int file));

@@ -1,0 +1,318 @@
+// The battle around the robots, one seeded bots battle per battle kind of the demo rules:
+// the rule's happenings are planned and happen, control points change hands, medals pass,
+// and the score records count what the battle did. The battle is the in-process one of the
+// bots tests (the game server behind the loop-back sender, one cabinet whose pilot stands
+// still, every other place a bot, fixed 60 Hz frames on a virtual clock, no GL context).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/rand.h"
+#include "base/task.h"
+#include "battle/battle_harness.h"
+#include "core/gamemode.h"
+#include "core/gameflow.h"
+#include "core/wiring.h"
+#include "field/happening.h"
+#include "field/item.h"
+#include "field/medal.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/local_sender.h"
+#include "gamenet/net_clock.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
+#include "gamesrv/gs_battle.h"
+#include "gamesrv/gs_internal.h"
+#include "model/robmodel.h"
+#include "model/scnobj.h"
+#include "objective/ctpt_query.h"
+#include "objective/vehicle.h"
+#include "player/player_system.h"
+#include "score/score.h"
+#include "score/score_record.h"
+
+namespace {
+
+using gsm::GsGame;
+using gsm::gs_server;
+using gsm::gs_battle_mode;
+using gsm::gs_server_install;
+using gsm::gs_server_remove;
+
+uint64_t g_clock_us = 0;
+void events_timer(int64_t* s, int32_t* us) {
+    *s = int64_t(g_clock_us / 1000000u);
+    *us = int32_t(g_clock_us % 1000000u);
+}
+
+struct KindCase {
+    const char* name;
+    int kind;
+    bool points_change;  // the kind's control points can be taken
+    bool medals;         // the battle medal rows pass in this kind
+};
+
+// What the test saw of the battle, counted frame by frame.
+struct Seen {
+    int planned = 0;                  // happenings planned
+    uint32_t kinds_active = 0;        // happening kinds that were active (bit per kind)
+    std::vector<int> became_active;   // by happening: 1 when it was active at some frame
+    std::vector<int> starts;          // by happening: its start (seconds)
+    int owner_changes = 0;            // control points that went to another owner
+    int owners[16];
+    int items_most = 0;               // the most field items live at once
+    int vehicles = 0, boarded = 0, vehicle_hurt = 0;
+    int downs_by[kPlayerCount] = {};  // robots of another team downed by each player's shot
+    int downed[kPlayerCount] = {};    // each player's robot downed
+    int last_state[kPlayerCount] = {};
+    int seconds = 0;                  // battle seconds run
+    bool decided = false;
+};
+
+// The kill medals (rows 42..44) at one, two and three kills, so that a short battle
+// passes them; every other row as built in.
+constexpr int kKillMedal = 42;
+const int kKillMedalKills[3] = {1, 2, 3};
+
+class BattleEvents : public BattleHarness, public ::testing::WithParamInterface<KindCase> {
+protected:
+    void SetUp() override {
+        BattleHarness::SetUp();
+        if (HasFatalFailure()) return;
+        copy_scene_objects();
+        std::vector<MedalRow> rows = medal_default_table();
+        for (int g = 0; g < 3; ++g) rows[size_t(kKillMedal + g)].threshold = kKillMedalKills[g];
+        const std::vector<uint8_t> medals = medal_table_write(rows);
+        const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
+        for (const char* to : {"/opt/rom/", "/rom/"}) {
+            for (const char* file : {"vehicle.bin", "happening.bin"})
+                std::filesystem::copy_file(rom + file, dir + to + file, std::filesystem::copy_options::overwrite_existing);
+            std::ofstream out(dir + to + "medal.bin", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(medals.data()), std::streamsize(medals.size()));
+        }
+        medal_table_reset();
+        happening_points_reset();
+    }
+    void TearDown() override {
+        medal_table_reset();
+        happening_points_reset();
+        BattleHarness::TearDown();
+    }
+
+    GsGame* gs_ = nullptr;
+    int kind_ = 0;
+
+    template <class F>
+    void send(F& form) {
+        form.src_spid = net_get_sender()->own_spid();
+        net_get_sender()->send_to_peer(kNetDestGameServer, form);
+    }
+
+    void frame() {
+        g_clock_us += 16667;
+        net_get_sender()->update();
+        if (GsGame* gs = gs_server()) gs->update();
+        net_get_sender()->update();
+        run_tasks();
+        rob_model_task_update();
+    }
+
+    void start(int kind, int seconds, uint32_t seed) {
+        g_clock_us = 1000ull * 1000000ull;
+        net_clock_set_base_timer(events_timer);
+        wiring_install();
+        bring_up(seed);
+        if (HasFatalFailure()) return;
+        net_session_task_open();
+        NetworkTask* t = net_get_task();
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->push_local_sender());
+        ASSERT_TRUE(net_get_sender()->join_distributor());
+        gs_ = gs_server_install(net_get_sender());
+        ASSERT_NE(gs_, nullptr);
+        game_srand(seed);
+        open_setup();
+        // The host's rule (template 0 of the demo rules, whose happenings the cabinet takes
+        // from its own template on receipt) and option, then its entry.
+        NetForm_GameRule r = battle_rule(kind, 8, 8);
+        NetForm_GameOption opt = battle_option(seconds);
+        opt.anteroom_time = 60;
+        send(r);
+        send(opt);
+        NetForm_GameIn5 in;
+        in.version = 0x0E00E00E;
+        send(in);
+        for (int i = 0; i < 10; ++i) frame();
+        const int me = net_get_my_player_id();
+        ASSERT_GE(me, 0) << "no answer to the entry";
+        ASSERT_TRUE(watch_->rule_seen) << "no rule from the game server";
+        gs_->users.members[me].ready = true;
+        oso_task_create(2);
+        GameFlowState g{};
+        g.mode = GAME_START;
+        g.phase = 2;
+        game_mode_handler(GAME_START)(&g);
+        ASSERT_TRUE(player_system().records()[size_t(me)].flags & pflag::OWN);
+    }
+
+    void stop() {
+        close_all_tasks();
+        gs_server_remove();
+        gs_ = nullptr;
+        release();
+        net_clock_set_base_timer(nullptr);
+    }
+
+    void watch(Seen& s) {
+        if (std::vector<Happening>* list = happening_list()) {
+            s.planned = int(list->size());
+            s.became_active.resize(list->size());
+            s.starts.resize(list->size());
+            for (size_t i = 0; i < list->size(); ++i) {
+                const Happening& h = (*list)[i];
+                s.starts[i] = h.start;
+                if (h.state == 1) s.became_active[i] = 1, s.kinds_active |= 1u << h.kind;
+            }
+        }
+        for (int n = 0, count = std::min(16, ctpt_count_owned(-1)); n < count; ++n) {
+            const int owner = ctpt_get_point_team(n);
+            if (s.owners[n] != -9 && owner != s.owners[n]) ++s.owner_changes;
+            s.owners[n] = owner;
+        }
+        s.items_most = std::max(s.items_most, item_live_count());
+        s.vehicles = std::max(s.vehicles, vehicle_count());
+        for (int v = 0; v < vehicle_count(); ++v)
+            if (const Vehicle* veh = vehicle_at(v)) {
+                for (int k = 0; k < veh->seat_count && k < VEHICLE_SEATS; ++k)
+                    if (veh->seats[k].rider >= 0) ++s.boarded;
+                if (veh->life_ratio < 1.0f && veh->life_ratio > 0.0f) ++s.vehicle_hurt;
+            }
+        for (int i = 0; i < kPlayerCount; ++i) {
+            const PlayerWork& w = player_system().records()[size_t(i)];
+            const bool down = w.state == 6 || w.state == 7;
+            const bool was = s.last_state[i] == 6 || s.last_state[i] == 7;
+            if ((w.flags & pflag::ENTERED) && down && !was) {
+                ++s.downed[i];
+                const int by = w.last_damage.words[0];
+                // Another side's shot: every other robot in the free-for-all.
+                const bool other = by >= 0 && by < kPlayerCount && by != i &&
+                                   (kind_ == 5 || player_system().records()[size_t(by)].team != w.team);
+                if (other) ++s.downs_by[by];
+            }
+            s.last_state[i] = w.state;
+        }
+    }
+
+    Seen run(int kind, int seconds, uint32_t seed) {
+        Seen s;
+        kind_ = kind;
+        std::fill(std::begin(s.owners), std::end(s.owners), -9);
+        start(kind, seconds, seed);
+        if (HasFatalFailure()) {
+            stop();
+            return s;
+        }
+        bool stage_info_sent = false;
+        const int limit = (seconds + 10) * 60;
+        for (int f = 0; f < limit; ++f) {
+            if (!stage_info_sent && gs_battle_mode()) {
+                NetForm_StageInfo si;
+                if (fill_stage_info(si)) send(si);
+                stage_info_sent = true;
+            }
+            frame();
+            watch(s);
+            s.seconds = (f + 1) / 60;
+            if (watch_->seen) {
+                s.decided = true;
+                break;
+            }
+        }
+        report(s);
+        stop();
+        return s;
+    }
+
+    void report(const Seen& s) {
+        if (!std::getenv("QVD_BATTLE_TRACE")) return;
+        std::printf("happenings planned %d, kinds active %x, changes %d, items %d, vehicles %d boarded %d hurt %d\n",
+                    s.planned, s.kinds_active, s.owner_changes, s.items_most, s.vehicles, s.boarded, s.vehicle_hurt);
+        for (int i = 0; i < s.planned; ++i) std::printf("  happening %d start %d active %d\n", i, s.starts[size_t(i)], s.became_active[size_t(i)]);
+        for (int i = 0; i < kPlayerCount; ++i) {
+            const ScoreRecord* r = score_record(i);
+            if (!r) continue;
+            int medals = 0;
+            for (int m : r->medal_counts) medals += m;
+            std::printf("  player %d: downs by %d downed %d | kills %d downed %d captures %d shutdowns %d total %d medals %d\n", i,
+                        s.downs_by[i], s.downed[i], r->kills, r->downed, r->captures, r->shutdowns, r->total, medals);
+        }
+    }
+};
+
+// Each kind of the demo rules: the rule's happenings are planned and every one whose start
+// the battle reaches happens; control points change hands where the kind has them; the
+// score records count the kills and captures the battle made, and the kill medals pass on
+// them (no medal passes in the co-op battle or the free-for-all, where the battle rows are
+// blocked). A table of what was seen against what was counted.
+TEST_P(BattleEvents, HappeningsCapturesKillsAndMedalsAsCounted) {
+    const KindCase c = GetParam();
+    const Seen s = run(c.kind, 60, 4242u);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(s.decided) << c.name << ": the battle did not end";
+
+    EXPECT_GE(s.planned, 1) << c.name << ": template 0 plans one to three happenings at a chance of 100 %";
+    for (int i = 0; i < s.planned; ++i) {
+        if (s.starts[size_t(i)] + 2 < s.seconds) {
+            EXPECT_TRUE(s.became_active[size_t(i)]) << c.name << ": happening " << i << " starting at "
+                                                   << s.starts[size_t(i)] << " s never ran";
+        }
+    }
+    EXPECT_NE(s.kinds_active, 0u) << c.name;
+
+    if (c.points_change) {
+        EXPECT_GE(s.owner_changes, 1) << c.name << ": no control point changed hands";
+    }
+
+    int captures = 0, downs = 0, medals = 0;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        const ScoreRecord* r = score_record(i);
+        if (!r) continue;
+        captures += r->captures + r->shutdowns;
+        downs += s.downs_by[i];
+        EXPECT_EQ(r->kills, s.downs_by[i]) << c.name << ": player " << i << "'s kills";
+        for (int g = 0; g < 3; ++g) {
+            const int want = c.medals && r->kills >= kKillMedalKills[g] ? 1 : 0;
+            EXPECT_EQ(r->medal_counts[kKillMedal + g], want) << c.name << ": player " << i << " with " << r->kills
+                                                              << " kills, kill medal " << g;
+            medals += r->medal_counts[kKillMedal + g];
+        }
+    }
+    EXPECT_EQ(captures, s.owner_changes) << c.name << ": captures and shut-downs against the points' owner changes";
+    if (c.kind != 3) {  // co-op: the robots fight the enemies, not each other
+        EXPECT_GE(downs, 1) << c.name << ": nobody was downed";
+    }
+    if (c.medals) {
+        EXPECT_GE(medals, 1) << c.name;
+    }
+}
+
+const KindCase kKinds[] = {
+    {"team", 0, false, true},
+    {"control_points", 2, true, true},
+    {"coop", 3, false, false},
+    {"free_for_all", 5, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(DemoRules, BattleEvents, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<KindCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
