@@ -243,6 +243,9 @@ void credit_panel() {
     const int points = game_points();
     bool shown = g.mode == 8 || (g.mode == 7 && points > 0);
     if (!g.panel || !g.display) shown = false;
+    // The panel is drawn over the screens outside the battle: in a battle the top bar's gap
+    // is the battle HUD's clock.
+    if (find_task(kBattleHudTaskId)) shown = false;
     g.purchase = shown && g.mode == 8 && hud_gp_purchase_allowed() && play_possible();
     // The GP warning: its loop runs while 0 < points <= 30.
     const bool warn = shown && points > 0 && points <= 30;

@@ -553,11 +553,13 @@ public:
             o.last_state[i] = w.state;
             if (w.state != 5) continue;
             if (!o.entered[i]) {
-                // Entering on top of a robot that stands in the fight now.
+                // Entering on top of a robot that stands in the fight now; one hovering more
+                // than 3 m over the spot does not hold it (the spawn draw's own rule).
                 o.entered[i] = true;
                 for (int k = 0; k < kPlayerCount; ++k) {
                     const PlayerWork& v = player_system().records()[size_t(k)];
-                    if (k != i && (v.flags & pflag::ENTERED) && v.state == 5 && std::hypot(v.pos.x - w.pos.x, v.pos.z - w.pos.z) < 1.0f)
+                    if (k != i && (v.flags & pflag::ENTERED) && v.state == 5 && std::fabs(v.pos.y - w.pos.y) < 3.0f &&
+                        std::hypot(v.pos.x - w.pos.x, v.pos.z - w.pos.z) < 1.0f)
                         ++o.stacked;
                 }
             }
