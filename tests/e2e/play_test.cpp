@@ -142,8 +142,9 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
                                                             chose[2].str() +
                                                             ", placed at \\((-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\\)")))
         << r.log;
-    EXPECT_NEAR(std::stof(placed[1].str()), kSoloCoreSpot[core][0], 0.5f);
-    EXPECT_NEAR(std::stof(placed[3].str()), kSoloCoreSpot[core][1], 0.5f);
+    // One of the core's spawn spots: its first spot and the two rows beside and behind it.
+    EXPECT_NEAR(std::stof(placed[1].str()), kSoloCoreSpot[core][0], 18.5f);
+    EXPECT_NEAR(std::stof(placed[3].str()), kSoloCoreSpot[core][1], 7.5f);
 
     // The maps show their picture: the briefing map in its rectangle (the ground between the
     // grid lines, the cores' points where the touches go, the pilot's own in the own team's
