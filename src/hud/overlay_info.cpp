@@ -245,7 +245,7 @@ void credit_panel() {
     if (!g.panel || !g.display) shown = false;
     // The panel is drawn over the screens outside the battle: in a battle the top bar's gap
     // is the battle HUD's clock.
-    if (find_task(kBattleHudTaskId)) shown = false;
+    if (find_task_by_uid(kBattleHudTaskId)) shown = false;  // remembered until the task list changes
     g.purchase = shown && g.mode == 8 && hud_gp_purchase_allowed() && play_possible();
     // The GP warning: its loop runs while 0 < points <= 30.
     const bool warn = shown && points > 0 && points <= 30;
