@@ -1,6 +1,8 @@
 // The game task and the handlers of the top-level game modes.
 #include "core/gamemode.h"
 
+#include <algorithm>
+
 #include "attract/tutorial.h"
 #include "base/heap.h"
 #include "base/log.h"
@@ -34,9 +36,14 @@
 #include "netservice/nupl_commands.h"
 #include "platform/clock.h"
 #include "platform/script.h"
+#include "player/player.h"
 #include "player/player_system.h"
+#include "player/player_work.h"
 #include "result/event/sevs.h"
 #include "result/results/rslt_task.h"
+#include "score/score.h"
+#include "score/score_rank.h"
+#include "score/score_record.h"
 #include "score/score_results.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_info.h"
@@ -179,12 +186,28 @@ void leave_session(GameFlowState* g) {
 
 void empty_handler(GameFlowState*) {}
 
-// Every battle's end: how it ended (factor 1: its clock ran out) and how many robots took part.
+// Every battle's end: how it ended (factor 1: its clock ran out), how many robots took part,
+// and the tally the results show: each team's first and this cabinet's pilot.
 void log_battle_end() {
     const GameResultSummary& r = battle_setup().game_result;
-    log_print(LOG_SEV_NOTICE, "%s: over (result factor %d, winner %d), %d robots took part\n",
-              setup_test_battle_kind() >= 0 ? "test battle" : "battle", r.factor, r.winner,
+    const char* what = setup_test_battle_kind() >= 0 ? "test battle" : "battle";
+    log_print(LOG_SEV_NOTICE, "%s: over (result factor %d, winner %d), %d robots took part\n", what, r.factor, r.winner,
               player_system().entered_count());
+    RankTable t;
+    if (!score_copy_rank_table(&t)) return;
+    const int own = get_local_player_index();
+    for (int team = 0; team < 2; ++team) {
+        const RankList& l = t.lists[team];
+        for (int place = 0; place < std::clamp(int(l.count), 0, 24); ++place) {
+            const int id = l.entries[place].player;
+            const ScoreRecord* sr = score_record(id);
+            const PlayerWork* w = get_player_work(id);
+            if (!sr || !w || (place > 0 && id != own)) continue;
+            log_print(LOG_SEV_NOTICE, "%s: team %d place %d: player %d \"%.32s\"%s, score %d, kills %d, downed %d\n", what,
+                      team, place + 1, id, w->name, id == own ? " (the pilot)" : "", int(sr->total), int(sr->kills),
+                      int(sr->downed));
+        }
+    }
 }
 
 // The test battle's credit (QVD_TEST_BATTLE): instead of the mode select, the next solo

@@ -43,3 +43,7 @@ void net_timer_dump(FormDumpBuffer& buf, const NetTimer& t);
 // in; null restores the base timer. Either way the clock starts afresh.
 using NetBaseTimerFn = void (*)(int64_t* sec, int32_t* usec);
 void net_clock_set_base_timer(NetBaseTimerFn fn);
+// Another base timer under a running clock: the clock goes on from its value at the change,
+// at the new timer's rate (no step, so running timers keep their meaning). Null: the base
+// timer again. Answers the base timer it replaced.
+NetBaseTimerFn net_clock_switch_base_timer(NetBaseTimerFn fn);

@@ -29,6 +29,7 @@
 #include "netform/forms.h"
 #include "netservice/ah/resolver.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "netservice/ntlg.h"
 
 namespace {
@@ -209,11 +210,28 @@ SenderIF* net_create_sender(NetworkTask& task, int server_mode) {
     return &net_null_sender();
 }
 
+namespace {
+// An unpaced test run makes its frames as fast as it can. While the game server runs in this
+// process the network clock keeps the frames' time, so that the server's battle lasts as many
+// frames as the cabinet's own simulation needs for it, however fast or slow the frames come.
+bool g_frame_clock = false;
+NetBaseTimerFn g_clock_before = nullptr;
+void frame_clock(int64_t* sec, int32_t* usec) { plat_unpaced_frame_time(sec, usec); }
+void follow_frames(bool on) {
+    if (on == g_frame_clock || (on && !plat_unpaced_frame_time(nullptr, nullptr))) return;
+    if (on) g_clock_before = net_clock_switch_base_timer(frame_clock);
+    else net_clock_switch_base_timer(g_clock_before);
+    g_frame_clock = on;
+    log_print(4, "gamenet: the network clock follows %s\n", on ? "the unpaced frames" : "its base timer again");
+}
+}  // namespace
+
 bool NetworkTask::push_local_sender() {
     if (front_sender()->is_gs_connected() || svr.mode == 2) return false;
     svr.mode = 2;
     senders.push_front(new LocalSender());
     time_sync.set_sender(front_sender());
+    follow_frames(true);
     return true;
 }
 
@@ -228,6 +246,7 @@ bool NetworkTask::pop_senders() {
     }
     fallback_active = false;
     time_sync.set_sender(front_sender());
+    follow_frames(false);
     return true;
 }
 

@@ -22,6 +22,15 @@ SDL_GLContext g_render_ctx = nullptr;
 bool g_headless = false;
 uint64_t g_next_deadline = 0;
 constexpr uint64_t kTickUs = 16667;
+std::atomic<uint64_t> g_unpaced_ticks{0};  // vertical blanks the unpaced frames stood for
+
+bool unpaced_run() {
+    static const bool unpaced = [] {
+        const char* v = std::getenv("QVD_TEST_UNPACED");
+        return v && v[0] == '1';
+    }();
+    return unpaced;
+}
 }  // namespace
 
 namespace {
@@ -205,15 +214,22 @@ bool plat_pump_events() {
 
 void plat_pace_reset() { g_next_deadline = 0; }
 
+bool plat_unpaced_frame_time(int64_t* sec, int32_t* usec) {
+    if (!unpaced_run()) return false;
+    const uint64_t us = g_unpaced_ticks.load(std::memory_order_relaxed) * kTickUs;
+    if (sec) *sec = int64_t(us / 1000000u);
+    if (usec) *usec = int32_t(us % 1000000u);
+    return true;
+}
+
 void plat_pace_frame(int swap_interval) {
     // Test runs may set QVD_TEST_UNPACED=1: frames then follow each other as fast as
     // they are made, so frame-counted waits pass quickly.
-    static const bool unpaced = [] {
-        const char* v = std::getenv("QVD_TEST_UNPACED");
-        return v && v[0] == '1';
-    }();
-    if (unpaced) return;
     if (swap_interval < 1) swap_interval = 1;
+    if (unpaced_run()) {
+        g_unpaced_ticks.fetch_add(uint64_t(swap_interval), std::memory_order_relaxed);
+        return;
+    }
     uint64_t period = kTickUs * uint64_t(swap_interval);
     uint64_t now = plat_usec();
     if (g_next_deadline == 0 || now > g_next_deadline + period) {

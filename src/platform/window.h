@@ -40,3 +40,7 @@ bool plat_pump_events();
 // (none when the environment sets QVD_TEST_UNPACED=1, for test runs).
 void plat_pace_frame(int swap_interval);
 void plat_pace_reset();
+// An unpaced run's frame time: 16,667 us for each vertical blank the frames presented so far
+// stood for, a clock that keeps the game's pace however fast the frames come. False (and
+// nothing written) in a paced run.
+bool plat_unpaced_frame_time(int64_t* sec, int32_t* usec);

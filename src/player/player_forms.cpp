@@ -448,6 +448,8 @@ void PlayerSystem::apply_net_form_down_player2(const NetForm_DownPlayer2& f) {
                 links.count_score_team_aether(i, f.devolved_aether);
         }
     }
+    // The victim's own record counts the down where its robot is simulated.
+    if (wv.flags & pflag::HERE) count_score_downed(v, k);
     // A computer-driven victim counts for every player of another team, as the enemy it
     // stands for (its enemy id: the score task tells the enemy's kind by it).
     if (wv.bot_index != -1) {

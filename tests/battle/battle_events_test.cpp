@@ -344,6 +344,7 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
         captures += r->captures + r->shutdowns;
         downs += s.downs_by[i];
         EXPECT_EQ(r->kills, s.downs_by[i]) << c.name << ": player " << i << "'s kills";
+        EXPECT_EQ(r->downed, s.downed[i]) << c.name << ": player " << i << "'s downs";
         EXPECT_EQ(r->vehicle_boardings, i == s.pilot ? 1 : 0) << c.name << ": player " << i << "'s boardings";
         for (int g = 0; g < 3; ++g) {
             const int want = c.medals && r->kills >= kKillMedalKills[g] ? 1 : 0;

@@ -98,20 +98,6 @@ void BattleHarness::bring_up(uint32_t seed) {
     ctpt_data_clear();  // read again from this run's rom/ctpt.bin when the control points open
     ctpt_seed_random(seed);
     bot_scripts_load();  // bot_data.bin with the project's own scripts, as start-up loads it
-    {
-        // The battle's own order of the demo states: a control point to take ranks above
-        // danger. In the demo order danger comes first, and every armed robot facing a bot
-        // across the field is danger: the bots back away from each other and never meet.
-        BotData d = bot_data();
-        for (auto& set : d.state_sets) {
-            auto a = std::find(set.begin(), set.end(), 1);
-            if (a == set.end()) continue;
-            set.erase(a);
-            auto b = std::find(set.begin(), set.end(), 4);
-            set.insert(b == set.end() ? b : b + 1, 1);
-        }
-        bot_data_install(std::move(d));
-    }
     robctrl_set_frame_time(1.0f, 1);
     mtx_init();
     motion_bodies_init();

@@ -64,14 +64,17 @@ TEST_F(ScriptedBots, WithoutEnemiesTheBotHeadsForAPoint) {
 }
 
 // The demo data's choice by what the bot sees: a danger target (in co-operative battles the
-// zako units) is fought ahead of players and points, but a danger to flee still comes first.
-TEST(BotDataDemo, AFoundDangerIsFoughtUnlessTheBotMustFlee) {
+// zako units) is fought ahead of players and points, an enemy in sight ahead of points; a
+// danger is fled only when there is nothing to fight and no point to take (fleeing first,
+// every armed robot facing a bot across the field sent it away: the bots never met).
+TEST(BotDataDemo, WhatIsInSightIsFoughtBeforeADangerIsFled) {
     bot_data_install(bot_data_demo());
     struct Row {
         int danger, danger_target, enemy, role;
         int32_t state, action;
     } rows[] = {
-        {0, 1, 0, 0, 6, 6}, {0, 1, 1, 0, 6, 6}, {1, 1, 0, 0, 1, 3}, {0, 0, 1, 0, 3, 2}, {0, 1, 0, 3, 6, 6},
+        {0, 1, 0, 0, 6, 6}, {0, 1, 1, 0, 6, 6}, {1, 1, 0, 0, 6, 6}, {0, 0, 1, 0, 3, 2},
+        {1, 0, 1, 0, 3, 2}, {1, 0, 0, 0, 1, 3}, {0, 1, 0, 3, 6, 6}, {1, 0, 0, 3, 1, 3},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "danger " << r.danger << " target " << r.danger_target << " enemy " << r.enemy

@@ -1,10 +1,10 @@
 // The demo credit of the project (data/demo/credit.input, the script tools/gallery.sh
 // plays): the real program with the reader tool holding the demo card and the stand-in
-// title server answering its check, the script file itself as the input, a 3-minute battle
+// title server answering its check, the script file itself as the input, a 1-minute battle
 // of 24 places, 23 of them bots, in the title server's rule template 0 (the cabinet takes
 // the server's parameters when it first reaches it, so stored general parameters would not
-// last; unpaced, the hosted game server's clock runs ahead of the drawn frames: a shorter
-// battle ends during the sortie). A long run (ctest -L soak).
+// last; unpaced, the hosted game server keeps the frames' time, so the battle lasts its 3600
+// frames). A long run (ctest -L soak).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,7 +52,7 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     const std::string data = p.dir() + "/nsdata";
     fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
     fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt");
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "180"}));
+    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "60"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string out = title.output();
     const size_t at = out.find("127.0.0.1:") + 10;
@@ -97,6 +97,10 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         captured.push_back("window: frame captured (" + name + ")");
     }
     EXPECT_TRUE(in_order(r.log, captured)) << r.log;
+    // The record list, once its rematch question is answered, shows the battle's own tally.
+    Picture list;
+    ASSERT_TRUE(read_ppm(p.dir() + "/17_results_list.ppm", &list));
+    expect_results_show_the_tally(r.log, list);
     // The card read, written with the credit's result, given back once.
     const std::string rl = reader.output();
     EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "WRITE block 0: ok", "WRITE block 0: ok", "EJECT: card out"})) << rl;

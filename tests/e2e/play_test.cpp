@@ -203,4 +203,7 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
         bots += rows;
     }
     EXPECT_EQ(bots, 23) << "bots on the results list";
+    // The list shows the battle's own tally: each team's first and the pilot, with their
+    // scores, kills and downs as the battle's end counted them.
+    expect_results_show_the_tally(r.log, result);
 }

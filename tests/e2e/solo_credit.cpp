@@ -2,6 +2,7 @@
 #include "e2e/solo_credit.h"
 
 #include <cstdint>
+#include <regex>
 
 #include "base/bytes.h"
 #include "card/backup.h"
@@ -53,6 +54,57 @@ int legible_rows(const Picture& pic, const char* name) {
             if (legibility_check(pic, {326, y - 4, 150, 20}, name, {10, 10}).ok) ++rows;
         }
     return rows;
+}
+
+std::vector<TallyRow> battle_tally(const std::string& log) {
+    static const std::regex line(
+        R"re(battle: team (\d) place (\d+): player (\d+) "([^"]*)"( \(the pilot\))?, score (-?\d+), kills (\d+), downed (\d+))re");
+    std::vector<TallyRow> rows;
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        TallyRow r;
+        r.team = std::stoi(m[1]), r.place = std::stoi(m[2]), r.player = std::stoi(m[3]);
+        r.name = m[4], r.pilot = m[5].matched;
+        r.score = std::stoi(m[6]), r.kills = std::stoi(m[7]), r.downed = std::stoi(m[8]);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+testing::AssertionResult results_row_shows(const Picture& pic, const TallyRow& row) {
+    if (row.team < 0 || row.team > 1 || row.place < 1 || row.place > 12)
+        return testing::AssertionFailure() << "no list row for team " << row.team << " place " << row.place;
+    // The list's columns from its text base (291): the name at +40, kills +320, downs +350,
+    // the score +380; a team's rows 18 pixels apart from its first.
+    const int y = (row.team == 0 ? 93 : 343) + 18 * (row.place - 1);
+    const std::string name = (row.pilot ? "" : "【CPU】") + row.name;
+    const struct {
+        const char* what;
+        TextRegion at;
+        std::string text;
+    } cells[] = {{"name", {326, y - 4, 150, 20}, name},
+                 {"kills", {606, y - 4, 32, 20}, std::to_string(row.kills)},
+                 {"downs", {636, y - 4, 32, 20}, std::to_string(row.downed)},
+                 {"score", {666, y - 4, 46, 20}, std::to_string(row.score)}};
+    for (const auto& c : cells) {
+        const Legibility l = legibility_check(pic, c.at, c.text.c_str(), {10, 10});
+        if (!l.ok)
+            return testing::AssertionFailure() << "team " << row.team << " place " << row.place << " (" << row.name
+                                               << "): the " << c.what << " \"" << c.text << "\" is not shown: " << l.why;
+    }
+    return testing::AssertionSuccess();
+}
+
+void expect_results_show_the_tally(const std::string& log, const Picture& results) {
+    const std::vector<TallyRow> rows = battle_tally(log);
+    bool first[2] = {false, false}, pilot = false, scored = false;
+    for (const TallyRow& r : rows) {
+        if (r.place == 1) first[r.team] = true, scored |= r.score > 0;
+        pilot |= r.pilot;
+        EXPECT_TRUE(results_row_shows(results, r));
+    }
+    EXPECT_TRUE(first[0] && first[1] && pilot) << "the battle's end names each team's first and the pilot\n" << log;
+    EXPECT_TRUE(scored) << "nobody scored in the battle";
 }
 
 namespace {

@@ -38,3 +38,19 @@ testing::AssertionResult in_order(const std::string& log, const std::vector<std:
 
 // The rows of the results list that hold `name` legibly (both teams).
 int legible_rows(const Picture& pic, const char* name);
+
+// A row of the battle's tally as the log tells it at the battle's end: each team's first and
+// the pilot ("battle: team T place N: player P "NAME"[ (the pilot)], score S, kills K, downed D").
+struct TallyRow {
+    int team = 0, place = 0, player = -1;  // place from 1
+    std::string name;
+    bool pilot = false;
+    int score = 0, kills = 0, downed = 0;
+};
+std::vector<TallyRow> battle_tally(const std::string& log);
+// The results list's row of the tally row's team and place shows its name (a bot's with the
+// computer mark), score, kills and downs at their columns.
+testing::AssertionResult results_row_shows(const Picture& pic, const TallyRow& row);
+// The whole check of a credit's results list against its battle: both teams' firsts and the
+// pilot are in the tally, the battle scored (a first with points), and the list shows each.
+void expect_results_show_the_tally(const std::string& log, const Picture& results);

@@ -140,7 +140,7 @@ BotData bot_data_demo() {
         BotDataState{always, c(0, 1, 0)},         // 5 nothing else: wander
         BotDataState{c(28, 0, 1), c(28, 0, 0)},   // 6 a danger to fight
     };
-    d.state_sets = {{1, 6, 3, 4, 5}, {1, 2, 6, 3, 4, 5}};
+    d.state_sets = {{6, 3, 4, 1, 5}, {2, 6, 3, 4, 1, 5}};
     d.action_sets = {{1, 2, 3, 5, 6}, {1, 2, 3, 4, 5, 6}};
     BotDataProfile p{};
     p.fill(0);
