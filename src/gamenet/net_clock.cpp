@@ -34,15 +34,20 @@ void net_clock_set_base_timer(NetBaseTimerFn fn) {
 
 NetBaseTimerFn net_clock_switch_base_timer(NetBaseTimerFn fn) {
     const NetBaseTimerFn before = g_clock.source;
-    g_clock.source = fn;
-    // The next reading counts from the new timer's present value.
-    if (g_clock.started) {
-        int64_t s = 0;
-        int32_t us = 0;
-        read_base(&s, &us);
-        g_clock.last_sec = s;
-        g_clock.last_usec = us;
+    if (!g_clock.started) {
+        g_clock.source = fn;
+        return before;
     }
+    // The time passed on the old timer counts; the next reading counts from the new timer's
+    // present value.
+    NetMonoTime now;
+    net_get_monotonic_time(&now);
+    g_clock.source = fn;
+    int64_t s = 0;
+    int32_t us = 0;
+    read_base(&s, &us);
+    g_clock.last_sec = s;
+    g_clock.last_usec = us;
     return before;
 }
 

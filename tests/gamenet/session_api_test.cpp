@@ -80,6 +80,37 @@ TEST(NetClock, BackwardStepsAreIgnoredAndTimersCompareUnsigned) {
     net_clock_set_base_timer(nullptr);
 }
 
+// Another base timer under the running clock (an unpaced run's frame time while the game
+// server runs here): the clock keeps its value at each switch and runs at the new timer's
+// rate, and a running timer expires after its period on the clock, not on either timer alone.
+TEST(NetClock, SwitchingTheBaseTimerKeepsTheClocksValue) {
+    static uint64_t frames_us = 0;
+    auto frame_timer = [](int64_t* s, int32_t* us) {
+        *s = int64_t(frames_us / 1000000u);
+        *us = int32_t(frames_us % 1000000u);
+    };
+    g_virtual_us = 900ull * 1000000ull;
+    net_clock_set_base_timer(virtual_timer);
+    const uint64_t t0 = net_get_monotonic_msec();
+    NetTimer t;
+    t.clock = net_get_monotonic_msec32;
+    net_timer_start(t, 3000);
+    g_virtual_us += 1000000;
+    EXPECT_EQ(net_clock_switch_base_timer(frame_timer), &virtual_timer);
+    EXPECT_EQ(net_get_monotonic_msec() - t0, 1000u);  // the frames' timer far behind: no step
+    g_virtual_us += 60000000;                          // the wall runs on unread
+    frames_us += 1500000;
+    EXPECT_EQ(net_get_monotonic_msec() - t0, 2500u);
+    EXPECT_FALSE(net_timer_expired(t));
+    frames_us += 500000;
+    EXPECT_TRUE(net_timer_expired(t));
+    EXPECT_EQ(net_clock_switch_base_timer(virtual_timer), +frame_timer);
+    EXPECT_EQ(net_get_monotonic_msec() - t0, 3000u);  // the wall far ahead: no step either
+    g_virtual_us += 250000;
+    EXPECT_EQ(net_get_monotonic_msec() - t0, 3250u);
+    net_clock_set_base_timer(nullptr);
+}
+
 // ---- bundles ------------------------------------------------------------------------------
 
 struct RecordingSide : PacketSenderBase {
