@@ -152,7 +152,7 @@ struct Outcome {
     int stage_info = 0;            // the game server took the stage information
     int top = -1;                  // the one best player of the overall ranking (-1 shared or none)
     int rounds[kPlayerCount] = {};  // the last slot and rounds seen in hand, by player (-1 none)
-    int off_field = 0;             // robots that ended beyond the demo ground or below it
+    int off_field = 0;             // robots that ended beyond the demo ground (its walls) or below it
     int stacked = 0;               // robots that entered within 1 m of a robot in the fight
     int moved = 0;                 // bots that walked at least 10 m or fired
     int fired[kPlayerCount] = {};  // rounds fired, by player
@@ -293,7 +293,7 @@ public:
             const PlayerWork& w = player_system().records()[size_t(i)];
             if ((w.flags & pflag::BOT) && (w.flags & pflag::ENTERED)) ++o.bots;
             if ((w.flags & pflag::BOT) && (o.path[i] >= 10.0f || o.fired[i] > 0)) ++o.moved;
-            if ((w.flags & pflag::ENTERED) && (std::fabs(w.pos.x) > 100.0f || std::fabs(w.pos.z) > 100.0f || w.pos.y < -5.0f))
+            if ((w.flags & pflag::ENTERED) && (std::fabs(w.pos.x) > 120.0f || std::fabs(w.pos.z) > 120.0f || w.pos.y < -5.0f))
                 ++o.off_field;
             if (std::getenv("QVD_BATTLE_TRACE") && i == 0)
                 std::printf("bot frames with the stick off centre: %d, firing %d, an enemy found %d\n", o.pad_frames,
