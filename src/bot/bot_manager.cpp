@@ -11,6 +11,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
 #include "bot/bot_points.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/navi/navi_set.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
@@ -94,6 +95,7 @@ void bot_manager_begin() {
     const int program = (kind == 5 || kind == 6) ? 3 : 0;
     for (int t = 0; t < 2; ++t) g_mgr.team_program[t] = program;
     bot_team_data_reset();
+    bot_team_sighting_reset();
     g_mgr.flags = 0;
     if (is_play_type_3_or_solo_flag()) {
         g_mgr.seed = uint32_t(game_rand()) << 15 | uint32_t(game_rand());

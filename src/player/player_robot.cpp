@@ -4,6 +4,7 @@
 // weapon fires on the fire button and the model follows the controller.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <new>
 
@@ -250,15 +251,21 @@ void PlayerSystem::robot_setup(int i) {
     }
 }
 
-bool PlayerSystem::spawn_spot_taken(int i, const Vec3& pos) const {
+// The nearest robot in the fight to a spot, on the ground plane: one hovering high over the
+// spot comes down on it, so its height does not count.
+float PlayerSystem::spawn_spot_clearance(int i, const Vec3& pos) const {
+    float nearest = std::numeric_limits<float>::max();
     for (size_t k = 0; k < records_.size(); ++k) {
         const PlayerWork& o = records_[k];
         if (int(k) == i || !(o.flags & pflag::ENTERED) || o.state == 0 || o.spawn_pending) continue;
         const float dx = o.pos.x - pos.x, dz = o.pos.z - pos.z;
-        if (dx * dx + dz * dz < kSpawnClearance * kSpawnClearance && std::fabs(o.pos.y - pos.y) < 3.0f) return true;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        if (std::isfinite(d) && d < nearest) nearest = d;
     }
-    return false;
+    return nearest;
 }
+
+bool PlayerSystem::spawn_spot_taken(int i, const Vec3& pos) const { return spawn_spot_clearance(i, pos) < kSpawnClearance; }
 
 bool PlayerSystem::robot_spawn(int i) {
     PlayerWork& w = records_[size_t(i)];
@@ -266,9 +273,12 @@ bool PlayerSystem::robot_spawn(int i) {
     if (!l.spawn_spot) return false;
     Vec3 pos{};
     float facing = 0.0f;
-    // A spot another robot stands on is drawn again (a few times: the points' choice is a
-    // uniform draw, and several robots enter in the same frame), so robots do not appear
-    // inside each other; when every draw is taken the last one is used.
+    // A spot another robot stands on (or hovers over) is drawn again (a few times: the
+    // points' choice is a uniform draw, and several robots enter in the same frame), so
+    // robots do not appear inside each other; when every draw is taken the one farthest
+    // from the others is used.
+    Vec3 best_pos{};
+    float best_facing = 0.0f, best_clear = -1.0f;
     for (int draw = 0; draw < kSpawnDraws; ++draw) {
         if (!l.spawn_spot(i, w.team, pos, facing)) return false;
         if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(facing)) {
@@ -276,8 +286,11 @@ bool PlayerSystem::robot_spawn(int i) {
             log_print(LOG_SEV_ERROR, "player %d: spawn spot not finite; refused\n", i);
             return false;
         }
-        if (!spawn_spot_taken(i, pos)) break;
+        const float clear = spawn_spot_clearance(i, pos);
+        if (clear > best_clear) best_clear = clear, best_pos = pos, best_facing = facing;
+        if (clear >= kSpawnClearance) break;
     }
+    pos = best_pos, facing = best_facing;
     w.pos = w.prev_pos = pos;
     w.velocity = Vec3{};
     w.view_angles = Vec3{0.0f, facing, 0.0f};

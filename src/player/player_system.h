@@ -286,7 +286,8 @@ private:
     void robot_follow(int index);
     bool robot_follow_snapshot(int index);  // false: no movement or controller to run
     bool robot_spawn(int index);            // placed at a spawn spot; false: none given yet
-    bool spawn_spot_taken(int index, const Vec3& pos) const;  // another robot stands there
+    bool spawn_spot_taken(int index, const Vec3& pos) const;  // another robot stands there (or over it)
+    float spawn_spot_clearance(int index, const Vec3& pos) const;  // to the nearest robot, on the ground plane
     void robot_spawn_step(int index);       // a pending entry or restart placement
     void robots_show();
 

@@ -152,7 +152,7 @@ struct Outcome {
     int stage_info = 0;            // the game server took the stage information
     int top = -1;                  // the one best player of the overall ranking (-1 shared or none)
     int rounds[kPlayerCount] = {};  // the last slot and rounds seen in hand, by player (-1 none)
-    int off_field = 0;             // robots that ended beyond the demo ground or below it
+    int off_field = 0;             // robots that ended beyond the demo ground (its walls) or below it
     int stacked = 0;               // robots that entered within 1 m of a robot in the fight
     int moved = 0;                 // bots that walked at least 10 m or fired
     int fired[kPlayerCount] = {};  // rounds fired, by player
@@ -163,6 +163,13 @@ struct Outcome {
     // the blades' hits took, and hits whose damage is not the arms table's for the pair
     // (the life left bounds it).
     int strikes = 0, melee_off = 0;
+    // Downs and revival: robots back in the fight after a down, and the longest a robot
+    // stayed down (frames). Stuck: the longest run of frames a bot pushed its movement stick
+    // and stayed within 2 m of one place.
+    int revived = 0, longest_down = 0, longest_stuck = 0;
+    int down_since[kPlayerCount] = {};
+    int stuck_frames[kPlayerCount] = {};
+    Vec3 stuck_at[kPlayerCount] = {};
     float melee_damage = 0;
     uint32_t upper_seq[kPlayerCount] = {};
     float life_seen[kPlayerCount] = {};
@@ -293,7 +300,7 @@ public:
             const PlayerWork& w = player_system().records()[size_t(i)];
             if ((w.flags & pflag::BOT) && (w.flags & pflag::ENTERED)) ++o.bots;
             if ((w.flags & pflag::BOT) && (o.path[i] >= 10.0f || o.fired[i] > 0)) ++o.moved;
-            if ((w.flags & pflag::ENTERED) && (std::fabs(w.pos.x) > 100.0f || std::fabs(w.pos.z) > 100.0f || w.pos.y < -5.0f))
+            if ((w.flags & pflag::ENTERED) && (std::fabs(w.pos.x) > 120.0f || std::fabs(w.pos.z) > 120.0f || w.pos.y < -5.0f))
                 ++o.off_field;
             if (std::getenv("QVD_BATTLE_TRACE") && i == 0)
                 std::printf("bot frames with the stick off centre: %d, firing %d, an enemy found %d\n", o.pad_frames,
@@ -550,8 +557,23 @@ public:
                 ++o.downs;
             const bool down = w.state == 6 || w.state == 7, was_down = o.last_state[i] == 6 || o.last_state[i] == 7;
             if (down && !was_down && (w.team == 0 || w.team == 1)) ++o.deaths[w.team];
+            if (down && !was_down) o.down_since[i] = f;
+            if (down) o.longest_down = std::max(o.longest_down, f - o.down_since[i]);
+            if (w.state == 5 && was_down) ++o.revived;
             o.last_state[i] = w.state;
-            if (w.state != 5) continue;
+            if (w.state != 5) {
+                o.stuck_frames[i] = 0;
+                continue;
+            }
+            bool pushing = false;
+            for (int k = 0; k < BOT_POOL; ++k)
+                if (const BotWork* bw = bot_work_validate(bot_work_at(k)); bw && bw->player == i)
+                    if (const PadState* pad = bot_pad_state(bw, 0)) pushing = pad->value[0] != 0.0f || pad->value[1] != 0.0f;
+            if (!pushing || std::hypot(w.pos.x - o.stuck_at[i].x, w.pos.z - o.stuck_at[i].z) > 2.0f) {
+                o.stuck_at[i] = w.pos, o.stuck_frames[i] = 0;
+            } else {
+                o.longest_stuck = std::max(o.longest_stuck, ++o.stuck_frames[i]);
+            }
             if (!o.entered[i]) {
                 // Entering on top of a robot that stands in the fight now; one hovering more
                 // than 3 m over the spot does not hold it (the spawn draw's own rule).
@@ -691,7 +713,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
         o.points[0] >> o.points[1] >> o.off_field >> o.stacked >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
         o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss >> o.zako_hurt >> o.zako_downs >> o.owner_changes;
     for (int k = 0; k < 6; ++k) in >> o.family_shots[k] >> o.family_hits[k];
-    in >> o.strikes >> o.melee_off >> o.melee_damage;
+    in >> o.strikes >> o.melee_off >> o.melee_damage >> o.revived >> o.longest_down >> o.longest_stuck;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -731,11 +753,18 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed, Outcome* 
                 a.vital[0], a.vital[1], a.hud[0], a.hud[1], a.points[0], a.points[1], a.lead_core, a.owner_changes, a.top, wall * 3600.0 / a.frames);
     std::printf("[ battle ] %s: by family (rounds, hits):", c.name);
     for (int k = 0; k < 6; ++k) std::printf(" %d (%d, %d)", kFamilies[k], a.family_shots[k], a.family_hits[k]);
-    std::printf("; strikes %d, blade damage %.0f\n", a.strikes, a.melee_damage);
+    std::printf("; strikes %d, blade damage %.0f; %d revived, longest down %d frames, longest stuck %d frames\n", a.strikes,
+                a.melee_damage, a.revived, a.longest_down, a.longest_stuck);
     // The co-op battle seats only the players' side (half the places); the enemies' side is
     // the enemy manager's.
     EXPECT_EQ(a.bots, c.kind == 3 ? c.max_player / 2 - 1 : c.max_player - 1) << tag(c, seed);
     EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that neither walked 10 m nor fired";
+    // Downed robots come back: none stays down past its countdown, and robots downed ten
+    // frames before the end or earlier stood in the fight again.
+    EXPECT_LE(a.longest_down, kPlayerRestartFrames + 30) << tag(c, seed) << ": a robot stayed down";
+    if (a.deaths_early[0] + a.deaths_early[1] > 0) {
+        EXPECT_GT(a.revived, 0) << tag(c, seed) << ": robots went down and none came back";
+    }
     if (c.kind == 3) {
         // The boss and zako in play, the zako spawned on this cabinet at the master's
         // request through the game server; the bots fight the zako they see (dangers to
@@ -926,7 +955,8 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
           << o.deaths[1] << ' ' << o.deaths_early[0] << ' ' << o.deaths_early[1] << ' ' << o.hud[0] << ' ' << o.hud[1]
           << ' ' << o.hud_lag << ' ' << o.zako << ' ' << o.boss << ' ' << o.zako_hurt << ' ' << o.zako_downs << ' ' << o.owner_changes;
         for (int k = 0; k < 6; ++k) f << ' ' << o.family_shots[k] << ' ' << o.family_hits[k];
-        f << ' ' << o.strikes << ' ' << o.melee_off << ' ' << o.melee_damage;
+        f << ' ' << o.strikes << ' ' << o.melee_off << ' ' << o.melee_damage << ' ' << o.revived << ' ' << o.longest_down << ' '
+          << o.longest_stuck;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';

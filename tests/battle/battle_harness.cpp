@@ -58,6 +58,7 @@ void copy_folder(const std::string& from, const std::string& to) {
 void BattleHarness::SetUp() {
     FldFixture::SetUp();
     demo_body(0);
+    demo_body(2);  // the perimeter walls
     const std::string cmd = std::string(QVD_ROMTOOL) + " movectrl " + dir + "/opt/rom " + QVD_SOURCE_DIR +
                             "/data/arms/arms.txt >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -772,6 +772,55 @@ TEST_F(PlayerRobot, EntryAndRestartAtTheTeamsSpawnSpot) {
     EXPECT_EQ(rec(kPilot).state, 5) << "the pilot was not hit";
 }
 
+// The demo field's ground reaches its perimeter walls: a robot that walks (and dashes)
+// into a wall from each side stops against it, standing on the ground.
+Vec3 g_wall_spot;
+float g_wall_facing = 0.0f;
+bool wall_spawn_spot(int, int, Vec3& pos, float& facing) {
+    pos = g_wall_spot, facing = g_wall_facing;
+    return true;
+}
+
+TEST_F(PlayerRobot, ARobotWalkingToTheWallStaysOnTheGround) {
+    demo_body(2);  // the perimeter walls
+    PlayerLinks l = player_links();
+    l.spawn_spot = wall_spawn_spot;
+    player_set_links(l);
+    const struct {
+        Vec3 from;
+        float facing;   // towards the wall
+        int axis;       // 0 x, 2 z
+        float sign;
+    } kWalks[] = {
+        {{100.0f, 0.0f, 3.0f}, -1.5707963f, 0, 1.0f},  // a robot looks down -z at facing 0
+        {{-100.0f, 0.0f, 3.0f}, 1.5707963f, 0, -1.0f},
+        {{3.0f, 0.0f, 100.0f}, 3.1415927f, 2, 1.0f},
+        {{3.0f, 0.0f, -100.0f}, 0.0f, 2, -1.0f},
+    };
+    for (const auto& w : kWalks) {
+        g_wall_spot = w.from, g_wall_facing = w.facing;
+        ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+        for (int f = 0; f < 5; ++f) frame();
+        const float start = w.axis == 0 ? rec(kPilot).pos.x : rec(kPilot).pos.z;
+        ASSERT_NEAR(start, w.axis == 0 ? w.from.x : w.from.z, 0.5f) << "not placed at the spot";
+        g_input[kPilot].stick[1] = 1.0f;  // forward, for 8 s: far past the 20 m to the wall
+        for (int f = 0; f < 480; ++f) {
+            g_input[kPilot].trigger = (f % 90 == 0) ? 0x2u : 0u;  // a dash now and then
+            frame();
+        }
+        g_input[kPilot].stick[1] = 0.0f;
+        g_input[kPilot].trigger = 0;
+        for (int f = 0; f < 60; ++f) frame();
+        const Vec3 at = rec(kPilot).pos;
+        const float along = (w.axis == 0 ? at.x : at.z) * w.sign;
+        EXPECT_GT(along, 115.0f) << "never reached the wall from " << w.from.x << ", " << w.from.z;
+        EXPECT_LT(along, 120.0f) << "through the wall from " << w.from.x << ", " << w.from.z;
+        EXPECT_NEAR(at.y, 0.0f, 0.2f) << "off the ground by the wall from " << w.from.x << ", " << w.from.z;
+        p->reset_all();
+        for (int f = 0; f < 2; ++f) frame();
+    }
+}
+
 // The controller kinds: this cabinet's pilot 0, a bot run here 1 (pushed apart by every
 // robot body; a replica keeps clear of the pilot alone), a remote robot 2; the bot keeps its
 // kind through the placements at its spawn spot, which reset the controller.

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The demo layout spans 400 m (cores at z = +-200); the demo stage's ground
-// (data/fld/test.txt) is 200 m square about the origin. Drawn in by 0.45 across the
+// (data/fld/test.txt) is 240 m square about the origin, walled. Drawn in by 0.45 across the
 // ground plane, every point, spot, pod, zone, facility and placement stands on it (the
 // cores at +-90, their spots at +-81): a robot placed beyond the ground falls for ever.
 constexpr float kDemoFieldFit = 0.45f;

@@ -8,6 +8,7 @@
 
 struct BotActionContext;
 struct BotSelfState;
+struct BotWork;
 class BotAction;
 
 constexpr int BOT_TARGET_KINDS = 45;
@@ -147,9 +148,12 @@ bool bot_leave_gas(BotActionContext& c, BotAction* a);
 int32_t bot_travel_estimate(int32_t* id, int kind, const float from[3], BotActionContext& c, float out[3]);
 int bot_should_use_catapult(BotActionContext& c, int kind, int32_t id);
 bool bot_bombard_point(int arms_id, BotActionContext& c, float out[3]);
-// The bombard point selection's flags on the bot's body: bit 4 running, bit 5 chosen.
+// The bombard point selection: the bot record's aim request (bit 4, its point not yet
+// chosen: bit 5 clear), which the arms read for the strike point, and the body's bombard
+// record's bit 4. Start leaves a running selection as it is.
 void bot_bombard_select_start(BotActionContext& c);
 void bot_bombard_select_end(BotActionContext& c);
+void bot_bombard_select(BotWork* work, BotSelfState* self, bool start);
 bool bot_aim_bombard_point(BotActionContext& c);
 
 // ---- aiming and watching (write the action's commands) ----

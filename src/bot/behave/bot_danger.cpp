@@ -452,11 +452,22 @@ bool bot_aim_bombard_point(BotActionContext& c) {
     return true;
 }
 
+// The selection is the bot record's aim request (what the arms ask for the strike point)
+// and the body's bombard record alike.
 void bot_bombard_select_start(BotActionContext& c) {
-    BotSelfState* s = c.self;
-    if (s && !(s->bombard_flags & 0x10u)) s->bombard_flags = (s->bombard_flags | 0x10u) & ~0x20u;
+    bot_bombard_select(work_of(c), c.self, true);
 }
 
 void bot_bombard_select_end(BotActionContext& c) {
-    if (c.self) c.self->bombard_flags &= ~0x10u;
+    bot_bombard_select(work_of(c), c.self, false);
+}
+
+void bot_bombard_select(BotWork* w, BotSelfState* s, bool start) {
+    if (start) {
+        if (w && !(w->flags & BOT_AIM_REQUEST)) w->flags = (w->flags | BOT_AIM_REQUEST) & ~BOT_AIM_VALID;
+        if (s && !(s->bombard_flags & 0x10u)) s->bombard_flags = (s->bombard_flags | 0x10u) & ~0x20u;
+    } else {
+        if (w) w->flags &= ~BOT_AIM_REQUEST;
+        if (s) s->bombard_flags &= ~0x10u;
+    }
 }

@@ -82,10 +82,43 @@ int32_t float_bits(float f) {
 
 }  // namespace
 
+namespace {
+
+// The opponents each bot's player saw (a clear line) at its last update of the enemy set,
+// with the bot clock of that update: the team's reports to its other bots.
+struct Sighting {
+    uint32_t seen = 0;
+    uint32_t stamp = 0;   // bot_manager_tick_sum() + 1 of the update; 0 none
+};
+Sighting g_sighting[24];
+constexpr uint32_t kReportTicks = 120;   // a report older than this is stale
+
+}  // namespace
+
+void bot_team_sighting_reset() {
+    for (Sighting& s : g_sighting) s = Sighting{};
+}
+
+uint32_t bot_team_reports(int player) {
+    if (player < 0 || player >= 24) return 0;
+    const uint32_t now = bot_manager_tick_sum() + 1;
+    uint32_t mask = 0;
+    for (int k = 0; k < 24; ++k) {
+        const Sighting& s = g_sighting[k];
+        if (k == player || s.stamp == 0 || s.stamp > now || now - s.stamp > kReportTicks || !is_same_team(k, player)) continue;
+        const PlayerWork* pw = get_player_work(k);
+        if (pw && pw->state == 5) mask |= s.seen;
+    }
+    return mask & ~(1u << player);
+}
+
 bool bot_body_words(int player, BotBodyWords* out) {
     *out = BotBodyWords{};
     const BotKnowledgeLinks& L = bot_knowledge_links();
-    return L.body_words && L.body_words(player, out);
+    const bool linked = L.body_words && L.body_words(player, out);
+    // The players the bot's team mates report: what they see, it knows of.
+    out->mask |= bot_team_reports(player);
+    return linked;
 }
 
 // ---- common ----
@@ -464,6 +497,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
     float boss[3];
     const bool have_boss = coop && bot_world_links().boss_position && bot_world_links().boss_position(boss);
 
+    uint32_t saw = 0;
     for (int p = 0; p < 24 && count < kRecords; ++p) {
         if (p == player || is_same_team(p, player)) continue;
         const PlayerWork* pw = get_player_work(p);
@@ -497,6 +531,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
         }
         float dot = 0.0f;
         const int seen = bot_can_see_player(player, p, cone, R, &dot);
+        if (seen & 2) saw |= 1u << p;
         r.flags &= ~(BKP_PERCEIVED | BKP_IN_CONE | BKP_SEEN | BKP_HEARD | BKP_REPORTED | BKP_DAMAGED);
         const bool reported = (body.mask & (1u << p)) != 0;
         const bool hurt = (damaged_mask & (1u << p)) != 0;
@@ -600,6 +635,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
     for (int i = count; i < kRecords; ++i) rec[i] = BotKnowledgeDataPlayer{};
     filled = count;
     publish();
+    if (player >= 0 && player < 24) g_sighting[player] = Sighting{saw, bot_manager_tick_sum() + 1};
 
     // The weak-opponent class.
     v.drop(BV_FIND_ENEMY_EXHAUST);

@@ -113,6 +113,10 @@ struct BotBodyWords {
     float supply = 1.0f;
 };
 bool bot_body_words(int player, BotBodyWords* out);
+// The opponents a bot's team mates in the fight saw at their last updates (a bit per
+// player): the body words' mask. Reset when the bots begin a battle.
+uint32_t bot_team_reports(int player);
+void bot_team_sighting_reset();
 void bot_set_knowledge_links(const BotKnowledgeLinks& links);
 const BotKnowledgeLinks& bot_knowledge_links();
 

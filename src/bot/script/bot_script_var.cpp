@@ -2,6 +2,7 @@
 // facts about destinations, targets and the field. Registered in this order.
 #include <cmath>
 
+#include "bot/behave/bot_behave.h"
 #include "bot/navi/navi.h"
 #include "bot/script/bot_script_bind.h"
 
@@ -181,9 +182,8 @@ const luaL_Reg kVar[] = {
     F(IsPossibleToMoveArms, BOARD; const int m = body(b).motion;
       return push_bool(L, !(m == 23 || m == 28 || m == 41 || m == 55 || m == 80));),
     F(IsNecessaryToUseLift, BOARD; return push_bool(L, b->route_flag & 1u);),
-    F(SelectBombardPointStart, BOARD; if (b->self && !(b->self->bombard_flags & 0x10u))
-        b->self->bombard_flags = (b->self->bombard_flags | 0x10u) & ~0x20u; return 0;),
-    F(SelectBombardPointEnd, BOARD; if (b->self) b->self->bombard_flags &= ~0x10u; return 0;),
+    F(SelectBombardPointStart, BOARD; bot_bombard_select_start(*b); return 0;),
+    F(SelectBombardPointEnd, BOARD; bot_bombard_select_end(*b); return 0;),
     F(IsAttackTargetInEffectiveRange, BOARD; const int slot = arg_i(L, 2);
       if (!arms_slot_ok(slot) || !(b->flags & BCTX_TARGET)) return push_num(L, 0);
       const double range = ask(BotRoutine::Q_ARMS_RANGE, b, call_self(), {double(body(b).slot_arms_ids[slot])});
