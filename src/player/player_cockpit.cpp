@@ -41,6 +41,8 @@ void PlayerSystem::cockpit_update(int i) {
     in.rotation[0] = w.view_angles.x, in.rotation[1] = w.view_angles.y, in.rotation[2] = w.view_angles.z;
     in.item_target = in.player_target = -1;
     in.warp_target = -1;
+    // Nothing in reach to board or set up (a zero would name machine, lift or bunker 0).
+    in.machine_ok = in.machine_ng = in.lift_key = in.catapult_key = in.bunker_ok = in.bunker_ng = -1;
     in.flags = cockpit_flags(w);
     cockpit_input_copy(&w.cockpit->input, &in);
     cockpit_hud_update(w.cockpit);
