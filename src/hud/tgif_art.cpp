@@ -137,6 +137,17 @@ AetWScene np_scene() {  // 0x20077
     return b.done("tgif_np");
 }
 
+// Bars whose length follows the play head (frame 0 to the scene's end, 60), for the pieces
+// that show a ratio as a frame: a growing bar is empty at frame 0, a shrinking one full.
+AetWLayer ratio_bar(int pic, float x, float y, float w, float h, bool grows) {
+    AetWLayer l = aet_w_rect("bar", pic, x, y, w, h);
+    const float full = w / 16.0f, slope = (grows ? full : -full) / 60.0f;
+    l.keys.scale_x = grows ? AetWTrack{{0, 0, slope, 60, full, slope}} : AetWTrack{{0, full, slope, 60, 0, slope}};
+    return l;
+}
+AetWLayer growing_bar(int pic, float x, float y, float w, float h) { return ratio_bar(pic, x, y, w, h, true); }
+AetWLayer shrinking_bar(int pic, float x, float y, float w, float h) { return ratio_bar(pic, x, y, w, h, false); }
+
 // The cockpit's status layout (0x20005) on the 1024 x 600 screen: the pilot's plate at the
 // bottom between the touch panel's tabs (left) and the map (right).
 AetWScene cockpit_status_scene() {
@@ -153,8 +164,8 @@ AetWScene cockpit_status_scene() {
     b.comp("lv", {node("lv_DM", px + 60, py + 34, 16)});
     b.comp("rush", {aet_w_rect("rush", P_OTHERS, px, py - 20, 60, 16)});
     b.comp("ribbon", {node("ribbon_DM", px + 270, py - 20, 16)});
-    b.comp("gauge_armor_red", {aet_w_rect("bar", P_ENEMY, ax, ay, aw, ah)});
-    b.comp("gauge_armor_blue", {aet_w_rect("bar", P_ARMOR, ax, ay, aw, ah)});
+    b.comp("gauge_armor_red", {shrinking_bar(P_ENEMY, ax, ay, aw, ah)});
+    b.comp("gauge_armor_blue", {shrinking_bar(P_ARMOR, ax, ay, aw, ah)});
     b.comp("gauge_armor_aether", {aet_w_rect("deco", P_BASE, ax - 4, ay + ah, aw + 8, 2)});
     for (const char* c : {"gauge_armor_50", "gauge_armor_25"})
         b.comp(c, {aet_w_rect("warn", P_OTHERS, ax - 8, ay - 4, 6, ah + 8)});
@@ -162,23 +173,14 @@ AetWScene cockpit_status_scene() {
         b.comp(c, {aet_w_rect("repair", P_LABEL, ax + aw + 4, ay, 40, ah)});
     b.comp("gauge_barrier_base", {aet_w_rect("bar", P_BASE, ax, ay + ah + 4, aw, 6)});
     for (const char* c : {"gauge_barrier_red", "gauge_barrier", "gauge_barrier_charge"})
-        b.comp(c, {aet_w_rect("bar", std::string(c) == "gauge_barrier_red" ? P_ENEMY : P_FRIEND, ax, ay + ah + 4, aw, 6)});
+        b.comp(c, {shrinking_bar(std::string(c) == "gauge_barrier_red" ? P_ENEMY : P_FRIEND, ax, ay + ah + 4, aw, 6)});
     for (const char* c : {"gauge_barrier_supply", "gauge_barrier_repair", "gauge_barrier_complete"})
         b.comp(c, {aet_w_rect("fx", P_LABEL, ax + aw + 4, ay + ah + 4, 40, 6)});
-    for (const char* c : {"gauge_boost", "gauge_boost_ef"}) b.comp(c, {aet_w_rect("bar", P_OTHERS, ax, ay + ah + 12, aw, 6)});
+    for (const char* c : {"gauge_boost", "gauge_boost_ef"}) b.comp(c, {shrinking_bar(P_OTHERS, ax, ay + ah + 12, aw, 6)});
     b.comp("gauge_boost_full", {aet_w_rect("fx", P_FLASH, ax, ay + ah + 10, aw, 2)});
     b.comp("crown", {aet_w_rect("crown", P_OTHERS, px + 64, py - 20, 40, 16)});
     for (const char* c : {"quest", "quest2"}) b.comp(c, {aet_w_rect("quest", P_OBJ, px + 110, py - 20, 60, 16)});
     return b.done("cockpit_status");
-}
-
-// A bar whose length follows the play head: empty at frame 0, full at the scene's end
-// (frame 60), for the pieces that show a ratio as a frame.
-AetWLayer growing_bar(int pic, float x, float y, float w, float h) {
-    AetWLayer l = aet_w_rect("bar", pic, x, y, w, h);
-    const float full = w / 16.0f;
-    l.keys.scale_x = AetWTrack{{0, 0, full / 60.0f, 60, full, full / 60.0f}};
-    return l;
 }
 
 // The cockpit's prompts (0x20006): what the pilot may board or set up, under the sight.
@@ -203,11 +205,11 @@ AetWScene cockpit_machine_scene() {
     for (const char* c : {"satellite", "repair_pod", "gun_pod", "armored_car"})
         b.comp(c, {aet_w_rect("frame", P_BASE, x + 4, y + 4, 232, 4)});
     b.comp("name", {node("name_DM.pic", x + 10, y + 10, 22)});
-    b.comp("gauge_red", {growing_bar(P_ENEMY, x + 10, y + 40, 220, 12)});
-    b.comp("gauge", {growing_bar(P_ARMOR, x + 10, y + 40, 220, 12)});
+    b.comp("gauge_red", {shrinking_bar(P_ENEMY, x + 10, y + 40, 220, 12)});
+    b.comp("gauge", {shrinking_bar(P_ARMOR, x + 10, y + 40, 220, 12)});
     for (const char* c : {"waku_50", "waku_25"}) b.comp(c, {aet_w_rect("warn", P_OTHERS, x + 6, y + 36, 4, 20)});
     for (const char* c : {"repair", "full"}) b.comp(c, {aet_w_rect("fx", P_LABEL, x + 10, y + 56, 220, 4)});
-    for (const char* c : {"gauge_boost", "gauge_boost_ef"}) b.comp(c, {growing_bar(P_OTHERS, x + 10, y + 66, 220, 8)});
+    for (const char* c : {"gauge_boost", "gauge_boost_ef"}) b.comp(c, {shrinking_bar(P_OTHERS, x + 10, y + 66, 220, 8)});
     b.comp("gauge_boost_full", {aet_w_rect("fx", P_FLASH, x + 10, y + 76, 220, 2)});
     for (int i = 0; i < 3; ++i)
         b.region(aet_w_rect(std::string("t_armored_car") + char('1' + i), P_REGION, x + 10 + 74 * float(i), y + 80, 70, 16));
