@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "ui2d/spr.h"
+
 namespace {
 struct Cell {
     const char* name;
@@ -285,6 +287,42 @@ void tgif_art_add_sprites(SprWriteBank& bank) {
     bank.texture_names.push_back("hud_tgif_art");
     for (int c = 0; c < kCellCount; ++c)
         bank.sprites.push_back({kCells[c].name, tex, float(kCellPx * uint32_t(c) + 8), 8, 16, 16});
+}
+
+void tgif_art_add_sight_sprites(SprWriteBank& bank) {
+    constexpr int kCellPx = 32, kCount = 3;
+    const uint32_t w = kCellPx * kCount, h = kCellPx;
+    std::vector<uint32_t> px(size_t(w) * h, 0);
+    // 0: the aim, a cross with a gap in the middle; 1: the lock marker, four open corners;
+    // 2: locked on, the corners filled towards the centre.
+    for (int c = 0; c < kCount; ++c)
+        for (int y = 0; y < kCellPx; ++y)
+            for (int x = 0; x < kCellPx; ++x) {
+                const int dx = x - kCellPx / 2, dy = y - kCellPx / 2, ax = dx < 0 ? -dx - 1 : dx, ay = dy < 0 ? -dy - 1 : dy;
+                bool on = false;
+                uint32_t colour = TGIF_ART_SIGHT;
+                if (c == 0) {
+                    on = (ax <= 0 && ay >= 3 && ay <= 12) || (ay <= 0 && ax >= 3 && ax <= 12);
+                } else {
+                    const bool edge = (ax >= 12 && ax <= 13 && ay >= 6) || (ay >= 12 && ay <= 13 && ax >= 6);
+                    on = edge || (c == 2 && ax >= 8 && ay >= 8 && ax <= 13 && ay <= 13);
+                    colour = c == 1 ? TGIF_ART_FLASH : TGIF_ART_ENEMY;
+                }
+                if (on) px[size_t(y) * w + size_t(c * kCellPx + x)] = colour;
+            }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(w, h, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_tgif_sight");
+    for (int c = 0; c < kCount; ++c) {
+        const size_t at = size_t(spr_id_index(kTgifArtSightSprites[c]));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
+        static const char* const kNames[kCount] = {"hud_tgif_aim", "hud_tgif_lock", "hud_tgif_lock_on"};
+        slot = {kNames[c], tex, float(c * kCellPx), 0, float(kCellPx), float(kCellPx)};
+    }
 }
 
 std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {

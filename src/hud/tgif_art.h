@@ -35,6 +35,11 @@ constexpr float kCockpitArtButtonW = 74, kCockpitArtButtonH = 60;
 constexpr float kCockpitArtWarpX = 940, kCockpitArtWarpY = 120, kCockpitArtSpecialX = 940, kCockpitArtSpecialY = 200;
 
 void tgif_art_add_sprites(SprWriteBank& bank);
+// The sight's aim, lock and locked-on marks (32 x 32, drawn centred on the sight and on the
+// lock point) at their ids in the common bank, into records no other art holds; added after
+// every other art so that no other sprite's id moves.
+constexpr uint32_t kTgifArtSightSprites[3] = {0x20DA7, 0x20DA8, 0x20DA9};
+void tgif_art_add_sight_sprites(SprWriteBank& bank);
 // `scenes` (layout bank 2) padded with empty scenes so that the marker scenes (15, 24, 53,
 // 54, 55, 119) and the cockpit scenes (5 status, 6 prompt, 8 machine panel, 27 hit markers,
 // 42 warp button, 102 special button) land at their indexes.

@@ -118,8 +118,9 @@ std::string colour_at(const Picture& pic, float x, float y) {
 // The battle HUD of the running program in each battle kind of the demo rules, a few seconds
 // in: the touch panel's tabs read their words (the chat tab is greyed in kind 5), the pilot's
 // plate stands at the bottom with the pilot's name legible in it and the armour bar full,
-// and the warp button stands under the status icons. QVD_E2E_CAPTURES keeps the pictures.
-TEST(TestBattle, EachBattleKindShowsTheCockpitAndTheTabsAtTheirPlaces) {
+// the sight's aim mark is drawn on the screen's centre line and the warp button stands under
+// the status icons. QVD_E2E_CAPTURES keeps the pictures.
+TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
     const std::vector<TextArtPlaced> tabs = tab_labels();
     ASSERT_EQ(tabs.size(), 3u);
     for (const char* kind : {"0", "2", "3", "5"}) {
@@ -145,6 +146,11 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitAndTheTabsAtTheirPlaces) {
             EXPECT_TRUE(near_colour(pic, x, bar_y, TGIF_ART_ARMOR)) << "the armour bar at " << x << ": " << colour_at(pic, x, bar_y);
         EXPECT_TRUE(text_legible(pic, {int(kCockpitArtNameX) - 4, int(kCockpitArtNameY) - 4, 260, 32}, "PILOT",
                                  {TEXT_ART_LABEL_FONT, 22}));
+        // The sight's aim mark (our art's sight colour) stands on the screen's vertical centre
+        // line, where the weapon display puts the sight.
+        int aim_pixels = 0;
+        for (int y = 0; y < pic.h; ++y) aim_pixels += near_colour(pic, float(pic.w / 2), float(y), TGIF_ART_SIGHT);
+        EXPECT_GE(aim_pixels, 12) << "the sight's aim mark";
         const float wx = kCockpitArtWarpX + kCockpitArtButtonW / 2, wy = kCockpitArtWarpY + kCockpitArtButtonH / 2;
         EXPECT_TRUE(near_colour(pic, wx, wy, TGIF_ART_FRIEND)) << "the warp button: " << colour_at(pic, wx, wy);
         p.signal(SIGTERM);
