@@ -85,6 +85,7 @@ void arms_task_update(void* w) {
     --work->walking;
     arms_unit_collect();
     if (work->hud_unit) {
+        arms_sight_update(*work, work->aim);  // the sight's state first: the display reads it
         arms_behave(ArmsBehaviour::SightUpdate, *work->hud_unit);
         arms_behave(ArmsBehaviour::HudInfoUpdate, *work->hud_unit);
     }

@@ -260,8 +260,13 @@ void cockpit_special_update(CockpitHud* h) {
     // 0, 1: the gauge frames.
     for (int i = 0; i <= 1; ++i) {
         HudSlot& g = s[i];
-        if (pressed) g.state = 2;
-        if (g.state == 0 && setup(g, kSpecial, i == 0 ? "gau_base" : "gau_max", h->special_priority)) {
+        if (pressed && g.state != 4) g.state = 2;
+        if (g.state == 0) {
+            // A frame the art lacks is a fault told once: the slot stays empty for this HUD.
+            if (!setup(g, kSpecial, i == 0 ? "gau_base" : "gau_max", h->special_priority)) {
+                g.state = 4;
+                continue;
+            }
             play(g, nullptr, "on");
             g.obj->flags |= AET_OBJ_LOOP;
             g.state = 1;

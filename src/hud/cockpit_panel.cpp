@@ -140,11 +140,15 @@ void cockpit_prompt_update(CockpitHud* h) {
     const int want = pack(kind, ng ? 1 : 0);
     if (a.state == 0 && kind >= 0) {
         const char* comp = kind == 13 ? (ng ? "ng_ste" : "ok_ste") : (ng ? "ng" : "ok");
+        a.memory = want;
         if (loop(a, kPrompt, comp)) {
             aet_node_set_callback("name_DM", &a.obj, cockpit_draw_prompt_name, uintptr_t(kind));
-            a.memory = want;
             a.state = 1;
+        } else {
+            a.state = 3;  // the art lacks it: asked again only for another prompt
         }
+    } else if (a.state == 3 && a.memory != want) {
+        a.state = 0;
     } else if (a.state == 1 && a.memory != want) {
         if (a.obj) a.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
         aet_obj_set_segment(&a.obj, "loop_end", nullptr);
@@ -157,8 +161,10 @@ void cockpit_prompt_update(CockpitHud* h) {
     const int why = kind == 13 && ng ? reason : 0;
     const int want_b = pack(why, ng ? 1 : 0);
     if (b.state == 0 && why >= 1 && why <= 3) {
-        if (loop(b, kPrompt, why == 1 ? "ste_mes2" : why == 2 ? "ste_mes1" : "ste_mes3"))
-            b.memory = want_b, b.state = 1;
+        b.memory = want_b;
+        b.state = loop(b, kPrompt, why == 1 ? "ste_mes2" : why == 2 ? "ste_mes1" : "ste_mes3") ? 1 : 3;
+    } else if (b.state == 3 && b.memory != want_b) {
+        b.state = 0;
     } else if (b.state == 1 && b.memory != want_b) {
         if (b.obj) b.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
         aet_obj_set_segment(&b.obj, "loop_end", nullptr);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "base/geom_project.h"
 #include "core/gameflow.h"
@@ -223,6 +224,13 @@ void cockpit_body_update(CockpitHud* h) {
     const CockpitHudInput& in = h->input;
     if ((in.flags & (CKF_OWN | CKF_ENTERED)) != (CKF_OWN | CKF_ENTERED)) return;
     const int step = hud_frames_elapsed();
+    // The plate is set up with the object, before the player code hands in the pilot's
+    // name: a name that comes (or changes) later replaces the shown one.
+    if (in.name_text) {
+        char name[sizeof h->own_name];
+        feed_clean_text(name, in.name_text, int(sizeof name));
+        if (std::strcmp(name, h->own_name) != 0) std::memcpy(h->own_name, name, sizeof name);
+    }
     // 1. Ratios, guarded against a zero maximum.
     h->armor_ratio = cockpit_gauge_ratio(in.armor, in.armor_max);
     h->barrier_ratio = cockpit_gauge_ratio(in.barrier, in.barrier_max);
@@ -282,14 +290,15 @@ void cockpit_body_update(CockpitHud* h) {
         const bool barrier = i >= 15 && i <= 19;
         s[i].obj->pos[0] = float(barrier ? kBarrierShake[h->barrier_shake] : kArmorShake[h->armor_shake]);
     }
-    // 8. The slots in order.
+    // 8. The slots in order. A slot takes its new state whether or not the art holds the
+    // composition: a missing one is logged once, not asked for again every frame.
     ratio(s[8], 1.0f - cockpit_gauge_ratio(in.armor_trail, in.armor_max));
     ratio(s[9], 1.0f - h->armor_ratio);
     if (in.overheat > 0) {
-        if (s[10].state != 2 && setup(s[10], kStatus, "gauge_boost_ef")) s[10].state = 2, s[10].memory = in.overheat;
+        if (s[10].state != 2) setup(s[10], kStatus, "gauge_boost_ef"), s[10].state = 2, s[10].memory = in.overheat;
         ratio(s[10], 1.0f - float(in.overheat) / float(std::max(1, s[10].memory)));
     } else {
-        if (s[10].state != 1 && setup(s[10], kStatus, "gauge_boost", AET_OBJ_PAUSED)) s[10].state = 1;
+        if (s[10].state != 1) setup(s[10], kStatus, "gauge_boost", AET_OBJ_PAUSED), s[10].state = 1;
         ratio(s[10], 1.0f - in.boost);
     }
     switch (s[12].state) {
@@ -298,24 +307,24 @@ void cockpit_body_update(CockpitHud* h) {
             s[12].state = 1;
             break;
         case 1:
-            if (h->armor_ratio <= 0.5f && loop(s[12], kStatus, "gauge_armor_50")) s[12].state = 2;
+            if (h->armor_ratio <= 0.5f) loop(s[12], kStatus, "gauge_armor_50"), s[12].state = 2;
             break;
         case 2:
             if (h->armor_ratio > 0.5f)
                 s[12].state = 0;
-            else if (h->armor_ratio <= 0.25f && loop(s[12], kStatus, "gauge_armor_25"))
-                s[12].state = 3;
+            else if (h->armor_ratio <= 0.25f)
+                loop(s[12], kStatus, "gauge_armor_25"), s[12].state = 3;
             break;
         case 3:
             if (h->armor_ratio > 0.25f) s[12].state = 0;
             break;
     }
     const bool repairing = (f & CKF_REPAIRING) || h->repair_show > 0;
-    if (s[13].state == 0 && repairing && loop(s[13], kStatus, "armor_repair"))
-        s[13].state = 1;
+    if (s[13].state == 0 && repairing)
+        loop(s[13], kStatus, "armor_repair"), s[13].state = 1;
     else if (s[13].state == 1) {
-        if (in.armor >= in.armor_max && setup(s[13], kStatus, "armor_repair_full"))
-            s[13].state = 2;
+        if (in.armor >= in.armor_max)
+            setup(s[13], kStatus, "armor_repair_full"), s[13].state = 2;
         else if (!repairing)
             stop(s[13]), s[13].state = 0;
     } else if (s[13].state == 2 && done(s[13])) {
@@ -327,21 +336,20 @@ void cockpit_body_update(CockpitHud* h) {
     ratio(s[15], 1.0f - cockpit_gauge_ratio(in.barrier_trail, in.barrier_max));
     if (f & CKF_BARRIER) {
         const int want = (f & CKF_BARRIER_CHARGING) ? 2 : 1;
-        if (s[16].state != want &&
-            setup(s[16], kStatus, want == 2 ? "gauge_barrier_charge" : "gauge_barrier", AET_OBJ_PAUSED))
-            s[16].state = want;
+        if (s[16].state != want)
+            setup(s[16], kStatus, want == 2 ? "gauge_barrier_charge" : "gauge_barrier", AET_OBJ_PAUSED),
+                s[16].state = want;
         ratio(s[16], 1.0f - h->barrier_ratio);
     } else if (s[16].state) {
         stop(s[16]);
         s[16].state = 0;
     }
-    if (s[17].state == 0 && (f & CKF_BARRIER) && !(f & CKF_BARRIER_CHARGING) &&
-        loop(s[17], kStatus, "gauge_barrier_supply"))
-        s[17].state = 1;
+    if (s[17].state == 0 && (f & CKF_BARRIER) && !(f & CKF_BARRIER_CHARGING))
+        loop(s[17], kStatus, "gauge_barrier_supply"), s[17].state = 1;
     else if (s[17].state == 1 && (f & CKF_BARRIER_CHARGING))
         stop(s[17]), s[17].state = 0;
     if (s[18].state == 0 && (f & CKF_BARRIER) && (f & CKF_BARRIER_REPAIR)) {
-        if (loop(s[18], kStatus, "gauge_barrier_repair")) s[18].state = 1;
+        loop(s[18], kStatus, "gauge_barrier_repair"), s[18].state = 1;
     } else if (s[18].state == 1 && !(f & CKF_BARRIER_REPAIR)) {
         stop(s[18]);
         s[18].state = 0;
@@ -368,7 +376,7 @@ void cockpit_body_update(CockpitHud* h) {
     // 21: the status message; "recover" is held while its hold runs.
     HudSlot& msg = s[21];
     if (msg.state == 0 && kind >= 0) {
-        if (loop(msg, kKinds, kStatusComp[kind])) msg.memory = kind, msg.state = 1;
+        loop(msg, kKinds, kStatusComp[kind]), msg.memory = kind, msg.state = 1;
     } else if (msg.state == 1 && kind != msg.memory) {
         const bool held = h->status_hold > 0 && in.state != 3 && kind < msg.memory;
         if (!held && played_out(msg)) msg.state = 2;

@@ -1,5 +1,6 @@
 #include "hud/overlay_labels.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -12,14 +13,28 @@ const Word kWords[] = {{"yes", "はい"}, {"no", "いいえ"}, {"ok", "OK"}};
 constexpr uint32_t kInk = 0xFFFFFFFFu, kInkDim = 0xFF8C8C8Cu;
 constexpr int kSize = 24;
 
+// The touch panel's tabs (0x2002F): ranking, chat, options, open ("btn_<tab>") or closed
+// ("btn_<tab>_n").
+const Word kTabs[] = {{"rank", "ランキング"}, {"chat", "チャット"}, {"opt", "オプション"}};
+constexpr int kTabSize = 20;
+
 void label(AetWScene& scene, const std::string& comp, const std::string& sprite, const char* text, uint32_t ink,
-           std::vector<TextArtPlaced>& out) {
+           std::vector<TextArtPlaced>& out, int size = kSize) {
     TextArtPlaced p;
     p.label.sprite = sprite;
     p.label.text = text;
-    p.label.size = kSize;
+    p.label.size = size;
     p.label.ink = ink;
-    if (text_art_label_plate(scene, comp, &p)) out.push_back(p);
+    if (!text_art_label_plate(scene, comp, &p)) return;
+    out.push_back(p);
+    // The word lasts as long as its plate (a tab holds its last frame, past the label's
+    // default span).
+    for (const AetWLayer& c : scene.comps.back().layers) {
+        if (c.kind != 3 || c.name != comp) continue;
+        std::vector<AetWLayer>& layers = scene.comps[size_t(c.item)].layers;
+        for (const AetWLayer& l : layers) layers.front().end = std::max(layers.front().end, l.end);
+        break;
+    }
 }
 
 }  // namespace
@@ -36,6 +51,12 @@ std::vector<TextArtPlaced> overlay_art_label_buttons(std::vector<AetWScene>& com
     if (common.size() > 62)
         for (const Word& w : kWords)
             label(common[62], std::string("btn_") + w.kind, std::string("hud_lbl_popup_") + w.kind, w.text, kInk, out);
+    if (common.size() > 47)
+        for (const Word& w : kTabs) {
+            const std::string tab = w.kind;
+            label(common[47], "btn_" + tab, "hud_lbl_tab_" + tab, w.text, kInk, out, kTabSize);
+            label(common[47], "btn_" + tab + "_n", "hud_lbl_tab_" + tab + "_n", w.text, kInk, out, kTabSize);
+        }
     return out;
 }
 

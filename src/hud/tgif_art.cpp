@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "ui2d/spr.h"
+
 namespace {
 struct Cell {
     const char* name;
@@ -16,13 +18,16 @@ const Cell kCells[] = {{"hud_tgif_base", TGIF_ART_BASE},       {"hud_tgif_enemy"
                        {"hud_tgif_flash", TGIF_ART_FLASH},     {"hud_tgif_label", TGIF_ART_LABEL},
                        {"hud_tgif_sight", TGIF_ART_SIGHT},     {"hud_tgif_obj", TGIF_ART_OBJECTIVE},
                        {"hud_tgif_cockpit", TGIF_ART_COCKPIT}, {"hud_tgif_armor", TGIF_ART_ARMOR}};
-enum Pic { P_BASE, P_ENEMY, P_FRIEND, P_OTHERS, P_FLASH, P_LABEL, P_SIGHT, P_OBJ, P_COCKPIT, P_ARMOR, P_NODE };
+enum Pic { P_BASE, P_ENEMY, P_FRIEND, P_OTHERS, P_FLASH, P_LABEL, P_SIGHT, P_OBJ, P_COCKPIT, P_ARMOR, P_NODE, P_REGION };
 constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
 
 std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> v;
     for (const Cell& c : kCells) v.push_back({16, 16, 1, {c.name}});
-    v.push_back({16, 16, 1, {}});  // nodes drawn by callbacks: no sources
+    // Nodes drawn by callbacks show the widgets' clear cell, so that the drawing reaches
+    // their callbacks; touch regions are pictures without sources.
+    v.push_back({16, 16, 1, {"hud_text"}});
+    v.push_back({16, 16, 1, {}});
     return v;
 }
 
@@ -47,6 +52,12 @@ struct Builder : AetWSceneBuilder {
         return s;
     }
 };
+
+// A node drawn by its callback at (x, y), its top left, unscaled: the text takes the node's
+// parameters (the label font at a cell of the node's height, up to 24 pixels, white).
+AetWLayer node(const std::string& name, float x, float y, float h) {
+    return aet_w_text(name, P_NODE, x, y, h < 24 ? h : 24, 0xFFFFFFFFu);
+}
 
 // A marker box centred on the scene's centre (64, 64), shifted by (dx, dy).
 AetWLayer mark(int pic, float w, float h, float dx = 0, float dy = 0) {
@@ -73,9 +84,9 @@ AetWScene gauge_scene() {  // 0x20018
     b.comp("eigen_red", {mark(P_ENEMY, 10, 10, -40, -10)});
     b.comp("gauge_barrier_base", {mark(P_BASE, kTgifArtBarW, 4, 0, 8)});
     b.comp("gauge_barrier", {mark(P_FRIEND, kTgifArtBarW, 2, 0, 8)});
-    b.comp("nprank", {mark(P_OTHERS, 10, 10, 40, -10), aet_w_rect("nprank_DM", P_NODE, 99, 49, 10, 10)});
-    b.comp("tsc", {mark(P_OTHERS, 10, 10, 40, 10), aet_w_rect("tsc_dogtag_DM", P_NODE, 99, 69, 10, 10)});
-    b.comp("ste_R_time", {mark(P_OBJ, 20, 10, 0, 20), aet_w_rect("ste_R_DM", P_NODE, 54, 79, 20, 10)});
+    b.comp("nprank", {mark(P_OTHERS, 10, 10, 40, -10), node("nprank_DM", 99, 49, 10)});
+    b.comp("tsc", {mark(P_OTHERS, 10, 10, 40, 10), node("tsc_dogtag_DM", 99, 69, 10)});
+    b.comp("ste_R_time", {mark(P_OBJ, 20, 10, 0, 20), node("ste_R_DM", 54, 79, 10)});
     b.comp("btn_recycle", {mark(P_OBJ, 32, 16)});
     b.comp("gauge_re", {mark(P_OTHERS, 40, 4, 0, 10)});
     return b.done("tgif_gauges");
@@ -115,49 +126,131 @@ AetWScene objective_scene() {  // 0x20037
 
 AetWScene np_scene() {  // 0x20077
     Builder b(128, 128);
-    char name[32], node[40];
+    char name[32], dm[40];
     for (int i = 1; i <= 4; ++i) {
         std::snprintf(name, sizeof name, "getnp_%02d", i);
-        std::snprintf(node, sizeof node, "getnp_%02d_DM", i);
-        b.comp(name, {mark(P_LABEL, 40, 12), aet_w_rect(node, P_NODE, 44, 58, 40, 12)});
+        std::snprintf(dm, sizeof dm, "getnp_%02d_DM", i);
+        b.comp(name, {mark(P_LABEL, 40, 12), node(dm, 44, 58, 12)});
         std::snprintf(name, sizeof name, "lostnp_%02d", i);
-        std::snprintf(node, sizeof node, "lostnp_%02d_DM", i);
+        std::snprintf(dm, sizeof dm, "lostnp_%02d_DM", i);
         std::string low = std::string(name) + "_l_DM";
-        b.comp(name, {mark(P_ENEMY, 40, 12), aet_w_rect(node, P_NODE, 44, 58, 40, 12), aet_w_rect(low, P_NODE, 44, 70, 40, 12)});
+        b.comp(name, {mark(P_ENEMY, 40, 12), node(dm, 44, 58, 12), node(low, 44, 70, 12)});
     }
     return b.done("tgif_np");
 }
 
-// The cockpit's status layout (0x20005) over the 1280 x 768 screen.
+// Bars whose length follows the play head (frame 0 to the scene's end, 60), for the pieces
+// that show a ratio as a frame: a growing bar is empty at frame 0, a shrinking one full.
+AetWLayer ratio_bar(int pic, float x, float y, float w, float h, bool grows) {
+    AetWLayer l = aet_w_rect("bar", pic, x, y, w, h);
+    const float full = w / 16.0f, slope = (grows ? full : -full) / 60.0f;
+    l.keys.scale_x = grows ? AetWTrack{{0, 0, slope, 60, full, slope}} : AetWTrack{{0, full, slope, 60, 0, slope}};
+    return l;
+}
+AetWLayer growing_bar(int pic, float x, float y, float w, float h) { return ratio_bar(pic, x, y, w, h, true); }
+AetWLayer shrinking_bar(int pic, float x, float y, float w, float h) { return ratio_bar(pic, x, y, w, h, false); }
+
+// The cockpit's status layout (0x20005) on the 1024 x 600 screen: the pilot's plate at the
+// bottom between the touch panel's tabs (left) and the map (right).
 AetWScene cockpit_status_scene() {
-    Builder b(1280, 768);
+    Builder b(1024, 600);
     const float ax = kCockpitArtArmorX, ay = kCockpitArtArmorY, aw = kCockpitArtArmorW, ah = kCockpitArtArmorH;
-    b.comp("base", {aet_w_rect("plate", P_COCKPIT, 20, 600, 300, 80)});
-    b.comp("chara", {aet_w_rect("chara_DM", P_NODE, 30, 610, 64, 64)});
-    for (const char* c : {"kaikyu", "kaikyu2"}) b.comp(c, {aet_w_rect("kaikyu_DM", P_NODE, 100, 610, 24, 24)});
+    const float px = kCockpitArtPlateX, py = kCockpitArtPlateY;
+    b.comp("base", {aet_w_rect("plate", P_COCKPIT, px, py, kCockpitArtPlateW, kCockpitArtPlateH)});
+    b.comp("chara", {node("chara_DM", px + 6, py + 6, 48)});
+    for (const char* c : {"kaikyu", "kaikyu2"}) b.comp(c, {node("kaikyu_DM", px + 60, py + 6, 24)});
     for (const char* c : {"name", "name2"})
-        b.comp(c, {aet_w_rect("name_DM", P_NODE, 130, 610, 180, 20), aet_w_rect("torina_DM", P_NODE, 130, 632, 180, 16)});
-    b.comp("emblem", {aet_w_rect("emblem_DM", P_NODE, 260, 640, 32, 32)});
-    b.comp("lv", {aet_w_rect("lv_DM", P_NODE, 100, 650, 40, 16)});
-    b.comp("rush", {aet_w_rect("rush", P_OTHERS, 20, 580, 60, 16)});
-    b.comp("ribbon", {aet_w_rect("ribbon_DM", P_NODE, 150, 650, 100, 16)});
-    b.comp("gauge_armor_red", {aet_w_rect("bar", P_ENEMY, ax, ay, aw, ah)});
-    b.comp("gauge_armor_blue", {aet_w_rect("bar", P_ARMOR, ax, ay, aw, ah)});
+        b.comp(c, {node("name_DM", kCockpitArtNameX, kCockpitArtNameY, 22),
+                   node("torina_DM", kCockpitArtNameX, kCockpitArtNameY + 24, 16)});
+    b.comp("emblem", {node("emblem_DM", px + 356, py + 6, 32)});
+    b.comp("lv", {node("lv_DM", px + 60, py + 34, 16)});
+    b.comp("rush", {aet_w_rect("rush", P_OTHERS, px, py - 20, 60, 16)});
+    b.comp("ribbon", {node("ribbon_DM", px + 270, py - 20, 16)});
+    b.comp("gauge_armor_red", {shrinking_bar(P_ENEMY, ax, ay, aw, ah)});
+    b.comp("gauge_armor_blue", {shrinking_bar(P_ARMOR, ax, ay, aw, ah)});
     b.comp("gauge_armor_aether", {aet_w_rect("deco", P_BASE, ax - 4, ay + ah, aw + 8, 2)});
     for (const char* c : {"gauge_armor_50", "gauge_armor_25"})
         b.comp(c, {aet_w_rect("warn", P_OTHERS, ax - 8, ay - 4, 6, ah + 8)});
     for (const char* c : {"armor_repair", "armor_repair_full"})
-        b.comp(c, {aet_w_rect("repair", P_LABEL, ax + aw + 8, ay, 40, ah)});
-    b.comp("gauge_barrier_base", {aet_w_rect("bar", P_BASE, ax, ay + 24, aw, 8)});
+        b.comp(c, {aet_w_rect("repair", P_LABEL, ax + aw + 4, ay, 40, ah)});
+    b.comp("gauge_barrier_base", {aet_w_rect("bar", P_BASE, ax, ay + ah + 4, aw, 6)});
     for (const char* c : {"gauge_barrier_red", "gauge_barrier", "gauge_barrier_charge"})
-        b.comp(c, {aet_w_rect("bar", std::string(c) == "gauge_barrier_red" ? P_ENEMY : P_FRIEND, ax, ay + 24, aw, 8)});
+        b.comp(c, {shrinking_bar(std::string(c) == "gauge_barrier_red" ? P_ENEMY : P_FRIEND, ax, ay + ah + 4, aw, 6)});
     for (const char* c : {"gauge_barrier_supply", "gauge_barrier_repair", "gauge_barrier_complete"})
-        b.comp(c, {aet_w_rect("fx", P_LABEL, ax + aw + 8, ay + 24, 40, 8)});
-    for (const char* c : {"gauge_boost", "gauge_boost_ef"}) b.comp(c, {aet_w_rect("bar", P_OTHERS, 900, ay, 300, ah)});
-    b.comp("gauge_boost_full", {aet_w_rect("fx", P_FLASH, 900, ay - 6, 300, 4)});
-    b.comp("crown", {aet_w_rect("crown", P_OTHERS, 20, 560, 40, 16)});
-    for (const char* c : {"quest", "quest2"}) b.comp(c, {aet_w_rect("quest", P_OBJ, 90, 560, 60, 16)});
+        b.comp(c, {aet_w_rect("fx", P_LABEL, ax + aw + 4, ay + ah + 4, 40, 6)});
+    for (const char* c : {"gauge_boost", "gauge_boost_ef"}) b.comp(c, {shrinking_bar(P_OTHERS, ax, ay + ah + 12, aw, 6)});
+    b.comp("gauge_boost_full", {aet_w_rect("fx", P_FLASH, ax, ay + ah + 10, aw, 2)});
+    b.comp("crown", {aet_w_rect("crown", P_OTHERS, px + 64, py - 20, 40, 16)});
+    for (const char* c : {"quest", "quest2"}) b.comp(c, {aet_w_rect("quest", P_OBJ, px + 110, py - 20, 60, 16)});
     return b.done("cockpit_status");
+}
+
+// The cockpit's prompts (0x20006): what the pilot may board or set up, under the sight.
+AetWScene cockpit_prompt_scene() {
+    Builder b(1024, 600);
+    const float x = kCockpitArtPromptX, y = kCockpitArtPromptY, w = kCockpitArtPromptW, h = kCockpitArtPromptH;
+    for (const char* c : {"ok", "ok_ste"})
+        b.comp(c, {aet_w_rect("plate", P_LABEL, x, y, w, h), node("name_DM", x + 10, y + 6, h - 12)});
+    for (const char* c : {"ng", "ng_ste"})
+        b.comp(c, {aet_w_rect("plate", P_ENEMY, x, y, w, h), node("name_DM", x + 10, y + 6, h - 12)});
+    for (const char* c : {"ste_mes1", "ste_mes2", "ste_mes3"}) b.comp(c, {aet_w_rect("plate", P_OTHERS, x, y + h + 4, w, 20)});
+    return b.done("cockpit_prompt");
+}
+
+// The machine panel (0x20008): the vehicle's or marker's plate above the touch panel's tabs.
+AetWScene cockpit_machine_scene() {
+    Builder b(1024, 600);
+    const float x = 10, y = 400;
+    b.comp("base", {aet_w_rect("plate", P_COCKPIT, x, y, 240, 100)});
+    b.comp("satellite_R_base", {aet_w_rect("plate", P_BASE, x + 244, y, 40, 100),
+                                node("SBR_time_DM", x + 246, y + 40, 20)});
+    for (const char* c : {"satellite", "repair_pod", "gun_pod", "armored_car"})
+        b.comp(c, {aet_w_rect("frame", P_BASE, x + 4, y + 4, 232, 4)});
+    b.comp("name", {node("name_DM.pic", x + 10, y + 10, 22)});
+    b.comp("gauge_red", {shrinking_bar(P_ENEMY, x + 10, y + 40, 220, 12)});
+    b.comp("gauge", {shrinking_bar(P_ARMOR, x + 10, y + 40, 220, 12)});
+    for (const char* c : {"waku_50", "waku_25"}) b.comp(c, {aet_w_rect("warn", P_OTHERS, x + 6, y + 36, 4, 20)});
+    for (const char* c : {"repair", "full"}) b.comp(c, {aet_w_rect("fx", P_LABEL, x + 10, y + 56, 220, 4)});
+    for (const char* c : {"gauge_boost", "gauge_boost_ef"}) b.comp(c, {shrinking_bar(P_OTHERS, x + 10, y + 66, 220, 8)});
+    b.comp("gauge_boost_full", {aet_w_rect("fx", P_FLASH, x + 10, y + 76, 220, 2)});
+    for (int i = 0; i < 3; ++i)
+        b.region(aet_w_rect(std::string("t_armored_car") + char('1' + i), P_REGION, x + 10 + 74 * float(i), y + 80, 70, 16));
+    return b.done("cockpit_machine");
+}
+
+// The warp button (0x2002A) and its countdown plates, at the right under the status icons.
+AetWScene cockpit_warp_scene() {
+    Builder b(1024, 600);
+    const float x = kCockpitArtWarpX, y = kCockpitArtWarpY, w = kCockpitArtButtonW, h = kCockpitArtButtonH;
+    b.comp("base", {aet_w_rect("plate", P_BASE, x - 4, y - 4, w + 8, h + 8)});
+    b.comp("warp", {aet_w_rect("plate", P_FRIEND, x, y, w, h)});
+    b.comp("warp_change", {aet_w_rect("plate", P_OBJ, x, y, w, h)});
+    b.comp("warp_refuge", {aet_w_rect("plate", P_OTHERS, x, y, w, h)});
+    b.comp("filter", {aet_w_rect("plate", P_BASE, x, y, w, h)});
+    b.comp("disabled", {aet_w_rect("plate", P_ENEMY, x, y + h - 8, w, 8)});
+    b.comp("count", {node("count_DM", x + 8, y + 8, h - 16)});
+    for (const char* c : {"warp_time", "warp_time_c", "warp_time_r", "warp_time_u"})
+        b.comp(c, {aet_w_rect("plate", P_COCKPIT, 412, 330, 200, 40), node("time_l_DM", 432, 336, 28),
+                   node("time_s_DM", 522, 340, 24)});
+    b.region(aet_w_rect("t_jump", P_REGION, x, y, w, h));
+    return b.done("cockpit_warp");
+}
+
+// The special button (0x20066): its gauge frames, the charge bar, the button, its filter,
+// the charged flash and message, and the special weapon's name under the sight.
+AetWScene cockpit_special_scene() {
+    Builder b(1024, 600);
+    const float x = kCockpitArtSpecialX, y = kCockpitArtSpecialY, w = kCockpitArtButtonW, h = kCockpitArtButtonH;
+    b.comp("gau_base", {aet_w_rect("frame", P_BASE, x - 4, y - 4, w + 8, h + 8)});
+    b.comp("gau_max", {aet_w_rect("frame", P_FLASH, x - 4, y - 4, w + 8, 4)});
+    b.comp("gau", {growing_bar(P_OTHERS, x, y + h - 10, w, 10)});
+    b.comp("btn", {aet_w_rect("plate", P_OBJ, x, y, w, h - 12)});
+    b.comp("filter", {aet_w_rect("plate", P_BASE, x, y, w, h - 12)});
+    b.comp("charged", {aet_w_rect("fx", P_FLASH, x, y, w, 4)});
+    b.comp("mes_ready", {aet_w_rect("plate", P_LABEL, x - 60, y + h + 6, w + 60, 14)});
+    b.comp("dwep_name", {aet_w_rect("plate", P_COCKPIT, 412, 380, 200, 24), node("dwep_name_DM", 418, 382, 20)});
+    b.region(aet_w_rect("region", P_REGION, x, y, w, h));
+    return b.done("cockpit_special");
 }
 
 AetWScene cockpit_markers_scene() {  // 0x2001B: headshot and hit markers
@@ -196,8 +289,48 @@ void tgif_art_add_sprites(SprWriteBank& bank) {
         bank.sprites.push_back({kCells[c].name, tex, float(kCellPx * uint32_t(c) + 8), 8, 16, 16});
 }
 
+void tgif_art_add_sight_sprites(SprWriteBank& bank) {
+    constexpr int kCellPx = 32, kCount = 3;
+    const uint32_t w = kCellPx * kCount, h = kCellPx;
+    std::vector<uint32_t> px(size_t(w) * h, 0);
+    // 0: the aim, a cross with a gap in the middle; 1: the lock marker, four open corners;
+    // 2: locked on, the corners filled towards the centre.
+    for (int c = 0; c < kCount; ++c)
+        for (int y = 0; y < kCellPx; ++y)
+            for (int x = 0; x < kCellPx; ++x) {
+                const int dx = x - kCellPx / 2, dy = y - kCellPx / 2, ax = dx < 0 ? -dx - 1 : dx, ay = dy < 0 ? -dy - 1 : dy;
+                bool on = false;
+                uint32_t colour = TGIF_ART_SIGHT;
+                if (c == 0) {
+                    on = (ax <= 0 && ay >= 3 && ay <= 12) || (ay <= 0 && ax >= 3 && ax <= 12);
+                } else {
+                    const bool edge = (ax >= 12 && ax <= 13 && ay >= 6) || (ay >= 12 && ay <= 13 && ax >= 6);
+                    on = edge || (c == 2 && ax >= 8 && ay >= 8 && ax <= 13 && ay <= 13);
+                    colour = c == 1 ? TGIF_ART_FLASH : TGIF_ART_ENEMY;
+                }
+                if (on) px[size_t(y) * w + size_t(c * kCellPx + x)] = colour;
+            }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(w, h, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_tgif_sight");
+    for (int c = 0; c < kCount; ++c) {
+        const size_t at = size_t(spr_id_index(kTgifArtSightSprites[c]));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
+        static const char* const kNames[kCount] = {"hud_tgif_aim", "hud_tgif_lock", "hud_tgif_lock_on"};
+        slot = {kNames[c], tex, float(c * kCellPx), 0, float(kCellPx), float(kCellPx)};
+    }
+}
+
 std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {
     place(scenes, 5, cockpit_status_scene());
+    place(scenes, 6, cockpit_prompt_scene());
+    place(scenes, 8, cockpit_machine_scene());
+    place(scenes, 42, cockpit_warp_scene());
+    place(scenes, 102, cockpit_special_scene());
     place(scenes, 15, sight_scene());
     place(scenes, 24, gauge_scene());
     place(scenes, 27, cockpit_markers_scene());

@@ -1,7 +1,7 @@
 // Our own art for the target-info markers and the cockpit HUD: flat-coloured boxes in the
 // compositions these pieces set up, so a drawn frame can be checked by its pixels. The
 // marker scenes are 128 x 128 with their centre on the marker's anchor; the cockpit's
-// status scene covers the 1280 x 768 screen. romtool writes them; tests write their own.
+// scenes lie on the 1024 x 600 screen. romtool writes them; tests write their own.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -21,12 +21,26 @@ enum : uint32_t {
     TGIF_ART_COCKPIT = 0xFF30A0A0u,  // cockpit plates
     TGIF_ART_ARMOR = 0xFF40E0F0u,    // cockpit armour bar
 };
-// A marker bar spans 60 x 8 pixels centred on the anchor; the cockpit's armour bar spans
-// kCockpitArtArmor* in the 1280 x 768 screen.
+// A marker bar spans 60 x 8 pixels centred on the anchor. The cockpit's places on the
+// 1024 x 600 screen: the pilot's plate at the bottom between the touch panel's tabs and the
+// map, with the name node and the armour bar in it; the boarding prompt under the sight;
+// the warp and special buttons at the right under the status icons.
 constexpr float kTgifArtBarW = 60, kTgifArtBarH = 8;
-constexpr float kCockpitArtArmorX = 80, kCockpitArtArmorY = 700, kCockpitArtArmorW = 400, kCockpitArtArmorH = 16;
+constexpr float kCockpitArtPlateX = 430, kCockpitArtPlateY = 500, kCockpitArtPlateW = 400, kCockpitArtPlateH = 96;
+constexpr float kCockpitArtNameX = kCockpitArtPlateX + 90, kCockpitArtNameY = kCockpitArtPlateY + 4;
+constexpr float kCockpitArtArmorX = kCockpitArtPlateX + 10, kCockpitArtArmorY = kCockpitArtPlateY + 58,
+                kCockpitArtArmorW = 336, kCockpitArtArmorH = 12;
+constexpr float kCockpitArtPromptX = 362, kCockpitArtPromptY = 400, kCockpitArtPromptW = 300, kCockpitArtPromptH = 36;
+constexpr float kCockpitArtButtonW = 74, kCockpitArtButtonH = 60;
+constexpr float kCockpitArtWarpX = 940, kCockpitArtWarpY = 120, kCockpitArtSpecialX = 940, kCockpitArtSpecialY = 200;
 
 void tgif_art_add_sprites(SprWriteBank& bank);
+// The sight's aim, lock and locked-on marks (32 x 32, drawn centred on the sight and on the
+// lock point) at their ids in the common bank, into records no other art holds; added after
+// every other art so that no other sprite's id moves.
+constexpr uint32_t kTgifArtSightSprites[3] = {0x20DA7, 0x20DA8, 0x20DA9};
+void tgif_art_add_sight_sprites(SprWriteBank& bank);
 // `scenes` (layout bank 2) padded with empty scenes so that the marker scenes (15, 24, 53,
-// 54, 55, 119) and the cockpit scenes (5, 6, 27, 42) land at their indexes.
+// 54, 55, 119) and the cockpit scenes (5 status, 6 prompt, 8 machine panel, 27 hit markers,
+// 42 warp button, 102 special button) land at their indexes.
 std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes);

@@ -2,6 +2,7 @@
 // record is set up, fed a copy of this frame's values and updated by the player
 // update, drawn by the player task's draw step and destroyed with the record. Only the
 // own, entered player's object is active, so on a cabinet only the pilot's shows.
+#include "arms/arms.h"
 #include "hud/cockpit.h"
 #include "player/player_system.h"
 
@@ -41,9 +42,17 @@ void PlayerSystem::cockpit_update(int i) {
     in.rotation[0] = w.view_angles.x, in.rotation[1] = w.view_angles.y, in.rotation[2] = w.view_angles.z;
     in.item_target = in.player_target = -1;
     in.warp_target = -1;
+    // Nothing in reach to board or set up (a zero would name machine, lift or bunker 0).
+    in.machine_ok = in.machine_ng = in.lift_key = in.catapult_key = in.bunker_ok = in.bunker_ng = -1;
     in.flags = cockpit_flags(w);
     cockpit_input_copy(&w.cockpit->input, &in);
     cockpit_hud_update(w.cockpit);
+    // This cabinet's pilot's weapons are the ones the weapon display and the sight show
+    // (hud bits 0 and 1: the panel and the sight with its gauges).
+    if ((in.flags & (CKF_OWN | CKF_ENTERED)) == (CKF_OWN | CKF_ENTERED) && w.arms_unit) {
+        arms_task_set_hud_units(nullptr, &w.arms_unit);
+        arms_task_set_hud_bits(3u);
+    }
     // The robot warps by a state of its own; our player code starts no warp from the
     // button, so the HUD is told only whether one runs.
     if (w.state == kStateWarping) {

@@ -7,6 +7,7 @@
 #include "arms/arms_disp.h"
 #include "arms/arms_fixture.h"
 #include "render/gl_api.h"
+#include "render/screen.h"
 #include "render/target.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/spr.h"
@@ -29,6 +30,9 @@ protected:
         ASSERT_NE(work, nullptr);
         arms_task_set_hud_units(nullptr, &unit);
         arms_task_set_hud_bits(0x7);  // panel, sight and popup
+        // The task's sight update places the sight from the sight point (x from the screen's
+        // centre) every frame.
+        work->aim.sight_point[0] = 100 - screen_width() * 0.5f, work->aim.sight_point[1] = 80;
         work->aim.sight_pos[0] = 100, work->aim.sight_pos[1] = 80;
         work->aim.lock_pos[0] = 200, work->aim.lock_pos[1] = 150;
     }

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "hud/battle_art.h"
+#include "hud/feed_art.h"
+#include "hud/overlay_labels.h"
+#include "hud/tgif_art.h"
 #include "support/legibility.h"
 #include "ui2d/text_art.h"
 
@@ -79,4 +84,81 @@ TEST(TestBattle, TheBattleHudShowsTheClockInItsCentreBox) {
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);
+}
+
+
+namespace {
+
+// The touch panel's tab words as the demo art places them (closed tabs: "btn_<tab>_n").
+std::vector<TextArtPlaced> tab_labels() {
+    std::vector<AetWScene> scenes = feed_art_layout_bank({});
+    std::vector<TextArtPlaced> out;
+    for (const TextArtPlaced& p : overlay_art_label_buttons(scenes))
+        if (p.label.sprite.rfind("hud_lbl_tab_", 0) == 0 && p.label.sprite.size() > 2 &&
+            p.label.sprite.compare(p.label.sprite.size() - 2, 2, "_n") == 0)
+            out.push_back(p);
+    return out;
+}
+
+// Near a colour of the art (filtering and blending leave a few steps).
+bool near_colour(const Picture& pic, float x, float y, uint32_t argb) {
+    const unsigned char* p = pic.at(int(x), int(y));
+    const int r = int(argb >> 16 & 0xFF), g = int(argb >> 8 & 0xFF), b = int(argb & 0xFF);
+    return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
+}
+std::string colour_at(const Picture& pic, float x, float y) {
+    const unsigned char* p = pic.at(int(x), int(y));
+    char text[32];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", p[0], p[1], p[2]);
+    return text;
+}
+
+}  // namespace
+
+// The battle HUD of the running program in each battle kind of the demo rules, a few seconds
+// in: the touch panel's tabs read their words (the chat tab is greyed in kind 5), the pilot's
+// plate stands at the bottom with the pilot's name legible in it and the armour bar full,
+// the sight's aim mark is drawn on the screen's centre line and the warp button stands under
+// the status icons. QVD_E2E_CAPTURES keeps the pictures.
+TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
+    const std::vector<TextArtPlaced> tabs = tab_labels();
+    ASSERT_EQ(tabs.size(), 3u);
+    for (const char* kind : {"0", "2", "3", "5"}) {
+        SCOPED_TRACE(std::string("battle kind ") + kind);
+        Program p;
+        store_battle_time(p.storage_root(), kBattleSeconds);
+        const std::string cap = p.dir() + "/hud.ppm";
+        ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", kind}, {"QVD_TEST_CAPTURE", cap}}));
+        ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        Picture pic;
+        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+        if (const char* dir = std::getenv("QVD_E2E_CAPTURES"))
+            picture_write_ppm(std::string(dir) + "/battle_kind" + kind + ".ppm", pic);
+        for (const TextArtPlaced& t : tabs) {
+            if (std::string(kind) == "5" && t.label.sprite == "hud_lbl_tab_chat_n") continue;
+            EXPECT_TRUE(label_legible(pic, t)) << t.label.sprite;
+        }
+        EXPECT_TRUE(near_colour(pic, kCockpitArtPlateX + 30, kCockpitArtPlateY + kCockpitArtPlateH - 6, TGIF_ART_COCKPIT))
+            << "the pilot's plate: " << colour_at(pic, kCockpitArtPlateX + 30, kCockpitArtPlateY + kCockpitArtPlateH - 6);
+        const float bar_y = kCockpitArtArmorY + kCockpitArtArmorH / 2;
+        for (float x : {kCockpitArtArmorX + 10, kCockpitArtArmorX + kCockpitArtArmorW - 10})
+            EXPECT_TRUE(near_colour(pic, x, bar_y, TGIF_ART_ARMOR)) << "the armour bar at " << x << ": " << colour_at(pic, x, bar_y);
+        EXPECT_TRUE(text_legible(pic, {int(kCockpitArtNameX) - 4, int(kCockpitArtNameY) - 4, 260, 32}, "PILOT",
+                                 {TEXT_ART_LABEL_FONT, 22}));
+        // The sight's aim mark (our art's sight colour) stands on the screen's vertical centre
+        // line, where the weapon display puts the sight.
+        int aim_pixels = 0;
+        for (int y = 0; y < pic.h; ++y) aim_pixels += near_colour(pic, float(pic.w / 2), float(y), TGIF_ART_SIGHT);
+        EXPECT_GE(aim_pixels, 12) << "the sight's aim mark";
+        const float wx = kCockpitArtWarpX + kCockpitArtButtonW / 2, wy = kCockpitArtWarpY + kCockpitArtButtonH / 2;
+        EXPECT_TRUE(near_colour(pic, wx, wy, TGIF_ART_FRIEND)) << "the warp button: " << colour_at(pic, wx, wy);
+        p.signal(SIGTERM);
+        ProgramRun r = p.wait(60000);
+        EXPECT_FALSE(r.timed_out);
+        // Every composition the cockpit sets up is in the demo art.
+        for (const char* layout : {"00020005", "00020006", "00020008", "0002002A", "00020066"})
+            EXPECT_EQ(r.log.find(std::string("aet : layout ") + layout + " has no composition"), std::string::npos)
+                << layout << "\n" << r.log.substr(0, 4000);
+    }
 }

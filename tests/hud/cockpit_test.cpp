@@ -386,3 +386,32 @@ TEST_F(Cockpit, DefeatWindowResetsWhenTheRobotComesBack) {
 }
 
 }  // namespace
+
+namespace {
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+}  // namespace
+
+// A composition the art lacks is a fault told once, not asked for again every frame: here no
+// layout is loaded at all, so every set-up fails and logs.
+TEST_F(Cockpit, MissingCompositionsAreAskedForOnceNotEveryFrame) {
+    create();
+    CockpitHudInput in = base();
+    in.has_special = 1;
+    in.special_ratio = 0.5f;
+    in.bunker_ng = 5;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 30; ++i) frame(in);
+    in.bunker_ng = -1;
+    in.lift_key = 4;  // another prompt: asked for once more
+    for (int i = 0; i < 30; ++i) frame(in);
+    const std::string log = testing::internal::GetCapturedStderr();
+    // The special button's two frames and its button; the prompt for each of its two kinds;
+    // the plate's boost gauge once.
+    EXPECT_EQ(occurrences(log, "layout 00020066 could not be set up"), 3u) << log.substr(0, 2000);
+    EXPECT_EQ(occurrences(log, "layout 00020006 could not be set up"), 2u) << log.substr(0, 2000);
+    EXPECT_LE(occurrences(log, "layout 00020005 could not be set up"), 2u) << log.substr(0, 2000);
+}

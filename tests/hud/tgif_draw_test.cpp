@@ -199,7 +199,7 @@ TEST_F(TgifDraw, CockpitArmourBarShowsTheArmourLeft) {
     render([&] { cockpit_hud_draw(hud); }, "cockpit_full");
     const float y = kCockpitArtArmorY + kCockpitArtArmorH / 2;
     expect(kCockpitArtArmorX + 40, y, TGIF_ART_ARMOR, "the armour bar");
-    expect(200, 672, TGIF_ART_COCKPIT, "the pilot plate");
+    expect(kCockpitArtPlateX + 30, kCockpitArtPlateY + kCockpitArtPlateH - 6, TGIF_ART_COCKPIT, "the pilot plate");
     expect(640, 300, 0xFF000000u, "the middle of the screen");
     // A zero maximum reads as an empty gauge, never a division by zero.
     in.armor_max = 0;

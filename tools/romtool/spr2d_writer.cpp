@@ -129,6 +129,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = sortie_art_add_labels(b, romtool_font) && art_ok;  // past all of them
             art_ok = overlay_art_add_labels(b, overlay_labels, romtool_font) && art_ok;
             art_ok = cstm_demo_add_labels(b, romtool_font) && art_ok;  // the customise menu's words
+            tgif_art_add_sight_sprites(b);  // at their own ids, after every other art
         }
         if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
         return b;
