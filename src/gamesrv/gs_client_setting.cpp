@@ -1,6 +1,7 @@
 // The client game setting: the task "GMST", its state machine, the receiver that
 // collects the forms the states wait for, the start, map-vote and end states, and the
 // fallback setting taken when the game server is lost.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "base/log_levels.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
+#include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
 #include "core/gamemode.h"
@@ -72,9 +74,16 @@ public:
         step = 1;
         start_timer(w, 10000000ull);
         display_left = 3.0f * kFrameRate;
+        last_us = net_get_monotonic_usec();
     }
     bool update(GameSettingWork& w) override {
-        display_left -= 1.0f;
+        // The minimum display is 3 s of the 10 s the start may take: a frame counts the
+        // ticks it stands for, or the wall time it took when the program runs slower than
+        // its frame rate, so a loaded machine does not spend the time-out on the display.
+        const uint32_t now = net_get_monotonic_usec();
+        const float wall_ticks = float(now - last_us) * (float(kFrameRate) / 1e6f);
+        last_us = now;
+        display_left -= std::max(frame_time_factor(), wall_ticks);
         if (step == 1) {
             if (net_get_task()) {
                 net_start_time_sync();
@@ -107,6 +116,7 @@ public:
 private:
     int step = 1;
     float display_left = 0;
+    uint32_t last_us = 0;
     bool wipe_started = false;
 };
 
