@@ -22,6 +22,7 @@
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_client_setting_internal.h"
 #include "gamesrv/gs_screen_links.h"
+#include "platform/script.h"
 #include "player/player.h"
 #include "render/txt.h"
 
@@ -209,6 +210,15 @@ private:
 };
 
 GameSettingWork* g_work = nullptr;
+
+const char* screen_name(int state) {
+    switch (state) {
+        case 1: return "game setting map vote";
+        case 2: return "game setting team selection";
+        case 3: return "game setting entry wait";
+        default: return nullptr;
+    }
+}
 
 }  // namespace
 
@@ -427,6 +437,8 @@ void update_game_setting(GameSettingWork& w) {
         w.state = w.pending;
         w.pending = -1;
         w.object->begin(w);
+        // The start has covered the loading screen's hand-over: the screen shows from now.
+        if (const char* name = screen_name(w.state)) plat_script_mode_entered(name, true);
     }
     if (w.object && w.object->update(w)) {
         if (w.state == 2 || w.state == 3) {
@@ -530,6 +542,12 @@ TaskInfo* game_setting_open() {
     t->exit = gmst::task_exit;
     t->draw = gmst::task_draw;
     return t;
+}
+
+std::vector<std::string> game_setting_script_waits() {
+    std::vector<std::string> out;
+    for (int s = 1; s <= 3; ++s) out.push_back(gmst::screen_name(s));
+    return out;
 }
 
 bool game_setting_running() { return gmst::g_work != nullptr; }

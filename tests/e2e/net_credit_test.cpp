@@ -87,11 +87,12 @@ std::string networked_credit_script(const std::string& dir, bool card, int team 
     swap(" touch 262 280\n", " touch 762 280\n");              // "t_tennai": the in-shop battle's start
     swap(" wait-mode game-setting 120\n", " wait-mode game-setting 180\n");  // the lobby's entry wait
     if (team < 0) return s;
-    // The team selection follows the game setting's start: the team's button, then the
-    // decide button, three times over the screen's 20 s (the frame rate of a loaded machine
-    // varies; a repeated touch changes nothing once decided), its screen captured; every
-    // later line moves on by kTeamFrames.
-    constexpr long kTeamFrames = 240;
+    // Once the team selection shows (after the game setting's start): the team's button,
+    // then the decide button, twice over (a repeated touch changes nothing once decided),
+    // its screen captured after the first decision; every later line moves on by
+    // kTeamFrames, fewer frames than the screen's 15 s take on a loaded machine, so that the
+    // wait for the loading that follows is already running when it comes.
+    constexpr long kTeamFrames = 110;
     std::istringstream in(s);
     std::string out, line;
     long setting = -1;
@@ -102,14 +103,15 @@ std::string networked_credit_script(const std::string& dir, bool card, int team 
         if (setting < 0 && line.find(" wait-mode game-setting ") != std::string::npos) {
             setting = f;
             auto at = [f](long d) { return std::to_string(f + d); };
+            out += at(1) + " wait-mode game-setting-team-selection 60\n";
             const GsetArtRect& b = GSET_ART_TEAM[team];
             auto touch = [&](long d, const GsetArtRect& r) {
                 return at(d) + " touch " + std::to_string(gset_art_touch_x(r)) + " " + std::to_string(gset_art_touch_y(r)) +
                        "\n" + at(d + 4) + " release\n";
             };
-            for (long d : {60L, 120L, 180L}) {
+            for (long d : {20L, 70L}) {
                 out += touch(d, b) + touch(d + 30, GSET_ART_DECIDE);
-                if (d == 120) out += at(d + 40) + " capture " + dir + "/team_select.ppm\n";
+                if (d == 20) out += at(d + 45) + " capture " + dir + "/team_select.ppm\n";
             }
         }
     }
