@@ -59,6 +59,8 @@
 #include "effect/lifecycle.h"
 #include "enemy/lifecycle.h"
 #include "gamenet/lifecycle.h"
+#include "gamesrv/gs_client_setting.h"
+#include "gamesrv/gs_lobby.h"
 #include "hud/lifecycle.h"
 #include "input/input.h"
 #include "kulib/pcp.h"
@@ -167,6 +169,8 @@ int app_main(int argc, char** argv) {
     for (int m = 0; m < ENTRY_MODE_COUNT; ++m) modes.push_back(entry_mode_name(m));
     modes.push_back("entry card checked");  // the card check's buttons wait for a choice
     for (const std::string& n : cstm_script_waits()) modes.push_back(n);
+    for (const std::string& n : game_setting_script_waits()) modes.push_back(n);
+    for (const std::string& n : lobby_script_waits()) modes.push_back(n);
     if (!plat_script_load_from_env(modes, &why)) {
         std::fprintf(stderr, "qvd: input script refused: %s\n", why.c_str());
         return 1;

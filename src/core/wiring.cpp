@@ -110,6 +110,7 @@
 #include "hud/hud_services.h"
 #include "hud/msg_comm.h"
 #include "hud/msg_db.h"
+#include "hud/popup.h"
 #include "hud/overlay_entries.h"
 #include "core/strtbl.h"
 #include "hud/map_world.h"
@@ -1135,6 +1136,15 @@ void install_result_links() {
     };
 }
 
+// The game setting's and the lobby's notice windows; a window that has gone (closed by
+// itself, or its screen ended) leaves its handle free.
+constexpr int kGsPopups = 4;
+PopupWindow* g_gs_popups[kGsPopups] = {};
+PopupWindow** gs_popup(int h) {
+    if (h < 0 || h >= kGsPopups) return nullptr;
+    if (g_gs_popups[h] && !popup_exists(g_gs_popups[h])) g_gs_popups[h] = nullptr;
+    return &g_gs_popups[h];
+}
 
 // The screens' neighbours that need the card module's own records: save slot 0's player
 // record, copied for the card information and put back to its initial state.
@@ -1174,6 +1184,37 @@ void install_screens_links() {
     // while its own screens show; once the battle is decided (released, or handed over to
     // the battle's set-up) the battle line may play and a new tip comes with it.
     GsScreenLinks gl = gs_screen_links();
+    // The lobby's and the game setting's notice windows (the start confirmation, the
+    // failure notices), by handle.
+    gl.popup_open = [](int style, uint32_t flags, float seconds, float priority, const char* text) {
+        for (int h = 0; h < kGsPopups; ++h) {
+            PopupWindow** p = gs_popup(h);
+            if (*p) continue;
+            if (!popup_open(p, style, flags, seconds)) return -1;
+            popup_set_priority(p, priority);
+            popup_set_text(p, text);
+            return h;
+        }
+        return -1;
+    };
+    gl.popup_timed_out = [](int h) {
+        PopupWindow** p = gs_popup(h);
+        return !p || !*p || popup_is_timed_out(p);
+    };
+    gl.popup_result = [](int h) {
+        PopupWindow** p = gs_popup(h);
+        return p ? popup_get_result(p) : -1;
+    };
+    gl.popup_closed = [](int h) {
+        PopupWindow** p = gs_popup(h);
+        return !p || popup_is_closed(p);
+    };
+    gl.popup_pick_default = [](int h) {
+        if (PopupWindow** p = gs_popup(h)) popup_set_cursor(p, 4);
+    };
+    gl.popup_close = [](int h) {
+        if (PopupWindow** p = gs_popup(h)) popup_close(p);
+    };
     gl.loading_hold = [] { gsld_hold_one_frame(); };
     gl.loading_release = [] {
         gsld_allow_battle_voice();

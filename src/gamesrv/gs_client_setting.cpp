@@ -1,6 +1,7 @@
 // The client game setting: the task "GMST", its state machine, the receiver that
 // collects the forms the states wait for, the start, map-vote and end states, and the
 // fallback setting taken when the game server is lost.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "base/log_levels.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
+#include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
 #include "core/gamemode.h"
@@ -20,6 +22,7 @@
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_client_setting_internal.h"
 #include "gamesrv/gs_screen_links.h"
+#include "platform/script.h"
 #include "player/player.h"
 #include "render/txt.h"
 
@@ -72,9 +75,16 @@ public:
         step = 1;
         start_timer(w, 10000000ull);
         display_left = 3.0f * kFrameRate;
+        last_us = net_get_monotonic_usec();
     }
     bool update(GameSettingWork& w) override {
-        display_left -= 1.0f;
+        // The minimum display is 3 s of the 10 s the start may take: a frame counts the
+        // ticks it stands for, or the wall time it took when the program runs slower than
+        // its frame rate, so a loaded machine does not spend the time-out on the display.
+        const uint32_t now = net_get_monotonic_usec();
+        const float wall_ticks = float(now - last_us) * (float(kFrameRate) / 1e6f);
+        last_us = now;
+        display_left -= std::max(frame_time_factor(), wall_ticks);
         if (step == 1) {
             if (net_get_task()) {
                 net_start_time_sync();
@@ -107,6 +117,7 @@ public:
 private:
     int step = 1;
     float display_left = 0;
+    uint32_t last_us = 0;
     bool wipe_started = false;
 };
 
@@ -199,6 +210,15 @@ private:
 };
 
 GameSettingWork* g_work = nullptr;
+
+const char* screen_name(int state) {
+    switch (state) {
+        case 1: return "game setting map vote";
+        case 2: return "game setting team selection";
+        case 3: return "game setting entry wait";
+        default: return nullptr;
+    }
+}
 
 }  // namespace
 
@@ -417,6 +437,8 @@ void update_game_setting(GameSettingWork& w) {
         w.state = w.pending;
         w.pending = -1;
         w.object->begin(w);
+        // The start has covered the loading screen's hand-over: the screen shows from now.
+        if (const char* name = screen_name(w.state)) plat_script_mode_entered(name, true);
     }
     if (w.object && w.object->update(w)) {
         if (w.state == 2 || w.state == 3) {
@@ -520,6 +542,12 @@ TaskInfo* game_setting_open() {
     t->exit = gmst::task_exit;
     t->draw = gmst::task_draw;
     return t;
+}
+
+std::vector<std::string> game_setting_script_waits() {
+    std::vector<std::string> out;
+    for (int s = 1; s <= 3; ++s) out.push_back(gmst::screen_name(s));
+    return out;
 }
 
 bool game_setting_running() { return gmst::g_work != nullptr; }

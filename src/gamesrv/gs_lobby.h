@@ -3,6 +3,8 @@
 // group before the battle. Main thread only.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class SenderIF;
 struct TaskInfo;
@@ -28,3 +30,7 @@ void lobby_send_start_request();
 
 // Lobby kinds: 0 clan, 1 in-shop, 2 sortie; -1 connection only.
 int lobby_kind_for_flow();
+
+// The lobby's moment an input script's wait-mode sees: "lobby start offered", once the
+// start button can be used.
+std::vector<std::string> lobby_script_waits();

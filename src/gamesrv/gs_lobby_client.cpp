@@ -6,6 +6,7 @@
 
 #include "base/base64.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "card/card_services.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
@@ -268,6 +269,8 @@ bool LobbyManager::step() {
             if (popup_step == 0) {
                 confirm_popup = gsui::popup_open(8, 0x1206, 10.0f, 8.0f, kConfirmText[kind >= 0 && kind < 3 ? kind : 0]);
                 popup_step = 1;
+                log_print(LOG_STAMP | LOG_SEV_NOTICE, "lobby: the start button was pressed; the confirmation %s\n",
+                          confirm_popup >= 0 ? "asks" : "could not be shown");
             } else if (popup_step == 1) {
                 const int r = gsui::popup_result(confirm_popup);
                 if (r == 1 || r == 2 || confirm_popup < 0) popup_step = 2;
@@ -275,6 +278,8 @@ bool LobbyManager::step() {
             } else if (gsui::popup_closed(confirm_popup)) {
                 const int r = gsui::popup_result(confirm_popup);
                 gsui::popup_close(confirm_popup);
+                log_print(LOG_STAMP | LOG_SEV_NOTICE, "lobby: the start confirmation was answered %s\n",
+                          r == 2 ? "yes: the lobby starts" : "no");
                 state = r == 2 ? 3 : 2;
             }
             break;

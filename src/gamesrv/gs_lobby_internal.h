@@ -185,6 +185,7 @@ public:
     int announcer_step = 0;
     int last_tick = -1;
     bool closing_started = false;
+    bool start_offered = false;  // the start button became usable (told to an input script once)
     bool panels_built_this_pass = false;
 };
 

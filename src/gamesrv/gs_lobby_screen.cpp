@@ -9,8 +9,10 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/battlesetup.h"
+#include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_screen_links.h"
+#include "platform/script.h"
 #include "render/txt.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
@@ -26,6 +28,7 @@ const uint32_t k21_3 = aet_make_id(21, 3);
 const uint32_t k18_1 = aet_make_id(18, 1);
 constexpr float kFrames = 60.0f;
 constexpr uint32_t kClosed = 0x10;
+constexpr const char* kStartOffered = "lobby start offered";
 
 const LobbyManager* g_drawing = nullptr;  // the manager whose panels are being drawn
 
@@ -261,6 +264,10 @@ void LobbyManager::screen_update() {
                     start_delay = std::max(0.0f, start_delay - dt);
                     if (start_delay <= 0.0f && e.step == 1) aet_obj_resume(&e.obj);
                 }
+                if (!start_offered && e.step == 1 && state == 2 && start_delay <= 0.0f) {
+                    start_offered = true;
+                    plat_script_mode_entered(kStartOffered, true);
+                }
                 break;
             case 15:
                 if (first) loop_comp(k21_1, &e.obj, "btn_black_start");
@@ -368,3 +375,5 @@ void LobbyManager::screen_draw() {
 }
 
 }  // namespace gsm
+
+std::vector<std::string> lobby_script_waits() { return {gsm::kStartOffered}; }

@@ -57,8 +57,9 @@ std::string type_pin(long frame, const std::string& digits) {
 // Coins, the entry (without a card, or the card's check, "use the card", its PIN and the
 // game points), the tutorial offer left to run out (minutes on a loaded machine), the mode select; then the solo credit's script with the in-shop panel's
 // start instead of the solo panel's, and the lobby's entry wait allowed for; with a team (0
-// or 1), the team selection's choice of it.
-std::string networked_credit_script(const std::string& dir, bool card, int team = -1) {
+// or 1), the team selection's choice of it; with start_lobby, the lobby's start pressed and
+// confirmed.
+std::string networked_credit_script(const std::string& dir, bool card, int team = -1, bool start_lobby = false) {
     std::string s = card ? "0 wait-mode attract 300\n"
                            "10 coin1 tap 4\n"
                            "40 wait-mode entry-card-checked 240\n"
@@ -85,13 +86,37 @@ std::string networked_credit_script(const std::string& dir, bool card, int team 
         if (at != std::string::npos) s.replace(at, from.size(), to);
     };
     swap(" touch 262 280\n", " touch 762 280\n");              // "t_tennai": the in-shop battle's start
+    if (start_lobby) {
+        // Once the lobby's start button can be used, and the other cabinets' few seconds
+        // later: its touch, the confirmation captured, its YES; every later line moves on.
+        constexpr long kLobbyFrames = 300;
+        std::istringstream lobby_in(s);
+        std::string with_start, line;
+        long lobby = -1;
+        while (std::getline(lobby_in, line)) {
+            const long f = std::stol(line.substr(0, line.find(' ')));
+            if (lobby >= 0) line = std::to_string(f + kLobbyFrames) + line.substr(line.find(' '));
+            with_start += line + "\n";
+            if (lobby < 0 && line.find(" wait-mode lobby ") != std::string::npos) {
+                lobby = f;
+                auto at = [f](long d) { return std::to_string(f + d); };
+                with_start += at(1) + " wait-mode lobby-start-offered 60\n" + at(200) + " touch " +
+                              std::to_string(gset_art_touch_x(GSET_ART_START)) + " " +
+                              std::to_string(gset_art_touch_y(GSET_ART_START)) + "\n" + at(204) + " release\n" + at(240) +
+                              " capture " + dir + "/lobby_confirm.ppm\n" + at(260) + " touch 384 328\n" +  // its YES
+                              at(264) + " release\n";
+            }
+        }
+        s = with_start;
+    }
     swap(" wait-mode game-setting 120\n", " wait-mode game-setting 180\n");  // the lobby's entry wait
     if (team < 0) return s;
-    // The team selection follows the game setting's start: the team's button, then the
-    // decide button, three times over the screen's 20 s (the frame rate of a loaded machine
-    // varies; a repeated touch changes nothing once decided), its screen captured; every
-    // later line moves on by kTeamFrames.
-    constexpr long kTeamFrames = 240;
+    // Once the team selection shows (after the game setting's start): the team's button,
+    // then the decide button, twice over (a repeated touch changes nothing once decided),
+    // its screen captured after the first decision; every later line moves on by
+    // kTeamFrames, fewer frames than the screen's 15 s take on a loaded machine, so that the
+    // wait for the loading that follows is already running when it comes.
+    constexpr long kTeamFrames = 110;
     std::istringstream in(s);
     std::string out, line;
     long setting = -1;
@@ -102,14 +127,15 @@ std::string networked_credit_script(const std::string& dir, bool card, int team 
         if (setting < 0 && line.find(" wait-mode game-setting ") != std::string::npos) {
             setting = f;
             auto at = [f](long d) { return std::to_string(f + d); };
+            out += at(1) + " wait-mode game-setting-team-selection 60\n";
             const GsetArtRect& b = GSET_ART_TEAM[team];
             auto touch = [&](long d, const GsetArtRect& r) {
                 return at(d) + " touch " + std::to_string(gset_art_touch_x(r)) + " " + std::to_string(gset_art_touch_y(r)) +
                        "\n" + at(d + 4) + " release\n";
             };
-            for (long d : {60L, 120L, 180L}) {
+            for (long d : {20L, 70L}) {
                 out += touch(d, b) + touch(d + 30, GSET_ART_DECIDE);
-                if (d == 120) out += at(d + 40) + " capture " + dir + "/team_select.ppm\n";
+                if (d == 20) out += at(d + 45) + " capture " + dir + "/team_select.ppm\n";
             }
         }
     }
@@ -192,8 +218,9 @@ struct NetMatch {
         title.stop();
     }
 
-    // teams: cabinet i chooses team i % 2 on the team selection screen.
-    void start(const std::vector<int>& numbers, bool cards = false, bool teams = false) {
+    // teams: cabinet i chooses team i % 2 on the team selection screen; cabinet `starter`
+    // presses the lobby's start once the others have had a few seconds to come in.
+    void start(const std::vector<int>& numbers, bool cards = false, bool teams = false, int starter = -1) {
         // Each credit matched as it asks (the cabinets come to the lobby seconds apart, each
         // with a 10-second connection time-out); the distributor puts them in one room.
         ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0",
@@ -227,7 +254,8 @@ struct NetMatch {
             const std::string root = first.dir() + "/var/" + name + "/drive";
             store_battle_time(root, battle_seconds);
             if (testing::Test::HasFatalFailure()) return;
-            const std::string script = c.run->write_file(name + "-input.txt", networked_credit_script(c.dir, cards, teams ? int(cabs.size() - 1) % 2 : -1));
+            const std::string script = c.run->write_file(name + "-input.txt", networked_credit_script(c.dir, cards, teams ? int(cabs.size() - 1) % 2 : -1,
+                                                                                             int(cabs.size() - 1) == starter));
             std::map<std::string, std::string> env = {{"QVD_STORAGE_ROOT", ""},
                                                       {"QVD_TEST_UNPACED", "1"},
                                                       {"QVD_MAX_FRAMES", "40000"},
@@ -266,6 +294,20 @@ struct NetMatch {
         EXPECT_EQ(c.end.exit_code, 0) << c.end.log;
     }
 };
+
+// Seconds between the log lines holding `from` and `to` (their stamps "[YYYY-MM-DD hh:mm:ss.f]"
+// of one day); a large number when either is missing.
+int seconds_between(const std::string& log, const std::string& from, const std::string& to) {
+    auto stamp = [&log](const std::string& text) {
+        const size_t at = log.find(text);
+        if (at == std::string::npos) return -1;
+        const size_t open = log.rfind('[', at);
+        if (open == std::string::npos || open + 20 > at) return -1;
+        return std::stoi(log.substr(open + 12, 2)) * 3600 + std::stoi(log.substr(open + 15, 2)) * 60 + std::stoi(log.substr(open + 18, 2));
+    };
+    const int a = stamp(from), b = stamp(to);
+    return a < 0 || b < 0 ? 1 << 20 : b - a;
+}
 
 // A cabinet's rooms in the order it entered them: room id, game server id, hosted here.
 struct RoomLine {
@@ -359,12 +401,13 @@ const std::vector<std::string> kCreditSteps = {"game::change_mode(7 SELECT)",   
 
 }  // namespace
 
-// Two cabinets, no cards: one lobby, one battle room hosted by its creator, one battle of
-// both pilots and 22 bots, each cabinet its own results and back to its attract.
+// Two cabinets, no cards: one lobby, started early by the second cabinet's start button and
+// its confirmation, one battle room hosted by its creator, one battle of both pilots and 22
+// bots, each cabinet its own results and back to its attract.
 TEST(Cabinets, SoakTwoCabinetsPlayOneInShopBattleToTheirResults) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     NetMatch m;
-    m.start({71, 72});
+    m.start({71, 72}, false, false, 1);
     if (HasFatalFailure()) return;
     for (Cabinet& c : m.cabs) m.finish(c, 900000);
     std::vector<const std::string*> logs;
@@ -385,6 +428,12 @@ TEST(Cabinets, SoakTwoCabinetsPlayOneInShopBattleToTheirResults) {
         }
         EXPECT_GE(bots, 8) << c.dir;
     }
+    // The start confirmed: the lobby closed well before its 30 s of entries ran out.
+    const std::string& starter = m.cabs[1].end.log;
+    EXPECT_TRUE(in_order(starter, {"game::change_mode(10 LOBBY)", "lobby: the start button was pressed; the confirmation asks",
+                                   "lobby: the start confirmation was answered yes", "game::change_mode(12 GAME_SETTING)"}))
+        << starter;
+    EXPECT_LT(seconds_between(starter, "game::change_mode(10 LOBBY)", "game::change_mode(12 GAME_SETTING)"), 25);
     const int host = check_one_battle_room(logs);
     ASSERT_GE(host, 0);
     check_own_pilots(logs);

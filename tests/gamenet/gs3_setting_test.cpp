@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "base/heap.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
@@ -122,7 +123,7 @@ protected:
         g_to_client.push_back(NetFormRef(net_form_clone(f)));
     }
     void frame() {
-        g_us += 16667;
+        g_us += frame_us;
         run_tasks();
         while (!g_to_client.empty()) {
             NetFormRef f = g_to_client.front();
@@ -165,6 +166,7 @@ protected:
     }
     NetworkTask* task = nullptr;
     FakeGs* gs = nullptr;
+    uint64_t frame_us = 16667;  // the wall time one frame takes
 };
 
 TEST_F(Setting, StraightToTheBattleGoesFromStartToEndAndOnToLoading) {
@@ -269,6 +271,27 @@ TEST_F(Setting, StartTimesOutAfterTenSeconds) {
     ASSERT_TRUE(run_until([&] { ++frames; return !game_setting_running(); }, 60 * 12));
     EXPECT_GE(frames, 60 * 10 - 2);
     EXPECT_EQ(game_flow().result, 3);
+}
+
+// The start's 3-s display goes by in wall time on a machine too loaded for its frame
+// rate, so the start moves on well inside its 10-s time-out, at 8 frames a second as at 60.
+TEST_F(Setting, StartShowsThreeSecondsAtAnyFrameRate) {
+    for (const uint64_t us : {16667ull, 125000ull}) {
+        SCOPED_TRACE(us);
+        frame_us = us;
+        const uint64_t from = g_us;
+        ASSERT_NE(game_setting_open(), nullptr);
+        frame();
+        entered();
+        status(4);
+        ASSERT_TRUE(run_until([] { return state() == 5 || !game_setting_running(); }, 60 * 12));
+        EXPECT_EQ(state(), 5);
+        EXPECT_NEAR(double(g_us - from) / 1e6, 3.0, 0.3);
+        if (TaskInfo* t = find_task_by_uid(int32_t(make_tag("GMST")))) t->flags |= TASK_CLOSING;
+        frame();
+        ASSERT_FALSE(game_setting_running());
+        g_to_client.clear();
+    }
 }
 
 TEST_F(Setting, EntryWaitWithoutPlayersReturnsToModeSelectWithoutANotice) {
