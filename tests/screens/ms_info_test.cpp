@@ -190,6 +190,25 @@ TEST_F(InfoPage, WhoMayJoin) {
     ok.end(&w);
 }
 
+// The network battle becoming possible after the page opened lights the join (and its loss
+// darkens it) while no button is chosen.
+TEST_F(InfoPage, TheJoinFollowsTheNetworkWhileThePageShows) {
+    network = false;
+    ModeSelectInfo p(true);
+    p.begin(&w);
+    EXPECT_FALSE(p.join);
+    step(p, 2);
+    EXPECT_FALSE(p.join);
+    network = true;
+    step(p);
+    EXPECT_TRUE(p.join);
+    network = false;
+    step(p);
+    EXPECT_FALSE(p.join);
+    network = true;
+    p.end(&w);
+}
+
 TEST_F(InfoPage, BackWaitsForTheCancelLock) {
     ModeSelectInfo p(false);
     p.begin(&w);

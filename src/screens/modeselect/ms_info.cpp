@@ -167,6 +167,13 @@ void ms_info_team_text(bool event_page, int rule_kind, int players, char* out, i
         std::snprintf(out, size_t(cap), "%d人vs%d人", half, half);
 }
 
+bool ModeSelectInfo::join_allowed() const {
+    const MsInfoLinks& l = ms_info_links();
+    if (!coop_ && link_true(l.ended_event_pending)) return false;
+    return have_record && (!l.player_class || l.player_class() >= record.min_class) && link_true(l.card_play) &&
+           screens_imports().net_battle_possible() && screens_imports().title_link_level() != 0 && display_state == 2;
+}
+
 void ModeSelectInfo::begin(ModeSelectWork* w) {
     const PageLayout& p = coop_ ? kCoop : kEvent;
     const MsInfoLinks& l = ms_info_links();
@@ -183,9 +190,7 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     uint8_t raw[888] = {};
     have_record = id && l.event_record && l.event_record(id, raw) && ms_info_parse(raw, sizeof raw, record);
     display_state = id && ml.event_state ? ms_event_display_state(ml.event_state(id)) : -1;
-    join = have_record && (!l.player_class || l.player_class() >= record.min_class) && link_true(l.card_play) &&
-           screens_imports().net_battle_possible() && screens_imports().title_link_level() != 0 && display_state == 2;
-    if (!coop_ && link_true(l.ended_event_pending)) join = false;
+    join = join_allowed();
     if (have_record) {
         ms_info_period_text(record.start, record.end, period, sizeof period);
         ms_info_hours_text(record.open, record.close, hours, sizeof hours);
@@ -300,6 +305,9 @@ bool ModeSelectInfo::update(ModeSelectWork* w) {
         rotation_timer = 180;
     }
     if (voice_left > 0) --voice_left;
+    // The network battle may become possible (or be lost) while the page shows: the join
+    // follows it until a button is chosen, so the buttons do not stay dark for the visit.
+    if (state <= 1) join = join_allowed();
     if (coop_)
         update_coop(w);
     else

@@ -93,6 +93,7 @@ private:
     void update_coop(ModeSelectWork* w);
     void step_side();
     void bind_stage();
+    bool join_allowed() const;
 };
 
 extern const char* const MS_INFO_STORE_NOTICE;
