@@ -132,7 +132,7 @@ TEST(InfoTexts, RecordFieldsAndBounds) {
     EXPECT_EQ(out.rule, 9);
     EXPECT_EQ(std::strlen(out.title), 63u);
     raw[785] = 40;  // a rule index out of 0..15 reads 0
-    std::memset(raw + MS_INFO_CATCH, 'B', 128);  // unterminated text stays inside its field
+    std::memset(raw + GP_EVENT_CATCH_OFS, 'B', 128);  // unterminated text stays inside its field
     ASSERT_TRUE(ms_info_parse(raw, sizeof raw, out));
     EXPECT_EQ(out.rule, 0);
     EXPECT_EQ(std::strlen(out.catch_text), 128u);
