@@ -19,8 +19,19 @@ constexpr size_t GP_RANK_RULE_OFS = 0x30f8;
 constexpr size_t GP_RANK_RULE2_OFS = 0x3128;
 constexpr int GP_RANKS = 48;
 constexpr size_t GP_EVENT_RULE_INDEX_OFS = 785;
-// An event record's texts, zero-ended within their fields: the name and the information.
-constexpr size_t GP_EVENT_NAME_OFS = 48, GP_EVENT_NAME_LEN = 64, GP_EVENT_INFO_OFS = 240, GP_EVENT_INFO_LEN = 500;
+// An event record's fields as the title server's attend answer places them (little-endian):
+// the texts zero-ended within their fields (the name, the catch line, the information),
+// the first and last day (64-bit seconds), the daily opening and closing time (hour << 8 |
+// minute), three time windows (from, to), the flag byte (the low byte of the event's
+// attributes), the entry class, the days of results after the event, the days of notice
+// and the revision. The result mode has no place in the answer: a byte of ours that the
+// answer leaves alone.
+constexpr size_t GP_EVENT_NAME_OFS = 0x002, GP_EVENT_NAME_LEN = 64, GP_EVENT_CATCH_OFS = 0x042, GP_EVENT_CATCH_LEN = 128,
+                 GP_EVENT_INFO_OFS = 0x0C2, GP_EVENT_INFO_LEN = 384;
+constexpr size_t GP_EVENT_START_OFS = 0x2E4, GP_EVENT_END_OFS = 0x2EC, GP_EVENT_OPEN_OFS = 0x2F4,
+                 GP_EVENT_CLOSE_OFS = 0x2F6, GP_EVENT_WINDOWS_OFS = 0x2F8, GP_EVENT_FLAGS_OFS = 0x304,
+                 GP_EVENT_CLASS_OFS = 0x306, GP_EVENT_AFTER_DAYS_OFS = 0x307, GP_EVENT_NOTICE_DAYS_OFS = 0x309,
+                 GP_EVENT_RESULT_MODE_OFS = 0x30C, GP_EVENT_REVISION_OFS = 0x313;
 constexpr uint32_t GEN_PARAM_BACKUP_VERSION = 9000;
 
 // Writes the built-in default image (our own defaults; rule template 0 is playable).

@@ -1400,9 +1400,10 @@ void install_enemy_links() {
     };
     bs.glare_remove = [](uint32_t* id) { light_slot_release(id, gain_state().flashes); };
     efc_boss_set_scene(bs);
-    // The boss weapons' arms units (owners -5 and -6) through the arms services; the muzzle
-    // matrix, categories, turn rates and the launcher's heat and grade keep the neutral
-    // answers until the arms services give them.
+    // The boss weapons' arms units (owners -5 and -6) through the arms services, their muzzles
+    // bound to the boss's nodes; the category is the record's group word, as for the zako.
+    // Turn rates, burst counts and the launcher's heat and grade keep the neutral answers
+    // (the arms services give none).
     BossArmsOps ops;
     ops.create = [](int owner, uint32_t owner_object, int arms_id, int alt_id) {
         return enemy_arms_unit(owner, owner_object, arms_id, alt_id);
@@ -1428,6 +1429,16 @@ void install_enemy_links() {
         arms_unit_fire(*u, true, t);
     };
     ops.select_slot = [](ArmsUnit* u, int slot) { arms_unit_select_slot(slot, &u); };
+    ops.category = [](ArmsUnit* u) { return u->current ? get_arms_group(u->current->arms_id) : -1; };
+    ops.muzzle = [](ArmsUnit* u, Mat4& out) { return u->current && muzzle_matrix(u->current->muzzle, out); };
+    ops.bind_muzzle = [](ArmsUnit* u, int block, uint32_t object, MatSourceFn node, MatSourceFn root, int count) {
+        MuzzleRef mz;
+        mz.user = object;
+        mz.count = uint8_t(std::clamp(count, 1, 255));
+        mz.cb[0] = node;
+        mz.cb[1] = root;
+        arms_unit_set_muzzle(block, mz, &u);
+    };
     ene_boss_set_arms_ops(ops);
     // Enemy objects: kills and damage scored, the players' core, the hoppers' arms units
     // (owners -5/-6) fired ahead along a direction, models; effects, cues and the HUD keep

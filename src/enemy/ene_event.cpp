@@ -104,6 +104,11 @@ void finish_appearance(EneEvent& e) {
 }
 
 void play_change(EneEvent& e, int from) {
+    // One line per phase change of an event: the battle's course in the log.
+    static const char* const kType[5] = {"placeholder", "opening phase", "appearance", "boss event", "main phase"};
+    if (e.state == 2 || e.state == 3)
+        log_print(LOG_SEV_NOTICE, "enemy: event %d (%s, kind %d) %s\n", int(e.key), kType[std::clamp(int(e.type), 0, 4)],
+                  int(e.sub_kind), e.state == 2 ? "runs" : (e.flags & ENE_EVF_SUCCESS) ? "ends, success" : "ends");
     if (e.type == ENE_EV_APPEARANCE) {
         if (e.state == 2) start_appearance(e);
         else if (e.state == 3 && from == 2) finish_appearance(e);

@@ -47,6 +47,7 @@ void time_up_check(float frames) {
     if (phase && phase->duration > 0 && int32_t(ene_situation_now() - ene_event_end_time(*phase)) > 0) {
         g_mgr.time_up_accum += frames;   // the frame advance already holds the time scale
         if (g_mgr.time_up_state != 2 && g_mgr.time_up_accum >= ene_get_param(101) * 60.0f) {
+            log_print(LOG_SEV_NOTICE, "enemy: the phase's time is up; the battle's end is asked\n");
             if (L().request_time_up) L().request_time_up();
             g_mgr.time_up_state = 2;
         }
@@ -164,7 +165,11 @@ void ene_task_init() {
     g_mgr.initialised = true;
     EneSnapshot snap;
     const bool have = L().snapshot && L().snapshot(snap);
-    if (!is_coop_battle() || !have || snap.enabled == 0) return;
+    if (!is_coop_battle()) return;
+    if (!have || snap.enabled == 0) {
+        log_print(LOG_SEV_NOTICE, "enemy: co-operative battle without enemies (the situation's enemy byte is 0)\n");
+        return;
+    }
     ene_manager_begin(&snap);
     g_mgr.active = true;
     g_mgr.initialised = true;
@@ -179,6 +184,8 @@ void ene_task_init() {
     }
     setup.status_tail = snap.boss_downs;
     ene_boss_create_and_setup(setup);
+    log_print(LOG_SEV_NOTICE, "enemy: co-operative battle: group set %d, level %d, stage mode %d, enemy team %d, boss %s\n",
+              g_mgr.group_set, g_mgr.level, setup.kind, setup.team, ene_boss() ? "set up" : "none");
     ene_obj_list_init();
     zako_list_create();
     const int own = ene_own_player();

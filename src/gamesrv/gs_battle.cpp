@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "base/rand.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_host.h"
@@ -516,6 +518,9 @@ bool GsmBattle::on_StageInfo(NetSource s, NetForm_StageInfo& f) {
     if (stage_info_taken || !from_member(s, f)) return false;
     stage_info_taken = true;
     stage_info = f;
+    if (gs_get_game_rule().battle_kind == 3)
+        log_print(LOG_SEV_NOTICE, "gamesrv: the stage information from station 0x%08x puts the enemies on team %d\n",
+                  unsigned(s.peer), int(f.enemy_team));
     setup_areas(*this);
     setup_detectors(*this);
     setup_control_points(*this);

@@ -57,34 +57,36 @@ int event_time_of_day(int hour, int minute, int second) {
 bool event_record_parse(const uint8_t* b, size_t size, EventRecord& r) {
     if (!b || size < kEventRecordFields) return false;
     r.id = u16(b);
-    r.start = i64(b + 8);
-    r.end = i64(b + 16);
-    r.open_time = u16(b + 24);
-    r.close_time = u16(b + 26);
-    for (int w = 0; w < 3; ++w) r.windows[w][0] = u16(b + 28 + 4 * w), r.windows[w][1] = u16(b + 30 + 4 * w);
-    r.flags = b[40];
-    r.min_class = int8_t(b[41]);
-    r.after_days = b[42];
-    r.notice_days = b[43];
-    r.revision = u16(b + 44);
-    r.result_mode = b[46];
+    r.start = i64(b + GP_EVENT_START_OFS);
+    r.end = i64(b + GP_EVENT_END_OFS);
+    r.open_time = u16(b + GP_EVENT_OPEN_OFS);
+    r.close_time = u16(b + GP_EVENT_CLOSE_OFS);
+    for (int w = 0; w < 3; ++w)
+        r.windows[w][0] = u16(b + GP_EVENT_WINDOWS_OFS + 4 * w), r.windows[w][1] = u16(b + GP_EVENT_WINDOWS_OFS + 2 + 4 * w);
+    r.flags = b[GP_EVENT_FLAGS_OFS];
+    r.min_class = int8_t(b[GP_EVENT_CLASS_OFS]);
+    r.after_days = b[GP_EVENT_AFTER_DAYS_OFS];
+    r.notice_days = b[GP_EVENT_NOTICE_DAYS_OFS];
+    r.revision = b[GP_EVENT_REVISION_OFS];
+    r.result_mode = b[GP_EVENT_RESULT_MODE_OFS];
     return true;
 }
 
 void event_record_write(const EventRecord& r, uint8_t* b, size_t size) {
     if (!b || size < kEventRecordFields) return;
     put16(b, r.id);
-    put64(b + 8, r.start);
-    put64(b + 16, r.end);
-    put16(b + 24, r.open_time);
-    put16(b + 26, r.close_time);
-    for (int w = 0; w < 3; ++w) put16(b + 28 + 4 * w, r.windows[w][0]), put16(b + 30 + 4 * w, r.windows[w][1]);
-    b[40] = r.flags;
-    b[41] = uint8_t(r.min_class);
-    b[42] = r.after_days;
-    b[43] = r.notice_days;
-    put16(b + 44, r.revision);
-    b[46] = r.result_mode;
+    put64(b + GP_EVENT_START_OFS, r.start);
+    put64(b + GP_EVENT_END_OFS, r.end);
+    put16(b + GP_EVENT_OPEN_OFS, r.open_time);
+    put16(b + GP_EVENT_CLOSE_OFS, r.close_time);
+    for (int w = 0; w < 3; ++w)
+        put16(b + GP_EVENT_WINDOWS_OFS + 4 * w, r.windows[w][0]), put16(b + GP_EVENT_WINDOWS_OFS + 2 + 4 * w, r.windows[w][1]);
+    b[GP_EVENT_FLAGS_OFS] = r.flags;
+    b[GP_EVENT_CLASS_OFS] = uint8_t(r.min_class);
+    b[GP_EVENT_AFTER_DAYS_OFS] = r.after_days;
+    b[GP_EVENT_NOTICE_DAYS_OFS] = r.notice_days;
+    b[GP_EVENT_REVISION_OFS] = uint8_t(r.revision);
+    b[GP_EVENT_RESULT_MODE_OFS] = r.result_mode;
 }
 
 uint32_t event_sched_eval_at(const EventRecord& E, int64_t N) {

@@ -6,10 +6,11 @@
 
 struct DateRec;
 
-// The fields of a general-parameter event record that the schedule reads. Our layout
-// inside the 888-byte record (little-endian): id 0, start 8 (i64), end 16 (i64), open
-// 24, close 26, windows 28 (3 x from, to), flags 40, min class 41, after days 42,
-// notice days 43, revision 44, result mode 46.
+// The fields of a general-parameter event record that the schedule reads, at the places
+// the title server's attend answer writes them (core/genparam.h: GP_EVENT_*_OFS): id 0,
+// start 0x2E4 (i64), end 0x2EC (i64), open 0x2F4, close 0x2F6, windows 0x2F8 (3 x from,
+// to), flags 0x304, min class 0x306, after days 0x307, notice days 0x309, revision 0x313
+// (one byte), result mode 0x30C (ours).
 struct EventRecord {
     uint16_t id = 0;
     int64_t start = 0;  // first day (seconds since 1970 UTC)
@@ -19,10 +20,10 @@ struct EventRecord {
     uint8_t flags = 0;  // bit 3 off, bit 7 windows in use
     int8_t min_class = 0;
     uint8_t after_days = 0, notice_days = 0;
-    uint16_t revision = 0;
+    uint16_t revision = 0;  // stored as one byte
     uint8_t result_mode = 0;
 };
-constexpr size_t kEventRecordFields = 47;
+constexpr size_t kEventRecordFields = 0x314;  // the bytes the fields span
 bool event_record_parse(const uint8_t* bytes, size_t size, EventRecord& out);
 void event_record_write(const EventRecord& rec, uint8_t* bytes, size_t size);
 

@@ -97,6 +97,27 @@ std::string coop_script(const std::string& d) {
            "800 capture " + d + "/sortie.ppm\n";
 }
 
+// The co-operative credit to its end: the join as above, the sortie onto the pilot's core
+// (the type page's next, a touch on each core and the sortie button, again every 200 frames
+// until the battle takes the pilot), the raid captured four times, and its results. The
+// battle's clock is the session's (real time): the run draws about a quarter of the frames
+// a paced one would, so the results come within the wait.
+std::string raid_script(const std::string& d) {
+    std::string s = coop_script(d);
+    s += "850 touch 387 430\n854 release\n";  // "t_next": the type
+    for (long f = 930; f < 1630; f += 200)
+        s += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
+             " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
+             " touch 387 430\n" + std::to_string(f + 24) + " release\n";
+    for (int k = 0; k < 4; ++k)
+        s += std::to_string(2000 + 600 * k) + " capture " + d + "/raid_" + std::to_string(k) + ".ppm\n";
+    s += "3900 wait-mode result 900\n"
+         "3960 capture " + d + "/result_0.ppm\n"
+         "4200 capture " + d + "/result_1.ppm\n"
+         "4500 capture " + d + "/result_2.ppm\n";
+    return s;
+}
+
 class CoopCredit : public testing::Test {
 protected:
     Program p;
@@ -126,8 +147,10 @@ protected:
         ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data}));
         ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
         const std::string port = digits_after(title.output(), "127.0.0.1:");
+        // Cabinet 81 (address 127.0.0.91): a number no other end-to-end run takes, so the
+        // matching ping's fixed local port is free while other runs share the machine.
         auto run = [&](const std::pair<std::string, std::string>& input) {
-            return p.start({"-p71", "-log14"}, {{"QVD_TEST_UNPACED", "1"},
+            return p.start({"-p81", "-log14"}, {{"QVD_TEST_UNPACED", "1"},
                                         {"QVD_MAX_FRAMES", "40000"},
                                         {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                         {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
@@ -192,3 +215,24 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
     EXPECT_TRUE(legible(info, {MS_COOP_RULE_X, MS_COOP_RULE_Y, 40, 10}, "味方と協力して", int(MS_COOP_TEXT_CELL)));
 }
 
+
+// The raid itself: the enemy manager runs the event's schedule on this cabinet (the master):
+// the opening and the main phase, zako waves brought into play here, the boss set up and
+// active; the battle ends on its clock (the players' side wins a raid that lasts) and the
+// results open.
+TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const std::string d = p.dir();
+    start(raid_script(d));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/result_2.ppm)", 1800000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit", "game::change_mode(14 GAME_LOOP)",
+                                 "enemy: co-operative battle: group set 0, level 0, stage mode 0, enemy team 1, boss set up",
+                                 "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
+                                 "enemy: boss waiting to appear -> active", "battle: over (result factor 1, winner",
+                                 "game::change_mode(18 RESULT)"}))
+        << r.log;
+    EXPECT_NE(r.log.find(") spawned here at point"), std::string::npos) << r.log;
+}

@@ -20,6 +20,12 @@ struct FakeArms {
     bool grade_short = false;
     Mat4 muzzle{};
     std::vector<int> slots;
+    struct Binding {
+        uint32_t object;
+        MatSourceFn node, root;
+        int count;
+    };
+    std::vector<Binding> bound;   // bind_muzzle
 };
 inline FakeArms* g_fake_arms = nullptr;
 inline ArmsUnit* fake_unit() { return reinterpret_cast<ArmsUnit*>(g_fake_arms); }
@@ -45,6 +51,9 @@ protected:
         ops.launch_at = [](ArmsUnit*, const Vec3& p) { g_fake_arms->launched.push_back(p); };
         ops.select_slot = [](ArmsUnit*, int s) { g_fake_arms->slots.push_back(s); };
         ops.grade_short = [](ArmsUnit*) { return g_fake_arms->grade_short; };
+        ops.bind_muzzle = [](ArmsUnit*, int, uint32_t object, MatSourceFn node, MatSourceFn root, int count) {
+            g_fake_arms->bound.push_back({object, node, root, count});
+        };
         ene_boss_set_arms_ops(ops);
         BossBattle::SetUp();
         open_cores();

@@ -172,6 +172,21 @@ TEST_F(BossWeapons, LauncherChargesThenTriesEveryFrame) {
 
 namespace {
 
+// The launcher's unit shoots from the boss model: its muzzle is bound to the boss object's
+// "MMZL01" node (one muzzle, no root), and the callback answers only for an object.
+TEST_F(BossWeapons, TheLauncherMuzzleIsBoundToTheBossModel) {
+    const BossLauncher& l = comp->launcher;
+    ASSERT_NE(l.arms, nullptr);
+    const FakeArms::Binding* b = nullptr;
+    for (const FakeArms::Binding& x : arms.bound)
+        if (x.object == l.boss_object && x.root == nullptr) b = &x;
+    ASSERT_NE(b, nullptr) << arms.bound.size() << " bindings";
+    EXPECT_EQ(b->count, 1);
+    ASSERT_NE(b->node, nullptr);
+    Mat4 m;
+    EXPECT_FALSE(b->node(0, 0, &m));   // no object, no matrix
+}
+
 // Every arms unit the boss makes is released, also when the record is set up twice.
 TEST_F(BossWeapons, ArmsUnitsReleasedOverSetupsAndExit) {
     EXPECT_EQ(arms.created, 4);   // aimed gun, point gun, mortar, launcher (the walker)

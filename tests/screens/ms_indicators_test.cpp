@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/genparam.h"
 #include "score/event_sched.h"
 #include "screens/modeselect/ms_indicators.h"
 
@@ -136,8 +137,8 @@ TEST(MsTexts, HoursSignedBalloonAndEventInfo) {
     e.start = 1797854400 - 32400;   // Mon 21 Dec 2026 12:00 game time
     e.end = e.start + 6 * 86400;    // Sun 27 Dec
     event_record_write(e, rec, sizeof rec);
-    // Text bytes past the schedule's fields change nothing.
-    std::memset(rec + 240, 0x41, 600);
+    // Text bytes before the schedule's fields change nothing.
+    std::memset(rec + GP_EVENT_NAME_OFS, 0x41, GP_EVENT_START_OFS - GP_EVENT_NAME_OFS);
     auto name = [](int c) -> const char* { return c == 10 ? "A" : nullptr; };
     ms_event_info_text(rec, 0x1, 12, name, t, sizeof t);
     EXPECT_STREQ(t, "12月21日(月)〜12月27日(日)");

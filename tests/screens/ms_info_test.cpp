@@ -132,7 +132,7 @@ TEST(InfoTexts, RecordFieldsAndBounds) {
     EXPECT_EQ(out.rule, 9);
     EXPECT_EQ(std::strlen(out.title), 63u);
     raw[785] = 40;  // a rule index out of 0..15 reads 0
-    std::memset(raw + MS_INFO_CATCH, 'B', 128);  // unterminated text stays inside its field
+    std::memset(raw + GP_EVENT_CATCH_OFS, 'B', 128);  // unterminated text stays inside its field
     ASSERT_TRUE(ms_info_parse(raw, sizeof raw, out));
     EXPECT_EQ(out.rule, 0);
     EXPECT_EQ(std::strlen(out.catch_text), 128u);
@@ -188,6 +188,25 @@ TEST_F(InfoPage, WhoMayJoin) {
     EXPECT_STREQ(ok.hours, "10:00〜26:30");
     EXPECT_STREQ(ok.team, "10人vs10人");
     ok.end(&w);
+}
+
+// The network battle becoming possible after the page opened lights the join (and its loss
+// darkens it) while no button is chosen.
+TEST_F(InfoPage, TheJoinFollowsTheNetworkWhileThePageShows) {
+    network = false;
+    ModeSelectInfo p(true);
+    p.begin(&w);
+    EXPECT_FALSE(p.join);
+    step(p, 2);
+    EXPECT_FALSE(p.join);
+    network = true;
+    step(p);
+    EXPECT_TRUE(p.join);
+    network = false;
+    step(p);
+    EXPECT_FALSE(p.join);
+    network = true;
+    p.end(&w);
 }
 
 TEST_F(InfoPage, BackWaitsForTheCancelLock) {

@@ -516,7 +516,15 @@ void ene_boss_update(BossRecord& b) {
         b.flags &= ~BOSS_F_SYNC_RECEIVED;
     }
     const bool early = b.state <= 2;
+    const int state_before = b.state;
     state_step(b);
+    if (b.state != state_before) {
+        static const char* const kNames[10] = {"created", "waiting for the start", "waiting to appear", "active", "down",
+                                               "down (flagged)", "attack", "attack (boss)", "jump wind-up", "jump"};
+        log_print(LOG_SEV_NOTICE, "enemy: boss %s -> %s (downs %d, vital %.0f/%.0f, core %.2f)\n",
+                  kNames[std::clamp(state_before, 0, 9)], kNames[std::clamp(int(b.state), 0, 9)],
+                  ene_status_block().down_count, double(b.vital), double(b.vital_max), double(b.core_life_ratio));
+    }
     ene_boss_select_motion(b);
     if (b.motion) b.motion->update(kMotionMode[std::clamp(b.state, 0, 9)], master, 1.0);
     // Damage ratios.

@@ -156,6 +156,9 @@ struct BossArmsOps {
     int (*category)(ArmsUnit* unit) = nullptr;
     float (*turn_rate)(ArmsUnit* unit) = nullptr;
     bool (*muzzle)(ArmsUnit* unit, Mat4& out) = nullptr;
+    // Binds muzzle block `block` of the unit to an object's nodes: `node` gives a muzzle's
+    // matrix by its index, `root` the weapon's root (null: none), `count` muzzles.
+    void (*bind_muzzle)(ArmsUnit* unit, int block, uint32_t object, MatSourceFn node, MatSourceFn root, int count) = nullptr;
     void (*fire_at_point)(ArmsUnit* unit, const Vec3& point, uint32_t target) = nullptr;
     void (*fire_ahead)(ArmsUnit* unit) = nullptr;
     void (*launch_at)(ArmsUnit* unit, const Vec3& point) = nullptr;

@@ -137,8 +137,13 @@ void ene_part_weapon_init(BossPartWeapon& w, int part_key, uint32_t part_object,
     w.cone = std::cos(r.cone_deg * kPi / 180.0f);
     w.flags = r.turret ? BOSS_WF_TURRET : 0;
     w.arms_id = ene_is_variant_rule() ? r.variant : r.arms;
-    (void)part_object;
     w.arms = make_unit(team == 0 ? -5 : -6, uint32_t(part_key), w.arms_id, 0);
+    // The shots leave from the part's own muzzle nodes (preset table 0).
+    if (w.arms && g_ops.bind_muzzle)
+        g_ops.bind_muzzle(
+            w.arms, 0, part_object, [](uint32_t o, uint8_t k, Mat4* out) { return ene_boss_node_cb_b(o, k, out); },
+            [](uint32_t o, uint8_t k, Mat4* out) { return ene_boss_node_cb_a(o, k, out); },
+            std::max(1, oso_count_preset_nodes(0, part_object)));
     (void)boss_handle;
 }
 
@@ -714,6 +719,9 @@ void ene_launcher_setup(uint32_t boss_object, uint32_t boss_handle, BossLauncher
     l.muzzle_node = boss_object ? std::max(0, oso_find_node_exact(boss_object, "MMZL01")) : 0;
     l.effect_state[0] = 5, l.effect_state[1] = 1, l.effect_state[2] = l.effect_state[3] = 0;
     l.arms = make_unit(owner, boss_handle, ene_is_variant_rule() ? 813 : 550, 0);
+    if (l.arms && g_ops.bind_muzzle)
+        g_ops.bind_muzzle(l.arms, 0, boss_object, [](uint32_t o, uint8_t k, Mat4* out) { return ene_boss_node_cb_d(o, k, out); },
+                          nullptr, 1);
     const int lv = raw_level();
     l.phase_threshold = lv == 1 ? 2 : (lv == 2 || lv == 3) ? 0 : 10;
 }

@@ -24,6 +24,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
+#include "field/item.h"
 #include "sound/sound.h"
 
 namespace {
@@ -68,7 +69,7 @@ float motion_length(const EneObj& o, const char* name) {
 bool battle_over() { return g_links.battle_over && g_links.battle_over(); }
 
 void release_items(const EneObj& o) {
-    if (g_links.release_items) g_links.release_items(o.id);
+    item_remove_attached(uint32_t(o.id), nullptr);
 }
 
 // Plants stand on their point, leaning at most 30 degrees while they rise.

@@ -148,8 +148,6 @@ struct EneObjLinks {
     void (*score_damage)(int player, EnemyId id, float damage) = nullptr;
     // The battle announcement of a kill (event kind 23..25) naming the killer.
     void (*announce_kill)(int event_kind, int killer) = nullptr;
-    // The field items bound to an object are released.
-    void (*release_items)(EnemyId id) = nullptr;
     // The hit reaction of this cabinet's player.
     void (*player_reaction)(bool strong, bool delayed) = nullptr;
     // Whether the cut-scene rule shows field objects (null: shown); whether a cut-scene plays.

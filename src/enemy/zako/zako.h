@@ -203,8 +203,6 @@ struct ZakoLinks {
     // Friendly fire of the rule and a player's team (null: off; team -1).
     bool (*friendly_fire)() = nullptr;
     int (*player_team)(int player) = nullptr;
-    // Marks the field items the unit owns when it dies (null: none are marked).
-    void (*mark_owned_items)(EnemyId id) = nullptr;
     // A hit reaction on this cabinet's player (null: none).
     void (*player_reaction)(int player, bool delayed) = nullptr;
     // The battle HUD's target-info entry of a unit (kind 13): team, hit-point ratio and

@@ -13,6 +13,7 @@
 #include "enemy/object/ene_obj.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_hits.h"
+#include "field/item.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
@@ -453,7 +454,8 @@ void zako_update(ZakoUnit& u, int send_countdown) {
                 ene_on_unit_killed(u.id);
             }
             zako_set_visual_state(u, 5, 0);
-            if (zako_links().mark_owned_items) zako_links().mark_owned_items(u.id);
+            log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x downed (last hit by %d)\n", unsigned(u.id), int(u.attacker));
+            item_remove_attached(uint32_t(u.id), nullptr);   // the field items it owns go with it
             u.state_timer = kFps * 2.0f;
             u.state = 3;
         } else if (u.flags & ZAKO_F_RETIRE) {

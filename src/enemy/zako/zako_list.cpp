@@ -106,6 +106,8 @@ bool zako_spawn(ZakoList* list, EnemyId id, int team, bool local) {
     if (local) zako_create_weapon(u);
     zako_create_visual(u);
     u.state = 0;   // appears in its first update (local) or with its owner's first form
+    log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x (kind %d, team %d) spawned%s at point %d\n", unsigned(id), u.kind, team,
+              local ? " here" : "", u.conquest);
     return true;
 }
 

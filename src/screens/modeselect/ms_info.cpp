@@ -8,6 +8,8 @@
 #include <ctime>
 
 #include "base/bytes.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
@@ -94,38 +96,38 @@ void ms_info_links_reset() { ms_info_links() = make_links(); }
 
 bool ms_info_parse(const uint8_t* rec, size_t size, MsInfoRecord& out) {
     out = MsInfoRecord{};
-    if (!rec || size < 888) return false;
+    if (!rec || size < GP_EVENT_SIZE) return false;
     out.id = bytes::get_u16le(rec);
-    out.start = int64_t(bytes::get_u64le(rec + 8));
-    out.end = int64_t(bytes::get_u64le(rec + 16));
-    out.open = bytes::get_u16le(rec + 24);
-    out.close = bytes::get_u16le(rec + 26);
-    out.flags = rec[40];
-    out.min_class = int8_t(rec[41]);
+    out.start = int64_t(bytes::get_u64le(rec + GP_EVENT_START_OFS));
+    out.end = int64_t(bytes::get_u64le(rec + GP_EVENT_END_OFS));
+    out.open = bytes::get_u16le(rec + GP_EVENT_OPEN_OFS);
+    out.close = bytes::get_u16le(rec + GP_EVENT_CLOSE_OFS);
+    out.flags = rec[GP_EVENT_FLAGS_OFS];
+    out.min_class = int8_t(rec[GP_EVENT_CLASS_OFS]);
     out.rule = rec[GP_EVENT_RULE_INDEX_OFS] < 16 ? rec[GP_EVENT_RULE_INDEX_OFS] : 0;
-    copy_text(out.title, sizeof out.title, rec + MS_INFO_TITLE, 64);
-    copy_text(out.catch_text, sizeof out.catch_text, rec + MS_INFO_CATCH, 128);
-    copy_text(out.info, sizeof out.info, rec + MS_INFO_TEXT, 500);
+    copy_text(out.title, sizeof out.title, rec + GP_EVENT_NAME_OFS, GP_EVENT_NAME_LEN);
+    copy_text(out.catch_text, sizeof out.catch_text, rec + GP_EVENT_CATCH_OFS, GP_EVENT_CATCH_LEN);
+    copy_text(out.info, sizeof out.info, rec + GP_EVENT_INFO_OFS, GP_EVENT_INFO_LEN);
     return true;
 }
 
 void ms_info_write(const MsInfoRecord& in, uint8_t* rec, size_t size) {
-    if (!rec || size < 888) return;
+    if (!rec || size < GP_EVENT_SIZE) return;
     bytes::put_u16le(rec, in.id);
-    bytes::put_u64le(rec + 8, uint64_t(in.start));
-    bytes::put_u64le(rec + 16, uint64_t(in.end));
-    bytes::put_u16le(rec + 24, in.open);
-    bytes::put_u16le(rec + 26, in.close);
-    rec[40] = in.flags;
-    rec[41] = uint8_t(in.min_class);
+    bytes::put_u64le(rec + GP_EVENT_START_OFS, uint64_t(in.start));
+    bytes::put_u64le(rec + GP_EVENT_END_OFS, uint64_t(in.end));
+    bytes::put_u16le(rec + GP_EVENT_OPEN_OFS, in.open);
+    bytes::put_u16le(rec + GP_EVENT_CLOSE_OFS, in.close);
+    rec[GP_EVENT_FLAGS_OFS] = in.flags;
+    rec[GP_EVENT_CLASS_OFS] = uint8_t(in.min_class);
     rec[GP_EVENT_RULE_INDEX_OFS] = in.rule;
     auto put = [&](size_t at, const char* s, size_t n) {
         std::memset(rec + at, 0, n);
         std::memcpy(rec + at, s, std::min(std::strlen(s), n - 1));
     };
-    put(MS_INFO_TITLE, in.title, 64);
-    put(MS_INFO_CATCH, in.catch_text, 128);
-    put(MS_INFO_TEXT, in.info, 500);
+    put(GP_EVENT_NAME_OFS, in.title, GP_EVENT_NAME_LEN);
+    put(GP_EVENT_CATCH_OFS, in.catch_text, GP_EVENT_CATCH_LEN);
+    put(GP_EVENT_INFO_OFS, in.info, GP_EVENT_INFO_LEN);
 }
 
 void ms_info_period_text(int64_t start, int64_t end, char* out, int cap) {
@@ -167,6 +169,23 @@ void ms_info_team_text(bool event_page, int rule_kind, int players, char* out, i
         std::snprintf(out, size_t(cap), "%d人vs%d人", half, half);
 }
 
+bool ModeSelectInfo::join_allowed() const {
+    const MsInfoLinks& l = ms_info_links();
+    if (!coop_ && link_true(l.ended_event_pending)) return false;
+    return have_record && (!l.player_class || l.player_class() >= record.min_class) && link_true(l.card_play) &&
+           screens_imports().net_battle_possible() && screens_imports().title_link_level() != 0 && display_state == 2;
+}
+
+void ModeSelectInfo::log_join() const {
+    const MsInfoLinks& l = ms_info_links();
+    log_print(LOG_SEV_NOTICE,
+              "mode select: the %s page's join %s (record %d, class %d of %d, card play %d, network %d, title link %d, "
+              "display state %d)\n",
+              coop_ ? "co-operative" : "event", join ? "lit" : "dark", int(have_record), l.player_class ? l.player_class() : -1,
+              int(record.min_class), int(link_true(l.card_play)), int(screens_imports().net_battle_possible()),
+              screens_imports().title_link_level(), int(display_state));
+}
+
 void ModeSelectInfo::begin(ModeSelectWork* w) {
     const PageLayout& p = coop_ ? kCoop : kEvent;
     const MsInfoLinks& l = ms_info_links();
@@ -183,9 +202,8 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     uint8_t raw[888] = {};
     have_record = id && l.event_record && l.event_record(id, raw) && ms_info_parse(raw, sizeof raw, record);
     display_state = id && ml.event_state ? ms_event_display_state(ml.event_state(id)) : -1;
-    join = have_record && (!l.player_class || l.player_class() >= record.min_class) && link_true(l.card_play) &&
-           screens_imports().net_battle_possible() && screens_imports().title_link_level() != 0 && display_state == 2;
-    if (!coop_ && link_true(l.ended_event_pending)) join = false;
+    join = join_allowed();
+    log_join();
     if (have_record) {
         ms_info_period_text(record.start, record.end, period, sizeof period);
         ms_info_hours_text(record.open, record.close, hours, sizeof hours);
@@ -300,6 +318,12 @@ bool ModeSelectInfo::update(ModeSelectWork* w) {
         rotation_timer = 180;
     }
     if (voice_left > 0) --voice_left;
+    // The network battle may become possible (or be lost) while the page shows: the join
+    // follows it until a button is chosen, so the buttons do not stay dark for the visit.
+    if (state <= 1 && join_allowed() != join) {
+        join = !join;
+        log_join();
+    }
     if (coop_)
         update_coop(w);
     else

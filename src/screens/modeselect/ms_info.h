@@ -13,10 +13,10 @@
 struct TouchRegion;
 struct PopupWindow;
 
-// The information fields of an 888-byte event record. The schedule's fields keep their
-// places (id 0, start 8, end 16, open 24, close 26, flags 40, minimum class 41); the texts
-// follow them: title 48 (64 bytes), catch 112 (128), information 240 (500); flag bit 0x4 of
-// byte 40 the event has its own title; the rule index at 785.
+// The information fields of an 888-byte event record, at the attend answer's places
+// (core/genparam.h): id, start, end, open, close, flags, minimum class, title 2 (64
+// bytes), catch 66 (128), information 194 (384); flag bit 0x4 the event has its own
+// title; the rule index at 785.
 struct MsInfoRecord {
     uint16_t id = 0;
     int64_t start = 0, end = 0;
@@ -24,9 +24,8 @@ struct MsInfoRecord {
     uint8_t flags = 0;
     int8_t min_class = 0;
     uint8_t rule = 0;  // 0..15 (others read 0)
-    char title[65] = {}, catch_text[129] = {}, info[501] = {};
+    char title[65] = {}, catch_text[129] = {}, info[385] = {};
 };
-constexpr size_t MS_INFO_TITLE = 48, MS_INFO_CATCH = 112, MS_INFO_TEXT = 240;
 bool ms_info_parse(const uint8_t* rec, size_t size, MsInfoRecord& out);
 void ms_info_write(const MsInfoRecord& in, uint8_t* rec, size_t size);
 
@@ -93,6 +92,8 @@ private:
     void update_coop(ModeSelectWork* w);
     void step_side();
     void bind_stage();
+    bool join_allowed() const;
+    void log_join() const;
 };
 
 extern const char* const MS_INFO_STORE_NOTICE;
