@@ -440,7 +440,6 @@ void install_model_links() {
     acts.chain_kill = efc_link_chain_kill;
     acts.autoscene_playing = autoscene_is_playing;
     rob_act_set_links(acts);
-    oso_set_effect_links(efc_oso_effect_links());  // node-bound emitters of scene objects
     EfcRobLinks rob_fx;  // the robot effects' weapon glow and muzzle idle emitters
     rob_fx.weapon_node_records = efc_link_weapon_node_records;
     efc_rob_set_links(rob_fx);
