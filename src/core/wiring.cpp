@@ -441,7 +441,6 @@ void install_model_links() {
     acts.chain_kill = efc_link_chain_kill;
     acts.autoscene_playing = autoscene_is_playing;
     rob_act_set_links(acts);
-    oso_set_effect_links(efc_oso_effect_links());  // node-bound emitters of scene objects
     EfcRobLinks rob_fx;  // the robot effects' weapon glow and muzzle idle emitters
     rob_fx.weapon_node_records = efc_link_weapon_node_records;
     efc_rob_set_links(rob_fx);
@@ -1913,60 +1912,6 @@ void install_battle_hud_links() {
 // polls and frees the scene data and reads the scene clock.
 void install_stage_links() {
     scnenv_set_system_mode_source([] { return sysmode_state().mode; });
-    // The scene events' stage effects are stage emitters on their nodes (they follow the node
-    // through its locator, so no move is needed); lights take a locator on the node.
-    ScnevLinks ev{};
-    ev.effects_running = [] { return efc_available(); };
-    ev.effect_spawn = [](int kind_word, OsoHandle inst, int node, int32_t effect_id, bool one_shot) -> void* {
-        EfcStageArgs a;
-        a.kind = kind_word;
-        a.instance = inst;
-        a.node = node;
-        a.effect_id = effect_id;
-        a.one_shot = one_shot;
-        return reinterpret_cast<void*>(uintptr_t(efc_spawn_stage(a)));
-    };
-    ev.effect_stop = [](void* e) {
-        EffectRef ref = EffectRef(reinterpret_cast<uintptr_t>(e));
-        effect_kill(ref);
-    };
-    ev.camera_eye = [](Vec3* eye) {
-        *eye = efc_camera_eye();
-        return true;
-    };
-    ev.cutscene_playing = autoscene_is_playing;
-    // Birds: the robots that have entered and can be targeted; they come back where the
-    // effects' camera does not see them. The rocket shakes the camera (mode 3, priority 2).
-    ev.player_near = [](int player, Vec3* pos) {
-        const PlayerId id = PlayerId(player);
-        return player_has_entered(id) && is_player_targetable(id) && get_player_position(id, *pos);
-    };
-    ev.sphere_visible = [](const Vec3& p, float r) {
-        const Camera* c = effect_scene_camera();
-        if (!c) return true;
-        const float* m = c->view;
-        float v[3];
-        for (int i = 0; i < 3; ++i) v[i] = m[4 * i] * p.x + m[4 * i + 1] * p.y + m[4 * i + 2] * p.z + m[4 * i + 3];
-        return camera_sphere_visible_on(*c, v, r) >= 0.0f;
-    };
-    ev.camera_to_world = [](Mat4* out) {
-        const Camera* c = effect_scene_camera();
-        if (!c) return false;
-        std::memcpy(out->m, c->inverse_view, sizeof out->m);
-        return true;
-    };
-    ev.camera_shake = [](const Vec3& offset, int frames) {
-        const float v[3] = {offset.x, offset.y, offset.z};
-        camera_shake_request(3, 2, v, frames);
-    };
-    ev.node_locator = [](OsoHandle inst, int node) {
-        LocatorTriple t;
-        t.callback = efc_cb_oso_node;
-        t.first = inst;
-        t.second = uint32_t(node);
-        return locator_create(t);
-    };
-    scnev_set_links(ev);
     // The screen effects are cut while a cut-scene plays or the sortie screen is open.
     scrfx_set_blocked_source([] { return autoscene_is_playing() || sortie_screen_is_open(); });
     // The scene clock runs on the battle HUD's clock once the battle's start is known; the

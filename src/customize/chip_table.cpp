@@ -91,6 +91,14 @@ bool chip_table_load_builtin() {
 
 void chip_table_free() { g_table.reset(); }
 
+bool chip_table_values(int chip, float values[4], int* type) {
+    CstmChipRow r;
+    if (!values || !type || !chip_table_row(chip, &r)) return false;
+    for (int k = 0; k < 4; ++k) values[k] = r.effects[k];
+    *type = r.type;
+    return true;
+}
+
 bool chip_table_row(int chip, CstmChipRow* out) {
     if (!g_table || chip < 0 || chip >= CHIP_TABLE_ROWS || !out) return false;
     const uint8_t* p = g_table->rows.data() + size_t(chip) * CHIP_TABLE_ROW;

@@ -22,5 +22,8 @@ bool chip_table_load_builtin();
 void chip_table_free();
 // Row `chip` as customise reads it; false for a chip outside 0..318, no table or cost 0.
 bool chip_table_row(int chip, CstmChipRow* out);
+// Row `chip`'s four effect values and its type number (the robot parts' parameter ranges);
+// false as for chip_table_row.
+bool chip_table_values(int chip, float values[4], int* type);
 // The built-in table image (for the loader and for tests).
 std::vector<uint8_t> chip_table_builtin_image();

@@ -1,16 +1,26 @@
 #include "effect/efc_links.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "arms/arms_kinds.h"
 #include "arms/bullet.h"
 #include "base/objhandle.h"
 #include "core/objaccess.h"
+#include "effect/effect.h"
+#include "effect/effect_camera.h"
+#include "effect/effect_manager.h"
+#include "effect/efc_callbacks.h"
 #include "effect/efc_chain.h"
+#include "effect/efc_env.h"
 #include "effect/efc_impact.h"
 #include "effect/efc_melee.h"
+#include "effect/efc_scene.h"
 #include "effect/efc_shot.h"
 #include "effect/emitter.h"
+#include "effect/locator.h"
+#include "render/camera/camera.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
@@ -158,3 +168,74 @@ int efc_node_records_of(uint32_t member, int slot, bool muzzles, EmitterSpawnPoi
     return n;
 }
 
+
+namespace {
+uint32_t scene_effect_id(void* effect) { return uint32_t(reinterpret_cast<uintptr_t>(effect)); }
+// The emitter of a running stage effect, 0 for any other.
+uint32_t scene_emitter(void* effect) {
+    const auto* e = dynamic_cast<const EfcStage*>(effect_from_id(scene_effect_id(effect)));
+    return e ? e->emitter : 0u;
+}
+}  // namespace
+
+void* efc_link_scene_effect_spawn(int kind_word, uint32_t instance, int node, int32_t effect_id, bool one_shot) {
+    EfcStageArgs a;
+    a.kind = kind_word;
+    a.instance = instance;
+    a.node = node;
+    a.effect_id = effect_id;
+    a.one_shot = one_shot;
+    return reinterpret_cast<void*>(uintptr_t(efc_spawn_stage(a)));
+}
+
+void efc_link_scene_effect_stop(void* effect) {
+    EffectRef ref = EffectRef(scene_effect_id(effect));
+    effect_kill(ref);
+}
+
+void efc_link_scene_effect_move(void* effect, const Vec3& p) {
+    const uint32_t h = scene_emitter(effect);
+    const float v[3] = {p.x, p.y, p.z};
+    if (h) emitter_move(&h, v);
+}
+
+void efc_link_scene_effect_rate(void* effect, float rate, bool paused) {
+    const uint32_t h = scene_emitter(effect);
+    if (!h) return;
+    emitter_set_paused(&h, paused);
+    emitter_set_rate(&h, rate);
+}
+
+void efc_link_scene_effect_plane(void* effect, const float plane[4]) {
+    const uint32_t h = scene_emitter(effect);
+    if (h && plane) emitter_set_clip_plane(&h, plane);
+}
+
+bool efc_link_scene_camera_eye(Vec3* eye) {
+    if (eye) *eye = efc_camera_eye();
+    return eye != nullptr;
+}
+
+bool efc_link_scene_camera_to_world(Mat4* out) {
+    const Camera* c = effect_scene_camera();
+    if (!c || !out) return false;
+    std::memcpy(out->m, c->inverse_view, sizeof out->m);
+    return true;
+}
+
+bool efc_link_scene_sphere_visible(const Vec3& p, float r) {
+    const Camera* c = effect_scene_camera();
+    if (!c) return true;
+    const float* m = c->view;
+    float v[3];
+    for (int i = 0; i < 3; ++i) v[i] = m[4 * i] * p.x + m[4 * i + 1] * p.y + m[4 * i + 2] * p.z + m[4 * i + 3];
+    return camera_sphere_visible_on(*c, v, r) >= 0.0f;
+}
+
+int32_t efc_link_scene_node_locator(uint32_t instance, int node) {
+    LocatorTriple t;
+    t.callback = efc_cb_oso_node;
+    t.first = instance;
+    t.second = uint32_t(node);
+    return locator_create(t);
+}

@@ -36,3 +36,19 @@ int efc_link_weapon_node_records(const RobModel* m, int hand, int slot, bool muz
 // The same records of one scene object (a part action's member); 0 for a stale handle.
 int efc_node_records_of(uint32_t object, int slot, bool muzzles, EmitterSpawnPoint* out, int max);
 
+
+// The scene events' stage effects (stage/scnev): a stage emitter on a node of an instance,
+// handed back as an opaque pointer that carries the effect id (null when none started);
+// its end, its emitter's position, rate and pause, and clip plane (a stale or foreign
+// effect is left alone); the effects' camera (eye; camera-to-world matrix, false without a
+// camera; whether a sphere is in view, true without a camera); and a locator following a
+// node (the units' light effects).
+void* efc_link_scene_effect_spawn(int kind_word, uint32_t instance, int node, int32_t effect_id, bool one_shot);
+void efc_link_scene_effect_stop(void* effect);
+void efc_link_scene_effect_move(void* effect, const Vec3& p);
+void efc_link_scene_effect_rate(void* effect, float rate, bool paused);
+void efc_link_scene_effect_plane(void* effect, const float plane[4]);
+bool efc_link_scene_camera_eye(Vec3* eye);
+bool efc_link_scene_camera_to_world(Mat4* m);
+bool efc_link_scene_sphere_visible(const Vec3& centre, float radius);
+int32_t efc_link_scene_node_locator(uint32_t instance, int node);

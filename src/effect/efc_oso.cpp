@@ -77,8 +77,7 @@ int EfcOso::finish() {
     return 1;
 }
 
-namespace {
-void* link_spawn(OsoHandle h, int node, const float record[6], int value) {
+void* efc_oso_link_spawn(OsoHandle h, int node, const float record[6], int value) {
     EfcOsoSpawn a;
     a.object = h;
     a.node = node;
@@ -86,22 +85,13 @@ void* link_spawn(OsoHandle h, int node, const float record[6], int value) {
     efc_oso_desc_read(record, &a.desc);
     return reinterpret_cast<void*>(uintptr_t(efc_oso_spawn(a)));
 }
-void link_detach(void* effect) {
+void efc_oso_link_detach(void* effect) {
     uint32_t id = uint32_t(reinterpret_cast<uintptr_t>(effect));
     effect_kill_ref(&id);
 }
-void link_enable(void* effect, bool on) {
+void efc_oso_link_enable(void* effect, bool on) {
     const uint32_t id = uint32_t(reinterpret_cast<uintptr_t>(effect));
     if (auto* e = dynamic_cast<EfcOso*>(effect_from_id(id))) emitter_set_hidden(&e->handle, !on);
-}
-}  // namespace
-
-OsoEffectLinks efc_oso_effect_links() {
-    OsoEffectLinks l;
-    l.spawn = link_spawn;
-    l.detach = link_detach;
-    l.enable = link_enable;
-    return l;
 }
 
 void efc_oso_bind(OsoHandle h, int node, const EfcOsoDesc& d, int group_word) {

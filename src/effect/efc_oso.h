@@ -41,7 +41,11 @@ public:
     uint32_t handle = 0;
 };
 
-// The scene-object layer's effect links (spawn keeps the effect id in the node).
-OsoEffectLinks efc_oso_effect_links();
+// The scene objects' node effects (the model imports' oso_effect_*): an effect from a
+// node's 24-byte locator record, kept by the node as an opaque pointer holding the effect
+// id; its end; its emitter shown or hidden.
+void* efc_oso_link_spawn(OsoHandle h, int node, const float record[6], int value);
+void efc_oso_link_detach(void* effect);
+void efc_oso_link_enable(void* effect, bool on);
 // Binds the descriptor to node `node` of `h` through the scene-object layer.
 void efc_oso_bind(OsoHandle h, int node, const EfcOsoDesc& d, int group_word);

@@ -1,5 +1,5 @@
-// The model layer's imports with their working defaults: no effects drawn, no item names a
-// part.
+// The model layer's imports with their working defaults: no effects drawn or started, no
+// item names a part.
 #include "model/model_imports.h"
 
 namespace {
@@ -8,6 +8,10 @@ void no_effect(const ObjEffectBatch*, const ObjEffectBatch*) {}
 int32_t no_part(uint16_t) { return -1; }
 uint16_t no_item(int32_t) { return 0; }
 bool no_part_item(uint32_t, uint32_t*) { return false; }
+void* no_node_effect(uint32_t, int, const float*, int) { return nullptr; }
+void node_effect_left(void*) {}
+void node_effect_shown(void*, bool) {}
+bool no_chip(int, float*, int*) { return false; }
 
 ModelImports make_defaults() {
     ModelImports t{};
@@ -16,6 +20,10 @@ ModelImports make_defaults() {
     t.avatar_item = no_item;
     t.emblem_definition = no_part;
     t.part_of_item = no_part_item;
+    t.oso_effect_spawn = no_node_effect;
+    t.oso_effect_detach = node_effect_left;
+    t.oso_effect_enable = node_effect_shown;
+    t.chip_values = no_chip;
     return t;
 }
 

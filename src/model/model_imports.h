@@ -1,10 +1,11 @@
 // The model layer's imports: the effect renderer (battle layer, above the engine) draws an
-// effect batch queued into object drawing; the customise item table (front end) names the
-// avatar part, emblem definition and robot part of an item. Defaults: the batch is not drawn
-// (a program without effects), no item names a part or definition. Start-up puts the real
-// ones in (model_install.cpp). Tests replace `effect_draw` to see the batches object drawing
-// hands over, and the item entries with their own item tables
-// (tests/support/scoped_imports.h).
+// effect batch queued into object drawing, and the effects start, end and show the node
+// effects of scene objects; the customise item table (front end) names the avatar part,
+// emblem definition and robot part of an item, and the chip table its chips' values. Defaults: the batch is not drawn and no node
+// effect starts (a program without effects), no item names a part or definition, no chip. Start-up
+// puts the real ones in (model_install.cpp). Tests replace `effect_draw` to see the batches
+// object drawing hands over, the node-effect entries to see what starts, and the item
+// entries with their own item tables (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
@@ -18,6 +19,14 @@ struct ModelImports {
     uint16_t (*avatar_item)(int32_t part);       // 0 for no item
     int32_t (*emblem_definition)(uint16_t item);  // -1 for no emblem item
     bool (*part_of_item)(uint32_t item, uint32_t* part);  // a robot part item and its part id
+    // A node effect from the node's locator record (an opaque pointer, null when none
+    // started), its end, and its emitter shown or hidden.
+    void* (*oso_effect_spawn)(uint32_t instance, int node, const float record[6], int value);
+    void (*oso_effect_detach)(void* effect);
+    void (*oso_effect_enable)(void* effect, bool on);
+    // Chip table row 0..318: its four effect values and type code (the robot parts'
+    // parameter ranges); false when absent.
+    bool (*chip_values)(int chip, float values[4], int* type);
 };
 
 ModelImports& model_imports();

@@ -1,7 +1,5 @@
 // Robot ground contact: the three downward probes, the surface fade target, the fade,
 // material-effect and alpha steps.
-#include "model/robground.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -11,46 +9,40 @@
 #include "model/robmodel.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
+#include "stage/fldmap.h"
 
 namespace {
 
-class WorldGround final : public RobGroundIF {
-public:
-    bool ray(const Vec3& p, uint32_t& hit_id, uint32_t& owner, float& ground_y) override {
-        hit_id = 0;
-        owner = 0xFFFFFFFFu;
-        colquery_set_robot_ground_probe();
-        const ColSegment s = {{p.x, p.y + 0.5f, p.z}, 0.0f, {p.x, p.y - 1000.0f, p.z}};
-        ColHit h;
-        if (!colquery_line(s, nullptr) || !colquery_get_result_default(&h)) return false;
-        hit_id = h.hit_id;
-        owner = h.owner;
-        ground_y = h.point.y;
-        return true;
-    }
-    int material(uint32_t hit_id, const Vec3& p) override { return hit_id ? fldcol_hit_material(hit_id, &p) : -1; }
-    bool attr_bit(uint32_t hit_id, const Vec3& p) override {
-        return hit_id && (fldcol_hit_attr(hit_id, &p) & 0x10000u);
-    }
-    // The battle-area map is not part of the collision world yet: everywhere counts as inside.
-    float battle_area_weight(const Vec3&) override { return 1.0f; }
-    bool ground_below(const Vec3& p, float& height) override {
-        FldColQuery q;
-        fldcol_query_init(q);
-        return fldcol_ground_query_height(p, q, &height) != 0;
-    }
-};
+// Downward cast from 0.5 above p through the collision world: the hit triangle, its body's
+// owner and the ground height.
+bool ground_ray(const Vec3& p, uint32_t& hit_id, uint32_t& owner, float& ground_y) {
+    hit_id = 0;
+    owner = 0xFFFFFFFFu;
+    colquery_set_robot_ground_probe();
+    const ColSegment s = {{p.x, p.y + 0.5f, p.z}, 0.0f, {p.x, p.y - 1000.0f, p.z}};
+    ColHit h;
+    if (!colquery_line(s, nullptr) || !colquery_get_result_default(&h)) return false;
+    hit_id = h.hit_id;
+    owner = h.owner;
+    ground_y = h.point.y;
+    return true;
+}
 
-WorldGround g_world;
-RobGroundIF* g_ground = &g_world;
+int ground_material(uint32_t hit_id, const Vec3& p) { return hit_id ? fldcol_hit_material(hit_id, &p) : -1; }
+
+// The triangle's surface-attribute bit 0x10000.
+bool ground_attr_bit(uint32_t hit_id, const Vec3& p) { return hit_id && (fldcol_hit_attr(hit_id, &p) & 0x10000u); }
+
+bool ground_below(const Vec3& p, float& height) {
+    FldColQuery q;
+    fldcol_query_init(q);
+    return fldcol_ground_query_height(p, q, &height) != 0;
+}
 
 // The fade rate of the render environment, per frame.
 constexpr float kFadeRate = 1.0f / 30.0f;
 
 }  // namespace
-
-void rob_ground_set(RobGroundIF* g) { g_ground = g ? g : &g_world; }
-RobGroundIF* rob_ground() { return g_ground; }
 
 static void ground_defaults(RobGround* g) {
     *g = RobGround{};
@@ -82,7 +74,7 @@ void rob_model_probe_ground(RobModel* m) {
     for (int i = 0; i < 3; ++i) {
         float y = 0;
         // A found ground replaces the point's height, so readers see where the ground is.
-        if (g_ground->ray(m->ground.point[i], m->ground.hit_id[i], m->ground.owner[i], y)) m->ground.point[i].y = y;
+        if (ground_ray(m->ground.point[i], m->ground.hit_id[i], m->ground.owner[i], y)) m->ground.point[i].y = y;
     }
     m->ground.height_limit = FLT_MAX;
 }
@@ -91,21 +83,21 @@ float rob_model_surface_alpha(RobModel* m) {
     if (!m) return 1.0f;
     const Vec3& c = m->ground.point[0];
     const uint32_t hit = m->ground.hit_id[0];
-    const bool attr = g_ground->attr_bit(hit, c);
-    switch (g_ground->material(hit, c)) {
+    const bool attr = ground_attr_bit(hit, c);
+    switch (ground_material(hit, c)) {
     case 20:
         return 0.0f;
     case 22:
-        return g_ground->battle_area_weight(c);
+        return fldcol_battle_area_weight(c);
     case 23:
         return 1.0f;
     default:
         break;
     }
     if (m->position_out.y - c.y >= 12.0f) return 1.0f;
-    if (attr) return g_ground->battle_area_weight(c);
+    if (attr) return fldcol_battle_area_weight(c);
     float h = 0;
-    if (g_ground->ground_below(c, h) && c.y - h < 4.0f) return g_ground->battle_area_weight(c);
+    if (ground_below(c, h) && c.y - h < 4.0f) return fldcol_battle_area_weight(c);
     return 1.0f;
 }
 

@@ -30,7 +30,6 @@ struct RobPartsImage {
 namespace {
 
 std::unique_ptr<RobPartsImage> g_img;
-RobPartsLinks g_links;
 RobParamRecord g_range[4];
 
 int32_t default_model(const char* n) {
@@ -55,7 +54,6 @@ bool name_at(const uint8_t* d, size_t n, uint32_t off, std::string& out) {
 
 }  // namespace
 
-void rob_parts_set_links(const RobPartsLinks& links) { g_links = links; }
 
 bool rob_parts_parse(const uint8_t* d, size_t n, int32_t (*model_name)(const char*),
                      int32_t (*sprite_name)(const char*), RobPartsImage& out, const char** err) {
@@ -289,7 +287,7 @@ void rob_parts_compute_ranges() {
     if (!g_img || g_img->rows.empty() || !g_img->has_series) return;
     float cmax[ROB_PARAMS] = {}, cmin[ROB_PARAMS] = {};
     float level = 0;
-    if (g_links.chip) {
+    {
         static const int kSingle[][2] = {{30, 1},  {31, 2},  {32, 3},  {33, 4},  {113, 5}, {34, 6},
                                          {35, 7},  {36, 8},  {114, 9}, {37, 10}, {38, 11}, {39, 12},
                                          {115, 13}, {40, 15}, {41, 16}, {42, 17}, {116, 18}};
@@ -298,7 +296,7 @@ void rob_parts_compute_ranges() {
             if (e == 158 || e == 159 || e == 160 || e == 295) continue;
             float v[4];
             int code = 0;
-            if (!g_links.chip(e, v, &code)) continue;
+            if (!model_imports().chip_values(e, v, &code)) continue;
             auto feed = [&](int k, float x) {
                 cmax[k] = std::max(cmax[k], x);
                 cmin[k] = std::min(cmin[k], x);
@@ -336,7 +334,8 @@ void rob_parts_compute_ranges() {
         g_range[2].v[k] += cmax[1];
         g_range[3].v[k] += cmin[1];
     }
-    const float cap7 = g_links.speed_cap ? g_links.speed_cap() : 1.5f;
+    // Parameter 7's cap is a global setting whose loaded value is 1.5; nothing changes it.
+    const float cap7 = 1.5f;
     const struct {
         int k;
         float v;

@@ -29,14 +29,6 @@ struct RobParamRecord {
     float v[ROB_PARAM_RECORD] = {};
 };
 
-// Chips and the speed cap (not given by anything yet): null entries mean no chips and the
-// loaded cap.
-struct RobPartsLinks {
-    // Chip entry 0..318: four values and a type code; false when absent.
-    bool (*chip)(int index, float values[4], int* code) = nullptr;
-    float (*speed_cap)() = nullptr;  // the global setting capping parameter 7 (1.5 as loaded)
-};
-void rob_parts_set_links(const RobPartsLinks& links);
 // The customise item lookup: false for ids 0, 0xFFFF and 18527 or more, or an item not in use.
 bool rob_parts_item_lookup(uint32_t item, uint32_t* value);
 

@@ -301,12 +301,6 @@ uint32_t oso_get_sphere(float out[4], OsoHandle h);
 void oso_eval_node_bounds(int n, OsoHandle h, bool scaled);
 bool oso_compute_sphere(OsoInstance* inst, bool box);
 // Effect locators: the effect side binds, switches and detaches effects at nodes.
-struct OsoEffectLinks {
-    void* (*spawn)(OsoHandle h, int node, const float record[6], int value) = nullptr;
-    void (*detach)(void* effect) = nullptr;
-    void (*enable)(void* effect, bool on) = nullptr;
-};
-void oso_set_effect_links(const OsoEffectLinks& links);
 int oso_set_effect_locator(int n, OsoHandle h, const float* record, int value);
 void oso_enable_effect_locator(OsoHandle h, int n, bool on);
 void oso_detach_marks(OsoHandle h);

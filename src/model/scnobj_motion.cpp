@@ -10,6 +10,7 @@
 #include "base/mtxstack.h"
 #include "base/quat.h"
 #include "core/objaccess.h"
+#include "model/model_imports.h"
 #include "model/scnobj.h"
 #include "model/scnobj_internal.h"
 #include "render/buffers.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr float kEps = 0.00001f;
-OsoEffectLinks g_effects;
 
 OsoNode* nodes_of(const OsoInstance* inst) { return oso_node_pool() + inst->node_first; }
 
@@ -913,27 +913,25 @@ void oso_eval_node_bounds(int n, OsoHandle h, bool scaled) {
 
 // ---- effect locators and marks ----
 
-void oso_set_effect_links(const OsoEffectLinks& links) { g_effects = links; }
-
 int oso_set_effect_locator(int n, OsoHandle h, const float* record, int value) {
     OsoInstance* inst = oso_get_instance(h);
     OsoNode* node = oso_get_node(n, inst);
     if (!node) return 0;
-    if (node->effect && g_effects.detach) g_effects.detach(node->effect);
+    if (node->effect) model_imports().oso_effect_detach(node->effect);
     node->effect = nullptr;
-    if (record && g_effects.spawn) node->effect = g_effects.spawn(h, n, record, value);
+    if (record) node->effect = model_imports().oso_effect_spawn(h, n, record, value);
     return 1;
 }
 
 void oso_enable_effect_locator(OsoHandle h, int n, bool on) {
     OsoNode* node = oso_get_node_matrix(n, h);
-    if (node && node->effect && g_effects.enable) g_effects.enable(node->effect, on);
+    if (node && node->effect) model_imports().oso_effect_enable(node->effect, on);
 }
 
 void oso_detach_effects(OsoInstance* inst) {
     OsoNode* n = nodes_of(inst);
     for (int i = 0; i < inst->node_count; ++i) {
-        if (n[i].effect && g_effects.detach) g_effects.detach(n[i].effect);
+        if (n[i].effect) model_imports().oso_effect_detach(n[i].effect);
         n[i].effect = nullptr;
     }
 }

@@ -20,3 +20,12 @@ bool player_own_robot_point(float out[3]) {
     out[0] = m.m[3], out[1] = m.m[7], out[2] = m.m[11];
     return true;
 }
+
+bool player_entered_targetable_at(int id, Vec3* pos) {
+    PlayerServices& ps = player_services();
+    Vec3 at;
+    if (!pos || !ps.player_has_entered(id) || !ps.is_player_targetable(id) || !ps.get_player_position(id, at))
+        return false;
+    *pos = at;
+    return true;
+}

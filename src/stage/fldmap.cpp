@@ -5,6 +5,9 @@
 
 #include "stage/fldmap.h"
 
+#include "render/texture.h"
+#include "ui2d/spr.h"
+
 namespace {
 
 struct MapRow {
@@ -119,33 +122,40 @@ void build_table() {
     g_table_ready = true;
 }
 
-class NullImages final : public FldMapImageIF {
-public:
-    void load_bank(int, bool) override {}
-    void free_bank(int) override {}
-    int32_t find_sprite(const char*) override { return -1; }
-    bool sprite_size(int32_t, int&, int&) override { return false; }
-    bool sprite_region(int32_t, FldMapRegion&) override { return false; }
-    bool sample_rgba(const FldMapRegion&, int, int, float*) override { return false; }
-};
+// The sprite's pixel rectangle in its texture; false when the bank keeps no pixels.
+bool sprite_region(int32_t sprite, FldMapRegion& out) {
+    TexelView view{};
+    int b[4];
+    if (!spr_get_info(uint32_t(sprite), &view, b) || b[2] < b[0] || b[3] < b[1]) return false;
+    out = {sprite, b[0], b[1], b[2] - b[0] + 1, b[3] - b[1] + 1};
+    return true;
+}
 
-NullImages g_null;
-FldMapImageIF* g_images = &g_null;
+// Pixel (x, y) of the region, rows counted from its bottom; the texel reader counts from
+// the top of the texture.
+bool sample_rgba(const FldMapRegion& r, int x, int y, float out[4]) {
+    TexelView view{};
+    int b[4];
+    if (!spr_get_info(uint32_t(r.sprite), &view, b)) return false;
+    return texture_get_texel(view, r.x + x, r.y + (r.height - 1 - y), out);
+}
+
 FldMapLoaded g_maps[2];
+bool g_bank_held[165];  // this slot's bank loaded by fldmap_load and not yet released
 
 void fill(FldMapLoaded& m, const FldMapConfig* cfg) {
     m = FldMapLoaded{};
     m.config = cfg;
     if (!cfg || !cfg->sprite_name) return;
-    m.sprite = g_images->find_sprite(cfg->sprite_name);
+    m.sprite = spr_find_id(cfg->sprite_name);
     if (m.sprite < 0) return;
-    int w = 0, h = 0;
-    if (!g_images->sprite_size(m.sprite, w, h) || w <= 0 || h <= 0) return;
+    const int w = spr_get_width(uint32_t(m.sprite)), h = spr_get_height(uint32_t(m.sprite));
+    if (w <= 0 || h <= 0) return;
     m.origin_x = cfg->origin_u * float(w);
     m.origin_z = float(h) * cfg->origin_v;
     m.scale_x = float(w) / cfg->size_x;
     m.scale_z = float(h) / cfg->size_z;
-    m.valid = g_images->sprite_region(m.sprite, m.region) ? 1 : 0;
+    m.valid = sprite_region(m.sprite, m.region) ? 1 : 0;
 }
 
 // The first channel with the largest value (later ones replace only when strictly larger).
@@ -157,8 +167,6 @@ int dominant(const float v[4]) {
 }
 
 }  // namespace
-
-void fldmap_set_images(FldMapImageIF* images) { g_images = images ? images : &g_null; }
 
 int fldmap_bank_of(int slot) {
     build_table();
@@ -174,7 +182,12 @@ const FldMapConfig* fldmap_config(int slot, int which) {
 void fldmap_load(int slot) {
     build_table();
     if (slot < 0 || slot > 164 || g_table[slot].bank == 256) return;
-    g_images->load_bank(g_table[slot].bank, true);
+    // The maps are read on the processor: the bank keeps its pixels after the upload. One
+    // reference per slot, so that a release never drops a reference another owner holds.
+    if (!g_bank_held[slot]) {
+        spr_set_keep_data(g_table[slot].bank, true);
+        g_bank_held[slot] = spr_load_bank(g_table[slot].bank);
+    }
     fill(g_maps[0], &g_table[slot].a);
     fill(g_maps[1], &g_table[slot].b);
 }
@@ -186,7 +199,9 @@ void fldmap_reset() {
 
 void fldmap_release_bank(int slot) {
     const int bank = fldmap_bank_of(slot);
-    if (bank != 256) g_images->free_bank(bank);
+    if (bank == 256 || !g_bank_held[slot]) return;
+    g_bank_held[slot] = false;
+    spr_free_bank(bank);
 }
 
 const FldMapLoaded& fldmap_loaded(int which) { return g_maps[which ? 1 : 0]; }
@@ -198,7 +213,7 @@ bool fldmap_sample(const Vec3& p, const FldMapLoaded& m, float out[4]) {
     const float fz = std::trunc(m.scale_z * p.z + m.origin_z);
     if (!(fx >= 0.0f && fx < float(m.region.width) && fz >= 0.0f && fz < float(m.region.height)))
         return false;
-    return g_images->sample_rgba(m.region, int(fx), int(fz), out);
+    return sample_rgba(m.region, int(fx), int(fz), out);
 }
 
 uint32_t fldcol_surface_attr_at(const Vec3& p) {

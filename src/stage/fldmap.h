@@ -1,6 +1,6 @@
 // Surface attribute maps: two images seen from above that paint ground kinds and battle-area
-// bits onto polygons whose attribute word asks for it (bit 0x10000). The images are sprites;
-// their banks and pixels come from the sprite and texture services through FldMapImageIF.
+// bits onto polygons whose attribute word asks for it (bit 0x10000). The images are sprites
+// of the sprite banks (ui2d/spr.h), kept in memory and read texel by texel.
 #pragma once
 #include <cstdint>
 
@@ -19,26 +19,11 @@ struct FldMapConfig {
     FldMapChannel channels[4];  // red, green, blue, alpha
 };
 
-// The pixel rectangle of a sprite inside its texture.
+// The pixel rectangle of a sprite inside its texture (`sprite`: the sprite id it came from).
 struct FldMapRegion {
-    int32_t texture = -1;
+    int32_t sprite = -1;
     int32_t x = 0, y = 0, width = 0, height = 0;
 };
-
-// What the maps need of the sprite banks and the texture sampler. The null default finds
-// no bank and no sprite, so every map stays invalid.
-class FldMapImageIF {
-public:
-    virtual ~FldMapImageIF() = default;
-    virtual void load_bank(int bank, bool keep_pixels) = 0;
-    virtual void free_bank(int bank) = 0;
-    virtual int32_t find_sprite(const char* name) = 0;                 // -1 when missing
-    virtual bool sprite_size(int32_t id, int& width, int& height) = 0;
-    virtual bool sprite_region(int32_t id, FldMapRegion& out) = 0;
-    // Channels in [0, 1] of pixel (x, y) of the region, rows counted from the bottom.
-    virtual bool sample_rgba(const FldMapRegion& region, int x, int y, float out[4]) = 0;
-};
-void fldmap_set_images(FldMapImageIF* images);  // null restores the null default
 
 struct FldMapLoaded {
     const FldMapConfig* config = nullptr;

@@ -4,11 +4,11 @@
 #include "sound/sound.h"
 #include "stage/fldmap.h"
 #include "stage/scene.h"
-#include "stage/scnev_internal.h"
+#include "stage/stage_imports.h"
 #include "stage/stgobj_internal.h"
 
 namespace {
-bool cutscene() { return scnev::links().cutscene_playing && scnev::links().cutscene_playing(); }
+bool cutscene() { return stage_imports().cutscene_playing(); }
 }  // namespace
 
 void scn_sound_play_at(int32_t cue, SoundRequest** slot, const Vec3& pos, bool keep, float volume, float max_distance,

@@ -14,8 +14,6 @@
 namespace scnev {
 namespace {
 
-ScnevLinks g_links;
-
 // Ambient loops: the event with the ambient sound step as its update hook.
 class EventWaterfall : public Event<Unit> {
 public:
@@ -50,15 +48,15 @@ struct UnitSandStorm : Unit {
     void start() override {
         level = variant;
         effect_enabled = 0;
-        if (effect_id && !effect_suppressed && g_links.effect_spawn)
-            effect = g_links.effect_spawn(effect_kind, instance, node, effect_id, false);
+        if (effect_id && !effect_suppressed)
+            effect = stage_imports().scene_effect_spawn(effect_kind, instance, node, effect_id, false);
     }
     void update() override {
         const SandRow& r = kSand[std::clamp(level, 0, 4)];
         if (!r.active) return;
         const float intensity = r.base + r.scale * scnenv_calm_share();
-        if (effects_running() && effect && g_links.effect_rate)
-            g_links.effect_rate(effect, intensity < 1e-5f ? 0.0f : intensity, intensity < 1e-5f);
+        if (effects_running() && effect)
+            stage_imports().scene_effect_rate(effect, intensity < 1e-5f ? 0.0f : intensity, intensity < 1e-5f);
     }
 };
 
@@ -111,7 +109,7 @@ struct UnitExp : Unit {
     void update() override {
         elapsed += frame_step();
         if (elapsed > interval) {
-            if (g_links.effect_spawn) g_links.effect_spawn(effect_kind, instance, node, 1003, true);
+            stage_imports().scene_effect_spawn(effect_kind, instance, node, 1003, true);
             elapsed = 0;
             draw_interval();
         }
@@ -148,11 +146,6 @@ void build_table() {
 }
 
 void UnitBird0::update() {
-    if (g_links.state_bit8 && g_links.state_bit8()) {
-        if (OsoInstance* inst = oso_get_instance(instance))
-            if (OsoNode* root = oso_get_node(0, inst)) root->flags |= OSON_HIDDEN;
-        return;
-    }
     OsoInstance* inst = oso_get_instance(instance);
     if (!inst) return;
     OsoNode* root = oso_get_node(0, inst);
@@ -165,9 +158,9 @@ void UnitBird0::update() {
         break;
     case 1: {
         bool go = startled != 0;
-        for (int p = 0; p < 24 && !go && g_links.player_near; ++p) {
+        for (int p = 0; p < 24 && !go; ++p) {
             Vec3 at;
-            if (!g_links.player_near(p, &at)) continue;
+            if (!stage_imports().player_entered_at(p, &at)) continue;
             const Vec3 d = vec3_sub(at, pos);
             go = vec3_dot(d, d) <= 49.0f;
         }
@@ -185,7 +178,7 @@ void UnitBird0::update() {
         }
         break;
     case 3:
-        if (g_links.sphere_visible && !g_links.sphere_visible(pos, 7.0f)) state = 0;
+        if (!stage_imports().sphere_visible(pos, 7.0f)) state = 0;
         break;
     default:
         state = 0;
@@ -195,13 +188,12 @@ void UnitBird0::update() {
 
 }  // namespace
 
-const ScnevLinks& links() { return g_links; }
-bool effects_running() { return g_links.effects_running && g_links.effects_running(); }
+bool effects_running() { return stage_imports().effects_running(); }
 float frame_step() { return frame_time_factor(); }
 
 Vec3 listener() {
     Vec3 eye{0, 0, 0};
-    if (g_links.camera_eye) g_links.camera_eye(&eye);
+    stage_imports().camera_eye(&eye);
     return eye;
 }
 
@@ -213,7 +205,7 @@ bool node_world(OsoHandle h, int node, Vec3* out) {
 }
 
 void stop_effect(void** e) {
-    if (*e && g_links.effect_stop) g_links.effect_stop(*e);
+    if (*e) stage_imports().scene_effect_stop(*e);
     *e = nullptr;
 }
 
@@ -223,8 +215,8 @@ void effect_start(Unit& u) {
         Vec3 p;
         if (!node_world(u.instance, u.node, &p)) return;
     }
-    if (u.effect_suppressed || !g_links.effect_spawn) return;
-    u.effect = g_links.effect_spawn(u.effect_kind, u.instance, u.node, u.effect_id, false);
+    if (u.effect_suppressed) return;
+    u.effect = stage_imports().scene_effect_spawn(u.effect_kind, u.instance, u.node, u.effect_id, false);
 }
 
 namespace {
@@ -233,11 +225,12 @@ namespace {
 void light_step(Unit& u) {
     if (!u.light_id) return;
     Vec3 p;
-    if (!node_world(u.instance, u.node, &p) || !g_links.node_locator) {
+    // Without a locator (no effect system) no light starts.
+    const int32_t loc = node_world(u.instance, u.node, &p) ? stage_imports().node_locator(u.instance, u.node) : 0;
+    if (loc <= 0) {
         u.light = 0;
         return;
     }
-    const int32_t loc = g_links.node_locator(u.instance, u.node);
     LightEfcRequest q{};
     q.flags = uint32_t(loc & 0xFFF) << 20 | 0x2000u;
     q.def_id = u.light_id;
@@ -259,9 +252,9 @@ void effect_step(Unit& u) {
     }
     if (!u.effect) {
         effect_start(u);
-        if (u.effect && (u.effect_flags & 1) && g_links.effect_move) g_links.effect_move(u.effect, p);
-    } else if ((u.effect_flags & 1) && g_links.effect_move) {
-        g_links.effect_move(u.effect, p);
+        if (u.effect && (u.effect_flags & 1)) stage_imports().scene_effect_move(u.effect, p);
+    } else if (u.effect_flags & 1) {
+        stage_imports().scene_effect_move(u.effect, p);
     }
 }
 
@@ -307,8 +300,6 @@ EventParent* event(int kind) {
 
 }  // namespace scnev
 
-void scnev_set_links(const ScnevLinks& links) { scnev::g_links = links; }
-
 void scnev_init_all() {
     for (int k = 0; k < SCNEV_KINDS; ++k) scnev::event(k)->init();
 }
@@ -335,7 +326,7 @@ int scnev_unit_count(int kind) {
 }
 
 bool scnev_sound_gate() {
-    if (scnev::g_links.cutscene_playing && scnev::g_links.cutscene_playing()) return false;
+    if (stage_imports().cutscene_playing()) return false;
     const StgObjWork* w = stgobj_work();
     return w && (w->flags & 4);
 }

@@ -17,27 +17,7 @@ struct ScnevPlacement {  // the seven words an attachment hands over
     int32_t node = 0;
 };
 
-// Neighbours (null entries: the defaults named).
-struct ScnevLinks {
-    bool (*effects_running)() = nullptr;  // default: no effect system
-    // A stage effect on a node: returns a handle (null when none could start).
-    void* (*effect_spawn)(int kind_word, OsoHandle inst, int node, int32_t effect_id, bool one_shot) = nullptr;
-    void (*effect_stop)(void* effect) = nullptr;
-    void (*effect_move)(void* effect, const Vec3& p) = nullptr;
-    void (*effect_rate)(void* effect, float rate, bool paused) = nullptr;
-    void (*effect_plane)(void* effect, const float plane[4]) = nullptr;
-    bool (*camera_eye)(Vec3* eye) = nullptr;                 // default: the origin
-    bool (*camera_to_world)(Mat4* m) = nullptr;              // default: identity at the eye
-    bool (*cutscene_playing)() = nullptr;                    // default: none
-    bool (*player_near)(int player, Vec3* pos) = nullptr;   // entered, targetable, with its position
-    bool (*sphere_visible)(const Vec3& c, float r) = nullptr;  // default: visible
-    bool (*state_bit8)() = nullptr;                          // birds hide while set
-    void (*camera_shake)(const Vec3& offset, int frames) = nullptr;  // mode 3, priority 2
-    // A locator following a node of an instance (the effects' attachment locator); default
-    // (null): no locator, so the units' light effects do not start.
-    int32_t (*node_locator)(OsoHandle inst, int node) = nullptr;
-};
-void scnev_set_links(const ScnevLinks& links);
+// Its neighbours above the engine are the stage's imports (stage_imports.h).
 
 void scnev_init_all();
 void scnev_update_all();

@@ -67,7 +67,7 @@ struct UnitGas : Unit {
             Mat4 m;
             if (!oso_get_preset_node(0, &m, kEffectNodes[k], &nn, vent) || nn < 0) continue;
             if (effects_running()) stop_effect(&effects[k]);
-            if (id && links().effect_spawn) effects[k] = links().effect_spawn(2, vent, nn, id, false);
+            if (id) effects[k] = stage_imports().scene_effect_spawn(2, vent, nn, id, false);
         }
     }
     void release_sound() {

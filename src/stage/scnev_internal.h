@@ -4,6 +4,7 @@
 
 #include "sound/sound.h"
 #include "stage/scnev.h"
+#include "stage/stage_imports.h"
 
 namespace scnev {
 
@@ -13,7 +14,6 @@ struct Data {
     uint8_t flag = 0;
 };
 
-const ScnevLinks& links();
 bool effects_running();
 float frame_step();
 Vec3 listener();

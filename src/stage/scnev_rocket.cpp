@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "render/camera/cmac.h"
 #include "stage/scnev_internal.h"
 
 namespace scnev {
@@ -58,9 +59,9 @@ void UnitRocket::update() {
             inside = 1;
             if (!first) {
                 countdown = 180;
-                if (links().effect_spawn && evt >= 0) effect_a = links().effect_spawn(2, instance, evt, 2247, false);
+                if (evt >= 0) effect_a = stage_imports().scene_effect_spawn(2, instance, evt, 2247, false);
             }
-            if (links().effect_spawn && evt >= 0) effect_b = links().effect_spawn(2, instance, evt, 2251, false);
+            if (evt >= 0) effect_b = stage_imports().scene_effect_spawn(2, instance, evt, 2251, false);
         }
     } else {
         inside = 0;
@@ -85,7 +86,7 @@ void UnitRocket::update() {
     fade = 0;
     if (inside) {
         if (std::fabs(length) >= 1e-5f) fade = std::fmin(1.0f, std::fmax(0.0f, (length - since) / 7.0f));
-        if (effects_running() && effect_b && links().effect_rate) links().effect_rate(effect_b, fade, false);
+        if (effects_running() && effect_b) stage_imports().scene_effect_rate(effect_b, fade, false);
     } else {
         stop_effect(&effect_b);
     }
@@ -97,7 +98,7 @@ void UnitRocket::update() {
                 break;
             }
     }
-    if (shake > 1e-5f && links().camera_shake) {
+    if (shake > 1e-5f) {
         const Vec3 eye = listener();
         const Vec3 d = vec3_sub(eye, p);
         const float dist = std::sqrt(vec3_dot(d, d));
@@ -105,7 +106,10 @@ void UnitRocket::update() {
             const float size = (1 - dist / shake_radius) * shake * 0.5f;
             Vec3 dir{2.0f * float(std::rand() % 32768) / 32767 - 1, 0, 2.0f * float(std::rand() % 32768) / 32767 - 1};
             vec_normalize(dir);
-            links().camera_shake(vec3_scale(dir, size), 7 + std::rand() % 16);
+            // The camera task's shake, mode 3 at priority 2.
+            const Vec3 offset = vec3_scale(dir, size);
+            const float v[3] = {offset.x, offset.y, offset.z};
+            camera_shake_request(3, 2, v, 7 + std::rand() % 16);
         }
     }
     prev_since = since;

@@ -111,9 +111,9 @@ struct UnitWaterfallUpdown : Unit {
         const float d = (fall_type == 0 || fall_type == 2) ? 2.0f : 0.0f;
         const Vec3 at{splash_rest.x, splash_rest.y + level, splash_rest.z + d};
         oso_set_node_pos_rot(node + 1, instance, &at, nullptr);
-        if (effects_running() && effect && links().effect_plane) {
+        if (effects_running() && effect) {
             const float plane[4] = {0, 1, 0, splash_rest.y + level};
-            links().effect_plane(effect, plane);
+            stage_imports().scene_effect_plane(effect, plane);
         }
     }
     void stop() override { stop_effect(&effect2); }
@@ -124,13 +124,13 @@ struct UnitWaterfallUpdown : Unit {
             fall_kind = k;
             if (effects_running()) stop_effect(&effect);
             const int32_t id = k == 1 ? 1004 : k == 2 ? 1005 : 0;
-            if (id && links().effect_spawn) effect = links().effect_spawn(2, instance, node, id, false);
+            if (id) effect = stage_imports().scene_effect_spawn(2, instance, node, id, false);
         }
         if (y != fall_type) {
             fall_type = y;
             stop_effect(&effect2);
             const int32_t id = y == 1 ? 1006 : y == 2 ? 1007 : 0;
-            if (id && links().effect_spawn) effect2 = links().effect_spawn(2, instance, node + 1, id, false);
+            if (id) effect2 = stage_imports().scene_effect_spawn(2, instance, node + 1, id, false);
         }
         if (one_shot != last_cue) {
             last_cue = one_shot;

@@ -51,7 +51,7 @@ const SnowRow& snow_row() { return kSnow[std::clamp(g_snow.variant, 0, 4)]; }
 
 Vec3 follow_point() {
     Mat4 m;
-    if (links().camera_to_world && links().camera_to_world(&m)) {
+    if (stage_imports().camera_to_world(&m)) {
         Vec3 out;
         mat_transform_point(m, Vec3{0, 2, -8}, out);
         return out;
@@ -153,9 +153,9 @@ struct UnitSnow : Unit {
         const float step = frame_step();
         const Vec3 v = step < 1e-5f ? vec3_sub(p, last) : vec3_scale(vec3_sub(p, last), 1.0f / step);
         emitter = vec3_add(p, vec3_scale(v, 20));
-        if (!(links().cutscene_playing && links().cutscene_playing())) emitter = vec3_add(emitter, r.offset);
+        if (!stage_imports().cutscene_playing()) emitter = vec3_add(emitter, r.offset);
         last = p;
-        if (effects_running() && effect && links().effect_move) links().effect_move(effect, emitter);
+        if (effects_running() && effect) stage_imports().scene_effect_move(effect, emitter);
         if (r.roof) {
             g_snow.show = 0;
             if (roof_enabled && roof_above(emitter, -45, 9954, 26)) g_snow.show = 1;
@@ -175,7 +175,7 @@ struct UnitSnow : Unit {
             }
         }
         g_snow.intensity = intensity;
-        if (effects_running() && effect && links().effect_rate) links().effect_rate(effect, intensity, false);
+        if (effects_running() && effect) stage_imports().scene_effect_rate(effect, intensity, false);
         if (g_snow.tested > 0) g_snow.kept_ratio = float(g_snow.kept) / float(g_snow.tested);
         scn_sound_update_at(held, std::max(0.2f, g_snow.kept_ratio) * intensity, 80.0f, emitter, 0.0f);
         g_snow.tested = g_snow.kept = 0;

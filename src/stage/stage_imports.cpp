@@ -1,5 +1,5 @@
 // The stage layer's imports with their working defaults: no items, no surface marks, enemy
-// group 0 without the variant.
+// group 0 without the variant; no effect system, no camera, no players, no cut-scene.
 #include "stage/stage_imports.h"
 
 namespace {
@@ -8,6 +8,21 @@ int no_item(uint32_t) { return -1; }
 void no_marks(uint32_t) {}
 int group_0(int) { return 0; }
 bool no_variant() { return false; }
+bool no_effects() { return false; }
+void* no_effect(int, uint32_t, int, int32_t, bool) { return nullptr; }
+void effect_left(void*) {}
+void effect_not_moved(void*, const Vec3&) {}
+void effect_rate_left(void*, float, bool) {}
+void effect_plane_left(void*, const float*) {}
+bool eye_at_origin(Vec3* eye) {
+    if (eye) *eye = Vec3{0, 0, 0};
+    return eye != nullptr;
+}
+bool no_camera(Mat4*) { return false; }
+bool all_visible(const Vec3&, float) { return true; }
+int32_t no_locator(uint32_t, int) { return 0; }
+bool no_player(int, Vec3*) { return false; }
+bool no_cutscene() { return false; }
 
 StageImports make_defaults() {
     StageImports t{};
@@ -15,6 +30,18 @@ StageImports make_defaults() {
     t.effect_marks_remove = no_marks;
     t.enemy_group = group_0;
     t.enemy_variant = no_variant;
+    t.effects_running = no_effects;
+    t.scene_effect_spawn = no_effect;
+    t.scene_effect_stop = effect_left;
+    t.scene_effect_move = effect_not_moved;
+    t.scene_effect_rate = effect_rate_left;
+    t.scene_effect_plane = effect_plane_left;
+    t.camera_eye = eye_at_origin;
+    t.camera_to_world = no_camera;
+    t.sphere_visible = all_visible;
+    t.node_locator = no_locator;
+    t.player_entered_at = no_player;
+    t.cutscene_playing = no_cutscene;
     return t;
 }
 

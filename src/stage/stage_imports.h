@@ -1,17 +1,39 @@
 // The stages' imports: the field equipment's item owners (the collision world's ignore mode
-// 1), the effects' surface marks on a mesh that goes away, and the enemy data's group of a
-// stage and the rule's enemy variant (which enemies the scene data preloads), all of the
-// battle layer above the engine. Defaults: no item has an owner, no marks to remove, enemy
-// group 0 and no variant. Start-up puts the real ones in (stage_install.cpp). Tests replace
-// the enemy entries to choose the preloaded enemy list.
+// 1), the effects' surface marks on a mesh that goes away, the enemy data's group of a
+// stage and the rule's enemy variant (which enemies the scene data preloads), and what the
+// scene events ask of the effects, the players and the cut-scene player: all of the battle
+// and front-end layers above the engine. Defaults: no item has an owner, no marks to
+// remove, enemy group 0 and no variant; no effect system (nothing starts), the effects'
+// camera at the origin and seeing everything, no player entered, no cut-scene. Start-up
+// puts the real ones in (stage_install.cpp). Tests replace the enemy entries to choose the
+// preloaded enemy list, and the scene events' entries to watch their effects.
 #pragma once
 #include <cstdint>
+
+#include "base/mat.h"
 
 struct StageImports {
     int (*item_owner_player)(uint32_t key);     // -1 when none
     void (*effect_marks_remove)(uint32_t field_body);
     int (*enemy_group)(int stage);  // 0 or 1 (the stage's enemy row)
     bool (*enemy_variant)();        // the current rule's enemy variant bit
+
+    // The scene events (scnev): their stage effects on an instance's node (an opaque
+    // pointer, null when none started) with their end, position, rate and pause, and clip
+    // plane; the effects' camera; a node's attachment locator (the light effects); a player
+    // that has entered and can be targeted, with its position; a cut-scene playing.
+    bool (*effects_running)();
+    void* (*scene_effect_spawn)(int kind_word, uint32_t instance, int node, int32_t effect_id, bool one_shot);
+    void (*scene_effect_stop)(void* effect);
+    void (*scene_effect_move)(void* effect, const Vec3& p);
+    void (*scene_effect_rate)(void* effect, float rate, bool paused);
+    void (*scene_effect_plane)(void* effect, const float plane[4]);
+    bool (*camera_eye)(Vec3* eye);
+    bool (*camera_to_world)(Mat4* m);                        // false without a camera
+    bool (*sphere_visible)(const Vec3& centre, float radius);
+    int32_t (*node_locator)(uint32_t instance, int node);    // 0 none
+    bool (*player_entered_at)(int player, Vec3* pos);
+    bool (*cutscene_playing)();
 };
 
 StageImports& stage_imports();

@@ -1,8 +1,12 @@
 // Start-up: the real functions of the stage layer's imports (stage_imports.h).
+#include "attract/autoscene.h"
 #include "base/imports_rows.h"
+#include "effect/effect.h"
+#include "effect/efc_links.h"
 #include "effect/efc_marks.h"
 #include "enemy/ene_data.h"
 #include "field/field_services_adapters.h"
+#include "player/player_queries.h"
 #include "stage/stage_imports.h"
 
 namespace {
@@ -13,6 +17,18 @@ void rows(ImportsRows& r) {
     r.row("effect_marks_remove", t.effect_marks_remove, efc_marks_remove_body);
     r.row("enemy_group", t.enemy_group, ene_get_stage_mode);
     r.row("enemy_variant", t.enemy_variant, ene_is_variant_rule);
+    r.row("effects_running", t.effects_running, efc_available);
+    r.row("scene_effect_spawn", t.scene_effect_spawn, efc_link_scene_effect_spawn);
+    r.row("scene_effect_stop", t.scene_effect_stop, efc_link_scene_effect_stop);
+    r.row("scene_effect_move", t.scene_effect_move, efc_link_scene_effect_move);
+    r.row("scene_effect_rate", t.scene_effect_rate, efc_link_scene_effect_rate);
+    r.row("scene_effect_plane", t.scene_effect_plane, efc_link_scene_effect_plane);
+    r.row("camera_eye", t.camera_eye, efc_link_scene_camera_eye);
+    r.row("camera_to_world", t.camera_to_world, efc_link_scene_camera_to_world);
+    r.row("sphere_visible", t.sphere_visible, efc_link_scene_sphere_visible);
+    r.row("node_locator", t.node_locator, efc_link_scene_node_locator);
+    r.row("player_entered_at", t.player_entered_at, player_entered_targetable_at);
+    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
 }
 
 }  // namespace

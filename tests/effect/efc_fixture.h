@@ -15,6 +15,8 @@
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "player/player_services.h"
+#include "model/model_imports.h"
+#include "support/scoped_imports.h"
 
 struct SpawnSeen {
     int emitter;
@@ -47,6 +49,7 @@ public:
 
 class EfcTest : public FxTest {
 protected:
+    ScopedImports<ModelImports> effects{model_imports()};  // the node effects, put back after the test
     RobotPlayers players;
     void SetUp() override {
         FxTest::SetUp();
@@ -57,12 +60,13 @@ protected:
         use(defs);
         spawns_seen().clear();
         emitter_set_spawn_observer(record_spawn);
-        oso_set_effect_links(efc_oso_effect_links());
+        effects->oso_effect_spawn = efc_oso_link_spawn;
+        effects->oso_effect_detach = efc_oso_link_detach;
+        effects->oso_effect_enable = efc_oso_link_enable;
         install_player_services(&players);
     }
     void TearDown() override {
         emitter_set_spawn_observer(nullptr);
-        oso_set_effect_links(OsoEffectLinks{});
         install_player_services(nullptr);
         for (RobModel*& m : players.robot)
             if (m) rob_model_destroy(m), m = nullptr;

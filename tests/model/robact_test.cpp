@@ -19,6 +19,8 @@
 #include "model/robdata_write.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
+#include "model/model_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -57,16 +59,15 @@ RobActLinks fake_links() {
     return l;
 }
 
-OsoEffectLinks fake_effects() {
-    OsoEffectLinks l;
-    l.spawn = [](OsoHandle, int, const float rec[6], int) -> void* {
+// The node effects the kinds start and end.
+void fake_effects(ModelImports& t) {
+    t.oso_effect_spawn = [](uint32_t, int, const float rec[6], int) -> void* {
         int32_t e;
         std::memcpy(&e, rec, 4);
         g_seen.spawned.push_back(e);
         return &g_fake_effect;
     };
-    l.detach = [](void*) { ++g_seen.detached; };
-    return l;
+    t.oso_effect_detach = [](void*) { ++g_seen.detached; };
 }
 
 OsoWriteNode node(const char* name, float y = 0) {
@@ -114,6 +115,7 @@ constexpr OsoObjectId kFull = 4u << 20, kBare = (4u << 20) | (1u << 8), kHold2 =
 
 class RobActTest : public ::testing::Test {
 protected:
+    ScopedImports<ModelImports> effects{model_imports()};  // the node effects, put back after the test
     void SetUp() override {
         g_seen = Seen{};
         mtx_init();
@@ -122,7 +124,7 @@ protected:
                             piece("PROPS_HOLD2", true, true)});
         ASSERT_TRUE(oso_install_file(4, img.data(), img.size(), {}));
         oso_pool_init();
-        oso_set_effect_links(fake_effects());
+        fake_effects(*effects);
         rob_act_set_links(fake_links());
         ASSERT_TRUE(rob_act_pool_init());
         motion_bodies_init();
@@ -135,7 +137,6 @@ protected:
         rob_act_pool_free();
         motion_bodies_free_all();
         rob_act_set_links({});
-        oso_set_effect_links({});
         oso_pool_exit();
         for (int r : touched) rob_props_set_objects(r, kNone);
     }

@@ -13,9 +13,13 @@
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robdata_write.h"
-#include "model/robground.h"
 #include "model/robmodel.h"
 #include "stage/colworld.h"
+#include "stage/fldmap.h"
+#include "support/demo_field.h"
+#include "support/fldmap_images.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
 #include "fakes/fake_camera.h"
 
 namespace {
@@ -181,7 +185,6 @@ protected:
     void TearDown() override {
         for (int i = 0; i < ROB_MODEL_POOL; ++i) rob_model_destroy(rob_model_at(i));
         motion_bodies_free_all();
-        rob_ground_set(nullptr);
         RobDataTest::TearDown();
     }
     // Places bone b at position p turned by yaw about Y.
@@ -350,54 +353,94 @@ TEST_F(RobModelTest, CollisionWorldSeesTheNearestHitSphere) {
     EXPECT_NEAR(radius, 2.5f, 1e-5f);
 }
 
-// A plane rising along x (y = 0.5 x) whose material depends on the side of x = 5.
-class SlopeGround final : public RobGroundIF {
-public:
-    bool ray(const Vec3& p, uint32_t& hit, uint32_t& owner, float& y) override {
-        hit = p.x < 5 ? 1 : 2;
-        owner = 0x70000000u;
-        y = 0.5f * p.x;
-        return true;
+// The robot's ground in the real collision world: a ramp of material 20 rising along x
+// (y = 0.5 (x + 10)) up to x = 5, flat ground of material 23 beyond it up to x = 20, and
+// flat ground of material 22 (the battle-area weight decides) beyond that.
+class RobGroundTest : public RobModelTest {
+protected:
+    TestField field;
+    ColWorld world;
+    ColBody* body = nullptr;
+    void SetUp() override {
+        RobModelTest::SetUp();
+        std::string err;
+        ASSERT_TRUE(field.open("part ground 4\n"
+                               "ramp -10 -10 5 10 7.5 14000001\n"
+                               "ground 5 -10 20 10 0 1 17000001\n"
+                               "ground 20 -10 40 10 0 1 16000001\n",
+                               &err))
+            << err;
+        colworld_attach(&world);
+        // Its mesh as a world body the robots' ground probe sees (category 8 with a
+        // vehicle's owner word).
+        ASSERT_TRUE(colbody_add_mesh(nullptr, &body, {0, -1, 2u << 16, 4u << 3, false}));
+        colbody_set_owner(&body, 0x10000007u);
+        colbody_update_shapes(body, true);
+        m->position = {0, 20, 0};  // the probes start above every ground
     }
-    int material(uint32_t hit, const Vec3&) override { return hit == 1 ? 20 : hit == 2 ? 23 : -1; }
-    bool attr_bit(uint32_t, const Vec3&) override { return false; }
-    float battle_area_weight(const Vec3&) override { return 1.0f; }
-    bool ground_below(const Vec3&, float&) override { return false; }
+    void TearDown() override {
+        colbody_destroy(&body);
+        colworld_attach(nullptr);
+        fldmap_release_bank(3);
+        fldmap_reset();
+        spr_db_unload();
+        spr_banks_reset();
+        field.close();
+        RobModelTest::TearDown();
+    }
+    void feet_at(float x) {
+        place_bone(17, {x - 1, 0, 0}, 0);
+        place_bone(18, {x + 1, 0, 0}, 0);
+        rob_model_probe_ground(m);
+    }
+    void fade_steps() {
+        for (int k = 0; k < 100; ++k) rob_model_update_effects(m);
+    }
 };
 
-TEST_F(RobModelTest, GroundContactOnASlope) {
-    SlopeGround slope;
-    rob_ground_set(&slope);
+TEST_F(RobGroundTest, ProbesFadeAndTheBattleArea) {
     place_bone(17, {-1, 0, 2}, 0);
     place_bone(18, {3, 0, 2}, 0);
     rob_model_probe_ground(m);
-    const float want[3][3] = {{1, 0.5f, 2}, {-1, -0.5f, 2}, {3, 1.5f, 2}};
+    const float want[3][3] = {{1, 5.5f, 2}, {-1, 4.5f, 2}, {3, 6.5f, 2}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(m->ground.hit_id[i], 1u);
-        EXPECT_EQ(m->ground.owner[i], 0x70000000u);
-        EXPECT_NEAR(m->ground.point[i].x, want[i][0], 1e-5f);
-        EXPECT_NEAR(m->ground.point[i].y, want[i][1], 1e-5f);
-        EXPECT_NEAR(m->ground.point[i].z, want[i][2], 1e-5f);
+        EXPECT_NE(m->ground.hit_id[i], 0u) << i;
+        EXPECT_NEAR(m->ground.point[i].x, want[i][0], 1e-4f) << i;
+        EXPECT_NEAR(m->ground.point[i].y, want[i][1], 1e-4f) << i;
+        EXPECT_NEAR(m->ground.point[i].z, want[i][2], 1e-4f) << i;
     }
     EXPECT_EQ(m->ground.height_limit, FLT_MAX);
+    const uint32_t ramp = m->ground.hit_id[0];
 
     // Material 20 fades toward 0 and stops there; material 23 brings it back to 1.
-    for (int k = 0; k < 100; ++k) rob_model_update_effects(m);
+    m->flags |= RM_FADE;
+    fade_steps();
     EXPECT_EQ(m->fade, 0.0f);
-    place_bone(17, {9, 0, 0}, 0);
-    place_bone(18, {11, 0, 0}, 0);
-    rob_model_probe_ground(m);
-    for (int k = 0; k < 100; ++k) rob_model_update_effects(m);
+    feet_at(10);
+    const uint32_t flat = m->ground.hit_id[0];
+    EXPECT_NE(flat, ramp);
+    EXPECT_NEAR(m->ground.point[0].y, 0.0f, 1e-4f);
+    fade_steps();
     EXPECT_EQ(m->fade, 1.0f);
+
+    // Material 22: the battle-area weight of the stage's map, 1 - its green. Without a map the
+    // robot stays visible; where the map's green is full it fades out.
+    feet_at(30);
+    fade_steps();
+    EXPECT_EQ(m->fade, 1.0f);
+    FldMapImages map;
+    map.a[2][2][1] = 1.0f;  // x and z in [0, 500)
+    ASSERT_TRUE(fldmap_reload_images(map));
+    fade_steps();
+    EXPECT_EQ(m->fade, 0.0f);
 
     // One skipped probe keeps the last hits; the next one replaces them.
     m->flags |= RM_SKIP_PROBE;
-    place_bone(17, {-9, 0, 0}, 0);
-    place_bone(18, {-9, 0, 0}, 0);
+    feet_at(-5);
+    EXPECT_NE(m->ground.hit_id[1], ramp);
     rob_model_probe_ground(m);
-    EXPECT_EQ(m->ground.hit_id[1], 2u);
-    rob_model_probe_ground(m);
-    EXPECT_EQ(m->ground.hit_id[1], 1u);
+    EXPECT_NE(m->ground.hit_id[1], 0u);
+    EXPECT_NEAR(m->ground.point[1].y, 2.0f, 1e-4f);  // the ramp under x = -6
 
     RobGround out;
     EXPECT_EQ(rob_model_get_ground(&out, nullptr), nullptr);

@@ -39,6 +39,8 @@
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_names.h"
 #include "hud/feed.h"
+#include "model/model_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ std::vector<EffectCall> g_effects;
 
 class Display : public ObjectiveFixture {
 protected:
+    ScopedImports<ModelImports> effects{model_imports()};  // the node effects, put back after the test
     void SetUp() override {
         ObjectiveFixture::SetUp();
         mtx_init();
@@ -68,19 +71,16 @@ protected:
         ASSERT_TRUE(oso_install_file(6, veh.data(), veh.size(), {}));
         oso_pool_init();
         g_effects.clear();
-        OsoEffectLinks fx;
-        fx.spawn = [](OsoHandle, int node, const float rec[6], int) -> void* {
+        effects->oso_effect_spawn = [](uint32_t, int node, const float rec[6], int) -> void* {
             int32_t number = 0;
             std::memcpy(&number, rec, 4);
             g_effects.push_back({node, number});
             return reinterpret_cast<void*>(uintptr_t(g_effects.size()));
         };
-        oso_set_effect_links(fx);
         battle_setup().rule = GameRuleRecord{};
     }
     void TearDown() override {
         close_all_tasks();  // the tasks free their instances first
-        oso_set_effect_links({});
         oso_pool_exit();
         ObjectiveFixture::TearDown();
     }

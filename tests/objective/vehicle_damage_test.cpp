@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <set>
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "arms/atob.h"
+#include "base/file.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "enemy/boss/ene_boss.h"
@@ -28,6 +31,9 @@
 #include "render/shockwave.h"
 #include "stage/fldmap.h"
 #include "support/demo_field.h"
+#include "support/fldmap_images.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
 
 namespace {
 
@@ -37,32 +43,22 @@ public:
     bool is_player_on_field(PlayerId id) override { return on_field.count(id) != 0; }
 };
 
-// The battle-area map of field slot 3: a 4x4 image over 2000 units centred on the origin,
-// whose red channel is the area state (above 0 partly covered, 1 fully: instant death).
-class AreaMap final : public FldMapImageIF {
-public:
-    float red = 0;  // of the pixel holding the origin
-    void load_bank(int, bool) override {}
-    void free_bank(int) override {}
-    int32_t find_sprite(const char* name) override { return std::strcmp(name, "FLD_TEST02_BATTLEAREA") == 0 ? 1 : -1; }
-    bool sprite_size(int32_t, int& w, int& h) override { w = h = 4; return true; }
-    bool sprite_region(int32_t id, FldMapRegion& r) override {
-        r = {id, 0, 0, 4, 4};
-        return true;
-    }
-    bool sample_rgba(const FldMapRegion&, int x, int y, float out[4]) override {
-        out[0] = x == 2 && y == 2 ? red : 0.0f;
-        out[1] = out[2] = out[3] = 0;
-        return true;
-    }
-};
-
 class VehicleDamage : public ::testing::Test {
 protected:
     Players players;
     TestMarkers markers;
-    AreaMap area_map;
+    // The battle-area map of field slot 3, whose red channel is the area state (above 0
+    // partly covered, 1 fully: instant death), at the pixel holding the origin.
+    FldMapImages area_map;
+    std::string root;
+    void set_area(float red) {
+        area_map.a[2][2][0] = red;
+        fldmap_reload_images(area_map);
+    }
     void SetUp() override {
+        char tmpl[] = "/tmp/qvd_vehicle_XXXXXX";
+        root = mkdtemp(tmpl);
+        fs_init(root.c_str(), (root + "/extend").c_str());
         task_system_init();
         install_player_services(&players);
         players.ctx.local_index = 0;
@@ -74,8 +70,7 @@ protected:
             players.records[size_t(i)].pos = {1000, 0, 1000};
         }
         players.records[0].flags |= pflag::HERE;
-        fldmap_set_images(&area_map);
-        fldmap_load(3);
+        set_area(0);
         vehicle_types_reset();
         vehicle_table_install({});
         machine_open_task();
@@ -83,8 +78,12 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
+        fldmap_release_bank(3);
         fldmap_reset();
-        fldmap_set_images(nullptr);
+        spr_db_unload();
+        spr_banks_reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
         install_player_services(nullptr);
         vehicle_types_reset();
     }
@@ -131,7 +130,7 @@ TEST_F(VehicleDamage, BySource) {
         ASSERT_NE(m, nullptr);
         ASSERT_FLOAT_EQ(m->life_max, 60000.0f);
         players.ctx.master_index = c.master ? 0 : 3;
-        area_map.red = c.area;
+        set_area(c.area);
         v->area = c.area_frames;
         v->idle = c.idle;
         v->flags &= ~VF_RESTING;  // moved away from its placement

@@ -1,67 +1,47 @@
-// Surface attribute maps through a fake image source: the dominant channel of the field map,
-// the battle-area thresholds, truncation at the image edge, the weight, and polygons that take
-// their attribute and material from the maps.
+// Surface attribute maps over a real sprite bank that keeps its pixels: the dominant channel
+// of the field map, the battle-area thresholds, truncation at the image edge, the weight, the
+// bank's load and release, and polygons that take their attribute and material from the maps.
 #include "stage/fldmap.h"
-
-#include <map>
 
 #include "stage/fldcol.h"
 #include "stage/stage_fixture.h"
+#include "support/fldmap_images.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
 
 namespace {
 
-// A 4x4 image per sprite; pixel colours set by the test.
-class FakeImages final : public FldMapImageIF {
-public:
-    std::map<std::string, int32_t> ids{{"FLD_TEST02_BATTLEAREA", 1}, {"FLD_TEST02_FLDMAP", 2}};
-    float px[3][4][4][4] = {};  // sprite, x, y, rgba
-    int loaded = -1, freed = -1;
-    void load_bank(int bank, bool) override { loaded = bank; }
-    void free_bank(int bank) override { freed = bank; }
-    int32_t find_sprite(const char* name) override {
-        auto it = ids.find(name);
-        return it == ids.end() ? -1 : it->second;
-    }
-    bool sprite_size(int32_t, int& w, int& h) override { w = h = 4; return true; }
-    bool sprite_region(int32_t id, FldMapRegion& r) override {
-        r = {id, 0, 0, 4, 4};
-        return true;
-    }
-    bool sample_rgba(const FldMapRegion& r, int x, int y, float out[4]) override {
-        for (int c = 0; c < 4; ++c) out[c] = px[r.texture][x][y][c];
-        return true;
-    }
-};
+constexpr int kBank = 20;  // slot 3's bank
 
 class FldMap : public FldFixture {
 protected:
-    FakeImages img;
-    void SetUp() override {
-        FldFixture::SetUp();
-        fldmap_set_images(&img);
-    }
+    FldMapImages img;
+    float (&a)[4][4][4] = img.a;
+    float (&b)[4][4][4] = img.b;
+
     void TearDown() override {
         fldmap_reset();
-        fldmap_set_images(nullptr);
         FldFixture::TearDown();
+        spr_db_unload();
+        spr_banks_reset();
     }
-    // Slot 3 covers 2000 units with the origin in the middle: pixel (i, j) spans
-    // x in [-1000 + 500 i, -500 + 500 i).
+    void write_images() { ASSERT_TRUE(fldmap_write_images(img)); }
     static Vec3 at(int i, int j) { return {-1000.0f + 500.0f * float(i) + 250.0f, 0, -1000.0f + 500.0f * float(j) + 250.0f}; }
 };
 
 TEST_F(FldMap, ChannelsThresholdsAndEdges) {
-    fldmap_load(3);
-    EXPECT_EQ(img.loaded, 20);
-    ASSERT_TRUE(fldmap_loaded(0).valid && fldmap_loaded(1).valid);
-    auto& b = img.px[2];
-    auto& a = img.px[1];
     b[0][0][0] = 0.6f; b[0][0][1] = 0.6f;  // equal red and green: red (0x8)
     b[1][0][2] = 0.7f;                      // blue: 0x100
     b[2][0][3] = 0.3f;  b[2][0][0] = 0.2f;  // alpha: 0x10
-    a[0][0][2] = 0.5f;                      // battle-area blue at 0.5 sets 0x8000
+    a[0][0][2] = 0.5f;                      // battle-area blue at 0.5 (128 of 255) sets 0x8000
     a[1][0][2] = 0.49f;
     a[3][3][1] = 0.25f;
+    write_images();
+    fldmap_load(3);
+    EXPECT_EQ(spr_bank_refs(kBank), 1);
+    ASSERT_TRUE(fldmap_loaded(0).valid && fldmap_loaded(1).valid);
+    EXPECT_EQ(fldmap_loaded(1).region.x, 4);
+    EXPECT_EQ(fldmap_loaded(1).region.width, 4);
     struct Case {
         const char* what;
         Vec3 p;
@@ -78,16 +58,31 @@ TEST_F(FldMap, ChannelsThresholdsAndEdges) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fldcol_surface_attr_at(c.p), c.attr) << c.what;
-        EXPECT_FLOAT_EQ(fldcol_battle_area_weight(c.p), c.weight) << c.what;
+        EXPECT_NEAR(fldcol_battle_area_weight(c.p), c.weight, 1.0f / 255) << c.what;
     }
     fldmap_reset();
     EXPECT_EQ(fldcol_surface_attr_at(at(0, 0)), 0u);
     EXPECT_EQ(fldcol_battle_area_weight(at(3, 3)), 1.0f);
+    // A second load holds no second reference; the slot's unload gives its one back.
+    fldmap_load(3);
+    EXPECT_EQ(spr_bank_refs(kBank), 1);
     fldcol_slot_unload(3);
-    EXPECT_EQ(img.freed, 20);
+    EXPECT_EQ(spr_bank_refs(kBank), 0);
+    fldcol_slot_unload(3);
+    EXPECT_EQ(spr_bank_refs(kBank), 0);
     // Slots without maps change nothing.
     EXPECT_EQ(fldmap_bank_of(2), 256);
     EXPECT_EQ(fldmap_config(2, 1)->sprite_name, nullptr);
+}
+
+TEST_F(FldMap, WithoutItsBankTheMapsStayAbsent) {
+    fldmap_load(3);  // no bank file: nothing loaded, nothing held
+    EXPECT_FALSE(fldmap_loaded(0).valid || fldmap_loaded(1).valid);
+    EXPECT_EQ(fldmap_loaded(1).sprite, -1);
+    EXPECT_EQ(fldcol_surface_attr_at(at(0, 0)), 0u);
+    EXPECT_EQ(fldcol_surface_material_at(at(0, 0)), 0);
+    EXPECT_EQ(fldcol_battle_area_weight(at(0, 0)), 1.0f);
+    EXPECT_EQ(spr_bank_refs(kBank), 0);
 }
 
 TEST_F(FldMap, PolygonsTakeTheirAttributeFromTheMap) {
@@ -96,11 +91,12 @@ TEST_F(FldMap, PolygonsTakeTheirAttributeFromTheMap) {
     m.cell_size = 0;
     fldw_add_ground(m, -1000, -1000, 1000, 1000, 0, 1, 0x0A010001);  // material 10, map bit
     write_slot("test02", {m}, 3);
+    b[1][0][2] = 1.0f;  // blue: 0x100
+    write_images();
     fldmap_load(3);
     ASSERT_EQ(fldcol_slot_load(3), 1);
     const uint32_t h = fldcol_body_create_part(3, 0, 0);
     ASSERT_NE(h, 0u);
-    img.px[2][1][0][2] = 1.0f;  // blue: 0x100
     float y;
     ASSERT_EQ(fldcol_ground_height(at(1, 0), &y), 1);
     const uint32_t id = fldcol_last_hit_id();

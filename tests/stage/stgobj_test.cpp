@@ -29,6 +29,8 @@
 #include "render/scene_light.h"
 #include "stage/stgobj.h"
 #include "stage/stage_fixture.h"
+#include "stage/stage_imports.h"
+#include "support/scoped_imports.h"
 #include "ui2d/layout_file.h"
 #include "fake_hud_services.h"
 #include "support/test_players.h"
@@ -1433,16 +1435,16 @@ TEST_F(StgObjTest, UnitLightEffectFollowsItsVisibleNode) {
     stgobj_update(stgobj_work());
     EXPECT_EQ(light_efc_active_count(), 0);  // no locator service
     static int located;
-    ScnevLinks links;
-    links.node_locator = [](OsoHandle, int) {
-        ++located;
-        return int32_t(7);
-    };
-    scnev_set_links(links);
-    for (int i = 0; i < 3; ++i) stgobj_update(stgobj_work());
+    {
+        ScopedImports<StageImports> imp(stage_imports());
+        imp->node_locator = [](uint32_t, int) {
+            ++located;
+            return int32_t(7);
+        };
+        for (int i = 0; i < 3; ++i) stgobj_update(stgobj_work());
+    }
     EXPECT_EQ(light_efc_active_count(), 1);  // one light, kept by its handle frame after frame
     EXPECT_EQ(located, 3);
-    scnev_set_links({});
     light_efc_exit();
 }
 
@@ -1577,9 +1579,8 @@ bool g_cutscene = false;
 TEST_F(StgObjTest, StageSoundsAreOnWhileTheSetLives) {
     EXPECT_FALSE(scnev_sound_gate());  // no set yet
     EXPECT_FALSE(efc_field_sounds_audible());
-    ScnevLinks l;
-    l.cutscene_playing = [] { return g_cutscene; };
-    scnev_set_links(l);
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->cutscene_playing = [] { return g_cutscene; };
     ASSERT_NE(stgobj_task_create(), nullptr);
     for (bool cutscene : {false, true, false}) {
         g_cutscene = cutscene;
@@ -1588,7 +1589,6 @@ TEST_F(StgObjTest, StageSoundsAreOnWhileTheSetLives) {
     }
     close_all_tasks();
     EXPECT_FALSE(efc_field_sounds_audible());
-    scnev_set_links({});
 }
 
 bool g_spot_muted = false;
