@@ -654,15 +654,27 @@ TEST_F(BehavioursTest, FightingPositionByBattleRule) {
     bot_team_data_reset();
 }
 
+// The selection runs on the body's bombard record and on the bot record's aim request, which
+// the arms read for the strike point (bot_work_get_aim_point: -1 no request, 0 no point yet).
 TEST_F(BehavioursTest, BombardSelectionFlagsAndEscapeDestination) {
+    BotWork bw;
+    self.work = &bw;
+    bw.flags = BOT_AIM_VALID;
     self.bombard_flags = 0x20u;
+    EXPECT_EQ(bot_work_get_aim_point(&bw, nullptr), -1);
     bot_bombard_select_start(c);
     EXPECT_EQ(self.bombard_flags, 0x10u) << "start: running, the old choice cleared";
+    EXPECT_EQ(bw.flags & (BOT_AIM_REQUEST | BOT_AIM_VALID), uint32_t(BOT_AIM_REQUEST));
+    EXPECT_EQ(bot_work_get_aim_point(&bw, nullptr), 0) << "the arms wait for the point";
     self.bombard_flags |= 0x20u;
+    bw.flags |= BOT_AIM_VALID;
     bot_bombard_select_start(c);
     EXPECT_EQ(self.bombard_flags, 0x30u) << "already running: nothing";
+    EXPECT_EQ(bot_work_get_aim_point(&bw, nullptr), 1) << "already running: the point stays";
     bot_bombard_select_end(c);
     EXPECT_EQ(self.bombard_flags, 0x20u) << "end: the choice stays";
+    EXPECT_EQ(bw.flags & (BOT_AIM_REQUEST | BOT_AIM_VALID), uint32_t(BOT_AIM_VALID)) << "end: the request ends";
+    self.work = nullptr;
     // Without a danger there is nothing to escape from.
     no_foe();
     EXPECT_FALSE(bot_destination_escape(c));

@@ -10,6 +10,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
 #include "bot/bot_manager.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
@@ -24,6 +25,7 @@ protected:
     FakeBotStage stage;
 
     void SetUp() override {
+        bot_team_sighting_reset();  // no report of an earlier test's bots
         install_bot_logic(&logic);
         bot_set_core_links({});
         task_system_init();

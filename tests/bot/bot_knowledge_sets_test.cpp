@@ -179,6 +179,35 @@ TEST_F(BotKnowledgeSetsTest, EnemyPerceptionByTable) {
     }
 }
 
+// What a team mate sees reaches the bot as a report: it perceives the opponent it cannot
+// see itself (not as seen, so its bombard choice can take it), and no longer once the
+// reports are reset (a new battle).
+TEST_F(BotKnowledgeSetsTest, AnOpponentATeamMateSeesIsReported) {
+    bot_team_sighting_reset();
+    rec(1).pos = Vec3{0, 0, 550};   // the team mate, facing -Z, 50 m short of the opponent
+    rec(4).pos = Vec3{0, 0, 500};   // far behind the bot
+    BotWork* mate = knowing_bot(1);
+    BotWork* w = knowing_bot(0);
+    run(w, BKS_ENEMY);
+    const BotKnowledgeDataPlayer* r = record_of(w, BKS_ENEMY, 4);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->flags & BKP_PERCEIVED, 0u) << "nobody saw it yet";
+    run(mate, BKS_ENEMY);
+    ASSERT_NE(record_of(mate, BKS_ENEMY, 4), nullptr);
+    EXPECT_NE(record_of(mate, BKS_ENEMY, 4)->flags & BKP_SEEN, 0u) << "the team mate sees it";
+    EXPECT_EQ(bot_team_reports(0), 1u << 4);
+    EXPECT_EQ(bot_team_reports(5), 0u) << "the other team hears nothing of it";
+    run(w, BKS_ENEMY);
+    r = record_of(w, BKS_ENEMY, 4);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->flags & (BKP_PERCEIVED | BKP_SEEN | BKP_REPORTED), BKP_PERCEIVED | BKP_REPORTED);
+    EXPECT_FLOAT_EQ(r->position[2], 500.0f);
+    bot_team_sighting_reset();
+    EXPECT_EQ(bot_team_reports(0), 0u);
+    bot_knowledge_release(&w->knowledge);
+    bot_knowledge_release(&mate->knowledge);
+}
+
 TEST_F(BotKnowledgeSetsTest, AwarenessFadesAndLostTimeGrows) {
     rec(4).pos = Vec3{0, 0, -50};
     BotWork* w = knowing_bot(0);

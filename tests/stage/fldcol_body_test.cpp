@@ -173,7 +173,7 @@ TEST_F(FldBodies, SlotReferencesAndLifetimes) {
     // The second reference does not read the file again.
     std::filesystem::remove(dir + "/opt/rom/fld/fld_test02.bin");
     ASSERT_EQ(fldcol_slot_load(3), 1);
-    EXPECT_EQ(fldcol_slot_part_count(3), 2);
+    EXPECT_EQ(fldcol_slot_part_count(3), 3);  // the field, the crate, the walls
     const uint32_t h = fldcol_body_create_part(3, 0, 0);
     ASSERT_NE(h, 0u);
     EXPECT_EQ(fldcol_slot_release(3), 1);
