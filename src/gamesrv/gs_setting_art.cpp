@@ -67,7 +67,11 @@ AetWScene hub_scene() {
         b.comp(c, {aet_w_rect("count", P_BANNER, 250, 48, 66, 6)});
     b.comp("btn_start", {rect("start", P_START, GSET_ART_START)});
     b.comp("btn_black_start", {rect("black", P_BLACK, GSET_ART_START)});
-    b.comp("trial_end", {aet_w_rect("banner", P_BANNER, 60, 100, 200, 40)});
+    // The closing banner is built paused at its first frame for the lobby's whole time:
+    // it comes in from the second frame, once the lobby closes and it plays.
+    AetWLayer banner = aet_w_rect("banner", P_BANNER, 60, 100, 200, 40);
+    banner.start = 1;
+    b.comp("trial_end", {banner});
     b.region(rect("t_02", P_REGION, GSET_ART_START));
     b.region(rect("t_op", P_REGION, GSET_ART_OPERATOR));
     return finish(b, "gset_hub");

@@ -6,6 +6,7 @@
 // battle (its pilots and bots in the empty places) to its own results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -32,6 +33,7 @@
 #include "e2e/solo_credit.h"
 #include "gamesrv/gs_setting_art.h"
 #include "screens/entry_art.h"
+#include "support/legibility.h"
 
 namespace {
 
@@ -434,6 +436,15 @@ TEST(Cabinets, SoakTwoCabinetsPlayOneInShopBattleToTheirResults) {
                                    "lobby: the start confirmation was answered yes", "game::change_mode(12 GAME_SETTING)"}))
         << starter;
     EXPECT_LT(seconds_between(starter, "game::change_mode(10 LOBBY)", "game::change_mode(12 GAME_SETTING)"), 25);
+    // The confirmation as the player saw it: its question legible, its window not covered
+    // by the lobby's closing banner (built paused for the whole lobby).
+    Picture confirm;
+    ASSERT_TRUE(read_ppm(m.cabs[1].dir + "/lobby_confirm.ppm", &confirm));
+    EXPECT_TRUE(text_legible(confirm, {270, 140, 480, 24}, "現在のメンバーで店内演習を開始します。", {10, 12}));
+    for (int x : {300, 512, 720}) {
+        const unsigned char* px = confirm.at(x, 240);
+        EXPECT_GT(std::min({px[0], px[1], px[2]}), 200) << "the window's body at " << x << ", 240";
+    }
     const int host = check_one_battle_room(logs);
     ASSERT_GE(host, 0);
     check_own_pilots(logs);
