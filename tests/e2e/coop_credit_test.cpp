@@ -228,11 +228,15 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     ProgramRun r = finish("window: frame captured (" + d + "/result_2.ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
-    EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit", "game::change_mode(14 GAME_LOOP)",
+    EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit",
+                                 "gamesrv: the stage information from station 0x10000001 puts the enemies on team 1",
                                  "enemy: co-operative battle: group set 0, level 0, stage mode 0, enemy team 1, boss set up",
-                                 "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
+                                 "game::change_mode(14 GAME_LOOP)", "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
                                  "enemy: boss waiting to appear -> active", "battle: over (result factor 1, winner",
                                  "game::change_mode(18 RESULT)"}))
         << r.log;
-    EXPECT_NE(r.log.find(") spawned here at point"), std::string::npos) << r.log;
+    // The zako on the enemies' side, the players' bots on the other.
+    EXPECT_NE(r.log.find(", team 1) spawned here at point"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
 }
