@@ -218,8 +218,8 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
 
 // The raid itself: the enemy manager runs the event's schedule on this cabinet (the master):
 // the opening and the main phase, zako waves brought into play here, the boss set up and
-// active; the battle ends on its clock (the players' side wins a raid that lasts) and the
-// results open.
+// active; the battle ends on its clock (the players' side, team 0, wins a raid that lasts)
+// and the results open.
 TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     const std::string d = p.dir();
@@ -232,8 +232,8 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
                                  "gamesrv: the stage information from station 0x10000001 puts the enemies on team 1",
                                  "enemy: co-operative battle: group set 0, level 0, stage mode 0, enemy team 1, boss set up",
                                  "game::change_mode(14 GAME_LOOP)", "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
-                                 "enemy: boss waiting to appear -> active", "battle: over (result factor 1, winner",
-                                 "game::change_mode(18 RESULT)"}))
+                                 "enemy: boss waiting to appear -> active", "game::change_mode(18 RESULT)",
+                                 "battle: over (result factor 1, winner 0)"}))
         << r.log;
     // The zako on the enemies' side, the players' bots on the other.
     EXPECT_NE(r.log.find(", team 1) spawned here at point"), std::string::npos) << r.log;
