@@ -195,6 +195,13 @@ void appearances() {
 }  // namespace
 
 void ene_director_reset() { g_dir = EneDirectorState(); }
+
+bool ene_pending_request_at(int cp, uint32_t* due_ms) {
+    // Another cabinet follows the master's pending kind without its point or time.
+    if (g_dir.pending_kind == 0 || cp < 0 || g_dir.control_point != cp || g_dir.due == 0) return false;
+    if (due_ms) *due_ms = g_dir.due;
+    return true;
+}
 const EneDirectorState& ene_director() { return g_dir; }
 
 int ene_appearance_count(int kind) {

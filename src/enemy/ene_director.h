@@ -33,3 +33,6 @@ int ene_choose_appearance_kind();
 bool ene_point_near_boss(int control_point, bool allow_behind);
 int ene_choose_point();
 int ene_choose_phase_point();
+// The director's appearance waiting for its due time at a control point (its kind-1
+// appearance of that point): its due time on the battle clock. False for any other point.
+bool ene_pending_request_at(int control_point, uint32_t* due_ms);

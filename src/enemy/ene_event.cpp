@@ -306,6 +306,13 @@ EneEvent* ene_event_at(int type, bool running_only, int n) {
 
 EneEvent* ene_current_phase_event() { return ene_find_event(g_sit.current_phase_key); }
 
+int ene_phase_word() {
+    if (!g_sit.list || g_sit.list->empty()) return -1;
+    const EneEvent* e = ene_current_phase_event();
+    if (!e) return -1;
+    return e->type == ENE_EV_OPENING ? 1 : 2;
+}
+
 // ---- times ----
 
 uint32_t ene_event_end_time(const EneEvent& e) {

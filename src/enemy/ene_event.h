@@ -97,6 +97,9 @@ int ene_count_running_appearances(int sub_kind);
 int ene_count_events_by_subkind(int sub_kind);
 EneEvent* ene_get_main_event(bool any);
 EneEvent* ene_current_phase_event();
+// The phase word the map reads: 1 in the opening phase, 2 in the main phase; -1 without an
+// event list, with an empty one or without a current phase event.
+int ene_phase_word();
 uint32_t ene_latest_end();
 bool ene_point_has_appearance(int control_point);
 bool ene_list_has_active_key(int control_point);

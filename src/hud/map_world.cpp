@@ -17,6 +17,9 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "enemy/ene_director.h"
+#include "enemy/ene_event.h"
+#include "hud/battle_clock.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
@@ -171,6 +174,17 @@ public:
         out.core_taken = out.core && out.core_state == 3;
         return true;
     }
+    // Co-operative battles: the enemy manager's phase, its pending appearance at a point
+    // (due on the battle clock) and the points its running appearances hold.
+    int coop_phase() override { return ene_phase_word(); }
+    bool coop_point(int n, MapCoopPoint& out) override {
+        uint32_t due = 0;
+        out.pending = ene_pending_request_at(n, &due);
+        out.due_ms = out.pending ? float(due) : 0.0f;
+        out.key_active = ene_list_has_active_key(n);
+        return true;
+    }
+    float battle_clock_ms() override { return float(hud_battle_clock_ms()); }
     int point_front_side() override { return ctpt_get_attacker_team(-1); }
     int point_owner_team() override { return ctpt_get_all_owner(); }
     // A team may go for a point that is not its own and is open to it by the capture rules.

@@ -89,12 +89,15 @@ std::string coop_script(const std::string& d) {
            "430 capture " + d + "/select.ppm\n" +
            touch(440, ms_art_entry_rect(6)) +  // "t_m_coop"
            "600 capture " + d + "/coop_info.ppm\n" +
-           touch(610, ms_coop_art_button(0)) +  // "t_btn_sanka"
-           "615 wait-mode lobby 120\n"
-           "640 capture " + d + "/lobby.ppm\n"
-           "641 wait-mode game-setting 240\n"
-           "701 wait-mode game-loop 300\n"
-           "800 capture " + d + "/sortie.ppm\n";
+           // "t_btn_sanka", again while the join is dark: the network battle becomes possible
+           // once the matching server's ping has answered, at times after the page opened.
+           touch(610, ms_coop_art_button(0)) + touch(700, ms_coop_art_button(0)) +
+           touch(790, ms_coop_art_button(0)) + touch(880, ms_coop_art_button(0)) +
+           "885 wait-mode lobby 120\n"
+           "910 capture " + d + "/lobby.ppm\n"
+           "911 wait-mode game-setting 240\n"
+           "971 wait-mode game-loop 300\n"
+           "1070 capture " + d + "/sortie.ppm\n";
 }
 
 // The co-operative credit to its end: the join as above, the sortie onto the pilot's core
@@ -104,17 +107,17 @@ std::string coop_script(const std::string& d) {
 // a paced one would, so the results come within the wait.
 std::string raid_script(const std::string& d) {
     std::string s = coop_script(d);
-    s += "850 touch 387 430\n854 release\n";  // "t_next": the type
-    for (long f = 930; f < 1630; f += 200)
+    s += "1120 touch 387 430\n1124 release\n";  // "t_next": the type
+    for (long f = 1200; f < 1900; f += 200)
         s += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
              " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
              " touch 387 430\n" + std::to_string(f + 24) + " release\n";
     for (int k = 0; k < 4; ++k)
-        s += std::to_string(2000 + 600 * k) + " capture " + d + "/raid_" + std::to_string(k) + ".ppm\n";
-    s += "3900 wait-mode result 900\n"
-         "3960 capture " + d + "/result_0.ppm\n"
-         "4200 capture " + d + "/result_1.ppm\n"
-         "4500 capture " + d + "/result_2.ppm\n";
+        s += std::to_string(2200 + 600 * k) + " capture " + d + "/raid_" + std::to_string(k) + ".ppm\n";
+    s += "4100 wait-mode result 900\n"
+         "4160 capture " + d + "/result_0.ppm\n"
+         "4400 capture " + d + "/result_1.ppm\n"
+         "4700 capture " + d + "/result_2.ppm\n";
     return s;
 }
 
@@ -218,8 +221,8 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
 
 // The raid itself: the enemy manager runs the event's schedule on this cabinet (the master):
 // the opening and the main phase, zako waves brought into play here, the boss set up and
-// active; the battle ends on its clock (the players' side wins a raid that lasts) and the
-// results open.
+// active; the battle ends on its clock (the players' side, team 0, wins a raid that lasts)
+// and the results open.
 TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     const std::string d = p.dir();
@@ -228,11 +231,15 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     ProgramRun r = finish("window: frame captured (" + d + "/result_2.ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
-    EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit", "game::change_mode(14 GAME_LOOP)",
+    EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit",
+                                 "gamesrv: the stage information from station 0x10000001 puts the enemies on team 1",
                                  "enemy: co-operative battle: group set 0, level 0, stage mode 0, enemy team 1, boss set up",
-                                 "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
-                                 "enemy: boss waiting to appear -> active", "battle: over (result factor 1, winner",
-                                 "game::change_mode(18 RESULT)"}))
+                                 "game::change_mode(14 GAME_LOOP)", "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
+                                 "enemy: boss waiting to appear -> active", "game::change_mode(18 RESULT)",
+                                 "battle: over (result factor 1, winner 0)"}))
         << r.log;
-    EXPECT_NE(r.log.find(") spawned here at point"), std::string::npos) << r.log;
+    // The zako on the enemies' side, the players' bots on the other.
+    EXPECT_NE(r.log.find(", team 1) spawned here at point"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
 }

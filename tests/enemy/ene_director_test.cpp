@@ -80,11 +80,13 @@ TEST_F(Director, OpeningRequestRepeatsUntilEchoed) {
 }
 
 TEST_F(Director, PhasesThenBossEventEachOnce) {
+    EXPECT_EQ(ene_phase_word(), -1);   // the map's phase word: no event yet
     boss_frame();
     ASSERT_EQ(take(1, true), 1);
     EXPECT_EQ(last[1].term, 1);
     boss_frame(10);
     EXPECT_EQ(take(2, true), 0);   // no main phase while the opening runs
+    EXPECT_EQ(ene_phase_word(), 1);
     // The opening finishes with success: the main phase starts twelve seconds later.
     NetForm_EneTerm done = last[1];
     done.flag = 1 | 8 | 16;
@@ -103,6 +105,7 @@ TEST_F(Director, PhasesThenBossEventEachOnce) {
     wire.now += 12000;
     boss_frame(3);
     ASSERT_EQ(boss().state, 3);
+    EXPECT_EQ(ene_phase_word(), 2);
     // The boss's vital runs out: one boss event, now, for the parameter's forty seconds.
     boss().vital = 0;
     boss_frame();
@@ -131,6 +134,12 @@ TEST_F(Director, NamedRobotAppearanceIsPendingThenRequestedOnce) {
     const int cp = d.control_point;
     EXPECT_TRUE(cp == 0 || cp == 1);   // the point behind and far away is never chosen
     EXPECT_EQ(ene_status_block().pending_kind, 1);   // published for the replicas
+    // The map counts down to it at its point, and no other.
+    uint32_t due = 0;
+    EXPECT_TRUE(ene_pending_request_at(cp, &due));
+    EXPECT_EQ(due, wire.now + 5000);
+    EXPECT_FALSE(ene_pending_request_at(1 - cp, &due));
+    EXPECT_FALSE(ene_list_has_active_key(cp));
     EXPECT_EQ(take(3, true), 0);
     wire.now += 5000;
     boss_frame();
@@ -139,6 +148,7 @@ TEST_F(Director, NamedRobotAppearanceIsPendingThenRequestedOnce) {
     EXPECT_EQ(last[3].cpid, cp);
     EXPECT_EQ(last[3].time, 60);
     EXPECT_EQ(d.pending_kind, 0);
+    EXPECT_FALSE(ene_pending_request_at(cp, &due));
     for (int i = 0; i < 10; ++i) {
         wire.now += 1000;
         boss_frame();
