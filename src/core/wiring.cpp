@@ -415,23 +415,8 @@ void install_2d_links() {
 // the pass's bucket; kind 0 of the main group is the lit scene), the scene light applied
 // per entry.
 void install_model_links() {
-    // Part actions: their sounds, the players they ask about, the weapons' shoot motion.
+    // Part actions: the players they ask about, their effects, the cut-scene.
     RobActLinks acts;
-    acts.sound_once = [](int32_t cue, const Vec3& at, float range) {
-        snd_se_play_at(cue, &at, range, 1.0f, 0.0f, false);
-    };
-    acts.sound_loop = [](int32_t cue) -> void* {
-        SoundRequest* r = snd_se_request(cue, 1.0f, 0, 0.0f, 0.0f);
-        if (r) snd_handle_hold(r);
-        return r;
-    };
-    acts.sound_place = [](void* node, const Vec3& at, float range, float volume) {
-        snd_handle_set_position(&at, range, static_cast<SoundRequest*>(node), volume, 0.0f);
-    };
-    acts.sound_release = [](void* node) {
-        auto* r = static_cast<SoundRequest*>(node);
-        snd_handle_release(&r);
-    };
     acts.player_here = [](int player) { return player >= 0 && is_player_controlled_here(player); };
     acts.effects_running = efc_link_effects_running;
     acts.chain_spawn = efc_link_chain_spawn;  // the drones' chains: effect ids of the chain effect

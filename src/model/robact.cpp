@@ -16,6 +16,7 @@
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -738,20 +739,28 @@ int rob_act_collect_locators(RobActHandle h, int count, Mat4* out) {
 
 // ---- shared operations of the kinds ----
 
+// Part-action sounds are heard within 80 units; a cut-scene silences them.
 void* rob_act_play_sound(int32_t cue, const Vec3& at, bool looping) {
     const bool scene = g_links.autoscene_playing && g_links.autoscene_playing();
     if (!looping) {
-        if (!scene && g_links.sound_once) g_links.sound_once(cue, at, 80.0f);
+        if (!scene) snd_se_play_at(cue, &at, 80.0f, 1.0f, 0.0f, false);
         return nullptr;
     }
-    void* node = g_links.sound_loop ? g_links.sound_loop(cue) : nullptr;
-    if (node && g_links.sound_place) g_links.sound_place(node, at, 80.0f, scene ? 0.0f : 1.0f);
-    return node;
+    SoundRequest* r = snd_se_request(cue, 1.0f, 0, 0.0f, 0.0f);
+    if (!r) return nullptr;
+    snd_handle_hold(r);
+    rob_act_place_sound(r, at, scene ? 0.0f : 1.0f);
+    return r;
+}
+
+void rob_act_place_sound(void* node, const Vec3& at, float volume) {
+    if (node) snd_handle_set_position(&at, 80.0f, static_cast<SoundRequest*>(node), volume, 0.0f);
 }
 
 void rob_act_release_sound(void** slot) {
     if (!slot || !*slot) return;
-    if (g_links.sound_release) g_links.sound_release(*slot);
+    auto* r = static_cast<SoundRequest*>(*slot);
+    snd_handle_release(&r);
     *slot = nullptr;
 }
 

@@ -80,12 +80,6 @@ struct RobActLinks {
     bool (*chain_finished)(uint32_t effect) = nullptr;
     void (*chain_active)(uint32_t effect, bool on) = nullptr;
     void (*chain_kill)(uint32_t effect) = nullptr;
-    // Sounds: a one-shot at a point; a looping request (a node, null when none), its place
-    // and volume, and its release.
-    void (*sound_once)(int32_t cue, const Vec3& at, float range) = nullptr;
-    void* (*sound_loop)(int32_t cue) = nullptr;
-    void (*sound_place)(void* node, const Vec3& at, float range, float volume) = nullptr;
-    void (*sound_release)(void* node) = nullptr;
     bool (*autoscene_playing)() = nullptr;
     // Players (the action's argument): flags word, weapon firing, machine, simulated here,
     // the current weapon's state block (8 bytes: bytes 4..6 the cartridge range).
@@ -217,7 +211,9 @@ void rob_act_thrust_open(RobActHandle h, bool open);
 int rob_act_gun_state(RobActHandle h);  // -1 when not a gun unit
 
 // Shared operations of the kinds.
+// A one-shot cue at a point, or a held loop placed there (its node, null when none).
 void* rob_act_play_sound(int32_t cue, const Vec3& at, bool looping);
+void rob_act_place_sound(void* node, const Vec3& at, float volume);
 void rob_act_release_sound(void** slot);
 void rob_act_place_grip(RobPartAction& a, OsoHandle inst);
 bool rob_act_player_firing(const RobPartAction& a);

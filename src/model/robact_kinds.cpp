@@ -247,7 +247,7 @@ void melee_update(RobPartAction& a) {
                 w->loop = rob_act_play_sound(kLoop[a.level], at, true);
             }
             if (a.level == 0) rob_act_release_sound(&w->loop);
-            if (w->loop && L.sound_place) L.sound_place(w->loop, at, 80.0f, 1.0f);
+            rob_act_place_sound(w->loop, at, 1.0f);
             w->loop_level = a.level;
         } else {
             rob_act_release_sound(&w->loop);

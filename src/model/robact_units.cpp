@@ -564,10 +564,8 @@ void blz_update(RobPartAction& a) {
     }
     const RobActLinks& L = rob_act_links();
     const float vol = L.autoscene_playing && L.autoscene_playing() ? 0.0f : 1.0f;
-    if (L.sound_place) {
-        if (w->loop) L.sound_place(w->loop, w->pos, 80.0f, vol);
-        if (w->shot) L.sound_place(w->shot, w->pos, 80.0f, vol);
-    }
+    rob_act_place_sound(w->loop, w->pos, vol);
+    rob_act_place_sound(w->shot, w->pos, vol);
 }
 
 void effect13_create(RobPartAction& a) {

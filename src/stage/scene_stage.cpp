@@ -22,6 +22,7 @@
 #include "render/gl_api.h"
 #include "render/shadow.h"
 #include "stage/colworld.h"
+#include "stage/scene.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ std::string lower(const std::string& s) {
 // Ids of the placed objects: scene objects by the stage's own file code, else the test
 // file's; other objects by the object dictionary.
 void resolve_ids(ScnsFile& f) {
-    const int stage = g_links.stage ? g_links.stage() : -1;
+    const int stage = scn_current_stage();
     const char* code = oso_stage_file_code(stage);
     for (ScnsPlaced& p : f.objects) {
         if (p.name.empty()) continue;
@@ -479,8 +480,7 @@ void scnstg_draw() {
             }
         }
         if (!o->object) continue;
-        const bool casts = g_links.shadow_caster ? g_links.shadow_caster(o->world, o->radius)
-                                                 : shadow_sphere_in_maps(o->world, o->radius, 0);
+        const bool casts = shadow_sphere_in_maps(o->world, o->radius, 0);
         o->draw = (o->draw & ~0x30u) | 0x10u | (casts ? 0x20u : 0u);
     }
     // 5. Groups of equal objects and flags.

@@ -85,11 +85,8 @@ struct ScnstgLinks {
     void (*team_colour)(int side, float colour[8], float* weight) = nullptr;
     void (*tint_effect_step)(const float set1[9], const float set2[9]) = nullptr;  // colour[8], weight
     int (*game_mode_value)() = nullptr;        // 4 shows the "haisin_kanban" override; null: 0
-    int (*stage)() = nullptr;                  // the stage being loaded (scene-object file code); null: -1
     // Scene-object instances of bit-11 objects.
     void (*instance_texture_override)(uint32_t oso, const uint32_t (*pairs)[2], int count) = nullptr;
-    // The shadow-caster test of a world sphere; null: the shadow maps' group 0 test.
-    bool (*shadow_caster)(const float centre[3], float radius) = nullptr;
     float (*reference_height_ratio)() = nullptr;  // null: no LOD threshold scaling
     float scale_base = 8;   // v: the LOD scale of codes 9..15 and fragment parameter 21
     float line_width = 1;   // w of the other side's tint

@@ -1,8 +1,10 @@
 // Part actions: the pool and its handles, the props catalogue, the common requests
-// (set-up, level, shots, poses, charge), every kind stepping with fake effects and sounds,
+// (set-up, level, shots, poses, charge), every kind stepping with fake effects and the real
+// sound layer's silent cues,
 // and the part-action stack of the robot models.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -21,13 +23,12 @@
 #include "model/scnobj.h"
 #include "model/model_imports.h"
 #include "support/scoped_imports.h"
+#include "support/test_cues.h"
 
 namespace {
 
-// What the fake effect, sound and player links saw.
+// What the fake effect and player links saw.
 struct Seen {
-    std::vector<int32_t> once, loops;
-    int released = 0;
     std::vector<int32_t> spawned;  // effect words bound at nodes
     int detached = 0;
     uint32_t chain = 0;
@@ -42,12 +43,6 @@ RobActLinks fake_links() {
     RobActLinks l;
     l.effect_row_word = [](int id, int word) { return int32_t(id * 10 + word); };
     l.effect_row_type = [](int) { return 94; };
-    l.sound_once = [](int32_t cue, const Vec3&, float) { g_seen.once.push_back(cue); };
-    l.sound_loop = [](int32_t cue) -> void* {
-        g_seen.loops.push_back(cue);
-        return &g_fake_effect;
-    };
-    l.sound_release = [](void*) { ++g_seen.released; };
     l.player_firing = [](int, int, bool) { return g_seen.firing; };
     l.player_here = [](int) { return true; };
     l.weapon_charge_time = [](int) { return g_seen.charge_frames; };
@@ -113,8 +108,23 @@ OsoWriteDesc piece(const char* name, bool with_charge1, bool with_hold2) {
 
 constexpr OsoObjectId kFull = 4u << 20, kBare = (4u << 20) | (1u << 8), kHold2 = (4u << 20) | (2u << 8);
 
+// The sounds go to the real sound layer (silent cues): the cues of the one-shot requests it
+// holds now, and the live held requests of a cue.
+std::vector<int32_t> one_shots() {
+    std::vector<int32_t> v;
+    for (const SoundRequest& r : snd_state().nodes)
+        if (r.active && r.holders == 0) v.push_back(r.cue);
+    return v;
+}
+int held(int32_t cue) { return TestCues::requests(cue, true); }
+void fresh_sounds() {
+    snd_teardown_core();
+    snd_setup_core(true);
+}
+
 class RobActTest : public ::testing::Test {
 protected:
+    TestCues cues;
     ScopedImports<ModelImports> effects{model_imports()};  // the node effects, put back after the test
     void SetUp() override {
         g_seen = Seen{};
@@ -332,7 +342,7 @@ TEST_F(RobActTest, KindsStep) {
          [](RobActHandle h) { rob_act_bit_launch(h, {5, 0, 0}, true); }, 40,
          [&](RobActHandle h) {
              EXPECT_EQ(rob_act_bit_state(h), 2);
-             EXPECT_EQ(g_seen.once, std::vector<int32_t>{65894});
+             EXPECT_EQ(one_shots(), std::vector<int32_t>{65894});
              EXPECT_EQ(g_seen.spawned, std::vector<int32_t>{97 * 10 + 2});
              EXPECT_TRUE(rob_act_get(h)->flags & RA_DRAW_UNFORCED);
          }},
@@ -341,7 +351,7 @@ TEST_F(RobActTest, KindsStep) {
         {"4 set-up effect and sound", 610, [](RobActHandle h) { rob_act_set_setup_request(h); }, 1,
          [](RobActHandle) {
              EXPECT_EQ(g_seen.spawned, std::vector<int32_t>{731 * 10 + 2});
-             EXPECT_EQ(g_seen.once, std::vector<int32_t>{67110});
+             EXPECT_EQ(one_shots(), std::vector<int32_t>{67110});
          }},
         {"5 bits taken and released", 270, [](RobActHandle) {}, 1,
          [](RobActHandle h) {
@@ -373,7 +383,7 @@ TEST_F(RobActTest, KindsStep) {
          1,
          [](RobActHandle h) {
              EXPECT_EQ(rob_act_gun_state(h), 1);
-             EXPECT_EQ(g_seen.once, std::vector<int32_t>{66680});
+             EXPECT_EQ(one_shots(), std::vector<int32_t>{66680});
          }},
         {"9 drone links and refuses a second target", 501,
          [](RobActHandle h) {
@@ -404,18 +414,20 @@ TEST_F(RobActTest, KindsStep) {
          1,
          [&](RobActHandle h) {
              EXPECT_EQ(rob_act_blz_state(h), 1);
+             EXPECT_EQ(held(66869), 1);  // the hold loop
              rob_act_blz_fire(h, true, false);
              step(h);
              EXPECT_EQ(rob_act_blz_state(h), 2);
              rob_act_blz_fire(h, true, true);
              step(h);
              EXPECT_EQ(rob_act_blz_state(h), 3);
+             EXPECT_EQ(held(66979), 1);  // the shot sound
              rob_act_update_motion(h, false, 0);
              step(h);
              EXPECT_EQ(rob_act_blz_state(h), 0);
-             EXPECT_EQ(g_seen.loops.front(), 66869);
-             EXPECT_EQ(g_seen.loops[1], 66979);
-             EXPECT_EQ(g_seen.released, 2);  // the first loop, then the shot sound on putting away
+             // Both given back: the first loop, then the shot sound on putting away.
+             EXPECT_EQ(held(66869), 0);
+             EXPECT_EQ(held(66979), 0);
          }},
         {"13 set-up effect", 598, [](RobActHandle h) { rob_act_set_setup_request(h); }, 1,
          [](RobActHandle) { EXPECT_EQ(g_seen.spawned, std::vector<int32_t>{716 * 10 + 2}); }},
@@ -425,6 +437,7 @@ TEST_F(RobActTest, KindsStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_seen = Seen{};
+        fresh_sounds();
         const RobActHandle h = make(c.row);
         ASSERT_NE(h, 0u);
         ASSERT_NE(rob_act_kind_of(*rob_act_get(h)), -1);
@@ -451,7 +464,8 @@ TEST_F(RobActTest, LauncherRecalledEarlyComesBackAlongTheArc) {
     EXPECT_GT(bit->pos.y, 1.5f);
     step(h, 20);
     EXPECT_EQ(rob_act_bit_state(h), 0);
-    EXPECT_EQ(g_seen.once.back(), 65910);
+    const std::vector<int32_t> shots = one_shots();
+    EXPECT_EQ(std::count(shots.begin(), shots.end(), 65910), 1);
     EXPECT_FALSE(bit->flags & OSON_WORLD_POS);
 }
 
