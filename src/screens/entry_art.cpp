@@ -236,9 +236,9 @@ const EntryLabel kLabels[] = {
     {"entry_lbl_pin_cancel", "キャンセル", ENTRY_ART_PIN_FN_X, 184, 76, 40, 28, false, 2},
     // The game-point sizes' units: "GP" after the points, the credits' word before their
     // count (the digits are the size's own, right-aligned at its nodes).
-    {"entry_lbl_gp_s", "GP", 20 + 68, 90 + 20, 12, 20, 24, false, 2},
-    {"entry_lbl_gp_m", "GP", 120 + 68, 90 + 20, 12, 20, 24, false, 2},
-    {"entry_lbl_gp_l", "GP", 220 + 68, 90 + 20, 12, 20, 24, false, 2},
+    {"entry_lbl_gp_s", "GP", 20 + 68, 90 + 20, 12, 20, 22, false, 2},
+    {"entry_lbl_gp_m", "GP", 120 + 68, 90 + 20, 12, 20, 22, false, 2},
+    {"entry_lbl_gp_l", "GP", 220 + 68, 90 + 20, 12, 20, 22, false, 2},
     {"entry_lbl_credit_s", "クレジット", 20 + 6, 90 + 50, 52, 20, 22, false, 2},
     {"entry_lbl_credit_m", "クレジット", 120 + 6, 90 + 50, 52, 20, 22, false, 2},
     {"entry_lbl_credit_l", "クレジット", 220 + 6, 90 + 50, 52, 20, 22, false, 2},
