@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A picture of every screen of the demo credit (data/demo/credit.input): start-up, attract,
-# the demo card's check and PIN, the game points, the mode select, customise, the lobby,
+# the demo card's check and PIN, the game points, the mode select, customise (its menu,
+# the robot screen with the legs' list, paint), the lobby,
 # game setting and loading, the sortie, the battle with 23 bots, the results, the end of
 # the play with the card written back, and the attract again, each written as
 # OUT/NN_<screen>.png. The real program runs headless and unpaced on the demo set of the

@@ -1,5 +1,7 @@
 #include "customize/cstm_demo_layout.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -105,6 +107,85 @@ void cell_of(int first, int i, float* x, float* y) {
     *y = float(cell / kColumns) * kCellH + 4;
 }
 
+// The robot (6) and paint (5) screens' regions that have a place of their own (screen
+// pixels) and the word their plate carries (null: a plate without a word, or, with
+// kNoPlate, no plate of the screen's own: the list's rows and buttons draw their own).
+struct Place {
+    int scene;
+    const char* region;
+    float x, y, w, h;
+    const char* word;
+    bool plate = true;
+};
+constexpr bool kNoPlate = false;
+constexpr float kColX = 16, kColW = 184, kColH = 40;
+// The list's rows and the category select's buttons are one kind of row (kRowW x kListH),
+// placed at their regions' centres: the categories in a column left of the middle, the
+// list at the right; the left keeps the chart, the class tabs, the gauges and the chips.
+constexpr float kRowW = 300;
+constexpr float kCatX = 232, kCatY = 60, kCatPitch = 46;
+constexpr float kListX = 700, kListY = 64, kListW = kRowW, kListH = 44, kListPitch = 50;
+constexpr float kSwatchX = 232, kSwatchY = 64, kSwatchW = 56, kSwatchH = 48;
+constexpr float kTabX = 16, kTabY = 200, kTabW = 50, kTabH = 28, kTabPitch = 54;
+constexpr float kChipX = 16, kChipY = 440, kChipPitch = 34;
+constexpr float kCameraX = 16, kCameraY = 520, kCameraW = 200, kCameraH = 36;
+
+std::vector<Place> make_places() {
+    std::vector<Place> v;
+    static const char* const kCategories[10] = {"t_parts_head", "t_parts_body", "t_parts_arm", "t_parts_leg", "t_wep_main",
+                                                "t_wep_sub",    "t_wep_opt",    "t_wep_sp",    "t_wep_chip",  "t_rqwep"};
+    for (int i = 0; i < 10; ++i) v.push_back({6, kCategories[i], kCatX, kCatY + kCatPitch * float(i), kRowW, kColH, nullptr, kNoPlate});
+    static const char* const kClass[4] = {"t_wep_assalt", "t_wep_heavy", "t_wep_snipe", "t_wep_sup"};
+    for (int i = 0; i < 4; ++i) v.push_back({6, kClass[i], kTabX + kTabPitch * float(i), kTabY, kTabW, kTabH, nullptr, kNoPlate});
+    static const char* const kChips[12] = {"t_chip_01", "t_chip_02", "t_chip_03", "t_chip_04", "t_chip_05", "t_chip_06",
+                                           "t_chip_07", "t_chip_08", "t_chip_09", "t_chip_10", "t_chip_11", "t_chip_12"};
+    for (int i = 0; i < 12; ++i)
+        v.push_back({6, kChips[i], kChipX + kChipPitch * float(i % 6), kChipY + kChipPitch * float(i / 6), 30, 30, nullptr, kNoPlate});
+    static const char* const kRows[7] = {"t_win_01", "t_win_02", "t_win_03", "t_win_04", "t_win_05", "t_win_06", "t_win_07"};
+    for (int i = 0; i < 7; ++i) v.push_back({6, kRows[i], kListX, kListY + kListPitch * float(i), kListW, kListH, nullptr, kNoPlate});
+    v.push_back({6, "t_win_page_L", kListX, 416, 48, 36, nullptr, kNoPlate});
+    v.push_back({6, "t_win_page_R", kListX + kListW - 48, 416, 48, 36, nullptr, kNoPlate});
+    v.push_back({6, "t_equip", kListX + 56, 416, 90, 36, nullptr, kNoPlate});
+    v.push_back({6, "t_buy", kListX + 154, 416, 90, 36, nullptr, kNoPlate});
+    v.push_back({6, "t_close", kListX, 460, kListW, 36, nullptr, kNoPlate});
+    v.push_back({6, "t_camera_cust_kitai", kCameraX, kCameraY, kCameraW, kCameraH, nullptr, kNoPlate});
+    static const char* const kPaint[8][2] = {{"t_color_head", "頭部"}, {"t_color_body", "胴体"}, {"t_color_arm", "腕部"},
+                                             {"t_color_leg", "脚部"},   {"t_color_all", "全体"},  {"t_color_base", "ベース"},
+                                             {"t_color_main", "メイン"}, {"t_color_set", "セット"}};
+    for (int i = 0; i < 8; ++i)
+        v.push_back({5, kPaint[i][0], kColX, 64 + 48.0f * float(i) + (i >= 5 ? 12.0f : 0.0f), kColW, kColH, kPaint[i][1], kNoPlate});
+    static std::string swatches[36];
+    for (int i = 0; i < 36; ++i) {
+        swatches[i] = std::string("t_color_") + char('A' + i / 6) + std::to_string(i % 6 + 1);
+        v.push_back({5, swatches[i].c_str(), kSwatchX + (kSwatchW + 8) * float(i % 6), kSwatchY + (kSwatchH + 8) * float(i / 6),
+                     kSwatchW, kSwatchH, nullptr, kNoPlate});
+    }
+    return v;
+}
+const std::vector<Place>& places() {
+    static const std::vector<Place> v = make_places();
+    return v;
+}
+const Place* place_of(int scene, const std::string& region) {
+    for (const Place& p : places())
+        if (p.scene == scene && region == p.region) return &p;
+    return nullptr;
+}
+// The regions without a place of their own: small cells in a band across the screen below
+// the art (touch only; no art shows them).
+constexpr float kSpareX = 16, kSpareY = 488, kSpareW = 30, kSpareH = 14;
+constexpr int kSpareColumns = 32;
+
+// A placed word: its plate's box, the word centred in it.
+TextArtPlaced place_label(const Place& p) {
+    TextArtPlaced t;
+    t.label = {std::string("cstm_lbl_") + std::to_string(p.scene) + "_" + p.region, p.word ? p.word : "",
+               p.h >= 40 ? 24 : 20, int(p.w), int(p.h), CSTM_DEMO_INK};
+    t.x = int(p.x);
+    t.y = int(p.y);
+    return t;
+}
+
 AetWLayer picture(const std::string& name, int item, float x, float y, float sx, float sy) {
     AetWLayer l;
     l.name = name;
@@ -127,7 +208,74 @@ AetWLayer comp(const char* name, int item) {
     return l;
 }
 
-enum { kSquare, kBars, kRegion };
+enum { kSquare, kBars, kRegion, kCellPic };  // kCellPic: the first of the cells' pictures
+
+// The flat cells the demo screens draw with (romtool adds them to the common bank): the
+// screen's panels, plates and covers, gauges, marks and the operator's corner.
+struct Cell {
+    const char* name;
+    uint32_t colour;
+};
+const Cell kCells[] = {
+    {"cstm_panel", CSTM_DEMO_PANEL},       {"cstm_header", CSTM_DEMO_HEADER},   {"cstm_plate", CSTM_DEMO_PLATE},
+    {"cstm_row", CSTM_DEMO_ROW},           {"cstm_cover", CSTM_DEMO_COVER},     {"cstm_accent", CSTM_DEMO_ACCENT},
+    {"cstm_gauge_b", 0xFF3070E0u},         {"cstm_gauge_g", 0xFF30C060u},       {"cstm_gauge_y", 0xFFE0C030u},
+    {"cstm_warn", 0xFFE04040u},            {"cstm_balloon", 0xFFF4F4F4u},       {"cstm_operator", 0xFF40A040u},
+    {"cstm_mark", 0xFFFFD040u},            {"cstm_sel", 0xFFFFA020u},           {"cstm_window", CSTM_DEMO_WINDOW},
+    {"cstm_clear", 0},  // what a node shows until its callback draws
+};
+enum { C_PANEL, C_HEADER, C_PLATE, C_ROW, C_COVER, C_ACCENT, C_GAUGE_B, C_GAUGE_G, C_GAUGE_Y, C_WARN, C_BALLOON,
+       C_OPERATOR, C_MARK, C_SEL, C_WINDOW, C_CLEAR, C_COUNT };
+static_assert(sizeof kCells / sizeof *kCells == C_COUNT, "one cell per colour");
+
+bool has(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+
+// The cell an element of the demo screens is drawn with, by what its name says it is.
+int cell_for(const std::string& n, int item) {
+    if (n.rfind("t_chip_", 0) == 0) return C_ROW;  // the robot screen's chip slots
+    if (has(n, "black") || has(n, "lock") || has(n, "not_buy") || has(n, "item_none") || has(n, "emblem_none")) return C_COVER;
+    if (has(n, "_sel")) return C_SEL;
+    if (has(n, "new") || has(n, "trend") || has(n, "sp_icon")) return C_MARK;
+    if (has(n, "info_equip") || has(n, "info_select")) return C_ACCENT;
+    if (has(n, "gauge_B")) return C_GAUGE_B;
+    if (has(n, "gauge_G") || has(n, "chip_gauge")) return C_GAUGE_G;
+    if (has(n, "gauge_Y")) return C_GAUGE_Y;
+    if (has(n, "over") || has(n, "border") || has(n, "time_count") || has(n, "chip_left_ef")) return C_WARN;
+    if (has(n, "hukidasi")) return C_BALLOON;
+    if (has(n, "mecha") || has(n, "ope02")) return C_OPERATOR;
+    if (has(n, "waku") || has(n, "hedda") || has(n, "kitai_bg") || has(n, "tab")) return C_HEADER;
+    if (has(n, "title_base") || has(n, "robo_loading") || has(n, "setbonus")) return C_ACCENT;
+    if (has(n, "win_") || has(n, "chip_left")) return C_WINDOW;
+    if (has(n, "_bg")) return C_PANEL;
+    if (has(n, "btn_parts") || has(n, "btn_wep") || has(n, "btn_brand") || has(n, "btn_rqwep") || has(n, "btn_chip_") ||
+        has(n, "btn_item_") || has(n, "btn_color") || has(n, "btn_emblem") || has(n, "btn_vo"))
+        return C_ROW;
+    if (has(n, "btn_") || has(n, "weight_capacity")) return C_PLATE;
+    if (has(n, "base") || has(n, "page") || has(n, "bg") || has(n, "graph") || has(n, "1ran") || has(n, "cons_") ||
+        has(n, "souko"))
+        return C_PANEL;
+    return item == kBars ? C_PANEL : C_PLATE;
+}
+
+// A node the screen draws into: a clear cell (a picture with a source, so the layout
+// reaches its callback), a text node in the printer's font at a 20-unit cell from its top
+// left unless its name says it shows an icon, stars or an emblem.
+AetWLayer node_at(const std::string& name, float x, float y) {
+    if (name == "color_icon_DM" || name == "paint_DM")  // a colour's swatch, at its own size
+        return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, CSTM_DEMO_SWATCH_W, CSTM_DEMO_SWATCH_H);
+    if (has(name, "icon") || has(name, "star") || has(name, "emblem") || name == "avt_DM")
+        return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, 16, 16);
+    return aet_w_text(name, kCellPic + int(C_CLEAR), x, y, CSTM_DEMO_TEXT_CELL);
+}
+
+// A picture layer of an element: its cell (by the element's name) at the size the
+// element's scale gives the square (32 x 32) or the bars (128 x 32); regions stay regions.
+AetWLayer art_of(const std::string& element, int item, float x, float y, float sx, float sy) {
+    if (item == kRegion) return picture(element + "_pic", item, x, y, sx, sy);
+    const float w = item == kBars ? 128 : 32;
+    return picture(element + "_pic", kCellPic + cell_for(element, item), x, y, sx * w / 16, sy * 32 / 16);
+}
+
 
 // The menu's six buttons (composition 8): a row of plates, each its touch region too.
 constexpr float kMenuX = 12, kMenuPitch = 168, kMenuY = 200, kMenuW = 136, kMenuH = 64;
@@ -140,7 +288,7 @@ void add_sub_menu(AetWScene& s, AetWComp& root) {
     root.layers.push_back(comp("base", 0));
     auto add = [&](const std::string& name, int item, float x, float sx, float sy) {
         AetWComp c;
-        c.layers.push_back(picture(name + "_pic", item, x, kMenuY, sx, sy));
+        c.layers.push_back(art_of(name, item, x, kMenuY, sx, sy));
         root.layers.push_back(comp(name.c_str(), int(s.comps.size())));
         s.comps.push_back(c);
     };
@@ -174,24 +322,24 @@ void add_sub_frame(AetWScene& s, AetWComp& root) {
         {"time_count_04", kSquare, 480, 280, 1, 1, nullptr},
         {"cons_sst", kBars, 384, 280, 2, 1, nullptr},
         {"cons_gp", kBars, 384, 320, 2, 1, nullptr},
-        {"mecha_w_loop", kSquare, 896, 440, 2, 2, nullptr},
-        {"mecha_w_talk", kSquare, 896, 440, 2, 1, nullptr},
-        {"mecha_w_touch", kBars, 896, 440, 1, 2, nullptr},
-        {"mecha_loop", kSquare, 896, 440, 2, 2, nullptr},
-        {"mecha_talk", kSquare, 896, 440, 2, 1, nullptr},
-        {"mecha_touch", kBars, 896, 440, 1, 2, nullptr},
-        {"ope02_loop", kSquare, 896, 440, 2, 2, nullptr},
-        {"ope02_talk", kSquare, 896, 440, 2, 1, nullptr},
-        {"ope02_touch", kBars, 896, 440, 1, 2, nullptr},
-        {"hukidasi_mecha_w", kBars, 640, 400, 2, 1, "hukidasi_DM"},
-        {"hukidasi_mecha", kBars, 640, 400, 2, 1, "hukidasi_DM"},
-        {"hukidasi_ope", kBars, 640, 400, 2, 1, "hukidasi_DM"},
-        {"hukidasi_ope02", kBars, 640, 400, 2, 1, "hukidasi_DM"},
+        {"mecha_w_loop", kSquare, 944, 528, 2, 2, nullptr},
+        {"mecha_w_talk", kSquare, 944, 528, 2, 1, nullptr},
+        {"mecha_w_touch", kBars, 944, 528, 0.5f, 2, nullptr},
+        {"mecha_loop", kSquare, 944, 528, 2, 2, nullptr},
+        {"mecha_talk", kSquare, 944, 528, 2, 1, nullptr},
+        {"mecha_touch", kBars, 944, 528, 0.5f, 2, nullptr},
+        {"ope02_loop", kSquare, 944, 528, 2, 2, nullptr},
+        {"ope02_talk", kSquare, 944, 528, 2, 1, nullptr},
+        {"ope02_touch", kBars, 944, 528, 0.5f, 2, nullptr},
+        {"hukidasi_mecha_w", kBars, 232, 524, 5.5f, 1.25f, "hukidasi_DM"},
+        {"hukidasi_mecha", kBars, 232, 524, 5.5f, 1.25f, "hukidasi_DM"},
+        {"hukidasi_ope", kBars, 232, 524, 5.5f, 1.25f, "hukidasi_DM"},
+        {"hukidasi_ope02", kBars, 232, 524, 5.5f, 1.25f, "hukidasi_DM"},
     };
     for (const Element& e : kElements) {
         AetWComp c;
-        c.layers.push_back(picture(std::string(e.name) + "_pic", e.item, e.x, e.y, e.sx, e.sy));
-        if (e.node) c.layers.push_back(picture(e.node, kRegion, e.x + 4, e.y + 4, 1, 1));
+        if (e.node) c.layers.push_back(node_at(e.node, e.x + 4, e.y + 4));  // in front of its plate
+        c.layers.push_back(art_of(e.name, e.item, e.x, e.y, e.sx, e.sy));
         root.layers.push_back(comp(e.name, int(s.comps.size())));
         s.comps.push_back(c);
     }
@@ -209,18 +357,73 @@ struct SubElement {
     int item;
     float x, y, sx, sy;
     std::vector<const char*> nodes;  // text nodes inside, placed below one another
-    int markers;                     // 0 loop markers, 1 chip count, 2 press, 3 open/close, 4 idle then press, 5 camera
+    int markers;  // 0 loop markers, 1 chip count, 2 press, 3 open/close, 4 idle then press, 5 camera, 6 press from "on_sta"
 };
 
+// The list's fixed buttons: where the robot screen shows them (the regions they answer
+// to) and their words.
+struct ElementWord {
+    const char* element;
+    const char* word;
+    float x, y, w, h;
+};
+constexpr float kEquipX = kListX + 56, kBuyX = kListX + 154, kButtonsY = 416, kButtonW = 90, kCloseY = 460;
+const ElementWord kElementWords[] = {
+    {"btn_equip", "装備", kEquipX, kButtonsY, kButtonW, 36},     {"btn_buy", "購入", kBuyX, kButtonsY, kButtonW, 36},
+    {"btn_sentaku", "選択", kEquipX, kButtonsY, kButtonW, 36},   {"btn_kaihatu", "開発", kEquipX, kButtonsY, kButtonW, 36},
+    {"btn_kaihatu_stop", "中止", kEquipX, kButtonsY, kButtonW, 36}, {"btn_yoyaku", "予約", kBuyX, kButtonsY, kButtonW, 36},
+    {"btn_yoyaku_stop", "取消", kBuyX, kButtonsY, kButtonW, 36}, {"btn_back", "戻る", kListX, kCloseY, kListW, 36},
+    {"btn_close", "閉じる", kListX, kCloseY, kListW, 36},        {"btn_close2", "閉じる", kListX, kCloseY, kListW, 36},
+    {"btn_close_chip", "閉じる", kListX, kCloseY, kListW, 36},   {"btn_close_rqwep", "閉じる", kListX, kCloseY, kListW, 36},
+    {"btn_assalt", "強襲", kTabX, kTabY, kTabW, kTabH},          {"btn_heavy", "重火", kTabX + kTabPitch, kTabY, kTabW, kTabH},
+    {"btn_snipe", "狙撃", kTabX + 2 * kTabPitch, kTabY, kTabW, kTabH}, {"btn_sup", "支援", kTabX + 3 * kTabPitch, kTabY, kTabW, kTabH},
+    {"btn_camera_cust_kitai", "視点切替", kCameraX, kCameraY, kCameraW, kCameraH},
+    // The frame's decide and back (composition 3) on their regions t_01 and t_02.
+    {"btn_kakutei", "決定", 68, 564, 56, 32}, {"btn_kanryo", "完了", 68, 564, 56, 32}, {"btn_cancel", "戻る", 132, 564, 56, 32},
+    // The paint screen's parts (composition 5) on their regions t_color_head .. t_color_set.
+    {"btn_bui_head", "頭部", kColX, 64, kColW, kColH}, {"btn_bui_body", "胴体", kColX, 112, kColW, kColH},
+    {"btn_bui_arm", "腕部", kColX, 160, kColW, kColH}, {"btn_bui_leg", "脚部", kColX, 208, kColW, kColH},
+    {"btn_all", "全体", kColX, 256, kColW, kColH},    {"btn_bui_base", "ベース", kColX, 316, kColW, kColH},
+    {"btn_bui_main", "メイン", kColX, 364, kColW, kColH}, {"btn_bui_set", "セット", kColX, 412, kColW, kColH},
+};
+const ElementWord* element_word(const char* name) {
+    for (const ElementWord& w : kElementWords)
+        if (std::strcmp(w.element, name) == 0) return &w;
+    return nullptr;
+}
+TextArtPlaced element_label(const ElementWord& w) {
+    TextArtPlaced t;
+    t.label = {std::string("cstm_lbl_") + w.element, w.word, w.h >= 36 ? 24 : 18, int(w.w), int(w.h), CSTM_DEMO_INK};
+    t.x = int(w.x);
+    t.y = int(w.y);
+    return t;
+}
+
 void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement>& list) {
-    for (const SubElement& e : list) {
+    for (SubElement e : list) {
         AetWComp c;
-        c.layers.push_back(picture(std::string(e.name) + "_pic", e.item, e.x, e.y, e.sx, e.sy));
+        // A button the screen places at a region's centre is drawn around the scene's
+        // centre (where a placed object is anchored): its small offsets are moved there.
+        // (The robot screen's developing chip plate is placed by its top left.)
+        if (std::fabs(e.x) <= 40 && std::fabs(e.y) <= 40 && !element_word(e.name) && !has(e.name, "btn_chip_"))
+            e.x += 512, e.y += 300;
+        if (const ElementWord* w = element_word(e.name)) {  // a plate at its place, its word in front
+            e.item = kSquare, e.x = w->x, e.y = w->y, e.sx = w->w / 32, e.sy = w->h / 32;
+            AetWLayer word = text_art_label_layer(element_label(*w), int(s.pictures.size()));
+            word.end = 120;  // through every segment the button plays
+            c.layers.push_back(word);
+            s.pictures.push_back(text_art_label_picture(element_label(*w).label));
+        }
+        // The text and icon nodes in front of the plate (a composition draws its last layer
+        // first), below one another from its top left.
         float y = e.y + 4;
+        const bool worded = element_word(e.name) != nullptr;
         for (const char* n : e.nodes) {
-            c.layers.push_back(picture(n, kRegion, e.x + 4, y, 1, 1));
+            // A worded plate's node (its colour) sits at its right end, clear of the word.
+            c.layers.push_back(worded ? node_at(n, e.x + e.sx * 32 - 48, e.y + 4) : node_at(n, e.x + 8, y));
             y += 20;
         }
+        c.layers.push_back(art_of(e.name, e.item, e.x, e.y, e.sx, e.sy));
         const int at = int(s.comps.size());
         s.comps.push_back(c);
         switch (e.markers) {
@@ -246,6 +449,10 @@ void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement
                                                             {60, "off_loop_end"}, {70, "on_loop_st"},
                                                             {100, "on_loop_end"}, {110, "end"}}));
             break;
+        case 6:  // the paint screen's buttons: pressed from "on_sta"
+            root.layers.push_back(comp_marked(e.name, at, {{0, "on_sta"}, {30, "on_end"}, {60, "loop_st"}, {90, "loop_end"},
+                                                            {100, "on"}, {110, "end"}}));
+            break;
         case 3:
             root.layers.push_back(comp_marked(e.name, at, {{0, "loop01_st"}, {20, "loop01_end"}, {30, "loop02_sta"},
                                                             {50, "loop02_end"}, {60, "close"}}));
@@ -259,16 +466,16 @@ void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement
 // base, the weight gauge, the fitted chips and the chip development panel.
 void add_sub_robot(AetWScene& s, AetWComp& root) {
     add_sub_elements(s, root, {
-        {"setbonus", kBars, 640, 80, 1, 0.5f, {"txt_DM"}, 0},
-        {"setbonus2", kBars, 640, 100, 1, 0.5f, {"txt_DM"}, 0},
-        {"graph_base", kBars, 8, 300, 1, 0.25f, {"heiso_DM"}, 0},
-        {"weight_base", kSquare, 200, 400, 4, 0.25f, {}, 0},
-        {"weight_gauge_B", kBars, 200, 410, 0.5f, 0.25f, {}, 0},
-        {"weight_gauge_G", kBars, 200, 420, 0.5f, 0.25f, {}, 0},
-        {"weight_gauge_Y", kBars, 200, 430, 0.5f, 0.25f, {}, 0},
-        {"weight_border", kSquare, 200, 440, 0.1f, 0.5f, {}, 0},
-        {"weight_capacity", kSquare, 200, 456, 1, 0.5f, {"weight_DM"}, 0},
-        {"weight_over", kBars, 340, 400, 1, 0.5f, {"txt_DM"}, 0},
+        {"setbonus", kBars, 16, 360, 1.5f, 0.625f, {"txt_DM"}, 0},
+        {"setbonus2", kBars, 16, 384, 1.5f, 0.625f, {"txt_DM"}, 0},
+        {"graph_base", kBars, 16, 172, 1.5f, 0.625f, {"heiso_DM"}, 0},
+        {"weight_base", kSquare, 16, 248, 6, 0.25f, {}, 0},
+        {"weight_gauge_B", kBars, 16, 258, 0.5f, 0.25f, {}, 0},
+        {"weight_gauge_G", kBars, 16, 268, 0.5f, 0.25f, {}, 0},
+        {"weight_gauge_Y", kBars, 16, 278, 0.5f, 0.25f, {}, 0},
+        {"weight_border", kSquare, 16, 288, 0.1f, 0.5f, {}, 0},
+        {"weight_capacity", kSquare, 16, 306, 3, 0.75f, {"weight_DM"}, 0},
+        {"weight_over", kBars, 16, 332, 1.5f, 0.625f, {"txt_DM"}, 0},
         {"chip_left_kouka", kSquare, 640, 200, 2, 0.5f,
          {"chip1_DM", "chip2_DM", "chip3_DM", "chip4_DM", "chip5_DM", "chip6_DM", "chip7_DM", "chip8_DM", "chip9_DM",
           "chip10_DM", "chip11_DM", "chip12_DM"}, 1},
@@ -281,41 +488,45 @@ void add_sub_robot(AetWScene& s, AetWComp& root) {
         {"btn_chip_B", kSquare, -16, -16, 1, 1, {"icon_DM", "star_DM", "cost_DM"}, 2},
         {"btn_chip_C", kSquare, -16, -16, 1, 1, {"icon_DM", "star_DM", "cost_DM"}, 2},
         // The sub-monitor's camera button: a white band along the bottom.
-        {"btn_camera_cust_kitai", kSquare, 0, 520, 32, 2.5f, {}, 5},
+        {"btn_camera_cust_kitai", kSquare, kCameraX, kCameraY, kCameraW / 32, kCameraH / 32, {}, 5},
     });
 }
 
 // The item list and the category select in the robot composition (6): row buttons and
 // marks drawn around the row centre they are placed at (a placed object is anchored at the
 // scene's centre, so they are drawn around it), and the list's fixed buttons.
+constexpr float kRowL = -kRowW / 2, kRowT = -kListH / 2, kRowSX = kRowW / 32, kRowSY = kListH / 32;
+
 void add_sub_list(AetWScene& s, AetWComp& root) {
     std::vector<SubElement> e = {
         // Rows (placed at their region centres; shifted to the scene centre below).
-        {"btn_parts", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM"}, 4},
-        {"btn_wep", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM", "star_DM"}, 4},
-        {"btn_brand", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM"}, 4},
-        {"btn_brand_wep", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM"}, 4},
-        {"btn_parts_shop", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM"}, 4},
-        {"btn_wep_shop", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM"}, 4},
-        {"btn_rqwep", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM", "star_DM"}, 4},
-        {"btn_not_buy", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
-        {"btn_brand_black", kBars, -24, -12, 0.375f, 0.75f, {}, 0},  // over the whole button
-        {"btn_rqwep_black", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
-        {"btn_lock", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
-        {"info_equip", kBars, 16, -12, 0.05f, 0.25f, {}, 0},
-        {"info_equip_chip", kBars, 16, -12, 0.05f, 0.25f, {}, 0},
-        {"info_select", kBars, 16, -12, 0.05f, 0.25f, {}, 0},
-        {"info_new01", kBars, 16, 4, 0.05f, 0.25f, {}, 0},
-        {"btn_chip_black", kBars, -24, -4, 0.1f, 0.25f, {"txt_chip_DM"}, 0},
-        {"btn_chip_A_s", kSquare, -12, -12, 0.75f, 0.75f, {"icon_DM", "star_DM"}, 1},
-        {"btn_chip_B_s", kSquare, -12, -12, 0.75f, 0.75f, {"icon_DM", "star_DM"}, 1},
-        {"btn_chip_C_s", kSquare, -12, -12, 0.75f, 0.75f, {"icon_DM", "star_DM"}, 1},
-        {"btn_chip_s_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 1},
-        {"btn_parts_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 4},
-        {"btn_wep_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 4},
-        {"btn_brand_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 4},
-        {"btn_chip_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 4},
-        {"btn_rqwep_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 4},
+        // A row is a dark plate across the list (kListW x kListH) with its name at the
+        // left; its marks at the right end, the cursor a bar along its foot.
+        {"btn_parts", kSquare, kRowL, kRowT, kRowSX, kRowSY, {"name_DM", "icon_DM"}, 4},
+        {"btn_wep", kSquare, kRowL, kRowT, kRowSX, kRowSY, {"name_DM", "icon_DM", "star_DM"}, 4},
+        {"btn_brand", kSquare, kRowL, kRowT, kRowSX, kRowSY, {"name_DM", "icon_DM"}, 4},
+        {"btn_brand_wep", kSquare, kRowL, kRowT, kRowSX, kRowSY, {"name_DM", "icon_DM"}, 4},
+        {"btn_parts_shop", kSquare, kRowL, kRowT, kRowSX, kRowSY, {"name_DM"}, 4},
+        {"btn_wep_shop", kSquare, kRowL, kRowT, kRowSX, kRowSY, {"name_DM"}, 4},
+        {"btn_rqwep", kSquare, kRowL, kRowT, kRowSX, kRowSY, {"name_DM", "icon_DM", "star_DM"}, 4},
+        {"btn_not_buy", kBars, 96, kRowT, 0.6f, kRowSY, {}, 0},
+        {"btn_brand_black", kBars, kRowL, kRowT, kListW / 128, kRowSY, {}, 0},  // over the whole button
+        {"btn_rqwep_black", kBars, 96, kRowT, 0.6f, kRowSY, {}, 0},
+        {"btn_lock", kBars, 96, kRowT, 0.6f, kRowSY, {}, 0},
+        {"info_equip", kBars, 140, kRowT + 4, 0.25f, 0.5f, {}, 0},
+        {"info_equip_chip", kBars, 140, kRowT + 4, 0.25f, 0.5f, {}, 0},
+        {"info_select", kBars, 140, kRowT + 4, 0.25f, 0.5f, {}, 0},
+        {"info_new01", kBars, 140, 2, 0.25f, 0.5f, {}, 0},
+        {"btn_chip_black", kBars, 96, kRowT, 0.6f, kRowSY, {"txt_chip_DM"}, 0},
+        {"btn_chip_A_s", kSquare, -14, -14, 0.875f, 0.875f, {"icon_DM", "star_DM"}, 1},
+        {"btn_chip_B_s", kSquare, -14, -14, 0.875f, 0.875f, {"icon_DM", "star_DM"}, 1},
+        {"btn_chip_C_s", kSquare, -14, -14, 0.875f, 0.875f, {"icon_DM", "star_DM"}, 1},
+        {"btn_chip_s_sel", kBars, -16, 14, 0.25f, 0.125f, {}, 1},
+        {"btn_parts_sel", kBars, kRowL, kListH / 2 - 4, kListW / 128, 0.125f, {}, 4},
+        {"btn_wep_sel", kBars, kRowL, kListH / 2 - 4, kListW / 128, 0.125f, {}, 4},
+        {"btn_brand_sel", kBars, kRowL, kListH / 2 - 4, kListW / 128, 0.125f, {}, 4},
+        {"btn_chip_sel", kBars, kRowL, kListH / 2 - 4, kListW / 128, 0.125f, {}, 4},
+        {"btn_rqwep_sel", kBars, kRowL, kListH / 2 - 4, kListW / 128, 0.125f, {}, 4},
         // The list's fixed buttons and texts.
         {"btn_back", kSquare, 900, 300, 1, 0.5f, {}, 4},
         {"btn_equip", kSquare, 900, 340, 1, 0.5f, {}, 4},
@@ -325,10 +536,10 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
         {"btn_close_chip", kSquare, 960, 300, 1, 0.5f, {}, 4},
         {"btn_close_rqwep", kSquare, 960, 300, 1, 0.5f, {}, 4},
         {"btn_sentaku", kSquare, 900, 340, 1, 0.5f, {}, 4},
-        {"page_num", kBars, 640, 470, 0.5f, 0.5f, {"page_DM"}, 0},
-        {"page_num_w", kBars, 640, 470, 0.5f, 0.5f, {"page_DM"}, 0},
-        {"page_num_c", kBars, 640, 470, 0.5f, 0.5f, {"page_DM"}, 0},
-        {"page_num_r", kBars, 640, 470, 0.5f, 0.5f, {"page_DM"}, 0},
+        {"page_num", kBars, kListX + kListW - 96, 36, 0.75f, 0.75f, {"page_DM"}, 0},
+        {"page_num_w", kBars, kListX + kListW - 96, 36, 0.75f, 0.75f, {"page_DM"}, 0},
+        {"page_num_c", kBars, kListX + kListW - 96, 36, 0.75f, 0.75f, {"page_DM"}, 0},
+        {"page_num_r", kBars, kListX + kListW - 96, 36, 0.75f, 0.75f, {"page_DM"}, 0},
         // The category select's frame.
         {"1ran_base", kBars, 0, 160, 2, 0.25f, {}, 0},
         {"chip_gauge", kBars, 0, 470, 1, 0.25f, {"capacity_DM"}, 0},
@@ -371,41 +582,59 @@ AetWScene scene_with(int index) {
     s.width = 1024;
     s.height = 600;
     s.pictures = {{32, 32, 1, {"square"}}, {128, 32, 1, {"bars"}}, {56, 32, 1, {}}};
+    for (const Cell& c : kCells) s.pictures.push_back({16, 16, 1, {c.name}});
     int first = 0;
     const std::vector<std::string> names = region_names(index, &first);
     AetWComp art;
     switch (index) {
     case 8:  // the menu: colour bars across the top
-        art.layers.push_back(picture("menu_bg", kBars, 0, 0, 8, 4));
+        art.layers.push_back(art_of("menu_bg", kBars, 0, 0, 8, 4));
         break;
-    case 6:  // the robot screen: a white band along the bottom
-        art.layers.push_back(picture("kitai_bg", kSquare, 0, 520, 32, 2.5f));
+    case 6:  // the robot screen: a dark band along the bottom, under the camera button and the balloon
+        art.layers.push_back(art_of("kitai_bg", kBars, 0, 516, 8, 1.5f));
         break;
-    case 3:  // decide and back: a white block at the top right
-        art.layers.push_back(picture("btn_bg", kSquare, 896, 0, 4, 4));
+    case 3:  // decide and back: a panel behind their buttons
+        art.layers.push_back(art_of("btn_bg", kBars, 60, 558, 1.125f, 1.25f));
         break;
     case 9:  // the material and medal view: a white block at the top left
-        art.layers.push_back(picture("souko_win", kSquare, 0, 0, 4, 4));
+        art.layers.push_back(art_of("souko_win", kSquare, 0, 0, 4, 4));
         break;
     case 1:  // avatar: a white block at the left, halfway down
-        art.layers.push_back(picture("avt_bg", kSquare, 0, 320, 4, 4));
+        art.layers.push_back(art_of("avt_bg", kSquare, 0, 320, 4, 4));
         break;
     case 5:  // paint: a white block at the bottom left
-        art.layers.push_back(picture("color_bg", kSquare, 0, 472, 4, 4));
+        art.layers.push_back(art_of("color_bg", kSquare, 0, 472, 4, 4));
         break;
     case 10:  // token exchange: a white block at the right, halfway down
-        art.layers.push_back(picture("koukan_bg", kSquare, 896, 320, 4, 4));
+        art.layers.push_back(art_of("koukan_bg", kSquare, 896, 320, 4, 4));
         break;
     default: break;
     }
     AetWComp regions;
+    int spare = 0;
     for (size_t i = 0; i < names.size(); ++i) {
         float x = 0, y = 0;
         cell_of(first, int(i), &x, &y);
-        if (index == 8)  // the menu's regions are its buttons' plates
+        if (index == 8) {  // the menu's regions are its buttons' plates
             regions.layers.push_back(picture(names[i], kRegion, kMenuX + kMenuPitch * float(i), kMenuY, kMenuW / 56, kMenuH / 32));
-        else
+        } else if (const Place* p = place_of(index, names[i])) {
+            regions.layers.push_back(picture(names[i], kRegion, p->x, p->y, p->w / 56, p->h / 32));
+            if (p->plate) art.layers.insert(art.layers.begin(), art_of(names[i], kSquare, p->x, p->y, p->w / 32, p->h / 32));
+        } else if (index == 5 || index == 6) {
+            regions.layers.push_back(picture(names[i], kRegion, kSpareX + (kSpareW + 1) * float(spare % kSpareColumns),
+                                             kSpareY + (kSpareH + 2) * float(spare / kSpareColumns), kSpareW / 56, kSpareH / 32));
+            ++spare;
+        } else {
             regions.layers.push_back(picture(names[i], kRegion, x, y, 1, 1));
+        }
+    }
+    // The placed plates' words, in front of the plates.
+    for (const Place& p : places()) {
+        if (p.scene != index || !p.word || !p.plate) continue;
+        AetWLayer word = text_art_label_layer(place_label(p), int(s.pictures.size()));
+        word.end = 120;
+        art.layers.insert(art.layers.begin(), word);
+        s.pictures.push_back(text_art_label_picture(place_label(p).label));
     }
     AetWComp root;
     root.layers.push_back(comp("art", 0));
@@ -458,29 +687,39 @@ AetWScene scene_with(int index) {
         });
     if (index == 5)  // the Paint mode's buttons (placed at their cells), cursor and page texts
         add_sub_elements(s, root, {
-            {"btn_color", kSquare, -12, -12, 0.75f, 0.75f, {"color_icon_DM"}, 2},
-            {"btn_emblem", kBars, -12, -12, 0.2f, 0.75f, {"emblem_icon_DM"}, 2},
-            {"btn_emblem_none", kBars, -4, -4, 0.05f, 0.25f, {}, 2},
+            // A palette cell: a dark plate with the colour's swatch in it.
+            {"btn_color", kSquare, -kSwatchW / 2, -kSwatchH / 2, kSwatchW / 32, kSwatchH / 32, {"color_icon_DM"}, 6},
+            {"btn_emblem", kBars, -12, -12, 0.2f, 0.75f, {"emblem_icon_DM"}, 6},
+            {"btn_emblem_none", kBars, -4, -4, 0.05f, 0.25f, {}, 6},
             {"info_new_color", kBars, 4, -12, 0.05f, 0.25f, {}, 0},
-            {"btn_emblem_color", kSquare, -8, -8, 0.5f, 0.5f, {"emblem_color_icon_DM"}, 2},
-            {"btn_color_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
+            {"btn_emblem_color", kSquare, -8, -8, 0.5f, 0.5f, {"emblem_color_icon_DM"}, 6},
+            // The parts' buttons (placed with their words), each with the part's colour.
+            {"btn_bui_head", kSquare, 0, 0, 1, 1, {"paint_DM"}, 6},
+            {"btn_bui_body", kSquare, 0, 0, 1, 1, {"paint_DM"}, 6},
+            {"btn_bui_arm", kSquare, 0, 0, 1, 1, {"paint_DM"}, 6},
+            {"btn_bui_leg", kSquare, 0, 0, 1, 1, {"paint_DM"}, 6},
+            {"btn_all", kSquare, 0, 0, 1, 1, {}, 6},
+            {"btn_bui_base", kSquare, 0, 0, 1, 1, {}, 6},
+            {"btn_bui_main", kSquare, 0, 0, 1, 1, {}, 6},
+            {"btn_bui_set", kSquare, 0, 0, 1, 1, {}, 6},
+            {"btn_color_sel", kBars, -kSwatchW / 2, kSwatchH / 2 - 4, kSwatchW / 128, 0.125f, {}, 0},
             {"btn_emblem_color_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
-            {"btn_color_base", kBars, 0, 560, 1, 0.5f, {"txt_DM", "color_name_DM", "rare_DM", "emblem_pre_DM"}, 0},
+            {"btn_color_base", kBars, kListX, kListY, kListW / 128, 3, {"txt_DM", "color_name_DM", "rare_DM", "emblem_pre_DM"}, 0},
             {"btn_yaji_color_base", kBars, 128, 560, 0.5f, 0.5f, {"page_DM"}, 0},
             {"btn_yaji_emblem_base", kBars, 192, 560, 0.5f, 0.5f, {"page_DM"}, 0},
-            {"txt_right_base", kBars, 256, 560, 1, 0.5f, {"txt_right_DM"}, 0},
+            {"txt_right_base", kBars, kListX, kListY + 104, kListW / 128, 1.5f, {"txt_right_DM"}, 0},
         });
     if (index == 9) add_sub_elements(s, root, {{"btn_open_close", kBars, 960, 520, 0.5f, 1, {}, 3}});
     if (index == 3) {  // the sub-monitor clock: one text node, no picture of its own
         AetWComp clock;
-        clock.layers.push_back(picture("time_server_DM", kRegion, 448, 8, 1, 1));
+        clock.layers.push_back(node_at("time_server_DM", 448, 8));
         root.layers.push_back(comp("time_server", int(s.comps.size())));
         s.comps.push_back(clock);
         add_sub_frame(s, root);
         add_sub_elements(s, root, {{"btn_kakutei", kSquare, 896, 520, 1, 1, {}, 0},
                                    {"btn_cancel", kSquare, 960, 520, 1, 1, {}, 0},
                                    {"btn_kanryo", kSquare, 896, 520, 1, 1, {}, 0},
-                                   {"btn_black_R", kBars, 896, 520, 0.5f, 2, {}, 0}});
+                                   {"btn_black_R", kBars, 68, 564, 0.4375f, 1, {}, 0}});
     }
     s.comps.push_back(root);
     if (index == 8)
@@ -506,7 +745,12 @@ TextArtPlaced cstm_demo_menu_label(int i) {
 bool cstm_demo_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     std::vector<TextArtLabel> labels;
     for (int i = 0; i < 6; ++i) labels.push_back(cstm_demo_menu_label(i).label);
-    return text_art_add_labels(bank, "cstm_labels", labels, font_of);
+    for (const TextArtPlaced& p : cstm_demo_labels()) labels.push_back(p.label);
+    const bool ok = text_art_add_labels(bank, "cstm_labels", labels, font_of);
+    std::vector<const char*> names;
+    for (const Cell& c : kCells) names.push_back(c.name);
+    spr_w_add_cells(bank, "cstm_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
+    return ok;
 }
 
 std::vector<AetWScene> cstm_demo_layout_scenes() {
@@ -515,14 +759,109 @@ std::vector<AetWScene> cstm_demo_layout_scenes() {
     return out;
 }
 
+const std::vector<TextArtPlaced>& cstm_demo_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        for (const Place& p : places())
+            if (p.word && p.plate) out.push_back(place_label(p));
+        for (const ElementWord& w : kElementWords) {
+            const TextArtPlaced t = element_label(w);
+            bool seen = false;  // one sprite per name
+            for (const TextArtPlaced& o : out) seen = seen || o.label.sprite == t.label.sprite;
+            if (!seen) out.push_back(t);
+        }
+        return out;
+    }();
+    return v;
+}
+
+bool cstm_demo_label(int scene, const char* name, TextArtPlaced* out) {
+    if (!name) return false;
+    const Place* p = place_of(scene, name);
+    if (p && p->word && p->plate) {
+        if (out) *out = place_label(*p);
+        return true;
+    }
+    const ElementWord* w = scene == 6 || scene == 5 || scene == 3 ? element_word(name) : nullptr;
+    if (w && out) *out = element_label(*w);
+    return w != nullptr;
+}
+
+uint32_t cstm_demo_swatch_colour(int v) {
+    // The starting colours first (steel, sand, olive), then the draw pools' (crimson, navy),
+    // the rest round the colour wheel.
+    static const uint32_t kFirst[5] = {0xFF7890A8u, 0xFFC8A878u, 0xFF6E7E3Cu, 0xFFB02830u, 0xFF28407Cu};
+    if (v >= 0 && v < 5) return kFirst[v];
+    const float h = float((v * 47) % 360) / 60.0f;
+    const int i = int(h);
+    const float f = h - float(i), vv = 0.85f, sat = 0.7f;
+    const float p = vv * (1 - sat), q = vv * (1 - sat * f), t = vv * (1 - sat * (1 - f));
+    float r = vv, g = t, b = p;
+    switch (i % 6) {
+    case 1: r = q, g = vv, b = p; break;
+    case 2: r = p, g = vv, b = t; break;
+    case 3: r = p, g = q, b = vv; break;
+    case 4: r = t, g = p, b = vv; break;
+    case 5: r = vv, g = p, b = q; break;
+    default: break;
+    }
+    return 0xFF000000u | uint32_t(r * 255) << 16 | uint32_t(g * 255) << 8 | uint32_t(b * 255);
+}
+
+void cstm_demo_add_swatches(SprWriteBank& bank) {
+    constexpr int kCount = 230, kW = int(CSTM_DEMO_SWATCH_W), kH = int(CSTM_DEMO_SWATCH_H), kColumns = 16;
+    constexpr size_t kFirst = 0x1B7;
+    const uint32_t tw = kColumns * kW, th = uint32_t((kCount + kColumns - 1) / kColumns) * kH;
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    for (int v = 0; v < kCount; ++v) {
+        const uint32_t c = cstm_demo_swatch_colour(v);
+        const int ox = (v % kColumns) * kW, oy = (v / kColumns) * kH;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool edge = x < 2 || y < 2 || x >= kW - 2 || y >= kH - 2;
+                px[size_t(oy + y) * tw + size_t(ox + x)] = edge ? 0xFFE8ECF4u : c;
+            }
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("cstm_swatches");
+    for (int v = 0; v < kCount; ++v) {
+        const size_t at = kFirst + size_t(v);
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
+        char name[24];
+        std::snprintf(name, sizeof name, "cstm_swatch_%03d", v);
+        slot = {name, tex, float((v % kColumns) * kW), float((v / kColumns) * kH), float(kW), float(kH)};
+    }
+}
+
 bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y) {
     int first = 0;
     const std::vector<std::string> names = region_names(scene, &first);
+    int spare = 0;
     for (size_t i = 0; i < names.size(); ++i) {
-        if (!node || names[i] != node) continue;
+        const Place* p = (scene == 5 || scene == 6) ? place_of(scene, names[i]) : nullptr;
+        const bool spare_cell = (scene == 5 || scene == 6) && !p;
+        if (!node || names[i] != node) {
+            spare += spare_cell;
+            continue;
+        }
         if (scene == 8) {
             if (x) *x = kMenuX + kMenuPitch * float(i) + kMenuW / 2;
             if (y) *y = kMenuY + kMenuH / 2;
+            return true;
+        }
+        if (p) {  // as the list finds a region's centre: whole pixels
+            if (x) *x = float(int(p->x + p->w * 0.5f));
+            if (y) *y = float(int(p->y + p->h * 0.5f));
+            return true;
+        }
+        if (spare_cell) {
+            if (x) *x = float(int(kSpareX + (kSpareW + 1) * float(spare % kSpareColumns) + kSpareW * 0.5f));
+            if (y) *y = float(int(kSpareY + (kSpareH + 2) * float(spare / kSpareColumns) + kSpareH * 0.5f));
             return true;
         }
         float cx = 0, cy = 0;

@@ -4,6 +4,7 @@
 // laid out on a grid of distinct cells and a little art, 1024x600; the menu's six regions
 // are its buttons' plates (a row at y 200), each with its word.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "ui2d/aet_write.h"
@@ -11,6 +12,21 @@
 struct SprWriteBank;
 struct TextArtPlaced;
 struct FitFont;
+
+// The demo screens' colours (tests look for them): panels, the light plates of buttons with
+// their dark words, the dark plates of the list's rows, covers, accents and windows.
+enum : uint32_t {
+    CSTM_DEMO_PANEL = 0xE0142238u,
+    CSTM_DEMO_HEADER = 0xFF1A2A5Au,
+    CSTM_DEMO_PLATE = 0xFFD8E0ECu,
+    CSTM_DEMO_ROW = 0xFF34465Eu,
+    CSTM_DEMO_COVER = 0xA0000000u,
+    CSTM_DEMO_ACCENT = 0xFF2F8FD0u,
+    CSTM_DEMO_WINDOW = 0xF0182840u,
+    CSTM_DEMO_INK = 0xFF101828u,
+};
+constexpr float CSTM_DEMO_TEXT_CELL = 20;  // the text nodes' cell (layout units)
+constexpr float CSTM_DEMO_SWATCH_W = 40, CSTM_DEMO_SWATCH_H = 32;  // a colour's swatch
 
 std::vector<AetWScene> cstm_demo_layout_scenes();
 // The centre of a region node of a demo composition (false when the node is not there).
@@ -24,4 +40,14 @@ void cstm_demo_sub_sprites(SprWriteBank& bank);
 // (romtool appends them to the common bank last, where the layout's pictures find their
 // names; clear without a font).
 TextArtPlaced cstm_demo_menu_label(int i);
+// The robot and paint screens' words (category buttons, class tabs, the list's buttons)
+// where they show them; cstm_demo_label answers the word of a region or list button by its
+// name ("t_parts_leg", "btn_equip"; false when it has none).
+const std::vector<TextArtPlaced>& cstm_demo_labels();
+bool cstm_demo_label(int scene, const char* name, TextArtPlaced* out);
+// The paint palette's swatches: sprite 0x1B7 + v of bank 64 for colour value v (0..229),
+// a 40 x 32 block of cstm_demo_swatch_colour(v) with a light edge, into records no other
+// art holds (the results' prize draw shows the same sprites).
+uint32_t cstm_demo_swatch_colour(int v);
+void cstm_demo_add_swatches(SprWriteBank& bank64);
 bool cstm_demo_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));

@@ -3,8 +3,12 @@
 // and "last" 50 over 60 frames.
 #include "screens/entry_art.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "render/txt.h"
 
 #include "ui2d/text_art.h"
 
@@ -230,6 +234,14 @@ const EntryLabel kLabels[] = {
     {"entry_lbl_pin_correct", "訂正", ENTRY_ART_PIN_FN_X, 96, 76, 40, 28, true, 2},
     {"entry_lbl_pin_decide", "確定", ENTRY_ART_PIN_FN_X, ENTRY_ART_PIN_DECIDE_Y, 76, 40, 28, false, 2},
     {"entry_lbl_pin_cancel", "キャンセル", ENTRY_ART_PIN_FN_X, 184, 76, 40, 28, false, 2},
+    // The game-point sizes' units: "GP" after the points, the credits' word before their
+    // count (the digits are the size's own, right-aligned at its nodes).
+    {"entry_lbl_gp_s", "GP", 20 + 68, 90 + 20, 12, 20, 22, false, 2},
+    {"entry_lbl_gp_m", "GP", 120 + 68, 90 + 20, 12, 20, 22, false, 2},
+    {"entry_lbl_gp_l", "GP", 220 + 68, 90 + 20, 12, 20, 22, false, 2},
+    {"entry_lbl_credit_s", "クレジット", 20 + 6, 90 + 50, 52, 20, 22, false, 2},
+    {"entry_lbl_credit_m", "クレジット", 120 + 6, 90 + 50, 52, 20, 22, false, 2},
+    {"entry_lbl_credit_l", "クレジット", 220 + 6, 90 + 50, 52, 20, 22, false, 2},
 };
 constexpr uint32_t kInkLight = 0xFFFFFFFFu, kInkDark = 0xFF101828u, kInkDim = 0xFF8C8C8Cu;
 
@@ -347,6 +359,63 @@ SprWriteBank entry_art_main_sprite_bank() {
     return bank;
 }
 
+bool entry_art_add_gp_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    struct Sheet {
+        uint32_t first;  // the index of digit 0 in the bank
+        int cell;        // the digits' character cell
+    };
+    static const Sheet kSheets[3] = {{0x71, ENTRY_ART_GP_DIGIT_CELL}, {0x86, ENTRY_ART_GP_BONUS_CELL}, {0xA0, ENTRY_ART_GP_DIGIT_CELL}};
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    // One row per sheet in a texture 512 wide, each digit in a box of its cell's size and a
+    // margin for the outline (white ink, a dark edge 2 pixels wide, so the digits read on
+    // the light, dark and lit plates alike).
+    constexpr int kPad = 2;
+    const int tw = 512, row_h = ENTRY_ART_GP_DIGIT_CELL + 2 * kPad;
+    const int th = 3 * row_h;
+    std::vector<uint32_t> px(size_t(tw) * size_t(th), 0);
+    std::vector<SprWriteSprite> digits;
+    for (int s = 0; s < 3; ++s) {
+        const int cell = kSheets[s].cell, box_h = cell + 2 * kPad;
+        for (int d = 0; d < 10; ++d) {
+            const char text[2] = {char('0' + d), 0};
+            const int w = f ? std::clamp(text_art_width(f, text, cell), 1, 48) : cell / 2;
+            const int box_w = w + 2 * kPad, ox = d * 50, oy = s * row_h;
+            std::vector<uint8_t> ink(size_t(box_w) * size_t(box_h), 0);
+            if (f) ok = text_art_draw(f, text, cell, kPad, kPad, ink, box_w, box_h) && ok;
+            for (int y = 0; y < box_h; ++y)
+                for (int x = 0; x < box_w; ++x) {
+                    int edge = 0;
+                    for (int dy = -kPad; dy <= kPad; ++dy)
+                        for (int dx = -kPad; dx <= kPad; ++dx) {
+                            const int sx = x + dx, sy = y + dy;
+                            if (sx >= 0 && sy >= 0 && sx < box_w && sy < box_h) edge = std::max(edge, int(ink[size_t(sy * box_w + sx)]));
+                        }
+                    if (!edge) continue;
+                    const int a = ink[size_t(y * box_w + x)];
+                    const uint32_t c = uint32_t(0x10 + (0xFF - 0x10) * a / 255);
+                    px[size_t(oy + y) * size_t(tw) + size_t(ox + x)] = uint32_t(edge) << 24 | c << 16 | c << 8 | c;
+                }
+            char name[24];
+            std::snprintf(name, sizeof name, "entry_gp_digit_%02X", unsigned(kSheets[s].first + uint32_t(d)));
+            digits.push_back({name, 0, float(ox), float(oy), float(box_w), float(box_h)});
+        }
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(tw), uint32_t(th), px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("entry_gp_digits");
+    for (int s = 0; s < 3; ++s)
+        for (int d = 0; d < 10; ++d) {
+            const size_t at = kSheets[s].first + size_t(d);
+            if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+            bank.sprites[at] = digits[size_t(s * 10 + d)];
+            bank.sprites[at].texture = tex;
+        }
+    return ok;
+}
+
 std::vector<AetWScene> entry_art_sub_layout_bank() {
     AetWScene pad;
     pad.name = "unused_0";
@@ -453,15 +522,20 @@ AetWScene gp_scene() {
     for (int s = 0; s < 3; ++s) {
         const float x = 20.0f + 100.0f * float(s), y = 90, w = 80, h = 80;
         const std::string n = std::string("gp_btn_") + sizes[s];
-        b.comp(n, over({node(std::string(big[s]) + "_gp_DM", x + 60, y + 20), node(std::string(big[s]) + "_credit_DM", x + 60, y + 50)},
-                       framed("plate", P_OPERATOR, x, y, w, h)));
-        b.comp(n + "_black", over({node(std::string(big[s]) + "_b_gp_DM", x + 60, y + 20),
-                                   node(std::string(big[s]) + "_b_credit_DM", x + 60, y + 50)},
-                                  framed("plate", P_TIME, x, y, w, h)));
+        const std::string gp = std::string("entry_lbl_gp_") + sizes[s], credit = std::string("entry_lbl_credit_") + sizes[s];
+        const std::string gp_off = gp + "_off", credit_off = credit + "_off";
+        b.labelled(n, {gp.c_str(), credit.c_str()},
+                   over({node(std::string(big[s]) + "_gp_DM", x + 60, y + 20), node(std::string(big[s]) + "_credit_DM", x + 60, y + 50)},
+                        framed("plate", P_OPERATOR, x, y, w, h)));
+        b.labelled(n + "_black", {gp_off.c_str(), credit_off.c_str()},
+                   over({node(std::string(big[s]) + "_b_gp_DM", x + 60, y + 20),
+                         node(std::string(big[s]) + "_b_credit_DM", x + 60, y + 50)},
+                        framed("plate", P_TIME, x, y, w, h)));
         b.comp(n + "_black2", {rect("cover", P_TIME, x, y, w, h)});
-        b.comp(n + "_ON", over({node(std::string(big[s]) + "_on_gp_DM", x + 60, y + 20),
-                                node(std::string(big[s]) + "_on_credit_DM", x + 60, y + 50)},
-                               framed("plate", P_TOUCH, x, y, w, h)));
+        b.labelled(n + "_ON", {gp.c_str(), credit.c_str()},
+                   over({node(std::string(big[s]) + "_on_gp_DM", x + 60, y + 20),
+                         node(std::string(big[s]) + "_on_credit_DM", x + 60, y + 50)},
+                        framed("plate", P_TOUCH, x, y, w, h)));
         b.comp(n + "_to_act", {rect("flash", P_BALLOON, x, y, w, 4)});
         b.comp(std::string("gp_husoku_") + sizes[s], {rect("short", P_COUNT3, x, y + h - 16, w, 16)});
         if (s > 0) {

@@ -68,6 +68,11 @@ const TextArtPlaced& entry_art_label(const char* sprite);
 bool entry_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // Sprite banks 13 and 14 (the main-monitor banks): the backdrop cell.
 SprWriteBank entry_art_main_sprite_bank();
+// The game-point sizes' digits at the ids the sizes draw them with (0x71.. the credits,
+// 0x86.. the bonus, 0xA0.. the points of bank 13): white digits edged dark, cut from the
+// label font at these cells; clear without a font (false).
+constexpr int ENTRY_ART_GP_DIGIT_CELL = 36, ENTRY_ART_GP_BONUS_CELL = 22;
+bool entry_art_add_gp_digits(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // Layout bank 18: scene 0 unused, scene 1 the sub-monitor (0x120001).
 std::vector<AetWScene> entry_art_sub_layout_bank();
 // The voices the card entry plays, as packed ids: the operator's lines and the five

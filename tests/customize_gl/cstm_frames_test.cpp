@@ -73,7 +73,8 @@ protected:
         spr_queue_clear();
         aet_banks_reset();
         mtx_init();
-        const SprWriteBank art = spr_demo_common();
+        SprWriteBank art = spr_demo_common();
+        cstm_demo_add_labels(art, nullptr);  // the screens' cells (the words stay clear without a font)
         ui2d_write_rom("rom/2d/spr_cstm.bin", spr_write_bank(art));
         ASSERT_TRUE(spr_set_bank_path(2, "rom/2d/spr_cstm.bin"));
         DbhdEntries names;
@@ -184,7 +185,14 @@ protected:
     }
 };
 
-constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kYellow{255, 255, 0}, kRed{255, 0, 0};
+constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0};
+// The demo art's cells as they land on the black clear colour (the panel is translucent).
+constexpr Rgb rgb(uint32_t c) { return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)}; }
+constexpr Rgb kHeader = rgb(CSTM_DEMO_HEADER), kPlate = rgb(CSTM_DEMO_PLATE), kAccent = rgb(CSTM_DEMO_ACCENT), kRow = rgb(CSTM_DEMO_ROW);
+constexpr Rgb kPanel{uint8_t((CSTM_DEMO_PANEL >> 16 & 0xFF) * (CSTM_DEMO_PANEL >> 24) / 255),
+                     uint8_t((CSTM_DEMO_PANEL >> 8 & 0xFF) * (CSTM_DEMO_PANEL >> 24) / 255),
+                     uint8_t((CSTM_DEMO_PANEL & 0xFF) * (CSTM_DEMO_PANEL >> 24) / 255)};
+constexpr Rgb kGauge{0x30, 0x70, 0xE0};
 
 }  // namespace
 
@@ -193,21 +201,21 @@ TEST_F(CstmFrames, MenuRobotAndShopFrames) {
     ASSERT_TRUE(until([] { return work() && work()->mode && work()->mode_id == 0; }));
     run_tasks();
     render("menu");
-    check({{64, 64, kWhite, "menu: first bar"},
-           {192, 64, kYellow, "menu: second bar"},
-           {704, 64, kRed, "menu: sixth bar"},
-           {512, 400, kBlack, "menu: nothing below the bars"},
-           {512, 560, kBlack, "menu: no robot band"}});
+    check({{64, 64, kPanel, "menu: its panel across the top"},
+           {704, 64, kPanel, "menu: the panel's right part"},
+           {20, 206, kPlate, "menu: the robot button's plate"},
+           {512, 400, kBlack, "menu: nothing below the buttons"},
+           {512, 540, kBlack, "menu: no robot band"}});
 
     tap(8, "t_kitai");
     ASSERT_TRUE(until([] { return work()->mode_id == 1; }));
     run_tasks();
     render("robot", true);
-    check({{512, 560, kWhite, "robot: band"},
-           {264, 403, kWhite, "robot: the sub-monitor's weight gauge"},
-           {960, 64, kBlack, "robot: no stand-in decide block on the sub-monitor"},
-           {192, 64, kBlack, "robot: no menu bars"},
-           {512, 300, kBlack, "robot: middle empty"}});
+    check({{20, 524, kPlate, "robot: the camera button"},
+           {40, 261, kGauge, "robot: the sub-monitor's weight gauge"},
+           {960, 64, kBlack, "robot: no list before a category is chosen"},
+           {600, 64, kBlack, "robot: no menu panel"},
+           {600, 300, kBlack, "robot: between the categories and the list"}});
 
     // Back to the Menu without changes, then the Shop with its material view opened.
     tap(3, "t_02");
@@ -218,13 +226,13 @@ TEST_F(CstmFrames, MenuRobotAndShopFrames) {
     ASSERT_TRUE(until([] { return work()->mode_id == 2; }));
     run_tasks();
     render("shop", true);
-    check({{512, 560, kWhite, "shop: band"}, {64, 64, kBlack, "shop: view closed"}});
+    check({{20, 524, kPlate, "shop: the camera button"}, {64, 64, kBlack, "shop: view closed"}});
     ASSERT_TRUE(until([] { return !cstm_msg_is_open(*work()); }));  // the back question has closed
     tap(9, "t_open_close");
     run_tasks();
     EXPECT_NE(work()->shared.events[2] & (1u << 14), 0u) << "the view is open";
     render("shop_view", true);
-    check({{64, 64, kWhite, "shop: material view window"}, {512, 560, kWhite, "shop: band under it"}});
+    check({{64, 64, kPanel, "shop: material view window"}, {20, 524, kPlate, "shop: the camera button under it"}});
 }
 
 TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
@@ -257,10 +265,11 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     ASSERT_TRUE(until([] { return work()->mode_id == 3; }));
     run_tasks();
     render("paint", true);
-    check({{64, 560, kWhite, "paint: colour block"},
+    check({{995, 150, kRow, "paint: the colour's text panel"},
+           {20, 68, kPlate, "paint: the head's button"},
            {960, 64, kBlack, "paint: no stand-in decide block on the sub-monitor"},
-           {192, 64, kBlack, "paint: no menu bars"},
-           {64, 380, kBlack, "paint: no avatar block"}});
+           {600, 30, kBlack, "paint: no menu panel"},
+           {8, 380, kBlack, "paint: no avatar block"}});
     tap(5, "t_color_A2");
     EXPECT_EQ(cd_colour(work()->saved, 3), 220);
     tap(3, "t_01");
@@ -274,7 +283,7 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     ASSERT_TRUE(until([] { return work()->mode_id == 4; }));
     run_tasks();
     render("avatar", true);
-    check({{64, 380, kWhite, "avatar: block"}, {64, 560, kBlack, "avatar: no colour block"}});
+    check({{8, 380, kPlate, "avatar: block"}, {995, 150, kBlack, "avatar: no colour panel"}});
     tap(3, "t_02");
     answer_yes();
     ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
@@ -283,12 +292,12 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     ASSERT_TRUE(until([] { return work()->mode_id == 5; }));
     run_tasks();
     render("token", true);
-    check({{960, 380, kWhite, "token: block"}, {64, 380, kBlack, "token: no avatar block"}});
+    check({{960, 380, kPlate, "token: block"}, {8, 380, kBlack, "token: no avatar block"}});
     tap(3, "t_01");  // leaves without a question
     ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
     run_tasks();
     render("menu_again");
-    check({{192, 64, kYellow, "menu again: second bar"}, {960, 380, kBlack, "menu again: no token block"}});
+    check({{600, 64, kPanel, "menu again: its panel"}, {960, 380, kBlack, "menu again: no token block"}});
 }
 
 // The sub-monitor frame over the screens: its border (depth 7) under everything, the header
@@ -298,19 +307,18 @@ TEST_F(CstmFrames, SubMonitorFrameAroundTheModes) {
     ASSERT_TRUE(until([] { return work() && work()->mode && work()->mode_id == 0; }));
     run_tasks();
     render("frame_menu", true);
-    check({{32, 8, kWhite, "menu: header's first bar over the menu's bars"},
-           {96, 8, kYellow, "menu: header's second bar"},
-           {32, 40, kWhite, "menu: title base under the header"},
-           {64, 584, kWhite, "menu: border's first bar"},
-           {192, 584, kYellow, "menu: border's second bar"},
-           {990, 16, kWhite, "menu: time box"}});
+    check({{32, 8, kHeader, "menu: header over the menu's panel"},
+           {480, 8, kHeader, "menu: the header's right end"},
+           {32, 40, kAccent, "menu: title base under the header"},
+           {400, 584, kHeader, "menu: border"},
+           {900, 590, kHeader, "menu: the border's right part"},
+           {1016, 28, kPanel, "menu: time box"}});
     tap(8, "t_kitai");
     ASSERT_TRUE(until([] { return work()->mode_id == 1; }));
     run_tasks();
     render("frame_robot", true);
-    check({{32, 8, kWhite, "robot: header"},
-           {96, 8, kYellow, "robot: header's second bar"},
+    check({{32, 8, kHeader, "robot: header"},
            {700, 16, kBlack, "robot: nothing right of the header"},
-           {32, 200, kBlack, "robot: no menu buttons"},
-           {512, 300, kBlack, "robot: middle empty"}});
+           {140, 240, kBlack, "robot: no menu buttons"},
+           {600, 300, kBlack, "robot: between the categories and the list"}});
 }

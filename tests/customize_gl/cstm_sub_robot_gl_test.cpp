@@ -3,6 +3,8 @@
 // would change the robot, and no stand-in art.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <vector>
 
 #include "base/mtxstack.h"
@@ -44,6 +46,9 @@ protected:
         ASSERT_TRUE(ui2d_install_sprite_bank(2, spr_demo_bank(2), "common"));
         SprWriteBank cstm = spr_demo_bank(CSTM_SPRITE_BANK);
         cstm_demo_sub_sprites(cstm);
+        // The screens' cells, in the bank whose names the dictionary holds last (the words
+        // stay clear without a font).
+        cstm_demo_add_labels(cstm, nullptr);
         ASSERT_TRUE(ui2d_install_sprite_bank(CSTM_SPRITE_BANK, cstm, "customize"));
         ui2d_write_rom("rom/2d/aet_common.bin", aet_write(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))));
         ui2d_write_rom("rom/2d/aet_customize.bin", aet_write(cstm_demo_layout_scenes()));
@@ -105,6 +110,11 @@ protected:
 };
 
 constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kYellow{255, 244, 0};
+// A pixel of a list row's plate (the demo art's dark steel).
+bool near_row(const Rgb& c) {
+    const int r = int(CSTM_DEMO_ROW >> 16 & 0xFF), g = int(CSTM_DEMO_ROW >> 8 & 0xFF), b = int(CSTM_DEMO_ROW & 0xFF);
+    return std::abs(c.r - r) < 24 && std::abs(c.g - g) < 24 && std::abs(c.b - b) < 24;
+}
 
 }  // namespace
 
@@ -179,7 +189,7 @@ TEST_F(CstmSubRobotGl, TheItemListShowsOneRowPerEntry) {
     for (int r = 0; r < 7; ++r) {
         const Rgb got = px(list.rows[r].centre_x - 12, list.rows[r].centre_y);
         if (r < 3) {
-            EXPECT_GT(got.r + got.g + got.b, 600) << "row " << r << " shows its entry";
+            EXPECT_TRUE(near_row(got)) << "row " << r << " shows its entry: " << int(got.r) << "," << int(got.g) << "," << int(got.b);
         } else {
             EXPECT_LT(got.r + got.g + got.b, 60) << "row " << r << " past the entries is empty";
         }
@@ -234,7 +244,7 @@ TEST_F(CstmSubRobotGl, TheChipListShowsAButtonPerChipEntry) {
         // The chip button's square lies up and left of the row centre.
         const Rgb got = px(list.chip_rows[r].centre_x - 6, list.chip_rows[r].centre_y - 6);
         if (r < 2) {
-            EXPECT_GT(got.r + got.g + got.b, 600) << "chip row " << r;
+            EXPECT_GT(got.r + got.g + got.b, 150) << "chip row " << r;  // its button's plate
         } else {
             EXPECT_LT(got.r + got.g + got.b, 60) << "chip row " << r << " past the entries";
         }
@@ -242,8 +252,8 @@ TEST_F(CstmSubRobotGl, TheChipListShowsAButtonPerChipEntry) {
 }
 
 // The shop's brand list: every brand row shows its button, and the one with no item that
-// can be bought now lies under the dark overlay (the demo art's colour bars), the other
-// stays plain white.
+// can be bought now lies under the dark overlay (the demo art's translucent cover), the other
+// stays plain.
 TEST_F(CstmSubRobotGl, TheShopBrandListDarkensTheBrandWithNothingToBuy) {
     CustomItemWork w;
     cstm_item_work_clear(&w);
@@ -306,11 +316,10 @@ TEST_F(CstmSubRobotGl, TheShopBrandListDarkensTheBrandWithNothingToBuy) {
     const ListRow& open = list->rows[0];
     const ListRow& dark = list->rows[1];
     ASSERT_LT(dark.centre_y - y0, 230.0f) << "both rows inside the target";
-    // The overlay's fifth bar (magenta) lies just right of the row centre.
+    // The cover lies over the whole row: just right of the row centre the plate shows
+    // plain on the one and darkened on the other.
     const Rgb a = px(open.centre_x + 3, open.centre_y);
     const Rgb b = px(dark.centre_x + 3, dark.centre_y);
-    EXPECT_GT(a.r + a.g + a.b, 700) << "the brand with an item to buy is plain";
-    EXPECT_GT(b.r, 200) << "the dark brand shows the overlay";
-    EXPECT_LT(b.g, 80) << "the dark brand shows the overlay";
-    EXPECT_GT(b.b, 200) << "the dark brand shows the overlay";
+    EXPECT_TRUE(near_row(a)) << "the brand with an item to buy is plain";
+    EXPECT_LT(b.r + b.g + b.b + 60, a.r + a.g + a.b) << "the dark brand shows the overlay";
 }

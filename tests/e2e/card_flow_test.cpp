@@ -266,6 +266,116 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
     expect_no_pin(r);
 }
 
+// A touch on a region of the customise screens' demo layouts, as the player's finger
+// finds it (held four frames).
+std::string cstm_touch(long frame, int scene, const char* node) {
+    float x = 0, y = 0;
+    if (!cstm_demo_region_centre(scene, node, &x, &y)) return "";
+    return touch_key(frame, int(x), int(y));
+}
+
+// A pixel of a picture as 0xRRGGBB, and whether two are alike.
+uint32_t rgb_at(const Picture& pic, int x, int y) {
+    const unsigned char* p = pic.at(x, y);
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+bool alike(uint32_t a, uint32_t b, int tolerance = 20) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+// A card credit with the starting robot through the game points and the customise
+// screens: the game points' sizes carry their units; the customise menu its buttons' words;
+// the robot screen its categories as rows with the equipped parts' names, the legs' list
+// with its first row and the list's buttons; the paint screen, the legs chosen, the parts'
+// buttons and a palette of swatches at their cells. The words are our art's, the names the printer's.
+TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) {
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));  // the starting robot's ownership bits
+    struct TableRelease {
+        ~TableRelease() { cstm_table_release(); }
+    } release;
+    ASSERT_TRUE(write_registered_card(card, true));
+    ASSERT_TRUE(start_title(registered_answer())) << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    auto at = [](long f) { return std::to_string(f); };
+    std::string s = "0 wait-mode attract 300\n"
+                    "10 coin1 tap 4\n"
+                    "40 wait-mode entry-card-checked 240\n"
+                    "80 touch 208 400\n"  // "t_c_use"
+                    "84 release\n"
+                    "90 wait-mode entry-password 60\n" +
+                    type_pin(160, kPin) +
+                    "220 wait-mode entry-game-point 60\n"
+                    "280 capture " + d + "/gp.ppm\n"
+                    "320 touch 192 260\n"  // "t_circle_gp_btn_s"
+                    "324 release\n"
+                    "330 wait-mode select 240\n"
+                    "430 touch 266 408\n"  // "t_m_custom"
+                    "434 release\n"
+                    "435 wait-mode customize-menu 120\n"
+                    "530 capture " + d + "/menu.ppm\n";
+    s += cstm_touch(540, 8, "t_kitai") + at(545) + " wait-mode customize-robot 60\n";
+    s += cstm_touch(640, 6, "t_parts_leg") + at(730) + " capture " + d + "/robot.ppm\n";
+    s += cstm_touch(740, 6, "t_close") + cstm_touch(800, 3, "t_01") + at(805) + " wait-mode customize-question 30\n";
+    s += touch_key(850, 384, 328) + at(855) + " wait-mode customize-menu 60\n";  // yes: back to the menu
+    s += cstm_touch(940, 8, "t_color") + at(945) + " wait-mode customize-paint 60\n";
+    s += cstm_touch(1030, 5, "t_color_leg") + at(1110) + " capture " + d + "/paint.ppm\n";  // the legs' colours
+    ASSERT_TRUE(start_cabinet(s));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ProgramRun r = finish("window: frame captured (" + d + "/paint.ppm)");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_TRUE(in_order(r.log, {"card entry: mode 1 (entry game point)", "game::change_mode(8 CUSTOMIZE)", "cstm: mode 1 (robot)",
+                                 "cstm: mode 0 (menu)", "cstm: mode 3 (paint)", "window: frame captured (" + d + "/paint.ppm)"}))
+        << r.log;
+
+    Picture pic;
+    ASSERT_TRUE(read_ppm(d + "/gp.ppm", &pic));
+    for (const char* w : {"entry_lbl_gp_s", "entry_lbl_credit_s", "entry_lbl_gp_m", "entry_lbl_credit_m"})
+        EXPECT_TRUE(label_legible(pic, entry_art_label(w)));
+
+    ASSERT_TRUE(read_ppm(d + "/menu.ppm", &pic));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(label_legible(pic, cstm_demo_menu_label(i))) << "menu button " << i;
+
+    // The robot screen: the category rows name the parts worn (the demo parts' series
+    // "Bastion"), the legs' list its first row; the list's and the camera's words.
+    ASSERT_TRUE(read_ppm(d + "/robot.ppm", &pic));
+    const TextLook row{10, CSTM_DEMO_TEXT_CELL};
+    const char* const kWorn[3][2] = {{"t_parts_head", "Bastion Head"}, {"t_parts_body", "Bastion Body"}, {"t_parts_arm", "Bastion Arms"}};
+    for (const auto& w : kWorn) {
+        float x = 0, y = 0;
+        ASSERT_TRUE(cstm_demo_region_centre(6, w[0], &x, &y));
+        EXPECT_TRUE(text_legible(pic, {int(x) - 146, int(y) - 24, 292, 36}, w[1], row)) << w[0];
+        EXPECT_TRUE(alike(rgb_at(pic, int(x) + 120, int(y) + 12), CSTM_DEMO_ROW & 0xFFFFFF)) << w[0] << ": its row's plate";
+    }
+    float lx = 0, ly = 0;
+    ASSERT_TRUE(cstm_demo_region_centre(6, "t_win_01", &lx, &ly));
+    EXPECT_TRUE(text_legible(pic, {int(lx) - 146, int(ly) - 24, 292, 36}, "Bastion", row)) << "the legs' list's first row";
+    for (const char* w : {"btn_equip", "btn_close", "btn_camera_cust_kitai"}) {
+        TextArtPlaced word;
+        ASSERT_TRUE(cstm_demo_label(6, w, &word)) << w;
+        EXPECT_TRUE(label_legible(pic, word));
+    }
+
+    // The paint screen: the parts' buttons with their words; the palette's first cell a
+    // swatch of one of the demo colours inside its dark plate.
+    ASSERT_TRUE(read_ppm(d + "/paint.ppm", &pic));
+    for (const char* w : {"btn_bui_head", "btn_bui_body", "btn_bui_arm", "btn_bui_leg", "btn_all"}) {
+        TextArtPlaced word;
+        ASSERT_TRUE(cstm_demo_label(5, w, &word)) << w;
+        EXPECT_TRUE(label_legible(pic, word));
+    }
+    float cx = 0, cy = 0;
+    ASSERT_TRUE(cstm_demo_region_centre(5, "t_color_A1", &cx, &cy));
+    const uint32_t swatch = rgb_at(pic, int(cx) - 12, int(cy) - 12);
+    bool a_colour = false;
+    for (int v = 0; v < 230 && !a_colour; ++v) a_colour = alike(swatch, cstm_demo_swatch_colour(v) & 0xFFFFFF, 12);
+    EXPECT_TRUE(a_colour) << std::hex << swatch;
+    EXPECT_TRUE(alike(rgb_at(pic, int(cx) - 24, int(cy) + 20), CSTM_DEMO_ROW & 0xFFFFFF)) << "the cell's plate";
+}
+
 // Four wrong PINs: each wrong one shows the notice with the tries left, the fourth the
 // lock-out; the card goes back as it came and the entry waits at the card check again.
 TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {

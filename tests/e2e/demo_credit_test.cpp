@@ -99,7 +99,7 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     EXPECT_TRUE(in_order(r.log, captured)) << r.log;
     // The record list, once its rematch question is answered, shows the battle's own tally.
     Picture list;
-    ASSERT_TRUE(read_ppm(p.dir() + "/17_results_list.ppm", &list));
+    ASSERT_TRUE(read_ppm(p.dir() + "/19_results_list.ppm", &list));
     expect_results_show_the_tally(r.log, list);
     // The card read, written with the credit's result, given back once.
     const std::string rl = reader.output();

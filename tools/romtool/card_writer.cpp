@@ -2,10 +2,16 @@
 // server-parameter record rom/card/server_param.bin. Stamps and versions are
 // fixed so that the demo data set is the same on every build.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "card/cardfile.h"
+#include "card/custom_fields.h"
+#include "card/pdata.h"
+#include "card/recmap.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
 #include "card/servparam.h"
 #include "core/genparam.h"
 #include "result/event/sevs.h"
@@ -18,11 +24,25 @@ namespace {
 
 constexpr uint32_t kDemoVersion = 0x05070000;   // 5.7.0
 
+// The robot a registration gives (the starting customisation, its ownership bits placed by
+// the demo item table), in one colour so that every build writes the same card.
+void put_starting_robot(CardRecord& rec) {
+    const bool table = cstm_table_install(cstm_table_demo());
+    CustomData cd;
+    cstm_custom_data_init(&cd);
+    for (int u = 0; u < 4; ++u) cd_set_u16(cd, cdoff::UNITS + 4 * size_t(u) + 2, 218);
+    PlayerSaveRecord save;
+    std::memcpy(save.b + cardofs::SAVE_CUSTOM, cd.b, sizeof cd.b);
+    recmap_save_to_card_range(save, rec, cardofs::SAVE_CUSTOM, cardofs::SAVE_CUSTOM + sizeof cd.b);
+    if (table) cstm_table_release();
+}
+
 // `web_reg_no` not 0: registered with the web service, so the card entry asks for the PIN
-// the title server gives for it.
+// the title server gives for it; `robot`: with the starting robot.
 CardImage demo_image(uint32_t id, const char* name, uint32_t condition, uint32_t image_version,
-                     uint32_t web_reg_no = 0) {
+                     uint32_t web_reg_no = 0, bool robot = false) {
     CardRecord rec;
+    if (robot) put_starting_robot(rec);
     card_rec_set_u32(rec, cardofs::GAME_VERSION, kDemoVersion);
     card_rec_set_u32(rec, cardofs::CARD_ID, id);
     card_rec_set_u32(rec, cardofs::CONDITION, condition);
@@ -62,8 +82,10 @@ int write_cards(const fs::path& dir) {
     CardFile two = one(1006, demo_image(1006, "OLD CARD", 2, CARD_IMAGE_VERSION));
     two.blocks.push_back(demo_image(1006, "NEW CARD", 2, CARD_IMAGE_VERSION));
     demos.push_back({"twoblocks.card", two});
-    // The demo credit's card (data/demo): its PIN is the one data/demo's title-server answer gives.
-    demos.push_back({"demo.card", one(1007, demo_image(1007, "DEMO PILOT", 2, CARD_IMAGE_VERSION, 77))});
+    // The demo credit's card (data/demo): its PIN is the one data/demo's title-server answer
+    // gives; its pilot has the robot a registration gives, so the customise lists and the
+    // sortie's weapon plates show its parts and weapons.
+    demos.push_back({"demo.card", one(1007, demo_image(1007, "DEMO PILOT", 2, CARD_IMAGE_VERSION, 77, true))});
     for (const Demo& d : demos) {
         if (!card_file_save(d.card, (dir / d.file).string())) {
             std::fprintf(stderr, "romtool card: cannot write %s\n", (dir / d.file).c_str());

@@ -168,8 +168,12 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     // The results add their cells and the record window's to the same bank.
     SprWriteBank entry_sprites = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
     art_ok = entry_art_add_labels(entry_sprites, romtool_font) && art_ok;  // last: no other sprite's id moves
+    cstm_demo_add_swatches(entry_sprites);  // at their own ids, past or between the others
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[64], spr_write_bank(entry_sprites));
-    ok = ok && romtool_write(rom / "2d" / kSprBankNames[13], spr_write_bank(entry_art_main_sprite_bank()));
+    // The main-monitor banks: the backdrop, and in 13 the game-point sizes' digits.
+    SprWriteBank entry_main = entry_art_main_sprite_bank();
+    art_ok = entry_art_add_gp_digits(entry_main, romtool_font) && art_ok;
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[13], spr_write_bank(entry_main));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[14], spr_write_bank(entry_art_main_sprite_bank()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[18], aet_write(rslt_art_cmn_layout_bank(entry_art_sub_layout_bank())));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[10], aet_write(rslt_art_result_layout_bank()));

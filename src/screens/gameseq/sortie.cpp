@@ -17,6 +17,8 @@
 #include "base/mtxstack.h"
 #include "base/rand.h"
 #include "base/task.h"
+#include "card/custom_fields.h"
+#include "card/pdata.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "customize/cstm_table.h"
@@ -25,6 +27,7 @@
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
+#include "player/pilot_robot.h"
 #include "player/player.h"
 #include "player/player_sortie.h"
 #include "player/player_work.h"
@@ -107,6 +110,14 @@ bool default_pilot(SortiePilot& p) {
     for (int t = 0; t < 4; ++t)
         for (int s = 0; s < 4; ++s) p.arms[t * 4 + s] = r->entry.arms[t][s];
     for (int k = 0; k < 16; ++k) p.chips[k] = r->entry.chip[k];
+    // The weapons and chips the pilot's robot takes into the battle: its player data's (the
+    // entry the game server echoes may not have come when the screen opens).
+    CustomData cd;
+    if (pilot_custom_data(i, &cd)) {
+        for (int t = 0; t < 4; ++t)
+            for (int s = 0; s < 4; ++s) p.arms[t * 4 + s] = cd_arms(cd, t, s);
+        for (int k = 0; k < 16; ++k) p.chips[k] = cd_chip(cd, k);
+    }
     return true;
 }
 
