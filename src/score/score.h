@@ -26,6 +26,9 @@ bool score_set_remote_totals(int id, int sum_a, int sum_b, int sum_c, int kills,
 bool score_set_remote_ext(int id, int aether, int transferred, const int32_t kind_sums[6], int rate);
 bool score_player_listed(int id);
 bool score_joined_early();
+// The own player has reached the sortie screen: from now on its time in the battle counts
+// (time played, time in top place, the mission clock). Only the first call of a battle counts.
+void score_mark_sortied();
 int score_find_slot6(uint8_t* table, uint16_t key, bool take_free);
 void score_sample_teams(ScoreWork& work);
 bool score_timeline_sample(ScoreWork& work, bool force);

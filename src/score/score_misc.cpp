@@ -229,8 +229,22 @@ bool score_clock_step(float step, uint32_t now_ms) {
     if (score_is_coop()) step = 0;
     if (w->has_boss_gauge) w->boss_gauge = clamp_to_limit(w->boss_gauge + step, T);
     const uint32_t start = w->clock_valid ? w->net_start_ms : w->start_ms;
+    const float before = w->elapsed_s;
     w->elapsed_s = clamp_to_limit(float(now_ms - start) * 0.001f, T);
+    const ScoreRecord* own = w->self_entry ? w->self_entry->record : nullptr;
+    if (own && own->sortied && w->elapsed_s > before) w->played_s += w->elapsed_s - before;
     return true;
+}
+
+void score_mark_sortied() {
+    ScoreWork* w = score_work();
+    ScoreRecord* own = w && w->self_entry ? w->self_entry->record : nullptr;
+    if (!own || own->sortied) return;
+    own->sortied = 1;
+    // The clock's seconds are 0 until the battle starts: a player who sorties before then is
+    // in from the start.
+    w->from_start = w->elapsed_s <= 0.0f ? 1 : 0;
+    w->joined_early = w->elapsed_s < 10.0f ? 1 : 0;
 }
 
 bool score_clock_end(uint32_t now_ms) {

@@ -277,6 +277,29 @@ TEST_F(ScoreTest, TaskUpdateRotatesAndSamples) {
     EXPECT_EQ(score_get_entry(0), nullptr);
 }
 
+// The own player's time played counts from its sortie; sortied before the start it took part
+// from the start, 10 s or more after it not early; only the battle's first sortie counts.
+TEST_F(ScoreTest, TimePlayedCountsFromTheSortie) {
+    ScoreWork* w = score_work();
+    ASSERT_NE(w, nullptr);
+    score_mark_sortied();
+    EXPECT_EQ(w->from_start, 1);
+    EXPECT_EQ(w->joined_early, 1);
+    // A pilot who joins late: its record has not sortied while the battle runs.
+    score_record(-2)->sortied = 0;
+    ASSERT_TRUE(score_clock_start(0.0f, 1000));
+    EXPECT_TRUE(score_clock_step(0, 13000));
+    EXPECT_FLOAT_EQ(w->played_s, 0.0f);
+    score_mark_sortied();
+    EXPECT_EQ(w->from_start, 0);
+    EXPECT_EQ(w->joined_early, 0);
+    EXPECT_TRUE(score_clock_step(0, 53000));
+    EXPECT_NEAR(w->played_s, 40.0f, 0.01f);
+    w->joined_early = 1;
+    score_mark_sortied();
+    EXPECT_EQ(w->joined_early, 1);
+}
+
 TEST_F(ScoreTest, TeamPlaceMarksOncePerBattle) {
     score_env().play_type = 1;
     score_env().min_listed_players = 5;  // four listed players: too few

@@ -32,6 +32,7 @@
 #include "player/player_sortie.h"
 #include "player/player_work.h"
 #include "render/txt.h"
+#include "score/score.h"
 #include "screens/screens_env.h"
 #include "stage/scene_stage.h"
 #include "ui2d/aet.h"
@@ -644,6 +645,7 @@ void sortie_init(void* p) {
     if (!(l.pilot && l.pilot(pilot))) pilot = SortiePilot{};
     pilot.index = std::clamp(pilot.index, 0, 23);
     pilot.type_mask &= 15u;
+    score_mark_sortied();
     w->rule_kind = l.rule_kind ? l.rule_kind() : 0;
     w->rule_flags = l.rule_flags ? l.rule_flags() : 0;
     const int hud_team = l.hud_team ? l.hud_team() : -1;
