@@ -58,7 +58,7 @@ inline uint32_t load32(const uint8_t* p) {
 
 // Short arrays (a position, a few slots) are written out element by element: as loops of
 // three the compiler kept the cursor's loop and its checks around every one of them.
-constexpr size_t kUnrollMax = 8;
+constexpr size_t kUnrollMax = 4;
 
 struct PutV {
     uint8_t* p;
