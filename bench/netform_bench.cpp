@@ -125,10 +125,20 @@ __attribute__((noinline)) size_t plain_decode(const uint8_t* in, size_t len, std
         p.flag = u4();
         p.vital = f4();
         p.pts_battle = u2(); p.pts_support = u2(); p.pts_conquer = u2(); p.pts_downed = u2(); p.pts_kill = u2();
-        int8_t* bytes8[] = {&p.stat, &p.conquest_id, &p.aiming, &p.soldier, &p.arms, &p.lockon, &p.damaged_parts, &p.target_cpid};
-        for (int8_t* v : bytes8) *v = int8_t(*r++);
-        p.field_ratio = *r++;
-        p.charge = *r++;
+        // The bytes as plain assignments: through an array of pointers the loads of the
+        // pointers waited on the stores before them wherever the stack and the forms shared
+        // their low address bits, and the reference's time changed with the heap's layout.
+        p.stat = int8_t(r[0]);
+        p.conquest_id = int8_t(r[1]);
+        p.aiming = int8_t(r[2]);
+        p.soldier = int8_t(r[3]);
+        p.arms = int8_t(r[4]);
+        p.lockon = int8_t(r[5]);
+        p.damaged_parts = int8_t(r[6]);
+        p.target_cpid = int8_t(r[7]);
+        p.field_ratio = r[8];
+        p.charge = r[9];
+        r += 10;
         p.damaged = u4(); p.prc_status = u4(); p.recognized = u4(); p.multilockon = u4(); p.aiming_target = u4();
         ++n;
     }

@@ -3,6 +3,7 @@
 // Received bundles are untrusted: a bundle inside a bundle is refused (its
 // reader would take the rest of the packet and could recurse without limit), and
 // every way the reader stops early is logged and kept in read_status.
+#include <array>
 #include <cinttypes>
 #include <cstddef>
 #include <memory>
@@ -15,6 +16,20 @@
 namespace {
 
 bool is_bundle_kind(int k) { return k == NetForm_Multi::KIND || k == NetForm_UdpMulti::KIND; }
+
+// Both sizes of every kind, looked up for each member read: one table indexed directly
+// instead of two calls, each with its own checks, per member and per pass. Filled before
+// main; a lookup before that finds zeros, and the reader then makes every member alone.
+struct KindSizes {
+    uint16_t wire = 0;    // the wire bytes of the kind's fixed-size forms
+    uint16_t object = 0;  // the bytes a form of the kind takes in a member block
+};
+const std::array<KindSizes, 256> kSizes = [] {
+    std::array<KindSizes, 256> t{};
+    for (int k = 0; k < kNetFormKindCount; ++k)
+        t[size_t(k)] = {uint16_t(net_form_table_size(k)), uint16_t(net_form_object_size(k))};
+    return t;
+}();
 
 // The length claimed by a NetForm_Variable is larger than its data array.
 struct VariableTooLong : nf::Deserializer::UnderFlowException {};
@@ -65,8 +80,8 @@ public:
     MemberBlock& operator=(const MemberBlock&) = delete;
 
     // A form of the kind in the block; null once the block has no room for it.
-    AbstractNetForm* make(int kind) {
-        const size_t n = net_form_object_size(kind);
+    AbstractNetForm* make(uint8_t kind) {
+        const size_t n = kSizes[kind].object;
         if (made_ == count_ || n == 0 || n > size_t(end_ - next_)) return nullptr;
         AbstractNetForm* f = net_form_create_at(kind, next_);
         next_ += n;
@@ -96,9 +111,9 @@ void plan_members(const uint8_t* p, size_t n, size_t& count, size_t& bytes) {
     count = bytes = 0;
     while (n > 0) {
         const int k = p[0];
-        const size_t obj = net_form_object_size(k);
+        const size_t obj = kSizes[size_t(k)].object;
         if (is_bundle_kind(k) || obj == 0) return;
-        size_t wire = size_t(net_form_table_size(k));
+        size_t wire = kSizes[size_t(k)].wire;
         if (k == NetForm_Variable::KIND) {
             if (n < 13) return;
             const size_t claim = size_t(p[11]) << 8 | p[12];
@@ -150,7 +165,7 @@ NetBundleRead net_form_read_bundle(nf::Deserializer& d, NetFormList& list) {
         list.reserve(list.size() + count);
     }
     while (!d.at_end()) {
-        int k = *d.current;
+        const uint8_t k = *d.current;
         if (is_bundle_kind(k)) {
             log_print(11, "netform: bundle inside a bundle refused at byte %u\n", d.position());
             return NetBundleRead::nested;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "base/log.h"
 #include "netform/forms.h"
@@ -55,6 +56,10 @@ inline uint32_t load32(const uint8_t* p) {
     return be32(v);
 }
 
+// Short arrays (a position, a few slots) are written out element by element: as loops of
+// three the compiler kept the cursor's loop and its checks around every one of them.
+constexpr size_t kUnrollMax = 4;
+
 struct PutV {
     uint8_t* p;
     void operator()(const char*, const uint8_t& v) { *p++ = v; }
@@ -71,7 +76,11 @@ struct PutV {
     }
     template <class T, size_t N>
     void operator()(const char* n, const T (&a)[N]) {
-        for (const T& e : a) (*this)(n, e);
+        if constexpr (N <= kUnrollMax) {
+            [&]<size_t... I>(std::index_sequence<I...>) { ((*this)(n, a[I]), ...); }(std::make_index_sequence<N>{});
+        } else {
+            for (const T& e : a) (*this)(n, e);
+        }
     }
 };
 
@@ -91,7 +100,11 @@ struct GetV {
     }
     template <class T, size_t N>
     void operator()(const char* n, T (&a)[N]) {
-        for (T& e : a) (*this)(n, e);
+        if constexpr (N <= kUnrollMax) {
+            [&]<size_t... I>(std::index_sequence<I...>) { ((*this)(n, a[I]), ...); }(std::make_index_sequence<N>{});
+        } else {
+            for (T& e : a) (*this)(n, e);
+        }
     }
 };
 
@@ -308,9 +321,12 @@ void nf_dump(FormDumpBuffer& b, const S& p) {
     DumpV v{b};
     nf_visit(v, p);
 }
+// The members' initialisers already hold what clear() sets (the header's defaults, every
+// field zero): construction adds only the kind's own defaults, so a form made to be read
+// into is not zeroed twice.
 template <class S>
 void nf_construct(S& p) {
-    p.clear();
+    nfk::defaults(p);
 }
 
 // Defined in bundle.cpp and variable.cpp.

@@ -103,7 +103,7 @@ bool start_kit(StreamPlayer* p) {
 }
 
 // A stream whose file cannot be started (the media layer logs why, once per file) plays
-// nothing until it is asked for again, and is not retried every frame: a missing track
+// nothing until another track is asked for, and is not retried every frame: a missing track
 // had its file reopened once a frame for as long as it was asked to play.
 void start_or_mark(StreamPlayer* p) {
     if (!start_kit(p)) p->flags |= ADX_F_UNREADABLE;
@@ -571,6 +571,11 @@ bool snd_play_voice_exclusive(int32_t id) {
 bool snd_bgm_play(int32_t track) {
     if (debug_flag_test(24) || blocked()) return false;
     SoundState& s = snd_state();
+    // The track already tried and found unreadable is not opened again: callers that ask
+    // for their music whenever it is not playing (the battle's) asked every frame, and every
+    // ask reopened the missing file.
+    if (const StreamPlayer* p = adx_slot(s.music_slot))
+        if ((p->flags & ADX_F_ACTIVE) && (p->flags & ADX_F_UNREADABLE) && p->track == track) return true;
     s.music_slot = adx_play_music(s.music_slot, track);
     if (s.music_slot >= 0) adx_set_player_volume(s.music_slot, stream_volume(s.music_volume_factor));
     return true;

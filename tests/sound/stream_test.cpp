@@ -130,7 +130,8 @@ TEST_F(StreamFixture, MusicStartsPlaysAndStopsWithAFade) {
 
 // A track whose file is missing (the demo data has no battle music) is tried once: it stays
 // the music slot's, silent, and its file is not reopened frame after frame (the media
-// layer counts each failed open of a path); asking for the same track again changes nothing.
+// layer counts each failed open of a path); asking for the same track again, to change to
+// it or to play it, changes nothing.
 TEST_F(StreamFixture, AMissingTrackIsTriedOnceAndStaysSilent) {
     fail_log_reset();
     ASSERT_TRUE(snd_bgm_play(23));
@@ -141,6 +142,8 @@ TEST_F(StreamFixture, AMissingTrackIsTriedOnceAndStaysSilent) {
     for (int i = 0; i < 120; ++i) {
         frame();
         EXPECT_TRUE(snd_bgm_change(23));
+        // The battle asks to play its music on every frame it does not hear it.
+        EXPECT_TRUE(snd_bgm_play(23));
     }
     EXPECT_EQ(fail_count(path.c_str()), 1u);
     EXPECT_EQ(snd_state().music_slot, slot);
