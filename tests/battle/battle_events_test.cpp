@@ -311,7 +311,8 @@ protected:
 // blocked). A table of what was seen against what was counted.
 TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     const KindCase c = GetParam();
-    const Seen s = run(c.kind, 60, 4242u);
+    // The free-for-all's robots spread over the whole field: its first down comes later.
+    const Seen s = run(c.kind, c.kind == 5 ? 120 : 60, 4242u);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.decided) << c.name << ": the battle did not end";
 
