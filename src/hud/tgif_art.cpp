@@ -289,6 +289,36 @@ void tgif_art_add_sprites(SprWriteBank& bank) {
         bank.sprites.push_back({kCells[c].name, tex, float(kCellPx * uint32_t(c) + 8), 8, 16, 16});
 }
 
+namespace {
+// The standard sight (0x20021), drawn with its origin on the sight: four ticks around the
+// aim in the sight's colour (blue over a friend, red over an enemy), and the accuracy's four
+// corner marks that open from 8 to 40 pixels out over frames 1..50 as the spread grows.
+AetWScene sight_std_scene() {
+    Builder b(1024, 600);
+    auto ticks = [](int pic, float r) {
+        return std::vector<AetWLayer>{aet_w_rect("tick_u", pic, -1, -r - 8, 2, 8), aet_w_rect("tick_d", pic, -1, r, 2, 8),
+                                      aet_w_rect("tick_l", pic, -r - 8, -1, 8, 2), aet_w_rect("tick_r", pic, r, -1, 8, 2)};
+    };
+    b.comp("base", ticks(P_SIGHT, 18));
+    b.comp("base_friend", ticks(P_FRIEND, 18));
+    b.comp("base_enemy", ticks(P_ENEMY, 18));
+    std::vector<AetWLayer> corners;
+    for (int c = 0; c < 4; ++c) {
+        const float sx = c & 1 ? 1.0f : -1.0f, sy = c & 2 ? 1.0f : -1.0f;
+        AetWLayer l = aet_w_rect("corner", P_FLASH, 0, 0, 3, 3);
+        l.keys.pos_x = AetWTrack{{1, sx * 8 - 1.5f, sx * 32 / 49.0f, 50, sx * 40 - 1.5f, sx * 32 / 49.0f}};
+        l.keys.pos_y = AetWTrack{{1, sy * 8 - 1.5f, sy * 32 / 49.0f, 50, sy * 40 - 1.5f, sy * 32 / 49.0f}};
+        corners.push_back(l);
+    }
+    b.comp("accuracy", corners);
+    for (const char* c : {"roll", "rotation", "direction"}) b.comp(c, {aet_w_rect("mark", P_SIGHT, -2, -30, 4, 6)});
+    for (const char* c : {"bairitsu", "homing", "memory"}) b.comp(c, {aet_w_rect("mark", P_LABEL, 24, 24, 12, 4)});
+    b.comp("heat", {growing_bar(P_OTHERS, -30, 30, 60, 3)});
+    b.comp("heat_overheat", {growing_bar(P_ENEMY, -30, 30, 60, 3)});
+    return b.done("sight_std");
+}
+}  // namespace
+
 void tgif_art_add_sight_sprites(SprWriteBank& bank) {
     constexpr int kCellPx = 32, kCount = 3;
     const uint32_t w = kCellPx * kCount, h = kCellPx;
@@ -334,6 +364,7 @@ std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {
     place(scenes, 15, sight_scene());
     place(scenes, 24, gauge_scene());
     place(scenes, 27, cockpit_markers_scene());
+    place(scenes, 33, sight_std_scene());
     place(scenes, 53, label_scene("tgif_labels", {"txt_boarding", "txt_nspring"}));
     place(scenes, 54, label_scene("tgif_base", {"base"}));
     place(scenes, 55, objective_scene());

@@ -41,6 +41,6 @@ void tgif_art_add_sprites(SprWriteBank& bank);
 constexpr uint32_t kTgifArtSightSprites[3] = {0x20DA7, 0x20DA8, 0x20DA9};
 void tgif_art_add_sight_sprites(SprWriteBank& bank);
 // `scenes` (layout bank 2) padded with empty scenes so that the marker scenes (15, 24, 53,
-// 54, 55, 119) and the cockpit scenes (5 status, 6 prompt, 8 machine panel, 27 hit markers,
-// 42 warp button, 102 special button) land at their indexes.
+// 54, 55, 119), the standard sight (33) and the cockpit scenes (5 status, 6 prompt, 8
+// machine panel, 27 hit markers, 42 warp button, 102 special button) land at their indexes.
 std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes);
