@@ -253,10 +253,48 @@ AetWScene cockpit_special_scene() {
     return b.done("cockpit_special");
 }
 
-AetWScene cockpit_markers_scene() {  // 0x2001B: headshot and hit markers
-    Builder b(128, 128);
+// The weapon panel (0x20009): the current weapon's plate above the pilot's plate, right of
+// the centre, with its icon (or name), stars and rounds nodes, the type plates, the
+// unlimited mark, the out-of-ammunition filter and the repair flashes.
+AetWScene weapon_panel_scene() {
+    Builder b(1024, 600);
+    const float x = kWeaponArtPanelX, y = kWeaponArtPanelY;
+    b.comp("base", {aet_w_rect("plate", P_COCKPIT, x, y, kWeaponArtPanelW, kWeaponArtPanelH)});
+    b.comp("mugen_t", {aet_w_rect("mark", P_LABEL, x + kWeaponArtPanelW - 40, y + 34, 32, 10)});
+    b.comp("weapon", {node("weapon_DM", kWeaponArtNameX, kWeaponArtNameY, 20), node("star_DM", x + 8, y + 32, 12),
+                      node("tama_DM", kWeaponArtRoundsX, kWeaponArtRoundsY, 24)});
+    for (const char* c : {"typeA_base", "typeB_base"}) b.comp(c, {aet_w_rect("plate", P_BASE, x - 30, y, 26, 26)});
+    for (const char* c : {"typeA_txt", "typeB_txt"}) b.comp(c, {aet_w_rect("mark", P_LABEL, x - 24, y + 6, 14, 14)});
+    b.comp("base_filter", {aet_w_rect("cover", P_BASE, x, y + kWeaponArtPanelH - 6, kWeaponArtPanelW, 6)});
+    for (const char* c : {"repair", "repair_full"}) b.comp(c, {aet_w_rect("fx", P_FLASH, x, y - 4, kWeaponArtPanelW, 3)});
+    return b.done("weapon_panel");
+}
+
+// 0x2001B: the headshot and hit markers, and the weapon gauges under the sight on the
+// screen (the magazine bar, the special gauge, charge levels, the "not ready" cross, the
+// status texts), the weapon-name popup and type labels below them.
+AetWScene cockpit_markers_scene() {
+    Builder b(1024, 600);
     b.comp("dama_headshot", {mark(P_ENEMY, 24, 24)});
     b.comp("dama_hit", {mark(P_FLASH, 16, 16)});
+    const float cx = 512, cy = 300;
+    // Elements of one priority queued earlier draw on top: the magazine's base (queued
+    // before its bar) is an edge above and below the bar, not a plate under it.
+    b.comp("base", {aet_w_rect("edge_t", P_BASE, cx - 62, cy + 44, 124, 2), aet_w_rect("edge_b", P_BASE, cx - 62, cy + 50, 124, 2)});
+    b.comp("bullet", {growing_bar(P_ARMOR, cx - 60, cy + 46, 120, 4)});
+    b.comp("bullet_reload", {growing_bar(P_OTHERS, cx - 60, cy + 46, 120, 4)});
+    b.comp("special", {shrinking_bar(P_OBJ, cx - 60, cy + 54, 120, 3)});
+    for (const char* c : {"special_charge_base", "special_filter"}) b.comp(c, {aet_w_rect("frame", P_BASE, cx - 60, cy + 54, 120, 3)});
+    for (const char* c : {"special_charge", "special_full"}) b.comp(c, {growing_bar(P_FLASH, cx - 60, cy + 54, 120, 3)});
+    for (const char* c : {"tame_lv1", "tame_lv2"}) b.comp(c, {growing_bar(P_OTHERS, cx - 60, cy + 60, 120, 3)});
+    for (const char* c : {"tame_lv1_fla", "tame_lv2_fla", "tame_ef", "overheat_tameg"})
+        b.comp(c, {aet_w_rect("fx", P_FLASH, cx - 62, cy + 58, 124, 1)});
+    for (const char* c : {"switchcannon_base", "switchcannon"}) b.comp(c, {aet_w_rect("frame", P_OTHERS, cx - 60, cy + 60, 120, 3)});
+    b.comp("batu", {aet_w_rect("cross_a", P_ENEMY, cx - 12, cy - 2, 24, 4), aet_w_rect("cross_b", P_ENEMY, cx - 2, cy - 12, 4, 24)});
+    for (const char* c : {"empty", "reload", "overheat"}) b.comp(c, {aet_w_rect("plate", P_ENEMY, cx - 30, cy + 66, 60, 10)});
+    b.comp("weapon_name", {aet_w_rect("plate", P_COCKPIT, cx - 100, cy + 80, 200, 24), node("weapname_DM", cx - 94, cy + 82, 20)});
+    for (const char* c : {"type_a", "type_b"}) b.comp(c, {aet_w_rect("plate", P_LABEL, cx + 104, cy + 80, 24, 24)});
+    b.comp("enemy_direction", {aet_w_rect("mark", P_ENEMY, -4, -4, 8, 8)});
     return b.done("cockpit_markers");
 }
 
@@ -359,6 +397,7 @@ std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {
     place(scenes, 5, cockpit_status_scene());
     place(scenes, 6, cockpit_prompt_scene());
     place(scenes, 8, cockpit_machine_scene());
+    place(scenes, 9, weapon_panel_scene());
     place(scenes, 42, cockpit_warp_scene());
     place(scenes, 102, cockpit_special_scene());
     place(scenes, 15, sight_scene());
