@@ -277,7 +277,7 @@ AetWScene cockpit_markers_scene() {
     Builder b(1024, 600);
     b.comp("dama_headshot", {mark(P_ENEMY, 24, 24)});
     b.comp("dama_hit", {mark(P_FLASH, 16, 16)});
-    const float cx = 512, cy = 300;
+    const float cx = 512, cy = 200;  // the sight's place for its starting point (0, 100)
     // Elements of one priority queued earlier draw on top: the magazine's base (queued
     // before its bar) is an edge above and below the bar, not a plate under it.
     b.comp("base", {aet_w_rect("edge_t", P_BASE, cx - 62, cy + 44, 124, 2), aet_w_rect("edge_b", P_BASE, cx - 62, cy + 50, 124, 2)});
