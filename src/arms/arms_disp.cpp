@@ -201,12 +201,13 @@ const ArmsInfoSlot* current_entry(uintptr_t user) {
     return &d->info.slots[d->info.cur_slot];
 }
 
-// The weapon's icon. A weapon without an icon of its own (the stand-in icon id, as every
-// weapon of the demo data set) shows its name in the node's font instead.
+// The weapon's icon. A weapon without an icon of its own (the stand-in icon id: the demo
+// data set's weapons past ids 0..3) shows its name in the node's font instead.
 bool panel_node_icon(SprDraw* sprite, uintptr_t user) {
     const ArmsInfoSlot* e = current_entry(user);
     if (!sprite || !e) return true;
-    if (e->icon != int32_t(ARMS_NO_ICON) && spr_get_width(uint32_t(e->icon)) > 0) return aet_node_draw_sprite(nullptr, sprite, uint32_t(e->icon));
+    if (e->icon != int32_t(ARMS_NO_ICON) && spr_get_width(uint32_t(e->icon)) > 0)
+        return aet_node_draw_sprite(nullptr, sprite, uint32_t(e->icon));
     if (e->arms_id >= 0 && e->arms_id <= 1010) aet_node_draw_text(nullptr, get_arms_name(e->arms_id), sprite);
     return true;
 }
