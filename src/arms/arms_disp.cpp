@@ -17,6 +17,8 @@
 #include "model/scnobj.h"
 #include "player/player.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_queue.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ void fill_slot(ArmsInfoSlot& o, const ArmsSlot& s, bool current, const ArmsUnit&
     o.arms_id = s.arms_id;
     o.arms_class = s.arms_class;
     const uint32_t icon = get_arms_icon_id(s.arms_id);
-    o.icon = int32_t(icon ? icon : 0x21266u);
+    o.icon = int32_t(icon ? icon : ARMS_NO_ICON);
     o.refilled = s.refilled;
     o.spin = s.spin;
     o.mag_size = s.mag_size;
@@ -173,6 +175,8 @@ const PanelStyle kStyles[2] = {
     {kPanelLarge, {"base2", "mugen_t2", nullptr, "weapon2", nullptr, "base_caution", "base_filter2", nullptr}},
 };
 
+void panel_nodes(ArmsDispImpl& d, int style);
+
 void build_panel(ArmsDispImpl& d, int style) {
     const PanelStyle& st = kStyles[style];
     for (int i = 0; i < 8; ++i) {
@@ -183,12 +187,67 @@ void build_panel(ArmsDispImpl& d, int style) {
         elem_setup(d.panel[i], st.layout, st.comp[i], 10.0f, i == 5 ? 0x402u : 0x10000u);
     }
     d.panel[0].last = d.panel[1].last = d.panel[3].last = -1;
+    panel_nodes(d, style);
     if (d.panel[5].obj) aet_obj_set_visible(&d.panel[5].obj, false);
     if (d.panel[6].obj) aet_obj_set_visible(&d.panel[6].obj, false);
     d.style = uint8_t(style);
 }
 
 bool out_of_ammo(const ArmsInfoSlot& e) { return e.total <= 0 && e.mags >= 0; }
+
+const ArmsInfoSlot* current_entry(uintptr_t user) {
+    const auto* d = reinterpret_cast<const ArmsDispImpl*>(user);
+    if (!d || d->info.cur_slot < 0 || d->info.cur_slot > 3) return nullptr;
+    return &d->info.slots[d->info.cur_slot];
+}
+
+// The weapon's icon. A weapon without an icon of its own (the stand-in icon id: the demo
+// data set's weapons past ids 0..3) shows its name in the node's font instead.
+bool panel_node_icon(SprDraw* sprite, uintptr_t user) {
+    const ArmsInfoSlot* e = current_entry(user);
+    if (!sprite || !e) return true;
+    if (e->icon != int32_t(ARMS_NO_ICON) && spr_get_width(uint32_t(e->icon)) > 0)
+        return aet_node_draw_sprite(nullptr, sprite, uint32_t(e->icon));
+    if (e->arms_id >= 0 && e->arms_id <= 1010) aet_node_draw_text(nullptr, get_arms_name(e->arms_id), sprite);
+    return true;
+}
+
+// The weapon's stars: up to ten star sprites side by side, a star's width apart.
+bool panel_node_stars(SprDraw* sprite, uintptr_t user) {
+    const ArmsInfoSlot* e = current_entry(user);
+    if (!sprite || !e || e->arms_id < 0 || e->arms_id > 1010) return true;
+    constexpr uint32_t kStar = 0x20290;
+    const int width = spr_get_width(kStar);
+    if (width <= 0) return true;
+    const float step = float(width);
+    const int n = std::clamp(int(get_arms_record(e->arms_id, false).stars), 0, 10);
+    for (int i = 0; i < n; ++i) {
+        const SprDraw at = spr_draw_moved(sprite, step * float(i), 0);
+        aet_node_draw_sprite(nullptr, &at, kStar);
+    }
+    return true;
+}
+
+// The rounds the current weapon has left in all (magazine, spare magazines, loose rounds);
+// nothing for the special slot, arms classes 0 and 17 or unlimited ammunition.
+bool panel_node_rounds(SprDraw* sprite, uintptr_t user) {
+    const auto* d = reinterpret_cast<const ArmsDispImpl*>(user);
+    const ArmsInfoSlot* e = current_entry(user);
+    if (!sprite || !e || d->info.cur_slot == 3 || e->arms_class == 0 || e->arms_class == 17 || e->mags < 0) return true;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", std::max(e->total, 0));
+    aet_node_draw_text(nullptr, text, sprite);
+    return true;
+}
+
+void panel_nodes(ArmsDispImpl& d, int style) {
+    DispElem& w = d.panel[3];
+    if (!w.obj) return;
+    const uintptr_t me = uintptr_t(&d);
+    aet_node_set_callback(style ? "weapon2_DM" : "weapon_DM", &w.obj, panel_node_icon, me);
+    aet_node_set_callback(style ? "star2_DM" : "star_DM", &w.obj, panel_node_stars, me);
+    aet_node_set_callback(style ? "tama2_DM" : "tama_DM", &w.obj, panel_node_rounds, me);
+}
 
 void panel_update(ArmsDispImpl& d) {
     const ArmsInformation& in = d.info;

@@ -263,7 +263,9 @@ int arms_sight_update(ArmsTaskWork& w, ArmsAimBlock& aim) {
     float sp[2] = {0, 0};
     if (arms_set_sight(sp, false)) {
         aim.sight_pos[0] = sp[0] + screen_width() * 0.5f;
-        aim.sight_pos[1] = sp[1];
+        // The sight point is an offset from the screen centre with y upwards; the sight is
+        // drawn where the aim ray goes, in the same pixels as the lock point.
+        aim.sight_pos[1] = screen_height() * 0.5f - sp[1];
         aim.sight_pos[2] = 0.0f;
     }
     // 6. Display bits.
@@ -275,9 +277,20 @@ int arms_sight_update(ArmsTaskWork& w, ArmsAimBlock& aim) {
     const bool b40 = g == 73 && !(cam && cam->state == 8);
     w.hud_flags = b40 ? (w.hud_flags | 0x40u) : (w.hud_flags & ~0x40u);
     // 7. Readiness of the sight.
-    if (w.hud_flags & 0x2u) {
+    // The sight is shown while the display draws it (display bit 1) as well as while the
+    // flag word's bit says so: that bit is cleared every frame and only a repair signal
+    // sets it, which would leave the lock point and the readiness stale all battle.
+    if ((w.hud_flags & 0x2u) || (w.hud_bits & 0x2u)) {
         ArmsSightResult r{};
         arms_find_sight_target(*u, r);
+        // The search's screen point is the lock marker's place; its hit is the sight target.
+        aim.lock_pos[0] = r.x;
+        aim.lock_pos[1] = r.y;
+        aim.sight_handle = r.hit.handle;
+        aim.sight_part = r.hit.part;
+        aim.sight_see_through = r.hit.see_through;
+        aim.point = r.hit.point;
+        aim.normal = r.hit.normal;
         const ArmsRecord& lr = arms_slot_level_record(s);
         const int owner_byte = arms_owner_is_player(u->owner) ? get_player_ctrl_byte(u->owner) : -1;
         bool nr = s.overheat_timer > 0 || s.charge_lock > 0 || w.flag_bytes[3] || u->motion_blocked;

@@ -253,10 +253,48 @@ AetWScene cockpit_special_scene() {
     return b.done("cockpit_special");
 }
 
-AetWScene cockpit_markers_scene() {  // 0x2001B: headshot and hit markers
-    Builder b(128, 128);
+// The weapon panel (0x20009): the current weapon's plate above the pilot's plate, right of
+// the centre, with its icon (or name), stars and rounds nodes, the type plates, the
+// unlimited mark, the out-of-ammunition filter and the repair flashes.
+AetWScene weapon_panel_scene() {
+    Builder b(1024, 600);
+    const float x = kWeaponArtPanelX, y = kWeaponArtPanelY;
+    b.comp("base", {aet_w_rect("plate", P_COCKPIT, x, y, kWeaponArtPanelW, kWeaponArtPanelH)});
+    b.comp("mugen_t", {aet_w_rect("mark", P_LABEL, x + kWeaponArtPanelW - 40, y + 34, 32, 10)});
+    b.comp("weapon", {node("weapon_DM", kWeaponArtNameX, kWeaponArtNameY, 20), node("star_DM", x + 8, y + 32, 12),
+                      node("tama_DM", kWeaponArtRoundsX, kWeaponArtRoundsY, 24)});
+    for (const char* c : {"typeA_base", "typeB_base"}) b.comp(c, {aet_w_rect("plate", P_BASE, x - 30, y, 26, 26)});
+    for (const char* c : {"typeA_txt", "typeB_txt"}) b.comp(c, {aet_w_rect("mark", P_LABEL, x - 24, y + 6, 14, 14)});
+    b.comp("base_filter", {aet_w_rect("cover", P_BASE, x, y + kWeaponArtPanelH - 6, kWeaponArtPanelW, 6)});
+    for (const char* c : {"repair", "repair_full"}) b.comp(c, {aet_w_rect("fx", P_FLASH, x, y - 4, kWeaponArtPanelW, 3)});
+    return b.done("weapon_panel");
+}
+
+// 0x2001B: the headshot and hit markers, and the weapon gauges under the sight on the
+// screen (the magazine bar, the special gauge, charge levels, the "not ready" cross, the
+// status texts), the weapon-name popup and type labels below them.
+AetWScene cockpit_markers_scene() {
+    Builder b(1024, 600);
     b.comp("dama_headshot", {mark(P_ENEMY, 24, 24)});
     b.comp("dama_hit", {mark(P_FLASH, 16, 16)});
+    const float cx = 512, cy = 200;  // the sight's place for its starting point (0, 100)
+    // Elements of one priority queued earlier draw on top: the magazine's base (queued
+    // before its bar) is an edge above and below the bar, not a plate under it.
+    b.comp("base", {aet_w_rect("edge_t", P_BASE, cx - 62, cy + 44, 124, 2), aet_w_rect("edge_b", P_BASE, cx - 62, cy + 50, 124, 2)});
+    b.comp("bullet", {growing_bar(P_ARMOR, cx - 60, cy + 46, 120, 4)});
+    b.comp("bullet_reload", {growing_bar(P_OTHERS, cx - 60, cy + 46, 120, 4)});
+    b.comp("special", {shrinking_bar(P_OBJ, cx - 60, cy + 54, 120, 3)});
+    for (const char* c : {"special_charge_base", "special_filter"}) b.comp(c, {aet_w_rect("frame", P_BASE, cx - 60, cy + 54, 120, 3)});
+    for (const char* c : {"special_charge", "special_full"}) b.comp(c, {growing_bar(P_FLASH, cx - 60, cy + 54, 120, 3)});
+    for (const char* c : {"tame_lv1", "tame_lv2"}) b.comp(c, {growing_bar(P_OTHERS, cx - 60, cy + 60, 120, 3)});
+    for (const char* c : {"tame_lv1_fla", "tame_lv2_fla", "tame_ef", "overheat_tameg"})
+        b.comp(c, {aet_w_rect("fx", P_FLASH, cx - 62, cy + 58, 124, 1)});
+    for (const char* c : {"switchcannon_base", "switchcannon"}) b.comp(c, {aet_w_rect("frame", P_OTHERS, cx - 60, cy + 60, 120, 3)});
+    b.comp("batu", {aet_w_rect("cross_a", P_ENEMY, cx - 12, cy - 2, 24, 4), aet_w_rect("cross_b", P_ENEMY, cx - 2, cy - 12, 4, 24)});
+    for (const char* c : {"empty", "reload", "overheat"}) b.comp(c, {aet_w_rect("plate", P_ENEMY, cx - 30, cy + 66, 60, 10)});
+    b.comp("weapon_name", {aet_w_rect("plate", P_COCKPIT, cx - 100, cy + 80, 200, 24), node("weapname_DM", cx - 94, cy + 82, 20)});
+    for (const char* c : {"type_a", "type_b"}) b.comp(c, {aet_w_rect("plate", P_LABEL, cx + 104, cy + 80, 24, 24)});
+    b.comp("enemy_direction", {aet_w_rect("mark", P_ENEMY, -4, -4, 8, 8)});
     return b.done("cockpit_markers");
 }
 
@@ -288,6 +326,36 @@ void tgif_art_add_sprites(SprWriteBank& bank) {
     for (int c = 0; c < kCellCount; ++c)
         bank.sprites.push_back({kCells[c].name, tex, float(kCellPx * uint32_t(c) + 8), 8, 16, 16});
 }
+
+namespace {
+// The standard sight (0x20021), drawn with its origin on the sight: four ticks around the
+// aim in the sight's colour (blue over a friend, red over an enemy), and the accuracy's four
+// corner marks that open from 8 to 40 pixels out over frames 1..50 as the spread grows.
+AetWScene sight_std_scene() {
+    Builder b(1024, 600);
+    auto ticks = [](int pic, float r) {
+        return std::vector<AetWLayer>{aet_w_rect("tick_u", pic, -1, -r - 8, 2, 8), aet_w_rect("tick_d", pic, -1, r, 2, 8),
+                                      aet_w_rect("tick_l", pic, -r - 8, -1, 8, 2), aet_w_rect("tick_r", pic, r, -1, 8, 2)};
+    };
+    b.comp("base", ticks(P_SIGHT, 18));
+    b.comp("base_friend", ticks(P_FRIEND, 18));
+    b.comp("base_enemy", ticks(P_ENEMY, 18));
+    std::vector<AetWLayer> corners;
+    for (int c = 0; c < 4; ++c) {
+        const float sx = c & 1 ? 1.0f : -1.0f, sy = c & 2 ? 1.0f : -1.0f;
+        AetWLayer l = aet_w_rect("corner", P_FLASH, 0, 0, 3, 3);
+        l.keys.pos_x = AetWTrack{{1, sx * 8 - 1.5f, sx * 32 / 49.0f, 50, sx * 40 - 1.5f, sx * 32 / 49.0f}};
+        l.keys.pos_y = AetWTrack{{1, sy * 8 - 1.5f, sy * 32 / 49.0f, 50, sy * 40 - 1.5f, sy * 32 / 49.0f}};
+        corners.push_back(l);
+    }
+    b.comp("accuracy", corners);
+    for (const char* c : {"roll", "rotation", "direction"}) b.comp(c, {aet_w_rect("mark", P_SIGHT, -2, -30, 4, 6)});
+    for (const char* c : {"bairitsu", "homing", "memory"}) b.comp(c, {aet_w_rect("mark", P_LABEL, 24, 24, 12, 4)});
+    b.comp("heat", {growing_bar(P_OTHERS, -30, 30, 60, 3)});
+    b.comp("heat_overheat", {growing_bar(P_ENEMY, -30, 30, 60, 3)});
+    return b.done("sight_std");
+}
+}  // namespace
 
 void tgif_art_add_sight_sprites(SprWriteBank& bank) {
     constexpr int kCellPx = 32, kCount = 3;
@@ -329,11 +397,13 @@ std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {
     place(scenes, 5, cockpit_status_scene());
     place(scenes, 6, cockpit_prompt_scene());
     place(scenes, 8, cockpit_machine_scene());
+    place(scenes, 9, weapon_panel_scene());
     place(scenes, 42, cockpit_warp_scene());
     place(scenes, 102, cockpit_special_scene());
     place(scenes, 15, sight_scene());
     place(scenes, 24, gauge_scene());
     place(scenes, 27, cockpit_markers_scene());
+    place(scenes, 33, sight_std_scene());
     place(scenes, 53, label_scene("tgif_labels", {"txt_boarding", "txt_nspring"}));
     place(scenes, 54, label_scene("tgif_base", {"base"}));
     place(scenes, 55, objective_scene());

@@ -31,6 +31,9 @@ constexpr float kCockpitArtNameX = kCockpitArtPlateX + 90, kCockpitArtNameY = kC
 constexpr float kCockpitArtArmorX = kCockpitArtPlateX + 10, kCockpitArtArmorY = kCockpitArtPlateY + 58,
                 kCockpitArtArmorW = 336, kCockpitArtArmorH = 12;
 constexpr float kCockpitArtPromptX = 362, kCockpitArtPromptY = 400, kCockpitArtPromptW = 300, kCockpitArtPromptH = 36;
+constexpr float kWeaponArtPanelX = 590, kWeaponArtPanelY = 432, kWeaponArtPanelW = 236, kWeaponArtPanelH = 62;
+constexpr float kWeaponArtNameX = kWeaponArtPanelX + 8, kWeaponArtNameY = kWeaponArtPanelY + 6;
+constexpr float kWeaponArtRoundsX = kWeaponArtPanelX + 150, kWeaponArtRoundsY = kWeaponArtPanelY + 30;
 constexpr float kCockpitArtButtonW = 74, kCockpitArtButtonH = 60;
 constexpr float kCockpitArtWarpX = 940, kCockpitArtWarpY = 120, kCockpitArtSpecialX = 940, kCockpitArtSpecialY = 200;
 
@@ -41,6 +44,6 @@ void tgif_art_add_sprites(SprWriteBank& bank);
 constexpr uint32_t kTgifArtSightSprites[3] = {0x20DA7, 0x20DA8, 0x20DA9};
 void tgif_art_add_sight_sprites(SprWriteBank& bank);
 // `scenes` (layout bank 2) padded with empty scenes so that the marker scenes (15, 24, 53,
-// 54, 55, 119) and the cockpit scenes (5 status, 6 prompt, 8 machine panel, 27 hit markers,
-// 42 warp button, 102 special button) land at their indexes.
+// 54, 55, 119), the standard sight (33) and the cockpit scenes (5 status, 6 prompt, 8
+// machine panel, 9 weapon panel, 27 hit markers and weapon gauges, 42 warp button, 102 special button) land at their indexes.
 std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes);

@@ -30,9 +30,9 @@ protected:
         ASSERT_NE(work, nullptr);
         arms_task_set_hud_units(nullptr, &unit);
         arms_task_set_hud_bits(0x7);  // panel, sight and popup
-        // The task's sight update places the sight from the sight point (x from the screen's
-        // centre) every frame.
-        work->aim.sight_point[0] = 100 - screen_width() * 0.5f, work->aim.sight_point[1] = 80;
+        // The task's sight update places the sight from the sight point (an offset from the
+        // screen's centre, y up) every frame.
+        work->aim.sight_point[0] = 100 - screen_width() * 0.5f, work->aim.sight_point[1] = screen_height() * 0.5f - 80;
         work->aim.sight_pos[0] = 100, work->aim.sight_pos[1] = 80;
         work->aim.lock_pos[0] = 200, work->aim.lock_pos[1] = 150;
     }
@@ -110,9 +110,15 @@ TEST_F(ArmsDisp, LockMarkerByDistanceFromTheSight) {
         float lx, ly;
         uint32_t marker;
     } cases[] = {{100.4f, 79.6f, ARMS_SPR_LOCK_ON}, {100.6f, 80.0f, ARMS_SPR_LOCK}, {200, 150, ARMS_SPR_LOCK}};
+    // The sight stands where its point says (an offset from the centre, y up).
+    frame();
+    ASSERT_NE(disp(), nullptr);
+    EXPECT_FLOAT_EQ(disp()->info.sight_pos[0], 100.0f);
+    EXPECT_FLOAT_EQ(disp()->info.sight_pos[1], 80.0f);
     for (const Case& c : cases) {
-        work->aim.lock_pos[0] = c.lx, work->aim.lock_pos[1] = c.ly;
         frame();
+        // The sight search writes the lock point each frame; the drawing takes this one.
+        disp()->info.lock_pos[0] = c.lx, disp()->info.lock_pos[1] = c.ly;
         draw_tasks();
         ASSERT_NE(disp(), nullptr);
         EXPECT_EQ(disp()->sight.aim_marker, ARMS_SPR_AIM);
@@ -121,8 +127,8 @@ TEST_F(ArmsDisp, LockMarkerByDistanceFromTheSight) {
         spr_queue_reset();
     }
     // Not ready: no lock marker.
-    work->aim.not_ready = 1;
     frame();
+    disp()->info.state_word |= 0x40;
     draw_tasks();
     EXPECT_EQ(disp()->sight.lock_marker, 0u);
     spr_frame_swap();
@@ -146,6 +152,7 @@ TEST_F(ArmsDisp, SightDrawsItsMarkersAtTheAimPoint) {
     RenderTarget* rt = rt_get(RT_SCREEN_2);
     ASSERT_NE(rt, nullptr);
     frame();
+    disp()->info.lock_pos[0] = 200, disp()->info.lock_pos[1] = 150;
     draw_tasks();
     spr_frame_swap();
     spr_queue_reset();

@@ -151,13 +151,19 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         int aim_pixels = 0;
         for (int y = 0; y < pic.h; ++y) aim_pixels += near_colour(pic, float(pic.w / 2), float(y), TGIF_ART_SIGHT);
         EXPECT_GE(aim_pixels, 12) << "the sight's aim mark";
+        // The weapon panel: the pilot's weapon (the demo data set's has no icon: its name) and
+        // its rounds in all.
+        EXPECT_TRUE(text_legible(pic, {int(kWeaponArtNameX) - 4, int(kWeaponArtNameY) - 4, 200, 30}, "デモ突撃銃",
+                                 {TEXT_ART_LABEL_FONT, 20}));
+        EXPECT_TRUE(text_legible(pic, {int(kWeaponArtRoundsX) - 4, int(kWeaponArtRoundsY) - 4, 84, 32}, "150",
+                                 {TEXT_ART_LABEL_FONT, 24}));
         const float wx = kCockpitArtWarpX + kCockpitArtButtonW / 2, wy = kCockpitArtWarpY + kCockpitArtButtonH / 2;
         EXPECT_TRUE(near_colour(pic, wx, wy, TGIF_ART_FRIEND)) << "the warp button: " << colour_at(pic, wx, wy);
         p.signal(SIGTERM);
         ProgramRun r = p.wait(60000);
         EXPECT_FALSE(r.timed_out);
         // Every composition the cockpit sets up is in the demo art.
-        for (const char* layout : {"00020005", "00020006", "00020008", "0002002A", "00020066"})
+        for (const char* layout : {"00020005", "00020006", "00020008", "00020009", "0002001B", "0002002A", "00020066"})
             EXPECT_EQ(r.log.find(std::string("aet : layout ") + layout + " has no composition"), std::string::npos)
                 << layout << "\n" << r.log.substr(0, 4000);
     }
