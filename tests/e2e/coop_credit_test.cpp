@@ -93,10 +93,9 @@ std::string coop_script(const std::string& d) {
            // once the matching server's ping has answered, at times after the page opened.
            touch(610, ms_coop_art_button(0)) + touch(700, ms_coop_art_button(0)) +
            touch(790, ms_coop_art_button(0)) + touch(880, ms_coop_art_button(0)) +
-           "885 wait-mode lobby 120\n"
-           "910 capture " + d + "/lobby.ppm\n"
-           "911 wait-mode game-setting 240\n"
-           "971 wait-mode game-loop 300\n"
+           // The lobby and the game setting pass while the touches are still written (a touch
+           // there changes nothing): the wait is for the battle.
+           "885 wait-mode game-loop 400\n"
            "1070 capture " + d + "/sortie.ppm\n";
 }
 
