@@ -149,10 +149,10 @@ protected:
         ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data}));
         ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
         const std::string port = digits_after(title.output(), "127.0.0.1:");
-        // Cabinet 81 (address 127.0.0.91): a number no other end-to-end run takes, so the
-        // matching ping's fixed local port is free while other runs share the machine.
+        // Cabinet 121 (address 127.0.0.131): a number no other test takes (the loop-back battle
+        // binds 80..85), so the matching ping's fixed local port is free while other runs share the machine.
         auto run = [&](const std::pair<std::string, std::string>& input) {
-            return p.start({"-p81", "-log14"}, {{"QVD_TEST_UNPACED", "1"},
+            return p.start({"-p121", "-log14"}, {{"QVD_TEST_UNPACED", "1"},
                                         {"QVD_MAX_FRAMES", "40000"},
                                         {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                         {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
