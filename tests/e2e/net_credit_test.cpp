@@ -57,7 +57,9 @@ std::string type_pin(long frame, const std::string& digits) {
 }
 
 // Coins, the entry (without a card, or the card's check, "use the card", its PIN and the
-// game points), the tutorial offer left to run out (minutes on a loaded machine), the mode select; then the solo credit's script with the in-shop panel's
+// game points), the tutorial offer's skip (left to run out, its count of frames takes
+// minutes on a loaded machine and the cabinets miss each other's lobby), the mode select;
+// then the solo credit's script with the in-shop panel's
 // start instead of the solo panel's, and the lobby's entry wait allowed for; with a team (0
 // or 1), the team selection's choice of it; with start_lobby, the lobby's start pressed and
 // confirmed.
@@ -72,7 +74,11 @@ std::string networked_credit_script(const std::string& dir, bool card, int team 
                                "220 wait-mode entry-game-point 60\n"
                                "320 touch 192 260\n"   // "t_circle_gp_btn_s"
                                "324 release\n"
-                               "330 wait-mode select 400\n" + solo_credit_script(dir, 330)
+                               "330 wait-mode tutorial 120\n"
+                               "390 capture " + dir + "/tutorial_offer.ppm\n"
+                               "400 touch 260 172\n"   // "t_skip" as drawn: on to the mode select
+                               "404 release\n"
+                               "410 wait-mode select 400\n" + solo_credit_script(dir, 410)
                          : "0 wait-mode attract 300\n"
                            "10 coin1 tap 4\n"
                            "40 touch 160 120\n"
@@ -472,6 +478,16 @@ TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
         EXPECT_TRUE(in_order(c.end.log, {"game::change_mode(18 RESULT)", "game::change_mode(26 GAME_RECORD)",
                                          "game::change_mode(17 GAMEOVER)"}))
             << c.end.log;
+        // The tutorial offer skipped by its button, not left to its count: every cabinet
+        // reaches the lobby within the others' entry time.
+        EXPECT_TRUE(in_order(c.end.log, {"system mode 8 (game)", "game::change_mode(9 TUTORIAL)", "game::change_mode(7 SELECT)"}))
+            << c.end.log;
+        EXPECT_LT(seconds_between(c.end.log, "game::change_mode(9 TUTORIAL)", "game::change_mode(7 SELECT)"), 12);
+        Picture offer;
+        ASSERT_TRUE(read_ppm(c.dir + "/tutorial_offer.ppm", &offer));
+        const unsigned char* skip = offer.at(260, 172);  // the skip button the script touched
+        EXPECT_TRUE(skip[0] > 150 && skip[1] > 120 && skip[2] < 60)
+            << "no skip button at the touch: " << int(skip[0]) << " " << int(skip[1]) << " " << int(skip[2]);
         EXPECT_EQ(c.end.log.find("card write failed"), std::string::npos) << c.end.log;
         EXPECT_EQ(c.end.log.find("result is not written"), std::string::npos) << c.end.log;
         logs.push_back(&c.end.log);

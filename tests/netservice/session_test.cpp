@@ -185,6 +185,32 @@ TEST_F(SessionTest, InitToRunningThenCommands) {
     EXPECT_EQ(srv.count("modein_request"), 1);
 }
 
+// The serving cabinet's delivery instruction: the stand-in answers with instruction 1, its
+// dates taken from Japan time to UTC, its pacing, part size, report interval and work list.
+TEST_F(SessionTest, DeliveryInstructionIsAnswered) {
+    StandIn srv({});
+    ASSERT_GT(srv.port, 0);
+    nupl_start(config(srv.port));
+    ASSERT_TRUE(frames_until([] { return nupl_get_state() == 3 && nupl_get_status() != 1; }));
+    ASSERT_TRUE(frames_until([] { return nupl_send_delivinst() == 0; }));
+    DelivInstResult a{};
+    int rc = NUPL_PENDING;
+    ASSERT_TRUE(frames_until([&] { return (rc = nupl_recv_delivinst(&a)) != NUPL_PENDING; }));
+    ASSERT_EQ(rc, 0) << srv.log();
+    EXPECT_EQ(a.id, 1u);
+    EXPECT_EQ(a.order_time, 1766188800);    // 2025-12-20 00:00:00 UTC
+    EXPECT_EQ(a.release_time, 1767193200);  // 2025-12-31 15:00:00 UTC
+    EXPECT_EQ(a.interval[0], 10u);
+    EXPECT_EQ(a.interval[3], 60u);
+    for (uint8_t level : a.cloud) EXPECT_EQ(level, 0);
+    EXPECT_EQ(a.part_size, 32768u);
+    EXPECT_EQ(a.report_interval, 60u);
+    EXPECT_EQ(a.flag, 0u);
+    EXPECT_EQ(a.partition, "http://127.0.0.1:39080/delivery/extend_image.bin,1\n"
+                           "http://127.0.0.1:39080/delivery/stage_pack.bin,3");
+    EXPECT_EQ(srv.count("delivinst_request"), 1);
+}
+
 TEST_F(SessionTest, RejectedAttendIsRetried) {
     StandIn srv({"--reject", "attend:1"});
     ASSERT_GT(srv.port, 0);

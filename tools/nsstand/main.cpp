@@ -1,7 +1,7 @@
 // nsstand: a local stand-in of the title server for development and tests. It listens
 // on 127.0.0.1 and answers every title-server command with a response record built by
 // the project's own codec: the record's defaults, then the scalar fields named in
-// <data>/<command>_response.txt ("key=value" lines, plain text). Answers carry the
+// <data>/<command>_response.txt ("key=value" lines, plain text, "\n" a line feed). Answers carry the
 // request's id, status 0 and the "Pragma: DFI" body coding the game's client expects.
 //
 //   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--auth ADDR] [--files DIR]
@@ -150,7 +150,11 @@ std::string merge_data(const std::string& form, const std::string& path) {
         if (line.empty() || line[0] == '#') continue;
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        over[line.substr(0, eq)] = netdata_encode_text(line.substr(eq + 1));
+        // "\n" in a value stands for a line feed (the multi-line texts: a work list).
+        std::string value = line.substr(eq + 1);
+        for (size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1))
+            value.replace(at, 2, "\n");
+        over[line.substr(0, eq)] = value;
     }
     std::string out;
     const auto pieces = split_to_shared_array(form, "&");
@@ -160,7 +164,10 @@ std::string merge_data(const std::string& form, const std::string& path) {
         const std::string key = piece.substr(0, eq);
         auto it = over.find(key);
         if (!out.empty()) out += "&";
-        out += it == over.end() ? piece : key + "=" + it->second;
+        // A number array ("0del0del...") goes in as written; the text coding would escape its
+        // separators.
+        const bool array = piece.size() > 3 && piece.compare(piece.size() - 3, 3, "del") == 0;
+        out += it == over.end() ? piece : key + "=" + (array ? it->second : netdata_encode_text(it->second));
     }
     return out;
 }
