@@ -64,20 +64,25 @@ TEST(TestBattle, TheBattleHudShowsTheClockInItsCentreBox) {
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
     ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
     std::this_thread::sleep_for(std::chrono::seconds(8));
-    Picture pic;
-    ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
-    // Three digits, "%03d", from the first digit's cell; which second it is depends on how
-    // fast the machine runs, so any second of the battle's clock will do.
-    const TextRegion box{int(kBattleArtClockX) - 4, int(kBattleArtClockY) - 4, 3 * kBattleArtDigitCell, kBattleArtDigitCell + 8};
-    const TextLook look{TEXT_ART_LABEL_FONT, float(kBattleArtDigitCell)};
+    // A frame caught while the digits change or a notice passes over the box may not read:
+    // a few captures two seconds apart, the first that reads counts.
     int shown = -1;
     Legibility best;
-    for (int s = kBattleSeconds; s >= 0 && shown < 0; --s) {
-        char text[12];
-        std::snprintf(text, sizeof text, "%03d", s);
-        const Legibility l = legibility_check(pic, box, text, look);
-        if (l.ok) shown = s;
-        else if (l.line_correlation > best.line_correlation) best = l;
+    for (int attempt = 0; attempt < 3 && shown < 0; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(std::chrono::seconds(2));
+        Picture pic;
+        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+        // Three digits, "%03d", from the first digit's cell; which second it is depends on how
+        // fast the machine runs, so any second of the battle's clock will do.
+        const TextRegion box{int(kBattleArtClockX) - 4, int(kBattleArtClockY) - 4, 3 * kBattleArtDigitCell, kBattleArtDigitCell + 8};
+        const TextLook look{TEXT_ART_LABEL_FONT, float(kBattleArtDigitCell)};
+        for (int s = kBattleSeconds; s >= 0 && shown < 0; --s) {
+            char text[12];
+            std::snprintf(text, sizeof text, "%03d", s);
+            const Legibility l = legibility_check(pic, box, text, look);
+            if (l.ok) shown = s;
+            else if (l.line_correlation > best.line_correlation) best = l;
+        }
     }
     EXPECT_GT(shown, 0) << "no second of the clock legible: " << best.why << " (" << best.line_correlation << ")";
     EXPECT_LE(shown, kBattleSeconds);
