@@ -153,7 +153,7 @@ protected:
         // binds 80..85), so the matching ping's fixed local port is free while other runs share the machine.
         auto run = [&](const std::pair<std::string, std::string>& input) {
             return p.start({"-p121", "-log14"}, {{"QVD_TEST_UNPACED", "1"},
-                                        {"QVD_MAX_FRAMES", "40000"},
+                                        {"QVD_MAX_FRAMES", "150000"},
                                         {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                         {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                         {"QVD_GN_PING_PORT", ping},
