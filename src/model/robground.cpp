@@ -13,21 +13,6 @@
 
 namespace {
 
-// Downward cast from 0.5 above p through the collision world: the hit triangle, its body's
-// owner and the ground height.
-bool ground_ray(const Vec3& p, uint32_t& hit_id, uint32_t& owner, float& ground_y) {
-    hit_id = 0;
-    owner = 0xFFFFFFFFu;
-    colquery_set_robot_ground_probe();
-    const ColSegment s = {{p.x, p.y + 0.5f, p.z}, 0.0f, {p.x, p.y - 1000.0f, p.z}};
-    ColHit h;
-    if (!colquery_line(s, nullptr) || !colquery_get_result_default(&h)) return false;
-    hit_id = h.hit_id;
-    owner = h.owner;
-    ground_y = h.point.y;
-    return true;
-}
-
 int ground_material(uint32_t hit_id, const Vec3& p) { return hit_id ? fldcol_hit_material(hit_id, &p) : -1; }
 
 // The triangle's surface-attribute bit 0x10000.
@@ -74,7 +59,7 @@ void rob_model_probe_ground(RobModel* m) {
     for (int i = 0; i < 3; ++i) {
         float y = 0;
         // A found ground replaces the point's height, so readers see where the ground is.
-        if (ground_ray(m->ground.point[i], m->ground.hit_id[i], m->ground.owner[i], y)) m->ground.point[i].y = y;
+        if (colquery_robot_ground_ray(m->ground.point[i], m->ground.hit_id[i], m->ground.owner[i], &y)) m->ground.point[i].y = y;
     }
     m->ground.height_limit = FLT_MAX;
 }

@@ -1011,7 +1011,7 @@ void colquery_set_robot_ground_probe() {
     colquery_set_default_flags(0x160021u, colquery_robot_ground_mask());
 }
 
-bool colquery_robot_ground_ray(const Vec3& p, uint32_t& hit_id, uint32_t& owner) {
+bool colquery_robot_ground_ray(const Vec3& p, uint32_t& hit_id, uint32_t& owner, float* ground_y) {
     hit_id = 0;
     owner = 0xFFFFFFFFu;
     colquery_set_robot_ground_probe();
@@ -1020,5 +1020,6 @@ bool colquery_robot_ground_ray(const Vec3& p, uint32_t& hit_id, uint32_t& owner)
     if (!colquery_line(s, nullptr) || !colquery_get_result_default(&h)) return false;
     hit_id = h.hit_id;
     owner = h.owner;
+    if (ground_y) *ground_y = h.point.y;
     return true;
 }

@@ -223,7 +223,7 @@ int colhit_from_last_body(ColBodyInfo* out);
 
 // The robot models' ground probe: the owner kind mask it filters by, the settings it puts
 // on the static world before each cast, and the cast itself (from 0.5 above the point
-// down 1000 units, within the segment walk limit; false and a result of (0, -1) when nothing is hit).
+// down 1000 units, within the segment walk limit; false and a result of (0, -1) when nothing is hit); the hit's height into ground_y when given.
 uint32_t colquery_robot_ground_mask();
 void colquery_set_robot_ground_probe();
-bool colquery_robot_ground_ray(const Vec3& p, uint32_t& hit_id, uint32_t& owner);
+bool colquery_robot_ground_ray(const Vec3& p, uint32_t& hit_id, uint32_t& owner, float* ground_y = nullptr);
