@@ -4,9 +4,9 @@
 // <data>/<command>_response.txt ("key=value" lines, plain text, "\n" a line feed). Answers carry the
 // request's id, status 0 and the "Pragma: DFI" body coding the game's client expects.
 //
-//   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--auth ADDR] [--files DIR]
-//           [--show KEY]... [--clock HH:MM] [--record DIR] [--rule0 SECONDS] [--delivery DIR]
-//           [--corrupt N]
+//   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--auth ADDR]
+//           [--files DIR] [--show KEY]... [--clock HH:MM] [--record DIR] [--rule0 SECONDS]
+//           [--delivery DIR] [--corrupt N]
 //
 // The network service's authentication and download-order requests ("/sys/servlet/...")
 // are answered on the title server's port as well, for a cabinet started with
@@ -18,6 +18,8 @@
 //
 // --reject answers the first N requests of CMD ("attend", "ping", ...) with status 1;
 // --drop closes the connection of the first N requests of CMD without an answer.
+// --delay answers every request of CMD MS milliseconds late (a slow server; the
+// requests after it wait too).
 // --show prints "nsstand: CMD KEY=VALUE" for every request that carries KEY.
 // --clock gives the service time as that hour and minute of today (UTC+9), so a test can
 // put a cabinet's clock just before a closing time.
@@ -36,6 +38,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +50,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/base64.h"
@@ -68,7 +72,7 @@ constexpr size_t kMaxBody = 316492;
 struct Options {
     int port = 39080;
     std::string data = "tools/nsstand/data";
-    std::map<std::string, int> reject, drop;
+    std::map<std::string, int> reject, drop, delay_ms;
     std::string auth;
     int clock_minutes = -1;   // --clock: the local time of day the service gives, -1 the real one
     std::string files;
@@ -394,6 +398,8 @@ void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
     std::fflush(stdout);
     auto dropped = opt.drop.find(short_name);
     if (dropped != opt.drop.end() && nth <= dropped->second) return;
+    auto delayed = opt.delay_ms.find(short_name);
+    if (delayed != opt.delay_ms.end() && delayed->second > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(delayed->second, 60000)));
     std::string reply;
     int http_status = 200;
     if (!req_entry) {
@@ -475,6 +481,7 @@ int main(int argc, char** argv) {
         else if (a == "--data" && v) opt.data = argv[++i];
         else if (a == "--reject" && v && parse_count(argv[++i], &opt.reject)) continue;
         else if (a == "--drop" && v && parse_count(argv[++i], &opt.drop)) continue;
+        else if (a == "--delay" && v && parse_count(argv[++i], &opt.delay_ms)) continue;
         else if (a == "--auth" && v) opt.auth = argv[++i];
         else if (a == "--files" && v) opt.files = argv[++i];
         else if (a == "--show" && v) opt.show.push_back(argv[++i]);
@@ -484,7 +491,7 @@ int main(int argc, char** argv) {
         else if (a == "--corrupt" && v) opt.corrupt = std::atoi(argv[++i]);
         else if (a == "--clock" && v && parse_clock(argv[++i], &opt.clock_minutes)) continue;
         else {
-            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--show KEY] [--record DIR] [--rule0 SECONDS] [--delivery DIR] [--corrupt N]\n");
+            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--delivery DIR] [--corrupt N]\n");
             return 2;
         }
     }
