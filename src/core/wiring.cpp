@@ -2423,8 +2423,8 @@ void install_customise_links() {
         return g && (g->received_word0() & kNeeded) == kNeeded;
     };
     d.game_ready = game_server_working;
-    d.begin_play = [] { card_services().pdata_begin_play(); };
-    d.end_play = [] { card_services().pdata_end_play(); };
+    d.begin_play = [] { pdata_begin_play(); };
+    d.end_play = [] { pdata_end_play(); };
     d.players_reset = [] { player_records_reset(); };
     d.store_custom = [](const CustomData& cd) { card_services().pdata_set_custom(cd); };
     d.button_mode = [](bool on) { touch_enable_buttons(on); };

@@ -245,9 +245,8 @@ bool gsrw_tag_cb(SprDraw* s, uintptr_t user) {
 
 bool gsrw_info_cb(SprDraw* s, uintptr_t) {
     // Read when drawn: a registration in the window shows at once.
-    CardServices& c = card_services();
     char text[64];
-    gsrw_friends_text(c.pdata_friend_count(), c.pdata_friend_capacity() > 4, text, sizeof text);
+    gsrw_friends_text(pdata_friend_count(), pdata_friend_capacity() > 4, text, sizeof text);
     return text_cb(s, text);
 }
 
