@@ -581,6 +581,9 @@ public:
                 o.stuck_at[i] = w.pos, o.stuck_frames[i] = 0;
             } else {
                 o.longest_stuck = std::max(o.longest_stuck, ++o.stuck_frames[i]);
+                if (std::getenv("QVD_BATTLE_TRACE") && o.stuck_frames[i] % 300 == 0 && w.robctrl)
+                    std::printf("STUCK player %d frames %d at %.1f %.1f %.1f ground %d lower %u upper %u jump %d\n", i, o.stuck_frames[i], w.pos.x, w.pos.y, w.pos.z,
+                                w.robctrl->on_ground, w.robctrl->motion.lower_seq, w.robctrl->motion.upper_seq, w.robctrl->jump_phase);
             }
             if (!o.entered[i]) {
                 // Entering on top of a robot that stands in the fight now; one hovering more
