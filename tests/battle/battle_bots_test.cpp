@@ -582,8 +582,12 @@ public:
             } else {
                 o.longest_stuck = std::max(o.longest_stuck, ++o.stuck_frames[i]);
                 if (std::getenv("QVD_BATTLE_TRACE") && o.stuck_frames[i] % 300 == 0 && w.robctrl)
-                    std::printf("STUCK player %d frames %d at %.1f %.1f %.1f ground %d lower %u upper %u jump %d\n", i, o.stuck_frames[i], w.pos.x, w.pos.y, w.pos.z,
-                                w.robctrl->on_ground, w.robctrl->motion.lower_seq, w.robctrl->motion.upper_seq, w.robctrl->jump_phase);
+                    for (int k = 0; k < BOT_POOL; ++k)
+                        if (const BotWork* bw = bot_work_validate(bot_work_at(k)); bw && bw->player == i)
+                            if (const PadState* pad = bot_pad_state(bw, 0))
+                                std::printf("STUCK player %d frames %d at %.1f %.1f %.1f ground %d lower %u jump %d buttons %x action %d walk %.3f %.3f %.3f energy %.2f\n", i,
+                                            o.stuck_frames[i], w.pos.x, w.pos.y, w.pos.z, w.robctrl->on_ground, w.robctrl->motion.lower_seq,
+                                            w.robctrl->jump_phase, pad->held, bw->runner.action_id, w.robctrl->walk_vel.x, w.robctrl->walk_vel.y, w.robctrl->walk_vel.z, w.robctrl->energy);
             }
             if (!o.entered[i]) {
                 // Entering on top of a robot that stands in the fight now; one hovering more
