@@ -167,6 +167,20 @@ TEST_F(DispParts, MagazineBarShowsTheRoundsLeftAndStaysFull) {
     }
 }
 
+// The weapon-name popup starts on a change of arms only while the display's popup bit
+// (hud bit 2, info state bit 9) is set, and plays out once.
+TEST_F(DispParts, WeaponNamePopupNeedsItsDisplayBitAndPlaysOnce) {
+    hold(kCharge);
+    frame(true);
+    EXPECT_EQ(shown(d->popup), "") << "without the popup bit";
+    in.state_word |= 0x200;
+    hold(kLock);
+    frame(true);
+    EXPECT_EQ(shown(d->popup), "weapon_name");
+    for (int f = 0; f < 90; ++f) frame();
+    EXPECT_EQ(shown(d->popup), "") << "played out";
+}
+
 TEST_F(DispParts, SwitchCannonStagesAndFade) {
     hold(kCannon);
     ArmsInfoSlot& e = in.slots[0];
