@@ -259,7 +259,6 @@ struct StgObjLinks {
     int (*repair_items)(StgRepairItem* out, int max) = nullptr;
     void (*item_used)(int index) = nullptr;
     bool (*config_float)(const char* key, float* out) = nullptr;
-    int (*rocket_state)() = nullptr;  // the state word kept with the stage's rocket event
     // Vehicle spawns: a team's gauge (0..1; null: full), the battle time gone (0..1; null: 0)
     // and whether this cabinet is the master (null: no, so nothing is brought back here).
     float (*team_gauge)(int team) = nullptr;
