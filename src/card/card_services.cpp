@@ -92,7 +92,6 @@ public:
     void card_backup_load(CardBackupRecord& r) override { ::card_backup_load(r); }
     bool card_backup_seal(CardBackupRecord& r) override { return ::card_backup_seal(r); }
     GpTutorialPrices gp_price_settings() override { return ::gp_price_settings(); }
-    bool gp_exchange_off() override { return ::gp_exchange_off(); }
     bool pdata_buy_game_points(int entry) override { return cardimpl::pdata_buy_game_points(entry); }
     bool pdata_end_requested() override { return cardimpl::pdata_end_requested(); }
     bool pdata_auto_title_enabled() override { return cardimpl::pdata_auto_title_enabled(); }
@@ -106,8 +105,6 @@ public:
     int pdata_get_mission_block(MissionBlock& out) override { return cardimpl::pdata_get_mission_block(out); }
     void pdata_set_rank_mission(int mission) override { cardimpl::pdata_set_rank_mission(mission); }
     RankMission pdata_rank_mission() override { return cardimpl::pdata_rank_mission(); }
-    const MissionRow* mission_table_row(int mission) override { return cardimpl::mission_table_row(mission); }
-    const char* bgm_title(int setting) override { return cardimpl::bgm_title(setting); }
     int pdata_event_unreported_count() override { return cardimpl::pdata_event_unreported_count(); }
     int pdata_event_result_find(EventResult& out, int event_id) override { return cardimpl::pdata_event_result_find(out, event_id); }
     bool pdata_event_is_reported(int event_id) override { return cardimpl::pdata_event_is_reported(event_id); }

@@ -114,7 +114,6 @@ public:
     virtual void card_backup_load(CardBackupRecord& r) = 0;
     virtual bool card_backup_seal(CardBackupRecord& r) = 0;
     virtual GpTutorialPrices gp_price_settings() = 0;
-    virtual bool gp_exchange_off() = 0;
     virtual bool pdata_buy_game_points(int entry) = 0;
     virtual bool pdata_end_requested() = 0;
     virtual bool pdata_auto_title_enabled() = 0;
@@ -128,8 +127,6 @@ public:
     virtual int pdata_get_mission_block(MissionBlock& out) = 0;
     virtual void pdata_set_rank_mission(int mission) = 0;
     virtual RankMission pdata_rank_mission() = 0;
-    virtual const MissionRow* mission_table_row(int mission) = 0;
-    virtual const char* bgm_title(int setting) = 0;
     virtual int pdata_event_unreported_count() = 0;
     virtual int pdata_event_result_find(EventResult& out, int event_id) = 0;
     virtual bool pdata_event_is_reported(int event_id) = 0;
@@ -298,8 +295,6 @@ inline bool pdata_continue_confirm() { return card_services().pdata_continue_con
 inline bool pdata_continue_hurry() { return card_services().pdata_continue_hurry(); }
 inline int pdata_get_mission_block(MissionBlock& out) { return card_services().pdata_get_mission_block(out); }
 inline void pdata_set_rank_mission(int mission) { card_services().pdata_set_rank_mission(mission); }
-inline const MissionRow* mission_table_row(int mission) { return card_services().mission_table_row(mission); }
-inline const char* bgm_title(int setting) { return card_services().bgm_title(setting); }
 inline int pdata_event_unreported_count() { return card_services().pdata_event_unreported_count(); }
 inline int pdata_event_result_find(EventResult& out, int event_id) { return card_services().pdata_event_result_find(out, event_id); }
 inline bool pdata_event_is_reported(int event_id) { return card_services().pdata_event_is_reported(event_id); }

@@ -92,7 +92,6 @@ public:
     void card_backup_load(CardBackupRecord&) override {}
     bool card_backup_seal(CardBackupRecord&) override { return false; }
     GpTutorialPrices gp_price_settings() override { return GpTutorialPrices(); }
-    bool gp_exchange_off() override { return false; }
     bool pdata_buy_game_points(int) override { return false; }
     bool pdata_end_requested() override { return false; }
     bool pdata_auto_title_enabled() override { return false; }
@@ -106,8 +105,6 @@ public:
     int pdata_get_mission_block(MissionBlock& out) override { out = MissionBlock(); return 0; }
     void pdata_set_rank_mission(int) override {}
     RankMission pdata_rank_mission() override { return RankMission(); }
-    const MissionRow* mission_table_row(int) override { return nullptr; }
-    const char* bgm_title(int) override { return nullptr; }
     int pdata_event_unreported_count() override { return 0; }
     int pdata_event_result_find(EventResult&, int) override { return -1; }
     bool pdata_event_is_reported(int) override { return false; }

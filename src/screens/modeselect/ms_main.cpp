@@ -360,12 +360,10 @@ void ModeSelectMain::build_friends(bool animate) {
             ids.rush = w->rush_event;
         }
         ids.regular_scramble = panel.records[msprof::OWN].flags & msprof::SCRAMBLE;
-        MsNicknameFn nick = l.nickname;
-        if (!nick)
-            nick = [](const uint16_t ids2[2], char* out, int cap, uint32_t* colour) {
-                const char* t = nickname_get_text(ids2, out, size_t(cap), colour);
-                return t && *t;
-            };
+        const MsNicknameFn nick = [](const uint16_t ids2[2], char* out, int cap, uint32_t* colour) {
+            const char* t = nickname_get_text(ids2, out, size_t(cap), colour);
+            return t && *t;
+        };
         ms_friend_build(panel, entries, n, ids, nick);
         // A slot keeps its avatar while it shows the same friend.
         for (int k = 0; k < 4; ++k) {
