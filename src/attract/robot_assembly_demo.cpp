@@ -48,7 +48,8 @@ const DemoRobot demo_robots[DEMO_ROBOT_COUNT] = {
     {"DEMO_C", {146, 147, 136, 125}, {80, 72, 111, 9712}, {4459, 18173, 0xFFFF, 0, 4503}, 2, 0xFFFF},
 };
 
-// Demo robot parts: model m (0..9) in slot s is part code s << 13 | m, row m * 4 + s. Model 1
+// Demo robot parts: model m (0..9) in slot s is part code s << 13 | m, row m * 4 + s; every
+// model of a slot is drawn with the demo robot's part of that slot. Model 1
 // carries parameter 1 values of 1.4 and 1.2 and weighs 2599; parameter 23 is set everywhere
 // (it must never be summed); models are their own series, model 7 is series 9.
 float robot_assembly_demo_part_param(int m, int s, int k) {
@@ -96,6 +97,32 @@ std::vector<uint8_t> robot_assembly_demo_parts_file() {
             for (int k = 0; k < ROB_PARAMS; ++k)
                 bytes::put_f32le(&f[row + 0x24 + 4 * size_t(k)], robot_assembly_demo_part_param(m, s, k));
         }
+    // One model list per slot, shared by the ten models' rows of that slot: a single entry
+    // (every colour takes the default entry 0) naming the demo robot's part of the slot,
+    // "X_RBA_<SLOT>_DEMO_A" of the demo robot data (kind RBA, entry DEMO, group A: part id
+    // 2 << 28 | slot << 24); the legs have no second (booster) model. Only the head rows'
+    // names are resolved at load, the other rows use the stored ids, so both are written.
+    static const char* const kModelNames[4] = {"X_RBA_HEAD_DEMO_A", "X_RBA_BODY_DEMO_A", "X_RBA_ARMS_DEMO_A",
+                                               "X_RBA_LEGS_DEMO_A"};
+    uint32_t lists[4], name_at[4];
+    for (int s = 0; s < 4; ++s) {
+        name_at[s] = uint32_t(f.size());
+        for (const char* c = kModelNames[s]; *c; ++c) f.push_back(uint8_t(*c));
+        f.push_back(0);
+    }
+    while (f.size() % 4) f.push_back(0);
+    for (int s = 0; s < 4; ++s) {
+        lists[s] = uint32_t(f.size());
+        f.resize(f.size() + ROB_MODEL_ENTRY, 0);
+        for (int k = 0; k < 5; ++k) {
+            const bool own = k == s;
+            put(lists[s] + 4 * size_t(k), own ? (2u << 28 | uint32_t(s) << 24) : 0xFFFFFFFFu);
+            put(lists[s] + 20 + 4 * size_t(k), own ? name_at[s] : 0);
+        }
+    }
+    put(0x10, 1);
+    for (int m = 0; m < kModels; ++m)
+        for (int s = 0; s < 4; ++s) put(table + ROB_PART_ROW * size_t(m * 4 + s) + 4, lists[s]);
     // The part map before the series table (the map runs to the next table).
     const uint32_t map = uint32_t(f.size());
     put(8, map);

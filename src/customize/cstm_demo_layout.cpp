@@ -123,9 +123,9 @@ constexpr float kColX = 16, kColW = 184, kColH = 40;
 // placed at their regions' centres: the categories in a column left of the middle, the
 // list at the right; the left keeps the chart, the class tabs, the gauges and the chips.
 constexpr float kRowW = 300;
-constexpr float kCatX = 232, kCatY = 60, kCatPitch = 46;
-constexpr float kListX = 700, kListY = 64, kListW = kRowW, kListH = 44, kListPitch = 50;
-constexpr float kSwatchX = 232, kSwatchY = 64, kSwatchW = 56, kSwatchH = 48;
+constexpr float kCatX = 372, kCatY = 60, kCatPitch = 46;
+constexpr float kListX = 712, kListY = 64, kListW = kRowW, kListH = 44, kListPitch = 50;
+constexpr float kSwatchX = 376, kSwatchY = 64, kSwatchW = 52, kSwatchH = 48;
 constexpr float kTabX = 16, kTabY = 200, kTabW = 50, kTabH = 28, kTabPitch = 54;
 constexpr float kChipX = 16, kChipY = 440, kChipPitch = 34;
 constexpr float kCameraX = 16, kCameraY = 520, kCameraW = 200, kCameraH = 36;
@@ -157,7 +157,7 @@ std::vector<Place> make_places() {
     static std::string swatches[36];
     for (int i = 0; i < 36; ++i) {
         swatches[i] = std::string("t_color_") + char('A' + i / 6) + std::to_string(i % 6 + 1);
-        v.push_back({5, swatches[i].c_str(), kSwatchX + (kSwatchW + 8) * float(i % 6), kSwatchY + (kSwatchH + 8) * float(i / 6),
+        v.push_back({5, swatches[i].c_str(), kSwatchX + (kSwatchW + 4) * float(i % 6), kSwatchY + (kSwatchH + 8) * float(i / 6),
                      kSwatchW, kSwatchH, nullptr, kNoPlate});
     }
     return v;

@@ -63,10 +63,13 @@ void default_pose(uint32_t h, bool in_hand, bool weapon_view) {
     if (RobPartAction* a = rob_act_get(h)) a->flags = (a->flags & ~0x4u) | (weapon_view ? 0x4u : 0u);
 }
 
-// The part group looked at is drawn plainly and the others with effect 10 at half level;
-// group 7 (the whole robot) draws every group plainly. The draw effect is the model's
-// material flash, the part groups its effect slots.
-void default_dress(RobModel* m, int group) {
+// The view's stance and the landing pose of its part view; the part group looked at is
+// drawn plainly and the others with effect 10 at half level; group 7 (the whole robot)
+// draws every group plainly. The draw effect is the model's material flash, the part
+// groups its effect slots.
+void default_dress(RobModel* m, const RobotView& v, int part_view, int group) {
+    rob_model_set_pose(m, v.paint);
+    menu_robot_preview_pose(m, part_view);
     if (group == 7) {
         rob_model_set_flash(m, 0, 1.0f);
         return;
@@ -284,7 +287,7 @@ void build_model(CustomizeSubImpl* s, const Shown& w) {
     if (m && g_layer.dress)
         g_layer.dress(m, s->preview, w.part_view, w.group);
     else if (m)
-        default_dress(m, w.group);
+        default_dress(m, s->preview, w.part_view, w.group);
     preview_weapons(s, grid, s->preview.weapon_slot, w.part_view != 4);
     const bool keep_turn = sh.mode_id == 3 && ((sh.events[2] & 0x20000u) || (sh.events[3] & 0x2000u));
     if (!keep_turn) {
@@ -344,6 +347,7 @@ void preview_init(CustomizeSubImpl* s) {
     view_for_parts(&s->preview, 4, nullptr, 0);
     if (RobModel* m = s->robot) {
         if (g_layer.dress) g_layer.dress(m, s->preview, 4, 7);
+        else rob_model_set_pose(m, s->preview.paint);
         if (!g_layer.model_create) rob_act_set_pose(rob_act_find_by_value(m, 2), 0, true);
         m->flags &= ~(RM_DRAWN | RM_CULL);
         m->position = Vec3{0, 0, 0};

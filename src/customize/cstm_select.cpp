@@ -209,6 +209,9 @@ void CustomizeCategorySelect::open_view(int view) {
 bool CustomizeCategorySelect::update(CustomizeTaskWork& w) {
     bool done = false;
     uint32_t ev0 = 0, ev1 = 0, ev2 = 0;
+    // The list's bits are those of a frame it runs in: once it has closed (its close is
+    // bit 18) they must not be exported again, or every later frame repeats the close.
+    for (uint32_t& e : list.ev) e = 0;
     const bool shop = (mask & 2) != 0;
     bool toggle_view = false;
     int view_target = -1;

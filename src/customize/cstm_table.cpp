@@ -518,9 +518,12 @@ uint16_t cstm_avatar_item(int32_t part) {
     return part < 0 ? uint16_t(0) : cstm_find_item_by_kind(CSTM_KIND_AVATAR, uint32_t(part));
 }
 int32_t cstm_emblem_definition(uint16_t item) { return value_of_kind(item, CSTM_KIND_EMBLEM); }
+// The models read both items of a robot unit's pair through this: the part item's value is
+// its part id, the colour item's its colour (the entry of the part's model list), so any item
+// in use answers with its value word.
 bool cstm_part_of_item(uint32_t item, uint32_t* part) {
-    const int32_t v = value_of_kind(item, CSTM_KIND_PART);
-    if (v < 0) return false;
-    if (part) *part = uint32_t(v);
+    const CustomItem* it = item <= 0xFFFF ? cstm_get_item(item) : nullptr;
+    if (!it) return false;
+    if (part) *part = it->kind_value;
     return true;
 }

@@ -153,8 +153,8 @@ bool cstm_item_is_chip(uint32_t id);
 uint16_t cstm_find_item_by_name(const char* text);
 uint16_t cstm_find_item_by_kind(uint32_t kind_mask, uint32_t kind_value);
 // What the models ask of an item: an avatar item's part, the avatar item of a part, an
-// emblem item's definition and a robot part item's part id; -1 (0, false) when the item is
-// not of that kind.
+// emblem item's definition (-1 or 0 when the item is not of that kind), and the value word
+// of an item in use (a robot part item's part id, a colour item's colour; false for none).
 int32_t cstm_avatar_part(uint16_t item);
 uint16_t cstm_avatar_item(int32_t part);
 int32_t cstm_emblem_definition(uint16_t item);

@@ -7,6 +7,8 @@
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "model/objset.h"
+#include "model/robdata.h"
+#include "model/robparts.h"
 
 namespace {
 
@@ -39,8 +41,29 @@ void go_next(CustomDataLoader* l) {
 
 }  // namespace
 
+namespace {
+// A robot part in its colour: the model the parts data gives for the pair (a leg's booster
+// model too) and what the robot data lists for it: its object sets and sprite entries.
+int part_model_resources(uint32_t part_value, uint32_t colour, CstmLoaderResource out[CSTM_LOADER_RESOURCES]) {
+    RobResourceList list;
+    const int character = colour <= 0x7FFFFFFFu ? int(colour) : -1;
+    const int32_t model = rob_parts_model_id(part_value, character, false);
+    if (model == -1) return 0;
+    const int slot = rob_part_slot(uint32_t(model));
+    rob_part_resources(uint32_t(model), slot, &list);
+    if (slot == 3) {
+        const int32_t booster = rob_parts_model_id(part_value, character, true);
+        if (booster != -1) rob_part_resources(uint32_t(booster), 6, &list);
+    }
+    int n = 0;
+    for (int i = 0; i < list.count && n < CSTM_LOADER_RESOURCES; ++i) out[n++] = {list.item[i].kind, list.item[i].value};
+    return n;
+}
+}  // namespace
+
 CstmLoaderResources cstm_loader_default_resources() {
     CstmLoaderResources r;
+    r.part_resources = part_model_resources;
     r.load = [](const CstmLoaderResource& x, bool immediate) {
         if (x.type == 0) immediate ? objset_load(x.id) : objset_load_async(x.id);
     };

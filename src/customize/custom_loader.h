@@ -42,8 +42,8 @@ struct CstmLoaderResources {
     uint32_t (*now_usec)() = nullptr;
 };
 void cstm_loader_set_resources(const CstmLoaderResources& r);
-// The object-set layer of the models module, for start-up (part and arms lists stay empty
-// until the robot part data can name them).
+// The object-set layer of the models module, for start-up: a part's resources are those
+// the robot data lists for the model of the pair (arms list none yet).
 CstmLoaderResources cstm_loader_default_resources();
 
 void custom_loader_clear(CustomDataLoader* l);

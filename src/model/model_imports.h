@@ -18,7 +18,7 @@ struct ModelImports {
     int32_t (*avatar_part)(uint16_t item);       // -1 for no avatar item
     uint16_t (*avatar_item)(int32_t part);       // 0 for no item
     int32_t (*emblem_definition)(uint16_t item);  // -1 for no emblem item
-    bool (*part_of_item)(uint32_t item, uint32_t* part);  // a robot part item and its part id
+    bool (*part_of_item)(uint32_t item, uint32_t* part);  // an item in use and its value (part id, colour)
     // A node effect from the node's locator record (an opaque pointer, null when none
     // started), its end, and its emitter shown or hidden.
     void* (*oso_effect_spawn)(uint32_t instance, int node, const float record[6], int value);

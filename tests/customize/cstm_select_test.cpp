@@ -311,3 +311,24 @@ TEST_F(CstmSelectTest, GroupedListsPublishOneBrandPerGroup) {
     EXPECT_TRUE(flat.brands.empty()) << "a chip list has no brands";
     flat.end();
 }
+
+// The list's event bits are those of the frame it ran in: once it has closed (its close is
+// bit 18 of the second word) the frames after it export none of them, or the sub-monitor's
+// preview, which reloads the robot on that bit, reloads it every frame and never shows it.
+TEST_F(CstmSelectTest, TheListsCloseIsExportedForOneFrameOnly) {
+    w->mode_id = 1;
+    cstm::CustomizeModeBase* mode = create_customize_mode(1);
+    ASSERT_NE(mode, nullptr);
+    mode->begin(*w);
+    mode->update(*w);
+    auto* select = static_cast<cstm::CustomizeModeRobot*>(mode)->select;
+    // The list's last frame: its close pressed, the hand-off back to the buttons next.
+    select->list.ev[1] = 1u << 18;
+    select->handoff_phase = 4;
+    for (int f = 0; f < 3; ++f) {
+        mode->update(*w);
+        EXPECT_FALSE(w->shared.events[1] & (1u << 18)) << "frame " << f << " after the close";
+    }
+    mode->end(*w);
+    destroy_customize_mode(&mode);
+}

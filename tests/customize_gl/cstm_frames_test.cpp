@@ -214,8 +214,8 @@ TEST_F(CstmFrames, MenuRobotAndShopFrames) {
     check({{20, 524, kPlate, "robot: the camera button"},
            {40, 261, kGauge, "robot: the sub-monitor's weight gauge"},
            {960, 64, kBlack, "robot: no list before a category is chosen"},
-           {600, 64, kBlack, "robot: no menu panel"},
-           {600, 300, kBlack, "robot: between the categories and the list"}});
+           {692, 64, kBlack, "robot: no menu panel"},
+           {692, 300, kBlack, "robot: between the categories and the list"}});
 
     // Back to the Menu without changes, then the Shop with its material view opened.
     tap(3, "t_02");
@@ -320,5 +320,5 @@ TEST_F(CstmFrames, SubMonitorFrameAroundTheModes) {
     check({{32, 8, kHeader, "robot: header"},
            {700, 16, kBlack, "robot: nothing right of the header"},
            {140, 240, kBlack, "robot: no menu buttons"},
-           {600, 300, kBlack, "robot: between the categories and the list"}});
+           {692, 300, kBlack, "robot: between the categories and the list"}});
 }

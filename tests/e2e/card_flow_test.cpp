@@ -288,11 +288,26 @@ bool alike(uint32_t a, uint32_t b, int tolerance = 20) {
     return true;
 }
 
+// The robot the sub-monitor turns beside its lists: its armour and frame are grey, lit
+// pixels (the backdrop there is the dark, blue-tinged sky and the buildings' dark walls with
+// yellow windows), counted in the part of the screen left of the lists where the robot stands.
+int robot_pixels(const Picture& pic, int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = pic.at(x, y);
+            const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+            if (hi - lo <= 30 && p[0] + p[1] + p[2] >= 3 * 45) ++n;
+        }
+    return n;
+}
+
 // A card credit with the starting robot through the game points and the customise
 // screens: the game points' sizes carry their units; the customise menu its buttons' words;
 // the robot screen its categories as rows with the equipped parts' names, the legs' list
 // with its first row and the list's buttons; the paint screen, the legs chosen, the parts'
-// buttons and a palette of swatches at their cells. The words are our art's, the names the printer's.
+// buttons and a palette of swatches at their cells; on both the robot beside them. The words
+// are our art's, the names the printer's.
 TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) {
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));  // the starting robot's ownership bits
     struct TableRelease {
@@ -361,6 +376,10 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
         ASSERT_TRUE(cstm_demo_label(6, w, &word)) << w;
         EXPECT_TRUE(label_legible(pic, word));
     }
+    // The robot stands left of the category rows, clear of them and of the chart's column.
+    float hx = 0, hy = 0;
+    ASSERT_TRUE(cstm_demo_region_centre(6, "t_parts_head", &hx, &hy));
+    EXPECT_GT(robot_pixels(pic, 260, int(hx) - 150, 40, 330), 600) << "the robot beside the categories";
 
     // The paint screen: the parts' buttons with their words; the palette's first cell a
     // swatch of one of the demo colours inside its dark plate.
@@ -377,6 +396,7 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
     for (int v = 0; v < 230 && !a_colour; ++v) a_colour = alike(swatch, cstm_demo_swatch_colour(v) & 0xFFFFFF, 12);
     EXPECT_TRUE(a_colour) << std::hex << swatch;
     EXPECT_TRUE(alike(rgb_at(pic, int(cx) - 24, int(cy) + 20), CSTM_DEMO_ROW & 0xFFFFFF)) << "the cell's plate";
+    EXPECT_GT(robot_pixels(pic, 260, int(cx) - 26, 40, 330), 600) << "the robot beside the palette";
 }
 
 // Four wrong PINs: each wrong one shows the notice with the tries left, the fourth the
