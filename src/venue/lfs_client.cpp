@@ -6,6 +6,8 @@
 
 #include "base/bytes.h"
 #include "base/crc32.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "base/util.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
@@ -340,8 +342,10 @@ void LfsClient::on_message(const uint8_t* bytes_in, size_t n, bool broadcast) {
         std::lock_guard<std::mutex> lock(queue_mutex_);
         events_.push_back({int32_t(rec.kind), std::string(reinterpret_cast<const char*>(rec.payload), rec.payload ? rec.payload_size : 0)});
     } else if (rec.kind == 0 && rec.payload_size == 4) {
+        const uint32_t bits = bytes::get_u32le(rec.payload);
+        log_print(LOG_SEV_NOTICE, "lfs client: server event bits %08x\n", unsigned(bits));
         std::lock_guard<std::mutex> lock(mutex_);
-        update_bits_ |= bytes::get_u32le(rec.payload);
+        update_bits_ |= bits;
     }
 }
 
