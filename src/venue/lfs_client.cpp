@@ -77,7 +77,9 @@ void LfsClient::stop() {
 
 void LfsClient::set_server_address(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
-    reconnect_requested_ = true;
+    // Before the start the first connection takes the address; a reconnect asked for then
+    // could meet a connection still being made and wait for its end for ever.
+    if (thread_) reconnect_requested_ = true;
     server_address_text_ = text;
 }
 
@@ -430,6 +432,8 @@ void LfsClient::run() {
             }
             break;
         case 3:
+            // A connection that came up after the reconnect was asked for goes too.
+            if (conn_.state == 8) conn_.state = 9;
             if (conn_.state == 1) {
                 drop_all();
                 std::lock_guard<std::mutex> lock(mutex_);
