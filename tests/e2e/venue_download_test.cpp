@@ -7,6 +7,7 @@
 // set to SATELLITE on the test menu, syncs them from the server cabinet. Both end with the
 // served bytes.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <csignal>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include "e2e/program.h"
+#include "support/legibility.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +109,9 @@ TEST(Cabinets, SoakAVenueDownloadReachesEveryCabinet) {
         ProgramRun r = setup.wait(60000);
         ASSERT_TRUE(done) << r.log;
         ASSERT_EQ(r.exit_code, 0) << r.log;
+        Picture page;
+        ASSERT_TRUE(read_ppm(d + "startup.ppm", &page));
+        EXPECT_TRUE(text_legible(page, {636, 114, 140, 24}, "SATELLITE", {10, 12})) << "the mode as set";
     }
     Program two(one, "cabinet2");
     ASSERT_TRUE(one.start({"-p1", "-cf=" + d + "cab1.conf"}, env));
@@ -148,10 +153,21 @@ TEST(Cabinets, SoakAVenueDownloadReachesEveryCabinet) {
         EXPECT_TRUE(find_below(root1, ".tmp", name).empty());
         EXPECT_TRUE(find_below(root2, "mftmp", name).empty());
     }
-    // The progress reached the title server: the server cabinet's delivery reports, the
-    // last with both files at 100 %.
-    std::string reports;
-    for (const auto& e : fs::directory_iterator(d + "record"))
-        if (e.path().filename().string().rfind("delivreport.", 0) == 0) reports += read_all(e.path());
-    EXPECT_NE(reports.find("status:5"), std::string::npos) << reports;
+    // The progress reached the title server: the server cabinet's delivery reports (kind 0)
+    // while downloading and once installed, each file at 100 %; the satellite's (kind 1)
+    // with its work list.
+    std::string server_reports, satellite_reports;
+    for (const auto& e : fs::directory_iterator(d + "record")) {
+        if (e.path().filename().string().rfind("delivreport.", 0) != 0) continue;
+        const std::string text = read_all(e.path());
+        (text.find("report_type=0") != std::string::npos ? server_reports : satellite_reports) += text;
+    }
+    EXPECT_NE(server_reports.find("report_string=\"status:3\n"), std::string::npos) << server_reports;
+    EXPECT_NE(server_reports.find("report_string=\"status:5\n"), std::string::npos) << server_reports;
+    const std::string& pack = served.at("stage_pack.bin");
+    const uLong pack_sum = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(pack.data()), uInt(pack.size()));
+    EXPECT_NE(server_reports.find("\nstage_pack.bin," + std::to_string(pack_sum) + ",3,100p\n"), std::string::npos)
+        << server_reports;
+    EXPECT_NE(satellite_reports.find("report_type=1"), std::string::npos) << satellite_reports;
+    EXPECT_NE(satellite_reports.find("work:\nextend_image.bin,1,"), std::string::npos) << satellite_reports;
 }
