@@ -116,6 +116,12 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         EXPECT_TRUE(label_legible(list, h)) << h.label.text;
         EXPECT_TRUE(label_legible(list, lower)) << h.label.text << " (second bar)";
     }
+    // The class points page names its figures.
+    Picture points;
+    ASSERT_TRUE(read_ppm(p.dir() + "/20_results_next.ppm", &points));
+    for (const char* caption : {"rslt_lbl_outcome", "rslt_lbl_order", "rslt_lbl_score", "rslt_lbl_class", "rslt_lbl_time",
+                                "rslt_lbl_class_points"})
+        EXPECT_TRUE(label_legible(points, rslt_art_label(caption))) << caption;
     // The card read, written with the credit's result, given back once.
     const std::string rl = reader.output();
     EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "WRITE block 0: ok", "WRITE block 0: ok", "EJECT: card out"})) << rl;

@@ -21,6 +21,23 @@ const Cell kCells[] = {
 enum Pic { P_NEXT, P_COVER, P_REMATCH, P_CANCEL, P_WINDOW, P_END, P_GAUGE, P_GAUGE_BG, P_PLATE, P_ERROR, P_NODE, P_REGION };
 
 const std::vector<AetWMarker> kMarkers = {{10, "loop_st"}, {40, "loop_end"}, {50, "last"}};
+// The class points page's captions (scene 1 of bank 10): over each figure of the battle's
+// line (outcome, order in the team, score, class, battle time), beside the class points.
+struct RsltArtCaption {
+    const char* comp;
+    const char* sprite;
+    const char* text;
+    RsltArtRect at;  // design units; the word is centred in it
+};
+const RsltArtCaption kCaptions[] = {
+    {"point_01", "rslt_lbl_outcome", "勝敗", {36, 139, 30, 9}},
+    {"point_02", "rslt_lbl_order", "順位", {70, 139, 30, 9}},
+    {"point_03", "rslt_lbl_score", "スコア", {110, 139, 30, 9}},
+    {"point_04", "rslt_lbl_class", "クラス", {150, 139, 30, 9}},
+    {"point_05", "rslt_lbl_time", "時間", {195, 139, 30, 9}},
+    {"cls_point", "rslt_lbl_class_points", "クラスポイント", {140, 88, 50, 9}},
+};
+
 // A cover of the whole 1024 x 600 screen once stretched (below the design, the operator's strip too).
 constexpr RsltArtRect kWholeScreen = {0, 0, 320, 600 / RSLT_ART_SY};
 
@@ -312,6 +329,13 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
                      {"rslt_lbl_rematch", "再戦", RSLT_ART_REMATCH_RECT, 28},
                      {"rslt_lbl_cancel", "キャンセル", RSLT_ART_CANCEL_RECT, 28}};
         std::vector<TextArtPlaced> out;
+        for (const RsltArtCaption& c : kCaptions) {
+            TextArtPlaced p;
+            p.label = {c.sprite, c.text, 12, int(c.at.w * RSLT_ART_SX), 18, 0xFFE0E8F0u};
+            p.x = int(c.at.x * RSLT_ART_SX);
+            p.y = int(c.at.y * RSLT_ART_SY);
+            out.push_back(p);
+        }
         for (const auto& w : words) {
             const RsltArtRect r = rslt_art_px(w.at);
             TextArtPlaced on;
@@ -624,6 +648,7 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     scenes.push_back(ranking_scene());
     for (AetWScene& sc : scenes)
         if (sc.name.rfind("unused_", 0) != 0) sc = to_screen(sc);
+    for (const RsltArtCaption& c : kCaptions) text_art_label_comp(scenes[1], c.comp, rslt_art_label(c.sprite));
     return scenes;
 }
 

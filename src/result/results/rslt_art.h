@@ -101,9 +101,10 @@ std::vector<AetWScene> rslt_art_chip_layout_bank();
 
 // Sprite bank 64 with the results' cells added after the card entry's sprites.
 SprWriteBank rslt_art_sprite_bank(SprWriteBank base);
-// The buttons' words where the screen shows them: next, rematch and cancel, each on its face
-// and grey on its cover (sprites "rslt_lbl_next", "rslt_lbl_rematch", "rslt_lbl_cancel" and
-// their "_off" forms).
+// The words where the screen shows them: the class points page's captions ("rslt_lbl_outcome",
+// "_order", "_score", "_class", "_time", "_class_points"), and the next, rematch and cancel
+// buttons' words, each on its face and grey on its cover ("rslt_lbl_next", "rslt_lbl_rematch",
+// "rslt_lbl_cancel" and their "_off" forms).
 const std::vector<TextArtPlaced>& rslt_art_labels();
 const TextArtPlaced& rslt_art_label(const char* sprite);
 // Appends the words to sprite bank 64 (after every other sprite of it); false without a font.
