@@ -22,7 +22,9 @@ enum Pic { P_NEXT, P_COVER, P_REMATCH, P_CANCEL, P_WINDOW, P_END, P_GAUGE, P_GAU
 
 const std::vector<AetWMarker> kMarkers = {{10, "loop_st"}, {40, "loop_end"}, {50, "last"}};
 // The class points page's captions (scene 1 of bank 10): over each figure of the battle's
-// line (outcome, order in the team, score, class, battle time), beside the class points.
+// line (outcome, order in the team, score, class, battle time; a figure prints from its node,
+// the caption is centred a little right of it, the outcome's clear of the gauge's border
+// mark), beside the class points.
 struct RsltArtCaption {
     const char* comp;
     const char* sprite;
@@ -31,10 +33,10 @@ struct RsltArtCaption {
 };
 const RsltArtCaption kCaptions[] = {
     {"point_01", "rslt_lbl_outcome", "勝敗", {36, 139, 30, 9}},
-    {"point_02", "rslt_lbl_order", "順位", {70, 139, 30, 9}},
-    {"point_03", "rslt_lbl_score", "スコア", {110, 139, 30, 9}},
-    {"point_04", "rslt_lbl_class", "クラス", {150, 139, 30, 9}},
-    {"point_05", "rslt_lbl_time", "時間", {195, 139, 30, 9}},
+    {"point_02", "rslt_lbl_order", "順位", {68, 139, 30, 9}},
+    {"point_03", "rslt_lbl_score", "スコア", {108, 139, 30, 9}},
+    {"point_04", "rslt_lbl_class", "クラス", {148, 139, 30, 9}},
+    {"point_05", "rslt_lbl_time", "時間", {188, 139, 30, 9}},
     {"cls_point", "rslt_lbl_class_points", "クラスポイント", {140, 88, 50, 9}},
 };
 
