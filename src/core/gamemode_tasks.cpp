@@ -11,6 +11,7 @@
 #include "field/marker.h"
 #include "hud/battle_hud.h"
 #include "hud/tgif.h"
+#include "model/scnobj.h"
 #include "objective/aether.h"
 #include "objective/plant.h"
 #include "objective/stage_info.h"
@@ -22,6 +23,9 @@
 
 void open_battle_tasks() {
     tgif_task_open();     // the target-info list first: the others register their objects in it
+    // The scene-object pool: the stage's placed objects, the zako's and enemy objects' models
+    // and the collision bodies shots meet them by. Held until the battle starts.
+    oso_task_create(2);
     score_task_create();  // the score task, the enemy task, the field equipment, then the battle HUD
     ene_task_open();
     // The field equipment: items, machines and the machines' vehicle bodies.

@@ -1701,6 +1701,11 @@ void install_enemy_links() {
     zako_set_mind_links(zm);
     EneHitLinks hl;
     hl.score_detection = [](int player, EnemyId id) { count_score_detection(player, id); };
+    // A zako's last hit is the shooter's kill of an enemy unit; enemy objects count their
+    // destruction themselves, and a hit that leaves life scores nothing.
+    hl.record_scoring_hit = [](int shooter, EnemyId id, int, float, bool kill) {
+        if (kill && ene_get_kind_category(id) == 1) count_score_kill_enemy(shooter, int(id), shooter, true);
+    };
     ene_hits_set_links(hl);
 }
 

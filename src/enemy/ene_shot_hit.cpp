@@ -101,6 +101,12 @@ bool ene_apply_hit(int arms_id, int part, EnemyId id, int shooter, uint32_t shoo
             d.part = 0;   // a single hit: sent in the next update
             const float before = life_left(id);
             landed = ene_apply_damage(d, shooter, id);
+            if (landed && ene_get_kind_category(id) == 1)
+                if (ZakoUnit* u = ene_find_zako(zako_list(), id); u && !u->hit_logged) {
+                    u->hit_logged = true;
+                    log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x first hit by player %d (arms %d, damage %.0f)\n",
+                              unsigned(id), shooter, arms_id, double(damage));
+                }
             // The scoring record of a hit that dealt damage, or killed.
             const auto& l = ene_hits_links();
             if (landed && damage > 0 && l.record_scoring_hit)

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,9 +220,9 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
 
 
 // The raid itself: the enemy manager runs the event's schedule on this cabinet (the master):
-// the opening and the main phase, zako waves brought into play here, the boss set up and
-// active; the battle ends on its clock (the players' side, team 0, wins a raid that lasts)
-// and the results open.
+// the opening and the main phase, zako waves brought into play here and shot down by the
+// bots, the boss set up, active and losing life; the battle ends on its clock (the players'
+// side, team 0, wins a raid that lasts) and the results open.
 TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     const std::string d = p.dir();
@@ -239,6 +240,16 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
         << r.log;
     // The zako on the enemies' side, the players' bots on the other.
     EXPECT_NE(r.log.find(", team 1) spawned here at point"), std::string::npos) << r.log;
+    // The bots' shots meet the zako (a zako has a body once its model is made). How many go
+    // down in the raid's five minutes varies from run to run (none to a few); each one down
+    // while the boss stands active costs the boss life.
+    EXPECT_NE(r.log.find(" first hit by player "), std::string::npos) << r.log;
+    size_t downed = 0;
+    for (size_t at = r.log.find("enemy: zako 0x"); at != std::string::npos; at = r.log.find("enemy: zako 0x", at + 1))
+        downed += r.log.compare(at + 22, 7, " downed") == 0;
+    const size_t last = r.log.rfind("downed; boss vital ");
+    std::printf("zako downed in the raid: %zu; %s\n", downed,
+                last == std::string::npos ? "the boss untouched" : r.log.substr(last, r.log.find('\n', last) - last).c_str());
     EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
 }

@@ -3,6 +3,8 @@
 // destruction event that hurts the boss; and the per-frame presentation.
 #include <algorithm>
 
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/boss/ene_boss.h"
@@ -193,6 +195,8 @@ void ene_part_update(BossPart& p, bool blocked) {
         Vec3 pos;
         if (ene_part_get_position(p, pos)) ene_boss_cue_at(p.kind == 4 ? 66755 : 65556, pos, p.kind != 2);
         ++p.destructions;
+        log_print(LOG_SEV_NOTICE, "enemy: boss part %d/%d destroyed (last hit by %d; boss vital %.0f)\n", p.kind, p.index,
+                  last_attacker(p), b ? double(b->vital) : 0.0);
     }
     ene_part_present(p, p.team);
     ene_part_hit_by_blasts(p);

@@ -121,6 +121,7 @@ struct ZakoUnit {
     Vec3 lean{0, 0, 0};           // the "MOTION" node's last rotation
     float unheard = 0;            // remote: frames without any state form while waiting
     bool kill_seen = false;       // the kill answer was taken
+    bool hit_logged = false;      // its first player's hit is in the log
     bool priorities_changed = false;   // targets players 1, items 3, cores 2 (the mind reads it)
     // Mind and weapon.
     ZakoTarget mind;

@@ -348,7 +348,7 @@ void zako_reset_for_respawn(ZakoUnit& u) {
     u.delay_count = 0;
     u.attacker = u.attacker_word = u.killer = -1;
     u.status = 0;
-    u.kill_seen = false;
+    u.kill_seen = u.hit_logged = false;
     u.knock_timer = u.wander = 0;
     zako_path_drop(u.path);
     u.path.has_goal = u.path.pending = 0;
@@ -454,7 +454,13 @@ void zako_update(ZakoUnit& u, int send_countdown) {
                 ene_on_unit_killed(u.id);
             }
             zako_set_visual_state(u, 5, 0);
-            log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x downed (last hit by %d)\n", unsigned(u.id), int(u.attacker));
+            // The boss's life after the loss the down costs it (counted where the zako is run).
+            const BossRecord* boss = local ? ene_boss() : nullptr;
+            if (boss)
+                log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x downed; boss vital %.0f/%.0f\n", unsigned(u.id),
+                          double(boss->vital), double(boss->vital_max));
+            else
+                log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x downed\n", unsigned(u.id));
             item_remove_attached(uint32_t(u.id), nullptr);   // the field items it owns go with it
             u.state_timer = kFps * 2.0f;
             u.state = 3;
