@@ -145,10 +145,13 @@ std::vector<Piece> pieces(const std::string& kind) {
 }
 
 int base_bone(const std::string& kind) {
-    // The bone each slot's rigid part rides on (head, body, arms, legs).
-    if (kind == "head") return 0;
-    if (kind == "legs") return 12;
-    return 2;
+    // A rigid part rides on its slot's matrix (head 0, body and arms 2, legs 12), and the
+    // robot body fills those slots from the skeleton's bones 43, 35 and 9. The part's shape
+    // is therefore placed about that bone's standing position, not about the slot number
+    // read as a bone.
+    if (kind == "head") return 43;
+    if (kind == "legs") return 9;
+    return 35;
 }
 
 ObjWriteColour colour(float r, float g, float b, float glow = 0) {
