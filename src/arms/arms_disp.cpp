@@ -319,8 +319,12 @@ void panel_draw(ArmsDispImpl& d) {
 
 // ---- gauges ----
 
+// A bar shows its ratio as a paused play head. Looped, a head held at the end (a full
+// magazine, a full charge) wraps round to the start and the bar reads empty: a bar set by
+// frame never loops.
 void gauge_frame(DispElem& e, float ratio) {
     if (!e.obj) return;
+    e.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
     aet_obj_set_frame_ratio(&e.obj, std::clamp(std::isfinite(ratio) ? ratio : 0.0f, 0.0f, 1.0f));
     aet_obj_pause(&e.obj);
 }

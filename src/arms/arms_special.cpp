@@ -428,9 +428,12 @@ bool arms_is_strike_group(int id) {
 }
 bool arms_is_notice_group(int id) { return get_arms_group(id) == 28; }
 
+// The field under a point, from 100 m above it to 1000 m below. The field collision refuses
+// long walks on a gridded mesh: a ray of 9999 m found no ground anywhere and put every shell
+// 100 m under the thrower.
 bool arms_ground_below(const Vec3& p, float& y) {
     const Vec3 from = {p.x, p.y + 100.0f, p.z};
-    const Vec3 to = {p.x, p.y + 100.0f - 9999.0f, p.z};
+    const Vec3 to = {p.x, p.y - 1000.0f, p.z};
     Vec3 hit;
     if (fldcol_segment_query_default(from, hit, to) <= 0) return false;
     y = hit.y;

@@ -161,11 +161,12 @@ bool body_line(const float a[3], const float b[3], uint32_t mode, uint32_t mask)
     return colquery_line_any(ColSegment{Vec3{a[0], a[1], a[2]}, 0.0f, Vec3{b[0], b[1], b[2]}});
 }
 
-// The field collision's ground under a point (9999 units down).
+// The field collision's ground under a point, up to 1000 units down: the field collision
+// refuses long walks on a gridded mesh (9999 units down found no ground).
 bool ground_height(const float from[3], float* out) {
     const Vec3 a{from[0], from[1], from[2]};
     Vec3 hit{};
-    if (!fldcol_segment_query_default(a, hit, Vec3{a.x, a.y - 9999.0f, a.z}) || !std::isfinite(hit.y)) return false;
+    if (!fldcol_segment_query_default(a, hit, Vec3{a.x, a.y - 1000.0f, a.z}) || !std::isfinite(hit.y)) return false;
     *out = hit.y;
     return true;
 }

@@ -21,7 +21,6 @@ public:
     uint32_t card_task_flags() override { return cardimpl::card_task_flags(); }
     bool card_is_busy(Slot s) override { return cardimpl::card_is_busy(s); }
     bool card_is_processing(Slot s) override { return cardimpl::card_is_processing(s); }
-    bool card_is_reading(Slot s) override { return cardimpl::card_is_reading(s); }
     bool card_is_detected(Slot s) override { return cardimpl::card_is_detected(s); }
     bool card_is_in_use(Slot s) override { return cardimpl::card_is_in_use(s); }
     bool card_is_usable(Slot s) override { return cardimpl::card_is_usable(s); }
@@ -32,49 +31,26 @@ public:
     uint32_t card_get_block_status(int block) override { return cardimpl::card_get_block_status(block); }
     uint32_t card_get_slot_status(Slot s) override { return cardimpl::card_get_slot_status(s); }
     bool card_write_failed(Slot s) override { return cardimpl::card_write_failed(s); }
-    bool card_slot_set_flag(Slot s, bool on) override { return cardimpl::card_slot_set_flag(s, on); }
-    bool card_slot_set_hold(Slot s, bool on) override { return cardimpl::card_slot_set_hold(s, on); }
     bool card_slot_set_bit14(Slot s, bool on) override { return cardimpl::card_slot_set_bit14(s, on); }
     bool card_request_eject(Slot s) override { return cardimpl::card_request_eject(s); }
     bool card_request_write(Slot s, CardWriteDoneFn cb, bool keep, void* user) override {
         return cardimpl::card_request_write(s, cb, keep, user);
     }
     bool card_get_record(Slot s, CardRecord& out) override { return cardimpl::card_get_record(s, out); }
-    int card_make_access_code(uint32_t id, char (&out)[21]) override { return ::card_make_access_code(id, out); }
     PlayerData& pdata_current() override { return cardimpl::pdata_current(); }
     bool pdata_is_loaded() override { return cardimpl::pdata_is_loaded(); }
     float pdata_get_game_points() override { return cardimpl::pdata_get_game_points(); }
-    bool save_slot_load_pdata(Slot s, bool keep) override { return cardimpl::save_slot_load_pdata(s, keep); }
-    int closing_seconds_to_national_end() override { return cardimpl::closing_seconds_to_national_end(); }
-    int closing_seconds_to_data_end() override { return cardimpl::closing_seconds_to_data_end(); }
-    int op_setting_get_price(int set, int kind) override { return cardimpl::op_setting_get_price(set, kind); }
-    uint32_t card_task_second_word() override { return cardimpl::card_task_second_word(); }
-    bool card_is_unlocked(Slot s) override {
-        const CardSlot* c = cardimpl::card_get_slot(s);
-        return c && c->record_count > 0 && !(c->flags & cardflag::READING);
-    }
-    void card_clear_data(Slot s) override { cardimpl::card_clear_data(s); }
     void card_slot_seal(Slot s) override { cardimpl::card_slot_seal(s); }
     bool card_set_current_record(const CardRecord& r, Slot s, bool ks, bool kv) override {
         return cardimpl::card_set_current_record(r, s, ks, kv);
     }
     bool card_request_test_write() override { return cardimpl::card_request_test_write(); }
-    bool card_format() override { return cardimpl::card_format(); }
-    bool card_blank() override { return cardimpl::card_blank(); }
-    bool card_request_takeover() override { return cardimpl::card_request_takeover(); }
-    bool card_request_copy() override { return cardimpl::card_request_copy(); }
-    bool card_raw_copy() override { return cardimpl::card_raw_copy(); }
-    int card_classify() override { return ::card_classify(); }
-    bool card_backup_write_start() override { return ::card_backup_write_start(); }
-    int card_access_code_check(const char* code, uint32_t& id) override { return ::card_access_code_check(code, id); }
     const CardSession& card_session() override { return ::card_session(); }
     bool card_session_send_card() override { return ::card_session_send_card(); }
     bool card_session_send_save() override { return ::card_session_send_save(); }
     bool card_session_close() override { return ::card_session_close(); }
-    bool save_store_entry(int i, PlayerSaveRecord& out, uint32_t& id) override { return ::save_store_entry(i, out, id); }
     void save_slot_store_pdata(Slot s, int mode) override { cardimpl::save_slot_store_pdata(s, mode); }
     void pdata_get_name(char* buf, size_t cap) override { cardimpl::pdata_get_name(buf, cap); }
-    void pdata_get_second_name(char* buf, size_t cap) override { cardimpl::pdata_get_second_name(buf, cap); }
     void pdata_set_name(const char* name) override { cardimpl::pdata_set_name(name); }
     void pdata_get_stats(PlayerStats& out) override { cardimpl::pdata_get_stats(out); }
     void pdata_set_stats(const PlayerStats& in) override { cardimpl::pdata_set_stats(in); }
@@ -86,32 +62,15 @@ public:
     void pdata_forfeit_game_points(float a) override { cardimpl::pdata_forfeit_game_points(a); }
     bool pdata_take_unused_gp(float* out) override { return cardimpl::pdata_take_unused_gp(out); }
     void pdata_set_session_flag(bool on) override { cardimpl::pdata_set_session_flag(on); }
-    void pdata_set_customise_flag(bool on) override { cardimpl::pdata_set_customise_flag(on); }
-    void pdata_set_forced_rename(bool on) override { cardimpl::pdata_set_forced_rename(on); }
-    void pdata_set_orvix_applied(bool on) override { cardimpl::pdata_set_orvix_applied(on); }
     bool pdata_session_open() override { return cardimpl::pdata_session_open(); }
-    float pdata_get_free_time() override { return cardimpl::pdata_get_free_time(); }
-    int pdata_friend_capacity() override { return cardimpl::pdata_friend_capacity(); }
-    int pdata_friend_count() override { return cardimpl::pdata_friend_count(); }
-    bool pdata_friend_can_add(uint32_t id) override { return cardimpl::pdata_friend_can_add(id); }
     bool pdata_friend_add(uint32_t id) override { return cardimpl::pdata_friend_add(id); }
-    bool pdata_friend_remove(uint32_t id) override { return cardimpl::pdata_friend_remove(id); }
     void pdata_friend_compact() override { cardimpl::pdata_friend_compact(); }
-    bool pdata_add_material_total(int i, int a) override { return cardimpl::pdata_add_material_total(i, a); }
     int pdata_counter_allowance(int i) override { return cardimpl::pdata_counter_allowance(i); }
     bool card_write_suppressed() override { return cardimpl::card_write_suppressed(); }
-    bool card_record_is_sealed(Slot s) override { return cardimpl::card_record_is_sealed(s); }
-    void card_task_create() override { ::card_task_create(nullptr); }
     bool card_needs_version_up(Slot s) override { return cardimpl::card_needs_version_up(s); }
-    int card_reader_result() override { return cardimpl::card_reader_result(); }
-    void card_select_version_record() override { cardimpl::card_select_version_record(); }
-    void card_seal(CardRecord& r, bool keep_stamp, bool keep_version) override { ::card_seal(r, keep_stamp, keep_version); }
     bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) override { return cardimpl::card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
     bool card_upgrade() override { return cardimpl::card_upgrade(); }
-    void card_build_update_record() override { cardimpl::card_build_update_record(); }
     bool card_make_new_record() override { return cardimpl::card_make_new_record(); }
-    bool card_record_fill_new() override { return cardimpl::card_record_fill_new(); }
-    bool card_record_mark_registered() override { return cardimpl::card_record_mark_registered(); }
     bool card_decode_current_record(CardRecord& out) override { return cardimpl::card_decode_current_record(out); }
     bool card_reload_current_record() override { return cardimpl::card_reload_current_record(); }
     bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) override { return cardimpl::card_reissue_record(data, card_id, game_version); }
@@ -120,55 +79,20 @@ public:
         text_escape_controls(::card_record_name(r).c_str(), shown, sizeof shown);
         return shown;
     }
-    const char* card_time_text(uint32_t packed, char (&out)[256]) override { return cardimpl::card_time_text(packed, out); }
-    bool card_record_to_save_slot() override { return cardimpl::card_record_to_save_slot(); }
     bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) override { return cardimpl::save_slot_to_card_record(rec, s); }
-    bool card_compute_access_code(Slot s) override { return cardimpl::card_compute_access_code(s); }
     void card_store_pin(int pin) override { cardimpl::card_store_pin(pin); }
-    bool card_register_check(const uint8_t (&id)[32], uint32_t reg_no) override { return cardimpl::card_register_check(id, reg_no); }
     void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) override { cardimpl::card_register_orvix(reg_no, id); }
-    void card_unregister_orvix() override { cardimpl::card_unregister_orvix(); }
     void save_slot_store_card_record(const CardRecord& r) override { cardimpl::save_slot_store_card_record(r); }
-    void save_slot_count_day_play() override { cardimpl::save_slot_count_day_play(); }
-    void save_slot_count_play() override { cardimpl::save_slot_count_play(); }
-    void save_slot_set_record_kept() override { cardimpl::save_slot_set_record_kept(); }
-    void save_slot_clear_record_kept() override { cardimpl::save_slot_clear_record_kept(); }
     bool save_slot_send(int mode) override { return cardimpl::save_slot_send(mode); }
     bool save_slot_write_card(const PlayerSaveRecord* rec) override { return cardimpl::save_slot_write_card(rec); }
     bool save_slot_upload_start() override { return cardimpl::save_slot_upload_start(); }
     const SaveUploadState& save_upload_state() override { return cardimpl::save_upload_state(); }
-    void save_slot_set_mode(uint8_t mode, int index) override { cardimpl::save_slot_set_mode(mode, index); }
-    void save_record_convert_from_card(const CardRecord& r, uint32_t lo, uint32_t hi) override { cardimpl::save_record_convert_from_card(r, lo, hi); }
-    void save_record_convert_old(int version, VersionNotices& out) override { cardimpl::save_record_convert_old(version, out); }
-    bool save_set_name(const char* text, PlayerSaveRecord* rec) override { return set_text(text, rec, false); }
-    bool save_set_nick_name(const char* text, PlayerSaveRecord* rec) override { return set_text(text, rec, true); }
-    bool save_get_date(const PlayerSaveRecord* rec, DateRec& out) override { return cardimpl::save_get_date(rec, out); }
     void save_record_init(PlayerSaveRecord& r) override { ::save_record_init(r); }
     void card_backup_clear(CardBackupRecord& r) override { ::card_backup_clear(r); }
     void card_backup_load(CardBackupRecord& r) override { ::card_backup_load(r); }
     bool card_backup_seal(CardBackupRecord& r) override { return ::card_backup_seal(r); }
-    bool card_backup_remove(CardBackupRecord& r, int index) override { return ::card_backup_remove(r, index); }
-    bool server_param_record_store(const ServerParamRecord& r) override { return ::server_param_record_store(r); }
-    bool server_param_record(ServerParamRecord& out) override { return ::server_param_record_load(out); }
-    TitleDataVersions title_data_versions() override { return ::title_data_versions(); }
-    bool op_setting_get_price_set(PriceSet& out) override { return cardimpl::op_setting_get_price_set(out); }
-    int gp_price_mode() override { return ::gp_price_mode(); }
-    bool gp_cost_entry(int i, GpCostEntry& out) override { return ::gp_cost_entry(i, out); }
-    bool gp_cost_open(int i) override { return ::gp_cost_open(i); }
-    bool gp_cost_affordable(int i) override { return ::gp_cost_affordable(i); }
     GpTutorialPrices gp_price_settings() override { return ::gp_price_settings(); }
-    bool gp_exchange_off() override { return ::gp_exchange_off(); }
-    void pdata_recompute_custom() override { cardimpl::pdata_recompute_custom(); }
-    bool pdata_has_selected_item() override { return cardimpl::pdata_has_selected_item(); }
     bool pdata_buy_game_points(int entry) override { return cardimpl::pdata_buy_game_points(entry); }
-    void pdata_game_points_update() override { cardimpl::pdata_game_points_update(); }
-    bool pdata_game_points_step() override { return cardimpl::pdata_game_points_step(); }
-    void pdata_game_points_reset() override { cardimpl::pdata_game_points_reset(); }
-    void pdata_begin_play() override { cardimpl::pdata_begin_play(); }
-    void pdata_end_play() override { cardimpl::pdata_end_play(); }
-    void pdata_reset_play() override { cardimpl::pdata_reset_play(); }
-    void pdata_clear_entry() override { cardimpl::pdata_clear_entry(); }
-    bool pdata_is_continuing() override { return cardimpl::pdata_is_continuing(); }
     bool pdata_end_requested() override { return cardimpl::pdata_end_requested(); }
     bool pdata_auto_title_enabled() override { return cardimpl::pdata_auto_title_enabled(); }
     bool pdata_quest_flag() override { return cardimpl::pdata_quest_flag(); }
@@ -178,50 +102,21 @@ public:
     int pdata_get_continue_countdown() override { return cardimpl::pdata_get_continue_countdown(); }
     bool pdata_continue_confirm() override { return cardimpl::pdata_continue_confirm(); }
     bool pdata_continue_hurry() override { return cardimpl::pdata_continue_hurry(); }
-    void gp_continue_step() override { cardimpl::gp_continue_step(); }
-    bool pdata_recalc_stats() override { return cardimpl::pdata_recalc_stats(); }
-    void pdata_update_events() override { cardimpl::pdata_update_events(); }
-    void pdata_history_cleanup() override { cardimpl::pdata_history_cleanup(); }
-    bool pdata_count_rule_played(int rule) override { return cardimpl::pdata_count_rule_played(rule); }
-    void pdata_mark_result_write() override { cardimpl::pdata_mark_result_write(); }
-    void boost_items_start(bool counted) override { cardimpl::boost_items_start(counted); }
-    int boost_ticket_find_type(const BoostList& l, int type) override { return cardimpl::boost_ticket_find_type(l, type); }
-    int boost_find_kind(BoostEntry* out, int kind, const BoostList& l) override { return cardimpl::boost_find_kind(out, kind, l); }
-    bool boost_get_kind(BoostEntry* out, int kind, const BoostList& l) override { return cardimpl::boost_get_kind(out, kind, l); }
     int pdata_get_mission_block(MissionBlock& out) override { return cardimpl::pdata_get_mission_block(out); }
     void pdata_set_rank_mission(int mission) override { cardimpl::pdata_set_rank_mission(mission); }
     RankMission pdata_rank_mission() override { return cardimpl::pdata_rank_mission(); }
-    const MissionRow* mission_table_row(int mission) override { return cardimpl::mission_table_row(mission); }
-    const char* bgm_title(int setting) override { return cardimpl::bgm_title(setting); }
     int pdata_event_unreported_count() override { return cardimpl::pdata_event_unreported_count(); }
     int pdata_event_result_find(EventResult& out, int event_id) override { return cardimpl::pdata_event_result_find(out, event_id); }
     bool pdata_event_is_reported(int event_id) override { return cardimpl::pdata_event_is_reported(event_id); }
     bool pdata_event_mark_reported(int event_id) override { return cardimpl::pdata_event_mark_reported(event_id); }
     void pdata_close_event(int event_id) override { cardimpl::pdata_close_event(event_id); }
-    void pdata_add_exp(int event_code, int count, int amount) override { cardimpl::pdata_add_exp(event_code, count, amount); }
     void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
-    void pdata_set_misconduct_mark() override { cardimpl::pdata_set_misconduct_mark(); }
     int& pdata_misconduct_count() override { return cardimpl::pdata_misconduct_count(); }
     int32_t* pdata_seed_totals() override { return cardimpl::pdata_seed_totals(); }
-    bool stats_to_prev_head(const PlayerStats* stats, void* dest) override { return cardimpl::stats_to_prev_head(stats, dest); }
     int pdata_team_music(int team) override { return cardimpl::pdata_team_music(team); }
-    int pdata_team_music_variant(int team) override { return cardimpl::pdata_team_music_variant(team); }
     int pdata_bgm_kind_for_side(int side) override { return cardimpl::pdata_bgm_kind_for_side(side); }
     bool pdata_get_ranking(int kind, RankingRecord* out) override { return cardimpl::pdata_get_ranking(kind, out); }
-    int pdata_friend_status(uint32_t id) override { return cardimpl::pdata_friend_status(id); }
-    void pdata_apply_friend_results() override { cardimpl::pdata_apply_friend_results(); }
-    int pdata_get_friend_entries(PdataFriend (&out)[4]) override { return cardimpl::pdata_get_friend_entries(out); }
-    bool pdata_get_friend_list(uint8_t (&out)[80]) override { return cardimpl::pdata_get_friend_list(out); }
-    bool pdata_get_cart(uint16_t (&out)[5]) override { return cardimpl::pdata_get_cart(out); }
-    bool pdata_get_requested_items(uint8_t (&out)[12]) override { return cardimpl::pdata_get_requested_items(out); }
-    bool date_unpack(DateRec& out, uint32_t packed) override { return ::date_unpack(&out, packed); }
 
-private:
-    // A name of at most 43 bytes for the given record, or save slot 0's (stored back).
-    static bool set_text(const char* text, PlayerSaveRecord* rec, bool nick) {
-        PlayerSaveRecord& r = rec ? *rec : cardimpl::save_slot_record();
-        return nick ? ::save_set_nick_name(text, r) : ::save_set_name(text, r);
-    }
 };
 
 NullCardServices g_null;
@@ -234,3 +129,82 @@ CardServices& card_services() { return *g_current; }
 void install_card_services(CardServices* s) { g_current = s ? s : &g_null; }
 CardServices& card_services_real() { return g_real; }
 CardServices& card_services_null() { return g_null; }
+
+bool card_is_reading(Slot s) { return cardimpl::card_is_reading(s); }
+bool card_slot_set_flag(Slot s, bool on) { return cardimpl::card_slot_set_flag(s, on); }
+bool card_slot_set_hold(Slot s, bool on) { return cardimpl::card_slot_set_hold(s, on); }
+bool save_slot_load_pdata(Slot s, bool keep) { return cardimpl::save_slot_load_pdata(s, keep); }
+int closing_seconds_to_national_end() { return cardimpl::closing_seconds_to_national_end(); }
+int closing_seconds_to_data_end() { return cardimpl::closing_seconds_to_data_end(); }
+int op_setting_get_price(int set, int play_kind) { return cardimpl::op_setting_get_price(set, play_kind); }
+uint32_t card_task_second_word() { return cardimpl::card_task_second_word(); }
+bool card_is_unlocked(Slot s) {
+    const CardSlot* c = cardimpl::card_get_slot(s);
+    return c && c->record_count > 0 && !(c->flags & cardflag::READING);
+}
+void card_clear_data(Slot s) { cardimpl::card_clear_data(s); }
+bool card_format() { return cardimpl::card_format(); }
+bool card_blank() { return cardimpl::card_blank(); }
+bool card_request_takeover() { return cardimpl::card_request_takeover(); }
+bool card_request_copy() { return cardimpl::card_request_copy(); }
+bool card_raw_copy() { return cardimpl::card_raw_copy(); }
+void pdata_get_second_name(char* buf, size_t cap) { cardimpl::pdata_get_second_name(buf, cap); }
+void pdata_set_customise_flag(bool on) { cardimpl::pdata_set_customise_flag(on); }
+void pdata_set_forced_rename(bool on) { cardimpl::pdata_set_forced_rename(on); }
+void pdata_set_orvix_applied(bool on) { cardimpl::pdata_set_orvix_applied(on); }
+float pdata_get_free_time() { return cardimpl::pdata_get_free_time(); }
+int pdata_friend_capacity() { return cardimpl::pdata_friend_capacity(); }
+int pdata_friend_count() { return cardimpl::pdata_friend_count(); }
+bool pdata_friend_can_add(uint32_t id) { return cardimpl::pdata_friend_can_add(id); }
+bool pdata_friend_remove(uint32_t id) { return cardimpl::pdata_friend_remove(id); }
+bool pdata_add_material_total(int index, int amount) { return cardimpl::pdata_add_material_total(index, amount); }
+bool card_record_is_sealed(Slot s) { return cardimpl::card_record_is_sealed(s); }
+int card_reader_result() { return cardimpl::card_reader_result(); }
+void card_select_version_record() { cardimpl::card_select_version_record(); }
+void card_build_update_record() { cardimpl::card_build_update_record(); }
+bool card_record_fill_new() { return cardimpl::card_record_fill_new(); }
+bool card_record_mark_registered() { return cardimpl::card_record_mark_registered(); }
+const char* card_time_text(uint32_t packed, char (&out)[256]) { return cardimpl::card_time_text(packed, out); }
+bool card_record_to_save_slot() { return cardimpl::card_record_to_save_slot(); }
+bool card_compute_access_code(Slot s) { return cardimpl::card_compute_access_code(s); }
+bool card_register_check(const uint8_t (&id)[32], uint32_t reg_no) { return cardimpl::card_register_check(id, reg_no); }
+void card_unregister_orvix() { cardimpl::card_unregister_orvix(); }
+void save_slot_count_day_play() { cardimpl::save_slot_count_day_play(); }
+void save_slot_count_play() { cardimpl::save_slot_count_play(); }
+void save_slot_set_record_kept() { cardimpl::save_slot_set_record_kept(); }
+void save_slot_clear_record_kept() { cardimpl::save_slot_clear_record_kept(); }
+void save_slot_set_mode(uint8_t mode, int index) { cardimpl::save_slot_set_mode(mode, index); }
+void save_record_convert_from_card(const CardRecord& r, uint32_t lo, uint32_t hi) { cardimpl::save_record_convert_from_card(r, lo, hi); }
+void save_record_convert_old(int version, VersionNotices& out) { cardimpl::save_record_convert_old(version, out); }
+bool save_get_date(const PlayerSaveRecord* rec, DateRec& out) { return cardimpl::save_get_date(rec, out); }
+bool op_setting_get_price_set(PriceSet& out) { return cardimpl::op_setting_get_price_set(out); }
+void pdata_recompute_custom() { cardimpl::pdata_recompute_custom(); }
+bool pdata_has_selected_item() { return cardimpl::pdata_has_selected_item(); }
+void pdata_game_points_update() { cardimpl::pdata_game_points_update(); }
+bool pdata_game_points_step() { return cardimpl::pdata_game_points_step(); }
+void pdata_game_points_reset() { cardimpl::pdata_game_points_reset(); }
+void pdata_begin_play() { cardimpl::pdata_begin_play(); }
+void pdata_end_play() { cardimpl::pdata_end_play(); }
+void pdata_reset_play() { cardimpl::pdata_reset_play(); }
+void pdata_clear_entry() { cardimpl::pdata_clear_entry(); }
+bool pdata_is_continuing() { return cardimpl::pdata_is_continuing(); }
+void gp_continue_step() { cardimpl::gp_continue_step(); }
+bool pdata_recalc_stats() { return cardimpl::pdata_recalc_stats(); }
+void pdata_update_events() { cardimpl::pdata_update_events(); }
+void pdata_history_cleanup() { cardimpl::pdata_history_cleanup(); }
+bool pdata_count_rule_played(int rule) { return cardimpl::pdata_count_rule_played(rule); }
+void pdata_mark_result_write() { cardimpl::pdata_mark_result_write(); }
+void boost_items_start(bool counted) { cardimpl::boost_items_start(counted); }
+int boost_ticket_find_type(const BoostList& l, int type) { return cardimpl::boost_ticket_find_type(l, type); }
+int boost_find_kind(BoostEntry* out, int kind, const BoostList& l) { return cardimpl::boost_find_kind(out, kind, l); }
+bool boost_get_kind(BoostEntry* out, int kind, const BoostList& l) { return cardimpl::boost_get_kind(out, kind, l); }
+void pdata_add_exp(int event_code, int count, int amount) { cardimpl::pdata_add_exp(event_code, count, amount); }
+void pdata_set_misconduct_mark() { cardimpl::pdata_set_misconduct_mark(); }
+bool stats_to_prev_head(const PlayerStats* stats, void* dest) { return cardimpl::stats_to_prev_head(stats, dest); }
+int pdata_team_music_variant(int team) { return cardimpl::pdata_team_music_variant(team); }
+int pdata_friend_status(uint32_t id) { return cardimpl::pdata_friend_status(id); }
+void pdata_apply_friend_results() { cardimpl::pdata_apply_friend_results(); }
+int pdata_get_friend_entries(PdataFriend (&out)[4]) { return cardimpl::pdata_get_friend_entries(out); }
+bool pdata_get_friend_list(uint8_t (&out)[80]) { return cardimpl::pdata_get_friend_list(out); }
+bool pdata_get_cart(uint16_t (&out)[5]) { return cardimpl::pdata_get_cart(out); }
+bool pdata_get_requested_items(uint8_t (&out)[12]) { return cardimpl::pdata_get_requested_items(out); }

@@ -47,7 +47,6 @@ public:
     virtual uint32_t card_task_flags() = 0;
     virtual bool card_is_busy(Slot) = 0;
     virtual bool card_is_processing(Slot) = 0;
-    virtual bool card_is_reading(Slot) = 0;
     virtual bool card_is_detected(Slot) = 0;
     virtual bool card_is_in_use(Slot) = 0;
     virtual bool card_is_usable(Slot) = 0;
@@ -58,45 +57,25 @@ public:
     virtual uint32_t card_get_block_status(int block) = 0;
     virtual uint32_t card_get_slot_status(Slot) = 0;
     virtual bool card_write_failed(Slot) = 0;
-    virtual bool card_slot_set_flag(Slot, bool) = 0;
-    virtual bool card_slot_set_hold(Slot, bool) = 0;
     virtual bool card_slot_set_bit14(Slot, bool) = 0;
     virtual bool card_request_eject(Slot) = 0;
     virtual bool card_request_write(Slot, CardWriteDoneFn, bool keep, void* user) = 0;
     virtual bool card_get_record(Slot, CardRecord& out) = 0;
-    virtual int card_make_access_code(uint32_t id, char (&out)[21]) = 0;
     virtual PlayerData& pdata_current() = 0;
     virtual bool pdata_is_loaded() = 0;
     virtual float pdata_get_game_points() = 0;
-    virtual bool save_slot_load_pdata(Slot, bool keep_version_up) = 0;
-    virtual int closing_seconds_to_national_end() = 0;
-    virtual int closing_seconds_to_data_end() = 0;
-    virtual int op_setting_get_price(int set, int play_kind) = 0;
     // Card slot and operator writes.
-    virtual uint32_t card_task_second_word() = 0;
-    virtual bool card_is_unlocked(Slot) = 0;
-    virtual void card_clear_data(Slot) = 0;
     virtual void card_slot_seal(Slot) = 0;
     virtual bool card_set_current_record(const CardRecord&, Slot, bool keep_stamp, bool keep_version) = 0;
     virtual bool card_request_test_write() = 0;
-    virtual bool card_format() = 0;
-    virtual bool card_blank() = 0;
-    virtual bool card_request_takeover() = 0;
-    virtual bool card_request_copy() = 0;
-    virtual bool card_raw_copy() = 0;
-    virtual int card_classify() = 0;
-    virtual bool card_backup_write_start() = 0;
-    virtual int card_access_code_check(const char* code, uint32_t& id_out) = 0;
     // Server card session and the save store.
     virtual const CardSession& card_session() = 0;
     virtual bool card_session_send_card() = 0;
     virtual bool card_session_send_save() = 0;
     virtual bool card_session_close() = 0;
-    virtual bool save_store_entry(int index, PlayerSaveRecord& out, uint32_t& card_id) = 0;
     virtual void save_slot_store_pdata(Slot, int mode) = 0;
     // Player data (the current player's, or the default record).
     virtual void pdata_get_name(char* buf, size_t cap) = 0;
-    virtual void pdata_get_second_name(char* buf, size_t cap) = 0;
     virtual void pdata_set_name(const char* name) = 0;
     virtual void pdata_get_stats(PlayerStats& out) = 0;
     virtual void pdata_set_stats(const PlayerStats& in) = 0;
@@ -108,86 +87,34 @@ public:
     virtual void pdata_forfeit_game_points(float amount) = 0;
     virtual bool pdata_take_unused_gp(float* amount_out) = 0;
     virtual void pdata_set_session_flag(bool on) = 0;
-    virtual void pdata_set_customise_flag(bool on) = 0;
-    virtual void pdata_set_forced_rename(bool on) = 0;
-    virtual void pdata_set_orvix_applied(bool on) = 0;
     virtual bool pdata_session_open() = 0;
-    virtual float pdata_get_free_time() = 0;
-    virtual int pdata_friend_capacity() = 0;
-    virtual int pdata_friend_count() = 0;
-    virtual bool pdata_friend_can_add(uint32_t id) = 0;
     virtual bool pdata_friend_add(uint32_t id) = 0;
-    virtual bool pdata_friend_remove(uint32_t id) = 0;
     virtual void pdata_friend_compact() = 0;
-    virtual bool pdata_add_material_total(int index, int amount) = 0;
     virtual int pdata_counter_allowance(int index) = 0;
     virtual bool card_write_suppressed() = 0;
-    virtual bool card_record_is_sealed(Slot) = 0;   // the current block's record status bit 3
     // Records, registration, the save slot, prices and the rest of the player data.
-    virtual void card_task_create() = 0;
     virtual bool card_needs_version_up(Slot s) = 0;
-    virtual int card_reader_result() = 0;
-    virtual void card_select_version_record() = 0;
-    virtual void card_seal(CardRecord& r, bool keep_stamp, bool keep_version) = 0;
     virtual bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) = 0;
     virtual bool card_upgrade() = 0;
-    virtual void card_build_update_record() = 0;
     virtual bool card_make_new_record() = 0;
-    virtual bool card_record_fill_new() = 0;
-    virtual bool card_record_mark_registered() = 0;
     virtual bool card_decode_current_record(CardRecord& out) = 0;
     virtual bool card_reload_current_record() = 0;
     virtual bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) = 0;
     virtual std::string card_record_name(const CardRecord& r) = 0;
-    virtual const char* card_time_text(uint32_t packed, char (&out)[256]) = 0;
-    virtual bool card_record_to_save_slot() = 0;
     virtual bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) = 0;
-    virtual bool card_compute_access_code(Slot s) = 0;
     virtual void card_store_pin(int pin) = 0;
-    virtual bool card_register_check(const uint8_t (&id)[32], uint32_t reg_no) = 0;
     virtual void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) = 0;
-    virtual void card_unregister_orvix() = 0;
     virtual void save_slot_store_card_record(const CardRecord& r) = 0;
-    virtual void save_slot_count_day_play() = 0;
-    virtual void save_slot_count_play() = 0;
-    virtual void save_slot_set_record_kept() = 0;
-    virtual void save_slot_clear_record_kept() = 0;
     virtual bool save_slot_send(int mode) = 0;
     virtual bool save_slot_write_card(const PlayerSaveRecord* rec) = 0;
     virtual bool save_slot_upload_start() = 0;
     virtual const SaveUploadState& save_upload_state() = 0;
-    virtual void save_slot_set_mode(uint8_t mode, int index) = 0;
-    virtual void save_record_convert_from_card(const CardRecord& r, uint32_t lo, uint32_t hi) = 0;
-    virtual void save_record_convert_old(int version, VersionNotices& out) = 0;
-    virtual bool save_set_name(const char* text, PlayerSaveRecord* rec) = 0;
-    virtual bool save_set_nick_name(const char* text, PlayerSaveRecord* rec) = 0;
-    virtual bool save_get_date(const PlayerSaveRecord* rec, DateRec& out) = 0;
     virtual void save_record_init(PlayerSaveRecord& r) = 0;
     virtual void card_backup_clear(CardBackupRecord& r) = 0;
     virtual void card_backup_load(CardBackupRecord& r) = 0;
     virtual bool card_backup_seal(CardBackupRecord& r) = 0;
-    virtual bool card_backup_remove(CardBackupRecord& r, int index) = 0;
-    virtual bool server_param_record_store(const ServerParamRecord& r) = 0;
-    virtual bool server_param_record(ServerParamRecord& out) = 0;
-    virtual TitleDataVersions title_data_versions() = 0;
-    virtual bool op_setting_get_price_set(PriceSet& out) = 0;
-    virtual int gp_price_mode() = 0;
-    virtual bool gp_cost_entry(int i, GpCostEntry& out) = 0;
-    virtual bool gp_cost_open(int i) = 0;
-    virtual bool gp_cost_affordable(int i) = 0;
     virtual GpTutorialPrices gp_price_settings() = 0;
-    virtual bool gp_exchange_off() = 0;
-    virtual void pdata_recompute_custom() = 0;
-    virtual bool pdata_has_selected_item() = 0;
     virtual bool pdata_buy_game_points(int entry) = 0;
-    virtual void pdata_game_points_update() = 0;
-    virtual bool pdata_game_points_step() = 0;
-    virtual void pdata_game_points_reset() = 0;
-    virtual void pdata_begin_play() = 0;
-    virtual void pdata_end_play() = 0;
-    virtual void pdata_reset_play() = 0;
-    virtual void pdata_clear_entry() = 0;
-    virtual bool pdata_is_continuing() = 0;
     virtual bool pdata_end_requested() = 0;
     virtual bool pdata_auto_title_enabled() = 0;
     virtual bool pdata_quest_flag() = 0;
@@ -197,43 +124,20 @@ public:
     virtual int pdata_get_continue_countdown() = 0;
     virtual bool pdata_continue_confirm() = 0;
     virtual bool pdata_continue_hurry() = 0;
-    virtual void gp_continue_step() = 0;
-    virtual bool pdata_recalc_stats() = 0;
-    virtual void pdata_update_events() = 0;
-    virtual void pdata_history_cleanup() = 0;
-    virtual bool pdata_count_rule_played(int rule) = 0;
-    virtual void pdata_mark_result_write() = 0;
-    virtual void boost_items_start(bool counted) = 0;
-    virtual int boost_ticket_find_type(const BoostList& l, int type) = 0;
-    virtual int boost_find_kind(BoostEntry* out, int kind, const BoostList& l) = 0;
-    virtual bool boost_get_kind(BoostEntry* out, int kind, const BoostList& l) = 0;
     virtual int pdata_get_mission_block(MissionBlock& out) = 0;
     virtual void pdata_set_rank_mission(int mission) = 0;
     virtual RankMission pdata_rank_mission() = 0;
-    virtual const MissionRow* mission_table_row(int mission) = 0;
-    virtual const char* bgm_title(int setting) = 0;
     virtual int pdata_event_unreported_count() = 0;
     virtual int pdata_event_result_find(EventResult& out, int event_id) = 0;
     virtual bool pdata_event_is_reported(int event_id) = 0;
     virtual bool pdata_event_mark_reported(int event_id) = 0;
     virtual void pdata_close_event(int event_id) = 0;
-    virtual void pdata_add_exp(int event_code, int count, int amount) = 0;
     virtual void pdata_add_counter(int material, int amount, PlayerStats& stats) = 0;
-    virtual void pdata_set_misconduct_mark() = 0;
     virtual int& pdata_misconduct_count() = 0;
     virtual int32_t* pdata_seed_totals() = 0;
-    virtual bool stats_to_prev_head(const PlayerStats* stats, void* dest) = 0;
     virtual int pdata_team_music(int team) = 0;
-    virtual int pdata_team_music_variant(int team) = 0;
     virtual int pdata_bgm_kind_for_side(int side) = 0;
     virtual bool pdata_get_ranking(int kind, RankingRecord* out) = 0;
-    virtual int pdata_friend_status(uint32_t id) = 0;
-    virtual void pdata_apply_friend_results() = 0;
-    virtual int pdata_get_friend_entries(PdataFriend (&out)[4]) = 0;
-    virtual bool pdata_get_friend_list(uint8_t (&out)[80]) = 0;
-    virtual bool pdata_get_cart(uint16_t (&out)[5]) = 0;
-    virtual bool pdata_get_requested_items(uint8_t (&out)[12]) = 0;
-    virtual bool date_unpack(DateRec& out, uint32_t packed) = 0;
 };
 
 CardServices& card_services();                 // never null
@@ -241,11 +145,87 @@ void install_card_services(CardServices* s);   // start-up; null restores the nu
 CardServices& card_services_real();            // the card task's implementation
 CardServices& card_services_null();
 
+// The card module's operations, called directly.
+bool card_is_reading(Slot s = 0);
+bool card_slot_set_flag(Slot s, bool on);
+bool card_slot_set_hold(Slot s, bool on);
+bool save_slot_load_pdata(Slot s = 0, bool keep = false);
+int closing_seconds_to_national_end();
+int closing_seconds_to_data_end();
+int op_setting_get_price(int set, int play_kind);
+uint32_t card_task_second_word();
+bool card_is_unlocked(Slot s = 0);
+void card_clear_data(Slot s = 0);
+bool card_format();
+bool card_blank();
+bool card_request_takeover();
+bool card_request_copy();
+bool card_raw_copy();
+void pdata_get_second_name(char* buf, size_t cap);
+void pdata_set_customise_flag(bool on);
+void pdata_set_forced_rename(bool on);
+void pdata_set_orvix_applied(bool on);
+float pdata_get_free_time();
+int pdata_friend_capacity();
+int pdata_friend_count();
+bool pdata_friend_can_add(uint32_t id);
+bool pdata_friend_remove(uint32_t id);
+bool pdata_add_material_total(int index, int amount);
+bool card_record_is_sealed(Slot s = 0);
+int card_reader_result();
+void card_select_version_record();
+void card_build_update_record();
+bool card_record_fill_new();
+bool card_record_mark_registered();
+const char* card_time_text(uint32_t packed, char (&out)[256]);
+bool card_record_to_save_slot();
+bool card_compute_access_code(Slot s = 0);
+bool card_register_check(const uint8_t (&id)[32], uint32_t reg_no);
+void card_unregister_orvix();
+void save_slot_count_day_play();
+void save_slot_count_play();
+void save_slot_set_record_kept();
+void save_slot_clear_record_kept();
+void save_slot_set_mode(uint8_t mode, int index);
+void save_record_convert_from_card(const CardRecord& r, uint32_t lo, uint32_t hi);
+void save_record_convert_old(int version, VersionNotices& out);
+bool save_get_date(const PlayerSaveRecord* rec, DateRec& out);
+bool op_setting_get_price_set(PriceSet& out);
+void pdata_recompute_custom();
+bool pdata_has_selected_item();
+void pdata_game_points_update();
+bool pdata_game_points_step();
+void pdata_game_points_reset();
+void pdata_begin_play();
+void pdata_end_play();
+void pdata_reset_play();
+void pdata_clear_entry();
+bool pdata_is_continuing();
+void gp_continue_step();
+bool pdata_recalc_stats();
+void pdata_update_events();
+void pdata_history_cleanup();
+bool pdata_count_rule_played(int rule);
+void pdata_mark_result_write();
+void boost_items_start(bool counted);
+int boost_ticket_find_type(const BoostList& l, int type);
+int boost_find_kind(BoostEntry* out, int kind, const BoostList& l);
+bool boost_get_kind(BoostEntry* out, int kind, const BoostList& l);
+void pdata_add_exp(int event_code, int count, int amount);
+void pdata_set_misconduct_mark();
+bool stats_to_prev_head(const PlayerStats* stats, void* dest);
+int pdata_team_music_variant(int team);
+int pdata_friend_status(uint32_t id);
+void pdata_apply_friend_results();
+int pdata_get_friend_entries(PdataFriend (&out)[4]);
+bool pdata_get_friend_list(uint8_t (&out)[80]);
+bool pdata_get_cart(uint16_t (&out)[5]);
+bool pdata_get_requested_items(uint8_t (&out)[12]);
+
 inline const CardSlot* card_get_slot(Slot s = 0) { return card_services().card_get_slot(s); }
 inline uint32_t card_task_flags() { return card_services().card_task_flags(); }
 inline bool card_is_busy(Slot s = 0) { return card_services().card_is_busy(s); }
 inline bool card_is_processing(Slot s = 0) { return card_services().card_is_processing(s); }
-inline bool card_is_reading(Slot s = 0) { return card_services().card_is_reading(s); }
 inline bool card_is_detected(Slot s = 0) { return card_services().card_is_detected(s); }
 inline bool card_is_in_use(Slot s = 0) { return card_services().card_is_in_use(s); }
 inline bool card_is_usable(Slot s = 0) { return card_services().card_is_usable(s); }
@@ -256,8 +236,6 @@ inline int card_get_data_count(Slot s = 0) { return card_services().card_get_dat
 inline uint32_t card_get_block_status(int block = -1) { return card_services().card_get_block_status(block); }
 inline uint32_t card_get_slot_status(Slot s = 0) { return card_services().card_get_slot_status(s); }
 inline bool card_write_failed(Slot s = 0) { return card_services().card_write_failed(s); }
-inline bool card_slot_set_flag(Slot s, bool on) { return card_services().card_slot_set_flag(s, on); }
-inline bool card_slot_set_hold(Slot s, bool on) { return card_services().card_slot_set_hold(s, on); }
 inline bool card_slot_set_bit14(Slot s, bool on) { return card_services().card_slot_set_bit14(s, on); }
 inline bool card_request_eject(Slot s = 0) { return card_services().card_request_eject(s); }
 inline bool card_request_write(Slot s = 0, CardWriteDoneFn cb = nullptr, bool keep = false, void* user = nullptr) {
@@ -267,26 +245,13 @@ inline bool card_get_record(Slot s, CardRecord& out) { return card_services().ca
 inline PlayerData& pdata_current() { return card_services().pdata_current(); }
 inline bool pdata_is_loaded() { return card_services().pdata_is_loaded(); }
 inline float pdata_get_game_points() { return card_services().pdata_get_game_points(); }
-inline bool save_slot_load_pdata(Slot s = 0, bool keep = false) { return card_services().save_slot_load_pdata(s, keep); }
-inline int closing_seconds_to_national_end() { return card_services().closing_seconds_to_national_end(); }
-inline int closing_seconds_to_data_end() { return card_services().closing_seconds_to_data_end(); }
-inline int op_setting_get_price(int set, int play_kind) { return card_services().op_setting_get_price(set, play_kind); }
-inline uint32_t card_task_second_word() { return card_services().card_task_second_word(); }
-inline bool card_is_unlocked(Slot s = 0) { return card_services().card_is_unlocked(s); }
-inline void card_clear_data(Slot s = 0) { card_services().card_clear_data(s); }
 inline void card_slot_seal(Slot s = 0) { card_services().card_slot_seal(s); }
 inline bool card_set_current_record(const CardRecord& r, Slot s = 0, bool keep_stamp = false, bool keep_version = false) {
     return card_services().card_set_current_record(r, s, keep_stamp, keep_version);
 }
 inline bool card_request_test_write() { return card_services().card_request_test_write(); }
-inline bool card_format() { return card_services().card_format(); }
-inline bool card_blank() { return card_services().card_blank(); }
-inline bool card_request_takeover() { return card_services().card_request_takeover(); }
-inline bool card_request_copy() { return card_services().card_request_copy(); }
-inline bool card_raw_copy() { return card_services().card_raw_copy(); }
 inline void save_slot_store_pdata(Slot s = 0, int mode = 0) { card_services().save_slot_store_pdata(s, mode); }
 inline void pdata_get_name(char* buf, size_t cap) { card_services().pdata_get_name(buf, cap); }
-inline void pdata_get_second_name(char* buf, size_t cap) { card_services().pdata_get_second_name(buf, cap); }
 inline void pdata_set_name(const char* name) { card_services().pdata_set_name(name); }
 inline void pdata_get_stats(PlayerStats& out) { card_services().pdata_get_stats(out); }
 inline void pdata_set_stats(const PlayerStats& in) { card_services().pdata_set_stats(in); }
@@ -300,64 +265,25 @@ inline void pdata_expend_game_points(float amount, bool count_as_spent = true, P
 inline void pdata_forfeit_game_points(float amount) { card_services().pdata_forfeit_game_points(amount); }
 inline bool pdata_take_unused_gp(float* amount_out = nullptr) { return card_services().pdata_take_unused_gp(amount_out); }
 inline void pdata_set_session_flag(bool on) { card_services().pdata_set_session_flag(on); }
-inline void pdata_set_customise_flag(bool on) { card_services().pdata_set_customise_flag(on); }
-inline void pdata_set_forced_rename(bool on) { card_services().pdata_set_forced_rename(on); }
-inline void pdata_set_orvix_applied(bool on) { card_services().pdata_set_orvix_applied(on); }
 inline bool pdata_session_open() { return card_services().pdata_session_open(); }
-inline float pdata_get_free_time() { return card_services().pdata_get_free_time(); }
-inline int pdata_friend_capacity() { return card_services().pdata_friend_capacity(); }
-inline int pdata_friend_count() { return card_services().pdata_friend_count(); }
-inline bool pdata_friend_can_add(uint32_t id) { return card_services().pdata_friend_can_add(id); }
 inline bool pdata_friend_add(uint32_t id) { return card_services().pdata_friend_add(id); }
-inline bool pdata_friend_remove(uint32_t id) { return card_services().pdata_friend_remove(id); }
 inline void pdata_friend_compact() { card_services().pdata_friend_compact(); }
-inline bool pdata_add_material_total(int index, int amount) { return card_services().pdata_add_material_total(index, amount); }
 inline int pdata_counter_allowance(int index) { return card_services().pdata_counter_allowance(index); }
 inline bool card_write_suppressed() { return card_services().card_write_suppressed(); }
-inline bool card_record_is_sealed(Slot s = 0) { return card_services().card_record_is_sealed(s); }
 inline bool card_needs_version_up(Slot s = 0) { return card_services().card_needs_version_up(s); }
-inline int card_reader_result() { return card_services().card_reader_result(); }
-inline void card_select_version_record() { card_services().card_select_version_record(); }
 inline bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) { return card_services().card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
 inline bool card_upgrade() { return card_services().card_upgrade(); }
-inline void card_build_update_record() { card_services().card_build_update_record(); }
 inline bool card_make_new_record() { return card_services().card_make_new_record(); }
-inline bool card_record_fill_new() { return card_services().card_record_fill_new(); }
-inline bool card_record_mark_registered() { return card_services().card_record_mark_registered(); }
 inline bool card_decode_current_record(CardRecord& out) { return card_services().card_decode_current_record(out); }
 inline bool card_reload_current_record() { return card_services().card_reload_current_record(); }
 inline bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) { return card_services().card_reissue_record(data, card_id, game_version); }
-inline const char* card_time_text(uint32_t packed, char (&out)[256]) { return card_services().card_time_text(packed, out); }
-inline bool card_record_to_save_slot() { return card_services().card_record_to_save_slot(); }
 inline bool save_slot_to_card_record(const PlayerSaveRecord* rec = nullptr, Slot s = 0) { return card_services().save_slot_to_card_record(rec, s); }
-inline bool card_compute_access_code(Slot s = 0) { return card_services().card_compute_access_code(s); }
-inline bool card_register_check(const uint8_t (&id)[32], uint32_t reg_no) { return card_services().card_register_check(id, reg_no); }
 inline void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) { card_services().card_register_orvix(reg_no, id); }
-inline void card_unregister_orvix() { card_services().card_unregister_orvix(); }
 inline void save_slot_store_card_record(const CardRecord& r) { card_services().save_slot_store_card_record(r); }
-inline void save_slot_count_day_play() { card_services().save_slot_count_day_play(); }
-inline void save_slot_count_play() { card_services().save_slot_count_play(); }
-inline void save_slot_set_record_kept() { card_services().save_slot_set_record_kept(); }
-inline void save_slot_clear_record_kept() { card_services().save_slot_clear_record_kept(); }
 inline bool save_slot_send(int mode) { return card_services().save_slot_send(mode); }
 inline bool save_slot_write_card(const PlayerSaveRecord* rec = nullptr) { return card_services().save_slot_write_card(rec); }
 inline bool save_slot_upload_start() { return card_services().save_slot_upload_start(); }
-inline void save_slot_set_mode(uint8_t mode, int index) { card_services().save_slot_set_mode(mode, index); }
-inline void save_record_convert_from_card(const CardRecord& r, uint32_t lo, uint32_t hi) { card_services().save_record_convert_from_card(r, lo, hi); }
-inline void save_record_convert_old(int version, VersionNotices& out) { card_services().save_record_convert_old(version, out); }
-inline bool save_get_date(const PlayerSaveRecord* rec, DateRec& out) { return card_services().save_get_date(rec, out); }
-inline bool op_setting_get_price_set(PriceSet& out) { return card_services().op_setting_get_price_set(out); }
-inline void pdata_recompute_custom() { card_services().pdata_recompute_custom(); }
-inline bool pdata_has_selected_item() { return card_services().pdata_has_selected_item(); }
 inline bool pdata_buy_game_points(int entry) { return card_services().pdata_buy_game_points(entry); }
-inline void pdata_game_points_update() { card_services().pdata_game_points_update(); }
-inline bool pdata_game_points_step() { return card_services().pdata_game_points_step(); }
-inline void pdata_game_points_reset() { card_services().pdata_game_points_reset(); }
-inline void pdata_begin_play() { card_services().pdata_begin_play(); }
-inline void pdata_end_play() { card_services().pdata_end_play(); }
-inline void pdata_reset_play() { card_services().pdata_reset_play(); }
-inline void pdata_clear_entry() { card_services().pdata_clear_entry(); }
-inline bool pdata_is_continuing() { return card_services().pdata_is_continuing(); }
 inline bool pdata_end_requested() { return card_services().pdata_end_requested(); }
 inline bool pdata_auto_title_enabled() { return card_services().pdata_auto_title_enabled(); }
 inline bool pdata_quest_flag() { return card_services().pdata_quest_flag(); }
@@ -367,38 +293,16 @@ inline int pdata_get_continue_state() { return card_services().pdata_get_continu
 inline int pdata_get_continue_countdown() { return card_services().pdata_get_continue_countdown(); }
 inline bool pdata_continue_confirm() { return card_services().pdata_continue_confirm(); }
 inline bool pdata_continue_hurry() { return card_services().pdata_continue_hurry(); }
-inline void gp_continue_step() { card_services().gp_continue_step(); }
-inline bool pdata_recalc_stats() { return card_services().pdata_recalc_stats(); }
-inline void pdata_update_events() { card_services().pdata_update_events(); }
-inline void pdata_history_cleanup() { card_services().pdata_history_cleanup(); }
-inline bool pdata_count_rule_played(int rule) { return card_services().pdata_count_rule_played(rule); }
-inline void pdata_mark_result_write() { card_services().pdata_mark_result_write(); }
-inline void boost_items_start(bool counted) { card_services().boost_items_start(counted); }
-inline int boost_ticket_find_type(const BoostList& l, int type) { return card_services().boost_ticket_find_type(l, type); }
-inline int boost_find_kind(BoostEntry* out, int kind, const BoostList& l) { return card_services().boost_find_kind(out, kind, l); }
-inline bool boost_get_kind(BoostEntry* out, int kind, const BoostList& l) { return card_services().boost_get_kind(out, kind, l); }
 inline int pdata_get_mission_block(MissionBlock& out) { return card_services().pdata_get_mission_block(out); }
 inline void pdata_set_rank_mission(int mission) { card_services().pdata_set_rank_mission(mission); }
-inline const MissionRow* mission_table_row(int mission) { return card_services().mission_table_row(mission); }
-inline const char* bgm_title(int setting) { return card_services().bgm_title(setting); }
 inline int pdata_event_unreported_count() { return card_services().pdata_event_unreported_count(); }
 inline int pdata_event_result_find(EventResult& out, int event_id) { return card_services().pdata_event_result_find(out, event_id); }
 inline bool pdata_event_is_reported(int event_id) { return card_services().pdata_event_is_reported(event_id); }
 inline bool pdata_event_mark_reported(int event_id) { return card_services().pdata_event_mark_reported(event_id); }
 inline void pdata_close_event(int event_id) { card_services().pdata_close_event(event_id); }
-inline void pdata_add_exp(int event_code, int count, int amount) { card_services().pdata_add_exp(event_code, count, amount); }
 inline void pdata_add_counter(int material, int amount, PlayerStats& stats) { card_services().pdata_add_counter(material, amount, stats); }
-inline void pdata_set_misconduct_mark() { card_services().pdata_set_misconduct_mark(); }
 inline int& pdata_misconduct_count() { return card_services().pdata_misconduct_count(); }
 inline int32_t* pdata_seed_totals() { return card_services().pdata_seed_totals(); }
-inline bool stats_to_prev_head(const PlayerStats* stats, void* dest) { return card_services().stats_to_prev_head(stats, dest); }
 inline int pdata_team_music(int team) { return card_services().pdata_team_music(team); }
-inline int pdata_team_music_variant(int team) { return card_services().pdata_team_music_variant(team); }
 inline int pdata_bgm_kind_for_side(int side) { return card_services().pdata_bgm_kind_for_side(side); }
 inline bool pdata_get_ranking(int kind, RankingRecord* out) { return card_services().pdata_get_ranking(kind, out); }
-inline int pdata_friend_status(uint32_t id) { return card_services().pdata_friend_status(id); }
-inline void pdata_apply_friend_results() { card_services().pdata_apply_friend_results(); }
-inline int pdata_get_friend_entries(PdataFriend (&out)[4]) { return card_services().pdata_get_friend_entries(out); }
-inline bool pdata_get_friend_list(uint8_t (&out)[80]) { return card_services().pdata_get_friend_list(out); }
-inline bool pdata_get_cart(uint16_t (&out)[5]) { return card_services().pdata_get_cart(out); }
-inline bool pdata_get_requested_items(uint8_t (&out)[12]) { return card_services().pdata_get_requested_items(out); }

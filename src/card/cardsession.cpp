@@ -18,6 +18,9 @@ enum Op { kNone, kSave, kUnlock };
 CardSession g_s;
 Op g_op = kNone;        // the send waiting for the seam or for its answer
 bool g_sent = false;
+bool g_close_after = false;  // the card went while a send was out: released once it is answered
+PlayerSaveRecord g_release;  // the record the release names, taken when it was asked for (the
+                             // save slot is cleared for the next card meanwhile)
 int g_frames = 0;        // frames the send has waited to start
 uint32_t g_card_id = 0;
 
@@ -32,11 +35,17 @@ bool begin(Op op) {
     return true;
 }
 
+bool release();
+
 void answered(bool ok) {
     g_s.success = ok ? 1 : 0;
     g_s.state = g_op == kUnlock ? CARD_SESSION_CLOSED : CARD_SESSION_OPEN;
     g_op = kNone;
     g_sent = false;
+    if (g_close_after) {
+        g_close_after = false;
+        release();
+    }
 }
 
 // Keeps the card record about to be written: the server hears of it first.
@@ -54,6 +63,18 @@ bool keep_for_recovery(const CardRecord& rec, uint32_t card_id) {
     return true;
 }
 
+bool release() {
+    const uint32_t id = save_rec_u32(g_release, cardofs::CARD_ID);
+    // Queued releases survive a power loss and are resent until acknowledged; a card
+    // whose kept record waits for recovery is released by a send of its own.
+    if (save_sync_queue_unlock(g_release, id)) {
+        g_s.state = CARD_SESSION_CLOSED;
+        g_s.success = 1;
+        return true;
+    }
+    return begin(kUnlock);
+}
+
 }  // namespace
 
 const CardSession& card_session() { return g_s; }
@@ -63,6 +84,7 @@ void card_session_open() {
     g_s.state = CARD_SESSION_OPEN;
     g_op = kNone;
     g_sent = false;
+    g_close_after = false;
     const CardSlot* s = card_get_slot(0);
     g_card_id = s && s->current >= 0 ? s->block[s->current].card_id : 0;
 }
@@ -87,17 +109,21 @@ bool card_session_send_save() {
 }
 
 bool card_session_close() {
-    if (g_s.state != CARD_SESSION_OPEN) return false;
-    const PlayerSaveRecord& save = save_slot_record();
-    const uint32_t id = save_rec_u32(save, cardofs::CARD_ID);
-    // Queued releases survive a power loss and are resent until acknowledged; a card
-    // whose kept record waits for recovery is released by a send of its own.
-    if (save_sync_queue_unlock(save, id)) {
-        g_s.state = CARD_SESSION_CLOSED;
-        g_s.success = 1;
-        return true;
+    const bool open = g_s.state == CARD_SESSION_OPEN || (g_s.state == CARD_SESSION_WAITING && g_op == kSave);
+    if (!open || g_close_after) return false;   // closed, or its release already asked for
+    g_release = save_slot_record();
+    if (g_s.state == CARD_SESSION_WAITING) {
+        if (g_sent) {
+            // The server would take a send that a release overtook and hold the card again:
+            // the release follows the answer.
+            g_close_after = true;
+            return true;
+        }
+        // Nothing went out yet: the send is dropped, the release goes alone.
+        g_op = kNone;
+        g_s.state = CARD_SESSION_OPEN;
     }
-    return begin(kUnlock);
+    return release();
 }
 
 void card_session_step() {
@@ -118,8 +144,8 @@ void card_session_step() {
                                  save_rec_u32(save, cardofs::WRITE_COUNT));
     if (g_op == kUnlock && seam.send_unlock) {
         CardRecord card;
-        card_record_from_save(save, card);
-        started = seam.send_unlock(card.b, CARD_RECORD_SIZE, save_rec_u32(save, cardofs::CARD_ID));
+        card_record_from_save(g_release, card);
+        started = seam.send_unlock(card.b, CARD_RECORD_SIZE, save_rec_u32(g_release, cardofs::CARD_ID));
     }
     if (started) {
         g_sent = true;
@@ -133,6 +159,7 @@ void card_session_reset() {
     g_s = CardSession();
     g_op = kNone;
     g_sent = false;
+    g_close_after = false;
     g_frames = 0;
     g_card_id = 0;
 }

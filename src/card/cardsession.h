@@ -29,7 +29,8 @@ bool card_session_send_card();
 // Save slot 0's record -> server.
 bool card_session_send_save();
 // Releases the card at the server (queued until acknowledged) and closes the session.
-// False when the session is not open.
+// With a send out, the release follows its answer; a send not yet out is dropped.
+// False when the session is neither open nor waiting (or its release is already asked for).
 bool card_session_close();
 void card_session_step();
 void card_session_reset();   // tests and a new card

@@ -275,7 +275,6 @@
 #include "render/render_thread.h"
 #include "render/shockwave.h"
 #include "render/shader.h"
-#include "render/scene_light.h"
 #include "render/shadow.h"
 #include "render/texture.h"
 #include "sound/movie_task.h"
@@ -1020,8 +1019,6 @@ void install_objective_links() {
     s.marker_create = [](int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) {
         return int(marker_set(index & 0xFFFF, pos, rot, a, b, flag ? 1 : 0, int(c)));
     };
-    // The master announcements read and extend the flag word of the last NetForm_Master.
-    s.master_word = [] { return &game_flow().master_flags; };
     s.send_master = [](uint16_t word) {
         NetForm_Master f;
         f.master = int8_t(get_master_player());
@@ -1079,9 +1076,6 @@ void install_objective_links() {
         const RobModel* m = has_local_player() ? get_player_robot(PlayerId(get_local_player_index())) : nullptr;
         return m ? int(m->kind) : -1;
     };
-    s.scene_light_active = scene_light_active;
-    s.scene_light_pending = scene_light_pending;
-    s.scene_light_reset = scene_light_reset;
     stgobj_set_links(s);
     ScnstgLinks t{};
     t.core_open = [](int side) {
@@ -2423,8 +2417,8 @@ void install_customise_links() {
         return g && (g->received_word0() & kNeeded) == kNeeded;
     };
     d.game_ready = game_server_working;
-    d.begin_play = [] { card_services().pdata_begin_play(); };
-    d.end_play = [] { card_services().pdata_end_play(); };
+    d.begin_play = [] { pdata_begin_play(); };
+    d.end_play = [] { pdata_end_play(); };
     d.players_reset = [] { player_records_reset(); };
     d.store_custom = [](const CustomData& cd) { card_services().pdata_set_custom(cd); };
     d.button_mode = [](bool on) { touch_enable_buttons(on); };

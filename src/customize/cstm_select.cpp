@@ -278,7 +278,7 @@ bool CustomizeCategorySelect::update(CustomizeTaskWork& w) {
                 ev1 |= 1u << (27 + k);
                 break;
             }
-            if (region_tapped(req_arms_region) && card_services().pdata_has_selected_item()) {
+            if (region_tapped(req_arms_region) && pdata_has_selected_item()) {
                 list.req_arms_index = 0;
                 open_view(3);
                 ev1 |= 1u << 30;

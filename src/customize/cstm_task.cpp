@@ -96,7 +96,7 @@ namespace {
 
 void refresh_requested(CustomizeTaskWork& w) {
     uint8_t raw[12] = {};
-    card_services().pdata_get_requested_items(raw);
+    pdata_get_requested_items(raw);
     // Owned ids leave the list; the later ids move up.
     uint16_t ids[5] = {};
     int n = 0;

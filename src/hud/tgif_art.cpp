@@ -3,6 +3,7 @@
 // "change" 30, "loop_end" 40, "end" 45, scene end 60).
 #include "hud/tgif_art.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -114,6 +115,34 @@ AetWScene label_scene(const char* name, std::initializer_list<const char*> comps
     Builder b(128, 128);
     for (const char* c : comps) b.comp(c, {mark(P_LABEL, 48, 10)});
     return b.done(name);
+}
+
+// 0x20035: the boarding and spring labels over markers, and the cockpit's escape guidance:
+// the label over an escape point and the arrow that stands out from the sight towards the
+// best point when none is on the screen (turned about the scene's centre on the sight).
+AetWScene labels_scene() {
+    Builder b(128, 128);
+    for (const char* c : {"txt_boarding", "txt_nspring"}) b.comp(c, {mark(P_LABEL, 48, 10)});
+    b.comp("txt_escape", {mark(P_OBJ, 48, 10)});
+    // The hint's marker over the thing a hint speaks of: a frame round the point.
+    b.comp("base", {mark(P_SIGHT, 28, 3, 0, -14), mark(P_SIGHT, 28, 3, 0, 14), mark(P_SIGHT, 3, 28, -14, 0),
+                    mark(P_SIGHT, 3, 28, 14, 0)});
+    b.comp("escape_arrow", {mark(P_OBJ, 4, 16, 0, -44), mark(P_OBJ, 10, 4, 0, -52)});
+    return b.done("tgif_labels");
+}
+
+// 0x2003D: the hint's information window on the 1024 x 600 screen, over the rectangle the
+// hint task touches (317, 371, 390 x 100): the hint prints its title in black and its main
+// text in gold, so the title lies on a light band and the main text on the dark plate.
+AetWScene info_window_scene() {
+    Builder b(1024, 600);
+    const float x = kInfoArtWindowX, y = kInfoArtWindowY, w = kInfoArtWindowW, h = kInfoArtWindowH;
+    // A composition's first layers draw on top: the texts, the plate, then its edge.
+    b.comp("win_information", {node("help_title_DM", kInfoArtTitleX, kInfoArtTitleY, 20),
+                               node("help_main_DM", kInfoArtTitleX, kInfoArtTitleY + 34, 16),
+                               aet_w_rect("title", P_FLASH, x, y, w, 30), aet_w_rect("plate", P_BASE, x, y, w, h),
+                               aet_w_rect("edge", P_FLASH, x - 2, y - 2, w + 4, h + 4)});
+    return b.done("info_window");
 }
 
 AetWScene objective_scene() {  // 0x20037
@@ -253,15 +282,16 @@ AetWScene cockpit_special_scene() {
     return b.done("cockpit_special");
 }
 
-// The weapon panel (0x20009): the current weapon's plate above the pilot's plate, right of
-// the centre, with its icon (or name), stars and rounds nodes, the type plates, the
+// The weapon panel (0x20009): the current weapon's plate above the touch panel's tabs at the
+// left, clear of the hint's information window (which opens over the centre at a battle's
+// start and would cover it), with its icon (or name), stars and rounds nodes, the type plates, the
 // unlimited mark, the out-of-ammunition filter and the repair flashes.
 AetWScene weapon_panel_scene() {
     Builder b(1024, 600);
     const float x = kWeaponArtPanelX, y = kWeaponArtPanelY;
     b.comp("base", {aet_w_rect("plate", P_COCKPIT, x, y, kWeaponArtPanelW, kWeaponArtPanelH)});
     b.comp("mugen_t", {aet_w_rect("mark", P_LABEL, x + kWeaponArtPanelW - 40, y + 34, 32, 10)});
-    b.comp("weapon", {node("weapon_DM", kWeaponArtNameX, kWeaponArtNameY, 20), node("star_DM", x + 8, y + 32, 12),
+    b.comp("weapon", {node("weapon_DM", kWeaponArtNameX, kWeaponArtNameY, 20), node("star_DM", kWeaponArtStarsX, kWeaponArtStarsY, 12),
                       node("tama_DM", kWeaponArtRoundsX, kWeaponArtRoundsY, 24)});
     for (const char* c : {"typeA_base", "typeB_base"}) b.comp(c, {aet_w_rect("plate", P_BASE, x - 30, y, 26, 26)});
     for (const char* c : {"typeA_txt", "typeB_txt"}) b.comp(c, {aet_w_rect("mark", P_LABEL, x - 24, y + 6, 14, 14)});
@@ -281,8 +311,8 @@ AetWScene cockpit_markers_scene() {
     // Elements of one priority queued earlier draw on top: the magazine's base (queued
     // before its bar) is an edge above and below the bar, not a plate under it.
     b.comp("base", {aet_w_rect("edge_t", P_BASE, cx - 62, cy + 44, 124, 2), aet_w_rect("edge_b", P_BASE, cx - 62, cy + 50, 124, 2)});
-    b.comp("bullet", {growing_bar(P_ARMOR, cx - 60, cy + 46, 120, 4)});
-    b.comp("bullet_reload", {growing_bar(P_OTHERS, cx - 60, cy + 46, 120, 4)});
+    b.comp("bullet", {growing_bar(P_ARMOR, kWeaponArtMagX, kWeaponArtMagY, kWeaponArtMagW, kWeaponArtMagH)});
+    b.comp("bullet_reload", {growing_bar(P_OTHERS, kWeaponArtMagX, kWeaponArtMagY, kWeaponArtMagW, kWeaponArtMagH)});
     b.comp("special", {shrinking_bar(P_OBJ, cx - 60, cy + 54, 120, 3)});
     for (const char* c : {"special_charge_base", "special_filter"}) b.comp(c, {aet_w_rect("frame", P_BASE, cx - 60, cy + 54, 120, 3)});
     for (const char* c : {"special_charge", "special_full"}) b.comp(c, {growing_bar(P_FLASH, cx - 60, cy + 54, 120, 3)});
@@ -357,7 +387,45 @@ AetWScene sight_std_scene() {
 }
 }  // namespace
 
+namespace {
+// A record at its id in the common bank, unless another art holds that id already.
+void put_sprite(SprWriteBank& bank, uint32_t id, SprWriteSprite sprite) {
+    const size_t at = size_t(spr_id_index(id));
+    if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+    SprWriteSprite& slot = bank.sprites[at];
+    if (!slot.name.empty() || slot.width > 0) return;  // another art's sprite: keep it
+    slot = std::move(sprite);
+}
+
+// The weapon's star: a five-pointed star in the cockpit's gold, 16 x 16 (drawn one beside
+// the other, a star's width apart).
+void add_star_sprite(SprWriteBank& bank) {
+    constexpr int kPx = 16;
+    std::vector<uint32_t> px(size_t(kPx) * kPx, 0);
+    float vx[10], vy[10];
+    for (int i = 0; i < 10; ++i) {
+        const float r = i % 2 ? 3.2f : 7.6f, a = float(i) * 0.6283185f - 1.5707963f;
+        vx[i] = 8.0f + r * std::cos(a), vy[i] = 8.4f + r * std::sin(a);
+    }
+    for (int y = 0; y < kPx; ++y)
+        for (int x = 0; x < kPx; ++x) {
+            const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+            bool in = false;
+            for (int i = 0, j = 9; i < 10; j = i++)
+                if ((vy[i] > fy) != (vy[j] > fy) && fx < (vx[j] - vx[i]) * (fy - vy[i]) / (vy[j] - vy[i]) + vx[i]) in = !in;
+            if (in) px[size_t(y) * kPx + size_t(x)] = TGIF_ART_STAR;
+        }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(kPx, kPx, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_star");
+    put_sprite(bank, kTgifArtStarSprite, {"hud_star", tex, 0, 0, float(kPx), float(kPx)});
+}
+}  // namespace
+
 void tgif_art_add_sight_sprites(SprWriteBank& bank) {
+    add_star_sprite(bank);
     constexpr int kCellPx = 32, kCount = 3;
     const uint32_t w = kCellPx * kCount, h = kCellPx;
     std::vector<uint32_t> px(size_t(w) * h, 0);
@@ -383,14 +451,9 @@ void tgif_art_add_sight_sprites(SprWriteBank& bank) {
     const int tex = int(bank.textures.size());
     bank.textures.push_back(t);
     bank.texture_names.push_back("hud_tgif_sight");
-    for (int c = 0; c < kCount; ++c) {
-        const size_t at = size_t(spr_id_index(kTgifArtSightSprites[c]));
-        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
-        SprWriteSprite& slot = bank.sprites[at];
-        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
-        static const char* const kNames[kCount] = {"hud_tgif_aim", "hud_tgif_lock", "hud_tgif_lock_on"};
-        slot = {kNames[c], tex, float(c * kCellPx), 0, float(kCellPx), float(kCellPx)};
-    }
+    static const char* const kNames[kCount] = {"hud_tgif_aim", "hud_tgif_lock", "hud_tgif_lock_on"};
+    for (int c = 0; c < kCount; ++c)
+        put_sprite(bank, kTgifArtSightSprites[c], {kNames[c], tex, float(c * kCellPx), 0, float(kCellPx), float(kCellPx)});
 }
 
 std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {
@@ -404,8 +467,9 @@ std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {
     place(scenes, 24, gauge_scene());
     place(scenes, 27, cockpit_markers_scene());
     place(scenes, 33, sight_std_scene());
-    place(scenes, 53, label_scene("tgif_labels", {"txt_boarding", "txt_nspring"}));
+    place(scenes, 53, labels_scene());
     place(scenes, 54, label_scene("tgif_base", {"base"}));
+    place(scenes, 61, info_window_scene());
     place(scenes, 55, objective_scene());
     place(scenes, 119, np_scene());
     return scenes;

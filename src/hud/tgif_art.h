@@ -20,6 +20,7 @@ enum : uint32_t {
     TGIF_ART_OBJECTIVE = 0xFFC040C0u,
     TGIF_ART_COCKPIT = 0xFF30A0A0u,  // cockpit plates
     TGIF_ART_ARMOR = 0xFF40E0F0u,    // cockpit armour bar
+    TGIF_ART_STAR = 0xFFF8D030u,     // a weapon's stars
 };
 // A marker bar spans 60 x 8 pixels centred on the anchor. The cockpit's places on the
 // 1024 x 600 screen: the pilot's plate at the bottom between the touch panel's tabs and the
@@ -31,19 +32,28 @@ constexpr float kCockpitArtNameX = kCockpitArtPlateX + 90, kCockpitArtNameY = kC
 constexpr float kCockpitArtArmorX = kCockpitArtPlateX + 10, kCockpitArtArmorY = kCockpitArtPlateY + 58,
                 kCockpitArtArmorW = 336, kCockpitArtArmorH = 12;
 constexpr float kCockpitArtPromptX = 362, kCockpitArtPromptY = 400, kCockpitArtPromptW = 300, kCockpitArtPromptH = 36;
-constexpr float kWeaponArtPanelX = 590, kWeaponArtPanelY = 432, kWeaponArtPanelW = 236, kWeaponArtPanelH = 62;
+constexpr float kWeaponArtPanelX = 72, kWeaponArtPanelY = 432, kWeaponArtPanelW = 236, kWeaponArtPanelH = 62;
 constexpr float kWeaponArtNameX = kWeaponArtPanelX + 8, kWeaponArtNameY = kWeaponArtPanelY + 6;
 constexpr float kWeaponArtRoundsX = kWeaponArtPanelX + 150, kWeaponArtRoundsY = kWeaponArtPanelY + 30;
+constexpr float kWeaponArtStarsX = kWeaponArtPanelX + 8, kWeaponArtStarsY = kWeaponArtPanelY + 32;
+// The magazine bar under the sight's starting place (the screen's centre line, y 200).
+constexpr float kWeaponArtMagX = 512 - 60, kWeaponArtMagY = 200 + 46, kWeaponArtMagW = 120, kWeaponArtMagH = 4;
+// The hint's information window (0x2003D) over the hint task's touch rectangle; the hint
+// centres its texts on their nodes.
+constexpr float kInfoArtWindowX = 317, kInfoArtWindowY = 371, kInfoArtWindowW = 390, kInfoArtWindowH = 100;
+constexpr float kInfoArtTitleX = kInfoArtWindowX + kInfoArtWindowW / 2, kInfoArtTitleY = kInfoArtWindowY + 4;
 constexpr float kCockpitArtButtonW = 74, kCockpitArtButtonH = 60;
 constexpr float kCockpitArtWarpX = 940, kCockpitArtWarpY = 120, kCockpitArtSpecialX = 940, kCockpitArtSpecialY = 200;
 
 void tgif_art_add_sprites(SprWriteBank& bank);
 // The sight's aim, lock and locked-on marks (32 x 32, drawn centred on the sight and on the
-// lock point) at their ids in the common bank, into records no other art holds; added after
-// every other art so that no other sprite's id moves.
+// lock point) and the weapon's star (16 x 16, the panels' stars) at their ids in the common
+// bank, into records no other art holds; added after every other art so that no other
+// sprite's id moves.
 constexpr uint32_t kTgifArtSightSprites[3] = {0x20DA7, 0x20DA8, 0x20DA9};
+constexpr uint32_t kTgifArtStarSprite = 0x20290;
 void tgif_art_add_sight_sprites(SprWriteBank& bank);
 // `scenes` (layout bank 2) padded with empty scenes so that the marker scenes (15, 24, 53,
-// 54, 55, 119), the standard sight (33) and the cockpit scenes (5 status, 6 prompt, 8
+// 54, 55, 119), the standard sight (33), the hint's information window (61) and the cockpit scenes (5 status, 6 prompt, 8
 // machine panel, 9 weapon panel, 27 hit markers and weapon gauges, 42 warp button, 102 special button) land at their indexes.
 std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes);

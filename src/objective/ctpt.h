@@ -72,7 +72,7 @@ struct ControlPointWork {
     float active_fade = 0;
     void* active_sound = nullptr;
     void* alert_sound = nullptr;
-    int32_t loop_cue = -1;  // cue of the owned loop that plays, -1 none
+    int32_t loop_cue = -1;  // cue of the owned loop once asked for (even when refused), -1 none
     // Models (ctpt_model.cpp): the point or core model, the core's second model, the rings.
     uint32_t model = 0, model2 = 0;
     Vec3 core_centre{0, 0, 0};

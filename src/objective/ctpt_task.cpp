@@ -190,18 +190,20 @@ void point_sounds(ControlPointTaskWork& w, ControlPointWork& p, int owner, float
     const bool quiet = p.age_frames < kQuietUpdates;
     const bool scene_ok = !cutscene_playing() &&
                           (!objective_links().scene_sound_flag || objective_links().scene_sound_flag());
-    // Owned loop: one handle while the entry has an owner; an owner change lets it go.
-    if (p.owner_changed && p.loop_sound) {
-        if (owner < 0) play_cue(65916, p.pos);
+    // Owned loop: one handle while the entry has an owner; an owner change lets it go. The
+    // owner's first update is marked by the loop's cue, not its handle: a loop the sound layer
+    // refuses (a sheet without the cue) has none, and the taking cue would play every update.
+    if (p.owner_changed && p.loop_cue != -1) {
+        if (owner < 0 && p.loop_sound) play_cue(65916, p.pos);
         loop_stop(p.loop_sound);
         p.loop_cue = -1;
     }
-    if (owner >= 0 && !p.loop_sound && !quiet) {
+    if (owner >= 0 && p.loop_cue == -1 && !quiet) {
         play_cue(65917, p.pos);
         p.loop_cue = (p.flags & CPF_RING_ZONES) ? 67074 : 65915;
         p.loop_sound = loop_start(p.loop_cue, p.pos, kLoopRange, level);
-    } else if (owner < 0 && p.loop_sound) {
-        play_cue(65916, p.pos);
+    } else if (owner < 0 && p.loop_cue != -1) {
+        if (p.loop_sound) play_cue(65916, p.pos);
         loop_stop(p.loop_sound);
         p.loop_cue = -1;
     } else if (p.loop_sound) {

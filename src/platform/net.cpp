@@ -1,5 +1,7 @@
 #include "platform/net.h"
 
+#include "platform/clock.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <vector>
 #include <cstring>
 
@@ -174,7 +177,24 @@ int plat_sock_connect_poll(PlatSocket s) {
     return 0;
 }
 
-int plat_resolve_ipv4(const char* name, uint8_t out[4]) {
+namespace {
+
+// Answers of the last few look-ups, good and bad, kept for a few seconds of the clock: the
+// callers pace their retries by frames, so a run with frames faster than real time (the
+// tests' unpaced and headless runs) asked the system for the same failing names many times a
+// second. At the real frame rate a retry comes after the answer is stale and asks again.
+constexpr uint64_t kLookupKeepUs = 5000000;
+struct KeptLookup {
+    char name[128] = {};
+    uint8_t addr[4] = {};
+    int result = 0;
+    uint64_t at_us = 0;
+};
+std::mutex g_kept_lock;
+KeptLookup g_kept[8];
+size_t g_kept_next = 0;
+
+int lookup_ipv4(const char* name, uint8_t out[4]) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -188,6 +208,35 @@ int plat_resolve_ipv4(const char* name, uint8_t out[4]) {
     std::memcpy(out, &sin->sin_addr.s_addr, 4);
     freeaddrinfo(res);
     return 0;
+}
+
+}  // namespace
+
+int plat_resolve_ipv4(const char* name, uint8_t out[4]) {
+    const size_t n = name ? strnlen(name, sizeof KeptLookup::name) : sizeof KeptLookup::name;
+    if (n >= sizeof KeptLookup::name) return lookup_ipv4(name ? name : "", out);  // too long to keep
+    {
+        std::lock_guard<std::mutex> lk(g_kept_lock);
+        const uint64_t now = plat_usec();
+        for (const KeptLookup& k : g_kept)
+            if (k.at_us != 0 && now - k.at_us < kLookupKeepUs && std::strcmp(k.name, name) == 0) {
+                if (k.result == 0) std::memcpy(out, k.addr, 4);
+                return k.result;
+            }
+    }
+    uint8_t addr[4] = {};
+    const int r = lookup_ipv4(name, addr);  // outside the lock: a look-up can take seconds
+    if (r == 0) std::memcpy(out, addr, 4);
+    std::lock_guard<std::mutex> lk(g_kept_lock);
+    KeptLookup* slot = nullptr;
+    for (KeptLookup& k : g_kept)
+        if (std::strcmp(k.name, name) == 0) slot = &k;
+    if (!slot) slot = &g_kept[g_kept_next++ % (sizeof g_kept / sizeof g_kept[0])];
+    std::memcpy(slot->name, name, n + 1);
+    std::memcpy(slot->addr, addr, 4);
+    slot->result = r;
+    slot->at_us = plat_usec() | 1;  // 0 marks an empty slot
+    return r;
 }
 
 int plat_sock_pending_error(PlatSocket s) {

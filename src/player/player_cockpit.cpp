@@ -48,10 +48,11 @@ void PlayerSystem::cockpit_update(int i) {
     cockpit_input_copy(&w.cockpit->input, &in);
     cockpit_hud_update(w.cockpit);
     // This cabinet's pilot's weapons are the ones the weapon display and the sight show
-    // (hud bits 0 and 1: the panel and the sight with its gauges).
+    // (hud bits 0, 1 and 2: the panel, the sight with its gauges, and the weapon's name
+    // popping up under the sight when the pilot changes weapon).
     if ((in.flags & (CKF_OWN | CKF_ENTERED)) == (CKF_OWN | CKF_ENTERED) && w.arms_unit) {
         arms_task_set_hud_units(nullptr, &w.arms_unit);
-        arms_task_set_hud_bits(3u);
+        arms_task_set_hud_bits(7u);
     }
     // The robot warps by a state of its own; our player code starts no warp from the
     // button, so the HUD is told only whether one runs.

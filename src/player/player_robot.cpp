@@ -13,6 +13,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/objhandle.h"
+#include "core/gamerule.h"
 #include "model/motdata.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
@@ -20,6 +21,7 @@
 #include "movectrl/robholder.h"
 #include "movectrl/seqmot.h"
 #include "player/player_system.h"
+#include "render/shockwave.h"
 #include "stage/colworld.h"
 
 namespace {
@@ -368,6 +370,34 @@ void PlayerSystem::robot_melee_contacts(int i) {
         if (o.robot_model && o.robot_model->in_use) rob_model_bound_sphere(o.robot_model, &q);
         robctrl_collect_melee_hits(&w.robctrl, t, RobMeleeQuery{q.c, q.r}, nullptr, nullptr);
     }
+}
+
+// Blasts: the first shock wave that reaches the robot's body this frame hurts it by the
+// wave's damage times its strength at the body's centre, once per wave (the wave keeps the robot in its
+// hit list). Waves of the robot's own side are skipped unless the rule allows friendly hits.
+void PlayerSystem::robot_blast_hits(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    if (!(w.flags & pflag::ENTERED) || !(w.flags2 & pflag2::IN_HITS) || w.state != kActiveState || w.life <= 0.0f)
+        return;
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    uint32_t skip = 0;
+    if (!(rule.flags & 1u))
+        for (int t = 0; t < kPlayerCount; ++t)
+            if (t == i || ((records_[size_t(t)].flags & pflag::ENTERED) && is_same_team(t, i))) skip |= 1u << t;
+    RobQuery q{Vec3{w.pos.x, w.pos.y + kBodyHeight, w.pos.z}, kBodyRadius};
+    if (w.robot_model && w.robot_model->in_use) rob_model_bound_sphere(w.robot_model, &q);
+    const float sphere[4] = {q.c.x, q.c.y, q.c.z, q.r};
+    float contact[3] = {q.c.x, q.c.y, q.c.z};
+    const uint32_t handle = uint32_t(i);  // a player's object handle: kind 0, the index
+    ShockWave* wave = shockwave_hit_objects(sphere, nullptr, handle, skip, contact, nullptr);
+    if (!wave) return;
+    shockwave_list_push(wave, handle);
+    const float strength = shockwave_strength_at(sphere, wave);
+    const float damage = shockwave_get_damage(wave) * strength;
+    if (!(damage > 0.0f) || !std::isfinite(damage)) return;
+    const int arms = wave->attack[1] == 1 ? wave->attack[2] : -1;
+    apply_shot_hit_to_player(wave->attack[0], i, damage, arms, Vec3{contact[0], contact[1], contact[2]}, 255, 255, 0);
 }
 
 void PlayerSystem::robot_controls(int i, const PlayerCtrlInput& in) {

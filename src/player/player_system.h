@@ -283,6 +283,7 @@ private:
     void robot_release(int index);
     void robot_controls(int index, const PlayerCtrlInput& in);
     void robot_melee_contacts(int index);  // before the controller's frame
+    void robot_blast_hits(int index);      // the shock waves that reach the robot
     void robot_follow(int index);
     bool robot_follow_snapshot(int index);  // false: no movement or controller to run
     bool robot_spawn(int index);            // placed at a spawn spot; false: none given yet

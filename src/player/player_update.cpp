@@ -136,6 +136,7 @@ void PlayerSystem::update_one(int i) {
         if (player_links().control_input && !player_links().control_input(i, in)) in = PlayerCtrlInput{};
         if ((w.flags & pflag::OWN) && !(w.flags & pflag::BOT) && pilot_held()) in = PlayerCtrlInput{};  // the tutorial holds it
         robot_melee_contacts(i);
+        robot_blast_hits(i);
         if (PlayerMovement* m = player_movement(); m && w.robctrl) {
             m->write_input(*w.robctrl, in);
             if (m->update(*w.robctrl)) {

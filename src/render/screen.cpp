@@ -175,6 +175,18 @@ void screen_present() {
         glEnable(target);
         glBindTexture(target, src->tex.gl_name);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        // Texel for pixel (the usual case): nearest sampling gives the same picture as the
+        // target's linear filter there, and a software rasteriser copies it at a fraction of
+        // the cost. The filter is the target's again afterwards (the screen filters sample it).
+        const bool one_to_one = p.x == 0 && p.y == 0 && p.scale_x == 1 && p.scale_y == 1 && p.rotation == 0 &&
+                                tw == W && th == H;
+        GLint min_filter = GL_LINEAR, mag_filter = GL_LINEAR;
+        if (one_to_one) {
+            glGetTexParameteriv(target, GL_TEXTURE_MIN_FILTER, &min_filter);
+            glGetTexParameteriv(target, GL_TEXTURE_MAG_FILTER, &mag_filter);
+            glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
         glPushMatrix();
         glTranslatef(p.x, p.y, 0);
         glRotatef(p.rotation * 57.29578f, 0, 0, 1);
@@ -187,6 +199,10 @@ void screen_present() {
         glTexCoord2f(s1, t1); glVertex2f(tw, 0);
         glEnd();
         glPopMatrix();
+        if (one_to_one) {
+            glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min_filter);
+            glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag_filter);
+        }
         glBindTexture(target, 0);
         glDisable(target);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

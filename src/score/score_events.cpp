@@ -1055,7 +1055,7 @@ int score_penalty_add(int p, int cause) {
             if (count < 255) ++count;
             if (count >= 3) {
                 r->stats[0] |= 0x40;
-                card_services().pdata_set_misconduct_mark();
+                pdata_set_misconduct_mark();
             }
         }
     }
@@ -1066,7 +1066,7 @@ int score_penalty_add(int p, int cause) {
     if ((crossed(old_score, r->penalty_score, th[3]) || crossed(old_total, r->penalty_total, th[4])) && !exempt) {
         if (score_recording_allowed()) {
             r->stats[0] |= 0x40;
-            card_services().pdata_set_misconduct_mark();
+            pdata_set_misconduct_mark();
         }
         r->penalty_stop = 1;
         scoreworld::stop_play();

@@ -750,7 +750,7 @@ bool score_event_record_update() {
     stats_set_u16(slot, 0, r->event_code);
     stats_set_u16(slot, 2, u16_add_signed(stats_u16(slot, 2), 1));
     pdata_set_stats(st);
-    card_services().pdata_add_exp(r->event_code, 1, total);
+    pdata_add_exp(r->event_code, 1, total);
     return true;
 }
 

@@ -254,7 +254,7 @@ bool stats_take_flag_bit5() {
 
 bool stats_to_prev_layout(const PlayerStats* stats, uint8_t* dest) {
     if (!stats || !dest) return false;
-    if (!card_services().stats_to_prev_head(stats, dest)) return false;
+    if (!stats_to_prev_head(stats, dest)) return false;
     std::memcpy(dest + 856, stats->b + 1012, 760);
     return true;
 }

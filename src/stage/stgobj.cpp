@@ -5,7 +5,9 @@
 
 #include "base/log.h"
 #include "base/task.h"
+#include "core/gameflow.h"
 #include "model/scnobj.h"
+#include "render/scene_light.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/scene.h"
@@ -59,11 +61,11 @@ TaskInfo* stgobj_floor_task_create() {
 
 bool stgobj_master_announce(uint16_t may, uint16_t done) {
     const StgObjLinks& L = stgobj_links();
-    if (!L.master_here || !L.master_here() || !L.master_word) return false;
-    uint16_t* word = L.master_word();
-    if (!word || !(*word & may) || (*word & done)) return false;
-    *word = uint16_t(*word | done);
-    if (L.send_master) L.send_master(*word);
+    if (!L.master_here || !L.master_here()) return false;
+    uint16_t& word = game_flow().master_flags;  // the flag word of the last master form
+    if (!(word & may) || (word & done)) return false;
+    word = uint16_t(word | done);
+    if (L.send_master) L.send_master(word);
     return true;
 }
 
@@ -107,10 +109,7 @@ void stgobj_init(void* work) {
     stgobj_ports_build(*g_work);
     oso_create_stage_objects();
     // A stage starts from the default scene light unless a change is still pending.
-    const StgObjLinks& L = stgobj_links();
-    if (L.scene_light_reset && L.scene_light_active && L.scene_light_active() &&
-        (!L.scene_light_pending || L.scene_light_pending() < 1))
-        L.scene_light_reset();
+    if (scene_light_active() && scene_light_pending() < 1) scene_light_reset();
 }
 
 void stgobj_update(void* work) {

@@ -259,7 +259,6 @@ struct StgObjLinks {
     int (*repair_items)(StgRepairItem* out, int max) = nullptr;
     void (*item_used)(int index) = nullptr;
     bool (*config_float)(const char* key, float* out) = nullptr;
-    int (*rocket_state)() = nullptr;  // the state word kept with the stage's rocket event
     // Vehicle spawns: a team's gauge (0..1; null: full), the battle time gone (0..1; null: 0)
     // and whether this cabinet is the master (null: no, so nothing is brought back here).
     float (*team_gauge)(int team) = nullptr;
@@ -296,11 +295,9 @@ struct StgObjLinks {
     // Null step: no launcher reaches anything.
     void (*throw_step)(Vec3* pos, Vec3* vel, bool flag) = nullptr;
     int (*local_robot_type)() = nullptr;
-    // The shared state word of the master announcements (the flag word of the last
-    // NetForm_Master: bits 2/3 vehicle spawns, 4/5 the set, 8/9 the markers, "may be created"
-    // and "announced") and the queueing of a NetForm_Master carrying a new word under this
-    // cabinet's own player id. Null word: nothing is ever announced.
-    uint16_t* (*master_word)() = nullptr;
+    // The queueing of a NetForm_Master carrying a new master word (the game flow's
+    // master_flags: bits 2/3 vehicle spawns, 4/5 the set, 8/9 the markers, "may be created"
+    // and "announced") under this cabinet's own player id.
     void (*send_master)(uint16_t word) = nullptr;
     // The intruder step: the team whose side of the field a point is on (-1: no ground
     // below), the markers and the items (sub-items included) in play, and their reveal to
@@ -310,12 +307,6 @@ struct StgObjLinks {
     void (*marker_reveal)(int32_t id, float seconds) = nullptr;
     int (*items)(StgFieldThing* out, int max) = nullptr;
     void (*item_reveal)(int32_t id, float seconds) = nullptr;
-    // The rendering core's scene-light state: whether it is active, its pending counter, and
-    // clearing its current entry back to the default entry (done by the task's init while the
-    // state is active and nothing is pending). Null reset: the state is left alone.
-    bool (*scene_light_active)() = nullptr;
-    int (*scene_light_pending)() = nullptr;  // null: 0
-    void (*scene_light_reset)() = nullptr;
 };
 void stgobj_set_links(const StgObjLinks& links);
 // The master announcement check of a kind: on the master cabinet, when the shared word has

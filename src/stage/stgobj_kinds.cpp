@@ -158,7 +158,7 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
 void stgobj_floor_setup(StgObject& o) {
     const StgObjLinks& L = stgobj_links();
     const int mode = o.name_entry ? o.name_entry->mode : 0;
-    const int rocket = L.rocket_state ? L.rocket_state() : scnev_rocket_state();
+    const int rocket = scnev_rocket_state();
     if ((mode == 1 || mode == 2) && rocket == 1) o.floor_start = 30.0f;
     float v = 0;
     if (mode == 3 && L.config_float && L.config_float("MoveFloorStartImmediate", &v)) o.floor_start = v;

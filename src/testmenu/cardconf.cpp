@@ -10,6 +10,7 @@
 #include "base/config.h"
 #include "base/log.h"
 #include "card/card_services.h"
+#include "card/cardpin.h"
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
@@ -476,7 +477,7 @@ int cardconf_apply_store(ConfigStore* store, uint8_t* rec, size_t size, bool sav
     if (const auto* v = c.values("CardAccessCode"); v && !v->empty()) {
 #if QVD_DEBUG_SCREENS
         uint32_t id = 0;
-        if (card_services().card_access_code_check(v->back().c_str(), id) == 0) c.put(60, 32, id);
+        if (card_access_code_check(v->back().c_str(), id) == 0) c.put(60, 32, id);
         else c.report("CardAccessCode: the code does not check");
 #else
         c.report("CardAccessCode: not in this build");

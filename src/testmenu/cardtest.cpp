@@ -13,6 +13,7 @@
 #include "card/card_services.h"
 #include "card/cardbackup.h"
 #include "card/cardbuild.h"
+#include "card/cardpin.h"
 #include "card/cardtask.h"
 #include "card/pdata.h"
 #include "input/input.h"
@@ -264,7 +265,7 @@ void run_item(CardTestWork& w, bool go, const PadState& pad) {
         if (go) {
             CardBackupRecord list;
             card_services().card_backup_load(list);
-            if (card_services().card_backup_remove(list, 0)) card_services().card_backup_seal(list);
+            if (card_backup_remove(list, 0)) card_services().card_backup_seal(list);
         }
         break;
     case I_EXIT:
@@ -336,7 +337,7 @@ void block_column(const CardTestWork& w, const CardSlot& s, int b) {
         con_printf("VER: IMG=%04d FMT:%04d\n", int(img_ver), int(fmt_ver));
     } else if (!damaged) {
         char access[21] = {};
-        card_services().card_make_access_code(blk.card_id, access);
+        card_make_access_code(blk.card_id, access);
         con_printf("CNT: %d\n", int(rec_u32(r, 52)));
         con_printf("AVA: %d\n", int(rec_u16(r, 48)));
         con_printf("SID: %08x\n", blk.card_id);

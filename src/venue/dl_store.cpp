@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "base/bytes.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 
 namespace fs = std::filesystem;
 using bytes::get_u32be;
@@ -480,6 +482,9 @@ int DownloadFilesManager::step(DownloadList& list) {
         return 0;
     }
     chunks_done_ = 0;  // fetch the whole piece again
+    if (w == -2)
+        log_print(LOG_SEV_ERROR, "mfetcher: piece %u of %s does not match its checksum; refused, fetched again\n", unsigned(piece_),
+                  e.name.c_str());
     if (w == -3) {
         g_write_failed = true;
         return 2;

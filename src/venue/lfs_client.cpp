@@ -6,6 +6,8 @@
 
 #include "base/bytes.h"
 #include "base/crc32.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "base/util.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
@@ -75,7 +77,9 @@ void LfsClient::stop() {
 
 void LfsClient::set_server_address(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
-    reconnect_requested_ = true;
+    // Before the start the first connection takes the address; a reconnect asked for then
+    // could meet a connection still being made and wait for its end for ever.
+    if (thread_) reconnect_requested_ = true;
     server_address_text_ = text;
 }
 
@@ -340,8 +344,10 @@ void LfsClient::on_message(const uint8_t* bytes_in, size_t n, bool broadcast) {
         std::lock_guard<std::mutex> lock(queue_mutex_);
         events_.push_back({int32_t(rec.kind), std::string(reinterpret_cast<const char*>(rec.payload), rec.payload ? rec.payload_size : 0)});
     } else if (rec.kind == 0 && rec.payload_size == 4) {
+        const uint32_t bits = bytes::get_u32le(rec.payload);
+        log_print(LOG_SEV_NOTICE, "lfs client: server event bits %08x\n", unsigned(bits));
         std::lock_guard<std::mutex> lock(mutex_);
-        update_bits_ |= bytes::get_u32le(rec.payload);
+        update_bits_ |= bits;
     }
 }
 
@@ -426,6 +432,8 @@ void LfsClient::run() {
             }
             break;
         case 3:
+            // A connection that came up after the reconnect was asked for goes too.
+            if (conn_.state == 8) conn_.state = 9;
             if (conn_.state == 1) {
                 drop_all();
                 std::lock_guard<std::mutex> lock(mutex_);

@@ -219,7 +219,10 @@ std::unique_ptr<NetTaskInterface> net_task_create(int kind, const std::string& p
 bool NetTaskScheduler::in_db_window(int hour, const uint8_t db[4]) {
     int s = int8_t(db[2]), e = int8_t(db[0]);
     if (s < 0) return false;
-    if (e >= s) return hour >= s && hour < e;
+    // A stop and a start within one hour, the start the later (a pause of minutes), is a
+    // day-long window: compared by hours alone it read as no hour at all.
+    const bool short_pause = e == s && db[3] > db[1];
+    if (e >= s && !short_pause) return hour >= s && hour < e;
     if (hour < e) hour += 24;
     return hour >= s && hour < e + 24;
 }

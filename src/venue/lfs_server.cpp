@@ -11,6 +11,7 @@
 #include "base/bytes.h"
 #include "base/crc32.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/util.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -391,6 +392,11 @@ bool LfsServer2::download_changed() {
     int32_t code = mf_ ? mf_->status_code() : 0;
     if ((last_download_status_ != 0 && code == MF_STATUS_INSTALLED) || (last_download_status_ == 0 && code != 0))
         set_event(22);
+    if (code != last_download_status_) {
+        std::string text;
+        if (mf_) mf_->status_text(text);
+        log_print(LOG_SEV_NOTICE, "venue: download status %d\n%s", int(code), text.c_str());
+    }
     last_download_status_ = code;
     return true;
 }

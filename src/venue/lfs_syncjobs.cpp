@@ -11,6 +11,7 @@
 #include "base/crc32.h"
 #include "base/localtime.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/util.h"
 #include "venue/lfs_client.h"
 #include "venue/lfs_jobs.h"
@@ -164,11 +165,15 @@ int32_t BinarySyncMfetcher::step_state(SyncContext& ctx) {
             mismatch = true;
         }
         if (mismatch || check_sum_ != work_entry.checksum) {
+            log_print(LOG_SEV_ERROR, "mfsync: %s failed its check (%u bytes), fetched again from its start\n",
+                      work_entry.name.c_str(), unsigned(check_total_));
             fs_delete_file(path);
             stored = 0;
             state = 2;
             return 1;
         }
+        log_print(LOG_SEV_NOTICE, "mfsync: %s version %u fetched and checked (%u bytes)\n", work_entry.name.c_str(),
+                  unsigned(work_entry.version), unsigned(check_total_));
         stored = 0;
         work_index = sync_list_first_change(work_index + 1, server_list, current_list, &work_entry);
         state = work_index >= 0 ? 2 : 7;
@@ -176,6 +181,7 @@ int32_t BinarySyncMfetcher::step_state(SyncContext& ctx) {
     }
     case 7:
         commit(ctx);
+        log_print(LOG_SEV_NOTICE, "mfsync: the venue server's %zu files are current\n", server_list.size());
         state = 8;
         report_pending = true;
         return 1;

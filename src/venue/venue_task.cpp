@@ -74,6 +74,13 @@ void start_service(VenueState& s) {
         s.sync = std::make_unique<LfsSyncDriver>(*s.client);
     }
     s.client->set_retry(true, 5000000);
+    const uint8_t* b = c.net.bind_addr;
+    if (c.server)
+        log_print(LOG_SEV_NOTICE, "venue: this cabinet serves the venue's files on %u.%u.%u.%u:%u\n", b[0], b[1], b[2],
+                  b[3], unsigned(c.net.tcp_port));
+    else
+        log_print(LOG_SEV_NOTICE, "venue: this cabinet syncs from the venue server at %s\n",
+                  c.server_address.empty() ? c.probe_address.c_str() : c.server_address.c_str());
     const bool client_ok = s.client->start(c.cabinet, c.server ? 1 : 0);
     if (!c.server) s.started = client_ok;
     if (!client_ok) log_print(LOG_SEV_ERROR, "venue: file client did not start\n");

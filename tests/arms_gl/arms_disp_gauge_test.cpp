@@ -146,6 +146,41 @@ TEST_F(DispParts, ChargeGaugesFollowTheLevel) {
     EXPECT_NEAR((bar->head - bar->start) / (bar->end - bar->start), 0.5f, 0.02f);
 }
 
+// The magazine bar shows the rounds left in the magazine, and a full magazine a full bar
+// frame after frame (a looped bar held at its end wrapped round and read empty).
+TEST_F(DispParts, MagazineBarShowsTheRoundsLeftAndStaysFull) {
+    hold(kCharge);
+    ArmsInfoSlot& e = in.slots[0];
+    frame(true);
+    const struct {
+        int rounds;
+        float ratio;
+    } cases[] = {{10, 1.0f}, {5, 0.5f}, {0, 0.0f}, {10, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rounds);
+        e.rounds = c.rounds;
+        for (int f = 0; f < 3; ++f) frame();
+        EXPECT_EQ(shown(d->gauges[1]), "bullet");
+        const AetObj* bar = d->gauges[1].obj;
+        ASSERT_NE(bar, nullptr);
+        EXPECT_NEAR((bar->head - bar->start) / (bar->end - bar->start), c.ratio, 0.02f);
+    }
+}
+
+// The weapon-name popup starts on a change of arms only while the display's popup bit
+// (hud bit 2, info state bit 9) is set, and plays out once.
+TEST_F(DispParts, WeaponNamePopupNeedsItsDisplayBitAndPlaysOnce) {
+    hold(kCharge);
+    frame(true);
+    EXPECT_EQ(shown(d->popup), "") << "without the popup bit";
+    in.state_word |= 0x200;
+    hold(kLock);
+    frame(true);
+    EXPECT_EQ(shown(d->popup), "weapon_name");
+    for (int f = 0; f < 90; ++f) frame();
+    EXPECT_EQ(shown(d->popup), "") << "played out";
+}
+
 TEST_F(DispParts, SwitchCannonStagesAndFade) {
     hold(kCannon);
     ArmsInfoSlot& e = in.slots[0];

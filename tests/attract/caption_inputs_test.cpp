@@ -39,13 +39,11 @@ public:
         m.point = 42;
         return m;
     }
-    const MissionRow* mission_table_row(int mission) override { return mission == 7 ? &row : nullptr; }
     int pdata_get_mission_block(MissionBlock& out) override {
         out = block;
         return out.boosts.count;
     }
     int pdata_team_music(int team) override { return team == 0 ? 12 : -1; }
-    const char* bgm_title(int setting) override { return setting == 12 ? "Track Twelve" : nullptr; }
 };
 
 TEST(CaptionInputs, MissionTicketsMusicAndStageFromTheirOwners) {
@@ -63,6 +61,13 @@ TEST(CaptionInputs, MissionTicketsMusicAndStageFromTheirOwners) {
         std::snprintf(card.block.boosts.e[i].name, sizeof card.block.boosts.e[i].name, "T%d", i);
     }
     install_card_services(&card);
+    cardimpl::mission_table_install(nullptr);
+    MissionRow rows[MISSION_COUNT];
+    rows[6] = card.row;  // mission 7's
+    cardimpl::mission_table_install(rows);
+    const char* titles[13] = {};
+    titles[12] = "Track Twelve";  // the music setting the team's record names
+    cardimpl::bgm_title_install(titles, 13);
     ScnRow stage;
     stage.name = "Demo Field";
     scn_table_set({stage});
@@ -97,6 +102,8 @@ TEST(CaptionInputs, MissionTicketsMusicAndStageFromTheirOwners) {
     game_flow().play_type = 0;
 
     scn_table_free();
+    cardimpl::bgm_title_install(nullptr, 0);
+    cardimpl::mission_table_install(nullptr);
     install_card_services(nullptr);
     close_all_tasks();
 }

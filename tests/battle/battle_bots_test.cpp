@@ -106,6 +106,7 @@ bool waiting_action(int32_t action_id) {
 // thrown arms, blades, fixed equipment, repair.
 constexpr int kFamilies[6] = {0, 7, 33, 52, 59, 79};
 constexpr int kBladeFamily = 52;
+constexpr int kThrownGroup = 28;  // a thrown arms' record group: its shells are lobbed at a chosen point
 constexpr uint32_t kStrikeSeq = 11;  // the demo sequences' melee strike
 int family_index(int arms_id) {
     if (arms_id < 0 || arms_id >= ARMS_COUNT) return -1;
@@ -152,6 +153,7 @@ struct Outcome {
     int stage_info = 0;            // the game server took the stage information
     int top = -1;                  // the one best player of the overall ranking (-1 shared or none)
     int rounds[kPlayerCount] = {};  // the last slot and rounds seen in hand, by player (-1 none)
+    float gauge_seen[kPlayerCount] = {};  // the gauge of the arms in hand, by player
     int off_field = 0;             // robots that ended beyond the demo ground (its walls) or below it
     int stacked = 0;               // robots that entered within 1 m of a robot in the fight
     int moved = 0;                 // bots that walked at least 10 m or fired
@@ -532,6 +534,12 @@ public:
                 if (const int fam = family_index(u->current->arms_id); fam >= 0) o.family_shots[fam] += o.rounds[i] - now;
             }
             o.rounds[i] = now;
+            // Thrown arms pay each shell with their gauge, not a round.
+            const float gauge = u && u->current ? u->current->gauge : 1.0f;
+            if (u && u->current && get_arms_record(u->current->arms_id, false).group == kThrownGroup &&
+                gauge < o.gauge_seen[i] - 1e-4f)
+                if (const int fam = family_index(u->current->arms_id); fam >= 0) ++o.family_shots[fam];
+            o.gauge_seen[i] = gauge;
             if (w.life < o.life_seen[i])
                 if (const int fam = family_index(w.last_damage.words[1]); fam >= 0) {
                     ++o.family_hits[fam];
@@ -573,6 +581,13 @@ public:
                 o.stuck_at[i] = w.pos, o.stuck_frames[i] = 0;
             } else {
                 o.longest_stuck = std::max(o.longest_stuck, ++o.stuck_frames[i]);
+                if (std::getenv("QVD_BATTLE_TRACE") && o.stuck_frames[i] % 300 == 0 && w.robctrl)
+                    for (int k = 0; k < BOT_POOL; ++k)
+                        if (const BotWork* bw = bot_work_validate(bot_work_at(k)); bw && bw->player == i)
+                            if (const PadState* pad = bot_pad_state(bw, 0))
+                                std::printf("STUCK player %d frames %d at %.1f %.1f %.1f ground %d lower %u jump %d buttons %x action %d walk %.3f %.3f %.3f energy %.2f\n", i,
+                                            o.stuck_frames[i], w.pos.x, w.pos.y, w.pos.z, w.robctrl->on_ground, w.robctrl->motion.lower_seq,
+                                            w.robctrl->jump_phase, pad->held, bw->runner.action_id, w.robctrl->walk_vel.x, w.robctrl->walk_vel.y, w.robctrl->walk_vel.z, w.robctrl->energy);
             }
             if (!o.entered[i]) {
                 // Entering on top of a robot that stands in the fight now; one hovering more
@@ -858,8 +873,9 @@ const BattleCase kCases[] = {
 // The bots switch weapons by distance (often in the air: they jump and hover a lot), so
 // over the four battles the rifle and the machine gun fire and hit and the blade strikes
 // and hits; every blade hit must deal the arms table's damage (expect_battle). The thrown
-// arms wait for enemies out of sight while nobody aims at the thrower, which these short
-// battles seldom give: they are counted, not asked for.
+// arms (shells paid with the gauge, counted as rounds here) need a point where a shell
+// reaches two enemies or one at its control point while nobody aims at the thrower and no
+// danger is near, which these short battles seldom give: they are counted, not asked for.
 TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
     int strikes = 0, shots[6] = {}, hits[6] = {};
     for (const BattleCase& c : kCases) {

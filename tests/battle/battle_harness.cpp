@@ -33,6 +33,7 @@
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_query.h"
 #include "player/player_system.h"
+#include "render/shockwave.h"
 
 bool ResultWatch::on_GameRule(NetSource, NetForm_GameRule& f) {
     if (!rule_seen) rule_seen = true, apply_battle_form(f);
@@ -79,6 +80,7 @@ void BattleHarness::copy_scene_objects() {
 
 void BattleHarness::bring_up(uint32_t seed) {
     task_system_init();
+    shockwave_task_open();  // as start-up opens it: the blasts that hurt robots
     game_flow_reset();  // as start-up: the flow's rule is the battle set-up's, which the game server fills
     ASSERT_TRUE(strtbl_load_at_startup());
     arms_table_load();

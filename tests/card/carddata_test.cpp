@@ -16,6 +16,7 @@
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "card/prices.h"
+#include "card/cardrecover.h"
 #include "card/savestore.h"
 #include "card/servparam.h"
 #include "core/genparam.h"
@@ -384,7 +385,7 @@ TEST(CardServicesSeam, NullAnswersNeutrally) {
     EXPECT_EQ(card_get_block_status(), 0x80000000u);
     EXPECT_EQ(closing_seconds_to_national_end(), -1);
     EXPECT_FALSE(pdata_is_loaded());
-    EXPECT_EQ(card_services().card_classify(), 5);
+    EXPECT_EQ(card_classify(), 5);
     EXPECT_FALSE(card_format());
     EXPECT_FALSE(card_services().card_session_send_save());
     EXPECT_EQ(card_services().card_session().state, CARD_SESSION_NONE);

@@ -264,7 +264,7 @@ TEST_F(CardLink, ReaderLateOrGoneComesBack) {
 
 // The fake title server: answers pending for a few polls, then a scripted code.
 struct FakeServer {
-    static int sends, unlocks, polls_left, answer;
+    static int sends, unlocks, polls_left, answer, answers, answers_at_unlock;
     static uint32_t last_count, unlocked_id;
     static bool accept;
     static bool send(const uint8_t*, size_t size, uint32_t, uint32_t count) {
@@ -278,15 +278,20 @@ struct FakeServer {
         if (!accept || size != CARD_RECORD_SIZE) return false;
         ++unlocks;
         unlocked_id = id;
+        answers_at_unlock = answers;
         CardRecord r;
         std::memcpy(r.b, rec, size);
         EXPECT_EQ(card_rec_u32(r, cardofs::CARD_ID), id) << "the record names the card it releases";
         polls_left = 3;
         return true;
     }
-    static int poll() { return polls_left-- > 0 ? -128 : answer; }
+    static int poll() {
+        if (polls_left-- > 0) return -128;
+        ++answers;
+        return answer;
+    }
     static void install(int ans, bool acc = true) {
-        sends = unlocks = 0;
+        sends = unlocks = answers = answers_at_unlock = 0;
         unlocked_id = 0;
         answer = ans;
         accept = acc;
@@ -298,6 +303,7 @@ struct FakeServer {
     }
 };
 int FakeServer::sends = 0, FakeServer::unlocks = 0, FakeServer::polls_left = 0, FakeServer::answer = 0;
+int FakeServer::answers = 0, FakeServer::answers_at_unlock = 0;
 uint32_t FakeServer::last_count = 0, FakeServer::unlocked_id = 0;
 bool FakeServer::accept = true;
 
@@ -571,6 +577,55 @@ TEST_F(CardLink, SessionServerFirstThenTheCardCatchesUp) {
         EXPECT_EQ(FakeServer::unlocks, 1);
         EXPECT_FALSE(card_session_close()) << "once";
         // Clean slate for the next row.
+        card_backup_clear(list);
+        card_backup_seal(list);
+        card_session_reset();
+        reader->remove();
+        ASSERT_TRUE(until([] { return !card_is_detected(0); }));
+    }
+}
+
+// The card pulled while a send of the session is still unanswered: the release goes after
+// the answer (a server that took the send after it would hold the card again) and names
+// the card even though the save slot was cleared for the next card; a send that never
+// went out is dropped and the release goes alone.
+TEST_F(CardLink, SessionReleaseAskedForDuringASendFollowsItsAnswer) {
+    struct Case {
+        const char* name;
+        bool send_out;
+        int sends, answers_before_unlock;
+    };
+    const Case cases[] = {
+        {"send out", true, 1, 1},
+        {"send not out", false, 0, 0},
+    };
+    auto step = [] {
+        card_session_step();
+        save_sync_step();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeServer::install(0, c.send_out);
+        ready_with(fake_card(91, "PULLED"));
+        card_session_open();
+        ASSERT_TRUE(card_session_send_card());
+        step();
+        ASSERT_EQ(card_session().state, CARD_SESSION_WAITING);
+        ASSERT_TRUE(card_session_close());
+        EXPECT_FALSE(card_session_close()) << "once";
+        save_record_init(save_slot_record());
+        FakeServer::accept = true;
+        ASSERT_TRUE(until([&] {
+            step();
+            return card_session().state == CARD_SESSION_CLOSED && !card_session_server_busy() &&
+                   save_sync_unlocks_pending() == 0;
+        }));
+        EXPECT_EQ(FakeServer::sends, c.sends);
+        EXPECT_EQ(FakeServer::unlocks, 1);
+        EXPECT_EQ(FakeServer::unlocked_id, 91u);
+        EXPECT_EQ(FakeServer::answers_at_unlock, c.answers_before_unlock);
+        CardBackupRecord list;
+        card_backup_load(list);
         card_backup_clear(list);
         card_backup_seal(list);
         card_session_reset();

@@ -418,7 +418,6 @@ TEST(CardServicesSeam, NullAnswersNeutrally) {
     EXPECT_FALSE(save_slot_upload_start());
     EXPECT_EQ(c.save_upload_state().state, 1);
     EXPECT_EQ(pdata_get_continue_state(), -1);
-    EXPECT_EQ(mission_table_row(5), nullptr);
     int32_t* totals = pdata_seed_totals();
     ASSERT_NE(totals, nullptr);
     totals[3] = 9;

@@ -136,7 +136,7 @@ protected:
     // The stand-in's answers with the card check's answer given by `cardinfo` lines; with
     // `battle_seconds` its rule template 0 is a battle that long of 24 places, 23 of them bots
     // (the cabinet takes the server's parameters when it first reaches it).
-    bool start_title(const std::string& cardinfo, int battle_seconds = 0) {
+    bool start_title(const std::string& cardinfo, int battle_seconds = 0, const std::vector<std::string>& extra = {}) {
         const std::string data = p.dir() + "/nsdata";
         std::error_code ec;
         fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive, ec);
@@ -144,6 +144,7 @@ protected:
         std::ofstream(data + "/cardinfo_response.txt") << cardinfo;
         std::vector<std::string> args = {"--port", "0", "--data", data};
         if (battle_seconds > 0) args.insert(args.end(), {"--rule0", std::to_string(battle_seconds)});
+        args.insert(args.end(), extra.begin(), extra.end());
         if (!title.start(QVD_NSSTAND, args)) return false;
         if (!title.wait_for_log("listening on 127.0.0.1:", 20000)) return false;
         const std::string out = title.output();
@@ -174,6 +175,8 @@ protected:
             EXPECT_FALSE(holds_pin(file_bytes(e.path().string()))) << "the PIN is in " << e.path();
         }
     }
+
+    void pull_card_during_the_entry(const std::vector<std::string>& title_args);
 
     std::string port_;
 };
@@ -549,12 +552,13 @@ TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
 // for a choice: the entry gives the card up (the title server hears the card is released),
 // the card check runs out and the entry ends in the attract; the card file is exactly what
 // it was.
-TEST_F(CardFlow, ACardPulledDuringTheEntryLeavesItUnchangedAndTheEntryEndsInTheAttract) {
+// The card pulled at once after its check: the entry ends, the card is as it was, and the
+// title server hears of its release. `title_args`: how the title server answers.
+void CardFlow::pull_card_during_the_entry(const std::vector<std::string>& title_args) {
     ASSERT_TRUE(write_registered_card(card));
     const std::string before = file_bytes(card);
-    ASSERT_TRUE(start_title(registered_answer())) << title.output();
+    ASSERT_TRUE(start_title(registered_answer(), 0, title_args)) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
-    const std::string d = p.dir();
     ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
                               "40 wait-mode entry-card-checked 240\n"
                               "50 wait-mode attract 240\n"));
@@ -577,7 +581,19 @@ TEST_F(CardFlow, ACardPulledDuringTheEntryLeavesItUnchangedAndTheEntryEndsInTheA
     EXPECT_EQ(r.log.find("card entry: mode 6", entry), std::string::npos) << r.log;
     EXPECT_EQ(reader.output().find("WRITE"), std::string::npos) << reader.output();
     EXPECT_EQ(file_bytes(card), before) << "the card file changed";
+    // The release follows the card's record the check sent, never goes before it.
+    const std::string t = title.output();
+    EXPECT_EQ(count_of(t, "unlock_request"), 1u) << t;
+    EXPECT_TRUE(in_order(t, {"cardinfo_request #1", "end_request #1", "unlock_request #1"})) << t;
     expect_no_pin(r);
+}
+
+TEST_F(CardFlow, ACardPulledDuringTheEntryLeavesItUnchangedAndTheEntryEndsInTheAttract) { pull_card_during_the_entry({}); }
+
+// The same while the title server is slow to answer the record the check sent: the card is
+// gone before the answer comes, and its release goes out after it.
+TEST_F(CardFlow, ACardPulledBeforeTheServerAnswersItsRecordIsStillReleased) {
+    pull_card_during_the_entry({"--delay", "end:4000"});
 }
 
 // A whole credit with a card: the PIN, the game points, customise left as it is, a solo

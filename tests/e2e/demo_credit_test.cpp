@@ -17,6 +17,10 @@
 
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
+#include "result/results/rslt_art.h"
+#include "screens/gameseq/gsrw_art.h"
+#include "support/legibility.h"
+#include "ui2d/text_art.h"
 
 namespace fs = std::filesystem;
 
@@ -97,10 +101,27 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         captured.push_back("window: frame captured (" + name + ")");
     }
     EXPECT_TRUE(in_order(r.log, captured)) << r.log;
-    // The record list, once its rematch question is answered, shows the battle's own tally.
+    // The rematch question's buttons say what they do.
+    Picture question;
+    ASSERT_TRUE(read_ppm(p.dir() + "/18_results.ppm", &question));
+    for (const char* word : {"rslt_lbl_rematch", "rslt_lbl_cancel"}) EXPECT_TRUE(label_legible(question, rslt_art_label(word)));
+    // The record list, once its rematch question is answered, shows the battle's own tally
+    // under its column headers (above the pilot's team and between the teams).
     Picture list;
     ASSERT_TRUE(read_ppm(p.dir() + "/19_results_list.ppm", &list));
     expect_results_show_the_tally(r.log, list);
+    for (const TextArtPlaced& h : gsrw_art_headers()) {
+        TextArtPlaced lower = h;
+        lower.y += GSRW_ART_INDEX_Y[1] - GSRW_ART_INDEX_Y[0];
+        EXPECT_TRUE(label_legible(list, h)) << h.label.text;
+        EXPECT_TRUE(label_legible(list, lower)) << h.label.text << " (second bar)";
+    }
+    // The class points page names its figures.
+    Picture points;
+    ASSERT_TRUE(read_ppm(p.dir() + "/20_results_next.ppm", &points));
+    for (const char* caption : {"rslt_lbl_outcome", "rslt_lbl_order", "rslt_lbl_score", "rslt_lbl_class", "rslt_lbl_time",
+                                "rslt_lbl_class_points"})
+        EXPECT_TRUE(label_legible(points, rslt_art_label(caption))) << caption;
     // The card read, written with the credit's result, given back once.
     const std::string rl = reader.output();
     EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "WRITE block 0: ok", "WRITE block 0: ok", "EJECT: card out"})) << rl;

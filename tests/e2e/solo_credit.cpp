@@ -71,12 +71,12 @@ std::vector<TallyRow> battle_tally(const std::string& log) {
     return rows;
 }
 
-testing::AssertionResult results_row_shows(const Picture& pic, const TallyRow& row) {
+testing::AssertionResult results_row_shows(const Picture& pic, const TallyRow& row, int own_team) {
     if (row.team < 0 || row.team > 1 || row.place < 1 || row.place > 12)
         return testing::AssertionFailure() << "no list row for team " << row.team << " place " << row.place;
     // The list's columns from its text base (291): the name at +40, kills +320, downs +350,
-    // the score +380; a team's rows 18 pixels apart from its first.
-    const int y = (row.team == 0 ? 93 : 343) + 18 * (row.place - 1);
+    // the score +380; a team's rows 18 pixels apart from its first, the pilot's team on top.
+    const int y = (row.team == own_team ? 93 : 343) + 18 * (row.place - 1);
     const std::string name = (row.pilot ? "" : "【CPU】") + row.name;
     const struct {
         const char* what;
@@ -98,10 +98,21 @@ testing::AssertionResult results_row_shows(const Picture& pic, const TallyRow& r
 void expect_results_show_the_tally(const std::string& log, const Picture& results) {
     const std::vector<TallyRow> rows = battle_tally(log);
     bool first[2] = {false, false}, pilot = false, scored = false;
+    int own_team = 0;
+    for (const TallyRow& r : rows)
+        if (r.pilot) own_team = r.team;
     for (const TallyRow& r : rows) {
         if (r.place == 1) first[r.team] = true, scored |= r.score > 0;
         pilot |= r.pilot;
-        EXPECT_TRUE(results_row_shows(results, r));
+        EXPECT_TRUE(results_row_shows(results, r, own_team));
+        // The row's ground past its score: the pilot's team in its own blue (as its plates on
+        // the left), the other team in red.
+        const int y = (r.team == own_team ? 93 : 343) + 18 * (r.place - 1) + 8;
+        if (results.w > 706 && results.h > y) {
+            const unsigned char* c = results.at(704, y);
+            if (r.team == own_team) EXPECT_GT(c[2], c[0] + 16) << "team " << r.team << " place " << r.place << " is not blue";
+            else EXPECT_GT(c[0], c[2] + 16) << "team " << r.team << " place " << r.place << " is not red";
+        }
     }
     EXPECT_TRUE(first[0] && first[1] && pilot) << "the battle's end names each team's first and the pilot\n" << log;
     EXPECT_TRUE(scored) << "nobody scored in the battle";

@@ -49,8 +49,8 @@ struct TallyRow {
 };
 std::vector<TallyRow> battle_tally(const std::string& log);
 // The results list's row of the tally row's team and place shows its name (a bot's with the
-// computer mark), score, kills and downs at their columns.
-testing::AssertionResult results_row_shows(const Picture& pic, const TallyRow& row);
+// computer mark), score, kills and downs at their columns (`own_team`, the pilot's, on top).
+testing::AssertionResult results_row_shows(const Picture& pic, const TallyRow& row, int own_team);
 // The whole check of a credit's results list against its battle: both teams' firsts and the
 // pilot are in the tally, the battle scored (a first with points), and the list shows each.
 void expect_results_show_the_tally(const std::string& log, const Picture& results);

@@ -3,6 +3,7 @@
 // by a bot record, and the run ends after the battle's clock with exit 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -118,13 +119,32 @@ std::string colour_at(const Picture& pic, float x, float y) {
     return text;
 }
 
+// The stars in the weapon panel's star row: separate runs of the star colour along the row
+// of the band where most of it lies (through the stars' side points, one run a star).
+int star_count(const Picture& pic) {
+    int most = 0, stars = 0;
+    for (int y = int(kWeaponArtStarsY) - 4; y < int(kWeaponArtStarsY) + 20; ++y) {
+        int runs = 0, lit_count = 0;
+        bool in = false;
+        for (int x = int(kWeaponArtStarsX) - 4; x < int(kWeaponArtStarsX) + 200; ++x) {
+            const bool lit = near_colour(pic, float(x), float(y), TGIF_ART_STAR);
+            runs += lit && !in;
+            lit_count += lit;
+            in = lit;
+        }
+        if (lit_count > most) most = lit_count, stars = runs;
+    }
+    return stars;
+}
+
 }  // namespace
 
 // The battle HUD of the running program in each battle kind of the demo rules, a few seconds
 // in: the touch panel's tabs read their words (the chat tab is greyed in kind 5), the pilot's
 // plate stands at the bottom with the pilot's name legible in it and the armour bar full,
-// the sight's aim mark is drawn on the screen's centre line and the warp button stands under
-// the status icons. QVD_E2E_CAPTURES keeps the pictures.
+// the sight's aim mark is drawn on the screen's centre line, the weapon panel shows the
+// weapon's name, stars and rounds, the magazine bar under the sight is full, the hint's
+// information window reads and the warp button stands under the status icons. QVD_E2E_CAPTURES keeps the pictures.
 TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
     const std::vector<TextArtPlaced> tabs = tab_labels();
     ASSERT_EQ(tabs.size(), 3u);
@@ -162,14 +182,30 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
                                  {TEXT_ART_LABEL_FONT, 20}));
         EXPECT_TRUE(text_legible(pic, {int(kWeaponArtRoundsX) - 4, int(kWeaponArtRoundsY) - 4, 84, 32}, "150",
                                  {TEXT_ART_LABEL_FONT, 24}));
+        // Its three stars side by side under the name, and its magazine, unfired, a full bar
+        // under the sight.
+        EXPECT_EQ(star_count(pic), 3);
+        const float mag_y = kWeaponArtMagY + kWeaponArtMagH / 2;
+        for (float x : {kWeaponArtMagX + 3, kWeaponArtMagX + kWeaponArtMagW / 2, kWeaponArtMagX + kWeaponArtMagW - 3})
+            EXPECT_TRUE(near_colour(pic, x, mag_y, TGIF_ART_ARMOR)) << "the magazine bar at " << x << ": " << colour_at(pic, x, mag_y);
+        // The hint's information window over its rectangle: the first hint the search finds on
+        // the demo stage (a stage object not yet checked) with its title in black on the light
+        // band and its text in gold on the dark plate.
+        EXPECT_TRUE(text_legible(pic, {int(kInfoArtWindowX), int(kInfoArtWindowY), int(kInfoArtWindowW), 30}, "調べられる物",
+                                 {TEXT_ART_LABEL_FONT, 20}))
+            << "the hint window's title";
+        EXPECT_TRUE(near_colour(pic, kInfoArtWindowX + 8, kInfoArtWindowY + kInfoArtWindowH - 8, TGIF_ART_BASE))
+            << "the hint window's plate: " << colour_at(pic, kInfoArtWindowX + 8, kInfoArtWindowY + kInfoArtWindowH - 8);
         const float wx = kCockpitArtWarpX + kCockpitArtButtonW / 2, wy = kCockpitArtWarpY + kCockpitArtButtonH / 2;
         EXPECT_TRUE(near_colour(pic, wx, wy, TGIF_ART_FRIEND)) << "the warp button: " << colour_at(pic, wx, wy);
         p.signal(SIGTERM);
         ProgramRun r = p.wait(60000);
         EXPECT_FALSE(r.timed_out);
         // Every composition the cockpit sets up is in the demo art.
-        for (const char* layout : {"00020005", "00020006", "00020008", "00020009", "0002001B", "0002002A", "00020066"})
-            EXPECT_EQ(r.log.find(std::string("aet : layout ") + layout + " has no composition"), std::string::npos)
-                << layout << "\n" << r.log.substr(0, 4000);
+        for (const char* layout : {"00020005", "00020006", "00020008", "00020009", "0002001B", "0002002A", "00020035", "0002003D", "00020066"})
+        {
+            const size_t at = r.log.find(std::string("aet : layout ") + layout + " has no composition");
+            EXPECT_EQ(at, std::string::npos) << r.log.substr(at, r.log.find('\n', at) - at);
+        }
     }
 }

@@ -87,3 +87,11 @@ private:
     }
     PlayerData default_pd_;
 };
+
+// The card module's mission table with one row filled: `number`'s.
+inline void install_mission_row(int number, const MissionRow& row) {
+    static MissionRow rows[MISSION_COUNT];
+    for (MissionRow& r : rows) r = MissionRow();
+    if (number >= 1 && number <= MISSION_COUNT) rows[number - 1] = row;
+    cardimpl::mission_table_install(rows);
+}

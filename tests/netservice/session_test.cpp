@@ -206,8 +206,9 @@ TEST_F(SessionTest, DeliveryInstructionIsAnswered) {
     EXPECT_EQ(a.part_size, 32768u);
     EXPECT_EQ(a.report_interval, 60u);
     EXPECT_EQ(a.flag, 0u);
-    EXPECT_EQ(a.partition, "http://127.0.0.1:39080/delivery/extend_image.bin,1\n"
-                           "http://127.0.0.1:39080/delivery/stage_pack.bin,3");
+    // The work list names the stand-in's own download server.
+    const std::string self = "http://127.0.0.1:" + std::to_string(srv.port) + "/delivery/";
+    EXPECT_EQ(a.partition, self + "extend_image.bin,1\n" + self + "stage_pack.bin,3");
     EXPECT_EQ(srv.count("delivinst_request"), 1);
 }
 

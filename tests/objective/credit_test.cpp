@@ -61,10 +61,14 @@ TEST(Credit, ClosingNoticeLimitsPlays) {
     credit_set_links(l);
     EXPECT_TRUE(play_closing_allows(2));
     EXPECT_EQ(closing_best_value(), 0);
-    remaining = 100;
+    // The operator settings' default prices: 260, 520 and 780 for kinds 0..2.
+    remaining = 600;
     EXPECT_TRUE(play_closing_allows(-1));
-    EXPECT_TRUE(play_closing_allows(1));  // prices 0 without operator settings
-    EXPECT_EQ(closing_best_value(), 3);   // all three kinds of row 0 fit: the last one's value
+    EXPECT_TRUE(play_closing_allows(1));
+    EXPECT_FALSE(play_closing_allows(2));
+    EXPECT_EQ(closing_best_value(), 2);  // kinds 0 and 1 of row 0 fit: the second one's value
+    remaining = 780;
+    EXPECT_EQ(closing_best_value(), 3);  // all three fit: the last one's value
     stopped = true;
     EXPECT_FALSE(play_closing_allows(1));
     credit_set_links(CreditLinks{});

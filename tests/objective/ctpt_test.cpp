@@ -1,5 +1,6 @@
 // Control points and the stage-information table: gauge byte, owner rule, occupancy,
 // closed bases, smoothing and the held loops.
+#include <algorithm>
 #include <cmath>
 
 #include "objective/ctpt_data.h"
@@ -207,6 +208,22 @@ TEST_F(Ctpt, ShownGaugeSmoothing) {
     frame(30);
     conquest(3, 0.8f);
     EXPECT_EQ(b.smooth_frames, 10);
+}
+
+// An owned point whose loop the sound layer refuses (a sheet without the cue) plays its
+// taking cue once, not every update, and the loop is not asked for again until the owner changes.
+TEST_F(Ctpt, ARefusedOwnedLoopIsAskedOnceAndItsCueOncePerOwner) {
+    rec().refused = {65915, 67074};
+    open_points();
+    frame(40);
+    auto count = [&](const std::vector<int>& v, int cue) { return int(std::count(v.begin(), v.end(), cue)); };
+    EXPECT_EQ(count(rec().cues, 65917), 2);  // A and C, owned from the start
+    conquest(3, 1.0f);                        // B taken: once more
+    frame(30);
+    EXPECT_EQ(count(rec().cues, 65917), 3);
+    conquest(4, 1.0f);                        // C to the other team: its first update again
+    frame(30);
+    EXPECT_EQ(count(rec().cues, 65917), 4);
 }
 
 TEST_F(Ctpt, LoopsHoldOneHandleEach) {

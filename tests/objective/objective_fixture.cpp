@@ -29,6 +29,7 @@ ObjectiveLinks objective_test_links() {
         g_rec->forms.push_back(std::move(r));
     };
     l.loop_start = [](int cue, const Vec3&, float, float) -> void* {
+        if (g_rec->refused.count(cue)) return nullptr;
         void* h = reinterpret_cast<void*>(uintptr_t(g_rec->next_handle++));
         g_rec->live_loops[h] = cue;
         g_rec->started.push_back(cue);

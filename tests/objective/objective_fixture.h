@@ -38,6 +38,7 @@ struct ObjectiveRecord {
     std::vector<Form> forms;
     std::map<void*, int> live_loops;  // handle -> cue
     std::vector<int> started, cues;
+    std::set<int> refused;  // loop cues the sound layer refuses (not in the sheet): no handle
     int next_handle = 1;
 };
 ObjectiveRecord& objective_record();

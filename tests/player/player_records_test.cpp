@@ -7,6 +7,7 @@
 #include "netform/convert.h"
 #include "hud/cockpit.h"
 #include "netform/forms.h"
+#include "movectrl/robctrl.h"
 #include "player/player_system.h"
 
 namespace {
@@ -173,8 +174,10 @@ TEST(PlayerRecords, TheUpdateRunsTheControllerOncePerFrame) {
     OwnRobotAside aside(p->records()[kOwn]);
     StepMovement m;
     player_movement_install(&m);
-    alignas(16) static unsigned char ctrl_storage[64];
-    p->records()[kOwn].robctrl = reinterpret_cast<RobCtrl*>(ctrl_storage);
+    // A whole controller (the update reads its motion for melee contacts): a 64-byte stand-in
+    // was read past its end.
+    auto ctrl = std::make_unique<RobCtrl>();
+    p->records()[kOwn].robctrl = ctrl.get();
     p->update_frame();
     p->update_frame();
     player_movement_install(nullptr);
@@ -182,6 +185,7 @@ TEST(PlayerRecords, TheUpdateRunsTheControllerOncePerFrame) {
     EXPECT_EQ(p->records()[kOwn].pos.x, 2.0f);
     EXPECT_EQ(p->records()[kOwn].prev_pos.x, 1.0f);
     EXPECT_EQ(p->records()[kOwn].motion_speed, 0.5f);
+    p->records()[kOwn].robctrl = nullptr;  // not the controller pool's
 }
 
 template <class F>

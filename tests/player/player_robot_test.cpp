@@ -20,6 +20,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/arms_shot.h"
+#include "arms/arms_special.h"
 #include "arms/bullet.h"
 #include "base/file.h"
 #include "base/mtxstack.h"
@@ -40,6 +41,7 @@
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
+#include "render/shockwave.h"
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
 #include "support/walk_sequences.h"
@@ -532,6 +534,78 @@ TEST_F(PlayerRobot, AStrikeSendsTheBladesDamageToTheRobotItReaches) {
     }
     p->reset_all();
     motion_data_release();
+}
+
+// A blast hurts a robot it reaches once, by the wave's damage times its strength there;
+// a wave of the robot's own side (its own here) or one that does not reach it hurts nothing.
+// Before, no robot ever took a shock wave's damage: thrown arms and explosions hurt nobody.
+TEST_F(PlayerRobot, ABlastHurtsARobotItReachesOnce) {
+    constexpr int kThrown = 46;  // the demo set's thrown arms: blast radius 6
+    shockwave_task_open();
+    const struct {
+        const char* name;
+        int owner;
+        float off;  // the blast's centre from the bot's feet, metres along x
+        bool hurt;
+    } kCases[] = {{"the other side's blast 2 m off", kPilot, 2.0f, true},
+                  {"its own blast", kBot, 2.0f, false},
+                  {"the other side's blast 12 m off", kPilot, 12.0f, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        p->reset_all();
+        ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+        ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+        for (int f = 0; f < 10; ++f) frame();
+        const float before = rec(kBot).life;
+        ASSERT_GT(before, 0.0f);
+        const Vec3 at = rec(kBot).pos;
+        const float centre[3] = {at.x + c.off, at.y + 0.5f, at.z};
+        const int32_t attack[10] = {c.owner, 1, kThrown, 0, 0, 0, -1, 0, 0, 0};
+        ASSERT_NE(shockwave_spawn(centre, attack, 6.0f, 900, 0, 1.0f, 1.0f), nullptr);
+        for (int f = 0; f < 30; ++f) frame();  // the wave grows, stays and goes
+        if (!c.hurt) {
+            EXPECT_FLOAT_EQ(rec(kBot).life, before);
+            continue;
+        }
+        const float took = before - rec(kBot).life;
+        EXPECT_GT(took, 0.0f);
+        EXPECT_LT(took, 900.0f) << "the full damage is the centre's alone";
+        EXPECT_EQ(rec(kBot).last_damage.words[0], kPilot);
+        EXPECT_EQ(rec(kBot).last_damage.words[1], kThrown);
+        EXPECT_FLOAT_EQ(rec(kPilot).life, rec(kPilot).life_max) << "the pilot stood beyond the blast";
+    }
+    p->reset_all();
+}
+
+// The demo set's thrown arms are a designated strike: held, the fire button spends no
+// round (before, as a hip-fired gun it spent its rounds and the strike then waited at its
+// firing state for a round for ever), and the ground under a strike point is found from
+// 100 m above it (before, the 9999 m ray was refused and every shell fell 100 m under the
+// thrower).
+TEST_F(PlayerRobot, TheThrownArmsSpendNoRoundOnTheTriggerAndFindTheGround) {
+    constexpr int kThrown = 46;
+    ASSERT_EQ(get_arms_record(kThrown, false).group, 28);
+    g_gun = kThrown;
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    ASSERT_TRUE(arms_unit_is_live(rec(kPilot).arms_unit));
+    const ArmsSlot* s = rec(kPilot).arms_unit->current;
+    ASSERT_TRUE(s && s->arms_id == kThrown);
+    const int rounds = s->rounds;
+    for (int f = 0; f < 120; ++f) {
+        g_input[kPilot].on = PLAYER_BTN_FIRE;
+        g_input[kPilot].trigger = f % 20 == 0 ? PLAYER_BTN_FIRE : 0;
+        frame();
+    }
+    g_input[kPilot] = PlayerCtrlInput{};
+    EXPECT_EQ(rec(kPilot).arms_unit->current->rounds, rounds);
+    // Without a designated point (this test's pilot has no HUD designation) no shell leaves.
+    EXPECT_TRUE(std::none_of(g_shots.begin(), g_shots.end(), [](const NetForm_Shot2& f) { return f.type == 0; }))
+        << "the trigger fired the thrown arms as a gun";
+    float y = -1;
+    ASSERT_TRUE(arms_ground_below({3, 5, 3}, y));
+    EXPECT_NEAR(y, 0.0f, 1e-3f);
+    p->reset_all();
 }
 
 // A weapon change asked of a robot (the bots' choice) reaches its controller: with a

@@ -136,6 +136,17 @@ TEST_F(GsrwText, FiguresAndTheListWithEmptyPlaces) {
     }
     EXPECT_EQ(empty, 1 + 3) << "one empty place of the own team, three of the other";
     EXPECT_EQ(named, 1);
+    // This cabinet's player in the second list: that list is drawn on top, in the own rows.
+    w->own_list = 1;
+    named = 0;
+    const int n1 = gsrw_text_lines(w.get(), lines, 64);
+    for (int i = 0; i < n1; ++i)
+        if (std::string(lines[i].text) == "【CPU】Bot") {
+            ++named;
+            EXPECT_FLOAT_EQ(lines[i].y, 93.0f);
+        }
+    EXPECT_EQ(named, 1);
+    w->own_list = 0;
     w->kind = 2;
     EXPECT_EQ(gsrw_text_lines(w.get(), lines, 64), 0) << "scramble kinds have no text layer";
     // A bad count or id from the battle result never reads past the lists.

@@ -8,6 +8,7 @@
 #include "base/rand.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "card/prices.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
@@ -47,8 +48,6 @@ int grade_of(int m) {
 
 class LotteryCard : public FakeCardServices {
 public:
-    bool exchange_off = false;
-    bool gp_exchange_off() override { return exchange_off; }
 };
 
 class Lottery : public ::testing::Test {
@@ -68,6 +67,7 @@ protected:
         battle_setup().active = 0;
         game_flow_reset();
         install_card_services(nullptr);
+        gp_set_exchange_off(false);
     }
 };
 
@@ -165,12 +165,12 @@ TEST_F(Lottery, MaterialCountByGamePoints) {
     };
     for (const Case& c : cases) {
         card.pd.game_points = c.gp;
-        card.exchange_off = c.exchange_off;
+        gp_set_exchange_off(c.exchange_off);
         game_flow().flags = c.solo ? 0x40 : 0;
         EXPECT_EQ(material_draw_count(), c.expect) << c.gp << " solo " << c.solo;
     }
     // The other ways to the 1-GP threshold.
-    card.exchange_off = false;
+    gp_set_exchange_off(false);
     card.pd.game_points = 1;
     game_flow().flags = 0;
     EXPECT_EQ(material_draw_count(), 0);

@@ -40,10 +40,6 @@ public:
     }
     void pdata_set_rank_mission(int m) override { missions_set.push_back(m); }
     RankMission pdata_rank_mission() override { return mission; }
-    MissionRow mission_row;  // the row of `mission`'s number
-    const MissionRow* mission_table_row(int m) override {
-        return m > 0 && m == mission.number ? &mission_row : nullptr;
-    }
     int pdata_bgm_kind_for_side(int) override { return bgm_kind; }
     CustomData custom{};
     int custom_sets = 0;
@@ -136,6 +132,7 @@ protected:
         close_all_tasks();
         run_tasks();
         install_card_services(nullptr);
+        cardimpl::mission_table_install(nullptr);
         rslt_links_reset();
         screens_env_reset();
         game_flow().game_result = nullptr;

@@ -391,7 +391,9 @@ TEST_F(RankPage, MissionProgressByResult) {
         SCOPED_TRACE(k.name);
         record(8, 0, 0, 0, false, false, 0);
         card.mission.number = 7;
-        card.mission_row.seconds = 300;
+        MissionRow row;
+        row.seconds = 300;
+        install_mission_row(7, row);
         ScoreRecord* r = score_record(-2);
         r->mission_done = k.done;
         r->mission_id = 7;

@@ -73,9 +73,7 @@ public:
     }
     void pdata_set_custom(const CustomData& in) override { custom = in; }
     RankMission mission;
-    MissionRow mission_row;
     RankMission pdata_rank_mission() override { return mission; }
-    const MissionRow* mission_table_row(int m) override { return m > 0 && m == mission.number ? &mission_row : nullptr; }
 };
 
 class ResultsDraw : public ::testing::Test {
@@ -159,6 +157,7 @@ protected:
         close_all_tasks();
         run_tasks();
         install_card_services(nullptr);
+        cardimpl::mission_table_install(nullptr);
         rslt_links_reset();
         gsrw_links_reset();
         screens_env_reset();
@@ -427,7 +426,9 @@ TEST_F(ResultsDraw, ClassPageExemptionPlateAndMissionProgress) {
     }
     card.pdata_current().stats.b[rsltstats::FLAGS] = 0;
     card.mission.number = 9;
-    card.mission_row.seconds = 600;
+    MissionRow row;
+    row.seconds = 600;
+    install_mission_row(9, row);
     r->mission_id = 9;
     r->missions[0] = {1, 5, 2, 1, 5};  // achieved, grade 2
     r->missions[1] = {2, 5, 1, 0, 1};  // not achieved

@@ -14,6 +14,7 @@
 #include "card/cardrec.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "card/prices.h"
 #include "core/frametiming.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
@@ -30,14 +31,12 @@ namespace {
 
 class OverlayCard : public FakeCardServices {
 public:
-    bool exchange_off = false;
     int forfeits = 0;
     std::vector<std::pair<int, int>> counters;
     bool session = true;
     int countdown = 0, continue_state = -1;
     bool confirm = false, hurry = false;
     int hurries = 0;
-    bool gp_exchange_off() override { return exchange_off; }
     void pdata_forfeit_game_points(float) override {
         ++forfeits;
         pdata_current().game_points = 0;
@@ -148,6 +147,7 @@ protected:
         end_play_links_reset();
         screens_env_reset();
         install_card_services(nullptr);
+        gp_set_exchange_off(false);
         game_flow_reset();
         save_record_init(cardimpl::save_slot_record());
         game_settings_reset();
@@ -332,7 +332,7 @@ TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
     // single point does).
     battle_setup().active = 1;
     for (int variant = 0; variant < 2; ++variant) {
-        card.exchange_off = variant == 0;
+        gp_set_exchange_off(variant == 0);
         card.pd.game_points = variant == 0 ? 900 : 50;
         card.forfeits = 0;
         card.counters.clear();

@@ -169,6 +169,7 @@ protected:
         install_hud_services(nullptr);  // a case's stand-in lives on its own stack
         stgobj_set_links({});
         game_flow().stage_id = 0;
+        game_flow().master_flags = 0;
         scn_table_free();
         layout_file_free();
         oso_pool_exit();
@@ -1282,7 +1283,6 @@ TEST(TurretVariant, ByTemplateAndTheSettingsOptionWords) {
 namespace {
 struct AnnounceLog {
     static inline bool master = false;
-    static inline uint16_t word = 0;
     static inline int announced_plants = 0, plain_plants = 0, markers = 0;
     static inline std::vector<uint16_t> sent;
 };
@@ -1296,7 +1296,6 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     StgObjLinks l = fake_links();
     l.master_here = [] { return AnnounceLog::master; };
-    l.master_word = [] { return &AnnounceLog::word; };
     l.send_master = [](uint16_t w) { AnnounceLog::sent.push_back(w); };
     l.plant_create = [](int kind, int index, int, bool announce) {
         ++(announce ? AnnounceLog::announced_plants : AnnounceLog::plain_plants);
@@ -1324,7 +1323,7 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.word);
         AnnounceLog::master = r.master_at_build;
-        AnnounceLog::word = r.word;
+        game_flow().master_flags = r.word;
         AnnounceLog::announced_plants = AnnounceLog::plain_plants = AnnounceLog::markers = 0;
         AnnounceLog::sent.clear();
         ASSERT_NE(stgobj_task_create(), nullptr);
@@ -1337,7 +1336,7 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         EXPECT_EQ(AnnounceLog::announced_plants, r.announced_late);
         EXPECT_EQ(AnnounceLog::markers, r.markers_late);
         EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_late);
-        EXPECT_EQ(AnnounceLog::word, r.word_after);
+        EXPECT_EQ(game_flow().master_flags, r.word_after);
         if (!AnnounceLog::sent.empty()) {
             EXPECT_EQ(AnnounceLog::sent.back(), r.word_after);
         }
@@ -1511,49 +1510,37 @@ TEST_F(StgObjTest, InstancesAddSceneEventUnitsAtTheirNodes) {
     for (int k = 0; k < SCNEV_KINDS; ++k) EXPECT_EQ(scnev_unit_count(k), 0) << k;
 }
 
-struct LightLog {
-    static inline bool active = false;
-    static inline int pending = 0, resets = 0;
-};
-
 // The task's init puts the scene light back to its default entry only while the state is
 // active and nothing is pending; later frames never do.
 TEST_F(StgObjTest, InitPutsAnIdleSceneLightBackToItsDefault) {
+    static const SceneLightStateEntry storm{7};
     const struct {
         bool active;
         int pending;
-        bool has_pending;
-        int resets;
+        bool reset;
     } rows[] = {
-        {true, 0, true, 1}, {true, -1, true, 1}, {true, 1, true, 0}, {true, 3, true, 0},
-        {false, 0, true, 0}, {true, 0, false, 1},
+        {true, 0, true}, {true, -1, true}, {true, 1, false}, {true, 3, false}, {false, 0, false},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.active << " " << r.pending << " " << r.has_pending);
-        LightLog::active = r.active;
-        LightLog::pending = r.pending;
-        LightLog::resets = 0;
-        StgObjLinks l = fake_links();
-        l.scene_light_active = [] { return LightLog::active; };
-        if (r.has_pending) l.scene_light_pending = [] { return LightLog::pending; };
-        l.scene_light_reset = [] { ++LightLog::resets; };
-        stgobj_set_links(l);
+        SCOPED_TRACE(testing::Message() << r.active << " " << r.pending);
+        SceneLightState& s = scene_light_state();
+        s.active = r.active;
+        s.pending = r.pending;
+        s.current_word = 7;
+        s.current = &storm;
         ASSERT_NE(stgobj_task_create(), nullptr);
         stgobj_update(stgobj_work());
-        EXPECT_EQ(LightLog::resets, r.resets);
+        EXPECT_EQ(s.current_word, r.reset ? 0u : 7u);
+        EXPECT_EQ(s.current == &scene_light_default_entry(), r.reset);
         close_all_tasks();
     }
+    scene_light_state() = SceneLightState();
 }
 
 // With the rendering core's own scene light state: a stage starts from the default entry
 // when the last change has taken effect, and keeps a change that is still pending.
 TEST_F(StgObjTest, AStageStartsFromTheDefaultSceneLight) {
     static const SceneLightStateEntry storm{7};
-    StgObjLinks l = fake_links();
-    l.scene_light_active = scene_light_active;
-    l.scene_light_pending = scene_light_pending;
-    l.scene_light_reset = scene_light_reset;
-    stgobj_set_links(l);
     const struct {
         int frames;
         uint32_t word;
@@ -1654,7 +1641,6 @@ TEST_F(StgObjTest, ASpotKeepsItsSoundAndReleasesIt) {
 
 struct ResendLog {
     static inline bool master = false;
-    static inline uint16_t word = 0;
     static inline std::vector<std::pair<int32_t, float>> set_forms;  // key, life sent
 };
 
@@ -1677,7 +1663,6 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     StgObjLinks l = fake_links();
     l.master_here = [] { return ResendLog::master; };
-    l.master_word = [] { return &ResendLog::word; };
     stgobj_set_links(l);
     FieldLinks fl;
     fl.queued_form = [](const AbstractNetForm& f, int) {
@@ -1699,7 +1684,7 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.word);
         ResendLog::master = r.master_at_build;
-        ResendLog::word = r.word;
+        game_flow().master_flags = r.word;
         ResendLog::set_forms.clear();
         vehicle_types_reset();
         vehicle_table_install({});

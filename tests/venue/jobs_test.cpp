@@ -145,7 +145,11 @@ TEST(JobNames, RankingFileNames) {
 
 TEST(JobNames, WindowAndStaleList) {
     const uint8_t wrap[4] = {4, 0, 22, 0}, none[4] = {4, 0, 0xFF, 0}, day[4] = {18, 0, 9, 0};
+    // Down 04:00 to 04:01: up all day; up 04:00 to 04:30 only: no whole hour.
+    const uint8_t pause[4] = {4, 0, 4, 1}, half[4] = {4, 30, 4, 0};
     for (int h = 0; h < 24; ++h) {
+        EXPECT_TRUE(NetTaskScheduler::in_db_window(h, pause)) << h;
+        EXPECT_FALSE(NetTaskScheduler::in_db_window(h, half)) << h;
         EXPECT_EQ(NetTaskScheduler::in_db_window(h, wrap), h >= 22 || h < 4) << h;
         EXPECT_FALSE(NetTaskScheduler::in_db_window(h, none));
         EXPECT_EQ(NetTaskScheduler::in_db_window(h, day), h >= 9 && h < 18) << h;

@@ -105,29 +105,35 @@ TEST_F(VenueTaskTest, ClientCabinetReachesTheServerThroughTheLink) {
     }
     ASSERT_TRUE(started);
 
-    VenueTaskConfig cfg;
-    cfg.enabled = true;
-    cfg.cabinet = 1;
-    cfg.group_id = group;
-    cfg.net = venue_net(1, port);
-    cfg.probe_address = "127.0.0.10";
-    venue_task_open(cfg);
-    run_tasks();
-    ASSERT_NE(venue_task_client(), nullptr);
-    ASSERT_NE(venue_task_sync(), nullptr);
-    EXPECT_EQ(venue_task_server(), nullptr);
-    ASSERT_TRUE(frames_until([] { return venue_available(); }));
+    // Found by its probe, and named by its address (the server already listening: the
+    // client's first connection must be the one it keeps).
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "server address" : "probe");
+        VenueTaskConfig cfg;
+        cfg.enabled = true;
+        cfg.cabinet = 1;
+        cfg.group_id = group;
+        cfg.net = venue_net(1, port);
+        cfg.probe_address = "127.0.0.10";
+        if (named) cfg.server_address = "127.0.0.10:" + std::to_string(port);
+        venue_task_open(cfg);
+        run_tasks();
+        ASSERT_NE(venue_task_client(), nullptr);
+        ASSERT_NE(venue_task_sync(), nullptr);
+        EXPECT_EQ(venue_task_server(), nullptr);
+        ASSERT_TRUE(frames_until([] { return venue_available(); }));
 
-    int32_t id = venue_request("get_clients");
-    ASSERT_GE(id, 0);
-    std::string answer;
-    int32_t st = 1;
-    EXPECT_TRUE(frames_until([&] { return (st = venue_take_response(id, &answer)) <= 0; }));
-    EXPECT_EQ(st, 0);
+        int32_t id = venue_request("get_clients");
+        ASSERT_GE(id, 0);
+        std::string answer;
+        int32_t st = 1;
+        EXPECT_TRUE(frames_until([&] { return (st = venue_take_response(id, &answer)) <= 0; }));
+        EXPECT_EQ(st, 0);
 
-    close_all_tasks();
-    EXPECT_EQ(venue_task_client(), nullptr);
-    EXPECT_FALSE(venue_available());
+        close_all_tasks();
+        EXPECT_EQ(venue_task_client(), nullptr);
+        EXPECT_FALSE(venue_available());
+    }
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // <data>/<command>_response.txt ("key=value" lines, plain text, "\n" a line feed). Answers carry the
 // request's id, status 0 and the "Pragma: DFI" body coding the game's client expects.
 //
-//   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--auth ADDR] [--files DIR]
-//           [--show KEY]... [--clock HH:MM] [--record DIR] [--rule0 SECONDS]
+//   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--auth ADDR]
+//           [--files DIR] [--show KEY]... [--clock HH:MM] [--record DIR] [--rule0 SECONDS]
+//           [--delivery DIR] [--corrupt N]
 //
 // The network service's authentication and download-order requests ("/sys/servlet/...")
 // are answered on the title server's port as well, for a cabinet started with
@@ -17,6 +18,8 @@
 //
 // --reject answers the first N requests of CMD ("attend", "ping", ...) with status 1;
 // --drop closes the connection of the first N requests of CMD without an answer.
+// --delay answers every request of CMD MS milliseconds late (a slow server; the
+// requests after it wait too).
 // --show prints "nsstand: CMD KEY=VALUE" for every request that carries KEY.
 // --clock gives the service time as that hour and minute of today (UTC+9), so a test can
 // put a cabinet's clock just before a closing time.
@@ -26,19 +29,28 @@
 // in the data files): a battle of SECONDS on stage 0, 24 places, 23 of them bots.
 // --record keeps every request as DIR/<command>.<n>.txt (the n-th of its command), in the
 // command's debug text: credentials masked, file contents left out.
+// --delivery serves the download server's files from DIR over HTTP: GET /delivery/NAME (a
+// "Range: bytes=A-B" answered 206 with those bytes) and GET /delivery/NAME.info, the file's
+// info record (16 KiB pieces, each with its Adler-32; the version the delivery instruction
+// names for that URL). --corrupt N changes one byte in each of the first N range answers.
+// "{self}" in a data file's value stands for this stand-in's own address and port.
 // Port 0 picks a free port; the chosen one is printed as "listening on 127.0.0.1:P".
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/base64.h"
@@ -60,7 +72,7 @@ constexpr size_t kMaxBody = 316492;
 struct Options {
     int port = 39080;
     std::string data = "tools/nsstand/data";
-    std::map<std::string, int> reject, drop;
+    std::map<std::string, int> reject, drop, delay_ms;
     std::string auth;
     int clock_minutes = -1;   // --clock: the local time of day the service gives, -1 the real one
     std::string files;
@@ -68,6 +80,8 @@ struct Options {
     std::string record;             // --record: the folder the requests are kept in
     int rule0_seconds = 0;          // --rule0: the attend answer's rule template 0, or 0
     int title_port = 0;
+    std::string delivery;           // --delivery: the download server's files, or empty
+    int corrupt = 0;                // --corrupt: range answers still to be damaged
 };
 
 bool parse_count(const char* arg, std::map<std::string, int>* out) {
@@ -141,7 +155,7 @@ std::string value_of(const std::string& form, const std::string& key) {
 }
 
 // The response's text form with the data file's scalar fields put in.
-std::string merge_data(const std::string& form, const std::string& path) {
+std::string merge_data(const std::string& form, const std::string& path, const std::string& self) {
     std::ifstream in(path);
     if (!in) return form;
     std::map<std::string, std::string> over;
@@ -154,6 +168,8 @@ std::string merge_data(const std::string& form, const std::string& path) {
         std::string value = line.substr(eq + 1);
         for (size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1))
             value.replace(at, 2, "\n");
+        for (size_t at = value.find("{self}"); at != std::string::npos; at = value.find("{self}", at + self.size()))
+            value.replace(at, 6, self);
         over[line.substr(0, eq)] = value;
     }
     std::string out;
@@ -252,13 +268,117 @@ void record_request(const I_NetDataCmd& req, const std::string& dir, const std::
     if (!out) std::fprintf(stderr, "nsstand: cannot write %s\n", path.c_str());
 }
 
-void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) {
+
+void send_all(PlatSocket c, const std::string& all) {
+    size_t sent = 0;
+    while (sent < all.size()) {
+        if (plat_sock_wait_writable(c, 5000) <= 0) break;
+        const long n = plat_sock_send(c, all.data() + sent, all.size() - sent);
+        if (n <= 0) break;
+        sent += size_t(n);
+    }
+}
+
+void put_be(std::string* out, uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out->push_back(char(uint8_t(v >> (8 * i))));
+}
+
+uint32_t adler_of(const std::string& bytes, size_t at, size_t n) {
+    return uint32_t(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data() + at), uInt(n)));
+}
+
+// The version the delivery instruction gives the URL ending in /delivery/NAME, or 0.
+uint32_t delivery_version(const Options& opt, const std::string& name) {
+    std::ifstream in(opt.data + "/delivinst_response.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 22, "instruction_partition=") != 0) continue;
+        std::string list = line.substr(22);
+        for (size_t at = list.find("\\n"); at != std::string::npos; at = list.find("\\n", at + 1)) list.replace(at, 2, "\n");
+        std::istringstream items(list);
+        std::string item;
+        const std::string tail = "/delivery/" + name + ",";
+        while (std::getline(items, item)) {
+            const size_t at = item.find(tail);
+            if (at != std::string::npos && item.find(',') == at + tail.size() - 1)
+                return uint32_t(std::strtoul(item.c_str() + at + tail.size(), nullptr, 10));
+        }
+    }
+    return 0;
+}
+
+// The info record of a served file: 16 KiB pieces and their Adler-32 values.
+std::string info_record(const std::string& data, uint32_t version) {
+    constexpr uint32_t kPiece = 16384;
+    const uint32_t pieces = uint32_t((data.size() + kPiece - 1) / kPiece);
+    std::string out;
+    put_be(&out, 0, 8);
+    put_be(&out, 1, 4);
+    put_be(&out, data.size(), 8);
+    put_be(&out, version, 4);
+    put_be(&out, adler_of(data, 0, data.size()), 4);
+    put_be(&out, 0, 4);
+    put_be(&out, kPiece, 4);
+    put_be(&out, pieces, 4);
+    for (uint32_t i = 0; i < pieces; ++i)
+        put_be(&out, adler_of(data, size_t(i) * kPiece, std::min<size_t>(kPiece, data.size() - size_t(i) * kPiece)), 4);
+    put_be(&out, adler_of(out, 0, out.size()), 4);
+    return out;
+}
+
+// GET /delivery/NAME or /delivery/NAME.info from the --delivery folder.
+void answer_delivery(PlatSocket c, Options& opt, const std::string& head) {
+    const size_t from = head.find(' ') + 1, to = head.find(' ', from);
+    std::string name = head.substr(from + 10, to == std::string::npos ? std::string::npos : to - from - 10);
+    const bool info = name.size() > 5 && name.compare(name.size() - 5, 5, ".info") == 0;
+    if (info) name.resize(name.size() - 5);
+    std::string data;
+    const bool plain = !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
+    std::ifstream in(opt.delivery + "/" + (plain ? name : std::string("?")), std::ios::binary);
+    if (plain && in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const uint32_t version = plain ? delivery_version(opt, name) : 0;
+    if (!plain || !in || version == 0) {
+        std::printf("nsstand: delivery %s not served\n", nutext_printable(name.c_str(), 64).c_str());
+        std::fflush(stdout);
+        send_all(c, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return;
+    }
+    std::string body = info ? info_record(data, version) : data;
+    std::string status = "200 OK", range;
+    unsigned long a = 0, b = 0;
+    const size_t r = head.find("\r\nRange: bytes=");
+    if (!info && r != std::string::npos && std::sscanf(head.c_str() + r + 15, "%lu-%lu", &a, &b) == 2 && a <= b &&
+        a < data.size()) {
+        b = std::min<unsigned long>(b, data.size() - 1);
+        body = data.substr(a, b - a + 1);
+        status = "206 Partial Content";
+        range = "Content-Range: bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" + std::to_string(data.size()) + "\r\n";
+        if (opt.corrupt > 0) {
+            --opt.corrupt;
+            body[body.size() / 2] = char(body[body.size() / 2] ^ 0x5A);
+            std::printf("nsstand: delivery %s bytes=%lu-%lu served corrupted\n", name.c_str(), a, b);
+        } else {
+            std::printf("nsstand: delivery %s bytes=%lu-%lu\n", name.c_str(), a, b);
+        }
+    } else {
+        std::printf("nsstand: delivery %s%s\n", name.c_str(), info ? ".info" : "");
+    }
+    std::fflush(stdout);
+    send_all(c, "HTTP/1.1 " + status + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\n" + range + "Connection: close\r\n\r\n" + body);
+}
+
+void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
     std::string head, body, text;
     // The network service's own requests on this port too: a cabinet that trusts this
     // stand-in (QVD_NS_STANDIN) authenticates here without a port 80 of its own.
     const bool read = read_request(c, &head, &body);
     if (read && head.find(" /sys/servlet/") != std::string::npos) {
         answer_auth_request(c, opt, head);
+        return;
+    }
+    if (read && !opt.delivery.empty() && head.compare(0, 14, "GET /delivery/") == 0) {
+        answer_delivery(c, opt, head);
         return;
     }
     if (!read || !decode_body(head, body, &text)) {
@@ -278,6 +398,8 @@ void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) 
     std::fflush(stdout);
     auto dropped = opt.drop.find(short_name);
     if (dropped != opt.drop.end() && nth <= dropped->second) return;
+    auto delayed = opt.delay_ms.find(short_name);
+    if (delayed != opt.delay_ms.end() && delayed->second > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(delayed->second, 60000)));
     std::string reply;
     int http_status = 200;
     if (!req_entry) {
@@ -301,7 +423,8 @@ void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) 
         req->String2Class(text);  // a request that does not parse still gets an answer with id 0
         if (!opt.record.empty()) record_request(*req, opt.record, short_name, nth);
         const auto& rq = static_cast<const NetDataRequestBase&>(*req);
-        const std::string merged = merge_data(resp->class2String(), opt.data + "/" + resp_entry->command_name + ".txt");
+        const std::string merged = merge_data(resp->class2String(), opt.data + "/" + resp_entry->command_name + ".txt",
+                                               "127.0.0.1:" + std::to_string(opt.title_port));
         if (resp->String2Class(merged) != 0) std::fprintf(stderr, "nsstand: data for %s ignored\n", command.c_str());
         auto& rs = static_cast<NetDataResponseBase&>(*resp);
         rs.command_common.request_id = rq.command_common.request_id;
@@ -358,14 +481,17 @@ int main(int argc, char** argv) {
         else if (a == "--data" && v) opt.data = argv[++i];
         else if (a == "--reject" && v && parse_count(argv[++i], &opt.reject)) continue;
         else if (a == "--drop" && v && parse_count(argv[++i], &opt.drop)) continue;
+        else if (a == "--delay" && v && parse_count(argv[++i], &opt.delay_ms)) continue;
         else if (a == "--auth" && v) opt.auth = argv[++i];
         else if (a == "--files" && v) opt.files = argv[++i];
         else if (a == "--show" && v) opt.show.push_back(argv[++i]);
         else if (a == "--record" && v) opt.record = argv[++i];
         else if (a == "--rule0" && v) opt.rule0_seconds = std::atoi(argv[++i]);
+        else if (a == "--delivery" && v) opt.delivery = argv[++i];
+        else if (a == "--corrupt" && v) opt.corrupt = std::atoi(argv[++i]);
         else if (a == "--clock" && v && parse_clock(argv[++i], &opt.clock_minutes)) continue;
         else {
-            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--show KEY] [--record DIR] [--rule0 SECONDS]\n");
+            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--delivery DIR] [--corrupt N]\n");
             return 2;
         }
     }

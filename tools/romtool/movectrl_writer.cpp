@@ -46,7 +46,9 @@ int write_arms(const fs::path& txt, const fs::path& out) {
             return 1;
         }
         // Optional columns: the weapon's part model (a props row name), the shock wave's
-        // radius `blast=R` and the thrown arms' bombard ranges `bombard=INNER,OUTER` (metres).
+        // radius `blast=R`, the thrown arms' bombard ranges `bombard=INNER,OUTER` (metres),
+        // their shells' rise and fall `strike=RISE,FALL` (seconds) and the shells a full
+        // gauge pays for `shells=N` (a group-28 record's energy use).
         for (std::string tok; s >> tok;) {
             float a = 0, b = 0;
             if (tok.rfind("blast=", 0) == 0 && std::sscanf(tok.c_str() + 6, "%f", &a) == 1 && a >= 0 && a < 1000) {
@@ -54,6 +56,11 @@ int write_arms(const fs::path& txt, const fs::path& out) {
             } else if (tok.rfind("bombard=", 0) == 0 && std::sscanf(tok.c_str() + 8, "%f,%f", &a, &b) == 2 && a >= 0 &&
                        b > a && b < 1000) {
                 r.params[1] = a, r.params[0] = b;
+            } else if (tok.rfind("strike=", 0) == 0 && std::sscanf(tok.c_str() + 7, "%f,%f", &a, &b) == 2 && a >= 0 &&
+                       a < 60 && b >= 0 && b < 60) {
+                r.params[2] = a, r.params[3] = b;
+            } else if (tok.rfind("shells=", 0) == 0 && std::sscanf(tok.c_str() + 7, "%f", &a) == 1 && a >= 1 && a < 1000) {
+                r.energy_use_time = a;
             } else if (tok.find('=') == std::string::npos && tok.size() < sizeof r.block_a) {
                 std::snprintf(r.block_a, sizeof r.block_a, "%s", tok.c_str());
             } else {

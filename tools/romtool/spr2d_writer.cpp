@@ -169,6 +169,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     SprWriteBank entry_sprites = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
     art_ok = entry_art_add_labels(entry_sprites, romtool_font) && art_ok;  // last: no other sprite's id moves
     cstm_demo_add_swatches(entry_sprites);  // at their own ids, past or between the others
+    art_ok = rslt_art_add_labels(entry_sprites, romtool_font) && art_ok;  // the results' words, past all of them
+    art_ok = gsrw_art_add_labels(entry_sprites, romtool_font) && art_ok;  // the record list's headers
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[64], spr_write_bank(entry_sprites));
     // The main-monitor banks: the backdrop, and in 13 the game-point sizes' digits.
     SprWriteBank entry_main = entry_art_main_sprite_bank();

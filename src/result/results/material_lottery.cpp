@@ -7,6 +7,7 @@
 #include "base/rand.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "card/prices.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
@@ -140,7 +141,7 @@ bool rslt_pick_weighted_int(int count, const RsltWeightRowInt* rows, int32_t* ou
 }
 
 int material_draw_count() {
-    if (card_services().gp_exchange_off()) return 0;
+    if (gp_exchange_off()) return 0;
     const float gp = card_services().pdata_get_game_points();
     if (!std::isfinite(gp)) return 0;
     const GameFlowState& g = game_flow();

@@ -21,6 +21,25 @@ const Cell kCells[] = {
 enum Pic { P_NEXT, P_COVER, P_REMATCH, P_CANCEL, P_WINDOW, P_END, P_GAUGE, P_GAUGE_BG, P_PLATE, P_ERROR, P_NODE, P_REGION };
 
 const std::vector<AetWMarker> kMarkers = {{10, "loop_st"}, {40, "loop_end"}, {50, "last"}};
+// The class points page's captions (scene 1 of bank 10): over each figure of the battle's
+// line (outcome, order in the team, score, class, battle time; a figure prints from its node,
+// the caption is centred a little right of it, the outcome's clear of the gauge's border
+// mark), beside the class points.
+struct RsltArtCaption {
+    const char* comp;
+    const char* sprite;
+    const char* text;
+    RsltArtRect at;  // design units; the word is centred in it
+};
+const RsltArtCaption kCaptions[] = {
+    {"point_01", "rslt_lbl_outcome", "勝敗", {36, 139, 30, 9}},
+    {"point_02", "rslt_lbl_order", "順位", {68, 139, 30, 9}},
+    {"point_03", "rslt_lbl_score", "スコア", {108, 139, 30, 9}},
+    {"point_04", "rslt_lbl_class", "クラス", {148, 139, 30, 9}},
+    {"point_05", "rslt_lbl_time", "時間", {188, 139, 30, 9}},
+    {"cls_point", "rslt_lbl_class_points", "クラスポイント", {140, 88, 50, 9}},
+};
+
 // A cover of the whole 1024 x 600 screen once stretched (below the design, the operator's strip too).
 constexpr RsltArtRect kWholeScreen = {0, 0, 320, 600 / RSLT_ART_SY};
 
@@ -301,6 +320,53 @@ SprWriteBank rslt_art_sprite_bank(SprWriteBank bank) {
     return bank;
 }
 
+const std::vector<TextArtPlaced>& rslt_art_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        const struct {
+            const char* sprite;
+            const char* text;
+            RsltArtRect at;
+            int size;
+        } words[] = {{"rslt_lbl_next", "次へ", RSLT_ART_NEXT_RECT, 24},
+                     {"rslt_lbl_rematch", "再戦", RSLT_ART_REMATCH_RECT, 28},
+                     {"rslt_lbl_cancel", "キャンセル", RSLT_ART_CANCEL_RECT, 28}};
+        std::vector<TextArtPlaced> out;
+        for (const RsltArtCaption& c : kCaptions) {
+            TextArtPlaced p;
+            p.label = {c.sprite, c.text, 12, int(c.at.w * RSLT_ART_SX), 18, 0xFFE0E8F0u};
+            p.x = int(c.at.x * RSLT_ART_SX);
+            p.y = int(c.at.y * RSLT_ART_SY);
+            out.push_back(p);
+        }
+        for (const auto& w : words) {
+            const RsltArtRect r = rslt_art_px(w.at);
+            TextArtPlaced on;
+            on.label = {w.sprite, w.text, w.size, int(r.w), w.size + 8, 0xFFFFFFFFu};
+            on.x = int(r.x);
+            on.y = int(r.y) + (int(r.h) - on.label.h) / 2;
+            TextArtPlaced off = on;
+            off.label.sprite += "_off";
+            off.label.ink = 0xFFB0B0B0u;
+            out.push_back(on);
+            out.push_back(off);
+        }
+        return out;
+    }();
+    return v;
+}
+
+const TextArtPlaced& rslt_art_label(const char* sprite) {
+    for (const TextArtPlaced& p : rslt_art_labels())
+        if (sprite && p.label.sprite == sprite) return p;
+    return rslt_art_labels().front();
+}
+
+bool rslt_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<TextArtLabel> labels;
+    for (const TextArtPlaced& p : rslt_art_labels()) labels.push_back(p.label);
+    return text_art_add_labels(bank, "rslt_labels", labels, font_of);
+}
+
 // The supply window (scene 8 of bank 18): the cover, a window per kind (its colour tells the
 // kind: supplied items, a granted weapon, a level reward), the OK button and the six grade
 // places of a level reward; nothing shows at frame 0 (the window is drawn before it opens).
@@ -353,13 +419,27 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
         {"rslt_end", {rect("banner", P_END, end)}},
         {"btn_rematch_time", {node("rematch_count_DM", 14, 176), rect("plate", P_REMATCH, {10, 172, 60, 28})}},
     };
+    // The buttons' words over their faces and covers, at their own size (after the stretch).
+    Comps closing = to_screen(comps);
+    std::vector<AetWPicture> pics = pictures();
+    const std::pair<const char*, const char*> words[] = {
+        {"btn_next", "rslt_lbl_next"},       {"btn_black", "rslt_lbl_next_off"},
+        {"btn_rematch", "rslt_lbl_rematch"}, {"btn_black_rematch", "rslt_lbl_rematch_off"},
+        {"btn_cancel", "rslt_lbl_cancel"},   {"btn_black_cancel", "rslt_lbl_cancel_off"},
+    };
+    for (const auto& w : words)
+        for (auto& c : closing)
+            if (c.first == w.first) {
+                const TextArtPlaced& p = rslt_art_label(w.second);
+                c.second.insert(c.second.begin(), text_art_label_layer(p, int(pics.size())));
+                pics.push_back(text_art_label_picture(p.label));
+            }
     // The results' parts end at "last": a closing play ("loop_end" to the end) takes them off.
-    Comps closing = comps;
     for (auto& c : closing)
         for (AetWLayer& l : c.second) l.end = 50;
     const std::vector<AetWLayer> regions = {rect("t_01", P_REGION, next), rect("t_04", P_REGION, rem),
                                             rect("t_03", P_REGION, can)};
-    aet_w_scene_append(scenes[1], to_screen(closing), to_screen(regions), pictures(), kMarkers);
+    aet_w_scene_append(scenes[1], closing, to_screen(regions), pics, kMarkers);
     while (scenes.size() < 12) scenes.push_back(pad_scene(scenes.size()));
     // The footer: band counters bottom right, the details window above them.
     const std::vector<AetWMarker> foot = {{10, "in_st"}, {40, "out_st"}, {50, "last"}, {52, "02"}, {54, "03"},
@@ -570,6 +650,7 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     scenes.push_back(ranking_scene());
     for (AetWScene& sc : scenes)
         if (sc.name.rfind("unused_", 0) != 0) sc = to_screen(sc);
+    for (const RsltArtCaption& c : kCaptions) text_art_label_comp(scenes[1], c.comp, rslt_art_label(c.sprite));
     return scenes;
 }
 

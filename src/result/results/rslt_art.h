@@ -11,6 +11,7 @@
 
 #include "ui2d/aet_write.h"
 #include "ui2d/spr_write.h"
+#include "ui2d/text_art.h"
 
 enum : uint32_t {
     RSLT_ART_NEXT = 0xFF30C030u,
@@ -100,6 +101,14 @@ std::vector<AetWScene> rslt_art_chip_layout_bank();
 
 // Sprite bank 64 with the results' cells added after the card entry's sprites.
 SprWriteBank rslt_art_sprite_bank(SprWriteBank base);
+// The words where the screen shows them: the class points page's captions ("rslt_lbl_outcome",
+// "_order", "_score", "_class", "_time", "_class_points"), and the next, rematch and cancel
+// buttons' words, each on its face and grey on its cover ("rslt_lbl_next", "rslt_lbl_rematch",
+// "rslt_lbl_cancel" and their "_off" forms).
+const std::vector<TextArtPlaced>& rslt_art_labels();
+const TextArtPlaced& rslt_art_label(const char* sprite);
+// Appends the words to sprite bank 64 (after every other sprite of it); false without a font.
+bool rslt_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // Layout bank 18 with the results' compositions added to scene 1 and the footer scene 11.
 std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes);
 // The ranking-battle panel (scene 10 of layout bank 10): its gauge.

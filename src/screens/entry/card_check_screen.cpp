@@ -161,7 +161,7 @@ void EntryModeCheckCard::begin(CardEntryWork* w) {
     settle_count = retry_delay = 0;
     server_message_pending = notice_text_pending = 0;
     answer = -1;
-    card_services().card_slot_set_flag(0, true);
+    card_slot_set_flag(0, true);
     const ScreensEnv& e = screens_env();
     if (w->first_check) {
         int32_t v = 0;
@@ -229,7 +229,7 @@ bool EntryModeCheckCard::update(CardEntryWork* w) {
         break;
     case 12: pressed = menu(w); break;
     case ST_TIME_OUT:
-        card_services().card_slot_set_flag(0, false);
+        card_slot_set_flag(0, false);
         release_popup(w);
         done = true;
         break;
@@ -297,7 +297,7 @@ bool EntryModeCheckCard::menu(CardEntryWork* w) {
     w->closing = 1;
     switch (chosen) {
     case 1:
-        card_services().card_slot_set_flag(0, false);
+        card_slot_set_flag(0, false);
         w->pending_mode = ENTRY_GAME_POINT;
         return_card = 1;
         break;
@@ -353,8 +353,8 @@ void EntryModeCheckCard::evaluate_step(CardEntryWork* w) {
     CardServices& cs = card_services();
     if (entry_card_evaluate(this, w)) {
         w->card_watch = 1;
-        cs.card_compute_access_code(0);
-        cs.card_record_to_save_slot();
+        card_compute_access_code(0);
+        card_record_to_save_slot();
         state = 2;
     } else {
         state = 12;
@@ -364,7 +364,7 @@ void EntryModeCheckCard::evaluate_step(CardEntryWork* w) {
                 cs.save_slot_store_card_record(decoded);
                 state = 2;
             } else if (card_is_usable(0)) {
-                cs.card_record_to_save_slot();
+                card_record_to_save_slot();
                 state = 2;
             }
         }
@@ -477,30 +477,30 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
     case 7: {
         const ScreensEnv& e = screens_env();
         if (e.save_slot_reinit) e.save_slot_reinit();
-        cs.save_slot_load_pdata(0, false);
+        save_slot_load_pdata(0, false);
         break;
     }
     case 1:
         if (!w->keep_old_record) {
             put_copy();
             if (version_up_pending) {
-                cs.save_slot_load_pdata(0, true);
+                save_slot_load_pdata(0, true);
             } else {
-                cs.save_slot_load_pdata(0, true);
+                save_slot_load_pdata(0, true);
                 if (save_slot_registered()) {
                     if (info.web_guid == 0) {
-                        cs.card_unregister_orvix();
+                        card_unregister_orvix();
                     } else {
                         PlayerSaveRecord merged = save_slot_copy();
                         if (nuct_apply_web_card_data(info, merged.b)) {
                             save_slot_put(merged);
                             cs.save_slot_to_card_record(nullptr, 0);
-                            cs.pdata_set_orvix_applied(true);
+                            pdata_set_orvix_applied(true);
                         }
                     }
-                    cs.save_slot_load_pdata(0, false);
+                    save_slot_load_pdata(0, false);
                 } else {
-                    cs.pdata_set_orvix_applied(false);
+                    pdata_set_orvix_applied(false);
                     cs.save_slot_store_pdata(0, 0);
                 }
             }
@@ -511,11 +511,11 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
         if (!w->keep_old_record) {
             put_copy();
             if (version_up_pending) {
-                cs.save_slot_load_pdata(0, true);
+                save_slot_load_pdata(0, true);
             } else {
-                cs.save_slot_load_pdata(0, false);
+                save_slot_load_pdata(0, false);
                 const uint8_t id[32] = {};
-                if (cs.card_register_check(id, info.web_guid)) {
+                if (card_register_check(id, info.web_guid)) {
                     entry_web_send_netentry(true);
                 } else {
                     take_pin(w, info);
@@ -526,8 +526,8 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
         break;
     case 3:
         put_copy();
-        cs.save_slot_load_pdata(0, false);
-        if (save_slot_registered()) cs.card_unregister_orvix();
+        save_slot_load_pdata(0, false);
+        if (save_slot_registered()) card_unregister_orvix();
         break;
     case 4:
         if (!card_is_blank(0)) {
@@ -546,7 +546,7 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
         state = status == 10 ? ST_PREV_LATER : ST_PREV_ASK;
         previous_play_ = true;
         put_copy();
-        cs.save_slot_load_pdata(0, false);
+        save_slot_load_pdata(0, false);
         break;
     case 13:
         w->notice_code = 6;
@@ -557,7 +557,7 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
         break;
     default:
         card_state = CARD_REFUSED;
-        if (!cs.card_record_is_sealed(0)) state = 5;
+        if (!card_record_is_sealed(0)) state = 5;
         break;
     }
 }
@@ -623,7 +623,6 @@ void EntryModeCheckCard::window_step(CardEntryWork* w) {
 }
 
 void EntryModeCheckCard::after_window(CardEntryWork* w, int first) {
-    CardServices& cs = card_services();
     state = 12;
     switch (first) {
     case ST_VERSION_UP:
@@ -636,11 +635,11 @@ void EntryModeCheckCard::after_window(CardEntryWork* w, int first) {
     case ST_PREV_LATER: return_card = 1; break;
     case ST_PREV_ASK:
         if (answer == POPUP_ANSWER_YES) {
-            cs.pdata_reset_play();
+            pdata_reset_play();
             const ScreensEnv& e = screens_env();
             if (e.save_slot_reinit) e.save_slot_reinit();
-            cs.card_compute_access_code(0);
-            cs.card_record_to_save_slot();
+            card_compute_access_code(0);
+            card_record_to_save_slot();
             retry_delay = 0;
             state = 3;
         } else {

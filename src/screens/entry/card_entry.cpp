@@ -348,9 +348,9 @@ void entry_reset_card(EntryModeBase*, bool notify_server) {
     if (card_is_in_use(0)) {
         scr_se(ENTRY_CUE_RESET_CARD);
         if (notify_server) card_services().card_session_close();
-    } else if (notify_server && card_session().state == CARD_SESSION_OPEN) {
+    } else if (notify_server && (card_session().state == CARD_SESSION_OPEN || card_session().state == CARD_SESSION_WAITING)) {
         // A card pulled out after the title server answered for it: the server holds it
-        // still and is told it is released.
+        // still and is told it is released (after the answer to a send still out).
         card_services().card_session_close();
     }
     card_request_eject(0);

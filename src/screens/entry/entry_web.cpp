@@ -86,7 +86,7 @@ void register_card() {
 // Save slot 0 carries the registration bit.
 bool registered() {
     const uint8_t id[32] = {};
-    return card_services().card_register_check(id, 0);
+    return card_register_check(id, 0);
 }
 
 
@@ -264,7 +264,7 @@ bool EntryModeWeb::update_regist(CardEntryWork* w) {
     }
     case 6: {
         st.progress_bits |= 0x2;
-        if (registered()) card_services().card_unregister_orvix();
+        if (registered()) card_unregister_orvix();
         const bool sent = entry_web_send_netentry(false);
         st.balloon = 14;
         voice(w, 0x4401562C);
@@ -382,7 +382,7 @@ bool EntryModeWeb::update_reissue(CardEntryWork* w) {
             state = 11;
         } else {
             const bool sent = send_reissued(true);
-            card_services().card_record_to_save_slot();
+            card_record_to_save_slot();
             answer_wait = ENTRY_WEB_ANSWER_FRAMES;
             if (sent) {
                 state = 15;

@@ -383,7 +383,7 @@ bool entry_grant_version_items(std::vector<EntryRefund>& owned_refund, std::vect
         }
     }
     if (changed) {
-        c.card_build_update_record();
+        card_build_update_record();
         c.save_slot_store_pdata(0, 0);
     }
     return changed;
@@ -405,8 +405,8 @@ bool entry_refund_aim_chips(uint32_t& chip_flags, std::vector<EntryRefund>& chip
     entry_refund_list(counts, chip_refund);
     c.pdata_set_items(owned);
     add_materials(counts);
-    c.pdata_recompute_custom();
-    c.card_build_update_record();
+    pdata_recompute_custom();
+    card_build_update_record();
     c.save_slot_store_pdata(0, 0);
     return true;
 }
@@ -587,16 +587,16 @@ bool entry_regist_steps(CardEntryWork* w, EntryModeRegist* m) {
     switch (m->step) {
     case 0: {
         if (w->forced_rename) {
-            if (w->new_registration) c.card_record_mark_registered();
-            c.card_build_update_record();
+            if (w->new_registration) card_record_mark_registered();
+            card_build_update_record();
         } else if (w->new_registration) {
-            c.card_record_mark_registered();
-            c.card_build_update_record();
+            card_record_mark_registered();
+            card_build_update_record();
         } else {
-            c.card_record_mark_registered();
-            c.card_record_fill_new();
+            card_record_mark_registered();
+            card_record_fill_new();
         }
-        c.card_record_to_save_slot();
+        card_record_to_save_slot();
         c.save_slot_store_pdata(0, 0);
         if (!keep_pending_image()) log_print(3, "entry: the card image was not kept before the server step\n");
         m->server_ahead = 1;
@@ -606,7 +606,7 @@ bool entry_regist_steps(CardEntryWork* w, EntryModeRegist* m) {
     }
     case 1:
         if (c.card_session().state != CARD_SESSION_OPEN) return true;
-        c.card_build_update_record();
+        card_build_update_record();
         m->step = c.card_session().success ? 2 : 3;
         return false;
     default:
@@ -630,7 +630,7 @@ void EntryModeUpdateCard::prepare(CardEntryWork* w) { play_prepare(w, 2, 0x44015
 bool EntryModeUpdateCard::commit(CardEntryWork*) {
     CardServices& c = card_services();
     if (c.card_get_data_count(0) != 2 || c.card_get_block_status(-1) == 0x80000000u) return false;
-    return c.card_request_takeover();
+    return card_request_takeover();
 }
 
 // ---- Version-up ----
@@ -645,24 +645,24 @@ bool entry_versionup_steps(EntryModeVersionUp* m, CardEntryWork* w) {
         CardRecord rec;
         uint32_t v = c.card_get_record(0, rec) ? get_u32le(rec.b + 4) : 0;
         if (w->keep_old_record) {
-            c.card_record_to_save_slot();
-            c.save_record_convert_from_card(rec, uint32_t(w->server_values[0]), uint32_t(w->server_values[1]));
-            c.save_slot_load_pdata(-3, false);
+            card_record_to_save_slot();
+            save_record_convert_from_card(rec, uint32_t(w->server_values[0]), uint32_t(w->server_values[1]));
+            save_slot_load_pdata(-3, false);
             entry_convert_points(m->conversion);
         }
         if (!ok) log_print(3, "entry: the old card record was not reloaded\n");
         // Equipment supplied since the card's version, and the withdrawn aim-correction chips.
         const ScreensEnv& e = screens_env();
         const uint32_t running = e.game_version ? e.game_version() : 0;
-        if (!ok || (!c.card_record_is_sealed(0) && v < running && e.items_since && e.items_since(v) > 0))
+        if (!ok || (!card_record_is_sealed(0) && v < running && e.items_since && e.items_since(v) > 0))
             entry_grant_version_items(m->owned_refund, m->granted, v);
         entry_refund_aim_chips(m->chip_flags, m->chip_refund);
         VersionNotices n;
-        c.save_record_convert_old(int(v), n);
+        save_record_convert_old(int(v), n);
         m->renewal = n.renewal;
         m->chip = n.chip;
         m->class_point = n.class_point;
-        c.save_slot_load_pdata(-3, false);
+        save_slot_load_pdata(-3, false);
         c.save_slot_store_pdata(0, 0);
         c.save_slot_to_card_record(nullptr, 0);
         if (!keep_pending_image()) log_print(3, "entry: the card image was not kept before the server step\n");
@@ -674,7 +674,7 @@ bool entry_versionup_steps(EntryModeVersionUp* m, CardEntryWork* w) {
     case 1: {
         const CardSession& s = c.card_session();
         if (s.state != CARD_SESSION_OPEN) return true;
-        c.card_build_update_record();
+        card_build_update_record();
         m->step = (s.success && !s.second) ? 2 : 3;
         return false;
     }

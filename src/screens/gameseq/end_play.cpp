@@ -13,6 +13,7 @@
 #include "card/cardbuild.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "card/prices.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
@@ -156,7 +157,7 @@ void open_dialog(GsqtWork* w) {
         style = in_battle ? 1 : 2;
         flags = card ? 0x296 : 0x216;
     }
-    gsqt_dialog_text(w->text_case, !card_services().gp_exchange_off(), w->daily_limit, w->text, int(sizeof w->text));
+    gsqt_dialog_text(w->text_case, !gp_exchange_off(), w->daily_limit, w->text, int(sizeof w->text));
     if (notice_open(&w->dialog, style, flags, 10.0f)) {
         popup_set_text(&w->dialog, w->text);
         popup_set_priority(&w->dialog, kNoticePriority);
@@ -186,7 +187,7 @@ void exchange(GsqtWork* w) {
         if (std::isfinite(gp) && gp > 0) bookkeeping_add_forfeited_gp(gp);
         pdata_forfeit_game_points(0.0f);
     }
-    if (total < 1 || card_services().gp_exchange_off()) {
+    if (total < 1 || gp_exchange_off()) {
         set_gsqt_stop(w->by_request);
         back_to_idle(w);
         return;

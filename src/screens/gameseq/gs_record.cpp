@@ -391,8 +391,8 @@ void gscp_init(void* p) {
     }
     w->buttons[2].shown = 0;
     CardServices& c = card_services();
-    c.card_slot_set_flag(0, true);
-    c.card_slot_set_hold(0, false);
+    card_slot_set_flag(0, true);
+    card_slot_set_hold(0, false);
     c.card_slot_set_bit14(0, false);
     voice(kVoiceOpen);
     movie_start();
@@ -426,8 +426,8 @@ void gscp_update(void* p) {
             w->chosen = 0;
             set_state(w, 1);
             w->countdown = GSCP_CARD_WAIT;
-            c.card_slot_set_flag(0, true);
-            c.card_slot_set_hold(0, false);
+            card_slot_set_flag(0, true);
+            card_slot_set_hold(0, false);
             w->buttons[0].shown = 0;
             w->buttons[1].shown = 0;
             if (!card_in()) voice(kVoiceInsert);
@@ -514,7 +514,7 @@ void gscp_update(void* p) {
         break;
     case 5:
         if (wipe_leave(w->wipe_started)) {
-            c.card_slot_set_flag(0, false);
+            card_slot_set_flag(0, false);
             if (game_flow().next_mode == CARD_PROMOTION) {
                 int r = GSCP_RESULT_NONE;
                 if (w->card_written) r = w->write_failed ? GSCP_RESULT_FAILED : GSCP_RESULT_WRITTEN;

@@ -331,7 +331,7 @@ void gsrt_update(void* p) {
             }
         }
         if (choice < 0 && !w->no_countdown && w->countdown <= 0) choice = w->default_choice;
-        if (card_services().pdata_is_continuing() || (pd.status & kStatusEnd)) choice = -1;
+        if (pdata_is_continuing() || (pd.status & kStatusEnd)) choice = -1;
         if (pd.status & kStatusEnd) {
             w->state = 4;
             break;

@@ -32,7 +32,7 @@ constexpr size_t kNameChars = 44;
 GsrwLinks make_links() {
     GsrwLinks l;
     l.rank_table = [](RankTable* out) { return score_copy_rank_table(out); };
-    l.friend_status = [](uint32_t id) { return card_services().pdata_friend_status(id); };
+    l.friend_status = [](uint32_t id) { return pdata_friend_status(id); };
     return l;
 }
 GsrwLinks& links_ref() {

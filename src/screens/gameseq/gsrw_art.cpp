@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "ui2d/text_art.h"
+
 namespace {
 
 struct Cell {
@@ -41,7 +43,8 @@ AetWScene gsrw_art_scene() {
                                 GSRW_ART_TABLE_H + 4)});
     // The column index above the list's first row; the band between the two teams' lists.
     for (const char* index : {"index_regist", "index_friend"})
-        b.comp(index, {aet_w_rect("index", P_INDEX, 278, 70, 433, 18), aet_w_rect("index", P_INDEX, 278, 318, 433, 18)});
+        b.comp(index, {aet_w_rect("index", P_INDEX, 278, GSRW_ART_INDEX_Y[0], 433, GSRW_ART_INDEX_H),
+                       aet_w_rect("index", P_INDEX, 278, GSRW_ART_INDEX_Y[1], 433, GSRW_ART_INDEX_H)});
     // A list row at its team's first row; the code moves it 18 down per place.
     b.comp("list_blue", {aet_w_rect("row", P_ROW_BLUE, 278, 93, 433, 17)});
     b.comp("list_red", {aet_w_rect("row", P_ROW_RED, 278, 343, 433, 17)});
@@ -75,7 +78,46 @@ AetWScene gsrw_art_scene() {
     std::vector<AetWPicture> pics;
     for (const Cell& c : kCells) pics.push_back({16, 16, 1, {c.name}});
     pics.push_back({16, 16, 1, {}});
-    return b.done("gsrw", pics, 1024, 600);
+    AetWScene s = b.done("gsrw", pics, 1024, 600);
+    for (const char* index : {"index_regist", "index_friend"})
+        for (const TextArtPlaced& h : gsrw_art_headers()) {
+            TextArtPlaced lower = h;
+            lower.y += GSRW_ART_INDEX_Y[1] - GSRW_ART_INDEX_Y[0];
+            text_art_label_comp(s, index, h);
+            text_art_label_comp(s, index, lower);
+        }
+    return s;
+}
+
+const std::vector<TextArtPlaced>& gsrw_art_headers() {
+    // Over the text layer's columns (from its base 291: place 0, name 40, sub-scores 200, 240,
+    // 280, kills 320, downs 350, score 380; figures print from a column's left edge).
+    static const std::vector<TextArtPlaced> v = [] {
+        const struct {
+            const char* sprite;
+            const char* text;
+            int x, w;
+        } cols[] = {{"gsrw_lbl_place", "順位", 281, 36},   {"gsrw_lbl_name", "パイロット", 331, 150},
+                    {"gsrw_lbl_battle", "戦闘", 483, 40},  {"gsrw_lbl_capture", "占拠", 523, 40},
+                    {"gsrw_lbl_support", "貢献", 563, 40}, {"gsrw_lbl_kills", "撃破", 602, 30},
+                    {"gsrw_lbl_downs", "被撃破", 629, 36}, {"gsrw_lbl_score", "スコア", 664, 44}};
+        std::vector<TextArtPlaced> out;
+        for (const auto& c : cols) {
+            TextArtPlaced p;
+            p.label = {c.sprite, c.text, 11, c.w, GSRW_ART_INDEX_H, 0xFFD8E0F0u};
+            p.x = c.x;
+            p.y = GSRW_ART_INDEX_Y[0];
+            out.push_back(p);
+        }
+        return out;
+    }();
+    return v;
+}
+
+bool gsrw_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<TextArtLabel> labels;
+    for (const TextArtPlaced& p : gsrw_art_headers()) labels.push_back(p.label);
+    return text_art_add_labels(bank, "gsrw_labels", labels, font_of);
 }
 
 std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes) {

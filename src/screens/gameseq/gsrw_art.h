@@ -43,6 +43,19 @@ constexpr float GSRW_ART_MVP_X = 448, GSRW_ART_MVP_Y = 14, GSRW_ART_MVP_W = 128,
 // y 93 for this cabinet's team and 343 for the other).
 constexpr float GSRW_ART_TABLE_X = 272, GSRW_ART_TABLE_Y = 62, GSRW_ART_TABLE_W = 445, GSRW_ART_TABLE_H = 506;
 
+// The list's column headers in the index bars (above this cabinet's team's rows and between
+// the teams): place, pilot, the three sub-scores, kills, downs and the score, each centred
+// over its column of the text layer.
+constexpr int GSRW_ART_INDEX_Y[2] = {70, 318};
+constexpr int GSRW_ART_INDEX_H = 18;
+struct TextArtPlaced;
+struct FitFont;
+// The headers where index bar 0 shows them; the second bar's are GSRW_ART_INDEX_Y[1] -
+// GSRW_ART_INDEX_Y[0] lower.
+const std::vector<TextArtPlaced>& gsrw_art_headers();
+// Appends the headers' words to the sprite bank; false without a font.
+bool gsrw_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
+
 AetWScene gsrw_art_scene();
 // The common layout bank with the scene at index 21 (empty scenes pad the gap).
 std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes);

@@ -245,9 +245,8 @@ bool gsrw_tag_cb(SprDraw* s, uintptr_t user) {
 
 bool gsrw_info_cb(SprDraw* s, uintptr_t) {
     // Read when drawn: a registration in the window shows at once.
-    CardServices& c = card_services();
     char text[64];
-    gsrw_friends_text(c.pdata_friend_count(), c.pdata_friend_capacity() > 4, text, sizeof text);
+    gsrw_friends_text(pdata_friend_count(), pdata_friend_capacity() > 4, text, sizeof text);
     return text_cb(s, text);
 }
 
@@ -431,8 +430,10 @@ int gsrw_text_lines(const GsrwWork* w, GsrwTextLine* out, int cap) {
     const int per_team = std::clamp(w->places / 2, 0, 12);
     for (int t = 0; t < 2; ++t)
         for (int place = 0; place < per_team; ++place) {
+            // In the rows of its side: this cabinet's team's list on top, in its colour, as
+            // the list rows and plates are drawn.
             float rect[4];
-            gsrw_list_rect(w->kind, t, place, rect);
+            gsrw_list_rect(w->kind, t == w->own_list ? 0 : 1, place, rect);
             const float y = rect[1];
             const int count = std::clamp(int(w->teams[t].count), 0, 12);
             const int id = place < count ? w->teams[t].ids[place] : -1;

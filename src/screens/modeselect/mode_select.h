@@ -91,13 +91,11 @@ struct ModeSelectLinks {
     // The profile panel. own_profile fills what the player data keeps for the own profile
     // (the event display states are set already; null: the name and class only);
     // friend_entries gives up to four friend entries (null: the player data's, keys only,
-    // details missing); nickname gives a nickname id pair's text and colour (null: the
-    // nickname table); can_add and remove are the player data's friend calls (null: the
+    // details missing); can_add and remove are the player data's friend calls (null: the
     // card services'); friend_touched: a friend region (0..3), yes (4), no (5) or OK (6)
     // pressed (null: the regions); item_owned: the equipment tab's unlock and category items.
     std::function<bool(MsOwnProfileSource& s)> own_profile;
     std::function<int(MsFriendEntry (&out)[4])> friend_entries;
-    std::function<bool(const uint16_t ids[2], char* out, int cap, uint32_t* colour)> nickname;
     std::function<bool(uint32_t key)> friend_can_add;
     std::function<bool(uint32_t key)> friend_remove;
     std::function<bool(int index)> friend_touched;

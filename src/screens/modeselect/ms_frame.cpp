@@ -79,7 +79,7 @@ void ms_frame_update(MsFrame& f, ModeSelectWork* w, bool op_touched, bool may_cl
     AetSlot& cons = s[MS_FRAME_CONSUMPTION];
     const bool closed = !cons.obj || aet_obj_is_finished(&cons.obj);
     switch (ms_consumption_step(f.consumption, w->timer_hold != 0, w->select_time <= 0,
-                                (game_flow().flags & kCardPlay) != 0, card_services().pdata_get_free_time(), closed)) {
+                                (game_flow().flags & kCardPlay) != 0, pdata_get_free_time(), closed)) {
     case MS_CONS_PLAY_SST: loop(cons, "cons_sst"); break;
     case MS_CONS_PLAY_GP: loop(cons, "cons_gp"); break;
     case MS_CONS_CLOSE_SST:

@@ -354,7 +354,7 @@ bool ModeSelectInfo::update(ModeSelectWork* w) {
     AetSlot& cons = objects[coop_ ? 16 : 19];
     const bool cons_closed = played(cons);
     switch (ms_consumption_step(consumption, w->timer_hold != 0, w->select_time <= 0,
-                                (game_flow().flags & 0x1000000) != 0, card_services().pdata_get_free_time(), cons_closed)) {
+                                (game_flow().flags & 0x1000000) != 0, pdata_get_free_time(), cons_closed)) {
     case MS_CONS_PLAY_SST: set_up(cons, p.frame, "cons_sst"); break;
     case MS_CONS_PLAY_GP: set_up(cons, p.frame, "cons_gp"); break;
     case MS_CONS_CLOSE_SST:

@@ -332,7 +332,7 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
     own.coop_state = coop_state;
     own.rush_state = rush_state_display;
     panel.records[msprof::OWN] = ms_profile_fill_own(own);
-    equipment = ms_equipment_view(c, cs.pdata_has_selected_item(), l.item_owned);
+    equipment = ms_equipment_view(c, pdata_has_selected_item(), l.item_owned);
     uint16_t items[6];
     for (int i = 0; i < 6; ++i) items[i] = cd_avatar(c, i);
     avatar_drop(msprof::OWN);
@@ -342,16 +342,15 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
 
 void ModeSelectMain::build_friends(bool animate) {
     const ModeSelectLinks& l = mode_select_links();
-    CardServices& cs = card_services();
     if (!panel.loading) {
-        cs.pdata_apply_friend_results();
+        pdata_apply_friend_results();
         MsFriendEntry entries[4];
         int n = 0;
         if (l.friend_entries) {
             n = l.friend_entries(entries);
         } else {
             PdataFriend raw[4];
-            n = std::clamp(cs.pdata_get_friend_entries(raw), 0, 4);
+            n = std::clamp(pdata_get_friend_entries(raw), 0, 4);
             for (int k = 0; k < n; ++k) entries[k].key = raw[k].id;  // no details kept
         }
         MsEventIds ids;
@@ -361,12 +360,10 @@ void ModeSelectMain::build_friends(bool animate) {
             ids.rush = w->rush_event;
         }
         ids.regular_scramble = panel.records[msprof::OWN].flags & msprof::SCRAMBLE;
-        MsNicknameFn nick = l.nickname;
-        if (!nick)
-            nick = [](const uint16_t ids2[2], char* out, int cap, uint32_t* colour) {
-                const char* t = nickname_get_text(ids2, out, size_t(cap), colour);
-                return t && *t;
-            };
+        const MsNicknameFn nick = [](const uint16_t ids2[2], char* out, int cap, uint32_t* colour) {
+            const char* t = nickname_get_text(ids2, out, size_t(cap), colour);
+            return t && *t;
+        };
         ms_friend_build(panel, entries, n, ids, nick);
         // A slot keeps its avatar while it shows the same friend.
         for (int k = 0; k < 4; ++k) {
@@ -834,7 +831,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
     fin.window_closed = finished_or_absent(window_objects[1]);
     const int before = panel.window_state;
     std::function<bool(uint32_t)> can_add = l.friend_can_add;
-    if (!can_add) can_add = [](uint32_t k) { return card_services().pdata_friend_can_add(k); };
+    if (!can_add) can_add = [](uint32_t k) { return pdata_friend_can_add(k); };
     const MsFriendWindowOut fo = ms_friend_window_step(panel, fin, can_add);
     if (fo.cue) scr_se(fo.cue);
     if (fo.open) window_objects_open();
@@ -845,7 +842,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
         if (l.friend_remove)
             l.friend_remove(fo.key);
         else
-            card_services().pdata_friend_remove(fo.key);
+            pdata_friend_remove(fo.key);
         build_friends(false);
     }
     if (fo.close) window_objects_close();
