@@ -414,8 +414,8 @@ TEST_F(EndPlay, TouchOnTheButtonOpensTheDialogOnlyWhileEnabled) {
     }
 }
 
-// While greyed under a screen with its own end button (the mode select's main page), the
-// overlay's button takes no hits, so a touch there reaches that screen's button.
+// While greyed on a screen with its own end button (the mode select's main page), the
+// overlay's button takes no hits.
 TEST_F(EndPlay, GreyedButtonLetsTheTouchThroughToTheScreensOwnButton) {
     touch_region_task_open();
     GsqtWork* w = open_gsqt(SELECT, 1);
@@ -423,10 +423,10 @@ TEST_F(EndPlay, GreyedButtonLetsTheTouchThroughToTheScreensOwnButton) {
     ASSERT_NE(w->end_region, nullptr);
     // Without the layout bank the region has no shape yet: the art's rectangle.
     if (w->end_region->shapes.empty()) {
-        ASSERT_NE(touch_region_create_rect(&w->end_region, END_PLAY_ART_X, END_PLAY_ART_Y, END_PLAY_ART_W, END_PLAY_ART_H, 0),
-                  nullptr);
+        const EndPlayArtRect& r = END_PLAY_ART_PX;
+        ASSERT_NE(touch_region_create_rect(&w->end_region, r.x, r.y, r.w, r.h, 0), nullptr);
     }
-    const float at[2] = {END_PLAY_ART_X + END_PLAY_ART_W / 2, END_PLAY_ART_Y + END_PLAY_ART_H / 2};
+    const float at[2] = {END_PLAY_ART_PX.x + END_PLAY_ART_PX.w / 2, END_PLAY_ART_PX.y + END_PLAY_ART_PX.h / 2};
     struct Case {
         bool main_page, hits;
     };

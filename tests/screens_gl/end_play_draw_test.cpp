@@ -35,6 +35,7 @@ protected:
     FakeCardServices card;
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
+        ui2d_use_screen(8);  // the whole 1024 x 600 screen
         frame_step_scale = 1;
         ui2d_reset_2d();
         mtx_init();
@@ -59,6 +60,7 @@ protected:
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
+        ui2d_use_screen(0);
         close_all_tasks();
         end_play_links_reset();
         install_card_services(nullptr);
@@ -84,7 +86,7 @@ protected:
     }
     static uint32_t rgb_at(int x, int y) {
         unsigned char px[4] = {};
-        ui2d_pixel(x, 239 - y, px);
+        ui2d_pixel(x, ui2d_view_height() - 1 - y, px);
         return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
     }
     static bool near(uint32_t a, uint32_t b, int tol = 24) {
@@ -93,7 +95,8 @@ protected:
         return true;
     }
     static uint32_t button_centre() {
-        return rgb_at(int(END_PLAY_ART_X + END_PLAY_ART_W / 2), int(END_PLAY_ART_Y + END_PLAY_ART_H / 2));
+        const EndPlayArtRect& r = END_PLAY_ART_PX;
+        return rgb_at(int(r.x + r.w / 2), int(r.y + r.h / 2));
     }
 };
 

@@ -399,8 +399,7 @@ void gsqt_update(void* p) {
     w->usable = usable;
     w->block_request = 0;
     w->touch_enabled = usable && !e.disabled && w->state == 1;
-    // The greyed button lets a touch through to the screen under it, whose own end button
-    // sits where the overlay's does (the mode select's main page, the retry screen).
+    // The greyed button takes no hits, so a touch on it reaches whatever lies under it.
     if (w->end_region) {
         if (e.disabled) w->end_region->attr |= TOUCH_ATTR_NO_HITS;
         else w->end_region->attr &= ~uint32_t(TOUCH_ATTR_NO_HITS);

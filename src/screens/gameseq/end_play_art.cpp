@@ -15,7 +15,9 @@ AetWScene end_play_art_scene() {
     b.comp("btn_end", {aet_w_rect("button", P_BUTTON, x, y, w, h)});
     b.comp("filter_btn_end", {aet_w_rect("cover", P_COVER, x, y, w, h)}, {});
     b.region(aet_w_rect("t_end", P_NODE, x, y, w, h));
-    return b.done("game_seq_end", {{16, 16, 1, {"hud_no"}}, {16, 16, 1, {"hud_cover"}}, {16, 16, 1, {}}});
+    AetWScene s = b.done("game_seq_end", {{16, 16, 1, {"hud_no"}}, {16, 16, 1, {"hud_cover"}}, {16, 16, 1, {}}});
+    aet_w_stretch(s, END_PLAY_ART_SX, END_PLAY_ART_SY, 1024, 600);
+    return s;
 }
 
 std::vector<AetWScene> end_play_art_layout_bank(std::vector<AetWScene> scenes) {

@@ -60,9 +60,8 @@ struct MsArtRect {
 };
 constexpr float MS_ART_SX = 3.2f, MS_ART_SY = 2.0f;
 constexpr MsArtRect ms_art_px(MsArtRect r) { return {r.x * MS_ART_SX, r.y * MS_ART_SY, r.w * MS_ART_SX, r.h * MS_ART_SY}; }
-// The end button of the main page and the exercise page's menu button: left of the
-// sub-monitor's bottom-right corner, which the information overlay's credit panel (game
-// points) holds; the end-play overlay's button lies on the same spot.
+// The end button of the main page and the exercise page's menu button, at the bottom centre
+// (the sub-monitor's bottom-right corner holds the end-play overlay's button).
 constexpr MsArtRect MS_ART_END_RECT = {146, 208, 50, 28};
 MsArtRect ms_art_entry_rect(int entry);
 // The badge node of a badge object starts at its plate's left + 4, top + 4; sprites 16 apart.
