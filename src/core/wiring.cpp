@@ -1245,6 +1245,7 @@ void install_enemy_links() {
     EneLinks l;
     l.send_now = [](AbstractNetForm& f) { return net_send_my_form(f); };
     l.queue = [](AbstractNetForm& f) { net_queue_my_form(f); };
+    l.queue_as = [](AbstractNetForm& f, int player) { net_queue_form(f, player); };
     l.net_task_exists = [] { return net_get_task() != nullptr; };
     l.battle_clock_ms = net_get_sync_time;
     l.own_spid = [] { return net_get_sender()->own_spid(); };

@@ -22,3 +22,7 @@ bool ene_send_now(AbstractNetForm& form) { return g_links.send_now ? g_links.sen
 void ene_queue(AbstractNetForm& form) {
     if (g_links.queue) g_links.queue(form);
 }
+
+void ene_queue_as(AbstractNetForm& form, int player) {
+    if (g_links.queue_as) g_links.queue_as(form, player);
+}

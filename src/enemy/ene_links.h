@@ -30,6 +30,9 @@ struct EneLinks {
     // Network (null: nothing sent; battle clock 0; spid 0).
     bool (*send_now)(AbstractNetForm& form) = nullptr;   // stamped, to the game server at once
     void (*queue)(AbstractNetForm& form) = nullptr;      // stamped, into this frame's bundle
+    // The same under another player id than this cabinet's own (a damage form goes under
+    // its attacker's, which the answer names as the killer).
+    void (*queue_as)(AbstractNetForm& form, int player) = nullptr;
     bool (*net_task_exists)() = nullptr;
     bool (*net_closing)() = nullptr;
     uint32_t (*battle_clock_ms)() = nullptr;
@@ -76,3 +79,4 @@ uint32_t ene_now_ms();
 int ene_own_player();   // clamped to 0..23; -1 none
 bool ene_send_now(AbstractNetForm& form);
 void ene_queue(AbstractNetForm& form);
+void ene_queue_as(AbstractNetForm& form, int player);

@@ -48,7 +48,10 @@ public:
             g_ene_wire->sent.emplace_back(net_form_clone(f));
             return true;
         };
-        l.queue = [](AbstractNetForm& f) { g_ene_wire->queued.emplace_back(net_form_clone(f)); };
+        // Queued forms are stamped as the session does: this cabinet's player id, or the
+        // one asked for.
+        l.queue = [](AbstractNetForm& f) { queue_stamped(f, ene_own_player()); };
+        l.queue_as = [](AbstractNetForm& f, int player) { queue_stamped(f, player); };
         l.battle_clock_ms = [] { return g_ene_wire->now; };
         l.own_spid = [] { return 0x10u; };
         l.master_player = [] { return g_ene_wire->master; };
@@ -79,6 +82,11 @@ public:
         table.groups = {zako, plain, opening};
         ene_manager_begin(nullptr);
         ene_set_current_group_table(&table);
+    }
+    static void queue_stamped(const AbstractNetForm& f, int player) {
+        NetFormRef c(net_form_clone(f));
+        if (player >= -128 && player <= 127) c->pid = int8_t(player);
+        g_ene_wire->queued.push_back(std::move(c));
     }
     void close() {
         ene_manager_end();

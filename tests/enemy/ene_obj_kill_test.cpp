@@ -34,13 +34,13 @@ protected:
         ASSERT_TRUE(cab.obj(kObject)->flags & ENE_OBJ_APPEARED);
         cab.cab.wire.queued.clear();
     }
-    // The cabinet's queued damage goes to the battle server from `station`; the room's
-    // answers are returned.
+    // The cabinet's queued damage goes to the battle server from the station of `slot`'s
+    // cabinet, each form under the player id it was queued with; the room's answers are
+    // returned.
     std::vector<NetForm_EneDamage> send_damage(EneObjCabinet& cab, int slot) {
         for (NetFormRef& f : cab.cab.wire.queued) {
             if (f->kind() != NetForm_EneDamage::KIND) continue;
             f->src_spid = station_of(slot);
-            f->pid = int8_t(slot);
             net_dispatch_form(1, NetSource(0, station_of(slot)), *f);
         }
         cab.cab.wire.queued.clear();
@@ -110,6 +110,26 @@ TEST_F(EneObjKill, KillIsCountedOnceInTheRoom) {
         total += n;
     }
     EXPECT_EQ(total, 1);
+}
+
+// A bot that the non-master's cabinet runs (player 5) makes the kill: the damage goes out
+// under the bot's id, the answer names it, and the bot is the one credited.
+TEST_F(EneObjKill, ABotsKillIsCreditedToTheBotNotItsCabinet) {
+    constexpr int bot = 5;
+    ObjWorld w;
+    EneObjCabinet cab(w);
+    open(cab, other);
+    cab.cab.players.records[bot].flags |= pflag::ENTERED | pflag::HERE;
+    ASSERT_TRUE(ene_obj_hit(bot, kObject, 60.0f, bot, false, false));
+    cab.frame_at(5000);
+    const std::vector<NetForm_EneDamage> answers = send_damage(cab, other);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].pid, bot);
+    for (NetForm_EneDamage d : answers) cab.receive(d);
+    cab.frame_at(6000);
+    EXPECT_EQ(cab.obj(kObject)->killer, bot);
+    EXPECT_EQ(w.killers, std::vector<int>{bot});
+    cab.close();
 }
 
 TEST_F(EneObjKill, KillerWhoseCabinetLeftIsCountedByTheMaster) {

@@ -131,6 +131,38 @@ TEST_F(ZakoLife, HitsGatherIntoOneDamageForm) {
     EXPECT_TRUE(damage_forms().empty());
 }
 
+// This cabinet is player 0 and also runs player 5 (a bot it hosts). Each shooter's hit
+// goes out under the shooter's id, and the game server's answer to that form (its copy
+// with the hit points left) makes the shooter the unit's killer and the kill's credit.
+TEST_F(ZakoLife, TheDamageFormNamesTheShooterWhoBecomesTheKiller) {
+    players.records[5].flags |= pflag::HERE;
+    for (int shooter : {0, 5}) {
+        zako_list_destroy();
+        zako_list_create();
+        ZakoUnit* u = spawn(zako_id(1, 0), true);
+        tick(200);
+        ASSERT_EQ(u->visual_state, 1);
+        wire.queued.clear();
+        const int word = int(0x30000000u | uint32_t(shooter));
+        ASSERT_TRUE(zako_damage(shooter, u->id, 500, word, 0));
+        tick();
+        ASSERT_EQ(damage_forms().size(), 1u) << shooter;
+        NetForm_EneDamage d = *damage_forms()[0];
+        EXPECT_EQ(d.pid, shooter) << "the form names the shooter, not the cabinet";
+        EXPECT_EQ(d.shooter, uint32_t(word));
+        wire.queued.clear();
+        d.vital = 0;
+        receive(d);
+        tick();
+        EXPECT_EQ(u->killer, shooter);
+        ASSERT_EQ(kill_reports(), 1) << shooter;
+        for (const auto* f : wire.of<NetForm_AriseEvent4>(wire.queued))
+            if (f->factor == 7) {
+                EXPECT_EQ(f->object, shooter);
+            }
+    }
+}
+
 TEST_F(ZakoLife, CopyFollowsItsOwnerAndRefusesBadForms) {
     ZakoUnit* r = spawn(zako_id(1, 0), false);
     ZakoUnit* mine = spawn(zako_id(2, 0), true);

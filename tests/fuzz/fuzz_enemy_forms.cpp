@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EneLinks l;
     l.send_now = [](AbstractNetForm&) { return ++g_sent, true; };
     l.queue = [](AbstractNetForm&) { ++g_sent; };
+    l.queue_as = [](AbstractNetForm&, int) { ++g_sent; };
     l.battle_clock_ms = [] { return g_now; };
     l.own_spid = [] { return 0x10u; };
     l.own_player = [] { return 0; };

@@ -118,8 +118,7 @@ void ene_obj_damage_step(EneObj& o) {
             f.damage = o.damage + o.delayed;
             f.vital = -1.0f;
             f.shooter = uint32_t(o.attacker_word);
-            f.pid = int8_t(o.attacker);
-            ene_queue(f);
+            ene_queue_as(f, o.attacker);
             o.attacker = o.attacker_word = -1;
         }
         o.damage = o.delayed = 0;

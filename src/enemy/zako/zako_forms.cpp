@@ -155,8 +155,7 @@ void zako_send_damage(ZakoUnit& u) {
             f.damage = u.damage + u.delayed;
             f.vital = -1.0f;
             f.shooter = uint32_t(u.attacker_word);
-            f.pid = int8_t(std::clamp(u.attacker, -128, 127));
-            ene_queue(f);
+            ene_queue_as(f, u.attacker);
         }
         u.damage = u.delayed = 0;
         u.delay_count = 0;

@@ -457,10 +457,10 @@ void zako_update(ZakoUnit& u, int send_countdown) {
             // The boss's life after the loss the down costs it (counted where the zako is run).
             const BossRecord* boss = local ? ene_boss() : nullptr;
             if (boss)
-                log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x downed; boss vital %.0f/%.0f\n", unsigned(u.id),
-                          double(boss->vital), double(boss->vital_max));
+                log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x downed; boss vital %.0f/%.0f; by player %d\n",
+                          unsigned(u.id), double(boss->vital), double(boss->vital_max), int(u.killer));
             else
-                log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x downed\n", unsigned(u.id));
+                log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x downed by player %d\n", unsigned(u.id), int(u.killer));
             item_remove_attached(uint32_t(u.id), nullptr);   // the field items it owns go with it
             u.state_timer = kFps * 2.0f;
             u.state = 3;
