@@ -61,7 +61,5 @@ std::vector<TextArtPlaced> overlay_art_label_buttons(std::vector<AetWScene>& com
 }
 
 bool overlay_art_add_labels(SprWriteBank& bank, const std::vector<TextArtPlaced>& placed, FitFont* (*font_of)(int file)) {
-    std::vector<TextArtLabel> labels;
-    for (const TextArtPlaced& p : placed) labels.push_back(p.label);
-    return text_art_add_labels(bank, "hud_labels", labels, font_of);
+    return text_art_add_placed(bank, "hud_labels", placed, font_of);
 }

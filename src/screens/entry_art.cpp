@@ -267,15 +267,9 @@ const std::vector<TextArtPlaced>& placed_labels() {
 }  // namespace
 
 const std::vector<TextArtPlaced>& entry_art_labels() { return placed_labels(); }
-const TextArtPlaced& entry_art_label(const char* sprite) {
-    for (const TextArtPlaced& p : placed_labels())
-        if (sprite && p.label.sprite == sprite) return p;
-    return placed_labels().front();
-}
+const TextArtPlaced& entry_art_label(const char* sprite) { return text_art_find_placed(placed_labels(), sprite); }
 bool entry_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    std::vector<TextArtLabel> labels;
-    for (const TextArtPlaced& p : placed_labels()) labels.push_back(p.label);
-    return text_art_add_labels(bank, "entry_labels", labels, font_of);
+    return text_art_add_placed(bank, "entry_labels", placed_labels(), font_of);
 }
 
 uint32_t entry_art_countdown_colour(int stage) { return kCells[P_COUNT1 + (stage & 3)].colour; }

@@ -277,3 +277,17 @@ bool text_art_label_plate(AetWScene& scene, const std::string& comp, TextArtPlac
     }
     return false;
 }
+
+bool text_art_add_placed(SprWriteBank& bank, const char* texture, const std::vector<TextArtPlaced>& placed,
+                         FitFont* (*font_of)(int file)) {
+    std::vector<TextArtLabel> labels;
+    labels.reserve(placed.size());
+    for (const TextArtPlaced& p : placed) labels.push_back(p.label);
+    return text_art_add_labels(bank, texture, labels, font_of);
+}
+
+const TextArtPlaced& text_art_find_placed(const std::vector<TextArtPlaced>& placed, const char* sprite) {
+    for (const TextArtPlaced& p : placed)
+        if (sprite && p.label.sprite == sprite) return p;
+    return placed.front();
+}

@@ -90,3 +90,8 @@ int text_art_label_top(const TextArtLabel& label);
 // (`font_of` null or failing) the boxes stay clear and the answer is false.
 bool text_art_add_labels(SprWriteBank& bank, const char* texture, const std::vector<TextArtLabel>& labels,
                          FitFont* (*font_of)(int file));
+// The same for placed labels (their places play no part in the texture).
+bool text_art_add_placed(SprWriteBank& bank, const char* texture, const std::vector<TextArtPlaced>& placed,
+                         FitFont* (*font_of)(int file));
+// The placed label of sprite `sprite`; the first when none is (`placed` is never empty).
+const TextArtPlaced& text_art_find_placed(const std::vector<TextArtPlaced>& placed, const char* sprite);

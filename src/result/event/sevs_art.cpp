@@ -208,9 +208,7 @@ const std::vector<TextArtPlaced>& sevs_art_labels() {
 }
 
 bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    std::vector<TextArtLabel> labels;
-    for (const TextArtPlaced& p : sevs_art_labels()) labels.push_back(p.label);
-    return text_art_add_labels(bank, "sevs_labels", labels, font_of);
+    return text_art_add_placed(bank, "sevs_labels", sevs_art_labels(), font_of);
 }
 
 std::vector<AetWScene> sevs_art_layout_bank() {

@@ -355,16 +355,10 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
     return v;
 }
 
-const TextArtPlaced& rslt_art_label(const char* sprite) {
-    for (const TextArtPlaced& p : rslt_art_labels())
-        if (sprite && p.label.sprite == sprite) return p;
-    return rslt_art_labels().front();
-}
+const TextArtPlaced& rslt_art_label(const char* sprite) { return text_art_find_placed(rslt_art_labels(), sprite); }
 
 bool rslt_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    std::vector<TextArtLabel> labels;
-    for (const TextArtPlaced& p : rslt_art_labels()) labels.push_back(p.label);
-    return text_art_add_labels(bank, "rslt_labels", labels, font_of);
+    return text_art_add_placed(bank, "rslt_labels", rslt_art_labels(), font_of);
 }
 
 // The supply window (scene 8 of bank 18): the cover, a window per kind (its colour tells the

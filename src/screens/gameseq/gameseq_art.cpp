@@ -110,15 +110,9 @@ const std::vector<TextArtPlaced>& sortie_labels() {
 }  // namespace
 
 const std::vector<TextArtPlaced>& sortie_art_labels() { return sortie_labels(); }
-const TextArtPlaced& sortie_art_label(const char* sprite) {
-    for (const TextArtPlaced& p : sortie_labels())
-        if (sprite && p.label.sprite == sprite) return p;
-    return sortie_labels().front();
-}
+const TextArtPlaced& sortie_art_label(const char* sprite) { return text_art_find_placed(sortie_labels(), sprite); }
 bool sortie_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    std::vector<TextArtLabel> labels;
-    for (const TextArtPlaced& p : sortie_labels()) labels.push_back(p.label);
-    return text_art_add_labels(bank, "stsl_labels", labels, font_of);
+    return text_art_add_placed(bank, "stsl_labels", sortie_labels(), font_of);
 }
 
 AetWScene sortie_art_scene() {

@@ -115,9 +115,7 @@ const std::vector<TextArtPlaced>& gsrw_art_headers() {
 }
 
 bool gsrw_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    std::vector<TextArtLabel> labels;
-    for (const TextArtPlaced& p : gsrw_art_headers()) labels.push_back(p.label);
-    return text_art_add_labels(bank, "gsrw_labels", labels, font_of);
+    return text_art_add_placed(bank, "gsrw_labels", gsrw_art_headers(), font_of);
 }
 
 std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes) {

@@ -222,15 +222,9 @@ const std::vector<TextArtPlaced>& placed_labels() {
 }  // namespace
 
 const std::vector<TextArtPlaced>& ms_art_labels() { return placed_labels(); }
-const TextArtPlaced& ms_art_label(const char* sprite) {
-    for (const TextArtPlaced& p : placed_labels())
-        if (sprite && p.label.sprite == sprite) return p;
-    return placed_labels().front();
-}
+const TextArtPlaced& ms_art_label(const char* sprite) { return text_art_find_placed(placed_labels(), sprite); }
 bool ms_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    std::vector<TextArtLabel> labels;
-    for (const TextArtPlaced& p : placed_labels()) labels.push_back(p.label);
-    return text_art_add_labels(bank, "ms_labels", labels, font_of);
+    return text_art_add_placed(bank, "ms_labels", placed_labels(), font_of);
 }
 
 std::vector<AetWScene> ms_art_layout_bank() {
