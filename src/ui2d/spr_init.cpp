@@ -1,4 +1,5 @@
 // Start-up and teardown of the sprite system and the module's frame step.
+#include "base/task.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "ui2d/aet.h"
@@ -7,6 +8,8 @@
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"
+
+#include <cstdint>
 
 namespace {
 bool g_programs_made = false;
@@ -56,3 +59,21 @@ void spr_frame_step() {
 
 bool layout_load() { return layout_file_load(); }
 void layout_free() { layout_file_free(); }
+
+namespace {
+// The shared 2D-layout state: the work of the layout state task when it is opened without a block.
+struct LayoutSharedState {
+    uint32_t words[4];
+};
+LayoutSharedState g_layout_shared_state{};
+void layout_state_idle(void*) {}
+}  // namespace
+
+void layout_state_task_open() {
+    constexpr int kLayoutStateTaskId = 44;
+    TaskInfo* t = open_task(0, kLayoutStateTaskId, kLayoutStateTaskId, 6);
+    if (!t) return;
+    if (!t->work) t->work = &g_layout_shared_state;
+    t->update = layout_state_idle;
+    t->draw = layout_state_idle;
+}
