@@ -693,6 +693,12 @@ void bot_self_robot_values(const RobCtrl* ctrl, BotSelfState& s) {
     const float h = r.pos.y - r.ground_point.y;
     s.height = airborne && std::isfinite(h) && h > 0.0f ? h : 0.0f;
     s.vertical_speed = std::isfinite(r.vert_speed) ? r.vert_speed : 0.0f;
+    // The scripts' landing cushion (jump pressed when falling fast near the ground) compares
+    // the climb with the speed: the vertical speed against the robot's own jump speed, so a
+    // robot standing or in a plain jump's fall never cushions (with both 0 it pressed jump
+    // every other frame and never came down).
+    s.climb_value = s.vertical_speed;
+    s.speed_value = std::isfinite(r.params.jump_speed) && r.params.jump_speed > 0.0f ? r.params.jump_speed : 0.2f;
     const float g = r.energy_max > 0.0f ? r.energy / r.energy_max : 0.0f;
     s.boost_gauge = std::isfinite(g) ? (g < 0.0f ? 0.0f : g > 1.0f ? 1.0f : g) : 0.0f;
 }

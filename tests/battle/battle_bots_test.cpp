@@ -169,6 +169,9 @@ struct Outcome {
     // stayed down (frames). Stuck: the longest run of frames a bot pushed its movement stick
     // and stayed within 2 m of one place.
     int revived = 0, longest_down = 0, longest_stuck = 0;
+    // The longest run of frames a robot in the fight spent off the ground.
+    int longest_air = 0;
+    int air_frames[kPlayerCount] = {};
     int down_since[kPlayerCount] = {};
     int stuck_frames[kPlayerCount] = {};
     Vec3 stuck_at[kPlayerCount] = {};
@@ -569,6 +572,14 @@ public:
             if (down) o.longest_down = std::max(o.longest_down, f - o.down_since[i]);
             if (w.state == 5 && was_down) ++o.revived;
             o.last_state[i] = w.state;
+            if (w.state == 5 && w.robctrl && !w.robctrl->on_ground) {
+                o.longest_air = std::max(o.longest_air, ++o.air_frames[i]);
+                if (std::getenv("QVD_BATTLE_TRACE") && o.air_frames[i] % 300 == 0)
+                    std::printf("AIR player %d frames %d at %.1f %.1f %.1f vert %.3f\n", i, o.air_frames[i], w.pos.x, w.pos.y,
+                                w.pos.z, w.robctrl->vert_speed);
+            } else {
+                o.air_frames[i] = 0;
+            }
             if (w.state != 5) {
                 o.stuck_frames[i] = 0;
                 continue;
@@ -728,7 +739,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
         o.points[0] >> o.points[1] >> o.off_field >> o.stacked >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
         o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss >> o.zako_hurt >> o.zako_downs >> o.owner_changes;
     for (int k = 0; k < 6; ++k) in >> o.family_shots[k] >> o.family_hits[k];
-    in >> o.strikes >> o.melee_off >> o.melee_damage >> o.revived >> o.longest_down >> o.longest_stuck;
+    in >> o.strikes >> o.melee_off >> o.melee_damage >> o.revived >> o.longest_down >> o.longest_stuck >> o.longest_air;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -768,8 +779,8 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed, Outcome* 
                 a.vital[0], a.vital[1], a.hud[0], a.hud[1], a.points[0], a.points[1], a.lead_core, a.owner_changes, a.top, wall * 3600.0 / a.frames);
     std::printf("[ battle ] %s: by family (rounds, hits):", c.name);
     for (int k = 0; k < 6; ++k) std::printf(" %d (%d, %d)", kFamilies[k], a.family_shots[k], a.family_hits[k]);
-    std::printf("; strikes %d, blade damage %.0f; %d revived, longest down %d frames, longest stuck %d frames\n", a.strikes,
-                a.melee_damage, a.revived, a.longest_down, a.longest_stuck);
+    std::printf("; strikes %d, blade damage %.0f; %d revived, longest down %d frames, longest stuck %d frames, longest in the air %d frames\n",
+                a.strikes, a.melee_damage, a.revived, a.longest_down, a.longest_stuck, a.longest_air);
     // The co-op battle seats only the players' side (half the places); the enemies' side is
     // the enemy manager's.
     EXPECT_EQ(a.bots, c.kind == 3 ? c.max_player / 2 - 1 : c.max_player - 1) << tag(c, seed);
@@ -802,6 +813,13 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed, Outcome* 
         EXPECT_EQ(a.server_downs, a.downs) << tag(c, seed) << ": downs the game server never counted";
     }
     EXPECT_EQ(a.off_field, 0) << tag(c, seed) << ": robots walked off the demo ground (heading for their points?)";
+    // No robot hangs in the air: a jump held to its rise limit (under 8 m for the demo
+    // robots) and the fall from there last under 3 s; a second jump or a drop from the tallest
+    // block may add as much again.
+    EXPECT_LE(a.longest_air, 6 * 60) << tag(c, seed) << ": a robot stayed off the ground";
+    // Nor does a bot push its stick for 10 s and stay where it is (bots that hopped in place
+    // did, for half a minute).
+    EXPECT_LE(a.longest_stuck, 10 * 60) << tag(c, seed) << ": a bot pushed its stick and stayed put";
     // A robot enters clear of the robots in the fight. Not yet in the free-for-all and the
     // co-op battle: there a bot hovering high over a spot lets another be placed under it,
     // and it comes down on it.
@@ -972,7 +990,7 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
           << ' ' << o.hud_lag << ' ' << o.zako << ' ' << o.boss << ' ' << o.zako_hurt << ' ' << o.zako_downs << ' ' << o.owner_changes;
         for (int k = 0; k < 6; ++k) f << ' ' << o.family_shots[k] << ' ' << o.family_hits[k];
         f << ' ' << o.strikes << ' ' << o.melee_off << ' ' << o.melee_damage << ' ' << o.revived << ' ' << o.longest_down << ' '
-          << o.longest_stuck;
+          << o.longest_stuck << ' ' << o.longest_air;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';

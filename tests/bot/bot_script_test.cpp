@@ -11,8 +11,10 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "bot/bot_work.h"
+#include "bot/bot_world_real.h"
 #include "bot/script/bot_script.h"
 #include "fake_bot_behaviour.h"
+#include "movectrl/robctrl.h"
 #include "base/base_imports.h"
 #include "support/scoped_imports.h"
 
@@ -400,6 +402,43 @@ TEST_F(ScriptFixture, PreChecksEndTheFrameBeforeTheScript) {
     cmd[0].buttons = 0;
     EXPECT_EQ(script->exec(ctx), 0);
     EXPECT_EQ(cmd[0].buttons, 0xA000u);
+}
+
+// The landing cushion with the self state the movement controller gives: jump is pressed
+// only when the robot falls faster than its own jump speed within 15 m of the ground, never
+// while it stands or sinks slowly (a robot that pressed it every other frame never landed).
+TEST_F(ScriptFixture, TheLandingCushionPressesJumpOnlyWhenFallingFastNearTheGround) {
+    ASSERT_TRUE(load(std::string(kOk) + "function exec() return 1 end"));
+    beh.answers[BotRoutine::Q_TIME_SCALE] = 1;
+    const struct {
+        const char* what;
+        bool on_ground;
+        float height, vert_speed;
+        bool pressed;
+    } rows[] = {
+        {"standing", true, 0, 0, false},
+        {"rising", false, 3, 0.2f, false},
+        {"a plain jump's fall", false, 3, -0.1f, false},
+        {"falling fast near the ground", false, 10, -0.5f, true},
+        {"falling fast high up", false, 40, -0.5f, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        RobCtrlAssembly a;
+        RobCtrl c;
+        c.assembly = &a;
+        c.params.jump_speed = 0.2f;
+        c.on_ground = r.on_ground ? 1 : 0;
+        c.pos = Vec3{0, r.height, 0};
+        c.vert_speed = r.vert_speed;
+        self = BotSelfState{};
+        self.status = BSELF_CONTROLLABLE;
+        self.state = 5;
+        bot_self_robot_values(&c, self);
+        cmd[0].buttons = cmd[2].buttons = 0;
+        EXPECT_EQ(script->exec(ctx), 1);
+        EXPECT_EQ((cmd[0].buttons & 0x8000u) != 0, r.pressed);
+    }
 }
 
 }  // namespace

@@ -379,8 +379,8 @@ const ObjWriteColour kConcrete = colour(0.85f, 0.84f, 0.82f), kRoof = colour(0.6
 
 const std::vector<Kind>& kinds() {
     static const std::vector<Kind> k = {
-        {"stg_demo_wall_x", kArenaHalf + 2, 2.5f, 1.0f, 0.3f, T_CONCRETE, T_CONCRETE, kConcrete, kRoof, 8},
-        {"stg_demo_wall_z", 1.0f, 2.5f, kArenaHalf, 0.3f, T_CONCRETE, T_CONCRETE, kConcrete, kRoof, 8},
+        {"stg_demo_wall_x", kArenaHalf + 2, 6.0f, 1.0f, 0.3f, T_CONCRETE, T_CONCRETE, kConcrete, kRoof, 8},
+        {"stg_demo_wall_z", 1.0f, 6.0f, kArenaHalf, 0.3f, T_CONCRETE, T_CONCRETE, kConcrete, kRoof, 8},
         {"stg_demo_tower", 9, 11, 9, 0.6f, T_FACADE, T_CONCRETE, kFacade, kRoof, 8},
         {"stg_demo_block", 7, 7, 13, 0.6f, T_FACADE, T_CONCRETE, kFacade, kRoof, 8},
         {"stg_demo_hall", 12, 5, 7, 0.5f, T_CONCRETE, T_CONCRETE, kConcrete, kRoof, 8},

@@ -70,6 +70,8 @@ bool player_facing(int player, float out[3]);
 float player_life(int player);
 bool player_targetable(int player);
 int player_team(int player);
+// Players on one side: one team, and in a free-for-all only the player itself.
+bool player_same_side(int a, int b);
 bool player_is_human(int player);
 
 // Control points through the stage links.

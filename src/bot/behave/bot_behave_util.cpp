@@ -86,6 +86,7 @@ float player_life(int player) {
 }
 bool player_targetable(int player) { return player >= 0 && player <= 23 && is_player_targetable(player); }
 int player_team(int player) { return player >= 0 && player <= 23 ? get_player_team(player) : -1; }
+bool player_same_side(int a, int b) { return a >= 0 && a <= 23 && b >= 0 && b <= 23 && is_same_team(a, b); }
 bool player_is_human(int player) {
     if (player < 0 || player > 23) return false;
     return is_local_player(player) || !is_player_bot(player);

@@ -65,7 +65,7 @@ bool mate_in_the_way(const BotActionContext& c) {
     bot_facing(s.body_rotation, fwd);
     const float reach2 = 2.0f * c.target_dist * c.target_dist;
     for (int p = 0; p < 24; ++p) {
-        if (p == c.player || player_team(p) != s.team) continue;
+        if (p == c.player || !player_same_side(p, c.player)) continue;
         if (c.target_kind >= BTK_FRIEND && c.target_kind <= BTK_HUMAN_FRIEND && p == c.target_id) continue;
         float pos[3], off[3];
         if (!player_position(p, pos)) continue;
