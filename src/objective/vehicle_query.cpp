@@ -117,6 +117,9 @@ bool vehicle_reach_check(uint32_t key, const Vec3& point, float radius) {
     ColIgnoreList l;
     l.items[l.count++] = {key, 0};
     colquery_set_ignore_list(&l);
+    // Only the field blocks the way in: under the default settings the field's ground
+    // itself answers the segment from the eye, and nothing was ever in reach.
+    colquery_set_default_flags(0x60020u, 0);
     constexpr float kEye = 1.5f;
     return !colquery_line_any({{point.x, point.y + kEye, point.z}, 0.0f, top});
 }

@@ -382,13 +382,23 @@ OsoWriteNode point(const char* name, float x, float y, float z) {
 
 std::vector<OsoWriteDesc> vehicle_demo_descs() {
     // Node numbers (depth first after the instance's root 0) match vehicle_table_demo.
+    // Each body carries collision spheres within its box: what bullets hit and what a
+    // robot must touch to get in (a model without them has no collision body at all).
+    auto sphere = [](OsoWriteNode& n, float y, float z, float r) {
+        OsoWriteShape s;
+        s.kind = 2;
+        s.sphere[0] = 0, s.sphere[1] = y, s.sphere[2] = z, s.sphere[3] = r;
+        n.shapes.push_back(s);
+    };
     OsoWriteNode pod = box("BODY", 3, 2, 3, 0);
+    sphere(pod, 0, 0, 1.5f);
     pod.children.push_back(point("SEAT", 0, 1, 0));
     OsoWriteDesc pod_desc;
     pod_desc.name = "OSOVEH_POD";
     pod_desc.entries.push_back({0, {pod}, {"default0"}, {{1, 0, 1}}});
 
     OsoWriteNode car = box("BODY", 3.4f, 1.6f, 6, 0.8f);
+    for (const float z : {-2.0f, 0.0f, 2.0f}) sphere(car, 0.8f, z, 1.7f);  // along its length
     car.children.push_back(point("SEAT0", 0, 1.2f, 1.0f));
     OsoWriteNode base = point("GUNBASE", 0, 1.6f, -1.5f);
     OsoWriteNode yaw = box("GUNYAW", 1, 0.6f, 1, 0.3f);

@@ -84,6 +84,10 @@ void place_model(uint32_t model, const Mat4& m) {
     if (OsoInstance* inst = model ? oso_get_instance(model) : nullptr) {
         inst->placement.pos = {m.m[3], m.m[7], m.m[11]};
         inst->placement.rot = model_angles(m);
+        // The model's collision body goes where the model goes (bullets and the reach test
+        // meet it there, not at the origin).
+        if (ColBody** slot = oso_get_collision_slot(model); slot && *slot)
+            colbody_set_matrix(&inst->placement.pos, &inst->placement.rot, slot);
     }
 }
 

@@ -3,6 +3,7 @@
 // update, drawn by the player task's draw step and destroyed with the record. Only the
 // own, entered player's object is active, so on a cabinet only the pilot's shows.
 #include "arms/arms.h"
+#include "field/machine.h"
 #include "hud/cockpit.h"
 #include "player/player_system.h"
 
@@ -44,6 +45,12 @@ void PlayerSystem::cockpit_update(int i) {
     in.warp_target = -1;
     // Nothing in reach to board or set up (a zero would name machine, lift or bunker 0).
     in.machine_ok = in.machine_ng = in.lift_key = in.catapult_key = in.bunker_ok = in.bunker_ng = -1;
+    // The machine within reach of a robot on foot: the prompt to board it, or the refusal
+    // when it cannot be used now (full, or held by the other side).
+    if ((w.state == 2 || w.state == 5) && machine_of_player(i) == -1) {
+        const int32_t key = machine_find_enterable(i);
+        if (key != -1) (machine_is_available(uint32_t(key), i) ? in.machine_ok : in.machine_ng) = key;
+    }
     in.flags = cockpit_flags(w);
     cockpit_input_copy(&w.cockpit->input, &in);
     cockpit_hud_update(w.cockpit);

@@ -281,5 +281,19 @@ std::vector<LayoutWStage> layout_demo_stages() {
         put_u32le(k.data(), uint32_t(i));
         s.lists[3].push_back(k);
     }
+    // Vehicle spawns: the two-seat ground vehicle (type 2 of rom/vehicle.bin) beside each
+    // core's row of spawn spots on the demo field (cores at z = +-90, their spots within
+    // x -18..13.5 at z +-74..+-81), facing the other core; present from the start, back
+    // 30 s after it is wrecked.
+    for (int team = 0; team < 2; ++team) {
+        std::vector<uint8_t> v(48, 0);
+        put_f32le(v.data(), team ? -24.f : 24.f);
+        put_f32le(v.data() + 8, team ? 74.f : -74.f);
+        put_f32le(v.data() + 16, team ? 3.14159265f : 0.f);  // yaw
+        put_u32le(v.data() + 24, 2);                          // vehicle type
+        put_f32le(v.data() + 40, 30.f);                       // respawn seconds
+        put_u32le(v.data() + 44, 0xFFFFFFFFu);                // carried by no stage object
+        s.lists[1].push_back(v);
+    }
     return stages;
 }

@@ -3,9 +3,10 @@
 // into a vehicle and sets up a turret, medals pass, and the score records count what the battle did. The battle
 // is the in-process one of the bots tests (the game server behind the loop-back sender, one
 // cabinet whose pilot stands still, every other place a bot, fixed 60 Hz frames on a
-// virtual clock, no GL context). The pilot's vehicle and turret are placed by the test (the
-// bots neither board nor deploy: they fire only their first weapon family). Not seen yet: a
-// vehicle damaged (no bot shot reaches it) and the turret firing.
+// virtual clock, no GL context) on the demo stage's layout, whose vehicle spawns place one
+// vehicle by each core. The pilot's own vehicle and turret are placed by the test (the
+// bots neither board nor deploy: they fire only their first weapon family); the bots' shots
+// hurt the vehicles where the robots fight each other. Not seen yet: the turret firing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +46,12 @@
 #include "player/player_system.h"
 #include "score/score.h"
 #include "score/score_record.h"
+#include "hud/cockpit.h"
+#include "player/player_work.h"
+#include "ui2d/layout_file.h"
+#include "stage/colworld.h"
+#include "stage/fldcol.h"
+#include "stage/fldcol_write.h"
 
 namespace {
 
@@ -65,6 +72,7 @@ struct KindCase {
     int kind;
     bool points_change;  // the kind's control points can be taken
     bool medals;         // the battle medal rows pass in this kind
+    bool vehicles_hit;   // the robots' shots hurt a vehicle (they fight each other)
 };
 
 // What the test saw of the battle, counted frame by frame.
@@ -81,10 +89,19 @@ struct Seen {
     uint32_t machine = MACHINE_KEY_NONE;  // the vehicle placed for the pilot
     uint32_t item = ITEM_KEY_NONE;        // the turret the pilot sets up
     int riders = 0;                       // the most riders seen in it
+    // The stage's vehicles (made from the layout's spawns): how many, where they first stood,
+    // and the boarding prompt the pilot's cockpit showed when its side's was brought to it.
+    int stage_vehicles = 0;
+    std::vector<Vec3> stage_spawned;
+    std::vector<int> stage_serials;
+    uint32_t prompt_key = MACHINE_KEY_NONE;   // the stage vehicle brought beside the pilot
+    int prompt_wait = 0;                      // frames since then
+    int32_t prompt_ok = -1, prompt_ng = -1;   // the cockpit's boarding prompt (a machine key)
     float machine_life = -1, machine_life_max = -1;
     int downs_by[kPlayerCount] = {};  // robots of another team downed by each player's shot
     int downed[kPlayerCount] = {};    // each player's robot downed
     int last_state[kPlayerCount] = {};
+    bool entered[kPlayerCount] = {};  // the places that took part (the others keep an earlier battle's record)
     int seconds = 0;                  // battle seconds run
     bool decided = false;
 };
@@ -112,10 +129,25 @@ protected:
             out.write(reinterpret_cast<const char*>(medals.data()), std::streamsize(medals.size()));
         }
         medal_table_reset();
+        // Start-up reads rom/medal.bin once per process; a later battle of this process is
+        // given the same table here.
+        ASSERT_TRUE(medal_table_read(medals.data(), medals.size()));
         happening_points_reset();
         item_table_load();  // the field items' definitions, as start-up reads them
+        // The view slot's ground, which the stage objects put into the dynamic collision
+        // world (vehicles stand on what that world holds); the field's boxes stay in the
+        // static world only, as the bots of these battles have always seen them.
+        FldWriteMesh ground;
+        ground.name = "fld_ground";
+        fldw_add_ground(ground, -120, -120, 120, 120, 0, 10, 1);
+        for (const char* to : {"rom/fld/fld_view.bin", "../rom/fld/fld_view.bin"}) write_bytes(to, fldcol_write_file({ground}));
+        ASSERT_EQ(fldcol_slot_load(1), 1);
+        // The stage layout, as start-up reads it (rom/layout.bin is written from the same).
+        const std::vector<uint8_t> layout = layout_write(layout_demo_stages());
+        ASSERT_TRUE(layout_file_set(layout.data(), layout.size()));
     }
     void TearDown() override {
+        layout_file_free();
         item_table_clear();
         medal_table_reset();
         happening_points_reset();
@@ -124,6 +156,7 @@ protected:
 
     GsGame* gs_ = nullptr;
     int kind_ = 0;
+    std::vector<ColBody*> field_bodies_;
 
     template <class F>
     void send(F& form) {
@@ -146,6 +179,16 @@ protected:
         wiring_install();
         bring_up(seed);
         if (HasFatalFailure()) return;
+        // The ground in the dynamic collision world, as the stage objects put it there.
+        {
+            ColBody* b = nullptr;
+            ASSERT_TRUE(colbody_create(&b, 0, 0, 0, 0, 0));
+            ASSERT_TRUE(colbody_add_mesh(nullptr, &b, {0, 1, 0, 0, false}));
+            const Vec3 origin{0, 0, 0};
+            colbody_set_transform(&origin, &b, &origin, nullptr);
+            colbody_set_owner(&b, 0x70000000u);
+            field_bodies_.push_back(b);
+        }
         net_session_task_open();
         NetworkTask* t = net_get_task();
         ASSERT_NE(t, nullptr);
@@ -180,6 +223,8 @@ protected:
 
     void stop() {
         close_all_tasks();
+        for (ColBody*& b : field_bodies_) colbody_destroy(&b);
+        field_bodies_.clear();
         gs_server_remove();
         gs_ = nullptr;
         release();
@@ -202,12 +247,44 @@ protected:
             if (s.owners[n] != -9 && owner != s.owners[n]) ++s.owner_changes;
             s.owners[n] = owner;
         }
-        // A two-seat vehicle for the pilot once its robot is on the field; the pilot gets in.
+        // A stage vehicle is one no player owns; its first place is noted by its serial (a
+        // warp or a respawn keeps the serial).
+        int stage_now = 0;
+        for (int v = 0; v < vehicle_count(); ++v) {
+            const Vehicle* veh = vehicle_at(v);
+            if (!veh || machine_key_owner(veh->key) != -1 || veh->type != 2) continue;
+            ++stage_now;
+            const int serial = int(veh->key & 0xFFFu);
+            if (std::find(s.stage_serials.begin(), s.stage_serials.end(), serial) == s.stage_serials.end())
+                s.stage_serials.push_back(serial), s.stage_spawned.push_back(veh->spawn);
+        }
+        s.stage_vehicles = std::max(s.stage_vehicles, stage_now);
+        // Once the pilot's robot is on the field, the stage vehicle nearest to it is brought
+        // beside it: the cockpit shows the boarding prompt for it (it can be entered one
+        // second after it was placed). Then a two-seat vehicle of the test's own for the
+        // pilot, which the pilot gets in.
         const int me = net_get_my_player_id();
         s.pilot = me;
         if (me >= 0 && me < kPlayerCount && s.machine == MACHINE_KEY_NONE) {
             const PlayerWork& w = player_system().records()[size_t(me)];
-            if (w.state == 5) {
+            if (w.state == 5 && s.prompt_key == MACHINE_KEY_NONE) {
+                float best = 1e30f;
+                for (int v = 0; v < vehicle_count(); ++v)
+                    if (const Vehicle* veh = vehicle_at(v); veh && machine_key_owner(veh->key) == -1) {
+                        const float dx = veh->pos.x - w.pos.x, dz = veh->pos.z - w.pos.z;
+                        if (dx * dx + dz * dz < best) best = dx * dx + dz * dz, s.prompt_key = veh->key;
+                    }
+                if (s.prompt_key != MACHINE_KEY_NONE) {
+                    const uint32_t made = vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, Vec3{0, 0, 0});
+                    if (made != MACHINE_KEY_NONE) s.prompt_key = made;
+                }
+            }
+            const bool prompting = s.prompt_key != MACHINE_KEY_NONE && s.prompt_ok == -1 && s.prompt_wait < 180;
+            if (prompting) {
+                ++s.prompt_wait;
+                if (w.cockpit) s.prompt_ok = w.cockpit->input.machine_ok, s.prompt_ng = w.cockpit->input.machine_ng;
+            }
+            if (w.state == 5 && !prompting) {
                 MachineSpawnParam p;
                 p.owner = me;
                 p.type = 2;
@@ -244,6 +321,7 @@ protected:
             const PlayerWork& w = player_system().records()[size_t(i)];
             const bool down = w.state == 6 || w.state == 7;
             const bool was = s.last_state[i] == 6 || s.last_state[i] == 7;
+            if (w.flags & pflag::ENTERED) s.entered[i] = true;
             if ((w.flags & pflag::ENTERED) && down && !was) {
                 ++s.downed[i];
                 const int by = w.last_damage.words[0];
@@ -311,8 +389,9 @@ protected:
 // blocked). A table of what was seen against what was counted.
 TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     const KindCase c = GetParam();
-    // The free-for-all's robots spread over the whole field: its first down comes later.
-    const Seen s = run(c.kind, c.kind == 5 ? 120 : 60, 4242u);
+    // The free-for-all's robots spread over the whole field: its first down comes later; the
+    // control points' robots go round the stage's vehicles on their way to the points.
+    const Seen s = run(c.kind, c.kind == 5 ? 120 : c.kind == 2 ? 90 : 60, 4242u);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.decided) << c.name << ": the battle did not end";
 
@@ -329,11 +408,25 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
         EXPECT_GE(s.owner_changes, 1) << c.name << ": no control point changed hands";
     }
 
+    // The layout's vehicle spawns: one vehicle by each core where the layout places it; the
+    // pilot's cockpit offers to board the one brought beside it.
+    EXPECT_EQ(s.stage_vehicles, 2) << c.name << ": the stage's vehicles";
+    ASSERT_EQ(s.stage_spawned.size(), 2u) << c.name;
+    for (const Vec3& at : s.stage_spawned) {
+        EXPECT_NEAR(std::fabs(at.x), 24.0f, 0.5f) << c.name;
+        EXPECT_NEAR(std::fabs(at.z), 74.0f, 0.5f) << c.name;
+    }
+    EXPECT_NE(s.stage_spawned[0].z > 0, s.stage_spawned[1].z > 0) << c.name << ": both by the same core";
+    EXPECT_EQ(uint32_t(s.prompt_ok), s.prompt_key) << c.name << ": no boarding prompt beside the vehicle";
+    EXPECT_EQ(s.prompt_ng, -1) << c.name;
     // The vehicle placed at the middle point: the pilot got in, and its record counts the one
     // boarding (every other record none).
     EXPECT_NE(s.machine, MACHINE_KEY_NONE) << c.name << ": no vehicle was placed";
     EXPECT_GE(s.riders, 1) << c.name << ": the pilot never got into the vehicle";
     EXPECT_GE(s.vehicles, 1) << c.name << ": the vehicle has no body";
+    if (c.vehicles_hit) {
+        EXPECT_GE(s.vehicle_hurt, 1) << c.name << ": no shot hurt a vehicle";
+    }
     // The turret the pilot set up stands in the field.
     EXPECT_NE(s.item, ITEM_KEY_NONE) << c.name << ": the turret was not placed";
     EXPECT_GE(s.items_most, 1) << c.name << ": the turret never stood in the field";
@@ -341,7 +434,7 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     int captures = 0, downs = 0, medals = 0;
     for (int i = 0; i < kPlayerCount; ++i) {
         const ScoreRecord* r = score_record(i);
-        if (!r) continue;
+        if (!r || !s.entered[i]) continue;
         captures += r->captures + r->shutdowns;
         downs += s.downs_by[i];
         EXPECT_EQ(r->kills, s.downs_by[i]) << c.name << ": player " << i << "'s kills";
@@ -366,10 +459,10 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
 }
 
 const KindCase kKinds[] = {
-    {"team", 0, false, true},
-    {"control_points", 2, true, true},
-    {"coop", 3, false, false},
-    {"free_for_all", 5, false, false},
+    {"team", 0, false, true, true},
+    {"control_points", 2, true, true, true},
+    {"coop", 3, false, false, false},
+    {"free_for_all", 5, false, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoRules, BattleEvents, ::testing::ValuesIn(kKinds),
