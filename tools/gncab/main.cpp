@@ -4,7 +4,7 @@
 // server (emulation mode) with a small stand-in that answers entries, time queries
 // and pings.
 //   gncab --cabinet K --match-port N --ping-port N [--frames N] [--battle SECONDS]
-//         [--players 1]
+//         [--players 1] [--svrmd 0|1]
 // Prints "in room creator=C", "game-in from 0x...", "player id N", "session ended".
 // With --battle the room's creator runs the real battle server instead; the other
 // cabinets set the game up, enter and play a battle of that many seconds, printing
@@ -12,6 +12,11 @@
 // same with " (host)"). With --players each cabinet also runs its player records,
 // walks its pilot, and prints "sees player N moving" once another cabinet's pilot
 // is seen to move.
+// With --svrmd 0 the cabinet runs in the normal server mode: it never hosts, its room's game
+// server is outside (the stand-ins need --outside-gs 1; a first gncab in emulation mode, alone
+// in its room, is that server). A guest in the battle allows the local-server fallback and
+// prints "fallback: this cabinet's own game server" when the room's is lost and its own
+// takes over.
 // With --lobby the cabinets play an in-shop lobby: the lobby task connects, both meet
 // in the lobby ("lobby members 2"), the room's creator presses start, the lobby closes
 // on the distributor's answer, both join the battle room and run the game setting up to
@@ -62,6 +67,7 @@ int g_battle_seconds = 0;
 int g_result_factor = -1;
 bool g_players = false;
 bool g_lobby = false;
+int g_server_mode = 1;  // emulation: the room's creator hosts
 int g_own_player = -1;  // this cabinet's pilot once it has one
 
 // The announcement of a pilot as the game server passes it on.
@@ -163,7 +169,7 @@ void keep_alive(bool finished) {
 NetSessionLinks links() {
     NetSessionLinks l{};
     // Emulation (the room's creator hosts) against the stand-ins.
-    gn_endpoints_apply(l, gn_endpoints_of(1, g_cabinet, uint16_t(g_match_port), uint16_t(g_ping_port)));
+    gn_endpoints_apply(l, gn_endpoints_of(g_server_mode, g_cabinet, uint16_t(g_match_port), uint16_t(g_ping_port)));
     l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
         if (g_players) player_system().net_apply_player_form_from(source, &f);
     };
@@ -305,10 +311,12 @@ int main(int argc, char** argv) {
         else if (a == "--battle") g_battle_seconds = v;
         else if (a == "--players") g_players = v != 0;
         else if (a == "--lobby") g_lobby = v != 0;
+        else if (a == "--svrmd") g_server_mode = v;
     }
     if (g_cabinet < 1 || g_cabinet > 200 || frames <= 0 || g_battle_seconds < 0 || g_battle_seconds > 600 ||
-        g_match_port < 1 || g_match_port > 65535 || g_ping_port < 1 || g_ping_port > 65535) {
-        std::fprintf(stderr, "gncab: --cabinet takes 1..200, --frames a positive count, the ports 1..65535\n");
+        g_match_port < 1 || g_match_port > 65535 || g_ping_port < 1 || g_ping_port > 65535 || g_server_mode < 0 ||
+        g_server_mode > 1) {
+        std::fprintf(stderr, "gncab: --cabinet takes 1..200, --frames a positive count, the ports 1..65535, --svrmd 0 or 1\n");
         return 2;
     }
     task_system_init();
@@ -327,6 +335,7 @@ int main(int argc, char** argv) {
     int stage = 0;
     int rc = 1;
     bool host_battle = false;
+    bool fell_back = false;
     long linger = 0;
     for (long f = 0; f < frames && !g_stop; ++f) {
         run_tasks();
@@ -398,6 +407,10 @@ int main(int argc, char** argv) {
             case 20:  // battle guest
             case 21:
             case 22:
+                if (stage >= 21 && !fell_back && net_is_fallback_active()) {
+                    fell_back = true;
+                    std::printf("fallback: this cabinet's own game server\n");
+                }
                 if (f % 30 == 0) keep_alive(stage == 22);
                 if (stage == 20 && net_get_my_player_id() >= 0 && setup->received(NetForm_GameServerStatus::KIND) &&
                     setup->status_mode() == 4) {
@@ -407,6 +420,8 @@ int main(int argc, char** argv) {
                     net_send_my_form(q);
                     NetForm_StageInfo si;
                     net_send_my_form(si);
+                    // As the battle's HUD does: a lost game server hands the battle to this cabinet's own.
+                    net_set_fallback_allowed(true);
                     stage = 21;
                 } else if (stage == 21 && g_result_factor >= 0) {
                     std::printf("battle result factor=%d\n", g_result_factor);
