@@ -81,4 +81,33 @@ TEST(GameServerE2E, TwoCabinetsInTheNormalServerModePlayTheBattleOfAnOutsideGame
     servers.wait_exit();
 }
 
+// The outside game server killed in the battle: each cabinet loses the room's server, its
+// own game server takes the battle over, and the battle ends at its time limit in the
+// cabinet's result mode; nothing hangs.
+TEST(GameServerE2E, CabinetsInTheNormalServerModeGoOnAgainstTheirOwnServerWhenTheOutsideOneIsKilled) {
+    GnStandIns servers;
+    ASSERT_TRUE(servers.open({"--group", "1", "--idle-ms", "4000", "--outside-gs", "1"}));
+    GnProc gs;
+    ASSERT_TRUE(servers.cabinet(gs, 43, {"--frames", "6000", "--battle", "30"}));
+    std::string line;
+    ASSERT_TRUE(gs.wait_line("in room", &line));
+    ASSERT_NE(line.find("creator=1"), std::string::npos) << line;
+    GnProc cab[2];
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(servers.cabinet(cab[i], 44 + i, {"--frames", "6000", "--battle", "30", "--svrmd", "0"}));
+    ASSERT_TRUE(gs.wait_line("battle mode (host)"));
+    for (GnProc& c : cab) ASSERT_TRUE(c.wait_line("battle mode"));
+    kill(gs.pid, SIGKILL);
+    gs.wait_exit();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(cab[i].wait_line("fallback: this cabinet's own game server")) << "cabinet " << i;
+        ASSERT_TRUE(cab[i].wait_line("battle result", &line)) << "cabinet " << i;
+        EXPECT_NE(line.find("factor=1"), std::string::npos) << line;
+        EXPECT_TRUE(cab[i].wait_line("result mode")) << "cabinet " << i;
+    }
+    for (GnProc& c : cab) EXPECT_EQ(c.wait_exit(), 0);
+    kill(servers.pid, SIGTERM);
+    servers.wait_exit();
+}
+
 }  // namespace

@@ -69,6 +69,8 @@ bool g_players = false;
 bool g_lobby = false;
 int g_server_mode = 1;  // emulation: the room's creator hosts
 int g_own_player = -1;  // this cabinet's pilot once it has one
+NetForm_GameRule g_room_rule;  // the rule the room's game server last sent
+bool g_has_room_rule = false;
 
 // The announcement of a pilot as the game server passes it on.
 NetForm_EntryPlayer5 entry_for(int pid, int team, const char* name) {
@@ -136,20 +138,47 @@ struct StandInServer : ReceiverIF {
     }
 };
 
-// A guest sets the game up (any member may), then asks to enter.
-void guest_enter() {
+// The game a guest sets up.
+NetForm_GameRule guest_rule() {
     NetForm_GameRule rule;
     rule.max_player = 8;
     rule.max_client = 8;
     rule.map_sel_mode = 0;
     rule.stage = 3;
     for (uint8_t& st : rule.stages) st = 0xFF;
-    net_send_my_form(rule);
+    return rule;
+}
+NetForm_GameOption guest_option() {
     NetForm_GameOption option;
     option.normal_time = g_battle_seconds;
     option.team = -1;
     option.num_cli_diff_end_room = 3;
     option.max_cli_team_diff = 1;
+    return option;
+}
+
+// A take-over's seeding pass on a guest, as the game's own systems replay it: the game
+// setting with the battle clock, then this cabinet's pilot.
+void guest_seed() {
+    const int pid = net_get_my_player_id();
+    if (pid < 0 || pid >= 24) return;
+    // The room's rule as the lost server gave it (its battle time and start), else the one asked for.
+    NetForm_GameRule rule = g_has_room_rule ? g_room_rule : guest_rule();
+    NetForm_GameOption option = guest_option();
+    rule.src_spid = net_get_sender()->own_spid();
+    NetForm_Master master;
+    gs_replay_game_setting(rule, option, master, net_get_sync_time());
+    NetForm_Player p;
+    p.pid = int8_t(pid);
+    NetForm_EntryPlayer5 e = entry_for(pid, 1, "guest");
+    gs_replay_member(p, e);
+}
+
+// A guest sets the game up (any member may), then asks to enter.
+void guest_enter() {
+    NetForm_GameRule rule = guest_rule();
+    net_send_my_form(rule);
+    NetForm_GameOption option = guest_option();
     net_send_my_form(option);
     NetForm_GameIn5 in;
     in.satellite = int8_t(g_cabinet);
@@ -174,7 +203,11 @@ NetSessionLinks links() {
         if (g_players) player_system().net_apply_player_form_from(source, &f);
     };
     l.hand_form = [](NetGameSystem sys, AbstractNetForm& f) {
-        if (f.kind() == NetForm_GameRule::KIND) std::printf("rule received\n");
+        if (f.kind() == NetForm_GameRule::KIND) {
+            std::printf("rule received\n");
+            g_room_rule = static_cast<NetForm_GameRule&>(f);
+            g_has_room_rule = true;
+        }
         if (f.kind() == NetForm_GameResult::KIND && sys == NetGameSystem::game_mode)
             g_result_factor = static_cast<NetForm_GameResult&>(f).factor;
     };
@@ -182,6 +215,7 @@ NetSessionLinks links() {
         l.start_game_server_task = start_game_server_task;
         l.stop_game_server_task = stop_game_server_task;
         l.game_server_working = game_server_working;
+        l.run_seeding_hooks = guest_seed;
     }
     if (g_lobby) {
         l.lobby_is_joined = lobby_is_joined;
