@@ -65,15 +65,21 @@ AetWScene select_scene() {
     const char* const buttons[3] = {"btn_kihon", "btn_rule", "btn_skip"};
     const char* const regions[3] = {"t_kihon", "t_rule", "t_skip"};
     for (int i = 0; i < 3; ++i) {
-        const float x = 20 + 100 * float(i);
-        b.comp(buttons[i], {node(i == 0 ? "kihon_GP_DM" : i == 1 ? "rule_GP_DM" : "skip_DM", x + 8, 164),
-                            aet_w_rect("button", P_BUTTON, x, 160, 80, 24)});
-        b.region(aet_w_rect(regions[i], P_REGION, x, 160, 80, 24));
+        const float x = TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i), y = TUT_ART_BUTTON_Y;
+        // The price at a cell that reads on the stretched plate (nodes keep their size).
+        b.comp(buttons[i], {aet_w_text(i == 0 ? "kihon_GP_DM" : i == 1 ? "rule_GP_DM" : "skip_DM", P_NODE, x + 8, y + 4,
+                                       TUT_ART_PRICE_CELL),
+                            aet_w_rect("button", P_BUTTON, x, y, TUT_ART_BUTTON_W, TUT_ART_BUTTON_H)});
+        b.region(aet_w_rect(regions[i], P_REGION, x, y, TUT_ART_BUTTON_W, TUT_ART_BUTTON_H));
     }
     for (const char* n : {"btn_kihon_black", "btn_rule_black"}) b.comp(n, {aet_w_rect("dark", P_DARK, 0, 0, 1, 1)});
     for (const char* n : {"btn_kihon_sumi", "btn_rule_sumi"}) b.comp(n, {aet_w_rect("done", P_TIMEOVER, 0, 0, 1, 1)});
     b.comp("waku_base", {aet_w_rect("frame", P_PANEL, 10, 150, 300, 44)});
-    return b.done("tutorial_select", kPictures);
+    // The offer shares the sub-monitor with the entry's frame, balloon and count: its buttons
+    // are drawn on the same design, stretched onto the screen as that one is.
+    AetWScene s = b.done("tutorial_select", kPictures);
+    aet_w_stretch(s, TUT_ART_SELECT_SX, TUT_ART_SELECT_SY, 1024, 600);
+    return s;
 }
 
 }  // namespace

@@ -15,5 +15,17 @@ constexpr float TUT_ART_GOAL_X = 50, TUT_ART_GOAL_Y = 12;
 constexpr uint32_t TUT_ART_PANEL = 0xFF304880, TUT_ART_GOAL = 0xFFE0E0E0, TUT_ART_SUCCESS = 0xFF20C040,
                    TUT_ART_TIMEOVER = 0xFFC02020, TUT_ART_MODE = 0xFF2060E0;
 
+// The offer's buttons (layout 0): three 80 x 24 plates from (20 + 100 i, 160) of the 320 x 240
+// design the sub-monitor's entry layout uses, stretched onto its 1024 x 600 as that layout is.
+constexpr float TUT_ART_SELECT_SX = 3.2f, TUT_ART_SELECT_SY = 2.0f;
+constexpr float TUT_ART_BUTTON_X = 20, TUT_ART_BUTTON_STEP = 100, TUT_ART_BUTTON_Y = 160, TUT_ART_BUTTON_W = 80,
+                TUT_ART_BUTTON_H = 24;
+constexpr float TUT_ART_PRICE_CELL = 24;  // the prices' cell on the first two buttons (screen pixels)
+// Button i's centre on the screen (0 basic, 1 rules, 2 on to the mode select).
+constexpr int tut_art_button_x(int i) {
+    return int((TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i) + TUT_ART_BUTTON_W / 2) * TUT_ART_SELECT_SX);
+}
+constexpr int tut_art_button_y() { return int((TUT_ART_BUTTON_Y + TUT_ART_BUTTON_H / 2) * TUT_ART_SELECT_SY); }
+
 std::vector<AetWScene> tutorial_art_layout_bank();
 SprWriteBank tutorial_art_sprite_bank();

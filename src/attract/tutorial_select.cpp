@@ -46,6 +46,16 @@ int price_of(int kind) {
     return kind == 0 ? p.basic : p.rules;
 }
 
+// A node's text as its layout sets it (font, cell, alignment), in `colour`. The printer's own
+// call with a cell of 0 drew the clock, count and prices at no size at all.
+void node_text(const SprDraw* s, const char* text, uint32_t colour) {
+    const AetNode* n = aet_current_node();
+    if (!n) return;
+    AetNodeParams p = n->params;
+    p.color = colour;
+    aet_node_draw_text(&p, text, s);
+}
+
 bool cb_clock(SprDraw* s, uintptr_t) {
     if (!s) return true;
     const std::time_t now = std::time(nullptr);
@@ -53,7 +63,7 @@ bool cb_clock(SprDraw* s, uintptr_t) {
     localtime_r(&now, &tm);
     char t[16];
     std::strftime(t, sizeof t, "%H:%M:%S", &tm);
-    spr_draw_text(-1, t, s, 0, 0xFFFFFFFFu, 0, 0);
+    node_text(s, t, 0xFFFFFFFFu);
     return true;
 }
 
@@ -65,7 +75,7 @@ bool cb_count(SprDraw* s, uintptr_t work) {
     if (sec < 0) sec = 0;
     if (sec > 99) sec = 99;
     std::snprintf(t, sizeof t, "%02d", sec);
-    spr_draw_text(-1, t, s, 0, 0xFFFFFFFFu, 0, 0);
+    node_text(s, t, 0xFFFFFFFFu);
     return true;
 }
 
@@ -75,7 +85,7 @@ bool cb_price(SprDraw* s, uintptr_t) {
     if (!s) return true;
     char t[16];
     std::snprintf(t, sizeof t, "%d", price_of(Kind));
-    spr_draw_text(-1, t, s, 0, Colour, 0, 0);
+    node_text(s, t, Colour);
     return true;
 }
 

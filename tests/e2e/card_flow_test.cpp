@@ -37,6 +37,7 @@
 #include "kulib/sysdata.h"
 #include "platform/paths.h"
 #include "e2e/solo_credit.h"
+#include "attract/tutorial_art.h"
 #include "screens/entry_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "ui2d/text_art.h"
@@ -267,6 +268,65 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
         EXPECT_TRUE(word_legible(d + "/pin.ppm", entry_art_label(w)));
     for (const char* w : {"ms_lbl_cpu", "ms_lbl_custom", "ms_lbl_end"}) EXPECT_TRUE(word_legible(d + "/select.ppm", ms_art_label(w)));
     expect_no_pin(r);
+}
+
+// The tutorial offer after the game points: the operator's balloon legible in its frame, the
+// three buttons on the sub-monitor at their layout's places (the design stretched as the
+// entry's frame is), the prices on the first two readable, and a touch on the third as drawn
+// goes on to the mode select at once.
+TEST_F(CardFlow, TheTutorialOfferShowsItsButtonsAtTheirPlacesAndItsSkipGoesOn) {
+    ASSERT_TRUE(write_registered_card(card));
+    ASSERT_TRUE(start_title(registered_answer())) << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
+                              "10 coin1 tap 4\n"
+                              "40 wait-mode entry-card-checked 240\n"
+                              "80 touch 208 400\n"       // "t_c_use"
+                              "84 release\n"
+                              "90 wait-mode entry-password 60\n" +
+                              type_pin(160, kPin) +
+                              "220 wait-mode entry-game-point 60\n"
+                              "320 touch 192 260\n"      // "t_circle_gp_btn_s"
+                              "324 release\n"
+                              "330 wait-mode tutorial 120\n"
+                              "390 capture " + d + "/offer.ppm\n" +
+                              touch_key(400, tut_art_button_x(2), tut_art_button_y()) +
+                              "410 wait-mode select 120\n"
+                              "420 capture " + d + "/select.ppm\n"));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ProgramRun r = finish("window: frame captured (" + d + "/select.ppm)");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(9 TUTORIAL)", "game::change_mode(7 SELECT)"})) << r.log;
+    EXPECT_TRUE(balloon_legible(d + "/offer.ppm", "チュートリアルモードを選択してください。"));
+    Picture offer;
+    ASSERT_TRUE(read_ppm(d + "/offer.ppm", &offer));
+    // Each plate in the button's colour over its whole stretched box, the ground between them not.
+    for (int i = 0; i < 3; ++i) {
+        const int x0 = entry_art_x(TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i)), y0 = entry_art_y(TUT_ART_BUTTON_Y);
+        const int x1 = entry_art_x(TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i) + TUT_ART_BUTTON_W),
+                  y1 = entry_art_y(TUT_ART_BUTTON_Y + TUT_ART_BUTTON_H);
+        for (auto [x, y] : {std::pair{x0 + 12, y0 + 6}, std::pair{x1 - 12, y1 - 6}, std::pair{(x0 + x1) / 2, y1 - 6},
+                            std::pair{tut_art_button_x(i), tut_art_button_y()}}) {
+            const unsigned char* px = offer.at(x, y);
+            EXPECT_TRUE(px[0] > 150 && px[1] > 120 && px[2] < 60)
+                << "button " << i << " at " << x << ", " << y << ": " << int(px[0]) << " " << int(px[1]) << " " << int(px[2]);
+        }
+        if (i < 2) {
+            const unsigned char* gap = offer.at(x1 + 24, tut_art_button_y());
+            EXPECT_FALSE(gap[0] > 150 && gap[1] > 120 && gap[2] < 60) << "between buttons " << i << " and " << i + 1;
+        }
+    }
+    // The prices of the first two (a fresh root's operator prices of the two tutorials), read
+    // where their nodes put them; the clock and the count-down show their figures too.
+    const char* const prices[2] = {"260", "520"};
+    for (int i = 0; i < 2; ++i) {
+        const TextRegion at{entry_art_x(TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i) + 8) - 4,
+                            entry_art_y(TUT_ART_BUTTON_Y + 4) - 4, 140, int(TUT_ART_PRICE_CELL) + 10};
+        EXPECT_TRUE(text_legible(offer, at, prices[i], {10, TUT_ART_PRICE_CELL})) << "price of button " << i;
+    }
 }
 
 // A touch on a region of the customise screens' demo layouts, as the player's finger

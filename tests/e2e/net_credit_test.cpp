@@ -26,6 +26,7 @@
 
 #include <unistd.h>
 
+#include "attract/tutorial_art.h"
 #include "base/bytes.h"
 #include "card/cardfile.h"
 #include "card/cardrec.h"
@@ -76,7 +77,8 @@ std::string networked_credit_script(const std::string& dir, bool card, int team 
                                "324 release\n"
                                "330 wait-mode tutorial 120\n"
                                "390 capture " + dir + "/tutorial_offer.ppm\n"
-                               "400 touch 260 172\n"   // "t_skip" as drawn: on to the mode select
+                               "400 touch " + std::to_string(tut_art_button_x(2)) + " " + std::to_string(tut_art_button_y()) +
+                               "\n"   // "t_skip" as drawn: on to the mode select
                                "404 release\n"
                                "410 wait-mode select 400\n" + solo_credit_script(dir, 410)
                          : "0 wait-mode attract 300\n"
@@ -485,7 +487,7 @@ TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
         EXPECT_LT(seconds_between(c.end.log, "game::change_mode(9 TUTORIAL)", "game::change_mode(7 SELECT)"), 12);
         Picture offer;
         ASSERT_TRUE(read_ppm(c.dir + "/tutorial_offer.ppm", &offer));
-        const unsigned char* skip = offer.at(260, 172);  // the skip button the script touched
+        const unsigned char* skip = offer.at(tut_art_button_x(2), tut_art_button_y());  // the skip button the script touched
         EXPECT_TRUE(skip[0] > 150 && skip[1] > 120 && skip[2] < 60)
             << "no skip button at the touch: " << int(skip[0]) << " " << int(skip[1]) << " " << int(skip[2]);
         EXPECT_EQ(c.end.log.find("card write failed"), std::string::npos) << c.end.log;

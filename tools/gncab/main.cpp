@@ -4,7 +4,7 @@
 // server (emulation mode) with a small stand-in that answers entries, time queries
 // and pings.
 //   gncab --cabinet K --match-port N --ping-port N [--frames N] [--battle SECONDS]
-//         [--players 1]
+//         [--players 1] [--svrmd 0|1]
 // Prints "in room creator=C", "game-in from 0x...", "player id N", "session ended".
 // With --battle the room's creator runs the real battle server instead; the other
 // cabinets set the game up, enter and play a battle of that many seconds, printing
@@ -12,6 +12,11 @@
 // same with " (host)"). With --players each cabinet also runs its player records,
 // walks its pilot, and prints "sees player N moving" once another cabinet's pilot
 // is seen to move.
+// With --svrmd 0 the cabinet runs in the normal server mode: it never hosts, its room's game
+// server is outside (the stand-ins need --outside-gs 1; a first gncab in emulation mode, alone
+// in its room, is that server). A guest in the battle allows the local-server fallback and
+// prints "fallback: this cabinet's own game server" when the room's is lost and its own
+// takes over.
 // With --lobby the cabinets play an in-shop lobby: the lobby task connects, both meet
 // in the lobby ("lobby members 2"), the room's creator presses start, the lobby closes
 // on the distributor's answer, both join the battle room and run the game setting up to
@@ -62,7 +67,10 @@ int g_battle_seconds = 0;
 int g_result_factor = -1;
 bool g_players = false;
 bool g_lobby = false;
+int g_server_mode = 1;  // emulation: the room's creator hosts
 int g_own_player = -1;  // this cabinet's pilot once it has one
+NetForm_GameRule g_room_rule;  // the rule the room's game server last sent
+bool g_has_room_rule = false;
 
 // The announcement of a pilot as the game server passes it on.
 NetForm_EntryPlayer5 entry_for(int pid, int team, const char* name) {
@@ -130,20 +138,47 @@ struct StandInServer : ReceiverIF {
     }
 };
 
-// A guest sets the game up (any member may), then asks to enter.
-void guest_enter() {
+// The game a guest sets up.
+NetForm_GameRule guest_rule() {
     NetForm_GameRule rule;
     rule.max_player = 8;
     rule.max_client = 8;
     rule.map_sel_mode = 0;
     rule.stage = 3;
     for (uint8_t& st : rule.stages) st = 0xFF;
-    net_send_my_form(rule);
+    return rule;
+}
+NetForm_GameOption guest_option() {
     NetForm_GameOption option;
     option.normal_time = g_battle_seconds;
     option.team = -1;
     option.num_cli_diff_end_room = 3;
     option.max_cli_team_diff = 1;
+    return option;
+}
+
+// A take-over's seeding pass on a guest, as the game's own systems replay it: the game
+// setting with the battle clock, then this cabinet's pilot.
+void guest_seed() {
+    const int pid = net_get_my_player_id();
+    if (pid < 0 || pid >= 24) return;
+    // The room's rule as the lost server gave it (its battle time and start), else the one asked for.
+    NetForm_GameRule rule = g_has_room_rule ? g_room_rule : guest_rule();
+    NetForm_GameOption option = guest_option();
+    rule.src_spid = net_get_sender()->own_spid();
+    NetForm_Master master;
+    gs_replay_game_setting(rule, option, master, net_get_sync_time());
+    NetForm_Player p;
+    p.pid = int8_t(pid);
+    NetForm_EntryPlayer5 e = entry_for(pid, 1, "guest");
+    gs_replay_member(p, e);
+}
+
+// A guest sets the game up (any member may), then asks to enter.
+void guest_enter() {
+    NetForm_GameRule rule = guest_rule();
+    net_send_my_form(rule);
+    NetForm_GameOption option = guest_option();
     net_send_my_form(option);
     NetForm_GameIn5 in;
     in.satellite = int8_t(g_cabinet);
@@ -163,12 +198,16 @@ void keep_alive(bool finished) {
 NetSessionLinks links() {
     NetSessionLinks l{};
     // Emulation (the room's creator hosts) against the stand-ins.
-    gn_endpoints_apply(l, gn_endpoints_of(1, g_cabinet, uint16_t(g_match_port), uint16_t(g_ping_port)));
+    gn_endpoints_apply(l, gn_endpoints_of(g_server_mode, g_cabinet, uint16_t(g_match_port), uint16_t(g_ping_port)));
     l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
         if (g_players) player_system().net_apply_player_form_from(source, &f);
     };
     l.hand_form = [](NetGameSystem sys, AbstractNetForm& f) {
-        if (f.kind() == NetForm_GameRule::KIND) std::printf("rule received\n");
+        if (f.kind() == NetForm_GameRule::KIND) {
+            std::printf("rule received\n");
+            g_room_rule = static_cast<NetForm_GameRule&>(f);
+            g_has_room_rule = true;
+        }
         if (f.kind() == NetForm_GameResult::KIND && sys == NetGameSystem::game_mode)
             g_result_factor = static_cast<NetForm_GameResult&>(f).factor;
     };
@@ -176,6 +215,7 @@ NetSessionLinks links() {
         l.start_game_server_task = start_game_server_task;
         l.stop_game_server_task = stop_game_server_task;
         l.game_server_working = game_server_working;
+        l.run_seeding_hooks = guest_seed;
     }
     if (g_lobby) {
         l.lobby_is_joined = lobby_is_joined;
@@ -305,10 +345,12 @@ int main(int argc, char** argv) {
         else if (a == "--battle") g_battle_seconds = v;
         else if (a == "--players") g_players = v != 0;
         else if (a == "--lobby") g_lobby = v != 0;
+        else if (a == "--svrmd") g_server_mode = v;
     }
     if (g_cabinet < 1 || g_cabinet > 200 || frames <= 0 || g_battle_seconds < 0 || g_battle_seconds > 600 ||
-        g_match_port < 1 || g_match_port > 65535 || g_ping_port < 1 || g_ping_port > 65535) {
-        std::fprintf(stderr, "gncab: --cabinet takes 1..200, --frames a positive count, the ports 1..65535\n");
+        g_match_port < 1 || g_match_port > 65535 || g_ping_port < 1 || g_ping_port > 65535 || g_server_mode < 0 ||
+        g_server_mode > 1) {
+        std::fprintf(stderr, "gncab: --cabinet takes 1..200, --frames a positive count, the ports 1..65535, --svrmd 0 or 1\n");
         return 2;
     }
     task_system_init();
@@ -327,6 +369,7 @@ int main(int argc, char** argv) {
     int stage = 0;
     int rc = 1;
     bool host_battle = false;
+    bool fell_back = false;
     long linger = 0;
     for (long f = 0; f < frames && !g_stop; ++f) {
         run_tasks();
@@ -398,6 +441,10 @@ int main(int argc, char** argv) {
             case 20:  // battle guest
             case 21:
             case 22:
+                if (stage >= 21 && !fell_back && net_is_fallback_active()) {
+                    fell_back = true;
+                    std::printf("fallback: this cabinet's own game server\n");
+                }
                 if (f % 30 == 0) keep_alive(stage == 22);
                 if (stage == 20 && net_get_my_player_id() >= 0 && setup->received(NetForm_GameServerStatus::KIND) &&
                     setup->status_mode() == 4) {
@@ -407,6 +454,8 @@ int main(int argc, char** argv) {
                     net_send_my_form(q);
                     NetForm_StageInfo si;
                     net_send_my_form(si);
+                    // As the battle's HUD does: a lost game server hands the battle to this cabinet's own.
+                    net_set_fallback_allowed(true);
                     stage = 21;
                 } else if (stage == 21 && g_result_factor >= 0) {
                     std::printf("battle result factor=%d\n", g_result_factor);

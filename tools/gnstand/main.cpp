@@ -3,7 +3,7 @@
 //
 //   gnstand [--addr A] [--match-port N] [--ping-port N] [--dist-port N]
 //           [--group N] [--room-size N] [--idle-ms N] [--mode all|match|ping|dist]
-//           [--echo-room 1] [--lobby-attr N]
+//           [--echo-room 1] [--outside-gs 1] [--lobby-attr N]
 //   gnstand --client K --server A --match-port N [--messages N] [--vanish] [--timeout-ms N]
 //
 // Server modes (default all three, on 127.0.0.1): the matching server over TCP (port
@@ -21,6 +21,10 @@
 //
 // --echo-room 1: game data addressed to a room also comes back to its sender (the room's
 // creator hosts the game server in emulation mode and its own client hears it too).
+// --outside-gs 1: the game servers are outside the cabinets: a room request in the normal
+// server mode ("-rm 0 ...") joins the room an outside game server opened with the same key
+// and the rest of the text in emulation ("-rm 1 ..."), and is given that server; with none
+// open it is answered without a game server ("no outside game server for member ...").
 // --lobby-attr N: an application command carrying a lobby start notice
 // (NetForm_NotifyLobby, purpose 1) is answered with the closing notice (purpose 2,
 // param16 N, no server mark) instead of being echoed.
@@ -35,6 +39,7 @@
 // ("handshakes up N"), or on the first sends a join as user ID ("join answered" or
 // "join refused"); it prints "associations lost N" as the distributor lets them go.
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +48,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/bytes.h"
@@ -288,6 +294,18 @@ struct Room {
     std::vector<uint32_t> members;
 };
 
+// A room request's option text without its leading "-rm N " (the server-mode field), and
+// that field's value (-1 when the text has none).
+std::pair<std::string, int> split_server_mode(const std::string& text) {
+    if (text.size() < 5 || text.compare(0, 4, "-rm ") != 0 || !std::isdigit(static_cast<unsigned char>(text[4])))
+        return {text, -1};
+    size_t e = 4;
+    while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
+    const int mode = std::atoi(text.c_str() + 4);
+    while (e < text.size() && text[e] == ' ') ++e;
+    return {text.substr(e), mode};
+}
+
 struct Member {
     QWS_ESCTP_TCB tcb{};
     uint32_t user_id = 0;
@@ -308,6 +326,7 @@ struct Distributor {
     uint32_t next_room = 1;
     int room_size = 8;
     bool echo_room = false;
+    bool outside_gs = false;
     uint16_t lobby_attr = 0;
     const std::set<uint32_t>* issued = nullptr;   // the matching server's ids, when it runs here
     std::set<uint32_t> joined;                     // every id that has joined
@@ -454,8 +473,21 @@ struct Distributor {
         uint8_t rsp[12] = {b[0], b[1], 0, 0};
         if (m.room != 0) leave_room(m);
         Room* room = nullptr;
+        // With an outside game server a cabinet in the normal server mode ("-rm 0") takes
+        // the room such a server opened (it asked in emulation, "-rm 1", and hosts there);
+        // it never opens one itself.
+        const auto [rest, mode] = split_server_mode(text);
+        const bool guest_of_outside = outside_gs && mode == 0;
         for (auto& [id, r] : rooms) {
-            if (r.key == key && r.text == text && int(r.members.size()) < room_size) room = &r;
+            if (r.key != key || int(r.members.size()) >= room_size) continue;
+            if (guest_of_outside ? split_server_mode(r.text) == std::pair{rest, 1} : r.text == text) room = &r;
+        }
+        if (room == nullptr && guest_of_outside) {
+            // No game server waits for it: the room is answered without one.
+            put_u32be(rsp + 4, kLobbyId);
+            send(m, frame(0, 145, 0x50000000u, m.user_id, rsp, 12), 0);
+            std::printf("no outside game server for member 0x%08x\n", m.user_id);
+            return;
         }
         if (room == nullptr) {
             uint32_t id = 0x50000000u | (next_room++ & 0x0FFFFFFF);
@@ -839,6 +871,7 @@ int main(int argc, char** argv) {
     int room_size = 8;
     uint32_t idle_ms = 25000;
     bool echo_room = false;
+    bool outside_gs = false;
     int lobby_attr = 0;
     std::string mode = "all";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -857,6 +890,7 @@ int main(int argc, char** argv) {
         else if (a == "--idle-ms") idle_ms = uint32_t(std::strtoul(v, nullptr, 10));
         else if (a == "--mode") mode = v;
         else if (a == "--echo-room") echo_room = std::atoi(v) != 0;
+        else if (a == "--outside-gs") outside_gs = std::atoi(v) != 0;
         else if (a == "--lobby-attr") lobby_attr = std::clamp(std::atoi(v), 0, 0x7FFF);
         else {
             std::fprintf(stderr, "gnstand: unknown option %s\n", a.c_str());
@@ -878,6 +912,7 @@ int main(int argc, char** argv) {
     Distributor dist;
     dist.room_size = room_size;
     dist.echo_room = echo_room;
+    dist.outside_gs = outside_gs;
     dist.lobby_attr = uint16_t(lobby_attr);
     if (do_dist) {
         g_dist = &dist;
