@@ -189,7 +189,6 @@ public:
         if (step == 1) {
             if (!r.has(18)) return false;
             const GsScreenLinks& l = gs_screen_links();
-            if (l.clear_stage_objectives) l.clear_stage_objectives();
             NetForm_StageInfo info;
             info.clear();
             default_header(info);
