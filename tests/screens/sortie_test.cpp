@@ -14,6 +14,7 @@
 #include "stage/scene_stage.h"
 #include "stage/scene_stage_write.h"
 #include "screens/entry_fixture.h"
+#include "support/test_points.h"
 
 namespace {
 
@@ -282,6 +283,41 @@ TEST_F(SortieTest, PointTouchesOnlyTakeOwnUsablePoints) {
     EXPECT_EQ(commits[0].second.point, 3);
     EXPECT_EQ(commits[0].second.marker, -1);
     EXPECT_FALSE(sortie_screen_is_open());
+}
+
+// With the real control points: an own point without a spawn spot is not a sortie point and
+// a touch on it chooses nothing; a core's circle is the wide one.
+TEST_F(SortieTest, RealPointsWithoutASpawnSpotAreRefused) {
+    test_points_open({{{0, 0, 0}, 0, false, -1, 0, 2},
+                      {{50, 0, 0}, 0, false, -1, 0, 0},
+                      {{0, 0, 80}, 0, true, -1, 0, 3}});
+    const SortieLinks fakes = sortie_links();
+    sortie_links_reset();
+    const SortieLinks real = sortie_links();
+    SortieLinks& l = sortie_links();
+    l = fakes;  // the fakes again, but the points from the control-point task
+    l.point_count = real.point_count;
+    l.point_team = real.point_team;
+    l.point_usable = real.point_usable;
+    l.point_wide = real.point_wide;
+    SortieWork* w = open_screen(1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->point_count, 3);
+    EXPECT_EQ(w->point_usable[0], 1);
+    EXPECT_EQ(w->point_usable[1], 0);
+    EXPECT_EQ(w->point_usable[2], 1);
+    ASSERT_TRUE(reach_page(w, 2));
+    tap(w->point_regions[1]);
+    EXPECT_EQ(w->chosen_point, -1);
+    tap(w->point_regions[2]);
+    EXPECT_EQ(w->chosen_point, 2);
+    tap(w->point_regions[1]);
+    EXPECT_EQ(w->chosen_point, 2);
+    // Region radii: 30 for a point, 33 for a core.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(touch_region_set_origin(&w->point_regions[i], 100.0f * float(i + 1), 200.0f));
+    EXPECT_FALSE(touch_region_hit(w->point_regions[0], 100.0f + 32.0f, 200.0f));
+    EXPECT_TRUE(touch_region_hit(w->point_regions[2], 300.0f + 32.0f, 200.0f));
+    test_points_close();
 }
 
 // The screen opens with the pilot's entry; control points that come later still get their

@@ -26,7 +26,9 @@
 #include "hud/map_hud.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
+#include "input/input.h"
 #include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 #include "player/pilot_robot.h"
 #include "player/player.h"
 #include "player/player_sortie.h"
@@ -219,6 +221,12 @@ SortieLinks make_links() {
         return w ? std::clamp(w->point_count, 0, SORTIE_MAX_POINTS) : 0;
     };
     l.point_team = default_point_team;
+    // A point the robot can be launched at: one with a spawn spot for this cabinet's team.
+    l.point_usable = [](int n) {
+        const PlayerWork* r = get_player_work(-2);
+        return ctpt_count_spawn_spots(n, r ? r->team : -1) > 0;
+    };
+    l.point_wide = [](int n) { return (ctpt_get_flags(n) & CPF_CORE) != 0; };
     l.random_team_point = default_random_point;
     l.rule_kind = [] { return int(battle_setup().rule.battle_kind); };
     l.rule_flags = [] { return battle_setup().rule.flags; };
@@ -228,6 +236,10 @@ SortieLinks make_links() {
         return r && (r->team == 0 || r->team == 1) ? r->team : -1;
     };
     l.mate_types = default_mates;
+    l.switch_edge = [](int which) {
+        const InputLayerState& in = input_state();
+        return which == 0 ? (in.edge & 0x20u) != 0 : which == 1 ? (in.edge & 0x10u) != 0 : (in.trigger & 0x100u) != 0;
+    };
     l.battle_view = sortie_battle_view;
     l.cutscene_playing = autoscene_is_playing;
     l.preview_build = default_preview_build;
