@@ -6,6 +6,8 @@
 #include "effect/efc_marks.h"
 #include "enemy/ene_data.h"
 #include "field/field_services_adapters.h"
+#include "field/marker.h"
+#include "objective/plant.h"
 #include "player/player_queries.h"
 #include "stage/stage_imports.h"
 
@@ -29,6 +31,10 @@ void rows(ImportsRows& r) {
     r.row("node_locator", t.node_locator, efc_link_scene_node_locator);
     r.row("player_entered_at", t.player_entered_at, player_entered_targetable_at);
     r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
+    r.row("player_enter", t.player_enter, plant_send_activate);
+    r.row("player_leave", t.player_leave, plant_send_deactivate);
+    r.row("marker_team", t.marker_team, marker_get_team);
+    r.row("marker_timer", t.marker_timer, marker_frames_left);
 }
 
 }  // namespace

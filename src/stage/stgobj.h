@@ -241,8 +241,6 @@ struct StgObjLinks {
     void (*plant_set_pose)(int32_t key, const Vec3& pos, const Vec3& rot) = nullptr;
     void (*apply_damage)(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) = nullptr;
     void (*repair)(int32_t key, int player, float progress, float second, bool notice) = nullptr;
-    void (*player_enter)(int32_t key, int player) = nullptr;
-    void (*player_leave)(int32_t key, int player) = nullptr;
     void (*release_items)(int32_t key) = nullptr;
     void (*refresh_markers)() = nullptr;
     // A player simulated here and in battle, with its robot position; false otherwise.
@@ -279,8 +277,6 @@ struct StgObjLinks {
     // frame with its level, hidden and touched bits).
     int (*point_team)(int point_id) = nullptr;
     int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) = nullptr;
-    int (*marker_team)(int marker_id) = nullptr;
-    int (*marker_timer)(int marker_id) = nullptr;
     uint32_t (*port_effect_spawn)(OsoHandle h, const Vec3& pos, float rot_y, int mode) = nullptr;
     void (*port_effect_set)(uint32_t effect, int level, bool hidden, bool touched) = nullptr;
     void (*port_effect_off)(uint32_t effect) = nullptr;

@@ -8,6 +8,7 @@
 #include "stage/colworld.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
+#include "stage/stage_imports.h"
 #include "stage/stgobj_internal.h"
 
 namespace {
@@ -117,11 +118,11 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
     for (int n = 0; n < 24; ++n) {
         const uint32_t bit = 1u << n;
         if (bits & bit) {
-            if (!(o.door_bits & bit) && L.player_enter) L.player_enter(o.owner_key, n);
+            if (!(o.door_bits & bit)) stage_imports().player_enter(o.owner_key, n);
             o.door_timer[n] = float(int(60.0f * box.stay));
         } else if (o.door_timer[n] > 0) {
             o.door_timer[n] -= step;
-            if (o.door_timer[n] <= 0 && L.player_leave) L.player_leave(o.owner_key, n);
+            if (o.door_timer[n] <= 0) stage_imports().player_leave(o.owner_key, n);
         }
     }
     o.door_bits = bits;
