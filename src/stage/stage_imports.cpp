@@ -46,6 +46,8 @@ StageImports make_defaults() {
     t.node_locator = no_locator;
     t.player_entered_at = no_player;
     t.cutscene_playing = no_cutscene;
+    t.local_player = no_player;
+    t.player_position = no_player;
     t.player_enter = not_announced;
     t.player_leave = not_announced;
     t.marker_team = no_marker_team;

@@ -39,6 +39,10 @@ struct StageImports {
     // The stage objects' doors and marker posts: a player coming into or leaving a door's
     // range is announced for the door's plant; a post's marker answers its team (-1 none)
     // and the frames left on its hold.
+    // A player simulated on this cabinet and in battle, with its robot's position; any
+    // player's robot position (false: none, `pos` untouched).
+    bool (*local_player)(int player, Vec3* pos);
+    bool (*player_position)(int player, Vec3* pos);
     bool (*player_enter)(int32_t plant_key, int player);
     bool (*player_leave)(int32_t plant_key, int player);
     int (*marker_team)(uint32_t marker_key);

@@ -243,9 +243,6 @@ struct StgObjLinks {
     void (*repair)(int32_t key, int player, float progress, float second, bool notice) = nullptr;
     void (*release_items)(int32_t key) = nullptr;
     void (*refresh_markers)() = nullptr;
-    // A player simulated here and in battle, with its robot position; false otherwise.
-    bool (*local_player)(int player, Vec3* pos) = nullptr;
-    bool (*player_position)(int player, Vec3* pos) = nullptr;  // any player's robot position
     int (*own_team)() = nullptr;  // default -1
     bool (*objects_hidden)() = nullptr;
     bool (*muted)() = nullptr;
@@ -256,7 +253,6 @@ struct StgObjLinks {
     int (*zones)(StgZone* out, int max) = nullptr;
     int (*repair_items)(StgRepairItem* out, int max) = nullptr;
     void (*item_used)(int index) = nullptr;
-    bool (*config_float)(const char* key, float* out) = nullptr;
     // Vehicle spawns: a team's gauge (0..1; null: full), the battle time gone (0..1; null: 0)
     // and whether this cabinet is the master (null: no, so nothing is brought back here).
     float (*team_gauge)(int team) = nullptr;

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "base/config.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
@@ -112,7 +114,7 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
     uint32_t bits = 0;
     for (int n = 0; n < 24; ++n) {
         Vec3 p;
-        if (L.local_player && L.local_player(n, &p) && in_box(box, door_local(o, p))) bits |= 1u << n;
+        if (stage_imports().local_player(n, &p) && in_box(box, door_local(o, p))) bits |= 1u << n;
     }
     const float step = stgobj_frame_step();
     for (int n = 0; n < 24; ++n) {
@@ -157,12 +159,14 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
 }
 
 void stgobj_floor_setup(StgObject& o) {
-    const StgObjLinks& L = stgobj_links();
     const int mode = o.name_entry ? o.name_entry->mode : 0;
     const int rocket = scnev_rocket_state();
     if ((mode == 1 || mode == 2) && rocket == 1) o.floor_start = 30.0f;
-    float v = 0;
-    if (mode == 3 && L.config_float && L.config_float("MoveFloorStartImmediate", &v)) o.floor_start = v;
+    if (mode == 3 && config_has_key(config_holder(), "MoveFloorStartImmediate", 0)) {
+        std::string v;
+        config_get_string(config_holder(), v, "MoveFloorStartImmediate", 0);
+        o.floor_start = config_parse_float(v.c_str());
+    }
     if (OsoInstance* inst = oso_get_instance(o.oso_handle)) {
         oso_restart_motion(o.oso_handle, 0.0f);
         oso_set_motion_time(o.oso_handle, std::clamp(o.floor_start, inst->start, std::max(inst->start, inst->end)));

@@ -75,12 +75,6 @@ StgObjLinks fake_links() {
         *out = it->second;
         return true;
     };
-    l.local_player = [](int n, Vec3* p) {
-        auto it = g_f->players.find(n);
-        if (it == g_f->players.end()) return false;
-        *p = it->second;
-        return true;
-    };
     l.release_items = [](int32_t) { ++g_f->released; };
     l.apply_damage = [](int32_t, float d, uint32_t, uint32_t flags, bool) { g_f->damage.push_back({d, flags}); };
     l.repair = [](int32_t, int, float progress, float, bool) { g_f->repairs.push_back(progress); };
@@ -160,6 +154,12 @@ protected:
         scn_table_set({ScnRow(), row});
         game_flow().stage_id = 1;
         stgobj_set_links(fake_links());
+        stage_imports().local_player = [](int n, Vec3* p) {
+            auto it = g_f->players.find(n);
+            if (it == g_f->players.end()) return false;
+            *p = it->second;
+            return true;
+        };
         stage_imports().player_enter = [](int32_t, int) { return ++g_f->enters > 0; };
         stage_imports().player_leave = [](int32_t, int) { return ++g_f->leaves > 0; };
         scn_timer_set(0, 0, 0);
