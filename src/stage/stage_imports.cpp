@@ -26,6 +26,7 @@ bool no_player(int, Vec3*) { return false; }
 bool no_cutscene() { return false; }
 bool not_announced(int32_t, int) { return false; }
 int no_marker_team(uint32_t) { return -1; }
+int no_category(int) { return -1; }
 int no_marker_time(uint32_t) { return 0; }
 
 StageImports make_defaults() {
@@ -48,6 +49,7 @@ StageImports make_defaults() {
     t.cutscene_playing = no_cutscene;
     t.local_player = no_player;
     t.player_position = no_player;
+    t.arms_category = no_category;
     t.player_enter = not_announced;
     t.player_leave = not_announced;
     t.marker_team = no_marker_team;

@@ -43,6 +43,7 @@ struct StageImports {
     // player's robot position (false: none, `pos` untouched).
     bool (*local_player)(int player, Vec3* pos);
     bool (*player_position)(int player, Vec3* pos);
+    int (*arms_category)(int arms_id);  // -1 none: a shock wave of any arms damages
     bool (*player_enter)(int32_t plant_key, int player);
     bool (*player_leave)(int32_t plant_key, int player);
     int (*marker_team)(uint32_t marker_key);

@@ -1,4 +1,5 @@
 // Start-up: the real functions of the stage layer's imports (stage_imports.h).
+#include "arms/armsparam.h"
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "effect/effect.h"
@@ -42,6 +43,7 @@ void rows(ImportsRows& r) {
     r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
     r.row("local_player", t.local_player, player_here_in_battle_at);
     r.row("player_position", t.player_position, player_robot_at);
+    r.row("arms_category", t.arms_category, get_arms_id_category);
     r.row("player_enter", t.player_enter, plant_send_activate);
     r.row("player_leave", t.player_leave, plant_send_deactivate);
     r.row("marker_team", t.marker_team, marker_get_team);

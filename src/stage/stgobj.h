@@ -246,7 +246,6 @@ struct StgObjLinks {
     int (*own_team)() = nullptr;  // default -1
     bool (*objects_hidden)() = nullptr;
     bool (*muted)() = nullptr;
-    int (*arms_category)(int32_t arms_id) = nullptr;                                  // default -1
     float (*arms_damage)(int32_t arms_id, uint32_t attacker, int32_t level) = nullptr;  // default: the wave's damage
     float (*attacker_factor)(uint32_t attacker) = nullptr;                             // default 1
     int (*beams)(StgBeam* out, int max) = nullptr;
