@@ -1,14 +1,13 @@
 // What the lobby and the client game setting need of the front end above them: the notice
-// windows, the loading screen and the stage information, one record of hooks, every one
+// windows and the loading screen, one record of hooks, every one
 // nullable (without a hook the neutral answer named beside it is taken, so the screens run
 // to their end). Wipes, sound, movie, input and the player's profile are plain calls to
-// their owners behind the wrappers below.
+// their owners behind the wrappers below; the stage information is the objectives'.
 #pragma once
 #include <cstdint>
 
 struct AetObj;
 class NetForm_EnterLobbyExt;
-class NetForm_StageInfo;
 
 struct GsScreenLinks {
     // Notice windows. open answers a handle (>= 0) or -1 (null: -1, no window).
@@ -22,8 +21,6 @@ struct GsScreenLinks {
     void (*loading_hold)();
     void (*loading_release)();
     void (*loading_handover)();
-    // The stage-information form of a stage is filled (null: the form stays default).
-    bool (*fill_stage_info)(int stage, NetForm_StageInfo& form);
 };
 
 void gs_screen_set_links(const GsScreenLinks& links);
