@@ -308,6 +308,9 @@ bool stgobj_master_announce(uint16_t may, uint16_t done);
 TaskInfo* stgobj_task_create();
 TaskInfo* stgobj_floor_task_create();
 StgObjWork* stgobj_work();
+// The stage's marker posts let a pilot sortie at a marker (flag bit 1 of the set, from the
+// posts' layout); false without the task.
+bool stgobj_has_sortie_markers();
 void stgobj_init(void* work);
 void stgobj_update(void* work);
 void stgobj_draw(void* work);

@@ -14,6 +14,7 @@
 #include "stage/scene_stage.h"
 #include "stage/scene_stage_write.h"
 #include "screens/entry_fixture.h"
+#include "support/test_markers.h"
 #include "support/test_points.h"
 
 namespace {
@@ -482,6 +483,43 @@ TEST_F(SortieTest, MarkersOfTheOwnTeamAreChosen) {
     ASSERT_EQ(commits.size(), 1u);
     EXPECT_EQ(commits[0].second.marker, 0x11);
     EXPECT_EQ(commits[0].second.point, -1);
+}
+
+// The markers come from the marker task: a post's marker (kind 1) of the own team is chosen,
+// the other team's is the enemy marker, a marker of another kind gets no region.
+TEST_F(SortieTest, TheMarkerTasksPostMarkersAreTheSortieMarkers) {
+    TestMarkers list;
+    list.set({{}, {}, {}});
+    const int teams[3] = {0, 1, 0}, kinds[3] = {1, 1, 0};
+    uint32_t keys[3] = {};
+    int k = 0;
+    MarkerRef m = nullptr;
+    for (bool more = marker_first(m); more && k < 3; more = marker_next(m), ++k) {
+        m->team = teams[k];
+        m->kind = kinds[k];
+        keys[k] = m->key;
+    }
+    ASSERT_EQ(k, 3);
+    const SortieLinks fakes = sortie_links();
+    sortie_links_reset();
+    const SortieLinks real = sortie_links();
+    SortieLinks& l = sortie_links();
+    l = fakes;
+    l.markers_allowed = [] { return true; };
+    l.markers = real.markers;
+    SortieWork* w = open_screen(1);
+    ASSERT_TRUE(reach_page(w, 2));
+    EXPECT_EQ(w->marker_regions[0].key, int32_t(keys[0]));
+    EXPECT_EQ(w->marker_regions[1].key, int32_t(keys[1]));
+    EXPECT_EQ(w->marker_regions[2].key, -1);  // not a sortie marker
+    tap(w->marker_regions[1].region);
+    EXPECT_EQ(w->chosen_marker, -1);
+    EXPECT_EQ(w->enemy_marker, int32_t(keys[1]));
+    tap(w->marker_regions[0].region);
+    EXPECT_EQ(w->chosen_marker, int32_t(keys[0]));
+    EXPECT_EQ(w->marker_regions[0].colour, 128u);
+    // Without the stage-object set the stage offers no sortie markers.
+    EXPECT_FALSE(real.markers_allowed());
 }
 
 TEST_F(SortieTest, MateCountsLeaveOutRuleKind5) {
