@@ -1199,9 +1199,6 @@ void install_screens_links() {
         gsld_request_new_tip();
     };
     gl.loading_handover = gl.loading_release;
-    // The game setting's own stage information: the objectives' form filler (without it the
-    // form went out cleared, and the game server put the co-operative enemies on team 0).
-    gl.fill_stage_info = [](int, NetForm_StageInfo& f) { return stage_info_fill_form(f); };
     gs_screen_set_links(gl);
 }
 

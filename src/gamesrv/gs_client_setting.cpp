@@ -22,6 +22,7 @@
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_client_setting_internal.h"
 #include "gamesrv/gs_screen_links.h"
+#include "objective/stage_info.h"
 #include "platform/script.h"
 #include "player/player.h"
 #include "render/txt.h"
@@ -188,13 +189,10 @@ public:
         }
         if (step == 1) {
             if (!r.has(18)) return false;
-            const GsScreenLinks& l = gs_screen_links();
-            if (l.clear_stage_objectives) l.clear_stage_objectives();
             NetForm_StageInfo info;
             info.clear();
             default_header(info);
-            const bool ok = !l.fill_stage_info || l.fill_stage_info(game_flow().stage_id, info);
-            if (ok) {
+            if (stage_info_fill_form(info)) {
                 net_send_my_form(info);
                 step = 2;
             }

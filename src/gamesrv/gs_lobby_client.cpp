@@ -369,18 +369,9 @@ void lobby_send_entry() {
     f.src_spid = net_get_sender()->own_spid();
     f.cli_spid = 0;
     f.place_id = 0xFFFFFFFFu;
-    const GsScreenLinks& l = gs_screen_links();
-    if (l.own_profile) {
-        l.own_profile(f);
-    } else {
-        char name[32] = {};
-        card_services().pdata_get_name(name, sizeof name);
-        std::memcpy(f.name, name, sizeof f.name);
-    }
+    gsui::own_profile(f);
     f.name[31] = '\0';
     f.clanname[31] = '\0';
-    const int sum = l.aptitude_sum ? l.aptitude_sum() : 0;
-    f.difficulty = int8_t(sum < 15 ? 0 : sum <= 21 ? 1 : 2);
     f.pid = 0;
     f.hdr_flag = kNetFlagReliable;
     f.src_spid = net_get_sender()->own_spid();

@@ -1,6 +1,18 @@
 // The neighbour hooks of the lobby and game-setting screens and their neutral answers.
 #include "gamesrv/gs_screen_links.h"
 
+#include <cstring>
+
+#include "card/card_services.h"
+#include "card/custom_fields.h"
+#include "card/pdata.h"
+#include "hud/wipe.h"
+#include "input/input.h"
+#include "netform/forms.h"
+#include "netservice/ntau.h"
+#include "sound/movie_task.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 
@@ -25,26 +37,25 @@ void popup_close(int& popup) {
     if (popup >= 0 && g_links.popup_close) g_links.popup_close(popup);
     popup = -1;
 }
-void wipe_start(int kind) {
-    if (g_links.wipe_start) g_links.wipe_start(kind);
+void wipe_start(int kind) { ::wipe_start(kind); }
+// Without the wipe task there is nothing to wait for: the screen counts as covered.
+bool wipe_covered() { return !wipe_work() || wipe_is_covered(); }
+bool wipe_running() { return wipe_is_active(); }
+void cue(uint32_t id) { snd_se_request(int32_t(id), 1.0f, SND_MERGE, 0.0f, 0.0f); }
+float voice_alone(uint32_t voice) {
+    if (!snd_play_voice_exclusive(int32_t(voice))) return 0.0f;
+    return float(adx_get_voice_length(int32_t(voice)));
 }
-bool wipe_covered() { return !g_links.wipe_covered || g_links.wipe_covered(); }
-bool wipe_running() { return g_links.wipe_running && g_links.wipe_running(); }
-void cue(uint32_t id) {
-    if (g_links.sound_cue) g_links.sound_cue(id, 1.0f, 2);
-}
-float voice_alone(uint32_t voice) { return g_links.voice_play_alone ? g_links.voice_play_alone(voice) : 0.0f; }
-void voice_stop_all() {
-    if (g_links.voice_stop_all) g_links.voice_stop_all();
-}
-void music(int track) {
-    if (g_links.music) g_links.music(track);
-}
+void voice_stop_all() { adx_stop_voices(); }
+void music(int track) { snd_bgm_play(track); }
 void movie_start(int movie, int layer) {
-    if (g_links.movie_start) g_links.movie_start(movie, layer, true);
+    movie_task_create();
+    movie_play(movie, true, true);
+    movie_set_layer(float(layer));
 }
 void movie_stop() {
-    if (g_links.movie_stop) g_links.movie_stop();
+    ::movie_stop();
+    movie_task_end();
 }
 void loading_hold() {
     if (g_links.loading_hold) g_links.loading_hold();
@@ -55,8 +66,31 @@ void loading_release() {
 void loading_handover() {
     if (g_links.loading_handover) g_links.loading_handover();
 }
-uint32_t own_clan() { return g_links.own_clan ? g_links.own_clan() : 0; }
-uint32_t input_edges() { return g_links.input_edges ? g_links.input_edges() : 0; }
+// The player data keeps no clan id: no entry is marked as the own clan's.
+uint32_t own_clan() { return 0; }
+uint32_t input_edges() {
+    const InputLayerState& s = input_state();
+    return (s.edge & 0x30u) | (s.trigger & 0x100u);
+}
+void own_profile(NetForm_EnterLobbyExt& f) {
+    char name[32] = {};
+    pdata_get_name(name, sizeof name);
+    std::memcpy(f.name, name, sizeof f.name);
+    CustomData cd;
+    pdata_get_custom(cd);
+    for (int i = 0; i < 6; ++i) f.avatar[i] = cd_avatar(cd, i);
+    for (int i = 0; i < 2; ++i) f.nickname[i] = cd_u16(cd, cdoff::NAME + size_t(i) * 2);
+    PlayerStats st;
+    pdata_get_stats(st);
+    f.rank = st.b[pdstats::RANK];
+    f.scrm_rank = st.b[pdstats::SCRM_RANK];
+    f.team_scrm_rank = st.b[pdstats::TEAM_SCRM_RANK];
+    f.card_id = save_rec_u32(cardimpl::pdata_current().source, cardofs::CARD_ID);
+    f.place_id = uint32_t(net_get_place_id_word());
+    // The player data holds no clan, level, gold ribbons or aptitude values: those fields
+    // stay 0 and the difficulty is the lowest.
+    f.difficulty = 0;
+}
 namespace {
 bool named(uint32_t id, AetObj** slot, const char* name) {
     if (name && aet_find_comp_layer(id, name)) return true;

@@ -1,5 +1,6 @@
 // The stage layer's imports with their working defaults: no items, no surface marks, enemy
-// group 0 without the variant; no effect system, no camera, no players, no cut-scene.
+// group 0 without the variant; no effect system, no camera, no players, no cut-scene, no
+// door announcements, no post markers.
 #include "stage/stage_imports.h"
 
 namespace {
@@ -23,6 +24,10 @@ bool all_visible(const Vec3&, float) { return true; }
 int32_t no_locator(uint32_t, int) { return 0; }
 bool no_player(int, Vec3*) { return false; }
 bool no_cutscene() { return false; }
+bool not_announced(int32_t, int) { return false; }
+int no_marker_team(uint32_t) { return -1; }
+int no_category(int) { return -1; }
+int no_marker_time(uint32_t) { return 0; }
 
 StageImports make_defaults() {
     StageImports t{};
@@ -42,6 +47,13 @@ StageImports make_defaults() {
     t.node_locator = no_locator;
     t.player_entered_at = no_player;
     t.cutscene_playing = no_cutscene;
+    t.local_player = no_player;
+    t.player_position = no_player;
+    t.arms_category = no_category;
+    t.player_enter = not_announced;
+    t.player_leave = not_announced;
+    t.marker_team = no_marker_team;
+    t.marker_timer = no_marker_time;
     return t;
 }
 

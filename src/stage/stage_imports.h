@@ -4,7 +4,8 @@
 // scene events ask of the effects, the players and the cut-scene player: all of the battle
 // and front-end layers above the engine. Defaults: no item has an owner, no marks to
 // remove, enemy group 0 and no variant; no effect system (nothing starts), the effects'
-// camera at the origin and seeing everything, no player entered, no cut-scene. Start-up
+// camera at the origin and seeing everything, no player entered, no cut-scene, no door
+// announcements and no post markers. Start-up
 // puts the real ones in (stage_install.cpp). Tests replace the enemy entries to choose the
 // preloaded enemy list, and the scene events' entries to watch their effects.
 #pragma once
@@ -34,6 +35,19 @@ struct StageImports {
     int32_t (*node_locator)(uint32_t instance, int node);    // 0 none
     bool (*player_entered_at)(int player, Vec3* pos);
     bool (*cutscene_playing)();
+
+    // The stage objects' doors and marker posts: a player coming into or leaving a door's
+    // range is announced for the door's plant; a post's marker answers its team (-1 none)
+    // and the frames left on its hold.
+    // A player simulated on this cabinet and in battle, with its robot's position; any
+    // player's robot position (false: none, `pos` untouched).
+    bool (*local_player)(int player, Vec3* pos);
+    bool (*player_position)(int player, Vec3* pos);
+    int (*arms_category)(int arms_id);  // -1 none: a shock wave of any arms damages
+    bool (*player_enter)(int32_t plant_key, int player);
+    bool (*player_leave)(int32_t plant_key, int player);
+    int (*marker_team)(uint32_t marker_key);
+    int (*marker_timer)(uint32_t marker_key);
 };
 
 StageImports& stage_imports();

@@ -1,4 +1,5 @@
 // Start-up: the real functions of the stage layer's imports (stage_imports.h).
+#include "arms/armsparam.h"
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "effect/effect.h"
@@ -6,10 +7,21 @@
 #include "effect/efc_marks.h"
 #include "enemy/ene_data.h"
 #include "field/field_services_adapters.h"
+#include "field/marker.h"
+#include "objective/plant.h"
+#include "player/player.h"
 #include "player/player_queries.h"
 #include "stage/stage_imports.h"
 
 namespace {
+
+// The players as the stage objects ask for them: the doors count the players simulated here
+// and in battle; the launchers and lines take any player's robot position.
+bool player_here_in_battle_at(int n, Vec3* pos) {
+    const PlayerId id(n);
+    return pos && is_player_controlled_here(id) && is_player_in_battle(id) && get_player_position(id, *pos);
+}
+bool player_robot_at(int n, Vec3* pos) { return pos && get_player_position(PlayerId(n), *pos); }
 
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
@@ -29,6 +41,13 @@ void rows(ImportsRows& r) {
     r.row("node_locator", t.node_locator, efc_link_scene_node_locator);
     r.row("player_entered_at", t.player_entered_at, player_entered_targetable_at);
     r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
+    r.row("local_player", t.local_player, player_here_in_battle_at);
+    r.row("player_position", t.player_position, player_robot_at);
+    r.row("arms_category", t.arms_category, get_arms_id_category);
+    r.row("player_enter", t.player_enter, plant_send_activate);
+    r.row("player_leave", t.player_leave, plant_send_deactivate);
+    r.row("marker_team", t.marker_team, marker_get_team);
+    r.row("marker_timer", t.marker_timer, marker_frames_left);
 }
 
 }  // namespace

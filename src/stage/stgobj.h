@@ -241,24 +241,17 @@ struct StgObjLinks {
     void (*plant_set_pose)(int32_t key, const Vec3& pos, const Vec3& rot) = nullptr;
     void (*apply_damage)(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) = nullptr;
     void (*repair)(int32_t key, int player, float progress, float second, bool notice) = nullptr;
-    void (*player_enter)(int32_t key, int player) = nullptr;
-    void (*player_leave)(int32_t key, int player) = nullptr;
     void (*release_items)(int32_t key) = nullptr;
     void (*refresh_markers)() = nullptr;
-    // A player simulated here and in battle, with its robot position; false otherwise.
-    bool (*local_player)(int player, Vec3* pos) = nullptr;
-    bool (*player_position)(int player, Vec3* pos) = nullptr;  // any player's robot position
     int (*own_team)() = nullptr;  // default -1
     bool (*objects_hidden)() = nullptr;
     bool (*muted)() = nullptr;
-    int (*arms_category)(int32_t arms_id) = nullptr;                                  // default -1
     float (*arms_damage)(int32_t arms_id, uint32_t attacker, int32_t level) = nullptr;  // default: the wave's damage
     float (*attacker_factor)(uint32_t attacker) = nullptr;                             // default 1
     int (*beams)(StgBeam* out, int max) = nullptr;
     int (*zones)(StgZone* out, int max) = nullptr;
     int (*repair_items)(StgRepairItem* out, int max) = nullptr;
     void (*item_used)(int index) = nullptr;
-    bool (*config_float)(const char* key, float* out) = nullptr;
     // Vehicle spawns: a team's gauge (0..1; null: full), the battle time gone (0..1; null: 0)
     // and whether this cabinet is the master (null: no, so nothing is brought back here).
     float (*team_gauge)(int team) = nullptr;
@@ -279,8 +272,6 @@ struct StgObjLinks {
     // frame with its level, hidden and touched bits).
     int (*point_team)(int point_id) = nullptr;
     int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) = nullptr;
-    int (*marker_team)(int marker_id) = nullptr;
-    int (*marker_timer)(int marker_id) = nullptr;
     uint32_t (*port_effect_spawn)(OsoHandle h, const Vec3& pos, float rot_y, int mode) = nullptr;
     void (*port_effect_set)(uint32_t effect, int level, bool hidden, bool touched) = nullptr;
     void (*port_effect_off)(uint32_t effect) = nullptr;
@@ -317,6 +308,9 @@ bool stgobj_master_announce(uint16_t may, uint16_t done);
 TaskInfo* stgobj_task_create();
 TaskInfo* stgobj_floor_task_create();
 StgObjWork* stgobj_work();
+// The stage's marker posts let a pilot sortie at a marker (flag bit 1 of the set, from the
+// posts' layout); false without the task.
+bool stgobj_has_sortie_markers();
 void stgobj_init(void* work);
 void stgobj_update(void* work);
 void stgobj_draw(void* work);

@@ -9,6 +9,7 @@
 
 #include "base/geom.h"
 #include "render/shockwave.h"
+#include "stage/stage_imports.h"
 #include "stage/stgobj_internal.h"
 
 namespace {
@@ -116,8 +117,8 @@ void stgobj_poll_damage(const StgPollPacket& p) {
     if (!wave) return;
     const StgObjLinks& L = stgobj_links();
     const bool by_arms = wave->attack[1] == 1;
-    if (by_arms && L.arms_category) {
-        const int cat = L.arms_category(wave->attack[2]);
+    if (by_arms) {
+        const int cat = stage_imports().arms_category(wave->attack[2]);
         if (cat == 20 || cat == 62 || cat == 102) return;
     }
     const float raw = float(int(shockwave_get_power(wave))) * strength;

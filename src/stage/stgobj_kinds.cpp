@@ -2,12 +2,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "base/config.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
+#include "stage/stage_imports.h"
 #include "stage/stgobj_internal.h"
 
 namespace {
@@ -111,17 +114,17 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
     uint32_t bits = 0;
     for (int n = 0; n < 24; ++n) {
         Vec3 p;
-        if (L.local_player && L.local_player(n, &p) && in_box(box, door_local(o, p))) bits |= 1u << n;
+        if (stage_imports().local_player(n, &p) && in_box(box, door_local(o, p))) bits |= 1u << n;
     }
     const float step = stgobj_frame_step();
     for (int n = 0; n < 24; ++n) {
         const uint32_t bit = 1u << n;
         if (bits & bit) {
-            if (!(o.door_bits & bit) && L.player_enter) L.player_enter(o.owner_key, n);
+            if (!(o.door_bits & bit)) stage_imports().player_enter(o.owner_key, n);
             o.door_timer[n] = float(int(60.0f * box.stay));
         } else if (o.door_timer[n] > 0) {
             o.door_timer[n] -= step;
-            if (o.door_timer[n] <= 0 && L.player_leave) L.player_leave(o.owner_key, n);
+            if (o.door_timer[n] <= 0) stage_imports().player_leave(o.owner_key, n);
         }
     }
     o.door_bits = bits;
@@ -156,12 +159,14 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
 }
 
 void stgobj_floor_setup(StgObject& o) {
-    const StgObjLinks& L = stgobj_links();
     const int mode = o.name_entry ? o.name_entry->mode : 0;
     const int rocket = scnev_rocket_state();
     if ((mode == 1 || mode == 2) && rocket == 1) o.floor_start = 30.0f;
-    float v = 0;
-    if (mode == 3 && L.config_float && L.config_float("MoveFloorStartImmediate", &v)) o.floor_start = v;
+    if (mode == 3 && config_has_key(config_holder(), "MoveFloorStartImmediate", 0)) {
+        std::string v;
+        config_get_string(config_holder(), v, "MoveFloorStartImmediate", 0);
+        o.floor_start = config_parse_float(v.c_str());
+    }
     if (OsoInstance* inst = oso_get_instance(o.oso_handle)) {
         oso_restart_motion(o.oso_handle, 0.0f);
         oso_set_motion_time(o.oso_handle, std::clamp(o.floor_start, inst->start, std::max(inst->start, inst->end)));

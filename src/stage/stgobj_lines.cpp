@@ -10,6 +10,7 @@
 #include "model/objset.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
+#include "stage/stage_imports.h"
 #include "stage/stgobj_internal.h"
 #include "ui2d/layout_file.h"
 
@@ -330,9 +331,8 @@ void stgobj_lines_free(StgObjWork& w) {
 
 int stgobj_launcher_touch(int player) {
     StgObjWork* w = stgobj_work();
-    const StgObjLinks& L = stgobj_links();
     Vec3 p;
-    if (!w || !L.player_position || !L.player_position(player, &p)) return -1;
+    if (!w || !stage_imports().player_position(player, &p)) return -1;
     for (const StgLauncher& l : w->launchers) {
         ColBody** slot = oso_get_collision_slot(l.oso_handle);
         if (!l.layout || !slot || !*slot) continue;
@@ -357,9 +357,8 @@ int stgobj_line_near_point(const Vec3& p) {
 }
 
 int stgobj_line_near(int player) {
-    const StgObjLinks& L = stgobj_links();
     Vec3 p;
-    if (!L.player_position || !L.player_position(player, &p)) return -1;
+    if (!stage_imports().player_position(player, &p)) return -1;
     return stgobj_line_near_point(p);
 }
 

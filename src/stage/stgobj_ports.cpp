@@ -7,6 +7,7 @@
 #include "hud/hud_services.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
+#include "stage/stage_imports.h"
 #include "stage/stgobj_internal.h"
 #include "ui2d/layout_file.h"
 
@@ -134,9 +135,9 @@ void stgobj_ports_update(StgObjWork& w) {
         frame_common(p, hide);
     }
     for (StgPort& p : w.posts) {
-        p.team = p.marker_id != -1 && l.marker_team ? l.marker_team(p.marker_id) : -1;
+        p.team = p.marker_id != -1 ? stage_imports().marker_team(uint32_t(p.marker_id)) : -1;
         p.colour_set = colour_set_of(p.team);
-        const int frames = p.marker_id != -1 && l.marker_timer ? l.marker_timer(p.marker_id) : 0;
+        const int frames = p.marker_id != -1 ? stage_imports().marker_timer(uint32_t(p.marker_id)) : 0;
         p.effect_level = frames <= 0 ? 0 : frames < int(10 * kFrameRate) ? 2 : frames < int(20 * kFrameRate) ? 1 : 0;
         frame_common(p, hide);
     }

@@ -228,6 +228,10 @@ StgPollPacket packet_of(const StgObject& o) {
 
 void stgobj_set_links(const StgObjLinks& links) { g_links = links; }
 const StgObjLinks& stgobj_links() { return g_links; }
+bool stgobj_has_sortie_markers() {
+    const StgObjWork* w = stgobj_work();
+    return w && (w->flags & 2u);
+}
 bool stgobj_muted() { return g_links.muted && g_links.muted(); }
 bool stgobj_sounds_on() {
     const StgObjWork* w = stgobj_work();

@@ -13,6 +13,9 @@
 
 #include "base/heap.h"
 #include "base/task.h"
+#include "card/card_services.h"
+#include "card/custom_fields.h"
+#include "card/pdata.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
@@ -250,6 +253,31 @@ TEST_F(LobbyFlow, JoinsWaitsStartsEarlyClosesAndJoinsTheBattleRoom) {
     ASSERT_TRUE(run_until([&] { return net->match_requests > requests; }, 20));
     ASSERT_TRUE(run_until([] { return !lobby_open(); }, 60));
     EXPECT_EQ(game_flow().result, 1);
+}
+
+// This cabinet's entry carries the current player's data: its name, avatar parts and ranks
+// from the card module's player record reach the lobby's own member record.
+TEST_F(LobbyFlow, TheOwnEntryCarriesThePlayersNameAvatarAndRanks) {
+    install_card_services(&card_services_real());
+    PlayerData& pd = cardimpl::pdata_current();
+    std::snprintf(pd.name, sizeof pd.name, "%s", "PILOT");
+    pd.stats.b[pdstats::RANK] = 7;
+    pd.stats.b[pdstats::SCRM_RANK] = 3;
+    pd.stats.b[pdstats::TEAM_SCRM_RANK] = 2;
+    for (int i = 0; i < 6; ++i) cd_set_u16(pd.custom, cdoff::AVATAR + size_t(i) * 2, uint16_t(100 + i));
+    reach_waiting_state();
+    const gsm::LobbyManager& m = *manager();
+    ASSERT_FALSE(m.display_list.empty());
+    const gsm::LobbyMemberRecord& own = *m.display_list[0];
+    EXPECT_EQ(own.cli_spid, kOwn);
+    EXPECT_STREQ(own.name, "PILOT");
+    EXPECT_EQ(own.rank, 7);
+    EXPECT_EQ(own.scrm_rank, 3);
+    EXPECT_EQ(own.team_scrm_rank, 2);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(own.avatar[i], 100 + i) << i;
+    EXPECT_EQ(own.difficulty, 0);
+    cardimpl::pdata_unload();
+    install_card_services(nullptr);
 }
 
 TEST_F(LobbyFlow, MatchResultArrivingWithTheConnectionIsNotWaitedFor) {

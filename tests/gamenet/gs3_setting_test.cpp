@@ -23,6 +23,7 @@
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_client_setting_internal.h"
 #include "gamesrv/gs_screen_links.h"
+#include "hud/wipe.h"
 #include "netform/forms.h"
 #include "netform/receiver.h"
 #include "player/player.h"
@@ -88,6 +89,8 @@ protected:
         g_notice = Notice{};
         net_clock_set_base_timer(setting_timer);
         task_system_init();
+        wipe_task_open();  // the real screen wipe: the notices wait for it to cover
+        wipe_was_active = false;
         net_set_links(NetSessionLinks{});
         net_session_task_open();
         task = net_get_task();
@@ -102,7 +105,6 @@ protected:
             return 4;
         };
         l.popup_timed_out = [](int) { return true; };
-        l.wipe_start = [](int) { ++g_notice.wipes; };
         gs_screen_set_links(l);
         GameFlowState& g = game_flow();
         g.flags = 0;
@@ -125,6 +127,9 @@ protected:
     void frame() {
         g_us += frame_us;
         run_tasks();
+        const bool active = wipe_is_active();
+        if (active && !wipe_was_active) ++g_notice.wipes;
+        wipe_was_active = active;
         while (!g_to_client.empty()) {
             NetFormRef f = g_to_client.front();
             g_to_client.pop_front();
@@ -166,6 +171,7 @@ protected:
     }
     NetworkTask* task = nullptr;
     FakeGs* gs = nullptr;
+    bool wipe_was_active = false;
     uint64_t frame_us = 16667;  // the wall time one frame takes
 };
 

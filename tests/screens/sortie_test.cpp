@@ -14,6 +14,8 @@
 #include "stage/scene_stage.h"
 #include "stage/scene_stage_write.h"
 #include "screens/entry_fixture.h"
+#include "support/test_markers.h"
+#include "support/test_points.h"
 
 namespace {
 
@@ -284,6 +286,41 @@ TEST_F(SortieTest, PointTouchesOnlyTakeOwnUsablePoints) {
     EXPECT_FALSE(sortie_screen_is_open());
 }
 
+// With the real control points: an own point without a spawn spot is not a sortie point and
+// a touch on it chooses nothing; a core's circle is the wide one.
+TEST_F(SortieTest, RealPointsWithoutASpawnSpotAreRefused) {
+    test_points_open({{{0, 0, 0}, 0, false, -1, 0, 2},
+                      {{50, 0, 0}, 0, false, -1, 0, 0},
+                      {{0, 0, 80}, 0, true, -1, 0, 3}});
+    const SortieLinks fakes = sortie_links();
+    sortie_links_reset();
+    const SortieLinks real = sortie_links();
+    SortieLinks& l = sortie_links();
+    l = fakes;  // the fakes again, but the points from the control-point task
+    l.point_count = real.point_count;
+    l.point_team = real.point_team;
+    l.point_usable = real.point_usable;
+    l.point_wide = real.point_wide;
+    SortieWork* w = open_screen(1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->point_count, 3);
+    EXPECT_EQ(w->point_usable[0], 1);
+    EXPECT_EQ(w->point_usable[1], 0);
+    EXPECT_EQ(w->point_usable[2], 1);
+    ASSERT_TRUE(reach_page(w, 2));
+    tap(w->point_regions[1]);
+    EXPECT_EQ(w->chosen_point, -1);
+    tap(w->point_regions[2]);
+    EXPECT_EQ(w->chosen_point, 2);
+    tap(w->point_regions[1]);
+    EXPECT_EQ(w->chosen_point, 2);
+    // Region radii: 30 for a point, 33 for a core.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(touch_region_set_origin(&w->point_regions[i], 100.0f * float(i + 1), 200.0f));
+    EXPECT_FALSE(touch_region_hit(w->point_regions[0], 100.0f + 32.0f, 200.0f));
+    EXPECT_TRUE(touch_region_hit(w->point_regions[2], 300.0f + 32.0f, 200.0f));
+    test_points_close();
+}
+
 // The screen opens with the pilot's entry; control points that come later still get their
 // regions on the point page and can be chosen.
 TEST_F(SortieTest, PointsThatComeAfterTheOpenCanBeChosen) {
@@ -446,6 +483,43 @@ TEST_F(SortieTest, MarkersOfTheOwnTeamAreChosen) {
     ASSERT_EQ(commits.size(), 1u);
     EXPECT_EQ(commits[0].second.marker, 0x11);
     EXPECT_EQ(commits[0].second.point, -1);
+}
+
+// The markers come from the marker task: a post's marker (kind 1) of the own team is chosen,
+// the other team's is the enemy marker, a marker of another kind gets no region.
+TEST_F(SortieTest, TheMarkerTasksPostMarkersAreTheSortieMarkers) {
+    TestMarkers list;
+    list.set({{}, {}, {}});
+    const int teams[3] = {0, 1, 0}, kinds[3] = {1, 1, 0};
+    uint32_t keys[3] = {};
+    int k = 0;
+    MarkerRef m = nullptr;
+    for (bool more = marker_first(m); more && k < 3; more = marker_next(m), ++k) {
+        m->team = teams[k];
+        m->kind = kinds[k];
+        keys[k] = m->key;
+    }
+    ASSERT_EQ(k, 3);
+    const SortieLinks fakes = sortie_links();
+    sortie_links_reset();
+    const SortieLinks real = sortie_links();
+    SortieLinks& l = sortie_links();
+    l = fakes;
+    l.markers_allowed = [] { return true; };
+    l.markers = real.markers;
+    SortieWork* w = open_screen(1);
+    ASSERT_TRUE(reach_page(w, 2));
+    EXPECT_EQ(w->marker_regions[0].key, int32_t(keys[0]));
+    EXPECT_EQ(w->marker_regions[1].key, int32_t(keys[1]));
+    EXPECT_EQ(w->marker_regions[2].key, -1);  // not a sortie marker
+    tap(w->marker_regions[1].region);
+    EXPECT_EQ(w->chosen_marker, -1);
+    EXPECT_EQ(w->enemy_marker, int32_t(keys[1]));
+    tap(w->marker_regions[0].region);
+    EXPECT_EQ(w->chosen_marker, int32_t(keys[0]));
+    EXPECT_EQ(w->marker_regions[0].colour, 128u);
+    // Without the stage-object set the stage offers no sortie markers.
+    EXPECT_FALSE(real.markers_allowed());
 }
 
 TEST_F(SortieTest, MateCountsLeaveOutRuleKind5) {

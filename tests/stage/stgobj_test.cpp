@@ -75,14 +75,6 @@ StgObjLinks fake_links() {
         *out = it->second;
         return true;
     };
-    l.local_player = [](int n, Vec3* p) {
-        auto it = g_f->players.find(n);
-        if (it == g_f->players.end()) return false;
-        *p = it->second;
-        return true;
-    };
-    l.player_enter = [](int32_t, int) { ++g_f->enters; };
-    l.player_leave = [](int32_t, int) { ++g_f->leaves; };
     l.release_items = [](int32_t) { ++g_f->released; };
     l.apply_damage = [](int32_t, float d, uint32_t, uint32_t flags, bool) { g_f->damage.push_back({d, flags}); };
     l.repair = [](int32_t, int, float progress, float, bool) { g_f->repairs.push_back(progress); };
@@ -162,12 +154,21 @@ protected:
         scn_table_set({ScnRow(), row});
         game_flow().stage_id = 1;
         stgobj_set_links(fake_links());
+        stage_imports().local_player = [](int n, Vec3* p) {
+            auto it = g_f->players.find(n);
+            if (it == g_f->players.end()) return false;
+            *p = it->second;
+            return true;
+        };
+        stage_imports().player_enter = [](int32_t, int) { return ++g_f->enters > 0; };
+        stage_imports().player_leave = [](int32_t, int) { return ++g_f->leaves > 0; };
         scn_timer_set(0, 0, 0);
     }
     void TearDown() override {
         close_all_tasks();
         install_hud_services(nullptr);  // a case's stand-in lives on its own stack
         stgobj_set_links({});
+        stage_imports() = stage_imports_defaults();
         game_flow().stage_id = 0;
         game_flow().master_flags = 0;
         scn_table_free();
@@ -1188,8 +1189,9 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
         PortLog::marker_pos = pos;
         return 11;
     };
-    l.marker_team = [](int id) { return id == 11 ? PortLog::marker_team : -1; };
-    l.marker_timer = [](int) { return PortLog::marker_timer; };
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->marker_team = [](uint32_t id) { return id == 11 ? PortLog::marker_team : -1; };
+    imp->marker_timer = [](uint32_t) { return PortLog::marker_timer; };
     l.port_effect_spawn = [](OsoHandle, const Vec3&, float, int mode) { return uint32_t(100 + mode); };
     l.port_effect_set = [](uint32_t e, int level, bool, bool touched) {
         if (e == 100) PortLog::level = level, PortLog::touched = touched;

@@ -18,6 +18,11 @@ void test_points_open(const std::vector<TestPoint>& points) {
         d.radius = 10;
         d.flags = t.flags | (t.owner == 0 ? CPF_TEAM0 : t.owner == 1 ? CPF_TEAM1 : 0u);
         if (t.core) d.flags |= CPF_CORE | CPF_NOT_ORDINARY;
+        for (int k = 0; k < t.spots; ++k) {
+            SpawnSpot sp;
+            sp.pos = {t.pos.x + float(k) * 3.0f, t.pos.y, t.pos.z};
+            d.spots.push_back(sp);
+        }
         if (t.base_team == 0 || t.base_team == 1) d.flags |= CPF_BASE | (t.base_team == 0 ? CPF_BASE_TEAM0 : CPF_BASE_TEAM1);
         stage.points.push_back(d);
     }

@@ -307,7 +307,7 @@ void cmac_sortie_target(CmacWork* w) {
     const RenderImports& l = render_imports();
     int point = -1, marker = -1;
     l.camera_sortie_selection(&point, &marker);
-    if (point < 0 && marker < 0) {
+    if (point < 0 && marker == -1) {
         const int def = -1;  // the player records keep no default sortie point
         const bool open = l.camera_sortie_screen_open();
         if (!open && def >= 0) {
@@ -322,7 +322,7 @@ void cmac_sortie_target(CmacWork* w) {
             return;
         }
     }
-    if (marker >= 0) {
+    if (marker != -1) {
         int owner = -1;
         float at[3] = {0, 0, 0};
         if (sortie_marker_of(marker, &owner, at)) {
@@ -368,9 +368,9 @@ void cmac_sortie_camera(CmacWork* w) {
     CmacSortieView& s = w->sortie;
     int point = -1, marker = -1;
     render_imports().camera_sortie_selection(&point, &marker);
-    if ((w->flags & 1u) || (point < 0 && marker < 0)) cmac_sortie_reset(w);
+    if ((w->flags & 1u) || (point < 0 && marker == -1)) cmac_sortie_reset(w);
     else cmac_sortie_target(w);
-    if (s.marker < 0 && s.point >= 0 && sortie_point_kind(s.point) != 1) {
+    if (s.marker == -1 && s.point >= 0 && sortie_point_kind(s.point) != 1) {
         if (s.drag) {
             s.angles[1] -= s.drag_amount * kTurnRate;
         } else {
@@ -383,7 +383,7 @@ void cmac_sortie_camera(CmacWork* w) {
     }
     float target[3];
     std::memcpy(target, s.target, sizeof target);
-    if (s.marker >= 0) {
+    if (s.marker != -1) {
         s.target[0] = s.previous[0];
         s.target[2] = s.previous[2];
         for (int t = 0; t < whole_ticks(); ++t) s.target[1] += (s.previous[1] - s.target[1]) * 0.25f;

@@ -23,10 +23,13 @@
 #include "core/frametiming.h"
 #include "customize/cstm_table.h"
 #include "core/gameflow.h"
+#include "field/marker.h"
 #include "hud/map_hud.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
+#include "input/input.h"
 #include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 #include "player/pilot_robot.h"
 #include "player/player.h"
 #include "player/player_sortie.h"
@@ -35,6 +38,7 @@
 #include "score/score.h"
 #include "screens/screens_env.h"
 #include "stage/scene_stage.h"
+#include "stage/stgobj.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -203,6 +207,34 @@ void default_preview_destroy() {
     std::memset(g_preview_parts, 0, sizeof g_preview_parts);
 }
 
+// The marker task's markers: key, team, kind and, while the map window is open, their place
+// on it (off the screen without one).
+int default_markers(SortieMarker* out, int max) {
+    int n = 0;
+    MarkerRef m = nullptr;
+    for (bool more = marker_first(m); more && n < max; more = marker_next(m)) {
+        if (!m) continue;
+        SortieMarker& s = out[n++];
+        s.key = int32_t(m->key);
+        s.team = marker_team_of(m);
+        s.kind = m->kind;
+        s.listed = true;
+        s.map[0] = s.map[1] = -1000.0f;
+        Vec3 p;
+        const SortieWork* w = g_open;
+        if (w && w->map && marker_get_position(m, &p, 0)) {
+            const float world[3] = {p.x, p.y, p.z};
+            float at[3];
+            map_world_to_screen(world, w->map, at);
+            if (std::isfinite(at[0]) && std::isfinite(at[1])) {
+                s.map[0] = at[0];
+                s.map[1] = at[1];
+            }
+        }
+    }
+    return n;
+}
+
 MapHud* default_map_create() {
     MapHud* m = nullptr;
     if (!map_create(&m) || !m) return nullptr;
@@ -219,7 +251,15 @@ SortieLinks make_links() {
         return w ? std::clamp(w->point_count, 0, SORTIE_MAX_POINTS) : 0;
     };
     l.point_team = default_point_team;
+    // A point the robot can be launched at: one with a spawn spot for this cabinet's team.
+    l.point_usable = [](int n) {
+        const PlayerWork* r = get_player_work(-2);
+        return ctpt_count_spawn_spots(n, r ? r->team : -1) > 0;
+    };
+    l.point_wide = [](int n) { return (ctpt_get_flags(n) & CPF_CORE) != 0; };
     l.random_team_point = default_random_point;
+    l.markers_allowed = stgobj_has_sortie_markers;
+    l.markers = default_markers;
     l.rule_kind = [] { return int(battle_setup().rule.battle_kind); };
     l.rule_flags = [] { return battle_setup().rule.flags; };
     l.coop = [] { return game_flow().play_type == 7; };
@@ -228,6 +268,10 @@ SortieLinks make_links() {
         return r && (r->team == 0 || r->team == 1) ? r->team : -1;
     };
     l.mate_types = default_mates;
+    l.switch_edge = [](int which) {
+        const InputLayerState& in = input_state();
+        return which == 0 ? (in.edge & 0x20u) != 0 : which == 1 ? (in.edge & 0x10u) != 0 : (in.trigger & 0x100u) != 0;
+    };
     l.battle_view = sortie_battle_view;
     l.cutscene_playing = autoscene_is_playing;
     l.preview_build = default_preview_build;
@@ -289,7 +333,7 @@ bool point_is_own(const SortieWork* w, int point) {
     return point >= 0 && point < w->point_count && l.point_team && l.point_team(point) == w->pilot.team;
 }
 bool marker_is_own(const SortieWork* w, int key) {
-    if (key < 0) return false;
+    if (key == -1) return false;
     for (const SortieMarkerRegion& m : w->marker_regions)
         if (m.key == key) return m.team == w->pilot.team;
     return false;
@@ -357,7 +401,7 @@ void navigator_voice(SortieWork* w) {
 // The choice the task leaves: a random own point when nothing was chosen.
 void commit(SortieWork* w) {
     const SortieLinks& l = sortie_links();
-    if (w->chosen_point < 0 && w->chosen_marker < 0 && l.random_team_point) {
+    if (w->chosen_point < 0 && w->chosen_marker == -1 && l.random_team_point) {
         const int p = l.random_team_point(w->pilot.team);
         w->chosen_point = (p >= 0 && p < w->point_count) ? p : -1;
     }
@@ -672,7 +716,7 @@ void sortie_init(void* p) {
             w->marker_regions[i].team = list[i].team;
         }
         w->chosen_marker = pilot.last_marker;
-        if (w->chosen_marker >= 0) {
+        if (w->chosen_marker != -1) {
             if (marker_is_own(w, w->chosen_marker))
                 w->chosen_point = -1;
             else
@@ -980,7 +1024,7 @@ int sortie_page_point(SortieWork* w) {
         }
     }
     for (const SortieMarkerRegion& m : w->marker_regions) {
-        if (m.key < 0 || !m.shown || !pressed(m.region)) continue;
+        if (m.key == -1 || !m.shown || !pressed(m.region)) continue;
         if (m.team == w->pilot.team) {
             w->chosen_marker = m.key;
             w->chosen_point = -1;
@@ -989,9 +1033,9 @@ int sortie_page_point(SortieWork* w) {
         }
     }
     if (!point_is_own(w, w->chosen_point)) w->chosen_point = -1;
-    if (w->chosen_marker >= 0 && !marker_is_own(w, w->chosen_marker)) w->chosen_marker = -1;
+    if (w->chosen_marker != -1 && !marker_is_own(w, w->chosen_marker)) w->chosen_marker = -1;
     if ((w->chosen_point != point_before && w->chosen_point >= 0) ||
-        (w->chosen_marker != marker_before && w->chosen_marker >= 0))
+        (w->chosen_marker != marker_before && w->chosen_marker != -1))
         scr_se(kCueChange);
 
     // The camera follows the drag.
@@ -1011,7 +1055,7 @@ int sortie_page_point(SortieWork* w) {
     }
 
     bool decide = false;
-    const bool chosen = w->chosen_point >= 0 || w->chosen_marker >= 0;
+    const bool chosen = w->chosen_point >= 0 || w->chosen_marker != -1;
     if (pressed(w->button_regions[0])) {
         if (chosen)
             decide = true;
@@ -1092,7 +1136,7 @@ void sortie_frame_update(SortieWork* w) {
     }
     const bool usable_point = w->chosen_point >= 0 && w->chosen_point < w->point_count && w->point_usable[w->chosen_point];
     if (w->page == 2 && w->page_step == 1) {
-        if (usable_point || w->chosen_marker >= 0) {
+        if (usable_point || w->chosen_marker != -1) {
             if (!(w->slots[kSlotToAct].flags & AET_SLOT_DRAW)) play_slot(w->slots[kSlotToAct], "btn_syutugeki_toact", kPrioTop);
             hide_slot(w->slots[kSlotBlack]);
         } else {

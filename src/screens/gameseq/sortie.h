@@ -44,7 +44,7 @@ struct SortiePilot {
 
 // One sortie marker as the map shows it.
 struct SortieMarker {
-    int32_t key = -1;
+    int32_t key = -1;   // a marker key (bit 31 set), -1 none
     int32_t team = -1;
     int32_t kind = 0;   // 1 sortie marker
     bool listed = true; // the sortie-marker table lets its kind show
@@ -107,7 +107,7 @@ SortieLinks& sortie_links();
 void sortie_links_reset();
 
 struct SortieMarkerRegion {
-    int32_t key = -1;
+    int32_t key = -1;   // a marker key (bit 31 set), -1 none
     int32_t team = -1;
     TouchRegion* region = nullptr;
     uint32_t colour = 0;  // 128 own team, 32 otherwise
