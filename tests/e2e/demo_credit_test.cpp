@@ -84,6 +84,8 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
                                  "game::change_mode(7 SELECT)", "game::change_mode(8 CUSTOMIZE)",
                                  "game::change_mode(7 SELECT)", "game::change_mode(10 LOBBY)",
                                  "game::change_mode(12 GAME_SETTING)", "game::change_mode(11 LOADING)",
+                                 // the robots' parts come in with the battle's data
+                                 "battle set-up: loading the pilot's robot", "battle set-up: loading the starting robot",
                                  "game::change_mode(13 GAME_START)", "game::change_mode(14 GAME_LOOP)",
                                  "game::change_mode(18 RESULT)", "game::change_mode(7 SELECT)",
                                  "gsqt: the end dialog opens", "game::change_mode(26 GAME_RECORD)",

@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cstring>
 
+#include "customize/chip_table.h"
+#include "customize/cstm_table.h"
 #include "hud/map_hud.h"
 #include "model/robmodel.h"
 #include "screens/gameseq/gameseq_art.h"
@@ -187,6 +189,26 @@ TEST(SortieRules, TextsSpritesAndVoices) {
     } const voices[] = {{0, 0, 0},          {3, 1, 0},          {1, 0, 0x4101570B}, {1, 1, 0x4102570B},
                         {1, 2, 0x4401575B}, {2, 0, 0x41015715}, {2, 1, 0x41025715}, {2, 2, 0x44015765}};
     for (const V& v : voices) EXPECT_EQ(sortie_voice(v.page, v.team), v.voice) << v.page << "/" << v.team;
+}
+
+TEST(SortieRules, ChipPlateNamesChipsAsCustomiseDoes) {
+    // The demo chips by the chip table's names, not the items' name keys; no name for an
+    // item that is no chip or an id past the table.
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    ASSERT_TRUE(chip_table_load_builtin());
+    const struct {
+        uint32_t id;
+        const char* name;
+    } cases[] = {{4459, "Sensor Tune"}, {4503, "Heavy Frame"}, {218, nullptr}, {0, nullptr}, {0xFFFFFFu, nullptr}};
+    for (const auto& c : cases) {
+        const char* got = sortie_chip_name(c.id);
+        if (c.name)
+            EXPECT_STREQ(got, c.name) << c.id;
+        else
+            EXPECT_EQ(got, nullptr) << c.id;
+    }
+    chip_table_free();
+    cstm_table_release();
 }
 
 TEST(SortieRules, ChipPlateListsOnlyChips) {

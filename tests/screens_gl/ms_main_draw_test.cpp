@@ -120,6 +120,14 @@ protected:
         return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
     }
     static uint32_t rgb_at(float x, float y) { return rgb_px(x * MS_ART_SX, y * MS_ART_SY); }
+    // A colour under the shade of an entry that cannot be chosen.
+    static uint32_t shaded(uint32_t under) {
+        const uint32_t a = MS_ART_SHADE >> 24;
+        uint32_t out = 0xFF000000u;
+        for (int s = 0; s < 24; s += 8)
+            out |= (((MS_ART_SHADE >> s & 0xFF) * a + (under >> s & 0xFF) * (255 - a)) / 255) << s;
+        return out;
+    }
     static bool near(uint32_t a, uint32_t b, int tol = 24) {
         for (int s = 0; s < 24; s += 8)
             if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
@@ -162,9 +170,9 @@ TEST_F(MsMainDraw, BadgesByTheHour) {
             EXPECT_TRUE(near(up2, MS_ART_BADGE_PLATE)) << std::hex << up2;
             EXPECT_TRUE(near(event_first, ms_art_badge_colour(0x50091))) << std::hex << event_first;  // bit 0x4
         }
-        // No co-operative event: its entry lies under the dark overlay.
+        // No co-operative event: its entry lies under the shade, its plate dimmed but showing.
         const MsArtRect coop = ms_art_entry_rect(6);
-        EXPECT_TRUE(near(rgb_at(coop.x + 4, coop.y + coop.h - 4), MS_ART_BLACK)) << std::hex
+        EXPECT_TRUE(near(rgb_at(coop.x + 4, coop.y + coop.h - 4), shaded(MS_ART_BUTTON))) << std::hex
                                                                                << rgb_at(coop.x + 4, coop.y + coop.h - 4);
         m.end(&w);
     }

@@ -21,6 +21,8 @@
 #include "card/pdata.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
+#include "customize/chip_table.h"
+#include "customize/cstm_links.h"
 #include "customize/cstm_table.h"
 #include "core/gameflow.h"
 #include "field/marker.h"
@@ -516,11 +518,20 @@ int sortie_equipped_chips(const uint16_t in[16], uint16_t out[16], const std::fu
     return n;
 }
 
+const char* sortie_chip_name(uint32_t chip_id) {
+    const uint32_t id = std::min<uint32_t>(chip_id, CSTM_ID_MAX);
+    if (!cstm_item_is_chip(id)) return nullptr;
+    // As customise names it: the chip table's row of the item's chip number.
+    const CustomItem* it = cstm_get_item(id);
+    CstmChipRow row;
+    if (it && chip_table_row(int(std::min<uint32_t>(it->kind_value, CHIP_TABLE_ROWS)), &row) && row.name && *row.name)
+        return row.name;
+    return cstm_item_name_key(id);
+}
+
 bool sortie_cb_chip_name(SprDraw* rec, uintptr_t chip_id) {
     if (!rec) return true;
-    const uint32_t id = uint32_t(std::min<uintptr_t>(chip_id, CSTM_ID_MAX));
-    if (!cstm_item_is_chip(id)) return true;
-    const char* name = cstm_item_name_key(id);
+    const char* name = sortie_chip_name(uint32_t(std::min<uintptr_t>(chip_id, CSTM_ID_MAX)));
     return name ? aet_node_text_callback(rec, uintptr_t(name)) : true;
 }
 

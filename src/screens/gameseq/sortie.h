@@ -226,5 +226,8 @@ bool sortie_cb_type_count(SprDraw* rec, uintptr_t node_value);
 int sortie_equipped_chips(const uint16_t in[16], uint16_t out[16], const std::function<bool(uint32_t id)>& is_chip);
 // A chip's name (nothing for an id that is no chip).
 bool sortie_cb_chip_name(SprDraw* rec, uintptr_t chip_id);
+// The name the chip plate shows for a chip item: the chip table's name of its chip number,
+// or the item's name key where the table names none; null for an item that is no chip.
+const char* sortie_chip_name(uint32_t chip_id);
 // The chip plate's composition and its node of chip k (0..15): "chip_plate", "chip_01_DM"...
 const char* sortie_chip_node(int k);

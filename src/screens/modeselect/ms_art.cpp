@@ -19,19 +19,20 @@ const char* const kRegions[8] = {"t_m_cpu",   "t_m_zenkoku", "t_m_zenkoku_2", "t
 enum Pic { P_BLACK, P_PLATE, P_UP1, P_UP2, P_NODE, P_REGION, P_NO_FRIEND, P_FRIEND, P_COMRADE, P_TEXT, P_LOADING,
            P_OTHER_CARD, P_INFO, P_SOBI_BASE, P_SOBI_WEP, P_SOBI_LOCK, P_RQWEP_LOCK, P_WINDOW, P_YES, P_NO, P_OK,
            P_OWN, P_EX_PANEL, P_EX_INFO, P_EX_KIND, P_EX_OFF, P_EX_START, P_EX_ARROW, P_EX_TOGGLE, P_EX_MENU,
-           P_EX_CPUSET, P_BUTTON, P_END_BUTTON };  // nodes show a clear cell; regions have none
+           P_EX_CPUSET, P_BUTTON, P_END_BUTTON, P_RULE_KIND, P_SHADE };  // nodes show a clear cell; regions have none
 // The profile strip's cells in the order of the pictures from P_NO_FRIEND on.
 const uint32_t kPanelColours[] = {MS_ART_NO_FRIEND, MS_ART_FRIEND, MS_ART_COMRADE, MS_ART_TEXT, MS_ART_LOADING,
                                   MS_ART_OTHER_CARD, MS_ART_INFO, MS_ART_SOBI_BASE, MS_ART_SOBI_WEP, MS_ART_SOBI_LOCK,
                                   MS_ART_RQWEP_LOCK, MS_ART_WINDOW, MS_ART_YES, MS_ART_NO, MS_ART_OK, MS_ART_OWN,
                                   MS_ART_EX_PANEL, MS_ART_EX_INFO, MS_ART_EX_KIND, MS_ART_EX_OFF, MS_ART_EX_START,
                                   MS_ART_EX_ARROW, MS_ART_EX_TOGGLE, MS_ART_EX_MENU, MS_ART_EX_CPUSET,
-                                  MS_ART_BUTTON, MS_ART_END_BUTTON, MS_ART_RULE_KIND};
+                                  MS_ART_BUTTON, MS_ART_END_BUTTON, MS_ART_RULE_KIND, MS_ART_SHADE};
 const char* const kPanelCells[] = {"ms_no_friend", "ms_friend", "ms_comrade", "ms_text", "ms_loading", "ms_other_card",
                                    "ms_info", "ms_sobi_base", "ms_sobi_wep", "ms_sobi_lock", "ms_rqwep_lock",
                                    "ms_window", "ms_yes", "ms_no", "ms_ok", "ms_own", "ms_ex_panel", "ms_ex_info",
                                    "ms_ex_kind", "ms_ex_off", "ms_ex_start", "ms_ex_arrow", "ms_ex_toggle",
-                                   "ms_ex_menu", "ms_ex_cpuset", "ms_button", "ms_end_button", "ms_rule_kind"};
+                                   "ms_ex_menu", "ms_ex_cpuset", "ms_button", "ms_end_button", "ms_rule_kind",
+                                   "ms_shade"};
 constexpr int kPanelCellCount = int(sizeof kPanelColours / sizeof kPanelColours[0]);
 
 AetWLayer rect(const std::string& name, int pic, const MsArtRect& r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
@@ -230,10 +231,10 @@ bool ms_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
 std::vector<AetWScene> ms_art_layout_bank() {
     AetWSceneBuilder b({{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {50, "end"}});
     for (int e = 0; e < 8; ++e) {
-        b.comp(kBlack[e], {rect("black", P_BLACK, ms_art_entry_rect(e))});
+        b.comp(kBlack[e], {rect("black", P_SHADE, ms_art_entry_rect(e))});
         b.region(rect(kRegions[e], P_REGION, ms_art_entry_rect(e)));
     }
-    b.comp("m_btn_zenkoku_1_black", {rect("black", P_BLACK, ms_art_entry_rect(1))});
+    b.comp("m_btn_zenkoku_1_black", {rect("black", P_SHADE, ms_art_entry_rect(1))});
     struct Badge {
         int object;
         const char* comp;
@@ -346,7 +347,7 @@ SprWriteBank ms_art_sprite_bank() {
         s.name.clear();
         bank.sprites[i] = s;
     }
-    SprWriteSprite kind = bank.sprites[size_t(13 + kPanelCellCount - 1)];
+    SprWriteSprite kind = bank.sprites[size_t(13 + P_RULE_KIND - P_NO_FRIEND)];
     kind.name.clear();
     for (uint32_t i : {0x72u, 0x80u, 0x83u, 0x85u, 0x89u}) bank.sprites[i] = kind;
     return bank;

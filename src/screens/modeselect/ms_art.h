@@ -49,6 +49,8 @@ enum : uint32_t {
     MS_ART_BUTTON = 0xFF6080A0u,
     MS_ART_END_BUTTON = 0xFFA06040u,
     MS_ART_RULE_KIND = 0xFFFF6000u,
+    // The shade over an entry that cannot be chosen: its plate and name show through, dimmed.
+    MS_ART_SHADE = 0xB0101010u,
 };
 
 // The badge sprite of index 0x8B..0x92 (bank 5) is drawn in this colour.
