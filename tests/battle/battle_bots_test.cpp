@@ -32,6 +32,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_parts.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
 #include "enemy/zako/zako.h"
@@ -245,6 +246,7 @@ public:
                 std::printf("stage information taken: %d\n", gs_battle_mode()->stage_info_taken);
             if (f % 60 == 59) o.hashes.push_back(state_hash()), o.pos_hashes.push_back(position_hash());
             if (f % 300 == 299 && std::getenv("QVD_BATTLE_TRACE")) {  // every 5 s: the fight with the zako
+                const GsmBattle* b0 = gs_battle_mode();
                 float near = 1e9f;
                 int live = 0;
                 if (const ZakoList* zl = zako_list())
@@ -264,6 +266,17 @@ public:
                         std::printf(" [bot %d act %d tgt %d/%x]", k, bw->runner.action_id, bw->runner.ctx.target_kind,
                                     unsigned(bw->runner.ctx.target_id) & 0xFFFFF);
                 std::printf("\n");
+                if (const BossRecord* bo = ene_boss()) {
+                    std::printf("  boss state %d vital %.0f/%.0f targetable %d flags %x downs %d; teams %.3f %.3f; parts:",
+                                bo->state, double(bo->vital), double(bo->vital_max), int(bool(bo->flags & BOSS_F_TARGETABLE)),
+                                unsigned(bo->flags), int(ene_status_block().down_count), double(b0 ? b0->teams[0].vital : -1),
+                                double(b0 ? b0->teams[1].vital : -1));
+                    if (bo->parts)
+                        for (const BossPart* pt : bo->parts->parts)
+                            std::printf(" k%d/%d ph%d ms%d sb%x hr%.2f col%d", pt->kind, pt->index, pt->phase, pt->motion_state,
+                                        unsigned(pt->state_bits), double(pt->prev_hit_ratio), int(pt->collidable));
+                    std::printf("\n");
+                }
             }
             GsmBattle* b = gs_battle_mode();
             if (b) o.vital[0] = b->teams[0].vital, o.vital[1] = b->teams[1].vital;

@@ -17,6 +17,7 @@
 #include "enemy/enemy_id_fields.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
+#include "stage/colworld.h"
 
 namespace {
 
@@ -88,6 +89,14 @@ void setup_model(BossPart& p) {
             p.flags |= BOSS_PF_HELD_CLOSED;
         }
     }
+    // Guns and sub-cores take shots on a sphere about the shape offset, owned by the part's
+    // field object, so a bullet's hit reaches that object's hit points.
+    if (p.object && (p.kind == 0 || p.kind == 3 || p.kind == 5))
+        if (ColBody** slot = oso_get_collision_slot(p.object)) {
+            colbody_create(slot, p.shape_offset.x, p.shape_offset.y, p.shape_offset.z, p.radius, 1032u);
+            colbody_set_matrix(&pos, &rot, slot);
+            colbody_set_owner(slot, uint32_t(p.key));
+        }
 }
 
 }  // namespace
