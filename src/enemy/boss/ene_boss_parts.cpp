@@ -169,6 +169,18 @@ bool ene_part_add(int index, BossPartList* list, int kind, uint32_t boss_object,
     return true;
 }
 
+void ene_parts_share_hit_points(BossPartList* list, float hit_divisor, bool authority) {
+    if (!list || !(hit_divisor > 0)) return;
+    for (BossPart* p : list->parts) {
+        if (!usable(*p)) continue;
+        const KindRow& k = kKinds[p->kind];
+        const float hp = k.hp_param >= 0 ? ene_get_param(k.hp_param) : float(k.hp_fixed);
+        p->hit_points = int(hp / hit_divisor);
+        const BossLinks& L = ene_boss_links();
+        if (L.plant_create) L.plant_create(6, p->kind * 32 + p->index, p->team, p->hit_points, authority);
+    }
+}
+
 bool ene_parts_build(BossPartList* list, uint32_t boss_object, int team, uint32_t boss_handle, float hit_divisor,
                      uint32_t subcore_mask) {
     if (!list || !boss_object) return false;

@@ -78,6 +78,9 @@ bool ene_parts_build(BossPartList* list, uint32_t boss_object, int team, uint32_
 bool ene_part_add(int index, BossPartList* list, int kind, uint32_t boss_object, int team, uint32_t boss_handle,
                   float hit_divisor, int need);
 
+// The parts' hit points again with another divisor, their field objects set to them.
+void ene_parts_share_hit_points(BossPartList* list, float hit_divisor, bool authority);
+
 BossPart* ene_find_boss(BossPartList* list, int key);
 void ene_get_boss(int key, BossPart** out);
 BossPart* ene_next_boss_part(BossPartList* list, const BossPart* part);
