@@ -27,9 +27,6 @@ void open_battle_tasks() {
     // and the collision bodies shots meet them by. Held until the battle starts.
     oso_task_create(2);
     score_task_create();  // the score task, the enemy task, the field equipment, then the battle HUD
-    // The objectives' records before the enemy task: the boss's parts take field objects when
-    // the enemy task's start sets the boss up.
-    if (!task_is_alive(PLANT_TID)) plant_task_open();
     ene_task_open();
     // The field equipment: items, machines and the machines' vehicle bodies.
     item_task_open();
@@ -39,7 +36,8 @@ void open_battle_tasks() {
     // The stage: its objects drawn, its field bodies the robots stand on and bump into.
     if (!task_is_alive(STGOBJ_TID)) stgobj_task_create();
     happening_task_open();  // happenings: planned from the rule at init
-    // The objectives' records (opened above) the control points and the field objects stand on.
+    // The objectives' records the control points and the field objects stand on.
+    if (!task_is_alive(PLANT_TID)) plant_task_open();
     if (!stage_info_work()) stage_info_task_open();  // its task id is shared: found by its tag
     if (!task_is_alive(AETHER_TID)) aether_task_open();
     attract_battle_tasks_open();  // cut-scenes, captions, battle-end parts, timed entries

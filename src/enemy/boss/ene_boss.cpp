@@ -316,6 +316,10 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
         if (b.parts_shared) L = b.vital_base / life_max;
         if (b.model) {
             ene_parts_build(b.parts, b.model, b.team, b.handle, L, b.part_mask);
+            int unattached = 0;
+            if (b.parts)
+                for (const BossPart* p : b.parts->parts) unattached += p->key < 0;
+            b.parts_unattached = unattached > 0;
             log_print(LOG_SEV_NOTICE, "enemy: boss parts built: %d, hit points divided by %.1f\n",
                       b.parts ? int(b.parts->parts.size()) : 0, double(L));
         }
@@ -542,12 +546,21 @@ void ene_boss_update(BossRecord& b) {
     float L = 1.0f, life = 0, life_max = 0;
     const bool have_core = core_life(b.team, life, life_max);
     if (have_core && life_max > 0) L = b.vital_base / life_max;
-    // The boss is set up before the stage information brings the cores: its parts take their
-    // share once the core exists, before they can be hit.
-    if (have_core && life_max > 0 && !b.parts_shared && !(b.flags & BOSS_F_TARGETABLE) && b.vital_base > 0) {
-        b.parts_shared = true;
-        ene_parts_share_hit_points(b.parts, L, master);
-        log_print(LOG_SEV_NOTICE, "enemy: boss parts' hit points divided by %.1f (core life %.0f)\n", double(L), double(life_max));
+    // The boss is set up at the battle's start, before the field-object task takes records and
+    // before the stage information brings the cores: its parts get their field objects when
+    // that task is up, and take their share of the vital once the core exists, before they
+    // can be hit.
+    const bool share = have_core && life_max > 0 && !b.parts_shared && !(b.flags & BOSS_F_TARGETABLE) && b.vital_base > 0;
+    if (share || b.parts_unattached) {
+        const int missing = ene_parts_attach_field_objects(b.parts, L, share, master);
+        if (b.parts_unattached && missing == 0)
+            log_print(LOG_SEV_NOTICE, "enemy: boss parts' field objects attached\n");
+        b.parts_unattached = missing > 0;
+        if (share) {
+            b.parts_shared = true;
+            log_print(LOG_SEV_NOTICE, "enemy: boss parts' hit points divided by %.1f (core life %.0f)%s\n", double(L),
+                      double(life_max), missing > 0 ? "; some parts have no field object" : "");
+        }
     }
     const float F = ene_boss_player_factor();
     b.part_damage_scale = b.part_scale * F > 0 ? 1.0f / (b.part_scale * F) : 1.0f;

@@ -88,6 +88,7 @@ struct BossRecord {
     uint32_t core_handle = 0xFFFFFFFFu;
     bool master_seen = false;               // this cabinet was the master last frame
     bool parts_shared = false;              // the parts' hit points are shared out over the core
+    bool parts_unattached = false;          // some part has no field object yet
     struct BossComponents* comp = nullptr;  // owned
 };
 
