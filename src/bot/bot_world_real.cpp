@@ -15,6 +15,7 @@
 #include "bot/bot_runner.h"
 #include "bot/bot_work.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_parts.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_record.h"
@@ -226,6 +227,15 @@ bool plant_object(int32_t key, BotObjectInfo* out) {
     out->value = p->vital;
     out->active = p->vital > 0;
     out->in_use = true;
+    // A boss plant stands where its boss part is, and is hittable only while that part is.
+    if (p->type == 6) {
+        BossPart* part = nullptr;
+        ene_get_boss(key, &part);
+        Vec3 c;
+        if (!part || !ene_part_get_center(*part, c)) return false;
+        out->position[0] = c.x, out->position[1] = c.y, out->position[2] = c.z;
+        out->active = out->active && !ene_part_is_inactive(*part);
+    }
     return true;
 }
 

@@ -32,6 +32,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_parts.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
 #include "enemy/zako/zako.h"
@@ -146,6 +147,8 @@ struct Outcome {
     int owners[8] = {-9, -9, -9, -9, -9, -9, -9, -9};  // the owners last seen (-9 not yet)
     int zako_hurt = 0;             // co-op: zako units that lost life to the players' side
     int zako_downs = 0;            // co-op: zako units downed (their life spent)
+    int boss_parts = 0;            // co-op: the boss's parts with a field object (its hit points)
+    int boss_parts_hurt = 0;       // co-op: the boss's parts that lost hit points
     std::vector<std::pair<uint32_t, int>> zako_seen;  // unit id, 1 hurt | 2 down (not carried to the parent)
     bool was_hurt[kPlayerCount] = {};
     int last_state[kPlayerCount] = {};
@@ -248,6 +251,7 @@ public:
                 std::printf("stage information taken: %d\n", gs_battle_mode()->stage_info_taken);
             if (f % 60 == 59) o.hashes.push_back(state_hash()), o.pos_hashes.push_back(position_hash());
             if (f % 300 == 299 && std::getenv("QVD_BATTLE_TRACE")) {  // every 5 s: the fight with the zako
+                const GsmBattle* b0 = gs_battle_mode();
                 float near = 1e9f;
                 int live = 0;
                 if (const ZakoList* zl = zako_list())
@@ -267,6 +271,35 @@ public:
                         std::printf(" [bot %d act %d tgt %d/%x]", k, bw->runner.action_id, bw->runner.ctx.target_kind,
                                     unsigned(bw->runner.ctx.target_id) & 0xFFFFF);
                 std::printf("\n");
+                for (int k = 0; k < BOT_POOL; ++k)
+                    if (const BotWork* bw = bot_work_validate(bot_work_at(k)); bw && bw->runner.ctx.target_kind == 26) {
+                        const auto& cx = bw->runner.ctx;
+                        std::printf("  bot %d on a plant at %.1f %.1f %.1f: dist %.1f aim cos %.3f pitch err %.3f flags %x\n", k,
+                                    cx.target_pos[0], cx.target_pos[1], cx.target_pos[2], cx.target_dist, cx.aim_cos,
+                                    cx.aim_pitch_err, unsigned(cx.flags));
+                    }
+                if (const BossRecord* bo = ene_boss()) {
+                    std::printf("  boss state %d vital %.0f/%.0f targetable %d flags %x downs %d; teams %.3f %.3f; parts:",
+                                bo->state, double(bo->vital), double(bo->vital_max), int(bool(bo->flags & BOSS_F_TARGETABLE)),
+                                unsigned(bo->flags), int(ene_status_block().down_count), double(b0 ? b0->teams[0].vital : -1),
+                                double(b0 ? b0->teams[1].vital : -1));
+                    if (bo->parts)
+                        for (const BossPart* pt : bo->parts->parts)
+                            std::printf(" k%d/%d ph%d ms%d sb%x hr%.2f col%d", pt->kind, pt->index, pt->phase, pt->motion_state,
+                                        unsigned(pt->state_bits), double(pt->prev_hit_ratio), int(pt->collidable));
+                    Vec3 bp{};
+                    ene_get_main_boss_pos(bp);
+                    std::printf("  boss at %.0f %.0f %.0f;", bp.x, bp.y, bp.z);
+                    for (int k = 0; k < BOT_POOL; ++k)
+                        if (const BotWork* bw = bot_work_validate(bot_work_at(k))) {
+                            const BotCondVar& dv = bw->view[BV_FIND_DANGER_ITEM_ALL];
+                            std::printf(" [bot %d at %.0f %.0f dangers:", k, bw->self.position[0], bw->self.position[2]);
+                            for (int i = 0; i < dv.value && dv.entry; ++i)
+                                std::printf(" %d", static_cast<const BotKnowEntry*>(dv.entry)[i].type);
+                            std::printf("]");
+                        }
+                    std::printf("\n");
+                }
             }
             GsmBattle* b = gs_battle_mode();
             if (b) o.vital[0] = b->teams[0].vital, o.vital[1] = b->teams[1].vital;
@@ -516,7 +549,17 @@ public:
                 if (!down) at->second &= ~2;
             }
         }
-        if (ene_boss()) ++o.boss;
+        if (const BossRecord* bo = ene_boss()) {
+            ++o.boss;
+            int parts = 0, hurt = 0;
+            if (bo->parts)
+                for (const BossPart* pt : bo->parts->parts) {
+                    parts += pt->key >= 0;
+                    hurt += pt->key >= 0 && pt->prev_hit_ratio < 1.0f;
+                }
+            o.boss_parts = std::max(o.boss_parts, parts);
+            o.boss_parts_hurt = std::max(o.boss_parts_hurt, hurt);
+        }
         for (int k = 0; k < BOT_POOL; ++k)
             if (const BotWork* bw = bot_work_validate(bot_work_at(k)))
                 if (const PadState* pad = bot_pad_state(bw, 0); pad && (pad->value[0] != 0.0f || pad->value[1] != 0.0f))
@@ -737,7 +780,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     size_t n = 0;
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
         o.points[0] >> o.points[1] >> o.off_field >> o.stacked >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
-        o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss >> o.zako_hurt >> o.zako_downs >> o.owner_changes;
+        o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss >> o.zako_hurt >> o.zako_downs >> o.owner_changes >> o.boss_parts >> o.boss_parts_hurt;
     for (int k = 0; k < 6; ++k) in >> o.family_shots[k] >> o.family_hits[k];
     in >> o.strikes >> o.melee_off >> o.melee_damage >> o.revived >> o.longest_down >> o.longest_stuck >> o.longest_air;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
@@ -771,10 +814,10 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed, Outcome* 
     ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
     EXPECT_EQ(a.melee_off, 0) << tag(c, seed) << ": blade hits whose damage is not the arms table's";
     std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired, %d robots hurt, %d downs, robots lost %d %d, "
-                "%d zako at most, %d hurt, %d downed, boss %s), "
+                "%d zako at most, %d hurt, %d downed, boss %s, %d of its %d parts hit), "
                 "decided after %d frames (factor %d, winner %d; gauges %.4f %.4f, on the HUD %.4f %.4f, points %d %d, "
                 "leading core %d, %d changes of owner, best player %d), %.2f s wall per battle-minute\n",
-                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.deaths[0], a.deaths[1], a.zako, a.zako_hurt, a.zako_downs, a.boss ? "present" : "absent",
+                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.deaths[0], a.deaths[1], a.zako, a.zako_hurt, a.zako_downs, a.boss ? "present" : "absent", a.boss_parts_hurt, a.boss_parts,
                 a.frames, a.factor, a.winner,
                 a.vital[0], a.vital[1], a.hud[0], a.hud[1], a.points[0], a.points[1], a.lead_core, a.owner_changes, a.top, wall * 3600.0 / a.frames);
     std::printf("[ battle ] %s: by family (rounds, hits):", c.name);
@@ -802,6 +845,10 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed, Outcome* 
         // target itself. Downing one (1000 life, nine hits of the demo rifle on one moving
         // unit) takes the bots more than a minute: the long run asks for it.
         EXPECT_GT(a.zako_hurt, 0) << tag(c, seed) << ": no round of the bots ever hit a zako";
+        // The boss's two guns and four sub-cores stand with their field objects (their hit
+        // points), and the bots' rounds find the open ones' hit spheres as the boss moves.
+        EXPECT_EQ(a.boss_parts, 6) << tag(c, seed) << ": the boss's parts without field objects";
+        EXPECT_GT(a.boss_parts_hurt, 0) << tag(c, seed) << ": no round of the bots ever hit a part of the boss";
         if (c.seconds >= 180) {
             EXPECT_GT(a.zako_downs, 0) << tag(c, seed) << ": no zako downed in " << c.seconds << " s";
         }
@@ -987,7 +1034,8 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
           << ' ' << o.points[1] << ' ' << o.off_field << ' ' << o.stacked << ' ' << o.shots << ' ' << o.lead_core << ' ' << o.stage_info
           << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs << ' ' << o.server_downs << ' ' << o.deaths[0] << ' '
           << o.deaths[1] << ' ' << o.deaths_early[0] << ' ' << o.deaths_early[1] << ' ' << o.hud[0] << ' ' << o.hud[1]
-          << ' ' << o.hud_lag << ' ' << o.zako << ' ' << o.boss << ' ' << o.zako_hurt << ' ' << o.zako_downs << ' ' << o.owner_changes;
+          << ' ' << o.hud_lag << ' ' << o.zako << ' ' << o.boss << ' ' << o.zako_hurt << ' ' << o.zako_downs << ' ' << o.owner_changes
+          << ' ' << o.boss_parts << ' ' << o.boss_parts_hurt;
         for (int k = 0; k < 6; ++k) f << ' ' << o.family_shots[k] << ' ' << o.family_hits[k];
         f << ' ' << o.strikes << ' ' << o.melee_off << ' ' << o.melee_damage << ' ' << o.revived << ' ' << o.longest_down << ' '
           << o.longest_stuck << ' ' << o.longest_air;

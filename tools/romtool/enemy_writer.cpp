@@ -177,6 +177,80 @@ bool write_to(const fs::path& file) {
     return romtool_write(file, ene_data_write(demo_data()));
 }
 
+OsoWriteNode boss_node(const char* name, float x, float y, float z) {
+    OsoWriteNode n;
+    n.name = name;
+    n.pos[0] = x, n.pos[1] = y, n.pos[2] = z;
+    return n;
+}
+
+// A part's model: a box that rises out of the body to open ("open0", a second), stands
+// ("atk0") and sinks to close ("close0"); "default0" holds it sunk.
+OsoWriteDesc boss_part_model(const char* name, float sx, float sy, float sz) {
+    OsoWriteNode box = zako_node("BODY", "props_demo_box", sx, sy, sz, 0);
+    box.channels.push_back({1, 0, {{0, -sy, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, -sy, 0, 0}}});
+    OsoWriteNode root = boss_node("ROOT", 0, 0, 0);
+    root.children.push_back(box);
+    OsoWriteDesc d;
+    d.name = name;
+    d.entries.push_back({0, {root}, {"default0", "open0", "atk0", "close0"}, {{0, 0, 0}, {0, 0, 1}, {1, 1, 2}, {0, 2, 3}}});
+    return d;
+}
+
+// The citadel: a block of 24 by 10 by 24 on the ground with its core on top, a sub-core on
+// each side at a robot's shooting height and two guns on the roof; the node names are the
+// ones the boss set-up looks for.
+OsoWriteDesc boss_citadel_model(const char* name) {
+    OsoWriteNode body = zako_node("BODY", "props_demo_box", 24, 10, 24, 5);
+    OsoWriteNode root = boss_node("ROOT", 0, 0, 0);
+    root.children.push_back(body);
+    root.children.push_back(zako_node("CORE01", "props_demo_box", 4, 4, 4, 12));
+    root.children.push_back(boss_node("EFX02", 0, 5, 0));
+    root.children.push_back(boss_node("EFC_BOTTOM", 0, 0, 0));
+    root.children.push_back(boss_node("DMZL01", 0, 12, 12));
+    const float side = 12.5f;
+    const float subcores[4][3] = {{0, 4, side}, {side, 4, 0}, {0, 4, -side}, {-side, 4, 0}};
+    const float turns[4] = {0, 1.5707963f, 3.1415927f, -1.5707963f};
+    for (int i = 0; i < 4; ++i) {
+        char n[16];
+        std::snprintf(n, sizeof n, "SUBCR%02d", i + 1);
+        OsoWriteNode sc = boss_node(n, subcores[i][0], subcores[i][1], subcores[i][2]);
+        sc.rot[1] = turns[i];
+        root.children.push_back(sc);
+    }
+    root.children.push_back(boss_node("WEP_A_01_01", -6, 10, 6));
+    root.children.push_back(boss_node("WEP_A_02_01", 6, 10, -6));
+    OsoWriteDesc d;
+    d.name = name;
+    d.entries.push_back({0, {root}, {"default0"}, {{1, 0, 1}}});
+    return d;
+}
+
+// Rom/oso/oso_enemy.bin (object ids 0x28nnn00): the citadel at 0 (the walker's id 7 and
+// the variant rule's ids hold the same block), the gun part at 1 (and the variant's 0x1C),
+// the sub-core at 0x0B (0x22).
+std::vector<OsoWriteDesc> boss_descs() {
+    std::vector<OsoWriteDesc> descs;
+    auto put = [&](size_t at, OsoWriteDesc d) {
+        while (descs.size() <= at) {
+            OsoWriteDesc spare;
+            spare.name = "OSOENE_BOSS_SPARE" + std::to_string(descs.size());
+            spare.entries.push_back(OsoWriteEntry{0, {boss_node("ROOT", 0, 0, 0)}});
+            descs.push_back(std::move(spare));
+        }
+        descs[at] = std::move(d);
+    };
+    put(0x00, boss_citadel_model("OSOENE_BOSS_CITADEL"));
+    put(0x07, boss_citadel_model("OSOENE_BOSS_WALKER"));
+    put(0x19, boss_citadel_model("OSOENE_BOSS_CITADEL_V"));
+    put(0x1E, boss_citadel_model("OSOENE_BOSS_WALKER_V"));
+    put(0x01, boss_part_model("OSOENE_BOSS_GUN", 2, 2, 4));
+    put(0x1C, boss_part_model("OSOENE_BOSS_GUN_V", 2, 2, 4));
+    put(0x0B, boss_part_model("OSOENE_BOSS_SUBCORE", 4, 4, 2));
+    put(0x22, boss_part_model("OSOENE_BOSS_SUBCORE_V", 4, 4, 2));
+    return descs;
+}
+
 }  // namespace
 
 void enemy_demo_add_zako_models(std::vector<OsoWriteDesc>& descs) {
@@ -201,7 +275,10 @@ void enemy_demo_add_zako_models(std::vector<OsoWriteDesc>& descs) {
     }
 }
 
-int enemy_build(const fs::path&, const fs::path& rom) { return write_to(rom / "enemy.bin") ? 0 : 1; }
+int enemy_build(const fs::path&, const fs::path& rom) {
+    if (!write_to(rom / "enemy.bin")) return 1;
+    return romtool_write(rom / "oso" / "oso_enemy.bin", oso_file_write(boss_descs())) ? 0 : 1;
+}
 
 int enemy_run(int argc, char** argv) {
     if (argc != 2) {

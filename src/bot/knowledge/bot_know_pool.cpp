@@ -181,7 +181,8 @@ namespace {
 bool danger_valid(const BotKnowledgeDataPooled& r, const BotObjectInfo& o, bool exists) {
     if (!exists) return false;
     switch (r.kind) {
-    case 2: return o.life_ratio > 0.0f;
+    // A boss plant is valid while it lives and its boss lets it be hit (its `active`).
+    case 2: return o.life_ratio > 0.0f && (r.sub != 6 || o.active);
     case 3: return o.life_ratio > 0.0f && o.kind != 0;
     case 4: return o.state == 1 || o.state == 2;
     case 6: return o.state == 1;
@@ -355,6 +356,30 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
                 break;
             }
         }
+    }
+
+    // 6. Boss plants (the boss's parts' field objects, class 6): kept while in sight within
+    // 170 and hittable; out of sight they lose their awareness in the battle modes that forget.
+    for (int i = 0, n = source_count(BOT_OBJ_PLANT); i < n && !full; ++i) {
+        const int32_t key = source_key(BOT_OBJ_PLANT, i);
+        BotObjectInfo o;
+        if (!source(BOT_OBJ_PLANT, key, &o) || o.kind != 6 || !finite3(o.position)) continue;
+        BotKnowledgeDataPooled* known = find(2, 6, key);
+        if (!(o.life_ratio > 0.0f) || !o.active) {
+            if (known) drop(known);
+            continue;
+        }
+        const float aim[3] = {o.position[0], o.position[1] + 2.0f, o.position[2]};
+        if (botc::dist2(aim, eye) > 170.0f * 170.0f || !line_clear(eye, aim)) {
+            if (known && body_mode_forgets(work)) known->awareness = 0.0f;
+            continue;
+        }
+        BotKnowledgeDataPooled* r = note(known, 2, 6, key, o.position, o.team, 0.0166f);
+        if (!r) {
+            full = true;
+            break;
+        }
+        r->awareness = 1.0f;
     }
 
     // 7. Markers of the other team.

@@ -308,7 +308,22 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
         const int j = int(uint32_t(ra) % 4u);
         b.part_mask = (1u << j) | (1u << ((int(uint32_t(rb) % 3u) + j + 1) % 4));
     }
-    if (b.model) ene_parts_build(b.parts, b.model, b.team, b.handle, 1.0f, b.part_mask);
+    // The parts' hit points are the boss's vital base shared out over its team's core: L =
+    // vital base / the core's life, 1 without a core.
+    {
+        float L = 1.0f, life = 0, life_max = 0;
+        b.parts_shared = core_life(b.team, life, life_max) && life_max > 0 && b.vital_base > 0;
+        if (b.parts_shared) L = b.vital_base / life_max;
+        if (b.model) {
+            ene_parts_build(b.parts, b.model, b.team, b.handle, L, b.part_mask);
+            int unattached = 0;
+            if (b.parts)
+                for (const BossPart* p : b.parts->parts) unattached += p->key < 0;
+            b.parts_unattached = unattached > 0;
+            log_print(LOG_SEV_NOTICE, "enemy: boss parts built: %d, hit points divided by %.1f\n",
+                      b.parts ? int(b.parts->parts.size()) : 0, double(L));
+        }
+    }
     if (b.comp) {
         BossComponents& c = *b.comp;
         const int owner = b.team == 0 ? -5 : -6;
@@ -531,6 +546,22 @@ void ene_boss_update(BossRecord& b) {
     float L = 1.0f, life = 0, life_max = 0;
     const bool have_core = core_life(b.team, life, life_max);
     if (have_core && life_max > 0) L = b.vital_base / life_max;
+    // The boss is set up at the battle's start, before the field-object task takes records and
+    // before the stage information brings the cores: its parts get their field objects when
+    // that task is up, and take their share of the vital once the core exists, before they
+    // can be hit.
+    const bool share = have_core && life_max > 0 && !b.parts_shared && !(b.flags & BOSS_F_TARGETABLE) && b.vital_base > 0;
+    if (share || b.parts_unattached) {
+        const int missing = ene_parts_attach_field_objects(b.parts, L, share, master);
+        if (b.parts_unattached && missing == 0)
+            log_print(LOG_SEV_NOTICE, "enemy: boss parts' field objects attached\n");
+        b.parts_unattached = missing > 0;
+        if (share) {
+            b.parts_shared = true;
+            log_print(LOG_SEV_NOTICE, "enemy: boss parts' hit points divided by %.1f (core life %.0f)%s\n", double(L),
+                      double(life_max), missing > 0 ? "; some parts have no field object" : "");
+        }
+    }
     const float F = ene_boss_player_factor();
     b.part_damage_scale = b.part_scale * F > 0 ? 1.0f / (b.part_scale * F) : 1.0f;
     if (master) b.damage_ratio = L * F * b.difficulty_scale > 0 ? 1.0f / (L * F * b.difficulty_scale) : 1.0f;

@@ -87,6 +87,8 @@ struct BossRecord {
     uint8_t mortar_dir = 0, mortar_mode = 0, launcher_slot_mode = 0, main_gun_mode = 0;
     uint32_t core_handle = 0xFFFFFFFFu;
     bool master_seen = false;               // this cabinet was the master last frame
+    bool parts_shared = false;              // the parts' hit points are shared out over the core
+    bool parts_unattached = false;          // some part has no field object yet
     struct BossComponents* comp = nullptr;  // owned
 };
 

@@ -161,6 +161,8 @@ void ene_part_present(BossPart& p, int team) {
     Vec3 pos{0, 0, 0}, rot{0, 0, 0};
     ene_part_node_transform(p, &rot, &pos);
     oso_set_node_pos_rot(0, p.object, &pos, &rot);
+    // The part's hit sphere rides with the boss.
+    if (ColBody** slot = oso_get_collision_slot(p.object); slot && *slot) colbody_set_matrix(&pos, &rot, slot);
     (void)team;
     oso_draw(p.object, 1.0f);
     if (p.weapon) ene_weapon_turn_sound(p.object, *p.weapon);

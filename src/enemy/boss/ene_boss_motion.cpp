@@ -38,6 +38,9 @@ void motion_apply(EneBossMotion& m) {
     const Vec3 pos{m.pose.m[3], m.pose.m[7], m.pose.m[11]};
     inst->placement.pos = pos;
     inst->placement.rot = m.pose_angles;
+    // The model's root takes the pose, so its nodes (core, sub-cores, guns) are where the
+    // boss stands before they are read this frame.
+    oso_set_node_matrix(m.object, 0, m.pose);
     oso_draw(m.object, -1.0f);
     if (ColBody** slot = oso_get_collision_slot(m.object); slot && *slot) colbody_set_matrix(&pos, &m.pose_angles, slot);
 }

@@ -17,6 +17,7 @@
 #include "enemy/enemy_id_fields.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
+#include "stage/colworld.h"
 
 namespace {
 
@@ -61,9 +62,8 @@ bool request_reaches(BossPartList* list, const BossPart& p, int counter) {
 
 int make_plant(bool authority, BossPart& p) {
     const BossLinks& L = ene_boss_links();
-    const int key = L.plant_create ? L.plant_create(6, p.kind * 32 + p.index, p.team, p.hit_points, authority) : -1;
-    if (key < 0) log_print(LOG_SEV_NOTICE, "enemy: boss part %d/%d has no field object; skipped\n", p.kind, p.index);
-    return key;
+    // Refused while the field-object task is not up yet: the boss update attaches it later.
+    return L.plant_create ? L.plant_create(6, p.kind * 32 + p.index, p.team, p.hit_points, authority) : -1;
 }
 
 void setup_model(BossPart& p) {
@@ -88,6 +88,14 @@ void setup_model(BossPart& p) {
             p.flags |= BOSS_PF_HELD_CLOSED;
         }
     }
+    // Guns and sub-cores take shots on a sphere about the shape offset, owned by the part's
+    // field object, so a bullet's hit reaches that object's hit points.
+    if (p.object && (p.kind == 0 || p.kind == 3 || p.kind == 5))
+        if (ColBody** slot = oso_get_collision_slot(p.object)) {
+            colbody_create(slot, p.shape_offset.x, p.shape_offset.y, p.shape_offset.z, p.radius, 1032u);
+            colbody_set_matrix(&pos, &rot, slot);
+            colbody_set_owner(slot, uint32_t(p.key));
+        }
 }
 
 }  // namespace
@@ -158,6 +166,32 @@ bool ene_part_add(int index, BossPartList* list, int kind, uint32_t boss_object,
     p->phase = 3;
     setup_model(*p);
     return true;
+}
+
+int ene_parts_attach_field_objects(BossPartList* list, float hit_divisor, bool share, bool authority) {
+    if (!list) return 0;
+    int missing = 0;
+    for (BossPart* p : list->parts) {
+        if (p->node == 0) continue;
+        if (share && hit_divisor > 0) {
+            const KindRow& k = kKinds[p->kind];
+            const float hp = k.hp_param >= 0 ? ene_get_param(k.hp_param) : float(k.hp_fixed);
+            p->hit_points = int(hp / hit_divisor);
+        }
+        if (p->key >= 0 && !share) continue;
+        const int key = make_plant(authority, *p);
+        if (key < 0) {
+            ++missing;
+            continue;
+        }
+        if (p->key >= 0) continue;
+        p->key = p->id = key;
+        if (authority) p->state_bits |= BOSS_PS_AUTHORITY, p->refresh_timer = 3.0f * 60.0f;
+        p->prev_hit_ratio = 1.0f;
+        if (ColBody** slot = p->object ? oso_get_collision_slot(p->object) : nullptr; slot && *slot)
+            colbody_set_owner(slot, uint32_t(key));
+    }
+    return missing;
 }
 
 bool ene_parts_build(BossPartList* list, uint32_t boss_object, int team, uint32_t boss_handle, float hit_divisor,

@@ -78,6 +78,11 @@ bool ene_parts_build(BossPartList* list, uint32_t boss_object, int team, uint32_
 bool ene_part_add(int index, BossPartList* list, int kind, uint32_t boss_object, int team, uint32_t boss_handle,
                   float hit_divisor, int need);
 
+// Field objects for the parts that have none yet (their hit sphere then owned by it); with
+// `share` every part's hit points again with another divisor and its field object set to
+// them. Answers the parts still without a field object.
+int ene_parts_attach_field_objects(BossPartList* list, float hit_divisor, bool share, bool authority);
+
 BossPart* ene_find_boss(BossPartList* list, int key);
 void ene_get_boss(int key, BossPart** out);
 BossPart* ene_next_boss_part(BossPartList* list, const BossPart* part);
