@@ -85,6 +85,21 @@ inline float channel_value(MotChannel& c, float t) {
 
 Vec3 channel_eval3(MotChannel* c, float t) { return {channel_value(c[0], t), channel_value(c[1], t), channel_value(c[2], t)}; }
 
+// A bone's three channels from `k`, the ones without keys to walk from its held values.
+inline float bone_channel(Bone& b, int k, float t) { return (b.keyed >> k) & 1 ? channel_eval(b.ch[k], t) : b.held[k]; }
+inline Vec3 bone_channels3(Bone& b, int k, float t) {
+    return {bone_channel(b, k, t), bone_channel(b, k + 1, t), bone_channel(b, k + 2, t)};
+}
+
+void hold_channels(Bone& b) {
+    b.keyed = 0;
+    for (int k = 0; k < 9; ++k) {
+        const MotChannel& c = b.ch[k];
+        if (c.count >= 2) b.keyed = uint16_t(b.keyed | 1u << k);
+        b.held[k] = c.count == 1 ? c.a.value : c.rest;
+    }
+}
+
 // The top matrix turned in place: the same sums as multiplying by the rotation's matrix,
 // without the terms of its zeros and ones (three of these per bone, every robot, every frame).
 void mul_top_rot(int axis, float s, float c) { mtx_rotate_sc(axis, s, c); }
@@ -124,7 +139,7 @@ void bone_blend(const Bone& b, Vec3& eval, Vec3& last, Vec3& cap, int kind) {
 
 void scale_step(Bone& b, float t) {
     if (g_ctx.mode & EVAL_CAPTURE) b.cap_scale = b.last_scale;
-    b.scale = channel_eval3(&b.ch[6], t);
+    b.scale = bone_channels3(b, 6, t);
     bone_blend(b, b.scale, b.last_scale, b.cap_scale, 2);
     apply_scale(b.scale);
 }
@@ -144,9 +159,9 @@ void bone_local_transform(Bone& b, float t) {
             b.cap_rot.y = angle_wrap_pi(b.cap_rot.y + g_ctx.turn_angle);
         b.cap_scale = b.last_scale;
     }
-    b.trans = channel_eval3(&b.ch[0], t);
-    b.rot = channel_eval3(&b.ch[3], t);
-    b.scale = channel_eval3(&b.ch[6], t);
+    b.trans = bone_channels3(b, 0, t);
+    b.rot = bone_channels3(b, 3, t);
+    b.scale = bone_channels3(b, 6, t);
     bone_blend(b, b.trans, b.last_trans, b.cap_trans, 0);
     bone_blend(b, b.rot, b.last_rot, b.cap_rot, 1);
     bone_blend(b, b.scale, b.last_scale, b.cap_scale, 2);
@@ -363,6 +378,7 @@ Skeleton* skel_create(const MotSkeletonHeader* header, int set) {
         b.local_frame = d.local_frame;
         b.child_count = d.child_count;
         for (int k = 0; k < 9; ++k) b.ch[k].rest = d.rest[k];
+        hold_channels(b);
         for (int c = 0; c < d.child_count; ++c) b.children[c] = &s->bones[d.children[c]];
         mat_identity(b.world);
     }
@@ -402,6 +418,7 @@ int skel_bind_motion(const MotionRecord* motion, Skeleton* s) {
                 c.left = 0;
             }
         }
+        hold_channels(b);
     }
     return 1;
 }
