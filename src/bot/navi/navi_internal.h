@@ -65,6 +65,9 @@ public:
     // The cells given a weight since it last decayed to nothing: the per-frame decay visits
     // these, not the whole set.
     std::vector<int32_t> weighted;
+    // The candidate cells of a position, kept between look-ups (every bot locates itself
+    // every frame).
+    std::vector<int32_t> candidate_scratch;
 };
 
 // Open list and expansion (navi_route.cpp).
