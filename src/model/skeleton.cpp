@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/log.h"
@@ -75,7 +76,29 @@ void channel_rewind(MotChannel& c) {
     c.pos = key_decode(c, key_decode(c, c.first, c.a), c.b);
 }
 
-Vec3 channel_eval3(MotChannel* c, float t) { return {channel_eval(c[0], t), channel_eval(c[1], t), channel_eval(c[2], t)}; }
+// Most channels hold no keys or one: those answer here without the call (nine channels a
+// bone, every bone, both halves of every robot, every frame).
+inline float channel_value(MotChannel& c, float t) {
+    if (c.count >= 2) return channel_eval(c, t);
+    return c.count == 1 ? c.a.value : c.rest;
+}
+
+Vec3 channel_eval3(MotChannel* c, float t) { return {channel_value(c[0], t), channel_value(c[1], t), channel_value(c[2], t)}; }
+
+// A bone's three channels from `k`, the ones without keys to walk from its held values.
+inline float bone_channel(Bone& b, int k, float t) { return (b.keyed >> k) & 1 ? channel_eval(b.ch[k], t) : b.held[k]; }
+inline Vec3 bone_channels3(Bone& b, int k, float t) {
+    return {bone_channel(b, k, t), bone_channel(b, k + 1, t), bone_channel(b, k + 2, t)};
+}
+
+void hold_channels(Bone& b) {
+    b.keyed = 0;
+    for (int k = 0; k < 9; ++k) {
+        const MotChannel& c = b.ch[k];
+        if (c.count >= 2) b.keyed = uint16_t(b.keyed | 1u << k);
+        b.held[k] = c.count == 1 ? c.a.value : c.rest;
+    }
+}
 
 // The top matrix turned in place: the same sums as multiplying by the rotation's matrix,
 // without the terms of its zeros and ones (three of these per bone, every robot, every frame).
@@ -116,7 +139,7 @@ void bone_blend(const Bone& b, Vec3& eval, Vec3& last, Vec3& cap, int kind) {
 
 void scale_step(Bone& b, float t) {
     if (g_ctx.mode & EVAL_CAPTURE) b.cap_scale = b.last_scale;
-    b.scale = channel_eval3(&b.ch[6], t);
+    b.scale = bone_channels3(b, 6, t);
     bone_blend(b, b.scale, b.last_scale, b.cap_scale, 2);
     apply_scale(b.scale);
 }
@@ -136,9 +159,9 @@ void bone_local_transform(Bone& b, float t) {
             b.cap_rot.y = angle_wrap_pi(b.cap_rot.y + g_ctx.turn_angle);
         b.cap_scale = b.last_scale;
     }
-    b.trans = channel_eval3(&b.ch[0], t);
-    b.rot = channel_eval3(&b.ch[3], t);
-    b.scale = channel_eval3(&b.ch[6], t);
+    b.trans = bone_channels3(b, 0, t);
+    b.rot = bone_channels3(b, 3, t);
+    b.scale = bone_channels3(b, 6, t);
     bone_blend(b, b.trans, b.last_trans, b.cap_trans, 0);
     bone_blend(b, b.rot, b.last_rot, b.cap_rot, 1);
     bone_blend(b, b.scale, b.last_scale, b.cap_scale, 2);
@@ -289,14 +312,14 @@ int skeleton_depth(const Skeleton& s, int b) {
     return best + 1;
 }
 
-void mark_walk(const Skeleton* s, int b, int32_t marker, bool& mark, const uint8_t* list, int count, int stride,
-               uint8_t* out) {
+// Leaves each visited bone's mark in `state` (1 before the marker, 2 from it on, 0 not
+// visited); the list is matched against it afterwards, once per entry instead of once per bone.
+void mark_walk(const Skeleton* s, int b, int32_t marker, bool& mark, uint8_t* state) {
     if ((s->skip & 0x80000000u) && uint32_t(b) == (s->skip & 0x7fffffffu)) return;
     if (b == marker) mark = true;
-    for (int k = 0; k < count; ++k)
-        if (int32_t(bytes::get_u32le(list + size_t(k) * size_t(stride))) == b) out[k] = mark ? 1 : 0;
+    state[b] = mark ? 2 : 1;
     const MotBoneDesc& d = s->header->bones[size_t(b)];
-    for (int c = 0; c < d.child_count; ++c) mark_walk(s, d.children[c], marker, mark, list, count, stride, out);
+    for (int c = 0; c < d.child_count; ++c) mark_walk(s, d.children[c], marker, mark, state);
 }
 
 }  // namespace
@@ -355,6 +378,7 @@ Skeleton* skel_create(const MotSkeletonHeader* header, int set) {
         b.local_frame = d.local_frame;
         b.child_count = d.child_count;
         for (int k = 0; k < 9; ++k) b.ch[k].rest = d.rest[k];
+        hold_channels(b);
         for (int c = 0; c < d.child_count; ++c) b.children[c] = &s->bones[d.children[c]];
         mat_identity(b.world);
     }
@@ -394,6 +418,7 @@ int skel_bind_motion(const MotionRecord* motion, Skeleton* s) {
                 c.left = 0;
             }
         }
+        hold_channels(b);
     }
     return 1;
 }
@@ -412,7 +437,14 @@ void skel_eval(Skeleton* s, float t) {
 }
 
 void bone_mark_walk(const Skeleton* s, int32_t marker, const uint8_t* list, int count, int stride, uint8_t* out) {
-    if (!s || !s->header || s->bones.empty() || count <= 0 || stride < 4) return;
+    if (!s || !s->header || s->bones.empty() || count <= 0 || stride < 4 || s->header->bone_count <= 0) return;
+    // Every robot's body asks this every frame: the buffer is kept.
+    thread_local std::vector<uint8_t> state;
+    state.assign(size_t(s->header->bone_count), 0);
     bool mark = false;
-    mark_walk(s, 0, marker, mark, list, count, stride, out);
+    mark_walk(s, 0, marker, mark, state.data());
+    for (int k = 0; k < count; ++k) {
+        const int32_t b = int32_t(bytes::get_u32le(list + size_t(k) * size_t(stride)));
+        if (b >= 0 && b < int32_t(state.size()) && state[size_t(b)] != 0) out[k] = state[size_t(b)] == 2 ? 1 : 0;
+    }
 }

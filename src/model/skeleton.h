@@ -28,6 +28,10 @@ struct Bone {
     const MotBoneDesc* desc;
     uint8_t kind, chain, local_frame, child_count;
     MotChannel ch[9];  // translation x y z, rotation x y z, scale x y z
+    // Set when a motion is bound: bit k for a channel of two keys or more; the others' values
+    // in `held` (the pose reads these for every bone every frame).
+    uint16_t keyed;
+    float held[9];
     Vec3 ik_target;
     Vec3 trans, rot, scale;
     Vec3 last_ik, last_trans, last_rot, last_scale;

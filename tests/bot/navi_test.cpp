@@ -2,6 +2,7 @@
 // search against a plain Dijkstra, the position queries and the area graph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -245,6 +246,41 @@ TEST(NaviCells, Passability) {
     EXPECT_FALSE(n.can_enter(n.cells[0], 0));
     n.flags = NAVI_LINKED_USABLE;
     EXPECT_TRUE(n.can_enter(n.cells[0], 0));
+}
+
+// Cell weights decay every update (a mesh object by 1, a grid object by the elapsed step)
+// down to 0 and stay there; a weight set again later decays again; reset clears them.
+TEST(NaviCells, WeightsDecayToNothingAndCanBeSetAgain) {
+    for (const bool mesh : {true, false}) {
+        BotNaviSet s;
+        load(grid(3, 1), s, mesh);
+        NaviObject n(mesh);
+        n.setup(&s);
+        const float step = mesh ? 1.0f : 2.0f;
+        const int32_t cells = n.cell_count;
+        ASSERT_GE(cells, 4);
+        n.set_cell_weight(0, 3.0f);
+        n.set_cell_weight(1, 0.5f);
+        n.set_cell_weight(2, -1.0f);     // a negative weight is left as it is
+        n.set_cell_weight(3, 5.0f);
+        n.set_cell_weight(3, 4.0f);      // set twice: decays once a step
+        n.set_cell_weight(cells, 9.0f);  // no such cell
+        const float want[][4] = {{3, 0.5f, -1, 4}, {3 - step, 0, -1, 4 - step}, {3 - 2 * step, 0, -1, 4 - 2 * step}};
+        for (int u = 0; u < 3; ++u) {
+            for (int c = 0; c < 4; ++c)
+                EXPECT_FLOAT_EQ(n.get_cell_weight(c), std::max(want[u][c], c == 2 ? -1.0f : 0.0f))
+                    << (mesh ? "mesh" : "grid") << " update " << u << " cell " << c;
+            n.update(2);
+        }
+        for (int u = 0; u < 4; ++u) n.update(2);
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(n.get_cell_weight(c), c == 2 ? -1.0f : 0.0f) << c;
+        n.set_cell_weight(1, 2.5f);      // weighted again after it had decayed
+        n.update(2);
+        EXPECT_FLOAT_EQ(n.get_cell_weight(1), 2.5f - step);
+        n.reset();
+        n.update(2);
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(n.get_cell_weight(c), 0.0f) << c;
+    }
 }
 
 TEST(NaviRoute, HandMadeMeshes) {

@@ -241,6 +241,43 @@ TEST_F(SkeletonTest, DemoStrideSwingsTheLimbsAndHoldsTheBodySteady) {
     EXPECT_TRUE(mot_demo_limbs(2).empty());
 }
 
+// The mark walk flags each listed bone met in the depth-first walk at or after the marker;
+// bones of a skipped subtree or not in the skeleton keep what the output held.
+TEST_F(SkeletonTest, MarkWalkFlagsListedBonesFromTheMarkerOn) {
+    // 0 -> {1 -> {2, 3}, 4 -> {5}}: the walk meets 0 1 2 3 4 5.
+    MotWriteSkeleton w;
+    w.bones = {bone(0, {1, 4}), bone(0, {2, 3}), bone(0, {}), bone(0, {}), bone(0, {5}), bone(0, {})};
+    const MotBoneImage bones = parse_bones({w});
+    Skeleton* sk = skel_create(&bones.skeletons[0], 0);
+    ASSERT_NE(sk, nullptr);
+    struct Case {
+        const char* name;
+        int32_t marker;
+        uint32_t skip;
+        std::vector<int32_t> list;
+        std::vector<uint8_t> want;   // the output starts as 7s
+    };
+    const Case cases[] = {
+        {"marker in the middle", 3, 0, {5, 0, 3, 2, 4}, {1, 0, 1, 0, 1}},
+        {"marker at the root", 0, 0, {2, 0}, {1, 1}},
+        {"no marker", -1, 0, {1, 5}, {0, 0}},
+        {"a bone listed twice", 1, 0, {2, 2, 0}, {1, 1, 0}},
+        {"out of the skeleton", 1, 0, {6, -1, 1}, {7, 7, 1}},
+        {"skipped subtree", 2, 0x80000000u | 1, {2, 3, 4, 0}, {7, 7, 0, 0}},
+        {"skip bit clear", 2, 1, {2, 3, 4}, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        sk->skip = c.skip;
+        std::vector<uint8_t> list(c.list.size() * 8, 0);   // 8-byte entries, the bone first
+        for (size_t k = 0; k < c.list.size(); ++k)
+            for (int i = 0; i < 4; ++i) list[8 * k + size_t(i)] = uint8_t(uint32_t(c.list[k]) >> (8 * i));
+        std::vector<uint8_t> out(c.list.size(), 7);
+        bone_mark_walk(sk, c.marker, list.data(), int(c.list.size()), 8, out.data());
+        EXPECT_EQ(out, c.want) << c.name;
+    }
+    skel_free(sk);
+}
+
 TEST_F(SkeletonTest, TwoLinkChainReachesOrStraightens) {
     // Chain root 1 (chain byte 2), joints 2 and 3 (link length 1), effector 4 (1 more).
     MotWriteSkeleton s;

@@ -103,9 +103,13 @@ uint32_t bot_team_reports(int player) {
     if (player < 0 || player >= 24) return 0;
     const uint32_t now = bot_manager_tick_sum() + 1;
     uint32_t mask = 0;
+    const uint32_t others = ~(1u << player);
     for (int k = 0; k < 24; ++k) {
         const Sighting& s = g_sighting[k];
-        if (k == player || s.stamp == 0 || s.stamp > now || now - s.stamp > kReportTicks || !is_same_team(k, player)) continue;
+        if (k == player || s.stamp == 0 || s.stamp > now || now - s.stamp > kReportTicks) continue;
+        // Asked for every bot about every player every frame: a report that adds nothing to
+        // the mask is not worth the team and state look-ups.
+        if ((s.seen & ~mask & others) == 0 || !is_same_team(k, player)) continue;
         const PlayerWork* pw = get_player_work(k);
         if (pw && pw->state == 5) mask |= s.seen;
     }

@@ -108,16 +108,27 @@ void NaviObject::reset() {
     for (BotNaviCell& c : cells) {
         c.penalty = 0;
         c.extra = 0;
+        c.weighted = 0;
     }
+    weighted.clear();
 }
 
 void NaviObject::update(int32_t elapsed) {
     decay_step = elapsed;
-    for (BotNaviCell& c : cells) {
-        if (c.penalty <= 0) continue;
-        c.penalty -= mesh ? 1.0f : float(decay_step);
-        if (c.penalty < 0) c.penalty = 0;
+    size_t kept = 0;
+    for (const int32_t i : weighted) {
+        BotNaviCell& c = cells[size_t(i)];
+        if (c.penalty > 0) {
+            c.penalty -= mesh ? 1.0f : float(decay_step);
+            if (c.penalty < 0) c.penalty = 0;
+        }
+        if (c.penalty <= 0) {
+            c.weighted = 0;
+            continue;
+        }
+        weighted[kept++] = i;
     }
+    weighted.resize(kept);
 }
 
 void NaviObject::release() {
@@ -125,12 +136,19 @@ void NaviObject::release() {
     cells.shrink_to_fit();
     scratch.clear();
     open.clear();
+    weighted.clear();
     cell_count = 0;
     set = nullptr;
 }
 
 void NaviObject::set_cell_weight(int32_t cell, float weight) {
-    if (valid(cell)) cells[size_t(cell)].penalty = weight;
+    if (!valid(cell)) return;
+    BotNaviCell& c = cells[size_t(cell)];
+    c.penalty = weight;
+    if (!c.weighted) {
+        c.weighted = 1;
+        weighted.push_back(cell);
+    }
 }
 float NaviObject::get_cell_weight(int32_t cell) { return valid(cell) ? cells[size_t(cell)].penalty : 0.0f; }
 

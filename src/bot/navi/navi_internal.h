@@ -17,6 +17,7 @@ struct BotNaviCell {
     float g = 0, h = 0;
     int32_t edge = 0;             // neighbour slot toward the goal
     float penalty = 0, extra = 0;
+    uint8_t weighted = 0;         // in the object's list of weighted cells
     uint8_t open = 0;
     float safety = 0;
     int32_t heap_pos = -1;        // position in the open list, -1 outside it
@@ -61,6 +62,12 @@ public:
     const bool mesh;
     std::vector<BotNaviCell> cells;
     std::vector<NaviOpenEntry> open;
+    // The cells given a weight since it last decayed to nothing: the per-frame decay visits
+    // these, not the whole set.
+    std::vector<int32_t> weighted;
+    // The candidate cells of a position, kept between look-ups (every bot locates itself
+    // every frame).
+    std::vector<int32_t> candidate_scratch;
 };
 
 // Open list and expansion (navi_route.cpp).

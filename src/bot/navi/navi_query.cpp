@@ -75,10 +75,9 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
             if (id >= 0 && l.displacement && l.displacement(id, d))
                 for (int i = 0; i < 3; ++i) p[i] -= d[i];
         }
-        std::vector<int32_t> list;
-        candidates(*this, p[0], p[2], mask, list);
+        candidates(*this, p[0], p[2], mask, candidate_scratch);
         float best_d = std::numeric_limits<float>::infinity();
-        for (int32_t id : list) {
+        for (int32_t id : candidate_scratch) {
             const BotNaviCellData& d = set->cells[size_t(id)];
             if (mask == 0) {
                 if (d.flags & (NAVI_CELL_ONE_WAY_SIDE | NAVI_CELL_CLOSED)) continue;
@@ -132,9 +131,8 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
 
 void NaviObject::cells_at(const float point[3], std::vector<int32_t>& list) {
     if (!mesh || cells.empty() || !point || !std::isfinite(point[0]) || !std::isfinite(point[2])) return;
-    std::vector<int32_t> cand;
-    candidates(*this, point[0], point[2], 0, cand);
-    for (int32_t id : cand)
+    candidates(*this, point[0], point[2], 0, candidate_scratch);
+    for (int32_t id : candidate_scratch)
         if (contains_xz(set->cells[size_t(id)], point[0], point[2])) list.push_back(id);
 }
 
