@@ -188,6 +188,12 @@ typedef int32_t v4i __attribute__((vector_size(16)));
 constexpr v4 splat(float v) { return v4{v, v, v, v}; }
 constexpr int32_t kSign = int32_t(0x80000000u);
 
+struct SinCosConstants {
+    v4 half, quarter, two_pi, c3, c5, c7, c9;
+};
+alignas(16) constexpr SinCosConstants kSinCos = {splat(0.5f), splat(0.25f), splat(TWO_PI_F), splat(SC_C3),
+                                                 splat(SC_C5), splat(SC_C7), splat(SC_C9)};
+
 }  // namespace
 
 // The fraction of a turn is folded into the first eighth (0..0.25 of a turn, sine lane 0,
@@ -202,9 +208,13 @@ void math_sincos(float angle, float out[2]) {
         sincos_without_fraction(t, out);
         return;
     }
-    static constexpr v4 kHalf = splat(0.5f), kQuarter = splat(0.25f), kTwoPi = splat(TWO_PI_F);
+    // The constants are read as whole vectors through an opaque pointer: GCC otherwise
+    // rebuilds every splat from a scalar load and a shuffle, a third of the kernel's steps.
+    const SinCosConstants* k = &kSinCos;
+    asm("" : "+r"(k));
+    const v4 kHalf = k->half, kQuarter = k->quarter, kTwoPi = k->two_pi;
     static constexpr v4 kCosBase = {0.0f, 0.25f, 0.0f, 0.0f};
-    static constexpr v4 kC3 = splat(SC_C3), kC5 = splat(SC_C5), kC7 = splat(SC_C7), kC9 = splat(SC_C9);
+    const v4 kC3 = k->c3, kC5 = k->c5, kC7 = k->c7, kC9 = k->c9;
     static constexpr v4i kAbs = {~kSign, ~kSign, ~kSign, ~kSign};
     static constexpr v4i kSinSign = {kSign, 0, 0, 0}, kBothSigns = {kSign, kSign, 0, 0}, kCosSign = {0, kSign, 0, 0};
     const v4 tv = splat(t);
