@@ -163,6 +163,21 @@ void BM_DecodeFullBundlePlainLoop(benchmark::State& st) {
     st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(img.size()));
 }
 
+// The allocating decode's reference: the same plain loop into forms it makes for every
+// bundle and ends after it (one allocation for them all), as the codec's reader does.
+void BM_DecodeFullBundlePlainLoopFreshForms(benchmark::State& st) {
+    NetForm_UdpMulti b = make_full_bundle();
+    std::vector<uint8_t> img = net_form_to_bytes(b);
+    const size_t n = b.list.size();
+    for (auto _ : st) {
+        std::vector<NetForm_Player> forms(n);
+        benchmark::DoNotOptimize(plain_decode(img.data(), img.size(), forms));
+        benchmark::DoNotOptimize(forms.data());
+        benchmark::ClobberMemory();
+    }
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(img.size()));
+}
+
 void BM_DecodeFullBundle(benchmark::State& st) {
     NetForm_UdpMulti b = make_full_bundle();
     std::vector<uint8_t> img = net_form_to_bytes(b);
@@ -197,6 +212,7 @@ BENCHMARK(BM_EncodeFullBundlePlainLoop);
 BENCHMARK(BM_DecodeFullBundle);
 BENCHMARK(BM_DecodeFullBundleIntoReusedForms);
 BENCHMARK(BM_DecodeFullBundlePlainLoop);
+BENCHMARK(BM_DecodeFullBundlePlainLoopFreshForms);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -205,6 +221,7 @@ int main(int argc, char** argv) {
     reporter.ratio("BM_EncodeFullBundle", "BM_EncodeFullBundlePlainLoop");
     reporter.ratio("BM_DecodeFullBundleIntoReusedForms", "BM_DecodeFullBundlePlainLoop");
     reporter.ratio("BM_DecodeFullBundle", "BM_DecodeFullBundlePlainLoop");
+    reporter.ratio("BM_DecodeFullBundle", "BM_DecodeFullBundlePlainLoopFreshForms");
     benchmark::Shutdown();
     return 0;
 }

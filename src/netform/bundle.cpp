@@ -10,6 +10,8 @@
 #include <new>
 #include <utility>
 
+#include <ext/atomicity.h>
+
 #include "base/log.h"
 #include "netform/forms.h"
 
@@ -64,45 +66,87 @@ void give_block(std::byte* mem, size_t size) {
 }
 
 // The members of one received bundle are made in one block: one allocation (or none, with
-// the thread's spare) for them all instead of a form and a reference count each (a full
-// bundle holds a dozen). Every member's reference shares the block's; the last one gone
-// ends the forms made in it.
+// the thread's spare) for them all. Each member has its own slot: its reference's count
+// record first, the form after it. A member's count is never shared with another member,
+// so making a reference takes no atomic step and ending the only reference of a member
+// takes none either; the block itself counts the members still alive, stepped down once
+// per member, and the last one gone gives the block back.
 class MemberBlock {
 public:
-    MemberBlock(size_t count, size_t form_bytes)
-        : count_(count), size_(object_offset() + form_bytes), mem_(take_block(size_)),
-          next_(mem_ + object_offset()), end_(next_ + form_bytes) {}
-    ~MemberBlock() {
-        for (size_t i = 0; i < made_; ++i) forms()[i]->~AbstractNetForm();
-        give_block(mem_, size_);
-    }
-    MemberBlock(const MemberBlock&) = delete;
-    MemberBlock& operator=(const MemberBlock&) = delete;
+    // The bytes one member's count record may take (the standard library's record for a
+    // pointer, a deleter and an allocator of two pointers).
+    static constexpr size_t kCountBytes = 48;
+    static constexpr size_t kAlign = alignof(std::max_align_t);
+    static constexpr size_t slot_bytes(size_t object) { return kCountBytes + round_up(object); }
 
-    // A form of the kind in the block; null once the block has no room for it.
-    AbstractNetForm* make(uint8_t kind) {
+    static MemberBlock* make(size_t count, size_t slots_bytes) {
+        size_t size = header() + slots_bytes;
+        std::byte* mem = take_block(size);
+        return ::new (mem) MemberBlock(count, size);
+    }
+
+    // A slot for a form of the kind; null once the block has no room for it.
+    std::byte* slot(uint8_t kind) {
         const size_t n = kSizes[kind].object;
-        if (made_ == count_ || n == 0 || n > size_t(end_ - next_)) return nullptr;
-        AbstractNetForm* f = net_form_create_at(kind, next_);
-        next_ += n;
-        forms()[made_++] = f;
-        return f;
+        if (n == 0 || slot_bytes(n) > size_t(end() - next_)) return nullptr;
+        std::byte* s = next_;
+        next_ += slot_bytes(n);
+        return s;
+    }
+    static AbstractNetForm* form_in(std::byte* slot, uint8_t kind) { return net_form_create_at(kind, slot + kCountBytes); }
+
+    // Members counted but never handed out.
+    void drop(size_t n) {
+        // The standard library's own count step: a plain one while the program has one
+        // thread, an atomic one after.
+        if (n > 0 && __gnu_cxx::__exchange_and_add_dispatch(&live_, -int(n)) == int(n)) end_block();
     }
 
 private:
-    // The form pointers first, the forms after them on the allocation's alignment.
-    size_t object_offset() const {
-        const size_t a = alignof(std::max_align_t);
-        return (count_ * sizeof(AbstractNetForm*) + a - 1) / a * a;
-    }
-    AbstractNetForm** forms() { return reinterpret_cast<AbstractNetForm**>(mem_); }
+    static constexpr size_t round_up(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
+    static constexpr size_t header() { return round_up(sizeof(MemberBlock)); }
 
-    size_t count_;
-    size_t made_ = 0;
+    MemberBlock(size_t count, size_t size) : live_(_Atomic_word(count)), size_(size), next_(base() + header()) {}
+    std::byte* base() { return reinterpret_cast<std::byte*>(this); }
+    std::byte* end() { return base() + size_; }
+    void end_block() {
+        const size_t size = size_;
+        std::byte* mem = base();
+        this->~MemberBlock();
+        give_block(mem, size);
+    }
+
+    _Atomic_word live_;
     size_t size_;
-    std::byte* mem_;
     std::byte* next_;
-    std::byte* end_;
+
+    template <class T> friend struct SlotAlloc;
+};
+
+// The allocator of a member's count record: hands out the member's own slot, and giving
+// the record back is the member's end in the block.
+template <class T>
+struct SlotAlloc {
+    using value_type = T;
+    MemberBlock* block;
+    std::byte* slot;
+    SlotAlloc(MemberBlock* b, std::byte* s) : block(b), slot(s) {}
+    template <class U>
+    SlotAlloc(const SlotAlloc<U>& o) : block(o.block), slot(o.slot) {}
+    T* allocate(size_t n) {
+        static_assert(sizeof(T) <= MemberBlock::kCountBytes && alignof(T) <= MemberBlock::kAlign,
+                      "a member's count record does not fit its slot");
+        if (n != 1) throw std::bad_alloc();
+        return reinterpret_cast<T*>(slot);
+    }
+    void deallocate(T*, size_t) { block->drop(1); }
+    template <class U>
+    bool operator==(const SlotAlloc<U>& o) const { return slot == o.slot; }
+};
+
+// Ends a member's form in place; its slot goes back with the count record.
+struct EndInPlace {
+    void operator()(AbstractNetForm* f) const noexcept { f->~AbstractNetForm(); }
 };
 
 // How many members the reader will take from the data and the bytes their forms need:
@@ -122,7 +166,7 @@ void plan_members(const uint8_t* p, size_t n, size_t& count, size_t& bytes) {
         }
         if (wire == 0 || wire > n) return;
         ++count;
-        bytes += obj;
+        bytes += MemberBlock::slot_bytes(obj);
         p += wire;
         n -= wire;
     }
@@ -159,11 +203,20 @@ void net_form_write_bundle(nf::Serializer& s, const NetFormList& list) {
 NetBundleRead net_form_read_bundle(nf::Deserializer& d, NetFormList& list) {
     size_t count, bytes;
     plan_members(d.current, d.remaining(), count, bytes);
-    std::shared_ptr<MemberBlock> block;
+    MemberBlock* block = nullptr;
     if (count > 0) {
-        block = std::make_shared<MemberBlock>(count, bytes);
         list.reserve(list.size() + count);
+        block = MemberBlock::make(count, bytes);
     }
+    // The members the plan counted that the reader does not hand out end the block's
+    // share of them, whichever way the reader stops.
+    struct Unused {
+        MemberBlock* block;
+        size_t n;
+        ~Unused() {
+            if (block) block->drop(n);
+        }
+    } unused{block, count};
     while (!d.at_end()) {
         const uint8_t k = *d.current;
         if (is_bundle_kind(k)) {
@@ -171,7 +224,8 @@ NetBundleRead net_form_read_bundle(nf::Deserializer& d, NetFormList& list) {
             return NetBundleRead::nested;
         }
         // A form the plan did not count (it stops where the reader stops) is made alone.
-        AbstractNetForm* in_block = block ? block->make(k) : nullptr;
+        std::byte* slot = unused.n > 0 ? block->slot(k) : nullptr;
+        AbstractNetForm* in_block = slot ? MemberBlock::form_in(slot, k) : nullptr;
         std::unique_ptr<AbstractNetForm> alone(in_block ? nullptr : net_form_create(k));
         AbstractNetForm* f = in_block ? in_block : alone.get();
         if (!f) {
@@ -179,24 +233,30 @@ NetBundleRead net_form_read_bundle(nf::Deserializer& d, NetFormList& list) {
             return NetBundleRead::unknown_kind;
         }
         const uint8_t* start = d.current;
+        NetBundleRead stop = NetBundleRead::complete;
         try {
             net_form_read_header(d, *f);
             f->deserialize(d);
         } catch (const VariableTooLong&) {
             log_print(11, "netform: bundle member NetForm_Variable too long (byte %u)\n",
                       unsigned(start - d.begin));
-            d.current = start;
-            return NetBundleRead::too_large;
+            stop = NetBundleRead::too_large;
         } catch (const nf::Deserializer::UnderFlowException&) {
             log_print(11, "netform: bundle member %s runs past the data (byte %u of %u)\n",
                       net_form_kind_name(k), unsigned(start - d.begin), d.length);
-            d.current = start;
-            return NetBundleRead::truncated;
+            stop = NetBundleRead::truncated;
         }
-        if (in_block)
-            list.push_back(NetFormRef(block, in_block));
-        else
+        if (stop != NetBundleRead::complete) {
+            if (in_block) in_block->~AbstractNetForm();
+            d.current = start;
+            return stop;
+        }
+        if (in_block) {
+            list.push_back(NetFormRef(in_block, EndInPlace{}, SlotAlloc<AbstractNetForm>(block, slot)));
+            --unused.n;
+        } else {
             list.push_back(NetFormRef(alone.release()));
+        }
     }
     return NetBundleRead::complete;
 }

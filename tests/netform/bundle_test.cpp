@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "netform/forms.h"
@@ -235,6 +236,49 @@ TEST(NetFormBundle, ReadMembersOutliveTheirBundle) {
             EXPECT_TRUE(net_form_equal(*kept, *p));
         }
         kept.reset();
+    }
+}
+
+// Members of one bundle ended on two threads at once, and bundles the reader stops early:
+// the block ends once, after its last member (the sanitizer build sees a use after free, a
+// double free or a leak).
+TEST(NetFormBundle, BlockEndsOnceWhicheverThreadEndsItsLastMember) {
+    NetForm_GameOut g;
+    NetFormRef p = make_player(3);
+    const Bytes img = image_of({p.get(), &g, p.get(), &g, p.get(), &g});
+    for (int round = 0; round < 200; ++round) {
+        FormPtr r = net_form_read(img.data(), img.size());
+        ASSERT_TRUE(r);
+        NetFormList mine = *r->form_list(), theirs;
+        ASSERT_EQ(mine.size(), 6u);
+        r.reset();
+        for (size_t i = 0; i < 3; ++i) theirs.push_back(std::move(mine[2 * i + 1]));
+        std::thread t([list = std::move(theirs)]() mutable { list.clear(); });
+        for (const NetFormRef& m : mine)
+            if (m) EXPECT_TRUE(net_form_equal(*m, *p));
+        mine.clear();
+        t.join();
+    }
+    Bytes cut = img;
+    cut.resize(img.size() - 5);  // the last member runs past the data
+    Bytes nested = img;
+    const Bytes inner = image_of({&g});
+    nested.insert(nested.begin() + 11 + 107, inner.begin(), inner.end());  // a bundle after the first member
+    struct Case {
+        const Bytes& data;
+        size_t members;
+        NetBundleRead status;
+    };
+    for (const Case& c : {Case{cut, 5, NetBundleRead::truncated}, Case{nested, 1, NetBundleRead::nested}}) {
+        NetFormRef kept;
+        {
+            FormPtr r = net_form_read(c.data.data(), c.data.size());
+            ASSERT_TRUE(r);
+            EXPECT_EQ(as_bundle(*r).read_status, c.status);
+            ASSERT_EQ(r->form_list()->size(), c.members);
+            kept = r->form_list()->front();
+        }
+        EXPECT_TRUE(net_form_equal(*kept, *p));
     }
 }
 
