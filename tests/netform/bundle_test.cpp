@@ -254,8 +254,11 @@ TEST(NetFormBundle, BlockEndsOnceWhicheverThreadEndsItsLastMember) {
         r.reset();
         for (size_t i = 0; i < 3; ++i) theirs.push_back(std::move(mine[2 * i + 1]));
         std::thread t([list = std::move(theirs)]() mutable { list.clear(); });
-        for (const NetFormRef& m : mine)
-            if (m) EXPECT_TRUE(net_form_equal(*m, *p));
+        for (const NetFormRef& m : mine) {
+            if (m) {
+                EXPECT_TRUE(net_form_equal(*m, *p));
+            }
+        }
         mine.clear();
         t.join();
     }
