@@ -11,8 +11,10 @@ struct RobCtrl;
 struct PadState;
 
 // Buttons of the controller's input beside the movement's own (bit 0 jump, bit 1 dash):
-// the fire button pulls the trigger of the player's weapon.
+// the fire button pulls the trigger of the player's weapon; the action button boards and
+// leaves machines.
 constexpr uint32_t PLAYER_BTN_FIRE = 1u << 8;
+constexpr uint32_t PLAYER_BTN_ACTION = 1u << 9;
 
 // The controller's input for one frame.
 struct PlayerCtrlInput {

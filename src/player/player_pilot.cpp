@@ -1,13 +1,13 @@
 // The pilot's cabinet controls as the robot controller's input: the move stick (left pad
 // values 0, 1: x and forward) moves, the right grip's stick (right pad values 6, 7) turns
 // and tilts the look (pushed up it looks up), JUMP and DASH of the move stick jump and
-// dash, grip button A fires.
+// dash, its ACTION boards and leaves machines, grip button A fires.
 #include "input/pad_state.h"
 #include "player/player_move.h"
 
 namespace {
 
-constexpr uint32_t kLeftJump = 0x100u, kLeftDash = 0x200u;  // the move stick's buttons
+constexpr uint32_t kLeftJump = 0x100u, kLeftDash = 0x200u, kLeftAction = 0x400u;  // the move stick's buttons
 constexpr uint32_t kRightA = 0x100u;                         // the grip's first button
 constexpr uint32_t kCtrlJump = 1u << 0, kCtrlDash = 1u << 1;  // the controller's own buttons
 // The grip stick is read raw (the move stick's calibration already has a dead zone).
@@ -28,6 +28,7 @@ uint32_t buttons(uint32_t left, uint32_t right) {
     uint32_t b = 0;
     if (left & kLeftJump) b |= kCtrlJump;
     if (left & kLeftDash) b |= kCtrlDash;
+    if (left & kLeftAction) b |= PLAYER_BTN_ACTION;
     if (right & kRightA) b |= PLAYER_BTN_FIRE;
     return b;
 }
@@ -47,7 +48,7 @@ void player_pilot_input(const PadState& left, const PadState& right, PlayerCtrlI
 namespace {
 
 // A bot's command buttons as its pad carries them (the input banks' numbering).
-constexpr uint32_t kBotFire = 0x100u, kBotBoost = 0x1000u, kBotJump = 0x4000u;
+constexpr uint32_t kBotFire = 0x100u, kBotBoost = 0x1000u, kBotJump = 0x4000u, kBotAction = 0x20000u;
 // The bots' aim laws expect 8 degrees of pitch a frame for a pitch value of 1.
 constexpr float kBotPitchPerValue = 8.0f * 3.14159265f / 180.0f;
 // The look's travel: the controller takes -1..1 as -0.5..0.5 radians.
@@ -58,6 +59,7 @@ uint32_t bot_buttons(uint32_t bits) {
     if (bits & kBotJump) b |= kCtrlJump;
     if (bits & kBotBoost) b |= kCtrlDash;
     if (bits & kBotFire) b |= PLAYER_BTN_FIRE;
+    if (bits & kBotAction) b |= PLAYER_BTN_ACTION;
     return b;
 }
 

@@ -466,3 +466,17 @@ ArmsUnit* PlayerSystem::player_current_arms_unit(PlayerId id) {
     }
     return w->arms_unit;
 }
+
+void PlayerSystem::robot_place(int i, const Vec3& pos, float facing) {
+    PlayerWork& w = records_[size_t(i)];
+    w.pos = w.prev_pos = pos;
+    w.velocity = Vec3{};
+    w.view_angles = Vec3{0.0f, facing, 0.0f};
+    const Vec3 rot{0.0f, facing, 0.0f};
+    if (w.robctrl) robctrl_place(&w.robctrl, &w.pos, &rot, nullptr);
+    set_bot_kind(w);
+    if (RobModel* m = w.robot_model) {
+        m->position = m->position_out = pos;
+        m->angles = rot;
+    }
+}

@@ -46,6 +46,7 @@ PlayerSystem::PlayerSystem() { reset_all(); }
 void PlayerSystem::clear_record(int i) {
     const PlayerWork& old = records_[size_t(i)];
     if ((old.flags & pflag::HERE) && (old.flags & pflag::BOT) && g_links.bot_release) g_links.bot_release(i);
+    machine_forget(i);
     robot_release(i);
     hud_destroy(&records_[size_t(i)].cockpit);
     records_[size_t(i)] = PlayerWork{};

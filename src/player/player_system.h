@@ -290,6 +290,12 @@ private:
     bool spawn_spot_taken(int index, const Vec3& pos) const;  // another robot stands there (or over it)
     float spawn_spot_clearance(int index, const Vec3& pos) const;  // to the nearest robot, on the ground plane
     void robot_spawn_step(int index);       // a pending entry or restart placement
+    void robot_place(int index, const Vec3& pos, float facing);  // the robot and its controller put there
+    // Machines: the action button boards and leaves; true while the robot rides (the
+    // machine carries it: its own movement and weapons rest).
+    bool machine_controls(int index, const PlayerCtrlInput& in);
+    void machine_step_off(int index);  // on foot again, beside the machine it sat in
+    void machine_forget(int index);    // the record goes: its seat is given up
     void robots_show();
 
     std::array<PlayerWork, kPlayerCount> records_{};

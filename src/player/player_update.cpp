@@ -135,9 +135,10 @@ void PlayerSystem::update_one(int i) {
         PlayerCtrlInput in;
         if (player_links().control_input && !player_links().control_input(i, in)) in = PlayerCtrlInput{};
         if ((w.flags & pflag::OWN) && !(w.flags & pflag::BOT) && pilot_held()) in = PlayerCtrlInput{};  // the tutorial holds it
+        const bool riding = machine_controls(i, in);
         robot_melee_contacts(i);
         robot_blast_hits(i);
-        if (PlayerMovement* m = player_movement(); m && w.robctrl) {
+        if (PlayerMovement* m = player_movement(); m && w.robctrl && !riding) {
             m->write_input(*w.robctrl, in);
             if (m->update(*w.robctrl)) {
                 PlayerCtrlResult r;
@@ -149,7 +150,7 @@ void PlayerSystem::update_one(int i) {
                 w.motion_speed = r.motion_speed;
             }
         }
-        robot_controls(i, in);
+        if (!riding) robot_controls(i, in);
         if (w.state == kStateDown) {
             ++w.down_timer;
             // The restart countdown; at its end the robot waits for a spawn spot.

@@ -30,6 +30,8 @@
 #include "field/item.h"
 #include "field/item_table.h"
 #include "field/machine.h"
+#include "input/input.h"
+#include "input/pad_state.h"
 #include "field/medal.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/local_sender.h"
@@ -54,6 +56,12 @@
 #include "stage/fldcol_write.h"
 
 namespace {
+
+constexpr uint32_t kActionButton = 0x400u;  // the move stick's ACTION
+void press(PadState& pad) {
+    pad.pressed |= kActionButton;
+    pad.held |= kActionButton;
+}
 
 using gsm::GsGame;
 using gsm::gs_server;
@@ -97,6 +105,15 @@ struct Seen {
     uint32_t prompt_key = MACHINE_KEY_NONE;   // the stage vehicle brought beside the pilot
     int prompt_wait = 0;                      // frames since then
     int32_t prompt_ok = -1, prompt_ng = -1;   // the cockpit's boarding prompt (a machine key)
+    // The pilot boards that vehicle by the action button, rides a while and leaves by it again.
+    int ride_phase = 0;        // 0 prompt, 1 asked to board, 2 riding, 3 asked to leave, 4 off again
+    int ride_wait = 0;         // frames in the phase
+    int seated_state = -1;     // the pilot's state once seated
+    float seat_off = -1;       // the seated robot's distance from the vehicle (m)
+    bool panel_open = false;   // the cockpit's machine panel while seated
+    int off_state = -1;        // the pilot's state after leaving
+    int32_t off_machine = 0;   // the machine the pilot's entry names after leaving
+    float off_dist = -1;       // its distance from the vehicle on foot again (m)
     float machine_life = -1, machine_life_max = -1;
     int downs_by[kPlayerCount] = {};  // robots of another team downed by each player's shot
     int downed[kPlayerCount] = {};    // each player's robot downed
@@ -261,7 +278,8 @@ protected:
         s.stage_vehicles = std::max(s.stage_vehicles, stage_now);
         // Once the pilot's robot is on the field, the stage vehicle nearest to it is brought
         // beside it: the cockpit shows the boarding prompt for it (it can be entered one
-        // second after it was placed). Then a two-seat vehicle of the test's own for the
+        // second after it was placed); the pilot's action button boards it, and after a
+        // second on board leaves it. Then a two-seat vehicle of the test's own for the
         // pilot, which the pilot gets in.
         const int me = net_get_my_player_id();
         s.pilot = me;
@@ -279,10 +297,32 @@ protected:
                     if (made != MACHINE_KEY_NONE) s.prompt_key = made;
                 }
             }
-            const bool prompting = s.prompt_key != MACHINE_KEY_NONE && s.prompt_ok == -1 && s.prompt_wait < 180;
+            const bool prompting = s.prompt_key != MACHINE_KEY_NONE && s.ride_phase < 4 && s.prompt_wait < 900;
+            PadState& pad = input_left_pad();
+            pad.pressed &= ~kActionButton;
+            pad.held &= ~kActionButton;
             if (prompting) {
                 ++s.prompt_wait;
-                if (w.cockpit) s.prompt_ok = w.cockpit->input.machine_ok, s.prompt_ng = w.cockpit->input.machine_ng;
+                ++s.ride_wait;
+                const MachineWork* m = machine_find_record(s.prompt_key);
+                const float dist = m ? std::sqrt(point_dist_sq(&w.pos, &m->pos)) : -1.0f;
+                if (s.ride_phase == 0 && s.prompt_ok == -1 && w.cockpit) {
+                    s.prompt_ok = w.cockpit->input.machine_ok, s.prompt_ng = w.cockpit->input.machine_ng;
+                    if (uint32_t(s.prompt_ok) == s.prompt_key) s.ride_phase = 1, s.ride_wait = 0, press(pad);
+                } else if (s.ride_phase == 1 && machine_of_player(me) == int32_t(s.prompt_key)) {
+                    s.ride_phase = 2, s.ride_wait = 0;
+                } else if (s.ride_phase == 2 && s.ride_wait == 60) {
+                    // A second on board: seated where the vehicle is, with its panel open.
+                    s.seated_state = w.state;
+                    s.seat_off = dist;
+                    s.panel_open = w.cockpit && w.cockpit->machine_panel.in_machine;
+                    s.ride_phase = 3, s.ride_wait = 0, press(pad);
+                } else if (s.ride_phase == 3 && s.ride_wait == 30) {
+                    s.off_state = w.state;
+                    s.off_machine = machine_of_player(me);
+                    s.off_dist = dist;
+                    s.ride_phase = 4;
+                }
             }
             if (w.state == 5 && !prompting) {
                 MachineSpawnParam p;
@@ -383,15 +423,17 @@ protected:
 
 // Each kind of the demo rules: the rule's happenings are planned and every one whose start
 // the battle reaches happens; control points change hands where the kind has them; the
-// pilot boards a vehicle; the score records count the kills, captures and boardings the
+// pilot boards a stage vehicle by the action button, rides and leaves it, and boards one
+// more; the score records count the kills, captures and boardings the
 // battle made, and the kill medals pass on
 // them (no medal passes in the co-op battle or the free-for-all, where the battle rows are
 // blocked). A table of what was seen against what was counted.
 TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     const KindCase c = GetParam();
     // The free-for-all's robots spread over the whole field: its first down comes later; the
-    // control points' robots go round the stage's vehicles on their way to the points.
-    const Seen s = run(c.kind, c.kind == 5 ? 120 : c.kind == 2 ? 90 : 60, 4242u);
+    // control points' robots go round the stage's vehicles on their way to the points (and
+    // the pilot's ride comes first), so their first shot at a vehicle comes later too.
+    const Seen s = run(c.kind, c.kind == 5 || c.kind == 2 ? 120 : 60, 4242u);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.decided) << c.name << ": the battle did not end";
 
@@ -419,8 +461,19 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     EXPECT_NE(s.stage_spawned[0].z > 0, s.stage_spawned[1].z > 0) << c.name << ": both by the same core";
     EXPECT_EQ(uint32_t(s.prompt_ok), s.prompt_key) << c.name << ": no boarding prompt beside the vehicle";
     EXPECT_EQ(s.prompt_ng, -1) << c.name;
-    // The vehicle placed at the middle point: the pilot got in, and its record counts the one
-    // boarding (every other record none).
+    // The action button at the prompt boards it: the robot sits on its seat in the vehicle,
+    // the cockpit's machine panel open; the button again sets it down beside the vehicle.
+    EXPECT_GE(s.ride_phase, 2) << c.name << ": the action button got the pilot no seat";
+    EXPECT_EQ(s.seated_state, 11) << c.name << ": the seated pilot's state";
+    EXPECT_GE(s.seat_off, 0.0f) << c.name;
+    EXPECT_LT(s.seat_off, 3.0f) << c.name << ": the seated robot is not in the vehicle";
+    EXPECT_TRUE(s.panel_open) << c.name << ": no machine panel while seated";
+    EXPECT_EQ(s.off_state, 5) << c.name << ": the pilot is not on foot after leaving";
+    EXPECT_EQ(s.off_machine, -1) << c.name << ": the pilot still holds its seat";
+    EXPECT_GT(s.off_dist, 2.0f) << c.name << ": the robot left inside the vehicle";
+    EXPECT_LT(s.off_dist, 5.0f) << c.name << ": the robot left far from the vehicle";
+    // The vehicle placed at the middle point: the pilot got in, and its record counts its
+    // boardings (every other record none).
     EXPECT_NE(s.machine, MACHINE_KEY_NONE) << c.name << ": no vehicle was placed";
     EXPECT_GE(s.riders, 1) << c.name << ": the pilot never got into the vehicle";
     EXPECT_GE(s.vehicles, 1) << c.name << ": the vehicle has no body";
@@ -439,7 +492,9 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
         downs += s.downs_by[i];
         EXPECT_EQ(r->kills, s.downs_by[i]) << c.name << ": player " << i << "'s kills";
         EXPECT_EQ(r->downed, s.downed[i]) << c.name << ": player " << i << "'s downs";
-        EXPECT_EQ(r->vehicle_boardings, i == s.pilot ? 1 : 0) << c.name << ": player " << i << "'s boardings";
+        // The pilot's two: the stage vehicle by the button, its own placed one.
+        EXPECT_EQ(r->vehicle_boardings, i == s.pilot ? (s.ride_phase >= 2 ? 1 : 0) + 1 : 0)
+            << c.name << ": player " << i << "'s boardings";
         for (int g = 0; g < 3; ++g) {
             const int want = c.medals && r->kills >= kKillMedalKills[g] ? 1 : 0;
             EXPECT_EQ(r->medal_counts[kKillMedal + g], want) << c.name << ": player " << i << " with " << r->kills

@@ -1,0 +1,116 @@
+// Boarding, riding and leaving machines from the player's side: on foot, the action button
+// with a usable machine in reach asks the game server for a seat; the granted seat (applied
+// by the field's machine code) puts the robot in the machine, where it sits at its seat and
+// moves with it; the action button again (or losing the seat) sets it down beside it.
+#include <cmath>
+
+#include "base/log.h"
+#include "field/machine.h"
+#include "objective/vehicle.h"
+#include "player/player_move.h"
+#include "player/player_system.h"
+
+namespace {
+constexpr int kStateActive = 5;
+constexpr int kStateDownA = 6, kStateDownB = 7;
+constexpr int kStateInPod = 10;   // inside a repair pod (a machine of class 0)
+constexpr int kStateSeated = 11;  // on a vehicle's seat (classes 1 and 2)
+// Where a robot stands after leaving: this far to the machine's right, on its ground.
+constexpr float kStepOffSide = 3.0f;
+
+// The machine each player last sat in: where it steps off when the seat is taken away.
+uint32_t g_last_machine[kPlayerCount];
+bool g_last_init = false;
+
+uint32_t& last_machine(int i) {
+    if (!g_last_init) {
+        for (uint32_t& k : g_last_machine) k = MACHINE_KEY_NONE;
+        g_last_init = true;
+    }
+    return g_last_machine[size_t(i)];
+}
+
+bool riding_state(int state) { return state == kStateInPod || state == kStateSeated; }
+
+// The rider's place: the seat's node on a vehicle, else the machine's own position.
+bool seat_pose(uint32_t key, int player, Vec3& pos, float& yaw) {
+    const MachineWork* m = machine_find_record(key);
+    if (!m) return false;
+    pos = m->pos;
+    yaw = m->rot.y;
+    if (const Vehicle* v = vehicle_find(key)) {
+        const int seat = vehicle_find_seat(v, player);
+        Vec3 p, a;
+        if (seat >= 0 && vehicle_seat_node_pose(seat, 0, v, p, a) && std::isfinite(p.x) && std::isfinite(p.y) &&
+            std::isfinite(p.z))
+            pos = p;
+    }
+    return std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(pos.z) && std::isfinite(yaw);
+}
+}  // namespace
+
+bool PlayerSystem::machine_controls(int i, const PlayerCtrlInput& in) {
+    PlayerWork& w = records_[size_t(i)];
+    const int32_t key = machine_of_player(i);
+    const bool pressed = (in.trigger & PLAYER_BTN_ACTION) != 0;
+    if (key == -1) {
+        // The seat was taken away (the machine destroyed, another player seated over us).
+        if (riding_state(w.state)) machine_step_off(i);
+        if (w.state == kStateActive && pressed) {
+            const int32_t k = machine_find_enterable(i);
+            if (k != -1 && machine_is_available(uint32_t(k), i)) {
+                machine_enter(uint32_t(k), i);
+                log_print(14, "player %d: asks to board machine %08x\n", i, unsigned(k));
+            }
+        }
+        return false;
+    }
+    last_machine(i) = uint32_t(key);
+    if (w.state == kStateDownA || w.state == kStateDownB) {
+        // A robot downed in its seat falls out of the machine.
+        machine_leave(uint32_t(key), i);
+        return false;
+    }
+    if (w.state == kStateActive) {
+        w.state = machine_type_class(uint32_t(key)) == 0 ? kStateInPod : kStateSeated;
+        w.velocity = Vec3{};
+        log_print(14, "player %d: boards machine %08x\n", i, unsigned(key));
+    }
+    if (!riding_state(w.state)) return false;
+    if (pressed) {
+        machine_leave(uint32_t(key), i);
+        machine_step_off(i);
+        return false;
+    }
+    Vec3 pos;
+    float yaw = 0.0f;
+    if (seat_pose(uint32_t(key), i, pos, yaw)) {
+        w.prev_pos = w.pos;
+        w.pos = pos;
+        w.view_angles.y = yaw;
+    }
+    return true;
+}
+
+void PlayerSystem::machine_step_off(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    w.state = kStateActive;
+    Vec3 pos = w.pos;
+    float yaw = w.view_angles.y;
+    if (const MachineWork* m = machine_find_record(last_machine(i))) {
+        yaw = m->rot.y;
+        // The machine's right side, level with its base.
+        pos = Vec3{m->pos.x + std::cos(yaw) * kStepOffSide, m->pos.y, m->pos.z - std::sin(yaw) * kStepOffSide};
+    }
+    last_machine(i) = MACHINE_KEY_NONE;
+    if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(yaw)) pos = w.pos, yaw = 0.0f;
+    robot_place(i, pos, yaw);
+    log_print(14, "player %d: leaves its machine at (%.1f, %.1f, %.1f)\n", i, double(pos.x), double(pos.y), double(pos.z));
+}
+
+void PlayerSystem::machine_forget(int i) {
+    const PlayerWork& w = records_[size_t(i)];
+    const int32_t key = machine_of_player(i);
+    if (key != -1 && (w.flags & pflag::HERE)) machine_leave(uint32_t(key), i);
+    last_machine(i) = MACHINE_KEY_NONE;
+}
