@@ -1,7 +1,6 @@
 // Motion format writers and the demo generator.
 #include "model/motdata_write.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "base/bytes.h"
@@ -170,47 +169,6 @@ MotWriteMotion mot_demo_motion(int bones, uint16_t frames, float swing_degrees, 
         mot_put_key(m.keys, 0, 2, -swing * side, 0.0f);
         mot_put_key(m.keys, uint16_t(frames / 2), 2, swing * side, 0.0f);
         mot_put_key(m.keys, frames, 2, -swing * side, 0.0f);
-    }
-    return m;
-}
-
-std::vector<MotDemoLimb> mot_demo_limbs(int set) {
-    // Thighs, upper arms and the hands' bones, left then right: the bones the robot body
-    // reads for its thigh, arm and hand slots (kind RBA), or the crew figures' (set 0). Their
-    // ancestors stay still, so the body, head and hips hold steady while the limbs swing.
-    if (set == 0) return {{39, false, 1}, {40, false, -1}, {22, true, -1}, {25, true, -1}, {30, true, 1}, {33, true, 1}};
-    if (set == 1) return {{12, false, 1}, {13, false, -1}, {63, true, -1}, {66, true, -1}, {77, true, 1}, {80, true, 1}};
-    return {};
-}
-
-MotWriteMotion mot_demo_stride(const std::vector<MotDemoLimb>& limbs, int bones, uint16_t frames, float leg_degrees,
-                               float arm_degrees, float bob) {
-    std::vector<MotDemoLimb> sorted;
-    for (const MotDemoLimb& l : limbs)
-        if (l.bone > 0 && l.bone < bones) sorted.push_back(l);
-    std::sort(sorted.begin(), sorted.end(), [](const MotDemoLimb& a, const MotDemoLimb& b) { return a.bone < b.bone; });
-    MotWriteMotion m;
-    m.flags = bones > 255 ? 0x2 : 0;
-    m.frames = frames;
-    m.channels.push_back({0, 0x10});  // root height: up at each step's middle
-    mot_put_key(m.keys, 0, 1, 0.0f);
-    mot_put_key(m.keys, uint16_t(frames / 4), 1, bob);
-    mot_put_key(m.keys, uint16_t(frames / 2), 1, 0.0f);
-    mot_put_key(m.keys, uint16_t(frames * 3 / 4), 1, bob);
-    mot_put_key(m.keys, frames, 1, 0.0f);
-    uint16_t last = 0;
-    for (const MotDemoLimb& l : sorted) {
-        if (l.bone == last) continue;  // one channel a bone
-        last = l.bone;
-        m.channels.push_back({l.bone, 0x04});  // rotation x: forward and back
-        const float swing = (l.arm ? arm_degrees : leg_degrees) * 0.017453292f * l.share;
-        if (swing == 0.0f) {
-            mot_put_constant(m.keys, 0.0f);
-            continue;
-        }
-        mot_put_key(m.keys, 0, 2, -swing, 0.0f);
-        mot_put_key(m.keys, uint16_t(frames / 2), 2, swing, 0.0f);
-        mot_put_key(m.keys, frames, 2, -swing, 0.0f);
     }
     return m;
 }

@@ -3,8 +3,6 @@
 
 #include <cmath>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "base/mtxstack.h"
 #include "model/motdata.h"
@@ -198,47 +196,6 @@ TEST_F(SkeletonTest, BoneMatricesFollowTheCurves) {
     skel_eval(sk, 0.0f);
     EXPECT_NEAR(pos(sk, 2).y, 2.0f, 1e-4f);
     skel_free(sk);
-}
-
-// The demo stride of the robot and crew skeletons: the body's, head's and hips' bones keep
-// their standing turn through the cycle while the thighs and the arms swing forward and back,
-// the left leg against the right and each arm against its leg.
-TEST_F(SkeletonTest, DemoStrideSwingsTheLimbsAndHoldsTheBodySteady) {
-    struct Case {
-        int set, bones;
-        std::vector<int> steady;  // body, head, hips
-        int thigh_l, thigh_r, arm_l;
-    };
-    const Case cases[] = {{1, 88, {35, 43, 9}, 12, 13, 63}, {0, 53, {8, 15, 52}, 39, 40, 22}};
-    auto pitch = [](const Mat4& m) { return std::atan2(m.m[9], m.m[10]); };  // turn about x
-    for (const Case& c : cases) {
-        const MotBoneImage bones = parse_bones({mot_demo_skeleton(0, c.bones)});
-        const MotionSetImage set = parse_set({mot_demo_stride(mot_demo_limbs(c.set), c.bones, 40, 25, 15, 0.04f)});
-        Skeleton* sk = skel_create(&bones.skeletons[0], 0);
-        ASSERT_NE(sk, nullptr);
-        skel_bind_motion(&set.motions[0], sk);
-        eval_setup(0, 0, 0, 0, -1);
-        const float swing = 25 * 0.017453292f, arm = 15 * 0.017453292f;
-        for (float t : {0.0f, 10.0f, 20.0f, 30.0f}) {
-            skel_eval(sk, t);
-            for (int b : c.steady) {
-                const Mat4& m = sk->bones[size_t(b)].world;
-                EXPECT_NEAR(m.m[0], 1, 1e-4f) << c.set << " bone " << b << " t " << t;
-                EXPECT_NEAR(m.m[5], 1, 1e-4f) << c.set << " bone " << b << " t " << t;
-                EXPECT_NEAR(m.m[10], 1, 1e-4f) << c.set << " bone " << b << " t " << t;
-            }
-        }
-        // Frame 0 and the half cycle are the stride's two ends: the legs apart by twice the swing.
-        for (const auto& [t, sign] : {std::pair{0.0f, -1.0f}, std::pair{20.0f, 1.0f}}) {
-            skel_eval(sk, t);
-            EXPECT_NEAR(pitch(sk->bones[size_t(c.thigh_l)].world), sign * swing, 2e-3f) << c.set << " t " << t;
-            EXPECT_NEAR(pitch(sk->bones[size_t(c.thigh_r)].world), -sign * swing, 2e-3f) << c.set << " t " << t;
-            EXPECT_NEAR(pitch(sk->bones[size_t(c.arm_l)].world), -sign * arm, 2e-3f) << c.set << " t " << t;
-        }
-        skel_free(sk);
-    }
-    // A set without demo limbs only bobs.
-    EXPECT_TRUE(mot_demo_limbs(2).empty());
 }
 
 // The mark walk flags each listed bone met in the depth-first walk at or after the marker;
