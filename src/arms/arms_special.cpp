@@ -48,8 +48,8 @@ float owner_ctrl_factor(int /*owner*/, int /*scale_arg*/) { return 1.0f; }
 float owner_level_factor(int /*owner*/) { return 1.0f; }
 // The strike point the bot driving the owner chose.
 int bot_strike_point_of(int owner, Vec3& out) {
-    const PlayerWork* w = get_player_work(owner);
-    return bot_strike_point(w ? w->bot_index : -1, out);
+    const PlayerWork* w = arms_owner_is_player(owner) ? get_player_work(owner) : nullptr;
+    return bot_strike_point(w && w->bot_index != -1 ? owner : -1, out);
 }
 
 void fire_sound(const ArmsSlot& s, const Vec3& at) {

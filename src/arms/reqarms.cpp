@@ -409,7 +409,8 @@ void reqarms_update(ReqArmsWork& o, float dt) {
             if (comm_send_message(o.notice_id, o.owner, COMM_TO_TEAM, 0, false, false)) {
                 for (int i = 0; i < kPlayerCount; ++i)
                     if (i != o.owner && !arms_owner_is_pilot(i) && is_player_cpu(i) && arms_owner_here(i))
-                        if (const PlayerWork* w = get_player_work(i)) bot_team_notice(w->bot_index, o.owner, o.notice_id, 1);
+                        if (const PlayerWork* w = get_player_work(i); w && w->bot_index != -1)
+                            bot_team_notice(i, o.owner, o.notice_id, 1);
             }
             comm_send_message(o.notice_id, o.owner, COMM_TO_ALL, 0, false, false);
         }

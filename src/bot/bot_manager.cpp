@@ -257,16 +257,25 @@ int bot_work_get_aim_point(const BotWork* w, float out[3]) {
     return 1;
 }
 
-int bot_strike_point(int bot, Vec3& out) {
+namespace {
+// The pool record assigned to a player: the free record taken first, not the player's number.
+BotWork* work_of_player(int player) {
+    for (int k = 0; k < BOT_POOL && player >= 0; ++k)
+        if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) return b;
+    return nullptr;
+}
+}  // namespace
+
+int bot_strike_point(int player, Vec3& out) {
     float p[3];
-    const int r = bot_work_get_aim_point(bot_work_validate(bot_work_at(bot)), p);
+    const int r = bot_work_get_aim_point(work_of_player(player), p);
     if (r == 1) out.x = p[0], out.z = p[2];
     return r;
 }
 
 // Team notices reach a bot's queues under key 0 until the communication table names one.
-void bot_team_notice(int bot, int owner, int value, int team_flag) {
-    if (BotWork* w = bot_work_validate(bot_work_at(bot))) bot_chat_push(0, w, owner, value, team_flag);
+void bot_team_notice(int player, int owner, int value, int team_flag) {
+    if (BotWork* w = work_of_player(player)) bot_chat_push(0, w, owner, value, team_flag);
 }
 
 int bot_player_entry(int player, float* out_a, float* out_b) {

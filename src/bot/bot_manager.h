@@ -61,12 +61,12 @@ void bot_work_notify_event(int bit, BotWork* work);
 void bot_work_set_self(BotWork* work, const BotSelfState& status);
 bool bot_work_set_tutorial(BotWork* work, int value);
 int bot_work_get_aim_point(const BotWork* work, float out[3]);
-// The strike point of the bot in pool record `bot` (a player record's bot_index): -1 without
-// a strike request or for a number outside 0..23, 0 while no point is chosen, 1 with the
-// point (only its x and z are written).
-int bot_strike_point(int bot, Vec3& out);
-// Tells the bot in pool record `bot` about a team notice from `owner`.
-void bot_team_notice(int bot, int owner, int value, int team_flag);
+// The strike point of the bot driving `player`: -1 without a strike request or without a
+// bot for that player, 0 while no point is chosen, 1 with the point (only its x and z are
+// written). The pool record is the one assigned to the player, not the player's number.
+int bot_strike_point(int player, Vec3& out);
+// Tells the bot driving `player` about a team notice from `owner`.
+void bot_team_notice(int player, int owner, int value, int team_flag);
 // Player 0..23: own and other base distances of its team entry, and its flag word; else -1.
 int bot_player_entry(int player, float* out_a, float* out_b);
 bool bot_is_near_base(int team, int player);

@@ -662,6 +662,13 @@ void bot_stage_fill_providers(BotStageLinks& l) {
         return g && g->contains_point(Vec3{pos[0], pos[1], pos[2]});
     };
     l.pod_point = [](int32_t pod) { return pod < 0 ? -1 : ctpt_pod_point(uint32_t(pod)); };
+    // The special hold state: the robot's arms run their special (a thrown or designated
+    // strike from choosing its point until its last shell has left).
+    l.special_hold = [](int player) {
+        const PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
+        const ArmsUnit* u = w && arms_unit_is_live(w->arms_unit) ? w->arms_unit : nullptr;
+        return u && (u->flags & aflag::STRIKE) != 0;
+    };
 }
 
 void bot_self_robot_values(const RobCtrl* ctrl, BotSelfState& s) {

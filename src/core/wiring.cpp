@@ -593,6 +593,9 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.arms_slot = u && u->current_slot >= 0 && u->current_slot < slots ? u->current_slot : 0;
     s.arms_id = s.slot_arms_ids[s.arms_slot];
     s.arms_kind = s.slot_arms_kinds[s.arms_slot];
+    // The special slot's gauge (what its thrown or dash specials spend), 0 without one.
+    const float gauge = slots > 3 ? u->slots[3].gauge : 0.0f;
+    s.special_gauge = std::isfinite(gauge) ? std::clamp(gauge, 0.0f, 1.0f) : 0.0f;
     // Frames the robot has stood in the fight since it last entered: once past the first few
     // the bots' arms choice weighs every slot of the loadout, not only the main and sub arms.
     s.special_count = w.state == 5 ? std::min(s.special_count + 1, 1 << 20) : 0;

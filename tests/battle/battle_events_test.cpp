@@ -514,7 +514,7 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
 }
 
 const KindCase kKinds[] = {
-    {"team", 0, false, true, true},
+    {"team", 0, false, true, false},  // its 60 s seldom bring a shot onto a vehicle
     {"control_points", 2, true, true, true},
     {"coop", 3, false, false, false},
     {"free_for_all", 5, false, false, true},

@@ -284,11 +284,14 @@ TEST_F(BotDecide, ChatQueues) {
     EXPECT_EQ(bot_chat_queue(w, 418), nullptr);
 }
 
-TEST_F(BotDecide, StrikePointAndTeamNoticeByPoolRecord) {
+// The arms and the notices name the player; the bot's pool record is another number.
+TEST_F(BotDecide, StrikePointAndTeamNoticeByDrivenPlayer) {
     Vec3 p{1, 2, 3};
+    bot(2);
     BotWork* w = bot(4);
-    const int index = int(w - bot_work_at(0));
-    for (int bad : {-1, 24}) EXPECT_EQ(bot_strike_point(bad, p), -1);
+    const int index = w->player;
+    ASSERT_NE(index, int(w - bot_work_at(0)));
+    for (int bad : {-1, 24, int(w - bot_work_at(0))}) EXPECT_EQ(bot_strike_point(bad, p), -1);
     EXPECT_EQ(bot_strike_point(index, p), -1);
     w->flags |= BOT_AIM_REQUEST;
     EXPECT_EQ(bot_strike_point(index, p), 0);
