@@ -28,6 +28,7 @@ bool not_announced(int32_t, int) { return false; }
 int no_marker_team(uint32_t) { return -1; }
 int no_category(int) { return -1; }
 int no_marker_time(uint32_t) { return 0; }
+bool shown() { return false; }
 
 StageImports make_defaults() {
     StageImports t{};
@@ -54,6 +55,7 @@ StageImports make_defaults() {
     t.player_leave = not_announced;
     t.marker_team = no_marker_team;
     t.marker_timer = no_marker_time;
+    t.objects_hidden = shown;
     return t;
 }
 

@@ -48,6 +48,8 @@ struct StageImports {
     bool (*player_leave)(int32_t plant_key, int player);
     int (*marker_team)(uint32_t marker_key);
     int (*marker_timer)(uint32_t marker_key);
+    // The stage objects hidden while a cut-scene asks for it.
+    bool (*objects_hidden)();
 };
 
 StageImports& stage_imports();

@@ -22,6 +22,7 @@ bool player_here_in_battle_at(int n, Vec3* pos) {
     return pos && is_player_controlled_here(id) && is_player_in_battle(id) && get_player_position(id, *pos);
 }
 bool player_robot_at(int n, Vec3* pos) { return pos && get_player_position(PlayerId(n), *pos); }
+bool objects_hidden_by_cutscene() { return !autoscene_objects_visible(); }
 
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
@@ -48,6 +49,7 @@ void rows(ImportsRows& r) {
     r.row("player_leave", t.player_leave, plant_send_deactivate);
     r.row("marker_team", t.marker_team, marker_get_team);
     r.row("marker_timer", t.marker_timer, marker_frames_left);
+    r.row("objects_hidden", t.objects_hidden, objects_hidden_by_cutscene);
 }
 
 }  // namespace

@@ -244,7 +244,6 @@ struct StgObjLinks {
     void (*release_items)(int32_t key) = nullptr;
     void (*refresh_markers)() = nullptr;
     int (*own_team)() = nullptr;  // default -1
-    bool (*objects_hidden)() = nullptr;
     bool (*muted)() = nullptr;
     float (*arms_damage)(int32_t arms_id, uint32_t attacker, int32_t level) = nullptr;  // default: the wave's damage
     float (*attacker_factor)(uint32_t attacker) = nullptr;                             // default 1

@@ -126,7 +126,7 @@ void stgobj_ports_build(StgObjWork& w) {
 void stgobj_ports_update(StgObjWork& w) {
     if (stgobj_master_announce(0x100, 0x200)) create_markers(w);  // a late master makes them again
     const StgObjLinks& l = stgobj_links();
-    const bool hide = l.objects_hidden && l.objects_hidden();
+    const bool hide = stage_imports().objects_hidden();
     for (StgPort& p : w.ports) {
         p.team = p.point_id != -1 && l.point_team ? l.point_team(p.point_id) : -1;
         p.colour_set = colour_set_of(p.point_id == -1 ? -1 : p.team);

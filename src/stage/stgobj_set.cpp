@@ -12,6 +12,7 @@
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
+#include "stage/stage_imports.h"
 #include "stage/stgobj_internal.h"
 #include "ui2d/layout_file.h"
 
@@ -366,7 +367,7 @@ void stgobj_set_build(StgObjWork& w) {
 
 void stgobj_set_update(StgObjWork& w) {
     if (stgobj_master_announce(0x10, 0x20)) create_plants(w, true);  // a late master
-    const bool hidden_all = g_links.objects_hidden && g_links.objects_hidden();
+    const bool hidden_all = stage_imports().objects_hidden();
     const int own = g_links.own_team ? g_links.own_team() : -1;
     for (StgObject& o : w.objects) {
         StgPlant p;

@@ -742,7 +742,8 @@ bool g_hidden = false;
 
 TEST_F(StgObjTest, HidingDisablesBodiesAndShowingRestoresOnlyThose) {
     StgObjLinks l = fake_links();
-    l.objects_hidden = [] { return g_hidden; };
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->objects_hidden = [] { return g_hidden; };
     stgobj_set_links(l);
     ASSERT_NE(stgobj_task_create(), nullptr);
     ColBody** b = oso_get_collision_slot(obj(0).oso_handle);
@@ -1100,7 +1101,8 @@ TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
         EffectLog::on = on, EffectLog::level = level, EffectLog::bits = bits;
     };
     l.damage_effect_release = [](int32_t) { ++EffectLog::released; };
-    l.objects_hidden = [] { return g_hide_all; };
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->objects_hidden = [] { return g_hide_all; };
     stgobj_set_links(l);
     ASSERT_NE(stgobj_task_create(), nullptr);
     StgPlant& p = fakes.plants[obj(0).owner_key];
