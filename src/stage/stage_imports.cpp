@@ -29,6 +29,7 @@ int no_marker_team(uint32_t) { return -1; }
 int no_category(int) { return -1; }
 int no_marker_time(uint32_t) { return 0; }
 bool shown() { return false; }
+bool not_repaired(int32_t, int, float) { return false; }
 
 StageImports make_defaults() {
     StageImports t{};
@@ -56,6 +57,7 @@ StageImports make_defaults() {
     t.marker_team = no_marker_team;
     t.marker_timer = no_marker_time;
     t.objects_hidden = shown;
+    t.repair = not_repaired;
     return t;
 }
 

@@ -50,6 +50,9 @@ struct StageImports {
     int (*marker_timer)(uint32_t marker_key);
     // The stage objects hidden while a cut-scene asks for it.
     bool (*objects_hidden)();
+    // A repair of an object's plant by a player at a strength for this frame: the plant adds
+    // the frame's progress and tells of a new repairer.
+    bool (*repair)(int32_t plant_key, int player, float strength);
 };
 
 StageImports& stage_imports();

@@ -23,6 +23,7 @@ bool player_here_in_battle_at(int n, Vec3* pos) {
 }
 bool player_robot_at(int n, Vec3* pos) { return pos && get_player_position(PlayerId(n), *pos); }
 bool objects_hidden_by_cutscene() { return !autoscene_objects_visible(); }
+bool plant_repair_frame(int32_t key, int player, float strength) { return plant_repair(key, player, strength, false); }
 
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
@@ -50,6 +51,7 @@ void rows(ImportsRows& r) {
     r.row("marker_team", t.marker_team, marker_get_team);
     r.row("marker_timer", t.marker_timer, marker_frames_left);
     r.row("objects_hidden", t.objects_hidden, objects_hidden_by_cutscene);
+    r.row("repair", t.repair, plant_repair_frame);
 }
 
 }  // namespace

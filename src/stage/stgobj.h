@@ -240,7 +240,6 @@ struct StgObjLinks {
     bool (*plant_get)(int32_t key, StgPlant* out) = nullptr;                           // default: none
     void (*plant_set_pose)(int32_t key, const Vec3& pos, const Vec3& rot) = nullptr;
     void (*apply_damage)(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) = nullptr;
-    void (*repair)(int32_t key, int player, float progress, float second, bool notice) = nullptr;
     void (*release_items)(int32_t key) = nullptr;
     void (*refresh_markers)() = nullptr;
     int (*own_team)() = nullptr;  // default -1

@@ -182,7 +182,6 @@ void stgobj_poll_repair(StgObject& o) {
     if (!L.repair_items || !L.plant_get || o.owner_key == -1) return;
     StgRepairItem items[64];
     const int n = std::clamp(L.repair_items(items, 64), 0, 64);
-    const float step = stgobj_frame_step();
     for (int i = 0; i < n; ++i) {
         const StgRepairItem& it = items[i];
         bool counts = false;
@@ -197,8 +196,7 @@ void stgobj_poll_repair(StgObject& o) {
         const float strength = col < 0 ? 0.0f : it.strength[col];
         StgPlant p;
         if (!L.plant_get(o.owner_key, &p) || p.life >= p.max_life || (p.flags & 1)) continue;
-        const bool notice = p.last_repairer != it.player;
-        if (L.repair) L.repair(o.owner_key, it.player, step * (700.0f / 60.0f) * strength, step * strength, notice);
+        stage_imports().repair(o.owner_key, it.player, strength);
         if (L.item_used) L.item_used(i);
     }
 }

@@ -77,7 +77,6 @@ StgObjLinks fake_links() {
     };
     l.release_items = [](int32_t) { ++g_f->released; };
     l.apply_damage = [](int32_t, float d, uint32_t, uint32_t flags, bool) { g_f->damage.push_back({d, flags}); };
-    l.repair = [](int32_t, int, float progress, float, bool) { g_f->repairs.push_back(progress); };
     l.beams = [](StgBeam* out, int max) {
         int n = 0;
         for (const StgBeam& b : g_f->beams)
@@ -336,6 +335,11 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
     Fakes f;
     g_f = &f;
     stgobj_set_links(fake_links());
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->repair = [](int32_t, int, float strength) {
+        g_f->repairs.push_back(strength);
+        return true;
+    };
     stgobj_damage_reset();
     StgPollPacket p;
     p.owner_key = 77;
@@ -392,7 +396,7 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
         stgobj_poll_repair(o);
         EXPECT_EQ(!f.repairs.empty(), r.repaired) << r.side << " " << r.life;
         if (r.repaired) {
-            EXPECT_NEAR(f.repairs[0], 700.0f / 60 * 2, 1e-3f);
+            EXPECT_FLOAT_EQ(f.repairs[0], 2);  // column 0's strength; the plant adds the frame's share
         }
     }
     stgobj_set_links({});
