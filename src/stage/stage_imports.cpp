@@ -30,6 +30,7 @@ int no_category(int) { return -1; }
 int no_marker_time(uint32_t) { return 0; }
 bool shown() { return false; }
 bool not_repaired(int32_t, int, float) { return false; }
+int no_zones(StgZone*, int) { return 0; }
 
 StageImports make_defaults() {
     StageImports t{};
@@ -58,6 +59,7 @@ StageImports make_defaults() {
     t.marker_timer = no_marker_time;
     t.objects_hidden = shown;
     t.repair = not_repaired;
+    t.damage_zones = no_zones;
     return t;
 }
 

@@ -13,6 +13,8 @@
 
 #include "base/mat.h"
 
+struct StgZone;
+
 struct StageImports {
     int (*item_owner_player)(uint32_t key);     // -1 when none
     void (*effect_marks_remove)(uint32_t field_body);
@@ -53,6 +55,8 @@ struct StageImports {
     // A repair of an object's plant by a player at a strength for this frame: the plant adds
     // the frame's progress and tells of a new repairer.
     bool (*repair)(int32_t plant_key, int player, float strength);
+    // The damage zones in play (the burning markers), at most `max` into `out`.
+    int (*damage_zones)(StgZone* out, int max);
 };
 
 StageImports& stage_imports();

@@ -1,4 +1,6 @@
 // Start-up: the real functions of the stage layer's imports (stage_imports.h).
+#include <algorithm>
+
 #include "arms/armsparam.h"
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
@@ -12,6 +14,7 @@
 #include "player/player.h"
 #include "player/player_queries.h"
 #include "stage/stage_imports.h"
+#include "stage/stgobj.h"
 
 namespace {
 
@@ -24,6 +27,22 @@ bool player_here_in_battle_at(int n, Vec3* pos) {
 bool player_robot_at(int n, Vec3* pos) { return pos && get_player_position(PlayerId(n), *pos); }
 bool objects_hidden_by_cutscene() { return !autoscene_objects_visible(); }
 bool plant_repair_frame(int32_t key, int player, float strength) { return plant_repair(key, player, strength, false); }
+
+// The burning markers as damage zones, on their deployer's account; only a deployer
+// simulated here deals the damage, so each burn is applied once in the network.
+int burning_markers(StgZone* out, int max) {
+    MarkerArmedArea a[64];
+    const int n = out ? std::clamp(marker_armed_areas(a, std::clamp(max, 0, 64)), 0, 64) : 0;
+    for (int i = 0; i < n; ++i) {
+        const int p = a[i].deployer;
+        out[i].pos = a[i].pos;
+        out[i].radius = a[i].radius;
+        out[i].value = a[i].damage;
+        out[i].owner = uint32_t(p);
+        out[i].local = p >= 0 && p < 24 && is_player_controlled_here(PlayerId(p));
+    }
+    return n;
+}
 
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
@@ -52,6 +71,7 @@ void rows(ImportsRows& r) {
     r.row("marker_timer", t.marker_timer, marker_frames_left);
     r.row("objects_hidden", t.objects_hidden, objects_hidden_by_cutscene);
     r.row("repair", t.repair, plant_repair_frame);
+    r.row("damage_zones", t.damage_zones, burning_markers);
 }
 
 }  // namespace

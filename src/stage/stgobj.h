@@ -247,7 +247,6 @@ struct StgObjLinks {
     float (*arms_damage)(int32_t arms_id, uint32_t attacker, int32_t level) = nullptr;  // default: the wave's damage
     float (*attacker_factor)(uint32_t attacker) = nullptr;                             // default 1
     int (*beams)(StgBeam* out, int max) = nullptr;
-    int (*zones)(StgZone* out, int max) = nullptr;
     int (*repair_items)(StgRepairItem* out, int max) = nullptr;
     void (*item_used)(int index) = nullptr;
     // Vehicle spawns: a team's gauge (0..1; null: full), the battle time gone (0..1; null: 0)

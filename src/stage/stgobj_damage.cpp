@@ -165,15 +165,13 @@ void stgobj_poll_attacks(const StgPollPacket& p) {
             }
         }
     }
-    if (L.zones) {
-        StgZone zones[64];
-        const int n = std::clamp(L.zones(zones, 64), 0, 64);
-        for (int i = 0; i < n; ++i) {
-            const StgZone& z = zones[i];
-            if (!z.local || z.value <= 0) continue;
-            const float s[4] = {z.pos.x, p.pos.y, z.pos.z, z.radius};
-            if (stgobj_shapes_touch(p, s)) apply(p.owner_key, z.value * step, z.owner, 2, false);
-        }
+    StgZone zones[64];
+    const int nz = std::clamp(stage_imports().damage_zones(zones, 64), 0, 64);
+    for (int i = 0; i < nz; ++i) {
+        const StgZone& z = zones[i];
+        if (!z.local || !(z.value > 0)) continue;
+        const float s[4] = {z.pos.x, p.pos.y, z.pos.z, z.radius};
+        if (stgobj_shapes_touch(p, s)) apply(p.owner_key, z.value * step, z.owner, 2, false);
     }
 }
 

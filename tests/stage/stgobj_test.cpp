@@ -403,6 +403,54 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
     g_f = nullptr;
 }
 
+// A burning zone hurts an object that stands in it, whatever the zone's height, by its
+// value for the frame on its owner's account; a zone of another cabinet or without a
+// value does nothing.
+StgZone g_zone;
+TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
+    Fakes f;
+    g_f = &f;
+    StgObjLinks l = fake_links();
+    l.apply_damage = [](int32_t key, float d, uint32_t attacker, uint32_t flags, bool) {
+        if (key == 77 && attacker == 9) g_f->damage.push_back({d, flags});
+    };
+    stgobj_set_links(l);
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->damage_zones = [](StgZone* out, int max) {
+        if (max < 1) return 0;
+        out[0] = g_zone;
+        return 1;
+    };
+    StgPollPacket p;
+    p.owner_key = 77;
+    p.shapes = kSphere;
+    p.count = 1;
+    const struct {
+        Vec3 pos;
+        float radius, value;
+        bool local;
+        float damage;  // -1: none
+    } rows[] = {
+        {{0, 0, 0}, 2, 12, true, 12}, {{0, 50, 0}, 2, 12, true, 12}, {{2.5f, 0, 0}, 1, 12, true, -1},
+        {{0, 0, 0}, 2, 12, false, -1}, {{0, 0, 0}, 2, 0, true, -1},
+    };
+    for (const auto& r : rows) {
+        f.damage.clear();
+        g_zone = StgZone{r.pos, r.radius, r.value, 9, r.local};
+        stgobj_poll_attacks(p);
+        SCOPED_TRACE(testing::Message() << r.pos.x << "," << r.pos.y << " local " << r.local << " value " << r.value);
+        if (r.damage < 0) {
+            EXPECT_TRUE(f.damage.empty());
+        } else {
+            ASSERT_EQ(f.damage.size(), 1u);
+            EXPECT_FLOAT_EQ(f.damage[0].first, r.damage);  // one whole frame
+            EXPECT_EQ(f.damage[0].second, 2u);
+        }
+    }
+    stgobj_set_links({});
+    g_f = nullptr;
+}
+
 }  // namespace
 
 namespace {
