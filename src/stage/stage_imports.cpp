@@ -31,6 +31,7 @@ int no_marker_time(uint32_t) { return 0; }
 bool shown() { return false; }
 bool not_repaired(int32_t, int, float) { return false; }
 int no_zones(StgZone*, int) { return 0; }
+float plain_factor(uint32_t) { return 1.0f; }
 
 StageImports make_defaults() {
     StageImports t{};
@@ -60,6 +61,7 @@ StageImports make_defaults() {
     t.objects_hidden = shown;
     t.repair = not_repaired;
     t.damage_zones = no_zones;
+    t.attacker_factor = plain_factor;
     return t;
 }
 

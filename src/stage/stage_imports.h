@@ -57,6 +57,8 @@ struct StageImports {
     bool (*repair)(int32_t plant_key, int player, float strength);
     // The damage zones in play (the burning markers), at most `max` into `out`.
     int (*damage_zones)(StgZone* out, int max);
+    // The damage factor of an attacker handle: a player robot's assembly factor, else 1.
+    float (*attacker_factor)(uint32_t attacker);
 };
 
 StageImports& stage_imports();

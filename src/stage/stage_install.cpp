@@ -1,5 +1,6 @@
 // Start-up: the real functions of the stage layer's imports (stage_imports.h).
 #include <algorithm>
+#include <cmath>
 
 #include "arms/armsparam.h"
 #include "attract/autoscene.h"
@@ -13,6 +14,7 @@
 #include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_queries.h"
+#include "player/player_work.h"
 #include "stage/stage_imports.h"
 #include "stage/stgobj.h"
 
@@ -44,6 +46,16 @@ int burning_markers(StgZone* out, int max) {
     return n;
 }
 
+// A player's or its robot's handle (top nibble 0 or 2) scales by the robot assembly's
+// damage factor; the special attackers and everything else by 1.
+float assembly_factor(uint32_t attacker) {
+    const uint32_t kind = attacker >> 28, id = attacker & 0x0FFFFFFFu;
+    if ((kind != 0 && kind != 2) || id >= 24) return 1.0f;
+    const PlayerWork* w = get_player_work(PlayerId(int(id)));
+    const float f = w ? w->assembly.damage_factor : 0.0f;
+    return f > 0.0f && std::isfinite(f) ? f : 1.0f;
+}
+
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
     r.row("item_owner_player", t.item_owner_player, field_item_owner);
@@ -72,6 +84,7 @@ void rows(ImportsRows& r) {
     r.row("objects_hidden", t.objects_hidden, objects_hidden_by_cutscene);
     r.row("repair", t.repair, plant_repair_frame);
     r.row("damage_zones", t.damage_zones, burning_markers);
+    r.row("attacker_factor", t.attacker_factor, assembly_factor);
 }
 
 }  // namespace

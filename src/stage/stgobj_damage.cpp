@@ -125,8 +125,7 @@ void stgobj_poll_damage(const StgPollPacket& p) {
     if (raw <= 0) return;
     const bool critical = weight > 1.00001f;
     const uint32_t attacker = uint32_t(wave->attack[0]);
-    float factor = 1;
-    if (L.attacker_factor) factor = L.attacker_factor(attacker);
+    const float factor = stage_imports().attacker_factor(attacker);
     shockwave_list_push(wave, target);
     if (by_arms) {
         const float base = L.arms_damage ? L.arms_damage(wave->attack[2], attacker, wave->attack[3])
