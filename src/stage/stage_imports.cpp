@@ -32,6 +32,9 @@ bool shown() { return false; }
 bool not_repaired(int32_t, int, float) { return false; }
 int no_zones(StgZone*, int) { return 0; }
 float plain_factor(uint32_t) { return 1.0f; }
+uint32_t no_port_effect(uint32_t, const Vec3&, float, int) { return 0; }
+void port_effect_left(uint32_t, int, bool, bool) {}
+void port_effect_gone(uint32_t) {}
 
 StageImports make_defaults() {
     StageImports t{};
@@ -62,6 +65,9 @@ StageImports make_defaults() {
     t.repair = not_repaired;
     t.damage_zones = no_zones;
     t.attacker_factor = plain_factor;
+    t.port_effect_spawn = no_port_effect;
+    t.port_effect_set = port_effect_left;
+    t.port_effect_off = port_effect_gone;
     return t;
 }
 

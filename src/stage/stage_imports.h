@@ -59,6 +59,12 @@ struct StageImports {
     int (*damage_zones)(StgZone* out, int max);
     // The damage factor of an attacker handle: a player robot's assembly factor, else 1.
     float (*attacker_factor)(uint32_t attacker);
+    // The vents' effect of a port (mode 0) or a marker post (mode 1) on its instance (a
+    // scene-object handle), 0 when none started; set each frame with its level (0..2) and
+    // its hidden and touched bits, which last one frame; turned off at exit.
+    uint32_t (*port_effect_spawn)(uint32_t instance, const Vec3& pos, float rot_y, int mode);
+    void (*port_effect_set)(uint32_t effect, int level, bool hidden, bool touched);
+    void (*port_effect_off)(uint32_t effect);
 };
 
 StageImports& stage_imports();

@@ -6,8 +6,10 @@
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "effect/effect.h"
+#include "effect/efc_core.h"
 #include "effect/efc_links.h"
 #include "effect/efc_marks.h"
+#include "effect/effect_manager.h"
 #include "enemy/ene_data.h"
 #include "field/field_services_adapters.h"
 #include "field/marker.h"
@@ -56,6 +58,19 @@ float assembly_factor(uint32_t attacker) {
     return f > 0.0f && std::isfinite(f) ? f : 1.0f;
 }
 
+// The port effect drives the vents by the object's level; touched lights the light node.
+uint32_t port_effect_spawn(uint32_t instance, const Vec3& pos, float, int mode) {
+    EfcPortArgs a;
+    a.type = mode;
+    a.instance = instance;
+    a.pos = pos;
+    return efc_port_spawn(a);
+}
+void port_effect_set(uint32_t effect, int level, bool hidden, bool touched) {
+    efc_port_write(effect, level, (touched ? 1u : 0u) | (hidden ? 2u : 0u));
+}
+void port_effect_off(uint32_t effect) { effect_kill_ref(&effect); }
+
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
     r.row("item_owner_player", t.item_owner_player, field_item_owner);
@@ -85,6 +100,9 @@ void rows(ImportsRows& r) {
     r.row("repair", t.repair, plant_repair_frame);
     r.row("damage_zones", t.damage_zones, burning_markers);
     r.row("attacker_factor", t.attacker_factor, assembly_factor);
+    r.row("port_effect_spawn", t.port_effect_spawn, port_effect_spawn);
+    r.row("port_effect_set", t.port_effect_set, port_effect_set);
+    r.row("port_effect_off", t.port_effect_off, port_effect_off);
 }
 
 }  // namespace

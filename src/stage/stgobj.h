@@ -263,14 +263,9 @@ struct StgObjLinks {
     bool (*turrets_held)() = nullptr;
     // Ports and marker posts: a control point's team (-1 none), marker creation (the new
     // marker's id, -1 refused) with the post's index, position, rotation, the three
-    // parameters and flag bit 0, a marker's team and its timer (frames), and the port effect
-    // (spawned with the instance, position, y rotation and mode 0 port / 1 post; set each
-    // frame with its level, hidden and touched bits).
+    // parameters and flag bit 0 (the port effect is the stage imports').
     int (*point_team)(int point_id) = nullptr;
     int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) = nullptr;
-    uint32_t (*port_effect_spawn)(OsoHandle h, const Vec3& pos, float rot_y, int mode) = nullptr;
-    void (*port_effect_set)(uint32_t effect, int level, bool hidden, bool touched) = nullptr;
-    void (*port_effect_off)(uint32_t effect) = nullptr;
     // The damage effect of a stage object, reported every frame: on (1) or off (0), the
     // level (life ratio clamped to 0..1) and the effect bits (0x1 hidden, 0x100 a break
     // stage before the last, 0x400 started destroyed, 0x40000 the field object's bit 7

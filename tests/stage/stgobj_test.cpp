@@ -1246,8 +1246,8 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     ScopedImports<StageImports> imp(stage_imports());
     imp->marker_team = [](uint32_t id) { return id == 11 ? PortLog::marker_team : -1; };
     imp->marker_timer = [](uint32_t) { return PortLog::marker_timer; };
-    l.port_effect_spawn = [](OsoHandle, const Vec3&, float, int mode) { return uint32_t(100 + mode); };
-    l.port_effect_set = [](uint32_t e, int level, bool, bool touched) {
+    imp->port_effect_spawn = [](OsoHandle, const Vec3&, float, int mode) { return uint32_t(100 + mode); };
+    imp->port_effect_set = [](uint32_t e, int level, bool, bool touched) {
         if (e == 100) PortLog::level = level, PortLog::touched = touched;
     };
     stgobj_set_links(l);
