@@ -35,6 +35,8 @@ float plain_factor(uint32_t) { return 1.0f; }
 uint32_t no_port_effect(uint32_t, const Vec3&, float, int) { return 0; }
 void port_effect_left(uint32_t, int, bool, bool) {}
 void port_effect_gone(uint32_t) {}
+void no_damage_effect(int32_t, uint32_t, int, float, uint32_t) {}
+void no_damage_effect_release(int32_t) {}
 
 StageImports make_defaults() {
     StageImports t{};
@@ -68,6 +70,8 @@ StageImports make_defaults() {
     t.port_effect_spawn = no_port_effect;
     t.port_effect_set = port_effect_left;
     t.port_effect_off = port_effect_gone;
+    t.damage_effect = no_damage_effect;
+    t.damage_effect_release = no_damage_effect_release;
     return t;
 }
 

@@ -65,6 +65,12 @@ struct StageImports {
     uint32_t (*port_effect_spawn)(uint32_t instance, const Vec3& pos, float rot_y, int mode);
     void (*port_effect_set)(uint32_t effect, int level, bool hidden, bool touched);
     void (*port_effect_off)(uint32_t effect);
+    // The damage effect of a stage object on its instance, reported every frame: on (1) or
+    // destroyed (0), the level (life ratio clamped to 0..1) and the effect bits (0x1 hidden,
+    // 0x100 a break stage before the last, 0x400 started destroyed, 0x40000 the field
+    // object's bit 7 without its bit 5); and its release at exit.
+    void (*damage_effect)(int32_t owner_key, uint32_t instance, int on, float level, uint32_t bits);
+    void (*damage_effect_release)(int32_t owner_key);
 };
 
 StageImports& stage_imports();

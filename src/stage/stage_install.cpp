@@ -1,12 +1,14 @@
 // Start-up: the real functions of the stage layer's imports (stage_imports.h).
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "arms/armsparam.h"
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "effect/effect.h"
 #include "effect/efc_core.h"
+#include "effect/efc_damage.h"
 #include "effect/efc_links.h"
 #include "effect/efc_marks.h"
 #include "effect/effect_manager.h"
@@ -71,6 +73,34 @@ void port_effect_set(uint32_t effect, int level, bool hidden, bool touched) {
 }
 void port_effect_off(uint32_t effect) { effect_kill_ref(&effect); }
 
+// The stage objects' damage effects, by owner key: spawned on the object's first report
+// while the effect system runs, and again after the effect system dropped one.
+std::unordered_map<int32_t, uint32_t>& damage_effects() {
+    static std::unordered_map<int32_t, uint32_t> m;
+    return m;
+}
+void stage_damage_effect(int32_t key, uint32_t instance, int on, float level, uint32_t bits) {
+    if (!efc_available() || !instance) return;
+    uint32_t& id = damage_effects()[key];
+    if (!id) {
+        EfcDamageArgs a;
+        a.owner_kind = 3;  // a scene object
+        a.owner = int32_t(instance);
+        id = efc_spawn_damage(a);
+    }
+    EfcDamageInput in;
+    in.life = std::clamp(level, 0.0f, 1.0f);
+    in.state = on ? 1 : 0;
+    in.events = bits;
+    if (id && !efc_damage_write(id, in)) id = 0;
+}
+void stage_damage_effect_release(int32_t key) {
+    auto it = damage_effects().find(key);
+    if (it == damage_effects().end()) return;
+    if (it->second) effect_kill_ref(&it->second);
+    damage_effects().erase(it);
+}
+
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
     r.row("item_owner_player", t.item_owner_player, field_item_owner);
@@ -103,6 +133,8 @@ void rows(ImportsRows& r) {
     r.row("port_effect_spawn", t.port_effect_spawn, port_effect_spawn);
     r.row("port_effect_set", t.port_effect_set, port_effect_set);
     r.row("port_effect_off", t.port_effect_off, port_effect_off);
+    r.row("damage_effect", t.damage_effect, stage_damage_effect);
+    r.row("damage_effect_release", t.damage_effect_release, stage_damage_effect_release);
 }
 
 }  // namespace

@@ -266,12 +266,6 @@ struct StgObjLinks {
     // parameters and flag bit 0 (the port effect is the stage imports').
     int (*point_team)(int point_id) = nullptr;
     int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) = nullptr;
-    // The damage effect of a stage object, reported every frame: on (1) or off (0), the
-    // level (life ratio clamped to 0..1) and the effect bits (0x1 hidden, 0x100 a break
-    // stage before the last, 0x400 started destroyed, 0x40000 the field object's bit 7
-    // without its bit 5); and its release at exit. Null: no damage effects.
-    void (*damage_effect)(int32_t owner_key, OsoHandle h, int on, float level, uint32_t bits) = nullptr;
-    void (*damage_effect_release)(int32_t owner_key) = nullptr;
     // The robot movement's throw step (one frame of a thrown robot: position and velocity in
     // and out, the flag of a type-3 robot) and the local player's robot type (-1 none).
     // Null step: no launcher reaches anything.

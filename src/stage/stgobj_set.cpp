@@ -428,9 +428,8 @@ void stgobj_set_update(StgObjWork& w) {
         // Damage effect: its level follows the life ratio; hidden with the object.
         o.effect_bits = (o.effect_bits & ~0x40001u) | (hidden_all && o.name_entry->mode != 3 ? 0x1u : 0u) |
                         (has && (p.flags & 0x80) && !(p.flags & 0x20) ? 0x40000u : 0u);
-        if (g_links.damage_effect)
-            g_links.damage_effect(o.owner_key, o.oso_handle, o.effect_level, std::clamp(o.life_ratio, 0.0f, 1.0f),
-                                  o.effect_bits);
+        stage_imports().damage_effect(o.owner_key, o.oso_handle, o.effect_level, std::clamp(o.life_ratio, 0.0f, 1.0f),
+                                      o.effect_bits);
         const StgPollPacket pk = packet_of(o);
         stgobj_poll_damage(pk);
         stgobj_poll_attacks(pk);
@@ -470,7 +469,7 @@ void stgobj_set_free(StgObjWork& w) {
     for (StgObject& o : w.objects) {
         if (o.kind == 5) stgobj_floor_free(o);
         if (o.kind == 1) stgobj_turret_free(o);
-        if (g_links.damage_effect_release) g_links.damage_effect_release(o.owner_key);
+        stage_imports().damage_effect_release(o.owner_key);
         stop_sound(&o.kind_sound[0]);
         stop_sound(&o.kind_sound[1]);
         if (o.oso_handle) oso_destroy(&o.oso_handle);

@@ -1149,11 +1149,11 @@ bool g_hide_all = false;
 // and is released at exit.
 TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
     StgObjLinks l = fake_links();
-    l.damage_effect = [](int32_t, OsoHandle, int on, float level, uint32_t bits) {
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->damage_effect = [](int32_t, OsoHandle, int on, float level, uint32_t bits) {
         EffectLog::on = on, EffectLog::level = level, EffectLog::bits = bits;
     };
-    l.damage_effect_release = [](int32_t) { ++EffectLog::released; };
-    ScopedImports<StageImports> imp(stage_imports());
+    imp->damage_effect_release = [](int32_t) { ++EffectLog::released; };
     imp->objects_hidden = [] { return g_hide_all; };
     stgobj_set_links(l);
     ASSERT_NE(stgobj_task_create(), nullptr);
