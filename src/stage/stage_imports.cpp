@@ -37,6 +37,7 @@ void port_effect_left(uint32_t, int, bool, bool) {}
 void port_effect_gone(uint32_t) {}
 void no_damage_effect(int32_t, uint32_t, int, float, uint32_t) {}
 void no_damage_effect_release(int32_t) {}
+float no_arms_damage(int32_t, uint32_t, int32_t, int32_t) { return -1.0f; }
 
 StageImports make_defaults() {
     StageImports t{};
@@ -72,6 +73,7 @@ StageImports make_defaults() {
     t.port_effect_off = port_effect_gone;
     t.damage_effect = no_damage_effect;
     t.damage_effect_release = no_damage_effect_release;
+    t.arms_damage = no_arms_damage;
     return t;
 }
 

@@ -71,6 +71,9 @@ struct StageImports {
     // object's bit 7 without its bit 5); and its release at exit.
     void (*damage_effect)(int32_t owner_key, uint32_t instance, int on, float level, uint32_t bits);
     void (*damage_effect_release)(int32_t owner_key);
+    // The damage of an arms id at a level by an attacker handle against an object's plant
+    // (its target class); negative: none known, the wave's own damage serves.
+    float (*arms_damage)(int32_t arms_id, uint32_t attacker, int32_t level, int32_t plant_key);
 };
 
 StageImports& stage_imports();

@@ -101,6 +101,16 @@ void stage_damage_effect_release(int32_t key) {
     damage_effects().erase(it);
 }
 
+// An arms id's damage against the plant's target class, for the player behind the handle
+// (its attribute bonuses); the level picks the alternate record.
+float arms_damage_to_plant(int32_t arms_id, uint32_t attacker, int32_t level, int32_t key) {
+    const PlantRecord* p = plant_find(key);
+    if (!p) return -1.0f;
+    const uint32_t kind = attacker >> 28, id = attacker & 0x0FFFFFFFu;
+    const int player = (kind == 0 || kind == 2) && id < 24 ? int(id) : -1;
+    return float(get_arms_param_value(arms_id, player, plant_target_class(p->type), arms_uses_alternate(arms_id, level)));
+}
+
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
     r.row("item_owner_player", t.item_owner_player, field_item_owner);
@@ -135,6 +145,7 @@ void rows(ImportsRows& r) {
     r.row("port_effect_off", t.port_effect_off, port_effect_off);
     r.row("damage_effect", t.damage_effect, stage_damage_effect);
     r.row("damage_effect_release", t.damage_effect_release, stage_damage_effect_release);
+    r.row("arms_damage", t.arms_damage, arms_damage_to_plant);
 }
 
 }  // namespace

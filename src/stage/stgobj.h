@@ -244,7 +244,6 @@ struct StgObjLinks {
     void (*refresh_markers)() = nullptr;
     int (*own_team)() = nullptr;  // default -1
     bool (*muted)() = nullptr;
-    float (*arms_damage)(int32_t arms_id, uint32_t attacker, int32_t level) = nullptr;  // default: the wave's damage
     int (*beams)(StgBeam* out, int max) = nullptr;
     int (*repair_items)(StgRepairItem* out, int max) = nullptr;
     void (*item_used)(int index) = nullptr;

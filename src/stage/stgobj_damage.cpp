@@ -115,7 +115,6 @@ void stgobj_poll_damage(const StgPollPacket& p) {
         }
     }
     if (!wave) return;
-    const StgObjLinks& L = stgobj_links();
     const bool by_arms = wave->attack[1] == 1;
     if (by_arms) {
         const int cat = stage_imports().arms_category(wave->attack[2]);
@@ -128,8 +127,8 @@ void stgobj_poll_damage(const StgPollPacket& p) {
     const float factor = stage_imports().attacker_factor(attacker);
     shockwave_list_push(wave, target);
     if (by_arms) {
-        const float base = L.arms_damage ? L.arms_damage(wave->attack[2], attacker, wave->attack[3])
-                                         : shockwave_get_damage(wave);
+        const float known = stage_imports().arms_damage(wave->attack[2], attacker, wave->attack[3], p.owner_key);
+        const float base = known >= 0 ? known : shockwave_get_damage(wave);
         apply(p.owner_key, base * strength * factor * weight, attacker, critical ? 1u : 0u, false);
     } else {
         apply(p.owner_key, float(int(raw * weight)), attacker, critical ? 1u : 0u, true);
