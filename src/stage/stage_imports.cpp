@@ -28,6 +28,16 @@ bool not_announced(int32_t, int) { return false; }
 int no_marker_team(uint32_t) { return -1; }
 int no_category(int) { return -1; }
 int no_marker_time(uint32_t) { return 0; }
+bool shown() { return false; }
+bool not_repaired(int32_t, int, float) { return false; }
+int no_zones(StgZone*, int) { return 0; }
+float plain_factor(uint32_t) { return 1.0f; }
+uint32_t no_port_effect(uint32_t, const Vec3&, float, int) { return 0; }
+void port_effect_left(uint32_t, int, bool, bool) {}
+void port_effect_gone(uint32_t) {}
+void no_damage_effect(int32_t, uint32_t, int, float, uint32_t) {}
+void no_damage_effect_release(int32_t) {}
+float no_arms_damage(int32_t, uint32_t, int32_t, int32_t) { return -1.0f; }
 
 StageImports make_defaults() {
     StageImports t{};
@@ -54,6 +64,16 @@ StageImports make_defaults() {
     t.player_leave = not_announced;
     t.marker_team = no_marker_team;
     t.marker_timer = no_marker_time;
+    t.objects_hidden = shown;
+    t.repair = not_repaired;
+    t.damage_zones = no_zones;
+    t.attacker_factor = plain_factor;
+    t.port_effect_spawn = no_port_effect;
+    t.port_effect_set = port_effect_left;
+    t.port_effect_off = port_effect_gone;
+    t.damage_effect = no_damage_effect;
+    t.damage_effect_release = no_damage_effect_release;
+    t.arms_damage = no_arms_damage;
     return t;
 }
 

@@ -13,6 +13,8 @@
 
 #include "base/mat.h"
 
+struct StgZone;
+
 struct StageImports {
     int (*item_owner_player)(uint32_t key);     // -1 when none
     void (*effect_marks_remove)(uint32_t field_body);
@@ -48,6 +50,30 @@ struct StageImports {
     bool (*player_leave)(int32_t plant_key, int player);
     int (*marker_team)(uint32_t marker_key);
     int (*marker_timer)(uint32_t marker_key);
+    // The stage objects hidden while a cut-scene asks for it.
+    bool (*objects_hidden)();
+    // A repair of an object's plant by a player at a strength for this frame: the plant adds
+    // the frame's progress and tells of a new repairer.
+    bool (*repair)(int32_t plant_key, int player, float strength);
+    // The damage zones in play (the burning markers), at most `max` into `out`.
+    int (*damage_zones)(StgZone* out, int max);
+    // The damage factor of an attacker handle: a player robot's assembly factor, else 1.
+    float (*attacker_factor)(uint32_t attacker);
+    // The vents' effect of a port (mode 0) or a marker post (mode 1) on its instance (a
+    // scene-object handle), 0 when none started; set each frame with its level (0..2) and
+    // its hidden and touched bits, which last one frame; turned off at exit.
+    uint32_t (*port_effect_spawn)(uint32_t instance, const Vec3& pos, float rot_y, int mode);
+    void (*port_effect_set)(uint32_t effect, int level, bool hidden, bool touched);
+    void (*port_effect_off)(uint32_t effect);
+    // The damage effect of a stage object on its instance, reported every frame: on (1) or
+    // destroyed (0), the level (life ratio clamped to 0..1) and the effect bits (0x1 hidden,
+    // 0x100 a break stage before the last, 0x400 started destroyed, 0x40000 the field
+    // object's bit 7 without its bit 5); and its release at exit.
+    void (*damage_effect)(int32_t owner_key, uint32_t instance, int on, float level, uint32_t bits);
+    void (*damage_effect_release)(int32_t owner_key);
+    // The damage of an arms id at a level by an attacker handle against an object's plant
+    // (its target class); negative: none known, the wave's own damage serves.
+    float (*arms_damage)(int32_t arms_id, uint32_t attacker, int32_t level, int32_t plant_key);
 };
 
 StageImports& stage_imports();

@@ -1,17 +1,26 @@
 // Start-up: the real functions of the stage layer's imports (stage_imports.h).
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
 #include "arms/armsparam.h"
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "effect/effect.h"
+#include "effect/efc_core.h"
+#include "effect/efc_damage.h"
 #include "effect/efc_links.h"
 #include "effect/efc_marks.h"
+#include "effect/effect_manager.h"
 #include "enemy/ene_data.h"
 #include "field/field_services_adapters.h"
 #include "field/marker.h"
 #include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_queries.h"
+#include "player/player_work.h"
 #include "stage/stage_imports.h"
+#include "stage/stgobj.h"
 
 namespace {
 
@@ -22,6 +31,85 @@ bool player_here_in_battle_at(int n, Vec3* pos) {
     return pos && is_player_controlled_here(id) && is_player_in_battle(id) && get_player_position(id, *pos);
 }
 bool player_robot_at(int n, Vec3* pos) { return pos && get_player_position(PlayerId(n), *pos); }
+bool objects_hidden_by_cutscene() { return !autoscene_objects_visible(); }
+bool plant_repair_frame(int32_t key, int player, float strength) { return plant_repair(key, player, strength, false); }
+
+// The burning markers as damage zones, on their deployer's account; only a deployer
+// simulated here deals the damage, so each burn is applied once in the network.
+int burning_markers(StgZone* out, int max) {
+    MarkerArmedArea a[64];
+    const int n = out ? std::clamp(marker_armed_areas(a, std::clamp(max, 0, 64)), 0, 64) : 0;
+    for (int i = 0; i < n; ++i) {
+        const int p = a[i].deployer;
+        out[i].pos = a[i].pos;
+        out[i].radius = a[i].radius;
+        out[i].value = a[i].damage;
+        out[i].owner = uint32_t(p);
+        out[i].local = p >= 0 && p < 24 && is_player_controlled_here(PlayerId(p));
+    }
+    return n;
+}
+
+// A player's or its robot's handle (top nibble 0 or 2) scales by the robot assembly's
+// damage factor; the special attackers and everything else by 1.
+float assembly_factor(uint32_t attacker) {
+    const uint32_t kind = attacker >> 28, id = attacker & 0x0FFFFFFFu;
+    if ((kind != 0 && kind != 2) || id >= 24) return 1.0f;
+    const PlayerWork* w = get_player_work(PlayerId(int(id)));
+    const float f = w ? w->assembly.damage_factor : 0.0f;
+    return f > 0.0f && std::isfinite(f) ? f : 1.0f;
+}
+
+// The port effect drives the vents by the object's level; touched lights the light node.
+uint32_t port_effect_spawn(uint32_t instance, const Vec3& pos, float, int mode) {
+    EfcPortArgs a;
+    a.type = mode;
+    a.instance = instance;
+    a.pos = pos;
+    return efc_port_spawn(a);
+}
+void port_effect_set(uint32_t effect, int level, bool hidden, bool touched) {
+    efc_port_write(effect, level, (touched ? 1u : 0u) | (hidden ? 2u : 0u));
+}
+void port_effect_off(uint32_t effect) { effect_kill_ref(&effect); }
+
+// The stage objects' damage effects, by owner key: spawned on the object's first report
+// while the effect system runs, and again after the effect system dropped one.
+std::unordered_map<int32_t, uint32_t>& damage_effects() {
+    static std::unordered_map<int32_t, uint32_t> m;
+    return m;
+}
+void stage_damage_effect(int32_t key, uint32_t instance, int on, float level, uint32_t bits) {
+    if (!efc_available() || !instance) return;
+    uint32_t& id = damage_effects()[key];
+    if (!id) {
+        EfcDamageArgs a;
+        a.owner_kind = 3;  // a scene object
+        a.owner = int32_t(instance);
+        id = efc_spawn_damage(a);
+    }
+    EfcDamageInput in;
+    in.life = std::clamp(level, 0.0f, 1.0f);
+    in.state = on ? 1 : 0;
+    in.events = bits;
+    if (id && !efc_damage_write(id, in)) id = 0;
+}
+void stage_damage_effect_release(int32_t key) {
+    auto it = damage_effects().find(key);
+    if (it == damage_effects().end()) return;
+    if (it->second) effect_kill_ref(&it->second);
+    damage_effects().erase(it);
+}
+
+// An arms id's damage against the plant's target class, for the player behind the handle
+// (its attribute bonuses); the level picks the alternate record.
+float arms_damage_to_plant(int32_t arms_id, uint32_t attacker, int32_t level, int32_t key) {
+    const PlantRecord* p = plant_find(key);
+    if (!p) return -1.0f;
+    const uint32_t kind = attacker >> 28, id = attacker & 0x0FFFFFFFu;
+    const int player = (kind == 0 || kind == 2) && id < 24 ? int(id) : -1;
+    return float(get_arms_param_value(arms_id, player, plant_target_class(p->type), arms_uses_alternate(arms_id, level)));
+}
 
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
@@ -48,6 +136,16 @@ void rows(ImportsRows& r) {
     r.row("player_leave", t.player_leave, plant_send_deactivate);
     r.row("marker_team", t.marker_team, marker_get_team);
     r.row("marker_timer", t.marker_timer, marker_frames_left);
+    r.row("objects_hidden", t.objects_hidden, objects_hidden_by_cutscene);
+    r.row("repair", t.repair, plant_repair_frame);
+    r.row("damage_zones", t.damage_zones, burning_markers);
+    r.row("attacker_factor", t.attacker_factor, assembly_factor);
+    r.row("port_effect_spawn", t.port_effect_spawn, port_effect_spawn);
+    r.row("port_effect_set", t.port_effect_set, port_effect_set);
+    r.row("port_effect_off", t.port_effect_off, port_effect_off);
+    r.row("damage_effect", t.damage_effect, stage_damage_effect);
+    r.row("damage_effect_release", t.damage_effect_release, stage_damage_effect_release);
+    r.row("arms_damage", t.arms_damage, arms_damage_to_plant);
 }
 
 }  // namespace

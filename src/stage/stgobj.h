@@ -240,16 +240,11 @@ struct StgObjLinks {
     bool (*plant_get)(int32_t key, StgPlant* out) = nullptr;                           // default: none
     void (*plant_set_pose)(int32_t key, const Vec3& pos, const Vec3& rot) = nullptr;
     void (*apply_damage)(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) = nullptr;
-    void (*repair)(int32_t key, int player, float progress, float second, bool notice) = nullptr;
     void (*release_items)(int32_t key) = nullptr;
     void (*refresh_markers)() = nullptr;
     int (*own_team)() = nullptr;  // default -1
-    bool (*objects_hidden)() = nullptr;
     bool (*muted)() = nullptr;
-    float (*arms_damage)(int32_t arms_id, uint32_t attacker, int32_t level) = nullptr;  // default: the wave's damage
-    float (*attacker_factor)(uint32_t attacker) = nullptr;                             // default 1
     int (*beams)(StgBeam* out, int max) = nullptr;
-    int (*zones)(StgZone* out, int max) = nullptr;
     int (*repair_items)(StgRepairItem* out, int max) = nullptr;
     void (*item_used)(int index) = nullptr;
     // Vehicle spawns: a team's gauge (0..1; null: full), the battle time gone (0..1; null: 0)
@@ -267,20 +262,9 @@ struct StgObjLinks {
     bool (*turrets_held)() = nullptr;
     // Ports and marker posts: a control point's team (-1 none), marker creation (the new
     // marker's id, -1 refused) with the post's index, position, rotation, the three
-    // parameters and flag bit 0, a marker's team and its timer (frames), and the port effect
-    // (spawned with the instance, position, y rotation and mode 0 port / 1 post; set each
-    // frame with its level, hidden and touched bits).
+    // parameters and flag bit 0 (the port effect is the stage imports').
     int (*point_team)(int point_id) = nullptr;
     int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) = nullptr;
-    uint32_t (*port_effect_spawn)(OsoHandle h, const Vec3& pos, float rot_y, int mode) = nullptr;
-    void (*port_effect_set)(uint32_t effect, int level, bool hidden, bool touched) = nullptr;
-    void (*port_effect_off)(uint32_t effect) = nullptr;
-    // The damage effect of a stage object, reported every frame: on (1) or off (0), the
-    // level (life ratio clamped to 0..1) and the effect bits (0x1 hidden, 0x100 a break
-    // stage before the last, 0x400 started destroyed, 0x40000 the field object's bit 7
-    // without its bit 5); and its release at exit. Null: no damage effects.
-    void (*damage_effect)(int32_t owner_key, OsoHandle h, int on, float level, uint32_t bits) = nullptr;
-    void (*damage_effect_release)(int32_t owner_key) = nullptr;
     // The robot movement's throw step (one frame of a thrown robot: position and velocity in
     // and out, the flag of a type-3 robot) and the local player's robot type (-1 none).
     // Null step: no launcher reaches anything.

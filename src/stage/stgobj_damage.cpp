@@ -115,7 +115,6 @@ void stgobj_poll_damage(const StgPollPacket& p) {
         }
     }
     if (!wave) return;
-    const StgObjLinks& L = stgobj_links();
     const bool by_arms = wave->attack[1] == 1;
     if (by_arms) {
         const int cat = stage_imports().arms_category(wave->attack[2]);
@@ -125,12 +124,11 @@ void stgobj_poll_damage(const StgPollPacket& p) {
     if (raw <= 0) return;
     const bool critical = weight > 1.00001f;
     const uint32_t attacker = uint32_t(wave->attack[0]);
-    float factor = 1;
-    if (L.attacker_factor) factor = L.attacker_factor(attacker);
+    const float factor = stage_imports().attacker_factor(attacker);
     shockwave_list_push(wave, target);
     if (by_arms) {
-        const float base = L.arms_damage ? L.arms_damage(wave->attack[2], attacker, wave->attack[3])
-                                         : shockwave_get_damage(wave);
+        const float known = stage_imports().arms_damage(wave->attack[2], attacker, wave->attack[3], p.owner_key);
+        const float base = known >= 0 ? known : shockwave_get_damage(wave);
         apply(p.owner_key, base * strength * factor * weight, attacker, critical ? 1u : 0u, false);
     } else {
         apply(p.owner_key, float(int(raw * weight)), attacker, critical ? 1u : 0u, true);
@@ -165,15 +163,13 @@ void stgobj_poll_attacks(const StgPollPacket& p) {
             }
         }
     }
-    if (L.zones) {
-        StgZone zones[64];
-        const int n = std::clamp(L.zones(zones, 64), 0, 64);
-        for (int i = 0; i < n; ++i) {
-            const StgZone& z = zones[i];
-            if (!z.local || z.value <= 0) continue;
-            const float s[4] = {z.pos.x, p.pos.y, z.pos.z, z.radius};
-            if (stgobj_shapes_touch(p, s)) apply(p.owner_key, z.value * step, z.owner, 2, false);
-        }
+    StgZone zones[64];
+    const int nz = std::clamp(stage_imports().damage_zones(zones, 64), 0, 64);
+    for (int i = 0; i < nz; ++i) {
+        const StgZone& z = zones[i];
+        if (!z.local || !(z.value > 0)) continue;
+        const float s[4] = {z.pos.x, p.pos.y, z.pos.z, z.radius};
+        if (stgobj_shapes_touch(p, s)) apply(p.owner_key, z.value * step, z.owner, 2, false);
     }
 }
 
@@ -182,7 +178,6 @@ void stgobj_poll_repair(StgObject& o) {
     if (!L.repair_items || !L.plant_get || o.owner_key == -1) return;
     StgRepairItem items[64];
     const int n = std::clamp(L.repair_items(items, 64), 0, 64);
-    const float step = stgobj_frame_step();
     for (int i = 0; i < n; ++i) {
         const StgRepairItem& it = items[i];
         bool counts = false;
@@ -197,8 +192,7 @@ void stgobj_poll_repair(StgObject& o) {
         const float strength = col < 0 ? 0.0f : it.strength[col];
         StgPlant p;
         if (!L.plant_get(o.owner_key, &p) || p.life >= p.max_life || (p.flags & 1)) continue;
-        const bool notice = p.last_repairer != it.player;
-        if (L.repair) L.repair(o.owner_key, it.player, step * (700.0f / 60.0f) * strength, step * strength, notice);
+        stage_imports().repair(o.owner_key, it.player, strength);
         if (L.item_used) L.item_used(i);
     }
 }

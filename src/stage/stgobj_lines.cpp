@@ -29,8 +29,7 @@ void pitch_yaw(const Vec3& d, float* pitch, float* yaw) {
 }
 
 bool hidden_all() {
-    const StgObjLinks& L = stgobj_links();
-    return L.objects_hidden && L.objects_hidden();
+    return stage_imports().objects_hidden();
 }
 
 // ---- launchers ----

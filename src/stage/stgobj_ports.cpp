@@ -33,8 +33,7 @@ StgPort make(const uint8_t* r, int index, uint32_t model, int mode) {
     oso_play_motion("default0", p.oso_handle, 0.0f);
     if (ColBody** b = oso_get_collision_slot(p.oso_handle))
         if (*b) colbody_set_owner(b, 0x70000000u);
-    const StgObjLinks& l = stgobj_links();
-    if (l.port_effect_spawn) p.effect = l.port_effect_spawn(p.oso_handle, pos, rot.y, mode);
+    p.effect = stage_imports().port_effect_spawn(p.oso_handle, pos, rot.y, mode);
     return p;
 }
 
@@ -49,8 +48,7 @@ int colour_set_of(int team) {
 void frame_common(StgPort& p, bool hide) {
     oso_set_material_scale(p.oso_handle, p.colour_set, 1.0f);
     hud_services().tgif_update_target(p.tgif_kind, p.index, tgif_data(p));
-    const StgObjLinks& l = stgobj_links();
-    if (p.effect && l.port_effect_set) l.port_effect_set(p.effect, p.effect_level, hide, p.touched != 0);
+    if (p.effect) stage_imports().port_effect_set(p.effect, p.effect_level, hide, p.touched != 0);
     p.touched = 0;
     if (OsoInstance* inst = oso_get_instance(p.oso_handle))
         if (OsoNode* root = oso_get_node(0, inst))
@@ -66,11 +64,10 @@ void frame_common(StgPort& p, bool hide) {
 }
 
 void free_list(std::vector<StgPort>& v) {
-    const StgObjLinks& l = stgobj_links();
     for (StgPort& p : v) {
         if (p.oso_handle) oso_destroy(&p.oso_handle);
         hud_services().tgif_clear_target(p.tgif_kind, p.index);
-        if (p.effect && l.port_effect_off) l.port_effect_off(p.effect);
+        if (p.effect) stage_imports().port_effect_off(p.effect);
         p.effect = 0;
     }
     v.clear();
@@ -126,7 +123,7 @@ void stgobj_ports_build(StgObjWork& w) {
 void stgobj_ports_update(StgObjWork& w) {
     if (stgobj_master_announce(0x100, 0x200)) create_markers(w);  // a late master makes them again
     const StgObjLinks& l = stgobj_links();
-    const bool hide = l.objects_hidden && l.objects_hidden();
+    const bool hide = stage_imports().objects_hidden();
     for (StgPort& p : w.ports) {
         p.team = p.point_id != -1 && l.point_team ? l.point_team(p.point_id) : -1;
         p.colour_set = colour_set_of(p.point_id == -1 ? -1 : p.team);

@@ -11,6 +11,7 @@
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
+#include "stage/stage_imports.h"
 #include "stage/stgobj_internal.h"
 #include "ui2d/layout_file.h"
 
@@ -108,7 +109,7 @@ void stgobj_props_build(StgObjWork& w) {
 
 void stgobj_props_update(StgObjWork& w) {
     const StgObjLinks& L = stgobj_links();
-    const bool hide = L.objects_hidden && L.objects_hidden();
+    const bool hide = stage_imports().objects_hidden();
     const bool quiet = !(w.flags & 4) || (L.muted && L.muted());
     for (StgSpot& s : w.spots) {
         if (s.parent_owner >= 0) {

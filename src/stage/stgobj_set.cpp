@@ -12,6 +12,7 @@
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
+#include "stage/stage_imports.h"
 #include "stage/stgobj_internal.h"
 #include "ui2d/layout_file.h"
 
@@ -366,7 +367,7 @@ void stgobj_set_build(StgObjWork& w) {
 
 void stgobj_set_update(StgObjWork& w) {
     if (stgobj_master_announce(0x10, 0x20)) create_plants(w, true);  // a late master
-    const bool hidden_all = g_links.objects_hidden && g_links.objects_hidden();
+    const bool hidden_all = stage_imports().objects_hidden();
     const int own = g_links.own_team ? g_links.own_team() : -1;
     for (StgObject& o : w.objects) {
         StgPlant p;
@@ -427,9 +428,8 @@ void stgobj_set_update(StgObjWork& w) {
         // Damage effect: its level follows the life ratio; hidden with the object.
         o.effect_bits = (o.effect_bits & ~0x40001u) | (hidden_all && o.name_entry->mode != 3 ? 0x1u : 0u) |
                         (has && (p.flags & 0x80) && !(p.flags & 0x20) ? 0x40000u : 0u);
-        if (g_links.damage_effect)
-            g_links.damage_effect(o.owner_key, o.oso_handle, o.effect_level, std::clamp(o.life_ratio, 0.0f, 1.0f),
-                                  o.effect_bits);
+        stage_imports().damage_effect(o.owner_key, o.oso_handle, o.effect_level, std::clamp(o.life_ratio, 0.0f, 1.0f),
+                                      o.effect_bits);
         const StgPollPacket pk = packet_of(o);
         stgobj_poll_damage(pk);
         stgobj_poll_attacks(pk);
@@ -469,7 +469,7 @@ void stgobj_set_free(StgObjWork& w) {
     for (StgObject& o : w.objects) {
         if (o.kind == 5) stgobj_floor_free(o);
         if (o.kind == 1) stgobj_turret_free(o);
-        if (g_links.damage_effect_release) g_links.damage_effect_release(o.owner_key);
+        stage_imports().damage_effect_release(o.owner_key);
         stop_sound(&o.kind_sound[0]);
         stop_sound(&o.kind_sound[1]);
         if (o.oso_handle) oso_destroy(&o.oso_handle);

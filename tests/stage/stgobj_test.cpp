@@ -77,7 +77,6 @@ StgObjLinks fake_links() {
     };
     l.release_items = [](int32_t) { ++g_f->released; };
     l.apply_damage = [](int32_t, float d, uint32_t, uint32_t flags, bool) { g_f->damage.push_back({d, flags}); };
-    l.repair = [](int32_t, int, float progress, float, bool) { g_f->repairs.push_back(progress); };
     l.beams = [](StgBeam* out, int max) {
         int n = 0;
         for (const StgBeam& b : g_f->beams)
@@ -336,6 +335,11 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
     Fakes f;
     g_f = &f;
     stgobj_set_links(fake_links());
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->repair = [](int32_t, int, float strength) {
+        g_f->repairs.push_back(strength);
+        return true;
+    };
     stgobj_damage_reset();
     StgPollPacket p;
     p.owner_key = 77;
@@ -392,7 +396,55 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
         stgobj_poll_repair(o);
         EXPECT_EQ(!f.repairs.empty(), r.repaired) << r.side << " " << r.life;
         if (r.repaired) {
-            EXPECT_NEAR(f.repairs[0], 700.0f / 60 * 2, 1e-3f);
+            EXPECT_FLOAT_EQ(f.repairs[0], 2);  // column 0's strength; the plant adds the frame's share
+        }
+    }
+    stgobj_set_links({});
+    g_f = nullptr;
+}
+
+// A burning zone hurts an object that stands in it, whatever the zone's height, by its
+// value for the frame on its owner's account; a zone of another cabinet or without a
+// value does nothing.
+StgZone g_zone;
+TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
+    Fakes f;
+    g_f = &f;
+    StgObjLinks l = fake_links();
+    l.apply_damage = [](int32_t key, float d, uint32_t attacker, uint32_t flags, bool) {
+        if (key == 77 && attacker == 9) g_f->damage.push_back({d, flags});
+    };
+    stgobj_set_links(l);
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->damage_zones = [](StgZone* out, int max) {
+        if (max < 1) return 0;
+        out[0] = g_zone;
+        return 1;
+    };
+    StgPollPacket p;
+    p.owner_key = 77;
+    p.shapes = kSphere;
+    p.count = 1;
+    const struct {
+        Vec3 pos;
+        float radius, value;
+        bool local;
+        float damage;  // -1: none
+    } rows[] = {
+        {{0, 0, 0}, 2, 12, true, 12}, {{0, 50, 0}, 2, 12, true, 12}, {{2.5f, 0, 0}, 1, 12, true, -1},
+        {{0, 0, 0}, 2, 12, false, -1}, {{0, 0, 0}, 2, 0, true, -1},
+    };
+    for (const auto& r : rows) {
+        f.damage.clear();
+        g_zone = StgZone{r.pos, r.radius, r.value, 9, r.local};
+        stgobj_poll_attacks(p);
+        SCOPED_TRACE(testing::Message() << r.pos.x << "," << r.pos.y << " local " << r.local << " value " << r.value);
+        if (r.damage < 0) {
+            EXPECT_TRUE(f.damage.empty());
+        } else {
+            ASSERT_EQ(f.damage.size(), 1u);
+            EXPECT_FLOAT_EQ(f.damage[0].first, r.damage);  // one whole frame
+            EXPECT_EQ(f.damage[0].second, 2u);
         }
     }
     stgobj_set_links({});
@@ -742,7 +794,8 @@ bool g_hidden = false;
 
 TEST_F(StgObjTest, HidingDisablesBodiesAndShowingRestoresOnlyThose) {
     StgObjLinks l = fake_links();
-    l.objects_hidden = [] { return g_hidden; };
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->objects_hidden = [] { return g_hidden; };
     stgobj_set_links(l);
     ASSERT_NE(stgobj_task_create(), nullptr);
     ColBody** b = oso_get_collision_slot(obj(0).oso_handle);
@@ -1096,11 +1149,12 @@ bool g_hide_all = false;
 // and is released at exit.
 TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
     StgObjLinks l = fake_links();
-    l.damage_effect = [](int32_t, OsoHandle, int on, float level, uint32_t bits) {
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->damage_effect = [](int32_t, OsoHandle, int on, float level, uint32_t bits) {
         EffectLog::on = on, EffectLog::level = level, EffectLog::bits = bits;
     };
-    l.damage_effect_release = [](int32_t) { ++EffectLog::released; };
-    l.objects_hidden = [] { return g_hide_all; };
+    imp->damage_effect_release = [](int32_t) { ++EffectLog::released; };
+    imp->objects_hidden = [] { return g_hide_all; };
     stgobj_set_links(l);
     ASSERT_NE(stgobj_task_create(), nullptr);
     StgPlant& p = fakes.plants[obj(0).owner_key];
@@ -1192,8 +1246,8 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     ScopedImports<StageImports> imp(stage_imports());
     imp->marker_team = [](uint32_t id) { return id == 11 ? PortLog::marker_team : -1; };
     imp->marker_timer = [](uint32_t) { return PortLog::marker_timer; };
-    l.port_effect_spawn = [](OsoHandle, const Vec3&, float, int mode) { return uint32_t(100 + mode); };
-    l.port_effect_set = [](uint32_t e, int level, bool, bool touched) {
+    imp->port_effect_spawn = [](OsoHandle, const Vec3&, float, int mode) { return uint32_t(100 + mode); };
+    imp->port_effect_set = [](uint32_t e, int level, bool, bool touched) {
         if (e == 100) PortLog::level = level, PortLog::touched = touched;
     };
     stgobj_set_links(l);
