@@ -17,16 +17,19 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/gameforms.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "core/launch.h"
 #include "core/syssvc.h"
 #include "customize/cstm_task.h"
 #include "enemy/ene_manager.h"
+#include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_lobby.h"
+#include "gamesrv/gs_server.h"
 #include "hud/battle_hud.h"
 #include "hud/overlay_info.h"
 #include "hud/wipe.h"
@@ -894,4 +897,19 @@ void next_mode_after_play(GameFlowState* g) {
     if (g->mode == GAMEOVER) return;
     int next = (has_card(g) && game_card_record_kept()) ? GAME_RECORD : GAMEOVER;
     game::change_mode(next, g);
+}
+
+void game_replay_setting_to_server() {
+    if (!game_server_working()) return;
+    NetForm_GameRule rule;
+    rule.clear();
+    fill_game_rule_form(&rule);
+    NetForm_GameOption option;
+    option.clear();
+    fill_game_option_form(&option);
+    rule.src_spid = net_get_sender()->own_spid();
+    NetForm_Master master;
+    master.master = -1;
+    master.flag = game_flow().master_flags;
+    gs_replay_game_setting(rule, option, master, net_get_sync_time());
 }

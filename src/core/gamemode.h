@@ -26,6 +26,10 @@ bool game_task_is_running();
 int next_mode_after_entry(GameFlowState* g);
 void next_mode_after_play(GameFlowState* g);
 
+// A take-over's seeding: this cabinet's game setting (rule, option, master flags) with the
+// battle clock to the battle server it now hosts (nothing without one).
+void game_replay_setting_to_server();
+
 // GAME_START's battle: every task of the battle opened under the game task, and this
 // cabinet's pilot entered (gamemode_tasks.cpp).
 void open_battle_tasks();

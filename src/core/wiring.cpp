@@ -1761,6 +1761,11 @@ void install_gamenet_links() {
     // A take-over hands the new server what this cabinet knows of the items, machines and
     // objectives.
     l.run_seeding_hooks = [] {
+        // First the game setting with the battle clock and this cabinet's players, then one
+        // server step, so that the new server runs the battle before the objects come.
+        game_replay_setting_to_server();
+        robots_replay_to_server();
+        game_server_task_step();
         item_hand_to_server();
         machine_hand_to_server();
         marker_report_to_server();

@@ -479,6 +479,8 @@ void game_server_task_draw(void*) {}
 
 }  // namespace
 
+void game_server_task_step() { game_server_task_update(nullptr); }
+
 void start_game_server_task(int role, uint8_t seed, bool skip_gap) {
     if (g_role != -1) return;
     TaskInfo* t = open_task(0, kGameServerTaskId, kGameServerTaskId, 6);

@@ -19,6 +19,8 @@ constexpr int kGameServerTaskId = 60;
 void start_game_server_task(int role, uint8_t seed, bool skip_gap);
 void stop_game_server_task();
 bool game_server_working();
+// One step of task 60 out of the task loop (the take-over's seeding pass runs one).
+void game_server_task_step();
 int game_server_role();  // -1 when none runs
 
 uint32_t gs_get_server_time();

@@ -7,6 +7,7 @@
 #include "card/card_services.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
+#include "gamesrv/gs_server.h"
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "player/player.h"
@@ -139,7 +140,15 @@ void PlayerSystem::player_fill_net_form(PlayerId id, NetForm_Player& f) {
     }
 }
 
-int PlayerSystem::record_player_entries() {
+int PlayerSystem::record_player_entries() { return hand_over_entries(player_links().record_forms); }
+
+int PlayerSystem::robots_replay_to_server() {
+    // The battle server this cabinet hosts takes the pairs (nothing without one).
+    if (!game_server_working()) return 0;
+    return hand_over_entries([](const NetForm_EntryPlayer5& entry, const NetForm_Player& run) { gs_replay_member(run, entry); });
+}
+
+int PlayerSystem::hand_over_entries(void (*sink)(const NetForm_EntryPlayer5& entry, const NetForm_Player& run)) {
     int recorded = 0;
     for (int i = 0; i < kPlayerCount; ++i) {
         PlayerWork& w = records_[size_t(i)];
@@ -161,7 +170,7 @@ int PlayerSystem::record_player_entries() {
             entry.src_spid = net_get_sender()->own_spid();
             player_fill_net_form(i, run);
             run.src_spid = entry.src_spid;
-            if (player_links().record_forms) player_links().record_forms(entry, run);
+            if (sink) sink(entry, run);
             ++recorded;
         }
     }

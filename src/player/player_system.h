@@ -225,6 +225,9 @@ public:
     bool build_game_in(PlayerId player, NetForm_GameIn5& out);
     bool build_entry_player5(int index, NetForm_EntryPlayer5& out);
     int record_player_entries();  // the number of players recorded
+    // A take-over's seeding: each player of this cabinet (its entry and running state) to the
+    // battle server it now hosts; players of other cabinets leave. The number handed over.
+    int robots_replay_to_server() override;
     bool record_bot_player_forms(PlayerId id);
 
     // ---- record accessors ----
@@ -268,6 +271,8 @@ public:
     bool pilot_held() const { return (own_control_flags_ & 0x2u) != 0; }
 
 private:
+    // The walk both share: the pairs to the sink, a remote player retired as a leave.
+    int hand_over_entries(void (*sink)(const NetForm_EntryPlayer5& entry, const NetForm_Player& run));
     int index_of(PlayerId id);
     bool robot_matrix(PlayerId id, int which, Mat4& out);
     RobCtrl* controller(PlayerId id);

@@ -617,6 +617,7 @@ TEST(Cabinets, SoakAGuestKilledMidBattleLeavesTheOthersToEndCleanly) {
 TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     NetMatch m;
+    m.battle_seconds = 90;  // the loss is found by the pings well before the clock ends it
     m.start({66, 67, 68});
     if (HasFatalFailure()) return;
     const auto [host, victim] = kill_mid_battle(m, true);

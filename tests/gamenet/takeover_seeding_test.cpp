@@ -1,0 +1,143 @@
+// The take-over as the program wires it: a cabinet that loses the room's game server mid-battle
+// starts its own, and the seeding pass hands it the game setting with the battle clock, then
+// this cabinet's players, then runs the server on, so the battle goes on where it was.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/task.h"
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/wiring.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_clock.h"
+#include "gamenet/net_links.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
+#include "gamesrv/gs_internal.h"
+#include "gamesrv/gs_server.h"
+#include "player/player_services.h"
+#include "player/player_system.h"
+#include "player/player_work.h"
+
+namespace {
+
+uint64_t g_us = 1000ull * 1000000ull;
+void virtual_timer(int64_t* s, int32_t* us) {
+    *s = int64_t(g_us / 1000000u);
+    *us = int32_t(g_us % 1000000u);
+}
+
+// The link to the room's game server, which the test then loses.
+struct RoomLink : SenderIF {
+    bool gs = true;
+    bool lost = false;
+    bool is_gs_connected() override { return gs; }
+    bool is_room_creator() override { return false; }
+    bool is_gs_lost() override { return lost; }
+    bool join_distributor() override { return true; }
+    bool disconnect() override {
+        gs = false;
+        return true;
+    }
+    void close_all(int) override { gs = false; }
+    uint32_t own_spid() override { return 0x10000007; }
+    bool send_to_peer(int, AbstractNetForm&) override { return gs; }
+};
+
+class TakeOver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        task_system_init();
+        net_clock_set_base_timer(virtual_timer);
+        wiring_install();  // the program's seeding hooks
+        NetSessionLinks l{};
+        l.startup_mode = [] { return 0; };
+        l.ifno = [] { return 1; };
+        l.start_game_server_task = start_game_server_task;
+        l.stop_game_server_task = stop_game_server_task;
+        l.game_server_working = game_server_working;
+        l.run_seeding_hooks = net_links().run_seeding_hooks;
+        net_set_links(l);
+        net_session_task_open();
+        task = net_get_task();
+        ASSERT_NE(task, nullptr);
+        link = new RoomLink();
+        task->senders.push_front(link);
+        task->time_sync.set_sender(link);
+        install_player_services(&players);
+    }
+    void TearDown() override {
+        install_player_services(nullptr);
+        close_all_tasks();
+        net_set_links(NetSessionLinks{});
+        net_clock_set_base_timer(nullptr);
+    }
+    void frame() {
+        g_us += 16000;
+        task->update();
+    }
+    NetworkTask* task = nullptr;
+    RoomLink* link = nullptr;
+    PlayerSystem players;
+};
+
+TEST_F(TakeOver, TheNewServerTakesTheSettingThenThePlayersAndRunsTheBattleOn) {
+    constexpr int kPilot = 2, kBot = 5, kRemote = 9;
+    // The battle the lost server ran: its rule (time and start) came to this cabinet.
+    GameRuleRecord& rule = battle_setup().rule;
+    rule.time = 150;
+    rule.battle_start_time = 40000;
+    rule.max_player = 8;
+    rule.max_client = 8;
+    rule.battle_id = 3;
+    game_flow().master_flags = 0x0AB;
+    ASSERT_TRUE(players.enter_local(kPilot, false, 1, "PILOT"));
+    ASSERT_TRUE(players.enter_local(kBot, true, 0, "BOT"));
+    PlayerWork& remote = players.records()[kRemote];  // another cabinet's player
+    remote.flags = pflag::REMOTE | pflag::ENTERED;
+    remote.state = 5;
+    players.update_frame();
+
+    net_set_player_id(kPilot);
+    net_set_fallback_allowed(true);
+    frame();
+    ASSERT_FALSE(game_server_working());
+    link->gs = false;
+    link->lost = true;
+    frame();  // the link is lost: this cabinet's own server starts, seeded
+    ASSERT_TRUE(game_server_working());
+    gsm::GsGame* gs = gsm::gs_server();
+    ASSERT_NE(gs, nullptr);
+
+    // The setting first: the lost server's rule, the master flags, the battle going on.
+    EXPECT_TRUE(gs->setting.valid);
+    EXPECT_TRUE(gs->seeded);
+    EXPECT_EQ(gs->setting.rule.time, 150);
+    EXPECT_EQ(gs->setting.rule.battle_start_time, 40000u);
+    EXPECT_EQ(gs->master_flags, 0x0ABu);
+    // Then the players this cabinet runs; the other cabinet's player is not among them.
+    struct Slot {
+        int slot;
+        bool present, bot;
+        int team;
+    };
+    for (const Slot& s : {Slot{kPilot, true, false, 1}, Slot{kBot, true, true, 0}, Slot{kRemote, false, false, 0}}) {
+        SCOPED_TRACE(s.slot);
+        const gsm::BattleUser& m = gs->users.members[s.slot];
+        EXPECT_EQ(m.present, s.present);
+        if (!s.present) continue;
+        EXPECT_EQ(m.is_bot, s.bot);
+        EXPECT_EQ(m.team, s.team);
+        EXPECT_TRUE(m.ready);
+        EXPECT_EQ(m.entry.src_spid, net_get_sender()->own_spid());  // the local server's member
+    }
+    EXPECT_EQ(gs->users.joined_count, 1);
+    EXPECT_TRUE(players.records()[kRemote].flags & pflag::LEAVE_PENDING);
+    // Then one server step: with setting and players in, the server has left its start-up
+    // before the objects are handed over (only a running battle takes them).
+    EXPECT_NE(gs->mode_index, 0);
+}
+
+}  // namespace
