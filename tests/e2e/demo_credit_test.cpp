@@ -124,6 +124,11 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     for (const char* caption : {"rslt_lbl_outcome", "rslt_lbl_order", "rslt_lbl_score", "rslt_lbl_class", "rslt_lbl_time",
                                 "rslt_lbl_class_points"})
         EXPECT_TRUE(label_legible(points, rslt_art_label(caption))) << caption;
+    // Under its outcome caption, the battle's outcome (the log's result factor 1: a plain win
+    // or loss) in its word: one of the two, not both.
+    const bool win_shown = label_legible(points, rslt_art_outcome_plate(0xC0293));
+    const bool loss_shown = label_legible(points, rslt_art_outcome_plate(0xC0294));
+    EXPECT_NE(win_shown, loss_shown) << "win " << win_shown << ", loss " << loss_shown;
     // The card read, written with the credit's result, given back once.
     const std::string rl = reader.output();
     EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "WRITE block 0: ok", "WRITE block 0: ok", "EJECT: card out"})) << rl;
