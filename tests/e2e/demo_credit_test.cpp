@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/program.h"
@@ -117,6 +118,15 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         lower.y += GSRW_ART_INDEX_Y[1] - GSRW_ART_INDEX_Y[0];
         EXPECT_TRUE(label_legible(list, h)) << h.label.text;
         EXPECT_TRUE(label_legible(list, lower)) << h.label.text << " (second bar)";
+    }
+    // The robot screen's operator shows whole in its corner (the demo art's green square,
+    // 868..932 x 528..592), clear of the end-play button in the screen's bottom-right corner.
+    Picture robot;
+    ASSERT_TRUE(read_ppm(p.dir() + "/10_customise_robot.ppm", &robot));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{872, 532}, {900, 560}, {928, 588}}) {
+        const unsigned char* c = robot.at(x, y);
+        EXPECT_TRUE(std::abs(c[0] - 0x40) <= 8 && std::abs(c[1] - 0xA0) <= 8 && std::abs(c[2] - 0x40) <= 8)
+            << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
     }
     // The class points page names its figures.
     Picture points;
