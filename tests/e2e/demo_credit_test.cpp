@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/program.h"
@@ -118,12 +119,26 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         EXPECT_TRUE(label_legible(list, h)) << h.label.text;
         EXPECT_TRUE(label_legible(list, lower)) << h.label.text << " (second bar)";
     }
+    // The robot screen's operator shows whole in its corner (the demo art's green square,
+    // 868..932 x 528..592), clear of the end-play button in the screen's bottom-right corner.
+    Picture robot;
+    ASSERT_TRUE(read_ppm(p.dir() + "/10_customise_robot.ppm", &robot));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{872, 532}, {900, 560}, {928, 588}}) {
+        const unsigned char* c = robot.at(x, y);
+        EXPECT_TRUE(std::abs(c[0] - 0x40) <= 8 && std::abs(c[1] - 0xA0) <= 8 && std::abs(c[2] - 0x40) <= 8)
+            << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    }
     // The class points page names its figures.
     Picture points;
     ASSERT_TRUE(read_ppm(p.dir() + "/20_results_next.ppm", &points));
     for (const char* caption : {"rslt_lbl_outcome", "rslt_lbl_order", "rslt_lbl_score", "rslt_lbl_class", "rslt_lbl_time",
                                 "rslt_lbl_class_points"})
         EXPECT_TRUE(label_legible(points, rslt_art_label(caption))) << caption;
+    // Under its outcome caption, the battle's outcome (the log's result factor 1: a plain win
+    // or loss) in its word: one of the two, not both.
+    const bool win_shown = label_legible(points, rslt_art_outcome_plate(0xC0293));
+    const bool loss_shown = label_legible(points, rslt_art_outcome_plate(0xC0294));
+    EXPECT_NE(win_shown, loss_shown) << "win " << win_shown << ", loss " << loss_shown;
     // The card read, written with the credit's result, given back once.
     const std::string rl = reader.output();
     EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "WRITE block 0: ok", "WRITE block 0: ok", "EJECT: card out"})) << rl;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "hud/popup.h"
+#include "result/results/rslt_art.h"
 #include "result/results/rslt_frame.h"
 #include "rslt_fixture.h"
 
@@ -307,6 +309,11 @@ TEST(RankPageFigures, OutcomeIconByTable) {
     for (const Case& c : cases)
         EXPECT_EQ(rslt_outcome_icon_sprite(c.is_void, c.no_points, c.won, c.factor), c.sprite)
             << c.is_void << c.no_points << c.won << c.factor;
+    // Every figure the page can pick has its word in the results' art.
+    for (const Case& c : cases)
+        EXPECT_NE(std::find(std::begin(RSLT_ART_OUTCOME_SPRITES), std::end(RSLT_ART_OUTCOME_SPRITES), c.sprite),
+                  std::end(RSLT_ART_OUTCOME_SPRITES))
+            << std::hex << c.sprite;
 }
 
 }  // namespace

@@ -132,6 +132,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             tgif_art_add_sight_sprites(b);  // at their own ids, after every other art
         }
         if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
+        if (bank == 12) art_ok = rslt_art_add_outcome_plates(b, romtool_font) && art_ok;  // the outcome words
         return b;
     };
     SprWriteBank named;

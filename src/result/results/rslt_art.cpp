@@ -2,6 +2,9 @@
 // carry "loop_st" 10, "loop_end" 40 and "last" 50 over 60 frames.
 #include "result/results/rslt_art.h"
 
+#include "ui2d/spr.h"
+
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -359,6 +362,54 @@ const TextArtPlaced& rslt_art_label(const char* sprite) { return text_art_find_p
 
 bool rslt_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     return text_art_add_placed(bank, "rslt_labels", rslt_art_labels(), font_of);
+}
+
+namespace {
+const std::vector<TextArtPlaced>& outcome_plates() {
+    static const std::vector<TextArtPlaced> v = [] {
+        // Wins in gold, losses in blue, no points in grey; the decisive forms say so.
+        const struct {
+            const char* text;
+            uint32_t ink;
+        } words[5] = {{"完勝", 0xFFFFD040u}, {"勝利", 0xFFFFD040u}, {"敗北", 0xFF80B0FFu}, {"完敗", 0xFF80B0FFu},
+                      {"無効", 0xFFC0C0C0u}};
+        std::vector<TextArtPlaced> out;
+        for (int i = 0; i < 5; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "rslt_outcome_%05X", unsigned(RSLT_ART_OUTCOME_SPRITES[i]));
+            TextArtPlaced p;
+            p.label = {name, words[i].text, 16, 72, 20, words[i].ink};
+            p.x = int(40 * RSLT_ART_SX);
+            p.y = int(150 * RSLT_ART_SY);
+            out.push_back(p);
+        }
+        return out;
+    }();
+    return v;
+}
+}  // namespace
+
+const TextArtPlaced& rslt_art_outcome_plate(uint32_t sprite) {
+    char name[32];
+    std::snprintf(name, sizeof name, "rslt_outcome_%05X", unsigned(sprite));
+    return text_art_find_placed(outcome_plates(), name);
+}
+
+bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    const size_t first = bank.sprites.size();
+    const bool ok = text_art_add_placed(bank, "rslt_outcome", outcome_plates(), font_of);
+    std::vector<SprWriteSprite> added(bank.sprites.begin() + std::ptrdiff_t(first), bank.sprites.end());
+    bank.sprites.resize(first);
+    for (const SprWriteSprite& s : added)
+        for (uint32_t id : RSLT_ART_OUTCOME_SPRITES) {
+            char name[32];
+            std::snprintf(name, sizeof name, "rslt_outcome_%05X", unsigned(id));
+            if (s.name != name) continue;
+            const size_t at = size_t(spr_id_index(id));
+            if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+            if (bank.sprites[at].name.empty() && bank.sprites[at].width <= 0) bank.sprites[at] = s;
+        }
+    return ok;
 }
 
 // The supply window (scene 8 of bank 18): the cover, a window per kind (its colour tells the

@@ -109,6 +109,14 @@ const std::vector<TextArtPlaced>& rslt_art_labels();
 const TextArtPlaced& rslt_art_label(const char* sprite);
 // Appends the words to sprite bank 64 (after every other sprite of it); false without a font.
 bool rslt_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The class points page's outcome figure under its caption: a word per outcome sprite of
+// bank 12 (a win, a decisive win, a loss, a decisive loss, no points), its box's top-left at
+// the figure's node, drawn unscaled there. Sprites named "rslt_outcome_<id in hex>".
+constexpr uint32_t RSLT_ART_OUTCOME_SPRITES[5] = {0xC0278u, 0xC0293u, 0xC0294u, 0xC02A3u, 0xC029Au};
+const TextArtPlaced& rslt_art_outcome_plate(uint32_t sprite);
+// Puts the words at their sprite ids in the bank (ids another art holds are kept); false
+// without a font.
+bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // Layout bank 18 with the results' compositions added to scene 1 and the footer scene 11.
 std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes);
 // The ranking-battle panel (scene 10 of layout bank 10): its gauge.

@@ -118,8 +118,11 @@ uint32_t rslt_outcome_icon_sprite(bool is_void, bool no_points, bool won, int fa
 bool rslt_cb_outcome_icon(SprDraw* s, uintptr_t) {
     const BattleOutcome* o = get_battle_outcome();
     const bool won = winner_side() != -1 && winner_side() == own_side();
-    rslt_draw_sprite_shifted(s, rslt_outcome_icon_sprite(rslt_is_result_void(), (game_flow().flags & 0x10000) != 0, won,
-                                                          o ? o->factor : 0),
+    // The word keeps its own pixels: the node sits in a stretched composition.
+    SprDraw d = *s;
+    d.scale[0] = d.scale[1] = 1;
+    rslt_draw_sprite_shifted(&d, rslt_outcome_icon_sprite(rslt_is_result_void(), (game_flow().flags & 0x10000) != 0, won,
+                                                           o ? o->factor : 0),
                              0);
     return true;
 }
