@@ -116,8 +116,11 @@ std::string raid_script(const std::string& d) {
         s += std::to_string(2200 + 600 * k) + " capture " + d + "/raid_" + std::to_string(k) + ".ppm\n";
     s += "4100 wait-mode result 900\n"
          "4160 capture " + d + "/result_0.ppm\n"
-         "4400 capture " + d + "/result_1.ppm\n"
-         "4700 capture " + d + "/result_2.ppm\n";
+         // The record list's next button ("t_01") takes the results on to the co-operative
+         // experience page, which runs to its wipe by itself.
+         "4200 touch 358 31\n4204 release\n"
+         "4500 capture " + d + "/coop_exp_0.ppm\n"
+         "4800 capture " + d + "/coop_exp_1.ppm\n";
     return s;
 }
 
@@ -230,7 +233,7 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     const std::string d = p.dir();
     start(raid_script(d));
     if (HasFatalFailure()) return;
-    ProgramRun r = finish("window: frame captured (" + d + "/result_2.ppm)", 1800000);
+    ProgramRun r = finish("window: frame captured (" + d + "/coop_exp_1.ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit",
@@ -241,7 +244,7 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
                                  "enemy: boss parts' hit points divided by 10.6 (core life 800000)",
                                  "game::change_mode(14 GAME_LOOP)", "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
                                  "enemy: boss waiting to appear -> active", "game::change_mode(18 RESULT)",
-                                 "battle: over (result factor 1, winner 0)"}))
+                                 "battle: over (result factor 1, winner 0)", "rslt: page 0 opens", "rslt: page 8 opens"}))
         << r.log;
     // The zako on the enemies' side, the players' bots on the other.
     EXPECT_NE(r.log.find(", team 1) spawned here at point"), std::string::npos) << r.log;
