@@ -24,6 +24,7 @@
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 #include "result/event/sevs.h"
+#include "result/results/rslt_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
 #include "support/legibility.h"
@@ -260,4 +261,21 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
                 last == std::string::npos ? "the boss untouched" : r.log.substr(last, r.log.find('\n', last) - last).c_str());
     EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
+    // The co-operative experience page once its counting is done: a figure legible in each of
+    // the experience gained's five places and in the level's last place (it ends at its node).
+    Picture exp;
+    ASSERT_TRUE(read_ppm(d + "/coop_exp_1.ppm", &exp));
+    auto some_digit = [&](int x, int y) {
+        for (char c = '0'; c <= '9'; ++c) {
+            const char text[2] = {c, 0};
+            if (text_legible(exp, {x, y, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12}, text, {10, 20})) return true;
+        }
+        return false;
+    };
+    for (int k = 0; k < 5; ++k) {
+        const RsltArtRect at = rslt_art_px({120.0f + 12.0f * float(k), 80, 0, 0});
+        EXPECT_TRUE(some_digit(int(at.x) - 2, int(at.y) - 6)) << "experience place " << k;
+    }
+    const RsltArtRect lv = rslt_art_px({40, 100, 0, 0});
+    EXPECT_TRUE(some_digit(int(lv.x) - RSLT_ART_COOP_DIGIT_W - 2, int(lv.y) - 6)) << "the level";
 }
