@@ -24,6 +24,7 @@
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 #include "result/event/sevs.h"
+#include "result/results/rslt_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
 #include "support/legibility.h"
@@ -116,8 +117,11 @@ std::string raid_script(const std::string& d) {
         s += std::to_string(2200 + 600 * k) + " capture " + d + "/raid_" + std::to_string(k) + ".ppm\n";
     s += "4100 wait-mode result 900\n"
          "4160 capture " + d + "/result_0.ppm\n"
-         "4400 capture " + d + "/result_1.ppm\n"
-         "4700 capture " + d + "/result_2.ppm\n";
+         // The record list's next button ("t_01") takes the results on to the co-operative
+         // experience page, which runs to its wipe by itself.
+         "4200 touch 358 31\n4204 release\n"
+         "4500 capture " + d + "/coop_exp_0.ppm\n"
+         "4800 capture " + d + "/coop_exp_1.ppm\n";
     return s;
 }
 
@@ -230,7 +234,7 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     const std::string d = p.dir();
     start(raid_script(d));
     if (HasFatalFailure()) return;
-    ProgramRun r = finish("window: frame captured (" + d + "/result_2.ppm)", 1800000);
+    ProgramRun r = finish("window: frame captured (" + d + "/coop_exp_1.ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit",
@@ -241,7 +245,7 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
                                  "enemy: boss parts' hit points divided by 10.6 (core life 800000)",
                                  "game::change_mode(14 GAME_LOOP)", "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
                                  "enemy: boss waiting to appear -> active", "game::change_mode(18 RESULT)",
-                                 "battle: over (result factor 1, winner 0)"}))
+                                 "battle: over (result factor 1, winner 0)", "rslt: page 0 opens", "rslt: page 8 opens"}))
         << r.log;
     // The zako on the enemies' side, the players' bots on the other.
     EXPECT_NE(r.log.find(", team 1) spawned here at point"), std::string::npos) << r.log;
@@ -257,4 +261,21 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
                 last == std::string::npos ? "the boss untouched" : r.log.substr(last, r.log.find('\n', last) - last).c_str());
     EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
+    // The co-operative experience page once its counting is done: a figure legible in each of
+    // the experience gained's five places and in the level's last place (it ends at its node).
+    Picture exp;
+    ASSERT_TRUE(read_ppm(d + "/coop_exp_1.ppm", &exp));
+    auto some_digit = [&](int x, int y) {
+        for (char c = '0'; c <= '9'; ++c) {
+            const char text[2] = {c, 0};
+            if (text_legible(exp, {x, y, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12}, text, {10, 20})) return true;
+        }
+        return false;
+    };
+    for (int k = 0; k < 5; ++k) {
+        const RsltArtRect at = rslt_art_px({120.0f + 12.0f * float(k), 80, 0, 0});
+        EXPECT_TRUE(some_digit(int(at.x) - 2, int(at.y) - 6)) << "experience place " << k;
+    }
+    const RsltArtRect lv = rslt_art_px({40, 100, 0, 0});
+    EXPECT_TRUE(some_digit(int(lv.x) - RSLT_ART_COOP_DIGIT_W - 2, int(lv.y) - 6)) << "the level";
 }

@@ -886,6 +886,9 @@ TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
     put32(152, 5);
     put32(156, 2);
     battle_setup().rule.flags = 0;  // no practice mark
+    SprWriteBank glyphs;
+    ASSERT_TRUE(rslt_art_add_coop_glyphs(glyphs, legibility_font));
+    ASSERT_TRUE(ui2d_install_sprite_bank(135, glyphs, "coop"));
     auto work = std::make_unique<RsltWork>();
     *work = RsltWork{};
     work->mode = 8;
@@ -907,6 +910,32 @@ TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
     spr_render_layer(2);
     glFinish();
     ui2d_capture("QVD_RESULT_CAPTURE", "coop_exp_levels");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    // The figures in the page's own glyphs at their nodes: the level after (index 5 shows
+    // 6), 40 of the 360 into it, the experience gained (840, its leading places in the fixed style's zero), the
+    // record's difficulty and outcome words.
+    auto at = [&](float x, float y, float w, const char* text) {
+        const RsltArtRect r = rslt_art_px({x, y, w, 0});
+        return text_legible(pic, {int(r.x) - 6, int(r.y) - 6, int(r.w) + 12, RSLT_ART_COOP_DIGIT_H + 12}, text, {10, 20});
+    };
+    // Right-aligned figures: each digit in its glyph's cell, counted back from the node.
+    auto ending = [&](float node_x, const std::string& digits) {
+        const RsltArtRect n = rslt_art_px({node_x, 100, 0, 0});
+        testing::AssertionResult all = testing::AssertionSuccess();
+        for (size_t i = 0; i < digits.size() && all; ++i) {
+            const int x = int(n.x) - RSLT_ART_COOP_DIGIT_W * int(digits.size() - i);
+            all = text_legible(pic, {x - 2, int(n.y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12},
+                               digits.substr(i, 1).c_str(), {10, 20});
+        }
+        return all;
+    };
+    EXPECT_TRUE(ending(40, "6"));
+    EXPECT_TRUE(ending(200, "40"));   // into the level
+    EXPECT_TRUE(ending(260, "360"));  // the level's need
+    const char* const gained[5] = {"0", "0", "8", "4", "0"};
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(at(120.0f + 12.0f * float(k), 80, 6, gained[k])) << "place " << k;
+    EXPECT_TRUE(at(20, 30, 22, "初級"));
+    EXPECT_TRUE(at(56, 30, 22, "敗北"));
     const RsltArtRect rec = rslt_art_px(RSLT_ART_COOP_RECORD_RECT), g = rslt_art_px(RSLT_ART_COOP_EXP_GAUGE_RECT);
     EXPECT_TRUE(near(rgb_at(int(rec.x + rec.w - 4), int(rec.y + rec.h - 4)), RSLT_ART_WINDOW)) << "the record";
     EXPECT_FALSE(near(rgb_at(947, 60), RSLT_ART_ERROR)) << "no practice mark outside practice battles";

@@ -185,6 +185,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[23], aet_write(ms_coop_art_layout_bank(rslt_art_union_layout_bank())));
     SprWriteBank coop_sprites;
     art_ok = ms_coop_art_sprite_bank(coop_sprites, romtool_font) && art_ok;
+    art_ok = rslt_art_add_coop_glyphs(coop_sprites, romtool_font) && art_ok;  // the experience page's figures
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[MS_COOP_SPRITE_BANK], spr_write_bank(coop_sprites));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[22], aet_write(rslt_art_chip_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[11], aet_write(entry_art_touch_layout_bank(11)));

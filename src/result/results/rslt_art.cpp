@@ -9,6 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "render/txt.h"
+#include "result/results/rslt_coop_exp.h"
+
 namespace {
 
 struct Cell {
@@ -409,6 +412,67 @@ bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int fil
             if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
             if (bank.sprites[at].name.empty() && bank.sprites[at].width <= 0) bank.sprites[at] = s;
         }
+    return ok;
+}
+
+namespace {
+// Sprite index -> text, filled from the page's own digit tables (a digit's id wins over a
+// mark sharing it) and the words of its record.
+const std::vector<std::string>& coop_glyphs() {
+    static const std::vector<std::string> glyphs = [] {
+        std::vector<std::string> g(0x231);
+        auto put = [&](uint32_t id, const std::string& text) {
+            const uint32_t i = id & 0xFFFF;
+            if (id && i < g.size() && g[i].empty()) g[i] = text;
+        };
+        for (int t = 0; t < COOP_DIGITS_TABLES; ++t)
+            for (char c = '0'; c <= '9'; ++c) put(coop_exp_digit_sprite(t, c), std::string(1, c));
+        for (int t = 0; t < COOP_DIGITS_TABLES; ++t) put(coop_exp_digit_sprite(t, ':'), ":");
+        put(coop_exp_dash_sprite(), "-");
+        put(coop_exp_core_break_sprite(true, false, 0), "-");
+        const char* const difficulty[4] = {"初級", "中級", "上級", "超級"};
+        for (int d = 0; d < 4; ++d) put(coop_exp_difficulty_sprite(d), difficulty[d]);
+        put(coop_exp_outcome_sprite(true, true, false), "完勝");
+        put(coop_exp_outcome_sprite(true, false, false), "勝利");
+        put(coop_exp_outcome_sprite(false, true, false), "完敗");
+        put(coop_exp_outcome_sprite(false, false, false), "敗北");
+        const char* const grades[6] = {"E", "D", "C", "B", "A", "S"};
+        const float at[6] = {0.0f, 0.1f, 0.3f, 0.5f, 0.7f, 0.9f};
+        for (int k = 0; k < 6; ++k) put(coop_exp_core_break_sprite(false, true, at[k]), grades[k]);
+        return g;
+    }();
+    return glyphs;
+}
+
+}  // namespace
+
+const char* rslt_art_coop_glyph(int index) {
+    const std::vector<std::string>& g = coop_glyphs();
+    return index >= 0 && size_t(index) < g.size() && !g[size_t(index)].empty() ? g[size_t(index)].c_str() : nullptr;
+}
+
+bool rslt_art_add_coop_glyphs(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    if (!f) return false;
+    const std::vector<std::string>& g = coop_glyphs();
+    if (bank.sprites.size() < g.size()) bank.sprites.resize(g.size(), SprWriteSprite{"", 0, 0, 0, 0, 0});
+    bool ok = true;
+    for (size_t i = 0; i < g.size(); ++i) {
+        if (g[i].empty()) continue;
+        const int h = RSLT_ART_COOP_DIGIT_H, w = g[i].size() == 1 ? RSLT_ART_COOP_DIGIT_W : RSLT_ART_COOP_WORD_W;
+        const int size = 20;
+        std::vector<uint8_t> ink(size_t(w) * size_t(h), 0);
+        ok = text_art_draw(f, g[i].c_str(), size, (w - text_art_width(f, g[i].c_str(), size)) / 2, (h - size) / 2, ink, w,
+                           h) && ok;
+        std::vector<uint32_t> px(ink.size());
+        for (size_t k = 0; k < ink.size(); ++k) px[k] = uint32_t(ink[k]) << 24 | 0xFFFFFFu;
+        TexsetTexture t;
+        t.levels.push_back(spr_rgba_level(uint32_t(w), uint32_t(h), px));
+        const std::string name = "coop_glyph_" + std::to_string(i);
+        bank.sprites[i] = {"", int32_t(bank.textures.size()), 0, 0, float(w), float(h)};
+        bank.textures.push_back(t);
+        bank.texture_names.push_back(name);
+    }
     return ok;
 }
 

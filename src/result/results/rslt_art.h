@@ -117,6 +117,13 @@ const TextArtPlaced& rslt_art_outcome_plate(uint32_t sprite);
 // Puts the words at their sprite ids in the bank (ids another art holds are kept); false
 // without a font.
 bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The co-operative experience page's figures and marks in its sprite bank, at the ids the
+// page draws (digits, ':' and '-', the difficulty, outcome and core-break words): white
+// glyphs on clear ground; the bank grows to hold them (its sprites below keep their ids).
+constexpr int RSLT_ART_COOP_DIGIT_W = 16, RSLT_ART_COOP_DIGIT_H = 24, RSLT_ART_COOP_WORD_W = 72;
+bool rslt_art_add_coop_glyphs(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The picture text of a sprite index of that bank; null when the page draws none there.
+const char* rslt_art_coop_glyph(int index);
 // Layout bank 18 with the results' compositions added to scene 1 and the footer scene 11.
 std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes);
 // The ranking-battle panel (scene 10 of layout bank 10): its gauge.

@@ -161,6 +161,8 @@ uint32_t coop_exp_digit_sprite(int table, char c) {
     return d == 0 ? t.zero : t.one + t.step * uint32_t(d - 1);
 }
 
+uint32_t coop_exp_dash_sprite() { return kDash; }
+
 char coop_exp_place_char(int value, int places, int place) {
     places = std::clamp(places, 1, 9);
     if (place < 0 || place >= places) return ' ';

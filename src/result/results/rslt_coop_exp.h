@@ -30,6 +30,7 @@ enum CoopExpDigits : int {
     COOP_DIGITS_TABLES
 };
 uint32_t coop_exp_digit_sprite(int table, char c);
+uint32_t coop_exp_dash_sprite();  // a negative time's mark
 // The character of place `place` (0 = ten thousands .. 4 = units) of a figure printed "%*d" in
 // `places` places (values held to fit).
 char coop_exp_place_char(int value, int places, int place);

@@ -661,7 +661,13 @@ void rslt_draw_sprite_shifted(const SprDraw* node, uint32_t sprite, float x) {
     SprDraw d = *node;
     d.sprite_id = sprite;
     d.texture = nullptr;
-    d.pos[0] += x;
+    // A node drawn through its matrix ignores pos: the shift goes into the matrix (local units).
+    if (d.flags & SPR_USE_MATRIX) {
+        d.matrix[12] += x * d.matrix[0];
+        d.matrix[13] += x * d.matrix[1];
+    } else {
+        d.pos[0] += x;
+    }
     spr_draw(&d);
 }
 

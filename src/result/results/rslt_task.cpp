@@ -7,6 +7,7 @@
 
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
@@ -297,6 +298,7 @@ void rslt_task_update(void* work) {
         w->page = rslt_make_mode(w->next_mode);
         w->mode = w->next_mode;
         w->next_mode = RSLT_MODE_NONE;
+        if (w->page) log_print(LOG_SEV_NOTICE, "rslt: page %d opens\n", w->mode);
         if (w->page) w->page->begin(w);
     }
     const bool done = w->page ? w->page->update(w) : false;
