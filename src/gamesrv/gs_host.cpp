@@ -49,7 +49,7 @@ void host_stage_situation(const NetForm_StageInfo& stage_info, const NetForm_Sit
     as_host(*b, stage_info, &GsmBattle::on_StageInfo);
     for (int t = 0; t < 2; ++t) b->teams[t].vital = float(situation.vital[t]) * 0.0001f;
     for (int i = 0; i < kAreas; ++i) {
-        b->conquest_objects[i].gauge = gauge_from_byte(situation.conquestobject_ratio[i]);
+        b->conquest_objects[i].gauge = gsm::gauge_from_byte(situation.conquestobject_ratio[i]);
         const int t = situation.conquestobject_team[i];
         b->conquest_objects[i].team = t == 0 || t == 1 ? t : -1;
     }
@@ -65,7 +65,7 @@ void host_conquest_object(const NetForm_ConquestObject& form) {
     if (!b) return;
     dump_unkept(form);
     if (form.conquest_id >= 0 && form.conquest_id < kAreas)
-        b->conquest_objects[form.conquest_id].gauge = gauge_from_byte(form.ratio);
+        b->conquest_objects[form.conquest_id].gauge = gsm::gauge_from_byte(form.ratio);
 }
 
 void host_control_point(const NetForm_ControlPoint& form) {
