@@ -2,6 +2,7 @@
 // with a usable machine in reach asks the game server for a seat; the granted seat (applied
 // by the field's machine code) puts the robot in the machine, where it sits at its seat and
 // moves with it; the action button again (or losing the seat) sets it down beside it.
+#include <array>
 #include <cmath>
 
 #include "base/log.h"
@@ -19,16 +20,13 @@ constexpr int kStateSeated = 11;  // on a vehicle's seat (classes 1 and 2)
 constexpr float kStepOffSide = 3.0f;
 
 // The machine each player last sat in: where it steps off when the seat is taken away.
-uint32_t g_last_machine[kPlayerCount];
-bool g_last_init = false;
+std::array<uint32_t, kPlayerCount> g_last_machine = [] {
+    std::array<uint32_t, kPlayerCount> keys;
+    keys.fill(MACHINE_KEY_NONE);
+    return keys;
+}();
 
-uint32_t& last_machine(int i) {
-    if (!g_last_init) {
-        for (uint32_t& k : g_last_machine) k = MACHINE_KEY_NONE;
-        g_last_init = true;
-    }
-    return g_last_machine[size_t(i)];
-}
+uint32_t& last_machine(int i) { return g_last_machine[size_t(i)]; }
 
 bool riding_state(int state) { return state == kStateInPod || state == kStateSeated; }
 

@@ -368,6 +368,13 @@ bool rslt_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
 }
 
 namespace {
+// The outcome word's sprite name: "rslt_outcome_<id in hex>".
+std::string outcome_sprite_name(uint32_t id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "rslt_outcome_%05X", unsigned(id));
+    return name;
+}
+
 const std::vector<TextArtPlaced>& outcome_plates() {
     static const std::vector<TextArtPlaced> v = [] {
         // Wins in gold, losses in blue, no points in grey; the decisive forms say so.
@@ -378,10 +385,8 @@ const std::vector<TextArtPlaced>& outcome_plates() {
                       {"無効", 0xFFC0C0C0u}};
         std::vector<TextArtPlaced> out;
         for (int i = 0; i < 5; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "rslt_outcome_%05X", unsigned(RSLT_ART_OUTCOME_SPRITES[i]));
             TextArtPlaced p;
-            p.label = {name, words[i].text, 16, 72, 20, words[i].ink};
+            p.label = {outcome_sprite_name(RSLT_ART_OUTCOME_SPRITES[i]), words[i].text, 16, 72, 20, words[i].ink};
             p.x = int(40 * RSLT_ART_SX);
             p.y = int(150 * RSLT_ART_SY);
             out.push_back(p);
@@ -393,9 +398,7 @@ const std::vector<TextArtPlaced>& outcome_plates() {
 }  // namespace
 
 const TextArtPlaced& rslt_art_outcome_plate(uint32_t sprite) {
-    char name[32];
-    std::snprintf(name, sizeof name, "rslt_outcome_%05X", unsigned(sprite));
-    return text_art_find_placed(outcome_plates(), name);
+    return text_art_find_placed(outcome_plates(), outcome_sprite_name(sprite).c_str());
 }
 
 bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
@@ -405,9 +408,7 @@ bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int fil
     bank.sprites.resize(first);
     for (const SprWriteSprite& s : added)
         for (uint32_t id : RSLT_ART_OUTCOME_SPRITES) {
-            char name[32];
-            std::snprintf(name, sizeof name, "rslt_outcome_%05X", unsigned(id));
-            if (s.name != name) continue;
+            if (s.name != outcome_sprite_name(id)) continue;
             const size_t at = size_t(spr_id_index(id));
             if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
             if (bank.sprites[at].name.empty() && bank.sprites[at].width <= 0) bank.sprites[at] = s;
