@@ -612,8 +612,8 @@ TEST(Cabinets, SoakAGuestKilledMidBattleLeavesTheOthersToEndCleanly) {
         << host_log;
 }
 
-// The host's program killed mid-battle: both guests lose the game server and still end
-// their battles, results and credits.
+// The host's program killed mid-battle: both guests lose the game server, each takes the
+// battle over with its own game server, and plays it on to its results and the credit's end.
 TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     NetMatch m;
@@ -623,7 +623,12 @@ TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
     const auto [host, victim] = kill_mid_battle(m, true);
     ASSERT_GE(host, 0);
     for (const std::string* log : survivors_end(m, victim)) {
-        EXPECT_NE(log->find("disconnected from gs."), std::string::npos) << *log;
+        EXPECT_TRUE(in_order(*log, {"game::change_mode(14 GAME_LOOP)", "disconnected from gs.",
+                                    "gamenet: the room's game server is lost; the battle goes on against this cabinet's own",
+                                    "game::change_mode(18 RESULT)"}))
+            << *log;
+        EXPECT_EQ(count_of(*log, "the battle goes on against this cabinet's own"), 1u) << *log;
+        // The battle's server is now this cabinet's: no room server is entered after the loss.
         EXPECT_EQ(log->find("(hosted by this cabinet)", log->find("game server 0x")), std::string::npos);
     }
 }

@@ -24,6 +24,7 @@
 namespace {
 
 uint64_t g_us = 1000ull * 1000000ull;
+int g_mode = 0;
 void virtual_timer(int64_t* s, int32_t* us) {
     *s = int64_t(g_us / 1000000u);
     *us = int32_t(g_us % 1000000u);
@@ -48,12 +49,16 @@ struct RoomLink : SenderIF {
 
 class TakeOver : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { open_session(0); }
+    // The session in server mode `mode` (0 normal, 1 emulation), its current sender the room's link.
+    void open_session(int mode) {
+        g_mode = mode;
         task_system_init();
         net_clock_set_base_timer(virtual_timer);
         wiring_install();  // the program's seeding hooks
         NetSessionLinks l{};
         l.startup_mode = [] { return 0; };
+        l.session_mode = [] { return g_mode; };
         l.ifno = [] { return 1; };
         l.start_game_server_task = start_game_server_task;
         l.stop_game_server_task = stop_game_server_task;
@@ -68,14 +73,15 @@ protected:
         task->time_sync.set_sender(link);
         install_player_services(&players);
     }
-    void TearDown() override {
+    void TearDown() override { close_session(); }
+    void close_session() {
         install_player_services(nullptr);
         close_all_tasks();
         net_set_links(NetSessionLinks{});
         net_clock_set_base_timer(nullptr);
     }
-    void frame() {
-        g_us += 16000;
+    void frame(uint64_t us = 16000) {
+        g_us += us;
         task->update();
     }
     NetworkTask* task = nullptr;
@@ -138,6 +144,66 @@ TEST_F(TakeOver, TheNewServerTakesTheSettingThenThePlayersAndRunsTheBattleOn) {
     // Then one server step: with setting and players in, the server has left its start-up
     // before the objects are handed over (only a running battle takes them).
     EXPECT_NE(gs->mode_index, 0);
+}
+
+// Who takes over and when: a guest of the room, whether the room's server ran outside (normal
+// mode) or on the room's creator (emulation mode), once its link reports the server lost or its
+// pings go unanswered for 15 s; a creator running the room's server itself keeps it.
+TEST_F(TakeOver, AGuestTakesOverOnALostServerOrSilentPingsTheCreatorKeepsItsOwn) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool creator_hosts;  // this cabinet runs the room's server already
+        bool link_reports_lost;  // else the server just stops answering pings
+        bool takes_over;
+    };
+    const Case cases[] = {
+        {"normal mode, the link lost", 0, false, true, true},
+        {"normal mode, the pings unanswered", 0, false, false, true},
+        {"emulation mode guest, the link lost", 1, false, true, true},
+        {"emulation mode guest, the pings unanswered", 1, false, false, true},
+        {"emulation mode creator, the link lost", 1, true, true, false},
+    };
+    int pilot = 2;  // each case its own pilot: the player records outlive the session
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++pilot;
+        close_session();
+        open_session(c.mode);
+        battle_setup().rule.time = 120;
+        ASSERT_TRUE(players.enter_local(pilot, false, 0, "PILOT"));
+        players.update_frame();
+        gsm::GsGame* own = nullptr;
+        if (c.creator_hosts) {
+            start_game_server_task(0, 0, false);
+            own = gsm::gs_server();
+            ASSERT_NE(own, nullptr);
+        }
+        net_set_player_id(pilot);
+        net_set_fallback_allowed(true);
+        frame();
+        ASSERT_EQ(net_get_sender(), link);
+        if (c.link_reports_lost) {
+            link->gs = false;
+            link->lost = true;
+            frame();
+        } else {
+            // No echo ever comes back: one ping a second, the watchdog's 15 s, then the close.
+            for (int s = 0; s < 16 && net_get_sender() == link; ++s) frame(1000000);
+        }
+        EXPECT_EQ(net_get_sender() != link, c.takes_over) << "a local sender in front";
+        EXPECT_EQ(net_is_fallback_active() || net_get_sender() != link, c.takes_over);
+        ASSERT_TRUE(game_server_working() || !c.takes_over);
+        if (c.takes_over) {
+            ASSERT_NE(gsm::gs_server(), nullptr);
+            EXPECT_TRUE(gsm::gs_server()->seeded) << "the new server seeded with this cabinet's battle";
+            EXPECT_EQ(gsm::gs_server()->setting.rule.time, 120);
+            EXPECT_TRUE(gsm::gs_server()->users.members[pilot].present);
+        } else {
+            EXPECT_EQ(gsm::gs_server(), own) << "the creator's own server runs on";
+            EXPECT_FALSE(own->seeded);
+        }
+    }
 }
 
 }  // namespace
