@@ -1769,6 +1769,11 @@ void install_gamenet_links() {
         item_hand_to_server();
         machine_hand_to_server();
         marker_report_to_server();
+        // The enemy state (terms, this cabinet's robots and zako), then the battle
+        // situation this cabinet last received, when it received one.
+        ene_server_takeover();
+        const uint8_t* situation = battle_setup().situation;
+        if (situation[0] != 0) gs_seed_situation_value(bytes::get_u16le(situation));
         happening_hand_to_server();
         objective_hand_to_server();
     };

@@ -19,6 +19,7 @@
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
 #include "netform/forms.h"
+#include "player/player.h"
 
 namespace {
 
@@ -261,8 +262,9 @@ int ene_server_takeover() {
     int count = 0;
     for (EneRecord* r = ene_record_first(); r; r = ene_record_next(r)) {
         if (r->flags & ENE_RF_LOCAL) {
-            if (r->spawned && (r->category == 0 || r->category == 1)) ++count;
-            if (r->spawned && r->category == 1) zako_report(r->id);   // the new host learns its hit points
+            // The new host learns the robot's place and the zako's hit points.
+            if (r->spawned && r->category == 0 && ene_replay_to_server(r->bot_player)) ++count;
+            if (r->spawned && r->category == 1 && zako_report(r->id)) ++count;
         } else if (r->category == 0 || r->category == 1) {
             r->flags |= ENE_RF_TERMINATE;
             r->end_value = r->count;

@@ -77,6 +77,9 @@ int gs_next_mode(int mode_number) {
         if (option_flag(*g, kOptEntryWait) && g->phase == 2) return 3;
         return 4;
     };
+    // A server that took a running battle over goes on with it from its start-up: its
+    // members chose the map and their teams under the server that was lost.
+    if (mode_number == 0 && valid && g->seeded) return 4;
     switch (mode_number) {
         case 0:
         case 5:
@@ -346,4 +349,5 @@ void gs_replay_game_setting(const NetForm_GameRule& rule, const NetForm_GameOpti
     g->round_count = rule.battle_id;
     g->master_flags = master.flag;
     g->seeded = true;
+    if (g->mode_index == 0) g->next_mode_index = gs_next_mode(0);
 }

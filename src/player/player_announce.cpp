@@ -148,6 +148,26 @@ int PlayerSystem::robots_replay_to_server() {
     return hand_over_entries([](const NetForm_EntryPlayer5& entry, const NetForm_Player& run) { gs_replay_member(run, entry); });
 }
 
+bool PlayerSystem::ene_replay_to_server(int index) {
+    if (index < 0 || index >= kPlayerCount) return false;
+    const PlayerWork& w = records_[size_t(index)];
+    if (!(w.flags & pflag::HERE) || w.bot_index == -1 || w.enemy_id == -1) return false;
+    NetForm_EneNotify note;
+    note.hdr_flag |= kNetFlagReliable;
+    note.pid = int8_t(get_local_player_index());
+    note.cli_spid = net_get_sender()->own_spid();
+    note.src_spid = note.cli_spid;
+    note.bot_pid = index;
+    note.team = int8_t(w.team);
+    note.eneid = w.enemy_id;
+    NetForm_Player run;
+    netform_player_reset(run);
+    player_fill_net_form(index, run);
+    run.src_spid = note.cli_spid;
+    if (game_server_working()) gs_replay_kind3_bot(note, run);
+    return true;
+}
+
 int PlayerSystem::hand_over_entries(void (*sink)(const NetForm_EntryPlayer5& entry, const NetForm_Player& run)) {
     int recorded = 0;
     for (int i = 0; i < kPlayerCount; ++i) {

@@ -228,6 +228,8 @@ public:
     // A take-over's seeding: each player of this cabinet (its entry and running state) to the
     // battle server it now hosts; players of other cabinets leave. The number handed over.
     int robots_replay_to_server() override;
+    // The same for an enemy-side bot this cabinet runs, on behalf of the enemy manager.
+    bool ene_replay_to_server(int index) override;
     bool record_bot_player_forms(PlayerId id);
 
     // ---- record accessors ----

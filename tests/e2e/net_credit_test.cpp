@@ -623,9 +623,17 @@ TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
     const auto [host, victim] = kill_mid_battle(m, true);
     ASSERT_GE(host, 0);
     for (const std::string* log : survivors_end(m, victim)) {
-        EXPECT_TRUE(in_order(*log, {"game::change_mode(14 GAME_LOOP)", "disconnected from gs.",
+        // The loss is seen by the pings or by the library, whichever comes first.
+        EXPECT_NE(log->find("disconnected from gs."), std::string::npos) << *log;
+        EXPECT_TRUE(in_order(*log, {"game::change_mode(14 GAME_LOOP)",
                                     "gamenet: the room's game server is lost; the battle goes on against this cabinet's own",
-                                    "game::change_mode(18 RESULT)"}))
+                                    "gamesrv: mode 0 (start-up) ends", "gamesrv: mode 4 (battle) begins",
+                                    "gamesrv: mode 4 (battle) ends", "game::change_mode(18 RESULT)"}))
+            << *log;
+        // The own server took the battle on where it was: it ends on the battle's clock,
+        // not a whole battle after the loss.
+        EXPECT_LT(seconds_between(*log, "game::change_mode(14 GAME_LOOP)", "gamesrv: mode 4 (battle) ends"),
+                  m.battle_seconds + 40)
             << *log;
         EXPECT_EQ(count_of(*log, "the battle goes on against this cabinet's own"), 1u) << *log;
         // The battle's server is now this cabinet's: no room server is entered after the loss.

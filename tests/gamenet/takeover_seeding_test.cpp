@@ -15,6 +15,13 @@
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_manager.h"
+#include "enemy/ene_record.h"
+#include "enemy/zako/zako.h"
+#include "gamesrv/gs_battle.h"
+#include "gamesrv/gs_field.h"
 #include "gamesrv/gs_internal.h"
 #include "gamesrv/gs_server.h"
 #include "player/player_services.h"
@@ -142,8 +149,9 @@ TEST_F(TakeOver, TheNewServerTakesTheSettingThenThePlayersAndRunsTheBattleOn) {
     EXPECT_EQ(gs->users.joined_count, 1);
     EXPECT_TRUE(players.records()[kRemote].flags & pflag::LEAVE_PENDING);
     // Then one server step: with setting and players in, the server has left its start-up
-    // before the objects are handed over (only a running battle takes them).
-    EXPECT_NE(gs->mode_index, 0);
+    // for the battle itself (no map vote, team selection or entry wait again) before the
+    // objects are handed over (only a running battle takes them).
+    EXPECT_EQ(gs->mode_index, 4);
 }
 
 // Who takes over and when: a guest of the room, whether the room's server ran outside (normal
@@ -204,6 +212,82 @@ TEST_F(TakeOver, AGuestTakesOverOnALostServerOrSilentPingsTheCreatorKeepsItsOwn)
             EXPECT_FALSE(own->seeded);
         }
     }
+}
+
+// A co-operative battle: the zako this cabinet runs go on under the new server with their
+// hit points, and a zako another cabinet ran is not claimed by this one.
+TEST_F(TakeOver, ACoopBattlesZakoGoOnUnderTheNewServerWithTheirHitPoints) {
+    constexpr int kPilot = 1;
+    GameRuleRecord& rule = battle_setup().rule;
+    rule.time = 200;
+    rule.battle_start_time = 5000;
+    rule.battle_kind = 3;
+    game_flow().play_type = 7;
+    ene_param_init();
+    EneGroup zako;
+    zako.event_type = 2;
+    zako.weight = 1;
+    zako.size = 3;
+    for (int i = 0; i < 3; ++i) zako.members.push_back({5, 1, 0, 0});
+    EneGroupTable table;
+    table.groups = {zako};
+    ene_manager_begin(nullptr);
+    ene_set_current_group_table(&table);
+    zako_list_create();
+    auto zako_id = [](int member) {
+        return EnemyId(0xB0000000u | 1u << 23 | 1u << 15 | uint32_t(member) << 3 | 1u);
+    };
+    ASSERT_TRUE(players.enter_local(kPilot, false, 0, "PILOT"));
+    players.update_frame();
+    net_set_player_id(kPilot);
+    struct Unit {
+        int member;
+        bool here;
+    };
+    const Unit units[] = {{0, true}, {1, true}, {2, false}};
+    for (const Unit& u : units) {
+        EneRecord* r = ene_record_create(zako_id(u.member));
+        ASSERT_NE(r, nullptr);
+        r->category = 1;
+        r->team = 1;
+        r->flags = u.here ? ENE_RF_LOCAL : 0;
+        r->spawned = u.here;
+        ASSERT_TRUE(zako_spawn(zako_list(), r->id, 1, u.here));
+    }
+    ZakoUnit* hurt = ene_find_zako(zako_list(), zako_id(1));
+    ASSERT_NE(hurt, nullptr);
+    hurt->hp = hurt->hp_max * 0.5f;
+
+    net_set_fallback_allowed(true);
+    frame();
+    link->gs = false;
+    link->lost = true;
+    frame();
+    ASSERT_TRUE(game_server_working());
+    gsm::GsmBattle* b = gsm::gs_battle_mode();
+    ASSERT_NE(b, nullptr) << "the new server runs the battle";
+    ASSERT_TRUE(b->enemy_state.active);
+    for (const Unit& u : units) {
+        SCOPED_TRACE(u.member);
+        const ZakoUnit* z = ene_find_zako(zako_list(), zako_id(u.member));
+        ASSERT_NE(z, nullptr);
+        const gsm::EnemyRequest* req = nullptr;
+        for (const gsm::EnemyRequest& q : b->enemy_state.requests)
+            if (q.eneid == zako_id(u.member)) req = &q;
+        if (!u.here) {
+            EXPECT_EQ(req, nullptr) << "another cabinet's zako";
+            continue;
+        }
+        ASSERT_NE(req, nullptr) << "this cabinet's zako lost in the take-over";
+        EXPECT_EQ(req->host, kPilot);
+        EXPECT_EQ(req->alive, 1);
+        EXPECT_FLOAT_EQ(req->vital, z->hp);
+    }
+    zako_list_destroy();
+    ene_manager_end();
+    ene_set_current_group_table(nullptr);
+    game_flow().play_type = 0;
+    rule.battle_kind = 0;
 }
 
 }  // namespace
