@@ -290,4 +290,42 @@ TEST_F(TakeOver, ACoopBattlesZakoGoOnUnderTheNewServerWithTheirHitPoints) {
     rule.battle_kind = 0;
 }
 
+// The battle situation this cabinet last received goes to the new server in the kinds that
+// keep one (5 and 6); before any situation came, nothing is handed on.
+TEST_F(TakeOver, TheLastBattleSituationGoesToTheNewServer) {
+    struct Case {
+        int kind;
+        bool received;
+        size_t values;
+    };
+    int pilot = 10;
+    for (const Case& c : {Case{6, true, 1}, Case{5, true, 1}, Case{6, false, 0}, Case{0, true, 0}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.received ? " received" : ""));
+        close_session();
+        open_session(0);
+        GameRuleRecord& rule = battle_setup().rule;
+        rule.time = 100;
+        rule.battle_kind = c.kind;
+        uint8_t* situation = battle_setup().situation;
+        situation[0] = c.received ? 1 : 0;
+        situation[1] = 7;
+        ASSERT_TRUE(players.enter_local(++pilot, false, 0, "PILOT"));
+        players.update_frame();
+        net_set_player_id(pilot);
+        net_set_fallback_allowed(true);
+        frame();
+        link->gs = false;
+        link->lost = true;
+        frame();
+        ASSERT_NE(gsm::gs_server(), nullptr);
+        const std::vector<uint16_t>& got = gsm::gs_server()->seeded_situation;
+        ASSERT_EQ(got.size(), c.values);
+        if (c.values) {
+            EXPECT_EQ(got[0], 0x0701u);
+        }
+    }
+    battle_setup().rule.battle_kind = 0;
+    battle_setup().situation[0] = 0;
+}
+
 }  // namespace
