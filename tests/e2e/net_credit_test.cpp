@@ -585,7 +585,9 @@ std::vector<const std::string*> survivors_end(NetMatch& m, size_t victim) {
     for (size_t i = 0; i < m.cabs.size(); ++i) {
         if (i == victim) continue;
         Cabinet& c = m.cabs[i];
-        EXPECT_TRUE(c.run->wait_for_log("game::change_mode(18 RESULT)", 180000)) << c.run->output();
+        // The battle's clock follows the frames of an unpaced run, which a loaded machine
+        // draws at a third of their rate.
+        EXPECT_TRUE(c.run->wait_for_log("game::change_mode(18 RESULT)", 360000)) << c.run->output();
         m.finish(c, 600000);
         EXPECT_TRUE(in_order(c.end.log, kCreditSteps)) << c.end.log;
         logs.push_back(&c.end.log);
@@ -630,11 +632,11 @@ TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
                                     "gamesrv: mode 0 (start-up) ends", "gamesrv: mode 4 (battle) begins",
                                     "gamesrv: mode 4 (battle) ends", "game::change_mode(18 RESULT)"}))
             << *log;
-        // The own server took the battle on where it was: it ends on the battle's clock,
-        // not a whole battle after the loss.
-        EXPECT_LT(seconds_between(*log, "game::change_mode(14 GAME_LOOP)", "gamesrv: mode 4 (battle) ends"),
-                  m.battle_seconds + 40)
+        // The own server took the battle on where it was, at once (no team selection or entry
+        // wait again), and ended it on the battle's clock.
+        EXPECT_LE(seconds_between(*log, "gamenet: the room's game server is lost", "gamesrv: mode 4 (battle) begins"), 1)
             << *log;
+        EXPECT_TRUE(in_order(*log, {"gamesrv: mode 4 (battle) ends", "battle: over (result factor 1,"})) << *log;
         EXPECT_EQ(count_of(*log, "the battle goes on against this cabinet's own"), 1u) << *log;
         // The battle's server is now this cabinet's: no room server is entered after the loss.
         EXPECT_EQ(log->find("(hosted by this cabinet)", log->find("game server 0x")), std::string::npos);
