@@ -330,11 +330,9 @@ void NetworkTask::traffic_step() {
 void NetworkTask::check_fallback() {
     SenderIF* cur = front_sender();
     if (cur->is_gs_connected()) fallback_active = false;
-    // A room's guest falls back whether the room's server ran outside (normal mode) or on
-    // the room's creator (emulation mode); the creator itself already runs its own.
-    const bool guest = svr.mode == 0 ||
-                       (svr.mode == 1 && !(g_links.game_server_working && g_links.game_server_working()));
-    if (!guest || !player_id_assigned) return;
+    // Only a cabinet whose room's server ran outside (normal mode) falls back; an in-shop
+    // room's guests end their battle by the lost-server path when the creator goes.
+    if (svr.mode != 0 || !player_id_assigned) return;
     if (ping.lost() || cur->is_gs_lost()) fallback_active = true;
     if (fallback_active && fallback_allowed) {
         log_print(LOG_STAMP | LOG_SEV_NOTICE,

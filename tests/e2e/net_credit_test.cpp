@@ -614,8 +614,8 @@ TEST(Cabinets, SoakAGuestKilledMidBattleLeavesTheOthersToEndCleanly) {
         << host_log;
 }
 
-// The host's program killed mid-battle: both guests lose the game server, each takes the
-// battle over with its own game server, and plays it on to its results and the credit's end.
+// The host's program killed mid-battle: both guests lose the game server and still end
+// their battles, results and credits.
 TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     NetMatch m;
@@ -625,20 +625,10 @@ TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
     const auto [host, victim] = kill_mid_battle(m, true);
     ASSERT_GE(host, 0);
     for (const std::string* log : survivors_end(m, victim)) {
-        // The loss is seen by the pings or by the library, whichever comes first.
+        // The loss is seen by the pings or by the library, whichever comes first; an in-shop
+        // guest does not take the battle over (only a normal-mode cabinet falls back).
         EXPECT_NE(log->find("disconnected from gs."), std::string::npos) << *log;
-        EXPECT_TRUE(in_order(*log, {"game::change_mode(14 GAME_LOOP)",
-                                    "gamenet: the room's game server is lost; the battle goes on against this cabinet's own",
-                                    "gamesrv: mode 0 (start-up) ends", "gamesrv: mode 4 (battle) begins",
-                                    "gamesrv: mode 4 (battle) ends", "game::change_mode(18 RESULT)"}))
-            << *log;
-        // The own server took the battle on where it was, at once (no team selection or entry
-        // wait again), and ended it on the battle's clock.
-        EXPECT_LE(seconds_between(*log, "gamenet: the room's game server is lost", "gamesrv: mode 4 (battle) begins"), 1)
-            << *log;
-        EXPECT_TRUE(in_order(*log, {"gamesrv: mode 4 (battle) ends", "battle: over (result factor 1,"})) << *log;
-        EXPECT_EQ(count_of(*log, "the battle goes on against this cabinet's own"), 1u) << *log;
-        // The battle's server is now this cabinet's: no room server is entered after the loss.
+        EXPECT_EQ(log->find("the battle goes on against this cabinet's own"), std::string::npos) << *log;
         EXPECT_EQ(log->find("(hosted by this cabinet)", log->find("game server 0x")), std::string::npos);
     }
 }

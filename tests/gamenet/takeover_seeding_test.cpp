@@ -154,9 +154,9 @@ TEST_F(TakeOver, TheNewServerTakesTheSettingThenThePlayersAndRunsTheBattleOn) {
     EXPECT_EQ(gs->mode_index, 4);
 }
 
-// Who takes over and when: a guest of the room, whether the room's server ran outside (normal
-// mode) or on the room's creator (emulation mode), once its link reports the server lost or its
-// pings go unanswered for 15 s; a creator running the room's server itself keeps it.
+// Who takes over and when: a cabinet whose room's server ran outside (normal mode), once its link
+// reports the server lost or its pings go unanswered for 15 s; an in-shop room's guest (emulation
+// mode, the creator hosted) ends by the lost-server path instead, and a creator keeps its own.
 TEST_F(TakeOver, AGuestTakesOverOnALostServerOrSilentPingsTheCreatorKeepsItsOwn) {
     struct Case {
         const char* name;
@@ -168,8 +168,8 @@ TEST_F(TakeOver, AGuestTakesOverOnALostServerOrSilentPingsTheCreatorKeepsItsOwn)
     const Case cases[] = {
         {"normal mode, the link lost", 0, false, true, true},
         {"normal mode, the pings unanswered", 0, false, false, true},
-        {"emulation mode guest, the link lost", 1, false, true, true},
-        {"emulation mode guest, the pings unanswered", 1, false, false, true},
+        {"emulation mode guest, the link lost", 1, false, true, false},
+        {"emulation mode guest, the pings unanswered", 1, false, false, false},
         {"emulation mode creator, the link lost", 1, true, true, false},
     };
     int pilot = 2;  // each case its own pilot: the player records outlive the session
@@ -208,8 +208,10 @@ TEST_F(TakeOver, AGuestTakesOverOnALostServerOrSilentPingsTheCreatorKeepsItsOwn)
             EXPECT_EQ(gsm::gs_server()->setting.rule.time, 120);
             EXPECT_TRUE(gsm::gs_server()->users.members[pilot].present);
         } else {
-            EXPECT_EQ(gsm::gs_server(), own) << "the creator's own server runs on";
-            EXPECT_FALSE(own->seeded);
+            EXPECT_EQ(gsm::gs_server(), own) << "no new server; a creator's own runs on";
+            if (own) {
+                EXPECT_FALSE(own->seeded);
+            }
         }
     }
 }
