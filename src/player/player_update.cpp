@@ -8,6 +8,8 @@
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "base/log.h"
+#include "hud/battle_clock.h"
+#include "hud/battle_hud.h"
 #include "player/player.h"
 #include "player/player_sortie.h"
 #include "player/player_system.h"
@@ -81,7 +83,29 @@ void PlayerSystem::update_frame() {
     ++master_frames_;
     for (int i = 0; i < kPlayerCount; ++i) update_one(i);
     robots_show();
-    if (has_local_player()) pickup_list_update(ctx_.local_index);
+    if (has_local_player()) {
+        pickup_list_update(ctx_.local_index);
+        note_sortie_wait(ctx_.local_index);
+    }
+}
+
+// This cabinet's pilot waits to sortie from its entry until its sortie is launched, while
+// the battle has not begun: the battle HUD shows the start's countdown from the mark and
+// the frames, both set again every frame (the HUD clears the mark after each update).
+bool PlayerSystem::note_sortie_wait(int i) {
+    if (i < 0 || i >= kPlayerCount) return false;
+    const PlayerWork& w = records_[size_t(i)];
+    if (!(w.flags & pflag::HERE) || (w.flags & pflag::BOT) || w.state == 0 || (w.flags & pflag::LEAVE_PENDING))
+        return false;
+    const SortieChoice& c = g_sortie[size_t(i)];
+    if (c.placing || c.point >= 0 || c.marker >= 0) return false;
+    BattleHudWork& hud = battle_hud_work();
+    if (hud.phase != PHASE_WAITING) return false;
+    const int32_t to_start = int32_t(hud.start_ms - hud.now_ms);
+    if (to_start <= 0) return false;
+    hud.flags |= HUD_SORTIE_WAIT;
+    hud.sortie_wait_frames = hud_ms_to_frames(to_start);
+    return true;
 }
 
 void PlayerSystem::update_one(int i) {

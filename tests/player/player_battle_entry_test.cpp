@@ -14,9 +14,11 @@
 #include "core/wiring.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
+#include "hud/battle_hud.h"
 #include "input/pad_state.h"
 #include "netform/forms.h"
 #include "player/player_move.h"
+#include "player/player_sortie.h"
 #include "player/player_system.h"
 
 namespace {
@@ -186,6 +188,48 @@ TEST_F(DispatchedBots, ThePilotIsNeverABotsRecord) {
     EXPECT_TRUE(w.flags & pflag::OWN);
     EXPECT_FALSE(w.flags & pflag::BOT);
     EXPECT_EQ(g_entered[2], 0);
+}
+
+// The battle HUD's start countdown runs while this cabinet's pilot waits to sortie: from its
+// entry, before the battle's start, until its sortie is launched. Each frame sets the mark
+// and the frames to the start again (the HUD clears the mark after its update).
+TEST_F(DispatchedBots, ThePilotWaitsToSortieUntilTheStartOrItsLaunch) {
+    struct Case {
+        const char* what;
+        int phase;
+        int32_t to_start_ms;
+        bool launched, pilot;
+        bool waits;
+        int32_t frames;
+    } cases[] = {
+        {"before the start", PHASE_WAITING, 5000, false, true, true, 300},
+        {"the last part of a second", PHASE_WAITING, 10, false, true, true, 0},
+        {"the start time passed", PHASE_WAITING, -20, false, true, false, 0},
+        {"the battle runs", PHASE_RUNNING, 5000, false, true, false, 0},
+        {"the HUD not set up yet", PHASE_PREPARING, 5000, false, true, false, 0},
+        {"launched before the start", PHASE_WAITING, 5000, true, true, false, 0},
+        {"no pilot here", PHASE_WAITING, 5000, false, false, false, 0},
+    };
+    BattleHudWork& hud = battle_hud_work();
+    const BattleHudWork saved = hud;
+    for (const Case& c : cases) {
+        p().reset_all();
+        if (c.pilot) {
+            ASSERT_TRUE(p().enter_local(2, false, 0, "PILOT"));
+            if (c.launched) {
+                ASSERT_TRUE(player_sortie_launch(2, 0, -1));
+            }
+        }
+        hud.phase = c.phase;
+        hud.now_ms = 100000;
+        hud.start_ms = uint32_t(int32_t(hud.now_ms) + c.to_start_ms);
+        hud.flags &= ~HUD_SORTIE_WAIT;
+        hud.sortie_wait_frames = 0;
+        p().update_frame();
+        EXPECT_EQ((hud.flags & HUD_SORTIE_WAIT) != 0, c.waits) << c.what;
+        EXPECT_EQ(hud.sortie_wait_frames, c.frames) << c.what;
+    }
+    hud = saved;
 }
 
 }  // namespace
