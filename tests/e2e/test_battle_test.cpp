@@ -92,6 +92,33 @@ TEST(TestBattle, TheBattleHudShowsTheClockInItsCentreBox) {
     EXPECT_FALSE(r.timed_out);
 }
 
+// Before the battle's start the test battle's pilot stands at its spawn spot and waits for
+// it: the HUD's count of the seconds to the start reads at its place. (Its label, printed
+// left of it, lies under the demo gauge panel's team bars and is not read here.)
+TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
+    Program p;
+    store_battle_time(p.storage_root(), kBattleSeconds);
+    const std::string cap = p.dir() + "/countdown.ppm";
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
+    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
+    int seconds = -1;
+    Legibility best;
+    for (int attempt = 0; attempt < 6 && seconds < 0; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Picture pic;
+        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+        if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/countdown.ppm", pic);
+        for (int s = 1; s <= 30 && seconds < 0; ++s) {
+            const Legibility l = legibility_check(pic, {586, 28, 64, 34}, std::to_string(s).c_str(), {10, 24});
+            if (l.ok) seconds = s;
+            else if (l.line_correlation > best.line_correlation) best = l;
+        }
+    }
+    EXPECT_GT(seconds, 0) << "no second to the start legible: " << best.why << " (" << best.line_correlation << ")";
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    EXPECT_FALSE(r.timed_out);
+}
 
 namespace {
 
