@@ -65,11 +65,12 @@ TEST(TestBattle, TheBattleHudShowsTheClockInItsCentreBox) {
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
     ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
     std::this_thread::sleep_for(std::chrono::seconds(8));
-    // A frame caught while the digits change or a notice passes over the box may not read:
-    // a few captures two seconds apart, the first that reads counts.
+    // A frame caught while the digits change or a notice passes over the box may not read,
+    // nor one before the battle's start, while the count to the start prints over the box's
+    // left: captures two seconds apart, the first that reads counts.
     int shown = -1;
     Legibility best;
-    for (int attempt = 0; attempt < 3 && shown < 0; ++attempt) {
+    for (int attempt = 0; attempt < 14 && shown < 0; ++attempt) {
         if (attempt) std::this_thread::sleep_for(std::chrono::seconds(2));
         Picture pic;
         ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
