@@ -6,6 +6,7 @@
 
 #include "attract/tutorial_help.h"
 #include "attract/tutorial_script.h"
+#include "ui2d/text_art.h"
 
 namespace {
 
@@ -79,10 +80,34 @@ AetWScene select_scene() {
     // are drawn on the same design, stretched onto the screen as that one is.
     AetWScene s = b.done("tutorial_select", kPictures);
     aet_w_stretch(s, TUT_ART_SELECT_SX, TUT_ART_SELECT_SY, 1024, 600);
+    // The skip button's word between its node (in front) and its plate.
+    for (const AetWLayer& c : s.comps.back().layers) {
+        if (c.kind != 3 || c.name != "btn_skip" || c.item < 0 || c.item + 1 >= int(s.comps.size())) continue;
+        std::vector<AetWLayer>& layers = s.comps[size_t(c.item)].layers;
+        for (AetWLayer& l : layers)
+            if (l.parent >= 1) ++l.parent;
+        layers.insert(layers.begin() + 1, text_art_label_layer(tutorial_art_skip_label(), int(s.pictures.size())));
+        s.pictures.push_back(text_art_label_picture(tutorial_art_skip_label().label));
+        break;
+    }
     return s;
 }
 
 }  // namespace
+
+const TextArtPlaced& tutorial_art_skip_label() {
+    static const TextArtPlaced p = [] {
+        // The name the operator's balloon gives the button, centred on its plate.
+        const float x = TUT_ART_BUTTON_X + 2 * TUT_ART_BUTTON_STEP, y = TUT_ART_BUTTON_Y;
+        TextArtPlaced l;
+        l.label = {"tut_lbl_skip", "ゲームモード選択へ", 20, int(TUT_ART_BUTTON_W * TUT_ART_SELECT_SX),
+                   int(TUT_ART_BUTTON_H * TUT_ART_SELECT_SY), 0xFFFFFFFFu};
+        l.x = int(x * TUT_ART_SELECT_SX);
+        l.y = int(y * TUT_ART_SELECT_SY);
+        return l;
+    }();
+    return p;
+}
 
 std::vector<AetWScene> tutorial_art_layout_bank() {
     auto pad = [](const char* name) {
@@ -94,7 +119,7 @@ std::vector<AetWScene> tutorial_art_layout_bank() {
     return {select_scene(), help_scene(false), pad("unused_2"), pad("unused_3"), help_scene(true), goal_scene(), play_scene()};
 }
 
-SprWriteBank tutorial_art_sprite_bank() {
+SprWriteBank tutorial_art_sprite_bank(FitFont* (*font_of)(int file), bool* labels_ok) {
     SprWriteBank bank;
     const std::vector<const char*> names = {"tut_panel", "tut_goal",  "tut_success", "tut_timeover", "tut_dark",
                                             "tut_light", "tut_mode",  "tut_button",  "tut_node"};
@@ -111,5 +136,7 @@ SprWriteBank tutorial_art_sprite_bank() {
         default: return 0;  // node stand-in: the callbacks draw in its place
         }
     });
+    const bool ok = text_art_add_placed(bank, "tut_labels", {tutorial_art_skip_label()}, font_of);
+    if (labels_ok) *labels_ok = ok;
     return bank;
 }

@@ -27,5 +27,13 @@ constexpr int tut_art_button_x(int i) {
 }
 constexpr int tut_art_button_y() { return int((TUT_ART_BUTTON_Y + TUT_ART_BUTTON_H / 2) * TUT_ART_SELECT_SY); }
 
+// The skip button's word (the name the operator's balloon gives it), centred on its plate,
+// in screen pixels.
+struct TextArtPlaced;
+struct FitFont;
+const TextArtPlaced& tutorial_art_skip_label();
+
 std::vector<AetWScene> tutorial_art_layout_bank();
-SprWriteBank tutorial_art_sprite_bank();
+// The plates, and the skip button's word cut from our outline font (`font_of` gives it;
+// without one the word's box stays clear and `*labels_ok` is false).
+SprWriteBank tutorial_art_sprite_bank(FitFont* (*font_of)(int file) = nullptr, bool* labels_ok = nullptr);

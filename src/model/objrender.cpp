@@ -210,6 +210,9 @@ void apply_material(const ObjMeshPayload& pay, const ObjMesh& mesh, const ObjMat
         char name[9] = {};
         std::memcpy(name, m.raw.data() + 8, 8);
         if (name[0]) shader_begin_by_name(name);
+        // The fixed-function path cannot blend bones or morph: a deformed mesh whose
+        // material names no program takes the lit family, which does both.
+        else if ((mesh.format & 0x400) || morph) shader_begin(SHADER_BLINN);
     } else if (g_h.program_override > 0) {
         shader_begin(g_h.program_override);
     }

@@ -297,6 +297,7 @@ private:
     bool spawn_spot_taken(int index, const Vec3& pos) const;  // another robot stands there (or over it)
     float spawn_spot_clearance(int index, const Vec3& pos) const;  // to the nearest robot, on the ground plane
     void robot_spawn_step(int index);       // a pending entry or restart placement
+    bool note_sortie_wait(int index);       // the battle HUD's sortie-wait mark and frames
     void robot_place(int index, const Vec3& pos, float facing);  // the robot and its controller put there
     // Machines: the action button boards and leaves; true while the robot rides (the
     // machine carries it: its own movement and weapons rest).

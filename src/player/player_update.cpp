@@ -1,5 +1,6 @@
 // The per-frame player update: the entry and leave state machine, the robot
 // controller run, the down timer and the record's timers.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,9 @@
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "base/log.h"
+#include "core/battlesetup.h"
+#include "hud/battle_clock.h"
+#include "hud/battle_hud.h"
 #include "player/player.h"
 #include "player/player_sortie.h"
 #include "player/player_system.h"
@@ -81,7 +85,40 @@ void PlayerSystem::update_frame() {
     ++master_frames_;
     for (int i = 0; i < kPlayerCount; ++i) update_one(i);
     robots_show();
-    if (has_local_player()) pickup_list_update(ctx_.local_index);
+    if (has_local_player()) {
+        pickup_list_update(ctx_.local_index);
+        note_sortie_wait(ctx_.local_index);
+    }
+}
+
+// This cabinet's pilot waits to sortie while its robot is out of play for a time it knows:
+// down, until its restart countdown ends; before the battle's start, once its sortie is
+// launched (in a test battle, whose pilot no sortie screen places, from its entry). The
+// battle HUD shows the larger of the seconds to the start and of this wait, "preparing"
+// when the wait outlasts the start; the mark and the frames are set again every frame (the
+// HUD clears the mark after each update).
+bool PlayerSystem::note_sortie_wait(int i) {
+    if (i < 0 || i >= kPlayerCount) return false;
+    const PlayerWork& w = records_[size_t(i)];
+    if (!(w.flags & pflag::HERE) || (w.flags & pflag::BOT) || w.state == 0 || (w.flags & pflag::LEAVE_PENDING))
+        return false;
+    BattleHudWork& hud = battle_hud_work();
+    if (hud.phase != PHASE_WAITING && hud.phase != PHASE_RUNNING) return false;
+    const int32_t to_start = hud.phase == PHASE_WAITING ? std::max(0, hud_ms_to_frames(int32_t(hud.start_ms - hud.now_ms))) : 0;
+    int32_t wait = 0;
+    if (w.state == kStateDown) {
+        if (w.player_restart_frames <= 0) return false;
+        wait = w.player_restart_frames;
+    } else {
+        const SortieChoice& c = g_sortie[size_t(i)];
+        const bool placed = c.placing || c.point >= 0 || c.marker >= 0 || setup_test_battle_kind() >= 0;
+        if (!placed || to_start <= 0) return false;
+    }
+    hud.flags |= HUD_SORTIE_WAIT;
+    if (wait > to_start) hud.flags |= HUD_SORTIE_LATE;
+    else hud.flags &= ~HUD_SORTIE_LATE;
+    hud.sortie_wait_frames = wait;
+    return true;
 }
 
 void PlayerSystem::update_one(int i) {

@@ -303,13 +303,15 @@ TEST_F(CardFlow, TheTutorialOfferShowsItsButtonsAtTheirPlacesAndItsSkipGoesOn) {
     EXPECT_TRUE(balloon_legible(d + "/offer.ppm", "チュートリアルモードを選択してください。"));
     Picture offer;
     ASSERT_TRUE(read_ppm(d + "/offer.ppm", &offer));
-    // Each plate in the button's colour over its whole stretched box, the ground between them not.
+    // Each plate in the button's colour over its whole stretched box, the ground between them not
+    // (the third's centre holds its word: its plate is read beside the word, level with the touch).
     for (int i = 0; i < 3; ++i) {
         const int x0 = entry_art_x(TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i)), y0 = entry_art_y(TUT_ART_BUTTON_Y);
         const int x1 = entry_art_x(TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i) + TUT_ART_BUTTON_W),
                   y1 = entry_art_y(TUT_ART_BUTTON_Y + TUT_ART_BUTTON_H);
+        const int mid_x = i == 2 ? x1 - 12 : tut_art_button_x(i);
         for (auto [x, y] : {std::pair{x0 + 12, y0 + 6}, std::pair{x1 - 12, y1 - 6}, std::pair{(x0 + x1) / 2, y1 - 6},
-                            std::pair{tut_art_button_x(i), tut_art_button_y()}}) {
+                            std::pair{mid_x, tut_art_button_y()}}) {
             const unsigned char* px = offer.at(x, y);
             EXPECT_TRUE(px[0] > 150 && px[1] > 120 && px[2] < 60)
                 << "button " << i << " at " << x << ", " << y << ": " << int(px[0]) << " " << int(px[1]) << " " << int(px[2]);
@@ -327,6 +329,8 @@ TEST_F(CardFlow, TheTutorialOfferShowsItsButtonsAtTheirPlacesAndItsSkipGoesOn) {
                             entry_art_y(TUT_ART_BUTTON_Y + 4) - 4, 140, int(TUT_ART_PRICE_CELL) + 10};
         EXPECT_TRUE(text_legible(offer, at, prices[i], {10, TUT_ART_PRICE_CELL})) << "price of button " << i;
     }
+    // The third carries the name the balloon gives it.
+    EXPECT_TRUE(label_legible(offer, tutorial_art_skip_label()));
 }
 
 // A touch on a region of the customise screens' demo layouts, as the player's finger

@@ -139,6 +139,15 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     const bool win_shown = label_legible(points, rslt_art_outcome_plate(0xC0293));
     const bool loss_shown = label_legible(points, rslt_art_outcome_plate(0xC0294));
     EXPECT_NE(win_shown, loss_shown) << "win " << win_shown << ", loss " << loss_shown;
+    // Right of the figures, the evaluation stamps: each line's plate holds one grade's word.
+    // (可 also reads inside 不可.)
+    for (int line = 1; line <= 3; ++line) {
+        bool read[4];
+        for (int g = 0; g < 4; ++g)
+            read[g] = label_legible(points, rslt_art_label(("rslt_lbl_" + std::string(RSLT_ART_STAMP_GRADES[g]) +
+                                                            std::to_string(line)).c_str()));
+        EXPECT_EQ(int(read[0]) + int(read[1]) + int(read[2] && !read[3]) + int(read[3]), 1) << "evaluation stamp " << line;
+    }
     // The card read, written with the credit's result, given back once.
     const std::string rl = reader.output();
     EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "WRITE block 0: ok", "WRITE block 0: ok", "EJECT: card out"})) << rl;

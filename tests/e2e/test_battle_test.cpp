@@ -65,11 +65,12 @@ TEST(TestBattle, TheBattleHudShowsTheClockInItsCentreBox) {
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
     ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
     std::this_thread::sleep_for(std::chrono::seconds(8));
-    // A frame caught while the digits change or a notice passes over the box may not read:
-    // a few captures two seconds apart, the first that reads counts.
+    // A frame caught while the digits change or a notice passes over the box may not read,
+    // nor one before the battle's start, while the count to the start prints over the box's
+    // left: captures two seconds apart, the first that reads counts.
     int shown = -1;
     Legibility best;
-    for (int attempt = 0; attempt < 3 && shown < 0; ++attempt) {
+    for (int attempt = 0; attempt < 14 && shown < 0; ++attempt) {
         if (attempt) std::this_thread::sleep_for(std::chrono::seconds(2));
         Picture pic;
         ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
@@ -92,6 +93,33 @@ TEST(TestBattle, TheBattleHudShowsTheClockInItsCentreBox) {
     EXPECT_FALSE(r.timed_out);
 }
 
+// Before the battle's start the test battle's pilot stands at its spawn spot and waits for
+// it: the HUD's count of the seconds to the start reads at its place. (Its label, printed
+// left of it, lies under the demo gauge panel's team bars and is not read here.)
+TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
+    Program p;
+    store_battle_time(p.storage_root(), kBattleSeconds);
+    const std::string cap = p.dir() + "/countdown.ppm";
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
+    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
+    int seconds = -1;
+    Legibility best;
+    for (int attempt = 0; attempt < 6 && seconds < 0; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Picture pic;
+        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+        if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/countdown.ppm", pic);
+        for (int s = 1; s <= 30 && seconds < 0; ++s) {
+            const Legibility l = legibility_check(pic, {586, 28, 64, 34}, std::to_string(s).c_str(), {10, 24});
+            if (l.ok) seconds = s;
+            else if (l.line_correlation > best.line_correlation) best = l;
+        }
+    }
+    EXPECT_GT(seconds, 0) << "no second to the start legible: " << best.why << " (" << best.line_correlation << ")";
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    EXPECT_FALSE(r.timed_out);
+}
 
 namespace {
 

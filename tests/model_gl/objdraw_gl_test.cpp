@@ -393,6 +393,75 @@ TEST_F(ObjDeformGl, BoneBlendingAndMorphFollowTheDeformationSwitch) {
     shader_term();
 }
 
+// A skinned part is lit like a rigid one: the same box, its vertices on bone 0 of a palette
+// that places it where the rigid box's matrix does, turned so one face meets the light;
+// with no program (the fixed-function path) and with the shader table's BLINN, each face
+// of the skinned box has the rigid box's colour at the same pixels.
+class ObjSkinGl : public ObjDeformGl {
+protected:
+    static ObjWriteObject skinned(const std::string& name, const std::string& program) {
+        ObjWriteObject o = box(name, 0.5f);
+        o.program = program;
+        ObjWriteMesh& m = o.meshes[0];
+        m.weights.assign(m.positions.size(), std::array<float, 4>{1, 0, 0, 0});
+        m.bones.assign(m.positions.size(), std::array<uint8_t, 4>{1, 0, 0, 0});
+        m.submeshes[0].bones = {1};
+        return o;
+    }
+    static ObjWriteObject rigid(const std::string& name, const std::string& program) {
+        ObjWriteObject o = box(name, 0.5f);
+        o.program = program;
+        return o;
+    }
+    std::vector<ObjWriteObject> boxes_objects() override {
+        return {rigid("rigid", ""), skinned("skinned", ""), rigid("rigid_blinn", "BLINN"), skinned("skinned_blinn", "BLINN")};
+    }
+    DbhdEntries objdb_entries() override {
+        return {{"rigid", 0x0}, {"skinned", 0x1}, {"rigid_blinn", 0x2}, {"skinned_blinn", 0x3}};
+    }
+};
+
+TEST_F(ObjSkinGl, ASkinnedPartIsLitLikeARigidOne) {
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
+    if (!arc_manager_exists()) arc_manager_create();
+    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+    shader_init();
+    shader_reset_params();
+    glColor4f(1, 1, 1, 1);
+    glFogf(GL_FOG_START, 100);
+    glFogf(GL_FOG_END, 200);
+    ASSERT_TRUE(objset_load(0));
+    static float turned[16];
+    box_matrix(-45, turned);
+    // Bone 0 lies elsewhere: only bone 1 may carry the box.
+    static const float away[16] = {1, 0, 0, 30, 0, 1, 0, 0, 0, 0, 1, -4, 0, 0, 0, 1};
+    static const float* palette[2] = {away, turned};
+    struct Case {
+        const char* tag;
+        int32_t rigid, skinned;
+    };
+    const Case cases[] = {{"fixed", 0x0, 0x1}, {"blinn", 0x2, 0x3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const int32_t r = c.rigid, k = c.skinned;
+        const std::vector<uint8_t> a = frame(std::string("rigid_") + c.tag, [&] {
+            objdraw_set_matrix(turned);
+            put_obj_immediate(r);
+        });
+        const std::vector<uint8_t> b = frame(std::string("skinned_") + c.tag, [&] { put_obj_blend_immediate(k, palette, 2); });
+        // The lit right face, the unlit left face, and the background beside the box.
+        const int lit_a = grey(a, 40, 32), lit_b = grey(b, 40, 32);
+        EXPECT_GT(lit_a, 90);
+        EXPECT_NEAR(lit_b, lit_a, 6);
+        EXPECT_NEAR(grey(b, 24, 32), grey(a, 24, 32), 6);
+        EXPECT_FALSE(background(b, 24, 32));
+        EXPECT_TRUE(background(b, 4, 32));
+        EXPECT_TRUE(background(b, 32, 58));
+    }
+    objset_free(0);
+    shader_term();
+}
+
 // The deferred pass: a box drawn through the G-buffer into the scene target, dark under
 // the main light, lit red by a point light in front of it; the debug view shows the
 // targets at the right edge.

@@ -14,9 +14,11 @@
 #include "core/wiring.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
+#include "hud/battle_hud.h"
 #include "input/pad_state.h"
 #include "netform/forms.h"
 #include "player/player_move.h"
+#include "player/player_sortie.h"
 #include "player/player_system.h"
 
 namespace {
@@ -186,6 +188,58 @@ TEST_F(DispatchedBots, ThePilotIsNeverABotsRecord) {
     EXPECT_TRUE(w.flags & pflag::OWN);
     EXPECT_FALSE(w.flags & pflag::BOT);
     EXPECT_EQ(g_entered[2], 0);
+}
+
+// The battle HUD's start countdown runs while this cabinet's pilot waits to sortie: before
+// the start once its sortie is launched, and while it is down until its restart countdown
+// ends ("preparing" when that outlasts the start). Each frame sets the mark, the frames of
+// the pilot's own wait and the "preparing" mark again (the HUD clears the mark after its update).
+TEST_F(DispatchedBots, ThePilotWaitsToSortieUntilTheStartOrItsRestart) {
+    struct Case {
+        const char* what;
+        int phase;
+        int32_t to_start_ms;
+        bool launched;
+        int32_t restart_frames;  // > 0: down with this countdown (counted down once by the update)
+        bool pilot, waits, late;
+        int32_t frames;
+    } cases[] = {
+        {"launched before the start", PHASE_WAITING, 5000, true, 0, true, true, false, 0},
+        {"on the sortie screen before the start", PHASE_WAITING, 5000, false, 0, true, false, false, 0},
+        {"launched, the start time passed", PHASE_WAITING, -20, true, 0, true, false, false, 0},
+        {"launched, the battle runs", PHASE_RUNNING, 5000, true, 0, true, false, false, 0},
+        {"the HUD not set up yet", PHASE_PREPARING, 5000, true, 0, true, false, false, 0},
+        {"down in the battle", PHASE_RUNNING, -1000, true, 121, true, true, true, 120},
+        {"down before the start, back before it", PHASE_WAITING, 5000, true, 121, true, true, false, 120},
+        {"down, its countdown over", PHASE_RUNNING, -1000, true, 1, true, false, false, 0},
+        {"no pilot here", PHASE_WAITING, 5000, false, 0, false, false, false, 0},
+    };
+    BattleHudWork& hud = battle_hud_work();
+    const BattleHudWork saved = hud;
+    for (const Case& c : cases) {
+        p().reset_all();
+        if (c.pilot) {
+            ASSERT_TRUE(p().enter_local(2, false, 0, "PILOT"));
+            if (c.launched) {
+                ASSERT_TRUE(player_sortie_launch(2, 0, -1));
+            }
+            if (c.restart_frames > 0) {
+                PlayerWork* w = get_player_work(2);
+                w->state = 6;
+                w->player_restart_frames = c.restart_frames;
+            }
+        }
+        hud.phase = c.phase;
+        hud.now_ms = 100000;
+        hud.start_ms = uint32_t(int32_t(hud.now_ms) + c.to_start_ms);
+        hud.flags &= ~(HUD_SORTIE_WAIT | HUD_SORTIE_LATE);
+        hud.sortie_wait_frames = 0;
+        p().update_frame();
+        EXPECT_EQ((hud.flags & HUD_SORTIE_WAIT) != 0, c.waits) << c.what;
+        EXPECT_EQ((hud.flags & HUD_SORTIE_LATE) != 0, c.late) << c.what;
+        EXPECT_EQ(hud.sortie_wait_frames, c.frames) << c.what;
+    }
+    hud = saved;
 }
 
 }  // namespace

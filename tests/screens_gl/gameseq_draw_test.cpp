@@ -51,6 +51,7 @@ protected:
         gameseq_art_add_sprites(bank);
         gameseq_art_add_panel_sprites(bank, legibility_font);
         sortie_art_add_labels(bank, legibility_font);  // romtool adds them last, as here
+        gameseq_art_add_operator(bank);
         ASSERT_TRUE(ui2d_install_sprite_bank(2, bank, "gameseq"));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(sortie_art_layout_bank({})));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[32], aet_write(gsld_art_layout_bank()));
@@ -197,7 +198,17 @@ TEST_F(GameSeqDraw, LoadingScreen) {
     // The loading art's design points on the screen.
     const auto at = [](float x, float y) { return rgb_at(int(x * GSLD_ART_SX), int(y * GSLD_ART_SY)); };
     const auto mid = [&](GameSeqArtRect r) { return at(r.x + r.w / 2, r.y + r.h / 2); };
-    EXPECT_TRUE(near(mid(GSLD_ART_OPERATOR_RECT), GSLD_ART_OPERATOR)) << std::hex << mid(GSLD_ART_OPERATOR_RECT);
+    // The operator's picture: her face, her hair above it, her uniform, the ground in a corner.
+    const GameSeqArtRect op = GSLD_ART_OPERATOR_RECT;
+    const auto in_op = [&](float u, float v) { return at(op.x + u * op.w / 100, op.y + v * op.h / 190); };
+    EXPECT_TRUE(near(in_op(GSLD_ART_FACE_U, GSLD_ART_FACE_V), GSLD_ART_SKIN)) << std::hex << in_op(GSLD_ART_FACE_U, GSLD_ART_FACE_V);
+    EXPECT_TRUE(near(in_op(GSLD_ART_FACE_U, GSLD_ART_HAIR_V), GSLD_ART_HAIR)) << std::hex << in_op(GSLD_ART_FACE_U, GSLD_ART_HAIR_V);
+    EXPECT_TRUE(near(in_op(GSLD_ART_UNIFORM_U, GSLD_ART_UNIFORM_V), GSLD_ART_UNIFORM))
+        << std::hex << in_op(GSLD_ART_UNIFORM_U, GSLD_ART_UNIFORM_V);
+    EXPECT_TRUE(near(in_op(8, 8), GSLD_ART_OPERATOR)) << std::hex << in_op(8, 8);
+    // Her lips where the mouth moves.
+    const GameSeqArtRect lips = GSLD_ART_MOUTH_RECT;
+    EXPECT_TRUE(near(mid(lips), GSLD_ART_MOUTH)) << std::hex << mid(lips);
     const GameSeqArtRect tips = GSLD_ART_TIPS_RECT, body = GSLD_ART_TIPS_BODY_RECT;
     EXPECT_TRUE(near(at(tips.x + tips.w - 3, tips.y + 3), GSLD_ART_TIPS)) << std::hex << at(tips.x + tips.w - 3, tips.y + 3);
     EXPECT_TRUE(near(at(body.x + body.w - 3, body.y + body.h - 3), GSLD_ART_BG)) << "the tip's dark inset";

@@ -130,6 +130,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = overlay_art_add_labels(b, overlay_labels, romtool_font) && art_ok;
             art_ok = cstm_demo_add_labels(b, romtool_font) && art_ok;  // the customise menu's words
             tgif_art_add_sight_sprites(b);  // at their own ids, after every other art
+            gameseq_art_add_operator(b);    // appended past all of them
         }
         if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
         if (bank == 12) art_ok = rslt_art_add_outcome_plates(b, romtool_font) && art_ok;  // the outcome words
@@ -199,6 +200,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     const std::vector<uint8_t> loading = aet_write(gsld_art_layout_bank());
     SprWriteBank loading_sprites;
     gameseq_art_add_sprites(loading_sprites);
+    gameseq_art_add_operator(loading_sprites);
     const std::vector<uint8_t> loading_bank = spr_write_bank(loading_sprites);
     for (int bank = 32; bank <= 54; ++bank) {
         ok = ok && romtool_write(rom / "2d" / kAetBankNames[bank], loading);
@@ -219,7 +221,9 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[21], aet_write(gset_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[79], spr_write_bank(setting_sprites));
     // The tutorial: layout bank 5 (layouts 0, 1, 4, 5, 6) and its sprite bank 6.
-    const SprWriteBank tutorial_sprites = tutorial_art_sprite_bank();
+    bool tutorial_labels = false;
+    const SprWriteBank tutorial_sprites = tutorial_art_sprite_bank(romtool_font, &tutorial_labels);
+    art_ok = tutorial_labels && art_ok;
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[5], aet_write(tutorial_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[6], spr_write_bank(tutorial_sprites));
     if (first_sprite >= 0) {

@@ -344,6 +344,16 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
             p.y = int(c.at.y * RSLT_ART_SY);
             out.push_back(p);
         }
+        for (int line = 1; line <= 3; ++line)
+            for (int g = 0; g < 4; ++g) {
+                const RsltArtRect r = rslt_art_px(rslt_art_stamp_rect(line));
+                TextArtPlaced p;
+                p.label = {std::string("rslt_lbl_") + RSLT_ART_STAMP_GRADES[g] + std::to_string(line), rslt_art_stamp_word(g),
+                           28, int(r.w), int(r.h), g == 0 ? 0xFF402800u : 0xFFFFFFFFu};
+                p.x = int(r.x);
+                p.y = int(r.y);
+                out.push_back(p);
+            }
         for (const auto& w : words) {
             const RsltArtRect r = rslt_art_px(w.at);
             TextArtPlaced on;
@@ -362,6 +372,12 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
 }
 
 const TextArtPlaced& rslt_art_label(const char* sprite) { return text_art_find_placed(rslt_art_labels(), sprite); }
+
+const char* rslt_art_stamp_word(int grade) {
+    static const char* const kWords[4] = {"優", "良", "可", "不可"};
+    return kWords[grade < 0 ? 0 : grade > 3 ? 3 : grade];
+}
+RsltArtRect rslt_art_stamp_rect(int line) { return {200.0f + 24.0f * float(line), 170, 20, 20}; }
 
 bool rslt_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     return text_art_add_placed(bank, "rslt_labels", rslt_art_labels(), font_of);
@@ -688,9 +704,11 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
                           "CC_down_down", "point_down_half_down_up", "point_down_half_down_down", "CC_down_half_up",
                           "CC_down_half_down", "CC_WIN", "CC_WIN2", "SPCC_WIN", "SPCC_WIN2"})
         rank.comp(c, {rect("plate", P_GAUGE, {40, 62, 60, 10})});
+    // The evaluation stamps: a plate in the grade's colour (gold, green, blue, grey) under its word.
+    const int stamp_pic[4] = {P_GAUGE, P_NEXT, P_REMATCH, P_COVER};
     for (int line = 1; line <= 3; ++line)
-        for (const char* g : {"great", "good", "bad", "awful"})
-            rank.comp(g + std::to_string(line), {rect("stamp", P_END, {200.0f + 24.0f * float(line), 170, 20, 20})});
+        for (int g = 0; g < 4; ++g)
+            rank.comp(RSLT_ART_STAMP_GRADES[g] + std::to_string(line), {rect("stamp", stamp_pic[g], rslt_art_stamp_rect(line))});
     rank.comp("point_down_half_text", {rect("text", P_END, {40, 76, 120, 10})});
     rank.comp("point_down_relax_text", {rect("text", P_CANCEL, {40, 76, 120, 10})});
     // The glow at the gauge's target, the gauge faces, the borders, the exemption plate, the
@@ -761,6 +779,11 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     for (AetWScene& sc : scenes)
         if (sc.name.rfind("unused_", 0) != 0) sc = to_screen(sc);
     for (const RsltArtCaption& c : kCaptions) text_art_label_comp(scenes[1], c.comp, rslt_art_label(c.sprite));
+    for (int line = 1; line <= 3; ++line)
+        for (const char* g : RSLT_ART_STAMP_GRADES) {
+            const std::string comp = g + std::to_string(line);
+            text_art_label_comp(scenes[1], comp, rslt_art_label(("rslt_lbl_" + comp).c_str()));
+        }
     return scenes;
 }
 

@@ -105,8 +105,14 @@ SprWriteBank rslt_art_sprite_bank(SprWriteBank base);
 // "_order", "_score", "_class", "_time", "_class_points"), and the next, rematch and cancel
 // buttons' words, each on its face and grey on its cover ("rslt_lbl_next", "rslt_lbl_rematch",
 // "rslt_lbl_cancel" and their "_off" forms).
+// The evaluation stamps of the class points page (compositions "great1".."awful3": grade by
+// name, line 1..3 left to right) carry their grade's word on their plate, sprites
+// "rslt_lbl_<composition>".
 const std::vector<TextArtPlaced>& rslt_art_labels();
 const TextArtPlaced& rslt_art_label(const char* sprite);
+constexpr const char* RSLT_ART_STAMP_GRADES[4] = {"great", "good", "bad", "awful"};
+const char* rslt_art_stamp_word(int grade);  // 0 great .. 3 awful
+RsltArtRect rslt_art_stamp_rect(int line);   // 1..3, design units
 // Appends the words to sprite bank 64 (after every other sprite of it); false without a font.
 bool rslt_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The class points page's outcome figure under its caption: a word per outcome sprite of

@@ -2,6 +2,7 @@
 #include "screens/gameseq/gameseq_art.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,13 +40,17 @@ const Cell kCells[] = {
 enum Pic {
     P_COVER, P_BASE, P_TYPE_BG, P_WEAPON, P_TYPE_BTN, P_LOCK, P_LOCK2, P_MAP_BG, P_MAP, P_INFO, P_NAVI_A, P_NAVI_B,
     P_NAVI_C, P_TALK, P_NEXT, P_TOACT, P_BLACK, P_BACK, P_COUNT, P_LD_BG, P_LD_OP, P_LD_TIPS, P_LD_MOUTH,
-    P_LD_TITLE, P_LD_PANEL, P_LD_STORE, P_LD_EVENT, P_LD_UNIT, P_NODE, P_REGION,
+    P_LD_TITLE, P_LD_PANEL, P_LD_STORE, P_LD_EVENT, P_LD_UNIT, P_NODE, P_REGION, P_LD_OP_ART,
 };
+
+// The operator's picture: texels over its 100 x 190 design units.
+constexpr int kOpW = 128, kOpH = 256;
 
 std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> p;
     for (const Cell& c : kCells) p.push_back({16, 16, 1, {c.name}});
     p.push_back({16, 16, 1, {}});  // regions: no source
+    p.push_back({uint16_t(kOpW), uint16_t(kOpH), 1, {"gsld_operator_art"}});
     return p;
 }
 
@@ -201,13 +206,15 @@ AetWScene sortie_art_scene() {
 AetWScene gsld_art_scene() {
     AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}});
     b.comp("bg", {aet_w_rect("bg", P_LD_BG, 0, 0, 320, 240)});
-    b.comp("operator", {text("ope_DM", 12, 200), rect("operator", P_LD_OP, GSLD_ART_OPERATOR_RECT)},
-           {{0, "on"}, {10, "loop_st"}, {40, "loop_end"}});
+    AetWLayer op = rect("operator", P_LD_OP_ART, GSLD_ART_OPERATOR_RECT);
+    op.keys.scale_x = AetWTrack::constant(GSLD_ART_OPERATOR_RECT.w / float(kOpW));
+    op.keys.scale_y = AetWTrack::constant(GSLD_ART_OPERATOR_RECT.h / float(kOpH));
+    b.comp("operator", {text("ope_DM", 12, 200), op}, {{0, "on"}, {10, "loop_st"}, {40, "loop_end"}});
     for (const char* t : {"tips", "tips_tutorial"})
         b.comp(t, {text("tips_DM", GSLD_ART_TIPS_RECT.x + GSLD_ART_TIPS_RECT.w / 2 - 8 / GSLD_ART_SX, 36),
                    text("tipstxt_DM", 128, 58), text("ope_DM", 128, 110), rect("body", P_LD_BG, GSLD_ART_TIPS_BODY_RECT),
                    rect("tips", P_LD_TIPS, GSLD_ART_TIPS_RECT)});
-    b.comp("mouth", {aet_w_rect("mouth", P_LD_MOUTH, 40, 80, 30, 10)});
+    b.comp("mouth", {rect("mouth", P_LD_MOUTH, GSLD_ART_MOUTH_RECT)});
     // Panels are drawn about their centre: the screen places them on the regions.
     auto panel = [&](const char* name, int pic) {
         const float w = GSLD_ART_RANK_W, h = GSLD_ART_RANK_H;
@@ -289,6 +296,75 @@ void gameseq_art_add_sprites(SprWriteBank& bank) {
     std::vector<const char*> names;
     for (const Cell& c : kCells) names.push_back(c.name);
     spr_w_add_cells(bank, "gameseq_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
+}
+
+namespace {
+
+bool in_ellipse(float u, float v, float cu, float cv, float ru, float rv) {
+    const float a = (u - cu) / ru, b = (v - cv) / rv;
+    return a * a + b * b <= 1.0f;
+}
+// Distance from (u, v) to the segment (a, b)-(c, d).
+float to_segment(float u, float v, float a, float b, float c, float d) {
+    const float dx = c - a, dy = d - b, len2 = dx * dx + dy * dy;
+    const float t = len2 > 0 ? std::clamp(((u - a) * dx + (v - b) * dy) / len2, 0.0f, 1.0f) : 0.0f;
+    const float ex = a + t * dx - u, ey = b + t * dy - v;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// The operator at (u, v) of her 100 x 190 units, back to front.
+uint32_t operator_texel(float u, float v) {
+    constexpr uint32_t kFrame = 0xFF6888A8u, kBand = 0xFF586068u, kCup = 0xFF30363Cu, kEye = 0xFF202444u,
+                       kWhite = 0xFFF4F4F4u, kGold = 0xFFE8C040u, kCheek = 0xFFF0B4A0u;
+    if (u < 2 || u > 98 || v < 2 || v > 188) return kFrame;
+    uint32_t c = GSLD_ART_OPERATOR;
+    // Hair behind the head, falling to the shoulders.
+    if (in_ellipse(u, v, 50, 60, 27, 34) || (u > 23 && u < 77 && v > 60 && v < 100 - 0.02f * (u - 50) * (u - 50))) c = GSLD_ART_HAIR;
+    // Neck, then the uniform from the shoulders down with its white collar and a badge.
+    if (std::fabs(u - 50) < 8 && v >= 82) c = GSLD_ART_SKIN;
+    if (v >= 98) {
+        const float half = std::min(18.0f + (v - 98) * 1.6f, 46.0f);
+        if (std::fabs(u - 50) < half) {
+            c = GSLD_ART_UNIFORM;
+            const float d = std::fabs(u - 50), edge = (v - 98) * 0.55f;
+            if (v < 122 && d < edge + 3 && d > edge - 2) c = kWhite;
+            else if (v < 122 && d <= edge - 2) c = GSLD_ART_SKIN;
+            if (in_ellipse(u, v, 66, 128, 3.5f, 3.5f)) c = kGold;
+        }
+    }
+    // The face, her fringe, brows, eyes and cheeks.
+    if (in_ellipse(u, v, 50, 60, 20, 25)) {
+        c = GSLD_ART_SKIN;
+        if (v < 46 + 3 * std::cos((u - 50) / 5)) c = GSLD_ART_HAIR;
+        for (float eu : {42.0f, 58.0f}) {
+            if (v > 54.5f && v < 56.2f && std::fabs(u - eu) < 4) c = GSLD_ART_HAIR;
+            if (in_ellipse(u, v, eu, 62, 2.6f, 3.4f)) c = in_ellipse(u, v, eu + 0.8f, 60.8f, 0.9f, 1.1f) ? kWhite : kEye;
+            if (in_ellipse(u, v, eu + (eu < 50 ? -3 : 3), 69, 3, 1.6f)) c = kCheek;
+        }
+    }
+    // The headset: the band over her head, the ear cups and the microphone's boom.
+    const float r = std::sqrt((u - 50) * (u - 50) + (v - 58) * (v - 58));
+    if (v < 60 && r > 23 && r < 25.5f) c = kBand;
+    if (in_ellipse(u, v, 29, 64, 5, 6) || in_ellipse(u, v, 71, 64, 5, 6)) c = kCup;
+    if (to_segment(u, v, 31, 68, 42, 78) < 1.1f) c = kBand;
+    if (in_ellipse(u, v, 43, 78, 2, 2)) c = kCup;
+    return c;
+}
+
+}  // namespace
+
+void gameseq_art_add_operator(SprWriteBank& bank) {
+    std::vector<uint32_t> px(size_t(kOpW) * kOpH);
+    for (int y = 0; y < kOpH; ++y)
+        for (int x = 0; x < kOpW; ++x)
+            px[size_t(y) * kOpW + size_t(x)] =
+                operator_texel((float(x) + 0.5f) * 100.0f / kOpW, (float(y) + 0.5f) * 190.0f / kOpH);
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(kOpW), uint32_t(kOpH), px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("gsld_operator");
+    bank.sprites.push_back({"gsld_operator_art", tex, 0, 0, float(kOpW), float(kOpH)});
 }
 
 namespace {

@@ -34,7 +34,10 @@ enum : uint32_t {
     SORTIE_ART_COUNT = 0xFFE0E040u,
 
     GSLD_ART_BG = 0xFF284060u,
-    GSLD_ART_OPERATOR = 0xFFC080A0u,
+    GSLD_ART_OPERATOR = 0xFF30506Eu,   // the operator picture's ground
+    GSLD_ART_SKIN = 0xFFF2CDB0u,
+    GSLD_ART_HAIR = 0xFF3A2430u,
+    GSLD_ART_UNIFORM = 0xFF263A78u,
     GSLD_ART_TIPS = 0xFFE0E0D0u,
     GSLD_ART_MOUTH = 0xFFFF4060u,
     GSLD_ART_RANK_TITLE = 0xFF6070F0u,
@@ -70,6 +73,12 @@ constexpr GameSeqArtRect SORTIE_ART_TYPE_RECT = {8, 180, 46, 14};      // main; 
 // numbers keep their size at their nodes).
 constexpr float GSLD_ART_SX = 3.2f, GSLD_ART_SY = 2.5f;
 constexpr GameSeqArtRect GSLD_ART_OPERATOR_RECT = {8, 40, 100, 190};
+// The operator's picture in that rectangle (our own drawing: a headset, her face and her
+// uniform), places in its own 100 x 190 units: the face's middle, the hair above it, the
+// uniform's shoulder; her lips are the screen's "mouth" composition, which moves as she talks.
+constexpr float GSLD_ART_FACE_U = 50, GSLD_ART_FACE_V = 67, GSLD_ART_HAIR_V = 30, GSLD_ART_UNIFORM_U = 32,
+                GSLD_ART_UNIFORM_V = 150;
+constexpr GameSeqArtRect GSLD_ART_MOUTH_RECT = {8 + 46, 40 + 73, 8, 2.4f};
 constexpr GameSeqArtRect GSLD_ART_TIPS_RECT = {120, 30, 190, 100};
 // The tip's title sits on the box's light top (centred), its white body on a dark inset.
 constexpr GameSeqArtRect GSLD_ART_TIPS_BODY_RECT = {124, 50, 182, 30};
@@ -95,6 +104,9 @@ const TextArtPlaced& sortie_art_label(const char* sprite);
 bool sortie_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The cells of both screens, added to the common sprite bank.
 void gameseq_art_add_sprites(SprWriteBank& bank);
+// The operator's picture (sprite "gsld_operator_art"), appended to a bank: romtool appends
+// it to the common bank after every other art, so that no sprite's id moves.
+void gameseq_art_add_operator(SprWriteBank& bank);
 // The loading screen's ranking-panel sprites at their ids in the common bank (0x20DE4..
 // 0x20E10: the digits of rank, total and change, the signs, the rank arrows, the unit and
 // the out-of-rank words), into records no other art holds; added last, so that no other
