@@ -674,6 +674,11 @@ void bot_stage_fill_providers(BotStageLinks& l) {
 void bot_self_robot_values(const RobCtrl* ctrl, BotSelfState& s) {
     if (!ctrl) return;
     const RobCtrl& r = *ctrl;
+    // The body's yaw is the frame the controller reads the move stick in; the record's view
+    // angles (the facing) are the aim's, which the shots follow and which leans toward the
+    // walking direction while the robot walks aslant. The pitch stays the look's.
+    if (std::isfinite(r.rot.y)) s.body_rotation[1] = r.rot.y;
+    if (std::isfinite(r.rot.z)) s.body_rotation[2] = r.rot.z;
     const RobCtrlAssembly a = r.assembly ? *r.assembly : RobCtrlAssembly{};
     // The action kinds: the boost button's (boost type 1 dash .. 6), the jump button's
     // second jump (1 double jump, 2 air stamp, 3 and 4 after-fire), the action button's

@@ -563,7 +563,8 @@ bool player_robot_loadout(int player, ArmsLoadout& out);
 // What a bot knows of its own robot, from its player record once a frame (the rest of its
 // self state stays as the bot code left it): team, state, life, position, facing, velocity.
 // The look's pitch (up positive) is the one the bot's aim stick asked for: the record's
-// angles carry the body's yaw only.
+// angles carry the aim's yaw only (the body's yaw comes from the controller, with the
+// robot's other values).
 void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     BotSelfState s = b.self;
     s.player = b.player;

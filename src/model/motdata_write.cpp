@@ -1,6 +1,7 @@
 // Motion format writers and the demo generator.
 #include "model/motdata_write.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/bytes.h"
@@ -135,12 +136,17 @@ std::vector<uint8_t> mothead_write(const std::vector<std::pair<uint32_t, std::ve
     return v;
 }
 
+namespace {
+// The demo skeleton is a tree of three children a bone.
+int demo_parent(int bone) { return (bone - 1) / 3; }
+}  // namespace
+
 MotWriteSkeleton mot_demo_skeleton(uint16_t id, int bones) {
     MotWriteSkeleton sk;
     sk.id = id;
     sk.bones.resize(size_t(bones));
     for (int i = 1; i < bones; ++i) {
-        const int parent = (i - 1) / 3;
+        const int parent = demo_parent(i);
         sk.bones[size_t(parent)].children.push_back(uint16_t(i));
         MotWriteBone& b = sk.bones[size_t(i)];
         b.kind = 1;
@@ -169,6 +175,68 @@ MotWriteMotion mot_demo_motion(int bones, uint16_t frames, float swing_degrees, 
         mot_put_key(m.keys, 0, 2, -swing * side, 0.0f);
         mot_put_key(m.keys, uint16_t(frames / 2), 2, swing * side, 0.0f);
         mot_put_key(m.keys, frames, 2, -swing * side, 0.0f);
+    }
+    return m;
+}
+
+std::vector<MotDemoLimb> mot_demo_limbs(int set) {
+    // Thighs, upper arms, hands and the weapon slots beside the hands, left then right: the
+    // bones each set's body reads for those slots (a body takes its slot lists from the set
+    // of the motion it plays; the robots' sequences play set 2's). The demo skeleton hangs the
+    // weapon slots beside the hands, not under them, so they swing with their hands here.
+    struct Bones {
+        int thigh_l, thigh_r, arm_l, arm_r, hand_l, hand_r, weapon_l, weapon_r;
+    };
+    static const Bones kSets[5] = {
+        {39, 46, 22, 30, 25, 33, -1, -1},  // the crew figures: no weapon slots
+        {12, 24, 63, 77, 66, 80, 68, 82},  // RBA
+        {12, 25, 65, 79, 68, 82, 70, 84},  // RBB: the upper bones are RBA's raised by 2
+        {12, 27, 69, 83, 72, 86, 74, 88},  // RBC: raised by 6
+        {12, 21, 57, 71, 60, 74, 62, 76},  // RBD: lowered by 6
+    };
+    if (set < 0 || set > 4) return {};
+    const Bones& b = kSets[set];
+    std::vector<MotDemoLimb> out = {{uint16_t(b.thigh_l), false, 1}, {uint16_t(b.thigh_r), false, -1},
+                                    {uint16_t(b.arm_l), true, -1},   {uint16_t(b.arm_r), true, 1},
+                                    {uint16_t(b.hand_l), true, -1},  {uint16_t(b.hand_r), true, 1}};
+    if (b.weapon_l >= 0) out.push_back({uint16_t(b.weapon_l), true, -1});
+    if (b.weapon_r >= 0) out.push_back({uint16_t(b.weapon_r), true, 1});
+    return out;
+}
+
+MotWriteMotion mot_demo_stride(const std::vector<MotDemoLimb>& limbs, int bones, uint16_t frames, float leg_degrees,
+                               float arm_degrees, float bob) {
+    if (bones < 1) bones = 1;
+    // Each bone's turn about x in the world at the stride's ends: a limb's swing, 0 for every
+    // other bone. A bone turns by its own less its parent's, so a bone the tree hangs under a
+    // limb keeps its turn (the demo tree hangs chest bones under the thighs).
+    std::vector<float> world(size_t(bones), 0.0f);
+    std::vector<bool> limb(size_t(bones), false);
+    for (const MotDemoLimb& l : limbs) {
+        if (l.bone == 0 || l.bone >= bones || limb[l.bone]) continue;  // one swing a bone
+        limb[l.bone] = true;
+        world[l.bone] = (l.arm ? arm_degrees : leg_degrees) * 0.017453292f * l.share;
+    }
+    MotWriteMotion m;
+    m.flags = bones > 255 ? 0x2 : 0;
+    m.frames = frames;
+    m.channels.push_back({0, 0x10});  // root height: up at each step's middle
+    mot_put_key(m.keys, 0, 1, 0.0f);
+    mot_put_key(m.keys, uint16_t(frames / 4), 1, bob);
+    mot_put_key(m.keys, uint16_t(frames / 2), 1, 0.0f);
+    mot_put_key(m.keys, uint16_t(frames * 3 / 4), 1, bob);
+    mot_put_key(m.keys, frames, 1, 0.0f);
+    for (int b = 1; b < bones; ++b) {
+        const float swing = world[size_t(b)] - world[size_t(demo_parent(b))];
+        if (!limb[size_t(b)] && swing == 0.0f) continue;
+        m.channels.push_back({uint16_t(b), 0x04});  // rotation x: forward and back
+        if (swing == 0.0f) {
+            mot_put_constant(m.keys, 0.0f);
+            continue;
+        }
+        mot_put_key(m.keys, 0, 2, -swing, 0.0f);
+        mot_put_key(m.keys, uint16_t(frames / 2), 2, swing, 0.0f);
+        mot_put_key(m.keys, frames, 2, -swing, 0.0f);
     }
     return m;
 }

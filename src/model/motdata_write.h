@@ -39,3 +39,19 @@ std::vector<uint8_t> mothead_write(const std::vector<std::pair<uint32_t, std::ve
 // `frames` frames (swing 0 gives a still pose), one per set.
 MotWriteSkeleton mot_demo_skeleton(uint16_t id, int bones);
 MotWriteMotion mot_demo_motion(int bones, uint16_t frames, float swing_degrees, float bob);
+
+// A limb of the demo figures: a bone that swings about its x axis, as a leg or an arm, by
+// `share` of the motion's swing (the sign picks the half of the stride it leads in).
+struct MotDemoLimb {
+    uint16_t bone = 0;
+    bool arm = false;
+    float share = 1.0f;
+};
+// The limbs of motion set `set`'s demo skeleton (0..4; none for another): the thighs, upper
+// arms, hands and (robots) weapon slots its body's slot lists read.
+std::vector<MotDemoLimb> mot_demo_limbs(int set);
+// The demo stride: the limbs swing (legs by `leg_degrees`, arms and hands by `arm_degrees`),
+// every other bone keeps its turn in the world (one the tree hangs under a limb turns back by
+// the limb's swing), and the root bobs once a step (twice a cycle).
+MotWriteMotion mot_demo_stride(const std::vector<MotDemoLimb>& limbs, int bones, uint16_t frames, float leg_degrees,
+                               float arm_degrees, float bob);

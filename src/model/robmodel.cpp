@@ -159,6 +159,10 @@ void rob_model_set_matrix(RobModel* m, const Mat4* matrix) {
     if (MotionBody* b = rob_body_get(m->body)) b->base = m->root_matrix;
 }
 
+void rob_model_set_aim(RobModel* m, const Vec3& angles) {
+    if (m) rob_body_aim_angles(angles, m->body);
+}
+
 const Mat4* rob_model_bone_matrix(const RobModel* m, int bone) {
     if (!m || bone < 0 || bone >= ROB_BONES) return nullptr;
     return rob_body_world_matrix(m->body, bone);

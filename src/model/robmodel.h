@@ -130,6 +130,9 @@ void rob_model_play(RobModel* m, uint32_t lower, uint32_t upper);
 int rob_model_kind_by_name(const char* text);
 void rob_model_update(RobModel* m);
 void rob_model_set_matrix(RobModel* m, const Mat4* matrix);
+// The upper body turns toward the rotation of (0, 0, -1) by the angles (pitch, yaw, roll),
+// for this frame's update (the owner sets it every frame it aims).
+void rob_model_set_aim(RobModel* m, const Vec3& angles);
 const Mat4* rob_model_bone_matrix(const RobModel* m, int bone);
 bool rob_model_copy_bone_matrix(const RobModel* m, int bone, Mat4* out);
 const Vec3* rob_model_get_position(Vec3* out, RobModel* m);

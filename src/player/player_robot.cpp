@@ -135,6 +135,13 @@ public:
     void set_flag_word(uint32_t, uint32_t) override {}
     void set_stance(int) override {}
     void set_aim_pitch(float) override {}
+    // The controller's model faces +z (its angles turned by pi); this model stands at the body
+    // yaw facing -z, so the aim comes back to the look's own yaw, and its pitch (positive looking
+    // down) turns the upper body's front down about the model's x axis.
+    void set_orientation(const Vec3&, const Vec3& aim) override {
+        if (model && std::isfinite(aim.x) && std::isfinite(aim.y))
+            rob_model_set_aim(model, Vec3{-aim.x, aim.y - float(M_PI), 0.0f});
+    }
     void set_update_mode(int) override {}
     // The attack channels are the upper motion's channel events of this frame.
     int channel(int i, int* kind) const override {

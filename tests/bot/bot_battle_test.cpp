@@ -120,7 +120,7 @@ protected:
             b.self.arms_id = 10;
             b.self.slot_arms_ids[0] = 10;
             b.self.boost_gauge = 1.0f;
-            b.self.body_rotation[1] = i == 0 ? 2.356f : -0.785f;   // facing the middle
+            b.self.facing_rotation[1] = b.self.body_rotation[1] = i == 0 ? 2.356f : -0.785f;   // facing the middle
             respawn(b);
         }
     }
@@ -199,6 +199,8 @@ protected:
         BotSelfState& s = b.self;
         s.body_rotation[1] -= std::fmax(-1.0f, std::fmin(1.0f, p1.value[0])) * 0.1f;
         s.body_rotation[0] = 0;
+        s.facing_rotation[1] = s.body_rotation[1];  // a robot that faces its body's way
+        s.facing_rotation[0] = 0;
         const float y = s.body_rotation[1];
         float side = p0.value[0], fwd = -p0.value[1];
         const float l = std::sqrt(side * side + fwd * fwd);

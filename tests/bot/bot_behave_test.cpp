@@ -120,6 +120,32 @@ TEST_F(BehaveTest, AimGeometryByTable) {
     }
 }
 
+// A robot walking aslant faces (aims) another way than its body: the aim is measured along
+// the facing, where its shots go, and the steering along the body, the frame the controller
+// reads the move stick in. A point straight along the facing is on the aim and off the body.
+TEST_F(BehaveTest, TheAimFollowsTheFacingAndTheSteeringTheBody) {
+    const float yaw = 0.5f;  // the facing turned left of the body
+    const float ahead[3] = {-10 * std::sin(yaw), 0, -10 * std::cos(yaw)};
+    const struct {
+        const char* name;
+        float facing, body;
+        float aim_cos, steer_cos;
+    } kCases[] = {{"facing aslant", yaw, 0, 1, std::cos(yaw)}, {"body aslant", 0, yaw, std::cos(yaw), 1}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.name);
+        reset_context();
+        self.facing_rotation[1] = k.facing;
+        self.body_rotation[1] = k.body;
+        c.flags = BCTX_TARGET | BCTX_DEST;
+        c.target_kind = 0;
+        for (int i = 0; i < 3; ++i) c.target_pos[i] = c.waypoint[i] = ahead[i];
+        bot_aim_geometry(c);
+        bot_steer_geometry(c);
+        EXPECT_NEAR(c.aim_cos, k.aim_cos, 1e-4);
+        EXPECT_NEAR(c.steer_cos, k.steer_cos, 1e-4);
+    }
+}
+
 TEST_F(BehaveTest, AimGeometryAtTheEyePointPassesEverySightingTest) {
     c.flags = BCTX_TARGET;
     c.target_kind = 0;
@@ -716,6 +742,7 @@ TEST_F(BehaveTest, NoOutputIsNanOrInfiniteOverRandomSituations) {
         for (int i = 0; i < 3; ++i) {
             self.position[i] = pick(pos(rng));
             self.body_rotation[i] = pick(ang(rng));
+            self.facing_rotation[i] = pick(ang(rng));
             self.velocity[i] = pick(pos(rng) * 0.01f);
             c.target_pos[i] = rng() % 7 == 0 ? self.position[i] : pick(pos(rng));
             c.waypoint[i] = rng() % 7 == 0 ? self.position[i] : pick(pos(rng));

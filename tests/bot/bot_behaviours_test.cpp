@@ -155,6 +155,7 @@ public:
         const BotCommand& p0 = act.cmds[0];
         const BotCommand& p1 = act.cmds[1];
         self.body_rotation[1] -= std::fmax(-1.0f, std::fmin(1.0f, p1.value[0])) * 0.1f;
+        self.facing_rotation[1] = self.body_rotation[1];  // a robot that faces its body's way
         const float y = self.body_rotation[1];
         float side = p0.value[0], fwd = -p0.value[1];
         const float l = std::sqrt(side * side + fwd * fwd);
@@ -190,7 +191,7 @@ TEST_F(BehavioursTest, GotoReachesTheControlPointInBoundedTime) {
 }
 
 TEST_F(BehavioursTest, TheDefaultAttackFiresOnceTheFoeIsSighted) {
-    self.body_rotation[1] = 3.1415927f;   // the foe is behind the bot at first
+    self.facing_rotation[1] = self.body_rotation[1] = 3.1415927f;   // the foe is behind the bot at first
     int fired_at = -1;
     for (int t = 0; t < 600 && fired_at < 0; ++t) {
         step([&] { return bot_attack_default(c, &act, 0, 0, BTK_ENEMY); });
@@ -219,7 +220,7 @@ TEST_F(BehavioursTest, ABotAgainstTheWallIsFreeWithinTenSeconds) {
     no_foe();
     g_wall = true;
     place(kWallX - 0.5f, 50);   // pressed against the wall on its way to the point beyond it
-    self.body_rotation[1] = -1.5707964f;
+    self.facing_rotation[1] = self.body_rotation[1] = -1.5707964f;
     int t = 0;
     for (; t < 600 && self.position[0] < kWallX; ++t) step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); });
     EXPECT_GT(self.position[0], kWallX) << "still at the wall after " << t << " ticks";
@@ -1067,7 +1068,7 @@ TEST_F(BehavioursTest, BombardPhasesAndTheLineSpecial) {
     foe_at(40, 50);
     self.slot_arms_kinds[3] = 41;
     self.arms_slot = 0;
-    self.body_rotation[1] = -1.5707963f;   // facing +x, toward the foe
+    self.facing_rotation[1] = self.body_rotation[1] = -1.5707963f;   // facing +x, toward the foe
     c.attack_phase = 0;
     c.aim_cos_tol = 0.9f, c.aim_pitch_tol = 0.2f;
     int r = 0;

@@ -280,3 +280,23 @@ TEST_F(BotWorldProviders, PlantsByTheirKeys) {
 }
 
 }  // namespace
+
+// The self state's body turns with the controller's body (the move stick's frame); its facing
+// (from the record's view angles, the aim) and the look's pitch are left as they were.
+TEST(BotRobotValues, TheBodyIsTheControllersAndTheFacingStays) {
+    RobCtrlAssembly a;
+    RobCtrl c;
+    c.assembly = &a;
+    c.rot = Vec3{0.0f, 1.25f, 0.0f};
+    c.aim_rot = Vec3{0.0f, 0.75f, 0.0f};
+    BotSelfState s;
+    s.facing_rotation[0] = s.body_rotation[0] = 0.1f;
+    s.facing_rotation[1] = s.body_rotation[1] = 0.75f;
+    bot_self_robot_values(&c, s);
+    EXPECT_FLOAT_EQ(s.body_rotation[1], 1.25f);
+    EXPECT_FLOAT_EQ(s.facing_rotation[1], 0.75f);
+    EXPECT_FLOAT_EQ(s.body_rotation[0], 0.1f);
+    c.rot.y = std::nanf("");
+    bot_self_robot_values(&c, s);
+    EXPECT_FLOAT_EQ(s.body_rotation[1], 1.25f) << "a yaw that is not a number is not taken";
+}

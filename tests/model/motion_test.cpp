@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/mtxstack.h"
 #include "model/motdata.h"
@@ -233,6 +235,53 @@ TEST_F(SkeletonTest, MarkWalkFlagsListedBonesFromTheMarkerOn) {
         EXPECT_EQ(out, c.want) << c.name;
     }
     skel_free(sk);
+}
+
+// The demo stride of the crew, RBA and RBB skeletons (the robots' sequences play RBB's
+// motions): the body's, head's and hips' bones keep their standing turn through the cycle,
+// those the demo tree hangs under a thigh too, while the thighs, the arms and the weapon
+// slots swing forward and back, the left leg against the right and each arm against its leg.
+TEST_F(SkeletonTest, DemoStrideSwingsTheLimbsAndHoldsTheBodySteady) {
+    struct Case {
+        int set, bones;
+        std::vector<int> steady;  // chest A and B, head, hips
+        int thigh_l, thigh_r, arm_l, weapon_r;  // weapon_r -1: none
+    };
+    const Case cases[] = {{0, 53, {8, 11, 15, 52}, 39, 46, 22, -1},
+                          {1, 88, {35, 37, 43, 9}, 12, 24, 63, 82},
+                          {2, 88, {37, 39, 45, 9}, 12, 25, 65, 84}};
+    auto pitch = [](const Mat4& m) { return std::atan2(m.m[9], m.m[10]); };  // turn about x
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        const MotBoneImage bones = parse_bones({mot_demo_skeleton(0, c.bones)});
+        const MotionSetImage set = parse_set({mot_demo_stride(mot_demo_limbs(c.set), c.bones, 40, 25, 15, 0.04f)});
+        Skeleton* sk = skel_create(&bones.skeletons[0], 0);
+        ASSERT_NE(sk, nullptr);
+        skel_bind_motion(&set.motions[0], sk);
+        eval_setup(0, 0, 0, 0, -1);
+        const float swing = 25 * 0.017453292f, arm = 15 * 0.017453292f;
+        for (float t : {0.0f, 10.0f, 20.0f, 30.0f}) {
+            skel_eval(sk, t);
+            for (int b : c.steady) {
+                const Mat4& m = sk->bones[size_t(b)].world;
+                EXPECT_NEAR(m.m[0], 1, 1e-4f) << "bone " << b << " t " << t;
+                EXPECT_NEAR(m.m[5], 1, 1e-4f) << "bone " << b << " t " << t;
+                EXPECT_NEAR(m.m[10], 1, 1e-4f) << "bone " << b << " t " << t;
+            }
+        }
+        // Frame 0 and the half cycle are the stride's two ends: the legs apart by twice the swing.
+        for (const auto& [t, sign] : {std::pair{0.0f, -1.0f}, std::pair{20.0f, 1.0f}}) {
+            skel_eval(sk, t);
+            EXPECT_NEAR(pitch(sk->bones[size_t(c.thigh_l)].world), sign * swing, 2e-3f) << "t " << t;
+            EXPECT_NEAR(pitch(sk->bones[size_t(c.thigh_r)].world), -sign * swing, 2e-3f) << "t " << t;
+            EXPECT_NEAR(pitch(sk->bones[size_t(c.arm_l)].world), -sign * arm, 2e-3f) << "t " << t;
+            if (c.weapon_r >= 0) {
+                EXPECT_NEAR(pitch(sk->bones[size_t(c.weapon_r)].world), sign * arm, 2e-3f) << "t " << t;
+            }
+        }
+        skel_free(sk);
+    }
+    EXPECT_TRUE(mot_demo_limbs(5).empty());
 }
 
 TEST_F(SkeletonTest, TwoLinkChainReachesOrStraightens) {

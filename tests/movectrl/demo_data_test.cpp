@@ -47,7 +47,7 @@ TEST_F(DemoData, WriterOutputLoadsAndResolvesToDemoMotions) {
                 for (uint32_t m : {e.upper_motion[0], e.upper_motion[1], e.upper_motion[2], e.lower_motion[0]})
                     if (m != SEQ_NO_MOTION) {
                         EXPECT_EQ(int(m >> 16), row);
-                        EXPECT_LE(m & 0xFFFF, 4u);
+                        EXPECT_LE(m & 0xFFFF, 5u);  // stand, walk, dash, strike, switch, aim
                     }
             }
     // The reload of a type-7 weapon plays the walk motion.
@@ -58,17 +58,25 @@ TEST_F(DemoData, WriterOutputLoadsAndResolvesToDemoMotions) {
     EXPECT_EQ(seqmot_transition(3, 0, 0, 4), 4);
     EXPECT_EQ(seqmot_transition(4, 0, 0, 0), 1);
     EXPECT_EQ(prd_get_motionsequence(1, 3, 0, 31, 0, 0, 0, 0, 0, 0).lower_motion[0], (1u << 16) | 2u);
-    // The strike (action type 3) and the weapon switch (4) from walking and dashing, and the
-    // fall (posture 3) of a walk, which lands on the walk again.
+    // The strike (action type 3), the weapon switch (4) and the shot (1) from walking and
+    // dashing, the shot kept through a class change, and the fall (posture 3) of a walk, which
+    // lands on the walk again.
     struct {
         int from, action, posture, cls, to;
     } const kMoves[] = {{2, 3, 0, 2, 11}, {3, 3, 0, 3, 11}, {2, 4, 0, 2, 12}, {1, 4, 0, 0, 12},
+                        {2, 1, 0, 2, 13}, {23, 1, 3, 2, 13}, {13, 1, 0, 3, 13}, {13, 0, 0, 2, 2},
                         {2, 0, 3, 2, 23}, {23, 0, 0, 2, 2}, {11, 0, 0, 2, 2}};
     for (const auto& m : kMoves)
         EXPECT_EQ(seqmot_transition(m.from, m.action, m.posture, m.cls), m.to) << m.from << " by action " << m.action;
     EXPECT_EQ(seqinfo_action_type(11), 3);
     EXPECT_EQ(seqinfo_action_type(12), 4);
     EXPECT_EQ(prd_get_motionsequence(1, 11, 33, 31, 0, 0, 0, 0, 0, 0).upper_motion[0], (1u << 16) | 3u);
+    // The shot plays the aim on the upper body alone: its entry refuses the lower half.
+    EXPECT_EQ(seqinfo_action_type(13), 1);
+    const MotionSeqEntry& shot = prd_get_motionsequence(2, 13, 21, 31, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(shot.upper_motion[0], (2u << 16) | 5u);
+    EXPECT_EQ(shot.lower_motion[0], SEQ_NO_MOTION);
+    EXPECT_TRUE(shot.flags & 0x400u);
 }
 
 }  // namespace

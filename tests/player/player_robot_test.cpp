@@ -155,6 +155,19 @@ protected:
         rob_model_task_update();
     }
     PlayerWork& rec(int i) { return p->records()[size_t(i)]; }
+    // romtool's demo motions (built with the program) and its demo sequences, in place of the
+    // walk sequences.
+    void use_demo_motions() {
+        const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
+        for (const char* to : {"/opt/rom/", "/rom/"}) {
+            std::filesystem::create_directories(dir + to + "motion");
+            for (const auto& e : std::filesystem::directory_iterator(rom + "motion"))
+                std::filesystem::copy_file(e.path(), dir + to + "motion/" + e.path().filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+        motion_data_load();
+        ASSERT_TRUE(seqmot_load());
+    }
 };
 
 TEST_F(PlayerRobot, DemoWeaponsNameExistingPartModels) {
@@ -483,15 +496,7 @@ TEST_F(PlayerRobot, TheFireButtonSendsAShotFromTheMuzzle) {
 TEST_F(PlayerRobot, AStrikeSendsTheBladesDamageToTheRobotItReaches) {
     constexpr int kBlade = 33;
     constexpr uint32_t kStrike = 11;  // the demo sequences' strike
-    const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
-    for (const char* to : {"/opt/rom/", "/rom/"}) {
-        std::filesystem::create_directories(dir + to + "motion");
-        for (const auto& e : std::filesystem::directory_iterator(rom + "motion"))
-            std::filesystem::copy_file(e.path(), dir + to + "motion/" + e.path().filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
-    motion_data_load();
-    ASSERT_TRUE(seqmot_load());  // romtool's demo sequences, in place of the walk sequences
+    use_demo_motions();
     ASSERT_EQ(get_arms_record(kBlade, false).family, 52) << "the demo set's blade";
     const struct {
         const char* name;
@@ -531,6 +536,88 @@ TEST_F(PlayerRobot, AStrikeSendsTheBladesDamageToTheRobotItReaches) {
         EXPECT_FLOAT_EQ(h.damage, arms_calc_damage(0, get_arms_record(kBlade, false), kPilot, kBot));
         EXPECT_GT(h.damage, 0.0f);
         EXPECT_EQ(g_hits.size(), 1u) << "one strike hits a robot once";
+    }
+    p->reset_all();
+    motion_data_release();
+}
+
+// A robot firing while it walks holds its weapon on the aim (romtool's demo motions and
+// sequences): the shot plays the aim motion on the upper body alone, so the legs keep their
+// stride while the weapon's hand stays still; unarmed by the trigger the arms swing with the
+// stride. The upper body turns toward the aim: looking down tilts the chest down by the
+// look's pitch.
+TEST_F(PlayerRobot, FiringWhileWalkingTheUpperBodyHoldsTheAim) {
+    constexpr int kRifle = 21;             // the demo set's rifle: it fires rounds
+    constexpr uint32_t kShot = 13;         // the demo sequences' shot
+    constexpr int kSet = 2;                // the motions of the sequences robots play
+    constexpr int kHand = 27, kThigh = 13, kChest = 2;  // BUKI_R, MOMO_L, MUNE_A
+    use_demo_motions();
+    ASSERT_EQ(get_arms_record(kRifle, false).arms_class, 1);
+    g_gun = kRifle;
+    // The largest change of a slot's turn (its rotation elements) over the frames seen.
+    auto turn_spread = [](const std::vector<Mat4>& seen) {
+        float d = 0.0f;
+        for (const Mat4& m : seen)
+            for (int e : {0, 1, 2, 4, 5, 6, 8, 9, 10}) d = std::max(d, std::fabs(m.m[e] - seen.front().m[e]));
+        return d;
+    };
+    // The chest's front (-z of its world matrix): its pitch, up positive.
+    auto front_pitch = [](const Mat4& m) {
+        const Vec3 f{-m.m[2], -m.m[6], -m.m[10]};
+        return std::atan2(f.y, std::hypot(f.x, f.z));
+    };
+    const struct {
+        const char* name;
+        bool fire;
+        float look;  // the aim stick's y: positive looks down, 0.5 rad at full travel
+        bool holds;  // the weapon's hand keeps its turn
+    } kCases[] = {{"walking", false, 0.0f, false}, {"walking and firing", true, 0.0f, true},
+                  {"walking and firing, looking down", true, 1.0f, true}};
+    float level_chest = 0.0f;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        p->reset_all();
+        ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+        for (int f = 0; f < 10; ++f) frame();
+        const RobModel* m = rec(kPilot).robot_model;
+        ASSERT_NE(m, nullptr);
+        const MotionBody* body = rob_body_get(m->body);
+        ASSERT_NE(body, nullptr);
+        g_input[kPilot].stick[1] = 1.0f;  // the stick walks
+        g_input[kPilot].stick[3] = c.look;
+        for (int f = 0; f < 30; ++f) frame();
+        std::vector<Mat4> hand, thigh;
+        int shot_frames = 0;
+        for (int f = 0; f < 40; ++f) {
+            // The demo rifle fires a round a press: pressed every fourth frame, as the bots do.
+            g_input[kPilot].on = c.fire && f % 4 < 2 ? PLAYER_BTN_FIRE : 0;
+            g_input[kPilot].trigger = c.fire && f % 4 == 0 ? PLAYER_BTN_FIRE : 0;
+            frame();
+            EXPECT_EQ(uint32_t(rob_body_motion_lower(m->body)), uint32_t(kSet << 16 | 1)) << "the legs walk, frame " << f;
+            if (f < 10) continue;  // the aim settles
+            const bool shot = rec(kPilot).robctrl->motion.upper_seq == kShot;
+            shot_frames += shot ? 1 : 0;
+            if (shot == c.holds) hand.push_back(body->slot[kHand]);
+            thigh.push_back(body->slot[kThigh]);
+        }
+        g_input[kPilot] = PlayerCtrlInput{};
+        EXPECT_GT(turn_spread(thigh), 0.1f) << "the legs do not stride";
+        if (c.holds) {
+            // Each shot outside the aim starts it again; it ends the aim's length after the shot
+            // that started it, so a frame may show the stride between two shots.
+            EXPECT_GE(shot_frames, 27) << "the shot left the upper body";
+            EXPECT_EQ(uint32_t(rob_body_motion_upper(m->body)), uint32_t(kSet << 16 | 5)) << "not the aim motion";
+            EXPECT_LT(turn_spread(hand), 1e-3f) << "the weapon's hand swings while firing";
+        } else {
+            EXPECT_EQ(shot_frames, 0);
+            EXPECT_GT(turn_spread(hand), 0.1f) << "the arms do not swing with the stride";
+        }
+        const float chest = front_pitch(*rob_model_bone_matrix(m, kChest));
+        if (c.look == 0.0f) {
+            level_chest = chest;
+        } else {
+            EXPECT_NEAR(chest - level_chest, -0.5f * c.look, 0.05f) << "the chest does not follow the look";
+        }
     }
     p->reset_all();
     motion_data_release();

@@ -1,10 +1,11 @@
 // Motion writer: `build` reads data/motion/motion.txt (lines "skeleton <set> <bones>" and
-// "motion <name> <frames> <swing degrees> <bob> [attack <frame> <frames> <kind>] [event <op>
-// <frame>]...") and writes
+// "motion <name> <frames> <leg swing degrees> <bob> [arms <degrees>] [attack <frame> <frames>
+// <kind>] [event <op> <frame>]...") and writes
 // rom/motion/mot_bone.bin, one generated motion set per skeleton (its motions in file order)
 // and mothead.bin. An attack opens attack channel 0 of the motion's upper body at that frame
 // for that many frames (a melee strike's hit window; kind 1 a thrust, 2 a swing); a bare event
-// (ops 7 drawn, 8 holstered, 9 and 25) fires at its frame.
+// (ops 7 drawn, 8 holstered, 9 and 25) fires at its frame. Only the figures' limbs swing (the
+// arms by 0.6 of the legs' swing unless "arms" says); body, head and hips hold still.
 // `romtool motion OUT_DIR TXT` does the same by hand.
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,7 @@ struct DemoMotion {
     std::string name;
     int frames;
     float swing, bob;
+    float arms = -1;  // below 0: 0.6 of the legs' swing
     int attack_frame = -1, attack_frames = 0, attack_kind = 0;
     std::vector<std::pair<int, int>> events;  // (op, frame) of the bare events
 };
@@ -59,7 +61,9 @@ int write_motion(const fs::path& txt, const fs::path& out) {
             bool ok = bool(s) && m.frames >= 2 && m.frames <= 8191;
             std::string more;
             while (ok && s >> more) {
-                if (more == "attack") {
+                if (more == "arms") {
+                    ok = bool(s >> m.arms) && m.arms >= 0 && m.arms <= 90;
+                } else if (more == "attack") {
                     ok = bool(s >> m.attack_frame >> m.attack_frames >> m.attack_kind) && m.attack_frame >= 0 &&
                          m.attack_frame < m.frames && m.attack_frames > 0 && m.attack_kind >= 0;
                 } else if (more == "event") {
@@ -87,7 +91,8 @@ int write_motion(const fs::path& txt, const fs::path& out) {
         std::vector<MotWriteMotion> ms;
         for (size_t k = 0; k < motions.size(); ++k) {
             const DemoMotion& d = motions[k];
-            ms.push_back(mot_demo_motion(bones[set], uint16_t(d.frames), d.swing, d.bob));
+            const float arms = d.arms >= 0 ? d.arms : 0.6f * d.swing;
+            ms.push_back(mot_demo_stride(mot_demo_limbs(set), bones[set], uint16_t(d.frames), d.swing, arms, d.bob));
             // A head per motion: a step event at each half of the cycle, and the attack
             // window's channel event (op 6: length, kind, channel 0) in frame order.
             std::vector<int32_t> h = {0, int32_t(k), 5};

@@ -94,8 +94,10 @@ int write_rob_param(const fs::path& out) {
 // and 4 without (class 4) over the dash motion, 10 a three-phase upper-body reload whose
 // motions depend on the weapon's motion type (type 7 weapons reload walking), 11 a melee
 // strike (action type 3) whose upper body plays the strike motion with its hit window, 12 a
-// two-phase weapon switch (action type 4: holster, draw), 20..27 the airborne postures. The motions are
-// data/motion/motion.txt's: 0 stand, 1 walk, 2 dash, 3 strike, 4 switch of every motion set.
+// two-phase weapon switch (action type 4: holster, draw), 13 the shot (action type 1): the
+// upper body alone plays the aim motion, its arms holding the weapon still while the legs keep
+// their stride (the lower half refuses the sequence), 20..27 the airborne postures. The motions are
+// data/motion/motion.txt's: 0 stand, 1 walk, 2 dash, 3 strike, 4 switch, 5 aim of every motion set.
 // The airborne sequences: postures 2 (rising) and 3 (falling) of the standing, walking and
 // both dash classes, over the class's ground motion. The strike and the switch are reached
 // from every moving sequence, on the ground and in the air.
@@ -103,6 +105,9 @@ struct Airborne {
     int seq, cls, posture;
 };
 constexpr Airborne kAirborne[] = {{20, 0, 2}, {21, 0, 3}, {22, 2, 2}, {23, 2, 3}, {25, 3, 3}};
+constexpr int kShotSeq = 13;
+// An entry's bit that refuses it as the lower half's next sequence (an upper-body action).
+constexpr uint32_t kLowerRefuses = 0x400;
 
 int write_seqmot(const fs::path& out) {
     SeqmotDesc d;
@@ -132,6 +137,10 @@ int write_seqmot(const fs::path& out) {
         st.upper_motion[0] = strike;
         SeqmotEntryDesc& sw = row[12];
         sw.upper_motion[0] = sw.upper_motion[1] = motion(r, 4);
+        // Each shot restarts the aim; it ends its motion's length after the last shot.
+        SeqmotEntryDesc& sh = row[kShotSeq];
+        sh.flags = kLowerRefuses | SEQF_RESTART;
+        sh.upper_motion[0] = motion(r, 5);
         for (const Airborne& a : kAirborne) {
             SeqmotEntryDesc& e = row[size_t(a.seq)];
             e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
@@ -145,12 +154,13 @@ int write_seqmot(const fs::path& out) {
     d.info[10] = {0, 0, 0, 2};
     d.info[11] = {0, 0, 0, 3};
     d.info[12] = {0, 0, 0, 4};
+    d.info[kShotSeq] = {0, 0, 0, 1};
     for (const Airborne& a : kAirborne) d.info[a.seq] = {0, a.cls, a.posture, 0};
     // Every locomotion sequence (and the reload's end) goes to the one its class asks for.
     const struct {
         int cls, seq;
     } by_class[] = {{0, 1}, {2, 2}, {3, 3}, {4, 4}};
-    std::vector<int> all = {0, 1, 2, 3, 4, 10, 11, 12};
+    std::vector<int> all = {0, 1, 2, 3, 4, 10, 11, 12, kShotSeq};
     for (const Airborne& a : kAirborne) all.push_back(a.seq);
     for (int cur : all) {
         for (const auto& b : by_class) d.transitions.push_back({cur, 0, 0, b.cls, b.seq});
@@ -173,6 +183,12 @@ int write_seqmot(const fs::path& out) {
                 d.transitions.push_back({from, 3, posture, b.cls, 11});
                 d.transitions.push_back({from, 4, posture, b.cls, 12});
             }
+    // The shot from every moving sequence and from itself (a class or posture change while
+    // it plays keeps it; the controller checks that the upper half can follow).
+    moving.push_back(kShotSeq);
+    for (int from : moving)
+        for (const auto& b : by_class)
+            for (int posture : {0, 2, 3}) d.transitions.push_back({from, 1, posture, b.cls, kShotSeq});
     return romtool_write(out / "seqmot.bin", seqmot_write(d)) ? 0 : 1;
 }
 

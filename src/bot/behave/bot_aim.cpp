@@ -81,7 +81,7 @@ void bot_aim_geometry(BotActionContext& c) {
     float prev[3], E[3], F[3];
     copy3(prev, c.target_pos);
     if (!player_bone(c.player, 0, E)) copy3(E, s.position);
-    bot_facing(s.body_rotation, F);
+    bot_facing(s.facing_rotation, F);  // where the weapons point
     float h = 0.2f, v = 0.2f;
     bool sighting = false;
     float target_facing[3] = {0, 0, -1};
@@ -215,7 +215,7 @@ void bot_aim_geometry(BotActionContext& c) {
     if (flat) dx = fx, dz = fz;
     c.aim_cos = clamp1(fx * dx + fz * dz);
     c.aim_side = c.aim_cos < 1.0f ? fx * dz - fz * dx : 0.0f;
-    c.aim_pitch_err = fin(std::atan2(d[1], dh) - s.body_rotation[0]);
+    c.aim_pitch_err = fin(std::atan2(d[1], dh) - s.facing_rotation[0]);
     const float D = c.target_dist;
     if (!(D >= 1e-5f)) {
         c.aim_cos_tol = 0.0f;

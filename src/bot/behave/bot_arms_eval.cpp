@@ -189,7 +189,7 @@ float bot_arms_score(BotActionContext& c, int slot) {
     }
     if (w == 80) {
         float dir[3];
-        bot_facing(s.body_rotation, dir);
+        bot_facing(s.facing_rotation, dir);  // the beam's line
         for (int i = 0; i < count; ++i) {
             const BotKnowEntry& e = enemies[i];
             if (!(e.mark & 0x4u) || !enemy_alive_targetable(e)) continue;

@@ -824,7 +824,7 @@ int bot_attack_danger(BotAction* a, BotActionContext& c) {
     if (bot_change_arms(c, 0) == 1) shot = bot_shoot_default(c, a);
     if (shot > 0 && c.life < 0) c.life = 300;   // the attack ends 300 ticks after its first shot
     if (c.pose == 1) {
-        float dy = std::fabs(fin(c.aim_yaw) - fin(s.body_rotation[1]));
+        float dy = std::fabs(fin(c.aim_yaw) - fin(s.facing_rotation[1]));
         while (dy > kPi) dy = std::fabs(dy - 2.0f * kPi);
         if (var_value(c, BV_DANGER) || shot < 0 || ((s.status & 0x80000u) && dy > 0.6981317f)) no_crouch = true;
     }

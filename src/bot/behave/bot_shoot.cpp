@@ -62,7 +62,7 @@ bool mate_in_the_way(const BotActionContext& c) {
         return false;
     if (in(s.arms_kind, {9, 20, 48, 62, 65, 81})) return false;
     float fwd[3];
-    bot_facing(s.body_rotation, fwd);
+    bot_facing(s.facing_rotation, fwd);  // the line of fire
     const float reach2 = 2.0f * c.target_dist * c.target_dist;
     for (int p = 0; p < 24; ++p) {
         if (p == c.player || !player_same_side(p, c.player)) continue;
