@@ -82,6 +82,7 @@ struct KindCase {
     bool points_change;  // the kind's control points can be taken
     bool medals;         // the battle medal rows pass in this kind
     bool vehicles_hit;   // the robots' shots hurt a vehicle (they fight each other)
+    bool pods;           // the pilot's side has a repair pod (its base point's)
 };
 
 // What the test saw of the battle, counted frame by frame.
@@ -126,6 +127,14 @@ struct Seen {
     int32_t off_machine = 0;   // the machine the pilot's entry names after leaving
     float off_dist = -1;       // its distance from the vehicle on foot again (m)
     float machine_life = -1, machine_life_max = -1;
+    // The bots' repair pods: a bot of the pilot's side worn down by the test, the times it
+    // boarded one (state 10) and left it again, and frames any robot spent in state 10 in a
+    // machine that is no pod.
+    int worn = -1;
+    int worn_boardings = 0, worn_leaves = 0;
+    int pod_boardings = 0, pod_leaves = 0;
+    int pod_strays = 0;
+    int bot_vehicle_frames = 0;  // frames bots spent on a vehicle's seat (state 11)
     int downs_by[kPlayerCount] = {};  // robots of another team downed by each player's shot
     int downed[kPlayerCount] = {};    // each player's robot downed
     int last_state[kPlayerCount] = {};
@@ -299,7 +308,7 @@ protected:
             if (w.state == 5 && s.prompt_key == MACHINE_KEY_NONE) {
                 float best = 1e30f;
                 for (int v = 0; v < vehicle_count(); ++v)
-                    if (const Vehicle* veh = vehicle_at(v); veh && machine_key_owner(veh->key) == -1) {
+                    if (const Vehicle* veh = vehicle_at(v); veh && machine_key_owner(veh->key) == -1 && veh->type == 2) {
                         const float dx = veh->pos.x - w.pos.x, dz = veh->pos.z - w.pos.z;
                         if (dx * dx + dz * dz < best) best = dx * dx + dz * dz, s.prompt_key = veh->key;
                     }
@@ -327,7 +336,12 @@ protected:
                 ++s.ride_wait;
                 const MachineWork* m = machine_find_record(s.prompt_key);
                 const float dist = m ? std::sqrt(point_dist_sq(&w.pos, &m->pos)) : -1.0f;
-                if (s.ride_phase == 0 && s.prompt_ok == -1 && w.cockpit) {
+                if (s.ride_phase == 0 && s.prompt_ok == -1 && m && dist > 4.0f) {
+                    // The master's announcement of the stage's vehicles put it back at its
+                    // layout place: brought beside the pilot again.
+                    const Vec3 facing{0, w.pos.z < 0 ? 3.14159265f : 0.0f, 0};
+                    vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, facing);
+                } else if (s.ride_phase == 0 && s.prompt_ok == -1 && w.cockpit) {
                     s.prompt_ok = w.cockpit->input.machine_ok, s.prompt_ng = w.cockpit->input.machine_ng;
                     if (uint32_t(s.prompt_ok) == s.prompt_key) s.ride_phase = 1, s.ride_wait = 0, press(pad);
                 } else if (s.ride_phase == 1 && machine_of_player(me) == int32_t(s.prompt_key)) {
@@ -430,6 +444,23 @@ protected:
             const bool down = w.state == 6 || w.state == 7;
             const bool was = s.last_state[i] == 6 || s.last_state[i] == 7;
             if (w.flags & pflag::ENTERED) s.entered[i] = true;
+            // A worn bot of the pilot's side (a third of its life left), ten seconds in.
+            if (s.worn < 0 && s.seconds >= 10 && (w.flags & pflag::BOT) && w.state == 5 && s.pilot >= 0 &&
+                w.team == player_system().records()[size_t(s.pilot)].team) {
+                s.worn = i;
+                get_player_work(i)->life = w.life_max / 3;
+            }
+            if ((w.flags & pflag::BOT) && w.state == 11) ++s.bot_vehicle_frames;
+            // (The frame a robot gives up its seat it is still in the pod state, seatless.)
+            if (w.state == 10 && machine_of_player(i) != -1 && machine_type_class(uint32_t(machine_of_player(i))) != 0)
+                ++s.pod_strays;
+            if ((w.flags & pflag::BOT) && w.state == 10 && s.last_state[i] != 10) {
+                ++s.pod_boardings;
+                if (i == s.worn) ++s.worn_boardings;
+            } else if ((w.flags & pflag::BOT) && w.state == 5 && s.last_state[i] == 10) {
+                ++s.pod_leaves;
+                if (i == s.worn) ++s.worn_leaves;
+            }
             if ((w.flags & pflag::ENTERED) && down && !was) {
                 ++s.downed[i];
                 const int by = w.last_damage.words[0];
@@ -476,6 +507,8 @@ protected:
         if (!std::getenv("QVD_BATTLE_TRACE")) return;
         std::printf("happenings planned %d, kinds active %x, changes %d, items %d, vehicles %d boarded %d hurt %d\n",
                     s.planned, s.kinds_active, s.owner_changes, s.items_most, s.vehicles, s.boarded, s.vehicle_hurt);
+        std::printf("pods: boarded %d left %d (the worn bot %d: %d, %d) strays %d; bots on vehicles %d frames\n", s.pod_boardings, s.pod_leaves, s.worn,
+                    s.worn_boardings, s.worn_leaves, s.pod_strays, s.bot_vehicle_frames);
         std::printf("machine %x riders %d life %.1f / %.1f; item %x live %d\n", s.machine, s.riders, s.machine_life, s.machine_life_max, s.item, s.items_most);
         for (int i = 0; i < s.planned; ++i) std::printf("  happening %d start %d active %d\n", i, s.starts[size_t(i)], s.became_active[size_t(i)]);
         for (int i = 0; i < kPlayerCount; ++i) {
@@ -544,6 +577,15 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     // Its gun seat fires where the rider aims: the other side's vehicle in its line takes the
     // pilot's hits.
     EXPECT_EQ(s.gun_seat, 1) << c.name << ": the pilot got no gun seat";
+    // A worn bot takes to its side's repair pod by the action button and leaves it again;
+    // nobody is ever in the pod state in another machine.
+    if (c.pods) {
+        EXPECT_GE(s.worn, 0) << c.name;
+        EXPECT_GE(s.worn_boardings, 1) << c.name << ": the worn bot never boarded a repair pod";
+        EXPECT_GE(s.worn_leaves, s.worn_boardings - 1) << c.name << ": the worn bot stayed in the pod";
+        EXPECT_GE(s.worn_leaves, 1) << c.name << ": the worn bot never left the pod";
+    }
+    EXPECT_EQ(s.pod_strays, 0) << c.name;
     EXPECT_GT(s.target_life0, 0.0f) << c.name;
     EXPECT_LT(s.target_life, s.target_life0) << c.name << ": the seat's gun did not hurt the vehicle in its line";
     EXPECT_TRUE(s.target_hit_by_pilot) << c.name << ": no hit on the target was the pilot's";
@@ -593,10 +635,10 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
 }
 
 const KindCase kKinds[] = {
-    {"team", 0, false, true, false},  // its 60 s seldom bring a shot onto a vehicle
-    {"control_points", 2, true, true, true},
-    {"coop", 3, false, false, false},
-    {"free_for_all", 5, false, false, true},
+    {"team", 0, false, true, false, true},  // its 60 s seldom bring a shot onto a vehicle
+    {"control_points", 2, true, true, true, true},
+    {"coop", 3, false, false, false, false},
+    {"free_for_all", 5, false, false, true, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoRules, BattleEvents, ::testing::ValuesIn(kKinds),
