@@ -572,8 +572,9 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.team = w.team == 1 ? 1 : 0;
     s.state = w.state;
     s.life_ratio = w.life_max > 0.0f ? w.life / w.life_max : 0.0f;
-    // The bot steers only a robot that stands in the fight with a controller to drive.
-    const bool controllable = w.state == 5 && w.robctrl && (w.flags & pflag::HERE);
+    // The bot steers only a robot that stands in the fight with a controller to drive, or
+    // rides a machine (10 a repair pod, 11 a vehicle): its scripts decide when to leave.
+    const bool controllable = (w.state == 5 || w.state == 10 || w.state == 11) && w.robctrl && (w.flags & pflag::HERE);
     s.status = controllable ? (s.status | BSELF_CONTROLLABLE) : (s.status & ~uint32_t(BSELF_CONTROLLABLE));
     const float pos[3] = {w.pos.x, w.pos.y, w.pos.z};
     const float rot[3] = {look_pitch, w.view_angles.y, w.view_angles.z};

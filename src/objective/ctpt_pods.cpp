@@ -125,6 +125,11 @@ void ctpt_pods_create_machines(ControlPointTaskWork& w, bool announce) {
             const uint32_t key = machine_spawn(s);
             if (key == MACHINE_KEY_NONE) continue;
             p.pod_machine = int32_t(key);
+            // It belongs to its point's owner from the start: the team came only with a
+            // machine form from another cabinet or an owner change, so alone (or on the master,
+            // whose own forms do not come back) a base's pod stayed without a team and no
+            // robot of the base could board it.
+            machine_set_team(key, point_owner(p.pod_point));
             machine_find(key, p.pod_handle);
             p.pod_life_ratio = machine_get_life_ratio(p.pod_handle);
         } else if (announce) {
@@ -135,10 +140,13 @@ void ctpt_pods_create_machines(ControlPointTaskWork& w, bool announce) {
 
 bool ctpt_pods_master_announce(ControlPointTaskWork& w) {
     if (!has_local_player() || get_local_player_index() != get_master_player()) return false;
-    uint32_t& flags = master_flags();
+    // The flag word of the last master form, as the stage objects read it (the player
+    // services' own word was never filled, so the pods were never announced and the game
+    // server seated nobody in them).
+    uint16_t& flags = game_flow().master_flags;
     if (!(flags & 0x40u) || (flags & 0x80u)) return false;
     ctpt_pods_create_machines(w, true);
-    flags |= 0x80u;
+    flags = uint16_t(flags | 0x80u);
     NetForm_Master f;
     f.master = int8_t(get_master_player());
     f.flag = uint16_t(flags);

@@ -228,7 +228,21 @@ void vehicle_seat_fire(Vehicle& v, int seat, uint8_t mode, uint8_t trigger, cons
         if (s.trigger_held && !t) arms_unit_pull_trigger(u, true);
         s.trigger_held = t;
     } else if (trigger) {
-        arms_unit_pull_trigger(u, mode != 0 || trigger != 0);
+        // The shot leaves from the muzzle along the gun's barrel: the vehicle's orientation
+        // turned by the seat's yaw and pitch (the node matrices carry the model's scales,
+        // which would bend the direction).
+        Mat4 m;
+        mat_identity(m);
+        mat_rot_yxz(m, v.rot.x, v.rot.y, v.rot.z);
+        mat_rot_y(m, kPi);
+        mat_rot_y(m, s.aim[1]);
+        mat_rot_x(m, s.aim[0]);
+        Vec3 fwd;
+        mat_transform_dir(m, {0, 0, 1}, fwd);
+        if (vec_normalize(fwd) >= 1e-5f)
+            arms_unit_fire_at(u, mode != 0 || trigger != 0, fwd, TargetSet{});
+        else
+            arms_unit_pull_trigger(u, mode != 0 || trigger != 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "objective/vehicle_table.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "base/bytes.h"
@@ -172,6 +173,8 @@ void build_blocks() {
     car.unread_f = 15, car.unread_i = 150;
     set_foot(car, -4.25f, 0, -6, 8.5f, 12, 3);
     set_exits(car, 3, 5, 5);
+    // Its gun's shots pass its own body (the key is in the seat weapons' owner list).
+    car.flags |= VTF_KEY_IN_OWNERS;
     car.seats[0].flags = VSF_YAW_FIXED | VSF_VIEW_FROM_AIM;
     car.seats[1].arms = 106;
     car.seat_count = 2;
@@ -397,20 +400,34 @@ std::vector<OsoWriteDesc> vehicle_demo_descs() {
     pod_desc.name = "OSOVEH_POD";
     pod_desc.entries.push_back({0, {pod}, {"default0"}, {{1, 0, 1}}});
 
-    OsoWriteNode car = box("BODY", 3.4f, 1.6f, 6, 0.8f);
+    // The car's nodes are unscaled (a node's scale reaches its children): each box is a leaf
+    // of its own after the named nodes, so the seat, the gun and its muzzle stand in metres
+    // where they are placed and the barrel points along its node's forward.
+    OsoWriteNode car = point("BODY", 0, 0, 0);
     for (const float z : {-2.0f, 0.0f, 2.0f}) sphere(car, 0.8f, z, 1.7f);  // along its length
     car.children.push_back(point("SEAT0", 0, 1.2f, 1.0f));
-    OsoWriteNode base = point("GUNBASE", 0, 1.6f, -1.5f);
-    OsoWriteNode yaw = box("GUNYAW", 1, 0.6f, 1, 0.3f);
-    OsoWriteNode pitch = box("GUNPITCH", 0.3f, 0.3f, 2, 0.3f);
+    // The gun stands clear of the body's spheres: a muzzle inside them fires into its own car.
+    OsoWriteNode base = point("GUNBASE", 0, 2.0f, -1.5f);
+    OsoWriteNode yaw = point("GUNYAW", 0, 0.3f, 0);
+    OsoWriteNode pitch = point("GUNPITCH", 0, 0.3f, 0);
     pitch.children.push_back(point("MUZZLE", 0, 0, 2));
+    OsoWriteNode barrel = box("GUNPITCH_BOX", 0.3f, 0.3f, 2, 0);
+    barrel.pos[2] = 1;
+    pitch.children.push_back(barrel);
     yaw.children.push_back(pitch);
+    yaw.children.push_back(box("GUNYAW_BOX", 1, 0.6f, 1, 0));
     base.children.push_back(yaw);
     car.children.push_back(base);
+    car.children.push_back(box("BODY_BOX", 3.4f, 1.6f, 6, 0.8f));
     OsoWriteDesc car_desc;
     // Named as a hovercraft so that its damage effect has its row.
     car_desc.name = "OSOVEH_HOVERCRAFT_B";
-    car_desc.entries.push_back({0, {car}, {"default0"}, {{1, 0, 1}}});
+    OsoWriteEntry car_entry(0, {car}, {"default0"}, {{1, 0, 1}});
+    // The gun's muzzle is preset slot 0 (the seat weapon's muzzles), its pitch node slot 4
+    // (the muzzles' root).
+    car_entry.index_table.assign(64, 0);
+    car_entry.index_table[0] = 6, car_entry.index_table[4] = 5;
+    car_desc.entries.push_back(std::move(car_entry));
     return {pod_desc, car_desc};
 }
 

@@ -84,6 +84,14 @@ void place_model(uint32_t model, const Mat4& m) {
     if (OsoInstance* inst = model ? oso_get_instance(model) : nullptr) {
         inst->placement.pos = {m.m[3], m.m[7], m.m[11]};
         inst->placement.rot = model_angles(m);
+        // The root node carries the model with its nodes (the seats, the gun's muzzle, what
+        // is drawn); the placement record alone left them where the model was made.
+        Vec3 pos, rot;
+        oso_get_node_transform(0, model, &pos, &rot, nullptr);
+        const Vec3& np = inst->placement.pos;
+        const Vec3& nr = inst->placement.rot;
+        if (pos.x != np.x || pos.y != np.y || pos.z != np.z || rot.x != nr.x || rot.y != nr.y || rot.z != nr.z)
+            oso_set_node_transform(0, model, &np, &nr, nullptr);
         // The model's collision body goes where the model goes (bullets and the reach test
         // meet it there, not at the origin).
         if (ColBody** slot = oso_get_collision_slot(model); slot && *slot)

@@ -1,11 +1,15 @@
 // Boarding, riding and leaving machines from the player's side: on foot, the action button
 // with a usable machine in reach asks the game server for a seat; the granted seat (applied
 // by the field's machine code) puts the robot in the machine, where it sits at its seat and
-// moves with it; the action button again (or losing the seat) sets it down beside it.
+// moves with it; the driver's stick drives the vehicle and a seat's weapon turns with the
+// rider's aim and fires with its trigger; the action button again (or losing the seat) sets
+// it down beside it.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "base/log.h"
+#include "base/quat.h"
 #include "field/machine.h"
 #include "objective/vehicle.h"
 #include "player/player_move.h"
@@ -18,6 +22,12 @@ constexpr int kStateInPod = 10;   // inside a repair pod (a machine of class 0)
 constexpr int kStateSeated = 11;  // on a vehicle's seat (classes 1 and 2)
 // Where a robot stands after leaving: this far to the machine's right, on its ground.
 constexpr float kStepOffSide = 3.0f;
+// The controller's jump and dash buttons: a hovering vehicle's climb and descent.
+constexpr uint32_t kBtnJump = 1u << 0, kBtnDash = 1u << 1;
+// A seat weapon turns at most this much a frame at full aim stick (radians), and the look
+// stick's travel (-1..1) is this much pitch either way, as the robot's own look.
+constexpr float kSeatTurnRate = 0.035f;
+constexpr float kSeatPitchTravel = 0.5f;
 
 // The machine each player last sat in: where it steps off when the seat is taken away.
 std::array<uint32_t, kPlayerCount> g_last_machine = [] {
@@ -27,6 +37,9 @@ std::array<uint32_t, kPlayerCount> g_last_machine = [] {
 }();
 
 uint32_t& last_machine(int i) { return g_last_machine[size_t(i)]; }
+
+// Each rider's seat-weapon yaw from the seat's rest (radians), turned by its aim stick.
+std::array<float, kPlayerCount> g_seat_yaw{};
 
 bool riding_state(int state) { return state == kStateInPod || state == kStateSeated; }
 
@@ -45,6 +58,44 @@ bool seat_pose(uint32_t key, int player, Vec3& pos, float& yaw) {
     }
     return std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(pos.z) && std::isfinite(yaw);
 }
+
+// A driver giving up its seat lets go of the vehicle's controls: an empty vehicle is still
+// simulated by the cabinet that drove it, and would go on with the last stick.
+void let_go(uint32_t key, int player) {
+    Vehicle* v = vehicle_find(key);
+    if (v && v->seat_count >= 1 && (v->seats[0].rider == player || v->seats[0].rider == -1))
+        vehicle_set_input(v, VehicleInput{});
+}
+
+// The rider's controls in its vehicle: the driver's stick and buttons become the vehicle's
+// control block (a fixed type has none), and a seat with a weapon takes the rider's aim and
+// trigger.
+void ride_controls(uint32_t key, int player, const PlayerCtrlInput& in) {
+    Vehicle* v = vehicle_find(key);
+    const int seat = vehicle_find_seat(v, player);
+    if (seat < 0) return;
+    if (seat == 0 && v->block && !(v->block->flags & VTF_IMMOVABLE)) {
+        VehicleInput vi;
+        vi.axis[0] = in.stick[0];
+        vi.axis[1] = in.stick[1];
+        vi.axis[2] = in.stick[2];
+        vi.ascend = (in.on & kBtnJump) ? 1 : 0;
+        vi.descend = (in.on & kBtnDash) ? 1 : 0;
+        vehicle_set_input(v, vi);
+    } else if (v->seat_count >= 1 && v->seats[0].rider == -1) {
+        let_go(key, player);  // moved over from the driver's seat
+    }
+    if (!vehicle_get_seat_weapon(v, seat)) return;
+    float& yaw = g_seat_yaw[size_t(player)];
+    const float turn = std::isfinite(in.stick[2]) ? std::clamp(in.stick[2], -1.0f, 1.0f) : 0.0f;
+    const float look = std::isfinite(in.stick[3]) ? std::clamp(in.stick[3], -1.0f, 1.0f) : 0.0f;
+    yaw = angle_wrap_pi(yaw - turn * kSeatTurnRate);  // the stick to the right turns it right
+    // The look's pitch is positive downwards; the seat's aim pitch upwards.
+    const float aim[2] = {-look * kSeatPitchTravel, yaw};
+    vehicle_seat_aim(seat, aim, *v);
+    vehicle_seat_fire(*v, seat, 1, (in.on & PLAYER_BTN_FIRE) ? 1 : 0, VehicleTarget{});
+}
+
 }  // namespace
 
 bool PlayerSystem::machine_controls(int i, const PlayerCtrlInput& in) {
@@ -53,7 +104,7 @@ bool PlayerSystem::machine_controls(int i, const PlayerCtrlInput& in) {
     const bool pressed = (in.trigger & PLAYER_BTN_ACTION) != 0;
     if (key == -1) {
         // The seat was taken away (the machine destroyed, another player seated over us).
-        if (riding_state(w.state)) machine_step_off(i);
+        if (riding_state(w.state)) let_go(last_machine(i), i), machine_step_off(i);
         if (w.state == kStateActive && pressed) {
             const int32_t k = machine_find_enterable(i);
             if (k != -1 && machine_is_available(uint32_t(k), i)) {
@@ -66,20 +117,24 @@ bool PlayerSystem::machine_controls(int i, const PlayerCtrlInput& in) {
     last_machine(i) = uint32_t(key);
     if (w.state == kStateDownA || w.state == kStateDownB) {
         // A robot downed in its seat falls out of the machine.
+        let_go(uint32_t(key), i);
         machine_leave(uint32_t(key), i);
         return false;
     }
     if (w.state == kStateActive) {
         w.state = machine_type_class(uint32_t(key)) == 0 ? kStateInPod : kStateSeated;
         w.velocity = Vec3{};
+        g_seat_yaw[size_t(i)] = 0.0f;
         log_print(14, "player %d: boards machine %08x\n", i, unsigned(key));
     }
     if (!riding_state(w.state)) return false;
     if (pressed) {
+        let_go(uint32_t(key), i);
         machine_leave(uint32_t(key), i);
         machine_step_off(i);
         return false;
     }
+    ride_controls(uint32_t(key), i, in);
     Vec3 pos;
     float yaw = 0.0f;
     if (seat_pose(uint32_t(key), i, pos, yaw)) {

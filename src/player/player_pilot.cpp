@@ -47,8 +47,9 @@ void player_pilot_input(const PadState& left, const PadState& right, PlayerCtrlI
 
 namespace {
 
-// A bot's command buttons as its pad carries them (the input banks' numbering).
-constexpr uint32_t kBotFire = 0x100u, kBotBoost = 0x1000u, kBotJump = 0x4000u, kBotAction = 0x20000u;
+// A bot's command buttons as its pad carries them (the input banks' numbering): fire 0x200,
+// boost 0x2000, jump 0x8000 and action 0x20000 of its command.
+constexpr uint32_t kBotFire = 0x100u, kBotBoost = 0x1000u, kBotJump = 0x4000u, kBotAction = 0x10000u;
 // The bots' aim laws expect 8 degrees of pitch a frame for a pitch value of 1.
 constexpr float kBotPitchPerValue = 8.0f * 3.14159265f / 180.0f;
 // The look's travel: the controller takes -1..1 as -0.5..0.5 radians.

@@ -58,6 +58,7 @@
 namespace {
 
 constexpr uint32_t kActionButton = 0x400u;  // the move stick's ACTION
+constexpr uint32_t kGripA = 0x100u;         // the grip's fire button
 void press(PadState& pad) {
     pad.pressed |= kActionButton;
     pad.held |= kActionButton;
@@ -81,6 +82,7 @@ struct KindCase {
     bool points_change;  // the kind's control points can be taken
     bool medals;         // the battle medal rows pass in this kind
     bool vehicles_hit;   // the robots' shots hurt a vehicle (they fight each other)
+    bool pods;           // the pilot's side has a repair pod (its base point's)
 };
 
 // What the test saw of the battle, counted frame by frame.
@@ -105,16 +107,34 @@ struct Seen {
     uint32_t prompt_key = MACHINE_KEY_NONE;   // the stage vehicle brought beside the pilot
     int prompt_wait = 0;                      // frames since then
     int32_t prompt_ok = -1, prompt_ng = -1;   // the cockpit's boarding prompt (a machine key)
-    // The pilot boards that vehicle by the action button, rides a while and leaves by it again.
-    int ride_phase = 0;        // 0 prompt, 1 asked to board, 2 riding, 3 asked to leave, 4 off again
+    // The pilot boards that vehicle by the action button, drives it with the stick, takes its
+    // gun seat and fires at a vehicle of the other side, and leaves by the button again.
+    int ride_phase = 0;  // 0 prompt, 1 asked to board, 2 driving, 3 asked for the gun seat, 4 firing,
+                         // 5 asked to leave, 6 off again
     int ride_wait = 0;         // frames in the phase
     int seated_state = -1;     // the pilot's state once seated
     float seat_off = -1;       // the seated robot's distance from the vehicle (m)
     bool panel_open = false;   // the cockpit's machine panel while seated
+    Vec3 drive_from{};         // where the vehicle stood when the pilot took its wheel
+    float driven = -1;         // how far the stick drove it (m, along the ground)
+    float driven_robot = -1;   // how far the seated robot went with it (m)
+    int gun_seat = -1;         // the seat the pilot had when firing
+    uint32_t target = MACHINE_KEY_NONE;  // the other side's vehicle in the gun's line
+    float muzzle_height = 0;             // the gun's muzzle over the ground
+    float target_life0 = -1, target_life = -1;
+    bool target_hit_by_pilot = false;    // a damage batch on the target was the pilot's
     int off_state = -1;        // the pilot's state after leaving
     int32_t off_machine = 0;   // the machine the pilot's entry names after leaving
     float off_dist = -1;       // its distance from the vehicle on foot again (m)
     float machine_life = -1, machine_life_max = -1;
+    // The bots' repair pods: a bot of the pilot's side worn down by the test, the times it
+    // boarded one (state 10) and left it again, and frames any robot spent in state 10 in a
+    // machine that is no pod.
+    int worn = -1;
+    int worn_boardings = 0, worn_leaves = 0;
+    int pod_boardings = 0, pod_leaves = 0;
+    int pod_strays = 0;
+    int bot_vehicle_frames = 0;  // frames bots spent on a vehicle's seat (state 11)
     int downs_by[kPlayerCount] = {};  // robots of another team downed by each player's shot
     int downed[kPlayerCount] = {};    // each player's robot downed
     int last_state[kPlayerCount] = {};
@@ -288,40 +308,102 @@ protected:
             if (w.state == 5 && s.prompt_key == MACHINE_KEY_NONE) {
                 float best = 1e30f;
                 for (int v = 0; v < vehicle_count(); ++v)
-                    if (const Vehicle* veh = vehicle_at(v); veh && machine_key_owner(veh->key) == -1) {
+                    if (const Vehicle* veh = vehicle_at(v); veh && machine_key_owner(veh->key) == -1 && veh->type == 2) {
                         const float dx = veh->pos.x - w.pos.x, dz = veh->pos.z - w.pos.z;
                         if (dx * dx + dz * dz < best) best = dx * dx + dz * dz, s.prompt_key = veh->key;
                     }
                 if (s.prompt_key != MACHINE_KEY_NONE) {
-                    const uint32_t made = vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, Vec3{0, 0, 0});
+                    // Facing the field's middle (a vehicle at yaw 0 faces -z), where it is driven.
+                    const Vec3 facing{0, w.pos.z < 0 ? 3.14159265f : 0.0f, 0};
+                    const uint32_t made = vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, facing);
                     if (made != MACHINE_KEY_NONE) s.prompt_key = made;
                 }
             }
-            const bool prompting = s.prompt_key != MACHINE_KEY_NONE && s.ride_phase < 4 && s.prompt_wait < 900;
+            const bool prompting = s.prompt_key != MACHINE_KEY_NONE && s.ride_phase < 6 && s.prompt_wait < 900;
             PadState& pad = input_left_pad();
+            PadState& grip = input_right_pad();
             pad.pressed &= ~kActionButton;
             pad.held &= ~kActionButton;
+            pad.value[1] = 0;
+            grip.held &= ~kGripA, grip.pressed &= ~kGripA;
+            grip.value[7] = 0;
+            if (const MachineWork* t = s.target != MACHINE_KEY_NONE ? machine_find_record(s.target) : nullptr) {
+                s.target_life = t->life;
+                if (t->batch_attacker == me) s.target_hit_by_pilot = true;
+            }
             if (prompting) {
                 ++s.prompt_wait;
                 ++s.ride_wait;
                 const MachineWork* m = machine_find_record(s.prompt_key);
                 const float dist = m ? std::sqrt(point_dist_sq(&w.pos, &m->pos)) : -1.0f;
-                if (s.ride_phase == 0 && s.prompt_ok == -1 && w.cockpit) {
+                if (s.ride_phase == 0 && s.prompt_ok == -1 && m && dist > 4.0f) {
+                    // The master's announcement of the stage's vehicles put it back at its
+                    // layout place: brought beside the pilot again.
+                    const Vec3 facing{0, w.pos.z < 0 ? 3.14159265f : 0.0f, 0};
+                    vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, facing);
+                } else if (s.ride_phase == 0 && s.prompt_ok == -1 && w.cockpit) {
                     s.prompt_ok = w.cockpit->input.machine_ok, s.prompt_ng = w.cockpit->input.machine_ng;
                     if (uint32_t(s.prompt_ok) == s.prompt_key) s.ride_phase = 1, s.ride_wait = 0, press(pad);
                 } else if (s.ride_phase == 1 && machine_of_player(me) == int32_t(s.prompt_key)) {
                     s.ride_phase = 2, s.ride_wait = 0;
-                } else if (s.ride_phase == 2 && s.ride_wait == 60) {
-                    // A second on board: seated where the vehicle is, with its panel open.
+                    if (m) s.drive_from = m->pos;
+                    s.driven_robot = std::sqrt(point_dist_sq(&w.pos, &s.drive_from));
+                } else if (s.ride_phase == 2 && s.ride_wait < 180) {
+                    // The stick forward: two seconds at the wheel; then a second to stop.
+                    if (s.ride_wait < 120) pad.value[1] = 1.0f;
+                } else if (s.ride_phase == 2) {
+                    // Seated where the vehicle is, with its panel open, carried along the way
+                    // the stick drove it.
                     s.seated_state = w.state;
                     s.seat_off = dist;
                     s.panel_open = w.cockpit && w.cockpit->machine_panel.in_machine;
-                    s.ride_phase = 3, s.ride_wait = 0, press(pad);
-                } else if (s.ride_phase == 3 && s.ride_wait == 30) {
+                    if (m) {
+                        const float dx = m->pos.x - s.drive_from.x, dz = m->pos.z - s.drive_from.z;
+                        s.driven = std::sqrt(dx * dx + dz * dz);
+                        s.driven_robot = std::fabs(std::sqrt(point_dist_sq(&w.pos, &s.drive_from)) - s.driven_robot);
+                    }
+                    machine_change_seat(s.prompt_key, me, 1);
+                    s.ride_phase = 3, s.ride_wait = 0;
+                } else if (s.ride_phase == 3 && s.ride_wait > 90) {
+                    s.ride_phase = 5, s.ride_wait = 0, press(pad);  // the gun seat was never given
+                } else if (s.ride_phase == 3) {
+                    const Vehicle* veh = vehicle_find(s.prompt_key);
+                    Mat4 muzzle;
+                    if (veh && vehicle_find_seat(veh, me) == 1 && vehicle_seat_node_lookup(0, s.prompt_key, 0, &muzzle)) {
+                        // A vehicle of the other side 14 m along the gun's barrel, on the ground.
+                        Vec3 fwd;
+                        mat_transform_dir(muzzle, {0, 0, 1}, fwd);
+                        fwd.y = 0;
+                        vec_normalize(fwd);
+                        const Vec3 at{muzzle.m[3], muzzle.m[7], muzzle.m[11]};
+                        s.muzzle_height = at.y;
+                        MachineSpawnParam p;
+                        p.owner = me;
+                        p.serial = 7;
+                        p.type = 2;
+                        p.team = 1 - w.team;
+                        p.seat_count = 2;
+                        p.pos = Vec3{at.x + fwd.x * 14.0f, 0.0f, at.z + fwd.z * 14.0f};
+                        p.send = 1;
+                        s.target = machine_spawn(p);
+                        if (const MachineWork* t = machine_find_record(s.target)) s.target_life0 = t->life;
+                        s.gun_seat = 1;
+                        s.ride_phase = 4, s.ride_wait = 0;
+                    }
+                } else if (s.ride_phase == 4 && s.ride_wait < 150) {
+                    // The look down onto the target's body (its centre 0.8 m up on the ground, 14 m
+                    // off), the trigger held. The grip's travel is past its dead zone; pushed
+                    // back, the look goes down.
+                    const float drop = std::atan2(s.muzzle_height - 0.8f, 14.0f);
+                    grip.value[7] = -(std::clamp(drop / 0.5f, 0.0f, 1.0f) * 0.9f + 0.1f);
+                    if (s.ride_wait > 30) grip.held |= kGripA, grip.pressed |= s.ride_wait == 31 ? kGripA : 0u;
+                } else if (s.ride_phase == 4) {
+                    s.ride_phase = 5, s.ride_wait = 0, press(pad);
+                } else if (s.ride_phase == 5 && s.ride_wait == 30) {
                     s.off_state = w.state;
                     s.off_machine = machine_of_player(me);
                     s.off_dist = dist;
-                    s.ride_phase = 4;
+                    s.ride_phase = 6;
                 }
             }
             if (w.state == 5 && !prompting) {
@@ -362,6 +444,23 @@ protected:
             const bool down = w.state == 6 || w.state == 7;
             const bool was = s.last_state[i] == 6 || s.last_state[i] == 7;
             if (w.flags & pflag::ENTERED) s.entered[i] = true;
+            // A worn bot of the pilot's side (a third of its life left), ten seconds in.
+            if (s.worn < 0 && s.seconds >= 10 && (w.flags & pflag::BOT) && w.state == 5 && s.pilot >= 0 &&
+                w.team == player_system().records()[size_t(s.pilot)].team) {
+                s.worn = i;
+                get_player_work(i)->life = w.life_max / 3;
+            }
+            if ((w.flags & pflag::BOT) && w.state == 11) ++s.bot_vehicle_frames;
+            // (The frame a robot gives up its seat it is still in the pod state, seatless.)
+            if (w.state == 10 && machine_of_player(i) != -1 && machine_type_class(uint32_t(machine_of_player(i))) != 0)
+                ++s.pod_strays;
+            if ((w.flags & pflag::BOT) && w.state == 10 && s.last_state[i] != 10) {
+                ++s.pod_boardings;
+                if (i == s.worn) ++s.worn_boardings;
+            } else if ((w.flags & pflag::BOT) && w.state == 5 && s.last_state[i] == 10) {
+                ++s.pod_leaves;
+                if (i == s.worn) ++s.worn_leaves;
+            }
             if ((w.flags & pflag::ENTERED) && down && !was) {
                 ++s.downed[i];
                 const int by = w.last_damage.words[0];
@@ -408,6 +507,8 @@ protected:
         if (!std::getenv("QVD_BATTLE_TRACE")) return;
         std::printf("happenings planned %d, kinds active %x, changes %d, items %d, vehicles %d boarded %d hurt %d\n",
                     s.planned, s.kinds_active, s.owner_changes, s.items_most, s.vehicles, s.boarded, s.vehicle_hurt);
+        std::printf("pods: boarded %d left %d (the worn bot %d: %d, %d) strays %d; bots on vehicles %d frames\n", s.pod_boardings, s.pod_leaves, s.worn,
+                    s.worn_boardings, s.worn_leaves, s.pod_strays, s.bot_vehicle_frames);
         std::printf("machine %x riders %d life %.1f / %.1f; item %x live %d\n", s.machine, s.riders, s.machine_life, s.machine_life_max, s.item, s.items_most);
         for (int i = 0; i < s.planned; ++i) std::printf("  happening %d start %d active %d\n", i, s.starts[size_t(i)], s.became_active[size_t(i)]);
         for (int i = 0; i < kPlayerCount; ++i) {
@@ -468,6 +569,26 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     EXPECT_GE(s.seat_off, 0.0f) << c.name;
     EXPECT_LT(s.seat_off, 3.0f) << c.name << ": the seated robot is not in the vehicle";
     EXPECT_TRUE(s.panel_open) << c.name << ": no machine panel while seated";
+    // Two seconds of the stick forward drive it metres (well short of its top speed's
+    // 2 x 32 m), the seated robot carried along.
+    EXPECT_GT(s.driven, 5.0f) << c.name << ": the driver's stick did not move the vehicle";
+    EXPECT_LT(s.driven, 64.0f) << c.name;
+    EXPECT_NEAR(s.driven_robot, s.driven, 3.0f) << c.name << ": the robot did not go with the vehicle";
+    // Its gun seat fires where the rider aims: the other side's vehicle in its line takes the
+    // pilot's hits.
+    EXPECT_EQ(s.gun_seat, 1) << c.name << ": the pilot got no gun seat";
+    // A worn bot takes to its side's repair pod by the action button and leaves it again;
+    // nobody is ever in the pod state in another machine.
+    if (c.pods) {
+        EXPECT_GE(s.worn, 0) << c.name;
+        EXPECT_GE(s.worn_boardings, 1) << c.name << ": the worn bot never boarded a repair pod";
+        EXPECT_GE(s.worn_leaves, s.worn_boardings - 1) << c.name << ": the worn bot stayed in the pod";
+        EXPECT_GE(s.worn_leaves, 1) << c.name << ": the worn bot never left the pod";
+    }
+    EXPECT_EQ(s.pod_strays, 0) << c.name;
+    EXPECT_GT(s.target_life0, 0.0f) << c.name;
+    EXPECT_LT(s.target_life, s.target_life0) << c.name << ": the seat's gun did not hurt the vehicle in its line";
+    EXPECT_TRUE(s.target_hit_by_pilot) << c.name << ": no hit on the target was the pilot's";
     EXPECT_EQ(s.off_state, 5) << c.name << ": the pilot is not on foot after leaving";
     EXPECT_EQ(s.off_machine, -1) << c.name << ": the pilot still holds its seat";
     EXPECT_GT(s.off_dist, 2.0f) << c.name << ": the robot left inside the vehicle";
@@ -514,10 +635,10 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
 }
 
 const KindCase kKinds[] = {
-    {"team", 0, false, true, false},  // its 60 s seldom bring a shot onto a vehicle
-    {"control_points", 2, true, true, true},
-    {"coop", 3, false, false, false},
-    {"free_for_all", 5, false, false, true},
+    {"team", 0, false, true, false, true},  // its 60 s seldom bring a shot onto a vehicle
+    {"control_points", 2, true, true, true, true},
+    {"coop", 3, false, false, false, false},
+    {"free_for_all", 5, false, false, true, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoRules, BattleEvents, ::testing::ValuesIn(kKinds),

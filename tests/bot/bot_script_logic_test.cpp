@@ -66,24 +66,27 @@ TEST_F(ScriptedBots, WithoutEnemiesTheBotHeadsForAPoint) {
 // The demo data's choice by what the bot sees: a danger target (in co-operative battles the
 // zako units) is fought ahead of players and points, an enemy in sight ahead of points; a
 // danger is fled only when there is nothing to fight and no point to take (fleeing first,
-// every armed robot facing a bot across the field sent it away: the bots never met).
+// every armed robot facing a bot across the field sent it away: the bots never met). A worn
+// bot with its side's repair pod in reach takes to the pod unless a danger target is in sight.
 TEST(BotDataDemo, WhatIsInSightIsFoughtBeforeADangerIsFled) {
     bot_data_install(bot_data_demo());
     struct Row {
-        int danger, danger_target, enemy, role;
+        int danger, danger_target, enemy, role, repair;
         int32_t state, action;
     } rows[] = {
-        {0, 1, 0, 0, 6, 6}, {0, 1, 1, 0, 6, 6}, {1, 1, 0, 0, 6, 6}, {0, 0, 1, 0, 3, 2},
-        {1, 0, 1, 0, 3, 2}, {1, 0, 0, 0, 1, 3}, {0, 1, 0, 3, 6, 6}, {1, 0, 0, 3, 1, 3},
+        {0, 1, 0, 0, 0, 6, 6}, {0, 1, 1, 0, 0, 6, 6}, {1, 1, 0, 0, 0, 6, 6}, {0, 0, 1, 0, 0, 3, 2},
+        {1, 0, 1, 0, 0, 3, 2}, {1, 0, 0, 0, 0, 1, 3}, {0, 1, 0, 3, 0, 6, 6}, {1, 0, 0, 3, 0, 1, 3},
+        {0, 0, 1, 0, 2, 7, 7}, {1, 0, 0, 3, 2, 7, 7}, {0, 1, 0, 0, 2, 6, 6}, {0, 0, 1, 0, 1, 3, 2},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "danger " << r.danger << " target " << r.danger_target << " enemy " << r.enemy
-                                        << " role " << r.role);
+                                        << " role " << r.role << " repair " << r.repair);
         BotWork work;
         work.role = r.role;
         work.view.var[BV_DANGER].value = r.danger;
         work.view.var[BV_FIND_DANGER_ITEM].value = r.danger_target;
         work.view.var[BV_FIND_ENEMY].value = r.enemy;
+        work.view.var[BV_REPAIR_ENABLE].value = r.repair;
         BotPlanner planner;
         planner.bot = &work;
         bot_planner_bind(&planner);
@@ -98,8 +101,8 @@ TEST(BotDataDemo, WhatIsInSightIsFoughtBeforeADangerIsFled) {
 TEST(BotDataDemoFile, TheDemoFileLoads) {
     bot_script_registry_create();
     bot_data_load_from(QVD_BINARY_DIR "/rom/bot/bot_data.bin");
-    EXPECT_EQ(bot_script_count(), 6);
-    EXPECT_EQ(bot_data().states.size(), 7u);
+    EXPECT_EQ(bot_script_count(), 7);
+    EXPECT_EQ(bot_data().states.size(), 8u);
     for (int i = 0; i < bot_script_count(); ++i) {
         BotActionScript* s = bot_action_script(i);
         ASSERT_NE(s, nullptr);

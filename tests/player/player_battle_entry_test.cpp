@@ -68,7 +68,8 @@ TEST(PilotControls, CabinetPadsBecomeControllerInput) {
 }
 
 // A bot's two pad states: the first's stick moves (forward pushed negative) and its
-// buttons jump, boost and fire in the input banks' numbering; the second's value 0 turns
+// buttons jump, boost, fire and act, given as the bot's command bits (their pad bits are the
+// command's renumbering); the second's value 0 turns
 // and value 1 is a pitch rate the look keeps from frame to frame.
 TEST(BotControls, PadStatesBecomeControllerInput) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -83,11 +84,11 @@ TEST(BotControls, PadStatesBecomeControllerInput) {
         {"idle", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"forward is pushed negative", 0, 0, 0.5f, -1.0f, 0, 0, 0, 0, 0, 0.5f, 1.0f, 0, 0},
         {"sticks past their ends are held to 1", 0, 0, 6.2f, -3.4f, -2.0f, 0, 0, 0, 0, 1.0f, 1.0f, -1.0f, 0},
-        {"fire pressed", 0x100, 0x100, 0, 0, 0, 0, 0, PLAYER_BTN_FIRE, PLAYER_BTN_FIRE, 0, 0, 0, 0},
-        {"boost held dashes", 0x1000, 0, 0, 0, 0, 0, 0, 1u << 1, 0, 0, 0, 0, 0},
-        {"jump pressed", 0x4000, 0x4000, 0, 0, 0, 0, 0, 1u << 0, 1u << 0, 0, 0, 0, 0},
+        {"fire pressed", 0x200, 0x200, 0, 0, 0, 0, 0, PLAYER_BTN_FIRE, PLAYER_BTN_FIRE, 0, 0, 0, 0},
+        {"boost held dashes", 0x2000, 0, 0, 0, 0, 0, 0, 1u << 1, 0, 0, 0, 0, 0},
+        {"jump pressed", 0x8000, 0x8000, 0, 0, 0, 0, 0, 1u << 0, 1u << 0, 0, 0, 0, 0},
         {"action pressed boards", 0x20000, 0x20000, 0, 0, 0, 0, 0, PLAYER_BTN_ACTION, PLAYER_BTN_ACTION, 0, 0, 0, 0},
-        {"other bits move nothing", 0x10000 | 0x200 | 0x2000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"other bits move nothing", 0x10000 | 0x400 | 0x4000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"turn right", 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0, 0, 0.25f, 0},
         {"pitch up adds to the kept look", 0, 0, 0, 0, 0, 0.125f, 0.1f, 0, 0, 0, 0, 0, 0.1f + 0.125f * pitch},
         {"the look stops at its travel", 0, 0, 0, 0, 0, 1.0f, 0.9f, 0, 0, 0, 0, 0, 1.0f},
@@ -96,7 +97,7 @@ TEST(BotControls, PadStatesBecomeControllerInput) {
     };
     for (const Case& c : cases) {
         PadState move{}, aim{};
-        move.held = c.held, move.pressed = c.pressed;
+        move.held = pad_bits_from_command(c.held), move.pressed = pad_bits_from_command(c.pressed);
         move.value[0] = c.mx, move.value[1] = c.my;
         aim.value[0] = c.turn, aim.value[1] = c.rate;
         float look = c.look_before;

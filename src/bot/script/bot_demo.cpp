@@ -1,7 +1,9 @@
 // The demo bot data (see bot_demo.h). Variables by number: 0 none (always 0), 1 a control
 // point exists, 2 staying at a control point, 8 an exhausted friend found, 9 an enemy
-// found, 16 danger, 28 a danger target found (in co-operative battles the zako units and
-// enemy objects: the enemies the bots fight are dangers, not players).
+// found, 16 danger, 19 worn (0 unhurt, 1..4 as the life falls; 4 inside a pod), 25 repair
+// (2: worn with a friendly repair pod in reach, or inside it), 28 a danger target found (in
+// co-operative battles the zako units and enemy objects: the enemies the bots fight are
+// dangers, not players).
 #include "bot/script/bot_demo.h"
 
 namespace {
@@ -113,6 +115,51 @@ function dest(self, board)
 end
 )";
 
+const char kRepairPod[] = R"(-- a worn robot takes to the nearest friendly repair pod: it walks there, boards it by
+-- the action button (a second for the seat), stays four seconds and leaves by the button;
+-- it leaves too when another action takes over
+function init(self, board)
+    Var.SetLife(board, 1800)
+    Var.SetMode(board, 0)
+    Var.SetPermitRideRepairpod(board, 1)
+    Var.SetDestinationToRepairpodFriend(board)
+end
+local function in_pod(board)
+    local v = Var.IsRidingRepairpod(board)
+    return v == true or v == 1
+end
+function exec(self, board)
+    local r = Action.Repairpod(self, board)
+    if r == 2 then return 1 end
+    if in_pod(board) then
+        if Var.GetMode(board) ~= 2 then
+            Var.SetMode(board, 2)
+            Var.SetTimer(board, 240)
+        end
+        Var.DecTimer(board)
+        if Var.GetTimer(board) <= 0 then Action.Ride(self) end
+        return 0
+    end
+    if Var.GetMode(board) == 1 then
+        Var.DecTimer(board)
+        if Var.GetTimer(board) <= 0 then return 2 end
+        return 0
+    end
+    if Var.GetFlagDestination(board) == 0 then return 2 end
+    Action.GotoDestination(self, board)
+    if Var.GetDestinationDistance2(board) < 9 then
+        Action.Ride(self)
+        Var.SetMode(board, 1)
+        Var.SetTimer(board, 60)
+    end
+    return 0
+end
+function dest(self, board)
+    if in_pod(board) then Action.Ride(self) end
+    Var.DeleteDestination(board)
+end
+)";
+
 BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value, op}; }
 
 }  // namespace
@@ -120,7 +167,7 @@ BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value
 BotData bot_data_demo() {
     BotData d;
     d.word0 = 0x51564430;   // "0DVQ": marks the demo data; not read
-    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander, kFightDanger};
+    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander, kFightDanger, kRepairPod};
     const BotCondition always = c(0, 0, 0);
     d.actions = {
         BotDataAction{},
@@ -130,6 +177,7 @@ BotData bot_data_demo() {
         BotDataAction{4, 3, c(8, 0, 1), c(8, 0, 0)},    // support an exhausted friend
         BotDataAction{5, 4, always, c(0, 1, 0)},        // wander (its goal is never reached)
         BotDataAction{6, 5, c(28, 0, 1), c(28, 0, 0)},  // fight a found danger: none found
+        BotDataAction{7, 6, c(25, 2, 0), c(19, 0, 0)},  // mend in a pod in reach: not worn
     };
     d.states = {
         BotDataState{},
@@ -139,9 +187,10 @@ BotData bot_data_demo() {
         BotDataState{c(1, 0, 1), c(2, 1, 0)},     // 4 a control point to take
         BotDataState{always, c(0, 1, 0)},         // 5 nothing else: wander
         BotDataState{c(28, 0, 1), c(28, 0, 0)},   // 6 a danger to fight
+        BotDataState{c(25, 2, 0), c(19, 0, 0)},   // 7 worn, a friendly repair pod in reach
     };
-    d.state_sets = {{6, 3, 4, 1, 5}, {2, 6, 3, 4, 1, 5}};
-    d.action_sets = {{1, 2, 3, 5, 6}, {1, 2, 3, 4, 5, 6}};
+    d.state_sets = {{6, 7, 3, 4, 1, 5}, {2, 6, 7, 3, 4, 1, 5}};
+    d.action_sets = {{1, 2, 3, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7}};
     BotDataProfile p{};
     p.fill(0);
     for (int level = 0; level < BOT_PROFILE_LEVELS; ++level) {
