@@ -261,6 +261,11 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
                 last == std::string::npos ? "the boss untouched" : r.log.substr(last, r.log.find('\n', last) - last).c_str());
     EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
+    // The raid's experience: the rule's own experience row (its template's head) rates the
+    // battle's points, so a raid played to its end gains some.
+    const size_t gain = r.log.find("rslt: co-operative experience gained ");
+    ASSERT_NE(gain, std::string::npos) << r.log;
+    EXPECT_GT(std::atoi(r.log.c_str() + gain + 37), 0) << r.log.substr(gain, 80);
     // The co-operative experience page once its counting is done: a figure legible in each of
     // the experience gained's five places and in the level's last place (it ends at its node).
     Picture exp;
@@ -273,9 +278,9 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
         return false;
     };
     for (int k = 0; k < 5; ++k) {
-        const RsltArtRect at = rslt_art_px({120.0f + 12.0f * float(k), 80, 0, 0});
+        const RsltArtRect at = rslt_art_px({RSLT_ART_COOP_GETEXP_X + 12.0f * float(k), RSLT_ART_COOP_GETEXP_Y, 0, 0});
         EXPECT_TRUE(some_digit(int(at.x) - 2, int(at.y) - 6)) << "experience place " << k;
     }
-    const RsltArtRect lv = rslt_art_px({40, 100, 0, 0});
+    const RsltArtRect lv = rslt_art_px({RSLT_ART_COOP_LEVEL_X, RSLT_ART_COOP_NUMBERS_Y, 0, 0});
     EXPECT_TRUE(some_digit(int(lv.x) - RSLT_ART_COOP_DIGIT_W - 2, int(lv.y) - 6)) << "the level";
 }
