@@ -5,6 +5,7 @@
 #include "ui2d/spr.h"
 
 #include <cstddef>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -44,6 +45,24 @@ const RsltArtCaption kCaptions[] = {
     {"point_04", "rslt_lbl_class", "クラス", {148, 139, 30, 9}},
     {"point_05", "rslt_lbl_time", "時間", {188, 139, 30, 9}},
     {"cls_point", "rslt_lbl_class_points", "クラスポイント", {140, 88, 50, 9}},
+};
+
+// The co-operative experience page's captions: over each figure of the record (8 above its
+// row), the experience gained's left of its digits.
+const RsltArtCaption kCoopCaptions[] = {
+    {"record", "rslt_lbl_coop_difficulty", "難易度", {16, 44, 28, 7}},
+    {"record", "rslt_lbl_coop_outcome", "結果", {44, 44, 28, 7}},
+    {"record", "rslt_lbl_coop_score", "スコア", {72, 44, 28, 7}},
+    {"record", "rslt_lbl_coop_core", "コア破壊", {100, 44, 30, 7}},
+    {"record", "rslt_lbl_coop_time", "戦闘時間", {156, 44, 32, 7}},
+    {"record", "rslt_lbl_coop_total", "合計時間", {196, 44, 32, 7}},
+    {"record", "rslt_lbl_coop_aces", "エース", {16, 67, 28, 7}},
+    {"record", "rslt_lbl_coop_special_aces", "Sエース", {44, 67, 28, 7}},
+    {"record", "rslt_lbl_coop_special_bots", "Sボット", {72, 67, 28, 7}},
+    {"record", "rslt_lbl_coop_zako", "ザコ", {100, 67, 28, 7}},
+    {"record", "rslt_lbl_coop_first_order", "オーダー1", {16, 90, 44, 7}},
+    {"record", "rslt_lbl_coop_second_order", "オーダー2", {100, 90, 44, 7}},
+    {"getexp", "rslt_lbl_coop_gained", "獲得経験値", {60, 118, 50, 8}},
 };
 
 // A cover of the whole 1024 x 600 screen once stretched (below the design, the operator's strip too).
@@ -264,19 +283,19 @@ static AetWScene coop_exp_scene() {
     const float ny = RSLT_ART_COOP_NUMBERS_Y;
     const Comps comps = {
         {"base", {rect("base", P_GAUGE_BG, {0, 20, 320, 170})}},
-        {"base_exp", {rect("base", P_PLATE, {16, 106, 288, 30})}},
-        {"no_exp", {rect("base", P_COVER, {16, 106, 288, 30})}},
-        {"base_gau", {rect("base", P_PLATE, {16, 140, 288, 30})}},
-        {"no_gau", {rect("base", P_COVER, {16, 140, 288, 30})}},
+        {"base_exp", {rect("base", P_PLATE, {16, 130, 288, 28})}},
+        {"no_exp", {rect("base", P_COVER, {16, 130, 288, 28})}},
+        {"base_gau", {rect("base", P_PLATE, {16, 162, 288, 24})}},
+        {"no_gau", {rect("base", P_COVER, {16, 162, 288, 24})}},
         {"record", record},
         {"mogi", {rect("mark", P_ERROR, RSLT_ART_COOP_PRACTICE_RECT)}},
-        {"boost_ticket", {node("ticket01_DM", 20, 176)}},
+        {"boost_ticket", {node("ticket01_DM", 20, 188)}},
         {"getexp", getexp},
         {"getexp_fix", getexp_fix},
         {"order_bonus", bonus},
         {"expgauge", {bar(P_GAUGE, exp)}},
         {"lvup", {rect("banner", P_NEXT, RSLT_ART_COOP_LVUP_RECT)}},
-        {"lvup_bonus", {rect("banner", P_END, {RSLT_ART_COOP_LVUP_RECT.x, RSLT_ART_COOP_LVUP_RECT.y + 10, RSLT_ART_COOP_LVUP_RECT.w, 6})}},
+        {"lvup_bonus", {rect("banner", P_END, {186, 116, 34, 10})}},
         {"exp", {node("exp_nume_DM", RSLT_ART_COOP_INTO_X, ny), node("exp_denomi_DM", RSLT_ART_COOP_NEED_X, ny)}},
         {"lv", {node("lv_DM", RSLT_ART_COOP_LEVEL_X, ny), node("lvl_DM", RSLT_ART_COOP_LEVEL_X + 20, ny)}},
         {"max", {rect("mark", P_REMATCH, {272, ny, 28, 10})}},
@@ -292,6 +311,7 @@ std::vector<AetWScene> rslt_art_union_layout_bank() {
     std::vector<AetWScene> scenes;
     for (size_t i = 0; i < 4; ++i) scenes.push_back(pad_scene(i));
     scenes.push_back(to_screen(coop_exp_scene()));
+    for (const RsltArtCaption& c : kCoopCaptions) text_art_label_comp(scenes.back(), c.comp, rslt_art_label(c.sprite));
     scenes.push_back(to_screen(coop_prize_scene()));
     return scenes;
 }
@@ -352,7 +372,9 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
                      {"rslt_lbl_rematch", "再戦", RSLT_ART_REMATCH_RECT, 28},
                      {"rslt_lbl_cancel", "キャンセル", RSLT_ART_CANCEL_RECT, 28}};
         std::vector<TextArtPlaced> out;
-        for (const RsltArtCaption& c : kCaptions) {
+        std::vector<RsltArtCaption> captions(std::begin(kCaptions), std::end(kCaptions));
+        captions.insert(captions.end(), std::begin(kCoopCaptions), std::end(kCoopCaptions));
+        for (const RsltArtCaption& c : captions) {
             TextArtPlaced p;
             p.label = {c.sprite, c.text, 12, int(c.at.w * RSLT_ART_SX), 18, 0xFFE0E8F0u};
             p.x = int(c.at.x * RSLT_ART_SX);
