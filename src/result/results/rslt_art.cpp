@@ -47,21 +47,21 @@ const RsltArtCaption kCaptions[] = {
     {"cls_point", "rslt_lbl_class_points", "クラスポイント", {140, 88, 50, 9}},
 };
 
-// The co-operative experience page's captions: over each figure of the record (8 above its
+// The co-operative experience page's captions: over each figure of the record (9 above its
 // row), the experience gained's left of its digits.
 const RsltArtCaption kCoopCaptions[] = {
-    {"record", "rslt_lbl_coop_difficulty", "難易度", {16, 44, 28, 7}},
-    {"record", "rslt_lbl_coop_outcome", "結果", {44, 44, 28, 7}},
-    {"record", "rslt_lbl_coop_score", "スコア", {72, 44, 28, 7}},
-    {"record", "rslt_lbl_coop_core", "コア破壊", {100, 44, 30, 7}},
-    {"record", "rslt_lbl_coop_time", "戦闘時間", {156, 44, 32, 7}},
-    {"record", "rslt_lbl_coop_total", "合計時間", {196, 44, 32, 7}},
-    {"record", "rslt_lbl_coop_aces", "エース", {16, 67, 28, 7}},
-    {"record", "rslt_lbl_coop_special_aces", "Sエース", {44, 67, 28, 7}},
-    {"record", "rslt_lbl_coop_special_bots", "Sボット", {72, 67, 28, 7}},
-    {"record", "rslt_lbl_coop_zako", "ザコ", {100, 67, 28, 7}},
-    {"record", "rslt_lbl_coop_first_order", "オーダー1", {16, 90, 44, 7}},
-    {"record", "rslt_lbl_coop_second_order", "オーダー2", {100, 90, 44, 7}},
+    {"record", "rslt_lbl_coop_difficulty", "難易度", {16, 43, 28, 7}},
+    {"record", "rslt_lbl_coop_outcome", "結果", {44, 43, 28, 7}},
+    {"record", "rslt_lbl_coop_score", "スコア", {72, 43, 28, 7}},
+    {"record", "rslt_lbl_coop_core", "コア破壊", {100, 43, 30, 7}},
+    {"record", "rslt_lbl_coop_time", "戦闘時間", {156, 43, 32, 7}},
+    {"record", "rslt_lbl_coop_total", "合計時間", {196, 43, 32, 7}},
+    {"record", "rslt_lbl_coop_aces", "エース", {16, 66, 28, 7}},
+    {"record", "rslt_lbl_coop_special_aces", "Sエース", {44, 66, 28, 7}},
+    {"record", "rslt_lbl_coop_special_bots", "Sボット", {72, 66, 28, 7}},
+    {"record", "rslt_lbl_coop_zako", "ザコ", {100, 66, 28, 7}},
+    {"record", "rslt_lbl_coop_first_order", "オーダー1", {16, 89, 44, 7}},
+    {"record", "rslt_lbl_coop_second_order", "オーダー2", {100, 89, 44, 7}},
     {"getexp", "rslt_lbl_coop_gained", "獲得経験値", {60, 118, 50, 8}},
 };
 
