@@ -36,6 +36,9 @@ void score_env_refresh(ScoreEnv& e) {
         e.rule_flags = g.rule->flags;
         e.rule_difficulty = int8_t(g.rule->difficulty);
         e.rule_players = g.rule->max_player;
+        // The co-operative row is the head of the rule's own template (the record's byte 60
+        // is its template index); left at 0, every raid read template 0's row.
+        e.rule_byte60 = g.rule->index;
         e.battle_id = uint32_t(g.rule->battle_id) * 2654435761u ^ uint32_t(g.rule->battle_start_time);
     }
     e.fps = 60.0f;

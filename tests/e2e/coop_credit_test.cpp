@@ -261,6 +261,11 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
                 last == std::string::npos ? "the boss untouched" : r.log.substr(last, r.log.find('\n', last) - last).c_str());
     EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
+    // The raid's experience: the rule's own experience row (its template's head) rates the
+    // battle's points, so a raid played to its end gains some.
+    const size_t gain = r.log.find("rslt: co-operative experience gained ");
+    ASSERT_NE(gain, std::string::npos) << r.log;
+    EXPECT_GT(std::atoi(r.log.c_str() + gain + 37), 0) << r.log.substr(gain, 80);
     // The co-operative experience page once its counting is done: a figure legible in each of
     // the experience gained's five places and in the level's last place (it ends at its node).
     Picture exp;
@@ -273,9 +278,32 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
         return false;
     };
     for (int k = 0; k < 5; ++k) {
-        const RsltArtRect at = rslt_art_px({120.0f + 12.0f * float(k), 80, 0, 0});
+        const RsltArtRect at = rslt_art_px({RSLT_ART_COOP_GETEXP_X + 12.0f * float(k), RSLT_ART_COOP_GETEXP_Y, 0, 0});
         EXPECT_TRUE(some_digit(int(at.x) - 2, int(at.y) - 6)) << "experience place " << k;
     }
-    const RsltArtRect lv = rslt_art_px({40, 100, 0, 0});
+    const RsltArtRect lv = rslt_art_px({RSLT_ART_COOP_LEVEL_X, RSLT_ART_COOP_NUMBERS_Y, 0, 0});
     EXPECT_TRUE(some_digit(int(lv.x) - RSLT_ART_COOP_DIGIT_W - 2, int(lv.y) - 6)) << "the level";
+    // The record's figures under their captions, all below the top bar and the player plate:
+    // the pilot downed no zako (its count 0) and the raid's outcome word.
+    for (const char* caption : {"rslt_lbl_coop_difficulty", "rslt_lbl_coop_outcome", "rslt_lbl_coop_score",
+                                "rslt_lbl_coop_time", "rslt_lbl_coop_aces", "rslt_lbl_coop_zako",
+                                "rslt_lbl_coop_first_order", "rslt_lbl_coop_second_order", "rslt_lbl_coop_gained"}) {
+        const TextArtPlaced& c = rslt_art_label(caption);
+        EXPECT_GE(c.y, int(40 * RSLT_ART_SY)) << caption;
+        EXPECT_TRUE(label_legible(exp, c)) << caption;
+    }
+    RsltArtCoopNode kills{}, outcome{};
+    for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes) {
+        EXPECT_GE(n.y, 40.0f) << n.name;
+        if (std::string(n.name) == "kill_zako_DM") kills = n;
+        if (std::string(n.name) == "shohai_DM") outcome = n;
+    }
+    const RsltArtRect zako = rslt_art_px({kills.x, kills.y, 0, 0});
+    EXPECT_TRUE(text_legible(exp, {int(zako.x) - 2, int(zako.y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12},
+                             "0", {10, 20}))
+        << "the pilot's zako";
+    const RsltArtRect won = rslt_art_px({outcome.x, outcome.y, 22, 0});
+    EXPECT_TRUE(text_legible(exp, {int(won.x) - 6, int(won.y) - 6, int(won.w) + 12, RSLT_ART_COOP_DIGIT_H + 12}, "勝利",
+                             {10, 20}))
+        << "the raid's outcome";
 }

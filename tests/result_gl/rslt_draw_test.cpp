@@ -920,7 +920,7 @@ TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
     };
     // Right-aligned figures: each digit in its glyph's cell, counted back from the node.
     auto ending = [&](float node_x, const std::string& digits) {
-        const RsltArtRect n = rslt_art_px({node_x, 100, 0, 0});
+        const RsltArtRect n = rslt_art_px({node_x, RSLT_ART_COOP_NUMBERS_Y, 0, 0});
         testing::AssertionResult all = testing::AssertionSuccess();
         for (size_t i = 0; i < digits.size() && all; ++i) {
             const int x = int(n.x) - RSLT_ART_COOP_DIGIT_W * int(digits.size() - i);
@@ -929,16 +929,35 @@ TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
         }
         return all;
     };
-    EXPECT_TRUE(ending(40, "6"));
-    EXPECT_TRUE(ending(200, "40"));   // into the level
-    EXPECT_TRUE(ending(260, "360"));  // the level's need
+    EXPECT_TRUE(ending(RSLT_ART_COOP_LEVEL_X, "6"));
+    EXPECT_TRUE(ending(RSLT_ART_COOP_INTO_X, "40"));   // into the level
+    EXPECT_TRUE(ending(RSLT_ART_COOP_NEED_X, "360"));  // the level's need
     const char* const gained[5] = {"0", "0", "8", "4", "0"};
-    for (int k = 0; k < 5; ++k) EXPECT_TRUE(at(120.0f + 12.0f * float(k), 80, 6, gained[k])) << "place " << k;
-    EXPECT_TRUE(at(20, 30, 22, "初級"));
-    EXPECT_TRUE(at(56, 30, 22, "敗北"));
+    for (int k = 0; k < 5; ++k)
+        EXPECT_TRUE(at(RSLT_ART_COOP_GETEXP_X + 12.0f * float(k), RSLT_ART_COOP_GETEXP_Y, 6, gained[k])) << "place " << k;
+    // The record's figures at their nodes, clear of the results' top bar and the player plate
+    // (design y 40): the difficulty and outcome words, the kill counts (none here: 0) and the
+    // order phases that did not happen (their "none" mark).
+    auto node_at = [&](const char* name) {
+        for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes)
+            if (std::strcmp(n.name, name) == 0) return n;
+        return RsltArtCoopNode{name, -1000, -1000};
+    };
+    const struct {
+        const char* node;
+        float w;
+        const char* text;
+    } kRecord[] = {{"nando_DM", 22, "初級"}, {"shohai_DM", 22, "敗北"}, {"kill_ace_DM", 6, "0"}, {"kill_zako_DM", 6, "0"}};
+    for (const auto& c : kRecord) {
+        const RsltArtCoopNode n = node_at(c.node);
+        EXPECT_GE(n.y, 40.0f) << c.node << " under the top bar";
+        EXPECT_TRUE(at(n.x, n.y, c.w, c.text)) << c.node;
+    }
     const RsltArtRect rec = rslt_art_px(RSLT_ART_COOP_RECORD_RECT), g = rslt_art_px(RSLT_ART_COOP_EXP_GAUGE_RECT);
     EXPECT_TRUE(near(rgb_at(int(rec.x + rec.w - 4), int(rec.y + rec.h - 4)), RSLT_ART_WINDOW)) << "the record";
-    EXPECT_FALSE(near(rgb_at(947, 60), RSLT_ART_ERROR)) << "no practice mark outside practice battles";
+    const RsltArtRect mark = rslt_art_px(RSLT_ART_COOP_PRACTICE_RECT);
+    EXPECT_FALSE(near(rgb_at(int(mark.x + mark.w / 2), int(mark.y + mark.h / 2)), RSLT_ART_ERROR))
+        << "no practice mark outside practice battles";
     // 40 of the 360 the sixth level needs: the bar's first ninth.
     const int gy = int(g.y + g.h / 2);
     EXPECT_TRUE(near(rgb_at(int(g.x + 4), gy), RSLT_ART_GAUGE)) << std::hex << rgb_at(int(g.x + 4), gy);

@@ -3,6 +3,11 @@
 
 #include <cstring>
 
+#include <vector>
+
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "core/genparam.h"
 #include "score/score_bytes.h"
 #include "score/score_results.h"
 #include "score/score_tables.h"
@@ -117,4 +122,43 @@ TEST_F(ResultTest, CoopGradesShiftAndLevelStopsAtTheCap) {
     EXPECT_EQ(int8_t(rec(0).stats[656]), 5);
     EXPECT_EQ(int8_t(rec(0).stats[659]), 3);
     EXPECT_EQ(field(168), g + 5 + 4 + 4 + 3);
+}
+
+// The experience row is the head of the battle rule's own template: the refresh hands the
+// score the rule's template index, so a raid on template 1 reads template 1's rates and level
+// cap, not template 0's (which gave no experience at all).
+TEST_F(ResultTest, CoopExperienceRowIsTheRulesOwnTemplate) {
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_build_defaults(block.data());
+    uint8_t* t1 = block.data() + GP_RULE_OFS + GP_RULE_SIZE;
+    put_u16(t1, 12, 128);  // levels up to 128
+    t1[14] = 10;           // difficulty 0: rate 1.0
+    t1[18] = 10;           // personal rate 1.0
+    t1[20] = 50;           // points for a win
+    gen_param_load(block.data());
+    const struct {
+        int index;
+        bool gains;
+    } kCases[] = {{1, true}, {0, block[GP_RULE_OFS + 14] != 0}};
+    for (const auto& c : kCases) {
+        GameRuleRecord rule{};
+        game_rule_init(&rule);
+        rule.index = uint8_t(c.index);
+        rule.difficulty = 0;
+        GameRuleRecord* const was = game_flow().rule;
+        game_flow().rule = &rule;
+        score_env_refresh(score_env());
+        game_flow().rule = was;
+        battle(10, 0, true, false, 200);
+        score_env().play_type = 7;
+        put_i32(rec(0).stats, 648, 0);
+        rec(0).stats[652] = rec(0).stats[653] = 0;
+        ASSERT_TRUE(score_result_coop(&rec(0))) << c.index;
+        EXPECT_EQ(field(140) > 0, c.gains) << "template " << c.index << ": points " << field(140);
+        if (c.gains) {
+            EXPECT_GT(field(144) + 1000 * field(152), 0) << c.index;
+        }
+    }
+    gen_param_build_defaults(block.data());
+    gen_param_load(block.data());
 }

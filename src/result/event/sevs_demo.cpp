@@ -74,6 +74,12 @@ void sevs_demo_gen_param(uint8_t* block) {
     bytes::put_u16le(r + 8, 300);       // battle time, seconds
     r[10] = 8;                          // players: one side of four against the enemies
     r[11] = 10;                         // respawn interval
+    // The template's head is also the raid's experience row: union levels up to 128 (bytes
+    // 12..13; byte 12 as a bonus chance is negative, so never drawn) and the easy raid's
+    // experience rate 1.0 (byte 14; as a chance its bonus is vetoed in co-operative plays).
+    // Bytes 16..27 keep their rule meanings; read as the row they are the rates and points.
+    bytes::put_u16le(r + 12, 128);
+    r[14] = 10;
     r[16] = r[17] = r[18] = r[19] = 80;
     r[20] = r[21] = 0;                  // the raid starts with the pilots there (bots fill the side)
     r[22] = 8;

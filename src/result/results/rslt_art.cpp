@@ -5,6 +5,7 @@
 #include "ui2d/spr.h"
 
 #include <cstddef>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -44,6 +45,24 @@ const RsltArtCaption kCaptions[] = {
     {"point_04", "rslt_lbl_class", "クラス", {148, 139, 30, 9}},
     {"point_05", "rslt_lbl_time", "時間", {188, 139, 30, 9}},
     {"cls_point", "rslt_lbl_class_points", "クラスポイント", {140, 88, 50, 9}},
+};
+
+// The co-operative experience page's captions: over each figure of the record (9 above its
+// row), the experience gained's left of its digits.
+const RsltArtCaption kCoopCaptions[] = {
+    {"record", "rslt_lbl_coop_difficulty", "難易度", {16, 43, 28, 7}},
+    {"record", "rslt_lbl_coop_outcome", "結果", {44, 43, 28, 7}},
+    {"record", "rslt_lbl_coop_score", "スコア", {72, 43, 28, 7}},
+    {"record", "rslt_lbl_coop_core", "コア破壊", {100, 43, 30, 7}},
+    {"record", "rslt_lbl_coop_time", "戦闘時間", {156, 43, 32, 7}},
+    {"record", "rslt_lbl_coop_total", "合計時間", {196, 43, 32, 7}},
+    {"record", "rslt_lbl_coop_aces", "エース", {16, 66, 28, 7}},
+    {"record", "rslt_lbl_coop_special_aces", "Sエース", {44, 66, 28, 7}},
+    {"record", "rslt_lbl_coop_special_bots", "Sボット", {72, 66, 28, 7}},
+    {"record", "rslt_lbl_coop_zako", "ザコ", {100, 66, 28, 7}},
+    {"record", "rslt_lbl_coop_first_order", "オーダー1", {16, 89, 44, 7}},
+    {"record", "rslt_lbl_coop_second_order", "オーダー2", {100, 89, 44, 7}},
+    {"getexp", "rslt_lbl_coop_gained", "獲得経験値", {60, 118, 50, 8}},
 };
 
 // A cover of the whole 1024 x 600 screen once stretched (below the design, the operator's strip too).
@@ -225,6 +244,21 @@ RsltArtRect rslt_art_coop_slot(int s) {
     return {RSLT_ART_COOP_CARD_RECT.x + 4.0f + 22.0f * float(k), RSLT_ART_COOP_CARD_RECT.y + 4.0f, 20, 20};
 }
 
+// Row 1: difficulty and outcome words, score, core-break word, the local and the total time
+// (minutes, seconds); row 2: the kill counts (aces, special aces, special bots, zako); row 3:
+// the first and the second order phase (minutes, seconds, count). Words are 22 wide, glyphs 5.
+const RsltArtCoopNode rslt_art_coop_record_nodes[RSLT_ART_COOP_RECORD_NODES] = {
+    {"nando_DM", 20, RSLT_ART_COOP_RECORD_ROW_Y[0]},          {"shohai_DM", 48, RSLT_ART_COOP_RECORD_ROW_Y[0]},
+    {"score_DM", 76, RSLT_ART_COOP_RECORD_ROW_Y[0]},          {"bossbreak_DM", 104, RSLT_ART_COOP_RECORD_ROW_Y[0]},
+    {"batime_local_m_DM", 160, RSLT_ART_COOP_RECORD_ROW_Y[0]}, {"batime_local_s_DM", 174, RSLT_ART_COOP_RECORD_ROW_Y[0]},
+    {"batime_all_m_DM", 200, RSLT_ART_COOP_RECORD_ROW_Y[0]},   {"batime_all_s_DM", 214, RSLT_ART_COOP_RECORD_ROW_Y[0]},
+    {"kill_ace_DM", 20, RSLT_ART_COOP_RECORD_ROW_Y[1]},       {"kill_sace_DM", 48, RSLT_ART_COOP_RECORD_ROW_Y[1]},
+    {"kill_sbot_DM", 76, RSLT_ART_COOP_RECORD_ROW_Y[1]},      {"kill_zako_DM", 104, RSLT_ART_COOP_RECORD_ROW_Y[1]},
+    {"batime_pla_m_DM", 20, RSLT_ART_COOP_RECORD_ROW_Y[2]},   {"batime_pla_s_DM", 34, RSLT_ART_COOP_RECORD_ROW_Y[2]},
+    {"plant_pla_DM", 48, RSLT_ART_COOP_RECORD_ROW_Y[2]},      {"batime_boss_m_DM", 104, RSLT_ART_COOP_RECORD_ROW_Y[2]},
+    {"batime_boss_s_DM", 118, RSLT_ART_COOP_RECORD_ROW_Y[2]}, {"plant_boss_DM", 132, RSLT_ART_COOP_RECORD_ROW_Y[2]},
+};
+
 // The co-operative experience page (scene 4 of bank 23): the record plate with its nodes, the
 // experience digits, the experience gauge (its bar grows from nothing at frame 0 to the full
 // width at frame 60, so a play head at ratio r shows r of the bar), the level-up banners, the
@@ -237,34 +271,34 @@ static AetWScene coop_exp_scene() {
     };
     const RsltArtRect exp = RSLT_ART_COOP_EXP_GAUGE_RECT, diff = RSLT_ART_COOP_DIFF_GAUGE_RECT;
     std::vector<AetWLayer> record = {rect("plate", P_WINDOW, RSLT_ART_COOP_RECORD_RECT)};
-    const char* const record_nodes[] = {"nando_DM", "shohai_DM", "score_DM", "batime_local_m_DM",
-                                        "batime_local_s_DM", "batime_all_m_DM", "batime_all_s_DM", "bossbreak_DM"};
-    for (int i = 0; i < 8; ++i) record.push_back(node(record_nodes[i], 20.0f + 36.0f * float(i % 4), 30.0f + 18.0f * float(i / 4)));
+    for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes) record.push_back(node(n.name, n.x, n.y));
     std::vector<AetWLayer> getexp, getexp_fix, bonus;
     const char* const places[5] = {"man", "sen", "hyaku", "juu", "iti"};
+    const float gx = RSLT_ART_COOP_GETEXP_X, gy = RSLT_ART_COOP_GETEXP_Y;
     for (int k = 0; k < 5; ++k) {
-        getexp.push_back(node(std::string("getexp_") + places[k] + "_DM", 120.0f + 12.0f * float(k), 80));
-        getexp_fix.push_back(node(std::string("getexpl_") + places[k] + "_DM", 120.0f + 12.0f * float(k), 80));
-        if (k >= 2) bonus.push_back(node(std::string("bonusexp_") + places[k] + "_DM", 200.0f + 12.0f * float(k), 80));
+        getexp.push_back(node(std::string("getexp_") + places[k] + "_DM", gx + 12.0f * float(k), gy));
+        getexp_fix.push_back(node(std::string("getexpl_") + places[k] + "_DM", gx + 12.0f * float(k), gy));
+        if (k >= 2) bonus.push_back(node(std::string("bonusexp_") + places[k] + "_DM", 200.0f + 12.0f * float(k), gy));
     }
+    const float ny = RSLT_ART_COOP_NUMBERS_Y;
     const Comps comps = {
         {"base", {rect("base", P_GAUGE_BG, {0, 20, 320, 170})}},
-        {"base_exp", {rect("base", P_PLATE, {16, 96, 288, 40})}},
-        {"no_exp", {rect("base", P_COVER, {16, 96, 288, 40})}},
-        {"base_gau", {rect("base", P_PLATE, {16, 144, 288, 30})}},
-        {"no_gau", {rect("base", P_COVER, {16, 144, 288, 30})}},
+        {"base_exp", {rect("base", P_PLATE, {16, 130, 288, 28})}},
+        {"no_exp", {rect("base", P_COVER, {16, 130, 288, 28})}},
+        {"base_gau", {rect("base", P_PLATE, {16, 162, 288, 24})}},
+        {"no_gau", {rect("base", P_COVER, {16, 162, 288, 24})}},
         {"record", record},
-        {"mogi", {rect("mark", P_ERROR, {280, 24, 32, 12})}},
-        {"boost_ticket", {node("ticket01_DM", 20, 180)}},
+        {"mogi", {rect("mark", P_ERROR, RSLT_ART_COOP_PRACTICE_RECT)}},
+        {"boost_ticket", {node("ticket01_DM", 20, 188)}},
         {"getexp", getexp},
         {"getexp_fix", getexp_fix},
         {"order_bonus", bonus},
         {"expgauge", {bar(P_GAUGE, exp)}},
         {"lvup", {rect("banner", P_NEXT, RSLT_ART_COOP_LVUP_RECT)}},
-        {"lvup_bonus", {rect("banner", P_END, {RSLT_ART_COOP_LVUP_RECT.x, RSLT_ART_COOP_LVUP_RECT.y + 14, RSLT_ART_COOP_LVUP_RECT.w, 8})}},
-        {"exp", {node("exp_nume_DM", 200, 100), node("exp_denomi_DM", 260, 100)}},
-        {"lv", {node("lv_DM", 40, 100), node("lvl_DM", 60, 100)}},
-        {"max", {rect("mark", P_REMATCH, {272, 100, 28, 10})}},
+        {"lvup_bonus", {rect("banner", P_END, {186, 116, 34, 10})}},
+        {"exp", {node("exp_nume_DM", RSLT_ART_COOP_INTO_X, ny), node("exp_denomi_DM", RSLT_ART_COOP_NEED_X, ny)}},
+        {"lv", {node("lv_DM", RSLT_ART_COOP_LEVEL_X, ny), node("lvl_DM", RSLT_ART_COOP_LEVEL_X + 20, ny)}},
+        {"max", {rect("mark", P_REMATCH, {272, ny, 28, 10})}},
         {"suitable_gauge", {rect("bg", P_GAUGE_BG, diff)}},
         {"suitable_before", {bar(P_COVER, diff)}},
         {"suitable", {bar(P_CANCEL, {diff.x, diff.y + diff.h / 2, diff.w, diff.h / 2})}},
@@ -277,6 +311,7 @@ std::vector<AetWScene> rslt_art_union_layout_bank() {
     std::vector<AetWScene> scenes;
     for (size_t i = 0; i < 4; ++i) scenes.push_back(pad_scene(i));
     scenes.push_back(to_screen(coop_exp_scene()));
+    for (const RsltArtCaption& c : kCoopCaptions) text_art_label_comp(scenes.back(), c.comp, rslt_art_label(c.sprite));
     scenes.push_back(to_screen(coop_prize_scene()));
     return scenes;
 }
@@ -337,7 +372,9 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
                      {"rslt_lbl_rematch", "再戦", RSLT_ART_REMATCH_RECT, 28},
                      {"rslt_lbl_cancel", "キャンセル", RSLT_ART_CANCEL_RECT, 28}};
         std::vector<TextArtPlaced> out;
-        for (const RsltArtCaption& c : kCaptions) {
+        std::vector<RsltArtCaption> captions(std::begin(kCaptions), std::end(kCaptions));
+        captions.insert(captions.end(), std::begin(kCoopCaptions), std::end(kCoopCaptions));
+        for (const RsltArtCaption& c : captions) {
             TextArtPlaced p;
             p.label = {c.sprite, c.text, 12, int(c.at.w * RSLT_ART_SX), 18, 0xFFE0E8F0u};
             p.x = int(c.at.x * RSLT_ART_SX);

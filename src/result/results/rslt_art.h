@@ -80,11 +80,27 @@ RsltArtRect rslt_art_prize_cell(int i);
 constexpr RsltArtRect RSLT_ART_COOP_CARD_RECT = {8, 196, 228, 28};
 constexpr RsltArtRect RSLT_ART_COOP_BANNER_RECT = {40, 172, 240, 20};
 RsltArtRect rslt_art_coop_cell(int i);
-// The co-operative experience page (scene 4 of layout bank 23).
-constexpr RsltArtRect RSLT_ART_COOP_RECORD_RECT = {16, 24, 180, 44};
-constexpr RsltArtRect RSLT_ART_COOP_EXP_GAUGE_RECT = {24, 116, 272, 12};
-constexpr RsltArtRect RSLT_ART_COOP_DIFF_GAUGE_RECT = {24, 150, 272, 16};
-constexpr RsltArtRect RSLT_ART_COOP_LVUP_RECT = {200, 28, 100, 12};
+// The co-operative experience page (scene 4 of layout bank 23), below the results' top bar
+// and the player plate (design y 40): the record plate with three rows of figures under their
+// captions (difficulty, outcome, score, core break and the times; the four kill counts; the
+// two order phases' times and counts), the experience gained, the level, the experience
+// gauge and the difficulty gauge.
+constexpr RsltArtRect RSLT_ART_COOP_RECORD_RECT = {16, 42, 288, 70};
+constexpr float RSLT_ART_COOP_RECORD_ROW_Y[3] = {52, 75, 98};              // figures; captions 8 above
+constexpr float RSLT_ART_COOP_GETEXP_X = 120, RSLT_ART_COOP_GETEXP_Y = 116;  // five places 12 apart
+constexpr float RSLT_ART_COOP_LEVEL_X = 40, RSLT_ART_COOP_NUMBERS_Y = 134;   // level, into, need
+constexpr float RSLT_ART_COOP_INTO_X = 200, RSLT_ART_COOP_NEED_X = 260;
+constexpr RsltArtRect RSLT_ART_COOP_EXP_GAUGE_RECT = {24, 148, 272, 8};
+constexpr RsltArtRect RSLT_ART_COOP_DIFF_GAUGE_RECT = {24, 166, 272, 16};
+constexpr RsltArtRect RSLT_ART_COOP_LVUP_RECT = {80, 134, 90, 10};
+constexpr RsltArtRect RSLT_ART_COOP_PRACTICE_RECT = {276, 44, 24, 8};
+// A record node's place: its name and where it stands.
+struct RsltArtCoopNode {
+    const char* name;
+    float x, y;
+};
+constexpr int RSLT_ART_COOP_RECORD_NODES = 18;
+extern const RsltArtCoopNode rslt_art_coop_record_nodes[RSLT_ART_COOP_RECORD_NODES];
 RsltArtRect rslt_art_coop_slot(int s);
 // Layout bank 23 (the co-operative results): scene 4, the experience page; scene 5, the prize
 // page; scenes 0..3 empty.

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "base/bytes.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
@@ -336,6 +338,8 @@ void RsltModeCoopExp::begin(RsltWork* w) {
     if (score_copy_result_block(block)) coop_exp_inputs_from_result(block, cap, no_gauge, in, &gb, &ga, &played_s);
     else in.cap = cap, in.no_gauge = no_gauge;
     run.begin(in);
+    log_print(LOG_SEV_NOTICE, "rslt: co-operative experience gained %d, level %d -> %d\n", in.gained, in.level_before + 1,
+              in.level_after + 1);
     int tier = 0;
     ratio_before = ratio_shown = coop_difficulty_gauge(gb, &tier);
     ratio_after = coop_difficulty_gauge(ga, &tier);
