@@ -58,8 +58,6 @@ public:
     void pdata_expend_game_points(float a, bool c, PlayerData* pd) override { cardimpl::pdata_expend_game_points(a, c, pd); }
     void pdata_forfeit_game_points(float a) override { cardimpl::pdata_forfeit_game_points(a); }
     bool pdata_take_unused_gp(float* out) override { return cardimpl::pdata_take_unused_gp(out); }
-    void pdata_set_session_flag(bool on) override { cardimpl::pdata_set_session_flag(on); }
-    bool pdata_session_open() override { return cardimpl::pdata_session_open(); }
     void pdata_friend_compact() override { cardimpl::pdata_friend_compact(); }
     int pdata_counter_allowance(int i) override { return cardimpl::pdata_counter_allowance(i); }
     bool card_write_suppressed() override { return cardimpl::card_write_suppressed(); }
@@ -208,3 +206,5 @@ std::string card_record_shown_name(const CardRecord& r) {
     text_escape_controls(::card_record_name(r).c_str(), shown, sizeof shown);
     return shown;
 }
+void pdata_set_session_flag(bool on) { cardimpl::pdata_set_session_flag(on); }
+bool pdata_session_open() { return cardimpl::pdata_session_open(); }

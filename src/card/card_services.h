@@ -85,8 +85,6 @@ public:
     virtual void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) = 0;
     virtual void pdata_forfeit_game_points(float amount) = 0;
     virtual bool pdata_take_unused_gp(float* amount_out) = 0;
-    virtual void pdata_set_session_flag(bool on) = 0;
-    virtual bool pdata_session_open() = 0;
     virtual void pdata_friend_compact() = 0;
     virtual int pdata_counter_allowance(int index) = 0;
     virtual bool card_write_suppressed() = 0;
@@ -216,6 +214,8 @@ int pdata_get_friend_entries(PdataFriend (&out)[4]);
 bool pdata_get_friend_list(uint8_t (&out)[80]);
 bool pdata_get_cart(uint16_t (&out)[5]);
 bool pdata_get_requested_items(uint8_t (&out)[12]);
+bool pdata_session_open();
+void pdata_set_session_flag(bool on);
 bool card_set_current_record(const CardRecord& r, Slot s = 0, bool keep_stamp = false, bool keep_version = false);
 bool pdata_friend_add(uint32_t id);
 int pdata_event_result_find(EventResult& out, int event_id);
@@ -262,8 +262,6 @@ inline void pdata_expend_game_points(float amount, bool count_as_spent = true, P
 }
 inline void pdata_forfeit_game_points(float amount) { card_services().pdata_forfeit_game_points(amount); }
 inline bool pdata_take_unused_gp(float* amount_out = nullptr) { return card_services().pdata_take_unused_gp(amount_out); }
-inline void pdata_set_session_flag(bool on) { card_services().pdata_set_session_flag(on); }
-inline bool pdata_session_open() { return card_services().pdata_session_open(); }
 inline void pdata_friend_compact() { card_services().pdata_friend_compact(); }
 inline int pdata_counter_allowance(int index) { return card_services().pdata_counter_allowance(index); }
 inline bool card_write_suppressed() { return card_services().card_write_suppressed(); }

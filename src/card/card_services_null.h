@@ -64,8 +64,6 @@ public:
         if (amount_out) *amount_out = 0.0f;
         return false;
     }
-    void pdata_set_session_flag(bool) override {}
-    bool pdata_session_open() override { return false; }
     void pdata_friend_compact() override {}
     int pdata_counter_allowance(int) override { return -1; }
     bool card_write_suppressed() override { return false; }
