@@ -41,9 +41,6 @@ public:
     bool pdata_is_loaded() override { return cardimpl::pdata_is_loaded(); }
     float pdata_get_game_points() override { return cardimpl::pdata_get_game_points(); }
     void card_slot_seal(Slot s) override { cardimpl::card_slot_seal(s); }
-    bool card_set_current_record(const CardRecord& r, Slot s, bool ks, bool kv) override {
-        return cardimpl::card_set_current_record(r, s, ks, kv);
-    }
     bool card_request_test_write() override { return cardimpl::card_request_test_write(); }
     const CardSession& card_session() override { return ::card_session(); }
     bool card_session_send_card() override { return ::card_session_send_card(); }
@@ -61,9 +58,6 @@ public:
     void pdata_expend_game_points(float a, bool c, PlayerData* pd) override { cardimpl::pdata_expend_game_points(a, c, pd); }
     void pdata_forfeit_game_points(float a) override { cardimpl::pdata_forfeit_game_points(a); }
     bool pdata_take_unused_gp(float* out) override { return cardimpl::pdata_take_unused_gp(out); }
-    void pdata_set_session_flag(bool on) override { cardimpl::pdata_set_session_flag(on); }
-    bool pdata_session_open() override { return cardimpl::pdata_session_open(); }
-    bool pdata_friend_add(uint32_t id) override { return cardimpl::pdata_friend_add(id); }
     void pdata_friend_compact() override { cardimpl::pdata_friend_compact(); }
     int pdata_counter_allowance(int i) override { return cardimpl::pdata_counter_allowance(i); }
     bool card_write_suppressed() override { return cardimpl::card_write_suppressed(); }
@@ -74,11 +68,6 @@ public:
     bool card_decode_current_record(CardRecord& out) override { return cardimpl::card_decode_current_record(out); }
     bool card_reload_current_record() override { return cardimpl::card_reload_current_record(); }
     bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) override { return cardimpl::card_reissue_record(data, card_id, game_version); }
-    std::string card_record_name(const CardRecord& r) override {
-        char shown[160];   // as shown: control characters escaped
-        text_escape_controls(::card_record_name(r).c_str(), shown, sizeof shown);
-        return shown;
-    }
     bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) override { return cardimpl::save_slot_to_card_record(rec, s); }
     void card_store_pin(int pin) override { cardimpl::card_store_pin(pin); }
     void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) override { cardimpl::card_register_orvix(reg_no, id); }
@@ -106,10 +95,8 @@ public:
     void pdata_set_rank_mission(int mission) override { cardimpl::pdata_set_rank_mission(mission); }
     RankMission pdata_rank_mission() override { return cardimpl::pdata_rank_mission(); }
     int pdata_event_unreported_count() override { return cardimpl::pdata_event_unreported_count(); }
-    int pdata_event_result_find(EventResult& out, int event_id) override { return cardimpl::pdata_event_result_find(out, event_id); }
     bool pdata_event_is_reported(int event_id) override { return cardimpl::pdata_event_is_reported(event_id); }
     bool pdata_event_mark_reported(int event_id) override { return cardimpl::pdata_event_mark_reported(event_id); }
-    void pdata_close_event(int event_id) override { cardimpl::pdata_close_event(event_id); }
     void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
     int& pdata_misconduct_count() override { return cardimpl::pdata_misconduct_count(); }
     int32_t* pdata_seed_totals() override { return cardimpl::pdata_seed_totals(); }
@@ -208,3 +195,16 @@ int pdata_get_friend_entries(PdataFriend (&out)[4]) { return cardimpl::pdata_get
 bool pdata_get_friend_list(uint8_t (&out)[80]) { return cardimpl::pdata_get_friend_list(out); }
 bool pdata_get_cart(uint16_t (&out)[5]) { return cardimpl::pdata_get_cart(out); }
 bool pdata_get_requested_items(uint8_t (&out)[12]) { return cardimpl::pdata_get_requested_items(out); }
+bool card_set_current_record(const CardRecord& r, Slot s, bool keep_stamp, bool keep_version) {
+    return cardimpl::card_set_current_record(r, s, keep_stamp, keep_version);
+}
+bool pdata_friend_add(uint32_t id) { return cardimpl::pdata_friend_add(id); }
+int pdata_event_result_find(EventResult& out, int event_id) { return cardimpl::pdata_event_result_find(out, event_id); }
+void pdata_close_event(int event_id) { cardimpl::pdata_close_event(event_id); }
+std::string card_record_shown_name(const CardRecord& r) {
+    char shown[160];
+    text_escape_controls(::card_record_name(r).c_str(), shown, sizeof shown);
+    return shown;
+}
+void pdata_set_session_flag(bool on) { cardimpl::pdata_set_session_flag(on); }
+bool pdata_session_open() { return cardimpl::pdata_session_open(); }

@@ -66,7 +66,6 @@ public:
     virtual float pdata_get_game_points() = 0;
     // Card slot and operator writes.
     virtual void card_slot_seal(Slot) = 0;
-    virtual bool card_set_current_record(const CardRecord&, Slot, bool keep_stamp, bool keep_version) = 0;
     virtual bool card_request_test_write() = 0;
     // Server card session and the save store.
     virtual const CardSession& card_session() = 0;
@@ -86,9 +85,6 @@ public:
     virtual void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) = 0;
     virtual void pdata_forfeit_game_points(float amount) = 0;
     virtual bool pdata_take_unused_gp(float* amount_out) = 0;
-    virtual void pdata_set_session_flag(bool on) = 0;
-    virtual bool pdata_session_open() = 0;
-    virtual bool pdata_friend_add(uint32_t id) = 0;
     virtual void pdata_friend_compact() = 0;
     virtual int pdata_counter_allowance(int index) = 0;
     virtual bool card_write_suppressed() = 0;
@@ -100,7 +96,6 @@ public:
     virtual bool card_decode_current_record(CardRecord& out) = 0;
     virtual bool card_reload_current_record() = 0;
     virtual bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) = 0;
-    virtual std::string card_record_name(const CardRecord& r) = 0;
     virtual bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) = 0;
     virtual void card_store_pin(int pin) = 0;
     virtual void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) = 0;
@@ -128,10 +123,8 @@ public:
     virtual void pdata_set_rank_mission(int mission) = 0;
     virtual RankMission pdata_rank_mission() = 0;
     virtual int pdata_event_unreported_count() = 0;
-    virtual int pdata_event_result_find(EventResult& out, int event_id) = 0;
     virtual bool pdata_event_is_reported(int event_id) = 0;
     virtual bool pdata_event_mark_reported(int event_id) = 0;
-    virtual void pdata_close_event(int event_id) = 0;
     virtual void pdata_add_counter(int material, int amount, PlayerStats& stats) = 0;
     virtual int& pdata_misconduct_count() = 0;
     virtual int32_t* pdata_seed_totals() = 0;
@@ -221,6 +214,14 @@ int pdata_get_friend_entries(PdataFriend (&out)[4]);
 bool pdata_get_friend_list(uint8_t (&out)[80]);
 bool pdata_get_cart(uint16_t (&out)[5]);
 bool pdata_get_requested_items(uint8_t (&out)[12]);
+bool pdata_session_open();
+void pdata_set_session_flag(bool on);
+bool card_set_current_record(const CardRecord& r, Slot s = 0, bool keep_stamp = false, bool keep_version = false);
+bool pdata_friend_add(uint32_t id);
+int pdata_event_result_find(EventResult& out, int event_id);
+void pdata_close_event(int event_id);
+// The record's name as shown: control characters escaped.
+std::string card_record_shown_name(const CardRecord& r);
 
 inline const CardSlot* card_get_slot(Slot s = 0) { return card_services().card_get_slot(s); }
 inline uint32_t card_task_flags() { return card_services().card_task_flags(); }
@@ -246,9 +247,6 @@ inline PlayerData& pdata_current() { return card_services().pdata_current(); }
 inline bool pdata_is_loaded() { return card_services().pdata_is_loaded(); }
 inline float pdata_get_game_points() { return card_services().pdata_get_game_points(); }
 inline void card_slot_seal(Slot s = 0) { card_services().card_slot_seal(s); }
-inline bool card_set_current_record(const CardRecord& r, Slot s = 0, bool keep_stamp = false, bool keep_version = false) {
-    return card_services().card_set_current_record(r, s, keep_stamp, keep_version);
-}
 inline bool card_request_test_write() { return card_services().card_request_test_write(); }
 inline void save_slot_store_pdata(Slot s = 0, int mode = 0) { card_services().save_slot_store_pdata(s, mode); }
 inline void pdata_get_name(char* buf, size_t cap) { card_services().pdata_get_name(buf, cap); }
@@ -264,9 +262,6 @@ inline void pdata_expend_game_points(float amount, bool count_as_spent = true, P
 }
 inline void pdata_forfeit_game_points(float amount) { card_services().pdata_forfeit_game_points(amount); }
 inline bool pdata_take_unused_gp(float* amount_out = nullptr) { return card_services().pdata_take_unused_gp(amount_out); }
-inline void pdata_set_session_flag(bool on) { card_services().pdata_set_session_flag(on); }
-inline bool pdata_session_open() { return card_services().pdata_session_open(); }
-inline bool pdata_friend_add(uint32_t id) { return card_services().pdata_friend_add(id); }
 inline void pdata_friend_compact() { card_services().pdata_friend_compact(); }
 inline int pdata_counter_allowance(int index) { return card_services().pdata_counter_allowance(index); }
 inline bool card_write_suppressed() { return card_services().card_write_suppressed(); }
@@ -296,10 +291,8 @@ inline bool pdata_continue_hurry() { return card_services().pdata_continue_hurry
 inline int pdata_get_mission_block(MissionBlock& out) { return card_services().pdata_get_mission_block(out); }
 inline void pdata_set_rank_mission(int mission) { card_services().pdata_set_rank_mission(mission); }
 inline int pdata_event_unreported_count() { return card_services().pdata_event_unreported_count(); }
-inline int pdata_event_result_find(EventResult& out, int event_id) { return card_services().pdata_event_result_find(out, event_id); }
 inline bool pdata_event_is_reported(int event_id) { return card_services().pdata_event_is_reported(event_id); }
 inline bool pdata_event_mark_reported(int event_id) { return card_services().pdata_event_mark_reported(event_id); }
-inline void pdata_close_event(int event_id) { card_services().pdata_close_event(event_id); }
 inline void pdata_add_counter(int material, int amount, PlayerStats& stats) { card_services().pdata_add_counter(material, amount, stats); }
 inline int& pdata_misconduct_count() { return card_services().pdata_misconduct_count(); }
 inline int32_t* pdata_seed_totals() { return card_services().pdata_seed_totals(); }

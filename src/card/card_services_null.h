@@ -38,7 +38,6 @@ public:
     bool pdata_is_loaded() override { return false; }
     float pdata_get_game_points() override { return 0.0f; }
     void card_slot_seal(Slot) override {}
-    bool card_set_current_record(const CardRecord&, Slot, bool, bool) override { return false; }
     bool card_request_test_write() override { return false; }
    // no card data
     const CardSession& card_session() override { return session_; }
@@ -65,9 +64,6 @@ public:
         if (amount_out) *amount_out = 0.0f;
         return false;
     }
-    void pdata_set_session_flag(bool) override {}
-    bool pdata_session_open() override { return false; }
-    bool pdata_friend_add(uint32_t) override { return false; }
     void pdata_friend_compact() override {}
     int pdata_counter_allowance(int) override { return -1; }
     bool card_write_suppressed() override { return false; }
@@ -78,7 +74,6 @@ public:
     bool card_decode_current_record(CardRecord&) override { return false; }
     bool card_reload_current_record() override { return false; }
     bool card_reissue_record(const CardRecord&, uint32_t, int) override { return false; }
-    std::string card_record_name(const CardRecord&) override { return std::string(); }
     bool save_slot_to_card_record(const PlayerSaveRecord*, Slot) override { return false; }
     void card_store_pin(int) override {}
     void card_register_orvix(uint32_t, const uint8_t (&)[32]) override {}
@@ -106,10 +101,8 @@ public:
     void pdata_set_rank_mission(int) override {}
     RankMission pdata_rank_mission() override { return RankMission(); }
     int pdata_event_unreported_count() override { return 0; }
-    int pdata_event_result_find(EventResult&, int) override { return -1; }
     bool pdata_event_is_reported(int) override { return false; }
     bool pdata_event_mark_reported(int) override { return false; }
-    void pdata_close_event(int) override {}
     void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
     int& pdata_misconduct_count() override { scratch_ = 0; return scratch_; }
     int32_t* pdata_seed_totals() override {

@@ -357,21 +357,17 @@ static uint32_t add_sat_u32(uint32_t v, int amount) {
     return uint32_t(r < 0 ? 0 : (r > int64_t(UINT32_MAX) ? int64_t(UINT32_MAX) : r));
 }
 
-void pdata_add_exp(int event_code, int count, int amount) {
+// The battle itself is counted once, by the score's event record (its slot's play count),
+// before it credits the total here; the credit does not count it again.
+void pdata_add_exp(int event_code, int /*count*/, int amount) {
     PlayerStats st = pdata_current().stats;
     if (event_code == 0) {
         put_u32le(st.b + pdstats::EXPERIENCE, add_sat_u32(get_u32le(st.b + pdstats::EXPERIENCE), amount));
     } else {
         bool found = false;
-        for (int i = 0; i < PDATA_STATS_EVENT_SLOTS && !found; ++i) {
-            uint8_t* e = event_slot(st, i);
-            if (get_u16le(e) != event_code) continue;
-            found = true;
-            const int64_t battles = int64_t(get_u16le(e + 2)) + (count > 0 ? count : 0);
-            put_u16le(e + 2, uint16_t(battles > 0xFFFF ? 0xFFFF : battles));
-            put_u32le(st.b + pdstats::EVENT_POINT, add_sat_u32(get_u32le(st.b + pdstats::EVENT_POINT), amount));
-        }
+        for (int i = 0; i < PDATA_STATS_EVENT_SLOTS && !found; ++i) found = get_u16le(event_slot(st, i)) == event_code;
         if (!found) return;   // the player has no record of that event
+        put_u32le(st.b + pdstats::EVENT_POINT, add_sat_u32(get_u32le(st.b + pdstats::EVENT_POINT), amount));
     }
     pdata_set_stats(st);
 }

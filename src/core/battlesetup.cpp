@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
@@ -130,19 +131,19 @@ bool setup_load_step() {
             s.load_state = 3;
             return true;
         case 3:
-            if (g_seam.own_loader_start) g_seam.own_loader_start();
+            core_imports().robot_load_start(true);
             s.load_state = 4;
             continue;
         case 4:
-            if (g_seam.own_loader_step && g_seam.own_loader_step()) return true;
+            if (core_imports().robot_load_step(true)) return true;
             s.load_state = 5;
             return true;
         case 5:
-            if (g_seam.default_loader_start) g_seam.default_loader_start();
+            core_imports().robot_load_start(false);
             s.load_state = 6;
             continue;
         case 6:
-            if (g_seam.default_loader_step && g_seam.default_loader_step()) return true;
+            if (core_imports().robot_load_step(false)) return true;
             s.load_state = 10;
             return true;
         case 7:
@@ -183,14 +184,14 @@ void setup_load_release() {
     if (g_setup.load_refs > 0) return;
     g_setup.load_refs = 0;
     if (g_setup.loaded_stage == 255) return;
-    if (g_seam.loaders_release) g_seam.loaders_release();
+    core_imports().robot_loads_release();
     if (g_seam.scene_free) g_seam.scene_free();
     g_setup.loaded_stage = 255;
 }
 
 void setup_release() {
     setup_load_release();
-    if (g_seam.loaders_release) g_seam.loaders_release();
+    core_imports().robot_loads_release();
     if (g_setup.setup_mode != 0) g_setup.setup_receiver = nullptr;
     g_setup.active = 0;
 }
@@ -229,7 +230,7 @@ void setup_random_update() {
 void setup_teardown() {
     if (g_setup.notice_open && g_seam.notice_close) g_seam.notice_close();
     g_setup.notice_open = false;
-    if (g_seam.loaders_release) g_seam.loaders_release();
+    core_imports().robot_loads_release();
 }
 
 bool setup_test_battle_request(int kind, int battles) {

@@ -8,18 +8,13 @@
 
 constexpr int SITUATION_SIZE = 452;
 
-// The loading steps that belong to other subsystems (scene data, customise loaders,
-// the notice window and the wipe). Null entries complete at once.
+// The loading steps that belong to other subsystems (scene data, the notice window and
+// the wipe; the robot loads are core's imports). Null entries complete at once.
 struct SetupLoadSeam {
     void (*scene_load_start)(int stage);
     bool (*scene_loading)();
     void (*scene_reload)();
     void (*scene_free)();
-    void (*own_loader_start)();
-    bool (*own_loader_step)();      // true while loading
-    void (*default_loader_start)();
-    bool (*default_loader_step)();  // true while loading
-    void (*loaders_release)();
     void (*notice_open)(const char* text, int seconds);
     bool (*notice_done)();
     void (*notice_close)();

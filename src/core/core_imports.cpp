@@ -1,7 +1,7 @@
 // The application core's imports with their working defaults: the platform's clock, no
 // render thread, no tuning owners, no card (rank 0, points that never run out), a
 // defragment day kept here, no backup, no session (clock 0, place 0, title link up), no
-// network-service session, nothing drawn, no message lists, no capture, no objectives.
+// network-service session, nothing drawn, no message lists, no capture, no objectives, no robot loads.
 #include "core/core_imports.h"
 
 #include "platform/clock.h"
@@ -88,6 +88,9 @@ CoreImports make_defaults() {
     t.aether_find = [](uint32_t, AetherRecord*) { return false; };
     t.aether_part_matrix = [](uint32_t, int, Mat4*) { return false; };
     t.aether_handle_point = [](uint32_t, Vec3*) { return false; };
+    t.robot_load_start = [](bool) {};
+    t.robot_load_step = [](bool) { return false; };
+    t.robot_loads_release = nothing;
     return t;
 }
 

@@ -3,8 +3,8 @@
 // parameters' tuning entries, the card module's player data, operator settings, backup and
 // bookkeeping, the network session and the title-server link, the network service's
 // authentication and download instruction, the text printer, the timed message lists, the
-// screen capture's mode for the exposure gain and the stage objectives' objects for the object
-// accessors; and the microsecond clock, which tests set. Defaults are the answers of a
+// screen capture's mode for the exposure gain, the stage objectives' objects for the object
+// accessors and customise's robot loads for the battle; and the microsecond clock, which tests set. Defaults are the answers of a
 // program without the higher layer (no render thread, tuning not taken, no card, not linked,
 // no objective objects) and the platform's clock; start-up puts the real ones in
 // (core_install.cpp). Tests replace the clock, the render-thread entries, the tuning, card,
@@ -107,6 +107,12 @@ struct CoreImports {
     bool (*aether_find)(uint32_t key, AetherRecord* out);
     bool (*aether_part_matrix)(uint32_t key, int part, Mat4* out);
     bool (*aether_handle_point)(uint32_t handle, Vec3* out);
+
+    // Customise's robot loads for the battle (`own`: this cabinet's pilot's robot, else the
+    // starting set); the defaults load nothing and finish at once.
+    void (*robot_load_start)(bool own);
+    bool (*robot_load_step)(bool own);  // true while loading
+    void (*robot_loads_release)();
 };
 
 // The platform's microsecond clock as frame timing reads it (the default and the real one).

@@ -13,6 +13,7 @@
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "core/core_imports.h"
+#include "customize/custom_loader.h"
 #include "gamenet/net_session.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
@@ -149,6 +150,9 @@ void rows(ImportsRows& r) {
     r.row("aether_find", t.aether_find, ::aether_find);
     r.row("aether_part_matrix", t.aether_part_matrix, ::aether_part_matrix);
     r.row("aether_handle_point", t.aether_handle_point, ::aether_handle_point);
+    r.row("robot_load_start", t.robot_load_start, cstm_battle_loader_start);
+    r.row("robot_load_step", t.robot_load_step, cstm_battle_loader_step);
+    r.row("robot_loads_release", t.robot_loads_release, cstm_battle_loaders_release);
 }
 
 }  // namespace

@@ -53,7 +53,6 @@
 #include "customize/cstm_table.h"
 #include "customize/cstm_task.h"
 #include "customize/custom_data.h"
-#include "customize/custom_loader.h"
 #include "customize/item_work.h"
 #include "effect/effect_camera.h"
 #include "effect/efc_boss.h"
@@ -1908,26 +1907,6 @@ void install_battle_hud_links() {
     battle_hud_set_links(l);
 }
 
-
-// The battle's robots draw from the object sets of these two loads: this cabinet's pilot's
-// robot (the card's, or the starting set without one) and the starting set, which bots and
-// players without a robot of their own wear. Released with the battle's scene data.
-CustomDataLoader g_own_loader, g_default_loader;
-void battle_loader_start(CustomDataLoader& l, bool own) {
-    custom_loader_release_if_used(&l);
-    custom_loader_clear(&l);
-    CustomData cd{};
-    if (!cstm_custom_data_init(&cd)) return;
-    const bool card = own && player_data_robot(&cd);
-    log_print(13, "battle set-up: loading %s\n",
-              card ? "the pilot's robot" : own ? "the pilot's robot (the starting set)" : "the starting robot");
-    custom_loader_begin(&cd, &l);
-}
-bool battle_loader_step(CustomDataLoader& l) {
-    custom_loader_step(&l, false);
-    return custom_loader_is_loading(&l);
-}
-
 // The scene environment picks its stage records by the system mode; the battle set-up loads,
 // polls and frees the scene data and reads the scene clock.
 void install_stage_links() {
@@ -1950,14 +1929,6 @@ void install_stage_links() {
     load.scene_loading = scn_data_pending;
     load.scene_free = [] { free_scene_data(); };
     load.scene_timer_seconds = scn_timer_seconds;
-    load.own_loader_start = [] { battle_loader_start(g_own_loader, true); };
-    load.own_loader_step = [] { return battle_loader_step(g_own_loader); };
-    load.default_loader_start = [] { battle_loader_start(g_default_loader, false); };
-    load.default_loader_step = [] { return battle_loader_step(g_default_loader); };
-    load.loaders_release = [] {
-        custom_loader_release_if_used(&g_own_loader);
-        custom_loader_release_if_used(&g_default_loader);
-    };
     setup_set_load_seam(load);
 }
 

@@ -9,6 +9,7 @@
 #include "model/objset.h"
 #include "model/robdata.h"
 #include "model/robparts.h"
+#include "player/pilot_robot.h"
 
 namespace {
 
@@ -217,4 +218,32 @@ void custom_loader_release(CustomDataLoader* l) {
 
 void custom_loader_release_if_used(CustomDataLoader* l) {
     if (l && l->state != 0) custom_loader_release(l);
+}
+
+namespace {
+CustomDataLoader g_battle_own, g_battle_default;
+CustomDataLoader& battle_loader(bool own) { return own ? g_battle_own : g_battle_default; }
+}  // namespace
+
+void cstm_battle_loader_start(bool own) {
+    CustomDataLoader& l = battle_loader(own);
+    custom_loader_release_if_used(&l);
+    custom_loader_clear(&l);
+    CustomData cd{};
+    if (!cstm_custom_data_init(&cd)) return;
+    const bool card = own && player_data_robot(&cd);
+    log_print(13, "battle set-up: loading %s\n",
+              card ? "the pilot's robot" : own ? "the pilot's robot (the starting set)" : "the starting robot");
+    custom_loader_begin(&cd, &l);
+}
+
+bool cstm_battle_loader_step(bool own) {
+    CustomDataLoader& l = battle_loader(own);
+    custom_loader_step(&l, false);
+    return custom_loader_is_loading(&l);
+}
+
+void cstm_battle_loaders_release() {
+    custom_loader_release_if_used(&g_battle_own);
+    custom_loader_release_if_used(&g_battle_default);
 }

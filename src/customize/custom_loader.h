@@ -60,3 +60,11 @@ bool custom_loader_slot_start(const uint16_t ids[2], bool immediate);
 bool custom_loader_slot_busy(const uint16_t ids[2]);
 void custom_loader_slot_free(const uint16_t ids[2]);
 void custom_loader_slot_set_owner(const uint16_t ids[2], int32_t owner);
+
+// The battle's robots draw from the object sets of two loads: this cabinet's pilot's robot
+// (`own`: the card's, or the starting set without one) and the starting set, which bots and
+// players without a robot of their own wear. The battle set-up starts and steps them while
+// it loads and releases both with the battle's scene data.
+void cstm_battle_loader_start(bool own);
+bool cstm_battle_loader_step(bool own);  // true while loading
+void cstm_battle_loaders_release();

@@ -195,7 +195,7 @@ bool score_event_record_check(uint16_t code, EventReport* out) {
     uint8_t slot[16] = {};
     if (!find_pair_by_key(slot, st.b + kSlots, code)) return false;
     EventResult entry;
-    if (card_services().pdata_event_result_find(entry, code) != 0) return false;
+    if (pdata_event_result_find(entry, code) != 0) return false;
     const int category = code >> 12;
     if (category == 5) {
         if (entry.state != 3 || entry.day != get_u16(slot, 4)) return false;
@@ -245,7 +245,7 @@ bool score_event_pending_report(uint8_t out[kEventReportBytes]) {
         if (code == 0) continue;
         EventReport r;
         if (!score_event_record_check(code, &r)) continue;
-        card_services().pdata_close_event(code);
+        pdata_close_event(code);
         if (out) event_report_write(r, out);
         return true;
     }

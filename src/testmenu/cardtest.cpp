@@ -360,7 +360,7 @@ void block_column(const CardTestWork& w, const CardSlot& s, int b) {
         game_version_line(rec_u32(r, cardofs::GAME_VERSION));
     }
     con_puts(kRule);
-    if (!damaged) name_line(card_services().card_record_name(r));
+    if (!damaged) name_line(card_record_shown_name(r));
     con_puts(kRule);
     con_locate_cell(float(25 + 30 * b), 30);
     if (w.cursor > 20) {

@@ -207,9 +207,10 @@ TEST_F(PlayerDataFixture, EventsCountersAndBoosts) {
     EXPECT_TRUE(cardimpl::pdata_event_is_reported(50));
     EXPECT_TRUE(cardimpl::pdata_event_is_reported(31));
     EXPECT_EQ(std::count(pd().reported_events, pd().reported_events + PDATA_EVENTS, uint16_t(40)), 0);
+    const uint16_t battles = get_u16le(pd().stats.b + PDATA_STATS_EVENTS + 2);
     cardimpl::pdata_add_exp(31, 2, 15);
     cardimpl::pdata_add_exp(99, 1, 1000);   // no record of that event: nothing
-    EXPECT_EQ(get_u16le(pd().stats.b + PDATA_STATS_EVENTS + 2), 2);
+    EXPECT_EQ(get_u16le(pd().stats.b + PDATA_STATS_EVENTS + 2), battles) << "the score's record counts the battle";
     EXPECT_EQ(get_u32le(pd().stats.b + pdstats::EVENT_POINT), 15u);
     cardimpl::pdata_update_events();
     EXPECT_EQ(get_u16le(pd().stats.b + PDATA_STATS_EVENTS + 16), 0) << "an ended event's slot is dropped";

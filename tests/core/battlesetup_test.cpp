@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/battlesetup.h"
+#include "core/core_imports.h"
 #include "core/gameflow.h"
+#include "support/scoped_imports.h"
 
 namespace {
 int g_frees = 0;
@@ -50,6 +54,39 @@ TEST(BattleSetup, LoadingRunsAndReleasesOnce) {
     EXPECT_EQ(g_frees, 1);
     EXPECT_EQ(battle_setup().load_refs, 0);
     EXPECT_EQ(battle_setup().loaded_stage, 255);
+    setup_set_load_seam(SetupLoadSeam{});
+}
+
+// The robots' loads come after the scene: the pilot's robot, then the starting set, each
+// stepped until it is in; both are let go when the last user releases the battle's data.
+TEST(BattleSetup, LoadingBringsInThePilotsRobotThenTheStartingSetAndReleasesThemWithTheScene) {
+    static std::string events;
+    static int own_steps, default_steps;
+    events.clear();
+    own_steps = 2;
+    default_steps = 1;
+    ScopedImports<CoreImports> imp(core_imports());
+    imp->robot_load_start = [](bool own) { events += own ? "start own;" : "start default;"; };
+    imp->robot_load_step = [](bool own) { return (own ? own_steps : default_steps)-- > 0; };
+    imp->robot_loads_release = [] { events += "release;"; };
+    setup_init();
+    game_flow_reset();
+    SetupLoadSeam seam{};
+    seam.scene_free = [] { events += "scene free;"; };
+    setup_set_load_seam(seam);
+    setup_load_start();
+    setup_load_start();  // a second user of the same data
+    int guard = 0;
+    while (setup_load_step() && ++guard < 100) {
+    }
+    EXPECT_EQ(battle_setup().load_state, 10);
+    EXPECT_EQ(own_steps, -1);
+    EXPECT_EQ(default_steps, -1);
+    EXPECT_EQ(events, "start own;start default;");
+    setup_load_release();
+    EXPECT_EQ(events, "start own;start default;");  // still used
+    setup_load_release();
+    EXPECT_EQ(events, "start own;start default;release;scene free;");
     setup_set_load_seam(SetupLoadSeam{});
 }
 

@@ -1,5 +1,10 @@
 #include "fake_card_reader.h"
 
+#include <unistd.h>
+
+#include "card/card_services.h"
+#include "card/cardtask.h"
+#include "kulib/kulib.h"
 #include "platform/serial.h"
 
 FakeCardReader::FakeCardReader(const std::string& device_path) {
@@ -40,4 +45,42 @@ FakeCard fake_blank_card(uint32_t card_id) {
     c.card_id = card_id;
     c.blocks.resize(1);
     return c;
+}
+
+CardReaderRig::CardReaderRig() {
+    ku_test_reset_all();
+    kuSramInit();
+    plat_serial_set_mapping("CARDT", "pty");
+    card_task_create("CARDT");
+    reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
+    install_card_services(&card_services_real());
+}
+
+CardReaderRig::~CardReaderRig() {
+    install_card_services(nullptr);
+    card_task_destroy();
+    reader.reset();
+    plat_serial_set_mapping("CARDT", "");
+    ku_test_reset_all();
+}
+
+void CardReaderRig::step() {
+    card_task_step();
+    reader->pump(5);
+    usleep(200);
+}
+
+bool CardReaderRig::ready(int frames) {
+    for (int i = 0; i < frames && !(cardimpl::card_task_flags() & cardflag::READY); ++i) step();
+    return (cardimpl::card_task_flags() & cardflag::READY) != 0;
+}
+
+bool CardReaderRig::insert(const FakeCard& card) {
+    if (!ready()) return false;
+    reader->insert(card);
+    for (int i = 0; i < 400; ++i) {
+        if (cardimpl::card_is_in_use(0) && !cardimpl::card_is_busy(0)) return true;
+        step();
+    }
+    return false;
 }

@@ -3,11 +3,13 @@
 // that each frame's exchange is deterministic.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "card/cardfile.h"
 #include "card/reader_emu.h"
+#include "tmp_root.h"
 
 struct PlatSerialDevice;
 using FakeCard = CardFile;
@@ -44,3 +46,20 @@ inline CardImage fake_valid_image(uint32_t card_id, const char* name, uint32_t c
 }
 FakeCard fake_card(uint32_t card_id, const char* name);
 FakeCard fake_blank_card(uint32_t card_id);
+
+// The card module as the cabinet runs it: a fresh storage root with the board's SRAM, the card
+// task on a pseudo-terminal ("CARDT") with this emulator at the far end, and the real card
+// services installed. Tests step it frame by frame; insert() puts a card in and waits until
+// the task has read it. The slot may also be filled by hand (cardimpl::card_slot_edit) for
+// states a card cannot be brought into.
+struct CardReaderRig {
+    TmpRoot root;
+    std::unique_ptr<FakeCardReader> reader;
+    CardReaderRig();
+    ~CardReaderRig();
+    CardReaderRig(const CardReaderRig&) = delete;
+    CardReaderRig& operator=(const CardReaderRig&) = delete;
+    void step();                         // one frame of the task and the reader
+    bool ready(int frames = 400);        // the task has opened the reader
+    bool insert(const FakeCard& card);   // ready, the card in, read and idle
+};

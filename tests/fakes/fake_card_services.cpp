@@ -3,6 +3,29 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/test_pilot.h"
+
+namespace {
+int g_live = 0;  // fakes alive: they share the card module's one player
+}  // namespace
+
+FakeCardServices::FakeCardServices() : pd(test_pilot_load()) { ++g_live; }
+FakeCardServices::~FakeCardServices() {
+    if (--g_live == 0) test_pilot_unload();
+}
+
+FakeCardServices& FakeCardServices::operator=(const FakeCardServices& o) {
+    slot = o.slot;
+    record = o.record;
+    save = o.save;
+    card_present = o.card_present;
+    loaded = o.loaded;
+    write_ok = o.write_ok;
+    writes_suppressed = o.writes_suppressed;
+    calls = o.calls;
+    return *this;  // pd is the module's record already
+}
+
 const CardSlot* FakeCardServices::card_get_slot(Slot s) { return resolve_card_slot(s) == 0 ? &slot : nullptr; }
 
 bool FakeCardServices::card_get_record(Slot s, CardRecord& out) {

@@ -1,6 +1,10 @@
 // Card services for callers' tests: a writable slot, current card record, save record
 // and player data, and a list of the command-type calls (writes, ejects, session sends)
 // a test can inspect. Install with install_card_services(&fake); uninstall with null.
+// The player data is the card module's own: a card's record loaded into it while a fake
+// lives (support/test_pilot.h), so the module's operations read and change what `pd` holds.
+// Each new fake loads a fresh record; the last one to go unloads it. Assignment copies the
+// fake's own state (`card = FakeCard{}` starts afresh).
 #pragma once
 #include <string>
 #include <vector>
@@ -14,12 +18,17 @@ public:
     CardSlot slot;
     CardRecord record;
     PlayerSaveRecord save;
-    PlayerData pd;
+    PlayerData& pd;
     bool card_present = false;   // a usable card is in the slot
     bool loaded = false;         // pd is the current player
     bool write_ok = true;        // the completion a write reports
     bool writes_suppressed = false;  // what card_write_suppressed answers
     std::vector<std::string> calls;
+
+    FakeCardServices();
+    ~FakeCardServices() override;
+    FakeCardServices(const FakeCardServices&) = delete;
+    FakeCardServices& operator=(const FakeCardServices& o);
 
     const CardSlot* card_get_slot(Slot s) override;
     bool card_is_busy(Slot) override { return false; }

@@ -23,7 +23,7 @@ class ClosingCard : public FakeCardServices {
 public:
     bool in_use = false;
     bool card_is_in_use(Slot) override { return in_use; }
-    bool pdata_session_open() override { return true; }  // the player is in a play
+    ClosingCard() { pd.status |= pdstatus::SESSION; }  // the player is in a play
 };
 
 // The deadlines and clocks the notice reads, and the platform's restart service, as a test

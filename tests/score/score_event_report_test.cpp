@@ -25,20 +25,9 @@ bool fake_now(int64_t* out) {
     return true;
 }
 
-struct EventCard : FakeCardServices {
-    EventResult results[6];
-    std::vector<int> closed;
-    int pdata_event_result_find(EventResult& out, int id) override {
-        for (const EventResult& r : results)
-            if (r.event_id == id && id != 0) return out = r, 0;
-        return -1;
-    }
-    void pdata_close_event(int id) override { closed.push_back(id); }
-};
-
 class EventReportTest : public ScoreTest {
 protected:
-    EventCard card;
+    FakeCardServices card;  // its player data holds the event results
     uint8_t saved[GEN_PARAM_SIZE];
     ScopedImports<ScoreImports> imports{score_imports()};
     void SetUp() override {
@@ -65,7 +54,7 @@ protected:
         event_record_write(ev, p, GP_EVENT_SIZE);
         p[856] = 2;
         put_u16(stats(), 756 + 16 * ps, code);
-        card.results[ps].event_id = code;
+        card.pd.event_results[ps].event_id = code;
         return p;
     }
 };
@@ -93,7 +82,7 @@ TEST_F(EventReportTest, PlaceAndScoreTiersByTable) {
         SCOPED_TRACE(c.place);
         card.pd.stats = PlayerStats();
         put_u16(stats(), 756 + 16, 0x0021);
-        card.results[1].place = c.place, card.results[1].score = c.score;
+        card.pd.event_results[1].place = c.place, card.pd.event_results[1].score = c.score;
         std::memset(card.pd.material_totals, 0, sizeof card.pd.material_totals);
         EventReport r;
         ASSERT_TRUE(score_event_record_check(0x0021, &r));
@@ -160,7 +149,7 @@ TEST_F(EventReportTest, Category5RowsNeedTheClosedEntryOfTheSlotsDay) {
     for (int t = 0; t < 4; ++t) ev[791 + t] = uint8_t(29 + t), ev[799 + t] = uint8_t(t + 1);
     uint8_t* slot = stats() + 756 + 32;
     put_u16(slot, 4, 3000);  // the day of the slot
-    EventResult& e = card.results[2];
+    EventResult& e = card.pd.event_results[2];
     e.state = 3, e.day = 3000;
     e.rows[0] = {2, 777, 1, 0xFF};  // no sub-tier
     e.rows[2] = {1, 5, 3, 1};       // sub-tier 1
@@ -200,12 +189,12 @@ TEST_F(EventReportTest, PendingReportSettlesOnceAndWritesTheRecord) {
     put_i32(stats(), 856, -77);
     for (int i = 0; i < 32; ++i) ev[856 + i] = uint8_t(i == 0 ? 2 : i);
     put_u16(stats(), 12 + 60, 4);  // seed 30 before
-    card.results[4].place = 1;
+    card.pd.event_results[4].place = 1;
     // Not ended yet: nothing.
     g_now = kEnd;
     uint8_t out[kEventReportBytes];
     EXPECT_FALSE(score_event_pending_report(out));
-    EXPECT_TRUE(card.closed.empty());
+    EXPECT_EQ(get_u16(stats(), 756 + 16 * 4), 0x0044) << "the event stays open";
     // Results not published yet: nothing.
     g_now = kEnd + 111600 + 60;
     ev[856] = 1;
@@ -215,11 +204,11 @@ TEST_F(EventReportTest, PendingReportSettlesOnceAndWritesTheRecord) {
     card.loaded = false;
     EXPECT_FALSE(score_event_pending_report(out));
     EXPECT_EQ(card.pd.material_totals[30], 0);
+    EXPECT_EQ(get_u16(stats(), 756 + 16 * 4), 0x0044);
     card.loaded = true;
     std::memset(out, 0xEE, sizeof out);
     ASSERT_TRUE(score_event_pending_report(out));
-    ASSERT_EQ(card.closed.size(), 1u);
-    EXPECT_EQ(card.closed[0], 0x0044);
+    EXPECT_EQ(get_u16(stats(), 756 + 16 * 4), 0) << "the event's slot is closed";
     EXPECT_EQ(get_u16(stats(), 12 + 60), 13);
     EXPECT_EQ(card.pd.material_totals[30], 9);
     // The record, field by field.
@@ -252,9 +241,9 @@ TEST_F(EventReportTest, RefusalsChangeNothing) {
     const PlayerStats before = card.pd.stats;
     EXPECT_FALSE(score_event_record_check(0, nullptr));
     EXPECT_FALSE(score_event_record_check(0x0032, nullptr));  // no record
-    card.results[0].event_id = 0;                              // no player-data entry
+    card.pd.event_results[0].event_id = 0;                              // no player-data entry
     EXPECT_FALSE(score_event_record_check(0x0031, nullptr));
-    card.results[0].event_id = 0x0031;
+    card.pd.event_results[0].event_id = 0x0031;
     put_u16(stats(), 756, 0);  // no event slot
     EXPECT_FALSE(score_event_record_check(0x0031, nullptr));
     put_u16(stats(), 756, 0x0031);

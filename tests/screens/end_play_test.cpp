@@ -33,10 +33,10 @@ class OverlayCard : public FakeCardServices {
 public:
     int forfeits = 0;
     std::vector<std::pair<int, int>> counters;
-    bool session = true;
     int countdown = 0, continue_state = -1;
     bool confirm = false, hurry = false;
     int hurries = 0;
+    OverlayCard() { pd.status |= pdstatus::SESSION; }  // a play's session is open
     void pdata_forfeit_game_points(float) override {
         ++forfeits;
         pdata_current().game_points = 0;
@@ -45,7 +45,6 @@ public:
         counters.push_back({m, n});
         FakeCardServices::pdata_add_counter(m, n, s);
     }
-    void pdata_set_session_flag(bool on) override { session = on; }
     int pdata_get_continue_countdown() override { return countdown; }
     int pdata_get_continue_state() override { return continue_state; }
     bool pdata_continue_confirm() override { return confirm; }
@@ -267,7 +266,7 @@ TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     EXPECT_EQ(w->state, 3);
     EXPECT_TRUE(game_flow().flags & 0x20000);
     EXPECT_TRUE(card.pd.status & 0x8);
-    EXPECT_FALSE(card.session);
+    EXPECT_FALSE(card.pd.status & pdstatus::SESSION);
     frames(1);  // the dialog has closed: the exchange
     ASSERT_EQ(w->state, 5);
     EXPECT_EQ(card.forfeits, 1);

@@ -8,10 +8,11 @@
 
 #include "base/task.h"
 #include "card/card_services.h"
-#include "card/card_services_null.h"
+#include "card/pdata.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "support/test_pilot.h"
 #include "support/test_players.h"
 #include "player/player.h"
 #include "score/score_rank.h"
@@ -191,20 +192,9 @@ TEST_F(RecordWindow, ReceivedNamesAreDrawnLiterallyAndBounded) {
     EXPECT_EQ(std::string(w->rows[5].name), "c#0xff00ff00?-1Green");
 }
 
-// The player data's friend list, as the card services hold it.
-struct FriendsCard : NullCardServices {
-    std::vector<uint32_t> added;
-    FriendsCard() { install_card_services(this); }
-    ~FriendsCard() override { install_card_services(nullptr); }
-    bool pdata_friend_add(uint32_t id) override {
-        added.push_back(id);
-        return true;
-    }
-};
-
 TEST_F(RecordWindow, FriendButtonRegistersTheTouchedPlayer) {
-    FriendsCard card;
-    std::vector<uint32_t>& added = card.added;
+    TestPilot pilot;  // a card's player with room for friends
+    pilot.pd.friend_capacity = 10;
     GsrwWork* w = open(0);
     ASSERT_NE(w, nullptr);
     TouchRegion* target = w->rows[7].button2_region;
@@ -213,7 +203,8 @@ TEST_F(RecordWindow, FriendButtonRegistersTheTouchedPlayer) {
     pressed = target;
     screens_env().region_pressed = [](const TouchRegion* r) { return r == pressed; };
     run_tasks();
-    EXPECT_EQ(added, (std::vector<uint32_t>{1007u}));
+    EXPECT_EQ(pdata_friend_count(), 1);
+    EXPECT_EQ(pilot.pd.friends[0].id, 1007u);
 }
 
 }  // namespace

@@ -18,33 +18,8 @@
 
 namespace {
 
-struct ReaderRig {
-    TmpRoot root;
-    std::unique_ptr<FakeCardReader> reader;
-    ReaderRig() {
-        ku_test_reset_all();
-        kuSramInit();
-        plat_serial_set_mapping("CARDT", "pty");
-        card_task_create("CARDT");
-        reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
-        install_card_services(&card_services_real());
-    }
-    ~ReaderRig() {
-        install_card_services(nullptr);
-        card_task_destroy();
-        reader.reset();
-        plat_serial_set_mapping("CARDT", "");
-        ku_test_reset_all();
-    }
-    void step() {
-        card_task_step();
-        reader->pump(5);
-        usleep(200);
-    }
-};
-
 // Menu frames with the card task and the reader stepped alongside.
-void frames(MenuRig& r, ReaderRig& c, int n, uint32_t held = 0) {
+void frames(MenuRig& r, CardReaderRig& c, int n, uint32_t held = 0) {
     for (int i = 0; i < n; ++i) {
         c.step();
         r.frame(i == 0 ? held : 0);
@@ -65,9 +40,9 @@ TEST(CardTestWithReader, WriteTestWritesBackWhatItReadAndChecksTheReadBack) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        ReaderRig c;
+        CardReaderRig c;
         ASSERT_TRUE(c.reader->open());
-        for (int i = 0; i < 400 && !(card_task_flags() & cardflag::READY); ++i) c.step();
+        ASSERT_TRUE(c.ready());
         ASSERT_TRUE(card_task_flags() & cardflag::READY);
         const FakeCard card = fake_card(0x4242, "PILOT");
         MenuRig r(STARTUP_SATELLITE);

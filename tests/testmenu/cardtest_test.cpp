@@ -1,5 +1,5 @@
 // CAD TEST: the command list's step machines without a card task, and the block view over
-// a card slot held by a fake card service (PIN never shown, the current record on SHOT2,
+// the card task's slot filled by hand (PIN never shown, the current record on SHOT2,
 // damaged blocks without their fields, FIX only for one block with a broken record).
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include "base/bytes.h"
 #include "base/debugkey_con.h"
 #include "card/card_services.h"
-#include "card/card_services_null.h"
 #include "card/cardtask.h"
+#include "fake_card_reader.h"
 #include "input/pad_state.h"
 #include "testmenu/cardtest.h"
 
@@ -47,18 +47,9 @@ PadState pad(uint32_t repeat = 0, uint32_t pressed = 0, uint32_t held = 0) {
     return p;
 }
 
-// A card slot the tests fill by hand; counts stores of the current record.
-struct FakeSlotCards : NullCardServices {
-    CardSlot slot;
-    int stores = 0;
-    const CardSlot* card_get_slot(Slot) override { return &slot; }
-    bool card_set_current_record(const CardRecord& r, Slot, bool, bool) override {
-        slot.current_record = r;
-        ++stores;
-        return true;
-    }
-    std::string card_record_name(const CardRecord&) override { return "PILOT"; }
-};
+// The card task's slot, filled by hand: the block states these tests need are not ones a
+// card can be brought into through the reader.
+CardSlot& hand_slot() { return *cardimpl::card_slot_edit(0); }
 
 void fill_block(CardBlock& b, uint32_t status, uint32_t card_id, uint16_t pin) {
     b.status = status;
@@ -111,14 +102,14 @@ TEST(CardTest, DumpKindStartsAtZeroEachTimeTheItemIsSelected) {
 }
 
 TEST(CardTest, BlockViewMasksThePinAndShowsTheCurrentRecordOnShot2) {
-    FakeSlotCards cards;
-    install_card_services(&cards);
+    CardReaderRig rig;
+    CardSlot& slot = hand_slot();
     ConsoleRig con;
-    cards.slot.record_count = 2;
-    cards.slot.current = 0;
-    fill_block(cards.slot.block[0], cardstat::VALID, 11, 0);
-    fill_block(cards.slot.block[1], cardstat::VALID, 22, 0x1234);
-    bytes::put_u32le(cards.slot.current_record.b + 60, 777);
+    slot.record_count = 2;
+    slot.current = 0;
+    fill_block(slot.block[0], cardstat::VALID, 11, 0);
+    fill_block(slot.block[1], cardstat::VALID, 22, 0x1234);
+    bytes::put_u32le(slot.current_record.b + 60, 777);
     CardTestWork w{};
     cardtest_step(w, pad());
     std::string text = con.draw(w);
@@ -138,14 +129,13 @@ TEST(CardTest, BlockViewMasksThePinAndShowsTheCurrentRecordOnShot2) {
     EXPECT_NE(text.find("CID: 777"), std::string::npos) << "the current record's fields";
 
     // A damaged block shows its status but none of its fields.
-    cards.slot.record_count = 1;
-    fill_block(cards.slot.block[0], cardstat::RECORD_CRC, 11, 0);
+    slot.record_count = 1;
+    fill_block(slot.block[0], cardstat::RECORD_CRC, 11, 0);
     cardtest_step(w, pad());
     text = con.draw(w);
     EXPECT_NE(text.find("ERR_FORM_CRC"), std::string::npos);
     EXPECT_EQ(text.find("CNT:"), std::string::npos);
     EXPECT_EQ(text.find("NAME:"), std::string::npos);
-    install_card_services(nullptr);
 }
 
 TEST(CardTest, FixOnlyForOneBlockWithABrokenRecord) {
@@ -161,17 +151,18 @@ TEST(CardTest, FixOnlyForOneBlockWithABrokenRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeSlotCards cards;
-        install_card_services(&cards);
-        cards.slot.record_count = c.blocks;
-        fill_block(cards.slot.block[0], c.status, 5, 0);
-        fill_block(cards.slot.block[1], c.status, 6, 0);
+        CardReaderRig rig;
+        CardSlot& slot = hand_slot();
+        slot.current = 0;
+        slot.record_count = c.blocks;
+        fill_block(slot.block[0], c.status, 5, 0);
+        fill_block(slot.block[1], c.status, 6, 0);
         CardTestWork w{};
         w.cursor = 12;
         cardtest_step(w, pad(0, kShot0));
         for (int f = 0; f < 3; ++f) cardtest_step(w, pad());
-        EXPECT_EQ(cards.stores, c.stores);
+        // A store makes block 0's record the current one (card 5).
+        EXPECT_EQ(bytes::get_u32le(slot.current_record.b + 60), c.stores ? 5u : 0u);
         EXPECT_EQ(w.step, 0);
-        install_card_services(nullptr);
     }
 }
