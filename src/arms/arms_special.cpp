@@ -14,6 +14,7 @@
 #include "arms/bullet.h"
 #include "base/geom_project.h"
 #include "bot/bot_manager.h"
+#include "core/gamerule.h"
 #include "core/objaccess.h"
 #include "effect/efc_links.h"
 #include "field/item_arms.h"
@@ -515,7 +516,7 @@ bool arms_strike_update(ArmsUnit& u) {
     }
     if (u.strike_state == 2) {
         if (arms_is_strike_group(s.arms_id)) {
-            if (player_battle_kind() != 5) comm_post_message(0, COMM_TO_TEAM, g == 67 ? 17 : 9, u.owner);
+            if (player_battle_kind() != kBattleKindSolo) comm_post_message(0, COMM_TO_TEAM, g == 67 ? 17 : 9, u.owner);
             if (arms_is_notice_group(s.arms_id)) {
                 hud_services().hud_shot_notice_add(variant_of(s), s.arms_id, u.owner, int(u.owner_id), u.strike_point);
                 send_strike_form(u, 2, &u.strike_point);

@@ -10,6 +10,7 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "base/geom_project.h"
+#include "core/gamerule.h"
 #include "effect/efc_links.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -147,7 +148,7 @@ bool bullet_sweep(BulletWork& b, uint32_t) {
     b.pos_sweep = from;
     if (!colworld()) return false;
     HandleList4 skip = b.d.hits;
-    if (player_battle_kind() == 5)
+    if (player_battle_kind() == kBattleKindSolo)
         if (PlayerWork* w = get_player_work(b.d.owner)) handle_list4_add(skip, w->object_handle, 0);
     ColHit res{};
     bool hit = false;
