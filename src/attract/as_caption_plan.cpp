@@ -1,5 +1,6 @@
 // The choice of the battle-intro captions and their texts.
 #include "attract/as_caption_plan.h"
+#include "core/gamerule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,14 +178,14 @@ int32_t caption_event_id(const CaptionInputs& in) {
 int32_t caption_union_event_id(const CaptionInputs& in) {
     return in.play_type == 7 && sub_type(in) == 2 ? in.event_code : 0;
 }
-bool caption_coop(const CaptionInputs& in) { return in.play_type == 7 || in.battle_kind == 3; }
+bool caption_coop(const CaptionInputs& in) { return in.play_type == 7 || in.battle_kind == kBattleKindCoop; }
 
 CaptionLine caption_sortie_line(const CaptionInputs& in) {
     if (caption_coop(in)) return {0, 129};
     switch (in.battle_kind) {
-    case 2: return {1, in.own_team_defends ? 123 : 122};
-    case 5: return {0, 136};
-    case 6: return {1, 152};
+    case kBattleKindFrontLine: return {1, in.own_team_defends ? 123 : 122};
+    case kBattleKindSolo: return {0, 136};
+    case kBattleKindTeamAether: return {1, 152};
     default: return {1, 118};
     }
 }
@@ -260,7 +261,7 @@ void caption_plan(const CaptionInputs& in, CaptionPlan* p) {
         show(p, 15, chance ? "raid_chance" : "raid_alert");
         add_cue(p, chance ? 66009 : 66010, 120);
     }
-    if (in.battle_kind == 2) {
+    if (in.battle_kind == kBattleKindFrontLine) {
         show(p, 16, in.own_team_defends ? "kobo_def" : "kobo_atk");
         add_cue(p, in.own_team_defends ? 66312 : 66313, 120);
     }
@@ -305,7 +306,7 @@ std::string caption_task_text(uint8_t mission_id, const CaptionTask& t) {
 
 const char* caption_mission_text(const CaptionInputs& in, int kind) {
     const int bk = in.battle_kind;
-    const bool aether = bk == 5 || bk == 6;
+    const bool aether = is_aether_battle_kind(bk);
     switch (kind) {
     case 0: {
         const char* t = "\n作戦目的：敵ベースのコアを破壊\n\n";
@@ -313,7 +314,7 @@ const char* caption_mission_text(const CaptionInputs& in, int kind) {
         if (in.flow_flags2 & 0x10u) t = "作戦目的：敵ベースのコアを破壊\n評価時間外のため\nクラス認定ミッションは対象外です\n";
         if (in.flow_flags & 0x80000000u)
             t = "作戦目的：敵ベースのコアを破壊\n評価時間外のため\n勲章獲得／クラス認定ミッションは対象外です\n";
-        if (bk == 2) t = "\n攻撃陣営/防衛陣営に分かれる特殊戦です\n\n";
+        if (bk == kBattleKindFrontLine) t = "\n攻撃陣営/防衛陣営に分かれる特殊戦です\n\n";
         if (aether) t = "\n作戦目的：エーテルの確保\n\n";
         return t;
     }
@@ -321,26 +322,26 @@ const char* caption_mission_text(const CaptionInputs& in, int kind) {
         const char* t = "作戦目的：敵ベースのコアを破壊\n勲章獲得／クラス認定ミッションは対象外です\n\n";
         if (in.plant_damage != 0)
             t = "作戦目的：敵ベースのコアを破壊\nプラント占拠数に応じてコアダメージが発生します\n勲章獲得／クラス認定ミッションは対象外です\n";
-        if (bk == 2) t = "攻撃陣営/防衛陣営に分かれる特殊戦です\n勲章獲得／クラス認定ミッションは対象外です\n\n";
+        if (bk == kBattleKindFrontLine) t = "攻撃陣営/防衛陣営に分かれる特殊戦です\n勲章獲得／クラス認定ミッションは対象外です\n\n";
         if (aether) t = "作戦目的：エーテルの確保\n勲章獲得／クラス認定ミッションは対象外です\n\n";
         return t;
     }
     case 2:
         if (aether) return "作戦目的：エーテルの確保\n敵軍は、すべてＣＰＵとなります\n勲章獲得／クラス認定ミッションは対象外です\n";
-        return bk == 2 ? "攻撃陣営/防衛陣営に分かれる特殊戦です\n敵軍は、すべてＣＰＵとなります\n勲章獲得／クラス認定ミッションは対象外です\n"
+        return bk == kBattleKindFrontLine ? "攻撃陣営/防衛陣営に分かれる特殊戦です\n敵軍は、すべてＣＰＵとなります\n勲章獲得／クラス認定ミッションは対象外です\n"
                        : "作戦目的：敵ベースのコアを破壊\n敵軍は、すべてＣＰＵとなります\n勲章獲得／クラス認定ミッションは対象外です\n";
     case 3:
         if (aether) return "作戦目的：エーテルの確保\n自機以外は、すべてＣＰＵとなります\n戦績は獲得できません\n";
-        return bk == 2 ? "攻撃陣営/防衛陣営に分かれる特殊戦です\n自機以外は、すべてＣＰＵとなります\n戦績は獲得できません\n"
+        return bk == kBattleKindFrontLine ? "攻撃陣営/防衛陣営に分かれる特殊戦です\n自機以外は、すべてＣＰＵとなります\n戦績は獲得できません\n"
                        : "作戦目的：敵ベースのコアを破壊\n自機以外は、すべてＣＰＵとなります\n戦績は獲得できません\n";
     case 4:
         if (aether) return "作戦目的：エーテルの確保\nＧＰの消費は緩やかになります\n勲章獲得／クラス認定ミッションは対象外です\n";
-        return bk == 2 ? "攻撃陣営/防衛陣営に分かれる特殊戦です\nＧＰの消費は緩やかになります\n勲章獲得／クラス認定ミッションは対象外です\n"
+        return bk == kBattleKindFrontLine ? "攻撃陣営/防衛陣営に分かれる特殊戦です\nＧＰの消費は緩やかになります\n勲章獲得／クラス認定ミッションは対象外です\n"
                        : "作戦目的：敵ベースのコアを破壊\nＧＰの消費は緩やかになります\n勲章獲得／クラス認定ミッションは対象外です\n";
     case 5:
     case 6:
         if (aether) return "作戦目的：エーテルの確保\n勲章獲得／クラス認定ミッションは対象外です\nクラスB5以上はクラス評価の対象外です\n";
-        return bk == 2 ? "攻撃陣営/防衛陣営に分かれる特殊戦です\n勲章獲得／クラス認定ミッションは対象外です\nクラスB5以上はクラス評価の対象外です\n"
+        return bk == kBattleKindFrontLine ? "攻撃陣営/防衛陣営に分かれる特殊戦です\n勲章獲得／クラス認定ミッションは対象外です\nクラスB5以上はクラス評価の対象外です\n"
                        : "作戦目的：敵ベースのコアを破壊\n勲章獲得／クラス認定ミッションは対象外です\nクラスB5以上はクラス評価の対象外です\n";
     default: return nullptr;
     }
