@@ -399,7 +399,7 @@ void GameSettingWaitEntry::begin(GameSettingWork& w) {
     gsui::movie_start(6, 7);
     board.board_setup(capacity, 3);
     const int bk = battle_setup().rule.battle_kind;
-    const bool ten = game_flow().play_type == 7 || bk == 3 || bk == 5 || bk == 6 || board.capacity <= 10;
+    const bool ten = game_flow().play_type == 7 || bk == kBattleKindCoop || is_aether_battle_kind(bk) || board.capacity <= 10;
     gsui::setup_comp(k21_6, 0, &parts[ten ? 7 : 8], ten ? "base10" : "base", 7.0f);
     touch_region_create(&touch_op, k21_1, "t_op");
     gsui::loading_hold();
