@@ -1,4 +1,5 @@
 // Quick-message window.
+#include "core/gamerule.h"
 #include "hud/quick_msg.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ void hud_quick_draw(BattleHudWork*) {
 
 void hud_quick_exit(BattleHudWork* w) {
     // The window's state for the next battle; in free-for-all battles a kept bit stays.
-    const bool free_for_all = w && w->rule.battle_kind == 5;
+    const bool free_for_all = w && w->rule.battle_kind == kBattleKindSolo;
     if (!free_for_all || g_q.open == 1) g_left_open = g_q.open == 1;
     aet_obj_release(&g_q.base);
     for (QuickButton& b : g_q.buttons) {

@@ -1,4 +1,5 @@
 // The touch panel's tabs, the sub-monitor ranking window and the option window.
+#include "core/gamerule.h"
 #include "hud/tabs.h"
 
 #include <algorithm>
@@ -72,7 +73,7 @@ void hud_tabs_init(BattleHudWork* w) {
     std::copy(keep_regions, keep_regions + 7, g_tabs.option_regions);
     g_tabs.rank_shown = rank_shown;
     g_tabs.tab_depth = 20.0f;
-    g_tabs.chat_filter = w && w->rule.battle_kind == 5 ? 1 : 0;
+    g_tabs.chat_filter = w && w->rule.battle_kind == kBattleKindSolo ? 1 : 0;
     for (AetObj*& o : g_tabs.tab_slots) o = aet_obj_create();
     if (aet_obj_setup_comp(TABS_LAYOUT, 0, &g_tabs.tab_slots[0], "btn_bg", g_tabs.tab_depth)) aet_obj_pause(&g_tabs.tab_slots[0]);
     for (int i = 0; i < 3; ++i)
