@@ -37,7 +37,7 @@ void score_pickup(int collector, int value) {
 }  // namespace
 
 void aether_task_init(void*) {
-    if (battle_kind() != 5 && battle_kind() != 6) return;
+    if (!is_aether_battle_kind(battle_kind())) return;
     if (!g_manager) g_manager = aether_manager_create();
 }
 void aether_task_update(void*) {
