@@ -1,6 +1,7 @@
 // The choice of the battle-intro captions and their texts.
 #include "attract/as_caption_plan.h"
 #include "core/gamerule.h"
+#include "score/score_tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,35 +10,6 @@
 namespace {
 
 constexpr uint32_t kLayoutMission = 0x20044, kLayout = 0x20041;
-
-const char* const kCondition[26] = {
-    nullptr,
-    "%d機撃破",
-    "近距離で%d機撃破",
-    "近接戦闘武器で%d機撃破",
-    "クリティカルで%d機撃破",
-    "１回の出撃で%d機撃破",
-    "%d機連続撃破",
-    "遠距離砲撃で%d機撃破",
-    "設置武器で%d機撃破",
-    "%d回修理・再始動",
-    "敵施設を%d回破壊",
-    "プラントを%d回占拠",
-    "プラント防衛を%d回",
-    "ベース防衛を%d回",
-    "コア攻撃で%dpt獲得",
-    "総合スコア%dpt獲得",
-    "戦闘スコア%dpt獲得",
-    "占拠スコア%dpt獲得",
-    "貢献スコア%dpt獲得",
-    "強襲兵装で%dpt獲得",
-    "重火力兵装で%dpt獲得",
-    "遊撃兵装で%dpt獲得",
-    "支援兵装で%dpt獲得",
-    "総合順位%d位以上",
-    "バトルに勝利・圧勝",
-    "１バトルで大破%d回以内",
-};
 
 struct Subtitle {
     const char* comp;
@@ -298,9 +270,10 @@ void caption_plan(const CaptionInputs& in, CaptionPlan* p) {
 
 std::string caption_task_text(uint8_t mission_id, const CaptionTask& t) {
     if (mission_id == 0 || t.condition == 0 || t.condition > 25) return {};
-    if (t.condition == 24) return kCondition[24];
+    const char* form = mission_kind_text(t.condition);
+    if (t.condition == 24) return form;
     char b[96];
-    std::snprintf(b, sizeof b, kCondition[t.condition], int(t.param));
+    std::snprintf(b, sizeof b, form, int(t.param));
     return b;
 }
 
