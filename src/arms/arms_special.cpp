@@ -678,9 +678,9 @@ BulletDesc strike_desc(const Vec3* target, const Vec3& dir, const Vec3& start, A
     d.hits = u.exclude;
     d.source = u.owner_id;
     d.charge_stage = variant_of(s);
-    if (s.arms_id == 563) d.flags |= B(13);
-    if (arms_uses_alternate(s.arms_id, d.charge_stage)) d.flags |= B(20);
-    if (in(s.arms_id, {466, 467, 551, 806, 807, 808, 814, 815})) d.flags |= B(9);
+    if (s.arms_id == 563) d.flags |= bdesc::NO_SWEEP;
+    if (arms_uses_alternate(s.arms_id, d.charge_stage)) d.flags |= bdesc::ALT_RECORD;
+    if (in(s.arms_id, {466, 467, 551, 806, 807, 808, 814, 815})) d.flags |= bdesc::TIMED;
     return d;
 }
 
@@ -804,8 +804,8 @@ bool arms_remote_fire(ArmsUnit& u) {
             BulletDesc d = strike_desc(nullptr, dir, M, u, 11);
             d.max_distance = 0;
             d.target_point = {0, 0, 0};
-            d.flags |= 0x4000;
-            d.flags &= ~B(9);
+            d.flags |= bdesc::NO_MUZZLE_FLASH;
+            d.flags &= ~bdesc::TIMED;
             const uint32_t id = start_bullet(d);
             if (arms_owner_here(u.owner)) {
                 NetForm_Shot2 f = shot2(u, s, 0);
