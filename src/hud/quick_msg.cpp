@@ -16,6 +16,7 @@
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/tabs.h"
+#include "sound/cue_ids.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -133,13 +134,13 @@ void hud_quick_update(BattleHudWork* w) {
         aet_obj_update(b.dark);
     }
     if (g_q.open && g_q.base_state == 0) {
-        if (!g_q.silent) hud_cue(65742, 2);
+        if (!g_q.silent) hud_cue(kCueWindowOpen, 2);
         g_q.silent = 0;
         aet_obj_setup_segment_loop(QUICK_LAYOUT, 0, &g_q.base, g_q.message_set ? "base_cate2" : "base_cate", "on", nullptr,
                                    "on", "off", g_q.depth);
         g_q.base_state = 2;
     } else if (!g_q.open && g_q.base_state == 2) {
-        hud_cue(65765, 2);
+        hud_cue(kCueWindowClose, 2);
         hud_play_segment(&g_q.base, "off", nullptr);
         g_q.base_state = 0;
     }
