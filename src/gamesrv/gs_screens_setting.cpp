@@ -13,6 +13,7 @@
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_screen_links.h"
 #include "player/player.h"
+#include "sound/cue_ids.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
@@ -237,7 +238,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
                     gsui::setup_segment(k21_4, 0, &o, "btn_kakutei", "loop_end", "out", 7.0f);
                     request_flags |= 2;
                     request(board.board_team_of(me), true);
-                    gsui::cue(65742);
+                    gsui::cue(kCueWindowOpen);
                     ps = 2;
                 } else if (ps == 2 && aet_obj_is_finished(&o)) {
                     loop_comp(k21_4, &o, "btn_kakutei");
