@@ -148,7 +148,7 @@ bool arms_muzzle_blocked(const ArmsSlot& slot, const Vec3& muzzle, Vec3* out_sta
     const bool has_side = arms_side_vector(side, dir, arms_level_variant(slot.charge_level), slot.arms_id);
     HitRecord h;
     if (!arms_ray_test(r, muzzle, h, &list, (rec.flags & 0x80) ? 0x2000 : 0x20020, shooter, rec.arms_class != 8,
-                       arms_info_flags(slot.arms_id) & 1, 0x8000, has_side ? &side : nullptr))
+                       arms_info_flags(slot.arms_id) & ainfo::QUERY_EXTRA, 0x8000, has_side ? &side : nullptr))
         return false;
     *out_hit = h;
     *out_start = vec3_sub(h.point, vec3_scale(dir, 0.1f));
@@ -264,7 +264,7 @@ bool arms_hit_search(HitRecord& out, float ax, float ay, float range, const Vec3
     HitRecord work;
     work.point = T;
     const bool through = get_arms_record(arms_id, false).arms_class != 8;
-    const bool extra = arms_info_flags(arms_id) & 1;
+    const bool extra = arms_info_flags(arms_id) & ainfo::QUERY_EXTRA;
     if (view_ray) {
         HitRecord h;
         if (arms_ray_test(view_from, T, h, &skip, 0x2000, shooter, through, extra, 0x8000, nullptr)) {
@@ -286,7 +286,7 @@ bool arms_hit_search(HitRecord& out, float ax, float ay, float range, const Vec3
 }
 
 bool arms_hit_near_muzzle(const ArmsSlot& slot, const Vec3& point) {
-    if (!(arms_info_flags(slot.arms_id) & 0x100)) return false;
+    if (!(arms_info_flags(slot.arms_id) & ainfo::NEAR_MUZZLE)) return false;
     Vec3 m;
     arms_slot_muzzle_pos(m, slot);
     return point_dist_sq(&m, &point) <= 100.0f;

@@ -33,14 +33,14 @@ void search_range(BulletDesc& d, const ArmsRecord& rec, int owner, uint32_t shoo
     const bool found = arms_hit_search(h, 0, 0, rec.range, d.position, &d.direction, owner, shooter, d.hits,
                                        d.arms_id, charge);
     arms_hit_distance(d.position, h.point, &d.range, found, h.see_through);
-    d.flags |= 0x1;
+    d.flags |= bdesc::ENDS_AT_RANGE;
 }
 
 void side(BulletDesc& d, int level) {
     if (arms_side_vector(d.size, d.direction, level, d.arms_id))
-        d.flags |= 0x100;
+        d.flags |= bdesc::WIDE;
     else
-        d.flags &= ~0x100u;
+        d.flags &= ~bdesc::WIDE;
 }
 
 void place(const PlayerShotRequest& r, bool alt) {
@@ -103,13 +103,13 @@ void arms_replay_bullets(const PlayerShotRequest& req) {
     d.charge_stage = level;
     d.target = uint32_t(req.hit_target);
     d.target_part = uint8_t(req.hit_part);
-    if (alt) d.flags |= 0x100000;
-    if (req.arms_id >= 738 && req.arms_id <= 740) d.flags |= 0x400000;
+    if (alt) d.flags |= bdesc::ALT_RECORD;
+    if (req.arms_id >= 738 && req.arms_id <= 740) d.flags |= bdesc::PROXIMITY;
     if (arms_uses_speed_bonus(req.arms_id) && !arms_owner_is_master(req.owner))
         if (PlayerWork* w = get_player_work(req.owner))
-            if (w->assembly.bullet_speed_bonus > 0) d.flags |= 0x1000000;
-    if (g == 95 && req.charge >= 3) d.flags |= 0x200000;
-    if (std::fabs(req.trip) >= 1e-5f) d.flags |= 0x1;
+            if (w->assembly.bullet_speed_bonus > 0) d.flags |= bdesc::START_SOUND;
+    if (g == 95 && req.charge >= 3) d.flags |= bdesc::CHARGED;
+    if (std::fabs(req.trip) >= 1e-5f) d.flags |= bdesc::ENDS_AT_RANGE;
     // A bullet id from the shooter names the same bullet on every cabinet.
     if ((req.item >> 28) == 0xA) d.net_id = req.item;
     ArmsSlot* slot = nullptr;
@@ -143,7 +143,7 @@ void arms_replay_bullets(const PlayerShotRequest& req) {
         break;
     case 6:
         d.kind = g == 53 ? 2 : 1;
-        if (g == 65) d.flags |= 0x200;
+        if (g == 65) d.flags |= bdesc::TIMED;
         break;
     case 7:
         d.kind = 6;
@@ -152,14 +152,14 @@ void arms_replay_bullets(const PlayerShotRequest& req) {
             if ((req.target >> 28) != 0xF)
                 d.homing_target = req.target;
             else if (in(req.arms_id, {605, 640, 792}))
-                d.flags |= 0x60000, d.net_id = req.item;
+                d.flags |= bdesc::TARGET_POINT | bdesc::TARGETED, d.net_id = req.item;
         } else if (rec.flags & 0x20000000) {
             d.kind = 8;
-            d.flags |= 0x40;
+            d.flags |= bdesc::PILOT_GUIDED;
             d.net_id = req.item;
         }
-        if (req.type == 10) d.net_id = req.item, d.flags |= 0x60000;
-        if (get_arms_group(req.arms_id) == 100) d.flags |= 0x800000;
+        if (req.type == 10) d.net_id = req.item, d.flags |= bdesc::TARGET_POINT | bdesc::TARGETED;
+        if (get_arms_group(req.arms_id) == 100) d.flags |= bdesc::STICK;
         break;
     case 17:
         if (g == 28 || g == 83) {
@@ -168,13 +168,13 @@ void arms_replay_bullets(const PlayerShotRequest& req) {
             d.direction = {0, 1, 0};
             d.speed = rec.bullet_speed > 0 ? rec.bullet_speed : 60.0f;
             d.net_id = req.item;
-            if (in(req.arms_id, {466, 467, 551, 806, 807, 808, 814, 815})) d.flags |= 0x200;
-            if (req.arms_id == 563) d.flags |= 0x2000;
+            if (in(req.arms_id, {466, 467, 551, 806, 807, 808, 814, 815})) d.flags |= bdesc::TIMED;
+            if (req.arms_id == 563) d.flags |= bdesc::NO_SWEEP;
         } else if (g == 41) {
             d.kind = 9;
         } else if (g == 80) {
             d.net_id = req.item;
-            d.flags |= 0x4000;
+            d.flags |= bdesc::NO_MUZZLE_FLASH;
             d.kind = 11;
             sound = false;
         }
@@ -183,7 +183,7 @@ void arms_replay_bullets(const PlayerShotRequest& req) {
         d.kind = 3;
         if (in(req.arms_id, {344, 345, 346, 347, 547, 810, 925})) d.kind = 4;
         if (req.arms_id == 778) d.kind = 5;
-        if (in(req.arms_id, {750, 751, 752, 927, 981})) d.flags |= 0x200;
+        if (in(req.arms_id, {750, 751, 752, 927, 981})) d.flags |= bdesc::TIMED;
         break;
     case 23:
         d.kind = 11;
@@ -210,9 +210,9 @@ void arms_replay_bullets(const PlayerShotRequest& req) {
         for (int i = 0; i < count; ++i) {
             arms_random_cone_dir(d.direction, p, y, a);
             if (i == 0) {
-                d.flags |= 0x2;
+                d.flags |= bdesc::THIRD_PERSON;
             } else {
-                d.flags &= ~0x2u;
+                d.flags &= ~bdesc::THIRD_PERSON;
                 search_range(d, rec, req.owner, req.shooter, req.charge);
             }
             side(d, level);

@@ -180,7 +180,7 @@ void arms_mark_hit(ArmsUnit& unit, BulletDesc& desc, const HitRecord& hit) {
     const int count = atob_count(1, target, shooter);
     if (params[0] <= float(count + 1)) {
         slot.charge_level = 3;
-        desc.flags |= 0x200000u;
+        desc.flags |= bdesc::CHARGED;
         desc.spare = hit.handle;
         atob_remove(target, shooter, 1);
     } else {
@@ -378,7 +378,7 @@ void arms_fire_shot(ArmsUnit& unit) {
         mz.current = mz.first;
     }
     n = std::clamp(n, 1, 64);
-    bool burst = info & 0x4;
+    bool burst = info & ainfo::BURST;
     if (in(id, {407, 408, 409, 598})) {
         const int t = int(params[3]);
         if (level < 1) {
@@ -429,7 +429,7 @@ void arms_fire_shot(ArmsUnit& unit) {
     float f = 1.0f;
     if (rec.flags & 0x8000000) f = 1.0f + k2 * (params[1] - 1.0f) * float(level);
     if (in(id, {407, 408, 409, 598}) && level < 2) f = 1.0f;
-    if (info & 0x20) {
+    if (info & ainfo::ALONG_MUZZLE) {
         unit.flags |= aflag::AIM_VALID;
         if (has_m) dir = mat_fwd(M);
     }
@@ -444,21 +444,21 @@ void arms_fire_shot(ArmsUnit& unit) {
     desc.source = shooter;
     desc.attachment = &slot.muzzle;
     desc.charge_stage = level;
-    if (unit.flags & aflag::ZOOM) desc.flags |= 0x10;
-    if (burst) desc.flags |= 0x1000;
-    if (id >= 738 && id <= 740) desc.flags |= 0x400000;
-    if (rec.group == 78) desc.flags |= 0x1000;
+    if (unit.flags & aflag::ZOOM) desc.flags |= bdesc::OWN_VIEW;
+    if (burst) desc.flags |= bdesc::MUZZLE_FLASH;
+    if (id >= 738 && id <= 740) desc.flags |= bdesc::PROXIMITY;
+    if (rec.group == 78) desc.flags |= bdesc::MUZZLE_FLASH;
     switch (rec.arms_class) {
     case 0:
         if (rec.group == 71) desc.kind = 10;
         if (rec.group == 91) desc.kind = 12;
         break;
     case 4:
-        if (rec.group == 73 && is_local_player(owner)) desc.flags |= 0x10;
+        if (rec.group == 73 && is_local_player(owner)) desc.flags |= bdesc::OWN_VIEW;
         break;
     case 6:
         desc.kind = rec.group == 53 ? 2 : 1;
-        if (rec.group == 65) desc.flags |= 0x200;
+        if (rec.group == 65) desc.flags |= bdesc::TIMED;
         break;
     case 7:
         desc.kind = 6;
@@ -467,15 +467,15 @@ void arms_fire_shot(ArmsUnit& unit) {
             desc.kind = 8;
         } else if (rec.flags & 0x20000000) {
             desc.kind = 8;
-            desc.flags |= 0x40;
+            desc.flags |= bdesc::PILOT_GUIDED;
         }
-        if (arms_slot_group(slot) == 100) desc.flags |= 0x800000;
+        if (arms_slot_group(slot) == 100) desc.flags |= bdesc::STICK;
         break;
     case 19:
         desc.kind = 3;
         if (in(id, {344, 345, 346, 347, 547, 810, 925})) desc.kind = 4;
         if (id == 778) desc.kind = 5;
-        if (in(id, {750, 751, 752, 927, 981})) desc.flags |= 0x200;
+        if (in(id, {750, 751, 752, 927, 981})) desc.flags |= bdesc::TIMED;
         break;
     case 23:
         desc.kind = 11;
@@ -492,7 +492,7 @@ void arms_fire_shot(ArmsUnit& unit) {
             blocked = arms_muzzle_blocked(slot, start, &start, &block_hit, unit.exclude, shooter);
             y = arms_rand(-unit.spread, unit.spread);
             x = arms_rand(-unit.spread, unit.spread);
-            if (info & 0x2) reuse = false;
+            if (info & ainfo::REUSE_DIR) reuse = false;
         }
         if (sides == 2 && alt && (in(id, {906, 907, 908, 909, 987}))) x += s == 0 ? 5.0f : -5.0f;
         for (int j = 0; j < n; ++j) {
@@ -559,7 +559,7 @@ void arms_fire_shot(ArmsUnit& unit) {
                     found = true;
                 } else if (in(id, {605, 640, 792})) {
                     if (desc.homing_target == OBJ_HANDLE_NONE) {
-                        desc.flags |= 0x60000;
+                        desc.flags |= bdesc::TARGET_POINT | bdesc::TARGETED;
                         if (!arms_lock_point(unit, range, desc.target_point))
                             desc.target_point = vec3_add(start, vec3_scale(dir, range));
                     }
@@ -589,8 +589,8 @@ void arms_fire_shot(ArmsUnit& unit) {
             const bool other_hit = found && hk == 11;
             if (burst && !(unit.flags & aflag::CYCLE_OPEN)) {
                 unit.flags |= aflag::CYCLE_OPEN;
-                if (info & 0x2) unit.burst_dir = dir, reuse = true;
-            } else if (!burst && !reuse && (info & 0x2)) {
+                if (info & ainfo::REUSE_DIR) unit.burst_dir = dir, reuse = true;
+            } else if (!burst && !reuse && (info & ainfo::REUSE_DIR)) {
                 unit.burst_dir = dir;
                 reuse = true;
             }
@@ -603,29 +603,29 @@ void arms_fire_shot(ArmsUnit& unit) {
             desc.direction = dir;
             desc.speed = v;
             if (j == 0)
-                desc.flags |= 0x2;
+                desc.flags |= bdesc::THIRD_PERSON;
             else
-                desc.flags &= ~0x2u;
+                desc.flags &= ~bdesc::THIRD_PERSON;
             // The distance a shot form reports is that of a hit; a miss reports 0.
             float proj_dist = 0;
             if (rec.flags & 0x80) {
                 if (!found) {
                     desc.range = 100000.0f;
-                    desc.flags |= 0x1;
+                    desc.flags |= bdesc::ENDS_AT_RANGE;
                 } else if (hit.see_through) {
                     desc.range = 0;
-                    desc.flags &= ~0x1u;
+                    desc.flags &= ~bdesc::ENDS_AT_RANGE;
                 } else {
                     desc.range = std::sqrt(point_dist_sq(&start, &hit.point)) + 0.1f;
-                    desc.flags |= 0x1;
+                    desc.flags |= bdesc::ENDS_AT_RANGE;
                     proj_dist = desc.range;
                 }
             }
             desc.target = hit.handle;
             desc.target_part = uint8_t(hit.part & 0xFF);
-            if (arms_side_vector(desc.size, dir, level, id)) desc.flags |= 0x100;
-            if (alt) desc.flags |= 0x100000;
-            if (bonus > 0) desc.flags |= 0x1000000;
+            if (arms_side_vector(desc.size, dir, level, id)) desc.flags |= bdesc::WIDE;
+            if (alt) desc.flags |= bdesc::ALT_RECORD;
+            if (bonus > 0) desc.flags |= bdesc::START_SOUND;
             if (in(id, {111, 802, 803})) {
                 projectile = arms_next_projectile_id(owner);
             } else if (BulletPool* pool = bullet_pool()) {
@@ -722,7 +722,7 @@ void arms_fire_shot(ArmsUnit& unit) {
     }
     slot.shot_load += rec.shot_load;
     if (arms_owner_here(owner)) {
-        if (info & 0x100) unit.flags &= ~aflag::AIM_VALID;
+        if (info & ainfo::NEAR_MUZZLE) unit.flags &= ~aflag::AIM_VALID;
         arms_send_shot_forms(recs, sides, shots, rec, slot, unit, desc.flags);
     }
 }

@@ -106,7 +106,7 @@ bool arms_slot_init(ArmsSlot& s, int arms_id, const RobotAssembly* a, int slot_i
     s.loose = s.loose_max = 0;
     s.reloaded = 0;
     s.class_row = arms_info_flags(std::clamp(arms_id, 0, ARMS_COUNT - 1));
-    if (!(s.class_row & 0x80) && a && (slot_index == 0 || slot_index == 1)) {
+    if (!(s.class_row & ainfo::OWN_AMMO) && a && (slot_index == 0 || slot_index == 1)) {
         const int t = get_arms_total_rounds(arms_id, a->ammo_mul);
         s.mags_max = s.mags = t / s.mag_size - 1;
         s.loose = s.loose_max = t % s.mag_size;

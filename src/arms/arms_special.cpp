@@ -14,6 +14,7 @@
 #include "arms/bullet.h"
 #include "base/geom_project.h"
 #include "bot/bot_manager.h"
+#include "core/gamerule.h"
 #include "core/objaccess.h"
 #include "effect/efc_links.h"
 #include "field/item_arms.h"
@@ -515,7 +516,7 @@ bool arms_strike_update(ArmsUnit& u) {
     }
     if (u.strike_state == 2) {
         if (arms_is_strike_group(s.arms_id)) {
-            if (player_battle_kind() != 5) comm_post_message(0, COMM_TO_TEAM, g == 67 ? 17 : 9, u.owner);
+            if (player_battle_kind() != kBattleKindSolo) comm_post_message(0, COMM_TO_TEAM, g == 67 ? 17 : 9, u.owner);
             if (arms_is_notice_group(s.arms_id)) {
                 hud_services().hud_shot_notice_add(variant_of(s), s.arms_id, u.owner, int(u.owner_id), u.strike_point);
                 send_strike_form(u, 2, &u.strike_point);
@@ -677,9 +678,9 @@ BulletDesc strike_desc(const Vec3* target, const Vec3& dir, const Vec3& start, A
     d.hits = u.exclude;
     d.source = u.owner_id;
     d.charge_stage = variant_of(s);
-    if (s.arms_id == 563) d.flags |= B(13);
-    if (arms_uses_alternate(s.arms_id, d.charge_stage)) d.flags |= B(20);
-    if (in(s.arms_id, {466, 467, 551, 806, 807, 808, 814, 815})) d.flags |= B(9);
+    if (s.arms_id == 563) d.flags |= bdesc::NO_SWEEP;
+    if (arms_uses_alternate(s.arms_id, d.charge_stage)) d.flags |= bdesc::ALT_RECORD;
+    if (in(s.arms_id, {466, 467, 551, 806, 807, 808, 814, 815})) d.flags |= bdesc::TIMED;
     return d;
 }
 
@@ -803,8 +804,8 @@ bool arms_remote_fire(ArmsUnit& u) {
             BulletDesc d = strike_desc(nullptr, dir, M, u, 11);
             d.max_distance = 0;
             d.target_point = {0, 0, 0};
-            d.flags |= 0x4000;
-            d.flags &= ~B(9);
+            d.flags |= bdesc::NO_MUZZLE_FLASH;
+            d.flags &= ~bdesc::TIMED;
             const uint32_t id = start_bullet(d);
             if (arms_owner_here(u.owner)) {
                 NetForm_Shot2 f = shot2(u, s, 0);

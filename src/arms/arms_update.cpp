@@ -11,6 +11,7 @@
 #include "arms/arms_special.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "core/gamerule.h"
 #include "field/item_arms.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
@@ -117,7 +118,7 @@ void supply_step(ArmsUnit& u) {
 void arms_unit_update(ArmsUnit& u) {
     if (!u.in_use || !u.current) return;
     u.flags &= ~aflag::FIRED;
-    if (player_battle_kind() == 5 && arms_owner_is_player(u.owner)) {
+    if (player_battle_kind() == kBattleKindSolo && arms_owner_is_player(u.owner)) {
         const PlayerWork* w = get_player_work(u.owner);
         const int32_t ride = w ? w->ridden_object : -1;
         const bool has = ride != -1;

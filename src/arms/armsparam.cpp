@@ -154,7 +154,7 @@ int64_t get_arms_family_icon(int arms_id) {
 
 uint32_t get_arms_icon_id(int arms_id) { return arms_info_icon(arms_id); }
 bool get_arms_info_bit6(int arms_id) { return arms_id >= 0 && (arms_info_flags(arms_id) & 0x40); }
-bool get_arms_info_bit9(int arms_id) { return arms_id >= 0 && (arms_info_flags(arms_id) & 0x200); }
+bool get_arms_info_bit9(int arms_id) { return arms_id >= 0 && (arms_info_flags(arms_id) & ainfo::ZOOM_SIGHT); }
 
 bool arms_uses_alternate(int arms_id, int level) {
     if (get_arms_record(arms_id, false).alt_index == ARMS_ALT_COUNT) return false;
@@ -191,7 +191,7 @@ bool arms_side_vector(Vec3& out, const Vec3& dir, int level, int arms_id) {
 }
 
 bool get_arms_info_bit4(int arms_id, int level, bool alt) {
-    if (!(arms_info_flags(arms_id) & 0x10)) return false;
+    if (!(arms_info_flags(arms_id) & ainfo::EXPLOSIVE)) return false;
     const ArmsRecord& r = get_arms_record(arms_id, alt);
     if (r.flags & ARMS_FLAG_CHARGE) return float(level) == r.params[2];
     return true;

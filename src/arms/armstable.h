@@ -102,4 +102,16 @@ struct ArmsFamily {
 const ArmsFamily* arms_family(int family);  // null outside 0..186
 uint32_t arms_info_icon(int arms_id);       // clamped into 0..1010
 uint32_t arms_info_flags(int arms_id);
+// The bits of the info flag word that the arms code reads (the other readers, each with its
+// own use of a bit, test it by number).
+namespace ainfo {
+constexpr uint32_t QUERY_EXTRA = 1u << 0;   // the ray test's extra query bit
+constexpr uint32_t REUSE_DIR = 1u << 1;     // later projectiles follow the first one's direction
+constexpr uint32_t BURST = 1u << 2;
+constexpr uint32_t EXPLOSIVE = 1u << 4;     // its damage comes from its shock wave
+constexpr uint32_t ALONG_MUZZLE = 1u << 5;  // fires along the muzzle axis
+constexpr uint32_t OWN_AMMO = 1u << 7;      // rounds not scaled by the owner's ammunition multiplier
+constexpr uint32_t NEAR_MUZZLE = 1u << 8;   // a hit next to the muzzle counts as blocked
+constexpr uint32_t ZOOM_SIGHT = 1u << 9;
+}  // namespace ainfo
 extern const float target_attr_mul[ARMS_TARGET_KINDS][4];

@@ -13,8 +13,36 @@ constexpr int BULLET_POOL_SIZE = 256;
 constexpr int BULLET_KINDS = 14;
 constexpr float BULLET_GRAVITY = -0.0027240694f;
 
+// The bits of a bullet description's flags (16 and 19 only pass on to the trail effect).
+namespace bdesc {
+constexpr uint32_t ENDS_AT_RANGE = 1u << 0;      // ends at `range`
+constexpr uint32_t THIRD_PERSON = 1u << 1;       // muzzle flash and cartridge at creation, fly-by sound
+constexpr uint32_t TEAM0 = 1u << 2;              // the owner's team, set at creation
+constexpr uint32_t TEAM1 = 1u << 3;
+constexpr uint32_t OWN_VIEW = 1u << 4;           // seen from the shooter's own view: no flash, lowered trail
+constexpr uint32_t EFFECT_KIND3 = 1u << 5;       // every effect uses effect kind 3
+constexpr uint32_t PILOT_GUIDED = 1u << 6;       // kept in step by the bullet form
+constexpr uint32_t SUB_BULLET = 1u << 7;         // released by a splitting bullet (short fuse)
+constexpr uint32_t WIDE = 1u << 8;               // swept as a box of half extent `size`
+constexpr uint32_t TIMED = 1u << 9;              // arms on contact or at its fuse, ends later
+constexpr uint32_t ANCHOR_POS = 1u << 10;        // position follows an anchor set from outside
+constexpr uint32_t ANCHOR_DIR = 1u << 11;        // direction likewise
+constexpr uint32_t MUZZLE_FLASH = 1u << 12;      // flash and cartridge at creation (without OWN_VIEW)
+constexpr uint32_t NO_SWEEP = 1u << 13;          // no collision sweep (air strikes until they fall)
+constexpr uint32_t NO_MUZZLE_FLASH = 1u << 14;
+constexpr uint32_t INERT = 1u << 15;             // no shock wave, impact effect or damage
+constexpr uint32_t TARGET_POINT = 1u << 17;      // target_point is explicit (or relative to anchor_target)
+constexpr uint32_t TARGETED = 1u << 18;          // a targeted shot: a missile keeps its lock at start
+constexpr uint32_t ALT_RECORD = 1u << 20;        // the arms id's alternate-mode record
+constexpr uint32_t CHARGED = 1u << 21;
+constexpr uint32_t PROXIMITY = 1u << 22;         // a resting grenade watches for enemies
+constexpr uint32_t STICK = 1u << 23;             // sticks to the object hit
+constexpr uint32_t START_SOUND = 1u << 24;
+constexpr uint32_t INIT = 1u << 31;              // set by bullet_desc_init
+}  // namespace bdesc
+
 struct BulletDesc {
-    uint32_t flags = 0x80000002u;
+    uint32_t flags = bdesc::INIT | bdesc::THIRD_PERSON;
     int32_t owner = 0;
     int32_t kind = 0;
     Vec3 position{}, direction{}, target_point{};
@@ -112,9 +140,40 @@ struct BulletPool {
 };
 
 // Bullet state bits used outside the bullet code.
+// The bits of a live bullet's state.
 namespace bstate {
-constexpr uint32_t LIVE = 1u << 0, RESTING = 1u << 2, END = 1u << 3, KEEP = 1u << 15, SHOCK = 1u << 21;
+constexpr uint32_t LIVE = 1u << 0;
+constexpr uint32_t DESCENDING = 1u << 1;         // kind 7: coming down onto its target
+constexpr uint32_t RESTING = 1u << 2;            // stopped or stuck; kind 13: fading
+constexpr uint32_t END = 1u << 3;                // end requested
+constexpr uint32_t FLYBY_PLAYED = 1u << 4;
+constexpr uint32_t RETRAIL = 1u << 5;            // make the trail effect again next update
+constexpr uint32_t FUSE_WARNING = 1u << 6;       // tells the trail
+constexpr uint32_t CONTACT_SOUND = 1u << 7;      // first contact sound played
+constexpr uint32_t PASSED_SHIELD = 1u << 8;      // no impact effect on kind-7 hits
+constexpr uint32_t TOUCHED_SHIELD = 1u << 9;     // tells the trail
+constexpr uint32_t LOCK = 1u << 10;              // homing lock held
+constexpr uint32_t CRITICAL = 1u << 11;
+constexpr uint32_t SHIELD_AGAIN = 1u << 12;      // the next sweep reports shield-like surfaces again
+constexpr uint32_t SENDS_FORMS = 1u << 13;       // sends its bullet form now and then
+constexpr uint32_t GUIDANCE = 1u << 14;          // pilot guidance on (the owner is zoomed in)
+constexpr uint32_t KEEP = 1u << 15;              // age, range and distance do not end it
+constexpr uint32_t REMOTE_ENDED = 1u << 16;      // the owner's cabinet ended this copy
+constexpr uint32_t DESIGNATED_HIT = 1u << 17;    // the designated-target hit is done
+constexpr uint32_t FIELD_EFFECT = 1u << 18;      // its warning or field effect is out
+constexpr uint32_t HOLD = 1u << 19;              // kind 2: stays put this update
+constexpr uint32_t TRAIL_HANDED = 1u << 20;      // the trail was handed over, not released with it
+constexpr uint32_t SHOCK = 1u << 21;             // shock wave started
+constexpr uint32_t IGNORE_LAST_BODY = 1u << 22;  // the next sweep skips the enemy body hit last
+constexpr uint32_t NO_LIGHT = 1u << 23;
+constexpr uint32_t HIDDEN = 1u << 24;
+constexpr uint32_t WAS_HIDDEN = 1u << 25;
+constexpr uint32_t NO_SHOCKWAVE = 1u << 26;      // ends without a shock wave
 constexpr uint32_t OWNER_GONE = 1u << 27;
+constexpr uint32_t HIT_ALIVE = 1u << 28;         // hit a target that still had life
+constexpr uint32_t HIT_MOVING = 1u << 29;        // hit a moving body: the next sweep includes them
+constexpr uint32_t BEAM_HIT = 1u << 30;
+constexpr uint32_t HOMING_UNLOCKED = 1u << 31;   // homing started without a lock
 }  // namespace bstate
 
 // The task and the pool.

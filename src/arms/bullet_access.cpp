@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t B(int n) { return 1u << n; }
-
 int32_t float_word(float f) {
     int32_t w;
     std::memcpy(&w, &f, sizeof w);
@@ -63,7 +61,7 @@ void bullet_fill_form(const BulletWork& b, bool final_form, NetForm_Bullet& f) {
         c[2] = 0;
         f.flag = int8_t(uint8_t(f.flag) | 0x01);
     }
-    if (b.d.flags & B(17)) v = b.d.target_point;
+    if (b.d.flags & bdesc::TARGET_POINT) v = b.d.target_point;
     if (get_arms_group(b.d.arms_id) == 80) p = b.pos_start;
     f.pos[0] = p.x, f.pos[1] = p.y, f.pos[2] = p.z;
     f.vel[0] = v.x, f.vel[1] = v.y, f.vel[2] = v.z;
@@ -86,7 +84,7 @@ bool bullet_apply_form(const AbstractNetForm& form) {
     if (arms_owner_here(f.pid)) return false;
     BulletWork* b = nullptr;
     if (!bullet_find_by_net_id(f.id, &b, nullptr) || !b) return false;
-    if (b->state & B(16)) return false;
+    if (b->state & bstate::REMOTE_ENDED) return false;
     // Every value of the form is checked before any is taken: a form that would put a
     // bullet at a non-numeric place is dropped whole.
     const bool anchored = (uint8_t(f.flag) & 0x01) != 0;
@@ -104,7 +102,7 @@ bool bullet_apply_form(const AbstractNetForm& form) {
         b->d.anchor_target = uint32_t(f.cparam[0]);
         b->d.anchor_part = f.cparam[1];
     } else {
-        if (b->d.flags & B(6)) {
+        if (b->d.flags & bdesc::PILOT_GUIDED) {
             b->path_p0 = b->pos;
             b->path_p1 = vec(f.pos);
             b->path_d0 = b->path_d1;
@@ -118,9 +116,9 @@ bool bullet_apply_form(const AbstractNetForm& form) {
             b->pos_start = vec(f.pos);
         }
     }
-    if (b->d.flags & B(17)) b->d.target_point = vec(f.vel);
+    if (b->d.flags & bdesc::TARGET_POINT) b->d.target_point = vec(f.vel);
     b->net_mode = f.stat;
-    if (uint8_t(f.flag) & 0x80) b->state |= B(16);
+    if (uint8_t(f.flag) & 0x80) b->state |= bstate::REMOTE_ENDED;
     return true;
 }
 
@@ -138,28 +136,28 @@ bool bullet_get_matrix(Mat4* out, uint32_t handle) {
 bool bullet_set_anchor_position(uint32_t handle, const Vec3& point) {
     BulletWork* b = by_handle(handle);
     if (!b) return false;
-    if (b->d.flags & B(10)) b->anchor_pos = point;
+    if (b->d.flags & bdesc::ANCHOR_POS) b->anchor_pos = point;
     return true;
 }
 
 bool bullet_set_anchor_direction(uint32_t handle, const Vec3& v) {
     BulletWork* b = by_handle(handle);
     if (!b) return false;
-    if (b->d.flags & B(11)) b->anchor_dir = v;
+    if (b->d.flags & bdesc::ANCHOR_DIR) b->anchor_dir = v;
     return true;
 }
 
 bool bullet_set_slot_visible(uint32_t handle, bool visible) {
     BulletWork* b = by_handle(handle);
     if (!b) return false;
-    b->state = visible ? (b->state & ~B(24)) : (b->state | B(24));
+    b->state = visible ? (b->state & ~bstate::HIDDEN) : (b->state | bstate::HIDDEN);
     return true;
 }
 
 void bullet_take_trail(uint32_t* out, uint32_t handle) {
     BulletWork* b = by_handle(handle);
     if (out) *out = b ? b->trail_efc : 0;
-    if (b) b->state |= B(20);
+    if (b) b->state |= bstate::TRAIL_HANDED;
 }
 
 bool bullet_end_by_handle(uint32_t* handle) {
@@ -218,15 +216,15 @@ bool bullet_iter_target_point(const BulletIter& it, Vec3* out) {
 
 const ArmsRecord* bullet_iter_arms_record(const BulletIter& it) {
     if (!it.rec) return nullptr;
-    return &get_arms_record(it.rec->d.arms_id, (it.rec->d.flags & B(20)) != 0);
+    return &get_arms_record(it.rec->d.arms_id, (it.rec->d.flags & bdesc::ALT_RECORD) != 0);
 }
 
-bool bullet_iter_flag18(const BulletIter& it) { return it.rec && (it.rec->d.flags & B(18)); }
+bool bullet_iter_flag18(const BulletIter& it) { return it.rec && (it.rec->d.flags & bdesc::TARGETED); }
 
 bool bullet_strike_warns(const BulletIter& it, const Vec3& point, float a, float radius) {
     const BulletWork* b = it.rec;
     if (!b || b->d.kind != 7 || (b->state & bstate::KEEP)) return false;
-    const float* p = get_arms_params(b->d.arms_id, (b->d.flags & B(20)) != 0);
+    const float* p = get_arms_params(b->d.arms_id, (b->d.flags & bdesc::ALT_RECORD) != 0);
     if (b->age < (p[3] + p[2] - a) * kFrameRate) return false;
     const float dx = b->d.target_point.x - point.x, dz = b->d.target_point.z - point.z;
     return dx * dx + dz * dz <= radius * radius;

@@ -32,7 +32,7 @@
 namespace {
 
 constexpr uint32_t B(int n) { return 1u << n; }
-bool alt_of(const BulletWork& b) { return (b.d.flags & B(20)) != 0; }
+bool alt_of(const BulletWork& b) { return (b.d.flags & bdesc::ALT_RECORD) != 0; }
 const float* bparams(const BulletWork& b) { return get_arms_params(b.d.arms_id, alt_of(b)); }
 int group_of(const BulletWork& b) { return get_arms_group(b.d.arms_id); }
 
@@ -54,7 +54,7 @@ void play(int cue, const Vec3& at, float volume) {
 
 bool bullet_uses_target_lock(const BulletWork& b) {
     const int g = group_of(b);
-    return g == 63 || (g == 95 && (b.d.flags & B(21)));
+    return g == 63 || (g == 95 && (b.d.flags & bdesc::CHARGED));
 }
 
 bool arms_alt_hit_rule(const BulletWork& b) {
@@ -72,7 +72,7 @@ float bullet_shockwave_radius(const BulletWork& b) {
 }
 
 void* bullet_start_shockwave(BulletWork& b, const Vec3* second, bool segment, uint32_t exclude) {
-    if (b.d.flags & B(15)) return nullptr;
+    if (b.d.flags & bdesc::INERT) return nullptr;
     float L = get_arms_level_scale(b.d.arms_id, b.d.charge_stage, alt_of(b));
     float R = bullet_shockwave_radius(b);
     if (group_of(b) == 71) R *= L, L = 1.0f;
@@ -160,7 +160,7 @@ void bullet_apply_damage(BulletWork& b) {
     if (kind == 0xF || bullet_arms_explosive(b)) return;
     const bool alt = alt_of(b);
     float L = get_arms_level_scale(b.d.arms_id, b.d.charge_stage, alt);
-    if (group_of(b) == 95 && (b.d.flags & B(21))) {
+    if (group_of(b) == 95 && (b.d.flags & bdesc::CHARGED)) {
         const float base = arms_calc_damage(0, get_arms_record(b.d.arms_id, alt), b.d.owner, -1);
         L *= base > 0 ? (bparams(b)[1] + base) / base : 5.0f;
     }
@@ -181,7 +181,7 @@ void bullet_apply_damage(BulletWork& b) {
             h.multiplier = group_value(b);
             lasting = false;
         } else {
-            h.flags = (here ? 0 : 4) | ((b.state & bstate::OWNER_GONE) ? 0x80 : 0) | ((b.state & B(11)) ? 1 : 0);
+            h.flags = (here ? 0 : 4) | ((b.state & bstate::OWNER_GONE) ? 0x80 : 0) | ((b.state & bstate::CRITICAL) ? 1 : 0);
             h.part_hit = b.hit_result == 2;
             if (h.part_hit) lasting = false;
         }
@@ -219,8 +219,8 @@ void bullet_apply_lasting(BulletWork& b) {
 }
 
 bool bullet_force_target_hit(BulletWork& b) {
-    if (b.state & B(17)) return false;
-    b.state |= B(17);
+    if (b.state & bstate::DESIGNATED_HIT) return false;
+    b.state |= bstate::DESIGNATED_HIT;
     if (!bullet_uses_target_lock(b)) return false;
     const uint32_t t = b.d.target;
     if ((t >> 28) != 0 || t == b.hit.handle) return false;
@@ -246,14 +246,14 @@ bool bullet_force_target_hit(BulletWork& b) {
     b.pos_sweep = from;
     b.hit_kinds |= 1u;
     b.hit_surface |= 0x80;
-    if (weak_part_test(hit_part)) b.state |= B(11);
-    if (get_player_life_ratio(p) > 1e-5f) b.state |= B(28);
+    if (weak_part_test(hit_part)) b.state |= bstate::CRITICAL;
+    if (get_player_life_ratio(p) > 1e-5f) b.state |= bstate::HIT_ALIVE;
     return true;
 }
 
 void bullet_spawn_impact(BulletWork& b, bool final_hit) {
-    if (b.d.flags & B(15)) return;
-    if ((b.hit.handle >> 28) == 7 && (b.state & B(8)) && b.d.kind == 7) return;
+    if (b.d.flags & bdesc::INERT) return;
+    if ((b.hit.handle >> 28) == 7 && (b.state & bstate::PASSED_SHIELD) && b.d.kind == 7) return;
     efc_link_bullet_effect(BulletEffect::Impact, b, final_hit);
 }
 
@@ -271,8 +271,8 @@ void bullet_hit_sound(BulletWork& b) {
                                        {66090, 66095, 67126, 67127}, {66155, -1, 66155, -1},
                                        {66997, -1, 67128, -1}};
         robot_table = true;
-        const bool alive = (b.state & B(28)) != 0;
-        const bool crit = (b.state & B(11)) != 0;
+        const bool alive = (b.state & bstate::HIT_ALIVE) != 0;
+        const bool crit = (b.state & bstate::CRITICAL) != 0;
         const int* row = cues[c];
         cue = crit && row[alive ? 3 : 1] >= 0 ? row[alive ? 3 : 1] : row[alive ? 2 : 0];
         if ((c == 0 || c == 4) && !crit) {
@@ -302,7 +302,7 @@ void bullet_hit_sound(BulletWork& b) {
             play(cue, b.pos, vol);
     }
     if ((b.d.arms_id >= 666 && b.d.arms_id <= 668) || b.d.arms_id == 920)
-        if (b.d.flags & B(21)) play(r.bullet_sound, b.pos, 1.0f);
+        if (b.d.flags & bdesc::CHARGED) play(r.bullet_sound, b.pos, 1.0f);
 }
 
 void bullet_end_sound(BulletWork& b) {
@@ -316,7 +316,7 @@ bool bullet_in_reach(const Vec3& point, const BulletWork& b, const Vec3& target,
     const bool young = b.age < b.max_age;
     switch (b.d.kind) {
     case 1:
-        if ((b.d.flags & B(22)) && (b.state & bstate::RESTING)) return d <= p[4] + r;
+        if ((b.d.flags & bdesc::PROXIMITY) && (b.state & bstate::RESTING)) return d <= p[4] + r;
         return young && (b.state & bstate::KEEP) && d <= bullet_shockwave_radius(b) + r;
     case 3: case 7:
         return young && (b.state & bstate::KEEP) && d <= bullet_shockwave_radius(b) + r;
@@ -335,7 +335,7 @@ bool bullet_in_reach(const Vec3& point, const BulletWork& b, const Vec3& target,
 
 bool bullet_test_hit(int team, const Vec3& target, float radius, BulletWork& b, uint32_t key, uint8_t* out) {
     if (team != -1) {
-        const int bteam = (b.d.flags & B(2)) ? 0 : 1;
+        const int bteam = (b.d.flags & bdesc::TEAM0) ? 0 : 1;
         if (bteam == team && !arms_friendly_fire()) return false;
     }
     const bool reach = bullet_in_reach(b.pos, b, target, radius, key);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint32_t B(int n) { return 1u << n; }
 
-const float* bparams(const BulletWork& b) { return get_arms_params(b.d.arms_id, (b.d.flags & B(20)) != 0); }
+const float* bparams(const BulletWork& b) { return get_arms_params(b.d.arms_id, (b.d.flags & bdesc::ALT_RECORD) != 0); }
 
 bool shield_like(const BulletWork& b) { return (b.hit_surface & 0x20020u) != 0; }
 
@@ -29,11 +29,11 @@ int frames(float seconds) { return int(kFrameRate * seconds); }
 
 // A shield-like surface is passed with an impact; the bullet goes on.
 void shield_pass(BulletWork& b, bool final_hit) {
-    b.state |= B(9);
+    b.state |= bstate::TOUCHED_SHIELD;
     Vec3 p = b.pos;
     bullet_back_off(b, p, 0.01f);
     bullet_spawn_impact(b, final_hit);
-    b.state |= B(12);
+    b.state |= bstate::SHIELD_AGAIN;
     b.pos = b.hit.point;
 }
 
@@ -83,7 +83,7 @@ void straight_update(BulletWork& b, BulletPool&) {
         bullet_back_off(b, p, 0.01f);
         bullet_spawn_impact(b, false);
         bullet_hit_sound(b);
-        b.state |= B(8) | B(12);
+        b.state |= bstate::PASSED_SHIELD | bstate::SHIELD_AGAIN;
         b.pos = b.hit.point;
         return;
     }
@@ -92,7 +92,7 @@ void straight_update(BulletWork& b, BulletPool&) {
     b.pos = p;
     bullet_spawn_impact(b, true);
     bullet_hit_sound(b);
-    if (b.d.flags & B(9)) {
+    if (b.d.flags & bdesc::TIMED) {
         b.state |= bstate::KEEP;
         b.timer_b = bparams(b)[1] * kFrameRate;
         b.stuck_to = b.hit.handle;
@@ -111,7 +111,7 @@ void straight_end(BulletWork& b, BulletPool&) {
         bullet_back_off(b, p, 0.01f);
         bullet_spawn_impact(b, true);
     }
-    if (bullet_arms_explosive(b) && !(b.state & bstate::SHOCK) && (b.d.flags & 0x1) && b.d.range < 100000.0f) {
+    if (bullet_arms_explosive(b) && !(b.state & bstate::SHOCK) && (b.d.flags & bdesc::ENDS_AT_RANGE) && b.d.range < 100000.0f) {
         b.pos = vec3_add(b.pos_start, vec3_scale(b.dir, std::max(b.d.range - 0.01f, 0.0f)));
         bullet_blast(b);
     }
@@ -138,11 +138,11 @@ void tumbler_start(BulletWork& b, BulletPool&) {
 }
 
 void blast_end(BulletWork& b, BulletPool&) {
-    if (!(b.d.flags & B(9))) bullet_blast(b);
+    if (!(b.d.flags & bdesc::TIMED)) bullet_blast(b);
 }
 void always_blast_end(BulletWork& b, BulletPool&) { bullet_blast(b); }
 void sub_bullet_end(BulletWork& b, BulletPool&) {
-    if (b.d.flags & B(7)) bullet_blast(b);
+    if (b.d.flags & bdesc::SUB_BULLET) bullet_blast(b);
 }
 
 void tumble_orientation(BulletWork& b) {
@@ -150,7 +150,7 @@ void tumble_orientation(BulletWork& b) {
         b.pitch += b.spin.x * b.age_step;
         b.yaw += b.spin.y * b.age_step;
         b.roll += b.spin.z * b.age_step;
-    } else if (!(b.d.flags & B(22))) {
+    } else if (!(b.d.flags & bdesc::PROXIMITY)) {
         bullet_tumble_matrix(b);
     }
 }
@@ -176,8 +176,8 @@ void grenade_update(BulletWork& b, BulletPool&) {
                     b.state |= bstate::END;
                 } else {
                     bounce(b, 0.2f);
-                    if (!(b.state & B(7))) {
-                        b.state |= B(7);
+                    if (!(b.state & bstate::CONTACT_SOUND)) {
+                        b.state |= bstate::CONTACT_SOUND;
                         bullet_hit_sound(b);
                     }
                 }
@@ -185,11 +185,11 @@ void grenade_update(BulletWork& b, BulletPool&) {
         }
         tumble_orientation(b);
     }
-    if (b.age >= float(int((F - 1.0f) * kFrameRate))) b.state |= B(6);
-    if (b.d.flags & B(9)) {
-        if (b.age >= float(frames(F)) && !(b.state & bstate::KEEP) && !(b.state & B(18))) {
-            b.state |= bstate::KEEP | bstate::RESTING | B(18);
-            const int cue = get_arms_record(b.d.arms_id, (b.d.flags & B(20)) != 0).bullet_sound;
+    if (b.age >= float(int((F - 1.0f) * kFrameRate))) b.state |= bstate::FUSE_WARNING;
+    if (b.d.flags & bdesc::TIMED) {
+        if (b.age >= float(frames(F)) && !(b.state & bstate::KEEP) && !(b.state & bstate::FIELD_EFFECT)) {
+            b.state |= bstate::KEEP | bstate::RESTING | bstate::FIELD_EFFECT;
+            const int cue = get_arms_record(b.d.arms_id, (b.d.flags & bdesc::ALT_RECORD) != 0).bullet_sound;
             if (cue >= 0) b.sound = snd_se_play_at_held(cue, &b.pos, 80.0f, 1.0f, 0.0f);
         }
         if (b.age >= float(int((p[1] + F) * kFrameRate) + arms_ticks())) {
@@ -199,7 +199,7 @@ void grenade_update(BulletWork& b, BulletPool&) {
     } else if (b.age >= float(frames(F))) {
         b.state |= bstate::END;
     }
-    if ((b.d.flags & B(22)) && (b.state & bstate::RESTING)) {
+    if ((b.d.flags & bdesc::PROXIMITY) && (b.state & bstate::RESTING)) {
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork* w = get_player_work(i);
             if (!w || w->state == 0 || !(w->flags & pflag::ENTERED) || i == b.d.owner) continue;
@@ -222,7 +222,7 @@ void crawler_update(BulletWork& b, BulletPool&) {
         b.phase = 2;
         b.timer_a = float(int(p[0] / crawl * kFrameRate));
         b.timer_b = kFrameRate / rate;
-        b.state |= B(23);
+        b.state |= bstate::NO_LIGHT;
         b.vel = {-std::sin(b.yaw) * crawl / kFrameRate, 0, -std::cos(b.yaw) * crawl / kFrameRate};
         bullet_direction_from_velocity(b);
         b.accel = {0, 0, 0};
@@ -254,8 +254,8 @@ void crawler_update(BulletWork& b, BulletPool&) {
                 vec_normalize(r);
                 b.dir = r;
                 b.vel = vec3_scale(r, b.speed_pf);
-                if (!(b.state & B(7))) b.state |= B(7), bullet_hit_sound(b);
-                b.state |= B(19);
+                if (!(b.state & bstate::CONTACT_SOUND)) b.state |= bstate::CONTACT_SOUND, bullet_hit_sound(b);
+                b.state |= bstate::HOLD;
             }
         }
         tumble_orientation(b);
@@ -269,7 +269,7 @@ void crawler_update(BulletWork& b, BulletPool&) {
         b.state &= ~bstate::SHOCK;
     }
     bullet_move_step(b, false, crawl / kFrameRate);
-    if (b.state & B(19)) b.pos = b.pos_prev;
+    if (b.state & bstate::HOLD) b.pos = b.pos_prev;
     if (bullet_sweep(b, 0)) {
         bullet_apply_damage(b);
         if (b.hit.normal.y < 0.5f) {
@@ -278,7 +278,7 @@ void crawler_update(BulletWork& b, BulletPool&) {
         }
     }
     if (b.timer_a <= 0) b.state |= bstate::END;
-    b.state &= ~B(19);
+    b.state &= ~bstate::HOLD;
 }
 
 // ---- kinds 3, 4, 5: shells ----
@@ -315,7 +315,7 @@ void contact_update(BulletWork& b, BulletPool&) {
         bool contact;
         shell_flight(b, contact);
         if (contact) {
-            if (!(b.state & B(7))) b.state |= B(7), bullet_hit_sound(b);
+            if (!(b.state & bstate::CONTACT_SOUND)) b.state |= bstate::CONTACT_SOUND, bullet_hit_sound(b);
             if (b.age < float(frames(0.5f))) {
                 bounce(b, 0.125f);
                 if (b.speed_pf < 0.3f) b.pitch = 0;
@@ -327,10 +327,10 @@ void contact_update(BulletWork& b, BulletPool&) {
         }
     }
     if (!trigger) return;
-    if (b.d.flags & B(9)) {
+    if (b.d.flags & bdesc::TIMED) {
         b.state |= bstate::KEEP | bstate::RESTING;
         b.age = 0;
-        const int cue = get_arms_record(b.d.arms_id, (b.d.flags & B(20)) != 0).bullet_sound;
+        const int cue = get_arms_record(b.d.arms_id, (b.d.flags & bdesc::ALT_RECORD) != 0).bullet_sound;
         if (cue >= 0) b.sound = snd_se_play_at_held(cue, &b.pos, 80.0f, 1.0f, 0.0f);
         bullet_end_sound(b);
     } else {
@@ -381,7 +381,7 @@ void split_cluster(BulletWork& b, BulletPool& pool) {
         d.arms_id = sub;
         d.max_distance = get_arms_record(sub, false).range;
         d.speed = p[3] * b.speed_pf * kFrameRate;
-        d.flags = (0x80000002u & ~0x2u) | B(7) | B(12);
+        d.flags = bdesc::INIT | bdesc::SUB_BULLET | bdesc::MUZZLE_FLASH;  // the reset flags without THIRD_PERSON
         arms_dir_from_angles(d.direction, pitch, yaw, 0, 0);
         if (BulletWork* nb = bullet_create(pool, d))
             if (nb->row->start) nb->row->start(*nb, pool);
@@ -391,7 +391,7 @@ void split_cluster(BulletWork& b, BulletPool& pool) {
 }
 
 void cluster_update(BulletWork& b, BulletPool& pool) {
-    const bool sub = (b.d.flags & B(7)) != 0;
+    const bool sub = (b.d.flags & bdesc::SUB_BULLET) != 0;
     const float T = sub ? 30.0f : bparams(b)[1] * kFrameRate;
     if (b.state & bstate::RESTING) {
         follow_stuck(b);
@@ -409,7 +409,7 @@ void cluster_update(BulletWork& b, BulletPool& pool) {
     }
     if (sub) {
         if ((b.state & bstate::RESTING) && b.age > T) b.state |= bstate::END;
-        if ((b.state & bstate::END) && !(b.state & B(7))) b.state |= B(7), bullet_hit_sound(b);
+        if ((b.state & bstate::END) && !(b.state & bstate::CONTACT_SOUND)) b.state |= bstate::CONTACT_SOUND, bullet_hit_sound(b);
         return;
     }
     if (b.age > T && !(b.state & bstate::END)) split_cluster(b, pool);
@@ -449,7 +449,7 @@ void bouncer_update(BulletWork& b, BulletPool& pool) {
             d.position = b.pos;
             d.max_distance = get_arms_record(sub, false).range;
             d.speed = b.speed_pf * kFrameRate;
-            d.flags = (0x80000002u & ~0x2u) | B(7) | B(12);
+            d.flags = bdesc::INIT | bdesc::SUB_BULLET | bdesc::MUZZLE_FLASH;  // the reset flags without THIRD_PERSON
             arms_dir_from_angles(d.direction, 0, py, 0, (90.0f * float(i) - 45.0f) * 0.017453292f);
             if (BulletWork* nb = bullet_create(pool, d))
                 if (nb->row->start) nb->row->start(*nb, pool);
@@ -464,12 +464,12 @@ void rocket_update(BulletWork& b, BulletPool&) {
     bullet_move_step(b, true, 0);
     bullet_angles_from_dir(b);
     if (!bullet_sweep(b, 0)) return;
-    if (b.d.arms_id == 644 || b.d.arms_id == 645) b.state |= B(26);
+    if (b.d.arms_id == 644 || b.d.arms_id == 645) b.state |= bstate::NO_SHOCKWAVE;
     b.state |= bstate::END;
     Vec3 q = b.pos;
     bullet_back_off(b, q, 0.01f);
     b.pos = q;
-    if (b.d.flags & B(23)) {
+    if (b.d.flags & bdesc::STICK) {
         b.stuck_to = b.hit.handle;
         b.stuck_part = b.hit.part;
         b.stick_offset = b.hit.point;
@@ -478,9 +478,9 @@ void rocket_update(BulletWork& b, BulletPool&) {
 }
 
 void rocket_end(BulletWork& b, BulletPool&) {
-    if (!(b.state & B(26))) bullet_blast(b);
+    if (!(b.state & bstate::NO_SHOCKWAVE)) bullet_blast(b);
     if (b.quirk && b.quirk->extra_end_sound) {
-        const int cue = get_arms_record(b.d.arms_id, (b.d.flags & B(20)) != 0).bullet_sound;
+        const int cue = get_arms_record(b.d.arms_id, (b.d.flags & bdesc::ALT_RECORD) != 0).bullet_sound;
         if (cue >= 0) snd_se_play_at(cue, &b.pos, 80.0f, 1.0f, 0.0f, false);
     }
 }

@@ -59,7 +59,7 @@ bool in_quirk_jitter_skip(int id) { return id == 677 || id == 678 || id == 679 |
 
 bool has_hit_set(const BulletDesc& d) {
     const int g = get_arms_group(d.arms_id);
-    return g == 65 || g == 80 || g == 98 || (g == 28 && (d.flags & (1u << 9)));
+    return g == 65 || g == 80 || g == 98 || (g == 28 && (d.flags & bdesc::TIMED));
 }
 
 }  // namespace
@@ -152,11 +152,11 @@ BulletWork* bullet_create(BulletPool& pool, const BulletDesc& d) {
     b.d = d;
     b.row = &bullet_kind_row(d.kind);
     if (std::fabs(b.d.max_distance) >= 1e-5f && std::fabs(b.row->distance_jitter) >= 1e-5f &&
-        !(in_quirk_jitter_skip(d.arms_id) && (d.flags & (1u << 20))))
+        !(in_quirk_jitter_skip(d.arms_id) && (d.flags & bdesc::ALT_RECORD)))
         b.d.max_distance += arms_rand(-1.0f, 1.0f) * b.row->distance_jitter;
     const int team = get_player_team(d.owner);
-    b.d.flags &= ~0xCu;
-    b.d.flags |= team != 0 && team != -1 ? 0x8u : 0x4u;
+    b.d.flags &= ~(bdesc::TEAM0 | bdesc::TEAM1);
+    b.d.flags |= team != 0 && team != -1 ? bdesc::TEAM1 : bdesc::TEAM0;
     b.muzzle = d.attachment ? *d.attachment : MuzzleRef{};
     b.d.attachment = nullptr;  // the copy above is what the bullet keeps
     b.state = bstate::LIVE;
@@ -178,24 +178,24 @@ BulletWork* bullet_create(BulletPool& pool, const BulletDesc& d) {
     b.query_mask = 8191;
     b.stuck_to = OBJ_HANDLE_NONE;
     b.trail_efc = efc_link_bullet_effect(BulletEffect::Trail, b, false);
-    if ((d.flags & ((1u << 12) | (1u << 1))) && !(d.flags & (1u << 4))) {
-        if (!(d.flags & (1u << 14))) efc_link_bullet_effect(BulletEffect::MuzzleFlash, b, false);
+    if ((d.flags & (bdesc::THIRD_PERSON | bdesc::MUZZLE_FLASH)) && !(d.flags & bdesc::OWN_VIEW)) {
+        if (!(d.flags & bdesc::NO_MUZZLE_FLASH)) efc_link_bullet_effect(BulletEffect::MuzzleFlash, b, false);
         efc_link_bullet_effect(BulletEffect::Cartridge, b, false);
     }
     b.net_period = 12;
     if (b.d.net_id == OBJ_HANDLE_NONE) b.d.net_id = bullet_new_net_id(d.owner);
-    if (d.flags & (1u << 6)) {
-        if (arms_owner_here(d.owner)) b.state |= 1u << 13;
+    if (d.flags & bdesc::PILOT_GUIDED) {
+        if (arms_owner_here(d.owner)) b.state |= bstate::SENDS_FORMS;
         b.net_mode = 1;
     }
     if (has_hit_set(d)) b.hit_set = new HitSet();
     if (get_arms_group(d.arms_id) == 80 && arms_owner_here(d.owner)) {
-        b.state |= 1u << 13;
+        b.state |= bstate::SENDS_FORMS;
         b.net_period = 15;
     }
     b.extra[0] = 0;
     for (int i = 1; i < 11; ++i) b.extra[i] = -1;
-    if (d.flags & (1u << 24)) snd_se_play_at(67252, &b.pos, 80.0f, 1.0f, 0.0f, false);
+    if (d.flags & bdesc::START_SOUND) snd_se_play_at(67252, &b.pos, 80.0f, 1.0f, 0.0f, false);
     b.next = pool.head[d.kind];
     b.prev = nullptr;
     if (b.next) b.next->prev = &b;
@@ -228,7 +228,7 @@ bool bullet_release(BulletWork& b, BulletPool& pool) {
     if (b.sound) snd_handle_release(reinterpret_cast<SoundRequest**>(&b.sound));
     if (b.sound2) snd_handle_release(reinterpret_cast<SoundRequest**>(&b.sound2));
     b.sound = b.sound2 = nullptr;
-    if (!(b.state & (1u << 20))) b.trail_efc = 0;
+    if (!(b.state & bstate::TRAIL_HANDED)) b.trail_efc = 0;
     b.efc2 = 0;
     b.state &= ~(bstate::LIVE | bstate::END);
     --pool.live;
@@ -238,7 +238,7 @@ bool bullet_release(BulletWork& b, BulletPool& pool) {
 bool bullet_check_end(BulletWork& b, BulletPool& pool) {
     bool end = (b.state & bstate::END) != 0;
     if (b.max_age > 1e-5f && b.max_age <= b.age) end = true;
-    if ((b.d.flags & 0x1) && b.travelled >= b.d.range) end = true;
+    if ((b.d.flags & bdesc::ENDS_AT_RANGE) && b.travelled >= b.d.range) end = true;
     if (b.d.max_distance != 0 && b.d.max_distance <= b.travelled) end = true;
     if (b.state & bstate::KEEP) end = false;
     if (!end) {

@@ -23,10 +23,9 @@
 
 namespace {
 
-constexpr uint32_t B(int n) { return 1u << n; }
 constexpr float kPi = 3.14159265f;
 
-bool alt_of(const BulletWork& b) { return (b.d.flags & B(20)) != 0; }
+bool alt_of(const BulletWork& b) { return (b.d.flags & bdesc::ALT_RECORD) != 0; }
 const float* bparams(const BulletWork& b) { return get_arms_params(b.d.arms_id, alt_of(b)); }
 int group_of(const BulletWork& b) { return get_arms_group(b.d.arms_id); }
 int frames(float seconds) { return int(kFrameRate * seconds); }
@@ -89,7 +88,7 @@ void strike_warning(BulletWork& b, float lead_default) {
     const float W = p[5] > 0 ? p[5] : lead_default;
     if (b.efc2 == 0 && b.age >= float(frames(std::max(0.0f, p[3] + p[2] - W)))) {
         b.efc2 = effect(BulletEffect::Warning, b);
-        b.state |= B(18);
+        b.state |= bstate::FIELD_EFFECT;
     }
 }
 
@@ -119,13 +118,13 @@ void strike_update(BulletWork& b, BulletPool&) {
     const bool hit = bullet_sweep(b, team_flags(b));
     strike_warning(b, 2.0f);
     const float H = p[4];
-    if (!(b.state & B(1)) && b.age >= float(frames(p[2]))) {
+    if (!(b.state & bstate::DESCENDING) && b.age >= float(frames(p[2]))) {
         const Vec3& t = b.d.target_point;
         b.pos = b.pos_prev = {t.x, t.y + H + float(frames(p[3])) * b.speed_pf, t.z};
         b.dir = {0, -1, 0};
         bullet_velocity_from_direction(b);
-        b.state |= B(5) | B(1);
-        b.d.flags &= ~B(13);
+        b.state |= bstate::DESCENDING | bstate::RETRAIL;
+        b.d.flags &= ~bdesc::NO_SWEEP;
         int cue = 65926;
         if (H < 1e-5f)
             cue = in(id, {466, 806, 809}) ? 66601 : quiet_strike(id) ? -1 : id == 563 ? 66774 : 65914;
@@ -133,7 +132,7 @@ void strike_update(BulletWork& b, BulletPool&) {
         return;
     }
     bool landed = false;
-    if ((b.state & B(1)) && b.pos.y <= b.d.target_point.y + H) {
+    if ((b.state & bstate::DESCENDING) && b.pos.y <= b.d.target_point.y + H) {
         b.pos.y = b.d.target_point.y + H;
         landed = true;
     }
@@ -145,7 +144,7 @@ void strike_update(BulletWork& b, BulletPool&) {
             bullet_hit_sound(b);
     }
     if (!landed) return;
-    if (b.d.flags & B(9)) {
+    if (b.d.flags & bdesc::TIMED) {
         b.state |= bstate::KEEP | bstate::RESTING;
         b.age = 0;
         b.vel = {0, 0, 0};
@@ -163,7 +162,7 @@ void strike_update(BulletWork& b, BulletPool&) {
 
 // ---- kind 8: missile ----
 
-bool pilot_guided(const BulletWork& b) { return (b.d.flags & B(6)) != 0; }
+bool pilot_guided(const BulletWork& b) { return (b.d.flags & bdesc::PILOT_GUIDED) != 0; }
 
 bool owner_zoomed(const BulletWork& b) {
     if (!arms_owner_is_player(b.d.owner)) return false;
@@ -190,7 +189,7 @@ bool homing_point(BulletWork& b, Vec3& out) {
         calc_view_position_scaled({s[0], s[1], depth}, out);
         return true;
     }
-    if (b.d.flags & B(17)) {
+    if (b.d.flags & bdesc::TARGET_POINT) {
         out = b.d.target_point;
         if ((b.d.anchor_target >> 28) != 0xF) {
             // An anchor that names an object whose part cannot be had gives no point: the
@@ -210,30 +209,30 @@ bool homing_point(BulletWork& b, Vec3& out) {
 bool guidance_holds(BulletWork& b) {
     if (!pilot_guided(b)) return true;
     const bool zoomed = owner_zoomed(b);
-    if (!zoomed) b.state &= ~B(14);
-    const bool holds = (b.state & B(14)) && zoomed;
-    if (guidance_owner(b.d.owner)) arms_task_aim_block(uint8_t((b.state & B(14)) ? 1 : 0));
+    if (!zoomed) b.state &= ~bstate::GUIDANCE;
+    const bool holds = (b.state & bstate::GUIDANCE) && zoomed;
+    if (guidance_owner(b.d.owner)) arms_task_aim_block(uint8_t((b.state & bstate::GUIDANCE) ? 1 : 0));
     return holds;
 }
 
 void missile_start(BulletWork& b, BulletPool&) {
     Vec3 hp;
     const bool has = homing_point(b, hp);
-    b.state = has ? (b.state | B(10)) : (b.state & ~B(10));
-    if (has && !pilot_guided(b) && !(b.d.flags & B(18)) && vec3_dot(vec3_sub(hp, b.pos), b.dir) <= 0)
-        b.state &= ~B(10);
-    b.state &= ~(B(14) | B(16));
+    b.state = has ? (b.state | bstate::LOCK) : (b.state & ~bstate::LOCK);
+    if (has && !pilot_guided(b) && !(b.d.flags & bdesc::TARGETED) && vec3_dot(vec3_sub(hp, b.pos), b.dir) <= 0)
+        b.state &= ~bstate::LOCK;
+    b.state &= ~(bstate::GUIDANCE | bstate::REMOTE_ENDED);
     if (pilot_guided(b)) {
         const bool z = owner_zoomed(b);
-        b.state = z ? (b.state | B(10) | B(14)) : (b.state & ~(B(10) | B(14)));
+        b.state = z ? (b.state | bstate::LOCK | bstate::GUIDANCE) : (b.state & ~(bstate::LOCK | bstate::GUIDANCE));
         if (guidance_owner(b.d.owner)) arms_task_aim_block(uint8_t(z ? 1 : 0));
     }
-    if (arms_owner_here(b.d.owner) && (b.d.flags & B(17))) b.timer_a = 1;
+    if (arms_owner_here(b.d.owner) && (b.d.flags & bdesc::TARGET_POINT)) b.timer_a = 1;
     b.path_a0 = b.path_a1 = {b.pitch, b.yaw, b.roll};
     b.path_p0 = b.path_p1 = b.pos;
     b.path_d0 = b.path_d1 = b.vel;
     b.query_mask = 8191;
-    b.state = (b.state & B(10)) ? (b.state & ~B(31)) : (b.state | B(31));
+    b.state = (b.state & bstate::LOCK) ? (b.state & ~bstate::HOMING_UNLOCKED) : (b.state | bstate::HOMING_UNLOCKED);
 }
 
 Vec3 bezier(const Vec3& p0, const Vec3& c0, const Vec3& c1, const Vec3& p1, float t) {
@@ -307,7 +306,7 @@ void missile_update(BulletWork& b, BulletPool&) {
     const float* p = bparams(b);
     const int id = b.d.arms_id;
     const bool here = arms_owner_here(b.d.owner);
-    if (here && (b.d.flags & B(17)) && b.timer_a > 0) {
+    if (here && (b.d.flags & bdesc::TARGET_POINT) && b.timer_a > 0) {
         b.timer_a -= b.age_step;
         if (b.timer_a <= 0) bullet_send_form(b, true);
     }
@@ -321,8 +320,8 @@ void missile_update(BulletWork& b, BulletPool&) {
     const bool steers = here || !pilot_guided(b);
     Vec3 hp;
     const bool has_point = homing_point(b, hp);
-    if (!has_point) b.state &= ~B(10);
-    if (steers && (b.state & B(10)) && b.travelled > p[2] && guidance_holds(b)) {
+    if (!has_point) b.state &= ~bstate::LOCK;
+    if (steers && (b.state & bstate::LOCK) && b.travelled > p[2] && guidance_holds(b)) {
         float rate = p[0] * kPi / 180.0f * b.age_step;
         if (group_of(b) == 11) {
             const float far = std::min(b.d.max_distance > 0 ? b.d.max_distance : p[7], p[7]);
@@ -353,11 +352,11 @@ void missile_update(BulletWork& b, BulletPool&) {
         bullet_hit_sound(b);
         return;
     }
-    if (has_point && (b.state & B(10)) && p[3] == 0) {
+    if (has_point && (b.state & bstate::LOCK) && p[3] == 0) {
         const Vec3 n = vec3_sub(b.pos_start, hp);  // the plane faces back toward the start
         if (vec3_dot(vec3_sub(b.pos, hp), n) < 0) {
-            b.state &= ~B(10);
-            if (b.travelled > p[2] && !(b.d.flags & B(17))) {
+            b.state &= ~bstate::LOCK;
+            if (b.travelled > p[2] && !(b.d.flags & bdesc::TARGET_POINT)) {
                 const Vec3 seg = vec3_sub(b.pos, b.pos_prev);
                 const float den = vec3_dot(seg, n);
                 if (std::fabs(den) > 1e-9f) {
@@ -549,7 +548,7 @@ void beam_update(BulletWork& b, BulletPool&) {
             }
         }
         if (b.phase == 2) {
-            if (!(g == 98 && (b.state & B(30)))) {
+            if (!(g == 98 && (b.state & bstate::BEAM_HIT))) {
                 b.pos = vec3_add(b.pos, vec3_scale(b.dir, b.step_len));
                 b.travelled += b.step_len;
             }
@@ -564,7 +563,7 @@ void beam_update(BulletWork& b, BulletPool&) {
             b.pos_prev = b.pos_start;
             b.step_len = std::max(b.step_len, 1.0f);
             const uint32_t keep_flags = b.d.flags;
-            b.d.flags &= ~0x1u;
+            b.d.flags &= ~bdesc::ENDS_AT_RANGE;
             const bool hit = bullet_sweep(b, 0);
             b.d.flags = keep_flags;
             b.pos_prev = keep_prev;
@@ -574,8 +573,8 @@ void beam_update(BulletWork& b, BulletPool&) {
                 const float moved = len(vec3_sub(b.pos, tip));
                 b.pos = tip;
                 b.travelled = std::max(0.0f, b.travelled - (moved + 0.2f));
-                if (!(b.state & B(30))) {
-                    b.state |= B(30);
+                if (!(b.state & bstate::BEAM_HIT)) {
+                    b.state |= bstate::BEAM_HIT;
                     effect(BulletEffect::NodeImpact, b);
                     if (g == 98) {
                         bullet_spawn_impact(b, false);
@@ -588,7 +587,7 @@ void beam_update(BulletWork& b, BulletPool&) {
     if (b.phase == 3) {
         beam_switch(b, 0, 0);
         b.state &= ~bstate::END;
-        b.state |= bstate::KEEP | B(23);
+        b.state |= bstate::KEEP | bstate::NO_LIGHT;
         if (b.timer_a > 0) {
             b.timer_a = std::max(0.0f, b.timer_a - b.age_step);
             b.fade = b.timer_a / 15.0f;
@@ -678,7 +677,7 @@ void field_update(BulletWork& b, BulletPool&) {
             b.pos = b.pos_prev = {t.x, t.y + p[4] + float(frames(p[3])) * b.speed_pf, t.z};
             b.dir = {0, -1, 0};
             bullet_velocity_from_direction(b);
-            b.state |= B(5);
+            b.state |= bstate::RETRAIL;
             b.phase = 2;
         }
         break;

@@ -10,6 +10,7 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "base/geom_project.h"
+#include "core/gamerule.h"
 #include "effect/efc_links.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -57,7 +58,7 @@ void flyby_check(const Vec3& a, BulletWork& b, int cue, const Vec3& e) {
     }
     if (point_dist_sq(&eye, &test) <= radius * radius) {
         snd_se_play_at(cue, &test, 80.0f, 1.0f, 0.0f, false);
-        b.state |= 1u << 4;
+        b.state |= bstate::FLYBY_PLAYED;
     }
 }
 
@@ -75,13 +76,13 @@ void bullet_direction_from_velocity(BulletWork& b) {
 }
 
 void bullet_move_step(BulletWork& b, bool range_limited, float cap) {
-    if (b.d.flags & (1u << 10)) {
+    if (b.d.flags & bdesc::ANCHOR_POS) {
         b.pos = b.anchor_pos;
         b.vel = vec3_sub(b.anchor_pos, b.pos_prev);
         const float l = std::sqrt(vec3_dot(b.vel, b.vel));
         b.speed_pf = l;
         if (l >= 1e-5f) b.dir = vec3_scale(b.vel, 1.0f / l);
-        if (b.d.flags & (1u << 11)) {
+        if (b.d.flags & bdesc::ANCHOR_DIR) {
             b.dir = b.anchor_dir;
             b.vel = vec3_scale(b.anchor_dir, b.speed_pf);
         }
@@ -100,7 +101,7 @@ void bullet_move_step(BulletWork& b, bool range_limited, float cap) {
     b.step_len = b.speed_pf * b.age_step;
     if (range_limited) {
         float L = -1;
-        if ((b.d.flags & 0x1) && b.travelled + b.step_len >= b.d.range) L = b.d.range;
+        if ((b.d.flags & bdesc::ENDS_AT_RANGE) && b.travelled + b.step_len >= b.d.range) L = b.d.range;
         if (b.d.max_distance != 0 && b.travelled + b.step_len >= b.d.max_distance && (L < 0 || b.d.max_distance < L))
             L = b.d.max_distance;
         if (L >= 0) {
@@ -127,19 +128,19 @@ void bullet_move_ballistic(BulletWork& b) {
 }
 
 bool bullet_arms_explosive(const BulletWork& b) {
-    return get_arms_info_bit4(b.d.arms_id, b.d.charge_stage, (b.d.flags & (1u << 20)) != 0);
+    return get_arms_info_bit4(b.d.arms_id, b.d.charge_stage, (b.d.flags & bdesc::ALT_RECORD) != 0);
 }
 
 bool bullet_sweep(BulletWork& b, uint32_t) {
-    if (b.d.flags & (1u << 13)) return false;
+    if (b.d.flags & bdesc::NO_SWEEP) return false;
     bullet_hit_clear(b.hit);
-    b.state &= ~((1u << 11) | (1u << 28));
+    b.state &= ~(bstate::CRITICAL | bstate::HIT_ALIVE);
     b.hit_surface = 0;
     b.hit_result = 0;
     if (std::fabs(b.step_len) < 1e-5f) return false;
     Vec3 from = b.pos_prev;
     const Vec3 to = b.pos;
-    if (b.d.flags & 0x1) {
+    if (b.d.flags & bdesc::ENDS_AT_RANGE) {
         if (b.travelled < std::max(b.d.range - 0.15f, 0.0f)) return false;
         const float g = std::min(b.travelled, bullet_arms_explosive(b) ? 30.0f : 10.0f);
         from = vec3_sub(b.pos, vec3_scale(b.dir, g));
@@ -147,7 +148,7 @@ bool bullet_sweep(BulletWork& b, uint32_t) {
     b.pos_sweep = from;
     if (!colworld()) return false;
     HandleList4 skip = b.d.hits;
-    if (player_battle_kind() == 5)
+    if (player_battle_kind() == kBattleKindSolo)
         if (PlayerWork* w = get_player_work(b.d.owner)) handle_list4_add(skip, w->object_handle, 0);
     ColHit res{};
     bool hit = false;
@@ -157,12 +158,12 @@ bool bullet_sweep(BulletWork& b, uint32_t) {
         l.count = int32_t(std::min<uint32_t>(skip.count, 4));
         for (int i = 0; i < l.count; ++i) l.items[i] = {skip.pairs[i].handle, skip.pairs[i].value};
         colquery_set_ignore_list(&l);
-        if (b.state & (1u << 22)) colquery_set_ignore(2, 2);
+        if (b.state & bstate::IGNORE_LAST_BODY) colquery_set_ignore(2, 2);
         // A hit on a movement body would end the sweep with no hit and let the bullet
         // through the robot behind it.
         colquery_set_ignore(ROBCTRL_BODY_OWNER, 0);
         int r;
-        if (b.d.flags & (1u << 8)) {
+        if (b.d.flags & bdesc::WIDE) {
             const Vec3 h = {std::fabs(b.d.size.x), std::fabs(b.d.size.y), std::fabs(b.d.size.z)};
             r = colquery_box_sweep({from, h, to, h}, nullptr);
         } else {
@@ -193,7 +194,7 @@ bool bullet_sweep(BulletWork& b, uint32_t) {
     case 0: {
         b.hit_surface |= 0x80;
         const int p = obj_handle_index(b.hit.handle);
-        if (get_player_life_ratio(p) > 1e-5f) b.state |= 1u << 28;
+        if (get_player_life_ratio(p) > 1e-5f) b.state |= bstate::HIT_ALIVE;
         return true;
     }
     case 2:
@@ -224,7 +225,7 @@ void bullet_note_hit(BulletWork& b) {
     if (b.hit_kinds & 1) b.query_mask &= ~1u;
     const uint32_t kind = b.hit.handle >> 28;
     if (b.hit.attribute & (1u << 25)) {
-        b.state |= 1u << 29;
+        b.state |= bstate::HIT_MOVING;
     }
     if (kind == 3 && (b.hit_result == 1 || b.hit_result == 2)) {
         bool present = false;
@@ -257,13 +258,13 @@ void bullet_update_one(BulletPool& pool, BulletWork& b) {
     if (b.row->update) b.row->update(b, pool);
     if (!(b.state & bstate::LIVE)) return;
     bullet_rebuild_world(b);
-    if (b.state & (1u << 5)) {
-        b.state &= ~(1u << 5);
+    if (b.state & bstate::RETRAIL) {
+        b.state &= ~bstate::RETRAIL;
         b.trail_efc = efc_link_bullet_effect(BulletEffect::Trail, b, false);
     }
     bullet_flyby_sound(b);
     if (bullet_check_end(b, pool)) return;
-    if (b.state & (1u << 13)) {
+    if (b.state & bstate::SENDS_FORMS) {
         if (b.net_countdown >= 1) --b.net_countdown;
         if (b.net_countdown < 1) {
             bullet_send_form(b, false);
@@ -272,13 +273,13 @@ void bullet_update_one(BulletPool& pool, BulletWork& b) {
     }
     if (b.remote_hold >= 1) --b.remote_hold;
     b.age += b.age_step;
-    b.state = (b.state & ~(1u << 25)) | ((b.state & (1u << 24)) << 1);
+    b.state = (b.state & ~bstate::WAS_HIDDEN) | ((b.state & bstate::HIDDEN) << 1);
 }
 
 // Fly-by: heard by everyone but the owner, once, near the eye.
 void bullet_flyby_sound(BulletWork& b) {
-    const int cue = get_arms_record(b.d.arms_id, (b.d.flags & (1u << 20)) != 0).flyby_sound;
-    if (cue >= 0 && (b.d.flags & 0x2) && !(b.state & (1u << 4)) && !arms_owner_is_pilot(b.d.owner))
+    const int cue = get_arms_record(b.d.arms_id, (b.d.flags & bdesc::ALT_RECORD) != 0).flyby_sound;
+    if (cue >= 0 && (b.d.flags & bdesc::THIRD_PERSON) && !(b.state & bstate::FLYBY_PLAYED) && !arms_owner_is_pilot(b.d.owner))
         flyby_check(b.pos_prev, b, cue, b.pos);
 }
 

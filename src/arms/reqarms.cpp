@@ -15,6 +15,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "bot/bot_manager.h"
+#include "core/gamerule.h"
 #include "core/objaccess.h"
 #include "core/gameflow.h"
 #include "hud/msg_comm.h"
@@ -135,7 +136,7 @@ void update_gauge(ReqArmsWork& o, float dt) {
         const float t = float(ctpt_count_owned(-1));
         float n = team == 0 || team == 1 ? float(ctpt_count_owned(team)) : 0.0f;
         const int kind = player_battle_kind();
-        if (kind == 5 || kind == 6) n = t;
+        if (is_aether_battle_kind(kind)) n = t;
         o.gauge_acc += n * (t > 0 ? 0.15f / t : 0.0f) * dt;
         if (team == 0 || team == 1) {
             const float d = ctpt_core_life_of_team(1 - team) - ctpt_core_life_of_team(team);
@@ -259,7 +260,7 @@ bool reqarms_setup(ReqArmsWork* o, int arms_id) {
     o->active_limit = p[7] > 0 ? p[7] : 20.0f;
     o->gauge_scale = p[6] > 0 ? p[6] : 1.0f;
     const int kind = player_battle_kind();
-    if (kind == 5 || kind == 6 || is_coop_battle()) o->gauge_scale *= 0.4f;
+    if (is_aether_battle_kind(kind) || is_coop_battle()) o->gauge_scale *= 0.4f;
     o->flags |= rqflag::ACTIVE;
     o->state = 0;
     o->active_time = 0;
@@ -274,7 +275,7 @@ void reqarms_add_gauge(ReqArmsWork* o, int kind, float v) {
     case 0: o->gauge_acc += 0.65f * v; break;
     case 1: {
         const int bk = player_battle_kind();
-        o->gauge_acc += 1.0f * ((bk == 5 || bk == 6) ? 5.0f : 1.5f);
+        o->gauge_acc += 1.0f * (is_aether_battle_kind(bk) ? 5.0f : 1.5f);
         break;
     }
     case 4:

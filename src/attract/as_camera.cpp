@@ -9,6 +9,7 @@
 #include "attract/as_work.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
+#include "core/gamerule.h"
 #include "player/player.h"
 #include "render/camera/camera.h"
 
@@ -72,7 +73,7 @@ int32_t autoscene_pick_camera(AutoSceneWork* w) {
         const int n = w->cam.team_rank_request;
         if (autoscene_result_scene(w)) {
             if (n < 3) {
-                const int team = player_battle_kind() == 5 ? 2 : own_team(w);
+                const int team = player_battle_kind() == kBattleKindSolo ? 2 : own_team(w);
                 const int player = team >= 0 ? get_player_by_team_rank(team, n) : -1;
                 id = autoscene_weapon_variant(w, n, player) + 1;
             } else {
@@ -134,7 +135,7 @@ void autoscene_setup_cameras(AutoSceneWork* w) {
     if (w->cam.count == 0) return;
     w->cam.team_rank_request = w->cam.chara_request = -1;
     if (autoscene_result_scene(w)) {
-        const int team = player_battle_kind() == 5 ? 2 : own_team(w);
+        const int team = player_battle_kind() == kBattleKindSolo ? 2 : own_team(w);
         const int player = (team >= 0 && team <= 2) ? get_player_by_team_rank(team, 0) : -1;
         w->cam.current_id = autoscene_weapon_variant(w, 0, player < 0 ? -1 : player) + 1;
     }
@@ -230,7 +231,7 @@ int autoscene_weapon_slot(const AutoSceneWork* w, int32_t rank) {
 int autoscene_weapon_variant(const AutoSceneWork* w, int32_t rank, int32_t player) {
     const bool result = autoscene_result_scene(w);
     const int kind = player_battle_kind();
-    if (result && (kind == 5 || kind == 6)) return 0;
+    if (result && is_aether_battle_kind(kind)) return 0;
     const int slot = autoscene_weapon_slot(w, rank);
     if (slot == 4) return 0;
     const AutoSceneLinks& l = autoscene_links();

@@ -1,5 +1,7 @@
 // The choice of the battle-intro captions and their texts.
 #include "attract/as_caption_plan.h"
+#include "core/gamerule.h"
+#include "score/score_tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,35 +10,6 @@
 namespace {
 
 constexpr uint32_t kLayoutMission = 0x20044, kLayout = 0x20041;
-
-const char* const kCondition[26] = {
-    nullptr,
-    "%d機撃破",
-    "近距離で%d機撃破",
-    "近接戦闘武器で%d機撃破",
-    "クリティカルで%d機撃破",
-    "１回の出撃で%d機撃破",
-    "%d機連続撃破",
-    "遠距離砲撃で%d機撃破",
-    "設置武器で%d機撃破",
-    "%d回修理・再始動",
-    "敵施設を%d回破壊",
-    "プラントを%d回占拠",
-    "プラント防衛を%d回",
-    "ベース防衛を%d回",
-    "コア攻撃で%dpt獲得",
-    "総合スコア%dpt獲得",
-    "戦闘スコア%dpt獲得",
-    "占拠スコア%dpt獲得",
-    "貢献スコア%dpt獲得",
-    "強襲兵装で%dpt獲得",
-    "重火力兵装で%dpt獲得",
-    "遊撃兵装で%dpt獲得",
-    "支援兵装で%dpt獲得",
-    "総合順位%d位以上",
-    "バトルに勝利・圧勝",
-    "１バトルで大破%d回以内",
-};
 
 struct Subtitle {
     const char* comp;
@@ -177,14 +150,14 @@ int32_t caption_event_id(const CaptionInputs& in) {
 int32_t caption_union_event_id(const CaptionInputs& in) {
     return in.play_type == 7 && sub_type(in) == 2 ? in.event_code : 0;
 }
-bool caption_coop(const CaptionInputs& in) { return in.play_type == 7 || in.battle_kind == 3; }
+bool caption_coop(const CaptionInputs& in) { return in.play_type == 7 || in.battle_kind == kBattleKindCoop; }
 
 CaptionLine caption_sortie_line(const CaptionInputs& in) {
     if (caption_coop(in)) return {0, 129};
     switch (in.battle_kind) {
-    case 2: return {1, in.own_team_defends ? 123 : 122};
-    case 5: return {0, 136};
-    case 6: return {1, 152};
+    case kBattleKindFrontLine: return {1, in.own_team_defends ? 123 : 122};
+    case kBattleKindSolo: return {0, 136};
+    case kBattleKindTeamAether: return {1, 152};
     default: return {1, 118};
     }
 }
@@ -260,7 +233,7 @@ void caption_plan(const CaptionInputs& in, CaptionPlan* p) {
         show(p, 15, chance ? "raid_chance" : "raid_alert");
         add_cue(p, chance ? 66009 : 66010, 120);
     }
-    if (in.battle_kind == 2) {
+    if (in.battle_kind == kBattleKindFrontLine) {
         show(p, 16, in.own_team_defends ? "kobo_def" : "kobo_atk");
         add_cue(p, in.own_team_defends ? 66312 : 66313, 120);
     }
@@ -297,15 +270,16 @@ void caption_plan(const CaptionInputs& in, CaptionPlan* p) {
 
 std::string caption_task_text(uint8_t mission_id, const CaptionTask& t) {
     if (mission_id == 0 || t.condition == 0 || t.condition > 25) return {};
-    if (t.condition == 24) return kCondition[24];
+    const char* form = mission_kind_text(t.condition);
+    if (t.condition == 24) return form;
     char b[96];
-    std::snprintf(b, sizeof b, kCondition[t.condition], int(t.param));
+    std::snprintf(b, sizeof b, form, int(t.param));
     return b;
 }
 
 const char* caption_mission_text(const CaptionInputs& in, int kind) {
     const int bk = in.battle_kind;
-    const bool aether = bk == 5 || bk == 6;
+    const bool aether = is_aether_battle_kind(bk);
     switch (kind) {
     case 0: {
         const char* t = "\n作戦目的：敵ベースのコアを破壊\n\n";
@@ -313,7 +287,7 @@ const char* caption_mission_text(const CaptionInputs& in, int kind) {
         if (in.flow_flags2 & 0x10u) t = "作戦目的：敵ベースのコアを破壊\n評価時間外のため\nクラス認定ミッションは対象外です\n";
         if (in.flow_flags & 0x80000000u)
             t = "作戦目的：敵ベースのコアを破壊\n評価時間外のため\n勲章獲得／クラス認定ミッションは対象外です\n";
-        if (bk == 2) t = "\n攻撃陣営/防衛陣営に分かれる特殊戦です\n\n";
+        if (bk == kBattleKindFrontLine) t = "\n攻撃陣営/防衛陣営に分かれる特殊戦です\n\n";
         if (aether) t = "\n作戦目的：エーテルの確保\n\n";
         return t;
     }
@@ -321,26 +295,26 @@ const char* caption_mission_text(const CaptionInputs& in, int kind) {
         const char* t = "作戦目的：敵ベースのコアを破壊\n勲章獲得／クラス認定ミッションは対象外です\n\n";
         if (in.plant_damage != 0)
             t = "作戦目的：敵ベースのコアを破壊\nプラント占拠数に応じてコアダメージが発生します\n勲章獲得／クラス認定ミッションは対象外です\n";
-        if (bk == 2) t = "攻撃陣営/防衛陣営に分かれる特殊戦です\n勲章獲得／クラス認定ミッションは対象外です\n\n";
+        if (bk == kBattleKindFrontLine) t = "攻撃陣営/防衛陣営に分かれる特殊戦です\n勲章獲得／クラス認定ミッションは対象外です\n\n";
         if (aether) t = "作戦目的：エーテルの確保\n勲章獲得／クラス認定ミッションは対象外です\n\n";
         return t;
     }
     case 2:
         if (aether) return "作戦目的：エーテルの確保\n敵軍は、すべてＣＰＵとなります\n勲章獲得／クラス認定ミッションは対象外です\n";
-        return bk == 2 ? "攻撃陣営/防衛陣営に分かれる特殊戦です\n敵軍は、すべてＣＰＵとなります\n勲章獲得／クラス認定ミッションは対象外です\n"
+        return bk == kBattleKindFrontLine ? "攻撃陣営/防衛陣営に分かれる特殊戦です\n敵軍は、すべてＣＰＵとなります\n勲章獲得／クラス認定ミッションは対象外です\n"
                        : "作戦目的：敵ベースのコアを破壊\n敵軍は、すべてＣＰＵとなります\n勲章獲得／クラス認定ミッションは対象外です\n";
     case 3:
         if (aether) return "作戦目的：エーテルの確保\n自機以外は、すべてＣＰＵとなります\n戦績は獲得できません\n";
-        return bk == 2 ? "攻撃陣営/防衛陣営に分かれる特殊戦です\n自機以外は、すべてＣＰＵとなります\n戦績は獲得できません\n"
+        return bk == kBattleKindFrontLine ? "攻撃陣営/防衛陣営に分かれる特殊戦です\n自機以外は、すべてＣＰＵとなります\n戦績は獲得できません\n"
                        : "作戦目的：敵ベースのコアを破壊\n自機以外は、すべてＣＰＵとなります\n戦績は獲得できません\n";
     case 4:
         if (aether) return "作戦目的：エーテルの確保\nＧＰの消費は緩やかになります\n勲章獲得／クラス認定ミッションは対象外です\n";
-        return bk == 2 ? "攻撃陣営/防衛陣営に分かれる特殊戦です\nＧＰの消費は緩やかになります\n勲章獲得／クラス認定ミッションは対象外です\n"
+        return bk == kBattleKindFrontLine ? "攻撃陣営/防衛陣営に分かれる特殊戦です\nＧＰの消費は緩やかになります\n勲章獲得／クラス認定ミッションは対象外です\n"
                        : "作戦目的：敵ベースのコアを破壊\nＧＰの消費は緩やかになります\n勲章獲得／クラス認定ミッションは対象外です\n";
     case 5:
     case 6:
         if (aether) return "作戦目的：エーテルの確保\n勲章獲得／クラス認定ミッションは対象外です\nクラスB5以上はクラス評価の対象外です\n";
-        return bk == 2 ? "攻撃陣営/防衛陣営に分かれる特殊戦です\n勲章獲得／クラス認定ミッションは対象外です\nクラスB5以上はクラス評価の対象外です\n"
+        return bk == kBattleKindFrontLine ? "攻撃陣営/防衛陣営に分かれる特殊戦です\n勲章獲得／クラス認定ミッションは対象外です\nクラスB5以上はクラス評価の対象外です\n"
                        : "作戦目的：敵ベースのコアを破壊\n勲章獲得／クラス認定ミッションは対象外です\nクラスB5以上はクラス評価の対象外です\n";
     default: return nullptr;
     }

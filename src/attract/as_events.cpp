@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "core/frametiming.h"
+#include "core/gamerule.h"
 #include "effect/efc_rob.h"
 #include "effect/effect.h"
 #include "enemy/ene_data.h"
@@ -643,8 +644,8 @@ void autoscene_run_events(AutoSceneWork* w, AsRun& run) {
                     const int rank = role.friend_no > 0 ? role.friend_no - 1 : role.enemy_no > 0 ? role.enemy_no - 1 : 0;
                     int player = -1;
                     if (autoscene_result_scene(w) && (role.friend_no > 0 || role.enemy_no > 0)) {
-                        const int own = player_battle_kind() == 5 ? 2 : get_player_team(-2);
-                        const int team = role.friend_no > 0 || player_battle_kind() == 5 ? own : (own == 0 ? 1 : 0);
+                        const int own = player_battle_kind() == kBattleKindSolo ? 2 : get_player_team(-2);
+                        const int team = role.friend_no > 0 || player_battle_kind() == kBattleKindSolo ? own : (own == 0 ? 1 : 0);
                         player = get_player_by_team_rank(team, rank);
                     }
                     excluded = autoscene_role_excluded(w, role.chara_id, player, rank);

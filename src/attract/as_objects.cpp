@@ -7,6 +7,7 @@
 #include "attract/as_work.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
+#include "core/gamerule.h"
 #include "effect/efc_rob.h"
 #include "effect/effect.h"
 #include "enemy/ene_data.h"
@@ -277,19 +278,19 @@ void autoscene_setup_chara(AutoSceneWork* w, AsRun& run) {
         const int r = rec->role.friend_no - 1;
         rec->rank_index = r;
         if (result) {
-            const int team = kind == 5 ? 2 : own_team();
+            const int team = kind == kBattleKindSolo ? 2 : own_team();
             rec->player = team >= 0 ? get_player_by_team_rank(team, r) : -1;
         } else {
             rec->player = r == 0 ? get_local_player_index() : -1;
         }
         if (r < 3 && rec->role.weapon >= 0 && rec->role.weapon != autoscene_weapon_variant(w, r, rec->player))
             rec->flags |= 8;
-        if (kind == 5 && rec->player != get_local_player_index()) rec->enemy_mark = 1;
+        if (kind == kBattleKindSolo && rec->player != get_local_player_index()) rec->enemy_mark = 1;
     } else if (rec->role.enemy_no > 0) {
         const int r = rec->role.enemy_no - 1;
         rec->rank_index = r;
         if (result) {
-            const int team = kind == 5 ? 2 : (own_team() == 0 ? 1 : 0);
+            const int team = kind == kBattleKindSolo ? 2 : (own_team() == 0 ? 1 : 0);
             rec->player = get_player_by_team_rank(team, r);
         } else {
             rec->player = r;
@@ -378,7 +379,7 @@ void autoscene_parse_role(const AutoSceneWork* w, const char* name, AsRole* role
                 const int n = std::atoi(tok.c_str() + 3);
                 if (head == "FRD") {
                     r.friend_no = n;
-                    if (w && autoscene_result_scene(w) && player_battle_kind() == 6) {
+                    if (w && autoscene_result_scene(w) && player_battle_kind() == kBattleKindTeamAether) {
                         if (w->viewpoint_team == own_team()) {
                             if (n > 5) r.friend_no = -1, r.enemy_no = n - 5;
                         } else if (n <= 5) {

@@ -31,7 +31,7 @@ constexpr int kPlayers = 24;
 BattleEndLinks g_links;
 
 int own_team() {
-    if (is_rule_kind_5_or_6()) return 2;
+    if (is_aether_battle()) return 2;
     return get_player_team(get_local_player_index());
 }
 

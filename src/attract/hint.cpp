@@ -13,6 +13,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "sound/cue_ids.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
 #include "base/geom_project.h"
@@ -227,7 +228,7 @@ void hint_update(void* p) {
         } else if (w->touch[1] && (w->touch[1]->state & TOUCH_PRESSED)) {
             w->candidate = w->pending;
             prefer = false;
-            snd_se_request(65742, 1.0f, 2, 0.0f, 0.0f);
+            snd_se_request(kCueWindowOpen, 1.0f, 2, 0.0f, 0.0f);
             w->prompt_state = 3;
         }
     } else if (w->prompt_state == 5) {

@@ -5,6 +5,7 @@
 
 #include "attract/hint.h"
 #include "base/geom_project.h"
+#include "core/gamerule.h"
 #include "stage/colworld.h"
 
 namespace {
@@ -69,13 +70,13 @@ int family_of(int category) {
 // Whether the whole category may search now (the battle's kind and state).
 bool category_open(const HintWorld& w, int category) {
     switch (category) {
-    case 17: return w.battle_kind == 2 && w.point_owner_all == w.own_team;
-    case 18: return w.battle_kind == 2 && w.point_state_all == w.own_team;
+    case 17: return w.battle_kind == kBattleKindFrontLine && w.point_owner_all == w.own_team;
+    case 18: return w.battle_kind == kBattleKindFrontLine && w.point_state_all == w.own_team;
     case 16: case 20: return w.coop && w.own_in_battle;
     case 21: case 22: return w.coop;
     case 23: return w.enemies_present && w.enemy_list_state != 1;
-    case 24: case 25: return w.battle_kind == 5 || w.battle_kind == 6;
-    case 27: case 28: return w.battle_kind == 6;
+    case 24: case 25: return is_aether_battle_kind(w.battle_kind);
+    case 27: case 28: return w.battle_kind == kBattleKindTeamAether;
     case 8: return w.own_placed && (w.own_side == 0 || w.own_side == 1);
     default: return true;
     }
@@ -108,7 +109,7 @@ bool fits(const HintWorld& w, int h, int category, const HintTarget& t) {
     case 7: return t.cls == 1;
     case 8: {
         if (h == 9 ? t.id != w.own_team : !other_team(w, t.id)) return false;
-        return w.battle_kind != 2 || t.team != w.point_state_all;
+        return w.battle_kind != kBattleKindFrontLine || t.team != w.point_state_all;
     }
     case 10: return t.cls == 2 && t.active;
     case 11: return t.kind == 0 && (h == 27 ? t.test1 : !t.test1);

@@ -15,6 +15,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -51,7 +52,7 @@ int skill_row_of(const BotWork* w) {
 
 namespace botc {
 int battle_kind() { return battle_setup().rule.battle_kind; }
-bool coop() { return game_flow().play_type == 7 || battle_kind() == 3; }
+bool coop() { return game_flow().play_type == 7 || battle_kind() == kBattleKindCoop; }
 float dist2(const float a[3], const float b[3]) {
     const float x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
     return x * x + y * y + z * z;
@@ -266,9 +267,9 @@ void bot_choose_tactic(BotWork* w) {
     const BotTeamBlock& bu = td.team[u];
     const int kind = botc::battle_kind();
     const bool coop = botc::coop();
-    const bool nobase_rule = kind == 2 || coop;
+    const bool nobase_rule = kind == kBattleKindFrontLine || coop;
     const bool rule_has_base = !nobase_rule || bt.has_base;
-    const bool kind56 = kind == 5 || kind == 6;
+    const bool kind56 = is_aether_battle_kind(kind);
     static const BotPlayerEntry kNone;
     const BotPlayerEntry& me = botc::entry_of(w->player) ? *botc::entry_of(w->player) : kNone;
     const float a = me.near_point_dist, b = me.near_point_radius;
@@ -369,7 +370,7 @@ void bot_choose_tactic(BotWork* w) {
             default: break;
         }
         for (int i = 0; i < 10; ++i) wt[i] *= d.tactic_bias[i];
-        if (kind == 2) (bt.has_base ? wt[3] : wt[5]) = 0;
+        if (kind == kBattleKindFrontLine) (bt.has_base ? wt[3] : wt[5]) = 0;
         if (kind56) wt[1] = wt[3] = wt[5] = 0;
         float best = 0;
         for (int i = 0; i < 10; ++i)
@@ -407,7 +408,7 @@ void bot_choose_tactic(BotWork* w) {
 
     const BotKnowEntry* found = v.found(BV_FIND_ENEMY);
     const BotPlayerEntry* fe = found ? botc::entry_of(found->player) : nullptr;
-    if (kind == 2 && !bt.has_base) {
+    if (kind == kBattleKindFrontLine && !bt.has_base) {
         if (tactic == 5) tactic = p0;
         const float r = td.point_total - 1 > 0 ? float(bt.points_held) / float(td.point_total - 1) : 0.0f;
         float p = r * r;
@@ -434,7 +435,7 @@ void bot_choose_tactic(BotWork* w) {
         if (tactic == 3 && p > 1 &&
             (d.enemies_nearer_enemy_base < 3 || (s.robot_class == 0 && d.friends_at_enemy_base > d.enemies_at_enemy_base)))
             tactic = 4;
-    } else if (kind == 2) {
+    } else if (kind == kBattleKindFrontLine) {
         if (tactic == 3) tactic = p0;
         if (bu.points_held == td.point_total - 1) {
             tactic = 5;

@@ -16,6 +16,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "input/pad_state.h"
 #include "gamenet/net_session.h"
@@ -92,7 +93,7 @@ void bot_manager_begin() {
     g_mgr.tick = g_mgr.tick_sum = 0;
     g_mgr.alert_timer[0] = g_mgr.alert_timer[1] = 0;
     const int kind = battle_setup().rule.battle_kind;
-    const int program = (kind == 5 || kind == 6) ? 3 : 0;
+    const int program = is_aether_battle_kind(kind) ? 3 : 0;
     for (int t = 0; t < 2; ++t) g_mgr.team_program[t] = program;
     bot_team_data_reset();
     bot_team_sighting_reset();
@@ -237,7 +238,7 @@ void bot_work_set_self(BotWork* w, const BotSelfState& status) {
     if (!w) return;
     w->self = status;
     const GameRuleRecord& rule = battle_setup().rule;
-    const bool coop = game_flow().play_type == 7 || rule.battle_kind == 3;
+    const bool coop = game_flow().play_type == 7 || rule.battle_kind == kBattleKindCoop;
     const BotTeamBlock* team = bot_team_block(status.team);
     if (coop && team && !team->has_base) return;   // a co-operative team without a base
     w->self.status = (w->self.status & ~(0xFu << 25)) | (((rule.flags >> 27) & 0xFu) << 25);

@@ -13,6 +13,7 @@
 #include "bot/navi/navi.h"
 #include "bot/navi/navi_set.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "enemy/ene_data.h"
 #include "objective/ctpt_query.h"
 
@@ -35,7 +36,7 @@ std::vector<CellCost> g_cost;
 const BotStageLinks& L() { return bot_stage_links(); }
 bool kind56() {
     const int k = botc::battle_kind();
-    return k == 5 || k == 6;
+    return is_aether_battle_kind(k);
 }
 
 void restate_cost(BotNaviSet* set, int32_t c) {
@@ -196,7 +197,7 @@ void setup_team_bases() {
     BotTeamData& d = bot_team_data();
     const int kind = botc::battle_kind();
     int front = -1;
-    if (kind == 2) {
+    if (kind == kBattleKindFrontLine) {
         front = ctpt_get_attacker_team(-1);
     } else if (botc::coop()) {
         const int stage = game_flow().stage_id;
@@ -206,7 +207,7 @@ void setup_team_bases() {
         d.front_team = front;
         for (int t = 0; t < 2; ++t) d.team[t].has_base = d.team[t].side_flag = t == front ? 1 : 0;
     }
-    if (kind == 5 || kind == 6)
+    if (is_aether_battle_kind(kind))
         for (BotTeamBlock& b : d.team) b.own_census_off = b.other_census_off = 1;
 }
 

@@ -7,6 +7,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
 #include "core/frametiming.h"
+#include "core/gamerule.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -213,7 +214,7 @@ void bot_check_request(BotWork* w) {
     } else if ((k >= 48 && k <= 67) || (k >= 93 && k <= 112)) {
         const bool attack_kind = (k >= 48 && k <= 57) || (k >= 93 && k <= 102);
         bool ranked = true;
-        if (kind == 2) {
+        if (kind == kBattleKindFrontLine) {
             if (attack_kind) {
                 if (bt.has_base ? bot_cp_owner(rq->subject) == u : rq->subject != bot_team_data().front_point) drop();
             } else if (!bt.has_base || rq->subject != bot_team_data().front_point) {
@@ -236,7 +237,7 @@ void bot_check_request(BotWork* w) {
         }
     } else if (k == 68 || k == 69) {
         bool ranked = true;
-        if (kind == 2 && bt.has_base) drop();
+        if (kind == kBattleKindFrontLine && bt.has_base) drop();
         if (coop && !bt.has_base) {
             if (target != u) drop();
             ranked = false;
@@ -255,7 +256,7 @@ void bot_check_request(BotWork* w) {
         drop();
     } else if (k == 75 || k == 76) {
         bool ranked = true;
-        if (kind == 2 && !bt.has_base) drop();
+        if (kind == kBattleKindFrontLine && !bt.has_base) drop();
         if (coop && !bt.has_base) {
             if (target != -1) drop();   // no boss known here: its point is -1
             ranked = false;

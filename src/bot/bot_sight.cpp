@@ -10,6 +10,7 @@
 #include "bot/bot_manager.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -79,7 +80,7 @@ int stay_at_cp(BotWork* w, int t, int u) {
     v[BV_STAY_AT_CP].arg = 0;
     int count = 0;
     const int kind = botc::battle_kind();
-    if (kind == 5) return 0;
+    if (kind == kBattleKindSolo) return 0;
     const bool coop = botc::coop();
     const BotTeamBlock& bt = *bot_team_block(t);
     float best = kFar;
@@ -96,13 +97,13 @@ int stay_at_cp(BotWork* w, int t, int u) {
         const bool nearest = d2 < best;
         if (nearest) best = d2;
         if (owner != t) {
-            if (inside && (kind != 2 || i == bot_team_data().front_point)) {
+            if (inside && (kind != kBattleKindFrontLine || i == bot_team_data().front_point)) {
                 v[BV_STAY_AT_CP].value = 1;
                 v[BV_STAY_AT_CP].arg = i;
             }
             if (nearest) w->d.near_other_point = (f & 0x10u) && !coop;
             if (!(f & 0x10u)) ++count;
-        } else if ((kind == 2 || coop) && std::fabs(g) != 1.0f) {
+        } else if ((kind == kBattleKindFrontLine || coop) && std::fabs(g) != 1.0f) {
             if (!(f & 0x10u)) ++count;
             if (inside) v[BV_STAY_AT_CP].value = 1, v[BV_STAY_AT_CP].arg = i;
         } else if (inside) {
@@ -201,7 +202,7 @@ bool danger_walk(BotWork* w, float* d_min, uint32_t* new_bit) {
             }
         }
     }
-    if (botc::battle_kind() != 5 && botc::battle_kind() != 6) {
+    if (!is_aether_battle_kind(botc::battle_kind())) {
         if (const BotKnowEntry* f = v.found(BV_FIND_ENEMY)) {
             const BotPlayerEntry* fe = botc::entry_of(f->player);
             if ((fe && (fe->flags & BPE_IN_NEAR_POINT) && bot_cp_owner(fe->near_point) == w->self.team) ||
@@ -249,7 +250,7 @@ void tactic_vetoes(BotWork* w, float d_min, bool d0) {
                 }
                 break;
             }
-            if (kind == 2 && (bt.has_base || (s.slot_arms_kinds[3] == 28 && (s.status & (1u << 15))))) break;
+            if (kind == kBattleKindFrontLine && (bt.has_base || (s.slot_arms_kinds[3] == 28 && (s.status & (1u << 15))))) break;
             if (!danger && ((s.status & (1u << 26)) || (s.slot_arms_kinds[1] != 5 && s.slot_arms_kinds[1] != 6)))
                 no_enemy();
             if (stuck) no_enemy();
@@ -360,7 +361,7 @@ void bot_sight_step(BotWork* w) {
     base_presence(w, t, u);
     const int points = stay_at_cp(w, t, u);
     emitters(w);
-    if (kind == 6) {
+    if (kind == kBattleKindTeamAether) {
         const int held = bt.points_held;
         v[BV_TS_PHASE].value = td.time_left < 120 ? 2 : (held > (td.point_total - 2) / 2 + 1 ? 1 : 0);
         count_down(d.answered_timer, el);
@@ -376,7 +377,7 @@ void bot_sight_step(BotWork* w) {
     v[BV_DEFENCE_BASE].value = 0;
     v[BV_EXIST_CP].value = points > 0;
     v[BV_ATTACK_BASE].value = (points == 0 || d.near_other_point) ? 1 : 0;
-    if ((kind == 2 && bt.has_base) || bt.other_census_off) v[BV_ATTACK_BASE].value = 0;
+    if ((kind == kBattleKindFrontLine && bt.has_base) || bt.other_census_off) v[BV_ATTACK_BASE].value = 0;
 
     uint32_t mask = (s.status & (1u << 25)) ? 0u : 8u;
     if (s.robot_class == 0 || s.robot_class == 1) {
@@ -430,7 +431,7 @@ void bot_sight_step(BotWork* w) {
             const BotKnowEntry& p = pods[i];
             const float d2 = s.state == 10 ? 0.0f : botc::dist2(p.position, s.position);
             smallest = d2 < smallest ? d2 : smallest;
-            const bool ours = kind == 5 ? p.state == 2 : p.kind == s.team;
+            const bool ours = kind == kBattleKindSolo ? p.state == 2 : p.kind == s.team;
             if (near < 0 && ours && (s.state == 10 || d2 <= reach * reach)) near = d2;
         }
         if (s.robot_class == 3 && !(mask & 8u) && s.slot_arms_kinds[3] != 32 && s.slot_arms_kinds[3] != 57) {
@@ -477,9 +478,9 @@ void bot_sight_step(BotWork* w) {
 
     w->grade_bonus = 0;
     if (v[BV_STAY_AT_FRIEND_BASE].value) w->grade_bonus = 7;
-    else if ((kind == 2 || coop) && bt.has_base && bot_team_block(u)->points_held == td.point_total - 1)
+    else if ((kind == kBattleKindFrontLine || coop) && bt.has_base && bot_team_block(u)->points_held == td.point_total - 1)
         w->grade_bonus = 7;
-    else if ((kind == 5 || kind == 6) && v.found(BV_FIND_ENEMY)) {
+    else if (is_aether_battle_kind(kind) && v.found(BV_FIND_ENEMY)) {
         const int bonus = (score_of(v.found(BV_FIND_ENEMY)->player) - score_of(w->player)) / 100;
         w->grade_bonus = bonus < 0 ? 0 : (bonus > 3 ? 3 : bonus);
     }
@@ -493,7 +494,7 @@ void bot_sight_step(BotWork* w) {
         const PlayerWork* fw = f ? botc::player(f->player) : nullptr;
         const bool computer = fw && !(fw->flags & pflag::OWN) &&
                               ((fw->flags & (pflag::BOT | pflag::CPU)) || ((fw->flags & pflag::REMOTE) && fw->entry.is_bot));
-        if ((kind == 2 || coop) && computer && danger.value != 0) v.drop(BV_FIND_FRIEND_EXHAUST);
+        if ((kind == kBattleKindFrontLine || coop) && computer && danger.value != 0) v.drop(BV_FIND_FRIEND_EXHAUST);
     }
     if (v[BV_FIND_FRIEND_EXHAUST].value != 0) {
         if (s.ride_state == 2) d.exhaust_friend_ticks = 600;
@@ -506,7 +507,7 @@ void bot_sight_step(BotWork* w) {
     const bool d0 = v[BV_FIND_ENEMY].value && (danger.value & 1);
     tactic_vetoes(w, d_min, d0);
     v[BV_FIND_ENEMY_LOSS] = BotCondVar{};
-    if (kind == 5) {
+    if (kind == kBattleKindSolo) {
         if (const BotKnowEntry* e = v.found(BV_FIND_ENEMY)) {
             const float es = float(score_of(e->player)), ms = float(score_of(w->player));
             const float d2e = botc::dist2(e->position, s.position);
@@ -546,7 +547,7 @@ void bot_check_detectors(BotWork* w) {
     v[BV_FIND_DETECTOR] = BotCondVar{};
     v[BV_STAY_AT_DETECTOR] = BotCondVar{};
     const BotStageLinks& L = bot_stage_links();
-    if (botc::battle_kind() == 2 || !L.detector_count || !L.detector) return;
+    if (botc::battle_kind() == kBattleKindFrontLine || !L.detector_count || !L.detector) return;
     const int n = L.detector_count();
     int counted = 0, nearest = -1;
     float nearest_d2 = kFar, nearest_pos[3] = {};

@@ -9,6 +9,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "enemy/enemy_id_fields.h"
 #include "hud/hud_services.h"
 #include "player/player.h"
@@ -32,7 +33,7 @@ bool point_enabled(int i) { return (bot_cp_flags(i) & 0x4u) == 0; }
 bool point_accepted(int i) { return !bot_stage_links().point_accepts || bot_stage_links().point_accepts(i); }
 
 int battle_kind() { return battle_setup().rule.battle_kind; }
-bool coop_battle() { return game_flow().play_type == 7 || battle_kind() == 3; }
+bool coop_battle() { return game_flow().play_type == 7 || battle_kind() == kBattleKindCoop; }
 
 // In play and not out of it (states 6 and 7).
 bool player_active(const PlayerWork& w) {
@@ -133,7 +134,7 @@ void bot_team_census() {
 
     const int kind = battle_kind();
     const bool coop = coop_battle();
-    if (kind == 2 && L.front_point_for) {
+    if (kind == kBattleKindFrontLine && L.front_point_for) {
         const int fp = L.front_point_for(1 - d.front_team);
         float ref[3];
         if (bot_cp_position(fp, d.front_pos) && bot_cp_position(1 - d.front_team, ref)) {
@@ -203,7 +204,7 @@ void bot_team_census() {
         b.base_owner = b.base_point >= 0 ? bot_cp_owner(b.base_point) : -1;
         b.members = b.humans + b.bots;
     }
-    if (kind == 2 || coop) front_and_classes(d);
+    if (kind == kBattleKindFrontLine || coop) front_and_classes(d);
     for (int t = 0; t < 2; ++t) {
         BotTeamBlock& b = d.team[t];
         b.front_member = -1;

@@ -169,14 +169,14 @@ bool is_play_type_7_sub_2() {
 bool is_play_type_1_2_sub_5() {
     return is_play_type_1_or_2() && g_flow.event_code != 0 && sub_type(g_flow.event_code) == 5;
 }
-bool is_coop_battle() { return g_flow.play_type == 7 || rule().battle_kind == 3; }
-bool is_rule_kind_5_or_6() { return rule().battle_kind == 5 || rule().battle_kind == 6; }
+bool is_coop_battle() { return g_flow.play_type == 7 || rule().battle_kind == kBattleKindCoop; }
+bool is_aether_battle() { return is_aether_battle_kind(rule().battle_kind); }
 bool is_plain_rule_battle() {
     return !(app_ctrl_flags & (1u << 15)) && g_flow.play_type >= 1 && g_flow.play_type <= 5 && rule().battle_kind == 0;
 }
 bool is_normal_battle() {
     int k = rule().battle_kind;
-    return !is_event_play() && g_flow.play_type != 7 && k != 3 && k != 5 && k != 6;
+    return !is_event_play() && g_flow.play_type != 7 && k != kBattleKindCoop && !is_aether_battle_kind(k);
 }
 bool is_game_flow_locked() {
     return (g_flow.flags & ((1u << 7) | (1u << 31))) || (rflags() & (1u << 3));
@@ -319,7 +319,7 @@ int pick_after_battle_notice() {
         case 8: return mock && res.factor != 2;
         case 9: return coop_event && res.flag0 && winner_differs_from_team();
         case 10: {
-            if (event && is_rule_kind_5_or_6()) {
+            if (event && is_aether_battle()) {
                 int r = event_rank();
                 return !rule_accepts_rank(r);
             }

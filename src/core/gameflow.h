@@ -85,7 +85,7 @@ bool is_event_play();
 bool is_play_type_7_sub_2();
 bool is_play_type_1_2_sub_5();
 bool is_coop_battle();
-bool is_rule_kind_5_or_6();
+bool is_aether_battle();
 bool is_plain_rule_battle();
 bool is_normal_battle();
 bool is_game_flow_locked();

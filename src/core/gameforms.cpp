@@ -119,7 +119,7 @@ bool fill_game_rule_form(AbstractNetForm* form) {
         if (draw(o.chance_uc)) bonus |= bit(6);
     }
     const int entry_pilot = g.entry[4];
-    if (entry_pilot <= 9 || (g.flags & bit(7)) || g.play_type == 7 || r.battle_kind == 3) bonus &= ~bit(2);
+    if (entry_pilot <= 9 || (g.flags & bit(7)) || g.play_type == 7 || r.battle_kind == kBattleKindCoop) bonus &= ~bit(2);
     const uint32_t main_bits = bit(0) | bit(2) | bit(4) | bit(10);
     if (s.setup_mode == 1 || (g.play_type >= 3 && g.play_type <= 5)) bonus &= ~main_bits;
     if (g.play_type == 6 && is_event_play()) {
@@ -200,7 +200,7 @@ bool fill_game_option_form(AbstractNetForm* form) {
         start_intvl = 45;
         select_team_time = 15;
     }
-    if (g.play_type == 7 || r.battle_kind == 3) {
+    if (g.play_type == 7 || r.battle_kind == kBattleKindCoop) {
         f->anteroom_time = r.time;
         start_intvl = 55;
         if (r.difficulty != 2) dcl = 0;
@@ -208,7 +208,7 @@ bool fill_game_option_form(AbstractNetForm* form) {
     if (coop_event_code()) {
         flag |= 0x410;
         if (r.difficulty != 2) dcl = 0;
-    } else if (!(g.play_type == 7 || r.battle_kind == 3)) {
+    } else if (!(g.play_type == 7 || r.battle_kind == kBattleKindCoop)) {
         dcl = 0;
     }
     if (is_event_play()) {
@@ -218,7 +218,7 @@ bool fill_game_option_form(AbstractNetForm* form) {
             f->team = int8_t(event_team_of_play());
         }
     }
-    if (g.local_server || r.battle_kind == 3 || r.battle_kind == 5 || (app_ctrl_flags & bit(6))) flag &= ~0x80u;
+    if (g.local_server || r.battle_kind == kBattleKindCoop || r.battle_kind == kBattleKindSolo || (app_ctrl_flags & bit(6))) flag &= ~0x80u;
     f->start_intvl = int8_t(start_intvl);
     f->select_team_time = int8_t(select_team_time);
     f->dcl_prob_ratio = int8_t(dcl);

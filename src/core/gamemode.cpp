@@ -161,7 +161,7 @@ bool wipe_covered(int kind) { return !wipe_cover(kind); }
 void count_play(const GameFlowState* g) {
     cardimpl::save_slot_count_day_play();
     if (g->flags2 & bit(1)) cardimpl::save_slot_count_play();
-    const bool coop_rule = g->rule && g->rule->battle_kind == 3;
+    const bool coop_rule = g->rule && g->rule->battle_kind == kBattleKindCoop;
     cardimpl::boost_items_start(!(g->play_type == 1 || g->play_type == 2 || g->play_type == 7 || coop_rule));
 }
 // RESULT settles the battle for the own player while the score task still runs: the

@@ -171,12 +171,12 @@ void make_game_rule(int index, GameRuleRecord* out, const GameRuleRecord* overri
     out->max_player = clampi(out->max_player, 1, 24);
     out->max_client = clampi(out->max_client, 1, 24);
     if (out->max_client > out->max_player) out->max_client = out->max_player;
-    if (out->battle_kind == 1 || out->battle_kind == 3) out->max_client = out->max_player / 2;
+    if (out->battle_kind == 1 || out->battle_kind == kBattleKindCoop) out->max_client = out->max_player / 2;
 
     if (out->battle_kind != 0) out->cp_conquest_damage = 0;
-    if (out->battle_kind == 2) out->btl_time_start_ratio = out->detail[RULE_DETAIL_KIND_VALUE];
-    if (out->battle_kind == 6) out->aetherpoint_qualify = bytes::get_u16le(out->detail + RULE_DETAIL_KIND_VALUE);
-    if (out->battle_kind == 3) {
+    if (out->battle_kind == kBattleKindFrontLine) out->btl_time_start_ratio = out->detail[RULE_DETAIL_KIND_VALUE];
+    if (out->battle_kind == kBattleKindTeamAether) out->aetherpoint_qualify = bytes::get_u16le(out->detail + RULE_DETAIL_KIND_VALUE);
+    if (out->battle_kind == kBattleKindCoop) {
         if (g.play_type == 5) {
             uint32_t cf = clan_flags();
             out->difficulty = (cf & (1u << 8)) ? 3 : ((cf & (1u << 5)) ? 2 : ((cf >> 4) & 1u));

@@ -3,6 +3,16 @@
 #pragma once
 #include <cstdint>
 
+// The rule's battle kinds that play differently (the other kinds are the plain team battle).
+// Kinds 5 and 6 are the Aether battles: their field objects, aether scores and gauges.
+enum BattleKind : int32_t {
+    kBattleKindFrontLine = 2,   // attack and defence along a front line
+    kBattleKindCoop = 3,        // the players against a computer-driven enemy side
+    kBattleKindSolo = 5,        // every player fights alone
+    kBattleKindTeamAether = 6,  // two teams gather aether through the gates
+};
+constexpr bool is_aether_battle_kind(int kind) { return kind == kBattleKindSolo || kind == kBattleKindTeamAether; }
+
 struct GameRuleRecord {
     uint8_t from_form;
     int32_t time;

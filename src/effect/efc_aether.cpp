@@ -1,3 +1,4 @@
+#include "core/gamerule.h"
 #include "effect/efc_aether.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ void efc_aether_dir_matrix(const Vec3& d, Mat4* out) {
 uint32_t efc_spawn_aether_fly(const EfcAetherFlyArgs& a) { return efc_spawn_effect(new EfcAetherFly(a), a.attach); }
 
 void efc_aether_fly_between(int source, int target, int value) {
-    if (efc_battle_kind() != 5 && efc_battle_kind() != 6) return;
+    if (!is_aether_battle_kind(efc_battle_kind())) return;
     if (source == target || !coin_player(source) || !coin_player(target) || value <= 0) return;
     EfcAetherFlyArgs a;
     a.mode = 0;
@@ -115,7 +116,7 @@ void efc_aether_fly_between(int source, int target, int value) {
 }
 
 void efc_aether_fly_to_point(int player, int value, const Vec3& point) {
-    if (efc_battle_kind() != 5 && efc_battle_kind() != 6) return;
+    if (!is_aether_battle_kind(efc_battle_kind())) return;
     if (!coin_player(player) || value <= 0) return;
     EfcAetherFlyArgs a;
     a.mode = 1;

@@ -1,3 +1,4 @@
+#include "core/gamerule.h"
 #include "effect/efc_damage.h"
 
 #include <cfloat>
@@ -65,7 +66,7 @@ int EfcDamage::start() {
     if (args.owner_kind == 3 && args.owner == 0) return 0;
     row = efc_emitter_set_lookup(args.owner_kind, args.owner);
     if (!row) return 0;
-    const int variant = efc_battle_kind() == 6 ? 1 : 0;
+    const int variant = efc_battle_kind() == kBattleKindTeamAether ? 1 : 0;
     for (int i = 0; i < EFC_DAMAGE_SPOTS; ++i) {
         spot[i].def = row->spots[i];
         spot[i].variant = (i == 7 || i == 8) ? variant : 0;
@@ -215,7 +216,7 @@ int EfcDamage::update() {
         // The whole percentage: 0.249 is 24, below the first threshold.
         const int pct = int(in.level_gauge * 100.0f);
         static const int kTh[2][3] = {{25, 50, 100}, {20, 40, 60}};
-        const int* th = kTh[efc_battle_kind() == 5 ? 1 : 0];
+        const int* th = kTh[efc_battle_kind() == kBattleKindSolo ? 1 : 0];
         int g = 0;
         for (int k = 0; k < 3; ++k) g += pct >= th[k];
         L[7] = L[8] = g;

@@ -140,7 +140,7 @@ void ene_set_battle_phase_number(int phase) { g_phase_number = phase; }
 int ene_get_phase() {
     GameRuleRecord rule;
     get_game_rule(&rule);
-    if (rule.battle_kind != 3) return 0;
+    if (rule.battle_kind != kBattleKindCoop) return 0;
     return g_phase_number >= 0 && g_phase_number <= 3 ? g_phase_number : 0;
 }
 

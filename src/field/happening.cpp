@@ -15,6 +15,7 @@
 #include "base/log_levels.h"
 #include "base/numeric.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "field/field_links.h"
@@ -372,18 +373,8 @@ std::vector<Happening>* happening_list() {
 }
 
 void happening_task_open() {
-    TaskInfo* t = open_task(int(sizeof(HappeningTaskWork)), HAPPENING_TASK_ID, HAPPENING_TASK_ID, HAPPENING_TASK_PRIORITY);
-    if (!t) {
-        log_print(LOG_SEV_ERROR, "happening: no free task record\n");
-        return;
-    }
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = happening_task_init;
-        t->update = happening_task_update;
-        t->exit = happening_task_exit;
-        t->draw = happening_task_draw;
-        task_init_now(t);
-    }
+    open_task_once(int(sizeof(HappeningTaskWork)), HAPPENING_TASK_ID, HAPPENING_TASK_ID, HAPPENING_TASK_PRIORITY,
+                   {happening_task_init, happening_task_update, happening_task_exit, happening_task_draw}, "happening");
 }
 
 void happening_task_init(void* block) {

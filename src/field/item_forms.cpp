@@ -9,6 +9,7 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "core/gamerule.h"
 #include "score/score.h"
 #include "score/score_events.h"
 #include "field/item_internal.h"
@@ -143,7 +144,7 @@ void apply_damage(const NetForm_DamageItem& f, ItemTaskWork& w) {
     const int shooter = f.pid;
     const bool foe = team_of(shooter) != team_of(it->owner);
     const int bk = rule_battle_kind();
-    const bool k56 = bk == 5 || bk == 6;
+    const bool k56 = is_aether_battle_kind(bk);
     if (k56 && foe) player_note_item_break(shooter, 1);
     if (!controlled_here(shooter)) return;
     if (foe) {
@@ -155,7 +156,7 @@ void apply_damage(const NetForm_DamageItem& f, ItemTaskWork& w) {
             count_score_dest_item(shooter, it->owner, (sf & (1u << 6)) != 0, (sf & (1u << 8)) != 0);
         }
     }
-    if ((it->kind == 7 || it->kind == 34) && bk != 5) comm_post_message(0, COMM_TO_TEAM, 18, shooter);
+    if ((it->kind == 7 || it->kind == 34) && bk != kBattleKindSolo) comm_post_message(0, COMM_TO_TEAM, 18, shooter);
 }
 
 void apply_item(const NetForm_ApplyItem& f, ItemTaskWork& w) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/gamerule.h"
 #include "score/score_events.h"
 #include "enemy/ene_hits.h"
 #include "field/happening.h"
@@ -112,7 +113,7 @@ bool cues_silenced() {
 // Whether this cabinet sees the sensor's side: in battle kind 5 only the owner's cabinet,
 // otherwise a cabinet whose own player is of the owner's team (0 or 1).
 bool shares_side(int owner) {
-    if (rule_battle_kind() == 5) return is_local_owner(owner);
+    if (rule_battle_kind() == kBattleKindSolo) return is_local_owner(owner);
     if (!has_local_player()) return false;
     const int mine = team_of(get_local_player_index()), theirs = team_of(owner);
     return (mine == 0 || mine == 1) && mine == theirs;

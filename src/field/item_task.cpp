@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "effect/efc_links.h"
@@ -215,18 +216,8 @@ ItemTaskWork* item_task_work() {
 }
 
 void item_task_open() {
-    TaskInfo* t = open_task(int(sizeof(ItemTaskWork)), ITEM_TASK_ID, ITEM_TASK_ID, ITEM_TASK_PRIORITY);
-    if (!t) {
-        log_print(LOG_SEV_ERROR, "item: no free task record\n");
-        return;
-    }
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = item_task_init;
-        t->update = item_task_update;
-        t->exit = item_task_exit;
-        t->draw = item_task_draw;
-        task_init_now(t);
-    }
+    open_task_once(int(sizeof(ItemTaskWork)), ITEM_TASK_ID, ITEM_TASK_ID, ITEM_TASK_PRIORITY,
+                   {item_task_init, item_task_update, item_task_exit, item_task_draw}, "item");
 }
 
 void item_task_init(void* work) {

@@ -177,7 +177,7 @@ bool machine_is_available(uint32_t key, int player) {
     if (m->cls != 0) return first == -1 || team_of(first) == t;
     GameRuleRecord r{};
     get_game_rule(&r);
-    return m->team == t || r.battle_kind == 5;
+    return m->team == t || r.battle_kind == kBattleKindSolo;
 }
 
 bool machine_in_reach(const Vec3& pos, const MachineWork& m) {

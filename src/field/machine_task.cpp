@@ -11,6 +11,7 @@
 #include "base/log_levels.h"
 #include "base/quat.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "score/score_events.h"
@@ -88,18 +89,8 @@ MachineTaskWork* machine_task_work() {
 }
 
 void machine_open_task() {
-    TaskInfo* t = open_task(int(sizeof(MachineTaskWork)), MACHINE_TASK_ID, MACHINE_TASK_ID, MACHINE_TASK_PRIORITY);
-    if (!t) {
-        log_print(LOG_SEV_ERROR, "machine: no free task record\n");
-        return;
-    }
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = machine_task_init;
-        t->update = machine_task_update;
-        t->exit = machine_task_exit;
-        t->draw = machine_task_draw;
-        task_init_now(t);
-    }
+    open_task_once(int(sizeof(MachineTaskWork)), MACHINE_TASK_ID, MACHINE_TASK_ID, MACHINE_TASK_PRIORITY,
+                   {machine_task_init, machine_task_update, machine_task_exit, machine_task_draw}, "machine");
 }
 
 void machine_task_init(void* work) {

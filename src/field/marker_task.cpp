@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
@@ -117,18 +118,8 @@ MarkerTaskWork* marker_task_work() {
 }
 
 void marker_task_open() {
-    TaskInfo* t = open_task(int(sizeof(MarkerTaskWork)), MARKER_TASK_ID, int32_t(kTag), MARKER_TASK_PRIORITY);
-    if (!t) {
-        log_print(LOG_SEV_ERROR, "marker: no free task record\n");
-        return;
-    }
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = marker_task_init;
-        t->update = marker_task_update;
-        t->exit = marker_task_exit;
-        t->draw = marker_task_draw;
-        task_init_now(t);
-    }
+    open_task_once(int(sizeof(MarkerTaskWork)), MARKER_TASK_ID, int32_t(kTag), MARKER_TASK_PRIORITY,
+                   {marker_task_init, marker_task_update, marker_task_exit, marker_task_draw}, "marker");
 }
 
 void marker_task_init(void* block) {

@@ -301,14 +301,14 @@ bool medal_check(int index, ScoreRecord& r, const MedalContext& ctx, MedalCareer
     else if (f & (1u << 16)) level = 2;
     else if (f & (1u << 23)) level = 3;
     if (level >= 0 && ctx.rule_level < level) return false;
-    if ((ctx.play_type == 7 || ctx.battle_kind == 3) && !(f & MEDAL_COOP_OK)) return false;
+    if ((ctx.play_type == 7 || ctx.battle_kind == kBattleKindCoop) && !(f & MEDAL_COOP_OK)) return false;
     if (f & (MEDAL_KIND5 | MEDAL_KIND6)) {
         const bool five = (f & MEDAL_KIND5) != 0;
         if (ctx.battle_kind != (five ? 5 : 6)) return false;
         const int lvl = five ? ctx.kind5_level : ctx.kind6_level;
         if ((f & MEDAL_SILVER) && lvl < 3) return false;
         if ((f & MEDAL_GOLD) && lvl < 6) return false;
-    } else if (ctx.battle_kind == 5 || ctx.battle_kind == 6) {
+    } else if (is_aether_battle_kind(ctx.battle_kind)) {
         return false;
     }
     if (!medal_test_battle(*row, r, ctx) && !(career && medal_consume_counter(*row, *career))) return false;

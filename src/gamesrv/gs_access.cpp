@@ -1,5 +1,6 @@
 // The gs_* accessors: each acts on the process-wide battle server and does nothing
 // (or answers -1, 0, false) without one or for an index out of range.
+#include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_internal.h"
 #include "gamesrv/gs_record.h"
@@ -83,7 +84,7 @@ void gs_set_serial_base(uint32_t spid, uint32_t value) {
 }
 void gs_set_kind3_team(int team) {
     GsGame* g = gs_server();
-    if (!g || !g->setting.valid || g->setting.rule.battle_kind != 3) return;
+    if (!g || !g->setting.valid || g->setting.rule.battle_kind != kBattleKindCoop) return;
     g->kind3_team = team;
     for (BattleUser& m : g->users.members)
         if (m.present && !m.is_bot) m.team = team == 0 ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_battle.h"
 #include "gamesrv/gs_field.h"
@@ -47,7 +48,7 @@ void send_team_aether_totals(GsmBattle& b) {
 }
 
 void gate_step(GsmBattle& b) {
-    if (gs_get_game_rule().battle_kind != 6) return;
+    if (gs_get_game_rule().battle_kind != kBattleKindTeamAether) return;
     const NetForm_GameOption& o = gs_get_game_option();
     if (b.gate_index >= 0 && b.gate_index < 3 && int64_t(b.remaining_ms) <= int64_t(o.gate_close_time[b.gate_index]) * 1000) {
         ++b.gate_index;
@@ -72,7 +73,7 @@ void gate_step(GsmBattle& b) {
 }
 
 void aether_step(GsmBattle& b) {
-    if (gs_get_game_rule().battle_kind != 6) return;
+    if (gs_get_game_rule().battle_kind != kBattleKindTeamAether) return;
     const uint32_t tick = field_now() / 200u;
     if (tick != b.aether_tick) {
         if (b.aether_dirty) {
@@ -115,7 +116,7 @@ void coin_expiry_step(GsmBattle& b) {
 
 bool is_kind_5_or_6() {
     const int k = gs_get_game_rule().battle_kind;
-    return k == 5 || k == 6;
+    return is_aether_battle_kind(k);
 }
 
 }  // namespace gsm

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_battle.h"
 #include "gamesrv/gs_field.h"
@@ -101,7 +102,7 @@ int machine_board(GsmBattle& b, int s, int p, int32_t id, int32_t bullets, bool*
     if (!place_valid(p)) return -1;
     const int T = b.player_team(b.players[p]);
     if (T != 0 && T != 1) return -1;
-    ServerMachine* m = gs_get_game_rule().battle_kind == 5 ? machine_find(b, id) : machine_find_for_team(b, id, T);
+    ServerMachine* m = gs_get_game_rule().battle_kind == kBattleKindSolo ? machine_find(b, id) : machine_find_for_team(b, id, T);
     if (!m) return -1;
     int cur = -1;
     if (b.players[p].board_id != -1)
@@ -356,7 +357,7 @@ bool GsmBattle::on_DamageControlPoint(NetSource s, NetForm_DamageControlPoint& f
     ControlPointRecord& cp = control_points[size_t(f.cpid)];
     const int side = core_side(*this, cp);
     float d = std::max(0.0f, finite_or_zero(f.damage));
-    if (gs_get_game_rule().battle_kind == 3 && core_of(*this, enemy_state.enemy_team) == &cp)
+    if (gs_get_game_rule().battle_kind == kBattleKindCoop && core_of(*this, enemy_state.enemy_team) == &cp)
         d *= std::max(0.0f, finite_or_zero(enemy_state.boss.ap_ratio));
     if (cp.vital > 0.0f) {
         cp.hit_events[0] = true;

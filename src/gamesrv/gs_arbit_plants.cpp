@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/log.h"
+#include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_battle.h"
 #include "gamesrv/gs_field.h"
@@ -187,7 +188,7 @@ bool GsmBattle::on_DamagePlant(NetSource s, NetForm_DamagePlant& f) {
     if (!p || !(p->vital > 0.0f)) return false;
     p->repair.damage_hold = p->repair.damage_hold_time;
     float d = std::max(0.0f, finite_or_zero(f.damage));
-    if (gs_get_game_rule().battle_kind == 3 && p->type == 3) d *= std::max(0.0f, finite_or_zero(enemy_state.boss.ap_ratio));
+    if (gs_get_game_rule().battle_kind == kBattleKindCoop && p->type == 3) d *= std::max(0.0f, finite_or_zero(enemy_state.boss.ap_ratio));
     p->vital = std::max(0.0f, p->vital - d);
     NetForm_DamagePlant c = f;
     c.vital = round_vital(p->vital);

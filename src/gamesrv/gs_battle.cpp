@@ -1,6 +1,7 @@
 // The battle mode: construction, step, battle end, finish wait, room-close check,
 // the state sent to a new member, and the relay, control and player-report
 // handlers.
+#include "core/gamerule.h"
 #include "gamesrv/gs_battle.h"
 
 #include <cmath>
@@ -91,7 +92,7 @@ GsmBattle::GsmBattle() {
     end_time = uint32_t(int64_t(rule.time) * 1000 + int64_t(rule.battle_start_time));
     for (int i = 0; i < kSlots; ++i) players[i].place = i;
     teams[0].vital = teams[1].vital = 1.0f;
-    if (rule.battle_kind == 3) enemy_activate(enemy_state);
+    if (rule.battle_kind == kBattleKindCoop) enemy_activate(enemy_state);
     send_battle_state(kNetDestRoomEach);
     battle_log = battle_log_make();
 }
@@ -152,7 +153,7 @@ void GsmBattle::update() {
         remaining_ms = kNoLimitMs;
     } else {
         int64_t e = int64_t(rule.battle_start_time) + total;
-        if (rule.battle_kind == 2 && one_way_total > 0) {
+        if (rule.battle_kind == kBattleKindFrontLine && one_way_total > 0) {
             const int64_t h = int64_t(float(rule.btl_time_start_ratio) * 0.01f * float(total) + 0.5f);
             e = int64_t(rule.battle_start_time) +
                 int64_t(float(one_way_taken) / float(one_way_total) * float(total - h) + float(h));
@@ -233,7 +234,7 @@ void GsmBattle::end_check() {
     }
     const bool time_up = rule.time > 0 && remaining_ms <= 0;
     switch (rule.battle_kind) {
-        case 3: {
+        case kBattleKindCoop: {
             if (g && g->phase != 2 && first_kind1_term_ended()) factor = 1;
             const EnemyTerm* t2 = term_of_kind(*this, 2);
             if (t2) {
@@ -244,11 +245,11 @@ void GsmBattle::end_check() {
             }
             break;
         }
-        case 5:
+        case kBattleKindSolo:
             if (time_up) factor = 1;
             if (received_result.battle_id == rule.battle_id && received_result.factor == 4) factor = 4;
             break;
-        case 6:
+        case kBattleKindTeamAether:
             if (time_up) {
                 factor = 1;
                 gate_step(*this);  // the last gate closes before the result
@@ -276,7 +277,7 @@ void GsmBattle::end_check() {
     result.flag = 0;
     result.battle_id = g ? rule.battle_id : 0;
     switch (rule.battle_kind) {
-        case 3: {
+        case kBattleKindCoop: {
             const int p = enemy_state.players_team, x = enemy_state.enemy_team;
             EnemyTerm* t2 = term_of_kind(*this, 2);
             if (factor == 0 && (p == 0 || p == 1) && (x == 0 || x == 1)) {
@@ -299,7 +300,7 @@ void GsmBattle::end_check() {
             }
             break;
         }
-        case 2:
+        case kBattleKindFrontLine:
             if (stage_info_taken) {
                 const int lead = std::max(0, lead_core_owner(*this));
                 if (factor == 0) {
@@ -311,11 +312,11 @@ void GsmBattle::end_check() {
                 }
             }
             break;
-        case 5:
+        case kBattleKindSolo:
             if (factor == 4) result.winner = received_result.winner;
             break;
         default: {
-            const bool by_aether = rule.battle_kind == 6;
+            const bool by_aether = rule.battle_kind == kBattleKindTeamAether;
             const double a = by_aether ? teams[0].aether_total : teams[0].vital;
             const double b = by_aether ? teams[1].aether_total : teams[1].vital;
             if (a != b) {
@@ -345,7 +346,7 @@ void GsmBattle::end_check() {
             result.flag = int8_t((result.flag & ~0x07) | (request_param16 & 0x07));
             if (hi == 1 || hi == 2) result.winner = int8_t(hi - 1);
         }
-        if (rule.battle_kind == 5 && result.factor == 4) {
+        if (rule.battle_kind == kBattleKindSolo && result.factor == 4) {
             result.winner = -1;
             if (hi == 1 || hi == 2) result.winner = int8_t(requester_pid);
         }
@@ -358,7 +359,7 @@ void GsmBattle::end_check() {
             result.flag |= 0x03;
         }
     }
-    if (rule.battle_kind == 6) send_team_aether_totals(*this);
+    if (rule.battle_kind == kBattleKindTeamAether) send_team_aether_totals(*this);
     if (g) {
         g->flush_room();
         g->flush_queues();
@@ -409,7 +410,7 @@ void GsmBattle::room_close_check() {
             break;
         }
     }
-    if (rule.battle_kind == 3) {
+    if (rule.battle_kind == kBattleKindCoop) {
         const EnemyTerm* t2 = term_of_kind(*this, 2);
         if (t2 && t2->term.time >= 0) {
             const int64_t rem = int64_t(t2->term.start) + int64_t(t2->term.time) * 1000 - int64_t(g->server_time());
@@ -447,11 +448,11 @@ void GsmBattle::send_battle_state(int destination) {
         send_situation(*this, destination);
     }
     const int kind = gs_get_game_rule().battle_kind;
-    if (kind == 3 && enemy_state.active) {
+    if (kind == kBattleKindCoop && enemy_state.active) {
         send_enemy_situation(*this, destination);
         enemy_announce_running(*this, destination);
     }
-    if (kind == 6) send_aether_situation(*this, destination);
+    if (kind == kBattleKindTeamAether) send_aether_situation(*this, destination);
     if (g) {
         g->flush_queues();
         g->flush_room();
@@ -518,7 +519,7 @@ bool GsmBattle::on_StageInfo(NetSource s, NetForm_StageInfo& f) {
     if (stage_info_taken || !from_member(s, f)) return false;
     stage_info_taken = true;
     stage_info = f;
-    if (gs_get_game_rule().battle_kind == 3)
+    if (gs_get_game_rule().battle_kind == kBattleKindCoop)
         log_print(LOG_SEV_NOTICE, "gamesrv: the stage information from station 0x%08x puts the enemies on team %d\n",
                   unsigned(s.peer), int(f.enemy_team));
     setup_areas(*this);
@@ -534,8 +535,8 @@ bool GsmBattle::on_StageInfo(NetSource s, NetForm_StageInfo& f) {
     if (g) g->send_select_team_result(kNetDestRoomEach);
     send_situation(*this, kNetDestRoomEach);
     const int kind = gs_get_game_rule().battle_kind;
-    if (kind == 3 && enemy_state.active) send_enemy_situation(*this, kNetDestRoomEach);
-    if (kind == 5 || kind == 6) send_aether_situation(*this, kNetDestRoomEach);
+    if (kind == kBattleKindCoop && enemy_state.active) send_enemy_situation(*this, kNetDestRoomEach);
+    if (is_aether_battle_kind(kind)) send_aether_situation(*this, kNetDestRoomEach);
     net_timer_start(team_resend_timer, 1000);
     return true;
 }
@@ -567,7 +568,7 @@ bool GsmBattle::on_Query(NetSource s, NetForm_Query& f) {
 
 bool GsmBattle::on_GameResult(NetSource s, NetForm_GameResult& f) {
     if (!owner_check(s, f)) return false;
-    if (gs_get_game_rule().battle_kind != 5 || f.factor != 4 || battle_phase == 3) return false;
+    if (gs_get_game_rule().battle_kind != kBattleKindSolo || f.factor != 4 || battle_phase == 3) return false;
     received_result = f;
     end_check();
     return true;
@@ -622,7 +623,7 @@ bool GsmBattle::on_Player(NetSource s, NetForm_Player& f) {
     p.last_player = f;
     relay(f);
     gs_touch_member(pid);
-    player_finish_check(p, gs_get_game_rule().battle_kind == 5);
+    player_finish_check(p, gs_get_game_rule().battle_kind == kBattleKindSolo);
     if (std::abs(points_of(p.last_player) - before) >= 100 && m.is_bot) player_mark_remove(pid);
     return true;
 }
@@ -634,7 +635,7 @@ bool GsmBattle::on_PlayerExt(NetSource s, NetForm_PlayerExt& f) {
     p.last_player_ext = f;
     relay(f);
     gs_touch_member(pid);
-    player_finish_check(p, gs_get_game_rule().battle_kind == 5);
+    player_finish_check(p, gs_get_game_rule().battle_kind == kBattleKindSolo);
     return true;
 }
 
@@ -723,9 +724,9 @@ bool GsmBattle::death_bookkeeping(const NetForm_DeadPlayer2& f) {
     if (!core) return false;
     const NetForm_GameRule& rule = gs_get_game_rule();
     float m = 1.0f;
-    if (rule.battle_kind == 2 && team != lead_core_owner(*this)) m = 0.0f;
-    if (rule.battle_kind == 3 && team == enemy_state.enemy_team) m = 0.0f;
-    if (rule.battle_kind == 5 || rule.battle_kind == 6) m = 0.0f;
+    if (rule.battle_kind == kBattleKindFrontLine && team != lead_core_owner(*this)) m = 0.0f;
+    if (rule.battle_kind == kBattleKindCoop && team == enemy_state.enemy_team) m = 0.0f;
+    if (is_aether_battle_kind(rule.battle_kind)) m = 0.0f;
     const float base = float(cp_params.player_core_damage) * m;
     const float before = core->vital;
     core->vital = std::max(0.0f, core->vital - float(rule.cp_player_damage_ratio) * 0.1f * base);
@@ -734,7 +735,7 @@ bool GsmBattle::death_bookkeeping(const NetForm_DeadPlayer2& f) {
     if (core->vital != before)
         battle_log_write(battle_log, BTLG_CORED, "%c:%f/%f/%d (dead)\n", side == 0 ? 'E' : 'G', double(base),
                          double(core->vital), int(cp_params.core_vital));
-    if (rule.battle_kind == 6 && (side == 0 || side == 1)) {
+    if (rule.battle_kind == kBattleKindTeamAether && (side == 0 || side == 1)) {
         const int v = teams[side].aether_total - int(gs_get_game_option().aetherpoint_from_dead);
         teams[side].aether_total = std::min(9999, std::max(0, v));
         aether_changed = true;
@@ -757,7 +758,7 @@ bool GsmBattle::on_AriseEvent(NetSource s, NetForm_AriseEvent& f) {
 bool GsmBattle::on_AriseEvent4(NetSource s, NetForm_AriseEvent4& f) {
     if (!from_member(s, f)) return false;
     const ControlPointRecord* enemy_core = core_of(*this, enemy_state.enemy_team);
-    if (f.factor == 20 && gs_get_game_rule().battle_kind == 3 && enemy_core && f.object == enemy_core->index &&
+    if (f.factor == 20 && gs_get_game_rule().battle_kind == kBattleKindCoop && enemy_core && f.object == enemy_core->index &&
         battle_phase == 2 && f.object >= 0 && size_t(f.object) < control_points.size()) {
         ControlPointRecord& cp = control_points[size_t(f.object)];
         const float amount = float(f.param) * finite_or_zero(enemy_state.boss.ap_ratio);
@@ -774,7 +775,7 @@ bool GsmBattle::on_AriseEvent4(NetSource s, NetForm_AriseEvent4& f) {
 }
 
 bool GsmBattle::on_TeamAether(NetSource s, NetForm_TeamAether& f) {
-    if (gs_get_game_rule().battle_kind != 6 || f.kind_ != 0 || !owner_check(s, f)) return true;
+    if (gs_get_game_rule().battle_kind != kBattleKindTeamAether || f.kind_ != 0 || !owner_check(s, f)) return true;
     const int team = player_team(players[f.pid]);
     if ((team != 0 && team != 1) || gate_just_closed) return true;
     int v = teams[team].aether_gate + f.point[team];

@@ -199,7 +199,7 @@ public:
             return false;
         }
         if (!r.has(12) || !r.has(26) || !r.has(23) || !r.has(21)) return false;
-        const bool plain = !is_coop_battle() && battle_setup().rule.battle_kind != 6;
+        const bool plain = !is_coop_battle() && battle_setup().rule.battle_kind != kBattleKindTeamAether;
         return plain || r.has(109);
     }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_battle.h"
 #include "gamesrv/gs_field.h"
@@ -178,7 +179,7 @@ bool area_advance(GsmBattle& b, ConquestArea& a, const CaptureParams& p) {
     for (int t = 0; t < 2; ++t)
         for (int k = 0; k < kOccupantMax && a.occupants[t].entries[k].key != -1; ++k)
             s[t] += a.occupants[t].entries[k].weight;
-    if (gs_get_game_rule().battle_kind == 3) {
+    if (gs_get_game_rule().battle_kind == kBattleKindCoop) {
         const int x = b.enemy_state.enemy_team;
         if (x == 0 || x == 1)
             s[x] += float(gs_get_game_option().zako_conquer_pw) * 0.1f * float(enemies_in_area(b, a.index));
@@ -216,7 +217,7 @@ void detector_step(GsmBattle& b) {
 void capture_step(GsmBattle& b) {
     if (!b.areas_ready) return;
     const NetForm_GameRule& rule = gs_get_game_rule();
-    const bool kind3 = rule.battle_kind == 3 && b.enemy_state.active;
+    const bool kind3 = rule.battle_kind == kBattleKindCoop && b.enemy_state.active;
     const EnemyTerm* t1 = kind3 ? term_of_kind(b, 1) : nullptr;
     const EnemyTerm* t2 = kind3 ? term_of_kind(b, 2) : nullptr;
     const CaptureParams p{b.cp_params.conquer_speed, b.cp_params.multi_factor, float(b.cp_params.multi_max),
@@ -303,7 +304,7 @@ void capture_step(GsmBattle& b) {
         }
     }
     // Aether from held points.
-    if (rule.battle_kind == 6) {
+    if (rule.battle_kind == kBattleKindTeamAether) {
         const int A = int(gs_get_game_option().aetherpoint_from_cp) * 5 / 10;
         for (int t = 0; t < 2; ++t) {
             if (!grew[t] && int32_t(now - uint32_t(b.teams[t].aether_award_time)) < 5000) continue;

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_internal.h"
@@ -563,7 +564,7 @@ void gs_send_server_status(int destination, int pid) {
 void gs_seed_situation_value(uint16_t value) {
     if (!g_server || !g_server->seeding || g_server->mode_index != 4) return;
     const int kind = g_server->setting.rule.battle_kind;
-    if (kind != 5 && kind != 6) return;
+    if (!is_aether_battle_kind(kind)) return;
     // Bounded: a take-over replays a handful of values, never more than the table holds.
     if (g_server->seeded_situation.size() < 64) g_server->seeded_situation.push_back(value);
 }

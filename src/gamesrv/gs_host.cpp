@@ -1,4 +1,5 @@
 // The host hooks: the hosting cabinet's own objects written into the battle mode.
+#include "core/gamerule.h"
 #include "gamesrv/gs_host.h"
 
 #include <algorithm>
@@ -194,13 +195,13 @@ void host_situation_ext(const NetForm_SituationExt& form) {
     dump_unkept(form);
     const int kind = gs_get_game_rule().battle_kind;
     const uint8_t type = net_situation_ext_byte(form, 0);
-    if (kind == 6 && type == 6) {
+    if (kind == kBattleKindTeamAether && type == 6) {
         b->gate_index = int8_t(std::min<int>(3, net_situation_ext_byte(form, 1)));
         b->teams[0].aether_total = int16_t(net_situation_ext_u16(form, 2));
         b->teams[1].aether_total = int16_t(net_situation_ext_u16(form, 4));
         b->teams[0].aether_gate = int16_t(net_situation_ext_u16(form, 6));
         b->teams[1].aether_gate = int16_t(net_situation_ext_u16(form, 8));
-    } else if (kind == 3 && type == 3) {
+    } else if (kind == kBattleKindCoop && type == 3) {
         EnemyBattleState& e = b->enemy_state;
         e.current_term = net_situation_ext_byte(form, 32);
         e.request_seq = net_situation_ext_byte(form, 33);
@@ -216,14 +217,14 @@ void host_term(const NetForm_EneTerm& form) {
     GsmBattle* b = hosted();
     if (!b) return;
     dump_unkept(form);
-    if (gs_get_game_rule().battle_kind == 3 && b->enemy_state.active) enemy_replay_term(*b, form);
+    if (gs_get_game_rule().battle_kind == kBattleKindCoop && b->enemy_state.active) enemy_replay_term(*b, form);
 }
 
 void host_boss(const NetForm_EneBoss& form) {
     GsmBattle* b = hosted();
     if (!b) return;
     dump_unkept(form);
-    if (gs_get_game_rule().battle_kind == 3 && b->enemy_state.active) b->enemy_state.boss = form;
+    if (gs_get_game_rule().battle_kind == kBattleKindCoop && b->enemy_state.active) b->enemy_state.boss = form;
 }
 
 void host_bot(const NetForm_EneNotify& notice, const NetForm_Player& player) {
@@ -231,7 +232,7 @@ void host_bot(const NetForm_EneNotify& notice, const NetForm_Player& player) {
     if (!b) return;
     dump_unkept(notice);
     dump_unkept(player);
-    if (gs_get_game_rule().battle_kind != 3 || !b->enemy_state.active || !place_valid(notice.pid)) return;
+    if (gs_get_game_rule().battle_kind != kBattleKindCoop || !b->enemy_state.active || !place_valid(notice.pid)) return;
     const int bot = place_valid(notice.bot_pid) ? notice.bot_pid : -1;
     enemy_replay_request(*b, notice.eneid, notice.pid, bot, uint32_t(uint8_t(notice.cp)));
     if (bot >= 0) {
@@ -245,13 +246,13 @@ void host_notice(const NetForm_EneNotify& notice, const NetForm_EneZako& zako) {
     if (!b) return;
     dump_unkept(notice);
     dump_unkept(zako);
-    if (gs_get_game_rule().battle_kind == 3) enemy_replay_notice(*b, notice, zako);
+    if (gs_get_game_rule().battle_kind == kBattleKindCoop) enemy_replay_notice(*b, notice, zako);
 }
 
 void host_enemy_object(const NetForm_EneObj& form) {
     GsmBattle* b = hosted();
     if (!b) return;
     dump_unkept(form);
-    if (gs_get_game_rule().battle_kind == 3 && b->enemy_state.active && term_find(*b, form.term))
+    if (gs_get_game_rule().battle_kind == kBattleKindCoop && b->enemy_state.active && term_find(*b, form.term))
         enemy_replay_object(*b, form.term, form);
 }

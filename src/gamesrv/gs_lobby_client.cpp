@@ -11,6 +11,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
+#include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/quarlet_wrapper.h"
@@ -121,8 +122,8 @@ bool LobbyManager::on_GameRule(NetSource, NetForm_GameRule& form) {
     flags |= kRuleArrived;
     const int battle_kind = battle_setup().rule.battle_kind;
     const GameFlowState& g = game_flow();
-    if (battle_kind == 5 || battle_kind == 6) rank_mode = 1;
-    else if (g.play_type == 7 || battle_kind == 3) rank_mode = (g.flags & 0x08) ? 3 : 2;
+    if (is_aether_battle_kind(battle_kind)) rank_mode = 1;
+    else if (g.play_type == 7 || battle_kind == kBattleKindCoop) rank_mode = (g.flags & 0x08) ? 3 : 2;
     else rank_mode = 0;
     return true;
 }

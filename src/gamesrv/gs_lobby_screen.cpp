@@ -9,6 +9,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/battlesetup.h"
+#include "core/gamerule.h"
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_screen_links.h"
@@ -109,7 +110,7 @@ void hide_node(AetObj** slot, const char* name, bool hide) { aet_node_set_visibl
 
 bool LobbyManager::uses_ten_places() const {
     const int bk = battle_setup().rule.battle_kind;
-    return game_flow().play_type == 7 || bk == 3 || bk == 5 || bk == 6;
+    return game_flow().play_type == 7 || bk == kBattleKindCoop || is_aether_battle_kind(bk);
 }
 
 void LobbyManager::screen_setup() {

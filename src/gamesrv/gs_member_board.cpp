@@ -8,6 +8,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "gamesrv/gs_client_setting_internal.h"
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_screen_links.h"
@@ -70,8 +71,8 @@ bool node_rank(SprDraw* s, uintptr_t u) {
 
 int board_kind_now() {
     const int bk = battle_setup().rule.battle_kind;
-    if (bk == 5 || bk == 6) return 1;
-    if (game_flow().play_type == 7 || bk == 3) return 2;
+    if (is_aether_battle_kind(bk)) return 1;
+    if (game_flow().play_type == 7 || bk == kBattleKindCoop) return 2;
     return 0;
 }
 
@@ -96,7 +97,7 @@ void MemberBoard::board_clear() {
 void MemberBoard::board_setup(int wanted, int m) {
     mode = m;
     const int bk = battle_setup().rule.battle_kind;
-    const bool small = game_flow().play_type == 7 || bk == 3 || bk == 5 || bk == 6;
+    const bool small = game_flow().play_type == 7 || bk == kBattleKindCoop || is_aether_battle_kind(bk);
     capacity = std::clamp(wanted, 0, 20);
     if (small) capacity = std::min(capacity, 10);
     for (BoardEntry& e : entries) free_entry(e);

@@ -1,4 +1,5 @@
 // Packet recording: the start decision, the capture file and the UDP mirror.
+#include "core/gamerule.h"
 #include "gamesrv/gs_record.h"
 
 #include <cstdio>
@@ -40,7 +41,7 @@ bool PacketSaveBase::should_record(const GsGame& g) {
     const NetForm_GameRule& r = g.setting.rule;
     const uint32_t of = uint32_t(g.setting.option.flag);
     uint32_t k = 0;
-    if ((of & 0x10) && r.battle_kind == 3) k = 4;
+    if ((of & 0x10) && r.battle_kind == kBattleKindCoop) k = 4;
     else if (of & 0x10) k = 2;
     else if (!(of & 0x100) && !(of & 0x200) && r.battle_kind == 0) k = 1;
     bool yes = (g.record_kinds & k) != 0;

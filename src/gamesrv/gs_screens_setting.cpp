@@ -13,6 +13,7 @@
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_screen_links.h"
 #include "player/player.h"
+#include "sound/cue_ids.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
@@ -237,7 +238,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
                     gsui::setup_segment(k21_4, 0, &o, "btn_kakutei", "loop_end", "out", 7.0f);
                     request_flags |= 2;
                     request(board.board_team_of(me), true);
-                    gsui::cue(65742);
+                    gsui::cue(kCueWindowOpen);
                     ps = 2;
                 } else if (ps == 2 && aet_obj_is_finished(&o)) {
                     loop_comp(k21_4, &o, "btn_kakutei");
@@ -399,7 +400,7 @@ void GameSettingWaitEntry::begin(GameSettingWork& w) {
     gsui::movie_start(6, 7);
     board.board_setup(capacity, 3);
     const int bk = battle_setup().rule.battle_kind;
-    const bool ten = game_flow().play_type == 7 || bk == 3 || bk == 5 || bk == 6 || board.capacity <= 10;
+    const bool ten = game_flow().play_type == 7 || bk == kBattleKindCoop || is_aether_battle_kind(bk) || board.capacity <= 10;
     gsui::setup_comp(k21_6, 0, &parts[ten ? 7 : 8], ten ? "base10" : "base", 7.0f);
     touch_region_create(&touch_op, k21_1, "t_op");
     gsui::loading_hold();

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/rand.h"
+#include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_internal.h"
 #include "gamesrv/gs_record.h"
@@ -155,7 +156,7 @@ void GsGame::apply_game_setting() {
 void GsGame::get_deadlines(uint32_t* entry_close, uint32_t* mode_end) const {
     const int a = (phase_prev == 2 || phase != 2) ? 1 : 0;
     int b = 0;
-    if (option_flag(*this, 0x10)) b = (setting.valid && setting.rule.battle_kind == 3) ? 2 : 1;
+    if (option_flag(*this, 0x10)) b = (setting.valid && setting.rule.battle_kind == kBattleKindCoop) ? 2 : 1;
     const int i = a + 2 * b;
     const int base = 5 + 12 * a + kFirstCounts[i];
     if (entry_close)
@@ -199,7 +200,7 @@ void GsGame::end_round(int winner_team, int battle_end_state) {
     }
     entry_may_close = option_flag(*this, kOptEntryWait) && phase == 2 && phase_prev == 2;
     const NetForm_GameOption& o = setting.option;
-    if (setting.valid && r.battle_kind == 3 && option_flag(*this, 0x10) && o.dcl_prob_ratio > 0 && phase == 2) {
+    if (setting.valid && r.battle_kind == kBattleKindCoop && option_flag(*this, 0x10) && o.dcl_prob_ratio > 0 && phase == 2) {
         const uint32_t n = normal_round_count;
         if (n > 0 && n % 10 == 0) {
             r.difficulty = int8_t(difficulty_base + 1);

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/rand.h"
+#include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_internal.h"
 #include "gamesrv/gs_server.h"
@@ -55,14 +56,14 @@ int GsGame::team_for_entry(int j) {
     const int wish = wish_of(*this, users.joined_users[j].spid());
     switch (setting.rule.battle_kind) {
         case 0:
-        case 2:
-        case 6: return wish != -1 ? wish : balanced_team(j);
+        case kBattleKindFrontLine:
+        case kBattleKindTeamAether: return wish != -1 ? wish : balanced_team(j);
         case 1:
             if (kind1_team < 0) kind1_team = wish != -1 ? wish : (game_rand() & 1);
             return kind1_team;
-        case 3: return kind3_team == 0 ? 1 : 0;
+        case kBattleKindCoop: return kind3_team == 0 ? 1 : 0;
         case 4: return wish;
-        case 5: return 0;
+        case kBattleKindSolo: return 0;
         default: return wish;
     }
 }
@@ -230,10 +231,10 @@ bool GsGame::add_bot_step() {
         if (m.present && m.is_bot && m.state == 1) return false;
     const int bots = bot_count();
     int e;
-    if (r.battle_kind == 5) {
+    if (r.battle_kind == kBattleKindSolo) {
         if (users.member_count >= r.max_bot) return false;
         e = 0;
-    } else if (r.battle_kind == 3) {
+    } else if (r.battle_kind == kBattleKindCoop) {
         e = kind3_team == 0 ? 1 : 0;
         int team_bots = 0;
         for (const BattleUser& m : users.members)
@@ -276,7 +277,7 @@ bool GsGame::add_bot_step() {
 bool GsGame::reduce_bot_step() {
     const NetForm_GameRule& r = setting.rule;
     if (!member_left_timer.m_enable || !net_timer_expired(member_left_timer)) return false;
-    if (server_time() < r.battle_start_time || r.battle_kind == 3) return false;
+    if (server_time() < r.battle_start_time || r.battle_kind == kBattleKindCoop) return false;
     for (const BattleUser& m : users.members) {
         if (!m.present) continue;
         if (m.is_bot && (m.state == 1 || m.state >= 3)) return false;
@@ -284,7 +285,7 @@ bool GsGame::reduce_bot_step() {
     }
     const int bots = bot_count();
     int team;
-    if (r.battle_kind == 5) {
+    if (r.battle_kind == kBattleKindSolo) {
         if (users.member_count <= r.max_bot || bots == 0) return false;
         team = 0;
     } else {
@@ -342,7 +343,7 @@ bool GsGame::remove_marked_bots() {
 }
 
 int GsGame::add_kind3_bot(int eneid, int host_slot) {
-    if (!setting.valid || setting.rule.battle_kind != 3 || host_slot < 0 || host_slot >= kSlots ||
+    if (!setting.valid || setting.rule.battle_kind != kBattleKindCoop || host_slot < 0 || host_slot >= kSlots ||
         !users.members[host_slot].present || eneid == -1 || ((eneid & 7) != 0 && (eneid & 7) != 4))
         return -1;
     int on_team = 0;
@@ -377,11 +378,11 @@ bool GsGame::check_room_close(int team) {
     bool close = false;
     if (r.battle_kind == 1) return false;
     if (phase == 0) {
-        close = setting.valid && r.battle_kind == 3 && mode && mode->kind3_close_condition();
+        close = setting.valid && r.battle_kind == kBattleKindCoop && mode && mode->kind3_close_condition();
     } else if (phase == 2) {
         if (player_entry_count() <= r.num_cli_end_room) {
             close = true;
-        } else if (setting.valid && r.battle_kind == 3 && (oflag & 0x10) && kind3_team == team) {
+        } else if (setting.valid && r.battle_kind == kBattleKindCoop && (oflag & 0x10) && kind3_team == team) {
             close = true;
         } else if ((oflag & 0x20) && !(oflag & 0x10)) {
             int wish[2] = {0, 0};

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "core/gamerule.h"
 #include "gamenet/local_sender.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_battle.h"
@@ -279,7 +280,7 @@ void GsGame::users_admit_step(int j) {
     bool placed = false;
     if (team >= 0) {
         if (u.target_slot < 0) {
-            const int limit = rule.battle_kind == 5 ? rule.max_player : ceil_half(rule.max_player);
+            const int limit = rule.battle_kind == kBattleKindSolo ? rule.max_player : ceil_half(rule.max_player);
             if (team_count(team) < limit) {
                 // Players take the places the clients' screens show.
                 for (int s = 0; s < kPlayerSlots && !placed; ++s) {
@@ -349,7 +350,7 @@ void GsGame::users_timeout_step(int slot) {
     BattleUser& m = users.members[slot];
     if (!m.present || !m.timeout_active || !net_timer_expired(m.timeout_timer)) return;
     if (m.is_bot) {
-        if (setting.rule.battle_kind == 3 && mode && mode->excludes_slot(slot)) return;
+        if (setting.rule.battle_kind == kBattleKindCoop && mode && mode->excludes_slot(slot)) return;
         switch (m.state) {
             case 1: {
                 const int host = find_member(m.spid());
@@ -429,7 +430,7 @@ void GsGame::users_leave(uint32_t spid) {
     for (int s = 0; s < kSlots; ++s) {
         BattleUser& b = users.members[s];
         if (!b.present || !b.is_bot || b.spid() != spid) continue;
-        if (setting.rule.battle_kind == 3 && mode && mode->excludes_slot(s)) {
+        if (setting.rule.battle_kind == kBattleKindCoop && mode && mode->excludes_slot(s)) {
             mode->member_left(s);
             vacate_slot(s);
         } else {

@@ -1,5 +1,6 @@
 // Operator announcements: driver, team-battle rules, free-for-all and point-battle rules,
 // the co-op gauge, countdown and result notices, and the queue of delayed messages.
+#include "core/gamerule.h"
 #include "hud/announce.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ void say_event(int32_t id) {
 
 void effect(int32_t cue) { hud_cue(cue, 2); }
 
-bool coop_kind(const BattleHudWork* w) { return ask<int>(g_links.play_type, 0) == 7 || w->rule.battle_kind == 3 || ask<bool>(g_links.coop, false); }
+bool coop_kind(const BattleHudWork* w) { return ask<int>(g_links.play_type, 0) == 7 || w->rule.battle_kind == kBattleKindCoop || ask<bool>(g_links.coop, false); }
 
 struct Countdown {
     float seconds;
@@ -67,7 +68,7 @@ void countdown_team(BattleHudWork* w, bool say) {
     for (const Countdown& c : kCountdown) {
         if (bit(g_ann.announce_flags, c.bit) || !crossed(w, c.seconds)) continue;
         g_ann.announce_flags |= 1u << c.bit;
-        const bool voice = c.voice && !(c.seconds == 11 && w->rule.battle_kind == 2);
+        const bool voice = c.voice && !(c.seconds == 11 && w->rule.battle_kind == kBattleKindFrontLine);
         if (say && voice) hud_operator_say(c.voice, own_player());
         g_ann.operator_notice = c.notice;
         cue = c.cue;
@@ -146,7 +147,7 @@ void final_result_team(BattleHudWork* w, bool say, int own) {
     const int reason = o ? int(o->factor) : 1;
     const bool won = w->winner_team == own;
     int32_t id;
-    if (w->rule.battle_kind == 2) {
+    if (w->rule.battle_kind == kBattleKindFrontLine) {
         id = won ? 137 : 139;
         if (ask<int>(g_links.point_owner, -1) == own) id += 4;
         if (!crushing) id += 1;
@@ -201,7 +202,7 @@ void team_rules(BattleHudWork* w, bool say, int own, int enemy) {
     const int kind = w->rule.battle_kind;
     gauge_notices(w, say, own, enemy);
     countdown_team(w, say);
-    if (kind != 2) {
+    if (kind != kBattleKindFrontLine) {
         const int index = lead_index(w, own, enemy);
         if (w->elapsed_frames < secs(75) || w->remain_frames < secs(345)) {
             if (w->remain_frames > secs(30) && w->remain_frames < secs(300))
@@ -239,7 +240,7 @@ void team_rules(BattleHudWork* w, bool say, int own, int enemy) {
     repeated_alert(1, say);
     final_result_team(w, say, own);
     // Enemy ace.
-    if ((kind != 2 || ask<int>(g_links.point_owner, -1) == own) && ask<bool>(g_links.enemy_ace, false) &&
+    if ((kind != kBattleKindFrontLine || ask<int>(g_links.point_owner, -1) == own) && ask<bool>(g_links.enemy_ace, false) &&
         g_ann.ace_alert_timer <= 0) {
         if (say) hud_operator_say(0, own_player());
         g_ann.ace_alert_timer = secs(10);
@@ -275,7 +276,7 @@ void team_rules(BattleHudWork* w, bool say, int own, int enemy) {
             if (say) hud_operator_say(76, own_player());
         }
     }
-    if (kind == 2) cp_progress(w, say, own);
+    if (kind == kBattleKindFrontLine) cp_progress(w, say, own);
     // A time-limit extension.
     if (w->flags & HUD_LIMIT_CHANGED) {
         if (g_ann.extension_timer <= 0) g_ann.extension_timer = secs(4);
@@ -788,7 +789,7 @@ void hud_announce_init(BattleHudWork* w) {
     if (w) {
         if (w->team_gauge[own].gauge < 1.0f) g_ann.announce_flags2 |= 1u << 17;
         if (w->team_gauge[own == 0 ? 1 : 0].gauge < 1.0f) g_ann.announce_flags2 |= 1u << 18;
-        if (w->rule.battle_kind == 2)
+        if (w->rule.battle_kind == kBattleKindFrontLine)
             for (int b : {3, 4, 6, 7, 9}) g_ann.announce_flags |= 1u << b;  // 301, 181, 51, 41 and 21 s
     }
     g_ann.queue_made = true;
@@ -798,8 +799,8 @@ void hud_operator_say(int32_t id, int player) {
     const BattleHudWork& w = battle_hud_work();
     const int kind = w.rule.battle_kind;
     const bool type7 = ask<int>(g_links.play_type, 0) == 7;
-    const bool coop = type7 || kind == 3 || ask<bool>(g_links.coop, false);
-    if (coop || kind == 5 || kind == 6) {
+    const bool coop = type7 || kind == kBattleKindCoop || ask<bool>(g_links.coop, false);
+    if (coop || is_aether_battle_kind(kind)) {
         int32_t to = -1;
         switch (id) {
         case 69: to = 72; break;
@@ -809,7 +810,7 @@ void hud_operator_say(int32_t id, int player) {
         case 90: to = 80; break;
         default: break;
         }
-        if (to < 0 && (kind == 5 || kind == 6) && !type7 && id >= 157 && id <= 176) to = id + 12;
+        if (to < 0 && is_aether_battle_kind(kind) && !type7 && id >= 157 && id <= 176) to = id + 12;
         if (to >= 0) {
             if (g_links.say_event) g_links.say_event(to, player);
             return;
@@ -852,7 +853,7 @@ void hud_announce_update(BattleHudWork* w) {
         g_ann.announce_flags2 &= ~ANN2_ALERT;
     }
     count_down(g_ann.request_cooldown);
-    const bool event_table = coop || kind == 5 || kind == 6;
+    const bool event_table = coop || is_aether_battle_kind(kind);
     if (bit(g_ann.announce_flags3, 4) && say) {
         if (event_table) say_event(80);
         else hud_operator_say(90, own_player());
@@ -868,9 +869,9 @@ void hud_announce_update(BattleHudWork* w) {
     const int enemy = own == 0 ? 1 : 0;
     if (coop)
         hud_announce_coop(w, say, own);
-    else if (kind == 5)
+    else if (kind == kBattleKindSolo)
         ffa_rules(w, say);
-    else if (kind == 6)
+    else if (kind == kBattleKindTeamAether)
         point_rules(w, say, own, enemy);
     else
         team_rules(w, say, own, enemy);

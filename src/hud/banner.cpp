@@ -1,4 +1,5 @@
 // The status banner, the warning pulse and the two dialogs.
+#include "core/gamerule.h"
 #include "hud/banner.h"
 
 #include <algorithm>
@@ -276,7 +277,7 @@ void hud_solo_quit_update(BattleHudWork* w) {
             if (hs.popup_open(kSoloQuitPopupSlot, 8, 0x1206, 10.0f) >= 0) {
                 const int kind = w->rule.battle_kind;
                 hs.popup_set_text(kSoloQuitPopupSlot, is_coop_battle() ? kSoloTextCoop
-                                                      : (kind == 5 || kind == 6) ? kSoloTextKind56
+                                                      : is_aether_battle_kind(kind) ? kSoloTextKind56
                                                                                 : kSoloTextOther);
                 hs.popup_set_priority(kSoloQuitPopupSlot, 24);
                 solo_button_loop(false);

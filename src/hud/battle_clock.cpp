@@ -1,5 +1,6 @@
 // The phase machine, the end decision, the time-limit extension, the co-op clock and the
 // point snapshot of the battle HUD.
+#include "core/gamerule.h"
 #include "hud/battle_clock.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@ constexpr int32_t kNoLimitSeconds = 3599;
 constexpr uint32_t kFlowHoldBits = (1u << 14) | (1u << 16) | (1u << 17);
 
 bool has_limit(const BattleHudWork* w) { return w->rule.time >= 0; }
-bool coop(const BattleHudWork* w) { return game_flow().play_type == 7 || w->rule.battle_kind == 3; }
+bool coop(const BattleHudWork* w) { return game_flow().play_type == 7 || w->rule.battle_kind == kBattleKindCoop; }
 uint32_t setting_flags() { return g_links.game_setting_flags ? g_links.game_setting_flags() : 0; }
 float secs(int32_t ms) { return float(ms) * 0.001f; }
 int32_t diff(uint32_t a, uint32_t b) { return int32_t(a - b); }
@@ -131,7 +132,7 @@ void hud_phase_machine(BattleHudWork* w, uint32_t prev_ms) {
 }
 
 bool hud_extend_time_limit(BattleHudWork* w) {
-    if (w->rule.battle_kind != 2 || w->phase == PHASE_PREPARING) return false;
+    if (w->rule.battle_kind != kBattleKindFrontLine || w->phase == PHASE_PREPARING) return false;
     int total = 0, progress = 0;
     if (!g_links.control_point_counts || !g_links.control_point_counts(&total, &progress) || total <= 0) return false;
     float pct = float(int8_t(w->rule.btl_time_start_ratio)) * 0.01f;
@@ -188,7 +189,7 @@ bool hud_check_battle_end(BattleHudWork* w) {
                 if (!cond) break;
             }
         }
-        if (kind == 5) {
+        if (kind == kBattleKindSolo) {
             for (int i = 0; i < 24; ++i) {
                 if (!is_player_present(i) || !player_has_entered(i) || !is_player_controlled_here(i)) continue;
                 if (!g_links.kind5_complete || !g_links.kind5_complete(i)) continue;
@@ -201,7 +202,7 @@ bool hud_check_battle_end(BattleHudWork* w) {
                 goal_player = i;
                 break;
             }
-        } else if (kind == 6) {
+        } else if (kind == kBattleKindTeamAether) {
             if (hud_point_margin_reached(w)) {
                 cond = true;
                 margin = true;
@@ -237,11 +238,11 @@ bool hud_check_battle_end(BattleHudWork* w) {
                 if (setting_flags() & 8u) reason = 1;
                 if (reason == 1) winner = get_player_team(-2);
             }
-            if (kind == 5) {
+            if (kind == kBattleKindSolo) {
                 reason = goal_player >= 0 ? 4 : 1;
                 if (goal_player >= 0) winner = goal_player;
                 else winner = g_links.best_score_player ? g_links.best_score_player() : -1;
-            } else if (kind == 6) {
+            } else if (kind == kBattleKindTeamAether) {
                 reason = margin ? 4 : 1;
                 out.flag2 = margin ? 1 : 0;
                 const int32_t a = w->team_gauge[0].points, b = w->team_gauge[1].points;
@@ -311,7 +312,7 @@ bool hud_coop_clock(BattleHudWork* w) {
 }
 
 bool hud_point_snapshot(BattleHudWork* w) {
-    if (w->rule.battle_kind != 6) return false;
+    if (w->rule.battle_kind != kBattleKindTeamAether) return false;
     HudPointSnapshot s{};
     if (!g_links.point_snapshot || !g_links.point_snapshot(&s)) s = w->snapshot;
     w->prev_snapshot = w->snapshot;

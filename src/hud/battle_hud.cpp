@@ -1,5 +1,6 @@
 // The battle HUD task: the record, its life cycle, the panels' order and its own drawing
 // (the sortie countdown, the start text, the entry-wait and end layouts).
+#include "core/gamerule.h"
 #include "hud/battle_hud.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ void save_settings(BattleHudWork* w) {
     if (!pdata_get_custom(c)) return;
     uint8_t* s = setting_block(c);
     uint16_t flag = uint16_t(s[2] | (s[3] << 8));
-    const bool keep3 = w->rule.battle_kind == 5 && (flag & 0x08);
+    const bool keep3 = w->rule.battle_kind == kBattleKindSolo && (flag & 0x08);
     flag &= uint16_t(~(0x02 | 0x04 | 0x08 | 0x20));
     if (w->flags & HUD_BATTLE_WINDOW) flag |= 0x02;
     if (w->flags & HUD_CHAT_WINDOW) flag |= 0x04;
@@ -109,7 +110,7 @@ void setup_wait_layout(BattleHudWork* w) {
     };
     const char* comp = "wait_entry";
     Node nodes[2] = {{"entry_DM", 0}, {nullptr, 0}};
-    if (game_flow().play_type == 7 || w->rule.battle_kind == 3) {
+    if (game_flow().play_type == 7 || w->rule.battle_kind == kBattleKindCoop) {
         comp = "uni_wait_entry";
         nodes[0] = {"entry_DM", 4};
     } else if (is_event_play()) {

@@ -1,4 +1,5 @@
 // Battle music selection.
+#include "core/gamerule.h"
 #include "hud/bgm.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ float gauge(const BattleHudWork* w, int t) { return w->team_gauge[t & 1].gauge; 
 int lead_music(BattleHudWork* w, int own, int owner) {
     const int other = own == 0 ? 1 : 0;
     int g;
-    if (w->rule.battle_kind == 2) {
+    if (w->rule.battle_kind == kBattleKindFrontLine) {
         const int e = w->elapsed_frames;
         if (e < frames(300))
             g = own == owner ? 2 : 0;
@@ -104,10 +105,10 @@ void hud_bgm_update(BattleHudWork* w) {
         case 0: {
             w->bgm_state = 1;
             int id = hud_bgm_stage_music(w->stage_id, own);
-            if (kind == 2) id = kControlPoint[own];
+            if (kind == kBattleKindFrontLine) id = kControlPoint[own];
             if (coop) id = 66;
-            if (kind == 5) id = 97;
-            if (kind == 6) id = kPointBattle[own];
+            if (kind == kBattleKindSolo) id = 97;
+            if (kind == kBattleKindTeamAether) id = kPointBattle[own];
             if (ask<bool>(g_links.plain_rule, false) && g_links.pilot_music) {
                 const int sel = g_links.pilot_music(own);
                 if (sel >= 0) id = sel;
@@ -118,13 +119,13 @@ void hud_bgm_update(BattleHudWork* w) {
         case 1:
             w->bgm_state = 2;
             if (coop) w->bgm_state = 4;
-            if (kind == 5) w->bgm_state = 7;
-            if (kind == 6) w->bgm_state = 8;
+            if (kind == kBattleKindSolo) w->bgm_state = 7;
+            if (kind == kBattleKindTeamAether) w->bgm_state = 8;
             break;
         case 2: {
             if (tutorial) break;
             bool go;
-            if (kind == 2)
+            if (kind == kBattleKindFrontLine)
                 go = w->elapsed_frames >= frames(420) || gauge(w, owner) <= 0.4f;
             else
                 go = float(w->remain_frames) <= 0.3f * float(w->time_limit_frames) || gauge(w, 0) <= 0.25f ||

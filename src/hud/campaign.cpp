@@ -1,4 +1,5 @@
 // Campaign banner, minute notice, free-for-all milestones.
+#include "core/gamerule.h"
 #include "hud/campaign.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ bool hud_minute_notice(BattleHudWork* w) {
 }
 
 bool hud_ffa_milestones(BattleHudWork* w) {
-    if (!w || w->rule.battle_kind != 5) return false;
+    if (!w || w->rule.battle_kind != kBattleKindSolo) return false;
     const float scale = float(w->time_limit_frames) / 60.0f / 600.0f;
     const float remain = float(w->remain_frames) / 60.0f, prev = float(w->prev_remain_frames) / 60.0f;
     for (float base : {340.0f, 190.0f, 40.0f}) {

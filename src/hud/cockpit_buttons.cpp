@@ -6,6 +6,7 @@
 
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "core/gamerule.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit.h"
 #include "hud/cockpit_world.h"
@@ -108,7 +109,7 @@ void cockpit_warp_update(CockpitHud* h) {
     int wait = 0;
     bool disabled = false;
     const int kind = player_battle_kind();
-    if (kind == 5 || kind == 6) {
+    if (is_aether_battle_kind(kind)) {
         wait = in.warp_wait;
         if (wait > 0) allowed = false;
         if (battle_hud_work().remain_frames <= 1800) allowed = false, wait = 0, disabled = true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit.h"
 #include "hud/cockpit_world.h"
@@ -21,10 +22,10 @@ constexpr int kNoWeapon = 1011;
 const uint32_t kRankIcons[10] = {0x209F5, 0x209F6, 0x209F7, 0x20A07, 0x20A08,
                                  0x20A09, 0x20A0A, 0x20A0B, 0x20A0C, 0x20A06};
 
-bool coop() { return game_flow().play_type == 7 || player_battle_kind() == 3; }
+bool coop() { return game_flow().play_type == 7 || player_battle_kind() == kBattleKindCoop; }
 bool rank_kind() {
     const int k = player_battle_kind();
-    return k == 5 || k == 6;
+    return is_aether_battle_kind(k);
 }
 bool intro(HudSlot& s, const char* comp) {
     if (!aet_obj_setup_segment(kLayout, AET_OBJ_SELECTED_ONLY, &s.obj, comp, nullptr, "loop_st", kPrio)) return false;

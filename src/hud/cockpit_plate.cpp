@@ -8,6 +8,7 @@
 
 #include "base/geom_project.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit.h"
 #include "hud/cockpit_world.h"
@@ -83,7 +84,7 @@ void marker_step(HudSlot& m, bool on) {
     if (m.flags & 2u) advance(m);
 }
 
-bool coop() { return game_flow().play_type == 7 || player_battle_kind() == 3; }
+bool coop() { return game_flow().play_type == 7 || player_battle_kind() == kBattleKindCoop; }
 
 void frame_digits(SprDraw* sprite, int value, uint32_t first, float advance) {
     uint32_t digits[11];
@@ -172,7 +173,7 @@ void cockpit_plate_setup(CockpitHud* h) {
     setup(s[1], kStatus, "chara", AET_OBJ_PAUSED);
     setup(s[2], kStatus, emblem ? "kaikyu2" : "kaikyu", AET_OBJ_PAUSED);
     const int bk = player_battle_kind();
-    aet_node_set_callback("kaikyu_DM", &s[2].obj, bk == 5 || bk == 6 ? cockpit_draw_rank_icon : cockpit_draw_class_icon,
+    aet_node_set_callback("kaikyu_DM", &s[2].obj, is_aether_battle_kind(bk) ? cockpit_draw_rank_icon : cockpit_draw_class_icon,
                           uintptr_t(uint32_t(in.player)));
     setup(s[3], kStatus, emblem ? "name2" : "name", AET_OBJ_PAUSED);
     // Name and title from outside: cleaned of markup before the title gets its own colour.
@@ -389,8 +390,8 @@ void cockpit_body_update(CockpitHud* h) {
     // 22: crown (the battle over stops it where it is).
     if (!(battle_hud_work().flags & HUD_BATTLE_OVER)) {
         const int bk = player_battle_kind();
-        const bool wanted = battle_hud_work().elapsed_frames >= 120 * 60 && bk != 6 &&
-                            get_player_team_order(-2, bk == 5) == 0;
+        const bool wanted = battle_hud_work().elapsed_frames >= 120 * 60 && bk != kBattleKindTeamAether &&
+                            get_player_team_order(-2, bk == kBattleKindSolo) == 0;
         HudSlot& c = s[22];
         if (c.state == 0 && wanted) {
             hud_cue(66006, 2);

@@ -9,6 +9,7 @@
 #include "hud/hud_services.h"
 #include "hud/map_hud.h"
 #include "hud/overlay_env.h"
+#include "sound/cue_ids.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -18,7 +19,6 @@ ConsoleLinks g_links;
 
 constexpr uint32_t kConsoleUp = 1u << 10;  // battle HUD flag: the console is set up
 constexpr float kSmallDepth = 12.0f, kLargeDepth = 21.0f;
-constexpr int32_t kOpenCue = 65742, kCloseCue = 65765, kZoomCue = 65750;
 constexpr int kFadeFrames = 15;
 const char* const kButtonRegions[4] = {"t_btn_b", "t_btn_c", "t_btn_size", "t_map_rank"};
 // Our compositions of the console's slots in the map layout: the small map's frame, the
@@ -151,10 +151,10 @@ void set_size(int size, bool sound) {
     g_con.map_size = size;
     if (size == 1) {
         place(1, 1.0f);
-        if (sound) cue(kOpenCue);
+        if (sound) cue(kCueWindowOpen);
     } else {
         place_small();
-        if (sound) cue(kCloseCue);
+        if (sound) cue(kCueWindowClose);
     }
 }
 
@@ -189,13 +189,13 @@ void buttons(BattleHudWork* w, bool sound) {
         if (hud_region_completed(c.button_regions[0]) && c.map_size == 0 && c.map_zoom > 0) {
             --c.map_zoom;
             c.console_flags |= CON_ZOOM_OUT_PRESSED;
-            cue(kZoomCue);
+            cue(kCueZoom);
             map_set_zoom_factor(&c.map_obj, kConsoleZoom[c.map_zoom]);
         }
         if (hud_region_completed(c.button_regions[1]) && c.map_size == 0 && c.map_zoom <= 1) {
             ++c.map_zoom;
             c.console_flags |= CON_ZOOM_IN_PRESSED;
-            cue(kZoomCue);
+            cue(kCueZoom);
             map_set_zoom_factor(&c.map_obj, kConsoleZoom[c.map_zoom]);
         }
         if (hud_region_completed(c.button_regions[2]) && c.touch_state == 0) set_size(c.map_size == 1 ? 0 : 1, true);
@@ -206,7 +206,7 @@ void buttons(BattleHudWork* w, bool sound) {
         const bool was_shown = map_shown();
         c.console_flags ^= CON_RANK_SHOWN;
         c.console_flags |= CON_RANK_TOGGLED;
-        cue(was_shown ? kCloseCue : kOpenCue);
+        cue(was_shown ? kCueWindowClose : kCueWindowOpen);
     }
 }
 

@@ -1,4 +1,5 @@
 // The end-of-battle sequence.
+#include "core/gamerule.h"
 #include "hud/end_sequence.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ void choose_message(BattleHudWork* w, const BattleOutcome* o) {
     uint32_t layout = END_MESSAGE_LAYOUT;
     switch (reason) {
     case 4:
-        if (kind == 5) {
+        if (kind == kBattleKindSolo) {
             const bool goal = g_links.np_goal && g_links.np_goal(me);
             c.message = goal ? "np_complete" : "end_mission_r";
             if (goal) c.cue = 66959;
@@ -60,9 +61,9 @@ void choose_message(BattleHudWork* w, const BattleOutcome* o) {
             layout = END_SHORT_LAYOUT;
             c.cue = 65562;
             c.short_ending = true;
-        } else if (kind == 2 || coop) {
+        } else if (kind == kBattleKindFrontLine || coop) {
             c.message = won ? "def_success" : "end_timeover";
-        } else if (kind == 5) {
+        } else if (kind == kBattleKindSolo) {
             c.message = "end_timeover_r";
         } else {
             c.message = "end_timeover";
@@ -92,7 +93,7 @@ void result_step(BattleHudWork* w, const BattleOutcome* o) {
     const int me = ask<int>(g_links.own_player, -2);
     const int reason = o ? int(o->factor) : 1;
     EndChoice& c = g_choice;
-    if (w->rule.battle_kind == 5) {
+    if (w->rule.battle_kind == kBattleKindSolo) {
         const int g = g_links.grade ? g_links.grade(me) : 3;
         int b = g == 0 ? 1 : g == 1 ? 2 : 3;
         if (reason == 4 && g_links.np_goal && g_links.np_goal(me) && ask<bool>(g_links.first_in_roster, false)) b = 0;
@@ -103,14 +104,14 @@ void result_step(BattleHudWork* w, const BattleOutcome* o) {
         c.banner = 9 + b;
     } else {
         int lost = 0, crush = 2;
-        const bool margin = w->rule.battle_kind == 6 && hud_point_margin_reached(w);
+        const bool margin = w->rule.battle_kind == kBattleKindTeamAether && hud_point_margin_reached(w);
         if (w->winner_team == own) {
-            if (w->remain_frames > 0) crush = w->rule.battle_kind == 6 ? (margin ? 1 : 0) : (w->team_gauge[own & 1].gauge > 0.75f ? 1 : 0);
+            if (w->remain_frames > 0) crush = w->rule.battle_kind == kBattleKindTeamAether ? (margin ? 1 : 0) : (w->team_gauge[own & 1].gauge > 0.75f ? 1 : 0);
         } else {
             lost = 1;
             if (w->remain_frames >= 1) {
                 const int winner = w->winner_team == 0 || w->winner_team == 1 ? w->winner_team : (own == 0 ? 1 : 0);
-                crush = w->rule.battle_kind == 6 ? (margin ? 1 : 0) : (w->team_gauge[winner].gauge > 0.75f ? 1 : 0);
+                crush = w->rule.battle_kind == kBattleKindTeamAether ? (margin ? 1 : 0) : (w->team_gauge[winner].gauge > 0.75f ? 1 : 0);
             }
         }
         if (o && o->valid) {

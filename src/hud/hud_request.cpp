@@ -1,4 +1,5 @@
 // The request operations and the co-operative event dispatcher.
+#include "core/gamerule.h"
 #include "hud/hud_request.h"
 
 #include <algorithm>
@@ -199,7 +200,7 @@ bool hud_coop_order_flag() { return coop_battle() && (g_req.coop_flags & (1u << 
 
 bool hud_is_team_battle() {
     if (coop_battle()) return false;
-    return battle_hud_work().rule.battle_kind != 5;
+    return battle_hud_work().rule.battle_kind != kBattleKindSolo;
 }
 
 bool hud_request_happening_info(int32_t code, BattleHudWork*) {

@@ -1,5 +1,6 @@
 // The information panel's update: announcements, happenings, time extension, the co-op
 // union messages and the ND port.
+#include "core/gamerule.h"
 #include "hud/info_panel.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ uint32_t record_flags(int) { return 0; }
 uint32_t record_reward(int) { return 0; }
 bool nd_port(float*, float*, float*, float*) { return false; }
 bool is_core(int id) { return id >= 18 && id <= 27; }
-bool coop() { return is_coop_battle() || battle_hud_work().rule.battle_kind == 3; }
+bool coop() { return is_coop_battle() || battle_hud_work().rule.battle_kind == kBattleKindCoop; }
 
 bool slot_play(int slot, const char* comp, float priority, uint32_t flags = 0) {
     AetSlot& s = g_info.slots[slot];
@@ -236,7 +237,7 @@ void happening_counters() {
 }
 
 void time_extension(BattleHudWork* w) {
-    if (w->rule.battle_kind != 2 || !(w->flags & HUD_LIMIT_CHANGED)) return;
+    if (w->rule.battle_kind != kBattleKindFrontLine || !(w->flags & HUD_LIMIT_CHANGED)) return;
     const bool defending = own_team_owns_all_points();
     if (!slot_play(SLOT_EXTENSION, defending ? "timeextend_def" : "timeextend_atk", layer())) return;
     hud_cue(defending ? 66280 : 66281, 2);
@@ -431,7 +432,7 @@ void invasion_counters() {
 }
 
 void nd_port(BattleHudWork* w) {
-    if (w->rule.battle_kind != 6) return;
+    if (w->rule.battle_kind != kBattleKindTeamAether) return;
     HudInfoPanelWork& p = g_info;
     float to_open = 0, to_close = 0, open_len = 0, closed_len = 0;
     const bool known = nd_port(&to_open, &to_close, &open_len, &closed_len);

@@ -3,6 +3,7 @@
 // that follow ownership on the briefing map (map flag bit 3), with its cursors and titles.
 #include <cmath>
 
+#include "core/gamerule.h"
 #include "hud/map_hud.h"
 #include "hud/map_world.h"
 
@@ -492,7 +493,7 @@ void map_points_update(MapHud* map) {
     MapPoint points[kPoints];
     for (int i = 0; i < count; ++i)
         if (!w.point_at(i, points[i])) points[i] = MapPoint{};
-    const int g = rule.battle_kind == 2 ? front_index(w, count, front_side, points) : -1;
+    const int g = rule.battle_kind == kBattleKindFrontLine ? front_index(w, count, front_side, points) : -1;
     const int phase = rule.coop ? w.coop_phase() : -1;
     const float clock = w.battle_clock_ms();
     static const int32_t kIcon[2][3] = {{0x20E6D, 0x20E81, -1}, {0x20E6E, 0x20E82, 0x20E8C}};
@@ -512,7 +513,7 @@ void map_points_update(MapHud* map) {
         e.front = e.own_attack = e.front_attack = e.down = 0;
         e.countdown = 0;
         e.type = p.core ? 0 : 1;
-        if (rule.battle_kind == 2) {
+        if (rule.battle_kind == kBattleKindFrontLine) {
             if (g == i) e.front = 1;
             else if (e.type == 1 && w.point_may_attack(front_side, i)) e.front_attack = 1;
             else if (e.type == 1 && w.point_may_attack(owner_team, i)) e.own_attack = 1;

@@ -2,6 +2,7 @@
 // colour, the low-life blink, the transfer / own-robot / chat layouts, and the view marker.
 #include <algorithm>
 
+#include "core/gamerule.h"
 #include "hud/map_hud.h"
 #include "hud/map_world.h"
 
@@ -100,7 +101,7 @@ void map_players_init(MapHud* map) {
 void map_players_update(MapHud* map) {
     MapWorld& w = map_world();
     const MapRule rule = w.rule();
-    const bool solo = rule.battle_kind == 5;
+    const bool solo = rule.battle_kind == kBattleKindSolo;
     const int own = w.own_player();
     MapPlayer me;
     const bool have_me = own >= 0 && w.player(own, me);
@@ -208,7 +209,7 @@ void map_players_update(MapHud* map) {
 }
 
 void map_players_draw(MapHud* map, int layer, int kind) {
-    const bool solo = map_world().rule().battle_kind == 5;
+    const bool solo = map_world().rule().battle_kind == kBattleKindSolo;
     for (MapPlayerEntry& e : map->players) {
         if (!e.shown || e.icon_kind != kind) continue;
         if (layer == 1) {

@@ -1,4 +1,5 @@
 // Quick-message window.
+#include "core/gamerule.h"
 #include "hud/quick_msg.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/tabs.h"
+#include "sound/cue_ids.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -132,13 +134,13 @@ void hud_quick_update(BattleHudWork* w) {
         aet_obj_update(b.dark);
     }
     if (g_q.open && g_q.base_state == 0) {
-        if (!g_q.silent) hud_cue(65742, 2);
+        if (!g_q.silent) hud_cue(kCueWindowOpen, 2);
         g_q.silent = 0;
         aet_obj_setup_segment_loop(QUICK_LAYOUT, 0, &g_q.base, g_q.message_set ? "base_cate2" : "base_cate", "on", nullptr,
                                    "on", "off", g_q.depth);
         g_q.base_state = 2;
     } else if (!g_q.open && g_q.base_state == 2) {
-        hud_cue(65765, 2);
+        hud_cue(kCueWindowClose, 2);
         hud_play_segment(&g_q.base, "off", nullptr);
         g_q.base_state = 0;
     }
@@ -157,7 +159,7 @@ void hud_quick_draw(BattleHudWork*) {
 
 void hud_quick_exit(BattleHudWork* w) {
     // The window's state for the next battle; in free-for-all battles a kept bit stays.
-    const bool free_for_all = w && w->rule.battle_kind == 5;
+    const bool free_for_all = w && w->rule.battle_kind == kBattleKindSolo;
     if (!free_for_all || g_q.open == 1) g_left_open = g_q.open == 1;
     aet_obj_release(&g_q.base);
     for (QuickButton& b : g_q.buttons) {

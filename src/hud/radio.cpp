@@ -1,5 +1,6 @@
 // Radio windows and the centre announcement: set up when posted, shown for one run of
 // their animation (the radio) or their countdown (the announcement), then played out.
+#include "core/gamerule.h"
 #include "hud/radio.h"
 
 #include <algorithm>
@@ -155,7 +156,7 @@ const char* radio_row_name(int ch, int side, int which) {
 int radio_order_plate(int order_type) { return order_type == 2 ? 3 : order_type == 3 ? 2 : 1; }
 
 int announce_side(int team) {
-    if (game_flow().play_type == 7 || battle_hud_work().rule.battle_kind == 3 || battle_hud_work().rule.battle_kind == 5)
+    if (game_flow().play_type == 7 || battle_hud_work().rule.battle_kind == kBattleKindCoop || battle_hud_work().rule.battle_kind == kBattleKindSolo)
         return 2;
     return team == 1 ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 // The touch panel's tabs, the sub-monitor ranking window and the option window.
+#include "core/gamerule.h"
 #include "hud/tabs.h"
 
 #include <algorithm>
@@ -13,12 +14,12 @@
 #include "hud/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
+#include "sound/cue_ids.h"
 #include "ui2d/touch.h"
 
 namespace {
 HudTabs g_tabs;
 
-constexpr int32_t kOpenCue = 65742, kCloseCue = 65765;
 const char* const kTabRegions[3] = {"t_rank", "t_chat", "t_opt"};
 const char* const kTabOpen[3] = {"btn_rank", "btn_chat", "btn_opt"};
 const char* const kTabClosed[3] = {"btn_rank_n", "btn_chat_n", "btn_opt_n"};
@@ -72,7 +73,7 @@ void hud_tabs_init(BattleHudWork* w) {
     std::copy(keep_regions, keep_regions + 7, g_tabs.option_regions);
     g_tabs.rank_shown = rank_shown;
     g_tabs.tab_depth = 20.0f;
-    g_tabs.chat_filter = w && w->rule.battle_kind == 5 ? 1 : 0;
+    g_tabs.chat_filter = w && w->rule.battle_kind == kBattleKindSolo ? 1 : 0;
     for (AetObj*& o : g_tabs.tab_slots) o = aet_obj_create();
     if (aet_obj_setup_comp(TABS_LAYOUT, 0, &g_tabs.tab_slots[0], "btn_bg", g_tabs.tab_depth)) aet_obj_pause(&g_tabs.tab_slots[0]);
     for (int i = 0; i < 3; ++i)
@@ -139,11 +140,11 @@ void hud_tabs_exit(BattleHudWork*) {
 void hud_rank_window_update(BattleHudWork*) {
     if (g_tabs.rank_shown && !g_tabs.rank_open) {
         show_ranking(false);
-        hud_cue(kCloseCue, 2);
+        hud_cue(kCueWindowClose, 2);
         g_tabs.rank_shown = 0;
     } else if (g_tabs.rank_open && !g_tabs.rank_shown) {
         show_ranking(true);
-        hud_cue(kOpenCue, 2);
+        hud_cue(kCueWindowOpen, 2);
         g_tabs.rank_shown = 1;
     }
     if (g_tabs.rank_timer > 0) g_tabs.rank_timer = std::max(0, g_tabs.rank_timer - std::max(1, frames_elapsed()));
@@ -178,7 +179,7 @@ void hud_options_toggle(BattleHudWork* w, int which) {
     static const uint32_t kFlag[5] = {HUD_BATTLE_WINDOW, HUD_CHAT_WINDOW, HUD_REVERSE, HUD_INFO, HUD_CUT_IN};
     if (!w || which < 0 || which > 4) return;
     w->flags ^= kFlag[which];
-    hud_cue(kOpenCue, 2);
+    hud_cue(kCueWindowOpen, 2);
     // Reverse and hint information are stored at once.
     if (which == 2 || which == 3) {
         CustomData c;
@@ -200,11 +201,11 @@ void hud_options_update(BattleHudWork* w) {
     if (open && !g_tabs.options_visible) {
         g_tabs.options_visible = 1;
         for (TouchRegion* r : g_tabs.option_regions) enable(r, true);
-        hud_cue(kOpenCue, 2);
+        hud_cue(kCueWindowOpen, 2);
     } else if (!open && g_tabs.options_visible) {
         g_tabs.options_visible = 0;
         for (TouchRegion* r : g_tabs.option_regions) enable(r, false);
-        hud_cue(kCloseCue, 2);
+        hud_cue(kCueWindowClose, 2);
     }
     TouchRegion* const* r = g_tabs.option_regions;
     if (g_tabs.options_visible) {
@@ -219,7 +220,7 @@ void hud_options_update(BattleHudWork* w) {
             const int step = k == 0 ? 1 : -1;
             const bool can = k == 0 ? w->mouse_speed <= 69 : w->mouse_speed > 1;
             if (held && !g_tabs.option_held[k]) {
-                if (can && hud_options_speed_step(w, step)) hud_cue(kOpenCue, 2);
+                if (can && hud_options_speed_step(w, step)) hud_cue(kCueWindowOpen, 2);
                 w->mouse_speed_repeat[0] = 0;
                 w->mouse_speed_repeat[1] = seconds_to_frames(0.5f);
             } else if (held) {

@@ -2,6 +2,7 @@
 // the update pass (removal, own-robot factors, relation, kind routines) and the draw pass
 // (farthest first). The lock-on feed, the NP-change indication and the recycle-button hit
 // test are the list's public operations too.
+#include "core/gamerule.h"
 #include "hud/tgif.h"
 #include "hud/tgif_world.h"
 
@@ -249,7 +250,7 @@ void tgif_task_update(void*) {
     g_work.view_scale = 1.0f;
     if (tgw::happening_running(1)) g_work.view_scale = factor(tgw::view_scale(), 1.0f);
     g_work.inside_area = 0;
-    if (game_flow().play_type == 7 || player_battle_kind() == 3)
+    if (game_flow().play_type == 7 || player_battle_kind() == kBattleKindCoop)
         g_work.inside_area = tgw::inside_coop_area() ? 1 : 0;
     // 5. Every entry, in list order (an entry's own code may end it, never remove it here).
     for (int i = 0; i < g_count; ++i) update_entry(g_list[i]);

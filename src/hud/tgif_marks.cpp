@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/gamerule.h"
 #include "hud/battle_hud.h"
 #include "hud/msg_comm.h"
 #include "hud/feed.h"
@@ -243,7 +244,7 @@ void tgif_update_gauges(TargetInfo* e) {
     // 4..6: crown, rival or clan, state icon (robots with an id).
     if (e->kind == TGIF_ROBOT && e->id >= 0 && e->id < kPlayerCount) {
         const BattleHudWork& w = battle_hud_work();
-        const bool all = rule_kind() == 5 || rule_kind() == 6;
+        const bool all = is_aether_battle_kind(rule_kind());
         const bool crown = !is_player_bot(e->id) && w.elapsed_frames >= 120 * 60 &&
                            get_player_team_order(e->id, all) == 0;
         if (restart) tgif_slot_stop(g[4]);
@@ -383,15 +384,15 @@ void tgif_update_extras(TargetInfo* e) {
         }
         // 4, 5: the rank plate (battle kind 5) and the tag plate (battle kind 6).
         const int kind = rule_kind();
-        if (restart || (kind != 5 && x[4].state)) tgif_slot_stop(x[4]);
-        if (kind == 5 && x[4].state == 0 && setup(x[4], kMarkLayout, "nprank")) one_shot(x[4]);
+        if (restart || (kind != kBattleKindSolo && x[4].state)) tgif_slot_stop(x[4]);
+        if (kind == kBattleKindSolo && x[4].state == 0 && setup(x[4], kMarkLayout, "nprank")) one_shot(x[4]);
         if (x[4].state) {
             const int rank = tgw::rank_byte(e->id);
             aet_node_set_callback("nprank_DM", &x[4].obj, tgif_cb_rank_plate,
                                   uintptr_t(uint32_t(e->relation) << 16 | uint16_t(int16_t(rank))));
         }
-        if (restart || (kind != 6 && x[5].state)) tgif_slot_stop(x[5]);
-        if (kind == 6 && x[5].state == 0 && setup(x[5], kMarkLayout, "tsc")) {
+        if (restart || (kind != kBattleKindTeamAether && x[5].state)) tgif_slot_stop(x[5]);
+        if (kind == kBattleKindTeamAether && x[5].state == 0 && setup(x[5], kMarkLayout, "tsc")) {
             aet_node_set_callback("tsc_dogtag_DM", &x[5].obj, tgif_cb_tag_plate,
                                   uintptr_t(uint32_t(e->relation) << 16 | uint16_t(int16_t(e->id))));
             aet_node_set_callback("tsc_ndpt_DM", &x[5].obj, tgif_cb_tag_points, uintptr_t(uint32_t(e->id)));

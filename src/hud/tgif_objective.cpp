@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "hud/feed.h"
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
@@ -21,7 +22,7 @@
 namespace {
 constexpr uint32_t kObjLayout = 0x20037;
 float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
-bool coop() { return game_flow().play_type == 7 || player_battle_kind() == 3; }
+bool coop() { return game_flow().play_type == 7 || player_battle_kind() == kBattleKindCoop; }
 
 bool drawable(const TargetInfo* e) { return (e->state & TGIF_ST_DRAWABLE) != 0; }
 
@@ -116,7 +117,7 @@ void tgif_update_point(TargetInfo* e) {
         if (e->objective_state == 1 && core == 3) e->relation = 2;
     }
     const int kind = player_battle_kind();
-    if ((kind == 5 || kind == 6) && e->objective_state == 0) e->opacity[TGIF_OP_FAR] = 0.0f;
+    if (is_aether_battle_kind(kind) && e->objective_state == 0) e->opacity[TGIF_OP_FAR] = 0.0f;
     // 0: the invasion warning, yellow then red in its last 20 seconds.
     HudSlot* s = e->point_icons;
     const float left = coop() ? e->invasion_seconds : -1.0f;
@@ -131,7 +132,7 @@ void tgif_update_point(TargetInfo* e) {
     aet_obj_set_visible(&s[0].obj, left >= 0.0f);
     // 1: the front point while happening 2 runs; 2: core down while happening 3 runs.
     const bool h2 = tgw::happening_running(2);
-    const bool occ = e->objective_state == 1 && h2 && (kind != 2 || e->front_index == 1);
+    const bool occ = e->objective_state == 1 && h2 && (kind != kBattleKindFrontLine || e->front_index == 1);
     if (occ && s[1].state == 0)
         loop_slot(s[1], kObjLayout, "occ_up");
     else if (!occ && s[1].state != 0)

@@ -1,4 +1,5 @@
 // Wave ranking panel.
+#include "core/gamerule.h"
 #include "hud/wave_rank.h"
 
 #include <algorithm>
@@ -113,14 +114,14 @@ void wave_rank_setup(BattleHudWork* w) {
     wave_rank_release(w);
     g_w = WaveRank{};
     g_w.base = aet_obj_create();
-    if (w && w->rule.battle_kind == 5 && aet_obj_setup_comp(WAVE_RANK_LAYOUT, 0, &g_w.base, "nprank_base", 11.0f))
+    if (w && w->rule.battle_kind == kBattleKindSolo && aet_obj_setup_comp(WAVE_RANK_LAYOUT, 0, &g_w.base, "nprank_base", 11.0f))
         aet_obj_pause(&g_w.base);
     for (WaveRow& r : g_w.rows)
         for (AetObj*& o : r.slots) o = aet_obj_create();
 }
 
 void wave_rank_update(BattleHudWork* w) {
-    if (!w || w->rule.battle_kind != 5) return;
+    if (!w || w->rule.battle_kind != kBattleKindSolo) return;
     const int count = ask<int>(g_links.rank_count, 0);
     bool wanted = false;
     for (int i = 0; i < 3; ++i) {
@@ -185,7 +186,7 @@ void wave_rank_release(BattleHudWork*) {
 }
 
 void wave_rank_draw(BattleHudWork* w) {
-    if (!w || w->rule.battle_kind != 5 || ask<bool>(g_links.cutscene, false) || ask<int>(g_links.quiet_level, 0) >= 2)
+    if (!w || w->rule.battle_kind != kBattleKindSolo || ask<bool>(g_links.cutscene, false) || ask<int>(g_links.quiet_level, 0) >= 2)
         return;
     if (g_w.base && g_w.base->flags) aet_obj_draw(g_w.base);
     for (WaveRow& r : g_w.rows)

@@ -12,6 +12,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "model/canvas.h"
+#include "model/inst_pool.h"
 #include "model/lifecycle.h"
 #include "render/render_thread.h"
 #include "render/target.h"
@@ -21,9 +22,8 @@
 namespace {
 
 std::unique_ptr<AvatarData> g_data;
-AvatarInst g_pool[AVATAR_POOL];
-bool g_enabled = false;
-bool g_slot_used[AVATAR_POOL];
+constexpr int kFirstCanvas = 1;  // canvases 1..33
+InstPool<AvatarInst, AVATAR_POOL, AV_IN_USE, AV_POOLED> g_pool;
 
 constexpr int16_t kSteps[AVATAR_GROUPS][8] = {
     {-100, -75, -50, -25, 20, 40, 60, 80},   {-120, -80, -50, -25, 25, 50, 75, 100},
@@ -46,14 +46,7 @@ void unload_sprites(AvatarInst* a) {
     a->flags &= ~(AV_LOADED | AV_LOADING);
 }
 
-int take_slot() {
-    for (int i = 0; i < AVATAR_POOL; ++i)
-        if (!g_slot_used[i] && rt_canvas(1 + i)) {
-            g_slot_used[i] = true;
-            return 1 + i;
-        }
-    return -1;
-}
+int take_slot() { return g_pool.take_canvas(kFirstCanvas); }
 
 void anchor_of(uint32_t bits, const AvatarInst& a, const SprDraw& r, float* ax, float* ay) {
     static const struct {
@@ -241,51 +234,25 @@ void avatar_clear(AvatarInst* a) {
     if (a) *a = AvatarInst{};
 }
 
-void avatar_pool_construct() {
-    for (AvatarInst& a : g_pool) avatar_clear(&a);
-    g_enabled = false;
-    std::fill(std::begin(g_slot_used), std::end(g_slot_used), false);
-}
+void avatar_pool_construct() { g_pool.reset(); }
 
 void avatar_pool_enable() {
     avatar_pool_construct();
-    g_enabled = true;
+    g_pool.enabled = true;
 }
 
-int avatar_pool_used() {
-    int n = 0;
-    for (const AvatarInst& a : g_pool) n += (a.flags & AV_IN_USE) != 0;
-    return n;
-}
+int avatar_pool_used() { return g_pool.used(); }
 
 void avatar_pool_update() {
-    if (!g_enabled) return;
-    for (AvatarInst& a : g_pool)
+    if (!g_pool.enabled) return;
+    for (AvatarInst& a : g_pool.items)
         if ((a.flags & AV_IN_USE) && (a.flags & AV_POOLED) && (a.flags & AV_PARTS) && !(a.flags & AV_COMPOSED))
             avatar_update(&a, false);
 }
 
-AvatarInst* avatar_create(int32_t key) {
-    if (!g_enabled) return nullptr;
-    for (AvatarInst& a : g_pool)
-        if (!(a.flags & AV_IN_USE)) {
-            avatar_clear(&a);
-            a.flags = AV_IN_USE | AV_POOLED;
-            a.key = key;
-            a.refs = 1;
-            return &a;
-        }
-    return nullptr;
-}
+AvatarInst* avatar_create(int32_t key) { return g_pool.create(key); }
 
-AvatarInst* avatar_find(int32_t key) {
-    for (AvatarInst& a : g_pool)
-        if ((a.flags & AV_IN_USE) && a.key == key) {
-            ++a.refs;
-            return &a;
-        }
-    return nullptr;
-}
+AvatarInst* avatar_find(int32_t key) { return g_pool.find(key); }
 
 bool avatar_destroy(AvatarInst* a) {
     if (!a) return false;
@@ -518,11 +485,7 @@ bool avatar_release_texture(AvatarInst* a) {
 }
 
 bool avatar_target_slot_free(int slot) {
-    if (slot < 0) return true;
-    if (slot < 1 || slot > AVATAR_POOL) return false;
-    if (!g_slot_used[slot - 1]) return false;
-    g_slot_used[slot - 1] = false;
-    return true;
+    return slot < 0 || g_pool.free_canvas(kFirstCanvas, slot);
 }
 
 const Texture* avatar_get_texture(const AvatarInst* a) {
@@ -650,8 +613,8 @@ void avatar_pool_init() {
 }
 void avatar_step() { avatar_pool_update(); }
 void avatar_data_free() {
-    for (AvatarInst& a : g_pool)
+    for (AvatarInst& a : g_pool.items)
         if (a.flags & AV_IN_USE) avatar_destroy(&a);
-    g_enabled = false;
+    g_pool.enabled = false;
     g_data.reset();
 }

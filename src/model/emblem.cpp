@@ -13,6 +13,7 @@
 #include "base/log.h"
 #include "core/strtbl.h"
 #include "model/canvas.h"
+#include "model/inst_pool.h"
 #include "model/lifecycle.h"
 #include "render/render_thread.h"
 #include "render/target.h"
@@ -27,9 +28,7 @@ struct FileData {
     std::vector<EmblemPalette> pals;
 };
 FileData* g_file = nullptr;
-EmblemInst g_pool[EMBLEM_POOL];
-bool g_pool_enabled = false;
-bool g_slot_used[EMBLEM_POOL];
+InstPool<EmblemInst, EMBLEM_POOL, EM_IN_USE, EM_POOLED> g_pool;
 
 std::vector<EmblemDef> build_builtin() {
     std::vector<EmblemDef> d(EMBLEM_DEFS);
@@ -79,14 +78,7 @@ const EmblemPalette* palette_of(const EmblemDef* d) {
     return p.empty() ? nullptr : &p[0];
 }
 
-int take_slot() {
-    for (int i = 0; i < EMBLEM_POOL; ++i)
-        if (!g_slot_used[i] && rt_canvas(EMBLEM_CANVAS_FIRST + i)) {
-            g_slot_used[i] = true;
-            return EMBLEM_CANVAS_FIRST + i;
-        }
-    return -1;
-}
+int take_slot() { return g_pool.take_canvas(EMBLEM_CANVAS_FIRST); }
 
 void collect_sprites(EmblemInst* e) {
     e->sprite_count = 0;
@@ -274,52 +266,28 @@ std::vector<uint8_t> emblem_write(const std::vector<EmblemDef>& defs_in, const s
 
 // ---- pool ----
 
-void emblem_pool_construct() {
-    for (EmblemInst& e : g_pool) e = EmblemInst{};
-    g_pool_enabled = false;
-    std::fill(std::begin(g_slot_used), std::end(g_slot_used), false);
-}
+void emblem_pool_construct() { g_pool.reset(); }
 
 void emblem_pool_init() {
     emblem_pool_construct();
-    g_pool_enabled = true;
+    g_pool.enabled = true;
 }
 
-int emblem_pool_used() {
-    int n = 0;
-    for (const EmblemInst& e : g_pool) n += (e.flags & EM_IN_USE) != 0;
-    return n;
-}
+int emblem_pool_used() { return g_pool.used(); }
 
 void emblem_pool_update() {
-    if (!g_pool_enabled) return;
-    for (EmblemInst& e : g_pool)
+    if (!g_pool.enabled) return;
+    for (EmblemInst& e : g_pool.items)
         if ((e.flags & EM_IN_USE) && (e.flags & EM_POOLED) && (e.flags & EM_SET) && !(e.flags & EM_COMPOSED))
             emblem_update(&e, false);
 }
 
-EmblemInst* emblem_create(int32_t key) {
-    if (!g_pool_enabled) return nullptr;
-    for (EmblemInst& e : g_pool)
-        if (!(e.flags & EM_IN_USE)) {
-            e = EmblemInst{};
-            e.flags = EM_IN_USE | EM_POOLED;
-            e.key = key;
-            e.refs = 1;
-            return &e;
-        }
-    return nullptr;
-}
+EmblemInst* emblem_create(int32_t key) { return g_pool.create(key); }
 
 bool emblem_find(int32_t key, EmblemInst** holder) {
-    if (!holder || *holder || !g_pool_enabled) return false;
-    for (EmblemInst& e : g_pool)
-        if ((e.flags & EM_IN_USE) && e.key == key) {
-            ++e.refs;
-            *holder = &e;
-            return true;
-        }
-    return false;
+    if (!holder || *holder || !g_pool.enabled) return false;
+    *holder = g_pool.find(key);
+    return *holder != nullptr;
 }
 
 void emblem_clear(EmblemInst* e) {
@@ -448,12 +416,7 @@ bool emblem_release_texture(EmblemInst* e) {
 }
 
 bool emblem_target_slot_free(int slot) {
-    if (slot < 0) return true;
-    const int i = slot - EMBLEM_CANVAS_FIRST;
-    if (i < 0 || i >= EMBLEM_POOL) return false;
-    if (!g_slot_used[i]) return false;
-    g_slot_used[i] = false;
-    return true;
+    return slot < 0 || g_pool.free_canvas(EMBLEM_CANVAS_FIRST, slot);
 }
 
 bool emblem_render_to_texture(EmblemInst* e) {
@@ -550,8 +513,8 @@ void emblem_init() {
 }
 void emblem_step() { emblem_pool_update(); }
 void emblem_free() {
-    for (EmblemInst& e : g_pool)
+    for (EmblemInst& e : g_pool.items)
         if (e.flags & EM_IN_USE) emblem_clear(&e);
-    g_pool_enabled = false;
+    g_pool.enabled = false;
     emblem_unload_file();
 }

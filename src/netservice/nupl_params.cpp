@@ -1,4 +1,5 @@
 // Server parameter conversion.
+#include "core/gamerule.h"
 #include "netservice/nupl_params.h"
 
 #include <cstring>
@@ -67,10 +68,10 @@ void write_rule(uint8_t* r, const MvrRule& m) {
     u8(r, 190, m.happening_occur_prob);
     const int32_t* v = m.extra_rule_value_i;
     switch (m.battle_kind) {
-    case 2:
+    case kBattleKindFrontLine:
         u8(r, 216, v[0]);
         break;
-    case 3:
+    case kBattleKindCoop:
         for (int i = 0; i <= 4; ++i) u8(r, 216 + uint32_t(i), v[i]);
         u8(r, 221, v[33]);
         for (int i = 5; i <= 8; ++i) u8(r, 222 + uint32_t(i - 5), v[i]);
@@ -81,8 +82,8 @@ void write_rule(uint8_t* r, const MvrRule& m) {
         for (int i = 13; i <= 32; ++i) u8(r, 234 + uint32_t(i - 13), v[i]);
         for (int i = 36; i <= 43; ++i) u8(r, 254 + uint32_t(i - 36), v[i]);
         break;
-    case 5:
-    case 6:
+    case kBattleKindSolo:
+    case kBattleKindTeamAether:
         u16(r, 216, v[0]);
         u8(r, 218, v[7]);
         u8(r, 219, v[9]);

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "objective/aether.h"
@@ -37,7 +38,7 @@ void score_pickup(int collector, int value) {
 }  // namespace
 
 void aether_task_init(void*) {
-    if (battle_kind() != 5 && battle_kind() != 6) return;
+    if (!is_aether_battle_kind(battle_kind())) return;
     if (!g_manager) g_manager = aether_manager_create();
 }
 void aether_task_update(void*) {
@@ -59,18 +60,8 @@ const AetherLinks& aether_links() { return g_links; }
 int32_t aether_now() { return g_links.battle_clock ? g_links.battle_clock() : clock_ms(); }
 
 void aether_task_open() {
-    TaskInfo* t = open_task(0, AETHER_TID, AETHER_TID, 6);
-    if (!t) {
-        log_print(LOG_SEV_ERROR, "aether: no free task record\n");
-        return;
-    }
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = aether_task_init;
-        t->update = aether_task_update;
-        t->exit = aether_task_exit;
-        t->draw = aether_task_draw;
-        task_init_now(t);
-    }
+    open_task_once(0, AETHER_TID, AETHER_TID, 6,
+                   {aether_task_init, aether_task_update, aether_task_exit, aether_task_draw}, "aether");
 }
 
 AetherManager* aether_manager() { return g_manager; }

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/rand.h"
+#include "core/gamerule.h"
 #include "effect/effect.h"
 #include "field/item.h"
 #include "hud/hud_services.h"
@@ -414,7 +415,7 @@ void aether_gate_set_state(AetherObj* g, int state) {
 
 void aether_respawn_crystals(AetherManager& m, int32_t now) {
     if (!master_here() || m.lists[AETHER_CRYSTAL].empty()) return;
-    const bool k5 = battle_kind() == 5;
+    const bool k5 = battle_kind() == kBattleKindSolo;
     const int teams[3] = {-1, 0, 1};
     const int interval[3] = {k5 ? 1 : 5, k5 ? 1 : 10, k5 ? 1 : 10};
     const int maximum[3] = {m.crystal_max - 2 * m.team_crystal_max, m.team_crystal_max, m.team_crystal_max};

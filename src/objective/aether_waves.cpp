@@ -344,7 +344,7 @@ bool aether_team_form(const NetForm_TeamAether& f) {
 
 bool aether_fill_situation(NetForm_SituationExt& f) {
     AetherManager* m = aether_manager();
-    if (!m || battle_kind() != 6) return false;
+    if (!m || battle_kind() != kBattleKindTeamAether) return false;
     int totals[2] = {0, 0};
     if (aether_links().get_team_counters) aether_links().get_team_counters(totals);
     const int c = m->current_gate_event;

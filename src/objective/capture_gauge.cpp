@@ -1,5 +1,6 @@
 // The capture gauge: its eight layout slots, their small state machines, the check and
 // lock rules, and the capture beep.
+#include "core/gamerule.h"
 #include "objective/capture_gauge.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ namespace {
 constexpr float kDepth = 20.0f;
 constexpr uint32_t kVisible = AET_OBJ_VISIBLE, kLoop = AET_OBJ_LOOP, kPaused = AET_OBJ_PAUSED;
 
-uint32_t layout_id() { return battle_kind() == 6 ? CAPTURE_GAUGE_LAYOUT_K6 : CAPTURE_GAUGE_LAYOUT; }
+uint32_t layout_id() { return battle_kind() == kBattleKindTeamAether ? CAPTURE_GAUGE_LAYOUT_K6 : CAPTURE_GAUGE_LAYOUT; }
 
 // Composition names: a recon facility's carry the suffix "_s".
 struct Names {
@@ -52,7 +53,7 @@ int local_player() {
 // The battle's front line for the marks (battle kind 2 only).
 int gauge_front_line() {
     ControlPointTaskWork* w = ctpt_work();
-    if (!w || battle_kind() != 2 || w->attacker_team < 0) return -1;
+    if (!w || battle_kind() != kBattleKindFrontLine || w->attacker_team < 0) return -1;
     return ctpt_front_line(w->attacker_team);
 }
 
@@ -85,7 +86,7 @@ bool capture_beep_step(CaptureBeep& b, float gain, float fill, int32_t now_ms) {
 void capture_beep_reset(CaptureBeep& b) { b.beep_interval_ms = 0; }
 
 bool capture_check_blocked(int s) {
-    if (!objective_is_point(s) || battle_kind() != 2) return false;
+    if (!objective_is_point(s) || battle_kind() != kBattleKindFrontLine) return false;
     ControlPointTaskWork* w = ctpt_work();
     const int f = gauge_front_line();
     return w && s != f && side(w->attacker_team, s);
@@ -94,7 +95,7 @@ bool capture_check_blocked(int s) {
 bool capture_lock_blocked(int s) {
     if (!objective_is_point(s)) return false;
     const int f = gauge_front_line();
-    const bool r = battle_kind() == 2 && s != f && side(ctpt_get_home_team(-1), s);
+    const bool r = battle_kind() == kBattleKindFrontLine && s != f && side(ctpt_get_home_team(-1), s);
     // The enemies' capture openings are not reachable yet: a co-op battle locks every point.
     if (is_coop_battle()) return true;
     return r;

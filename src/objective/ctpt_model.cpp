@@ -1,5 +1,6 @@
 // Control-point and core models: team colour sets, the side tint, rings, bursts, line
 // pulses, node effects and the cores' sign nodes.
+#include "core/gamerule.h"
 #include "objective/ctpt_model.h"
 
 #include <algorithm>
@@ -317,7 +318,7 @@ void ctpt_point_display_update(const Vec3& rot, ControlPointWork& p, const Vec3&
     show_node(p.model, 0, v);
     show_named(p.model, "EF", v && p.state != 3);
     bool w = v && p.state != 3;
-    if (battle_kind() == 2 && ctpt_front_line(-1) != p.index) w = false;
+    if (battle_kind() == kBattleKindFrontLine && ctpt_front_line(-1) != p.index) w = false;
     if (is_coop_battle()) w = false;  // the enemies' capture openings are not reachable yet
     for (int k = 0; k < p.ring_count; ++k) show_node(p.rings[k].model, 0, w);
     // 5. Bursts and line pulses.

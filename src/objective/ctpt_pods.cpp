@@ -1,5 +1,6 @@
 // Repair pods at control points: building, machine creation and the master's
 // announcement, per-frame placement and life tracking, the display, and the queries.
+#include "core/gamerule.h"
 #include "objective/ctpt_pods.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ void display(PointPod& p, int own) {
     const uint32_t key = uint32_t(p.pod_machine);
     // 1. Colour set.
     int set;
-    if (battle_kind() == 5) {
+    if (battle_kind() == kBattleKindSolo) {
         const int rider = machine_get_first_rider(key);
         set = rider < 0 ? 0 : (get_player_team(rider) != own ? 1 : 0);
     } else {

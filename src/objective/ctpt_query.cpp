@@ -295,10 +295,10 @@ float ctpt_point_distance(int n, const Vec3& pos, int team, float extra_reach) {
     if (!w || !p) return 0.0f;
     const int kind = battle_kind();
     const int owner = ctpt_entry_owner(*p);
-    if (kind != 5 && owner != team) return 0.0f;
+    if (kind != kBattleKindSolo && owner != team) return 0.0f;
     float d;
     if (p->flags & CPF_CORE) {
-        if (kind == 5) return 0.0f;
+        if (kind == kBattleKindSolo) return 0.0f;
         const int mine = get_player_team(my_player_id());
         if (is_coop_battle() && (mine == 0 || mine == 1) && owner == 1 - mine) {
             // That core stands at the enemies' main boss; only the ground distance counts.
@@ -341,8 +341,8 @@ bool ctpt_core_is_active(int n) {
     if (!p || !(p->flags & CPF_CORE)) return false;
     const int kind = battle_kind();
     const int owner = ctpt_entry_owner(*p);
-    if (kind == 2) return owner >= 0 && owner == ctpt_get_home_team(-1);
-    if (kind == 5 || kind == 6) return false;
+    if (kind == kBattleKindFrontLine) return owner >= 0 && owner == ctpt_get_home_team(-1);
+    if (is_aether_battle_kind(kind)) return false;
     const int enemies = coop_enemy_team();
     return enemies < 0 || owner != enemies;
 }
@@ -350,7 +350,7 @@ bool ctpt_core_is_active(int n) {
 bool ctpt_core_is_plain_coloured(int n) {
     const ControlPointWork* p = ctpt_point(n);
     if (!p || !(p->flags & CPF_CORE)) return false;
-    if (battle_kind() == 5) return true;
+    if (battle_kind() == kBattleKindSolo) return true;
     return is_coop_battle() && ctpt_entry_owner(*p) == ene_get_enemy_team(-1);
 }
 
@@ -485,10 +485,10 @@ bool ctpt_point_capturable(int team, int n) {
     if (!w || !p) return false;
     if (p->flags & (CPF_CLOSED | CPF_CORE)) return false;
     const int kind = battle_kind();
-    if (kind == 5 || kind == 6) return false;
+    if (is_aether_battle_kind(kind)) return false;
     // The enemy manager's co-op state is not reachable yet: a co-op battle opens nothing.
     if (is_coop_battle()) return false;
-    if (kind == 2 && (p->flags & CPF_HOME)) {
+    if (kind == kBattleKindFrontLine && (p->flags & CPF_HOME)) {
         const int home = ctpt_get_home_team(n);
         const int owner = ctpt_entry_owner(*p);
         if (team == home && owner >= 0 && owner != home) return false;
@@ -502,7 +502,7 @@ bool ctpt_point_is_locked(int n) {
     const ControlPointWork* p = ctpt_point(n);
     if (!w || !p) return false;
     const bool ordinary = !(p->flags & (CPF_CORE | CPF_NOT_ORDINARY));
-    if (battle_kind() == 2)
+    if (battle_kind() == kBattleKindFrontLine)
         return ordinary && ctpt_line_side(ctpt_get_home_team(-1), ctpt_front_line(w->attacker_team), n);
     if (is_coop_battle()) return ordinary;
     return false;
@@ -657,7 +657,7 @@ bool ctpt_spawn_spot_for(int player, int team, Vec3& pos, float& facing) {
     // A pilot enters where the sortie screen chose.
     if (const PlayerWork* w = get_player_work(player); point < 0 && w && !(w->flags & pflag::BOT)) point = player_sortie_point(player);
     const GameRuleRecord* r = game_flow().rule;
-    if (r && r->battle_kind == 5) team = -1;
+    if (r && r->battle_kind == kBattleKindSolo) team = -1;
     SpawnSpot s;
     int k = point >= 0 ? ctpt_pick_spawn_spot(team, s, point) : -1;
     if (k < 0) k = ctpt_pick_spawn_spot(team, s, -1);

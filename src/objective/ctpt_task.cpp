@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
@@ -386,18 +387,8 @@ void task_draw(void*) {}
 }  // namespace
 
 void ctpt_task_open() {
-    TaskInfo* t = open_task(int(sizeof(ControlPointTaskWork)), CTPT_TID, int32_t(kTag), 6);
-    if (!t) {
-        log_print(LOG_SEV_ERROR, "ctpt: no free task record\n");
-        return;
-    }
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = task_init;
-        t->update = task_update;
-        t->exit = task_exit;
-        t->draw = task_draw;
-        task_init_now(t);
-    }
+    open_task_once(int(sizeof(ControlPointTaskWork)), CTPT_TID, int32_t(kTag), 6,
+                   {task_init, task_update, task_exit, task_draw}, "ctpt");
 }
 
 void ctpt_task_close() {

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "hud/hud_services.h"
 #include "netform/forms.h"
@@ -134,18 +135,8 @@ int frames_elapsed() { return std::max(1, int(frame_step_scale)); }
 }  // namespace plant_detail
 
 void plant_task_open() {
-    TaskInfo* t = open_task(int(sizeof(PlantTaskWork)), PLANT_TID, PLANT_TID, 6);
-    if (!t) {
-        log_print(LOG_SEV_ERROR, "plant: no free task record\n");
-        return;
-    }
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = task_init;
-        t->update = task_update;
-        t->exit = task_exit;
-        t->draw = task_draw;
-        task_init_now(t);
-    }
+    open_task_once(int(sizeof(PlantTaskWork)), PLANT_TID, PLANT_TID, 6,
+                   {task_init, task_update, task_exit, task_draw}, "plant");
 }
 
 bool plant_task_live() { return work() != nullptr; }

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/gamerule.h"
 #include "enemy/ene_data.h"
 #include "enemy/zako/zako.h"
@@ -86,18 +87,8 @@ float rule_factor(uint8_t raw) {
 }  // namespace
 
 void stage_info_task_open() {
-    TaskInfo* t = open_task(int(sizeof(StageInfoTaskWork)), STAGE_INFO_TID, int32_t(kTag), 6);
-    if (!t) {
-        log_print(LOG_SEV_ERROR, "cqoj: no free task record\n");
-        return;
-    }
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = task_init;
-        t->update = task_update;
-        t->exit = task_exit;
-        t->draw = task_draw;
-        task_init_now(t);
-    }
+    open_task_once(int(sizeof(StageInfoTaskWork)), STAGE_INFO_TID, int32_t(kTag), 6,
+                   {task_init, task_update, task_exit, task_draw}, "cqoj");
 }
 
 void stage_info_task_close() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/mat.h"
+#include "core/gamerule.h"
 
 struct PlayerWork;
 struct RobotAssembly;
@@ -30,7 +31,6 @@ class NetForm_Player;
 using PlayerId = int;
 
 constexpr int kPlayerCount = 24;
-constexpr int kBattleKindSolo = 5;  // every player fights alone
 // A pilot whose player data holds no name (a credit without a card), here and on the
 // other cabinets' screens alike.
 constexpr const char* kUnnamedPilot = "PILOT";

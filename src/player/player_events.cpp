@@ -1,6 +1,7 @@
 // Received event forms: the repair protocol between a repairing player and its target,
 // and the scoring and team events reported about a subject player. Score counts go to
 // the score task through one link; what changes a record is done here.
+#include "core/gamerule.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
@@ -115,7 +116,7 @@ bool PlayerSystem::apply_net_form_arise_event(const NetForm_AriseEvent& f) {
         return true;
     case 26: {
         const int k = battle_kind();
-        if (!controlled || k == 5 || k == 6) return false;
+        if (!controlled || is_aether_battle_kind(k)) return false;
         score(kind, f.factor, s, o, f.param);
         return true;
     }

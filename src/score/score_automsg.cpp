@@ -1,4 +1,5 @@
 // Automatic communication messages on score milestones.
+#include "core/gamerule.h"
 #include "enemy/enemy_id_fields.h"
 #include "player/player.h"
 #include "hud/msg_comm.h"
@@ -134,7 +135,7 @@ bool score_auto_message_check(int group, int k, ScoreRecord* r) {
     if (!entry_fires(group, k, r)) return false;
     const ScoreEnv& e = score_env();
     int target = linked_enemy(r) != -1 ? 253 : 255;
-    if (e.battle_kind == 5) target = -3;
+    if (e.battle_kind == kBattleKindSolo) target = -3;
     const int message = kGroups[group].msg[k];
     comm_notify_bots(target, message, r->player_id, 0);
     comm_send_message(message, r->player_id, target, 0, false, false);
@@ -147,8 +148,8 @@ bool score_auto_message(int group, ScoreRecord* r) {
     const ScoreEnv& e = score_env();
     if (e.tutorial_live) return false;
     const AutoMsgGroup& g = kGroups[group];
-    if (e.battle_kind != 5 && (g.flags & 2)) return false;
-    if (e.battle_kind == 5 && (g.flags & 1) && !(g.flags & 2)) return false;
+    if (e.battle_kind != kBattleKindSolo && (g.flags & 2)) return false;
+    if (e.battle_kind == kBattleKindSolo && (g.flags & 1) && !(g.flags & 2)) return false;
     for (int k = 0; k < g.count; ++k)
         if (score_auto_message_check(group, k, r)) return true;
     return false;

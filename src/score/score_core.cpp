@@ -9,6 +9,7 @@
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/gamerule.h"
 #include "field/medal.h"
 #include "hud/feed.h"
 #include "hud/msg_comm.h"
@@ -41,7 +42,7 @@ int32_t clamp_i32(int64_t v) {
 
 // ---- environment ----
 ScoreEnv& score_env() { return g_env; }
-bool score_is_coop() { return g_env.play_type == 7 || g_env.battle_kind == 3; }
+bool score_is_coop() { return g_env.play_type == 7 || g_env.battle_kind == kBattleKindCoop; }
 bool score_kind0_or_bit7() { return g_env.battle_kind == 0 || (g_env.flow_flags & (1u << 7)); }
 
 namespace scoreimpl {
@@ -101,9 +102,9 @@ ScoreEntry* score_get_entry(int id) {
 }
 
 void score_tables_reset() {
-    score_static_tables_reset(g_env.battle_kind == 6);
+    score_static_tables_reset(g_env.battle_kind == kBattleKindTeamAether);
     AetherParams& a = aether_params_mut();
-    if (g_env.battle_kind == 5 && g_env.rule_kind5_word != 0) {
+    if (g_env.battle_kind == kBattleKindSolo && g_env.rule_kind5_word != 0) {
         a.kind5_limit = g_env.rule_kind5_word;
         a.aether_max = g_env.rule_kind5_word;
     }
@@ -220,7 +221,7 @@ void score_record_setup(int id) {
         r.coop_linked = (r.active && get_player_enemy_id(i) != -1) ? 1 : 0;
         r.coop_ready = (r.coop_linked && enemy_member_ready(get_player_enemy_id(i))) ? 1 : 0;
     }
-    r.counts_records = !(no_record || e.play_type == 5 || (event && e.battle_kind != 5 && e.battle_kind != 6));
+    r.counts_records = !(no_record || e.play_type == 5 || (event && !is_aether_battle_kind(e.battle_kind)));
     r.aether_rate = 100;
     r.last_victim = -1;
     load_stats_copy(r);
@@ -297,7 +298,7 @@ void step_records(ScoreWork& w) {
         r.reversal_window = std::max(0, r.reversal_window - ticks);
         if (!r.intrusion_hold) r.intrusion_timer = std::max(0, r.intrusion_timer - ticks);
         r.intrusion_hold = 0;
-        if (r.disabled || (g_env.battle_kind != 5 && g_env.battle_kind != 6)) continue;
+        if (r.disabled || (!is_aether_battle_kind(g_env.battle_kind))) continue;
         const float s = g_env.rule_aether[271 - 258] * 0.1f;
         if (s <= 0) continue;
         r.aether_rate_timer -= float(w.frame_usec) * 0.000001f;
@@ -312,8 +313,8 @@ void step_records(ScoreWork& w) {
 void step_own(ScoreWork& w, ScoreRecord& r) {
     const int ticks = g_env.ticks;
     const float elapsed = g_env.battle_elapsed_s;
-    if (r.sortied && !r.disabled && !score_is_coop() && g_env.battle_kind != 6 && elapsed >= 120.0f) {
-        const bool top = g_env.battle_kind == 5 ? score_overall_place(r.player_id) == 0
+    if (r.sortied && !r.disabled && !score_is_coop() && g_env.battle_kind != kBattleKindTeamAether && elapsed >= 120.0f) {
+        const bool top = g_env.battle_kind == kBattleKindSolo ? score_overall_place(r.player_id) == 0
                                                 : score_team_first(r.player_id);
         if (top) {
             const int before = int(r.top_place_s);
@@ -410,7 +411,7 @@ void score_task_update() {
     w.sample_countdown -= g_env.ticks;
     if (w.sample_countdown <= 0) score_sample_teams(w);
     score_detection_flush_all();
-    score_rank_build(g_rank, g_env.battle_kind == 5 ? 5 : 0);
+    score_rank_build(g_rank, g_env.battle_kind == kBattleKindSolo ? 5 : 0);
     mission_display_update(w);
     score_rank_streak_update(w);
     score_aether_share_update();
@@ -427,7 +428,7 @@ void score_task_update() {
 void score_sample_teams(ScoreWork& w) {
     float cls = 0, grade = 0;
     int n = 0, friends = 0;
-    const int gk = g_env.battle_kind == 6 ? 1 : 0;
+    const int gk = g_env.battle_kind == kBattleKindTeamAether ? 1 : 0;
     for (int i = 0; i < kScorePlayers; ++i) {
         if (!present(i) || !human(i)) continue;
         cls += float(get_player_class(i));
@@ -445,7 +446,7 @@ void score_sample_teams(ScoreWork& w) {
         return int(v - f >= 0.00001f ? f + 1 : f);
     };
     w.avg_class = std::clamp(round_up(w.class_sum / float(w.sample_count)), 0, 35);
-    w.avg_grade = std::clamp(round_up(w.grade_sum / float(w.sample_count)), 0, g_env.battle_kind == 6 ? 25 : 49);
+    w.avg_grade = std::clamp(round_up(w.grade_sum / float(w.sample_count)), 0, g_env.battle_kind == kBattleKindTeamAether ? 25 : 49);
     const float b = float(int(float(n - 2 * friends) / float(n) * 0.5f * 1000.0f)) * 0.001f;
     if (b != 0) w.balance_sum += b, w.balance_count += 1;
 }
@@ -468,7 +469,7 @@ bool score_timeline_sample(ScoreWork& w, bool force) {
 }
 
 void score_rank_streak_update(ScoreWork& w) {
-    if (g_env.battle_kind != 5 && g_env.battle_kind != 6) return;
+    if (!is_aether_battle_kind(g_env.battle_kind)) return;
     for (int i = 0; i < kScorePlayers; ++i) {
         if (!present(i)) continue;
         ScoreEntry& e = w.entries[i];
@@ -495,7 +496,7 @@ void score_rank_streak_update(ScoreWork& w) {
 }
 
 void score_aether_share_update() {
-    if (g_env.battle_kind != 6) return;
+    if (g_env.battle_kind != kBattleKindTeamAether) return;
     for (int i = 0; i < kScorePlayers; ++i) {
         if (!present(i)) continue;
         ScoreRecord& ri = g_records[i];
@@ -576,7 +577,7 @@ int score_sum_capture(const ScoreRecord* r, int kind) { return r ? clamp_i32(sum
 int score_sum_contrib(const ScoreRecord* r, int kind) { return r ? clamp_i32(sum_c(*r, kind > 5 ? 6 : kind)) : 0; }
 
 int score_add_event(ScoreRecord* r, bool alt_sound) {
-    if (!r || g_env.battle_kind == 5) return 0;
+    if (!r || g_env.battle_kind == kBattleKindSolo) return 0;
     const int old[3] = {r->battle_score, r->capture_score, r->contrib_score};
     int now[3] = {score_sum_battle(r, 6), score_sum_capture(r, 6), score_sum_contrib(r, 6)};
     static const char* const kNames[3] = {"battle", "occupation", "contribution"};
@@ -657,7 +658,7 @@ int score_compare_players(int a, int b, int criterion) {
         if ((r = cmp(uint32_t(x.aether), uint32_t(y.aether)))) return r;
         if ((r = cmp(uint32_t(x.kills), uint32_t(y.kills)))) return r;
         if ((r = cmp(uint32_t(y.downed), uint32_t(x.downed)))) return r;
-        const int gk = g_env.battle_kind == 6 ? 1 : 0;
+        const int gk = g_env.battle_kind == kBattleKindTeamAether ? 1 : 0;
         return cmp(get_player_grade(ia, gk), get_player_grade(ib, gk));
     }
     default: return 0;
@@ -757,7 +758,7 @@ int score_team_place(int id) {
 bool score_team_first(int id) {
     const int i = score_resolve(id);
     if (i < 0) return false;
-    if (g_env.battle_kind == 5) return g_rank.lists[2].count > 0 && g_rank.lists[2].entries[0].player == i;
+    if (g_env.battle_kind == kBattleKindSolo) return g_rank.lists[2].count > 0 && g_rank.lists[2].entries[0].player == i;
     const int team = get_player_team(i);
     if (team != 0 && team != 1) return false;
     const RankList& l = g_rank.lists[team];
@@ -806,7 +807,7 @@ int score_grade_of_player(int id) {
         if (l.entries[k].player == i) hp = l.entries[k].human_place, found = true;
     if (!found || hp < 0 || l.human_count <= 0 || l.human_count > 24) return 3;
     const char* s;
-    if (g_env.battle_kind == 5 || g_env.battle_kind == 6)
+    if (is_aether_battle_kind(g_env.battle_kind))
         s = score_kind56_grade_string(l.human_count);
     else
         s = kNormal[l.human_count];

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "card/card_services.h"
+#include "core/gamerule.h"
 #include "gamenet/net_session.h"
 #include "player/player.h"
 #include "score/score_imports.h"
@@ -57,7 +58,7 @@ void st_u8(ScoreRecord* r, int ofs) { stats_add_u8(r->stats + ofs, 1); }
 void st_u32(ScoreRecord* r, int ofs) { stats_add_u32(r->stats + ofs, 1); }
 
 bool kind_2_holds(const ScoreRecord* r) {
-    if (env().battle_kind != 2) return true;
+    if (env().battle_kind != kBattleKindFrontLine) return true;
     return scoreworld::team_holds_point_state(get_player_team(r->player_id));
 }
 
@@ -91,7 +92,7 @@ int count_score_kill(int killer, int victim, bool headshot) {
     const ScoreEnv& e = env();
     uint32_t flags = kFlagKill;
     if (v >= 0) {
-        if (e.scene_seconds >= 120.0f && score_team_first(v) && !score_is_coop() && e.battle_kind != 6) {
+        if (e.scene_seconds >= 120.0f && score_team_first(v) && !score_is_coop() && e.battle_kind != kBattleKindTeamAether) {
             sat_inc(r->top_kills);
             flags = 0x20002;
             if (own(r)) score_auto_message(22, r);
@@ -110,7 +111,7 @@ int count_score_kill(int killer, int victim, bool headshot) {
                 }
             }
         }
-        if (e.battle_kind == 6) {
+        if (e.battle_kind == kBattleKindTeamAether) {
             const int h = score_ratio_level(r->aether_ratio);
             Vec3 a{}, b{};
             if (h > 0 && get_player_position(r->player_id, a) && get_player_position(v, b)) {
@@ -119,7 +120,7 @@ int count_score_kill(int killer, int victim, bool headshot) {
                     flags |= 0x100000;
             }
         }
-        if ((e.battle_kind == 5 || e.battle_kind == 6) && v != r->last_victim) {
+        if (is_aether_battle_kind(e.battle_kind) && v != r->last_victim) {
             r->aether_rate = std::min(999, r->aether_rate + e.rule_aether[270 - 258]);
             r->aether_rate_timer = float(aether_params().rate_delay);
         }
@@ -140,7 +141,7 @@ int count_score_kill(int killer, int victim, bool headshot) {
         sat_inc(r->burst_kills);
     if (r->burst_kills == 2) sat_inc(r->double_kills);
     for (int ofs : {480, 516, 552, 588}) st_u32(r, ofs);
-    if (e.battle_kind == 5) {
+    if (e.battle_kind == kBattleKindSolo) {
         st_u8(r, 676);
         if (r->stats[682] > 5) st_u8(r, 677);
     }
@@ -148,7 +149,7 @@ int count_score_kill(int killer, int victim, bool headshot) {
     if (own(r)) {
         achievement(r);
         if (grew) score_auto_message(0, r);
-        score_auto_message(e.battle_kind == 6 ? 47 : 9, r);
+        score_auto_message(e.battle_kind == kBattleKindTeamAether ? 47 : 9, r);
         score_auto_message(10, r);
         score_auto_message(42, r);
     } else if (r->coop_linked) {
@@ -172,8 +173,8 @@ int count_score_kill(int killer, int victim, bool headshot) {
     mission_progress(r, 6, 1);
     r->kill_window = frames(1.0f);
     const int pts = score_add_event(r, false);
-    if (e.battle_kind == 5 || e.battle_kind == 6) flags &= ~0x20000u;
-    post_kind(r, 0, v, pts, e.battle_kind == 5 ? (flags & ~0x20u) : flags);
+    if (is_aether_battle_kind(e.battle_kind)) flags &= ~0x20000u;
+    post_kind(r, 0, v, pts, e.battle_kind == kBattleKindSolo ? (flags & ~0x20u) : flags);
     if (v >= 0) sat_inc(r->victims[v].kills);
     if (pts > 0 && own(r)) count_score_joint_advance(r->player_id);
     return pts;
@@ -250,7 +251,7 @@ bool count_score_kill_marker(int p) {
 int count_score_kill_assist(int p, int victim) {
     ScoreRecord* r = take(p);
     const int v = victim_index(victim);
-    if (!r || v == -3 || env().battle_kind == 5) return 0;
+    if (!r || v == -3 || env().battle_kind == kBattleKindSolo) return 0;
     logn("count_score_kill_assist", r);
     sat_inc(r->assists);
     if (victim_cpu(v)) sat_inc(r->assists_on_cpu);
@@ -263,7 +264,7 @@ int count_score_kill_assist(int p, int victim) {
 
 int count_score_kill_support(int p) {
     ScoreRecord* r = take(p);
-    if (!r || env().battle_kind == 5) return 0;
+    if (!r || env().battle_kind == kBattleKindSolo) return 0;
     logn("count_score_kill_support", r);
     sat_inc(r->kill_supports);
     const int pts = score_add_event(r, false);
@@ -373,7 +374,7 @@ namespace {
 
 bool raid_allowed(const ScoreRecord* r, bool kind56_blocked) {
     const int k = env().battle_kind;
-    if (env().play_type == 7 || k == 3 || (kind56_blocked && (k == 5 || k == 6))) return false;
+    if (env().play_type == 7 || k == kBattleKindCoop || (kind56_blocked && is_aether_battle_kind(k))) return false;
     return kind_2_holds(r);
 }
 
@@ -478,7 +479,7 @@ int count_score_conquer(int p, bool captured, int point) {
 
 int count_score_conquer_exclusive(int p) {
     ScoreRecord* r = take(p);
-    if (!r || env().play_type == 7 || env().battle_kind == 3) return 0;
+    if (!r || env().play_type == 7 || env().battle_kind == kBattleKindCoop) return 0;
     logn("count_score_conquer_exclusive", r);
     sat_inc(r->exclusives), st_u8(r, 625);
     achievement(r);
@@ -490,7 +491,7 @@ int count_score_conquer_exclusive(int p) {
 int count_score_conquer_thwarted(int p) {
     ScoreRecord* r = take(p);
     const int k = env().battle_kind;
-    if (!r || env().play_type == 7 || k == 2 || k == 3) return 0;
+    if (!r || env().play_type == 7 || k == kBattleKindFrontLine || k == kBattleKindCoop) return 0;
     logn("count_score_conquer_thwarted", r);
     sat_inc(r->exclusive_thwarts), st_u8(r, 626);
     achievement(r);
@@ -544,8 +545,8 @@ int count_score_conquer_keeping(int p) {
 int count_score_defense(int p, bool base) {
     ScoreRecord* r = take(p);
     const int k = env().battle_kind;
-    if (!r || k == 5) return 0;
-    if (base && (!kind_2_holds(r) || k == 6)) return 0;
+    if (!r || k == kBattleKindSolo) return 0;
+    if (base && (!kind_2_holds(r) || k == kBattleKindTeamAether)) return 0;
     logn("count_score_defense", r);
     if (base) {
         sat_inc(r->base_defences);
@@ -974,7 +975,7 @@ int count_score_detection_core(ScoreRecord* r, int target, bool scouter) {
         return 0;
     }
     const int k = score_env().battle_kind;
-    if ((k == 2 && kind_2_holds(r)) || k == 5 || k == 6) value = 20;
+    if ((k == kBattleKindFrontLine && kind_2_holds(r)) || is_aether_battle_kind(k)) value = 20;
     if (score_is_coop()) {
         value = 2;
         if (!boss) value = 20;
@@ -999,7 +1000,7 @@ int count_score_detection_flush(ScoreRecord* r) {
         while (r->detection_acc >= step) r->detection_acc -= step, ++n;
     sat_add(r->detection_pts, int64_t(n) * Wt(34));
     const int pts = score_add_event(r, false);
-    if (n > 0 && score_env().battle_kind != 5) post_text(r, "索敵に成功", -1, pts, kFlagSupport);
+    if (n > 0 && score_env().battle_kind != kBattleKindSolo) post_text(r, "索敵に成功", -1, pts, kFlagSupport);
     return pts;
 }
 
@@ -1010,7 +1011,7 @@ int count_score_suicide(int p, bool wreck) {
     logn("count_score_suicide", r);
     sat_inc(wreck ? r->self_wrecks : r->self_destructs);
     score_add_event(r, false);
-    const int value = score_env().battle_kind == 5 ? 0 : (wreck ? Wt(16) : Wt(15));
+    const int value = score_env().battle_kind == kBattleKindSolo ? 0 : (wreck ? Wt(16) : Wt(15));
     post_text(r, wreck ? "自機損壊" : "自爆", -1, value, kFlagSupport);
     if (value != 0) score_penalty_add(r->player_id, wreck ? 2 : 1);
     return value;
@@ -1018,7 +1019,7 @@ int count_score_suicide(int p, bool wreck) {
 
 int count_score_marker_failed(int p) {
     ScoreRecord* r = take(p);
-    if (!r || !(score_env().play_type == 7 || score_env().battle_kind == 3)) return 0;
+    if (!r || !(score_env().play_type == 7 || score_env().battle_kind == kBattleKindCoop)) return 0;
     logn("count_score_marker_failed", r);
     sat_inc(r->bunker_failures);
     const int pts = score_add_event(r, false);
@@ -1191,7 +1192,7 @@ namespace {
 
 bool diversion_allowed(const ScoreRecord* r) {
     const int k = score_env().battle_kind;
-    if (score_env().play_type == 7 || k == 3 || k == 5 || k == 6) return false;
+    if (score_env().play_type == 7 || k == kBattleKindCoop || is_aether_battle_kind(k)) return false;
     return kind_2_holds(r);
 }
 
@@ -1211,7 +1212,7 @@ void score_diversion_step(int p) {
     ScoreRecord* r = score_record(p);
     if (!r) return;
     const int k = score_env().battle_kind;
-    if (score_env().play_type == 7 || k == 3 || k == 5 || k == 6) return;
+    if (score_env().play_type == 7 || k == kBattleKindCoop || is_aether_battle_kind(k)) return;
     if (r->diversion_state == 1) {
         r->diversion_state = 2;
     } else if (r->diversion_state == 2) {
@@ -1237,7 +1238,7 @@ int count_score_diversion_internal(ScoreRecord* r) {
 int count_score_disturbance(int p, uint32_t mask) {
     ScoreRecord* r = take(p);
     const int k = score_env().battle_kind;
-    if (!r || score_env().play_type == 7 || k == 3 || k == 5 || k == 6 || !kind_2_holds(r)) return 0;
+    if (!r || score_env().play_type == 7 || k == kBattleKindCoop || is_aether_battle_kind(k) || !kind_2_holds(r)) return 0;
     logn("count_score_disturbance", r);
     int rose = 0;
     for (int i = 0; i < kScorePlayers; ++i)
@@ -1294,7 +1295,7 @@ int count_score_friend_defence(int p, float share, float damage) {
 // ---- special bunkers, HC, advances ----
 int count_score_bunker_secure(int p) {
     ScoreRecord* r = take(p);
-    if (!r || score_env().play_type == 7 || score_env().battle_kind == 3) return 0;
+    if (!r || score_env().play_type == 7 || score_env().battle_kind == kBattleKindCoop) return 0;
     sat_inc(r->bunker_secures);
     score_auto_message(28, r);
     const int pts = score_add_event(r, false);
@@ -1375,7 +1376,7 @@ int count_score_advance_support(int p, float distance) {
     ScoreRecord* r = take(p);
     if (!r) return 0;
     float amount = distance > 600 ? 25.0f : distance > 200 ? 40.0f : 50.0f;
-    if (score_env().battle_kind == 2 && kind_2_holds(r)) amount = 15.0f;
+    if (score_env().battle_kind == kBattleKindFrontLine && kind_2_holds(r)) amount = 15.0f;
     const int n = take_steps(r->advance_acc, amount, float(Wt(65)));
     for (int k = 0; k < n; ++k)
         if (r->advance_supports < L(13)) sat_inc(r->advance_supports);
@@ -1495,7 +1496,7 @@ int count_score_order_success(int p, int a, int b) {
 int count_score_dest_enemy_object(int p, int enemy_id) {
     ScoreRecord* r = take(p);
     int attr = -1, cls = 0;
-    if (!r || !(score_env().play_type == 7 || score_env().battle_kind == 3) || enemy_slot_of_id(enemy_id) < 0 ||
+    if (!r || !(score_env().play_type == 7 || score_env().battle_kind == kBattleKindCoop) || enemy_slot_of_id(enemy_id) < 0 ||
         !scoreworld::enemy_object(enemy_id, &attr, &cls))
         return 0;
     logn("count_score_dest_enemy_object", r);
@@ -1525,7 +1526,7 @@ namespace {
 int aether_steps(int p, float& (*acc)(ScoreRecord&), int amount, int step_w, int32_t ScoreRecord::*counter,
                  const char* text, int value_w) {
     ScoreRecord* r = take(p);
-    if (!r || score_env().battle_kind != 6) return 0;
+    if (!r || score_env().battle_kind != kBattleKindTeamAether) return 0;
     const int n = take_steps(acc(*r), float(amount), float(Wt(step_w)));
     int value = 0;
     for (int k = 0; k < n; ++k) {
@@ -1556,13 +1557,13 @@ int count_score_team_aether_transfer(int p, int amount) {
 }
 int count_score_aether_transfer(int p, int amount) {
     ScoreRecord* r = take(p);
-    if (!r || score_env().battle_kind != 6) return 0;
+    if (!r || score_env().battle_kind != kBattleKindTeamAether) return 0;
     sat_add(r->aether_transferred, amount);
     return aether_steps(p, acc_transfer, amount, 98, &ScoreRecord::transfer_steps, "エーテル転送", 97);
 }
 int count_score_aether_mass_transfer(int p, int count) {
     ScoreRecord* r = take(p);
-    if (!r || score_env().battle_kind != 6) return 0;
+    if (!r || score_env().battle_kind != kBattleKindTeamAether) return 0;
     sat_add(r->mass_transfers, count);
     const int pts = score_add_event(r, false);
     if (pts > 0) post_text(r, "エーテル大量転送に成功", -1, pts, kFlagSupport);

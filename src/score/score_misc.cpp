@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/gamerule.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
 #include "gamenet/net_session.h"
@@ -46,7 +47,7 @@ bool mission_hud_enabled() {
         return false;
     if (e.play_type == 3 || e.play_type == 4 || e.play_type == 5 || e.tutorial_live) return false;
     if (e.play_type == 6 && e.event_code != 0 && (e.event_code >> 12) != 0) return false;
-    return !score_is_coop() && e.battle_kind != 5 && e.battle_kind != 6;
+    return !score_is_coop() && !is_aether_battle_kind(e.battle_kind);
 }
 
 void mission_setup(ScoreRecord& r, const uint8_t* stats) {
@@ -305,7 +306,7 @@ int count_score_reversal_assist(int p) {
 
 int score_ratio_level(float ratio) {
     const float v = std::round(ratio * 100.0f);
-    const bool k5 = score_env().battle_kind == 5;
+    const bool k5 = score_env().battle_kind == kBattleKindSolo;
     const float th[3] = {k5 ? 20.0f : 25.0f, k5 ? 40.0f : 50.0f, k5 ? 60.0f : 100.0f};
     int n = 0;
     for (float t : th)
@@ -325,7 +326,7 @@ double pct(uint8_t b) { return double(b) * 0.01; }
 int score_aether_level(int p, int extra) {
     ScoreRecord* r = score_record(p);
     const int mx = aether_params().aether_max;
-    if (!r || score_env().battle_kind != 6 || mx == 0) return 0;
+    if (!r || score_env().battle_kind != kBattleKindTeamAether || mx == 0) return 0;
     return score_ratio_level(float(double(r->aether_transferred_net + extra) / double(mx)));
 }
 
@@ -334,8 +335,8 @@ int score_aether_event(int p, int event, int b, int c, int* dropped, int* lost_o
     ScoreRecord* r = score_record(p);
     const ScoreEnv& e = score_env();
     const AetherParams& a = aether_params();
-    if (!score_work() || !r || !r->active || r->disabled || (e.battle_kind != 5 && e.battle_kind != 6)) return 0;
-    if (e.battle_kind == 5 && r->aether >= a.kind5_limit) return 0;
+    if (!score_work() || !r || !r->active || r->disabled || (!is_aether_battle_kind(e.battle_kind))) return 0;
+    if (e.battle_kind == kBattleKindSolo && r->aether >= a.kind5_limit) return 0;
     const uint8_t* rb = e.rule_aether;  // rule bytes from offset 258
     auto R = [&](int ofs) { return rb[ofs - 258]; };
     int64_t V = r->aether;
@@ -454,7 +455,7 @@ int score_aether_event(int p, int event, int b, int c, int* dropped, int* lost_o
     sat_add(r->aether_transferred_net, int64_t(transferred) - bonus);
     r->aether_level_prev = r->aether_level;
     r->aether_level = score_aether_level(p, 0);
-    if (e.battle_kind == 6) sat_add(r->aether_overflow, overflow);
+    if (e.battle_kind == kBattleKindTeamAether) sat_add(r->aether_overflow, overflow);
     if (is_own_record(r)) {
         const int k = (diff < 0 && transferred == 0) ? 82 : notice;
         if (diff != 0 && k != 0) notice_kind(k, -1, r->player_id, diff, 0x80000);
@@ -502,7 +503,7 @@ int score_aether_event_8(int p) { return score_aether_event(p, 8, 0, 0, nullptr,
 int score_kind56_level(int p) {
     ScoreRecord* r = score_record(p);
     const ScoreEnv& e = score_env();
-    if (!r || (e.battle_kind != 5 && e.battle_kind != 6)) return 0;
+    if (!r || (!is_aether_battle_kind(e.battle_kind))) return 0;
     // The rule's percent and cap bytes of the progress level (rule bytes 262 and 263).
     const int percent = e.rule_aether[262 - 258], cap = e.rule_aether[263 - 258];
     int v = int(std::ceil(double(r->aether) * percent * 0.01 - 1e-9));
@@ -626,7 +627,7 @@ bool score_victim_capped(int p, int victim) {
 }
 bool score_kind5_complete(int p) {
     const ScoreRecord* r = score_record(p);
-    return r && score_env().battle_kind == 5 && r->aether >= aether_params().kind5_limit;
+    return r && score_env().battle_kind == kBattleKindSolo && r->aether >= aether_params().kind5_limit;
 }
 
 bool coop_order_phase(CoopOrderPhase out[2]) {
@@ -731,13 +732,13 @@ bool score_event_record_update() {
     const int kind = r->event_code >> 12;
     const int bk = score_env().battle_kind;
     int total = 0;
-    if (kind == 0 && bk != 5 && bk != 6) {
+    if (kind == 0 && !is_aether_battle_kind(bk)) {
         result_add_i32(*r, 148, insert_best(slot, result_i32(*r, 36)));
         total = result_i32(*r, 148);
-    } else if (kind == 3 && bk == 5) {
+    } else if (kind == 3 && bk == kBattleKindSolo) {
         result_add_i32(*r, 156, insert_best(slot, result_i32(*r, 160)));
         total = result_i32(*r, 156);
-    } else if (kind == 4 && bk == 6) {
+    } else if (kind == 4 && bk == kBattleKindTeamAether) {
         result_add_i32(*r, 132, insert_best(slot, result_i32(*r, 136)));
         total = result_i32(*r, 132);
     } else if (kind == 1) {

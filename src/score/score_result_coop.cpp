@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/gamerule.h"
 #include "core/genparam.h"
 #include "player/player.h"
 #include "score/score.h"
@@ -52,7 +53,7 @@ bool score_result_reward_points(ScoreRecord* r) {
     const int own = own_of(r);
     const int s = score_get_points_sum(own);
     const bool coop = score_is_coop();
-    const bool k56 = e.battle_kind == 5 || e.battle_kind == 6;
+    const bool k56 = is_aether_battle_kind(e.battle_kind);
     const bool won = winner_team() >= 0 && winner_team() == get_player_team(own);
     // Single precision throughout, as the factors are tuned.
     float v;

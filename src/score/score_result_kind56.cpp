@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/gamerule.h"
 #include "core/genparam.h"
 #include "player/player.h"
 #include "score/event_sched.h"
@@ -115,7 +116,7 @@ void event_result_params_reset() { g_params = EventResultParams(); }
 bool score_result_kind5_grade(ScoreRecord* r) {
     ScoreWork* w = score_work();
     const ScoreEnv& e = score_env();
-    if (!r || !w || e.battle_kind != 5) return false;
+    if (!r || !w || e.battle_kind != kBattleKindSolo) return false;
     uint8_t* res = r->result;
     const int own = own_of(r);
     const bool first_dc = first_dc_mark();
@@ -163,7 +164,7 @@ bool score_result_kind5_grade(ScoreRecord* r) {
 bool score_result_kind6_grade(ScoreRecord* r) {
     ScoreWork* w = score_work();
     const ScoreEnv& e = score_env();
-    if (!r || !w || e.battle_kind != 6) return false;
+    if (!r || !w || e.battle_kind != kBattleKindTeamAether) return false;
     uint8_t* res = r->result;
     const int own = own_of(r);
     const bool first_dc = first_dc_mark();
@@ -191,7 +192,7 @@ bool score_result_kind6_grade(ScoreRecord* r) {
 bool score_result_kind5(ScoreRecord* r) {
     ScoreWork* w = score_work();
     const ScoreEnv& e = score_env();
-    if (!r || !w || e.battle_kind != 5) return false;
+    if (!r || !w || e.battle_kind != kBattleKindSolo) return false;
     uint8_t* res = r->result;
     std::memset(res, 0, 300);
     score_result_kind5_grade(r);
@@ -239,7 +240,7 @@ bool score_result_kind5(ScoreRecord* r) {
 bool score_result_kind6(ScoreRecord* r) {
     ScoreWork* w = score_work();
     const ScoreEnv& e = score_env();
-    if (!r || !w || e.battle_kind != 6) return false;
+    if (!r || !w || e.battle_kind != kBattleKindTeamAether) return false;
     uint8_t* res = r->result;
     std::memset(res, 0, 192);
     score_result_kind6_grade(r);
@@ -292,7 +293,7 @@ bool score_result_event(ScoreRecord* r) {
     const int winner = (e.outcome_end_reason == 0 || e.outcome_end_reason == 1) ? e.outcome_winner : -1;
     const int team = get_player_team(own);
     const int s = score_get_points_sum(own);
-    const bool point_battle = e.battle_kind == 2;
+    const bool point_battle = e.battle_kind == kBattleKindFrontLine;
     res[28] = w->from_start, res[29] = w->finished;
     // Grade.
     int grade_pts = 0;

@@ -9,6 +9,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "core/genparam.h"
 #include "player/player.h"
 #include "score/score.h"
@@ -116,7 +117,7 @@ bool score_end_tally() {
     const bool event = w->event_code != 0;
     const bool pt5 = pt == 5;
     const bool coop = score_is_coop();
-    const bool k5 = e.battle_kind == 5, k6 = e.battle_kind == 6;
+    const bool k5 = e.battle_kind == kBattleKindSolo, k6 = e.battle_kind == kBattleKindTeamAether;
     const bool recordable = !bit(rf, 3) && !bit(ff, 7) && !bit(ff, 6) && pt != 3 && pt != 4;
     const bool ranked = recordable && !event && !pt5 && !coop && !k5 && !k6;
     const bool uploadable = recordable && !bit(ff, 31) && !(e.pdata_status & 0x8000);
@@ -415,7 +416,7 @@ bool score_end_tally() {
     put_u16(b, 104, D), put_i32(b, 108, E);
     b[112] = uint8_t(e.rule_difficulty), b[113] = uint8_t(e.outcome_winner), b[114] = uint8_t(e.outcome_end_reason);
     b[115] = uint8_t(r.link_warn_count), b[116] = e.outcome_crushing, b[117] = bit(rf, 3), b[118] = bit(ff, 8);
-    b[119] = e.battle_kind == 2, b[120] = pt == 4, b[121] = coop, b[122] = k5, b[123] = k6;
+    b[119] = e.battle_kind == kBattleKindFrontLine, b[120] = pt == 4, b[121] = coop, b[122] = k5, b[123] = k6;
     b[124] = r.penalty_warnings > 0;
     score_timeline_write(*w, b + 128);
     b[128] = uint8_t(team), b[129] = 10, put_u16(b, 130, uint16_t(std::max(0, e.rule_time_s)));

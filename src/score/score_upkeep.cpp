@@ -1,3 +1,4 @@
+#include "core/gamerule.h"
 #include "score/score_upkeep.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ int play_decay_mask(const uint8_t* stats) {
     const ScoreEnv& e = score_env();
     const int sub = e.event_code >> 12;
     if (e.play_type == 6 && e.event_code != 0 && sub != 2 && sub != 5)
-        return (e.battle_kind == 5 || e.battle_kind == 6) ? 5 : 1;
+        return is_aether_battle_kind(e.battle_kind) ? 5 : 1;
     int m = (stats && timed_mission(stats)) ? 1 : 3;
     if (!bit(e.flow_flags, 7) && !bit(e.flow_flags, 31) && !bit(e.rule_flags, 3) && !bit(e.flow_flags2, 4)) m += 8;
     return m;

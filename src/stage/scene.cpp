@@ -90,7 +90,7 @@ void fill_enemy_set(int imm) {
     const int mode = scn_game_mode();
     GameRuleRecord rule{};
     get_game_rule(&rule);
-    if (mode != 7 && rule.battle_kind != 3) return;
+    if (mode != 7 && rule.battle_kind != kBattleKindCoop) return;
     int group = stage_imports().enemy_group(links_stage());
     if (group != 0 && group != 1) group = 0;
     const int variant = stage_imports().enemy_variant() ? 1 : 0;

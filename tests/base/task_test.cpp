@@ -5,6 +5,7 @@
 
 #include "base/debugflags.h"
 #include "base/task.h"
+#include "base/task_open.h"
 
 namespace {
 
@@ -117,6 +118,30 @@ TEST_F(TaskTest, TableRunsOut) {
     int opened = 0;
     while (open_task(0, 90, 1000 + opened, 5)) ++opened;
     EXPECT_EQ(opened, 127);
+}
+
+// Opening runs the new record's init at once; opening the same task again ends the old one
+// (its exit) and starts afresh; a full table gives null.
+TEST_F(TaskTest, OpenOnceInitsAtOnceAndAReopenReplacesTheTask) {
+    static int inits, exits;
+    inits = exits = 0;
+    auto none = [](void*) {};
+    const TaskOps ops{[](void* w) { ++inits, static_cast<Work*>(w)->updates = 7; }, none, [](void*) { ++exits; }, none};
+    TaskInfo* t = open_task_once(sizeof(Work), 30, 30, 4, ops, "test");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(inits, 1);
+    EXPECT_EQ(static_cast<Work*>(t->work)->updates, 7);
+    EXPECT_FALSE(t->flags & TASK_INIT_PENDING);
+    static_cast<Work*>(t->work)->updates = 9;
+    TaskInfo* again = open_task_once(sizeof(Work), 30, 30, 4, ops, "test");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(inits, 2);
+    EXPECT_EQ(static_cast<Work*>(again->work)->updates, 7);
+    for (int uid = 1000; open_task(0, 90, uid, 5); ++uid) {
+    }
+    EXPECT_EQ(open_task_once(sizeof(Work), 31, 31, 4, ops, "test"), nullptr);
+    EXPECT_EQ(inits, 2);
 }
 
 TEST_F(TaskTest, PauseStepAndHold) {

@@ -16,8 +16,8 @@ TEST(LoadingRules, BattleLineByOrder) {
     auto make = [](bool coop, bool k56, bool k2, bool solo, int pt, bool f80) {
         GsldBattle b;
         b.coop = coop;
-        b.rule_kind_5_or_6 = k56;
-        b.rule_kind_2 = k2;
+        b.aether_battle = k56;
+        b.front_line = k2;
         b.solo = solo;
         b.play_type = pt;
         b.flow_flag_80 = f80;

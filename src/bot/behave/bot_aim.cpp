@@ -10,6 +10,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
 #include "core/frametiming.h"
+#include "core/gamerule.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -423,7 +424,7 @@ void bot_watch_player(BotActionContext& c, BotAction* a, int min_frames, int max
         }
         if (n) {
             bot_attack_player(c, cand[rand_pick(n)]);
-        } else if (battle_kind() == 5) {
+        } else if (battle_kind() == kBattleKindSolo) {
             watch_cp_fallback(c, bot_random_cp(7u, -1));
         } else {
             const int other = s.team == 0 ? 2u : s.team == 1 ? 1u : 0u;
@@ -439,7 +440,7 @@ void bot_watch_control_point(BotActionContext& c, BotAction* a, int min_frames, 
         const int team = team_of(c);
         uint32_t mask = 0;
         const uint32_t own = team == 0 ? 1u : team == 1 ? 2u : 0u, other = team == 0 ? 2u : team == 1 ? 1u : 0u;
-        if (battle_kind() == 5) {
+        if (battle_kind() == kBattleKindSolo) {
             if (mode & 0x4) mask |= 3u;
         } else {
             if (mode & 0x4) mask |= own;

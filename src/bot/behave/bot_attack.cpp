@@ -9,6 +9,7 @@
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
+#include "core/gamerule.h"
 #include "enemy/ene_id.h"
 #include "player/player.h"
 
@@ -94,7 +95,7 @@ int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind
             k = clampf(k, 0.0f, 1.0f);
             w = k * k;
             const int owner = bot_cp_owner(P);
-            const bool own = battle_kind() == 5 || owner == s.team;
+            const bool own = battle_kind() == kBattleKindSolo || owner == s.team;
             const bool other = !own && owner >= 0;
             if (own) w *= 2.0f;
             else if (!other) w *= 1.5f;
@@ -129,7 +130,7 @@ int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind
     if (pk == BTK_CP && pid < 0) pk = BTK_ENEMY_CP;
     const BotTeamData& td = bot_team_data();
     const bool enemy_player = c.target_kind == BTK_ENEMY && c.target_id >= 0 && c.target_id <= 23;
-    if (battle_kind() == 2 && tb->has_base) {
+    if (battle_kind() == kBattleKindFrontLine && tb->has_base) {
         // The front rules of battle kind 2: by the target's front class, else the point the
         // team fights for, or its own core while it holds few points.
         const uint32_t cls = enemy_player ? td.player[c.target_id].flags : 0u;
@@ -162,7 +163,7 @@ int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind
         else if ((td.team_flags & 1u) && !rq && bot_target_find_nearest(BTK_ENEMY_CP, c, s.position, p, &id))
             pk = BTK_ENEMY_CP, pid = id;
     }
-    if (battle_kind() == 5 || battle_kind() == 6) {
+    if (is_aether_battle_kind(battle_kind())) {
         float p[3];
         int32_t id = -1;
         if (bot_target_find_nearest(BTK_EMITTER_SPRINKLER, c, s.position, p, &id)) pk = BTK_EMITTER_SPRINKLER, pid = id;

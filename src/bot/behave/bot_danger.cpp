@@ -9,6 +9,7 @@
 #include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_move.h"
 #include "core/frametiming.h"
+#include "core/gamerule.h"
 
 using namespace bbh;
 
@@ -405,7 +406,7 @@ bool bot_bombard_point(int arms_id, BotActionContext& c, float out[3]) {
     }
     const BotTeamData& td = bot_team_data();
     const int bk = battle_kind();
-    const int F = (bk == 2 || coop()) ? td.front_point : -1;
+    const int F = (bk == kBattleKindFrontLine || coop()) ? td.front_point : -1;
     float P[3] = {};
     const bool hasF = F >= 0 && cp_position(F, P);
     int cluster = -1, best_n = 0, front_count = 0, front_pick = -1;

@@ -8,6 +8,7 @@
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_team.h"
 #include "bot/navi/navi_set.h"
+#include "core/gamerule.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -266,7 +267,7 @@ int bot_nearest_own_cp(float* dist2, BotActionContext& c, const float point[3]) 
 }
 
 bool bot_cp_on_player_team(int point, int player) {
-    if (battle_kind() == 5) return true;
+    if (battle_kind() == kBattleKindSolo) return true;
     return cp_team(point) >= 0 && cp_team(point) == player_team(player);
 }
 

@@ -5,6 +5,7 @@
 #include "bot/behave/bot_move.h"
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
+#include "core/gamerule.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -85,7 +86,7 @@ int bot_use_lift(BotActionContext& c, BotAction* a) {
 
 bool bot_relocation_allowed(const BotActionContext& c) {
     const int bk = battle_kind();
-    if (bk != 5 && bk != 6) return true;
+    if (!is_aether_battle_kind(bk)) return true;
     return bot_time_left() > 30.0f && !(self_of(c).status & 0x800000u);
 }
 

@@ -9,6 +9,7 @@
 #include "bot/bot_points.h"
 #include "bot/bot_team.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "enemy/ene_data.h"
 #include "player/player.h"
 
@@ -46,7 +47,7 @@ bool relocate_for(BotActionContext& c, int kind, int32_t id) {
     if (!(far || inside || kind == BTK_FRIEND_CORE || kind == BTK_REPAIRPOD_FRIEND)) return false;
     if (c.tactic == 7 || !bot_relocation_allowed(c)) return false;
     const int bk = battle_kind();
-    if (bk == 5 || bk == 6) return false;   // no limit
+    if (is_aether_battle_kind(bk)) return false;   // no limit
     float goal[3];
     bool found = false;
     if (kind == BTK_FRIEND_CORE) {
@@ -58,7 +59,7 @@ bool relocate_for(BotActionContext& c, int kind, int32_t id) {
         found = bot_target_position(kind, c, id, goal);
     }
     if (!found) return false;
-    const float limit = far ? 62500.0f : (bk == 2 && base) ? 40000.0f : 28900.0f;
+    const float limit = far ? 62500.0f : (bk == kBattleKindFrontLine && base) ? 40000.0f : 28900.0f;
     if (!(d2(goal, s.position) > limit)) return false;
     bot_request_relocation(c);
     return true;
@@ -266,7 +267,7 @@ int bot_attack_default(BotActionContext& c, BotAction* a, int slot, int crouch, 
         !(t == 1 && c.view && c.view->var[BV_STAY_AT_CP].value && c.view->var[BV_STAY_AT_CP].arg == c.dest_id))
         forced = true;
     if (coop() && t == 1 && ranged) forced = true;
-    if ((battle_kind() == 5 || battle_kind() == 6) && var_value(c, BV_FIND_EMITTER_SPRINKLER)) forced = true;
+    if (is_aether_battle_kind(battle_kind()) && var_value(c, BV_FIND_EMITTER_SPRINKLER)) forced = true;
     if (bot_in_danger_field(c) || bot_danger_vector(c) || forced) return bot_attack(c, a, slot, crouch, kind);
     if (me.arms_slot == slot && (bot_world_arms(me.arms_id).range_kind == 0 || me.arms_kind == 44))
         return bot_attack_close(a, c, false);
@@ -1135,7 +1136,7 @@ int bot_attack_from_vehicle(BotAction* a, BotActionContext& c, int kind) {
     bool defend = false;
     if ((c.flags & BCTX_TARGET) && c.target_kind == BTK_ENEMY && c.target_id >= 0 && c.target_id < 24) {
         const BotPlayerEntry& e = bot_team_data().player[c.target_id];
-        defend = (e.flags & BPE_IN_NEAR_POINT) && (battle_kind() == 5 || cp_team(e.near_point) == team_of(c));
+        defend = (e.flags & BPE_IN_NEAR_POINT) && (battle_kind() == kBattleKindSolo || cp_team(e.near_point) == team_of(c));
     }
     if ((c.flags & BCTX_TARGET) && (!bot_target_is_valid(c.target_kind, c, c.target_id) || bot_enemy_target_stale(c)))
         c.flags &= ~BCTX_TARGET;

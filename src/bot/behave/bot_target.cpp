@@ -14,6 +14,7 @@
 #include "bot/bot_points.h"
 #include "bot/bot_team.h"
 #include "bot/navi/navi_set.h"
+#include "core/gamerule.h"
 #include "enemy/ene_data.h"
 #include "field/machine.h"
 #include "player/player.h"
@@ -559,7 +560,7 @@ bool choose_enemy_cp(BotActionContext& c) {
     const BotSelfState& s = self_of(c);
     const BotTeamData& td = bot_team_data();
     int j = -1;
-    if (battle_kind() == 2) {
+    if (battle_kind() == kBattleKindFrontLine) {
         const BotStageLinks& SL = bot_stage_links();
         const int ordered = SL.front_point_for ? SL.front_point_for(s.team) : -1;
         if (ordered >= 0) go_point(c, ordered);
@@ -910,7 +911,7 @@ const BotInspectPoint* bot_inspect_point(int i) {
 void bot_inspect_points_build() {
     g_inspect.clear();
     const int bk = battle_kind();
-    if (bk != 5 && bk != 6) return;
+    if (!is_aether_battle_kind(bk)) return;
     const BotStageLinks& L = bot_stage_links();
     for (int j = 0; j < cp_count(); ++j) {
         BotInspectPoint p;
@@ -929,7 +930,7 @@ void bot_inspect_points_refresh() {
 }
 
 void bot_nearest_marker(const float point[3], int32_t* key, int team, float* bound) {
-    if (!point || !key || !bound || botc::battle_kind() == 5) return;
+    if (!point || !key || !bound || botc::battle_kind() == kBattleKindSolo) return;
     const BotKnowledgeLinks& L = bot_knowledge_links();
     const int n = L.source_count ? L.source_count(BOT_OBJ_MARKER) : 0;
     for (int i = 0; i < n && i < 4096; ++i) {

@@ -15,6 +15,7 @@
 #include "bot/navi/navi.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -373,7 +374,7 @@ float bot_enemy_score(const float bot_pos[3], int bot_team, const BotKnowledgeBa
         if (holds_marker) d2 -= 400.0f;
         return d2;
     }
-    if (kind == 2) {
+    if (kind == kBattleKindFrontLine) {
         if (side) {
             if (body.guard == 0 && tb && tb->base_radius >= 0.0f && in_own_base()) d2 -= 2500.0f;
             if (b & BKP_SEEN) {
@@ -418,7 +419,7 @@ float bot_enemy_score(const float bot_pos[3], int bot_team, const BotKnowledgeBa
         }
         return d2;
     }
-    if (kind == 5 || kind == 6) {
+    if (is_aether_battle_kind(kind)) {
         if (b & BKP_SEEN) {
             if (b & BKP_FACE_995) d2 -= F * 400.0f;
             if (life > 0.0f && life < 1.0f) d2 -= life < 0.2f ? 2500.0f : 1.0f / (life * life * life * life);
@@ -508,7 +509,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
         if (!pw || !(pw->flags & pflag::ENTERED) || pw->state == 0) continue;
         if (!is_local_player(p) && !(pw->flags & pflag::REMOTE) && !(pw->flags & pflag::HERE)) continue;
         const int their = get_player_team(p);
-        if (kind != 5 && !((team == 0 && their == 1) || (team == 1 && their == 0))) continue;
+        if (kind != kBattleKindSolo && !((team == 0 && their == 1) || (team == 1 && their == 0))) continue;
         const bool down = pw->state == 6;
         const bool can_target = targetable(p);
         if (p == prev_player && ((!can_target && !down) || (pw->flags2 & (1u << 14)))) prev_player = -1;
@@ -560,7 +561,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
                 if ((have_boss && botc::dist2(pos, boss) <= 40000.0f) || (group >= 2 && group <= 4)) forced = true;
             }
         }
-        const bool open_kind = kind == 5 || kind == 6;
+        const bool open_kind = is_aether_battle_kind(kind);
         const bool perceived = perceive_any && ((seen & 2) || reported || heard || forced || watched || (open_kind && revealed));
         if (perceived) {
             std::memcpy(r.position, pos, sizeof pos);
@@ -650,7 +651,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
     // The attack target.
     BotKnowledgeDataPlayer* target = nullptr;
     if (best) {
-        if (kind == 5 && P_rec && reversal_ratio(best->player) >= 0.8f && reversal_ratio(P_rec->player) < 0.8f) P_rec = nullptr;
+        if (kind == kBattleKindSolo && P_rec && reversal_ratio(best->player) >= 0.8f && reversal_ratio(P_rec->player) < 0.8f) P_rec = nullptr;
         if (!P_rec || P_rec == best) {
             target = best;
         } else {

@@ -14,6 +14,7 @@
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
 #include "bot/navi/navi.h"
 #include "core/battlesetup.h"
+#include "core/gamerule.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -225,7 +226,7 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
     bot_body_words(player, &body);
     const bool no_coop_dangers = coop && (body.area_flags & 0x200u);
     const int kind_rule = botc::battle_kind();
-    auto foreign = [&](int owner_team) { return kind_rule == 5 || owner_team != team || same_team_counts(); };
+    auto foreign = [&](int owner_team) { return kind_rule == kBattleKindSolo || owner_team != team || same_team_counts(); };
 
     // 1. Fading and validation.
     for (BotKnowledgeDataPooled* r = active; r;) {
@@ -326,7 +327,7 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
     for (int cls : {1, 0, 2}) {
         if (full) break;
         float range = 170.0f;
-        if (cls == 2 && (kind_rule == 2 || coop)) {
+        if (cls == 2 && (kind_rule == kBattleKindFrontLine || coop)) {
             if (side) continue;
             range = 50.0f;
         }
@@ -348,7 +349,7 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
                     return bot_cp_position(tb->base_point, base) &&
                            botc::dist2(base, o.position) <= tb->base_radius * tb->base_radius;
                 }();
-                if (!inside && !((kind_rule == 2 || coop) && side)) continue;
+                if (!inside && !((kind_rule == kBattleKindFrontLine || coop) && side)) continue;
             }
             BotKnowledgeDataPooled* r = note(known, 2, cls, key, o.position, o.team, 0.0166f);
             if (!r) {

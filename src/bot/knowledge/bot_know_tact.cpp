@@ -7,6 +7,7 @@
 #include "bot/bot_points.h"
 #include "bot/bot_work.h"
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
+#include "core/gamerule.h"
 #include "player/player.h"
 
 namespace {
@@ -107,7 +108,7 @@ void BotKnowledgeTact::update(BotKnowledgeView& v, BotNavi*) {
     const int team = work->self.team;
     if (team != 0 && team != 1) return;
     const int kind = botc::battle_kind();
-    const bool open_kind = kind == 5 || kind == 6;
+    const bool open_kind = is_aether_battle_kind(kind);
     const float* me = work->self.position;
     const BotKnowledgeLinks& L = bot_knowledge_links();
 

@@ -6,6 +6,7 @@
 #include "bot/bot_internal.h"
 #include "bot/bot_work.h"
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
+#include "core/gamerule.h"
 #include "field/machine.h"
 
 namespace {
@@ -62,7 +63,7 @@ void BotKnowledgeVehicle::update(BotKnowledgeView& v, BotNavi*) {
         const BotKnowledgeLinks& L = bot_knowledge_links();
         const int team = work->self.team;
         const float* me = work->self.position;
-        const bool kind5 = botc::battle_kind() == 5;
+        const bool kind5 = botc::battle_kind() == kBattleKindSolo;
         const float cone = holder && holder->skill ? holder->skill->view_cos : 1.0f;
         int n = machine_get_count();
         if (n > int(records.size())) {

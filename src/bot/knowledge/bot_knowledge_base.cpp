@@ -10,6 +10,7 @@
 #include "bot/bot_work.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
+#include "core/gamerule.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "bot/behave/bot_world.h"
@@ -217,7 +218,7 @@ int bot_can_see_player(int bot, int target, float cone_cos, float range, float* 
     const PlayerWork* tw = botc::player(target);
     if (tw && (tw->flags2 & 0x2u)) {
         const int kind = botc::battle_kind();
-        if (kind != 5 && kind != 6) return 0;
+        if (!is_aether_battle_kind(kind)) return 0;
         const float ratio = bot_reversal_ratio(target);
         range *= ratio * ratio;
     }

@@ -7,6 +7,7 @@
 #include "bot/bot_manager.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "enemy/ene_id.h"
 
 namespace {
@@ -110,7 +111,7 @@ int bot_assign_role(BotWork* bot) {
         const int state = coop ? ene_get_robot_state(bot->self.enemy_link) : -1;
         if (coop && state >= 0 && state <= 7) {
             role = kRoleByRobotState[state];
-        } else if (rule.battle_kind == 2) {
+        } else if (rule.battle_kind == kBattleKindFrontLine) {
             int order[10];
             for (int i = 0; i < 10; ++i) order[i] = i;
             uint32_t x = bot_manager_seed();
@@ -120,7 +121,7 @@ int bot_assign_role(BotWork* bot) {
                 order[k] = order[j], order[j] = t;
             }
             role = bot_team_side_role(0, side, order[place % 10]);
-        } else if (rule.battle_kind == 5 || rule.battle_kind == 6) {
+        } else if (is_aether_battle_kind(rule.battle_kind)) {
             role = game_rand() & 3;
         } else {
             static const int kW[4] = {3, 1, 3, 2};

@@ -59,7 +59,7 @@ int boss_side(int team) { return team == 0 ? -5 : -6; }
 bool guided() {
     GameRuleRecord rule{};
     get_game_rule(&rule);
-    return game_flow().play_type == 7 || rule.battle_kind == 3;
+    return game_flow().play_type == 7 || rule.battle_kind == kBattleKindCoop;
 }
 
 // The first point of start..start+dir on the side of the vertical cylinder around

@@ -44,7 +44,7 @@ int last_attacker(const BossPart& p) {
 bool guided() {
     GameRuleRecord rule{};
     get_game_rule(&rule);
-    return game_flow().play_type == 7 || rule.battle_kind == 3;
+    return game_flow().play_type == 7 || rule.battle_kind == kBattleKindCoop;
 }
 
 bool settled(const BossPart& p) {

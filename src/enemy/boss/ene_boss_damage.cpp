@@ -51,7 +51,7 @@ bool excluded(const BossRecord& b, int player) {
 bool guided() {
     GameRuleRecord rule{};
     get_game_rule(&rule);
-    return game_flow().play_type == 7 || rule.battle_kind == 3;
+    return game_flow().play_type == 7 || rule.battle_kind == kBattleKindCoop;
 }
 
 // Whether this cabinet applies core damage dealt by `player`.

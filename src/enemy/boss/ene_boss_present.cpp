@@ -27,7 +27,7 @@ bool muted() { return ene_boss_links().cutscene_mutes && ene_boss_links().cutsce
 bool guided() {
     GameRuleRecord rule{};
     get_game_rule(&rule);
-    return game_flow().play_type == 7 || rule.battle_kind == 3;
+    return game_flow().play_type == 7 || rule.battle_kind == kBattleKindCoop;
 }
 
 void cue_at(int32_t cue, const Vec3& p, bool far) {

@@ -13,6 +13,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "player/player.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
@@ -185,7 +186,7 @@ public:
                 highlight = i;
                 break;
             }
-        if (battle_setup().rule.battle_kind == 2) {
+        if (battle_setup().rule.battle_kind == kBattleKindFrontLine) {
             core_hp = result.core_hp_bonus != 0;
             plant = result.plant_bonus != 0;
         }

@@ -12,6 +12,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "core/gamerule.h"
 #include "customize/cstm_preview.h"
 #include "customize/custom_data.h"
 #include "hud/popup.h"
@@ -78,7 +79,7 @@ SevsLinks defaults() {
     };
     l.scramble_result = [](ScrambleBattleResult* out) {
         const ScoreRecord* r = score_record(-2);
-        return sevs_scramble_decode(r ? r->result : nullptr, r ? sizeof r->result : 0, score_env().battle_kind == 6, out);
+        return sevs_scramble_decode(r ? r->result : nullptr, r ? sizeof r->result : 0, score_env().battle_kind == kBattleKindTeamAether, out);
     };
     l.scramble_max_rank = [](bool) { return 3; };
     return l;

@@ -57,7 +57,7 @@ uint32_t rslt_error_icon_sprite(int kind) {
         const GameFlowState& g = game_flow();
         const int sub = (g.event_code >> 12) & 0xF;
         const bool live = g.play_type == 6 && sub != 2 && sub != 5;
-        return live && is_rule_kind_5_or_6() ? 0x40014E : 0x40014D;
+        return live && is_aether_battle() ? 0x40014E : 0x40014D;
     }
     case 11: return 0x400150;
     case 12: return 0x40014B;

@@ -77,7 +77,7 @@ void RsltChipDevelopInfo::begin(RsltWork*) {
     tick = 0;
     cues = RsltCueList();
     if (!enabled) return;
-    const bool k56 = is_rule_kind_5_or_6(), coop = is_coop_battle();
+    const bool k56 = is_aether_battle(), coop = is_coop_battle();
     for (int i = 0; i < 16; ++i) {
         const char* comp = kComps[i];
         if (i == 5 && k56) comp = "bonus_score2";
@@ -160,7 +160,7 @@ bool RsltChipDevelopInfo::step_once() {
         shown = start;
         target_ratio = ratio_of(target, need);
         start_ratio = shown_ratio = ratio_of(start, need);
-        const bool k56 = is_rule_kind_5_or_6(), coop = is_coop_battle();
+        const bool k56 = is_aether_battle(), coop = is_coop_battle();
         const ScoreRecord* own = score_record(-2);
         const int32_t score = k56 ? (own ? own->individual_score : 0) : int32_t(score_get_points_sum(-2));
         lit[0] = score > 0;
@@ -253,7 +253,7 @@ bool RsltChipDevelopInfo::step_once() {
                 if (lit[bonus]) {
                     aet_obj_set_segment(&s.obj, nullptr, "loop_end");
                     int d = kBonusDelay[bonus];
-                    if (bonus == 0 && is_rule_kind_5_or_6()) d = 85;
+                    if (bonus == 0 && is_aether_battle()) d = 85;
                     cues.request(kCueBonus, d);
                 } else
                     aet_obj_set_segment(&s.obj, nullptr, "loop_st");

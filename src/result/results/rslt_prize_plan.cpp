@@ -29,11 +29,11 @@ const int8_t kScanTier[8] = {6, 6, 7, 7, 8, 8, 9, 9};
 bool bit(uint32_t v, uint32_t m) { return (v & m) != 0; }
 
 int score_boxes_of(const PrizePlanInputs& in) {
-    if (in.battle_kind == 5) {
+    if (in.battle_kind == kBattleKindSolo) {
         const int s = in.own_missing ? 0 : in.kind5_score;
         return s < 50 ? 0 : s < 200 ? 1 : s < 500 ? 2 : 3;
     }
-    if (in.battle_kind == 6) {
+    if (in.battle_kind == kBattleKindTeamAether) {
         if (in.own_missing) return 2;
         const int j = in.score_sum;
         return j < 0 ? 0 : j < 50 ? 2 : j < 200 ? 3 : j < 500 ? 4 : 5;
@@ -72,7 +72,7 @@ PrizePlan prize_plan(const PrizePlanInputs& in) {
     p.sp_break = a && bit(in.rule_flags, 0x10) && bit(in.rule_flags, 0x20) && p.won;
     p.sp_doubleup = a && bit(in.rule_flags, 0x100) && bit(in.rule_flags, 0x200) && p.won;
     p.decided = bit(in.result_flags, 4) || in.factor == 0;
-    const bool k56 = in.battle_kind == 5 || in.battle_kind == 6;
+    const bool k56 = is_aether_battle_kind(in.battle_kind);
     // Battle kinds 5 and 6 never get the scan bonus.
     if (!bit(in.rule_flags, 8) && !in.solo && in.play_type != 4 && in.play_type != 5 && !bit(in.flow_flags, 0x100) &&
         !bit(in.flow_flags, 0x80000000u) && !k56)
@@ -83,7 +83,7 @@ PrizePlan prize_plan(const PrizePlanInputs& in) {
     if (!bit(in.flow_flags, 0x4000) && !bit(in.flow_flags, 0x10000) && !in.void_mark && !bit(in.rule_flags, 8) &&
         !in.solo && in.play_type != 4) {
         if (in.play_type == 5) {
-            if (p.won && in.battle_kind != 5) p.bonus_boxes = 2;
+            if (p.won && in.battle_kind != kBattleKindSolo) p.bonus_boxes = 2;
         } else if (!k56) {
             p.bonus_boxes = p.won ? 3 : !bit(in.result_flags, 4) ? 1 : 0;
         }

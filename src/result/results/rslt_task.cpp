@@ -172,7 +172,7 @@ bool rslt_next_mode(int mode, int* next) {
         } else if (solo_or_offline_rated_kind()) {
             const RsltLinks& l = links_ref();
             const int rated = l.rated_results_word ? l.rated_results_word() : 1;
-            if (rated != 0) n = is_rule_kind_5_or_6() ? 2 : 1;
+            if (rated != 0) n = is_aether_battle() ? 2 : 1;
         } else if (!is_event_battle()) {
             n = 1;
         } else {

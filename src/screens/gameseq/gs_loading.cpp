@@ -1,4 +1,5 @@
 // The loading screen: its rules and the "GSLD" task.
+#include "core/gamerule.h"
 #include "screens/gameseq/gs_loading.h"
 
 #include <algorithm>
@@ -36,8 +37,8 @@ int gsld_battle_slot(const GsldBattle& b) {
         return base;
     };
     if (b.coop) return by_play(7);
-    if (b.rule_kind_5_or_6) return by_play(11);
-    if (b.rule_kind_2) return 5;
+    if (b.aether_battle) return by_play(11);
+    if (b.front_line) return 5;
     if (b.play_type == 4) return 6;
     if (b.solo || b.play_type == 3) return 3;
     if (b.flow_flag_80) return 2;
@@ -228,8 +229,8 @@ GsldBattle default_battle() {
     GsldBattle b;
     const GameFlowState& g = game_flow();
     b.coop = is_coop_battle();
-    b.rule_kind_5_or_6 = is_rule_kind_5_or_6();
-    b.rule_kind_2 = battle_setup().rule.battle_kind == 2;
+    b.aether_battle = is_aether_battle();
+    b.front_line = battle_setup().rule.battle_kind == kBattleKindFrontLine;
     b.play_type = g.play_type;
     b.solo = is_play_type_3_or_solo_flag();
     b.flow_flag_80 = (g.flags & 0x80) != 0;

@@ -23,8 +23,8 @@ int gsld_operator_index(int index);
 // The voice-table slot of the battle line.
 struct GsldBattle {
     bool coop = false;
-    bool rule_kind_5_or_6 = false;
-    bool rule_kind_2 = false;
+    bool aether_battle = false;
+    bool front_line = false;
     bool solo = false;      // solo play or play type 3
     int play_type = 0;
     bool flow_flag_80 = false;

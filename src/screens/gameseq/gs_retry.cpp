@@ -259,7 +259,7 @@ void gsrt_init(void* p) {
         loop(w->slots[i], kFrame[i].layout, kFrame[i].comp, kPriority);
     }
     w->outcome = game_flow().notice_kind;
-    const GsrtOutcome o = gsrt_outcome(w->outcome, is_coop_battle(), is_event_play(), is_rule_kind_5_or_6());
+    const GsrtOutcome o = gsrt_outcome(w->outcome, is_coop_battle(), is_event_play(), is_aether_battle());
     w->aptitude = o.aptitude;
     for (int i = 0; i < 3; ++i) {
         GsrtButton& b = w->buttons[i];

@@ -21,7 +21,7 @@ struct GsrtOutcome {
     int32_t voice;
     bool aptitude;  // the aptitude notice comes first
 };
-GsrtOutcome gsrt_outcome(int outcome, bool coop, bool event, bool rule_kind_5_or_6);
+GsrtOutcome gsrt_outcome(int outcome, bool coop, bool event, bool aether_battle);
 // Button usability of an outcome and the default choice of three usability bytes.
 bool gsrt_button_usable(int button, int outcome);
 int gsrt_default_choice(const uint8_t usable[3]);

@@ -468,9 +468,9 @@ void gsrw_links_reset() { links_ref() = make_links(); }
 
 int gsrw_kind() {
     const int bk = battle_setup().rule.battle_kind;
-    if (game_flow().play_type == 7 || bk == 3) return 1;
-    if (bk == 5) return 2;
-    if (bk == 6) return 3;
+    if (game_flow().play_type == 7 || bk == kBattleKindCoop) return 1;
+    if (bk == kBattleKindSolo) return 2;
+    if (bk == kBattleKindTeamAether) return 3;
     return 0;
 }
 

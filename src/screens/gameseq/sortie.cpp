@@ -1,4 +1,5 @@
 // The sortie screen: type page, point page, the common frame and the commit.
+#include "core/gamerule.h"
 #include "screens/gameseq/sortie.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "screens/screen_task.h"
@@ -324,9 +325,9 @@ bool played_out(AetSlot& s) {
 
 int team_column(const SortieWork* w) { return w->team; }
 bool navigator_c(const SortieWork* w) {
-    return w->team == 2 || w->rule_kind == 3 || w->rule_kind == 5;
+    return w->team == 2 || w->rule_kind == kBattleKindCoop || w->rule_kind == kBattleKindSolo;
 }
-bool kind56(const SortieWork* w) { return w->rule_kind == 5 || w->rule_kind == 6; }
+bool kind56(const SortieWork* w) { return is_aether_battle_kind(w->rule_kind); }
 
 uint32_t usable_of(const SortieWork* w) { return sortie_usable_types(w->pilot.type_mask, w->rule_flags); }
 
@@ -853,7 +854,7 @@ int sortie_page_type(SortieWork* w) {
     switch (w->page_step) {
     case 0: {
         for (int& c : w->type_counts) c = 0;
-        if (w->rule_kind != 5 && l.mate_types) l.mate_types(w->pilot.team, w->pilot.index, w->type_counts);
+        if (w->rule_kind != kBattleKindSolo && l.mate_types) l.mate_types(w->pilot.team, w->pilot.index, w->type_counts);
         for (int i = 0; i < kTypePageCount; ++i) play_slot(w->slots[type_slot(i)], kTypePage[i], i < 2 ? kPrioPage : kPrioTop);
         // Locks: the pilot's mask (not the rule's) and the rule's own.
         const uint32_t rule_types = (w->rule_flags >> 23) & 15u, rule_slots = (w->rule_flags >> 27) & 15u;
@@ -997,7 +998,7 @@ int sortie_page_point(SortieWork* w) {
             const bool core_own = l.core_owner && l.core_owner() == w->pilot.team;
             aet_node_set_callback("mokuteki_DM", &info.obj, aet_node_text_callback,
                                   uintptr_t(sortie_objective_text(w->rule_kind, w->team == 2, core_own)));
-            const int icon = (w->team == 2 || w->rule_kind == 3 || w->rule_kind == 5) ? 2 : w->team;
+            const int icon = (w->team == 2 || w->rule_kind == kBattleKindCoop || w->rule_kind == kBattleKindSolo) ? 2 : w->team;
             aet_node_set_callback("team_icon_DM", &info.obj, [](SprDraw* s, uintptr_t id) {
                 return spr_draw_with_id(s, uint32_t(id));
             }, uintptr_t(kTeamIcon[icon]));
