@@ -12,6 +12,8 @@
 //     in; then the same without a window
 //     (no renderer), unpaced on the first of those cores: the simulation's speed as
 //     multiples of real time. Also the resident size after each battle and its peak.
+//   frame_bench headless [kind] [seconds] [battles]
+//     only the run without a window, with its resident size over the run.
 // Run it under taskset to choose the cores, e.g. `taskset -c 0-3 frame_bench battle 2 60 3`.
 #include <sched.h>
 #include <sys/resource.h>
@@ -198,7 +200,21 @@ int attract(long frames) {
     return 0;
 }
 
-int battle(int kind, int seconds, int battles) {
+void print_rss_span(const char* what, const Run& r) {
+    // The samples a tenth of the way in and at the end.
+    const auto& s = r.rss_after;
+    if (s.size() < 10) return;
+    long max_late = 0, min_late = s[s.size() / 10];
+    for (size_t i = s.size() / 10; i + 1 < s.size(); ++i) {
+        if (s[i] == 0) continue;
+        max_late = std::max(max_late, s[i]);
+        min_late = std::min(min_late, s[i]);
+    }
+    std::printf("resident size over the %s run after its first tenth: %ld .. %ld KiB (%.1f %%), %.0f s\n", what, min_late,
+                max_late, min_late > 0 ? 100.0 * double(max_late - min_late) / double(min_late) : 0.0, r.wall_s);
+}
+
+int battle(int kind, int seconds, int battles, bool drawn_too) {
     cpu_set_t mine;
     CPU_ZERO(&mine);
     sched_getaffinity(0, sizeof mine, &mine);
@@ -206,47 +222,47 @@ int battle(int kind, int seconds, int battles) {
     while (first < CPU_SETSIZE && !CPU_ISSET(first, &mine)) ++first;
     const std::string what = std::to_string(kind) + "," + std::to_string(battles);
 
-    Run drawn = run_program({{"QVD_TEST_BATTLE", what}}, kPlaces, 0, -1, store_battle_time, seconds);
-    if (!drawn.ok) return 1;
+    Run drawn;
+    if (drawn_too) {
+        drawn = run_program({{"QVD_TEST_BATTLE", what}}, kPlaces, 0, -1, store_battle_time, seconds);
+        if (!drawn.ok) return 1;
+    }
     Run bare = run_program({{"QVD_TEST_BATTLE", what}, {"SDL_VIDEODRIVER", "dummy"}, {"QVD_TEST_UNPACED", "1"}}, kPlaces, 0,
                            first, store_battle_time, seconds);
     if (!bare.ok) return 1;
 
-    std::printf("battle kind %d, 24 places, %d x %d s; drawn on %d cores, %zu battle frames\n", kind, battles, seconds,
-                CPU_COUNT(&mine), drawn.frames.main_us.size());
+    std::printf("battle kind %d, 24 places, %d x %d s\n", kind, battles, seconds);
     std::printf("%-30s %10s %10s %10s\n", "us per frame", "median", "p99", "worst");
-    print_row("drawn: main thread (work)", drawn.frames.main_us);
-    print_row("drawn: render thread (frame)", drawn.frames.render_us);
+    if (drawn_too) {
+        std::printf("drawn on %d cores, %zu battle frames\n", CPU_COUNT(&mine), drawn.frames.main_us.size());
+        print_row("drawn: main thread (work)", drawn.frames.main_us);
+        print_row("drawn: render thread (frame)", drawn.frames.render_us);
+    }
     print_row("no renderer: main (1 core)", bare.frames.main_us);
     double sum = 0;
     for (int v : bare.frames.main_us) sum += v;
     const double mean = sum / double(bare.frames.main_us.size());
     std::printf("no renderer: %zu battle frames, mean %.0f us: %.1f x real time on one core\n",
                 bare.frames.main_us.size(), mean, mean > 0 ? 1e6 / 60.0 / mean : 0.0);
-    std::printf("resident size: peak %ld KiB drawn, %ld KiB without a renderer\n", drawn.peak_kib, bare.peak_kib);
-    // The samples of the drawn run, a tenth of the way in and at the end.
-    const auto& s = drawn.rss_after;
-    if (s.size() >= 10) {
-        long max_late = 0, min_late = s[s.size() / 10];
-        for (size_t i = s.size() / 10; i + 1 < s.size(); ++i) {
-            if (s[i] == 0) continue;
-            max_late = std::max(max_late, s[i]);
-            min_late = std::min(min_late, s[i]);
-        }
-        std::printf("resident size over the drawn run after its first tenth: %ld .. %ld KiB (%.1f %%), %.0f s\n", min_late,
-                    max_late, min_late > 0 ? 100.0 * double(max_late - min_late) / double(min_late) : 0.0, drawn.wall_s);
+    if (drawn_too) {
+        std::printf("resident size: peak %ld KiB drawn, %ld KiB without a renderer\n", drawn.peak_kib, bare.peak_kib);
+        print_rss_span("drawn", drawn);
+    } else {
+        std::printf("resident size: peak %ld KiB without a renderer\n", bare.peak_kib);
     }
+    print_rss_span("headless", bare);
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "battle") {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "battle" || mode == "headless") {
         const int kind = argc > 2 ? std::atoi(argv[2]) : 0;
         const int seconds = argc > 3 ? std::max(10, std::atoi(argv[3])) : 60;
         const int battles = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
-        return battle(kind, seconds, battles);
+        return battle(kind, seconds, battles, mode == "battle");
     }
     return attract(argc > 1 ? std::strtol(argv[1], nullptr, 10) : 3000);
 }
