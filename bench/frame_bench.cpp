@@ -105,7 +105,8 @@ struct Run {
     bool ok = false;
     Frames frames;
     long peak_kib = 0;                 // the child's largest resident size
-    std::vector<long> rss_after;       // resident size when each battle had ended
+    std::vector<long> rss_after;       // resident size sampled over the run
+    std::vector<long> rss_battle_end;  // resident size when the log showed each battle's end
     double wall_s = 0;
     double cpu_s = 0;                  // the child's user and system time
 };
@@ -138,27 +139,39 @@ Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(
         setenv("QVD_STORAGE_ROOT", (dir / "drive").c_str(), 1);
         setenv("QVD_FRAME_STATS", stats.c_str(), 1);
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        if (!freopen("/dev/null", "w", stderr)) _exit(127);
+        if (!freopen((dir / "log.txt").c_str(), "w", stderr)) _exit(127);
         if (!freopen("/dev/null", "w", stdout)) _exit(127);
         execl(QVD_PROGRAM, QVD_PROGRAM, static_cast<char*>(nullptr));
         _exit(127);
     }
-    // The resident size is sampled while the program runs: the last sample of each battle
-    // is the one after it (the log's end of a battle is not read here).
+    // The resident size is sampled while the program runs, and once more each time the log
+    // shows another battle's end.
     int status = 0;
     struct rusage ru {};
     std::vector<long> samples;
+    std::ifstream log;
+    std::string pending;
     for (;;) {
         pid_t r = wait4(pid, &status, WNOHANG, &ru);
         if (r == pid) break;
-        samples.push_back(rss_kib(pid));
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const long now = rss_kib(pid);
+        samples.push_back(now);
+        if (!log.is_open()) log.open(dir / "log.txt");
+        char chunk[4096];
+        while (log.is_open() && log.read(chunk, sizeof chunk).gcount() > 0) pending.append(chunk, size_t(log.gcount()));
+        log.clear();
+        for (size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1))
+            if (pending.substr(0, nl).find("battle: over (") != std::string::npos)
+                out.rss_battle_end.push_back(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     out.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     out.peak_kib = ru.ru_maxrss;
     out.cpu_s = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
     out.frames = read_frames(stats, robots, skip);
     out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !out.frames.main_us.empty();
+    // FRAME_BENCH_LOG names a file that gets a copy of the program's log (to compare runs).
+    if (const char* keep = std::getenv("FRAME_BENCH_LOG")) fs::copy_file(dir / "log.txt", keep, fs::copy_options::overwrite_existing, ec);
     if (!out.ok)
         std::fprintf(stderr, "frame_bench: the program run failed (status %d, %zu frames; kept in %s)\n", status,
                      out.frames.main_us.size(), dir.c_str());
@@ -251,6 +264,11 @@ int battle(int kind, int seconds, int battles, bool drawn_too) {
         std::printf("resident size: peak %ld KiB without a renderer\n", bare.peak_kib);
     }
     print_rss_span("headless", bare);
+    if (!bare.rss_battle_end.empty()) {
+        std::printf("resident size without a renderer at each battle's end (KiB):");
+        for (long v : bare.rss_battle_end) std::printf(" %ld", v);
+        std::printf("\n");
+    }
     return 0;
 }
 
