@@ -107,6 +107,7 @@ struct Run {
     long peak_kib = 0;                 // the child's largest resident size
     std::vector<long> rss_after;       // resident size sampled over the run
     std::vector<long> rss_battle_end;  // resident size when the log showed each battle's end
+    std::vector<long> rss_low;         // per battle: the smallest sample from its start to its end
     double wall_s = 0;
     double cpu_s = 0;                  // the child's user and system time
 };
@@ -156,6 +157,11 @@ Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(
         if (r == pid) break;
         const long now = rss_kib(pid);
         samples.push_back(now);
+        if (now > 0) {
+            const size_t battle = out.rss_battle_end.size();
+            if (out.rss_low.size() <= battle) out.rss_low.push_back(now);
+            out.rss_low[battle] = std::min(out.rss_low[battle], now);
+        }
         if (!log.is_open()) log.open(dir / "log.txt");
         char chunk[4096];
         while (log.is_open() && log.read(chunk, sizeof chunk).gcount() > 0) pending.append(chunk, size_t(log.gcount()));
@@ -267,6 +273,8 @@ int battle(int kind, int seconds, int battles, bool drawn_too) {
     if (!bare.rss_battle_end.empty()) {
         std::printf("resident size without a renderer at each battle's end (KiB):");
         for (long v : bare.rss_battle_end) std::printf(" %ld", v);
+        std::printf("\nits smallest sample within each battle (KiB):");
+        for (size_t k = 0; k < bare.rss_low.size() && k < bare.rss_battle_end.size(); ++k) std::printf(" %ld", bare.rss_low[k]);
         std::printf("\n");
     }
     return 0;
