@@ -12,6 +12,8 @@
 //     in; then the same without a window
 //     (no renderer), unpaced on the first of those cores: the simulation's speed as
 //     multiples of real time. Also the resident size after each battle and its peak.
+//   frame_bench headless [kind] [seconds] [battles]
+//     only the run without a window, with its resident size over the run.
 // Run it under taskset to choose the cores, e.g. `taskset -c 0-3 frame_bench battle 2 60 3`.
 #include <sched.h>
 #include <sys/resource.h>
@@ -103,7 +105,9 @@ struct Run {
     bool ok = false;
     Frames frames;
     long peak_kib = 0;                 // the child's largest resident size
-    std::vector<long> rss_after;       // resident size when each battle had ended
+    std::vector<long> rss_after;       // resident size sampled over the run
+    std::vector<long> rss_battle_end;  // resident size when the log showed each battle's end
+    std::vector<long> rss_low;         // per battle: the smallest sample from its start to its end
     double wall_s = 0;
     double cpu_s = 0;                  // the child's user and system time
 };
@@ -136,27 +140,44 @@ Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(
         setenv("QVD_STORAGE_ROOT", (dir / "drive").c_str(), 1);
         setenv("QVD_FRAME_STATS", stats.c_str(), 1);
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        if (!freopen("/dev/null", "w", stderr)) _exit(127);
+        if (!freopen((dir / "log.txt").c_str(), "w", stderr)) _exit(127);
         if (!freopen("/dev/null", "w", stdout)) _exit(127);
         execl(QVD_PROGRAM, QVD_PROGRAM, static_cast<char*>(nullptr));
         _exit(127);
     }
-    // The resident size is sampled while the program runs: the last sample of each battle
-    // is the one after it (the log's end of a battle is not read here).
+    // The resident size is sampled while the program runs, and once more each time the log
+    // shows another battle's end.
     int status = 0;
     struct rusage ru {};
     std::vector<long> samples;
+    std::ifstream log;
+    std::string pending;
     for (;;) {
         pid_t r = wait4(pid, &status, WNOHANG, &ru);
         if (r == pid) break;
-        samples.push_back(rss_kib(pid));
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const long now = rss_kib(pid);
+        samples.push_back(now);
+        if (now > 0) {
+            const size_t battle = out.rss_battle_end.size();
+            if (out.rss_low.size() <= battle) out.rss_low.push_back(now);
+            out.rss_low[battle] = std::min(out.rss_low[battle], now);
+        }
+        if (!log.is_open()) log.open(dir / "log.txt");
+        char chunk[4096];
+        while (log.is_open() && log.read(chunk, sizeof chunk).gcount() > 0) pending.append(chunk, size_t(log.gcount()));
+        log.clear();
+        for (size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1))
+            if (pending.substr(0, nl).find("battle: over (") != std::string::npos)
+                out.rss_battle_end.push_back(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     out.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     out.peak_kib = ru.ru_maxrss;
     out.cpu_s = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
     out.frames = read_frames(stats, robots, skip);
     out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !out.frames.main_us.empty();
+    // FRAME_BENCH_LOG names a file that gets a copy of the program's log (to compare runs).
+    if (const char* keep = std::getenv("FRAME_BENCH_LOG")) fs::copy_file(dir / "log.txt", keep, fs::copy_options::overwrite_existing, ec);
     if (!out.ok)
         std::fprintf(stderr, "frame_bench: the program run failed (status %d, %zu frames; kept in %s)\n", status,
                      out.frames.main_us.size(), dir.c_str());
@@ -198,7 +219,21 @@ int attract(long frames) {
     return 0;
 }
 
-int battle(int kind, int seconds, int battles) {
+void print_rss_span(const char* what, const Run& r) {
+    // The samples a tenth of the way in and at the end.
+    const auto& s = r.rss_after;
+    if (s.size() < 10) return;
+    long max_late = 0, min_late = s[s.size() / 10];
+    for (size_t i = s.size() / 10; i + 1 < s.size(); ++i) {
+        if (s[i] == 0) continue;
+        max_late = std::max(max_late, s[i]);
+        min_late = std::min(min_late, s[i]);
+    }
+    std::printf("resident size over the %s run after its first tenth: %ld .. %ld KiB (%.1f %%), %.0f s\n", what, min_late,
+                max_late, min_late > 0 ? 100.0 * double(max_late - min_late) / double(min_late) : 0.0, r.wall_s);
+}
+
+int battle(int kind, int seconds, int battles, bool drawn_too) {
     cpu_set_t mine;
     CPU_ZERO(&mine);
     sched_getaffinity(0, sizeof mine, &mine);
@@ -206,35 +241,41 @@ int battle(int kind, int seconds, int battles) {
     while (first < CPU_SETSIZE && !CPU_ISSET(first, &mine)) ++first;
     const std::string what = std::to_string(kind) + "," + std::to_string(battles);
 
-    Run drawn = run_program({{"QVD_TEST_BATTLE", what}}, kPlaces, 0, -1, store_battle_time, seconds);
-    if (!drawn.ok) return 1;
+    Run drawn;
+    if (drawn_too) {
+        drawn = run_program({{"QVD_TEST_BATTLE", what}}, kPlaces, 0, -1, store_battle_time, seconds);
+        if (!drawn.ok) return 1;
+    }
     Run bare = run_program({{"QVD_TEST_BATTLE", what}, {"SDL_VIDEODRIVER", "dummy"}, {"QVD_TEST_UNPACED", "1"}}, kPlaces, 0,
                            first, store_battle_time, seconds);
     if (!bare.ok) return 1;
 
-    std::printf("battle kind %d, 24 places, %d x %d s; drawn on %d cores, %zu battle frames\n", kind, battles, seconds,
-                CPU_COUNT(&mine), drawn.frames.main_us.size());
+    std::printf("battle kind %d, 24 places, %d x %d s\n", kind, battles, seconds);
     std::printf("%-30s %10s %10s %10s\n", "us per frame", "median", "p99", "worst");
-    print_row("drawn: main thread (work)", drawn.frames.main_us);
-    print_row("drawn: render thread (frame)", drawn.frames.render_us);
+    if (drawn_too) {
+        std::printf("drawn on %d cores, %zu battle frames\n", CPU_COUNT(&mine), drawn.frames.main_us.size());
+        print_row("drawn: main thread (work)", drawn.frames.main_us);
+        print_row("drawn: render thread (frame)", drawn.frames.render_us);
+    }
     print_row("no renderer: main (1 core)", bare.frames.main_us);
     double sum = 0;
     for (int v : bare.frames.main_us) sum += v;
     const double mean = sum / double(bare.frames.main_us.size());
     std::printf("no renderer: %zu battle frames, mean %.0f us: %.1f x real time on one core\n",
                 bare.frames.main_us.size(), mean, mean > 0 ? 1e6 / 60.0 / mean : 0.0);
-    std::printf("resident size: peak %ld KiB drawn, %ld KiB without a renderer\n", drawn.peak_kib, bare.peak_kib);
-    // The samples of the drawn run, a tenth of the way in and at the end.
-    const auto& s = drawn.rss_after;
-    if (s.size() >= 10) {
-        long max_late = 0, min_late = s[s.size() / 10];
-        for (size_t i = s.size() / 10; i + 1 < s.size(); ++i) {
-            if (s[i] == 0) continue;
-            max_late = std::max(max_late, s[i]);
-            min_late = std::min(min_late, s[i]);
-        }
-        std::printf("resident size over the drawn run after its first tenth: %ld .. %ld KiB (%.1f %%), %.0f s\n", min_late,
-                    max_late, min_late > 0 ? 100.0 * double(max_late - min_late) / double(min_late) : 0.0, drawn.wall_s);
+    if (drawn_too) {
+        std::printf("resident size: peak %ld KiB drawn, %ld KiB without a renderer\n", drawn.peak_kib, bare.peak_kib);
+        print_rss_span("drawn", drawn);
+    } else {
+        std::printf("resident size: peak %ld KiB without a renderer\n", bare.peak_kib);
+    }
+    print_rss_span("headless", bare);
+    if (!bare.rss_battle_end.empty()) {
+        std::printf("resident size without a renderer at each battle's end (KiB):");
+        for (long v : bare.rss_battle_end) std::printf(" %ld", v);
+        std::printf("\nits smallest sample within each battle (KiB):");
+        for (size_t k = 0; k < bare.rss_low.size() && k < bare.rss_battle_end.size(); ++k) std::printf(" %ld", bare.rss_low[k]);
+        std::printf("\n");
     }
     return 0;
 }
@@ -242,11 +283,12 @@ int battle(int kind, int seconds, int battles) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "battle") {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "battle" || mode == "headless") {
         const int kind = argc > 2 ? std::atoi(argv[2]) : 0;
         const int seconds = argc > 3 ? std::max(10, std::atoi(argv[3])) : 60;
         const int battles = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
-        return battle(kind, seconds, battles);
+        return battle(kind, seconds, battles, mode == "battle");
     }
     return attract(argc > 1 ? std::strtol(argv[1], nullptr, 10) : 3000);
 }

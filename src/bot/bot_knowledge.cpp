@@ -111,6 +111,7 @@ bool bot_chat_push(int key, BotWork* work, int sender, int value, int team_flag)
     if (!work || key < 0 || key >= BOT_CHAT_KEYS) return false;
     BotChatMessageQueue& q = work->knowledge.queues[key];
     if (q.owner < 0) q.owner = work->player;
+    work->knowledge.chat_live[key / 64] |= uint64_t(1) << (key % 64);
     return chat_queue_post(&q, sender, value, team_flag ? 1 : 0, bot_manager_tick());
 }
 
@@ -131,6 +132,7 @@ void bot_knowledge_construct(BotKnowledge* k) {
     for (int32_t& word : k->words) word = 0;
     for (BotKnowledgeBase*& set : k->sets) set = nullptr;
     for (BotChatMessageQueue& q : k->queues) chat_queue_empty(&q, -1);
+    for (uint64_t& word : k->chat_live) word = 0;
     k->current = k->pending = BotOrder{};
     k->tail[0] = k->tail[1] = 0;
     k->tail_flag = 0;

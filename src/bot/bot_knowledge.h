@@ -55,6 +55,9 @@ struct BotKnowledge {
     BotKnowledgeBase* sets[6] = {};
     const BotKnowledgeSkillRow* skill = nullptr;
     BotChatMessageQueue queues[BOT_CHAT_KEYS];
+    // Bit k: queue k may hold messages (set by `bot_chat_push`, cleared when the expiry finds
+    // it empty), so the per-frame expiry visits only those instead of all 418.
+    uint64_t chat_live[(BOT_CHAT_KEYS + 63) / 64] = {};
     int32_t tail[2] = {};
     BotOrder current, pending;
     uint8_t tail_flag = 0;
@@ -67,7 +70,8 @@ void bot_knowledge_construct(BotKnowledge* knowledge);
 void bot_knowledge_destruct(BotKnowledge* knowledge);
 
 // Hands a message to the queue of `key` (`chat_queue_post`); false for no record or a key
-// outside 0..417. Started or not, the bot keeps it.
+// outside 0..417. Started or not, the bot keeps it. Messages for a bot's holder go through
+// here: a queue posted to directly is not seen by the per-frame expiry (its pops still expire).
 bool bot_chat_push(int key, BotWork* work, int sender, int value, int team_flag);
 // The queue operations at a given bot frame count (tests); the bot code uses the manager's.
 bool chat_queue_post(BotChatMessageQueue* q, int sender, int value, int force, uint32_t now);

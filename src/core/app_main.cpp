@@ -96,6 +96,7 @@
 #include "testmenu/lifecycle.h"
 #include "testmenu/testmenu.h"
 #include "ui2d/lifecycle.h"
+#include "ui2d/no_display.h"
 #include "venue/lifecycle.h"
 #include "venue/venue_task.h"
 
@@ -184,6 +185,8 @@ int app_main(int argc, char** argv) {
 void app_run(int argc, char** argv) {
     app_launch_setup(argc, argv);
     create_gl_window();
+    // Without a window nothing queued for drawing is ever seen.
+    spr_set_no_display(!plat_window_is_open());
     const bool ready = app_init_subsystems();
     if (!ready) {
         // Mandatory data is missing: the error code is set; the system modes show

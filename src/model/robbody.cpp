@@ -185,8 +185,33 @@ void world_step(MotionBody& b) {
     b.world_root_euler = euler_of(b.world_root);
 }
 
+// The bones the body reads from a half's skeleton (its slot list, the position, turn,
+// aim and lean bones): the walk leaves out the others, once per skeleton made.
+void limit_walk(MotionControl* c, bool upper) {
+    if (!c || !c->skel || !c->skel->needed.empty()) return;
+    const SetTables& t = tables_of(c);
+    int32_t bones[kMaxList + 6];
+    int n = 0;
+    for (const SlotEntry& e : upper ? t.upper : t.lower) {
+        if (e.bone < 0) break;
+        bones[n++] = e.bone;
+    }
+    bones[n++] = t.pos_bone;
+    bones[n++] = t.turn_bone;
+    if (upper) {
+        bones[n++] = t.aim_pivot;
+        bones[n++] = t.lean_marker;
+        bones[n++] = t.lean_ref;
+    } else {
+        bones[n++] = t.root_bone;
+    }
+    skel_set_needed(c->skel, bones, n);
+}
+
 void advance(MotionBody& b, bool outputs, Vec3& d, Vec3& r) {
     MotionControl* lo = motctl_get(b.lower);
+    limit_walk(lo, false);
+    limit_walk(motctl_get(b.upper), true);
     const SetTables& t = tables_of(lo);
     d = r = {0, 0, 0};
     if (outputs && (b.flags & BODY_WRAP_ROOT)) {
@@ -202,6 +227,8 @@ void advance(MotionBody& b, bool outputs, Vec3& d, Vec3& r) {
 }
 
 void pose(MotionBody& b) {
+    limit_walk(motctl_get(b.lower), false);
+    limit_walk(motctl_get(b.upper), true);
     const SetTables& t = tables_of(motctl_get(b.lower));
     motctl_pose_pass(b.lower, t.root_bone, t.turn_bone);
     motctl_pose_pass(b.upper, -1, -1);

@@ -299,7 +299,11 @@ void bone_eval(Skeleton& s, Bone& b, float t) {
         default: break;
     }
     store_top(b);
-    for (int c = 0; c < b.child_count; ++c) bone_eval(s, *b.children[c], t);
+    const bool all = s.needed.empty();
+    for (int c = 0; c < b.child_count; ++c) {
+        Bone& child = *b.children[c];
+        if (all || s.needed[size_t(child.index)]) bone_eval(s, child, t);
+    }
     mtx_pop();
 }
 
@@ -434,6 +438,22 @@ void skel_eval(Skeleton* s, float t) {
     mtx_push_identity();
     bone_eval(*s, s->bones[0], t);
     mtx_pop();
+}
+
+void skel_set_needed(Skeleton* s, const int32_t* bones, int count) {
+    if (!s) return;
+    s->needed.clear();
+    if (!bones || count <= 0 || s->bones.empty()) return;
+    const size_t n = s->bones.size();
+    std::vector<int32_t> parent(n, -1);
+    for (const Bone& b : s->bones)
+        for (int c = 0; c < b.child_count; ++c) parent[size_t(b.children[c]->index)] = b.index;
+    s->needed.assign(n, 0);
+    for (int k = 0; k < count; ++k) {
+        // Each bone is marked once, so the climb ends even on a malformed tree.
+        for (int32_t b = bones[k]; b >= 0 && size_t(b) < n && !s->needed[size_t(b)]; b = parent[size_t(b)])
+            s->needed[size_t(b)] = 1;
+    }
 }
 
 void bone_mark_walk(const Skeleton* s, int32_t marker, const uint8_t* list, int count, int stride, uint8_t* out) {

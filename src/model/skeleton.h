@@ -53,6 +53,9 @@ struct Skeleton {
     MotWords channels;
     const uint8_t* key_pos;
     int32_t depth;  // levels of the bone tree, for the matrix-stack room check
+    // Per bone: whether it or a bone below it is read after the walk; empty: every bone.
+    // A subtree nobody reads is left out of the walk (its own pose state waits unchanged).
+    std::vector<uint8_t> needed;
 };
 
 enum : uint32_t {
@@ -86,6 +89,9 @@ Skeleton* skel_create(const MotSkeletonHeader* header, int set);
 void skel_free(Skeleton* s);
 int skel_bind_motion(const MotionRecord* motion, Skeleton* s);
 void skel_eval(Skeleton* s, float t);
+// Limits the walk to the listed bones and the bones above them (negative or out-of-range
+// entries are ignored); with no entries every bone is walked again.
+void skel_set_needed(Skeleton* s, const int32_t* bones, int count);
 
 // One channel's value at time t (exposed for tests and the motion tools).
 float channel_eval(MotChannel& c, float t);

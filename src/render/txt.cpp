@@ -16,6 +16,7 @@
 #include "render/render_thread.h"
 #include "render/screen.h"
 #include "ui2d/fonts/fit_cache.h"
+#include "ui2d/no_display.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
@@ -605,7 +606,8 @@ void print(const char* text, bool draw, bool immediate) {
     static thread_local uint16_t buf[1024];
     const int n = to_wide(text, buf, 1024);
     TextLayer& l = L();
-    layout(l, buf, n, Run{draw, immediate, !immediate, true});
+    // Without a display the queued glyphs would be dropped: only the layout is kept.
+    layout(l, buf, n, Run{draw && (immediate || !spr_no_display()), immediate, !immediate, true});
     finish_print(l);
 }
 

@@ -205,6 +205,9 @@ AetObj* aet_obj_create() {
 
 void aet_obj_free(AetObj* o) {
     if (!o) return;
+    // The node array and its play records are the object's too (freeing only the object
+    // lost them: a battle's capture gauge leaked its layouts' nodes at every battle's end).
+    free_nodes(o);
     mem_free(o->sounds);
     mem_free(o);
 }

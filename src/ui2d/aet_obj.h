@@ -98,7 +98,7 @@ struct AetSetup {
 void aet_setup_init(AetSetup* s);
 
 AetObj* aet_obj_create();
-void aet_obj_free(AetObj* obj);
+void aet_obj_free(AetObj* obj);  // the object with its nodes; release also empties the slot
 void aet_obj_clear_nodes(AetObj* obj);
 void aet_obj_release(AetObj** slot);
 bool aet_obj_ensure(AetObj** slot);

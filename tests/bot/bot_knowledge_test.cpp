@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bot/bot_manager.h"
 #include "bot/bot_work.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
@@ -325,6 +326,30 @@ TEST_F(BotKnowledgeTest, ChatQueuePostExpireAndPop) {
     EXPECT_EQ(q.tail, (tail + 1) % 32);
     chat_queue_post(&q, 5, 8, 1, 10);
     EXPECT_EQ(q.slot[(tail + 1) % 32].value, 8);
+}
+
+// The frame update expires pushed messages in every queue that holds one, whichever word of
+// the live bits it sits in; a queue emptied and pushed to again is expired again.
+TEST_F(BotKnowledgeTest, FrameUpdateExpiresPushedMessagesInEveryQueue) {
+    BotWork* w = knowing_bot(0);
+    BotKnowledge& k = w->knowledge;
+    const uint32_t t0 = bot_manager_tick();
+    const int keys[] = {1, 5, 70, 130, 200, 417};   // none a key the update takes messages from
+    for (int key : keys) ASSERT_TRUE(bot_chat_push(key, w, 1, key, 0));
+    ASSERT_TRUE(bot_chat_push(130, w, 1, 2, 0));
+    bot_chat_set_clock(true, t0 + 300);
+    bot_knowledge_update_at(&k, t0 + 300);
+    for (int key : keys) EXPECT_EQ(k.queues[key].count(), key == 130 ? 2 : 1) << key;
+    bot_chat_set_clock(true, t0 + 301);
+    bot_knowledge_update_at(&k, t0 + 301);
+    for (int key : keys) {
+        EXPECT_EQ(k.queues[key].count(), 0) << key;
+        EXPECT_EQ(k.queues[key].slot[0].distance, 3.4028235e38f) << key;
+    }
+    ASSERT_TRUE(bot_chat_push(70, w, 1, 9, 0));
+    bot_knowledge_update_at(&k, t0 + 301);
+    EXPECT_EQ(k.queues[70].count(), 0);
+    bot_knowledge_release(&k);
 }
 
 TEST_F(BotKnowledgeTest, OrderSelection) {

@@ -1,7 +1,9 @@
 // Motion files, key sampling, skeleton evaluation and IK chains.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -282,6 +284,48 @@ TEST_F(SkeletonTest, DemoStrideSwingsTheLimbsAndHoldsTheBodySteady) {
         skel_free(sk);
     }
     EXPECT_TRUE(mot_demo_limbs(5).empty());
+}
+
+// A walk limited to listed bones computes those and the bones above them, with the same
+// matrices as the whole walk, and leaves every other bone's matrix as it was.
+TEST_F(SkeletonTest, NeededBonesAndTheirParentsAreWalkedOnly) {
+    // 0 -> {1 -> {2, 3}, 4 -> {5}}, each bone one step along X and Y from its parent.
+    MotWriteSkeleton w;
+    w.bones = {bone(0, {1, 4}, 1, 1), bone(0, {2, 3}, 1, 1), bone(0, {}, 1, 1),
+               bone(0, {}, 1, 1), bone(0, {5}, 1, 1), bone(0, {}, 1, 1)};
+    const MotBoneImage bones = parse_bones({w});
+    Skeleton* sk = skel_create(&bones.skeletons[0], 0);
+    ASSERT_NE(sk, nullptr);
+    eval_setup(0, 0, 0, 0, -1);
+    skel_eval(sk, 0.0f);
+    std::vector<Mat4> whole;
+    for (const Bone& b : sk->bones) whole.push_back(b.world);
+    struct Case {
+        const char* name;
+        std::vector<int32_t> list;
+        std::vector<int> walked;
+    };
+    const Case cases[] = {
+        {"a leaf brings its parents", {3}, {0, 1, 3}},
+        {"two branches", {2, 5}, {0, 1, 2, 4, 5}},
+        {"an inner bone alone", {4}, {0, 4}},
+        {"out of range and negative entries", {9, -1, 2}, {0, 1, 2}},
+        {"nothing valid: the root only", {7}, {0}},
+        {"no list: every bone", {}, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        skel_set_needed(sk, c.list.data(), int(c.list.size()));
+        for (Bone& b : sk->bones) std::memset(&b.world, 0, sizeof b.world);
+        skel_eval(sk, 0.0f);
+        for (int b = 0; b < 6; ++b) {
+            const bool walked = std::find(c.walked.begin(), c.walked.end(), b) != c.walked.end();
+            const Mat4& m = sk->bones[size_t(b)].world;
+            if (walked) EXPECT_EQ(std::memcmp(&m, &whole[size_t(b)], sizeof m), 0) << c.name << " bone " << b;
+            else EXPECT_EQ(m.m[15], 0.0f) << c.name << " bone " << b << " was walked";
+        }
+    }
+    EXPECT_EQ(mtx_depth(), 0);
+    skel_free(sk);
 }
 
 TEST_F(SkeletonTest, TwoLinkChainReachesOrStraightens) {

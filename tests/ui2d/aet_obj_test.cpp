@@ -2,6 +2,7 @@
 // set-up that cannot resolve its layout.
 #include <gtest/gtest.h>
 
+#include "base/heap.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
@@ -61,6 +62,29 @@ protected:
     }
     AetObj* obj = nullptr;
 };
+
+// Freeing an object that was set up and played gives back every block it took: its nodes
+// and their play records too, whether freed or released.
+TEST_F(AetObjTest, FreeAndReleaseGiveBackTheNodes) {
+    auto blocks = [] {
+        int32_t n = 0;
+        for (int heap = 0; heap < 5; ++heap) {
+            MemStats st;
+            if (mem_heap_stats(&st, heap)) n += st.block_count;
+        }
+        return n;
+    };
+    for (bool release : {false, true}) {
+        const int32_t before = blocks();
+        AetObj* o = nullptr;
+        ASSERT_TRUE(aet_obj_setup_id_default(&o, kDemo));
+        for (int i = 0; i < 5; ++i) aet_obj_update(o);
+        ASSERT_GT(blocks(), before + 1);
+        if (release) aet_obj_release(&o);
+        else aet_obj_free(o);
+        EXPECT_EQ(blocks(), before) << (release ? "released" : "freed");
+    }
+}
 
 TEST_F(AetObjTest, NodeTreeBottomLayerFirstWithNestedLayersAfterTheirNode) {
     ASSERT_TRUE(aet_obj_setup_id_default(&obj, kDemo));

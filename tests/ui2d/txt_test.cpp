@@ -20,6 +20,7 @@
 #include "txt_fonts_util.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/no_display.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"
@@ -201,6 +202,30 @@ TEST_F(TxtDrawn, EdgeCopies) {
             EXPECT_FLOAT_EQ(q[i]->pos[0] - glyph->pos[0], c.offsets[i].first) << c.name << " #" << i;
             EXPECT_FLOAT_EQ(q[i]->pos[1] - glyph->pos[1], c.offsets[i].second) << c.name << " #" << i;
         }
+    }
+}
+
+// Without a display the printer queues nothing but moves the cursor exactly as when
+// drawing; sprites are dropped too, and the display coming back queues again.
+TEST_F(TxtDrawn, NoDisplayLaysOutWithoutQueuing) {
+    const char* texts[] = {"plain text", "\x02" "centred\nand a second line", "\x1b" "b#FF0000FF\x1b" "B!1\x1d" "edged"};
+    SprDraw sprite;
+    spr_draw_init(&sprite);
+    for (const char* text : texts) {
+        Pos drawn{}, laid{};
+        for (bool no_display : {false, true}) {
+            spr_queue_clear();
+            spr_set_no_display(no_display);
+            txt_locate(200, 20);
+            txt_print(text);
+            spr_draw(&sprite);
+            (no_display ? laid : drawn) = at();
+            if (no_display) EXPECT_EQ(spr_queue_used(false), 0) << text;
+            else EXPECT_GT(spr_queue_used(false), 1) << text;
+        }
+        spr_set_no_display(false);
+        EXPECT_EQ(laid.x, drawn.x) << text;
+        EXPECT_EQ(laid.y, drawn.y) << text;
     }
 }
 

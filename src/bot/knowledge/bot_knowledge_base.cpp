@@ -78,6 +78,7 @@ BotKnowledgeBase* make_set(int i, BotKnowledge* k, BotWork* w) {
 
 void empty_queues(BotKnowledge* k) {
     for (BotChatMessageQueue& q : k->queues) chat_queue_empty(&q, k->player);
+    for (uint64_t& word : k->chat_live) word = 0;
     k->current = k->pending = BotOrder{};
 }
 

@@ -1,5 +1,6 @@
 // Expiry of the chat queues and the choice of the message the bot acts on (the current
 // order, condition variable 30), in a fixed priority order of message ids.
+#include <iterator>
 #include <vector>
 
 #include "bot/bot_manager.h"
@@ -69,7 +70,14 @@ void bot_chat_set_clock(bool use, uint32_t now) {
 void bot_chat_expire_all(BotKnowledge* k) {
     if (!k) return;
     const uint32_t now = now_frames();
-    for (BotChatMessageQueue& q : k->queues) chat_queue_expire(&q, now);
+    for (int w = 0; w < int(std::size(k->chat_live)); ++w) {
+        for (uint64_t bits = k->chat_live[w]; bits; bits &= bits - 1) {
+            const int key = w * 64 + __builtin_ctzll(bits);
+            BotChatMessageQueue& q = k->queues[key];
+            chat_queue_expire(&q, now);
+            if (q.head == q.tail) k->chat_live[w] &= ~(uint64_t(1) << (key % 64));
+        }
+    }
 }
 
 void bot_order_select(BotKnowledge* k, BotKnowledgeView& v) {
