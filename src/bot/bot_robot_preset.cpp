@@ -22,8 +22,9 @@ constexpr uint16_t kPartModels[6] = {122, 134, 146, 158, 170, 3080};
 constexpr uint16_t kColours[5] = {218, 219, 220, 221, 222};
 constexpr uint16_t kSlotArms[4] = {21, 33, 40, 46};
 
-// A preset's number: distinct for every (row, variant), so each gives its own robot.
-int preset_number(int row, int variant) { return row + 8 * variant; }
+// A preset's number: distinct modulo 30 for every (row, variant), so each gives its own robot
+// (model and colour below), and row 0's variants four heads.
+int preset_number(int row, int variant) { return row + 19 * variant; }
 
 // Part entry: six words, words 2..5 the four ids; the same layout for colours.
 void part_entry(int row, int variant, uint16_t out[6]) {
