@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "bot/bot_robot_preset.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
+#include "customize/cstm_table.h"
 
 namespace {
 
@@ -34,14 +36,14 @@ TEST_F(PresetTest, ByIndexAndAttract) {
     bot_setup_robot_by_index(3, &b);
     EXPECT_TRUE(same(a, b));
     // Every index fills a block; 0..17 give 14 distinct robots (the repeated pairs agree).
-    std::set<int> first_parts;
+    std::set<std::vector<uint16_t>> robots;
     for (int i = 0; i < 18; ++i) {
         BotRobotSetup s;
         bot_setup_robot_by_index(i, &s);
         EXPECT_GT(s.chip_count, 0) << i;
-        first_parts.insert(s.parts[0][0]);
+        robots.insert(std::vector<uint16_t>(&s.parts[0][0], &s.parts[0][0] + 8));
     }
-    EXPECT_EQ(first_parts.size(), 14u);
+    EXPECT_EQ(robots.size(), 14u);
     for (int i : {18, -1, 1000}) {
         BotRobotSetup s;
         bot_setup_robot_by_index(i, &s);
@@ -64,7 +66,27 @@ TEST_F(PresetTest, CoopPresetsAndFallBack) {
     EXPECT_NE(fb.parts[0][0], 0);
     EXPECT_EQ(fb.chip_count, 0);
     EXPECT_EQ(fb.tokens[0][1], 0u);
-    for (uint16_t a : fb.arms) EXPECT_GE(a, 100 + 2 * 16);   // group 2's candidates
+    // Every id is an item of the customise table made for its place: a part for its slot, a
+    // colour, arms (the same for the fixed presets).
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    for (const BotRobotSetup* s : {&fb, &fixed}) {
+        for (int k = 0; k < 4; ++k) {
+            const CustomItem* part = cstm_get_item(s->parts[k][0]);
+            ASSERT_TRUE(part && (part->kind_word & CSTM_KIND_PART)) << s->parts[k][0];
+            EXPECT_EQ(int(part->kind_value >> 13), k) << s->parts[k][0];
+            const CustomItem* colour = cstm_get_item(s->parts[k][1]);
+            EXPECT_TRUE(colour && (colour->kind_word & CSTM_KIND_COLOUR)) << s->parts[k][1];
+        }
+        for (uint16_t a : s->arms) {
+            const CustomItem* it = cstm_get_item(a);
+            EXPECT_TRUE(it && (it->kind_word & CSTM_KIND_ARMS)) << a;
+        }
+        for (int k = 0; k < s->chip_count; ++k) {
+            const CustomItem* it = cstm_get_item(s->chips[k]);
+            EXPECT_TRUE(it && (it->kind_word & CSTM_KIND_CHIP)) << s->chips[k];
+        }
+    }
+    cstm_table_release();
 }
 
 TEST_F(PresetTest, AppearanceFollowsTheSharedSeed) {
