@@ -643,7 +643,11 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEnt
         const auto* p = static_cast<const ObjMeshPayload*>(e.payload);
         if (p->morph_vbs) program_env_set(false, 20, 1.f - e.morph_weight, e.morph_weight, 0, 0);
         // Nodes of one matrix are drawn one by one under their matrix; a blended node's
-        // palette is in the program rows and drawn once.
+        // palette is in the program rows and drawn once. A node's matrix may scale its mesh
+        // (the stand-in parts are one box stretched to size): fixed-function lighting
+        // renormalises the normals, or a stretched part goes dark and a shrunk one glares.
+        const GLboolean normalize = glIsEnabled(GL_NORMALIZE);
+        if (!shadow) glEnable(GL_NORMALIZE);
         glMatrixMode(GL_MODELVIEW);
         for (const ObjDrawNode* n = e.first; n; n = n->next) {
             glPushMatrix();
@@ -661,6 +665,7 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEnt
             }
             glPopMatrix();
         }
+        if (!shadow && !normalize) glDisable(GL_NORMALIZE);
     } else if (e.type == 0) {
         // Looked up again rather than through the payload: the set may have been reloaded
         // since the entry was queued.

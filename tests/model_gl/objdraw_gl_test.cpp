@@ -462,6 +462,70 @@ TEST_F(ObjSkinGl, ASkinnedPartIsLitLikeARigidOne) {
     shader_term();
 }
 
+// A part scaled by its node's matrix is lit like one built at that size: the stand-in
+// models are one small box stretched to each part, and a stretched box must not turn dark
+// (nor a shrunk one glare). Boxes of half size 0.05 under a scale of 10 and of half size 2
+// under a scale of 1/4 match the unscaled half-size-0.5 box, with no program and with BLINN.
+class ObjScaleGl : public ObjDeformGl {
+protected:
+    static ObjWriteObject sized(const std::string& name, float half, const std::string& program) {
+        ObjWriteObject o = box(name, half);
+        o.program = program;
+        return o;
+    }
+    std::vector<ObjWriteObject> boxes_objects() override {
+        return {sized("unit", 0.5f, ""),        sized("small", 0.05f, ""),       sized("large", 2.f, ""),
+                sized("unit_blinn", 0.5f, "BLINN"), sized("small_blinn", 0.05f, "BLINN"),
+                sized("large_blinn", 2.f, "BLINN")};
+    }
+    DbhdEntries objdb_entries() override {
+        return {{"unit", 0x0},       {"small", 0x1},       {"large", 0x2},
+                {"unit_blinn", 0x3}, {"small_blinn", 0x4}, {"large_blinn", 0x5}};
+    }
+};
+
+TEST_F(ObjScaleGl, AScaledPartIsLitLikeOneBuiltAtItsSize) {
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
+    if (!arc_manager_exists()) arc_manager_create();
+    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+    shader_init();
+    shader_reset_params();
+    glColor4f(1, 1, 1, 1);
+    glFogf(GL_FOG_START, 100);
+    glFogf(GL_FOG_END, 200);
+    ASSERT_TRUE(objset_load(0));
+    struct Case {
+        const char* tag;
+        int32_t unit, scaled;
+        float scale;
+    };
+    const Case cases[] = {{"fixed_up", 0x0, 0x1, 10.f},  {"fixed_down", 0x0, 0x2, 0.25f},
+                          {"blinn_up", 0x3, 0x4, 10.f}, {"blinn_down", 0x3, 0x5, 0.25f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        static float turned[16], stretched[16];
+        box_matrix(-45, turned);
+        for (int i = 0; i < 16; ++i) stretched[i] = turned[i] * ((i % 4) < 3 && i < 12 ? c.scale : 1.f);
+        const int32_t u = c.unit, k = c.scaled;
+        const std::vector<uint8_t> a = frame(std::string("unit_") + c.tag, [&] {
+            objdraw_set_matrix(turned);
+            put_obj_immediate(u);
+        });
+        const std::vector<uint8_t> b = frame(std::string("scaled_") + c.tag, [&] {
+            objdraw_set_matrix(stretched);
+            put_obj_immediate(k);
+        });
+        // The lit right face, the unlit left face, and the background beside the box.
+        const int lit_a = grey(a, 40, 32);
+        EXPECT_GT(lit_a, 90);
+        EXPECT_NEAR(grey(b, 40, 32), lit_a, 6);
+        EXPECT_NEAR(grey(b, 24, 32), grey(a, 24, 32), 6);
+        EXPECT_TRUE(background(b, 4, 32));
+    }
+    objset_free(0);
+    shader_term();
+}
+
 // The deferred pass: a box drawn through the G-buffer into the scene target, dark under
 // the main light, lit red by a point light in front of it; the debug view shows the
 // targets at the right edge.

@@ -85,6 +85,11 @@ int write_objsets(const fs::path& txt, const fs::path& out) {
             for (int c = 0; c < 3; ++c) o.box[c] = h[c];
             o.meshes.push_back(obj_box_mesh({0, 0, 0}, h[0], h[1], h[2]));
             o.material_textures = {0};
+            // The stand-in for cores, points, vehicles and enemies: like the arena's blocks, a
+            // part of its grey glows of itself, so faces turned from the sun are not black.
+            ObjWriteColour grey;
+            for (int c = 0; c < 3; ++c) grey.emission[c] = 0.4f * grey.diffuse[c];
+            o.material_colours = {grey};
             set.objects.push_back(o);
         } else if (word == "named") {
             // One box object with its own name (the demo robot's part objects).
