@@ -67,7 +67,8 @@ TEST_F(ScriptedBots, WithoutEnemiesTheBotHeadsForAPoint) {
 // zako units) is fought ahead of players and points, an enemy in sight ahead of points; a
 // danger is fled only when there is nothing to fight and no point to take (fleeing first,
 // every armed robot facing a bot across the field sent it away: the bots never met). A worn
-// bot with its side's repair pod in reach takes to the pod unless a danger target is in sight.
+// bot with its side's repair pod in reach takes to the pod unless a danger target or an enemy
+// is in sight (a pod never mends, so a bot that put the pod first stopped fighting).
 TEST(BotDataDemo, WhatIsInSightIsFoughtBeforeADangerIsFled) {
     bot_data_install(bot_data_demo());
     struct Row {
@@ -76,7 +77,7 @@ TEST(BotDataDemo, WhatIsInSightIsFoughtBeforeADangerIsFled) {
     } rows[] = {
         {0, 1, 0, 0, 0, 6, 6}, {0, 1, 1, 0, 0, 6, 6}, {1, 1, 0, 0, 0, 6, 6}, {0, 0, 1, 0, 0, 3, 2},
         {1, 0, 1, 0, 0, 3, 2}, {1, 0, 0, 0, 0, 1, 3}, {0, 1, 0, 3, 0, 6, 6}, {1, 0, 0, 3, 0, 1, 3},
-        {0, 0, 1, 0, 2, 7, 7}, {1, 0, 0, 3, 2, 7, 7}, {0, 1, 0, 0, 2, 6, 6}, {0, 0, 1, 0, 1, 3, 2},
+        {0, 0, 1, 0, 2, 3, 2}, {1, 0, 0, 3, 2, 7, 7}, {0, 0, 0, 0, 2, 7, 7}, {0, 1, 0, 0, 2, 6, 6}, {0, 0, 1, 0, 1, 3, 2},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "danger " << r.danger << " target " << r.danger_target << " enemy " << r.enemy
