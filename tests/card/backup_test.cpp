@@ -37,20 +37,9 @@
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 
-namespace {
+#include "tmp_root.h"
 
-struct TmpRoot {
-    std::string path;
-    TmpRoot() {
-        char tmpl[] = "/tmp/qvd-card-XXXXXX";
-        path = mkdtemp(tmpl);
-        plat_set_storage_root(path);
-    }
-    ~TmpRoot() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+namespace {
 
 std::string rec_path(const std::string& root, bool eeprom, uint32_t id) {
     char name[32];
