@@ -487,7 +487,9 @@ TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
         EXPECT_LT(seconds_between(c.end.log, "game::change_mode(9 TUTORIAL)", "game::change_mode(7 SELECT)"), 12);
         Picture offer;
         ASSERT_TRUE(read_ppm(c.dir + "/tutorial_offer.ppm", &offer));
-        const unsigned char* skip = offer.at(tut_art_button_x(2), tut_art_button_y());  // the skip button the script touched
+        // The skip button the script touched, its plate read beside its word, level with the touch.
+        const int skip_x = entry_art_x(TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * 2.0f + TUT_ART_BUTTON_W) - 12;
+        const unsigned char* skip = offer.at(skip_x, tut_art_button_y());
         EXPECT_TRUE(skip[0] > 150 && skip[1] > 120 && skip[2] < 60)
             << "no skip button at the touch: " << int(skip[0]) << " " << int(skip[1]) << " " << int(skip[2]);
         EXPECT_EQ(c.end.log.find("card write failed"), std::string::npos) << c.end.log;
