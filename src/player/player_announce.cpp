@@ -39,6 +39,19 @@ void custom_to_fields(const PlayerEntryProfile& e, uint32_t (&rob_parts)[4], uin
     nickname[0] = uint16_t(e.nickname[0]);
     nickname[1] = uint16_t(e.nickname[1]);
 }
+
+// The enemy notice and running form of bot player i driven from this cabinet.
+void bot_forms(int i, const PlayerWork& w, NetForm_EneNotify& note, NetForm_Player& run) {
+    note.hdr_flag |= kNetFlagReliable;
+    note.pid = int8_t(get_local_player_index());
+    note.src_spid = net_get_sender()->own_spid();
+    note.cli_spid = note.src_spid;
+    note.bot_pid = i;
+    note.team = int8_t(w.team);
+    note.eneid = w.enemy_id;
+    netform_player_reset(run);
+    player_fill_net_form(i, run);
+}
 }  // namespace
 
 bool PlayerSystem::build_game_in(PlayerId player, NetForm_GameIn5& f) {
@@ -153,16 +166,8 @@ bool PlayerSystem::ene_replay_to_server(int index) {
     const PlayerWork& w = records_[size_t(index)];
     if (!(w.flags & pflag::HERE) || w.bot_index == -1 || w.enemy_id == -1) return false;
     NetForm_EneNotify note;
-    note.hdr_flag |= kNetFlagReliable;
-    note.pid = int8_t(get_local_player_index());
-    note.cli_spid = net_get_sender()->own_spid();
-    note.src_spid = note.cli_spid;
-    note.bot_pid = index;
-    note.team = int8_t(w.team);
-    note.eneid = w.enemy_id;
     NetForm_Player run;
-    netform_player_reset(run);
-    player_fill_net_form(index, run);
+    bot_forms(index, w, note, run);
     run.src_spid = note.cli_spid;
     if (game_server_working()) gs_replay_kind3_bot(note, run);
     return true;
@@ -203,18 +208,10 @@ bool PlayerSystem::record_bot_player_forms(PlayerId id) {
     const PlayerWork& w = records_[size_t(i)];
     if (!(w.flags & pflag::HERE) || w.bot_index == -1) return false;
     NetForm_EneNotify note;
-    note.hdr_flag |= kNetFlagReliable;
-    note.pid = int8_t(get_local_player_index());
-    note.src_spid = net_get_sender()->own_spid();
-    note.cli_spid = note.src_spid;
-    note.bot_pid = i;
-    note.kind_ = 0;
-    note.team = int8_t(w.team);
-    note.eneid = w.enemy_id;
-    note.count = uint8_t(w.bot_index);
     NetForm_Player run;
-    netform_player_reset(run);
-    player_fill_net_form(i, run);
+    bot_forms(i, w, note, run);
+    note.kind_ = 0;
+    note.count = uint8_t(w.bot_index);
     if (player_links().record_bot_forms) player_links().record_bot_forms(i, note, run);
     return true;
 }
