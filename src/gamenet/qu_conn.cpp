@@ -422,10 +422,12 @@ int qconn_send(QWS_CONN* c, const uint8_t* msg, int32_t len, int channel, bool f
         std::memcpy(frame.data() + 4, msg, size_t(len));
     }
     // The message and frame headers go into the buffers' headroom, so a body that fits
-    // one buffer keeps the frame in one (an unreliable frame cannot be split).
-    int32_t payload = int32_t(frame.size()) - 16;
+    // one buffer keeps the frame in one (an unreliable frame cannot be split). A frame
+    // shorter than both headers (the 12-byte keep-alive) lies in the headroom alone.
+    const int32_t head = int32_t(frame.size()) < 16 ? int32_t(frame.size()) : 16;
+    int32_t payload = int32_t(frame.size()) - head;
     QWS_SBUF* m = c->transport == 1 ? sbufAllocMessageFrom(c->pool, payload, false) : sbufAllocMessage(payload);
-    if (m == nullptr || !sbufPush(m, 16)) {
+    if (m == nullptr || !sbufPush(m, head)) {
         if (m != nullptr) sbufFree(m);
         quErrSet(QU_ERR_NO_BUFFER);
         return QU_ERR_NO_BUFFER;

@@ -11,6 +11,7 @@
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_internal.h"
 #include "gamesrv/gs_lobby.h"
+#include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_record.h"
 #include "gamesrv/gs_server.h"
 
@@ -514,6 +515,7 @@ void stop_game_server_task() {
 
 bool game_server_working() { return g_role != -1; }
 int game_server_role() { return g_role; }
+gsm::GsLobbyImpl* gsm::live_lobby_server() { return g_lobby_server; }
 
 uint32_t gs_get_server_time() { return g_server ? g_server->server_time() : 0; }
 int gs_current_mode() { return g_server ? g_server->mode_index : -1; }

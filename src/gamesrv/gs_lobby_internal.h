@@ -72,6 +72,9 @@ private:
     void stamp_and_send(int destination, AbstractNetForm& form);
 };
 
+// The lobby server task 60 runs in role 1 (null otherwise).
+GsLobbyImpl* live_lobby_server();
+
 }  // namespace gsm
 
 // ---- lobby task and client ----

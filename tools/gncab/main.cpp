@@ -4,7 +4,7 @@
 // server (emulation mode) with a small stand-in that answers entries, time queries
 // and pings.
 //   gncab --cabinet K --match-port N --ping-port N [--frames N] [--battle SECONDS]
-//         [--players 1] [--svrmd 0|1]
+//         [--players 1] [--svrmd 0|1] [--lobby 1] [--lobby-server 1]
 // Prints "in room creator=C", "game-in from 0x...", "player id N", "session ended".
 // With --battle the room's creator runs the real battle server instead; the other
 // cabinets set the game up, enter and play a battle of that many seconds, printing
@@ -21,7 +21,13 @@
 // in the lobby ("lobby members 2"), the room's creator presses start, the lobby closes
 // on the distributor's answer, both join the battle room and run the game setting up to
 // the team selection ("team selection"). The stand-ins need --echo-room 1 and
-// --lobby-attr N.
+// --lobby-attr N. With --svrmd 0 the lobby and the battle room are served from outside (the
+// stand-ins need --outside-gs 1 too): the first cabinet in the lobby presses its start.
+// With --lobby-server 1 the cabinet is that outside lobby server: first in its lobby room in
+// emulation mode, it hosts the lobby server with no pilot ("lobby server up", "lobby members
+// N", "lobby closed", "lobby reopened"). An empty lobby keeps its clock at its start, so the
+// entry time runs from the first member's coming, and a closed lobby is opened afresh once its
+// members have gone.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +73,7 @@ int g_battle_seconds = 0;
 int g_result_factor = -1;
 bool g_players = false;
 bool g_lobby = false;
+bool g_lobby_server = false;
 int g_server_mode = 1;  // emulation: the room's creator hosts
 int g_own_player = -1;  // this cabinet's pilot once it has one
 NetForm_GameRule g_room_rule;  // the rule the room's game server last sent
@@ -221,6 +228,13 @@ NetSessionLinks links() {
         l.lobby_is_joined = lobby_is_joined;
         l.lobby_room_attr = lobby_get_room_attr;
     }
+    if (g_lobby_server) {
+        l.start_game_server_task = start_game_server_task;
+        l.stop_game_server_task = stop_game_server_task;
+        l.game_server_working = game_server_working;
+        // Its room is a lobby: it asks for one and hosts the lobby server there.
+        l.lobby_is_joined = [] { return true; };
+    }
     return l;
 }
 
@@ -300,7 +314,10 @@ int run_lobby(long frames) {
             met = true;
             std::printf("lobby members %d\n", m->member_count());
         }
-        if (m && met && !pressed && m->state == 2 && net_get_sender()->is_room_creator() && m->start_delay <= 0.0f) {
+        // The room's creator starts the lobby; in the normal server mode nobody here created it,
+        // and the first member in it does.
+        const bool starter = g_server_mode == 0 ? net_get_my_player_id() == 0 : net_get_sender()->is_room_creator();
+        if (m && met && !pressed && m->state == 2 && starter && m->start_delay <= 0.0f) {
             pressed = true;
             m->flags |= 0x04;
         }
@@ -328,6 +345,56 @@ int run_lobby(long frames) {
     return g_stop ? 0 : 1;
 }
 
+// The outside lobby server: match, distributor, the lobby room (created here), then the lobby
+// server the session task starts in it, kept fresh for each group.
+int run_lobby_server(long frames) {
+    int stage = 0, members_shown = 0;
+    bool up_shown = false, closed_shown = false, reopening = false;
+    for (long f = 0; f < frames && !g_stop; ++f) {
+        run_tasks();
+        plat_sleep_us(16000);
+        if (stage == 0 && net_is_matching_slot0_usable() && net_retry_matching()) stage = 1;
+        if (stage == 1 && net_is_match_failed()) return 1;
+        if (stage == 1 && net_is_matching_finished() && net_connect_distributor()) stage = 2;
+        if (stage == 2 && net_is_gs_connected()) {
+            std::printf("in room creator=%d\n", net_get_sender()->is_room_creator() ? 1 : 0);
+            if (!net_get_sender()->is_room_creator()) return 1;
+            stage = 3;
+        }
+        if (stage == 3 && !net_is_gs_connected()) {
+            std::printf("session ended\n");
+            return 1;
+        }
+        gsm::GsLobbyImpl* s = gsm::live_lobby_server();
+        if (reopening) {
+            if (s || game_server_working()) continue;  // the old one still closing
+            start_game_server_task(1, 0, false);
+            reopening = false;
+            std::printf("lobby reopened\n");
+            continue;
+        }
+        if (!s) continue;
+        if (!up_shown) std::printf("lobby server up\n");
+        up_shown = true;
+        int members = 0;
+        for (const gsm::LobbyMember& m : s->members) members += m.index >= 0 ? 1 : 0;
+        const bool closed = (s->flags & 0x04) != 0;
+        if (members == 0 && !closed) s->start_ms = net_get_monotonic_msec32();
+        if (members > 0 && members != members_shown) std::printf("lobby members %d\n", members);
+        members_shown = members;
+        if (closed && !closed_shown) std::printf("lobby closed\n");
+        closed_shown = closed;
+        if (closed && members == 0) {
+            // The group has gone on to its battle room (its members timed out of the lobby):
+            // the next group gets a new lobby.
+            stop_game_server_task();
+            reopening = true;
+            closed_shown = false;
+        }
+    }
+    return g_stop ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -346,17 +413,23 @@ int main(int argc, char** argv) {
         else if (a == "--players") g_players = v != 0;
         else if (a == "--lobby") g_lobby = v != 0;
         else if (a == "--svrmd") g_server_mode = v;
+        else if (a == "--lobby-server") g_lobby_server = v != 0;
     }
     if (g_cabinet < 1 || g_cabinet > 200 || frames <= 0 || g_battle_seconds < 0 || g_battle_seconds > 600 ||
         g_match_port < 1 || g_match_port > 65535 || g_ping_port < 1 || g_ping_port > 65535 || g_server_mode < 0 ||
-        g_server_mode > 1) {
-        std::fprintf(stderr, "gncab: --cabinet takes 1..200, --frames a positive count, the ports 1..65535, --svrmd 0 or 1\n");
+        g_server_mode > 1 || (g_lobby_server && g_server_mode != 1)) {
+        std::fprintf(stderr, "gncab: --cabinet takes 1..200, --frames a positive count, the ports 1..65535, --svrmd 0 or 1 (1 for a lobby server)\n");
         return 2;
     }
     task_system_init();
     net_set_links(links());
     net_session_task_open();
     if (!net_get_task()) return 1;
+    if (g_lobby_server) {
+        const int rc = run_lobby_server(frames);
+        close_all_tasks();
+        return rc;
+    }
     if (g_lobby) {
         const int rc = run_lobby(frames);
         close_all_tasks();
