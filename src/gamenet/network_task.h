@@ -125,6 +125,7 @@ public:
     int32_t published_address = -1;
     bool offline = false;
     bool network_started = false;
+    uint32_t room_noted = 0;  // the room whose server the log last named (0 outside one)
     uint64_t traffic_mark_us = 0;  // start of the span traffic_step measures, 0 outside a room
     uint64_t traffic_sent = 0, traffic_received = 0;
 

@@ -216,6 +216,11 @@ struct NetMatch {
     Program first;
     Helper servers{first, "gnstand"};
     Helper title{first, "nsstand"};
+    // outside: the normal server mode, the lobby and the battle room served by stand-ins outside
+    // the cabinets (headless cabinets hosting our lobby server and battle server without a pilot).
+    bool outside = false;
+    Helper lobby_server{first, "gncab-lobby"};
+    Helper game_server{first, "gncab-gs"};
     std::vector<Cabinet> cabs;
     std::string record = first.dir() + "/nsrecord";
     // The game server places one bot a second from the battle's start: a battle that checks
@@ -226,6 +231,8 @@ struct NetMatch {
         for (Cabinet& c : cabs)
             if (c.reader) c.reader->stop();
         title.stop();
+        lobby_server.stop();
+        game_server.stop();
     }
 
     // teams: cabinet i chooses team i % 2 on the team selection screen; cabinet `starter`
@@ -233,13 +240,28 @@ struct NetMatch {
     void start(const std::vector<int>& numbers, bool cards = false, bool teams = false, int starter = -1) {
         // Each credit matched as it asks (the cabinets come to the lobby seconds apart, each
         // with a 10-second connection time-out); the distributor puts them in one room.
-        ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0",
-                                                "--group", "1", "--echo-room", "1", "--lobby-attr", "42"}));
+        std::vector<std::string> gnstand = {"--match-port", "0", "--ping-port", "0", "--dist-port", "0",
+                                            "--group", "1", "--echo-room", "1", "--lobby-attr", "42"};
+        if (outside) gnstand.insert(gnstand.end(), {"--outside-gs", "1"});
+        ASSERT_TRUE(servers.start(QVD_GNSTAND, gnstand));
         ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
         const std::string listening = servers.output();
         const std::string match = digits_after(listening, "match="), ping = digits_after(listening, "ping=");
         ASSERT_FALSE(match.empty());
         ASSERT_FALSE(ping.empty());
+        if (outside) {
+            // Each first in its room (emulation mode), before any cabinet asks for one.
+            const std::vector<std::string> at = {"--match-port", match, "--ping-port", ping, "--frames", "90000"};
+            auto with = [&at](std::vector<std::string> a) {
+                a.insert(a.end(), at.begin(), at.end());
+                return a;
+            };
+            ASSERT_TRUE(lobby_server.start(QVD_BINARY_DIR "/gncab", with({"--cabinet", "88", "--lobby-server", "1"})));
+            ASSERT_TRUE(lobby_server.wait_for_log("lobby server up", 30000)) << lobby_server.output();
+            ASSERT_TRUE(game_server.start(QVD_BINARY_DIR "/gncab",
+                                          with({"--cabinet", "89", "--battle", std::to_string(battle_seconds)})));
+            ASSERT_TRUE(game_server.wait_for_log("in room creator=1", 30000)) << game_server.output();
+        }
         std::string title_port;
         if (cards) {
             const std::string data = first.dir() + "/nsdata";
@@ -273,7 +295,9 @@ struct NetMatch {
                                                       {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                                       {"QVD_GN_PING_PORT", ping}};
             if (cards) env["QVD_NS_STANDIN"] = "127.0.0.1:" + title_port;
-            ASSERT_TRUE(c.run->start({"-p" + std::to_string(k), "-log14"}, env));
+            std::vector<std::string> args = {"-p" + std::to_string(k), "-log14"};
+            if (outside) args.push_back("-svrmd-normal");
+            ASSERT_TRUE(c.run->start(args, env));
             if (!cards) continue;
             c.card_id = 3000u + uint32_t(k);
             c.card = first.dir() + "/" + name + ".card";
@@ -409,6 +433,51 @@ const std::vector<std::string> kCreditSteps = {"game::change_mode(7 SELECT)",   
                                                "game::change_mode(12 GAME_SETTING)", "game::change_mode(14 GAME_LOOP)",
                                                "game::change_mode(18 RESULT)",       "system mode 4 (attract)"};
 
+// Every card credit's card checked by the title server, its End after the battle carrying the
+// battle's round, and its card written (the credit's start and the battle's result) and given
+// back once by its reader.
+void check_cards_written(NetMatch& m) {
+    // The stand-in's records: every card checked, and the Ends of each card.
+    std::map<std::string, std::string> requests;  // file name -> text
+    for (const auto& e : std::filesystem::directory_iterator(m.record)) requests[e.path().filename()] = file_text(e.path());
+    EXPECT_EQ(m.title.output().find("unreadable request"), std::string::npos) << m.title.output();
+    for (Cabinet& c : m.cabs) {
+        const std::string id = "card_id=" + std::to_string(c.card_id) + "&";
+        int ends = 0, checks = 0, rounds = 0;
+        for (const auto& [name, text] : requests) {
+            if (text.find(id) == std::string::npos) continue;
+            ends += name.rfind("end.", 0) == 0;
+            checks += name.rfind("cardinfo.", 0) == 0;
+            // The battle's round: its rule's time, its real start time and its score samples.
+            if (name.rfind("end.", 0) == 0 && text.find("&round_rule_time=" + std::to_string(m.battle_seconds) + "&") != std::string::npos &&
+                text.find("round_start=\"1900-") == std::string::npos && text.find("&raoud_snap_count=0&") == std::string::npos)
+                ++rounds;
+        }
+        EXPECT_GE(checks, 1) << "card " << c.card_id << " never checked";
+        // One End as the credit takes the card, at least one more after its battle.
+        EXPECT_GE(ends, 2) << "no End of card " << c.card_id << " after its battle";
+        EXPECT_EQ(rounds, 1) << "the End of card " << c.card_id << " after its battle carries no round";
+        for (const auto& [name, text] : requests) EXPECT_EQ(text.find(kPin), std::string::npos) << name;
+
+        // Its reader: read, written (the credit's start and the battle's result), given back once.
+        const std::string rl = c.reader->output();
+        const size_t writes = count_of(rl, "WRITE block 0: ok");
+        EXPECT_GE(writes, 2u) << rl;
+        EXPECT_EQ(count_of(rl, "WRITE block 0"), writes) << "a write failed\n" << rl;
+        EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "WRITE block 0: ok", "WRITE block 0: ok", "EJECT: card out"}))
+            << rl;
+        EXPECT_EQ(count_of(rl, "EJECT"), 1u) << rl;
+        EXPECT_EQ(rl.find("WRITE", rl.find("EJECT: card out")), std::string::npos) << rl;
+        CardRecord after;
+        ASSERT_TRUE(read_card(c.card, &after)) << c.card;
+        EXPECT_TRUE(card_record_crc_ok(after));
+        EXPECT_EQ(card_rec_u32(after, cardofs::CARD_ID), c.card_id);
+        EXPECT_EQ(card_record_name(after), "PILOT " + std::to_string(c.card_id));
+        EXPECT_EQ(card_rec_u32(after, cardofs::WRITE_COUNT), card_rec_u32(c.before, cardofs::WRITE_COUNT) + writes);
+        EXPECT_GT(materials(after), materials(c.before)) << "no seeds of the battle on card " << c.card_id;
+    }
+}
+
 }  // namespace
 
 // Two cabinets, no cards: one lobby, started early by the second cabinet's start button and
@@ -512,45 +581,42 @@ TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
             << "cabinet " << i << "\n" << *logs[size_t(host)];
     }
 
-    // The stand-in's records: every card checked, and the Ends of each card.
-    std::map<std::string, std::string> requests;  // file name -> text
-    for (const auto& e : std::filesystem::directory_iterator(m.record)) requests[e.path().filename()] = file_text(e.path());
-    EXPECT_EQ(m.title.output().find("unreadable request"), std::string::npos) << m.title.output();
-    for (Cabinet& c : m.cabs) {
-        const std::string id = "card_id=" + std::to_string(c.card_id) + "&";
-        int ends = 0, checks = 0, rounds = 0;
-        for (const auto& [name, text] : requests) {
-            if (text.find(id) == std::string::npos) continue;
-            ends += name.rfind("end.", 0) == 0;
-            checks += name.rfind("cardinfo.", 0) == 0;
-            // The battle's round: its 45-s rule, its real start time and its score samples.
-            if (name.rfind("end.", 0) == 0 && text.find("&round_rule_time=45&") != std::string::npos &&
-                text.find("round_start=\"1900-") == std::string::npos && text.find("&raoud_snap_count=0&") == std::string::npos)
-                ++rounds;
-        }
-        EXPECT_GE(checks, 1) << "card " << c.card_id << " never checked";
-        // One End as the credit takes the card, at least one more after its battle.
-        EXPECT_GE(ends, 2) << "no End of card " << c.card_id << " after its battle";
-        EXPECT_EQ(rounds, 1) << "the End of card " << c.card_id << " after its battle carries no round";
-        for (const auto& [name, text] : requests) EXPECT_EQ(text.find(kPin), std::string::npos) << name;
+    check_cards_written(m);
+}
 
-        // Its reader: read, written (the credit's start and the battle's result), given back once.
-        const std::string rl = c.reader->output();
-        const size_t writes = count_of(rl, "WRITE block 0: ok");
-        EXPECT_GE(writes, 2u) << rl;
-        EXPECT_EQ(count_of(rl, "WRITE block 0"), writes) << "a write failed\n" << rl;
-        EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "WRITE block 0: ok", "WRITE block 0: ok", "EJECT: card out"}))
-            << rl;
-        EXPECT_EQ(count_of(rl, "EJECT"), 1u) << rl;
-        EXPECT_EQ(rl.find("WRITE", rl.find("EJECT: card out")), std::string::npos) << rl;
-        CardRecord after;
-        ASSERT_TRUE(read_card(c.card, &after)) << c.card;
-        EXPECT_TRUE(card_record_crc_ok(after));
-        EXPECT_EQ(card_rec_u32(after, cardofs::CARD_ID), c.card_id);
-        EXPECT_EQ(card_record_name(after), "PILOT " + std::to_string(c.card_id));
-        EXPECT_EQ(card_rec_u32(after, cardofs::WRITE_COUNT), card_rec_u32(c.before, cardofs::WRITE_COUNT) + writes);
-        EXPECT_GT(materials(after), materials(c.before)) << "no seeds of the battle on card " << c.card_id;
+// The normal server mode (-svrmd-normal): two card credits meet in the lobby of a lobby server
+// outside the cabinets, the second starts it, both play the battle of a game server outside
+// them (two pilots and 22 bots) to their own results, and each card is written. Neither
+// cabinet hosts a server.
+TEST(Cabinets, SoakTwoNormalModeCardCreditsPlayTheBattleOfOutsideServersAndEachCardIsWritten) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    NetMatch m;
+    m.outside = true;
+    m.start({81, 82}, true, false, 1);
+    if (HasFatalFailure()) return;
+    for (Cabinet& c : m.cabs) m.finish(c, 900000);
+    std::vector<std::string> rooms[2];
+    for (size_t i = 0; i < m.cabs.size(); ++i) {
+        const std::string& log = m.cabs[i].end.log;
+        EXPECT_TRUE(in_order(log, kCreditSteps)) << log;
+        EXPECT_TRUE(in_order(log, {"game::change_mode(18 RESULT)", "game::change_mode(26 GAME_RECORD)"})) << log;
+        EXPECT_EQ(log.find("(hosted by this cabinet)"), std::string::npos) << log;
+        EXPECT_EQ(log.find("the battle goes on against this cabinet's own"), std::string::npos) << log;
+        const std::vector<RoomLine> r = rooms_of(log);
+        ASSERT_GE(r.size(), 2u) << log;
+        EXPECT_TRUE(r.front().lobby);
+        EXPECT_FALSE(r.back().lobby);
+        rooms[0].push_back(r.front().room + " " + r.front().server);
+        rooms[1].push_back(r.back().room + " " + r.back().server);
+        report_traffic("cabinet " + std::to_string(m.cabs[i].number), log);
     }
+    // One lobby and one battle room for both, each served from outside.
+    for (const std::vector<std::string>& r : rooms) EXPECT_EQ(r[0], r[1]);
+    EXPECT_NE(m.lobby_server.output().find("lobby members 2"), std::string::npos) << m.lobby_server.output();
+    EXPECT_NE(m.lobby_server.output().find("lobby closed"), std::string::npos) << m.lobby_server.output();
+    check_own_pilots({&m.cabs[0].end.log, &m.cabs[1].end.log});
+    check_battle_members(m.game_server.output(), 2, 2);
+    check_cards_written(m);
 }
 
 // Kills one cabinet's program ten seconds into the battle's sortie: the host, or a guest.
