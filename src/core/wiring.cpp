@@ -1759,24 +1759,25 @@ void install_gamenet_links() {
             if (f.kind() == NetForm_Master::KIND) set_master_player(game_flow().master_state);
         }
     };
-    // A take-over hands the new server what this cabinet knows of the items, machines and
-    // objectives.
+    // A take-over hands the new server what this cabinet knows of the battle.
     l.run_seeding_hooks = [] {
         // First the game setting with the battle clock and this cabinet's players, then one
         // server step, so that the new server runs the battle before the objects come.
         game_replay_setting_to_server();
         robots_replay_to_server();
         game_server_task_step();
-        item_hand_to_server();
+        objective_hand_control_points_to_server();
         machine_hand_to_server();
+        item_hand_to_server();
+        objective_hand_plants_to_server();
         marker_report_to_server();
-        // The enemy state (terms, this cabinet's robots and zako), then the battle
-        // situation this cabinet last received, when it received one.
+        // The enemy state (terms, this cabinet's robots and zako), the field objects, then
+        // the battle situation this cabinet last received, when it received one.
         ene_server_takeover();
+        objective_hand_field_objects_to_server();
         const uint8_t* situation = battle_setup().situation;
         if (situation[0] != 0) gs_seed_situation_value(bytes::get_u16le(situation));
         happening_hand_to_server();
-        objective_hand_to_server();
     };
     l.set_own_player = [](int id) { set_local_player(id); };
     l.player_is_bot = [](int id) { return is_player_bot(id); };

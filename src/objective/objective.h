@@ -7,9 +7,12 @@ class AbstractNetForm;
 
 // A received form of the objectives' systems; other forms are the server's (dropped).
 void objective_on_form(AbstractNetForm& form);
-// The take-over's seeding: the stage information, gauges and point lives, the plants and
-// the Aether situation.
-void objective_hand_to_server();
+// The take-over's seeding steps, each at its place in the pass: the control points' three
+// (the stage situation, the conquest objects, the gauges and point lives), the plants, and
+// the field objects (the Aether situation).
+void objective_hand_control_points_to_server();
+void objective_hand_plants_to_server();
+void objective_hand_field_objects_to_server();
 // Back to no objectives: the control-point and stage-information tasks close at once and
 // the installed stage definitions are forgotten (the next use reads the file again).
 void objective_reset();

@@ -32,10 +32,12 @@ void objective_reset() {
     ctpt_data_clear();
 }
 
-void objective_hand_to_server() {
+void objective_hand_control_points_to_server() {
     stage_info_send_situation();
     stage_info_send_conquest();
     ctpt_send_control_points();
-    plant_send_status();
-    aether_send_situation();
 }
+
+void objective_hand_plants_to_server() { plant_send_status(); }
+
+void objective_hand_field_objects_to_server() { aether_send_situation(); }
