@@ -250,7 +250,8 @@ struct NetMatch {
         ASSERT_FALSE(match.empty());
         ASSERT_FALSE(ping.empty());
         if (outside) {
-            // Each first in its room (emulation mode), before any cabinet asks for one.
+            // Each first in its room (emulation mode), before any cabinet asks for one; the game
+            // server logs its bots' places.
             const std::vector<std::string> at = {"--match-port", match, "--ping-port", ping, "--frames", "90000"};
             auto with = [&at](std::vector<std::string> a) {
                 a.insert(a.end(), at.begin(), at.end());
@@ -259,7 +260,7 @@ struct NetMatch {
             ASSERT_TRUE(lobby_server.start(QVD_BINARY_DIR "/gncab", with({"--cabinet", "88", "--lobby-server", "1"})));
             ASSERT_TRUE(lobby_server.wait_for_log("lobby server up", 30000)) << lobby_server.output();
             ASSERT_TRUE(game_server.start(QVD_BINARY_DIR "/gncab",
-                                          with({"--cabinet", "89", "--battle", std::to_string(battle_seconds)})));
+                                          with({"--cabinet", "89", "--battle", std::to_string(battle_seconds), "--log", "5"})));
             ASSERT_TRUE(game_server.wait_for_log("in room creator=1", 30000)) << game_server.output();
         }
         std::string title_port;

@@ -4,7 +4,7 @@
 // server (emulation mode) with a small stand-in that answers entries, time queries
 // and pings.
 //   gncab --cabinet K --match-port N --ping-port N [--frames N] [--battle SECONDS]
-//         [--players 1] [--svrmd 0|1] [--lobby 1] [--lobby-server 1]
+//         [--players 1] [--svrmd 0|1] [--lobby 1] [--lobby-server 1] [--log LEVEL]
 // Prints "in room creator=C", "game-in from 0x...", "player id N", "session ended".
 // With --battle the room's creator runs the real battle server instead; the other
 // cabinets set the game up, enter and play a battle of that many seconds, printing
@@ -28,6 +28,7 @@
 // N", "lobby closed", "lobby reopened"). An empty lobby keeps its clock at its start, so the
 // entry time runs from the first member's coming, and a closed lobby is opened afresh once its
 // members have gone.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,7 @@
 #include <string>
 
 #include "base/heap.h"
+#include "base/log.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
@@ -414,6 +416,7 @@ int main(int argc, char** argv) {
         else if (a == "--lobby") g_lobby = v != 0;
         else if (a == "--svrmd") g_server_mode = v;
         else if (a == "--lobby-server") g_lobby_server = v != 0;
+        else if (a == "--log") log_set_level(std::clamp(v, 0, 15));
     }
     if (g_cabinet < 1 || g_cabinet > 200 || frames <= 0 || g_battle_seconds < 0 || g_battle_seconds > 600 ||
         g_match_port < 1 || g_match_port > 65535 || g_ping_port < 1 || g_ping_port > 65535 || g_server_mode < 0 ||
