@@ -20,6 +20,7 @@
 #include "enemy/ene_manager.h"
 #include "netform/forms.h"
 #include "objective/ctpt_query.h"
+#include "player/player.h"
 
 namespace {
 
@@ -43,12 +44,25 @@ int unit_present(const EneRecord& r) {
     return r.spawned ? 1 : (r.state >= 2 ? 3 : 0);
 }
 
+// A robot rides in its bot player slot: this cabinet's own is put under local enemy control,
+// another cabinet's is spawned there by the player code.
+void robot_spawn(const EneRecord& r, bool local) {
+    if (local) player_take_enemy_control(r.bot_player, r.team, r.id);
+    else player_spawn_enemy_robot(r.bot_player, r.team, r.id, r.count);
+}
+
+void robot_despawn(const EneRecord& r) {
+    if (r.flags & ENE_RF_LOCAL) player_release_enemy_control(r.bot_player);
+    else player_remove_enemy_robot(r.bot_player, r.id, r.end_value != 0);
+}
+
 bool unit_spawn(EneRecord& r, bool local) {
-    // Zako units go into the zako list when no other owner is installed; a refused spawn
-    // (a full list among others) is no unit.
-    const bool ok = L().unit_spawn         ? L().unit_spawn(r, local)
-                    : r.category == 1 && zako_list() ? zako_spawn(zako_list(), r.id, r.team, local)
-                                                     : true;
+    // Zako units go into the zako list and robots into their player slots when no other owner
+    // is installed; a refused spawn (a full list among others) is no unit.
+    bool ok = true;
+    if (L().unit_spawn) ok = L().unit_spawn(r, local);
+    else if (r.category == 1 && zako_list()) ok = zako_spawn(zako_list(), r.id, r.team, local);
+    else if (r.category == 0) robot_spawn(r, local);
     if (ok) r.spawned = true;
     return ok;
 }
@@ -56,6 +70,7 @@ bool unit_spawn(EneRecord& r, bool local) {
 void unit_despawn(EneRecord& r) {
     if (L().unit_despawn) L().unit_despawn(r);
     else if (ZakoUnit* u = r.category == 1 ? ene_find_zako(zako_list(), r.id) : nullptr) u->state = 5;
+    else if (r.category == 0) robot_despawn(r);
     r.spawned = false;
 }
 

@@ -236,6 +236,11 @@ void player_set_tutorial_hold(bool on);
 int tutorial_battle_state();
 int set_player_role(PlayerId, int role);
 void player_spawn_enemy_robot(int slot, int team, int id, int count);
+// An enemy robot this cabinet runs: its bot slot under local enemy control (the slot's enemy id
+// and team), and released again (no enemy id; the leave bit 30 set). Slots outside 0..23 are
+// ignored.
+void player_take_enemy_control(int slot, int team, int id);
+void player_release_enemy_control(int slot);
 void player_remove_enemy_robot(int slot, int id, bool end);
 void player_reannounce_enemy_robot(int id);
 void cockpit_input_init(CockpitHudInput& input);

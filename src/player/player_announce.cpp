@@ -173,6 +173,35 @@ bool PlayerSystem::ene_replay_to_server(int index) {
     return true;
 }
 
+void PlayerSystem::player_take_enemy_control(int slot, int team, int id) {
+    if (slot < 0 || slot >= kPlayerCount) return;
+    PlayerWork& w = records_[size_t(slot)];
+    w.enemy_id = id;
+    w.team = team;
+    w.flags &= ~pflag::LEAVE_PENDING;
+}
+
+void PlayerSystem::player_release_enemy_control(int slot) {
+    if (slot < 0 || slot >= kPlayerCount) return;
+    PlayerWork& w = records_[size_t(slot)];
+    w.enemy_id = -1;
+    w.flags |= pflag::LEAVE_PENDING;
+}
+
+// Another cabinet's enemy robot in its bot slot here: the slot stands for that enemy (the robot
+// itself comes with its host's player forms), and stops standing for it when it is removed.
+void PlayerSystem::player_spawn_enemy_robot(int slot, int team, int id, int) {
+    if (slot < 0 || slot >= kPlayerCount) return;
+    PlayerWork& w = records_[size_t(slot)];
+    w.enemy_id = id;
+    w.team = team;
+}
+
+void PlayerSystem::player_remove_enemy_robot(int slot, int id, bool) {
+    if (slot < 0 || slot >= kPlayerCount || records_[size_t(slot)].enemy_id != id) return;
+    records_[size_t(slot)].enemy_id = -1;
+}
+
 int PlayerSystem::hand_over_entries(void (*sink)(const NetForm_EntryPlayer5& entry, const NetForm_Player& run)) {
     int recorded = 0;
     for (int i = 0; i < kPlayerCount; ++i) {

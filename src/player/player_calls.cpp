@@ -149,6 +149,8 @@ void player_set_tutorial_hold(bool on) { return player_services().player_set_tut
 int tutorial_battle_state() { return player_services().tutorial_battle_state(); }
 int set_player_role(PlayerId a0, int role) { return player_services().set_player_role(a0, role); }
 void player_spawn_enemy_robot(int slot, int team, int id, int count) { return player_services().player_spawn_enemy_robot(slot, team, id, count); }
+void player_take_enemy_control(int slot, int team, int id) { player_services().player_take_enemy_control(slot, team, id); }
+void player_release_enemy_control(int slot) { player_services().player_release_enemy_control(slot); }
 void player_remove_enemy_robot(int slot, int id, bool end) { return player_services().player_remove_enemy_robot(slot, id, end); }
 void player_reannounce_enemy_robot(int id) { return player_services().player_reannounce_enemy_robot(id); }
 void cockpit_input_init(CockpitHudInput&input) { return player_services().cockpit_input_init(input); }

@@ -172,6 +172,8 @@ public:
     virtual int tutorial_battle_state() = 0;
     virtual int set_player_role(PlayerId, int role) = 0;
     virtual void player_spawn_enemy_robot(int slot, int team, int id, int count) = 0;
+    virtual void player_take_enemy_control(int slot, int team, int id) = 0;
+    virtual void player_release_enemy_control(int slot) = 0;
     virtual void player_remove_enemy_robot(int slot, int id, bool end) = 0;
     virtual void player_reannounce_enemy_robot(int id) = 0;
     virtual void cockpit_input_init(CockpitHudInput& input) = 0;

@@ -162,6 +162,8 @@ public:
     int tutorial_battle_state() override { return 0; }
     int set_player_role(PlayerId, int) override { return -1; }
     void player_spawn_enemy_robot(int, int, int, int) override {}
+    void player_take_enemy_control(int, int, int) override {}
+    void player_release_enemy_control(int) override {}
     void player_remove_enemy_robot(int, int, bool) override {}
     void player_reannounce_enemy_robot(int) override {}
     void cockpit_input_init(CockpitHudInput&) override {}

@@ -230,6 +230,10 @@ public:
     int robots_replay_to_server() override;
     // The same for an enemy-side bot this cabinet runs, on behalf of the enemy manager.
     bool ene_replay_to_server(int index) override;
+    void player_spawn_enemy_robot(int slot, int team, int id, int count) override;
+    void player_remove_enemy_robot(int slot, int id, bool end) override;
+    void player_take_enemy_control(int slot, int team, int id) override;
+    void player_release_enemy_control(int slot) override;
     bool record_bot_player_forms(PlayerId id);
 
     // ---- record accessors ----

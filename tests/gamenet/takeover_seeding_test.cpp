@@ -292,6 +292,72 @@ TEST_F(TakeOver, ACoopBattlesZakoGoOnUnderTheNewServerWithTheirHitPoints) {
     rule.battle_kind = 0;
 }
 
+// A co-operative battle's enemy robots ride in bot slots: this cabinet's own robot, once
+// spawned here, puts its slot under this cabinet's enemy control (the slot stands for the
+// enemy), and the new server takes that slot as the enemy side's bot with the robot's id;
+// another cabinet's robot copy stands for its enemy in its slot too but is not claimed.
+TEST_F(TakeOver, ACoopBattlesEnemyRobotGoesOnUnderTheNewServerInItsBotSlot) {
+    constexpr int kPilot = 1, kBot = 6, kCopy = 7, kEnemyTeam = 1;
+    GameRuleRecord& rule = battle_setup().rule;
+    rule.time = 200;
+    rule.battle_start_time = 5000;
+    rule.battle_kind = 3;
+    game_flow().play_type = 7;
+    ene_param_init();
+    EneGroup robots;
+    robots.event_type = 2;
+    robots.weight = 1;
+    robots.size = 2;
+    for (int i = 0; i < 2; ++i) robots.members.push_back({5, 0, 0, 0});
+    EneGroupTable table;
+    table.groups = {robots};
+    ene_manager_begin(nullptr);
+    ene_set_current_group_table(&table);
+    auto robot_id = [](int member) { return EnemyId(0xB0000000u | 1u << 23 | 1u << 15 | uint32_t(member) << 3); };
+    ASSERT_TRUE(players.enter_local(kPilot, false, 0, "PILOT"));
+    ASSERT_TRUE(players.enter_local(kBot, true, 0, "BOT"));
+    PlayerWork& copy = players.records()[kCopy];
+    copy.flags = pflag::REMOTE | pflag::ENTERED;
+    copy.state = 5;
+    players.update_frame();
+    net_set_player_id(kPilot);
+    ene_on_notify_local(robot_id(0), kBot, kEnemyTeam, 2);
+    ene_on_notify_copy(robot_id(1), kCopy, kEnemyTeam, 2, 4);
+    ene_records_step(1.0f);
+    EXPECT_EQ(players.records()[kBot].enemy_id, int32_t(robot_id(0)));
+    EXPECT_EQ(players.records()[kBot].team, kEnemyTeam);
+    EXPECT_EQ(players.records()[kCopy].enemy_id, int32_t(robot_id(1)));
+
+    net_set_fallback_allowed(true);
+    frame();
+    link->gs = false;
+    link->lost = true;
+    frame();
+    gsm::GsGame* gs = gsm::gs_server();
+    ASSERT_NE(gs, nullptr);
+    gsm::GsmBattle* b = gsm::gs_battle_mode();
+    ASSERT_NE(b, nullptr) << "the new server runs the battle";
+    ASSERT_TRUE(b->enemy_state.active);
+    const gsm::BattleUser& bot = gs->users.members[kBot];
+    EXPECT_TRUE(bot.present);
+    EXPECT_TRUE(bot.is_bot);
+    EXPECT_EQ(bot.state, 2);
+    EXPECT_EQ(bot.team, gs->kind3_team);
+    EXPECT_EQ(b->players[kBot].bot_enemy_id, int32_t(robot_id(0)));
+    const gsm::EnemyRequest* own = nullptr;
+    for (const gsm::EnemyRequest& q : b->enemy_state.requests) {
+        EXPECT_NE(q.eneid, int32_t(robot_id(1))) << "another cabinet's robot claimed";
+        if (q.eneid == int32_t(robot_id(0))) own = &q;
+    }
+    ASSERT_NE(own, nullptr) << "this cabinet's robot lost in the take-over";
+    EXPECT_EQ(own->host, kPilot);
+    EXPECT_EQ(own->bot, kBot);
+    ene_manager_end();
+    ene_set_current_group_table(nullptr);
+    game_flow().play_type = 0;
+    rule.battle_kind = 0;
+}
+
 // The battle situation this cabinet last received goes to the new server in the kinds that
 // keep one (5 and 6); before any situation came, nothing is handed on.
 TEST_F(TakeOver, TheLastBattleSituationGoesToTheNewServer) {
