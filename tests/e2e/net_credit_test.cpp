@@ -3,7 +3,8 @@
 // credit goes to the mode select's in-shop battle (without a card, or with its own card in
 // its own reader, checked by the stand-in title server), meets the others in one room and
 // its lobby, the room's creator hosts the game server, and every cabinet plays the same
-// battle (its pilots and bots in the empty places) to its own results.
+// battle (its pilots and bots in the empty places) to its own results. In the normal server
+// mode the lobby server and the game server are stand-ins outside the cabinets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
