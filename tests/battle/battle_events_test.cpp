@@ -22,6 +22,8 @@
 
 #include "base/rand.h"
 #include "base/task.h"
+#include "bot/bot_manager.h"
+#include "bot/bot_work.h"
 #include "battle/battle_harness.h"
 #include "core/gamemode.h"
 #include "core/gameflow.h"
@@ -135,6 +137,11 @@ struct Seen {
     int pod_boardings = 0, pod_leaves = 0;
     int pod_strays = 0;
     int bot_vehicle_frames = 0;  // frames bots spent on a vehicle's seat (state 11)
+    // What the bots know of the machine they sit in (their self state's machine): frames a
+    // bot rode, frames its self state named another machine; the worn bot's frames on foot
+    // with a pod in reach named there.
+    int bot_ride_frames = 0, bot_ride_unknown = 0;
+    int worn_at_pod = 0;
     int downs_by[kPlayerCount] = {};  // robots of another team downed by each player's shot
     int downed[kPlayerCount] = {};    // each player's robot downed
     int last_state[kPlayerCount] = {};
@@ -451,6 +458,19 @@ protected:
                 get_player_work(i)->life = w.life_max / 3;
             }
             if ((w.flags & pflag::BOT) && w.state == 11) ++s.bot_vehicle_frames;
+            if (w.flags & pflag::BOT) {
+                const BotWork* bot = nullptr;
+                for (int k = 0; k < kPlayerCount && !bot; ++k)
+                    if (const BotWork* b = bot_work_at(k); b && (b->flags & BOT_ASSIGNED) && b->player == i) bot = b;
+                const int32_t in = machine_of_player(i);
+                if (bot && (w.state == 10 || w.state == 11) && in != -1) {
+                    ++s.bot_ride_frames;
+                    if (bot->self.machine_id != in) ++s.bot_ride_unknown;
+                }
+                if (bot && i == s.worn && w.state == 5 && bot->self.machine_id != -1 &&
+                    machine_type_class(uint32_t(bot->self.machine_id)) == 0)
+                    ++s.worn_at_pod;
+            }
             // (The frame a robot gives up its seat it is still in the pod state, seatless.)
             if (w.state == 10 && machine_of_player(i) != -1 && machine_type_class(uint32_t(machine_of_player(i))) != 0)
                 ++s.pod_strays;
@@ -507,8 +527,9 @@ protected:
         if (!std::getenv("QVD_BATTLE_TRACE")) return;
         std::printf("happenings planned %d, kinds active %x, changes %d, items %d, vehicles %d boarded %d hurt %d\n",
                     s.planned, s.kinds_active, s.owner_changes, s.items_most, s.vehicles, s.boarded, s.vehicle_hurt);
-        std::printf("pods: boarded %d left %d (the worn bot %d: %d, %d) strays %d; bots on vehicles %d frames\n", s.pod_boardings, s.pod_leaves, s.worn,
-                    s.worn_boardings, s.worn_leaves, s.pod_strays, s.bot_vehicle_frames);
+        std::printf("pods: boarded %d left %d (the worn bot %d: %d, %d, at a pod %d) strays %d; bots on vehicles %d frames, riding %d (unknown %d)\n",
+                    s.pod_boardings, s.pod_leaves, s.worn, s.worn_boardings, s.worn_leaves, s.worn_at_pod, s.pod_strays,
+                    s.bot_vehicle_frames, s.bot_ride_frames, s.bot_ride_unknown);
         std::printf("machine %x riders %d life %.1f / %.1f; item %x live %d\n", s.machine, s.riders, s.machine_life, s.machine_life_max, s.item, s.items_most);
         for (int i = 0; i < s.planned; ++i) std::printf("  happening %d start %d active %d\n", i, s.starts[size_t(i)], s.became_active[size_t(i)]);
         for (int i = 0; i < kPlayerCount; ++i) {
@@ -584,8 +605,11 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
         EXPECT_GE(s.worn_boardings, 1) << c.name << ": the worn bot never boarded a repair pod";
         EXPECT_GE(s.worn_leaves, s.worn_boardings - 1) << c.name << ": the worn bot stayed in the pod";
         EXPECT_GE(s.worn_leaves, 1) << c.name << ": the worn bot never left the pod";
+        EXPECT_GE(s.worn_at_pod, 1) << c.name << ": the worn bot never knew it stood at a pod";
     }
     EXPECT_EQ(s.pod_strays, 0) << c.name;
+    // A riding bot knows the machine it sits in (its scripts decide from it when to leave).
+    EXPECT_EQ(s.bot_ride_unknown, 0) << c.name << " of " << s.bot_ride_frames << " frames riding";
     EXPECT_GT(s.target_life0, 0.0f) << c.name;
     EXPECT_LT(s.target_life, s.target_life0) << c.name << ": the seat's gun did not hurt the vehicle in its line";
     EXPECT_TRUE(s.target_hit_by_pilot) << c.name << ": no hit on the target was the pilot's";

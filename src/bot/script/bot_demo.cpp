@@ -115,9 +115,9 @@ function dest(self, board)
 end
 )";
 
-const char kRepairPod[] = R"(-- a worn robot takes to the nearest friendly repair pod: it walks there, boards it by
--- the action button (a second for the seat), stays four seconds and leaves by the button;
--- it leaves too when another action takes over
+const char kRepairPod[] = R"(-- a worn robot takes to the nearest friendly repair pod: it walks there, and at the pod
+-- the pod action presses the action button (a second for the seat), stays four seconds
+-- and leaves by the button; it leaves too when another action takes over
 function init(self, board)
     Var.SetLife(board, 1800)
     Var.SetMode(board, 0)
@@ -140,18 +140,17 @@ function exec(self, board)
         if Var.GetTimer(board) <= 0 then Action.Ride(self) end
         return 0
     end
-    if Var.GetMode(board) == 1 then
+    if r == 1 then
+        if Var.GetMode(board) ~= 1 then
+            Var.SetMode(board, 1)
+            Var.SetTimer(board, 60)
+        end
         Var.DecTimer(board)
         if Var.GetTimer(board) <= 0 then return 2 end
         return 0
     end
     if Var.GetFlagDestination(board) == 0 then return 2 end
     Action.GotoDestination(self, board)
-    if Var.GetDestinationDistance2(board) < 9 then
-        Action.Ride(self)
-        Var.SetMode(board, 1)
-        Var.SetTimer(board, 60)
-    end
     return 0
 end
 function dest(self, board)
