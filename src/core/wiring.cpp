@@ -181,6 +181,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "player/pilot_robot.h"
+#include "player/player.h"
 #include "player/player_move.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
@@ -571,6 +572,7 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.team = w.team == 1 ? 1 : 0;
     s.state = w.state;
     s.life_ratio = w.life_max > 0.0f ? w.life / w.life_max : 0.0f;
+    s.machine_id = player_machine_at(b.player);  // in it, or on foot at it
     // The bot steers only a robot that stands in the fight with a controller to drive, or
     // rides a machine (10 a repair pod, 11 a vehicle): its scripts decide when to leave.
     const bool controllable = (w.state == 5 || w.state == 10 || w.state == 11) && w.robctrl && (w.flags & pflag::HERE);

@@ -196,6 +196,9 @@ void player_set_reaction(PlayerId, int row);
 bool is_player_in_reaction(PlayerId);
 bool player_drain_field_gauge(PlayerId, float amount);  // true when drained
 bool player_request_vehicle_state(PlayerId);             // true when requested
+// The machine a player's robot is in, or on foot the one within its reach to board (usable
+// or not); -1 none. A machine key, its type in bits 12..19.
+int32_t player_machine_at(int index);
 bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,
                                  bool notify);
 bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector);

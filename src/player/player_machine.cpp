@@ -12,6 +12,7 @@
 #include "base/quat.h"
 #include "field/machine.h"
 #include "objective/vehicle.h"
+#include "player/player.h"
 #include "player/player_move.h"
 #include "player/player_system.h"
 
@@ -121,14 +122,18 @@ bool PlayerSystem::machine_controls(int i, const PlayerCtrlInput& in) {
         machine_leave(uint32_t(key), i);
         return false;
     }
+    // A press on the frame the seat arrives asked for it (a bot presses while it waits): it
+    // does not take the robot straight out again.
+    bool boarding = false;
     if (w.state == kStateActive) {
+        boarding = true;
         w.state = machine_type_class(uint32_t(key)) == 0 ? kStateInPod : kStateSeated;
         w.velocity = Vec3{};
         g_seat_yaw[size_t(i)] = 0.0f;
         log_print(14, "player %d: boards machine %08x\n", i, unsigned(key));
     }
     if (!riding_state(w.state)) return false;
-    if (pressed) {
+    if (pressed && !boarding) {
         let_go(uint32_t(key), i);
         machine_leave(uint32_t(key), i);
         machine_step_off(i);
@@ -166,4 +171,11 @@ void PlayerSystem::machine_forget(int i) {
     const int32_t key = machine_of_player(i);
     if (key != -1 && (w.flags & pflag::HERE)) machine_leave(uint32_t(key), i);
     last_machine(i) = MACHINE_KEY_NONE;
+}
+
+int32_t player_machine_at(int i) {
+    if (i < 0 || i >= kPlayerCount) return -1;
+    if (const int32_t in = machine_of_player(i); in != -1) return in;
+    const int state = player_system().records()[size_t(i)].state;
+    return state == 2 || state == kStateActive ? machine_find_enterable(i) : -1;
 }

@@ -22,6 +22,8 @@
 
 #include "base/rand.h"
 #include "base/task.h"
+#include "bot/bot_manager.h"
+#include "bot/bot_work.h"
 #include "battle/battle_harness.h"
 #include "core/gamemode.h"
 #include "core/gameflow.h"
@@ -83,6 +85,7 @@ struct KindCase {
     bool medals;         // the battle medal rows pass in this kind
     bool vehicles_hit;   // the robots' shots hurt a vehicle (they fight each other)
     bool pods;           // the pilot's side has a repair pod (its base point's)
+    bool rides;          // supporters among the bots (they ride a vehicle they stand at)
 };
 
 // What the test saw of the battle, counted frame by frame.
@@ -135,6 +138,21 @@ struct Seen {
     int pod_boardings = 0, pod_leaves = 0;
     int pod_strays = 0;
     int bot_vehicle_frames = 0;  // frames bots spent on a vehicle's seat (state 11)
+    // What the bots know of the machine they sit in (their self state's machine): frames a
+    // bot rode, frames its self state named another machine; the worn bot's frames on foot
+    // with a pod in reach named there.
+    int bot_ride_frames = 0, bot_ride_unknown = 0;
+    int worn_at_pod = 0;
+    // A bot that a stage vehicle is brought to: it boards it by itself, drives it and
+    // leaves it again.
+    int rider = -1;
+    uint32_t rider_vehicle = MACHINE_KEY_NONE;
+    int rider_wait = 0;
+    int rider_boardings = 0, rider_leaves = 0;
+    Vec3 rider_from{};
+    float rider_driven = 0;  // the farthest the vehicle went from where the bot boarded it (m)
+    int vehicle_boards[kPlayerCount] = {};  // each bot's first boardings of a vehicle (state 11)
+    std::vector<uint32_t> boarded_keys;      // the vehicles someone has sat in
     int downs_by[kPlayerCount] = {};  // robots of another team downed by each player's shot
     int downed[kPlayerCount] = {};    // each player's robot downed
     int last_state[kPlayerCount] = {};
@@ -431,6 +449,7 @@ protected:
             s.riders = std::max(s.riders, m->rider_count);
             s.machine_life = m->life, s.machine_life_max = m->life_max;
         }
+        watch_rider(s);
         s.items_most = std::max(s.items_most, item_live_count());
         s.vehicles = std::max(s.vehicles, vehicle_count());
         for (int v = 0; v < vehicle_count(); ++v)
@@ -451,6 +470,24 @@ protected:
                 get_player_work(i)->life = w.life_max / 3;
             }
             if ((w.flags & pflag::BOT) && w.state == 11) ++s.bot_vehicle_frames;
+            // The score counts a vehicle's first boarding only (the game server's first rider).
+            if (w.state == 11 && s.last_state[i] != 11) {
+                const uint32_t k = uint32_t(machine_of_player(i));
+                const bool first = std::find(s.boarded_keys.begin(), s.boarded_keys.end(), k) == s.boarded_keys.end();
+                if (first) s.boarded_keys.push_back(k);
+                if (first && (w.flags & pflag::BOT)) ++s.vehicle_boards[i];
+            }
+            if (w.flags & pflag::BOT) {
+                const BotWork* bot = bot_of(i);
+                const int32_t in = machine_of_player(i);
+                if (bot && (w.state == 10 || w.state == 11) && in != -1) {
+                    ++s.bot_ride_frames;
+                    if (bot->self.machine_id != in) ++s.bot_ride_unknown;
+                }
+                if (bot && i == s.worn && w.state == 5 && bot->self.machine_id != -1 &&
+                    machine_type_class(uint32_t(bot->self.machine_id)) == 0)
+                    ++s.worn_at_pod;
+            }
             // (The frame a robot gives up its seat it is still in the pod state, seatless.)
             if (w.state == 10 && machine_of_player(i) != -1 && machine_type_class(uint32_t(machine_of_player(i))) != 0)
                 ++s.pod_strays;
@@ -471,6 +508,46 @@ protected:
             }
             s.last_state[i] = w.state;
         }
+    }
+
+    static const BotWork* bot_of(int player) {
+        for (int k = 0; k < kPlayerCount; ++k)
+            if (const BotWork* b = bot_work_at(k); b && (b->flags & BOT_ASSIGNED) && b->player == player) return b;
+        return nullptr;
+    }
+
+    // Fifteen seconds in, the other stage vehicle (not the pilot's) is brought beside a bot
+    // of the pilot's side, again while it has not boarded and stands off it (ten seconds at
+    // most); from then on the bot is watched on its seat.
+    void watch_rider(Seen& s) {
+        if (s.rider < 0 && s.seconds >= 15 && s.seconds < 45 && s.pilot >= 0) {
+            // A supporter (the bots that ride), clear of the pilot's own ride.
+            const PlayerWork& pilot = player_system().records()[size_t(s.pilot)];
+            for (int i = 0; i < kPlayerCount && s.rider < 0; ++i) {
+                const PlayerWork& w = player_system().records()[size_t(i)];
+                const BotWork* b = bot_of(i);
+                if (b && b->role == 3 && w.state == 5 && i != s.worn && point_dist_sq(&w.pos, &pilot.pos) > 400.0f) s.rider = i;
+            }
+            for (int v = 0; v < vehicle_count() && s.rider >= 0 && s.rider_vehicle == MACHINE_KEY_NONE; ++v)
+                if (const Vehicle* veh = vehicle_at(v); veh && machine_key_owner(veh->key) == -1 && veh->type == 2 &&
+                                                        veh->key != s.prompt_key && machine_get_rider_count(veh->key) == 0)
+                    s.rider_vehicle = veh->key;
+        }
+        if (s.rider < 0 || s.rider_vehicle == MACHINE_KEY_NONE) return;
+        const PlayerWork& w = player_system().records()[size_t(s.rider)];
+        const MachineWork* m = machine_find_record(s.rider_vehicle);
+        const bool seated = (w.state == 11) && machine_of_player(s.rider) == int32_t(s.rider_vehicle);
+        if (!s.rider_boardings && w.state == 5 && ++s.rider_wait < 600 && m && point_dist_sq(&w.pos, &m->pos) > 9.0f) {
+            const Vec3 facing{0, w.pos.z < 0 ? 3.14159265f : 0.0f, 0};
+            const uint32_t made = vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.rider_vehicle, facing);
+            if (made != MACHINE_KEY_NONE) s.rider_vehicle = made;
+        }
+        if (seated && s.last_state[s.rider] != 11 && m) ++s.rider_boardings, s.rider_from = m->pos;
+        if (seated && m) {
+            const float dx = m->pos.x - s.rider_from.x, dz = m->pos.z - s.rider_from.z;
+            s.rider_driven = std::max(s.rider_driven, std::sqrt(dx * dx + dz * dz));
+        }
+        if (w.state == 5 && s.last_state[s.rider] == 11) ++s.rider_leaves;
     }
 
     Seen run(int kind, int seconds, uint32_t seed) {
@@ -507,8 +584,10 @@ protected:
         if (!std::getenv("QVD_BATTLE_TRACE")) return;
         std::printf("happenings planned %d, kinds active %x, changes %d, items %d, vehicles %d boarded %d hurt %d\n",
                     s.planned, s.kinds_active, s.owner_changes, s.items_most, s.vehicles, s.boarded, s.vehicle_hurt);
-        std::printf("pods: boarded %d left %d (the worn bot %d: %d, %d) strays %d; bots on vehicles %d frames\n", s.pod_boardings, s.pod_leaves, s.worn,
-                    s.worn_boardings, s.worn_leaves, s.pod_strays, s.bot_vehicle_frames);
+        std::printf("pods: boarded %d left %d (the worn bot %d: %d, %d, at a pod %d) strays %d; bots on vehicles %d frames, riding %d (unknown %d)\n",
+                    s.pod_boardings, s.pod_leaves, s.worn, s.worn_boardings, s.worn_leaves, s.worn_at_pod, s.pod_strays,
+                    s.bot_vehicle_frames, s.bot_ride_frames, s.bot_ride_unknown);
+        std::printf("rider %d in %x: boarded %d, drove %.1f m, left %d\n", s.rider, s.rider_vehicle, s.rider_boardings, s.rider_driven, s.rider_leaves);
         std::printf("machine %x riders %d life %.1f / %.1f; item %x live %d\n", s.machine, s.riders, s.machine_life, s.machine_life_max, s.item, s.items_most);
         for (int i = 0; i < s.planned; ++i) std::printf("  happening %d start %d active %d\n", i, s.starts[size_t(i)], s.became_active[size_t(i)]);
         for (int i = 0; i < kPlayerCount; ++i) {
@@ -584,8 +663,19 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
         EXPECT_GE(s.worn_boardings, 1) << c.name << ": the worn bot never boarded a repair pod";
         EXPECT_GE(s.worn_leaves, s.worn_boardings - 1) << c.name << ": the worn bot stayed in the pod";
         EXPECT_GE(s.worn_leaves, 1) << c.name << ": the worn bot never left the pod";
+        EXPECT_GE(s.worn_at_pod, 1) << c.name << ": the worn bot never knew it stood at a pod";
     }
     EXPECT_EQ(s.pod_strays, 0) << c.name;
+    // A supporting bot at a vehicle boards it by its own button, drives it some metres and
+    // leaves it.
+    if (c.rides) {
+        EXPECT_GE(s.rider, 0) << c.name;
+        EXPECT_GE(s.rider_boardings, 1) << c.name << ": bot " << s.rider << " never boarded the vehicle beside it";
+        EXPECT_GT(s.rider_driven, 3.0f) << c.name << ": the bot did not drive the vehicle";
+        EXPECT_GE(s.rider_leaves, 1) << c.name << ": the bot never left the vehicle";
+    }
+    // A riding bot knows the machine it sits in (its scripts decide from it when to leave).
+    EXPECT_EQ(s.bot_ride_unknown, 0) << c.name << " of " << s.bot_ride_frames << " frames riding";
     EXPECT_GT(s.target_life0, 0.0f) << c.name;
     EXPECT_LT(s.target_life, s.target_life0) << c.name << ": the seat's gun did not hurt the vehicle in its line";
     EXPECT_TRUE(s.target_hit_by_pilot) << c.name << ": no hit on the target was the pilot's";
@@ -613,8 +703,9 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
         downs += s.downs_by[i];
         EXPECT_EQ(r->kills, s.downs_by[i]) << c.name << ": player " << i << "'s kills";
         EXPECT_EQ(r->downed, s.downed[i]) << c.name << ": player " << i << "'s downs";
-        // The pilot's two: the stage vehicle by the button, its own placed one.
-        EXPECT_EQ(r->vehicle_boardings, i == s.pilot ? (s.ride_phase >= 2 ? 1 : 0) + 1 : 0)
+        // The pilot's two: the stage vehicle by the button, its own placed one; a bot's as it
+        // took a vehicle's seat.
+        EXPECT_EQ(r->vehicle_boardings, i == s.pilot ? (s.ride_phase >= 2 ? 1 : 0) + 1 : s.vehicle_boards[i])
             << c.name << ": player " << i << "'s boardings";
         for (int g = 0; g < 3; ++g) {
             const int want = c.medals && r->kills >= kKillMedalKills[g] ? 1 : 0;
@@ -635,10 +726,10 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
 }
 
 const KindCase kKinds[] = {
-    {"team", 0, false, true, false, true},  // its 60 s seldom bring a shot onto a vehicle
-    {"control_points", 2, true, true, true, true},
-    {"coop", 3, false, false, false, false},
-    {"free_for_all", 5, false, false, true, false},
+    {"team", 0, false, true, false, true, true},  // its 60 s seldom bring a shot onto a vehicle
+    {"control_points", 2, true, true, true, true, true},
+    {"coop", 3, false, false, false, false, false},  // its bots fight the enemies, none supports
+    {"free_for_all", 5, false, false, true, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoRules, BattleEvents, ::testing::ValuesIn(kKinds),

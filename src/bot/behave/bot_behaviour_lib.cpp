@@ -8,6 +8,7 @@
 #include "bot/bot_links.h"
 #include "bot/script/bot_behaviour.h"
 #include "bot/script/bot_script.h"
+#include "field/machine.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -118,6 +119,9 @@ public:
             const PlayerWork* w = a0 >= 0 && a0 < 24 ? get_player_work(a0) : nullptr;
             return w ? w->state : -1;
         }
+        // The machine the robot is in or at may be used by the player now (the null answer
+        // refused every machine, so no script could ever board one).
+        case BotRoutine::Q_MACHINE_AIMABLE: return a0 >= 0 && machine_is_available(uint32_t(a0), a1);
         case BotRoutine::Q_ARMS_RANGE: {
             const BotArmsAimRow* ar = bot_arms_aim_row(bot_skill_row(c.skill_row).arms_rows, a0);
             return ar ? ar->range_max : 0.0;

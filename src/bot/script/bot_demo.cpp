@@ -1,5 +1,6 @@
 // The demo bot data (see bot_demo.h). Variables by number: 0 none (always 0), 1 a control
-// point exists, 2 staying at a control point, 8 an exhausted friend found, 9 an enemy
+// point exists, 2 staying at a control point, 5 at a machine (2: a vehicle, in it or in its
+// reach), 8 an exhausted friend found, 9 an enemy
 // found, 16 danger, 19 worn (0 unhurt, 1..4 as the life falls; 4 inside a pod), 25 repair
 // (2: worn with a friendly repair pod in reach, or inside it), 28 a danger target found (in
 // co-operative battles the zako units and enemy objects: the enemies the bots fight are
@@ -115,9 +116,9 @@ function dest(self, board)
 end
 )";
 
-const char kRepairPod[] = R"(-- a worn robot takes to the nearest friendly repair pod: it walks there, boards it by
--- the action button (a second for the seat), stays four seconds and leaves by the button;
--- it leaves too when another action takes over
+const char kRepairPod[] = R"(-- a worn robot takes to the nearest friendly repair pod: it walks there, and at the pod
+-- the pod action presses the action button (a second for the seat), stays four seconds
+-- and leaves by the button; it leaves too when another action takes over
 function init(self, board)
     Var.SetLife(board, 1800)
     Var.SetMode(board, 0)
@@ -140,22 +141,66 @@ function exec(self, board)
         if Var.GetTimer(board) <= 0 then Action.Ride(self) end
         return 0
     end
-    if Var.GetMode(board) == 1 then
+    if r == 1 then
+        if Var.GetMode(board) ~= 1 then
+            Var.SetMode(board, 1)
+            Var.SetTimer(board, 60)
+        end
         Var.DecTimer(board)
         if Var.GetTimer(board) <= 0 then return 2 end
         return 0
     end
     if Var.GetFlagDestination(board) == 0 then return 2 end
     Action.GotoDestination(self, board)
-    if Var.GetDestinationDistance2(board) < 9 then
-        Action.Ride(self)
-        Var.SetMode(board, 1)
-        Var.SetTimer(board, 60)
-    end
     return 0
 end
 function dest(self, board)
     if in_pod(board) then Action.Ride(self) end
+    Var.DeleteDestination(board)
+end
+)";
+
+const char kRideVehicle[] = R"(-- a robot at a vehicle it may use boards it by the action button (a second for the
+-- seat), drives it to a nearby random point for five seconds and leaves it by the button;
+-- it leaves too when another action takes over while it drives
+function init(self, board)
+    Var.SetLife(board, 900)
+    Var.SetMode(board, 0)
+end
+function exec(self, board)
+    local mode = Var.GetMode(board)
+    if mode == 0 then
+        local at = Var.IsAimingMachineVehicle(board)
+        local free = Var.IsAimingMachineAvailable(board)
+        if not (at == true or at == 1) or not (free == true or free == 1) then return 2 end
+        Action.Ride(self)
+        Var.SetMode(board, 1)
+        Var.SetTimer(board, 60)
+        return 0
+    end
+    Var.DecTimer(board)
+    if mode == 1 then
+        if Var.GetTimer(board) <= 0 then
+            Var.SetDestinationToRelativePosition(board, -40, 40, 0, 0, -40, 40)
+            Var.SetMode(board, 2)
+            Var.SetTimer(board, 300)
+        end
+        return 0
+    end
+    if mode == 2 then
+        if Var.GetFlagDestination(board) ~= 0 then Action.GotoDestination(self, board) end
+        if Var.GetTimer(board) <= 0 then
+            Action.Ride(self)
+            Var.SetMode(board, 3)
+            Var.SetTimer(board, 30)
+        end
+        return 0
+    end
+    if Var.GetTimer(board) <= 0 then return 1 end
+    return 0
+end
+function dest(self, board)
+    if Var.GetMode(board) == 2 then Action.Ride(self) end
     Var.DeleteDestination(board)
 end
 )";
@@ -167,7 +212,7 @@ BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value
 BotData bot_data_demo() {
     BotData d;
     d.word0 = 0x51564430;   // "0DVQ": marks the demo data; not read
-    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander, kFightDanger, kRepairPod};
+    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander, kFightDanger, kRepairPod, kRideVehicle};
     const BotCondition always = c(0, 0, 0);
     d.actions = {
         BotDataAction{},
@@ -178,6 +223,7 @@ BotData bot_data_demo() {
         BotDataAction{5, 4, always, c(0, 1, 0)},        // wander (its goal is never reached)
         BotDataAction{6, 5, c(28, 0, 1), c(28, 0, 0)},  // fight a found danger: none found
         BotDataAction{7, 6, c(25, 2, 0), c(19, 0, 0)},  // mend in a pod in reach: not worn
+        BotDataAction{8, 7, c(5, 2, 0), c(5, 2, 1)},   // ride a vehicle in reach: at none
     };
     d.states = {
         BotDataState{},
@@ -188,11 +234,14 @@ BotData bot_data_demo() {
         BotDataState{always, c(0, 1, 0)},         // 5 nothing else: wander
         BotDataState{c(28, 0, 1), c(28, 0, 0)},   // 6 a danger to fight
         BotDataState{c(25, 2, 0), c(19, 0, 0)},   // 7 worn, a friendly repair pod in reach
+        BotDataState{c(5, 2, 0), c(5, 2, 1)},     // 8 at (or in) a vehicle
     };
     // The pod after the attack: a pod never mends, so a worn bot that put it first would board
     // and leave it again and again instead of fighting.
-    d.state_sets = {{6, 3, 7, 4, 1, 5}, {2, 6, 3, 7, 4, 1, 5}};
-    d.action_sets = {{1, 2, 3, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7}};
+    // The supporters ride a vehicle they stand at, after a friend to repair and a danger (the
+    // others keep to the fight and the points).
+    d.state_sets = {{6, 3, 7, 4, 1, 5}, {2, 6, 8, 3, 7, 4, 1, 5}};
+    d.action_sets = {{1, 2, 3, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 8}};
     BotDataProfile p{};
     p.fill(0);
     for (int level = 0; level < BOT_PROFILE_LEVELS; ++level) {
