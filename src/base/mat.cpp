@@ -162,8 +162,8 @@ void mat_transform_point_to(const Mat4& m, const Vec3& p, Vec3& out) {
 
 namespace {
 
-// Angles of 2^23 turns or more (or not finite): no fraction of a turn is left, and the
-// folds below would need a conversion to an integer that cannot hold the turns.
+// The plain scalar chain: angles of 2^21 turns or more (or not finite), where the rounding
+// to half turns below no longer lands on a grid of halves.
 void sincos_without_fraction(float t, float out[2]) {
     float f = t - std::trunc(t);
     float ss = 1.0f, sc = 1.0f;
@@ -185,52 +185,73 @@ void sincos_without_fraction(float t, float out[2]) {
 }
 
 typedef int32_t v4i __attribute__((vector_size(16)));
+typedef int64_t v2l __attribute__((vector_size(16)));
 constexpr v4 splat(float v) { return v4{v, v, v, v}; }
-constexpr int32_t kSign = int32_t(0x80000000u);
+
+// 1.5 * 2^22: added to |t| < 2^21 it leaves a sum whose last place is half a turn.
+constexpr float kHalfTurnRound = 6291456.0f;
 
 struct SinCosConstants {
-    v4 half, quarter, two_pi, c3, c5, c7, c9;
+    v4 round, cos_sign, cos_base, two_pi, c3, c5, c7, c9;
 };
-alignas(16) constexpr SinCosConstants kSinCos = {splat(0.5f), splat(0.25f), splat(TWO_PI_F), splat(SC_C3),
-                                                 splat(SC_C5), splat(SC_C7), splat(SC_C9)};
+alignas(16) constexpr SinCosConstants kSinCos = {
+    splat(kHalfTurnRound), v4{0.0f, -0.0f, 0.0f, -0.0f}, v4{-0.0f, 0.25f, -0.0f, 0.25f}, splat(TWO_PI_F),
+    splat(SC_C3),          splat(SC_C5),                 splat(SC_C7),                  splat(SC_C9)};
+
+// The signs of the scalar chain's results (sine: bit 31, cosine: bit 63) for each case of
+// t = n/2 + d, |d| <= 1/4. Index: bit 0 n odd, bit 1 d's sign bit, bit 2 d = 0, bit 3
+// |d| = 1/4, bit 4 t's sign bit. The sine lane's polynomial already carries d's sign
+// (it is odd, except that it gives +0 for both zeros), so its bit is the change from that.
+struct SinCosSigns {
+    uint64_t m[32];
+    constexpr SinCosSigns() : m{} {
+        for (uint32_t i = 0; i < 32; ++i) {
+            const uint32_t odd = i & 1, d_neg = (i >> 1) & 1, d_zero = (i >> 2) & 1, d_quarter = (i >> 3) & 1,
+                           t_neg = (i >> 4) & 1;
+            // The scalar chain's fraction f of |t|: |t| = n/2 + e with e = -d for negative t.
+            const uint32_t e_neg = d_zero ? 0 : d_neg ^ t_neg, e_pos = !e_neg && !d_zero;
+            const uint32_t past_half = odd ? e_pos : e_neg;               // f > 1/2
+            const uint32_t cos_neg = odd | (d_quarter & e_neg);           // 1/4 < f <= 3/4
+            const uint32_t sin_neg = (t_neg & (odd | !d_zero)) ^ past_half;  // f taken from a negative t, or past a half
+            m[i] = (uint64_t(sin_neg ^ (d_zero ? 0 : d_neg)) << 31) | (uint64_t(cos_neg) << 63);
+        }
+    }
+};
+alignas(64) constexpr SinCosSigns kSinCosSigns;
 
 }  // namespace
 
-// The fraction of a turn is folded into the first eighth (0..0.25 of a turn, sine lane 0,
-// cosine lane 1 as 0.25 minus it) with compare masks instead of branches: callers pass
-// angles in no order a predictor could learn, and each mispredicted fold cost more than
-// both polynomials. Every lane takes the same IEEE steps as the scalar formula (fold by
-// exact subtractions, then the polynomial in the same order, the sign last), so the
-// results are bit for bit those of sincos_without_fraction.
+// t is rounded to the nearest half turn n/2 by one addition (ties to an even n), which
+// leaves d = t - n/2 exactly; the sine lane takes d (its sign is fixed from a table later),
+// the cosine lane 1/4 - |d|: the same values, by exact steps, that the scalar chain's
+// folds give, and then the polynomial in the same order. The signs come from the bits of
+// n and d through a table of 32, in the integer unit: the kernel's own steps decide how
+// many calls overlap, and each compare mask or mispredicted branch counted. The results
+// are bit for bit those of sincos_without_fraction over every input.
 void math_sincos(float angle, float out[2]) {
     const float t = float(double(angle) * INV_TWO_PI_D);
-    if (!(std::fabs(t) < 8388608.0f)) {
+    // The constants are read as whole vectors through an opaque pointer: GCC otherwise
+    // rebuilds every splat from a scalar load and a shuffle.
+    const SinCosConstants* k = &kSinCos;
+    asm("" : "+r"(k));
+    const v4 tv = splat(t);
+    const v4 big = tv + k->round;
+    const uint32_t big_bits = std::bit_cast<uint32_t>(big[0]);
+    // In [2^22, 2^23) exactly when -2^21 <= t < 2^21 (about): there its last place is 1/2.
+    if (big_bits - 0x4A800000u >= 0x00800000u) {
         sincos_without_fraction(t, out);
         return;
     }
-    // The constants are read as whole vectors through an opaque pointer: GCC otherwise
-    // rebuilds every splat from a scalar load and a shuffle, a third of the kernel's steps.
-    const SinCosConstants* k = &kSinCos;
-    asm("" : "+r"(k));
-    const v4 kHalf = k->half, kQuarter = k->quarter, kTwoPi = k->two_pi;
-    static constexpr v4 kCosBase = {0.0f, 0.25f, 0.0f, 0.0f};
-    const v4 kC3 = k->c3, kC5 = k->c5, kC7 = k->c7, kC9 = k->c9;
-    static constexpr v4i kAbs = {~kSign, ~kSign, ~kSign, ~kSign};
-    static constexpr v4i kSinSign = {kSign, 0, 0, 0}, kBothSigns = {kSign, kSign, 0, 0}, kCosSign = {0, kSign, 0, 0};
-    const v4 tv = splat(t);
-    // |t| < 2^23: truncating through an integer is exact.
-    const v4 f0 = tv - __builtin_convertvector(__builtin_convertvector(tv, v4i), v4);
-    const v4i negative = f0 < v4{};
-    const v4 f = (v4)((v4i)f0 & kAbs);
-    const v4i half = f > kHalf;
-    const v4 g = f - (v4)(half & (v4i)kHalf);  // f - 0.5 or f - 0, both exact
-    const v4 r = kHalf - g;
-    const v4i quarter = g > kQuarter;
-    const v4 h = r < g ? r : g;  // 0.5 - g past a quarter (exact there), else g
-    const v4i sign = (negative & kSinSign) ^ (half & kBothSigns) ^ (quarter & kCosSign);
-    const v4 x = ((v4)((v4i)h ^ kCosSign) + kCosBase) * kTwoPi;
+    const v4 d = tv - (big - k->round);
+    const uint32_t d_bits = std::bit_cast<uint32_t>(d[0]), d2 = d_bits << 1;
+    // |d| <= 1/4, so d2 runs from 0 to 1/4's bits doubled: the two ends found without branches.
+    const uint32_t index = (big_bits & 1u) | (d_bits >> 30) | (((d2 - 1u) >> 29) & 4u) |
+                           (((0x7CFFFFFFu - d2) >> 28) & 8u) | ((std::bit_cast<uint32_t>(t) >> 27) & 16u);
+    const v2l sign = {int64_t(kSinCosSigns.m[index]), 0};
+    // Lanes {d, 1/4 - |d|}: "d + -0" keeps d as it is, zeros included.
+    const v4 x = ((v4)((v4i)d | (v4i)k->cos_sign) + k->cos_base) * k->two_pi;
     const v4 x2 = x * x, x3 = x2 * x, x5 = x3 * x2, x7 = x5 * x2, x9 = x7 * x2;
-    const v4 p = (v4)((v4i)(x - kC3 * x3 + kC5 * x5 - kC7 * x7 + kC9 * x9) ^ sign);
+    const v4 p = (v4)((v2l)(x - k->c3 * x3 + k->c5 * x5 - k->c7 * x7 + k->c9 * x9) ^ sign);
     std::memcpy(out, &p, 2 * sizeof(float));
 }
 

@@ -15,6 +15,9 @@
 #include "base/log.h"
 #include "netform/forms.h"
 
+// Defined in form.cpp: the header writer with the form's kind already known.
+nf::Serializer& net_form_write_header_of_kind(nf::Serializer& s, const AbstractNetForm& form, int kind);
+
 namespace {
 
 bool is_bundle_kind(int k) { return k == NetForm_Multi::KIND || k == NetForm_UdpMulti::KIND; }
@@ -191,11 +194,12 @@ void net_form_write_bundle(nf::Serializer& s, const NetFormList& list) {
     for (const NetFormRef& f : list) {
         // The list holds every member for the whole write: no reference is taken per member.
         if (!f) continue;
-        if (is_bundle_kind(f->kind())) {
+        const int kind = f->kind();
+        if (is_bundle_kind(kind)) {
             log_print(11, "netform: a bundle cannot hold a bundle\n");
             throw nf::Serializer::OverFlowException();
         }
-        net_form_write_header(s, *f);
+        net_form_write_header_of_kind(s, *f, kind);
         f->serialize(s);
     }
 }

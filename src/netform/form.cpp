@@ -8,11 +8,12 @@
 #include "base/log.h"
 #include "netform/forms.h"
 
-nf::Serializer& net_form_write_header(nf::Serializer& s, const AbstractNetForm& form) {
+// Also the bundle writer's, which has the kind at hand (one virtual call fewer a member).
+nf::Serializer& net_form_write_header_of_kind(nf::Serializer& s, const AbstractNetForm& form, int kind) {
     if (s.room() >= uint32_t(kNetFormHeaderSize)) {
         // The room checked once: stores through a local cursor.
         uint8_t* p = s.current;
-        p[0] = uint8_t(form.kind());
+        p[0] = uint8_t(kind);
         p[1] = uint8_t(form.pid);
         p[2] = form.hdr_flag;
         for (int i = 0; i < 4; ++i) p[3 + i] = uint8_t(form.time_stamp >> (24 - 8 * i));
@@ -21,12 +22,16 @@ nf::Serializer& net_form_write_header(nf::Serializer& s, const AbstractNetForm& 
         return s;
     }
     // Short of room: what fits is written before the throw.
-    s.put_u8(uint8_t(form.kind()));
+    s.put_u8(uint8_t(kind));
     s.put_u8(uint8_t(form.pid));
     s.put_u8(form.hdr_flag);
     s.put_u32(form.time_stamp);
     s.put_u32(form.src_spid);
     return s;
+}
+
+nf::Serializer& net_form_write_header(nf::Serializer& s, const AbstractNetForm& form) {
+    return net_form_write_header_of_kind(s, form, form.kind());
 }
 
 nf::Deserializer& net_form_read_header(nf::Deserializer& d, AbstractNetForm& form) {

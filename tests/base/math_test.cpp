@@ -136,13 +136,15 @@ TEST(MathSincos, BitForBitTheScalarChain) {
     std::vector<float> inputs = {0.0f, -0.0f, f32(1), f32(0x80000001), f32(0x00800000), 1e-30f, -1e-30f,
                                  INFINITY, -INFINITY, NAN, -NAN, f32(0x7F7FFFFF), f32(0xFF7FFFFF)};
     // Each fold's boundary (an eighth, a quarter, a half turn and their neighbours) over
-    // many turns, and the turn counts around 2^23 where the fraction runs out.
+    // many turns, the turn counts around 2^21 where the rounding to half turns hands over
+    // to the scalar steps, and around 2^23 where the fraction runs out.
     for (int k = -64; k <= 64; ++k)
         for (float turns : {0.25f, 0.5f, 0.75f, 1.0f}) {
             const float a = float(double(k + turns) * 6.283185307179586);
             inputs.insert(inputs.end(), {a, std::nextafter(a, INFINITY), std::nextafter(a, -INFINITY)});
         }
-    for (float turns : {8388607.0f, 8388608.0f, 8388609.0f, 16777216.0f})
+    for (float turns : {2097151.5f, 2097151.75f, 2097152.0f, 2097152.25f, 4194304.0f, 8388607.0f, 8388608.0f, 8388609.0f,
+                        16777216.0f})
         for (float sign : {1.0f, -1.0f}) {
             const float a = sign * float(double(turns) * 6.283185307179586);
             inputs.insert(inputs.end(), {a, std::nextafter(a, INFINITY), std::nextafter(a, -INFINITY)});

@@ -63,6 +63,24 @@ TEST(NetFormBundle, MembersKeepTheirOwnHeaders) {
     EXPECT_EQ(r->wire_size(), 33);
 }
 
+// The whole image, byte by byte: the bundle's header, then each member's own header (its
+// kind first) and payload.
+TEST(NetFormBundle, ImageBytes) {
+    NetForm_UdpMulti b;
+    b.time_stamp = 7;
+    auto h = std::make_shared<NetForm_Header>();
+    h->pid = 3;
+    h->time_stamp = 0x01020304u;
+    h->src_spid = 0x0A0B0C0Du;
+    auto g = std::make_shared<NetForm_GameOut>();
+    g->reason = 2;
+    g->is_bot = 1;
+    b.list = {h, g};
+    EXPECT_EQ(net_form_to_bytes(b), (Bytes{0x4C, 0xFF, 0x00, 0, 0, 0, 7, 0, 0, 0, 0,                       //
+                                           0x00, 0x03, 0x04, 1, 2, 3, 4, 0x0A, 0x0B, 0x0C, 0x0D,          //
+                                           0x10, 0xFF, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x01, 0, 0}));
+}
+
 TEST(NetFormBundle, ReaderStops) {
     NetForm_Header h;
     NetForm_GameOut g;
