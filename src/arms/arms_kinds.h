@@ -1,8 +1,8 @@
 // What the weapon code exchanges with its neighbours: the special behaviours it
 // dispatches, the effects of a bullet, direct hits on objects and items to create; and the
 // questions whose owners are not built yet (the HUD's strike designation, notices and
-// marks, some owner states of the player records, part-model pair and wire actions, the
-// machine on the sight, plants' states and scene-object instances). Those entries may be
+// marks, some owner states of the player records, part-model pair and wire actions,
+// plants' states and scene-object instances). Those entries may be
 // null: nothing happens and the neutral answer is taken; tests install fakes.
 #pragma once
 #include <cstdint>
@@ -78,9 +78,6 @@ struct ArmsLinks {
     // handle) and whether the part action of the weapon the owner holds is playing.
     uint32_t (*scene_object)(uint32_t handle, uint32_t model, const Vec3& pos, const Vec3& rot, float fade) = nullptr;
     bool (*weapon_action_playing)(int owner) = nullptr;
-    // The machine on the sight ray of an owner (sight point in pixels from the screen
-    // centre, view depth): its index (-1 none) and position.
-    int (*machine_find_on_sight)(int owner, const float sight[2], float depth, Vec3& pos) = nullptr;
     // Trajectory guide of group 41 (show false: destroyed).
     void (*trajectory_guide)(bool show, const Vec3* points, int count, float brightness) = nullptr;
     // The pilot's record states that hide the enemy-direction arrow (null: never hidden)

@@ -5,6 +5,11 @@
 #include <functional>
 
 #include "arms/arms_special.h"
+#include "base/base_imports.h"
+#include "base/geom_project.h"
+#include "field/machine.h"
+#include "stage/colworld.h"
+#include "support/scoped_imports.h"
 #include "arms_fixture.h"
 #include "fake_hud_services.h"
 
@@ -181,22 +186,48 @@ TEST_F(Special, RepairGunByTarget) {
     }
 }
 
+// The machine on the sight is the one the camera's ray through the sight meets in the
+// collision world; it takes the repair when nearer than the team mate on the sight.
 TEST_F(Special, RepairGunPrefersANearerMachine) {
     install_table({{kRepair, rec(16, 107, 10, 6)}});
     ArmsUnit& u = make_unit({kRepair});
     sp.on_sight = 1;
     sp.records[1].pos = {0, 1, -30};
-    ArmsLinks l = arms_links();
-    l.machine_find_on_sight = [](int, const float*, float, Vec3& pos) {
-        pos = {0, 1, -10};  // nearer than the team mate
-        return 4;
-    };
-    arms_set_links(l);
-    SeenForms::forms.clear();
-    EXPECT_TRUE(arms_repair_fire(u));
-    ASSERT_EQ(count<NetForm_RepairMachine>(), 1);
-    EXPECT_EQ(count<NetForm_ShotHit2>(), 0);
-    EXPECT_EQ(SeenForms::of<NetForm_RepairMachine>()[0]->duration, uint16_t(u.current->frames_per_shot));
+    // The eye at the origin looking down -z; the sight at the screen centre.
+    static GeomCamera eye;
+    eye = GeomCamera{};
+    eye.focal = 500.0f, eye.width = 1024, eye.height = 768;
+    ScopedImports<BaseImports> base(base_imports());
+    base->camera = [](GeomCamera* out) { *out = eye; };
+    machine_open_task();
+    frame();
+    ASSERT_NE(machine_task_work(), nullptr);
+    ColWorld world;
+    colworld_attach(&world);
+    const uint32_t machine = obj_handle_make(OBJ_KIND_MACHINE, 1u << 12);
+    struct Case {
+        const char* what;
+        float z;  // where the machine's body stands on the line of sight
+        int repairs, hits;
+    } cases[] = {{"machine nearer", -10.0f, 1, 0}, {"machine beyond the team mate", -40.0f, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColBody* body = nullptr;
+        ASSERT_TRUE(colbody_create(&body, 0, 0, c.z, 1, 1, nullptr));
+        colbody_set_owner(&body, machine);
+        colbody_set_transform(nullptr, &body, nullptr, nullptr);
+        SeenForms::forms.clear();
+        u.current->event_timer = 0;
+        EXPECT_TRUE(arms_repair_fire(u));
+        ASSERT_EQ(count<NetForm_RepairMachine>(), c.repairs);
+        EXPECT_EQ(count<NetForm_ShotHit2>(), c.hits);
+        if (c.repairs) {
+            EXPECT_EQ(uint32_t(SeenForms::of<NetForm_RepairMachine>()[0]->mcid), obj_handle_key(machine));
+            EXPECT_EQ(SeenForms::of<NetForm_RepairMachine>()[0]->duration, uint16_t(u.current->frames_per_shot));
+        }
+        colbody_destroy(&body);
+    }
+    colworld_attach(nullptr);
 }
 
 TEST_F(Special, EquipmentTogglesTheOwnersState) {
