@@ -11,6 +11,7 @@
 #include "base/geom.h"
 #include "base/geom_project.h"
 #include "core/objaccess.h"
+#include "field/machine.h"
 #include "base/numeric.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -462,6 +463,19 @@ bool arms_find_sight_target(ArmsUnit& unit, ArmsSightResult& out) {
     return found;
 }
 
+namespace {
+
+// The machine on the camera's ray through a sight point (pixels from the screen centre)
+// towards view depth `depth`: its handle (-1 none) and the point hit.
+int machine_on_sight(const float sight[2], float depth, Vec3& pos) {
+    Vec3 eye, far;
+    calc_view_position_scaled({sight[0], sight[1], 0.0f}, eye);
+    calc_view_position_scaled({sight[0], sight[1], depth}, far);
+    return machine_pick(eye, vec3_sub(far, eye), pos);
+}
+
+}  // namespace
+
 void arms_find_target_on_sight(ArmsUnit& unit, HitRecord& out) {
     if (!unit.task_block || !unit.current) return;
     const ArmsRecord& rec = arms_slot_level_record(*unit.current);
@@ -478,8 +492,7 @@ void arms_find_target_on_sight(ArmsUnit& unit, HitRecord& out) {
     if (player) out.handle = uint32_t(p);
     // A machine on the sight replaces the player when it is in range and strictly nearer.
     Vec3 Q;
-    const ArmsLinks& l = arms_links();
-    const int m = l.machine_find_on_sight ? l.machine_find_on_sight(unit.owner, sight, -range, Q) : -1;
+    const int m = machine_on_sight(sight, -range, Q);
     if (m >= 0 && in_range(Q) && (!player || point_dist_sq(&Q, &M) < point_dist_sq(&P, &M)))
         out.handle = (uint32_t(m) & 0x0FFFFFFFu) | 0x10000000u;
 }

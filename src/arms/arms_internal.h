@@ -55,5 +55,8 @@ bool arms_owner_is_player(int owner);  // a record index 0..23
 bool arms_owner_is_master(int owner);  // -4..-6
 // Whether the current rule lets shots hurt team mates.
 bool arms_friendly_fire();
+// A field object (plant) by its handle: life ratio (0 without a maximum), state class
+// (bits 12..19 of its key) and the registry's flag word; false when it is not there.
+bool arms_field_object_state(uint32_t handle, float& life_ratio, int& status, uint32_t& flag_word);
 const ArmsRecord& arms_slot_record(const ArmsSlot& s);
 int arms_slot_group(const ArmsSlot& s);

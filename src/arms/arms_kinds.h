@@ -1,8 +1,8 @@
 // What the weapon code exchanges with its neighbours: the special behaviours it
 // dispatches, the effects of a bullet, direct hits on objects and items to create; and the
 // questions whose owners are not built yet (the HUD's strike designation, notices and
-// marks, some owner states of the player records, part-model pair and wire actions, the
-// machine on the sight, plants' states and scene-object instances). Those entries may be
+// marks, some owner states of the player records, part-model pair and wire actions and
+// scene-object instances). Those entries may be
 // null: nothing happens and the neutral answer is taken; tests install fakes.
 #pragma once
 #include <cstdint>
@@ -72,15 +72,10 @@ struct ArmsLinks {
     // the wire pointed back at its owner (false: refused).
     void (*part_pair)(uint32_t model, int a, int b) = nullptr;
     bool (*part_link_back)(uint32_t model, int owner) = nullptr;
-    // Field objects (plants) for the repair arms: life ratio, status and flag word.
-    bool (*field_object_state)(uint32_t handle, float& life_ratio, int& status, uint32_t& flag_word) = nullptr;
     // Scene-object instances (handle 0 creates, a negative fade destroys; answers the
     // handle) and whether the part action of the weapon the owner holds is playing.
     uint32_t (*scene_object)(uint32_t handle, uint32_t model, const Vec3& pos, const Vec3& rot, float fade) = nullptr;
     bool (*weapon_action_playing)(int owner) = nullptr;
-    // The machine on the sight ray of an owner (sight point in pixels from the screen
-    // centre, view depth): its index (-1 none) and position.
-    int (*machine_find_on_sight)(int owner, const float sight[2], float depth, Vec3& pos) = nullptr;
     // Trajectory guide of group 41 (show false: destroyed).
     void (*trajectory_guide)(bool show, const Vec3* points, int count, float brightness) = nullptr;
     // The pilot's record states that hide the enemy-direction arrow (null: never hidden)

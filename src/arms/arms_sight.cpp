@@ -259,7 +259,6 @@ struct SightTarget {
 };
 SightTarget sight_target(uint32_t handle) {
     SightTarget t;
-    const ArmsLinks& l = arms_links();
     switch (handle >> 28) {
     case 0: {
         const int p = obj_handle_index(handle);
@@ -272,9 +271,9 @@ SightTarget sight_target(uint32_t handle) {
         if (handle != OBJ_HANDLE_NONE) t.found = machine_life_state(handle, t.ratio, t.cls);
         break;
     case 3:
-        if (handle != OBJ_HANDLE_NONE && l.field_object_state) {
+        if (handle != OBJ_HANDLE_NONE) {
             uint32_t fw = 0;
-            t.found = l.field_object_state(handle, t.ratio, t.status, fw);
+            t.found = arms_field_object_state(handle, t.ratio, t.status, fw);
         }
         break;
     default:
@@ -732,7 +731,7 @@ bool sight_target_ratio(uint32_t handle, int kind, float* ratio, int* relation) 
         } else {
             int st;
             uint32_t fw;
-            if (!(arms_links().field_object_state && arms_links().field_object_state(handle, r, st, fw))) r = 0;
+            if (!arms_field_object_state(handle, r, st, fw)) r = 0;
         }
         if (ratio) *ratio = r;
         if (relation) {

@@ -25,6 +25,8 @@
 #include "hud/msg_comm.h"
 #include "model/robact.h"
 #include "netform/forms.h"
+#include "objective/objective_objects.h"
+#include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
@@ -305,7 +307,7 @@ bool beam_target_needs(uint32_t t) {
         float r;
         int st;
         uint32_t fw;
-        return L().field_object_state && L().field_object_state(t, r, st, fw) && r < 1.0f && !(fw & B(5));
+        return arms_field_object_state(t, r, st, fw) && r < 1.0f && !(fw & B(5));
     }
     return false;
 }
@@ -331,7 +333,7 @@ bool wire_target_ok(uint32_t t, int owner) {
         float r;
         int st;
         uint32_t fw;
-        if (!L().field_object_state || !L().field_object_state(t, r, st, fw)) return false;
+        if (!arms_field_object_state(t, r, st, fw)) return false;
         if (!in(st, {0, 1, 6}) || (fw & B(5))) return false;
         const int ot = obj_handle_team(t);
         return (ot == -1 || ot == team) ? r < 1.0f : r > 0.0f;
@@ -911,4 +913,14 @@ void arms_trajectory_guide(ArmsUnit& u, ArmsTaskWork& w) {
     const float f = std::fmod(w.guide_floats[1], 20.0f);
     const float bright = (std::sin(f * 0.05f * 3.14159265f) + 1.0f) * 0.5f * w.guide_floats[0] * 0.05f;
     if (L().trajectory_guide) L().trajectory_guide(true, pts, 30, bright);
+}
+
+bool arms_field_object_state(uint32_t handle, float& life_ratio, int& status, uint32_t& flag_word) {
+    AetherRecord rec{};
+    if (!aether_find(handle, &rec)) return false;
+    life_ratio = rec.max_life > 0.0f ? rec.life / rec.max_life : 0.0f;
+    status = rec.kind & 0xFF;
+    const PlantRecord* p = plant_find(int32_t(handle));
+    flag_word = p ? p->flags : 0u;
+    return true;
 }

@@ -291,6 +291,8 @@ private:
     void clear_record(int index);
     // The record's robot: built at entry, run and followed each frame, freed with the record.
     void robot_setup(int index);
+    // A bot's robot from the bots' set-up presets, written into its entry profile.
+    void bot_robot_entry(int index);
     void robot_release(int index);
     void robot_controls(int index, const PlayerCtrlInput& in);
     void robot_melee_contacts(int index);  // before the controller's frame

@@ -9,6 +9,7 @@
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "base/log.h"
+#include "bot/bot_robot_preset.h"
 #include "core/battlesetup.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
@@ -54,10 +55,30 @@ bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name) 
     player_set_team(index, team);
     if (player_links().score_record_setup) player_links().score_record_setup(index);
     cockpit_create(index);
+    if (bot) bot_robot_entry(index);
     robot_setup(index);
     w.spawn_pending = 1;  // placed at its team's spawn spot as soon as one is given
     robot_spawn_step(index);
     return true;
+}
+
+void PlayerSystem::bot_robot_entry(int index) {
+    PlayerWork& w = records_[size_t(index)];
+    if (w.enemy_id != -1) return;  // an enemy member's robot is the enemy manager's
+    // No bot type is kept, so the group is left to the presets' own draw; no preset row
+    // either, so co-operative battles take the rule's group as well.
+    BotRobotSetup b;
+    bot_setup_robot(&b, 0, index, -1, -1);
+    PlayerEntryProfile& e = w.entry;
+    e = PlayerEntryProfile{};
+    e.valid = 1;
+    e.is_bot = 1;
+    e.team = w.team;
+    std::memcpy(e.name, w.name, sizeof w.name < sizeof e.name ? sizeof w.name : sizeof e.name);
+    e.name[sizeof e.name - 1] = 0;
+    for (int k = 0; k < 4; ++k) e.rob_parts[2 * k] = b.parts[k][0], e.rob_parts[2 * k + 1] = b.parts[k][1];
+    for (int k = 0; k < 16; ++k) e.arms[k / 4][k % 4] = b.arms[k];
+    for (int k = 0; k < b.chip_count && k < 16; ++k) e.chip[k] = b.chips[k];
 }
 
 bool PlayerSystem::enter_dispatched_bot(int index) {

@@ -5,6 +5,13 @@
 #include <functional>
 
 #include "arms/arms_special.h"
+#include "base/base_imports.h"
+#include "base/geom_project.h"
+#include "field/machine.h"
+#include "objective/objective_objects.h"
+#include "objective/plant.h"
+#include "stage/colworld.h"
+#include "support/scoped_imports.h"
 #include "arms_fixture.h"
 #include "fake_hud_services.h"
 
@@ -181,22 +188,48 @@ TEST_F(Special, RepairGunByTarget) {
     }
 }
 
+// The machine on the sight is the one the camera's ray through the sight meets in the
+// collision world; it takes the repair when nearer than the team mate on the sight.
 TEST_F(Special, RepairGunPrefersANearerMachine) {
     install_table({{kRepair, rec(16, 107, 10, 6)}});
     ArmsUnit& u = make_unit({kRepair});
     sp.on_sight = 1;
     sp.records[1].pos = {0, 1, -30};
-    ArmsLinks l = arms_links();
-    l.machine_find_on_sight = [](int, const float*, float, Vec3& pos) {
-        pos = {0, 1, -10};  // nearer than the team mate
-        return 4;
-    };
-    arms_set_links(l);
-    SeenForms::forms.clear();
-    EXPECT_TRUE(arms_repair_fire(u));
-    ASSERT_EQ(count<NetForm_RepairMachine>(), 1);
-    EXPECT_EQ(count<NetForm_ShotHit2>(), 0);
-    EXPECT_EQ(SeenForms::of<NetForm_RepairMachine>()[0]->duration, uint16_t(u.current->frames_per_shot));
+    // The eye at the origin looking down -z; the sight at the screen centre.
+    static GeomCamera eye;
+    eye = GeomCamera{};
+    eye.focal = 500.0f, eye.width = 1024, eye.height = 768;
+    ScopedImports<BaseImports> base(base_imports());
+    base->camera = [](GeomCamera* out) { *out = eye; };
+    machine_open_task();
+    frame();
+    ASSERT_NE(machine_task_work(), nullptr);
+    ColWorld world;
+    colworld_attach(&world);
+    const uint32_t machine = obj_handle_make(OBJ_KIND_MACHINE, 1u << 12);
+    struct Case {
+        const char* what;
+        float z;  // where the machine's body stands on the line of sight
+        int repairs, hits;
+    } cases[] = {{"machine nearer", -10.0f, 1, 0}, {"machine beyond the team mate", -40.0f, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColBody* body = nullptr;
+        ASSERT_TRUE(colbody_create(&body, 0, 0, c.z, 1, 1, nullptr));
+        colbody_set_owner(&body, machine);
+        colbody_set_transform(nullptr, &body, nullptr, nullptr);
+        SeenForms::forms.clear();
+        u.current->event_timer = 0;
+        EXPECT_TRUE(arms_repair_fire(u));
+        ASSERT_EQ(count<NetForm_RepairMachine>(), c.repairs);
+        EXPECT_EQ(count<NetForm_ShotHit2>(), c.hits);
+        if (c.repairs) {
+            EXPECT_EQ(uint32_t(SeenForms::of<NetForm_RepairMachine>()[0]->mcid), obj_handle_key(machine));
+            EXPECT_EQ(SeenForms::of<NetForm_RepairMachine>()[0]->duration, uint16_t(u.current->frames_per_shot));
+        }
+        colbody_destroy(&body);
+    }
+    colworld_attach(nullptr);
 }
 
 TEST_F(Special, EquipmentTogglesTheOwnersState) {
@@ -241,6 +274,63 @@ TEST_F(Special, WireByTargetLife) {
     EXPECT_EQ(count<NetForm_Shot2>(), 0);
     u.current->gauge = 0;
     EXPECT_FALSE(arms_link_fire(u));
+}
+
+// A wire at a field object on the line of sight links by the object's registry record: its
+// life against its team, its state class and its flag bit 5; a refused one gets the failed
+// link's form.
+TEST_F(Special, WireAtAFieldObjectByItsRecord) {
+    ArmsRecord w = rec(8, 89);
+    w.range = 50.0f;
+    install_table({{kWire, w}});
+    ArmsUnit& u = make_unit({kWire});
+    static GeomCamera eye;
+    eye = GeomCamera{};
+    eye.focal = 500.0f, eye.width = 1024, eye.height = 768;
+    ScopedImports<BaseImports> base(base_imports());
+    base->camera = [](GeomCamera* out) { *out = eye; };
+    // The object accessors read a plant's team through the core's imports, as at start-up.
+    ScopedImports<CoreImports> core(core_imports());
+    core->aether_find = aether_find;
+    plant_task_open();
+    frame();
+    ASSERT_TRUE(plant_task_live());
+    ColWorld world;
+    colworld_attach(&world);
+    struct Case {
+        const char* what;
+        int type, team;
+        float life;  // of 100
+        uint32_t flags;
+        bool links;
+    } cases[] = {
+        {"damaged, own team", 0, 0, 50, 0, true},
+        {"whole, own team", 0, 0, 100, 0, false},
+        {"damaged, flag bit 5", 0, 0, 50, PLF_TYPE_BIT, false},
+        {"standing, other team", 0, 1, 100, 0, true},
+        {"state class 2", 2, 1, 100, 0, false},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t key = plant_set(c.type, serial++, c.team, 100.0f, false);
+        PlantRecord* p = plant_find(key);
+        ASSERT_NE(p, nullptr);
+        p->vital = c.life;
+        p->flags |= c.flags;
+        ColBody* body = nullptr;
+        ASSERT_TRUE(colbody_create(&body, 0, 0, -5, 1, 1, nullptr));
+        colbody_set_owner(&body, uint32_t(key));
+        colbody_set_transform(nullptr, &body, nullptr, nullptr);
+        SeenForms::forms.clear();
+        sp.links = 0;
+        u.current->gauge = 1.0f;
+        EXPECT_TRUE(arms_link_fire(u));
+        EXPECT_EQ(sp.links, c.links ? 1 : 0);
+        EXPECT_EQ(count<NetForm_Shot2>(), c.links ? 0 : 1);
+        colbody_destroy(&body);
+    }
+    colworld_attach(nullptr);
 }
 
 TEST_F(Special, DesignatedStrikeStates) {

@@ -15,12 +15,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "customize/cstm_table.h"
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "arms/arms_shot.h"
@@ -955,7 +957,7 @@ TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
     int strikes = 0, shots[6] = {}, hits[6] = {};
     for (const BattleCase& c : kCases) {
         Outcome o, other;
-        expect_battle(*this, c, 20261219u, &o, &other);
+        expect_battle(*this, c, 20261221u, &o, &other);
         // Both seeds' battles count: every family's use shows in eight short battles.
         for (const Outcome* b : {&o, &other}) {
             strikes += b->strikes;
@@ -1001,6 +1003,61 @@ TEST_F(BotsBattle, SoakFullLengthAndTwentyFourPlaces) {
 }  // namespace
 
 namespace {
+
+// A dispatched bot's robot comes from the bots' set-up presets: its entry profile holds a
+// part item made for each slot with a colour item and arms items in every slot, the robot it
+// fights in is built from them (the weapons in its hands are its first weapon set's), and
+// the presets' draw gives the team more than one robot.
+TEST_F(BotsBattle, DispatchedBotsCarryTheirPresetRobots) {
+    const BattleCase c = kCases[0];
+    start(c, 77u);
+    ASSERT_FALSE(HasFatalFailure());
+    auto bots = [] {
+        int n = 0;
+        for (const PlayerWork& w : player_system().records())
+            n += (w.flags & pflag::BOT) && (w.flags & pflag::HERE) && arms_unit_is_live(w.arms_unit);
+        return n;
+    };
+    struct Stop {
+        BotsBattle* fx;
+        ~Stop() { fx->stop(); }
+    } guard{this};
+    bool stage_info_sent = false;
+    for (int f = 0; f < 1800 && bots() < c.max_player - 1; ++f) {
+        if (!stage_info_sent && gs_battle_mode()) {
+            NetForm_StageInfo si;
+            ASSERT_TRUE(fill_stage_info(si));
+            send(si);
+            stage_info_sent = true;
+        }
+        frame();
+    }
+    ASSERT_EQ(bots(), c.max_player - 1);
+    std::set<std::vector<uint16_t>> robots;
+    for (const PlayerWork& w : player_system().records()) {
+        if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE)) continue;
+        const PlayerEntryProfile& e = w.entry;
+        ASSERT_TRUE(e.valid) << w.name;
+        EXPECT_TRUE(e.is_bot) << w.name;
+        for (int k = 0; k < 4; ++k) {
+            const CustomItem* part = cstm_get_item(e.rob_parts[2 * k]);
+            const CustomItem* colour = cstm_get_item(e.rob_parts[2 * k + 1]);
+            ASSERT_TRUE(part && (part->kind_word & CSTM_KIND_PART)) << w.name << " slot " << k << ": " << e.rob_parts[2 * k];
+            EXPECT_EQ(int(part->kind_value >> 13), k) << w.name << ": part " << part->id << " is for another slot";
+            EXPECT_TRUE(colour && (colour->kind_word & CSTM_KIND_COLOUR)) << w.name << " colour " << e.rob_parts[2 * k + 1];
+        }
+        for (int set = 0; set < 4; ++set)
+            for (int k = 0; k < 4; ++k) {
+                const CustomItem* a = cstm_get_item(e.arms[set][k]);
+                EXPECT_TRUE(a && (a->kind_word & CSTM_KIND_ARMS)) << w.name << " arms " << set << "/" << k << ": " << e.arms[set][k];
+            }
+        ASSERT_GE(w.arms_unit->slot_count, 4) << w.name;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(w.arms_unit->slots[k].arms_id, int(cstm_get_item(e.arms[0][k])->kind_value)) << w.name << " slot " << k;
+        robots.insert(std::vector<uint16_t>(e.rob_parts, e.rob_parts + 8));
+    }
+    EXPECT_GT(robots.size(), 1u) << "every bot has the same robot";
+}
 
 // Faulty scripts (an exec that errors every 100th call, an endless loop): the battle still
 // ends by its clock with finite state and the process lives.
