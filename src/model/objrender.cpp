@@ -630,7 +630,10 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEnt
         return;
     }
     const bool shadow = kind >= 6;
-    if (!shadow) light_apply_gl(e.light_word);
+    // The light word is a light set {main, extra, extra, reserved}, 0xFF for none: the
+    // forward path applies its main light (the whole word named no light at all).
+    const uint32_t main_light = e.light_word & 0xFF;
+    if (!shadow && main_light != 0xFF) light_apply_gl(main_light);
     if (e.matrix_key == 0 || e.matrix_key != g_last_key) load_node_matrices(e);
     g_last_key = e.matrix_key;
     if (!shadow) {

@@ -191,9 +191,12 @@ void gl_set_default_program_params_render() {
     program_env_set(false, 57, 0, 0, 1, 0);
     program_env_set(false, 55, 3, -1, 0, 0);
     program_env_set(true, 14, 1, 1, 1, 0.33f);
-    // Shadow and projector planes that leave the scene unchanged until a 3D pass binds them.
+    // Shadow planes of both groups and the projector's that leave the scene unchanged until a
+    // 3D pass binds them (a group-1 fade of zeros darkened by the scene's density).
     program_env_set(true, 19, 0, 0, 0, 1);
     program_env_set(false, 53, 0, 0, 0, 1);
+    program_env_set(true, 23, 0, 0, 0, 1);
+    program_env_set(true, 25, 0, 0, 0, 0);
     program_env_set(true, 22, 0, 0, 0, 1);
     program_env_set(false, 58, 0, 0, 0, 1);
 }

@@ -197,7 +197,10 @@ void pass_subview_3d() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     apply_camera(4);
-    shadow_receive_begin(0, 0, true);
+    // The shadow maps are fitted to the primary camera and read through its view: looked up
+    // from camera 4's eye space they land anywhere (the preview robot's receiving faces drew
+    // black), so the sub-view receives none.
+    shadow_receive_none();
     light_projector_apply(false, false);
     depth_clamp(true);
     draw(RENDER_QUEUE_SUBVIEW, 1);
@@ -208,7 +211,6 @@ void pass_subview_3d() {
     if (clamp) depth_clamp(false);
     shader_end();
     unbind_light_texture();
-    shadow_receive_end(0, 0);
     full_viewport();
 }
 

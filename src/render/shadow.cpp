@@ -395,6 +395,12 @@ void shadow_receive_end(int cascade, int group) {
     s->receiving = SHADOW_NONE;
 }
 
+void shadow_receive_none() {
+    send_off_planes(0);
+    send_off_planes(1);
+    if (g_shadow) g_shadow->receiving = SHADOW_NONE;
+}
+
 void shadow_set_fixed_target(const float p[3]) {
     if (!g_shadow) return;
     for (ShadowGroup& g : g_shadow->game) {

@@ -89,6 +89,9 @@ bool shadow_begin_map(int* bucket);
 void shadow_end_map();
 void shadow_receive_begin(int cascade, int group, bool view);
 void shadow_receive_end(int cascade, int group);
+// Neither group receives: the programs sample no map (a view through another camera than
+// the one the maps were fitted and faded for).
+void shadow_receive_none();
 void shadow_set_fixed_target(const float p[3]);
 // Group 1's height point: the one nearer the eye wins within a frame.
 void shadow_set_height_point(const float p[3], const float eye[3]);

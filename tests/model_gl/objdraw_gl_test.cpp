@@ -203,29 +203,53 @@ TEST_F(ObjDrawGl, SlotZeroTextureAndFogThroughTheShaderTable) {
     shader_term();
 }
 
+// The entry's light word is a light set {main, extra, extra, reserved} (0xFF: none): its
+// main light lights the box, as a scene object's set {light, none, none} does.
+uint32_t g_light_word = 0;
+void put_with_light_word(int32_t id) {
+    objdraw_state.light_word = g_light_word;
+    put_obj_immediate(id);
+}
+
 TEST_F(ObjDrawGl, SceneLightColoursTheLitFace) {
     if (!gl3d()) GTEST_SKIP() << "no GL context";
     lights_task_init();
     ASSERT_TRUE(objset_load(0));
-    // Scene light 0 (every entry's light word here) from +x, first red, then green.
-    for (int colour = 0; colour < 2; ++colour) {
-        SceneLightEntry e{};
-        e.index = 0;
-        e.params = light_default_params();
-        e.params.direction[0] = 1;
-        e.params.direction[1] = e.params.direction[2] = 0;
-        for (int i = 0; i < 3; ++i) e.params.diffuse[i] = i == colour ? 1.f : 0.f;
-        lights_task_update(&e, 1);
-        const std::vector<uint8_t> px = draw(0x0, -45, 1, "light" + std::to_string(colour));
-        const uint8_t* lit = &px[(size_t(32) * kSide + 42) * 4];
-        EXPECT_GT(lit[colour], 100) << colour;
-        EXPECT_LT(lit[1 - colour], 8) << colour;
-        EXPECT_LT(lit[2], 8) << colour;
-        EXPECT_LT(grey(px, 22, 32), 12);
+    struct Case {
+        uint32_t word;
+        uint32_t light;
+    };
+    const Case cases[] = {{0x0, 0}, {0xFFFF03u, 3}, {0xFFFF00u, 0}};
+    for (const Case& c : cases) {
+        // The set's main light from +x, first red, then green; every other light blue from
+        // +x too, so a wrong light shows.
+        for (int colour = 0; colour < 2; ++colour) {
+            SCOPED_TRACE(testing::Message() << std::hex << c.word << " colour " << colour);
+            std::vector<SceneLightEntry> list;
+            for (uint32_t l : {0u, 3u}) {
+                SceneLightEntry e{};
+                e.index = l;
+                e.params = light_default_params();
+                e.params.direction[0] = 1;
+                e.params.direction[1] = e.params.direction[2] = 0;
+                for (int i = 0; i < 3; ++i) e.params.diffuse[i] = l != c.light ? (i == 2 ? 1.f : 0.f) : i == colour ? 1.f : 0.f;
+                list.push_back(e);
+            }
+            lights_task_update(list.data(), int(list.size()));
+            light_forget_applied();
+            g_light_word = c.word;
+            const std::vector<uint8_t> px = draw(0x0, -45, 1, "light" + std::to_string(colour), put_with_light_word);
+            const uint8_t* lit = &px[(size_t(32) * kSide + 42) * 4];
+            EXPECT_GT(lit[colour], 100);
+            EXPECT_LT(lit[1 - colour], 8);
+            EXPECT_LT(lit[2], 8);
+            EXPECT_LT(grey(px, 22, 32), 12);
+        }
     }
-    // The other cases light the box with the fixture's own GL light: light 0 goes back to
-    // the unset parameters it had before the pool was opened, which the draw leaves alone.
+    // The other cases light the box with the fixture's own GL light: the lights go back to
+    // the unset parameters they had before the pool was opened, which the draw leaves alone.
     light_get(0)->p = LightParams{};
+    light_get(3)->p = LightParams{};
     objset_free(0);
 }
 
