@@ -259,6 +259,8 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     const size_t last = r.log.rfind("downed; boss vital ");
     std::printf("zako downed in the raid: %zu; %s\n", downed,
                 last == std::string::npos ? "the boss untouched" : r.log.substr(last, r.log.find('\n', last) - last).c_str());
+    // With no zako close by the bots fight the boss's open parts: a sub-core goes in the raid.
+    EXPECT_NE(r.log.find("enemy: boss part 5/"), std::string::npos) << "no sub-core destroyed";
     EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
     // The raid's experience: the rule's own experience row (its template's head) rates the
