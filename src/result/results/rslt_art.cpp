@@ -470,8 +470,9 @@ bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int fil
 }
 
 namespace {
-// Sprite index -> text, filled from the page's own digit tables (a digit's id wins over a
-// mark sharing it) and the words of its record.
+// Sprite index -> text, filled from the page's own digit tables and the words of its record.
+// A table's mark is the page's pad (the places before a short figure, the ':' of ":5"): it
+// stays empty like the blanks, so the page reads "5 00", not ":5 00".
 const std::vector<std::string>& coop_glyphs() {
     static const std::vector<std::string> glyphs = [] {
         std::vector<std::string> g(0x231);
@@ -481,7 +482,6 @@ const std::vector<std::string>& coop_glyphs() {
         };
         for (int t = 0; t < COOP_DIGITS_TABLES; ++t)
             for (char c = '0'; c <= '9'; ++c) put(coop_exp_digit_sprite(t, c), std::string(1, c));
-        for (int t = 0; t < COOP_DIGITS_TABLES; ++t) put(coop_exp_digit_sprite(t, ':'), ":");
         put(coop_exp_dash_sprite(), "-");
         put(coop_exp_core_break_sprite(true, false, 0), "-");
         const char* const difficulty[4] = {"初級", "中級", "上級", "超級"};
