@@ -60,8 +60,8 @@ const RsltArtCaption kCoopCaptions[] = {
     {"record", "rslt_lbl_coop_special_aces", "Sエース", {44, 66, 28, 7}},
     {"record", "rslt_lbl_coop_special_bots", "Sボット", {72, 66, 28, 7}},
     {"record", "rslt_lbl_coop_zako", "ザコ", {100, 66, 28, 7}},
-    {"record", "rslt_lbl_coop_first_order", "オーダー1", {16, 89, 44, 7}},
-    {"record", "rslt_lbl_coop_second_order", "オーダー2", {100, 89, 44, 7}},
+    {"record", "rslt_lbl_coop_first_order", "第1オーダー", {16, 89, 44, 7}},
+    {"record", "rslt_lbl_coop_second_order", "第2オーダー", {100, 89, 44, 7}},
     {"getexp", "rslt_lbl_coop_gained", "獲得経験値", {60, 118, 50, 8}},
 };
 
