@@ -421,10 +421,11 @@ bool rslt_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
 }
 
 namespace {
-// The outcome word's sprite name: "rslt_outcome_<id in hex>".
+// A word's sprite name by the id it is drawn at: "rslt_outcome_<id in hex>" (the error
+// plates' "rslt_error_<id>").
 std::string outcome_sprite_name(uint32_t id) {
     char name[32];
-    std::snprintf(name, sizeof name, "rslt_outcome_%05X", unsigned(id));
+    std::snprintf(name, sizeof name, id >> 16 == 0x40 ? "rslt_error_%05X" : "rslt_outcome_%05X", unsigned(id));
     return name;
 }
 
@@ -454,19 +455,54 @@ const TextArtPlaced& rslt_art_outcome_plate(uint32_t sprite) {
     return text_art_find_placed(outcome_plates(), outcome_sprite_name(sprite).c_str());
 }
 
-bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+namespace {
+// Adds placed words and moves each to the sprite id its name ends with (ids held are kept).
+bool add_at_ids(SprWriteBank& bank, const char* what, const std::vector<TextArtPlaced>& placed,
+                const std::vector<uint32_t>& ids, FitFont* (*font_of)(int file)) {
     const size_t first = bank.sprites.size();
-    const bool ok = text_art_add_placed(bank, "rslt_outcome", outcome_plates(), font_of);
+    const bool ok = text_art_add_placed(bank, what, placed, font_of);
     std::vector<SprWriteSprite> added(bank.sprites.begin() + std::ptrdiff_t(first), bank.sprites.end());
     bank.sprites.resize(first);
     for (const SprWriteSprite& s : added)
-        for (uint32_t id : RSLT_ART_OUTCOME_SPRITES) {
+        for (uint32_t id : ids) {
             if (s.name != outcome_sprite_name(id)) continue;
             const size_t at = size_t(spr_id_index(id));
             if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
             if (bank.sprites[at].name.empty() && bank.sprites[at].width <= 0) bank.sprites[at] = s;
         }
     return ok;
+}
+
+const std::vector<TextArtPlaced>& error_plates() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        for (uint32_t id = RSLT_ART_ERROR_ICON_FIRST; id <= RSLT_ART_ERROR_ICON_LAST; ++id) {
+            TextArtPlaced p;
+            p.label = {outcome_sprite_name(id), "このルームでは続けて遊べません", 20, 400, 28, 0xFFFFFFFFu};
+            p.x = int(100 * RSLT_ART_SX);
+            p.y = int(110 * RSLT_ART_SY);
+            out.push_back(p);
+        }
+        return out;
+    }();
+    return v;
+}
+}  // namespace
+
+bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    return add_at_ids(bank, "rslt_outcome", outcome_plates(),
+                      std::vector<uint32_t>(std::begin(RSLT_ART_OUTCOME_SPRITES), std::end(RSLT_ART_OUTCOME_SPRITES)),
+                      font_of);
+}
+
+const TextArtPlaced& rslt_art_error_plate(uint32_t sprite) {
+    return text_art_find_placed(error_plates(), outcome_sprite_name(sprite).c_str());
+}
+
+bool rslt_art_add_error_plates(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<uint32_t> ids;
+    for (uint32_t id = RSLT_ART_ERROR_ICON_FIRST; id <= RSLT_ART_ERROR_ICON_LAST; ++id) ids.push_back(id);
+    return add_at_ids(bank, "rslt_error", error_plates(), ids, font_of);
 }
 
 namespace {
