@@ -262,7 +262,7 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
                 last == std::string::npos ? "the boss untouched" : r.log.substr(last, r.log.find('\n', last) - last).c_str());
     // With no zako close by the bots fight the boss's open parts: their rounds reach a sub-core
     // (the raid's unpaced clock gives them about a quarter of a paced run's frames: a few hits,
-    // where the bots battle's paced minute takes a sub-core).
+    // where the bots battle's paced three minutes take one).
     EXPECT_NE(r.log.find("enemy: boss part 5/"), std::string::npos) << "no sub-core hit";
     EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
