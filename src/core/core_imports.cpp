@@ -16,6 +16,7 @@ void nothing() {}
 int32_t zero32() { return 0; }
 int zero() { return 0; }
 int one() { return 1; }
+uint32_t no_event_state(uint16_t) { return 0; }
 bool no_arms(int, int, float) { return false; }
 bool no_score(int, int, uint32_t) { return false; }
 int stats_byte_none(int) { return 0; }
@@ -52,6 +53,7 @@ CoreImports make_defaults() {
     t.network_battle_blocked = no;
     t.place_id = zero32;
     t.title_link_level = one;
+    t.event_state = no_event_state;
     t.net_authenticated = no;
     t.net_has_download = no;
     t.net_download_url = empty_text;

@@ -59,6 +59,9 @@ struct CoreImports {
     bool (*network_battle_blocked)();  // the network battle cannot start
     int32_t (*place_id)();
     int (*title_link_level)();
+    // The event schedule's state bits of an event of the general parameters (0x02 running,
+    // 0x10 / 0x20 before or after today's opening hours; 0 unknown).
+    uint32_t (*event_state)(uint16_t id);
 
     // Network service: authenticated, a download instruction held, its file address, the
     // authentication client failed to start, the server time, authentication enabled, the

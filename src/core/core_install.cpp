@@ -22,6 +22,7 @@
 #include "render/capture.h"
 #include "render/render_thread.h"
 #include "render/txt.h"
+#include "score/event_sched.h"
 #include "score/score_tables.h"
 
 namespace {
@@ -115,6 +116,7 @@ void rows(ImportsRows& r) {
     r.row("network_battle_blocked", t.network_battle_blocked, network_battle_blocked);
     r.row("place_id", t.place_id, net_get_place_id_word);
     r.row("title_link_level", t.title_link_level, nupl_get_link_level);
+    r.row("event_state", t.event_state, event_sched_eval_id);
     r.row("net_authenticated", t.net_authenticated, ntau_is_authenticated);
     r.row("net_has_download", t.net_has_download, has_download);
     r.row("net_download_url", t.net_download_url, download_url);

@@ -32,7 +32,8 @@ void reset_local_player() {}
 bool net_abandon_battle() { return false; }
 bool store_event_window() { return false; }
 int event_restriction_bits() { return 0; }
-int evaluated_event_entry() { return 0; }
+// The schedule's state of the event played (the co-operative event's too).
+int evaluated_event_entry() { return int(core_imports().event_state(g_flow.event_code)); }
 bool rank_rise() { return false; }
 bool coop_below_threshold() { return false; }
 bool coop_final_level() { return false; }

@@ -152,6 +152,7 @@ struct Outcome {
     int zako_downs = 0;            // co-op: zako units downed (their life spent)
     int boss_parts = 0;            // co-op: the boss's parts with a field object (its hit points)
     int boss_parts_hurt = 0;       // co-op: the boss's parts that lost hit points
+    float boss_part_low = 1.0f;    // co-op: the lowest share of its hit points a part kept (0: destroyed)
     std::vector<std::pair<uint32_t, int>> zako_seen;  // unit id, 1 hurt | 2 down (not carried to the parent)
     bool was_hurt[kPlayerCount] = {};
     int last_state[kPlayerCount] = {};
@@ -288,7 +289,7 @@ public:
                                 double(b0 ? b0->teams[1].vital : -1));
                     if (bo->parts)
                         for (const BossPart* pt : bo->parts->parts)
-                            std::printf(" k%d/%d ph%d ms%d sb%x hr%.2f col%d", pt->kind, pt->index, pt->phase, pt->motion_state,
+                            std::printf(" k%d/%d ph%d ms%d sb%x hr%.4f col%d", pt->kind, pt->index, pt->phase, pt->motion_state,
                                         unsigned(pt->state_bits), double(pt->prev_hit_ratio), int(pt->collidable));
                     Vec3 bp{};
                     ene_get_main_boss_pos(bp);
@@ -564,6 +565,7 @@ public:
                 for (const BossPart* pt : bo->parts->parts) {
                     parts += pt->key >= 0;
                     hurt += pt->key >= 0 && pt->prev_hit_ratio < 1.0f;
+                    if (pt->key >= 0) o.boss_part_low = std::min(o.boss_part_low, pt->prev_hit_ratio);
                 }
             o.boss_parts = std::max(o.boss_parts, parts);
             o.boss_parts_hurt = std::max(o.boss_parts_hurt, hurt);
@@ -788,7 +790,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     size_t n = 0;
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
         o.points[0] >> o.points[1] >> o.off_field >> o.stacked >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
-        o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss >> o.zako_hurt >> o.zako_downs >> o.owner_changes >> o.boss_parts >> o.boss_parts_hurt >> o.deaths_revivable;
+        o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss >> o.zako_hurt >> o.zako_downs >> o.owner_changes >> o.boss_parts >> o.boss_parts_hurt >> o.boss_part_low >> o.deaths_revivable;
     for (int k = 0; k < 6; ++k) in >> o.family_shots[k] >> o.family_hits[k];
     in >> o.strikes >> o.melee_off >> o.melee_damage >> o.revived >> o.longest_down >> o.longest_stuck >> o.longest_air;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
@@ -827,10 +829,10 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed, Outcome* 
     ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
     EXPECT_EQ(a.melee_off, 0) << tag(c, seed) << ": blade hits whose damage is not the arms table's";
     std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired, %d robots hurt, %d downs, robots lost %d %d, "
-                "%d zako at most, %d hurt, %d downed, boss %s, %d of its %d parts hit), "
+                "%d zako at most, %d hurt, %d downed, boss %s, %d of its %d parts hit, the lowest at %.2f), "
                 "decided after %d frames (factor %d, winner %d; gauges %.4f %.4f, on the HUD %.4f %.4f, points %d %d, "
                 "leading core %d, %d changes of owner, best player %d), %.2f s wall per battle-minute\n",
-                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.deaths[0], a.deaths[1], a.zako, a.zako_hurt, a.zako_downs, a.boss ? "present" : "absent", a.boss_parts_hurt, a.boss_parts,
+                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.deaths[0], a.deaths[1], a.zako, a.zako_hurt, a.zako_downs, a.boss ? "present" : "absent", a.boss_parts_hurt, a.boss_parts, double(a.boss_part_low),
                 a.frames, a.factor, a.winner,
                 a.vital[0], a.vital[1], a.hud[0], a.hud[1], a.points[0], a.points[1], a.lead_core, a.owner_changes, a.top, wall * 3600.0 / a.frames);
     std::printf("[ battle ] %s: by family (rounds, hits):", c.name);
@@ -862,8 +864,15 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed, Outcome* 
         // points), and the bots' rounds find the open ones' hit spheres as the boss moves.
         EXPECT_EQ(a.boss_parts, 6) << tag(c, seed) << ": the boss's parts without field objects";
         EXPECT_GT(most(&Outcome::boss_parts_hurt), 0) << either << ": no round of the bots ever hit a part of the boss";
+        // With no zako close by they fight the open parts in sight at their guns' full rate:
+        // a sub-core (32,941 hit points; 126 a machine-gun round, 108 a rifle round) takes
+        // the three bots about 40 s from the boss's first 15 s, when it can be hit, if they
+        // all pick the same one.
+        const float low = std::min(a.boss_part_low, other.boss_part_low);
+        EXPECT_LT(low, 0.5f) << either << ": the bots' rounds took under half of any part's hit points";
         if (c.seconds >= 180) {
             EXPECT_GT(a.zako_downs, 0) << tag(c, seed) << ": no zako downed in " << c.seconds << " s";
+            EXPECT_EQ(low, 0.0f) << either << ": no part of the boss destroyed in " << c.seconds << " s";
         }
     } else {
         EXPECT_GT(most(&Outcome::shots), 0) << either << ": the bots met and never fired (aim stick and buttons?)";
@@ -1108,7 +1117,7 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
           << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs << ' ' << o.server_downs << ' ' << o.deaths[0] << ' '
           << o.deaths[1] << ' ' << o.deaths_early[0] << ' ' << o.deaths_early[1] << ' ' << o.hud[0] << ' ' << o.hud[1]
           << ' ' << o.hud_lag << ' ' << o.zako << ' ' << o.boss << ' ' << o.zako_hurt << ' ' << o.zako_downs << ' ' << o.owner_changes
-          << ' ' << o.boss_parts << ' ' << o.boss_parts_hurt << ' ' << o.deaths_revivable;
+          << ' ' << o.boss_parts << ' ' << o.boss_parts_hurt << ' ' << o.boss_part_low << ' ' << o.deaths_revivable;
         for (int k = 0; k < 6; ++k) f << ' ' << o.family_shots[k] << ' ' << o.family_hits[k];
         f << ' ' << o.strikes << ' ' << o.melee_off << ' ' << o.melee_damage << ' ' << o.revived << ' ' << o.longest_down << ' '
           << o.longest_stuck << ' ' << o.longest_air;

@@ -116,6 +116,32 @@ TEST_F(GameFlowTest, AfterBattleNoticeKeepsItsMaskUntilCleared) {
     EXPECT_EQ(pick_after_battle_notice(), 12);
 }
 
+// An event or co-operative event credit ends with kind 7 (the room does not go on) only when
+// its event is not open now: not running, or before or after today's opening hours.
+TEST_F(GameFlowTest, AfterBattleNoticeOfAnEventByItsScheduleState) {
+    static uint32_t state = 0;
+    core_imports().event_state = [](uint16_t) { return state; };
+    core_imports().title_link_level = [] { return 1; };
+    const struct {
+        int play_type;
+        uint16_t code;
+        uint32_t state;
+        bool closed;
+    } kCases[] = {
+        {7, 0x2016, 0x02, false}, {7, 0x2016, 0x12, true}, {7, 0x2016, 0x22, true}, {7, 0x2016, 0x00, true},
+        {6, 0x0011, 0x02, false}, {6, 0x0011, 0x04, true},
+    };
+    for (const auto& k : kCases) {
+        game_flow_reset();
+        GameFlowState& g = game_flow();
+        battle_setup().rule.flags = 0;
+        g.play_type = k.play_type;
+        g.event_code = k.code;
+        state = k.state;
+        EXPECT_EQ(pick_after_battle_notice() == 7, k.closed) << std::hex << k.code << " state " << k.state;
+    }
+}
+
 TEST_F(GameFlowTest, CreditFlagsAndSmallSetters) {
     GameFlowState& g = game_flow();
     set_credit_flags_from_player();  // rank 0 without a card

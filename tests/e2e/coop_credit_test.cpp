@@ -25,6 +25,7 @@
 #include "platform/paths.h"
 #include "result/event/sevs.h"
 #include "result/results/rslt_art.h"
+#include "result/results/rslt_general.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
 #include "support/legibility.h"
@@ -259,8 +260,21 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     const size_t last = r.log.rfind("downed; boss vital ");
     std::printf("zako downed in the raid: %zu; %s\n", downed,
                 last == std::string::npos ? "the boss untouched" : r.log.substr(last, r.log.find('\n', last) - last).c_str());
+    // With no zako close by the bots fight the boss's open parts: their rounds reach a sub-core
+    // (the raid's unpaced clock gives them about a quarter of a paced run's frames: a few hits,
+    // where the bots battle's paced three minutes take one).
+    EXPECT_NE(r.log.find("enemy: boss part 5/"), std::string::npos) << "no sub-core hit";
     EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
+    // The raid is a co-operative event below its final level: the room does not go on, and the
+    // record list says so on its red plate.
+    const size_t follow = r.log.find("rslt: the battle's follow-up kind ");
+    ASSERT_NE(follow, std::string::npos) << r.log;
+    const int kind = std::atoi(r.log.c_str() + follow + 34);
+    EXPECT_EQ(kind, 14) << r.log.substr(follow, 80);
+    Picture list;
+    ASSERT_TRUE(read_ppm(d + "/result_0.ppm", &list));
+    EXPECT_TRUE(label_legible(list, rslt_art_error_plate(rslt_error_icon_sprite(kind)))) << "the red plate's words";
     // The raid's experience: the rule's own experience row (its template's head) rates the
     // battle's points, so a raid played to its end gains some.
     const size_t gain = r.log.find("rslt: co-operative experience gained ");

@@ -932,6 +932,22 @@ TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
     EXPECT_TRUE(ending(RSLT_ART_COOP_LEVEL_X, "6"));
     EXPECT_TRUE(ending(RSLT_ART_COOP_INTO_X, "40"));   // into the level
     EXPECT_TRUE(ending(RSLT_ART_COOP_NEED_X, "360"));  // the level's need
+    // The pad in front of a short figure (the level's ":6", "   40" of five places) is blank:
+    // no glyph ink in the cell before the figure's first digit.
+    auto ink_before = [&](float node_x, int digits) {
+        const RsltArtRect n = rslt_art_px({node_x, RSLT_ART_COOP_NUMBERS_Y, 0, 0});
+        const int x0 = int(n.x) - RSLT_ART_COOP_DIGIT_W * (digits + 1), y0 = int(n.y);
+        int ink = 0;
+        for (int y = y0; y < y0 + RSLT_ART_COOP_DIGIT_H; ++y)
+            for (int x = x0 + 2; x < x0 + RSLT_ART_COOP_DIGIT_W - 2; ++x) {
+                if (x < 0 || y < 0 || x >= pic.w || y >= pic.h) continue;
+                const unsigned char* c = pic.at(x, y);
+                ink += c[0] > 230 && c[1] > 230 && c[2] > 230;
+            }
+        return ink;
+    };
+    EXPECT_EQ(ink_before(RSLT_ART_COOP_LEVEL_X, 1), 0) << "the level's pad";
+    EXPECT_EQ(ink_before(RSLT_ART_COOP_INTO_X, 2), 0) << "the experience's pad";
     const char* const gained[5] = {"0", "0", "8", "4", "0"};
     for (int k = 0; k < 5; ++k)
         EXPECT_TRUE(at(RSLT_ART_COOP_GETEXP_X + 12.0f * float(k), RSLT_ART_COOP_GETEXP_Y, 6, gained[k])) << "place " << k;

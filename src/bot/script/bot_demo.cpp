@@ -104,11 +104,36 @@ function dest(self, board)
 end
 )";
 
-const char kFightDanger[] = R"(-- fight the danger in sight (a zako unit, an enemy object, a mine)
+const char kFightDanger[] = R"(-- fight the danger in sight (a zako unit, an enemy object, a mine); against a boss
+-- (a co-operative battle) its open parts in sight come first unless a zako is within 25 m:
+-- the machine gun (the rifle once the gun is spent) fires at the part at its full rate,
+-- pressed 5 frames in 10, from 15 to 35 m (farther off it walks there by the navigation)
 function init(self, board)
     Var.SetLife(board, 900)
 end
+local function fight_part(self, board)
+    Action.Stand(self, board)
+    local d = Var.GetAttackTargetDistance(board)
+    if d > 35 then
+        -- the way there by the navigation (not straight into the boss's body), still aiming
+        Var.SetDestinationToAttackTarget(board)
+        Action.GotoDestination(self, board)
+    else
+        Var.DeleteDestination(board)
+        if d < 15 then Action.LeaveFromAttackTarget(self, board) end
+    end
+    Action.AimAttackTarget(self, board)
+    if Var.CheckArmsEmpty(board, 2) == 0 then Action.ChangeArmsExtra(board) else Action.ChangeArmsMain(board) end
+    Action.Shot(self, board, 10, 5, 1, 0)
+    return 0
+end
 function exec(self, board)
+    if Var.GetBossVital() > 0 then
+        if Var.SetAttackTarget(board, 28) ~= 0 and Var.GetAttackTargetDistance(board) < 25 then
+            return Action.AttackDangerItemDefault(self, board)
+        end
+        if Var.SetAttackTargetToDangerPlant(board) ~= 0 then return fight_part(self, board) end
+    end
     return Action.AttackDangerItemDefault(self, board)
 end
 function dest(self, board)

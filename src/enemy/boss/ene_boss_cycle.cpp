@@ -2,6 +2,7 @@
 // be repaired and open again; the motion-state machine of each part's scene object; the
 // destruction event that hurts the boss; and the per-frame presentation.
 #include <algorithm>
+#include <cmath>
 
 #include "base/log.h"
 #include "base/log_levels.h"
@@ -199,6 +200,11 @@ void ene_part_update(BossPart& p, bool blocked) {
         ++p.destructions;
         log_print(LOG_SEV_NOTICE, "enemy: boss part %d/%d destroyed (last hit by %d; boss vital %.0f)\n", p.kind, p.index,
                   last_attacker(p), b ? double(b->vital) : 0.0);
+    } else if (r > 0 && r < p.prev_hit_ratio &&
+               (p.prev_hit_ratio >= 1.0f || std::ceil(r * 4.0f) < std::ceil(p.prev_hit_ratio * 4.0f))) {
+        // The raid's log: a part's first hit and its fall through each quarter of its hit points.
+        log_print(LOG_SEV_NOTICE, "enemy: boss part %d/%d at %d%% of its hit points (last hit by %d)\n", p.kind, p.index,
+                  int(std::ceil(r * 100.0f)), last_attacker(p));
     }
     ene_part_present(p, p.team);
     ene_part_hit_by_blasts(p);

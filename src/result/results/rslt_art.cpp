@@ -60,8 +60,8 @@ const RsltArtCaption kCoopCaptions[] = {
     {"record", "rslt_lbl_coop_special_aces", "Sエース", {44, 66, 28, 7}},
     {"record", "rslt_lbl_coop_special_bots", "Sボット", {72, 66, 28, 7}},
     {"record", "rslt_lbl_coop_zako", "ザコ", {100, 66, 28, 7}},
-    {"record", "rslt_lbl_coop_first_order", "オーダー1", {16, 89, 44, 7}},
-    {"record", "rslt_lbl_coop_second_order", "オーダー2", {100, 89, 44, 7}},
+    {"record", "rslt_lbl_coop_first_order", "第1オーダー", {16, 89, 44, 7}},
+    {"record", "rslt_lbl_coop_second_order", "第2オーダー", {100, 89, 44, 7}},
     {"getexp", "rslt_lbl_coop_gained", "獲得経験値", {60, 118, 50, 8}},
 };
 
@@ -421,10 +421,11 @@ bool rslt_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
 }
 
 namespace {
-// The outcome word's sprite name: "rslt_outcome_<id in hex>".
+// A word's sprite name by the id it is drawn at: "rslt_outcome_<id in hex>" (the error
+// plates' "rslt_error_<id>").
 std::string outcome_sprite_name(uint32_t id) {
     char name[32];
-    std::snprintf(name, sizeof name, "rslt_outcome_%05X", unsigned(id));
+    std::snprintf(name, sizeof name, id >> 16 == 0x40 ? "rslt_error_%05X" : "rslt_outcome_%05X", unsigned(id));
     return name;
 }
 
@@ -454,13 +455,16 @@ const TextArtPlaced& rslt_art_outcome_plate(uint32_t sprite) {
     return text_art_find_placed(outcome_plates(), outcome_sprite_name(sprite).c_str());
 }
 
-bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+namespace {
+// Adds placed words and moves each to the sprite id its name ends with (ids held are kept).
+bool add_at_ids(SprWriteBank& bank, const char* what, const std::vector<TextArtPlaced>& placed,
+                const std::vector<uint32_t>& ids, FitFont* (*font_of)(int file)) {
     const size_t first = bank.sprites.size();
-    const bool ok = text_art_add_placed(bank, "rslt_outcome", outcome_plates(), font_of);
+    const bool ok = text_art_add_placed(bank, what, placed, font_of);
     std::vector<SprWriteSprite> added(bank.sprites.begin() + std::ptrdiff_t(first), bank.sprites.end());
     bank.sprites.resize(first);
     for (const SprWriteSprite& s : added)
-        for (uint32_t id : RSLT_ART_OUTCOME_SPRITES) {
+        for (uint32_t id : ids) {
             if (s.name != outcome_sprite_name(id)) continue;
             const size_t at = size_t(spr_id_index(id));
             if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
@@ -469,9 +473,42 @@ bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int fil
     return ok;
 }
 
+const std::vector<TextArtPlaced>& error_plates() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        for (uint32_t id = RSLT_ART_ERROR_ICON_FIRST; id <= RSLT_ART_ERROR_ICON_LAST; ++id) {
+            TextArtPlaced p;
+            p.label = {outcome_sprite_name(id), "このルームでは続けて遊べません", 20, 400, 28, 0xFFFFFFFFu};
+            p.x = int(100 * RSLT_ART_SX);
+            p.y = int(110 * RSLT_ART_SY);
+            out.push_back(p);
+        }
+        return out;
+    }();
+    return v;
+}
+}  // namespace
+
+bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    return add_at_ids(bank, "rslt_outcome", outcome_plates(),
+                      std::vector<uint32_t>(std::begin(RSLT_ART_OUTCOME_SPRITES), std::end(RSLT_ART_OUTCOME_SPRITES)),
+                      font_of);
+}
+
+const TextArtPlaced& rslt_art_error_plate(uint32_t sprite) {
+    return text_art_find_placed(error_plates(), outcome_sprite_name(sprite).c_str());
+}
+
+bool rslt_art_add_error_plates(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<uint32_t> ids;
+    for (uint32_t id = RSLT_ART_ERROR_ICON_FIRST; id <= RSLT_ART_ERROR_ICON_LAST; ++id) ids.push_back(id);
+    return add_at_ids(bank, "rslt_error", error_plates(), ids, font_of);
+}
+
 namespace {
-// Sprite index -> text, filled from the page's own digit tables (a digit's id wins over a
-// mark sharing it) and the words of its record.
+// Sprite index -> text, filled from the page's own digit tables and the words of its record.
+// A table's mark is the page's pad (the places before a short figure, the ':' of ":5"): it
+// stays empty like the blanks, so the page reads "5 00", not ":5 00".
 const std::vector<std::string>& coop_glyphs() {
     static const std::vector<std::string> glyphs = [] {
         std::vector<std::string> g(0x231);
@@ -481,7 +518,6 @@ const std::vector<std::string>& coop_glyphs() {
         };
         for (int t = 0; t < COOP_DIGITS_TABLES; ++t)
             for (char c = '0'; c <= '9'; ++c) put(coop_exp_digit_sprite(t, c), std::string(1, c));
-        for (int t = 0; t < COOP_DIGITS_TABLES; ++t) put(coop_exp_digit_sprite(t, ':'), ":");
         put(coop_exp_dash_sprite(), "-");
         put(coop_exp_core_break_sprite(true, false, 0), "-");
         const char* const difficulty[4] = {"初級", "中級", "上級", "超級"};

@@ -139,6 +139,12 @@ const TextArtPlaced& rslt_art_outcome_plate(uint32_t sprite);
 // Puts the words at their sprite ids in the bank (ids another art holds are kept); false
 // without a font.
 bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The record list's red plate when the room does not go on: its words on each of the plate's
+// icons (sprites 0x400149..0x400150 of bank 64, one per follow-up kind), their box's
+// top-left at the plate's node, drawn unscaled; ids another art holds are kept.
+constexpr uint32_t RSLT_ART_ERROR_ICON_FIRST = 0x400149u, RSLT_ART_ERROR_ICON_LAST = 0x400150u;
+const TextArtPlaced& rslt_art_error_plate(uint32_t sprite);
+bool rslt_art_add_error_plates(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The co-operative experience page's figures and marks in its sprite bank, at the ids the
 // page draws (digits, ':' and '-', the difficulty, outcome and core-break words): white
 // glyphs on clear ground; the bank grows to hold them (its sprites below keep their ids).

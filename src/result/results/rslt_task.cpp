@@ -253,6 +253,8 @@ void rslt_task_init(void* work) {
     w->talk_time = 0;
     w->no_countdown = w->hold_timers = w->time_up = w->rematch = 0;
     if (g.notice_kind == 2) w->rematch = 1;
+    log_print(LOG_SEV_NOTICE, "rslt: the battle's follow-up kind %d%s\n", int(g.notice_kind),
+              g.notice_kind >= 5 ? " (the room does not go on)" : "");
     PlayerStats st;
     pdata_get_stats(st);
     w->start_level = st.b[rsltstats::LEVEL_HIGHEST];
