@@ -32,7 +32,6 @@
 #include "card/closing.h"
 #include "card/gamepoints.h"
 #include "card/opsetting.h"
-#include "core/app_imports.h"
 #include "core/app_main.h"
 #include "core/battlesetup.h"
 #include "core/exposure.h"
@@ -2478,7 +2477,6 @@ void install_customise_links() {
 }  // namespace
 
 void wiring_install() {
-    app_imports_install();  // every subsystem's imports table
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions
