@@ -13,3 +13,5 @@ const AttractImports& attract_imports_defaults();
 // Start-up's check: every entry still its real function.
 class ImportsRows;
 void attract_imports_check(ImportsRows& rows);
+// Start-up: the tutorial's links.
+void attract_install();

@@ -338,6 +338,11 @@ TutorialWork* tutorial_work() {
     return t ? static_cast<TutorialWork*>(t->work) : nullptr;
 }
 
+bool tutorial_running() {
+    const TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    return t && (t->flags & TASK_ACTIVE) && t->work;
+}
+
 bool tutorial_query(int kind) {
     const TaskInfo* t = find_task_by_uid(int32_t(kTag));
     if (!t || !(t->flags & 0x3) || !t->work || kind < 0 || kind > 14) return false;

@@ -126,6 +126,8 @@ const TutorialLinks& tutorial_links();
 
 TaskInfo* tutorial_task_open();
 bool tutorial_query(int kind);
+// The tutorial task is open, active and has its work.
+bool tutorial_running();
 void tutorial_note_event(uint32_t bit, int player);
 // The running task's work, null without one.
 TutorialWork* tutorial_work();

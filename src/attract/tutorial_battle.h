@@ -49,6 +49,23 @@ struct TutorialBattleLinks {
 void tutorial_battle_set_links(const TutorialBattleLinks& links);
 const TutorialBattleLinks& tutorial_battle_links();
 
+// The game's answers to those links: the local game server on the sender stack; the set-up
+// begun, the rule sent, its answer ready, ended; the loading screen opened and the load's
+// failure; the battle begun and ended as the game modes do; the lobby left and the senders
+// taken off the stack.
+bool tutorial_battle_push_local();
+void tutorial_battle_setup_begin();
+void tutorial_battle_send_rule(const GameRuleRecord& rule, const GameOptionRecord& option);
+bool tutorial_battle_setup_ready();
+void tutorial_battle_setup_end();
+void tutorial_battle_loading_open();
+bool tutorial_battle_load_failed();
+void tutorial_battle_begin();
+void tutorial_battle_end();
+void tutorial_battle_leave_local();
+// The robots' actions of the last frame reported to the tutorial.
+void tutorial_observe_robots();
+
 // Time limits of the battle's waits in frames: joining the game server and its answer to
 // the set-up. A wait past its limit ends the play phase as a failed battle (logged).
 constexpr int TUTORIAL_CONNECT_FRAMES = 10 * 60, TUTORIAL_SETUP_FRAMES = 30 * 60;

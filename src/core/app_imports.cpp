@@ -1,4 +1,4 @@
-// Start-up's list of imports tables, lowest layer first.
+// Start-up's check of the imports tables, lowest layer first.
 #include "core/app_imports.h"
 
 #include "arms/arms_imports.h"
@@ -44,22 +44,6 @@ void each(ImportsRows& r) {
 }
 
 }  // namespace
-
-void app_imports_install() {
-    base_install();
-    core_install();
-    render_install();
-    model_install();
-    stage_install();
-    ui2d_install();
-    score_install();
-    arms_install();
-    effect_install();
-    field_install();
-    objective_install();
-    hud_install();
-    screens_install();
-}
 
 bool app_imports_check() {
     ImportsRows r(ImportsRows::kCheck);

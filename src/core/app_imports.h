@@ -1,8 +1,7 @@
-// Start-up's imports: every subsystem's imports table gets its real functions
-// (`<sub>_install()`), and after start-up each entry is checked against them.
+// Start-up's imports check: after start-up every entry of every imports table is
+// compared with its real function (the installs are the start-up table's, core/startup.h).
 #pragma once
 
-void app_imports_install();
 // Logs the figures ("qvd: imports: T tables, E entries, R real") and every entry that
 // is not its real function; true when all are.
 bool app_imports_check();

@@ -52,7 +52,7 @@
 #include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "core/updsvc.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "base/task.h"
 #include "customize/cstm_task.h"
 #include "customize/lifecycle.h"
@@ -184,9 +184,6 @@ int app_main(int argc, char** argv) {
 
 void app_run(int argc, char** argv) {
     app_launch_setup(argc, argv);
-    create_gl_window();
-    // Without a window nothing queued for drawing is ever seen.
-    spr_set_no_display(!plat_window_is_open());
     const bool ready = app_init_subsystems();
     if (!ready) {
         // Mandatory data is missing: the error code is set; the system modes show
@@ -202,7 +199,7 @@ void app_run(int argc, char** argv) {
 }
 
 void app_launch_setup(int argc, char** argv) {
-    wiring_install();
+    startup_install();
     launch_block_reset();
     launch_block.argc = argc;
     launch_block.argv = argv;
@@ -236,58 +233,7 @@ void app_launch_setup(int argc, char** argv) {
 }
 
 bool app_init_subsystems() {
-    bool ok = true;
-    mem_init();
-    fs_init();
-    arc_manager_create();
-    clear_hdd_check();
-    lfs_set_paths();
-    launch_block.download_state = lfs_apply_pending();
-    sysservices_init();
-    platform_startup();
-    if ((plat_state.dip_flags & kDipVerboseLog) && log_get_level() < LOG_SEV_DETAIL) log_set_level(LOG_SEV_DETAIL);
-    renderer_setup();  // also the default GL state of the main context
-    scnenv_init();
-    game_clock_init();
-    snd_init();
-    input_init();
-    if (!strtbl_load_at_startup()) {
-        log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: string tables could not be read (rom/string.bin)\n");
-        if (launch_block.error_code == 0) launch_block.error_code = 1000;
-        ok = false;
-    }
-    spr_db_init();
-    input_banks_init();
-    pause_state_reset();
-    objset_db_load();
-    avatar_pool_init();
-    emblem_init();
-    motion_db_load();
-    if (!motion_sequences_load()) {  // robots cannot move without their sequences
-        if (launch_block.error_code == 0) launch_block.error_code = 1000;
-        ok = false;
-    }
-    motion_bodies_init();
-    osodb_load();
-    task_system_init();
-    bot_bridge_init();
-    bot_scripts_load();
-    custom_data_init();
-    arms_table_load();
-    item_table_load();  // the item definitions and kinds (our data file; the original built them in)
-    gen_param_apply_tuning(2);
-    msg_db_init();
-    layout_load();
-    robot_params_load();
-    score_tables_init();
-    cstm_param_table_init();
-    enemy_table_init();
-    load_enemy_data();
-    card_backup_init();  // backup records, the cabinet id and the game-point readers
-    coin_credit_set_free_play(operator_settings().free_play != 0);
-    app_open_tasks();
-    fldcol_db_load();
-    txt_reset(10);
+    const bool ok = startup_init();
     if (extend_image_present()) log_print(LOG_STAMP | LOG_SEV_DETAIL, "qvd: extend image present\n");
     log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: subsystems ready (%d tasks)\n", task_linked_count());
     return ok;
@@ -450,38 +396,28 @@ void main_loop() {
             launch_block.quit_flag = 1;
         }
         if (launch_block.quit_flag) return;
-        app_post_frame();
+        startup_frame(FrameHook::post);
     }
 }
 
 void frame_step() {
     // The frame benchmark's count: the robots taking part in the running battle.
     frame_stats_note_robots(battle_setup().active ? player_system().entered_count() : 0);
-    input_device_step();
+    startup_frame(FrameHook::begin);
     app_frame_core();
     if (!task_frame_done()) return;
-    objdraw_frame_begin();
+    startup_frame(FrameHook::draw_begin);
     draw_tasks();
-    objdraw_frame_end();
-    light_effects_step(0);
+    startup_frame(FrameHook::draw_end);
 }
 
 void app_frame_core() {
     frame_work_us = int32_t(uint32_t(plat_usec()) - frame_start_us);
     frame_sync(launch_block.vblank_wait);
     frame_measure();
-    if (arc_manager_exists()) arc_manager_step();
-    fs_step();
-    if (plat_window_is_open()) glFlush();
-    render_frame_swap();
-    render_thread_kick();
-    game_clock_step();
-    spr_frame_step();
-    fldcol_frame_step();
-    motctl_set_time_factor(frame_time_factor());
-    jchain_set_time_factor(frame_time_factor());
+    startup_frame(FrameHook::step);
     task_frame(catchup_passes);
-    step_pause_update();
+    startup_frame(FrameHook::after_tasks);
     if (!(game_pause_word & 1u)) frame_speed_factor = 1.0f;
     check_quit_request();
     launch_block.frame_count += 1;
@@ -507,36 +443,7 @@ void dest_application() {
     pcp_cancel_waits_on_quit(false);  // the exit reports to the board's processes are still made
     // The render thread stops before any GPU resource (fonts, sprites, renderer) is freed.
     render_thread_stop();
-    txt_fonts_free();
-    robot_params_release();
-    motion_sequences_release();
-    msg_db_clear();
-    custom_data_free();
-    bot_scripts_free();
-    bot_bridge_destroy();
-    close_all_tasks();
-    screens_release();  // after the screens' exits: a window a screen left set up
-    osodb_free();
-    particles_free();
-    motion_db_free();
-    input_exit();
-    backup_commit();  // records changed since the last commit are not lost at shutdown
-    platform_shutdown();
-    strtbl_free();
-    adx_exit();
-    snd_exit();
-    spr_db_free();
-    renderer_teardown();
-    objset_db_free();
-    avatar_data_free();
-    emblem_free();
-    destroy_gl_window();
-    layout_free();
-    enemy_data_free();
-    fldcol_db_free();
-    defrag_stop();
-    mem_exit();
-    config_store_destroy(config_holder());
+    startup_teardown();
     fail_log_summary();  // what failed again and again, logged only once while running
     log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: exit\n");
     log_close();

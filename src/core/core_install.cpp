@@ -13,12 +13,20 @@
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "core/core_imports.h"
+#include "core/objowner_seam.h"
 #include "customize/custom_loader.h"
+#include "field/field_services_adapters.h"
 #include "gamenet/net_session.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
 #include "objective/msglist.h"
+#include "platform/reboot.h"
+#include "core/syssvc.h"
 #include "objective/objective_objects.h"
+#include "player/player.h"
+#include "player/player_work.h"
+#include "model/robdata.h"
+#include "model/robmodel.h"
 #include "render/capture.h"
 #include "render/render_thread.h"
 #include "render/txt.h"
@@ -157,11 +165,48 @@ void rows(ImportsRows& r) {
     r.row("robot_loads_release", t.robot_loads_release, cstm_battle_loaders_release);
 }
 
+// The object accessors' questions about players, answered by the player services.
+class PlayerObjOwner final : public ObjOwnerPlayersIF {
+public:
+    int32_t get_player_team(int32_t id) override { return ::get_player_team(id); }
+    bool player_work_team(int32_t id, int32_t* team) override {
+        const PlayerWork* w = get_player_work(id);
+        if (!w) return false;
+        *team = w->team;
+        return true;
+    }
+    // Part numbers are the robot model's bones; a missing record or model gives false.
+    bool player_part_matrix(int32_t id, int part, Mat4* out) override {
+        const PlayerWork* w = get_player_work(id);
+        if (!w || !w->robot_model || part < 0 || part >= ROB_BONES) return false;
+        Mat4 scratch;
+        return rob_model_copy_bone_matrix(w->robot_model, part, out ? out : &scratch);
+    }
+    bool get_player_bone0_matrix(int32_t id, Mat4* out) override {
+        return ::get_player_bone0_matrix(id, *out);
+    }
+    bool get_player_bone2_matrix(int32_t id, Mat4* out) override {
+        return ::get_player_bone2_matrix(id, *out);
+    }
+};
+
+// The object accessors ask the player records about players and the field equipment about
+// items (machines and markers answer "none").
+void install_object_owners() {
+    static PlayerObjOwner players;
+    ObjOwners o = objhandle_owners();
+    o.players = &players;
+    o.field_equip = field_object_owner();
+    objhandle_set_owners(o);
+}
+
 }  // namespace
 
 void core_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
+    install_object_owners();
+    plat_reboot_install(app_reboot);  // the closing notice's restart (off unless enabled)
 }
 
 void core_imports_check(ImportsRows& r) { rows(r); }

@@ -1,9 +1,17 @@
 // GAME_START's battle tasks: the start-up layer opens every task of the battle in the
 // order their registrations need, then this cabinet's pilot enters.
+#include <cstring>
+
+#include "arms/arms.h"
+#include "arms/bullet.h"
+#include "attract/hint.h"
 #include "attract/lifecycle.h"
 #include "base/task.h"
+#include "bot/bot_links.h"
+#include "bot/bot_manager.h"
+#include "card/card_services.h"
+#include "core/battlesetup.h"
 #include "core/gamemode.h"
-#include "core/wiring.h"
 #include "enemy/ene_manager.h"
 #include "field/happening.h"
 #include "field/item.h"
@@ -12,14 +20,64 @@
 #include "hud/battle_hud.h"
 #include "hud/tgif.h"
 #include "model/scnobj.h"
+#include "gamenet/net_session.h"
 #include "objective/aether.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "objective/stage_info.h"
 #include "objective/vehicle.h"
+#include "player/player.h"
+#include "player/player_system.h"
+#include "player/player_work.h"
 #include "render/camera/cmac.h"
 #include "score/score.h"
 #include "stage/stgobj.h"
 #include "screens/gameseq/sortie_watch.h"
+
+namespace {
+
+// The battle's robots (arms, bullets, control points, bots, the player task) and this
+// cabinet's pilot entered on the record the game server gave it (record 0 without one).
+// Bots the game server places here enter from its dispatch forms in the player update;
+// everything is released with the tasks at the battle's end.
+void open_battle_robots() {
+    {
+        PlayerLinks l = player_links();
+        l.spawn_spot = ctpt_spawn_spot_for;
+        l.objective_of = [](int player) { return stage_info_player_objective(player); };
+        l.weapon_used = [](int arms_kind) { hint_weapon_used(arms_kind); };
+        player_set_links(l);
+        BotStageLinks st = bot_stage_links();
+        st.point_radius = ctpt_point_reach;
+        // The control-point battle's ordered point of a team: the next point along its front
+        // line (-1 without the control points).
+        st.front_point_for = [](int team) { return team == 0 || team == 1 ? ctpt_front_line(team) : -1; };
+        bot_set_stage_links(st);
+    }
+    if (!arms_task_work()) arms_task_open();
+    // The shots: without the bullet task a fired round never leaves the muzzle.
+    if (!bullet_pool()) bullet_task_open();
+    ctpt_task_open();  // the control points: the bots wait for them before their navigation set-up
+    if (!task_is_alive(64)) bot_task_open();
+    if (!player_task_create()) return;
+    if (&player_services() != &player_services_real()) return;  // a test's stand-in services keep their own records
+    int me = net_get_my_player_id();
+    if (me < 0 || me >= kPlayerCount) me = 0;
+    PlayerSystem& sys = player_system();
+    const PlayerWork* w = sys.get_player_work(me);
+    if (!w || ((w->flags & pflag::HERE) && !(w->flags & pflag::BOT) && w->state != 0)) return;
+    const int team = w->entry.valid ? w->entry.team : w->team;
+    char name[32] = {};
+    card_services().pdata_get_name(name, sizeof name);
+    if (!name[0] && w->entry.valid) std::memcpy(name, w->entry.name, sizeof name - 1);
+    if (!sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : kUnnamedPilot)) return;
+    // A test battle's pilot is driven by a bot record of its own (the controls, the aim and
+    // the spawn spot a bot chooses); it stays this cabinet's pilot for the view and the HUD.
+    if (setup_test_battle_kind() >= 0 && player_links().bot_enter) player_links().bot_enter(me, team);
+}
+
+}  // namespace
 
 void open_battle_tasks() {
     tgif_task_open();     // the target-info list first: the others register their objects in it

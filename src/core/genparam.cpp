@@ -122,6 +122,8 @@ const uint8_t* gen_param_rule(int index) {
     return g_block + GP_RULE_OFS + size_t(index) * GP_RULE_SIZE;
 }
 
+int gen_param_rule_coop_max_level(int index) { return int(int16_t(bytes::get_u16le(gen_param_rule(index) + 12))); }
+
 const uint8_t* gen_param_rule_enemy_block(uint8_t* out, int index) {
     const uint8_t* p = gen_param_rule(index) + 216;
     if (out) std::memcpy(out, p, 48);

@@ -42,6 +42,9 @@ uint8_t* gen_param_live();                   // the live block, for its owners' 
 bool gen_param_load(const uint8_t* image);   // null: re-apply and validate only
 const uint8_t* gen_param_rule(int index);    // out of 0..15 reads template 0
 const uint8_t* gen_param_rule_enemy_block(uint8_t* out, int index);
+// The maximum union level of a rule: the co-op level cap plus 1 of its co-op row (the
+// rule row's 16-bit word at byte 12).
+int gen_param_rule_coop_max_level(int index);
 int gen_param_first_rank_change();
 int gen_param_find_event(uint8_t* out, uint16_t id);
 int gen_param_apply_tuning(int kind);

@@ -1,5 +1,5 @@
-// The one wiring place (see wiring.h). Providers that exist only to adapt a module's
-// calls to a seam's shape live here too, so no module reaches for another's state.
+// The link tables not yet installed beside their owners (see wiring.h). Providers that
+// exist only to adapt a module's calls to a link's shape live here too.
 #include "core/wiring.h"
 #include "core/core_imports.h"
 
@@ -32,7 +32,6 @@
 #include "card/closing.h"
 #include "card/gamepoints.h"
 #include "card/opsetting.h"
-#include "core/app_imports.h"
 #include "core/app_main.h"
 #include "core/battlesetup.h"
 #include "core/exposure.h"
@@ -307,20 +306,6 @@
 
 namespace {
 
-// ---- frame timing ----
-
-// Without a render thread the main thread presents, paced like the render thread.
-
-
-// ---- platform services and game modes ----
-
-
-// The battle's robots: the arms task, the control-point task, the bot task and the player
-// task (each opened only
-// when not open yet), then this cabinet's pilot enters on the record the game server gave
-// it (record 0 without one). Bots the game server places here enter from its dispatch
-// forms in the player update; everything is released with the tasks at the battle's end.
-
 // ---- card and title server ----
 
 bool nuct_current_save(uint8_t out[NUCT_SAVE_BYTES]) {
@@ -401,61 +386,6 @@ void install_card_server_links() {
     nuct_set_app_hooks(h);
 }
 
-// ---- 2D ----
-
-void install_2d_links() {
-    aet_set_text_draw(spr_draw_node_text);  // layout node texts through the text printer; no HUD yet
-    movie_set_output_seam(movie_sprite_output());     // movie frames into textures, drawn as a sprite
-}
-
-// The exposure gain reads the screen capture's mode (a capture in modes 1..3 takes the
-// picture at gain 1); its other neighbours keep their defaults.
-
-// Object drawing in the 3D passes (the queue's layer group is the pass's queue, its kind
-// the pass's bucket; kind 0 of the main group is the lit scene), the scene light applied
-// per entry.
-void install_model_links() {
-    // Part actions: the players they ask about, their effects, the cut-scene.
-    RobActLinks acts;
-    acts.player_here = [](int player) { return player >= 0 && is_player_controlled_here(player); };
-    acts.effects_running = efc_link_effects_running;
-    acts.chain_spawn = efc_link_chain_spawn;  // the drones' chains: effect ids of the chain effect
-    acts.chain_alive = efc_link_chain_alive;
-    acts.chain_finished = efc_link_chain_finished;
-    acts.chain_active = efc_link_chain_active;
-    acts.chain_kill = efc_link_chain_kill;
-    acts.autoscene_playing = autoscene_is_playing;
-    rob_act_set_links(acts);
-    EfcRobLinks rob_fx;  // the robot effects' weapon glow and muzzle idle emitters
-    rob_fx.weapon_node_records = efc_link_weapon_node_records;
-    efc_rob_set_links(rob_fx);
-}
-
-
-// The object accessors' questions about players, answered by the player services.
-class PlayerObjOwner final : public ObjOwnerPlayersIF {
-public:
-    int32_t get_player_team(int32_t id) override { return ::get_player_team(id); }
-    bool player_work_team(int32_t id, int32_t* team) override {
-        const PlayerWork* w = get_player_work(id);
-        if (!w) return false;
-        *team = w->team;
-        return true;
-    }
-    // Part numbers are the robot model's bones; a missing record or model gives false.
-    bool player_part_matrix(int32_t id, int part, Mat4* out) override {
-        const PlayerWork* w = get_player_work(id);
-        if (!w || !w->robot_model || part < 0 || part >= ROB_BONES) return false;
-        Mat4 scratch;
-        return rob_model_copy_bone_matrix(w->robot_model, part, out ? out : &scratch);
-    }
-    bool get_player_bone0_matrix(int32_t id, Mat4* out) override {
-        return ::get_player_bone0_matrix(id, *out);
-    }
-    bool get_player_bone2_matrix(int32_t id, Mat4* out) override {
-        return ::get_player_bone2_matrix(id, *out);
-    }
-};
 
 // The robot model's matrices for the player records: 0 and 2 are bone matrices, -1 the
 // base matrix the model was placed with.
@@ -688,13 +618,6 @@ bool robot_target_position(int32_t handle, Vec3& out) {
     return obj_handle_position(h, &out);
 }
 
-void install_object_owners() {
-    static PlayerObjOwner players;
-    ObjOwners o = objhandle_owners();
-    o.players = &players;
-    o.field_equip = field_object_owner();  // items (machines and markers answer "none")
-    objhandle_set_owners(o);
-}
 
 // The field equipment: its services, the weapon code's item entries and direct hits on
 // items (received item forms go through the network links, the turret view through the
@@ -1090,35 +1013,6 @@ void install_objective_links() {
         return core && !(core->flags & CPF_CLOSED);
     };
     scnstg_set_links(t);
-}
-
-// The results' co-operative level cap and core break grade, and the record window's self record.
-void install_result_links() {
-    // The rule's maximum union level: the co-op level cap plus 1 of the co-op row that scoring
-    // levels the player by (the gen_param rule row of the rule's byte 60).
-    rslt_links().coop_max_level = [] {
-        const uint8_t* row = gen_param_rule(score_env().rule_byte60);
-        return row ? int(int16_t(bytes::get_u16le(row + 12))) : 999;
-    };
-    // The co-operative core break grade: the core gauge of the enemies' side (side 1 when the
-    // enemy data's row keyed 5, else the current stage's row, puts the enemies on team 1).
-    rslt_links().core_break_gauge = [] {
-        float g[2];
-        core_gauge_values(g);
-        return g[ene_get_enemy_team(5) == 1 ? 1 : 0];
-    };
-    // The record window's co-operative self record, laid out as the boss form writes it: the
-    // four kill counts, then the core-damage count at byte 10 and the down count at byte 12.
-    gsrw_links().self_record = [](uint8_t out[16]) {
-        uint16_t kills[4];
-        uint8_t core = 0, downs = 0;
-        if (!ene_boss_score_counts(kills, &core, &downs)) return false;
-        for (int i = 0; i < 16; ++i) out[i] = 0;
-        for (int i = 0; i < 4; ++i) bytes::put_u16le(out + 2 * i, kills[i]);
-        out[10] = core;
-        out[12] = downs;
-        return true;
-    };
 }
 
 // The game setting's and the lobby's notice windows; a window that has gone (closed by
@@ -1822,93 +1716,6 @@ void install_gamenet_links() {
     setup_set_net_seam(s);
 }
 
-// Chat and event messages: players through the player services, forms through the
-// network session, voices through the sound layer. The battle HUD's feeds, the player
-// records' comm marks, the cut-scene hold and the bots keep their defaults (nothing shown,
-// nothing held, bots not told) until those owners install theirs.
-void install_hud_comm_links() {
-    CommLinks l;
-    l.local_player = [] { return has_local_player() ? get_local_player_index() : -1; };
-    l.simulated_here = [](int p) { return is_player_controlled_here(p); };
-    l.player_exists = [](int p) { return get_player_work(p) != nullptr; };
-    l.is_enemy_of_local = [](int p) { return is_enemy_player(p); };
-    l.same_team = [](int a, int b) { return is_same_team(a, b); };
-    // Bots simulated here hear chat through their knowledge holder's queues.
-    l.bot_receive_chat = [](int row, int bot, int sender, int value, int team_flag) {
-        bot_chat_receive(bot, row, sender, value, team_flag);
-    };
-    l.computer_driven = [](int p) { return is_player_bot(p); };
-    l.position = [](int p, Vec3& out) { return get_player_position(p, out); };
-    l.team = [](int p) { return get_player_team(p); };
-    l.play_voice = [](uint32_t id, bool, int position, int) {
-        return snd_play_voice(int32_t(id), false, position, 0) ? 0 : -1;
-    };
-    l.play_stream_voice = [](uint32_t id) { return snd_play_voice(int32_t(id), false, 0, 0) ? 0 : -1; };
-    l.network_task = [] { return net_get_task() != nullptr; };
-    l.pending_stage_current = is_pending_stage_current;
-    l.send_form = [](AbstractNetForm& f, int pid) { return net_send_form(f, pid); };
-    l.queue_form = [](AbstractNetForm& f, int pid) { net_queue_form(f, pid); };
-    // The battle HUD's feeds: chat log, event log, score notices, radio and announcements.
-    l.chat_log_line = [](int sender, const char* text, int addressee) { hud_post_chat_line(sender, text, addressee); };
-    l.post_announcement = [](const char* text, const char* object_name, int actor, int object, int style, int extra) {
-        hud_post_event_line(text, object_name && *object_name ? object_name : nullptr, actor, object, style, extra);
-    };
-    l.post_notice = [](const char* word, const char* subject, int player, int object, int kind, int value,
-                       uint32_t flags) {
-        hud_post_notice(subject && *subject ? subject : nullptr, word, object, player, kind, value, flags);
-    };
-    l.post_chat_notice = [](int row, int speaker, const char* text, int value, int voice) {
-        hud_post_radio(row, speaker, text, value, voice);
-    };
-    l.post_operator_line = [](int player, const char* text, int row, int flag, int voice) {
-        const int team = get_player_team(player);
-        const int priority = msgdb_get_row_priority(row, team == 0 || team == 1 ? team : 2);
-        hud_post_announcement(player, text, priority, flag, voice, row);
-    };
-    comm_set_links(l);
-    // The quit dialog: yes clears the player data's session flag; in play type 3 (or under
-    // the solo flag) the game server is asked to end the battle.
-    HudBannerLinks b;
-    // The interception count after a co-operative interception event (sub-type 2) that is
-    // not a practice battle: the rule's count.
-    b.interception_count = [] {
-        const GameRuleRecord* r = game_flow().rule;
-        return r && is_play_type_7_sub_2() && !(r->flags & 0x8u) ? int(r->interceptions) : -1;
-    };
-    b.clear_session_flag = [] { pdata_set_session_flag(false); };
-    b.game_server_request = [](int code) { net_send_game_server_request(code, 0); };
-    hud_banner_set_links(b);
-}
-
-// The best player of the battle in the overall ranking; -1 without one or when the first
-// place is shared (no score yet counts as a tie of everyone).
-int best_score_player() {
-    const RankList& all = score_rank_table().lists[2];
-    if (all.count <= 0) return -1;
-    if (all.count > 1 && all.entries[1].place == all.entries[0].place) return -1;
-    return all.entries[0].player;
-}
-
-// The battle HUD's clock and end decision: the tutorial test; scoring (the kind-5 goal, the
-// best player, the score clock); the battle clock and the result form keep their defaults
-// (network time, the session's queue); the enemy manager, control points, the end-of-battle
-// sequence and the game setting's words are not built (their null answers in
-// hud/battle_clock.h).
-void install_battle_hud_links() {
-    BattleHudLinks l;
-    l.kind5_complete = score_kind5_complete;
-    l.best_score_player = best_score_player;
-    l.score_clock_start = [](float s, uint32_t now) { score_clock_start(s, now); };
-    l.score_clock_step = [](float s, uint32_t now) { score_clock_step(s, now); };
-    l.score_clock_end = [](uint32_t now) { score_clock_end(now); };
-    l.tutorial_running = [] {
-        const TaskInfo* t = find_task_by_uid(int(make_tag("TUTO")));
-        return t && (t->flags & TASK_ACTIVE) && t->work;
-    };
-    l.cutscene_playing = autoscene_is_playing;
-    l.end_sequence_step = [](BattleHudWork* w) { return !end_sequence_step(w); };  // true: finished
-    battle_hud_set_links(l);
-}
 
 // The scene environment picks its stage records by the system mode; the battle set-up loads,
 // polls and frees the scene data and reads the scene clock.
@@ -2023,126 +1830,8 @@ bool player_robot_loadout(int player, ArmsLoadout& out) {
 // The tutorial's selection screen: the screen wipe of the HUD and the sound cues (its touch
 // regions are its own); the confirmation window and the tutorial battle are not reached yet
 // (a touch stands for yes; the play phase ends at once).
-// The robots' actions the tutorial's goals wait for, as their records show them from one
-// frame to the next (the robot code reports none itself): the own robot hurt, repaired to
-// full, firing (the rounds of the weapon in hand go down), reloading (they go up again) and
-// holding a close-range lock; any robot downed. The dash is reported with the pilot's
-// controls, plant captures with the capture events, the command menu's reports by the menu.
-struct TutorialSeen {
-    bool valid = false;
-    int state = 0, slot = -1, rounds = 0;
-    float life = 0;
-};
-TutorialSeen g_tutorial_seen[kPlayerCount];  // forgotten when a battle begins
-
-void tutorial_observe_robots() {
-    using Seen = TutorialSeen;
-    Seen* seen = g_tutorial_seen;
-    const int own = has_local_player() ? get_local_player_index() : -1;
-    for (int i = 0; i < kPlayerCount; ++i) {
-        const PlayerWork* w = get_player_work(i);
-        Seen& was = seen[i];
-        if (!w || !(w->flags & pflag::ENTERED)) {
-            was = Seen{};
-            continue;
-        }
-        const ArmsUnit* u = arms_unit_is_live(w->arms_unit) ? w->arms_unit : nullptr;
-        Seen now;
-        now.valid = true;
-        now.state = w->state;
-        now.life = std::isfinite(w->life) ? w->life : 0.0f;
-        now.slot = u && u->current ? u->current_slot : -1;
-        now.rounds = u && u->current ? u->current->rounds : 0;  // in the magazine
-        if (was.valid) {
-            if (now.state == 6 && was.state != 6) tutorial_note_event(TUT_EV_DESTROYED, i);
-            if (i == own && now.state == 5 && was.state == 5) {
-                // A close-range lock held: the lock target the robot announces to the others.
-                if (w->net_lockon != -1) tutorial_note_event(TUT_EV_CLOSE_LOCK, i);
-                if (now.life < was.life) tutorial_note_event(TUT_EV_DAMAGED, i);
-                if (now.life > was.life && now.life >= w->life_max) tutorial_note_event(TUT_EV_REPAIRED, i);
-                if (now.slot >= 0 && now.slot == was.slot) {
-                    if (now.rounds < was.rounds) tutorial_note_event(TUT_EV_SHOT, i);
-                    if (now.rounds > was.rounds) tutorial_note_event(TUT_EV_RELOAD, i);
-                }
-            }
-        }
-        was = now;
-    }
-}
-
-// The tutorial's battle: the battle set-up, loading and battle tasks of the game modes,
-// played through the local sender and the in-process game server behind it (as the
-// customise test drive's battle). The set-up receiver lives while the play phase does.
-NetGameSetupImpl* g_tutorial_setup = nullptr;
-
-void install_tutorial_battle_links() {
-    TutorialBattleLinks b;
-    b.available = [] { return net_get_task() != nullptr; };
-    b.push_local = [] {
-        NetworkTask* t = net_get_task();
-        return t && t->push_local_sender();
-    };
-    b.connect = [] { net_connect_distributor(); };
-    b.connected = net_is_gs_connected;
-    b.setup_begin = [] {
-        net_reset_game_setup(g_tutorial_setup);
-        battle_setup().setup_receiver = g_tutorial_setup;
-        setup_set_offline(false);
-        setup_prepare();
-    };
-    b.send_rule = [](const GameRuleRecord& rule, const GameOptionRecord& option) {
-        setup_set_rule_and_option(&rule, &option);
-        setup_send_rule_forms();
-    };
-    // The set-up's stage-information handshake: once the game server has answered our entry
-    // and sent its rule, the stage's objective data goes to it; ready when it has taken it
-    // and sent the situation.
-    b.setup_ready = [] { return g_tutorial_setup && setup_stage_info_step(); };
-    b.setup_end = [] {
-        if (battle_setup().setup_receiver == g_tutorial_setup) battle_setup().setup_receiver = nullptr;
-        net_free_game_setup(g_tutorial_setup);
-    };
-    b.loading_open = [] { gsld_open(game_flow().theme, true); };
-    b.load_start = setup_load_start;
-    b.load_step = setup_load_step;
-    b.load_failed = [] { return battle_setup().load_failed != 0; };
-    b.load_release = setup_load_release;
-    b.loading_close = gsld_close;
-    // As GAME_START does: the battle's tasks (under the tutorial task), the shared random
-    // table, the hold lifted, the set-up active.
-    b.battle_begin = [] {
-        for (TutorialSeen& t : g_tutorial_seen) t = TutorialSeen{};
-        open_battle_tasks();
-        setup_build_random_table();
-        task_set_hold(false);
-        battle_setup().active = 1;
-    };
-    b.battle_end = [] {
-        if (TaskInfo* t = find_task_by_uid(int32_t(make_tag("TUTO")))) close_child_tasks(t);
-        battle_setup().active = 0;
-        battle_setup().random_values.clear();
-    };
-    b.observe = tutorial_observe_robots;
-    b.leave_local = [] {
-        net_leave_lobby(0, 0);
-        if (NetworkTask* t = net_get_task()) t->pop_senders();
-    };
-    tutorial_battle_set_links(b);
-}
-
-void install_tutorial_links() {
-    TutorialLinks l;
-    l.cue = [](int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); };
-    l.wipe_start = [](int kind) { hud_services().wipe_start(kind); };
-    l.wipe_running = [] { return hud_services().wipe_is_active(); };
-    l.wipe_covered = [] { return hud_services().wipe_is_covered(); };
-    l.quit_overlay_hide = [] { gsqt_hide_once(); };
-    tutorial_set_links(l);
-    install_tutorial_battle_links();
-}
 
 void install_attract_links() {
-    install_tutorial_links();
     // The sortie part's team caption; its lines, environment keys, draw scale and stage
     // switches have no owner call yet (null).
     AsSortieLinks sl;
@@ -2233,264 +1922,15 @@ void install_attract_links() {
     robot_assembly_set_chip_source(robot_assembly_table_chip_effect);
 }
 
-// The customise item table seen by its neighbours: nickname items, the web-settable
-// ownership of a card's web data, avatar and emblem items, robot part items; and what
-// customise asks of the title-server session (purchases, link level, the player's words).
-class CstmWebItems : public WebItemTable {
-public:
-    uint32_t item_flags(int id) override {
-        const CustomItem* it = cstm_get_item(uint32_t(id));
-        return it ? it->cond.acquire : 0;
-    }
-    bool item_is_owned(int id, const uint8_t (&block)[CSTM_OWNED_BYTES]) override {
-        return cstm_item_is_owned(uint32_t(id), block);
-    }
-    void item_set_owned(int id, bool owned, uint8_t (&block)[CSTM_OWNED_BYTES]) override {
-        cstm_owned_set(uint32_t(id), owned, block);
-    }
-    void avatar_parts_from_codes(const uint16_t (&codes)[AVATAR_PARTS], uint16_t (&ids)[AVATAR_PARTS]) override {
-        cstm_avatar_parts_from_codes(codes, ids);
-    }
-};
 
-// Battle HUD 4: the music (sound layer), the operator's voices (the operator and system
-// message sets), the chat gate (comm), the end sequence (score places, grade, NP goal).
-void install_battle_hud4_links() {
-    auto local_team = [] {
-        const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
-        return t == 1 ? 1 : 0;
-    };
-    BgmLinks b;
-    b.own_team = local_team;
-    b.coop = [] { return is_coop_battle(); };
-    b.grade = [] { return score_grade_of_player(-2); };
-    b.music_playing = [](int id) { return adx_find_playing(id) >= 0; };
-    b.music_play = [](int id) { snd_bgm_play(id); };
-    hud_bgm_set_links(b);
-    AnnounceLinks a;
-    a.say_team = [](int32_t id, int player) { return comm_play_operator_line(id, player); };
-    a.say_event = [](int32_t id, int player) { return comm_play_system_line(id, player); };
-    a.own_team = local_team;
-    a.own_player = [] {
-        return has_local_player() ? get_local_player_index() : -2;
-    };
-    a.play_type = [] { return int(game_flow().play_type); };
-    a.coop = [] { return is_coop_battle(); };
-    hud_announce_set_links(a);
-    ChatSendLinks c;
-    c.notify_bots = [](int value, int addressee, int kind, int sender) { comm_notify_bots(addressee, kind, sender, value); };
-    c.send = [](int value, int addressee, int kind, int sender, bool flag) {
-        return comm_send_message(kind, sender, addressee, value, false, flag);
-    };
-    c.own_player = [] {
-        return has_local_player() ? get_local_player_index() : -1;
-    };
-    hud_chat_set_links(c);
-    EndLinks e;
-    e.own_team = local_team;
-    e.coop = [] { return is_coop_battle(); };
-    e.np_goal = [](int p) { return score_kind5_complete(p); };
-    e.grade = [](int p) { return score_grade_of_player(p); };
-    e.play_message_voice = [](int32_t) {};
-    e.cutscene_running = [] { return autoscene_is_playing(); };
-    e.music_fade = [](float v) { snd_bgm_set_volume(v); };
-    e.mark_places = [] { score_mark_team_places(); };
-    e.close_sortie = [] { sortie_screen_close(); };
-    end_sequence_set_links(e);
-    GaugePanelLinks g;
-    g.own_team = local_team;
-    g.play_type = [] { return int(game_flow().play_type); };
-    g.coop = [] { return is_coop_battle(); };
-    g.cutscene = [] { return autoscene_is_playing(); };
-    g.resume = [](float gauges[2], int32_t points[2]) {
-        const BattleHudLinks& bl = battle_hud_links();
-        return bl.resume_block && bl.resume_block(gauges, points);
-    };
-    // Kinds 5 and 6: the pilot's NP is the score task's aether count and ratio (own record).
-    g.np_ratio = [] {
-        float ratio = 0.0f;
-        score_get_aether(-2, &ratio);
-        return ratio;
-    };
-    g.np_count = [] { return score_get_aether(-2, nullptr); };
-    g.overall_place = [] { return std::max(0, score_overall_place(-2)); };  // not listed: first
-    g.rank_streak = [] {
-        return has_local_player() ? score_get_rank_streak(get_local_player_index()) : 0;
-    };
-    g.rank_real = [] { return score_get_rank_real(); };
-    // Control points a team owns: the valid points whose owning team it is.
-    g.owned_points = [](int team) {
-        int n = 0;
-        for (int i = 0; i < 64 && ctpt_point(i); ++i) n += ctpt_get_point_team(i) == team;
-        return n;
-    };
-    gauge_panel_set_links(g);
-    ConsoleLinks con;
-    con.tutorial_running = [] {
-        const TaskInfo* t = find_task_by_uid(int(make_tag("TUTO")));
-        return t && (t->flags & TASK_ACTIVE) && t->work;
-    };
-    con.pilot_in_battle = [] {
-        return has_local_player() && is_player_in_battle(get_local_player_index());
-    };
-    con.touch = [](TouchDeviceState& t) { return tpdev_device_state(t); };
-    con.own_position = [](float out[3]) {
-        Vec3 p{};
-        if (!has_local_player() || !get_player_position(get_local_player_index(), p)) return false;
-        out[0] = p.x, out[1] = p.y, out[2] = p.z;
-        return true;
-    };
-    con.point_count = [] {
-        int n = 0;
-        while (n < kConsoleRegions && (ctpt_point(n) != nullptr)) ++n;
-        return n;
-    };
-    con.point_position = [](int i, float out[3]) {
-        Vec3 p{};
-        if (!ctpt_get_point_position(i, p)) return false;
-        out[0] = p.x, out[1] = p.y, out[2] = p.z;
-        return true;
-    };
-    // A ping on the large map: command 28 with the object's key (low 16 bits), through the
-    // chat gate like every message of the pilot. The field-object list stays empty: the
-    // objective services list stage objects without their keys.
-    con.send_ping = [](uint32_t key, const float*) {
-        if (!has_local_player()) return;
-        hud_chat_send(int(key & 0xFFFFu), -1, &battle_hud_work(), 28, get_local_player_index());
-    };
-    hud_console_set_links(con);
-}
-
-void install_customise_links() {
-    static CstmWebItems web_items;
-    install_web_item_table(&web_items);
-    // The nickname table's "player" is the player's item block (CustomItemWork).
-    static const NicknameItemSource nickname_items = {
-        [](uint16_t id, uint16_t* w0, uint16_t* w1, int8_t* grade) {
-            const CustomItem* it = cstm_get_item(id);
-            if (!it) return false;
-            if (w0) *w0 = uint16_t(it->kind_word);
-            if (w1) *w1 = uint16_t(it->kind_value);
-            if (grade) *grade = int8_t(it->sort_rank);
-            return true;
-        },
-        [](const void* player, uint16_t id) {
-            return cstm_item_work_is_owned(static_cast<const CustomItemWork*>(player), id);
-        },
-        [](const void* player, uint16_t id) {
-            return cstm_item_work_owned_change(static_cast<const CustomItemWork*>(player), id) > 0;
-        },
-    };
-    nickname_set_item_source(&nickname_items);
-
-    CstmLinks l;
-    // The material records of the scoring tables (family, rank, icon, name).
-    l.counter_info = [](int index, CstmCounterInfo* out) {
-        const MaterialDesc* d = material_descriptor(index);
-        if (!d || !out) return false;
-        out->family = d->family == kFamSeed ? int8_t(-1) : int8_t(d->family);
-        out->rarity = int8_t(d->tier);
-        out->icon = d->icon;
-        out->name = d->name;
-        out->text = d->description;
-        return true;
-    };
-    // The chip table and the robot parts data: a part item's kind value is its part id.
-    l.chip_row = chip_table_row;
-    l.part_record = [](uint32_t part, CstmPartRecord* out) {
-        const RobPartRow* row = rob_parts_get(part);
-        if (!row || !out || row->kind < 0 || row->kind > 3) return false;
-        out->slot = row->kind;
-        for (int k = 0; k < ROB_PARAMS; ++k) out->values[k] = row->params[k];
-        out->chip_capacity = float(row->chip_capacity);
-        out->set_id = row->series;
-        return true;
-    };
-    cstm_set_links(l);
-
-    // The customise test drive: an offline battle through the local sender and the
-    // in-process game server, allowed by debug flag 40 only.
-    CstmDriveLinks d;
-    d.enabled = [] { return debug_flag_test(40); };
-    d.net_task = [] { return net_get_task() != nullptr; };
-    d.push_local_sender = [] {
-        NetworkTask* t = net_get_task();
-        return t && t->push_local_sender();
-    };
-    d.pop_senders = [] {
-        NetworkTask* t = net_get_task();
-        return t && t->pop_senders();
-    };
-    d.setup_create = []() -> void* {
-        NetGameSetupImpl* holder = nullptr;
-        net_reset_game_setup(holder);
-        return holder;
-    };
-    d.setup_free = [](void* p) {
-        NetGameSetupImpl* holder = static_cast<NetGameSetupImpl*>(p);
-        net_free_game_setup(holder);
-    };
-    // The game rule, the answer to the entry and the situation (received kinds 12, 15, 26).
-    d.setup_complete = [](const void* p) {
-        constexpr uint32_t kNeeded = 0x8000u | 0x1000u | 0x4000000u;
-        const auto* g = static_cast<const NetGameSetupImpl*>(p);
-        return g && (g->received_word0() & kNeeded) == kNeeded;
-    };
-    d.game_ready = game_server_working;
-    d.begin_play = [] { pdata_begin_play(); };
-    d.end_play = [] { pdata_end_play(); };
-    d.players_reset = [] { player_records_reset(); };
-    d.store_custom = [](const CustomData& cd) { card_services().pdata_set_custom(cd); };
-    d.button_mode = [](bool on) { touch_enable_buttons(on); };
-    d.connect = net_connect_distributor;
-    d.connected = net_is_gs_connected;
-    d.send_form = net_send_my_form;
-    d.rule_counts = [](int* players, int* clients) {
-        GameRuleRecord rec;
-        make_game_rule(-1, &rec, nullptr);
-        *players = rec.max_player;
-        *clients = rec.max_client;
-    };
-    d.set_stage = game::set_stage_id;
-    d.send_game_in = [] { send_game_in(-1); };
-    d.scene_load = [] { return load_scene_data(0); };
-    d.scene_pending = scn_data_pending;
-    d.scene_free = [] { free_scene_data(); };
-    d.open_battle_tasks = [] {
-        oso_task_create(2);
-        effect_manager_open();
-        battle_hud_open();
-        arms_task_open();
-        player_task_create();
-        camera_task_create();
-        score_task_create();
-        stgobj_floor_task_create();
-        plant_task_open();
-        stgobj_task_create();
-        bullet_task_open();
-        item_task_open();
-        stage_info_task_open();
-        ctpt_task_open();
-        shockwave_task_open();
-        bot_task_open();
-    };
-    d.leave_lobby = [] { net_leave_lobby(0, 0); };
-    cstm_set_drive_links(d);
-}
 
 }  // namespace
 
 void wiring_install() {
-    app_imports_install();  // every subsystem's imports table
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions
-    install_hud_services(hud_services_real());              // HUD: frame clock, touch panel, wipe, minimap, popups, closing notice, chat
-    install_hud_comm_links();                                // chat: players, forms, voices (HUD feeds and bots: defaults)
-    plat_reboot_install(app_reboot);                         // the closing notice's restart (off unless enabled)
-    install_map_world(map_world_live());                     // the map: players, rule, screen, sound, objectives, items
     install_enemy_links();                                   // enemy manager: session forms, clock, situation snapshot
-    install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records: model matrices, score counts and totals
     nuct_install_round_source(&score_round_source());        // the End upload's round: the tally's battle report
     install_marker_links();                                  // the armed markers for the items, markers for the bots
@@ -2500,19 +1940,13 @@ void wiring_install() {
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
     player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
     closing_set_override_source(app_closing_override_remaining);
-    install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader; node texts
-    install_model_links();                                   // object kinds in the 3D passes; lights
     install_gamenet_links();                                 // network session neighbours; battle set-up over it
     install_stage_links();                                   // scene data for the battle set-up; environment mode
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
     net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
     net_view_set_links(net_view_cabinet_links());            // matching-server view: session, input, credit record
-    install_customise_links();                               // customise items for nicknames, web data, avatars, emblems, parts; purchases
-    install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
-    install_battle_hud4_links();                             // battle music, operator voices, chat gate, end sequence
     install_attract_links();                                 // cut-scenes: speed, enemy mode, stage, team size; weapons' timed links
     install_screens_links();                                 // screens: save slot 0's record for the card entry
-    install_result_links();                                  // results panels and prize lottery: this cabinet's score record
     // Link tables left at their defaults (docs/architecture.md lists the tables left):
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
@@ -2520,40 +1954,4 @@ void wiring_install() {
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
     // bookkeeping_set_credit_kind_source,
     // install_avatar_presets; customise's scoring, rule and career links (cstm_set_links).
-}
-
-void open_battle_robots() {
-    {
-        PlayerLinks l = player_links();
-        l.spawn_spot = ctpt_spawn_spot_for;
-        l.objective_of = [](int player) { return stage_info_player_objective(player); };
-        l.weapon_used = [](int arms_kind) { hint_weapon_used(arms_kind); };
-        player_set_links(l);
-        BotStageLinks st = bot_stage_links();
-        st.point_radius = ctpt_point_reach;
-        // The control-point battle's ordered point of a team: the next point along its front
-        // line (-1 without the control points).
-        st.front_point_for = [](int team) { return team == 0 || team == 1 ? ctpt_front_line(team) : -1; };
-        bot_set_stage_links(st);
-    }
-    if (!arms_task_work()) arms_task_open();
-    // The shots: without the bullet task a fired round never leaves the muzzle.
-    if (!bullet_pool()) bullet_task_open();
-    ctpt_task_open();  // the control points: the bots wait for them before their navigation set-up
-    if (!task_is_alive(64)) bot_task_open();
-    if (!player_task_create()) return;
-    if (&player_services() != &player_services_real()) return;  // a test's stand-in services keep their own records
-    int me = net_get_my_player_id();
-    if (me < 0 || me >= kPlayerCount) me = 0;
-    PlayerSystem& sys = player_system();
-    const PlayerWork* w = sys.get_player_work(me);
-    if (!w || ((w->flags & pflag::HERE) && !(w->flags & pflag::BOT) && w->state != 0)) return;
-    const int team = w->entry.valid ? w->entry.team : w->team;
-    char name[32] = {};
-    card_services().pdata_get_name(name, sizeof name);
-    if (!name[0] && w->entry.valid) std::memcpy(name, w->entry.name, sizeof name - 1);
-    if (!sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : kUnnamedPilot)) return;
-    // A test battle's pilot is driven by a bot record of its own (the controls, the aim and
-    // the spawn spot a bot chooses); it stays this cabinet's pilot for the view and the HUD.
-    if (setup_test_battle_kind() >= 0 && player_links().bot_enter) player_links().bot_enter(me, team);
 }

@@ -46,6 +46,18 @@ struct CstmDriveLinks {
     void (*leave_lobby)() = nullptr;
 };
 void cstm_set_drive_links(const CstmDriveLinks& links);
+
+// The game's answers to those links: the local game server on the sender stack and the
+// senders taken off again; a game-setup receiver made, freed and complete (the game rule, the
+// answer to the entry and the situation received: kinds 12, 15, 26); the current rule's
+// player and client counts; the battle's tasks (as children of the running task).
+bool cstm_drive_push_local_sender();
+bool cstm_drive_pop_senders();
+void* cstm_drive_setup_create();
+void cstm_drive_setup_free(void* setup);
+bool cstm_drive_setup_complete(const void* setup);
+void cstm_drive_rule_counts(int* players, int* clients);
+void cstm_drive_open_battle_tasks();
 const CstmDriveLinks& cstm_drive_links();
 
 // Limits of the drive in frames: connecting, the set-up forms, the scene load, and the

@@ -4,6 +4,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "model/robparts.h"
+#include "score/score_box.h"
 
 namespace {
 CstmLinks g_links;
@@ -20,5 +21,26 @@ bool cstm_set_bonus(const uint16_t part_items[4], float out[26]) {
 bool cstm_save_record(PlayerSaveRecord& out) {
     if (!card_services().pdata_is_loaded()) return false;
     out = cardimpl::save_slot_record();
+    return true;
+}
+
+bool cstm_counter_info_of_material(int index, CstmCounterInfo* out) {
+    const MaterialDesc* d = material_descriptor(index);
+    if (!d || !out) return false;
+    out->family = d->family == kFamSeed ? int8_t(-1) : int8_t(d->family);
+    out->rarity = int8_t(d->tier);
+    out->icon = d->icon;
+    out->name = d->name;
+    out->text = d->description;
+    return true;
+}
+
+bool cstm_part_record_of_part(uint32_t part, CstmPartRecord* out) {
+    const RobPartRow* row = rob_parts_get(part);
+    if (!row || !out || row->kind < 0 || row->kind > 3) return false;
+    out->slot = row->kind;
+    for (int k = 0; k < ROB_PARAMS; ++k) out->values[k] = row->params[k];
+    out->chip_capacity = float(row->chip_capacity);
+    out->set_id = row->series;
     return true;
 }

@@ -100,5 +100,11 @@ bool cstm_set_bonus(const uint16_t part_items[4], float out[26]);
 // A copy of save slot 0's record (false while no player is loaded), for the transfer answer.
 bool cstm_save_record(PlayerSaveRecord& out);
 
+// The real answers start-up gives: a material record of the scoring tables (family, rank,
+// icon, name; the seed family reads -1), and a robot part record from the parts data (a
+// part item's kind value is its part id; false for no row or a kind beyond the legs).
+bool cstm_counter_info_of_material(int index, CstmCounterInfo* out);
+bool cstm_part_record_of_part(uint32_t part, CstmPartRecord* out);
+
 void cstm_set_links(const CstmLinks& links);
 const CstmLinks& cstm_links();

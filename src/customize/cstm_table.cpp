@@ -394,6 +394,15 @@ bool cstm_table_release() {
 
 const CustomTables* cstm_tables() { return g_set ? &g_tables : nullptr; }
 
+bool cstm_item_nickname_words(uint16_t id, uint16_t* word0, uint16_t* word1, int8_t* grade) {
+    const CustomItem* it = cstm_get_item(id);
+    if (!it) return false;
+    if (word0) *word0 = uint16_t(it->kind_word);
+    if (word1) *word1 = uint16_t(it->kind_value);
+    if (grade) *grade = int8_t(it->sort_rank);
+    return true;
+}
+
 const CustomItem* cstm_get_item(uint32_t id) {
     if (!g_set || !cstm_id_valid(id) || !g_tables.items) return nullptr;
     const CustomItem* it = &g_tables.items[id];

@@ -143,6 +143,9 @@ bool cstm_table_release();
 
 inline bool cstm_id_valid(uint32_t id) { return id != 0 && id <= CSTM_ID_MAX; }
 const CustomItem* cstm_get_item(uint32_t id);  // null for no item or an empty row
+// An item as the nickname table reads it: its kind word and value and its sort rank as the
+// grade; false for no item.
+bool cstm_item_nickname_words(uint16_t id, uint16_t* word0, uint16_t* word1, int8_t* grade);
 const char* cstm_item_name_key(uint32_t id);
 uint32_t cstm_item_kind_word(uint32_t id);
 inline uint32_t cstm_item_kind(uint32_t id) { return cstm_item_kind_word(id) & CSTM_KIND_MASK; }

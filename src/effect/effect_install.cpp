@@ -1,6 +1,8 @@
 // Start-up: the effects' imports from the cut-scene player and its actors.
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
+#include "effect/efc_links.h"
+#include "effect/efc_rob.h"
 #include "effect/effect_imports.h"
 
 namespace {
@@ -16,6 +18,9 @@ void rows(ImportsRows& r) {
 void effect_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
+    EfcRobLinks rob_fx;  // the robot effects' weapon glow and muzzle idle emitters
+    rob_fx.weapon_node_records = efc_link_weapon_node_records;
+    efc_rob_set_links(rob_fx);
 }
 
 void effect_imports_check(ImportsRows& r) { rows(r); }

@@ -1,11 +1,40 @@
 // Start-up: the HUD's imports from the front end.
 #include "hud/hud_imports.h"
 
+#include <algorithm>
+
 #include "attract/adv.h"
 #include "attract/autoscene.h"
 #include "attract/rank_board.h"
 #include "base/imports_rows.h"
 #include "attract/tutorial.h"
+#include "bot/bot_knowledge.h"
+#include "card/card_services.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "gamenet/net_session.h"
+#include "hud/banner.h"
+#include "hud/bgm.h"
+#include "hud/announce.h"
+#include "hud/battle_hud.h"
+#include "hud/chat_limits.h"
+#include "hud/console.h"
+#include "hud/gauge_panel.h"
+#include "hud/touch_panel.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
+#include "sound/stream.h"
+#include "hud/battle_clock.h"
+#include "hud/feed.h"
+#include "hud/hud_services.h"
+#include "hud/map_world.h"
+#include "hud/msg_comm.h"
+#include "hud/msg_db.h"
+#include "player/player.h"
+#include "sound/sound.h"
+#include "hud/end_sequence.h"
+#include "score/score.h"
+#include "score/score_rank.h"
 #include "screens/gameseq/sortie.h"
 
 namespace {
@@ -22,6 +51,194 @@ int tutorial_phase() {
 bool attract_movie_playing() {
     const AdvWork* w = adv_task_alive() ? adv_work() : nullptr;
     return w && w->page_kind >= 1 && w->page_kind <= 4;
+}
+
+// The battle HUD's clock and end decision: the tutorial test; scoring (the kind-5 goal, the
+// best player, the score clock); the cut-scene. The battle clock and the result form keep
+// their defaults (network time, the session's queue).
+void score_clock_begin(float seconds, uint32_t now) { score_clock_start(seconds, now); }
+void score_clock_advance(float seconds, uint32_t now) { score_clock_step(seconds, now); }
+void score_clock_finish(uint32_t now) { score_clock_end(now); }
+bool end_sequence_finished(BattleHudWork* w) { return !end_sequence_step(w); }
+
+void install_battle_hud() {
+    BattleHudLinks l;
+    l.kind5_complete = score_kind5_complete;
+    l.best_score_player = score_best_player;
+    l.score_clock_start = score_clock_begin;
+    l.score_clock_step = score_clock_advance;
+    l.score_clock_end = score_clock_finish;
+    l.tutorial_running = tutorial_running;
+    l.cutscene_playing = autoscene_is_playing;
+    l.end_sequence_step = end_sequence_finished;
+    battle_hud_set_links(l);
+}
+
+// Chat and event messages: players through the player services, forms through the network
+// session, voices through the sound layer, the lines through the battle HUD's feeds. The
+// player records' comm marks, the cut-scene hold and the bots' other answers keep their
+// defaults (nothing shown, nothing held).
+int local_player() { return has_local_player() ? get_local_player_index() : -1; }
+// An empty prefix or subject is none.
+const char* text_or_none(const char* text) { return text && *text ? text : nullptr; }
+// An operator line takes its row's priority for the speaker's team (2: no team).
+void post_operator_line(int player, const char* text, int row, int flag, int voice) {
+    const int team = get_player_team(player);
+    const int priority = msgdb_get_row_priority(row, team == 0 || team == 1 ? team : 2);
+    hud_post_announcement(player, text, priority, flag, voice, row);
+}
+
+void install_comm() {
+    CommLinks l;
+    l.local_player = local_player;
+    l.simulated_here = [](int p) { return is_player_controlled_here(p); };
+    l.player_exists = [](int p) { return get_player_work(p) != nullptr; };
+    l.is_enemy_of_local = [](int p) { return is_enemy_player(p); };
+    l.same_team = [](int a, int b) { return is_same_team(a, b); };
+    // Bots simulated here hear chat through their knowledge holder's queues.
+    l.bot_receive_chat = [](int row, int bot, int sender, int value, int team_flag) {
+        bot_chat_receive(bot, row, sender, value, team_flag);
+    };
+    l.computer_driven = [](int p) { return is_player_bot(p); };
+    l.position = [](int p, Vec3& out) { return get_player_position(p, out); };
+    l.team = [](int p) { return get_player_team(p); };
+    l.play_voice = [](uint32_t id, bool, int position, int) {
+        return snd_play_voice(int32_t(id), false, position, 0) ? 0 : -1;
+    };
+    l.play_stream_voice = [](uint32_t id) { return snd_play_voice(int32_t(id), false, 0, 0) ? 0 : -1; };
+    l.network_task = [] { return net_get_task() != nullptr; };
+    l.pending_stage_current = is_pending_stage_current;
+    l.send_form = [](AbstractNetForm& f, int pid) { return net_send_form(f, pid); };
+    l.queue_form = [](AbstractNetForm& f, int pid) { net_queue_form(f, pid); };
+    // The battle HUD's feeds: chat log, event log, score notices, radio and announcements.
+    l.chat_log_line = [](int sender, const char* text, int addressee) { hud_post_chat_line(sender, text, addressee); };
+    l.post_announcement = [](const char* text, const char* object_name, int actor, int object, int style, int extra) {
+        hud_post_event_line(text, text_or_none(object_name), actor, object, style, extra);
+    };
+    l.post_notice = [](const char* word, const char* subject, int player, int object, int kind, int value,
+                       uint32_t flags) { hud_post_notice(text_or_none(subject), word, object, player, kind, value, flags); };
+    l.post_chat_notice = [](int row, int speaker, const char* text, int value, int voice) {
+        hud_post_radio(row, speaker, text, value, voice);
+    };
+    l.post_operator_line = post_operator_line;
+    comm_set_links(l);
+}
+
+// The interception count after a co-operative interception event (sub-type 2) that is not a
+// practice battle: the rule's count.
+int interception_count() {
+    const GameRuleRecord* r = game_flow().rule;
+    return r && is_play_type_7_sub_2() && !(r->flags & 0x8u) ? int(r->interceptions) : -1;
+}
+// The quit dialog: yes clears the player data's session flag; in play type 3 (or under the
+// solo flag) the game server is asked to end the battle.
+void clear_session_flag() { pdata_set_session_flag(false); }
+void game_server_request(int code) { net_send_game_server_request(code, 0); }
+
+void install_banner() {
+    HudBannerLinks b;
+    b.interception_count = interception_count;
+    b.clear_session_flag = clear_session_flag;
+    b.game_server_request = game_server_request;
+    hud_banner_set_links(b);
+}
+
+// The battle HUD's parts: the music (sound layer), the operator's voices (the operator and
+// system message sets), the chat gate (comm), the end sequence (score places, grade, NP
+// goal), the gauge panel and the large-map console.
+int local_team() {
+    const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
+    return t == 1 ? 1 : 0;
+}
+bool coop() { return is_coop_battle(); }
+int play_type() { return int(game_flow().play_type); }
+bool cutscene() { return autoscene_is_playing(); }
+bool resume_block(float gauges[2], int32_t points[2]) {
+    const BattleHudLinks& bl = battle_hud_links();
+    return bl.resume_block && bl.resume_block(gauges, points);
+}
+// Kinds 5 and 6: the pilot's NP is the score task's aether count and ratio (own record).
+float np_ratio() {
+    float ratio = 0.0f;
+    score_get_aether(-2, &ratio);
+    return ratio;
+}
+bool own_position(float out[3]) {
+    Vec3 p{};
+    if (!has_local_player() || !get_player_position(get_local_player_index(), p)) return false;
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    return true;
+}
+bool point_position(int i, float out[3]) {
+    Vec3 p{};
+    if (!ctpt_get_point_position(i, p)) return false;
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    return true;
+}
+// A ping on the large map: command 28 with the object's key (low 16 bits), through the chat
+// gate like every message of the pilot. The field-object list stays empty: the objective
+// services list stage objects without their keys.
+void send_ping(uint32_t key, const float*) {
+    if (!has_local_player()) return;
+    hud_chat_send(int(key & 0xFFFFu), -1, &battle_hud_work(), 28, get_local_player_index());
+}
+
+void install_battle_parts() {
+    BgmLinks b;
+    b.own_team = local_team;
+    b.coop = coop;
+    b.grade = [] { return score_grade_of_player(-2); };
+    b.music_playing = [](int id) { return adx_find_playing(id) >= 0; };
+    b.music_play = [](int id) { snd_bgm_play(id); };
+    hud_bgm_set_links(b);
+    AnnounceLinks a;
+    a.say_team = [](int32_t id, int player) { return comm_play_operator_line(id, player); };
+    a.say_event = [](int32_t id, int player) { return comm_play_system_line(id, player); };
+    a.own_team = local_team;
+    a.own_player = [] { return has_local_player() ? get_local_player_index() : -2; };
+    a.play_type = play_type;
+    a.coop = coop;
+    hud_announce_set_links(a);
+    ChatSendLinks c;
+    c.notify_bots = [](int value, int addressee, int kind, int sender) { comm_notify_bots(addressee, kind, sender, value); };
+    c.send = [](int value, int addressee, int kind, int sender, bool flag) {
+        return comm_send_message(kind, sender, addressee, value, false, flag);
+    };
+    c.own_player = local_player;
+    hud_chat_set_links(c);
+    EndLinks e;
+    e.own_team = local_team;
+    e.coop = coop;
+    e.np_goal = [](int p) { return score_kind5_complete(p); };
+    e.grade = [](int p) { return score_grade_of_player(p); };
+    e.play_message_voice = [](int32_t) {};
+    e.cutscene_running = cutscene;
+    e.music_fade = [](float v) { snd_bgm_set_volume(v); };
+    e.mark_places = [] { score_mark_team_places(); };
+    e.close_sortie = [] { sortie_screen_close(); };
+    end_sequence_set_links(e);
+    GaugePanelLinks g;
+    g.own_team = local_team;
+    g.play_type = play_type;
+    g.coop = coop;
+    g.cutscene = cutscene;
+    g.resume = resume_block;
+    g.np_ratio = np_ratio;
+    g.np_count = [] { return score_get_aether(-2, nullptr); };
+    g.overall_place = [] { return std::max(0, score_overall_place(-2)); };  // not listed: first
+    g.rank_streak = [] { return has_local_player() ? score_get_rank_streak(get_local_player_index()) : 0; };
+    g.rank_real = [] { return score_get_rank_real(); };
+    g.owned_points = ctpt_points_owned_by;
+    gauge_panel_set_links(g);
+    ConsoleLinks con;
+    con.tutorial_running = tutorial_running;
+    con.pilot_in_battle = [] { return has_local_player() && is_player_in_battle(get_local_player_index()); };
+    con.touch = [](TouchDeviceState& t) { return tpdev_device_state(t); };
+    con.own_position = own_position;
+    con.point_count = [] { return ctpt_point_count(kConsoleRegions); };
+    con.point_position = point_position;
+    con.send_ping = send_ping;
+    hud_console_set_links(con);
 }
 
 void rows(ImportsRows& r) {
@@ -56,6 +273,12 @@ void rows(ImportsRows& r) {
 void hud_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
+    install_hud_services(hud_services_real());  // frame clock, touch panel, wipe, minimap, popups, closing notice, chat
+    install_comm();
+    install_map_world(map_world_live());  // the map: players, rule, screen, sound, objectives, items
+    install_banner();
+    install_battle_hud();
+    install_battle_parts();
 }
 
 void hud_imports_check(ImportsRows& r) { rows(r); }

@@ -1,10 +1,14 @@
 // Start-up: the real functions of the model layer's imports (model_imports.h).
+#include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "customize/chip_table.h"
 #include "customize/cstm_table.h"
+#include "effect/efc_links.h"
 #include "effect/efc_oso.h"
 #include "effect/particle_draw.h"
 #include "model/model_imports.h"
+#include "model/robact.h"
+#include "player/player.h"
 
 namespace {
 
@@ -21,11 +25,31 @@ void rows(ImportsRows& r) {
     r.row("chip_values", t.chip_values, chip_table_values);
 }
 
+// A part action asks about a player record; a negative number is no player (never the
+// master's id).
+bool player_record_here(int player) { return player >= 0 && is_player_controlled_here(player); }
+
+// Part actions: the players they ask about, their effects (the drones' chains are effect
+// ids of the chain effect), the cut-scene.
+void install_part_actions() {
+    RobActLinks acts;
+    acts.player_here = player_record_here;
+    acts.effects_running = efc_link_effects_running;
+    acts.chain_spawn = efc_link_chain_spawn;
+    acts.chain_alive = efc_link_chain_alive;
+    acts.chain_finished = efc_link_chain_finished;
+    acts.chain_active = efc_link_chain_active;
+    acts.chain_kill = efc_link_chain_kill;
+    acts.autoscene_playing = autoscene_is_playing;
+    rob_act_set_links(acts);
+}
+
 }  // namespace
 
 void model_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
+    install_part_actions();
 }
 
 void model_imports_check(ImportsRows& r) { rows(r); }

@@ -145,6 +145,9 @@ bool ctpt_on_control_point_form(AbstractNetForm& form);
 // results (a team whose core reported nothing reads -1). Reset when the task starts.
 void core_gauge_values(float out[2]);
 void core_gauge_values_reset();
+// The enemies' side's core gauge: side 1 when the enemy data's row keyed 5 (else the current
+// stage's row) puts the enemies on team 1, else side 0.
+float core_gauge_of_enemies();
 void ctpt_send_control_points();
 float ctpt_get_core_life(int n);
 void ctpt_set_core_signs(bool on);

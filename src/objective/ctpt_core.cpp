@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/frametiming.h"
+#include "enemy/ene_data.h"
 #include "field/happening.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
@@ -131,6 +132,7 @@ float g_core_gauge[2] = {-1.0f, -1.0f};
 void core_gauge_values(float out[2]) {
     if (out) out[0] = g_core_gauge[0], out[1] = g_core_gauge[1];
 }
+float core_gauge_of_enemies() { return g_core_gauge[ene_get_enemy_team(5) == 1 ? 1 : 0]; }
 void core_gauge_values_reset() { g_core_gauge[0] = g_core_gauge[1] = -1.0f; }
 
 bool ctpt_on_control_point_form(AbstractNetForm& form) {

@@ -113,6 +113,18 @@ int ctpt_get_point_team(int n) {
     return p ? ctpt_entry_owner(*p) : -1;
 }
 
+int ctpt_points_owned_by(int team) {
+    int n = 0;
+    for (int i = 0; i < 64 && ctpt_point(i); ++i) n += ctpt_get_point_team(i) == team;
+    return n;
+}
+
+int ctpt_point_count(int max) {
+    int n = 0;
+    while (n < max && ctpt_point(n) != nullptr) ++n;
+    return n;
+}
+
 bool ctpt_get_point_position(int n, Vec3& out) {
     const ControlPointWork* p = ctpt_point(n);
     if (!p) return false;

@@ -15,6 +15,10 @@ int ctpt_get_all_owner();
 int ctpt_count_home_points(int team);
 int ctpt_get_attacker_team(int n);  // n < 0: the battle's attacker
 int ctpt_get_point_team(int n);
+// The control points a team owns (the valid points whose owning team it is); the valid
+// points, counted from the first up to at most `max`.
+int ctpt_points_owned_by(int team);
+int ctpt_point_count(int max);
 bool ctpt_get_point_position(int n, Vec3& out);  // false outside the points
 float ctpt_get_point_value(int n);
 uint32_t ctpt_get_flags(int n);

@@ -93,6 +93,13 @@ ScoreRecord* score_record(int id) {
 ScoreWork* score_work() { return g_work; }
 bool score_task_open() { return g_work != nullptr; }
 const RankTable& score_rank_table() { return g_rank; }
+
+int score_best_player() {
+    const RankList& all = g_rank.lists[2];
+    if (all.count <= 0) return -1;
+    if (all.count > 1 && all.entries[1].place == all.entries[0].place) return -1;
+    return all.entries[0].player;
+}
 CoopTally& score_coop_tally() { return g_coop; }
 
 ScoreEntry* score_get_entry(int id) {

@@ -22,6 +22,9 @@ struct RankTable {
 // The table of the current frame (all lists empty while no battle runs).
 const RankTable& score_rank_table();
 bool score_copy_rank_table(RankTable* out);
+// The best player of the battle in the overall ranking; -1 without one or when the first
+// place is shared (no score yet counts as a tie of everyone).
+int score_best_player();
 // Place in the overall list / in the player's team list (0-based; -1 when not listed).
 // Player ids: 0..23, -2 this cabinet's own player.
 int score_overall_place(int id);

@@ -1,6 +1,8 @@
 // Start-up: the screens' imports from the system modes.
 #include "base/imports_rows.h"
 #include "core/sysmode.h"
+#include "enemy/boss/ene_boss.h"
+#include "screens/gameseq/gsrw.h"
 #include "screens/screens_imports.h"
 
 namespace {
@@ -27,6 +29,7 @@ void rows(ImportsRows& r) {
 void screens_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
+    gsrw_links().self_record = ene_boss_self_record;  // the record window's co-operative self record
 }
 
 void screens_imports_check(ImportsRows& r) { rows(r); }

@@ -6,3 +6,5 @@ void snd_init();
 void snd_exit();
 void adx_exit();
 void snd_task_create();
+// The movie player's output link to the sprite layer.
+void sound_install();

@@ -1,6 +1,8 @@
 // Start-up: the real functions of the 2D layer's imports (ui2d_imports.h).
 #include "base/imports_rows.h"
 #include "hud/touch_panel.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/spr_shapes.h"
 #include "ui2d/ui2d_imports.h"
 
 namespace {
@@ -15,6 +17,7 @@ void rows(ImportsRows& r) {
 void ui2d_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
+    aet_set_text_draw(spr_draw_node_text);  // layout node texts through the text printer
 }
 
 void ui2d_imports_check(ImportsRows& r) { rows(r); }

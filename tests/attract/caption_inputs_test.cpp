@@ -17,7 +17,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "fake_card_services.h"
 #include "hud/banner.h"
 #include "hud/battle_hud.h"
@@ -195,7 +195,7 @@ TEST(CaptionInputs, SeedBoxesAndAceModeFromTheScore) {
 // not in a practice battle nor in other battles.
 TEST(CaptionInputs, TheBannersInterceptionCountIsTheRules) {
     task_system_init();
-    wiring_install();
+    startup_install();
     game_flow_reset();
     GameRuleRecord rule{};
     rule.interceptions = 4;

@@ -12,7 +12,7 @@
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/gamerule.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "field/marker.h"
 #include "hud/battle_hud.h"
 #include "attract/hint.h"
@@ -33,7 +33,7 @@ HintTarget read(int family, int i) {
 
 TEST(HintWorld, MarkersFromTheMarkerTask) {
     task_system_init();
-    wiring_install();
+    startup_install();
     MarkerTaskWork work;
     marker_set_work_override(&work);
     marker_task_init(&work);
@@ -62,7 +62,7 @@ std::vector<AetherPlacement> g_places;
 
 TEST(HintWorld, AetherListsFromTheFieldObjectTask) {
     task_system_init();
-    wiring_install();
+    startup_install();
     GameRuleRecord& r = battle_setup().rule;
     r = GameRuleRecord{};
     r.battle_kind = 5;
@@ -132,7 +132,7 @@ TEST(HintWorld, ControlPointsFromTheControlPointTask) {
 
 TEST(HintWorld, TheBattleHudsNoHintsFlagHoldsTheHints) {
     task_system_init();
-    wiring_install();
+    startup_install();
     battle_hud_work().flags &= ~0x100000u;
     EXPECT_TRUE(hint_allowed());
     battle_hud_work().flags |= 0x100000u;

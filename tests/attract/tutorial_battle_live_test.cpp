@@ -19,7 +19,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
 #include "gamenet/net_session.h"
@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(root.open("qvd_tutorial_battle_", &err)) << err;
         g_us = 1000ull * 1000000ull;
         net_clock_set_base_timer(virtual_timer);
-        wiring_install();
+        startup_install();
         task_system_init();
         game_flow_reset();
         frame_step_scale = 1;

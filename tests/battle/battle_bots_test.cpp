@@ -39,7 +39,7 @@
 #include "enemy/ene_record.h"
 #include "enemy/zako/zako.h"
 #include "core/gamemode.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/local_sender.h"
@@ -441,7 +441,7 @@ public:
     void start(const BattleCase& c, uint32_t seed) {
         g_us = 1000ull * 1000000ull;
         net_clock_set_base_timer(virtual_timer);
-        wiring_install();
+        startup_install();
         if (inject_faults) {
             base_imports().event_log_write = count_script_faults;
             g_script_errors = g_script_runaways = 0;

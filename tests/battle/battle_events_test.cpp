@@ -27,7 +27,7 @@
 #include "battle/battle_harness.h"
 #include "core/gamemode.h"
 #include "core/gameflow.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "field/happening.h"
 #include "field/item.h"
 #include "field/item_table.h"
@@ -231,7 +231,7 @@ protected:
     void start(int kind, int seconds, uint32_t seed) {
         g_clock_us = 1000ull * 1000000ull;
         net_clock_set_base_timer(events_timer);
-        wiring_install();
+        startup_install();
         bring_up(seed);
         if (HasFatalFailure()) return;
         // The ground in the dynamic collision world, as the stage objects put it there.

@@ -37,7 +37,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "enemy/ene_manager.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/gn_endpoints.h"
@@ -101,7 +101,7 @@ public:
     // One cabinet process: the battle stack, the network, the room, the battle.
     CabinetOutcome cabinet(const LoopCase& c, uint32_t seed) {
         CabinetOutcome o;
-        wiring_install();
+        startup_install();
         bring_up(seed);
         if (HasFatalFailure()) {
             o.fault = "the battle stack did not start";

@@ -11,7 +11,7 @@
 
 #include "arms/arms_imports.h"
 #include "attract/autoscene.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "effect/effect_imports.h"
 #include "gamenet/net_session.h"
 #include "objective/objective_imports.h"
@@ -22,7 +22,7 @@ namespace {
 // The entries that are not what start-up must leave, one line each on stderr; the count.
 int wrong_entries() {
     const ScoreImports score_default = score_imports();
-    wiring_install();
+    startup_install();
     int wrong = 0;
     auto check = [&wrong](bool ok, const char* entry) {
         if (ok) return;

@@ -7,7 +7,7 @@
 
 #include "attract/robot_assembly.h"
 #include "base/bytes.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "customize/chip_table.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_shared.h"
@@ -50,7 +50,7 @@ TEST(ChipTable, BuiltinRowsAndRefusals) {
 
 // The demo table's part items 122..125 are model 1 (one series), 134..137 model 2.
 TEST(CustomiseLinks, PartsFallIntoTheirSeriesAndCarryTheirChipCapacity) {
-    wiring_install();
+    startup_install();
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
     const std::vector<uint8_t> file = robot_assembly_demo_parts_file();
     ASSERT_TRUE(rob_parts_data_load_from(file.data(), file.size(), nullptr, nullptr));

@@ -5,7 +5,7 @@
 #include "base/task.h"
 #include "core/gameflow.h"
 #include "core/sysmode.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "gamenet/net_view.h"
 #include "gamenet/net_view_links.h"
 
@@ -91,7 +91,7 @@ TEST(NetViewCabinet, CreditRecordCarriesTheGroupFlag) {
 }
 
 TEST(NetViewCabinet, TheViewIsWantedOnceAndEndsWithItsTask) {
-    wiring_install();
+    startup_install();
     task_system_init();
     EXPECT_TRUE(net_view_wanted());
     EXPECT_FALSE(net_view_alive());   // no view yet

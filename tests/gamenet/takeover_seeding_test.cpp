@@ -8,7 +8,7 @@
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
 #include "gamenet/net_links.h"
@@ -62,7 +62,7 @@ protected:
         g_mode = mode;
         task_system_init();
         net_clock_set_base_timer(virtual_timer);
-        wiring_install();  // the program's seeding hooks
+        startup_install();  // the program's seeding hooks
         NetSessionLinks l{};
         l.startup_mode = [] { return 0; };
         l.session_mode = [] { return g_mode; };

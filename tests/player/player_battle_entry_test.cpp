@@ -11,7 +11,7 @@
 #include "base/task.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "hud/battle_hud.h"
@@ -251,7 +251,7 @@ namespace {
 // (record 0: no player id from a game server); closing them releases the robots and keeps
 // the records for the results.
 TEST(BattleTasks, OpenTheRobotsTasksAndEnterThePilot) {
-    wiring_install();
+    startup_install();
     task_system_init();
     PlayerSystem& p = player_system();
     p.reset_all();

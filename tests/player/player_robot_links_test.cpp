@@ -9,7 +9,7 @@
 #include "bot/bot_manager.h"
 #include "bot/bot_runner.h"
 #include "core/objaccess.h"
-#include "core/wiring.h"
+#include "core/startup.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
 #include "player/player_system.h"
@@ -26,7 +26,7 @@ Mat4 at(float x, float y, float z) {
 }
 
 TEST(PlayerRobotLinks, RecordsReadTheRobotModelsMatrices) {
-    wiring_install();
+    startup_install();
     mtx_init();
     motion_bodies_init();
     PlayerSystem& p = player_system();
@@ -74,7 +74,7 @@ TEST(PlayerRobotLinks, RecordsReadTheRobotModelsMatrices) {
 // A bot's robot walks on the movement stick of the bot's first pad state; the pilot and a
 // bot without a bot record get no controls from the bots.
 TEST(PlayerRobotLinks, BotsSteerTheirRobotsWithTheirPadState) {
-    wiring_install();
+    startup_install();
     task_system_init();
     mtx_init();
     motion_bodies_init();

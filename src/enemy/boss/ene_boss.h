@@ -227,6 +227,9 @@ void ene_boss_counts_reset(int downs);
 // This cabinet's co-operative counts as the form carries them (the linked score record's, else
 // the ones kept here): four kill counts, the core-damage count and the down count.
 bool ene_boss_score_counts(uint16_t kills[4], uint8_t* core_damage, uint8_t* downs);
+// The same counts laid out as the boss form writes them: the four kill counts (16-bit),
+// the core-damage count at byte 10 and the down count at byte 12, the rest zero.
+bool ene_boss_self_record(uint8_t out[16]);
 void ene_boss_status_init(const BossSetup& setup);
 // The status block from a received form on every cabinet (also without a boss record).
 bool ene_boss_status_from_form(const NetForm_EneBoss& form);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "enemy/boss/ene_boss.h"
@@ -64,6 +65,17 @@ bool ene_boss_score_counts(uint16_t kills[4], uint8_t* core_damage, uint8_t* dow
         for (int i = 0; i < 4; ++i) kills[i] = c.kills[i];
     if (core_damage) *core_damage = c.core_damage;
     if (downs) *downs = c.downs;
+    return true;
+}
+
+bool ene_boss_self_record(uint8_t out[16]) {
+    uint16_t kills[4];
+    uint8_t core = 0, downs = 0;
+    if (!ene_boss_score_counts(kills, &core, &downs)) return false;
+    for (int i = 0; i < 16; ++i) out[i] = 0;
+    for (int i = 0; i < 4; ++i) bytes::put_u16le(out + 2 * i, kills[i]);
+    out[10] = core;
+    out[12] = downs;
     return true;
 }
 

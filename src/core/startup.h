@@ -1,0 +1,24 @@
+// The start-up table: one row per subsystem step, in the order the process starts them.
+// app_main walks it four ways: the installs before the launch set-up, the inits after the
+// window opens, the frame hooks every frame and the teardown at the end.
+#pragma once
+
+// The points of the frame a subsystem's hook runs at, in the frame's order.
+enum class FrameHook {
+    begin,        // first in the frame, before its pacing
+    step,         // after the pacing, before the task pass
+    after_tasks,  // after the task pass
+    draw_begin,   // before the draw pass (skipped on a frame whose task pass did not finish)
+    draw_end,     // after the draw pass
+    post,         // after the frame, before the next one
+};
+
+// Every row's install in table order: imports tables and the link tables left.
+void startup_install();
+// Every row's init in table order; false when a mandatory data set could not be read
+// (the error code is set, the walk goes on so the error screen can show).
+bool startup_init();
+// Every row's hook at one point of the frame, in table order.
+void startup_frame(FrameHook at);
+// Every row's teardown in the fixed teardown order.
+void startup_teardown();
