@@ -37,9 +37,6 @@ public:
         return cardimpl::card_request_write(s, cb, keep, user);
     }
     bool card_get_record(Slot s, CardRecord& out) override { return cardimpl::card_get_record(s, out); }
-    PlayerData& pdata_current() override { return cardimpl::pdata_current(); }
-    bool pdata_is_loaded() override { return cardimpl::pdata_is_loaded(); }
-    float pdata_get_game_points() override { return cardimpl::pdata_get_game_points(); }
     void card_slot_seal(Slot s) override { cardimpl::card_slot_seal(s); }
     bool card_request_test_write() override { return cardimpl::card_request_test_write(); }
     const CardSession& card_session() override { return ::card_session(); }
@@ -47,9 +44,6 @@ public:
     bool card_session_send_save() override { return ::card_session_send_save(); }
     bool card_session_close() override { return ::card_session_close(); }
     void save_slot_store_pdata(Slot s, int mode) override { cardimpl::save_slot_store_pdata(s, mode); }
-    void pdata_get_name(char* buf, size_t cap) override { cardimpl::pdata_get_name(buf, cap); }
-    void pdata_set_name(const char* name) override { cardimpl::pdata_set_name(name); }
-    void pdata_get_stats(PlayerStats& out) override { cardimpl::pdata_get_stats(out); }
     void pdata_set_stats(const PlayerStats& in) override { cardimpl::pdata_set_stats(in); }
     bool pdata_get_custom(CustomData& out) override { return cardimpl::pdata_get_custom(out); }
     void pdata_set_custom(const CustomData& in) override { cardimpl::pdata_set_custom(in); }
@@ -82,11 +76,6 @@ public:
     bool card_backup_seal(CardBackupRecord& r) override { return ::card_backup_seal(r); }
     GpTutorialPrices gp_price_settings() override { return ::gp_price_settings(); }
     bool pdata_buy_game_points(int entry) override { return cardimpl::pdata_buy_game_points(entry); }
-    bool pdata_end_requested() override { return cardimpl::pdata_end_requested(); }
-    bool pdata_auto_title_enabled() override { return cardimpl::pdata_auto_title_enabled(); }
-    bool pdata_quest_flag() override { return cardimpl::pdata_quest_flag(); }
-    bool pdata_has_penalty() override { return cardimpl::pdata_has_penalty(); }
-    int pdata_get_class() override { return cardimpl::pdata_get_class(); }
     int pdata_get_continue_state() override { return cardimpl::pdata_get_continue_state(); }
     int pdata_get_continue_countdown() override { return cardimpl::pdata_get_continue_countdown(); }
     bool pdata_continue_confirm() override { return cardimpl::pdata_continue_confirm(); }
@@ -98,11 +87,8 @@ public:
     bool pdata_event_is_reported(int event_id) override { return cardimpl::pdata_event_is_reported(event_id); }
     bool pdata_event_mark_reported(int event_id) override { return cardimpl::pdata_event_mark_reported(event_id); }
     void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
-    int& pdata_misconduct_count() override { return cardimpl::pdata_misconduct_count(); }
-    int32_t* pdata_seed_totals() override { return cardimpl::pdata_seed_totals(); }
     int pdata_team_music(int team) override { return cardimpl::pdata_team_music(team); }
     int pdata_bgm_kind_for_side(int side) override { return cardimpl::pdata_bgm_kind_for_side(side); }
-    bool pdata_get_ranking(int kind, RankingRecord* out) override { return cardimpl::pdata_get_ranking(kind, out); }
 
 };
 
@@ -208,3 +194,17 @@ std::string card_record_shown_name(const CardRecord& r) {
 }
 void pdata_set_session_flag(bool on) { cardimpl::pdata_set_session_flag(on); }
 bool pdata_session_open() { return cardimpl::pdata_session_open(); }
+PlayerData& pdata_current() { return cardimpl::pdata_current(); }
+bool pdata_is_loaded() { return cardimpl::pdata_is_loaded(); }
+float pdata_get_game_points() { return cardimpl::pdata_get_game_points(); }
+void pdata_get_name(char* buf, size_t cap) { cardimpl::pdata_get_name(buf, cap); }
+void pdata_set_name(const char* name) { cardimpl::pdata_set_name(name); }
+void pdata_get_stats(PlayerStats& out) { cardimpl::pdata_get_stats(out); }
+int pdata_get_class() { return cardimpl::pdata_get_class(); }
+bool pdata_end_requested() { return cardimpl::pdata_end_requested(); }
+bool pdata_quest_flag() { return cardimpl::pdata_quest_flag(); }
+bool pdata_has_penalty() { return cardimpl::pdata_has_penalty(); }
+int& pdata_misconduct_count() { return cardimpl::pdata_misconduct_count(); }
+int32_t* pdata_seed_totals() { return cardimpl::pdata_seed_totals(); }
+bool pdata_get_ranking(int kind, RankingRecord* out) { return cardimpl::pdata_get_ranking(kind, out); }
+bool pdata_auto_title_enabled() { return cardimpl::pdata_auto_title_enabled(); }

@@ -323,7 +323,7 @@ namespace {
 // ---- card and title server ----
 
 bool nuct_current_save(uint8_t out[NUCT_SAVE_BYTES]) {
-    if (!card_services().pdata_is_loaded()) return false;
+    if (!pdata_is_loaded()) return false;
     std::memcpy(out, cardimpl::save_slot_record().b, NUCT_SAVE_BYTES);
     return true;
 }
@@ -2547,7 +2547,7 @@ void open_battle_robots() {
     if (!w || ((w->flags & pflag::HERE) && !(w->flags & pflag::BOT) && w->state != 0)) return;
     const int team = w->entry.valid ? w->entry.team : w->team;
     char name[32] = {};
-    card_services().pdata_get_name(name, sizeof name);
+    pdata_get_name(name, sizeof name);
     if (!name[0] && w->entry.valid) std::memcpy(name, w->entry.name, sizeof name - 1);
     if (!sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : kUnnamedPilot)) return;
     // A test battle's pilot is driven by a bot record of its own (the controls, the aim and

@@ -58,8 +58,6 @@ public:
         ++custom_sets;
         custom = in;
     }
-    bool auto_title = false;
-    bool pdata_auto_title_enabled() override { return auto_title; }
 };
 
 class ResultsFixture : public ::testing::Test {
@@ -145,5 +143,5 @@ protected:
     static int32_t get32(const uint8_t* p, int o) {
         return int32_t(uint32_t(p[o]) | uint32_t(p[o + 1]) << 8 | uint32_t(p[o + 2]) << 16 | uint32_t(p[o + 3]) << 24);
     }
-    PlayerStats& stats() { return card.pdata_current().stats; }
+    PlayerStats& stats() { return pdata_current().stats; }
 };

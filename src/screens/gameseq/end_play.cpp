@@ -183,7 +183,7 @@ void exchange(GsqtWork* w) {
     for (MaterialPair& p : w->materials) p = {-1, 0};
     if (first) {
         total = material_draw(w->materials);
-        const float gp = card_services().pdata_get_game_points();
+        const float gp = pdata_get_game_points();
         if (std::isfinite(gp) && gp > 0) bookkeeping_add_forfeited_gp(gp);
         pdata_forfeit_game_points(0.0f);
     }
@@ -193,7 +193,7 @@ void exchange(GsqtWork* w) {
         return;
     }
     PlayerStats stats;
-    card_services().pdata_get_stats(stats);
+    pdata_get_stats(stats);
     for (const MaterialPair& p : w->materials)
         if (p.material >= 1 && p.count > 0) card_services().pdata_add_counter(p.material, p.count, stats);
     card_services().pdata_set_stats(stats);
@@ -391,7 +391,7 @@ void gsqt_update(void* p) {
     const Eligibility e = eligibility(w);
     const GameFlowState& g = game_flow();
     bool usable = e.eligible;
-    if (card_services().pdata_current().status & kStatusBlocking) usable = false;
+    if (pdata_current().status & kStatusBlocking) usable = false;
     if (l.wipe_active && l.wipe_active()) usable = false;
     if (w->state == 1 && l.touch_layer_enabled && !l.touch_layer_enabled(GSQT_TOUCH_LAYER)) usable = false;
     if (w->block_request) usable = false;
@@ -491,7 +491,7 @@ void gsct_init(void* p) {
 void gsct_update(void* p) {
     GsctWork* w = static_cast<GsctWork*>(p);
     const EndPlayLinks& l = links_ref();
-    PlayerData& pd = card_services().pdata_current();
+    PlayerData& pd = pdata_current();
     const int c = card_services().pdata_get_continue_countdown();
     w->touched = 0;
     if (c > w->last_countdown) {
