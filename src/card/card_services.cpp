@@ -76,10 +76,6 @@ public:
     bool card_backup_seal(CardBackupRecord& r) override { return ::card_backup_seal(r); }
     GpTutorialPrices gp_price_settings() override { return ::gp_price_settings(); }
     bool pdata_buy_game_points(int entry) override { return cardimpl::pdata_buy_game_points(entry); }
-    int pdata_get_continue_state() override { return cardimpl::pdata_get_continue_state(); }
-    int pdata_get_continue_countdown() override { return cardimpl::pdata_get_continue_countdown(); }
-    bool pdata_continue_confirm() override { return cardimpl::pdata_continue_confirm(); }
-    bool pdata_continue_hurry() override { return cardimpl::pdata_continue_hurry(); }
     int pdata_get_mission_block(MissionBlock& out) override { return cardimpl::pdata_get_mission_block(out); }
     void pdata_set_rank_mission(int mission) override { cardimpl::pdata_set_rank_mission(mission); }
     RankMission pdata_rank_mission() override { return cardimpl::pdata_rank_mission(); }
@@ -208,3 +204,7 @@ int& pdata_misconduct_count() { return cardimpl::pdata_misconduct_count(); }
 int32_t* pdata_seed_totals() { return cardimpl::pdata_seed_totals(); }
 bool pdata_get_ranking(int kind, RankingRecord* out) { return cardimpl::pdata_get_ranking(kind, out); }
 bool pdata_auto_title_enabled() { return cardimpl::pdata_auto_title_enabled(); }
+int pdata_get_continue_state() { return cardimpl::pdata_get_continue_state(); }
+int pdata_get_continue_countdown() { return cardimpl::pdata_get_continue_countdown(); }
+bool pdata_continue_confirm() { return cardimpl::pdata_continue_confirm(); }
+bool pdata_continue_hurry() { return cardimpl::pdata_continue_hurry(); }

@@ -104,10 +104,6 @@ public:
     virtual bool card_backup_seal(CardBackupRecord& r) = 0;
     virtual GpTutorialPrices gp_price_settings() = 0;
     virtual bool pdata_buy_game_points(int entry) = 0;
-    virtual int pdata_get_continue_state() = 0;
-    virtual int pdata_get_continue_countdown() = 0;
-    virtual bool pdata_continue_confirm() = 0;
-    virtual bool pdata_continue_hurry() = 0;
     virtual int pdata_get_mission_block(MissionBlock& out) = 0;
     virtual void pdata_set_rank_mission(int mission) = 0;
     virtual RankMission pdata_rank_mission() = 0;
@@ -220,6 +216,10 @@ int& pdata_misconduct_count();
 int32_t* pdata_seed_totals();
 bool pdata_get_ranking(int kind, RankingRecord* out);
 bool pdata_auto_title_enabled();
+int pdata_get_continue_state();
+int pdata_get_continue_countdown();
+bool pdata_continue_confirm();
+bool pdata_continue_hurry();
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -273,10 +273,6 @@ inline bool save_slot_send(int mode) { return card_services().save_slot_send(mod
 inline bool save_slot_write_card(const PlayerSaveRecord* rec = nullptr) { return card_services().save_slot_write_card(rec); }
 inline bool save_slot_upload_start() { return card_services().save_slot_upload_start(); }
 inline bool pdata_buy_game_points(int entry) { return card_services().pdata_buy_game_points(entry); }
-inline int pdata_get_continue_state() { return card_services().pdata_get_continue_state(); }
-inline int pdata_get_continue_countdown() { return card_services().pdata_get_continue_countdown(); }
-inline bool pdata_continue_confirm() { return card_services().pdata_continue_confirm(); }
-inline bool pdata_continue_hurry() { return card_services().pdata_continue_hurry(); }
 inline int pdata_get_mission_block(MissionBlock& out) { return card_services().pdata_get_mission_block(out); }
 inline void pdata_set_rank_mission(int mission) { card_services().pdata_set_rank_mission(mission); }
 inline int pdata_event_unreported_count() { return card_services().pdata_event_unreported_count(); }

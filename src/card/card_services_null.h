@@ -77,10 +77,6 @@ public:
     bool card_backup_seal(CardBackupRecord&) override { return false; }
     GpTutorialPrices gp_price_settings() override { return GpTutorialPrices(); }
     bool pdata_buy_game_points(int) override { return false; }
-    int pdata_get_continue_state() override { return -1; }
-    int pdata_get_continue_countdown() override { return 0; }
-    bool pdata_continue_confirm() override { return false; }
-    bool pdata_continue_hurry() override { return false; }
     int pdata_get_mission_block(MissionBlock& out) override { out = MissionBlock(); return 0; }
     void pdata_set_rank_mission(int) override {}
     RankMission pdata_rank_mission() override { return RankMission(); }

@@ -33,9 +33,6 @@ class OverlayCard : public FakeCardServices {
 public:
     int forfeits = 0;
     std::vector<std::pair<int, int>> counters;
-    int countdown = 0, continue_state = -1;
-    bool confirm = false, hurry = false;
-    int hurries = 0;
     OverlayCard() { pd.status |= pdstatus::SESSION; }  // a play's session is open
     void pdata_forfeit_game_points(float) override {
         ++forfeits;
@@ -44,13 +41,6 @@ public:
     void pdata_add_counter(int m, int n, PlayerStats& s) override {
         counters.push_back({m, n});
         FakeCardServices::pdata_add_counter(m, n, s);
-    }
-    int pdata_get_continue_countdown() override { return countdown; }
-    int pdata_get_continue_state() override { return continue_state; }
-    bool pdata_continue_confirm() override { return confirm; }
-    bool pdata_continue_hurry() override {
-        ++hurries;
-        return hurry;
     }
 };
 
@@ -473,8 +463,9 @@ TEST_F(EndPlay, HideOnceAndRequestRules) {
 }
 
 TEST_F(EndPlay, ContinueNoticeSellsOnlyWithEnoughCredit) {
-    card.countdown = 1200;
-    card.continue_state = 0;
+    card.pd.continue_countdown = 900;
+    card.pd.continue_result = 0;
+    card.pd.continue_open = true;
     ASSERT_NE(gsct_open(), nullptr);
     frames(1);  // init
     GsctWork* w = gsct_work();
@@ -502,13 +493,16 @@ TEST_F(EndPlay, ContinueNoticeSellsOnlyWithEnoughCredit) {
     frames(1);
     EXPECT_EQ(env.count(0x100CC), 2);
     // The game-point code restarts its countdown: the notice follows.
-    card.countdown = 1500;
+    card.pd.continue_countdown = 990;
     frames(1);
-    EXPECT_EQ(w->notice->time_left, 1500);
-    // A touch asks the game-point code to hurry.
+    EXPECT_EQ(w->notice->time_left, 990);
+    // A touch asks the game-point code to hurry: its countdown drops to whole seconds,
+    // and the notice follows.
     env.touched = true;
     frames(1);
-    EXPECT_EQ(card.hurries, 1);
+    EXPECT_TRUE(card.pd.per_play & pdplay::HURRY);
+    EXPECT_EQ(card.pd.continue_countdown, 960);
+    EXPECT_EQ(w->notice->time_left, 960);
     env.touched = false;
     // Enough credit: the purchase is requested.
     env.allowed = true;
@@ -518,8 +512,7 @@ TEST_F(EndPlay, ContinueNoticeSellsOnlyWithEnoughCredit) {
     EXPECT_EQ(w->state, 2);
     EXPECT_TRUE(card.pd.play_request & 0x2);
     w->notice->state = 4;
-    card.confirm = true;
-    card.continue_state = -1;
+    card.pd.continue_result = 2;  // the purchase went through
     frames(1);
     EXPECT_EQ(w->state, 3);
     frames(1);
@@ -532,13 +525,13 @@ TEST_F(EndPlay, ContinueNoticeSellsOnlyWithEnoughCredit) {
 }
 
 TEST_F(EndPlay, ContinueCountdownRunningOutClosesTheNotice) {
-    card.countdown = 2;
+    card.pd.continue_countdown = 2;
     gsct_open();
     frames(2);
     GsctWork* w = gsct_work();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->state, 1);
-    card.countdown = 0;
+    card.pd.continue_countdown = 0;
     frames(1);
     EXPECT_EQ(w->state, 3);
     EXPECT_EQ(w->notice, nullptr);
