@@ -79,9 +79,6 @@ public:
     int pdata_get_mission_block(MissionBlock& out) override { return cardimpl::pdata_get_mission_block(out); }
     void pdata_set_rank_mission(int mission) override { cardimpl::pdata_set_rank_mission(mission); }
     RankMission pdata_rank_mission() override { return cardimpl::pdata_rank_mission(); }
-    int pdata_event_unreported_count() override { return cardimpl::pdata_event_unreported_count(); }
-    bool pdata_event_is_reported(int event_id) override { return cardimpl::pdata_event_is_reported(event_id); }
-    bool pdata_event_mark_reported(int event_id) override { return cardimpl::pdata_event_mark_reported(event_id); }
     void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
     int pdata_team_music(int team) override { return cardimpl::pdata_team_music(team); }
     int pdata_bgm_kind_for_side(int side) override { return cardimpl::pdata_bgm_kind_for_side(side); }
@@ -208,3 +205,6 @@ int pdata_get_continue_state() { return cardimpl::pdata_get_continue_state(); }
 int pdata_get_continue_countdown() { return cardimpl::pdata_get_continue_countdown(); }
 bool pdata_continue_confirm() { return cardimpl::pdata_continue_confirm(); }
 bool pdata_continue_hurry() { return cardimpl::pdata_continue_hurry(); }
+int pdata_event_unreported_count() { return cardimpl::pdata_event_unreported_count(); }
+bool pdata_event_is_reported(int event_id) { return cardimpl::pdata_event_is_reported(event_id); }
+bool pdata_event_mark_reported(int event_id) { return cardimpl::pdata_event_mark_reported(event_id); }

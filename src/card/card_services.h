@@ -107,9 +107,6 @@ public:
     virtual int pdata_get_mission_block(MissionBlock& out) = 0;
     virtual void pdata_set_rank_mission(int mission) = 0;
     virtual RankMission pdata_rank_mission() = 0;
-    virtual int pdata_event_unreported_count() = 0;
-    virtual bool pdata_event_is_reported(int event_id) = 0;
-    virtual bool pdata_event_mark_reported(int event_id) = 0;
     virtual void pdata_add_counter(int material, int amount, PlayerStats& stats) = 0;
     virtual int pdata_team_music(int team) = 0;
     virtual int pdata_bgm_kind_for_side(int side) = 0;
@@ -220,6 +217,9 @@ int pdata_get_continue_state();
 int pdata_get_continue_countdown();
 bool pdata_continue_confirm();
 bool pdata_continue_hurry();
+int pdata_event_unreported_count();
+bool pdata_event_is_reported(int event_id);
+bool pdata_event_mark_reported(int event_id);
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -275,9 +275,6 @@ inline bool save_slot_upload_start() { return card_services().save_slot_upload_s
 inline bool pdata_buy_game_points(int entry) { return card_services().pdata_buy_game_points(entry); }
 inline int pdata_get_mission_block(MissionBlock& out) { return card_services().pdata_get_mission_block(out); }
 inline void pdata_set_rank_mission(int mission) { card_services().pdata_set_rank_mission(mission); }
-inline int pdata_event_unreported_count() { return card_services().pdata_event_unreported_count(); }
-inline bool pdata_event_is_reported(int event_id) { return card_services().pdata_event_is_reported(event_id); }
-inline bool pdata_event_mark_reported(int event_id) { return card_services().pdata_event_mark_reported(event_id); }
 inline void pdata_add_counter(int material, int amount, PlayerStats& stats) { card_services().pdata_add_counter(material, amount, stats); }
 inline int pdata_team_music(int team) { return card_services().pdata_team_music(team); }
 inline int pdata_bgm_kind_for_side(int side) { return card_services().pdata_bgm_kind_for_side(side); }

@@ -80,9 +80,6 @@ public:
     int pdata_get_mission_block(MissionBlock& out) override { out = MissionBlock(); return 0; }
     void pdata_set_rank_mission(int) override {}
     RankMission pdata_rank_mission() override { return RankMission(); }
-    int pdata_event_unreported_count() override { return 0; }
-    bool pdata_event_is_reported(int) override { return false; }
-    bool pdata_event_mark_reported(int) override { return false; }
     void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
     int pdata_team_music(int) override { return -1; }
     int pdata_bgm_kind_for_side(int) override { return 0; }
