@@ -76,12 +76,7 @@ public:
     bool card_backup_seal(CardBackupRecord& r) override { return ::card_backup_seal(r); }
     GpTutorialPrices gp_price_settings() override { return ::gp_price_settings(); }
     bool pdata_buy_game_points(int entry) override { return cardimpl::pdata_buy_game_points(entry); }
-    int pdata_get_mission_block(MissionBlock& out) override { return cardimpl::pdata_get_mission_block(out); }
-    void pdata_set_rank_mission(int mission) override { cardimpl::pdata_set_rank_mission(mission); }
-    RankMission pdata_rank_mission() override { return cardimpl::pdata_rank_mission(); }
     void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
-    int pdata_team_music(int team) override { return cardimpl::pdata_team_music(team); }
-    int pdata_bgm_kind_for_side(int side) override { return cardimpl::pdata_bgm_kind_for_side(side); }
 
 };
 
@@ -208,3 +203,8 @@ bool pdata_continue_hurry() { return cardimpl::pdata_continue_hurry(); }
 int pdata_event_unreported_count() { return cardimpl::pdata_event_unreported_count(); }
 bool pdata_event_is_reported(int event_id) { return cardimpl::pdata_event_is_reported(event_id); }
 bool pdata_event_mark_reported(int event_id) { return cardimpl::pdata_event_mark_reported(event_id); }
+int pdata_get_mission_block(MissionBlock& out) { return cardimpl::pdata_get_mission_block(out); }
+void pdata_set_rank_mission(int mission) { cardimpl::pdata_set_rank_mission(mission); }
+int pdata_team_music(int team) { return cardimpl::pdata_team_music(team); }
+int pdata_bgm_kind_for_side(int side) { return cardimpl::pdata_bgm_kind_for_side(side); }
+RankMission pdata_rank_mission() { return cardimpl::pdata_rank_mission(); }

@@ -104,12 +104,7 @@ public:
     virtual bool card_backup_seal(CardBackupRecord& r) = 0;
     virtual GpTutorialPrices gp_price_settings() = 0;
     virtual bool pdata_buy_game_points(int entry) = 0;
-    virtual int pdata_get_mission_block(MissionBlock& out) = 0;
-    virtual void pdata_set_rank_mission(int mission) = 0;
-    virtual RankMission pdata_rank_mission() = 0;
     virtual void pdata_add_counter(int material, int amount, PlayerStats& stats) = 0;
-    virtual int pdata_team_music(int team) = 0;
-    virtual int pdata_bgm_kind_for_side(int side) = 0;
 };
 
 CardServices& card_services();                 // never null
@@ -220,6 +215,11 @@ bool pdata_continue_hurry();
 int pdata_event_unreported_count();
 bool pdata_event_is_reported(int event_id);
 bool pdata_event_mark_reported(int event_id);
+int pdata_get_mission_block(MissionBlock& out);
+void pdata_set_rank_mission(int mission);
+int pdata_team_music(int team);
+int pdata_bgm_kind_for_side(int side);
+RankMission pdata_rank_mission();
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -273,8 +273,4 @@ inline bool save_slot_send(int mode) { return card_services().save_slot_send(mod
 inline bool save_slot_write_card(const PlayerSaveRecord* rec = nullptr) { return card_services().save_slot_write_card(rec); }
 inline bool save_slot_upload_start() { return card_services().save_slot_upload_start(); }
 inline bool pdata_buy_game_points(int entry) { return card_services().pdata_buy_game_points(entry); }
-inline int pdata_get_mission_block(MissionBlock& out) { return card_services().pdata_get_mission_block(out); }
-inline void pdata_set_rank_mission(int mission) { card_services().pdata_set_rank_mission(mission); }
 inline void pdata_add_counter(int material, int amount, PlayerStats& stats) { card_services().pdata_add_counter(material, amount, stats); }
-inline int pdata_team_music(int team) { return card_services().pdata_team_music(team); }
-inline int pdata_bgm_kind_for_side(int side) { return card_services().pdata_bgm_kind_for_side(side); }

@@ -77,12 +77,7 @@ public:
     bool card_backup_seal(CardBackupRecord&) override { return false; }
     GpTutorialPrices gp_price_settings() override { return GpTutorialPrices(); }
     bool pdata_buy_game_points(int) override { return false; }
-    int pdata_get_mission_block(MissionBlock& out) override { out = MissionBlock(); return 0; }
-    void pdata_set_rank_mission(int) override {}
-    RankMission pdata_rank_mission() override { return RankMission(); }
     void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
-    int pdata_team_music(int) override { return -1; }
-    int pdata_bgm_kind_for_side(int) override { return 0; }
 
 private:
     CardSession session_;

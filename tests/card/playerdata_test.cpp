@@ -435,7 +435,7 @@ TEST(CardServicesSeam, NullAnswersNeutrally) {
     // The real services reach the card module.
     install_card_services(&card_services_real());
     cardimpl::pdata_unload();
-    EXPECT_EQ(card_services().pdata_rank_mission().number, 0);
+    EXPECT_EQ(pdata_rank_mission().number, 0);
     EXPECT_EQ(card_reader_result(), 0) << "no card task";
     install_card_services(nullptr);
 }

@@ -31,16 +31,10 @@
 class CountingCard : public FakeCardServices {
 public:
     int stats_stores = 0;
-    std::vector<int> missions_set;
-    int bgm_kind = 0;
-    RankMission mission;
     void pdata_set_stats(const PlayerStats& in) override {
         ++stats_stores;
         FakeCardServices::pdata_set_stats(in);
     }
-    void pdata_set_rank_mission(int m) override { missions_set.push_back(m); }
-    RankMission pdata_rank_mission() override { return mission; }
-    int pdata_bgm_kind_for_side(int) override { return bgm_kind; }
     CustomData custom{};
     int custom_sets = 0;
     CustomItemWork items{};

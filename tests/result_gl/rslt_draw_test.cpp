@@ -72,8 +72,6 @@ public:
         return true;
     }
     void pdata_set_custom(const CustomData& in) override { custom = in; }
-    RankMission mission;
-    RankMission pdata_rank_mission() override { return mission; }
 };
 
 class ResultsDraw : public ::testing::Test {
@@ -425,7 +423,7 @@ TEST_F(ResultsDraw, ClassPageExemptionPlateAndMissionProgress) {
         page.end(w.get());
     }
     pdata_current().stats.b[rsltstats::FLAGS] = 0;
-    card.mission.number = 9;
+    pdata_current().stats.b[pdstats::MISSION] = 9;
     MissionRow row;
     row.seconds = 600;
     install_mission_row(9, row);
