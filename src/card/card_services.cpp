@@ -74,7 +74,6 @@ public:
     void card_backup_clear(CardBackupRecord& r) override { ::card_backup_clear(r); }
     void card_backup_load(CardBackupRecord& r) override { ::card_backup_load(r); }
     bool card_backup_seal(CardBackupRecord& r) override { return ::card_backup_seal(r); }
-    GpTutorialPrices gp_price_settings() override { return ::gp_price_settings(); }
     bool pdata_buy_game_points(int entry) override { return cardimpl::pdata_buy_game_points(entry); }
     void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
 

@@ -102,7 +102,6 @@ public:
     virtual void card_backup_clear(CardBackupRecord& r) = 0;
     virtual void card_backup_load(CardBackupRecord& r) = 0;
     virtual bool card_backup_seal(CardBackupRecord& r) = 0;
-    virtual GpTutorialPrices gp_price_settings() = 0;
     virtual bool pdata_buy_game_points(int entry) = 0;
     virtual void pdata_add_counter(int material, int amount, PlayerStats& stats) = 0;
 };

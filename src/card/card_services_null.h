@@ -75,7 +75,6 @@ public:
     void card_backup_clear(CardBackupRecord&) override {}
     void card_backup_load(CardBackupRecord&) override {}
     bool card_backup_seal(CardBackupRecord&) override { return false; }
-    GpTutorialPrices gp_price_settings() override { return GpTutorialPrices(); }
     bool pdata_buy_game_points(int) override { return false; }
     void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
 

@@ -23,10 +23,8 @@ namespace {
 
 class PricedCard : public FakeCardServices {
 public:
-    GpTutorialPrices prices{100, 150};
     int charges = 0;
     float charged = 0;
-    GpTutorialPrices gp_price_settings() override { return prices; }
     CustomData custom;
     int custom_sets = 0;
     bool pdata_get_custom(CustomData& out) override {
@@ -57,6 +55,7 @@ Screen* g_screen = nullptr;
 
 class Tutorial : public ::testing::Test {
 protected:
+    OperatorPrices prices{100, 150};
     PricedCard card;
     Screen screen;
     void SetUp() override {

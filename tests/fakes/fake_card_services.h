@@ -13,6 +13,7 @@
 #include "card/card_services_null.h"
 #include "card/cardrec.h"
 #include "card/cardtask.h"
+#include "card/opsetting.h"
 
 class FakeCardServices : public NullCardServices {
 public:
@@ -97,3 +98,17 @@ inline void install_mission_row(int number, const MissionRow& row) {
     if (number >= 1 && number <= MISSION_COUNT) rows[number - 1] = row;
     cardimpl::mission_table_install(rows);
 }
+
+// The operator's game-point prices (price set 2: the basic and the rules price) while it
+// lives; the settings before it come back after.
+struct OperatorPrices {
+    OperatorSetting saved = operator_settings();
+    OperatorPrices(int basic, int rules) {
+        operator_settings().gp_bonus = 2;
+        operator_settings().gp_price[0] = int16_t(basic);
+        operator_settings().gp_price[1] = int16_t(rules);
+    }
+    ~OperatorPrices() { operator_settings() = saved; }
+    OperatorPrices(const OperatorPrices&) = delete;
+    OperatorPrices& operator=(const OperatorPrices&) = delete;
+};
