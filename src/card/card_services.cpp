@@ -70,10 +70,6 @@ public:
     bool save_slot_write_card(const PlayerSaveRecord* rec) override { return cardimpl::save_slot_write_card(rec); }
     bool save_slot_upload_start() override { return cardimpl::save_slot_upload_start(); }
     const SaveUploadState& save_upload_state() override { return cardimpl::save_upload_state(); }
-    void save_record_init(PlayerSaveRecord& r) override { ::save_record_init(r); }
-    void card_backup_clear(CardBackupRecord& r) override { ::card_backup_clear(r); }
-    void card_backup_load(CardBackupRecord& r) override { ::card_backup_load(r); }
-    bool card_backup_seal(CardBackupRecord& r) override { return ::card_backup_seal(r); }
     bool pdata_buy_game_points(int entry) override { return cardimpl::pdata_buy_game_points(entry); }
     void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
 

@@ -2,8 +2,9 @@
 // a null default (no card task, no card, the default player data, every answer
 // neutral) and the real one that start-up installs. Callers use the free functions
 // below (operations whose name the card module also declares at global scope, such as
-// card_classify, card_seal, the card_session, card_backup and gp_ ones, and those that
-// hand a record back by value, are called as card_services().x()); tests install a fake
+// the card_session ones, and those that hand a record back by value, are called as
+// card_services().x(); the card backup record and the prices are the card module's own
+// headers, card/cardbackup.h and card/prices.h); tests install a fake
 // (tests/fakes/fake_card_services.h).
 #pragma once
 #include <cstddef>
@@ -98,10 +99,6 @@ public:
     virtual bool save_slot_write_card(const PlayerSaveRecord* rec) = 0;
     virtual bool save_slot_upload_start() = 0;
     virtual const SaveUploadState& save_upload_state() = 0;
-    virtual void save_record_init(PlayerSaveRecord& r) = 0;
-    virtual void card_backup_clear(CardBackupRecord& r) = 0;
-    virtual void card_backup_load(CardBackupRecord& r) = 0;
-    virtual bool card_backup_seal(CardBackupRecord& r) = 0;
     virtual bool pdata_buy_game_points(int entry) = 0;
     virtual void pdata_add_counter(int material, int amount, PlayerStats& stats) = 0;
 };

@@ -71,10 +71,6 @@ public:
     bool save_slot_write_card(const PlayerSaveRecord*) override { return false; }
     bool save_slot_upload_start() override { return false; }
     const SaveUploadState& save_upload_state() override { return upload_; }
-    void save_record_init(PlayerSaveRecord&) override {}
-    void card_backup_clear(CardBackupRecord&) override {}
-    void card_backup_load(CardBackupRecord&) override {}
-    bool card_backup_seal(CardBackupRecord&) override { return false; }
     bool pdata_buy_game_points(int) override { return false; }
     void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
 

@@ -1137,7 +1137,7 @@ void install_screens_links() {
         out = cardimpl::save_slot_record();
         return true;
     };
-    e.save_slot_reinit = [] { card_services().save_record_init(cardimpl::save_slot_record()); };
+    e.save_slot_reinit = [] { save_record_init(cardimpl::save_slot_record()); };
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
     entry_sub_update_register();   // the card-writing screen
     entry_sub_gp_register();       // the game-point screen
