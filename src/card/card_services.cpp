@@ -52,8 +52,6 @@ public:
     void pdata_expend_game_points(float a, bool c, PlayerData* pd) override { cardimpl::pdata_expend_game_points(a, c, pd); }
     void pdata_forfeit_game_points(float a) override { cardimpl::pdata_forfeit_game_points(a); }
     bool pdata_take_unused_gp(float* out) override { return cardimpl::pdata_take_unused_gp(out); }
-    void pdata_friend_compact() override { cardimpl::pdata_friend_compact(); }
-    int pdata_counter_allowance(int i) override { return cardimpl::pdata_counter_allowance(i); }
     bool card_write_suppressed() override { return cardimpl::card_write_suppressed(); }
     bool card_needs_version_up(Slot s) override { return cardimpl::card_needs_version_up(s); }
     bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) override { return cardimpl::card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
@@ -203,3 +201,5 @@ void pdata_set_rank_mission(int mission) { cardimpl::pdata_set_rank_mission(miss
 int pdata_team_music(int team) { return cardimpl::pdata_team_music(team); }
 int pdata_bgm_kind_for_side(int side) { return cardimpl::pdata_bgm_kind_for_side(side); }
 RankMission pdata_rank_mission() { return cardimpl::pdata_rank_mission(); }
+int pdata_counter_allowance(int index) { return cardimpl::pdata_counter_allowance(index); }
+void pdata_friend_compact() { cardimpl::pdata_friend_compact(); }

@@ -80,8 +80,6 @@ public:
     virtual void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) = 0;
     virtual void pdata_forfeit_game_points(float amount) = 0;
     virtual bool pdata_take_unused_gp(float* amount_out) = 0;
-    virtual void pdata_friend_compact() = 0;
-    virtual int pdata_counter_allowance(int index) = 0;
     virtual bool card_write_suppressed() = 0;
     // Records, registration, the save slot, prices and the rest of the player data.
     virtual bool card_needs_version_up(Slot s) = 0;
@@ -216,6 +214,8 @@ void pdata_set_rank_mission(int mission);
 int pdata_team_music(int team);
 int pdata_bgm_kind_for_side(int side);
 RankMission pdata_rank_mission();
+int pdata_counter_allowance(int index);
+void pdata_friend_compact();
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -252,8 +252,6 @@ inline void pdata_expend_game_points(float amount, bool count_as_spent = true, P
 }
 inline void pdata_forfeit_game_points(float amount) { card_services().pdata_forfeit_game_points(amount); }
 inline bool pdata_take_unused_gp(float* amount_out = nullptr) { return card_services().pdata_take_unused_gp(amount_out); }
-inline void pdata_friend_compact() { card_services().pdata_friend_compact(); }
-inline int pdata_counter_allowance(int index) { return card_services().pdata_counter_allowance(index); }
 inline bool card_write_suppressed() { return card_services().card_write_suppressed(); }
 inline bool card_needs_version_up(Slot s = 0) { return card_services().card_needs_version_up(s); }
 inline bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) { return card_services().card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }

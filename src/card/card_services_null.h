@@ -53,8 +53,6 @@ public:
         if (amount_out) *amount_out = 0.0f;
         return false;
     }
-    void pdata_friend_compact() override {}
-    int pdata_counter_allowance(int) override { return -1; }
     bool card_write_suppressed() override { return false; }
     bool card_needs_version_up(Slot) override { return false; }
     bool card_reseal_with_errors(uint32_t, uint32_t, uint32_t, bool, uint32_t) override { return false; }
