@@ -50,7 +50,6 @@ public:
     void pdata_copy_custom_block(CustomItemWork& out) override { cardimpl::pdata_copy_custom_block(out); }
     void pdata_set_items(const CustomItemWork& in) override { cardimpl::pdata_set_items(in); }
     void pdata_expend_game_points(float a, bool c, PlayerData* pd) override { cardimpl::pdata_expend_game_points(a, c, pd); }
-    void pdata_forfeit_game_points(float a) override { cardimpl::pdata_forfeit_game_points(a); }
     bool pdata_take_unused_gp(float* out) override { return cardimpl::pdata_take_unused_gp(out); }
     bool card_write_suppressed() override { return cardimpl::card_write_suppressed(); }
     bool card_needs_version_up(Slot s) override { return cardimpl::card_needs_version_up(s); }
@@ -203,3 +202,4 @@ int pdata_bgm_kind_for_side(int side) { return cardimpl::pdata_bgm_kind_for_side
 RankMission pdata_rank_mission() { return cardimpl::pdata_rank_mission(); }
 int pdata_counter_allowance(int index) { return cardimpl::pdata_counter_allowance(index); }
 void pdata_friend_compact() { cardimpl::pdata_friend_compact(); }
+void pdata_forfeit_game_points(float amount) { cardimpl::pdata_forfeit_game_points(amount); }

@@ -78,7 +78,6 @@ public:
     virtual void pdata_copy_custom_block(CustomItemWork& out) = 0;
     virtual void pdata_set_items(const CustomItemWork& in) = 0;
     virtual void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) = 0;
-    virtual void pdata_forfeit_game_points(float amount) = 0;
     virtual bool pdata_take_unused_gp(float* amount_out) = 0;
     virtual bool card_write_suppressed() = 0;
     // Records, registration, the save slot, prices and the rest of the player data.
@@ -216,6 +215,7 @@ int pdata_bgm_kind_for_side(int side);
 RankMission pdata_rank_mission();
 int pdata_counter_allowance(int index);
 void pdata_friend_compact();
+void pdata_forfeit_game_points(float amount);
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -250,7 +250,6 @@ inline void pdata_set_items(const CustomItemWork& in) { card_services().pdata_se
 inline void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerData* pd = nullptr) {
     card_services().pdata_expend_game_points(amount, count_as_spent, pd);
 }
-inline void pdata_forfeit_game_points(float amount) { card_services().pdata_forfeit_game_points(amount); }
 inline bool pdata_take_unused_gp(float* amount_out = nullptr) { return card_services().pdata_take_unused_gp(amount_out); }
 inline bool card_write_suppressed() { return card_services().card_write_suppressed(); }
 inline bool card_needs_version_up(Slot s = 0) { return card_services().card_needs_version_up(s); }

@@ -31,13 +31,8 @@ namespace {
 
 class OverlayCard : public FakeCardServices {
 public:
-    int forfeits = 0;
     std::vector<std::pair<int, int>> counters;
     OverlayCard() { pd.status |= pdstatus::SESSION; }  // a play's session is open
-    void pdata_forfeit_game_points(float) override {
-        ++forfeits;
-        pdata_current().game_points = 0;
-    }
     void pdata_add_counter(int m, int n, PlayerStats& s) override {
         counters.push_back({m, n});
         FakeCardServices::pdata_add_counter(m, n, s);
@@ -259,7 +254,7 @@ TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     EXPECT_FALSE(card.pd.status & pdstatus::SESSION);
     frames(1);  // the dialog has closed: the exchange
     ASSERT_EQ(w->state, 5);
-    EXPECT_EQ(card.forfeits, 1);
+    EXPECT_EQ(card.pd.game_points, 0.0f) << "the points left are given up";
     int total = 0;
     for (const auto& c : card.counters) total += c.second;
     EXPECT_EQ(total, 2);
@@ -281,11 +276,12 @@ TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     EXPECT_EQ(env.duck, (std::vector<float>{0.5f, 1.0f}));
     // The end is requested: nothing opens again and nothing more is exchanged.
     const size_t added = card.counters.size();
+    card.pd.game_points = 400;
     gsqt_request_from_select();
     gsqt_request_notice(1);
     frames(5);
     EXPECT_EQ(w->state, 1);
-    EXPECT_EQ(card.forfeits, 1);
+    EXPECT_EQ(card.pd.game_points, 400.0f);
     EXPECT_EQ(card.counters.size(), added);
     EXPECT_EQ(notices.live.size(), 0u);
 }
@@ -323,7 +319,7 @@ TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
     for (int variant = 0; variant < 2; ++variant) {
         gp_set_exchange_off(variant == 0);
         card.pd.game_points = variant == 0 ? 900 : 50;
-        card.forfeits = 0;
+        card.pd.game_points = 50;
         card.counters.clear();
         notices.opened.clear();
         game_flow().flags = 0;
@@ -334,7 +330,7 @@ TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
         answer(w, POPUP_ANSWER_YES);
         frames(1);
         EXPECT_EQ(w->state, 1) << variant;
-        EXPECT_EQ(card.forfeits, 1) << variant;
+        EXPECT_EQ(card.pd.game_points, 0.0f) << variant;
         EXPECT_TRUE(card.counters.empty()) << variant;
         EXPECT_EQ(notices.opened.size(), 1u) << variant;
         EXPECT_TRUE(game_flow().flags & 0x4000) << variant;
@@ -359,7 +355,6 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
     frames(1);
     EXPECT_EQ(w->state, 1);
     EXPECT_FLOAT_EQ(card.pd.game_points, 700);
-    EXPECT_EQ(card.forfeits, 0);
     EXPECT_TRUE(card.counters.empty());
     EXPECT_FALSE(game_flow().flags & (0x4000 | 0x20000));
     EXPECT_FALSE(card.pd.status & 0x8);
@@ -375,7 +370,7 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
     EXPECT_EQ(w->dialog, nullptr);
     frames(1);
     EXPECT_EQ(w->state, 1);
-    EXPECT_EQ(card.forfeits, 0);
+    EXPECT_FLOAT_EQ(card.pd.game_points, 700);
     env.wipe = false;
 
     // The notice cannot open: the overlay does not hang.
@@ -383,7 +378,7 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
     gsqt_request_from_retry();
     frames(3);
     EXPECT_EQ(w->state, 1);
-    EXPECT_EQ(card.forfeits, 0);
+    EXPECT_FLOAT_EQ(card.pd.game_points, 700);
 }
 
 TEST_F(EndPlay, TouchOnTheButtonOpensTheDialogOnlyWhileEnabled) {
