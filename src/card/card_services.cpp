@@ -68,7 +68,6 @@ public:
     bool save_slot_upload_start() override { return cardimpl::save_slot_upload_start(); }
     const SaveUploadState& save_upload_state() override { return cardimpl::save_upload_state(); }
     bool pdata_buy_game_points(int entry) override { return cardimpl::pdata_buy_game_points(entry); }
-    void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
 
 };
 
@@ -203,3 +202,4 @@ RankMission pdata_rank_mission() { return cardimpl::pdata_rank_mission(); }
 int pdata_counter_allowance(int index) { return cardimpl::pdata_counter_allowance(index); }
 void pdata_friend_compact() { cardimpl::pdata_friend_compact(); }
 void pdata_forfeit_game_points(float amount) { cardimpl::pdata_forfeit_game_points(amount); }
+void pdata_add_counter(int material, int amount, PlayerStats& stats) { cardimpl::pdata_add_counter(material, amount, stats); }

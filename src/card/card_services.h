@@ -1,6 +1,7 @@
-// What other subsystems use of the IC card and the player data: one interface,
-// a null default (no card task, no card, the default player data, every answer
-// neutral) and the real one that start-up installs. Callers use the free functions
+// What other subsystems use of the IC card and the player data: one interface for
+// what callers' tests still replace (the slot, the card record, the custom block, the
+// writes), a null default (no card task, no card, every answer neutral) and the real
+// one that start-up installs. Callers use the free functions
 // below (operations whose name the card module also declares at global scope, such as
 // the card_session ones, and those that hand a record back by value, are called as
 // card_services().x(); the card backup record and the prices are the card module's own
@@ -97,7 +98,6 @@ public:
     virtual bool save_slot_upload_start() = 0;
     virtual const SaveUploadState& save_upload_state() = 0;
     virtual bool pdata_buy_game_points(int entry) = 0;
-    virtual void pdata_add_counter(int material, int amount, PlayerStats& stats) = 0;
 };
 
 CardServices& card_services();                 // never null
@@ -216,6 +216,7 @@ RankMission pdata_rank_mission();
 int pdata_counter_allowance(int index);
 void pdata_friend_compact();
 void pdata_forfeit_game_points(float amount);
+void pdata_add_counter(int material, int amount, PlayerStats& stats);
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -266,4 +267,3 @@ inline bool save_slot_send(int mode) { return card_services().save_slot_send(mod
 inline bool save_slot_write_card(const PlayerSaveRecord* rec = nullptr) { return card_services().save_slot_write_card(rec); }
 inline bool save_slot_upload_start() { return card_services().save_slot_upload_start(); }
 inline bool pdata_buy_game_points(int entry) { return card_services().pdata_buy_game_points(entry); }
-inline void pdata_add_counter(int material, int amount, PlayerStats& stats) { card_services().pdata_add_counter(material, amount, stats); }

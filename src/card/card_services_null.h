@@ -1,6 +1,6 @@
-// The null card services: no card task, no card, the default player data, every answer
-// neutral (false, 0, -1, 0x80000000 for a block status). Fakes derive from it and
-// override what their tests need.
+// The null card services: no card task, no card, every answer neutral (false, 0, -1,
+// 0x80000000 for a block status); the player data is always the card module's own. Fakes
+// derive from it and override what their tests need.
 #pragma once
 #include "base/localtime.h"
 #include "card/card_services.h"
@@ -69,7 +69,6 @@ public:
     bool save_slot_upload_start() override { return false; }
     const SaveUploadState& save_upload_state() override { return upload_; }
     bool pdata_buy_game_points(int) override { return false; }
-    void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
 
 private:
     CardSession session_;

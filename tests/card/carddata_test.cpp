@@ -389,7 +389,6 @@ TEST(CardServicesSeam, NullAnswersNeutrally) {
     EXPECT_FALSE(card_format());
     EXPECT_FALSE(card_services().card_session_send_save());
     EXPECT_EQ(card_services().card_session().state, CARD_SESSION_NONE);
-    EXPECT_EQ(pdata_counter_allowance(0), -1);
     // The player data is the card module's own: without a card the guest record's, which
     // starts afresh for the next play.
     EXPECT_TRUE(pdata_friend_add(1));

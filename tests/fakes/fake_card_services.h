@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "card/card_services_null.h"
 #include "card/cardrec.h"
 #include "card/cardtask.h"
@@ -97,6 +98,13 @@ inline void install_mission_row(int number, const MissionRow& row) {
     for (MissionRow& r : rows) r = MissionRow();
     if (number >= 1 && number <= MISSION_COUNT) rows[number - 1] = row;
     cardimpl::mission_table_install(rows);
+}
+
+// The sum of a player's material counters (the stats' 35 counters).
+inline int material_total(const PlayerData& pd) {
+    int n = 0;
+    for (int m = 0; m < PDATA_COUNTERS; ++m) n += bytes::get_u16le(pd.stats.b + pdstats::MATERIALS + 2 * size_t(m));
+    return n;
 }
 
 // The operator's game-point prices (price set 2: the basic and the rules price) while it

@@ -444,15 +444,9 @@ TEST_F(SevsEndTest, APlaceBeyondFiftyPlaysItsTierAndAPressWithoutRewardLeavesAtO
 
 namespace {
 
-class AwardCard : public FakeCardServices {
-public:
-    std::vector<std::pair<int, int>> added;
-    void pdata_add_counter(int m, int n, PlayerStats&) override { added.emplace_back(m, n); }
-};
-
 class SevsBattleTest : public ::testing::Test {
 protected:
-    AwardCard card;
+    FakeCardServices card;
     std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
     static EventBattleResult battle;
     void SetUp() override {
@@ -509,7 +503,8 @@ EventBattleResult SevsBattleTest::battle;
 TEST_F(SevsBattleTest, AwardsReachTheCountersOnceWhenTheButtonHasLeft) {
     for (int number : {SEVS_RESULT, SEVS_TEAM_RESULT}) {
         SCOPED_TRACE(number);
-        card.added.clear();
+        auto counter = [this](int m) { return bytes::get_u16le(card.pd.stats.b + pdstats::MATERIALS + 2 * size_t(m)); };
+        const int before[3] = {counter(29), counter(12), counter(34)};
         battle = EventBattleResult{};
         battle.award_count = 3;
         battle.awards[0] = {29, 2};
@@ -518,7 +513,9 @@ TEST_F(SevsBattleTest, AwardsReachTheCountersOnceWhenTheButtonHasLeft) {
         battle.seconds = 95.0f;
         *w = SevsWork{};
         EXPECT_GT(run(number, 1 << 30, 60 * 60), 0) << "ends by itself";
-        EXPECT_EQ(card.added, (std::vector<std::pair<int, int>>{{29, 2}, {34, 1}}));
+        EXPECT_EQ(counter(29), before[0] + 2);
+        EXPECT_EQ(counter(12), before[1]);
+        EXPECT_EQ(counter(34), before[2] + 1);
     }
 }
 

@@ -31,12 +31,7 @@ namespace {
 
 class OverlayCard : public FakeCardServices {
 public:
-    std::vector<std::pair<int, int>> counters;
     OverlayCard() { pd.status |= pdstatus::SESSION; }  // a play's session is open
-    void pdata_add_counter(int m, int n, PlayerStats& s) override {
-        counters.push_back({m, n});
-        FakeCardServices::pdata_add_counter(m, n, s);
-    }
 };
 
 // Notices the test answers: real window records, opened and closed here.
@@ -243,6 +238,7 @@ TEST_F(EndPlay, DialogTexts) {
 
 TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     card.pd.game_points = 400;  // two materials
+    const int materials = material_total(card.pd);
     GsqtWork* w = open_gsqt(CUSTOMIZE, 8);
     gsqt_request_from_select();
     frames(1);
@@ -255,9 +251,7 @@ TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     frames(1);  // the dialog has closed: the exchange
     ASSERT_EQ(w->state, 5);
     EXPECT_EQ(card.pd.game_points, 0.0f) << "the points left are given up";
-    int total = 0;
-    for (const auto& c : card.counters) total += c.second;
-    EXPECT_EQ(total, 2);
+    EXPECT_EQ(material_total(card.pd), materials + 2) << "two materials reach the counters";
     ASSERT_EQ(notices.opened.size(), 2u);
     EXPECT_EQ(notices.opened[1].style, 5);
     EXPECT_EQ(notices.opened[1].flags, 0x2001u);
@@ -275,14 +269,14 @@ TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     EXPECT_FALSE(game_flow().flags & 0x8000);
     EXPECT_EQ(env.duck, (std::vector<float>{0.5f, 1.0f}));
     // The end is requested: nothing opens again and nothing more is exchanged.
-    const size_t added = card.counters.size();
+    const int added = material_total(card.pd);
     card.pd.game_points = 400;
     gsqt_request_from_select();
     gsqt_request_notice(1);
     frames(5);
     EXPECT_EQ(w->state, 1);
     EXPECT_EQ(card.pd.game_points, 400.0f);
-    EXPECT_EQ(card.counters.size(), added);
+    EXPECT_EQ(material_total(card.pd), added);
     EXPECT_EQ(notices.live.size(), 0u);
 }
 
@@ -320,7 +314,7 @@ TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
         gp_set_exchange_off(variant == 0);
         card.pd.game_points = variant == 0 ? 900 : 50;
         card.pd.game_points = 50;
-        card.counters.clear();
+        const int materials = material_total(card.pd);
         notices.opened.clear();
         game_flow().flags = 0;
         card.pd.status = 0;
@@ -331,7 +325,7 @@ TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
         frames(1);
         EXPECT_EQ(w->state, 1) << variant;
         EXPECT_EQ(card.pd.game_points, 0.0f) << variant;
-        EXPECT_TRUE(card.counters.empty()) << variant;
+        EXPECT_EQ(material_total(card.pd), materials) << variant;
         EXPECT_EQ(notices.opened.size(), 1u) << variant;
         EXPECT_TRUE(game_flow().flags & 0x4000) << variant;
         gsqt_close();
@@ -341,6 +335,7 @@ TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
 }
 
 TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
+    const int materials = material_total(card.pd);
     card.pd.game_points = 700;
     GsqtWork* w = open_gsqt(GAME_LOOP, 1);
     gsqt_request_from_retry();
@@ -355,7 +350,7 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
     frames(1);
     EXPECT_EQ(w->state, 1);
     EXPECT_FLOAT_EQ(card.pd.game_points, 700);
-    EXPECT_TRUE(card.counters.empty());
+    EXPECT_EQ(material_total(card.pd), materials);
     EXPECT_FALSE(game_flow().flags & (0x4000 | 0x20000));
     EXPECT_FALSE(card.pd.status & 0x8);
     EXPECT_EQ(env.duck, (std::vector<float>{0.5f, 1.0f}));

@@ -151,7 +151,7 @@ bool entry_convert_points(EntryPointConversion& out) {
     entry_convert_points_into(points, out, [&](int material, int amount) {
         const size_t o = pdstats::MATERIALS + 2 * size_t(material);
         const int before = get_u16le(st.b + o);
-        c.pdata_add_counter(material, amount, st);
+        pdata_add_counter(material, amount, st);
         return int(get_u16le(st.b + o)) - before;
     });
     put_u32le(st.b + kPointCounter, 0);
@@ -300,7 +300,7 @@ void add_materials(const uint16_t (&counts)[ENTRY_MATERIALS]) {
     PlayerStats st;
     pdata_get_stats(st);
     for (int m = 0; m < ENTRY_MATERIALS; ++m)
-        if (counts[m]) c.pdata_add_counter(m, counts[m], st);
+        if (counts[m]) pdata_add_counter(m, counts[m], st);
     c.pdata_set_stats(st);
 }
 

@@ -195,7 +195,7 @@ void exchange(GsqtWork* w) {
     PlayerStats stats;
     pdata_get_stats(stats);
     for (const MaterialPair& p : w->materials)
-        if (p.material >= 1 && p.count > 0) card_services().pdata_add_counter(p.material, p.count, stats);
+        if (p.material >= 1 && p.count > 0) pdata_add_counter(p.material, p.count, stats);
     card_services().pdata_set_stats(stats);
     notice_close(&w->dialog);
     if (notice_open(&w->dialog, 5, 0x2001, 5.0f)) {
