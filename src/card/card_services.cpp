@@ -49,7 +49,6 @@ public:
     void pdata_set_custom(const CustomData& in) override { cardimpl::pdata_set_custom(in); }
     void pdata_copy_custom_block(CustomItemWork& out) override { cardimpl::pdata_copy_custom_block(out); }
     void pdata_set_items(const CustomItemWork& in) override { cardimpl::pdata_set_items(in); }
-    void pdata_expend_game_points(float a, bool c, PlayerData* pd) override { cardimpl::pdata_expend_game_points(a, c, pd); }
     bool pdata_take_unused_gp(float* out) override { return cardimpl::pdata_take_unused_gp(out); }
     bool card_write_suppressed() override { return cardimpl::card_write_suppressed(); }
     bool card_needs_version_up(Slot s) override { return cardimpl::card_needs_version_up(s); }
@@ -203,3 +202,4 @@ int pdata_counter_allowance(int index) { return cardimpl::pdata_counter_allowanc
 void pdata_friend_compact() { cardimpl::pdata_friend_compact(); }
 void pdata_forfeit_game_points(float amount) { cardimpl::pdata_forfeit_game_points(amount); }
 void pdata_add_counter(int material, int amount, PlayerStats& stats) { cardimpl::pdata_add_counter(material, amount, stats); }
+void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) { cardimpl::pdata_expend_game_points(amount, count_as_spent, pd); }

@@ -78,7 +78,6 @@ public:
     virtual void pdata_set_custom(const CustomData& in) = 0;
     virtual void pdata_copy_custom_block(CustomItemWork& out) = 0;
     virtual void pdata_set_items(const CustomItemWork& in) = 0;
-    virtual void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) = 0;
     virtual bool pdata_take_unused_gp(float* amount_out) = 0;
     virtual bool card_write_suppressed() = 0;
     // Records, registration, the save slot, prices and the rest of the player data.
@@ -217,6 +216,7 @@ int pdata_counter_allowance(int index);
 void pdata_friend_compact();
 void pdata_forfeit_game_points(float amount);
 void pdata_add_counter(int material, int amount, PlayerStats& stats);
+void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerData* pd = nullptr);
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -248,9 +248,6 @@ inline bool pdata_get_custom(CustomData& out) { return card_services().pdata_get
 inline void pdata_set_custom(const CustomData& in) { card_services().pdata_set_custom(in); }
 inline void pdata_copy_custom_block(CustomItemWork& out) { card_services().pdata_copy_custom_block(out); }
 inline void pdata_set_items(const CustomItemWork& in) { card_services().pdata_set_items(in); }
-inline void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerData* pd = nullptr) {
-    card_services().pdata_expend_game_points(amount, count_as_spent, pd);
-}
 inline bool pdata_take_unused_gp(float* amount_out = nullptr) { return card_services().pdata_take_unused_gp(amount_out); }
 inline bool card_write_suppressed() { return card_services().card_write_suppressed(); }
 inline bool card_needs_version_up(Slot s = 0) { return card_services().card_needs_version_up(s); }

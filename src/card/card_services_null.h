@@ -47,7 +47,6 @@ public:
     void pdata_set_custom(const CustomData&) override {}
     void pdata_copy_custom_block(CustomItemWork& out) override { out = CustomItemWork(); }
     void pdata_set_items(const CustomItemWork&) override {}
-    void pdata_expend_game_points(float, bool, PlayerData*) override {}
     bool pdata_take_unused_gp(float* amount_out) override {
         if (amount_out) *amount_out = 0.0f;
         return false;

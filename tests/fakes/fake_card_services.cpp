@@ -1,8 +1,5 @@
 #include "fake_card_services.h"
 
-#include <cmath>
-#include <cstring>
-
 #include "support/test_pilot.h"
 
 namespace {
@@ -64,12 +61,6 @@ bool FakeCardServices::card_request_eject(Slot s) {
 
 void FakeCardServices::card_slot_seal(Slot s) {
     if (present(s)) slot.flags |= cardflag::SEALED;
-}
-
-void FakeCardServices::pdata_expend_game_points(float amount, bool, PlayerData* p) {
-    if (!(amount > 0.0f) || !std::isfinite(amount)) return;
-    PlayerData& d = p ? *p : pdata_current();
-    d.game_points = d.game_points > amount ? d.game_points - amount : 0.0f;
 }
 
 int FakeCardServices::count(const std::string& name) const {

@@ -53,7 +53,6 @@ public:
     bool card_request_eject(Slot s) override;
     void card_slot_seal(Slot s) override;
     void pdata_set_stats(const PlayerStats& in) override { pdata_current().stats = in; }
-    void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* p) override;
     bool card_session_send_card() override { return command("card_session_send_card"); }
     bool card_session_send_save() override { return command("card_session_send_save"); }
     bool card_session_close() override { return command("card_session_close"); }
