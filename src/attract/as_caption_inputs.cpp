@@ -79,7 +79,7 @@ void caption_read_inputs(CaptionInputs* in) {
     in->union_event_has_title = un > 0 && un <= 0xFFFF && rank_event_title_sprite(uint16_t(un)) >= 0;
     // The player's rank mission: its id, time and badge counter, the tasks of its row of
     // the mission table; shown when the score shows missions and the row has a time.
-    const RankMission rm = card_services().pdata_rank_mission();
+    const RankMission rm = pdata_rank_mission();
     const MissionRow* row = rm.number ? cardimpl::mission_table_row(rm.number) : nullptr;
     in->mission_on = row && row->seconds > 0 && mission_hud_enabled();
     in->mission_id = row ? rm.number : 0;
@@ -94,7 +94,7 @@ void caption_read_inputs(CaptionInputs* in) {
     // The boost tickets of the player's mission data (type, amount, name); the plan
     // keeps the ones this battle counts.
     MissionBlock mb;
-    if (card_services().pdata_get_mission_block(mb) >= 0) {
+    if (pdata_get_mission_block(mb) >= 0) {
         const int count = std::clamp(mb.boosts.count, 0, std::min<int>(BOOST_ENTRIES, 8));
         in->tickets = count;
         for (int i = 0; i < count; ++i) {

@@ -60,7 +60,7 @@ void cue(int32_t id) {
 int frames_of(float seconds) { return int(seconds * nominal_fps + 0.5f); }
 
 int price_of(int kind) {
-    const GpTutorialPrices p = card_services().gp_price_settings();
+    const GpTutorialPrices p = gp_price_settings();
     return kind == 0 ? p.basic : p.rules;
 }
 

@@ -42,7 +42,7 @@ const char* const kWarnings[4] = {"time_count_01", "time_count_02", "time_count_
 bool live(AetObj* const* o) { return *o && !(*o)->failed; }
 
 int price_of(int kind) {
-    const GpTutorialPrices p = card_services().gp_price_settings();
+    const GpTutorialPrices p = gp_price_settings();
     return kind == 0 ? p.basic : p.rules;
 }
 

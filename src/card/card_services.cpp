@@ -37,9 +37,6 @@ public:
         return cardimpl::card_request_write(s, cb, keep, user);
     }
     bool card_get_record(Slot s, CardRecord& out) override { return cardimpl::card_get_record(s, out); }
-    PlayerData& pdata_current() override { return cardimpl::pdata_current(); }
-    bool pdata_is_loaded() override { return cardimpl::pdata_is_loaded(); }
-    float pdata_get_game_points() override { return cardimpl::pdata_get_game_points(); }
     void card_slot_seal(Slot s) override { cardimpl::card_slot_seal(s); }
     bool card_request_test_write() override { return cardimpl::card_request_test_write(); }
     const CardSession& card_session() override { return ::card_session(); }
@@ -47,19 +44,12 @@ public:
     bool card_session_send_save() override { return ::card_session_send_save(); }
     bool card_session_close() override { return ::card_session_close(); }
     void save_slot_store_pdata(Slot s, int mode) override { cardimpl::save_slot_store_pdata(s, mode); }
-    void pdata_get_name(char* buf, size_t cap) override { cardimpl::pdata_get_name(buf, cap); }
-    void pdata_set_name(const char* name) override { cardimpl::pdata_set_name(name); }
-    void pdata_get_stats(PlayerStats& out) override { cardimpl::pdata_get_stats(out); }
     void pdata_set_stats(const PlayerStats& in) override { cardimpl::pdata_set_stats(in); }
     bool pdata_get_custom(CustomData& out) override { return cardimpl::pdata_get_custom(out); }
     void pdata_set_custom(const CustomData& in) override { cardimpl::pdata_set_custom(in); }
     void pdata_copy_custom_block(CustomItemWork& out) override { cardimpl::pdata_copy_custom_block(out); }
     void pdata_set_items(const CustomItemWork& in) override { cardimpl::pdata_set_items(in); }
-    void pdata_expend_game_points(float a, bool c, PlayerData* pd) override { cardimpl::pdata_expend_game_points(a, c, pd); }
-    void pdata_forfeit_game_points(float a) override { cardimpl::pdata_forfeit_game_points(a); }
     bool pdata_take_unused_gp(float* out) override { return cardimpl::pdata_take_unused_gp(out); }
-    void pdata_friend_compact() override { cardimpl::pdata_friend_compact(); }
-    int pdata_counter_allowance(int i) override { return cardimpl::pdata_counter_allowance(i); }
     bool card_write_suppressed() override { return cardimpl::card_write_suppressed(); }
     bool card_needs_version_up(Slot s) override { return cardimpl::card_needs_version_up(s); }
     bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) override { return cardimpl::card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
@@ -76,33 +66,7 @@ public:
     bool save_slot_write_card(const PlayerSaveRecord* rec) override { return cardimpl::save_slot_write_card(rec); }
     bool save_slot_upload_start() override { return cardimpl::save_slot_upload_start(); }
     const SaveUploadState& save_upload_state() override { return cardimpl::save_upload_state(); }
-    void save_record_init(PlayerSaveRecord& r) override { ::save_record_init(r); }
-    void card_backup_clear(CardBackupRecord& r) override { ::card_backup_clear(r); }
-    void card_backup_load(CardBackupRecord& r) override { ::card_backup_load(r); }
-    bool card_backup_seal(CardBackupRecord& r) override { return ::card_backup_seal(r); }
-    GpTutorialPrices gp_price_settings() override { return ::gp_price_settings(); }
     bool pdata_buy_game_points(int entry) override { return cardimpl::pdata_buy_game_points(entry); }
-    bool pdata_end_requested() override { return cardimpl::pdata_end_requested(); }
-    bool pdata_auto_title_enabled() override { return cardimpl::pdata_auto_title_enabled(); }
-    bool pdata_quest_flag() override { return cardimpl::pdata_quest_flag(); }
-    bool pdata_has_penalty() override { return cardimpl::pdata_has_penalty(); }
-    int pdata_get_class() override { return cardimpl::pdata_get_class(); }
-    int pdata_get_continue_state() override { return cardimpl::pdata_get_continue_state(); }
-    int pdata_get_continue_countdown() override { return cardimpl::pdata_get_continue_countdown(); }
-    bool pdata_continue_confirm() override { return cardimpl::pdata_continue_confirm(); }
-    bool pdata_continue_hurry() override { return cardimpl::pdata_continue_hurry(); }
-    int pdata_get_mission_block(MissionBlock& out) override { return cardimpl::pdata_get_mission_block(out); }
-    void pdata_set_rank_mission(int mission) override { cardimpl::pdata_set_rank_mission(mission); }
-    RankMission pdata_rank_mission() override { return cardimpl::pdata_rank_mission(); }
-    int pdata_event_unreported_count() override { return cardimpl::pdata_event_unreported_count(); }
-    bool pdata_event_is_reported(int event_id) override { return cardimpl::pdata_event_is_reported(event_id); }
-    bool pdata_event_mark_reported(int event_id) override { return cardimpl::pdata_event_mark_reported(event_id); }
-    void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
-    int& pdata_misconduct_count() override { return cardimpl::pdata_misconduct_count(); }
-    int32_t* pdata_seed_totals() override { return cardimpl::pdata_seed_totals(); }
-    int pdata_team_music(int team) override { return cardimpl::pdata_team_music(team); }
-    int pdata_bgm_kind_for_side(int side) override { return cardimpl::pdata_bgm_kind_for_side(side); }
-    bool pdata_get_ranking(int kind, RankingRecord* out) override { return cardimpl::pdata_get_ranking(kind, out); }
 
 };
 
@@ -208,3 +172,34 @@ std::string card_record_shown_name(const CardRecord& r) {
 }
 void pdata_set_session_flag(bool on) { cardimpl::pdata_set_session_flag(on); }
 bool pdata_session_open() { return cardimpl::pdata_session_open(); }
+PlayerData& pdata_current() { return cardimpl::pdata_current(); }
+bool pdata_is_loaded() { return cardimpl::pdata_is_loaded(); }
+float pdata_get_game_points() { return cardimpl::pdata_get_game_points(); }
+void pdata_get_name(char* buf, size_t cap) { cardimpl::pdata_get_name(buf, cap); }
+void pdata_set_name(const char* name) { cardimpl::pdata_set_name(name); }
+void pdata_get_stats(PlayerStats& out) { cardimpl::pdata_get_stats(out); }
+int pdata_get_class() { return cardimpl::pdata_get_class(); }
+bool pdata_end_requested() { return cardimpl::pdata_end_requested(); }
+bool pdata_quest_flag() { return cardimpl::pdata_quest_flag(); }
+bool pdata_has_penalty() { return cardimpl::pdata_has_penalty(); }
+int& pdata_misconduct_count() { return cardimpl::pdata_misconduct_count(); }
+int32_t* pdata_seed_totals() { return cardimpl::pdata_seed_totals(); }
+bool pdata_get_ranking(int kind, RankingRecord* out) { return cardimpl::pdata_get_ranking(kind, out); }
+bool pdata_auto_title_enabled() { return cardimpl::pdata_auto_title_enabled(); }
+int pdata_get_continue_state() { return cardimpl::pdata_get_continue_state(); }
+int pdata_get_continue_countdown() { return cardimpl::pdata_get_continue_countdown(); }
+bool pdata_continue_confirm() { return cardimpl::pdata_continue_confirm(); }
+bool pdata_continue_hurry() { return cardimpl::pdata_continue_hurry(); }
+int pdata_event_unreported_count() { return cardimpl::pdata_event_unreported_count(); }
+bool pdata_event_is_reported(int event_id) { return cardimpl::pdata_event_is_reported(event_id); }
+bool pdata_event_mark_reported(int event_id) { return cardimpl::pdata_event_mark_reported(event_id); }
+int pdata_get_mission_block(MissionBlock& out) { return cardimpl::pdata_get_mission_block(out); }
+void pdata_set_rank_mission(int mission) { cardimpl::pdata_set_rank_mission(mission); }
+int pdata_team_music(int team) { return cardimpl::pdata_team_music(team); }
+int pdata_bgm_kind_for_side(int side) { return cardimpl::pdata_bgm_kind_for_side(side); }
+RankMission pdata_rank_mission() { return cardimpl::pdata_rank_mission(); }
+int pdata_counter_allowance(int index) { return cardimpl::pdata_counter_allowance(index); }
+void pdata_friend_compact() { cardimpl::pdata_friend_compact(); }
+void pdata_forfeit_game_points(float amount) { cardimpl::pdata_forfeit_game_points(amount); }
+void pdata_add_counter(int material, int amount, PlayerStats& stats) { cardimpl::pdata_add_counter(material, amount, stats); }
+void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) { cardimpl::pdata_expend_game_points(amount, count_as_spent, pd); }

@@ -1,9 +1,11 @@
-// What other subsystems use of the IC card and the player data: one interface,
-// a null default (no card task, no card, the default player data, every answer
-// neutral) and the real one that start-up installs. Callers use the free functions
+// What other subsystems use of the IC card and the player data: one interface for
+// what callers' tests still replace (the slot, the card record, the custom block, the
+// writes), a null default (no card task, no card, every answer neutral) and the real
+// one that start-up installs. Callers use the free functions
 // below (operations whose name the card module also declares at global scope, such as
-// card_classify, card_seal, the card_session, card_backup and gp_ ones, and those that
-// hand a record back by value, are called as card_services().x()); tests install a fake
+// the card_session ones, and those that hand a record back by value, are called as
+// card_services().x(); the card backup record and the prices are the card module's own
+// headers, card/cardbackup.h and card/prices.h); tests install a fake
 // (tests/fakes/fake_card_services.h).
 #pragma once
 #include <cstddef>
@@ -61,9 +63,6 @@ public:
     virtual bool card_request_eject(Slot) = 0;
     virtual bool card_request_write(Slot, CardWriteDoneFn, bool keep, void* user) = 0;
     virtual bool card_get_record(Slot, CardRecord& out) = 0;
-    virtual PlayerData& pdata_current() = 0;
-    virtual bool pdata_is_loaded() = 0;
-    virtual float pdata_get_game_points() = 0;
     // Card slot and operator writes.
     virtual void card_slot_seal(Slot) = 0;
     virtual bool card_request_test_write() = 0;
@@ -74,19 +73,12 @@ public:
     virtual bool card_session_close() = 0;
     virtual void save_slot_store_pdata(Slot, int mode) = 0;
     // Player data (the current player's, or the default record).
-    virtual void pdata_get_name(char* buf, size_t cap) = 0;
-    virtual void pdata_set_name(const char* name) = 0;
-    virtual void pdata_get_stats(PlayerStats& out) = 0;
     virtual void pdata_set_stats(const PlayerStats& in) = 0;
     virtual bool pdata_get_custom(CustomData& out) = 0;
     virtual void pdata_set_custom(const CustomData& in) = 0;
     virtual void pdata_copy_custom_block(CustomItemWork& out) = 0;
     virtual void pdata_set_items(const CustomItemWork& in) = 0;
-    virtual void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) = 0;
-    virtual void pdata_forfeit_game_points(float amount) = 0;
     virtual bool pdata_take_unused_gp(float* amount_out) = 0;
-    virtual void pdata_friend_compact() = 0;
-    virtual int pdata_counter_allowance(int index) = 0;
     virtual bool card_write_suppressed() = 0;
     // Records, registration, the save slot, prices and the rest of the player data.
     virtual bool card_needs_version_up(Slot s) = 0;
@@ -104,33 +96,7 @@ public:
     virtual bool save_slot_write_card(const PlayerSaveRecord* rec) = 0;
     virtual bool save_slot_upload_start() = 0;
     virtual const SaveUploadState& save_upload_state() = 0;
-    virtual void save_record_init(PlayerSaveRecord& r) = 0;
-    virtual void card_backup_clear(CardBackupRecord& r) = 0;
-    virtual void card_backup_load(CardBackupRecord& r) = 0;
-    virtual bool card_backup_seal(CardBackupRecord& r) = 0;
-    virtual GpTutorialPrices gp_price_settings() = 0;
     virtual bool pdata_buy_game_points(int entry) = 0;
-    virtual bool pdata_end_requested() = 0;
-    virtual bool pdata_auto_title_enabled() = 0;
-    virtual bool pdata_quest_flag() = 0;
-    virtual bool pdata_has_penalty() = 0;
-    virtual int pdata_get_class() = 0;
-    virtual int pdata_get_continue_state() = 0;
-    virtual int pdata_get_continue_countdown() = 0;
-    virtual bool pdata_continue_confirm() = 0;
-    virtual bool pdata_continue_hurry() = 0;
-    virtual int pdata_get_mission_block(MissionBlock& out) = 0;
-    virtual void pdata_set_rank_mission(int mission) = 0;
-    virtual RankMission pdata_rank_mission() = 0;
-    virtual int pdata_event_unreported_count() = 0;
-    virtual bool pdata_event_is_reported(int event_id) = 0;
-    virtual bool pdata_event_mark_reported(int event_id) = 0;
-    virtual void pdata_add_counter(int material, int amount, PlayerStats& stats) = 0;
-    virtual int& pdata_misconduct_count() = 0;
-    virtual int32_t* pdata_seed_totals() = 0;
-    virtual int pdata_team_music(int team) = 0;
-    virtual int pdata_bgm_kind_for_side(int side) = 0;
-    virtual bool pdata_get_ranking(int kind, RankingRecord* out) = 0;
 };
 
 CardServices& card_services();                 // never null
@@ -220,6 +186,37 @@ bool card_set_current_record(const CardRecord& r, Slot s = 0, bool keep_stamp = 
 bool pdata_friend_add(uint32_t id);
 int pdata_event_result_find(EventResult& out, int event_id);
 void pdata_close_event(int event_id);
+PlayerData& pdata_current();
+bool pdata_is_loaded();
+float pdata_get_game_points();
+void pdata_get_name(char* buf, size_t cap);
+void pdata_set_name(const char* name);
+void pdata_get_stats(PlayerStats& out);
+int pdata_get_class();
+bool pdata_end_requested();
+bool pdata_quest_flag();
+bool pdata_has_penalty();
+int& pdata_misconduct_count();
+int32_t* pdata_seed_totals();
+bool pdata_get_ranking(int kind, RankingRecord* out);
+bool pdata_auto_title_enabled();
+int pdata_get_continue_state();
+int pdata_get_continue_countdown();
+bool pdata_continue_confirm();
+bool pdata_continue_hurry();
+int pdata_event_unreported_count();
+bool pdata_event_is_reported(int event_id);
+bool pdata_event_mark_reported(int event_id);
+int pdata_get_mission_block(MissionBlock& out);
+void pdata_set_rank_mission(int mission);
+int pdata_team_music(int team);
+int pdata_bgm_kind_for_side(int side);
+RankMission pdata_rank_mission();
+int pdata_counter_allowance(int index);
+void pdata_friend_compact();
+void pdata_forfeit_game_points(float amount);
+void pdata_add_counter(int material, int amount, PlayerStats& stats);
+void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerData* pd = nullptr);
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -243,27 +240,15 @@ inline bool card_request_write(Slot s = 0, CardWriteDoneFn cb = nullptr, bool ke
     return card_services().card_request_write(s, cb, keep, user);
 }
 inline bool card_get_record(Slot s, CardRecord& out) { return card_services().card_get_record(s, out); }
-inline PlayerData& pdata_current() { return card_services().pdata_current(); }
-inline bool pdata_is_loaded() { return card_services().pdata_is_loaded(); }
-inline float pdata_get_game_points() { return card_services().pdata_get_game_points(); }
 inline void card_slot_seal(Slot s = 0) { card_services().card_slot_seal(s); }
 inline bool card_request_test_write() { return card_services().card_request_test_write(); }
 inline void save_slot_store_pdata(Slot s = 0, int mode = 0) { card_services().save_slot_store_pdata(s, mode); }
-inline void pdata_get_name(char* buf, size_t cap) { card_services().pdata_get_name(buf, cap); }
-inline void pdata_set_name(const char* name) { card_services().pdata_set_name(name); }
-inline void pdata_get_stats(PlayerStats& out) { card_services().pdata_get_stats(out); }
 inline void pdata_set_stats(const PlayerStats& in) { card_services().pdata_set_stats(in); }
 inline bool pdata_get_custom(CustomData& out) { return card_services().pdata_get_custom(out); }
 inline void pdata_set_custom(const CustomData& in) { card_services().pdata_set_custom(in); }
 inline void pdata_copy_custom_block(CustomItemWork& out) { card_services().pdata_copy_custom_block(out); }
 inline void pdata_set_items(const CustomItemWork& in) { card_services().pdata_set_items(in); }
-inline void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerData* pd = nullptr) {
-    card_services().pdata_expend_game_points(amount, count_as_spent, pd);
-}
-inline void pdata_forfeit_game_points(float amount) { card_services().pdata_forfeit_game_points(amount); }
 inline bool pdata_take_unused_gp(float* amount_out = nullptr) { return card_services().pdata_take_unused_gp(amount_out); }
-inline void pdata_friend_compact() { card_services().pdata_friend_compact(); }
-inline int pdata_counter_allowance(int index) { return card_services().pdata_counter_allowance(index); }
 inline bool card_write_suppressed() { return card_services().card_write_suppressed(); }
 inline bool card_needs_version_up(Slot s = 0) { return card_services().card_needs_version_up(s); }
 inline bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) { return card_services().card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
@@ -279,23 +264,3 @@ inline bool save_slot_send(int mode) { return card_services().save_slot_send(mod
 inline bool save_slot_write_card(const PlayerSaveRecord* rec = nullptr) { return card_services().save_slot_write_card(rec); }
 inline bool save_slot_upload_start() { return card_services().save_slot_upload_start(); }
 inline bool pdata_buy_game_points(int entry) { return card_services().pdata_buy_game_points(entry); }
-inline bool pdata_end_requested() { return card_services().pdata_end_requested(); }
-inline bool pdata_auto_title_enabled() { return card_services().pdata_auto_title_enabled(); }
-inline bool pdata_quest_flag() { return card_services().pdata_quest_flag(); }
-inline bool pdata_has_penalty() { return card_services().pdata_has_penalty(); }
-inline int pdata_get_class() { return card_services().pdata_get_class(); }
-inline int pdata_get_continue_state() { return card_services().pdata_get_continue_state(); }
-inline int pdata_get_continue_countdown() { return card_services().pdata_get_continue_countdown(); }
-inline bool pdata_continue_confirm() { return card_services().pdata_continue_confirm(); }
-inline bool pdata_continue_hurry() { return card_services().pdata_continue_hurry(); }
-inline int pdata_get_mission_block(MissionBlock& out) { return card_services().pdata_get_mission_block(out); }
-inline void pdata_set_rank_mission(int mission) { card_services().pdata_set_rank_mission(mission); }
-inline int pdata_event_unreported_count() { return card_services().pdata_event_unreported_count(); }
-inline bool pdata_event_is_reported(int event_id) { return card_services().pdata_event_is_reported(event_id); }
-inline bool pdata_event_mark_reported(int event_id) { return card_services().pdata_event_mark_reported(event_id); }
-inline void pdata_add_counter(int material, int amount, PlayerStats& stats) { card_services().pdata_add_counter(material, amount, stats); }
-inline int& pdata_misconduct_count() { return card_services().pdata_misconduct_count(); }
-inline int32_t* pdata_seed_totals() { return card_services().pdata_seed_totals(); }
-inline int pdata_team_music(int team) { return card_services().pdata_team_music(team); }
-inline int pdata_bgm_kind_for_side(int side) { return card_services().pdata_bgm_kind_for_side(side); }
-inline bool pdata_get_ranking(int kind, RankingRecord* out) { return card_services().pdata_get_ranking(kind, out); }

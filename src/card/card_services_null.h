@@ -1,6 +1,6 @@
-// The null card services: no card task, no card, the default player data, every answer
-// neutral (false, 0, -1, 0x80000000 for a block status). Fakes derive from it and
-// override what their tests need.
+// The null card services: no card task, no card, every answer neutral (false, 0, -1,
+// 0x80000000 for a block status); the player data is always the card module's own. Fakes
+// derive from it and override what their tests need.
 #pragma once
 #include "base/localtime.h"
 #include "card/card_services.h"
@@ -31,12 +31,6 @@ public:
     bool card_request_eject(Slot) override { return false; }
     bool card_request_write(Slot, CardWriteDoneFn, bool, void*) override { return false; }
     bool card_get_record(Slot, CardRecord&) override { return false; }
-    PlayerData& pdata_current() override {
-        pd_ = PlayerData();   // a write never reaches the next reader
-        return pd_;
-    }
-    bool pdata_is_loaded() override { return false; }
-    float pdata_get_game_points() override { return 0.0f; }
     void card_slot_seal(Slot) override {}
     bool card_request_test_write() override { return false; }
    // no card data
@@ -45,11 +39,6 @@ public:
     bool card_session_send_save() override { return false; }
     bool card_session_close() override { return false; }
     void save_slot_store_pdata(Slot, int) override {}
-    void pdata_get_name(char* buf, size_t cap) override {
-        if (buf && cap) buf[0] = 0;
-    }
-    void pdata_set_name(const char*) override {}
-    void pdata_get_stats(PlayerStats& out) override { out = PlayerStats(); }
     void pdata_set_stats(const PlayerStats&) override {}
     bool pdata_get_custom(CustomData& out) override {
         out = CustomData();
@@ -58,14 +47,10 @@ public:
     void pdata_set_custom(const CustomData&) override {}
     void pdata_copy_custom_block(CustomItemWork& out) override { out = CustomItemWork(); }
     void pdata_set_items(const CustomItemWork&) override {}
-    void pdata_expend_game_points(float, bool, PlayerData*) override {}
-    void pdata_forfeit_game_points(float) override {}
     bool pdata_take_unused_gp(float* amount_out) override {
         if (amount_out) *amount_out = 0.0f;
         return false;
     }
-    void pdata_friend_compact() override {}
-    int pdata_counter_allowance(int) override { return -1; }
     bool card_write_suppressed() override { return false; }
     bool card_needs_version_up(Slot) override { return false; }
     bool card_reseal_with_errors(uint32_t, uint32_t, uint32_t, bool, uint32_t) override { return false; }
@@ -82,41 +67,9 @@ public:
     bool save_slot_write_card(const PlayerSaveRecord*) override { return false; }
     bool save_slot_upload_start() override { return false; }
     const SaveUploadState& save_upload_state() override { return upload_; }
-    void save_record_init(PlayerSaveRecord&) override {}
-    void card_backup_clear(CardBackupRecord&) override {}
-    void card_backup_load(CardBackupRecord&) override {}
-    bool card_backup_seal(CardBackupRecord&) override { return false; }
-    GpTutorialPrices gp_price_settings() override { return GpTutorialPrices(); }
     bool pdata_buy_game_points(int) override { return false; }
-    bool pdata_end_requested() override { return false; }
-    bool pdata_auto_title_enabled() override { return false; }
-    bool pdata_quest_flag() override { return false; }
-    bool pdata_has_penalty() override { return false; }
-    int pdata_get_class() override { return 0; }
-    int pdata_get_continue_state() override { return -1; }
-    int pdata_get_continue_countdown() override { return 0; }
-    bool pdata_continue_confirm() override { return false; }
-    bool pdata_continue_hurry() override { return false; }
-    int pdata_get_mission_block(MissionBlock& out) override { out = MissionBlock(); return 0; }
-    void pdata_set_rank_mission(int) override {}
-    RankMission pdata_rank_mission() override { return RankMission(); }
-    int pdata_event_unreported_count() override { return 0; }
-    bool pdata_event_is_reported(int) override { return false; }
-    bool pdata_event_mark_reported(int) override { return false; }
-    void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
-    int& pdata_misconduct_count() override { scratch_ = 0; return scratch_; }
-    int32_t* pdata_seed_totals() override {
-        for (int32_t& v : totals_) v = 0;   // a write never reaches the next reader
-        return totals_;
-    }
-    int pdata_team_music(int) override { return -1; }
-    int pdata_bgm_kind_for_side(int) override { return 0; }
-    bool pdata_get_ranking(int, RankingRecord*) override { return false; }
 
 private:
-    PlayerData pd_;
     CardSession session_;
     SaveUploadState upload_;
-    int scratch_ = 0;
-    int32_t totals_[PDATA_COUNTERS] = {};
 };

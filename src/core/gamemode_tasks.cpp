@@ -10,6 +10,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
 #include "card/card_services.h"
+#include "card/pdata.h"
 #include "core/battlesetup.h"
 #include "core/gamemode.h"
 #include "enemy/ene_manager.h"
@@ -69,7 +70,7 @@ void open_battle_robots() {
     if (!w || ((w->flags & pflag::HERE) && !(w->flags & pflag::BOT) && w->state != 0)) return;
     const int team = w->entry.valid ? w->entry.team : w->team;
     char name[32] = {};
-    card_services().pdata_get_name(name, sizeof name);
+    pdata_get_name(name, sizeof name);
     if (!name[0] && w->entry.valid) std::memcpy(name, w->entry.name, sizeof name - 1);
     if (!sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : kUnnamedPilot)) return;
     // A test battle's pilot is driven by a bot record of its own (the controls, the aim and

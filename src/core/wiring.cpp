@@ -309,7 +309,7 @@ namespace {
 // ---- card and title server ----
 
 bool nuct_current_save(uint8_t out[NUCT_SAVE_BYTES]) {
-    if (!card_services().pdata_is_loaded()) return false;
+    if (!pdata_is_loaded()) return false;
     std::memcpy(out, cardimpl::save_slot_record().b, NUCT_SAVE_BYTES);
     return true;
 }
@@ -1033,7 +1033,7 @@ void install_screens_links() {
         out = cardimpl::save_slot_record();
         return true;
     };
-    e.save_slot_reinit = [] { card_services().save_record_init(cardimpl::save_slot_record()); };
+    e.save_slot_reinit = [] { save_record_init(cardimpl::save_slot_record()); };
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
     entry_sub_update_register();   // the card-writing screen
     entry_sub_gp_register();       // the game-point screen

@@ -19,7 +19,7 @@ bool cstm_set_bonus(const uint16_t part_items[4], float out[26]) {
 }
 
 bool cstm_save_record(PlayerSaveRecord& out) {
-    if (!card_services().pdata_is_loaded()) return false;
+    if (!pdata_is_loaded()) return false;
     out = cardimpl::save_slot_record();
     return true;
 }

@@ -779,7 +779,7 @@ bool CategoryList::actions(CustomizeTaskWork& w) {
             } else if (!(cstm_imports().purchase_succeeded())) {
                 result = -1;
             } else {
-                PlayerData before = card_services().pdata_current();
+                PlayerData before = pdata_current();
                 const CustomItemWork work_before = w.item_work;
                 const int price = cstm_shop_apply_uncounted(&w.item_work, id);
                 if (price <= 0) {
@@ -801,7 +801,7 @@ bool CategoryList::actions(CustomizeTaskWork& w) {
                         // The card cannot take the purchase: the player keeps points and
                         // items as they were.
                         log_print(11, "cstm: card write refused, purchase of %u undone\n", id);
-                        card_services().pdata_current() = before;
+                        pdata_current() = before;
                         w.item_work = work_before;
                         save_slot_store_pdata(0, 0);
                         bought_item = 0;

@@ -327,7 +327,7 @@ void cstm_task_update(void* p) {
     }
 
     // 9. The player's status word.
-    uint32_t& status = card_services().pdata_current().status;
+    uint32_t& status = pdata_current().status;
     status |= kStatusMenuRan;
     if (w.time_left > 0 && w.mode_id == 0) status |= kStatusMenuTime;
 

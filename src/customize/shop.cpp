@@ -49,13 +49,13 @@ int cstm_token_limit() { return token_limit(); }
 namespace {
 
 void mark_pending() {
-    card_services().pdata_current().status |= kStatusPending;
+    pdata_current().status |= kStatusPending;
     // The game-sequence overlay offers no one-update hide yet.
 }
 
 bool send_request(uint16_t item, uint8_t counter, uint8_t units) {
     // The save slot's identity: card id and the card's load time (low and high words).
-    const PlayerData& pd = card_services().pdata_current();
+    const PlayerData& pd = pdata_current();
     CstmPurchaseRequest req;
     req.player1 = bytes::get_u32le(pd.source.b + cardofs::CARD_ID);
     req.player2 = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME);
@@ -476,7 +476,7 @@ int cstm_exchange_apply(int index) {
     const int price = cstm_exchange_points_price(index);
     pdata_expend_game_points(float(price), true);
     gain_counter(value, nullptr);
-    PlayerData& pd = card_services().pdata_current();
+    PlayerData& pd = pdata_current();
     if (value >= 0 && value < PDATA_COUNTERS && pd.allowances[value] > 0) --pd.allowances[value];
     return price;
 }

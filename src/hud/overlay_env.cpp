@@ -29,7 +29,7 @@ void hud_set_cue_sink(std::function<void(int32_t, uint32_t)> sink) { g_sink = st
 bool hud_error_pending() { return launch_block.error_code != 0; }
 bool hud_gp_purchase_allowed() { return (op_setting_flags() & 0x8u) != 0; }
 int hud_gp_credit_state() { return kuCreditGetCostState(0, 4); }
-int hud_game_points() { return int(card_services().pdata_get_game_points()); }
+int hud_game_points() { return int(pdata_get_game_points()); }
 
 int hud_frames_elapsed() {
     const int n = int(frame_step_scale);

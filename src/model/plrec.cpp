@@ -2,7 +2,8 @@
 #include "model/plrec.h"
 
 #include "base/task.h"
-#include "card/card_services.h"
+#include "card/cardbackup.h"
+#include "card/cardrec.h"
 #include "model/lifecycle.h"
 
 namespace {
@@ -18,11 +19,9 @@ void player_record_task_init(PlayerRecordWork* w) {
     if (!w) return;
     w->status = 0;
     w->retry_frames = 0;
-    CardServices& cs = card_services();
-    cs.card_backup_clear(w->block);
-    cs.card_backup_load(w->block);
-    if (card_backup_valid(w->block)) w->status |= PLREC_RESTORED;
-    cs.save_record_init(w->save);
+    card_backup_clear(w->block);
+    if (card_backup_load(w->block)) w->status |= PLREC_RESTORED;
+    save_record_init(w->save);
 }
 
 void player_record_step(PlayerRecordWork* w) {
@@ -32,7 +31,7 @@ void player_record_step(PlayerRecordWork* w) {
         --w->retry_frames;
         return;
     }
-    if (card_services().card_backup_seal(w->block)) {
+    if (card_backup_seal(w->block)) {
         w->status &= ~(PLREC_SAVE_REQUEST | PLREC_SAVE_FAILED);
     } else {
         w->status |= PLREC_SAVE_FAILED;

@@ -70,7 +70,7 @@ bool PlayerSystem::build_game_in(PlayerId player, NetForm_GameIn5& f) {
             f.clan = uint32_t(w->clan);
         }
         char name[32] = {};
-        card_services().pdata_get_name(name, sizeof name);
+        pdata_get_name(name, sizeof name);
         copy_text31(f.name, name[0] ? name : (w && w->name[0] ? w->name : kUnnamedPilot));
         if (w && (w->flags & pflag::GAME_IN)) f.flag = 2;
         if (player_links().pilot_profile) player_links().pilot_profile(f);

@@ -30,7 +30,7 @@ bool is_seed(int kind) { return kind >= kSeedFirst && kind <= kSeedLast; }
 
 // A lifetime seed total; like every lifetime counter it changes only while recording.
 void add_seed_total(int kind, int count) {
-    int32_t* totals = card_services().pdata_seed_totals();
+    int32_t* totals = pdata_seed_totals();
     if (!totals || !is_seed(kind) || !score_recording_allowed()) return;
     const int64_t v = int64_t(totals[kind]) + count;
     totals[kind] = int32_t(std::clamp<int64_t>(v, 0, INT32_MAX));

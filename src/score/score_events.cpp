@@ -1052,7 +1052,7 @@ int score_penalty_add(int p, int cause) {
     if (crossed(old_score, r->penalty_score, th[0])) {
         sat_inc(r->penalty_warnings);
         if (!exempt && score_recording_allowed()) {
-            int& count = card_services().pdata_misconduct_count();
+            int& count = pdata_misconduct_count();
             if (count < 255) ++count;
             if (count >= 3) {
                 r->stats[0] |= 0x40;

@@ -457,9 +457,8 @@ void rank_mission(Ctx& c) {
         c.report("Stats.rank_mission: bad integer \"" + v->back() + "\"");
         return;
     }
-    CardServices& cs = card_services();
-    cs.pdata_set_rank_mission(m == 0 ? 0 : int(std::clamp<int64_t>(m, 1, 118)));
-    const RankMission r = cs.pdata_rank_mission();
+    pdata_set_rank_mission(m == 0 ? 0 : int(std::clamp<int64_t>(m, 1, 118)));
+    const RankMission r = pdata_rank_mission();
     c.put(c.ofs(1608, 1812), 8, r.number);
     c.put(c.ofs(1604, 1808), 16, r.timer);
     c.put(c.ofs(1606, 1810), 16, r.point);

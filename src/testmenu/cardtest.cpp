@@ -264,8 +264,8 @@ void run_item(CardTestWork& w, bool go, const PadState& pad) {
     case I_SVD_ERASE_BACKUP:
         if (go) {
             CardBackupRecord list;
-            card_services().card_backup_load(list);
-            if (card_backup_remove(list, 0)) card_services().card_backup_seal(list);
+            card_backup_load(list);
+            if (card_backup_remove(list, 0)) card_backup_seal(list);
         }
         break;
     case I_EXIT:
@@ -459,7 +459,7 @@ void cardtest_draw(void* p) {
         con_locate_cell(25, 5);
         con_puts("BACKUP SAVE FORM\n");
         CardBackupRecord list;
-        card_services().card_backup_load(list);
+        card_backup_load(list);
         static const char* const kStates[] = {"END", "END_FINAL", "UNLOCK"};
         const int n = card_backup_count(list);
         for (int i = 0; i < n; ++i) {

@@ -12,6 +12,7 @@
 #include "attract/as_caption.h"
 #include "attract/as_caption_plan.h"
 #include "attract/as_result.h"
+#include "base/bytes.h"
 #include "base/task.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
@@ -25,45 +26,32 @@
 #include "score/score.h"
 #include "score/score_seedbox.h"
 #include "stage/scene.h"
+#include "support/test_pilot.h"
 
 namespace {
-
-class MissionCard : public FakeCardServices {
-public:
-    MissionRow row;
-    MissionBlock block;
-    RankMission pdata_rank_mission() override {
-        RankMission m;
-        m.number = 7;
-        m.timer = 125;
-        m.point = 42;
-        return m;
-    }
-    int pdata_get_mission_block(MissionBlock& out) override {
-        out = block;
-        return out.boosts.count;
-    }
-    int pdata_team_music(int team) override { return team == 0 ? 12 : -1; }
-};
 
 TEST(CaptionInputs, MissionTicketsMusicAndStageFromTheirOwners) {
     task_system_init();
     game_flow_reset();
-    MissionCard card;
-    card.loaded = true;
-    card.row.task[0] = {3, 1, 20};
-    card.row.task[1] = {300, 2, 70000};  // wider than the caption's fields
-    card.row.seconds = 600;
-    card.block.boosts.count = 12;
+    // The player's rank mission 7 with its time and badge counter, twelve boost tickets and
+    // side 0's music choice.
+    TestPilot pilot;
+    PlayerData& pd = pilot.pd;
+    pd.stats.b[pdstats::MISSION] = 7;
+    bytes::put_u16le(pd.stats.b + pdstats::MISSION_SECONDS, 125);
+    bytes::put_u16le(pd.stats.b + pdstats::MISSION_POINTS, 42);
+    pd.boosts.count = 12;
     for (int i = 0; i < 12; ++i) {
-        card.block.boosts.e[i].type = int8_t(i == 0 ? 5 : 1);
-        card.block.boosts.e[i].value = int16_t(i == 1 ? -4 : 10 + i);
-        std::snprintf(card.block.boosts.e[i].name, sizeof card.block.boosts.e[i].name, "T%d", i);
+        pd.boosts.e[i].type = int8_t(i == 0 ? 5 : 1);
+        pd.boosts.e[i].value = int16_t(i == 1 ? -4 : 10 + i);
+        std::snprintf(pd.boosts.e[i].name, sizeof pd.boosts.e[i].name, "T%d", i);
     }
-    install_card_services(&card);
+    pd.team_music[0] = 12;
     cardimpl::mission_table_install(nullptr);
     MissionRow rows[MISSION_COUNT];
-    rows[6] = card.row;  // mission 7's
+    rows[6].task[0] = {3, 1, 20};  // mission 7's
+    rows[6].task[1] = {300, 2, 70000};  // wider than the caption's fields
+    rows[6].seconds = 600;
     cardimpl::mission_table_install(rows);
     const char* titles[13] = {};
     titles[12] = "Track Twelve";  // the music setting the team's record names
@@ -104,7 +92,6 @@ TEST(CaptionInputs, MissionTicketsMusicAndStageFromTheirOwners) {
     scn_table_free();
     cardimpl::bgm_title_install(nullptr, 0);
     cardimpl::mission_table_install(nullptr);
-    install_card_services(nullptr);
     close_all_tasks();
 }
 

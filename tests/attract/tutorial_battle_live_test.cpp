@@ -41,16 +41,11 @@ void virtual_timer(int64_t* s, int32_t* us) {
     *us = int32_t(g_us % 1000000u);
 }
 
-// The player's card with game points to pay the tutorial.
-class PricedCard : public FakeCardServices {
-public:
-    GpTutorialPrices gp_price_settings() override { return {100, 150}; }
-};
-
 class TutorialLiveBattle : public ::testing::Test {
 protected:
     DemoFieldRoot root;
-    PricedCard card;
+    OperatorPrices prices{100, 150};  // the tutorial's game-point prices
+    FakeCardServices card;
     void SetUp() override {
         std::string err;
         ASSERT_TRUE(root.open("qvd_tutorial_battle_", &err)) << err;

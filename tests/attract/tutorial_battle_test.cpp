@@ -20,11 +20,6 @@
 
 namespace {
 
-class PricedCard : public FakeCardServices {
-public:
-    GpTutorialPrices gp_price_settings() override { return {100, 150}; }
-};
-
 // What the battle's neighbours do, scripted by the test; every call is logged by name.
 struct Net {
     bool task = true, pushable = true, connects = true, answers = true, loads = true;
@@ -79,7 +74,8 @@ TutorialBattleLinks fake_links() {
 
 class TutorialBattle : public ::testing::Test {
 protected:
-    PricedCard card;
+    OperatorPrices prices{100, 150};  // the tutorial's game-point prices
+    FakeCardServices card;
     Net net;
     void SetUp() override {
         frame_step_scale = 1;

@@ -23,10 +23,6 @@ namespace {
 
 class PricedCard : public FakeCardServices {
 public:
-    GpTutorialPrices prices{100, 150};
-    int charges = 0;
-    float charged = 0;
-    GpTutorialPrices gp_price_settings() override { return prices; }
     CustomData custom;
     int custom_sets = 0;
     bool pdata_get_custom(CustomData& out) override {
@@ -36,11 +32,6 @@ public:
     void pdata_set_custom(const CustomData& in) override {
         custom = in;
         ++custom_sets;
-    }
-    void pdata_expend_game_points(float amount, bool spent, PlayerData* p) override {
-        ++charges;
-        charged += amount;
-        FakeCardServices::pdata_expend_game_points(amount, spent, p);
     }
 };
 
@@ -57,6 +48,7 @@ Screen* g_screen = nullptr;
 
 class Tutorial : public ::testing::Test {
 protected:
+    OperatorPrices prices{100, 150};
     PricedCard card;
     Screen screen;
     void SetUp() override {
@@ -106,7 +98,7 @@ struct ChoiceCase {
     int touch;            // 0 basic, 1 rules, 2 skip, -1 none for 15 s
     bool done_before;     // that tutorial is already done
     float spent_meanwhile;  // points spent while the window is open
-    int charges;
+    int charges;          // the price is taken this many times (counted as spent in play)
     float points_after;
     int chapter;          // the kind played, -1 none
     int next_phase_seen;  // 1 play, 2 leave, -1 still selecting
@@ -127,6 +119,7 @@ class TutorialChoice : public Tutorial, public ::testing::WithParamInterface<Cho
 TEST_P(TutorialChoice, ChargesOnceOrNeverAndStartsTheRightChapter) {
     const ChoiceCase& c = GetParam();
     card.pd.game_points = c.points;
+    const float spent = card.pd.gp_play_spent;
     if (c.done_before && c.touch >= 0 && c.touch < 2) w()->done[c.touch] = 1;
     frames(1);
     if (c.touch >= 0) {
@@ -143,8 +136,8 @@ TEST_P(TutorialChoice, ChargesOnceOrNeverAndStartsTheRightChapter) {
     } else {
         frames(TUTORIAL_SELECT_SECONDS * 60 + 3);
     }
-    EXPECT_EQ(card.charges, c.charges);
     EXPECT_FLOAT_EQ(card.pd.game_points, c.points_after);
+    EXPECT_FLOAT_EQ(card.pd.gp_play_spent - spent, c.charges ? c.points - c.spent_meanwhile - c.points_after : 0.0f);
     TutorialWork* tw = w();
     if (c.next_phase_seen == 2) {
         EXPECT_TRUE(tw == nullptr || tw->phase == 2 || tw->next_phase == 2);
@@ -181,6 +174,7 @@ TEST_F(Tutorial, TheSelectionScreenHoldsTheOverlaysEntryThree) {
 
 TEST_F(Tutorial, AnswerNoReturnsToTheChoiceWithoutCharging) {
     card.pd.game_points = 500;
+    const float spent = card.pd.gp_play_spent;
     frames(1);
     screen.touch = 1;
     frames(1);
@@ -190,7 +184,8 @@ TEST_F(Tutorial, AnswerNoReturnsToTheChoiceWithoutCharging) {
     screen.answer = 0;
     screen.window = false;
     frames(2);
-    EXPECT_EQ(card.charges, 0);
+    EXPECT_FLOAT_EQ(card.pd.game_points, 500);
+    EXPECT_FLOAT_EQ(card.pd.gp_play_spent, spent);
     EXPECT_EQ(w()->select_state, 1);
 }
 

@@ -389,14 +389,13 @@ TEST(CardServicesSeam, NullAnswersNeutrally) {
     EXPECT_FALSE(card_format());
     EXPECT_FALSE(card_services().card_session_send_save());
     EXPECT_EQ(card_services().card_session().state, CARD_SESSION_NONE);
-    EXPECT_EQ(pdata_counter_allowance(0), -1);
-    // The friend list is the card module's own: without a card the guest record's, which
+    // The player data is the card module's own: without a card the guest record's, which
     // starts afresh for the next play.
     EXPECT_TRUE(pdata_friend_add(1));
+    pdata_current().game_points = 5;
     cardimpl::pdata_guest_reset();
     EXPECT_EQ(pdata_friend_count(), 0);
-    pdata_current().game_points = 5;
-    EXPECT_EQ(pdata_get_game_points(), 0.0f) << "nothing sticks to the default record";
+    EXPECT_EQ(pdata_get_game_points(), 0.0f) << "nothing sticks to the next play";
     install_card_services(&card_services_real());
     EXPECT_EQ(card_get_slot(0), nullptr) << "no card task yet";
     EXPECT_EQ(resolve_card_slot(24), 0);

@@ -409,8 +409,8 @@ TEST_F(PlayerDataFixture, WebRegistrationAndTheKeptMark) {
     EXPECT_TRUE(save_record_valid(save));
 }
 
-// The null services answer every new operation neutrally; nothing they hand out
-// keeps a write for the next reader.
+// The null services answer every new operation neutrally; nothing the guest record is
+// given outlasts its play.
 TEST(CardServicesSeam, NullAnswersNeutrally) {
     install_card_services(nullptr);
     CardServices& c = card_services();
@@ -422,7 +422,8 @@ TEST(CardServicesSeam, NullAnswersNeutrally) {
     int32_t* totals = pdata_seed_totals();
     ASSERT_NE(totals, nullptr);
     totals[3] = 9;
-    EXPECT_EQ(pdata_seed_totals()[3], 0);
+    cardimpl::pdata_guest_reset();
+    EXPECT_EQ(pdata_seed_totals()[3], 0) << "the guest record starts afresh for the next play";
     EXPECT_FALSE(pdata_get_ranking(0, nullptr));
     uint8_t list[80];
     std::memset(list, 0xFF, sizeof list);
@@ -434,7 +435,7 @@ TEST(CardServicesSeam, NullAnswersNeutrally) {
     // The real services reach the card module.
     install_card_services(&card_services_real());
     cardimpl::pdata_unload();
-    EXPECT_EQ(card_services().pdata_rank_mission().number, 0);
+    EXPECT_EQ(pdata_rank_mission().number, 0);
     EXPECT_EQ(card_reader_result(), 0) << "no card task";
     install_card_services(nullptr);
 }

@@ -24,7 +24,6 @@ public:
         return true;
     }
     void pdata_set_custom(const CustomData& in) override { pd.custom = in; }
-    int pdata_counter_allowance(int index) override { return index >= 0 && index < 35 ? pd.allowances[index] : 0; }
     // The item block and save slot 0 as the customise task uses them.
     void pdata_copy_custom_block(CustomItemWork& out) override { out = pd.items; }
     void pdata_set_items(const CustomItemWork& in) override { pd.items = in; }

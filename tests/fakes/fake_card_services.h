@@ -2,16 +2,19 @@
 // and player data, and a list of the command-type calls (writes, ejects, session sends)
 // a test can inspect. Install with install_card_services(&fake); uninstall with null.
 // The player data is the card module's own: a card's record loaded into it while a fake
-// lives (support/test_pilot.h), so the module's operations read and change what `pd` holds.
+// lives (support/test_pilot.h), so the module's operations read and change what `pd` holds
+// while `loaded` is set.
 // Each new fake loads a fresh record; the last one to go unloads it. Assignment copies the
 // fake's own state (`card = FakeCard{}` starts afresh).
 #pragma once
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "card/card_services_null.h"
 #include "card/cardrec.h"
 #include "card/cardtask.h"
+#include "card/opsetting.h"
 
 class FakeCardServices : public NullCardServices {
 public:
@@ -20,7 +23,14 @@ public:
     PlayerSaveRecord save;
     PlayerData& pd;
     bool card_present = false;   // a usable card is in the slot
-    bool loaded = false;         // pd is the current player
+    // Whether pd is the card module's current player (set, it is loaded the way a card
+    // entry loads it; cleared, the module answers for a play without a card). Either way
+    // pd keeps what the test wrote into it.
+    struct PilotLoaded {
+        operator bool() const;
+        PilotLoaded& operator=(bool on);
+        PilotLoaded& operator=(const PilotLoaded& o) { return *this = bool(o); }
+    } loaded;
     bool write_ok = true;        // the completion a write reports
     bool writes_suppressed = false;  // what card_write_suppressed answers
     std::vector<std::string> calls;
@@ -42,14 +52,7 @@ public:
     bool card_request_write(Slot s, CardWriteDoneFn cb, bool keep, void* user) override;
     bool card_request_eject(Slot s) override;
     void card_slot_seal(Slot s) override;
-    PlayerData& pdata_current() override;
-    bool pdata_is_loaded() override { return loaded; }
-    float pdata_get_game_points() override { return pdata_current().game_points; }
-    void pdata_get_name(char* buf, size_t cap) override;
-    void pdata_set_name(const char* name) override;
-    void pdata_get_stats(PlayerStats& out) override { out = pdata_current().stats; }
     void pdata_set_stats(const PlayerStats& in) override { pdata_current().stats = in; }
-    void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* p) override;
     bool card_session_send_card() override { return command("card_session_send_card"); }
     bool card_session_send_save() override { return command("card_session_send_save"); }
     bool card_session_close() override { return command("card_session_close"); }
@@ -66,14 +69,6 @@ public:
     bool card_reseal_with_errors(uint32_t, uint32_t, uint32_t, bool, uint32_t) override {
         return command("card_reseal_with_errors");
     }
-    // Player-data reads answer from pd while it is loaded.
-    int pdata_get_class() override { return pdata_current().stats.b[pdstats::RANK]; }
-    bool pdata_end_requested() override { return pdata_current().status & pdstatus::END_REQUESTED; }
-    bool pdata_quest_flag() override { return pdata_current().status & pdstatus::QUEST; }
-    bool pdata_has_penalty() override { return loaded && pd.penalty; }
-    int& pdata_misconduct_count() override { return pdata_current().misconduct; }
-    int32_t* pdata_seed_totals() override { return pdata_current().material_totals; }
-    bool pdata_get_ranking(int kind, RankingRecord* out) override;
     // The purchase's calls, listed ("pdata_buy_game_points 3"); a loaded player can buy.
     bool pdata_buy_game_points(int entry) override {
         calls.push_back("pdata_buy_game_points " + std::to_string(entry));
@@ -94,7 +89,6 @@ private:
         calls.push_back(name);
         return card_present;
     }
-    PlayerData default_pd_;
 };
 
 // The card module's mission table with one row filled: `number`'s.
@@ -104,3 +98,24 @@ inline void install_mission_row(int number, const MissionRow& row) {
     if (number >= 1 && number <= MISSION_COUNT) rows[number - 1] = row;
     cardimpl::mission_table_install(rows);
 }
+
+// The sum of a player's material counters (the stats' 35 counters).
+inline int material_total(const PlayerData& pd) {
+    int n = 0;
+    for (int m = 0; m < PDATA_COUNTERS; ++m) n += bytes::get_u16le(pd.stats.b + pdstats::MATERIALS + 2 * size_t(m));
+    return n;
+}
+
+// The operator's game-point prices (price set 2: the basic and the rules price) while it
+// lives; the settings before it come back after.
+struct OperatorPrices {
+    OperatorSetting saved = operator_settings();
+    OperatorPrices(int basic, int rules) {
+        operator_settings().gp_bonus = 2;
+        operator_settings().gp_price[0] = int16_t(basic);
+        operator_settings().gp_price[1] = int16_t(rules);
+    }
+    ~OperatorPrices() { operator_settings() = saved; }
+    OperatorPrices(const OperatorPrices&) = delete;
+    OperatorPrices& operator=(const OperatorPrices&) = delete;
+};

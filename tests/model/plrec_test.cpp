@@ -1,83 +1,68 @@
 // The player-record task: its work is restored from backup memory at start and saved back
-// through the card services' backup seam when asked; a refused write is retried a second
-// later, not every frame.
+// there when asked; a refused write is retried a second later, not every frame.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "base/bytes.h"
-#include "base/crc32.h"
-#include "card/card_services_null.h"
+#include "card/cardbackup.h"
+#include "card/cardtask.h"
+#include "kulib/kulib.h"
 #include "model/plrec.h"
+#include "tmp_root.h"
 
 namespace {
 
-// Backup memory as the card services see it: one held copy of the record.
-class BackupFake : public NullCardServices {
-public:
-    CardBackupRecord held;
-    bool accept = true;
-    int seals = 0, loads = 0, inits = 0;
-    void save_record_init(PlayerSaveRecord& r) override {
-        ++inits;
-        std::memset(r.b, 0, sizeof r.b);
-    }
-    void card_backup_clear(CardBackupRecord& r) override { ::card_backup_clear(r); }
-    void card_backup_load(CardBackupRecord& r) override {
-        ++loads;
-        if (card_backup_valid(held)) r = held;
-        else ::card_backup_clear(r);
-    }
-    bool card_backup_seal(CardBackupRecord& r) override {
-        ++seals;
-        if (!accept) return false;
-        bytes::put_u32le(r.b, CARD_BACKUP_TAG);
-        bytes::put_u32le(r.b + CARD_BACKUP_SIZE - 4, calc_crc32(int64_t(CARD_BACKUP_SIZE - 4), r.b));
-        held = r;
-        return true;
-    }
-};
+// The record backup memory holds (all zero when none).
+CardBackupRecord held() {
+    CardBackupRecord r{};
+    size_t size = 0;
+    if (ku_sram_read(BACKUP_ID_CARD_BACKUP, r.b, sizeof r.b, &size) != KU_OK) std::memset(r.b, 0, sizeof r.b);
+    return r;
+}
 
-TEST(PlayerRecord, SavesAndRestoresThroughTheBackupSeam) {
-    BackupFake fake;
-    install_card_services(&fake);
+TEST(PlayerRecord, SavesAndRestoresThroughBackupMemory) {
+    TmpRoot root;
+    ku_test_reset_all();
+    ASSERT_EQ(kuSramInit(), KU_OK);
     PlayerRecordWork w;
     player_record_task_init(&w);
-    EXPECT_EQ(fake.loads, 1);
-    EXPECT_EQ(fake.inits, 1);
     EXPECT_FALSE(w.status & PLREC_RESTORED);  // nothing held yet
     // An entry is put in the block and a save is asked for: the next step writes it.
     w.block.b[100] = 0x5A;
     player_record_step(&w);
-    EXPECT_EQ(fake.seals, 0);
+    EXPECT_FALSE(card_backup_valid(held())) << "nothing written without a request";
     w.status |= PLREC_SAVE_REQUEST;
     player_record_step(&w);
-    EXPECT_EQ(fake.seals, 1);
     EXPECT_FALSE(w.status & PLREC_SAVE_REQUEST);
-    EXPECT_TRUE(card_backup_valid(fake.held));
+    ASSERT_TRUE(card_backup_valid(held()));
+    EXPECT_EQ(held().b[100], 0x5A);
     // A new start restores the saved block.
     PlayerRecordWork again;
     player_record_task_init(&again);
     EXPECT_TRUE(again.status & PLREC_RESTORED);
     EXPECT_EQ(again.block.b[100], 0x5A);
-    // A refused write is retried after 60 frames, not every frame.
-    fake.accept = false;
+    // A refused write (backup memory gone) is retried after 60 frames, not every frame.
+    kuSramExit();
+    again.block.b[100] = 0x6B;
     again.status |= PLREC_SAVE_REQUEST;
     player_record_step(&again);
     EXPECT_TRUE(again.status & PLREC_SAVE_FAILED);
+    ASSERT_EQ(kuSramInit(), KU_OK);
     for (int i = 0; i < 60; ++i) player_record_step(&again);
-    EXPECT_EQ(fake.seals, 2);
-    fake.accept = true;
+    EXPECT_EQ(held().b[100], 0x5A) << "no write while the retry waits";
+    EXPECT_TRUE(again.status & PLREC_SAVE_FAILED);
     player_record_step(&again);
-    EXPECT_EQ(fake.seals, 3);
+    EXPECT_EQ(held().b[100], 0x6B);
     EXPECT_FALSE(again.status & (PLREC_SAVE_REQUEST | PLREC_SAVE_FAILED));
     // A broken held copy is not restored.
-    fake.held.b[200] ^= 1;
+    CardBackupRecord broken = held();
+    broken.b[200] ^= 1;
+    ASSERT_EQ(ku_sram_write(BACKUP_ID_CARD_BACKUP, broken.b, sizeof broken.b), KU_OK);
     PlayerRecordWork third;
     player_record_task_init(&third);
     EXPECT_FALSE(third.status & PLREC_RESTORED);
     EXPECT_EQ(third.block.b[100], 0);
-    install_card_services(nullptr);
+    ku_test_reset_all();
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ protected:
         ResultsFixture::TearDown();
     }
     void ticket(int kind, int value) {
-        BoostList& b = card.pdata_current().boosts;
+        BoostList& b = pdata_current().boosts;
         BoostEntry& e = b.e[b.count++];
         e.type = 1;
         e.kind = uint8_t(kind);
@@ -187,7 +187,7 @@ TEST_F(CoopPrize, UnionCubeDrawByTable) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        card.pdata_current().boosts = BoostList{};
+        pdata_current().boosts = BoostList{};
         if (k.ticket >= 0) ticket(3, k.ticket);
         for (LotteryRecord& r : rec) r.cube_kind = 7;
         ASSERT_TRUE(union_cube_draw(k.d, rec, k.factor, k.practice, k.reduced, [&] { return k.random; }));

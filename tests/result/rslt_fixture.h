@@ -31,16 +31,10 @@
 class CountingCard : public FakeCardServices {
 public:
     int stats_stores = 0;
-    std::vector<int> missions_set;
-    int bgm_kind = 0;
-    RankMission mission;
     void pdata_set_stats(const PlayerStats& in) override {
         ++stats_stores;
         FakeCardServices::pdata_set_stats(in);
     }
-    void pdata_set_rank_mission(int m) override { missions_set.push_back(m); }
-    RankMission pdata_rank_mission() override { return mission; }
-    int pdata_bgm_kind_for_side(int) override { return bgm_kind; }
     CustomData custom{};
     int custom_sets = 0;
     CustomItemWork items{};
@@ -58,8 +52,6 @@ public:
         ++custom_sets;
         custom = in;
     }
-    bool auto_title = false;
-    bool pdata_auto_title_enabled() override { return auto_title; }
 };
 
 class ResultsFixture : public ::testing::Test {
@@ -145,5 +137,5 @@ protected:
     static int32_t get32(const uint8_t* p, int o) {
         return int32_t(uint32_t(p[o]) | uint32_t(p[o + 1]) << 8 | uint32_t(p[o + 2]) << 16 | uint32_t(p[o + 3]) << 24);
     }
-    PlayerStats& stats() { return card.pdata_current().stats; }
+    PlayerStats& stats() { return pdata_current().stats; }
 };

@@ -349,7 +349,7 @@ TEST_F(Panels, WarningsByCountAndThreshold) {
         SCOPED_TRACE(k.name);
         rec().penalty_warnings = k.warnings;
         rec().penalty_stop = k.severe_mark;
-        card.pdata_misconduct_count() = k.accumulated;
+        pdata_misconduct_count() = k.accumulated;
         RsltWarningInfo p;
         p.begin();
         const int frames = run(p, 1000);
@@ -977,14 +977,13 @@ TEST_F(AutoTitle, StoredOnlyWithTheSettingAndANewTitle) {
     own(2210, false);
     card.custom_sets = 0;
     EXPECT_FALSE(rslt_auto_title(items)) << "the setting is off";
-    card.auto_title = true;
+    pdata_set_forced_rename(true);  // the player's automatic title setting
     EXPECT_TRUE(rslt_auto_title(items));
     EXPECT_EQ(card.custom_sets, 1);
     EXPECT_EQ(cd_u16(card.custom, cdoff::NAME + 2), 2210);
     cstm_item_work_clear(&items);
     EXPECT_FALSE(rslt_auto_title(items));
     EXPECT_EQ(card.custom_sets, 1);
-    card.auto_title = false;
 }
 
 }  // namespace

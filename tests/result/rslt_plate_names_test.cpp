@@ -42,7 +42,7 @@ protected:
         aet_banks_reset();
         ASSERT_TRUE(aet_load_bank(16));
         emblem_pool_init();
-        std::strcpy(card.pdata_current().name, "PILOT");
+        std::strcpy(pdata_current().name, "PILOT");
     }
     void TearDown() override {
         emblem_pool_construct();

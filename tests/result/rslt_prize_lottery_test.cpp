@@ -24,7 +24,7 @@ protected:
         ResultsFixture::TearDown();
     }
     void ticket(int type, int kind, int value, int target) {
-        BoostList& b = card.pdata_current().boosts;
+        BoostList& b = pdata_current().boosts;
         BoostEntry& e = b.e[b.count++];
         e.type = int8_t(type);
         e.kind = uint8_t(kind);

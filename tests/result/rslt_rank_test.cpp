@@ -44,7 +44,6 @@ protected:
         put32(r->result, 48, new_class);
         outcome.battle_id = battle++;
         card.stats_stores = 0;
-        card.missions_set.clear();
     }
     // Drives the page as the task does until it reports done.
     int run(RsltModeRank& page, int max_frames = 3000) {
@@ -83,7 +82,7 @@ TEST_F(RankPage, ClassChangeByTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         record(c.cls, c.now, c.start, c.total, c.up, c.set, c.new_class);
-        card.mission.number = uint8_t(class_row(c.cls).mission_row);  // the promotion mission is the player's
+        card.pd.stats.b[pdstats::MISSION] = uint8_t(class_row(c.cls).mission_row);  // the promotion mission is the player's
         RsltModeRank page;
         page.begin(work.get());
         run(page);
@@ -397,7 +396,7 @@ TEST_F(RankPage, MissionProgressByResult) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         record(8, 0, 0, 0, false, false, 0);
-        card.mission.number = 7;
+        card.pd.stats.b[pdstats::MISSION] = 7;
         MissionRow row;
         row.seconds = 300;
         install_mission_row(7, row);
@@ -433,9 +432,8 @@ TEST_F(RankPage, MissionProgressByResult) {
         }
         EXPECT_EQ(card.stats_stores, k.stores);
         const int follow = class_row(8).id_b;
-        const bool set = std::find(card.missions_set.begin(), card.missions_set.end(), follow) != card.missions_set.end();
         if (follow > 0) {
-            EXPECT_EQ(set, k.follow_up);
+            EXPECT_EQ(pdata_rank_mission().number == follow, k.follow_up) << "the follow-up mission is the player's";
         }
         if (!k.exit_early) {
             EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x1006A), 3);
@@ -444,7 +442,6 @@ TEST_F(RankPage, MissionProgressByResult) {
         r->mission_done = 0;
         r->mission_id = 0;
     }
-    card.mission = RankMission{};
 }
 
 // The mission notice (sub-page 1) opens a window that closes by itself after its five seconds;

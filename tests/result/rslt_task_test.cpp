@@ -91,7 +91,10 @@ TEST_F(Results, MusicByFamilySideAndWinner) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stage_flags = c.stage_flags;
-        card.bgm_kind = c.choice;
+        for (int t = 0; t < 2; ++t) {  // the player's music choice for each side, of family c.choice
+            card.pd.team_music[t] = 1;
+            card.pd.team_music_kind[t] = uint8_t(c.choice);
+        }
         game_flow().play_type = c.play_type;
         game_flow().event_code = c.event_code;
         side = c.side;

@@ -29,33 +29,6 @@
 
 namespace {
 
-// Six reported-event words, as the player data keeps them.
-class EventCard : public FakeCardServices {
-public:
-    uint16_t reported[6] = {};
-    bool words_full = false;
-    int pdata_event_unreported_count() override {
-        int n = 0;
-        for (int i = 0; i < 6; ++i) {
-            const uint16_t id = bytes::get_u16le(pd.stats.b + PDATA_STATS_EVENTS + 16 * size_t(i));
-            n += id && gen_param_find_event(nullptr, id) >= 0 && !pdata_event_is_reported(id);
-        }
-        return n;
-    }
-    bool pdata_event_is_reported(int id) override {
-        for (uint16_t r : reported)
-            if (r == id && id) return true;
-        return false;
-    }
-    bool pdata_event_mark_reported(int id) override {
-        if (pdata_event_is_reported(id)) return true;
-        if (words_full) return false;
-        for (uint16_t& r : reported)
-            if (!r) return r = uint16_t(id), true;
-        return false;
-    }
-};
-
 struct Fakes {
     std::map<uint16_t, uint32_t> sched;  // schedule state bits by event id
     std::map<uint16_t, int> results;      // result_find answers (default 1: records, none for it)
@@ -68,7 +41,7 @@ Fakes* g = nullptr;
 
 class SevsTest : public ::testing::Test {
 protected:
-    EventCard card;
+    FakeCardServices card;
     Fakes fakes;
     std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
 
@@ -158,12 +131,14 @@ TEST_F(SevsTest, EventPassesByTheEntriesAndTheirSchedule) {
         {"two running", {kRunning, kRunning}, false, {SEVS_REPORT, SEVS_REPORT}},
         {"ended without results", {kEnded}, false, {SEVS_END_RESULT}},
         {"not started: marked, no screen", {0}, false, {-1}},
-        {"reported words full", {kRunning, kRunning, kRunning}, true, {SEVS_REPORT, SEVS_REPORT, SEVS_REPORT}},
+        {"reported words full of stale events", {kRunning, kRunning, kRunning}, true, {SEVS_REPORT, SEVS_REPORT, SEVS_REPORT}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::memset(card.reported, 0, sizeof card.reported);
-        card.words_full = c.words_full;
+        std::memset(card.pd.reported_events, 0, sizeof card.pd.reported_events);
+        // Words full of events no longer held: each is given to a new report.
+        if (c.words_full)
+            for (int i = 0; i < PDATA_EVENTS; ++i) card.pd.reported_events[i] = uint16_t(0x700 + i);
         std::memset(card.pd.stats.b + PDATA_STATS_EVENTS, 0, 16 * 6);
         for (int s = 0; s < GP_EVENT_COUNT; ++s)
             std::memset(gen_param_live() + GP_EVENT_OFS + size_t(s) * GP_EVENT_SIZE, 0, GP_EVENT_SIZE);
@@ -438,7 +413,7 @@ TEST_F(SevsEndTest, APlaceBeyondFiftyPlaysItsTierAndAPressWithoutRewardLeavesAtO
     } cases[] = {{0, 0, 0x1019B}, {49, 3, 0x1019B}, {50, 2, 0x1019D}, {120, 7, 0x1019E}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.place_less_one);
-        std::memset(card.reported, 0, sizeof card.reported);
+        std::memset(card.pd.reported_events, 0, sizeof card.pd.reported_events);
         report = EventReport{};
         report.place_less_one = c.place_less_one;
         report.score_tier = c.tier;
@@ -451,7 +426,7 @@ TEST_F(SevsEndTest, APlaceBeyondFiftyPlaysItsTierAndAPressWithoutRewardLeavesAtO
         sevs_task_exit(w.get());
     }
     // A press during the count-up, no counter reward: straight to the button leaving.
-    std::memset(card.reported, 0, sizeof card.reported);
+    std::memset(card.pd.reported_events, 0, sizeof card.pd.reported_events);
     report = EventReport{};
     bytes::put_u16le(report.slot, 0x0011);
     bytes::put_u16le(report.slot + 4, 900);
@@ -469,15 +444,9 @@ TEST_F(SevsEndTest, APlaceBeyondFiftyPlaysItsTierAndAPressWithoutRewardLeavesAtO
 
 namespace {
 
-class AwardCard : public EventCard {
-public:
-    std::vector<std::pair<int, int>> added;
-    void pdata_add_counter(int m, int n, PlayerStats&) override { added.emplace_back(m, n); }
-};
-
 class SevsBattleTest : public ::testing::Test {
 protected:
-    AwardCard card;
+    FakeCardServices card;
     std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
     static EventBattleResult battle;
     void SetUp() override {
@@ -534,7 +503,8 @@ EventBattleResult SevsBattleTest::battle;
 TEST_F(SevsBattleTest, AwardsReachTheCountersOnceWhenTheButtonHasLeft) {
     for (int number : {SEVS_RESULT, SEVS_TEAM_RESULT}) {
         SCOPED_TRACE(number);
-        card.added.clear();
+        auto counter = [this](int m) { return bytes::get_u16le(card.pd.stats.b + pdstats::MATERIALS + 2 * size_t(m)); };
+        const int before[3] = {counter(29), counter(12), counter(34)};
         battle = EventBattleResult{};
         battle.award_count = 3;
         battle.awards[0] = {29, 2};
@@ -543,7 +513,9 @@ TEST_F(SevsBattleTest, AwardsReachTheCountersOnceWhenTheButtonHasLeft) {
         battle.seconds = 95.0f;
         *w = SevsWork{};
         EXPECT_GT(run(number, 1 << 30, 60 * 60), 0) << "ends by itself";
-        EXPECT_EQ(card.added, (std::vector<std::pair<int, int>>{{29, 2}, {34, 1}}));
+        EXPECT_EQ(counter(29), before[0] + 2);
+        EXPECT_EQ(counter(12), before[1]);
+        EXPECT_EQ(counter(34), before[2] + 1);
     }
 }
 
@@ -581,7 +553,7 @@ TEST(SevsRanking, PeriodWindowsCountTheNightOn) {
 TEST_F(SevsEndTest, ARankingResultRunsToItsEndWithAndWithoutItsRecords) {
     for (bool missing : {false, true}) {
         SCOPED_TRACE(missing);
-        std::memset(card.reported, 0, sizeof card.reported);
+        std::memset(card.pd.reported_events, 0, sizeof card.pd.reported_events);
         std::memset(card.pd.stats.b + PDATA_STATS_EVENTS, 0, 16 * 6);
         report = EventReport{};
         report.event_code = 0x5001;

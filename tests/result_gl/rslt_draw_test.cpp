@@ -72,8 +72,6 @@ public:
         return true;
     }
     void pdata_set_custom(const CustomData& in) override { custom = in; }
-    RankMission mission;
-    RankMission pdata_rank_mission() override { return mission; }
 };
 
 class ResultsDraw : public ::testing::Test {
@@ -343,7 +341,7 @@ TEST_F(ResultsDraw, ClassDropBelowAnEquippedWeaponShowsTheWeaponChangeNote) {
     c.use = 0x400;  // usable from class 3
     c.level = 3;
     cd_set_u16(card.custom, cdoff::ARMS, 3024);
-    card.pdata_current().stats.b[rsltstats::CLASS] = 10;
+    pdata_current().stats.b[rsltstats::CLASS] = 10;
     players.records[0].rank = 10;
     ScoreRecord* r = score_record(-2);
     ASSERT_NE(r, nullptr);
@@ -396,8 +394,8 @@ TEST_F(ResultsDraw, ClassPageExemptionPlateAndMissionProgress) {
     ASSERT_NE(r, nullptr);
     std::memset(r->result, 0, sizeof r->result);
     r->mission_done = 0;
-    card.pdata_current().stats.b[rsltstats::CLASS] = 8;
-    card.pdata_current().stats.b[rsltstats::FLAGS] = 0x80;  // exempt from a drop
+    pdata_current().stats.b[rsltstats::CLASS] = 8;
+    pdata_current().stats.b[rsltstats::FLAGS] = 0x80;  // exempt from a drop
     players.records[0].rank = 8;
     battle_setup().rule.flags = 0;
     rslt_rank_reset_battle_guard();
@@ -424,8 +422,8 @@ TEST_F(ResultsDraw, ClassPageExemptionPlateAndMissionProgress) {
         EXPECT_TRUE(near(centre(rslt_art_px(RSLT_ART_EXEMPT_RECT)), RSLT_ART_PLATE)) << std::hex << centre(rslt_art_px(RSLT_ART_EXEMPT_RECT));
         page.end(w.get());
     }
-    card.pdata_current().stats.b[rsltstats::FLAGS] = 0;
-    card.mission.number = 9;
+    pdata_current().stats.b[rsltstats::FLAGS] = 0;
+    pdata_current().stats.b[pdstats::MISSION] = 9;
     MissionRow row;
     row.seconds = 600;
     install_mission_row(9, row);
@@ -465,11 +463,11 @@ TEST_F(ResultsDraw, ClassPageReadsThePilotsName) {
     if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
     txt_layers_init();
     aet_set_text_draw(spr_draw_node_text);  // as start-up does
-    std::memcpy(card.pdata_current().name, "HARROW 7", 9);
+    std::memcpy(pdata_current().name, "HARROW 7", 9);
     ScoreRecord* r = score_record(-2);
     ASSERT_NE(r, nullptr);
     std::memset(r->result, 0, sizeof r->result);
-    card.pdata_current().stats.b[rsltstats::CLASS] = 8;
+    pdata_current().stats.b[rsltstats::CLASS] = 8;
     players.records[0].rank = 8;
     battle_setup().rule.flags = 0;
     rslt_rank_reset_battle_guard();
@@ -532,7 +530,7 @@ TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
     } cases[] = {{"completed", 60, 50, true, 1.0f}, {"part of the need", 10, 20, false, 0.3f}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        PlayerStats& st = card.pdata_current().stats;
+        PlayerStats& st = pdata_current().stats;
         st.b[980] = uint8_t(k.points), st.b[981] = 0;
         st.b[982] = 100, st.b[983] = 0;
         st.b[984] = 101, st.b[985] = 0;
@@ -803,7 +801,7 @@ TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {
     outcome.winner = 0;  // the own team wins: four boxes, the union chance
     battle_setup().rule.flags = 0x400;
     battle_setup().rule.difficulty = 2;
-    card.pdata_current().stats.b[STAMP_PROGRESS_BYTE] = 2;
+    pdata_current().stats.b[STAMP_PROGRESS_BYTE] = 2;
     // In the battle from start to end: the full bonus boxes.
     if (ScoreRecord* r = score_record(-2)) bytes::put_f32le(r->result + 20, 1.0f);
     auto work = std::make_unique<RsltWork>();

@@ -39,14 +39,9 @@
 
 namespace {
 
-class ReportCard : public FakeCardServices {
-public:
-    int pdata_event_unreported_count() override { return 1; }
-};
-
 class SevsDraw : public ::testing::Test {
 protected:
-    ReportCard card;
+    FakeCardServices card;
     std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
 
     void SetUp() override {

@@ -33,12 +33,10 @@ namespace {
 class PrizeCard : public FakeCardServices {
 public:
     int stores = 0;
-    std::vector<std::pair<int, int>> added;
     void pdata_set_stats(const PlayerStats& in) override {
         ++stores;
         FakeCardServices::pdata_set_stats(in);
     }
-    void pdata_add_counter(int m, int n, PlayerStats&) override { added.emplace_back(m, n); }
 };
 
 float g_press_x = -1;  // the left edge of the region to press, -1 none
@@ -143,6 +141,7 @@ TEST_F(SevsPrize, PricesDecideWhatCanBePickedAndHowFastThePointsCount) {
 
 TEST_F(SevsPrize, ThePointsAreStoredOnceWithTheMaterialsAndNotBeforeTheDraw) {
     if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
+    const int materials = material_total(card.pd);
     open(5000, 1200);
     for (int f = 0; f < 70; ++f) frame();
     press_steel();
@@ -153,13 +152,12 @@ TEST_F(SevsPrize, ThePointsAreStoredOnceWithTheMaterialsAndNotBeforeTheDraw) {
     frames_in(2, 200);
     frames_in(3, 400);
     EXPECT_EQ(card.stores, 1) << "one write: the points and the three materials";
-    EXPECT_EQ(card.added.size(), 3u);
+    EXPECT_EQ(material_total(card.pd), materials + 3) << "three materials reach the counters";
     EXPECT_EQ(int32_t(bytes::get_u32le(card.pd.stats.b + pdstats::EVENT_POINT)), 5000 - 1200);
     sevs_embed_close(&h, w.get());
 
     // Leaving between the pick and the draw: no points taken, nothing lost.
     card.stores = 0;
-    card.added.clear();
     open(5000, 1200);
     for (int f = 0; f < 70; ++f) frame();
     press_steel();

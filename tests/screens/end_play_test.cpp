@@ -31,27 +31,7 @@ namespace {
 
 class OverlayCard : public FakeCardServices {
 public:
-    int forfeits = 0;
-    std::vector<std::pair<int, int>> counters;
-    int countdown = 0, continue_state = -1;
-    bool confirm = false, hurry = false;
-    int hurries = 0;
     OverlayCard() { pd.status |= pdstatus::SESSION; }  // a play's session is open
-    void pdata_forfeit_game_points(float) override {
-        ++forfeits;
-        pdata_current().game_points = 0;
-    }
-    void pdata_add_counter(int m, int n, PlayerStats& s) override {
-        counters.push_back({m, n});
-        FakeCardServices::pdata_add_counter(m, n, s);
-    }
-    int pdata_get_continue_countdown() override { return countdown; }
-    int pdata_get_continue_state() override { return continue_state; }
-    bool pdata_continue_confirm() override { return confirm; }
-    bool pdata_continue_hurry() override {
-        ++hurries;
-        return hurry;
-    }
 };
 
 // Notices the test answers: real window records, opened and closed here.
@@ -258,6 +238,7 @@ TEST_F(EndPlay, DialogTexts) {
 
 TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     card.pd.game_points = 400;  // two materials
+    const int materials = material_total(card.pd);
     GsqtWork* w = open_gsqt(CUSTOMIZE, 8);
     gsqt_request_from_select();
     frames(1);
@@ -269,10 +250,8 @@ TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     EXPECT_FALSE(card.pd.status & pdstatus::SESSION);
     frames(1);  // the dialog has closed: the exchange
     ASSERT_EQ(w->state, 5);
-    EXPECT_EQ(card.forfeits, 1);
-    int total = 0;
-    for (const auto& c : card.counters) total += c.second;
-    EXPECT_EQ(total, 2);
+    EXPECT_EQ(card.pd.game_points, 0.0f) << "the points left are given up";
+    EXPECT_EQ(material_total(card.pd), materials + 2) << "two materials reach the counters";
     ASSERT_EQ(notices.opened.size(), 2u);
     EXPECT_EQ(notices.opened[1].style, 5);
     EXPECT_EQ(notices.opened[1].flags, 0x2001u);
@@ -290,13 +269,14 @@ TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     EXPECT_FALSE(game_flow().flags & 0x8000);
     EXPECT_EQ(env.duck, (std::vector<float>{0.5f, 1.0f}));
     // The end is requested: nothing opens again and nothing more is exchanged.
-    const size_t added = card.counters.size();
+    const int added = material_total(card.pd);
+    card.pd.game_points = 400;
     gsqt_request_from_select();
     gsqt_request_notice(1);
     frames(5);
     EXPECT_EQ(w->state, 1);
-    EXPECT_EQ(card.forfeits, 1);
-    EXPECT_EQ(card.counters.size(), added);
+    EXPECT_EQ(card.pd.game_points, 400.0f);
+    EXPECT_EQ(material_total(card.pd), added);
     EXPECT_EQ(notices.live.size(), 0u);
 }
 
@@ -333,8 +313,8 @@ TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
     for (int variant = 0; variant < 2; ++variant) {
         gp_set_exchange_off(variant == 0);
         card.pd.game_points = variant == 0 ? 900 : 50;
-        card.forfeits = 0;
-        card.counters.clear();
+        card.pd.game_points = 50;
+        const int materials = material_total(card.pd);
         notices.opened.clear();
         game_flow().flags = 0;
         card.pd.status = 0;
@@ -344,8 +324,8 @@ TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
         answer(w, POPUP_ANSWER_YES);
         frames(1);
         EXPECT_EQ(w->state, 1) << variant;
-        EXPECT_EQ(card.forfeits, 1) << variant;
-        EXPECT_TRUE(card.counters.empty()) << variant;
+        EXPECT_EQ(card.pd.game_points, 0.0f) << variant;
+        EXPECT_EQ(material_total(card.pd), materials) << variant;
         EXPECT_EQ(notices.opened.size(), 1u) << variant;
         EXPECT_TRUE(game_flow().flags & 0x4000) << variant;
         gsqt_close();
@@ -355,6 +335,7 @@ TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
 }
 
 TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
+    const int materials = material_total(card.pd);
     card.pd.game_points = 700;
     GsqtWork* w = open_gsqt(GAME_LOOP, 1);
     gsqt_request_from_retry();
@@ -369,8 +350,7 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
     frames(1);
     EXPECT_EQ(w->state, 1);
     EXPECT_FLOAT_EQ(card.pd.game_points, 700);
-    EXPECT_EQ(card.forfeits, 0);
-    EXPECT_TRUE(card.counters.empty());
+    EXPECT_EQ(material_total(card.pd), materials);
     EXPECT_FALSE(game_flow().flags & (0x4000 | 0x20000));
     EXPECT_FALSE(card.pd.status & 0x8);
     EXPECT_EQ(env.duck, (std::vector<float>{0.5f, 1.0f}));
@@ -385,7 +365,7 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
     EXPECT_EQ(w->dialog, nullptr);
     frames(1);
     EXPECT_EQ(w->state, 1);
-    EXPECT_EQ(card.forfeits, 0);
+    EXPECT_FLOAT_EQ(card.pd.game_points, 700);
     env.wipe = false;
 
     // The notice cannot open: the overlay does not hang.
@@ -393,7 +373,7 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
     gsqt_request_from_retry();
     frames(3);
     EXPECT_EQ(w->state, 1);
-    EXPECT_EQ(card.forfeits, 0);
+    EXPECT_FLOAT_EQ(card.pd.game_points, 700);
 }
 
 TEST_F(EndPlay, TouchOnTheButtonOpensTheDialogOnlyWhileEnabled) {
@@ -473,8 +453,9 @@ TEST_F(EndPlay, HideOnceAndRequestRules) {
 }
 
 TEST_F(EndPlay, ContinueNoticeSellsOnlyWithEnoughCredit) {
-    card.countdown = 1200;
-    card.continue_state = 0;
+    card.pd.continue_countdown = 900;
+    card.pd.continue_result = 0;
+    card.pd.continue_open = true;
     ASSERT_NE(gsct_open(), nullptr);
     frames(1);  // init
     GsctWork* w = gsct_work();
@@ -502,13 +483,16 @@ TEST_F(EndPlay, ContinueNoticeSellsOnlyWithEnoughCredit) {
     frames(1);
     EXPECT_EQ(env.count(0x100CC), 2);
     // The game-point code restarts its countdown: the notice follows.
-    card.countdown = 1500;
+    card.pd.continue_countdown = 990;
     frames(1);
-    EXPECT_EQ(w->notice->time_left, 1500);
-    // A touch asks the game-point code to hurry.
+    EXPECT_EQ(w->notice->time_left, 990);
+    // A touch asks the game-point code to hurry: its countdown drops to whole seconds,
+    // and the notice follows.
     env.touched = true;
     frames(1);
-    EXPECT_EQ(card.hurries, 1);
+    EXPECT_TRUE(card.pd.per_play & pdplay::HURRY);
+    EXPECT_EQ(card.pd.continue_countdown, 960);
+    EXPECT_EQ(w->notice->time_left, 960);
     env.touched = false;
     // Enough credit: the purchase is requested.
     env.allowed = true;
@@ -518,8 +502,7 @@ TEST_F(EndPlay, ContinueNoticeSellsOnlyWithEnoughCredit) {
     EXPECT_EQ(w->state, 2);
     EXPECT_TRUE(card.pd.play_request & 0x2);
     w->notice->state = 4;
-    card.confirm = true;
-    card.continue_state = -1;
+    card.pd.continue_result = 2;  // the purchase went through
     frames(1);
     EXPECT_EQ(w->state, 3);
     frames(1);
@@ -532,13 +515,13 @@ TEST_F(EndPlay, ContinueNoticeSellsOnlyWithEnoughCredit) {
 }
 
 TEST_F(EndPlay, ContinueCountdownRunningOutClosesTheNotice) {
-    card.countdown = 2;
+    card.pd.continue_countdown = 2;
     gsct_open();
     frames(2);
     GsctWork* w = gsct_work();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->state, 1);
-    card.countdown = 0;
+    card.pd.continue_countdown = 0;
     frames(1);
     EXPECT_EQ(w->state, 3);
     EXPECT_EQ(w->notice, nullptr);

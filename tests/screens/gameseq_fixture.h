@@ -34,7 +34,6 @@ public:
     bool upload_ok = true;
     bool upload_starts = true;
     int new_records = 0;
-    int friend_compacts = 0;
     std::vector<bool> bit14;
     SaveUploadState up;
 
@@ -61,7 +60,6 @@ public:
         bit14.push_back(on);
         return true;
     }
-    void pdata_friend_compact() override { ++friend_compacts; }
     bool save_slot_upload_start() override {
         calls.push_back("save_slot_upload_start");
         if (!upload_starts) return false;

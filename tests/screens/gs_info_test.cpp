@@ -26,7 +26,7 @@ protected:
     }
     int counter(int m) {
         PlayerStats st;
-        card_services().pdata_get_stats(st);
+        pdata_get_stats(st);
         return bytes::get_u16le(st.b + pdstats::MATERIALS + 2 * size_t(m));
     }
 };

@@ -36,6 +36,8 @@ TEST_F(GameSeqTest, PasswordLeavesAnotherModesResultAlone) {
 TEST_F(GameSeqTest, SaveHoldsTheAnimationThreeSecondsForAFastWrite) {
     requested(GAME_RECORD);
     card.card_present = true;
+    card.loaded = true;
+    card.pd.friends[1].id = 77;  // a gap before it in the friend list
     ASSERT_NE(gscr_open(), nullptr);
     int done = -1;
     for (int i = 0; i < 600 && done < 0; ++i) {
@@ -44,7 +46,7 @@ TEST_F(GameSeqTest, SaveHoldsTheAnimationThreeSecondsForAFastWrite) {
     }
     EXPECT_GE(done, GSCR_HOLD);
     EXPECT_EQ(card.count("save_slot_upload_start"), 1);
-    EXPECT_EQ(card.friend_compacts, 1);
+    EXPECT_EQ(card.pd.friends[0].id, 77u) << "the friend list is compacted for the upload";
     EXPECT_EQ(game_flow().result, 1);
     frame();
     EXPECT_FALSE(alive("GSCR"));
@@ -97,6 +99,8 @@ TEST_F(GameSeqTest, SaveReadsSuccessOnlyOnceTheWriterIsIdle) {
 TEST_F(GameSeqTest, SaveOfASealedCardSkipsTheWriteAndStillReportsDone) {
     requested(GAME_RECORD);
     card.card_present = true;
+    card.loaded = true;
+    card.pd.friends[1].id = 77;
     card.slot.flags |= cardflag::SEALED;
     gscr_open();
     frame();
@@ -107,7 +111,7 @@ TEST_F(GameSeqTest, SaveOfASealedCardSkipsTheWriteAndStillReportsDone) {
     answer_notice(w->notice);
     EXPECT_GT(run_until_closed("GSCR", 600), 0);
     EXPECT_EQ(card.count("save_slot_upload_start"), 0);
-    EXPECT_EQ(card.friend_compacts, 0);
+    EXPECT_EQ(card.pd.friends[1].id, 77u) << "no upload, the friend list stays";
     EXPECT_EQ(game_flow().result, 1);
 }
 

@@ -11,6 +11,9 @@ struct PlayerData;
 
 PlayerData& test_pilot_load(uint32_t card_id = 1001, const char* name = "PILOT");
 void test_pilot_unload();
+// Makes the loaded pilot the current player again (on) or puts the player without a card in
+// its place (off); the pilot's record keeps every field the test set.
+void test_pilot_set_loaded(bool on);
 
 // Loaded for the length of a scope.
 class TestPilot {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/config.h"
+#include "card/pdata.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "score/score.h"
@@ -111,11 +112,14 @@ TEST(CardConf, KeysByTable) {
         {"rank points not below the rank's lowest", "RankPoint = -500\nRank = 3", true,
          {{1813, 8, 3}, {1914, 8, 0}, {1212, 32, 0}}, {}},
         {"avatar character clamped", "CustomItemInfo.avatar = 25", false, {{1032, 8, 20}}, {}},
-        {"the rank mission comes back from the player data, not the file", "Stats.rank_mission = 5", false,
-         {{1608, 8, 0}, {1604, 16, 0}, {1606, 16, 0}}, {}},
+        {"the rank mission goes through the player data: the mission's time, no points yet",
+         "Stats.rank_mission = 5", false, {{1608, 8, 5}, {1604, 16, 240}, {1606, 16, 0}}, {}},
     };
     score_tables_reset();
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    MissionRow missions[MISSION_COUNT];
+    missions[4].seconds = 240;  // mission 5's
+    cardimpl::mission_table_install(missions);
     for (const Case& c : cases) {
         ConfigStore* st = nullptr;
         config_store_reset(&st);
@@ -135,6 +139,8 @@ TEST(CardConf, KeysByTable) {
             EXPECT_TRUE(found) << c.what << ": no report containing \"" << p << "\"";
         }
     }
+    cardimpl::mission_table_install(nullptr);
+    cardimpl::pdata_guest_reset();  // the player without a card took the mission
     cstm_table_release();
 }
 

@@ -211,7 +211,7 @@ void sevs_plate_setup(SevsWork* w, AetSlot* part0, SevsFrame* f) {
     AetObj** o = &part0->obj;
     aet_node_set_callback("chara_DM", o, sevs_avatar_node, uintptr_t(uint32_t(w->owner_key) & 0xFFFF) | (uintptr_t(6) << 16));
     aet_node_set_callback("emblem_DM", o, sevs_emblem_node, uintptr_t(f));
-    const PlayerData& pd = card_services().pdata_current();
+    const PlayerData& pd = pdata_current();
     pdata_get_name(f->name, sizeof f->name);
     // The player data keeps the title string (its nickname) but no colour word: white.
     if (rslt_alias_markup(0xFFFFFFFFu, pd.nick, sizeof pd.nick, f->title, sizeof f->title) <= 0) f->title[0] = 0;

@@ -164,7 +164,7 @@ void choose_event(SevsWork& w, bool* result_kind) {
 }
 
 void avatar_and_emblem(SevsWork& w) {
-    const PlayerData& pd = card_services().pdata_current();
+    const PlayerData& pd = pdata_current();
     uint16_t parts[6];
     for (int i = 0; i < 6; ++i) parts[i] = cd_avatar(pd.custom, i);
     if (avatar_create_for(&w.avatar, w.owner_key, parts)) {
@@ -225,7 +225,7 @@ bool sevs_find_entry(const PlayerStats& stats, uint16_t event_id, uint8_t out[16
 }
 
 int sevs_open_event_count() {
-    const PlayerStats& st = card_services().pdata_current().stats;
+    const PlayerStats& st = pdata_current().stats;
     SevsLinks& l = links_ref();
     int n = 0;
     for (int i = 0; i < PDATA_STATS_EVENT_SLOTS; ++i) {

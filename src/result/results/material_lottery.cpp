@@ -142,7 +142,7 @@ bool rslt_pick_weighted_int(int count, const RsltWeightRowInt* rows, int32_t* ou
 
 int material_draw_count() {
     if (gp_exchange_off()) return 0;
-    const float gp = card_services().pdata_get_game_points();
+    const float gp = pdata_get_game_points();
     if (!std::isfinite(gp)) return 0;
     const GameFlowState& g = game_flow();
     const bool low = !rslt_battle_started() || g.mode == RETRY || (g.flags & 0x40) || g.play_type == 3 || rslt_play_source() == 1;
@@ -188,7 +188,7 @@ int material_pick_by_class(int category) {
     int32_t result = -1;
     if (category < 0 || category >= MATERIAL_CATEGORIES) return result;
     PlayerStats stats;
-    card_services().pdata_get_stats(stats);
+    pdata_get_stats(stats);
     const int cls = stats.b[pdstats::RANK];
     const int row = cls < 5 ? 4 : cls < 10 ? 10 : 16;
     if (!pick_material(row, category, &result)) return -1;
@@ -213,7 +213,7 @@ bool rslt_is_result_void() {
 
 bool rslt_has_chip_develop() {
     PlayerStats stats;
-    card_services().pdata_get_stats(stats);
+    pdata_get_stats(stats);
     const uint8_t* p = stats.b + PDATA_STATS_CHIP_CURRENT;
     return (p[0] | p[1] << 8) != 0;
 }
@@ -225,7 +225,7 @@ int rslt_play_source() { return game_flow().play_source; }
 int rslt_own_class() {
     if (has_local_player())
         if (const PlayerWork* w = get_player_work(get_local_player_index())) return w->rank;
-    return card_services().pdata_get_class();
+    return pdata_get_class();
 }
 
 // No subsystem marks a player's result void yet (the score record keeps no such byte).

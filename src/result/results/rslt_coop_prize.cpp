@@ -208,7 +208,7 @@ bool union_cube_draw(int d, LotteryRecord* records, float factor, bool practice,
     float c = row.chance * factor;
     if (reduced) c *= 0.25f;
     BoostEntry e;
-    if (boost_find_kind(&e, 3, card_services().pdata_current().boosts) >= 0) c *= 1.0f + float(e.value) / 100.0f;
+    if (boost_find_kind(&e, 3, pdata_current().boosts) >= 0) c *= 1.0f + float(e.value) / 100.0f;
     if (practice || !(c > 0)) c = 0;
     if (c > 100) c = 100;
     RsltWeightRowInt rows[3];
@@ -389,7 +389,7 @@ void RsltModeCoopPrize::coop_prize_page_show(RsltWork* w) {
             setup_layer(card.reward, kLayout, "reward", nullptr, "loop_st", kDepth);
             show_rewards();
             BoostEntry e;
-            const BoostList& boosts = card_services().pdata_current().boosts;
+            const BoostList& boosts = pdata_current().boosts;
             if (boosts.count > 0 && boost_find_kind(&e, 3, boosts) >= 0) {
                 char name[33];
                 std::memcpy(name, e.name, 32);

@@ -210,7 +210,7 @@ bool RsltWarningInfo::update(RsltWork*) {
             else step = 1;
         }
         if (step == 1) {
-            severe = block->severe || card_services().pdata_misconduct_count() >= RSLT_WARNING_THRESHOLD;
+            severe = block->severe || pdata_misconduct_count() >= RSLT_WARNING_THRESHOLD;
             std::snprintf(message, sizeof message, "%s", text_or_empty(strtbl_get(severe ? 0x80000B9u : 0x80000B8u)));
             notice_flags = severe ? 0x2101 : 0x1101;
             if (!popup_open(&notice, 8, notice_flags, 5.0f)) {

@@ -110,7 +110,7 @@ void voice_play(int32_t voice, float* timer) {
 }  // namespace
 
 int prize_boost_texts(char out[5][256]) {
-    const BoostList& l = card_services().pdata_current().boosts;
+    const BoostList& l = pdata_current().boosts;
     int n = 0;
     const int count = std::clamp(int(l.count), 0, int(BOOST_ENTRIES));
     for (int i = 0; i < count && n < 5; ++i) {
@@ -533,7 +533,7 @@ void RsltModePrize::page_scan_bonus(RsltWork* w) {
         DateRec now;
         const bool have_now = date_set_now(&now);
         BoostEntry e;
-        const int boost = boost_get_kind(&e, 4, card_services().pdata_current().boosts) ? e.value : -1;
+        const int boost = boost_get_kind(&e, 4, pdata_current().boosts) ? e.value : -1;
         const int chance = int8_t(gen_param_get(nullptr)[kGpScanBonusChance]);
         if (!have_now || scan_bonus_is_active(st.b, now) || !scan_bonus_roll(st.b, now, chance, boost, game_rand())) {
             page_done = 1;

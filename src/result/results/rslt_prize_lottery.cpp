@@ -69,7 +69,7 @@ void prize_quantity_weights(int g, float x, float out[5]) {
 
 bool material_draw_prize(LotteryRecord* rec, int count, int table, float x, bool normal_only, bool coop) {
     if (!rec || count < 0 || table < 0 || table > 37) return false;
-    const BoostList& boosts = card_services().pdata_current().boosts;
+    const BoostList& boosts = pdata_current().boosts;
     // The IC-category chance: the rule's in a co-operative battle, else the general parameters'.
     float p = float(coop ? battle_setup().rule.ic_chance : int8_t(gen_param_get(nullptr)[kGpIcChance]));
     const int fixed_picks = coop ? 3 : 4;

@@ -145,7 +145,7 @@ PrizePlanInputs prize_plan_inputs() {
         in.kind5_score = in.score_sum;  // the score shown is the kind-5 score
     }
     BoostEntry e;
-    if (boost_get_kind(&e, 5, card_services().pdata_current().boosts)) in.boost_boxes = e.value;
+    if (boost_get_kind(&e, 5, pdata_current().boosts)) in.boost_boxes = e.value;
     PlayerStats st;
     pdata_get_stats(st);
     DateRec now;

@@ -384,7 +384,7 @@ int RsltModeRank::choose_next() const {
     if (rec.mission_result == 1 && rec.mission_untimed && cls < class_cap) return 1;
     if (rec.class_set) return 2;
     if (rec.class_up && cls < class_cap) {
-        const RankMission m = card_services().pdata_rank_mission();
+        const RankMission m = pdata_rank_mission();
         return promo_mission > 0 && promo_mission != m.number ? 4 : 2;
     }
     if (rec.ace_up || rec.ace_down) return 3;
@@ -523,7 +523,7 @@ void RsltModeRank::begin(RsltWork* w) {
         }
     }
     sub_page = 0;
-    const RankMission m = card_services().pdata_rank_mission();
+    const RankMission m = pdata_rank_mission();
     const MissionRow* mrow = m.number ? cardimpl::mission_table_row(m.number) : nullptr;
     if (point_kind == 0 && mrow && mrow->seconds > 0) sub_page = 5;
 

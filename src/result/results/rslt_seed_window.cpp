@@ -331,7 +331,7 @@ void seed_window_open(SeedAwardWindow* w, int kind) {
 namespace {
 
 void reset_and_copy_player(SeedAwardWindow* w) {
-    const PlayerStats& st = card_services().pdata_current().stats;
+    const PlayerStats& st = pdata_current().stats;
     for (int i = 0; i < 35; ++i) w->before[i] = get_u16le(st.b + kMaterialBlockOffset + 2 * i);
     seed_window_reset_boxes(w);
 }

@@ -288,7 +288,7 @@ bool EntryModeCheckCard::menu(CardEntryWork* w) {
     if (card_seen && !card_is_reading(0) && card_idle() && return_touched) return_card = 1;
 
     if (server_message_pending) state = ST_MESSAGE;
-    else if (!w->message_shown && card_services().pdata_has_penalty()) state = ST_PENALTY;
+    else if (!w->message_shown && pdata_has_penalty()) state = ST_PENALTY;
     else if (w->notice_code != -1) state = ST_NOTICE;
     else if (notice_text_pending) state = ST_TEXT;
 
@@ -306,7 +306,7 @@ bool EntryModeCheckCard::menu(CardEntryWork* w) {
         switch (card_state) {
         case CARD_REGISTERED: {
             char name[64] = {};
-            card_services().pdata_get_name(name, sizeof name);
+            pdata_get_name(name, sizeof name);
             if (!entry_name_check(nullptr, name).empty()) {
                 w->pending_mode = ENTRY_NAME_ENTRY;
                 w->forced_rename = 1;
@@ -450,7 +450,7 @@ void EntryModeCheckCard::answer_step(CardEntryWork* w) {
             notice_text_pending = 1;
         }
         if (info.web_flag & 0x1u) {
-            PlayerData& pd = cs.pdata_current();
+            PlayerData& pd = pdata_current();
             pd.status = (pd.status | kPdataWebOn) & ~kPdataWebOff;
         }
         if (!previous_play_) cs.save_slot_send(2);

@@ -264,7 +264,7 @@ bool EntryModeNameEntry::update(CardEntryWork* w) {
 
 void EntryModeNameEntry::end(CardEntryWork* w) {
     // Only a name that was decided replaces the player's: a declined rename keeps it.
-    if (fixed) card_services().pdata_set_name(w->name);
+    if (fixed) pdata_set_name(w->name);
     for (TouchRegion*& r : char_keys) touch_region_destroy(&r);
     for (TouchRegion*& r : function_keys) touch_region_destroy(&r);
     touch_region_destroy(&voice_key);

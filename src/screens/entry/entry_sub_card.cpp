@@ -271,7 +271,7 @@ private:
             const uint32_t flags = cstm_item_work_is_owned(&work, 7) ? 0u : uint32_t(PREVIEW_NO_EXTRA);
             // The type shown is the one used most (the first of equal counts).
             PlayerStats st;
-            card_services().pdata_get_stats(st);
+            pdata_get_stats(st);
             uint8_t used[4];
             pdstats_type_use(st, used);
             const int type = ms_profile_loadout_type(used);
@@ -444,7 +444,7 @@ private:
     static void first_win_marks(AetSlot& second) {
         if (!second.obj) return;
         PlayerStats st;
-        card_services().pdata_get_stats(st);
+        pdata_get_stats(st);
         const MsFirstWin f = ms_first_win(st.b[rsltstats::FIRST_WIN], st.b[rsltstats::FIRST_WIN + 1], gen_param_live() + 0x68);
                 aet_node_set_visible_by_name("day_on", &second.obj, !f.daily);
         aet_node_set_visible_by_name("day_off", &second.obj, f.daily);

@@ -145,13 +145,13 @@ void entry_convert_points_into(uint32_t points, EntryPointConversion& out,
 bool entry_convert_points(EntryPointConversion& out) {
     CardServices& c = card_services();
     PlayerStats st;
-    c.pdata_get_stats(st);
+    pdata_get_stats(st);
     for (int m = 0; m < ENTRY_MATERIALS; ++m) out.before[m] = get_u16le(st.b + pdstats::MATERIALS + 2 * size_t(m));
     const uint32_t points = get_u32le(st.b + kPointCounter);
     entry_convert_points_into(points, out, [&](int material, int amount) {
         const size_t o = pdstats::MATERIALS + 2 * size_t(material);
         const int before = get_u16le(st.b + o);
-        c.pdata_add_counter(material, amount, st);
+        pdata_add_counter(material, amount, st);
         return int(get_u16le(st.b + o)) - before;
     });
     put_u32le(st.b + kPointCounter, 0);
@@ -298,9 +298,9 @@ constexpr size_t kOwnedBytes = iwoff::OWNED_SAVED - iwoff::OWNED;
 void add_materials(const uint16_t (&counts)[ENTRY_MATERIALS]) {
     CardServices& c = card_services();
     PlayerStats st;
-    c.pdata_get_stats(st);
+    pdata_get_stats(st);
     for (int m = 0; m < ENTRY_MATERIALS; ++m)
-        if (counts[m]) c.pdata_add_counter(m, counts[m], st);
+        if (counts[m]) pdata_add_counter(m, counts[m], st);
     c.pdata_set_stats(st);
 }
 

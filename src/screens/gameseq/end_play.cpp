@@ -183,7 +183,7 @@ void exchange(GsqtWork* w) {
     for (MaterialPair& p : w->materials) p = {-1, 0};
     if (first) {
         total = material_draw(w->materials);
-        const float gp = card_services().pdata_get_game_points();
+        const float gp = pdata_get_game_points();
         if (std::isfinite(gp) && gp > 0) bookkeeping_add_forfeited_gp(gp);
         pdata_forfeit_game_points(0.0f);
     }
@@ -193,9 +193,9 @@ void exchange(GsqtWork* w) {
         return;
     }
     PlayerStats stats;
-    card_services().pdata_get_stats(stats);
+    pdata_get_stats(stats);
     for (const MaterialPair& p : w->materials)
-        if (p.material >= 1 && p.count > 0) card_services().pdata_add_counter(p.material, p.count, stats);
+        if (p.material >= 1 && p.count > 0) pdata_add_counter(p.material, p.count, stats);
     card_services().pdata_set_stats(stats);
     notice_close(&w->dialog);
     if (notice_open(&w->dialog, 5, 0x2001, 5.0f)) {
@@ -391,7 +391,7 @@ void gsqt_update(void* p) {
     const Eligibility e = eligibility(w);
     const GameFlowState& g = game_flow();
     bool usable = e.eligible;
-    if (card_services().pdata_current().status & kStatusBlocking) usable = false;
+    if (pdata_current().status & kStatusBlocking) usable = false;
     if (l.wipe_active && l.wipe_active()) usable = false;
     if (w->state == 1 && l.touch_layer_enabled && !l.touch_layer_enabled(GSQT_TOUCH_LAYER)) usable = false;
     if (w->block_request) usable = false;
@@ -482,7 +482,7 @@ bool gsqt_request_from_select() {
 void gsct_init(void* p) {
     GsctWork* w = static_cast<GsctWork*>(p);
     std::memset(w, 0, sizeof *w);
-    w->last_countdown = card_services().pdata_get_continue_countdown();
+    w->last_countdown = pdata_get_continue_countdown();
     const uint32_t flags = card_is_usable(0) ? 0xA8 : 0x28;
     if (!notice_open(&w->notice, 0, flags, 20.0f)) log_print(2, "gsct: the continue notice could not be opened\n");
     duck(0.5f);
@@ -491,8 +491,8 @@ void gsct_init(void* p) {
 void gsct_update(void* p) {
     GsctWork* w = static_cast<GsctWork*>(p);
     const EndPlayLinks& l = links_ref();
-    PlayerData& pd = card_services().pdata_current();
-    const int c = card_services().pdata_get_continue_countdown();
+    PlayerData& pd = pdata_current();
+    const int c = pdata_get_continue_countdown();
     w->touched = 0;
     if (c > w->last_countdown) {
         popup_set_countdown(&w->notice, float(c) / 60.0f);
@@ -527,18 +527,18 @@ void gsct_update(void* p) {
                     scr_se(kCueRefused);
                 }
             } else if (result < 0 && w->touched) {
-                if (card_services().pdata_continue_hurry())
-                    popup_set_countdown(&w->notice, float(card_services().pdata_get_continue_countdown()) / 60.0f);
+                if (pdata_continue_hurry())
+                    popup_set_countdown(&w->notice, float(pdata_get_continue_countdown()) / 60.0f);
             }
         } else {
             w->state = 3;
             notice_close(&w->notice);
         }
-        if (w->state == 1 && card_services().pdata_get_continue_state() != -1) pd.per_play |= pdplay::CONTINUE_PENDING;
+        if (w->state == 1 && pdata_get_continue_state() != -1) pd.per_play |= pdplay::CONTINUE_PENDING;
         break;
     case 2:
         if (w->timer > 0) w->timer -= frame_steps();
-        if (popup_is_closed(&w->notice) && card_services().pdata_continue_confirm()) {
+        if (popup_is_closed(&w->notice) && pdata_continue_confirm()) {
             notice_close(&w->notice);
             w->state = 3;
         }

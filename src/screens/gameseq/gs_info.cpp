@@ -185,7 +185,7 @@ void gsoi_update(void* p) {
         {
             CardServices& c = card_services();
             PlayerStats st;
-            c.pdata_get_stats(st);
+            pdata_get_stats(st);
             uint16_t counters[GSOI_MATERIALS];
             for (int m = 0; m < GSOI_MATERIALS; ++m)
                 counters[m] = bytes::get_u16le(st.b + pdstats::MATERIALS + 2 * size_t(m));

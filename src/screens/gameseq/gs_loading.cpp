@@ -244,7 +244,7 @@ GsldLinks make_links() {
     l.battle = default_battle;
     l.tip_context = default_tip_context;
     l.random = [] { return std::rand(); };
-    l.ranking = [](int kind, RankingRecord& out) { return card_services().pdata_get_ranking(kind, &out); };
+    l.ranking = [](int kind, RankingRecord& out) { return pdata_get_ranking(kind, &out); };
     l.caption = [](int32_t voice) { return voice_caption_text(uint32_t(voice)); };
     return l;
 }

@@ -172,7 +172,7 @@ void gscr_init(void* p) {
         w->state = 6;
         return;
     }
-    c.pdata_friend_compact();
+    pdata_friend_compact();
     w->state = 0;
     aet_obj_setup_comp(GSCR_LAYOUT, 0, &w->objs[0].obj, nullptr, kPriority);
     aet_obj_set_segment_loop2(&w->objs[0].obj, "loop_st", "loop_end", "loop_st", "loop_end", "loop_end", nullptr);

@@ -289,7 +289,7 @@ void gsrt_init(void* p) {
 
 void gsrt_update(void* p) {
     GsrtWork* w = static_cast<GsrtWork*>(p);
-    PlayerData& pd = card_services().pdata_current();
+    PlayerData& pd = pdata_current();
     const int before = w->countdown;
     if (w->state != 4 && !(pd.status & kStatusHold) && !w->no_countdown && w->countdown > 0) w->countdown -= 1;
 
@@ -484,7 +484,7 @@ void gsgo_update(void* p) {
     case 0: {
         aet_obj_setup_id(&w->obj, GSGO_LAYOUT, kPriority);
         aet_node_set_visible_by_name(w->card ? "nocard" : "card", &w->obj, false);
-        const uint32_t pf = card_services().pdata_current().status;
+        const uint32_t pf = pdata_current().status;
         if (!((pf & 0x200000) && (pf & 0x400000))) {
             aet_node_set_visible_by_name("quest_success1", &w->obj, false);
             aet_node_set_visible_by_name("quest_success2", &w->obj, false);

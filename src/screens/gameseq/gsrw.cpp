@@ -408,7 +408,7 @@ void build_frame(GsrwWork* w) {
         for (int i = 0; i < std::clamp(int(w->teams[t].count), 0, 12); ++i) any_mvp |= gsrw_medal_kinds(w->teams[t].ids[i]) != 0;
     const GsrwFrameChoice c = gsrw_frame_choice(
         w->kind, w->in_battle != 0, is_normal_battle(), me ? me->team : -1, r ? r->winner : 255, r && r->flag2,
-        (game_flow().flags & (0x4000 | 0x10000)) != 0, any_mvp, card_services().pdata_is_loaded());
+        (game_flow().flags & (0x4000 | 0x10000)) != 0, any_mvp, pdata_is_loaded());
     for (int i = 0; i < 11; ++i) {
         AetSlot& s = w->frame[i];
         if (!*c.comps[i]) continue;

@@ -103,7 +103,7 @@ void gsms_init(void* p) {
     aet_load_bank(4);
     spr_load_bank(64);
     spr_load_bank(5);
-    PlayerData& pd = card_services().pdata_current();
+    PlayerData& pd = pdata_current();
     pd.status |= kStatusMenuSession;
     if (game_flow().flags & kCardPlay) pd.status |= kStatusReserve;
 }
@@ -136,7 +136,7 @@ void gsms_update(void* p) {
     }
     if (w->screen) w->screen->update(w);
     if (w->confirmed) gsqt_hide_once();
-    PlayerData& pd = card_services().pdata_current();
+    PlayerData& pd = pdata_current();
     pd.status |= kStatusMenuFrame;
     if (w->select_time > 0 || w->timer_hold) pd.status |= kStatusFreeFrame;
 
@@ -171,7 +171,7 @@ void gsms_exit(void* p) {
     spr_free_bank(64);
     const ScreensEnv& e = screens_env();
     if (e.movie_stop) e.movie_stop();
-    card_services().pdata_current().status &= ~(kStatusMenuSession | kStatusReserve);
+    pdata_current().status &= ~(kStatusMenuSession | kStatusReserve);
 }
 
 void gsms_draw(void* p) {

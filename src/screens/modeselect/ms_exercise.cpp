@@ -179,7 +179,7 @@ void ModeSelectExercise::begin(ModeSelectWork* w) {
     enabled[1] = screens_imports().net_battle_possible() && !pdata_has_penalty() && !(app_ctrl_flags & 0x800) &&
                  !(w->restrictions[0] & 0x10);
     holds_request = pdata_has_selected_item();
-    const int player_class = card_services().pdata_get_class();
+    const int player_class = pdata_get_class();
     for (int p = 0; p < 2; ++p) {
         exercise_build_list(list[p], player_class);
         ExerciseSetting& s = setting(w, p);

@@ -314,7 +314,7 @@ MsEntryRules ms_main_entry_rules(const MsEntryInputs& in) {
 void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_state) {
     const ModeSelectLinks& l = mode_select_links();
     CardServices& cs = card_services();
-    const PlayerData& pd = cs.pdata_current();
+    const PlayerData& pd = pdata_current();
     const int32_t status[2] = {pd.friend_requests[0].status, pd.friend_requests[1].status};
     CustomData c;
     if (!cs.pdata_get_custom(c)) c = CustomData{};
@@ -324,8 +324,8 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
     own.regular_state = regular_state;
     own.coop_state = coop_state;
     own.rush_state = rush_state_display;
-    cs.pdata_get_name(own.name, sizeof own.name);
-    own.cls = cs.pdata_get_class();
+    pdata_get_name(own.name, sizeof own.name);
+    own.cls = pdata_get_class();
     pdstats_type_use(pd.stats, own.type_first);
     if (l.own_profile) l.own_profile(own);
     own.regular_state = regular_state;
@@ -460,10 +460,9 @@ void ModeSelectMain::window_objects_close() {
 
 void ModeSelectMain::panel_update(ModeSelectWork* w) {
     const ModeSelectLinks& l = mode_select_links();
-    CardServices& cs = card_services();
     // The loading watch: once no friend request is pending the list is built again.
     if (panel.loading) {
-        const PlayerData& pd = cs.pdata_current();
+        const PlayerData& pd = pdata_current();
         const int32_t status[2] = {pd.friend_requests[0].status, pd.friend_requests[1].status};
         if (!ms_friend_requests_pending(status)) {
             panel.loading = false;
@@ -556,8 +555,8 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     panel_begin(w, in.regular_state, in.coop_state);
     in.regular_min_class = event_min_class(w->regular_event);
     in.coop_min_class = event_min_class(w->coop_event);
-    in.player_class = card_services().pdata_get_class();
-    const PlayerData& pd = card_services().pdata_current();
+    in.player_class = pdata_get_class();
+    const PlayerData& pd = pdata_current();
     in.movie_shown = pd.status & kStatusMovieShown;
     in.gen_flags = l.gen_flags ? l.gen_flags() : 0;
     in.store_word = uint16_t(gen_param_live()[0x58] | gen_param_live()[0x59] << 8);

@@ -44,7 +44,7 @@ bool cb_stage_ref(SprDraw* s, uintptr_t value) {
 
 int default_rule(int which, int second_schedule) {
     if (which == 2 || (which == 1 && second_schedule == 0)) return -1;
-    const int cls = std::clamp(card_services().pdata_get_class(), 0, 45);
+    const int cls = std::clamp(pdata_get_class(), 0, 45);
     const int r = int8_t(gen_param_live()[(which ? GP_RANK_RULE2_OFS : GP_RANK_RULE_OFS) + size_t(cls)]);
     return r >= 0 && r < GP_RULE_COUNT ? r : -1;
 }
@@ -159,7 +159,7 @@ void ModeSelectMain::extras_begin(ModeSelectWork* w, const MsEntryInputs& in) {
     // The first-win bonuses: the player's daily and weekly award counters of the stats block.
     if (objects[4].obj) {
         PlayerStats st;
-        card_services().pdata_get_stats(st);
+        pdata_get_stats(st);
         const MsFirstWin f = ms_first_win(st.b[rsltstats::FIRST_WIN], st.b[rsltstats::FIRST_WIN + 1], gen_param_live() + 0x68);
         aet_node_set_visible_by_name(f.daily ? "day_off" : "day_on", &objects[4].obj, false);
         aet_node_set_visible_by_name(f.weekly ? "week_off" : "week_on", &objects[4].obj, false);
