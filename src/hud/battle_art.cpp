@@ -24,7 +24,7 @@ struct Cell {
 const Cell kCells[] = {
     {"hud_wipe01", 1, 1, 64, 64},        {"hud_kirikae", 67, 1, 64, 64},
     {"hud_kirikae_cust", 133, 1, 64, 64}, {"hud_cursor", 200, 0, 32, 32},
-    {"hud_panel", 1, 67, 128, 32},       {"hud_logo_zarn", 0, 128, 64, 64},
+    {"hud_gauge_plate", 1, 67, 128, 32}, {"hud_logo_zarn", 0, 128, 64, 64},
     {"hud_logo_dv9", 64, 128, 64, 64},  {"hud_logo_font", 128, 128, 64, 64},
     {"hud_gauge_trail", 1, 103, 14, 14}, {"hud_gauge_under", 17, 103, 14, 14},
     {"hud_gauge_warn", 33, 103, 14, 14}, {"hud_gauge_np", 49, 103, 14, 14},
@@ -299,7 +299,9 @@ struct GaugeBox {
 
 AetWLayer box_layer(const char* name, const GaugeBox& b, float x, float y, float w, float h) {
     const float cw = float(kCells[b.pic].w), ch = float(kCells[b.pic].h);
-    AetWLayer l = pic_layer(name, b.pic - P_TRAIL + 3, 0, 101);
+    // The scene's pictures: 0 the panel's plate, 3.. the gauge cells (the plate's boxes named
+    // picture -1 before, which drew the clock's digit picture in their place).
+    AetWLayer l = pic_layer(name, b.pic == P_PANEL ? 0 : b.pic - P_TRAIL + 3, 0, 101);
     l.keys.pos_x = AetWTrack::constant(x);
     l.keys.pos_y = AetWTrack::constant(y);
     l.keys.scale_x = b.ramp > 0 ? ramp(0, w / cw, 100, 0) : b.ramp < 0 ? ramp(0, 0, 100, w / cw) : AetWTrack::constant(w / cw);
@@ -312,17 +314,18 @@ AetWScene battle_art_gauge_scene() {
     AetWScene s;
     s.name = "gauge";
     s.end = 100;
-    s.width = int32_t(kBattleArtWidth);
-    s.height = int32_t(kBattleArtHeight);
+    s.width = int32_t(kGaugeArtWidth);
+    s.height = int32_t(kGaugeArtHeight);
     // Pictures 0..2 are the two team bars and the strip; 3.. the gauge cells in their order.
     s.pictures = {picture(P_PANEL), picture(P_WIPE01), picture(P_KIRIKAE_CUST)};
     for (int i = P_TRAIL; i <= P_YELLOW; ++i) s.pictures.push_back(picture(i));
     AetWComp root;
-    // A strip under the bars: same-priority sprites drawn earlier end up on top.
+    // A dark strip behind the bars and the clock (same-priority sprites drawn earlier end up
+    // on top).
     AetWLayer panel = pic_layer("panel", 0, 0, 101);
     panel.keys.pos_y = AetWTrack::constant(kGaugeArtStripY);
-    panel.keys.scale_x = AetWTrack::constant(kBattleArtWidth / 128);
-    panel.keys.scale_y = AetWTrack::constant(0.25f);
+    panel.keys.scale_x = AetWTrack::constant(kGaugeArtWidth / 128);
+    panel.keys.scale_y = AetWTrack::constant(kGaugeArtStripH / 32);
     s.comps.push_back(AetWComp{{panel}});
     root.layers.push_back(comp_layer("base", 0, 101));
     // The main bars stack over the trail and the under bar in rows of their own, so each
@@ -353,49 +356,50 @@ AetWScene battle_art_gauge_scene() {
         {"np_g_white", P_TRAIL, own, trail_y, L, h, -1},
         {"np_g_under", P_UNDER, own, under_y, L, h, -1},
         // Team boxes beside the bars, warnings under them.
-        {"blue_base", P_BASE, 16, 16, 40, 40},
-        {"red_base", P_BASE, 1224, 16, 40, 40},
-        {"yellow_base", P_BASE, 1224, 16, 40, 40},
-        {"blue_core25", P_WARN, 16, 80, 40, 24},
-        {"blue_coar50", P_MARK, 16, 80, 40, 24},
-        {"red_core25", P_WARN, 1224, 80, 40, 24},
-        {"red_core50", P_MARK, 1224, 80, 40, 24},
-        {"yellow_core25", P_WARN, 1224, 80, 40, 24},
-        {"yellow_core_50", P_MARK, 1224, 80, 40, 24},
-        // The centre: time and its warnings, texts and the kind extras.
-        {"txt", P_PANEL, 600, 16, 80, 40},
-        {"txt2", P_PANEL, 600, 96, 80, 16},
-        {"time_10", P_WARN, 600, 80, 80, 8},
-        {"time_30", P_MARK, 600, 80, 80, 8},
-        {"time_60", P_BASE, 600, 80, 80, 8},
-        {"te_def", P_NP, 600, 120, 40, 16},
-        {"te_atk", P_MARK, 640, 120, 40, 16},
-        {"winnum", P_BASE, 600, 140, 80, 16},
-        {"warning", P_WARN, 560, 200, 160, 32},
-        {"boss_repair", P_NP, 560, 240, 160, 16},
-        {"boss_mask", P_PANEL, 1224, 120, 40, 40},
-        {"boss1_down_ef1", P_NP, 1224, 120, 40, 8},
-        {"boss1_down_ef2", P_WARN, 1224, 120, 40, 8},
-        {"boss1_down_ef3", P_MARK, 1224, 120, 40, 8},
-        {"boss1_down_ef4", P_UNDER, 1224, 120, 40, 8},
+        {"blue_base", P_BASE, kGaugeArtOwnBoxX, kGaugeArtBoxY, kGaugeArtBoxW, kGaugeArtBoxH},
+        {"red_base", P_BASE, kGaugeArtEnemyBoxX, kGaugeArtBoxY, kGaugeArtBoxW, kGaugeArtBoxH},
+        {"yellow_base", P_BASE, kGaugeArtEnemyBoxX, kGaugeArtBoxY, kGaugeArtBoxW, kGaugeArtBoxH},
+        {"blue_core25", P_WARN, kGaugeArtOwnBoxX, kGaugeArtWarnY, kGaugeArtBoxW, kGaugeArtWarnH},
+        {"blue_coar50", P_MARK, kGaugeArtOwnBoxX, kGaugeArtWarnY, kGaugeArtBoxW, kGaugeArtWarnH},
+        {"red_core25", P_WARN, kGaugeArtEnemyBoxX, kGaugeArtWarnY, kGaugeArtBoxW, kGaugeArtWarnH},
+        {"red_core50", P_MARK, kGaugeArtEnemyBoxX, kGaugeArtWarnY, kGaugeArtBoxW, kGaugeArtWarnH},
+        {"yellow_core25", P_WARN, kGaugeArtEnemyBoxX, kGaugeArtWarnY, kGaugeArtBoxW, kGaugeArtWarnH},
+        {"yellow_core_50", P_MARK, kGaugeArtEnemyBoxX, kGaugeArtWarnY, kGaugeArtBoxW, kGaugeArtWarnH},
+        // The centre: time and its warnings (a line under the box), texts and the kind extras
+        // below the countdown's line.
+        {"txt", P_PANEL, 472, 0, 80, 28},
+        {"txt2", P_PANEL, 472, 64, 80, 16},
+        {"time_10", P_WARN, 472, 28, 80, 2},
+        {"time_30", P_MARK, 472, 28, 80, 2},
+        {"time_60", P_BASE, 472, 28, 80, 2},
+        {"te_def", P_NP, 472, 84, 40, 16},
+        {"te_atk", P_MARK, 512, 84, 40, 16},
+        {"winnum", P_BASE, 472, 104, 80, 16},
+        {"warning", P_WARN, 432, 200, 160, 32},
+        {"boss_repair", P_NP, 432, 240, 160, 16},
+        {"boss_mask", P_PANEL, kGaugeArtEnemyBoxX, 64, 24, 24},
+        {"boss1_down_ef1", P_NP, kGaugeArtEnemyBoxX, 64, 24, 6},
+        {"boss1_down_ef2", P_WARN, kGaugeArtEnemyBoxX, 64, 24, 6},
+        {"boss1_down_ef3", P_MARK, kGaugeArtEnemyBoxX, 64, 24, 6},
+        {"boss1_down_ef4", P_UNDER, kGaugeArtEnemyBoxX, 64, 24, 6},
         {"aetherrop", P_MARK, own, kGaugeArtMainY, 16, kGaugeArtMainH},
         {"spark_gau", P_WARN, own + L, kGaugeArtMainY, 16, kGaugeArtMainH, 0, loop},
-        {"kill_acquire_rate_window", P_BASE, 704, 16, 120, 40, 0,
+        {"kill_acquire_rate_window", P_BASE, enemy, kGaugeArtBoxY, 120, kGaugeArtBoxH, 0,
          {{0, "loop_st"}, {20, "loop_ed"}, {20, "up_st"}, {40, "up_ed"}, {40, "down_notice_st"},
           {60, "down_notice_ed"}, {60, "down_st"}, {80, "down_ed"}, {80, "down_s_st"}, {99, "down_s_ed"}}},
-        {"rank_up", P_NP, 840, 16, 40, 40},
-        {"rank_down", P_MARK, 840, 16, 40, 40},
-        {"ikioi_l_01", P_WARN, 900, 16, 20, 40},
-        {"ikioi_l_02", P_WARN, 900, 16, 40, 40},
-        {"ikioi_l_03", P_WARN, 900, 16, 60, 40},
+        {"rank_up", P_NP, enemy + 132, kGaugeArtBoxY, 28, kGaugeArtBoxH},
+        {"rank_down", P_MARK, enemy + 132, kGaugeArtBoxY, 28, kGaugeArtBoxH},
+        {"ikioi_l_01", P_WARN, enemy + 172, kGaugeArtBoxY, 14, kGaugeArtBoxH},
+        {"ikioi_l_02", P_WARN, enemy + 172, kGaugeArtBoxY, 28, kGaugeArtBoxH},
+        {"ikioi_l_03", P_WARN, enemy + 172, kGaugeArtBoxY, 42, kGaugeArtBoxH},
         // The tug gauge: a marker moving from the own side (frame 0) to the enemy side.
         {"gauge", P_MARK, own, kGaugeArtMainY, 16, kGaugeArtMainH},
-        {"plant_dmg_blue1", P_WARN, 16, 112, 40, 8},
-        {"plant_dmg_blue2", P_MARK, 16, 112, 40, 8},
-        {"plant_dmg_blue3", P_UNDER, 16, 112, 40, 8},
-        {"plant_dmg_red1", P_WARN, 1224, 112, 40, 8},
-        {"plant_dmg_red2", P_MARK, 1224, 112, 40, 8},
-        {"plant_dmg_red3", P_UNDER, 1224, 112, 40, 8},
+        {"plant_dmg_blue1", P_WARN, kGaugeArtOwnBoxX, 84, kGaugeArtBoxW, 6},
+        {"plant_dmg_blue2", P_MARK, kGaugeArtOwnBoxX, 84, kGaugeArtBoxW, 6},
+        {"plant_dmg_blue3", P_UNDER, kGaugeArtOwnBoxX, 84, kGaugeArtBoxW, 6},
+        {"plant_dmg_red1", P_WARN, kGaugeArtEnemyBoxX, 84, kGaugeArtBoxW, 6},
+        {"plant_dmg_red2", P_MARK, kGaugeArtEnemyBoxX, 84, kGaugeArtBoxW, 6},
+        {"plant_dmg_red3", P_UNDER, kGaugeArtEnemyBoxX, 84, kGaugeArtBoxW, 6},
         {"plant_blue", P_NP, own, kGaugeArtPlantY, 14, 14, 0, loop},
         {"plant_red", P_MARK, enemy, kGaugeArtPlantY, 14, 14, 0, loop},
     };

@@ -16,11 +16,17 @@ constexpr int kBattleArtGaugeScene = 25;   // layout bank 2 (0x20019): the team 
 // The gauge panel's layouts: team, point, co-op, free-for-all and kind-6 battles
 // (0x20019, 0x20057, 0x2005F, 0x20070, 0x2007F), one art for all.
 constexpr int kBattleArtGaugeScenes[5] = {25, 87, 95, 112, 127};
-// Placements of the gauge art (scene pixels): bars 512 long from x 64 (own) and 704 (enemy);
-// rows: main bar 16..40, trail 40..48, under bar 48..56, strip 64..72, plants from 100.
-constexpr float kGaugeArtBarLength = 512, kGaugeArtOwnX = 64, kGaugeArtEnemyX = 704;
-constexpr float kGaugeArtMainY = 16, kGaugeArtMainH = 24, kGaugeArtTrailY = 40, kGaugeArtUnderY = 48,
-                kGaugeArtThinH = 8, kGaugeArtStripY = 64, kGaugeArtPlantY = 100;
+// Placements of the gauge art on the 1024 x 600 screen: bars 352 long either side of the
+// clock's box (472..552), own from x 112, enemy from 560; rows: main bar 2..16, trail 16..21,
+// under bar 21..26 over a dark strip 0..28 across the screen, all above the start's
+// countdown line (its text from y 32, drawn under the HUD's sprites);
+// team boxes beside the bars' outer ends, their warnings under them; plants from y 64.
+constexpr float kGaugeArtWidth = 1024, kGaugeArtHeight = 600;
+constexpr float kGaugeArtBarLength = 352, kGaugeArtOwnX = 112, kGaugeArtEnemyX = 560;
+constexpr float kGaugeArtMainY = 2, kGaugeArtMainH = 14, kGaugeArtTrailY = 16, kGaugeArtUnderY = 21,
+                kGaugeArtThinH = 5, kGaugeArtStripY = 0, kGaugeArtStripH = 28, kGaugeArtPlantY = 64;
+constexpr float kGaugeArtOwnBoxX = 84, kGaugeArtEnemyBoxX = 916, kGaugeArtBoxY = 2, kGaugeArtBoxW = 24,
+                kGaugeArtBoxH = 24, kGaugeArtWarnY = 36, kGaugeArtWarnH = 16;
 constexpr float kBattleArtWidth = 1280, kBattleArtHeight = 768;
 constexpr float kWipePointFrame = 20;  // the "point" marker: the screen is covered
 constexpr float kWipeEndFrame = 40;
@@ -56,7 +62,7 @@ void battle_art_add_sprites(SprWriteBank& bank);
 struct FitFont;
 constexpr int kBattleArtDigitCell = 24;
 // The clock's digits in the centre box: the first digit's cell top-left (scene pixels).
-constexpr float kBattleArtClockX = 620, kBattleArtClockY = 24;
+constexpr float kBattleArtClockX = 476, kBattleArtClockY = 2;
 bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file));
 AetWScene battle_art_wipe_scene();
 AetWScene battle_art_cursor_scene();

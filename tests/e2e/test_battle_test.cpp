@@ -76,7 +76,7 @@ TEST(TestBattle, TheBattleHudShowsTheClockInItsCentreBox) {
         ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
         // Three digits, "%03d", from the first digit's cell; which second it is depends on how
         // fast the machine runs, so any second of the battle's clock will do.
-        const TextRegion box{int(kBattleArtClockX) - 4, int(kBattleArtClockY) - 4, 3 * kBattleArtDigitCell, kBattleArtDigitCell + 8};
+        const TextRegion box{int(kBattleArtClockX) - 4, int(kBattleArtClockY) - 2, 3 * kBattleArtDigitCell, kBattleArtDigitCell + 4};
         const TextLook look{TEXT_ART_LABEL_FONT, float(kBattleArtDigitCell)};
         for (int s = kBattleSeconds; s >= 0 && shown < 0; --s) {
             char text[12];
@@ -94,28 +94,38 @@ TEST(TestBattle, TheBattleHudShowsTheClockInItsCentreBox) {
 }
 
 // Before the battle's start the test battle's pilot stands at its spawn spot and waits for
-// it: the HUD's count of the seconds to the start reads at its place. (Its label, printed
-// left of it, lies under the demo gauge panel's team bars and is not read here.)
+// it: the HUD's count of the seconds to the start and its label left of it read at their
+// places, under the gauge panel's team bars.
 TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
     Program p;
     store_battle_time(p.storage_root(), kBattleSeconds);
     const std::string cap = p.dir() + "/countdown.ppm";
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
     ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
+    // White with a one-pixel black edge, over whatever the field shows there.
+    TextLook kEdged18{10, 18}, kEdged24{10, 24};
+    kEdged18.edge = kEdged24.edge = 1;
     int seconds = -1;
-    Legibility best;
-    for (int attempt = 0; attempt < 6 && seconds < 0; ++attempt) {
+    bool label = false;
+    Legibility best, best_label;
+    // (The first frames may show the field before the pilot stands at its spot.)
+    for (int attempt = 0; attempt < 16 && (seconds < 0 || !label); ++attempt) {
         if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(500));
         Picture pic;
         ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
         if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/countdown.ppm", pic);
         for (int s = 1; s <= 30 && seconds < 0; ++s) {
-            const Legibility l = legibility_check(pic, {586, 28, 64, 34}, std::to_string(s).c_str(), {10, 24});
+            const Legibility l = legibility_check(pic, {586, 30, 64, 32}, std::to_string(s).c_str(), kEdged24);
             if (l.ok) seconds = s;
             else if (l.line_correlation > best.line_correlation) best = l;
         }
+        // "The start in ... seconds", printed at (418, 38) at 18.
+        const Legibility l = legibility_check(pic, {414, 34, 156, 28}, "作戦開始まであと", kEdged18);
+        if (l.ok) label = true;
+        else if (l.line_correlation > best_label.line_correlation) best_label = l;
     }
     EXPECT_GT(seconds, 0) << "no second to the start legible: " << best.why << " (" << best.line_correlation << ")";
+    EXPECT_TRUE(label) << "the countdown's label is not legible: " << best_label.why << " (" << best_label.line_correlation << ")";
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);

@@ -1,4 +1,4 @@
-// The gauge panel drawn from the demo art into a 320x240 target (the 1280x768 scene at a
+// The gauge panel drawn from the demo art into a 320x240 target (the 1024x600 scene at a
 // quarter of its size) and read back: the strip, the team bars with their trail and under
 // bar by length, the warnings, the free-for-all NP bar and the co-op enemy bar.
 // QVD_HUD_CAPTURE=prefix writes every frame as prefix<name>.ppm to look at.
@@ -23,6 +23,8 @@
 #include "ui2d/spr_queue.h"
 
 namespace {
+
+constexpr int q(float v) { return int(v / 4); }
 
 class GaugeDraw : public testing::Test {
 protected:
@@ -73,7 +75,15 @@ protected:
         while (x < 320 && is(x, y, colour, tolerance)) ++x;
         return x;
     }
-    static constexpr int kMain = 7, kTrail = 11, kUnder = 13;
+    // The art's places at a quarter of their size (the bars lie on the dark strip, an empty
+    // length shows the strip): the rows' middles, the bars' starts and
+    // full length, the own team's box and its warning.
+    // (The main bar is read in its upper half: a dropping gauge shakes its trail over the lower.)
+    static constexpr int kMain = q(kGaugeArtMainY + kGaugeArtMainH / 4), kTrail = q(kGaugeArtTrailY + kGaugeArtThinH / 2),
+                         kUnder = q(kGaugeArtUnderY + kGaugeArtThinH / 2), kStrip = q(kGaugeArtStripY + kGaugeArtStripH / 2);
+    static constexpr int kOwn = q(kGaugeArtOwnX), kEnemy = q(kGaugeArtEnemyX), kFull = q(kGaugeArtBarLength);
+    static constexpr int kBoxX = q(kGaugeArtOwnBoxX + kGaugeArtBoxW / 2), kBoxY = q(kGaugeArtBoxY + kGaugeArtBoxH / 2),
+                         kWarnY = q(kGaugeArtWarnY + 2);
     void* panel = nullptr;
 };
 
@@ -87,16 +97,14 @@ TEST_F(GaugeDraw, PanelStripAndBothTeamBarsAreDrawnFromTheDemoArt) {
     ASSERT_NE(panel, nullptr);
     gauge_panel_update(600 * 60, &panel, false, false, false);
     render("gauge_full");
-    // Quarter size: the bars start at x 16 and 176, 128 px long when full; main bar rows
-    // 4..9, trail 10..11, under bar 12..13, the strip 16..17.
-    EXPECT_TRUE(is(10, 17, BATTLE_ART_PANEL)) << "the strip under the bars";
-    EXPECT_NEAR(bar_end(17, kMain, BATTLE_ART_WIPE01), 16 + 128, 2) << "own gauge full";
-    EXPECT_NEAR(bar_end(177, kMain, BATTLE_ART_KIRIKAE_CUST), 176 + 128, 2) << "enemy gauge full";
-    EXPECT_NEAR(bar_end(17, kUnder, BATTLE_ART_UNDER), 16 + 128, 2) << "own under bar full";
-    EXPECT_TRUE(is(100, kTrail, 0xFF000000u)) << "no trail without a drop";
-    EXPECT_TRUE(is(147, kMain, 0xFF000000u)) << "between the bars";
-    EXPECT_TRUE(is(8, 8, BATTLE_ART_BASE)) << "the own team's box";
-    EXPECT_TRUE(is(8, 23, 0xFF000000u)) << "no warning on a full gauge";
+    EXPECT_TRUE(is(q(kGaugeArtOwnBoxX / 2), kStrip, BATTLE_ART_PANEL)) << "the strip behind the bars";
+    EXPECT_NEAR(bar_end(kOwn + 1, kMain, BATTLE_ART_WIPE01), kOwn + kFull, 2) << "own gauge full";
+    EXPECT_NEAR(bar_end(kEnemy + 1, kMain, BATTLE_ART_KIRIKAE_CUST), kEnemy + kFull, 2) << "enemy gauge full";
+    EXPECT_NEAR(bar_end(kOwn + 1, kUnder, BATTLE_ART_UNDER), kOwn + kFull, 2) << "own under bar full";
+    EXPECT_TRUE(is(kOwn + kFull / 2, kTrail, BATTLE_ART_PANEL)) << "no trail without a drop";
+    EXPECT_TRUE(is(q(512), kMain, BATTLE_ART_PANEL)) << "the clock's box between the bars, on the screen's middle";
+    EXPECT_TRUE(is(kBoxX, kBoxY, BATTLE_ART_BASE)) << "the own team's box";
+    EXPECT_TRUE(is(kBoxX, kWarnY, 0xFF000000u)) << "no warning on a full gauge";
 }
 
 // A drop to half: the bar halves at once, the trail stays whole and fades, the under bar
@@ -112,21 +120,21 @@ TEST_F(GaugeDraw, DropToHalfHalvesTheBarThenTheTrailAndUnderBarSettleOnIt) {
     w.team_gauge[0].gauge = 0.5f;
     for (int k = 0; k < 10; ++k) gauge_panel_update(600 * 60, &panel, false, false, false);
     render("gauge_drop");
-    EXPECT_NEAR(bar_end(17, kMain, BATTLE_ART_WIPE01), 16 + 64, 2) << "the bar halves at once";
-    EXPECT_TRUE(is(100, kMain, 0xFF000000u)) << "nothing past the bar's end";
+    EXPECT_NEAR(bar_end(kOwn + 1, kMain, BATTLE_ART_WIPE01), kOwn + kFull / 2, 2) << "the bar halves at once";
+    EXPECT_TRUE(is(kOwn + kFull * 3 / 4, kMain, BATTLE_ART_PANEL)) << "nothing past the bar's end";
     unsigned char px[4] = {};
-    ui2d_pixel(140, 239 - kTrail, px);
+    ui2d_pixel(kOwn + kFull - 4, 239 - kTrail, px);
     EXPECT_GT(px[0], 150) << "the trail still shows the whole length, fading";
-    EXPECT_NEAR(bar_end(17, kUnder, BATTLE_ART_UNDER), 16 + 128, 2) << "the under bar waits";
-    EXPECT_NEAR(bar_end(177, kMain, BATTLE_ART_KIRIKAE_CUST), 176 + 128, 2) << "enemy bar untouched";
+    EXPECT_NEAR(bar_end(kOwn + 1, kUnder, BATTLE_ART_UNDER), kOwn + kFull, 2) << "the under bar waits";
+    EXPECT_NEAR(bar_end(kEnemy + 1, kMain, BATTLE_ART_KIRIKAE_CUST), kEnemy + kFull, 2) << "enemy bar untouched";
     for (int k = 0; k < 400; ++k) gauge_panel_update(600 * 60, &panel, false, false, false);
     render("gauge_settled");
-    EXPECT_NEAR(bar_end(17, kMain, BATTLE_ART_WIPE01), 16 + 64, 2);
-    EXPECT_NEAR(bar_end(17, kUnder, BATTLE_ART_UNDER), 16 + 64, 2) << "the under bar reached the bar";
-    EXPECT_TRUE(is(100, kUnder, 0xFF000000u));
-    EXPECT_TRUE(is(40, kTrail, 0xFF000000u)) << "the trail is over";
-    EXPECT_TRUE(is(8, 23, 0xFF000000u)) << "the 50 warning is for below half only";
-    EXPECT_NEAR(bar_end(177, kUnder, BATTLE_ART_UNDER), 176 + 128, 2) << "enemy under bar untouched";
+    EXPECT_NEAR(bar_end(kOwn + 1, kMain, BATTLE_ART_WIPE01), kOwn + kFull / 2, 2);
+    EXPECT_NEAR(bar_end(kOwn + 1, kUnder, BATTLE_ART_UNDER), kOwn + kFull / 2, 2) << "the under bar reached the bar";
+    EXPECT_TRUE(is(kOwn + kFull * 3 / 4, kUnder, BATTLE_ART_PANEL));
+    EXPECT_TRUE(is(kOwn + kFull / 4, kTrail, BATTLE_ART_PANEL)) << "the trail is over";
+    EXPECT_TRUE(is(kBoxX, kWarnY, 0xFF000000u)) << "the 50 warning is for below half only";
+    EXPECT_NEAR(bar_end(kEnemy + 1, kUnder, BATTLE_ART_UNDER), kEnemy + kFull, 2) << "enemy under bar untouched";
 }
 
 // The kinds' own bars by table: a quarter gauge's warning, the NP bar growing with the NP
@@ -143,12 +151,12 @@ TEST_F(GaugeDraw, KindsDrawTheirOwnBarsByTable) {
         int end;
     };
     const Row rows[] = {
-        {"gauge_quarter", 0, false, 0.25f, 1.0f, 0, 17, kMain, BATTLE_ART_WIPE01, 16 + 32},
-        {"gauge_ffa_np", 5, false, 1.0f, 1.0f, 0.5f, 17, kMain, BATTLE_ART_NP, 16 + 64},
-        {"gauge_ffa_np_full", 5, false, 1.0f, 1.0f, 1.0f, 17, kMain, BATTLE_ART_NP, 16 + 128},
-        {"gauge_coop", 0, true, 1.0f, 0.75f, 0, 177, kMain, BATTLE_ART_YELLOW, 176 + 96},
+        {"gauge_quarter", 0, false, 0.25f, 1.0f, 0, kOwn + 1, kMain, BATTLE_ART_WIPE01, kOwn + kFull / 4},
+        {"gauge_ffa_np", 5, false, 1.0f, 1.0f, 0.5f, kOwn + 1, kMain, BATTLE_ART_NP, kOwn + kFull / 2},
+        {"gauge_ffa_np_full", 5, false, 1.0f, 1.0f, 1.0f, kOwn + 1, kMain, BATTLE_ART_NP, kOwn + kFull},
+        {"gauge_coop", 0, true, 1.0f, 0.75f, 0, kEnemy + 1, kMain, BATTLE_ART_YELLOW, kEnemy + kFull * 3 / 4},
         // Bars set to their last frame stay there (an empty team bar, a full NP bar).
-        {"gauge_empty", 0, false, 0.0f, 1.0f, 0, 16, kMain, BATTLE_ART_WIPE01, 16},
+        {"gauge_empty", 0, false, 0.0f, 1.0f, 0, kOwn, kMain, BATTLE_ART_WIPE01, kOwn},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -168,7 +176,7 @@ TEST_F(GaugeDraw, KindsDrawTheirOwnBarsByTable) {
         render(r.name);
         EXPECT_NEAR(bar_end(r.x0, r.y, r.colour), r.end, 2);
         if (r.kind == 0 && !r.coop) {
-            EXPECT_TRUE(is(8, 23, BATTLE_ART_WARN)) << "at a quarter: the 25 warning";
+            EXPECT_TRUE(is(kBoxX, kWarnY, BATTLE_ART_WARN)) << "at a quarter: the 25 warning";
         }
     }
 }

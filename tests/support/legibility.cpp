@@ -198,8 +198,12 @@ bool lay_out(const char* text, const TextLook& look, std::vector<Expected>* out,
 // ---- the picture's ink -------------------------------------------------------------------
 
 // Distance of each region pixel from the region's background colour (its most frequent
-// colour), 0..1.
-std::vector<float> ink_of(const Picture& pic, const TextRegion& r) {
+// colour, returned in *bg as 0xRRGGBB), 0..1.
+int colour_distance(int r, int g, int b, uint32_t c) {
+    return std::max({std::abs(r - int(c >> 16 & 0xFF)), std::abs(g - int(c >> 8 & 0xFF)), std::abs(b - int(c & 0xFF))});
+}
+
+std::vector<float> ink_of(const Picture& pic, const TextRegion& r, uint32_t* bg_out) {
     std::map<uint32_t, int> counts;
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x) {
@@ -211,6 +215,7 @@ std::vector<float> ink_of(const Picture& pic, const TextRegion& r) {
     for (const auto& [k, n] : counts)
         if (n > best) best = n, bg = k;
     const int br = int(bg >> 10 & 31) * 8 + 4, bgc = int(bg >> 5 & 31) * 8 + 4, bb = int(bg & 31) * 8 + 4;
+    *bg_out = uint32_t(br) << 16 | uint32_t(bgc) << 8 | uint32_t(bb);
     std::vector<float> ink(size_t(r.w) * size_t(r.h));
     for (int y = 0; y < r.h; ++y)
         for (int x = 0; x < r.w; ++x) {
@@ -304,13 +309,14 @@ Legibility legibility_check(const Picture& pic, const TextRegion& region_in, con
         res.why = "the text has no visible glyph";
         return res;
     }
-    const int lw = x1 - x0, lh = y1 - y0;
+    int lw = x1 - x0, lh = y1 - y0;
     if (lw > r.w || lh > r.h) {
         res.why = "the region (" + std::to_string(r.w) + " x " + std::to_string(r.h) +
                   ") is smaller than the line (" + std::to_string(lw) + " x " + std::to_string(lh) + ")";
         return res;
     }
     std::vector<float> line(size_t(lw) * size_t(lh), 0.f);
+    uint32_t bg = 0;
     for (const Expected& e : glyphs)
         for (int y = 0; y < e.h; ++y)
             for (int x = 0; x < e.w; ++x) {
@@ -319,6 +325,46 @@ Legibility legibility_check(const Picture& pic, const TextRegion& region_in, con
                 float& d = line[size_t(e.y - y0 + y) * size_t(lw) + size_t(e.x - x0 + x)];
                 d = std::min(1.f, d + v);
             }
+    const std::vector<float> ink = ink_of(pic, r, &bg);
+    if (look.edge > 0) {
+        // The edge's copies round the line, then the glyphs over them, each as far from the
+        // background as its colour is (relative to the farther of the two).
+        const int e = int(std::ceil(look.edge));
+        const int ew = lw + 2 * e, eh = lh + 2 * e;
+        auto at = [&](int x, int y) {
+            return x < 0 || y < 0 || x >= lw || y >= lh ? 0.f : line[size_t(y) * size_t(lw) + size_t(x)];
+        };
+        // Each copy blends over the last, then the glyph over them; the ink is the blend's
+        // distance from the background, relative to the farther of the two colours.
+        const float top = float(std::max({colour_distance(int(bg >> 16 & 0xFF), int(bg >> 8 & 0xFF), int(bg & 0xFF), look.colour),
+                                          colour_distance(int(bg >> 16 & 0xFF), int(bg >> 8 & 0xFF), int(bg & 0xFF), look.edge_colour), 1}));
+        std::vector<float> edged(size_t(ew) * size_t(eh), 0.f);
+        for (int y = 0; y < eh; ++y)
+            for (int x = 0; x < ew; ++x) {
+                const int lx = x - e, ly = y - e;
+                float bare = 1;
+                for (const int sx : {-e, e})
+                    for (const int sy : {-e, e}) bare *= 1 - at(lx + sx, ly + sy);
+                const float g = at(lx, ly);
+                float d = 0;
+                for (const int shift : {16, 8, 0}) {
+                    const float b = float(bg >> shift & 0xFF), ec = float(look.edge_colour >> shift & 0xFF),
+                                gc = float(look.colour >> shift & 0xFF);
+                    const float under = b + (1 - bare) * (ec - b);
+                    d = std::max(d, std::abs(under + g * (gc - under) - b));
+                }
+                edged[size_t(y) * size_t(ew) + size_t(x)] = d / top;
+            }
+        line = std::move(edged);
+        x0 -= e;
+        y0 -= e;
+        lw = ew;
+        lh = eh;
+        if (lw > r.w || lh > r.h) {
+            res.why = "the region is smaller than the edged line";
+            return res;
+        }
+    }
     auto sparse = [](const std::vector<float>& a, int w, int h) {
         Sparse s;
         s.w = w;
@@ -335,7 +381,6 @@ Legibility legibility_check(const Picture& pic, const TextRegion& region_in, con
         return s;
     };
     const Sparse whole = sparse(line, lw, lh);
-    const std::vector<float> ink = ink_of(pic, r);
     std::vector<double> s1, s2;
     integrals(ink, r.w, r.h, &s1, &s2);
     double best = -2;
@@ -378,7 +423,7 @@ Legibility legibility_check(const Picture& pic, const TextRegion& region_in, con
                     gy1 = std::max(gy1, y);
                 }
         if (gx1 < 0) continue;  // nothing of it shows
-        constexpr int kPad = 1;
+        const int kPad = 1 + int(std::ceil(look.edge));  // (and the edge round the glyph)
         // The window in line coordinates, kept inside the line picture.
         const int wx0 = std::max(0, e.x - x0 + gx0 - kPad), wy0 = std::max(0, e.y - y0 + gy0 - kPad);
         const int wx1 = std::min(lw, e.x - x0 + gx1 + 1 + kPad), wy1 = std::min(lh, e.y - y0 + gy1 + 1 + kPad);

@@ -32,6 +32,12 @@ struct TextLook {
     float scale_x = 1, scale_y = 1;
     float spacing = 0;         // extra pixels after each character (txt_set_spacing)
     float min_correlation = 0.9f;
+    // An edged line (txt_set_shadow: four diagonal copies `edge` pixels out in edge_colour
+    // under the glyph): the glyphs' colour and the edge, 0 for none. On a background
+    // between the two colours the edge is ink as much as the glyph is.
+    uint32_t colour = 0xFFFFFFFFu;
+    float edge = 0;
+    uint32_t edge_colour = 0xFF000000u;
 };
 
 struct GlyphMatch {

@@ -274,6 +274,34 @@ TEST_F(TxtLegible, CheckRefusesBoxesBlanksAndOtherText) {
     EXPECT_FALSE(text_legible(draw_queued(), {4, 20, 316, 60}, kLine, look));
 }
 
+// White text with a one-pixel black edge reads on any ground: on one between the two
+// colours (a pale sky) the edge is as much ink as the glyphs, and the check told of the edge
+// reads it there; another line in the same place does not.
+TEST_F(TxtLegible, EdgedTextReadsOnPaleAndDarkGrounds) {
+    TextLook edged{10, 18};
+    edged.edge = 1;
+    for (const uint32_t ground : {0xFF96AAD2u, 0xFF202020u}) {
+        SCOPED_TRACE(ground);
+        spr_queue_clear();
+        txt_reset(10);
+        txt_set_shadow(1, 0xFF000000u);
+        txt_set_size(18, 18);
+        txt_locate(10, 40);
+        txt_print("作戦開始まであと 13");
+        spr_frame_swap();
+        spr_queue_reset();
+        ui2d_begin_2d(rt_);
+        const int32_t all[4] = {0, 0, 320, 240};
+        txt_draw_box_immediate(all, ground);
+        spr_render_layer(0);
+        glFinish();
+        const Picture pic = picture_from_gl(320, 240);
+        if (const char* dir = std::getenv("QVD_TXT_CAPTURE")) picture_write_ppm(std::string(dir) + "/edged_" + std::to_string(ground & 0xFF) + ".ppm", pic);
+        EXPECT_TRUE(text_legible(pic, {4, 32, 316, 40}, "作戦開始まであと 13", edged));
+        EXPECT_FALSE(text_legible(pic, {4, 32, 316, 40}, "作戦終了まであと 18", edged));
+    }
+}
+
 // A picture from a sprite bank drawn one to one keeps its texels: the start-up notice's art,
 // drawn as the notice screen draws it, reads like printed text (the banks' textures carry an
 // anisotropy of 2, which the software rasteriser turned into a blur of every picture).
