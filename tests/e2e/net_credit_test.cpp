@@ -744,8 +744,9 @@ namespace {
 // A cardless credit to the in-shop battle whose match cannot be reached. With the matching
 // server gone before (its pings unanswered) the in-shop start is not offered: the touch does
 // nothing and the menu button leads back; gone during the match, the lobby's connection
-// gives up and the credit comes back to the mode select. Its end button and the dialog's yes
-// end the credit in the attract.
+// gives up and the credit comes back to the mode select; with lobby_notice (its lobby's server
+// lost once the lobby runs) the lobby's failure notice is captured on the way. Its end button
+// and the dialog's yes end the credit in the attract.
 std::string unmatched_credit_script(const std::string& dir, bool before, bool lobby_notice = false) {
     std::string s = "0 wait-mode attract 300\n"
                     "10 coin1 tap 4\n"
@@ -765,7 +766,8 @@ std::string unmatched_credit_script(const std::string& dir, bool before, bool lo
                   "870 touch 547 444\n"     // the exercise page's "t_menu"
                   "874 release\n"
                 : lobby_notice ? "765 wait-mode lobby 60\n"
-                                 "766 wait-mode lobby-failure-notice 120\n"
+                                 "766 wait-mode lobby-start-offered 60\n"
+                                 "767 wait-mode lobby-failure-notice 120\n"
                                  "826 capture " + dir + "/lobby_failure.ppm\n"
                                  "827 wait-mode select 120\n"
                                : std::string("765 wait-mode lobby 60\n"
@@ -842,7 +844,8 @@ void lobby_server_gone() {
                                                             {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                                             {"QVD_GN_PING_PORT", ping},
                                                             p.input_script(unmatched_credit_script(p.dir(), false, true))}));
-    ASSERT_TRUE(p.wait_for_log("lobby server 0x", 420000)) << p.output();
+    // Once the lobby runs (this credit's pilot given, the clock synchronised, its start offered).
+    ASSERT_TRUE(p.wait_for_log("mode lobby-start-offered entered", 420000)) << p.output();
     lobby.kill_now();
     const auto killed_at = std::chrono::steady_clock::now();
     EXPECT_TRUE(p.wait_for_log("lobby: the lobby's server is lost", 120000)) << p.output();
