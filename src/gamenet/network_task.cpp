@@ -278,14 +278,15 @@ void NetworkTask::update() {
     const bool hosts = svr.state == 1 && cur->is_gs_connected() && cur->is_room_creator() && g_links.start_game_server_task;
     const bool lobby = g_links.lobby_is_joined && g_links.lobby_is_joined();
     if (!cur->is_gs_connected()) {
-        room_noted = 0;
-    } else if (cur->room_id() != room_noted) {
+        room_named = false;
+    } else if (!room_named || cur->room_id() != room_noted) {
         // Which room, and who serves it (in every server mode): the line that ties the
-        // cabinets of one match together.
+        // cabinets of one match together. A local server (the fallback's) is this cabinet's.
+        room_named = true;
         room_noted = cur->room_id();
         log_print(LOG_STAMP | LOG_SEV_NOTICE, "gamenet: in room 0x%08x as member 0x%08x, %s 0x%08x%s\n", cur->room_id(),
                   cur->own_spid(), lobby ? "lobby server" : "game server", cur->gs_spid(),
-                  hosts ? " (hosted by this cabinet)" : "");
+                  hosts || svr.mode == 2 ? " (hosted by this cabinet)" : "");
     }
     if (svr.state == 1 && cur->is_gs_connected()) {
         if (hosts) g_links.start_game_server_task(lobby ? 1 : 0, svr.server_flag, false);

@@ -125,7 +125,8 @@ public:
     int32_t published_address = -1;
     bool offline = false;
     bool network_started = false;
-    uint32_t room_noted = 0;  // the room whose server the log last named (0 outside one)
+    uint32_t room_noted = 0;  // the room whose server the log last named
+    bool room_named = false;  // false outside a room (a local server's room is 0)
     uint64_t traffic_mark_us = 0;  // start of the span traffic_step measures, 0 outside a room
     uint64_t traffic_sent = 0, traffic_received = 0;
 

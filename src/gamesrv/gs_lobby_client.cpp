@@ -19,6 +19,7 @@
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_screen_links.h"
 #include "netservice/nickname.h"
+#include "platform/script.h"
 #include "player/player.h"
 #include "ui2d/aet_obj.h"
 
@@ -217,6 +218,8 @@ bool LobbyManager::step() {
             if (flags & kClosed) {
                 state = 5;
             } else if (net_is_fallback_active()) {
+                log_print(LOG_STAMP | LOG_SEV_NOTICE,
+                          "lobby: the lobby's server is lost; the credit goes back to the mode select\n");
                 net_leave_and_close(1, 1);
                 popup_step = 0;
                 state = 8;
@@ -288,6 +291,7 @@ bool LobbyManager::step() {
             if (popup_step == 0) {
                 failure_popup = gsui::popup_open(8, 0x1000, 5.0f, 9.0f, kFailureText);
                 popup_step = 1;
+                plat_script_mode_entered(kLobbyFailureShown, true);
             } else if (gsui::popup_timed_out(failure_popup)) {
                 gsui::popup_close(failure_popup);
                 w.failed = true;

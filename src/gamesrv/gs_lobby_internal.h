@@ -14,6 +14,9 @@ struct GameFlowState;
 
 namespace gsm {
 
+// The script wait that names the lobby's notice of a failed match, once it shows.
+inline constexpr const char* kLobbyFailureShown = "lobby failure notice";
+
 constexpr int kLobbySlots = 24;
 
 struct LobbyMember {

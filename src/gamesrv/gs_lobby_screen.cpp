@@ -377,4 +377,4 @@ void LobbyManager::screen_draw() {
 
 }  // namespace gsm
 
-std::vector<std::string> lobby_script_waits() { return {gsm::kStartOffered}; }
+std::vector<std::string> lobby_script_waits() { return {gsm::kStartOffered, gsm::kLobbyFailureShown}; }

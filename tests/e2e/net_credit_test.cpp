@@ -621,6 +621,42 @@ TEST(Cabinets, SoakTwoNormalModeCardCreditsPlayTheBattleOfOutsideServersAndEachC
     check_cards_written(m);
 }
 
+// The normal server mode with the outside game server killed ten seconds into the battle's
+// sortie: each cabinet finds it lost, goes on against a game server of its own seeded with
+// what it knows of the battle, plays the battle to its results, and each card is written.
+TEST(Cabinets, SoakTheOutsideGameServerLostMidBattleLeavesEachNormalModeCabinetToPlayOnAgainstItsOwn) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    NetMatch m;
+    m.outside = true;
+    m.battle_seconds = 90;  // the loss is found by the pings well before the clock ends it
+    m.start({83, 84}, true, false, 1);
+    if (HasFatalFailure()) return;
+    for (Cabinet& c : m.cabs) {
+        ASSERT_TRUE(c.run->wait_for_log("game::change_mode(14 GAME_LOOP)", 600000)) << c.run->output();
+        ASSERT_TRUE(c.run->wait_for_log("sortie: screen open", 60000)) << c.run->output();
+    }
+    sleep(10);
+    m.game_server.kill_now();
+    const auto killed_at = std::chrono::steady_clock::now();
+    for (Cabinet& c : m.cabs) {
+        EXPECT_TRUE(c.run->wait_for_log("the battle goes on against this cabinet's own", 120000)) << c.run->output();
+        EXPECT_TRUE(c.run->wait_for_log("game::change_mode(18 RESULT)", 360000)) << c.run->output();
+        m.finish(c, 600000);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - killed_at, std::chrono::minutes(10));
+    for (Cabinet& c : m.cabs) {
+        const std::string& log = c.end.log;
+        EXPECT_TRUE(in_order(log, kCreditSteps)) << log;
+        // The battle room's server outside, then this cabinet's own in the same battle.
+        EXPECT_TRUE(in_order(log, {"game::change_mode(14 GAME_LOOP)", "the battle goes on against this cabinet's own",
+                                   "(hosted by this cabinet)", "game::change_mode(18 RESULT)",
+                                   "game::change_mode(26 GAME_RECORD)"}))
+            << log;
+        EXPECT_EQ(count_of(log, "the battle goes on against this cabinet's own"), 1u) << log;
+    }
+    check_cards_written(m);
+}
+
 // Kills one cabinet's program ten seconds into the battle's sortie: the host, or a guest.
 // Answers the host's index and the one killed.
 std::pair<int, size_t> kill_mid_battle(NetMatch& m, bool the_host) {
@@ -708,9 +744,10 @@ namespace {
 // A cardless credit to the in-shop battle whose match cannot be reached. With the matching
 // server gone before (its pings unanswered) the in-shop start is not offered: the touch does
 // nothing and the menu button leads back; gone during the match, the lobby's connection
-// gives up and the credit comes back to the mode select. Its end button and the dialog's yes
-// end the credit in the attract.
-std::string unmatched_credit_script(const std::string& dir, bool before) {
+// gives up and the credit comes back to the mode select; with lobby_notice (its lobby's server
+// lost once the lobby runs) the lobby's failure notice is captured on the way. Its end button
+// and the dialog's yes end the credit in the attract.
+std::string unmatched_credit_script(const std::string& dir, bool before, bool lobby_notice = false) {
     std::string s = "0 wait-mode attract 300\n"
                     "10 coin1 tap 4\n"
                     "40 touch 160 120\n"
@@ -728,8 +765,13 @@ std::string unmatched_credit_script(const std::string& dir, bool before) {
     s += before ? "860 capture " + dir + "/exercise.ppm\n"
                   "870 touch 547 444\n"     // the exercise page's "t_menu"
                   "874 release\n"
-                : std::string("765 wait-mode lobby 60\n"
-                              "766 wait-mode select 120\n");
+                : lobby_notice ? "765 wait-mode lobby 60\n"
+                                 "766 wait-mode lobby-start-offered 60\n"
+                                 "767 wait-mode lobby-failure-notice 120\n"
+                                 "826 capture " + dir + "/lobby_failure.ppm\n"
+                                 "827 wait-mode select 120\n"
+                               : std::string("765 wait-mode lobby 60\n"
+                                             "766 wait-mode select 120\n");
     return s + "966 capture " + dir + "/select.ppm\n"
                "976 touch 547 444\n"   // "t_m_end"
                "980 release\n"
@@ -782,6 +824,48 @@ void matching_server_gone(bool before) {
     EXPECT_LE(count_of(r.log, "quMcGetMatchingRsp"), 1u) << r.log;
 }
 
+// The normal server mode's lobby served from outside the cabinets, its server killed while the
+// cardless credit waits in it: the lobby's notice of the lost connection, the credit back at
+// the mode select, and its end button leads to the attract within a bound.
+void lobby_server_gone() {
+    Program p;
+    Helper servers(p, "gnstand"), lobby(p, "gncab-lobby");
+    ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
+                                            "--echo-room", "1", "--lobby-attr", "42", "--outside-gs", "1"}));
+    ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
+    const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
+    ASSERT_FALSE(match.empty());
+    ASSERT_TRUE(lobby.start(QVD_BINARY_DIR "/gncab", {"--cabinet", "87", "--lobby-server", "1", "--match-port", match,
+                                                      "--ping-port", ping, "--frames", "90000"}));
+    ASSERT_TRUE(lobby.wait_for_log("lobby server up", 30000)) << lobby.output();
+    ASSERT_TRUE(p.start({"-p86", "-log14", "-svrmd-normal"}, {{"QVD_STORAGE_ROOT", ""},
+                                                            {"QVD_TEST_UNPACED", "1"},
+                                                            {"QVD_MAX_FRAMES", "20000"},
+                                                            {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
+                                                            {"QVD_GN_PING_PORT", ping},
+                                                            p.input_script(unmatched_credit_script(p.dir(), false, true))}));
+    // Once the lobby runs (this credit's pilot given, the clock synchronised, its start offered).
+    ASSERT_TRUE(p.wait_for_log("mode lobby-start-offered entered", 420000)) << p.output();
+    lobby.kill_now();
+    const auto killed_at = std::chrono::steady_clock::now();
+    EXPECT_TRUE(p.wait_for_log("lobby: the lobby's server is lost", 120000)) << p.output();
+    EXPECT_TRUE(p.wait_for_log("window: frame captured (" + p.dir() + "/attract.ppm)", 180000)) << p.output();
+    EXPECT_LT(std::chrono::steady_clock::now() - killed_at, std::chrono::seconds(150));
+    p.signal(SIGTERM);
+    const ProgramRun r = p.wait(60000);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(10 LOBBY)", "lobby: the lobby's server is lost",
+                                 "game::change_mode(7 SELECT)", "system mode 4 (attract)"}))
+        << r.log;
+    EXPECT_EQ(count_of(r.log, "lobby: the lobby's server is lost"), 1u) << r.log;
+    EXPECT_EQ(r.log.find("GAME_SETTING"), std::string::npos) << r.log;
+    // The notice as the player saw it: its two lines legible in the popup's window.
+    Picture notice;
+    ASSERT_TRUE(read_ppm(p.dir() + "/lobby_failure.ppm", &notice));
+    EXPECT_TRUE(text_legible(notice, {270, 140, 480, 24}, "通信に問題が発生したため、", {10, 12}));
+}
+
 }  // namespace
 
 // Long runs (about four minutes each, longer on a loaded machine): ctest -L soak.
@@ -792,4 +876,8 @@ TEST(Cabinets, SoakTheMatchingServerGoneBeforeTheMatchLeavesTheInShopBattleUnoff
 TEST(Cabinets, SoakTheMatchingServerGoneDuringTheMatchSendsTheCreditBackToTheModeSelect) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     matching_server_gone(false);
+}
+TEST(Cabinets, SoakTheOutsideLobbyServerGoneInTheLobbySendsTheCreditBackToTheModeSelect) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    lobby_server_gone();
 }

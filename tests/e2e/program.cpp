@@ -208,6 +208,14 @@ int Helper::stop() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void Helper::kill_now() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
 bool CardReaderTool::start(const std::string& card_file, const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"--link", link(), "--card", card_file, "--control", dir_ + "/" + name_ + ".fifo"};
     args.insert(args.end(), extra.begin(), extra.end());

@@ -65,6 +65,7 @@ public:
     bool wait_for_log(const std::string& text, int timeout_ms) const;
     std::string output() const;
     int stop();   // SIGTERM and wait; the exit status (-1 when it did not exit by itself)
+    void kill_now();  // SIGKILL and wait: a server lost without a word to its peers
     bool running() const { return pid_ > 0; }
 
 protected:
