@@ -189,9 +189,8 @@ BotData bot_data_demo() {
         BotDataState{c(28, 0, 1), c(28, 0, 0)},   // 6 a danger to fight
         BotDataState{c(25, 2, 0), c(19, 0, 0)},   // 7 worn, a friendly repair pod in reach
     };
-    // The pod after the attack: a pod never mends, so a worn bot that put it first would board
-    // and leave it again and again instead of fighting.
-    d.state_sets = {{6, 3, 7, 4, 1, 5}, {2, 6, 3, 7, 4, 1, 5}};
+    // The pod before the attack: a worn bot that fights on is downed before it reaches one.
+    d.state_sets = {{6, 7, 3, 4, 1, 5}, {2, 6, 7, 3, 4, 1, 5}};
     d.action_sets = {{1, 2, 3, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7}};
     BotDataProfile p{};
     p.fill(0);
