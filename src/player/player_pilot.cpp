@@ -75,7 +75,7 @@ void player_bot_input(const PadState& move, const PadState& aim, float& look, Pl
     out.stick[2] = clamp_unit(aim.value[0]);
     const float rate = clamp_unit(aim.value[1]) * kBotPitchPerValue / kLookTravel;
     look = clamp_unit(clamp_unit(look) + rate);
-    out.stick[3] = look;
+    out.stick[3] = -look;  // the bot's look is positive upwards, the controller's downwards
 }
 
 float player_bot_look_angle(float look) { return clamp_unit(look) * kLookTravel; }

@@ -106,7 +106,8 @@ TEST(BotControls, PadStatesBecomeControllerInput) {
         player_bot_input(move, aim, look, in);
         EXPECT_EQ(in.on, c.on) << c.what;
         EXPECT_EQ(in.trigger, c.trigger) << c.what;
-        const float want[4] = {c.s0, c.s1, c.s2, c.look_after};
+        // The kept look is positive upwards; the controller's look pitch is positive downwards.
+        const float want[4] = {c.s0, c.s1, c.s2, -c.look_after};
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(in.stick[k], want[k], 1e-5f) << c.what << " stick " << k;
         EXPECT_NEAR(look, c.look_after, 1e-5f) << c.what;
     }

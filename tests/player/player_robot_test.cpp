@@ -34,6 +34,8 @@
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
+#include "input/pad_state.h"
+#include "player/player_move.h"
 #include "movectrl/robmove.h"
 #include "movectrl/robparam.h"
 #include "movectrl/robmotion.h"
@@ -488,6 +490,49 @@ TEST_F(PlayerRobot, TheFireButtonSendsAShotFromTheMuzzle) {
     // The pilot's shot tells the hints which kind of weapon was used.
     ASSERT_FALSE(g_weapon_kinds.empty());
     EXPECT_EQ(std::count(g_weapon_kinds.begin(), g_weapon_kinds.end(), 88), std::ptrdiff_t(g_weapon_kinds.size()));
+}
+
+// A bot that raises its aim (its pad's pitch rate, as the bots' aim laws give it) fires
+// upwards by the look it kept, and one that lowers it fires downwards.
+TEST_F(PlayerRobot, ABotsRaisedAimFiresUpwards) {
+    constexpr int kRifle = 20;
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    for (int id : {kDemoGun, kDemoMachineGun}) img.records[size_t(id)] = get_arms_record(id, false);
+    ArmsRecord& r = img.records[size_t(kRifle)];
+    r = get_arms_record(kDemoGun, false);
+    r.arms_class = 1;
+    r.group = 88;
+    arms_table_install(img);
+    g_gun = kRifle;
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    for (const float rate : {0.125f, -0.125f}) {
+        SCOPED_TRACE(rate);
+        float look = 0.0f;
+        PadState move{}, aim{};
+        aim.value[1] = rate;
+        for (int f = 0; f < 2; ++f) {  // 16 degrees
+            player_bot_input(move, aim, look, g_input[kPilot]);
+            frame();
+        }
+        aim.value[1] = 0.0f;
+        g_shots.clear();
+        for (int f = 0; f < 30 && g_shots.empty(); ++f) {
+            player_bot_input(move, aim, look, g_input[kPilot]);
+            g_input[kPilot].on = g_input[kPilot].trigger = PLAYER_BTN_FIRE;
+            frame();
+        }
+        g_input[kPilot] = PlayerCtrlInput{};
+        for (int f = 0; f < 30; ++f) frame();
+        ASSERT_FALSE(g_shots.empty());
+        const NetForm_Shot2& s = g_shots.front();
+        const float v = std::sqrt(s.v[0] * s.v[0] + s.v[1] * s.v[1] + s.v[2] * s.v[2]);
+        ASSERT_GT(v, 0.0f);
+        EXPECT_NEAR(std::asin(s.v[1] / v), player_bot_look_angle(look), 0.05f) << "the shot's pitch against the kept look";
+        EXPECT_GT(s.v[1] * rate, 0.0f);
+    }
 }
 
 // A blade in hand (the demo set's, on the program's own motion data): the fire button plays

@@ -261,11 +261,10 @@ BotData bot_data_demo() {
         BotDataState{c(25, 2, 0), c(19, 0, 0)},   // 7 worn, a friendly repair pod in reach
         BotDataState{c(5, 2, 0), c(5, 2, 1)},     // 8 at (or in) a vehicle
     };
-    // The pod after the attack: a pod never mends, so a worn bot that put it first would board
-    // and leave it again and again instead of fighting.
+    // The pod before the attack: a worn bot that fights on is downed before it reaches one.
     // The supporters ride a vehicle they stand at, after a friend to repair and a danger (the
     // others keep to the fight and the points).
-    d.state_sets = {{6, 3, 7, 4, 1, 5}, {2, 6, 8, 3, 7, 4, 1, 5}};
+    d.state_sets = {{6, 7, 3, 4, 1, 5}, {2, 6, 7, 8, 3, 4, 1, 5}};
     d.action_sets = {{1, 2, 3, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 8}};
     BotDataProfile p{};
     p.fill(0);
