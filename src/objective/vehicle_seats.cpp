@@ -203,7 +203,13 @@ void vehicle_seats_update(Vehicle& v) {
     for (int i = 0; i < v.seat_count && i < VEHICLE_SEATS; ++i) {
         VehicleSeat& s = v.seats[i];
         if (!s.has_weapon || !s.weapon) continue;
-        if (any) hand_owner_list(s, list);
+        if (any) {
+            // A seat's own rider never takes its weapon's shots, gunner seat or not: the barrel
+            // of a gun seat can pass through the seated robot.
+            OwnerList own = list;
+            if (s.rider >= 0 && !(s.def && (s.def->flags & VSF_GUNNER))) own.add(uint32_t(s.rider) & 0x0FFFFFFFu, 0);
+            hand_owner_list(s, own);
+        }
         if (s.changed) {
             s.weapon->owner = s.rider;
             arms_unit_release(*s.weapon);

@@ -423,7 +423,8 @@ void PlayerSystem::apply_net_form_down_player2(const NetForm_DownPlayer2& f) {
     if (k >= 0) {
         PlayerWork& wk = records_[size_t(k)];
         if (f.gained_aether > 0) player_show_aether_gain(k, f.gained_aether);
-        const bool other_side = wk.team2 != wv.team2 || battle_kind() == kBattleKindSolo;
+        // A robot that downs itself is no kill, in a free-for-all too.
+        const bool other_side = k != v && (wk.team2 != wv.team2 || battle_kind() == kBattleKindSolo);
         if ((wk.flags & pflag::HERE) && other_side) {
             // The killer is simulated here: count the kill and drop its pick-ups.
             count_score_kill(k, v, (f.condition & 1) != 0);

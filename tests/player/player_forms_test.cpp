@@ -298,6 +298,20 @@ TEST(PlayerForms, KillsByOurPilotDropPickupsAndMarkTheVictim) {
     d.rec(kOwn).kill_drop[0] = 1.0f;
     d.receive(down);
     EXPECT_TRUE(d.p->pickups().empty());
+
+    // Our pilot downed by its own shot or blast: no kill, whatever the battle kind.
+    for (int kind : {0, int(kBattleKindSolo)}) {
+        Cabinet e = cabinet_with_remote();
+        e.p->set_battle_kind(kind);
+        e.rec(kOwn).kill_drop[0] = e.rec(kOwn).kill_drop[1] = 1.0f;
+        NetForm_DownPlayer2 self;
+        self.pid = int8_t(kOwn);
+        self.suspect = int8_t(kOwn);
+        e.receive(self, 0);  // the game server relays our own down back
+        EXPECT_TRUE(e.p->pickups().empty()) << kind;
+        EXPECT_EQ(e.rec(kOwn).kill_reaction[0], 0) << kind;
+        e.p->set_battle_kind(-1);
+    }
 }
 
 }  // namespace
