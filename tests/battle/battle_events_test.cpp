@@ -613,8 +613,9 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     // The free-for-all's robots spread over the whole field: its first down comes later; the
     // control points' robots go round the stage's vehicles on their way to the points (and
     // the pilot's ride comes first), so their first shot at a vehicle comes later too.
-    // The seed is one whose 60 s team battle brings a down (about half of them do).
-    const Seen s = run(c.kind, c.kind == 5 || c.kind == 2 ? 120 : 60, 4245u);
+    // The seed is one whose 60 s team battle brings a down and a supporter leaving its vehicle
+    // (three in ten bring every event of the four kinds).
+    const Seen s = run(c.kind, c.kind == 5 || c.kind == 2 ? 120 : 60, 4244u);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.decided) << c.name << ": the battle did not end";
 
