@@ -27,7 +27,7 @@ constexpr uint32_t kDifficultyIcons = 0x20D2A;  // four
 constexpr uint32_t kPlaceIcons = 0x20D10;       // ten
 constexpr uint32_t kPlantIcons = 0x20D40;       // two rows of eight
 
-enum Slot {
+enum PanelSlot {
     S_BASE, S_BLUE_BASE, S_BLUE_UNDER, S_BLUE_WHITE, S_BLUE_MAIN, S_BLUE_WARN, S_BLUE_PLANT, S_RED_BASE, S_RED_UNDER,
     S_RED_WHITE, S_RED_MAIN, S_RED_WARN, S_RED_PLANT, S_NP_UNDER, S_NP_WHITE, S_NP_MAIN, S_AETHERROP, S_TUG, S_TXT,
     S_TXT2, S_TIME_WARN, S_TE, S_WARNING, S_WINNUM, S_BOSS, S_BOSS_REPAIR, S_BOSS_MASK, S_SPARK, S_RANK, S_MOMENTUM,
