@@ -38,7 +38,7 @@ bool cutscene_showing() {
     const BattleHudLinks& l = battle_hud_links();
     return l.cutscene_playing && l.cutscene_playing();
 }
-bool tutorial_running() {
+bool tutorial_is_running() {
     const BattleHudLinks& l = battle_hud_links();
     return l.tutorial_running && l.tutorial_running();
 }
@@ -193,7 +193,7 @@ void notice_feed_release(BattleHudWork*) {
 
 void notice_feed_draw(BattleHudWork* w) {
     if (cutscene_showing() || app_quiet_at_least(2)) return;
-    if (tutorial_running()) return;
+    if (tutorial_is_running()) return;
     HudFeedWork& f = hud_feed_work();
     const float opacity = hud_overlay_opacity();
     txt_set_size(10, 10);
