@@ -2,9 +2,11 @@
 #include "model/motdata_write.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/bytes.h"
+#include "model/robbody.h"
 
 namespace {
 
@@ -237,6 +239,196 @@ MotWriteMotion mot_demo_stride(const std::vector<MotDemoLimb>& limbs, int bones,
         mot_put_key(m.keys, 0, 2, -swing, 0.0f);
         mot_put_key(m.keys, uint16_t(frames / 2), 2, swing, 0.0f);
         mot_put_key(m.keys, frames, 2, -swing, 0.0f);
+    }
+    return m;
+}
+
+namespace {
+
+// A joint of the demo robot by the slot that reads its bone: its parent (another slot, or
+// one of the body's own bones below) and where it stands.
+constexpr int kLegsRoot = -2, kUpperRoot = -3, kPosBone = -4;
+struct RobJoint {
+    int slot, parent;
+    float x, y, z;
+};
+// Left is +x (the robot faces +z). The hand's bone is the elbow: the forearm turns on it.
+constexpr RobJoint kRobJoints[] = {
+    {12, kPosBone, 0, 0.466f, 0},            // hips
+    {13, kLegsRoot, 0.089f, 0.429f, 0},      // thighs at the hip joints
+    {14, kLegsRoot, -0.089f, 0.429f, 0},
+    {15, 13, 0.089f, 0.266f, 0},             // shins at the knees
+    {16, 14, -0.089f, 0.266f, 0},
+    {17, 15, 0.089f, 0.052f, 0},             // feet at the ankles
+    {18, 16, -0.089f, 0.052f, 0},
+    {21, 17, 0.089f, 0.026f, 0.111f},        // toes
+    {22, 18, -0.089f, 0.026f, 0.111f},
+    {29, 15, 0.089f, 0.2f, -0.07f},          // boosters behind the shins
+    {30, 16, -0.089f, 0.2f, -0.07f},
+    {2, kUpperRoot, 0, 0.585f, 0},           // chest, on the waist
+    {3, 2, 0, 0.718f, -0.155f},              // back pack
+    {1, 2, 0, 0.8f, 0},                      // neck
+    {0, 1, 0, 0.814f, 0},                    // head
+    {4, 2, 0.163f, 0.666f, 0},               // sides
+    {5, 2, -0.163f, 0.666f, 0},
+    {23, 2, 0.148f, 0.666f, 0.111f},         // covers
+    {24, 2, -0.148f, 0.666f, 0.111f},
+    {6, 2, 0.2f, 0.762f, 0},                 // shoulders
+    {7, 2, -0.2f, 0.762f, 0},
+    {19, 6, 0.259f, 0.777f, -0.074f},        // shoulder backs
+    {20, 7, -0.259f, 0.777f, -0.074f},
+    {25, 6, 0.259f, 0.829f, 0},              // mounts
+    {26, 7, -0.259f, 0.829f, 0},
+    {8, 6, 0.266f, 0.725f, 0},               // upper arms at the shoulder joints
+    {9, 7, -0.266f, 0.725f, 0},
+    {10, 8, 0.274f, 0.548f, 0},              // forearms and hands at the elbows
+    {11, 9, -0.274f, 0.548f, 0},
+    {28, 10, 0.274f, 0.34f, 0.022f},         // weapon slots at the hands
+    {27, 11, -0.274f, 0.34f, 0.022f},
+};
+constexpr float kWaist[3] = {0, 0.533f, 0};  // the body's position bone and the upper body's root
+
+}  // namespace
+
+MotWriteSkeleton mot_demo_robot_skeleton(uint16_t id, int set, int bones) {
+    RobBodyBones rb{};
+    if (set < 1 || !rob_body_set_bones(set, rb) || bones < 8) return mot_demo_skeleton(id, bones);
+    MotWriteSkeleton sk;
+    sk.id = id;
+    sk.bones.resize(size_t(bones));
+    std::vector<int> parent(size_t(bones), -2);  // -2: not placed yet
+    std::vector<std::array<float, 3>> at(size_t(bones), {0, 0, 0});
+    parent[0] = -1;
+    auto place = [&](int bone, int under, const float p[3]) {
+        if (bone <= 0 || bone >= bones || parent[size_t(bone)] != -2 || under < 0 || parent[size_t(under)] == -2)
+            return false;
+        parent[size_t(bone)] = under;
+        at[size_t(bone)] = {p[0], p[1], p[2]};
+        return true;
+    };
+    // The root, turn and position bones in a chain from bone 0, the position bone at the waist.
+    int last = 0;
+    for (int b : {rb.root, rb.turn, rb.pos}) {
+        const float zero[3] = {0, 0, 0};
+        if (place(b, last, b == rb.pos ? kWaist : zero)) last = b;
+    }
+    const int pos = parent[size_t(std::max(0, std::min(rb.pos, bones - 1)))] == -2 ? last : rb.pos;
+    // The legs' root at the hips (the upper half skips it), the upper body's root and the
+    // lean marker at the waist (the lower half skips the root; everything from the marker
+    // on leans).
+    const float hips[3] = {0, 0.466f, 0};
+    const int legs = place(rb.upper_skip, pos, hips) ? rb.upper_skip : pos;
+    const int upper = place(rb.lower_skip, pos, kWaist) ? rb.lower_skip : pos;
+    const int marker = place(rb.lean_marker, upper, kWaist) ? rb.lean_marker : upper;
+    // A joint hangs from its parent slot's bone, or, where the set's lists read none for that
+    // slot, from the nearest one above it that is placed.
+    auto joint_of = [](int slot) -> const RobJoint* {
+        for (const RobJoint& k : kRobJoints)
+            if (k.slot == slot) return &k;
+        return nullptr;
+    };
+    for (const RobJoint& j : kRobJoints) {
+        int up = j.parent, under = -1;
+        while (under < 0) {
+            if (up == kLegsRoot) under = legs;
+            else if (up == kUpperRoot) under = marker;
+            else if (up < 0) under = pos;
+            else {
+                const int b = rob_body_slot_bone(set, up);
+                if (b > 0 && b < bones && parent[size_t(b)] != -2) under = b;
+                else up = joint_of(up)->parent;
+            }
+        }
+        const float p[3] = {j.x, j.y, j.z};
+        place(rob_body_slot_bone(set, j.slot), under, p);
+    }
+    // The rest hang from the root in groups of fifteen under a first, so no bone has more
+    // than sixteen children.
+    int holder = -1, held = 0;
+    const float zero[3] = {0, 0, 0};
+    for (int b = 1; b < bones; ++b) {
+        if (parent[size_t(b)] != -2) continue;
+        if (holder < 0 || held == 15) {
+            place(b, 0, zero);
+            holder = b, held = 0;
+        } else {
+            place(b, holder, zero);
+            ++held;
+        }
+    }
+    for (int b = 1; b < bones; ++b) {
+        const int p = parent[size_t(b)];
+        sk.bones[size_t(p)].children.push_back(uint16_t(b));
+        MotWriteBone& w = sk.bones[size_t(b)];
+        w.kind = 1;
+        for (int k = 0; k < 3; ++k) w.rest[k] = at[size_t(b)][size_t(k)] - (p > 0 ? at[size_t(p)][size_t(k)] : 0.0f);
+    }
+    return sk;
+}
+
+void mot_rest_position(const MotWriteSkeleton& sk, int bone, float out[3]) {
+    out[0] = out[1] = out[2] = 0;
+    if (bone < 0 || size_t(bone) >= sk.bones.size()) return;
+    std::vector<int> parent(sk.bones.size(), -1);
+    for (size_t b = 0; b < sk.bones.size(); ++b)
+        for (uint16_t c : sk.bones[b].children)
+            if (c < parent.size()) parent[c] = int(b);
+    for (int b = bone; b >= 0; b = parent[size_t(b)])
+        for (int k = 0; k < 3; ++k) out[k] += sk.bones[size_t(b)].rest[k];
+}
+
+MotWriteMotion mot_demo_robot_stride(int set, int bones, uint16_t frames, float leg_degrees, float arm_degrees,
+                                     float bob) {
+    const float leg = leg_degrees * 0.017453292f, arm = arm_degrees * 0.017453292f;
+    const uint16_t f1 = uint16_t(frames / 4), f2 = uint16_t(frames / 2), f3 = uint16_t(frames * 3 / 4);
+    // Each limb's own turn about x at frames 0, 1/4, 1/2, 3/4 and the end (positive turns a
+    // hanging limb's end backward). The left leg is forward at frame 0 and swings forward
+    // again from the half cycle, the knee bending most halfway through; the elbow bends as
+    // its arm comes forward (each arm against its leg).
+    // The thighs and upper arms are keyed at the stride's ends only, as the tree's stride is.
+    constexpr float kNoKey = 1e9f;
+    const float knee = 1.4f * leg, elbow = 0.8f * arm, hold = 0.25f * arm;
+    struct Limb {
+        int slot;
+        float v[5];
+    };
+    const Limb limbs[] = {
+        {13, {-leg, kNoKey, leg, kNoKey, -leg}},
+        {14, {leg, kNoKey, -leg, kNoKey, leg}},
+        {15, {0.1f * knee, 0.2f * knee, 0.1f * knee, knee, 0.1f * knee}},
+        {16, {0.1f * knee, knee, 0.1f * knee, 0.2f * knee, 0.1f * knee}},
+        {8, {arm, kNoKey, -arm, kNoKey, arm}},
+        {9, {-arm, kNoKey, arm, kNoKey, -arm}},
+        {10, {-hold, -hold - 0.5f * elbow, -hold - elbow, -hold - 0.5f * elbow, -hold}},
+        {11, {-hold - elbow, -hold - 0.5f * elbow, -hold, -hold - 0.5f * elbow, -hold - elbow}},
+    };
+    std::vector<std::pair<int, const Limb*>> order;
+    for (const Limb& l : limbs) {
+        const int b = rob_body_slot_bone(set, l.slot);
+        if (b > 0 && b < bones) order.push_back({b, &l});
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    MotWriteMotion m;
+    m.flags = bones > 255 ? 0x2 : 0;
+    m.frames = frames;
+    m.channels.push_back({0, 0x10});  // root height: up at each step's middle
+    mot_put_key(m.keys, 0, 1, 0.0f);
+    mot_put_key(m.keys, f1, 1, bob);
+    mot_put_key(m.keys, f2, 1, 0.0f);
+    mot_put_key(m.keys, f3, 1, bob);
+    mot_put_key(m.keys, frames, 1, 0.0f);
+    int prev = 0;
+    for (const auto& [bone, l] : order) {
+        if (bone == prev) continue;
+        prev = bone;
+        m.channels.push_back({uint16_t(bone), 0x04});  // rotation x
+        if (leg == 0 && arm == 0) {
+            mot_put_constant(m.keys, 0.0f);
+            continue;
+        }
+        const uint16_t at[5] = {0, f1, f2, f3, frames};
+        for (int k = 0; k < 5; ++k)
+            if (l->v[k] != kNoKey) mot_put_key(m.keys, at[k], 2, l->v[k], 0.0f);
     }
     return m;
 }

@@ -55,3 +55,19 @@ std::vector<MotDemoLimb> mot_demo_limbs(int set);
 // the limb's swing), and the root bobs once a step (twice a cycle).
 MotWriteMotion mot_demo_stride(const std::vector<MotDemoLimb>& limbs, int bones, uint16_t frames, float leg_degrees,
                                float arm_degrees, float bob);
+
+// The demo robots' skeleton of motion set `set` (1..4; 0 or another: the tree above): the
+// bones the robot body reads for its slots stand at the joints of the demo robot (standing
+// at the origin, facing +z, metres) and chain as a body does: hips, thigh, shin, foot and
+// toe; chest, shoulder, upper arm, forearm and the weapon slot at the hand; neck and head.
+// The slot of the forearm is the hand's (its bone is the elbow); the other bones hang from
+// the root and stay still.
+MotWriteSkeleton mot_demo_robot_skeleton(uint16_t id, int set, int bones);
+// A bone's rest position: the rest translations summed from the root (the demo skeletons
+// have no rest turns); zeros for a bone outside the skeleton.
+void mot_rest_position(const MotWriteSkeleton& sk, int bone, float out[3]);
+// The demo stride over a robot skeleton: the thighs and upper arms swing as the tree's
+// stride does, the knee bends as its leg swings forward and the elbow as its arm does; the
+// weapon slots ride the forearms, body, head and hips hold still, the root bobs.
+MotWriteMotion mot_demo_robot_stride(int set, int bones, uint16_t frames, float leg_degrees, float arm_degrees,
+                                     float bob);

@@ -128,6 +128,27 @@ const SetTables& tables_of(const MotionControl* c) {
     return g_tables[motion_set_clamp(c ? c->set : 0)];
 }
 
+}  // namespace
+
+bool rob_body_set_bones(int set, RobBodyBones& out) {
+    if (set < 0 || set >= MOTION_SET_COUNT) return false;
+    if (!g_tables_built) build_tables();
+    const SetTables& t = g_tables[set];
+    out = {t.root_bone, t.turn_bone, t.pos_bone, t.lower_skip, t.upper_skip, t.aim_pivot, t.lean_marker, t.lean_ref};
+    return true;
+}
+
+int32_t rob_body_slot_bone(int set, int slot) {
+    if (set < 0 || set >= MOTION_SET_COUNT || slot < 0 || slot >= ROB_SLOTS) return -1;
+    if (!g_tables_built) build_tables();
+    for (const SlotEntry* l : {g_tables[set].lower, g_tables[set].upper})
+        for (int k = 0; k < kMaxList && l[k].bone >= 0; ++k)
+            if (l[k].slot == slot) return l[k].bone;
+    return -1;
+}
+
+namespace {
+
 // The bone's world matrix, or null for a bone the skeleton does not have.
 const Mat4* bone_world(const MotionControl* c, int32_t bone) {
     if (!c || !c->skel || bone < 0 || bone >= c->skel->bone_count || size_t(bone) >= c->skel->bones.size())

@@ -113,3 +113,13 @@ void rob_body_freeze(bool frozen, int body, int chain_mode, bool update_before, 
 void rob_body_chains_enable(int body, bool on);
 void rob_body_chains_targets(const Vec3* pos, const Vec3* angles, int body);
 void rob_body_chains_word(int body, uint32_t value);
+
+// The bones a body reads from motion set `set`'s skeleton (0..4; any other answers false /
+// -1): the root, turn and position bones, the halves' skipped subtrees (the lower half skips
+// the upper body's, the upper half the legs'), the aim pivot and the lean marker and its
+// reference; and the bone each slot is read from (-1: the set's lists read none for it).
+struct RobBodyBones {
+    int32_t root, turn, pos, lower_skip, upper_skip, aim_pivot, lean_marker, lean_ref;
+};
+bool rob_body_set_bones(int set, RobBodyBones& out);
+int32_t rob_body_slot_bone(int set, int slot);

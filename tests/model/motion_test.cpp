@@ -11,6 +11,7 @@
 #include "base/mtxstack.h"
 #include "model/motdata.h"
 #include "model/motdata_write.h"
+#include "model/robbody.h"
 #include "model/skeleton.h"
 
 namespace {
@@ -284,6 +285,87 @@ TEST_F(SkeletonTest, DemoStrideSwingsTheLimbsAndHoldsTheBodySteady) {
         skel_free(sk);
     }
     EXPECT_TRUE(mot_demo_limbs(5).empty());
+}
+
+// The robots' demo skeletons chain their limbs: each slot's bone stands at its joint (feet
+// on the ground, knees above them, the head on top, the weapon slots at the hands), a bone
+// stays at its length from the one above it through the walk, the knee bends as its leg swings
+// forward and the elbow as its arm comes forward, while the chest, head and hips hold still;
+// the lower half's skipped subtree holds the upper body and the upper half's the legs.
+TEST_F(SkeletonTest, DemoRobotSkeletonsChainTheirLimbsAndBendAtTheJoints) {
+    auto pitch = [](const Mat4& m) { return std::atan2(m.m[9], m.m[10]); };
+    auto dist = [](const Vec3& a, const Vec3& b) { return std::sqrt(vec3_dot(vec3_sub(a, b), vec3_sub(a, b))); };
+    // Slots: 0 head, 2 chest, 12 hips, 13/15/17 left thigh, shin, foot, 8/10/28 left upper
+    // arm, forearm (at the elbow) and weapon slot; 14/16/18, 9/11/27 the right ones.
+    const std::pair<int, int> kLinks[] = {{13, 15}, {15, 17}, {14, 16}, {16, 18}, {8, 10}, {10, 28}, {9, 11}, {11, 27}};
+    for (int set = 1; set <= 4; ++set) {
+        SCOPED_TRACE(set);
+        const MotWriteSkeleton w = mot_demo_robot_skeleton(uint16_t(set), set, 96);
+        auto bone_of = [&](int slot) { return rob_body_slot_bone(set, slot); };
+        // The halves' subtrees.
+        RobBodyBones rb{};
+        ASSERT_TRUE(rob_body_set_bones(set, rb));
+        auto under = [&](int top, int b) {
+            std::vector<int> todo{top};
+            while (!todo.empty()) {
+                const int at = todo.back();
+                todo.pop_back();
+                if (at == b) return true;
+                for (uint16_t c : w.bones[size_t(at)].children) todo.push_back(c);
+            }
+            return false;
+        };
+        for (int slot : {0, 2, 8, 11, 27, 28}) {
+            EXPECT_TRUE(under(rb.lower_skip, bone_of(slot))) << "slot " << slot;
+            EXPECT_FALSE(under(rb.upper_skip, bone_of(slot))) << "slot " << slot;
+        }
+        for (int slot : {13, 16, 17}) {
+            EXPECT_TRUE(under(rb.upper_skip, bone_of(slot))) << "slot " << slot;
+            EXPECT_FALSE(under(rb.lower_skip, bone_of(slot))) << "slot " << slot;
+        }
+        EXPECT_FALSE(under(rb.upper_skip, rb.lean_ref));
+        const MotBoneImage bones = parse_bones({w});
+        const float leg = 25 * 0.017453292f;
+        const MotionSetImage motions = parse_set({mot_demo_robot_stride(set, 96, 40, 25, 15, 0.04f)});
+        Skeleton* sk = skel_create(&bones.skeletons[0], 0);
+        ASSERT_NE(sk, nullptr);
+        skel_bind_motion(&motions.motions[0], sk);
+        eval_setup(0, 0, 0, 0, -1);
+        const auto rest = [&](int slot) {
+            float p[3];
+            mot_rest_position(w, bone_of(slot), p);
+            return Vec3{p[0], p[1], p[2]};
+        };
+        EXPECT_LT(rest(17).y, 0.08f);
+        EXPECT_GT(rest(15).y, rest(17).y + 0.15f);
+        EXPECT_GT(rest(13).y, rest(15).y + 0.1f);
+        EXPECT_GT(rest(2).y, rest(12).y);
+        EXPECT_GT(rest(0).y, rest(2).y + 0.15f);
+        EXPECT_GT(rest(8).x, 0.2f);  // the left arm on +x
+        EXPECT_LT(rest(9).x, -0.2f);
+        EXPECT_LT(dist(rest(28), rest(10)), 0.25f);  // the weapon slot at the hand
+        skel_eval(sk, 0.0f);
+        const auto at = [&](int slot) { return pos(sk, bone_of(slot)); };
+        std::vector<float> length;
+        for (const auto& [a, b] : kLinks) length.push_back(dist(at(a), at(b)));
+        // The left leg swings forward from the half cycle: its knee bends most at 3/4.
+        for (float t : {10.0f, 20.0f, 30.0f}) {
+            skel_eval(sk, t);
+            for (size_t k = 0; k < std::size(kLinks); ++k)
+                EXPECT_NEAR(dist(at(kLinks[k].first), at(kLinks[k].second)), length[k], 1e-3f) << "link " << k << " t " << t;
+            for (int slot : {0, 2, 12}) EXPECT_NEAR(sk->bones[size_t(bone_of(slot))].world.m[5], 1, 1e-4f) << slot;
+        }
+        skel_eval(sk, 30.0f);
+        const float knee_l = pitch(sk->bones[size_t(bone_of(15))].world) - pitch(sk->bones[size_t(bone_of(13))].world);
+        const float knee_r = pitch(sk->bones[size_t(bone_of(16))].world) - pitch(sk->bones[size_t(bone_of(14))].world);
+        EXPECT_GT(knee_l, leg);  // bent back
+        EXPECT_LT(std::fabs(knee_r), 0.35f * leg);
+        EXPECT_LT(at(17).z, at(15).z);  // the foot trails the knee
+        skel_eval(sk, 20.0f);
+        const float elbow_l = pitch(sk->bones[size_t(bone_of(10))].world) - pitch(sk->bones[size_t(bone_of(8))].world);
+        EXPECT_LT(elbow_l, -0.1f);  // the left arm forward: its forearm raised
+        skel_free(sk);
+    }
 }
 
 // A walk limited to listed bones computes those and the bones above them, with the same

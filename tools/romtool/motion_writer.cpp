@@ -5,7 +5,8 @@
 // and mothead.bin. An attack opens attack channel 0 of the motion's upper body at that frame
 // for that many frames (a melee strike's hit window; kind 1 a thrust, 2 a swing); a bare event
 // (ops 7 drawn, 8 holstered, 9 and 25) fires at its frame. Only the figures' limbs swing (the
-// arms by 0.6 of the legs' swing unless "arms" says); body, head and hips hold still.
+// arms by 0.6 of the legs' swing unless "arms" says; the robots' knees and elbows bend);
+// body, head and hips hold still.
 // `romtool motion OUT_DIR TXT` does the same by hand.
 #include <algorithm>
 #include <cstdio>
@@ -87,12 +88,14 @@ int write_motion(const fs::path& txt, const fs::path& out) {
     std::vector<std::pair<uint32_t, std::vector<int32_t>>> heads;
     for (int set = 0; set < 5; ++set) {
         if (bones[set] == 0) break;
-        sks.push_back(mot_demo_skeleton(uint16_t(set), bones[set]));
+        // The robot sets' skeletons chain their limbs; the crew figures' stay the tree.
+        sks.push_back(mot_demo_robot_skeleton(uint16_t(set), set, bones[set]));
         std::vector<MotWriteMotion> ms;
         for (size_t k = 0; k < motions.size(); ++k) {
             const DemoMotion& d = motions[k];
             const float arms = d.arms >= 0 ? d.arms : 0.6f * d.swing;
-            ms.push_back(mot_demo_stride(mot_demo_limbs(set), bones[set], uint16_t(d.frames), d.swing, arms, d.bob));
+            ms.push_back(set == 0 ? mot_demo_stride(mot_demo_limbs(set), bones[set], uint16_t(d.frames), d.swing, arms, d.bob)
+                                  : mot_demo_robot_stride(set, bones[set], uint16_t(d.frames), d.swing, arms, d.bob));
             // A head per motion: a step event at each half of the cycle, and the attack
             // window's channel event (op 6: length, kind, channel 0) in frame order.
             std::vector<int32_t> h = {0, int32_t(k), 5};

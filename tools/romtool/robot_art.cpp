@@ -6,24 +6,21 @@
 #include <vector>
 
 #include "model/motdata_write.h"
+#include "model/robbody.h"
 
 namespace {
 
 // Materials of every part: painted armour, dark frame, team-coloured accent, glowing lamps.
 enum : uint32_t { M_PAINT, M_FRAME, M_ACCENT, M_LAMP, M_COUNT };
 
-// The rest position of a bone of the demo skeleton of kind RBA (skeleton 1): the sum of
-// the rest translations from the root (the demo skeletons have no rest turns).
-Vec3 bone_rest(int bone) {
-    static const MotWriteSkeleton sk = mot_demo_skeleton(1, 88);
-    std::vector<int> parent(sk.bones.size(), -1);
-    for (size_t b = 0; b < sk.bones.size(); ++b)
-        for (uint16_t c : sk.bones[b].children)
-            if (c < parent.size()) parent[c] = int(b);
-    Vec3 p{0, 0, 0};
-    for (int b = bone; b > 0 && b < int(sk.bones.size()); b = parent[size_t(b)])
-        p = vec3_add(p, Vec3{sk.bones[size_t(b)].rest[0], sk.bones[size_t(b)].rest[1], sk.bones[size_t(b)].rest[2]});
-    return p;
+// The rest position of the bone a slot is read from in the demo robots' skeleton: every
+// robot set's skeleton puts its slot bones at the same joints, so one set answers for all.
+Vec3 slot_rest(int slot) {
+    constexpr int kSet = 2;
+    static const MotWriteSkeleton sk = mot_demo_robot_skeleton(kSet, kSet, 96);
+    float p[3];
+    mot_rest_position(sk, rob_body_slot_bone(kSet, slot), p);
+    return {p[0], p[1], p[2]};
 }
 
 ObjWriteSubmesh& submesh(ObjWriteMesh& m, uint32_t material) {
@@ -32,6 +29,9 @@ ObjWriteSubmesh& submesh(ObjWriteMesh& m, uint32_t material) {
     m.submeshes.push_back({material, {}, {}});
     return m.submeshes.back();
 }
+
+// The slot the next faces' vertices are bound to (below 0: none, a rigid part).
+int g_bind = -1;
 
 void face(ObjWriteMesh& m, uint32_t material, std::vector<Vec3> pts, const Vec3& centre) {
     Vec3 n{0, 0, 0}, c{0, 0, 0};
@@ -55,7 +55,13 @@ void face(ObjWriteMesh& m, uint32_t material, std::vector<Vec3> pts, const Vec3&
         m.positions.push_back(p);
         m.normals.push_back(n);
         m.uvs.push_back({0.5f, 0.5f});
+        if (g_bind >= 0) {
+            m.weights.push_back({1, 0, 0, 0});
+            m.bones.push_back({uint8_t(g_bind), 0, 0, 0});
+        }
     }
+    if (g_bind >= 0 && std::find(s.bones.begin(), s.bones.end(), uint16_t(g_bind)) == s.bones.end())
+        s.bones.push_back(uint16_t(g_bind));
     for (size_t i = 1; i + 1 < pts.size(); ++i)
         s.indices.insert(s.indices.end(), {base, uint16_t(base + i), uint16_t(base + i + 1)});
 }
@@ -103,6 +109,7 @@ struct Piece {
     uint32_t material;
     Vec3 c, h;
     float bevel, taper;
+    int slot = -1;  // the slot it turns with; -1: the part's own
 };
 
 // The robot standing at the origin, feet on y = 0, facing +z, drawn 1.35 m tall and
@@ -124,34 +131,38 @@ std::vector<Piece> pieces(const std::string& kind) {
         p.push_back({M_LAMP, {-0.09f, 0.88f, -0.27f}, {0.04f, 0.04f, 0.01f}, 0.005f, 1});
         p.push_back({M_LAMP, {0.09f, 0.88f, -0.27f}, {0.04f, 0.04f, 0.01f}, 0.005f, 1});
     } else if (kind == "arms") {
+        // Left (+x) on the even slots: shoulder, upper arm, and the forearm with its hand,
+        // which turns at the elbow.
         for (float s : {-1.0f, 1.0f}) {
-            p.push_back({M_ACCENT, {0.35f * s, 1.03f, 0}, {0.1f, 0.08f, 0.11f}, 0.025f, 1});   // shoulder
-            p.push_back({M_FRAME, {0.36f * s, 0.85f, 0}, {0.055f, 0.11f, 0.055f}, 0.012f, 1});  // upper arm
-            p.push_back({M_PAINT, {0.37f * s, 0.62f, 0.02f}, {0.075f, 0.13f, 0.08f}, 0.02f, 0.8f});  // forearm
-            p.push_back({M_FRAME, {0.37f * s, 0.46f, 0.03f}, {0.05f, 0.04f, 0.05f}, 0.01f, 1});   // hand
+            const int r = s < 0 ? 1 : 0;
+            p.push_back({M_ACCENT, {0.35f * s, 1.03f, 0}, {0.1f, 0.08f, 0.11f}, 0.025f, 1, 6 + r});   // shoulder
+            p.push_back({M_FRAME, {0.36f * s, 0.85f, 0}, {0.055f, 0.11f, 0.055f}, 0.012f, 1, 8 + r});  // upper arm
+            p.push_back({M_ACCENT, {0.37f * s, 0.74f, 0}, {0.05f, 0.035f, 0.05f}, 0.01f, 1, 10 + r});  // elbow
+            p.push_back({M_PAINT, {0.37f * s, 0.62f, 0.02f}, {0.075f, 0.13f, 0.08f}, 0.02f, 0.8f, 10 + r});  // forearm
+            p.push_back({M_FRAME, {0.37f * s, 0.46f, 0.03f}, {0.05f, 0.04f, 0.05f}, 0.01f, 1, 10 + r});   // hand
         }
-        p.push_back({M_FRAME, {-0.46f, 0.64f, 0.1f}, {0.04f, 0.045f, 0.18f}, 0.01f, 1});  // weapon pod
-        p.push_back({M_LAMP, {-0.46f, 0.64f, 0.285f}, {0.025f, 0.025f, 0.008f}, 0.004f, 1});
+        p.push_back({M_FRAME, {-0.46f, 0.64f, 0.1f}, {0.04f, 0.045f, 0.18f}, 0.01f, 1, 11});  // weapon pod
+        p.push_back({M_LAMP, {-0.46f, 0.64f, 0.285f}, {0.025f, 0.025f, 0.008f}, 0.004f, 1, 11});
     } else if (kind == "legs") {
-        p.push_back({M_FRAME, {0, 0.63f, 0}, {0.2f, 0.06f, 0.11f}, 0.02f, 1});  // hips
+        p.push_back({M_FRAME, {0, 0.63f, 0}, {0.2f, 0.06f, 0.11f}, 0.02f, 1, 12});  // hips
+        // Left (+x) on the odd slots: the thigh, the shin with its knee cap, the foot.
         for (float s : {-1.0f, 1.0f}) {
-            p.push_back({M_FRAME, {0.12f * s, 0.47f, 0}, {0.065f, 0.11f, 0.07f}, 0.015f, 1});       // thigh
-            p.push_back({M_ACCENT, {0.12f * s, 0.36f, 0.06f}, {0.06f, 0.035f, 0.03f}, 0.01f, 1});    // knee
-            p.push_back({M_PAINT, {0.12f * s, 0.2f, 0}, {0.085f, 0.14f, 0.095f}, 0.02f, 0.75f});    // shin
-            p.push_back({M_FRAME, {0.12f * s, 0.035f, 0.03f}, {0.08f, 0.035f, 0.15f}, 0.012f, 1});  // foot
+            const int r = s < 0 ? 1 : 0;
+            p.push_back({M_FRAME, {0.12f * s, 0.47f, 0}, {0.065f, 0.11f, 0.07f}, 0.015f, 1, 13 + r});       // thigh
+            p.push_back({M_ACCENT, {0.12f * s, 0.36f, 0.06f}, {0.06f, 0.035f, 0.03f}, 0.01f, 1, 15 + r});    // knee
+            p.push_back({M_PAINT, {0.12f * s, 0.2f, 0}, {0.085f, 0.14f, 0.095f}, 0.02f, 0.75f, 15 + r});    // shin
+            p.push_back({M_FRAME, {0.12f * s, 0.035f, 0.03f}, {0.08f, 0.035f, 0.15f}, 0.012f, 1, 17 + r});  // foot
         }
     }
     return p;
 }
 
-int base_bone(const std::string& kind) {
-    // A rigid part rides on its slot's matrix (head 0, body and arms 2, legs 12), and the
-    // robot body fills those slots from the skeleton's bones 43, 35 and 9. The part's shape
-    // is therefore placed about that bone's standing position, not about the slot number
-    // read as a bone.
-    if (kind == "head") return 43;
-    if (kind == "legs") return 9;
-    return 35;
+int base_slot(const std::string& kind) {
+    // A rigid part rides on its slot's matrix (head 0, body and arms 2, legs 12); a skinned
+    // one's faces each turn with the slot of their piece.
+    if (kind == "head") return 0;
+    if (kind == "legs") return 12;
+    return 2;
 }
 
 ObjWriteColour colour(float r, float g, float b, float glow = 0) {
@@ -166,19 +177,32 @@ ObjWriteColour colour(float r, float g, float b, float glow = 0) {
 bool robot_part_object(const std::string& name, const std::string& kind, ObjWriteObject& out) {
     const std::vector<Piece> ps = pieces(kind);
     if (ps.empty()) return false;
-    const Vec3 at = bone_rest(base_bone(kind));
+    const Vec3 at = slot_rest(base_slot(kind));
+    const bool skinned = std::any_of(ps.begin(), ps.end(), [](const Piece& p) { return p.slot >= 0; });
     ObjWriteMesh m;
-    for (const Piece& p : ps)
-        block(m, p.material, vec3_sub(vec3_scale(p.c, kScale), at), vec3_scale(p.h, kScale), p.bevel * kScale, p.taper);
+    // The bounds are of the standing robot about the part's slot, so that the part's sphere
+    // on that slot holds it.
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const Piece& p : ps) {
+        // A skinned part's vertices sit about their own slot's joint: the bind pose is the identity.
+        const int slot = p.slot >= 0 ? p.slot : base_slot(kind);
+        const Vec3 joint = slot_rest(slot);
+        g_bind = skinned ? slot : -1;
+        const size_t first = m.positions.size();
+        block(m, p.material, vec3_sub(vec3_scale(p.c, kScale), joint), vec3_scale(p.h, kScale), p.bevel * kScale, p.taper);
+        for (size_t k = first; k < m.positions.size(); ++k) {
+            const Vec3 v = vec3_sub(vec3_add(m.positions[k], joint), at);
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+        }
+    }
+    g_bind = -1;
     out = ObjWriteObject{};
     out.name = name;
-    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    for (const Vec3& v : m.positions) {
-        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
-        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
-    }
     const Vec3 c = vec3_scale(vec3_add(lo, hi), 0.5f), e = vec3_scale(vec3_sub(hi, lo), 0.5f);
-    out.sphere[0] = c.x, out.sphere[1] = c.y, out.sphere[2] = c.z, out.sphere[3] = std::sqrt(vec3_dot(e, e));
+    // A skinned part's limbs swing out of the standing bounds: a quarter more.
+    out.sphere[0] = c.x, out.sphere[1] = c.y, out.sphere[2] = c.z;
+    out.sphere[3] = std::sqrt(vec3_dot(e, e)) * (skinned ? 1.25f : 1.0f);
     out.box[0] = e.x, out.box[1] = e.y, out.box[2] = e.z;
     out.meshes.push_back(std::move(m));
     out.material_textures.assign(M_COUNT, 0);
