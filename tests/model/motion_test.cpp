@@ -324,6 +324,13 @@ TEST_F(SkeletonTest, DemoRobotSkeletonsChainTheirLimbsAndBendAtTheJoints) {
             EXPECT_FALSE(under(rb.lower_skip, bone_of(slot))) << "slot " << slot;
         }
         EXPECT_FALSE(under(rb.upper_skip, rb.lean_ref));
+        // A body reports the position bone's x and z as its root motion on the frame a motion
+        // starts: resting off the body's axis, every start would shift an unlocked robot.
+        float p[3];
+        mot_rest_position(w, rb.pos, p);
+        EXPECT_EQ(p[0], 0.0f);
+        EXPECT_EQ(p[2], 0.0f);
+        EXPECT_GT(p[1], 0.4f);  // at the waist
         const MotBoneImage bones = parse_bones({w});
         const float leg = 25 * 0.017453292f;
         const MotionSetImage motions = parse_set({mot_demo_robot_stride(set, 96, 40, 25, 15, 0.04f)});
