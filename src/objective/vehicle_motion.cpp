@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/objhandle.h"
 #include "base/quat.h"
 #include "core/frametiming.h"
 #include "field/machine.h"
@@ -60,16 +61,21 @@ void reset_contact(VehicleContact& c) {
     c.scale = 1.0f;
 }
 
-void ignore_self(uint32_t key) {
+// The vehicle's own body and its riders' robots (they sit inside it): a rider's hit body
+// under the vehicle's probes held a vehicle boarded in the air there for good, every move
+// "blocked" by the robot on its seat.
+void ignore_self(const Vehicle& v) {
     ColIgnoreList l;
-    if ((key >> 28) != 0xFu) l.items[l.count++] = {key, 0};
+    if ((v.key >> 28) != 0xFu) l.items[l.count++] = {v.key, 0};
+    for (int i = 0; i < v.seat_count && i < VEHICLE_SEATS && l.count < 4; ++i)
+        if (v.seats[i].rider >= 0) l.items[l.count++] = {obj_handle_make(OBJ_KIND_PLAYER, uint32_t(v.seats[i].rider)), 0};
     colquery_set_ignore_list(&l);
 }
 
 // A straight-down probe of length 9999 from `from`; false without a hit.
-bool probe_down(uint32_t key, const Vec3& from, float& height, uint32_t& id) {
+bool probe_down(const Vehicle& v, const Vec3& from, float& height, uint32_t& id) {
     if (!colworld()) return false;
-    ignore_self(key);
+    ignore_self(v);
     float y = 0;
     if (!colquery_ground(from, &y)) return false;
     ColHit h{};
@@ -292,7 +298,7 @@ bool vehicle_get_pose(Vec3* rot, Vec3* pos, const Vehicle* v) {
 void vehicle_ground_clamp(Vec3& pos, const Vehicle& v) {
     float hit;
     uint32_t id;
-    if (probe_down(v.key, {pos.x, pos.y + v.block->probe_height, pos.z}, hit, id) && hit > pos.y - 0.5f)
+    if (probe_down(v, {pos.x, pos.y + v.block->probe_height, pos.z}, hit, id) && hit > pos.y - 0.5f)
         pos.y = hit + 0.01f;
 }
 
@@ -332,7 +338,7 @@ void vehicle_ground_follow(const Mat4& m, Vehicle& v, Vec3& pos, VehicleContact&
         float ground = w.y - t.suspension;
         float hit;
         uint32_t id;
-        if (probe_down(v.key, {w.x, w.y + t.probe_height, w.z}, hit, id)) {
+        if (probe_down(v, {w.x, w.y + t.probe_height, w.z}, hit, id)) {
             c.surface |= fldcol_hit_attr(id, nullptr) & 0xFFFFFFu;
             if (hit > w.y) {
                 c.states[i] = 3;
@@ -376,12 +382,12 @@ void vehicle_ground_follow(const Mat4& m, Vehicle& v, Vec3& pos, VehicleContact&
     }
     float hit;
     uint32_t id;
-    if (probe_down(v.key, {pos.x, pos.y + t.probe_height, pos.z}, hit, id)) {
+    if (probe_down(v, {pos.x, pos.y + t.probe_height, pos.z}, hit, id)) {
         c.floor = hit;
         c.ground_id = id;
     }
     if (colworld()) {
-        ignore_self(v.key);
+        ignore_self(v);
         float ceil;
         if (colquery_ceiling(pos, &ceil)) c.ceiling = ceil;
     }
@@ -389,7 +395,7 @@ void vehicle_ground_follow(const Mat4& m, Vehicle& v, Vec3& pos, VehicleContact&
     // height up, so it does not graze the ground it stands on.
     if (colworld()) {
         const float lift = std::max(0.5f, t.probe_height * 0.5f);
-        ignore_self(v.key);
+        ignore_self(v);
         const ColSegment seg{{v.pos.x, v.pos.y + lift, v.pos.z}, 0.0f, {pos.x, pos.y + lift, pos.z}};
         if ((seg.start.x != seg.end.x || seg.start.y != seg.end.y || seg.start.z != seg.end.z) &&
             colquery_line_any(seg))
@@ -432,7 +438,7 @@ void vehicle_push_walls(Vehicle& v, Vec3& pos, const Mat4& m, VehicleContact& c)
         Vec3 centre;
         mat_transform_point(v.matrix, {t.pushout[i].x, t.pushout[i].y, t.pushout[i].z}, centre);
         centre = vec3_add(centre, disp);
-        ignore_self(v.key);
+        ignore_self(v);
         Vec3 out;
         if (colquery_sphere_push(centre, &out, t.pushout[i].r)) {
             c.push_hits[i] = 1;

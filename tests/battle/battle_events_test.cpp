@@ -537,7 +537,12 @@ protected:
         const PlayerWork& w = player_system().records()[size_t(s.rider)];
         const MachineWork* m = machine_find_record(s.rider_vehicle);
         const bool seated = (w.state == 11) && machine_of_player(s.rider) == int32_t(s.rider_vehicle);
-        if (!s.rider_boardings && w.state == 5 && ++s.rider_wait < 600 && m && point_dist_sq(&w.pos, &m->pos) > 9.0f) {
+        // Not once the bot has asked for a seat: a vehicle placed anew sits nobody, and the
+        // game server counts the next boarding as its first again.
+        const MachineTaskWork* mt = machine_task_work();
+        const bool asked = machine_of_player(s.rider) != -1 || (mt && mt->players[size_t(s.rider)].pending);
+        if (!s.rider_boardings && w.state == 5 && !asked && ++s.rider_wait < 600 && m &&
+            point_dist_sq(&w.pos, &m->pos) > 9.0f) {
             const Vec3 facing{0, w.pos.z < 0 ? 3.14159265f : 0.0f, 0};
             const uint32_t made = vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.rider_vehicle, facing);
             if (made != MACHINE_KEY_NONE) s.rider_vehicle = made;
