@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "base/objhandle.h"
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "effect/effect.h"
@@ -157,6 +158,30 @@ TEST_F(VehicleStage, ADrivenVehicleStaysOnTheGround) {
     drive(*v, 0.0f, 0.0f, 10);
     EXPECT_NEAR(v->pos.x, stop.x, 1e-3f);
     EXPECT_NEAR(v->pos.z, stop.z, 1e-3f);
+}
+
+// Its driver's robot sits inside it, its hit body going with the vehicle: boarded in the air,
+// the vehicle still comes down and drives (the robot's body is no floor or wall to it).
+TEST_F(VehicleStage, ItsRidersBodyNeitherHoldsNorBlocksIt) {
+    Vehicle* v = place(2, {60, 3, 80}, 0.0f, 0);
+    ASSERT_NE(v, nullptr);
+    ColBody* robot = nullptr;
+    ASSERT_TRUE(colbody_create(&robot, 0, 1.0f, 0, 1.0f, 0x10));
+    colbody_set_owner(&robot, obj_handle_make(OBJ_KIND_PLAYER, 0));
+    colbody_set_moving(&robot);
+    const Vec3 none{0, 0, 0};
+    auto ride = [&](float forward, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            colbody_set_transform(&v->pos, &robot, &none, nullptr);
+            drive(*v, forward, 0.0f, 1);
+        }
+    };
+    ride(0.0f, 120);
+    EXPECT_NEAR(v->pos.y, 0.0f, 0.1f) << "the vehicle hung on its rider";
+    const float z = v->pos.z;
+    ride(1.0f, 90);
+    EXPECT_LT(v->pos.z, z - 5.0f) << "the rider blocked the vehicle's move";
+    colbody_destroy(&robot);
 }
 
 TEST_F(VehicleStage, ABlockedMoveKeepsItsPlace) {
