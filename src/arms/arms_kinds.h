@@ -72,9 +72,7 @@ struct ArmsLinks {
     // the wire pointed back at its owner (false: refused).
     void (*part_pair)(uint32_t model, int a, int b) = nullptr;
     bool (*part_link_back)(uint32_t model, int owner) = nullptr;
-    // Scene-object instances (handle 0 creates, a negative fade destroys; answers the
-    // handle) and whether the part action of the weapon the owner holds is playing.
-    uint32_t (*scene_object)(uint32_t handle, uint32_t model, const Vec3& pos, const Vec3& rot, float fade) = nullptr;
+    // Whether the part action of the weapon the owner holds is playing.
     bool (*weapon_action_playing)(int owner) = nullptr;
     // Trajectory guide of group 41 (show false: destroyed).
     void (*trajectory_guide)(bool show, const Vec3* points, int count, float brightness) = nullptr;

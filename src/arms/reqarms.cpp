@@ -19,6 +19,7 @@
 #include "core/objaccess.h"
 #include "core/gameflow.h"
 #include "hud/msg_comm.h"
+#include "model/scnobj.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -45,10 +46,8 @@ Work* work() {
 }
 
 void destroy_object(ReqArmsWork& o) {
-    if (L().scene_object) {
-        if (o.instance) L().scene_object(o.instance, 0, o.pos, o.rot, -1.0f);
-        if (o.effect_instance) L().scene_object(o.effect_instance, 0, o.pos, o.rot, -1.0f);
-    }
+    if (o.instance) oso_destroy(&o.instance);
+    if (o.effect_instance) oso_destroy(&o.effect_instance);
     o.instance = o.effect_instance = 0;
     if (o.unit) arms_unit_destroy(&o.unit);
     if (o.holder && *o.holder == &o) *o.holder = nullptr;
@@ -166,8 +165,19 @@ void update_gauge(ReqArmsWork& o, float dt) {
     }
 }
 
+// The object's scene instance: handle 0 creates it, a negative fade destroys it, otherwise it
+// is placed with that fade (its alpha). Answers the handle (0: none).
 uint32_t scene(uint32_t handle, uint32_t model, const Vec3& pos, const Vec3& rot, float fade) {
-    return L().scene_object ? L().scene_object(handle, model, pos, rot, fade) : 0;
+    OsoHandle h = handle;
+    if (fade < 0.0f) {
+        if (h) oso_destroy(&h);
+        return 0;
+    }
+    if (!h) return model ? oso_create(model, &pos, &rot) : 0;
+    if (!oso_get_instance(h)) return 0;
+    oso_set_node_pos_rot(0, h, &pos, &rot);
+    oso_set_alpha(h, std::clamp(fade, 0.0f, 1.0f));
+    return h;
 }
 
 void check_withdraw(ReqArmsWork& o) {

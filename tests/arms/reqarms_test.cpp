@@ -3,7 +3,10 @@
 // has left.
 #include "arms/reqarms.h"
 #include "arms_fixture.h"
+#include "base/mtxstack.h"
 #include "core/gameflow.h"
+#include "model/robdata_write.h"
+#include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_query.h"
@@ -116,6 +119,45 @@ TEST_F(ReqArms, UseDeployAndWithdrawCycle) {
     EXPECT_FALSE(reqarms_is_deployed(obj));
     EXPECT_EQ(obj->state, 0);
     EXPECT_EQ(obj->active_time, 0.0f);
+}
+
+// The supply object shows as its model's scene object while it is out (placed where the
+// object is) and the object goes with the withdrawal.
+TEST_F(ReqArms, TheDeployedObjectStandsAsItsSceneObjectUntilWithdrawn) {
+    const uint32_t model = reqarms_model_of(kCall);
+    ASSERT_NE(model, 0u);
+    std::vector<OsoWriteDesc> descs(size_t((model >> 8) & 0xFFFu) + 1);
+    for (OsoWriteDesc& d : descs) {
+        OsoWriteEntry e;
+        OsoWriteNode n;
+        n.name = "BODY";
+        e.roots.push_back(n);
+        d.entries.push_back(e);
+    }
+    mtx_init();
+    const std::vector<uint8_t> img = oso_file_write(descs);
+    ASSERT_TRUE(oso_install_file(int(model >> 20), img.data(), img.size(), {}));
+    oso_pool_init();
+    ASSERT_TRUE(reqarms_create(&obj, 0));
+    ASSERT_TRUE(reqarms_setup(obj, kCall));
+    reqarms_on_kill(1.0f, &obj);
+    frame();
+    ASSERT_TRUE(reqarms_request_use(&obj));
+    frame();
+    ASSERT_TRUE(reqarms_begin_deploy(obj, nullptr));
+    run(25);
+    ASSERT_NE(obj->instance, 0u) << "no scene object for the deployed supply";
+    const OsoInstance* inst = oso_get_instance(obj->instance);
+    ASSERT_NE(inst, nullptr);
+    Vec3 at{};
+    oso_get_node_world(0, obj->instance, &at, nullptr, nullptr);
+    EXPECT_NEAR(at.x, obj->pos.x, 1e-3f);
+    EXPECT_NEAR(at.z, obj->pos.z, 1e-3f);
+    run(120);
+    EXPECT_EQ(obj->state, 0);
+    EXPECT_EQ(obj->instance, 0u);
+    EXPECT_EQ(oso_live_count(), 0) << "the withdrawn object's scene object stayed";
+    oso_pool_exit();
 }
 
 TEST_F(ReqArms, RemoteOwnerUsesAtOnce) {
