@@ -43,6 +43,8 @@
 #include "gamesrv/gs_battle.h"
 #include "gamesrv/gs_internal.h"
 #include "model/robmodel.h"
+#include "movectrl/robctrl.h"
+#include "movectrl/robholder.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
@@ -153,6 +155,11 @@ struct Seen {
     float rider_driven = 0;  // the farthest the vehicle went from where the bot boarded it (m)
     int vehicle_boards[kPlayerCount] = {};  // each bot's first boardings of a vehicle (state 11)
     std::vector<uint32_t> boarded_keys;      // the vehicles someone has sat in
+    // The duel the test sets up where the kind's robots fight each other: a worn robot put in
+    // front of a robot of another side, again every few seconds until a robot is downed.
+    int duel_victim = -1, duel_shooter = -1;
+    int duels = 0;       // set-ups made
+    int duel_wait = 0;   // frames since the last one
     int downs_by[kPlayerCount] = {};  // robots of another team downed by each player's shot
     int downed[kPlayerCount] = {};    // each player's robot downed
     int last_state[kPlayerCount] = {};
@@ -450,6 +457,7 @@ protected:
             s.machine_life = m->life, s.machine_life_max = m->life_max;
         }
         watch_rider(s);
+        set_up_duel(s);
         s.items_most = std::max(s.items_most, item_live_count());
         s.vehicles = std::max(s.vehicles, vehicle_count());
         for (int v = 0; v < vehicle_count(); ++v)
@@ -508,6 +516,58 @@ protected:
             }
             s.last_state[i] = w.state;
         }
+    }
+
+    // A robot of this cabinet put at `pos` facing `yaw`, as its placement at a spawn spot puts it.
+    static void place_robot(int i, const Vec3& pos, float yaw) {
+        PlayerWork* w = get_player_work(i);
+        if (!w) return;
+        w->pos = w->prev_pos = pos;
+        w->velocity = Vec3{};
+        w->view_angles = Vec3{0.0f, yaw, 0.0f};
+        const Vec3 rot{0.0f, yaw, 0.0f};
+        if (w->robctrl) {
+            robctrl_place(&w->robctrl, &w->pos, &rot, nullptr);
+            w->robctrl->ctrl_kind = 1;  // the placement's reset made it a pilot's controller
+        }
+        if (RobModel* m = w->robot_model) m->position = m->position_out = pos, m->angles = rot;
+    }
+
+    // Twenty seconds in, where the robots fight each other and nobody has been downed by
+    // another side yet: a bot with a sliver of its life is put 12 m in front of a bot of
+    // another side, facing it; again every four seconds (another pair as they stand) until
+    // a down comes. The bots on the test's other errands (the worn one, the rider) stay out.
+    void set_up_duel(Seen& s) {
+        if (kind_ == 3 || s.seconds < 20 || s.pilot < 0) return;
+        int downs = 0;
+        for (int d : s.downs_by) downs += d;
+        if (downs > 0 || (s.duels > 0 && ++s.duel_wait < 240)) return;
+        const auto& recs = player_system().records();
+        const int pilot_team = recs[size_t(s.pilot)].team;
+        auto free_bot = [&](int i) {
+            const PlayerWork& w = recs[size_t(i)];
+            return (w.flags & pflag::BOT) && (w.flags & pflag::ENTERED) && w.state == 5 && machine_of_player(i) == -1 &&
+                   i != s.worn && i != s.rider;
+        };
+        // Each set-up takes the next pair in turn, so a pair that stands where it cannot fight
+        // is not tried again and again.
+        int victim = -1, shooter = -1;
+        for (int k = 0; k < kPlayerCount && victim < 0; ++k) {
+            const int i = (s.duels + k) % kPlayerCount;
+            if (free_bot(i) && (kind_ == 5 || recs[size_t(i)].team != pilot_team)) victim = i;
+        }
+        for (int k = 0; k < kPlayerCount && victim >= 0 && shooter < 0; ++k) {
+            const int i = (s.duels + k) % kPlayerCount;
+            if (i != victim && free_bot(i) && (kind_ == 5 || recs[size_t(i)].team != recs[size_t(victim)].team)) shooter = i;
+        }
+        if (victim < 0 || shooter < 0) return;
+        const PlayerWork& e = recs[size_t(shooter)];
+        const float yaw = e.view_angles.y;  // forward is (-sin, 0, -cos)
+        const Vec3 at{e.pos.x - 12.0f * std::sin(yaw), e.pos.y, e.pos.z - 12.0f * std::cos(yaw)};
+        place_robot(victim, at, yaw + 3.14159265f);
+        get_player_work(victim)->life = std::max(1.0f, recs[size_t(victim)].life_max / 50);
+        s.duel_victim = victim, s.duel_shooter = shooter;
+        ++s.duels, s.duel_wait = 0;
     }
 
     static const BotWork* bot_of(int player) {
@@ -587,6 +647,7 @@ protected:
         std::printf("pods: boarded %d left %d (the worn bot %d: %d, %d, at a pod %d) strays %d; bots on vehicles %d frames, riding %d (unknown %d)\n",
                     s.pod_boardings, s.pod_leaves, s.worn, s.worn_boardings, s.worn_leaves, s.worn_at_pod, s.pod_strays,
                     s.bot_vehicle_frames, s.bot_ride_frames, s.bot_ride_unknown);
+        std::printf("duels set up %d (last: bot %d in front of bot %d)\n", s.duels, s.duel_victim, s.duel_shooter);
         std::printf("rider %d in %x: boarded %d, drove %.1f m, left %d\n", s.rider, s.rider_vehicle, s.rider_boardings, s.rider_driven, s.rider_leaves);
         std::printf("machine %x riders %d life %.1f / %.1f; item %x live %d\n", s.machine, s.riders, s.machine_life, s.machine_life_max, s.item, s.items_most);
         for (int i = 0; i < s.planned; ++i) std::printf("  happening %d start %d active %d\n", i, s.starts[size_t(i)], s.became_active[size_t(i)]);
