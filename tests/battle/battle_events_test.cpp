@@ -140,6 +140,9 @@ struct Seen {
     int pod_boardings = 0, pod_leaves = 0;
     int pod_strays = 0;
     int bot_vehicle_frames = 0;  // frames bots spent on a vehicle's seat (state 11)
+    // Each bot's frames in its seat so far (a pod or a vehicle), and the longest stay.
+    int bot_seat_run[kPlayerCount] = {};
+    int bot_seat_longest = 0, bot_seat_longest_by = -1;
     // What the bots know of the machine they sit in (their self state's machine): frames a
     // bot rode, frames its self state named another machine; the worn bot's frames on foot
     // with a pod in reach named there.
@@ -478,6 +481,11 @@ protected:
                 get_player_work(i)->life = w.life_max / 3;
             }
             if ((w.flags & pflag::BOT) && w.state == 11) ++s.bot_vehicle_frames;
+            if ((w.flags & pflag::BOT) && (w.state == 10 || w.state == 11) && machine_of_player(i) != -1) {
+                if (++s.bot_seat_run[i] > s.bot_seat_longest) s.bot_seat_longest = s.bot_seat_run[i], s.bot_seat_longest_by = i;
+            } else {
+                s.bot_seat_run[i] = 0;
+            }
             // The score counts a vehicle's first boarding only (the game server's first rider).
             if (w.state == 11 && s.last_state[i] != 11) {
                 const uint32_t k = uint32_t(machine_of_player(i));
@@ -647,6 +655,7 @@ protected:
         std::printf("pods: boarded %d left %d (the worn bot %d: %d, %d, at a pod %d) strays %d; bots on vehicles %d frames, riding %d (unknown %d)\n",
                     s.pod_boardings, s.pod_leaves, s.worn, s.worn_boardings, s.worn_leaves, s.worn_at_pod, s.pod_strays,
                     s.bot_vehicle_frames, s.bot_ride_frames, s.bot_ride_unknown);
+        std::printf("longest bot seat %d frames (bot %d)\n", s.bot_seat_longest, s.bot_seat_longest_by);
         std::printf("duels set up %d (last: bot %d in front of bot %d)\n", s.duels, s.duel_victim, s.duel_shooter);
         std::printf("rider %d in %x: boarded %d, drove %.1f m, left %d\n", s.rider, s.rider_vehicle, s.rider_boardings, s.rider_driven, s.rider_leaves);
         std::printf("machine %x riders %d life %.1f / %.1f; item %x live %d\n", s.machine, s.riders, s.machine_life, s.machine_life_max, s.item, s.items_most);
@@ -737,6 +746,10 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
         EXPECT_GT(s.rider_driven, 3.0f) << c.name << ": the bot did not drive the vehicle";
         EXPECT_GE(s.rider_leaves, 1) << c.name << ": the bot never left the vehicle";
     }
+    // A bot sits no longer than its scripts keep it (four seconds in a pod, five driving, a
+    // second's wait for either seat): one that turned to something else while its seat was on
+    // the way takes the ask back rather than sitting until it rides again.
+    EXPECT_LE(s.bot_seat_longest, 600) << c.name << ": bot " << s.bot_seat_longest_by << " stayed in its seat";
     // A riding bot knows the machine it sits in (its scripts decide from it when to leave).
     EXPECT_EQ(s.bot_ride_unknown, 0) << c.name << " of " << s.bot_ride_frames << " frames riding";
     EXPECT_GT(s.target_life0, 0.0f) << c.name;
