@@ -153,6 +153,8 @@ struct Seen {
     int rider = -1;
     uint32_t rider_vehicle = MACHINE_KEY_NONE;
     int rider_wait = 0;
+    int riders_tried = 0;            // supporters the vehicle was brought to
+    uint32_t rider_tried_mask = 0;
     int rider_boardings = 0, rider_leaves = 0;
     Vec3 rider_from{};
     float rider_driven = 0;  // the farthest the vehicle went from where the bot boarded it (m)
@@ -296,6 +298,14 @@ protected:
         net_clock_set_base_timer(nullptr);
     }
 
+    // A vehicle put at `pos`: the game server takes its new place as a new set-up, whose next
+    // boarding is a first boarding again.
+    static uint32_t bring_vehicle(Seen& s, const Vec3& pos, uint32_t key, const Vec3& facing) {
+        const uint32_t made = vehicle_warp(pos, key, facing);
+        for (uint32_t k : {key, made}) s.boarded_keys.erase(std::remove(s.boarded_keys.begin(), s.boarded_keys.end(), k), s.boarded_keys.end());
+        return made;
+    }
+
     void watch(Seen& s) {
         if (std::vector<Happening>* list = happening_list()) {
             s.planned = int(list->size());
@@ -343,7 +353,7 @@ protected:
                 if (s.prompt_key != MACHINE_KEY_NONE) {
                     // Facing the field's middle (a vehicle at yaw 0 faces -z), where it is driven.
                     const Vec3 facing{0, w.pos.z < 0 ? 3.14159265f : 0.0f, 0};
-                    const uint32_t made = vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, facing);
+                    const uint32_t made = bring_vehicle(s, vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, facing);
                     if (made != MACHINE_KEY_NONE) s.prompt_key = made;
                 }
             }
@@ -368,7 +378,7 @@ protected:
                     // The master's announcement of the stage's vehicles put it back at its
                     // layout place: brought beside the pilot again.
                     const Vec3 facing{0, w.pos.z < 0 ? 3.14159265f : 0.0f, 0};
-                    vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, facing);
+                    bring_vehicle(s, vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, facing);
                 } else if (s.ride_phase == 0 && s.prompt_ok == -1 && w.cockpit) {
                     s.prompt_ok = w.cockpit->input.machine_ok, s.prompt_ng = w.cockpit->input.machine_ng;
                     if (uint32_t(s.prompt_ok) == s.prompt_key) s.ride_phase = 1, s.ride_wait = 0, press(pad);
@@ -585,16 +595,20 @@ protected:
     }
 
     // Fifteen seconds in, the other stage vehicle (not the pilot's) is brought beside a bot
-    // of the pilot's side, again while it has not boarded and stands off it (ten seconds at
-    // most); from then on the bot is watched on its seat.
+    // of the pilot's side, again while it stands off it; from then on the bot is watched on
+    // its seat. A bot that has not boarded in ten seconds gives way to the next (three at
+    // most), and the vehicle is brought again to one that left it before it drove 3 m (a
+    // danger took it out of the seat), four boardings at most.
     void watch_rider(Seen& s) {
-        if (s.rider < 0 && s.seconds >= 15 && s.seconds < 45 && s.pilot >= 0) {
+        if (s.rider < 0 && s.riders_tried < 3 && s.seconds >= 15 && s.seconds < 45 && s.pilot >= 0) {
             // A supporter (the bots that ride), clear of the pilot's own ride.
             const PlayerWork& pilot = player_system().records()[size_t(s.pilot)];
             for (int i = 0; i < kPlayerCount && s.rider < 0; ++i) {
                 const PlayerWork& w = player_system().records()[size_t(i)];
                 const BotWork* b = bot_of(i);
-                if (b && b->role == 3 && w.state == 5 && i != s.worn && point_dist_sq(&w.pos, &pilot.pos) > 400.0f) s.rider = i;
+                if (b && b->role == 3 && w.state == 5 && i != s.worn && !(s.rider_tried_mask & (1u << i)) &&
+                    point_dist_sq(&w.pos, &pilot.pos) > 400.0f)
+                    s.rider = i, ++s.riders_tried, s.rider_tried_mask |= 1u << i, s.rider_wait = 0;
             }
             for (int v = 0; v < vehicle_count() && s.rider >= 0 && s.rider_vehicle == MACHINE_KEY_NONE; ++v)
                 if (const Vehicle* veh = vehicle_at(v); veh && machine_key_owner(veh->key) == -1 && veh->type == 2 &&
@@ -605,17 +619,22 @@ protected:
         const PlayerWork& w = player_system().records()[size_t(s.rider)];
         const MachineWork* m = machine_find_record(s.rider_vehicle);
         const bool seated = (w.state == 11) && machine_of_player(s.rider) == int32_t(s.rider_vehicle);
-        if (!s.rider_boardings && w.state == 5 && ++s.rider_wait < 600 && m && point_dist_sq(&w.pos, &m->pos) > 9.0f) {
+        const bool bring = s.rider_driven <= 3.0f && s.rider_boardings < 4;
+        if (bring && w.state == 5 && ++s.rider_wait < 600 && m && point_dist_sq(&w.pos, &m->pos) > 9.0f) {
             const Vec3 facing{0, w.pos.z < 0 ? 3.14159265f : 0.0f, 0};
-            const uint32_t made = vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.rider_vehicle, facing);
+            const uint32_t made = bring_vehicle(s, vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.rider_vehicle, facing);
             if (made != MACHINE_KEY_NONE) s.rider_vehicle = made;
+        }
+        if (!s.rider_boardings && s.rider_wait >= 600) {
+            s.rider = -1;  // the next supporter
+            return;
         }
         if (seated && s.last_state[s.rider] != 11 && m) ++s.rider_boardings, s.rider_from = m->pos;
         if (seated && m) {
             const float dx = m->pos.x - s.rider_from.x, dz = m->pos.z - s.rider_from.z;
             s.rider_driven = std::max(s.rider_driven, std::sqrt(dx * dx + dz * dz));
         }
-        if (w.state == 5 && s.last_state[s.rider] == 11) ++s.rider_leaves;
+        if (w.state == 5 && s.last_state[s.rider] == 11) ++s.rider_leaves, s.rider_wait = 0;
     }
 
     Seen run(int kind, int seconds, uint32_t seed) {
@@ -657,6 +676,10 @@ protected:
                     s.bot_vehicle_frames, s.bot_ride_frames, s.bot_ride_unknown);
         std::printf("longest bot seat %d frames (bot %d)\n", s.bot_seat_longest, s.bot_seat_longest_by);
         std::printf("duels set up %d (last: bot %d in front of bot %d)\n", s.duels, s.duel_victim, s.duel_shooter);
+        std::printf("supporters tried %d (mask %x); roles:", s.riders_tried, s.rider_tried_mask);
+        for (int i = 0; i < kPlayerCount; ++i)
+            if (const BotWork* b = bot_of(i)) std::printf(" %d:%d", i, int(b->role));
+        std::printf("\n");
         std::printf("rider %d in %x: boarded %d, drove %.1f m, left %d\n", s.rider, s.rider_vehicle, s.rider_boardings, s.rider_driven, s.rider_leaves);
         std::printf("machine %x riders %d life %.1f / %.1f; item %x live %d\n", s.machine, s.riders, s.machine_life, s.machine_life_max, s.item, s.items_most);
         for (int i = 0; i < s.planned; ++i) std::printf("  happening %d start %d active %d\n", i, s.starts[size_t(i)], s.became_active[size_t(i)]);
@@ -683,8 +706,8 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     // The free-for-all's robots spread over the whole field: its first down comes later; the
     // control points' robots go round the stage's vehicles on their way to the points (and
     // the pilot's ride comes first), so their first shot at a vehicle comes later too.
-    // The seed is one whose 60 s team battle brings a down and a supporter leaving its vehicle
-    // (three in ten bring every event of the four kinds).
+    // What must happen comes from the test's own set-ups (the vehicles brought to the pilot
+    // and to a supporter, the worn bot, the duel), not from the seed.
     const Seen s = run(c.kind, c.kind == 5 || c.kind == 2 ? 120 : 60, 4244u);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.decided) << c.name << ": the battle did not end";
