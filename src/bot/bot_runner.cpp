@@ -71,8 +71,19 @@ void start_action(BotActionRunner* r, int32_t id) {
     r->script = a;
 }
 
+// A press in dest (leaving a seat as the action ends) goes out with the next step's command:
+// dest runs after this step's pads are built, or just before the next step clears the command.
 void end_action(BotActionRunner* r) {
-    if (r->script) r->script->dest(r->ctx);
+    if (r->script) {
+        const uint32_t before = r->cmd[0].buttons;
+        r->script->cmd[0] = &r->cmd[0];
+        r->script->cmd[1] = &r->cmd[1];
+        r->script->cmd[2] = &r->prev_cmd[0];
+        r->script->cmd[3] = &r->prev_cmd[1];
+        r->script->dest(r->ctx);
+        r->dest_buttons |= r->cmd[0].buttons & ~before;
+        r->cmd[0].buttons = before;
+    }
     r->script = nullptr;
 }
 
@@ -315,6 +326,7 @@ void runner_restart(BotActionRunner* r) {
 void runner_clear_pads(BotActionRunner* r) {
     if (!r) return;
     for (int i = 0; i < 2; ++i) r->cmd[i] = r->prev_cmd[i] = BotCommand{}, r->pad[i] = PadState{};
+    r->dest_buttons = 0;
 }
 
 void runner_release(BotActionRunner* r) {
@@ -350,6 +362,8 @@ void runner_step(BotActionRunner* r) {
     if (!r->script) return;
     std::memcpy(r->prev_cmd, r->cmd, sizeof r->cmd);
     std::memset(r->cmd, 0, sizeof r->cmd);
+    r->cmd[0].buttons = r->dest_buttons;
+    r->dest_buttons = 0;
     stuck_check(r);
     int result = action_step(r);
     if (r->force_end) {

@@ -28,6 +28,7 @@ enum : uint32_t {
 
 struct BotActionContext {
     uint32_t flags = 0;
+    bool seat_asked = false;          // the pod action pressed for the seat (a second press takes the ask back)
     uint32_t flags_hi = 0;            // bit 0 no ground below the robot
     int32_t life = 0;                 // ticks the action may still run
     int32_t target_kind = 0, target_id = 0;
@@ -137,6 +138,7 @@ struct BotActionRunner {
     int32_t stuck_ticks_xz = 0;
     BotAction* script = nullptr;        // the running action
     uint32_t idle_logged = 0;           // lists that started nothing (logged once per bot)
+    uint32_t dest_buttons = 0;          // buttons an ending action's dest pressed, for the next step
 };
 
 // Button bits of command 0 the runner reads.

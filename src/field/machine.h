@@ -205,6 +205,10 @@ bool seq_not_older(uint8_t a, uint8_t b);
 void machine_enter(uint32_t key, int player);
 void machine_change_seat(uint32_t key, int player, int seat);
 void machine_leave(uint32_t key, int player);
+// Takes back a seat asked for and not yet given: the answer to the ask is refused when it
+// comes, and the game server is told the player leaves (it frees a seat it gave meanwhile).
+void machine_withdraw(uint32_t key, int player);
+bool machine_withdraw_rec(MachineTaskWork& w, uint32_t key, int player);
 bool machine_request_enter(MachineTaskWork& w, uint32_t key, int player);
 bool machine_request_seat(MachineTaskWork& w, uint32_t key, int player, int seat);
 bool machine_leave_rec(MachineTaskWork& w, uint32_t key, int player);

@@ -147,6 +147,23 @@ bool machine_leave_rec(MachineTaskWork& w, uint32_t key, int player) {
     return true;
 }
 
+bool machine_withdraw_rec(MachineTaskWork& w, uint32_t key, int player) {
+    MachineWork* m = rec(w, key);
+    if (!m || !player_ok(player)) return false;
+    MachinePlayerEntry& e = w.players[player];
+    if (e.key != -1) return false;  // seated: that is leaving
+    if (controlled_here(player)) {
+        NetForm_LeaveMachine f;
+        f.mcid = int32_t(key);
+        f.bullet = 255;
+        send_form(f, player);
+    }
+    e.seq_at_request = e.seq;
+    ++e.seq;
+    e.pending = 0;
+    return true;
+}
+
 void machine_enter(uint32_t key, int player) {
     if (MachineTaskWork* w = machine_task_work()) machine_request_enter(*w, key, player);
 }
@@ -155,6 +172,9 @@ void machine_change_seat(uint32_t key, int player, int seat) {
 }
 void machine_leave(uint32_t key, int player) {
     if (MachineTaskWork* w = machine_task_work()) machine_leave_rec(*w, key, player);
+}
+void machine_withdraw(uint32_t key, int player) {
+    if (MachineTaskWork* w = machine_task_work()) machine_withdraw_rec(*w, key, player);
 }
 
 bool machine_is_available(uint32_t key, int player) {

@@ -395,11 +395,14 @@ void vehicle_ground_follow(const Mat4& m, Vehicle& v, Vec3& pos, VehicleContact&
     // height up, so it does not graze the ground it stands on.
     if (colworld()) {
         const float lift = std::max(0.5f, t.probe_height * 0.5f);
-        ignore_self(v);
         const ColSegment seg{{v.pos.x, v.pos.y + lift, v.pos.z}, 0.0f, {pos.x, pos.y + lift, pos.z}};
-        if ((seg.start.x != seg.end.x || seg.start.y != seg.end.y || seg.start.z != seg.end.z) &&
-            colquery_line_any(seg))
-            pos = v.pos;
+        // The ignore list is set only for a query that runs: left set by a vehicle standing
+        // still, it hid this vehicle from the next query of the frame (a robot beside it
+        // found it out of reach and could not board it).
+        if (seg.start.x != seg.end.x || seg.start.y != seg.end.y || seg.start.z != seg.end.z) {
+            ignore_self(v);
+            if (colquery_line_any(seg)) pos = v.pos;
+        }
     }
 }
 

@@ -39,6 +39,13 @@ std::array<uint32_t, kPlayerCount> g_last_machine = [] {
 
 uint32_t& last_machine(int i) { return g_last_machine[size_t(i)]; }
 
+// A seat asked for and not yet given: the machine, and the frames left in which the action
+// button takes the ask back instead of asking again (a robot that turned to something else
+// while it waited is not seated later).
+constexpr int kAskFrames = 180;
+std::array<uint32_t, kPlayerCount> g_asked{};
+std::array<int, kPlayerCount> g_ask_frames{};
+
 // Each rider's seat-weapon yaw from the seat's rest (radians), turned by its aim stick.
 std::array<float, kPlayerCount> g_seat_yaw{};
 
@@ -103,18 +110,29 @@ bool PlayerSystem::machine_controls(int i, const PlayerCtrlInput& in) {
     PlayerWork& w = records_[size_t(i)];
     const int32_t key = machine_of_player(i);
     const bool pressed = (in.trigger & PLAYER_BTN_ACTION) != 0;
+    int& ask_left = g_ask_frames[size_t(i)];
     if (key == -1) {
         // The seat was taken away (the machine destroyed, another player seated over us).
         if (riding_state(w.state)) let_go(last_machine(i), i), machine_step_off(i);
+        if (ask_left > 0) --ask_left;
         if (w.state == kStateActive && pressed) {
+            if (ask_left > 0) {
+                machine_withdraw(g_asked[size_t(i)], i);
+                ask_left = 0;
+                log_print(14, "player %d: takes back its ask for machine %08x\n", i, unsigned(g_asked[size_t(i)]));
+                return false;
+            }
             const int32_t k = machine_find_enterable(i);
             if (k != -1 && machine_is_available(uint32_t(k), i)) {
                 machine_enter(uint32_t(k), i);
+                g_asked[size_t(i)] = uint32_t(k);
+                ask_left = kAskFrames;
                 log_print(14, "player %d: asks to board machine %08x\n", i, unsigned(k));
             }
         }
         return false;
     }
+    ask_left = 0;
     last_machine(i) = uint32_t(key);
     if (w.state == kStateDownA || w.state == kStateDownB) {
         // A robot downed in its seat falls out of the machine.
@@ -171,6 +189,7 @@ void PlayerSystem::machine_forget(int i) {
     const int32_t key = machine_of_player(i);
     if (key != -1 && (w.flags & pflag::HERE)) machine_leave(uint32_t(key), i);
     last_machine(i) = MACHINE_KEY_NONE;
+    g_ask_frames[size_t(i)] = 0;
 }
 
 int32_t player_machine_at(int i) {

@@ -43,6 +43,8 @@
 #include "gamesrv/gs_battle.h"
 #include "gamesrv/gs_internal.h"
 #include "model/robmodel.h"
+#include "movectrl/robctrl.h"
+#include "movectrl/robholder.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
@@ -138,6 +140,9 @@ struct Seen {
     int pod_boardings = 0, pod_leaves = 0;
     int pod_strays = 0;
     int bot_vehicle_frames = 0;  // frames bots spent on a vehicle's seat (state 11)
+    // Each bot's frames in its seat so far (a pod or a vehicle), and the longest stay.
+    int bot_seat_run[kPlayerCount] = {};
+    int bot_seat_longest = 0, bot_seat_longest_by = -1;
     // What the bots know of the machine they sit in (their self state's machine): frames a
     // bot rode, frames its self state named another machine; the worn bot's frames on foot
     // with a pod in reach named there.
@@ -148,11 +153,18 @@ struct Seen {
     int rider = -1;
     uint32_t rider_vehicle = MACHINE_KEY_NONE;
     int rider_wait = 0;
+    int riders_tried = 0;            // supporters the vehicle was brought to
+    uint32_t rider_tried_mask = 0;
     int rider_boardings = 0, rider_leaves = 0;
     Vec3 rider_from{};
     float rider_driven = 0;  // the farthest the vehicle went from where the bot boarded it (m)
     int vehicle_boards[kPlayerCount] = {};  // each bot's first boardings of a vehicle (state 11)
     std::vector<uint32_t> boarded_keys;      // the vehicles someone has sat in
+    // The duel the test sets up where the kind's robots fight each other: a worn robot put in
+    // front of a robot of another side, again every few seconds until a robot is downed.
+    int duel_victim = -1, duel_shooter = -1;
+    int duels = 0;       // set-ups made
+    int duel_wait = 0;   // frames since the last one
     int downs_by[kPlayerCount] = {};  // robots of another team downed by each player's shot
     int downed[kPlayerCount] = {};    // each player's robot downed
     int last_state[kPlayerCount] = {};
@@ -286,6 +298,14 @@ protected:
         net_clock_set_base_timer(nullptr);
     }
 
+    // A vehicle put at `pos`: the game server takes its new place as a new set-up, whose next
+    // boarding is a first boarding again.
+    static uint32_t bring_vehicle(Seen& s, const Vec3& pos, uint32_t key, const Vec3& facing) {
+        const uint32_t made = vehicle_warp(pos, key, facing);
+        for (uint32_t k : {key, made}) s.boarded_keys.erase(std::remove(s.boarded_keys.begin(), s.boarded_keys.end(), k), s.boarded_keys.end());
+        return made;
+    }
+
     void watch(Seen& s) {
         if (std::vector<Happening>* list = happening_list()) {
             s.planned = int(list->size());
@@ -333,7 +353,7 @@ protected:
                 if (s.prompt_key != MACHINE_KEY_NONE) {
                     // Facing the field's middle (a vehicle at yaw 0 faces -z), where it is driven.
                     const Vec3 facing{0, w.pos.z < 0 ? 3.14159265f : 0.0f, 0};
-                    const uint32_t made = vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, facing);
+                    const uint32_t made = bring_vehicle(s, vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, facing);
                     if (made != MACHINE_KEY_NONE) s.prompt_key = made;
                 }
             }
@@ -358,7 +378,7 @@ protected:
                     // The master's announcement of the stage's vehicles put it back at its
                     // layout place: brought beside the pilot again.
                     const Vec3 facing{0, w.pos.z < 0 ? 3.14159265f : 0.0f, 0};
-                    vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, facing);
+                    bring_vehicle(s, vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.prompt_key, facing);
                 } else if (s.ride_phase == 0 && s.prompt_ok == -1 && w.cockpit) {
                     s.prompt_ok = w.cockpit->input.machine_ok, s.prompt_ng = w.cockpit->input.machine_ng;
                     if (uint32_t(s.prompt_ok) == s.prompt_key) s.ride_phase = 1, s.ride_wait = 0, press(pad);
@@ -450,6 +470,7 @@ protected:
             s.machine_life = m->life, s.machine_life_max = m->life_max;
         }
         watch_rider(s);
+        set_up_duel(s);
         s.items_most = std::max(s.items_most, item_live_count());
         s.vehicles = std::max(s.vehicles, vehicle_count());
         for (int v = 0; v < vehicle_count(); ++v)
@@ -470,6 +491,11 @@ protected:
                 get_player_work(i)->life = w.life_max / 3;
             }
             if ((w.flags & pflag::BOT) && w.state == 11) ++s.bot_vehicle_frames;
+            if ((w.flags & pflag::BOT) && (w.state == 10 || w.state == 11) && machine_of_player(i) != -1) {
+                if (++s.bot_seat_run[i] > s.bot_seat_longest) s.bot_seat_longest = s.bot_seat_run[i], s.bot_seat_longest_by = i;
+            } else {
+                s.bot_seat_run[i] = 0;
+            }
             // The score counts a vehicle's first boarding only (the game server's first rider).
             if (w.state == 11 && s.last_state[i] != 11) {
                 const uint32_t k = uint32_t(machine_of_player(i));
@@ -510,6 +536,58 @@ protected:
         }
     }
 
+    // A robot of this cabinet put at `pos` facing `yaw`, as its placement at a spawn spot puts it.
+    static void place_robot(int i, const Vec3& pos, float yaw) {
+        PlayerWork* w = get_player_work(i);
+        if (!w) return;
+        w->pos = w->prev_pos = pos;
+        w->velocity = Vec3{};
+        w->view_angles = Vec3{0.0f, yaw, 0.0f};
+        const Vec3 rot{0.0f, yaw, 0.0f};
+        if (w->robctrl) {
+            robctrl_place(&w->robctrl, &w->pos, &rot, nullptr);
+            w->robctrl->ctrl_kind = 1;  // the placement's reset made it a pilot's controller
+        }
+        if (RobModel* m = w->robot_model) m->position = m->position_out = pos, m->angles = rot;
+    }
+
+    // Twenty seconds in, where the robots fight each other and nobody has been downed by
+    // another side yet: a bot with a sliver of its life is put 12 m in front of a bot of
+    // another side, facing it; again every four seconds (another pair as they stand) until
+    // a down comes. The bots on the test's other errands (the worn one, the rider) stay out.
+    void set_up_duel(Seen& s) {
+        if (kind_ == 3 || s.seconds < 20 || s.pilot < 0) return;
+        int downs = 0;
+        for (int d : s.downs_by) downs += d;
+        if (downs > 0 || (s.duels > 0 && ++s.duel_wait < 240)) return;
+        const auto& recs = player_system().records();
+        const int pilot_team = recs[size_t(s.pilot)].team;
+        auto free_bot = [&](int i) {
+            const PlayerWork& w = recs[size_t(i)];
+            return (w.flags & pflag::BOT) && (w.flags & pflag::ENTERED) && w.state == 5 && machine_of_player(i) == -1 &&
+                   i != s.worn && i != s.rider;
+        };
+        // Each set-up takes the next pair in turn, so a pair that stands where it cannot fight
+        // is not tried again and again.
+        int victim = -1, shooter = -1;
+        for (int k = 0; k < kPlayerCount && victim < 0; ++k) {
+            const int i = (s.duels + k) % kPlayerCount;
+            if (free_bot(i) && (kind_ == 5 || recs[size_t(i)].team != pilot_team)) victim = i;
+        }
+        for (int k = 0; k < kPlayerCount && victim >= 0 && shooter < 0; ++k) {
+            const int i = (s.duels + k) % kPlayerCount;
+            if (i != victim && free_bot(i) && (kind_ == 5 || recs[size_t(i)].team != recs[size_t(victim)].team)) shooter = i;
+        }
+        if (victim < 0 || shooter < 0) return;
+        const PlayerWork& e = recs[size_t(shooter)];
+        const float yaw = e.view_angles.y;  // forward is (-sin, 0, -cos)
+        const Vec3 at{e.pos.x - 12.0f * std::sin(yaw), e.pos.y, e.pos.z - 12.0f * std::cos(yaw)};
+        place_robot(victim, at, yaw + 3.14159265f);
+        get_player_work(victim)->life = std::max(1.0f, recs[size_t(victim)].life_max / 50);
+        s.duel_victim = victim, s.duel_shooter = shooter;
+        ++s.duels, s.duel_wait = 0;
+    }
+
     static const BotWork* bot_of(int player) {
         for (int k = 0; k < kPlayerCount; ++k)
             if (const BotWork* b = bot_work_at(k); b && (b->flags & BOT_ASSIGNED) && b->player == player) return b;
@@ -517,16 +595,20 @@ protected:
     }
 
     // Fifteen seconds in, the other stage vehicle (not the pilot's) is brought beside a bot
-    // of the pilot's side, again while it has not boarded and stands off it (ten seconds at
-    // most); from then on the bot is watched on its seat.
+    // of the pilot's side, again while it stands off it; from then on the bot is watched on
+    // its seat. A bot that has not boarded in ten seconds gives way to the next (three at
+    // most), and the vehicle is brought again to one that left it before it drove 3 m (a
+    // danger took it out of the seat), four boardings at most.
     void watch_rider(Seen& s) {
-        if (s.rider < 0 && s.seconds >= 15 && s.seconds < 45 && s.pilot >= 0) {
+        if (s.rider < 0 && s.riders_tried < 3 && s.seconds >= 15 && s.seconds < 45 && s.pilot >= 0) {
             // A supporter (the bots that ride), clear of the pilot's own ride.
             const PlayerWork& pilot = player_system().records()[size_t(s.pilot)];
             for (int i = 0; i < kPlayerCount && s.rider < 0; ++i) {
                 const PlayerWork& w = player_system().records()[size_t(i)];
                 const BotWork* b = bot_of(i);
-                if (b && b->role == 3 && w.state == 5 && i != s.worn && point_dist_sq(&w.pos, &pilot.pos) > 400.0f) s.rider = i;
+                if (b && b->role == 3 && w.state == 5 && i != s.worn && !(s.rider_tried_mask & (1u << i)) &&
+                    point_dist_sq(&w.pos, &pilot.pos) > 400.0f)
+                    s.rider = i, ++s.riders_tried, s.rider_tried_mask |= 1u << i, s.rider_wait = 0;
             }
             for (int v = 0; v < vehicle_count() && s.rider >= 0 && s.rider_vehicle == MACHINE_KEY_NONE; ++v)
                 if (const Vehicle* veh = vehicle_at(v); veh && machine_key_owner(veh->key) == -1 && veh->type == 2 &&
@@ -537,22 +619,25 @@ protected:
         const PlayerWork& w = player_system().records()[size_t(s.rider)];
         const MachineWork* m = machine_find_record(s.rider_vehicle);
         const bool seated = (w.state == 11) && machine_of_player(s.rider) == int32_t(s.rider_vehicle);
-        // Not once the bot has asked for a seat: a vehicle placed anew sits nobody, and the
-        // game server counts the next boarding as its first again.
+        // Not once the bot has asked for a seat: a vehicle placed anew sits nobody.
         const MachineTaskWork* mt = machine_task_work();
         const bool asked = machine_of_player(s.rider) != -1 || (mt && mt->players[size_t(s.rider)].pending);
-        if (!s.rider_boardings && w.state == 5 && !asked && ++s.rider_wait < 600 && m &&
-            point_dist_sq(&w.pos, &m->pos) > 9.0f) {
+        const bool bring = s.rider_driven <= 3.0f && s.rider_boardings < 4;
+        if (bring && w.state == 5 && !asked && ++s.rider_wait < 600 && m && point_dist_sq(&w.pos, &m->pos) > 9.0f) {
             const Vec3 facing{0, w.pos.z < 0 ? 3.14159265f : 0.0f, 0};
-            const uint32_t made = vehicle_warp(vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.rider_vehicle, facing);
+            const uint32_t made = bring_vehicle(s, vec3_add(w.pos, Vec3{1.9f, 0, 0}), s.rider_vehicle, facing);
             if (made != MACHINE_KEY_NONE) s.rider_vehicle = made;
+        }
+        if (!s.rider_boardings && s.rider_wait >= 600) {
+            s.rider = -1;  // the next supporter
+            return;
         }
         if (seated && s.last_state[s.rider] != 11 && m) ++s.rider_boardings, s.rider_from = m->pos;
         if (seated && m) {
             const float dx = m->pos.x - s.rider_from.x, dz = m->pos.z - s.rider_from.z;
             s.rider_driven = std::max(s.rider_driven, std::sqrt(dx * dx + dz * dz));
         }
-        if (w.state == 5 && s.last_state[s.rider] == 11) ++s.rider_leaves;
+        if (w.state == 5 && s.last_state[s.rider] == 11) ++s.rider_leaves, s.rider_wait = 0;
     }
 
     Seen run(int kind, int seconds, uint32_t seed) {
@@ -592,6 +677,12 @@ protected:
         std::printf("pods: boarded %d left %d (the worn bot %d: %d, %d, at a pod %d) strays %d; bots on vehicles %d frames, riding %d (unknown %d)\n",
                     s.pod_boardings, s.pod_leaves, s.worn, s.worn_boardings, s.worn_leaves, s.worn_at_pod, s.pod_strays,
                     s.bot_vehicle_frames, s.bot_ride_frames, s.bot_ride_unknown);
+        std::printf("longest bot seat %d frames (bot %d)\n", s.bot_seat_longest, s.bot_seat_longest_by);
+        std::printf("duels set up %d (last: bot %d in front of bot %d)\n", s.duels, s.duel_victim, s.duel_shooter);
+        std::printf("supporters tried %d (mask %x); roles:", s.riders_tried, s.rider_tried_mask);
+        for (int i = 0; i < kPlayerCount; ++i)
+            if (const BotWork* b = bot_of(i)) std::printf(" %d:%d", i, int(b->role));
+        std::printf("\n");
         std::printf("rider %d in %x: boarded %d, drove %.1f m, left %d\n", s.rider, s.rider_vehicle, s.rider_boardings, s.rider_driven, s.rider_leaves);
         std::printf("machine %x riders %d life %.1f / %.1f; item %x live %d\n", s.machine, s.riders, s.machine_life, s.machine_life_max, s.item, s.items_most);
         for (int i = 0; i < s.planned; ++i) std::printf("  happening %d start %d active %d\n", i, s.starts[size_t(i)], s.became_active[size_t(i)]);
@@ -618,8 +709,8 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     // The free-for-all's robots spread over the whole field: its first down comes later; the
     // control points' robots go round the stage's vehicles on their way to the points (and
     // the pilot's ride comes first), so their first shot at a vehicle comes later too.
-    // The seed is one whose 60 s team battle brings a down and a supporter leaving its vehicle
-    // (three in ten bring every event of the four kinds).
+    // What must happen comes from the test's own set-ups (the vehicles brought to the pilot
+    // and to a supporter, the worn bot, the duel), not from the seed.
     const Seen s = run(c.kind, c.kind == 5 || c.kind == 2 ? 120 : 60, 4244u);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.decided) << c.name << ": the battle did not end";
@@ -681,6 +772,10 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
         EXPECT_GT(s.rider_driven, 3.0f) << c.name << ": the bot did not drive the vehicle";
         EXPECT_GE(s.rider_leaves, 1) << c.name << ": the bot never left the vehicle";
     }
+    // A bot sits no longer than its scripts keep it (four seconds in a pod, five driving, a
+    // second's wait for either seat): one that turned to something else while its seat was on
+    // the way takes the ask back rather than sitting until it rides again.
+    EXPECT_LE(s.bot_seat_longest, 600) << c.name << ": bot " << s.bot_seat_longest_by << " stayed in its seat";
     // A riding bot knows the machine it sits in (its scripts decide from it when to leave).
     EXPECT_EQ(s.bot_ride_unknown, 0) << c.name << " of " << s.bot_ride_frames << " frames riding";
     EXPECT_GT(s.target_life0, 0.0f) << c.name;

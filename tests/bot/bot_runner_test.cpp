@@ -156,6 +156,35 @@ TEST_F(BotRunner, PadsFollowTheCommands) {
     EXPECT_EQ(w->runner.pad[0].value[0], 0.0f);
 }
 
+// A press an action makes as it ends (leaving the seat it rode in) reaches the robot: with
+// the next step's pads, whether the action ended by its own result (after this step's pads
+// were built) or because another list took over (before the next step clears the command).
+TEST_F(BotRunner, APressAtTheEndOfAnActionReachesThePads) {
+    constexpr uint32_t kLeave = 0x20000u;  // the action button
+    const int32_t list[] = {5, 6, 0}, other[] = {7, 0};
+    for (const bool own_end : {true, false}) {
+        SCOPED_TRACE(own_end ? "ended by its result" : "another list took over");
+        BotWork* w = bot(0);
+        logic.action(5).results = {own_end ? 1 : 0};
+        logic.action(5).on_dest = [](BotActionContext&, BotCommand** cmd) { cmd[0]->buttons |= kLeave; };
+        logic.action(6).results = {0};
+        logic.action(7).results = {0};
+        runner_start_list(list, &w->runner);
+        runner_step(&w->runner);
+        EXPECT_EQ(w->runner.pad[0].held & pad_bits_from_command(kLeave), 0u) << "pressed before it ended";
+        if (!own_end) runner_start_list(other, &w->runner);
+        runner_step(&w->runner);
+        EXPECT_EQ(logic.count("dest 5"), 1);
+        EXPECT_NE(w->runner.pad[0].pressed & pad_bits_from_command(kLeave), 0u) << "the leaving press was lost";
+        // Once: the step after carries no press of its own.
+        runner_step(&w->runner);
+        EXPECT_EQ(w->runner.pad[0].held & pad_bits_from_command(kLeave), 0u);
+        logic.action(5).on_dest = nullptr;
+        logic.calls.clear();
+        bot_work_release(w);
+    }
+}
+
 TEST_F(BotRunner, StuckCountersPerBot) {
     BotWork* stuck = bot(0);
     BotWork* moving = bot(1);

@@ -15,7 +15,10 @@ int FakeBotAction::exec(BotActionContext& ctx) {
     return r;
 }
 
-void FakeBotAction::dest(BotActionContext&) { owner_->calls.push_back("dest " + std::to_string(id_)); }
+void FakeBotAction::dest(BotActionContext& ctx) {
+    owner_->calls.push_back("dest " + std::to_string(id_));
+    if (on_dest) on_dest(ctx, cmd);
+}
 
 FakeBotAction& FakeBotLogic::action(int32_t id) {
     auto& p = actions_[id];

@@ -23,6 +23,7 @@ public:
     std::vector<int> results;   // one per exec; the last repeats (0 when empty)
     int32_t life = 1000;        // set at init
     std::function<void(BotActionContext&, BotCommand**)> on_exec;
+    std::function<void(BotActionContext&, BotCommand**)> on_dest;
     int execs = 0;
 
 private:

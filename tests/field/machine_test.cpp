@@ -124,6 +124,28 @@ TEST_F(MachineFixture, EnterRideAndLeaveWithAStaleRelayDropped) {
     EXPECT_EQ(team, -1);
 }
 
+// An ask taken back before its answer: the server is told the player leaves (it frees a
+// seat it gave meanwhile), and the answer, when it comes, seats nobody; a seated player has
+// nothing to take back.
+TEST_F(MachineFixture, AnAskTakenBackRefusesTheLateSeatAndTellsTheServer) {
+    machine_enter(car, 0);
+    machine_withdraw(car, 0);
+    const auto leaves = links->of<NetForm_LeaveMachine>();
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0]->mcid, int32_t(car));
+    EXPECT_EQ(entry(0).pending, 0);
+    relay_enter(0, car, 0, 0);  // the answer to the ask
+    EXPECT_EQ(machine_of_player(0), -1);
+    EXPECT_EQ(machine_get_rider(0, car), -1);
+    // Asked again, the new answer seats it; taking back then does nothing.
+    machine_enter(car, 0);
+    relay_enter(0, car, 0, entry(0).seq_at_request);
+    ASSERT_EQ(machine_of_player(0), int32_t(car));
+    machine_withdraw(car, 0);
+    EXPECT_EQ(machine_of_player(0), int32_t(car));
+    EXPECT_EQ(links->of<NetForm_LeaveMachine>().size(), 1u);
+}
+
 // Boarding a vehicle counts on the score record of the player controlled here who asked;
 // another cabinet's player's boarding is counted there.
 TEST_F(MachineFixture, BoardingAVehicleIsCountedForThePlayerHere) {

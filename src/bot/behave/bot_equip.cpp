@@ -16,8 +16,10 @@ namespace {
 
 constexpr uint32_t kLaunched = 0x200u, kHanging = 0x400u, kInPod = 0x800u, kAction = 0x20000u;
 
-void press_once(BotAction* a, uint32_t bit) {
-    if (a && a->cmd[0] && !(a->cmd[2] && (a->cmd[2]->buttons & bit))) a->cmd[0]->buttons |= bit;
+bool press_once(BotAction* a, uint32_t bit) {
+    if (!a || !a->cmd[0] || (a->cmd[2] && (a->cmd[2]->buttons & bit))) return false;
+    a->cmd[0]->buttons |= bit;
+    return true;
 }
 void drop_destination(BotActionContext& c) {
     if (!(c.flags & BCTX_DEST)) return;
@@ -61,7 +63,8 @@ int bot_use_repairpod(BotActionContext& c, BotAction* a) {
         return 1;
     }
     if (s.machine_id >= 0 && bot_machine_is_class0(c)) {
-        press_once(a, kAction);
+        // Once: a second press while the seat is on its way takes the ask back.
+        if (!c.seat_asked) c.seat_asked = press_once(a, kAction);
         return 1;
     }
     return 0;

@@ -180,14 +180,15 @@ function exec(self, board)
     return 0
 end
 function dest(self, board)
-    if in_pod(board) then Action.Ride(self) end
+    -- in the pod it leaves; still waiting for the seat, the press takes the ask back
+    if in_pod(board) or Var.GetMode(board) == 1 then Action.Ride(self) end
     Var.DeleteDestination(board)
 end
 )";
 
 const char kRideVehicle[] = R"(-- a robot at a vehicle it may use boards it by the action button (a second for the
 -- seat), drives it to a nearby random point for five seconds and leaves it by the button;
--- it leaves too when another action takes over while it drives
+-- it leaves too (or takes its ask back) when another action takes over
 function init(self, board)
     Var.SetLife(board, 900)
     Var.SetMode(board, 0)
@@ -225,7 +226,9 @@ function exec(self, board)
     return 0
 end
 function dest(self, board)
-    if Var.GetMode(board) == 2 then Action.Ride(self) end
+    -- driving it leaves; still waiting for the seat, the press takes the ask back
+    local mode = Var.GetMode(board)
+    if mode == 1 or mode == 2 then Action.Ride(self) end
     Var.DeleteDestination(board)
 end
 )";
