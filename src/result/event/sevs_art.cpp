@@ -37,11 +37,12 @@ AetWLayer rect(const std::string& name, int pic, SevsArtRect r) { return aet_w_r
 // A node over the clear cell: its callback draws a text (font 10, a 10-unit cell), an icon
 // or a sprite in its place.
 AetWLayer node(const std::string& name, float x, float y) { return aet_w_text(name, P_NODE, x, y, 10); }
-// A number node: its digits (16 x 32 cells) drawn at 3/8 size, 6 x 12; a text in its place
-// has a 12-unit cell.
+// A number node: its digits (16 x 32 cells) drawn at 5/8 size, 10 x 20 pixels (at 3/8 the
+// cells' strokes fell between the pixels and the figures could not be read); a text in its
+// place has a 20-unit cell.
 AetWLayer digits(const std::string& name, float x, float y) {
     AetWLayer l = aet_w_text(name, P_NODE, x, y, 32);
-    l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(6.0f / 16.0f);
+    l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(10.0f / 16.0f);
     return l;
 }
 // A bar that grows from its left (or right) edge over the composition: its frame ratio is its share.
@@ -111,10 +112,11 @@ AetWScene report_scene() {
         {"gauge_base", {rect("gauge", P_GAUGE, g)}},
         {"yaji", {arrow}},
         {"base_no",
+         // The score, then the five best EP a row each (10 units: a figure's 20 pixels).
          {rect("panel", P_PANEL, p), digits("eve_score_DM", p.x + p.w - 10, p.y + 2),
-          digits("1st_ep_DM", p.x + p.w - 10, p.y + 16), digits("2nd_ep_DM", p.x + p.w - 10, p.y + 25),
-          digits("3rd_ep_DM", p.x + p.w - 10, p.y + 34), digits("4th_ep_DM", p.x + p.w - 10, p.y + 43),
-          digits("5th_ep_DM", p.x + p.w - 10, p.y + 52)}},
+          digits("1st_ep_DM", p.x + p.w - 10, p.y + 14), digits("2nd_ep_DM", p.x + p.w - 10, p.y + 24),
+          digits("3rd_ep_DM", p.x + p.w - 10, p.y + 34), digits("4th_ep_DM", p.x + p.w - 10, p.y + 44),
+          digits("5th_ep_DM", p.x + p.w - 10, p.y + 54)}},
         {"info_window", {rect("window", P_PANEL, {80, 162, 160, 30}), node("eve_info_DM", 84, 164)}},
         {"final_day", {rect("final", P_TALK, {20, 78, 50, 14})}},
         {"ato_day", {rect("days", P_PLATE, {20, 78, 50, 14}), digits("nokori_DM", 62, 79)}},
@@ -207,8 +209,36 @@ const std::vector<TextArtPlaced>& sevs_art_labels() {
     return v;
 }
 
+const std::vector<TextArtPlaced>& sevs_art_titles() {
+    // The pages' titles on the title plate, drawn at the title node: the event battle's
+    // results, an ended event's final results, a running event's interim report.
+    static const std::vector<TextArtPlaced> v = [] {
+        const char* const kWords[3] = {"イベントバトル結果", "イベント最終結果", "イベント途中経過"};
+        std::vector<TextArtPlaced> out;
+        for (int k = 0; k < 3; ++k) {
+            TextArtPlaced t;
+            t.label = {"sevs_title_" + std::to_string(k), kWords[k], 24, int(150 * SEVS_ART_SX), 28, 0xFFFFFFFFu};
+            t.x = int(84 * SEVS_ART_SX);
+            t.y = int(22 * SEVS_ART_SY);
+            out.push_back(t);
+        }
+        return out;
+    }();
+    return v;
+}
+
 bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    return text_art_add_placed(bank, "sevs_labels", sevs_art_labels(), font_of);
+    bool ok = text_art_add_placed(bank, "sevs_labels", sevs_art_labels(), font_of);
+    // The titles take the title sprites' places (their plain bars without a font).
+    const size_t first = bank.sprites.size();
+    ok = text_art_add_placed(bank, "sevs_titles", sevs_art_titles(), font_of) && ok;
+    std::vector<SprWriteSprite> added(bank.sprites.begin() + std::ptrdiff_t(first), bank.sprites.end());
+    bank.sprites.resize(first);
+    for (const SprWriteSprite& a : added)
+        for (size_t k = 0; k < sevs_art_titles().size(); ++k)
+            if (a.name == sevs_art_titles()[k].label.sprite && SEVS_ART_TITLE_FIRST + k < bank.sprites.size())
+                bank.sprites[SEVS_ART_TITLE_FIRST + k] = a;
+    return ok;
 }
 
 std::vector<AetWScene> sevs_art_layout_bank() {
@@ -234,7 +264,7 @@ SprWriteBank sevs_art_sprite_bank() {
     digits(0x1A4, 2);  // VOVA
     digits(0x1A5, 2);  // ZIV
     const SprWriteSprite title{"", 0, 0, 0, 32, 6}, mark{"", 0, 8, 14, 12, 4};  // from the white square
-    for (uint32_t id : {0x74u, 0x75u, 0x76u}) b.sprites[id] = title;
+    for (uint32_t k = 0; k < 3; ++k) b.sprites[SEVS_ART_TITLE_FIRST + k] = title;
     for (uint32_t id : {0x1A2u, 0x1FFu, 0x288u}) b.sprites[id] = mark;  // place suffix, dash, colon
     std::vector<const char*> names;
     for (const Cell& c : kCells) names.push_back(c.name);

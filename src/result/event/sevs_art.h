@@ -53,4 +53,9 @@ SprWriteBank sevs_art_sprite_bank();
 struct TextArtPlaced;
 struct FitFont;
 const std::vector<TextArtPlaced>& sevs_art_labels();
+// The pages' titles (sprites 0x74..0x76 of bank 18: the event battle's results, the final
+// results, the interim report) where the title node shows them; sevs_art_add_labels puts
+// their pictures in those places.
+constexpr uint32_t SEVS_ART_TITLE_FIRST = 0x74;
+const std::vector<TextArtPlaced>& sevs_art_titles();
 bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
