@@ -307,6 +307,10 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     // (the raid's unpaced clock gives them about a quarter of a paced run's frames: a few hits,
     // where the bots battle's paced three minutes take one).
     EXPECT_NE(r.log.find("enemy: boss part 5/"), std::string::npos) << "no sub-core hit";
+    // A part that falls is credited to the player who brought it down.
+    for (size_t at = r.log.find(" destroyed (last hit by "); at != std::string::npos;
+         at = r.log.find(" destroyed (last hit by ", at + 1))
+        EXPECT_NE(r.log.compare(at + 24, 2, "-1"), 0) << r.log.substr(at, 60);
     EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
     // The raid is a co-operative event below its final level: the room does not go on, and the

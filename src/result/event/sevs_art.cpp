@@ -37,12 +37,12 @@ AetWLayer rect(const std::string& name, int pic, SevsArtRect r) { return aet_w_r
 // A node over the clear cell: its callback draws a text (font 10, a 10-unit cell), an icon
 // or a sprite in its place.
 AetWLayer node(const std::string& name, float x, float y) { return aet_w_text(name, P_NODE, x, y, 10); }
-// A number node: its digits (16 x 32 cells) drawn at 5/8 size, 10 x 20 pixels (at 3/8 the
+// A number node: its digits (16 x 32 cells) drawn at 9/16 size, 9 x 18 pixels (at 3/8 the
 // cells' strokes fell between the pixels and the figures could not be read); a text in its
-// place has a 20-unit cell.
+// place has an 18-unit cell.
 AetWLayer digits(const std::string& name, float x, float y) {
     AetWLayer l = aet_w_text(name, P_NODE, x, y, 32);
-    l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(10.0f / 16.0f);
+    l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(9.0f / 16.0f);
     return l;
 }
 // A bar that grows from its left (or right) edge over the composition: its frame ratio is its share.
@@ -112,7 +112,7 @@ AetWScene report_scene() {
         {"gauge_base", {rect("gauge", P_GAUGE, g)}},
         {"yaji", {arrow}},
         {"base_no",
-         // The score, then the five best EP a row each (10 units: a figure's 20 pixels).
+         // The score, then the five best EP a row each (10 units: 20 pixels for a figure's 18).
          {rect("panel", P_PANEL, p), digits("eve_score_DM", p.x + p.w - 10, p.y + 2),
           digits("1st_ep_DM", p.x + p.w - 10, p.y + 14), digits("2nd_ep_DM", p.x + p.w - 10, p.y + 24),
           digits("3rd_ep_DM", p.x + p.w - 10, p.y + 34), digits("4th_ep_DM", p.x + p.w - 10, p.y + 44),
