@@ -219,6 +219,9 @@ bool arms_unit_is_zoomed(ArmsUnit* const* holder);
 bool arms_unit_flag_bit14(ArmsUnit* const* holder);
 float arms_unit_special_gauge(ArmsUnit* const* holder);
 int arms_unit_shots_left(ArmsUnit* const* holder);
+// The bullets a slot has left: its loaded rounds and its spare magazines' (what the
+// ammunition gauge counts; unlimited magazines count one); 0 without a unit.
+int arms_unit_slot_bullets(ArmsUnit* const* holder, int index);
 float arms_unit_ammo_ratio(ArmsUnit* const* holder);
 float arms_unit_zoom_value(int level, ArmsUnit* const* holder);
 bool arms_unit_muzzle_pos(int index, Vec3& out, ArmsUnit* const* holder);

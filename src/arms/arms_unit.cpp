@@ -2,6 +2,7 @@
 // fire-request entry points and the charge of level-scaled weapons.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "arms/arms_internal.h"
 #include "arms/arms_kinds.h"
@@ -549,6 +550,15 @@ int arms_unit_shots_left(ArmsUnit* const* h) {
     const int per = int(arms_slot_level_params(s)[5]);
     if (per <= 0) return 0;
     return (s.rounds + per - 1) / per;
+}
+
+int arms_unit_slot_bullets(ArmsUnit* const* h, int index) {
+    if (!h || !*h || !(*h)->current) return 0;
+    const ArmsSlot& s = slot_at(**h, index);
+    // Unlimited spare magazines (-1) always hold one more.
+    const int64_t spare = s.mags < 0 ? 1 : s.mags;
+    const int64_t n = int64_t(std::max(0, s.rounds)) + spare * std::max(0, s.mag_size);
+    return int(std::min<int64_t>(n, INT32_MAX));
 }
 
 float arms_unit_ammo_ratio(ArmsUnit* const* h) {

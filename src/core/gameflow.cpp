@@ -6,6 +6,8 @@
 #include "base/bytes.h"
 #include "core/battlesetup.h"
 #include "base/debugflags.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "core/core_imports.h"
@@ -24,9 +26,8 @@ int pilot_rank() { return core_imports().pilot_rank(); }
 
 // What no subsystem keeps yet answers as a play without it: no rematch byte on the card,
 // no network battle to abandon, no store-event window, and none of the scoring's after-
-// battle conditions (no event restriction, no evaluated event entry, no rank rise, co-op
-// at its threshold, the winner the pilot's team, nothing pending); the ranks stay as the
-// card has them.
+// battle conditions (no event restriction, no rank rise, the winner the pilot's team,
+// nothing pending); the ranks stay as the card has them.
 bool rematch_byte_take() { return false; }
 void reset_local_player() {}
 bool net_abandon_battle() { return false; }
@@ -35,8 +36,22 @@ int event_restriction_bits() { return 0; }
 // The schedule's state of the event played (the co-operative event's too).
 int evaluated_event_entry() { return int(core_imports().event_state(g_flow.event_code)); }
 bool rank_rise() { return false; }
-bool coop_below_threshold() { return false; }
-bool coop_final_level() { return false; }
+// The co-operative threshold is the pilot's grade band (the sum of the card's five grades:
+// up to 14 band 0, 15..21 band 1, 22 and above band 2); a difficulty under it is below.
+int coop_threshold() {
+    const int sum = core_imports().grade_sum();
+    return sum <= 14 ? 0 : (sum <= 21 ? 1 : 2);
+}
+bool coop_below_threshold() { return coop_difficulty() < coop_threshold(); }
+// The card's co-operative level (the stats word at 652) against the room's cap, the rule
+// row's level count less one (0 for a count of 1 or less, at most 998): a pilot at the cap
+// has reached the final level and gains no more.
+int coop_level() { return (core_imports().stats_byte(652) & 0xFF) | ((core_imports().stats_byte(653) & 0xFF) << 8); }
+int coop_level_cap() {
+    const int cap = gen_param_rule_coop_max_level(rule().index) - 1;
+    return cap < 0 ? 0 : (cap > 998 ? 998 : cap);
+}
+bool coop_final_level() { return coop_level() >= coop_level_cap(); }
 bool winner_differs_from_team() { return false; }
 bool pending_result_counter() { return false; }
 int event_rank() { return 0; }
@@ -295,6 +310,9 @@ int pick_after_battle_notice() {
     const bool coop_event = is_coop_battle() && is_play_type_7_sub_2();
     const bool event = is_event_play();
     const bool mock = (rflags() & (1u << 3)) != 0;
+    if (coop_event)
+        log_print(LOG_SEV_NOTICE, "game: co-operative event at level %d of cap %d, difficulty %d against band %d\n",
+                  coop_level(), coop_level_cap(), coop_difficulty(), coop_threshold());
     auto cond = [&](int kind) -> bool {
         switch (kind) {
         case 1: return is_play_type_3_or_solo_flag();

@@ -1203,10 +1203,9 @@ void install_enemy_links() {
         hp_max = p->vital_max;
         return true;
     };
-    b.plant_last_attacker = [](int key) {
-        const PlantRecord* p = plant_find(key);
-        return p ? int(p->last_attacker) : -1;
-    };
+    // A part's fall is credited to whoever brought it down: its last attacker is cleared by
+    // the frame's damage report before the server's result comes back.
+    b.plant_last_attacker = [](int key) { return plant_credited_player(key); };
     b.plant_repair = [](int key, float amount) { plant_repair(key, -1, amount, true); };
     b.score_boss_down = [](int player, bool master_player) { count_score_boss_down(player, master_player); };
     b.arise_event = [](int own, int factor, int subject, int object, int param) {

@@ -95,6 +95,11 @@ int plant_set_stage_plants(bool send);
 
 // Damage, repair, activation and the forms.
 bool plant_damage(int32_t key, float amount, int attacker, uint32_t flags);
+// The player a plant's hits are credited to: its last attacker while its gathered damage
+// waits for the frame's report, else, once it has fallen, the player whose damage result
+// brought it down (the report clears the last attacker, so by the time the result comes
+// back it names none); -1 for none or no plant.
+int plant_credited_player(int32_t key);
 bool plant_damage_by_target_class(int32_t key, float amount, int attacker, uint32_t flags);
 bool plant_damage_by_arms(bool alt, int attacker, int32_t key, int arms_id, float factor, uint32_t flags);
 bool plant_repair(int32_t key, int repairer, float strength, bool absolute);

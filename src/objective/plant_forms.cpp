@@ -152,6 +152,13 @@ bool plant_damage(int32_t key, float amount, int attacker, uint32_t flags) {
     return true;
 }
 
+int plant_credited_player(int32_t key) {
+    const PlantRecord* p = plant_find(key);
+    if (!p) return -1;
+    if (valid_player(p->last_attacker)) return p->last_attacker;
+    return p->vital <= 0.0f && valid_player(p->destroyer) ? p->destroyer : -1;
+}
+
 bool plant_damage_by_target_class(int32_t key, float amount, int attacker, uint32_t flags) {
     const int c = plant_target_class(plant_get_type(key));
     return plant_damage(key, amount * arms_target_factor(c), attacker, flags);

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "arms_fixture.h"
+#include "bot/behave/bot_behave.h"
+#include "bot/bot_runner.h"
+#include "bot/script/bot_behaviour.h"
 #include "base/numeric.h"
 #include "field/item.h"
 #include "field/item_table.h"
@@ -230,6 +233,55 @@ TEST_F(ArmsTask, ReloadsFromSpareMagazinesAndStopsWhenDry) {
     EXPECT_EQ(s.loose, 0);
     EXPECT_EQ(s.rounds, 0);
     EXPECT_TRUE(arms_unit_is_dry(u));
+}
+
+// What a bot's script reads of its arms (GetArmsBulletNum by slot, ...Main / Sub / Extra by
+// unit): the loaded rounds and the spare magazines' as the slot fires down to dry; a unit the
+// set lacks reads the held slot; unlimited magazines always hold a magazine more.
+TEST_F(ArmsTask, ABotReadsTheBulletsItsSlotsHaveLeft) {
+    install_table({{kRifle, weapon(1, 3, 1, 600, ARMS_FLAG_FIRE_MODE2 | ARMS_FLAG_AUTO_RELOAD)},
+                   {kSemi, weapon(1, 4, -1, 600, ARMS_FLAG_FIRE_MODE2 | ARMS_FLAG_AUTO_RELOAD)}});
+    ArmsUnit& u = make_unit({kRifle, kSemi});
+    players.records[0].arms_unit = unit;
+    u.slots[0].mags = 1;
+    u.slots[1].mags = -1;
+    BotActionContext board;
+    auto ask = [&](BotRoutine r, int player, int slot) {
+        BotCall c;
+        c.board = &board;
+        c.a[0] = player, c.a[1] = slot, c.n = 2;
+        return bot_behaviour_real().call(r, c);
+    };
+    const struct {
+        BotRoutine routine;
+        int player, slot;
+        double bullets;
+    } kFull[] = {
+        {BotRoutine::Q_ARMS_BULLET_NUM, 0, 0, 6},  {BotRoutine::Q_ARMS_BULLET_NUM, 0, 1, 8},
+        {BotRoutine::Q_ARMS_UNIT_BULLETS, 0, 0, 6}, {BotRoutine::Q_ARMS_UNIT_BULLETS, 0, 1, 8},
+        {BotRoutine::Q_ARMS_UNIT_BULLETS, 0, 2, 6},  // no extra unit: the held main slot's
+        {BotRoutine::Q_ARMS_BULLET_NUM, 30, 0, 0},  {BotRoutine::Q_ARMS_UNIT_BULLETS, -1, 0, 1},
+    };
+    for (const auto& k : kFull)
+        EXPECT_EQ(ask(k.routine, k.player, k.slot), k.bullets) << bot_routine_name(k.routine) << " " << k.player << " " << k.slot;
+    for (int f = 0; f < 200; ++f) {
+        fire(u, f == 0);
+        frame();
+        if (f == 0) {
+            EXPECT_LT(ask(BotRoutine::Q_ARMS_BULLET_NUM, 0, 0), 6) << "a shot is counted";
+        }
+    }
+    EXPECT_EQ(ask(BotRoutine::Q_ARMS_BULLET_NUM, 0, 0), 0) << "dry";
+    EXPECT_EQ(ask(BotRoutine::Q_ARMS_UNIT_BULLETS, 0, 0), 0);
+    // The bot takes its sub slot: its magazine fires empty and reloads without end.
+    arms_unit_select_slot(1, &unit);
+    for (int f = 0; f < 200; ++f) {
+        fire(u, f == 0);
+        frame();
+        EXPECT_GE(ask(BotRoutine::Q_ARMS_UNIT_BULLETS, 0, 1), 4) << "frame " << f;
+    }
+    players.records[0].arms_unit = nullptr;
+    EXPECT_EQ(ask(BotRoutine::Q_ARMS_BULLET_NUM, 0, 0), 0) << "no unit";
 }
 
 TEST_F(ArmsTask, RecordDeclaredUnlimitedMagazinesNeverRunOut) {

@@ -142,6 +142,64 @@ TEST_F(GameFlowTest, AfterBattleNoticeOfAnEventByItsScheduleState) {
     }
 }
 
+// A running co-operative event: below its final level the room ends (13 under the pilot's
+// grade threshold, 14 at or above it); at the final level it goes on (3 offers the rematch
+// with the pilot's band shown, 0 without). The level is the card's, the cap the room's rule
+// row's level count less one; the threshold the band of the card's five grades.
+TEST_F(GameFlowTest, AfterBattleNoticeOfACoopEventByLevelAndThreshold) {
+    static int level = 0, grades = 0;
+    core_imports().event_state = [](uint16_t) { return uint32_t(0x02); };
+    core_imports().title_link_level = [] { return 1; };
+    core_imports().stats_byte = [](int ofs) { return ofs == 652 ? int(int8_t(level & 0xFF)) : ofs == 653 ? (level >> 8) : 0; };
+    core_imports().grade_sum = [] { return grades; };
+    const int kRow = 3;
+    uint8_t* row = gen_param_live() + GP_RULE_OFS + GP_RULE_SIZE * kRow;
+    const uint8_t saved[2] = {row[12], row[13]};
+    const struct {
+        const char* what;
+        uint16_t levels;  // the rule row's level count
+        int level, grades, difficulty, coop_extra;
+        int kind;
+    } kCases[] = {
+        {"the demo raid: level 1 of 128, no grades, easy", 128, 0, 0, 0, 0, 14},
+        {"below the final level, band 1 over an easy room", 128, 0, 15, 0, 0, 13},
+        {"below the final level, band 2 over a hard room", 128, 126, 22, 1, 0, 13},
+        {"band 2 in a very hard room is at the threshold", 128, 0, 30, 2, 0, 14},
+        {"at the final level, at the threshold", 128, 127, 0, 0, 0, 0},
+        {"at the final level, band 1 over an easy room", 128, 127, 21, 0, 0, 3},
+        {"a level past the cap counts as final", 128, 300, 14, 0, 0, 0},
+        {"a level of 256 and over reads the word's high byte", 300, 299, 0, 0, 0, 0},
+        {"the word's high byte: 255 is below 299", 300, 255, 0, 0, 0, 14},
+        {"a super-hard room (the co-op-extra mark makes it 2) at band 2", 128, 0, 22, 3, 1, 14},
+        {"a count of 1 or none: every level is the final one", 1, 0, 15, 0, 0, 3},
+        {"a count of 0 with no grades", 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& k : kCases) {
+        game_flow_reset();
+        GameFlowState& g = game_flow();
+        GameRuleRecord& r = battle_setup().rule;
+        r.flags = 0;
+        r.index = kRow;
+        r.difficulty = uint8_t(k.difficulty);
+        r.detail[RULE_DETAIL_COOP_EXTRA] = uint8_t(k.coop_extra);
+        row[12] = uint8_t(k.levels), row[13] = uint8_t(k.levels >> 8);
+        g.play_type = 7;
+        g.event_code = 0x2016;
+        level = k.level;
+        grades = k.grades;
+        EXPECT_EQ(pick_after_battle_notice(), k.kind) << k.what;
+    }
+    // Not a co-operative event (no event code): none of the co-operative kinds.
+    game_flow_reset();
+    battle_setup().rule.flags = 0;
+    battle_setup().rule.index = kRow;
+    row[12] = 128, row[13] = 0;
+    game_flow().play_type = 7;
+    level = 0, grades = 22;
+    EXPECT_EQ(pick_after_battle_notice(), 0);
+    row[12] = saved[0], row[13] = saved[1];
+}
+
 TEST_F(GameFlowTest, CreditFlagsAndSmallSetters) {
     GameFlowState& g = game_flow();
     set_credit_flags_from_player();  // rank 0 without a card

@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "card/backup.h"
+#include "card/cardfile.h"
+#include "card/cardrec.h"
 #include "card/genparam_backup.h"
 #include "card/servparam.h"
 #include "core/genparam.h"
@@ -24,6 +27,7 @@
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 #include "result/event/sevs.h"
+#include "result/event/sevs_art.h"
 #include "result/results/rslt_art.h"
 #include "result/results/rslt_general.h"
 #include "screens/modeselect/ms_art.h"
@@ -64,6 +68,25 @@ std::string digits_after(const std::string& text, const std::string& key) {
     return text.substr(at + key.size(), e - at - key.size());
 }
 
+// The demo card with the pilot's entries of two demo events on it (the card's first two event
+// records: id, battles, the five best EP, side) and the event point balance: the running solo
+// event 0x0011 (three battles, 120 + 90 + 60 EP) and the ended solo event 0x0014.
+constexpr uint16_t kRunningSolo = 0x0011, kEndedSolo = 0x0014;
+constexpr size_t kCardEvents = 1724, kCardEventPoint = 1776;
+bool write_event_card(const std::string& from, const std::string& to) {
+    CardFile f;
+    CardRecord rec;
+    if (!card_file_load(f, from) || f.blocks.size() != 1) return false;
+    card_block_status(f.blocks[0], &rec);
+    const uint16_t entries[2][7] = {{kRunningSolo, 3, 120, 90, 60, 0, 0}, {kEndedSolo, 2, 200, 150, 0, 0, 0}};
+    for (size_t e = 0; e < 2; ++e)
+        for (size_t k = 0; k < 7; ++k) bytes::put_u16le(rec.b + kCardEvents + 16 * e + 2 * k, entries[e][k]);
+    bytes::put_u32le(rec.b + kCardEventPoint, 270);
+    card_seal(rec, true, true);
+    card_image_build(rec, f.blocks[0]);
+    return card_file_save(f, to);
+}
+
 // A design rectangle's centre on the sub-monitor, as a script's touch.
 std::string touch(long frame, const MsArtRect& r) {
     const MsArtRect px = ms_art_px(r);
@@ -71,9 +94,8 @@ std::string touch(long frame, const MsArtRect& r) {
            std::to_string(int(px.y + px.h / 2)) + "\n" + std::to_string(frame + 4) + " release\n";
 }
 
-// The demo card's check, "use the card", its PIN (0472) and the game points, to the mode
-// select; the co-operative entry, its information page captured, and its join.
-std::string coop_script(const std::string& d) {
+// The demo card's check, "use the card", its PIN (0472) and the game points.
+std::string entry_script() {
     return "0 wait-mode attract 300\n"
            "10 coin1 tap 4\n"
            "40 wait-mode entry-card-checked 240\n"
@@ -87,7 +109,12 @@ std::string coop_script(const std::string& d) {
            "208 touch 876 320\n212 release\n"  // enter
            "220 wait-mode entry-game-point 60\n"
            "320 touch 192 260\n"  // the game points the coins bought
-           "324 release\n"
+           "324 release\n";
+}
+
+// On to the mode select; the co-operative entry, its information page captured, and its join.
+std::string coop_script(const std::string& d) {
+    return entry_script() +
            "330 wait-mode select 400\n"
            "430 capture " + d + "/select.ppm\n" +
            touch(440, ms_art_entry_rect(6)) +  // "t_m_coop"
@@ -126,6 +153,22 @@ std::string raid_script(const std::string& d) {
     return s;
 }
 
+// The entry with events on the card: the event reports before the mode select, each captured
+// twice; the next button ("t_01") takes the running report on to the ended event's page.
+std::string event_script(const std::string& d) {
+    const SevsArtRect next = sevs_art_px(SEVS_ART_NEXT_RECT);
+    const std::string at = std::to_string(int(next.x + next.w / 2)) + " " + std::to_string(int(next.y + next.h / 2));
+    return entry_script() +
+           "330 wait-mode event 400\n"
+           "480 capture " + d + "/report_0.ppm\n"
+           "560 capture " + d + "/report_1.ppm\n"
+           "600 touch " + at + "\n604 release\n"
+           "780 capture " + d + "/end_0.ppm\n"
+           "900 capture " + d + "/end_1.ppm\n"
+           "1000 wait-mode select 1500\n"
+           "1100 capture " + d + "/select.ppm\n";
+}
+
 class CoopCredit : public testing::Test {
 protected:
     Program p;
@@ -143,7 +186,7 @@ protected:
     // The stand-ins, the parameters, the reader with the demo card and the cabinet with its
     // script; the card goes in once the attract runs.
     void start(const std::string& script) {
-        fs::copy_file(p.dir() + "/rom/card/demo.card", card);
+        if (!fs::exists(card)) fs::copy_file(p.dir() + "/rom/card/demo.card", card);
         ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group",
                                                 "1", "--echo-room", "1", "--lobby-attr", "42"}));
         ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
@@ -264,6 +307,10 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     // (the raid's unpaced clock gives them about a quarter of a paced run's frames: a few hits,
     // where the bots battle's paced three minutes take one).
     EXPECT_NE(r.log.find("enemy: boss part 5/"), std::string::npos) << "no sub-core hit";
+    // A part that falls is credited to the player who brought it down.
+    for (size_t at = r.log.find(" destroyed (last hit by "); at != std::string::npos;
+         at = r.log.find(" destroyed (last hit by ", at + 1))
+        EXPECT_NE(r.log.compare(at + 24, 2, "-1"), 0) << r.log.substr(at, 60);
     EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
     // The raid is a co-operative event below its final level: the room does not go on, and the
@@ -272,6 +319,11 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     ASSERT_NE(follow, std::string::npos) << r.log;
     const int kind = std::atoi(r.log.c_str() + follow + 34);
     EXPECT_EQ(kind, 14) << r.log.substr(follow, 80);
+    // Why: the pilot's first union level is far below the room's cap (the rule's 128 levels),
+    // and the easy raid is not under a new pilot's grade band.
+    EXPECT_NE(r.log.find("game: co-operative event at level 0 of cap 127, difficulty 0 against band 0"), std::string::npos)
+        << r.log;
+    EXPECT_NE(r.log.find("rslt: the battle's follow-up kind 14 (the room does not go on)"), std::string::npos);
     Picture list;
     ASSERT_TRUE(read_ppm(d + "/result_0.ppm", &list));
     EXPECT_TRUE(label_legible(list, rslt_art_error_plate(rslt_error_icon_sprite(kind)))) << "the red plate's words";
@@ -320,4 +372,47 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     EXPECT_TRUE(text_legible(exp, {int(won.x) - 6, int(won.y) - 6, int(won.w) + 12, RSLT_ART_COOP_DIGIT_H + 12}, "勝利",
                              {10, 20}))
         << "the raid's outcome";
+}
+
+// An event credit's reports: the demo card holds the pilot's entries of the running solo
+// event and of the ended one, so after the game points the EVENT mode shows the running
+// event's interim report (the operator's words, the event's information, the pilot's EP
+// and the next button) and then the ended event's final results, whose result records never
+// came, so its notice says so; then the mode select.
+class EventCredit : public CoopCredit {};
+
+TEST_F(EventCredit, SoakTheEventModeShowsTheRunningReportAndTheFinalResults) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const std::string d = p.dir();
+    ASSERT_TRUE(write_event_card(p.dir() + "/rom/card/demo.card", card));
+    start(event_script(d));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/select.ppm)", 900000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(3 EVENT)", "game::change_mode(7 SELECT)"}))
+        << r.log;
+    // The interim report: its title on the title plate, the operator's words in her balloon,
+    // the event's name and information at their nodes, the pilot's name on the plate and the
+    // next button's word.
+    Picture report;
+    ASSERT_TRUE(read_ppm(d + "/report_1.ppm", &report));
+    auto at = [](float x, float y, float w, float h) {
+        const SevsArtRect r = sevs_art_px({x, y, w, h});
+        return TextRegion{int(r.x) - 4, int(r.y) - 4, int(r.w) + 8, int(r.h) + 8};
+    };
+    EXPECT_TRUE(label_legible(report, sevs_art_titles()[2])) << "the title";
+    EXPECT_TRUE(text_legible(report, at(64, 48, 170, 8), "開催中イベントの途中経過です。", {13, 13, 1, 1, 0, 0.9f, 0xFF000000u}))
+        << "the operator's words";
+    EXPECT_TRUE(text_legible(report, at(84, 78, 150, 6), "デモ・ソロイベント", {10, 10})) << "the event's name";
+    EXPECT_TRUE(text_legible(report, at(84, 164, 150, 6), "期間中のバトルでイベントポイントを集めよう！", {10, 10}))
+        << "the event's information";
+    EXPECT_TRUE(text_legible(report, at(74, 198, 80, 6), "DEMO PILOT", {10, 10})) << "the pilot";
+    EXPECT_TRUE(label_legible(report, sevs_art_labels().front())) << "the next button";
+    // The ended event's final results: no result record came, so the notice says the result
+    // is not judged this time.
+    Picture end;
+    ASSERT_TRUE(read_ppm(d + "/end_1.ppm", &end));
+    EXPECT_TRUE(text_legible(end, {272, 130, 500, 24}, "サーバーから正しく結果を取得できませんでした。", {10, 12}))
+        << "the notice";
 }

@@ -109,6 +109,27 @@ TEST_F(Plant, GatheredDamageGoesInOneReport) {
     EXPECT_EQ(rec().forms.back().player, 2);
 }
 
+// Who a plant's hits are credited to (a boss part's fall reads it): the last attacker while
+// the frame's damage waits; after the report nobody until a result brings the plant down,
+// then the result's player; a plant set up again stands with nobody.
+TEST_F(Plant, HitsAreCreditedToTheLastAttackerThenToWhoBroughtItDown) {
+    const int32_t k = remote_set(6, 1, 1);
+    EXPECT_EQ(plant_credited_player(k), -1);
+    EXPECT_EQ(plant_credited_player(plant_make_key(6, 99)), -1) << "no plant";
+    ASSERT_TRUE(plant_damage(k, 100, 2, 0));
+    EXPECT_EQ(plant_credited_player(k), 2);
+    frame();  // reported: the last attacker is cleared
+    EXPECT_EQ(plant_credited_player(k), -1);
+    result(k, 30000, 2);
+    EXPECT_EQ(plant_credited_player(k), -1) << "standing";
+    result(k, 0, 3);
+    EXPECT_EQ(plant_credited_player(k), 3) << "brought down by player 3's damage";
+    result(k, 0, 77);  // a repeated result destroys nothing: the credit stays
+    EXPECT_EQ(plant_credited_player(k), 3);
+    remote_set(6, 1, 1);
+    EXPECT_EQ(plant_credited_player(k), -1) << "set up again";
+}
+
 TEST_F(Plant, DestructionCreditsOnceAndDropsCrystalAether) {
     battle_setup().rule.battle_kind = 6;  // the Aether battle: crystals drop coins
     aether_task_open();

@@ -1,6 +1,7 @@
 // The behaviour seam's real implementation: each routine the script functions ask for runs
 // the behaviour library on the call's board; routines of the library not built yet keep
 // their neutral answers.
+#include "arms/arms.h"
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_move.h"
@@ -118,6 +119,17 @@ public:
         case BotRoutine::Q_PLAYER_STATE: {
             const PlayerWork* w = a0 >= 0 && a0 < 24 ? get_player_work(a0) : nullptr;
             return w ? w->state : -1;
+        }
+        // The bullets an arms slot of a player has left (the null answers read 0 and 1, so a
+        // script's empty test never held, or always did). By slot; by unit (0 main, 1 sub, 2
+        // extra, the held one when the set has fewer), 1 without a player.
+        case BotRoutine::Q_ARMS_BULLET_NUM: {
+            PlayerWork* w = a0 >= 0 && a0 < 24 ? get_player_work(a0) : nullptr;
+            return w ? arms_unit_slot_bullets(&w->arms_unit, a1) : 0;
+        }
+        case BotRoutine::Q_ARMS_UNIT_BULLETS: {
+            PlayerWork* w = a0 >= 0 && a0 < 24 ? get_player_work(a0) : nullptr;
+            return w ? arms_unit_slot_bullets(&w->arms_unit, a1) : 1;
         }
         // The machine the robot is in or at may be used by the player now (the null answer
         // refused every machine, so no script could ever board one).

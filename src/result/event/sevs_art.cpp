@@ -19,10 +19,11 @@ const Cell kCells[] = {
     {"sevs_talk", SEVS_ART_TALK},         {"sevs_balloon", SEVS_ART_BALLOON}, {"sevs_next", SEVS_ART_NEXT},
     {"sevs_gauge", SEVS_ART_GAUGE},       {"sevs_arrow", SEVS_ART_ARROW}, {"sevs_panel", SEVS_ART_PANEL},
     {"sevs_vova", SEVS_ART_VOVA},         {"sevs_ziv", SEVS_ART_ZIV},     {"sevs_node", 0x00000000u},
-    {"sevs_cover", 0xFF606060u},
+    {"sevs_cover", 0xFF606060u},          {"sevs_band1", 0xFF8A6A20u},    {"sevs_band2", 0xFF6A5A30u},
+    {"sevs_band3", 0xFF4A4A40u},          {"sevs_band4", 0xFF383840u},
 };
 enum Pic { P_WAKU, P_PLATE, P_OPERATOR, P_TALK, P_BALLOON, P_NEXT, P_GAUGE, P_ARROW, P_PANEL, P_VOVA, P_ZIV, P_NODE,
-           P_COVER, P_REGION };
+           P_COVER, P_BAND1, P_BAND2, P_BAND3, P_BAND4, P_REGION };
 
 const std::vector<AetWMarker> kMarkers = {{10, "loop_st"}, {40, "loop_end"}, {45, "end"}};
 
@@ -37,11 +38,12 @@ AetWLayer rect(const std::string& name, int pic, SevsArtRect r) { return aet_w_r
 // A node over the clear cell: its callback draws a text (font 10, a 10-unit cell), an icon
 // or a sprite in its place.
 AetWLayer node(const std::string& name, float x, float y) { return aet_w_text(name, P_NODE, x, y, 10); }
-// A number node: its digits (16 x 32 cells) drawn at 3/8 size, 6 x 12; a text in its place
-// has a 12-unit cell.
+// A number node: its digits (16 x 32 cells) drawn at 9/16 size, 9 x 18 pixels (at 3/8 the
+// cells' strokes fell between the pixels and the figures could not be read); a text in its
+// place has an 18-unit cell.
 AetWLayer digits(const std::string& name, float x, float y) {
     AetWLayer l = aet_w_text(name, P_NODE, x, y, 32);
-    l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(6.0f / 16.0f);
+    l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(9.0f / 16.0f);
     return l;
 }
 // A bar that grows from its left (or right) edge over the composition: its frame ratio is its share.
@@ -107,23 +109,38 @@ AetWScene report_scene() {
     const SevsArtRect g = SEVS_ART_GAUGE_RECT, p = SEVS_ART_PANEL_RECT;
     AetWLayer arrow = aet_w_rect("arrow", P_ARROW, g.x + g.w + 2, g.y + g.h - 4, 10, 8);
     arrow.keys.pos_y.keys = {0, g.y + g.h - 4, 0, 59, g.y - 4, 0};  // bottom to top over the gauge
+    // The gauge's bands between the event's thresholds, from the bottom: 4, 3, 2 and 1 tenths
+    // of its height, darkest at the bottom, so the arrow reads against them.
+    std::vector<AetWLayer> gauge;  // a composition draws its last layer first: the bands over the cell
+    const float kBandTop[4] = {1.0f, 0.9f, 0.7f, 0.4f}, kBandBottom[4] = {0.9f, 0.7f, 0.4f, 0.0f};
+    const int kBandPic[4] = {P_BAND1, P_BAND2, P_BAND3, P_BAND4};
+    for (int k = 0; k < 4; ++k)
+        gauge.push_back(rect("band", kBandPic[k], {g.x + 2, g.y + g.h * (1 - kBandTop[k]) + 0.5f, g.w - 4,
+                                                    g.h * (kBandTop[k] - kBandBottom[k]) - 1}));
+    gauge.push_back(rect("gauge", P_GAUGE, g));
+    // The EP total on the top row at the right; the five best EP side by side below it, a
+    // column each (a figure is 18 units high: rows of their own would run into each other).
+    std::vector<AetWLayer> panel = {rect("panel", P_PANEL, p), digits("eve_score_DM", p.x + p.w - 12, p.y + SEVS_ART_SCORE_DY)};
+    const char* const kBest[5] = {"1st_ep_DM", "2nd_ep_DM", "3rd_ep_DM", "4th_ep_DM", "5th_ep_DM"};
+    for (int i = 0; i < 5; ++i)
+        panel.push_back(digits(kBest[i], sevs_art_best_ep_x(i), p.y + SEVS_ART_BEST_DY));
+    const SevsArtRect days = SEVS_ART_DAYS_RECT;
     Comps comps = {
-        {"gauge_base", {rect("gauge", P_GAUGE, g)}},
+        {"gauge_base", gauge},
         {"yaji", {arrow}},
-        {"base_no",
-         {rect("panel", P_PANEL, p), digits("eve_score_DM", p.x + p.w - 10, p.y + 2),
-          digits("1st_ep_DM", p.x + p.w - 10, p.y + 16), digits("2nd_ep_DM", p.x + p.w - 10, p.y + 25),
-          digits("3rd_ep_DM", p.x + p.w - 10, p.y + 34), digits("4th_ep_DM", p.x + p.w - 10, p.y + 43),
-          digits("5th_ep_DM", p.x + p.w - 10, p.y + 52)}},
+        {"base_no", panel},
         {"info_window", {rect("window", P_PANEL, {80, 162, 160, 30}), node("eve_info_DM", 84, 164)}},
-        {"final_day", {rect("final", P_TALK, {20, 78, 50, 14})}},
-        {"ato_day", {rect("days", P_PLATE, {20, 78, 50, 14}), digits("nokori_DM", 62, 79)}},
+        {"final_day", {rect("final", P_TALK, days)}},
+        {"ato_day", {rect("days", P_PLATE, days), digits("nokori_DM", SEVS_ART_DAYS_X, days.y + 1)}},
         {"eve_title", {node("eve_name_DM", 84, 78)}},
         {"title_change", {node("change_DM", 84, 78)}},
         {"ep_plus_fla", {rect("flash", P_ARROW, {p.x, p.y, p.w, 4})}},
     };
+    // A best value's flash: a bar under its figure.
     const char* const kFlash[5] = {"ep_f_1st", "ep_f_2nd", "ep_f_3rd", "ep_f_4th", "ep_f_5th"};
-    for (int i = 0; i < 5; ++i) comps.push_back({kFlash[i], {rect("row", P_ARROW, {p.x, p.y + 14 + 10 * float(i), 4, 8})}});
+    for (int i = 0; i < 5; ++i)
+        comps.push_back({kFlash[i], {rect("row", P_ARROW, {p.x + SEVS_ART_BEST_PITCH * float(i) + 2, p.y + SEVS_ART_BEST_DY + 20,
+                                                         SEVS_ART_BEST_PITCH - 4, 3})}});
     return built("sevs_report", comps, {});
 }
 
@@ -207,8 +224,36 @@ const std::vector<TextArtPlaced>& sevs_art_labels() {
     return v;
 }
 
+const std::vector<TextArtPlaced>& sevs_art_titles() {
+    // The pages' titles on the title plate, drawn at the title node: the event battle's
+    // results, an ended event's final results, a running event's interim report.
+    static const std::vector<TextArtPlaced> v = [] {
+        const char* const kWords[3] = {"イベントバトル結果", "イベント最終結果", "イベント途中経過"};
+        std::vector<TextArtPlaced> out;
+        for (int k = 0; k < 3; ++k) {
+            TextArtPlaced t;
+            t.label = {"sevs_title_" + std::to_string(k), kWords[k], 24, int(150 * SEVS_ART_SX), 28, 0xFFFFFFFFu};
+            t.x = int(84 * SEVS_ART_SX);
+            t.y = int(22 * SEVS_ART_SY);
+            out.push_back(t);
+        }
+        return out;
+    }();
+    return v;
+}
+
 bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    return text_art_add_placed(bank, "sevs_labels", sevs_art_labels(), font_of);
+    bool ok = text_art_add_placed(bank, "sevs_labels", sevs_art_labels(), font_of);
+    // The titles take the title sprites' places (their plain bars without a font).
+    const size_t first = bank.sprites.size();
+    ok = text_art_add_placed(bank, "sevs_titles", sevs_art_titles(), font_of) && ok;
+    std::vector<SprWriteSprite> added(bank.sprites.begin() + std::ptrdiff_t(first), bank.sprites.end());
+    bank.sprites.resize(first);
+    for (const SprWriteSprite& a : added)
+        for (size_t k = 0; k < sevs_art_titles().size(); ++k)
+            if (a.name == sevs_art_titles()[k].label.sprite && SEVS_ART_TITLE_FIRST + k < bank.sprites.size())
+                bank.sprites[SEVS_ART_TITLE_FIRST + k] = a;
+    return ok;
 }
 
 std::vector<AetWScene> sevs_art_layout_bank() {
@@ -234,7 +279,7 @@ SprWriteBank sevs_art_sprite_bank() {
     digits(0x1A4, 2);  // VOVA
     digits(0x1A5, 2);  // ZIV
     const SprWriteSprite title{"", 0, 0, 0, 32, 6}, mark{"", 0, 8, 14, 12, 4};  // from the white square
-    for (uint32_t id : {0x74u, 0x75u, 0x76u}) b.sprites[id] = title;
+    for (uint32_t k = 0; k < 3; ++k) b.sprites[SEVS_ART_TITLE_FIRST + k] = title;
     for (uint32_t id : {0x1A2u, 0x1FFu, 0x288u}) b.sprites[id] = mark;  // place suffix, dash, colon
     std::vector<const char*> names;
     for (const Cell& c : kCells) names.push_back(c.name);

@@ -38,6 +38,13 @@ constexpr SevsArtRect SEVS_ART_NEXT_RECT = {250, 206, 62, 26};
 constexpr SevsArtRect SEVS_ART_OPERATOR_RECT = {250, 40, 60, 100};
 constexpr SevsArtRect SEVS_ART_GAUGE_RECT = {20, 96, 24, 64};  // the arrow runs beside it
 constexpr SevsArtRect SEVS_ART_PANEL_RECT = {80, 96, 160, 64};
+// The report's figures (18 units high; a number node's x is its last digit's left edge):
+// the EP total's row and the five best EP's row below the panel's top, the best values'
+// columns; the days left's plate and its figure's node.
+constexpr float SEVS_ART_SCORE_DY = 4, SEVS_ART_BEST_DY = 34, SEVS_ART_BEST_PITCH = 32;
+constexpr float sevs_art_best_ep_x(int i) { return SEVS_ART_PANEL_RECT.x + SEVS_ART_BEST_PITCH * float(i + 1) - 8; }
+constexpr SevsArtRect SEVS_ART_DAYS_RECT = {20, 74, 60, 20};
+constexpr float SEVS_ART_DAYS_X = 72;
 constexpr SevsArtRect SEVS_ART_TEAM_RECT = {40, 100, 240, 20};  // VOVA from the left, ZIV from the right
 // The prize exchange: button k's region at x = X + k * PITCH, y 64, 40 x 24.
 constexpr float SEVS_ART_PRIZE_X = 20, SEVS_ART_PRIZE_PITCH = 56;
@@ -53,4 +60,9 @@ SprWriteBank sevs_art_sprite_bank();
 struct TextArtPlaced;
 struct FitFont;
 const std::vector<TextArtPlaced>& sevs_art_labels();
+// The pages' titles (sprites 0x74..0x76 of bank 18: the event battle's results, the final
+// results, the interim report) where the title node shows them; sevs_art_add_labels puts
+// their pictures in those places.
+constexpr uint32_t SEVS_ART_TITLE_FIRST = 0x74;
+const std::vector<TextArtPlaced>& sevs_art_titles();
 bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));

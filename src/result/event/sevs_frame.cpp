@@ -263,7 +263,7 @@ void sevs_frame_award_ribbons(const uint16_t counts[3], SevsFrame* f, bool play)
 // ---- node callbacks ----
 
 bool sevs_speech_node(SprDraw* s, uintptr_t screen) {
-    spr_draw_text(13, sevs_speech_text(int(intptr_t(screen))), s, 0, 0xFF000000u, 0, 0);
+    spr_draw_text(13, sevs_speech_text(int(intptr_t(screen))), s, 13.0f, 0xFF000000u, 0, 0);
     return true;
 }
 

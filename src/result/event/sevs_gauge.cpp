@@ -45,8 +45,12 @@ float frames() { return frame_step_scale > 0 ? frame_step_scale : 0.0f; }
 // Whether a flag was requested: set in the play flags or in the skip flags.
 bool requested(uint32_t play, uint32_t skip, uint32_t flag) { return ((play | skip) & flag) != 0; }
 
+// The digit cells' figures fill their cells: a gap of 6 cell units between two keeps them
+// apart.
 int draw_digits(const SprDraw* s, int value, const char* format, uint32_t first, float advance,
                 uint32_t colon = 0, uint32_t minus = 0) {
+    constexpr float kGap = 6.0f;
+    advance += advance < 0 ? -kGap : kGap;
     uint32_t digits[11];
     for (int i = 0; i < 10; ++i) digits[i] = first + uint32_t(i);
     digits[10] = colon ? colon : minus ? minus : first;

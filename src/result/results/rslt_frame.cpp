@@ -749,7 +749,7 @@ bool rslt_cb_balloon_text(SprDraw* s, uintptr_t index) {
     const uint32_t i = uint32_t(std::min<uintptr_t>(index, 4));
     const char* text = strtbl_get(0x80000B1u + i);
     if (!text || !*text) return true;
-    spr_draw_text(13, text, s, 0, 0xFF000000u, 0, 0);
+    spr_draw_text(13, text, s, 13.0f, 0xFF000000u, 0, 0);
     return true;
 }
 
