@@ -14,6 +14,8 @@
 //     multiples of real time. Also the resident size after each battle and its peak.
 //   frame_bench headless [kind] [seconds] [battles]
 //     only the run without a window, with its resident size over the run.
+// FRAME_BENCH_LOG=FILE and FRAME_BENCH_FRAMES=FILE keep the program's log and its per-frame
+// lines; FRAME_BENCH_WRAP="perf record -g -o FILE" runs the program under that command.
 // Run it under taskset to choose the cores, e.g. `taskset -c 0-3 frame_bench battle 2 60 3`.
 #include <sched.h>
 #include <sys/resource.h>
@@ -142,6 +144,11 @@ Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         if (!freopen((dir / "log.txt").c_str(), "w", stderr)) _exit(127);
         if (!freopen("/dev/null", "w", stdout)) _exit(127);
+        // FRAME_BENCH_WRAP is a command put before the program (a profiler, heaptrack).
+        if (const char* wrap = std::getenv("FRAME_BENCH_WRAP"); wrap && *wrap) {
+            const std::string line = std::string("exec ") + wrap + " " + QVD_PROGRAM;
+            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        }
         execl(QVD_PROGRAM, QVD_PROGRAM, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -178,6 +185,8 @@ Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(
     out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !out.frames.main_us.empty();
     // FRAME_BENCH_LOG names a file that gets a copy of the program's log (to compare runs).
     if (const char* keep = std::getenv("FRAME_BENCH_LOG")) fs::copy_file(dir / "log.txt", keep, fs::copy_options::overwrite_existing, ec);
+    // FRAME_BENCH_FRAMES likewise keeps the per-frame lines.
+    if (const char* keep = std::getenv("FRAME_BENCH_FRAMES")) fs::copy_file(stats, keep, fs::copy_options::overwrite_existing, ec);
     if (!out.ok)
         std::fprintf(stderr, "frame_bench: the program run failed (status %d, %zu frames; kept in %s)\n", status,
                      out.frames.main_us.size(), dir.c_str());

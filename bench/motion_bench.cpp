@@ -29,7 +29,7 @@ void BM_PoseBlended88(benchmark::State& state) {
     float t = 0.0f;
     int64_t frames = 0;
     for (auto _ : state) {
-        eval_setup(EVAL_BLEND | (frames % 40 == 0 ? EVAL_CAPTURE : 0), 0.5f, 0, 0, -1);
+        eval_setup(EVAL_BLEND | (frames % 40 == 0 ? uint32_t(EVAL_CAPTURE) : 0u), 0.5f, 0, 0, -1);
         skel_eval(sk, t);
         t += 1.0f;
         if (t > 40.0f) t -= 40.0f;  // the walk loops: its channels rewind

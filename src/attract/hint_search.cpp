@@ -227,8 +227,8 @@ bool hint_target_visible(const HintWorld& w, const float p[3], int h, const Hint
 
 void hint_search_pass(bool open) {
     g_pass = open;
-    g_pass_world = HintWorld();
     if (open) hint_world_read(&g_pass_world);
+    else hint_world_clear(&g_pass_world);
 }
 
 bool hint_search_target(int h, int32_t* target) {

@@ -71,6 +71,8 @@ struct HintWorld {
 };
 // Reads the battle's state from its owners; every family left unread.
 void hint_world_read(HintWorld* world);
+// Empties the world as a new one, its family lists keeping their storage.
+void hint_world_clear(HintWorld* world);
 // Reads one family from its owners into out (at most 4096 targets); own_team decides the
 // control points' capture tests. Answers the count.
 int hint_family_read(int family, int own_team, std::vector<HintTarget>& out);

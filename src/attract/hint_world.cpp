@@ -228,8 +228,19 @@ int hint_family_read(int family, int own_team, std::vector<HintTarget>& out) {
     return int(out.size());
 }
 
-void hint_world_read(HintWorld* w) {
+void hint_world_clear(HintWorld* w) {
+    // The family lists keep their storage: a search pass reads the world every frame.
+    std::vector<HintTarget> kept[HINT_FAMILIES];
+    for (int f = 0; f < HINT_FAMILIES; ++f) kept[f].swap(w->fam[f]);
     *w = HintWorld();
+    for (int f = 0; f < HINT_FAMILIES; ++f) {
+        kept[f].clear();
+        w->fam[f].swap(kept[f]);
+    }
+}
+
+void hint_world_read(HintWorld* w) {
+    hint_world_clear(w);
     const bool own = has_local_player();
     const int me = own ? get_local_player_index() : 0;
     w->own_team = own ? get_player_team(me) : 0;

@@ -16,6 +16,16 @@ void through(const Mat4& m, const Vec3& p, Vec3& out) {
     out = {t.m[3], t.m[7], t.m[11]};
 }
 
+float screen_from_view(const GeomCamera& cam, const Vec3& v, Vec3& out) {
+    if (std::fabs(v.z) < MATH_EPS) {
+        out = {0.0f, 0.0f, 0.0f};
+        return 0.0f;
+    }
+    const float k = cam.focal_length() / -v.z;
+    out = {v.x * k + cam.center_x(), v.y * k + cam.center_y(), v.z};
+    return k;
+}
+
 }  // namespace
 
 const GeomCamera& geom_camera() {
@@ -26,21 +36,14 @@ const GeomCamera& geom_camera() {
 
 void calc_view_position(const Vec3& p, Vec3& out) { through(geom_camera().view_matrix(), p, out); }
 
-float calc_screen_from_view(const Vec3& v, Vec3& out) {
-    if (std::fabs(v.z) < MATH_EPS) {
-        out = {0.0f, 0.0f, 0.0f};
-        return 0.0f;
-    }
-    const GeomCamera& cam = geom_camera();
-    const float k = cam.focal_length() / -v.z;
-    out = {v.x * k + cam.center_x(), v.y * k + cam.center_y(), v.z};
-    return k;
-}
+float calc_screen_from_view(const Vec3& v, Vec3& out) { return screen_from_view(geom_camera(), v, out); }
 
 float calc_screen_position(const Vec3& p, Vec3& out) {
+    // The camera is fetched once for both steps (the culls and markers ask this per robot).
+    const GeomCamera& cam = geom_camera();
     Vec3 v;
-    calc_view_position(p, v);
-    return calc_screen_from_view(v, out);
+    through(cam.view_matrix(), p, v);
+    return screen_from_view(cam, v, out);
 }
 
 float calc_screen_position_norm(const Vec3& p, Vec3& out) {

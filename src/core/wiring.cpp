@@ -718,11 +718,7 @@ void install_bot_links() {
     // The bots read the control points through the objective services and the battle
     // clock; the rest of their stage questions keep the default answers.
     BotStageLinks st = bot_stage_links();
-    st.point_count = [] {
-        int n = 0;
-        while (n < 32 && (ctpt_point(n) != nullptr)) ++n;
-        return n;
-    };
+    st.point_count = [] { return ctpt_point_count(32); };
     st.point_position = [](int point, float out[3]) {
         Vec3 p{};
         if (!ctpt_get_point_position(point, p)) return false;
@@ -732,7 +728,7 @@ void install_bot_links() {
     st.point_owner = [](int point) { return ctpt_get_point_team(point); };
     st.points_held = [](int team) {
         int held = 0;
-        for (int n = 0; n < 32 && (ctpt_point(n) != nullptr); ++n)
+        for (int n = 0, count = ctpt_point_count(32); n < count; ++n)
             held += ctpt_get_point_team(n) == team && team >= 0;
         return held;
     };

@@ -43,5 +43,8 @@ void LocalSender::update() {
                 log_print(13, "gamenet: loop-back delivery of kind %d failed\n", f->kind());
             }
         }
+        // The queue keeps its storage for the next frame's forms.
+        batch.clear();
+        if (queues_[q].empty()) queues_[q].swap(batch);
     }
 }

@@ -458,11 +458,15 @@ void skel_set_needed(Skeleton* s, const int32_t* bones, int count) {
 
 void bone_mark_walk(const Skeleton* s, int32_t marker, const uint8_t* list, int count, int stride, uint8_t* out) {
     if (!s || !s->header || s->bones.empty() || count <= 0 || stride < 4 || s->header->bone_count <= 0) return;
-    // Every robot's body asks this every frame: the buffer is kept.
-    thread_local std::vector<uint8_t> state;
-    state.assign(size_t(s->header->bone_count), 0);
-    bool mark = false;
-    mark_walk(s, 0, marker, mark, state.data());
+    // Every robot's body asks this every frame with the same marker.
+    std::vector<uint8_t>& state = s->marks;
+    if (state.size() != size_t(s->header->bone_count) || s->marks_marker != marker || s->marks_skip != s->skip) {
+        state.assign(size_t(s->header->bone_count), 0);
+        bool mark = false;
+        mark_walk(s, 0, marker, mark, state.data());
+        s->marks_marker = marker;
+        s->marks_skip = s->skip;
+    }
     for (int k = 0; k < count; ++k) {
         const int32_t b = int32_t(bytes::get_u32le(list + size_t(k) * size_t(stride)));
         if (b >= 0 && b < int32_t(state.size()) && state[size_t(b)] != 0) out[k] = state[size_t(b)] == 2 ? 1 : 0;

@@ -56,6 +56,11 @@ struct Skeleton {
     // Per bone: whether it or a bone below it is read after the walk; empty: every bone.
     // A subtree nobody reads is left out of the walk (its own pose state waits unchanged).
     std::vector<uint8_t> needed;
+    // The last mark walk's marks per bone (bone_mark_walk) and the marker and skip word it
+    // was walked for: the tree does not change, so the walk is repeated only when they do.
+    mutable std::vector<uint8_t> marks;
+    mutable int32_t marks_marker = 0;
+    mutable uint32_t marks_skip = 0;
 };
 
 enum : uint32_t {

@@ -1,6 +1,7 @@
 // Control-point queries, the front line, the capture rules and the spawn spots.
 #include "objective/ctpt_query.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -120,9 +121,9 @@ int ctpt_points_owned_by(int team) {
 }
 
 int ctpt_point_count(int max) {
-    int n = 0;
-    while (n < max && ctpt_point(n) != nullptr) ++n;
-    return n;
+    // The bots ask this for every point question: the task's work is found once.
+    const ControlPointTaskWork* w = ctpt_work();
+    return w ? std::clamp(int(w->point_count), 0, std::max(max, 0)) : 0;
 }
 
 bool ctpt_get_point_position(int n, Vec3& out) {

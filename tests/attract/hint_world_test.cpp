@@ -141,3 +141,29 @@ TEST(HintWorld, TheBattleHudsNoHintsFlagHoldsTheHints) {
 }
 
 }  // namespace
+
+// A cleared world is a new one (nothing read, the defaults) whose lists keep their storage,
+// so the search pass of every frame reads the families without allocating.
+TEST(HintWorld, ClearedWorldIsNewAndKeepsTheListsStorage) {
+    HintWorld w;
+    w.fam[HINT_FAM_MACHINE].assign(40, HintTarget());
+    w.family_read[HINT_FAM_MACHINE] = true;
+    w.own_team = 1;
+    w.own_placed = true;
+    w.boss_valid[1] = true;
+    w.point_owner_all = 3;
+    const HintTarget* storage = w.fam[HINT_FAM_MACHINE].data();
+    hint_world_clear(&w);
+    const HintWorld fresh;
+    for (int f = 0; f < HINT_FAMILIES; ++f) {
+        EXPECT_TRUE(w.fam[f].empty()) << f;
+        EXPECT_EQ(w.family_read[f], fresh.family_read[f]) << f;
+    }
+    EXPECT_EQ(w.own_team, fresh.own_team);
+    EXPECT_EQ(w.own_placed, fresh.own_placed);
+    EXPECT_EQ(w.boss_valid[1], fresh.boss_valid[1]);
+    EXPECT_EQ(w.point_owner_all, fresh.point_owner_all);
+    EXPECT_GE(w.fam[HINT_FAM_MACHINE].capacity(), 40u);
+    w.fam[HINT_FAM_MACHINE].push_back(HintTarget());
+    EXPECT_EQ(w.fam[HINT_FAM_MACHINE].data(), storage) << "the list was given new storage";
+}

@@ -114,6 +114,24 @@ TEST_F(TaskTest, FindByUidStopsAtFirstMatch) {
     a->flags = TASK_ACTIVE;
 }
 
+// More tagged tasks than the look-up keeps answers for, asked in turn and in reverse: each
+// ask finds its own task, and after some close the closed ones are gone and the rest stay.
+TEST_F(TaskTest, FindByUidAmongManyAskedInTurn) {
+    constexpr int kTasks = 100;
+    std::vector<TaskInfo*> opened;
+    for (int k = 0; k < kTasks; ++k) opened.push_back(open_named(TASK_TID_TAGGED, 3, "many", 5000 + 7 * k));
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < kTasks; ++i) {
+            const int k = round == 1 ? kTasks - 1 - i : i;
+            ASSERT_EQ(find_task_by_uid(5000 + 7 * k), opened[size_t(k)]) << "round " << round << ", task " << k;
+        }
+    for (int k = 0; k < kTasks; k += 3) opened[size_t(k)]->flags |= TASK_CLOSING;
+    run_tasks();
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < kTasks; ++k)
+            EXPECT_EQ(find_task_by_uid(5000 + 7 * k), k % 3 == 0 ? nullptr : opened[size_t(k)]) << "task " << k;
+}
+
 TEST_F(TaskTest, TableRunsOut) {
     int opened = 0;
     while (open_task(0, 90, 1000 + opened, 5)) ++opened;

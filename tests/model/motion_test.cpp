@@ -221,12 +221,14 @@ TEST_F(SkeletonTest, MarkWalkFlagsListedBonesFromTheMarkerOn) {
     };
     const Case cases[] = {
         {"marker in the middle", 3, 0, {5, 0, 3, 2, 4}, {1, 0, 1, 0, 1}},
+        {"the same marker, another list", 3, 0, {1, 4}, {0, 1}},
         {"marker at the root", 0, 0, {2, 0}, {1, 1}},
         {"no marker", -1, 0, {1, 5}, {0, 0}},
         {"a bone listed twice", 1, 0, {2, 2, 0}, {1, 1, 0}},
         {"out of the skeleton", 1, 0, {6, -1, 1}, {7, 7, 1}},
         {"skipped subtree", 2, 0x80000000u | 1, {2, 3, 4, 0}, {7, 7, 0, 0}},
         {"skip bit clear", 2, 1, {2, 3, 4}, {1, 1, 1}},
+        {"the subtree skipped again", 2, 0x80000000u | 1, {2, 3, 4, 0}, {7, 7, 0, 0}},
     };
     for (const Case& c : cases) {
         sk->skip = c.skip;

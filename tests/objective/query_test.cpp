@@ -64,6 +64,14 @@ protected:
 
 }  // namespace
 
+// The point count is the task's points up to the asked limit, none without the task.
+TEST_F(CtptQuery, PointCountIsTheTasksPointsUpToTheLimit) {
+    EXPECT_EQ(ctpt_point_count(32), 0) << "no task";
+    open_line();
+    const int cases[][2] = {{32, 5}, {5, 5}, {3, 3}, {0, 0}, {-1, 0}};
+    for (const auto& c : cases) EXPECT_EQ(ctpt_point_count(c[0]), c[1]) << "limit " << c[0];
+}
+
 TEST_F(CtptQuery, FrontLineAndLineRulesFollowTheOwners) {
     open_line();
     struct Case {
