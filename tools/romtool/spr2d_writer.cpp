@@ -218,7 +218,11 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[7], aet_write(rank_view_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[9], spr_write_bank(rank_sprites));
     // The lobby and the game-setting screens: layout bank 21 (scenes 1, 3, 4, 6) and sprite bank 79.
-    const SprWriteBank setting_sprites = gset_art_sprite_bank();
+    bool setting_words = false;
+    SprWriteBank setting_sprites = gset_art_sprite_bank(romtool_font, &setting_words);
+    art_ok = setting_words && art_ok;
+    gameseq_art_add_operator(setting_sprites);  // the operator's picture, by its own name here
+    setting_sprites.sprites.back().name = GSET_ART_OPERATOR_SPRITE;
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[21], aet_write(gset_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[79], spr_write_bank(setting_sprites));
     // The tutorial: layout bank 5 (layouts 0, 1, 4, 5, 6) and its sprite bank 6.
