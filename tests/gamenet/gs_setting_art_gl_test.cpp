@@ -202,4 +202,50 @@ TEST_F(SettingArtGl, TheLobbyShowsItsTitleItsMembersByNameAndTheStartButtonsWord
     }
 }
 
+TEST_F(SettingArtGl, TheTeamSelectionShowsItsTitleTheTeamsButtonsWordsAndEachPilotOnItsSide) {
+    set_local_player(3);
+    gmst::GameSettingWork w;
+    gmst::game_setting_init(w);
+    gmst::GameSettingSelectTeam screen;
+    screen.begin(w);
+    NetForm_EntryPlayer5 e;
+    for (int pid : {3, 4}) {
+        e.pid = int8_t(pid);
+        std::snprintf(e.name, sizeof e.name, "PILOT %d", pid);
+        net_dispatch_form(0, NetSource(-3, kGs), e);
+    }
+    NetForm_GsmSelectTeamSitu situ;
+    for (int8_t& t : situ.team) t = -1;
+    situ.team[3] = 0;  // this cabinet on VOVA's side
+    situ.team[4] = 1;
+    situ.frame[0] = situ.frame[1] = 4;
+    net_dispatch_form(0, NetSource(-3, kGs), situ);
+    for (int i = 0; i < 3; ++i) {
+        run_tasks();
+        screen.update(w);
+    }
+    spr_queue_clear();
+    screen.draw(w);
+    const Picture pic = render("team_select");
+    EXPECT_TRUE(label_legible(pic, gset_art_title(19)));
+    // Both teams open to this cabinet's choice but its own; reset usable, decide usable.
+    for (const char* word : {"gset_lbl_ziv", "gset_lbl_vova_off", "gset_lbl_reset", "gset_lbl_decide"})
+        EXPECT_TRUE(word_shown(pic, word)) << word;
+    // Each pilot's panel on its team's side, first row; the team's other places its dim marker.
+    const struct {
+        const char* region;
+        int r, g, b;
+    } rows[] = {{"t_position_vova01", 0x30, 0xA0, 0x40}, {"t_position_ziv01", 0x80, 0x40, 0xB0}, {"t_position_vova02", 0x58, 0x50, 0x20}};
+    for (const auto& c : rows) {
+        int32_t centre[2];
+        ASSERT_TRUE(aet_get_region(centre, aet_make_id(21, 4), c.region, AET_OBJ_ANCHOR_CENTRE));
+        const unsigned char* plate = pic.at(centre[0] + 100, centre[1] + 4);
+        EXPECT_NEAR(plate[0], c.r, 40) << c.region;
+        EXPECT_NEAR(plate[1], c.g, 40) << c.region;
+        EXPECT_NEAR(plate[2], c.b, 40) << c.region;
+    }
+    screen.end(w);
+    gmst::game_setting_exit(w);
+}
+
 }  // namespace
