@@ -154,10 +154,9 @@ AetWScene sub_scene() {
     b.comp("time_server", {node("time_server_DM", ENTRY_ART_CLOCK_X + 2, ENTRY_ART_CLOCK_Y + 1),
                            rect("plate", P_CLOCK, ENTRY_ART_CLOCK_X, ENTRY_ART_CLOCK_Y, 92, 16)});
     b.comp("hedda_base", {rect("bar", P_HEADER, 0, 0, 320, 24)});
-    b.comp("time_base", {node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y), rect("plate", P_TIME, 244, 28, 72, 40)});
-    // The title plate and the information button right of where the notices' windows open in
-    // the top-left corner.
-    b.comp("title_base", {rect("plate", P_TITLE, 100, 28, 110, 28)});
+    b.comp("time_base", {node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y), rect("plate", P_TIME, ENTRY_ART_TIME_X, ENTRY_ART_TIME_Y, ENTRY_ART_TIME_W, ENTRY_ART_TIME_H)});
+    // The title plate in the header bar, left of the game points.
+    b.comp("title_base", {rect("plate", P_TITLE, ENTRY_ART_TITLE_X - 4, ENTRY_ART_TITLE_Y - 1, 110, 21)});
     // The operator and her balloon in the bottom strip, below every sub screen's keys; the
     // balloon holds the longest line of its texts at the printer's size.
     const float ox = ENTRY_ART_OPERATOR_X, oy = ENTRY_ART_OPERATOR_Y;
