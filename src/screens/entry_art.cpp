@@ -271,6 +271,31 @@ bool entry_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     return text_art_add_placed(bank, "entry_labels", placed_labels(), font_of);
 }
 
+TextArtPlaced entry_art_mode_title(uint32_t sprite) {
+    TextArtPlaced p;
+    p.label.sprite = "entry_title_" + std::to_string(sprite & 0xFFFF);
+    p.label.text = (sprite & 0xFFFF) == 0x1A4 ? "演習バトル" : "モード選択";
+    p.label.size = 24;
+    p.label.w = 320;
+    p.label.h = 36;
+    p.x = entry_art_x(ENTRY_ART_TITLE_X);
+    p.y = entry_art_y(ENTRY_ART_TITLE_Y);
+    return p;
+}
+
+bool entry_art_add_mode_titles(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    const uint32_t ids[2] = {ENTRY_ART_TITLE_SELECT, ENTRY_ART_TITLE_EXERCISE};
+    const size_t first = bank.sprites.size();
+    const bool ok = text_art_add_placed(bank, "entry_titles", {entry_art_mode_title(ids[0]), entry_art_mode_title(ids[1])}, font_of);
+    for (int i = 0; i < 2 && first + size_t(i) < bank.sprites.size(); ++i) {
+        SprWriteSprite& slot = bank.sprites[ids[i] & 0xFFFF];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite there: keep it
+        slot = bank.sprites[first + size_t(i)];
+        slot.name.clear();  // drawn by id
+    }
+    return ok;
+}
+
 uint32_t entry_art_countdown_colour(int stage) { return kCells[P_COUNT1 + (stage & 3)].colour; }
 uint32_t entry_art_digit_colour(int d) {
     static const uint32_t k[10] = {0xFFFFFFFFu, 0xFFFF4040u, 0xFF40FF40u, 0xFF4080FFu, 0xFFFFFF40u,

@@ -69,6 +69,12 @@ struct FitFont;
 const std::vector<TextArtPlaced>& entry_art_labels();
 const TextArtPlaced& entry_art_label(const char* sprite);
 bool entry_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The mode select's titles (モード選択, 演習バトル: sprites 0x4001A5 and 0x4001A4, which its
+// frame's title node draws) where the frame shows them; romtool appends their pictures
+// and puts them at those ids (clear without a font).
+constexpr uint32_t ENTRY_ART_TITLE_SELECT = 0x4001A5u, ENTRY_ART_TITLE_EXERCISE = 0x4001A4u;
+TextArtPlaced entry_art_mode_title(uint32_t sprite);
+bool entry_art_add_mode_titles(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // Sprite banks 13 and 14 (the main-monitor banks): the backdrop cell.
 SprWriteBank entry_art_main_sprite_bank();
 // The game-point sizes' digits at the ids the sizes draw them with (0x71.. the credits,

@@ -175,6 +175,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     cstm_demo_add_swatches(entry_sprites);
     entry_sprites = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_sprites));
     art_ok = entry_art_add_labels(entry_sprites, romtool_font) && art_ok;
+    art_ok = entry_art_add_mode_titles(entry_sprites, romtool_font) && art_ok;
     art_ok = rslt_art_add_labels(entry_sprites, romtool_font) && art_ok;  // the results' words, past all of them
     art_ok = gsrw_art_add_labels(entry_sprites, romtool_font) && art_ok;  // the record list's headers
     art_ok = rslt_art_add_error_plates(entry_sprites, romtool_font) && art_ok;  // at the plate's icon ids
