@@ -261,8 +261,10 @@ int cell_for(const std::string& n, int item) {
 // reaches its callback), a text node in the printer's font at a 20-unit cell from its top
 // left unless its name says it shows an icon, stars or an emblem.
 AetWLayer node_at(const std::string& name, float x, float y) {
-    if (name == "color_icon_DM" || name == "paint_DM")  // a colour's swatch, at its own size
-        return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, CSTM_DEMO_SWATCH_W, CSTM_DEMO_SWATCH_H);
+    // A colour's swatch, at its own size: the node's sprite takes the node layer's scale, so
+    // the layer is the clear cell unscaled (stretched to the swatch's box it drew each swatch
+    // 2.5 x 2 times its size, over its neighbours).
+    if (name == "color_icon_DM" || name == "paint_DM") return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, 16, 16);
     if (has(name, "icon") || has(name, "star") || has(name, "emblem") || name == "avt_DM")
         return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, 16, 16);
     return aet_w_text(name, kCellPic + int(C_CLEAR), x, y, CSTM_DEMO_TEXT_CELL);

@@ -116,7 +116,9 @@ void cstm_item_encode(const CustomItem& it, uint8_t* p);
 // Refused whole (false with the reason) on a bad size, CRC, count or dangling index.
 bool cstm_table_parse(const uint8_t* data, size_t size, CustomTableImage& out, std::string& err);
 std::vector<uint8_t> cstm_table_write(const CustomTableImage& t);
-// Our demo rows (romtool and tests).
+// Our demo rows (romtool and tests). Its plain colour items 223..237 (colours 5..19) are
+// the demo card's own beyond the starting three.
+constexpr uint16_t CSTM_DEMO_SHELF_COLOUR_FIRST = 223, CSTM_DEMO_SHELF_COLOUR_LAST = 237;
 CustomTableImage cstm_table_demo();
 
 // The process-wide tables.

@@ -182,8 +182,12 @@ CustomTableImage cstm_table_demo() {
         hi.cond.next = b.cond(med);  // row 9
     }
 
-    // Colours: three starting ones, two draw-pool ones and a keyed-pool one.
+    // Colours: three starting ones, two draw-pool ones, a keyed-pool one and a shelf of
+    // colours 5..19 that no condition grants: the demo card owns them, so its paint palette
+    // has rows to choose from.
     for (uint16_t id = 218; id <= 220; ++id) b.add(id, CSTM_KIND_COLOUR, id - 218u, "RP_CL");
+    for (uint16_t id = CSTM_DEMO_SHELF_COLOUR_FIRST; id <= CSTM_DEMO_SHELF_COLOUR_LAST; ++id)
+        b.add(id, CSTM_KIND_COLOUR, id - CSTM_DEMO_SHELF_COLOUR_FIRST + 5u, "RP_CL", 0x400000);  // no grant, no pool
     {
         CustomItem& a = b.add(221, CSTM_KIND_COLOUR, 3, "RP_CL", 0x40000 | 0x2);
         a.cond.weight = 10;

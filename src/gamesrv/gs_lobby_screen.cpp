@@ -47,6 +47,13 @@ bool draw_plain(SprDraw* sprite, const char* text, size_t size, float char_size,
     return true;
 }
 
+// The lobby's title: a sprite of its own at the node.
+bool node_title(SprDraw* s, uintptr_t sprite) {
+    AetNode* n = aet_current_node();
+    if (n) aet_node_draw_sprite(&n->params, s, uint32_t(sprite));
+    return true;
+}
+
 const LobbyMemberRecord* rec_of(uintptr_t user) { return reinterpret_cast<const LobbyMemberRecord*>(user); }
 
 bool node_name(SprDraw* s, uintptr_t user) {
@@ -219,7 +226,9 @@ void LobbyManager::screen_update() {
                 if (first) loop_comp(hub, &e.obj, "title_base");
                 break;
             case 12:
-                if (first) loop_comp(k21_1, &e.obj, "title_text");
+                if (first && loop_comp(k21_1, &e.obj, "title_text"))
+                    aet_node_set_callback("title_txt_DM", &e.obj, node_title,
+                                          spr_make_id(79, kind == 1 ? 182 : kind == 2 ? 17 : 18));
                 break;
             case 13:
                 if (is_coop_battle()) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "ui2d/text_art.h"
+
 namespace {
 
 struct Cell {
@@ -17,21 +19,41 @@ const Cell kCells[] = {{"gset_clear", 0},           {"gset_frame", 0xFF203040u},
                        {"gset_banner", 0xFFE0A020u}, {"gset_board", 0xFF182430u}, {"gset_green", 0xFF30A040u},
                        {"gset_orange", 0xFFD07020u}, {"gset_yellow", 0xFFC0B020u}, {"gset_purple", 0xFF8040B0u},
                        {"gset_empty", 0xFF485058u},  {"gset_team0", 0xFF3060D0u},  {"gset_team1", 0xFFC03030u},
-                       {"gset_decide", 0xFFE0E040u}};
+                       {"gset_decide", 0xFFE0E040u}, {"gset_yellow_dim", 0xFF585020u}, {"gset_purple_dim", 0xFF3C2454u},
+                       {"gset_mouth", 0xFFE05060u}, {"gset_title", 0xFF203858u}};
 enum Pic {
     P_CLEAR, P_FRAME, P_HEADER, P_PLATE, P_OPERATOR, P_TOUCH, P_BALLOON, P_START, P_BLACK, P_BANNER, P_BOARD,
-    P_GREEN, P_ORANGE, P_YELLOW, P_PURPLE, P_EMPTY, P_TEAM0, P_TEAM1, P_DECIDE, P_REGION
+    P_GREEN, P_ORANGE, P_YELLOW, P_PURPLE, P_EMPTY, P_TEAM0, P_TEAM1, P_DECIDE, P_YELLOW_DIM, P_PURPLE_DIM, P_MOUTH,
+    P_TITLE, P_REGION
 };
 constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
-constexpr int kTitleTeam = 19, kTitleEntry = 181;  // the title plates' indexes in sprite bank 79
+// The titles' words, at the indexes in sprite bank 79 the screens draw in "title_txt_DM".
+struct Title {
+    int index;
+    const char* text;
+};
+constexpr int kTitleLast = 182;
+const Title kTitles[] = {{17, "出撃ロビー"}, {18, "クランロビー"}, {182, "店内ロビー"}, {19, "陣営選択"}, {181, "エントリー受付"}};
+constexpr float kTitleNodeX = 8, kTitleNodeY = 3;  // design units, in the title plate
+constexpr uint32_t kInk = 0xFFFFFFFFu, kInkDim = 0xFF8C8C8Cu, kInkDark = 0xFF182028u;
 
 AetWLayer rect(const std::string& name, int pic, const GsetArtRect& r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
 
 std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> pics;
-    for (const Cell& c : kCells) pics.push_back({16, 16, 1, {c.name}});
+    // The operator is our own picture of her (romtool appends it to the bank by this name).
+    for (const Cell& c : kCells)
+        pics.push_back(&c == &kCells[P_OPERATOR] ? AetWPicture{GSET_ART_OPERATOR_W, GSET_ART_OPERATOR_H, 1, {GSET_ART_OPERATOR_SPRITE}}
+                                                 : AetWPicture{16, 16, 1, {c.name}});
     pics.push_back({16, 16, 1, {}});
     return pics;
+}
+
+AetWScene pad(int index) {
+    AetWScene s;
+    s.name = "unused_" + std::to_string(index);
+    s.comps = {AetWComp{}};
+    return s;
 }
 
 AetWSceneBuilder builder() { return AetWSceneBuilder({{5, "loop_st"}, {30, "loop_end"}, {40, "out"}, {50, "end"}}); }
@@ -44,22 +66,41 @@ AetWScene finish(AetWSceneBuilder& b, const char* name) {
 
 // A member's panel around its place's centre: the colour plate, its name, second line,
 // area and rank nodes (suffix names the colour the screens bind).
-std::vector<AetWLayer> panel(const std::string& suffix, int pic, bool entry_names = false) {
+// `half` the plate's half height: the team lists' rows are thinner than the lobby's places.
+std::vector<AetWLayer> panel(const std::string& suffix, int pic, bool entry_names = false, float half = 7) {
     const std::string second = entry_names && suffix != "green" ? "orange" : suffix;
-    return {aet_w_text("name_" + suffix + "_DM", P_CLEAR, -36, -6, 8), aet_w_text("name2nd_clan_" + second + "_DM", P_CLEAR, 10, -6, 8),
-            aet_w_text("area_" + suffix + "_DM", P_CLEAR, 10, 0, 8), aet_w_text("rank_" + suffix + "_DM", P_CLEAR, -46, -4, 8),
-            aet_w_rect("plate", pic, -48, -7, 96, 14)};
+    const float top = -half + 1;
+    return {aet_w_text("name_" + suffix + "_DM", P_CLEAR, -36, top, 8), aet_w_text("name2nd_clan_" + second + "_DM", P_CLEAR, 10, top, 8),
+            aet_w_text("area_" + suffix + "_DM", P_CLEAR, 10, half > 5 ? 0 : top, 8),
+            aet_w_text("rank_" + suffix + "_DM", P_CLEAR, -46, top + 2, 8), aet_w_rect("plate", pic, -48, -half, 96, 2 * half)};
 }
 
-AetWScene hub_scene() {
+// A word centred on the plate of a finished scene's composition (kept at its own size).
+void word(AetWScene& s, const char* comp, const char* sprite, const char* text, uint32_t ink, std::vector<TextArtPlaced>* out,
+          int size = 24) {
+    TextArtPlaced p;
+    p.label.sprite = sprite;
+    p.label.text = text;
+    p.label.size = size;
+    p.label.ink = ink;
+    if (text_art_label_plate(s, comp, &p) && out) out->push_back(p);
+}
+
+AetWScene hub_scene(std::vector<TextArtPlaced>* labels) {
     AetWSceneBuilder b = builder();
-    b.comp("waku", {aet_w_rect("frame", P_FRAME, 0, 0, 320, 240)});
+    b.comp("waku", {aet_w_rect("frame", P_FRAME, 0, 0, 320, 300)});  // down to the screen's bottom edge
     b.comp("hedda_base", {aet_w_rect("header", P_HEADER, 0, 0, 320, 22)});
-    b.comp("title_base", {aet_w_rect("title", P_PLATE, 6, 2, 120, 18)});
-    b.comp("title_text", {aet_w_rect("title_txt_DM", P_CLEAR, 10, 4, 16, 14)});
-    b.comp("ope01_loop", {rect("operator", P_OPERATOR, GSET_ART_OPERATOR)});
-    b.comp("ope01_touch", {rect("touch", P_TOUCH, GSET_ART_OPERATOR)});
-    b.comp("ope01_talk", {aet_w_rect("talk", P_TOUCH, 14, 66, 16, 6)});
+    b.comp("title_base", {aet_w_rect("title", P_TITLE, 6, 2, 120, 18)});
+    // The title's word is a sprite drawn at its own size from the node's top left.
+    b.comp("title_text", {aet_w_text("title_txt_DM", P_CLEAR, kTitleNodeX, kTitleNodeY, 8)});
+    const GsetArtRect& op = GSET_ART_OPERATOR;
+    AetWLayer figure = rect("operator", P_OPERATOR, op);
+    figure.keys.scale_x = AetWTrack::constant(op.w / float(GSET_ART_OPERATOR_W));
+    figure.keys.scale_y = AetWTrack::constant(op.h / float(GSET_ART_OPERATOR_H));
+    b.comp("ope01_loop", {figure});
+    b.comp("ope01_touch", {aet_w_rect("touch", P_TOUCH, op.x, op.y + op.h - 2, op.w, 2)});
+    // Her lips, where the picture has them (its 100 x 190 units: 46..54 across, 73 down).
+    b.comp("ope01_talk", {aet_w_rect("talk", P_MOUTH, op.x + op.w * 0.44f, op.y + op.h * 73 / 190, op.w * 0.12f, 1.2f)});
     for (const char* h : {"hukidasi", "hukidasi_g"})
         b.comp(h, {aet_w_text("hukidasi_DM", P_CLEAR, 50, 30, 8, 0xFF000000u), aet_w_rect("balloon", P_BALLOON, 46, 26, 186, 28)});
     b.comp("time_base", {aet_w_text("count_DM", P_CLEAR, 258, 30, 8), aet_w_rect("time", P_PLATE, 250, 26, 66, 20)});
@@ -74,7 +115,14 @@ AetWScene hub_scene() {
     b.comp("trial_end", {banner});
     b.region(rect("t_02", P_REGION, GSET_ART_START));
     b.region(rect("t_op", P_REGION, GSET_ART_OPERATOR));
-    return finish(b, "gset_hub");
+    AetWScene s = finish(b, "gset_hub");
+    word(s, "btn_start", "gset_lbl_start", "開始", kInk, labels);
+    word(s, "btn_black_start", "gset_lbl_start_off", "開始", kInkDim, labels);
+    word(s, "trial_end", "gset_lbl_closed", "受付終了", kInkDark, labels, 28);
+    // Its word comes in with the banner (paused at its first frame for the lobby's time).
+    for (const AetWLayer& c : s.comps.back().layers)
+        if (c.kind == 3 && c.name == "trial_end") s.comps[size_t(c.item)].layers.front().start = 1;
+    return s;
 }
 
 // The lobby's places: 20 in two columns of ten, or ten in two columns of five.
@@ -87,7 +135,7 @@ AetWScene lobby_scene() {
     AetWSceneBuilder b = builder();
     b.comp("base", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
     b.comp("base10", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
-    b.comp("orange_noentry", {aet_w_rect("empty", P_EMPTY, -48, -6, 96, 12)});
+    b.comp("orange_noentry", {aet_w_rect("empty", P_EMPTY, -48, -5, 96, 10)});
     b.comp("green", panel("green", P_GREEN));
     b.comp("orange", panel("orange", P_ORANGE));
     b.comp("team_friend", {aet_w_rect("friend", P_TOUCH, 40, -5, 6, 10)});
@@ -107,7 +155,7 @@ AetWScene lobby_scene() {
     return finish(b, "gset_lobby");
 }
 
-AetWScene team_scene() {
+AetWScene team_scene(std::vector<TextArtPlaced>* labels) {
     AetWSceneBuilder b = builder();
     b.comp("info_base", {aet_w_text("time_DM", P_CLEAR, 262, 30, 8), aet_w_text("player_clan_team01_DM", P_CLEAR, 94, 62, 8),
                          aet_w_text("player_clan_team02_DM", P_CLEAR, 162, 62, 8), aet_w_rect("time", P_PLATE, 250, 26, 66, 20),
@@ -123,13 +171,14 @@ AetWScene team_scene() {
     b.comp("btn_kakutei_black", {rect("black", P_BLACK, GSET_ART_DECIDE)});
     b.comp("trial_vova", {aet_w_rect("banner", P_TEAM0, 60, 100, 200, 40)});
     b.comp("trial_ziv", {aet_w_rect("banner", P_TEAM1, 60, 100, 200, 40)});
-    b.comp("green_l", panel("green", P_GREEN));
-    b.comp("green_r", panel("green", P_GREEN));
-    b.comp("yellow", panel("yellow", P_YELLOW));
-    b.comp("purple", panel("purple", P_PURPLE));
-    b.comp("no_entry_chara", {aet_w_rect("empty", P_EMPTY, -38, -5, 76, 10)});
-    b.comp("yellow_noentry", {aet_w_rect("empty", P_YELLOW, -40, -6, 80, 12)});
-    b.comp("purple_noentry", {aet_w_rect("empty", P_PURPLE, -40, -6, 80, 12)});
+    // The team lists' rows are 9.5 units apart: their panels and markers leave a gap between.
+    b.comp("green_l", panel("green", P_GREEN, false, 4));
+    b.comp("green_r", panel("green", P_GREEN, false, 4));
+    b.comp("yellow", panel("yellow", P_YELLOW, false, 4));
+    b.comp("purple", panel("purple", P_PURPLE, false, 4));
+    b.comp("no_entry_chara", {aet_w_rect("empty", P_EMPTY, -38, -3, 76, 6)});
+    b.comp("yellow_noentry", {aet_w_rect("empty", P_YELLOW_DIM, -40, -4, 80, 8)});
+    b.comp("purple_noentry", {aet_w_rect("empty", P_PURPLE_DIM, -40, -4, 80, 8)});
     b.comp("team_friend", {aet_w_rect("friend", P_TOUCH, 40, -5, 6, 10)});
     b.comp("player_clan_team_avator_l", {aet_w_rect("avatar", P_TOUCH, -58, -6, 10, 12)});
     b.comp("player_clan_team_avator_r", {aet_w_rect("avatar", P_TOUCH, 48, -6, 10, 12)});
@@ -144,10 +193,21 @@ AetWScene team_scene() {
     b.region(rect("t_btn_reset", P_REGION, GSET_ART_RESET));
     b.region(rect("t_btn_kakutei", P_REGION, GSET_ART_DECIDE));
     b.region(rect("t_op", P_REGION, GSET_ART_OPERATOR));
-    return finish(b, "gset_team");
+    AetWScene s = finish(b, "gset_team");
+    word(s, "btn_vova", "gset_lbl_vova", "VOVA", kInk, labels, 28);
+    word(s, "btn_vova_black", "gset_lbl_vova_off", "VOVA", kInkDim, labels, 28);
+    word(s, "btn_ziv", "gset_lbl_ziv", "ZIV", kInk, labels, 28);
+    word(s, "btn_ziv_black", "gset_lbl_ziv_off", "ZIV", kInkDim, labels, 28);
+    word(s, "btn_reset", "gset_lbl_reset", "リセット", kInk, labels);
+    word(s, "btn_reset_black", "gset_lbl_reset_off", "リセット", kInkDim, labels);
+    word(s, "btn_kakutei", "gset_lbl_decide", "決定", kInkDark, labels);
+    word(s, "btn_kakutei_black", "gset_lbl_decide_off", "決定", kInkDim, labels);
+    word(s, "trial_vova", "gset_lbl_in_vova", "VOVA 所属", kInk, labels, 28);
+    word(s, "trial_ziv", "gset_lbl_in_ziv", "ZIV 所属", kInk, labels, 28);
+    return s;
 }
 
-AetWScene entry_scene() {
+AetWScene entry_scene(std::vector<TextArtPlaced>* labels) {
     AetWSceneBuilder b = builder();
     b.comp("base", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
     b.comp("base10", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
@@ -161,33 +221,64 @@ AetWScene entry_scene() {
     b.comp("e_color_noentry", {aet_w_rect("empty", P_EMPTY, -48, -6, 96, 12)});
     b.comp("team_friend", {aet_w_rect("friend", P_TOUCH, 40, -5, 6, 10)});
     b.comp("player_clan_entryinfo_avator", {aet_w_rect("avatar", P_TOUCH, -58, -6, 10, 12)});
-    return finish(b, "gset_entry");
+    AetWScene s = finish(b, "gset_entry");
+    word(s, "info_l_member_non", "gset_lbl_short", "人数不足", kInk, labels);
+    word(s, "info_l_member_confi", "gset_lbl_fixed", "出撃メンバー確定", kInkDark, labels);
+    return s;
 }
 
-AetWScene pad(int index) {
-    AetWScene s;
-    s.name = "unused_" + std::to_string(index);
-    s.comps = {AetWComp{}};
-    return s;
+std::vector<AetWScene> layout_bank(std::vector<TextArtPlaced>* labels) {
+    AetWScene hub = hub_scene(labels), team = team_scene(labels), entry = entry_scene(labels);
+    return {pad(0), hub, pad(2), lobby_scene(), team, pad(5), entry};
 }
 
 }  // namespace
 
-std::vector<AetWScene> gset_art_layout_bank() {
-    return {pad(0), hub_scene(), pad(2), lobby_scene(), team_scene(), pad(5), entry_scene()};
+std::vector<AetWScene> gset_art_layout_bank() { return layout_bank(nullptr); }
+
+const std::vector<TextArtPlaced>& gset_art_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        layout_bank(&out);
+        return out;
+    }();
+    return v;
 }
 
-SprWriteBank gset_art_sprite_bank() {
+TextArtPlaced gset_art_title(int index) {
+    TextArtPlaced p;
+    for (const Title& t : kTitles)
+        if (t.index == index) p.label.text = t.text;
+    p.label.sprite = "gset_title_" + std::to_string(index);
+    p.label.size = 24;
+    p.label.w = 360;
+    p.label.h = 32;
+    p.label.ink = kInk;
+    p.x = int(kTitleNodeX * GSET_ART_SX);
+    p.y = int(kTitleNodeY * GSET_ART_SY);
+    return p;
+}
+
+SprWriteBank gset_art_sprite_bank(FitFont* (*font_of)(int file), bool* words_ok) {
     SprWriteBank bank;
     std::vector<const char*> names;
     for (const Cell& c : kCells) names.push_back(c.name);
     spr_w_add_cells(bank, "gset_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
-    // The title plates at the indexes the screens draw (the cells stay at 0..kCellCount - 1).
-    SprWriteSprite title = bank.sprites[size_t(P_HEADER)];
-    title.name.clear();
-    bank.sprites.resize(kTitleEntry + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
-    bank.sprites[kTitleTeam] = title;
-    bank.sprites[kTitleEntry] = title;
-    static_assert(kCellCount <= kTitleTeam, "the cells end before the first title plate");
+    // The titles at the indexes the screens draw them by (17..19, 181, 182), the cells that
+    // stood there moved past 19 (the layouts name the cells), the buttons' words after.
+    const std::vector<SprWriteSprite> cells = bank.sprites;
+    std::vector<TextArtPlaced> words;
+    for (const Title& t : kTitles) words.push_back(gset_art_title(t.index));
+    bool ok = text_art_add_placed(bank, "gset_titles", words, font_of);
+    const std::vector<SprWriteSprite> titles(bank.sprites.begin() + long(cells.size()), bank.sprites.end());
+    bank.sprites.assign(kTitleLast + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+    for (size_t i = 0; i < cells.size(); ++i) bank.sprites[i < 17 ? i : i + 3] = cells[i];
+    for (size_t i = 0; i < titles.size(); ++i) {
+        bank.sprites[size_t(kTitles[i].index)] = titles[i];
+        bank.sprites[size_t(kTitles[i].index)].name.clear();  // drawn by id
+    }
+    static_assert(kCellCount + 3 <= 181, "the cells end before the entry wait's title");
+    ok = text_art_add_placed(bank, "gset_labels", gset_art_labels(), font_of) && ok;
+    if (words_ok) *words_ok = ok;
     return bank;
 }

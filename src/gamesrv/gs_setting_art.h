@@ -5,7 +5,8 @@
 // and decide buttons, the team lists and both teams' places) and scene 6 (entry wait: the
 // time, the entry count and the announcements), and sprite bank 79 with the cells they draw
 // and the two title plates at the ids the screens ask for (79:19 team selection, 79:181
-// entry wait). Member panels are laid out around their place's centre. romtool writes them.
+// entry wait). Member panels are laid out around their place's centre; the buttons and
+// banners carry their words, the title plates the screens' titles. romtool writes them.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -19,12 +20,25 @@ struct GsetArtRect {
 };
 // Design units; a touch lands at (x + w / 2) * GSET_ART_SX, (y + h / 2) * GSET_ART_SY.
 constexpr GsetArtRect GSET_ART_START = {236, 196, 80, 36};        // the lobby's start ("t_02")
-constexpr GsetArtRect GSET_ART_OPERATOR = {2, 26, 40, 56};        // "t_op"
-constexpr GsetArtRect GSET_ART_TEAM[2] = {{4, 60, 80, 36}, {236, 60, 80, 36}};  // "t_btn_vova", "t_btn_ziv"
+constexpr GsetArtRect GSET_ART_OPERATOR = {2, 24, 22, 58};        // "t_op": her picture, upright
+constexpr GsetArtRect GSET_ART_TEAM[2] = {{26, 60, 58, 36}, {236, 60, 58, 36}};  // "t_btn_vova", "t_btn_ziv"
 constexpr GsetArtRect GSET_ART_RESET = {88, 200, 68, 32};         // "t_btn_reset"
 constexpr GsetArtRect GSET_ART_DECIDE = {164, 200, 68, 32};       // "t_btn_kakutei"
 constexpr int gset_art_touch_x(const GsetArtRect& r) { return int((r.x + r.w / 2) * GSET_ART_SX); }
 constexpr int gset_art_touch_y(const GsetArtRect& r) { return int((r.y + r.h / 2) * GSET_ART_SY); }
 
+// The operator's picture by name: romtool appends it to sprite bank 79.
+constexpr const char* GSET_ART_OPERATOR_SPRITE = "gset_operator_art";
+constexpr uint16_t GSET_ART_OPERATOR_W = 128, GSET_ART_OPERATOR_H = 256;  // its pixels
+
 std::vector<AetWScene> gset_art_layout_bank();
-SprWriteBank gset_art_sprite_bank();
+// The buttons' and banners' words where the layouts show them (relative to the
+// composition's place: the screens' buttons and banners stand at the screen's origin).
+struct TextArtPlaced;
+const std::vector<TextArtPlaced>& gset_art_labels();
+// The title word the screens draw as sprite 79:index (17, 18, 182 the lobbies, 19 the team
+// selection, 181 the entry wait), at its place on the screen.
+TextArtPlaced gset_art_title(int index);
+// The cells, the titles and the words (clear, and *words_ok false, without a font).
+struct FitFont;
+SprWriteBank gset_art_sprite_bank(FitFont* (*font_of)(int file) = nullptr, bool* words_ok = nullptr);

@@ -154,10 +154,9 @@ AetWScene sub_scene() {
     b.comp("time_server", {node("time_server_DM", ENTRY_ART_CLOCK_X + 2, ENTRY_ART_CLOCK_Y + 1),
                            rect("plate", P_CLOCK, ENTRY_ART_CLOCK_X, ENTRY_ART_CLOCK_Y, 92, 16)});
     b.comp("hedda_base", {rect("bar", P_HEADER, 0, 0, 320, 24)});
-    b.comp("time_base", {node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y), rect("plate", P_TIME, 244, 28, 72, 40)});
-    // The title plate and the information button right of where the notices' windows open in
-    // the top-left corner.
-    b.comp("title_base", {rect("plate", P_TITLE, 100, 28, 110, 28)});
+    b.comp("time_base", {node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y), rect("plate", P_TIME, ENTRY_ART_TIME_X, ENTRY_ART_TIME_Y, ENTRY_ART_TIME_W, ENTRY_ART_TIME_H)});
+    // The title plate in the header bar, left of the game points.
+    b.comp("title_base", {rect("plate", P_TITLE, ENTRY_ART_TITLE_X - 4, ENTRY_ART_TITLE_Y - 1, 110, 21)});
     // The operator and her balloon in the bottom strip, below every sub screen's keys; the
     // balloon holds the longest line of its texts at the printer's size.
     const float ox = ENTRY_ART_OPERATOR_X, oy = ENTRY_ART_OPERATOR_Y;
@@ -270,6 +269,31 @@ const std::vector<TextArtPlaced>& entry_art_labels() { return placed_labels(); }
 const TextArtPlaced& entry_art_label(const char* sprite) { return text_art_find_placed(placed_labels(), sprite); }
 bool entry_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     return text_art_add_placed(bank, "entry_labels", placed_labels(), font_of);
+}
+
+TextArtPlaced entry_art_mode_title(uint32_t sprite) {
+    TextArtPlaced p;
+    p.label.sprite = "entry_title_" + std::to_string(sprite & 0xFFFF);
+    p.label.text = (sprite & 0xFFFF) == 0x1A4 ? "演習バトル" : "モード選択";
+    p.label.size = 24;
+    p.label.w = 320;
+    p.label.h = 36;
+    p.x = entry_art_x(ENTRY_ART_TITLE_X);
+    p.y = entry_art_y(ENTRY_ART_TITLE_Y);
+    return p;
+}
+
+bool entry_art_add_mode_titles(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    const uint32_t ids[2] = {ENTRY_ART_TITLE_SELECT, ENTRY_ART_TITLE_EXERCISE};
+    const size_t first = bank.sprites.size();
+    const bool ok = text_art_add_placed(bank, "entry_titles", {entry_art_mode_title(ids[0]), entry_art_mode_title(ids[1])}, font_of);
+    for (int i = 0; i < 2 && first + size_t(i) < bank.sprites.size(); ++i) {
+        SprWriteSprite& slot = bank.sprites[ids[i] & 0xFFFF];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite there: keep it
+        slot = bank.sprites[first + size_t(i)];
+        slot.name.clear();  // drawn by id
+    }
+    return ok;
 }
 
 uint32_t entry_art_countdown_colour(int stage) { return kCells[P_COUNT1 + (stage & 3)].colour; }

@@ -43,18 +43,21 @@ constexpr float ENTRY_ART_SX = 3.2f, ENTRY_ART_SY = 2.0f;
 constexpr int entry_art_x(float design_x) { return int(design_x * ENTRY_ART_SX); }
 constexpr int entry_art_y(float design_y) { return int(design_y * ENTRY_ART_SY); }
 // Where the frame puts things (design units): the seconds' last digit at (x, y), digits
-// 24 x 32 screen pixels advancing 33 to the left; the count-down bar; the clock plate.
-constexpr float ENTRY_ART_DIGIT_X = 282, ENTRY_ART_DIGIT_Y = 32;
+// 24 x 32 screen pixels advancing 33 to the left; the count-down bar; the clock plate. The
+// title and time plates sit in the header bar, above every screen's own buttons (the mode
+// select's top row lay under them).
+constexpr float ENTRY_ART_DIGIT_X = 280, ENTRY_ART_DIGIT_Y = 4;
+constexpr float ENTRY_ART_TIME_X = 228, ENTRY_ART_TIME_Y = 2, ENTRY_ART_TIME_W = 68, ENTRY_ART_TIME_H = 20;
 // The check-card sub screen's panel (160 x 100) and its three choice buttons (90 x 40).
 constexpr float ENTRY_ART_CARD_PANEL_X = 60, ENTRY_ART_CARD_PANEL_Y = 76, ENTRY_ART_CARD_BUTTON_Y = 180;
 constexpr float ENTRY_ART_FIRST_WIN_X = 60, ENTRY_ART_FIRST_WIN_Y = 208;  // the day mark; the week mark 28 right
-constexpr float ENTRY_ART_BAR_X = 244, ENTRY_ART_BAR_Y = 70, ENTRY_ART_BAR_W = 72, ENTRY_ART_BAR_H = 8;
+constexpr float ENTRY_ART_BAR_X = 228, ENTRY_ART_BAR_Y = 25, ENTRY_ART_BAR_W = 68, ENTRY_ART_BAR_H = 3;
 constexpr float ENTRY_ART_CLOCK_X = 224, ENTRY_ART_CLOCK_Y = 220;
 // The strip below the design area, and the operator and her balloon in it (screen pixels).
 constexpr float ENTRY_ART_STRIP_Y = 480;
 constexpr float ENTRY_ART_OPERATOR_X = 24, ENTRY_ART_OPERATOR_Y = 490;
 constexpr float ENTRY_ART_BALLOON_X = 100, ENTRY_ART_BALLOON_Y = 500, ENTRY_ART_BALLOON_W = 620, ENTRY_ART_BALLOON_H = 72;
-constexpr float ENTRY_ART_TITLE_X = 104, ENTRY_ART_TITLE_Y = 30;
+constexpr float ENTRY_ART_TITLE_X = 44, ENTRY_ART_TITLE_Y = 3;
 
 // Sprite bank 64.
 SprWriteBank entry_art_sprite_bank();
@@ -66,6 +69,12 @@ struct FitFont;
 const std::vector<TextArtPlaced>& entry_art_labels();
 const TextArtPlaced& entry_art_label(const char* sprite);
 bool entry_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The mode select's titles (モード選択, 演習バトル: sprites 0x4001A5 and 0x4001A4, which its
+// frame's title node draws) where the frame shows them; romtool appends their pictures
+// and puts them at those ids (clear without a font).
+constexpr uint32_t ENTRY_ART_TITLE_SELECT = 0x4001A5u, ENTRY_ART_TITLE_EXERCISE = 0x4001A4u;
+TextArtPlaced entry_art_mode_title(uint32_t sprite);
+bool entry_art_add_mode_titles(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // Sprite banks 13 and 14 (the main-monitor banks): the backdrop cell.
 SprWriteBank entry_art_main_sprite_bank();
 // The game-point sizes' digits at the ids the sizes draw them with (0x71.. the credits,

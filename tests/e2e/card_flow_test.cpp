@@ -453,12 +453,16 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
         ASSERT_TRUE(cstm_demo_label(5, w, &word)) << w;
         EXPECT_TRUE(label_legible(pic, word));
     }
+    // The card owns colours 1 and 2 (items 219 and 220, by item code): cells A1 and A2
+    // show their own swatches.
     float cx = 0, cy = 0;
+    for (int k = 0; k < 2; ++k) {
+        const char* cell = k == 0 ? "t_color_A1" : "t_color_A2";
+        ASSERT_TRUE(cstm_demo_region_centre(5, cell, &cx, &cy));
+        const uint32_t swatch = rgb_at(pic, int(cx) - 12, int(cy) - 12);
+        EXPECT_TRUE(alike(swatch, cstm_demo_swatch_colour(k + 1) & 0xFFFFFF, 12)) << cell << " " << std::hex << swatch;
+    }
     ASSERT_TRUE(cstm_demo_region_centre(5, "t_color_A1", &cx, &cy));
-    const uint32_t swatch = rgb_at(pic, int(cx) - 12, int(cy) - 12);
-    bool a_colour = false;
-    for (int v = 0; v < 230 && !a_colour; ++v) a_colour = alike(swatch, cstm_demo_swatch_colour(v) & 0xFFFFFF, 12);
-    EXPECT_TRUE(a_colour) << std::hex << swatch;
     EXPECT_TRUE(alike(rgb_at(pic, int(cx) - 24, int(cy) + 20), CSTM_DEMO_ROW & 0xFFFFFF)) << "the cell's plate";
     EXPECT_GT(robot_pixels(pic, 260, int(cx) - 26, 40, 330), 600) << "the robot beside the palette";
 }

@@ -19,6 +19,7 @@
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "result/results/rslt_art.h"
+#include "screens/entry_art.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "support/legibility.h"
 #include "ui2d/text_art.h"
@@ -118,6 +119,12 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         lower.y += GSRW_ART_INDEX_Y[1] - GSRW_ART_INDEX_Y[0];
         EXPECT_TRUE(label_legible(list, h)) << h.label.text;
         EXPECT_TRUE(label_legible(list, lower)) << h.label.text << " (second bar)";
+    }
+    // The mode select's title in the frame's header, both times.
+    for (const char* name : {"/08_mode_select.ppm", "/21_mode_select_again.ppm"}) {
+        Picture select;
+        ASSERT_TRUE(read_ppm(p.dir() + name, &select));
+        EXPECT_TRUE(label_legible(select, entry_art_mode_title(ENTRY_ART_TITLE_SELECT))) << name;
     }
     // The robot screen's operator shows whole in its corner (the demo art's green square,
     // 868..932 x 528..592), clear of the end-play button in the screen's bottom-right corner.

@@ -25,12 +25,15 @@ namespace {
 constexpr uint32_t kDemoVersion = 0x05070000;   // 5.7.0
 
 // The robot a registration gives (the starting customisation, its ownership bits placed by
-// the demo item table), in one colour so that every build writes the same card.
+// the demo item table), in one colour so that every build writes the same card, and the
+// demo table's shelf of colours for its paint palette.
 void put_starting_robot(CardRecord& rec) {
     const bool table = cstm_table_install(cstm_table_demo());
     CustomData cd;
     cstm_custom_data_init(&cd);
     for (int u = 0; u < 4; ++u) cd_set_u16(cd, cdoff::UNITS + 4 * size_t(u) + 2, 218);
+    for (uint16_t c = CSTM_DEMO_SHELF_COLOUR_FIRST; c <= CSTM_DEMO_SHELF_COLOUR_LAST; ++c)
+        cstm_owned_set(c, true, cd_info(cd));
     PlayerSaveRecord save;
     std::memcpy(save.b + cardofs::SAVE_CUSTOM, cd.b, sizeof cd.b);
     recmap_save_to_card_range(save, rec, cardofs::SAVE_CUSTOM, cardofs::SAVE_CUSTOM + sizeof cd.b);

@@ -168,9 +168,14 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     // The card entry: its sprite bank 64 with the sub-monitor's layout bank 18, and the
     // main-monitor banks (layout 11 and 12 with sprite banks 13 and 14).
     // The results add their cells and the record window's to the same bank.
-    SprWriteBank entry_sprites = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
-    art_ok = entry_art_add_labels(entry_sprites, romtool_font) && art_ok;  // last: no other sprite's id moves
-    cstm_demo_add_swatches(entry_sprites);  // at their own ids, past or between the others
+    // The paint swatches stand at their own ids (0x1B7 + the colour) right after the card
+    // entry's cells: the results' and record window's cells and the words, which the layouts
+    // name, follow them (standing there, they were drawn as the palette's colours).
+    SprWriteBank entry_sprites = entry_art_sprite_bank();
+    cstm_demo_add_swatches(entry_sprites);
+    entry_sprites = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_sprites));
+    art_ok = entry_art_add_labels(entry_sprites, romtool_font) && art_ok;
+    art_ok = entry_art_add_mode_titles(entry_sprites, romtool_font) && art_ok;
     art_ok = rslt_art_add_labels(entry_sprites, romtool_font) && art_ok;  // the results' words, past all of them
     art_ok = gsrw_art_add_labels(entry_sprites, romtool_font) && art_ok;  // the record list's headers
     art_ok = rslt_art_add_error_plates(entry_sprites, romtool_font) && art_ok;  // at the plate's icon ids
@@ -218,7 +223,11 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[7], aet_write(rank_view_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[9], spr_write_bank(rank_sprites));
     // The lobby and the game-setting screens: layout bank 21 (scenes 1, 3, 4, 6) and sprite bank 79.
-    const SprWriteBank setting_sprites = gset_art_sprite_bank();
+    bool setting_words = false;
+    SprWriteBank setting_sprites = gset_art_sprite_bank(romtool_font, &setting_words);
+    art_ok = setting_words && art_ok;
+    gameseq_art_add_operator(setting_sprites);  // the operator's picture, by its own name here
+    setting_sprites.sprites.back().name = GSET_ART_OPERATOR_SPRITE;
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[21], aet_write(gset_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[79], spr_write_bank(setting_sprites));
     // The tutorial: layout bank 5 (layouts 0, 1, 4, 5, 6) and its sprite bank 6.
