@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "base/dbhd.h"
@@ -36,6 +38,7 @@
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/aet_write.h"
+#include "ui2d/fonts/fit_font.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_queue.h"
@@ -110,6 +113,13 @@ protected:
         art.sprites.back().name = GSET_ART_OPERATOR_SPRITE;
         ASSERT_TRUE(ui2d_install_sprite_bank(79, art, "gset"));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[21], aet_write(gset_art_layout_bank()));
+        // The members' names are printed as the game prints them, from the demo outline fonts.
+        for (int i = 0; i < kFitFontNames; ++i) {
+            const std::string name = std::string("rom/fit/") + fit_font_name(i) + ".fit";
+            std::ifstream in(std::string(QVD_BINARY_DIR) + "/" + name, std::ios::binary);
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!bytes.empty()) ui2d_write_rom(name, bytes);
+        }
         ASSERT_TRUE(spr_programs_create());
         task_system_init();
         touch_region_task_open();
