@@ -49,8 +49,6 @@ public:
     void pdata_set_custom(const CustomData& in) override { cardimpl::pdata_set_custom(in); }
     void pdata_copy_custom_block(CustomItemWork& out) override { cardimpl::pdata_copy_custom_block(out); }
     void pdata_set_items(const CustomItemWork& in) override { cardimpl::pdata_set_items(in); }
-    bool pdata_take_unused_gp(float* out) override { return cardimpl::pdata_take_unused_gp(out); }
-    bool card_write_suppressed() override { return cardimpl::card_write_suppressed(); }
     bool card_needs_version_up(Slot s) override { return cardimpl::card_needs_version_up(s); }
     bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) override { return cardimpl::card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
     bool card_upgrade() override { return cardimpl::card_upgrade(); }
@@ -66,7 +64,6 @@ public:
     bool save_slot_write_card(const PlayerSaveRecord* rec) override { return cardimpl::save_slot_write_card(rec); }
     bool save_slot_upload_start() override { return cardimpl::save_slot_upload_start(); }
     const SaveUploadState& save_upload_state() override { return cardimpl::save_upload_state(); }
-    bool pdata_buy_game_points(int entry) override { return cardimpl::pdata_buy_game_points(entry); }
 
 };
 
@@ -203,3 +200,6 @@ void pdata_friend_compact() { cardimpl::pdata_friend_compact(); }
 void pdata_forfeit_game_points(float amount) { cardimpl::pdata_forfeit_game_points(amount); }
 void pdata_add_counter(int material, int amount, PlayerStats& stats) { cardimpl::pdata_add_counter(material, amount, stats); }
 void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) { cardimpl::pdata_expend_game_points(amount, count_as_spent, pd); }
+bool pdata_buy_game_points(int entry) { return cardimpl::pdata_buy_game_points(entry); }
+bool pdata_take_unused_gp(float* out) { return cardimpl::pdata_take_unused_gp(out); }
+bool card_write_suppressed() { return cardimpl::card_write_suppressed(); }

@@ -78,8 +78,6 @@ public:
     virtual void pdata_set_custom(const CustomData& in) = 0;
     virtual void pdata_copy_custom_block(CustomItemWork& out) = 0;
     virtual void pdata_set_items(const CustomItemWork& in) = 0;
-    virtual bool pdata_take_unused_gp(float* amount_out) = 0;
-    virtual bool card_write_suppressed() = 0;
     // Records, registration, the save slot, prices and the rest of the player data.
     virtual bool card_needs_version_up(Slot s) = 0;
     virtual bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) = 0;
@@ -96,7 +94,6 @@ public:
     virtual bool save_slot_write_card(const PlayerSaveRecord* rec) = 0;
     virtual bool save_slot_upload_start() = 0;
     virtual const SaveUploadState& save_upload_state() = 0;
-    virtual bool pdata_buy_game_points(int entry) = 0;
 };
 
 CardServices& card_services();                 // never null
@@ -217,6 +214,9 @@ void pdata_friend_compact();
 void pdata_forfeit_game_points(float amount);
 void pdata_add_counter(int material, int amount, PlayerStats& stats);
 void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerData* pd = nullptr);
+bool pdata_buy_game_points(int entry);
+bool pdata_take_unused_gp(float* amount_out = nullptr);
+bool card_write_suppressed();
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -248,8 +248,6 @@ inline bool pdata_get_custom(CustomData& out) { return card_services().pdata_get
 inline void pdata_set_custom(const CustomData& in) { card_services().pdata_set_custom(in); }
 inline void pdata_copy_custom_block(CustomItemWork& out) { card_services().pdata_copy_custom_block(out); }
 inline void pdata_set_items(const CustomItemWork& in) { card_services().pdata_set_items(in); }
-inline bool pdata_take_unused_gp(float* amount_out = nullptr) { return card_services().pdata_take_unused_gp(amount_out); }
-inline bool card_write_suppressed() { return card_services().card_write_suppressed(); }
 inline bool card_needs_version_up(Slot s = 0) { return card_services().card_needs_version_up(s); }
 inline bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) { return card_services().card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
 inline bool card_upgrade() { return card_services().card_upgrade(); }
@@ -263,4 +261,3 @@ inline void save_slot_store_card_record(const CardRecord& r) { card_services().s
 inline bool save_slot_send(int mode) { return card_services().save_slot_send(mode); }
 inline bool save_slot_write_card(const PlayerSaveRecord* rec = nullptr) { return card_services().save_slot_write_card(rec); }
 inline bool save_slot_upload_start() { return card_services().save_slot_upload_start(); }
-inline bool pdata_buy_game_points(int entry) { return card_services().pdata_buy_game_points(entry); }

@@ -47,11 +47,6 @@ public:
     void pdata_set_custom(const CustomData&) override {}
     void pdata_copy_custom_block(CustomItemWork& out) override { out = CustomItemWork(); }
     void pdata_set_items(const CustomItemWork&) override {}
-    bool pdata_take_unused_gp(float* amount_out) override {
-        if (amount_out) *amount_out = 0.0f;
-        return false;
-    }
-    bool card_write_suppressed() override { return false; }
     bool card_needs_version_up(Slot) override { return false; }
     bool card_reseal_with_errors(uint32_t, uint32_t, uint32_t, bool, uint32_t) override { return false; }
     bool card_upgrade() override { return false; }
@@ -67,7 +62,6 @@ public:
     bool save_slot_write_card(const PlayerSaveRecord*) override { return false; }
     bool save_slot_upload_start() override { return false; }
     const SaveUploadState& save_upload_state() override { return upload_; }
-    bool pdata_buy_game_points(int) override { return false; }
 
 private:
     CardSession session_;

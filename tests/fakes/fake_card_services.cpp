@@ -27,7 +27,6 @@ FakeCardServices& FakeCardServices::operator=(const FakeCardServices& o) {
     card_present = o.card_present;
     loaded = o.loaded;
     write_ok = o.write_ok;
-    writes_suppressed = o.writes_suppressed;
     calls = o.calls;
     return *this;  // pd is the module's record already
 }

@@ -385,7 +385,7 @@ void EntryModeCheckCard::request_step(CardEntryWork* w) {
     if (w->server_card && screens_imports().title_online() && card_there) {
         if (retry_delay > 0) return;
         uint32_t flags = state == 3 ? 4u : 0u;
-        if (!in_debug_menu() && card_services().card_write_suppressed()) flags |= 8u;
+        if (!in_debug_menu() && card_write_suppressed()) flags |= 8u;
         rc = send_cardinfo(flags, !card_is_blank(0));
         if (rc == kPending) return;
     }
@@ -432,7 +432,7 @@ void EntryModeCheckCard::answer_step(CardEntryWork* w) {
         w->server_values[1] = int32_t(bytes::get_u32le(copy.b + cardofs::LOAD_TIME + 4));
         int32_t status = int32_t(info.card_status);
         if ((status == 10 || status == 12) && (debug_flags & 0x4000)) status = 12;
-        if (!in_debug_menu() && cs.card_write_suppressed()) status = 1;
+        if (!in_debug_menu() && card_write_suppressed()) status = 1;
         apply_status(w, status, info, copy);
         if (state != 7 && card_state != CARD_REFUSED) scr_se(kCueServer);
         w->card_pin = 0;
