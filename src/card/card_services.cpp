@@ -45,10 +45,6 @@ public:
     bool card_session_close() override { return ::card_session_close(); }
     void save_slot_store_pdata(Slot s, int mode) override { cardimpl::save_slot_store_pdata(s, mode); }
     void pdata_set_stats(const PlayerStats& in) override { cardimpl::pdata_set_stats(in); }
-    bool pdata_get_custom(CustomData& out) override { return cardimpl::pdata_get_custom(out); }
-    void pdata_set_custom(const CustomData& in) override { cardimpl::pdata_set_custom(in); }
-    void pdata_copy_custom_block(CustomItemWork& out) override { cardimpl::pdata_copy_custom_block(out); }
-    void pdata_set_items(const CustomItemWork& in) override { cardimpl::pdata_set_items(in); }
     bool card_needs_version_up(Slot s) override { return cardimpl::card_needs_version_up(s); }
     bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) override { return cardimpl::card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
     bool card_upgrade() override { return cardimpl::card_upgrade(); }
@@ -203,3 +199,7 @@ void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd)
 bool pdata_buy_game_points(int entry) { return cardimpl::pdata_buy_game_points(entry); }
 bool pdata_take_unused_gp(float* out) { return cardimpl::pdata_take_unused_gp(out); }
 bool card_write_suppressed() { return cardimpl::card_write_suppressed(); }
+bool pdata_get_custom(CustomData& out) { return cardimpl::pdata_get_custom(out); }
+void pdata_set_custom(const CustomData& in) { cardimpl::pdata_set_custom(in); }
+void pdata_copy_custom_block(CustomItemWork& out) { cardimpl::pdata_copy_custom_block(out); }
+void pdata_set_items(const CustomItemWork& in) { cardimpl::pdata_set_items(in); }

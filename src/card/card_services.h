@@ -74,10 +74,6 @@ public:
     virtual void save_slot_store_pdata(Slot, int mode) = 0;
     // Player data (the current player's, or the default record).
     virtual void pdata_set_stats(const PlayerStats& in) = 0;
-    virtual bool pdata_get_custom(CustomData& out) = 0;
-    virtual void pdata_set_custom(const CustomData& in) = 0;
-    virtual void pdata_copy_custom_block(CustomItemWork& out) = 0;
-    virtual void pdata_set_items(const CustomItemWork& in) = 0;
     // Records, registration, the save slot, prices and the rest of the player data.
     virtual bool card_needs_version_up(Slot s) = 0;
     virtual bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) = 0;
@@ -217,6 +213,10 @@ void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerDa
 bool pdata_buy_game_points(int entry);
 bool pdata_take_unused_gp(float* amount_out = nullptr);
 bool card_write_suppressed();
+bool pdata_get_custom(CustomData& out);
+void pdata_set_custom(const CustomData& in);
+void pdata_copy_custom_block(CustomItemWork& out);
+void pdata_set_items(const CustomItemWork& in);
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -244,10 +244,6 @@ inline void card_slot_seal(Slot s = 0) { card_services().card_slot_seal(s); }
 inline bool card_request_test_write() { return card_services().card_request_test_write(); }
 inline void save_slot_store_pdata(Slot s = 0, int mode = 0) { card_services().save_slot_store_pdata(s, mode); }
 inline void pdata_set_stats(const PlayerStats& in) { card_services().pdata_set_stats(in); }
-inline bool pdata_get_custom(CustomData& out) { return card_services().pdata_get_custom(out); }
-inline void pdata_set_custom(const CustomData& in) { card_services().pdata_set_custom(in); }
-inline void pdata_copy_custom_block(CustomItemWork& out) { card_services().pdata_copy_custom_block(out); }
-inline void pdata_set_items(const CustomItemWork& in) { card_services().pdata_set_items(in); }
 inline bool card_needs_version_up(Slot s = 0) { return card_services().card_needs_version_up(s); }
 inline bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) { return card_services().card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
 inline bool card_upgrade() { return card_services().card_upgrade(); }

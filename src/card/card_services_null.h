@@ -40,13 +40,6 @@ public:
     bool card_session_close() override { return false; }
     void save_slot_store_pdata(Slot, int) override {}
     void pdata_set_stats(const PlayerStats&) override {}
-    bool pdata_get_custom(CustomData& out) override {
-        out = CustomData();
-        return true;
-    }
-    void pdata_set_custom(const CustomData&) override {}
-    void pdata_copy_custom_block(CustomItemWork& out) override { out = CustomItemWork(); }
-    void pdata_set_items(const CustomItemWork&) override {}
     bool card_needs_version_up(Slot) override { return false; }
     bool card_reseal_with_errors(uint32_t, uint32_t, uint32_t, bool, uint32_t) override { return false; }
     bool card_upgrade() override { return false; }

@@ -284,13 +284,7 @@ TEST_F(EntryWriteTest, ConvertedMaterialsShowInTheSeedWindowBeforeTheWriteIsDone
 // table: weapons 10 (arms 5) and 11 (arms 1011), chips 4459 and 6282..6284.
 class ItemsCard : public WriteCard {
 public:
-    CustomItemWork items;
-    int item_sets = 0;
-    void pdata_copy_custom_block(CustomItemWork& out) override { out = items; }
-    void pdata_set_items(const CustomItemWork& in) override {
-        items = in;
-        ++item_sets;
-    }
+    CustomItemWork& items = pd.items;  // the player's item block in the card module
 };
 
 // A customise table with equipment supplied at game version 5.0 (10 a weapon, 11 a weapon
@@ -363,7 +357,6 @@ TEST_F(EntryGrants, RefundsAndNewlyOwnedEquipment) {
     EXPECT_TRUE(granted[0].weapon);
     EXPECT_EQ(granted[0].arms, 5);
     for (uint32_t id : {10u, 11u, 12u}) EXPECT_TRUE(cstm_item_work_is_owned(&card.items, id)) << id;
-    EXPECT_EQ(card.item_sets, 1);
     // The previous-ownership half follows the grant.
     EXPECT_EQ(0, std::memcmp(card.items.b + iwoff::OWNED, card.items.b + iwoff::OWNED_SAVED,
                              iwoff::OWNED_SAVED - iwoff::OWNED));

@@ -342,7 +342,7 @@ bool entry_grant_version_items(std::vector<EntryRefund>& owned_refund, std::vect
                                uint32_t version) {
     CardServices& c = card_services();
     CustomItemWork owned;
-    c.pdata_copy_custom_block(owned);
+    pdata_copy_custom_block(owned);
     const CustomItemWork before = owned;
     bool changed = false;
     uint16_t counts[ENTRY_MATERIALS] = {};
@@ -378,7 +378,7 @@ bool entry_grant_version_items(std::vector<EntryRefund>& owned_refund, std::vect
         if (!granted.empty()) {
             // The previous-ownership half follows, so the grant is not found again.
             std::memcpy(owned.b + iwoff::OWNED_SAVED, owned.b + iwoff::OWNED, kOwnedBytes);
-            c.pdata_set_items(owned);
+            pdata_set_items(owned);
             changed = true;
         }
     }
@@ -393,7 +393,7 @@ bool entry_refund_aim_chips(uint32_t& chip_flags, std::vector<EntryRefund>& chip
     CardServices& c = card_services();
     chip_refund.clear();
     CustomItemWork owned;
-    c.pdata_copy_custom_block(owned);
+    pdata_copy_custom_block(owned);
     uint16_t counts[ENTRY_MATERIALS] = {};
     bool changed = false;
     for (uint32_t item : {4459u, 6282u, 6283u, 6284u}) {
@@ -403,7 +403,7 @@ bool entry_refund_aim_chips(uint32_t& chip_flags, std::vector<EntryRefund>& chip
     }
     if (!changed) return false;
     entry_refund_list(counts, chip_refund);
-    c.pdata_set_items(owned);
+    pdata_set_items(owned);
     add_materials(counts);
     pdata_recompute_custom();
     card_build_update_record();
