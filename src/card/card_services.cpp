@@ -53,8 +53,6 @@ public:
     bool card_reload_current_record() override { return cardimpl::card_reload_current_record(); }
     bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) override { return cardimpl::card_reissue_record(data, card_id, game_version); }
     bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) override { return cardimpl::save_slot_to_card_record(rec, s); }
-    void card_store_pin(int pin) override { cardimpl::card_store_pin(pin); }
-    void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) override { cardimpl::card_register_orvix(reg_no, id); }
     void save_slot_store_card_record(const CardRecord& r) override { cardimpl::save_slot_store_card_record(r); }
     bool save_slot_send(int mode) override { return cardimpl::save_slot_send(mode); }
     bool save_slot_write_card(const PlayerSaveRecord* rec) override { return cardimpl::save_slot_write_card(rec); }
@@ -203,3 +201,5 @@ bool pdata_get_custom(CustomData& out) { return cardimpl::pdata_get_custom(out);
 void pdata_set_custom(const CustomData& in) { cardimpl::pdata_set_custom(in); }
 void pdata_copy_custom_block(CustomItemWork& out) { cardimpl::pdata_copy_custom_block(out); }
 void pdata_set_items(const CustomItemWork& in) { cardimpl::pdata_set_items(in); }
+void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) { cardimpl::card_register_orvix(reg_no, id); }
+void card_store_pin(int pin) { cardimpl::card_store_pin(pin); }

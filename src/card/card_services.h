@@ -83,8 +83,6 @@ public:
     virtual bool card_reload_current_record() = 0;
     virtual bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) = 0;
     virtual bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) = 0;
-    virtual void card_store_pin(int pin) = 0;
-    virtual void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) = 0;
     virtual void save_slot_store_card_record(const CardRecord& r) = 0;
     virtual bool save_slot_send(int mode) = 0;
     virtual bool save_slot_write_card(const PlayerSaveRecord* rec) = 0;
@@ -217,6 +215,9 @@ bool pdata_get_custom(CustomData& out);
 void pdata_set_custom(const CustomData& in);
 void pdata_copy_custom_block(CustomItemWork& out);
 void pdata_set_items(const CustomItemWork& in);
+void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]);
+// Stores the PIN's digest in save slot 0 (0: no PIN).
+void card_store_pin(int pin);
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -252,7 +253,6 @@ inline bool card_decode_current_record(CardRecord& out) { return card_services()
 inline bool card_reload_current_record() { return card_services().card_reload_current_record(); }
 inline bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) { return card_services().card_reissue_record(data, card_id, game_version); }
 inline bool save_slot_to_card_record(const PlayerSaveRecord* rec = nullptr, Slot s = 0) { return card_services().save_slot_to_card_record(rec, s); }
-inline void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) { card_services().card_register_orvix(reg_no, id); }
 inline void save_slot_store_card_record(const CardRecord& r) { card_services().save_slot_store_card_record(r); }
 inline bool save_slot_send(int mode) { return card_services().save_slot_send(mode); }
 inline bool save_slot_write_card(const PlayerSaveRecord* rec = nullptr) { return card_services().save_slot_write_card(rec); }

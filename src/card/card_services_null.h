@@ -48,8 +48,6 @@ public:
     bool card_reload_current_record() override { return false; }
     bool card_reissue_record(const CardRecord&, uint32_t, int) override { return false; }
     bool save_slot_to_card_record(const PlayerSaveRecord*, Slot) override { return false; }
-    void card_store_pin(int) override {}
-    void card_register_orvix(uint32_t, const uint8_t (&)[32]) override {}
     void save_slot_store_card_record(const CardRecord&) override {}
     bool save_slot_send(int) override { return false; }
     bool save_slot_write_card(const PlayerSaveRecord*) override { return false; }

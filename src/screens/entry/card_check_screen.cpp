@@ -137,7 +137,7 @@ bool card_task_busy() {
 // Stores the PIN the answer carries with the card module (which keeps only its digest) and
 // wipes it from the answer; the work keeps only whether the card has one.
 void take_pin(CardEntryWork* w, NuplCardInfo& info) {
-    card_services().card_store_pin(int(info.security_code));
+    card_store_pin(int(info.security_code));
     w->card_pin = info.security_code != 0 ? 1 : 0;
     info.security_code = 0;
 }
