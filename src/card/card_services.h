@@ -76,14 +76,11 @@ public:
     virtual void pdata_set_stats(const PlayerStats& in) = 0;
     // Records, registration, the save slot, prices and the rest of the player data.
     virtual bool card_needs_version_up(Slot s) = 0;
-    virtual bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) = 0;
-    virtual bool card_upgrade() = 0;
     virtual bool card_make_new_record() = 0;
     virtual bool card_decode_current_record(CardRecord& out) = 0;
     virtual bool card_reload_current_record() = 0;
     virtual bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) = 0;
     virtual bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) = 0;
-    virtual void save_slot_store_card_record(const CardRecord& r) = 0;
     virtual bool save_slot_send(int mode) = 0;
     virtual bool save_slot_write_card(const PlayerSaveRecord* rec) = 0;
     virtual bool save_slot_upload_start() = 0;
@@ -218,6 +215,9 @@ void pdata_set_items(const CustomItemWork& in);
 void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]);
 // Stores the PIN's digest in save slot 0 (0: no PIN).
 void card_store_pin(int pin);
+void save_slot_store_card_record(const CardRecord& r);
+bool card_upgrade();
+bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version);
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -246,14 +246,11 @@ inline bool card_request_test_write() { return card_services().card_request_test
 inline void save_slot_store_pdata(Slot s = 0, int mode = 0) { card_services().save_slot_store_pdata(s, mode); }
 inline void pdata_set_stats(const PlayerStats& in) { card_services().pdata_set_stats(in); }
 inline bool card_needs_version_up(Slot s = 0) { return card_services().card_needs_version_up(s); }
-inline bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) { return card_services().card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
-inline bool card_upgrade() { return card_services().card_upgrade(); }
 inline bool card_make_new_record() { return card_services().card_make_new_record(); }
 inline bool card_decode_current_record(CardRecord& out) { return card_services().card_decode_current_record(out); }
 inline bool card_reload_current_record() { return card_services().card_reload_current_record(); }
 inline bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) { return card_services().card_reissue_record(data, card_id, game_version); }
 inline bool save_slot_to_card_record(const PlayerSaveRecord* rec = nullptr, Slot s = 0) { return card_services().save_slot_to_card_record(rec, s); }
-inline void save_slot_store_card_record(const CardRecord& r) { card_services().save_slot_store_card_record(r); }
 inline bool save_slot_send(int mode) { return card_services().save_slot_send(mode); }
 inline bool save_slot_write_card(const PlayerSaveRecord* rec = nullptr) { return card_services().save_slot_write_card(rec); }
 inline bool save_slot_upload_start() { return card_services().save_slot_upload_start(); }

@@ -41,14 +41,11 @@ public:
     void save_slot_store_pdata(Slot, int) override {}
     void pdata_set_stats(const PlayerStats&) override {}
     bool card_needs_version_up(Slot) override { return false; }
-    bool card_reseal_with_errors(uint32_t, uint32_t, uint32_t, bool, uint32_t) override { return false; }
-    bool card_upgrade() override { return false; }
     bool card_make_new_record() override { return false; }
     bool card_decode_current_record(CardRecord&) override { return false; }
     bool card_reload_current_record() override { return false; }
     bool card_reissue_record(const CardRecord&, uint32_t, int) override { return false; }
     bool save_slot_to_card_record(const PlayerSaveRecord*, Slot) override { return false; }
-    void save_slot_store_card_record(const CardRecord&) override {}
     bool save_slot_send(int) override { return false; }
     bool save_slot_write_card(const PlayerSaveRecord*) override { return false; }
     bool save_slot_upload_start() override { return false; }

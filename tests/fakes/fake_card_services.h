@@ -59,14 +59,6 @@ public:
     bool save_slot_send(int) override { return command("save_slot_send"); }
     bool save_slot_write_card(const PlayerSaveRecord*) override { return command("save_slot_write_card"); }
     bool save_slot_upload_start() override { return command("save_slot_upload_start"); }
-    void save_slot_store_card_record(const CardRecord& r) override {
-        calls.push_back("save_slot_store_card_record");
-        record = r;
-    }
-    bool card_upgrade() override { return command("card_upgrade"); }
-    bool card_reseal_with_errors(uint32_t, uint32_t, uint32_t, bool, uint32_t) override {
-        return command("card_reseal_with_errors");
-    }
 
     // How many times a command-type call was made.
     int count(const std::string& name) const;

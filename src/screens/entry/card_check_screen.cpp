@@ -361,7 +361,7 @@ void EntryModeCheckCard::evaluate_step(CardEntryWork* w) {
         if (card_state == CARD_VERSION_UP && version_up_pending) {
             static CardRecord decoded;
             if (cs.card_decode_current_record(decoded)) {
-                cs.save_slot_store_card_record(decoded);
+                save_slot_store_card_record(decoded);
                 state = 2;
             } else if (card_is_usable(0)) {
                 card_record_to_save_slot();
