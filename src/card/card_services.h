@@ -1,6 +1,6 @@
 // What other subsystems use of the IC card and the player data: one interface for
-// what callers' tests still replace (the slot, the card record, the custom block, the
-// writes), a null default (no card task, no card, every answer neutral) and the real
+// what callers' tests still replace (the slot, the card record, the session, the stats
+// store, the writes), a null default (no card task, no card, every answer neutral) and the real
 // one that start-up installs. Callers use the free functions
 // below (operations whose name the card module also declares at global scope, such as
 // the card_session ones, and those that hand a record back by value, are called as
@@ -74,7 +74,7 @@ public:
     virtual void save_slot_store_pdata(Slot, int mode) = 0;
     // Player data (the current player's, or the default record).
     virtual void pdata_set_stats(const PlayerStats& in) = 0;
-    // Records, registration, the save slot, prices and the rest of the player data.
+    // Records and the save slot.
     virtual bool card_needs_version_up(Slot s) = 0;
     virtual bool card_make_new_record() = 0;
     virtual bool card_decode_current_record(CardRecord& out) = 0;
