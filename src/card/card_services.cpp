@@ -43,7 +43,6 @@ public:
     bool card_session_send_card() override { return ::card_session_send_card(); }
     bool card_session_send_save() override { return ::card_session_send_save(); }
     bool card_session_close() override { return ::card_session_close(); }
-    void save_slot_store_pdata(Slot s, int mode) override { cardimpl::save_slot_store_pdata(s, mode); }
     void pdata_set_stats(const PlayerStats& in) override { cardimpl::pdata_set_stats(in); }
     bool card_needs_version_up(Slot s) override { return cardimpl::card_needs_version_up(s); }
     bool card_make_new_record() override { return cardimpl::card_make_new_record(); }
@@ -203,3 +202,4 @@ void card_store_pin(int pin) { cardimpl::card_store_pin(pin); }
 void save_slot_store_card_record(const CardRecord& r) { cardimpl::save_slot_store_card_record(r); }
 bool card_upgrade() { return cardimpl::card_upgrade(); }
 bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) { return cardimpl::card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
+void save_slot_store_pdata(Slot s, int mode) { cardimpl::save_slot_store_pdata(s, mode); }

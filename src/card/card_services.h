@@ -71,7 +71,6 @@ public:
     virtual bool card_session_send_card() = 0;
     virtual bool card_session_send_save() = 0;
     virtual bool card_session_close() = 0;
-    virtual void save_slot_store_pdata(Slot, int mode) = 0;
     // Player data (the current player's, or the default record).
     virtual void pdata_set_stats(const PlayerStats& in) = 0;
     // Records and the save slot.
@@ -218,6 +217,7 @@ void card_store_pin(int pin);
 void save_slot_store_card_record(const CardRecord& r);
 bool card_upgrade();
 bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version);
+void save_slot_store_pdata(Slot s = 0, int mode = 0);
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -243,7 +243,6 @@ inline bool card_request_write(Slot s = 0, CardWriteDoneFn cb = nullptr, bool ke
 inline bool card_get_record(Slot s, CardRecord& out) { return card_services().card_get_record(s, out); }
 inline void card_slot_seal(Slot s = 0) { card_services().card_slot_seal(s); }
 inline bool card_request_test_write() { return card_services().card_request_test_write(); }
-inline void save_slot_store_pdata(Slot s = 0, int mode = 0) { card_services().save_slot_store_pdata(s, mode); }
 inline void pdata_set_stats(const PlayerStats& in) { card_services().pdata_set_stats(in); }
 inline bool card_needs_version_up(Slot s = 0) { return card_services().card_needs_version_up(s); }
 inline bool card_make_new_record() { return card_services().card_make_new_record(); }

@@ -38,7 +38,6 @@ public:
     bool card_session_send_card() override { return false; }
     bool card_session_send_save() override { return false; }
     bool card_session_close() override { return false; }
-    void save_slot_store_pdata(Slot, int) override {}
     void pdata_set_stats(const PlayerStats&) override {}
     bool card_needs_version_up(Slot) override { return false; }
     bool card_make_new_record() override { return false; }

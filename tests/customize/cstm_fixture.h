@@ -18,10 +18,12 @@
 
 class CstmFakePlayer : public FakeCardServices {
 public:
+    bool slot_current_at_merge = false;  // save slot 0 held the player data at the last merge
     CstmFakePlayer() { loaded = true; }
     // Save slot 0 as the customise task uses it.
     bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot) override {
         calls.push_back("save_slot_to_card_record");
+        slot_current_at_merge = slot_holds_player();
         if (rec) save = *rec;
         if (rec && card_present) cardimpl::save_slot_record() = *rec;  // the card takes slot 0's record
         return card_present;

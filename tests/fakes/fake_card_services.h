@@ -55,13 +55,14 @@ public:
     bool card_session_send_card() override { return command("card_session_send_card"); }
     bool card_session_send_save() override { return command("card_session_send_save"); }
     bool card_session_close() override { return command("card_session_close"); }
-    void save_slot_store_pdata(Slot, int) override { calls.push_back("save_slot_store_pdata"); }
     bool save_slot_send(int) override { return command("save_slot_send"); }
     bool save_slot_write_card(const PlayerSaveRecord*) override { return command("save_slot_write_card"); }
     bool save_slot_upload_start() override { return command("save_slot_upload_start"); }
 
     // How many times a command-type call was made.
     int count(const std::string& name) const;
+    // Save slot 0 already holds the player data: storing it again would change nothing.
+    static bool slot_holds_player();
 
 private:
     bool present(Slot s) const { return card_present && resolve_card_slot(s) == 0; }

@@ -342,10 +342,11 @@ TEST_F(EntryGrants, RefundsAndNewlyOwnedEquipment) {
     std::vector<EntryRefund> refund;
     std::vector<EntryGrant> granted;
     cstm_item_work_set_owned(&card.items, 11, true);  // bought before it was supplied
+    ASSERT_FALSE(FakeCardServices::slot_holds_player());
     // A card of the supplying version: nothing offered, nothing changes, nothing is stored.
     EXPECT_FALSE(entry_grant_version_items(refund, granted, kSupplied));
     EXPECT_TRUE(refund.empty() && granted.empty());
-    EXPECT_EQ(card.count("save_slot_store_pdata"), 0);
+    EXPECT_FALSE(FakeCardServices::slot_holds_player());
 
     // An older card: 11's materials come back, 10 and 12 become owned.
     EXPECT_TRUE(entry_grant_version_items(refund, granted, 0x03000000));
@@ -360,7 +361,7 @@ TEST_F(EntryGrants, RefundsAndNewlyOwnedEquipment) {
     // The previous-ownership half follows the grant.
     EXPECT_EQ(0, std::memcmp(card.items.b + iwoff::OWNED, card.items.b + iwoff::OWNED_SAVED,
                              iwoff::OWNED_SAVED - iwoff::OWNED));
-    EXPECT_EQ(card.count("save_slot_store_pdata"), 1);
+    EXPECT_TRUE(FakeCardServices::slot_holds_player()) << "the grants are stored in save slot 0";
 }
 
 TEST_F(EntryGrants, AimChipRefunds) {

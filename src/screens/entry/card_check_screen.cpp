@@ -501,7 +501,7 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
                     save_slot_load_pdata(0, false);
                 } else {
                     pdata_set_orvix_applied(false);
-                    cs.save_slot_store_pdata(0, 0);
+                    save_slot_store_pdata(0, 0);
                 }
             }
         }
