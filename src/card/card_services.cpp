@@ -43,30 +43,17 @@ public:
     bool card_session_send_card() override { return ::card_session_send_card(); }
     bool card_session_send_save() override { return ::card_session_send_save(); }
     bool card_session_close() override { return ::card_session_close(); }
-    void save_slot_store_pdata(Slot s, int mode) override { cardimpl::save_slot_store_pdata(s, mode); }
     void pdata_set_stats(const PlayerStats& in) override { cardimpl::pdata_set_stats(in); }
-    bool pdata_get_custom(CustomData& out) override { return cardimpl::pdata_get_custom(out); }
-    void pdata_set_custom(const CustomData& in) override { cardimpl::pdata_set_custom(in); }
-    void pdata_copy_custom_block(CustomItemWork& out) override { cardimpl::pdata_copy_custom_block(out); }
-    void pdata_set_items(const CustomItemWork& in) override { cardimpl::pdata_set_items(in); }
-    bool pdata_take_unused_gp(float* out) override { return cardimpl::pdata_take_unused_gp(out); }
-    bool card_write_suppressed() override { return cardimpl::card_write_suppressed(); }
     bool card_needs_version_up(Slot s) override { return cardimpl::card_needs_version_up(s); }
-    bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) override { return cardimpl::card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
-    bool card_upgrade() override { return cardimpl::card_upgrade(); }
     bool card_make_new_record() override { return cardimpl::card_make_new_record(); }
     bool card_decode_current_record(CardRecord& out) override { return cardimpl::card_decode_current_record(out); }
     bool card_reload_current_record() override { return cardimpl::card_reload_current_record(); }
     bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) override { return cardimpl::card_reissue_record(data, card_id, game_version); }
     bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) override { return cardimpl::save_slot_to_card_record(rec, s); }
-    void card_store_pin(int pin) override { cardimpl::card_store_pin(pin); }
-    void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) override { cardimpl::card_register_orvix(reg_no, id); }
-    void save_slot_store_card_record(const CardRecord& r) override { cardimpl::save_slot_store_card_record(r); }
     bool save_slot_send(int mode) override { return cardimpl::save_slot_send(mode); }
     bool save_slot_write_card(const PlayerSaveRecord* rec) override { return cardimpl::save_slot_write_card(rec); }
     bool save_slot_upload_start() override { return cardimpl::save_slot_upload_start(); }
     const SaveUploadState& save_upload_state() override { return cardimpl::save_upload_state(); }
-    bool pdata_buy_game_points(int entry) override { return cardimpl::pdata_buy_game_points(entry); }
 
 };
 
@@ -203,3 +190,16 @@ void pdata_friend_compact() { cardimpl::pdata_friend_compact(); }
 void pdata_forfeit_game_points(float amount) { cardimpl::pdata_forfeit_game_points(amount); }
 void pdata_add_counter(int material, int amount, PlayerStats& stats) { cardimpl::pdata_add_counter(material, amount, stats); }
 void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) { cardimpl::pdata_expend_game_points(amount, count_as_spent, pd); }
+bool pdata_buy_game_points(int entry) { return cardimpl::pdata_buy_game_points(entry); }
+bool pdata_take_unused_gp(float* out) { return cardimpl::pdata_take_unused_gp(out); }
+bool card_write_suppressed() { return cardimpl::card_write_suppressed(); }
+bool pdata_get_custom(CustomData& out) { return cardimpl::pdata_get_custom(out); }
+void pdata_set_custom(const CustomData& in) { cardimpl::pdata_set_custom(in); }
+void pdata_copy_custom_block(CustomItemWork& out) { cardimpl::pdata_copy_custom_block(out); }
+void pdata_set_items(const CustomItemWork& in) { cardimpl::pdata_set_items(in); }
+void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) { cardimpl::card_register_orvix(reg_no, id); }
+void card_store_pin(int pin) { cardimpl::card_store_pin(pin); }
+void save_slot_store_card_record(const CardRecord& r) { cardimpl::save_slot_store_card_record(r); }
+bool card_upgrade() { return cardimpl::card_upgrade(); }
+bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) { return cardimpl::card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
+void save_slot_store_pdata(Slot s, int mode) { cardimpl::save_slot_store_pdata(s, mode); }

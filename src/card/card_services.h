@@ -1,6 +1,6 @@
 // What other subsystems use of the IC card and the player data: one interface for
-// what callers' tests still replace (the slot, the card record, the custom block, the
-// writes), a null default (no card task, no card, every answer neutral) and the real
+// what callers' tests still replace (the slot, the card record, the session, the stats
+// store, the writes), a null default (no card task, no card, every answer neutral) and the real
 // one that start-up installs. Callers use the free functions
 // below (operations whose name the card module also declares at global scope, such as
 // the card_session ones, and those that hand a record back by value, are called as
@@ -71,32 +71,19 @@ public:
     virtual bool card_session_send_card() = 0;
     virtual bool card_session_send_save() = 0;
     virtual bool card_session_close() = 0;
-    virtual void save_slot_store_pdata(Slot, int mode) = 0;
     // Player data (the current player's, or the default record).
     virtual void pdata_set_stats(const PlayerStats& in) = 0;
-    virtual bool pdata_get_custom(CustomData& out) = 0;
-    virtual void pdata_set_custom(const CustomData& in) = 0;
-    virtual void pdata_copy_custom_block(CustomItemWork& out) = 0;
-    virtual void pdata_set_items(const CustomItemWork& in) = 0;
-    virtual bool pdata_take_unused_gp(float* amount_out) = 0;
-    virtual bool card_write_suppressed() = 0;
-    // Records, registration, the save slot, prices and the rest of the player data.
+    // Records and the save slot.
     virtual bool card_needs_version_up(Slot s) = 0;
-    virtual bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) = 0;
-    virtual bool card_upgrade() = 0;
     virtual bool card_make_new_record() = 0;
     virtual bool card_decode_current_record(CardRecord& out) = 0;
     virtual bool card_reload_current_record() = 0;
     virtual bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) = 0;
     virtual bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) = 0;
-    virtual void card_store_pin(int pin) = 0;
-    virtual void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) = 0;
-    virtual void save_slot_store_card_record(const CardRecord& r) = 0;
     virtual bool save_slot_send(int mode) = 0;
     virtual bool save_slot_write_card(const PlayerSaveRecord* rec) = 0;
     virtual bool save_slot_upload_start() = 0;
     virtual const SaveUploadState& save_upload_state() = 0;
-    virtual bool pdata_buy_game_points(int entry) = 0;
 };
 
 CardServices& card_services();                 // never null
@@ -217,6 +204,20 @@ void pdata_friend_compact();
 void pdata_forfeit_game_points(float amount);
 void pdata_add_counter(int material, int amount, PlayerStats& stats);
 void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerData* pd = nullptr);
+bool pdata_buy_game_points(int entry);
+bool pdata_take_unused_gp(float* amount_out = nullptr);
+bool card_write_suppressed();
+bool pdata_get_custom(CustomData& out);
+void pdata_set_custom(const CustomData& in);
+void pdata_copy_custom_block(CustomItemWork& out);
+void pdata_set_items(const CustomItemWork& in);
+void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]);
+// Stores the PIN's digest in save slot 0 (0: no PIN).
+void card_store_pin(int pin);
+void save_slot_store_card_record(const CardRecord& r);
+bool card_upgrade();
+bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version);
+void save_slot_store_pdata(Slot s = 0, int mode = 0);
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
 
@@ -242,25 +243,13 @@ inline bool card_request_write(Slot s = 0, CardWriteDoneFn cb = nullptr, bool ke
 inline bool card_get_record(Slot s, CardRecord& out) { return card_services().card_get_record(s, out); }
 inline void card_slot_seal(Slot s = 0) { card_services().card_slot_seal(s); }
 inline bool card_request_test_write() { return card_services().card_request_test_write(); }
-inline void save_slot_store_pdata(Slot s = 0, int mode = 0) { card_services().save_slot_store_pdata(s, mode); }
 inline void pdata_set_stats(const PlayerStats& in) { card_services().pdata_set_stats(in); }
-inline bool pdata_get_custom(CustomData& out) { return card_services().pdata_get_custom(out); }
-inline void pdata_set_custom(const CustomData& in) { card_services().pdata_set_custom(in); }
-inline void pdata_copy_custom_block(CustomItemWork& out) { card_services().pdata_copy_custom_block(out); }
-inline void pdata_set_items(const CustomItemWork& in) { card_services().pdata_set_items(in); }
-inline bool pdata_take_unused_gp(float* amount_out = nullptr) { return card_services().pdata_take_unused_gp(amount_out); }
-inline bool card_write_suppressed() { return card_services().card_write_suppressed(); }
 inline bool card_needs_version_up(Slot s = 0) { return card_services().card_needs_version_up(s); }
-inline bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) { return card_services().card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
-inline bool card_upgrade() { return card_services().card_upgrade(); }
 inline bool card_make_new_record() { return card_services().card_make_new_record(); }
 inline bool card_decode_current_record(CardRecord& out) { return card_services().card_decode_current_record(out); }
 inline bool card_reload_current_record() { return card_services().card_reload_current_record(); }
 inline bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) { return card_services().card_reissue_record(data, card_id, game_version); }
 inline bool save_slot_to_card_record(const PlayerSaveRecord* rec = nullptr, Slot s = 0) { return card_services().save_slot_to_card_record(rec, s); }
-inline void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) { card_services().card_register_orvix(reg_no, id); }
-inline void save_slot_store_card_record(const CardRecord& r) { card_services().save_slot_store_card_record(r); }
 inline bool save_slot_send(int mode) { return card_services().save_slot_send(mode); }
 inline bool save_slot_write_card(const PlayerSaveRecord* rec = nullptr) { return card_services().save_slot_write_card(rec); }
 inline bool save_slot_upload_start() { return card_services().save_slot_upload_start(); }
-inline bool pdata_buy_game_points(int entry) { return card_services().pdata_buy_game_points(entry); }

@@ -38,36 +38,17 @@ public:
     bool card_session_send_card() override { return false; }
     bool card_session_send_save() override { return false; }
     bool card_session_close() override { return false; }
-    void save_slot_store_pdata(Slot, int) override {}
     void pdata_set_stats(const PlayerStats&) override {}
-    bool pdata_get_custom(CustomData& out) override {
-        out = CustomData();
-        return true;
-    }
-    void pdata_set_custom(const CustomData&) override {}
-    void pdata_copy_custom_block(CustomItemWork& out) override { out = CustomItemWork(); }
-    void pdata_set_items(const CustomItemWork&) override {}
-    bool pdata_take_unused_gp(float* amount_out) override {
-        if (amount_out) *amount_out = 0.0f;
-        return false;
-    }
-    bool card_write_suppressed() override { return false; }
     bool card_needs_version_up(Slot) override { return false; }
-    bool card_reseal_with_errors(uint32_t, uint32_t, uint32_t, bool, uint32_t) override { return false; }
-    bool card_upgrade() override { return false; }
     bool card_make_new_record() override { return false; }
     bool card_decode_current_record(CardRecord&) override { return false; }
     bool card_reload_current_record() override { return false; }
     bool card_reissue_record(const CardRecord&, uint32_t, int) override { return false; }
     bool save_slot_to_card_record(const PlayerSaveRecord*, Slot) override { return false; }
-    void card_store_pin(int) override {}
-    void card_register_orvix(uint32_t, const uint8_t (&)[32]) override {}
-    void save_slot_store_card_record(const CardRecord&) override {}
     bool save_slot_send(int) override { return false; }
     bool save_slot_write_card(const PlayerSaveRecord*) override { return false; }
     bool save_slot_upload_start() override { return false; }
     const SaveUploadState& save_upload_state() override { return upload_; }
-    bool pdata_buy_game_points(int) override { return false; }
 
 private:
     CardSession session_;

@@ -55,7 +55,7 @@ bool network_task_open() { return net_get_task() != nullptr; }
 void begin_play() { pdata_begin_play(); }
 void end_play() { pdata_end_play(); }
 void players_reset() { player_records_reset(); }
-void store_custom(const CustomData& cd) { card_services().pdata_set_custom(cd); }
+void store_custom(const CustomData& cd) { pdata_set_custom(cd); }
 void button_mode(bool on) { touch_enable_buttons(on); }
 void game_in() { send_game_in(-1); }
 bool scene_load() { return load_scene_data(0); }

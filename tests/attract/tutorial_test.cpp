@@ -23,16 +23,7 @@ namespace {
 
 class PricedCard : public FakeCardServices {
 public:
-    CustomData custom;
-    int custom_sets = 0;
-    bool pdata_get_custom(CustomData& out) override {
-        out = custom;
-        return true;
-    }
-    void pdata_set_custom(const CustomData& in) override {
-        custom = in;
-        ++custom_sets;
-    }
+    CustomData& custom = pd.custom;  // the player's set in the card module
 };
 
 // What the screen's neighbours do, scripted by the test.

@@ -86,8 +86,11 @@ TEST_F(CstmTest, CommitKeepsNamesAndOwnershipAndAlwaysStoresTheSaveSlot) {
     EXPECT_EQ(player.pd.custom.b[cdoff::INFO], before.b[cdoff::INFO]);
     player.card_present = true;
     player.calls.clear();
+    player.pd.custom.b[cdoff::INFO] ^= 0x5A;  // a change the slot does not hold yet
+    ASSERT_FALSE(FakeCardServices::slot_holds_player());
     EXPECT_TRUE(cstm_commit_custom(nullptr));
-    EXPECT_EQ(player.calls, (std::vector<std::string>{"save_slot_store_pdata", "save_slot_write_card"}));
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"save_slot_write_card"}));
+    EXPECT_TRUE(FakeCardServices::slot_holds_player()) << "the save slot is stored before the card write";
 }
 
 TEST_F(CstmTest, FactoryMakesTheEightModesOnly) {

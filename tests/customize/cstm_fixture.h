@@ -18,17 +18,12 @@
 
 class CstmFakePlayer : public FakeCardServices {
 public:
+    bool slot_current_at_merge = false;  // save slot 0 held the player data at the last merge
     CstmFakePlayer() { loaded = true; }
-    bool pdata_get_custom(CustomData& out) override {
-        out = pd.custom;
-        return true;
-    }
-    void pdata_set_custom(const CustomData& in) override { pd.custom = in; }
-    // The item block and save slot 0 as the customise task uses them.
-    void pdata_copy_custom_block(CustomItemWork& out) override { out = pd.items; }
-    void pdata_set_items(const CustomItemWork& in) override { pd.items = in; }
+    // Save slot 0 as the customise task uses it.
     bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot) override {
         calls.push_back("save_slot_to_card_record");
+        slot_current_at_merge = slot_holds_player();
         if (rec) save = *rec;
         if (rec && card_present) cardimpl::save_slot_record() = *rec;  // the card takes slot 0's record
         return card_present;

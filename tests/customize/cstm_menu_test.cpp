@@ -151,7 +151,7 @@ TEST_F(CstmTransferTest, AnswersAndHeldMaterialsByCase) {
         const auto merge = std::find(calls.begin(), calls.end(), "save_slot_to_card_record");
         ASSERT_NE(merge, calls.end());
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "save_slot_to_card_record"), 1);
-        EXPECT_NE(std::find(calls.begin(), merge, "save_slot_store_pdata"), merge);
+        EXPECT_TRUE(player.slot_current_at_merge);
         EXPECT_EQ(player.count("save_slot_write_card"), 1);
     }
 }

@@ -44,24 +44,13 @@ namespace {
 
 constexpr int kW = 1024, kH = 600;
 
-class CstmPlayer : public FakeCardServices {
-public:
-    bool pdata_get_custom(CustomData& out) override {
-        out = pd.custom;
-        return true;
-    }
-    void pdata_set_custom(const CustomData& in) override { pd.custom = in; }
-    void pdata_copy_custom_block(CustomItemWork& out) override { out = pd.items; }
-    void pdata_set_items(const CustomItemWork& in) override { pd.items = in; }
-};
-
 struct Rgb {
     int r, g, b;
 };
 
 class CstmFrames : public ::testing::Test {
 protected:
-    CstmPlayer player;
+    FakeCardServices player;  // the customise set and item block are the card module's
     TestTouchPanel touch;
     ScopedImports<CstmImports> imports{cstm_imports()};  // the title server's answers, put back after
     uint8_t saved_token_limit = gen_param_live()[109];

@@ -1,5 +1,7 @@
 #include "fake_card_services.h"
 
+#include <cstring>
+
 #include "support/test_pilot.h"
 
 namespace {
@@ -27,7 +29,6 @@ FakeCardServices& FakeCardServices::operator=(const FakeCardServices& o) {
     card_present = o.card_present;
     loaded = o.loaded;
     write_ok = o.write_ok;
-    writes_suppressed = o.writes_suppressed;
     calls = o.calls;
     return *this;  // pd is the module's record already
 }
@@ -61,6 +62,15 @@ bool FakeCardServices::card_request_eject(Slot s) {
 
 void FakeCardServices::card_slot_seal(Slot s) {
     if (present(s)) slot.flags |= cardflag::SEALED;
+}
+
+bool FakeCardServices::slot_holds_player() {
+    PlayerSaveRecord& slot = cardimpl::save_slot_record();
+    const PlayerSaveRecord before = slot;
+    cardimpl::save_slot_store_pdata();
+    const bool same = std::memcmp(before.b, slot.b, sizeof before.b) == 0;
+    slot = before;
+    return same;
 }
 
 int FakeCardServices::count(const std::string& name) const {

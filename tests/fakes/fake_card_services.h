@@ -32,7 +32,6 @@ public:
         PilotLoaded& operator=(const PilotLoaded& o) { return *this = bool(o); }
     } loaded;
     bool write_ok = true;        // the completion a write reports
-    bool writes_suppressed = false;  // what card_write_suppressed answers
     std::vector<std::string> calls;
 
     FakeCardServices();
@@ -56,32 +55,14 @@ public:
     bool card_session_send_card() override { return command("card_session_send_card"); }
     bool card_session_send_save() override { return command("card_session_send_save"); }
     bool card_session_close() override { return command("card_session_close"); }
-    void save_slot_store_pdata(Slot, int) override { calls.push_back("save_slot_store_pdata"); }
-    bool card_write_suppressed() override { return writes_suppressed; }
     bool save_slot_send(int) override { return command("save_slot_send"); }
     bool save_slot_write_card(const PlayerSaveRecord*) override { return command("save_slot_write_card"); }
     bool save_slot_upload_start() override { return command("save_slot_upload_start"); }
-    void save_slot_store_card_record(const CardRecord& r) override {
-        calls.push_back("save_slot_store_card_record");
-        record = r;
-    }
-    bool card_upgrade() override { return command("card_upgrade"); }
-    bool card_reseal_with_errors(uint32_t, uint32_t, uint32_t, bool, uint32_t) override {
-        return command("card_reseal_with_errors");
-    }
-    // The purchase's calls, listed ("pdata_buy_game_points 3"); a loaded player can buy.
-    bool pdata_buy_game_points(int entry) override {
-        calls.push_back("pdata_buy_game_points " + std::to_string(entry));
-        return loaded;
-    }
-    bool pdata_take_unused_gp(float* amount_out) override {
-        if (amount_out) *amount_out = 0.0f;
-        calls.push_back("pdata_take_unused_gp");
-        return false;
-    }
 
     // How many times a command-type call was made.
     int count(const std::string& name) const;
+    // Save slot 0 already holds the player data: storing it again would change nothing.
+    static bool slot_holds_player();
 
 private:
     bool present(Slot s) const { return card_present && resolve_card_slot(s) == 0; }

@@ -4,11 +4,11 @@
 // drawn frame, the control-point extension, the co-op clock and the point snapshot.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/task.h"
-#include "card/card_services_null.h"
 #include "card/pdata.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
@@ -19,6 +19,7 @@
 #include "hud/frame_clock.h"
 #include "netform/forms.h"
 #include "player/player_services.h"
+#include "support/test_pilot.h"
 
 namespace {
 
@@ -71,25 +72,11 @@ public:
     }
 };
 
-class Cards : public NullCardServices {
-public:
-    CustomData custom;
-    int reads = 0, writes = 0;
-    bool pdata_get_custom(CustomData& out) override {
-        ++reads;
-        out = custom;
-        return true;
-    }
-    void pdata_set_custom(const CustomData& in) override {
-        ++writes;
-        custom = in;
-    }
-};
 
 class BattleHudTask : public testing::Test {
 protected:
     Players players;
-    Cards cards;
+    TestPilot pilot;  // the player whose HUD settings are loaded and stored
     BattleHudWork& w = battle_hud_work();
 
     void SetUp() override {
@@ -98,7 +85,6 @@ protected:
         frame_clock_reset();
         frame_clock_step();
         install_player_services(&players);
-        install_card_services(&cards);
         for (auto& r : players.records) r.id = -1;
         players.records[0].id = 0;
         players.records[0].flags = pflag::ENTERED | pflag::HERE;
@@ -132,7 +118,6 @@ protected:
     void TearDown() override {
         battle_hud_exit(&w);
         install_player_services(nullptr);
-        install_card_services(nullptr);
         battle_hud_set_links(BattleHudLinks{});
         game_flow().game_result = nullptr;
         w = BattleHudWork{};
@@ -234,7 +219,7 @@ TEST_F(BattleHudTask, SettingsLoadedAndSavedUnlessInTheTutorial) {
     const Case cases[] = {{255, 255, 50, 30}, {0, 12, 1, 12}, {99, 40, 70, 40}, {33, 255, 33, 30}};
     for (const Case& c : cases) {
         battle_hud_exit(&w);  // the panels of the previous case
-        uint8_t* s = cards.custom.b + kCustomSettingOffset;
+        uint8_t* s = pilot.pd.custom.b + kCustomSettingOffset;
         s[0] = c.mouse;
         s[1] = c.volume;
         s[2] = 0x02 | 0x10;  // battle window, HUD information
@@ -251,22 +236,22 @@ TEST_F(BattleHudTask, SettingsLoadedAndSavedUnlessInTheTutorial) {
     w.flags |= HUD_CHAT_WINDOW;
     w.volume = 44;
     battle_hud_exit(&w);
-    const uint8_t* s = cards.custom.b + kCustomSettingOffset;
+    const uint8_t* s = pilot.pd.custom.b + kCustomSettingOffset;
     EXPECT_EQ(s[1], 44);
     EXPECT_EQ(s[2] & 0x06, 0x04);
     EXPECT_EQ(s[2] & 0x10, 0x10);
 
     g.tutorial = true;
     game_flow().mode = TUTORIAL;
-    const int reads = cards.reads, writes = cards.writes;
+    const CustomData stored = pilot.pd.custom;
     w = BattleHudWork{};
     battle_hud_init(&w);
+    EXPECT_EQ(w.volume, 30) << "the stored 44 is not read";
+    w.volume = 12;
     battle_hud_exit(&w);
     EXPECT_TRUE(w.flags & HUD_TUTORIAL);
     EXPECT_FALSE(w.flags & HUD_NOT_TUTORIAL);
-    EXPECT_EQ(cards.reads, reads);
-    EXPECT_EQ(cards.writes, writes);
-    EXPECT_EQ(w.volume, 30);
+    EXPECT_EQ(std::memcmp(pilot.pd.custom.b, stored.b, sizeof stored.b), 0) << "the tutorial stores nothing";
 }
 
 TEST_F(BattleHudTask, PanelsAreNotDrawnInTheFirstUpdates) {

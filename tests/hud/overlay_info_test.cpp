@@ -28,16 +28,6 @@
 
 namespace {
 
-class PointsCard : public FakeCardServices {
-public:
-    int volume = 255;
-    bool pdata_get_custom(CustomData& out) override {
-        out = CustomData{};
-        out.b[kCustomSettingOffset + 1] = uint8_t(volume);
-        return true;
-    }
-};
-
 // The overlay over the real cabinet: the credit module behind the emulated coin mech, the
 // operator settings, the card's player data, the system mode and the cabinet output word.
 class Overlay : public ::testing::Test {
@@ -52,7 +42,6 @@ protected:
         open_credit(1);
         saved_flags = operator_settings().flags;
         operator_settings().flags |= 0x4;  // volume control allowed
-        card.volume = 69;
         install_card_services(&card);
         saved_mode = sysmode_state().mode;
         sysmode_state().mode = 3;
@@ -99,7 +88,7 @@ protected:
     static constexpr int kCreditLimit = 9;
     TmpRoot root;
     KuSysBackup bk{};
-    PointsCard card;
+    FakeCardServices card;
     uint32_t saved_flags = 0;
     int saved_mode = 0;
     std::vector<Cue> cues;
@@ -178,6 +167,8 @@ TEST_F(Overlay, CreditText) {
 }
 
 TEST_F(Overlay, VolumeButtonsRepeatFasterButNotTooFast) {
+    card.loaded = true;
+    card.pd.custom.b[kCustomSettingOffset + 1] = 69;  // the player's stored volume
     ASSERT_TRUE(info_volume_open());
     EXPECT_EQ(info_volume_get(), 69);
     std::vector<int> steps;

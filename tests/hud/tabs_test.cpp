@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/task.h"
-#include "card/card_services_null.h"
 #include "card/pdata.h"
+#include "support/test_pilot.h"
 #include "hud/battle_hud.h"
 #include "hud/feed_art.h"
 #include "hud/frame_clock.h"
@@ -26,16 +26,6 @@
 
 namespace {
 
-class Cards : public NullCardServices {
-public:
-    CustomData custom{};
-    bool pdata_get_custom(CustomData& out) override {
-        out = custom;
-        return true;
-    }
-    void pdata_set_custom(const CustomData& in) override { custom = in; }
-};
-
 uint32_t g_usec = 0;
 uint32_t virtual_usec() { return g_usec; }
 
@@ -46,7 +36,6 @@ protected:
         frame_clock_reset();
         task_system_init();
         touch_region_task_open();
-        install_card_services(&cards);
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
         ui2d_use_root();
         aet_banks_reset();
@@ -68,7 +57,6 @@ protected:
         close_all_tasks();
         TestTouchPanel::detach();
         tpdev_set_port(nullptr);
-        install_card_services(nullptr);
         hud_set_cue_sink(nullptr);
         aet_banks_reset();
         frame_clock_set_source(nullptr);
@@ -87,7 +75,7 @@ protected:
         r->prev_state = r->state = 0;
     }
     TouchControllerEmu emu{5};  // outlives the device task, closed in TearDown
-    Cards cards;
+    TestPilot pilot;  // the player whose settings the options store
     BattleHudWork w{};
     int kind = 0;
     std::vector<int32_t> cues;
@@ -154,7 +142,7 @@ TEST_F(Tabs, PointerSpeedRepeatsFasterAndStopsAtItsEnds) {
     EXPECT_EQ(steps[0], 0);
     const int gaps[] = {30, 18, 10, 6, 3, 3};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(steps[size_t(i) + 1] - steps[size_t(i)], gaps[i]) << i;
-    EXPECT_EQ(cards.custom.b[kCustomSettingOffset], uint8_t(w.mouse_speed));  // stored at once
+    EXPECT_EQ(pilot.pd.custom.b[kCustomSettingOffset], uint8_t(w.mouse_speed));  // stored at once
     plus->state = 0;
     update();
     w.mouse_speed = 70;
@@ -166,10 +154,10 @@ TEST_F(Tabs, PointerSpeedRepeatsFasterAndStopsAtItsEnds) {
     // Reverse is stored at once, the battle window only at the HUD's exit.
     tap(hud_tabs().option_regions[4]);
     EXPECT_TRUE(w.flags & HUD_REVERSE);
-    EXPECT_EQ(cards.custom.b[kCustomSettingOffset + 2] & 1, 1);
+    EXPECT_EQ(pilot.pd.custom.b[kCustomSettingOffset + 2] & 1, 1);
     tap(hud_tabs().option_regions[0]);
     EXPECT_TRUE(w.flags & HUD_BATTLE_WINDOW);
-    EXPECT_EQ(cards.custom.b[kCustomSettingOffset + 2] & 2, 0);
+    EXPECT_EQ(pilot.pd.custom.b[kCustomSettingOffset + 2] & 2, 0);
 }
 
 // End to end: the emulated controller reports a touch over "t_chat"; the device task turns

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -226,6 +227,7 @@ TEST_F(CoopExpPage, NewItemsBannerForALevelThatMakesAnItemBuyable) {
         c.key_value = k.level;
         card.items = CustomItemWork{};
         cstm_item_work_set_owned(&card.items, 3024, k.owned);
+        const CustomItemWork held = card.items;
         *work = RsltWork{};
         work->mode = 8;
         RsltModeCoopExp page;
@@ -235,8 +237,8 @@ TEST_F(CoopExpPage, NewItemsBannerForALevelThatMakesAnItemBuyable) {
         EXPECT_EQ(page.run.level, 5);
         EXPECT_EQ(page.new_item_banners, k.banners);
         page.end(work.get());
+        EXPECT_EQ(std::memcmp(card.items.b, held.b, sizeof held.b), 0) << "the player's item block is only read";
     }
-    EXPECT_EQ(card.items_sets, 0) << "the player's item block is only read";
     c = saved;
     cstm_table_release();
 }

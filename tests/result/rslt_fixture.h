@@ -35,23 +35,9 @@ public:
         ++stats_stores;
         FakeCardServices::pdata_set_stats(in);
     }
-    CustomData custom{};
-    int custom_sets = 0;
-    CustomItemWork items{};
-    int items_sets = 0;
-    void pdata_copy_custom_block(CustomItemWork& out) override { out = items; }
-    void pdata_set_items(const CustomItemWork& in) override {
-        ++items_sets;
-        items = in;
-    }
-    bool pdata_get_custom(CustomData& out) override {
-        out = custom;
-        return true;
-    }
-    void pdata_set_custom(const CustomData& in) override {
-        ++custom_sets;
-        custom = in;
-    }
+    // The player's customise set and item block as the card module holds them.
+    CustomData& custom = pd.custom;
+    CustomItemWork& items = pd.items;
 };
 
 class ResultsFixture : public ::testing::Test {

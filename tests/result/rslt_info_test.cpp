@@ -1,6 +1,7 @@
 // The info panels and the seed award window, without art: missing layouts count as
 // finished, so a panel runs on its timers, its skip and its data alone.
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -464,7 +465,7 @@ TEST_F(ChipPanel, DevelopmentByTable) {
         SCOPED_TRACE(k.name);
         queue(k.points, 100, k.next, k.after);
         rec().chip_points = k.gain;
-        card.stats_stores = card.items_sets = 0;
+        card.stats_stores = 0;
         card.items = CustomItemWork{};
         cues.clear();
         RsltChipDevelopInfo p;
@@ -479,7 +480,6 @@ TEST_F(ChipPanel, DevelopmentByTable) {
         ASSERT_LT(f, 3000);
         p.end();
         EXPECT_EQ(card.stats_stores, 1);
-        EXPECT_EQ(card.items_sets, 1);
         EXPECT_EQ(get_u16le(stats().b + 980), k.want_points);
         EXPECT_EQ(get_u16le(stats().b + 982), k.want_chip);
         EXPECT_EQ(get_u16le(stats().b + 984), k.want_next);
@@ -680,7 +680,6 @@ TEST_F(UnlockPanel, NoticesSplitAtEightLines) {
         for (int i = 0; i < k.happenings; ++i) rec().happenings[kinds[i]] = 1;
         card.items = CustomItemWork{};
         for (int i = 0; i < k.licences; ++i) own(lic[i]);
-        card.items_sets = 0;
         RsltUnlockInfo p;
         ASSERT_GE(run_unlock(p), 0);
         ASSERT_EQ(p.shown_count, int(k.lines.size()));
@@ -688,8 +687,8 @@ TEST_F(UnlockPanel, NoticesSplitAtEightLines) {
             EXPECT_EQ(p.shown[i].lines, k.lines[i]);
             EXPECT_EQ(p.shown[i].flags & 0x7000, k.sizes[i]);
         }
-        EXPECT_EQ(card.items_sets, 1);
-        // The announced copies are level with the sets: the next battle announces nothing.
+        // The announced copies are level with the sets in the stored block: the next
+        // battle announces nothing.
         EXPECT_EQ(cstm_item_work_owned_change(&card.items, 7), 0);
     }
 }
@@ -710,11 +709,9 @@ TEST_F(UnlockPanel, LevelRewardsAreAddedOnceEvenWhenTheTaskExits) {
         SCOPED_TRACE(k.name);
         put_u16le(stats().b + rsltstats::LEVEL, 6);
         put_u16le(stats().b + kMaterialBlockOffset + 2, 0);
-        card.items_sets = 0;
         RsltUnlockInfo p;
         run_unlock(p, k.exit_at);
         EXPECT_EQ(get_u16le(stats().b + kMaterialBlockOffset + 2), 9);
-        EXPECT_EQ(card.items_sets, 1);
     }
     level_table_install(nullptr, 0);
 }
@@ -722,7 +719,6 @@ TEST_F(UnlockPanel, LevelRewardsAreAddedOnceEvenWhenTheTaskExits) {
 TEST_F(UnlockPanel, NothingFoundStoresAndFinishesAtOnce) {
     RsltUnlockInfo p;
     EXPECT_EQ(run_unlock(p), 0);
-    EXPECT_EQ(card.items_sets, 1);
     EXPECT_EQ(p.shown_count, 0);
 }
 
@@ -877,13 +873,14 @@ TEST_F(PlayBonusPanel, NothingToShowOrOnlyUnknownIds) {
         rec().play_bonus = k.flag;
         rec().play_bonus_count = int(k.ids.size());
         for (size_t i = 0; i < k.ids.size(); ++i) rec().play_bonus_ids[i] = k.ids[i];
-        card.stats_stores = card.items_sets = 0;
+        card.stats_stores = 0;
+        const CustomItemWork before = card.items;
         RsltPlayBonusInfo p;
         p.begin();
         run(p, 4000);
         p.end();
         EXPECT_EQ(card.stats_stores, 0);
-        EXPECT_EQ(card.items_sets, 0);
+        EXPECT_EQ(std::memcmp(card.items.b, before.b, sizeof before.b), 0) << "no item given";
     }
     rec().play_bonus = 1;
     rec().play_bonus_count = 40;  // broken count: held to 12
@@ -975,15 +972,17 @@ TEST_F(AutoTitle, NewestTitlesByOrderByte) {
 
 TEST_F(AutoTitle, StoredOnlyWithTheSettingAndANewTitle) {
     own(2210, false);
-    card.custom_sets = 0;
+    const uint16_t title = cd_u16(card.custom, cdoff::NAME + 2);
+    ASSERT_NE(title, 2210);
     EXPECT_FALSE(rslt_auto_title(items)) << "the setting is off";
+    EXPECT_EQ(cd_u16(card.custom, cdoff::NAME + 2), title);
     pdata_set_forced_rename(true);  // the player's automatic title setting
     EXPECT_TRUE(rslt_auto_title(items));
-    EXPECT_EQ(card.custom_sets, 1);
     EXPECT_EQ(cd_u16(card.custom, cdoff::NAME + 2), 2210);
+    cd_set_u16(card.custom, cdoff::NAME + 2, title);
     cstm_item_work_clear(&items);
     EXPECT_FALSE(rslt_auto_title(items));
-    EXPECT_EQ(card.custom_sets, 1);
+    EXPECT_EQ(cd_u16(card.custom, cdoff::NAME + 2), title) << "no new title: nothing stored";
 }
 
 }  // namespace

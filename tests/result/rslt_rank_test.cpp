@@ -266,7 +266,7 @@ TEST_F(RankPage, ClassDropResetsACustomiseSetTheNewClassMayNotUse) {
         const char* name;
         int cls, new_class;
         bool up;
-        int sets;
+        int sets;  // the stored set changes
         bool weapon_change;
     };
     const Case cases[] = {
@@ -279,17 +279,13 @@ TEST_F(RankPage, ClassDropResetsACustomiseSetTheNewClassMayNotUse) {
         record(k.cls, 0, 0, k.up ? 10 : -10, k.up, !k.up, k.new_class);
         card.custom = CustomData{};
         cd_set_u16(card.custom, cdoff::ARMS, 3024);
-        card.custom_sets = 0;
         RsltModeRank page;
         page.begin(work.get());
         run(page);
         page.end(work.get());
         EXPECT_EQ(card.stats_stores, 1);
-        EXPECT_EQ(card.custom_sets, k.sets);
+        EXPECT_EQ(cd_arms(card.custom, 0, 0) != 3024, k.sets != 0) << "the weapon replaced in the stored set";
         EXPECT_EQ(page.weapon_change != 0, k.weapon_change);
-        if (k.sets) {
-            EXPECT_NE(cd_arms(card.custom, 0, 0), 3024);
-        }
     }
     cstm_table_release();
 }

@@ -66,12 +66,7 @@ RankTable g_table;
 // The player data with a customise set.
 class CustomCard : public FakeCardServices {
 public:
-    CustomData custom{};
-    bool pdata_get_custom(CustomData& out) override {
-        out = custom;
-        return true;
-    }
-    void pdata_set_custom(const CustomData& in) override { custom = in; }
+    CustomData& custom = pd.custom;  // the player's set in the card module
 };
 
 class ResultsDraw : public ::testing::Test {

@@ -9,6 +9,8 @@
 
 #include "base/bytes.h"
 #include "base/version.h"
+#include "card/cardpin.h"
+#include "card/pdata.h"
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "netservice/nupl_cardcmds.h"
@@ -24,9 +26,7 @@ namespace {
 class ServerCard : public FakeCardServices {
 public:
     bool blank = false;
-    std::vector<int> pins;
     bool card_is_blank(Slot s) override { return card_present && s == 0 && blank; }
-    void card_store_pin(int pin) override { pins.push_back(pin); }
 };
 
 class CheckScreen : public EntryTest {
@@ -169,7 +169,11 @@ TEST_F(CheckScreen, PinGoesToTheCardModuleAndSendsEveryChoiceThroughThePinEntry)
     open(true);
     settle();
     ASSERT_EQ(mode()->state, 12);
-    ASSERT_EQ(scard.pins, std::vector<int>{4321});
+    // The PIN is stored in save slot 0 as its digest.
+    PlayerSaveRecord& slot = cardimpl::save_slot_record();
+    ASSERT_TRUE(card_has_pin(slot));
+    int digits[4] = {4, 3, 2, 1};
+    EXPECT_EQ(card_check_pin(slot, save_rec_u32(slot, cardofs::CARD_ID), digits), PinResult::Ok);
     EXPECT_EQ(w->card_pin, 1);  // only "has a PIN"
     EXPECT_EQ(w->server_card->info->security_code, 0u);
     touch(0);

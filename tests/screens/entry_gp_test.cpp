@@ -26,6 +26,7 @@ protected:
         // S, M and L of price mode 0 are cost entries 0, 1 and 3: 2, 3 and 5 credits.
         coins.open({2, 3, 3, 5, 1});
         card.loaded = true;
+        card.pd.game_points = kStartPoints;
         screens_env().region_pressed = [this](const TouchRegion* r) { return r && pressed.count(r); };
         ASSERT_TRUE(card_entry_task_open());
         frame();
@@ -49,12 +50,9 @@ protected:
         frame();
         pressed.clear();
     }
-    std::vector<std::string> bought() const {
-        std::vector<std::string> out;
-        for (const std::string& c : card.calls)
-            if (c.rfind("pdata_buy_game_points", 0) == 0) out.push_back(c);
-        return out;
-    }
+    // The points the player holds beyond what the test gave before the purchase screen.
+    float bought() const { return card.pd.game_points - kStartPoints; }
+    static constexpr float kStartPoints = 40.0f;
 };
 
 TEST_F(EntryGp, CostTableByPriceMode) {
@@ -78,7 +76,10 @@ TEST_F(EntryGp, LargestTouchedSizeIsBoughtWhenCovered) {
     EXPECT_EQ(rec.count(0x100CB), 1);
     EXPECT_EQ(gp()->phase, 2);
     for (int i = 0; i < 70 && w->current_mode == ENTRY_GAME_POINT; ++i) frame();
-    EXPECT_EQ(bought(), (std::vector<std::string>{"pdata_buy_game_points 3"}));
+    GpCostEntry large;
+    ASSERT_TRUE(gp_cost_entry(3, large));
+    EXPECT_FLOAT_EQ(bought(), float(large.game_points + large.bonus)) << "L bought once";
+    EXPECT_EQ(ku_credit_current(), 0) << "its five credits paid";
     EXPECT_EQ(card_entry_get_mode(), ENTRY_FINISHED);
 }
 
@@ -103,7 +104,7 @@ TEST_F(EntryGp, CoinRestoresTheTimeAndTheLineFollowsTheCredits) {
     // The time runs out: the entry ends without a purchase.
     w->time_left = 0;
     for (int i = 0; i < 5 && w->current_mode == ENTRY_GAME_POINT; ++i) frame();
-    EXPECT_TRUE(bought().empty());
+    EXPECT_FLOAT_EQ(bought(), 0.0f);
     EXPECT_EQ(card_entry_get_mode(), ENTRY_FINISHED);
 }
 
@@ -115,13 +116,12 @@ TEST_F(EntryGp, UnusedPointsStartAtOnce) {
     imp->unused_gp_mark_purchase = [] { return ++g_marks > 0; };
     frame();
     EXPECT_GE(g_marks, 1) << "the prompt learns that the purchase is shown";
-    EXPECT_EQ(card.count("pdata_take_unused_gp"), 0);
+    EXPECT_FLOAT_EQ(card.pd.game_points, kStartPoints) << "the points stay until the start is asked for";
     imp->unused_gp_start_requested = [] { return true; };
     frame();
-    EXPECT_EQ(card.count("pdata_take_unused_gp"), 1);
+    EXPECT_FLOAT_EQ(card.pd.game_points, 0.0f) << "the unused points are taken for the start";
     EXPECT_EQ(rec.count(0x100CB), 1);
     EXPECT_EQ(card_entry_get_mode(), ENTRY_FINISHED);
-    EXPECT_TRUE(bought().empty());
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ public:
         s.success = session_ok;
         return s;
     }
-    void card_register_orvix(uint32_t, const uint8_t (&)[32]) override { sent->push_back("register card"); }
     bool card_reissue_record(const CardRecord&, uint32_t, int) override { return true; }
 };
 
@@ -62,7 +61,10 @@ protected:
         // The title server answers as the case asks; the card's writer is the fake's.
         current = this;
         imports->send_netentry = [](const NuplNetentry& q) {
-            current->sent.push_back(q.entry_result ? "netentry yes" : "netentry no");
+            // Whether save slot 0 holds the registration when the answer goes out.
+            const uint8_t no_id[32] = {};
+            const char* card = card_register_check(no_id, 0) ? ", card registered" : "";
+            current->sent.push_back(std::string(q.entry_result ? "netentry yes" : "netentry no") + card);
             return 0;
         };
         imports->recv_netentry = [] { return server_answer(current->server); };
@@ -120,14 +122,16 @@ TEST_F(EntryWeb, RegistrationByServerAnswer) {
         std::vector<std::string> sent;
     };
     const Case cases[] = {
-        {"yes, confirmed", true, true, OK, true, {"register card", "netentry yes"}},
-        {"yes, refused", true, true, REFUSED, false, {"register card", "netentry yes"}},
-        {"yes, silent", true, true, SILENT, false, {"register card", "netentry yes"}},
-        {"yes, save upload failed", true, false, OK, false, {"register card"}},
+        {"yes, confirmed", true, true, OK, true, {"netentry yes, card registered"}},
+        {"yes, refused", true, true, REFUSED, false, {"netentry yes, card registered"}},
+        {"yes, silent", true, true, SILENT, false, {"netentry yes, card registered"}},
+        {"yes, save upload failed", true, false, OK, false, {}},
         {"no", false, true, OK, false, {"netentry no"}},
         {"no, refused", false, true, REFUSED, false, {"netentry no"}},
     };
+    const uint8_t no_id[32] = {};
     for (const Case& c : cases) {
+        card_unregister_orvix();
         server = c.server;
         web.session_ok = c.session;
         sent.clear();
@@ -145,6 +149,7 @@ TEST_F(EntryWeb, RegistrationByServerAnswer) {
         EXPECT_EQ(w->current_mode, ENTRY_CHECK_CARD) << c.name;
         EXPECT_FALSE(shown_early) << c.name;
         EXPECT_EQ(sent, c.sent) << c.name;
+        EXPECT_EQ(card_register_check(no_id, 0), c.yes) << c.name << ": the registration is in save slot 0";
         EXPECT_EQ(rec.count(0x100C4) > 0, c.success || (!c.yes && c.server == OK)) << c.name;
         EXPECT_GT(web.count("card_request_eject"), 0) << c.name;  // the card goes back
     }

@@ -284,13 +284,7 @@ TEST_F(EntryWriteTest, ConvertedMaterialsShowInTheSeedWindowBeforeTheWriteIsDone
 // table: weapons 10 (arms 5) and 11 (arms 1011), chips 4459 and 6282..6284.
 class ItemsCard : public WriteCard {
 public:
-    CustomItemWork items;
-    int item_sets = 0;
-    void pdata_copy_custom_block(CustomItemWork& out) override { out = items; }
-    void pdata_set_items(const CustomItemWork& in) override {
-        items = in;
-        ++item_sets;
-    }
+    CustomItemWork& items = pd.items;  // the player's item block in the card module
 };
 
 // A customise table with equipment supplied at game version 5.0 (10 a weapon, 11 a weapon
@@ -348,10 +342,11 @@ TEST_F(EntryGrants, RefundsAndNewlyOwnedEquipment) {
     std::vector<EntryRefund> refund;
     std::vector<EntryGrant> granted;
     cstm_item_work_set_owned(&card.items, 11, true);  // bought before it was supplied
+    ASSERT_FALSE(FakeCardServices::slot_holds_player());
     // A card of the supplying version: nothing offered, nothing changes, nothing is stored.
     EXPECT_FALSE(entry_grant_version_items(refund, granted, kSupplied));
     EXPECT_TRUE(refund.empty() && granted.empty());
-    EXPECT_EQ(card.count("save_slot_store_pdata"), 0);
+    EXPECT_FALSE(FakeCardServices::slot_holds_player());
 
     // An older card: 11's materials come back, 10 and 12 become owned.
     EXPECT_TRUE(entry_grant_version_items(refund, granted, 0x03000000));
@@ -363,11 +358,10 @@ TEST_F(EntryGrants, RefundsAndNewlyOwnedEquipment) {
     EXPECT_TRUE(granted[0].weapon);
     EXPECT_EQ(granted[0].arms, 5);
     for (uint32_t id : {10u, 11u, 12u}) EXPECT_TRUE(cstm_item_work_is_owned(&card.items, id)) << id;
-    EXPECT_EQ(card.item_sets, 1);
     // The previous-ownership half follows the grant.
     EXPECT_EQ(0, std::memcmp(card.items.b + iwoff::OWNED, card.items.b + iwoff::OWNED_SAVED,
                              iwoff::OWNED_SAVED - iwoff::OWNED));
-    EXPECT_EQ(card.count("save_slot_store_pdata"), 1);
+    EXPECT_TRUE(FakeCardServices::slot_holds_player()) << "the grants are stored in save slot 0";
 }
 
 TEST_F(EntryGrants, AimChipRefunds) {

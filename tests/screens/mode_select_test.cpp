@@ -305,6 +305,7 @@ protected:
         game_flow().flags = 0;
         game_flow().mode = game_flow().next_mode = SELECT;
         card.loaded = true;
+        card.pd.custom.b[0] = card.pd.custom.b[1] = 0;  // display flags: the friend list first
         install_card_services(&card);
         mode_select_links_reset();
         mode_select_reset_time();
@@ -523,6 +524,10 @@ TEST_F(ModeSelect, FriendPanelTabRefusalAndRemovalThroughTheWindow) {
     gsms_close();
     frames(1);
 
+    // The equipment tab shown last is kept in the player's display flags; the friend list
+    // is shown last for the next part.
+    EXPECT_EQ(card.pd.custom.b[0] & 0x40, 0x40);
+    card.pd.custom.b[0] = 0;
     // With the panel and two friends: yes takes the chosen one off and the list is built
     // again at once; a pending request keeps the list loading until it is done.
     card.pd.friend_panel = 1;

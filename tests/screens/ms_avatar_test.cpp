@@ -20,16 +20,6 @@
 
 namespace {
 
-class AvatarCard : public FakeCardServices {
-public:
-    uint16_t items[6] = {};
-    bool pdata_get_custom(CustomData& out) override {
-        out = CustomData{};
-        for (int i = 0; i < 6; ++i) cd_set_u16(out, cdoff::AVATAR + 2 * size_t(i), items[i]);
-        return true;
-    }
-};
-
 int32_t no_sprite(const char*) { return -1; }
 
 TEST(MsAvatars, OwnAndFriendsMadeAndGivenBack) {
@@ -41,10 +31,10 @@ TEST(MsAvatars, OwnAndFriendsMadeAndGivenBack) {
     task_system_init();
     touch_region_task_open();
     game_flow_reset();
-    AvatarCard card;
+    FakeCardServices card;
     card.loaded = true;
     card.pd.friend_panel = 1;
-    card.items[0] = 100;
+    cd_set_u16(card.pd.custom, cdoff::AVATAR, 100);  // the player's avatar
     install_card_services(&card);
     mode_select_links_reset();
     ModeSelectLinks& l = mode_select_links();
@@ -80,7 +70,7 @@ TEST(MsAvatars, OwnAndFriendsMadeAndGivenBack) {
         m.end(&w);
         EXPECT_EQ(avatar_pool_used(), 0);
     }
-    card.items[0] = 0;  // no avatar on the card
+    cd_set_u16(card.pd.custom, cdoff::AVATAR, 0);  // no avatar on the card
     {
         ModeSelectWork w{};
         ModeSelectMain m;

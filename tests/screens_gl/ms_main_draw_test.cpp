@@ -59,6 +59,7 @@ protected:
         touch_region_task_open();
         game_flow_reset();
         game_flow().flags |= 0x1000000;  // card play
+        card.pd.custom.b[0] = card.pd.custom.b[1] = 0;  // display flags: the friend list first
         install_card_services(&card);
         ScreensEnv& e = screens_env();
         e.local_time = [this] {
@@ -207,6 +208,8 @@ TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
     }
     {
         SCOPED_TRACE("friends tab without friends");
+        EXPECT_EQ(card.pd.custom.b[0] & 0x40, 0x40) << "the equipment tab shown last is kept";
+        card.pd.custom.b[0] = 0;  // the friend list shown last
         card.pd.friend_panel = 1;
         l.friend_entries = [](MsFriendEntry(&)[4]) { return 0; };
         ModeSelectWork w{};

@@ -166,7 +166,7 @@ void RsltPlayBonusInfo::collect() {
     const int ace = pw ? pw->ace_level : 0;
     if (ace < 0) return;
     CustomItemWork items;
-    card_services().pdata_copy_custom_block(items);
+    pdata_copy_custom_block(items);
     cstm_item_work_eval_unlocks(&items, 0);
     cstm_item_work_eval_grants(&items, 0);
     for (int g = 0; g <= ace && g <= 255; ++g)
@@ -266,7 +266,7 @@ void RsltPlayBonusInfo::apply() {
     if (!b.item || !cstm_get_item(b.item)) return;
     if ((b.kind == 2 || b.kind == 3) && b.ace_level > 0) return;  // the unlock panel stored those
     CustomItemWork items;
-    card_services().pdata_copy_custom_block(items);
+    pdata_copy_custom_block(items);
     if (b.kind == 4) {
         if (b.ace_level > 0) cstm_item_work_set_owned(&items, b.item, true);
         else cstm_item_work_grant(b.item, &items);

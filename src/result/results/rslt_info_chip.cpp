@@ -320,7 +320,7 @@ void RsltChipDevelopInfo::write() {
     const int points = std::clamp(int(get_u16le(st.b + kPoints)) + gain, 0, 0xFFFF);
     put_u16le(st.b + kPoints, uint16_t(points));
     CustomItemWork items;
-    card_services().pdata_copy_custom_block(items);
+    pdata_copy_custom_block(items);
     const uint16_t cur = get_u16le(st.b + kChip);
     const CustomItem* it = cstm_get_item(cur);
     if (it && (it->kind_word & 0x200) && points >= chip_need(it)) {

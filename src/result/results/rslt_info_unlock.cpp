@@ -128,17 +128,17 @@ void RsltUnlockInfo::begin(RsltWork*) {
 bool rslt_auto_title(const CustomItemWork& items) {
     if (!pdata_auto_title_enabled()) return false;
     CustomData cd;
-    if (!card_services().pdata_get_custom(cd)) return false;
+    if (!pdata_get_custom(cd)) return false;
     uint16_t titles[2] = {cd_u16(cd, cdoff::NAME), cd_u16(cd, cdoff::NAME + 2)};
     if (!title_pick_newest(titles, items)) return false;
     cd_set_u16(cd, cdoff::NAME, titles[0]);
     cd_set_u16(cd, cdoff::NAME + 2, titles[1]);
-    card_services().pdata_set_custom(cd);
+    pdata_set_custom(cd);
     return true;
 }
 
 void RsltUnlockInfo::prepare() {
-    card_services().pdata_copy_custom_block(items);
+    pdata_copy_custom_block(items);
     if (cstm_unlock_list_count(0) > 0) cstm_item_work_eval_unlock_list(&items, false);
     unlock_collect_supplied();
     cstm_item_work_eval_unlocks(&items, 0);

@@ -137,7 +137,7 @@ bool card_task_busy() {
 // Stores the PIN the answer carries with the card module (which keeps only its digest) and
 // wipes it from the answer; the work keeps only whether the card has one.
 void take_pin(CardEntryWork* w, NuplCardInfo& info) {
-    card_services().card_store_pin(int(info.security_code));
+    card_store_pin(int(info.security_code));
     w->card_pin = info.security_code != 0 ? 1 : 0;
     info.security_code = 0;
 }
@@ -361,7 +361,7 @@ void EntryModeCheckCard::evaluate_step(CardEntryWork* w) {
         if (card_state == CARD_VERSION_UP && version_up_pending) {
             static CardRecord decoded;
             if (cs.card_decode_current_record(decoded)) {
-                cs.save_slot_store_card_record(decoded);
+                save_slot_store_card_record(decoded);
                 state = 2;
             } else if (card_is_usable(0)) {
                 card_record_to_save_slot();
@@ -385,7 +385,7 @@ void EntryModeCheckCard::request_step(CardEntryWork* w) {
     if (w->server_card && screens_imports().title_online() && card_there) {
         if (retry_delay > 0) return;
         uint32_t flags = state == 3 ? 4u : 0u;
-        if (!in_debug_menu() && card_services().card_write_suppressed()) flags |= 8u;
+        if (!in_debug_menu() && card_write_suppressed()) flags |= 8u;
         rc = send_cardinfo(flags, !card_is_blank(0));
         if (rc == kPending) return;
     }
@@ -432,7 +432,7 @@ void EntryModeCheckCard::answer_step(CardEntryWork* w) {
         w->server_values[1] = int32_t(bytes::get_u32le(copy.b + cardofs::LOAD_TIME + 4));
         int32_t status = int32_t(info.card_status);
         if ((status == 10 || status == 12) && (debug_flags & 0x4000)) status = 12;
-        if (!in_debug_menu() && cs.card_write_suppressed()) status = 1;
+        if (!in_debug_menu() && card_write_suppressed()) status = 1;
         apply_status(w, status, info, copy);
         if (state != 7 && card_state != CARD_REFUSED) scr_se(kCueServer);
         w->card_pin = 0;
@@ -501,7 +501,7 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
                     save_slot_load_pdata(0, false);
                 } else {
                     pdata_set_orvix_applied(false);
-                    cs.save_slot_store_pdata(0, 0);
+                    save_slot_store_pdata(0, 0);
                 }
             }
         }

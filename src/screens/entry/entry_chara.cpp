@@ -65,13 +65,12 @@ EntryCharaLinks make_links() {
     };
     l.store_character = [](int preset) {
         CustomData cd;
-        CardServices& cs = card_services();
-        if (!cs.pdata_get_custom(cd)) return;
+        if (!pdata_get_custom(cd)) return;
         uint16_t parts[6] = {};
         if (!cstm_avatar_preset_parts(preset, parts)) return;
         for (int s = 0; s < 6; ++s) cd_set_u16(cd, cdoff::AVATAR + 2 * size_t(s), parts[s]);
         cstm_custom_data_set_chara(cstm_avatar_chara_from_parts(parts), &cd);
-        cs.pdata_set_custom(cd);
+        pdata_set_custom(cd);
     };
     return l;
 }

@@ -90,7 +90,7 @@ bool EntryModeGamePoint::update(CardEntryWork* w) {
     } else if (phase == 2) {
         w->hold_time = 1;
         if (--countdown <= 0) {
-            card_services().pdata_buy_game_points(buying);
+            pdata_buy_game_points(buying);
             w->closing = 1;
             done = true;
         }

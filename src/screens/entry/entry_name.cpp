@@ -125,7 +125,7 @@ void EntryModeNameEntry::begin(CardEntryWork* w) {
     }
     // The voice key speaks with the player's own character (none above 20).
     CustomData cd;
-    if (card_services().pdata_get_custom(cd)) {
+    if (pdata_get_custom(cd)) {
         const int c = cd_chara(cd);
         w->voice_chara = c <= 20 ? c : 255;
     }

@@ -80,7 +80,7 @@ bool write_card(const EntryCardData& d) {
 void register_card() {
     const ServerCardInfo* c = server_card();
     uint8_t id[32] = {};
-    card_services().card_register_orvix(c && c->info ? c->info->web_guid : 0, id);
+    card_register_orvix(c && c->info ? c->info->web_guid : 0, id);
 }
 
 // Save slot 0 carries the registration bit.

@@ -340,9 +340,8 @@ void entry_refund_list(const uint16_t (&counts)[ENTRY_MATERIALS], std::vector<En
 
 bool entry_grant_version_items(std::vector<EntryRefund>& owned_refund, std::vector<EntryGrant>& granted,
                                uint32_t version) {
-    CardServices& c = card_services();
     CustomItemWork owned;
-    c.pdata_copy_custom_block(owned);
+    pdata_copy_custom_block(owned);
     const CustomItemWork before = owned;
     bool changed = false;
     uint16_t counts[ENTRY_MATERIALS] = {};
@@ -378,22 +377,21 @@ bool entry_grant_version_items(std::vector<EntryRefund>& owned_refund, std::vect
         if (!granted.empty()) {
             // The previous-ownership half follows, so the grant is not found again.
             std::memcpy(owned.b + iwoff::OWNED_SAVED, owned.b + iwoff::OWNED, kOwnedBytes);
-            c.pdata_set_items(owned);
+            pdata_set_items(owned);
             changed = true;
         }
     }
     if (changed) {
         card_build_update_record();
-        c.save_slot_store_pdata(0, 0);
+        save_slot_store_pdata(0, 0);
     }
     return changed;
 }
 
 bool entry_refund_aim_chips(uint32_t& chip_flags, std::vector<EntryRefund>& chip_refund) {
-    CardServices& c = card_services();
     chip_refund.clear();
     CustomItemWork owned;
-    c.pdata_copy_custom_block(owned);
+    pdata_copy_custom_block(owned);
     uint16_t counts[ENTRY_MATERIALS] = {};
     bool changed = false;
     for (uint32_t item : {4459u, 6282u, 6283u, 6284u}) {
@@ -403,11 +401,11 @@ bool entry_refund_aim_chips(uint32_t& chip_flags, std::vector<EntryRefund>& chip
     }
     if (!changed) return false;
     entry_refund_list(counts, chip_refund);
-    c.pdata_set_items(owned);
+    pdata_set_items(owned);
     add_materials(counts);
     pdata_recompute_custom();
     card_build_update_record();
-    c.save_slot_store_pdata(0, 0);
+    save_slot_store_pdata(0, 0);
     return true;
 }
 
@@ -597,7 +595,7 @@ bool entry_regist_steps(CardEntryWork* w, EntryModeRegist* m) {
             card_record_fill_new();
         }
         card_record_to_save_slot();
-        c.save_slot_store_pdata(0, 0);
+        save_slot_store_pdata(0, 0);
         if (!keep_pending_image()) log_print(3, "entry: the card image was not kept before the server step\n");
         m->server_ahead = 1;
         c.card_session_send_card();
@@ -663,7 +661,7 @@ bool entry_versionup_steps(EntryModeVersionUp* m, CardEntryWork* w) {
         m->chip = n.chip;
         m->class_point = n.class_point;
         save_slot_load_pdata(-3, false);
-        c.save_slot_store_pdata(0, 0);
+        save_slot_store_pdata(0, 0);
         c.save_slot_to_card_record(nullptr, 0);
         if (!keep_pending_image()) log_print(3, "entry: the card image was not kept before the server step\n");
         m->server_ahead = 1;

@@ -313,11 +313,10 @@ MsEntryRules ms_main_entry_rules(const MsEntryInputs& in) {
 
 void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_state) {
     const ModeSelectLinks& l = mode_select_links();
-    CardServices& cs = card_services();
     const PlayerData& pd = pdata_current();
     const int32_t status[2] = {pd.friend_requests[0].status, pd.friend_requests[1].status};
     CustomData c;
-    if (!cs.pdata_get_custom(c)) c = CustomData{};
+    if (!pdata_get_custom(c)) c = CustomData{};
     panel = MsFriendPanel{};
     tab = ms_panel_begin(panel, pd.friend_panel, status, uint16_t(c.b[0] | c.b[1] << 8));
     MsOwnProfileSource own;
@@ -878,14 +877,14 @@ void ModeSelectMain::end(ModeSelectWork* w) {
     for (auto& f : friend_objects) aet_obj_free_array(f, 5);
     aet_obj_free_array(window_objects, 5);
     CustomData c;
-    if (card_services().pdata_get_custom(c)) {
+    if (pdata_get_custom(c)) {
         // The display-flags word of the customise block keeps the tab (bit 0x40: equipment).
         constexpr size_t kDisplayFlags = 0;
         if (tab == 1)
             c.b[kDisplayFlags] |= 0x40;
         else
             c.b[kDisplayFlags] &= uint8_t(~0x40);
-        card_services().pdata_set_custom(c);
+        pdata_set_custom(c);
     }
     if (MainRegions* r = regions_of(this)) {
         for (TouchRegion*& t : r->entry) touch_region_destroy(&t);
