@@ -7,6 +7,7 @@
 #include "base/heap.h"
 #include "base/objhandle.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 
 namespace {
@@ -95,13 +96,10 @@ void atob_exit(void* work) {
 }
 
 void atob_open() {
-    TaskInfo* t = open_task(int(sizeof(AtobWork)), kTaskId, int32_t(kTag), kPriority);
+    TaskInfo* t = open_task_with(int(sizeof(AtobWork)), kTaskId, int32_t(kTag), kPriority,
+                                 {atob_init, atob_update, atob_exit, [](void*) {}});
     if (!t) return;
     t->flags |= TASK_SCREEN;
-    t->init = atob_init;
-    t->update = atob_update;
-    t->exit = atob_exit;
-    t->draw = [](void*) {};
     task_init_now(t);
 }
 

@@ -14,6 +14,7 @@
 #include "base/heap.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "bot/bot_manager.h"
 #include "core/gamerule.h"
 #include "core/objaccess.h"
@@ -216,12 +217,9 @@ uint32_t reqarms_model_of(int id) {
 
 bool reqarms_task_open() {
     if (work()) return true;
-    TaskInfo* t = open_task(int(sizeof(Work)), TASK_TID_TAGGED, int32_t(kTag), 7);
+    TaskInfo* t = open_task_with(int(sizeof(Work)), TASK_TID_TAGGED, int32_t(kTag), 7,
+                                 {task_init, task_update, task_exit, empty_draw});
     if (!t) return false;
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = empty_draw;
     task_init_now(t);
     return work() != nullptr;
 }

@@ -7,6 +7,7 @@
 #include "attract/rank_board.h"
 #include "attract/rank_cache.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/opsetting.h"
 #include "core/frametiming.h"
 #include "score/event_sched.h"
@@ -137,12 +138,9 @@ void adv_page_end(AdvWork* w) {
 }
 
 TaskInfo* adv_task_open() {
-    TaskInfo* t = open_task(int(sizeof(AdvWork)), ADV_TASK_ID, ADV_TASK_ID, 1);
+    TaskInfo* t = open_task_with(int(sizeof(AdvWork)), ADV_TASK_ID, ADV_TASK_ID, 1,
+                                 {adv_init, adv_update, adv_exit, adv_draw});
     if (!t) return nullptr;
-    t->init = adv_init;
-    t->update = adv_update;
-    t->exit = adv_exit;
-    t->draw = adv_draw;
     t->flags |= TASK_RUN_PAUSED;
     new (t->work) AdvWork();
     return t;

@@ -1,14 +1,34 @@
 // Start-up: the tutorial's links to the sound layer, the HUD's wipe, the game-sequence quit
-// overlay and the battle it plays.
+// overlay and the battle it plays; the cut-scene player's neighbours (the global slow-motion
+// factor, the HUD's opacity, the stage, the robots' entries, the scene, robot, damage and boss
+// effects); the sortie part's caption; the robot assembly's chip effects.
+#include "arms/armstable.h"
+#include "attract/as_caption.h"
+#include "attract/as_sortie.h"
 #include "attract/attract_imports.h"
+#include "attract/autoscene.h"
+#include "attract/robot_assembly.h"
 #include "attract/tutorial.h"
 #include "attract/tutorial_battle.h"
 #include "core/battlesetup.h"
+#include "core/frametiming.h"
+#include "customize/cstm_entry.h"
+#include "effect/efc_boss.h"
+#include "effect/efc_damage.h"
+#include "effect/efc_rob.h"
+#include "effect/efc_scene.h"
+#include "enemy/ene_slots.h"
 #include "gamenet/net_session.h"
+#include "hud/feed.h"
 #include "hud/hud_services.h"
+#include "model/props.h"
+#include "model/robmodel.h"
+#include "objective/ctpt_model.h"
+#include "player/player.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_loading.h"
 #include "sound/sound.h"
+#include "stage/scene.h"
 
 namespace {
 
@@ -43,6 +63,98 @@ void install_tutorial_battle() {
     tutorial_battle_set_links(b);
 }
 
+// The sortie part's team caption; its lines, environment keys, draw scale and stage switches
+// have no owner call yet (null).
+int sortie_own_team() { return has_local_player() ? get_player_team(get_local_player_index()) : 0; }
+
+void install_sortie() {
+    AsSortieLinks sl;
+    sl.line = cabinet_message_line;
+    sl.own_team = sortie_own_team;
+    as_sortie_set_links(sl);
+}
+
+void scene_game_speed(float speed) { frame_speed_factor = speed; }
+int scene_stage_id() { return scn_current_stage(); }
+EffectRef scene_spawn_effect(const EfcAsArgs& a) { return efc_spawn_as(a); }
+
+void scene_team_colour(int side, float out[4]) {
+    OsoColourAnim c;
+    core_get_team_colour(c, side);
+    out[0] = c.a[0], out[1] = c.a[1], out[2] = c.a[2], out[3] = c.speed;
+}
+
+EffectRef scene_spawn_body_effect(RobModel* m) {
+    EfcRobArgs s;
+    s.spawn_group = 3;
+    s.model = m;
+    s.player = -1;
+    s.show_weapon = 1;
+    return efc_spawn_rob(s);
+}
+void scene_body_effect_bits(EffectRef e, uint32_t low, uint32_t high) { efc_rob_set_flags(e, low, high); }
+
+// The weapon's part model: the part named by the arms record's first block (0 none).
+int scene_weapon_props(int arms) {
+    return arms < 0 || arms >= ARMS_NONE ? 0 : rob_props_index(get_arms_record(arms, false).block_a);
+}
+
+// The body type of a player's robot (or the starting set's): the kind of its body part.
+int scene_body_type(int player) {
+    uint16_t items[4][2] = {};
+    if (!cstm_entry_custom_parts(player, items)) return -1;
+    return rob_model_kind_of_items(items[1]);
+}
+
+// The damage effect of a cut-scene robot: its level, the display bits, its state word.
+void scene_damage_effect_state(EffectRef e, float level, uint32_t flags, int count) {
+    if (level >= 0.0f) efc_damage_set_level(e, level);
+    if (flags) efc_damage_add_events(e, flags);
+    if (count >= 0) efc_damage_set_state(e, count);
+}
+
+EffectRef scene_spawn_boss_effect(int boss) {
+    EfcEneBossArgs a;
+    a.spawn_group = 3;
+    a.boss_type = boss;
+    a.cutscene = 1;
+    return efc_spawn_ene_boss(a);
+}
+
+void scene_boss_effect_write(EffectRef e, const AsBossState& s) {
+    const Vec3 pos{s.pos[0], s.pos[1], s.pos[2]}, angles{s.angles[0], s.angles[1], s.angles[2]};
+    EfcEneBossInput in;
+    in.phase = s.state;
+    in.bits = s.flags | (s.shown ? 0u : 1u);  // bit 0: hidden
+    in.pos = pos;
+    in.angles = angles;
+    in.glow = s.level1;
+    efc_ene_boss_write(e, in);
+    efc_boss_scene_set_transform(e, nullptr, pos, angles);
+    efc_boss_set_fade_level(e, s.alpha);
+}
+
+void install_cutscenes() {
+    AutoSceneLinks l;
+    l.request_game_speed = scene_game_speed;
+    l.hud_opacity = hud_set_overlay_opacity;  // the HUD's frame-wide opacity
+    l.stage_id = scene_stage_id;
+    l.shown_arms = cstm_entry_shown_arms;
+    l.spawn_effect = scene_spawn_effect;
+    l.custom_parts = cstm_entry_custom_parts;
+    l.ace_emblem_key = ene_ace_emblem_key;
+    l.custom_data = cstm_entry_custom_data;
+    l.team_colour = scene_team_colour;
+    l.spawn_body_effect = scene_spawn_body_effect;
+    l.body_effect_bits = scene_body_effect_bits;
+    l.weapon_props = scene_weapon_props;
+    l.body_type = scene_body_type;
+    l.damage_effect_state = scene_damage_effect_state;
+    l.spawn_boss_effect = scene_spawn_boss_effect;
+    l.boss_effect_write = scene_boss_effect_write;
+    autoscene_set_links(l);
+}
+
 }  // namespace
 
 void attract_install() {
@@ -54,4 +166,8 @@ void attract_install() {
     l.quit_overlay_hide = quit_overlay_hide;
     tutorial_set_links(l);
     install_tutorial_battle();
+    install_sortie();
+    install_cutscenes();
+    // The robot assembly's chip effects: the rows of the customise chip table.
+    robot_assembly_set_chip_source(robot_assembly_table_chip_effect);
 }

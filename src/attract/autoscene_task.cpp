@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
@@ -328,12 +329,9 @@ const AutoSceneLinks& autoscene_links() { return g_links; }
 AutoSceneWork* autoscene_work() { return work(); }
 
 void autoscene_create_task() {
-    TaskInfo* t = open_task(int(sizeof(TaskWork)), AUTOSCENE_TASK_ID, AUTOSCENE_TASK_ID, kPriority);
+    TaskInfo* t = open_task_with(int(sizeof(TaskWork)), AUTOSCENE_TASK_ID, AUTOSCENE_TASK_ID, kPriority,
+                                 {task_init, task_update, task_exit, task_draw});
     if (!t) return;
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = task_draw;
     g_task = t;
     task_init_now(t);
 }

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "sound/cue_ids.h"
@@ -361,12 +362,9 @@ bool hint_visible(int hint, float eye_distance, bool in_front, float sight_dista
 
 
 TaskInfo* hint_task_open() {
-    TaskInfo* t = open_task(int(sizeof(HintWork)), HINT_TASK_ID, HINT_TASK_ID, 6);
+    TaskInfo* t = open_task_with(int(sizeof(HintWork)), HINT_TASK_ID, HINT_TASK_ID, 6,
+                                 {hint_init, hint_update, hint_exit, hint_draw});
     if (!t) return nullptr;
-    t->init = hint_init;
-    t->update = hint_update;
-    t->exit = hint_exit;
-    t->draw = hint_draw;
     task_init_now(t);
     return t;
 }

@@ -15,6 +15,7 @@
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/card_services.h"
 #include "card/prices.h"
 #include "core/frametiming.h"
@@ -323,13 +324,10 @@ void tutorial_set_links(const TutorialLinks& links) { g_links = links; }
 const TutorialLinks& tutorial_links() { return g_links; }
 
 TaskInfo* tutorial_task_open() {
-    TaskInfo* t = open_task(int(sizeof(TutorialWork)), TUTORIAL_TASK_ID, int32_t(kTag), TUTORIAL_PRIORITY);
+    TaskInfo* t = open_task_with(int(sizeof(TutorialWork)), TUTORIAL_TASK_ID, int32_t(kTag), TUTORIAL_PRIORITY,
+                                 {tutorial_init, tutorial_update, tutorial_exit, tutorial_draw});
     if (!t) return nullptr;
     t->flags |= 0x210;
-    t->init = tutorial_init;
-    t->update = tutorial_update;
-    t->exit = tutorial_exit;
-    t->draw = tutorial_draw;
     return t;
 }
 

@@ -10,6 +10,7 @@
 #include "core/frametiming.h"
 #include "base/heap.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/core_imports.h"
 
 float exposure_color[4] = {1.f, 1.f, 1.f, 1.f};
@@ -313,15 +314,10 @@ void gain_measure() {
 }
 
 void gain_task_open() {
-    TaskInfo* t = open_task(0, GAIN_TASK_ID, GAIN_TASK_ID, 6);
-    if (!t) {
-        log_print(11, "exposure: no free task record\n");
-        return;
-    }
-    t->init = gain_init;
-    t->update = gain_update;
-    t->exit = gain_exit;
-    t->draw = draw_nothing;
+    TaskInfo* t = open_task_with(0, GAIN_TASK_ID, GAIN_TASK_ID, 6,
+                                 {gain_init, gain_update, gain_exit, draw_nothing},
+                                 "exposure", LOG_STAMP | LOG_SEV_ERROR);
+    if (!t) return;
     t->flags |= TASK_RUN_PAUSED;
 }
 

@@ -11,6 +11,7 @@
 #include "core/launch.h"
 #include "core/sysmode.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/opsetting.h"
 #include "hud/overlay_info.h"
 #include "render/render_core.h"
@@ -365,15 +366,10 @@ int startcheck_default_answer(int op, int a, int) {
 const char* startup_mode_name(int mode) { return (mode >= 0 && mode < 4) ? kModeNames[mode] : "?"; }
 
 void startup_check_open() {
-    TaskInfo* t = open_task(int(sizeof(StartupCheckWork)), STARTCHECK_TASK_ID, STARTCHECK_TASK_ID, 6);
-    if (!t) {
-        log_print(11, "startup check: no free task record\n");
-        return;
-    }
-    t->init = startup_check_init;
-    t->update = startup_check_update;
-    t->exit = startup_check_exit;
-    t->draw = task_draw_line;
+    TaskInfo* t = open_task_with(int(sizeof(StartupCheckWork)), STARTCHECK_TASK_ID, STARTCHECK_TASK_ID, 6,
+                                 {startup_check_init, startup_check_update, startup_check_exit, task_draw_line},
+                                 "startup check", LOG_STAMP | LOG_SEV_ERROR);
+    if (!t) return;
 }
 
 void startup_check_init(void* work) {

@@ -51,9 +51,11 @@
 #include "model/motctl.h"
 #include "model/robbody.h"
 #include "movectrl/lifecycle.h"
+#include "gamenet/lifecycle.h"
 #include "netservice/lifecycle.h"
 #include "objective/objective_imports.h"
 #include "platform/window.h"
+#include "player/lifecycle.h"
 #include "render/lifecycle.h"
 #include "render/render_imports.h"
 #include "render/render_thread.h"
@@ -204,7 +206,7 @@ const Row kStartup[] = {
     {"window",           nullptr,           run<window_open>,           {},                                                                  22, destroy_gl_window},
     {"base",             base_install,      run<base_init>,             {.step = base_step},                                                 27, base_down},
     {"core",             core_install,      run<clear_hdd_check>,       {},                                                                  26, defrag_stop},
-    {"venue",            nullptr,           run<venue_init>,            {},                                                                   0, nullptr},
+    {"venue",            venue_install,     run<venue_init>,            {},                                                                   0, nullptr},
     {"board",            nullptr,           run<board_init>,            {.post = app_post_frame},                                            16, platform_shutdown},
     {"render",           render_install,    run<renderer_setup>,        {.step = render_step},                                               20, renderer_teardown},
     {"stage",            stage_install,     run<scnenv_init>,           {},                                                                   0, nullptr},
@@ -215,13 +217,15 @@ const Row kStartup[] = {
     {"ui2d",             ui2d_install,      run<spr_db_init>,           {.step = spr_frame_step},                                            19, spr_db_free},
     {"input banks",      nullptr,           run<input_banks_init>,      {},                                                                   0, nullptr},
     {"netservice",       nullptr,           run<pause_state_reset>,     {.after_tasks = step_pause_update},                                   0, nullptr},
+    {"gamenet",          gamenet_install,   nullptr,                    {},                                                                   0, nullptr},
     {"model",            model_install,     run<model_objects_init>,    {.draw_begin = objdraw_frame_begin, .draw_end = objdraw_frame_end},  21, model_objects_down},
     {"motion db",        nullptr,           run<motion_db_load>,        {.step = model_motion_step},                                         13, motion_db_free},
     {"movectrl",         nullptr,           motion_sequences_init,      {},                                                                   4, motion_sequences_release},
     {"robot bodies",     nullptr,           run<motion_bodies_init>,    {},                                                                   0, nullptr},
     {"scene objects",    nullptr,           run<osodb_load>,            {},                                                                  11, osodb_free},
     {"task system",      nullptr,           run<task_system_init>,      {},                                                                   0, nullptr},
-    {"bot",              nullptr,           run<bot_init>,              {},                                                                   7, bot_down},
+    {"player",           player_install,    nullptr,                    {},                                                                   0, nullptr},
+    {"bot",              bot_install,       run<bot_init>,              {},                                                                   7, bot_down},
     {"customize",        customize_install, run<custom_data_init>,      {},                                                                   6, custom_data_free},
     {"arms",             arms_install,      run<arms_table_load>,       {},                                                                   0, nullptr},
     {"field",            field_install,     run<item_table_load>,       {},                                                                   0, nullptr},
@@ -231,7 +235,7 @@ const Row kStartup[] = {
     {"robot params",     nullptr,           run<robot_params_load>,     {},                                                                   3, robot_params_release},
     {"score",            score_install,     run<score_tables_init>,     {},                                                                   0, nullptr},
     {"customize params", nullptr,           run<cstm_param_table_init>, {},                                                                   0, nullptr},
-    {"enemy",            nullptr,           run<enemy_init>,            {},                                                                  24, enemy_data_free},
+    {"enemy",            enemy_install,     run<enemy_init>,            {},                                                                  24, enemy_data_free},
     {"card",             nullptr,           run<card_init>,             {},                                                                  15, card_down},
     {"effect",           effect_install,    nullptr,                    {},                                                                  12, particles_free},
     {"objective",        objective_install, nullptr,                    {},                                                                   0, nullptr},

@@ -4,6 +4,7 @@
 #include "core/core_imports.h"
 #include "core/syssvc.h"
 #include "base/task.h"
+#include "base/task_open.h"
 
 namespace {
 
@@ -52,12 +53,9 @@ MsgLinesWork* live_work() {
 }  // namespace
 
 void msglines_open() {
-    TaskInfo* t = open_task(int(sizeof(MsgLinesWork)), kTid, kUid, kPriority);
+    TaskInfo* t = open_task_with(int(sizeof(MsgLinesWork)), kTid, kUid, kPriority,
+                                 {ml_init, ml_update, ml_exit, ml_draw});
     if (!t) return;
-    t->init = ml_init;
-    t->update = ml_update;
-    t->exit = ml_exit;
-    t->draw = ml_draw;
     task_init_now(t);
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "effect/efc_env.h"
 #include "effect/efc_marks.h"
@@ -193,15 +194,10 @@ void effect_manager_exit(void*) {
 }
 
 void effect_manager_open() {
-    TaskInfo* t = open_task(int(sizeof(EffectManagerWork)), kTaskId, kTaskId, kPriority);
-    if (!t) {
-        log_print(3, "effect manager: no free task record\n");
-        return;
-    }
-    t->init = effect_manager_init;
-    t->update = effect_manager_update;
-    t->exit = effect_manager_exit;
-    t->draw = effect_manager_draw;
+    TaskInfo* t = open_task_with(int(sizeof(EffectManagerWork)), kTaskId, kTaskId, kPriority,
+                                 {effect_manager_init, effect_manager_update, effect_manager_exit, effect_manager_draw},
+                                 "effect manager");
+    if (!t) return;
     task_init_now(t);
 }
 

@@ -13,6 +13,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "base/version.h"
 #include "card/opsetting.h"
 #include "core/gameflow.h"
@@ -376,16 +377,10 @@ void lanchk_open() {
     // A record closed before its init ran (or lost to a task-system reset) never clears
     // g_task: only a live record of ours counts as open.
     if (g_task && find_task_by_uid(int32_t(kTag)) == g_task) return;
-    TaskInfo* t = open_task(int(sizeof(Work)), TASK_TID_TAGGED, int32_t(kTag), 6);
-    if (!t) {
-        log_print(3, "lanchk: no free task record\n");
-        return;
-    }
+    TaskInfo* t = open_task_with(int(sizeof(Work)), TASK_TID_TAGGED, int32_t(kTag), 6,
+                                 {task_init, task_update, task_exit, task_draw}, "lanchk");
+    if (!t) return;
     t->flags |= TASK_SCREEN;
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = task_draw;
     g_task = t;
 }
 

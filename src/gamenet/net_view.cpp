@@ -11,6 +11,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/sysmode.h"
 #include "netform/forms.h"
 #include "netform/upgrade.h"
@@ -452,15 +453,9 @@ const NetViewLinks& net_view_links() { return ntvw_links; }
 
 void net_view_open() {
     if (g_task) return;
-    TaskInfo* t = open_task(int(sizeof(void*)), TASK_TID_TAGGED, int32_t(kTag), 1);
-    if (!t) {
-        log_print(3, "net_view: no free task record\n");
-        return;
-    }
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = task_draw;
+    TaskInfo* t = open_task_with(int(sizeof(void*)), TASK_TID_TAGGED, int32_t(kTag), 1,
+                                 {task_init, task_update, task_exit, task_draw}, "net_view");
+    if (!t) return;
     g_task = t;
 }
 

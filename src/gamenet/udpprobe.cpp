@@ -9,6 +9,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "base/util.h"
 #include "core/frametiming.h"
 #include "gamenet/lanchk.h"
@@ -120,16 +121,10 @@ void udpprobe_fill(uint8_t b[UDPPROBE_BYTES], uint32_t flags, uint32_t send_time
 
 void udpprobe_open() {
     if (g_task) return;
-    TaskInfo* t = open_task(int(sizeof(void*)), TASK_TID_TAGGED, int32_t(kTag), 6);
-    if (!t) {
-        log_print(3, "udpprobe: no free task record\n");
-        return;
-    }
+    TaskInfo* t = open_task_with(int(sizeof(void*)), TASK_TID_TAGGED, int32_t(kTag), 6,
+                                 {task_init, task_update, task_exit, task_draw}, "udpprobe");
+    if (!t) return;
     t->flags |= TASK_SCREEN;
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = task_draw;
     g_task = t;
 }
 

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
@@ -529,16 +530,11 @@ void task_draw(void* p) { game_setting_draw(*static_cast<GameSettingWork*>(p)); 
 }  // namespace gmst
 
 TaskInfo* game_setting_open() {
-    TaskInfo* t = open_task(int(sizeof(gmst::GameSettingWork)), TASK_TID_TAGGED, int32_t(gmst::kTag), 6);
-    if (!t) {
-        log_print(3, "game setting: no free task record\n");
-        return nullptr;
-    }
+    TaskInfo* t = open_task_with(int(sizeof(gmst::GameSettingWork)), TASK_TID_TAGGED, int32_t(gmst::kTag), 6,
+                                 {gmst::task_init, gmst::task_update, gmst::task_exit, gmst::task_draw},
+                                 "game setting");
+    if (!t) return nullptr;
     t->flags |= 0x200;
-    t->init = gmst::task_init;
-    t->update = gmst::task_update;
-    t->exit = gmst::task_exit;
-    t->draw = gmst::task_draw;
     return t;
 }
 

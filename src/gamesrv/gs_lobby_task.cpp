@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
 #include "core/gamemode.h"
@@ -231,15 +232,9 @@ LobbyManager* live_lobby_manager() {
 using namespace gsm;
 
 TaskInfo* lobby_task_open() {
-    TaskInfo* t = open_task(int(sizeof(LobbyTaskWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
-    if (!t) {
-        log_print(3, "lobby: no free task record\n");
-        return nullptr;
-    }
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = task_draw;
+    TaskInfo* t = open_task_with(int(sizeof(LobbyTaskWork)), TASK_TID_TAGGED, int32_t(kTag), 6,
+                                 {task_init, task_update, task_exit, task_draw}, "lobby");
+    if (!t) return nullptr;
     return t;
 }
 

@@ -6,6 +6,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "model/objset.h"
 #include "model/robdata.h"
 #include "model/props.h"
@@ -89,10 +90,8 @@ void demo_exit(void*) {
 }  // namespace
 
 void rob_demo_open() {
-    TaskInfo* t = open_task(0, TASK_TID_TAGGED, int32_t(make_tag("RDMO")), 8);
+    TaskInfo* t = open_task_with(0, TASK_TID_TAGGED, int32_t(make_tag("RDMO")), 8,
+                                 {demo_init, demo_update, demo_exit, nullptr});
     if (!t) return;
-    t->init = demo_init;
-    t->update = demo_update;
-    t->exit = demo_exit;
     task_init_now(t);
 }

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "netservice/venuelink.h"
 
 using namespace bytes;
@@ -341,14 +342,8 @@ void task_draw(void*) {}
 }  // namespace
 
 void nickname_task_open() {
-    TaskInfo* t = open_task(8, TASK_TID_TAGGED, int32_t(kUid), 6);
-    if (!t) {
-        log_print(3, "nickname: no free task record\n");
-        return;
-    }
+    TaskInfo* t = open_task_with(8, TASK_TID_TAGGED, int32_t(kUid), 6,
+                                 {task_init, task_update, task_exit, task_draw}, "nickname");
+    if (!t) return;
     t->flags |= 0x200u | TASK_PROTECTED;
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = task_draw;
 }

@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "base/version.h"
 #include "card/backup.h"
 #include "card/opsetting.h"
@@ -285,16 +286,10 @@ void nuct_set_app_hooks(const NuctAppHooks& hooks) { g_hooks = hooks; }
 
 void nuct_task_open() {
     if (find_task_by_uid(int32_t(kTag))) return;
-    TaskInfo* t = open_task(int(sizeof(void*)), TASK_TID_TAGGED, int32_t(kTag), 6);
-    if (!t) {
-        log_print(LOG_SEV_ERROR, "nuct: no free task record\n");
-        return;
-    }
+    TaskInfo* t = open_task_with(int(sizeof(void*)), TASK_TID_TAGGED, int32_t(kTag), 6,
+                                 {task_init, task_update, task_exit, task_draw}, "nuct");
+    if (!t) return;
     t->flags |= TASK_SCREEN;
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = task_draw;
 }
 
 void nuct_restart() {

@@ -12,6 +12,7 @@
 #include "card/opsetting.h"
 #include "base/heap.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "netservice/fcollect.h"
 #include "netservice/nupl_session.h"
 #include "netservice/nutext.h"
@@ -402,16 +403,10 @@ void nupl_opcmd_dispatch(const NuplOpCommand& cmd) {
 
 void nupl_task_open() {
     if (session()) return;
-    TaskInfo* t = open_task(int(sizeof(void*)), TASK_TID_TAGGED, int32_t(kTag), 6);
-    if (!t) {
-        log_print(3, "nupl: no free task record\n");
-        return;
-    }
+    TaskInfo* t = open_task_with(int(sizeof(void*)), TASK_TID_TAGGED, int32_t(kTag), 6,
+                                 {task_init, task_update, task_exit, task_draw}, "nupl");
+    if (!t) return;
     t->flags |= TASK_SCREEN;
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = task_draw;
 }
 
 void nupl_start(const NetUploadConfig& config) {

@@ -20,17 +20,17 @@ using namespace plant_detail;
 
 namespace {
 
-struct TypeRow {
+struct PlantTypeRow {
     float vital_max;
     uint32_t flags;
     int target_class;
 };
-const TypeRow kTypes[8] = {
+const PlantTypeRow kTypes[8] = {
     {40000, 0, 5}, {14000, 0, 6}, {30000, 0x20, 7}, {50000, 0x20, 8},
     {40000, 0x60, 0}, {40000, 0x60, 0}, {14000, 0, 6}, {2000, 0x24, 10},
 };
-const TypeRow kOtherType = {40000, 0, 0};
-const TypeRow& type_row(int type) { return type >= 0 && type < 8 ? kTypes[type] : kOtherType; }
+const PlantTypeRow kOtherType = {40000, 0, 0};
+const PlantTypeRow& type_row(int type) { return type >= 0 && type < 8 ? kTypes[type] : kOtherType; }
 
 TgifData target_info(const PlantRecord& p) {
     TgifData t;
@@ -116,7 +116,7 @@ PlantRecord* create(PlantTaskWork& w, int32_t key) {
     p.key = key;
     p.key_high = (uint32_t(key) >> 20) & 0xFF;
     p.type = (uint32_t(key) >> 12) & 0xFF;
-    const TypeRow& row = type_row(p.type);
+    const PlantTypeRow& row = type_row(p.type);
     p.flags = PLF_IN_USE | PLF_TARGETABLE | row.flags;
     p.vital_max = p.vital = row.vital_max;
     hud_services().tgif_set_target(4, key, TgifData{});

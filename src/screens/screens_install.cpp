@@ -1,8 +1,25 @@
-// Start-up: the screens' imports from the system modes.
+// Start-up: the screens' imports from the system modes; the screens' neighbours that need the
+// card module's own records (save slot 0's player record, the PIN check, the continue phase);
+// the card entry's sub-screens; the lobby's and the game setting's notice windows and loading
+// screen.
 #include "base/imports_rows.h"
+#include "card/cardpin.h"
+#include "card/cardrec.h"
+#include "card/pdata.h"
 #include "core/sysmode.h"
 #include "enemy/boss/ene_boss.h"
+#include "gamesrv/gs_notice_popups.h"
+#include "gamesrv/gs_screen_links.h"
+#include "screens/entry/entry_sub_card.h"
+#include "screens/entry/entry_sub_chara.h"
+#include "screens/entry/entry_sub_confirm.h"
+#include "screens/entry/entry_sub_gp.h"
+#include "screens/entry/entry_sub_name.h"
+#include "screens/entry/entry_sub_update.h"
+#include "screens/gameseq/end_play.h"
+#include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/gsrw.h"
+#include "screens/screens_env.h"
 #include "screens/screens_imports.h"
 
 namespace {
@@ -24,12 +41,78 @@ void rows(ImportsRows& r) {
     r.row("net_battle_possible", t.net_battle_possible, d.net_battle_possible);
     r.row("title_link_level", t.title_link_level, d.title_link_level);
 }
+
+// Save slot 0's player record, copied for the card information and put back to its initial
+// state.
+bool save_slot_copy(PlayerSaveRecord& out) {
+    out = cardimpl::save_slot_record();
+    return true;
+}
+void save_slot_reinit() { save_record_init(cardimpl::save_slot_record()); }
+
+// The PIN keypad's check: the card module compares with the card item's digest and counts the
+// wrong tries on the card across insertions.
+int pin_check(int (&digits)[4]) {
+    PlayerSaveRecord& rec = cardimpl::save_slot_record();
+    switch (card_check_pin(rec, save_rec_u32(rec, cardofs::CARD_ID), digits)) {
+    case PinResult::Ok: return 0;
+    case PinResult::Wrong: return 1;
+    case PinResult::Locked: return 2;
+    default: return 3;
+    }
+}
+int pin_tries_left() { return card_pin_tries_left(save_rec_u32(cardimpl::save_slot_record(), cardofs::CARD_ID)); }
+
+// The continue overlay follows the game-point code's continue phase.
+void continue_phase(bool open) {
+    if (open)
+        gsct_open();
+    else
+        gsct_close();
+}
+
+// The game setting's hold and release of the loading screen: held one frame at a time while
+// its own screens show; once the battle is decided (released, or handed over to the battle's
+// set-up) the battle line may play and a new tip comes with it.
+void loading_hold() { gsld_hold_one_frame(); }
+void loading_release() {
+    gsld_allow_battle_voice();
+    gsld_request_new_tip();
+}
+
+void install_game_setting_screens() {
+    GsScreenLinks gl = gs_screen_links();
+    gl.popup_open = gs_notice_open;
+    gl.popup_timed_out = gs_notice_timed_out;
+    gl.popup_result = gs_notice_result;
+    gl.popup_closed = gs_notice_closed;
+    gl.popup_pick_default = gs_notice_pick_default;
+    gl.popup_close = gs_notice_close;
+    gl.loading_hold = loading_hold;
+    gl.loading_release = loading_release;
+    gl.loading_handover = loading_release;
+    gs_screen_set_links(gl);
+}
+
 }  // namespace
 
 void screens_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
     gsrw_links().self_record = ene_boss_self_record;  // the record window's co-operative self record
+    ScreensEnv& e = screens_env();
+    e.save_slot_copy = save_slot_copy;
+    e.save_slot_reinit = save_slot_reinit;
+    e.pin_check = pin_check;
+    e.pin_tries_left = pin_tries_left;
+    entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
+    entry_sub_update_register();   // the card-writing screen
+    entry_sub_gp_register();       // the game-point screen
+    entry_sub_chara_register();    // the character screen
+    entry_sub_name_register();     // the name keyboard
+    entry_sub_card_register();     // the check-card screen
+    cardimpl::gp_continue_set_hook(continue_phase);
+    install_game_setting_screens();
 }
 
 void screens_imports_check(ImportsRows& r) { rows(r); }

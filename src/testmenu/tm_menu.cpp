@@ -7,6 +7,7 @@
 #include "base/config.h"
 #include "base/heap.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "base/version.h"
 #include "card/backup.h"
 #include "card/bookkeep.h"
@@ -256,12 +257,10 @@ void test_menu_apply_visibility(TestMenuState* l) {
 }
 
 void test_menu_task_open() {
-    TaskInfo* t = open_task(sizeof(TaskWork), TEST_MENU_TID, TEST_MENU_TID, 6);
+    TaskInfo* t = open_task_with(sizeof(TaskWork), TEST_MENU_TID, TEST_MENU_TID, 6,
+                                 {test_menu_task_init, test_menu_task_update, test_menu_task_exit,
+                                  test_menu_task_draw});
     if (!t) return;
-    t->init = test_menu_task_init;
-    t->update = test_menu_task_update;
-    t->exit = test_menu_task_exit;
-    t->draw = test_menu_task_draw;
 }
 
 bool test_menu_is_running() {

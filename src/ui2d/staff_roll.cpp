@@ -6,6 +6,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/frametiming.h"
@@ -284,15 +285,9 @@ void task_draw(void* p) {
 void staff_roll_set_links(const StaffRollLinks& links) { g_links = links; }
 
 TaskInfo* staff_roll_open() {
-    TaskInfo* t = open_task(int(sizeof(Work)), TASK_TID_TAGGED, int32_t(kTag), 6);
-    if (!t) {
-        log_print(3, "stfr: no free task record\n");
-        return nullptr;
-    }
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = task_draw;
+    TaskInfo* t = open_task_with(int(sizeof(Work)), TASK_TID_TAGGED, int32_t(kTag), 6,
+                                 {task_init, task_update, task_exit, task_draw}, "stfr");
+    if (!t) return nullptr;
     t->flags |= TASK_SCREEN;
     return t;
 }

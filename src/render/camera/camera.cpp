@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/task.h"
+#include "base/task_open.h"
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/screen.h"
@@ -448,10 +449,8 @@ void camera_task_update(void*) {
 }
 
 TaskInfo* camera_task_open_record() {
-    TaskInfo* t = open_task(0, 5, 5, 9);
+    TaskInfo* t = open_task_with(0, 5, 5, 9, {camera_task_init, camera_task_update, nullptr, nullptr});
     if (!t) return nullptr;
-    t->init = camera_task_init;
-    t->update = camera_task_update;
     task_init_now(t);
     return t;
 }

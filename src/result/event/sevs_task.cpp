@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/card_services.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
@@ -238,16 +239,10 @@ int sevs_open_event_count() {
 void sevs_credit_reset() { std::memset(g_passed, 0, sizeof g_passed); }
 
 TaskInfo* sevs_task_create() {
-    TaskInfo* t = open_task(int(sizeof(SevsWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
-    if (!t) {
-        log_print(3, "sevs: no free task record\n");
-        return nullptr;
-    }
+    TaskInfo* t = open_task_with(int(sizeof(SevsWork)), TASK_TID_TAGGED, int32_t(kTag), 6,
+                                 {sevs_task_init, sevs_task_update, sevs_task_exit, sevs_task_draw}, "sevs");
+    if (!t) return nullptr;
     t->flags |= TASK_SCREEN;
-    t->init = sevs_task_init;
-    t->update = sevs_task_update;
-    t->exit = sevs_task_exit;
-    t->draw = sevs_task_draw;
     return t;
 }
 

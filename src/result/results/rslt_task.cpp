@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/battlesetup.h"
@@ -219,16 +220,10 @@ RsltModeBase* rslt_make_mode(int mode) {
 }
 
 TaskInfo* rslt_task_create() {
-    TaskInfo* t = open_task(int(sizeof(RsltWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
-    if (!t) {
-        log_print(3, "rslt: no free task record\n");
-        return nullptr;
-    }
+    TaskInfo* t = open_task_with(int(sizeof(RsltWork)), TASK_TID_TAGGED, int32_t(kTag), 6,
+                                 {rslt_task_init, rslt_task_update, rslt_task_exit, rslt_task_draw}, "rslt");
+    if (!t) return nullptr;
     t->flags |= TASK_SCREEN;
-    t->init = rslt_task_init;
-    t->update = rslt_task_update;
-    t->exit = rslt_task_exit;
-    t->draw = rslt_task_draw;
     task_init_now(t);
     return t;
 }

@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/bookkeep.h"
 #include "card/card_services.h"
 #include "card/cardrec.h"
@@ -159,15 +160,10 @@ EntryModeBase* entry_mode_create(CardEntryWork* w, int32_t number) {
 // ---- Task.
 bool card_entry_task_open() {
     if (task_is_alive(CARD_ENTRY_TASK)) return false;
-    TaskInfo* t = open_task(int(sizeof(CardEntryWork)), CARD_ENTRY_TASK, CARD_ENTRY_TASK, 6);
-    if (!t) {
-        log_print(11, "card entry: no free task record\n");
-        return false;
-    }
-    t->init = card_entry_init;
-    t->update = card_entry_update;
-    t->exit = card_entry_exit;
-    t->draw = card_entry_draw;
+    TaskInfo* t = open_task_with(int(sizeof(CardEntryWork)), CARD_ENTRY_TASK, CARD_ENTRY_TASK, 6,
+                                 {card_entry_init, card_entry_update, card_entry_exit, card_entry_draw},
+                                 "card entry", LOG_STAMP | LOG_SEV_ERROR);
+    if (!t) return false;
     return true;
 }
 

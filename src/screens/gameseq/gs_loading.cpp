@@ -11,6 +11,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/card_services.h"
 #include "card/cardtask.h"
 #include "card/opsetting.h"
@@ -461,15 +462,9 @@ void gsld_links_reset() { gsld_links() = make_links(); }
 
 TaskInfo* gsld_open(int operator_index, bool hold) {
     if (live_task()) return nullptr;
-    TaskInfo* t = open_task(int(sizeof(GsldWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
-    if (!t) {
-        log_print(3, "gsld: no free task record\n");
-        return nullptr;
-    }
-    t->init = gsld_init;
-    t->update = gsld_update;
-    t->exit = gsld_exit;
-    t->draw = gsld_draw;
+    TaskInfo* t = open_task_with(int(sizeof(GsldWork)), TASK_TID_TAGGED, int32_t(kTag), 6,
+                                 {gsld_init, gsld_update, gsld_exit, gsld_draw}, "gsld");
+    if (!t) return nullptr;
     t->flags |= TASK_SCREEN;
     GsldWork* w = static_cast<GsldWork*>(t->work);
     std::memset(static_cast<void*>(w), 0, sizeof *w);

@@ -7,6 +7,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/battlesetup.h"
@@ -586,16 +587,10 @@ void gsrw_card_rect(int kind, int team, int place, float out[4]) {
 }
 
 TaskInfo* gsrw_open(uint8_t in_battle) {
-    TaskInfo* t = open_task(int(sizeof(GsrwWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
-    if (!t) {
-        log_print(3, "gsrw: no free task record\n");
-        return nullptr;
-    }
+    TaskInfo* t = open_task_with(int(sizeof(GsrwWork)), TASK_TID_TAGGED, int32_t(kTag), 6,
+                                 {gsrw_init, gsrw_update, gsrw_exit, gsrw_draw}, "gsrw");
+    if (!t) return nullptr;
     t->flags |= TASK_SCREEN;
-    t->init = gsrw_init;
-    t->update = gsrw_update;
-    t->exit = gsrw_exit;
-    t->draw = gsrw_draw;
     static_cast<GsrwWork*>(t->work)->in_battle = in_battle;
     task_init_now(t);
     return t;

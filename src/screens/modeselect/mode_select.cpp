@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/core_imports.h"
@@ -180,16 +181,10 @@ void gsms_draw(void* p) {
 }
 
 TaskInfo* gsms_open() {
-    TaskInfo* t = open_task(int(sizeof(ModeSelectWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
-    if (!t) {
-        log_print(3, "gsms: no free task record\n");
-        return nullptr;
-    }
+    TaskInfo* t = open_task_with(int(sizeof(ModeSelectWork)), TASK_TID_TAGGED, int32_t(kTag), 6,
+                                 {gsms_init, gsms_update, gsms_exit, gsms_draw}, "gsms");
+    if (!t) return nullptr;
     t->flags |= TASK_SCREEN;
-    t->init = gsms_init;
-    t->update = gsms_update;
-    t->exit = gsms_exit;
-    t->draw = gsms_draw;
     return t;
 }
 

@@ -1,0 +1,55 @@
+#include "bot/bot_self_record.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arms/arms.h"
+#include "arms/armsparam.h"
+#include "bot/bot_manager.h"
+#include "bot/bot_runner.h"
+#include "bot/bot_work.h"
+#include "bot/bot_world_real.h"
+#include "player/player.h"
+#include "player/player_work.h"
+
+void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
+    BotSelfState s = b.self;
+    s.player = b.player;
+    s.work = &b;
+    s.team = w.team == 1 ? 1 : 0;
+    s.state = w.state;
+    s.life_ratio = w.life_max > 0.0f ? w.life / w.life_max : 0.0f;
+    s.machine_id = player_machine_at(b.player);  // in it, or on foot at it
+    // The bot steers only a robot that stands in the fight with a controller to drive, or
+    // rides a machine (10 a repair pod, 11 a vehicle): its scripts decide when to leave.
+    const bool controllable = (w.state == 5 || w.state == 10 || w.state == 11) && w.robctrl && (w.flags & pflag::HERE);
+    s.status = controllable ? (s.status | BSELF_CONTROLLABLE) : (s.status & ~uint32_t(BSELF_CONTROLLABLE));
+    const float pos[3] = {w.pos.x, w.pos.y, w.pos.z};
+    const float rot[3] = {look_pitch, w.view_angles.y, w.view_angles.z};
+    const float vel[3] = {w.velocity.x, w.velocity.y, w.velocity.z};
+    for (int k = 0; k < 3; ++k) {
+        s.position[k] = std::isfinite(pos[k]) ? pos[k] : 0.0f;
+        s.facing_rotation[k] = s.body_rotation[k] = std::isfinite(rot[k]) ? rot[k] : 0.0f;
+        s.velocity[k] = std::isfinite(vel[k]) ? vel[k] : 0.0f;
+    }
+    // The arms in hand and in the slots (id and kind, the arms table's group); 1011 and 0
+    // where there is none.
+    const ArmsUnit* u = arms_unit_is_live(w.arms_unit) ? w.arms_unit : nullptr;
+    const int slots = u ? std::clamp(u->slot_count, 0, 4) : 0;
+    for (int k = 0; k < 4; ++k) {
+        s.slot_arms_ids[k] = k < slots ? u->slots[k].arms_id : 1011;
+        s.slot_arms_kinds[k] = k < slots ? std::max(0, get_arms_group(u->slots[k].arms_id)) : 0;
+    }
+    s.arms_slot = u && u->current_slot >= 0 && u->current_slot < slots ? u->current_slot : 0;
+    s.arms_id = s.slot_arms_ids[s.arms_slot];
+    s.arms_kind = s.slot_arms_kinds[s.arms_slot];
+    // The special slot's gauge (what its thrown or dash specials spend), 0 without one.
+    const float gauge = slots > 3 ? u->slots[3].gauge : 0.0f;
+    s.special_gauge = std::isfinite(gauge) ? std::clamp(gauge, 0.0f, 1.0f) : 0.0f;
+    // Frames the robot has stood in the fight since it last entered: once past the first few
+    // the bots' arms choice weighs every slot of the loadout, not only the main and sub arms.
+    s.special_count = w.state == 5 ? std::min(s.special_count + 1, 1 << 20) : 0;
+    // The robot's movement values (action kinds, jumps, dashes, hovering, the boost gauge).
+    bot_self_robot_values(w.robctrl, s);
+    bot_work_set_self(&b, s);
+}

@@ -1,0 +1,22 @@
+// The robot a player's entry shows: its parts, colours and arms from the player data (this
+// cabinet's pilot), the entry profile (remote players and bots), or the starting set (no
+// player, or a cut-scene's ace under the bots' customisation of the battle's enemy mode).
+#pragma once
+
+#include <cstdint>
+
+struct ArmsLoadout;
+struct CustomData;
+
+// The starting set, any item of the wrong kind put back to the default.
+void cstm_starting_custom_data(int player, CustomData* cd);
+// The arms a robot shows in a slot (weapon set 0: the record keeps no current set number yet).
+int cstm_entry_shown_arms(int player, int slot);
+// The part and colour pairs of the four units.
+bool cstm_entry_custom_parts(int player, uint16_t items[4][2]);
+// The whole customisation: the entry's parts and four arms sets over the starting set.
+bool cstm_entry_custom_data(int player, CustomData* out);
+// A player's robot in the battle: the entry profile's when it is valid, the starting set's
+// otherwise.
+bool cstm_player_robot_parts(int player, uint16_t items[4][2]);
+bool cstm_player_robot_loadout(int player, ArmsLoadout& out);

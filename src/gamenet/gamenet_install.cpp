@@ -1,0 +1,187 @@
+// Start-up: the network session's neighbours (the operator settings, the game server this
+// cabinet hosts, the owners of the received battle forms, the take-over's seeding), the
+// battle set-up over the session and the matching-server view.
+#include "arms/bullet.h"
+#include "base/bytes.h"
+#include "card/opsetting.h"
+#include "core/app_main.h"
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/gameforms.h"
+#include "core/gamemode.h"
+#include "core/platstart.h"
+#include "core/setupnet.h"
+#include "enemy/ene_forms.h"
+#include "field/happening.h"
+#include "field/item.h"
+#include "field/machine.h"
+#include "field/marker.h"
+#include "gamenet/game_setup.h"
+#include "gamenet/gn_endpoints.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_links.h"
+#include "gamenet/net_session.h"
+#include "gamenet/net_view.h"
+#include "gamenet/net_view_links.h"
+#include "gamenet/network_task.h"
+#include "gamesrv/gs_lobby.h"
+#include "gamesrv/gs_server.h"
+#include "hud/hud_request.h"
+#include "hud/msg_comm.h"
+#include "netform/forms.h"
+#include "netservice/ntau.h"
+#include "objective/objective.h"
+#include "objective/stage_info.h"
+#include "player/player.h"
+#include "player/player_system.h"
+#include "player/player_work.h"
+
+#include <cstdio>
+
+namespace {
+
+int startup_mode() { return int(operator_settings().startup_mode); }
+int session_ifno() { return int(operator_settings().ifno); }
+int cabinet_id() { return int(operator_settings().satellite_id); }
+
+bool local_address(char* text, int size) {
+    if (!plat_state.addr_known || size <= 0) return false;
+    std::snprintf(text, size_t(size), "%s", plat_state.ip_text);
+    return true;
+}
+
+// Player forms keep the delivering station, so a player's forms are taken only from the
+// station that announced it.
+void hand_player_form(NetSource source, AbstractNetForm& f) {
+    player_system().net_apply_player_form_from(source, &f);
+    // Event forms also carry the HUD's event characters and the co-op timer notice.
+    hud_on_event_form(f);
+}
+
+// Bullet forms go to the bullets, item and machine forms to the field equipment, enemy forms
+// to the enemy manager, message forms to the chat, plant, control-point and conquest forms to
+// the objectives, set-up forms to the game-mode control; the other game systems' forms have
+// no owner yet.
+void hand_form(NetGameSystem system, AbstractNetForm& f) {
+    if (system == NetGameSystem::bullets) bullet_apply_form(f);
+    else if (system == NetGameSystem::items) item_on_form(f);
+    else if (system == NetGameSystem::machines) machine_on_form(f);
+    else if (system == NetGameSystem::markers) marker_receive(f);
+    else if (system == NetGameSystem::happenings) happening_on_form(f);
+    else if (system == NetGameSystem::enemies) ene_dispatch_form(f);
+    else if (system == NetGameSystem::message_window) comm_receive_message_form(f);
+    else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
+             system == NetGameSystem::conquest_objects || system == NetGameSystem::field_objects)
+        objective_on_form(f);
+    else if (system == NetGameSystem::game_mode) {
+        // The game-mode control takes the battle's set-up forms (rule, situation, the co-op
+        // enemy situation, master, server status, result); the master player is also the
+        // player records' (the enemy side runs on the master's cabinet).
+        apply_battle_form(f);
+        if (f.kind() == NetForm_Master::KIND) set_master_player(game_flow().master_state);
+    }
+}
+
+// A take-over hands the new server what this cabinet knows of the battle.
+void seed_new_server() {
+    // First the game setting with the battle clock and this cabinet's players, then one
+    // server step, so that the new server runs the battle before the objects come.
+    game_replay_setting_to_server();
+    robots_replay_to_server();
+    game_server_task_step();
+    objective_hand_control_points_to_server();
+    machine_hand_to_server();
+    item_hand_to_server();
+    objective_hand_plants_to_server();
+    marker_report_to_server();
+    // The enemy state (terms, this cabinet's robots and zako), the field objects, then the
+    // battle situation this cabinet last received, when it received one.
+    ene_server_takeover();
+    objective_hand_field_objects_to_server();
+    const uint8_t* situation = battle_setup().situation;
+    if (situation[0] != 0) gs_seed_situation_value(bytes::get_u16le(situation));
+    happening_hand_to_server();
+}
+
+void set_own_player(int id) { set_local_player(id); }
+bool player_is_bot(int id) { return is_player_bot(id); }
+void set_game_in_flag(bool on) {
+    if (!has_local_player()) return;
+    PlayerWork* w = get_player_work(-2);
+    if (!w) return;
+    if (on)
+        w->flags |= pflag::GAME_IN;
+    else
+        w->flags &= ~pflag::GAME_IN;
+}
+
+void install_session() {
+    NetSessionLinks l{};
+    l.startup_mode = startup_mode;
+    l.ifno = session_ifno;
+    l.cabinet_id = cabinet_id;
+    l.set_error_flags = app_set_error_flags;
+    l.service_ready = ntau_is_authenticated;  // both ready flags are set once authenticated
+    l.local_address = local_address;
+    l.start_game_server_task = start_game_server_task;
+    l.stop_game_server_task = stop_game_server_task;
+    l.game_server_working = game_server_working;
+    l.lobby_is_joined = lobby_is_joined;
+    l.lobby_room_attr = lobby_get_room_attr;
+    l.hand_player_form = hand_player_form;
+    l.hand_form = hand_form;
+    l.run_seeding_hooks = seed_new_server;
+    l.set_own_player = set_own_player;
+    l.player_is_bot = player_is_bot;
+    l.set_status_bit9 = set_game_in_flag;
+    gn_endpoints_apply_settings(l);  // the servers qvd.conf or the environment names
+    net_set_links(l);
+}
+
+// The battle set-up over the session task and its set-up receiver.
+void send_own_game_in() { send_game_in(-1); }
+bool session_task_exists() { return net_get_task() != nullptr; }
+int session_task_state() {
+    NetworkTask* t = net_get_task();
+    return t ? t->svr.state : 0;
+}
+int32_t session_server_id() {
+    NetworkTask* t = net_get_task();
+    return t ? int32_t(t->params.game_server_id) : int32_t(-1);
+}
+bool send_own_form(AbstractNetForm& f) { return net_send_my_form(f); }
+NetGameSetupImpl* setup_receiver() { return static_cast<NetGameSetupImpl*>(battle_setup().setup_receiver); }
+uint32_t setup_receiver_flags() {
+    NetGameSetupImpl* r = setup_receiver();
+    return r ? r->received_word0() : 0u;
+}
+int setup_receiver_state() {
+    NetGameSetupImpl* r = setup_receiver();
+    return r ? r->status_mode() : -1;
+}
+int32_t own_player_id() { return int32_t(net_get_my_player_id()); }
+// The stage information the game server builds the battle's control points from: the
+// objectives' own form filler (it reads the scene's current stage, set just before).
+bool fill_stage_info(int, NetForm_StageInfo& f) { return stage_info_fill_form(f); }
+
+void install_setup() {
+    SetupNetSeam s{};
+    s.send_game_in = send_own_game_in;
+    s.task_exists = session_task_exists;
+    s.task_state = session_task_state;
+    s.server_id = session_server_id;
+    s.send_form = send_own_form;
+    s.receiver_flags = setup_receiver_flags;
+    s.receiver_state = setup_receiver_state;
+    s.player_id = own_player_id;
+    s.fill_stage_info = fill_stage_info;
+    setup_set_net_seam(s);
+}
+
+}  // namespace
+
+void gamenet_install() {
+    install_session();
+    install_setup();
+    net_view_set_links(net_view_cabinet_links());  // matching-server view: session, input, credit record
+}
