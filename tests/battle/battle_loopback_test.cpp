@@ -72,6 +72,12 @@ struct LoopCase {
     int seconds;
 };
 
+// Seconds from the battle mode's beginning to the battle's start, as a room's game option
+// gives them: the game server keeps a silent pilot in its place until 5 s past the start,
+// and a guest's battle start (its tasks opened in one frame) runs that long without a
+// ping on a loaded machine (above 10 s with a core shared twenty ways).
+constexpr int kStartInterval = 10;
+
 std::string tag(const LoopCase& c, uint32_t seed) { return std::string(c.name) + ", seed " + std::to_string(seed); }
 
 // What one cabinet saw of the battle.
@@ -120,12 +126,15 @@ public:
         }
         open_setup();
 
-        const long limit = long(c.seconds + 60) * 60;  // matching, the anteroom, the battle, the end hold
+        // Matching, the start interval, the battle, the end hold: seconds of the machine's
+        // clock, as the game server counts them (a loaded machine runs fewer frames).
+        const int limit = c.seconds + kStartInterval + 60;
         const auto t0 = std::chrono::steady_clock::now();
+        const auto end = t0 + std::chrono::seconds(limit);
         int stage = 0;
         long linger = -1;
         bool stage_info_sent = false, started = false, in_battle = false;
-        for (long f = 0; f < limit; ++f) {
+        for (long f = 0; std::chrono::steady_clock::now() < end; ++f) {
             std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667 * f));
             run_tasks();
             if (started) rob_model_task_update();
@@ -179,10 +188,13 @@ public:
                         !watch_->rule_seen)
                         break;
                     {
+                        const auto s0 = std::chrono::steady_clock::now();
                         GameFlowState g{};
                         g.mode = GAME_START;
                         g.phase = 2;
                         game_mode_handler(GAME_START)(&g);
+                        std::printf("cabinet %d: the battle start took %.1f s\n", g_cabinet,
+                                    std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count());
                     }
                     started = true;
                     if (!(player_system().records()[size_t(net_get_my_player_id())].flags & pflag::OWN))
@@ -229,7 +241,7 @@ public:
             }
             if (!o.fault.empty() || (linger >= 0 && f >= linger)) break;
         }
-        if (o.fault.empty() && !o.decided) o.fault = "no result within " + std::to_string(limit) + " frames (stage " +
+        if (o.fault.empty() && !o.decided) o.fault = "no result within " + std::to_string(limit) + " s (stage " +
                                                      std::to_string(stage) + ")";
         stop();
         return o;
@@ -245,6 +257,7 @@ public:
         NetForm_GameRule r = battle_rule(c.kind, 8, 8);
         net_send_my_form(r);
         NetForm_GameOption opt = battle_option(c.seconds);
+        opt.start_intvl = kStartInterval;
         net_send_my_form(opt);
         NetForm_GameIn5 in;
         in.version = 0x0E00E00E;
@@ -455,7 +468,7 @@ void run_cases(const std::string& dir, const LoopCase* cases, int n, uint32_t se
         runs.push_back(std::move(r));
     }
     // A hard limit beyond the cabinets' own (matching, the anteroom, the end hold).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(longest + 90);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(longest + kStartInterval + 90);
     for (auto& r : runs) expect_agreement(*r, deadline);
 }
 
