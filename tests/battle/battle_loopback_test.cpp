@@ -131,6 +131,7 @@ public:
         const int limit = c.seconds + kStartInterval + 60;
         const auto t0 = std::chrono::steady_clock::now();
         const auto end = t0 + std::chrono::seconds(limit);
+        auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
         int stage = 0;
         long linger = -1;
         bool stage_info_sent = false, started = false, in_battle = false;
@@ -141,10 +142,16 @@ public:
             o.frames = int(f);
             switch (stage) {
                 case 0:
-                    if (net_is_matching_slot0_usable() && net_retry_matching()) stage = 1;
+                    if (net_is_matching_slot0_usable() && net_retry_matching()) {
+                        std::printf("cabinet %d: the matching server answered its ping after %.1f s\n", g_cabinet, seconds());
+                        stage = 1;
+                    }
                     break;
                 case 1:
-                    if (net_is_matching_finished() && net_connect_distributor()) stage = 2;
+                    if (net_is_matching_finished() && net_connect_distributor()) {
+                        std::printf("cabinet %d: matched after %.1f s\n", g_cabinet, seconds());
+                        stage = 2;
+                    }
                     if (net_is_match_failed()) o.fault = "matching failed";
                     break;
                 case 2:
@@ -365,7 +372,10 @@ struct LoopRun {
 };
 
 bool start_run(LoopRun& r, const std::string& dir, int first_cabinet) {
-    if (!r.servers.open({"--group", "3", "--idle-ms", "120000"})) return false;
+    // Every credit matched as it asks (the distributor still puts the three into one room):
+    // a group of three waited for the last cabinet's request, and on a loaded machine the
+    // first ones' matching gave up on its 15 s before the last had started.
+    if (!r.servers.open({"--group", "1", "--idle-ms", "120000"})) return false;
     for (int i = 0; i < 3; ++i) {
         const int k = first_cabinet + i;
         r.cab[i].log = dir + "/cabinet" + std::to_string(k) + ".log";
@@ -462,8 +472,10 @@ void run_cases(const std::string& dir, const LoopCase* cases, int n, uint32_t se
         auto r = std::make_unique<LoopRun>();
         r->c = cases[i];
         r->seed = seed;
-        // Cabinets 80 and up bind 127.0.0.90 and up: no other test's addresses.
-        ASSERT_TRUE(start_run(*r, dir, 80 + 3 * i)) << tag(cases[i], seed) << ": the processes did not start";
+        // Cabinets 150 and up bind 127.0.0.160 and up: no other test's addresses (the
+        // networked end-to-end tests run cabinets 79..89; a cabinet whose ping socket the
+        // other test held never reached the matching server).
+        ASSERT_TRUE(start_run(*r, dir, 150 + 3 * i)) << tag(cases[i], seed) << ": the processes did not start";
         longest = std::max(longest, cases[i].seconds);
         runs.push_back(std::move(r));
     }
