@@ -516,7 +516,8 @@ bool GsmBattle::on_ShotHitDouble(NetSource s, NetForm_ShotHitDouble& f) { return
 // ---- control forms ----
 
 bool GsmBattle::on_StageInfo(NetSource s, NetForm_StageInfo& f) {
-    if (stage_info_taken || !from_member(s, f)) return false;
+    // The hosting cabinet's own (a take-over's seeding hands it over so) carries no station.
+    if (stage_info_taken || !from_room_member(s, f)) return false;
     stage_info_taken = true;
     stage_info = f;
     if (gs_get_game_rule().battle_kind == kBattleKindCoop)

@@ -72,6 +72,12 @@ struct LoopCase {
     int seconds;
 };
 
+// Seconds from the battle mode's beginning to the battle's start, as a room's game option
+// gives them: the game server keeps a silent pilot in its place until 5 s past the start,
+// and a guest's battle start (its tasks opened in one frame) runs that long without a
+// ping on a loaded machine (above 10 s with a core shared twenty ways).
+constexpr int kStartInterval = 10;
+
 std::string tag(const LoopCase& c, uint32_t seed) { return std::string(c.name) + ", seed " + std::to_string(seed); }
 
 // What one cabinet saw of the battle.
@@ -120,22 +126,32 @@ public:
         }
         open_setup();
 
-        const long limit = long(c.seconds + 60) * 60;  // matching, the anteroom, the battle, the end hold
+        // Matching, the start interval, the battle, the end hold: seconds of the machine's
+        // clock, as the game server counts them (a loaded machine runs fewer frames).
+        const int limit = c.seconds + kStartInterval + 60;
         const auto t0 = std::chrono::steady_clock::now();
+        const auto end = t0 + std::chrono::seconds(limit);
+        auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
         int stage = 0;
         long linger = -1;
         bool stage_info_sent = false, started = false, in_battle = false;
-        for (long f = 0; f < limit; ++f) {
+        for (long f = 0; std::chrono::steady_clock::now() < end; ++f) {
             std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667 * f));
             run_tasks();
             if (started) rob_model_task_update();
             o.frames = int(f);
             switch (stage) {
                 case 0:
-                    if (net_is_matching_slot0_usable() && net_retry_matching()) stage = 1;
+                    if (net_is_matching_slot0_usable() && net_retry_matching()) {
+                        std::printf("cabinet %d: the matching server answered its ping after %.1f s\n", g_cabinet, seconds());
+                        stage = 1;
+                    }
                     break;
                 case 1:
-                    if (net_is_matching_finished() && net_connect_distributor()) stage = 2;
+                    if (net_is_matching_finished() && net_connect_distributor()) {
+                        std::printf("cabinet %d: matched after %.1f s\n", g_cabinet, seconds());
+                        stage = 2;
+                    }
                     if (net_is_match_failed()) o.fault = "matching failed";
                     break;
                 case 2:
@@ -179,10 +195,13 @@ public:
                         !watch_->rule_seen)
                         break;
                     {
+                        const auto s0 = std::chrono::steady_clock::now();
                         GameFlowState g{};
                         g.mode = GAME_START;
                         g.phase = 2;
                         game_mode_handler(GAME_START)(&g);
+                        std::printf("cabinet %d: the battle start took %.1f s\n", g_cabinet,
+                                    std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count());
                     }
                     started = true;
                     if (!(player_system().records()[size_t(net_get_my_player_id())].flags & pflag::OWN))
@@ -229,7 +248,7 @@ public:
             }
             if (!o.fault.empty() || (linger >= 0 && f >= linger)) break;
         }
-        if (o.fault.empty() && !o.decided) o.fault = "no result within " + std::to_string(limit) + " frames (stage " +
+        if (o.fault.empty() && !o.decided) o.fault = "no result within " + std::to_string(limit) + " s (stage " +
                                                      std::to_string(stage) + ")";
         stop();
         return o;
@@ -245,6 +264,7 @@ public:
         NetForm_GameRule r = battle_rule(c.kind, 8, 8);
         net_send_my_form(r);
         NetForm_GameOption opt = battle_option(c.seconds);
+        opt.start_intvl = kStartInterval;
         net_send_my_form(opt);
         NetForm_GameIn5 in;
         in.version = 0x0E00E00E;
@@ -352,7 +372,10 @@ struct LoopRun {
 };
 
 bool start_run(LoopRun& r, const std::string& dir, int first_cabinet) {
-    if (!r.servers.open({"--group", "3", "--idle-ms", "120000"})) return false;
+    // Every credit matched as it asks (the distributor still puts the three into one room):
+    // a group of three waited for the last cabinet's request, and on a loaded machine the
+    // first ones' matching gave up on its 15 s before the last had started.
+    if (!r.servers.open({"--group", "1", "--idle-ms", "120000"})) return false;
     for (int i = 0; i < 3; ++i) {
         const int k = first_cabinet + i;
         r.cab[i].log = dir + "/cabinet" + std::to_string(k) + ".log";
@@ -449,13 +472,15 @@ void run_cases(const std::string& dir, const LoopCase* cases, int n, uint32_t se
         auto r = std::make_unique<LoopRun>();
         r->c = cases[i];
         r->seed = seed;
-        // Cabinets 80 and up bind 127.0.0.90 and up: no other test's addresses.
-        ASSERT_TRUE(start_run(*r, dir, 80 + 3 * i)) << tag(cases[i], seed) << ": the processes did not start";
+        // Cabinets 150 and up bind 127.0.0.160 and up: no other test's addresses (the
+        // networked end-to-end tests run cabinets 79..89; a cabinet whose ping socket the
+        // other test held never reached the matching server).
+        ASSERT_TRUE(start_run(*r, dir, 150 + 3 * i)) << tag(cases[i], seed) << ": the processes did not start";
         longest = std::max(longest, cases[i].seconds);
         runs.push_back(std::move(r));
     }
     // A hard limit beyond the cabinets' own (matching, the anteroom, the end hold).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(longest + 90);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(longest + kStartInterval + 90);
     for (auto& r : runs) expect_agreement(*r, deadline);
 }
 

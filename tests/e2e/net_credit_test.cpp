@@ -653,6 +653,14 @@ TEST(Cabinets, SoakTheOutsideGameServerLostMidBattleLeavesEachNormalModeCabinetT
                                    "game::change_mode(26 GAME_RECORD)"}))
             << log;
         EXPECT_EQ(count_of(log, "the battle goes on against this cabinet's own"), 1u) << log;
+        // This cabinet's own server fills the places of the cabinets that went (the other
+        // pilot and the bots it ran) and every other empty one with bots that it runs here.
+        const size_t own = log.find("the battle goes on against this cabinet's own");
+        if (own == std::string::npos) continue;
+        check_battle_members(log.substr(own), 1, 1);
+        const size_t end = log.find("gamesrv: mode 4 (battle) ends with", own);
+        if (end != std::string::npos)
+            std::printf("cabinet %d's own server: %s\n", c.number, log.substr(end, log.find('\n', end) - end).c_str());
     }
     check_cards_written(m);
 }

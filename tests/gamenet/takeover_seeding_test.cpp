@@ -22,6 +22,7 @@
 #include "enemy/zako/zako.h"
 #include "gamesrv/gs_battle.h"
 #include "gamesrv/gs_field.h"
+#include "gamesrv/gs_host.h"
 #include "gamesrv/gs_internal.h"
 #include "gamesrv/gs_server.h"
 #include "player/player_services.h"
@@ -152,6 +153,56 @@ TEST_F(TakeOver, TheNewServerTakesTheSettingThenThePlayersAndRunsTheBattleOn) {
     // for the battle itself (no map vote, team selection or entry wait again) before the
     // objects are handed over (only a running battle takes them).
     EXPECT_EQ(gs->mode_index, 4);
+}
+
+// The new server fills the battle as the room's server did: the places of the other cabinets'
+// pilot and bot, which went with their server, get bots that this cabinet, the one member
+// left, is asked to run, once the battle has the stage this cabinet hands over.
+TEST_F(TakeOver, TheNewServersBattleAsksThisCabinetForBotsInThePlacesOfTheCabinetsThatWent) {
+    constexpr int kRemote = 0, kRemoteBot = 1, kPilot = 2, kBot = 5;
+    GameRuleRecord& rule = battle_setup().rule;
+    rule.time = 150;
+    rule.battle_start_time = 0;
+    rule.max_player = 8;
+    rule.max_client = 8;
+    rule.max_bot = 8;
+    rule.battle_id = 3;
+    ASSERT_TRUE(players.enter_local(kPilot, false, 1, "PILOT"));
+    ASSERT_TRUE(players.enter_local(kBot, true, 0, "BOT"));
+    for (int r : {kRemote, kRemoteBot}) {
+        PlayerWork& w = players.records()[r];
+        w.flags = pflag::REMOTE | pflag::ENTERED | (r == kRemoteBot ? pflag::BOT : 0u);
+        w.state = 5;
+    }
+    players.update_frame();
+    net_set_player_id(kPilot);
+    net_set_fallback_allowed(true);
+    frame();
+    link->gs = false;
+    link->lost = true;
+    frame();
+    ASSERT_TRUE(game_server_working());
+    gsm::GsGame* gs = gsm::gs_server();
+    gsm::GsmBattle* battle = gsm::gs_battle_mode();
+    ASSERT_TRUE(gs && battle);
+    // The stage's share of the seeding as the stage-information task hands it (this test runs
+    // none): the hosting cabinet's own form, which carries no station.
+    NetForm_StageInfo info;
+    NetForm_Situation situation;
+    situation.vital[0] = situation.vital[1] = 10000;  // both teams' gauges full
+    host_stage_situation(info, situation);
+    EXPECT_TRUE(battle->stage_info_taken);
+    for (int f = 0; f < 60 * 5; ++f) {
+        g_us += 16667;
+        run_tasks();  // the session and the game server
+    }
+    EXPECT_EQ(battle->battle_phase, 2);
+    const gsm::BattleUser& first = gs->users.members[kRemote];
+    EXPECT_TRUE(first.present && first.is_bot);
+    EXPECT_EQ(first.state, 1);  // asked for, not yet confirmed
+    EXPECT_EQ(first.entry.src_spid, net_get_sender()->own_spid());
+    EXPECT_EQ(gs->users.members[kPilot].bots_hosted, 1);
+    EXPECT_FALSE(gs->users.members[kRemoteBot].present);  // one request at a time
 }
 
 // Who takes over and when: a cabinet whose room's server ran outside (normal mode), once its link
