@@ -109,6 +109,8 @@ int aet_unload_bank(int bank);
 void aet_release_common_banks();
 int32_t aet_bank_refs(int bank);
 uint32_t aet_bank_scene_count(int bank);
+// Counts every load, free and reset of a bank's file: what resolves may have changed since.
+uint32_t aet_banks_changes();
 // Loads resolve the sound names through the cue sheet (unknown names keep their stored ids).
 
 const AetScene* aet_find_scene(uint32_t layout_id);

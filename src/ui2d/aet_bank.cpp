@@ -19,6 +19,7 @@ struct Row {
     int32_t refs = 0;
 };
 Row g_rows[AET_BANK_COUNT];
+uint32_t g_changes = 0;
 
 int32_t sprite_lookup(const char* name, int32_t fallback) {
     const int32_t id = spr_find_id(name);
@@ -82,6 +83,7 @@ const AetMarker* marker_in_layers(const AetComp* c, const char* name, int depth)
 
 
 void aet_banks_reset() {
+    g_changes += 1;
     for (Row& r : g_rows) {
         aet_file_free(r.file);
         r = Row{};
@@ -112,6 +114,7 @@ bool aet_load_bank(int bank) {
     }
     r.scenes = aet_file_scene_count(r.file);
     r.refs = 1;
+    g_changes += 1;
     return true;
 }
 
@@ -123,6 +126,7 @@ bool aet_free_bank(int bank) {
     aet_file_free(r.file);
     r.file = nullptr;
     r.scenes = 0;
+    g_changes += 1;
     return true;
 }
 
@@ -139,6 +143,7 @@ void aet_release_common_banks() {
 
 int32_t aet_bank_refs(int bank) { return valid(bank) ? g_rows[bank].refs : 0; }
 uint32_t aet_bank_scene_count(int bank) { return valid(bank) ? g_rows[bank].scenes : 0; }
+uint32_t aet_banks_changes() { return g_changes; }
 
 const AetScene* aet_find_scene(uint32_t id) {
     const int bank = int(id >> 16);

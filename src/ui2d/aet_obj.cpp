@@ -142,7 +142,8 @@ void free_nodes(AetObj* o) {
     o->node_count = 0;
 }
 
-bool bind(AetObj* o) {
+// Null, or why the layout could not be bound.
+const char* bind(AetObj* o) {
     o->scene = aet_find_scene(o->layout_id);
     o->root = nullptr;
     if (o->scene) {
@@ -152,20 +153,23 @@ bool bind(AetObj* o) {
             o->root = aet_root_comp(o->scene);
     }
     if (!o->scene || !o->root) {
+        const char* why = o->scene                                  ? "its scene has no such composition"
+                          : aet_bank_refs(int(o->layout_id >> 16)) ? "its bank has no such scene"
+                                                                     : "its bank is not loaded";
         o->scene = nullptr;
         o->root = nullptr;
-        return false;
+        return why;
     }
     aet_obj_rewind(o);
     o->rate = o->scene->rate;
     o->width = o->scene->width;
     o->height = o->scene->height;
     o->rate_factor = 1;
-    if (!build_nodes(o)) return false;
+    if (!build_nodes(o)) return "no room for its nodes";
     o->speed = 1;
     o->opacity = 1;
     o->target = 0;
-    return true;
+    return nullptr;
 }
 
 AetNode* find_node(AetObj* o, const char* name) {
@@ -268,6 +272,29 @@ static void log_missing_comp(uint32_t layout, const char* name) {
         log_print(3, "aet : layout %08X has no composition \"%s\" (%u times)\n", unsigned(layout), name, unsigned(n));
 }
 
+// A screen or the HUD asks again every frame (headless, or before the art's bank is loaded):
+// each layout is named once until the banks change, then the asks are quiet.
+static void log_failed_setup(uint32_t layout, const char* why) {
+    static uint32_t failed[256];
+    static int used = 0;
+    static uint32_t banks = 0;
+    static bool more_told = false;
+    if (banks != aet_banks_changes()) {
+        banks = aet_banks_changes();
+        used = 0;
+        more_told = false;
+    }
+    for (int i = 0; i < used; ++i)
+        if (failed[i] == layout) return;
+    if (used < 256) {
+        failed[used++] = layout;
+        log_print(3, "aet : layout %08X could not be set up (%s)\n", unsigned(layout), why);
+    } else if (!more_told) {
+        more_told = true;
+        log_print(3, "aet : layout %08X and further layouts could not be set up (not named)\n", unsigned(layout));
+    }
+}
+
 static bool fail_missing_comp(AetObj* o, const char* name) {
     log_missing_comp(o->layout_id, name ? name : "");
     free_nodes(o);
@@ -290,10 +317,10 @@ bool aet_obj_setup(const AetSetup* s, AetObj** slot) {
     o->seg_end = s->seg_end;
     free_nodes(o);
     o->failed = false;
-    if (!bind(o)) {
+    if (const char* why = bind(o)) {
         // A screen waiting for the end of this object must not wait for ever: the object
         // is finished and draws nothing.
-        log_print(3, "aet : layout %08X could not be set up\n", unsigned(s->layout_id));
+        log_failed_setup(s->layout_id, why);
         free_nodes(o);
         o->failed = true;
         o->flags |= AET_OBJ_AT_END | AET_OBJ_FINISHED;

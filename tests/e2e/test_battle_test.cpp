@@ -44,6 +44,18 @@ TEST(TestBattle, ControlPointBattleOf24RunsToItsClockAndTheProgramEnds) {
     EXPECT_NE(r.log.find(", 24 robots took part", over), std::string::npos) << r.log.substr(over, 200);
     // The pilot chose no sortie point: the bot that drives it chose the spawn spot.
     EXPECT_EQ(r.log.find("sortie: screen open"), std::string::npos);
+    // A layout that cannot be set up is named once, not once a frame; the HUD's own layouts
+    // are all in the demo art, so none of them is named at all.
+    std::vector<std::string> named;
+    const std::string fault = "aet : layout ";
+    for (size_t at = r.log.find(fault); at != std::string::npos; at = r.log.find(fault, at + 1))
+        if (r.log.compare(at + fault.size() + 9, 19, "could not be set up") == 0) {
+            named.push_back(r.log.substr(at + fault.size(), 8));
+            EXPECT_NE(named.back().compare(0, 4, "0002"), 0) << r.log.substr(at, r.log.find('\n', at) - at);
+        }
+    std::sort(named.begin(), named.end());
+    const auto twice = std::adjacent_find(named.begin(), named.end());
+    EXPECT_EQ(twice, named.end()) << "layout " << *twice << " named more than once";
 }
 
 TEST(TestBattle, ABadValueIsRefusedAndTheCabinetStartsAsUsual) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "base/quat.h"
@@ -20,6 +21,7 @@
 #include "hud/overlay_env.h"
 #include "hud/feed.h"
 #include "support/scoped_imports.h"
+#include "ui2d/aet.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -395,23 +397,30 @@ size_t occurrences(const std::string& text, const std::string& what) {
 }
 }  // namespace
 
-// A composition the art lacks is a fault told once, not asked for again every frame: here no
-// layout is loaded at all, so every set-up fails and logs.
-TEST_F(Cockpit, MissingCompositionsAreAskedForOnceNotEveryFrame) {
+// A layout the HUD cannot set up is a fault told once, not every frame: here no layout is
+// loaded at all, so every set-up fails; the HUD's slots ask again (another prompt, another
+// frame of the button) and each failing layout is named once all the same.
+TEST_F(Cockpit, EachFailingLayoutIsNamedOnce) {
+    aet_banks_reset();  // what an earlier test of this process told is forgotten
+    testing::internal::CaptureStderr();
     create();
     CockpitHudInput in = base();
     in.has_special = 1;
     in.special_ratio = 0.5f;
     in.bunker_ng = 5;
-    testing::internal::CaptureStderr();
     for (int i = 0; i < 30; ++i) frame(in);
     in.bunker_ng = -1;
-    in.lift_key = 4;  // another prompt: asked for once more
+    in.lift_key = 4;  // another prompt: another set-up of the prompt's layout
     for (int i = 0; i < 30; ++i) frame(in);
     const std::string log = testing::internal::GetCapturedStderr();
-    // The special button's two frames and its button; the prompt for each of its two kinds;
-    // the plate's boost gauge once.
-    EXPECT_EQ(occurrences(log, "layout 00020066 could not be set up"), 3u) << log.substr(0, 2000);
-    EXPECT_EQ(occurrences(log, "layout 00020006 could not be set up"), 2u) << log.substr(0, 2000);
-    EXPECT_LE(occurrences(log, "layout 00020005 could not be set up"), 2u) << log.substr(0, 2000);
+    // The special button's frames and button, the prompt's two kinds, the plate's boost gauge.
+    for (const char* layout : {"00020066", "00020006", "00020005"})
+        EXPECT_EQ(occurrences(log, std::string("layout ") + layout + " could not be set up (its bank is not loaded)"), 1u)
+            << layout << "\n" << log.substr(0, 2000);
+    // No layout named twice.
+    std::vector<std::string> named;
+    for (size_t at = log.find("aet : layout "); at != std::string::npos; at = log.find("aet : layout ", at + 1))
+        if (log.compare(at + 22, 21, "could not be set up (") == 0) named.push_back(log.substr(at + 13, 8));
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(std::adjacent_find(named.begin(), named.end()), named.end()) << log.substr(0, 2000);
 }

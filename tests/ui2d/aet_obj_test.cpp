@@ -201,6 +201,43 @@ TEST_F(AetObjTest, FailedSetUpIsFinishedSoTheScreenCanLeave) {
     EXPECT_FALSE(aet_obj_is_finished(&obj));
 }
 
+// A screen that asks every frame for a layout that does not resolve names each layout once,
+// with why, until the banks change; then once again.
+TEST_F(AetObjTest, AFailingLayoutIsNamedOnceUntilTheBanksChange) {
+    struct Case {
+        uint32_t id;
+        const char* line;
+    };
+    const Case cases[] = {
+        {aet_make_id(9, 0), "aet : layout 00090000 could not be set up (its bank is not loaded)"},
+        {aet_make_id(3, 200), "aet : layout 000300C8 could not be set up (its bank has no such scene)"},
+    };
+    auto count = [](const std::string& text, const char* what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 40; ++frame)
+        for (const Case& c : cases) EXPECT_FALSE(aet_obj_setup_id_default(&obj, c.id));
+    std::string err = testing::internal::GetCapturedStderr();
+    for (const Case& c : cases) EXPECT_EQ(count(err, c.line), 1u) << err;
+    EXPECT_EQ(count(err, "could not be set up"), 2u) << err;
+    // Another bank comes and goes: what resolves may have changed, so each is told again once.
+    testing::internal::CaptureStderr();
+    ui2d_write_rom("rom/2d/aet_title.bin", aet_write(aet_demo_scenes()));
+    aet_free_bank(3);
+    ASSERT_TRUE(aet_load_bank(3));
+    for (int frame = 0; frame < 40; ++frame)
+        for (const Case& c : cases) EXPECT_FALSE(aet_obj_setup_id_default(&obj, c.id));
+    err = testing::internal::GetCapturedStderr();
+    for (const Case& c : cases) EXPECT_EQ(count(err, c.line), 1u) << err;
+    // The asks went on quietly and still fail safely.
+    ASSERT_NE(obj, nullptr);
+    EXPECT_TRUE(obj->failed);
+    EXPECT_TRUE(aet_obj_is_finished(&obj));
+}
+
 // A screen that asks for a missing composition every frame logs it once, then at every
 // power-of-ten count, not once a frame.
 TEST_F(AetObjTest, AMissingCompositionIsLoggedOnceThenCounted) {
