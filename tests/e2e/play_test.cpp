@@ -14,6 +14,7 @@
 
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
+#include "hud/battle_art.h"
 #include "hud/map_art.h"
 
 namespace {
@@ -171,7 +172,14 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
         int x0, x1, y;
         uint32_t rgb;
     };
-    for (const Bar& b : {Bar{330, 560, 28, 0x1E3C78u}, Bar{714, 950, 28, 0x7A2A7Au}, Bar{330, 560, 52, 0xE08020u}}) {
+    // The gauge art's own places on the 1024 x 600 screen: the main bars' upper half (a
+    // dropping gauge shakes its trail over the lower), the own team's thin under-bar.
+    const int own0 = int(kGaugeArtOwnX) + 4, own1 = int(kGaugeArtOwnX + kGaugeArtBarLength) - 4;
+    const int enemy0 = int(kGaugeArtEnemyX) + 4, enemy1 = int(kGaugeArtEnemyX + kGaugeArtBarLength) - 4;
+    const int main_y = int(kGaugeArtMainY + kGaugeArtMainH / 4), under_y = int(kGaugeArtUnderY + kGaugeArtThinH / 2);
+    for (const Bar& b : {Bar{own0, own1, main_y, BATTLE_ART_WIPE01 & 0xFFFFFFu},
+                         Bar{enemy0, enemy1, main_y, BATTLE_ART_KIRIKAE_CUST & 0xFFFFFFu},
+                         Bar{own0, own1, under_y, BATTLE_ART_UNDER & 0xFFFFFFu}}) {
         int matching = 0;
         for (int x = b.x0; x < b.x1; x += 10) {
             const unsigned char* px = battle.at(x, b.y);
