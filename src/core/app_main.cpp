@@ -238,8 +238,12 @@ void app_open_tasks() {
     hud_idle_task_open();
     snd_task_create();
     robot_model_task_open();
-    // QVD_TEST_ROBOT: the demo robot view, for the end-to-end test; not a game option.
-    if (const char* v = std::getenv("QVD_TEST_ROBOT"); v && *v) rob_demo_open();
+    // QVD_TEST_ROBOT: the demo robot view, for the end-to-end test; not a game option. The
+    // flow holds after the boot check so the attract's pages and movies never cover it.
+    if (const char* v = std::getenv("QVD_TEST_ROBOT"); v && *v) {
+        sysmode_hold_after_boot();
+        rob_demo_open();
+    }
     // QVD_TEST_BATTLE=KIND[,BATTLES]: straight into local battles of that kind, for the tests
     // and benchmarks; not a game option.
     if (const char* v = std::getenv("QVD_TEST_BATTLE"); v && *v) {

@@ -54,6 +54,7 @@ namespace {
 
 SystemModeState g_state;
 bool g_attract_asked = false;   // attract_requested marked the state
+bool g_hold_after_boot = false;  // sysmode_hold_after_boot
 
 const char* const kModeNames[SM_COUNT] = {
     "boot", "startup notice", "after game", "idle", "attract", "attract id", "attract movie",
@@ -99,6 +100,12 @@ bool manager_has_children() {
 void boot_update(SystemModeState* s) {
     info_overlay_touch();
     if (task_is_alive(STARTCHECK_TASK_ID)) return;
+    if (g_hold_after_boot) {
+        static bool told = false;
+        if (!told) log_print(12, "system mode: held after the boot check\n");
+        told = true;
+        return;
+    }
     int sm = startup_mode();
     if (sm == 2) request(s, SM_CLOSED_10);
     else if (sm == 3) request(s, SM_CLOSED_9);
@@ -435,6 +442,8 @@ bool tagged_task_alive(uint32_t tag) {
     TaskInfo* t = find_task_by_uid(int32_t(tag));
     return t && t->tid == TASK_TID_TAGGED && !(t->flags & TASK_CLOSING);
 }
+
+void sysmode_hold_after_boot() { g_hold_after_boot = true; }
 
 // ---- the manager task ----
 void mode_manager_open() {

@@ -41,6 +41,9 @@ int sysmode_mode();  // the current system mode
 // over the boot check, a game or the test menu.
 void sysmode_open_debug_menu();
 const char* sysmode_name(int mode);
+// The flow stops in the boot mode once the boot check is done (no idle, attract or game
+// after it), for a test view that owns the screen.
+void sysmode_hold_after_boot();
 
 void mode_manager_open();
 void mode_manager_init(void* work);
