@@ -165,6 +165,8 @@ int base_slot(const std::string& kind) {
     return 2;
 }
 
+constexpr float kShadeGlow = 0.35f;
+
 ObjWriteColour colour(float r, float g, float b, float glow = 0) {
     ObjWriteColour c;
     c.diffuse[0] = r, c.diffuse[1] = g, c.diffuse[2] = b, c.diffuse[3] = 1;
@@ -206,7 +208,9 @@ bool robot_part_object(const std::string& name, const std::string& kind, ObjWrit
     out.box[0] = e.x, out.box[1] = e.y, out.box[2] = e.z;
     out.meshes.push_back(std::move(m));
     out.material_textures.assign(M_COUNT, 0);
-    out.material_colours = {colour(0.86f, 0.88f, 0.9f), colour(0.22f, 0.24f, 0.27f), colour(0.2f, 0.42f, 0.95f),
-                            colour(0.4f, 0.95f, 1.0f, 0.9f)};
+    // The armour glows a third of itself, like the arena's blocks: the side away from the sun
+    // (the one the battle camera mostly sees) stays in its colour instead of going black.
+    out.material_colours = {colour(0.86f, 0.88f, 0.9f, kShadeGlow), colour(0.22f, 0.24f, 0.27f, kShadeGlow),
+                            colour(0.2f, 0.42f, 0.95f, kShadeGlow), colour(0.4f, 0.95f, 1.0f, 0.9f)};
     return true;
 }

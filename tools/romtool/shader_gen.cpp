@@ -171,7 +171,9 @@ std::string vertex_program(const VertexOpts& o) {
         t << "PARAM ambient = state.lightprod[0].ambient;";
         t << "PARAM diffuse = state.lightprod[0].diffuse;";
         t << "PARAM specular = state.lightprod[0].specular;";
-        t << "PARAM scene = state.lightmodel.ambient;";
+        // The scene colour: the material's emission plus the scene ambient on its ambient,
+        // so a face turned from the sun keeps its own colour instead of a flat grey.
+        t << "PARAM scene = state.lightmodel.scenecolor;";
         t << "PARAM shine = state.material.shininess;";
         t << "DP3 l.x, eye, lpos;";
         t << "DP3 l.y, eye, lhalf;";
@@ -260,6 +262,9 @@ struct Frag {
         t << "MOV x.w, shine.x;";
         t << "LIT x, x;";
         t << "MAD y, x.y, dif, amb;";
+        // With the scene colour (emission and scene ambient): without it a face turned from
+        // the sun is black whatever its material.
+        t << "ADD y.xyz, y, state.lightmodel.scenecolor;";
         t << "MUL c.xyz, c, y;";
         t << "MUL s, x.z, spe;";
     }
