@@ -44,26 +44,26 @@ uint32_t ms_art_badge_colour(uint32_t id) {
     return i >= kBadgeFirst && i <= kBadgeLast ? kBadgeColours[i - kBadgeFirst] : 0;
 }
 
+// The entries stand below the frame's title and time plates (they end at y 68), the end
+// button below the last row.
 MsArtRect ms_art_entry_rect(int e) {
     const int c = (e / 4) & 1, r = e % 4;
-    return {float(8 + 156 * c), float(40 + 48 * r), 150, 40};
+    return {float(8 + 156 * c), float(70 + 36 * r), 150, 32};
 }
 
+// A badge at the top right of its entry; the shard badge along the co-operative entry's foot.
 MsArtRect ms_art_badge_rect(int object) {
-    switch (object) {
-    case 37: return {60, 92, 100, 24};   // over the national battle's entry (1)
-    case 40: return {60, 140, 100, 24};  // the second national battle (2)
-    case 48: return {216, 44, 100, 24};  // the event (4)
-    case 58: return {216, 140, 100, 24}; // the co-operative battle (6)
-    default: return {216, 166, 60, 10};  // 59: the shard badge
-    }
+    const int entry = object == 37 ? 1 : object == 40 ? 2 : object == 48 ? 4 : 6;
+    const MsArtRect r = ms_art_entry_rect(entry);
+    if (object == 59) return {r.x + 52, r.y + r.h - 8, 60, 8};
+    return {r.x + 52, r.y + 2, 100, 24};
 }
 
 MsArtRect ms_art_slot_rect(int k) { return {float(104 + 48 * k), 3, 44, 32}; }
 
 MsArtRect ms_art_rule_node_rect(int entry) {
     const MsArtRect r = ms_art_entry_rect(entry);
-    return {r.x + 4, r.y + 20, 16, 16};
+    return {r.x + 4, r.y + 17, 14, 14};
 }
 
 // Between the frame's title and time plates above and the operator's balloon below.
@@ -257,9 +257,9 @@ std::vector<AetWScene> ms_art_layout_bank() {
         if (e == 1 || e == 2 || e == 5) {
             const bool clan = e == 5;
             layers.push_back(aet_w_rect("rule_DM", P_NODE, k.x, k.y, k.w, k.h));
-            layers.push_back(aet_w_rect("hpn_DM", P_NODE, k.x + 20, k.y, 16, 16));
-            layers.push_back(aet_w_rect(clan ? "clan_dwep_DM" : "zen_dwep_DM", P_NODE, k.x + 40, k.y, 16, 16));
-            layers.push_back(aet_w_rect(clan ? "clan_rote_DM" : "zen_rote_DM", P_NODE, k.x + 60, k.y, 16, 16));
+            layers.push_back(aet_w_rect("hpn_DM", P_NODE, k.x + 20, k.y, k.w, k.h));
+            layers.push_back(aet_w_rect(clan ? "clan_dwep_DM" : "zen_dwep_DM", P_NODE, k.x + 40, k.y, k.w, k.h));
+            layers.push_back(aet_w_rect(clan ? "clan_rote_DM" : "zen_rote_DM", P_NODE, k.x + 60, k.y, k.w, k.h));
             if (!clan) layers.push_back(aet_w_rect("zen_txt01_DM", P_NODE, r.x + 84, r.y + 24, 8, 8));
         }
         if (e == 6) layers.push_back(aet_w_rect("difficulty_DM", P_NODE, r.x + r.w - 20, r.y + 4, 16, 16));

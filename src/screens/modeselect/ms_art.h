@@ -56,7 +56,7 @@ enum : uint32_t {
 // The badge sprite of index 0x8B..0x92 (bank 5) is drawn in this colour.
 uint32_t ms_art_badge_colour(uint32_t sprite_id);
 
-// Entry e's place (0..7: two columns of four, 150 x 40) and the badge objects' plates.
+// Entry e's place (0..7: two columns of four, 150 x 32) and the badge objects' plates.
 struct MsArtRect {
     float x, y, w, h;
 };
@@ -64,7 +64,7 @@ constexpr float MS_ART_SX = 3.2f, MS_ART_SY = 2.0f;
 constexpr MsArtRect ms_art_px(MsArtRect r) { return {r.x * MS_ART_SX, r.y * MS_ART_SY, r.w * MS_ART_SX, r.h * MS_ART_SY}; }
 // The end button of the main page and the exercise page's menu button, at the bottom centre
 // (the sub-monitor's bottom-right corner holds the end-play overlay's button).
-constexpr MsArtRect MS_ART_END_RECT = {146, 208, 50, 28};
+constexpr MsArtRect MS_ART_END_RECT = {146, 212, 50, 24};
 MsArtRect ms_art_entry_rect(int entry);
 // The badge node of a badge object starts at its plate's left + 4, top + 4; sprites 16 apart.
 MsArtRect ms_art_badge_rect(int object);  // 37, 40, 48, 58, 59
