@@ -6,7 +6,9 @@
 // then the parameters are stored and the credit runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +169,35 @@ std::string event_script(const std::string& d) {
            "900 capture " + d + "/end_1.ppm\n"
            "1000 wait-mode select 1500\n"
            "1100 capture " + d + "/select.ppm\n";
+}
+
+// The white figures drawn in a region: their ink box, how many digits it spans (a digit
+// advances 22 cell units at 9/16 size; a leading 1 inks only its cell's right side) and how
+// many separate runs of inked rows (one for a figure that stands alone).
+struct Figure {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    int digits = 0, row_runs = 0;
+    int height() const { return y1 < 0 ? 0 : y1 - y0 + 1; }
+};
+Figure figure_in(const Picture& pic, const TextRegion& r) {
+    Figure f;
+    auto ink = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= pic.w || y >= pic.h) return false;
+        const unsigned char* c = pic.at(x, y);
+        return c[0] > 200 && c[1] > 200 && c[2] > 200;
+    };
+    std::vector<bool> row(size_t(std::max(r.h, 0)), false);
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x)
+            if (ink(r.x + x, r.y + y)) {
+                row[size_t(y)] = true;
+                f.x0 = std::min(f.x0, r.x + x), f.x1 = std::max(f.x1, r.x + x);
+                f.y0 = std::min(f.y0, r.y + y), f.y1 = std::max(f.y1, r.y + y);
+            }
+    const float pitch = 22.0f * 9.0f / 16.0f;  // a digit's last column ends a few pixels past its pitch
+    if (f.x1 >= 0) f.digits = std::max(1, int(std::ceil(float(f.x1 - f.x0 + 1 - 3) / pitch)));
+    for (size_t i = 0; i < row.size(); ++i) f.row_runs += row[i] && (i == 0 || !row[i - 1]);
+    return f;
 }
 
 class CoopCredit : public testing::Test {
@@ -409,10 +440,48 @@ TEST_F(EventCredit, SoakTheEventModeShowsTheRunningReportAndTheFinalResults) {
         << "the event's information";
     EXPECT_TRUE(text_legible(report, at(74, 198, 80, 6), "DEMO PILOT", {10, 10})) << "the pilot";
     EXPECT_TRUE(label_legible(report, sevs_art_labels().front())) << "the next button";
+    // The pilot's EP: the total (270) on its row, the best three (120, 90, 60) and two dashes
+    // side by side below it, each figure whole and apart from the others (rows of their own
+    // ran into each other); the days left stand whole on their plate.
+    const SevsArtRect panel = SEVS_ART_PANEL_RECT;
+    const SevsArtRect total_at = sevs_art_px({panel.x, panel.y + SEVS_ART_SCORE_DY - 3, panel.w, 24});
+    const Figure total = figure_in(report, {int(total_at.x), int(total_at.y), int(total_at.w), int(total_at.h)});
+    EXPECT_EQ(total.digits, 3) << "the EP total";
+    EXPECT_EQ(total.row_runs, 1) << "the EP total";
+    EXPECT_GE(total.height(), 24) << "the EP total";
+    const int best_digits[5][2] = {{2, 3}, {2, 2}, {2, 2}, {1, 1}, {1, 1}};  // 120's 1 inks its cell's right
+    int last_right = -1;
+    for (int i = 0; i < 5; ++i) {
+        const SevsArtRect c = sevs_art_px({panel.x + SEVS_ART_BEST_PITCH * float(i), panel.y + SEVS_ART_BEST_DY - 3,
+                                           SEVS_ART_BEST_PITCH, 24});
+        const Figure b = figure_in(report, {int(c.x), int(c.y), int(c.w), int(c.h)});
+        EXPECT_GE(b.digits, best_digits[i][0]) << "best EP " << i;
+        EXPECT_LE(b.digits, best_digits[i][1]) << "best EP " << i;
+        EXPECT_TRUE(b.x0 > c.x && b.x1 < c.x + c.w) << "best EP " << i << " inside its column";
+        EXPECT_EQ(b.row_runs, 1) << "best EP " << i;
+        if (i < 3) EXPECT_GE(b.height(), 24) << "best EP " << i;
+        else EXPECT_LE(b.height(), 6) << "best EP " << i << ": a dash";
+        EXPECT_GT(b.y0, total.y1 + 8) << "best EP " << i << " under the total";
+        EXPECT_GT(b.x0, last_right + 8) << "best EP " << i << " apart from the one before";
+        last_right = b.x1;
+    }
+    const SevsArtRect plate = sevs_art_px(SEVS_ART_DAYS_RECT);
+    const Figure days = figure_in(report, {int(plate.x) - 8, int(plate.y) - 3, int(plate.w) + 16, int(plate.h) + 12});
+    EXPECT_GE(days.digits, 1) << "the days left";
+    EXPECT_EQ(days.row_runs, 1) << "the days left";
+    EXPECT_GE(days.height(), 24) << "the days left";
+    EXPECT_TRUE(days.x0 >= plate.x && days.x1 < plate.x + plate.w && days.y0 >= plate.y && days.y1 < plate.y + plate.h)
+        << "the days left on their plate: " << days.x0 << "," << days.y0 << " .. " << days.x1 << "," << days.y1;
     // The ended event's final results: no result record came, so the notice says the result
     // is not judged this time.
     Picture end;
     ASSERT_TRUE(read_ppm(d + "/end_1.ppm", &end));
     EXPECT_TRUE(text_legible(end, {272, 130, 500, 24}, "サーバーから正しく結果を取得できませんでした。", {10, 12}))
         << "the notice";
+    // Back at the mode select, the event's entry reads: the frame's title and time plates
+    // stand above the entries.
+    Picture select;
+    ASSERT_TRUE(read_ppm(d + "/select.ppm", &select));
+    for (const char* entry : {"ms_lbl_event", "ms_lbl_cpu", "ms_lbl_coop"})
+        EXPECT_TRUE(label_legible(select, ms_art_label(entry))) << entry;
 }

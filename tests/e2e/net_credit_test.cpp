@@ -766,7 +766,7 @@ std::string unmatched_credit_script(const std::string& dir, bool before, bool lo
                     "500 touch 192 260\n"   // "t_circle_gp_btn_s"
                     "504 release\n"
                     "520 wait-mode select 400\n"
-                    "620 touch 266 120\n"   // the mode select's first entry
+                    "620 touch 266 172\n"   // the mode select's first entry
                     "624 release\n"
                     "760 touch 762 280\n"   // "t_tennai": the in-shop battle's start
                     "764 release\n";

@@ -143,7 +143,7 @@ std::string sortie_touches(long shift) {
 std::string solo_credit_script(const std::string& d, long base, bool answer_rematch) {
     const long s = base - 520;  // the lines' frames as written from a mode select at frame 520
     auto at = [s](long f) { return std::to_string(f + s); };
-    return at(620) + " touch 266 120\n" +       // "t_m_cpu": the solo battle
+    return at(620) + " touch 266 172\n" +       // "t_m_cpu": the solo battle
            at(624) + " release\n" +
            at(760) + " touch 262 280\n" +      // "t_kojin": its start
            at(764) + " release\n" +
