@@ -49,6 +49,7 @@
 #include "model/lifecycle.h"
 #include "model/model_imports.h"
 #include "model/motctl.h"
+#include "model/objdraw.h"
 #include "model/robbody.h"
 #include "movectrl/lifecycle.h"
 #include "gamenet/lifecycle.h"
@@ -113,6 +114,7 @@ void window_open() {
     create_gl_window();
     // Without a window nothing queued for drawing is ever seen.
     spr_set_no_display(!plat_window_is_open());
+    objdraw_set_no_display(!plat_window_is_open());
 }
 void base_init() {
     mem_init();

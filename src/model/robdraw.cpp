@@ -415,6 +415,12 @@ void rob_model_draw(RobModel* m) {
         m->lod = int16_t(rob_model_select_lod(m));
         if (m->lod == 4) drawn = false;
     }
+    if (objdraw_no_display()) {
+        // Only the part actions' scene objects: their draw keeps node flags and bounds that
+        // later frames read. The body's palette, its blocks and the shadows are records only.
+        if (!(m->flags & RM_SINGLE)) rob_model_draw_actions(m, drawn);
+        return;
+    }
     ObjDrawState& st = objdraw_state;
     const ObjDrawState saved = st;
     mtx_push();

@@ -605,6 +605,22 @@ TEST_F(RobModelTest, DrawBlockCarriesTheModelsStateAndTheStateIsRestored) {
     EXPECT_EQ(rob_model_last_block(), 0xFFFFFFFFu);
 }
 
+// Without a display the model still picks its level of detail (its part actions draw with
+// it) but builds no block for a render thread that never comes.
+TEST_F(RobModelTest, WithoutADisplayTheDrawPicksTheLevelButQueuesNoBlock) {
+    objdraw_init();
+    m->flags |= RM_NEVER_CULLED | RM_EXTRAS;
+    m->render_class = 2;
+    m->lod = 0;
+    objdraw_set_no_display(true);
+    rob_model_draw(m);
+    objdraw_set_no_display(false);
+    EXPECT_EQ(m->lod, 2);
+    EXPECT_EQ(rob_model_last_block(), 0xFFFFFFFFu);
+    rob_model_draw(m);
+    EXPECT_NE(rob_model_last_block(), 0xFFFFFFFFu);
+}
+
 RobBladeSample g_blade[2];
 int g_blade_count = 2;
 bool fake_sweep(const RobModel*, int key, RobBladeSweep* out) {
