@@ -114,7 +114,6 @@ void window_open() {
     create_gl_window();
     // Without a window nothing queued for drawing is ever seen.
     spr_set_no_display(!plat_window_is_open());
-    objdraw_set_no_display(!plat_window_is_open());
 }
 void base_init() {
     mem_init();

@@ -33,7 +33,6 @@ namespace {
 
 constexpr int kListCount = OBJDRAW_KINDS * OBJDRAW_LAYERS;
 uint32_t g_requested = 0;
-bool g_no_display = false;
 
 Queue& game() { return g_queue[g_game_slot]; }
 
@@ -388,8 +387,6 @@ void objdraw_free_buffers() {
 }
 
 void objdraw_swap() { g_game_slot ^= 1; }
-void objdraw_set_no_display(bool on) { g_no_display = on; }
-bool objdraw_no_display() { return g_no_display; }
 
 uint32_t objdraw_set_pass_mask(uint32_t mask) {
     const uint32_t allowed = uint32_t(g_pass_switch) | (g_pass_switch9 ? 0x100u : 0u);

@@ -148,10 +148,6 @@ void objdraw_free_buffers();
 void objdraw_request_capacity(uint32_t bytes);
 void objdraw_flush_deferred();
 void objdraw_swap();
-// No display (no window): nothing queued is ever drawn, so an owner whose records are all
-// its draw builds may leave them out (off until the start-up says).
-void objdraw_set_no_display(bool on);
-bool objdraw_no_display();
 uint32_t objdraw_set_pass_mask(uint32_t mask);
 int objdraw_set_layer(int layer);
 void objdraw_set_colour(const float* rgba);

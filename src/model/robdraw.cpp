@@ -8,6 +8,7 @@
 #include "base/quat.h"
 #include "base/geom.h"
 #include "model/objdraw.h"
+#include "ui2d/no_display.h"
 #include "model/objfile.h"
 #include "model/objset.h"
 #include "model/robbody.h"
@@ -415,7 +416,7 @@ void rob_model_draw(RobModel* m) {
         m->lod = int16_t(rob_model_select_lod(m));
         if (m->lod == 4) drawn = false;
     }
-    if (objdraw_no_display()) {
+    if (spr_no_display()) {
         // Only the part actions' scene objects: their draw keeps node flags and bounds that
         // later frames read. The body's palette, its blocks and the shadows are records only.
         if (!(m->flags & RM_SINGLE)) rob_model_draw_actions(m, drawn);

@@ -10,6 +10,7 @@
 #include "model/robcol.h"
 #include "base/mtxstack.h"
 #include "model/objdraw.h"
+#include "ui2d/no_display.h"
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robdata_write.h"
@@ -612,9 +613,9 @@ TEST_F(RobModelTest, WithoutADisplayTheDrawPicksTheLevelButQueuesNoBlock) {
     m->flags |= RM_NEVER_CULLED | RM_EXTRAS;
     m->render_class = 2;
     m->lod = 0;
-    objdraw_set_no_display(true);
+    spr_set_no_display(true);
     rob_model_draw(m);
-    objdraw_set_no_display(false);
+    spr_set_no_display(false);
     EXPECT_EQ(m->lod, 2);
     EXPECT_EQ(rob_model_last_block(), 0xFFFFFFFFu);
     rob_model_draw(m);
