@@ -248,15 +248,18 @@ AetWScene cockpit_machine_scene() {
 }
 
 // The defeat information window (0x20032): each piece plays in to "loop_st" and loops from
-// there. The base is queued last of the window's pieces (one priority), so it lies under them.
+// there. Of one priority the piece queued later lies on top, and the base is the last of
+// the nine: it is the window's frame, and the plate lies under the killer's texts in their
+// own piece (queued first), so the weapon's pieces lie on it.
 AetWScene cockpit_defeat_scene() {
     Builder b(1024, 600);
     const float x = kDefeatArtX, y = kDefeatArtY, w = kDefeatArtW, h = kDefeatArtH;
-    b.comp("base", {aet_w_rect("plate", P_COCKPIT, x, y, w, h), aet_w_rect("edge", P_ENEMY, x, y, w, 4)});
+    b.comp("base", {aet_w_rect("top", P_ENEMY, x, y, w, 4), aet_w_rect("bottom", P_BASE, x, y + h - 2, w, 2),
+                    aet_w_rect("left", P_BASE, x, y, 2, h), aet_w_rect("right", P_BASE, x + w - 2, y, 2, h)});
     for (const char* c : {"window", "window2"})
         b.comp(c, {node("name_DM", kDefeatArtNameX, kDefeatArtNameY, 22), node("torina_DM", kDefeatArtNameX, kDefeatArtNameY + 26, 16),
                    node("chara_DM", x + 10, y + 10, 48), node("kaikyu_DM", x + 62, y + 10, 24),
-                   aet_w_rect("line", P_BASE, x + 8, y + 68, w - 16, 2)});
+                   aet_w_rect("line", P_BASE, x + 8, y + 68, w - 16, 2), aet_w_rect("plate", P_COCKPIT, x, y, w, h)});
     b.comp("rank", {node("rank_DM", x + w - 36, y + 40, 24)});
     for (int m = 1; m <= 3; ++m)
         b.comp("ikioi_0" + std::to_string(m), {aet_w_rect("plate", P_OTHERS, x + w - 36, y + 68 - 6 * float(m), 24, 4)});

@@ -198,7 +198,7 @@ int star_count(const Picture& pic) {
 TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
     const std::vector<TextArtPlaced> tabs = tab_labels();
     ASSERT_EQ(tabs.size(), 3u);
-    for (const char* kind : {"0", "2", "3", "5"}) {
+    for (const char* kind : {"0", "2", "3", "5", "6"}) {
         SCOPED_TRACE(std::string("battle kind ") + kind);
         Program p;
         store_battle_time(p.storage_root(), kBattleSeconds);
