@@ -173,6 +173,12 @@ bool cockpit_draw_class_icon(SprDraw* sprite, uintptr_t player);
 bool cockpit_draw_rank_icon(SprDraw* sprite, uintptr_t player);
 bool cockpit_draw_ribbons(SprDraw* sprite, uintptr_t player);
 bool cockpit_draw_class_ribbons(SprDraw* sprite, uintptr_t player);
+// The defeat window's: the killer's rank icon (user: the rank), the bunker's icon, and the
+// weapon's icon and stars (user: the arms id).
+bool cockpit_draw_defeat_rank(SprDraw* sprite, uintptr_t rank);
+bool cockpit_draw_special_weapon_icon(SprDraw* sprite, uintptr_t);
+bool cockpit_draw_weapon_icon(SprDraw* sprite, uintptr_t arms);
+bool cockpit_draw_weapon_stars(SprDraw* sprite, uintptr_t arms);
 // The gauge ratio: value / maximum, 0 for a maximum of 0 or less, raised to 0.01 when
 // above 0 and at most 0.01.
 float cockpit_gauge_ratio(float value, float maximum);

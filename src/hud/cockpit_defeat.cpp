@@ -12,6 +12,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 
 namespace {
@@ -61,6 +62,29 @@ bool cockpit_draw_special_weapon_icon(SprDraw* sprite, uintptr_t) {
     SprDraw d = *sprite;
     d.sprite_id = 0x2027E;
     spr_draw(&d);
+    return true;
+}
+
+// The weapon's stars: the star sprite once per star, centred on the node, a star's width apart.
+bool cockpit_draw_weapon_stars(SprDraw* sprite, uintptr_t arms) {
+    constexpr uint32_t kStar = 0x20290;
+    if (!sprite || int(arms) == kNoWeapon) return true;
+    const int width = spr_get_width(kStar);
+    if (width <= 0) return true;
+    const int n = ckw::arms_stars(int(arms));
+    for (int i = 0; i < n; ++i) {
+        const SprDraw at = spr_draw_moved(sprite, float(width * i), 0);
+        aet_node_draw_sprite(nullptr, &at, kStar);
+    }
+    return true;
+}
+
+// The weapon's icon; a weapon without a picture of its own shows nothing here (its name is
+// in the window already).
+bool cockpit_draw_weapon_icon(SprDraw* sprite, uintptr_t arms) {
+    if (!sprite) return true;
+    const uint32_t icon = ckw::arms_icon(int(arms));
+    if (icon && spr_get_width(icon) > 0) aet_node_draw_sprite(nullptr, sprite, icon);
     return true;
 }
 
@@ -171,7 +195,13 @@ void cockpit_defeat_update(CockpitHud* h) {
     }
     loop_on(s[4]);
     if (has_weapon && s[6].state == 0 && intro(s[6], "window_weapon_icon")) {
-        if (bunker) aet_node_set_callback("weapon_DM", &s[6].obj, cockpit_draw_special_weapon_icon, 0);
+        if (bunker) {
+            aet_node_set_callback("weapon_DM", &s[6].obj, cockpit_draw_special_weapon_icon, 0);
+            aet_node_clear_callback("star_DM", &s[6].obj);
+        } else {
+            aet_node_set_callback("weapon_DM", &s[6].obj, cockpit_draw_weapon_icon, uintptr_t(weapon));
+            aet_node_set_callback("star_DM", &s[6].obj, cockpit_draw_weapon_stars, uintptr_t(weapon));
+        }
         s[6].memory = weapon;
     }
     loop_on(s[6]);

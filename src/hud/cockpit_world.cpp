@@ -1,9 +1,12 @@
 // The cockpit HUD's neighbours as plain calls to their owners.
 #include "hud/cockpit_world.h"
 
+#include <algorithm>
+
 #include "arms/arms_disp.h"
 #include "base/mat.h"
 #include "arms/armsparam.h"
+#include "arms/armstable.h"
 #include "base/task.h"
 #include "base/heap.h"
 #include "core/launch.h"
@@ -66,6 +69,13 @@ int killer_rank(int player) {
 }
 
 const char* arms_name(int arms) { return get_arms_name(arms); }
+
+int arms_stars(int arms) {
+    if (arms < 0 || arms > 1010) return 0;
+    return std::clamp(int(get_arms_record(arms, false).stars), 0, 10);
+}
+
+uint32_t arms_icon(int arms) { return arms < 0 || arms > 1010 ? 0u : arms_info_icon(arms); }
 
 int arms_type(int arms) {
     ArmsInfoSlot e;

@@ -16,6 +16,8 @@ int killer_momentum(int player);
 int killer_rank(int player);        // the place in the all-players list, -1 absent
 const char* arms_name(int arms);
 int arms_type(int arms);            // 0 A, 1 B, -1 none
+int arms_stars(int arms);           // 0..10
+uint32_t arms_icon(int arms);       // 0 none
 // The own player's machine (life ratio, type, the vehicle's boost, driving) and its shield.
 bool own_machine(float* life, int* type, float* boost, bool* driver);
 bool own_shield(float* ratio, float* recharge, bool* up);

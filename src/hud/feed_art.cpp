@@ -111,6 +111,12 @@ private:
     std::set<std::string> seen_;
 };
 
+const std::vector<FeedArtEndWord> kEndWords = {
+    {"end_timeover", "タイムオーバー"}, {"end_timeover_r", "タイムオーバー"}, {"def_success", "防衛成功"},
+    {"core_success", "コア破壊成功"},   {"core_failure", "コア破壊失敗"},   {"union_success", "作戦成功"},
+    {"end_tsc_bigwin", "大勝利"},       {"end_tsc_biglose", "大敗北"},      {"end_mission", "作戦終了"},
+    {"end_mission_r", "作戦終了"},      {"np_complete", "NP達成"}};
+
 AetWScene feed_scene() {
     Scene s("notice_feed");
     const Box plate{C_PLATE, 640 - kFeedArtPlateW / 2, 384 - kFeedArtPlateH / 2, kFeedArtPlateW, kFeedArtPlateH};
@@ -133,6 +139,9 @@ AetWScene feed_scene() {
 
 AetWScene banner_info_scene() {
     Scene s("hud_info");
+    // First: an end message shares no name with the banner's compositions.
+    for (const FeedArtEndWord& e : feed_art_end_words())
+        s.comp(e.comp, kFeedArtEndFrames, {{C_LOG, kFeedArtEndX, kFeedArtEndY, kFeedArtEndW, kFeedArtEndH}});
     const Box band{C_BANNER, 0, kFeedArtBannerY0, 1280, kFeedArtBannerY1 - kFeedArtBannerY0};
     const Box word{C_BTEXT, 540, 350, 200, 60};
     for (int kind = 0; kind < kBannerKinds; ++kind)
@@ -259,6 +268,8 @@ void feed_art_add_sprites(SprWriteBank& bank) {
     bank.texture_names.push_back("hud_feed_art");
     for (int c = 0; c < C_COUNT; ++c) bank.sprites.push_back({kCells[c], tex, float(cell_x(c)), 1, kCell, kCell});
 }
+
+const std::vector<FeedArtEndWord>& feed_art_end_words() { return kEndWords; }
 
 std::vector<AetWScene> feed_art_layout_bank(std::vector<AetWScene> scenes) {
     place(scenes, 2, feed_scene());

@@ -28,6 +28,18 @@ enum : uint32_t {
 constexpr float kFeedArtPlateW = 256, kFeedArtPlateH = 14;
 constexpr float kFeedArtBannerY0 = 300, kFeedArtBannerY1 = 460;
 constexpr float kFeedArtInfoX0 = 440, kFeedArtInfoX1 = 840, kFeedArtInfoY0 = 120, kFeedArtInfoY1 = 180;
+// The battle's end message (layout 0x20003): a dark plate across the 1024 x 600 screen's
+// upper middle, clear of the status banner's band that follows it, with the message's word
+// centred on it (label font, FEED_ART_END_SIZE).
+constexpr float kFeedArtEndX = 262, kFeedArtEndY = 200, kFeedArtEndW = 500, kFeedArtEndH = 80;
+constexpr int FEED_ART_END_SIZE = 48;
+constexpr float kFeedArtEndFrames = 180;  // as long as the end's wait, three seconds
+struct FeedArtEndWord {
+    const char* comp;
+    const char* text;  // UTF-8
+};
+// The end messages of layout 0x20003 and their words.
+const std::vector<FeedArtEndWord>& feed_art_end_words();
 constexpr float kFeedArtLoopStart = 20, kFeedArtLoopEnd = 70, kFeedArtLoopFrames = 90;
 
 // Adds the art's texture and sprites (names "hud_feed_...") to the bank written as bank 2.

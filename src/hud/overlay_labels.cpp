@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "hud/feed_art.h"
+
 namespace {
 
 struct Word {
@@ -57,6 +59,9 @@ std::vector<TextArtPlaced> overlay_art_label_buttons(std::vector<AetWScene>& com
             label(common[47], "btn_" + tab, "hud_lbl_tab_" + tab, w.text, kInk, out, kTabSize);
             label(common[47], "btn_" + tab + "_n", "hud_lbl_tab_" + tab + "_n", w.text, kInk, out, kTabSize);
         }
+    if (common.size() > 3)  // the battle's end messages
+        for (const FeedArtEndWord& e : feed_art_end_words())
+            label(common[3], e.comp, std::string("hud_lbl_") + e.comp, e.text, kInk, out, FEED_ART_END_SIZE);
     return out;
 }
 

@@ -1,5 +1,5 @@
 // The words on the buttons of the message windows (0x2002C), the popups (0x2003E) and the
-// touch panel's tabs (0x2002F) in the demo set: put over the plates of the built common layout bank, wherever its art places
+// touch panel's tabs (0x2002F) and the battle's end messages (0x20003) in the demo set: put over the plates of the built common layout bank, wherever its art places
 // them, and cut into sprites of the common bank (appended last, "hud_lbl_*"). romtool and
 // the widget tests use both.
 #pragma once
@@ -10,7 +10,7 @@
 #include "ui2d/text_art.h"
 
 // Labels every button plate of the windows, popups and tabs in `common` (layout bank 2,
-// scenes 44, 62 and 47) and answers the placed labels, in scene pixels; a plate the bank lacks gets none.
+// scenes 44, 62, 47 and 3) and answers the placed labels, in scene pixels; a plate the bank lacks gets none.
 std::vector<TextArtPlaced> overlay_art_label_buttons(std::vector<AetWScene>& common);
 // The labels' pictures appended to a sprite bank; false without a font.
 bool overlay_art_add_labels(SprWriteBank& bank, const std::vector<TextArtPlaced>& labels, FitFont* (*font_of)(int file));

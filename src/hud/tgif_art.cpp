@@ -247,6 +247,30 @@ AetWScene cockpit_machine_scene() {
     return b.done("cockpit_machine");
 }
 
+// The defeat information window (0x20032): each piece plays in to "loop_st" and loops from
+// there. Of one priority the piece queued later lies on top, and the base is the last of
+// the nine: it is the window's frame, and the plate lies under the killer's texts in their
+// own piece (queued first), so the weapon's pieces lie on it.
+AetWScene cockpit_defeat_scene() {
+    Builder b(1024, 600);
+    const float x = kDefeatArtX, y = kDefeatArtY, w = kDefeatArtW, h = kDefeatArtH;
+    b.comp("base", {aet_w_rect("top", P_ENEMY, x, y, w, 4), aet_w_rect("bottom", P_BASE, x, y + h - 2, w, 2),
+                    aet_w_rect("left", P_BASE, x, y, 2, h), aet_w_rect("right", P_BASE, x + w - 2, y, 2, h)});
+    for (const char* c : {"window", "window2"})
+        b.comp(c, {node("name_DM", kDefeatArtNameX, kDefeatArtNameY, 22), node("torina_DM", kDefeatArtNameX, kDefeatArtNameY + 26, 16),
+                   node("chara_DM", x + 10, y + 10, 48), node("kaikyu_DM", x + 62, y + 10, 24),
+                   aet_w_rect("line", P_BASE, x + 8, y + 68, w - 16, 2), aet_w_rect("plate", P_COCKPIT, x, y, w, h)});
+    b.comp("rank", {node("rank_DM", x + w - 36, y + 40, 24)});
+    for (int m = 1; m <= 3; ++m)
+        b.comp("ikioi_0" + std::to_string(m), {aet_w_rect("plate", P_OTHERS, x + w - 36, y + 68 - 6 * float(m), 24, 4)});
+    b.comp("emblem", {node("emblem_DM", x + w - 44, y + 8, 32)});
+    b.comp("window_weapon", {node("weapon_name_DM", kDefeatArtWeaponX, kDefeatArtWeaponY, 22)});
+    b.comp("window_weapon_icon", {node("weapon_DM", x + w - 120, kDefeatArtWeaponY, 22), node("star_DM", kDefeatArtStarsX, kDefeatArtStarsY, 16)});
+    for (const char* c : {"typeA_base", "typeB_base"}) b.comp(c, {aet_w_rect("plate", P_BASE, x + w - 40, y + h - 40, 28, 28)});
+    for (const char* c : {"typeA_txt", "typeB_txt"}) b.comp(c, {aet_w_rect("mark", P_LABEL, x + w - 33, y + h - 33, 14, 14)});
+    return b.done("cockpit_defeat");
+}
+
 // The warp button (0x2002A) and its countdown plates, at the right under the status icons.
 AetWScene cockpit_warp_scene() {
     Builder b(1024, 600);
@@ -462,6 +486,7 @@ std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {
     place(scenes, 8, cockpit_machine_scene());
     place(scenes, 9, weapon_panel_scene());
     place(scenes, 42, cockpit_warp_scene());
+    place(scenes, 50, cockpit_defeat_scene());
     place(scenes, 102, cockpit_special_scene());
     place(scenes, 15, sight_scene());
     place(scenes, 24, gauge_scene());

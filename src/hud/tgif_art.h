@@ -44,6 +44,13 @@ constexpr float kInfoArtWindowX = 317, kInfoArtWindowY = 371, kInfoArtWindowW = 
 constexpr float kInfoArtTitleX = kInfoArtWindowX + kInfoArtWindowW / 2, kInfoArtTitleY = kInfoArtWindowY + 4;
 constexpr float kCockpitArtButtonW = 74, kCockpitArtButtonH = 60;
 constexpr float kCockpitArtWarpX = 940, kCockpitArtWarpY = 120, kCockpitArtSpecialX = 940, kCockpitArtSpecialY = 200;
+// The defeat information window (0x20032) while the own robot is down: over the screen's
+// upper middle, clear of the warp countdown under it; the killer's plate on top (avatar,
+// class, name, title, emblem, rank and momentum), the weapon's name, icon and stars below.
+constexpr float kDefeatArtX = 312, kDefeatArtY = 96, kDefeatArtW = 400, kDefeatArtH = 150;
+constexpr float kDefeatArtNameX = kDefeatArtX + 92, kDefeatArtNameY = kDefeatArtY + 10;
+constexpr float kDefeatArtWeaponX = kDefeatArtX + 12, kDefeatArtWeaponY = kDefeatArtY + 84;
+constexpr float kDefeatArtStarsX = kDefeatArtWeaponX, kDefeatArtStarsY = kDefeatArtWeaponY + 30;
 
 void tgif_art_add_sprites(SprWriteBank& bank);
 // The sight's aim, lock and locked-on marks (32 x 32, drawn centred on the sight and on the
@@ -55,5 +62,6 @@ constexpr uint32_t kTgifArtStarSprite = 0x20290;
 void tgif_art_add_sight_sprites(SprWriteBank& bank);
 // `scenes` (layout bank 2) padded with empty scenes so that the marker scenes (15, 24, 53,
 // 54, 55, 119), the standard sight (33), the hint's information window (61) and the cockpit scenes (5 status, 6 prompt, 8
-// machine panel, 9 weapon panel, 27 hit markers and weapon gauges, 42 warp button, 102 special button) land at their indexes.
+// machine panel, 9 weapon panel, 27 hit markers and weapon gauges, 42 warp button, 50 defeat
+// window, 102 special button) land at their indexes.
 std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes);

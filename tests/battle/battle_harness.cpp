@@ -32,6 +32,7 @@
 #include "movectrl/seqmot.h"
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_query.h"
+#include "objective/vehicle.h"
 #include "player/player_system.h"
 #include "render/shockwave.h"
 
@@ -100,6 +101,7 @@ void BattleHarness::bring_up(uint32_t seed) {
     }
     ctpt_data_clear();  // read again from this run's rom/ctpt.bin when the control points open
     ctpt_seed_random(seed);
+    vehicle_types_reset();  // rom/vehicle.bin is read once a process: this run's file, not an earlier run's lack of one
     bot_scripts_load();  // bot_data.bin with the project's own scripts, as start-up loads it
     robctrl_set_frame_time(1.0f, 1);
     mtx_init();

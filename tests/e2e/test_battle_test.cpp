@@ -206,7 +206,7 @@ int star_count(const Picture& pic) {
 TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
     const std::vector<TextArtPlaced> tabs = tab_labels();
     ASSERT_EQ(tabs.size(), 3u);
-    for (const char* kind : {"0", "2", "3", "5"}) {
+    for (const char* kind : {"0", "2", "3", "5", "6"}) {
         SCOPED_TRACE(std::string("battle kind ") + kind);
         Program p;
         store_battle_time(p.storage_root(), kBattleSeconds);
@@ -266,4 +266,49 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             EXPECT_EQ(at, std::string::npos) << r.log.substr(at, r.log.find('\n', at) - at);
         }
     }
+}
+
+namespace {
+
+// The placed words of the common layout bank's art (the end messages among them).
+const TextArtPlaced* end_word(const char* comp) {
+    static std::vector<AetWScene> scenes = feed_art_layout_bank({});
+    static const std::vector<TextArtPlaced> placed = overlay_art_label_buttons(scenes);
+    for (const TextArtPlaced& p : placed)
+        if (p.label.sprite == std::string("hud_lbl_") + comp) return &p;
+    return nullptr;
+}
+
+void keep(const Picture& pic, const char* name) {
+    if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/" + name, pic);
+}
+
+}  // namespace
+
+// A team battle run out by its clock: the time-over message reads on its plate in the
+// screen's upper middle, where its layout puts it, before the results come.
+TEST(TestBattle, ATeamBattleRunOutByTheClockShowsTheTimeOverMessage) {
+    const TextArtPlaced* word = end_word("end_timeover");
+    ASSERT_NE(word, nullptr);
+    EXPECT_GE(word->x, int(kFeedArtEndX));
+    EXPECT_LE(word->x + word->label.w, int(kFeedArtEndX + kFeedArtEndW));
+    Program p;
+    store_battle_time(p.storage_root(), 20);
+    const std::string cap = p.dir() + "/end.ppm";
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
+    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
+    bool read = false;
+    Picture pic;
+    for (int i = 0; i < 120 && !read; ++i) {
+        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+        read = label_legible(pic, *word);
+        if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    keep(pic, "battle_timeover.ppm");
+    EXPECT_TRUE(read) << label_legible(pic, *word).message();
+    EXPECT_TRUE(near_colour(pic, kFeedArtEndX + 4, kFeedArtEndY + 4, FEED_ART_LOG)) << colour_at(pic, kFeedArtEndX + 4, kFeedArtEndY + 4);
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.log.find("aet : layout 00020003 has no composition \"end_timeover\""), std::string::npos);
 }

@@ -36,6 +36,12 @@
 #include "ui2d/touch.h"
 #include "support/scoped_imports.h"
 #include "widget_art.h"
+#include "hud/cockpit.h"
+#include "hud/feed.h"
+#include "hud/frame_clock.h"
+#include "hud/tgif_art.h"
+#include "support/test_players.h"
+#include "ui2d/spr_bank_parse.h"
 
 namespace {
 
@@ -287,6 +293,111 @@ TEST_F(WidgetDraw, InformationBoardTextsPanelsAndTheirFade) {
     txt_font_release_all();
     scn_table_free();
     std::memcpy(gen_param_live(), saved, sizeof saved);
+}
+
+}  // namespace
+
+namespace {
+
+// The defeat window from the demo art on the 1024 x 600 screen, while the pilot is down.
+class DefeatDraw : public ::testing::Test {
+protected:
+    TestPlayers players;
+    CockpitHud* hud = nullptr;
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        frame_step_scale = 1;
+        mtx_init();
+        ui2d_use_root();
+        spr_banks_reset();
+        spr_queue_clear();
+        SprWriteBank common = spr_demo_bank(2);
+        tgif_art_add_sprites(common);
+        overlay_art_add_text_cell(common);
+        tgif_art_add_sight_sprites(common);
+        ASSERT_TRUE(ui2d_install_sprite_bank(2, common, "defeat"));
+        aet_banks_reset();
+        ui2d_write_rom("rom/2d/aet_common.bin", aet_write(tgif_art_layout_bank(aet_demo_scenes())));
+        ASSERT_TRUE(aet_load_bank(2));
+        task_system_init();
+        frame_clock_reset();
+        touch_region_task_open();
+        hud_set_cue_sink([](int32_t, uint32_t) {});
+        hud_set_overlay_opacity(1.0f);
+        for (int i = 0; i < 8; ++i) players.records[i].id = i, players.records[i].team = i < 4 ? 0 : 1;
+        set_local_player(0);
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        hud_destroy(&hud);
+        close_all_tasks();
+        hud_set_cue_sink(nullptr);
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+        ui2d_use_screen(0);
+    }
+    Picture draw(const char* name) {
+        spr_queue_reset();
+        cockpit_hud_draw(hud);
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ui2d_begin_2d(rt);
+        for (int layer = 0; layer <= 2; ++layer) spr_render_layer(layer);
+        glFinish();
+        ui2d_capture("QVD_HUD_CAPTURE", name);
+        return picture_from_gl(1024, 600);
+    }
+};
+
+// Downed by a player's satellite bunker: the window stands in the screen's upper middle
+// with the killer's name and the bunker's text legible at their nodes, on the window's
+// plate; back on its feet the pilot sees none of it.
+TEST_F(DefeatDraw, TheKillersNameAndTheBunkerReadInTheWindow) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);
+    ui2d_use_screen(8);
+    std::snprintf(players.records[5].entry.name, sizeof players.records[5].entry.name, "RIVAL");
+    players.records[5].state = 6;
+    CockpitHudInput in;
+    cockpit_input_construct(&in);
+    in.flags = CKF_OWN | CKF_ENTERED;
+    in.armor_max = 1000;
+    in.item_target = in.player_target = in.warp_target = -1;
+    in.machine_ok = in.machine_ng = in.lift_key = in.catapult_key = in.bunker_ok = in.bunker_ng = -1;
+    hud_create(&in, &hud);
+    ASSERT_NE(hud, nullptr);
+    in.state = 6;
+    in.defeat.defeat_kind = 7;
+    in.defeat.killer = 5;
+    for (int f = 0; f < 40; ++f) {
+        frame_clock_step();
+        cockpit_input_copy(&hud->input, &in);
+        cockpit_hud_update(hud);
+    }
+    Picture pic = draw("defeat_bunker");
+    const TextLook name{TEXT_ART_LABEL_FONT, 22}, weapon{TEXT_ART_LABEL_FONT, 22};
+    EXPECT_TRUE(text_legible(pic, {int(kDefeatArtNameX) - 4, int(kDefeatArtNameY) - 4, 200, 32}, "RIVAL", name));
+    EXPECT_TRUE(text_legible(pic, {int(kDefeatArtWeaponX) - 4, int(kDefeatArtWeaponY) - 4, 240, 32}, "zodizozed", weapon));
+    auto at = [&pic](float x, float y) {
+        const unsigned char* p = pic.at(int(x), int(y));
+        return 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    EXPECT_EQ(at(kDefeatArtX + 6, kDefeatArtY + kDefeatArtH - 6), TGIF_ART_COCKPIT) << std::hex << at(kDefeatArtX + 6, kDefeatArtY + kDefeatArtH - 6);
+    EXPECT_EQ(at(kDefeatArtX + kDefeatArtW / 2, kDefeatArtY + 1), TGIF_ART_ENEMY) << "the window's top edge";
+    EXPECT_NE(at(kDefeatArtX - 6, kDefeatArtY + 20), TGIF_ART_COCKPIT) << "left of the window";
+    in.state = 2;
+    frame_clock_step();
+    cockpit_input_copy(&hud->input, &in);
+    cockpit_hud_update(hud);
+    pic = draw("defeat_back");
+    EXPECT_NE(at(kDefeatArtX + 6, kDefeatArtY + kDefeatArtH - 6), TGIF_ART_COCKPIT) << "the window stays after the pilot is up";
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
 }
 
 }  // namespace
