@@ -611,8 +611,10 @@ void gs_replay_member(const NetForm_Player& player, const NetForm_EntryPlayer5& 
     m.entry_count = entry.count;
     // Another cabinet's pilot keeps its place only while that cabinet comes to this server:
     // until it reports it is not in step (neither master nor bot host), and its silence
-    // times it out like any member's, so a bot takes the place.
-    const bool elsewhere = !bot && g->sender && entry.src_spid != g->sender->own_spid();
+    // times it out like any member's, so a bot takes the place. A link that names no station
+    // of its own cannot tell, and takes every member as this cabinet's.
+    const uint32_t own = g->sender ? g->sender->own_spid() : 0;
+    const bool elsewhere = !bot && own != 0 && entry.src_spid != own;
     m.ready = !elsewhere;
     m.timeout_timer.m_enable = false;
     if (elsewhere) net_timer_start(m.timeout_timer, kSlotTimeoutMs);
