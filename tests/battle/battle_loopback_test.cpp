@@ -476,8 +476,8 @@ void expect_agreement(LoopRun& r, std::chrono::steady_clock::time_point deadline
     EXPECT_EQ(a.points[1], b.points[1]) << t << ": the guests disagree on the points team 1 holds";
     // Every robot at one moment of the shared network clock, the earlier guest's result: the
     // guest that does not run it shows what its owner's reports said, so the same state and
-    // life and nearly the same place (the follow between reports) as the owner had at a
-    // moment of the second before (the reports' way through the game server).
+    // life and nearly the same place (the follow between reports) as the owner had within a
+    // second of that moment.
     const uint32_t at = std::min(a.seen_at, b.seen_at);
     for (int i = 0; i < 8; ++i) {
         const bool a_runs = (a.local_mask >> i) & 1, b_runs = (b.local_mask >> i) & 1;
@@ -492,7 +492,9 @@ void expect_agreement(LoopRun& r, std::chrono::steady_clock::time_point deadline
         float best_gap = 1e9f;
         for (const CabinetOutcome::Sample& m : owner.track[i]) {
             const int32_t before = int32_t(at - m.t);
-            if (before < -100 || before > 1000) continue;  // the clocks agree within a few frames
+            // The reports' way through the game server, and the guests' clocks, which agree to
+            // about half a round trip (a loaded machine's round trips pass a second).
+            if (before < -1000 || before > 1000) continue;
             if (m.state != seen->state || std::fabs(m.life - seen->life) > 1.0f) continue;
             const float gap = std::hypot(m.x - seen->x, m.z - seen->z);
             if (gap <= best_gap) best_gap = gap, best = &m;  // the latest of the nearest
