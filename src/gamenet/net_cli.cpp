@@ -248,8 +248,15 @@ void NetCli::update() {
         wrapper_.recv_pump();
         slot_step();
     });
-    if (ms_leave_timer_.m_enable && net_timer_expired(ms_leave_timer_)) close_all(0);
-    if (dist_leave_timer_.m_enable && net_timer_expired(dist_leave_timer_)) close_all(0);
+    // An unanswered leave closes every session, the game server's too: said once, by name.
+    if (ms_leave_timer_.m_enable && net_timer_expired(ms_leave_timer_)) {
+        log_print(13, "the matching server did not answer the leave in 5 s; every session closed\n");
+        close_all(0);
+    }
+    if (dist_leave_timer_.m_enable && net_timer_expired(dist_leave_timer_)) {
+        log_print(13, "the distributor did not answer the leave in 5 s; every session closed\n");
+        close_all(0);
+    }
 }
 
 void NetCli::close_all(int reason) {

@@ -1,4 +1,6 @@
 // Round trip to the game server and the link watchdog.
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
@@ -36,6 +38,10 @@ void PingMng::step() {
     }
     lost_ = false;
     if (watchdog_.m_enable && net_timer_expired(watchdog_)) {
+        // Which of the closes ended a link (its reason reads "closed by the application").
+        log_print(LOG_STAMP | LOG_SEV_NOTICE,
+                  "gamenet: no answer to the pings for 15 s (round trip %u ms before); the link is closed\n",
+                  average_rtt() / 1000u);
         cur->close_all(0);
         lost_ = true;
         net_timer_start(watchdog_, 15000000);

@@ -380,10 +380,10 @@ void GsGame::users_timeout_step(int slot) {
         net_timer_start(m.timeout_timer, m.timeout_timer.m_time);
         return;
     }
-    // Behind the loop-back sender every member is this very cabinet, which sends no pings:
-    // silence there is not a lost link, and removing the member would drop the pilot of a
-    // local battle before its running reports start.
-    if (dynamic_cast<LocalSender*>(sender)) {
+    // Behind the loop-back sender this very cabinet sends no pings: its silence there is not
+    // a lost link, and removing it would drop the pilot of a local battle before its running
+    // reports start. Another cabinet's member (a take-over's) can never reach it and goes.
+    if (dynamic_cast<LocalSender*>(sender) && m.spid() == sender->own_spid()) {
         net_timer_start(m.timeout_timer, m.timeout_timer.m_time);
         return;
     }
@@ -608,9 +608,16 @@ void gs_replay_member(const NetForm_Player& player, const NetForm_EntryPlayer5& 
     m.state = bot ? 2 : 0;
     m.is_bot = bot;
     m.team = entry.team;
-    m.ready = true;
     m.entry_count = entry.count;
+    // Another cabinet's pilot keeps its place only while that cabinet comes to this server:
+    // until it reports it is not in step (neither master nor bot host), and its silence
+    // times it out like any member's, so a bot takes the place. A link that names no station
+    // of its own cannot tell, and takes every member as this cabinet's.
+    const uint32_t own = g->sender ? g->sender->own_spid() : 0;
+    const bool elsewhere = !bot && own != 0 && entry.src_spid != own;
+    m.ready = !elsewhere;
     m.timeout_timer.m_enable = false;
+    if (elsewhere) net_timer_start(m.timeout_timer, kSlotTimeoutMs);
     gs_store_player_form_at(s, player);
 }
 

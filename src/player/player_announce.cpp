@@ -106,6 +106,12 @@ bool PlayerSystem::build_entry_player5(int index, NetForm_EntryPlayer5& f) {
     if (index < 0 || index >= kPlayerCount) return false;
     const PlayerWork& w = records_[size_t(index)];
     if (!(w.flags & pflag::OWN) && !((w.flags & pflag::ENTERED) && (w.flags & pflag::HERE))) return false;
+    fill_entry_player5(index, f);
+    return true;
+}
+
+void PlayerSystem::fill_entry_player5(int index, NetForm_EntryPlayer5& f) {
+    const PlayerWork& w = records_[size_t(index)];
     f = NetForm_EntryPlayer5{};
     f.pid = int8_t(index);
     f.hdr_flag |= kNetFlagReliable;
@@ -121,7 +127,6 @@ bool PlayerSystem::build_entry_player5(int index, NetForm_EntryPlayer5& f) {
     for (int i = 0; i < 3; ++i) f.ribbon[i] = uint16_t(w.entry.ribbon[i]);
     f.place_id = w.entry.place_id;
     custom_to_fields(w.entry, f.rob_parts, f.avatar, f.arms, f.chip, f.emblem, f.nickname);
-    return true;
 }
 
 void PlayerSystem::player_fill_net_form(PlayerId id, NetForm_Player& f) {
@@ -203,30 +208,45 @@ void PlayerSystem::player_remove_enemy_robot(int slot, int id, bool) {
 }
 
 int PlayerSystem::hand_over_entries(void (*sink)(const NetForm_EntryPlayer5& entry, const NetForm_Player& run)) {
+    const uint32_t own_station = net_get_sender()->own_spid();
     int recorded = 0;
     for (int i = 0; i < kPlayerCount; ++i) {
         PlayerWork& w = records_[size_t(i)];
         const bool own = (w.flags & pflag::OWN) != 0;
         const bool entered = (w.flags & pflag::ENTERED) != 0;
         const bool here = (w.flags & pflag::HERE) != 0;
+        uint32_t station = own_station;
         if (!own && entered && !here) {
-            // Replayed as a leave: a pending entry is dropped, a running player leaves.
-            NetForm_LeavePlayer leave;
-            leave.hdr_flag |= kNetFlagReliable;
-            leave.pid = int8_t(i);
-            leave.count = uint8_t(w.entry.count);
-            net_apply_player_form(&leave);
-        } else if (own || (entered && here)) {
-            NetForm_EntryPlayer5 entry;
-            NetForm_Player run;
-            netform_player_reset(run);
-            if (!build_entry_player5(i, entry)) continue;
-            entry.src_spid = net_get_sender()->own_spid();
-            player_fill_net_form(i, run);
-            run.src_spid = entry.src_spid;
-            if (sink) sink(entry, run);
-            ++recorded;
+            // Another cabinet's pilot keeps its place under its own cabinet, named by the last
+            // running report it sent (the server relays them as sent): should that cabinet
+            // come to the new server it plays on there, else the server times it out and a
+            // bot takes the place. A bot (its reports name no host), a pilot whose cabinet is
+            // unknown or one already leaving is replayed as a leave: a pending entry is
+            // dropped, a running player leaves.
+            const uint32_t reported = (w.flags & pflag::SNAPSHOT) ? w.net_snapshot.src_spid : 0;
+            const bool keeps_place = !(w.flags & (pflag::BOT | pflag::LEAVE_PENDING)) && reported != 0 &&
+                                     reported != own_station;
+            if (!keeps_place) {
+                NetForm_LeavePlayer leave;
+                leave.hdr_flag |= kNetFlagReliable;
+                leave.pid = int8_t(i);
+                leave.count = uint8_t(w.entry.count);
+                net_apply_player_form(&leave);
+                continue;
+            }
+            station = reported;
+        } else if (!own && !(entered && here)) {
+            continue;
         }
+        NetForm_EntryPlayer5 entry;
+        NetForm_Player run;
+        netform_player_reset(run);
+        fill_entry_player5(i, entry);
+        entry.src_spid = station;
+        player_fill_net_form(i, run);
+        run.src_spid = station;
+        if (sink) sink(entry, run);
+        ++recorded;
     }
     return recorded;
 }

@@ -224,9 +224,11 @@ public:
     // ---- announcement forms ----
     bool build_game_in(PlayerId player, NetForm_GameIn5& out);
     bool build_entry_player5(int index, NetForm_EntryPlayer5& out);
+    void fill_entry_player5(int index, NetForm_EntryPlayer5& out);  // any record, no check
     int record_player_entries();  // the number of players recorded
     // A take-over's seeding: each player of this cabinet (its entry and running state) to the
-    // battle server it now hosts; players of other cabinets leave. The number handed over.
+    // battle server it now hosts, and another cabinet's pilot under that cabinet; the others'
+    // bots leave. The number handed over.
     int robots_replay_to_server() override;
     // The same for an enemy-side bot this cabinet runs, on behalf of the enemy manager.
     bool ene_replay_to_server(int index) override;
@@ -277,7 +279,7 @@ public:
     bool pilot_held() const { return (own_control_flags_ & 0x2u) != 0; }
 
 private:
-    // The walk both share: the pairs to the sink, a remote player retired as a leave.
+    // The walk both share: the pairs to the sink, a remote bot retired as a leave.
     int hand_over_entries(void (*sink)(const NetForm_EntryPlayer5& entry, const NetForm_Player& run));
     int index_of(PlayerId id);
     bool robot_matrix(PlayerId id, int which, Mat4& out);

@@ -92,11 +92,21 @@ struct CabinetOutcome {
     int local_mask = 0;       // guest: the places of its pilot and its bots
     int frames = 0;
     int hurt = 0;             // guest: robots below full life at the end
-    // Guest: every place's robot at the result (state, life, position on the ground plane).
-    int state[8] = {};
-    float life[8] = {}, x[8] = {}, z[8] = {};
+    // Guest: every place's robot (state, life, position on the ground plane) frame by frame
+    // on the network clock, from a few seconds before the result to the end; and the
+    // clock's time when the result came.
+    struct Sample {
+        uint32_t t = 0;
+        int state = 0;
+        float life = 0.0f, x = 0.0f, z = 0.0f;
+    };
+    std::vector<Sample> track[8];
+    uint32_t seen_at = 0;
     std::string fault;
 };
+
+// Frames of track kept before the result.
+constexpr size_t kTrackBefore = 240;
 
 // This process's cabinet number and the stand-in servers' ports (the network links point there).
 int g_cabinet = 0;
@@ -217,7 +227,14 @@ public:
                         stage_info_sent = true;
                     }
                     check(o, int(f));
+                    for (size_t i = 0; i < 8; ++i) {
+                        const PlayerWork& w = player_system().records()[i];
+                        std::vector<CabinetOutcome::Sample>& tr = o.track[i];
+                        tr.push_back({net_get_sync_time(), (w.flags & pflag::ENTERED) ? w.state : 0, w.life, w.pos.x, w.pos.z});
+                        if (linger < 0 && tr.size() > kTrackBefore) tr.erase(tr.begin());
+                    }
                     if (watch_->seen && linger < 0) {
+                        o.seen_at = net_get_sync_time();
                         o.decided = 1, o.factor = watch_->result.factor, o.winner = watch_->result.winner;
                         const BattleHudWork& hw = battle_hud_work();
                         o.gauge[0] = hw.team_gauge[0].gauge, o.gauge[1] = hw.team_gauge[1].gauge;
@@ -227,7 +244,6 @@ public:
                             if (!(w.flags & pflag::ENTERED)) continue;
                             ++o.entered;
                             if (w.life < w.life_max) ++o.hurt;
-                            if (i < 8) o.state[i] = w.state, o.life[i] = w.life, o.x[i] = w.pos.x, o.z[i] = w.pos.z;
                             if (std::getenv("QVD_LOOP_TRACE") && w.robctrl)
                                 std::printf("place %zu flags %x at %.2f %.2f %.2f, reported %.2f %.2f %.2f vel %.3f %.3f, "
                                             "mode %d kind %d blocked %d push %.3f %.3f\n",
@@ -290,8 +306,11 @@ void write_outcome(const std::string& path, const CabinetOutcome& o) {
     std::ofstream f(path);
     f << o.host << ' ' << o.decided << ' ' << o.factor << ' ' << o.winner << ' ' << o.gauge[0] << ' ' << o.gauge[1]
       << ' ' << o.points[0] << ' ' << o.points[1] << ' ' << o.members << ' ' << o.bots << ' ' << o.entered << ' '
-      << o.local_bots << ' ' << o.frames << ' ' << o.hurt << ' ' << o.local_mask;
-    for (int i = 0; i < 8; ++i) f << ' ' << o.state[i] << ' ' << o.life[i] << ' ' << o.x[i] << ' ' << o.z[i];
+      << o.local_bots << ' ' << o.frames << ' ' << o.hurt << ' ' << o.local_mask << ' ' << o.seen_at;
+    for (const auto& tr : o.track) {
+        f << ' ' << tr.size();
+        for (const CabinetOutcome::Sample& m : tr) f << ' ' << m.t << ' ' << m.state << ' ' << m.life << ' ' << m.x << ' ' << m.z;
+    }
     f << '\n'
       << o.fault << '\n';
 }
@@ -299,8 +318,14 @@ void write_outcome(const std::string& path, const CabinetOutcome& o) {
 bool read_outcome(const std::string& path, CabinetOutcome& o) {
     std::ifstream in(path);
     in >> o.host >> o.decided >> o.factor >> o.winner >> o.gauge[0] >> o.gauge[1] >> o.points[0] >> o.points[1] >>
-        o.members >> o.bots >> o.entered >> o.local_bots >> o.frames >> o.hurt >> o.local_mask;
-    for (int i = 0; i < 8; ++i) in >> o.state[i] >> o.life[i] >> o.x[i] >> o.z[i];
+        o.members >> o.bots >> o.entered >> o.local_bots >> o.frames >> o.hurt >> o.local_mask >> o.seen_at;
+    for (auto& tr : o.track) {
+        size_t n = 0;
+        in >> n;
+        if (!in || n > 100000) return false;
+        tr.resize(n);
+        for (CabinetOutcome::Sample& m : tr) in >> m.t >> m.state >> m.life >> m.x >> m.z;
+    }
     in >> std::ws;
     if (!in) return false;
     std::getline(in, o.fault);
@@ -449,14 +474,38 @@ void expect_agreement(LoopRun& r, std::chrono::steady_clock::time_point deadline
     const CabinetOutcome& b = r.out[host == 2 ? 1 : 2];
     EXPECT_EQ(a.points[0], b.points[0]) << t << ": the guests disagree on the points team 0 holds";
     EXPECT_EQ(a.points[1], b.points[1]) << t << ": the guests disagree on the points team 1 holds";
-    // Every robot as the two guests saw it when the result came: the same state and life
-    // (the owner's reports), nearly the same place (a frame or two of reports on the way).
+    // Every robot at one moment of the shared network clock, the earlier guest's result: the
+    // guest that does not run it shows what its owner's reports said, so the same state and
+    // life and nearly the same place (the follow between reports) as the owner had within a
+    // second of that moment.
+    const uint32_t at = std::min(a.seen_at, b.seen_at);
     for (int i = 0; i < 8; ++i) {
-        std::printf("[ loopback ] %s: place %d: state %d %d, life %.0f %.0f, at %.1f %.1f and %.1f %.1f\n", t.c_str(), i,
-                    a.state[i], b.state[i], a.life[i], b.life[i], a.x[i], a.z[i], b.x[i], b.z[i]);
-        EXPECT_EQ(a.state[i], b.state[i]) << t << ": the guests see place " << i << " in other states";
-        EXPECT_NEAR(a.life[i], b.life[i], 1.0f) << t << ": the guests see place " << i << " with other lives";
-        EXPECT_LT(std::hypot(a.x[i] - b.x[i], a.z[i] - b.z[i]), 3.0f) << t << ": the guests see place " << i << " apart";
+        const bool a_runs = (a.local_mask >> i) & 1, b_runs = (b.local_mask >> i) & 1;
+        ASSERT_NE(a_runs, b_runs) << t << ": place " << i << " is run by exactly one guest";
+        const CabinetOutcome& owner = a_runs ? a : b;
+        const CabinetOutcome& viewer = a_runs ? b : a;
+        const CabinetOutcome::Sample* seen = nullptr;
+        for (const CabinetOutcome::Sample& m : viewer.track[i])
+            if (int32_t(m.t - at) <= 0) seen = &m;
+        ASSERT_NE(seen, nullptr) << t << ": place " << i << " untracked before the moment";
+        const CabinetOutcome::Sample* best = nullptr;
+        float best_gap = 1e9f;
+        for (const CabinetOutcome::Sample& m : owner.track[i]) {
+            const int32_t before = int32_t(at - m.t);
+            // The reports' way through the game server, and the guests' clocks, which agree to
+            // about half a round trip (a loaded machine's round trips pass a second).
+            if (before < -1000 || before > 1000) continue;
+            if (m.state != seen->state || std::fabs(m.life - seen->life) > 1.0f) continue;
+            const float gap = std::hypot(m.x - seen->x, m.z - seen->z);
+            if (gap <= best_gap) best_gap = gap, best = &m;  // the latest of the nearest
+        }
+        std::printf("[ loopback ] %s: place %d run by cabinet %s: seen in state %d, life %.0f, at %.1f %.1f; the owner's "
+                    "nearest: %s %.1f m, %d ms before\n",
+                    t.c_str(), i, a_runs ? "a" : "b", seen->state, seen->life, seen->x, seen->z,
+                    best ? "the same state and life," : "none in that state and life", best ? best_gap : 0.0f,
+                    best ? int(int32_t(at - best->t)) : 0);
+        EXPECT_NE(best, nullptr) << t << ": place " << i << " is seen in a state or life its owner did not have";
+        EXPECT_LT(best_gap, 3.0f) << t << ": place " << i << " is seen apart from where its owner had it";
     }
     // The winner as the rule reads the host's gauges: the team battle by its gauges.
     EXPECT_TRUE(h.factor == 0 || h.factor == 1) << t;

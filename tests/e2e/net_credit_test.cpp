@@ -653,11 +653,13 @@ TEST(Cabinets, SoakTheOutsideGameServerLostMidBattleLeavesEachNormalModeCabinetT
                                    "game::change_mode(26 GAME_RECORD)"}))
             << log;
         EXPECT_EQ(count_of(log, "the battle goes on against this cabinet's own"), 1u) << log;
-        // This cabinet's own server fills the places of the cabinets that went (the other
-        // pilot and the bots it ran) and every other empty one with bots that it runs here.
+        // This cabinet's own server keeps the other cabinet's pilot in its place until it times
+        // out (that cabinet plays on against its own), then fills that place, the other
+        // cabinet's bots' and every other empty one with bots that it runs here.
         const size_t own = log.find("the battle goes on against this cabinet's own");
         if (own == std::string::npos) continue;
-        check_battle_members(log.substr(own), 1, 1);
+        check_battle_members(log.substr(own), 2, 1);
+        EXPECT_EQ(count_of(log.substr(own), ") timed out"), 1u) << log;
         const size_t end = log.find("gamesrv: mode 4 (battle) ends with", own);
         if (end != std::string::npos)
             std::printf("cabinet %d's own server: %s\n", c.number, log.substr(end, log.find('\n', end) - end).c_str());

@@ -32,6 +32,7 @@
 namespace {
 
 uint64_t g_us = 1000ull * 1000000ull;
+PlayerSystem* g_players = nullptr;
 int g_mode = 0;
 void virtual_timer(int64_t* s, int32_t* us) {
     *s = int64_t(g_us / 1000000u);
@@ -131,7 +132,8 @@ TEST_F(TakeOver, TheNewServerTakesTheSettingThenThePlayersAndRunsTheBattleOn) {
     EXPECT_EQ(gs->setting.rule.time, 150);
     EXPECT_EQ(gs->setting.rule.battle_start_time, 40000u);
     EXPECT_EQ(gs->master_flags, 0x0ABu);
-    // Then the players this cabinet runs; the other cabinet's player is not among them.
+    // Then the players this cabinet runs; the other cabinet's player, whose cabinet no running
+    // report named, is not among them.
     struct Slot {
         int slot;
         bool present, bot;
@@ -203,6 +205,96 @@ TEST_F(TakeOver, TheNewServersBattleAsksThisCabinetForBotsInThePlacesOfTheCabine
     EXPECT_EQ(first.entry.src_spid, net_get_sender()->own_spid());
     EXPECT_EQ(gs->users.members[kPilot].bots_hosted, 1);
     EXPECT_FALSE(gs->users.members[kRemoteBot].present);  // one request at a time
+}
+
+// Another cabinet's pilot keeps its place in the new server under its own cabinet (the one its
+// last running report named), out of step until that cabinet reports: it is neither master nor
+// bot host. A cabinet that comes to the new server plays on there; one that never comes is
+// timed out like any silent member, its record here leaves and a bot is asked for the place.
+// The other cabinet's bot, whose reports name no host, leaves at once.
+TEST_F(TakeOver, AnotherCabinetsPilotKeepsItsPlaceWhileItsCabinetComesElseABotTakesIt) {
+    constexpr int kRemote = 0, kPilot = 2, kRemoteBot = 6;
+    constexpr uint32_t kOther = 0x20000009;
+    struct Case {
+        const char* name;
+        bool comes;  // the other cabinet's pings reach the new server
+    };
+    int pilot = kPilot;
+    for (const Case& c : {Case{"the other cabinet comes", true}, Case{"the other cabinet never comes", false}}) {
+        SCOPED_TRACE(c.name);
+        close_session();
+        open_session(0);
+        NetSessionLinks l = net_links();
+        g_players = &players;  // the server's forms reach the records
+        l.hand_player_form = [](NetSource source, AbstractNetForm& f) { g_players->net_apply_player_form_from(source, &f); };
+        net_set_links(l);
+        GameRuleRecord& rule = battle_setup().rule;
+        rule.time = 150;
+        rule.battle_start_time = 0;
+        rule.max_player = 8;
+        rule.max_client = 8;
+        rule.max_bot = 8;
+        rule.battle_id = 3;
+        ++pilot;
+        ASSERT_TRUE(players.enter_local(pilot, false, 1, "PILOT"));
+        for (int r : {kRemote, kRemoteBot}) {
+            PlayerWork& w = players.records()[r];
+            w.flags = pflag::REMOTE | pflag::ENTERED | pflag::SNAPSHOT | (r == kRemoteBot ? pflag::BOT : 0u);
+            w.state = 5;
+            w.team = 0;
+            w.net_snapshot.src_spid = kOther;
+        }
+        players.update_frame();
+        net_set_player_id(pilot);
+        net_set_fallback_allowed(true);
+        frame();
+        link->gs = false;
+        link->lost = true;
+        frame();
+        ASSERT_TRUE(game_server_working());
+        gsm::GsGame* gs = gsm::gs_server();
+        ASSERT_NE(gs, nullptr);
+        const gsm::BattleUser& other = gs->users.members[kRemote];
+        ASSERT_TRUE(other.present);
+        EXPECT_FALSE(other.is_bot);
+        EXPECT_EQ(other.team, 0);
+        EXPECT_EQ(other.entry.src_spid, kOther);
+        EXPECT_FALSE(other.ready);
+        EXPECT_EQ(gs->users.joined_count, 2);
+        EXPECT_FALSE(players.records()[kRemote].flags & pflag::LEAVE_PENDING);
+        EXPECT_FALSE(gs->users.members[kRemoteBot].present);
+
+        NetForm_StageInfo info;
+        NetForm_Situation situation;
+        situation.vital[0] = situation.vital[1] = 10000;
+        host_stage_situation(info, situation);
+        for (int f = 0; f < 60 * 20; ++f) {
+            g_us += 16667;
+            if (c.comes && f % 60 == 0) {
+                NetForm_Ping2 ping;
+                ping.pid = kRemote;
+                ping.src_spid = kOther;
+                gs->on_Ping2(NetSource{}, ping);
+            }
+            run_tasks();
+        }
+        ASSERT_GE(gs->master, 0);
+        EXPECT_EQ(gs->users.members[gs->master].entry.src_spid, net_get_sender()->own_spid())
+            << "the master is a pilot of this cabinet, the one in step";
+        const gsm::BattleUser& place = gs->users.members[kRemote];
+        ASSERT_TRUE(place.present);
+        if (c.comes) {
+            EXPECT_FALSE(place.is_bot);
+            EXPECT_EQ(place.entry.src_spid, kOther);
+            EXPECT_EQ(gs->users.joined_count, 2);
+            EXPECT_FALSE(players.records()[kRemote].flags & pflag::LEAVE_PENDING);
+        } else {
+            EXPECT_TRUE(place.is_bot) << "a bot asked for the place";
+            EXPECT_EQ(place.entry.src_spid, net_get_sender()->own_spid());
+            EXPECT_EQ(gs->users.joined_count, 1);
+            EXPECT_TRUE(players.records()[kRemote].flags & pflag::LEAVE_PENDING) << "the record left";
+        }
+    }
 }
 
 // Who takes over and when: a cabinet whose room's server ran outside (normal mode), once its link
