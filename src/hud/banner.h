@@ -9,12 +9,11 @@
 #include "ui2d/aet_obj.h"
 
 struct BattleHudWork;
+struct PopupWindow;
 
 constexpr uint32_t kBannerLayout = 0x20003;
 constexpr uint32_t kSoloQuitLayout = 0x2002F;
 constexpr int kBannerKinds = 13;
-constexpr int kSoloQuitPopupSlot = 16;
-constexpr int kDisconnectPopupSlot = 17;
 constexpr uint32_t HUD_FLAGS4_RESULT_SHOWN = 0x80000;
 
 struct HudBannerWork {
@@ -75,6 +74,9 @@ void hud_solo_quit_update(BattleHudWork* w);
 void hud_solo_quit_exit(BattleHudWork* w);
 void hud_disconnect_init(BattleHudWork* w);
 void hud_disconnect_update(BattleHudWork* w);
+// The two dialogs' windows while they are open (null otherwise).
+PopupWindow* hud_solo_quit_popup();
+PopupWindow* hud_disconnect_popup();
 // The solo quit button is on screen (its touch area is reserved).
 bool hud_solo_quit_button_shown();
 // The counter node callbacks of the banner (restart countdown seconds and hundredths).

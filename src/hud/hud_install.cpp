@@ -26,7 +26,6 @@
 #include "sound/stream.h"
 #include "hud/battle_clock.h"
 #include "hud/feed.h"
-#include "hud/hud_services.h"
 #include "hud/map_world.h"
 #include "hud/msg_comm.h"
 #include "hud/msg_db.h"
@@ -273,7 +272,6 @@ void rows(ImportsRows& r) {
 void hud_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    install_hud_services(hud_services_real());  // frame clock, touch panel, wipe, minimap, popups, closing notice, chat
     install_comm();
     install_map_world(map_world_live());  // the map: players, rule, screen, sound, objectives, items
     install_banner();
