@@ -18,7 +18,6 @@
 #include "hud/announce.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
-#include "hud/console.h"
 #include "hud/gauge_panel.h"
 #include "hud/touch_panel.h"
 #include "objective/ctpt.h"
@@ -144,7 +143,7 @@ void install_banner() {
 
 // The battle HUD's parts: the music (sound layer), the operator's voices (the operator and
 // system message sets), the chat gate (comm), the end sequence (score places, grade, NP
-// goal), the gauge panel and the large-map console.
+// goal) and the gauge panel.
 int local_team() {
     const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
     return t == 1 ? 1 : 0;
@@ -162,26 +161,6 @@ float np_ratio() {
     score_get_aether(-2, &ratio);
     return ratio;
 }
-bool own_position(float out[3]) {
-    Vec3 p{};
-    if (!has_local_player() || !get_player_position(get_local_player_index(), p)) return false;
-    out[0] = p.x, out[1] = p.y, out[2] = p.z;
-    return true;
-}
-bool point_position(int i, float out[3]) {
-    Vec3 p{};
-    if (!ctpt_get_point_position(i, p)) return false;
-    out[0] = p.x, out[1] = p.y, out[2] = p.z;
-    return true;
-}
-// A ping on the large map: command 28 with the object's key (low 16 bits), through the chat
-// gate like every message of the pilot. The field-object list stays empty: the objective
-// services list stage objects without their keys.
-void send_ping(uint32_t key, const float*) {
-    if (!has_local_player()) return;
-    hud_chat_send(int(key & 0xFFFFu), -1, &battle_hud_work(), 28, get_local_player_index());
-}
-
 void install_battle_parts() {
     BgmLinks b;
     b.own_team = local_team;
@@ -229,21 +208,13 @@ void install_battle_parts() {
     g.rank_real = [] { return score_get_rank_real(); };
     g.owned_points = ctpt_points_owned_by;
     gauge_panel_set_links(g);
-    ConsoleLinks con;
-    con.tutorial_running = tutorial_running;
-    con.pilot_in_battle = [] { return has_local_player() && is_player_in_battle(get_local_player_index()); };
-    con.touch = [](TouchDeviceState& t) { return tpdev_device_state(t); };
-    con.own_position = own_position;
-    con.point_count = [] { return ctpt_point_count(kConsoleRegions); };
-    con.point_position = point_position;
-    con.send_ping = send_ping;
-    hud_console_set_links(con);
 }
 
 void rows(ImportsRows& r) {
     HudImports& t = r.table("hud", hud_imports());
     r.row("sortie_screen_open", t.sortie_screen_open, sortie_screen_is_open);
     r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
+    r.row("tutorial_running", t.tutorial_running, tutorial_running);
     r.row("tutorial_note", t.tutorial_note, tutorial_note_event);
     r.row("tutorial_step", t.tutorial_step, tutorial_step);
     r.row("tutorial_phase", t.tutorial_phase, tutorial_phase);
