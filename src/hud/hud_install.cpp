@@ -18,10 +18,7 @@
 #include "hud/announce.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
-#include "hud/gauge_panel.h"
 #include "hud/touch_panel.h"
-#include "objective/ctpt.h"
-#include "objective/ctpt_query.h"
 #include "sound/stream.h"
 #include "hud/battle_clock.h"
 #include "hud/feed.h"
@@ -143,7 +140,7 @@ void install_banner() {
 
 // The battle HUD's parts: the music (sound layer), the operator's voices (the operator and
 // system message sets), the chat gate (comm), the end sequence (score places, grade, NP
-// goal) and the gauge panel.
+// goal).
 int local_team() {
     const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
     return t == 1 ? 1 : 0;
@@ -151,16 +148,6 @@ int local_team() {
 bool coop() { return is_coop_battle(); }
 int play_type() { return int(game_flow().play_type); }
 bool cutscene() { return autoscene_is_playing(); }
-bool resume_block(float gauges[2], int32_t points[2]) {
-    const BattleHudLinks& bl = battle_hud_links();
-    return bl.resume_block && bl.resume_block(gauges, points);
-}
-// Kinds 5 and 6: the pilot's NP is the score task's aether count and ratio (own record).
-float np_ratio() {
-    float ratio = 0.0f;
-    score_get_aether(-2, &ratio);
-    return ratio;
-}
 void install_battle_parts() {
     BgmLinks b;
     b.own_team = local_team;
@@ -195,19 +182,6 @@ void install_battle_parts() {
     e.mark_places = [] { score_mark_team_places(); };
     e.close_sortie = [] { sortie_screen_close(); };
     end_sequence_set_links(e);
-    GaugePanelLinks g;
-    g.own_team = local_team;
-    g.play_type = play_type;
-    g.coop = coop;
-    g.cutscene = cutscene;
-    g.resume = resume_block;
-    g.np_ratio = np_ratio;
-    g.np_count = [] { return score_get_aether(-2, nullptr); };
-    g.overall_place = [] { return std::max(0, score_overall_place(-2)); };  // not listed: first
-    g.rank_streak = [] { return has_local_player() ? score_get_rank_streak(get_local_player_index()) : 0; };
-    g.rank_real = [] { return score_get_rank_real(); };
-    g.owned_points = ctpt_points_owned_by;
-    gauge_panel_set_links(g);
 }
 
 void rows(ImportsRows& r) {

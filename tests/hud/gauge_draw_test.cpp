@@ -8,12 +8,15 @@
 #include <cstring>
 #include <string>
 
+#include "core/gameflow.h"
 #include "hud/battle_art.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/gauge_panel.h"
 #include "render/gl_api.h"
 #include "render/target.h"
+#include "score/score.h"
+#include "score/score_record.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
@@ -37,11 +40,12 @@ protected:
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(battle_art_common_bank({})));
         ASSERT_TRUE(aet_load_bank(2));
         frame_clock_reset();
-        gauge_panel_links_reset();
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         gauge_panel_release(&panel);
+        game_flow().play_type = 0;
+        *score_record(-2) = ScoreRecord{};
         aet_banks_reset();
         spr_queue_clear();
         spr_db_unload();
@@ -161,10 +165,8 @@ TEST_F(GaugeDraw, KindsDrawTheirOwnBarsByTable) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         gauge_panel_release(&panel);
-        GaugePanelLinks links;
-        links.coop = [c = r.coop] { return c; };
-        links.np_ratio = [np = r.np] { return np; };
-        gauge_panel_set_links(links);
+        game_flow().play_type = r.coop ? 7 : 0;  // a co-operative battle
+        score_record(-2)->aether_ratio = r.np;   // the pilot's NP
         BattleHudWork& w = battle_hud_work();
         std::memset(static_cast<void*>(&w), 0, sizeof w);
         w.rule.battle_kind = r.kind;
