@@ -45,7 +45,6 @@
 #include "gamesrv/gs_host.h"
 #include "gamesrv/gs_server.h"
 #include "hud/battle_hud.h"
-#include "hud/hud_services.h"
 #include "hud/msg_comm.h"
 #include "hud/tgif.h"
 #include "netform/forms.h"

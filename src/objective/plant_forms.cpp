@@ -10,7 +10,6 @@
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
 #include "hud/frame_clock.h"
-#include "hud/hud_services.h"
 #include "hud/msg_comm.h"
 #include "netform/forms.h"
 #include "objective/objective_internal.h"
