@@ -165,11 +165,9 @@ void install_battle_parts() {
     a.coop = coop;
     hud_announce_set_links(a);
     ChatSendLinks c;
-    c.notify_bots = [](int value, int addressee, int kind, int sender) { comm_notify_bots(addressee, kind, sender, value); };
     c.send = [](int value, int addressee, int kind, int sender, bool flag) {
         return comm_send_message(kind, sender, addressee, value, false, flag);
     };
-    c.own_player = local_player;
     hud_chat_set_links(c);
     EndLinks e;
     e.own_team = local_team;
