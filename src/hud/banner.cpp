@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "card/card_services.h"
 #include "core/gameflow.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
@@ -13,6 +14,7 @@
 #include "hud/popup.h"
 #include "hud/overlay_env.h"
 #include "player/player.h"
+#include "player/player_work.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
 
@@ -50,7 +52,18 @@ int comp_count(int kind) {
     return n;
 }
 bool link_true(bool (*f)()) { return f && f(); }
-int play_type() { return g_links.play_type ? g_links.play_type() : game_flow().play_type; }
+int play_type() { return game_flow().play_type; }
+// The local player's restart countdown while down.
+int restart_frames() {
+    const PlayerWork* p = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
+    return p ? p->player_restart_frames : 0;
+}
+// The interception count after a co-operative interception event (sub-type 2) that is not a
+// practice battle: the rule's count; -1 otherwise.
+int interception_count() {
+    const GameRuleRecord* r = game_flow().rule;
+    return r && is_play_type_7_sub_2() && !(r->flags & 0x8u) ? int(r->interceptions) : -1;
+}
 
 const char* kSoloTextCoop =
     "演習バトルを終了しますか？\n報酬は獲得できません。\nまた、一定レベル未満限定のEXP評価も行いません。";
@@ -92,7 +105,7 @@ int hud_show_banner(int kind, bool force) {
     if (kind < 0 || kind >= kBannerKinds) return 0;
     if (!force && link_true(g_links.boss_intro_hides)) return 0;
     g_banner.kind = kind;
-    g_banner.restart_frames = g_links.restart_frames ? g_links.restart_frames() : 0;
+    g_banner.restart_frames = restart_frames();
     g_banner.released = 0;
     g_banner.state = 1;
     if (kind == 2) {
@@ -156,7 +169,7 @@ void hud_banner_update(BattleHudWork*) {
     } else if (b.state == 2) {
         if (b.kind >= 5 && b.kind <= 8 && aet_obj_is_finished(&b.objs[0])) b.flags4 |= HUD_FLAGS4_RESULT_SHOWN;
         if ((b.kind == 7 || b.kind == 8) && !b.interception_once) {
-            const int count = g_links.interception_count ? g_links.interception_count() : -1;
+            const int count = interception_count();
             if (count >= 0) {
                 b.interception_once = 1;
                 if (aet_obj_setup_comp(kBannerLayout, 0, &b.objs[2], "geigekinum", 11.0f)) {
@@ -301,7 +314,7 @@ void hud_solo_quit_update(BattleHudWork* w) {
             b.solo_state = 4;
         } else if (answer == 2) {
             b.solo_state = 3;
-            if (g_links.clear_session_flag) g_links.clear_session_flag();
+            pdata_set_session_flag(false);  // yes: the player data's session flag is cleared
         }
         break;
     }

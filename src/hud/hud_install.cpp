@@ -119,21 +119,12 @@ void install_comm() {
     comm_set_links(l);
 }
 
-// The interception count after a co-operative interception event (sub-type 2) that is not a
-// practice battle: the rule's count.
-int interception_count() {
-    const GameRuleRecord* r = game_flow().rule;
-    return r && is_play_type_7_sub_2() && !(r->flags & 0x8u) ? int(r->interceptions) : -1;
-}
-// The quit dialog: yes clears the player data's session flag; in play type 3 (or under the
-// solo flag) the game server is asked to end the battle.
-void clear_session_flag() { pdata_set_session_flag(false); }
+// The quit dialog: in play type 3 (or under the solo flag) the game server is asked to end the
+// battle.
 void game_server_request(int code) { net_send_game_server_request(code, 0); }
 
 void install_banner() {
     HudBannerLinks b;
-    b.interception_count = interception_count;
-    b.clear_session_flag = clear_session_flag;
     b.game_server_request = game_server_request;
     hud_banner_set_links(b);
 }

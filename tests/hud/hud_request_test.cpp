@@ -56,6 +56,7 @@ protected:
             players.records[i].team = i < 4 ? 0 : 1;
         }
         set_local_player(0);
+        players.records[0].player_restart_frames = 600;  // down: the restart countdown
         w = BattleHudWork{};
         w.flags = HUD_NOT_TUTORIAL;
         w.remain_frames = seconds_to_frames(300);
@@ -74,7 +75,6 @@ protected:
         hud_request_set_links(rl);
         HudBannerLinks bl;
         bl.boss_intro_hides = [] { return g.boss_intro; };
-        bl.restart_frames = [] { return 600; };
         bl.screen_pulse = [](float s) {
             g.pulse = s;
             ++g.pulses;
