@@ -800,7 +800,7 @@ void arms_disp_sight_update(ArmsDispImpl& d, const ArmsInformation& in) {
     // The row's display word goes to the overlay while the sight shows and the display bits
     // 10 and 11 are clear.
     if (row.display_word != 0 && (in.state_word & 0x100) && !(in.state_word & 0xC00))
-        hud_services().overlay_display_word(int(row.display_word));
+        overlay_display_word(int(row.display_word));
     set_alpha_all(b);
     for (DispElem* e : {&b.elems[0], &b.elems[1], &b.elems[2], &b.elems[3], &b.elems[4], &b.elems[5], &b.elems[6],
                         &b.special})

@@ -501,7 +501,7 @@ bool arms_strike_update(ArmsUnit& u) {
         if (arms_is_strike_group(s.arms_id)) {
             Vec3 p{};
             if (own_pilot(u.owner))
-                r = hud_services().hud_strike_point(p);
+                r = hud_strike_point(p);
             else
                 r = bot_strike_point_of(u.owner, p);
             if (r == 1) u.strike_point = {p.x, u.strike_point.y, p.z};
@@ -520,7 +520,7 @@ bool arms_strike_update(ArmsUnit& u) {
         if (arms_is_strike_group(s.arms_id)) {
             if (player_battle_kind() != kBattleKindSolo) comm_post_message(0, COMM_TO_TEAM, g == 67 ? 17 : 9, u.owner);
             if (arms_is_notice_group(s.arms_id)) {
-                hud_services().hud_shot_notice_add(variant_of(s), s.arms_id, u.owner, int(u.owner_id), u.strike_point);
+                hud_shot_notice_add(variant_of(s), s.arms_id, u.owner, int(u.owner_id), u.strike_point);
                 send_strike_form(u, 2, &u.strike_point);
             }
         }
@@ -551,9 +551,9 @@ void arms_special_end(ArmsUnit& u) {
         u.pending_shots = 0;
         if (arms_is_strike_group(s.arms_id)) {
             if (own_pilot(u.owner)) {
-                hud_services().hud_strike_designation().done = 1;
+                hud_strike_designation().done = 1;
                 if (arms_is_notice_group(s.arms_id))
-                    hud_services().hud_shot_notice_time(u.owner, s.arms_id, variant_of(s));
+                    hud_shot_notice_time(u.owner, s.arms_id, variant_of(s));
             }
             if (arms_is_notice_group(s.arms_id) && arms_owner_here(u.owner)) send_strike_form(u, 3, nullptr);
         }
@@ -729,7 +729,7 @@ bool arms_unit_fire_area(ArmsUnit& u, const Vec3& point) {
     arms_muzzle_blocked(s, M, &start, &block, u.exclude, u.owner_id);
     const bool alt = variant_of(s) != 0;
     if (get_arms_group_param_sum(s.arms_id, alt) > 0) {
-        hud_services().hud_strike_warning_add(u.owner, int(u.owner_id), u.strike_point, s.arms_id, variant_of(s));
+        hud_strike_warning_add(u.owner, int(u.owner_id), u.strike_point, s.arms_id, variant_of(s));
         if (arms_owner_here(u.owner)) send_strike_form(u, 2, &u.strike_point);
     }
     const Vec3 fwd = {m.m[2], m.m[6], m.m[10]};

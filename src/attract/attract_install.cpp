@@ -20,7 +20,7 @@
 #include "enemy/ene_slots.h"
 #include "gamenet/net_session.h"
 #include "hud/feed.h"
-#include "hud/hud_services.h"
+#include "hud/wipe.h"
 #include "model/props.h"
 #include "model/robmodel.h"
 #include "objective/ctpt_model.h"
@@ -33,9 +33,6 @@
 namespace {
 
 void cue(int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); }
-void wipe_start(int kind) { hud_services().wipe_start(kind); }
-bool wipe_running() { return hud_services().wipe_is_active(); }
-bool wipe_covered() { return hud_services().wipe_is_covered(); }
 void quit_overlay_hide() { gsqt_hide_once(); }
 bool network_task_open() { return net_get_task() != nullptr; }
 void connect() { net_connect_distributor(); }
@@ -161,8 +158,8 @@ void attract_install() {
     TutorialLinks l;
     l.cue = cue;
     l.wipe_start = wipe_start;
-    l.wipe_running = wipe_running;
-    l.wipe_covered = wipe_covered;
+    l.wipe_running = wipe_is_active;
+    l.wipe_covered = wipe_is_covered;
     l.quit_overlay_hide = quit_overlay_hide;
     tutorial_set_links(l);
     install_tutorial_battle();

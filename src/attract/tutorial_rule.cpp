@@ -36,7 +36,7 @@ constexpr int kCameraStep = 475;
 
 float enemy_core_gauge() {
     const int own = get_player_team(-2);
-    return hud_services().hud_get_team_gauge(own == 0 ? 1 : 0);
+    return hud_team_gauge(own == 0 ? 1 : 0);
 }
 
 void extras(TutorialWork* w, const TutChapter& c) {

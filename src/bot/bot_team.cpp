@@ -199,7 +199,7 @@ void bot_team_census() {
     for (int t = 0; t < 2; ++t) {
         BotTeamBlock& b = d.team[t];
         b.points_held = L.points_held ? L.points_held(t) : 0;
-        b.team_gauge = hud_services().hud_get_team_gauge(t);
+        b.team_gauge = hud_team_gauge(t);
         b.alert = bot_alert_timer(t);
         b.base_owner = b.base_point >= 0 ? bot_cp_owner(b.base_point) : -1;
         b.members = b.humans + b.bots;

@@ -45,7 +45,6 @@
 #include "gamesrv/gs_host.h"
 #include "gamesrv/gs_server.h"
 #include "hud/battle_hud.h"
-#include "hud/hud_services.h"
 #include "hud/msg_comm.h"
 #include "hud/tgif.h"
 #include "netform/forms.h"
@@ -322,7 +321,7 @@ void enemy_object_target_info(EnemyId id, int team, float life, uint32_t bits, b
 }
 
 // The kill's battle announcement (event kinds 23..25) naming the killer.
-void enemy_object_announce_kill(int kind, int killer) { hud_services().hud_post_event_message(kind, killer, -1, 0); }
+void enemy_object_announce_kill(int kind, int killer) { hud_post_event_message(kind, killer, -1, 0); }
 
 // The missile warning's message: an enemy-side line to everyone, shown by the display value.
 void enemy_object_comm_message(int message, int value) { comm_send_enemy_message(message, value, false, COMM_TO_ALL); }

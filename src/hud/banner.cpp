@@ -6,19 +6,24 @@
 #include <cmath>
 #include <cstdio>
 
+#include "card/card_services.h"
 #include "core/gameflow.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_counters.h"
-#include "hud/hud_services.h"
+#include "hud/popup.h"
 #include "hud/overlay_env.h"
 #include "player/player.h"
+#include "player/player_work.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
 
 namespace {
 HudBannerWork g_banner;
 HudBannerLinks g_links;
+// The two dialogs' windows (the popup task empties a slot when its window goes).
+PopupWindow* g_solo_popup = nullptr;
+PopupWindow* g_disc_popup = nullptr;
 
 struct BannerKind {
     const char* comps[4];
@@ -47,7 +52,18 @@ int comp_count(int kind) {
     return n;
 }
 bool link_true(bool (*f)()) { return f && f(); }
-int play_type() { return g_links.play_type ? g_links.play_type() : game_flow().play_type; }
+int play_type() { return game_flow().play_type; }
+// The local player's restart countdown while down.
+int restart_frames() {
+    const PlayerWork* p = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
+    return p ? p->player_restart_frames : 0;
+}
+// The interception count after a co-operative interception event (sub-type 2) that is not a
+// practice battle: the rule's count; -1 otherwise.
+int interception_count() {
+    const GameRuleRecord* r = game_flow().rule;
+    return r && is_play_type_7_sub_2() && !(r->flags & 0x8u) ? int(r->interceptions) : -1;
+}
 
 const char* kSoloTextCoop =
     "演習バトルを終了しますか？\n報酬は獲得できません。\nまた、一定レベル未満限定のEXP評価も行いません。";
@@ -75,6 +91,8 @@ void solo_button_loop(bool on) {
 
 HudBannerWork& hud_banner_work() { return g_banner; }
 void hud_banner_set_links(const HudBannerLinks& links) { g_links = links; }
+PopupWindow* hud_solo_quit_popup() { return g_solo_popup; }
+PopupWindow* hud_disconnect_popup() { return g_disc_popup; }
 
 const char* hud_banner_comp(int kind, int index) {
     if (kind < 0 || kind >= kBannerKinds || index < 0 || index >= 4) return nullptr;
@@ -87,7 +105,7 @@ int hud_show_banner(int kind, bool force) {
     if (kind < 0 || kind >= kBannerKinds) return 0;
     if (!force && link_true(g_links.boss_intro_hides)) return 0;
     g_banner.kind = kind;
-    g_banner.restart_frames = g_links.restart_frames ? g_links.restart_frames() : 0;
+    g_banner.restart_frames = restart_frames();
     g_banner.released = 0;
     g_banner.state = 1;
     if (kind == 2) {
@@ -151,7 +169,7 @@ void hud_banner_update(BattleHudWork*) {
     } else if (b.state == 2) {
         if (b.kind >= 5 && b.kind <= 8 && aet_obj_is_finished(&b.objs[0])) b.flags4 |= HUD_FLAGS4_RESULT_SHOWN;
         if ((b.kind == 7 || b.kind == 8) && !b.interception_once) {
-            const int count = g_links.interception_count ? g_links.interception_count() : -1;
+            const int count = interception_count();
             if (count >= 0) {
                 b.interception_once = 1;
                 if (aet_obj_setup_comp(kBannerLayout, 0, &b.objs[2], "geigekinum", 11.0f)) {
@@ -255,13 +273,12 @@ void hud_solo_quit_exit(BattleHudWork*) {
     aet_obj_release(&g_banner.solo_button.obj);
     g_banner.solo_button.flags = 0;
     g_banner.solo_enabled = 0;
-    hud_services().popup_release(kSoloQuitPopupSlot);
+    popup_close(&g_solo_popup);
 }
 
 void hud_solo_quit_update(BattleHudWork* w) {
     HudBannerWork& b = g_banner;
     if (!b.solo_enabled) return;
-    HudServices& hs = hud_services();
     const bool hidden = link_true(g_links.hud_hidden);
     b.solo_hidden = hidden ? 1 : 0;
     switch (b.solo_state) {
@@ -274,12 +291,12 @@ void hud_solo_quit_update(BattleHudWork* w) {
         break;
     case 1:
         if (!hidden && link_true(g_links.solo_button_touched)) {
-            if (hs.popup_open(kSoloQuitPopupSlot, 8, 0x1206, 10.0f) >= 0) {
+            if (popup_open(&g_solo_popup, 8, 0x1206, 10.0f)) {
                 const int kind = w->rule.battle_kind;
-                hs.popup_set_text(kSoloQuitPopupSlot, is_coop_battle() ? kSoloTextCoop
+                popup_set_text(&g_solo_popup, is_coop_battle() ? kSoloTextCoop
                                                       : is_aether_battle_kind(kind) ? kSoloTextKind56
                                                                                 : kSoloTextOther);
-                hs.popup_set_priority(kSoloQuitPopupSlot, 24);
+                popup_set_priority(&g_solo_popup, 24.0f);
                 solo_button_loop(false);
                 b.solo_state = 2;
             }
@@ -287,23 +304,23 @@ void hud_solo_quit_update(BattleHudWork* w) {
         break;
     case 2: {
         if (hidden) {
-            hs.popup_set_cursor(kSoloQuitPopupSlot, 1);
+            popup_set_cursor(&g_solo_popup, 1);
             b.solo_state = 4;
             break;
         }
-        if (hs.popup_is_timed_out(kSoloQuitPopupSlot)) hs.popup_set_cursor(kSoloQuitPopupSlot, 4);
-        const int answer = hs.popup_get_result(kSoloQuitPopupSlot);
+        if (popup_is_timed_out(&g_solo_popup)) popup_set_cursor(&g_solo_popup, 4);
+        const int answer = popup_get_result(&g_solo_popup);
         if (answer == 1) {
             b.solo_state = 4;
         } else if (answer == 2) {
             b.solo_state = 3;
-            if (g_links.clear_session_flag) g_links.clear_session_flag();
+            pdata_set_session_flag(false);  // yes: the player data's session flag is cleared
         }
         break;
     }
     case 3:
         if (g_links.hide_sequence_overlay) g_links.hide_sequence_overlay();
-        if (!b.solo_done && hs.popup_is_closed(kSoloQuitPopupSlot)) {
+        if (!b.solo_done && popup_is_closed(&g_solo_popup)) {
             b.solo_done = 1;
             if (play_type() == 3 || (game_flow().flags & 0x40u)) {
                 game_flow().flags |= 0x40000u;
@@ -314,7 +331,7 @@ void hud_solo_quit_update(BattleHudWork* w) {
         }
         break;
     case 4:
-        if (hs.popup_is_closed(kSoloQuitPopupSlot)) {
+        if (popup_is_closed(&g_solo_popup)) {
             b.solo_state = 1;
             solo_button_loop(true);
         }
@@ -330,7 +347,6 @@ void hud_disconnect_init(BattleHudWork*) { g_banner.disc_state = 0; }
 
 void hud_disconnect_update(BattleHudWork* w) {
     HudBannerWork& b = g_banner;
-    HudServices& hs = hud_services();
     const bool spent = link_true(g_links.daily_end_used) || (w->flags & HUD_BATTLE_OVER);
     switch (b.disc_state) {
     case 0:
@@ -338,24 +354,24 @@ void hud_disconnect_update(BattleHudWork* w) {
         break;
     case 1:
         if (!spent && w->remain_frames >= seconds_to_frames(15.0f) &&
-            hs.popup_open(kDisconnectPopupSlot, 8, 0x1101, 10.0f) >= 0) {
-            hs.popup_set_text(kDisconnectPopupSlot, kDisconnectText);
-            hs.popup_set_priority(kDisconnectPopupSlot, 24);
+            popup_open(&g_disc_popup, 8, 0x1101, 10.0f)) {
+            popup_set_text(&g_disc_popup, kDisconnectText);
+            popup_set_priority(&g_disc_popup, 24.0f);
             b.disc_state = 2;
         }
         break;
     case 2:
         if (spent) {
-            hs.popup_release(kDisconnectPopupSlot);
+            popup_close(&g_disc_popup);
             b.disc_state = 1;
             break;
         }
-        if (hs.popup_is_timed_out(kDisconnectPopupSlot)) hs.popup_set_cursor(kDisconnectPopupSlot, 4);
+        if (popup_is_timed_out(&g_disc_popup)) popup_set_cursor(&g_disc_popup, 4);
         b.disc_state = 3;
         break;
     case 3:
-        if (hs.popup_is_closed(kDisconnectPopupSlot)) {
-            hs.popup_release(kDisconnectPopupSlot);
+        if (popup_is_closed(&g_disc_popup)) {
+            popup_close(&g_disc_popup);
             if (g_links.request_battle_end) g_links.request_battle_end(1);
             b.disc_state = 4;
         }

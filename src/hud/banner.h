@@ -9,12 +9,11 @@
 #include "ui2d/aet_obj.h"
 
 struct BattleHudWork;
+struct PopupWindow;
 
 constexpr uint32_t kBannerLayout = 0x20003;
 constexpr uint32_t kSoloQuitLayout = 0x2002F;
 constexpr int kBannerKinds = 13;
-constexpr int kSoloQuitPopupSlot = 16;
-constexpr int kDisconnectPopupSlot = 17;
 constexpr uint32_t HUD_FLAGS4_RESULT_SHOWN = 0x80000;
 
 struct HudBannerWork {
@@ -44,18 +43,14 @@ HudBannerWork& hud_banner_work();
 // What the banner and the dialogs ask of neighbours; null members answer "no" / nothing.
 struct HudBannerLinks {
     bool (*boss_intro_hides)() = nullptr;
-    int (*restart_frames)() = nullptr;                // the local player's restart countdown
-    int (*interception_count)() = nullptr;            // -1: not a co-op event of sub-type 2
     void (*screen_pulse)(float strength) = nullptr;   // the scene's screen pulse filter
     bool (*solo_button_touched)() = nullptr;          // the "t_solo" region touched this frame
     bool (*hud_hidden)() = nullptr;
     bool (*link_lost)() = nullptr;                    // the network session lost its link
     bool (*daily_end_used)() = nullptr;               // the once-a-day disconnection end is spent
     void (*request_battle_end)(int mark) = nullptr;   // 0 quit, 1 disconnection
-    void (*clear_session_flag)() = nullptr;
     void (*game_server_request)(int code) = nullptr;
     void (*hide_sequence_overlay)() = nullptr;
-    int (*play_type)() = nullptr;                     // null: the game flow's
 };
 void hud_banner_set_links(const HudBannerLinks& links);
 
@@ -75,6 +70,9 @@ void hud_solo_quit_update(BattleHudWork* w);
 void hud_solo_quit_exit(BattleHudWork* w);
 void hud_disconnect_init(BattleHudWork* w);
 void hud_disconnect_update(BattleHudWork* w);
+// The two dialogs' windows while they are open (null otherwise).
+PopupWindow* hud_solo_quit_popup();
+PopupWindow* hud_disconnect_popup();
 // The solo quit button is on screen (its touch area is reserved).
 bool hud_solo_quit_button_shown();
 // The counter node callbacks of the banner (restart countdown seconds and hundredths).

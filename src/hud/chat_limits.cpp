@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "hud/battle_hud.h"
+#include "hud/msg_comm.h"
 #include "hud/overlay_env.h"
+#include "player/player.h"
 
 namespace {
 ChatSendLinks g_links;
@@ -44,11 +46,11 @@ bool hud_chat_send(int value, int addressee, BattleHudWork* w, int kind, int sen
     int32_t* c = w->chat_limits;
     bool sent = false;
     auto send = [&](bool flag) {
-        if (g_links.notify_bots) g_links.notify_bots(value, addressee, kind, sender);
+        comm_notify_bots(addressee, kind, sender, value);
         sent = g_links.send ? g_links.send(value, addressee, kind, sender, flag) : false;
     };
     if (kind == CHAT_KIND_HELP && c[CHAT_HELP_TOTAL] >= 7) {
-        if (g_links.controlled_here && g_links.controlled_here(sender)) send(true);
+        if (is_player_controlled_here(sender)) send(true);
     } else {
         send(false);
     }
@@ -62,8 +64,8 @@ bool hud_chat_send(int value, int addressee, BattleHudWork* w, int kind, int sen
         c[CHAT_HELP_WINDOW] = frames_of(5.0f);
         if (c[CHAT_HELP_COUNT] > 1) c[CHAT_LOCKOUT] = frames_of(10.0f);
     }
-    const int own = g_links.own_player ? g_links.own_player() : -1;
-    if ((sender == -2 || (own >= 0 && sender == own)) && g_links.gesture) {
+    const int own = has_local_player() ? get_local_player_index() : -1;
+    if (own >= 0 && (sender == -2 || sender == own)) {
         int gesture = -1;
         switch (kind) {
         case 24: gesture = 1; break;
@@ -73,7 +75,7 @@ bool hud_chat_send(int value, int addressee, BattleHudWork* w, int kind, int sen
         case 74: gesture = 3; break;
         default: break;
         }
-        if (gesture >= 0) g_links.gesture(gesture);
+        if (gesture >= 0) player_play_gesture(own, gesture);
     }
     return sent;
 }

@@ -20,12 +20,10 @@ enum ChatLimitWord : int {
 constexpr int CHAT_KIND_HELP = 27;
 constexpr int32_t CHAT_REFUSED_CUE = 65727;
 
+// The send of a message that passed the gate (comm_send_message): tests watch it here, since
+// the real send needs the message sets.
 struct ChatSendLinks {
-    std::function<void(int value, int addressee, int kind, int sender)> notify_bots;  // comm_notify_bots
-    std::function<bool(int value, int addressee, int kind, int sender, bool flag)> send;  // comm_send_message
-    std::function<bool(int player)> controlled_here;   // is_player_controlled_here
-    std::function<int()> own_player;
-    std::function<void(int gesture)> gesture;          // the pilot's robot plays a gesture
+    std::function<bool(int value, int addressee, int kind, int sender, bool flag)> send;
 };
 void hud_chat_set_links(const ChatSendLinks& links);
 void hud_chat_links_reset();

@@ -5,17 +5,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/gameflow.h"
 #include "hud/battle_hud.h"
+#include "hud/chat_limits.h"
+#include "hud/feed.h"
+#include "hud/hud_imports.h"
 #include "hud/hud_services.h"
 #include "hud/map_hud.h"
 #include "hud/overlay_env.h"
+#include "hud/popup.h"
+#include "objective/ctpt_query.h"
+#include "objective/stage_info.h"
+#include "player/player.h"
 #include "sound/cue_ids.h"
 #include "ui2d/touch.h"
 
 namespace {
 
 HudConsole g_con;
-ConsoleLinks g_links;
 
 constexpr uint32_t kConsoleUp = 1u << 10;  // battle HUD flag: the console is set up
 constexpr float kSmallDepth = 12.0f, kLargeDepth = 21.0f;
@@ -26,12 +33,33 @@ const char* const kButtonRegions[4] = {"t_btn_b", "t_btn_c", "t_btn_size", "t_ma
 const char* const kSlotComps[kConsoleSlots] = {"map_frame_s", "btn_zoom_out", "btn_zoom_in", "btn_size",
                                                "btn_rank",    "zoom_mark_1",  "zoom_mark_2", "zoom_mark_3"};
 
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
+bool tutorial() { return hud_imports().tutorial_running(); }
+bool pilot_in_battle() { return has_local_player() && is_player_in_battle(get_local_player_index()); }
+bool own_position(float out[3]) {
+    Vec3 p{};
+    if (!has_local_player() || !get_player_position(get_local_player_index(), p)) return false;
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    return true;
 }
-
-bool tutorial() { return ask<bool>(g_links.tutorial_running, false); }
+// The listed field objects are the stage information's recon facilities.
+int object_count() {
+    const StageInfoTaskWork* w = stage_info_work();
+    return w ? std::clamp(int(w->facility_count), 0, FACILITY_MAX) : 0;
+}
+bool object_at(int i, uint32_t& key, int& marker, float out[3]) {
+    const StageInfoTaskWork* w = stage_info_work();
+    if (!w || i < 0 || i >= object_count()) return false;
+    const ReconFacility& f = w->facilities[i];
+    key = f.handle;
+    marker = -1;
+    out[0] = f.pos.x, out[1] = f.pos.y, out[2] = f.pos.z;
+    return true;
+}
+// A ping on the large map: command 28 with the object's key (low 16 bits), through the chat
+// gate like every message of the pilot.
+void send_ping(uint32_t key) {
+    if (has_local_player()) hud_chat_send(int(key & 0xFFFFu), -1, &battle_hud_work(), 28, get_local_player_index());
+}
 bool large_map() { return (g_con.console_flags & CON_LARGE) != 0; }
 bool map_shown() { return (g_con.console_flags & CON_RANK_SHOWN) != 0; }
 
@@ -106,13 +134,14 @@ void touch_zoom() {
         c.touch_state = 2;
         return;
     case 2: {
-        const bool blocked = ask<bool>(g_links.popup_open, false) || ask<bool>(g_links.input_blocked, false);
+        // A popup window or the game flow's input block (bits 14 and 16) holds the touch.
+        const bool blocked = popup_window_count() > 0 || (game_flow().flags & 0x14000u);
         TouchDeviceState t{};
-        const bool have = !blocked && g_links.touch && g_links.touch(t);
+        const bool have = !blocked && hud_imports().touch_state(t);
         if (have && t.pressed && m) {
             const float p[2] = {t.x, t.y};
             float own[3] = {}, mark[3] = {m->centre_x, m->centre_y, 0};
-            if (g_links.own_position && g_links.own_position(own)) map_project_point(&c.map_obj, own, mark);
+            if (own_position(own)) map_project_point(&c.map_obj, own, mark);
             const float dx = p[0] - mark[0], dy = p[1] - mark[1];
             const float reach = m->zoom * m->view_size * c.touch_scale;
             if (map_hit_test(&c.map_obj, p) && std::sqrt(dx * dx + dy * dy) <= reach) {
@@ -124,7 +153,7 @@ void touch_zoom() {
                 return;
             }
         }
-        if (ask<bool>(g_links.input_cancel, false) || c.touch_cancel) c.touch_state = 3;
+        if (c.touch_cancel) c.touch_state = 3;
         return;
     }
     case 3:
@@ -184,7 +213,7 @@ void buttons(BattleHudWork* w, bool sound) {
         c.fade_frames = kFadeFrames;
         buttons_enable(w);
     }
-    const bool in_battle = ask<bool>(g_links.pilot_in_battle, false);
+    const bool in_battle = pilot_in_battle();
     if (in_battle && sound && !(c.console_flags & CON_TOUCH_ZOOM)) {
         if (hud_region_completed(c.button_regions[0]) && c.map_size == 0 && c.map_zoom > 0) {
             --c.map_zoom;
@@ -262,8 +291,6 @@ void regions_release() {
 }  // namespace
 
 HudConsole& hud_console() { return g_con; }
-void hud_console_set_links(const ConsoleLinks& links) { g_links = links; }
-void hud_console_links_reset() { g_links = ConsoleLinks{}; }
 
 void hud_console_request_touch_zoom(float scale, int marker) {
     if (!std::isfinite(scale) || scale < 0) scale = 0;
@@ -301,7 +328,7 @@ void hud_console_init(BattleHudWork* w) {
 void hud_console_regions(BattleHudWork*) {
     HudConsole& c = g_con;
     const bool wanted = large_map() && !tutorial() &&
-                        (ask<bool>(g_links.pilot_in_battle, false) || c.map_size == 1);
+                        (pilot_in_battle() || c.map_size == 1);
     if (!wanted || !c.map_obj) {
         if (!(c.console_flags & CON_POINTS_HIDDEN)) {
             for (TouchRegion* r : c.point_regions) enable(r, false);
@@ -317,12 +344,12 @@ void hud_console_regions(BattleHudWork*) {
     // One region per control point and per listed field object, built once, moved to the
     // object's map position every frame and usable only inside the minimap's square.
     if (!(c.console_flags & CON_POINTS_BUILT)) {
-        c.point_region_count = std::clamp(ask<int>(g_links.point_count, 0), 0, kConsoleRegions);
+        c.point_region_count = std::clamp(ctpt_point_count(kConsoleRegions), 0, kConsoleRegions);
         for (int i = 0; i < c.point_region_count; ++i) touch_region_create_circle(&c.point_regions[i], 0, 0, radius);
         c.console_flags |= CON_POINTS_BUILT;
     }
     if (!(c.console_flags & CON_OBJECTS_BUILT)) {
-        c.object_region_count = std::clamp(ask<int>(g_links.object_count, 0), 0, kConsoleRegions);
+        c.object_region_count = std::clamp(object_count(), 0, kConsoleRegions);
         for (int i = 0; i < c.object_region_count; ++i)
             touch_region_create_circle(&c.object_regions[i].region, 0, 0, radius);
         c.console_flags |= CON_OBJECTS_BUILT;
@@ -340,31 +367,30 @@ void hud_console_regions(BattleHudWork*) {
         return inside;
     };
     for (int i = 0; i < c.point_region_count; ++i) {
-        float pos[3] = {};
+        Vec3 at{};
         TouchRegion* r = c.point_regions[i];
-        const bool have = g_links.point_position && g_links.point_position(i, pos);
-        if (!have) {
+        if (!ctpt_get_point_position(i, at)) {
             enable(r, false);
             continue;
         }
-        if (move(r, pos) && hud_region_completed(r) && g_links.send_ping)
-            g_links.send_ping(g_links.point_key ? g_links.point_key(i) : uint32_t(i), pos);
+        const float pos[3] = {at.x, at.y, at.z};
+        if (move(r, pos) && hud_region_completed(r)) send_ping(uint32_t(i));
     }
     for (int i = 0; i < c.object_region_count; ++i) {
         ConsoleObjectRegion& o = c.object_regions[i];
         float pos[3] = {};
-        if (!g_links.object_at || !g_links.object_at(i, o.key, o.marker, pos)) {
+        if (!object_at(i, o.key, o.marker, pos)) {
             enable(o.region, false);
             continue;
         }
-        if (move(o.region, pos) && hud_region_completed(o.region) && g_links.send_ping) g_links.send_ping(o.key, pos);
+        if (move(o.region, pos) && hud_region_completed(o.region)) send_ping(o.key);
     }
 }
 
 void hud_console_update(BattleHudWork* w) {
     if (!w || (w->flags & HUD_BATTLE_OVER)) return;
     HudConsole& c = g_con;
-    const bool sound = !tutorial() && !ask<bool>(g_links.weather_cut_in, false);
+    const bool sound = !tutorial();
     c.console_flags &= ~(CON_ZOOM_IN_PRESSED | CON_ZOOM_OUT_PRESSED | CON_RANK_TOGGLED);
     touch_zoom();
     buttons(w, sound);
@@ -375,11 +401,8 @@ void hud_console_update(BattleHudWork* w) {
 
 void hud_console_draw(BattleHudWork*) {
     HudConsole& c = g_con;
-    if (ask<int>(g_links.sub_screen_state, 0) > 1 || ask<bool>(g_links.tutorial_silent, false) ||
-        ask<bool>(g_links.weather_cut_in, false))
-        return;
     float a = c.fade;
-    if (!large_map()) a *= ask<float>(g_links.hud_fade, 1.0f);
+    if (!large_map()) a *= hud_overlay_opacity();
     a = std::clamp(std::isfinite(a) ? a : 0.0f, 0.0f, 1.0f);
     for (AetObj*& o : c.console_slots) {
         if (!o) continue;

@@ -13,7 +13,6 @@
 struct BattleHudWork;
 struct MapHud;
 struct TouchRegion;
-struct TouchDeviceState;
 
 constexpr int kConsoleSlots = 8;
 constexpr int kConsoleRegions = 20;
@@ -60,29 +59,6 @@ struct HudConsole {
     uint32_t slot_missing = 0;  // slots whose composition the layout lacks
 };
 HudConsole& hud_console();
-
-// What the console asks of its neighbours; a null entry reads as the neutral answer.
-struct ConsoleLinks {
-    std::function<bool()> tutorial_running;   // the tutorial task runs in game mode TUTORIAL
-    std::function<bool()> tutorial_silent;    // the tutorial's silent mode
-    std::function<bool()> weather_cut_in;     // the weather task shows its own cut-in
-    std::function<bool()> pilot_in_battle;    // this cabinet's pilot is in the battle
-    std::function<bool()> popup_open;
-    std::function<bool()> input_blocked;      // the game flow blocks input (bits 14 or 16)
-    std::function<bool()> input_cancel;
-    std::function<bool(TouchDeviceState&)> touch;  // the touch-panel state; false without one
-    std::function<int()> sub_screen_state;    // the sub-monitor's screen-state counter
-    std::function<float()> hud_fade;          // the HUD fade level (1.0 none)
-    std::function<bool(float out[3])> own_position;  // this pilot's robot
-    std::function<int()> point_count;         // the control points
-    std::function<bool(int index, float out[3])> point_position;
-    std::function<uint32_t(int index)> point_key;
-    std::function<int()> object_count;        // the field objects the objective data lists
-    std::function<bool(int index, uint32_t& key, int& marker, float out[3])> object_at;
-    std::function<void(uint32_t key, const float pos[3])> send_ping;  // command 28 of the command menu
-};
-void hud_console_set_links(const ConsoleLinks& links);
-void hud_console_links_reset();
 
 void hud_console_init(BattleHudWork* w);
 void hud_console_update(BattleHudWork* w);

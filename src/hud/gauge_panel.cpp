@@ -6,19 +6,61 @@
 #include <cstdio>
 #include <new>
 
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
+#include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
+#include "objective/ctpt_query.h"
+#include "player/player.h"
+#include "score/score.h"
+#include "score/score_rank.h"
+#include "stage/scnenv_data.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
 
 namespace {
-GaugePanelLinks g_links;
 GaugePanel* g_cur = nullptr;  // the panel the node callbacks read
 
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
+// What the panel reads of the battle. The NP maximum, the kill-acquire rate, the game
+// setting's plant word and the per-team plant counts, the boss's health, the enemy side's
+// battle state and gauge, the win count and the tutorial's silent mode are kept nowhere yet:
+// their answers are those of a battle without them.
+int own_team() {
+    const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
+    return t == 1 ? 1 : 0;
+}
+float np_ratio() {
+    float ratio = 0.0f;
+    score_get_aether(-2, &ratio);
+    return ratio;
+}
+int np_count() { return score_get_aether(-2, nullptr); }
+int np_max() { return 0; }
+int kill_rate() { return -1; }  // no record: 100 is used
+int overall_place() { return std::max(0, score_overall_place(-2)); }  // not listed: first
+int rank_streak() { return has_local_player() ? score_get_rank_streak(get_local_player_index()) : 0; }
+int difficulty() { return game_flow().rule ? int(game_flow().rule->difficulty) : 0; }
+int plant_word() { return 0; }
+int team_plants(int) { return 0; }
+bool boss(float*, bool*) { return false; }
+bool battle_started() { return true; }
+float enemy_gauge() { return 1.0f; }
+int win_count() { return 0; }
+bool tutorial_silent() { return false; }
+bool resume(float gauges[2], int32_t points[2]) {
+    const BattleHudLinks& bl = battle_hud_links();
+    return bl.resume_block && bl.resume_block(gauges, points);
+}
+// A control point's flags and owner; the plant number (65..84) is not kept with the points.
+bool point(int i, uint32_t* flags, int* number, int* owner) {
+    if (i < 0 || i >= ctpt_point_count(64)) return false;
+    *flags = ctpt_get_flags(i);
+    *number = 0;
+    *owner = ctpt_get_point_team(i);
+    return true;
 }
 
 // Digit sets (eleven sprites "0".."9" and ':') and icon tables of the HUD sprite bank.
@@ -135,9 +177,9 @@ void team_slots(GaugePanel* p, int team_index, bool visible) {
 }
 
 void plant_damage(GaugePanel* p) {
-    if (ask<int>(g_links.plant_word, 0) == 0) return;
+    if (plant_word() == 0) return;
     const int own = p->own, enemy = 1 - p->own;
-    auto count = [](int team) { return g_links.team_count ? g_links.team_count(team) : 0; };
+    auto count = [](int team) { return team_plants(team); };
     static const char* const kBlue[3] = {"plant_dmg_blue1", "plant_dmg_blue2", "plant_dmg_blue3"};
     static const char* const kRed[3] = {"plant_dmg_red1", "plant_dmg_red2", "plant_dmg_red3"};
     class_slot(p, S_BLUE_PLANT, gauge_plant_class(count(enemy) - count(own)), kBlue);
@@ -193,12 +235,12 @@ void ffa_slots(GaugePanel* p) {
         p->slot_state[S_RANK] = 0;
     }
     // Momentum.
-    const int level = std::clamp(ask<int>(g_links.rank_streak, 0), 0, 3);
+    const int level = std::clamp(rank_streak(), 0, 3);
     static const char* const kMomentum[3] = {"ikioi_l_01", "ikioi_l_02", "ikioi_l_03"};
     class_slot(p, S_MOMENTUM, level, kMomentum);
-    if (ask<float>(g_links.scene_seconds, 0.0f) < 120.0f) aet_obj_set_visible(obj(p, S_MOMENTUM), false);
+    if (scn_timer_seconds() < 120.0f) aet_obj_set_visible(obj(p, S_MOMENTUM), false);
     // The kill-rate window.
-    const float t = ask<float>(g_links.rank_real, 0.0f);
+    const float t = score_get_rank_real();
     int32_t& st = p->slot_state[S_RATE];
     if (p->kill_rate > p->prev_kill_rate && st != 1) {
         p->rate_count = 1;
@@ -248,18 +290,18 @@ void ffa_slots(GaugePanel* p) {
         }
         break;
     }
-    if (p->slots[S_RATE].obj) p->slots[S_RATE].obj->priority = ask<bool>(g_links.sortie_open, false) ? 20.0f : 11.0f;
+    if (p->slots[S_RATE].obj) p->slots[S_RATE].obj->priority = hud_imports().sortie_screen_open() ? 20.0f : 11.0f;
 }
 
 void coop_slots(GaugePanel* p, bool warning, bool repair) {
-    const bool started = ask<bool>(g_links.battle_started, true);
+    const bool started = battle_started();
     aet_obj_set_visible(obj(p, S_TXT2), !started);
     aet_obj_set_visible(obj(p, S_BOSS_MASK), !started);
     if (warning) play_once(p, S_WARNING);
     float ratio = 1.0f;
     bool last = false;
     int cls = 3;
-    if (g_links.boss && g_links.boss(&ratio, &last)) cls = last ? 0 : ratio < 0.25f ? 1 : ratio < 0.5f ? 2 : 3;
+    if (boss(&ratio, &last)) cls = last ? 0 : ratio < 0.25f ? 1 : ratio < 0.5f ? 2 : 3;
     static const char* const kBoss[4] = {"boss1_down_ef4", "boss1_down_ef3", "boss1_down_ef2", "boss1_down_ef1"};
     if (p->slot_value[S_BOSS] != cls) {
         p->slot_value[S_BOSS] = cls;
@@ -279,12 +321,12 @@ AetObj** plant(GaugePanel* p, int i) { return &p->plant_slots[i / 10][i % 10].ob
 
 // Plants over the control points, by plant number, in the owner's colour.
 void plants_by_point(GaugePanel* p) {
-    const int n_points = std::clamp(ask<int>(g_links.point_count, 0), 0, 64);
+    const int n_points = std::clamp(ctpt_point_count(64), 0, 64);
     int placed[2] = {0, 0};
     for (int i = 0; i < n_points; ++i) {
         uint32_t flags = 0;
         int number = 0, owner = -1;
-        if (!g_links.point || !g_links.point(i, &flags, &number, &owner) || (flags & 0x10)) continue;
+        if (!point(i, &flags, &number, &owner) || (flags & 0x10)) continue;
         const int k = number - 65;
         if (k < 0 || k >= 20) continue;
         if (owner != 0 && owner != 1) owner = -1;
@@ -334,7 +376,7 @@ void plants_by_point(GaugePanel* p) {
 void plants_by_count(GaugePanel* p) {
     for (int g = 0; g < 2; ++g) {
         const int team = g == 0 ? p->own : 1 - p->own;
-        const int n = std::clamp(g_links.owned_points ? g_links.owned_points(team) : 0, 0, 10);
+        const int n = std::clamp(ctpt_points_owned_by(team), 0, 10);
         for (int k = 0; k < 10; ++k) {
             AetObj** o = &p->plant_slots[g][k].obj;
             if (k < n) {
@@ -363,8 +405,6 @@ void shake_slots(GaugePanel* p) {
 }
 }  // namespace
 
-void gauge_panel_set_links(const GaugePanelLinks& links) { g_links = links; }
-void gauge_panel_links_reset() { g_links = GaugePanelLinks{}; }
 
 float gauge_bar_frame(float v, float start, float end) {
     return std::clamp(start + (1.0f - v) * (end - start), std::min(start, end), std::max(start, end));
@@ -406,8 +446,8 @@ void gauge_panel_init(void** slot, const BattleHudWork* w) {
     g_cur = p;
     const int kind = w ? w->rule.battle_kind : 0;
     p->kind = kind;
-    p->coop = ask<int>(g_links.play_type, 0) == 7 || kind == 3 || ask<bool>(g_links.coop, false);
-    p->own = std::clamp(ask<int>(g_links.own_team, 0), 0, 1);
+    p->coop = int(game_flow().play_type) == 7 || kind == 3 || is_coop_battle();
+    p->own = std::clamp(own_team(), 0, 1);
     p->layout_id = int32_t(kind == 2 ? GAUGE_LAYOUT_POINTS : p->coop ? GAUGE_LAYOUT_COOP : kind == 5 ? GAUGE_LAYOUT_FFA
                                                            : kind == 6 ? GAUGE_LAYOUT_KIND6 : GAUGE_LAYOUT_TEAM);
     aet_obj_create_array(p->slots, GAUGE_SLOTS);
@@ -474,17 +514,17 @@ void gauge_panel_init(void** slot, const BattleHudWork* w) {
         setup_hidden(p, S_BOSS_REPAIR, "boss_repair");
         setup(p, S_BOSS_MASK, "boss_mask");
     }
-    if (ask<int>(g_links.win_count, 0) > 0 && setup(p, S_WINNUM, "winnum"))
+    if (win_count() > 0 && setup(p, S_WINNUM, "winnum"))
         aet_node_set_callback("winnum_DM", obj(p, S_WINNUM), hud_draw_win_count, 0);
     // Bars start whole, or at the resumed values with no animation.
     float gauges[2] = {1.0f, 1.0f};
     int32_t points[2] = {0, 0};
-    if (g_links.resume && g_links.resume(gauges, points)) {
+    if (resume(gauges, points)) {
         for (int t = 0; t < 2; ++t) {
             gauges[t] = std::clamp(std::isfinite(gauges[t]) ? gauges[t] : 1.0f, 0.0f, 1.0f);
             p->resume_points[t] = std::max(0, points[t]);
         }
-        if (p->coop) gauges[1 - p->own] = std::clamp(ask<float>(g_links.enemy_gauge, 1.0f), 0.0f, 1.0f);
+        if (p->coop) gauges[1 - p->own] = std::clamp(enemy_gauge(), 0.0f, 1.0f);
     }
     for (int t = 0; t < 2; ++t) {
         p->target[t] = p->prev_target[t] = p->shown[t] = p->white[t] = p->under[t] = gauges[t];
@@ -503,14 +543,14 @@ void gauge_panel_update(int32_t time_frames, void** slot, bool time_changed, boo
     p->time_frames = time_frames;
     for (int t = 0; t < 2; ++t) p->target[t] = std::clamp(w.team_gauge[t].gauge, 0.0f, 1.0f);
     if (p->kind == 5 || p->kind == 6) {
-        const float np = ask<float>(g_links.np_ratio, 0.0f);
+        const float np = np_ratio();
         p->np = std::isfinite(np) ? std::clamp(np, 0.0f, 1.0f) : 0.0f;
-        p->np_count = ask<int>(g_links.np_count, 0);
-        p->np_max = ask<int>(g_links.np_max, 0);
-        const int rate = ask<int>(g_links.kill_rate, -1);
+        p->np_count = np_count();
+        p->np_max = np_max();
+        const int rate = kill_rate();
         p->kill_rate = rate < 0 ? 100 : rate;
     }
-    p->place = ask<int>(g_links.overall_place, 0);
+    p->place = overall_place();
     // Drops hold the trail and the under bar; a rise is spread over a 180-frame window.
     for (int t = 0; t < 2; ++t) {
         if (p->prev_target[t] > p->target[t]) {
@@ -533,7 +573,7 @@ void gauge_panel_update(int32_t time_frames, void** slot, bool time_changed, boo
         if (p->rise_window[t] > 0) p->rise_window[t] = std::max(0, p->rise_window[t] - step_frames());
     }
     // Team slots: in control-point battles only the point owner's gauge shows.
-    const int owner = ask<int>(g_links.point_owner, -1);
+    const int owner = ctpt_get_all_owner();
     for (int i = 0; i < 2; ++i) {
         const int team = i == 0 ? p->own : 1 - p->own;
         team_slots(p, i, p->kind != 2 || owner == team);
@@ -547,7 +587,7 @@ void gauge_panel_update(int32_t time_frames, void** slot, bool time_changed, boo
         set_frame(p, S_TUG, std::clamp(seg_start(p, S_TUG) + pos * (seg_end(p, S_TUG) - seg_start(p, S_TUG)),
                                        std::min(seg_start(p, S_TUG), seg_end(p, S_TUG)), std::max(seg_start(p, S_TUG), seg_end(p, S_TUG))));
     }
-    const bool started = !p->coop || ask<bool>(g_links.battle_started, true);
+    const bool started = !p->coop || battle_started();
     aet_obj_set_visible(obj(p, S_TXT), started);
     static const char* const kTime[3] = {"time_10", "time_30", "time_60"};
     class_slot(p, S_TIME_WARN, gauge_time_class(p->time_frames), kTime);
@@ -556,7 +596,7 @@ void gauge_panel_update(int32_t time_frames, void** slot, bool time_changed, boo
         aet_obj_set_visible(obj(p, S_TE), true);
     if (p->coop) coop_slots(p, warning, repair);
     shake_slots(p);
-    if (ask<int>(g_links.plant_word, 0) != 0) plants_by_point(p);
+    if (plant_word() != 0) plants_by_point(p);
     else if (p->kind == 6) plants_by_count(p);
     for (AetSlot& s : p->slots)
         if (s.obj && s.obj->flags) aet_obj_update(s.obj);
@@ -576,8 +616,8 @@ void gauge_panel_update(int32_t time_frames, void** slot, bool time_changed, boo
 
 void gauge_panel_draw(void* panel) {
     GaugePanel* p = static_cast<GaugePanel*>(panel);
-    if (!p || ask<bool>(g_links.tutorial_silent, false)) return;
-    if (ask<bool>(g_links.cutscene, false)) {
+    if (!p || tutorial_silent()) return;
+    if (hud_imports().cutscene_playing()) {
         for (auto& group : p->plant_slots)
             for (AetSlot& s : group)
                 if ((s.flags & 1) && s.obj && s.obj->flags) aet_obj_draw(s.obj);
@@ -606,7 +646,7 @@ bool hud_draw_time(SprDraw* s, uintptr_t) {
 }
 bool hud_draw_difficulty(SprDraw* s, uintptr_t) {
     if (!s) return false;
-    draw_icon(s, kDifficultyIcons + uint32_t(std::clamp(ask<int>(g_links.difficulty, 0), 0, 3)));
+    draw_icon(s, kDifficultyIcons + uint32_t(std::clamp(difficulty(), 0, 3)));
     return true;
 }
 bool hud_draw_np_large(SprDraw* s, uintptr_t) {
@@ -647,7 +687,7 @@ bool hud_draw_kill_rate(SprDraw* s, uintptr_t) {
 }
 bool hud_draw_win_count(SprDraw* s, uintptr_t) {
     if (!s) return false;
-    draw_digits(s, std::clamp(ask<int>(g_links.win_count, 0), 0, 99), "%d", kDigitsNormal);
+    draw_digits(s, std::clamp(win_count(), 0, 99), "%d", kDigitsNormal);
     return true;
 }
 bool hud_draw_np_max(SprDraw* s, uintptr_t) {

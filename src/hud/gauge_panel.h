@@ -5,7 +5,6 @@
 // kept in BattleHudWork::gauge_panel. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "ui2d/aet_obj.h"
 
@@ -44,39 +43,6 @@ struct GaugePanel {
     int32_t rate_shown, rate_from;
     float white_alpha[2];
 };
-
-// What the panel reads of its neighbours; null members answer as noted.
-struct GaugePanelLinks {
-    std::function<int()> own_team;                      // 0
-    std::function<int()> play_type;                     // 0
-    std::function<bool()> coop;                         // false
-    std::function<int()> point_owner;                   // the control point's owning team (-1)
-    std::function<float()> np_ratio;                    // this pilot's NP ratio (0)
-    std::function<int()> np_count;                      // (0)
-    std::function<int()> np_max;                        // (0)
-    std::function<int()> kill_rate;                     // -1: no record (100 is used)
-    std::function<int()> overall_place;                 // 0-based (0)
-    std::function<int()> rank_streak;                   // score_get_rank_streak (0)
-    std::function<float()> rank_real;                   // score_get_rank_real (0)
-    std::function<int()> difficulty;                    // the rule's difficulty (0)
-    std::function<int()> plant_word;                    // the game setting's plant word (0)
-    std::function<int(int team)> team_count;            // ctpt_team_count (0)
-    std::function<bool()> battle_started;               // the enemy side's battle state has started (true)
-    std::function<bool(float* ratio, bool* last_states)> boss;  // false: no boss
-    std::function<float()> scene_seconds;               // (0)
-    std::function<bool()> sortie_open;                  // (false)
-    std::function<bool()> cutscene;                     // (false)
-    std::function<bool()> tutorial_silent;              // the tutorial task in mode 0 (false)
-    std::function<bool(float gauges[2], int32_t points[2])> resume;  // false: none
-    std::function<float()> enemy_gauge;                 // co-op: the enemy manager's (1)
-    std::function<int()> win_count;                     // winnum (0: no slot)
-    // Control points: count, and per point its flags, plant number (65..84) and owner (-1).
-    std::function<int()> point_count;                   // (0)
-    std::function<bool(int i, uint32_t* flags, int* plant, int* owner)> point;
-    std::function<int(int team)> owned_points;          // ctpt_count_owned_points (0)
-};
-void gauge_panel_set_links(const GaugePanelLinks& links);
-void gauge_panel_links_reset();
 
 void gauge_panel_init(void** panel, const BattleHudWork* w);
 void gauge_panel_update(int32_t time_frames, void** panel, bool time_changed, bool warning, bool repair);

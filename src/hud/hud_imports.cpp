@@ -13,7 +13,7 @@
 namespace {
 
 bool no_sortie_screen() { return false; }
-bool no_cutscene() { return false; }
+bool no_cutscene() { return false; }  // also no tutorial running
 void no_tutorial(uint32_t, int) {}
 int no_tutorial_step() { return -1; }  // also its phase
 bool no_attract_page() { return false; }
@@ -35,6 +35,7 @@ int to_data_end() { return cardimpl::closing_seconds_to_data_end(); }
 const HudImports& hud_imports_defaults() {
     static const HudImports t = {
         no_sortie_screen,
+        no_cutscene,
         no_cutscene,
         no_tutorial,
         no_tutorial_step,

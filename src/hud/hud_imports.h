@@ -17,6 +17,7 @@ struct HudImports {
     // The front end.
     bool (*sortie_screen_open)();  // the sortie screen is up (no screen: false)
     bool (*cutscene_playing)();    // a cut-scene plays (none: false)
+    bool (*tutorial_running)();    // the tutorial task runs in the tutorial game mode (none: false)
     void (*tutorial_note)(uint32_t bit, int player);  // an event the rules tutorial waits for
     int (*tutorial_step)();        // the running tutorial's step word (none: -1)
     int (*tutorial_phase)();       // its phase word: 0 selection, 1 play (none: -1)

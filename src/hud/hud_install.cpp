@@ -18,15 +18,10 @@
 #include "hud/announce.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
-#include "hud/console.h"
-#include "hud/gauge_panel.h"
 #include "hud/touch_panel.h"
-#include "objective/ctpt.h"
-#include "objective/ctpt_query.h"
 #include "sound/stream.h"
 #include "hud/battle_clock.h"
 #include "hud/feed.h"
-#include "hud/hud_services.h"
 #include "hud/map_world.h"
 #include "hud/msg_comm.h"
 #include "hud/msg_db.h"
@@ -124,28 +119,19 @@ void install_comm() {
     comm_set_links(l);
 }
 
-// The interception count after a co-operative interception event (sub-type 2) that is not a
-// practice battle: the rule's count.
-int interception_count() {
-    const GameRuleRecord* r = game_flow().rule;
-    return r && is_play_type_7_sub_2() && !(r->flags & 0x8u) ? int(r->interceptions) : -1;
-}
-// The quit dialog: yes clears the player data's session flag; in play type 3 (or under the
-// solo flag) the game server is asked to end the battle.
-void clear_session_flag() { pdata_set_session_flag(false); }
+// The quit dialog: in play type 3 (or under the solo flag) the game server is asked to end the
+// battle.
 void game_server_request(int code) { net_send_game_server_request(code, 0); }
 
 void install_banner() {
     HudBannerLinks b;
-    b.interception_count = interception_count;
-    b.clear_session_flag = clear_session_flag;
     b.game_server_request = game_server_request;
     hud_banner_set_links(b);
 }
 
 // The battle HUD's parts: the music (sound layer), the operator's voices (the operator and
 // system message sets), the chat gate (comm), the end sequence (score places, grade, NP
-// goal), the gauge panel and the large-map console.
+// goal).
 int local_team() {
     const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
     return t == 1 ? 1 : 0;
@@ -153,36 +139,6 @@ int local_team() {
 bool coop() { return is_coop_battle(); }
 int play_type() { return int(game_flow().play_type); }
 bool cutscene() { return autoscene_is_playing(); }
-bool resume_block(float gauges[2], int32_t points[2]) {
-    const BattleHudLinks& bl = battle_hud_links();
-    return bl.resume_block && bl.resume_block(gauges, points);
-}
-// Kinds 5 and 6: the pilot's NP is the score task's aether count and ratio (own record).
-float np_ratio() {
-    float ratio = 0.0f;
-    score_get_aether(-2, &ratio);
-    return ratio;
-}
-bool own_position(float out[3]) {
-    Vec3 p{};
-    if (!has_local_player() || !get_player_position(get_local_player_index(), p)) return false;
-    out[0] = p.x, out[1] = p.y, out[2] = p.z;
-    return true;
-}
-bool point_position(int i, float out[3]) {
-    Vec3 p{};
-    if (!ctpt_get_point_position(i, p)) return false;
-    out[0] = p.x, out[1] = p.y, out[2] = p.z;
-    return true;
-}
-// A ping on the large map: command 28 with the object's key (low 16 bits), through the chat
-// gate like every message of the pilot. The field-object list stays empty: the objective
-// services list stage objects without their keys.
-void send_ping(uint32_t key, const float*) {
-    if (!has_local_player()) return;
-    hud_chat_send(int(key & 0xFFFFu), -1, &battle_hud_work(), 28, get_local_player_index());
-}
-
 void install_battle_parts() {
     BgmLinks b;
     b.own_team = local_team;
@@ -200,11 +156,9 @@ void install_battle_parts() {
     a.coop = coop;
     hud_announce_set_links(a);
     ChatSendLinks c;
-    c.notify_bots = [](int value, int addressee, int kind, int sender) { comm_notify_bots(addressee, kind, sender, value); };
     c.send = [](int value, int addressee, int kind, int sender, bool flag) {
         return comm_send_message(kind, sender, addressee, value, false, flag);
     };
-    c.own_player = local_player;
     hud_chat_set_links(c);
     EndLinks e;
     e.own_team = local_team;
@@ -217,34 +171,13 @@ void install_battle_parts() {
     e.mark_places = [] { score_mark_team_places(); };
     e.close_sortie = [] { sortie_screen_close(); };
     end_sequence_set_links(e);
-    GaugePanelLinks g;
-    g.own_team = local_team;
-    g.play_type = play_type;
-    g.coop = coop;
-    g.cutscene = cutscene;
-    g.resume = resume_block;
-    g.np_ratio = np_ratio;
-    g.np_count = [] { return score_get_aether(-2, nullptr); };
-    g.overall_place = [] { return std::max(0, score_overall_place(-2)); };  // not listed: first
-    g.rank_streak = [] { return has_local_player() ? score_get_rank_streak(get_local_player_index()) : 0; };
-    g.rank_real = [] { return score_get_rank_real(); };
-    g.owned_points = ctpt_points_owned_by;
-    gauge_panel_set_links(g);
-    ConsoleLinks con;
-    con.tutorial_running = tutorial_running;
-    con.pilot_in_battle = [] { return has_local_player() && is_player_in_battle(get_local_player_index()); };
-    con.touch = [](TouchDeviceState& t) { return tpdev_device_state(t); };
-    con.own_position = own_position;
-    con.point_count = [] { return ctpt_point_count(kConsoleRegions); };
-    con.point_position = point_position;
-    con.send_ping = send_ping;
-    hud_console_set_links(con);
 }
 
 void rows(ImportsRows& r) {
     HudImports& t = r.table("hud", hud_imports());
     r.row("sortie_screen_open", t.sortie_screen_open, sortie_screen_is_open);
     r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
+    r.row("tutorial_running", t.tutorial_running, tutorial_running);
     r.row("tutorial_note", t.tutorial_note, tutorial_note_event);
     r.row("tutorial_step", t.tutorial_step, tutorial_step);
     r.row("tutorial_phase", t.tutorial_phase, tutorial_phase);
@@ -273,7 +206,6 @@ void rows(ImportsRows& r) {
 void hud_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    install_hud_services(hud_services_real());  // frame clock, touch panel, wipe, minimap, popups, closing notice, chat
     install_comm();
     install_map_world(map_world_live());  // the map: players, rule, screen, sound, objectives, items
     install_banner();

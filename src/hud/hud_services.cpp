@@ -1,39 +1,18 @@
-// The installed HUD services, the null answers and the real services of what is built:
-// the frame-step clock, the touch-panel device, the wipe, the team gauges of the battle HUD,
-// its minimap and projection onto it, the popup notices (by slot number), the closing
-// notice's national-reception answer, event announcements and chat.
+// What other subsystems of the battle use of the HUD: target-info entries from small owner
+// records, the team gauges, the strike designation and the minimap's strikes, the flag word.
 #include "hud/hud_services.h"
 
 #include "hud/battle_hud.h"
-#include "hud/closing_notice.h"
 #include "hud/frame_clock.h"
 #include "hud/map_hud.h"
-#include "hud/msg_comm.h"
-#include "hud/popup.h"
+#include "hud/map_world.h"
 #include "hud/tgif.h"
-#include "hud/touch_panel.h"
-#include "hud/wipe.h"
-#include "ui2d/aet_obj.h"
-#include "ui2d/touch.h"
-
-void NullHudServices::aet_obj_release(AetSlot& slot) {
-    ::aet_obj_release(&slot.obj);
-    slot.r0 = slot.r1 = slot.r2 = slot.r3 = 0;
-    slot.flags = 0;
-}
 
 namespace {
 MapHud* g_minimap = nullptr;
-
-// Popup windows opened through the services, by slot number 0..17.
-constexpr int kPopupSlots = 18;
-PopupWindow* g_popups[kPopupSlots] = {};
-// A slot whose window has gone (closed by itself, or its owner screen ended) reads empty.
-PopupWindow** popup_slot(int slot) {
-    if (slot < 0 || slot >= kPopupSlots) return nullptr;
-    if (g_popups[slot] && !popup_exists(g_popups[slot])) g_popups[slot] = nullptr;
-    return &g_popups[slot];
-}
+StrikeDesignation g_designation;
+uint32_t g_flag_word = 0;
+int g_overlay_word = 0;
 
 // A small owner record as a target-info description: team, life ratio and flags (the
 // control points' and cores' flags are their variant flags as well).
@@ -47,78 +26,61 @@ TargetInfoDesc desc_of(int kind, const TgifData& data) {
     if (kind == TGIF_CONTROL_POINT || kind == TGIF_CORE) d.variant = data.flags;
     return d;
 }
-
-class RealHudServices : public NullHudServices {
-public:
-    void tgif_set_target(int kind, int id, const TgifData& data) override {
-        const TargetInfoDesc d = desc_of(kind, data);
-        ::tgif_set_target(kind, id, &d);
-    }
-    bool tgif_find(int kind, int id) override { return tgif_running() && ::tgif_find(kind, id) != nullptr; }
-    bool tgif_update_target(int kind, int id, const TgifData& data) override {
-        const TargetInfoDesc d = desc_of(kind, data);
-        return ::tgif_update_target(&d, kind, id);
-    }
-    void tgif_clear_target(int kind, int id) override { ::tgif_clear_target(kind, id); }
-    int popup_open(int slot, int style, uint32_t flags, float seconds) override {
-        PopupWindow** p = popup_slot(slot);
-        return p && ::popup_open(p, style, flags, seconds) ? slot : -1;
-    }
-    void popup_set_priority(int slot, int priority) override {
-        if (PopupWindow** p = popup_slot(slot)) ::popup_set_priority(p, float(priority));
-    }
-    void popup_set_text(int slot, const char* text) override {
-        if (PopupWindow** p = popup_slot(slot)) ::popup_set_text(p, text);
-    }
-    void popup_set_cursor(int slot, int cursor) override {
-        if (PopupWindow** p = popup_slot(slot)) ::popup_set_cursor(p, cursor);
-    }
-    bool popup_is_timed_out(int slot) override {
-        PopupWindow** p = popup_slot(slot);
-        return !p || !*p || ::popup_is_timed_out(p);
-    }
-    int popup_get_result(int slot) override {
-        PopupWindow** p = popup_slot(slot);
-        return p ? ::popup_get_result(p) : -1;
-    }
-    bool popup_is_closed(int slot) override {
-        PopupWindow** p = popup_slot(slot);
-        return !p || ::popup_is_closed(p);
-    }
-    void popup_release(int slot) override {
-        if (PopupWindow** p = popup_slot(slot)) ::popup_close(p);
-    }
-    bool closing_notice_check(bool flag) override { return closing_notice_national_closed(flag); }
-    void hud_post_event_message(int kind, int a, int b, int c) override { ::hud_post_event_message(kind, a, b, c); }
-    void comm_post_message(int a, int b, int message, int player) override { ::comm_post_message(a, b, message, player); }
-    void on_form(int, const AbstractNetForm& form) override { comm_receive_message_form(form); }
-
-    float game_frame_step() override { return frame_clock().step; }
-    int game_frame_ticks() override { return frames_elapsed(); }
-    float game_speed() override { return frame_clock().speed; }
-    bool tpdev_get_state(TouchDeviceState& out) override { return tpdev_device_state(out); }
-    int tpdev_get_status() override { return ::tpdev_get_status(); }
-    void wipe_start(int kind) override { ::wipe_start(kind); }
-    bool wipe_is_active() override { return ::wipe_is_active(); }
-    bool wipe_is_covered() override { return ::wipe_is_covered(); }
-    bool wipe_cover(int kind) override { return ::wipe_cover(kind); }
-    float hud_get_team_gauge(int team) override {
-        return team == 0 || team == 1 ? battle_hud_work().team_gauge[team].gauge : 0.0f;
-    }
-    MapHud* hud_minimap() override { return g_minimap; }
-    bool hud_minimap_project(const Vec3& world, float out[3]) override {
-        const float w[3] = {world.x, world.y, world.z};
-        return map_project_point(&g_minimap, w, out);
-    }
-};
-
-NullHudServices g_null;
-RealHudServices g_real;
-HudServices* g_installed = &g_null;
 }  // namespace
 
-HudServices& hud_services() { return *g_installed; }
-void install_hud_services(HudServices* s) { g_installed = s ? s : &g_null; }
-HudServices& hud_services_null() { return g_null; }
-HudServices* hud_services_real() { return &g_real; }
+void hud_target_set(int kind, int id, const TgifData& data) {
+    const TargetInfoDesc d = desc_of(kind, data);
+    tgif_set_target(kind, id, &d);
+}
+bool hud_target_update(int kind, int id, const TgifData& data) {
+    const TargetInfoDesc d = desc_of(kind, data);
+    return tgif_update_target(&d, kind, id);
+}
+void hud_target_clear(int kind, int id) { tgif_clear_target(kind, id); }
+
+float hud_team_gauge(int team) { return team == 0 || team == 1 ? battle_hud_work().team_gauge[team].gauge : 0.0f; }
+
+StrikeDesignation& hud_strike_designation() { return g_designation; }
+int hud_strike_point(Vec3& out) {
+    const StrikeDesignation& d = g_designation;
+    if (!(d.mode & 0x4u) || d.done) return -1;
+    if (!d.chosen) return 0;
+    out.x = d.point.x;
+    out.z = d.point.z;
+    return 1;
+}
+
+// The strike markers take the owner's robot handle as their target: a player's passes the
+// map's filter.
+void hud_shot_notice_add(int variant, int arms, int player, int owner_id, Vec3 point) {
+    const float p[3] = {point.x, point.y, point.z};
+    map_add_strike(g_minimap, player, uint32_t(owner_id), p, arms, variant != 0);
+}
+void hud_shot_notice_time(int player, int arms, int variant) {
+    MapStrikeEntry* e = map_find_strike(g_minimap, player);
+    if (!e) return;
+    MapArms a;
+    if (!map_world().arms(arms, variant != 0, a)) a = MapArms{};
+    e->countdown = int32_t(a.strike_time * kFrameRate);
+    e->fixed = 1;
+}
+void hud_strike_warning_add(int owner, int owner_id, Vec3 point, int arms, int variant) {
+    const float p[3] = {point.x, point.y, point.z};
+    map_add_strike(g_minimap, owner, uint32_t(owner_id), p, arms, variant != 0);
+}
+
 void hud_set_minimap(MapHud* map) { g_minimap = map; }
+MapHud* hud_minimap() { return g_minimap; }
+
+uint32_t hud_flag_word() { return g_flag_word; }
+void hud_flag_word_change(uint32_t set, uint32_t clear) { g_flag_word = (g_flag_word & ~clear) | set; }
+
+void overlay_display_word(int word) { g_overlay_word = word; }
+int overlay_last_display_word() { return g_overlay_word; }
+
+void hud_services_reset() {
+    g_designation = StrikeDesignation{};
+    g_flag_word = 0;
+    g_overlay_word = 0;
+    g_minimap = nullptr;
+}

@@ -19,7 +19,7 @@
 namespace {
 
 // This cabinet's pilot leaves the strike designation: the HUD's designation is done.
-void strike_designation_off() { hud_services().hud_strike_designation().done = 1; }
+void strike_designation_off() { hud_strike_designation().done = 1; }
 
 }  // namespace
 

@@ -216,10 +216,10 @@ public:
         TgifData t;
         t.scale = 1.0f;
         t.flags = 1;
-        hud_services().tgif_set_target(16, key, t);
+        hud_target_set(16, key, t);
     }
     ~Sprinkler() override {
-        hud_services().tgif_clear_target(16, key);
+        hud_target_clear(16, key);
         loop_stop(warn_loop);
         loop_stop(erupt_loop);
     }
@@ -269,7 +269,7 @@ public:
         TgifData t;
         t.scale = 1.0f;
         t.flags = 1;
-        hud_services().tgif_set_target(18, key, t);
+        hud_target_set(18, key, t);
         if (p->flags & 4u) state = 2;
     }
     ~Gate() override {
@@ -354,7 +354,7 @@ public:
         TgifData t;
         t.scale = 1.0f;
         t.flags = state != 0 ? 1u : 0u;
-        hud_services().tgif_update_target(18, key, t);
+        hud_target_update(18, key, t);
         if (state == 1) loop_move(standby_loop, placement->pos, kSceneRange, 1.0f);
         else loop_stop(standby_loop);
         if (state == 2) {

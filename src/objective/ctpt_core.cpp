@@ -154,7 +154,7 @@ bool ctpt_on_control_point_form(AbstractNetForm& form) {
     const ObjectiveLinks& l = objective_links();
     // The core's life ratio is its team's gauge in the battle situation the HUD, the bots
     // and scoring read.
-    if ((owner == 0 || owner == 1) && !(hud_services().hud_flag_word() & 0x200u) && std::isfinite(ratio))
+    if ((owner == 0 || owner == 1) && !(hud_flag_word() & 0x200u) && std::isfinite(ratio))
         battle_hud_work().team_gauge[owner].gauge = std::clamp(ratio, 0.0f, 1.0f);
     if (f.attacked != 0 && (owner == 0 || owner == 1) && l.core_alarm) l.core_alarm(owner);
     if ((f.attacked & 6) == 6 && (owner == 0 || owner == 1)) {

@@ -10,7 +10,6 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "effect/effect.h"
-#include "hud/hud_services.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"

@@ -19,6 +19,7 @@
 #include "field/item.h"
 #include "gamenet/net_session.h"
 #include "hud/hud_services.h"
+#include "hud/msg_comm.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_model.h"
@@ -132,7 +133,7 @@ void task_init(void* work) {
         TgifData t;
         t.team = owner;
         t.flags = p.flags;
-        hud_services().tgif_set_target(6, int(0x40000000u | uint32_t(i)), t);
+        hud_target_set(6, int(0x40000000u | uint32_t(i)), t);
     }
     w->home_team = home_team_of(*w);
     w->attacker_team = w->home_team < 0 ? -1 : 1 - w->home_team;
@@ -268,7 +269,7 @@ void display_setup(ControlPointTaskWork& w) {
         if (!(p.flags & CPF_CORE) || !p.visible) continue;  // a core that takes no part has no entry
         TgifData t;
         t.team = ctpt_entry_owner(p);
-        hud_services().tgif_set_target(7, int(0x80000000u | uint32_t(p.index)), t);
+        hud_target_set(7, int(0x80000000u | uint32_t(p.index)), t);
     }
     ctpt_pods_build(w);
 }
@@ -332,7 +333,7 @@ void task_update(void* work) {
         TgifData t;
         t.team = owner;
         t.flags = p.flags;
-        hud_services().tgif_update_target(6, int(0x40000000u | uint32_t(p.index)), t);
+        hud_target_update(6, int(0x40000000u | uint32_t(p.index)), t);
         // 9. Gauge bookkeeping and counts.
         p.owner_changed_prev = p.owner_changed;
         p.owner_changed = 0;
@@ -376,8 +377,8 @@ void task_exit(void* work) {
     for (ControlPointWork& p : w->points) {
         stop_sounds(p);
         ctpt_point_display_free(p);
-        hud_services().tgif_clear_target(6, int(0x40000000u | uint32_t(p.index)));
-        if ((p.flags & CPF_CORE) && w->display_ready && p.visible) hud_services().tgif_clear_target(7, int(0x80000000u | uint32_t(p.index)));
+        hud_target_clear(6, int(0x40000000u | uint32_t(p.index)));
+        if ((p.flags & CPF_CORE) && w->display_ready && p.visible) hud_target_clear(7, int(0x80000000u | uint32_t(p.index)));
     }
     w->~ControlPointTaskWork();
 }
@@ -490,7 +491,7 @@ void ctpt_on_owner_change(int n) {
     if (!p) return;
     const int owner = ctpt_entry_owner(*p);
     if ((owner == 0 || owner == 1) && !p->occupants[owner].empty())
-        hud_services().hud_post_event_message(0, p->occupants[owner].front(), n, 0);
+        hud_post_event_message(0, p->occupants[owner].front(), n, 0);
     if (p->flags & CPF_BASE) {
         if (((p->flags & CPF_BASE_TEAM0) && owner != 0) || ((p->flags & CPF_BASE_TEAM1) && owner != 1))
             p->flags |= CPF_CLOSED;

@@ -112,7 +112,7 @@ void facility_create(int n, ReconFacility& f, int owner, float radius, const Vec
         if (const int fast = oso_find_node_exact(f.ring_model, "FASTRING"))
             if (OsoNode* node = oso_get_node(fast, oso_get_instance(f.ring_model))) node->flags |= OSON_HIDDEN;
     }
-    hud_services().tgif_set_target(kTgifKind, int(f.handle), TgifData{});
+    hud_target_set(kTgifKind, int(f.handle), TgifData{});
 }
 
 void facility_update(ReconFacility& f) {
@@ -175,7 +175,7 @@ void facility_update(ReconFacility& f) {
     d.team = owner;
     d.scale = 1.0f;
     d.flags = 4u;
-    hud_services().tgif_update_target(kTgifKind, int(f.handle), d);
+    hud_target_update(kTgifKind, int(f.handle), d);
     // 8. Sounds.
     if (owner >= 0) {
         if (!f.loop_sound) f.loop_sound = loop_start(67201, f.pos, kRange, 1.0f);
@@ -197,7 +197,7 @@ void facility_update(ReconFacility& f) {
 void facility_free_all(StageInfoTaskWork& w) {
     for (int n = 0; n < w.facility_count && n < FACILITY_MAX; ++n) {
         ReconFacility& f = w.facilities[n];
-        hud_services().tgif_clear_target(kTgifKind, int(f.handle));
+        hud_target_clear(kTgifKind, int(f.handle));
         if (f.model) oso_destroy(&f.model);
         if (f.ring_model) oso_destroy(&f.ring_model);
         if (f.burst_model) oso_destroy(&f.burst_model);

@@ -25,6 +25,7 @@
 #include "player/player.h"
 #include "score/score.h"
 #include "stage/scene_stage.h"
+#include "stage/scnenv_data.h"
 #include "stage/stgobj.h"
 
 namespace {
@@ -89,10 +90,6 @@ void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, ui
     if (by_class) plant_damage_by_target_class(key, damage, int32_t(attacker), flags);
     else plant_damage(key, damage, int32_t(attacker), flags);
 }
-
-float stage_objects_team_gauge(int team) { return hud_services().hud_get_team_gauge(team); }
-
-float stage_objects_battle_time_fraction() { return hud_services().battle_time_fraction(); }
 
 bool stage_objects_master_here() {
     return has_local_player() && get_master_player() >= 0 &&
@@ -211,8 +208,8 @@ void install_objective_links() {
     s.plant_get = stage_objects_plant_get;
     s.plant_set_pose = stage_objects_plant_set_pose;
     s.apply_damage = stage_objects_apply_damage;
-    s.team_gauge = stage_objects_team_gauge;
-    s.battle_time_fraction = stage_objects_battle_time_fraction;
+    s.team_gauge = hud_team_gauge;
+    s.battle_time_fraction = scn_timer_fraction;
     s.master_here = stage_objects_master_here;
     s.machines = stage_objects_machines;
     s.machine_of_player = stage_objects_machine_of_player;

@@ -9,7 +9,8 @@
 #include "core/frametiming.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
-#include "hud/hud_services.h"
+#include "hud/frame_clock.h"
+#include "hud/msg_comm.h"
 #include "netform/forms.h"
 #include "objective/objective_internal.h"
 #include "objective/plant_internal.h"
@@ -55,7 +56,7 @@ void destroyed(PlantRecord& p, int destroyer) {
                 count_score_dest_plant_bonus(id, uint32_t(p.key));
     }
     if (is_local_player(destroyer)) p.flags |= PLF_DESTROYED_BY_ME;
-    if (p.event_kind != -1) hud_services().hud_post_event_message(p.event_kind, destroyer, p.key, 0);
+    if (p.event_kind != -1) hud_post_event_message(p.event_kind, destroyer, p.key, 0);
     if (p.type == 7) {
         // A broken crystal drops its Aether from the destroyer's cabinet.
         aether_drop_from_crystal(p.rot, p.pos, destroyer);

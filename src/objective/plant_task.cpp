@@ -7,6 +7,7 @@
 #include "base/task.h"
 #include "base/task_open.h"
 #include "core/frametiming.h"
+#include "hud/frame_clock.h"
 #include "hud/hud_services.h"
 #include "netform/forms.h"
 #include "objective/ctpt_data.h"
@@ -54,7 +55,7 @@ void plant_update(PlantRecord& p) {
         p.update_requests = 0;
     }
     if (p.update_cooldown > 0) --p.update_cooldown;
-    hud_services().tgif_update_target(4, p.key, target_info(p));
+    hud_target_update(4, p.key, target_info(p));
     p.flags = (p.flags & ~(PLF_REPAIRED_PREV | PLF_DESTROYED_BY_ME | PLF_REPAIRED)) |
               ((p.flags & PLF_REPAIRED) ? PLF_REPAIRED_PREV : 0u);
 }
@@ -74,7 +75,7 @@ void task_update(void* work) {
     for (PlantRecord& p : *w->list) plant_update(p);
     for (auto i = w->list->begin(); i != w->list->end();) {
         if (i->flags & PLF_REMOVE) {
-            hud_services().tgif_clear_target(4, i->key);
+            hud_target_clear(4, i->key);
             i = w->list->erase(i);
             --w->count;
         } else {
@@ -86,7 +87,7 @@ void task_update(void* work) {
 void task_exit(void* work) {
     auto* w = static_cast<PlantTaskWork*>(work);
     if (w->list)
-        for (PlantRecord& p : *w->list) hud_services().tgif_clear_target(4, p.key);
+        for (PlantRecord& p : *w->list) hud_target_clear(4, p.key);
     delete w->list;
     w->~PlantTaskWork();
 }
@@ -119,7 +120,7 @@ PlantRecord* create(PlantTaskWork& w, int32_t key) {
     const PlantTypeRow& row = type_row(p.type);
     p.flags = PLF_IN_USE | PLF_TARGETABLE | row.flags;
     p.vital_max = p.vital = row.vital_max;
-    hud_services().tgif_set_target(4, key, TgifData{});
+    hud_target_set(4, key, TgifData{});
     return &p;
 }
 

@@ -14,6 +14,7 @@
 #include "field/happening.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
+#include "hud/frame_clock.h"
 #include "hud/hud_services.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
@@ -42,13 +43,13 @@ void score_env_refresh(ScoreEnv& e) {
         e.battle_id = uint32_t(g.rule->battle_id) * 2654435761u ^ uint32_t(g.rule->battle_start_time);
     }
     e.fps = 60.0f;
-    e.ticks = hud_services().game_frame_ticks();
+    e.ticks = frames_elapsed();
     const float left = battle_seconds_left();
     e.remain_frames = left < 0 ? 0.0f : left * e.fps;
     e.battle_elapsed_s = left < 0 || e.rule_time_s <= 0 ? 0.0f : std::max(0.0f, float(e.rule_time_s) - left);
     e.scene_seconds = scn_timer_seconds();
-    e.team_gauge[0] = hud_services().hud_get_team_gauge(0);
-    e.team_gauge[1] = hud_services().hud_get_team_gauge(1);
+    e.team_gauge[0] = hud_team_gauge(0);
+    e.team_gauge[1] = hud_team_gauge(1);
     // The outcome as the battle HUD's end decision stored it (none until decided).
     if (const BattleOutcome* o = get_battle_outcome(); o && o->valid) {
         e.outcome_decided = true;

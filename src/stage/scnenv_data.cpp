@@ -391,3 +391,8 @@ float scn_timer_seconds() {
     if (s.limit > 0) t = std::min(t, float(s.limit));
     return t;
 }
+
+float scn_timer_fraction() {
+    const float t = scn_timer_seconds();
+    return s.limit > 0 ? t / float(s.limit) : 0.0f;
+}

@@ -101,6 +101,8 @@ void scnenv_clear_forced();
 // (seconds) when positive. The battle's timekeeping writes the words.
 void scn_timer_set(uint32_t now_ms, uint32_t start_ms, int32_t limit_s);
 float scn_timer_seconds();
+// The elapsed fraction of the battle time: the scene clock over the limit (0 without one).
+float scn_timer_fraction();
 // The battle's timekeeping as the clock's source: each reading asks it for the three words
 // (false outside a battle: the words stay as they were). Null: only scn_timer_set moves it.
 using ScnTimerSource = bool (*)(uint32_t* now_ms, uint32_t* start_ms, int32_t* limit_s);

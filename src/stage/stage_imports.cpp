@@ -1,6 +1,6 @@
 // The stage layer's imports with their working defaults: no items, no surface marks, enemy
 // group 0 without the variant; no effect system, no camera, no players, no cut-scene, no
-// door announcements, no post markers.
+// door announcements, no post markers, no target info.
 #include "stage/stage_imports.h"
 
 namespace {
@@ -38,6 +38,8 @@ void port_effect_gone(uint32_t) {}
 void no_damage_effect(int32_t, uint32_t, int, float, uint32_t) {}
 void no_damage_effect_release(int32_t) {}
 float no_arms_damage(int32_t, uint32_t, int32_t, int32_t) { return -1.0f; }
+void no_target(int, int, const StgTarget&) {}
+void no_target_clear(int, int) {}
 
 StageImports make_defaults() {
     StageImports t{};
@@ -74,6 +76,9 @@ StageImports make_defaults() {
     t.damage_effect = no_damage_effect;
     t.damage_effect_release = no_damage_effect_release;
     t.arms_damage = no_arms_damage;
+    t.target_set = no_target;
+    t.target_update = no_target;
+    t.target_clear = no_target_clear;
     return t;
 }
 

@@ -15,6 +15,13 @@
 
 struct StgZone;
 
+// What a stage object shows of itself in the HUD's target info.
+struct StgTarget {
+    int32_t team = -1;
+    float scale = 1.0f;
+    uint32_t flags = 0;
+};
+
 struct StageImports {
     int (*item_owner_player)(uint32_t key);     // -1 when none
     void (*effect_marks_remove)(uint32_t field_body);
@@ -74,6 +81,11 @@ struct StageImports {
     // The damage of an arms id at a level by an attacker handle against an object's plant
     // (its target class); negative: none known, the wave's own damage serves.
     float (*arms_damage)(int32_t arms_id, uint32_t attacker, int32_t level, int32_t plant_key);
+    // The stage objects' entries in the HUD's target-info list by (kind, id): registered
+    // with the object's team, life ratio and flags, refreshed, cleared.
+    void (*target_set)(int kind, int id, const StgTarget& data);
+    void (*target_update)(int kind, int id, const StgTarget& data);
+    void (*target_clear)(int kind, int id);
 };
 
 StageImports& stage_imports();

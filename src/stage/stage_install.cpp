@@ -15,6 +15,7 @@
 #include "enemy/ene_data.h"
 #include "field/field_services_adapters.h"
 #include "field/marker.h"
+#include "hud/hud_services.h"
 #include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_queries.h"
@@ -111,6 +112,15 @@ float arms_damage_to_plant(int32_t arms_id, uint32_t attacker, int32_t level, in
     return float(get_arms_param_value(arms_id, player, plant_target_class(p->type), arms_uses_alternate(arms_id, level)));
 }
 
+// The HUD's target info takes the stage object's description as its own.
+TgifData target_data(const StgTarget& t) {
+    TgifData d;
+    d.team = t.team, d.scale = t.scale, d.flags = t.flags;
+    return d;
+}
+void target_set(int kind, int id, const StgTarget& t) { hud_target_set(kind, id, target_data(t)); }
+void target_update(int kind, int id, const StgTarget& t) { hud_target_update(kind, id, target_data(t)); }
+
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
     r.row("item_owner_player", t.item_owner_player, field_item_owner);
@@ -146,6 +156,9 @@ void rows(ImportsRows& r) {
     r.row("damage_effect", t.damage_effect, stage_damage_effect);
     r.row("damage_effect_release", t.damage_effect_release, stage_damage_effect_release);
     r.row("arms_damage", t.arms_damage, arms_damage_to_plant);
+    r.row("target_set", t.target_set, target_set);
+    r.row("target_update", t.target_update, target_update);
+    r.row("target_clear", t.target_clear, hud_target_clear);
 }
 
 }  // namespace

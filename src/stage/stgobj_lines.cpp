@@ -5,7 +5,6 @@
 
 #include "base/log.h"
 #include "base/mtxstack.h"
-#include "hud/hud_services.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
 #include "model/scnobj.h"
@@ -163,9 +162,9 @@ void stgobj_launchers_build(StgObjWork& w) {
         }
         place_launcher(l);
         launch_data(l);
-        TgifData td;
+        StgTarget td;
         td.flags = flags;
-        hud_services().tgif_set_target(3, l.index, td);
+        stage_imports().target_set(3, l.index, td);
     }
 }
 
@@ -194,7 +193,7 @@ void stgobj_launchers_update(StgObjWork& w) {
 void stgobj_launchers_free(StgObjWork& w) {
     for (StgLauncher& l : w.launchers) {
         if (l.oso_handle) oso_destroy(&l.oso_handle);
-        hud_services().tgif_clear_target(3, l.index);
+        stage_imports().target_clear(3, l.index);
     }
     w.launchers.clear();
 }
@@ -260,7 +259,7 @@ void stgobj_lines_build(StgObjWork& w) {
         }
         const int32_t link = stg_rec_i32(r, 52);
         if (link != 0) l.parent_owner = stgobj_owner_by_link(link);
-        hud_services().tgif_set_target(2, l.index, TgifData{});
+        stage_imports().target_set(2, l.index, StgTarget{});
         l.saved[0] = l.end[0];
         l.saved[1] = l.end[1];
         l.saved_pitch = l.pitch;
@@ -323,7 +322,7 @@ void stgobj_lines_free(StgObjWork& w) {
     for (StgLine& l : w.lines) {
         for (StgLineEnd& e : l.end)
             if (e.oso) oso_destroy(&e.oso);
-        hud_services().tgif_clear_target(2, l.index);
+        stage_imports().target_clear(2, l.index);
     }
     w.lines.clear();
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "hud/hud_services.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
 #include "stage/stage_imports.h"
@@ -17,8 +16,8 @@ constexpr float kFrameRate = 60.0f;
 
 
 // The target display's entry: the team, full scale and the layout flags.
-TgifData tgif_data(const StgPort& p) {
-    TgifData d;
+StgTarget tgif_data(const StgPort& p) {
+    StgTarget d;
     d.team = p.team;
     d.flags = uint32_t(stg_rec_i32(p.layout, p.tgif_kind == 5 ? 24 : 32));
     return d;
@@ -47,7 +46,7 @@ int colour_set_of(int team) {
 
 void frame_common(StgPort& p, bool hide) {
     oso_set_material_scale(p.oso_handle, p.colour_set, 1.0f);
-    hud_services().tgif_update_target(p.tgif_kind, p.index, tgif_data(p));
+    stage_imports().target_update(p.tgif_kind, p.index, tgif_data(p));
     if (p.effect) stage_imports().port_effect_set(p.effect, p.effect_level, hide, p.touched != 0);
     p.touched = 0;
     if (OsoInstance* inst = oso_get_instance(p.oso_handle))
@@ -66,7 +65,7 @@ void frame_common(StgPort& p, bool hide) {
 void free_list(std::vector<StgPort>& v) {
     for (StgPort& p : v) {
         if (p.oso_handle) oso_destroy(&p.oso_handle);
-        hud_services().tgif_clear_target(p.tgif_kind, p.index);
+        stage_imports().target_clear(p.tgif_kind, p.index);
         if (p.effect) stage_imports().port_effect_off(p.effect);
         p.effect = 0;
     }
@@ -101,7 +100,7 @@ void stgobj_ports_build(StgObjWork& w) {
             p.point_id = stg_rec_i32(r, 20);
             p.spawn_index = serves ? stgobj_vehicle_spawn_near(stg_rec_vec(r, 0)) : -1;
             p.tgif_kind = 5;
-            hud_services().tgif_set_target(5, p.index, tgif_data(p));
+            stage_imports().target_set(5, p.index, tgif_data(p));
             w.ports.push_back(p);
         }
     const LayoutList posts = layout_stage_list(w.stage_id, 24);
@@ -113,7 +112,7 @@ void stgobj_ports_build(StgObjWork& w) {
             const bool flag = (uint32_t(stg_rec_i32(r, 32)) & 1) != 0;
             if (flag) w.flags |= 2;
             p.tgif_kind = 11;
-            hud_services().tgif_set_target(11, p.index, tgif_data(p));
+            stage_imports().target_set(11, p.index, tgif_data(p));
             w.posts.push_back(p);
         }
     create_markers(w);

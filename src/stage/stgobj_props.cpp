@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "hud/hud_services.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
@@ -31,8 +30,8 @@ const DecorationRow kDecorations[] = {{140, "AETHER_WALL_01", 4}, {142, "AETHER_
 
 ColBody** body_of(OsoHandle h) { return oso_get_collision_slot(h); }
 
-TgifData spot_data(const StgSpot& s) {
-    TgifData d;
+StgTarget spot_data(const StgSpot& s) {
+    StgTarget d;
     d.team = s.team;
     d.flags = uint32_t(stg_rec_i32(s.layout, 20));
     return d;
@@ -84,7 +83,7 @@ void stgobj_props_build(StgObjWork& w) {
             oso_play_motion("default0", s.oso_handle, 0.0f);
             if (ColBody** b = body_of(s.oso_handle))
                 if (*b) colbody_set_owner(b, 0xC2000000u + (uint32_t(i) & 0x7FFFFFu));
-            hud_services().tgif_set_target(20, s.index, spot_data(s));
+            stage_imports().target_set(20, s.index, spot_data(s));
             w.spots.push_back(s);
         }
     // The decoration of the stage, when its row names one.
@@ -122,7 +121,7 @@ void stgobj_props_update(StgObjWork& w) {
         s.team = L.point_team && stg_rec_i32(s.layout, 16) != -1 ? L.point_team(stg_rec_i32(s.layout, 16)) : -1;
         const int own = L.own_team ? L.own_team() : -1;
         oso_set_material_scale(s.oso_handle, s.team == -1 ? 2 : s.team != own ? 1 : 0, 1.0f);
-        hud_services().tgif_update_target(20, s.index, spot_data(s));
+        stage_imports().target_update(20, s.index, spot_data(s));
         if (s.sound) snd_handle_set_position(&s.pos, 80.0f, s.sound, quiet ? 0.0f : 1.0f, 0.0f);
         if (OsoInstance* inst = oso_get_instance(s.oso_handle))
             if (OsoNode* root = oso_get_node(0, inst))
@@ -143,7 +142,7 @@ void stgobj_props_free(StgObjWork& w) {
     for (StgSpot& s : w.spots) {
         if (s.sound) snd_handle_release(&s.sound);
         if (s.oso_handle) oso_destroy(&s.oso_handle);
-        hud_services().tgif_clear_target(20, s.index);
+        stage_imports().target_clear(20, s.index);
     }
     w.props.clear();
     w.spots.clear();

@@ -13,7 +13,8 @@
 #include "stage/colworld.h"
 #include "support/scoped_imports.h"
 #include "arms_fixture.h"
-#include "fake_hud_services.h"
+#include "hud/hud_services.h"
+#include "hud/map_hud.h"
 
 namespace {
 
@@ -43,9 +44,8 @@ bool LinkLog::link_back = true;
 class Special : public ArmsFixture {
 protected:
     SpecialPlayers sp;
-    FakeHudServices hud;
     void TearDown() override {
-        install_hud_services(nullptr);
+        hud_services_reset();
         ArmsFixture::TearDown();
     }
     void SetUp() override {
@@ -61,13 +61,19 @@ protected:
         LinkLog::suspended = false;
         LinkLog::link_back = true;
         // The pilot's HUD: no point chosen yet; once chosen, (7, -9).
-        hud.strike_answer = 0;
-        hud.strike_point = {7, 0, -9};
-        install_hud_services(&hud);
+        designate(0);
         ArmsLinks l;
         l.battle_suspended = [] { return LinkLog::suspended; };
         l.part_link_back = [](uint32_t, int) { return LinkLog::link_back; };
         arms_set_links(l);
+    }
+    // The pilot's designation on the HUD: off (-1), no point yet (0), (7, -9) chosen (1).
+    static void designate(int answer) {
+        hud_services_reset();
+        StrikeDesignation& d = hud_strike_designation();
+        d.mode = answer >= 0 ? 0x4u : 0u;
+        d.chosen = answer == 1;
+        d.point = {7, 0, -9};
     }
     static ArmsRecord rec(int cls, int group, int mag = 10, int rate = 60) {
         ArmsRecord r = weapon(cls, mag, 2, rate, 0, group);
@@ -356,7 +362,7 @@ TEST_F(Special, DesignatedStrikeStates) {
         ArmsUnit& u = make_unit({c.arms});
         u.current->gauge = 1.0f;
         SeenForms::forms.clear();
-        hud.strike_answer = c.hud;
+        designate(c.hud);
         LinkLog::suspended = c.suspended;
         ASSERT_TRUE(arms_special_start(u)) << c.what;
         EXPECT_FALSE(arms_special_start(u)) << c.what;  // one sequence at a time
@@ -375,7 +381,10 @@ TEST_F(Special, DesignatedStrikeFiresShellsWhileTheGaugeLasts) {
     install_table({{kStrike, s}});
     ArmsUnit& u = make_unit({kStrike});
     u.current->gauge = 1.0f;
-    hud.strike_answer = 1;
+    designate(1);
+    MapHud* map = nullptr;
+    ASSERT_TRUE(map_create(&map));
+    hud_set_minimap(map);
     ASSERT_TRUE(arms_special_start(u));
     int shells = 0;
     for (int i = 0; i < 400 && (u.flags & aflag::STRIKE); ++i) {
@@ -386,7 +395,14 @@ TEST_F(Special, DesignatedStrikeFiresShellsWhileTheGaugeLasts) {
     }
     EXPECT_FALSE(u.flags & aflag::STRIKE);
     EXPECT_GE(shells, 1);
-    EXPECT_EQ(hud.count("hud_shot_notice_add"), 1);
+    // The committed strike is on the pilot's minimap, its countdown restarted as it ended.
+    int marked = 0;
+    for (MapStrikeEntry* e = map->strikes->first(); e; e = map->strikes->next(e))
+        marked += e->shooter == u.owner && e->fixed == 1;
+    EXPECT_EQ(marked, 1);
+    hud_set_minimap(nullptr);
+    map_release(map);
+    map_destroy(map);
     int t2 = 0, t0 = 0;
     for (const auto* f : SeenForms::of<NetForm_Shot2>()) t2 += f->type == 2, t0 += f->type == 0;
     EXPECT_EQ(t2, 1);

@@ -12,7 +12,7 @@
 #include "attract/tutorial_script.h"
 #include "base/task.h"
 #include "core/frametiming.h"
-#include "fake_hud_services.h"
+#include "hud/battle_hud.h"
 #include "fake_player_services.h"
 #include "netservice/pause.h"
 #include "render/camera/camera.h"
@@ -51,12 +51,6 @@ public:
     }
 };
 
-class Gauges : public FakeHudServices {
-public:
-    float enemy = 1.0f;
-    float hud_get_team_gauge(int team) override { return team == 1 ? enemy : 1.0f; }
-};
-
 char g_model_sentinel;
 RobModel* const kSomeModel = reinterpret_cast<RobModel*>(&g_model_sentinel);
 
@@ -67,17 +61,21 @@ bool g_next = false;
 class Script : public ::testing::Test {
 protected:
     Robots robots;
-    Gauges hud;
     TutorialWork w;
     std::vector<int> results;  // every result given, in order
     int kind = 0;
 
+    // The battle HUD's team gauges: the own team full, the enemy's as given.
+    static void set_enemy_gauge(float enemy) {
+        battle_hud_work().team_gauge[0].gauge = 1.0f;
+        battle_hud_work().team_gauge[1].gauge = enemy;
+    }
     void SetUp() override {
         frame_step_scale = 1;
         nominal_fps = 60;
         task_system_init();
         install_player_services(&robots);
-        install_hud_services(&hud);
+        set_enemy_gauge(1.0f);
         robots.set_local_player(0);
         robots.records[0].team = 0;
         g_yaw = 0;
@@ -100,7 +98,7 @@ protected:
         tutorial_script_set_links(TutorialScriptLinks());
         game_pause_word = 0;
         tutorial_help_set_pages(nullptr, 0);
-        install_hud_services(nullptr);
+        battle_hud_work() = BattleHudWork{};
         install_player_services(nullptr);
     }
     void start(int k) {
@@ -339,7 +337,7 @@ TEST_F(Script, CoreChapterDetoursThenCountsOnlyBelowTheMark) {
     ASSERT_TRUE(reach(467));
     // Entering the core's reach first runs the camera look, before any damage counts.
     robots.records[0].pos = {-21.05f, 6.79f, 290.56f + 20.0f};
-    hud.enemy = 0.5f;
+    set_enemy_gauge(0.5f);
     frame();
     EXPECT_EQ(w.step, 475);
     frame();
@@ -349,13 +347,13 @@ TEST_F(Script, CoreChapterDetoursThenCountsOnlyBelowTheMark) {
     EXPECT_EQ(w.camera_shot.slot, -1);
     EXPECT_FALSE(robots.hold);
     // The first damage below 0.99 shows the gauge pages; success only below 0.98.
-    hud.enemy = 0.985f;
+    set_enemy_gauge(0.985f);
     frame();
     EXPECT_EQ(w.step, 485);
     ASSERT_TRUE(reach(467, 10000));
     frame();
     EXPECT_EQ(w.result, -1);
-    hud.enemy = 0.975f;
+    set_enemy_gauge(0.975f);
     frame();
     EXPECT_EQ(w.result, 0);
 }

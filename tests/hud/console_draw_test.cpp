@@ -17,6 +17,7 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "support/gl_env_2d.h"
+#include "support/test_players.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
@@ -28,6 +29,7 @@ namespace {
 class ConsoleDraw : public testing::Test {
 protected:
     FakeMapWorld world;
+    TestPlayers players;
     BattleHudWork w{};
 
     void SetUp() override {
@@ -42,15 +44,14 @@ protected:
         touch_region_task_open();
         install_map_world(&world);
         std::memset(static_cast<void*>(&w), 0, sizeof w);
-        ConsoleLinks l;
-        l.pilot_in_battle = [] { return true; };
-        hud_console_set_links(l);
+        set_local_player(0);  // this cabinet's pilot, in the battle
+        players.records[0].flags |= pflag::ENTERED;
+        players.records[0].state = 5;
         hud_console_init(&w);
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         hud_console_exit(&w);
-        hud_console_links_reset();
         install_map_world(nullptr);
         close_all_tasks();
         aet_banks_reset();

@@ -9,9 +9,17 @@
 #include "base/task.h"
 #include "fake_map_world.h"
 #include "hud/battle_hud.h"
+#include "hud/chat_limits.h"
 #include "hud/console.h"
+#include "hud/hud_imports.h"
 #include "hud/map_hud.h"
 #include "hud/overlay_env.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_data.h"
+#include "objective/ctpt_query.h"
+#include "objective/stage_info.h"
+#include "support/scoped_imports.h"
+#include "support/test_players.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -19,12 +27,13 @@ namespace {
 class Console : public ::testing::Test {
 protected:
     FakeMapWorld world;
+    TestPlayers players;
+    ScopedImports<HudImports> imports{hud_imports()};
     BattleHudWork w{};
     std::vector<int32_t> cues;
-    bool in_battle = true;
-    TouchDeviceState touch{};
-    bool touch_ok = false;
-    std::vector<std::pair<uint32_t, float>> pings;  // key, x of the position
+    inline static TouchDeviceState touch{};
+    inline static bool touch_ok = false;
+    inline static std::vector<std::pair<int, int>> sent;  // value and kind of each message the gate sent
 
     void SetUp() override {
         task_system_init();
@@ -32,20 +41,24 @@ protected:
         install_map_world(&world);
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
         std::memset(static_cast<void*>(&w), 0, sizeof w);
-        ConsoleLinks l;
-        l.pilot_in_battle = [this] { return in_battle; };
-        l.touch = [this](TouchDeviceState& t) {
+        // This cabinet's pilot, in the battle; the touch panel as the test sets it.
+        set_local_player(0);
+        players.records[0].flags |= pflag::ENTERED;
+        in_battle(true);
+        touch = TouchDeviceState{};
+        touch_ok = false;
+        imports->touch_state = [](TouchDeviceState& t) {
             t = touch;
             return touch_ok;
         };
-        l.point_count = [] { return 2; };
-        l.point_position = [](int i, float out[3]) {
-            out[0] = float(i) * 40.0f, out[1] = 0, out[2] = 0;
+        sent.clear();
+        battle_hud_work() = BattleHudWork{};
+        ChatSendLinks chat;
+        chat.send = [](int value, int, int kind, int, bool) {
+            sent.emplace_back(value, kind);
             return true;
         };
-        l.point_key = [](int i) { return uint32_t(0x40000000u + unsigned(i)); };
-        l.send_ping = [this](uint32_t key, const float pos[3]) { pings.emplace_back(key, pos[0]); };
-        hud_console_set_links(l);
+        hud_chat_set_links(chat);
         hud_console_init(&w);
         // A 512-pixel stage map (no bank loaded), its world centred on the map.
         MapHud* m = hud_console().map_obj;
@@ -60,11 +73,13 @@ protected:
     }
     void TearDown() override {
         hud_console_exit(&w);
-        hud_console_links_reset();
+        hud_chat_links_reset();
+        ctpt_data_clear();
         hud_set_cue_sink(nullptr);
         install_map_world(nullptr);
         close_all_tasks();
     }
+    void in_battle(bool on) { players.records[0].state = on ? 5 : 0; }
     void update(int n = 1) {
         for (int i = 0; i < n; ++i) hud_console_update(&w);
     }
@@ -117,7 +132,7 @@ TEST_F(Console, ButtonsZoomAndSizeWithTheirSounds) {
     // Out of the battle no button works, and a large window goes back to small quietly.
     tap(button(2));
     ASSERT_EQ(c.map_size, 1);
-    in_battle = false;
+    in_battle(false);
     cues.clear();
     update();
     EXPECT_EQ(c.map_size, 0);
@@ -204,12 +219,18 @@ TEST_F(Console, TouchZoomRunsItsStatesAndGivesTheMapBack) {
 
 TEST_F(Console, PingRegionsOnlyOnTheLargeMapInsideItsSquare) {
     HudConsole& c = hud_console();
+    // The demo stage's control points.
+    ctpt_data_install(ctpt_data_demo());
+    stage_info_task_open();
+    ctpt_task_open();
+    const int points = ctpt_point_count(kConsoleRegions);
+    ASSERT_GE(points, 2);
     update();
     EXPECT_NE(c.console_flags & CON_POINTS_HIDDEN, 0u);
     EXPECT_EQ(c.point_region_count, 0);
     w.flags |= HUD_SORTIE_SHOWN;
     update(20);
-    ASSERT_EQ(c.point_region_count, 2);
+    ASSERT_EQ(c.point_region_count, points);
     EXPECT_EQ(c.console_flags & CON_POINTS_HIDDEN, 0u);
     TouchRegion* r = c.point_regions[1];
     ASSERT_NE(r, nullptr);
@@ -218,13 +239,12 @@ TEST_F(Console, PingRegionsOnlyOnTheLargeMapInsideItsSquare) {
     r->prev_state = TOUCH_HELD_INSIDE;
     r->state = TOUCH_RELEASED;
     update();
-    ASSERT_EQ(pings.size(), 1u);
-    EXPECT_EQ(pings[0].first, 0x40000001u);
-    EXPECT_FLOAT_EQ(pings[0].second, 40.0f);
+    // A ping of point 1 went through the chat gate: command 28.
+    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{1, 28}}));
+    EXPECT_EQ(battle_hud_work().chat_limits[CHAT_BURST_COUNT], 1);
     w.flags &= ~HUD_SORTIE_SHOWN;  // small again: the regions are switched off once
     update();
-    EXPECT_TRUE(disabled(c.point_regions[0]));
-    EXPECT_TRUE(disabled(c.point_regions[1]));
+    for (int i = 0; i < points; ++i) EXPECT_TRUE(disabled(c.point_regions[i])) << i;
 }
 
 TEST_F(Console, NothingMovesOnceTheBattleIsOverAndTheExitReleasesEverything) {

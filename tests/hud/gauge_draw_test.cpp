@@ -8,12 +8,19 @@
 #include <cstring>
 #include <string>
 
+#include "base/task.h"
+#include "core/gameflow.h"
 #include "hud/battle_art.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/gauge_panel.h"
 #include "render/gl_api.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_data.h"
+#include "objective/stage_info.h"
 #include "render/target.h"
+#include "score/score.h"
+#include "score/score_record.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
@@ -37,11 +44,12 @@ protected:
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(battle_art_common_bank({})));
         ASSERT_TRUE(aet_load_bank(2));
         frame_clock_reset();
-        gauge_panel_links_reset();
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         gauge_panel_release(&panel);
+        game_flow().play_type = 0;
+        *score_record(-2) = ScoreRecord{};
         aet_banks_reset();
         spr_queue_clear();
         spr_db_unload();
@@ -137,6 +145,39 @@ TEST_F(GaugeDraw, DropToHalfHalvesTheBarThenTheTrailAndUnderBarSettleOnIt) {
     EXPECT_NEAR(bar_end(kEnemy + 1, kUnder, BATTLE_ART_UNDER), kEnemy + kFull, 2) << "enemy under bar untouched";
 }
 
+// A control-point battle shows only the gauge of the team that owns every point; with the
+// points split, neither.
+TEST_F(GaugeDraw, ControlPointBattleShowsThePointOwnersGauge) {
+    REQUIRE_GL_2D();
+    task_system_init();
+    ctpt_data_install(ctpt_data_demo());
+    stage_info_task_open();
+    ctpt_task_open();
+    ASSERT_NE(ctpt_work(), nullptr);
+    const struct {
+        int owner;
+        bool own_bar, enemy_bar;
+    } rows[] = {{0, true, false}, {1, false, true}, {-1, false, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.owner);
+        gauge_panel_release(&panel);
+        ctpt_work()->all_owner = r.owner;
+        BattleHudWork& w = battle_hud_work();
+        std::memset(static_cast<void*>(&w), 0, sizeof w);
+        w.rule.battle_kind = 2;
+        w.team_gauge[0].gauge = w.team_gauge[1].gauge = 1.0f;
+        gauge_panel_init(&panel, &w);
+        ASSERT_NE(panel, nullptr);
+        for (int k = 0; k < 3; ++k) gauge_panel_update(600 * 60, &panel, false, false, false);
+        render("gauge_points_owner" + std::to_string(r.owner + 1));
+        EXPECT_EQ(bar_end(kOwn + 1, kMain, BATTLE_ART_WIPE01) > kOwn + kFull / 2, r.own_bar);
+        EXPECT_EQ(bar_end(kEnemy + 1, kMain, BATTLE_ART_KIRIKAE_CUST) > kEnemy + kFull / 2, r.enemy_bar);
+    }
+    gauge_panel_release(&panel);
+    close_all_tasks();
+    ctpt_data_clear();
+}
+
 // The kinds' own bars by table: a quarter gauge's warning, the NP bar growing with the NP
 // ratio, the co-op enemy bar in its own colour; an empty bar draws nothing.
 TEST_F(GaugeDraw, KindsDrawTheirOwnBarsByTable) {
@@ -161,10 +202,8 @@ TEST_F(GaugeDraw, KindsDrawTheirOwnBarsByTable) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         gauge_panel_release(&panel);
-        GaugePanelLinks links;
-        links.coop = [c = r.coop] { return c; };
-        links.np_ratio = [np = r.np] { return np; };
-        gauge_panel_set_links(links);
+        game_flow().play_type = r.coop ? 7 : 0;  // a co-operative battle
+        score_record(-2)->aether_ratio = r.np;   // the pilot's NP
         BattleHudWork& w = battle_hud_work();
         std::memset(static_cast<void*>(&w), 0, sizeof w);
         w.rule.battle_kind = r.kind;

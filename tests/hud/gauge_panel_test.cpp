@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/gauge_panel.h"
@@ -26,11 +27,9 @@ class GaugePanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         frame_clock_reset();
-        gauge_panel_links_reset();
     }
     void TearDown() override {
         gauge_panel_release(&panel);
-        gauge_panel_links_reset();
     }
     GaugePanel* p() { return static_cast<GaugePanel*>(panel); }
     void update(int frames = 600 * 60) { gauge_panel_update(frames, &panel, false, false, false); }
@@ -79,15 +78,16 @@ TEST_F(GaugePanelTest, RiseIsSpreadOverOneWindowEvenWhenItRisesAgain) {
 }
 
 TEST_F(GaugePanelTest, ResumedBattleStartsAtItsValuesWithoutAnimation) {
-    GaugePanelLinks l;
-    l.resume = [](float g[2], int32_t pts[2]) {
+    // The battle HUD's resume block of a battle taken up again.
+    BattleHudLinks l;
+    l.resume_block = [](float g[2], int32_t pts[2]) {
         g[0] = 0.4f;
         g[1] = 0.7f;
         pts[0] = 120;
         pts[1] = -5;  // broken: held at 0
         return true;
     };
-    gauge_panel_set_links(l);
+    battle_hud_set_links(l);
     BattleHudWork& w = work(0);
     w.team_gauge[0].gauge = 0.4f;
     w.team_gauge[1].gauge = 0.7f;
@@ -100,6 +100,7 @@ TEST_F(GaugePanelTest, ResumedBattleStartsAtItsValuesWithoutAnimation) {
     EXPECT_EQ(p()->white_alpha[0], 0.0f);
     EXPECT_EQ(p()->white_hold[0], -1);
     EXPECT_FLOAT_EQ(p()->shown[1], 0.7f);
+    battle_hud_set_links(BattleHudLinks{});
 }
 
 TEST_F(GaugePanelTest, ClassesAndShakesByTable) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/task.h"
 #include "core/gameflow.h"
-#include "fake_hud_services.h"
 #include "support/test_players.h"
 #include "hud/banner.h"
 #include "hud/battle_hud.h"
@@ -18,6 +18,7 @@
 #include "hud/tabs.h"
 #include "hud/info_panel.h"
 #include "hud/overlay_env.h"
+#include "hud/popup.h"
 #include "netform/forms.h"
 #include "player/player_work.h"
 
@@ -37,38 +38,9 @@ World g;
 
 std::vector<std::pair<int32_t, uint32_t>> g_cues;
 
-// Popups by slot: open, text, cursor, an answer the test sets, closed.
-class Popups : public FakeHudServices {
-public:
-    struct Window {
-        bool open = false, closed = false, timed_out = false;
-        int style = 0, result = -1, cursor = -1, priority = 0;
-        uint32_t options = 0;
-        float seconds = 0;
-        std::string text;
-    };
-    Window win[18];
-    int popup_open(int slot, int style, uint32_t options, float seconds) override {
-        win[slot] = Window{};
-        win[slot].open = true;
-        win[slot].style = style;
-        win[slot].options = options;
-        win[slot].seconds = seconds;
-        return slot;
-    }
-    void popup_set_text(int slot, const char* text) override { win[slot].text = text; }
-    void popup_set_priority(int slot, int p) override { win[slot].priority = p; }
-    void popup_set_cursor(int slot, int c) override { win[slot].cursor = c; }
-    bool popup_is_timed_out(int slot) override { return win[slot].timed_out; }
-    int popup_get_result(int slot) override { return win[slot].result; }
-    bool popup_is_closed(int slot) override { return !win[slot].open || win[slot].closed; }
-    void popup_release(int slot) override { win[slot].open = false; }
-};
-
 class HudRequest : public testing::Test {
 protected:
     TestPlayers players;
-    Popups popups;
     BattleHudWork& w = battle_hud_work();
 
     void SetUp() override {
@@ -77,12 +49,14 @@ protected:
         frame_clock_set_source(nullptr);
         frame_clock_reset();
         frame_clock_step();
-        install_hud_services(&popups);
+        task_system_init();
+        popup_task_open();
         for (int i = 0; i < 8; ++i) {
             players.records[i].id = i;
             players.records[i].team = i < 4 ? 0 : 1;
         }
         set_local_player(0);
+        players.records[0].player_restart_frames = 600;  // down: the restart countdown
         w = BattleHudWork{};
         w.flags = HUD_NOT_TUTORIAL;
         w.remain_frames = seconds_to_frames(300);
@@ -101,7 +75,6 @@ protected:
         hud_request_set_links(rl);
         HudBannerLinks bl;
         bl.boss_intro_hides = [] { return g.boss_intro; };
-        bl.restart_frames = [] { return 600; };
         bl.screen_pulse = [](float s) {
             g.pulse = s;
             ++g.pulses;
@@ -122,7 +95,7 @@ protected:
         hud_set_cue_sink(nullptr);
         hud_request_set_links(HudRequestLinks{});
         hud_banner_set_links(HudBannerLinks{});
-        install_hud_services(nullptr);
+        popup_task_close();
         game_flow().flags = 0;
         game_flow().play_type = 0;
         w = BattleHudWork{};
@@ -444,25 +417,27 @@ TEST_F(HudRequest, SoloQuitDialog) {
     hud_solo_quit_update(&w);
     EXPECT_TRUE(hud_solo_quit_button_shown());
     hud_solo_quit_update(&w);
-    Popups::Window& pw = popups.win[kSoloQuitPopupSlot];
-    ASSERT_TRUE(pw.open);
-    EXPECT_EQ(pw.style, 8);
-    EXPECT_EQ(pw.options, 0x1206u);
-    EXPECT_EQ(pw.priority, 24);
-    EXPECT_EQ(pw.text, "演習バトルを終了しますか？\n報酬は獲得できません。\nまた、クラスB5未満限定のクラス評価も行いません。");
+    PopupWindow* pw = hud_solo_quit_popup();
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(pw->style, 8);
+    EXPECT_EQ(pw->options, 0x1206u);
+    EXPECT_EQ(pw->priority, 24.0f);
+    EXPECT_STREQ(pw->text, "演習バトルを終了しますか？\n報酬は獲得できません。\nまた、クラスB5未満限定のクラス評価も行いません。");
     // "No" goes back to the button once the window has closed.
-    pw.result = 1;
+    pw->result = POPUP_ANSWER_NO;
     hud_solo_quit_update(&w);
     EXPECT_EQ(b.solo_state, 4);
-    pw.closed = true;
+    pw->state = 4;
     hud_solo_quit_update(&w);
     EXPECT_EQ(b.solo_state, 1);
     // "Yes": play type 3 asks the game server to end, once.
     hud_solo_quit_update(&w);
-    popups.win[kSoloQuitPopupSlot].result = 2;
+    pw = hud_solo_quit_popup();
+    ASSERT_NE(pw, nullptr);
+    pw->result = POPUP_ANSWER_YES;
     hud_solo_quit_update(&w);
     EXPECT_EQ(b.solo_state, 3);
-    popups.win[kSoloQuitPopupSlot].closed = true;
+    pw->state = 4;
     hud_solo_quit_update(&w);
     hud_solo_quit_update(&w);
     EXPECT_EQ(g.server_requests, std::vector<int>{2});
@@ -476,20 +451,21 @@ TEST_F(HudRequest, DisconnectionDialogOncePerDay) {
     g.daily_used = true;
     g.lost = true;
     for (int i = 0; i < 5; ++i) hud_disconnect_update(&w);
-    EXPECT_FALSE(popups.win[kDisconnectPopupSlot].open) << "the daily end is spent";
+    EXPECT_EQ(hud_disconnect_popup(), nullptr) << "the daily end is spent";
     g.daily_used = false;
     w.remain_frames = seconds_to_frames(14);
     hud_disconnect_update(&w);
-    EXPECT_FALSE(popups.win[kDisconnectPopupSlot].open) << "too close to the end";
+    EXPECT_EQ(hud_disconnect_popup(), nullptr) << "too close to the end";
     w.remain_frames = seconds_to_frames(15);
     hud_disconnect_update(&w);
-    ASSERT_TRUE(popups.win[kDisconnectPopupSlot].open);
-    EXPECT_EQ(popups.win[kDisconnectPopupSlot].options, 0x1101u);
+    PopupWindow* pw = hud_disconnect_popup();
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(pw->options, 0x1101u);
     hud_disconnect_update(&w);
     EXPECT_EQ(b.disc_state, 3);
     hud_disconnect_update(&w);
     EXPECT_TRUE(g.battle_end.empty()) << "waits for the window to close";
-    popups.win[kDisconnectPopupSlot].closed = true;
+    pw->state = 4;
     hud_disconnect_update(&w);
     EXPECT_EQ(g.battle_end, std::vector<int>{1});
     EXPECT_EQ(b.disc_state, 4);

@@ -1,99 +1,97 @@
-// The HUD seam: the null answers (the HUD task absent) for good and bad arguments, the
-// real services' minimap, and the fake's record of command calls.
+// What other subsystems use of the HUD: the pilot's strike designation, strikes on the
+// registered minimap, and their objects' target-info entries.
 #include <gtest/gtest.h>
 
-#include "fake_hud_services.h"
+#include "base/task.h"
 #include "fake_map_world.h"
+#include "hud/frame_clock.h"
 #include "hud/hud_services.h"
 #include "hud/map_hud.h"
-#include "ui2d/aet_obj.h"
-#include "ui2d/touch.h"
+#include "hud/tgif.h"
+#include "base/objhandle.h"
 
 namespace {
 
-TEST(HudServices, NullAnswersWhateverTheArguments) {
-    HudServices& h = hud_services_null();
-    EXPECT_EQ(&hud_services(), &h);  // nothing installed in this test binary
-    EXPECT_EQ(h.game_frame_step(), 1.0f);
-    EXPECT_EQ(h.game_frame_ticks(), 1);
-    EXPECT_EQ(h.game_speed(), 1.0f);
-    TouchDeviceState st{};
-    st.x = 7;
-    EXPECT_FALSE(h.tpdev_get_state(st));
-    EXPECT_EQ(st.x, 7);  // left as it was
-    EXPECT_EQ(h.tpdev_get_status(), 0);
-    EXPECT_EQ(h.hud_node_callback(), nullptr);
-    for (int slot : {0, 17, 18, -1}) {
-        EXPECT_EQ(h.popup_open(slot, 0, 0, 1.0f), -1);
-        EXPECT_TRUE(h.popup_is_timed_out(slot));
-        EXPECT_EQ(h.popup_get_result(slot), -1);
-        EXPECT_TRUE(h.popup_is_closed(slot));
+TEST(HudServices, StrikeDesignationAnswersByModeDoneAndChoice) {
+    struct Case {
+        const char* what;
+        uint32_t mode;
+        uint8_t done, chosen;
+        int answer;
+        float x, z;  // the point written back (1, 3 untouched)
+    } cases[] = {
+        {"off", 0, 0, 1, -1, 1, 3},
+        {"switched off by the arms", 0x4, 1, 1, -1, 1, 3},
+        {"on, no point yet", 0x4, 0, 0, 0, 1, 3},
+        {"on, point chosen", 0x4 | 0x1, 0, 1, 1, 7, -9},
+    };
+    for (const Case& c : cases) {
+        hud_services_reset();
+        StrikeDesignation& d = hud_strike_designation();
+        d.mode = c.mode, d.done = c.done, d.chosen = c.chosen;
+        d.point = {7, 50, -9};
+        Vec3 p{1, 2, 3};
+        EXPECT_EQ(hud_strike_point(p), c.answer) << c.what;
+        EXPECT_EQ(p.x, c.x) << c.what;
+        EXPECT_EQ(p.y, 2) << c.what;
+        EXPECT_EQ(p.z, c.z) << c.what;
     }
-    EXPECT_FALSE(h.wipe_is_active());
-    EXPECT_TRUE(h.wipe_is_covered());
-    EXPECT_FALSE(h.wipe_cover(1));
-    EXPECT_TRUE(h.closing_notice_check(false));
-    EXPECT_EQ(h.battle_time_fraction(), 0.0f);
-    EXPECT_EQ(h.hud_get_team_gauge(2), 0.0f);
-    for (int kind : {0, -1, 99}) EXPECT_FALSE(h.tgif_find(kind, 24));
-    EXPECT_FALSE(h.tgif_update_target(0, 0, TgifData{}));
-    Vec3 p{1, 2, 3};
-    EXPECT_EQ(h.hud_strike_point(p), -1);
-    EXPECT_EQ(p.x, 1);
-    EXPECT_EQ(h.hud_strike_designation().mode, 0u);
-    EXPECT_EQ(h.hud_flag_word(), 0u);
-    EXPECT_EQ(h.comm_current_target(), -1);
-    for (int v : {0, 158, 159, -1}) EXPECT_EQ(h.comm_message_id(v), -1);
-    EXPECT_EQ(h.hud_minimap(), nullptr);
-    float out[3] = {5, 5, 5};
-    EXPECT_FALSE(h.hud_minimap_project(Vec3{0, 0, 0}, out));
-    EXPECT_EQ(out[0], 5);
-    AetSlot slot{};
-    ASSERT_TRUE(aet_obj_ensure(&slot.obj));
-    slot.flags = 3;
-    h.aet_obj_release(slot);  // frees the object and clears the slot
-    EXPECT_EQ(slot.obj, nullptr);
-    EXPECT_EQ(slot.flags, 0u);
+    hud_services_reset();
 }
 
-TEST(HudServices, RealServicesProjectOntoTheRegisteredMinimap) {
+TEST(HudServices, StrikesReachTheRegisteredMinimap) {
     FakeMapWorld world;
+    world.own = 0;
+    for (int i = 0; i < 8; ++i) world.players[size_t(i)].team = i < 4 ? 0 : 1;
+    MapArms a;
+    a.strike_time = 2.0f;
+    world.arms_[300] = a;
     install_map_world(&world);
-    HudServices& h = *hud_services_real();
-    float out[3] = {};
-    EXPECT_FALSE(h.hud_minimap_project(Vec3{0, 0, 0}, out));
+    hud_services_reset();
+    const Vec3 at{10, 0, 20};
+    // No minimap: nothing to add, nothing to time.
+    hud_shot_notice_add(0, 300, 1, int(obj_handle_make(0, 1)), at);
+    hud_shot_notice_time(1, 300, 0);
     MapHud* map = nullptr;
     ASSERT_TRUE(map_create(&map));
     hud_set_minimap(map);
-    EXPECT_EQ(h.hud_minimap(), map);
-    map->scroll_x = map->offset_x;
-    map->scroll_z = map->offset_z;
-    ASSERT_TRUE(h.hud_minimap_project(Vec3{0, 0, 0}, out));
-    EXPECT_FLOAT_EQ(out[0], map->centre_x);
-    EXPECT_FLOAT_EQ(out[1], map->centre_y);
-    hud_set_minimap(nullptr);
+    EXPECT_EQ(hud_minimap(), map);
+    hud_shot_notice_add(0, 300, 1, int(obj_handle_make(0, 1)), at);   // a team mate's strike
+    hud_strike_warning_add(5, int(obj_handle_make(0, 5)), at, 300, 0);  // the other side's: not shown
+    MapStrikeEntry* e = map_find_strike(map, 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(map_find_strike(map, 5), nullptr);
+    EXPECT_FLOAT_EQ(e->target[2], 20.0f);
+    // The strike ends: its countdown restarts from the strike time, once.
+    hud_shot_notice_time(1, 300, 0);
+    EXPECT_EQ(e->countdown, seconds_to_frames(2.0f));
+    EXPECT_EQ(e->fixed, 1);
+    EXPECT_EQ(map_find_strike(map, 1), nullptr);
+    hud_services_reset();
     map_release(map);
     map_destroy(map);
     install_map_world(nullptr);
 }
 
-TEST(HudServices, FakeRecordsCommands) {
-    FakeHudServices fake;
-    install_hud_services(&fake);
-    hud_services().comm_send_message(3, 42);
-    hud_services().hud_flash(1, 30);
-    hud_services().comm_send_message(4, 7);
-    EXPECT_EQ(fake.count("comm_send_message"), 2);
-    ASSERT_EQ(fake.calls.size(), 3u);
-    EXPECT_EQ(fake.calls[0].a, 3);
-    EXPECT_EQ(fake.calls[0].b, 42);
-    fake.strike_answer = 1;
-    fake.strike_point = {4, 5, 6};
-    Vec3 p{};
-    EXPECT_EQ(hud_services().hud_strike_point(p), 1);
-    EXPECT_EQ(p.z, 6);
-    install_hud_services(nullptr);
-    EXPECT_EQ(&hud_services(), &hud_services_null());
+TEST(HudServices, ObjectsTargetInfoEntries) {
+    task_system_init();
+    TgifData d;
+    d.team = 1, d.scale = 0.5f, d.flags = 0x3;
+    hud_target_set(4, 77, d);
+    EXPECT_EQ(tgif_find(4, 77), nullptr) << "no target-info task";
+    EXPECT_FALSE(hud_target_update(4, 77, d));
+    ASSERT_TRUE(tgif_task_open());
+    hud_target_set(4, 77, d);
+    TargetInfo* e = tgif_find(4, 77);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->desc.team, 1);
+    EXPECT_FLOAT_EQ(e->desc.life, 0.5f);
+    EXPECT_EQ(e->desc.display_flags, 0x3u);
+    d.scale = 0.25f;
+    EXPECT_TRUE(hud_target_update(4, 77, d));
+    EXPECT_FLOAT_EQ(tgif_find(4, 77)->desc.life, 0.25f);
+    EXPECT_FALSE(hud_target_update(4, 78, d));
+    close_all_tasks();
 }
 
 }  // namespace

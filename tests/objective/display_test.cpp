@@ -38,6 +38,7 @@
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_names.h"
+#include "hud/tgif.h"
 #include "hud/feed.h"
 #include "model/model_imports.h"
 #include "support/scoped_imports.h"
@@ -185,7 +186,7 @@ TEST_F(Display, PointsGetTheirModelsRingsAndCores) {
         EXPECT_EQ(pt(c).visible, 1);
     }
     int core_entries = 0;
-    for (const auto& call : hud.calls) core_entries += call.name == "tgif_set_target" && call.a == 7;
+    for (int i = 0; tgif_entry(i); ++i) core_entries += tgif_entry(i)->kind == 7;
     EXPECT_EQ(core_entries, 2);
     // Core 0 is the viewer's (blue set), core 1 the other side's (red set), both strength 0.
     const OsoInstance* c0 = oso_get_instance(pt(0).model);
@@ -282,7 +283,7 @@ TEST_F(Display, CoresThatTakeNoPartHideTheirCoreAndHaveNoEntry) {
         EXPECT_EQ(pt(c).damageable, 0);
         for (const char* n : {"CORE", "CAUSTICS", "BLUE_SIGN_B", "RED_SIGN_C"}) EXPECT_TRUE(node_hidden(pt(c).model, n)) << n;
     }
-    for (const auto& call : hud.calls) EXPECT_FALSE(call.name == "tgif_set_target" && call.a == 7);
+    for (int i = 0; tgif_entry(i); ++i) EXPECT_NE(tgif_entry(i)->kind, 7);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "objective/ctpt_data.h"
 #include "hud/feed.h"
+#include "hud/tgif.h"
 #include "objective/plant.h"
 #include "score/score.h"
 #include "score/score_env.h"
@@ -49,7 +50,7 @@ void ObjectiveFixture::SetUp() {
     g_rec = new ObjectiveRecord();
     task_system_init();
     install_player_services(&players);
-    install_hud_services(&hud);
+    tgif_task_open();  // the objects' target-info entries
     players.ctx.local_index = 0;
     for (int i = 0; i < kPlayerCount; ++i) {
         PlayerWork& w = players.records[size_t(i)];
@@ -82,7 +83,6 @@ void ObjectiveFixture::TearDown() {
     hud_feed_reset();
     objective_set_links(ObjectiveLinks{});
     ctpt_data_clear();
-    install_hud_services(nullptr);
     install_player_services(nullptr);
     delete g_rec;
     g_rec = nullptr;

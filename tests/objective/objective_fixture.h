@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/task.h"
-#include "fake_hud_services.h"
 #include "fake_player_services.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
@@ -47,7 +46,6 @@ ObjectiveLinks objective_test_links();
 class ObjectiveFixture : public ::testing::Test {
 protected:
     ObjectivePlayers players;
-    FakeHudServices hud;
 
     void SetUp() override;
     void TearDown() override;

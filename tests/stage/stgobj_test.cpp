@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "core/gameflow.h"
 #include "arms/arms.h"
@@ -32,7 +33,6 @@
 #include "stage/stage_imports.h"
 #include "support/scoped_imports.h"
 #include "ui2d/layout_file.h"
-#include "fake_hud_services.h"
 #include "support/test_players.h"
 #include "model/material_state.h"
 #include "model/robmodel.h"
@@ -165,7 +165,6 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        install_hud_services(nullptr);  // a case's stand-in lives on its own stack
         stgobj_set_links({});
         stage_imports() = stage_imports_defaults();
         game_flow().stage_id = 0;
@@ -1211,6 +1210,7 @@ struct PortLog {
     inline static Vec3 marker_pos{};
     inline static int level = -1;
     inline static bool touched = false;
+    inline static std::vector<std::tuple<std::string, int, int>> targets;  // (set or clear, kind, id)
 };
 
 std::vector<uint8_t> bytes_of(std::initializer_list<float> f, std::initializer_list<std::pair<int, int32_t>> words,
@@ -1250,9 +1250,10 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     imp->port_effect_set = [](uint32_t e, int level, bool, bool touched) {
         if (e == 100) PortLog::level = level, PortLog::touched = touched;
     };
+    PortLog::targets.clear();
+    imp->target_set = [](int kind, int id, const StgTarget&) { PortLog::targets.emplace_back("set", kind, id); };
+    imp->target_clear = [](int kind, int id) { PortLog::targets.emplace_back("clear", kind, id); };
     stgobj_set_links(l);
-    FakeHudServices hud;
-    install_hud_services(&hud);
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_port_count(), 1);
     ASSERT_EQ(stgobj_post_count(), 1);
@@ -1297,16 +1298,15 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     stgobj_port_touch(5);  // out of range: nothing
     // Both are on the target display while the stage lives: port kind 5, post kind 11.
     close_all_tasks();
-    install_hud_services(nullptr);
     auto seen = [&](const char* name, int kind) {
-        for (const FakeHudServices::Call& c : hud.calls)
-            if (c.name == name && c.a == kind && c.b == 0) return true;
+        for (const auto& [n, k, id] : PortLog::targets)
+            if (n == name && k == kind && id == 0) return true;
         return false;
     };
-    EXPECT_TRUE(seen("tgif_set_target", 5));
-    EXPECT_TRUE(seen("tgif_set_target", 11));
-    EXPECT_TRUE(seen("tgif_clear_target", 5));
-    EXPECT_TRUE(seen("tgif_clear_target", 11));
+    EXPECT_TRUE(seen("set", 5));
+    EXPECT_TRUE(seen("set", 11));
+    EXPECT_TRUE(seen("clear", 5));
+    EXPECT_TRUE(seen("clear", 11));
 }
 
 }  // namespace
@@ -1362,8 +1362,6 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         return 4;
     };
     stgobj_set_links(l);
-    FakeHudServices hud;
-    install_hud_services(&hud);
     const struct {
         bool master_at_build;
         uint16_t word;
