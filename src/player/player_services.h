@@ -1,5 +1,6 @@
 // The player services class, on its way out: every operation is a plain function of
-// player/player.h; tests still install stand-ins through it.
+// player/player.h; these are the ones some suite still replaces with a stand-in (the
+// others reach the player's records whatever is installed).
 #pragma once
 #include "player/player.h"
 
