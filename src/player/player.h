@@ -71,7 +71,6 @@ bool is_local_player(PlayerId);
 bool is_player_controlled_here(PlayerId);
 int get_master_player();
 void set_master_player(int index);
-uint32_t& master_flags();
 int master_frames_since_change();
 int player_battle_kind();
 int get_player_enemy_id(PlayerId);

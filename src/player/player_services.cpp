@@ -2,8 +2,6 @@
 // instance.
 #include "player/player_services.h"
 
-#include <cmath>
-
 #include "player/player_services_null.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
@@ -68,28 +66,6 @@ PlayerWork* NullPlayerServices::get_player_work(PlayerId id) {
 }
 
 bool NullPlayerServices::is_local_player(PlayerId id) { return id == -2 || id == -3; }
-
-void NullPlayerServices::robot_assembly_reset(RobotAssembly& a) {
-    ::robot_assembly_reset(&a);
-}
-
-void NullPlayerServices::player_init_damage_record(DamageRecord& r, PlayerId source, int value) {
-    r = DamageRecord{};
-    r.words[0] = source;
-    r.words[1] = value;
-}
-
-void NullPlayerServices::mtx_axis_angle(Mat4& out, const Vec3& axis, float angle) {
-    Vec3 n = axis;
-    vec3_normalize(n);
-    const float s = std::sin(angle), c = std::cos(angle), t = 1.0f - c;
-    const float x = n.x, y = n.y, z = n.z;
-    // Row-major, column vectors: p' = M p.
-    out.m[0] = t * x * x + c;     out.m[1] = t * x * y - s * z; out.m[2] = t * x * z + s * y;  out.m[3] = 0;
-    out.m[4] = t * x * y + s * z; out.m[5] = t * y * y + c;     out.m[6] = t * y * z - s * x;  out.m[7] = 0;
-    out.m[8] = t * x * z - s * y; out.m[9] = t * y * z + s * x; out.m[10] = t * z * z + c;     out.m[11] = 0;
-    out.m[12] = 0;                out.m[13] = 0;                out.m[14] = 0;                 out.m[15] = 1;
-}
 
 // ---- the installed instance -------------------------------------------------------------
 

@@ -52,7 +52,7 @@ void PlayerSystem::clear_record(int i) {
     records_[size_t(i)] = PlayerWork{};
     records_[size_t(i)].id = i;
     player_sortie_forget(i);
-    robot_assembly_reset(records_[size_t(i)].assembly);
+    ::robot_assembly_reset(&records_[size_t(i)].assembly);
     owner_peer_[size_t(i)] = 0;
 }
 
@@ -65,7 +65,6 @@ void PlayerSystem::reset_all() {
     for (int i = 0; i < kPlayerCount; ++i) clear_record(i);
     own_control_flags_ = 0;
     ctx_ = PlayerIdContext{};
-    master_flags_ = 0;
     master_frames_ = 0;
     pickups_.clear();
     pickup_slots_.fill(0);

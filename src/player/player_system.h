@@ -127,79 +127,79 @@ public:
     bool is_player_controlled_here(PlayerId id) override;
     int get_master_player() override { return ctx_.master_index; }
     void set_master_player(int index) override;
-    int master_frames_since_change() override { return master_frames_; }
+    int master_frames_since_change() { return master_frames_; }
     int battle_kind() override;
-    int get_player_enemy_id(PlayerId id) override;
-    void player_records_reset() override { reset_all(); }
-    bool player_task_create() override;
+    int get_player_enemy_id(PlayerId id);
+    void player_records_reset() { reset_all(); }
+    bool player_task_create();
 
     int get_player_team(PlayerId id) override;
     int get_player_team2(PlayerId id) override;
     bool is_same_team(PlayerId a, PlayerId b) override;
     bool is_other_team(PlayerId a, PlayerId b) override;
-    bool player_id_differs(int team, PlayerId id) override;
+    bool player_id_differs(int team, PlayerId id);
     bool is_enemy_team(PlayerId id) override;
     bool is_friend_player(PlayerId id) override;
-    bool is_enemy_player(PlayerId id) override;
+    bool is_enemy_player(PlayerId id);
     int player_set_team(int index, int team) override;
-    int count_enemies_near(PlayerId id, uint32_t& mask) override;
+    int count_enemies_near(PlayerId id, uint32_t& mask);
 
     bool is_player_down(PlayerId id) override;
-    bool player_is_state7(PlayerId id) override;
-    bool player_in_state_3(PlayerId id) override;
+    bool player_is_state7(PlayerId id);
+    bool player_in_state_3(PlayerId id);
     bool is_player_targetable(PlayerId id) override;
     bool is_player_in_battle(PlayerId id) override;
     bool is_player_present(PlayerId id) override;
     bool player_has_entered(PlayerId id) override;
     bool is_player_on_field(PlayerId id) override;
-    bool is_player_warping(PlayerId id, bool require_not_deployed) override;
+    bool is_player_warping(PlayerId id, bool require_not_deployed);
     bool is_player_bot(PlayerId id) override;
     bool is_player_cpu(PlayerId id) override;
-    bool player_select_flag() override;
+    bool player_select_flag();
 
     bool get_player_position(PlayerId id, Vec3& out) override;
     bool get_player_rotation(PlayerId id, Vec3& out) override;
-    bool get_player_velocity(PlayerId id, Vec3& out) override;
-    bool get_player_move_vector(PlayerId id, Vec3& out) override;
+    bool get_player_velocity(PlayerId id, Vec3& out);
+    bool get_player_move_vector(PlayerId id, Vec3& out);
     RobModel* get_player_robot(PlayerId id) override;
     bool get_player_bone0_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, 0, out); }
-    bool get_player_bone2_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, 2, out); }
-    bool get_player_model_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, -1, out); }
+    bool get_player_bone2_matrix(PlayerId id, Mat4& out) { return robot_matrix(id, 2, out); }
+    bool get_player_model_matrix(PlayerId id, Mat4& out) { return robot_matrix(id, -1, out); }
     ArmsUnit* player_current_arms_unit(PlayerId id) override;
     bool player_on_ground(PlayerId id) override;
-    bool player_action_locked(PlayerId id) override;
-    int player_motion_state(PlayerId id) override;
-    bool player_motion_type_is(PlayerId id, int type) override;
-    bool player_motion_blocks_action(PlayerId id) override;
+    bool player_action_locked(PlayerId id);
+    int player_motion_state(PlayerId id);
+    bool player_motion_type_is(PlayerId id, int type);
+    bool player_motion_blocks_action(PlayerId id);
     bool robot_wide_view_flag(PlayerId id) override;
-    bool robot_turn_flag(PlayerId id) override;
+    bool robot_turn_flag(PlayerId id);
     int get_player_stance(PlayerId id) override;
     int find_player_arms_slot(PlayerId id, int start, unsigned mask) override;
     void player_request_arms_slot(PlayerId id, int slot) override;
     const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out) override;
-    bool get_player_custom(PlayerId id, CustomBlock& out) override;
+    bool get_player_custom(PlayerId id, CustomBlock& out);
     float get_player_life_ratio(PlayerId id) override;
 
     void player_set_equip_state(PlayerId id, int group, bool on) override;
     void player_add_recoil(PlayerId id, float yaw_kick, float pitch_kick) override;
 
     float player_compute_damage(PlayerId target, float damage, PlayerId shooter, int arms, int part, const Vec3& pos,
-                                uint32_t attr_mask, float charged, float& reaction, float& extra) override;
+                                uint32_t attr_mask, float charged, float& reaction, float& extra);
     void player_apply_damage(PlayerId target, float damage, float reaction, float extra, const DamageRecord& record,
                              const Vec3& pos, int part) override;
     void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag) override;
-    void player_repair_ratio(PlayerId id, float ratio, float cap) override;
-    void player_heal(PlayerId id) override;
+    void player_repair_ratio(PlayerId id, float ratio, float cap);
+    void player_heal(PlayerId id);
     void start_player_reaction(PlayerId id, bool strong, bool add_only) override;
     bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,
                              bool notify) override;
     bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector) override;
-    void player_show_aether_gain(PlayerId id, int amount) override;
-    float player_low_life_threshold(int level) override { return level > 0 ? 0.25f : 0.5f; }
+    void player_show_aether_gain(PlayerId id, int amount);
+    float player_low_life_threshold(int level) { return level > 0 ? 0.25f : 0.5f; }
 
     bool send_game_in(PlayerId player) override;
-    bool net_apply_player_form(const AbstractNetForm* form) override;
-    void player_fill_net_form(PlayerId id, NetForm_Player& form) override;
+    bool net_apply_player_form(const AbstractNetForm* form);
+    void player_fill_net_form(PlayerId id, NetForm_Player& form);
 
     // ---- received forms ----
     // The entry point with the transport's identity of the delivering station: a
@@ -229,13 +229,13 @@ public:
     // A take-over's seeding: each player of this cabinet (its entry and running state) to the
     // battle server it now hosts, and another cabinet's pilot under that cabinet; the others'
     // bots leave. The number handed over.
-    int robots_replay_to_server() override;
+    int robots_replay_to_server();
     // The same for an enemy-side bot this cabinet runs, on behalf of the enemy manager.
-    bool ene_replay_to_server(int index) override;
-    void player_spawn_enemy_robot(int slot, int team, int id, int count) override;
-    void player_remove_enemy_robot(int slot, int id, bool end) override;
-    void player_take_enemy_control(int slot, int team, int id) override;
-    void player_release_enemy_control(int slot) override;
+    bool ene_replay_to_server(int index);
+    void player_spawn_enemy_robot(int slot, int team, int id, int count);
+    void player_remove_enemy_robot(int slot, int id, bool end);
+    void player_take_enemy_control(int slot, int team, int id);
+    void player_release_enemy_control(int slot);
     bool record_bot_player_forms(PlayerId id);
 
     // ---- record accessors ----
@@ -275,7 +275,7 @@ public:
 
     // The tutorial holds this cabinet's pilot while its explanations show: bit 1 of the own
     // player's control flag word; a held pilot's controls give nothing.
-    void player_set_tutorial_hold(bool on) override;
+    void player_set_tutorial_hold(bool on);
     bool pilot_held() const { return (own_control_flags_ & 0x2u) != 0; }
 
 private:

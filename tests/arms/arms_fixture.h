@@ -19,6 +19,7 @@
 #include "base/task.h"
 #include "fake_player_services.h"
 #include "netform/form.h"
+#include "player/robot_assembly.h"
 #include "netform/forms.h"
 #include "support/scoped_imports.h"
 
@@ -146,7 +147,7 @@ protected:
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
             w.id = i;
-            players.robot_assembly_reset(w.assembly);
+            robot_assembly_reset(&w.assembly);
         }
         players.records[0].flags |= pflag::HERE | pflag::OWN | pflag::ENTERED;
         players.records[0].team = 0;

@@ -93,7 +93,7 @@ TEST_F(ArmsTask, SlotSetUpFromTableAndAssembly) {
     EXPECT_EQ(s.mag_size, 1);
     EXPECT_EQ(s.rounds, 1);
     RobotAssembly a;
-    players.robot_assembly_reset(a);
+    robot_assembly_reset(&a);
     a.ammo_mul = 1.5f;
     a.mag_mul = 2.0f;
     arms_slot_init(s, kSemi, &a, 0);  // 30 x (2 + 1) x 1.5 = 135 rounds
@@ -355,7 +355,7 @@ TEST_F(ArmsTask, SpreadWithAZeroBaseStaysFinite) {
 TEST(ArmsDamage, ByTargetKindWithBonusesAndResistances) {
     ArmsFakePlayers players;
     install_player_services(&players);
-    for (PlayerWork& w : players.records) players.robot_assembly_reset(w.assembly);
+    for (PlayerWork& w : players.records) robot_assembly_reset(&w.assembly);
     ArmsRecord r = arms_record_blank();
     r.attr_weight[0] = 100;
     r.attr_weight[1] = 50;

@@ -16,6 +16,7 @@
 #include "fake_player_services.h"
 #include "netservice/pause.h"
 #include "render/camera/camera.h"
+#include "support/test_players.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ struct Warp {
 class Robots : public FakePlayerServices {
 public:
     std::vector<Warp> warps;
-    bool hold = false;
     int weapon = 0, stance = 0;
-    bool state3 = false;
     bool is_player_cpu(PlayerId id) override {
         const PlayerWork* w = get_player_work(id);
         return w && (w->flags & pflag::BOT);
@@ -40,10 +39,8 @@ public:
     void player_request_warp(PlayerId id, const Vec3* pos, const Vec3*, int mode, bool revive) override {
         warps.push_back({id, pos != nullptr, pos ? *pos : Vec3{}, mode, revive});
     }
-    void player_set_tutorial_hold(bool on) override { hold = on; }
     int get_player_weapon_index(PlayerId) override { return weapon; }
     int get_player_stance(PlayerId) override { return stance; }
-    bool player_in_state_3(PlayerId) override { return state3; }
     int warps_of(int player, int mode, bool revive) const {
         int n = 0;
         for (const Warp& w : warps) n += w.player == player && w.mode == mode && w.revive == revive;
@@ -60,6 +57,7 @@ bool g_next = false;
 
 class Script : public ::testing::Test {
 protected:
+    TestPlayers real;  // the hold and the record state the script reads
     Robots robots;
     TutorialWork w;
     std::vector<int> results;  // every result given, in order
@@ -143,7 +141,7 @@ TEST_F(Script, BasicUntouchedTimesOutEveryGoalAndEnds) {
     EXPECT_EQ(w.done[0], 1);
     EXPECT_EQ(w.next_phase, 0);  // the rules tutorial is still to do
     EXPECT_EQ(results, std::vector<int>(11, 1));  // eleven goals, each a time over; no retries
-    EXPECT_FALSE(robots.hold);
+    EXPECT_FALSE(player_system().pilot_held());
 }
 
 TEST_F(Script, BasicEndsTheTaskWhenTheRulesAreDone) {
@@ -208,7 +206,7 @@ TEST_P(BasicGoal, GivesTheResult) {
     frame();
     w.step = c.first;
     ASSERT_TRUE(reach(c.check));
-    EXPECT_FALSE(robots.hold);  // released for the goal
+    EXPECT_FALSE(player_system().pilot_held());  // released for the goal
     int f = 0;
     ASSERT_TRUE(run_until([&] {
         c.act(this, robots, w, f++);
@@ -238,7 +236,7 @@ TEST_F(Script, MarkerReachedWithoutDashSendsTheRobotBack) {
     frame();
     EXPECT_EQ(robots.warps_of(-2, 2, false), 1);
     EXPECT_EQ(w.result, -1);
-    robots.state3 = true;  // a robot in state 3 is left where it is
+    real.records[0].state = 3;  // a robot in state 3 is left where it is
     frame();
     EXPECT_EQ(robots.warps_of(-2, 2, false), 1);
 }
@@ -342,10 +340,10 @@ TEST_F(Script, CoreChapterDetoursThenCountsOnlyBelowTheMark) {
     EXPECT_EQ(w.step, 475);
     frame();
     EXPECT_GE(w.camera_shot.slot, 0);
-    EXPECT_TRUE(robots.hold);
+    EXPECT_TRUE(player_system().pilot_held());
     ASSERT_TRUE(reach(467, 5000));
     EXPECT_EQ(w.camera_shot.slot, -1);
-    EXPECT_FALSE(robots.hold);
+    EXPECT_FALSE(player_system().pilot_held());
     // The first damage below 0.99 shows the gauge pages; success only below 0.98.
     set_enemy_gauge(0.985f);
     frame();

@@ -58,7 +58,10 @@ struct RoomLink : SenderIF {
 
 class TakeOver : public ::testing::Test {
 protected:
-    void SetUp() override { open_session(0); }
+    void SetUp() override {
+        players.reset_all();
+        open_session(0);
+    }
     // The session in server mode `mode` (0 normal, 1 emulation), its current sender the room's link.
     void open_session(int mode) {
         g_mode = mode;
@@ -82,7 +85,10 @@ protected:
         task->time_sync.set_sender(link);
         install_player_services(&players);
     }
-    void TearDown() override { close_session(); }
+    void TearDown() override {
+        close_session();
+        players.reset_all();
+    }
     void close_session() {
         install_player_services(nullptr);
         close_all_tasks();
@@ -95,7 +101,7 @@ protected:
     }
     NetworkTask* task = nullptr;
     RoomLink* link = nullptr;
-    PlayerSystem players;
+    PlayerSystem& players = player_system();  // the program's records, emptied around each test
 };
 
 TEST_F(TakeOver, TheNewServerTakesTheSettingThenThePlayersAndRunsTheBattleOn) {

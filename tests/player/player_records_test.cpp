@@ -137,7 +137,7 @@ bool body_matrix(RobModel&, int which, Mat4& out) {
 TEST(PlayerRecords, ControllerAndModelQuestionsNeedBoth) {
     auto p = with_pilot();
     OwnRobotAside aside(p->records()[kOwn]);
-    PlayerServices& s = *p;
+    PlayerSystem& s = *p;
     EXPECT_EQ(s.player_motion_state(kOwn), 0);  // no controller, no movement
     QueryMovement m;
     player_movement_install(&m);

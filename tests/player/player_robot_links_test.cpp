@@ -41,22 +41,21 @@ TEST(PlayerRobotLinks, RecordsReadTheRobotModelsMatrices) {
     const Mat4 base = at(10, 0, -10);
     rob_model_set_matrix(m, &base);
 
-    PlayerServices& s = player_services();
     const ObjHandle h = obj_handle_make(OBJ_KIND_PLAYER, kOwn);
     struct {
         const char* what;
-        bool (*get)(PlayerServices&, ObjHandle, Mat4&);
+        bool (*get)(ObjHandle, Mat4&);
         float x;
     } cases[] = {
-        {"eye", [](PlayerServices& s, ObjHandle, Mat4& o) { return s.get_player_bone0_matrix(kOwn, o); }, 1},
-        {"body", [](PlayerServices& s, ObjHandle, Mat4& o) { return s.get_player_bone2_matrix(kOwn, o); }, 4},
-        {"base", [](PlayerServices& s, ObjHandle, Mat4& o) { return s.get_player_model_matrix(kOwn, o); }, 10},
-        {"part 2", [](PlayerServices&, ObjHandle h, Mat4& o) { return obj_handle_part_matrix(h, 2, &o); }, 4},
-        {"part 30", [](PlayerServices&, ObjHandle h, Mat4& o) { return obj_handle_part_matrix(h, 30, &o); }, 7},
+        {"eye", [](ObjHandle, Mat4& o) { return get_player_bone0_matrix(kOwn, o); }, 1},
+        {"body", [](ObjHandle, Mat4& o) { return get_player_bone2_matrix(kOwn, o); }, 4},
+        {"base", [](ObjHandle, Mat4& o) { return get_player_model_matrix(kOwn, o); }, 10},
+        {"part 2", [](ObjHandle h, Mat4& o) { return obj_handle_part_matrix(h, 2, &o); }, 4},
+        {"part 30", [](ObjHandle h, Mat4& o) { return obj_handle_part_matrix(h, 30, &o); }, 7},
     };
     for (const auto& c : cases) {
         Mat4 out = at(-1, -1, -1);
-        ASSERT_TRUE(c.get(s, h, out)) << c.what;
+        ASSERT_TRUE(c.get(h, out)) << c.what;
         EXPECT_EQ(out.m[3], c.x) << c.what;
     }
     Mat4 out;
@@ -64,7 +63,7 @@ TEST(PlayerRobotLinks, RecordsReadTheRobotModelsMatrices) {
     for (int bad : {-1, 31, 1000}) EXPECT_FALSE(obj_handle_part_matrix(h, bad, &out)) << bad;
     // A record without a robot model has no matrices.
     EXPECT_FALSE(obj_handle_part_matrix(obj_handle_make(OBJ_KIND_PLAYER, kOwn + 1), 0, &out));
-    EXPECT_FALSE(s.get_player_bone0_matrix(kOwn + 1, out));
+    EXPECT_FALSE(get_player_bone0_matrix(kOwn + 1, out));
 
     p.reset_all();
     EXPECT_FALSE(m->in_use);  // gone with the record
