@@ -297,6 +297,11 @@ void bind_vertices(const ObjMeshPayload& pay, const ObjMesh& mesh, const ObjSubm
         glColorPointer(4, GL_HALF_FLOAT, stride, reinterpret_cast<const void*>(attr_offset(mesh.format, 8)));
         glEnableClientState(GL_COLOR_ARRAY);
         g_h.colour_array = true;
+    } else {
+        // The programs multiply the lit colour by the vertex colour: a mesh without colours
+        // is white, not whatever colour the last drawing left current (the 2D layers end
+        // their frame on dark ones, which turned every skinned part black).
+        glColor4f(1, 1, 1, 1);
     }
     if ((mesh.format & 0xc00) == 0xc00) {
         attrib(kAttrWeights, 4, GL_FLOAT, false, stride, attr_offset(mesh.format, 10));

@@ -15,7 +15,7 @@ public:
     void write_input(RobCtrl& c, const PlayerCtrlInput& in) override {
         const float s = robctrl_frame_step();
         // Turning: the aim stick's x turns the body, its y tilts the look.
-        c.rot.y = angle_wrap_pi(c.rot.y - in.stick[2] * 0.05f * c.params.turn_factor * s);
+        c.rot.y = angle_wrap_pi(c.rot.y - in.stick[2] * PLAYER_STICK_TURN * c.params.turn_factor * s);
         robctrl_set_look_angles(Vec3{in.stick[3] * 0.5f, c.rot.y, 0.f}, c);
         // A replica is driven by its received positions, not by controls.
         if (c.ctrl_kind == 2) return;

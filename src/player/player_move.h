@@ -16,6 +16,9 @@ struct PadState;
 constexpr uint32_t PLAYER_BTN_FIRE = 1u << 8;
 constexpr uint32_t PLAYER_BTN_ACTION = 1u << 9;
 
+// The body's turn a frame for an aim stick's x of 1, in radians at the robot's turn factor 1.
+constexpr float PLAYER_STICK_TURN = 0.05f;
+
 // The controller's input for one frame.
 struct PlayerCtrlInput {
     uint32_t on = 0;       // held buttons
@@ -29,7 +32,8 @@ void player_pilot_input(const PadState& left, const PadState& right, PlayerCtrlI
 
 // A bot's controls from its two pad states: the first carries the movement stick (values 0
 // and 1: x and forward, forward pushed negative) and the buttons, the second the aim stick
-// (value 0 turns, right positive; value 1 is a pitch rate, up positive). The bot's pitch is
+// (value 0 is a turn rate, right positive, value 1 a pitch rate, up positive: a value of 1
+// is 8 degrees a frame at the robot's turn factor 1, so the turn stick exceeds 1). The bot's pitch is
 // kept in `look` (-1..1 of the look's travel, up positive) from frame to frame.
 void player_bot_input(const PadState& move, const PadState& aim, float& look, PlayerCtrlInput& out);
 // The look pitch in radians (up positive) that a bot's kept `look` value stands for.

@@ -50,8 +50,9 @@ namespace {
 // A bot's command buttons as its pad carries them (the input banks' numbering): fire 0x200,
 // boost 0x2000, jump 0x8000 and action 0x20000 of its command.
 constexpr uint32_t kBotFire = 0x100u, kBotBoost = 0x1000u, kBotJump = 0x4000u, kBotAction = 0x10000u;
-// The bots' aim laws expect 8 degrees of pitch a frame for a pitch value of 1.
+// The bots' aim laws expect 8 degrees of turn and of pitch a frame for a value of 1.
 constexpr float kBotPitchPerValue = 8.0f * 3.14159265f / 180.0f;
+constexpr float kBotTurnStick = kBotPitchPerValue / PLAYER_STICK_TURN;
 // The look's travel: the controller takes -1..1 as -0.5..0.5 radians.
 constexpr float kLookTravel = 0.5f;
 
@@ -72,7 +73,7 @@ void player_bot_input(const PadState& move, const PadState& aim, float& look, Pl
     out.trigger = bot_buttons(move.pressed);
     out.stick[0] = clamp_unit(move.value[0]);
     out.stick[1] = clamp_unit(-move.value[1]);  // the bots push forward negative
-    out.stick[2] = clamp_unit(aim.value[0]);
+    out.stick[2] = clamp_unit(aim.value[0]) * kBotTurnStick;  // a turn rate, not a stick's travel
     const float rate = clamp_unit(aim.value[1]) * kBotPitchPerValue / kLookTravel;
     look = clamp_unit(clamp_unit(look) + rate);
     out.stick[3] = -look;  // the bot's look is positive upwards, the controller's downwards

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/heap.h"
 #include "base/log.h"
 #include "base/quat.h"
 #include "base/task.h"
@@ -459,7 +460,10 @@ void shadow_task_update() {
 void shadow_task_exit() { light_projector_exit(); }
 
 void shadow_task_open() {
-    TaskInfo* t = open_task(0, 32, 32, 5);
+    // Tagged: task number 32 is the scene light's, whose open closed this task before it
+    // ever ran (no shadow map was placed, and every receiving face compared against an
+    // empty one and drew black).
+    TaskInfo* t = open_task(0, TASK_TID_TAGGED, int(make_tag('S', 'H', 'D', 'W')), 5);
     if (!t) {
         log_print(11, "shadow: no free task record\n");
         return;

@@ -460,19 +460,28 @@ TEST_F(ObjSkinGl, ASkinnedPartIsLitLikeARigidOne) {
     // Bone 0 lies elsewhere: only bone 1 may carry the box.
     static const float away[16] = {1, 0, 0, 30, 0, 1, 0, 0, 0, 0, 1, -4, 0, 0, 0, 1};
     static const float* palette[2] = {away, turned};
+    // The colour left current by what was drawn before (the 2D layers end a frame on dark
+    // ones): the meshes carry no colours of their own, so it must not tint them.
     struct Case {
         const char* tag;
         int32_t rigid, skinned;
+        float left_current;
     };
-    const Case cases[] = {{"fixed", 0x0, 0x1}, {"blinn", 0x2, 0x3}};
+    const Case cases[] = {{"fixed", 0x0, 0x1, 1.f}, {"blinn", 0x2, 0x3, 1.f}, {"fixed_dark", 0x0, 0x1, 0.f},
+                          {"blinn_dark", 0x2, 0x3, 0.f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         const int32_t r = c.rigid, k = c.skinned;
+        const float left = c.left_current;
         const std::vector<uint8_t> a = frame(std::string("rigid_") + c.tag, [&] {
+            glColor4f(left, left, left, 1);
             objdraw_set_matrix(turned);
             put_obj_immediate(r);
         });
-        const std::vector<uint8_t> b = frame(std::string("skinned_") + c.tag, [&] { put_obj_blend_immediate(k, palette, 2); });
+        const std::vector<uint8_t> b = frame(std::string("skinned_") + c.tag, [&] {
+            glColor4f(left, left, left, 1);
+            put_obj_blend_immediate(k, palette, 2);
+        });
         // The lit right face, the unlit left face, and the background beside the box.
         const int lit_a = grey(a, 40, 32), lit_b = grey(b, 40, 32);
         EXPECT_GT(lit_a, 90);

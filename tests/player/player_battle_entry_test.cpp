@@ -69,11 +69,12 @@ TEST(PilotControls, CabinetPadsBecomeControllerInput) {
 
 // A bot's two pad states: the first's stick moves (forward pushed negative) and its
 // buttons jump, boost, fire and act, given as the bot's command bits (their pad bits are the
-// command's renumbering); the second's value 0 turns
-// and value 1 is a pitch rate the look keeps from frame to frame.
+// command's renumbering); the second's value 0 is a turn rate (1: the body turns 8 degrees a
+// frame) and value 1 is a pitch rate the look keeps from frame to frame.
 TEST(BotControls, PadStatesBecomeControllerInput) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float pitch = 8.0f * 3.14159265f / 180.0f / 0.5f;  // a pitch value of 1, in look travel
+    const float turn = 8.0f * 3.14159265f / 180.0f / PLAYER_STICK_TURN;  // a turn value of 1, as the stick
     struct Case {
         const char* what;
         uint32_t held, pressed;
@@ -83,13 +84,13 @@ TEST(BotControls, PadStatesBecomeControllerInput) {
     } cases[] = {
         {"idle", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"forward is pushed negative", 0, 0, 0.5f, -1.0f, 0, 0, 0, 0, 0, 0.5f, 1.0f, 0, 0},
-        {"sticks past their ends are held to 1", 0, 0, 6.2f, -3.4f, -2.0f, 0, 0, 0, 0, 1.0f, 1.0f, -1.0f, 0},
+        {"sticks past their ends are held to 1", 0, 0, 6.2f, -3.4f, -2.0f, 0, 0, 0, 0, 1.0f, 1.0f, -turn, 0},
         {"fire pressed", 0x200, 0x200, 0, 0, 0, 0, 0, PLAYER_BTN_FIRE, PLAYER_BTN_FIRE, 0, 0, 0, 0},
         {"boost held dashes", 0x2000, 0, 0, 0, 0, 0, 0, 1u << 1, 0, 0, 0, 0, 0},
         {"jump pressed", 0x8000, 0x8000, 0, 0, 0, 0, 0, 1u << 0, 1u << 0, 0, 0, 0, 0},
         {"action pressed boards", 0x20000, 0x20000, 0, 0, 0, 0, 0, PLAYER_BTN_ACTION, PLAYER_BTN_ACTION, 0, 0, 0, 0},
         {"other bits move nothing", 0x10000 | 0x400 | 0x4000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"turn right", 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0, 0, 0.25f, 0},
+        {"turn right", 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0, 0, 0.25f * turn, 0},
         {"pitch up adds to the kept look", 0, 0, 0, 0, 0, 0.125f, 0.1f, 0, 0, 0, 0, 0, 0.1f + 0.125f * pitch},
         {"the look stops at its travel", 0, 0, 0, 0, 0, 1.0f, 0.9f, 0, 0, 0, 0, 0, 1.0f},
         {"values that are not numbers read 0", 0, 0, nan, nan, nan, nan, 0.3f, 0, 0, 0, 0, 0, 0.3f},

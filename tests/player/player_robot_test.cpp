@@ -535,6 +535,33 @@ TEST_F(PlayerRobot, ABotsRaisedAimFiresUpwards) {
     }
 }
 
+// A bot's turn value is the rate its aim laws predict with: 1 turns the body 8 degrees a
+// frame (right negative yaw), whatever the stick's travel would be for the pilot.
+TEST_F(PlayerRobot, ABotsTurnValueTurnsTheBodyAtTheBotsRate) {
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    PlayerWork& w = rec(kPilot);
+    ASSERT_NE(w.robctrl, nullptr);
+    const struct {
+        float value;
+        int frames;
+    } cases[] = {{0.25f, 4}, {-0.5f, 3}, {1.0f, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const float before = w.robctrl->rot.y;
+        float look = 0.0f;
+        PadState move{}, aim{};
+        aim.value[0] = c.value;
+        for (int f = 0; f < c.frames; ++f) {
+            player_bot_input(move, aim, look, g_input[kPilot]);
+            frame();
+        }
+        g_input[kPilot] = PlayerCtrlInput{};
+        const float turned = std::remainder(before - w.robctrl->rot.y, 6.2831853f);
+        EXPECT_NEAR(turned * 57.29578f, c.value * 8.0f * float(c.frames), 0.05f);
+    }
+}
+
 // A blade in hand (the demo set's, on the program's own motion data): the fire button plays
 // the strike, and the strike's hit window sends the blade's damage, as the arms table
 // gives it, to the robot it reaches; a robot out of reach or behind is not hit.

@@ -4,12 +4,14 @@
 
 #include <cmath>
 
+#include "base/heap.h"
 #include "base/task.h"
 #include "support/gl_env.h"
 #include "render/camera/camera.h"
 #include "render/gl_api.h"
 #include "render/projector.h"
 #include "render/render_core.h"
+#include "render/scene_light.h"
 #include "render/screen.h"
 #include "render/shadow.h"
 #include "render/target.h"
@@ -285,9 +287,13 @@ TEST_F(ShadowTest, HeightPlaneEasesTowardThePoint) {
 
 TEST_F(ShadowTest, TaskRunsTheShadowAndProjectorSteps) {
     task_system_init();
+    // Opened in the start-up's order: the scene light's open right after does not close it.
     shadow_task_open();
-    TaskInfo* t = find_task(32);
+    ASSERT_NE(nullptr, scene_light_open());
+    TaskInfo* t = find_task_by_uid(int(make_tag('S', 'H', 'D', 'W')));
     ASSERT_NE(nullptr, t);
+    EXPECT_EQ(t->flags & (TASK_ACTIVE | TASK_CLOSING), uint32_t(TASK_ACTIVE));
+    EXPECT_NE(t, find_task(SCENE_LIGHT_TASK_ID));
     EXPECT_EQ(5, t->priority);
     EXPECT_EQ(shadow_object(), t->work);
     shadow_object()->game[1].density = 0.25f;
