@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/quat.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "model/objdraw.h"
 #include "render/camera/camera.h"
@@ -459,16 +460,11 @@ void shadow_task_update() {
 void shadow_task_exit() { light_projector_exit(); }
 
 void shadow_task_open() {
-    TaskInfo* t = open_task(0, 32, 32, 5);
-    if (!t) {
-        log_print(11, "shadow: no free task record\n");
-        return;
-    }
+    TaskInfo* t = open_task_with(0, 32, 32, 5,
+                                 {[](void*) { shadow_task_init(); }, [](void*) { shadow_task_update(); },
+                                  [](void*) { shadow_task_exit(); }, [](void*) { shadow_task_draw(); }}, "shadow", 11);
+    if (!t) return;
     t->work = g_shadow;
-    t->init = [](void*) { shadow_task_init(); };
-    t->update = [](void*) { shadow_task_update(); };
-    t->draw = [](void*) { shadow_task_draw(); };
-    t->exit = [](void*) { shadow_task_exit(); };
 }
 
 void shadow_frame_swap_copy() {
