@@ -41,7 +41,7 @@ set(QVD_UG_qvd_core_0 src/core/app_imports.cpp src/core/app_main.cpp src/core/ba
 set(QVD_UG_qvd_core_1 src/core/exposure.cpp src/core/frametiming.cpp src/core/gameflow.cpp src/core/gameforms.cpp src/core/gamemode_tasks.cpp src/core/gamerule.cpp src/core/gamesettings.cpp)
 set(QVD_UG_qvd_core_2 src/core/genparam.cpp src/core/globals.cpp src/core/inputbanks.cpp src/core/objaccess.cpp src/core/options.cpp src/core/platstart.cpp src/core/setupnet.cpp src/core/startcheck.cpp)
 set(QVD_UG_qvd_core_3 src/core/strtbl.cpp src/core/sysmode.cpp src/core/sysmode_cardrecovery.cpp src/core/sysmode_screens.cpp src/core/syssvc.cpp src/core/syssvc_child.cpp src/core/syssvc_msglines.cpp src/core/textfold.cpp)
-set(QVD_UG_qvd_core_4 src/core/textfold_tables.cpp src/core/updsvc.cpp src/core/window.cpp src/core/wiring.cpp)
+set(QVD_UG_qvd_core_4 src/core/textfold_tables.cpp src/core/updsvc.cpp src/core/window.cpp)
 set(QVD_UG_qvd_core_5 src/core/core_install.cpp src/core/gamemode.cpp)
 set(QVD_UG_qvd_core 0 1 2 3 4 5)
 set(QVD_UG_qvd_customize_0 src/customize/avatar_cache.cpp src/customize/card_forms.cpp src/customize/chip_preview.cpp src/customize/chip_table.cpp src/customize/cstm_avatar.cpp src/customize/cstm_common.cpp src/customize/cstm_demo_layout.cpp)

@@ -30,7 +30,7 @@ LAYERS = [
 ]
 START_UP = len(LAYERS)
 LEVEL = {folder: i for i, (_, folders) in enumerate(LAYERS) for folder in folders}
-START_UP_FILES = {"main.cpp", "core/app_main.cpp", "core/startup.cpp", "core/wiring.cpp", "core/gamemode.cpp", "core/app_imports.cpp", "core/startcheck.cpp"}
+START_UP_FILES = {"main.cpp", "core/app_main.cpp", "core/startup.cpp", "core/gamemode.cpp", "core/app_imports.cpp", "core/startcheck.cpp"}
 START_UP_PATTERNS = [re.compile(r"^core/sysmode[a-z_]*\.cpp$"), re.compile(r"^core/gamemode[a-z_]*\.cpp$"), re.compile(r"^[a-z0-9_]+/[a-z0-9_]+_install\.cpp$")]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/')

@@ -12,6 +12,7 @@
 #include "arms/arms_special.h"
 #include "arms/armstable.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "player/player.h"
 
 namespace {
@@ -116,14 +117,9 @@ void arms_set_links(const ArmsLinks& links) { g_links = links; }
 const ArmsLinks& arms_links() { return g_links; }
 
 void* arms_task_open() {
-    TaskInfo* t = open_task(int(sizeof(ArmsTaskWork)), kArmsTid, kArmsTid, 10);
+    TaskInfo* t = open_task_with(int(sizeof(ArmsTaskWork)), kArmsTid, kArmsTid, 10,
+                                 {arms_task_init, arms_task_update, arms_task_exit, arms_task_draw});
     if (!t) return nullptr;
-    if (t->flags & TASK_ACTIVE) {
-        t->init = arms_task_init;
-        t->update = arms_task_update;
-        t->exit = arms_task_exit;
-        t->draw = arms_task_draw;
-    }
     t->flags |= TASK_HOLDABLE;
     task_init_now(t);
     return t->work;

@@ -13,6 +13,7 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "effect/efc_links.h"
 #include "player/player.h"
@@ -80,14 +81,9 @@ const BulletArmsQuirk* bullet_arms_quirk(int arms_id) {
 }
 
 void* bullet_task_open() {
-    TaskInfo* t = open_task(int(sizeof(BulletPool)), kBulletTid, kBulletTid, 10);
+    TaskInfo* t = open_task_with(int(sizeof(BulletPool)), kBulletTid, kBulletTid, 10,
+                                 {bullet_task_init, bullet_task_update, bullet_task_exit, bullet_task_draw});
     if (!t) return nullptr;
-    if (t->flags & TASK_ACTIVE) {
-        t->init = bullet_task_init;
-        t->update = bullet_task_update;
-        t->exit = bullet_task_exit;
-        t->draw = bullet_task_draw;
-    }
     t->flags |= TASK_HOLDABLE;
     return t->work;
 }

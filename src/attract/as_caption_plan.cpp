@@ -1,5 +1,6 @@
 // The choice of the battle-intro captions and their texts.
 #include "attract/as_caption_plan.h"
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "score/score_tables.h"
 
@@ -47,16 +48,18 @@ const Subtitle kSubtitles[] = {
 };
 
 int sub_type(const CaptionInputs& in) { return in.event_code >> 12; }
-bool flow_blocked(const CaptionInputs& in) { return (in.flow_flags & 0x100u) != 0; }
+bool flow_blocked(const CaptionInputs& in) { return (in.flow_flags & cflag::NET_ABORT) != 0; }
 bool general_blocked(const CaptionInputs& in) {
-    return flow_blocked(in) || (in.flow_flags & 0x4000u) || (in.flow_flags & 0x80000000u) || (in.rule_flags & 0x8u);
+    return flow_blocked(in) || (in.flow_flags & (cflag::PLAY_STOPPED | cflag::LATE_NIGHT)) ||
+           (in.rule_flags & rflag::MOCK);
 }
 bool flow_locked(const CaptionInputs& in) {
-    return (in.flow_flags & 0x80u) || (in.flow_flags & 0x80000000u) || (in.rule_flags & 0x8u) || (in.flow_flags2 & 0x10u);
+    return (in.flow_flags & (cflag::BEGINNER_GROUP | cflag::LATE_NIGHT)) || (in.rule_flags & rflag::MOCK) ||
+           (in.flow_flags2 & 0x10u);
 }
 bool raid(const CaptionInputs& in, int team) {
     if (general_blocked(in)) return false;
-    const bool t0 = (in.rule_flags & 0x1000u) != 0, t1 = (in.rule_flags & 0x2000u) != 0;
+    const bool t0 = (in.rule_flags & rflag::TEAM0) != 0, t1 = (in.rule_flags & rflag::TEAM1) != 0;
     return team < 0 ? (t0 || t1) : team == 0 ? t0 : team == 1 ? t1 : false;
 }
 bool task_present(const CaptionInputs& in, int t) { return in.tasks[t].condition != 0; }
@@ -87,7 +90,7 @@ void title_display(CaptionPlan* p, int c, const CaptionInputs& in, const char* c
 }
 
 void category(CaptionPlan* p, const CaptionInputs& in) {
-    const bool ev = caption_event_id(in) != 0, coop = caption_coop(in), mogi = (in.rule_flags & 0x8u) != 0;
+    const bool ev = caption_event_id(in) != 0, coop = caption_coop(in), mogi = (in.rule_flags & rflag::MOCK) != 0;
     const char* comp;
     int kind;
     if (ev && mogi) comp = "event_mogisen", kind = 9;
@@ -95,7 +98,7 @@ void category(CaptionPlan* p, const CaptionInputs& in) {
     else if (coop && mogi) comp = "union_mogisen", kind = 11;
     else if (coop) comp = "union_zenkoku", kind = 12;
     else if (in.play_type == 5) comp = "clan", kind = 1;
-    else if (in.flow_flags & 0x80u) comp = "syudan", kind = 2;
+    else if (in.flow_flags & cflag::BEGINNER_GROUP) comp = "syudan", kind = 2;
     else if (in.play_type == 3 || in.solo) comp = "kojin", kind = 3;
     else if (mogi) comp = "mogisen", kind = 4;
     else if (in.play_type == 4 && in.venue_group) comp = "tenpo", kind = 6;
@@ -250,7 +253,7 @@ void caption_plan(const CaptionInputs& in, CaptionPlan* p) {
             add_cue(p, change ? 67107 : 67080, 235);
         }
     }
-    if (in.play_type == 7 && sub_type(in) == 2 && !(in.rule_flags & 0x8u) && in.interceptions != 0)
+    if (in.play_type == 7 && sub_type(in) == 2 && !(in.rule_flags & rflag::MOCK) && in.interceptions != 0)
         text(show(p, 18, "geigekinum"), "geigekinum_before_DM", 29);
     if (in.ace_mode == 1 || in.ace_mode == 2) {
         show(p, 19, in.ace_mode == 1 ? "adace_battle" : "adace_battle2");
@@ -285,7 +288,7 @@ const char* caption_mission_text(const CaptionInputs& in, int kind) {
         const char* t = "\n作戦目的：敵ベースのコアを破壊\n\n";
         if (in.plant_damage != 0) t = "作戦目的：敵ベースのコアを破壊\nプラント占拠数に応じてコアダメージが発生します\n\n";
         if (in.flow_flags2 & 0x10u) t = "作戦目的：敵ベースのコアを破壊\n評価時間外のため\nクラス認定ミッションは対象外です\n";
-        if (in.flow_flags & 0x80000000u)
+        if (in.flow_flags & cflag::LATE_NIGHT)
             t = "作戦目的：敵ベースのコアを破壊\n評価時間外のため\n勲章獲得／クラス認定ミッションは対象外です\n";
         if (bk == kBattleKindFrontLine) t = "\n攻撃陣営/防衛陣営に分かれる特殊戦です\n\n";
         if (aether) t = "\n作戦目的：エーテルの確保\n\n";

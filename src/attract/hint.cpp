@@ -188,7 +188,7 @@ void update_slots(HintWork* w) {
 void hint_init(void* p) {
     auto* w = new (p) HintWork();
     w->suppressed = !hint_allowed();
-    w->beginner = (game_flow().flags & 0x2000000u) != 0;
+    w->beginner = (game_flow().flags & cflag::TUTORIAL_OFFER) != 0;
     for (AetObj*& s : w->slots) aet_obj_ensure(&s);
     // The window's rectangle and the prompt's region of its layout, both disabled until shown.
     touch_region_create_rect(&w->touch[0], 317.0f, 371.0f, 390.0f, 100.0f, 0.0f);

@@ -44,7 +44,7 @@ void overlay_entry_hold(int entry, int state, int frames) {
 }
 
 constexpr uint32_t kTag = make_tag("TUTO");
-constexpr uint32_t kHoldFlags = 0x4000 | 0x10000;
+constexpr uint32_t kHoldFlags = cflag::PLAY_STOPPED | cflag::POINTS_OUT;
 
 TutorialLinks g_links;
 

@@ -2,6 +2,7 @@
 // also while the game is paused, and frees the list at teardown.
 #include "base/file.h"
 #include "base/task.h"
+#include "base/task_open.h"
 
 namespace {
 
@@ -12,14 +13,8 @@ void file_task_draw(void*) {}
 }  // namespace
 
 void fs_open_file_task() {
-    TaskInfo* t = open_task(0, 21, 21, 15);
+    TaskInfo* t = open_task_with(0, 21, 21, 15, {nullptr, file_task_update, file_task_exit, file_task_draw});
     if (!t) return;
-    if (t->flags & TASK_ACTIVE) {
-        t->init = nullptr;
-        t->update = file_task_update;
-        t->exit = file_task_exit;
-        t->draw = file_task_draw;
-    }
     if (!t->work) t->work = fs_state();
     t->flags |= TASK_RUN_PAUSED;
 }

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "bot/bot_knowledge.h"
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
@@ -70,18 +71,9 @@ bool control_point_task_live() {
 void bot_set_core_links(const BotCoreLinks& links) { g_core = links; }
 
 TaskInfo* bot_task_open() {
-    TaskInfo* t = open_task(0, kTaskId, kTaskId, 5);
-    if (!t) {
-        log_print(3, "bot: no free task record\n");
-        return nullptr;
-    }
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = task_init;
-        t->update = task_update;
-        t->exit = task_exit;
-        t->draw = task_draw;
-        task_init_now(t);
-    }
+    TaskInfo* t = open_task_with(0, kTaskId, kTaskId, 5, {task_init, task_update, task_exit, task_draw}, "bot", 3);
+    if (!t) return nullptr;
+    task_init_now(t);
     return t;
 }
 

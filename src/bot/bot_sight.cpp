@@ -484,7 +484,7 @@ void bot_sight_step(BotWork* w) {
         const int bonus = (score_of(v.found(BV_FIND_ENEMY)->player) - score_of(w->player)) / 100;
         w->grade_bonus = bonus < 0 ? 0 : (bonus > 3 ? 3 : bonus);
     }
-    if (game_flow().flags & 0x80u) w->grade_bonus = 0;
+    if (game_flow().flags & cflag::BEGINNER_GROUP) w->grade_bonus = 0;
 
     if (v[BV_FIND_DANGER_ITEM].value && riding_or_busy(w)) v.drop(BV_FIND_DANGER_ITEM);
     if (v[BV_FIND_FRIEND_EXHAUST].value == 0) {

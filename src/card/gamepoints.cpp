@@ -6,6 +6,7 @@
 
 #include "base/localtime.h"
 #include "base/log.h"
+#include "base/task_open.h"
 #include "card/backup.h"
 #include "card/bookkeep.h"
 #include "card/opsetting.h"
@@ -39,14 +40,10 @@ int game_points_reset(int cabinet_id) {
 }
 
 void game_points_task_open() {
-    TaskInfo* t = open_task(0, GAME_POINTS_TASK_ID, GAME_POINTS_TASK_ID, 5);
-    if (!t) {
-        log_print(11, "game points: no free task record\n");
-        return;
-    }
+    TaskInfo* t = open_task_with(0, GAME_POINTS_TASK_ID, GAME_POINTS_TASK_ID, 5,
+                                 {gp_task_init, gp_task_update, nullptr, nullptr}, "game points", 11);
+    if (!t) return;
     t->work = &g_block;
-    t->init = gp_task_init;
-    t->update = gp_task_update;
     t->flags |= TASK_RUN_PAUSED;
     task_init_now(t);
 }

@@ -2,6 +2,7 @@
 #include "card/lifecycle.h"
 
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/cardsession.h"
 #include "card/cardtask.h"
 #include "card/opsetting.h"
@@ -20,9 +21,8 @@ void card_task_open() {
     if (!(op_setting_flags() & 0x1) || card_task_alive()) return;
     card_task_create();
     save_sync_resume();   // a play's record left pending by a power loss
-    TaskInfo* t = open_task(0, 34, 34, 1);
+    TaskInfo* t = open_task_with(0, 34, 34, 1, {nullptr, card_task_update, nullptr, nullptr});
     if (!t) return;
-    t->update = card_task_update;
     t->flags |= TASK_RUN_PAUSED;
     card_task_attach(t);
     task_init_now(t);

@@ -4,6 +4,7 @@
 // handlers only set a flag, and the network leave and the quit flag are done here
 // on the main thread.
 #include "core/app_main.h"
+#include "base/task_open.h"
 #include "core/app_imports.h"
 
 #include <GL/gl.h>
@@ -99,11 +100,10 @@ TaskInfo* open_plain(int tid, int prio, int work, uint32_t flags) {
 void empty_cb(void*) {}
 
 void open_archive_holder() {
-    TaskInfo* t = open_task(0, TASK_TID_TAGGED, int(make_tag("FARC")), 15);
+    TaskInfo* t = open_task_with(0, TASK_TID_TAGGED, int(make_tag("FARC")), 15,
+                                 {nullptr, nullptr, [](void*) { arc_manager_free(); }, empty_cb});
     if (!t) return;
     t->flags |= TASK_SCREEN;
-    t->exit = [](void*) { arc_manager_free(); };
-    t->draw = empty_cb;
 }
 
 int current_system_mode() { return sysmode_state().mode; }

@@ -20,7 +20,7 @@ const GameRuleRecord& rule() { return battle_setup().rule; }
 uint32_t rflags() { return rule().flags; }
 int sub_type(uint16_t code) { return (code >> 12) & 0xF; }
 bool no_veto() {
-    return !(g_flow.flags & ((1u << 8) | (1u << 14) | (1u << 31))) && !(rflags() & (1u << 3));
+    return !(g_flow.flags & (cflag::NET_ABORT | cflag::PLAY_STOPPED | cflag::LATE_NIGHT)) && !(rflags() & rflag::MOCK);
 }
 int pilot_rank() { return core_imports().pilot_rank(); }
 
@@ -56,7 +56,7 @@ bool winner_differs_from_team() { return false; }
 bool pending_result_counter() { return false; }
 int event_rank() { return 0; }
 int pilot_rank_updated() { return -1; }  // -1: the pilot rank as it is
-bool has_card() { return (g_flow.flags & (1u << 24)) != 0; }
+bool has_card() { return (g_flow.flags & cflag::HAS_CARD) != 0; }
 
 void local_hour_minute(int* h, int* m) {
     int64_t t = plat_wall_time() + 32400;  // the game's local time is UTC+9
@@ -79,7 +79,8 @@ CreditRecord g_credit{};
 }
 const CreditRecord& credit_record() { return g_credit; }
 void credit_record_store(uint32_t matching_type, bool watch, uint16_t watch_room_attr) {
-    g_credit = CreditRecord{matching_type, (g_flow.flags2 & 0x08u) != 0, uint8_t(watch ? 1 : 0), watch_room_attr};
+    g_credit =
+        CreditRecord{matching_type, (g_flow.flags2 & cflag2::GROUP) != 0, uint8_t(watch ? 1 : 0), watch_room_attr};
 }
 
 void game_flow_reset() {
@@ -95,11 +96,11 @@ void game_flow_reset() {
 }
 
 void set_credit_flags_from_player() {
-    g_flow.flags &= ~((1u << 25) | (1u << 26) | (1u << 27));
+    g_flow.flags &= ~(cflag::TUTORIAL_OFFER | cflag::RANK_ZERO | cflag::NO_CARD);
     int rank = pilot_rank();
-    if (rank == 0) g_flow.flags |= 1u << 26;
-    if (rank <= 4) g_flow.flags |= 1u << 25;
-    if (!has_card()) g_flow.flags |= 1u << 27;
+    if (rank == 0) g_flow.flags |= cflag::RANK_ZERO;
+    if (rank <= 4) g_flow.flags |= cflag::TUTORIAL_OFFER;
+    if (!has_card()) g_flow.flags |= cflag::NO_CARD;
 }
 
 void commit_event_code() {
@@ -110,21 +111,21 @@ void commit_event_code() {
 }
 
 void set_gsqt_stop(int arg) {
-    g_flow.flags |= 1u << 14;
-    if (arg) g_flow.flags |= 1u << 15; else g_flow.flags &= ~(1u << 15);
+    g_flow.flags |= cflag::PLAY_STOPPED;
+    if (arg) g_flow.flags |= cflag::PLAY_STOPPED_ARG; else g_flow.flags &= ~cflag::PLAY_STOPPED_ARG;
 }
 
 void set_battle_end_flags(int arg) {
-    g_flow.flags |= 1u << 19;
-    if (arg) g_flow.flags |= 1u << 20; else g_flow.flags &= ~(1u << 20);
+    g_flow.flags |= cflag::BATTLE_END;
+    if (arg) g_flow.flags |= cflag::BATTLE_END_ARG; else g_flow.flags &= ~cflag::BATTLE_END_ARG;
 }
 
 bool set_rematch_offered(bool on) {
     if (rematch_byte_take() && !on) reset_local_player();
     if (g_flow.notice_kind < 5) {
-        if (on) g_flow.flags2 |= 1u << 5; else g_flow.flags2 &= ~(1u << 5);
+        if (on) g_flow.flags2 |= cflag2::REMATCH_OFFERED; else g_flow.flags2 &= ~cflag2::REMATCH_OFFERED;
     }
-    return (g_flow.flags2 & (1u << 5)) != 0;
+    return (g_flow.flags2 & cflag2::REMATCH_OFFERED) != 0;
 }
 
 void set_master_state(int32_t value) {
@@ -134,8 +135,8 @@ void set_master_state(int32_t value) {
 }
 
 void leave_session_if_joined() {
-    if (g_flow.flags & (1u << 22)) {
-        g_flow.flags &= ~(1u << 22);
+    if (g_flow.flags & cflag::SESSION_JOINED) {
+        g_flow.flags &= ~cflag::SESSION_JOINED;
         core_imports().net_leave_lobby(0, 0);
     }
 }
@@ -166,7 +167,7 @@ void fill_entry_record(uint8_t* out) {
     e[21] = (bytes::get_u32le(gen_param_rule(r.index)) & (1u << 7)) ? 1 : 0;
     const bool ev = is_event_play() || g_flow.play_type == 7;
     bytes::put_u16le(e + 22, ev ? g_flow.event_code : 0);
-    e[24] = (g_flow.flags2 >> 3) & 1u;
+    e[24] = (g_flow.flags2 & cflag2::GROUP) ? 1 : 0;
 }
 
 void get_entry_record(uint8_t* out) {
@@ -195,30 +196,31 @@ bool is_normal_battle() {
     return !is_event_play() && g_flow.play_type != 7 && k != kBattleKindCoop && !is_aether_battle_kind(k);
 }
 bool is_game_flow_locked() {
-    return (g_flow.flags & ((1u << 7) | (1u << 31))) || (rflags() & (1u << 3));
+    return (g_flow.flags & (cflag::BEGINNER_GROUP | cflag::LATE_NIGHT)) || (rflags() & rflag::MOCK);
 }
 bool is_unrated_battle() { return is_game_flow_locked(); }
 
 bool rule_bonus_bc(bool strict) {
-    return no_veto() && (rflags() & (1u << 4)) && (!strict || (rflags() & (1u << 5)));
+    return no_veto() && (rflags() & rflag::BONUS_BC) && (!strict || (rflags() & rflag::BONUS_BC_STRICT));
 }
 bool rule_bonus_cc(bool strict) {
-    return !(g_flow.flags & ((1u << 8) | (1u << 31))) && !is_game_flow_locked() && !(rflags() & (1u << 3)) &&
-           (rflags() & (1u << 6)) && (!strict || (rflags() & (1u << 7)));
+    return !(g_flow.flags & (cflag::NET_ABORT | cflag::LATE_NIGHT)) && !is_game_flow_locked() &&
+           !(rflags() & rflag::MOCK) && (rflags() & rflag::BONUS_CC) &&
+           (!strict || (rflags() & rflag::BONUS_CC_STRICT));
 }
 bool rule_bonus_dc(bool strict) {
-    return no_veto() && (rflags() & (1u << 8)) && (!strict || (rflags() & (1u << 9)));
+    return no_veto() && (rflags() & rflag::BONUS_DC) && (!strict || (rflags() & rflag::BONUS_DC_STRICT));
 }
 bool rule_bonus_uc(bool strict) {
-    return no_veto() && (rflags() & (1u << 10)) && (!strict || (rflags() & (1u << 11)));
+    return no_veto() && (rflags() & rflag::BONUS_UC) && (!strict || (rflags() & rflag::BONUS_UC_STRICT));
 }
-bool rule_bonus_sb() { return no_veto() && (rflags() & (1u << 14)); }
+bool rule_bonus_sb() { return no_veto() && (rflags() & rflag::BONUS_SB); }
 bool rule_has_team_flag(int team) {
     if (!no_veto()) return false;
     uint32_t f = rflags();
-    if (team == -1) return (f & (1u << 12)) || (f & (1u << 13));
-    if (team == 0) return (f & (1u << 12)) != 0;
-    if (team == 1) return (f & (1u << 13)) != 0;
+    if (team == -1) return (f & (rflag::TEAM0 | rflag::TEAM1)) != 0;
+    if (team == 0) return (f & rflag::TEAM0) != 0;
+    if (team == 1) return (f & rflag::TEAM1) != 0;
     return false;
 }
 bool rule_accepts_rank(int rank) { return rule().rank_min <= rank && rank <= rule().rank_max; }
@@ -309,7 +311,7 @@ int pick_after_battle_notice() {
     const GameResultSummary& res = battle_setup().game_result;
     const bool coop_event = is_coop_battle() && is_play_type_7_sub_2();
     const bool event = is_event_play();
-    const bool mock = (rflags() & (1u << 3)) != 0;
+    const bool mock = (rflags() & rflag::MOCK) != 0;
     if (coop_event)
         log_print(LOG_SEV_NOTICE, "game: co-operative event at level %d of cap %d, difficulty %d against band %d\n",
                   coop_level(), coop_level_cap(), coop_difficulty(), coop_threshold());
@@ -320,7 +322,7 @@ int pick_after_battle_notice() {
         case 3: return coop_event && coop_below_threshold();
         case 4: return !event && !coop_event && rank_rise();
         case 5: {
-            if (g_flow.flags & (1u << 8)) return true;
+            if (g_flow.flags & cflag::NET_ABORT) return true;
             int link = core_imports().title_link_level();
             if ((event || coop_event) && link == 0) return true;
             int bits = event_restriction_bits();

@@ -53,6 +53,43 @@ struct GameFlowState {
     bool multi_event;
 };
 
+// The credit flag word (GameFlowState::flags).
+namespace cflag {
+constexpr uint32_t CHOICE_MADE = 1u << 4;       // chosen at mode select: the play type's overrides hold
+constexpr uint32_t PDATA_ACTIVE = 1u << 5;      // the player data's status allows play (every frame)
+constexpr uint32_t SOLO = 1u << 6;              // a solo play
+constexpr uint32_t BEGINNER_GROUP = 1u << 7;    // the beginners' fixed 12-player battle
+constexpr uint32_t NET_ABORT = 1u << 8;         // the network task reported its abort; no bonuses
+constexpr uint32_t SERVER_STATUS = 1u << 9;     // the game server's status form carried its flag
+constexpr uint32_t IN_BATTLE = 1u << 10;        // the battle loop runs
+constexpr uint32_t END_REQUESTED = 1u << 12;    // end of credit asked (errors); the game task ends it
+constexpr uint32_t END_SEEN = 1u << 13;         // ... and the game task saw the request
+constexpr uint32_t PLAY_STOPPED = 1u << 14;     // the end-play screen stopped the credit
+constexpr uint32_t PLAY_STOPPED_ARG = 1u << 15; // its argument
+constexpr uint32_t POINTS_OUT = 1u << 16;       // the game points ran out
+constexpr uint32_t STOP_CONFIRMED = 1u << 17;   // the end-play screen's stop confirmed
+constexpr uint32_t BATTLE_QUIT = 1u << 18;      // the player quit the battle
+constexpr uint32_t BATTLE_END = 1u << 19;       // the battle's end asked by the HUD or the score
+constexpr uint32_t BATTLE_END_ARG = 1u << 20;   // with BATTLE_END: the results are shown
+constexpr uint32_t NO_REMATCH = 1u << 21;
+constexpr uint32_t SESSION_JOINED = 1u << 22;   // a lobby or battle session is joined
+constexpr uint32_t HAS_CARD = 1u << 24;         // a usable card is in the reader for this credit
+constexpr uint32_t TUTORIAL_OFFER = 1u << 25;   // the tutorial may be offered (a low pilot rank)
+constexpr uint32_t RANK_ZERO = 1u << 26;
+constexpr uint32_t NO_CARD = 1u << 27;
+constexpr uint32_t REMATCH = 1u << 28;          // the next setting keeps the last battle's players
+constexpr uint32_t KEEP_BATTLE_DATA = 1u << 29; // the loaded battle data stays for the rematch
+constexpr uint32_t MASTER_CHANGED = 1u << 30;   // the master state changed this frame
+constexpr uint32_t LATE_NIGHT = 1u << 31;       // set up at a local hour of 2..6
+}  // namespace cflag
+// The second flag word (GameFlowState::flags2).
+namespace cflag2 {
+constexpr uint32_t COUNTED_PLAY = 1u << 1;     // the card's play counters advance
+constexpr uint32_t NEW_INFO = 1u << 2;         // new information waits (its screen shows once)
+constexpr uint32_t GROUP = 1u << 3;            // set by the mode select screen: a group play
+constexpr uint32_t REMATCH_OFFERED = 1u << 5;
+}  // namespace cflag2
+
 GameFlowState& game_flow();
 
 void game_flow_reset();

@@ -133,7 +133,7 @@ bool net_game_server_decided() { return net_get_task() && net_is_gs_connected() 
 // The play-start report: the title server's mode-in command.
 void report_play_start(const GameFlowState* g) {
     NuplModein m{};
-    m.card_id = (g->flags & bit(24)) ? uint32_t(player_id()) : 0;
+    m.card_id = (g->flags & cflag::HAS_CARD) ? uint32_t(player_id()) : 0;
     m.mode = 1;
     m.sub_mode = 0;
     if (opening_hours_phase(cardimpl::pdata_current().stats.b[609]) != 0) m.sub_mode = g->play_type == 2 ? 2 : 1;
@@ -160,7 +160,7 @@ bool wipe_covered(int kind) { return !wipe_cover(kind); }
 // or co-operative-rule battle.
 void count_play(const GameFlowState* g) {
     cardimpl::save_slot_count_day_play();
-    if (g->flags2 & bit(1)) cardimpl::save_slot_count_play();
+    if (g->flags2 & cflag2::COUNTED_PLAY) cardimpl::save_slot_count_play();
     const bool coop_rule = g->rule && g->rule->battle_kind == kBattleKindCoop;
     cardimpl::boost_items_start(!(g->play_type == 1 || g->play_type == 2 || g->play_type == 7 || coop_rule));
 }
@@ -168,21 +168,26 @@ void count_play(const GameFlowState* g) {
 // stats, the items' points and the battle report the End upload sends.
 void settle_battle() { score_end_tally(); }
 
-bool has_card(const GameFlowState* g) { return (g->flags & bit(24)) != 0; }
-bool stop_flags(const GameFlowState* g) { return (g->flags & (bit(14) | bit(16))) != 0; }
+bool has_card(const GameFlowState* g) { return (g->flags & cflag::HAS_CARD) != 0; }
+bool stop_flags(const GameFlowState* g) { return (g->flags & (cflag::PLAY_STOPPED | cflag::POINTS_OUT)) != 0; }
+// The battle was ended without its results.
+bool ended_without_results(const GameFlowState* g) {
+    return (g->flags & cflag::BATTLE_END) && !(g->flags & cflag::BATTLE_END_ARG);
+}
 int theme_of(const GameFlowState* g) { return (g->theme < 0 || g->theme > 22) ? 0 : g->theme; }
 // GAME_LOOP's end with an unsealed card, in a counted play: a battle the credit's overlay
-// stopped counts two more of the day's plays, one that ended with flags 19 and 20 one more.
+// stopped counts two more of the day's plays, one that ended with its results one more.
 void count_stopped_play(const GameFlowState* g) {
-    if (!has_card(g) || cardimpl::card_is_sealed(0) || !(g->flags2 & bit(1))) return;
-    const bool stopped = (g->flags & bit(14)) && !(g->flags & bit(15));
+    if (!has_card(g) || cardimpl::card_is_sealed(0) || !(g->flags2 & cflag2::COUNTED_PLAY)) return;
+    const bool stopped = (g->flags & cflag::PLAY_STOPPED) && !(g->flags & cflag::PLAY_STOPPED_ARG);
     if (stopped) cardimpl::save_slot_count_day_play();
-    if (stopped || ((g->flags & bit(19)) && (g->flags & bit(20)))) cardimpl::save_slot_count_day_play();
+    if (stopped || ((g->flags & cflag::BATTLE_END) && (g->flags & cflag::BATTLE_END_ARG)))
+        cardimpl::save_slot_count_day_play();
 }
 
 void leave_session(GameFlowState* g) {
-    if (g->flags & bit(22)) {
-        g->flags &= ~bit(22);
+    if (g->flags & cflag::SESSION_JOINED) {
+        g->flags &= ~cflag::SESSION_JOINED;
         net_leave_lobby(0, 0);
     }
 }
@@ -223,8 +228,8 @@ bool test_battle_route(GameFlowState* g) {
         return true;
     }
     g->play_type = 3;
-    g->flags |= bit(4);
-    g->flags2 &= ~bit(1);  // not a counted play
+    g->flags |= cflag::CHOICE_MADE;
+    g->flags2 &= ~cflag2::COUNTED_PLAY;  // not a counted play
     game::change_mode(LOBBY, g);
     return true;
 }
@@ -237,8 +242,8 @@ void h_game_init(GameFlowState* g) {
         enemy_reset();
         info_overlay_get(1);
         if (game_card_init()) {
-            g->flags |= bit(24);
-            if (game_card_new_info()) g->flags2 |= bit(2);
+            g->flags |= cflag::HAS_CARD;
+            if (game_card_new_info()) g->flags2 |= cflag2::NEW_INFO;
         }
         // A credit starts: its free selection time and its event passes start again.
         mode_select_reset_time();
@@ -304,9 +309,9 @@ void h_select(GameFlowState* g) {
     switch (g->phase) {
     case 0:
         if (test_battle_route(g)) break;
-        g->flags &= ~(bit(4) | bit(7) | bit(8) | bit(9));
+        g->flags &= ~(cflag::CHOICE_MADE | cflag::BEGINNER_GROUP | cflag::NET_ABORT | cflag::SERVER_STATUS);
         g->play_type = 0;
-        g->flags2 = (g->flags2 & ~(bit(3) | bit(5))) | bit(1);
+        g->flags2 = (g->flags2 & ~(cflag2::GROUP | cflag2::REMATCH_OFFERED)) | cflag2::COUNTED_PLAY;
         g->event_code = 0;
         g->event_team = -1;
         g->event_value = 0;
@@ -332,23 +337,23 @@ void h_select(GameFlowState* g) {
             break;
         }
         if (g->result) {
-            g->flags |= bit(4);
+            g->flags |= cflag::CHOICE_MADE;
             switch (g->play_type) {
             case 3: case 4: case 5: case 7:
-                g->flags2 &= ~bit(1);
+                g->flags2 &= ~cflag2::COUNTED_PLAY;
                 game::change_mode(LOBBY, g);
                 break;
             case 6: {
-                g->flags2 &= ~bit(1);
+                g->flags2 &= ~cflag2::COUNTED_PLAY;
                 int sub = (g->pending_event_code >> 12) & 0xF;
-                if (sub == 3 || sub == 4) g->flags2 |= bit(1);
+                if (sub == 3 || sub == 4) g->flags2 |= cflag2::COUNTED_PLAY;
                 game::change_mode(LOBBY, g);
                 break;
             }
             case 8: game::change_mode(CUSTOMIZE, g); break;
             case 9: game::change_mode(STAFFROLL, g); break;
             default:
-                if (g->flags & bit(26)) g->flags |= bit(4) | bit(7);
+                if (g->flags & cflag::RANK_ZERO) g->flags |= cflag::CHOICE_MADE | cflag::BEGINNER_GROUP;
                 commit_event_code();
                 game::change_mode(LOBBY, g);
                 break;
@@ -443,7 +448,7 @@ void h_lobby(GameFlowState* g) {
         if (g->play_type == 3) net_push_local_sender();
         fill_entry_record(nullptr);
         g->local_server = 0;
-        g->flags &= ~(bit(8) | bit(28));
+        g->flags &= ~(cflag::NET_ABORT | cflag::REMATCH);
         g->lobby_battles = 0;
         setup_reset_for_lobby();
         players_reset();
@@ -454,7 +459,7 @@ void h_lobby(GameFlowState* g) {
         if (g->result == 1) game::change_mode(GAME_SETTING, g);
         else if (g->result != 0) game::change_mode(SELECT, g);
     } else if (g->phase == 96) {
-        g->flags |= bit(22);
+        g->flags |= cflag::SESSION_JOINED;
     }
 }
 
@@ -465,7 +470,7 @@ void h_game_setting(GameFlowState* g) {
         setup_prepare();
         int64_t t = plat_wall_time() + 32400;
         int hour = int(((t % 86400) + 86400) % 86400 / 3600);
-        if (hour >= 2 && hour <= 6) g->flags |= bit(31); else g->flags &= ~bit(31);
+        if (hour >= 2 && hour <= 6) g->flags |= cflag::LATE_NIGHT; else g->flags &= ~cflag::LATE_NIGHT;
         battle_record_clear();
         enemy_reset();
         game_points_update();
@@ -473,7 +478,8 @@ void h_game_setting(GameFlowState* g) {
         game_setting_open();
         gsld_open(g->theme, true);
         music(115);
-        g->flags &= ~(bit(17) | bit(18) | bit(19) | bit(20) | bit(21));
+        g->flags &= ~(cflag::STOP_CONFIRMED | cflag::BATTLE_QUIT | cflag::BATTLE_END | cflag::BATTLE_END_ARG |
+                      cflag::NO_REMATCH);
         g->phase = 64;
     } else if (g->phase == 64) {
         if (g->result == 1) {
@@ -491,10 +497,10 @@ void h_game_setting(GameFlowState* g) {
             game::change_mode(SELECT, g);
         }
     } else if (g->phase == 96) {
-        g->flags &= ~bit(29);
-        if ((g->flags & bit(28)) && (g->result == 0 || g->result == 1) &&
+        g->flags &= ~cflag::KEEP_BATTLE_DATA;
+        if ((g->flags & cflag::REMATCH) && (g->result == 0 || g->result == 1) &&
             battle_setup().loaded_stage == g->stage_id) {
-            g->flags |= bit(29);
+            g->flags |= cflag::KEEP_BATTLE_DATA;
         } else {
             setup_load_release();
         }
@@ -527,7 +533,7 @@ void h_loading(GameFlowState* g) {
             leave_session(g);
             game::change_mode(SELECT, g);
         } else if (net_game_server_decided()) {
-            g->flags |= bit(28);
+            g->flags |= cflag::REMATCH;
             game::change_mode(GAME_SETTING, g);
         } else if (g->timer <= 0) {
             game::change_mode(GAME_START, g);
@@ -572,15 +578,15 @@ void h_game_loop(GameFlowState* g) {
         vsync_mode_requested = 3;
         mark_session(true);
         hud_word(true);
-        g->flags = (g->flags & ~bit(11)) | bit(10);
+        g->flags = (g->flags & ~bit(11)) | cflag::IN_BATTLE;
         g->phase = 64;
         break;
     case 64:
         setup_random_update();
         if (battle_record_ended()) g->result += 1;
-        if (g->flags & bit(16)) g->result += 1;
-        if (g->flags & bit(19)) g->result += 1;
-        if (g->flags & bit(14)) g->result += 1;
+        if (g->flags & cflag::POINTS_OUT) g->result += 1;
+        if (g->flags & cflag::BATTLE_END) g->result += 1;
+        if (g->flags & cflag::PLAY_STOPPED) g->result += 1;
         if (g->result > 0) g->phase = 65;
         else break;
         [[fallthrough]];
@@ -591,7 +597,7 @@ void h_game_loop(GameFlowState* g) {
         break;
     case 96:
         hud_word(false);
-        g->flags &= ~(bit(10) | bit(11));
+        g->flags &= ~(cflag::IN_BATTLE | bit(11));
         game_card_battle_mark(false);
         msglines_show(0);
         mark_session(false);
@@ -624,16 +630,16 @@ void h_gameover(GameFlowState* g) {
 // RESULT and RETRY end the same way: a rematch goes back to GAME_SETTING.
 void after_result(GameFlowState* g, bool rematch) {
     if (stop_flags(g)) {
-        g->flags &= ~bit(28);
+        g->flags &= ~cflag::REMATCH;
         next_mode_after_play(g);
     } else if (rematch) {
-        g->flags |= bit(28);
+        g->flags |= cflag::REMATCH;
         game::change_mode(GAME_SETTING, g);
     } else {
-        g->flags &= ~bit(28);
+        g->flags &= ~cflag::REMATCH;
         game::change_mode(SELECT, g);
     }
-    if (!(g->flags & bit(28))) {
+    if (!(g->flags & cflag::REMATCH)) {
         setup_release();
         leave_session(g);
     }
@@ -647,14 +653,15 @@ void h_result(GameFlowState* g) {
         overlay_result_display();
         settle_battle();
         g->notice_kind = pick_after_battle_notice();
-        g->flags2 &= ~bit(5);
+        g->flags2 &= ~cflag2::REMATCH_OFFERED;
         if (g->notice_kind >= 5) leave_session(g);
         log_battle_end();
         close_child_tasks(find_task(GAME_TASK_ID));
         // The test battle shows no results pages: its runs measure battles.
         if (setup_test_battle_kind() >= 0 ||
             ((g->play_type >= 3 && g->play_type <= 5) &&
-             ((g->flags & (bit(14) | bit(16) | bit(18))) || ((g->flags & bit(19)) && !(g->flags & bit(20)))))) {
+             ((g->flags & (cflag::PLAY_STOPPED | cflag::POINTS_OUT | cflag::BATTLE_QUIT)) ||
+              ended_without_results(g)))) {
             g->result = 1;
             g->phase = 64;
         } else {
@@ -669,8 +676,8 @@ void h_result(GameFlowState* g) {
     case 64:
         if (!g->result) break;
         {
-            const bool rematch = !(g->flags & bit(21)) && !((g->flags & bit(19)) && !(g->flags & bit(20))) &&
-                                 (g->flags2 & bit(5));
+            const bool rematch = !(g->flags & cflag::NO_REMATCH) && !ended_without_results(g) &&
+                                 (g->flags2 & cflag2::REMATCH_OFFERED);
             after_result(g, rematch);
         }
         if (has_card(g)) {
@@ -681,7 +688,7 @@ void h_result(GameFlowState* g) {
         break;
     case 96:
         if (g->play_type == 1 || g->play_type == 2) commit_event_code();
-        if (is_plain_rule_battle() && !(battle_setup().rule.flags & bit(3)))
+        if (is_plain_rule_battle() && !(battle_setup().rule.flags & rflag::MOCK))
             cardimpl::pdata_count_rule_played(battle_setup().rule.index);
         overlay_credit_display(false);
         break;
@@ -720,7 +727,7 @@ void h_card_promotion(GameFlowState* g) {
         music(-1);
     }
     // 2: the play is on a new card; 3: its write failed, so the play was not kept.
-    if (g->phase == 64 && g->result == 2) g->flags |= bit(24);
+    if (g->phase == 64 && g->result == 2) g->flags |= cflag::HAS_CARD;
     to_gameover_screen(g, gscp_open);
 }
 void h_game_record(GameFlowState* g) {
@@ -757,7 +764,7 @@ void h_game_exit(GameFlowState* g) {
         // start another credit for the player without a card or a coin.
         cardimpl::pdata_unload();
         layout_free_theme(theme_of(g));
-        g->flags &= ~bit(24);
+        g->flags &= ~cflag::HAS_CARD;
         clear_text_layers();
         g->phase = 1;
         break;
@@ -831,7 +838,8 @@ int change_mode(int mode, GameFlowState* g) {
 
 void game_task_update_state(GameFlowState* g) {
     overlay_request(7, 2);
-    if (g->master_state != g->master_state_prev) g->flags |= bit(30); else g->flags &= ~bit(30);
+    if (g->master_state != g->master_state_prev) g->flags |= cflag::MASTER_CHANGED;
+    else g->flags &= ~cflag::MASTER_CHANGED;
     g->master_seconds += nominal_frame_s * frame_step_scale;
     if (g->next_mode != g->mode) {
         if (g->handler) {
@@ -845,15 +853,15 @@ void game_task_update_state(GameFlowState* g) {
         plat_script_mode_entered(game_mode_name(g->mode), true);
     }
     if (g->handler) g->handler(g);
-    if (g->flags & bit(12)) {
+    if (g->flags & cflag::END_REQUESTED) {
         if (g->mode != GAME_EXIT && g->next_mode != GAME_EXIT) game::change_mode(GAME_EXIT, g);
-        g->flags |= bit(13);
+        g->flags |= cflag::END_SEEN;
     }
     feed_play_time();
-    if (net_abort_byte()) g->flags |= bit(8);
-    g->flags &= ~bit(5);
+    if (net_abort_byte()) g->flags |= cflag::NET_ABORT;
+    g->flags &= ~cflag::PDATA_ACTIVE;
     const uint32_t state = cardimpl::pdata_current().state;
-    if (!(state & bit(3)) && (state & (bit(1) | bit(2)))) g->flags |= bit(5);
+    if (!(state & bit(3)) && (state & (bit(1) | bit(2)))) g->flags |= cflag::PDATA_ACTIVE;
 }
 
 void game_task_open() {
@@ -876,7 +884,7 @@ bool game_task_is_running() { return task_is_alive(GAME_TASK_ID); }
 
 int next_mode_after_entry(GameFlowState* g) {
     int result = SELECT;
-    if (!(g->shown & bit(TUTORIAL)) && (g->flags & bit(25))) result = TUTORIAL;
+    if (!(g->shown & bit(TUTORIAL)) && (g->flags & cflag::TUTORIAL_OFFER)) result = TUTORIAL;
     g->multi_event = false;
     if (!(g->shown & bit(EVENT))) {
         int open = sevs_open_event_count();
@@ -885,7 +893,7 @@ int next_mode_after_entry(GameFlowState* g) {
             g->multi_event = open > 1;
         }
     }
-    if (!(g->shown & bit(INFORMATION)) && (g->flags2 & bit(2))) {
+    if (!(g->shown & bit(INFORMATION)) && (g->flags2 & cflag2::NEW_INFO)) {
         g->shown |= bit(INFORMATION);
         return INFORMATION;
     }

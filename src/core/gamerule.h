@@ -58,6 +58,18 @@ struct GameRuleRecord {
     uint32_t flags2;
 };
 
+// The rule flags (GameRuleRecord::flags) the predicates read; bits 4..14 are the received
+// form's bonus flags.
+namespace rflag {
+constexpr uint32_t MOCK = 1u << 3;  // a mock battle: unrated, no bonuses (always set when built here)
+constexpr uint32_t BONUS_BC = 1u << 4, BONUS_BC_STRICT = 1u << 5;
+constexpr uint32_t BONUS_CC = 1u << 6, BONUS_CC_STRICT = 1u << 7;
+constexpr uint32_t BONUS_DC = 1u << 8, BONUS_DC_STRICT = 1u << 9;
+constexpr uint32_t BONUS_UC = 1u << 10, BONUS_UC_STRICT = 1u << 11;
+constexpr uint32_t TEAM0 = 1u << 12, TEAM1 = 1u << 13;
+constexpr uint32_t BONUS_SB = 1u << 14;
+}  // namespace rflag
+
 struct GameOptionRecord {
     int32_t normal_time;
     int32_t anteroom_time;

@@ -23,6 +23,7 @@
 #include "base/task.h"
 #include "bot/lifecycle.h"
 #include "card/backup.h"
+#include "card/lifecycle.h"
 #include "card/gamepoints.h"
 #include "card/opsetting.h"
 #include "core/app_main.h"
@@ -34,7 +35,6 @@
 #include "core/platstart.h"
 #include "core/strtbl.h"
 #include "core/syssvc.h"
-#include "core/wiring.h"
 #include "customize/customize_imports.h"
 #include "customize/lifecycle.h"
 #include "effect/effect_imports.h"
@@ -203,49 +203,49 @@ void tasks_down() {
 
 // clang-format off
 const Row kStartup[] = {
-//   name                install            init                        hooks                                                               down teardown
-    {"window",           nullptr,           run<window_open>,           {},                                                                  22, destroy_gl_window},
-    {"base",             base_install,      run<base_init>,             {.step = base_step},                                                 27, base_down},
-    {"core",             core_install,      run<clear_hdd_check>,       {},                                                                  26, defrag_stop},
-    {"venue",            venue_install,     run<venue_init>,            {},                                                                   0, nullptr},
-    {"board",            nullptr,           run<board_init>,            {.post = app_post_frame},                                            16, platform_shutdown},
-    {"render",           render_install,    run<renderer_setup>,        {.step = render_step},                                               20, renderer_teardown},
-    {"stage",            stage_install,     run<scnenv_init>,           {},                                                                   0, nullptr},
-    {"hud",              hud_install,       run<game_clock_init>,       {.step = game_clock_step},                                            0, nullptr},
-    {"sound",            sound_install,     run<snd_init>,              {},                                                                  18, sound_down},
-    {"input",            nullptr,           run<input_init>,            {.begin = input_device_step},                                        14, input_exit},
-    {"strings",          nullptr,           strings_init,               {},                                                                  17, strtbl_free},
-    {"ui2d",             ui2d_install,      run<spr_db_init>,           {.step = spr_frame_step},                                            19, spr_db_free},
-    {"input banks",      nullptr,           run<input_banks_init>,      {},                                                                   0, nullptr},
-    {"netservice",       nullptr,           run<pause_state_reset>,     {.after_tasks = step_pause_update},                                   0, nullptr},
-    {"gamenet",          gamenet_install,   nullptr,                    {},                                                                   0, nullptr},
-    {"model",            model_install,     run<model_objects_init>,    {.draw_begin = objdraw_frame_begin, .draw_end = objdraw_frame_end},  21, model_objects_down},
-    {"motion db",        nullptr,           run<motion_db_load>,        {.step = model_motion_step},                                         13, motion_db_free},
-    {"movectrl",         nullptr,           motion_sequences_init,      {},                                                                   4, motion_sequences_release},
-    {"robot bodies",     nullptr,           run<motion_bodies_init>,    {},                                                                   0, nullptr},
-    {"scene objects",    nullptr,           run<osodb_load>,            {},                                                                  11, osodb_free},
-    {"task system",      nullptr,           run<task_system_init>,      {},                                                                   0, nullptr},
-    {"player",           player_install,    nullptr,                    {},                                                                   0, nullptr},
-    {"bot",              bot_install,       run<bot_init>,              {},                                                                   7, bot_down},
-    {"customize",        customize_install, run<custom_data_init>,      {},                                                                   6, custom_data_free},
-    {"arms",             arms_install,      run<arms_table_load>,       {},                                                                   0, nullptr},
-    {"field",            field_install,     run<item_table_load>,       {},                                                                   0, nullptr},
-    {"tuning",           nullptr,           run<tuning_init>,           {},                                                                   0, nullptr},
-    {"messages",         nullptr,           run<msg_db_init>,           {},                                                                   5, msg_db_clear},
-    {"layout",           nullptr,           run<layout_load>,           {},                                                                  23, layout_free},
-    {"robot params",     nullptr,           run<robot_params_load>,     {},                                                                   3, robot_params_release},
-    {"score",            score_install,     run<score_tables_init>,     {},                                                                   0, nullptr},
-    {"customize params", nullptr,           run<cstm_param_table_init>, {},                                                                   0, nullptr},
-    {"enemy",            enemy_install,     run<enemy_init>,            {},                                                                  24, enemy_data_free},
-    {"card",             nullptr,           run<card_init>,             {},                                                                  15, card_down},
-    {"effect",           effect_install,    nullptr,                    {},                                                                  12, particles_free},
-    {"objective",        objective_install, nullptr,                    {},                                                                   0, nullptr},
-    {"result",           result_install,    nullptr,                    {},                                                                   0, nullptr},
-    {"screens",          screens_install,   nullptr,                    {},                                                                   0, nullptr},
-    {"attract",          attract_install,   nullptr,                    {},                                                                   0, nullptr},
-    {"start-up tasks",   nullptr,           run<app_open_tasks>,        {},                                                                   9, tasks_down},
-    {"field collision",  nullptr,           run<fldcol_db_load>,        {.step = fldcol_frame_step, .draw_end = light_effects_end},          25, fldcol_db_free},
-    {"text",             nullptr,           run<text_init>,             {},                                                                   2, txt_fonts_free},
+//   name                install             init                        hooks                                                               down teardown
+    {"window",           nullptr,            run<window_open>,           {},                                                                  22, destroy_gl_window},
+    {"base",             base_install,       run<base_init>,             {.step = base_step},                                                 27, base_down},
+    {"core",             core_install,       run<clear_hdd_check>,       {},                                                                  26, defrag_stop},
+    {"venue",            venue_install,      run<venue_init>,            {},                                                                   0, nullptr},
+    {"board",            nullptr,            run<board_init>,            {.post = app_post_frame},                                            16, platform_shutdown},
+    {"render",           render_install,     run<renderer_setup>,        {.step = render_step},                                               20, renderer_teardown},
+    {"stage",            stage_install,      run<scnenv_init>,           {},                                                                   0, nullptr},
+    {"hud",              hud_install,        run<game_clock_init>,       {.step = game_clock_step},                                            0, nullptr},
+    {"sound",            sound_install,      run<snd_init>,              {},                                                                  18, sound_down},
+    {"input",            nullptr,            run<input_init>,            {.begin = input_device_step},                                        14, input_exit},
+    {"strings",          nullptr,            strings_init,               {},                                                                  17, strtbl_free},
+    {"ui2d",             ui2d_install,       run<spr_db_init>,           {.step = spr_frame_step},                                            19, spr_db_free},
+    {"input banks",      nullptr,            run<input_banks_init>,      {},                                                                   0, nullptr},
+    {"netservice",       netservice_install, run<pause_state_reset>,     {.after_tasks = step_pause_update},                                   0, nullptr},
+    {"gamenet",          gamenet_install,    nullptr,                    {},                                                                   0, nullptr},
+    {"model",            model_install,      run<model_objects_init>,    {.draw_begin = objdraw_frame_begin, .draw_end = objdraw_frame_end},  21, model_objects_down},
+    {"motion db",        nullptr,            run<motion_db_load>,        {.step = model_motion_step},                                         13, motion_db_free},
+    {"movectrl",         nullptr,            motion_sequences_init,      {},                                                                   4, motion_sequences_release},
+    {"robot bodies",     nullptr,            run<motion_bodies_init>,    {},                                                                   0, nullptr},
+    {"scene objects",    nullptr,            run<osodb_load>,            {},                                                                  11, osodb_free},
+    {"task system",      nullptr,            run<task_system_init>,      {},                                                                   0, nullptr},
+    {"player",           player_install,     nullptr,                    {},                                                                   0, nullptr},
+    {"bot",              bot_install,        run<bot_init>,              {},                                                                   7, bot_down},
+    {"customize",        customize_install,  run<custom_data_init>,      {},                                                                   6, custom_data_free},
+    {"arms",             arms_install,       run<arms_table_load>,       {},                                                                   0, nullptr},
+    {"field",            field_install,      run<item_table_load>,       {},                                                                   0, nullptr},
+    {"tuning",           nullptr,            run<tuning_init>,           {},                                                                   0, nullptr},
+    {"messages",         nullptr,            run<msg_db_init>,           {},                                                                   5, msg_db_clear},
+    {"layout",           nullptr,            run<layout_load>,           {},                                                                  23, layout_free},
+    {"robot params",     nullptr,            run<robot_params_load>,     {},                                                                   3, robot_params_release},
+    {"score",            score_install,      run<score_tables_init>,     {},                                                                   0, nullptr},
+    {"customize params", nullptr,            run<cstm_param_table_init>, {},                                                                   0, nullptr},
+    {"enemy",            enemy_install,      run<enemy_init>,            {},                                                                  24, enemy_data_free},
+    {"card",             card_install,       run<card_init>,             {},                                                                  15, card_down},
+    {"effect",           effect_install,     nullptr,                    {},                                                                  12, particles_free},
+    {"objective",        objective_install,  nullptr,                    {},                                                                   0, nullptr},
+    {"result",           result_install,     nullptr,                    {},                                                                   0, nullptr},
+    {"screens",          screens_install,    nullptr,                    {},                                                                   0, nullptr},
+    {"attract",          attract_install,    nullptr,                    {},                                                                   0, nullptr},
+    {"start-up tasks",   nullptr,            run<app_open_tasks>,        {},                                                                   9, tasks_down},
+    {"field collision",  nullptr,            run<fldcol_db_load>,        {.step = fldcol_frame_step, .draw_end = light_effects_end},          25, fldcol_db_free},
+    {"text",             nullptr,            run<text_init>,             {},                                                                   2, txt_fonts_free},
 };
 // clang-format on
 
@@ -266,7 +266,6 @@ void (*hook_of(const Row& r, FrameHook at))() {
 void startup_install() {
     for (const Row& r : kStartup)
         if (r.install) r.install();
-    wiring_install();  // the link tables left
 }
 
 bool startup_init() {

@@ -229,7 +229,7 @@ void time_out_element(CustomizeSubImpl* s) {
     switch (step_of(t)) {
     case 0:
         if (s->shared.time_left > 0) break;
-        if ((game_flow().flags & 0x1000000u) && allowance > 0) {
+        if ((game_flow().flags & cflag::HAS_CARD) && allowance > 0) {
             show_looped(t, kFrameLayout, "cons_sst", kFrameDepth);
             set_step(t, 1);
         } else {

@@ -33,7 +33,7 @@ namespace {
 
 constexpr uint32_t kTag = make_tag("CSTM");
 constexpr uint32_t kStatusMenuRan = 0x100, kStatusMenuTime = 0x400;
-constexpr uint32_t kFlowBlocking = 0x20 | 0x4000 | 0x10000;
+constexpr uint32_t kFlowBlocking = cflag::PDATA_ACTIVE | cflag::PLAY_STOPPED | cflag::POINTS_OUT;
 constexpr float kMsgDepth = 21.0f;
 
 int g_selection_time = 900;

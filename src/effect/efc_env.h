@@ -1,7 +1,7 @@
 // What the long-lived effect classes ask of the game around them: the battle kind and
 // the rule's variant, a running cut-scene, whether field sounds are audible now, and the
 // camera's eye. Each question has a default that reads the owner module directly; tests
-// and the wiring may install their own answers. Also the nearest-marker record that the
+// and the start-up may install their own answers. Also the nearest-marker record that the
 // marker effects fill during the effect update.
 #pragma once
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The effect classes behind the hooks of their neighbours' link records (installed by
-// the wiring): the bullets' impact, trail and muzzle effects, the melee contact's streak,
+// the start-up): the bullets' impact, trail and muzzle effects, the melee contact's streak,
 // the field items' trail and impact, and the shock wave's particles.
 #pragma once
 #include <cstdint>

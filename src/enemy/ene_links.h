@@ -1,7 +1,7 @@
 // What the enemy manager needs of neighbours that stand above it or are not built yet:
 // the network session, the game setting's situation snapshot, the HUD and the units that
 // carry enemies (robots in player slots, zako units). Every entry may be null: the
-// neutral answer named beside it is taken. Installed once at start-up (core/wiring.cpp);
+// neutral answer named beside it is taken. Installed once at start-up (enemy_install.cpp);
 // tests install their own.
 #pragma once
 #include <cstdint>

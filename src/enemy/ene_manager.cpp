@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
@@ -218,16 +219,8 @@ void ene_task_open() {
     // A task left from the last battle is kept: the reset makes it initialise again.
     ene_manager_reset_for_battle();
     if (find_task(ENE_TASK_ID)) return;
-    TaskInfo* t = open_task(0, ENE_TASK_ID, ENE_TASK_ID, ENE_TASK_PRIORITY);
-    if (!t) {
-        log_print(LOG_SEV_ERROR, "enemy: no free task record\n");
-        return;
-    }
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = [](void*) { ene_task_init(); };
-        t->update = [](void*) { ene_task_update(); };
-        t->exit = [](void*) { ene_task_exit(); };
-        t->draw = [](void*) { ene_task_draw(); };
-        task_init_now(t);
-    }
+    open_task_once(0, ENE_TASK_ID, ENE_TASK_ID, ENE_TASK_PRIORITY,
+                   {[](void*) { ene_task_init(); }, [](void*) { ene_task_update(); }, [](void*) { ene_task_exit(); },
+                    [](void*) { ene_task_draw(); }},
+                   "enemy");
 }

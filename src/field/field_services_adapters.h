@@ -1,4 +1,4 @@
-// Adapters of the field equipment for other seams, installed by the wiring.
+// Adapters of the field equipment for other seams, installed at start-up.
 #pragma once
 #include "core/neighbour_types.h"
 

@@ -405,7 +405,7 @@ void GameSettingWaitEntry::begin(GameSettingWork& w) {
     touch_region_create(&touch_op, k21_1, "t_op");
     gsui::loading_hold();
     voice_time = gsui::voice_alone(0x440157AEu);
-    entry_count_shown = (game_flow().flags & 0x200) != 0;
+    entry_count_shown = (game_flow().flags & cflag::SERVER_STATUS) != 0;
     if (!entry_count_shown) aet_obj_set_visible(&parts[10], false);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/task.h"
+#include "base/task_open.h"
 #include "hud/feed_text.h"
 #include "hud/frame_clock.h"
 #include "hud/overlay_env.h"
@@ -71,15 +72,11 @@ const char* speech_balloon_comp(int variant, int relation, bool flash) {
 }
 
 bool speech_balloon_list_task_open() {
-    TaskInfo* t = open_task(int(sizeof(SpeechBalloonListWork)), kBalloonTaskId, kBalloonTaskId, 6);
+    TaskInfo* t = open_task_with(int(sizeof(SpeechBalloonListWork)), kBalloonTaskId, kBalloonTaskId, 6,
+                                 {speech_balloon_list_init, speech_balloon_list_update, speech_balloon_list_exit,
+                                  speech_balloon_list_draw});
     if (!t) return false;
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = speech_balloon_list_init;
-        t->update = speech_balloon_list_update;
-        t->exit = speech_balloon_list_exit;
-        t->draw = speech_balloon_list_draw;
-        task_init_now(t);
-    }
+    task_init_now(t);
     t->flags |= TASK_HOLDABLE;
     return true;
 }

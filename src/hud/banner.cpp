@@ -262,7 +262,7 @@ bool hud_solo_quit_button_shown() {
 void hud_solo_quit_init(BattleHudWork*) {
     HudBannerWork& b = g_banner;
     const int pt = play_type();
-    b.solo_enabled = (pt == 3 || pt == 4 || pt == 5 || (game_flow().flags & 0x40u)) ? 1 : 0;
+    b.solo_enabled = (pt == 3 || pt == 4 || pt == 5 || (game_flow().flags & cflag::SOLO)) ? 1 : 0;
     b.solo_hidden = b.solo_done = 0;
     b.solo_state = 0;
     b.solo_ms = 0;
@@ -322,8 +322,8 @@ void hud_solo_quit_update(BattleHudWork* w) {
         if (g_links.hide_sequence_overlay) g_links.hide_sequence_overlay();
         if (!b.solo_done && popup_is_closed(&g_solo_popup)) {
             b.solo_done = 1;
-            if (play_type() == 3 || (game_flow().flags & 0x40u)) {
-                game_flow().flags |= 0x40000u;
+            if (play_type() == 3 || (game_flow().flags & cflag::SOLO)) {
+                game_flow().flags |= cflag::BATTLE_QUIT;
                 if (g_links.game_server_request) g_links.game_server_request(2);
             } else if (g_links.request_battle_end) {
                 g_links.request_battle_end(0);

@@ -17,7 +17,7 @@ namespace {
 BattleHudLinks g_links;
 
 constexpr int32_t kNoLimitSeconds = 3599;
-constexpr uint32_t kFlowHoldBits = (1u << 14) | (1u << 16) | (1u << 17);
+constexpr uint32_t kFlowHoldBits = cflag::PLAY_STOPPED | cflag::POINTS_OUT | cflag::STOP_CONFIRMED;
 
 bool has_limit(const BattleHudWork* w) { return w->rule.time >= 0; }
 bool coop(const BattleHudWork* w) { return game_flow().play_type == 7 || w->rule.battle_kind == kBattleKindCoop; }

@@ -1,5 +1,6 @@
 // The battle HUD task: the record, its life cycle, the panels' order and its own drawing
 // (the sortie countdown, the start text, the entry-wait and end layouts).
+#include "base/task_open.h"
 #include "core/gamerule.h"
 #include "hud/battle_hud.h"
 
@@ -281,14 +282,9 @@ void hud_panels_draw(BattleHudWork* w) {
 }
 
 TaskInfo* battle_hud_open() {
-    TaskInfo* t = open_task(0, kBattleHudTaskId, kBattleHudTaskId, 5);
+    TaskInfo* t = open_task_with(0, kBattleHudTaskId, kBattleHudTaskId, 5,
+                                 {battle_hud_init, battle_hud_update, battle_hud_exit, battle_hud_draw});
     if (!t) return nullptr;
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = battle_hud_init;
-        t->update = battle_hud_update;
-        t->exit = battle_hud_exit;
-        t->draw = battle_hud_draw;
-    }
     if (!t->work) t->work = &g_work;
     t->flags |= TASK_HOLDABLE;
     return t;

@@ -17,7 +17,6 @@
 namespace {
 HudCampaign g_c;
 
-constexpr uint32_t kFlowSign = 0x80000000u;
 // The game setting's flag word (the battle HUD's).
 uint32_t setting() {
     const BattleHudLinks& l = battle_hud_links();
@@ -35,7 +34,7 @@ std::string hud_campaign_name(uint32_t gs, uint32_t flow, bool locked, bool coop
                               int32_t* plain_out) {
     std::string name = "in";
     int32_t bits = 0, plain = 0;
-    const bool s = !(flow & (0x100u | 0x4000u | kFlowSign)) && !(gs & 8u);
+    const bool s = !(flow & (cflag::NET_ABORT | cflag::PLAY_STOPPED | cflag::LATE_NIGHT)) && !(gs & 8u);
     if (s && (gs & 0x4000u)) {
         name += "_SB";
         bits = 16;
@@ -56,7 +55,7 @@ std::string hud_campaign_name(uint32_t gs, uint32_t flow, bool locked, bool coop
                 bits |= 8;
                 if (gs & 0x800u) plain |= 8;
             }
-        } else if (!(flow & (0x100u | kFlowSign)) && !locked && !(gs & 8u) && (gs & 0x40u)) {
+        } else if (!(flow & (cflag::NET_ABORT | cflag::LATE_NIGHT)) && !locked && !(gs & 8u) && (gs & 0x40u)) {
             name += "_CC";
             bits |= 4;
             if (gs & 0x80u) plain |= 4;
@@ -124,12 +123,12 @@ bool hud_minute_notice(BattleHudWork* w) {
     static const int32_t kInterval = seconds_to_frames(60.0f);
     if (!w || w->phase != PHASE_RUNNING) return false;
     const uint32_t gs = setting(), flow = game_flow().flags;
-    if ((flow & 0x100u) || (gs & 8u)) return false;
+    if ((flow & cflag::NET_ABORT) || (gs & 8u)) return false;
     const bool locked = is_game_flow_locked();
-    const bool breakc = (gs & 0x10u) && !(flow & (0x4000u | kFlowSign));
-    const bool classup = (gs & 0x40u) && !(flow & kFlowSign) && !locked;
-    const bool doublec = (gs & 0x100u) && !(flow & (0x4000u | kFlowSign));
-    const bool unionc = (gs & 0x400u) && !(flow & (0x4000u | kFlowSign));
+    const bool breakc = (gs & 0x10u) && !(flow & (cflag::PLAY_STOPPED | cflag::LATE_NIGHT));
+    const bool classup = (gs & 0x40u) && !(flow & cflag::LATE_NIGHT) && !locked;
+    const bool doublec = (gs & 0x100u) && !(flow & (cflag::PLAY_STOPPED | cflag::LATE_NIGHT));
+    const bool unionc = (gs & 0x400u) && !(flow & (cflag::PLAY_STOPPED | cflag::LATE_NIGHT));
     if (!(breakc || classup || doublec || unionc)) return false;
     w->minute_frames += std::max(1, frames_elapsed());
     if (w->minute_frames <= kInterval) return false;

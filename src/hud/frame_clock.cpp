@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/task.h"
+#include "base/task_open.h"
 #include "platform/clock.h"
 
 namespace {
@@ -44,11 +45,7 @@ void frame_clock_step() {
 }
 
 void idle_task_open() {
-    TaskInfo* t = open_task(0, kIdleTaskId, kIdleTaskId, 1);
+    TaskInfo* t = open_task_with(0, kIdleTaskId, kIdleTaskId, 1, {idle_noop, idle_noop, idle_noop, idle_noop});
     if (!t) return;
-    t->init = idle_noop;
-    t->update = idle_noop;
-    t->exit = idle_noop;
-    t->draw = idle_noop;
     t->flags |= TASK_RUN_PAUSED;
 }

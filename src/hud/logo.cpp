@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/opsetting.h"
 #include "hud/overlay_info.h"
 #include "kulib/kulib.h"
@@ -71,12 +72,9 @@ void sequence_step(LogoWork* w) {
 
 
 void logo_task_open() {
-    TaskInfo* t = open_task(int(sizeof(LogoWork)), kLogoTaskId, kLogoTaskId, 6);
+    TaskInfo* t = open_task_with(int(sizeof(LogoWork)), kLogoTaskId, kLogoTaskId, 6,
+                                 {logo_init, logo_update, logo_exit, logo_draw});
     if (!t) return;
-    t->init = logo_init;
-    t->update = logo_update;
-    t->exit = logo_exit;
-    t->draw = logo_draw;
 }
 
 LogoWork* logo_work() {

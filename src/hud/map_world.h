@@ -275,4 +275,4 @@ public:
 
 MapWorld& map_world();                  // never null
 void install_map_world(MapWorld* w);    // null restores the base answers
-MapWorld* map_world_live();             // the live one, for the wiring
+MapWorld* map_world_live();             // the live one, for the start-up install

@@ -407,7 +407,7 @@ void ticker_update(int ticks) {
 void status_icons_update() {
     const bool possible = play_possible() || g.mode == 7 || g.mode == 8;
     g.icons[0] = hud_imports().net_linked() ? 0x200DB : 0x200D8;
-    g.icons[1] = hud_imports().net_battle_possible() && possible && !(game_flow().flags & 0x100)
+    g.icons[1] = hud_imports().net_battle_possible() && possible && !(game_flow().flags & cflag::NET_ABORT)
                      ? 0x200D7
                      : 0x200D6;
     const int level = hud_imports().title_link_level();

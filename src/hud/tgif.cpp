@@ -2,6 +2,7 @@
 // the update pass (removal, own-robot factors, relation, kind routines) and the draw pass
 // (farthest first). The lock-on feed, the NP-change indication and the recycle-button hit
 // test are the list's public operations too.
+#include "base/task_open.h"
 #include "core/gamerule.h"
 #include "hud/tgif.h"
 #include "hud/tgif_world.h"
@@ -205,12 +206,9 @@ TargetInfoWork& tgif_work() { return g_work; }
 bool tgif_running() { return g_work.open != 0; }
 
 bool tgif_task_open() {
-    TaskInfo* t = open_task(0, kTaskId, int32_t(kTag), kPriority);
+    TaskInfo* t = open_task_with(0, kTaskId, int32_t(kTag), kPriority,
+                                 {tgif_task_init, tgif_task_update, tgif_task_exit, tgif_task_draw});
     if (!t) return false;
-    t->init = tgif_task_init;
-    t->update = tgif_task_update;
-    t->exit = tgif_task_exit;
-    t->draw = tgif_task_draw;
     task_init_now(t);
     return true;
 }

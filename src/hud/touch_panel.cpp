@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/opsetting.h"
 #include "core/launch.h"
 #include "hud/frame_clock.h"
@@ -466,12 +467,9 @@ void tpdev_draw(void* p) {
 }
 
 void tpdev_task_open() {
-    TaskInfo* t = open_task(int(sizeof(TouchPanelWork)), kTouchPanelTaskId, kTouchPanelTaskId, 1);
+    TaskInfo* t = open_task_with(int(sizeof(TouchPanelWork)), kTouchPanelTaskId, kTouchPanelTaskId, 1,
+                                 {tpdev_init, tpdev_update, tpdev_exit, tpdev_draw});
     if (!t) return;
-    t->init = tpdev_init;
-    t->update = tpdev_update;
-    t->exit = tpdev_exit;
-    t->draw = tpdev_draw;
 }
 
 TouchPanelWork* tpdev_work() { return find_work(); }

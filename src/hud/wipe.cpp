@@ -2,6 +2,7 @@
 #include "hud/wipe.h"
 
 #include "base/task.h"
+#include "base/task_open.h"
 #include "hud/frame_clock.h"
 #include "sound/sound.h"
 
@@ -22,12 +23,9 @@ const char* wipe_comp_name(int kind) {
 }
 
 void wipe_task_open() {
-    TaskInfo* t = open_task(int(sizeof(WipeWork)), kWipeTaskId, kWipeTaskId, 8);
+    TaskInfo* t = open_task_with(int(sizeof(WipeWork)), kWipeTaskId, kWipeTaskId, 8,
+                                 {wipe_init, wipe_update, wipe_exit, wipe_draw});
     if (!t) return;
-    t->init = wipe_init;
-    t->update = wipe_update;
-    t->exit = wipe_exit;
-    t->draw = wipe_draw;
 }
 
 WipeWork* wipe_work() { return find_work(); }

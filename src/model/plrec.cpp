@@ -2,6 +2,7 @@
 #include "model/plrec.h"
 
 #include "base/task.h"
+#include "base/task_open.h"
 #include "card/cardbackup.h"
 #include "card/cardrec.h"
 #include "model/lifecycle.h"
@@ -43,10 +44,12 @@ void player_record_task_update(PlayerRecordWork* w) { player_record_step(w); }
 
 void player_record_task_open() {
     if (task_is_alive(35)) return;
-    TaskInfo* t = open_task(0, 35, 35, 1);
+    TaskInfo* t = open_task_with(
+        0, 35, 35, 1,
+        {[](void* w) { player_record_task_init(w ? static_cast<PlayerRecordWork*>(w) : &g_work); },
+         [](void* w) { player_record_task_update(w ? static_cast<PlayerRecordWork*>(w) : &g_work); }, nullptr,
+         nullptr});
     if (!t) return;
-    t->init = [](void* w) { player_record_task_init(w ? static_cast<PlayerRecordWork*>(w) : &g_work); };
-    t->update = [](void* w) { player_record_task_update(w ? static_cast<PlayerRecordWork*>(w) : &g_work); };
     t->flags |= TASK_RUN_PAUSED;
     task_init_now(t);  // clears the pending-init flag and counts the task as started
 }

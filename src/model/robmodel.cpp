@@ -6,6 +6,7 @@
 
 #include "base/mtxstack.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "model/robattack.h"
 #include "model/jchain.h"
 #include "model/robbody.h"
@@ -517,11 +518,9 @@ void rob_model_task_draw() {
 
 void rob_model_task_open() {
     if (task_is_alive(49)) return;
-    TaskInfo* t = open_task(0, 49, 49, 7);
+    TaskInfo* t = open_task_with(0, 49, 49, 7,
+                                 {[](void*) { rob_model_task_init(); }, [](void*) { rob_model_task_update(); },
+                                  [](void*) { rob_model_task_exit(); }, [](void*) { rob_model_task_draw(); }});
     if (!t) return;
-    t->init = [](void*) { rob_model_task_init(); };
-    t->update = [](void*) { rob_model_task_update(); };
-    t->exit = [](void*) { rob_model_task_exit(); };
-    t->draw = [](void*) { rob_model_task_draw(); };
     task_init_now(t);
 }

@@ -12,6 +12,7 @@
 #include "base/log_levels.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "model/scnobj_internal.h"
 #include "stage/colworld.h"
 #include "stage/scnev.h"
@@ -362,12 +363,10 @@ void oso_draw_now(OsoHandle h) {
 
 void oso_task_create(uint32_t flags) {
     if (task_is_alive(14)) return;
-    TaskInfo* t = open_task(0, 14, 14, 12);
+    TaskInfo* t = open_task_with(0, 14, 14, 12,
+                                 {[](void*) { oso_pool_init(); }, [](void*) { oso_task_update(); },
+                                  [](void*) { oso_pool_exit(); }, [](void*) { oso_task_draw(); }});
     if (!t) return;
-    t->init = [](void*) { oso_pool_init(); };
-    t->update = [](void*) { oso_task_update(); };
-    t->exit = [](void*) { oso_pool_exit(); };
-    t->draw = [](void*) { oso_task_draw(); };
     t->flags |= ((flags & 1) ? 0x10000u : 0u) | ((flags & 2) ? TASK_HOLDABLE : 0u) | ((flags & 4) ? TASK_PROTECTED : 0u);
     task_init_now(t);
 }

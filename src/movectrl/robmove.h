@@ -105,7 +105,7 @@ bool robctrl_switch_arms_ready(const RobCtrl& c);
 bool robctrl_arms_switch_blocked(const RobCtrl& c, bool check_arms);
 int robmotion_pick_switch_target(RobMotion& m, int* code);
 
-// The movement module's answer to the player update (installed by the wiring): the pilot's
+// The movement module's answer to the player update (installed at start-up): the pilot's
 // stick moves and turns the robot, button bit 0 jumps (held: the jump control), bit 1
 // dashes with boost.
 class PlayerMovement;

@@ -1,6 +1,8 @@
 // Entry points of the network-service client and title-server sessions module that the start-up, the frame step and
-// the teardown call. Not built yet: they do nothing until the module lands.
+// the teardown call.
 #pragma once
+
+void netservice_install();  // the controller's hooks and the upload session over this cabinet's card
 
 void ngword_init();
 void pause_state_reset();

@@ -4,6 +4,7 @@
 #include "base/debugflags.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "input/input.h"
 #include "input/pad_state.h"
 #include "netservice/lifecycle.h"
@@ -61,11 +62,8 @@ void pause_state_reset() { game_pause_reset(); }
 void step_pause_update() { debug_step_update(); }
 
 void pause_task_open() {
-    TaskInfo* t = open_task(0, kPauseTaskId, kPauseTaskId, kPausePriority);
-    if (!t) {
-        log_print(3, "pause: no free task record\n");
-        return;
-    }
+    TaskInfo* t = open_task_with(0, kPauseTaskId, kPauseTaskId, kPausePriority,
+                                 {nullptr, pause_task_update, nullptr, nullptr}, "pause", 3);
+    if (!t) return;
     t->flags |= TASK_RUN_PAUSED;
-    t->update = pause_task_update;
 }

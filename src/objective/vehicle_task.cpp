@@ -14,6 +14,7 @@
 #include "base/mtxstack.h"
 #include "base/quat.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "effect/effect.h"
 #include "field/item.h"
@@ -111,18 +112,8 @@ void vehicle_task_open() {
     vehicle_table_load();
     // The work block is the manager as this build lays it out (the original's 8 bytes
     // were a 32-bit layout).
-    TaskInfo* t = open_task(int(sizeof(VehicleManager)), VEHICLE_TASK_ID, VEHICLE_TASK_ID, VEHICLE_TASK_PRIORITY);
-    if (!t) {
-        log_print(LOG_SEV_ERROR, "vehicle: no free task record\n");
-        return;
-    }
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = vehicle_task_init;
-        t->update = vehicle_task_update;
-        t->exit = vehicle_task_exit;
-        t->draw = vehicle_task_draw;
-        task_init_now(t);
-    }
+    open_task_once(int(sizeof(VehicleManager)), VEHICLE_TASK_ID, VEHICLE_TASK_ID, VEHICLE_TASK_PRIORITY,
+                   {vehicle_task_init, vehicle_task_update, vehicle_task_exit, vehicle_task_draw}, "vehicle");
 }
 
 void vehicle_task_init(void* work) {

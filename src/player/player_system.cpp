@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "hud/cockpit.h"
@@ -128,14 +129,9 @@ int PlayerSystem::get_player_enemy_id(PlayerId id) {
 
 bool PlayerSystem::player_task_create() {
     if (find_task_by_uid(int32_t(kPlayerTaskTag))) return true;
-    TaskInfo* t = open_task(0, TASK_TID_TAGGED, int32_t(kPlayerTaskTag), 6);
-    if (!t) {
-        log_print(LOG_SEV_ERROR, "player: no free task record\n");
-        return false;
-    }
-    t->update = player_task_update;
-    t->draw = player_task_draw;
-    t->exit = player_task_exit;
+    TaskInfo* t = open_task_with(0, TASK_TID_TAGGED, int32_t(kPlayerTaskTag), 6,
+                                 {nullptr, player_task_update, player_task_exit, player_task_draw}, "player");
+    if (!t) return false;
     return true;
 }
 

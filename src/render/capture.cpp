@@ -14,6 +14,7 @@
 #include "base/localtime.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "input/input.h"
 #include "platform/paths.h"
 #include "render/filter.h"
@@ -311,12 +312,10 @@ void capture_exit() {
 }
 
 TaskInfo* capture_open() {
-    TaskInfo* t = open_task(0, CAPTURE_TASK_ID, CAPTURE_TASK_ID, 15);
+    TaskInfo* t = open_task_with(0, CAPTURE_TASK_ID, CAPTURE_TASK_ID, 15,
+                                 {[](void*) { capture_init(); }, [](void*) { capture_update(); },
+                                  [](void*) { capture_exit(); }, [](void*) {}});
     if (!t) return nullptr;
-    t->init = [](void*) { capture_init(); };
-    t->update = [](void*) { capture_update(); };
-    t->exit = [](void*) { capture_exit(); };
-    t->draw = [](void*) {};
     t->flags |= TASK_RUN_PAUSED;
     return t;
 }

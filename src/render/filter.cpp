@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "render/filter.h"
 #include "render/filter_internal.h"
 #include "render/gl_api.h"
@@ -198,14 +199,10 @@ void screen_filter_render() {
 }
 
 void screen_filter_task_open() {
-    TaskInfo* t = open_task(0, FILTER_TASK_ID, FILTER_TASK_ID, 13);
-    if (!t) {
-        log_print(11, "filter: no free task record\n");
-        return;
-    }
+    TaskInfo* t = open_task_with(0, FILTER_TASK_ID, FILTER_TASK_ID, 13,
+                                 {[](void*) { screen_filter_init(); }, [](void*) { screen_filter_update(); },
+                                  [](void*) { screen_filter_exit(); },
+                                  [](void*) { screen_filter_draw_2d(); }}, "filter", 11);
+    if (!t) return;
     t->work = &g_game;
-    t->init = [](void*) { screen_filter_init(); };
-    t->update = [](void*) { screen_filter_update(); };
-    t->exit = [](void*) { screen_filter_exit(); };
-    t->draw = [](void*) { screen_filter_draw_2d(); };
 }

@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "render/lifecycle.h"
 
 namespace {
@@ -70,14 +71,10 @@ void scene_light_exit() {
 }
 
 TaskInfo* scene_light_open() {
-    TaskInfo* t = open_task(0, SCENE_LIGHT_TASK_ID, SCENE_LIGHT_TASK_ID, SCENE_LIGHT_TASK_PRIORITY);
-    if (!t) {
-        log_print(11, "scene light: no free task record\n");
-        return nullptr;
-    }
-    t->init = [](void*) { scene_light_init(); };
-    t->update = [](void*) { scene_light_update(); };
-    t->exit = [](void*) { scene_light_exit(); };
+    TaskInfo* t = open_task_with(0, SCENE_LIGHT_TASK_ID, SCENE_LIGHT_TASK_ID, SCENE_LIGHT_TASK_PRIORITY,
+                                 {[](void*) { scene_light_init(); }, [](void*) { scene_light_update(); },
+                                  [](void*) { scene_light_exit(); }, nullptr}, "scene light", 11);
+    if (!t) return nullptr;
     return t;
 }
 

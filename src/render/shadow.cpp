@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/quat.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "model/objdraw.h"
 #include "render/camera/camera.h"
@@ -463,16 +464,11 @@ void shadow_task_open() {
     // Tagged: task number 32 is the scene light's, whose open closed this task before it
     // ever ran (no shadow map was placed, and every receiving face compared against an
     // empty one and drew black).
-    TaskInfo* t = open_task(0, TASK_TID_TAGGED, int(make_tag('S', 'H', 'D', 'W')), 5);
-    if (!t) {
-        log_print(11, "shadow: no free task record\n");
-        return;
-    }
+    TaskInfo* t = open_task_with(0, TASK_TID_TAGGED, int(make_tag('S', 'H', 'D', 'W')), 5,
+                                 {[](void*) { shadow_task_init(); }, [](void*) { shadow_task_update(); },
+                                  [](void*) { shadow_task_exit(); }, [](void*) { shadow_task_draw(); }}, "shadow", 11);
+    if (!t) return;
     t->work = g_shadow;
-    t->init = [](void*) { shadow_task_init(); };
-    t->update = [](void*) { shadow_task_update(); };
-    t->draw = [](void*) { shadow_task_draw(); };
-    t->exit = [](void*) { shadow_task_exit(); };
 }
 
 void shadow_frame_swap_copy() {

@@ -12,6 +12,7 @@
 #include "base/quat.h"
 #include "base/task.h"
 #include "base/objhandle.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "core/objaccess.h"
 #include "render/render_imports.h"
@@ -146,14 +147,11 @@ void shockwave_update(float step) {
 }
 
 void shockwave_task_open() {
-    TaskInfo* t = open_task(0, TASK_TID_TAGGED, int(kTag), 6);
-    if (!t) {
-        log_print(11, "shockwave: no free task record\n");
-        return;
-    }
-    t->init = [](void*) { shockwave_init(); };
-    t->update = [](void*) { shockwave_update(frame_time_factor()); };
-    t->exit = [](void*) { shockwave_exit(); };
+    TaskInfo* t = open_task_with(0, TASK_TID_TAGGED, int(kTag), 6,
+                                 {[](void*) { shockwave_init(); },
+                                  [](void*) { shockwave_update(frame_time_factor()); },
+                                  [](void*) { shockwave_exit(); }, nullptr}, "shockwave", 11);
+    if (!t) return;
 }
 
 ShockWave* shockwave_spawn(const float position[3], const int32_t attack[10], float radius, int damage, int group,

@@ -6,6 +6,7 @@
 
 #include "base/localtime.h"
 #include "base/log.h"
+#include "core/gameflow.h"
 #include "core/genparam.h"
 #include "score/score_env.h"
 #include "score/score_imports.h"
@@ -187,7 +188,7 @@ bool event_can_enter(const uint8_t* stats, uint16_t id) {
     uint8_t buf[GP_EVENT_SIZE];
     EventRecord r;
     if (gen_param_find_event(buf, id) < 0 || !event_record_parse(buf, sizeof buf, r)) return false;
-    if (!(score_env().flow_flags & (1u << 24))) return false;
+    if (!(score_env().flow_flags & cflag::HAS_CARD)) return false;
     if (int8_t(stats[609]) < r.min_class) return false;
     for (int s = 0; s < 6; ++s) {
         const uint8_t* slot = stats + 756 + 16 * s;

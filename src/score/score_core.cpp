@@ -9,6 +9,7 @@
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "field/medal.h"
 #include "hud/feed.h"
@@ -43,7 +44,7 @@ int32_t clamp_i32(int64_t v) {
 // ---- environment ----
 ScoreEnv& score_env() { return g_env; }
 bool score_is_coop() { return g_env.play_type == 7 || g_env.battle_kind == kBattleKindCoop; }
-bool score_kind0_or_bit7() { return g_env.battle_kind == 0 || (g_env.flow_flags & (1u << 7)); }
+bool score_kind0_or_bit7() { return g_env.battle_kind == 0 || (g_env.flow_flags & cflag::BEGINNER_GROUP); }
 
 namespace scoreimpl {
 
@@ -217,8 +218,8 @@ void score_record_setup(int id) {
     r = ScoreRecord();
     r.player_id = i;
     const ScoreEnv& e = g_env;
-    const bool no_record = (e.flow_flags & (1u << 7)) || (e.rule_flags & (1u << 3)) || (e.flow_flags & (1u << 31)) ||
-                           (e.flow_flags & (1u << 6)) || e.play_type == 3 || e.play_type == 4;
+    const bool no_record = (e.flow_flags & (cflag::BEGINNER_GROUP | cflag::LATE_NIGHT | cflag::SOLO)) ||
+                           (e.rule_flags & rflag::MOCK) || e.play_type == 3 || e.play_type == 4;
     const int sub = e.event_code >> 12;
     const bool event = e.play_type == 6 && e.event_code != 0 && sub != 2 && sub != 5;
     const bool no_mission = no_record || (e.flow_flags2 & (1u << 12));
@@ -234,8 +235,8 @@ void score_record_setup(int id) {
     load_stats_copy(r);
     if (mission_hud_enabled() && !no_mission) mission_setup(r, r.stats);
     r.event_code = event_code_of_play();
-    if (g_work && !(e.flow_flags & ((1u << 8) | (1u << 14) | (1u << 31))) && !(e.rule_flags & (1u << 3)) &&
-        (e.rule_flags & (1u << 14)))
+    if (g_work && !(e.flow_flags & (cflag::NET_ABORT | cflag::PLAY_STOPPED | cflag::LATE_NIGHT)) &&
+        !(e.rule_flags & rflag::MOCK) && (e.rule_flags & rflag::BONUS_SB))
         std::memcpy(r.reward_predraw, g_work->reward_predraw, sizeof r.reward_predraw);
     if (g_work) {
         ScoreEntry& en = g_work->entries[i];
@@ -411,7 +412,7 @@ void score_task_update() {
     w.frame_usec = now - w.last_usec;
     w.last_usec = now;
     ScoreRecord& own = g_records[own_index()];
-    if (own.counts_records && (g_env.flow_flags & (1u << 8))) own.counts_records = 0;
+    if (own.counts_records && (g_env.flow_flags & cflag::NET_ABORT)) own.counts_records = 0;
     if (g_env.net_warning && !own.link_warn) sat_inc(own.link_warn_count);
     own.link_warn = g_env.net_warning ? 1 : 0;
     step_records(w);
@@ -542,7 +543,7 @@ int64_t sum_a(const ScoreRecord& r, int kind) {
 }
 
 int64_t sum_b(const ScoreRecord& r, int kind) {
-    const int64_t w = (g_env.battle_kind == 0 || (g_env.flow_flags & (1u << 7))) ? W(2) : W(1);
+    const int64_t w = (g_env.battle_kind == 0 || (g_env.flow_flags & cflag::BEGINNER_GROUP)) ? W(2) : W(1);
     const int64_t k2 = w * (int64_t(r.aether_last_frame) + r.aether_gain_last_frame) + W(55) * r.front_supports +
                        W(53) * r.point_supports + W(48) * r.exclusive_thwarts + r.capture_share_pts + r.capture_chain_pts;
     const int64_t k4 = W(112) * r.last_point_captures;

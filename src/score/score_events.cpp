@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "card/card_services.h"
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
 #include "player/player.h"
@@ -1035,7 +1036,8 @@ int score_penalty_add(int p, int cause) {
     const ScoreEnv& e = score_env();
     const int sub = e.event_code >> 12;
     const bool event_with_sub = e.play_type == 6 && e.event_code != 0 && sub != 0;
-    const bool no_record = (e.flow_flags & (1u << 7)) || (e.rule_flags & (1u << 3)) || (e.flow_flags & (1u << 31));
+    const bool no_record =
+        (e.flow_flags & (cflag::BEGINNER_GROUP | cflag::LATE_NIGHT)) || (e.rule_flags & rflag::MOCK);
     const bool exempt = (e.gen_param_byte0 & 0x20) || no_record ||
                         !(e.play_type == 1 || e.play_type == 2 || event_with_sub ||
                           (e.play_type == 7 && e.play_sub_type == 2));

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
@@ -42,7 +43,7 @@ bool mission_hud_enabled() {
     PlayerStats st;
     pdata_get_stats(st);
     if (st.b[608] == 0) return false;
-    if ((e.rule_flags & (1u << 3)) || (e.flow_flags & (1u << 6)) || (e.flow_flags & (1u << 31)) ||
+    if ((e.rule_flags & rflag::MOCK) || (e.flow_flags & (cflag::SOLO | cflag::LATE_NIGHT)) ||
         (e.flow_flags2 & (1u << 12)))
         return false;
     if (e.play_type == 3 || e.play_type == 4 || e.play_type == 5 || e.tutorial_live) return false;
@@ -72,7 +73,7 @@ void mission_setup(ScoreRecord& r, const uint8_t* stats) {
 
 bool mission_progress(ScoreRecord* r, int kind, int amount) {
     if (!r || !is_own_record(r) || r->mission_id == 0 || kind == 0 || amount <= 0 || r->mission_done != 0 ||
-        (score_env().flow_flags & (1u << 8)))
+        (score_env().flow_flags & cflag::NET_ABORT))
         return false;
     const int old = r->mission_points;
     int cue = 0;
@@ -119,7 +120,7 @@ bool mission_progress(ScoreRecord* r, int kind, int amount) {
 void mission_display_update(ScoreWork& w) {
     ScoreRecord* r = score_record(-2);
     if (!w.mission_hud || !r || r->mission_id == 0) return;
-    if (score_env().flow_flags & (1u << 8)) r->mission_linkdead = 1;
+    if (score_env().flow_flags & cflag::NET_ABORT) r->mission_linkdead = 1;
     if (!r->mission_untimed && r->sortied && !r->disabled && r->clock_byte && r->mission_done == 0 &&
         !r->mission_linkdead) {
         r->mission_time -= float(w.frame_usec) * 0.000001f;
@@ -254,7 +255,7 @@ bool score_clock_end(uint32_t now_ms) {
     read_server_tm(w->end_tm);
     w->finished = 1;
     w->final_s = std::min(float(uint32_t(now_ms - w->net_start_ms)) * 0.001f, time_limit_s());
-    if (score_env().flow_flags & (1u << 18)) w->finished = 0;
+    if (score_env().flow_flags & cflag::BATTLE_QUIT) w->finished = 0;
     if (w->has_boss_gauge) w->boss_gauge_ended = 1;
     // An event play would ask the upload task for its result here; that task takes no
     // result request yet (the End upload carries the battle report).
@@ -659,7 +660,8 @@ bool score_mark_team_places() {
     int listed = 0;
     for (int i = 0; i < kScorePlayers; ++i)
         if (score_player_listed(i)) ++listed;
-    if (!(e.play_type == 1 || e.play_type == 2) || (e.flow_flags & (1u << 7)) || (e.rule_flags & (1u << 3)) ||
+    if (!(e.play_type == 1 || e.play_type == 2) || (e.flow_flags & cflag::BEGINNER_GROUP) ||
+        (e.rule_flags & rflag::MOCK) ||
         !w->finished || listed < e.min_listed_players)
         return true;
     for (int j = 0; j < 2; ++j)

@@ -5,6 +5,8 @@
 
 #include "base/log.h"
 #include "base/rand.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "core/genparam.h"
 #include "score/score_bytes.h"
 #include "score/score_env.h"
@@ -187,8 +189,8 @@ bool reward_draw_set(int step, int points, RewardSet* out, int row, bool finishe
 bool reward_draw_in_advance(RewardSet* out) {
     if (!out) return false;
     const ScoreEnv& env = score_env();
-    if ((env.flow_flags & ((1u << 8) | (1u << 14) | (1u << 31))) || (env.rule_flags & (1u << 3)) ||
-        !(env.rule_flags & (1u << 14)))
+    if ((env.flow_flags & (cflag::NET_ABORT | cflag::PLAY_STOPPED | cflag::LATE_NIGHT)) ||
+        (env.rule_flags & rflag::MOCK) || !(env.rule_flags & rflag::BONUS_SB))
         return false;
     *out = RewardSet();
     out->count = std::clamp(int(gp_s8(100)), 0, 10);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/gameflow.h"
 #include "score/score_env.h"
 
 namespace {
@@ -482,7 +483,7 @@ void score_player_tuning(int32_t* a, float* b, bool alternative, int32_t* c, int
 // ---- guarded adders ----
 bool score_recording_allowed() {
     const ScoreEnv& e = score_env();
-    return !(e.flow_flags & (1u << 31)) && !(e.flow_flags & (1u << 8)) && e.play_type != 4;
+    return !(e.flow_flags & cflag::LATE_NIGHT) && !(e.flow_flags & cflag::NET_ABORT) && e.play_type != 4;
 }
 
 int32_t stats_i32(const uint8_t* s, int o) {

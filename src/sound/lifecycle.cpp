@@ -10,6 +10,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "platform/audio.h"
 #include "sound/kit.h"
@@ -136,12 +137,8 @@ void snd_task_update(void*) { snd_step(); }
 }  // namespace
 
 void snd_task_create() {
-    TaskInfo* t = open_task(0, 18, 18, 14);
+    TaskInfo* t = open_task_with(0, 18, 18, 14, {nullptr, snd_task_update, nullptr, nullptr});
     if (!t) return;
-    if (t->flags & TASK_INIT_PENDING) {
-        t->update = snd_task_update;
-        t->init = t->exit = t->draw = nullptr;
-    }
     t->flags |= TASK_RUN_PAUSED;
 }
 

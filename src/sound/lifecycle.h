@@ -1,5 +1,5 @@
 // Entry points of the sound and movies module that the start-up, the frame step and
-// the teardown call. Not built yet: they do nothing until the module lands.
+// the teardown call.
 #pragma once
 
 void snd_init();

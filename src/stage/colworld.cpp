@@ -7,6 +7,7 @@
 #include "base/geom_project.h"
 #include "base/objhandle.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "model/robcol.h"
 #include "stage/colworld_internal.h"
 #include "stage/stage_imports.h"
@@ -200,13 +201,10 @@ int for_mesh_shapes(ColBody** slot, F f) {
 
 
 void colworld_task_open() {
-    TaskInfo* t = open_task(int(sizeof(ColWorld)), kTid, kUid, kPriority);
+    TaskInfo* t = open_task_with(int(sizeof(ColWorld)), kTid, kUid, kPriority,
+                                 {task_init, task_update, task_exit, task_draw});
     if (!t) return;
     t->flags |= TASK_SCREEN;
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = task_draw;
     task_init_now(t);
 }
 

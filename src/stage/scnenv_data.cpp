@@ -12,6 +12,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "stage/scene.h"
 
@@ -224,10 +225,8 @@ void scnenv_init() {
 }
 
 void scene_env_task_open() {
-    TaskInfo* t = open_task(0, 59, 59, 7);
+    TaskInfo* t = open_task_with(0, 59, 59, 7, {nullptr, task_update, nullptr, task_noop});
     if (!t) return;
-    t->update = task_update;
-    t->draw = task_noop;
     task_init_now(t);
 }
 

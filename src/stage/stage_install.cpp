@@ -1,4 +1,5 @@
-// Start-up: the real functions of the stage layer's imports (stage_imports.h).
+// Start-up: the real functions of the stage layer's imports (stage_imports.h), and the
+// scene data's links to the system mode, the battle HUD's clock and the battle set-up.
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -6,20 +7,27 @@
 #include "arms/armsparam.h"
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
-#include "effect/effect.h"
+#include "base/task.h"
+#include "core/battlesetup.h"
+#include "core/sysmode.h"
 #include "effect/efc_core.h"
 #include "effect/efc_damage.h"
 #include "effect/efc_links.h"
 #include "effect/efc_marks.h"
+#include "effect/effect.h"
 #include "effect/effect_manager.h"
 #include "enemy/ene_data.h"
 #include "field/field_services_adapters.h"
 #include "field/marker.h"
+#include "hud/battle_hud.h"
 #include "hud/hud_services.h"
 #include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_queries.h"
 #include "player/player_work.h"
+#include "screens/gameseq/sortie.h"
+#include "stage/scene.h"
+#include "stage/scnenv_data.h"
 #include "stage/stage_imports.h"
 #include "stage/stgobj.h"
 
@@ -161,11 +169,37 @@ void rows(ImportsRows& r) {
     r.row("target_clear", t.target_clear, hud_target_clear);
 }
 
+// The scene environment picks its stage records by the system mode; the battle set-up loads,
+// polls and frees the scene data and reads the scene clock.
+void install_scene_links() {
+    scnenv_set_system_mode_source([] { return sysmode_state().mode; });
+    // The screen effects are cut while a cut-scene plays or the sortie screen is open.
+    scrfx_set_blocked_source([] { return autoscene_is_playing() || sortie_screen_is_open(); });
+    // The scene clock runs on the battle HUD's clock once the battle's start is known; the
+    // limit follows the end time (a control-point battle's extension moves it).
+    scn_timer_set_source([](uint32_t* now, uint32_t* start, int32_t* limit) {
+        if (!find_task(kBattleHudTaskId)) return false;
+        const BattleHudWork& w = battle_hud_work();
+        if (w.phase == PHASE_PREPARING) return false;
+        *now = w.now_ms;
+        *start = w.start_ms;
+        *limit = w.rule.time >= 0 ? int32_t((w.end_ms - w.start_ms) / 1000u) : 0;
+        return true;
+    });
+    SetupLoadSeam load{};
+    load.scene_load_start = [](int) { load_scene_data(0); };
+    load.scene_loading = scn_data_pending;
+    load.scene_free = [] { free_scene_data(); };
+    load.scene_timer_seconds = scn_timer_seconds;
+    setup_set_load_seam(load);
+}
+
 }  // namespace
 
 void stage_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
+    install_scene_links();
 }
 
 void stage_imports_check(ImportsRows& r) { rows(r); }

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/gameflow.h"
 #include "model/scnobj.h"
 #include "render/scene_light.h"
@@ -34,12 +35,9 @@ void stage_slots(int stage, int out[2]) {
 StgObjWork* stgobj_work() { return g_work; }
 
 TaskInfo* stgobj_task_create() {
-    TaskInfo* t = open_task(int(sizeof(StgObjWork)), STGOBJ_TID, STGOBJ_TID, 6);
+    TaskInfo* t = open_task_with(int(sizeof(StgObjWork)), STGOBJ_TID, STGOBJ_TID, 6,
+                                 {stgobj_init, stgobj_update, stgobj_exit, stgobj_draw});
     if (!t) return nullptr;
-    t->init = stgobj_init;
-    t->update = stgobj_update;
-    t->exit = stgobj_exit;
-    t->draw = stgobj_draw;
     t->always = noop;
     t->flags |= TASK_HOLDABLE;
     task_init_now(t);
@@ -47,12 +45,8 @@ TaskInfo* stgobj_task_create() {
 }
 
 TaskInfo* stgobj_floor_task_create() {
-    TaskInfo* t = open_task(0, STGOBJ_FLOOR_TID, STGOBJ_FLOOR_TID, 6);
+    TaskInfo* t = open_task_with(0, STGOBJ_FLOOR_TID, STGOBJ_FLOOR_TID, 6, {noop, stgobj_floor_step, noop, noop});
     if (!t) return nullptr;
-    t->init = noop;
-    t->update = stgobj_floor_step;
-    t->exit = noop;
-    t->draw = noop;
     t->always = noop;
     t->flags |= TASK_HOLDABLE;
     task_init_now(t);

@@ -10,6 +10,7 @@
 #include "base/debugkey_con.h"
 #include "base/geom_project.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "input/input.h"
 #include "input/pad_state.h"
 #include "render/camera/camera.h"
@@ -479,13 +480,9 @@ bool dbg_camera_open(int count) {
         return false;
     }
     if (t) return true;
-    t = open_task(sizeof(DebugCameraWork), kTaskId, kTaskId, 6);
+    t = open_task_with(sizeof(DebugCameraWork), kTaskId, kTaskId, 6, {task_init, task_update, task_exit, task_draw});
     if (!t) return false;
     t->flags |= TASK_RUN_PAUSED;
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = task_draw;
     task_init_now(t);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "base/debugkey_con.h"
 #include "base/heap.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "input/input.h"
 #include "render/render_core.h"
 #include "testmenu/cardtest.h"
@@ -128,14 +129,8 @@ TaskInfo* dbg_screen_open(const DbgScreenSpec& s) {
                 break;
             }
     }
-    TaskInfo* t = open_task(s.work_size, TASK_TID_TAGGED, s.uid, s.priority);
+    TaskInfo* t = open_task_with(s.work_size, TASK_TID_TAGGED, s.uid, s.priority, {s.init, s.update, s.exit, s.draw});
     if (!t) return nullptr;
-    if (t->flags & TASK_ACTIVE) {
-        t->init = s.init;
-        t->update = s.update;
-        t->exit = s.exit;
-        t->draw = s.draw;
-    }
     if (t->parent && (t->parent->flags & TASK_ACTIVE)) {
         t->parent->sleep_count = 0xFFFFFFFFu;
         t->parent->flags |= TASK_SLEEPING;

@@ -26,7 +26,7 @@ constexpr int kMovieFirst = 10, kMovieSecond = 11;
 constexpr float kInfoStart = 174.52f, kInfoClose = 189.52f;
 constexpr uint32_t kButtonBits = 0x700;
 constexpr uint32_t kStatusRunning = 1u << 10, kStatusEnded = 1u << 25;
-constexpr uint32_t kSecondMovieFlag = 1u << 9;
+constexpr uint32_t kSecondMovieFlag = cflag::SERVER_STATUS;
 constexpr int kStateEnd = 6;
 constexpr const char* kConfirmText =
     "ムービーの再生を終了して、ゲームモード選択へ戻ります。\nよろしいですか？";

@@ -13,6 +13,7 @@
 #include "base/mtxstack.h"
 #include "base/quat.h"
 #include "base/task.h"
+#include "base/task_open.h"
 #include "core/frametiming.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -176,12 +177,13 @@ CmacWork* cmac_work() {
 TaskInfo* camera_task_create() { return cmac_task_open(); }
 
 TaskInfo* cmac_task_open() {
-    TaskInfo* t = open_task(600, TASK_TID_TAGGED, int(kTag), 7);  // the work block is zeroed by the task system
+    // The work block is zeroed by the task system.
+    TaskInfo* t = open_task_with(600, TASK_TID_TAGGED, int(kTag), 7,
+                                 {[](void* w) { cmac_init(static_cast<CmacWork*>(w)); },
+                                  [](void* w) { cmac_update(static_cast<CmacWork*>(w)); },
+                                  [](void* w) { cmac_exit(static_cast<CmacWork*>(w)); }, nullptr});
     if (!t) return nullptr;
     t->flags |= TASK_SCREEN | TASK_HOLDABLE;
-    t->init = [](void* w) { cmac_init(static_cast<CmacWork*>(w)); };
-    t->update = [](void* w) { cmac_update(static_cast<CmacWork*>(w)); };
-    t->exit = [](void* w) { cmac_exit(static_cast<CmacWork*>(w)); };
     return t;
 }
 

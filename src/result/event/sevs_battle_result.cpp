@@ -543,7 +543,7 @@ public:
         sevs_scrm_gauge_begin(&rank, live, sevs_links().scramble_max_rank(team), w->stats.b[rank_byte + 1],
                               block.gauge_change, before);
         info_mode = 0;
-        if (practice && block.contribution && !(game_flow().flags & 0x100)) info_mode = 1;
+        if (practice && block.contribution && !(game_flow().flags & cflag::NET_ABORT)) info_mode = 1;
         if (block.info_flag) info_mode = 2;
         ep.target = std::max(0, bytes::get_u16le(entry) ? ep_sum(entry) : 0);
         ep.value = std::min(ep_sum(result.entry_before), ep.target);

@@ -275,7 +275,7 @@ void RsltModeCoopPrize::begin(RsltWork* w) {
     material_draw_prize(rec, COOP_PRIZE_CELLS, plan.table, factor, plan.no_cube, true);
     if (!plan.no_cube) {
         union_cube_draw(plan.d, rec, float(battle_setup().rule.cube_factor) * 0.1f, bit(battle_setup().rule.flags, 8),
-                        bit(game_flow().flags, 0x100));
+                        bit(game_flow().flags, cflag::NET_ABORT));
     }
     for (AetSlot& s : layers) aet_obj_ensure(&s.obj), s.flags = 3;
     uint16_t cart[5] = {};

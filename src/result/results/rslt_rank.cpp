@@ -121,9 +121,8 @@ bool rslt_cb_outcome_icon(SprDraw* s, uintptr_t) {
     // The word keeps its own pixels: the node sits in a stretched composition.
     SprDraw d = *s;
     d.scale[0] = d.scale[1] = 1;
-    rslt_draw_sprite_shifted(&d, rslt_outcome_icon_sprite(rslt_is_result_void(), (game_flow().flags & 0x10000) != 0, won,
-                                                           o ? o->factor : 0),
-                             0);
+    const bool points_out = (game_flow().flags & cflag::POINTS_OUT) != 0;
+    rslt_draw_sprite_shifted(&d, rslt_outcome_icon_sprite(rslt_is_result_void(), points_out, won, o ? o->factor : 0), 0);
     return true;
 }
 
@@ -584,7 +583,7 @@ bool RsltModeRank::update(RsltWork* w) {
             schedule(0x10064, 120);
             const bool is_void = rslt_is_result_void();
             int32_t cue = 0;
-            if (!is_void && !(game_flow().flags & 0x10000)) {
+            if (!is_void && !(game_flow().flags & cflag::POINTS_OUT)) {
                 const bool won = winner_side() != -1 && winner_side() == own_side();
                 const BattleOutcome* o = get_battle_outcome();
                 const int kind = o ? o->factor : 0;

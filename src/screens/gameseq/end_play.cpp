@@ -36,8 +36,6 @@ constexpr int32_t kIdleCountdown = 600;
 constexpr float kNoticePriority = 25.0f;
 constexpr int32_t kCueTick = 0x100E1, kCueBought = 0x100CB, kCueRefused = 0x100CC;
 
-// Game-flow flags.
-constexpr uint32_t kFlowSolo = 0x40, kFlowEndRequested = 0x4000, kFlowGpOut = 0x10000, kFlowEndConfirmed = 0x20000;
 // Player-data status bits 1..3 (bit 3: end requested) and the per-play and request bits.
 constexpr uint32_t kStatusBlocking = 0x2 | 0x4 | 0x8;
 
@@ -214,7 +212,7 @@ void step_state(GsqtWork* w, bool usable) {
     case 1: {
         w->countdown = kIdleCountdown;
         w->by_request = 0;
-        if (w->notice_request && !(g.flags & kFlowEndConfirmed) && usable) {
+        if (w->notice_request && !(g.flags & cflag::STOP_CONFIRMED) && usable) {
             w->by_request = 1;
             open_dialog(w);
         } else if (usable || w->by_request) {
@@ -237,7 +235,7 @@ void step_state(GsqtWork* w, bool usable) {
             w->state = 3;
             pdata_current().status |= 0x8;
             pdata_set_session_flag(false);
-            g.flags |= kFlowEndConfirmed;
+            g.flags |= cflag::STOP_CONFIRMED;
             if (g.mode == GAME_LOOP && is_play_type_1_or_2()) cardimpl::save_slot_count_day_end();
         } else if (result == POPUP_ANSWER_NO) {
             w->state = 4;
@@ -395,7 +393,7 @@ void gsqt_update(void* p) {
     if (l.wipe_active && l.wipe_active()) usable = false;
     if (w->state == 1 && l.touch_layer_enabled && !l.touch_layer_enabled(GSQT_TOUCH_LAYER)) usable = false;
     if (w->block_request) usable = false;
-    if (g.flags & (kFlowEndRequested | kFlowGpOut)) usable = false;
+    if (g.flags & (cflag::PLAY_STOPPED | cflag::POINTS_OUT)) usable = false;
     w->usable = usable;
     w->block_request = 0;
     w->touch_enabled = usable && !e.disabled && w->state == 1;
@@ -456,7 +454,7 @@ bool gsqt_request_notice(uint8_t style) {
     w->notice_request = 1;
     w->notice_style = style;
     // The request opens the dialog at once when the overlay is idle.
-    if (w->state == 1 && w->usable && !(game_flow().flags & kFlowEndConfirmed)) {
+    if (w->state == 1 && w->usable && !(game_flow().flags & cflag::STOP_CONFIRMED)) {
         w->by_request = 1;
         open_dialog(w);
     }

@@ -469,7 +469,7 @@ void gsgo_init(void* p) {
     *w = GsgoWork{};
     aet_load_bank(13);
     spr_load_bank(15);
-    w->card = (game_flow().flags & 0x1000000) != 0;
+    w->card = (game_flow().flags & cflag::HAS_CARD) != 0;
     scr_se(w->card ? 0x1001D : 0x1001C);
     if (w->card) {
         const ScreensEnv& e = screens_env();

@@ -564,7 +564,7 @@ bool gsrw_name_cb(SprDraw* s, uintptr_t user) {
 bool gsrw_can_inspect(int id) {
     const PlayerWork* p = player(id);
     if (!p || p->id < 0) return false;
-    if (game_flow().flags & 0x10000) return true;
+    if (game_flow().flags & cflag::POINTS_OUT) return true;
     const int own = get_local_player_index();
     return own < 0 || !is_other_team(own, id);
 }

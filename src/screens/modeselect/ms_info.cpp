@@ -62,7 +62,7 @@ MsInfoLinks make_links() {
     MsInfoLinks l;
     l.event_record = [](uint16_t id, uint8_t (&out)[888]) { return gen_param_find_event(out, id) >= 0; };
     l.player_class = [] { return pdata_get_class(); };
-    l.card_play = [] { return (game_flow().flags & 0x1000000) != 0; };
+    l.card_play = [] { return (game_flow().flags & cflag::HAS_CARD) != 0; };
     l.random = [] { return std::rand(); };
     l.rule = [](int r) { return gen_param_rule(r); };
     return l;
@@ -354,7 +354,7 @@ bool ModeSelectInfo::update(ModeSelectWork* w) {
     AetSlot& cons = objects[coop_ ? 16 : 19];
     const bool cons_closed = played(cons);
     switch (ms_consumption_step(consumption, w->timer_hold != 0, w->select_time <= 0,
-                                (game_flow().flags & 0x1000000) != 0, pdata_get_free_time(), cons_closed)) {
+                                (game_flow().flags & cflag::HAS_CARD) != 0, pdata_get_free_time(), cons_closed)) {
     case MS_CONS_PLAY_SST: set_up(cons, p.frame, "cons_sst"); break;
     case MS_CONS_PLAY_GP: set_up(cons, p.frame, "cons_gp"); break;
     case MS_CONS_CLOSE_SST:

@@ -1,38 +1,27 @@
-// The link tables not yet installed beside their owners (see wiring.h). Providers that
-// exist only to adapt a module's calls to a link's shape live here too.
-#include "core/wiring.h"
-
+// Start-up: the title server's controller and the upload session over this cabinet's card.
+// The card sits below the network service, so the network service's calls into it are plain;
+// the hooks stay because the controller's tests answer them with their own records, and the
+// card's save uploads reach up to the upload session through the card's server seam.
 #include <cstring>
 
-#include "attract/autoscene.h"
 #include "base/log.h"
-#include "base/task.h"
 #include "card/card_services.h"
 #include "card/cardbackup.h"
 #include "card/cardpin.h"
 #include "card/cardrec.h"
 #include "card/cardtask.h"
-#include "card/closing.h"
 #include "card/pdata.h"
 #include "card/savesync.h"
-#include "core/app_main.h"
-#include "core/battlesetup.h"
-#include "core/sysmode.h"
-#include "hud/battle_hud.h"
 #include "kulib/kulib.h"
 #include "netservice/card_upload.h"
+#include "netservice/lifecycle.h"
 #include "netservice/nuct.h"
 #include "netservice/nuct_round.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
 #include "platform/paths.h"
-#include "screens/gameseq/sortie.h"
-#include "stage/scene.h"
-#include "stage/scnenv_data.h"
 
 namespace {
-
-// ---- card and title server ----
 
 bool nuct_current_save(uint8_t out[NUCT_SAVE_BYTES]) {
     if (!pdata_is_loaded()) return false;
@@ -76,7 +65,9 @@ void nuct_clear_card_backup() {
     card_backup_seal(list);
 }
 
-void install_card_server_links() {
+}  // namespace
+
+void netservice_install() {
     card_server_seam_install(card_upload_seam());
     nupl_set_access_code_maker([](uint32_t number, char out[21]) {
         char code[21];
@@ -110,45 +101,4 @@ void install_card_server_links() {
     // Game network, closing request and venue roots keep their defaults (null: the
     // controller's neutral answers).
     nuct_set_app_hooks(h);
-}
-
-// The scene environment picks its stage records by the system mode; the battle set-up loads,
-// polls and frees the scene data and reads the scene clock.
-void install_stage_links() {
-    scnenv_set_system_mode_source([] { return sysmode_state().mode; });
-    // The screen effects are cut while a cut-scene plays or the sortie screen is open.
-    scrfx_set_blocked_source([] { return autoscene_is_playing() || sortie_screen_is_open(); });
-    // The scene clock runs on the battle HUD's clock once the battle's start is known; the
-    // limit follows the end time (a control-point battle's extension moves it).
-    scn_timer_set_source([](uint32_t* now, uint32_t* start, int32_t* limit) {
-        if (!find_task(kBattleHudTaskId)) return false;
-        const BattleHudWork& w = battle_hud_work();
-        if (w.phase == PHASE_PREPARING) return false;
-        *now = w.now_ms;
-        *start = w.start_ms;
-        *limit = w.rule.time >= 0 ? int32_t((w.end_ms - w.start_ms) / 1000u) : 0;
-        return true;
-    });
-    SetupLoadSeam load{};
-    load.scene_load_start = [](int) { load_scene_data(0); };
-    load.scene_loading = scn_data_pending;
-    load.scene_free = [] { free_scene_data(); };
-    load.scene_timer_seconds = scn_timer_seconds;
-    setup_set_load_seam(load);
-}
-
-}  // namespace
-
-void wiring_install() {
-    install_card_services(&card_services_real());           // card task and player data
-    install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
-    closing_set_override_source(app_closing_override_remaining);
-    install_stage_links();                                   // scene data for the battle set-up; environment mode
-    // Link tables left at their defaults (docs/architecture.md lists the tables left):
-    // objhandle_set_owners (all but players and items),
-    // exposure_set_seam (all but the capture mode),
-    // setup_set_load_seam (the notice window, the wipe and the bots' generator state), startcheck_set_hook,
-    // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
-    // bookkeeping_set_credit_kind_source,
-    // install_avatar_presets; customise's scoring, rule and career links (cstm_set_links).
 }
