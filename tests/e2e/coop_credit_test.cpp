@@ -34,6 +34,7 @@
 #include "result/results/rslt_general.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
+#include "screens/modeselect/ms_event_art.h"
 #include "support/legibility.h"
 
 namespace fs = std::filesystem;
@@ -169,6 +170,35 @@ std::string event_script(const std::string& d) {
            "900 capture " + d + "/end_1.ppm\n"
            "1000 wait-mode select 1500\n"
            "1100 capture " + d + "/select.ppm\n";
+}
+
+// The sortie onto the pilot's core: the type page's next, a touch on each core and the sortie
+// button, again every 200 frames until the battle takes the pilot.
+std::string sortie_script() {
+    std::string s = "1120 touch 387 430\n1124 release\n";  // "t_next": the type
+    for (long f = 1200; f < 1900; f += 200)
+        s += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
+             " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
+             " touch 387 430\n" + std::to_string(f + 24) + " release\n";
+    return s;
+}
+
+// The mode select's event entry: its information page captured once its join is lit (the
+// network battle is possible once the matching server's ping has answered), the join, the
+// sortie, the battle and its results: the record list's next button ("t_01") takes them on
+// to the event battle's page, captured as it runs.
+std::string event_battle_script(const std::string& d) {
+    std::string s = entry_script() +
+                    "330 wait-mode select 400\n" + touch(440, ms_art_entry_rect(4)) +  // "t_m_event"
+                    "445 wait-mode event-join-lit 300\n"
+                    "560 capture " + d + "/event_info.ppm\n" + touch(600, ms_event_art_button(0)) +
+                    "885 wait-mode game-loop 400\n" + sortie_script();
+    s += "2000 capture " + d + "/event_fight.ppm\n"
+         "2100 wait-mode result 600\n"
+         "2160 capture " + d + "/event_list.ppm\n"
+         "2200 touch 358 31\n2204 release\n";
+    for (int k = 0; k < 8; ++k) s += std::to_string(2300 + 150 * k) + " capture " + d + "/event_battle_" + std::to_string(k) + ".ppm\n";
+    return s;
 }
 
 // The white figures drawn in a region: their ink box, how many digits it spans (a digit
@@ -484,4 +514,21 @@ TEST_F(EventCredit, SoakTheEventModeShowsTheRunningReportAndTheFinalResults) {
     ASSERT_TRUE(read_ppm(d + "/select.ppm", &select));
     for (const char* entry : {"ms_lbl_event", "ms_lbl_cpu", "ms_lbl_coop"})
         EXPECT_TRUE(label_legible(select, ms_art_label(entry))) << entry;
+}
+
+// An event battle from the mode select: the demo card's pilot picks the event entry, whose
+// information page shows the running solo event with its join and back buttons; the join
+// goes through the lobby to the event's two-minute battle, and its results show the event
+// battle's page with this battle's figures.
+TEST_F(EventCredit, SoakAnEventBattleFromTheModeSelectShowsItsResultsPage) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const std::string d = p.dir();
+    start(event_battle_script(d));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/event_battle_7.ppm)", 1800000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"mode select: the event page's join lit", "mode select: entry 4 chosen (play type 6, event 0x0011)",
+                                 "game::change_mode(14 GAME_LOOP)", "game::change_mode(18 RESULT)", "sevs: event 0011 battle: "}))
+        << r.log;
 }
