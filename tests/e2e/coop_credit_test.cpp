@@ -190,7 +190,7 @@ std::string sortie_script() {
 std::string event_battle_script(const std::string& d) {
     std::string s = entry_script() +
                     "330 wait-mode select 400\n" + touch(440, ms_art_entry_rect(4)) +  // "t_m_event"
-                    "445 wait-mode event-join-lit 300\n"
+                    "445 wait-mode event-join-lit 900\n"
                     "560 capture " + d + "/event_info.ppm\n" + touch(600, ms_event_art_button(0)) +
                     "885 wait-mode game-loop 400\n" + sortie_script();
     s += "2000 capture " + d + "/event_fight.ppm\n"
@@ -529,6 +529,64 @@ TEST_F(EventCredit, SoakAnEventBattleFromTheModeSelectShowsItsResultsPage) {
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"mode select: the event page's join lit", "mode select: entry 4 chosen (play type 6, event 0x0011)",
-                                 "game::change_mode(14 GAME_LOOP)", "game::change_mode(18 RESULT)", "sevs: event 0011 battle: "}))
+                                 "game::change_mode(14 GAME_LOOP)", "game::change_mode(18 RESULT)", "rslt: page 3 opens",
+                                 "sevs: event 0011 battle: "}))
         << r.log;
+    // The information page: the event's name, its state and information, the two buttons' words.
+    Picture info;
+    ASSERT_TRUE(read_ppm(d + "/event_info.ppm", &info));
+    EXPECT_TRUE(label_legible(info, ms_event_art_title())) << "the title";
+    for (size_t k = 0; k < 2; ++k) EXPECT_TRUE(label_legible(info, ms_event_art_labels()[k])) << ms_event_art_labels()[k].label.text;
+    EXPECT_TRUE(label_legible(info, ms_event_art_labels()[2 + 2])) << "the running event's state";
+    auto design = [](float x, float y, float w, float h) {
+        const MsArtRect r = ms_art_px({x, y, w, h});
+        return TextRegion{int(r.x) - 2, int(r.y) - 2, int(r.w) + 4, int(r.h) + 12};
+    };
+    const int cell = int(MS_EVENT_TEXT_CELL);
+    EXPECT_TRUE(text_legible(info, design(MS_EVENT_NAME_X, MS_EVENT_NAME_Y, 120, 8), "デモ・ソロイベント", {10, float(cell)}));
+    EXPECT_TRUE(text_legible(info, design(MS_EVENT_VALUE_X, ms_event_art_info_y(0), 180, 8),
+                             "期間中のバトルでイベントポイントを集めよう！", {10, float(cell)}));
+    EXPECT_TRUE(text_legible(info, design(MS_EVENT_VALUE_X, ms_event_art_info_y(5), 60, 8), "4人vs4人", {10, float(cell)}));
+    // The event battle's page with the figures the results took from this battle: found in
+    // the captures as it runs (the panels after it follow), its title, captions and plates
+    // legible, the time, the outcome word, the place, the points and the EP gained as logged.
+    const size_t at = r.log.find("sevs: event 0011 battle: ");
+    int mm = -1, ss = -1, outcome = -1, place = -1, points = -1, ep = -1, perf = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + at, "sevs: event 0011 battle: time %d:%d, outcome %d, place %d, points %d, EP gained %d, grade %*c, performance %d",
+                          &mm, &ss, &outcome, &place, &points, &ep, &perf), 7)
+        << r.log.substr(at, 160);
+    Picture page;
+    int shown = -1;
+    for (int k = 0; k < 8 && shown < 0; ++k)
+        if (read_ppm(d + "/event_battle_" + std::to_string(k) + ".ppm", &page) && label_legible(page, sevs_art_titles()[0]))
+            shown = k;
+    ASSERT_GE(shown, 0) << "no capture shows the event battle's page";
+    std::printf("the event battle's page in capture %d: %s\n", shown, r.log.substr(at, r.log.find('\n', at) - at).c_str());
+    // Captions, the practice plate (a battle the cabinet hosts is a mock battle) and the
+    // performance plate of this battle's value.
+    const std::vector<TextArtPlaced>& words = sevs_art_battle_labels();
+    for (size_t k = 0; k < 6; ++k) EXPECT_TRUE(label_legible(page, words[k])) << words[k].label.text;
+    const int perf_plate = perf <= -10 ? 3 : perf <= 49 ? 2 : perf <= 109 ? 1 : 0;
+    EXPECT_TRUE(label_legible(page, words[6 + 8 + size_t(perf_plate)])) << words[6 + 8 + size_t(perf_plate)].label.text;
+    ASSERT_TRUE(outcome >= 0 && outcome <= 4);
+    EXPECT_TRUE(label_legible(page, sevs_art_outcome_words()[size_t(outcome)])) << "the outcome";
+    char time_text[16];
+    std::snprintf(time_text, sizeof time_text, "%02d:%02d", mm, ss);
+    const SevsArtRect time_at = sevs_art_px({SEVS_ART_TIME_X, SEVS_ART_BATTLE_ROW_Y, 34, 16});
+    EXPECT_TRUE(text_legible(page, {int(time_at.x) - 4, int(time_at.y), int(time_at.w) + 8, int(time_at.h)}, time_text, {10, 24, 1, 1, 0, 0.85f}))
+        << "the time " << time_text;
+    auto digit_count = [](int v) { return v <= 0 ? 1 : int(std::to_string(v).size()); };
+    const struct {
+        const char* what;
+        SevsArtRect box;  // right of its caption, up to the last digit's right edge
+        int value;
+    } figures[] = {{"the place", {150, SEVS_ART_BATTLE_ROW_Y, SEVS_ART_PLACE_X + 5 - 150, 16}, place},
+                   {"the points", {208, SEVS_ART_BATTLE_ROW_Y, SEVS_ART_POINTS_X + 5 - 208, 16}, points},
+                   {"the EP gained", {44, SEVS_ART_GETEP_RECT.y, SEVS_ART_GETEP_X + 5 - 44, 16}, ep}};
+    for (const auto& f : figures) {
+        const SevsArtRect box = sevs_art_px(f.box);
+        const Figure fig = figure_in(page, {int(box.x), int(box.y), int(box.w), int(box.h)});
+        EXPECT_EQ(fig.digits, digit_count(f.value)) << f.what << " " << f.value;
+        EXPECT_EQ(fig.row_runs, 1) << f.what;
+    }
 }

@@ -106,23 +106,25 @@ AetWScene frame_scene() {
     return s;
 }
 
-// The event battle's results beside the report's gauge and panel: the battle's row (time,
-// outcome, place, points) under the balloon, the EP gained and the three plates under the panel.
+// The event battle's results around the report's gauge and panel (the event's name stays
+// above them): the battle's row (time, outcome, place, points) under the panel, the EP gained
+// and the three plates under it, the practice plate left of the panel.
 struct BattleWord {
     const char* comp;
     const char* text;
     SevsArtRect at;
 };
+constexpr float kRowY = SEVS_ART_BATTLE_ROW_Y, kPlateY = SEVS_ART_GETEP_RECT.y;
 const BattleWord kBattleWords[] = {
-    {"point_no_rslt", "タイム", {6, 76, 24, 16}},       {"point_no_rslt", "結果", {68, 76, 20, 16}},
-    {"point_no_rslt", "順位", {128, 76, 20, 16}},       {"point_no_rslt", "ポイント", {170, 76, 36, 16}},
-    {"get_ep_over", "獲得EP", {6, 166, 40, 24}},
-    {"great_2d_rslt_1", "勝敗", SEVS_ART_PLATE_RECT(0)}, {"good_2d_rslt_1", "勝敗", SEVS_ART_PLATE_RECT(0)},
-    {"bad_2d_rslt_1", "勝敗", SEVS_ART_PLATE_RECT(0)},   {"awful_2d_rslt_1", "勝敗", SEVS_ART_PLATE_RECT(0)},
-    {"great_2d_rslt_2", "評価 S", SEVS_ART_PLATE_RECT(1)}, {"good_2d_rslt_2", "評価 A", SEVS_ART_PLATE_RECT(1)},
-    {"bad_2d_rslt_2", "評価 B", SEVS_ART_PLATE_RECT(1)},   {"awful_2d_rslt_2", "評価 C", SEVS_ART_PLATE_RECT(1)},
-    {"great_2d_rslt_3", "貢献 高", SEVS_ART_PLATE_RECT(2)}, {"good_2d_rslt_3", "貢献 中", SEVS_ART_PLATE_RECT(2)},
-    {"bad_2d_rslt_3", "貢献 低", SEVS_ART_PLATE_RECT(2)},   {"awful_2d_rslt_3", "貢献 無", SEVS_ART_PLATE_RECT(2)},
+    {"point_no_rslt", "タイム", {6, kRowY + 1, 24, 14}},      {"point_no_rslt", "結果", {72, kRowY + 1, 20, 14}},
+    {"point_no_rslt", "順位", {128, kRowY + 1, 20, 14}},      {"point_no_rslt", "ポイント", {170, kRowY + 1, 36, 14}},
+    {"get_ep_over", "獲得EP", {6, kPlateY + 1, 34, 14}},      {"mogi", "練習", SEVS_ART_PRACTICE_RECT},
+    {"great_2d_rslt_1", "勝敗", SEVS_ART_PLATE_RECT(0)},       {"good_2d_rslt_1", "勝敗", SEVS_ART_PLATE_RECT(0)},
+    {"bad_2d_rslt_1", "勝敗", SEVS_ART_PLATE_RECT(0)},         {"awful_2d_rslt_1", "勝敗", SEVS_ART_PLATE_RECT(0)},
+    {"great_2d_rslt_2", "評価 S", SEVS_ART_PLATE_RECT(1)},     {"good_2d_rslt_2", "評価 A", SEVS_ART_PLATE_RECT(1)},
+    {"bad_2d_rslt_2", "評価 B", SEVS_ART_PLATE_RECT(1)},       {"awful_2d_rslt_2", "評価 C", SEVS_ART_PLATE_RECT(1)},
+    {"great_2d_rslt_3", "貢献 高", SEVS_ART_PLATE_RECT(2)},    {"good_2d_rslt_3", "貢献 中", SEVS_ART_PLATE_RECT(2)},
+    {"bad_2d_rslt_3", "貢献 低", SEVS_ART_PLATE_RECT(2)},      {"awful_2d_rslt_3", "貢献 無", SEVS_ART_PLATE_RECT(2)},
 };
 constexpr size_t kBattleWordCount = sizeof kBattleWords / sizeof kBattleWords[0];
 const char* label_comp(const TextArtPlaced& l) {
@@ -132,15 +134,16 @@ const char* label_comp(const TextArtPlaced& l) {
 }
 
 void battle_comps(Comps& comps) {
-    comps.push_back({"point_no_rslt", {node("rslt_time_DM", 32, 78), node("point_01_DM", 90, 77),
-                                       digits("point_02_DM", SEVS_ART_PLACE_X, 76), digits("point_03_DM", SEVS_ART_POINTS_X, 76),
-                                       rect("row", P_PANEL, {4, 74, 242, 20})}});
+    comps.push_back({"point_no_rslt", {node("rslt_time_DM", SEVS_ART_TIME_X, kRowY + 3), node("point_01_DM", SEVS_ART_OUTCOME_X, kRowY + 1),
+                                       digits("point_02_DM", SEVS_ART_PLACE_X, kRowY - 1),
+                                       digits("point_03_DM", SEVS_ART_POINTS_X, kRowY - 1),
+                                       rect("row", P_PANEL, {4, kRowY, 242, 16})}});
     comps.push_back({"get_ep_under", {rect("ep", P_PANEL, SEVS_ART_GETEP_RECT)}});
     std::vector<AetWLayer> ep;
     for (int n = 1; n <= 5; ++n) {  // the ones at the right
         const float x = SEVS_ART_GETEP_X - SEVS_ART_GETEP_PITCH * float(n - 1);
-        ep.push_back(digits("getep_" + std::to_string(n) + "_n_DM", x, SEVS_ART_GETEP_RECT.y + 5));
-        ep.push_back(digits("getep_" + std::to_string(n) + "_f_DM", x, SEVS_ART_GETEP_RECT.y + 5));
+        ep.push_back(digits("getep_" + std::to_string(n) + "_n_DM", x, kPlateY - 1));
+        ep.push_back(digits("getep_" + std::to_string(n) + "_f_DM", x, kPlateY - 1));
     }
     comps.push_back({"get_ep_over", ep});
     const char* const kTier[4] = {"great", "good", "bad", "awful"};
@@ -149,9 +152,9 @@ void battle_comps(Comps& comps) {
         for (int t = 0; t < 4; ++t)
             comps.push_back({std::string(kTier[t]) + "_2d_rslt_" + std::to_string(row + 1),
                              {rect("plate", kTierPic[t], SEVS_ART_PLATE_RECT(row))}});
-    comps.push_back({"mogi", {rect("practice", P_TALK, {4, 96, 14, 20})}});
-    comps.push_back({"bns_corehp", {rect("bonus", P_ARROW, {4, 120, 14, 16})}});
-    comps.push_back({"bns_plant", {rect("bonus", P_ARROW, {4, 140, 14, 16})}});
+    comps.push_back({"mogi", {rect("practice", P_TALK, SEVS_ART_PRACTICE_RECT)}});
+    comps.push_back({"bns_corehp", {rect("bonus", P_ARROW, {4, 100, 14, 16})}});
+    comps.push_back({"bns_plant", {rect("bonus", P_ARROW, {4, 120, 14, 16})}});
 }
 
 AetWScene report_scene() {
@@ -301,8 +304,8 @@ const std::vector<TextArtPlaced>& sevs_art_outcome_words() {
         for (int k = 0; k < 5; ++k) {
             TextArtPlaced t;
             t.label = {"sevs_outcome_" + std::to_string(k), kWords[k], 24, 80, 30, 0xFFFFFFFFu};
-            t.x = int(90 * SEVS_ART_SX);
-            t.y = int(77 * SEVS_ART_SY);
+            t.x = int(SEVS_ART_OUTCOME_X * SEVS_ART_SX);
+            t.y = int((SEVS_ART_BATTLE_ROW_Y + 1) * SEVS_ART_SY);
             out.push_back(t);
         }
         return out;
