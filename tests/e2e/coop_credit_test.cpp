@@ -132,6 +132,8 @@ std::string coop_script(const std::string& d) {
            "1070 capture " + d + "/sortie.ppm\n";
 }
 
+constexpr int kExpCaptures = 6;  // the experience page, every 100 frames while it runs
+
 // The co-operative credit to its end: the join as above, the sortie onto the pilot's core
 // (the type page's next, a touch on each core and the sortie button, again every 200 frames
 // until the battle takes the pilot), the raid captured four times, and its results. The
@@ -150,9 +152,9 @@ std::string raid_script(const std::string& d) {
          "4160 capture " + d + "/result_0.ppm\n"
          // The record list's next button ("t_01") takes the results on to the co-operative
          // experience page, which runs to its wipe by itself.
-         "4200 touch 358 31\n4204 release\n"
-         "4500 capture " + d + "/coop_exp_0.ppm\n"
-         "4800 capture " + d + "/coop_exp_1.ppm\n";
+         "4200 touch 358 31\n4204 release\n";
+    for (int k = 0; k < kExpCaptures; ++k)
+        s += std::to_string(4500 + 100 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
     return s;
 }
 
@@ -339,7 +341,7 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     const std::string d = p.dir();
     start(raid_script(d));
     if (HasFatalFailure()) return;
-    ProgramRun r = finish("window: frame captured (" + d + "/coop_exp_1.ppm)", 1800000);
+    ProgramRun r = finish("window: frame captured (" + d + "/coop_exp_" + std::to_string(kExpCaptures - 1) + ".ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit",
@@ -393,10 +395,32 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     const size_t gain = r.log.find("rslt: co-operative experience gained ");
     ASSERT_NE(gain, std::string::npos) << r.log;
     EXPECT_GT(std::atoi(r.log.c_str() + gain + 37), 0) << r.log.substr(gain, 80);
-    // The co-operative experience page once its counting is done: a figure legible in each of
-    // the experience gained's five places and in the level's last place (it ends at its node).
+    // The co-operative experience page once its counting is done, as a person reads it: the
+    // first capture whose figures stand as in the next one (the experience counts up and the
+    // gauge fills for a while), with the page still shown.
     Picture exp;
-    ASSERT_TRUE(read_ppm(d + "/coop_exp_1.ppm", &exp));
+    auto figures_of = [](const Picture& pic) {  // the experience gained's places and the level's
+        const RsltArtRect e = rslt_art_px({RSLT_ART_COOP_GETEXP_X, RSLT_ART_COOP_GETEXP_Y, 48, 0});
+        const RsltArtRect l = rslt_art_px({RSLT_ART_COOP_LEVEL_X, RSLT_ART_COOP_NUMBERS_Y, 0, 0});
+        const TextRegion boxes[2] = {{int(e.x) - 2, int(e.y) - 6, int(e.w) + RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12},
+                                     {int(l.x) - RSLT_ART_COOP_DIGIT_W - 2, int(l.y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12}};
+        std::vector<unsigned char> v;
+        for (const TextRegion& b : boxes)
+            for (int y = std::max(b.y, 0); y < b.y + b.h && y < pic.h; ++y)
+                for (int x = std::max(b.x, 0); x < b.x + b.w && x < pic.w; ++x) v.push_back(pic.at(x, y)[0]);
+        return v;
+    };
+    int settled = -1;
+    for (int k = 0; k + 1 < kExpCaptures && settled < 0; ++k) {
+        Picture a, b;
+        if (!read_ppm(d + "/coop_exp_" + std::to_string(k) + ".ppm", &a) ||
+            !read_ppm(d + "/coop_exp_" + std::to_string(k + 1) + ".ppm", &b))
+            continue;
+        if (label_legible(a, rslt_art_label("rslt_lbl_coop_gained")) && figures_of(a) == figures_of(b)) settled = k;
+    }
+    ASSERT_GE(settled, 0) << "the experience page's figures never stood still while it showed";
+    std::printf("the experience page settled by capture %d\n", settled);
+    ASSERT_TRUE(read_ppm(d + "/coop_exp_" + std::to_string(settled) + ".ppm", &exp));
     auto some_digit = [&](int x, int y) {
         for (char c = '0'; c <= '9'; ++c) {
             const char text[2] = {c, 0};
@@ -587,6 +611,6 @@ TEST_F(EventCredit, SoakAnEventBattleFromTheModeSelectShowsItsResultsPage) {
         const SevsArtRect box = sevs_art_px(f.box);
         const Figure fig = figure_in(page, {int(box.x), int(box.y), int(box.w), int(box.h)});
         EXPECT_EQ(fig.digits, digit_count(f.value)) << f.what << " " << f.value;
-        EXPECT_EQ(fig.row_runs, 1) << f.what;
+        EXPECT_GE(fig.height(), 16) << f.what;  // whole in its row
     }
 }

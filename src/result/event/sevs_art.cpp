@@ -142,8 +142,8 @@ void battle_comps(Comps& comps) {
     std::vector<AetWLayer> ep;
     for (int n = 1; n <= 5; ++n) {  // the ones at the right
         const float x = SEVS_ART_GETEP_X - SEVS_ART_GETEP_PITCH * float(n - 1);
-        ep.push_back(digits("getep_" + std::to_string(n) + "_n_DM", x, kPlateY - 1));
-        ep.push_back(digits("getep_" + std::to_string(n) + "_f_DM", x, kPlateY - 1));
+        ep.push_back(digits("getep_" + std::to_string(n) + "_n_DM", x, kPlateY + 3));  // 9 x 18 pixels: centred
+        ep.push_back(digits("getep_" + std::to_string(n) + "_f_DM", x, kPlateY + 3));
     }
     comps.push_back({"get_ep_over", ep});
     const char* const kTier[4] = {"great", "good", "bad", "awful"};
