@@ -34,6 +34,7 @@
 #include "result/results/rslt_general.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
+#include "screens/modeselect/ms_event_art.h"
 #include "support/legibility.h"
 
 namespace fs = std::filesystem;
@@ -131,6 +132,8 @@ std::string coop_script(const std::string& d) {
            "1070 capture " + d + "/sortie.ppm\n";
 }
 
+constexpr int kExpCaptures = 6;  // the experience page, every 100 frames while it runs
+
 // The co-operative credit to its end: the join as above, the sortie onto the pilot's core
 // (the type page's next, a touch on each core and the sortie button, again every 200 frames
 // until the battle takes the pilot), the raid captured four times, and its results. The
@@ -149,9 +152,9 @@ std::string raid_script(const std::string& d) {
          "4160 capture " + d + "/result_0.ppm\n"
          // The record list's next button ("t_01") takes the results on to the co-operative
          // experience page, which runs to its wipe by itself.
-         "4200 touch 358 31\n4204 release\n"
-         "4500 capture " + d + "/coop_exp_0.ppm\n"
-         "4800 capture " + d + "/coop_exp_1.ppm\n";
+         "4200 touch 358 31\n4204 release\n";
+    for (int k = 0; k < kExpCaptures; ++k)
+        s += std::to_string(4500 + 100 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
     return s;
 }
 
@@ -169,6 +172,35 @@ std::string event_script(const std::string& d) {
            "900 capture " + d + "/end_1.ppm\n"
            "1000 wait-mode select 1500\n"
            "1100 capture " + d + "/select.ppm\n";
+}
+
+// The sortie onto the pilot's core: the type page's next, a touch on each core and the sortie
+// button, again every 200 frames until the battle takes the pilot.
+std::string sortie_script() {
+    std::string s = "1120 touch 387 430\n1124 release\n";  // "t_next": the type
+    for (long f = 1200; f < 1900; f += 200)
+        s += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
+             " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
+             " touch 387 430\n" + std::to_string(f + 24) + " release\n";
+    return s;
+}
+
+// The mode select's event entry: its information page captured once its join is lit (the
+// network battle is possible once the matching server's ping has answered), the join, the
+// sortie, the battle and its results: the record list's next button ("t_01") takes them on
+// to the event battle's page, captured as it runs.
+std::string event_battle_script(const std::string& d) {
+    std::string s = entry_script() +
+                    "330 wait-mode select 400\n" + touch(440, ms_art_entry_rect(4)) +  // "t_m_event"
+                    "445 wait-mode event-join-lit 900\n"
+                    "560 capture " + d + "/event_info.ppm\n" + touch(600, ms_event_art_button(0)) +
+                    "885 wait-mode game-loop 400\n" + sortie_script();
+    s += "2000 capture " + d + "/event_fight.ppm\n"
+         "2100 wait-mode result 600\n"
+         "2160 capture " + d + "/event_list.ppm\n"
+         "2200 touch 358 31\n2204 release\n";
+    for (int k = 0; k < 8; ++k) s += std::to_string(2300 + 150 * k) + " capture " + d + "/event_battle_" + std::to_string(k) + ".ppm\n";
+    return s;
 }
 
 // The white figures drawn in a region: their ink box, how many digits it spans (a digit
@@ -309,7 +341,7 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     const std::string d = p.dir();
     start(raid_script(d));
     if (HasFatalFailure()) return;
-    ProgramRun r = finish("window: frame captured (" + d + "/coop_exp_1.ppm)", 1800000);
+    ProgramRun r = finish("window: frame captured (" + d + "/coop_exp_" + std::to_string(kExpCaptures - 1) + ".ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit",
@@ -363,10 +395,32 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     const size_t gain = r.log.find("rslt: co-operative experience gained ");
     ASSERT_NE(gain, std::string::npos) << r.log;
     EXPECT_GT(std::atoi(r.log.c_str() + gain + 37), 0) << r.log.substr(gain, 80);
-    // The co-operative experience page once its counting is done: a figure legible in each of
-    // the experience gained's five places and in the level's last place (it ends at its node).
+    // The co-operative experience page once its counting is done, as a person reads it: the
+    // first capture whose figures stand as in the next one (the experience counts up and the
+    // gauge fills for a while), with the page still shown.
     Picture exp;
-    ASSERT_TRUE(read_ppm(d + "/coop_exp_1.ppm", &exp));
+    auto figures_of = [](const Picture& pic) {  // the experience gained's places and the level's
+        const RsltArtRect e = rslt_art_px({RSLT_ART_COOP_GETEXP_X, RSLT_ART_COOP_GETEXP_Y, 48, 0});
+        const RsltArtRect l = rslt_art_px({RSLT_ART_COOP_LEVEL_X, RSLT_ART_COOP_NUMBERS_Y, 0, 0});
+        const TextRegion boxes[2] = {{int(e.x) - 2, int(e.y) - 6, int(e.w) + RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12},
+                                     {int(l.x) - RSLT_ART_COOP_DIGIT_W - 2, int(l.y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12}};
+        std::vector<unsigned char> v;
+        for (const TextRegion& b : boxes)
+            for (int y = std::max(b.y, 0); y < b.y + b.h && y < pic.h; ++y)
+                for (int x = std::max(b.x, 0); x < b.x + b.w && x < pic.w; ++x) v.push_back(pic.at(x, y)[0]);
+        return v;
+    };
+    int settled = -1;
+    for (int k = 0; k + 1 < kExpCaptures && settled < 0; ++k) {
+        Picture a, b;
+        if (!read_ppm(d + "/coop_exp_" + std::to_string(k) + ".ppm", &a) ||
+            !read_ppm(d + "/coop_exp_" + std::to_string(k + 1) + ".ppm", &b))
+            continue;
+        if (label_legible(a, rslt_art_label("rslt_lbl_coop_gained")) && figures_of(a) == figures_of(b)) settled = k;
+    }
+    ASSERT_GE(settled, 0) << "the experience page's figures never stood still while it showed";
+    std::printf("the experience page settled by capture %d\n", settled);
+    ASSERT_TRUE(read_ppm(d + "/coop_exp_" + std::to_string(settled) + ".ppm", &exp));
     auto some_digit = [&](int x, int y) {
         for (char c = '0'; c <= '9'; ++c) {
             const char text[2] = {c, 0};
@@ -484,4 +538,79 @@ TEST_F(EventCredit, SoakTheEventModeShowsTheRunningReportAndTheFinalResults) {
     ASSERT_TRUE(read_ppm(d + "/select.ppm", &select));
     for (const char* entry : {"ms_lbl_event", "ms_lbl_cpu", "ms_lbl_coop"})
         EXPECT_TRUE(label_legible(select, ms_art_label(entry))) << entry;
+}
+
+// An event battle from the mode select: the demo card's pilot picks the event entry, whose
+// information page shows the running solo event with its join and back buttons; the join
+// goes through the lobby to the event's two-minute battle, and its results show the event
+// battle's page with this battle's figures.
+TEST_F(EventCredit, SoakAnEventBattleFromTheModeSelectShowsItsResultsPage) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const std::string d = p.dir();
+    start(event_battle_script(d));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/event_battle_7.ppm)", 1800000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"mode select: the event page's join lit", "mode select: entry 4 chosen (play type 6, event 0x0011)",
+                                 "game::change_mode(14 GAME_LOOP)", "game::change_mode(18 RESULT)", "rslt: page 3 opens",
+                                 "sevs: event 0011 battle: "}))
+        << r.log;
+    // The information page: the event's name, its state and information, the two buttons' words.
+    Picture info;
+    ASSERT_TRUE(read_ppm(d + "/event_info.ppm", &info));
+    EXPECT_TRUE(label_legible(info, ms_event_art_title())) << "the title";
+    for (size_t k = 0; k < 2; ++k) EXPECT_TRUE(label_legible(info, ms_event_art_labels()[k])) << ms_event_art_labels()[k].label.text;
+    EXPECT_TRUE(label_legible(info, ms_event_art_labels()[2 + 2])) << "the running event's state";
+    auto design = [](float x, float y, float w, float h) {
+        const MsArtRect r = ms_art_px({x, y, w, h});
+        return TextRegion{int(r.x) - 2, int(r.y) - 2, int(r.w) + 4, int(r.h) + 12};
+    };
+    const int cell = int(MS_EVENT_TEXT_CELL);
+    EXPECT_TRUE(text_legible(info, design(MS_EVENT_NAME_X, MS_EVENT_NAME_Y, 120, 8), "デモ・ソロイベント", {10, float(cell)}));
+    EXPECT_TRUE(text_legible(info, design(MS_EVENT_VALUE_X, ms_event_art_info_y(0), 180, 8),
+                             "期間中のバトルでイベントポイントを集めよう！", {10, float(cell)}));
+    EXPECT_TRUE(text_legible(info, design(MS_EVENT_VALUE_X, ms_event_art_info_y(5), 60, 8), "4人vs4人", {10, float(cell)}));
+    // The event battle's page with the figures the results took from this battle: found in
+    // the captures as it runs (the panels after it follow), its title, captions and plates
+    // legible, the time, the outcome word, the place, the points and the EP gained as logged.
+    const size_t at = r.log.find("sevs: event 0011 battle: ");
+    int mm = -1, ss = -1, outcome = -1, place = -1, points = -1, ep = -1, perf = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + at, "sevs: event 0011 battle: time %d:%d, outcome %d, place %d, points %d, EP gained %d, grade %*c, performance %d",
+                          &mm, &ss, &outcome, &place, &points, &ep, &perf), 7)
+        << r.log.substr(at, 160);
+    Picture page;
+    int shown = -1;
+    for (int k = 0; k < 8 && shown < 0; ++k)
+        if (read_ppm(d + "/event_battle_" + std::to_string(k) + ".ppm", &page) && label_legible(page, sevs_art_titles()[0]))
+            shown = k;
+    ASSERT_GE(shown, 0) << "no capture shows the event battle's page";
+    std::printf("the event battle's page in capture %d: %s\n", shown, r.log.substr(at, r.log.find('\n', at) - at).c_str());
+    // Captions, the practice plate (a battle the cabinet hosts is a mock battle) and the
+    // performance plate of this battle's value.
+    const std::vector<TextArtPlaced>& words = sevs_art_battle_labels();
+    for (size_t k = 0; k < 6; ++k) EXPECT_TRUE(label_legible(page, words[k])) << words[k].label.text;
+    const int perf_plate = perf <= -10 ? 3 : perf <= 49 ? 2 : perf <= 109 ? 1 : 0;
+    EXPECT_TRUE(label_legible(page, words[6 + 8 + size_t(perf_plate)])) << words[6 + 8 + size_t(perf_plate)].label.text;
+    ASSERT_TRUE(outcome >= 0 && outcome <= 4);
+    EXPECT_TRUE(label_legible(page, sevs_art_outcome_words()[size_t(outcome)])) << "the outcome";
+    char time_text[16];
+    std::snprintf(time_text, sizeof time_text, "%02d:%02d", mm, ss);
+    const SevsArtRect time_at = sevs_art_px({SEVS_ART_TIME_X, SEVS_ART_BATTLE_ROW_Y, 34, 16});
+    EXPECT_TRUE(text_legible(page, {int(time_at.x) - 4, int(time_at.y), int(time_at.w) + 8, int(time_at.h)}, time_text, {10, 24, 1, 1, 0, 0.85f}))
+        << "the time " << time_text;
+    auto digit_count = [](int v) { return v <= 0 ? 1 : int(std::to_string(v).size()); };
+    const struct {
+        const char* what;
+        SevsArtRect box;  // right of its caption, up to the last digit's right edge
+        int value;
+    } figures[] = {{"the place", {150, SEVS_ART_BATTLE_ROW_Y, SEVS_ART_PLACE_X + 5 - 150, 16}, place},
+                   {"the points", {208, SEVS_ART_BATTLE_ROW_Y, SEVS_ART_POINTS_X + 5 - 208, 16}, points},
+                   {"the EP gained", {44, SEVS_ART_GETEP_RECT.y, SEVS_ART_GETEP_X + 5 - 44, 16}, ep}};
+    for (const auto& f : figures) {
+        const SevsArtRect box = sevs_art_px(f.box);
+        const Figure fig = figure_in(page, {int(box.x), int(box.y), int(box.w), int(box.h)});
+        EXPECT_EQ(fig.digits, digit_count(f.value)) << f.what << " " << f.value;
+        EXPECT_GE(fig.height(), 16) << f.what;  // whole in its row
+    }
 }

@@ -227,6 +227,28 @@ TEST_F(SevsTest, TheDemoCoopEventIsOpenAndItsPlayTakesTheRaidRule) {
     EXPECT_EQ(bytes::get_u16le(t + 8), 300);
 }
 
+// The demo data set's other events play their own short battle (a demo credit plays one
+// through): the demo stage, two minutes, eight places.
+TEST_F(SevsTest, TheDemoEventBattlesTakeTheShortEventRule) {
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_build_defaults(block.data());
+    sevs_demo_gen_param(block.data());
+    ASSERT_TRUE(gen_param_load(block.data()));
+    GameFlowState& g = game_flow();
+    for (uint16_t id : {uint16_t(0x0011), uint16_t(0x1012), uint16_t(0x3013)}) {
+        SCOPED_TRACE(id);
+        g.play_type = 6;
+        g.event_code = id;
+        const uint8_t* t = gen_param_rule(current_rule_index());
+        g.play_type = 0;
+        g.event_code = 0;
+        EXPECT_EQ(t[4], 0) << "the demo stage";
+        EXPECT_EQ(bytes::get_u16le(t + 8), 120);
+        EXPECT_EQ(t[10], 8);
+        EXPECT_EQ(t[23], 0) << "a battle of two sides";
+    }
+}
+
 TEST_F(SevsTest, TheDoneCounterWaitsForTheWipeAndTheCountdownForTheNotice) {
     event(0, 0x0011, 0, 0x2);
     sevs_task_init(w.get());

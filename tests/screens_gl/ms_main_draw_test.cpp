@@ -334,6 +334,22 @@ TEST_F(MsMainDraw, FrameOperatorBalloonAndCountdown) {
     EXPECT_TRUE(near(rgb_at(160, 10), ENTRY_ART_HEADER)) << std::hex << rgb_at(160, 10);
     const float bx = ENTRY_ART_BAR_X + ENTRY_ART_BAR_W / 2, by = ENTRY_ART_BAR_Y + ENTRY_ART_BAR_H / 2;
     EXPECT_TRUE(near(rgb_at(bx, by), entry_art_countdown_colour(0))) << std::hex << rgb_at(bx, by);
+    // The time plate shows the seconds left, "09": two white figures apart on it.
+    {
+        const Picture pic = picture_from_gl(1024, 600);
+        int runs = 0;
+        bool inked = false;
+        for (int x = int(ENTRY_ART_TIME_X * MS_ART_SX); x < int((ENTRY_ART_TIME_X + ENTRY_ART_TIME_W) * MS_ART_SX); ++x) {
+            bool col = false;
+            for (int y = int(ENTRY_ART_TIME_Y * MS_ART_SY); y < int((ENTRY_ART_TIME_Y + ENTRY_ART_TIME_H) * MS_ART_SY); ++y) {
+                const unsigned char* c = pic.at(x, y);
+                col = col || (c[0] > 200 && c[1] > 200 && c[2] > 200);
+            }
+            runs += col && !inked;
+            inked = col;
+        }
+        EXPECT_GE(runs, 2) << "the seconds on the time plate";
+    }
     // In the strip below the sub screen: the operator and her balloon.
     {
         const float ox = ENTRY_ART_OPERATOR_X + 30, oy = ENTRY_ART_OPERATOR_Y + 75;

@@ -36,6 +36,7 @@
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
+#include "screens/modeselect/ms_event_art.h"
 #include "result/event/sevs_art.h"
 #include "result/results/rslt_art.h"
 #include "stage/scene_demo.h"
@@ -213,10 +214,14 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         ok = ok && romtool_write(rom / "2d" / kSprBankNames[gsld_sprite_bank(bank)], loading_bank);
     }
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[12], aet_write(entry_art_touch_layout_bank(12)));
-    // The event reports: layout bank 16 (scenes 1, 2, 6) and sprite bank 18.
+    // The event reports: layout bank 16 (scenes 1, 2, 5, 6) and sprite bank 18; the mode
+    // select's event information page is scene 4 of the bank, its words in bank 18.
     SprWriteBank event_sprites = sevs_art_sprite_bank();
     art_ok = sevs_art_add_labels(event_sprites, romtool_font) && art_ok;
-    ok = ok && romtool_write(rom / "2d" / kAetBankNames[16], aet_write(sevs_art_layout_bank()));
+    art_ok = ms_event_art_add_sprites(event_sprites, romtool_font) && art_ok;
+    std::vector<AetWScene> event_bank = sevs_art_layout_bank();
+    event_bank[4] = ms_event_art_page_scene();
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[16], aet_write(event_bank));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[18], spr_write_bank(event_sprites));
     // The ranking page: layout bank 7 (scenes 1, 4, 6) and its sprite bank 9.
     const SprWriteBank rank_sprites = rank_view_art_sprite_bank();

@@ -2,6 +2,7 @@
 // Compositions carry "loop_st" 10, "loop_end" 40 and "end" 45 over 60 frames.
 #include "result/event/sevs_art.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -105,6 +106,57 @@ AetWScene frame_scene() {
     return s;
 }
 
+// The event battle's results around the report's gauge and panel (the event's name stays
+// above them): the battle's row (time, outcome, place, points) under the panel, the EP gained
+// and the three plates under it, the practice plate left of the panel.
+struct BattleWord {
+    const char* comp;
+    const char* text;
+    SevsArtRect at;
+};
+constexpr float kRowY = SEVS_ART_BATTLE_ROW_Y, kPlateY = SEVS_ART_GETEP_RECT.y;
+const BattleWord kBattleWords[] = {
+    {"point_no_rslt", "タイム", {6, kRowY + 1, 24, 14}},      {"point_no_rslt", "結果", {72, kRowY + 1, 20, 14}},
+    {"point_no_rslt", "順位", {128, kRowY + 1, 20, 14}},      {"point_no_rslt", "ポイント", {170, kRowY + 1, 36, 14}},
+    {"get_ep_over", "獲得EP", {6, kPlateY + 1, 34, 14}},      {"mogi", "練習", SEVS_ART_PRACTICE_RECT},
+    {"great_2d_rslt_1", "勝敗", SEVS_ART_PLATE_RECT(0)},       {"good_2d_rslt_1", "勝敗", SEVS_ART_PLATE_RECT(0)},
+    {"bad_2d_rslt_1", "勝敗", SEVS_ART_PLATE_RECT(0)},         {"awful_2d_rslt_1", "勝敗", SEVS_ART_PLATE_RECT(0)},
+    {"great_2d_rslt_2", "評価 S", SEVS_ART_PLATE_RECT(1)},     {"good_2d_rslt_2", "評価 A", SEVS_ART_PLATE_RECT(1)},
+    {"bad_2d_rslt_2", "評価 B", SEVS_ART_PLATE_RECT(1)},       {"awful_2d_rslt_2", "評価 C", SEVS_ART_PLATE_RECT(1)},
+    {"great_2d_rslt_3", "貢献 高", SEVS_ART_PLATE_RECT(2)},    {"good_2d_rslt_3", "貢献 中", SEVS_ART_PLATE_RECT(2)},
+    {"bad_2d_rslt_3", "貢献 低", SEVS_ART_PLATE_RECT(2)},      {"awful_2d_rslt_3", "貢献 無", SEVS_ART_PLATE_RECT(2)},
+};
+constexpr size_t kBattleWordCount = sizeof kBattleWords / sizeof kBattleWords[0];
+const char* label_comp(const TextArtPlaced& l) {
+    for (size_t k = 0; k < kBattleWordCount; ++k)
+        if (l.label.sprite == "sevs_battle_" + std::to_string(k)) return kBattleWords[k].comp;
+    return "";
+}
+
+void battle_comps(Comps& comps) {
+    comps.push_back({"point_no_rslt", {node("rslt_time_DM", SEVS_ART_TIME_X, kRowY + 3), node("point_01_DM", SEVS_ART_OUTCOME_X, kRowY + 1),
+                                       digits("point_02_DM", SEVS_ART_PLACE_X, kRowY - 1),
+                                       digits("point_03_DM", SEVS_ART_POINTS_X, kRowY - 1),
+                                       rect("row", P_PANEL, {4, kRowY, 242, 16})}});
+    comps.push_back({"get_ep_under", {rect("ep", P_PANEL, SEVS_ART_GETEP_RECT)}});
+    std::vector<AetWLayer> ep;
+    for (int n = 1; n <= 5; ++n) {  // the ones at the right
+        const float x = SEVS_ART_GETEP_X - SEVS_ART_GETEP_PITCH * float(n - 1);
+        ep.push_back(digits("getep_" + std::to_string(n) + "_n_DM", x, kPlateY + 3));  // 9 x 18 pixels: centred
+        ep.push_back(digits("getep_" + std::to_string(n) + "_f_DM", x, kPlateY + 3));
+    }
+    comps.push_back({"get_ep_over", ep});
+    const char* const kTier[4] = {"great", "good", "bad", "awful"};
+    const int kTierPic[4] = {P_ARROW, P_NEXT, P_VOVA, P_COVER};
+    for (int row = 0; row < 3; ++row)
+        for (int t = 0; t < 4; ++t)
+            comps.push_back({std::string(kTier[t]) + "_2d_rslt_" + std::to_string(row + 1),
+                             {rect("plate", kTierPic[t], SEVS_ART_PLATE_RECT(row))}});
+    comps.push_back({"mogi", {rect("practice", P_TALK, SEVS_ART_PRACTICE_RECT)}});
+    comps.push_back({"bns_corehp", {rect("bonus", P_ARROW, {4, 100, 14, 16})}});
+    comps.push_back({"bns_plant", {rect("bonus", P_ARROW, {4, 120, 14, 16})}});
+}
+
 AetWScene report_scene() {
     const SevsArtRect g = SEVS_ART_GAUGE_RECT, p = SEVS_ART_PANEL_RECT;
     AetWLayer arrow = aet_w_rect("arrow", P_ARROW, g.x + g.w + 2, g.y + g.h - 4, 10, 8);
@@ -141,7 +193,10 @@ AetWScene report_scene() {
     for (int i = 0; i < 5; ++i)
         comps.push_back({kFlash[i], {rect("row", P_ARROW, {p.x + SEVS_ART_BEST_PITCH * float(i) + 2, p.y + SEVS_ART_BEST_DY + 20,
                                                          SEVS_ART_BEST_PITCH - 4, 3})}});
-    return built("sevs_report", comps, {});
+    battle_comps(comps);
+    AetWScene s = built("sevs_report", comps, {});
+    for (const TextArtPlaced& l : sevs_art_battle_labels()) text_art_label_comp(s, label_comp(l), l);
+    return s;
 }
 
 AetWScene team_scene() {
@@ -224,6 +279,40 @@ const std::vector<TextArtPlaced>& sevs_art_labels() {
     return v;
 }
 
+const std::vector<TextArtPlaced>& sevs_art_battle_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        for (size_t k = 0; k < kBattleWordCount; ++k) {
+            const SevsArtRect r = sevs_art_px(kBattleWords[k].at);
+            TextArtPlaced t;
+            t.label = {"sevs_battle_" + std::to_string(k), kBattleWords[k].text, int(r.h * 0.6f), int(r.w), int(r.h),
+                       0xFFFFFFFFu};
+            t.x = int(r.x);
+            t.y = int(r.y);
+            out.push_back(t);
+        }
+        return out;
+    }();
+    return v;
+}
+
+const std::vector<TextArtPlaced>& sevs_art_outcome_words() {
+    // Drawn at the outcome node by their ids: won decisively, won, lost, lost decisively, not rated.
+    static const std::vector<TextArtPlaced> v = [] {
+        const char* const kWords[5] = {"圧勝", "勝利", "敗北", "大敗", "無効"};
+        std::vector<TextArtPlaced> out;
+        for (int k = 0; k < 5; ++k) {
+            TextArtPlaced t;
+            t.label = {"sevs_outcome_" + std::to_string(k), kWords[k], 24, 80, 30, 0xFFFFFFFFu};
+            t.x = int(SEVS_ART_OUTCOME_X * SEVS_ART_SX);
+            t.y = int((SEVS_ART_BATTLE_ROW_Y + 1) * SEVS_ART_SY);
+            out.push_back(t);
+        }
+        return out;
+    }();
+    return v;
+}
+
 const std::vector<TextArtPlaced>& sevs_art_titles() {
     // The pages' titles on the title plate, drawn at the title node: the event battle's
     // results, an ended event's final results, a running event's interim report.
@@ -244,6 +333,13 @@ const std::vector<TextArtPlaced>& sevs_art_titles() {
 
 bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     bool ok = text_art_add_placed(bank, "sevs_labels", sevs_art_labels(), font_of);
+    ok = text_art_add_placed(bank, "sevs_battle", sevs_art_battle_labels(), font_of) && ok;
+    // The outcome words at the outcome icons' ids.
+    const size_t words = bank.sprites.size();
+    ok = text_art_add_placed(bank, "sevs_outcomes", sevs_art_outcome_words(), font_of) && ok;
+    for (size_t k = 0; k < sevs_art_outcome_words().size() && words + k < bank.sprites.size(); ++k)
+        if (SEVS_ART_OUTCOME_IDS[k] < words) bank.sprites[SEVS_ART_OUTCOME_IDS[k]] = bank.sprites[words + k];
+    bank.sprites.resize(std::min(bank.sprites.size(), words));
     // The titles take the title sprites' places (their plain bars without a font).
     const size_t first = bank.sprites.size();
     ok = text_art_add_placed(bank, "sevs_titles", sevs_art_titles(), font_of) && ok;

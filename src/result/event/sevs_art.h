@@ -46,6 +46,16 @@ constexpr float sevs_art_best_ep_x(int i) { return SEVS_ART_PANEL_RECT.x + SEVS_
 constexpr SevsArtRect SEVS_ART_DAYS_RECT = {20, 74, 60, 20};
 constexpr float SEVS_ART_DAYS_X = 72;
 constexpr SevsArtRect SEVS_ART_TEAM_RECT = {40, 100, 240, 20};  // VOVA from the left, ZIV from the right
+// The event battle's results: the battle's row (its top; the time's text node, the outcome
+// word's node, the place's and the points' number nodes), the EP gained's box with its five
+// digits (the ones at SEVS_ART_GETEP_X, each place PITCH to the left), the three plates
+// (outcome, grade, performance) right of it and the practice plate left of the panel.
+constexpr float SEVS_ART_BATTLE_ROW_Y = 162;
+constexpr float SEVS_ART_TIME_X = 32, SEVS_ART_OUTCOME_X = 94, SEVS_ART_PLACE_X = 160, SEVS_ART_POINTS_X = 238;
+constexpr SevsArtRect SEVS_ART_GETEP_RECT = {4, 179, 82, 16};
+constexpr float SEVS_ART_GETEP_X = 78, SEVS_ART_GETEP_PITCH = 5;
+constexpr SevsArtRect SEVS_ART_PLATE_RECT(int row) { return {88 + 54 * float(row), 179, 52, 16}; }
+constexpr SevsArtRect SEVS_ART_PRACTICE_RECT = {46, 100, 32, 14};
 // The prize exchange: button k's region at x = X + k * PITCH, y 64, 40 x 24.
 constexpr float SEVS_ART_PRIZE_X = 20, SEVS_ART_PRIZE_PITCH = 56;
 constexpr SevsArtRect SEVS_ART_OK_RECT = {250, 170, 50, 20};
@@ -66,3 +76,8 @@ const std::vector<TextArtPlaced>& sevs_art_labels();
 constexpr uint32_t SEVS_ART_TITLE_FIRST = 0x74;
 const std::vector<TextArtPlaced>& sevs_art_titles();
 bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The battle page's words (captions and the plates' words) where they stand, and the outcome
+// words (won decisively .. not rated) the outcome node draws by their ids in bank 18.
+const std::vector<TextArtPlaced>& sevs_art_battle_labels();
+const std::vector<TextArtPlaced>& sevs_art_outcome_words();
+constexpr uint32_t SEVS_ART_OUTCOME_IDS[5] = {0x26B, 0x275, 0x276, 0x27A, 0x277};

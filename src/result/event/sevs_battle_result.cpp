@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "card/card_services.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
@@ -107,6 +109,12 @@ protected:
         slots[6].r3 = float(p);
         paused(slots[7], layout, "get_ep_over");
         sevs_getep_digits_set(&slots[7], result.ep_gained);
+        log_print(LOG_SEV_NOTICE,
+                  "sevs: event %04x battle: time %02d:%02d, outcome %d, place %d, points %d, EP gained %d, grade %c, "
+                  "performance %d, awards %d\n",
+                  unsigned(w->event_id), int(time_value & 0xFFFF), int(time_value >> 16), kind, order + 1,
+                  own >= 0 ? score_get_points_sum(own) : 0, result.ep_gained, result.grade > ' ' ? result.grade : '-',
+                  result.performance, result.award_count);
     }
     void open_seed_and_voice(SevsWork* w) {
         open_seed();

@@ -636,7 +636,9 @@ bool sevs_text_2d(SprDraw* s, uintptr_t value) {
 bool sevs_time_text(SprDraw* s, uintptr_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d", int(uint32_t(v) & 0xFFFF) % 100, int(uint32_t(v) >> 16) % 60);
-    spr_draw_text(20, text, s, 0, 0xFFCDFE46u, 0, 0);
+    // The printer's gothic at a 24-pixel cell: bitmap font 20 draws only on the immediate
+    // path, never from a layout's node, and a zero cell drew nothing.
+    spr_draw_text(10, text, s, 24.0f, 0xFFCDFE46u, 0, 0);
     return true;
 }
 bool sevs_counter_grade_icon(SprDraw* s, uintptr_t counter) {

@@ -63,6 +63,8 @@ int ms_grade_band() { return grade_band_of_sum(core_imports().grade_sum()); }
 void mode_select_links_reset() { links_ref() = make_links(); }
 void mode_select_reset_time() { mode_select_time_left = 900; }
 
+std::vector<std::string> mode_select_script_waits() { return {"event join lit", "coop join lit"}; }
+
 int mode_select_play_type(int choice, int exercise_list) {
     static constexpr int kTypes[8] = {3, 1, 2, 8, 6, 5, 7, 9};
     if (choice == 0) return exercise_list == 1 ? 4 : 3;

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "screens/screen_object.h"
 
@@ -65,6 +67,9 @@ ModeSelectWork* gsms_work();  // null without the task
 ModeSelectBase* mode_select_create(ModeSelectWork* w, int number);
 // The play type a choice stores (choice 0: 4 with exercise list 1, else 3; others by table).
 int mode_select_play_type(int choice, int exercise_list);
+// What an input script may wait for here: an information page's join lighting (the event's,
+// the co-operative one's), reported when the page opens with it lit or when it lights.
+std::vector<std::string> mode_select_script_waits();
 
 void gsms_init(void* work);
 void gsms_update(void* work);

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "ui2d/spr.h"
+#include "ui2d/spr_write.h"
 #include "ui2d/text_art.h"
 
 namespace {
 
 constexpr uint32_t kBadgeFirst = 0x8B, kBadgeLast = 0x92;
+constexpr uint32_t kSecondsFirst = 0xE8;  // the digits the time plate's seconds draw with
 const uint32_t kBadgeColours[8] = {0xFFFF8000u, 0xFF00C0FFu, 0xFF80FF00u, 0xFFFF00C0u,
                                    0xFFFFFF00u, 0xFF00FF80u, 0xFFC000FFu, 0xFFFFFFFFu};
 const char* const kBlack[8] = {"m_btn_cpu_black",   "m_btn_zenkoku_black", "m_btn_zenkoku_2_black", "m_btn_cust_black",
@@ -350,5 +352,12 @@ SprWriteBank ms_art_sprite_bank() {
     SprWriteSprite kind = bank.sprites[size_t(13 + P_RULE_KIND - P_NO_FRIEND)];
     kind.name.clear();
     for (uint32_t i : {0x72u, 0x80u, 0x83u, 0x85u, 0x89u}) bank.sprites[i] = kind;
+    // The time plate's seconds: the demo digits (16 x 32 cells) at 0xE8..0xF1.
+    const SprWriteBank common = spr_demo_common();
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(common.textures[1]);
+    bank.texture_names.push_back("ms_digits");
+    bank.sprites.resize(kSecondsFirst + 10, SprWriteSprite{"", 0, 0, 0, 0, 0});
+    for (uint32_t d = 0; d < 10; ++d) bank.sprites[kSecondsFirst + d] = {"", tex, float(16 * d), 0, 16, 32};
     return bank;
 }

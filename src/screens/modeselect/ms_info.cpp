@@ -15,8 +15,10 @@
 #include "core/gameflow.h"
 #include "core/genparam.h"
 #include "hud/popup.h"
+#include "platform/script.h"
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_main.h"
+#include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
 #include "screens/screens_imports.h"
 #include "stage/scene.h"
@@ -184,6 +186,7 @@ void ModeSelectInfo::log_join() const {
               coop_ ? "co-operative" : "event", join ? "lit" : "dark", int(have_record), l.player_class ? l.player_class() : -1,
               int(record.min_class), int(link_true(l.card_play)), int(screens_imports().net_battle_possible()),
               screens_imports().title_link_level(), int(display_state));
+    if (join) plat_script_mode_entered(mode_select_script_waits()[coop_ ? 1 : 0].c_str(), true);
 }
 
 void ModeSelectInfo::begin(ModeSelectWork* w) {
