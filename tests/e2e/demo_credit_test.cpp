@@ -21,6 +21,7 @@
 #include "result/results/rslt_art.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/gsrw_art.h"
+#include "screens/modeselect/ms_connect_art.h"
 #include "support/legibility.h"
 #include "ui2d/text_art.h"
 
@@ -120,6 +121,16 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         EXPECT_TRUE(label_legible(list, h)) << h.label.text;
         EXPECT_TRUE(label_legible(list, lower)) << h.label.text << " (second bar)";
     }
+    // The solo battle's lobby: the connection window over the background movie, its title
+    // and the message of the moment (connecting, or connected once the room is joined).
+    Picture lobby;
+    ASSERT_TRUE(read_ppm(p.dir() + "/12_lobby.ppm", &lobby));
+    EXPECT_TRUE(label_legible(lobby, ms_connect_art_label("msc_lbl_title")));
+    const bool connecting = label_legible(lobby, ms_connect_art_label("msc_lbl_connect")) &&
+                            label_legible(lobby, ms_connect_art_label("msc_lbl_connect2"));
+    const bool connected = label_legible(lobby, ms_connect_art_label("msc_lbl_success")) &&
+                           label_legible(lobby, ms_connect_art_label("msc_lbl_success2"));
+    EXPECT_NE(connecting, connected) << "connecting " << connecting << ", connected " << connected;
     // The mode select's title in the frame's header, both times.
     for (const char* name : {"/08_mode_select.ppm", "/21_mode_select_again.ppm"}) {
         Picture select;
