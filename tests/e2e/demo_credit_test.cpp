@@ -18,8 +18,10 @@
 
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
+#include "customize/cstm_demo_layout.h"
 #include "result/results/rslt_art.h"
 #include "screens/entry_art.h"
+#include "screens/gameseq/gameseq_art.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_connect_art.h"
 #include "support/legibility.h"
@@ -137,13 +139,23 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         ASSERT_TRUE(read_ppm(p.dir() + name, &select));
         EXPECT_TRUE(label_legible(select, entry_art_mode_title(ENTRY_ART_TITLE_SELECT))) << name;
     }
-    // The robot screen's operator shows whole in its corner (the demo art's green square,
-    // 868..932 x 528..592), clear of the end-play button in the screen's bottom-right corner.
+    // The robot screen's operator shows whole in her corner (our picture of her: hair, face
+    // and uniform at their places), clear of the end-play button in the screen's bottom-right
+    // corner.
     Picture robot;
     ASSERT_TRUE(read_ppm(p.dir() + "/10_customise_robot.ppm", &robot));
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{872, 532}, {900, 560}, {928, 588}}) {
+    const CstmDemoRect op = CSTM_DEMO_OPERATOR_RECT;
+    const struct {
+        float u, v;
+        uint32_t colour;
+    } her[] = {{GSLD_ART_FACE_U, GSLD_ART_HAIR_V, GSLD_ART_HAIR},
+               {GSLD_ART_FACE_U, GSLD_ART_FACE_V, GSLD_ART_SKIN},
+               {GSLD_ART_UNIFORM_U, GSLD_ART_UNIFORM_V, GSLD_ART_UNIFORM}};
+    for (const auto& h : her) {
+        const int x = int(op.x + h.u * op.w / 100), y = int(op.y + h.v * op.h / 190);
         const unsigned char* c = robot.at(x, y);
-        EXPECT_TRUE(std::abs(c[0] - 0x40) <= 8 && std::abs(c[1] - 0xA0) <= 8 && std::abs(c[2] - 0x40) <= 8)
+        const int r = int(h.colour >> 16 & 0xFF), g = int(h.colour >> 8 & 0xFF), b = int(h.colour & 0xFF);
+        EXPECT_TRUE(std::abs(c[0] - r) <= 24 && std::abs(c[1] - g) <= 24 && std::abs(c[2] - b) <= 24)
             << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
     }
     // The class points page names its figures.
@@ -152,6 +164,10 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     for (const char* caption : {"rslt_lbl_outcome", "rslt_lbl_order", "rslt_lbl_score", "rslt_lbl_class", "rslt_lbl_time",
                                 "rslt_lbl_class_points"})
         EXPECT_TRUE(label_legible(points, rslt_art_label(caption))) << caption;
+    // The operator's balloon says what the page is.
+    EXPECT_TRUE(text_legible(points,
+                             {int(ENTRY_ART_BALLOON_X), int(ENTRY_ART_BALLOON_Y), int(ENTRY_ART_BALLOON_W), 28},
+                             "今回のバトルの結果です。クラスポイントを確認してね！", {13, 13}));
     // Under its outcome caption, the battle's outcome (the log's result factor 1: a plain win
     // or loss) in its word: one of the two, not both.
     const bool win_shown = label_legible(points, rslt_art_outcome_plate(0xC0293));
