@@ -98,6 +98,10 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
                                  "system mode 3 (idle)", "system mode 4 (attract)"}))
         << r.log;
     EXPECT_EQ(r.log.find("wrong PIN"), std::string::npos) << r.log;
+    // Every voice and piece of music the credit plays is in the demo set.
+    static const std::regex missing_sound(R"(media: (rom/adx/\S+): cannot open)");
+    for (std::sregex_iterator it(r.log.begin(), r.log.end(), missing_sound), end; it != end; ++it)
+        ADD_FAILURE() << "missing " << (*it)[1];
     // The battle: the pilot and the 23 bots that fill both teams, ended by its clock.
     EXPECT_NE(r.log.find("battle: over (result factor 1, "), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("), 24 robots took part"), std::string::npos) << r.log;
@@ -164,6 +168,11 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     for (const char* caption : {"rslt_lbl_outcome", "rslt_lbl_order", "rslt_lbl_score", "rslt_lbl_class", "rslt_lbl_time",
                                 "rslt_lbl_class_points"})
         EXPECT_TRUE(label_legible(points, rslt_art_label(caption))) << caption;
+    // The breakdown's plate names what its figure is: the points gained or lost, one of them.
+    int breakdowns = 0;
+    for (const char* word : {"rslt_lbl_cp_gain", "rslt_lbl_cp_loss", "rslt_lbl_cp_half"})
+        breakdowns += label_legible(points, rslt_art_label(word)) ? 1 : 0;
+    EXPECT_EQ(breakdowns, 1);
     // The operator's balloon says what the page is.
     EXPECT_TRUE(text_legible(points,
                              {int(ENTRY_ART_BALLOON_X), int(ENTRY_ART_BALLOON_Y), int(ENTRY_ART_BALLOON_W), 28},

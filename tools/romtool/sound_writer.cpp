@@ -175,6 +175,30 @@ bool write_voices(const fs::path& adx) {
         if (!snd_voice_id_name(entry[i], name)) continue;
         voices.push_back({std::string("voice/") + name, 330.f + 7.f * float(i % 64), 0.3f + 0.1f * float(i % 3)});
     }
+    // The voices the rest of a credit plays: the operator's lines of the other screens (the
+    // tutorial offer, customise, the exercise select, the game setting, loading, the sortie,
+    // the results) and each character voice set's battle lines (the card entry's sets).
+    static const char* const kOperatorLines[] = {"D001O009", "D001O021", "D001W029", "D001W032",
+                                                 "D001W112", "D001W152", "D001W153", "D001W173",
+                                                 "D001W186", "D003W001", "D003W003", "D003W021"};
+    static const char* const kBattleLines[] = {"A%03uA091", "A%03uC001", "A%03uC011", "A%03uC081",
+                                               "A%03uW011", "A%03uW021", "B%03uB091"};
+    auto add_voice = [&voices](const std::string& name, float hz) {
+        for (const Voice& v : voices)
+            if (v.name == name) return;
+        voices.push_back({name, hz, 0.4f});
+    };
+    for (const char* line : kOperatorLines) add_voice(std::string("voice/") + line, 392.f);
+    std::vector<uint32_t> sets;
+    for (int32_t id : entry)
+        if ((uint32_t(id) >> 24) == 'B' && std::find(sets.begin(), sets.end(), (uint32_t(id) >> 16) & 0xFF) == sets.end())
+            sets.push_back((uint32_t(id) >> 16) & 0xFF);
+    for (uint32_t set : sets)
+        for (const char* line : kBattleLines) {
+            char name[16];
+            std::snprintf(name, sizeof name, line, set);
+            add_voice(std::string("voice/") + name, 300.f + 10.f * float(set % 16));
+        }
     std::vector<std::vector<uint8_t>> blobs;
     const fs::path tmp = adx / "voice_tmp.adx";
     for (const Voice& v : voices) {
@@ -245,6 +269,14 @@ int write_all(const fs::path& rom) {
         !write_adx(adx / "qvd_bgm03.adx", 247.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm28.adx", 349.f, 2.0f, 2) ||
         !write_adx(adx / "sh5_bgm01.adx", 392.f, 2.0f, 2))
         return 1;
+    // The music of the rest of a credit: the mode select, customise, the lobby, loading, the
+    // battle and the results.
+    const std::pair<const char*, float> credit_music[] = {{"qvd_bgm12.adx", 262.f}, {"qvd_bgm16.adx", 277.f},
+                                                          {"qvd_bgm17.adx", 311.f}, {"qvd_bgm20.adx", 370.f},
+                                                          {"qvd_bgm23.adx", 415.f}, {"qvd_bgm31.adx", 466.f},
+                                                          {"sh5_bgm02.adx", 440.f}, {"sh5_bgm03.adx", 494.f}};
+    for (const auto& [file, hz] : credit_music)
+        if (!write_adx(adx / file, hz, 2.0f, 2)) return 1;
     if (!write_voices(adx) || !write_two_track(adx)) return 1;
     // The demo movie: two seconds of colour bars with a tone, at the movie texture size.
     fs::create_directories(rom / "movie");
