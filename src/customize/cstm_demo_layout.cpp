@@ -223,9 +223,10 @@ const Cell kCells[] = {
     {"cstm_warn", 0xFFE04040u},            {"cstm_balloon", 0xFFF4F4F4u},       {"cstm_operator", 0xFF40A040u},
     {"cstm_mark", 0xFFFFD040u},            {"cstm_sel", 0xFFFFA020u},           {"cstm_window", CSTM_DEMO_WINDOW},
     {"cstm_clear", 0},  // what a node shows until its callback draws
+    {"cstm_lips", 0xFFFF4060u},
 };
 enum { C_PANEL, C_HEADER, C_PLATE, C_ROW, C_COVER, C_ACCENT, C_GAUGE_B, C_GAUGE_G, C_GAUGE_Y, C_WARN, C_BALLOON,
-       C_OPERATOR, C_MARK, C_SEL, C_WINDOW, C_CLEAR, C_COUNT };
+       C_OPERATOR, C_MARK, C_SEL, C_WINDOW, C_CLEAR, C_LIPS, C_COUNT };
 static_assert(sizeof kCells / sizeof *kCells == C_COUNT, "one cell per colour");
 
 bool has(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
@@ -339,10 +340,23 @@ void add_sub_frame(AetWScene& s, AetWComp& root) {
         {"hukidasi_ope", kBars, 232, 524, 4.9f, 1.25f, "hukidasi_DM"},
         {"hukidasi_ope02", kBars, 232, 524, 4.9f, 1.25f, "hukidasi_DM"},
     };
+    // The operators' corner shows our picture of her (the common bank's "gsld_operator_art",
+    // 128 x 256), and her lips while she talks, at her mouth.
+    const int her = int(s.pictures.size());
+    s.pictures.push_back({128, 256, 1, {"gsld_operator_art"}});
+    const CstmDemoRect op = CSTM_DEMO_OPERATOR_RECT;
     for (const Element& e : kElements) {
         AetWComp c;
         if (e.node) c.layers.push_back(node_at(e.node, e.x + 4, e.y + 4));  // in front of its plate
-        c.layers.push_back(art_of(e.name, e.item, e.x, e.y, e.sx, e.sy));
+        const std::string name = e.name;
+        const bool corner = has(name, "mecha") || has(name, "ope02");
+        if (corner && has(name, "_loop"))
+            c.layers.push_back(picture(name + "_pic", her, op.x, op.y, op.w / 128, op.h / 256));
+        else if (corner && has(name, "_talk"))
+            c.layers.push_back(picture(name + "_pic", kCellPic + int(C_LIPS), op.x + op.w * 0.46f, op.y + op.h * 72 / 190,
+                                       op.w * 0.1f / 16, 2.0f / 16));
+        else
+            c.layers.push_back(art_of(e.name, e.item, e.x, e.y, e.sx, e.sy));
         root.layers.push_back(comp(e.name, int(s.comps.size())));
         s.comps.push_back(c);
     }

@@ -25,6 +25,12 @@ enum : uint32_t {
     CSTM_DEMO_WINDOW = 0xF0182840u,
     CSTM_DEMO_INK = 0xFF101828u,
 };
+// The frame's operator in her corner (left of the end-play button): our picture of her, the
+// drawing's 100 x 190 units over this rectangle (screen pixels).
+struct CstmDemoRect {
+    float x, y, w, h;
+};
+constexpr CstmDemoRect CSTM_DEMO_OPERATOR_RECT = {884, 528, 34, 64};
 constexpr float CSTM_DEMO_TEXT_CELL = 20;  // the text nodes' cell (layout units)
 constexpr float CSTM_DEMO_SWATCH_W = 40, CSTM_DEMO_SWATCH_H = 32;  // a colour's swatch
 

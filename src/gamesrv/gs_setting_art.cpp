@@ -67,10 +67,15 @@ AetWScene finish(AetWSceneBuilder& b, const char* name) {
 // A member's panel around its place's centre: the colour plate, its name, second line,
 // area and rank nodes (suffix names the colour the screens bind).
 // `half` the plate's half height: the team lists' rows are thinner than the lobby's places.
-std::vector<AetWLayer> panel(const std::string& suffix, int pic, bool entry_names = false, float half = 7) {
+// The lobby centres a name on its node's cell: that node stands where the cell's middle is
+// the middle of the name's space (between the rank and the second line), so a long name
+// stays on the plate; the other screens print from the node's left.
+std::vector<AetWLayer> panel(const std::string& suffix, int pic, bool entry_names = false, float half = 7,
+                             bool centred_name = false) {
     const std::string second = entry_names && suffix != "green" ? "orange" : suffix;
     const float top = -half + 1;
-    return {aet_w_text("name_" + suffix + "_DM", P_CLEAR, -36, top, 8), aet_w_text("name2nd_clan_" + second + "_DM", P_CLEAR, 10, top, 8),
+    const float name_x = centred_name ? GSET_ART_NAME_MIDDLE - 8 / GSET_ART_SX : -36;
+    return {aet_w_text("name_" + suffix + "_DM", P_CLEAR, name_x, top, 8), aet_w_text("name2nd_clan_" + second + "_DM", P_CLEAR, 10, top, 8),
             aet_w_text("area_" + suffix + "_DM", P_CLEAR, 10, half > 5 ? 0 : top, 8),
             aet_w_text("rank_" + suffix + "_DM", P_CLEAR, -46, top + 2, 8), aet_w_rect("plate", pic, -48, -half, 96, 2 * half)};
 }
@@ -136,8 +141,8 @@ AetWScene lobby_scene() {
     b.comp("base", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
     b.comp("base10", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
     b.comp("orange_noentry", {aet_w_rect("empty", P_EMPTY, -48, -5, 96, 10)});
-    b.comp("green", panel("green", P_GREEN));
-    b.comp("orange", panel("orange", P_ORANGE));
+    b.comp("green", panel("green", P_GREEN, false, 7, true));
+    b.comp("orange", panel("orange", P_ORANGE, false, 7, true));
     b.comp("team_friend", {aet_w_rect("friend", P_TOUCH, 40, -5, 6, 10)});
     b.comp("player_clan_lobby_avator", {aet_w_rect("avatar", P_TOUCH, -58, -6, 10, 12)});
     for (const char* lv : {"LV_normal", "LV_hard", "LV_veryhard", "LV_superhard"})

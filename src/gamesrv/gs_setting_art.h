@@ -24,6 +24,10 @@ constexpr GsetArtRect GSET_ART_OPERATOR = {2, 24, 22, 58};        // "t_op": her
 constexpr GsetArtRect GSET_ART_TEAM[2] = {{26, 60, 58, 36}, {236, 60, 58, 36}};  // "t_btn_vova", "t_btn_ziv"
 constexpr GsetArtRect GSET_ART_RESET = {88, 200, 68, 32};         // "t_btn_reset"
 constexpr GsetArtRect GSET_ART_DECIDE = {164, 200, 68, 32};       // "t_btn_kakutei"
+// A lobby member's name, centred, in the space of its panel between the rank (from -46) and
+// the second line (from +10), clear of a "Lv.999" rank: design units from the place's centre.
+constexpr float GSET_ART_NAME_LEFT = -36, GSET_ART_NAME_RIGHT = 8;
+constexpr float GSET_ART_NAME_MIDDLE = (GSET_ART_NAME_LEFT + GSET_ART_NAME_RIGHT) / 2;
 constexpr int gset_art_touch_x(const GsetArtRect& r) { return int((r.x + r.w / 2) * GSET_ART_SX); }
 constexpr int gset_art_touch_y(const GsetArtRect& r) { return int((r.y + r.h / 2) * GSET_ART_SY); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/txt.h"
+#include "screens/gameseq/gameseq_art.h"
 
 #include "ui2d/text_art.h"
 
@@ -41,6 +42,7 @@ const char* const kDigitGlyphs[10][5] = {
     {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."}, {"###", "#.#", "###", "#.#", "###"},
     {"###", "#.#", "###", "..#", "###"},
 };
+constexpr float kOperatorW = 128, kOperatorH = 256;  // her picture's pixels
 const int kTitleIndex[10] = {0x199, 0x1A2, 0x1A0, 0x1A6, 0x199, 0x199, 0x19A, 0x19B, 0x19E, 0x19D};
 constexpr int kDigitIndex = 0x1AB;
 
@@ -160,8 +162,13 @@ AetWScene sub_scene() {
     // The operator and her balloon in the bottom strip, below every sub screen's keys; the
     // balloon holds the longest line of its texts at the printer's size.
     const float ox = ENTRY_ART_OPERATOR_X, oy = ENTRY_ART_OPERATOR_Y;
-    b.comp_px("ope01_loop", {}, {rect("body", P_OPERATOR, ox, oy, 60, 100)});
-    b.comp_px("ope01_talk", {}, {rect("mouth", P_TALK, ox + 15, oy + 20, 30, 10)});
+    AetWLayer her = rect("body", int(P_REGION) + 1 + int(b.extra.size()), ENTRY_ART_OPERATOR_PIC_X, oy, 0, 0);
+    her.keys.scale_x = AetWTrack::constant(ENTRY_ART_OPERATOR_PIC_W / kOperatorW);
+    her.keys.scale_y = AetWTrack::constant(ENTRY_ART_OPERATOR_PIC_H / kOperatorH);
+    b.extra.push_back({uint16_t(kOperatorW), uint16_t(kOperatorH), 1, {ENTRY_ART_OPERATOR_SPRITE}});
+    b.comp_px("ope01_loop", {}, {her});
+    // Her lips, where the drawing puts them (46..54 x 73 of its units), a little fuller.
+    b.comp_px("ope01_talk", {}, {rect("mouth", P_TALK, float(entry_art_operator_px_x(45)), float(entry_art_operator_px_y(72)), 6, 2)});
     b.comp_px("ope01_touch", {}, {rect("star", P_TOUCH, ox + 60, oy - 6, 16, 16)});
     b.comp_px("hukidasi", {}, over({node("hukidasi_DM", ENTRY_ART_BALLOON_X + 6, ENTRY_ART_BALLOON_Y + 6)},
                                    framed("balloon", P_BALLOON, ENTRY_ART_BALLOON_X, ENTRY_ART_BALLOON_Y, ENTRY_ART_BALLOON_W,
@@ -693,4 +700,9 @@ AetWScene pin_scene() {
 std::vector<AetWScene> entry_art_touch_layout_bank(int bank) {
     if (bank == 11) return {backdrop_scene(), check_scene(), gp_scene()};
     return {backdrop_scene(), chara_scene(), keyboard_scene(), status_scene(), confirm_scene(), pin_scene()};
+}
+
+void entry_art_add_operator(SprWriteBank& bank) {
+    gameseq_art_add_operator(bank);
+    bank.sprites.back().name = ENTRY_ART_OPERATOR_SPRITE;
 }

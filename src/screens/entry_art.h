@@ -56,11 +56,23 @@ constexpr float ENTRY_ART_CLOCK_X = 224, ENTRY_ART_CLOCK_Y = 220;
 // The strip below the design area, and the operator and her balloon in it (screen pixels).
 constexpr float ENTRY_ART_STRIP_Y = 480;
 constexpr float ENTRY_ART_OPERATOR_X = 24, ENTRY_ART_OPERATOR_Y = 490;
+// Her picture (the loading screen's drawing of her, 128 x 256 pixels, romtool appends it to
+// bank 64 by this name) fills 52 x 100 of her 60 x 100 place, 4 in from its left; a point of
+// the drawing's own 100 x 190 units lands at entry_art_operator_px. Her lips are the talk
+// composition, which shows while she speaks.
+constexpr const char* ENTRY_ART_OPERATOR_SPRITE = "entry_operator_art";
+constexpr float ENTRY_ART_OPERATOR_PIC_X = ENTRY_ART_OPERATOR_X + 4, ENTRY_ART_OPERATOR_PIC_W = 52,
+                ENTRY_ART_OPERATOR_PIC_H = 100;
+constexpr int entry_art_operator_px_x(float u) { return int(ENTRY_ART_OPERATOR_PIC_X + u * ENTRY_ART_OPERATOR_PIC_W / 100); }
+constexpr int entry_art_operator_px_y(float v) { return int(ENTRY_ART_OPERATOR_Y + v * ENTRY_ART_OPERATOR_PIC_H / 190); }
 constexpr float ENTRY_ART_BALLOON_X = 100, ENTRY_ART_BALLOON_Y = 500, ENTRY_ART_BALLOON_W = 620, ENTRY_ART_BALLOON_H = 72;
 constexpr float ENTRY_ART_TITLE_X = 44, ENTRY_ART_TITLE_Y = 3;
 
 // Sprite bank 64.
 SprWriteBank entry_art_sprite_bank();
+// Appends the operator's picture by ENTRY_ART_OPERATOR_SPRITE (romtool: past every other
+// sprite of bank 64, so no id moves).
+void entry_art_add_operator(SprWriteBank& bank);
 // The buttons' words (their sprites named "entry_lbl_*"), where the layouts show them, and
 // their pictures appended to a bank (romtool appends them to bank 64 last; clear without a
 // font). entry_art_label answers the first label for a name it does not know.

@@ -18,9 +18,12 @@
 
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
+#include "customize/cstm_demo_layout.h"
 #include "result/results/rslt_art.h"
 #include "screens/entry_art.h"
+#include "screens/gameseq/gameseq_art.h"
 #include "screens/gameseq/gsrw_art.h"
+#include "screens/modeselect/ms_connect_art.h"
 #include "support/legibility.h"
 #include "ui2d/text_art.h"
 
@@ -95,6 +98,10 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
                                  "system mode 3 (idle)", "system mode 4 (attract)"}))
         << r.log;
     EXPECT_EQ(r.log.find("wrong PIN"), std::string::npos) << r.log;
+    // Every voice and piece of music the credit plays is in the demo set.
+    static const std::regex missing_sound(R"(media: (rom/adx/\S+): cannot open)");
+    for (std::sregex_iterator it(r.log.begin(), r.log.end(), missing_sound), end; it != end; ++it)
+        ADD_FAILURE() << "missing " << (*it)[1];
     // The battle: the pilot and the 23 bots that fill both teams, ended by its clock.
     EXPECT_NE(r.log.find("battle: over (result factor 1, "), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("), 24 robots took part"), std::string::npos) << r.log;
@@ -120,19 +127,39 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         EXPECT_TRUE(label_legible(list, h)) << h.label.text;
         EXPECT_TRUE(label_legible(list, lower)) << h.label.text << " (second bar)";
     }
+    // The solo battle's lobby: the connection window over the background movie, its title
+    // and the message of the moment (connecting, or connected once the room is joined).
+    Picture lobby;
+    ASSERT_TRUE(read_ppm(p.dir() + "/12_lobby.ppm", &lobby));
+    EXPECT_TRUE(label_legible(lobby, ms_connect_art_label("msc_lbl_title")));
+    const bool connecting = label_legible(lobby, ms_connect_art_label("msc_lbl_connect")) &&
+                            label_legible(lobby, ms_connect_art_label("msc_lbl_connect2"));
+    const bool connected = label_legible(lobby, ms_connect_art_label("msc_lbl_success")) &&
+                           label_legible(lobby, ms_connect_art_label("msc_lbl_success2"));
+    EXPECT_NE(connecting, connected) << "connecting " << connecting << ", connected " << connected;
     // The mode select's title in the frame's header, both times.
     for (const char* name : {"/08_mode_select.ppm", "/21_mode_select_again.ppm"}) {
         Picture select;
         ASSERT_TRUE(read_ppm(p.dir() + name, &select));
         EXPECT_TRUE(label_legible(select, entry_art_mode_title(ENTRY_ART_TITLE_SELECT))) << name;
     }
-    // The robot screen's operator shows whole in its corner (the demo art's green square,
-    // 868..932 x 528..592), clear of the end-play button in the screen's bottom-right corner.
+    // The robot screen's operator shows whole in her corner (our picture of her: hair, face
+    // and uniform at their places), clear of the end-play button in the screen's bottom-right
+    // corner.
     Picture robot;
     ASSERT_TRUE(read_ppm(p.dir() + "/10_customise_robot.ppm", &robot));
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{872, 532}, {900, 560}, {928, 588}}) {
+    const CstmDemoRect op = CSTM_DEMO_OPERATOR_RECT;
+    const struct {
+        float u, v;
+        uint32_t colour;
+    } her[] = {{GSLD_ART_FACE_U, GSLD_ART_HAIR_V, GSLD_ART_HAIR},
+               {GSLD_ART_FACE_U, GSLD_ART_FACE_V, GSLD_ART_SKIN},
+               {GSLD_ART_UNIFORM_U, GSLD_ART_UNIFORM_V, GSLD_ART_UNIFORM}};
+    for (const auto& h : her) {
+        const int x = int(op.x + h.u * op.w / 100), y = int(op.y + h.v * op.h / 190);
         const unsigned char* c = robot.at(x, y);
-        EXPECT_TRUE(std::abs(c[0] - 0x40) <= 8 && std::abs(c[1] - 0xA0) <= 8 && std::abs(c[2] - 0x40) <= 8)
+        const int r = int(h.colour >> 16 & 0xFF), g = int(h.colour >> 8 & 0xFF), b = int(h.colour & 0xFF);
+        EXPECT_TRUE(std::abs(c[0] - r) <= 24 && std::abs(c[1] - g) <= 24 && std::abs(c[2] - b) <= 24)
             << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
     }
     // The class points page names its figures.
@@ -141,6 +168,15 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     for (const char* caption : {"rslt_lbl_outcome", "rslt_lbl_order", "rslt_lbl_score", "rslt_lbl_class", "rslt_lbl_time",
                                 "rslt_lbl_class_points"})
         EXPECT_TRUE(label_legible(points, rslt_art_label(caption))) << caption;
+    // The breakdown's plate names what its figure is: the points gained or lost, one of them.
+    int breakdowns = 0;
+    for (const char* word : {"rslt_lbl_cp_gain", "rslt_lbl_cp_loss", "rslt_lbl_cp_half"})
+        breakdowns += label_legible(points, rslt_art_label(word)) ? 1 : 0;
+    EXPECT_EQ(breakdowns, 1);
+    // The operator's balloon says what the page is.
+    EXPECT_TRUE(text_legible(points,
+                             {int(ENTRY_ART_BALLOON_X), int(ENTRY_ART_BALLOON_Y), int(ENTRY_ART_BALLOON_W), 28},
+                             "今回のバトルの結果です。クラスポイントを確認してね！", {13, 13}));
     // Under its outcome caption, the battle's outcome (the log's result factor 1: a plain win
     // or loss) in its word: one of the two, not both.
     const bool win_shown = label_legible(points, rslt_art_outcome_plate(0xC0293));

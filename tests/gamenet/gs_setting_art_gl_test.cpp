@@ -175,6 +175,7 @@ TEST_F(SettingArtGl, TheLobbyShowsItsTitleItsMembersByNameAndTheStartButtonsWord
     };
     enter(3, 0x10000003u, "PILOT 91");
     enter(7, kOwn, "PILOT 92");
+    enter(5, 0x10000005u, "【CPU】BOT12");  // a longer name, the bots' kind
     // Past the start button's two seconds: its word in white.
     for (int i = 0; i < 130; ++i) {
         run_tasks();
@@ -186,13 +187,18 @@ TEST_F(SettingArtGl, TheLobbyShowsItsTitleItsMembersByNameAndTheStartButtonsWord
     const Picture pic = render("lobby");
     EXPECT_TRUE(label_legible(pic, gset_art_title(18)));
     EXPECT_TRUE(word_shown(pic, "gset_lbl_start"));
-    // Own panel first (green), the other member's next (orange), each with its name's
-    // white ink on the plate; the other places hold the dim empty marker.
+    // Own panel first (green), the others next (orange), each with its name centred in the
+    // panel's space between the rank and the second line; the other places hold the dim
+    // empty marker and no name.
     const struct {
         int place;
         int r, g, b;
-        bool named;
-    } places[] = {{0, 0x30, 0xA0, 0x40, true}, {1, 0xD0, 0x70, 0x20, true}, {2, 0x48, 0x50, 0x58, false}, {19, 0x48, 0x50, 0x58, false}};
+        const char* name;
+    } places[] = {{0, 0x30, 0xA0, 0x40, "PILOT 92"},
+                  {1, 0xD0, 0x70, 0x20, "PILOT 91"},
+                  {2, 0xD0, 0x70, 0x20, "【CPU】BOT12"},
+                  {3, 0x48, 0x50, 0x58, nullptr},
+                  {19, 0x48, 0x50, 0x58, nullptr}};
     for (const auto& c : places) {
         int32_t centre[2];
         char region[24];
@@ -202,13 +208,26 @@ TEST_F(SettingArtGl, TheLobbyShowsItsTitleItsMembersByNameAndTheStartButtonsWord
         EXPECT_NEAR(plate[0], c.r, 40) << "place " << c.place;
         EXPECT_NEAR(plate[1], c.g, 40) << "place " << c.place;
         EXPECT_NEAR(plate[2], c.b, 40) << "place " << c.place;
-        int ink = 0;  // the name's pixels, from its node's left
-        for (int y = centre[1] - 12; y < centre[1] + 4; ++y)
-            for (int x = centre[0] - 112; x < centre[0] - 40; ++x) {
-                const unsigned char* px = pic.at(x, y);
-                ink += px[0] > 200 && px[1] > 200 && px[2] > 200;
-            }
-        EXPECT_EQ(ink > 40, c.named) << "place " << c.place << ": " << ink << " white pixels";
+        const int left = centre[0] + int(GSET_ART_NAME_LEFT * GSET_ART_SX);
+        const TextRegion space{left, centre[1] - 14, int((GSET_ART_NAME_RIGHT - GSET_ART_NAME_LEFT) * GSET_ART_SX), 16};
+        if (c.name) {
+            EXPECT_TRUE(text_legible(pic, space, c.name, {10, 10})) << "place " << c.place;
+            // Centred: as much plate left of the name's ink as right of it, within a few
+            // pixels (the full-width brackets' ink lies inside their advance).
+            const Legibility l = legibility_check(pic, space, c.name, {10, 10});
+            ASSERT_FALSE(l.glyphs.empty());
+            const int before = l.glyphs.front().x - space.x;
+            const int after = space.x + space.w - (l.glyphs.back().x + l.glyphs.back().w);
+            EXPECT_NEAR(before, after, 10) << "place " << c.place;
+        } else {
+            int ink = 0;
+            for (int y = space.y; y < space.y + space.h; ++y)
+                for (int x = space.x; x < space.x + space.w; ++x) {
+                    const unsigned char* px = pic.at(x, y);
+                    ink += px[0] > 200 && px[1] > 200 && px[2] > 200;
+                }
+            EXPECT_EQ(ink, 0) << "place " << c.place;
+        }
     }
 }
 

@@ -491,6 +491,9 @@ TEST_F(ResultsDraw, ClassPageReadsThePilotsName) {
     ui2d_capture("QVD_RESULT_CAPTURE", "class_texts");
     const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
     EXPECT_TRUE(text_legible(pic, {138, 70, 110, 14}, "HARROW 7", {10, 10}));  // the name node (44, 36) of the design
+    // The breakdown: no points lost, so the gain's plate with its figure (the ones' digit, a
+    // blank leading place before it).
+    EXPECT_TRUE(text_legible(pic, {int(82 * RSLT_ART_SX) - 3, int(63 * RSLT_ART_SY) - 3, 16, 18}, "0", {10, 10}));
     page.end(w.get());
     rslt_frame_release(w.get());
     aet_set_text_draw(nullptr);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "base/bytes.h"
 #include "base/dbhd.h"
@@ -20,6 +21,7 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "screens/entry_art.h"
+#include "screens/gameseq/gameseq_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_exercise.h"
 #include "screens/screens_env.h"
@@ -52,7 +54,8 @@ protected:
         mtx_init();
         // The menu's sprites (bank 5) and the frame's (bank 64) under one name table.
         SprWriteBank menu = ms_art_sprite_bank();
-    const SprWriteBank frame = entry_art_sprite_bank();
+    SprWriteBank frame = entry_art_sprite_bank();
+    entry_art_add_operator(frame);
     ms_art_add_labels(menu, legibility_font);
         ui2d_write_rom("rom/2d/spr_menu.bin", spr_write_bank(menu));
         ui2d_write_rom("rom/2d/spr_frame.bin", spr_write_bank(frame));
@@ -155,10 +158,14 @@ TEST_F(MsExerciseDraw, PanelsByRuleAndAvailability) {
     for (int b : {7, 8, 10, 13}) EXPECT_TRUE(near(at_centre(ms_art_ex_button(b)), MS_ART_BLACK)) << b;
     EXPECT_TRUE(near(at_centre(ms_art_ex_kind(1)), MS_ART_BLACK)) << std::hex << at_centre(ms_art_ex_kind(1));
     EXPECT_TRUE(near(at_centre(ms_art_ex_button(14)), MS_ART_EX_MENU)) << std::hex << at_centre(ms_art_ex_button(14));
-    // The frame: header, and in the strip below the sub screen the operator.
+    // The frame: header, and in the strip below the sub screen the operator (her face and
+    // her uniform).
     EXPECT_TRUE(near(rgb_at(160, 10), ENTRY_ART_HEADER)) << std::hex << rgb_at(160, 10);
-    const float ox = ENTRY_ART_OPERATOR_X + 30, oy = ENTRY_ART_OPERATOR_Y + 70;
-    EXPECT_TRUE(near(rgb_px(ox, oy), ENTRY_ART_OPERATOR)) << std::hex << rgb_px(ox, oy);
+    for (const auto& [u, v, colour] : {std::tuple{GSLD_ART_FACE_U, GSLD_ART_FACE_V, uint32_t(GSLD_ART_SKIN)},
+                                       std::tuple{GSLD_ART_UNIFORM_U, GSLD_ART_UNIFORM_V, uint32_t(GSLD_ART_UNIFORM)}}) {
+        const float x = float(entry_art_operator_px_x(u)), y = float(entry_art_operator_px_y(v));
+        EXPECT_TRUE(near(rgb_px(x, y), colour)) << u << "," << v << ": " << std::hex << rgb_px(x, y);
+    }
     page.end(&w);
 }
 

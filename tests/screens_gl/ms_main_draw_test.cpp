@@ -20,6 +20,7 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "screens/entry_art.h"
+#include "screens/gameseq/gameseq_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
@@ -311,7 +312,8 @@ TEST_F(MsMainDraw, FrameOperatorBalloonAndCountdown) {
     // The shared frame's art (layout bank 18, sprite bank 64) beside the menu's, under one
     // name table; nine seconds left: the countdown's first stage.
     SprWriteBank menu = ms_art_sprite_bank();
-    const SprWriteBank frame = entry_art_sprite_bank();
+    SprWriteBank frame = entry_art_sprite_bank();
+    entry_art_add_operator(frame);
     ms_art_add_labels(menu, legibility_font);
     ui2d_write_rom("rom/2d/spr_frame.bin", spr_write_bank(frame));
     ASSERT_TRUE(spr_set_bank_path(64, "rom/2d/spr_frame.bin"));
@@ -352,9 +354,18 @@ TEST_F(MsMainDraw, FrameOperatorBalloonAndCountdown) {
     }
     // In the strip below the sub screen: the operator and her balloon.
     {
-        const float ox = ENTRY_ART_OPERATOR_X + 30, oy = ENTRY_ART_OPERATOR_Y + 75;
         const float lx = ENTRY_ART_BALLOON_X + 200, ly = ENTRY_ART_BALLOON_Y + ENTRY_ART_BALLOON_H - 6;
-        EXPECT_TRUE(near(rgb_px(ox, oy), ENTRY_ART_OPERATOR)) << std::hex << rgb_px(ox, oy);
+        // Her picture: the hair above her face, the face, the uniform.
+        const struct {
+            float u, v;
+            uint32_t colour;
+        } her[] = {{GSLD_ART_FACE_U, GSLD_ART_HAIR_V, GSLD_ART_HAIR},
+                   {GSLD_ART_FACE_U, GSLD_ART_FACE_V, GSLD_ART_SKIN},
+                   {GSLD_ART_UNIFORM_U, GSLD_ART_UNIFORM_V, GSLD_ART_UNIFORM}};
+        for (const auto& c : her) {
+            const float x = float(entry_art_operator_px_x(c.u)), y = float(entry_art_operator_px_y(c.v));
+            EXPECT_TRUE(near(rgb_px(x, y), c.colour)) << c.u << "," << c.v << ": " << std::hex << rgb_px(x, y);
+        }
         EXPECT_TRUE(near(rgb_px(lx, ly), ENTRY_ART_BALLOON)) << std::hex << rgb_px(lx, ly);
     }
     // The time held: the warning hides.

@@ -196,6 +196,27 @@ bool write_voices(const fs::path& adx) {
         if (!snd_voice_id_name(entry[i], name)) continue;
         voices.push_back({std::string("voice/") + name, 330.f + 7.f * float(i % 64), 0.3f + 0.1f * float(i % 3)});
     }
+    // Besides: the operator's lines of customise and the exercise select, and the battle lines
+    // of every character voice set of the card entry (the list above holds two sets' few).
+    static const char* const kOperatorLines[] = {"D001W112", "D003W001", "D003W003"};
+    static const char* const kBattleLines[] = {"A%03uA091", "A%03uC001", "A%03uC011", "A%03uC081",
+                                               "A%03uW011", "A%03uW021", "B%03uB091"};
+    auto add_voice = [&voices](const std::string& name, float hz) {
+        for (const Voice& v : voices)
+            if (v.name == name) return;
+        voices.push_back({name, hz, 0.4f});
+    };
+    for (const char* line : kOperatorLines) add_voice(std::string("voice/") + line, 392.f);
+    std::vector<uint32_t> sets;
+    for (int32_t id : entry)
+        if ((uint32_t(id) >> 24) == 'B' && std::find(sets.begin(), sets.end(), (uint32_t(id) >> 16) & 0xFF) == sets.end())
+            sets.push_back((uint32_t(id) >> 16) & 0xFF);
+    for (uint32_t set : sets)
+        for (const char* line : kBattleLines) {
+            char name[16];
+            std::snprintf(name, sizeof name, line, set);
+            add_voice(std::string("voice/") + name, 300.f + 10.f * float(set % 16));
+        }
     std::vector<std::vector<uint8_t>> blobs;
     const fs::path tmp = adx / "voice_tmp.adx";
     for (const Voice& v : voices) {

@@ -36,6 +36,7 @@
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
+#include "screens/modeselect/ms_connect_art.h"
 #include "screens/modeselect/ms_event_art.h"
 #include "result/event/sevs_art.h"
 #include "result/results/rslt_art.h"
@@ -180,6 +181,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     art_ok = rslt_art_add_labels(entry_sprites, romtool_font) && art_ok;  // the results' words, past all of them
     art_ok = gsrw_art_add_labels(entry_sprites, romtool_font) && art_ok;  // the record list's headers
     art_ok = rslt_art_add_error_plates(entry_sprites, romtool_font) && art_ok;  // at the plate's icon ids
+    entry_art_add_operator(entry_sprites);  // the frame's operator, past all of them
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[64], spr_write_bank(entry_sprites));
     // The main-monitor banks: the backdrop, and in 13 the game-point sizes' digits.
     SprWriteBank entry_main = entry_art_main_sprite_bank();
@@ -200,6 +202,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     // The main mode-select screen: its menu layout (bank 4) and sprite bank 5.
     SprWriteBank menu_sprites = ms_art_sprite_bank();
     art_ok = ms_art_add_labels(menu_sprites, romtool_font) && art_ok;
+    art_ok = ms_connect_art_add(menu_sprites, romtool_font) && art_ok;  // the lobby's connection screen
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[4], aet_write(ms_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[5], spr_write_bank(menu_sprites));
     // The loading screen's operator banks 32..54 (their cells are in the common bank; the

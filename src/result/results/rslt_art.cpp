@@ -47,6 +47,24 @@ const RsltArtCaption kCaptions[] = {
     {"cls_point", "rslt_lbl_class_points", "クラスポイント", {140, 88, 50, 9}},
 };
 
+// The class points page's breakdown plates (one shows: the points gained, lost, or lost
+// with the penalty halved): each its word at the plate's left, dark on the gold plate, and
+// the figure's three digit nodes right of it (the page binds each group's digits).
+struct RsltArtBreakdown {
+    const char* comp;
+    const char* sprite;
+    const char* text;
+    const char* groups[2];  // digit node groups: prefix and suffix around C, B, A ("" none)
+};
+const RsltArtBreakdown kBreakdowns[] = {
+    {"point_up", "rslt_lbl_cp_gain", "獲得 +", {"|P", ""}},
+    {"point_down", "rslt_lbl_cp_loss", "減少 -", {"|", ""}},
+    {"point_down_half", "rslt_lbl_cp_half", "半減 -", {"|", "hf_|"}},
+};
+constexpr RsltArtRect kBreakdownPlate = {40, 62, 60, 10}, kBreakdownWord = {41, 62, 30, 10};
+constexpr float kBreakdownDigitX = 76, kBreakdownDigitPitch = 3;  // design units; the digits' nodes
+constexpr uint32_t kBreakdownInk = 0xFF402800u;
+
 // The co-operative experience page's captions: over each figure of the record (9 above its
 // row), the experience gained's left of its digits.
 const RsltArtCaption kCoopCaptions[] = {
@@ -379,6 +397,14 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
             p.label = {c.sprite, c.text, 12, int(c.at.w * RSLT_ART_SX), 18, 0xFFE0E8F0u};
             p.x = int(c.at.x * RSLT_ART_SX);
             p.y = int(c.at.y * RSLT_ART_SY);
+            out.push_back(p);
+        }
+        for (const RsltArtBreakdown& b : kBreakdowns) {
+            const RsltArtRect r = rslt_art_px(kBreakdownWord);
+            TextArtPlaced p;
+            p.label = {b.sprite, b.text, 14, int(r.w), int(r.h), kBreakdownInk};
+            p.x = int(r.x);
+            p.y = int(r.y);
             out.push_back(p);
         }
         for (int line = 1; line <= 3; ++line)
@@ -773,7 +799,23 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
         rank.comp(c, {rect("plate", P_REMATCH, {240, 76, 60, 10})});
     // The breakdowns and the win plates: a small plate each (set up without a composition an
     // object plays the whole scene).
-    for (const char* c : {"point_up", "point_down", "point_down_half", "CC_up_up", "CC_up_down", "CC_down_up",
+    for (const RsltArtBreakdown& b : kBreakdowns) {
+        std::vector<AetWLayer> layers;
+        for (const char* g : b.groups) {
+            const std::string group = g;
+            if (group.empty()) continue;
+            const size_t bar = group.find('|');
+            // The figure without the penalty after the halved one.
+            const float x0 = kBreakdownDigitX + (group.rfind("hf_", 0) == 0 ? 12.0f : 0.0f);
+            static const char* const kPlaces[3] = {"C", "B", "A"};
+            for (int i = 0; i < 3; ++i)
+                layers.push_back(aet_w_text(group.substr(0, bar) + kPlaces[i] + group.substr(bar + 1) + "_DM", P_NODE,
+                                            x0 + kBreakdownDigitPitch * float(i), kBreakdownPlate.y + 1, 10, kBreakdownInk));
+        }
+        layers.push_back(rect("plate", P_GAUGE, kBreakdownPlate));
+        rank.comp(b.comp, layers);
+    }
+    for (const char* c : {"CC_up_up", "CC_up_down", "CC_down_up",
                           "CC_down_down", "point_down_half_down_up", "point_down_half_down_down", "CC_down_half_up",
                           "CC_down_half_down", "CC_WIN", "CC_WIN2", "SPCC_WIN", "SPCC_WIN2"})
         rank.comp(c, {rect("plate", P_GAUGE, {40, 62, 60, 10})});
@@ -852,6 +894,7 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     for (AetWScene& sc : scenes)
         if (sc.name.rfind("unused_", 0) != 0) sc = to_screen(sc);
     for (const RsltArtCaption& c : kCaptions) text_art_label_comp(scenes[1], c.comp, rslt_art_label(c.sprite));
+    for (const RsltArtBreakdown& b : kBreakdowns) text_art_label_comp(scenes[1], b.comp, rslt_art_label(b.sprite));
     for (int line = 1; line <= 3; ++line)
         for (const char* g : RSLT_ART_STAMP_GRADES) {
             const std::string comp = g + std::to_string(line);

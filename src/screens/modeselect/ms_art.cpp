@@ -1,5 +1,6 @@
 // The main mode-select screen's demo art.
 #include "screens/modeselect/ms_art.h"
+#include "screens/modeselect/ms_connect_art.h"
 
 #include <cstdio>
 #include <string>
@@ -319,15 +320,13 @@ std::vector<AetWScene> ms_art_layout_bank() {
                                      {16, 16, 1, {"ms_up2"}},   {16, 16, 1, {"ms_clear"}},       {16, 16, 1, {}}};
     for (const char* c : kPanelCells) pics.push_back({16, 16, 1, {c}});
     AetWScene menu = b.done("menu", pics);
-    AetWScene pad;
-    pad.name = "unused_0";
-    pad.comps = {AetWComp{}};
-    AetWScene pad2 = pad;
+    AetWScene pad2;
     pad2.name = "unused_2";
+    pad2.comps = {AetWComp{}};
     AetWScene exercise = ms_art_exercise_scene(pics);
     for (AetWScene* sc : {&menu, &exercise}) aet_w_stretch(*sc, MS_ART_SX, MS_ART_SY, 1024, 600);
     for (const MsArtLabel& l : kLabels) text_art_label_comp(l.exercise ? exercise : menu, l.comp, ms_art_label(l.sprite));
-    return {pad, menu, pad2, exercise};
+    return {ms_connect_art_scene(), menu, pad2, exercise};
 }
 
 SprWriteBank ms_art_sprite_bank() {

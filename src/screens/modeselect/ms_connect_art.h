@@ -1,0 +1,29 @@
+// Our own art for the connection screen the lobby task shows while it joins a room (scene 0
+// of the mode select's layout bank 4, over the lobby's background movie, 1024 x 600 screen
+// pixels): "bg" a dark veil over the movie, "base" a window in the middle with a header
+// band, and the three messages on the window: "txt_connect" (looped while the cabinet
+// connects), "txt_success01" and "txt_failure_menu". Their cells and words go into the mode
+// select's sprite bank 5, which the lobby task loads with the layout. romtool writes them.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+
+struct MsConnectArtRect {
+    int x, y, w, h;
+};
+constexpr MsConnectArtRect MS_CONNECT_ART_WINDOW = {212, 200, 600, 200};
+constexpr MsConnectArtRect MS_CONNECT_ART_BAND = {212, 200, 600, 44};
+constexpr uint32_t MS_CONNECT_ART_VEIL = 0xB0101828u, MS_CONNECT_ART_PANE = 0xFFE4E8F0u, MS_CONNECT_ART_HEAD = 0xFF1E3C78u;
+
+AetWScene ms_connect_art_scene();
+// The screen's words where it shows them: the band's title and each message's two lines
+// (sprites "msc_lbl_*").
+struct TextArtPlaced;
+const std::vector<TextArtPlaced>& ms_connect_art_labels();
+const TextArtPlaced& ms_connect_art_label(const char* sprite);
+// Appends the screen's cells and words to the bank; false when a word could not be drawn.
+struct FitFont;
+bool ms_connect_art_add(SprWriteBank& bank, FitFont* (*font_of)(int file));
