@@ -26,9 +26,6 @@ void leave_none(int, int) {}
 const char* empty_text() { return ""; }
 int64_t no_time() { return 0; }
 void no_draw(int, int, int, int, int, const char*) {}
-void* no_list() { return nullptr; }
-void no_list_op(void*) {}
-void no_age(void*, int) {}
 
 CoreImports make_defaults() {
     CoreImports t{};
@@ -62,10 +59,6 @@ CoreImports make_defaults() {
     t.net_auth_enabled = zero32;
     t.net_download_addr_numeric = no;
     t.text_draw = no_draw;
-    t.lines_create = no_list;
-    t.lines_destroy = no_list_op;
-    t.lines_clear = no_list_op;
-    t.lines_age = no_age;
     t.capture_mode = zero;
     // No stage objectives: no object of theirs is found.
     t.ctpt_get_point_info = [](int32_t) -> int32_t { return -1; };

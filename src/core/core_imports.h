@@ -2,13 +2,13 @@
 // these are a lower layer reaching higher ones: the render thread, the owners of the general
 // parameters' tuning entries, the card module's player data, operator settings, backup and
 // bookkeeping, the network session and the title-server link, the network service's
-// authentication and download instruction, the text printer, the timed message lists, the
+// authentication and download instruction, the text printer, the
 // screen capture's mode for the exposure gain, the stage objectives' objects for the object
 // accessors and customise's robot loads for the battle; and the microsecond clock, which tests set. Defaults are the answers of a
 // program without the higher layer (no render thread, tuning not taken, no card, not linked,
 // no objective objects) and the platform's clock; start-up puts the real ones in
 // (core_install.cpp). Tests replace the clock, the render-thread entries, the tuning, card,
-// network and backup entries, the text printer and the message lists
+// network and backup entries and the text printer
 // (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
@@ -76,11 +76,6 @@ struct CoreImports {
 
     // The text printer: `text` in `font` at w x h cells from (x, y).
     void (*text_draw)(int font, int w, int h, int x, int y, const char* text);
-    // The timed message lists the message-line holder keeps (null: no list).
-    void* (*lines_create)();
-    void (*lines_destroy)(void* list);
-    void (*lines_clear)(void* list);
-    void (*lines_age)(void* list, int frames);
 
     // Exposure gain: the screen-capture task's mode (the render copy on the render thread).
     int (*capture_mode)();

@@ -19,7 +19,6 @@
 #include "gamenet/net_session.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
-#include "objective/msglist.h"
 #include "platform/reboot.h"
 #include "core/syssvc.h"
 #include "objective/objective_objects.h"
@@ -84,23 +83,6 @@ void text_draw(int font, int w, int h, int x, int y, const char* text) {
     txt_locate(float(x), float(y));
     txt_print(text);
 }
-void* lines_create() {
-    auto* l = new MessageList;
-    msglist_init(*l);
-    return l;
-}
-void lines_destroy(void* l) {
-    auto* list = static_cast<MessageList*>(l);
-    msglist_free(*list);
-    delete list;
-}
-void lines_clear(void* l) {
-    auto* list = static_cast<MessageList*>(l);
-    msglist_free(*list);
-    msglist_init(*list);
-}
-void lines_age(void* l, int frames) { msglist_tick(*static_cast<MessageList*>(l), frames); }
-
 void rows(ImportsRows& r) {
     CoreImports& t = r.table("core", core_imports());
     r.row("now_us", t.now_us, core_clock_us);
@@ -133,10 +115,6 @@ void rows(ImportsRows& r) {
     r.row("net_auth_enabled", t.net_auth_enabled, auth_enabled);
     r.row("net_download_addr_numeric", t.net_download_addr_numeric, download_addr_numeric);
     r.row("text_draw", t.text_draw, text_draw);
-    r.row("lines_create", t.lines_create, lines_create);
-    r.row("lines_destroy", t.lines_destroy, lines_destroy);
-    r.row("lines_clear", t.lines_clear, lines_clear);
-    r.row("lines_age", t.lines_age, lines_age);
     r.row("capture_mode", t.capture_mode, capture_render_mode);
     r.row("ctpt_get_point_info", t.ctpt_get_point_info, ::ctpt_get_point_info);
     r.row("ctpt_get_point", t.ctpt_get_point, ::ctpt_get_point);

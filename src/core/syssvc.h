@@ -65,9 +65,10 @@ bool defrag_set_day(int value);
 void sysservices_init();
 
 // ---- message-line holder (task 61) ----
+struct MessageList;
 struct MsgLinesWork {
     uint8_t flags[2];
-    void* lists[3];
+    MessageList* lists[3];
     int32_t shown;
     int32_t pending_shown;   // -1 nothing pending
 };

@@ -1,8 +1,8 @@
 // The message-line holder task (task 61): three text-line lists aged every frame
 // and a shown switch the game modes turn on and off around a battle.
 #include "core/frametiming.h"
-#include "core/core_imports.h"
 #include "core/syssvc.h"
+#include "base/msglist.h"
 #include "base/task.h"
 #include "base/task_open.h"
 
@@ -17,7 +17,10 @@ MsgLinesWork* work_of(void* w) { return static_cast<MsgLinesWork*>(w); }
 void ml_init(void* w) {
     MsgLinesWork* m = work_of(w);
     m->flags[0] = m->flags[1] = 0;
-    for (void*& l : m->lists) l = core_imports().lines_create();
+    for (MessageList*& l : m->lists) {
+        l = new MessageList;
+        msglist_init(*l);
+    }
     m->shown = 0;
     m->pending_shown = -1;
 }
@@ -29,15 +32,16 @@ void ml_update(void* w) {
         m->pending_shown = -1;
     }
     int frames = int(frame_step_scale);
-    for (void* l : m->lists)
-        if (l) core_imports().lines_age(l, frames > 0 ? frames : 1);
+    for (MessageList* l : m->lists)
+        if (l) msglist_tick(*l, frames > 0 ? frames : 1);
     if (m->shown == 0) m->flags[0] = m->flags[1] = 0;
 }
 
 void ml_exit(void* w) {
     MsgLinesWork* m = work_of(w);
-    for (void*& l : m->lists) {
-        if (l) core_imports().lines_destroy(l);
+    for (MessageList*& l : m->lists) {
+        if (l) msglist_free(*l);
+        delete l;
         l = nullptr;
     }
 }
@@ -62,8 +66,11 @@ void msglines_open() {
 void msglines_clear() {
     MsgLinesWork* m = live_work();
     if (!m) return;
-    for (void* l : m->lists)
-        if (l) core_imports().lines_clear(l);
+    for (MessageList* l : m->lists)
+        if (l) {
+            msglist_free(*l);
+            msglist_init(*l);
+        }
 }
 
 void msglines_show(int shown) {

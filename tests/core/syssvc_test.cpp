@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "base/localtime.h"
+#include "base/msglist.h"
 #include "core/frametiming.h"
 #include "base/task.h"
 #include "platsvc_env.h"
@@ -256,21 +257,15 @@ TEST_F(SysSvc, ChildProcessesAndTheToolStep) {
 }
 
 TEST_F(SysSvc, MessageLineHolder) {
-    static int created = 0, destroyed = 0, cleared = 0, aged = 0;
-    CoreImports& seam = core_imports();
-    static int lists[3];
-    seam.lines_create = []() -> void* { return &lists[created++ % 3]; };
-    seam.lines_destroy = [](void*) { ++destroyed; };
-    seam.lines_clear = [](void*) { ++cleared; };
-    seam.lines_age = [](void*, int frames) { aged += frames; };
     task_system_init();
     msglines_clear();   // no task yet: nothing happens
-    EXPECT_EQ(cleared, 0);
     msglines_open();
-    EXPECT_EQ(created, 3);
     TaskInfo* t = find_task(61);
     ASSERT_NE(t, nullptr);
     auto* w = static_cast<MsgLinesWork*>(task_get_work(t));
+    for (MessageList* l : w->lists) ASSERT_NE(l, nullptr);
+    msglist_add_plain(w->lists[0], "%s", "first");
+    const int32_t left = w->lists[0]->lines.back().frames_left;
     EXPECT_EQ(w->pending_shown, -1);
     msglines_show(1);
     w->flags[0] = 1;
@@ -278,14 +273,14 @@ TEST_F(SysSvc, MessageLineHolder) {
     EXPECT_EQ(w->shown, 1);
     EXPECT_EQ(w->pending_shown, -1);
     EXPECT_EQ(w->flags[0], 1);
-    EXPECT_GE(aged, 3);
+    EXPECT_LT(w->lists[0]->lines.back().frames_left, left);  // aged every frame
     msglines_show(0);
     task_frame(0);
     EXPECT_EQ(w->flags[0], 0);
+    for (MessageList* l : w->lists) msglist_add_plain(l, "%s", "line");
     msglines_clear();
-    EXPECT_EQ(cleared, 3);
+    for (MessageList* l : w->lists) EXPECT_TRUE(l->lines.empty());
     close_all_tasks();
-    EXPECT_EQ(destroyed, 3);
 }
 
 }  // namespace

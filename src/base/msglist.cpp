@@ -1,4 +1,4 @@
-#include "objective/msglist.h"
+#include "base/msglist.h"
 
 #include <cstdarg>
 #include <cstdio>
