@@ -207,15 +207,15 @@ int EfcEneBoss::update() {
         p.speed = speed;
     };
     set(pulse[0], warm ? H1 : C, warm ? H2 : C, warm ? 2.0f - 1.7f * g : 0.0f);
-    oso_colour_pulse_step(&pulse[0], 1.0f);
+    efc_color_pulse_update(&pulse[0], 1.0f);
     oso_set_material(args.third, pulse[0]);
     const bool alert = oso_node_in_range(args.main, "alert0") || oso_node_in_range(args.main, "alertstart0");
     set(pulse[1], warm || alert ? H1 : C, warm || alert ? H2 : C, 0.0f);
-    oso_colour_pulse_step(&pulse[1], 1.0f);
+    efc_color_pulse_update(&pulse[1], 1.0f);
     oso_set_material(args.main, pulse[1]);
     const float P3a[4] = {3, 0.2f, 0.2f, 1}, P3b[4] = {1, 0, 0, 1};
     set(pulse[2], P3a, P3b, 0.5f);
-    oso_colour_pulse_step(&pulse[2], 1.0f);
+    efc_color_pulse_update(&pulse[2], 1.0f);
     oso_set_material_colour(args.main, pulse[2].colour, "progWEPIFF");
     first_update = 0;
     prev_phase = phase;
@@ -863,7 +863,7 @@ void EfcEneBoss::efc_boss_scene_update() {
         fade.flag = 1;
         fade.level = std::clamp(fade_level, 0.0f, 1.0f);
         fade.output = 1.0f;
-        oso_fade_step(&fade);
+        efc_fade_update(&fade);
         f = &fade;
     }
     fade_used = f != nullptr;

@@ -164,7 +164,7 @@ int EfcMarker::update() {
         if (!oso_is_motion_playing(object[EMO_DEPLOY])) oso_destroy(&object[EMO_DEPLOY]);
     }
     if ((F & 1u) || in.fade) fade.requested = 6;
-    oso_fade_step(&fade);
+    efc_fade_update(&fade);
     oso_set_fade(args.instance, &fade);
     if (emitter[EME_ACTIVE] && node_position(1, at)) emitter_set_origin(&emitter[EME_ACTIVE], at);
     emitter_set_hidden(&emitter[EME_ACTIVE], hide_b);

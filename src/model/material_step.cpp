@@ -24,7 +24,7 @@ constexpr float kStyle[13][12] = {
 };
 }  // namespace
 
-void oso_fade_step(OsoFade* f) {
+void efc_fade_update(OsoFade* f) {
     if (!f) return;
     const float s = frame_step_scale * frame_speed_factor;
     const float d = (1.0f / std::trunc(nominal_fps)) * s;
@@ -61,7 +61,7 @@ void oso_fade_step(OsoFade* f) {
     f->requested = 0;
 }
 
-bool oso_fade_params(const OsoFade& f, OsoFadeParams* out) {
+bool efc_fade_params(const OsoFade& f, EfcFadeParams* out) {
     if ((f.current == 0 || f.flag == 0) && std::fabs(f.output - 1.0f) < kEps) return false;
     const float* R = kStyle[f.current > 12 ? 12 : f.current];
     float c[4] = {R[0], R[1], R[2], R[3]}, e[3] = {R[4], R[5], R[6]}, g[4] = {R[7], R[8], R[9], R[10]};
@@ -93,14 +93,14 @@ bool oso_fade_params(const OsoFade& f, OsoFadeParams* out) {
     return true;
 }
 
-bool oso_flash_kind_translucent(int kind) {
+bool efc_flash_kind_translucent(int kind) {
     if (kind < 0) return false;
     return kStyle[kind > 12 ? 12 : kind][11] != 0;
 }
 
-void oso_fade_apply(const OsoFade* f) {
-    OsoFadeParams p;
-    if (!f || !oso_fade_params(*f, &p)) return;
+void efc_fade_apply(const OsoFade* f) {
+    EfcFadeParams p;
+    if (!f || !efc_fade_params(*f, &p)) return;
     screen_copy_once();
     program_env_set(true, 10, p.p10[0], p.p10[1], p.p10[2], p.p10[3]);
     program_env_set(true, 12, p.p12[0], p.p12[1], p.p12[2], p.p12[3]);
@@ -108,7 +108,7 @@ void oso_fade_apply(const OsoFade* f) {
     objdraw_set_program_override(4);
 }
 
-void oso_colour_pulse_step(OsoColourAnim* p, float w) {
+void efc_color_pulse_update(OsoColourAnim* p, float w) {
     if (!p) return;
     const float s = frame_step_scale * frame_speed_factor;
     const float prev = p->phase;
@@ -123,7 +123,7 @@ void oso_colour_pulse_step(OsoColourAnim* p, float w) {
     }
 }
 
-void oso_scroll_step(OsoScroll* sc) {
+void efc_scroll_step(OsoScroll* sc) {
     if (!sc) return;
     const float step = frame_step_scale * frame_speed_factor;
     auto advance = [](uint16_t phase, float by) {
@@ -136,7 +136,7 @@ void oso_scroll_step(OsoScroll* sc) {
     sc->v = advance(sc->v, 1.0f / 60.0f * step);
 }
 
-void oso_scroll_apply(const OsoScroll& sc, int mode) {
+void efc_scroll_apply(const OsoScroll& sc, int mode) {
     float phase;
     if (mode == 2) phase = float(sc.u) / 65536.0f;
     else if (mode == 10 || mode == 11) phase = float(sc.v) / 65536.0f;
@@ -145,12 +145,12 @@ void oso_scroll_apply(const OsoScroll& sc, int mode) {
     for (int bank = 0; bank < 5; ++bank) set_program_param(v, bank, 0);
 }
 
-void oso_scroll_reset(int mode) {
+void efc_scroll_reset(int mode) {
     if (mode != 2 && mode != 10 && mode != 11) return;
     for (int bank = 0; bank < 5; ++bank) set_program_param(nullptr, bank, 0);
 }
 
-void oso_tint_apply(float t) {
+void efc_tint_apply(float t) {
     if (std::fabs(t - 1.0f) < kEps) return;
     const float rgb[3] = {t, t, t};
     objdraw_set_tint(true, rgb);

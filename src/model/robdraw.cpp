@@ -89,13 +89,13 @@ const RobDrawBlock* block_at(uint32_t word, int32_t* slot) {
     return static_cast<const RobDrawBlock*>(objdraw_render_buffer_at(r->block, sizeof(RobDrawBlock)));
 }
 bool flashes(const RobDrawBlock& b, int slot) {
-    return (b.effect_slots & (1u << slot)) && oso_fade_params(b.flash, nullptr);
+    return (b.effect_slots & (1u << slot)) && efc_fade_params(b.flash, nullptr);
 }
 void slot_before(uint32_t word, int node) {
     int32_t slot = 0;
     const RobDrawBlock* b = node < 0 ? block_at(word, &slot) : nullptr;
     if (!b) return;
-    if (flashes(*b, slot)) oso_fade_apply(&b->flash);
+    if (flashes(*b, slot)) efc_fade_apply(&b->flash);
     // A marked slot scrolls its texture animation (the w of vertex parameter 57 turns it on)
     // with the environment's turning matrix.
     if (b->marked_slots & (1u << slot)) {
@@ -121,7 +121,7 @@ void material_before(void* user, uint32_t kind, uint32_t) {
     const auto* b = static_cast<const RobDrawBlock*>(user);
     if (!b) return;
     if (kind == 1 || kind == 11) objdraw_set_colour_scale(true, b->pulse);
-    if (kind == 2 || kind == 10 || kind == 11) oso_scroll_apply(b->scroll, int(kind));
+    if (kind == 2 || kind == 10 || kind == 11) efc_scroll_apply(b->scroll, int(kind));
     if (kind == 4) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-0.25f, 0.0f);
@@ -131,7 +131,7 @@ void material_after(void* user, uint32_t kind, uint32_t) {
     const auto* b = static_cast<const RobDrawBlock*>(user);
     if (!b) return;
     if (kind == 1 || kind == 11) objdraw_set_colour_scale(false, b->pulse);
-    if (kind == 2 || kind == 10 || kind == 11) oso_scroll_reset(int(kind));
+    if (kind == 2 || kind == 10 || kind == 11) efc_scroll_reset(int(kind));
     if (kind == 4) glDisable(GL_POLYGON_OFFSET_FILL);
 }
 const ObjMaterialCallbacks kMaterialHooks{material_before, material_after};

@@ -99,11 +99,11 @@ void rob_model_update_effects(RobModel* m) {
         m->fade = 1.0f;
     }
     // The material flash, the colour pulse at weight x value and the texture scroll.
-    oso_fade_step(&m->flash);
-    oso_colour_pulse_step(&m->pulse, m->flash.output * m->flash.level);
-    oso_scroll_step(&m->scroll);
+    efc_fade_update(&m->flash);
+    efc_color_pulse_update(&m->pulse, m->flash.output * m->flash.level);
+    efc_scroll_step(&m->scroll);
     // Flash kinds marked translucent draw the robot see-through at weight x value.
-    const float a = oso_flash_kind_translucent(m->flash.current) ? m->flash.output * m->flash.level : 1.0f;
+    const float a = efc_flash_kind_translucent(m->flash.current) ? m->flash.output * m->flash.level : 1.0f;
     m->alpha = std::max(a, m->alpha_min);
 }
 

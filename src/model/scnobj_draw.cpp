@@ -67,7 +67,7 @@ void entry_before(uint32_t word, int node) {
     if (!r) return;
     if (r->flags & OSO_TREE_CENTER) program_env_set(false, 56, r->tree_center[0], r->tree_center[1], r->tree_center[2], 0);
     if (r->extra != 0) program_env_set(true, 21, r->extra, r->extra, r->extra, r->extra);
-    oso_tint_apply(r->brightness);  // the owner's fade level darkens the materials
+    efc_tint_apply(r->brightness);  // the owner's fade level darkens the materials
 }
 void entry_after(uint32_t word, int node) {
     if (node >= 0) return;

@@ -147,7 +147,7 @@ protected:
 
 float g_hook_tint = 1;
 void tint_before(uint32_t, int node) {
-    if (node < 0) oso_tint_apply(g_hook_tint);
+    if (node < 0) efc_tint_apply(g_hook_tint);
 }
 void tint_after(uint32_t, int node) {
     if (node < 0) objdraw_set_tint(false, nullptr);

@@ -227,7 +227,7 @@ void ene_boss_update_fade(BossRecord& b) {
         block.level = std::clamp(b.fade_elapsed / b.fade_length, 0.0f, 1.0f);
         block.floor = 0;
         block.output = 1.0f;
-        oso_fade_step(&block);
+        efc_fade_update(&block);
         have = true;
         b.fade_elapsed += ene_frame_advance();
     } else if (b.fade_length > 0) {

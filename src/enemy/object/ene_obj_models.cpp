@@ -152,7 +152,7 @@ void model_fade(int32_t model, int mode, float level) {
     OsoFade f;
     f.requested = mode;
     f.level = std::clamp(level, 0.0f, 1.0f);
-    oso_fade_step(&f);
+    efc_fade_update(&f);
     oso_set_fade(h, &f);
 }
 

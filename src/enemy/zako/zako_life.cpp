@@ -71,7 +71,7 @@ void update_model(ZakoUnit& u, bool hidden_now) {
         OsoFade f;
         f.requested = u.visual_state == 2 ? 11 : 8;
         f.level = u.visual_state == 2 ? 1.0f - t : t;
-        oso_fade_step(&f);
+        efc_fade_update(&f);
         oso_set_fade(u.model, &f);
     } else {
         oso_set_fade(u.model, nullptr);
