@@ -453,23 +453,28 @@ TEST_F(NetSession, LeaveSharedFlagsAndGameOut) {
     EXPECT_EQ(task->reliable.count(), 1);
     EXPECT_EQ(task->shared_flags_sent, 1u);
 
-    // GameOut reasons: kind 0 sends 0; kind 2 with the flag in select mode 5 is 2*16+1*4+2.
+    // GameOut reasons: kind 0 sends 0; kind 2 with the flag in select mode 5 is 2*16+1*4+2;
+    // leaving from game over adds 2 to the flag bits.
     s->gs = true;
     struct Case {
-        int kind, flag;
+        int kind, flag, mode;
         int reason;
-    } cases[] = {{0, 1, 0}, {2, 1, 0x26}, {3, 0, 0x23}, {7, 0, 0x20}};
+    } cases[] = {{0, 1, LOBBY, 0},     {2, 1, LOBBY, 0x26},    {3, 0, LOBBY, 0x23},
+                 {7, 0, LOBBY, 0x20},  {2, 1, GAMEOVER, 0x2E}, {2, 0, GAMEOVER, 0x2A}};
+    const int saved_mode = game_flow().mode;
     NetSessionLinks l{};
     l.select_mode = [] { return 5; };
     net_set_links(l);
     for (const Case& c : cases) {
         s->sent.clear();
+        game_flow().mode = c.mode;
         ASSERT_TRUE(net_send_game_out(2, c.kind, c.flag));
         ASSERT_EQ(s->sent.size(), 1u);
         EXPECT_EQ(uint8_t(static_cast<NetForm_GameOut&>(*s->sent[0]).reason), c.reason) << c.kind;
         EXPECT_EQ(s->sent[0]->pid, 2);
         EXPECT_EQ(s->sent[0]->src_spid, s->spid);
     }
+    game_flow().mode = saved_mode;
     // pid outside a byte keeps the form's own value.
     NetForm_Message m;
     m.pid = 5;
