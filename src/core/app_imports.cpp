@@ -11,6 +11,7 @@
 #include "customize/customize_imports.h"
 #include "effect/effect_imports.h"
 #include "field/field_imports.h"
+#include "gamenet/gamenet_imports.h"
 #include "hud/hud_imports.h"
 #include "model/model_imports.h"
 #include "objective/objective_imports.h"
@@ -30,6 +31,7 @@ void each(ImportsRows& r) {
     model_imports_check(r);
     stage_imports_check(r);
     ui2d_imports_check(r);
+    gamenet_imports_check(r);
     score_imports_check(r);
     arms_imports_check(r);
     effect_imports_check(r);

@@ -2,6 +2,7 @@
 #include "gamenet/game_setup.h"
 
 #include "base/log.h"
+#include "gamenet/gamenet_imports.h"
 #include "gamenet/net_cli.h"
 #include "gamenet/net_links.h"
 #include "gamenet/net_sender.h"
@@ -18,7 +19,7 @@ F* empty_form() {
     return f;
 }
 void to_game_mode(AbstractNetForm& f) {
-    if (net_links().hand_form) net_links().hand_form(NetGameSystem::game_mode, f);
+    gamenet_imports().hand_form(NetGameSystem::game_mode, f);
 }
 }  // namespace
 
@@ -82,7 +83,7 @@ bool NetGameSetupImpl::on_GameInResponse(NetSource source, NetForm_GameInRespons
     net_set_player_id(f.pid);
     const NetSessionLinks& l = net_links();
     if (l.set_matching_serial) l.set_matching_serial(f.serial);
-    if (l.set_status_bit9) l.set_status_bit9((f.flag & 1) != 0);
+    gamenet_imports().set_status_bit9((f.flag & 1) != 0);
     return true;
 }
 

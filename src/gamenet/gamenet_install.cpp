@@ -1,15 +1,13 @@
-// Start-up: the network session's neighbours (the operator settings, the game server this
-// cabinet hosts, the owners of the received battle forms, the take-over's seeding), the
-// battle set-up over the session and the matching-server view.
+// Start-up: the network session's imports (the owners of the received battle forms, the
+// game server this cabinet hosts, the player module, the take-over's seeding, the
+// closing-time notice), the battle set-up over the session and the matching-server view.
 #include "arms/bullet.h"
 #include "base/bytes.h"
-#include "card/opsetting.h"
-#include "core/app_main.h"
+#include "base/imports_rows.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
 #include "core/gamemode.h"
-#include "core/platstart.h"
 #include "core/setupnet.h"
 #include "enemy/ene_forms.h"
 #include "field/happening.h"
@@ -17,19 +15,18 @@
 #include "field/machine.h"
 #include "field/marker.h"
 #include "gamenet/game_setup.h"
-#include "gamenet/gn_endpoints.h"
+#include "gamenet/gamenet_imports.h"
 #include "gamenet/lifecycle.h"
-#include "gamenet/net_links.h"
 #include "gamenet/net_session.h"
 #include "gamenet/net_view.h"
 #include "gamenet/net_view_links.h"
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_server.h"
+#include "hud/closing_notice.h"
 #include "hud/hud_request.h"
 #include "hud/msg_comm.h"
 #include "netform/forms.h"
-#include "netservice/ntau.h"
 #include "objective/objective.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
@@ -39,16 +36,6 @@
 #include <cstdio>
 
 namespace {
-
-int startup_mode() { return int(operator_settings().startup_mode); }
-int session_ifno() { return int(operator_settings().ifno); }
-int cabinet_id() { return int(operator_settings().satellite_id); }
-
-bool local_address(char* text, int size) {
-    if (!plat_state.addr_known || size <= 0) return false;
-    std::snprintf(text, size_t(size), "%s", plat_state.ip_text);
-    return true;
-}
 
 // Player forms keep the delivering station, so a player's forms are taken only from the
 // station that announced it.
@@ -105,6 +92,8 @@ void seed_new_server() {
 
 void set_own_player(int id) { set_local_player(id); }
 bool player_is_bot(int id) { return is_player_bot(id); }
+// The closing-time notice stops play when the national network has closed.
+bool closing_notice_stops_play(int flag) { return closing_notice_national_closed(flag != 0); }
 void set_game_in_flag(bool on) {
     if (!has_local_player()) return;
     PlayerWork* w = get_player_work(-2);
@@ -115,27 +104,19 @@ void set_game_in_flag(bool on) {
         w->flags &= ~pflag::GAME_IN;
 }
 
-void install_session() {
-    NetSessionLinks l{};
-    l.startup_mode = startup_mode;
-    l.ifno = session_ifno;
-    l.cabinet_id = cabinet_id;
-    l.set_error_flags = app_set_error_flags;
-    l.service_ready = ntau_is_authenticated;  // both ready flags are set once authenticated
-    l.local_address = local_address;
-    l.start_game_server_task = start_game_server_task;
-    l.stop_game_server_task = stop_game_server_task;
-    l.game_server_working = game_server_working;
-    l.lobby_is_joined = lobby_is_joined;
-    l.lobby_room_attr = lobby_get_room_attr;
-    l.hand_player_form = hand_player_form;
-    l.hand_form = hand_form;
-    l.run_seeding_hooks = seed_new_server;
-    l.set_own_player = set_own_player;
-    l.player_is_bot = player_is_bot;
-    l.set_status_bit9 = set_game_in_flag;
-    gn_endpoints_apply_settings(l);  // the servers qvd.conf or the environment names
-    net_set_links(l);
+void rows(ImportsRows& r) {
+    GamenetImports& t = r.table("gamenet", gamenet_imports());
+    r.row("hand_form", t.hand_form, hand_form);
+    r.row("hand_player_form", t.hand_player_form, hand_player_form);
+    r.row("start_game_server_task", t.start_game_server_task, start_game_server_task);
+    r.row("stop_game_server_task", t.stop_game_server_task, stop_game_server_task);
+    r.row("game_server_working", t.game_server_working, game_server_working);
+    r.row("lobby_is_joined", t.lobby_is_joined, lobby_is_joined);
+    r.row("set_own_player", t.set_own_player, set_own_player);
+    r.row("player_is_bot", t.player_is_bot, player_is_bot);
+    r.row("set_status_bit9", t.set_status_bit9, set_game_in_flag);
+    r.row("run_seeding_hooks", t.run_seeding_hooks, seed_new_server);
+    r.row("closing_notice", t.closing_notice, closing_notice_stops_play);
 }
 
 // The battle set-up over the session task and its set-up receiver.
@@ -180,8 +161,11 @@ void install_setup() {
 
 }  // namespace
 
+void gamenet_imports_check(ImportsRows& r) { rows(r); }
+
 void gamenet_install() {
-    install_session();
+    ImportsRows r(ImportsRows::kInstall);
+    rows(r);
     install_setup();
     net_view_set_links(net_view_cabinet_links());  // matching-server view: session, input, credit record
 }

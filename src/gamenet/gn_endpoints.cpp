@@ -8,8 +8,10 @@
 
 #include "base/config.h"
 #include "base/log.h"
+#include "card/opsetting.h"
 #include "core/launch.h"
-#include "gamenet/net_links.h"
+#include "core/platstart.h"
+#include "netservice/ntau.h"
 
 namespace {
 
@@ -51,8 +53,15 @@ bool parse_ipv4(const std::string& text, uint8_t out[4]) {
     return true;
 }
 
-GnEndpoints g_applied;  // what the links of gn_endpoints_apply read
-NetSessionLinks g_before;  // the running program's links that gn_endpoints_apply_settings wraps
+// A test cabinet's endpoints (gn_endpoints_use), which every answer below takes first.
+bool g_used = false;
+GnEndpoints g_used_endpoints;
+
+bool address_text(char* text, int size, const uint8_t a[4]) {
+    if (size <= 0) return false;
+    std::snprintf(text, size_t(size), "%u.%u.%u.%u", unsigned(a[0]), unsigned(a[1]), unsigned(a[2]), unsigned(a[3]));
+    return true;
+}
 
 }  // namespace
 
@@ -103,49 +112,47 @@ GnEndpoints gn_endpoints_of(int32_t mode, int32_t cabinet, uint16_t matching_por
     return e;
 }
 
-void gn_endpoints_apply(NetSessionLinks& l, const GnEndpoints& e) {
-    g_applied = e;
-    l.session_mode = [] { return int(g_applied.server_mode); };
-    l.startup_mode = [] { return 0; };
-    l.cabinet_id = [] { return int(g_applied.cabinet); };
-    l.service_ready = [] { return true; };
-    l.local_address = [](char* text, int size) {
-        if (size <= 0) return false;
-        const uint8_t* a = g_applied.local_addr;
-        std::snprintf(text, size_t(size), "%u.%u.%u.%u", unsigned(a[0]), unsigned(a[1]), unsigned(a[2]), unsigned(a[3]));
-        return true;
-    };
-    l.matching_server_info = [](char* address, int size, int* mport, int* pport) {
-        if (size <= 0) return false;
-        std::snprintf(address, size_t(size), "%s", g_applied.server_text);
-        *mport = g_applied.matching_port;
-        *pport = g_applied.ping_port;
-        return true;
-    };
+void gn_endpoints_use(const GnEndpoints& e) {
+    g_used_endpoints = e;
+    g_used = true;
 }
 
-void gn_endpoints_apply_settings(NetSessionLinks& l) {
-    g_before = l;
-    l.session_mode = [] {
-        const int chosen = net_launch_defaults.server_mode;
-        if (chosen >= 0 && chosen <= 2) return chosen;
-        if (gn_endpoints_configured()) return 1;
-        return g_before.session_mode ? g_before.session_mode() : -1;
-    };
-    l.cabinet_id = [] {
-        const int k = net_launch_defaults.net_param;
-        if (k >= 1 && k <= 200) return k;
-        return g_before.cabinet_id ? g_before.cabinet_id() : 1;
-    };
-    l.service_ready = [] { return gn_endpoints_configured() || (g_before.service_ready && g_before.service_ready()); };
-    l.matching_server_info = [](char* address, int size, int* mport, int* pport) {
-        if (!gn_endpoints_configured())
-            return g_before.matching_server_info ? g_before.matching_server_info(address, size, mport, pport) : false;
-        if (size <= 0) return false;
-        const GnEndpoints e = gn_endpoints();
-        std::snprintf(address, size_t(size), "%s", e.server_text);
-        *mport = e.matching_port;
-        *pport = e.ping_port;
-        return true;
-    };
+void gn_endpoints_reset() {
+    g_used = false;
+    g_used_endpoints = GnEndpoints{};
+}
+
+int gn_session_mode() {
+    if (g_used) return int(g_used_endpoints.server_mode);
+    const int chosen = net_launch_defaults.server_mode;
+    if (chosen >= 0 && chosen <= 2) return chosen;
+    return gn_endpoints_configured() ? 1 : -1;
+}
+
+int gn_startup_mode() { return g_used ? 0 : int(operator_settings().startup_mode); }
+
+int gn_cabinet_id() {
+    if (g_used) return int(g_used_endpoints.cabinet);
+    const int k = net_launch_defaults.net_param;
+    if (k >= 1 && k <= 200) return k;
+    return int(operator_settings().satellite_id);
+}
+
+// Both ready flags of the network service are set once it has authenticated.
+bool gn_service_ready() { return g_used || gn_endpoints_configured() || ntau_is_authenticated(); }
+
+bool gn_local_address(char* text, int size) {
+    if (g_used) return address_text(text, size, g_used_endpoints.local_addr);
+    if (!plat_state.addr_known || size <= 0) return false;
+    std::snprintf(text, size_t(size), "%s", plat_state.ip_text);
+    return true;
+}
+
+bool gn_matching_server_info(char* address, int size, int* matching_port, int* ping_port) {
+    if (size <= 0 || (!g_used && !gn_endpoints_configured())) return false;
+    const GnEndpoints e = g_used ? g_used_endpoints : gn_endpoints();
+    std::snprintf(address, size_t(size), "%s", e.server_text);
+    *matching_port = e.matching_port;
+    *ping_port = e.ping_port;
+    return true;
 }

@@ -9,8 +9,6 @@
 #pragma once
 #include <cstdint>
 
-struct NetSessionLinks;
-
 struct GnEndpoints {
     int32_t server_mode = 0;  // 0 normal, 1 emulation, 2 local
     int32_t cabinet = 1;      // k: the cabinet's own address is 127.0.0.(10+k)
@@ -31,15 +29,22 @@ bool gn_endpoints_configured();
 // mode `mode` against stand-ins on these ports.
 GnEndpoints gn_endpoints_of(int32_t mode, int32_t cabinet, uint16_t matching_port, uint16_t ping_port);
 
-// Points the session's links at the stand-ins: the session mode, the cabinet number, its
-// own address and the matching server's address and ports, a client's start-up mode (0)
-// and a network service ready at once (the stand-ins ask for no authentication). The
-// links read a copy of `e` kept here (one cabinet a process).
-void gn_endpoints_apply(NetSessionLinks& links, const GnEndpoints& e);
+// Where the session stands, as it asks: the session mode (the command line's -svrmd-*, else
+// emulation while a matching server is configured, since a stand-in hosts no game server;
+// else -1: from the start-up mode), the start-up mode and the cabinet number ("-p<k>",
+// else the operator settings'), the network service ready (at once while a matching server
+// is configured, else once authenticated), the cabinet's own address (the board's) and the
+// matching server's address and ports (only while configured). A buffer with no room gets
+// nothing.
+int gn_session_mode();
+int gn_startup_mode();
+int gn_cabinet_id();
+bool gn_service_ready();
+bool gn_local_address(char* text, int size);
+bool gn_matching_server_info(char* address, int size, int* matching_port, int* ping_port);
 
-// The running program's links as start-up made them, pointed at the servers its settings
-// name: while gn_endpoints_configured(), the matching server and ports, the session mode
-// (-svrmd-*, else emulation: a stand-in hosts no game server) and a service ready at once
-// come from gn_endpoints(); "-p<k>" is the cabinet number. Otherwise the links answer as
-// before. The cabinet's own address stays the board's (127.0.0.(10+k) for "-p<k>").
-void gn_endpoints_apply_settings(NetSessionLinks& links);
+// A test cabinet against the stand-ins: until gn_endpoints_reset the answers above are
+// those of `e` (kept here; one cabinet a process), a client's start-up mode (0) and a
+// network service ready at once (the stand-ins ask for no authentication).
+void gn_endpoints_use(const GnEndpoints& e);
+void gn_endpoints_reset();

@@ -10,6 +10,9 @@
 
 #include "base/log.h"
 #include "base/util.h"
+#include "core/app_main.h"
+#include "gamenet/gamenet_imports.h"
+#include "gamenet/gn_endpoints.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/net_links.h"
 #include "gamenet/net_session.h"
@@ -36,7 +39,7 @@ int32_t read_reason(const uint8_t* p) {
 }
 
 void set_error_flags(uint32_t bits) {
-    if (net_links().set_error_flags) net_links().set_error_flags(bits);
+    app_set_error_flags(bits);
 }
 
 }  // namespace
@@ -166,7 +169,7 @@ bool NetCli::send_matching_request(bool extended) {
         f.time_stamp = time_get_usec();
         f.src_spid = own_spid();
         f.gsid = game_server_id_;
-        f.satellite = int8_t(net_links().cabinet_id ? net_links().cabinet_id() : 1);
+        f.satellite = int8_t(gn_cabinet_id());
         send_to_matching_server(f);
     } else {
         NetForm_MatchServerRequest f;
@@ -287,12 +290,10 @@ void NetCli::slot_step() {
     for (int i = 0; i < 2; ++i) {
         MatchingSlot& s = slots_[i];
         if (s.address_known || !wrapper_.ping_initialised() || i == 1) continue;  // slot 1 never gets one
-        const NetSessionLinks& l = net_links();
-        if (!l.matching_server_info) continue;
         char addr[64] = {0};
         int mport = 0;
         int pport = 0;
-        if (!l.matching_server_info(addr, int(sizeof addr), &mport, &pport)) continue;
+        if (!gn_matching_server_info(addr, int(sizeof addr), &mport, &pport)) continue;
         std::snprintf(s.address, sizeof s.address, "%s", addr);
         if (mport > 0 && mport < 65536) s.matching_port = mport;
         if (pport > 0 && pport < 65536) s.ping_port = pport;
@@ -361,7 +362,7 @@ void NetCli::on_distributor_joined() {
     QWS_ROOM_REC room;
     room.lobby_key = uint32_t(lobby_attr_) | 0x80000000u;
     room.room_key = uint32_t(room_attr_) | 0xA0000000u;
-    const bool lobby = net_links().lobby_is_joined && net_links().lobby_is_joined();
+    const bool lobby = gamenet_imports().lobby_is_joined();
     char text[64];
     std::snprintf(text, sizeof text, "-rm %d -cl %d -ver%08x", mode_ == 1 ? 1 : 0, lobby ? 1 : 0, gs_version_);
     QWS_ROOM_OPT opt;

@@ -8,6 +8,10 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "gamenet/gamenet_imports.h"
+#include "gamenet/gn_endpoints.h"
 #include "gamenet/extimage.h"
 #include "gamenet/net_cli.h"
 #include "gamenet/net_links.h"
@@ -83,7 +87,7 @@ void net_trace_bytes(const uint8_t* bytes, int length) {
 
 bool net_is_online() {
     NetworkTask* t = net_get_task();
-    return t && !t->offline && net_links().service_ready && net_links().service_ready();
+    return t && !t->offline && gn_service_ready();
 }
 
 bool net_is_ms_connected() { return net_get_task() && net_get_sender()->is_ms_connected(); }
@@ -118,13 +122,13 @@ bool net_can_start_network_battle(int flag) {
     static bool remembered = false;
     const NetSessionLinks& l = net_links();
     const bool ok = net_is_online() && net_is_matching_slot0_usable() && links_int(l.title_blocking_code, 0) == 0;
-    const bool notice = l.closing_notice && l.closing_notice(flag);
+    const bool notice = gamenet_imports().closing_notice(flag);
     if (!notice) {
         remembered = ok;
         return ok;
     }
     const int sub = links_int(l.game_sub_state, 0);
-    if (links_int(l.game_mode, 0) == 8 && flag == 0 && ((sub >= 10 && sub <= 14) || sub == 18)) return remembered;
+    if (game_flow().mode == CUSTOMIZE && flag == 0 && ((sub >= 10 && sub <= 14) || sub == 18)) return remembered;
     remembered = false;
     return false;
 }
@@ -134,12 +138,12 @@ bool net_is_matching_unreachable() {
     if (!t || !net_is_online()) return false;
     const NetSessionLinks& l = net_links();
     const bool slot_ok = t->client && static_cast<SenderIF*>(t->client)->is_slot_usable(0);
-    return !slot_ok && !(l.closing_notice && l.closing_notice(0)) && links_int(l.title_blocking_code, 0) == 0;
+    return !slot_ok && !gamenet_imports().closing_notice(0) && links_int(l.title_blocking_code, 0) == 0;
 }
 
 uint32_t net_get_cabinet_node_id() {
     // Bits 30..31 from the cabinet id; the board's MAIN ID is not known here (0).
-    const int id = links_int(net_links().cabinet_id, 1);
+    const int id = gn_cabinet_id();
     uint32_t top = 0;
     if (id <= 1) top = 0;
     else if (id == 2) top = 1;
@@ -190,11 +194,10 @@ bool net_leave_lobby(int kind, int flag) {
     t->player_id = -1;
     t->fallback_active = false;
     SenderIF* cur = net_get_sender();
-    const NetSessionLinks& l = net_links();
     if (cur->is_gs_connected()) {
         t->reliable.flush();
         t->unreliable.flush();
-        if (l.lobby_is_joined && l.lobby_is_joined()) {
+        if (gamenet_imports().lobby_is_joined()) {
             NetForm_LeaveLobby f;
             f.pid = -1;
             f.hdr_flag = kNetFlagReliable;
@@ -205,7 +208,7 @@ bool net_leave_lobby(int kind, int flag) {
         }
     }
     cur->disconnect();
-    if (l.stop_game_server_task) l.stop_game_server_task();
+    gamenet_imports().stop_game_server_task();
     t->svr.state = 0;
     t->svr.server_flag = 0;
     return true;
@@ -226,7 +229,7 @@ bool net_send_game_out(int player_id, int kind, int flag) {
     int reason = 0;
     if (kind > 0) {
         const int d = (kind >= 1 && kind <= 3) ? kind : 0;
-        const int fbits = (flag ? 1 : 0) + (links_int(l.game_mode, 0) == 17 ? 2 : 0);
+        const int fbits = (flag ? 1 : 0) + (game_flow().mode == GAMEOVER ? 2 : 0);
         const int select = links_int(l.select_mode, 0);
         int c;
         if (select == 5) c = 2;
@@ -239,7 +242,7 @@ bool net_send_game_out(int player_id, int kind, int flag) {
         reason = c * 16 + fbits * 4 + d;
     }
     f.reason = int8_t(reason);
-    f.is_bot = int8_t(l.player_is_bot && l.player_is_bot(player_id) ? 1 : 0);
+    f.is_bot = int8_t(gamenet_imports().player_is_bot(player_id) ? 1 : 0);
     return net_send_form(f, player_id);
 }
 
@@ -269,7 +272,7 @@ void net_set_player_id(int id) {
                   net_get_sender()->room_id());
     t->player_id_assigned = true;
     t->player_id = id;
-    if (net_links().set_own_player) net_links().set_own_player(id < 24 ? id : -1);
+    gamenet_imports().set_own_player(id < 24 ? id : -1);
 }
 
 bool net_send_game_server_request(int request, int param8) {
@@ -328,7 +331,7 @@ bool net_send_arise_event4(int player_id, int factor, int subject, int object, i
 
 bool net_run_seeding_pass() {
     if (!net_get_task()) return false;
-    if (net_links().run_seeding_hooks) net_links().run_seeding_hooks();
+    gamenet_imports().run_seeding_hooks();
     return true;
 }
 

@@ -17,6 +17,9 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "card/opsetting.h"
+#include "gamenet/gamenet_imports.h"
+#include "gamenet/gn_endpoints.h"
 #include "gamenet/extimage.h"
 #include "gamenet/lanchk.h"
 #include "gamenet/local_sender.h"
@@ -113,9 +116,9 @@ bool net_matching_address(std::string* out) {
 
 NetSessionParams net_make_default_params() {
     NetSessionParams p;
-    const int mode = g_links.startup_mode ? g_links.startup_mode() : 0;
+    const int mode = gn_startup_mode();
     p.server_mode = (mode == 0 || mode == 1) ? 0 : 2;
-    const int chosen = g_links.session_mode ? g_links.session_mode() : -1;
+    const int chosen = gn_session_mode();
     if (chosen >= 0 && chosen <= 2) p.server_mode = chosen;
     return p;
 }
@@ -130,8 +133,7 @@ void SvrTaskMng::start() {
         case 2: {
             const uint32_t dbg = g_links.game_debug_flags ? g_links.game_debug_flags() : 0;
             const int select = g_links.select_mode ? g_links.select_mode() : 0;
-            if (g_links.start_game_server_task)
-                g_links.start_game_server_task(0, server_flag, (dbg & 0x40) != 0 || select == 3);
+            gamenet_imports().start_game_server_task(0, server_flag, (dbg & 0x40) != 0 || select == 3);
             state = 2;
             return;
         }
@@ -154,7 +156,7 @@ NetworkTask::NetworkTask(const NetSessionParams& p)
     ntlg_publish(logger);
     reliable.setup(true, kBundleLimitClient, &ClientPacketSender::instance());
     unreliable.setup(false, kBundleLimitClient, &ClientPacketSender::instance());
-    if (g_links.ifno && g_links.ifno() != 0) {
+    if (operator_settings().ifno != 0) {
         log_print(4, "gamenet: network left unstarted (IFNO set)\n");
         return;
     }
@@ -252,9 +254,9 @@ bool NetworkTask::pop_senders() {
 
 void NetworkTask::update() {
     // 1. The local address, once the platform knows it.
-    if (local_address == -1 && g_links.local_address) {
+    if (local_address == -1) {
         char text[32] = {0};
-        if (g_links.local_address(text, int(sizeof text))) {
+        if (gn_local_address(text, int(sizeof text))) {
             const int32_t a = int32_t(inet_addr(text));
             if (a != local_address) {
                 local_address = a;
@@ -275,8 +277,8 @@ void NetworkTask::update() {
     ping.step();
     // 6. Server-task manager: a room creator hosts once the room is up.
     SenderIF* cur = front_sender();
-    const bool hosts = svr.state == 1 && cur->is_gs_connected() && cur->is_room_creator() && g_links.start_game_server_task;
-    const bool lobby = g_links.lobby_is_joined && g_links.lobby_is_joined();
+    const bool hosts = svr.state == 1 && cur->is_gs_connected() && cur->is_room_creator();
+    const bool lobby = gamenet_imports().lobby_is_joined();
     if (!cur->is_gs_connected()) {
         room_named = false;
     } else if (!room_named || cur->room_id() != room_noted) {
@@ -289,7 +291,7 @@ void NetworkTask::update() {
                   hosts || svr.mode == 2 ? " (hosted by this cabinet)" : "");
     }
     if (svr.state == 1 && cur->is_gs_connected()) {
-        if (hosts) g_links.start_game_server_task(lobby ? 1 : 0, svr.server_flag, false);
+        if (hosts) gamenet_imports().start_game_server_task(lobby ? 1 : 0, svr.server_flag, false);
         svr.state = 2;
     }
     traffic_step();
@@ -373,7 +375,7 @@ void NetworkTask::draw_info() {
     put("game svr \r: %s", cur->is_gs_connected() ? "CONNECTED" : "DISCONNECTED");
     put("netform      \r: %x", 0x0E00E00Eu);
     put("svr mode     \r: %d : %d", svr.mode, int(senders.size()));
-    put("svr module   \r: %s", g_links.game_server_working && g_links.game_server_working() ? "working" : "not working");
+    put("svr module   \r: %s", gamenet_imports().game_server_working() ? "working" : "not working");
     put("mtch svr     \r: %s:%d", params.matching_host.c_str(), params.matching_port);
     put("player ID    \r: %d", player_id_assigned ? player_id : -1);
     put("GSID         \r: %d", int(params.game_server_id));
@@ -387,8 +389,8 @@ void NetworkTask::draw_info() {
     put("IP ADDR      \r: %s", inet_ntoa(a));
     put("responder    \r: %d", lanchk_state());
     put("%s", "--- LFS INFO ---");
-    put("strup mode \r: %d", g_links.startup_mode ? g_links.startup_mode() : 0);
-    put("cabinet ID \r: %d", g_links.cabinet_id ? g_links.cabinet_id() : 1);
+    put("strup mode \r: %d", gn_startup_mode());
+    put("cabinet ID \r: %d", gn_cabinet_id());
     // The venue clock runs in microseconds; debug flag 11 shows it a second early.
     const uint32_t v = (venue_clock_time() - (debug_flag_test(11) ? 1000000u : 0u)) / 1000u;
     put("sync time    \r: %dH %02dM %02dS %03d", int(v / 3600000), int(v / 60000 % 60), int(v / 1000 % 60), int(v % 1000));
@@ -440,10 +442,10 @@ bool NetworkTask::route(NetSource source, AbstractNetForm& form) {
     const Route& r = routes().r[kind];
     if (r.n == 0) return false;
     for (int i = 0; i < r.n; ++i) {
-        if (r.to[i] == Sys::players && g_links.hand_player_form)
-            g_links.hand_player_form(source, form);
-        else if (g_links.hand_form)
-            g_links.hand_form(r.to[i], form);
+        if (r.to[i] == Sys::players)
+            gamenet_imports().hand_player_form(source, form);
+        else
+            gamenet_imports().hand_form(r.to[i], form);
     }
     return true;
 }

@@ -42,7 +42,6 @@
 #include "gamenet/game_setup.h"
 #include "gamenet/gn_endpoints.h"
 #include "gamenet/lifecycle.h"
-#include "gamenet/net_links.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
@@ -125,9 +124,7 @@ public:
         }
         // The real session against the stand-ins: emulation mode (the room's creator hosts
         // the game server), this cabinet's own loopback address.
-        NetSessionLinks l = net_links();
-        gn_endpoints_apply(l, gn_endpoints_of(1, g_cabinet, uint16_t(g_match_port), uint16_t(g_ping_port)));
-        net_set_links(l);
+        gn_endpoints_use(gn_endpoints_of(1, g_cabinet, uint16_t(g_match_port), uint16_t(g_ping_port)));
         net_session_task_open();
         if (!net_get_task()) {
             o.fault = "no network task";
@@ -272,6 +269,7 @@ public:
 
     void stop() {
         close_all_tasks();
+        gn_endpoints_reset();
         release();
     }
 

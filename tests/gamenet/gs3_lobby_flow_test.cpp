@@ -21,7 +21,7 @@
 #include "core/gamemode.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
-#include "gamenet/net_links.h"
+#include "gamenet/gamenet_imports.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
@@ -143,10 +143,7 @@ protected:
         g_popup = FakePopup{};
         net_clock_set_base_timer(flow_timer);
         task_system_init();
-        NetSessionLinks l{};
-        l.lobby_is_joined = lobby_is_joined;
-        l.lobby_room_attr = lobby_get_room_attr;
-        net_set_links(l);
+        gamenet_imports().lobby_is_joined = lobby_is_joined;
         net_session_task_open();
         task = net_get_task();
         ASSERT_NE(task, nullptr);
@@ -166,7 +163,7 @@ protected:
         close_all_tasks();
         destroy_lobby_server(server);
         gs_screen_set_links(GsScreenLinks{});
-        net_set_links(NetSessionLinks{});
+        gamenet_imports() = gamenet_imports_defaults();
         net_clock_set_base_timer(nullptr);
         g_queue.clear();
     }

@@ -16,7 +16,7 @@
 #include "core/gamemode.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
-#include "gamenet/net_links.h"
+#include "gamenet/gamenet_imports.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
@@ -91,7 +91,7 @@ protected:
         task_system_init();
         wipe_task_open();  // the real screen wipe: the notices wait for it to cover
         wipe_was_active = false;
-        net_set_links(NetSessionLinks{});
+        gamenet_imports() = gamenet_imports_defaults();
         net_session_task_open();
         task = net_get_task();
         ASSERT_NE(task, nullptr);

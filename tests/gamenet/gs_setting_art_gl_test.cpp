@@ -17,7 +17,7 @@
 #include "core/gameflow.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
-#include "gamenet/net_links.h"
+#include "gamenet/gamenet_imports.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
@@ -125,7 +125,7 @@ protected:
         touch_region_task_open();
         g_touch.attach();
         g_touch.now = TouchDeviceState{};
-        net_set_links(NetSessionLinks{});
+        gamenet_imports() = gamenet_imports_defaults();
         net_session_task_open();
         ASSERT_NE(net_get_task(), nullptr);
         sender = new OwnSender;

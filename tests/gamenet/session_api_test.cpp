@@ -13,9 +13,14 @@
 #include "base/rand.h"
 #include "base/task.h"
 #include "base/version.h"
+#include "card/opsetting.h"
 #include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
 #include "gamenet/extimage.h"
 #include "gamenet/game_setup.h"
+#include "gamenet/gamenet_imports.h"
+#include "gamenet/gn_endpoints.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/local_sender.h"
 #include "gamenet/net_cli.h"
@@ -30,6 +35,7 @@
 #include "gamenet/venuecheck.h"
 #include "kulib/kulib.h"
 #include "netform/forms.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -198,21 +204,15 @@ int g_server_starts = 0;
 int g_server_stops = 0;
 int g_server_role = -1;
 
-NetSessionLinks test_links(int startup_mode, int ifno) {
-    NetSessionLinks l{};
-    static int mode;
-    static int no;
-    mode = startup_mode;
-    no = ifno;
-    l.startup_mode = [] { return mode; };
-    l.ifno = [] { return no; };
-    l.hand_form = [](NetGameSystem s, AbstractNetForm& f) { g_handed.push_back({s, f.kind()}); };
-    l.start_game_server_task = [](int role, uint8_t, bool) {
+// The session's upward calls a test watches: received forms, the game-server task.
+void watch_imports(GamenetImports& t) {
+    t.hand_form = [](NetGameSystem s, AbstractNetForm& f) { g_handed.push_back({s, f.kind()}); };
+    t.hand_player_form = [](NetSource, AbstractNetForm& f) { g_handed.push_back({NetGameSystem::players, f.kind()}); };
+    t.start_game_server_task = [](int role, uint8_t, bool) {
         ++g_server_starts;
         g_server_role = role;
     };
-    l.stop_game_server_task = [] { ++g_server_stops; };
-    return l;
+    t.stop_game_server_task = [] { ++g_server_stops; };
 }
 
 class NetSession : public ::testing::Test {
@@ -223,7 +223,9 @@ protected:
         g_server_role = -1;
         task_system_init();
         net_clock_set_base_timer(virtual_timer);
-        net_set_links(test_links(startup_mode, ifno));
+        watch_imports(*imports);
+        operator_settings().startup_mode = uint8_t(startup_mode);
+        operator_settings().ifno = uint8_t(ifno);
         net_session_task_open();
         task = net_get_task();
         ASSERT_NE(task, nullptr);
@@ -240,8 +242,11 @@ protected:
         close_all_tasks();
         EXPECT_EQ(net_get_task(), nullptr);
         net_set_links(NetSessionLinks{});
+        operator_settings() = saved_settings;
         net_clock_set_base_timer(nullptr);
     }
+    ScopedImports<GamenetImports> imports{gamenet_imports()};
+    const OperatorSetting saved_settings = operator_settings();
     void frame(uint64_t ms = 16) {
         g_virtual_us += ms * 1000;
         task->update();
@@ -377,6 +382,55 @@ TEST_F(NetSession, SetUpReceiverTrustsOnlyTheGameServersStation) {
     net_free_game_setup(setup);
 }
 
+// Whether a network battle may start: online with matching slot 0 usable, unless the
+// closing-time notice stops play; during customise's matching sub-states the answer of
+// before the notice holds for flag 0. The matching server is unreachable only while the
+// notice lets play go on.
+TEST_F(NetSession, ClosingNoticeStopsTheNetworkBattle) {
+    open(0, 1);
+    gn_endpoints_use(gn_endpoints_of(1, 3, 50001, 50101));  // the service ready at once
+    ncli::NetCli cli(0, -1, 0);
+    task->client = &cli;
+    static bool notice;
+    static int sub;
+    imports->closing_notice = [](int) { return notice; };
+    NetSessionLinks l{};
+    l.game_sub_state = [] { return sub; };
+    net_set_links(l);
+    const int saved_mode = game_flow().mode;
+    struct Step {
+        bool usable, notice;
+        int mode, sub, flag;
+        bool can_start, unreachable;
+    } steps[] = {
+        {false, false, LOBBY, 0, 0, false, true},
+        {true, false, CUSTOMIZE, 12, 0, true, false},
+        {true, true, CUSTOMIZE, 12, 0, true, false},   // the answer of before holds
+        {true, true, CUSTOMIZE, 18, 0, true, false},
+        {true, true, CUSTOMIZE, 15, 0, false, false},  // not a matching sub-state
+        {true, true, CUSTOMIZE, 12, 0, false, false},  // and false is remembered
+        {true, false, CUSTOMIZE, 12, 0, true, false},
+        {true, true, CUSTOMIZE, 12, 1, false, false},  // only for flag 0
+        {true, false, LOBBY, 0, 0, true, false},
+        {true, true, LOBBY, 12, 0, false, false},
+        {false, true, LOBBY, 0, 0, false, false},
+    };
+    int i = 0;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(i++);
+        if (st.usable) cli.on_ping_result(0, 1);
+        else cli.close_all(2);
+        notice = st.notice;
+        sub = st.sub;
+        game_flow().mode = st.mode;
+        EXPECT_EQ(net_can_start_network_battle(st.flag), st.can_start);
+        EXPECT_EQ(net_is_matching_unreachable(), st.unreachable);
+    }
+    game_flow().mode = saved_mode;
+    task->client = nullptr;
+    gn_endpoints_reset();
+}
+
 TEST_F(NetSession, LeaveSharedFlagsAndGameOut) {
     FakeSender* s = open_with_fake();
     // Not connected: nothing sent, yet disconnected, server task stopped, id cleared.
@@ -399,23 +453,28 @@ TEST_F(NetSession, LeaveSharedFlagsAndGameOut) {
     EXPECT_EQ(task->reliable.count(), 1);
     EXPECT_EQ(task->shared_flags_sent, 1u);
 
-    // GameOut reasons: kind 0 sends 0; kind 2 with the flag in select mode 5 is 2*16+1*4+2.
+    // GameOut reasons: kind 0 sends 0; kind 2 with the flag in select mode 5 is 2*16+1*4+2;
+    // leaving from game over adds 2 to the flag bits.
     s->gs = true;
     struct Case {
-        int kind, flag;
+        int kind, flag, mode;
         int reason;
-    } cases[] = {{0, 1, 0}, {2, 1, 0x26}, {3, 0, 0x23}, {7, 0, 0x20}};
-    NetSessionLinks l = test_links(0, 1);
+    } cases[] = {{0, 1, LOBBY, 0},     {2, 1, LOBBY, 0x26},    {3, 0, LOBBY, 0x23},
+                 {7, 0, LOBBY, 0x20},  {2, 1, GAMEOVER, 0x2E}, {2, 0, GAMEOVER, 0x2A}};
+    const int saved_mode = game_flow().mode;
+    NetSessionLinks l{};
     l.select_mode = [] { return 5; };
     net_set_links(l);
     for (const Case& c : cases) {
         s->sent.clear();
+        game_flow().mode = c.mode;
         ASSERT_TRUE(net_send_game_out(2, c.kind, c.flag));
         ASSERT_EQ(s->sent.size(), 1u);
         EXPECT_EQ(uint8_t(static_cast<NetForm_GameOut&>(*s->sent[0]).reason), c.reason) << c.kind;
         EXPECT_EQ(s->sent[0]->pid, 2);
         EXPECT_EQ(s->sent[0]->src_spid, s->spid);
     }
+    game_flow().mode = saved_mode;
     // pid outside a byte keeps the form's own value.
     NetForm_Message m;
     m.pid = 5;

@@ -494,9 +494,9 @@ TEST(Wrapper, ExceptionTextsAndOversizeSends) {
 #include <cstdlib>
 
 #include "base/config.h"
+#include "card/opsetting.h"
 #include "core/launch.h"
 #include "gamenet/gn_endpoints.h"
-#include "gamenet/net_links.h"
 
 namespace {
 
@@ -517,49 +517,52 @@ TEST(Endpoints, CabinetAddressSessionModeAndPorts) {
     net_launch_defaults = saved;
 }
 
-// The links a test cabinet runs against the stand-ins with: what they answer is the
-// endpoints given, and a buffer with no room gets nothing.
-TEST(Endpoints, AppliedLinksAnswerTheCabinetAndTheStandIns) {
-    NetSessionLinks l{};
-    gn_endpoints_apply(l, gn_endpoints_of(1, 83, 40001, 40101));
-    ASSERT_TRUE(l.session_mode && l.startup_mode && l.cabinet_id && l.service_ready && l.local_address &&
-                l.matching_server_info);
-    EXPECT_EQ(l.session_mode(), 1);
-    EXPECT_EQ(l.startup_mode(), 0);
-    EXPECT_EQ(l.cabinet_id(), 83);
-    EXPECT_TRUE(l.service_ready());
+// A test cabinet against the stand-ins: the session's answers are the endpoints given
+// until the reset, and a buffer with no room gets nothing.
+TEST(Endpoints, ATestCabinetAnswersItsEndpointsUntilReset) {
+    const OperatorSetting saved = operator_settings();
+    operator_settings().startup_mode = 2;
+    gn_endpoints_use(gn_endpoints_of(1, 83, 40001, 40101));
+    EXPECT_EQ(gn_session_mode(), 1);
+    EXPECT_EQ(gn_startup_mode(), 0) << "a client";
+    EXPECT_EQ(gn_cabinet_id(), 83);
+    EXPECT_TRUE(gn_service_ready());
     char text[16] = "x";
-    ASSERT_TRUE(l.local_address(text, int(sizeof text)));
+    ASSERT_TRUE(gn_local_address(text, int(sizeof text)));
     EXPECT_STREQ(text, "127.0.0.93");
     char address[32] = "x";
     int mport = 0, pport = 0;
-    ASSERT_TRUE(l.matching_server_info(address, int(sizeof address), &mport, &pport));
+    ASSERT_TRUE(gn_matching_server_info(address, int(sizeof address), &mport, &pport));
     EXPECT_STREQ(address, "127.0.0.1");
     EXPECT_EQ(mport, 40001);
     EXPECT_EQ(pport, 40101);
-    EXPECT_FALSE(l.local_address(text, 0));
-    EXPECT_FALSE(l.matching_server_info(address, 0, &mport, &pport));
+    EXPECT_FALSE(gn_local_address(text, 0));
+    EXPECT_FALSE(gn_matching_server_info(address, 0, &mport, &pport));
+    gn_endpoints_reset();
+    EXPECT_EQ(gn_startup_mode(), 2) << "the operator settings' again";
+    operator_settings() = saved;
 }
 
-// The running program's links: while no setting names a matching server they answer as
-// start-up made them; qvd.conf's key, then the environment (which wins) point them at the
-// stand-ins, emulation unless the command line chose a mode; malformed values keep the
-// defaults.
-TEST(Endpoints, SettingsPointTheProgramsLinksAtTheStandIns) {
+// The running program's answers: while no setting names a matching server they are the
+// operator settings', the board's and the network service's; qvd.conf's key, then the
+// environment (which wins) point them at the stand-ins, emulation unless the command line
+// chose a mode; malformed values keep the defaults.
+TEST(Endpoints, SettingsPointTheSessionAtTheStandIns) {
     NetLaunchDefaults saved = net_launch_defaults;
+    const OperatorSetting saved_settings = operator_settings();
+    gn_endpoints_reset();
     net_launch_defaults.server_mode = -1;
-    net_launch_defaults.net_param = 2;
-    NetSessionLinks l{};
-    l.service_ready = [] { return false; };
-    l.cabinet_id = [] { return 7; };
-    gn_endpoints_apply_settings(l);
+    net_launch_defaults.net_param = 0;
+    operator_settings().satellite_id = 7;
     char address[32] = "x";
     int mport = 0, pport = 0;
     EXPECT_FALSE(gn_endpoints_configured());
-    EXPECT_FALSE(l.matching_server_info(address, int(sizeof address), &mport, &pport));
-    EXPECT_FALSE(l.service_ready());
-    EXPECT_EQ(l.session_mode(), -1) << "from the start-up mode, as before";
-    EXPECT_EQ(l.cabinet_id(), 2) << "-p2";
+    EXPECT_FALSE(gn_matching_server_info(address, int(sizeof address), &mport, &pport));
+    EXPECT_FALSE(gn_service_ready()) << "not authenticated";
+    EXPECT_EQ(gn_session_mode(), -1) << "from the start-up mode";
+    EXPECT_EQ(gn_cabinet_id(), 7) << "the operator settings'";
+    net_launch_defaults.net_param = 2;
+    EXPECT_EQ(gn_cabinet_id(), 2) << "-p2";
 
     struct Case {
         const char* conf;       // qvd.conf text
@@ -583,19 +586,20 @@ TEST(Endpoints, SettingsPointTheProgramsLinksAtTheStandIns) {
         if (c.env_addr) setenv("QVD_GN_MATCH_ADDRESS", c.env_addr, 1);
         if (c.env_ping) setenv("QVD_GN_PING_PORT", c.env_ping, 1);
         EXPECT_TRUE(gn_endpoints_configured());
-        ASSERT_TRUE(l.matching_server_info(address, int(sizeof address), &mport, &pport));
+        ASSERT_TRUE(gn_matching_server_info(address, int(sizeof address), &mport, &pport));
         EXPECT_STREQ(address, c.address);
         EXPECT_EQ(mport, c.match);
         EXPECT_EQ(pport, c.ping);
-        EXPECT_TRUE(l.service_ready());
-        EXPECT_EQ(l.session_mode(), 1) << "emulation: the stand-ins host no game server";
+        EXPECT_TRUE(gn_service_ready());
+        EXPECT_EQ(gn_session_mode(), 1) << "emulation: the stand-ins host no game server";
         unsetenv("QVD_GN_MATCH_ADDRESS");
         unsetenv("QVD_GN_PING_PORT");
     }
     net_launch_defaults.server_mode = 2;
-    EXPECT_EQ(l.session_mode(), 2) << "the command line's mode";
+    EXPECT_EQ(gn_session_mode(), 2) << "the command line's mode";
     config_store_destroy(config_holder());
     net_launch_defaults = saved;
+    operator_settings() = saved_settings;
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "base/task.h"
+#include "card/opsetting.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
+#include "core/launch.h"
 #include "core/startup.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
-#include "gamenet/net_links.h"
+#include "gamenet/gamenet_imports.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
@@ -68,15 +70,20 @@ protected:
         task_system_init();
         net_clock_set_base_timer(virtual_timer);
         startup_install();  // the program's seeding hooks
-        NetSessionLinks l{};
-        l.startup_mode = [] { return 0; };
-        l.session_mode = [] { return g_mode; };
-        l.ifno = [] { return 1; };
-        l.start_game_server_task = start_game_server_task;
-        l.stop_game_server_task = stop_game_server_task;
-        l.game_server_working = game_server_working;
-        l.run_seeding_hooks = net_links().run_seeding_hooks;
-        net_set_links(l);
+        // Of the session's upward calls only the game-server task and the seeding run;
+        // received forms are dropped unless a case hands them on.
+        GamenetImports& t = gamenet_imports();
+        const GamenetImports real = t;
+        t = gamenet_imports_defaults();
+        t.start_game_server_task = real.start_game_server_task;
+        t.stop_game_server_task = real.stop_game_server_task;
+        t.game_server_working = real.game_server_working;
+        t.run_seeding_hooks = real.run_seeding_hooks;
+        saved_launch = net_launch_defaults;
+        saved_settings = operator_settings();
+        net_launch_defaults.server_mode = g_mode;
+        operator_settings().startup_mode = 0;
+        operator_settings().ifno = 1;
         net_session_task_open();
         task = net_get_task();
         ASSERT_NE(task, nullptr);
@@ -92,9 +99,13 @@ protected:
     void close_session() {
         install_player_services(nullptr);
         close_all_tasks();
-        net_set_links(NetSessionLinks{});
+        gamenet_imports() = gamenet_imports_defaults();
+        net_launch_defaults = saved_launch;
+        operator_settings() = saved_settings;
         net_clock_set_base_timer(nullptr);
     }
+    NetLaunchDefaults saved_launch{};
+    OperatorSetting saved_settings{};
     void frame(uint64_t us = 16000) {
         g_us += us;
         task->update();
@@ -230,10 +241,10 @@ TEST_F(TakeOver, AnotherCabinetsPilotKeepsItsPlaceWhileItsCabinetComesElseABotTa
         SCOPED_TRACE(c.name);
         close_session();
         open_session(0);
-        NetSessionLinks l = net_links();
         g_players = &players;  // the server's forms reach the records
-        l.hand_player_form = [](NetSource source, AbstractNetForm& f) { g_players->net_apply_player_form_from(source, &f); };
-        net_set_links(l);
+        gamenet_imports().hand_player_form = [](NetSource source, AbstractNetForm& f) {
+            g_players->net_apply_player_form_from(source, &f);
+        };
         GameRuleRecord& rule = battle_setup().rule;
         rule.time = 150;
         rule.battle_start_time = 0;

@@ -52,7 +52,7 @@
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
 #include "gamenet/net_cli.h"
-#include "gamenet/net_links.h"
+#include "gamenet/gamenet_imports.h"
 #include "gamenet/network_task.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
@@ -204,14 +204,15 @@ void keep_alive(bool finished) {
     net_send_my_form(p);
 }
 
-NetSessionLinks links() {
-    NetSessionLinks l{};
-    // Emulation (the room's creator hosts) against the stand-ins.
-    gn_endpoints_apply(l, gn_endpoints_of(g_server_mode, g_cabinet, uint16_t(g_match_port), uint16_t(g_ping_port)));
-    l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
+// The session's upward calls of this stand-in cabinet, against the stand-ins in
+// emulation (the room's creator hosts).
+void install_session() {
+    gn_endpoints_use(gn_endpoints_of(g_server_mode, g_cabinet, uint16_t(g_match_port), uint16_t(g_ping_port)));
+    GamenetImports& t = gamenet_imports();
+    t.hand_player_form = [](NetSource source, AbstractNetForm& f) {
         if (g_players) player_system().net_apply_player_form_from(source, &f);
     };
-    l.hand_form = [](NetGameSystem sys, AbstractNetForm& f) {
+    t.hand_form = [](NetGameSystem sys, AbstractNetForm& f) {
         if (f.kind() == NetForm_GameRule::KIND) {
             std::printf("rule received\n");
             g_room_rule = static_cast<NetForm_GameRule&>(f);
@@ -220,24 +221,15 @@ NetSessionLinks links() {
         if (f.kind() == NetForm_GameResult::KIND && sys == NetGameSystem::game_mode)
             g_result_factor = static_cast<NetForm_GameResult&>(f).factor;
     };
-    if (g_battle_seconds > 0 || g_lobby) {
-        l.start_game_server_task = start_game_server_task;
-        l.stop_game_server_task = stop_game_server_task;
-        l.game_server_working = game_server_working;
-        l.run_seeding_hooks = guest_seed;
+    if (g_battle_seconds > 0 || g_lobby || g_lobby_server) {
+        t.start_game_server_task = start_game_server_task;
+        t.stop_game_server_task = stop_game_server_task;
+        t.game_server_working = game_server_working;
     }
-    if (g_lobby) {
-        l.lobby_is_joined = lobby_is_joined;
-        l.lobby_room_attr = lobby_get_room_attr;
-    }
-    if (g_lobby_server) {
-        l.start_game_server_task = start_game_server_task;
-        l.stop_game_server_task = stop_game_server_task;
-        l.game_server_working = game_server_working;
-        // Its room is a lobby: it asks for one and hosts the lobby server there.
-        l.lobby_is_joined = [] { return true; };
-    }
-    return l;
+    if (g_battle_seconds > 0 || g_lobby) t.run_seeding_hooks = guest_seed;
+    if (g_lobby) t.lobby_is_joined = lobby_is_joined;
+    // A lobby server's room is a lobby: it asks for one and hosts the lobby server there.
+    if (g_lobby_server) t.lobby_is_joined = [] { return true; };
 }
 
 // Walks this cabinet's pilot, announces it, and reports other pilots that move.
@@ -425,7 +417,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     task_system_init();
-    net_set_links(links());
+    install_session();
     net_session_task_open();
     if (!net_get_task()) return 1;
     if (g_lobby_server) {

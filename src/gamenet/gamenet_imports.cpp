@@ -1,0 +1,43 @@
+#include "gamenet/gamenet_imports.h"
+
+#include "netform/form.h"
+
+namespace {
+
+void drop_form(NetGameSystem, AbstractNetForm&) {}
+void drop_player_form(NetSource, AbstractNetForm&) {}
+void no_server_start(int, uint8_t, bool) {}
+void nothing() {}
+bool no() { return false; }
+void no_own_player(int) {}
+bool not_bot(int) { return false; }
+void no_status(bool) {}
+bool no_notice(int) { return false; }
+
+GamenetImports make_defaults() {
+    GamenetImports t{};
+    t.hand_form = drop_form;
+    t.hand_player_form = drop_player_form;
+    t.start_game_server_task = no_server_start;
+    t.stop_game_server_task = nothing;
+    t.game_server_working = no;
+    t.lobby_is_joined = no;
+    t.set_own_player = no_own_player;
+    t.player_is_bot = not_bot;
+    t.set_status_bit9 = no_status;
+    t.run_seeding_hooks = nothing;
+    t.closing_notice = no_notice;
+    return t;
+}
+
+}  // namespace
+
+const GamenetImports& gamenet_imports_defaults() {
+    static const GamenetImports t = make_defaults();
+    return t;
+}
+
+GamenetImports& gamenet_imports() {
+    static GamenetImports t = gamenet_imports_defaults();
+    return t;
+}

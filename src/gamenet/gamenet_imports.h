@@ -1,0 +1,60 @@
+// The network session's imports: the session is a transport below the battle, so handing
+// what it receives to the battle and asking the battle's owners are a lower layer reaching
+// higher ones. The owners of the received battle forms (the player records take theirs with
+// the delivering station), the game server this cabinet hosts and its lobby, the player
+// module's own player and bot answers, the take-over's seeding and the closing-time notice.
+// Defaults are the answers of a program without the battle: forms are dropped, no game
+// server is hosted or working, no lobby, no bots, nothing to seed, no closing notice.
+// Start-up puts the real ones in (gamenet_install.cpp). Tests replace the form owners and
+// the game-server task (tests/support/scoped_imports.h).
+#pragma once
+#include <cstdint>
+
+class AbstractNetForm;
+struct NetSource;
+
+// The game systems that received battle forms are handed to.
+enum class NetGameSystem : uint8_t {
+    players,
+    enemies,
+    bullets,
+    items,
+    plants,
+    machines,
+    control_points,
+    conquest_objects,
+    markers,
+    field_objects,
+    happenings,
+    message_window,
+    game_mode,
+    hud_flags,
+    count
+};
+
+struct GamenetImports {
+    // Received battle and set-up forms to their game system; the player records' forms
+    // with the transport's identity of the station that delivered them.
+    void (*hand_form)(NetGameSystem system, AbstractNetForm& form);
+    void (*hand_player_form)(NetSource source, AbstractNetForm& form);
+    // The game-server task this cabinet hosts: start (role 0 battle, 1 lobby), stop, running.
+    void (*start_game_server_task)(int role, uint8_t seed, bool skip_gap);
+    void (*stop_game_server_task)();
+    bool (*game_server_working)();
+    bool (*lobby_is_joined)();
+    // The player module: this cabinet's own player index (-1 none), GameOut's is_bot, and
+    // the current player's game-in status bit.
+    void (*set_own_player)(int id);
+    bool (*player_is_bot)(int id);
+    void (*set_status_bit9)(bool on);
+    // A local take-over's seeding of the new server, in replay order.
+    void (*run_seeding_hooks)();
+    // The closing-time notice, asked with the battle-start flag: true when it stops play.
+    bool (*closing_notice)(int flag);
+};
+
+GamenetImports& gamenet_imports();
+const GamenetImports& gamenet_imports_defaults();
+// Start-up: the check of each entry (gamenet_install.cpp).
+class ImportsRows;
+void gamenet_imports_check(ImportsRows& rows);
