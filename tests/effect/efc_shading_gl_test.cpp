@@ -289,16 +289,16 @@ TEST_F(ShadingGl, ARefractionObjectShowsTheScreenBehindIt) {
         objdraw_swap();
         screen_copy_reset();
         clear_halves();
-        glColor4f(0.5f, 0.5f, 0.5f, 1);  // the screen-copy program's vertex colour: the box shows at half
+        // (A mesh without vertex colours draws white: the screen copy shows the halves whole.)
         const std::vector<uint8_t> px = render("refraction" + std::to_string(c.emitter));
         objdraw_swap();
         const uint8_t *left = at(px, 20, 32), *right = at(px, 44, 32);
         if (c.see_through) {
-            EXPECT_NEAR(left[0], 128, 8);
+            EXPECT_GT(left[0], 240);
             EXPECT_LT(left[1], 30);
             EXPECT_LT(right[0], 30);
-            EXPECT_NEAR(right[1], 128, 8);
-            EXPECT_LT(left[2], 30);
+            EXPECT_GT(right[1], 240);
+            EXPECT_LT(left[2], 30);  // not the plain box's grey
         } else {
             EXPECT_NEAR(left[0], left[1], 8);
             EXPECT_NEAR(right[0], right[1], 8);
