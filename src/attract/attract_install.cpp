@@ -1,5 +1,5 @@
 // Start-up: the tutorial's links to the sound layer, the HUD's wipe, the game-sequence quit
-// overlay and the battle it plays; the cut-scene player's neighbours (the global slow-motion
+// overlay; the cut-scene player's neighbours (the global slow-motion
 // factor, the HUD's opacity, the stage, the robots' entries, the scene, robot, damage and boss
 // effects); the sortie part's caption; the robot assembly's chip effects.
 #include "arms/armstable.h"
@@ -10,7 +10,6 @@
 #include "attract/robot_assembly.h"
 #include "attract/tutorial.h"
 #include "attract/tutorial_battle.h"
-#include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "customize/cstm_entry.h"
 #include "effect/efc_boss.h"
@@ -18,7 +17,6 @@
 #include "effect/efc_rob.h"
 #include "effect/efc_scene.h"
 #include "enemy/ene_slots.h"
-#include "gamenet/net_session.h"
 #include "hud/feed.h"
 #include "hud/wipe.h"
 #include "model/props.h"
@@ -34,31 +32,6 @@ namespace {
 
 void cue(int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); }
 void quit_overlay_hide() { gsqt_hide_once(); }
-bool network_task_open() { return net_get_task() != nullptr; }
-void connect() { net_connect_distributor(); }
-
-void install_tutorial_battle() {
-    TutorialBattleLinks b;
-    b.available = network_task_open;
-    b.push_local = tutorial_battle_push_local;
-    b.connect = connect;
-    b.connected = net_is_gs_connected;
-    b.setup_begin = tutorial_battle_setup_begin;
-    b.send_rule = tutorial_battle_send_rule;
-    b.setup_ready = tutorial_battle_setup_ready;
-    b.setup_end = tutorial_battle_setup_end;
-    b.loading_open = tutorial_battle_loading_open;
-    b.load_start = setup_load_start;
-    b.load_step = setup_load_step;
-    b.load_failed = tutorial_battle_load_failed;
-    b.load_release = setup_load_release;
-    b.loading_close = gsld_close;
-    b.battle_begin = tutorial_battle_begin;
-    b.battle_end = tutorial_battle_end;
-    b.observe = tutorial_observe_robots;
-    b.leave_local = tutorial_battle_leave_local;
-    tutorial_battle_set_links(b);
-}
 
 // The sortie part's team caption; its lines, environment keys, draw scale and stage switches
 // have no owner call yet (null).
@@ -162,7 +135,6 @@ void attract_install() {
     l.wipe_covered = wipe_is_covered;
     l.quit_overlay_hide = quit_overlay_hide;
     tutorial_set_links(l);
-    install_tutorial_battle();
     install_sortie();
     install_cutscenes();
     // The robot assembly's chip effects: the rows of the customise chip table.
