@@ -29,6 +29,7 @@
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_internal.h"
+#include "gamesrv/gs_server.h"
 #include "hud/battle_hud.h"
 #include "hud/cmd_balloon.h"
 #include "netform/forms.h"
@@ -255,7 +256,8 @@ TEST_F(TutorialLiveBattle, SecondBattleAfterTheFirst) {
 }
 
 // The ways the battle fails in the running game: no network task, the local game server
-// already on the stack (a session in the way), the data giving up while it loads. The
+// already on the stack (a session in the way), the game server gone before it answers the
+// set-up, the data giving up while it loads. The
 // tutorial ends within the frames, the mode handler goes on, no battle begins, and what was
 // made is undone: the set-up's receiver freed, the sender stack as it was, no loading left.
 struct FailCase {
@@ -263,7 +265,10 @@ struct FailCase {
     int max_frames;
 };
 // The frames count from the task's opening: the selection screen takes a few.
-const FailCase kFails[] = {{"NoNetworkTask", 30}, {"SessionInTheWay", 30}, {"DataGivesUp", 30 * 60}};
+const FailCase kFails[] = {{"NoNetworkTask", 30},
+                           {"SessionInTheWay", 30},
+                           {"NoAnswer", TUTORIAL_SETUP_FRAMES + 30 * 60},
+                           {"DataGivesUp", 30 * 60}};
 
 class TutorialLiveBattleFails : public TutorialLiveBattle, public ::testing::WithParamInterface<FailCase> {};
 
@@ -287,13 +292,18 @@ TEST_P(TutorialLiveBattleFails, EndsTheTutorialAndUndoesWhatWasMade) {
         if (w->phase == 1) reached = std::max(reached, w->play_state);
         // The load's own time limit run out.
         if (name == "DataGivesUp" && w->phase == 1 && w->play_state == 4) battle_setup().load_timeout = 0;
+        // The in-process game server gone before it answers the set-up.
+        if (name == "NoAnswer" && w->phase == 1 && w->play_state == 2) stop_game_server_task();
         EXPECT_NE(battle_setup().active, 1) << "a battle began";
         frame();
     }
     EXPECT_EQ(tutorial_work(), nullptr) << "still running after " << frames << " frames";
     EXPECT_EQ(game_flow().result, 1);
-    if (name == "DataGivesUp") {
-        EXPECT_EQ(reached, 7);  // failed while loading
+    if (name == "DataGivesUp" || name == "NoAnswer") {
+        EXPECT_EQ(reached, 7);  // failed in the play phase
+    }
+    if (name == "NoAnswer") {
+        EXPECT_GE(frames, TUTORIAL_SETUP_FRAMES);
     }
     EXPECT_EQ(battle_setup().active, 0);
     EXPECT_EQ(battle_setup().setup_receiver, nullptr);
