@@ -1,7 +1,6 @@
 // Start-up: the tutorial's links to the sound layer, the HUD's wipe, the game-sequence quit
-// overlay; the cut-scene player's neighbours (the global slow-motion
-// factor, the HUD's opacity, the stage, the robots' entries, the scene, robot, damage and boss
-// effects); the sortie part's caption; the robot assembly's chip effects.
+// overlay; the cut-scene player's neighbours (the robots' entries, the scene, robot, damage
+// and boss effects); the sortie part's caption; the robot assembly's chip effects.
 #include "arms/armstable.h"
 #include "attract/as_caption.h"
 #include "attract/as_sortie.h"
@@ -10,14 +9,12 @@
 #include "attract/robot_assembly.h"
 #include "attract/tutorial.h"
 #include "attract/tutorial_battle.h"
-#include "core/frametiming.h"
 #include "customize/cstm_entry.h"
 #include "effect/efc_boss.h"
 #include "effect/efc_damage.h"
 #include "effect/efc_rob.h"
 #include "effect/efc_scene.h"
 #include "enemy/ene_slots.h"
-#include "hud/feed.h"
 #include "hud/wipe.h"
 #include "model/props.h"
 #include "model/robmodel.h"
@@ -26,7 +23,6 @@
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_loading.h"
 #include "sound/sound.h"
-#include "stage/scene.h"
 
 namespace {
 
@@ -44,8 +40,6 @@ void install_sortie() {
     as_sortie_set_links(sl);
 }
 
-void scene_game_speed(float speed) { frame_speed_factor = speed; }
-int scene_stage_id() { return scn_current_stage(); }
 EffectRef scene_spawn_effect(const EfcAsArgs& a) { return efc_spawn_as(a); }
 
 void scene_team_colour(int side, float out[4]) {
@@ -106,9 +100,6 @@ void scene_boss_effect_write(EffectRef e, const AsBossState& s) {
 
 void install_cutscenes() {
     AutoSceneLinks l;
-    l.request_game_speed = scene_game_speed;
-    l.hud_opacity = hud_set_overlay_opacity;  // the HUD's frame-wide opacity
-    l.stage_id = scene_stage_id;
     l.shown_arms = cstm_entry_shown_arms;
     l.spawn_effect = scene_spawn_effect;
     l.custom_parts = cstm_entry_custom_parts;
