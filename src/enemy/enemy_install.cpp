@@ -166,15 +166,7 @@ bool boss_plant_life(int key, float& hp, float& hp_max) {
 
 // A part's fall is credited to whoever brought it down: its last attacker is cleared by
 // the frame's damage report before the server's result comes back.
-int boss_plant_last_attacker(int key) { return plant_credited_player(key); }
-
 void boss_plant_repair(int key, float amount) { plant_repair(key, -1, amount, true); }
-
-void boss_score_boss_down(int player, bool master_player) { count_score_boss_down(player, master_player); }
-
-void boss_arise_event(int own, int factor, int subject, int object, int param) {
-    net_send_arise_event(own, factor, subject, object, param);
-}
 
 // The boss effect: spawned on the boss's model when the boss first fills it (again for a
 // new model) and written every frame through its id.
@@ -609,10 +601,7 @@ void enemy_install() {
     b.core_life = boss_core_life;
     b.plant_create = boss_plant_create;
     b.plant_life = boss_plant_life;
-    b.plant_last_attacker = boss_plant_last_attacker;
     b.plant_repair = boss_plant_repair;
-    b.score_boss_down = boss_score_boss_down;
-    b.arise_event = boss_arise_event;
     b.effect_fill = boss_effect_fill;
     b.make_motion = boss_make_motion;
     ene_boss_set_links(b);
