@@ -12,6 +12,7 @@
 #include "core/gamerule.h"
 #include "player/player.h"
 #include "render/camera/camera.h"
+#include "stage/scene.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ void autoscene_setup_anchor(AutoSceneWork* w) {
     w->anchor = nullptr;
     mat_identity(w->anchor_matrix);
     for (float& v : w->anchor_values) v = 0;
-    const int stage = autoscene_links().stage_id ? autoscene_links().stage_id() : -1;
+    const int stage = scn_current_stage();
     int side = own_team(w);
     if (stage > 236) {
         dbg_print("stage_id:%dは不正です\n", stage);

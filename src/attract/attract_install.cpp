@@ -1,7 +1,6 @@
 // Start-up: the tutorial's links to the sound layer, the HUD's wipe, the game-sequence quit
-// overlay and the battle it plays; the cut-scene player's neighbours (the global slow-motion
-// factor, the HUD's opacity, the stage, the robots' entries, the scene, robot, damage and boss
-// effects); the sortie part's caption; the robot assembly's chip effects.
+// overlay; the cut-scene player's neighbours (the robots' entries, the scene, robot, damage
+// and boss effects); the sortie part's caption; the robot assembly's chip effects.
 #include "arms/armstable.h"
 #include "attract/as_caption.h"
 #include "attract/as_sortie.h"
@@ -10,16 +9,12 @@
 #include "attract/robot_assembly.h"
 #include "attract/tutorial.h"
 #include "attract/tutorial_battle.h"
-#include "core/battlesetup.h"
-#include "core/frametiming.h"
 #include "customize/cstm_entry.h"
 #include "effect/efc_boss.h"
 #include "effect/efc_damage.h"
 #include "effect/efc_rob.h"
 #include "effect/efc_scene.h"
 #include "enemy/ene_slots.h"
-#include "gamenet/net_session.h"
-#include "hud/feed.h"
 #include "hud/wipe.h"
 #include "model/props.h"
 #include "model/robmodel.h"
@@ -28,37 +23,11 @@
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_loading.h"
 #include "sound/sound.h"
-#include "stage/scene.h"
 
 namespace {
 
 void cue(int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); }
 void quit_overlay_hide() { gsqt_hide_once(); }
-bool network_task_open() { return net_get_task() != nullptr; }
-void connect() { net_connect_distributor(); }
-
-void install_tutorial_battle() {
-    TutorialBattleLinks b;
-    b.available = network_task_open;
-    b.push_local = tutorial_battle_push_local;
-    b.connect = connect;
-    b.connected = net_is_gs_connected;
-    b.setup_begin = tutorial_battle_setup_begin;
-    b.send_rule = tutorial_battle_send_rule;
-    b.setup_ready = tutorial_battle_setup_ready;
-    b.setup_end = tutorial_battle_setup_end;
-    b.loading_open = tutorial_battle_loading_open;
-    b.load_start = setup_load_start;
-    b.load_step = setup_load_step;
-    b.load_failed = tutorial_battle_load_failed;
-    b.load_release = setup_load_release;
-    b.loading_close = gsld_close;
-    b.battle_begin = tutorial_battle_begin;
-    b.battle_end = tutorial_battle_end;
-    b.observe = tutorial_observe_robots;
-    b.leave_local = tutorial_battle_leave_local;
-    tutorial_battle_set_links(b);
-}
 
 // The sortie part's team caption; its lines, environment keys, draw scale and stage switches
 // have no owner call yet (null).
@@ -71,8 +40,6 @@ void install_sortie() {
     as_sortie_set_links(sl);
 }
 
-void scene_game_speed(float speed) { frame_speed_factor = speed; }
-int scene_stage_id() { return scn_current_stage(); }
 EffectRef scene_spawn_effect(const EfcAsArgs& a) { return efc_spawn_as(a); }
 
 void scene_team_colour(int side, float out[4]) {
@@ -133,9 +100,6 @@ void scene_boss_effect_write(EffectRef e, const AsBossState& s) {
 
 void install_cutscenes() {
     AutoSceneLinks l;
-    l.request_game_speed = scene_game_speed;
-    l.hud_opacity = hud_set_overlay_opacity;  // the HUD's frame-wide opacity
-    l.stage_id = scene_stage_id;
     l.shown_arms = cstm_entry_shown_arms;
     l.spawn_effect = scene_spawn_effect;
     l.custom_parts = cstm_entry_custom_parts;
@@ -162,7 +126,6 @@ void attract_install() {
     l.wipe_covered = wipe_is_covered;
     l.quit_overlay_hide = quit_overlay_hide;
     tutorial_set_links(l);
-    install_tutorial_battle();
     install_sortie();
     install_cutscenes();
     // The robot assembly's chip effects: the rows of the customise chip table.

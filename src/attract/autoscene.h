@@ -38,11 +38,6 @@ constexpr int AS_ACE_OWNER = -2;
 
 struct AutoSceneLinks {
     EffectRef (*spawn_effect)(const EfcAsArgs& args) = nullptr;  // scene effect by id (null: none)
-    // The HUD's frame-wide opacity: this update's factor while a scene lowers it, 1.0 once
-    // when it no longer does (null: the HUD keeps its opacity).
-    void (*hud_opacity)(float factor) = nullptr;
-    void (*request_game_speed)(float speed) = nullptr;           // the global slow-motion factor
-    int (*stage_id)() = nullptr;         // the current stage (null: -1, no anchor)
     // The arms a player's customisation shows in weapon slot 0..3 of its current weapon set
     // (player -1: the starting set); null: none (1011).
     int (*shown_arms)(int player, int slot) = nullptr;

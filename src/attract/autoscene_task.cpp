@@ -13,6 +13,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
+#include "hud/feed.h"
 #include "render/camera/camera.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
@@ -91,7 +92,7 @@ void step(AutoSceneWork* w) {
         if (it->curves[0].present()) w->speed_value = it->curves[0].eval(w->time);
         w->game_speed_value = it->curves[1].present() ? it->curves[1].eval(w->time) : w->speed_value;
         const float speed = w->base_speed * w->speed_value;
-        if (g_links.request_game_speed) g_links.request_game_speed(w->game_speed_value * speed);
+        frame_speed_factor = w->game_speed_value * speed;  // the global slow motion
         w->speed = speed;
     } else {
         w->speed = w->base_speed * 1.0f;
@@ -146,7 +147,7 @@ void end_scene(AutoSceneWork* w) {
     autoscene_release_cameras(w);
     autoscene_free_chara_objsets(w);
     autoscene_free_runs(w);
-    if (g_links.request_game_speed) g_links.request_game_speed(1.0f);
+    frame_speed_factor = 1.0f;
     if (w->scene && float(w->voice_countdown) >= nominal_fps) adx_stop_voices();
     w->scene.reset();
     w->flags &= ASF_LETTERBOX;
@@ -223,7 +224,7 @@ void letterbox(AutoSceneWork* w) {
 // update that asks for nothing (the HUD keeps what it was last given).
 void hand_hud_factor(AutoSceneWork* w) {
     if (w->hud_factor < 1.0f || w->hud_lowered) {
-        if (g_links.hud_opacity) g_links.hud_opacity(w->hud_factor);
+        hud_set_overlay_opacity(w->hud_factor);
         w->hud_lowered = w->hud_factor < 1.0f;
     }
     w->hud_factor = 1.0f;
@@ -290,7 +291,7 @@ void task_exit(void* tw) {
     TaskWork* t = static_cast<TaskWork*>(tw);
     if (t->w) {
         end_scene(t->w);
-        if (t->w->hud_lowered && g_links.hud_opacity) g_links.hud_opacity(1.0f);  // the HUD is given back
+        if (t->w->hud_lowered) hud_set_overlay_opacity(1.0f);  // the HUD is given back
         if (t->w->camera_slot >= 0) camera_release(t->w->camera_slot);
         delete t->w;
         t->w = nullptr;

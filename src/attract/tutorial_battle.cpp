@@ -4,18 +4,14 @@
 
 #include "attract/tutorial.h"
 #include "base/log.h"
+#include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
+#include "gamenet/net_session.h"
+#include "screens/gameseq/gs_loading.h"
 #include "sound/sound.h"
 
 namespace {
-
-TutorialBattleLinks g_links;
-
-bool ask(bool (*q)()) { return q && q(); }
-void run(void (*f)()) {
-    if (f) f();
-}
 
 void fail(TutorialWork* w, const char* what) {
     log_print(11, "tutorial: the battle ends: %s\n", what);
@@ -47,9 +43,6 @@ bool wipe_done() {
 
 }  // namespace
 
-void tutorial_battle_set_links(const TutorialBattleLinks& links) { g_links = links; }
-const TutorialBattleLinks& tutorial_battle_links() { return g_links; }
-
 void tutorial_battle_rule(GameRuleRecord* rule, GameOptionRecord* option) {
     if (rule) {
         make_game_rule(-1, rule, nullptr);
@@ -74,13 +67,13 @@ bool tutorial_battle_enter(TutorialWork* w) {
     w->battle_made = 0;
     w->battle_frames = 0;
     w->battle_state = 0;
-    if (!ask(g_links.available)) {
+    if (!net_get_task()) {
         log_print(11, "tutorial: no network task: no battle can be made\n");
         return false;
     }
-    run(g_links.setup_begin);
+    tutorial_battle_setup_begin();
     w->battle_made |= TUT_BATTLE_SETUP;
-    if (!ask(g_links.push_local)) {
+    if (!tutorial_battle_push_local()) {
         // A real game server session is on the stack: the tutorial would act on it.
         log_print(11, "tutorial: the local game server cannot be put on: no battle\n");
         return false;
@@ -92,46 +85,46 @@ bool tutorial_battle_enter(TutorialWork* w) {
 bool tutorial_battle_step(TutorialWork* w) {
     switch (w->play_state) {
     case 0:
-        run(g_links.connect);
+        net_connect_distributor();
         go(w, 1);
         return false;
     case 1: {
-        if (!ask(g_links.connected)) {
+        if (!net_is_gs_connected()) {
             waited_too_long(w, TUTORIAL_CONNECT_FRAMES, "not connected to the local game server");
             return false;
         }
         GameRuleRecord rule;
         GameOptionRecord option;
         tutorial_battle_rule(&rule, &option);
-        if (g_links.send_rule) g_links.send_rule(rule, option);
+        tutorial_battle_send_rule(rule, option);
         go(w, 2);
         return false;
     }
     case 2:
-        if (!ask(g_links.setup_ready)) {
+        if (!tutorial_battle_setup_ready()) {
             waited_too_long(w, TUTORIAL_SETUP_FRAMES, "no answer to the battle set-up");
             return false;
         }
         go(w, 3);
         return false;
     case 3:
-        run(g_links.loading_open);
+        tutorial_battle_loading_open();
         w->battle_made |= TUT_BATTLE_SCREEN;
         hide_quit_overlay();
-        run(g_links.load_start);
+        setup_load_start();
         w->battle_made |= TUT_BATTLE_LOADING;
         go(w, 4);
         return false;
     case 4: {
         hide_quit_overlay();
         // The loading gives up by itself after its own time limit (it reports the failure).
-        if (g_links.load_step && g_links.load_step()) return false;
-        if (ask(g_links.load_failed)) {
+        if (setup_load_step()) return false;
+        if (tutorial_battle_load_failed()) {
             fail(w, "the battle data did not load");
             return false;
         }
         if (!wipe_done()) return false;
-        run(g_links.loading_close);
+        gsld_close();
         w->battle_made &= ~TUT_BATTLE_SCREEN;
         w->music = -1;
         snd_bgm_stop(int32_t(0.5f * nominal_fps + 0.5f));
@@ -141,12 +134,12 @@ bool tutorial_battle_step(TutorialWork* w) {
     case 5:
         // The state value first: the battle's tasks read it as they open (no hints in it).
         w->battle_state = TUTORIAL_BATTLE_RUNNING;
-        run(g_links.battle_begin);
+        tutorial_battle_begin();
         w->battle_made |= TUT_BATTLE_BEGUN;
         go(w, 6);
         return true;
     case 6:
-        run(g_links.observe);
+        tutorial_observe_robots();
         return true;
     default: return false;
     }
@@ -156,9 +149,9 @@ void tutorial_battle_leave(TutorialWork* w) {
     const uint32_t made = w->battle_made;
     w->battle_made = 0;
     w->battle_state = 0;
-    if (made & TUT_BATTLE_SCREEN) run(g_links.loading_close);
-    if (made & TUT_BATTLE_BEGUN) run(g_links.battle_end);
-    if (made & TUT_BATTLE_LOADING) run(g_links.load_release);
-    if (made & TUT_BATTLE_PUSHED) run(g_links.leave_local);
-    if (made & TUT_BATTLE_SETUP) run(g_links.setup_end);
+    if (made & TUT_BATTLE_SCREEN) gsld_close();
+    if (made & TUT_BATTLE_BEGUN) tutorial_battle_end();
+    if (made & TUT_BATTLE_LOADING) setup_load_release();
+    if (made & TUT_BATTLE_PUSHED) tutorial_battle_leave_local();
+    if (made & TUT_BATTLE_SETUP) tutorial_battle_setup_end();
 }

@@ -9,50 +9,12 @@ struct TutorialWork;
 struct GameRuleRecord;
 struct GameOptionRecord;
 
-// The battle's neighbours: the network session, the battle set-up, the loading screen and
-// the battle's tasks. A null query answers false (so a waiting state runs into its time
-// limit); a null action does nothing.
-struct TutorialBattleLinks {
-    // A network task to play through; without one no battle can be made (null: none).
-    bool (*available)() = nullptr;
-    // Puts the local in-process game server on the sender stack; false when it cannot be
-    // put on (a real game server session is connected, or it is on already).
-    bool (*push_local)() = nullptr;
-    // Joins the local distributor, and whether the game server has taken us.
-    void (*connect)() = nullptr;
-    bool (*connected)() = nullptr;
-    // The battle set-up made ready for a new battle: its receiver reset, the rule block
-    // cleared (begin); the rule and option handed to it and sent, with the stage (send_rule);
-    // the game server's answer complete (ready); the receiver freed (end).
-    void (*setup_begin)() = nullptr;
-    void (*send_rule)(const GameRuleRecord& rule, const GameOptionRecord& option) = nullptr;
-    bool (*setup_ready)() = nullptr;
-    void (*setup_end)() = nullptr;
-    // The loading screen and the battle data: open, start, one step (true while loading),
-    // whether it gave up, release, close.
-    void (*loading_open)() = nullptr;
-    void (*load_start)() = nullptr;
-    bool (*load_step)() = nullptr;
-    bool (*load_failed)() = nullptr;
-    void (*load_release)() = nullptr;
-    void (*loading_close)() = nullptr;
-    // The battle started and begun (its tasks opened under the tutorial task, the shared
-    // random table, the set-up marked active); ended (the tasks closed, the set-up inactive).
-    void (*battle_begin)() = nullptr;
-    void (*battle_end)() = nullptr;
-    // Once a frame while the battle runs, before the script: the robots' actions of the last
-    // frame reported to the tutorial (`tutorial_note_event`).
-    void (*observe)() = nullptr;
-    // Leaves the game server's lobby and takes the extra senders off the stack again.
-    void (*leave_local)() = nullptr;
-};
-void tutorial_battle_set_links(const TutorialBattleLinks& links);
-const TutorialBattleLinks& tutorial_battle_links();
-
-// The game's answers to those links: the local game server on the sender stack; the set-up
-// begun, the rule sent, its answer ready, ended; the loading screen opened and the load's
-// failure; the battle begun and ended as the game modes do; the lobby left and the senders
-// taken off the stack.
+// The battle's steps as the game modes take them: the local game server on the sender stack
+// (false when a real game server session is connected, or it is on already); the set-up
+// begun (its receiver reset, the rule block cleared), the rule and option sent with the stage,
+// the game server's answer complete, the receiver freed; the loading screen opened and the
+// load's failure; the battle begun (its tasks under the tutorial task, the shared random
+// table, the set-up active) and ended; the lobby left and the senders taken off the stack.
 bool tutorial_battle_push_local();
 void tutorial_battle_setup_begin();
 void tutorial_battle_send_rule(const GameRuleRecord& rule, const GameOptionRecord& option);

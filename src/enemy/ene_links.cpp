@@ -13,7 +13,7 @@ const EneLinks& ene_links() { return g_links; }
 uint32_t ene_now_ms() { return g_links.battle_clock_ms ? g_links.battle_clock_ms() : 0u; }
 
 int ene_own_player() {
-    const int id = g_links.own_player ? g_links.own_player() : get_local_player_index();
+    const int id = get_local_player_index();
     return id >= 0 && id < 24 ? id : -1;
 }
 

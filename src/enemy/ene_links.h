@@ -37,9 +37,6 @@ struct EneLinks {
     bool (*net_closing)() = nullptr;
     uint32_t (*battle_clock_ms)() = nullptr;
     uint32_t (*own_spid)() = nullptr;
-    // Players (null: the player services).
-    int (*own_player)() = nullptr;
-    int (*master_player)() = nullptr;
     // Game (null: the control-point task runs; no snapshot; no hold; not over).
     bool (*control_point_task_running)() = nullptr;
     bool (*snapshot)(EneSnapshot& out) = nullptr;

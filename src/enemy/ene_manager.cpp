@@ -74,7 +74,7 @@ float ene_frame_advance() { return g_frame_override > 0 ? g_frame_override : fra
 void ene_set_frame_advance_override(float frames) { g_frame_override = frames; }
 
 bool ene_is_master() {
-    const int master = L().master_player ? L().master_player() : get_master_player();
+    const int master = get_master_player();
     const int own = ene_own_player();
     return own >= 0 && master == own;
 }

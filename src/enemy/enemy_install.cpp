@@ -166,15 +166,7 @@ bool boss_plant_life(int key, float& hp, float& hp_max) {
 
 // A part's fall is credited to whoever brought it down: its last attacker is cleared by
 // the frame's damage report before the server's result comes back.
-int boss_plant_last_attacker(int key) { return plant_credited_player(key); }
-
 void boss_plant_repair(int key, float amount) { plant_repair(key, -1, amount, true); }
-
-void boss_score_boss_down(int player, bool master_player) { count_score_boss_down(player, master_player); }
-
-void boss_arise_event(int own, int factor, int subject, int object, int param) {
-    net_send_arise_event(own, factor, subject, object, param);
-}
 
 // The boss effect: spawned on the boss's model when the boss first fills it (again for a
 // new model) and written every frame through its id.
@@ -297,45 +289,18 @@ void enemy_object_cue(int cue, const Vec3& at, float distance, float floor) {
     if (cue >= 0) snd_se_play_at(cue, &at, distance, 1.0f, floor, false);
 }
 
-void enemy_object_player_reaction(bool strong, bool delayed) {
-    if (has_local_player()) start_player_reaction(PlayerId(get_local_player_index()), strong, delayed);
-}
-
 bool enemy_object_objects_visible() { return !autoscene_is_playing() || autoscene_objects_visible(); }
 
 bool enemy_object_cutscene() { return autoscene_is_playing(); }
-
-bool enemy_object_battle_over() { return (battle_hud_work().flags & 0x100u) != 0; }
-
-// The kinds' effects: a missile's progress, a plant's warning, the hopper beam's aim.
-void enemy_object_effect_level(uint32_t e, float level) { efc_ene_obj_set_level(e, level); }
-
-void enemy_object_effect_warn(uint32_t e) { efc_plant_set_big(e); }
-
-void enemy_object_effect_beam(uint32_t e, const Vec3& angles, const Vec3& end) {
-    efc_ene_obj_boss_set_target(e, angles, end);
-}
 
 void enemy_object_target_info(EnemyId id, int team, float life, uint32_t bits, bool remove) {
     enemy_target_info(TGIF_ENEMY_OBJECT, id, team, life, bits, remove);
 }
 
-// The kill's battle announcement (event kinds 23..25) naming the killer.
-void enemy_object_announce_kill(int kind, int killer) { hud_post_event_message(kind, killer, -1, 0); }
-
 // The missile warning's message: an enemy-side line to everyone, shown by the display value.
 void enemy_object_comm_message(int message, int value) { comm_send_enemy_message(message, value, false, COMM_TO_ALL); }
 
 void enemy_object_score_kill(int player, EnemyId id) { count_score_dest_enemy_object(player, id); }
-
-void enemy_object_score_damage(int player, EnemyId id, float damage) {
-    count_score_enemy_object_damage(player, id, damage);
-}
-
-bool enemy_object_players_core(Vec3& out) {
-    const int team = ene_get_enemy_team(-1);
-    return (team == 0 || team == 1) && ctpt_get_point_position(1 - team, out);
-}
 
 ArmsUnit* enemy_object_arms_create(int owner, EnemyId object, int arms_id) {
     return enemy_arms_unit(owner, uint32_t(object), arms_id, 0);
@@ -636,10 +601,7 @@ void enemy_install() {
     b.core_life = boss_core_life;
     b.plant_create = boss_plant_create;
     b.plant_life = boss_plant_life;
-    b.plant_last_attacker = boss_plant_last_attacker;
     b.plant_repair = boss_plant_repair;
-    b.score_boss_down = boss_score_boss_down;
-    b.arise_event = boss_arise_event;
     b.effect_fill = boss_effect_fill;
     b.make_motion = boss_make_motion;
     ene_boss_set_links(b);
@@ -673,24 +635,16 @@ void enemy_install() {
     ops.muzzle = boss_arms_muzzle;
     ops.bind_muzzle = boss_arms_bind_muzzle;
     ene_boss_set_arms_ops(ops);
-    // Enemy objects: kills and damage scored, the players' core, the hoppers' arms units
-    // (owners -5/-6) fired ahead along a direction, models; effects, cues and the HUD keep
-    // the neutral answers until their links are given. Zako units walk the bots' mesh.
+    // Enemy objects: kills scored, the hoppers' arms units (owners -5/-6) fired ahead along a
+    // direction, models, cues, the cut-scene's rule and the HUD's entries. Zako units walk
+    // the bots' mesh.
     EneObjLinks ol;
     ol.cue = enemy_object_cue;
-    ol.player_reaction = enemy_object_player_reaction;
     ol.objects_visible = enemy_object_objects_visible;
     ol.cutscene = enemy_object_cutscene;
-    ol.battle_over = enemy_object_battle_over;
-    ol.effect_level = enemy_object_effect_level;
-    ol.effect_warn = enemy_object_effect_warn;
-    ol.effect_beam = enemy_object_effect_beam;
     ol.target_info = enemy_object_target_info;
-    ol.announce_kill = enemy_object_announce_kill;
     ol.comm_message = enemy_object_comm_message;
     ol.score_kill = enemy_object_score_kill;
-    ol.score_damage = enemy_object_score_damage;
-    ol.players_core = enemy_object_players_core;
     ol.arms_create = enemy_object_arms_create;
     ol.arms_destroy = enemy_object_arms_destroy;
     ol.arms_ready = enemy_object_arms_ready;

@@ -13,6 +13,8 @@
 #include "base/bytes.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "hud/feed.h"
 #include "render/camera/camera.h"
 #include "support/test_players.h"
 #include "model/robmodel.h"
@@ -370,28 +372,28 @@ TEST_F(AutoScene, LetterboxAndHudFactor) {
     for (int u = 1; u <= 15; ++u) {
         update();
         EXPECT_EQ(w()->letterbox >= 1.0f, u >= 15) << u;
+        EXPECT_EQ(hud_overlay_opacity(), 0.0f) << u;  // the HUD hidden behind the bars
     }
-    for (float f : g_scene.hud_factors) EXPECT_EQ(f, 0.0f);
-    EXPECT_EQ(g_scene.hud_factors.size(), 15u);
     autoscene_request_stop();
     update();  // ends; the bars start falling in this update
-    g_scene.hud_factors.clear();
+    std::vector<float> opacity;
     int up = 1;
     while (w()->letterbox > 0.0f && up < 20) {
         update();
+        opacity.push_back(hud_overlay_opacity());
         ++up;
     }
     EXPECT_GE(up, 10);
     EXPECT_LE(up, 11);
-    ASSERT_FALSE(g_scene.hud_factors.empty());
-    EXPECT_NEAR(g_scene.hud_factors.front(), 0.2f, 1e-5f);  // 1 - 0.8 after the first fall
-    // The update in which the bars are gone gives the HUD back once (it keeps what it was
-    // last given), and later updates ask nothing.
-    EXPECT_EQ(g_scene.hud_factors.back(), 1.0f);
-    for (size_t i = 0; i + 1 < g_scene.hud_factors.size(); ++i) EXPECT_LT(g_scene.hud_factors[i], 1.0f) << i;
-    const size_t asked = g_scene.hud_factors.size();
+    ASSERT_FALSE(opacity.empty());
+    EXPECT_NEAR(opacity.front(), 0.2f, 1e-5f);  // 1 - 0.8 after the first fall
+    // The update in which the bars are gone gives the HUD back, and later updates leave the
+    // HUD's opacity to its other users.
+    EXPECT_EQ(opacity.back(), 1.0f);
+    for (size_t i = 0; i + 1 < opacity.size(); ++i) EXPECT_LT(opacity[i], 1.0f) << i;
+    hud_set_overlay_opacity(0.5f);
     update(3);
-    EXPECT_EQ(g_scene.hud_factors.size(), asked);
+    EXPECT_EQ(hud_overlay_opacity(), 0.5f);
 }
 
 TEST(AutoSceneNoTask, QueriesWithoutTheTask) {
@@ -440,15 +442,10 @@ TEST_F(AutoScene, CameraPickAndSwitchTrack) {
 
 // ---- stage anchor, locators, speed ----
 
-int g_stage = 4;
-
 TEST_F(AutoScene, StageAnchorBySideAndOriginOpp) {
     TestPlayers players;
     set_local_player(0);
     players.records[0].team = 0;
-    AutoSceneLinks l = autoscene_links();
-    l.stage_id = [] { return g_stage; };
-    autoscene_set_links(l);
     AsScene s = as_scene(30);
     AsAttribute a, b;
     a.name = "URBNA";
@@ -475,7 +472,7 @@ TEST_F(AutoScene, StageAnchorBySideAndOriginOpp) {
         {"no team", 4, -1, false, 0.0f},
     };
     for (const Case& c : cases) {
-        g_stage = c.stage;
+        game_flow().stage_id = c.stage;
         players.records[0].team = c.team;
         s.has_attr = c.origin_opp;
         s.attr = "ORIGIN_OPP";
@@ -506,11 +503,10 @@ TEST_F(AutoScene, SpeedTrackSlowsTheTimelineAndRequestsTheGameSpeed) {
     autoscene_start(1);
     update(3);
     EXPECT_FLOAT_EQ(w()->frame, 2.0f);  // 1 (the set-up's speed) + 0.5 + 0.5
-    ASSERT_FALSE(g_scene.game_speeds.empty());
-    EXPECT_FLOAT_EQ(g_scene.game_speeds.back(), 0.25f);  // game-speed value x the new speed
+    EXPECT_FLOAT_EQ(frame_speed_factor, 0.25f);  // game-speed value x the new speed
     autoscene_request_stop();
     update();
-    EXPECT_FLOAT_EQ(g_scene.game_speeds.back(), 1.0f);  // the end puts it back
+    EXPECT_FLOAT_EQ(frame_speed_factor, 1.0f);  // the end puts it back
 }
 
 TEST_F(AutoScene, ResultTriggersReadMarkedForOneUpdate) {

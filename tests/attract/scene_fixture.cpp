@@ -9,6 +9,8 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "hud/feed.h"
 #include "effect/effect.h"
 
 SceneCounters g_scene;
@@ -71,6 +73,7 @@ void SceneTest::SetUp() {
     fs_init(root.c_str(), root.c_str());
     frame_step_scale = 1;
     frame_speed_factor = 1;
+    hud_set_overlay_opacity(1.0f);
     mtx_init();
     task_system_init();
     AutoSceneLinks l;
@@ -78,8 +81,6 @@ void SceneTest::SetUp() {
         g_scene.effect_ids.push_back(a.effect_id);
         return EffectRef(++g_scene.spawned);
     };
-    l.hud_opacity = [](float f) { g_scene.hud_factors.push_back(f); };
-    l.request_game_speed = [](float s) { g_scene.game_speeds.push_back(s); };
     autoscene_set_links(l);
     // Count the part routines of every group.
     for (int g = 0; g < AUTOSCENE_PART_GROUPS; ++g) autoscene_install_part_group(g, part_init, part_exec, nullptr, part_exit);
@@ -91,6 +92,9 @@ void SceneTest::TearDown() {
     close_all_tasks();
     autoscene_set_links({});
     frame_step_scale = 1;
+    frame_speed_factor = 1;
+    hud_set_overlay_opacity(1.0f);
+    game_flow().stage_id = 0;
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }

@@ -14,8 +14,6 @@
 struct SceneCounters {
     int spawned = 0;
     std::vector<int> effect_ids;
-    std::vector<float> hud_factors;
-    std::vector<float> game_speeds;
     int part_init = 0, part_exec = 0, part_exit = 0;
 };
 extern SceneCounters g_scene;

@@ -3,10 +3,14 @@
 // a virtual clock at 60 Hz, no GL context and no art. Each tutorial is chosen in turn; its
 // battle must be made (computer-driven robots placed by the game server on both sides of
 // this cabinet's pilot), its script must run in it, and leaving must take the battle down.
+// By table, every way the battle can fail in the running game ends the tutorial with what
+// was made undone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "attract/hint.h"
 #include "attract/tutorial.h"
@@ -25,6 +29,7 @@
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_internal.h"
+#include "gamesrv/gs_server.h"
 #include "hud/battle_hud.h"
 #include "hud/cmd_balloon.h"
 #include "netform/forms.h"
@@ -83,7 +88,6 @@ protected:
         close_all_tasks();
         gsm::gs_server_remove();
         tutorial_set_links(TutorialLinks());
-        tutorial_battle_set_links(TutorialBattleLinks());
         tutorial_script_set_links(TutorialScriptLinks());
         install_card_services(nullptr);
         player_system().reset_all();
@@ -106,11 +110,13 @@ TEST_P(TutorialLiveBattleKind, TheScriptRunsInABattleWithComputerRobotsOnBothSid
     g_choice = kind;
     ASSERT_NE(tutorial_task_open(), nullptr);
     int reached = -1, frames = 0;
+    std::vector<int> states;
     for (; frames < 60 * 60; ++frames) {
         frame();
         const TutorialWork* w = tutorial_work();
         if (!w) break;
         if (w->phase == 1 && w->play_state > reached) reached = w->play_state;
+        if (w->phase == 1 && (states.empty() || states.back() != w->play_state)) states.push_back(w->play_state);
         if (w->phase == 1 && w->play_state == 6 && w->step >= (kind == 0 ? 10 : 400)) break;
     }
     const TutorialWork* w = tutorial_work();
@@ -120,6 +126,19 @@ TEST_P(TutorialLiveBattleKind, TheScriptRunsInABattleWithComputerRobotsOnBothSid
     EXPECT_EQ(w->battle_state, TUTORIAL_BATTLE_RUNNING);
     EXPECT_EQ(battle_setup().active, 1);
     EXPECT_EQ(game_flow().stage_id, TUTORIAL_STAGE);
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 4, 5, 6}));  // state 0 runs in the frame the phase is entered
+    EXPECT_EQ(w->music, -1);                                  // the loading music faded out
+    // The rule the set-up sent: the demo stage, no time limit, this cabinet and three
+    // computer-driven robots, not a practice rule; the option without a time limit.
+    const GameRuleRecord& rule = battle_setup().rule;
+    EXPECT_EQ(rule.stage, TUTORIAL_STAGE);
+    EXPECT_EQ(rule.stages[0], TUTORIAL_STAGE);
+    EXPECT_EQ(rule.time, -1);
+    EXPECT_EQ(rule.max_player, 4);
+    EXPECT_EQ(rule.max_client, 1);
+    EXPECT_EQ(rule.max_bot, 3);
+    EXPECT_EQ(rule.flags & 0x8u, 0u);
+    EXPECT_EQ(battle_setup().option.normal_time, -1);
 
     // The game server's computer-driven robots come in through its dispatch forms; the
     // cabinet keeps its place (it would be dropped after 10 silent seconds).
@@ -235,6 +254,68 @@ TEST_F(TutorialLiveBattle, SecondBattleAfterTheFirst) {
     EXPECT_EQ(tutorial_work()->kind, 1);
     EXPECT_EQ(battle_setup().active, 1);
 }
+
+// The ways the battle fails in the running game: no network task, the local game server
+// already on the stack (a session in the way), the game server gone before it answers the
+// set-up, the data giving up while it loads. The
+// tutorial ends within the frames, the mode handler goes on, no battle begins, and what was
+// made is undone: the set-up's receiver freed, the sender stack as it was, no loading left.
+struct FailCase {
+    const char* name;
+    int max_frames;
+};
+// The frames count from the task's opening: the selection screen takes a few.
+const FailCase kFails[] = {{"NoNetworkTask", 30},
+                           {"SessionInTheWay", 30},
+                           {"NoAnswer", TUTORIAL_SETUP_FRAMES + 30 * 60},
+                           {"DataGivesUp", 30 * 60}};
+
+class TutorialLiveBattleFails : public TutorialLiveBattle, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(TutorialLiveBattleFails, EndsTheTutorialAndUndoesWhatWasMade) {
+    const std::string name = GetParam().name;
+    size_t senders = 1;
+    if (name == "NoNetworkTask") {
+        if (TaskInfo* t = find_task(kNetTaskId)) t->flags |= TASK_CLOSING;
+        frame();
+        ASSERT_EQ(net_get_task(), nullptr);
+    }
+    if (name == "SessionInTheWay") {
+        ASSERT_TRUE(net_get_task()->push_local_sender());
+        senders = 2;
+    }
+    g_choice = 0;
+    ASSERT_NE(tutorial_task_open(), nullptr);
+    int frames = 0, reached = -1;
+    for (; frames < GetParam().max_frames && tutorial_work(); ++frames) {
+        TutorialWork* w = tutorial_work();
+        if (w->phase == 1) reached = std::max(reached, w->play_state);
+        // The load's own time limit run out.
+        if (name == "DataGivesUp" && w->phase == 1 && w->play_state == 4) battle_setup().load_timeout = 0;
+        // The in-process game server gone before it answers the set-up.
+        if (name == "NoAnswer" && w->phase == 1 && w->play_state == 2) stop_game_server_task();
+        EXPECT_NE(battle_setup().active, 1) << "a battle began";
+        frame();
+    }
+    EXPECT_EQ(tutorial_work(), nullptr) << "still running after " << frames << " frames";
+    EXPECT_EQ(game_flow().result, 1);
+    if (name == "DataGivesUp" || name == "NoAnswer") {
+        EXPECT_EQ(reached, 7);  // failed in the play phase
+    }
+    if (name == "NoAnswer") {
+        EXPECT_GE(frames, TUTORIAL_SETUP_FRAMES);
+    }
+    EXPECT_EQ(battle_setup().active, 0);
+    EXPECT_EQ(battle_setup().setup_receiver, nullptr);
+    EXPECT_FALSE(task_is_alive(64));
+    if (net_get_task()) {
+        EXPECT_EQ(net_get_task()->senders.size(), senders);
+    }
+    if (name == "SessionInTheWay") net_get_task()->pop_senders();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TutorialLiveBattleFails, ::testing::ValuesIn(kFails),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TutorialLiveBattleKind, ::testing::Values(0, 1),
                          [](const auto& info) { return std::string(info.param == 0 ? "Basic" : "Rules"); });

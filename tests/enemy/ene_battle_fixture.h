@@ -21,7 +21,6 @@ struct EneWire {
     std::vector<NetFormRef> sent;     // sent at once
     std::vector<NetFormRef> queued;   // into the frame's bundle
     uint32_t now = 100000;
-    int master = 0;
     bool snapshot = false;
     EneSnapshot snap;
     template <class F>
@@ -54,7 +53,6 @@ public:
         l.queue_as = [](AbstractNetForm& f, int player) { queue_stamped(f, player); };
         l.battle_clock_ms = [] { return g_ene_wire->now; };
         l.own_spid = [] { return 0x10u; };
-        l.master_player = [] { return g_ene_wire->master; };
         l.snapshot = [](EneSnapshot& out) {
             out = g_ene_wire->snap;
             return g_ene_wire->snapshot;

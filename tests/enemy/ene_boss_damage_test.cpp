@@ -38,7 +38,7 @@ TEST_F(BossDamage, CoreHitAppliedOnceAcrossCabinets) {
     };
     for (const Case& c : cases) {
         comp->threat = BossThreatTable();
-        wire.master = c.master ? 0 : 3;
+        set_master_player(c.master ? 0 : 3);
         ene_boss_update(boss());   // the master flag follows
         boss().state = BOSS_DOWN;
         clear_core_damage();

@@ -137,7 +137,7 @@ TEST_F(BossBattle, JumpWaitsForAScheduledBossEventAndTravelsAfterIt) {
 }
 
 TEST_F(BossBattle, NonMasterFollowsTheFormAndRestoresNothing) {
-    wire.master = 9;
+    set_master_player(9);
     BossRecord& b = boss();
     b.state = 3;
     b.vital = 100.0f;

@@ -67,7 +67,7 @@ TEST_F(BossSync, MasterToReplicaGivesTheSameStatusBlock) {
     EXPECT_EQ(b.vital, 1234.0f);
 
     // This cabinet as a replica that knew nothing.
-    wire.master = 9;
+    set_master_player(9);
     b.flags = 0;
     b.state = 3;
     b.vital = b.damage_ratio = 0;
@@ -105,7 +105,7 @@ TEST_F(BossSync, MasterToReplicaGivesTheSameStatusBlock) {
 }
 
 TEST_F(BossSync, TwoFormsBeforeOneUpdateApplyTheSecondOnce) {
-    wire.master = 9;
+    set_master_player(9);
     BossRecord& b = boss();
     b.state = 3;
     NetForm_EneBoss first, second;
@@ -145,7 +145,7 @@ TEST_F(BossSync, ReceivedFieldsAreCheckedBeforeUse) {
         {"event key 40", [](NetForm_EneBoss& f) { f.active_term[1] = 40; }, false},
         {"pending kind 9", [](NetForm_EneBoss& f) { f.flag = 9u << 15; }, false},
     };
-    wire.master = 9;
+    set_master_player(9);
     BossRecord& b = boss();
     for (const BadForm& c : cases) {
         SCOPED_TRACE(c.what);

@@ -17,7 +17,7 @@ protected:
         old_master = gs->master;
         me = old_master == a ? b : a;
         cab.open();
-        cab.wire.master = old_master;
+        set_master_player(old_master);
         cab.wire.now = gs_get_server_time();
         set_local_player(me);
         BossLinks l;
@@ -121,7 +121,7 @@ TEST_F(MasterChange, OneBossAndOneAppearance) {
     std::vector<NetFormRef> late = relays();
     ASSERT_FALSE(late.empty());
     gs->master = me;
-    cab.wire.master = me;
+    set_master_player(me);
     for (int i = 0; i < 60; ++i) {
         frame();
         in = relays();

@@ -47,7 +47,6 @@ public:
         cab.open();
         set_local_player(own);
         set_master_player(master);
-        cab.wire.master = master;
         for (int p = 0; p < 3; ++p) cab.players.records[size_t(p)].flags |= pflag::ENTERED;
         cab.players.records[size_t(own)].flags |= pflag::HERE;
         EneObjLinks l;

@@ -16,7 +16,7 @@ protected:
         master = gs->master;
         other = master == a ? b : a;
         cab.open();
-        cab.wire.master = 9;   // this cabinet is `other`, not the master
+        set_master_player(9);   // this cabinet is `other`, not the master
         // The master's appearance of sub-kind 2 (key 1, one object) and its object.
         NetForm_EneTerm t = ene_term_form(1, 3, 2, 2, 60, gs_get_server_time());
         t.obj_total = 1;

@@ -194,7 +194,7 @@ TEST_F(EneBattle, CopyTerminatedBeforeItsSpawnGoesWithoutDespawn) {
 }
 
 TEST_F(EneBattle, PlainRobotWithTheLargerSerialRetires) {
-    wire.master = 0;
+    set_master_player(0);
     const EnemyId older = ene_make_id(0, 0, 4, 3, 1, 0), newer = ene_make_id(0, 0, 4, 7, 1, 0);
     ene_on_notify_local(older, 4, 1, 2);
     ene_on_notify_local(newer, 5, 1, 2);
@@ -217,7 +217,7 @@ TEST_F(EneBattle, PlainRobotWithTheLargerSerialRetires) {
 // A robot of an opening-phase group (event type 1) retires while the main phase runs, or
 // once its control point belongs to the other team; not while its own team or nobody holds it.
 TEST_F(EneBattle, AnOpeningUnitRetiresWhenItsPointGoesToTheOtherTeam) {
-    wire.master = 0;
+    set_master_player(0);
     EneGroup opening_robot;
     opening_robot.event_type = 1;
     opening_robot.weight = 1;

@@ -60,7 +60,7 @@ TEST_F(EneSpawn, RequestRepeatsWithItsSerialUntilAcknowledged) {
     ASSERT_EQ(r.size(), 6u);
     EXPECT_EQ(r[4]->count, 2);
     // Not the master: no requests, though the acknowledgement bookkeeping goes on.
-    wire.master = 3;
+    set_master_player(3);
     wire.sent.clear();
     frame(400);
     EXPECT_TRUE(requests().empty());

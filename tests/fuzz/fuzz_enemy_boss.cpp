@@ -20,6 +20,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "netform/forms.h"
+#include "player/player.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     l.queue = [](AbstractNetForm&) {};
     l.battle_clock_ms = [] { return g_now; };
     l.own_spid = [] { return 0x10u; };
-    l.own_player = [] { return 0; };
-    l.master_player = [] { return g_master; };
+    set_local_player(0);
+    set_master_player(g_master);
     ene_set_links(l);
     BossLinks bl;
     bl.make_motion = [](int) -> ene::EneBossMotion* { return new Motion(); };
@@ -130,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint8_t& k : f.latest_objcnt) k = r.u8();
         f.revbomb_ang = r.u8();
         g_master = (control & 1) ? 0 : 9;
+        set_master_player(g_master);
         ene_dispatch_form(f);
         const int frames = 1 + (control >> 1 & 7);
         for (int i = 0; i < frames; ++i) {

@@ -16,6 +16,7 @@
 #include "enemy/ene_record.h"
 #include "form_stream.h"
 #include "netform/forms.h"
+#include "player/player.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     l.queue_as = [](AbstractNetForm&, int) { ++g_sent; };
     l.battle_clock_ms = [] { return g_now; };
     l.own_spid = [] { return 0x10u; };
-    l.own_player = [] { return 0; };
-    l.master_player = [] { return 0; };
+    set_local_player(0);
+    set_master_player(0);
     l.cp_spawn_weight = [](int cp) { return cp % 3; };
     l.players_core_point = [] { return 0; };
     ene_set_links(l);

@@ -20,6 +20,7 @@
 #include "enemy/object/ene_obj.h"
 #include "form_stream.h"
 #include "netform/forms.h"
+#include "player/player.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     l.queue = [](AbstractNetForm&) {};
     l.battle_clock_ms = [] { return g_now; };
     l.own_spid = [] { return 0x10u; };
-    l.own_player = [] { return 0; };
-    l.master_player = [] { return g_master ? 0 : 3; };
+    set_local_player(0);
+    set_master_player(g_master ? 0 : 3);
     ene_set_links(l);
     ene_set_frame_advance_override(4.0f);
     g_now = 100000;

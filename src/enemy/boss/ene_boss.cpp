@@ -18,10 +18,12 @@
 #include "enemy/ene_event.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_record.h"
+#include "gamenet/net_session.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "score/score_events.h"
 #include "stage/colworld.h"
 
 namespace {
@@ -492,13 +494,13 @@ void ene_boss_set_state(BossRecord& b, int s) {
             if ((w->flags & (1u << 5)) && !(w->flags2 & 1u)) continue;
             if (!is_player_controlled_here(i) || w->bot_index != -1) continue;
             if (get_player_team(i) != 1 - b.team) continue;
-            if (g_links.score_boss_down) g_links.score_boss_down(i, i == master_player);
+            count_score_boss_down(i, i == master_player);
             ene_boss_clear_tally(i);
         }
         if (master) {
             ene_boss_count_down();
             const int who = s == 5 ? b.subcores_lost_by : b.downed_by;
-            if (who >= 0 && who < 24 && g_links.arise_event) g_links.arise_event(ene_own_player(), 39, who, who, 0);
+            if (who >= 0 && who < 24) net_send_arise_event(ene_own_player(), 39, who, who, 0);
         }
     }
     b.state = s;

@@ -118,9 +118,6 @@ struct BossLinks {
     // a record kept here, whose down count the master raises when a down is scored.
     bool (*score_counts)(uint16_t kills[4], uint8_t& core_damage, uint8_t& downs) = nullptr;
     void (*set_score_counts)(const uint16_t kills[4], uint8_t core_damage, uint8_t downs) = nullptr;
-    // Scoring a down for a player and the arise event. Null: only the kept record counts.
-    void (*score_boss_down)(int player, bool master_player) = nullptr;
-    void (*arise_event)(int own_player, int factor, int subject, int object, int param) = nullptr;
     // Field objects of the parts: create (key or -1) and read the hit points. Null: none.
     int (*plant_create)(int kind, int key, int team, int hit_points, bool authority) = nullptr;
     bool (*plant_life)(int key, float& hp, float& hp_max) = nullptr;
@@ -148,10 +145,9 @@ struct BossLinks {
     bool (*player_in_heavy_machine)(int player) = nullptr;   // machine kind 1, 6, 7 or 10
     bool (*player_has_marker)(int player) = nullptr;
     bool (*player_arms_flag10)(int player) = nullptr;        // current arms state flag 0x10
-    // Part field objects: destroyed flag (null: no hit points left), last attacker (null:
-    // -1), repair by an amount, refresh. Null: none.
+    // Part field objects: destroyed flag (null: no hit points left), repair by an amount,
+    // refresh. Null: none. (The last attacker comes from the plant registry.)
     bool (*plant_destroyed)(int key) = nullptr;
-    int (*plant_last_attacker)(int key) = nullptr;
     void (*plant_repair)(int key, float amount) = nullptr;
     void (*plant_refresh)(int key) = nullptr;
     // Items attached to a part are flagged when its motion state changes. Null: none.

@@ -16,6 +16,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "model/scnobj.h"
+#include "objective/plant.h"
 #include "player/player.h"
 #include "stage/colworld.h"
 
@@ -38,8 +39,7 @@ bool plant_destroyed(const BossPart& p) {
 }
 
 int last_attacker(const BossPart& p) {
-    const BossLinks& L = ene_boss_links();
-    return L.plant_last_attacker ? L.plant_last_attacker(p.key) : -1;
+    return plant_credited_player(p.key);
 }
 
 bool guided() {

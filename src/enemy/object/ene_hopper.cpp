@@ -10,6 +10,7 @@
 #include "base/quat.h"
 #include "base/rand.h"
 #include "core/battlesetup.h"
+#include "effect/efc_enemy.h"
 #include "effect/effect.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
@@ -19,6 +20,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "render/shockwave.h"
 
@@ -42,9 +44,10 @@ bool placement(const EnePlacementBlock& t, int i, Mat4& out) { return i >= 0 && 
 
 int rand_pick(int n) { return n <= 1 ? 0 : game_rand() % n; }
 
+// The core of the players' team: the control point of the team the enemies fight.
 bool players_core(Vec3& out) {
-    const auto& L = ene_obj_links();
-    return L.players_core && L.players_core(out);
+    const int team = ene_get_enemy_team(-1);
+    return (team == 0 || team == 1) && ctpt_get_point_position(1 - team, out);
 }
 
 float move_toward(float from, float to, float step, bool* reached) {
@@ -452,7 +455,6 @@ int pick_target(const EneObj& o, const Vec3& centre, float radius, const Vec3* c
 }  // namespace
 
 void ene_hopper_aim(EneObj& o) {
-    const auto& L = ene_obj_links();
     if (o.flags & ENE_OBJ_TIME_UP) {
         o.pitch_target = o.spare_aim = 0;
         Vec3 core;
@@ -463,7 +465,7 @@ void ene_hopper_aim(EneObj& o) {
         o.pitch_target = o.yaw_target = o.spare_aim = 0;
         return;
     }
-    if (L.battle_over && L.battle_over()) return;
+    if (ene_obj_battle_over()) return;
     o.target_countdown -= ene_frame_advance();
     bool fresh = false;
     if (o.target_countdown < 0) {
@@ -482,7 +484,7 @@ void ene_hopper_aim(EneObj& o) {
 
 void ene_hopper_fire(EneObj& o) {
     const auto& L = ene_obj_links();
-    if ((L.battle_over && L.battle_over()) || (o.flags & ENE_OBJ_TIME_UP) || !L.arms_fire || !L.arms_ready) return;
+    if (ene_obj_battle_over() || (o.flags & ENE_OBJ_TIME_UP) || !L.arms_fire || !L.arms_ready) return;
     Mat4 muzzle = o.matrix;
     if (L.node_matrix && o.model >= 0) L.node_matrix(o.model, "MAIN_WEAPON", muzzle);
     const Vec3 from = pos_of(muzzle);
@@ -546,7 +548,7 @@ void ene_hopper_beam(EneObj& o) {
     ene_hopper_beam_end(s, t, end);
     float py[2] = {0, 0};
     dir_to_pitch_yaw(vec3_sub(end, s), py);
-    if (o.effect && L.effect_beam) L.effect_beam(o.effect, Vec3{py[0], py[1], 0}, end);
+    if (o.effect) efc_ene_obj_boss_set_target(o.effect, Vec3{py[0], py[1], 0}, end);
     if (o.flags & ENE_OBJ_BEAM) {
         const float volume = L.cutscene && L.cutscene() ? 0.0f : 1.0f;
         ene_obj_hold_sound(o.sounds[ENE_OBJ_SOUND_BEAM], 66758, end, 150, 10, volume);

@@ -16,6 +16,7 @@
 #include "enemy/ene_id.h"
 #include "enemy/ene_director.h"
 #include "enemy/ene_event.h"
+#include "effect/efc_enemy.h"
 #include "effect/effect.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
@@ -25,6 +26,7 @@
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
 #include "field/item.h"
+#include "hud/battle_hud.h"
 #include "sound/sound.h"
 
 namespace {
@@ -66,7 +68,7 @@ float motion_length(const EneObj& o, const char* name) {
     return g_links.motion_length && model_ok(o.model) ? std::max(0.0f, g_links.motion_length(o.model, name)) : 0.0f;
 }
 
-bool battle_over() { return g_links.battle_over && g_links.battle_over(); }
+bool battle_over() { return ene_obj_battle_over(); }
 
 void release_items(const EneObj& o) {
     item_remove_attached(uint32_t(o.id), nullptr);
@@ -218,8 +220,7 @@ void kind_effect_bits(EneObj& o, uint32_t now) {
         else o.state_cue = 66764;
         o.state_row = 0;
         const EneEvent* e = ene_find_event(enemy_id_event_key(o.id));
-        if (e && int32_t(ene_event_end_time(*e) - now) < 10000 && o.effect && g_links.effect_warn)
-            g_links.effect_warn(o.effect);
+        if (e && int32_t(ene_event_end_time(*e) - now) < 10000 && o.effect) efc_plant_set_big(o.effect);
         break;
     }
     case ENE_OBJ_MISSILE:
@@ -438,7 +439,7 @@ void ene_obj_present(EneObj& o, bool cutscene_hides) {
         if (o.flags & ENE_OBJ_HIDDEN) bits |= 1u;
         if (cutscene_hides) bits |= 2u;
         efc_ene_obj_bits(o.effect, bits);
-        if (o.kind == ENE_OBJ_MISSILE && g_links.effect_level) g_links.effect_level(o.effect, o.progress);
+        if (o.kind == ENE_OBJ_MISSILE) efc_ene_obj_set_level(o.effect, o.progress);
     }
     o.effect_bits = 0;
     if (!g_links.target_info) return;
@@ -636,3 +637,5 @@ void ene_obj_collect_used_points(const EneObjList* list, std::vector<int>& set, 
         }
     }
 }
+
+bool ene_obj_battle_over() { return (battle_hud_work().flags & 0x100u) != 0; }

@@ -143,29 +143,17 @@ struct EneObjLinks {
     bool (*ground_line)(const Vec3& from, const Vec3& to, Vec3& hit) = nullptr;
     // A sound cue at a point (the held sounds are the sound layer's own).
     void (*cue)(int cue, const Vec3& at, float distance, float floor) = nullptr;
-    // Scoring: the kill of an object, damage dealt to it.
+    // Scoring: the kill of an object (its damage is scored directly).
     void (*score_kill)(int player, EnemyId id) = nullptr;
-    void (*score_damage)(int player, EnemyId id, float damage) = nullptr;
-    // The battle announcement of a kill (event kind 23..25) naming the killer.
-    void (*announce_kill)(int event_kind, int killer) = nullptr;
-    // The hit reaction of this cabinet's player.
-    void (*player_reaction)(bool strong, bool delayed) = nullptr;
     // Whether the cut-scene rule shows field objects (null: shown); whether a cut-scene plays.
     bool (*objects_visible)() = nullptr;
     bool (*cutscene)() = nullptr;
-    // The battle is over (null: not).
-    bool (*battle_over)() = nullptr;
     // Base approach: whether a point lies in an area of the players' side (null: the stage
     // has none), the detection time setting in seconds (null: 1), and the HUD warning word's
     // bits to raise (null: none).
     bool (*in_players_base)(const Vec3& p) = nullptr;
     int (*detection_seconds)() = nullptr;
     void (*hud_warning)(uint32_t bits) = nullptr;
-    // The kind's effect: a missile's path progress, a plant's warning, the hopper beam's
-    // direction (pitch, yaw) and end point (null: not told).
-    void (*effect_level)(uint32_t effect, float level) = nullptr;
-    void (*effect_warn)(uint32_t effect) = nullptr;
-    void (*effect_beam)(uint32_t effect, const Vec3& angles, const Vec3& end) = nullptr;
     // The battle HUD's target-info entry of an object (kind 14): team, hit-point ratio and
     // display bits (2 active and shown, 4 detected, 18 killed by this cabinet's player);
     // `remove` drops it (null: no entries).
@@ -174,8 +162,6 @@ struct EneObjLinks {
     // message with a display value (null: none shown or sent).
     void (*missile_warning)(int frames) = nullptr;
     void (*comm_message)(int message, int value) = nullptr;
-    // The players' core point (false: none).
-    bool (*players_core)(Vec3& out) = nullptr;
     // Hopper weapons: make a unit for the owner (-5/-6) of arms id; free; loaded and ready;
     // fire along a direction from a point.
     ArmsUnit* (*arms_create)(int owner, EnemyId object, int arms_id) = nullptr;
@@ -183,6 +169,9 @@ struct EneObjLinks {
     bool (*arms_ready)(ArmsUnit* u) = nullptr;
     void (*arms_fire)(ArmsUnit* u, const Vec3& from, const Vec3& dir) = nullptr;
 };
+
+// The battle is over as the battle HUD shows it: the objects stop acting.
+bool ene_obj_battle_over();
 void ene_obj_set_links(const EneObjLinks& links);
 const EneObjLinks& ene_obj_links();
 

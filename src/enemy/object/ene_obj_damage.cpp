@@ -19,12 +19,14 @@
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
 #include "field/marker.h"
+#include "hud/msg_comm.h"
 #include "field/item.h"
 #include "field/item_table.h"
 #include "netform/forms.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
+#include "score/score_events.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ bool same_team(int attacker, int team) {
 bool record_hit(EneObj& o, int attacker, float damage, int word, bool strong, bool delay) {
     if (!(o.hp > 0) || !(o.flags & ENE_OBJ_APPEARED)) return false;
     if (is_own(attacker)) {
-        if (ene_obj_links().player_reaction) ene_obj_links().player_reaction(strong, delay);
+        if (has_local_player()) start_player_reaction(PlayerId(get_local_player_index()), strong, delay);
         o.attacker = attacker, o.attacker_word = word;
     } else if (o.attacker == -1 || !is_own(o.attacker)) {
         o.attacker = attacker, o.attacker_word = word;
@@ -92,8 +94,8 @@ bool ene_obj_hit(int attacker, EnemyId id, float damage, int word, bool delay, b
     if (explosive) damage *= kind_factor(o->kind);
     if (!friendly_fire() && same_team(attacker, o->team)) return false;
     if (attacker >= 0 && attacker <= 23 && is_player_controlled_here(attacker) && o->hp > 0 &&
-        (o->flags & ENE_OBJ_APPEARED) && ene_obj_links().score_damage)
-        ene_obj_links().score_damage(attacker, id, std::min(damage, o->hp));
+        (o->flags & ENE_OBJ_APPEARED))
+        count_score_enemy_object_damage(attacker, id, std::min(damage, o->hp));
     return record_hit(*o, attacker, damage, word, explosive, delay);
 }
 
@@ -148,7 +150,8 @@ void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form) {
     o->killer = killer;
     ene_obj_send_ack(*o);
     if (ene_obj_counts_kill(killer) && ene_obj_links().score_kill) ene_obj_links().score_kill(killer, o->id);
-    if (ene_obj_links().announce_kill && o->kind >= 0 && o->kind <= 2) ene_obj_links().announce_kill(23 + o->kind, killer);
+    // The kill's battle announcement (event kinds 23..25) naming the killer.
+    if (o->kind >= 0 && o->kind <= 2) hud_post_event_message(23 + o->kind, killer, -1, 0);
     // A kill by a player of this cabinet's side shows on the HUD's enemy panel.
     const int own = ene_own_player();
     if (killer >= 0 && killer <= 23 && own >= 0 && get_player_team(killer) == get_player_team(own) &&
