@@ -27,7 +27,13 @@ struct Box {
     int cell;
     float x, y, w, h;
     std::string name = "box";
+    // A gauge node: a composition whose bar is full at the composition's first frame and
+    // empty at its last, so that a panel holding the node's play head at a ratio shows it.
+    bool gauge = false;
+    // A node whose callback prints or draws at the node's own size: unscaled, at (x, y).
+    bool unscaled = false;
 };
+Box node(const char* name, float x, float y) { return {C_BTEXT, x, y, kCell, kCell, name, false, true}; }
 
 // One scene of 1280 x 768 with a composition per name.
 class Scene {
@@ -47,10 +53,24 @@ public:
             l.item = picture(b.cell);
             l.start = 0;
             l.end = frames;
+            if (b.gauge) {
+                AetWLayer bar = l;
+                bar.name = "bar";
+                bar.keys.pos_x = AetWTrack::constant(b.x);
+                bar.keys.pos_y = AetWTrack::constant(b.y);
+                const float full = b.w / kCell, slope = -full / (frames - 1);
+                bar.keys.scale_x = AetWTrack{{0, full, slope, frames - 1, 0, slope}};
+                bar.keys.scale_y = AetWTrack::constant(b.h / kCell);
+                l.kind = 3;
+                l.item = int(s_.comps.size());
+                s_.comps.push_back(AetWComp{{bar}});
+                c.layers.push_back(l);
+                continue;
+            }
             l.keys.pos_x = AetWTrack::constant(b.x);
             l.keys.pos_y = AetWTrack::constant(b.y);
-            l.keys.scale_x = AetWTrack::constant(b.w / kCell);
-            l.keys.scale_y = AetWTrack::constant(b.h / kCell);
+            l.keys.scale_x = AetWTrack::constant(b.unscaled ? 1.0f : b.w / kCell);
+            l.keys.scale_y = AetWTrack::constant(b.unscaled ? 1.0f : b.h / kCell);
             c.layers.push_back(l);
         }
         AetWLayer ref;
@@ -117,6 +137,63 @@ const std::vector<FeedArtEndWord> kEndWords = {
     {"end_tsc_bigwin", "大勝利"},       {"end_tsc_biglose", "大敗北"},      {"end_mission", "作戦終了"},
     {"end_mission_r", "作戦終了"},      {"np_complete", "NP達成"}};
 
+// The team information and wave ranking rows (one layout with the feed). A row's plate is
+// drawn about its region's centre; the panels' bases stand behind the rows at their places.
+void pilot_rows(Scene& s) {
+    const float w = kFeedArtRowW, h = kFeedArtRowH, l = -w / 2, t = -h / 2;
+    const float name_x = l + kFeedArtRowNameDX, name_y = t + kFeedArtRowNameDY;
+    const float rows_h = 3 * kFeedArtRowPitch + kFeedArtRowH;
+    auto row_y = [](int i) { return kFeedArtRowY + kFeedArtRowPitch * float(i); };
+    const Box avatar = node("avatar_DM", l + 4, t + 3);
+    // Teammates (the console variant): number, avatar, name, NP count and the armour and
+    // barrier gauges on a blue plate; an empty row is a dark plate.
+    const float bx = kFeedArtRowX - 4, by = kFeedArtRowY - 4, bw = w + 8, bh = rows_h + 8;
+    s.comp("cnsl_info_tsc_bg.pic", 60,
+           {{C_PLATE, bx, by, bw, 2}, {C_PLATE, bx, by + bh - 2, bw, 2}, {C_PLATE, bx, by, 2, bh}, {C_PLATE, bx + bw - 2, by, 2, bh}});
+    s.comp("cnsl_info_tsc_noentry", kFeedArtLoopFrames, {{C_LOG, l, t, w, h}}, true);
+    s.comp("cnsl_info_tsc_base", kFeedArtLoopFrames,
+           {node("player_cnsl_infoname_DM", name_x, name_y),
+            node("player_cnsl_infonp_DM", l + w - 44, name_y),
+            node("player_cnsl_infonum_DM", l + w - 20, t + h - 18),
+            {C_RADIO, l + kFeedArtRowGaugeDX, t + kFeedArtRowArmourDY, kFeedArtRowGaugeW, 6, "cnsl_info_tsc_gauge_arm", true},
+            {C_EFFECT, l + kFeedArtRowGaugeDX, t + kFeedArtRowBarrierDY, kFeedArtRowGaugeW, 4, "cnsl_info_tsc_gauge_barr", true},
+            avatar,
+            {C_PLATE, l, t, w, h}},
+           true);
+    // A teammate down or in a special state: a tag over the plate's right end.
+    s.comp("team_info_damage_kou", kFeedArtLoopFrames, {{C_BANNER, l + w - 8, t, 8, h}}, true);
+    s.comp("team_info_damage_tai", kFeedArtLoopFrames, {{C_ANNOUNCE, l + w - 8, t, 8, h}}, true);
+    // The top three pilots: rank icon, avatar, name and NP count on a blue (friend) or red
+    // (enemy) plate; a gold edge and the NP count in large digits while a pilot rides the
+    // wave; one to three momentum bars beside the plate.
+    s.comp("nprank_base", 60, {{C_LOG, kFeedArtRowX - 4, kFeedArtRowY - 4, w + 44, 2 * kFeedArtRowPitch + h + 8}});
+    for (const char* side : {"pop_player_cnsl_info", "pop_enemy"})
+        s.comp(side, kFeedArtLoopFrames,
+               {node("name_DM", name_x, name_y),
+                node("np_DM", name_x, t + h - 18),
+                node("rank_DM", l + w - 20, t + h - 18),
+                avatar,
+                {side[4] == 'p' ? C_PLATE : C_BANNER, l, t, w, h}},
+               true);
+    static const char* const kWave[3] = {"wave_rank1", "wave_rank2", "wave_rank3"};
+    for (int i = 0; i < 3; ++i) s.comp(kWave[i], kFeedArtLoopFrames, {{C_MEDAL, kFeedArtRowX - 4, row_y(i), 4, h}}, true);
+    s.comp("pop_flash", kFeedArtLoopFrames,
+           {node("np_l_DM", l + w - 80, t + 2), {C_EFFECT, l, t, w, 2}, {C_EFFECT, l, t + h - 2, w, 2}}, true);
+    static const char* const kMomentum[3] = {"ikioi_s_01", "ikioi_s_02", "ikioi_s_03"};
+    for (int m = 0; m < 3; ++m) {
+        std::vector<Box> bars;
+        for (int b = 0; b <= m; ++b) bars.push_back({C_DECO, -10, 10 - 10 * float(b), 20, 6});
+        s.comp(kMomentum[m], kFeedArtLoopFrames, bars, true);
+    }
+    static const char* const kRows[3] = {"t_1st", "t_2nd", "t_3rd"}, *const kMomentumRows[3] = {"t_ikioi_1st", "t_ikioi_2nd", "t_ikioi_3rd"};
+    for (int i = 0; i < 3; ++i) {
+        s.region(kRows[i], kFeedArtRowX, row_y(i), w, h);
+        s.region(kMomentumRows[i], kFeedArtRowX + w + 4, row_y(i), 32, h);
+    }
+    static const char* const kMates[4] = {"t_teaminfo_a", "t_teaminfo_b", "t_teaminfo_c", "t_teaminfo_d"};
+    for (int i = 0; i < 4; ++i) s.region(kMates[i], kFeedArtRowX, row_y(i), w, h);
+}
+
 AetWScene feed_scene() {
     Scene s("notice_feed");
     const Box plate{C_PLATE, 640 - kFeedArtPlateW / 2, 384 - kFeedArtPlateH / 2, kFeedArtPlateW, kFeedArtPlateH};
@@ -134,6 +211,7 @@ AetWScene feed_scene() {
     s.comp("chat", 60, {{C_LOG, 5, 140, 300, 75}});
     for (const char* deco : {"deco_copper", "deco_silver", "deco_gold", "deco_green"})
         s.comp(deco, 60, {{C_DECO, 1180, 600, 64, 64}});
+    pilot_rows(s);
     return s.done();
 }
 

@@ -41,6 +41,14 @@ struct FeedArtEndWord {
 // The end messages of layout 0x20003 and their words.
 const std::vector<FeedArtEndWord>& feed_art_end_words();
 constexpr float kFeedArtLoopStart = 20, kFeedArtLoopEnd = 70, kFeedArtLoopFrames = 90;
+// The teammates' rows (team information, up to four, the last row the first used) and the
+// top three pilots' rows (wave ranking, free-for-all) at the 1024 x 600 screen's left, clear
+// of the feed's logs above and the weapon panel below: row i's plate (kFeedArtRowW x
+// kFeedArtRowH) is centred on its region's centre, with the pilot's avatar at its left and
+// the name (13-pixel text) at kFeedArtRowNameDX from the plate's left edge.
+constexpr float kFeedArtRowX = 8, kFeedArtRowY = 226, kFeedArtRowPitch = 46, kFeedArtRowW = 220, kFeedArtRowH = 42;
+constexpr float kFeedArtRowNameDX = 48, kFeedArtRowNameDY = 3;
+constexpr float kFeedArtRowGaugeDX = 48, kFeedArtRowGaugeW = 160, kFeedArtRowArmourDY = 24, kFeedArtRowBarrierDY = 33;
 
 // Adds the art's texture and sprites (names "hud_feed_...") to the bank written as bank 2.
 void feed_art_add_sprites(SprWriteBank& bank);

@@ -151,11 +151,17 @@ void team_info_update(BattleHudWork*) {
         g_t.mate[i] = e ? e->player : -1;
         // Plate.
         if (e) {
-            if (r.value[0] == -1 &&
-                hud_loop_in(&r.slots[0], TEAM_INFO_LAYOUT, g_t.team_info_mode == 0 ? "cnsl_info_tsc_base" : "team_info_base", 11.0f))
-                place_at(&r.slots[0], i);
             const char* barr = g_t.team_info_mode == 0 ? "cnsl_info_tsc_gauge_barr" : "team_info_gauge_barr";
             const char* arm = g_t.team_info_mode == 0 ? "cnsl_info_tsc_gauge_arm" : "team_info_gauge_arm";
+            if (r.value[0] == -1 &&
+                hud_loop_in(&r.slots[0], TEAM_INFO_LAYOUT, g_t.team_info_mode == 0 ? "cnsl_info_tsc_base" : "team_info_base", 11.0f)) {
+                place_at(&r.slots[0], i);
+                // The gauges stand where the ratio puts them: they neither loop nor run on.
+                for (const char* gauge : {barr, arm}) {
+                    aet_node_set_flags(&r.slots[0], gauge, false);
+                    aet_node_pause(&r.slots[0], gauge);
+                }
+            }
             aet_node_set_frame_ratio(&r.slots[0], barr, std::clamp(1.0f - e->m.barrier, 0.0f, 1.0f));
             aet_node_set_frame_ratio(&r.slots[0], arm, std::clamp(1.0f - e->m.armour, 0.0f, 1.0f));
             if (r.value[0] != e->player) attach_plate_nodes(&r.slots[0], e->player);

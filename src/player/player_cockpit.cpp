@@ -10,6 +10,21 @@
 namespace {
 constexpr int kStateWarping = 4;
 
+constexpr int32_t kNoArms = 1011;
+
+// Who defeated the robot, from its last damage (source, then the shot's arms): a player as
+// the source names the killer and its weapon; any other source (an enemy, a field object)
+// names none. The defeat window reads it once, as the robot goes down.
+CockpitDefeat defeat_of(const PlayerWork& w, const CockpitDefeat& constructed) {
+    CockpitDefeat d = constructed;
+    const int32_t source = w.last_damage.words[0], value = w.last_damage.words[1];
+    if (w.last_damage.flag || source < 0 || source >= kPlayerCount) return d;
+    d.killer = source;
+    d.defeat_kind = 1;
+    d.defeat_weapon = value >= 0 && value < kNoArms ? value : kNoArms;
+    return d;
+}
+
 uint32_t cockpit_flags(const PlayerWork& w) {
     uint32_t f = 0;
     if (w.flags & pflag::OWN) f |= CKF_OWN;
@@ -51,6 +66,7 @@ void PlayerSystem::cockpit_update(int i) {
         const int32_t key = machine_find_enterable(i);
         if (key != -1) (machine_is_available(uint32_t(key), i) ? in.machine_ok : in.machine_ng) = key;
     }
+    in.defeat = defeat_of(w, in.defeat);
     in.flags = cockpit_flags(w);
     cockpit_input_copy(&w.cockpit->input, &in);
     cockpit_hud_update(w.cockpit);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "arms/arms.h"
 #include "base/rand.h"
 #include "base/task.h"
 #include "bot/bot_manager.h"
@@ -167,6 +168,11 @@ struct Seen {
     int duel_wait = 0;   // frames since the last one
     int downs_by[kPlayerCount] = {};  // robots of another team downed by each player's shot
     int downed[kPlayerCount] = {};    // each player's robot downed
+    // The downed robots' cockpit defeat records, read once their cockpit sees the down: the
+    // killer and a weapon it carries named, or what was named instead.
+    std::vector<std::pair<int, int>> defeats_pending;  // victim, killer
+    int defeats_named = 0;
+    std::string defeat_fault;
     int last_state[kPlayerCount] = {};
     bool entered[kPlayerCount] = {};  // the places that took part (the others keep an earlier battle's record)
     int seconds = 0;                  // battle seconds run
@@ -531,8 +537,27 @@ protected:
                 const bool other = by >= 0 && by < kPlayerCount && by != i &&
                                    (kind_ == 5 || player_system().records()[size_t(by)].team != w.team);
                 if (other) ++s.downs_by[by];
+                if (other && w.cockpit) s.defeats_pending.push_back({i, by});
             }
             s.last_state[i] = w.state;
+        }
+        for (size_t k = 0; k < s.defeats_pending.size();) {
+            const auto [victim, killer] = s.defeats_pending[k];
+            const CockpitHudInput& in = player_system().records()[size_t(victim)].cockpit->input;
+            if (in.state != 6 && in.state != 7) {
+                ++k;
+                continue;
+            }
+            const ArmsUnit* arms = player_system().records()[size_t(killer)].arms_unit;
+            bool carried = false;
+            for (int slot = 0; arms && slot < ARMS_UNIT_SLOTS; ++slot) carried |= arms->slots[slot].arms_id == in.defeat.defeat_weapon;
+            if (in.defeat.killer == killer && in.defeat.defeat_kind == 1 && carried)
+                ++s.defeats_named;
+            else if (s.defeat_fault.empty())
+                s.defeat_fault = "player " + std::to_string(victim) + " downed by " + std::to_string(killer) + ": killer " +
+                                 std::to_string(in.defeat.killer) + ", kind " + std::to_string(in.defeat.defeat_kind) +
+                                 ", weapon " + std::to_string(in.defeat.defeat_weapon);
+            s.defeats_pending.erase(s.defeats_pending.begin() + std::ptrdiff_t(k));
         }
     }
 
@@ -821,6 +846,10 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     EXPECT_GE(captures, s.owner_changes) << c.name << ": captures and shut-downs against the points' owner changes";
     if (c.kind != 3) {  // co-op: the robots fight the enemies, not each other
         EXPECT_GE(downs, 1) << c.name << ": nobody was downed";
+        // Each robot downed by another side's shot has its killer and weapon in the record its
+        // cockpit's defeat window reads.
+        EXPECT_GE(s.defeats_named, 1) << c.name;
+        EXPECT_TRUE(s.defeat_fault.empty()) << c.name << ": " << s.defeat_fault;
     }
     if (c.medals) {
         EXPECT_GE(medals, 1) << c.name;

@@ -26,6 +26,20 @@ namespace {
 // another, short for the suite.
 constexpr int kBattleSeconds = 90;
 
+// The battle HUD's layouts: the feed with the pilots' rows, the end messages, the cockpit's
+// plate, prompts, panels, markers, buttons, defeat window, labels and the hint's window.
+const char* const kHudLayouts[] = {"00020002", "00020003", "00020005", "00020006", "00020008", "00020009",
+                                   "0002001B", "0002002A", "00020032", "00020035", "0002003D", "00020066"};
+
+// The first line naming a HUD layout's missing composition, or "".
+std::string hud_composition_missing(const std::string& log) {
+    for (const char* layout : kHudLayouts) {
+        const size_t at = log.find(std::string("aet : layout ") + layout + " has no composition");
+        if (at != std::string::npos) return log.substr(at, log.find('\n', at) - at);
+    }
+    return "";
+}
+
 }  // namespace
 
 TEST(TestBattle, ControlPointBattleOf24RunsToItsClockAndTheProgramEnds) {
@@ -57,6 +71,8 @@ TEST(TestBattle, ControlPointBattleOf24RunsToItsClockAndTheProgramEnds) {
     std::sort(named.begin(), named.end());
     const auto twice = std::adjacent_find(named.begin(), named.end());
     EXPECT_EQ(twice, named.end()) << "layout " << *twice << " named more than once";
+    // Nor does the HUD ask for a composition its art lacks, from the battle's start to its end message.
+    EXPECT_EQ(hud_composition_missing(r.log), "");
     // The demo set holds every file and cue the battle asks for: music, voices, the common
     // scene objects, the sound effects.
     std::istringstream lines(r.log);
@@ -195,6 +211,18 @@ int star_count(const Picture& pic) {
     return stars;
 }
 
+// The pilot a pilot row (team information or wave ranking) names legibly, among the test
+// battle's pilots, or "" when none reads.
+std::string row_name(const Picture& pic, int row) {
+    const float t = kFeedArtRowY + kFeedArtRowPitch * float(row);
+    const TextRegion box{int(kFeedArtRowX + kFeedArtRowNameDX) - 4, int(t + kFeedArtRowNameDY) - 3, 130, 22};
+    std::vector<std::string> names{"PILOT"};
+    for (int b = 1; b <= 23; ++b) names.push_back((b < 10 ? "BOT0" : "BOT") + std::to_string(b));
+    for (const std::string& n : names)
+        if (text_legible(pic, box, n.c_str(), {TEXT_ART_LABEL_FONT, 13})) return n;
+    return "";
+}
+
 }  // namespace
 
 // The battle HUD of the running program in each battle kind of the demo rules, a few seconds
@@ -256,15 +284,35 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             << "the hint window's plate: " << colour_at(pic, kInfoArtWindowX + 8, kInfoArtWindowY + kInfoArtWindowH - 8);
         const float wx = kCockpitArtWarpX + kCockpitArtButtonW / 2, wy = kCockpitArtWarpY + kCockpitArtButtonH / 2;
         EXPECT_TRUE(near_colour(pic, wx, wy, TGIF_ART_FRIEND)) << "the warp button: " << colour_at(pic, wx, wy);
+        // Once the battle runs, a free-for-all lists its top three pilots at the left and a
+        // console team battle the teammates: each row a plate naming its pilot (a teammate's
+        // with its armour gauge, full), the top pilot's row blue for this cabinet's pilot and
+        // red for another.
+        const bool ranking = std::string(kind) == "5", mates = std::string(kind) == "6";
+        std::string named;
+        for (int attempt = 0; attempt < 30 && (ranking || mates) && named.empty(); ++attempt) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+            named = row_name(pic, 0);
+        }
+        if (ranking || mates) {
+            if (const char* dir = std::getenv("QVD_E2E_CAPTURES"))
+                picture_write_ppm(std::string(dir) + "/battle_kind" + kind + "_rows.ppm", pic);
+            EXPECT_FALSE(named.empty()) << "no pilot named in the first row";
+            const float px = kFeedArtRowX + 44, py = kFeedArtRowY + kFeedArtRowH - 3;
+            const uint32_t plate = mates || named == "PILOT" ? FEED_ART_PLATE : FEED_ART_BANNER;
+            EXPECT_TRUE(near_colour(pic, px, py, plate)) << named << "'s plate: " << colour_at(pic, px, py);
+            const float gx = kFeedArtRowX + kFeedArtRowGaugeDX, gy = kFeedArtRowY + kFeedArtRowArmourDY + 3;
+            if (mates) {
+                for (float x : {gx + 3, gx + kFeedArtRowGaugeW - 3})
+                    EXPECT_TRUE(near_colour(pic, x, gy, FEED_ART_RADIO)) << "the armour gauge at " << x << ": " << colour_at(pic, x, gy);
+            }
+        }
         p.signal(SIGTERM);
         ProgramRun r = p.wait(60000);
         EXPECT_FALSE(r.timed_out);
-        // Every composition the cockpit sets up is in the demo art.
-        for (const char* layout : {"00020005", "00020006", "00020008", "00020009", "0002001B", "0002002A", "00020035", "0002003D", "00020066"})
-        {
-            const size_t at = r.log.find(std::string("aet : layout ") + layout + " has no composition");
-            EXPECT_EQ(at, std::string::npos) << r.log.substr(at, r.log.find('\n', at) - at);
-        }
+        // Every composition the HUD sets up is in the demo art.
+        EXPECT_EQ(hud_composition_missing(r.log), "");
     }
 }
 
