@@ -30,7 +30,9 @@ bool is_enemy_team(PlayerId a0) { return player_services().is_enemy_team(a0); }
 bool is_friend_player(PlayerId a0) { return player_services().is_friend_player(a0); }
 bool is_enemy_player(PlayerId a0) { return player_system().is_enemy_player(a0); }
 int player_set_team(int index, int team) { return player_services().player_set_team(index, team); }
-int get_player_team_order(PlayerId, bool, bool, bool) { return -1; }
+int get_player_team_order(PlayerId id, bool all_players, bool byte6, bool place) {
+    return player_system().get_player_team_order(id, all_players, byte6, place);
+}
 PlayerId get_player_by_team_rank(int, int) { return -1; }
 bool player_same_clan(PlayerId, PlayerId) { return false; }
 bool player_comm_blocked(PlayerId, PlayerId) { return false; }

@@ -13,6 +13,7 @@
 #include "core/gamerule.h"
 #include "hud/cockpit.h"
 #include "player/player_sortie.h"
+#include "score/score_rank.h"
 
 namespace {
 PlayerLinks g_links{};
@@ -161,6 +162,26 @@ bool PlayerSystem::player_id_differs(int team, PlayerId id) { return team != -1 
 bool PlayerSystem::is_enemy_team(PlayerId id) { return is_other_team(-2, id); }
 bool PlayerSystem::is_friend_player(PlayerId id) { return is_same_team(-2, id); }
 bool PlayerSystem::is_enemy_player(PlayerId id) { return is_other_team(-2, id); }
+
+// The player's entry in the score ranking of this frame: its team's list (or the all-players
+// list); with `place` its position there, else its shared place (its place among the humans
+// with `byte6`). -1 when the player is not listed.
+int PlayerSystem::get_player_team_order(PlayerId id, bool all_players, bool byte6, bool place) {
+    int index = -1;
+    if (id == -2) index = has_local_player() ? ctx_.local_index : -1;
+    else if (id >= 0 && id < kPlayerCount) index = id;
+    if (index < 0) return -1;
+    const int team = all_players ? 2 : get_player_team(index);
+    if (team < 0 || team > 2) return -1;
+    const RankList& list = score_rank_table().lists[team];
+    const int count = list.count < 0 ? 0 : (list.count > 24 ? 24 : list.count);
+    for (int k = 0; k < count; ++k) {
+        const RankEntry& e = list.entries[k];
+        if (e.player != index) continue;
+        return place ? k : (byte6 ? e.human_place : e.place);
+    }
+    return -1;
+}
 
 int PlayerSystem::player_set_team(int index, int team) {
     if (index < 0 || index >= kPlayerCount) return -1;

@@ -140,6 +140,7 @@ public:
     bool player_id_differs(int team, PlayerId id);
     bool is_enemy_team(PlayerId id) override;
     bool is_friend_player(PlayerId id) override;
+    int get_player_team_order(PlayerId id, bool all_players, bool byte6, bool place);
     bool is_enemy_player(PlayerId id);
     int player_set_team(int index, int team) override;
     int count_enemies_near(PlayerId id, uint32_t& mask);

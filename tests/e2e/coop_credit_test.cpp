@@ -579,6 +579,7 @@ TEST_F(EventCredit, SoakAnEventBattleFromTheModeSelectShowsItsResultsPage) {
     ASSERT_EQ(std::sscanf(r.log.c_str() + at, "sevs: event 0011 battle: time %d:%d, outcome %d, place %d, points %d, EP gained %d, grade %*c, performance %d",
                           &mm, &ss, &outcome, &place, &points, &ep, &perf), 7)
         << r.log.substr(at, 160);
+    EXPECT_GE(place, 1) << "the pilot's place in the battle's ranking (counted from 1)";
     Picture page;
     int shown = -1;
     for (int k = 0; k < 8 && shown < 0; ++k)

@@ -199,4 +199,65 @@ TEST_F(GsEnemy, KindFourTermEndsAtItsTimeAndEnemySituationCarriesTheTerms) {
     EXPECT_EQ(t->term.flag & 0x18, 0x18);
 }
 
+// How a raid ends: the battle term's clock running out with the boss's side standing is the
+// players' win (a held defence, not decisive); the enemy core destroyed is their decisive
+// win; their own core destroyed is the enemies' win, decisive while the enemies' gauge is
+// above 0.6, and only then is the battle term marked with its result bit.
+TEST_F(GsEnemy, TheRaidEndsByTheBattleTermsClockOrByACoreDestroyed) {
+    enum class End { clock, enemy_core, players_core };
+    const struct {
+        const char* name;
+        End end;
+        float enemy_damage;  // taken off the enemies' core (10000) before the end
+        int factor, winner, decisive, result_bit;
+    } cases[] = {
+        {"the clock runs out, the boss standing", End::clock, 0.0f, 1, 0, 0, 0},
+        {"the clock runs out, the boss's core worn down", End::clock, 6000.0f, 1, 0, 0, 0},
+        {"the enemies' core destroyed", End::enemy_core, 10000.0f, 0, 0, 0x04, 0},
+        {"the players' core destroyed, the enemies whole", End::players_core, 0.0f, 0, 1, 0x04, 0x10},
+        {"the players' core destroyed, the enemies worn down", End::players_core, 5000.0f, 0, 1, 0, 0x10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {  // each raid on a fresh server
+            TearDown();
+            SetUp();
+        }
+        gs->setting.rule.cp_player_damage_ratio = 10;  // a death takes 5200 off the players' core
+        battle()->enemy_state.boss.ap_ratio = 1.0f;
+        add_term(1, 2, 0, 0, 3);  // the battle term: 3 s
+        run(100);
+        if (c.enemy_damage > 0.0f) {
+            NetForm_DamageControlPoint h;
+            h.cpid = 1;
+            h.damage = c.enemy_damage;
+            deliver(h, kB, b);
+            run(20);
+        }
+        if (c.end == End::players_core) {
+            for (int i = 0; i < 2; ++i) {
+                NetForm_DeadPlayer2 d;
+                d.suspect = -1;
+                deliver(d, kA, a);
+            }
+        }
+        if (c.end == End::clock) {
+            run(2600);
+            ASSERT_EQ(battle()->battle_phase, 2) << "ended before the battle term's time";
+        }
+        for (int i = 0; i < 60 && battle()->battle_phase == 2; ++i) run(20);
+        ASSERT_EQ(battle()->battle_phase, 3);
+        const NetForm_GameResult& r = battle()->result;
+        EXPECT_EQ(r.factor, c.factor);
+        EXPECT_EQ(r.winner, c.winner);
+        EXPECT_EQ(r.flag & 0x04, c.decisive);
+        const auto sent = room<NetForm_GameResult>();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0]->winner, c.winner);
+        EnemyTerm* t = term_find(*battle(), 1);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->term.flag & 0x18, 0x08 | c.result_bit);
+    }
+}
+
 }  // namespace
