@@ -28,7 +28,9 @@ struct Pool {
 };
 
 std::unique_ptr<Pool> g_pool;
-int32_t g_stage_files[OSO_STAGES] = {};
+// The stages' own scene-object files: the demo stage (0) keeps its test object, door and
+// moving floor in file 2 ("oso_test.bin"); the other stages have none.
+int32_t g_stage_files[OSO_STAGES] = {2};
 float g_frame_step = 1.0f;
 OsoNames g_names = oso_default_names();
 void (*g_node_callback)(const Mat4& world) = nullptr;

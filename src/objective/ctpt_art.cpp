@@ -106,6 +106,11 @@ OsoWriteDesc ring_model(const char* name, bool line) {
     return desc(name, {root}, {"default0"}, {{1, 0, 60}}, mats);
 }
 
+OsoWriteNode at(OsoWriteNode n, float x, float z) {
+    n.pos[0] = x, n.pos[2] = z;
+    return n;
+}
+
 }  // namespace
 
 std::vector<uint8_t> ctpt_demo_models() {
@@ -134,3 +139,36 @@ void ctpt_demo_add_vehicle_file_models(std::vector<OsoWriteDesc>& descs) {
     descs[pod_at] = desc("OSOVEH_REPAIR_POD", {pod}, {"sit0", "scan"}, {{0, 0, 30}, {1, 0, 60}});
     descs[recon_at] = desc("OSOVEH_RECON", {mast}, {"default0", "stop0"}, {{0, 0, 60}, {0, 0, 60}});
 }
+
+std::vector<uint8_t> aether_demo_models() {
+    OsoWriteNode sprinkler = point("ROOT", 0, 0, 0);
+    sprinkler.children = {box("BASE", 4, 1, 4, 0.5f), box("PIPE", 1, 4, 1, 3), box("HEAD", 2.5f, 0.6f, 2.5f, 5.2f)};
+    OsoWriteNode crystal = box("CRYSTAL", 2, 5, 2, 2.5f);
+    crystal.rot[1] = 0.785f;  // turned to show an edge
+    OsoWriteNode gate = point("ROOT", 0, 0, 0);
+    gate.children = {at(box("POST_L", 1, 8, 1, 4), -5, 0), at(box("POST_R", 1, 8, 1, 4), 5, 0),
+                     box("LINTEL", 11, 1, 1, 8.5f)};
+    return oso_file_write(placed({
+        {0, desc("OSOAETHER_SPRINKLER", {sprinkler}, {"default0"}, {{1, 0, 60}})},
+        {1, desc("OSOAETHER_CRYSTAL", {crystal}, {"default0"}, {{1, 0, 60}})},
+        {2, desc("OSOAETHER_BURST", {box("BURST", 6, 6, 6, 3)}, {"default0"}, {{0, 0, 30}})},
+        {3, desc("OSOAETHER_RISE", {box("RISE", 3, 0.3f, 3, 0.2f)}, {"default0"}, {{0, 0, 45}})},
+        {4, desc("OSOAETHER_GATE", {gate}, {"land0", "fly0", "landact0", "flyact0"},
+                 {{1, 0, 60}, {1, 0, 60}, {0, 0, 30}, {0, 0, 30}})},
+        {5, desc("OSOAETHER_GATE_FIELD", {box("FIELD", 10, 10, 0.2f, 0)}, {"default0"}, {{1, 0, 60}})},
+    }));
+}
+
+std::vector<uint8_t> chip_demo_models() {
+    std::vector<std::pair<int, OsoWriteDesc>> chips;
+    for (int i = 0; i < 10; ++i) {
+        // A plate with a raised core; the core grows with the chip's place in its family.
+        OsoWriteNode plate = box("PLATE", 4, 0.4f, 6, 0.2f);
+        const float core = 1.0f + 0.5f * float(i % 3);
+        plate.children.push_back(box("CORE", core, 0.6f, core, 0.5f));
+        chips.push_back({i, desc(("OSOCHIP_" + std::to_string(i)).c_str(), {plate}, {"default0"}, {{1, 0, 60}})});
+    }
+    return oso_file_write(placed(std::move(chips)));
+}
+
+std::vector<uint8_t> bullet_demo_models() { return oso_file_write(placed({})); }

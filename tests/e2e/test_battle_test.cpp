@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +57,13 @@ TEST(TestBattle, ControlPointBattleOf24RunsToItsClockAndTheProgramEnds) {
     std::sort(named.begin(), named.end());
     const auto twice = std::adjacent_find(named.begin(), named.end());
     EXPECT_EQ(twice, named.end()) << "layout " << *twice << " named more than once";
+    // The demo set holds every file and cue the battle asks for: music, voices, the common
+    // scene objects, the sound effects.
+    std::istringstream lines(r.log);
+    for (std::string line; std::getline(lines, line);) {
+        const bool missing_file = line.find("rom/") != std::string::npos && line.find("cannot open") != std::string::npos;
+        EXPECT_FALSE(missing_file || line.find("refused (no such cue") != std::string::npos) << line;
+    }
 }
 
 TEST(TestBattle, ABadValueIsRefusedAndTheCabinetStartsAsUsual) {

@@ -91,7 +91,11 @@ std::vector<CtptStageData> demo_on_the_demo_field() {
 
 int write_ctpt(const fs::path& rom) {
     if (!romtool_write(rom / "ctpt.bin", ctpt_data_write(demo_on_the_demo_field()))) return 1;
-    return romtool_write(rom / "oso" / "oso_cmn.bin", ctpt_demo_models()) ? 0 : 1;
+    const bool ok = romtool_write(rom / "oso" / "oso_cmn.bin", ctpt_demo_models()) &&
+                    romtool_write(rom / "oso" / "oso_aether.bin", aether_demo_models()) &&
+                    romtool_write(rom / "oso" / "oso_chip.bin", chip_demo_models()) &&
+                    romtool_write(rom / "oso" / "oso_bullet.bin", bullet_demo_models());
+    return ok ? 0 : 1;
 }
 }  // namespace
 

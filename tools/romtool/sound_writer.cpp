@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "sound/cuesheet.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
+#include "sound/stream.h"
 #include "ui2d/text_art.h"
 
 namespace fs = std::filesystem;
@@ -153,10 +155,15 @@ std::vector<uint8_t> sheet(int count, float base_hz, const std::vector<int>& ext
     return cuesheet_write(cues);
 }
 
-bool write_adx(const fs::path& p, float hz, float seconds, int channels) {
+bool write_adx(const fs::path& p, float hz, float seconds, int channels, int rate = 32000) {
     fs::create_directories(p.parent_path());
-    std::vector<int16_t> pcm = tone(hz, seconds, 32000, 0.4f, channels);
-    return media_write_adx(p.string().c_str(), pcm.data(), int(pcm.size()) / channels, channels, 32000);
+    std::vector<int16_t> pcm = tone(hz, seconds, rate, 0.4f, channels);
+    return media_write_adx(p.string().c_str(), pcm.data(), int(pcm.size()) / channels, channels, rate);
+}
+
+bool ends_with(const char* s, const char* tail) {
+    const size_t n = std::strlen(s), t = std::strlen(tail);
+    return n >= t && std::strcmp(s + n - t, tail) == 0;
 }
 
 // The voice archive: "AFS\0", count, {offset, size} per entry, entries 2048-aligned.
@@ -168,6 +175,20 @@ bool write_voices(const fs::path& adx) {
     };
     std::vector<Voice> voices = {{"voice/A001A001", 440.f, 0.6f}, {"voice/A001A002", 494.f, 0.8f},
                                  {"voice_e/A001A001", 523.f, 0.6f}, {"voice/B002C003", 587.f, 0.5f}};
+    // The lines the credit and the battle speak with the demo card's operator: the loading
+    // screen's shared lines, the sortie's, the battle's announcements and the results'.
+    static const char* const kFlowVoices[] = {
+        "A001A091", "A001W011", "A001W021", "A002A091", "A002W011", "A002W021", "B001B091", "C001B132",
+        "D001H161", "D001V121", "D001V175", "D001W029", "D001W032", "D001W091", "D001W101", "D001W152",
+        "D001W153", "D001W172", "D001W173", "D001W174", "D001W175", "D001W186", "D001W241", "D002W011",
+        "D002W013", "D003W021"};
+    for (size_t i = 0; i < std::size(kFlowVoices); ++i)
+        voices.push_back({std::string("voice/") + kFlowVoices[i], 370.f + 11.f * float(i), 0.5f});
+    for (int k = 6; k <= 21; ++k) {  // the loading screen's shared lines D001O006..D001O021
+        char name[16];
+        std::snprintf(name, sizeof name, "voice/D001O%03d", k);
+        voices.push_back({name, 300.f + 9.f * float(k), 0.5f});
+    }
     // The card entry's operator lines and character voices: short rising tones.
     const std::vector<int32_t> entry = entry_art_voice_ids();
     for (size_t i = 0; i < entry.size(); ++i) {
@@ -231,20 +252,43 @@ int write_all(const fs::path& rom) {
                                        0x0050, 0x0072, 0x00BE, 0x00BF, 0x00C0, 0x00C2, 0x00C3, 0x00C4, 0x00CB,
                                        0x00CC, 0x00CD, 0x00CE, 0x00CF, 0x00D0, 0x00D3, 0x00D4, 0x00D5, 0x00D7,
                                        0x00DC, 0x00E0, 0x00E1, 0x00E2, 0x00E4, 0x00E5, 0x00E7, 0x00E8, 0x00E9,
-                                       0x00EA, 0x0163, 0x01A1, 0x01CF, 0x01D0, 0x01DE, 0x0697, 0x074F};
+                                       0x00EA, 0x0163, 0x01A1, 0x01CF, 0x01D0, 0x01DE, 0x0697, 0x074F,
+                                       // the sortie, the loading screen, the battle and the results
+                                       0x0011, 0x0016, 0x001B, 0x0031, 0x0035, 0x003F, 0x0052, 0x0054,
+                                       0x0056, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0068,
+                                       0x00A9, 0x00BD, 0x00C5, 0x00DB, 0x00DD, 0x00DE, 0x00F8, 0x00F9,
+                                       0x00FA, 0x013E, 0x0170, 0x0171, 0x0172, 0x017A, 0x017B, 0x017D,
+                                       0x01D3, 0x03FD, 0x03FE, 0x041C, 0x043D, 0x0445, 0x0446, 0x0447,
+                                       0x0449, 0x04AA, 0x0563, 0x0568, 0x0598, 0x059B, 0x05FB, 0x05FC,
+                                       0x05FD, 0x05FE, 0x0602, 0x0630, 0x0631, 0x0632, 0x067E, 0x0681,
+                                       0x0682, 0x0683, 0x0684};
     if (!romtool_write(snd / "AUTH.csb", sheet(4, 330.f, {})) ||
         !romtool_write(snd / "SE.csb", sheet(16, 440.f, se_extra)) ||
         !romtool_write(snd / "TEST.csb", sheet(4, 660.f, {})))
         return 1;
     const fs::path adx = rom / "adx";
-    if (!write_adx(adx / "qvd_bgm01.adx", 220.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm02.adx", 262.f, 1.5f, 2))
-        return 1;
-    // The music of the screens outside the battle: the advertisements' (tracks 14 and 27),
-    // the ranking board's (2 and 23) and card entry's (114).
-    if (!write_adx(adx / "qvd_bgm18.adx", 294.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm33.adx", 330.f, 2.0f, 2) ||
-        !write_adx(adx / "qvd_bgm03.adx", 247.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm28.adx", 349.f, 2.0f, 2) ||
-        !write_adx(adx / "sh5_bgm01.adx", 392.f, 2.0f, 2))
-        return 1;
+    // The music of the screens outside the battle, two-second stereo tones: the
+    // advertisements' (tracks 14 and 27), the ranking board's (2 and 23) and card entry's
+    // (114), and the first two tracks.
+    struct Track {
+        const char* name;
+        float hz, seconds;
+    };
+    static const Track kScreenTracks[] = {{"qvd_bgm01.adx", 220.f, 2.0f}, {"qvd_bgm02.adx", 262.f, 1.5f},
+                                          {"qvd_bgm18.adx", 294.f, 2.0f}, {"qvd_bgm33.adx", 330.f, 2.0f},
+                                          {"qvd_bgm03.adx", 247.f, 2.0f}, {"qvd_bgm28.adx", 349.f, 2.0f},
+                                          {"sh5_bgm01.adx", 392.f, 2.0f}};
+    for (const Track& t : kScreenTracks)
+        if (!write_adx(adx / t.name, t.hz, t.seconds, 2)) return 1;
+    // Every other track of the music table (the battle picks by stage, kind, side and lead):
+    // a short mono tone each, its pitch from its index, so a track is heard and told apart.
+    for (int i = 0; i < ADX_MUSIC_COUNT; ++i) {
+        const char* name = adx_music_name(i);
+        if (!name || !ends_with(name, ".adx")) continue;
+        bool screen = false;
+        for (const Track& t : kScreenTracks) screen = screen || std::strcmp(t.name, name) == 0;
+        if (!screen && !write_adx(adx / name, 196.f * std::pow(2.f, float(i % 24) / 12.f), 1.0f, 1, 16000)) return 1;
+    }
     if (!write_voices(adx) || !write_two_track(adx)) return 1;
     // The demo movie: two seconds of colour bars with a tone, at the movie texture size.
     fs::create_directories(rom / "movie");

@@ -103,7 +103,7 @@ const RomWriter kWriters[] = {
     {"portrait", "writes the demo avatar data rom/avatar_data.bin, rom/emblem.bin and their sprite banks (50, 94)",
      portrait_build, portrait_run},
     {"item", "writes rom/item.bin, the item definitions and behaviour kinds (generated)", item_build, item_run},
-    {"ctpt", "writes rom/ctpt.bin and rom/oso/oso_cmn.bin, the demo stage's control points, plants, recon facilities and their models (generated)", ctpt_build, ctpt_run},
+    {"ctpt", "writes rom/ctpt.bin and rom/oso/oso_{cmn,aether,chip,bullet}.bin, the demo stage's control points, plants, recon facilities, Aether objects, the chips and their models (generated)", ctpt_build, ctpt_run},
     {"enemy", "writes rom/enemy.bin and rom/oso/oso_enemy.bin, the demo stage's enemy data and the boss models (generated)", enemy_build, enemy_run},
     {"cstm", "writes rom/cstm_item.bin, the demo customise item table (generated)", cstm_build, cstm_run},
     {"vehicle", "writes rom/vehicle.bin and rom/oso/oso_vehicle.bin, the demo vehicle types and the zako models (generated)", vehicle_build,
