@@ -58,7 +58,7 @@ bool player_motion_blocks_action(PlayerId a0) { return player_system().player_mo
 bool robot_wide_view_flag(PlayerId a0) { return player_services().robot_wide_view_flag(a0); }
 bool robot_turn_flag(PlayerId a0) { return player_system().robot_turn_flag(a0); }
 bool player_has_chat(PlayerId) { return false; }
-bool player_can_show_balloon(PlayerId a0) { return player_services().player_can_show_balloon(a0); }
+bool player_can_show_balloon(PlayerId a0) { return player_system().player_can_show_balloon(a0); }
 bool player_spotted(PlayerId, int, int) { return false; }
 bool is_player_detected(int, PlayerId) { return false; }
 bool player_has_bot_link(PlayerId) { return false; }

@@ -39,7 +39,6 @@ public:
     virtual bool is_player_cpu(PlayerId) = 0;
     virtual bool player_on_ground(PlayerId) = 0;
     virtual bool robot_wide_view_flag(PlayerId) = 0;
-    virtual bool player_can_show_balloon(PlayerId) = 0;
     virtual int get_player_stance(PlayerId) = 0;
 
     // Geometry and model. Copy-out getters leave the out untouched when they fail.

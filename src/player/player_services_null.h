@@ -37,7 +37,6 @@ public:
     bool is_player_cpu(PlayerId) override { return false; }
     bool player_on_ground(PlayerId) override { return false; }
     bool robot_wide_view_flag(PlayerId) override { return false; }
-    bool player_can_show_balloon(PlayerId) override { return false; }
     int get_player_stance(PlayerId) override { return 0; }
     bool get_player_position(PlayerId, Vec3&) override { return false; }
     bool get_player_rotation(PlayerId, Vec3&) override { return false; }

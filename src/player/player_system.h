@@ -176,7 +176,7 @@ public:
     int get_player_stance(PlayerId id) override;
     int get_player_weapon_index(PlayerId id) override;
     bool get_player_aim_state(PlayerId id, float& zoom, int& snap, int& target) override;
-    bool player_can_show_balloon(PlayerId id) override;
+    bool player_can_show_balloon(PlayerId id);
     int get_player_class(PlayerId id) override;
     void player_request_warp(PlayerId id, const Vec3* pos, const Vec3* rot, int mode, bool revive) override;
     int find_player_arms_slot(PlayerId id, int start, unsigned mask) override;

@@ -1138,15 +1138,15 @@ TEST_F(PlayerRobot, TheHeldWeaponGivesItsSlotAndAimState) {
 // The communication balloon shows only for a player in the battle; the class is the
 // record's own.
 TEST_F(PlayerRobot, BalloonAndClassFollowTheRecord) {
-    EXPECT_FALSE(player_can_show_balloon(kPilot));
+    EXPECT_FALSE(p->player_can_show_balloon(kPilot));
     ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
     frame();
-    EXPECT_TRUE(player_can_show_balloon(kPilot));
-    EXPECT_TRUE(player_can_show_balloon(-2));
+    EXPECT_TRUE(p->player_can_show_balloon(kPilot));
+    EXPECT_TRUE(p->player_can_show_balloon(-2));
     rec(kPilot).rank = 7;
     EXPECT_EQ(get_player_class(kPilot), 7);
     EXPECT_EQ(get_player_class(kRemote), 0);
-    EXPECT_FALSE(player_can_show_balloon(kRemote));
+    EXPECT_FALSE(p->player_can_show_balloon(kRemote));
     rec(kPilot).flags |= pflag::LEAVE_PENDING;
-    EXPECT_FALSE(player_can_show_balloon(kPilot)) << "a leaving player";
+    EXPECT_FALSE(p->player_can_show_balloon(kPilot)) << "a leaving player";
 }
