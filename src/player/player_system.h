@@ -174,7 +174,7 @@ public:
     bool robot_wide_view_flag(PlayerId id) override;
     bool robot_turn_flag(PlayerId id);
     int get_player_stance(PlayerId id) override;
-    int get_player_weapon_index(PlayerId id) override;
+    int get_player_weapon_index(PlayerId id);
     bool get_player_aim_state(PlayerId id, float& zoom, int& snap, int& target) override;
     bool player_can_show_balloon(PlayerId id);
     int get_player_class(PlayerId id) override;

@@ -1106,7 +1106,7 @@ TEST_F(PlayerRobot, TheHeldWeaponGivesItsSlotAndAimState) {
     for (int f = 0; f < 3; ++f) frame();
     PlayerWork& w = rec(kPilot);
     ASSERT_NE(w.arms_unit, nullptr);
-    EXPECT_EQ(get_player_weapon_index(kPilot), 0);
+    EXPECT_EQ(p->get_player_weapon_index(kPilot), 0);
     float zoom = -1.0f;
     int snap = -1, target = 5;
     EXPECT_FALSE(get_player_aim_state(kPilot, zoom, snap, target));
@@ -1114,7 +1114,7 @@ TEST_F(PlayerRobot, TheHeldWeaponGivesItsSlotAndAimState) {
     EXPECT_EQ(snap, 0);
     EXPECT_EQ(target, -1);
     arms_unit_select_slot(1, &w.arms_unit);
-    EXPECT_EQ(get_player_weapon_index(kPilot), 1);
+    EXPECT_EQ(p->get_player_weapon_index(kPilot), 1);
     // Scope weapons: the aiming form with a snap, at the group's own magnification.
     struct Case {
         int group;
@@ -1131,7 +1131,7 @@ TEST_F(PlayerRobot, TheHeldWeaponGivesItsSlotAndAimState) {
         EXPECT_EQ(target, -1) << c.group;
         w.arms_unit->current->record = nullptr;
     }
-    EXPECT_EQ(get_player_weapon_index(kRemote), -1);
+    EXPECT_EQ(p->get_player_weapon_index(kRemote), -1);
     EXPECT_FALSE(get_player_aim_state(kRemote, zoom, snap, target));
 }
 
