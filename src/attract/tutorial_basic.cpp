@@ -135,7 +135,7 @@ int goal_check(TutorialWork* w, const TutChapter& c) {
         }
         return TUT_CHECK_ON;
     case 8:
-        if (get_player_weapon_index(-2) != 0) w->events |= TUT_EV_WEAPON_CHANGED;
+        if (get_player_weapon_index(-2) > 0) w->events |= TUT_EV_WEAPON_CHANGED;
         return (w->events & TUT_EV_WEAPON_CHANGED) ? TUT_CHECK_SUCCESS : TUT_CHECK_ON;
     case 9:
         if (w->events & TUT_EV_CPU_DESTROYED) {

@@ -3,6 +3,7 @@
 // names no record.
 #include <cmath>
 
+#include "arms/arms.h"
 #include "base/rand.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmotion.h"
@@ -232,4 +233,53 @@ bool PlayerSystem::player_clear_flag_word(PlayerId id) {
     if (!valid_index(id)) return false;
     records_[size_t(id)].cleared_word = 0;
     return true;
+}
+
+int PlayerSystem::get_player_weapon_index(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w || w->state == 0 || !w->robot_model) return -1;
+    ArmsUnit* u = player_current_arms_unit(id);
+    if (!u || !u->current || u->current_slot < 0 || u->current_slot >= u->slot_count) return 0;
+    return u->current_slot;
+}
+
+// The aiming form the camera takes: a held scope weapon (groups 41 and 80) asks for it
+// with a snap, at its zoom step when zoomed, else at the group's own magnification.
+bool PlayerSystem::get_player_aim_state(PlayerId id, float& zoom, int& snap, int& target) {
+    zoom = 0.0f;
+    snap = 0;
+    target = -1;
+    const PlayerWork* w = get_player_work(id);
+    if (!w || w->state == 0) return false;
+    ArmsUnit* u = player_current_arms_unit(id);
+    if (!u || !u->current) return false;
+    const int group = arms_unit_slot_group(&u, -1);
+    if (group != 41 && group != 80) return false;
+    snap = 1;
+    zoom = arms_unit_is_zoomed(&u) ? arms_unit_zoom_value(-1, &u) : (group == 41 ? 1.2f : 1.05f);
+    return true;
+}
+
+bool PlayerSystem::player_can_show_balloon(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    return w && w->state != 0 && (w->flags & pflag::ENTERED) && !(w->flags & pflag::LEAVE_PENDING);
+}
+
+int PlayerSystem::get_player_class(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    return w && w->state != 0 ? w->rank : 0;
+}
+
+void PlayerSystem::player_request_warp(PlayerId id, const Vec3* pos, const Vec3* rot, int mode, bool revive) {
+    PlayerWork* w = get_player_work(id);
+    if (!w || w->state == 0) return;
+    PlayerWarp& p = w->warp;
+    p = PlayerWarp{};
+    p.pending = 1;
+    p.has_pos = pos != nullptr && std::isfinite(pos->x) && std::isfinite(pos->y) && std::isfinite(pos->z);
+    p.has_rot = rot != nullptr && std::isfinite(rot->y);
+    if (p.has_pos) p.pos = *pos;
+    if (p.has_rot) p.rot = *rot;
+    p.mode = mode;
+    p.revive = revive ? 1 : 0;
 }

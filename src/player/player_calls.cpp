@@ -60,7 +60,7 @@ bool player_motion_blocks_action(PlayerId a0) { return player_system().player_mo
 bool robot_wide_view_flag(PlayerId a0) { return player_services().robot_wide_view_flag(a0); }
 bool robot_turn_flag(PlayerId a0) { return player_system().robot_turn_flag(a0); }
 bool player_has_chat(PlayerId) { return false; }
-bool player_can_show_balloon(PlayerId a0) { return player_services().player_can_show_balloon(a0); }
+bool player_can_show_balloon(PlayerId a0) { return player_system().player_can_show_balloon(a0); }
 bool player_spotted(PlayerId, int, int) { return false; }
 bool is_player_detected(int, PlayerId) { return false; }
 bool player_has_bot_link(PlayerId) { return false; }
@@ -98,7 +98,7 @@ bool get_player_held_arms_info(PlayerId, HeldArmsInfo&) { return false; }
 ArmsUnit* player_current_arms_unit(PlayerId a0) { return player_services().player_current_arms_unit(a0); }
 unsigned get_player_arms_slot_mask(PlayerId a0, int robot_class) { return player_services().get_player_arms_slot_mask(a0, robot_class); }
 int find_player_arms_slot(PlayerId a0, int start, unsigned mask) { return player_services().find_player_arms_slot(a0, start, mask); }
-int get_player_weapon_index(PlayerId a0) { return player_services().get_player_weapon_index(a0); }
+int get_player_weapon_index(PlayerId a0) { return player_system().get_player_weapon_index(a0); }
 const WeaponState* player_current_weapon_block(PlayerId) { return nullptr; }
 bool player_weapon_is_type2(PlayerId) { return false; }
 bool player_weapon_prop(PlayerId, int) { return false; }

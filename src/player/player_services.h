@@ -39,7 +39,6 @@ public:
     virtual bool is_player_cpu(PlayerId) = 0;
     virtual bool player_on_ground(PlayerId) = 0;
     virtual bool robot_wide_view_flag(PlayerId) = 0;
-    virtual bool player_can_show_balloon(PlayerId) = 0;
     virtual int get_player_stance(PlayerId) = 0;
 
     // Geometry and model. Copy-out getters leave the out untouched when they fail.
@@ -55,7 +54,6 @@ public:
     virtual ArmsUnit* player_current_arms_unit(PlayerId) = 0;
     virtual unsigned get_player_arms_slot_mask(PlayerId, int robot_class = -1) = 0;
     virtual int find_player_arms_slot(PlayerId, int start, unsigned mask) = 0;
-    virtual int get_player_weapon_index(PlayerId) = 0;
     virtual bool get_player_aim_state(PlayerId, float& zoom, int& snap, int& target) = 0;
     virtual void player_request_arms_slot(PlayerId, int slot) = 0;
     virtual void player_set_shot_target(PlayerId, uint32_t handle) = 0;

@@ -37,7 +37,6 @@ public:
     bool is_player_cpu(PlayerId) override { return false; }
     bool player_on_ground(PlayerId) override { return false; }
     bool robot_wide_view_flag(PlayerId) override { return false; }
-    bool player_can_show_balloon(PlayerId) override { return false; }
     int get_player_stance(PlayerId) override { return 0; }
     bool get_player_position(PlayerId, Vec3&) override { return false; }
     bool get_player_rotation(PlayerId, Vec3&) override { return false; }
@@ -52,7 +51,6 @@ public:
     ArmsUnit* player_current_arms_unit(PlayerId) override { return nullptr; }
     unsigned get_player_arms_slot_mask(PlayerId, int) override { return 15; }
     int find_player_arms_slot(PlayerId, int, unsigned) override { return 0; }
-    int get_player_weapon_index(PlayerId) override { return -1; }
     bool get_player_aim_state(PlayerId, float&, int&, int&) override { return false; }
     void player_request_arms_slot(PlayerId, int) override {}
     void player_set_shot_target(PlayerId, uint32_t) override {}

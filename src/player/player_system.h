@@ -175,6 +175,11 @@ public:
     bool robot_wide_view_flag(PlayerId id) override;
     bool robot_turn_flag(PlayerId id);
     int get_player_stance(PlayerId id) override;
+    int get_player_weapon_index(PlayerId id);
+    bool get_player_aim_state(PlayerId id, float& zoom, int& snap, int& target) override;
+    bool player_can_show_balloon(PlayerId id);
+    int get_player_class(PlayerId id) override;
+    void player_request_warp(PlayerId id, const Vec3* pos, const Vec3* rot, int mode, bool revive) override;
     int find_player_arms_slot(PlayerId id, int start, unsigned mask) override;
     void player_request_arms_slot(PlayerId id, int slot) override;
     const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out) override;
@@ -306,6 +311,7 @@ private:
     bool spawn_spot_taken(int index, const Vec3& pos) const;  // another robot stands there (or over it)
     float spawn_spot_clearance(int index, const Vec3& pos) const;  // to the nearest robot, on the ground plane
     void robot_spawn_step(int index);       // a pending entry or restart placement
+    void robot_warp_step(int index);        // a pending relocation
     bool note_sortie_wait(int index);       // the battle HUD's sortie-wait mark and frames
     void robot_place(int index, const Vec3& pos, float facing);  // the robot and its controller put there
     // Machines: the action button boards and leaves; true while the robot rides (the

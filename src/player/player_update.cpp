@@ -188,6 +188,7 @@ void PlayerSystem::update_one(int i) {
     }
 
     if (here) {
+        robot_warp_step(i);  // first: a warp back to the spawn spot is placed this frame
         robot_spawn_step(i);
         // The robot controller: input words, one pipeline run, the results back.
         PlayerCtrlInput in;
@@ -308,6 +309,30 @@ void PlayerSystem::robot_spawn_step(int i) {
         w.down_pending = 0;
     }
     w.spawn_pending = 0;
+}
+
+// A relocation: the robot goes to the position asked for (keeping its facing without a
+// rotation), or back to a spawn spot without one; a revive also stands a downed robot up
+// with its life back. Remote robots follow their owner's reports instead.
+void PlayerSystem::robot_warp_step(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    if (!w.warp.pending) return;
+    const PlayerWarp warp = w.warp;
+    w.warp = PlayerWarp{};
+    if (!(w.flags & pflag::HERE)) return;
+    if (warp.has_pos)
+        robot_place(i, warp.pos, warp.has_rot ? warp.rot.y : w.view_angles.y);
+    else
+        w.spawn_pending = 1;
+    if (warp.revive && (w.state == kStateDown || w.state == 7)) {
+        w.life = w.life_max;
+        w.state = kStateActive;
+        w.down_timer = 0;
+        w.revive_gauge = 0.0f;
+        w.down_pending = 0;
+        w.player_restart_frames = 0;
+        if (w.spawn_pending == 2) w.spawn_pending = 0;
+    }
 }
 
 bool player_sortie_launch(int index, int point, int marker) {

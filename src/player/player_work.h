@@ -85,6 +85,14 @@ struct PlayerRecoil {
     float decay = 0.0f, rate = 0.0f;
 };
 
+// A relocation asked for by the tutorial or the bots, carried out by the next update of a
+// robot run here: to the position and facing given, or back to a spawn spot without one.
+struct PlayerWarp {
+    uint8_t pending = 0, has_pos = 0, has_rot = 0, revive = 0;
+    Vec3 pos{}, rot{};
+    int32_t mode = 0;
+};
+
 // Frames a robot run here lies down before it comes back at a spawn spot.
 constexpr int32_t kPlayerRestartFrames = 5 * 60;
 
@@ -158,6 +166,7 @@ struct PlayerWork {
     // coming back (retried each frame until the control points can answer).
     uint8_t spawn_pending = 0;
     int32_t player_restart_frames = 0;  // restart countdown while down, frames
+    PlayerWarp warp{};
     PlayerRecoil recoil{};
     // kills
     int32_t kill_reaction[3] = {0, -1, 0};  // kind, victim index, frames

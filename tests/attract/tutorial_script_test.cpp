@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "arms/arms.h"
 #include "attract/tutorial.h"
 #include "attract/tutorial_script.h"
 #include "base/task.h"
@@ -31,7 +32,7 @@ struct Warp {
 class Robots : public FakePlayerServices {
 public:
     std::vector<Warp> warps;
-    int weapon = 0, stance = 0;
+    int stance = 0;
     bool is_player_cpu(PlayerId id) override {
         const PlayerWork* w = get_player_work(id);
         return w && (w->flags & pflag::BOT);
@@ -39,7 +40,6 @@ public:
     void player_request_warp(PlayerId id, const Vec3* pos, const Vec3*, int mode, bool revive) override {
         warps.push_back({id, pos != nullptr, pos ? *pos : Vec3{}, mode, revive});
     }
-    int get_player_weapon_index(PlayerId) override { return weapon; }
     int get_player_stance(PlayerId) override { return stance; }
     int warps_of(int player, int mode, bool revive) const {
         int n = 0;
@@ -50,6 +50,20 @@ public:
 
 char g_model_sentinel;
 RobModel* const kSomeModel = reinterpret_cast<RobModel*>(&g_model_sentinel);
+
+// The own robot holding the weapon of `slot` in the real records the weapon check reads.
+ArmsUnit g_held;
+void hold_weapon(int slot) {
+    player_system().set_local_player(0);
+    PlayerWork& own = player_system().records()[0];
+    own.state = 5;
+    own.robot_model = kSomeModel;
+    g_held = ArmsUnit{};
+    g_held.slot_count = 2;
+    g_held.current_slot = slot;
+    g_held.current = &g_held.slots[slot];
+    own.arms_unit = &g_held;
+}
 
 float g_yaw = 0;
 int g_pauses = 0, g_resumes = 0, g_hud_resets = 0;
@@ -185,8 +199,8 @@ const GoalCase kGoals[] = {
     {"TwentyShots", 190, 198,
      [](Script*, Robots&, TutorialWork& w, int f) { if (f < 40 && f % 2 == 0) w.events |= TUT_EV_SHOT; }, 1},
     {"Reload", 199, 212, [](Script*, Robots&, TutorialWork& w, int) { w.events |= TUT_EV_RELOAD; }, 0},
-    {"ChangeWeapon", 280, 297, [](Script*, Robots& r, TutorialWork&, int) { r.weapon = 1; }, 0},
-    {"KeepTheFirstWeapon", 280, 297, [](Script*, Robots& r, TutorialWork&, int) { r.weapon = 0; }, 1},
+    {"ChangeWeapon", 280, 297, [](Script*, Robots&, TutorialWork&, int) { hold_weapon(1); }, 0},
+    {"KeepTheFirstWeapon", 280, 297, [](Script*, Robots&, TutorialWork&, int) { hold_weapon(0); }, 1},
     {"DestroyWhileCrouching", 310, 320,
      [](Script*, Robots& r, TutorialWork& w, int f) {
          r.stance = 1;

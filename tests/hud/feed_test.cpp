@@ -20,6 +20,7 @@
 #include "hud/msg_db.h"
 #include "hud/overlay_env.h"
 #include "player/player_work.h"
+#include "support/test_players.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ class Players : public FakePlayerServices {
 public:
     bool is_friend_player(PlayerId id) override { return id >= 0 && id < 24 && get_player_team(id) == 0; }
     bool is_enemy_team(PlayerId id) override { return id >= 0 && id < 24 && get_player_team(id) == 1; }
-    bool player_can_show_balloon(PlayerId) override { return true; }
 };
 
 std::vector<int> g_released;
@@ -316,6 +316,13 @@ TEST_F(Feed, AnnouncementKeepsTheHigherPriority) {
 }
 
 TEST_F(Feed, BalloonOnlyForTheOwnAndMasterPlayer) {
+    // The balloon asks the real player records whether the own player is in the battle.
+    TestPlayers real;
+    install_player_services(&players);
+    player_system().set_local_player(0);
+    EXPECT_FALSE(hud_request_comm_balloon(-2, nullptr, 5, 9)) << "the own player has not entered";
+    real.records[0].state = 5;
+    real.records[0].flags = pflag::OWN | pflag::HERE | pflag::ENTERED;
     EXPECT_FALSE(hud_request_comm_balloon(0, nullptr, -1, 0));
     EXPECT_FALSE(hud_request_comm_balloon(3, nullptr, 5, 0)) << "not this cabinet's player";
     EXPECT_TRUE(hud_request_comm_balloon(-2, nullptr, 5, 9));

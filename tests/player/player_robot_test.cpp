@@ -1078,3 +1078,102 @@ TEST_F(PlayerRobot, EachRobotDrivesItsControllerKindThroughItsPlacements) {
     ASSERT_EQ(rec(kBot).state, 5);
     EXPECT_EQ(rec(kBot).robctrl->ctrl_kind, 1) << "after coming back at the spawn spot";
 }
+
+// The tutorial's relocations: to a pose (the robot, its controller and its facing there on
+// the next frame), a revive in place (a downed robot stands again, whole), and back to the
+// team's spawn spot without a position; a remote robot or an empty record ignores them.
+TEST_F(PlayerRobot, AWarpMovesTheRobotOnItsNextFrame) {
+    PlayerLinks l = player_links();
+    l.spawn_spot = test_spawn_spot;
+    player_set_links(l);
+    g_spots_ready = true;
+    g_spot_broken = false;
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    for (int f = 0; f < 3; ++f) frame();
+    ASSERT_NEAR(rec(kBot).pos.x, -6.0f, 0.2f);
+
+    const Vec3 to{3.0f, 0.0f, 9.0f}, facing{0.0f, 1.25f, 0.0f};
+    player_request_warp(kBot, &to, &facing, 2, false);
+    EXPECT_NEAR(rec(kBot).pos.x, -6.0f, 0.2f) << "moved before its update";
+    frame();
+    EXPECT_NEAR(rec(kBot).pos.x, to.x, 0.2f);
+    EXPECT_NEAR(rec(kBot).pos.z, to.z, 0.2f);
+    EXPECT_NEAR(rec(kBot).robctrl->pos.x, to.x, 0.2f);
+    EXPECT_NEAR(rec(kBot).view_angles.y, facing.y, 1e-3f);
+
+    p->player_apply_damage(kBot, 5000.0f, 0.0f, 0.0f, DamageRecord{}, rec(kBot).pos, 0);
+    ASSERT_EQ(rec(kBot).state, 6);
+    const Vec3 here = rec(kBot).pos;
+    player_request_warp(kBot, &here, nullptr, 2, true);
+    frame();
+    EXPECT_EQ(rec(kBot).state, 5);
+    EXPECT_FLOAT_EQ(rec(kBot).life, rec(kBot).life_max);
+    EXPECT_NEAR(rec(kBot).pos.x, here.x, 0.2f);
+    EXPECT_NEAR(rec(kBot).view_angles.y, facing.y, 1e-3f) << "no rotation keeps the facing";
+    for (int f = 0; f < kPlayerRestartFrames + 5; ++f) frame();
+    EXPECT_NEAR(rec(kBot).pos.x, here.x, 0.2f) << "the revived robot still went back to its spot";
+
+    player_request_warp(kBot, nullptr, nullptr, 0, false);
+    frame();
+    EXPECT_NEAR(rec(kBot).pos.x, -6.0f, 0.2f);
+    EXPECT_NEAR(rec(kBot).pos.z, -7.0f, 0.2f);
+
+    const Vec3 bad{std::nanf(""), 0.0f, 0.0f};
+    player_request_warp(kBot, &bad, nullptr, 2, false);
+    frame();
+    EXPECT_TRUE(std::isfinite(rec(kBot).pos.x));
+    player_request_warp(kRemote, &to, nullptr, 2, false);
+    EXPECT_EQ(rec(kRemote).warp.pending, 0) << "an empty record took a warp";
+}
+
+// What the HUD and the camera read of the held weapon: its slot, and the aiming form a
+// scope weapon asks for (none for the machine gun); -1 and no aim without a robot.
+TEST_F(PlayerRobot, TheHeldWeaponGivesItsSlotAndAimState) {
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 3; ++f) frame();
+    PlayerWork& w = rec(kPilot);
+    ASSERT_NE(w.arms_unit, nullptr);
+    EXPECT_EQ(p->get_player_weapon_index(kPilot), 0);
+    float zoom = -1.0f;
+    int snap = -1, target = 5;
+    EXPECT_FALSE(get_player_aim_state(kPilot, zoom, snap, target));
+    EXPECT_EQ(zoom, 0.0f);
+    EXPECT_EQ(snap, 0);
+    EXPECT_EQ(target, -1);
+    arms_unit_select_slot(1, &w.arms_unit);
+    EXPECT_EQ(p->get_player_weapon_index(kPilot), 1);
+    // Scope weapons: the aiming form with a snap, at the group's own magnification.
+    struct Case {
+        int group;
+        bool aims;
+        float zoom;
+    };
+    for (const Case c : {Case{41, true, 1.2f}, Case{80, true, 1.05f}, Case{40, false, 0.0f}}) {
+        ArmsRecord scope = get_arms_record(kDemoMachineGun, false);
+        scope.group = c.group;
+        w.arms_unit->current->record = &scope;
+        EXPECT_EQ(get_player_aim_state(kPilot, zoom, snap, target), c.aims) << c.group;
+        EXPECT_FLOAT_EQ(zoom, c.zoom) << c.group;
+        EXPECT_EQ(snap, c.aims ? 1 : 0) << c.group;
+        EXPECT_EQ(target, -1) << c.group;
+        w.arms_unit->current->record = nullptr;
+    }
+    EXPECT_EQ(p->get_player_weapon_index(kRemote), -1);
+    EXPECT_FALSE(get_player_aim_state(kRemote, zoom, snap, target));
+}
+
+// The communication balloon shows only for a player in the battle; the class is the
+// record's own.
+TEST_F(PlayerRobot, BalloonAndClassFollowTheRecord) {
+    EXPECT_FALSE(p->player_can_show_balloon(kPilot));
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    frame();
+    EXPECT_TRUE(p->player_can_show_balloon(kPilot));
+    EXPECT_TRUE(p->player_can_show_balloon(-2));
+    rec(kPilot).rank = 7;
+    EXPECT_EQ(get_player_class(kPilot), 7);
+    EXPECT_EQ(get_player_class(kRemote), 0);
+    EXPECT_FALSE(p->player_can_show_balloon(kRemote));
+    rec(kPilot).flags |= pflag::LEAVE_PENDING;
+    EXPECT_FALSE(p->player_can_show_balloon(kPilot)) << "a leaving player";
+}
