@@ -18,6 +18,7 @@
 #include "hud/announce.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
+#include "hud/cockpit_world.h"
 #include "hud/team_info.h"
 #include "hud/touch_panel.h"
 #include "hud/wave_rank.h"
