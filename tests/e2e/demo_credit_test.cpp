@@ -99,6 +99,11 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         << r.log;
     EXPECT_EQ(r.log.find("wrong PIN"), std::string::npos) << r.log;
     // Every voice and piece of music the credit plays is in the demo set.
+    // The card check's, the mode select's and the shared frame's compositions are all in the demo art.
+    for (const char* layout : {"000B0001", "00040001", "00120001"}) {
+        const size_t at = r.log.find(std::string("aet : layout ") + layout + " has no composition");
+        EXPECT_EQ(at, std::string::npos) << r.log.substr(at, r.log.find('\n', at) - at);
+    }
     static const std::regex missing_sound(R"(media: (rom/adx/\S+): cannot open)");
     for (std::sregex_iterator it(r.log.begin(), r.log.end(), missing_sound), end; it != end; ++it)
         ADD_FAILURE() << "missing " << (*it)[1];
