@@ -132,6 +132,11 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         EXPECT_TRUE(label_legible(list, h)) << h.label.text;
         EXPECT_TRUE(label_legible(list, lower)) << h.label.text << " (second bar)";
     }
+    // Each team's result banner says how its battle ended.
+    bool worded[2] = {};
+    for (const TextArtPlaced& b : gsrw_art_banners()) worded[b.x > 512] = worded[b.x > 512] || label_legible(list, b);
+    EXPECT_TRUE(worded[0]) << "the pilot's team's banner";
+    EXPECT_TRUE(worded[1]) << "the other team's banner";
     // The solo battle's lobby: the connection window over the background movie, its title
     // and the message of the moment (connecting, or connected once the room is joined).
     Picture lobby;
