@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/version.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "customize/cstm_demo_layout.h"
@@ -117,6 +118,11 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         captured.push_back("window: frame captured (" + name + ")");
     }
     EXPECT_TRUE(in_order(r.log, captured)) << r.log;
+    // The card check shows the game's version on its plate at the bottom left.
+    Picture check;
+    ASSERT_TRUE(read_ppm(p.dir() + "/05_card_check.ppm", &check));
+    EXPECT_TRUE(text_legible(check, {int(ENTRY_ART_VERSION_X * 3.2f), int(ENTRY_ART_CLOCK_Y * 2.0f), 200, 30},
+                             version_game_text(), {TEXT_ART_LABEL_FONT, 14}));
     // The rematch question's buttons say what they do.
     Picture question;
     ASSERT_TRUE(read_ppm(p.dir() + "/18_results.ppm", &question));
