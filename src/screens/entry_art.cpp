@@ -178,6 +178,13 @@ AetWScene sub_scene() {
         b.comp("time_count_0" + std::to_string(i + 1),
                {rect("bar", counts[i], ENTRY_ART_BAR_X, ENTRY_ART_BAR_Y, ENTRY_ART_BAR_W, ENTRY_ART_BAR_H)});
     b.comp("title_text", {node("title_txt_DM", ENTRY_ART_TITLE_X, ENTRY_ART_TITLE_Y)});
+    // The program's version at the bottom left (its node prints the figure), the unlimited-time
+    // sign over the time plate, the consumption notices under the header and the busy plates.
+    b.comp("version", {node("version_DM", ENTRY_ART_VERSION_X + 2, ENTRY_ART_CLOCK_Y + 1),
+                       rect("plate", P_CLOCK, ENTRY_ART_VERSION_X, ENTRY_ART_CLOCK_Y, 40, 16)});
+    b.comp("mugen", {rect("sign", P_TOUCH, ENTRY_ART_TIME_X, ENTRY_ART_TIME_Y + ENTRY_ART_TIME_H - 4, ENTRY_ART_TIME_W, 4)});
+    for (const char* c : {"cons_sst", "cons_gp"}) b.comp(c, {rect("notice", P_COUNT2, 110, 25, 100, 6)});
+    for (const char* c : {"loading", "loading2"}) b.comp(c, framed("plate", P_WINDOW, 130, 100, 60, 30));
     // The information button and its windows: a window shows from its start to "last"
     // (the closed pose after it shows nothing).
     b.labelled("info_btn", {"entry_lbl_info"}, framed("button", P_INFO, 214, 28, 26, 20));
@@ -519,6 +526,11 @@ AetWScene check_scene() {
         b.comp(bt.body, {rect("face", P_OPERATOR, bt.x, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
         b.comp(bt.cover, {rect("cover", P_TIME, bt.x, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
     }
+    // A registered card's "use" button, and the flash along a button's top edge as it opens.
+    b.comp("card_use_reg", {rect("face", P_OPERATOR, 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
+    for (const char* c : {"card_use_to_act", "card_use_to_act_y"})
+        b.comp(c, {rect("flash", P_BALLOON, 20, ENTRY_ART_CARD_BUTTON_Y, 90, 4)});
+    b.comp("card_update_to_act", {rect("flash", P_BALLOON, 210, ENTRY_ART_CARD_BUTTON_Y, 90, 4)});
     // The buttons' words, shown over the body by the screen as their own plates.
     static const char* const texts[][2] = {
         {"card_btn_txt_use", "entry_lbl_use"},         {"card_btn_txt_use_t", "entry_lbl_use_reg"},

@@ -53,6 +53,7 @@ constexpr float ENTRY_ART_CARD_PANEL_X = 60, ENTRY_ART_CARD_PANEL_Y = 76, ENTRY_
 constexpr float ENTRY_ART_FIRST_WIN_X = 60, ENTRY_ART_FIRST_WIN_Y = 208;  // the day mark; the week mark 28 right
 constexpr float ENTRY_ART_BAR_X = 228, ENTRY_ART_BAR_Y = 25, ENTRY_ART_BAR_W = 68, ENTRY_ART_BAR_H = 3;
 constexpr float ENTRY_ART_CLOCK_X = 224, ENTRY_ART_CLOCK_Y = 220;
+constexpr float ENTRY_ART_VERSION_X = 4;  // the version plate, left on the clock's line
 // The strip below the design area, and the operator and her balloon in it (screen pixels).
 constexpr float ENTRY_ART_STRIP_Y = 480;
 constexpr float ENTRY_ART_OPERATOR_X = 24, ENTRY_ART_OPERATOR_Y = 490;

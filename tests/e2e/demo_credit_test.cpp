@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/version.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "customize/cstm_demo_layout.h"
@@ -99,6 +100,11 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         << r.log;
     EXPECT_EQ(r.log.find("wrong PIN"), std::string::npos) << r.log;
     // Every voice and piece of music the credit plays is in the demo set.
+    // The card check's, the mode select's and the shared frame's compositions are all in the demo art.
+    for (const char* layout : {"000B0001", "00040001", "00120001"}) {
+        const size_t at = r.log.find(std::string("aet : layout ") + layout + " has no composition");
+        EXPECT_EQ(at, std::string::npos) << r.log.substr(at, r.log.find('\n', at) - at);
+    }
     static const std::regex missing_sound(R"(media: (rom/adx/\S+): cannot open)");
     for (std::sregex_iterator it(r.log.begin(), r.log.end(), missing_sound), end; it != end; ++it)
         ADD_FAILURE() << "missing " << (*it)[1];
@@ -112,6 +118,11 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         captured.push_back("window: frame captured (" + name + ")");
     }
     EXPECT_TRUE(in_order(r.log, captured)) << r.log;
+    // The card check shows the game's version on its plate at the bottom left.
+    Picture check;
+    ASSERT_TRUE(read_ppm(p.dir() + "/05_card_check.ppm", &check));
+    EXPECT_TRUE(text_legible(check, {int(ENTRY_ART_VERSION_X * 3.2f), int(ENTRY_ART_CLOCK_Y * 2.0f), 200, 30},
+                             version_game_text(), {TEXT_ART_LABEL_FONT, 14}));
     // The rematch question's buttons say what they do.
     Picture question;
     ASSERT_TRUE(read_ppm(p.dir() + "/18_results.ppm", &question));
@@ -127,6 +138,11 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         EXPECT_TRUE(label_legible(list, h)) << h.label.text;
         EXPECT_TRUE(label_legible(list, lower)) << h.label.text << " (second bar)";
     }
+    // Each team's result banner says how its battle ended.
+    bool worded[2] = {};
+    for (const TextArtPlaced& b : gsrw_art_banners()) worded[b.x > 512] = worded[b.x > 512] || label_legible(list, b);
+    EXPECT_TRUE(worded[0]) << "the pilot's team's banner";
+    EXPECT_TRUE(worded[1]) << "the other team's banner";
     // The solo battle's lobby: the connection window over the background movie, its title
     // and the message of the moment (connecting, or connected once the room is joined).
     Picture lobby;

@@ -433,7 +433,7 @@ TEST_F(MsMainDraw, SpinnerRunsToItsEndOnceTheListArrives) {
 namespace {
 
 // The open entries carry their modes' names at the top left of their plates (clear of the
-// bonus badges) and the end button its word, legible at the printer's look.
+// bonus badges) and the end button its word, legible at the printer's look ...
 TEST_F(MsMainDraw, EntriesCarryTheirNames) {
     REQUIRE_GL_2D();
     ModeSelectWork w{};
@@ -442,8 +442,10 @@ TEST_F(MsMainDraw, EntriesCarryTheirNames) {
     for (int i = 0; i < 12; ++i) m.update(&w);
     render(m, w, "menu_words");
     const Picture pic = picture_from_gl(1024, 600);
-    for (const char* l : {"ms_lbl_cpu", "ms_lbl_zenkoku", "ms_lbl_custom", "ms_lbl_clan", "ms_lbl_end"})
-        EXPECT_TRUE(label_legible(pic, ms_art_label(l)));
+    // ... the equipment tab its word, and the closed event entries why they are closed.
+    for (const char* l : {"ms_lbl_cpu", "ms_lbl_zenkoku", "ms_lbl_custom", "ms_lbl_clan", "ms_lbl_end", "ms_lbl_tab_sobi",
+                          "ms_lbl_no_event", "ms_lbl_no_coop"})
+        EXPECT_TRUE(label_legible(pic, ms_art_label(l))) << l;
     m.end(&w);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/version.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/genparam.h"
@@ -147,9 +148,9 @@ public:
         aet_obj_pause(&slots[0].obj);
         slots[0].flags = 1;  // drawn only
         for (int i = 1; i < kSlots; ++i) aet_obj_ensure(&slots[i].obj), slots[i].flags = 3;
-        const ScreensEnv& e = screens_env();
-        const uint32_t v = e.game_version ? e.game_version() : 0;
-        std::snprintf(version, sizeof version, "%u.%02u", v / 100, v % 100);
+        // The game's version as its text (the packed number read as hundredths printed nonsense).
+        const char* game = version_game_text();
+        std::snprintf(version, sizeof version, "%s", game ? game : "");
         aet_obj_setup_comp(kVersion, 0, &slots[15].obj, "version", kPrio);
         slots[15].flags = 3;
         aet_node_set_callback("version_DM", &slots[15].obj, version_cb, text(version));

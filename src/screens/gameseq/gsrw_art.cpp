@@ -86,6 +86,12 @@ AetWScene gsrw_art_scene() {
             text_art_label_comp(s, index, h);
             text_art_label_comp(s, index, lower);
         }
+    for (const TextArtPlaced& banner : gsrw_art_banners()) {
+        const bool own = banner.x < 512;
+        std::string kind = banner.label.sprite.substr(std::string("gsrw_lbl_").size());  // rslt_win, rslt_lose_s, ...
+        if (!own) kind.resize(kind.size() - 2);  // the other side's sprite ends "_r"
+        text_art_label_comp(s, (own ? "b_" : "r_") + kind, banner);
+    }
     return s;
 }
 
@@ -114,8 +120,38 @@ const std::vector<TextArtPlaced>& gsrw_art_headers() {
     return v;
 }
 
+// The result banners' words, centred on this cabinet's team's banner and on the other's.
+const std::vector<TextArtPlaced>& gsrw_art_banners() {
+    static const std::vector<TextArtPlaced> v = [] {
+        const struct {
+            const char* kind;
+            const char* text;
+            bool won;
+        } words[] = {{"rslt_win", "勝利", true}, {"rslt_win_s", "圧勝", true}, {"rslt_lose", "敗北", false},
+                     {"rslt_lose_s", "完敗", false}};
+        std::vector<TextArtPlaced> out;
+        const float xs[2] = {GSRW_ART_OWN_X, GSRW_ART_OTHER_X + GSRW_ART_W - GSRW_ART_BANNER_W};
+        for (float x : xs)
+            for (const auto& w : words) {
+                TextArtPlaced p;
+                // Dark on the bright win banner, white on the grey loss banner; one sprite per side.
+                p.label = {std::string("gsrw_lbl_") + w.kind, w.text, 28, int(GSRW_ART_BANNER_W), 36,
+                           w.won ? 0xFF102028u : 0xFFFFFFFFu};
+                if (x > 512) p.label.sprite = std::string("gsrw_lbl_") + w.kind + "_r";
+                p.x = int(x);
+                p.y = int(GSRW_ART_BANNER_Y) + (int(GSRW_ART_BANNER_H) - 36) / 2;
+                out.push_back(p);
+            }
+        return out;
+    }();
+    return v;
+}
+
 bool gsrw_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    return text_art_add_placed(bank, "gsrw_labels", gsrw_art_headers(), font_of);
+    std::vector<TextArtPlaced> all = gsrw_art_headers();
+    const std::vector<TextArtPlaced>& banners = gsrw_art_banners();
+    all.insert(all.end(), banners.begin(), banners.end());
+    return text_art_add_placed(bank, "gsrw_labels", all, font_of);
 }
 
 std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes) {

@@ -53,6 +53,8 @@ struct FitFont;
 // The headers where index bar 0 shows them; the second bar's are GSRW_ART_INDEX_Y[1] -
 // GSRW_ART_INDEX_Y[0] lower.
 const std::vector<TextArtPlaced>& gsrw_art_headers();
+// The result banners' words (win, crushing win, loss, crushing loss) on each team's banner.
+const std::vector<TextArtPlaced>& gsrw_art_banners();
 // Appends the headers' words to the sprite bank; false without a font.
 bool gsrw_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 

@@ -63,6 +63,12 @@ MsArtRect ms_art_badge_rect(int object) {
 }
 
 MsArtRect ms_art_slot_rect(int k) { return {float(104 + 48 * k), 3, 44, 32}; }
+// The tabs below the profile strip's slots; an entry's note at the right of its plate.
+MsArtRect ms_art_tab_rect(int t) { return {float(104 + 58 * t), 37, 54, 16}; }
+MsArtRect ms_art_note_rect(int entry) {
+    const MsArtRect r = ms_art_entry_rect(entry);
+    return {r.x + 78, r.y + 8, 68, 16};
+}
 
 MsArtRect ms_art_rule_node_rect(int entry) {
     const MsArtRect r = ms_art_entry_rect(entry);
@@ -198,6 +204,30 @@ const MsArtLabel kLabels[] = {
     {"btn_yaji_TL1", "ms_lbl_yaji_TL1", "◀", -2, 8, true}, {"btn_yaji_TR1", "ms_lbl_yaji_TR1", "▶", -2, 9, true},
     {"btn_yaji_TL2", "ms_lbl_yaji_TL2", "◀", -2, 10, true}, {"btn_yaji_TR2", "ms_lbl_yaji_TR2", "▶", -2, 11, true},
     {"btn_menu", "ms_lbl_menu", "メニュー", -1, 0, true},
+    // The profile strip's tabs, and why an entry is closed or how its event stands (at the
+    // right half of the entry's plate).
+    {"friend_tab_friend", "ms_lbl_tab_friend", "フレンド", -3, 0, false},
+    {"friend_tab_sobi", "ms_lbl_tab_sobi", "装備", -3, 1, false},
+    {"m_btn_cpu_info02", "ms_lbl_closed_cpu", "受付停止中", 0, 1, false},
+    {"m_btn_zen_info02", "ms_lbl_closed_zen", "時間外", 1, 1, false},
+    {"m_btn_zen_info04", "ms_lbl_closed_zen", "時間外", 1, 1, false},
+    {"m_btn_zen_info05", "ms_lbl_closed_zen2", "時間外", 2, 1, false},
+    {"m_btn_custom_info02", "ms_lbl_closed_custom", "利用不可", 3, 1, false},
+    {"m_btn_custom_info03", "ms_lbl_closed_custom", "利用不可", 3, 1, false},
+    {"m_btn_eve_info02", "ms_lbl_no_event", "開催なし", 4, 1, false},
+    {"m_btn_eve_info03", "ms_lbl_event_off", "受付停止中", 4, 1, false},
+    {"m_btn_event_plan", "ms_lbl_event_plan", "開催予定", 4, 1, false},
+    {"m_btn_event_today", "ms_lbl_event_today", "本日開催", 4, 1, false},
+    {"m_btn_event_now", "ms_lbl_event_now", "開催中", 4, 1, false},
+    {"m_btn_event_today_end", "ms_lbl_event_end", "本日終了", 4, 1, false},
+    {"m_btn_clan_info02", "ms_lbl_no_team", "チーム未所属", 5, 1, false},
+    {"m_btn_clan_info03", "ms_lbl_clan_off", "受付停止中", 5, 1, false},
+    {"m_btn_coop_info02", "ms_lbl_no_coop", "開催なし", 6, 1, false},
+    {"m_btn_coop_info03", "ms_lbl_coop_off", "受付停止中", 6, 1, false},
+    {"m_btn_coop_plan", "ms_lbl_coop_plan", "開催予定", 6, 1, false},
+    {"m_btn_coop_today", "ms_lbl_coop_today", "本日開催", 6, 1, false},
+    {"m_btn_coop_now", "ms_lbl_coop_now", "開催中", 6, 1, false},
+    {"m_btn_coop_today_end", "ms_lbl_coop_end", "本日終了", 6, 1, false},
 };
 
 const std::vector<TextArtPlaced>& placed_labels() {
@@ -207,16 +237,20 @@ const std::vector<TextArtPlaced>& placed_labels() {
             bool seen = false;
             for (const TextArtPlaced& p : out) seen = seen || p.label.sprite == l.sprite;
             if (seen) continue;
-            const MsArtRect r = ms_art_px(l.entry >= 0 ? ms_art_entry_rect(l.entry)
+            const bool note = l.entry >= 0 && l.button == 1;  // centred on its own plate
+            const MsArtRect r = ms_art_px(note ? ms_art_note_rect(l.entry)
+                                          : l.entry >= 0 ? ms_art_entry_rect(l.entry)
                                           : l.entry == -1 ? MS_ART_END_RECT
+                                          : l.entry == -3 ? ms_art_tab_rect(l.button)
                                                           : ms_art_ex_button(l.button));
-            const int size = l.entry == -2 ? 20 : 28;
+            const bool name = l.entry >= 0 && !note;
+            const int size = name || l.entry == -1 ? 28 : 20;
             TextArtPlaced p;
             const bool arrow = std::string(l.comp).rfind("btn_yaji", 0) == 0;  // dark on the light arrow plates
-            p.label = {l.sprite, l.text, size, l.entry >= 0 ? 180 : int(r.w), size + (l.entry == -2 ? 4 : 12),
+            p.label = {l.sprite, l.text, size, name ? 180 : int(r.w), size + (name || l.entry == -1 ? 12 : 4),
                        arrow ? 0xFF101828u : 0xFFFFFFFFu};
-            p.x = l.entry >= 0 ? int(r.x) + 4 : int(r.x);
-            p.y = l.entry >= 0 ? int(r.y) + 4 : int(r.y) + (int(r.h) - p.label.h) / 2;
+            p.x = name ? int(r.x) + 4 : int(r.x);
+            p.y = name ? int(r.y) + 4 : int(r.y) + (int(r.h) - p.label.h) / 2;
             out.push_back(p);
         }
         return out;
@@ -277,6 +311,21 @@ std::vector<AetWScene> ms_art_layout_bank() {
     button("m_btn_clan", 5);
     button("m_btn_coop", 6);
     b.comp("m_btn_end", {rect("face", P_END_BUTTON, MS_ART_END_RECT)});
+    for (const MsArtLabel& l : kLabels)
+        if (l.entry >= 0 && l.button == 1) b.comp(l.comp, {rect("plate", P_END_BUTTON, ms_art_note_rect(l.entry))});
+    // The tabs: each runs into its active loop and back out to its inactive one.
+    const std::vector<AetWMarker> tab_marks = {{0, "inactive_st"}, {0, "change_to_active"}, {10, "loop_active"},
+                                               {30, "change_to_inactive"}, {40, "loop_inactive"}, {59, "inactive_end"}};
+    b.comp("friend_tab_friend", {rect("tab", P_BUTTON, ms_art_tab_rect(0))}, tab_marks);
+    b.comp("friend_tab_sobi", {rect("tab", P_BUTTON, ms_art_tab_rect(1))}, tab_marks);
+    b.comp("friend_tab_friend_black", {rect("cover", P_SHADE, ms_art_tab_rect(0))});
+    b.region(rect("t_friend", P_REGION, ms_art_tab_rect(0)));
+    b.region(rect("t_sobi", P_REGION, ms_art_tab_rect(1)));
+    // The game-point guide under the header's points, and the first-win marks (daily, weekly;
+    // the "_on" red, the "_off" yellow in one place) beside the tabs.
+    b.comp("gp_guide", {rect("guide", P_PLATE, {181, 24, 38, 3})});
+    b.comp("first_win", {rect("day_on", P_UP1, {220, 38, 14, 10}), rect("day_off", P_COMRADE, {220, 38, 14, 10}),
+                         rect("week_on", P_UP1, {238, 38, 14, 10}), rect("week_off", P_COMRADE, {238, 38, 14, 10})});
 
     // The profile strip along the top: the own profile at the left, then four slots that
     // are the friend plates on the friends tab and the loadout types on the equipment tab.

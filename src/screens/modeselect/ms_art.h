@@ -71,6 +71,8 @@ MsArtRect ms_art_badge_rect(int object);  // 37, 40, 48, 58, 59
 // Slot k (0..3) of the profile strip: friend k's plate, or loadout type k on the
 // equipment tab ("t_friend_btn_%d" / "t_sobi_btn_%d"); the friend window opens below it.
 MsArtRect ms_art_slot_rect(int k);
+MsArtRect ms_art_tab_rect(int t);
+MsArtRect ms_art_note_rect(int entry);
 MsArtRect ms_art_rule_node_rect(int entry);
 // Panel p (0 solo, 1 in-store) of the exercise page, its parts: the panel, the rule-kind
 // plate, the two option captions, the CPU setting plate, the start button, the arrows and
