@@ -184,7 +184,13 @@ AetWScene sub_scene() {
                        rect("plate", P_CLOCK, ENTRY_ART_VERSION_X, ENTRY_ART_CLOCK_Y, 40, 16)});
     b.comp("mugen", {rect("sign", P_TOUCH, ENTRY_ART_TIME_X, ENTRY_ART_TIME_Y + ENTRY_ART_TIME_H - 4, ENTRY_ART_TIME_W, 4)});
     for (const char* c : {"cons_sst", "cons_gp"}) b.comp(c, {rect("notice", P_COUNT2, 110, 25, 100, 6)});
-    for (const char* c : {"loading", "loading2"}) b.comp(c, framed("plate", P_WINDOW, 130, 100, 60, 30));
+    // The busy plates show once they play (a screen holds them paused at their first frame
+    // until it is busy for a while): nothing at frame 0.
+    for (const char* c : {"loading", "loading2"}) {
+        std::vector<AetWLayer> plate = framed("plate", P_WINDOW, 130, 100, 60, 30);
+        for (AetWLayer& l : plate) l.start = 1;
+        b.comp(c, plate);
+    }
     // The information button and its windows: a window shows from its start to "last"
     // (the closed pose after it shows nothing).
     b.labelled("info_btn", {"entry_lbl_info"}, framed("button", P_INFO, 214, 28, 26, 20));
