@@ -149,8 +149,10 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
         if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(500));
         Picture pic;
         ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
-        if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/countdown.ppm", pic);
-        for (int s = 1; s <= 30 && seconds < 0; ++s) {
+        if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/countdown" + std::to_string(attempt) + ".ppm", pic);
+        // The last second before the start reads 0; a slow machine's loading can eat most of
+        // the start interval, so that may be all it shows.
+        for (int s = 0; s <= 60 && seconds < 0; ++s) {
             const Legibility l = legibility_check(pic, {586, 30, 64, 32}, std::to_string(s).c_str(), kEdged24);
             if (l.ok) seconds = s;
             else if (l.line_correlation > best.line_correlation) best = l;
@@ -160,7 +162,7 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
         if (l.ok) label = true;
         else if (l.line_correlation > best_label.line_correlation) best_label = l;
     }
-    EXPECT_GT(seconds, 0) << "no second to the start legible: " << best.why << " (" << best.line_correlation << ")";
+    EXPECT_GE(seconds, 0) << "no second to the start legible: " << best.why << " (" << best.line_correlation << ")";
     EXPECT_TRUE(label) << "the countdown's label is not legible: " << best_label.why << " (" << best_label.line_correlation << ")";
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
