@@ -213,18 +213,18 @@ bool robctrl_update_arms_motion(RobCtrl& c) {
     }
     // 9. Reloads.
     bool automatic = false;
-    if (as.auto_reload && (m.state2 & (1u << 16))) {
+    if (as.auto_reload && (m.state2 & RM2_SWITCH_ENTERED)) {
         c.reload_req = 1;
         automatic = true;
     }
     {
         const int link = (m.cur_link >= 0 && m.cur_link <= 7 && m.links[m.cur_link].unit) ? m.cur_link : 0;
         ArmsUnit* lu = m.links[link].unit ? m.links[link].unit : main;
-        if (!(lu && lu->current && lu->current->reload_state == 1)) m.motion_flags &= ~(1u << 11);
+        if (!(lu && lu->current && lu->current->reload_state == 1)) m.motion_flags &= ~RMF_RELOAD_SCALED;
     }
     if (c.reload_req && U) {
         const bool q = as.reload_speed_mul > 1.f && !automatic;
-        if (q) m.motion_flags |= 1u << 11;
+        if (q) m.motion_flags |= RMF_RELOAD_SCALED;
         arms_unit_request_reload(&U, q);
     }
     // 10. Melee contacts.
@@ -299,7 +299,7 @@ bool robctrl_update_arms_motion(RobCtrl& c) {
         if (!(m.entry_flags & 4)) c.lower_request = 0;
         made = true;
     }
-    const bool w = (m.state & (1u << 6)) && m.next_lower_seq == 0 && robmotion_phase_done(m, false);
+    const bool w = (m.state & RM_LOWER_FINISHED) && m.next_lower_seq == 0 && robmotion_phase_done(m, false);
     if (Tl != 0 && !keep(Tl, m.lower_phase, false) && !(m.lower_perm & 4) && (w || (Tl == 6 && d == 0))) {
         c.lower_request = 0;
         made = true;
@@ -336,7 +336,7 @@ bool robctrl_update_arms_motion(RobCtrl& c) {
                 made = hold_request(c) || made;
         } else if (m.link6_state > 0 && (m.switch_reason == 0 || m.switch_reason == 1) && m.link6_flag) {
             if ((K == 0 || K == 2 || K == 4) && m.lower_seq != 27 && !(m.upper_perm & 4)) made = hold_request(c) || made;
-        } else if (m.link7_state > 0 && m.switch_reason == 0 && (m.motion_flags & (1u << 10))) {
+        } else if (m.link7_state > 0 && m.switch_reason == 0 && (m.motion_flags & RMF_SPECIAL_SWITCH)) {
             if (k02 && !(m.upper_perm & 4)) made = hold_request(c) || made;
         } else if (special_type && plain_mode && k02 && c.on_ground && !c.special_seq_on) {
             if (!(U && (U->flags & aflag::STRIKE))) {

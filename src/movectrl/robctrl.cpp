@@ -289,10 +289,10 @@ bool robctrl_get_attack_channels(AttackChannel out[4], const RobCtrl& c) {
     const RobMotion& m = c.motion;
     for (int i = 0; i < 4; ++i) out[i] = AttackChannel{};
     if (!(m.state & RM_CHANNELS)) return false;
-    const bool on[4] = {(m.state2 & 1u) != 0, (m.state & (1u << 31)) != 0, (m.state2 & (1u << 13)) != 0,
-                        (m.state2 & (1u << 12)) != 0};
-    const bool hit[4] = {(m.state2 & (1u << 2)) != 0, (m.state2 & (1u << 1)) != 0, (m.state2 & (1u << 15)) != 0,
-                         (m.state2 & (1u << 14)) != 0};
+    const bool on[4] = {(m.state2 & 1u) != 0, (m.state & RM_CHANNEL1_ON) != 0, (m.state2 & RM2_CHANNEL2_ON) != 0,
+                        (m.state2 & RM2_CHANNEL3_ON) != 0};
+    const bool hit[4] = {(m.state2 & RM2_CHANNEL0_HIT) != 0, (m.state2 & RM2_CHANNEL1_HIT) != 0, (m.state2 & RM2_CHANNEL2_HIT) != 0,
+                         (m.state2 & RM2_CHANNEL3_HIT) != 0};
     const int low_class = robmotion_move_class(m, false);
     const int bonus = (low_class == 4 || low_class == 5) ? 1 : 0;
     for (int i = 0; i < 4; ++i) {

@@ -55,54 +55,54 @@ void robctrl_update_energy(RobCtrl& c) {
             const bool a558 = robctrl_holds_arms_558(c);
             float T = 0.f, guard = 1.f;
             if (G == 5) {
-                if (W & (1u << 14)) T += P.at(0x180) * (a558 ? P.at(0x1AC) : 1.f);
-                if (W & (1u << 21)) T += P.at(0x184);
-                if (W & (1u << 26)) T += P.at(0x188);
-                if (W2 & (1u << 4)) T += P.at(0x18C);
-                if (W2 & (1u << 19)) T += P.at(0x1B8);
+                if (W & RM_UPPER_TYPE3_ENTERED) T += P.at(0x180) * (a558 ? P.at(0x1AC) : 1.f);
+                if (W & RM_UPPER_TYPE7_ENTERED) T += P.at(0x184);
+                if (W & RM_UPPER_TYPE11_ENTERED) T += P.at(0x188);
+                if (W2 & RM2_UPPER_TYPE13_ENTERED) T += P.at(0x18C);
+                if (W2 & RM2_UPPER_TYPE21_ENTERED) T += P.at(0x1B8);
                 if (K == 3 && a558) guard = P.at(0x1B0);
             }
-            if (W2 & (1u << 5)) {
+            if (W2 & RM2_UPPER_TYPE14_ENTERED) {
                 if (Pp == 2) T += P.at(0x1A4);
                 else if (Pp == 3) T += P.at(0x1A8);
                 else guard = 0.f;
             }
-            if (jp == 1 && (W & (1u << 11))) T += P.at(0x194);
-            if (jp == 3) T += (W2 & (1u << 3)) ? P.at(0x19C) : P.at(0x190);
-            if (W & (1u << 27)) T += P.at(0x1A0);
-            if (W & (1u << 23)) T += P.at(0x198);
-            if (W2 & (1u << 18)) T += P.at(0x1B4);
+            if (jp == 1 && (W & RM_POSTURE2_ENTERED)) T += P.at(0x194);
+            if (jp == 3) T += (W2 & RM2_POSTURE4_ENTERED) ? P.at(0x19C) : P.at(0x190);
+            if (W & RM_DASH6_ENTERED) T += P.at(0x1A0);
+            if (W & RM_LOWER_TYPE9_ENTERED) T += P.at(0x198);
+            if (W2 & RM2_DASH7_ENTERED) T += P.at(0x1B4);
             ArmsSlot& sp = mu->slots[3];
             if (T > 0.f) arms_slot_use_energy(*mu, sp, T * P.at(0x110), true, false);
             else arms_slot_use_energy(*mu, sp, P.at(0x110) * guard, false, false);
         }
     } else {
         const auto term = [&](float rate) { C -= B * rate; };
-        if (G == 6 && (W & (1u << 27))) term(P.at(crouched ? 0x150 : 0x14C));
-        if (G == 7 && (W2 & (1u << 18))) term(P.at(crouched ? 0x178 : 0x174));
-        if (G == 3 && (W & (1u << 8))) term(P.at(crouched ? 0x130 : 0x12C) * as.dash_cost_mul);
+        if (G == 6 && (W & RM_DASH6_ENTERED)) term(P.at(crouched ? 0x150 : 0x14C));
+        if (G == 7 && (W2 & RM2_DASH7_ENTERED)) term(P.at(crouched ? 0x178 : 0x174));
+        if (G == 3 && (W & RM_DASH3_ENTERED)) term(P.at(crouched ? 0x130 : 0x12C) * as.dash_cost_mul);
         if (G == 4 && !(Pp == 3 && !one_of(K, {3, 7, 11, 13, 21}))) {
             float r = P.at(0x114) * s;
             if (c.ramp_progress > 0.f) r *= as.charge_cost_mul;
             if (K == 3 && robctrl_holds_arms_558(c)) r = P.at(0x114) * s * P.at(0x170);
             term(r);
         }
-        if ((W & (1u << 14)) && G != 4) term(P.at(0x134) * (robctrl_holds_arms_558(c) ? P.at(0x16C) : 1.f));
-        if ((W & (1u << 21)) && G != 4) term(P.at(0x13C));
-        if (W & (1u << 23)) term(P.at(0x140));
-        if ((W & (1u << 26)) && G != 4) term(P.at(0x154));
-        if ((W2 & (1u << 4)) && G != 4) term(P.at(0x158));
-        if ((W2 & (1u << 19)) && G != 4) term(P.at(0x17C));
-        if ((W2 & (1u << 5)) && Pp == 3) term(P.at(0x168));
-        if (jp == 1 && (W & (1u << 11))) {
+        if ((W & RM_UPPER_TYPE3_ENTERED) && G != 4) term(P.at(0x134) * (robctrl_holds_arms_558(c) ? P.at(0x16C) : 1.f));
+        if ((W & RM_UPPER_TYPE7_ENTERED) && G != 4) term(P.at(0x13C));
+        if (W & RM_LOWER_TYPE9_ENTERED) term(P.at(0x140));
+        if ((W & RM_UPPER_TYPE11_ENTERED) && G != 4) term(P.at(0x154));
+        if ((W2 & RM2_UPPER_TYPE13_ENTERED) && G != 4) term(P.at(0x158));
+        if ((W2 & RM2_UPPER_TYPE21_ENTERED) && G != 4) term(P.at(0x17C));
+        if ((W2 & RM2_UPPER_TYPE14_ENTERED) && Pp == 3) term(P.at(0x168));
+        if (jp == 1 && (W & RM_POSTURE2_ENTERED)) {
             if (G < 3 || G > 7) term(P.at(0x118) * as.jump_cost_mul);
             else if (G != 5) term(P.at(0x11C) * as.jump_cost_mul);
         }
-        if (jp == 1 && (W & (1u << 12)) && (G == 3 || G == 6 || G == 7)) term(P.at(0x11C) * as.jump_cost_mul);
+        if (jp == 1 && (W & RM_POSTURE3_ENTERED) && (G == 3 || G == 6 || G == 7)) term(P.at(0x11C) * as.jump_cost_mul);
         if (jp == 2) term(P.at(0x120) * s);
         if (jp == 3) {
-            if (W2 & (1u << 3)) term(P.at(as.air_boost_style == 1 ? 0x148 : 0x144));
-            else if (W2 & (1u << 5)) term(P.at(0x164));
+            if (W2 & RM2_POSTURE4_ENTERED) term(P.at(as.air_boost_style == 1 ? 0x148 : 0x144));
+            else if (W2 & RM2_UPPER_TYPE14_ENTERED) term(P.at(0x164));
             else term(P.at(0x128));
         }
         if (jp == 4) {
@@ -201,7 +201,7 @@ bool robctrl_motion_blocks_action(const RobCtrl& c) {
     const RobMotion& m = c.motion;
     const MotionSeqInfo& low = robmotion_info(m, false);
     if (c.heavy_fall)
-        return (m.state & (1u << 27)) || (m.state & (1u << 23)) || (m.state2 & (1u << 18)) || (m.state2 & (1u << 5)) ||
+        return (m.state & RM_DASH6_ENTERED) || (m.state & RM_LOWER_TYPE9_ENTERED) || (m.state2 & RM2_DASH7_ENTERED) || (m.state2 & RM2_UPPER_TYPE14_ENTERED) ||
                (c.jump_phase >= 1 && c.jump_phase <= 4);
     if (low.move_class == 5) return low.posture != 3 || one_of(low.action_type, {3, 7, 11, 13, 21});
     return false;
@@ -270,7 +270,7 @@ bool robctrl_update_boost_dash(RobCtrl& c) {
         c.boost_window -= ticks;
         if (c.boost_window < 0) c.boost_window = 0;
     }
-    if (c.ctrl_kind == 2 || (m.state & (1u << 28))) return false;
+    if (c.ctrl_kind == 2 || (m.state & RM_LOCKED)) return false;
     if (c.move_mode == 3 || c.move_mode == 4 || G == 8 || G == 9 || K == 5 || T == 9 || c.action_state == 8) {
         c.dash_done = c.boost_done = c.guard_done = 1;
         return false;
@@ -384,7 +384,7 @@ bool robctrl_update_boost_dash(RobCtrl& c) {
             c.gait = 4;
             if (!robctrl_request_move(4, c, c.carry_dir)) end = true;
         }
-        if (one_of(K, {3, 7, 11, 13, 21}) || (m.state & (1u << 9))) end = false;
+        if (one_of(K, {3, 7, 11, 13, 21}) || (m.state & RM_BOOST_ENTERED)) end = false;
         c.boost_done = end ? 1 : 0;
         if (end && !((robctrl_is_kind3(c) || c.blocking_arms_motion) && Pp >= 2 && Pp <= 4))
             robctrl_request_move(c.gait, c, Vec3{0, 0, 0});
@@ -429,7 +429,7 @@ bool robctrl_prepare_frame(RobCtrl& c) {
     if (c.action_state == 9 || low.move_class == 9) return true;
     robctrl_update_boost_dash(c);
     const int K = robmotion_action_type(m, true), Pp = robmotion_posture(m, false);
-    if (c.ctrl_kind == 2 || (m.state & (1u << 28))) {
+    if (c.ctrl_kind == 2 || (m.state & RM_LOCKED)) {
         if ((m.type12_state == 2 || m.type12_state == 3) && K != 12) m.type12_state = 0;
     } else {
         if (K == 5) c.upper_request = c.lower_request = 5;
@@ -516,7 +516,7 @@ void robctrl_finish_frame(RobCtrl& c, uint32_t result, uint32_t heading) {
                           ((q >= 45 && q <= 48) || (q >= 169 && q <= 172) || in_guard_seq(m));
         if (!keep) c.special_state = 0;
     } else {
-        const bool entered = (m.state & (1u << 8)) || (m.state & (1u << 27)) || (m.state2 & (1u << 18));
+        const bool entered = (m.state & RM_DASH3_ENTERED) || (m.state & RM_DASH6_ENTERED) || (m.state2 & RM2_DASH7_ENTERED);
         if (entered) {
             if (Pp == 0 || Pp == 2 || Pp == 4) {
                 m.hit_timer = int(float(robparam_common().i(0x3C)) * robctrl_assembly(c).hit_time_mul);
@@ -546,8 +546,8 @@ void robctrl_finish_frame(RobCtrl& c, uint32_t result, uint32_t heading) {
     if (result & 8) {
         c.upper_request = c.lower_request = 0;
     } else {
-        if (m.state & (1u << 15)) c.upper_request = 0;
-        if (m.state & (1u << 25)) c.lower_request = 0;
+        if (m.state & RM_UPPER_IDLE_ENTERED) c.upper_request = 0;
+        if (m.state & RM_LOWER_IDLE_ENTERED) c.lower_request = 0;
     }
     if (m.sub_variant == -1 || (heading & 2)) robctrl_request_turn(c, -1);
     c.impulse_vel = Vec3{0, 0, 0};
@@ -564,14 +564,14 @@ void robctrl_finish_frame(RobCtrl& c, uint32_t result, uint32_t heading) {
     m.motion_rate = m.second_rate = m.upper_rate = 1.f;
     m.index4_req = 0;
     m.upper_perm = m.lower_perm = m.upper_perm2 = m.lower_perm2 = 0;
-    m.motion_flags &= ~(1u << 13);
+    m.motion_flags &= ~RMF_LINK5_SWITCH;
     if (c.fx_hold > 0) c.fx_hold -= ticks;
-    m.state &= ~(1u << 28);
+    m.state &= ~RM_LOCKED;
     const int step_before = m.jump_step;
     if (K != 5 && m.lower_seq != 27) {
         m.jump_step_prev = m.jump_step;
         m.jump_step = 0;
-        m.motion_flags &= ~(1u << 3);
+        m.motion_flags &= ~RMF_AIR_STEP;
     } else if ((m.motion_flags & 8u) && (m.motion_flags & 16u) && step_before == 0 && K == 5 &&
                (m.upper_phase == 1 || m.upper_phase == 2) && c.energy > 0.f) {
         // The push of an air step in a new stick direction (forward is -z in the robot's frame).
@@ -589,7 +589,7 @@ void robctrl_finish_frame(RobCtrl& c, uint32_t result, uint32_t heading) {
             m.jump_step_prev = m.jump_step;
             m.jump_step = m.upper_phase == 2 ? 1 : 2;
             m.jump_kind = m.upper_phase == 2 ? 3 : 4;
-            m.motion_flags &= ~(1u << 3);
+            m.motion_flags &= ~RMF_AIR_STEP;
             if (push) {
                 c.extra_vel = Vec3{0, 0, 0};
                 c.impulse_vel = pv;
@@ -602,7 +602,7 @@ void robctrl_finish_frame(RobCtrl& c, uint32_t result, uint32_t heading) {
     c.boost_req_prev = c.boost_req;
     c.boost_req = c.boost_held = c.type8_pressed = c.type15_pressed = c.guard_lock = 0;
     m.reset_to_base = 0;
-    m.motion_flags &= ~(1u << 12);
+    m.motion_flags &= ~RMF_TYPE_SWITCHED;
     c.hover_low = (robctrl_is_kind3(c) && Pp != 1 && !one_of(K, {8, 14, 15, 19, 20}) && m.link4_state <= 0 &&
                    m.link6_state <= 0 && m.type12_state != 1 && arms_switch_kind(robctrl_held_arms(c)) == 0 &&
                    !robctrl_in_second_jump(c) && robctrl_landing_impact(c) < float(robparam_common().i(0x14)) &&
@@ -611,7 +611,7 @@ void robctrl_finish_frame(RobCtrl& c, uint32_t result, uint32_t heading) {
                       : 0;
     c.slot_return_ok = 1;
     c.type12_mode = 0;
-    m.motion_flags &= ~(1u << 7);
+    m.motion_flags &= ~RMF_NO_BLEND;
     m.last_arms = robmotion_arms_id(m);
     m.special_arms = -1;
     c.raw_stick = Vec3{0, 0, 0};

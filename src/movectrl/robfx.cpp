@@ -86,7 +86,7 @@ void robctrl_update_motion_fx(RobCtrl& c) {
     // 7.
     if (T == 9 && !heavy) fx |= 0x40000;
     if (cls == 6 && P != 2) fx |= heavy ? 0x200u : 0x80000u;
-    if ((m.state2 & (1u << 3)) && !heavy) fx |= 0x100000;
+    if ((m.state2 & RM2_POSTURE4_ENTERED) && !heavy) fx |= 0x100000;
     if (cls == 7 && P != 2) {
         if (heavy) fx |= 0x200;
         else fx2 |= 0x40000;
@@ -107,14 +107,14 @@ void robctrl_update_motion_fx(RobCtrl& c) {
         if (U == 20 && kind3) fx |= 0x4000000;
     }
     // 10, 11.
-    if ((m.state2 & (1u << 5)) && (P == 2 || P == 3)) fx2 |= 0x10;
+    if ((m.state2 & RM2_UPPER_TYPE14_ENTERED) && (P == 2 || P == 3)) fx2 |= 0x10;
     if (T == 7) {
         fx2 |= prev_fx2 & 0x80u;
         if (marker == 2) fx2 |= 0x80;
         else if (marker == 3) fx2 &= ~0x80u;
     }
     // 12, 13.
-    if ((m.state & (1u << 23)) && c.fx_hold <= 0) c.fx_hold = 5;
+    if ((m.state & RM_LOWER_TYPE9_ENTERED) && c.fx_hold <= 0) c.fx_hold = 5;
     if (kind3) {
         if (U != 3 && (P == 1 || arms_switch_kind(robmotion_arms_id(m)) != 0 || one_of(U, {8, 15, 19}) ||
                        m.link4_state == 1))
@@ -141,7 +141,7 @@ void robctrl_update_motion_fx(RobCtrl& c) {
         if (c.fall_clamp) fx |= heavy ? 0x40000000u : 0x20000000u;
     }
     // 18.
-    if ((m.state & (1u << 8)) && cls == 3 && P != 2 && P != 4 && c.fx_hold <= 0) c.fx_hold = 5;
+    if ((m.state & RM_DASH3_ENTERED) && cls == 3 && P != 2 && P != 4 && c.fx_hold <= 0) c.fx_hold = 5;
     if ((cls == 4 || cls == 5) && !owner12) {
         const bool attack = one_of(U, {3, 7, 11, 13, 21});
         if (P != 3 || attack) fx |= J;
@@ -154,7 +154,7 @@ void robctrl_update_motion_fx(RobCtrl& c) {
     // 21. Attack channels.
     const bool attacking = one_of(U, {3, 7, 11, 13, 14, 16, 17, 18, 20, 21}) ||
                            (U == 1 && robmotion_holds_type_44_79(m));
-    if (attacking && (m.state & (1u << 30))) {
+    if (attacking && (m.state & RM_CHANNELS)) {
         int k = 0;
         for (int i = 0; i < 4 && k == 0; ++i) k = m.channel_kind[i];
         if (k == 3 || k == 6 || k == 9) fx |= 0x2000;

@@ -111,9 +111,9 @@ void robctrl_update_locomotion(RobCtrl& c, uint32_t impulse_flags) {
             d = Vec3{0, 0, 0};
         } else {
             damp_walk = false;
-            const bool lacks = (c.action_state == 3 && !(m.state & (1u << 8))) ||
-                               (c.action_state == 6 && !(m.state & (1u << 27))) ||
-                               (c.action_state == 7 && !(m.state2 & (1u << 18)));
+            const bool lacks = (c.action_state == 3 && !(m.state & RM_DASH3_ENTERED)) ||
+                               (c.action_state == 6 && !(m.state & RM_DASH6_ENTERED)) ||
+                               (c.action_state == 7 && !(m.state2 & RM2_DASH7_ENTERED));
             if (lacks) d = c.carry_dir;
             overrun = !(robctrl_is_kind3(c) && A && (Pp == 2 || Pp == 4));
             if (c.action_state == 7) d = Vec3{0, 0, -S};
@@ -126,7 +126,7 @@ void robctrl_update_locomotion(RobCtrl& c, uint32_t impulse_flags) {
             if (c.boost_done && gate) {
                 damp_walk = true;
                 damp_ext_only = true;
-            } else if (m.state & (1u << 9)) {
+            } else if (m.state & RM_BOOST_ENTERED) {
                 if (len(d) >= kMinLen) {
                     vec_normalize(d);
                     d = vec3_scale(d, S);
@@ -165,7 +165,7 @@ void robctrl_update_locomotion(RobCtrl& c, uint32_t impulse_flags) {
                 Vec3 st = c.move_input;
                 if (len(st) >= kMinLen) vec_normalize(st);
                 d = vec3_scale(st, 0.27f * M);
-                if (m.state & (1u << 10)) {
+                if (m.state & RM_GUARD_ENTERED) {
                     e = Vec3{0, 0, 0};
                 } else {
                     const Vec3 cur = world_to_body(c, c.extra_vel);
@@ -329,7 +329,7 @@ uint32_t robctrl_update_heading(RobCtrl& c) {
     if (keep_body) {
         if (robmotion_jump_stage(m) >= 1 || robmotion_in_seq_127_130(m))
             aim.y = angle_wrap_pi(c.rot.y - (prev_rot.y - prev_aim.y));
-        if (m.state & (1u << 23)) {
+        if (m.state & RM_LOWER_TYPE9_ENTERED) {
             c.spin_base = c.rot.y;
             c.spin_angle = c.rot.y - float(M_PI);
         }
@@ -352,7 +352,7 @@ uint32_t robctrl_update_heading(RobCtrl& c) {
             c.turn_frames = 3.f * (1.f - (1.2566371f - ad) * 5.f / float(M_PI)) * k + 1.f;
         }
         if (base >= 0 && (c.action_state == 0 || c.action_state == 1) &&
-            (low.move_class != 1 || (m.state & (1u << 6))))
+            (low.move_class != 1 || (m.state & RM_LOWER_FINISHED)))
             robctrl_request_turn(c, base + (D < 0.f ? 0 : 1));
     }
     if (upper_type == 9) {

@@ -177,7 +177,7 @@ int seqmot_next_sequence(uint32_t cur, int action, const RobMotion& m, int cls, 
     if (n == 0) return 0;
     if (n == 164 && m.index3 <= 0) n = 1;
     if (m.jump_kind > 1 && seqinfo(cur).action_type == 5 && action == 0 && m.jump_step == 0) n = 27;
-    if ((m.state & (1u << 29)) && m.index3 > 0) {
+    if ((m.state & RM_HIT_TIMER) && m.index3 > 0) {
         switch (n) {
             case 29: case 157: n = 164; break;
             case 41: n = 165; break;

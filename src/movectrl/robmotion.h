@@ -119,14 +119,71 @@ enum : uint32_t {
     RM_UPPER_PHASE = 1u << 5,
     RM_LOWER_FINISHED = 1u << 6,  // the lower motion player reported an end this frame
     RM_UPPER_FINISHED = 1u << 7,
+    // Entry bits, set in the frame the new sequence enters its movement class, posture or
+    // action type (lower classes 3, 6 and 7 are the dashes, 4 the boost, 5 the guard).
+    RM_DASH3_ENTERED = 1u << 8,
+    RM_BOOST_ENTERED = 1u << 9,   // also: the boost's free direction
+    RM_GUARD_ENTERED = 1u << 10,  // also: no extra velocity
+    RM_POSTURE2_ENTERED = 1u << 11,
+    RM_POSTURE3_ENTERED = 1u << 12,
+    RM_RELOAD_ENTERED = 1u << 13,  // upper action type 2
+    RM_UPPER_TYPE3_ENTERED = 1u << 14,
+    RM_UPPER_IDLE_ENTERED = 1u << 15,  // upper action type 0 from another
     RM_JUMP_STAGE = 1u << 16,
     RM_LOWER_BLEND = 1u << 17,
     RM_UPPER_BLEND = 1u << 18,
     RM_LOWER_HELD = 1u << 19,
     RM_UPPER_HELD = 1u << 20,
+    RM_UPPER_TYPE7_ENTERED = 1u << 21,
+    RM_UPPER_TYPE8_ENTERED = 1u << 22,
+    RM_LOWER_TYPE9_ENTERED = 1u << 23,
+    RM_UPPER_TYPE10_ENTERED = 1u << 24,
+    RM_LOWER_IDLE_ENTERED = 1u << 25,  // lower action type 0 from another
+    RM_UPPER_TYPE11_ENTERED = 1u << 26,
+    RM_DASH6_ENTERED = 1u << 27,
     RM_LOCKED = 1u << 28,
-    RM_HIT_TIMER = 1u << 29,
+    RM_HIT_TIMER = 1u << 29,  // also: landed with a grade
     RM_CHANNELS = 1u << 30,
+    RM_CHANNEL1_ON = 1u << 31,
+};
+
+// The motion flags word.
+enum : uint32_t {
+    RMF_LINK4_HELD = 1u << 1,  // the weapon is held by link 4
+    RMF_LINK6_HELD = 1u << 2,  // ... by link 6
+    RMF_AIR_STEP = 1u << 3,    // an air step is allowed
+    RMF_KEEP_STANCE = 1u << 5,
+    RMF_FORCE_RESTART = 1u << 6,   // both halves restart their motions (cleared when used)
+    RMF_NO_BLEND = 1u << 7,        // the next sequence enters without a blend
+    RMF_UPPER_FLAG2 = 1u << 8,     // the upper model data's second flag
+    RMF_SPECIAL_SWITCH = 1u << 10, // a special-link switch runs
+    RMF_RELOAD_SCALED = 1u << 11,  // the reload speed is scaled by the assembly
+    RMF_TYPE_SWITCHED = 1u << 12,  // the weapon in the hands switched type in place
+    RMF_LINK5_SWITCH = 1u << 13,   // a link-5 switch started: arms switches wait
+};
+
+// The second state word.
+enum : uint32_t {
+    RM2_CHANNEL0_ON = 1u << 0,
+    RM2_CHANNEL1_HIT = 1u << 1,
+    RM2_CHANNEL0_HIT = 1u << 2,
+    RM2_POSTURE4_ENTERED = 1u << 3,
+    RM2_UPPER_TYPE13_ENTERED = 1u << 4,
+    RM2_UPPER_TYPE14_ENTERED = 1u << 5,
+    RM2_UPPER_TYPE14 = 1u << 6,  // while the upper action type is 14
+    RM2_UPPER_TYPE15_ENTERED = 1u << 7,
+    RM2_UPPER_TYPE16_ENTERED = 1u << 8,
+    RM2_UPPER_TYPE17_ENTERED = 1u << 9,
+    RM2_UPPER_TYPE18_ENTERED = 1u << 10,
+    RM2_UPPER_TYPE19_ENTERED = 1u << 11,
+    RM2_CHANNEL3_ON = 1u << 12,
+    RM2_CHANNEL2_ON = 1u << 13,
+    RM2_CHANNEL3_HIT = 1u << 14,
+    RM2_CHANNEL2_HIT = 1u << 15,
+    RM2_SWITCH_ENTERED = 1u << 16,  // upper action type 4, the weapon switch
+    RM2_UPPER_TYPE20_ENTERED = 1u << 17,
+    RM2_DASH7_ENTERED = 1u << 18,
+    RM2_UPPER_TYPE21_ENTERED = 1u << 19,
 };
 
 struct RobMotion {

@@ -134,16 +134,16 @@ bool robmotion_update_lower(RobMotionModel* model, RobMotion& m) {
     auto entered = [&](bool now_v, bool before_v) { return now_v && !before_v; };
     const bool class3 = now.move_class == 3, class6 = now.move_class == 6, class7 = now.move_class == 7;
     const bool stood_up = now.posture == 3 && (old.posture == 2 || old.posture == 4);
-    if (entered(class3, old.move_class == 3) || (class3 && stood_up)) m.state |= 1u << 8;
-    if (entered(class6, old.move_class == 6) || (class6 && stood_up)) m.state |= 1u << 27;
-    if (entered(class7, old.move_class == 7) || (class7 && stood_up)) m.state2 |= 1u << 18;
-    if (entered(now.move_class == 4, old.move_class == 4)) m.state |= 1u << 9;
-    if (entered(now.move_class == 5, old.move_class == 5)) m.state |= 1u << 10;
-    if (entered(now.posture == 2, old.posture == 2)) m.state |= 1u << 11;
-    if (entered(now.posture == 3, old.posture == 3)) m.state |= 1u << 12;
-    if (entered(now.posture == 4, old.posture == 4)) m.state2 |= 1u << 3;
-    if (entered(now.action_type == 0, old.action_type == 0)) m.state |= 1u << 25;
-    if (entered(now.action_type == 9, old.action_type == 9)) m.state |= 1u << 23;
+    if (entered(class3, old.move_class == 3) || (class3 && stood_up)) m.state |= RM_DASH3_ENTERED;
+    if (entered(class6, old.move_class == 6) || (class6 && stood_up)) m.state |= RM_DASH6_ENTERED;
+    if (entered(class7, old.move_class == 7) || (class7 && stood_up)) m.state2 |= RM2_DASH7_ENTERED;
+    if (entered(now.move_class == 4, old.move_class == 4)) m.state |= RM_BOOST_ENTERED;
+    if (entered(now.move_class == 5, old.move_class == 5)) m.state |= RM_GUARD_ENTERED;
+    if (entered(now.posture == 2, old.posture == 2)) m.state |= RM_POSTURE2_ENTERED;
+    if (entered(now.posture == 3, old.posture == 3)) m.state |= RM_POSTURE3_ENTERED;
+    if (entered(now.posture == 4, old.posture == 4)) m.state2 |= RM2_POSTURE4_ENTERED;
+    if (entered(now.action_type == 0, old.action_type == 0)) m.state |= RM_LOWER_IDLE_ENTERED;
+    if (entered(now.action_type == 9, old.action_type == 9)) m.state |= RM_LOWER_TYPE9_ENTERED;
     if (changed) m.lower_variant = m.next_lower_variant;
     robmotion_update_entry_flags(m, false);
     return result;
@@ -215,7 +215,7 @@ bool robmotion_update_upper(RobMotion& m, RobMotionModel* model, int weapon_mode
         for (const auto& b : kBits)
             if (b.type == new_type) (b.second ? m.state2 : m.state) |= 1u << b.bit;
     }
-    m.state2 = new_type == 14 ? (m.state2 | (1u << 6)) : (m.state2 & ~(1u << 6));
+    m.state2 = new_type == 14 ? (m.state2 | RM2_UPPER_TYPE14) : (m.state2 & ~RM2_UPPER_TYPE14);
     if (changed) m.upper_variant = m.next_upper_variant;
     // The weapon effects of the upper half: the switch's holster and draw stages, the part
     // motions on the motion's events, reloads and the body arms.
@@ -237,7 +237,7 @@ void robmotion_apply(RobMotion& m, RobMotionModel* model, bool no_follow, bool c
         m.state |= RM_LOWER_BLEND;
         m.lower_phase = m.upper_phase;
     }
-    const bool type14 = m.state2 & (1u << 6);
+    const bool type14 = m.state2 & RM2_UPPER_TYPE14;
     float B = type14 ? 6.f : 12.f;
     const int upper_type = robmotion_action_type(m, true);
     const int arms = robmotion_arms_id(m);

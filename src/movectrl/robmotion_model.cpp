@@ -12,10 +12,10 @@ struct ChannelBits {
     uint32_t hit_bit;  // in state2
 };
 const ChannelBits kChannels[4] = {
-    {&RobMotion::state2, 1u << 0, 1u << 2},
-    {&RobMotion::state, 1u << 31, 1u << 1},
-    {&RobMotion::state2, 1u << 13, 1u << 15},
-    {&RobMotion::state2, 1u << 12, 1u << 14},
+    {&RobMotion::state2, RM2_CHANNEL0_ON, RM2_CHANNEL0_HIT},
+    {&RobMotion::state, RM_CHANNEL1_ON, RM2_CHANNEL1_HIT},
+    {&RobMotion::state2, RM2_CHANNEL2_ON, RM2_CHANNEL2_HIT},
+    {&RobMotion::state2, RM2_CHANNEL3_ON, RM2_CHANNEL3_HIT},
 };
 
 void idle(RobMotion& m, int i) {
@@ -38,7 +38,7 @@ uint32_t robmotion_update_from_model(RobMotion& m, const RobMotionModel* model, 
     m.hit_flags = m.hit_timer > 0 ? uint8_t(m.hit_flags | 0x10) : uint8_t(m.hit_flags & ~0x10u);
 
     if (robmotion_jump_stage(m) <= 0) m.state &= ~RM_JUMP_STAGE;
-    m.state2 &= ~((1u << 1) | (1u << 2) | (1u << 14) | (1u << 15));
+    m.state2 &= ~(RM2_CHANNEL1_HIT | RM2_CHANNEL0_HIT | RM2_CHANNEL3_HIT | RM2_CHANNEL2_HIT);
 
     const uint32_t upper_motion = model ? model->current_motion(1) : SEQ_NO_MOTION;
     const float upper_frame = model ? model->frame(1) : 0.f;
@@ -86,7 +86,7 @@ uint32_t robmotion_update_from_model(RobMotion& m, const RobMotionModel* model, 
             }
         }
         if (ended == 4) {
-            m.state &= ~(RM_CHANNELS | (1u << 31));
+            m.state &= ~(RM_CHANNELS | RM_CHANNEL1_ON);
             m.state2 &= ~1u;
         }
     }

@@ -216,7 +216,7 @@ int robmotion_pick_switch_target(RobMotion& m, int* code) {
     } else if (m.link6_state == 1) {
         cd = 6, target = 6;
         m.link7_state = 0;
-        m.motion_flags &= ~(1u << 10);
+        m.motion_flags &= ~RMF_SPECIAL_SWITCH;
     } else if (m.link6_state == 2) {
         cd = 7, target = m.alt_link >= 0 ? m.alt_link : first;
     } else if (m.link7_state == 1) {

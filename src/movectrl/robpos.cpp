@@ -485,13 +485,13 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         else if (i >= float(cm.i(0x10))) grade = 0;
         if (grade >= 0) {
             m.index3 = grade;
-            m.state |= 1u << 29;
+            m.state |= RM_HIT_TIMER;
             c.landing_speed = v;
         }
         result |= 4;
         if (up.action_type == 14 || up.action_type == 20) {
             m.index3 = -1;
-            m.state &= ~(1u << 29);
+            m.state &= ~RM_HIT_TIMER;
             c.landing_speed = 0.f;
         }
     }

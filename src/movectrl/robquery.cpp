@@ -42,8 +42,10 @@ bool robctrl_motion_flag_any(const RobCtrlHolder* h) {
     const RobCtrl* c = ctl(h);
     if (!c) return false;
     const RobMotion& m = c->motion;
-    return (m.state & ((1u << 21) | (1u << 26))) ||
-           (m.state2 & ((1u << 4) | (1u << 5) | (1u << 8) | (1u << 9) | (1u << 10) | (1u << 17) | (1u << 19)));
+    return (m.state & (RM_UPPER_TYPE7_ENTERED | RM_UPPER_TYPE11_ENTERED)) ||
+           (m.state2 & (RM2_UPPER_TYPE13_ENTERED | RM2_UPPER_TYPE14_ENTERED | RM2_UPPER_TYPE16_ENTERED |
+                      RM2_UPPER_TYPE17_ENTERED | RM2_UPPER_TYPE18_ENTERED | RM2_UPPER_TYPE20_ENTERED |
+                      RM2_UPPER_TYPE21_ENTERED));
 }
 
 bool robctrl_is_locked(const RobCtrlHolder* h) {
@@ -115,7 +117,7 @@ bool robctrl_link5_pose(const RobCtrlHolder* h) {
     const RobMotion& m = c->motion;
     switch (ut(*c)) {
         case 0: case 5: case 15: return m.link5_state == 1 || m.link5_state == 3;
-        case 4: return m.link5_state == 1 && (m.motion_flags & (1u << 8));
+        case 4: return m.link5_state == 1 && (m.motion_flags & RMF_UPPER_FLAG2);
         case 12: return m.link5_state != 4;
         default: return false;
     }

@@ -257,7 +257,7 @@ bool robctrl_request_move_to(RobCtrl& c, int kind, const Vec3* target, const Vec
 bool robctrl_allow_air_step(RobCtrl& c) {
     RobMotion& m = c.motion;
     if (m.lower_seq == 27 || (robmotion_action_type(m, true) == 5 && m.jump_kind >= 2)) {
-        m.motion_flags |= 1u << 3;
+        m.motion_flags |= RMF_AIR_STEP;
         return true;
     }
     return false;
@@ -269,7 +269,7 @@ bool robctrl_request_dash(RobCtrl& c, bool boost) {
     if (locked(c) || one_of(c.upper_request, {5, 14, 20}) || one_of(low.action_type, {5, 14, 20}) || low.posture == 1 ||
         (low.flags & 0x60u) || c.net_snap || low.action_type != 0)
         return false;
-    if (m.state & (1u << 25)) boost = true;
+    if (m.state & RM_LOWER_IDLE_ENTERED) boost = true;
     const int gait = c.heavy_fall ? 5 : (boost ? 3 : 4);
     if ((gait == 3 || gait == 5) && c.special_state != 0) return false;
     if (robmotion_jump_stage(m) >= 3) return false;

@@ -139,7 +139,7 @@ bool robctrl_request_arms_slot(RobCtrl& c, int slot, bool quick, bool show) {
         bool ok = false;
         if (int(m.req_type_ab) != record_of(robctrl_held_arms(c)).type_ab) {
             ok = U && arms_unit_switch_type(*U, cur, false);
-            if (ok) m.motion_flags |= 1u << 12;
+            if (ok) m.motion_flags |= RMF_TYPE_SWITCHED;
         }
         clear_req2(m);
         return ok;
@@ -156,7 +156,7 @@ bool robctrl_request_arms_slot(RobCtrl& c, int slot, bool quick, bool show) {
     }
     if (c.pending_count > 0 && --c.pending_count == 0) c.pending_slot = -1;
     if (robctrl_arms_switch_blocked(c, true)) {
-        if ((m.motion_flags & (1u << 13)) || (!retype && f == cur && slot_link)) {
+        if ((m.motion_flags & RMF_LINK5_SWITCH) || (!retype && f == cur && slot_link)) {
             if (f != int(m.req_slot2)) clear_req2(m);
         } else if (f == cur && slot_link) {
             const int paired = record_of(r2_id).paired_arms;
@@ -232,7 +232,7 @@ bool robctrl_switch_link5(int mode, RobCtrl& c) {
     RobMotion& m = c.motion;
     if (mode != 0 && mode != 2) {
         if (driven(c) || lclass(c) == 9 || ut(c) == 5 || m.lower_seq == 27 || m.link5_state == 1) return false;
-        m.motion_flags |= (1u << 7) | (1u << 13);
+        m.motion_flags |= RMF_NO_BLEND | RMF_LINK5_SWITCH;
         m.link5_flag = 1;
         m.link5_state = 1;
         end_group66(m.main_unit);

@@ -187,16 +187,16 @@ void robctrl_update_sounds(RobCtrl& c) {
         else f.once(f.word(15 + iv));
     }
     // 7..9.
-    if (m.state & (1u << 8)) f.once(cls == 5 ? kB5[3 * sg + iv] : f.word(6 + iv));
-    const bool b27 = (m.state & (1u << 27)) != 0, b3 = (m.state2 & (1u << 3)) != 0;
+    if (m.state & RM_DASH3_ENTERED) f.once(cls == 5 ? kB5[3 * sg + iv] : f.word(6 + iv));
+    const bool b27 = (m.state & RM_DASH6_ENTERED) != 0, b3 = (m.state2 & RM2_POSTURE4_ENTERED) != 0;
     if (b27 || b3) {
         f.once(0x10382);
         const RobCtrlAssembly& as = robctrl_assembly(c);
         if ((b27 && as.boost_style == 1) || (b3 && as.boost_style2 == 1)) f.once(0x104ea);
     }
-    if (m.state2 & (1u << 18)) f.once(0x10550);
+    if (m.state2 & RM2_DASH7_ENTERED) f.once(0x10550);
     // 10. Held slot E.
-    if (c.sounds[0] && ((m.state & ((1u << 9) | (1u << 10))) || iv != piv)) {
+    if (c.sounds[0] && ((m.state & (RM_BOOST_ENTERED | RM_GUARD_ENTERED)) || iv != piv)) {
         robctrl_sound_stop_held(&c.sounds[0]);
         c.sound_cues[0] = -1;
     }
@@ -250,11 +250,11 @@ void robctrl_update_sounds(RobCtrl& c) {
         c.ramp_passed = 0;
     }
     // 18. Action phases.
-    if (m.state & (1u << 21)) f.once(kT1[a].v[s]);
+    if (m.state & RM_UPPER_TYPE7_ENTERED) f.once(kT1[a].v[s]);
     f.held(9, 0x1043b, U == 7 && m.upper_phase == 1 && m.index8 == 6);
-    if (m.state & (1u << 26)) f.once(kT2[a].v[s]);
-    if (m.state2 & (1u << 4)) f.once(kT3[a].v[s]);
-    if (m.state2 & (1u << 5)) {
+    if (m.state & RM_UPPER_TYPE11_ENTERED) f.once(kT2[a].v[s]);
+    if (m.state2 & RM2_UPPER_TYPE13_ENTERED) f.once(kT3[a].v[s]);
+    if (m.state2 & RM2_UPPER_TYPE14_ENTERED) {
         if (P == 0) {
             f.once(0x100a6);
         } else {
@@ -264,15 +264,15 @@ void robctrl_update_sounds(RobCtrl& c) {
         }
     }
     if (U == 14 && (m.motion_events & 1u) && P != 0) f.once(kT5.v[s]);
-    if (m.state & (1u << 23)) f.once(0x10389);
-    if (m.state2 & (1u << 8)) f.once(kT6.v[s]);
-    if (m.state2 & (1u << 9)) f.once(kT7.v[s]);
-    if (m.state2 & (1u << 10)) f.once(kT8.v[s]);
+    if (m.state & RM_LOWER_TYPE9_ENTERED) f.once(0x10389);
+    if (m.state2 & RM2_UPPER_TYPE16_ENTERED) f.once(kT6.v[s]);
+    if (m.state2 & RM2_UPPER_TYPE17_ENTERED) f.once(kT7.v[s]);
+    if (m.state2 & RM2_UPPER_TYPE18_ENTERED) f.once(kT8.v[s]);
     if (U == 20 && (m.motion_events & 1u)) {
         int32_t cue = kT10.v[s];
         const bool down = !(get_player_life_ratio(m.owner_player) > 0.f);
         if (kT11.v[s] != -1 && c.second_jump == 4 && down) cue = kT11.v[s];
         f.once(cue);
     }
-    if (m.state2 & (1u << 19)) f.once(kT9[a].v[s]);
+    if (m.state2 & RM2_UPPER_TYPE21_ENTERED) f.once(kT9[a].v[s]);
 }

@@ -89,7 +89,7 @@ void robmotion_arms_parts_play(ArmsUnit* u, int slot, int flag) {
 uint32_t robmotion_arms_part_flags(const ArmsUnit* u, int slot) { return u ? g_parts.part_flags(u, slot) : 0; }
 
 void robmotion_reset_weapon_switch(RobMotion& m) {
-    m.motion_flags &= ~(1u << 10);
+    m.motion_flags &= ~RMF_SPECIAL_SWITCH;
     m.active_link = m.cur_link;
     m.switch_byte = m.req_slot = m.req_slot2 = m.req_type_ab = m.switch_stage = 255;
     m.switch_reason = 0;
@@ -190,7 +190,7 @@ void draw_step(RobMotion& m, int target) {
 
 void robmotion_update_weapon_switch(RobMotion& m, int mode, float value) {
     if (m.link4_state > 0) {
-        m.motion_flags &= ~(1u << 10);
+        m.motion_flags &= ~RMF_SPECIAL_SWITCH;
         m.link5_state = m.link5_flag = m.link6_state = m.link6_flag = 0;
         m.link7_state = 0;
     }
@@ -252,9 +252,9 @@ void robmotion_update_weapon_switch(RobMotion& m, int mode, float value) {
                 break;
             case 7: m.motion_flags &= ~4u, m.link6_flag = 0, m.link6_state = 0; break;
             case 8:
-                if (code != 9) m.motion_flags &= ~(1u << 10);
+                if (code != 9) m.motion_flags &= ~RMF_SPECIAL_SWITCH;
                 break;
-            case 9: m.link7_state = 0, m.motion_flags &= ~(1u << 10); break;
+            case 9: m.link7_state = 0, m.motion_flags &= ~RMF_SPECIAL_SWITCH; break;
             default: break;
         }
         m.switch_flag = 0;

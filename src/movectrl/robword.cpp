@@ -75,7 +75,7 @@ void robctrl_receive_motion_word(RobCtrl& c, uint32_t word, uint8_t hi, int repo
     c.motion_word = word;
     c.motion_word_hi = hi;
     c.reported_arms = reported_arms;
-    c.motion.state |= 1u << 28;
+    c.motion.state |= RM_LOCKED;
 }
 
 void robctrl_pack_motion_word(RobCtrl& c) {
@@ -92,9 +92,9 @@ void robctrl_pack_motion_word(RobCtrl& c) {
 
 void robctrl_apply_motion_word(RobCtrl& c) {
     RobMotion& m = c.motion;
-    if (!(m.state & (1u << 28))) return;
+    if (!(m.state & RM_LOCKED)) return;
     if (c.move_mode == 3 || c.move_mode == 4 || c.action_state == 8 || c.action_state == 9) {
-        m.state &= ~(1u << 28);
+        m.state &= ~RM_LOCKED;
         c.fall_clamp = 0;
         m.alt_pose = 0;
         m.jump_kind = 0;
@@ -114,7 +114,7 @@ void robctrl_apply_motion_word(RobCtrl& c) {
         else if (sub < 5 || (sub >= 9 && sub <= 11)) m.link6_level = 0;
         if (!(m.link4_state > 0 && sub >= 9)) {
             if (rut != 5) {
-                m.state &= ~(1u << 28);
+                m.state &= ~RM_LOCKED;
                 c.fall_clamp = 0;
                 c.loco_state = rlo.posture;
                 if (m.link6_state > 0) {
@@ -148,13 +148,13 @@ void robctrl_apply_motion_word(RobCtrl& c) {
         if (sub == 10 && m.link7_state == 0) {
             m.link7_state = 1;
             m.link4_state = m.link4_flag = 0;
-            m.motion_flags &= ~(1u << 1);
-            m.motion_flags |= 1u << 10;
+            m.motion_flags &= ~RMF_LINK4_HELD;
+            m.motion_flags |= RMF_SPECIAL_SWITCH;
         } else if (sub == 11 && m.link7_state == 1 && m.cur_link == 7) {
             m.link7_state = 2;
-            m.motion_flags |= 1u << 10;
+            m.motion_flags |= RMF_SPECIAL_SWITCH;
         }
-        if (sub == 1 || sub == 10) m.motion_flags |= 1u << 7;
+        if (sub == 1 || sub == 10) m.motion_flags |= RMF_NO_BLEND;
     } else if (rut == 5) {
         m.alt_pose = sub == 5 ? 1 : 0;
         m.jump_kind = sub == 5 ? 1 : sub;
@@ -201,7 +201,7 @@ void robctrl_apply_motion_word(RobCtrl& c) {
 
     // 8. Action counter.
     if (((w >> 31) & 1u) != (c.action_count & 1u) && counted_type(rlo.action_type) && cur_type_up == rlo.action_type) {
-        m.motion_flags |= 1u << 6;
+        m.motion_flags |= RMF_FORCE_RESTART;
         ++c.action_count;
     }
 
