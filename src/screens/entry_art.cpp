@@ -230,6 +230,10 @@ const EntryLabel kLabels[] = {
     {"entry_lbl_use_net", "ネット登録", 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
     {"entry_lbl_use_app", "申請中のカード", 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
     {"entry_lbl_use_inh", "引き継いで使う", 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
+    {"entry_lbl_pilot_class", "クラス", ENTRY_ART_CARD_PANEL_X + 6, ENTRY_ART_CARD_PANEL_Y + 26, 36, 16, 20, false},
+    {"entry_lbl_pilot_rank", "ランク", ENTRY_ART_CARD_PANEL_X + 6, ENTRY_ART_CARD_PANEL_Y + 50, 36, 16, 20, false},
+    {"entry_lbl_pilot_score", "スコア", ENTRY_ART_CARD_PANEL_X + 6, ENTRY_ART_CARD_PANEL_Y + 74, 36, 16, 20, false},
+    {"entry_lbl_robo_loading", "ロボット読込中", 240, 40, 60, 12, 18, true},
     {"entry_lbl_nouse", "カードなし", 115, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
     {"entry_lbl_update", "カード更新", 210, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
     {"entry_lbl_chara_decide", "確定", 240, 200, 72, 32, 28, false},
@@ -258,6 +262,10 @@ const EntryLabel kLabels[] = {
     {"entry_lbl_gp_s", "GP", 20 + 68, 90 + 20, 12, 20, 22, false, 2},
     {"entry_lbl_gp_m", "GP", 120 + 68, 90 + 20, 12, 20, 22, false, 2},
     {"entry_lbl_gp_l", "GP", 220 + 68, 90 + 20, 12, 20, 22, false, 2},
+    // The shortage band along a size's bottom edge.
+    {"entry_lbl_gp_short_s", "クレジット不足", 20, 90 + 64, 80, 16, 18, false},
+    {"entry_lbl_gp_short_m", "クレジット不足", 120, 90 + 64, 80, 16, 18, false},
+    {"entry_lbl_gp_short_l", "クレジット不足", 220, 90 + 64, 80, 16, 18, false},
     {"entry_lbl_credit_s", "クレジット", 20 + 6, 90 + 50, 52, 20, 22, false, 2},
     {"entry_lbl_credit_m", "クレジット", 120 + 6, 90 + 50, 52, 20, 22, false, 2},
     {"entry_lbl_credit_l", "クレジット", 220 + 6, 90 + 50, 52, 20, 22, false, 2},
@@ -514,12 +522,29 @@ AetWScene check_scene() {
     for (int k = 0; k < 8; ++k) {
         std::vector<AetWLayer> panel = framed("panel", k == 1 ? P_OPERATOR : k == 7 ? P_TALK : P_INFO,
                                               ENTRY_ART_CARD_PANEL_X, ENTRY_ART_CARD_PANEL_Y, 160, 100);
-        if (k == 1)  // the pilot's panel: the pilot's name at its top left
-            panel = over({node("name_main_DM", ENTRY_ART_CARD_PANEL_X + 8, ENTRY_ART_CARD_PANEL_Y + 8)}, panel);
+        if (k == 1) {
+            // The pilot's panel: the name in a dark band along its top, the difficulty at the
+            // band's right; below, captioned rows: the class icon with the level, the rank
+            // icon, the score.
+            const float x = ENTRY_ART_CARD_PANEL_X, y = ENTRY_ART_CARD_PANEL_Y;
+            panel = framed("panel", P_MAIN, x, y, 160, 100);
+            panel = over({rect("band", P_HEADER, x + 2, y + 2, 156, 18)}, panel);
+            // White on the dark panel, at the captions' size.
+            const auto light = [](const char* n, float nx, float ny, float cell) {
+                return aet_w_text(n, P_NODE, nx, ny, cell, 0xFFFFFFFFu);
+            };
+            panel = over({light("name_main_DM", x + 8, y + 6, 18), light("name2_main_DM", x + 8, y + 6, 18),
+                          node("difficulty_DM", x + 136, y + 4), node("rank_DM", x + 48, y + 28),
+                          light("lv_DM", x + 66, y + 28, 20), node("scrank_DM", x + 48, y + 52),
+                          light("score_DM", x + 48, y + 74, 20)},
+                         panel);
+            b.labelled(panels[k], {"entry_lbl_pilot_class", "entry_lbl_pilot_rank", "entry_lbl_pilot_score"}, panel);
+            continue;
+        }
         b.comp(panels[k], panel);
     }
     b.comp("card_update_newc", {rect("note", P_TOUCH, 20, 40, 60, 12)});
-    b.comp("robo_loading", {rect("loading", P_COUNT1, 240, 40, 60, 12)});
+    b.labelled("robo_loading", {"entry_lbl_robo_loading"}, {rect("loading", P_COUNT1, 240, 40, 60, 12)});
     b.labelled("card_eject", {"entry_lbl_eject"}, {rect("eject", P_COUNT2, 250, 100, 60, 40)});
     b.comp("boost_ticket", {rect("tickets", P_WINDOW, 20, 150, 120, 24)});
     const struct {
@@ -574,13 +599,17 @@ AetWScene gp_scene() {
                    over({node(std::string(big[s]) + "_b_gp_DM", x + 60, y + 20),
                          node(std::string(big[s]) + "_b_credit_DM", x + 60, y + 50)},
                         framed("plate", P_TIME, x, y, w, h)));
-        b.comp(n + "_black2", {rect("cover", P_TIME, x, y, w, h)});
+        // Over the limit: the size's plate stays readable under a dimming cover.
+        AetWLayer dim = rect("cover", P_TIME, x, y, w, h);
+        dim.keys.opacity = AetWTrack::constant(0.6f);
+        b.comp(n + "_black2", {dim});
         b.labelled(n + "_ON", {gp.c_str(), credit.c_str()},
                    over({node(std::string(big[s]) + "_on_gp_DM", x + 60, y + 20),
                          node(std::string(big[s]) + "_on_credit_DM", x + 60, y + 50)},
                         framed("plate", P_TOUCH, x, y, w, h)));
         b.comp(n + "_to_act", {rect("flash", P_BALLOON, x, y, w, 4)});
-        b.comp(std::string("gp_husoku_") + sizes[s], {rect("short", P_COUNT3, x, y + h - 16, w, 16)});
+        b.labelled(std::string("gp_husoku_") + sizes[s], {(std::string("entry_lbl_gp_short_") + sizes[s]).c_str()},
+                   {rect("short", P_COUNT3, x, y + h - 16, w, 16)});
         if (s > 0) {
             b.comp(std::string("gp_bonus_") + sizes[s], over({node(std::string(big[s]) + "_bonus_DM", x + 60, y - 14)},
                                                            {rect("bonus", P_COUNT2, x, y - 18, w, 16)}));

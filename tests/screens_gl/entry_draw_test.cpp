@@ -205,7 +205,7 @@ TEST_F(EntryDraw, CheckCardPanelsAndTheUseButton) {
         int32_t state;
         uint32_t panel, button;
     } frames[] = {{"check_card_none", 0, 0, 0, ENTRY_ART_TALK, ENTRY_ART_TIME},
-                  {"check_card_pilot", 1, 1, 1, ENTRY_ART_OPERATOR, ENTRY_ART_OPERATOR}};
+                  {"check_card_pilot", 1, 1, 1, ENTRY_ART_MAIN, ENTRY_ART_OPERATOR}};
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.name);
         sub->status.card_watch_copy = f.watch;
@@ -262,7 +262,8 @@ namespace {
 
 // The buttons carry their words where the layouts put them, legible at the printer's look:
 // the PIN keypad's function keys (greyed on their covers until four digits are in) and the
-// check card's choices (a card read: use and update; no card: play without).
+// check card's choices (a card read: use and update, and the pilot panel's captions; no card:
+// play without).
 TEST_F(EntryDraw, ButtonsCarryTheirWords) {
     REQUIRE_GL_2D();
     for (int bank : {11, 12}) {
@@ -278,7 +279,8 @@ TEST_F(EntryDraw, ButtonsCarryTheirWords) {
     } frames[] = {
         {"words_pin", 6, 0, 0, {"entry_lbl_pin_correct_off", "entry_lbl_pin_decide_off", "entry_lbl_pin_cancel"}},
         {"words_pin_4", 6, 0, 4, {"entry_lbl_pin_correct", "entry_lbl_pin_decide", "entry_lbl_pin_cancel"}},
-        {"words_card_read", 0, 1, 0, {"entry_lbl_use", "entry_lbl_update"}},
+        {"words_card_read", 0, 1, 0,
+         {"entry_lbl_use", "entry_lbl_update", "entry_lbl_pilot_class", "entry_lbl_pilot_rank", "entry_lbl_pilot_score"}},
         {"words_no_card", 0, 0, 0, {"entry_lbl_nouse"}},
     };
     for (const auto& f : frames) {
