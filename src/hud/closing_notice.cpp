@@ -20,6 +20,7 @@
 #include "platform/reboot.h"
 #include "render/txt.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/spr_shapes.h"
 
 namespace {
 
@@ -293,10 +294,22 @@ void update_reboot(bool mode_allows) {
 }
 
 const char* kFrameNames[3] = {"waku_L", "waku_S", "waku_LL"};
+constexpr int kStatusFont = 10;
+constexpr float kStatusSize = 10;
 
 bool node_text(SprDraw* sprite, uintptr_t user) {
     const std::string* text = reinterpret_cast<const std::string*>(user);
     return aet_node_text_callback(sprite, uintptr_t(text->c_str()));
+}
+// The in-play status lines put their values in a column: character 13 jumps to the tab
+// width, which a reset printer leaves at 0 (the value would print over its label), so the
+// column is set past the longest label (six full-width characters and a gap).
+bool status_node_text(SprDraw* sprite, uintptr_t user) {
+    const std::string* text = reinterpret_cast<const std::string*>(user);
+    txt_reset(kStatusFont);
+    txt_set_size(kStatusSize, kStatusSize);
+    txt_set_tab(7.0f);
+    return spr_draw_text(-1, text->c_str(), sprite, kStatusSize, 0xFFFFFFFFu, 0, 0);
 }
 
 void task_init(void*) { closing_notice_init(); }
@@ -396,7 +409,8 @@ void closing_notice_update() {
         AetObj*& o = g.frames[i];
         if (on && !aet_obj_is_active(&o)) {
             if (aet_obj_setup_comp(CLOSING_NOTICE_LAYOUT, AET_OBJ_LOOP, &o, kFrameNames[i], 25.0f))
-                aet_node_set_callback("txt_DM", &o, node_text, uintptr_t(i == 1 ? &g.status_text : &g.text));
+                aet_node_set_callback("txt_DM", &o, i == 1 ? status_node_text : node_text,
+                                      uintptr_t(i == 1 ? &g.status_text : &g.text));
         } else if (!on && aet_obj_is_active(&o)) {
             aet_obj_stop(&o);
         }

@@ -180,6 +180,36 @@ TEST_F(WidgetDraw, ClosingNoticeLargeFrame) {
     sysmode_state().mode = saved_mode;
 }
 
+// In a play the status frame lists each deadline with its minutes in a column right of its
+// name: both read, neither printed over the other.
+TEST_F(WidgetDraw, ClosingStatusInAPlayHasItsValuesInAColumn) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);  // as start-up does
+    ScopedImports<HudImports> imports(hud_imports());
+    imports->closing_active = [] { return true; };
+    imports->seconds_to_close = [] { return 45 * 60; };
+    imports->seconds_to_maintenance = [] { return -1; };
+    imports->seconds_to_national_end = [] { return -1; };
+    imports->seconds_to_data_end = [] { return -1; };
+    const int saved_mode = sysmode_state().mode;
+    sysmode_state().mode = 8;
+    ui2d_use_screen(8);  // drawn on the 1024 x 600 screens
+    pdata_set_session_flag(true);
+    closing_notice_init();
+    for (int f = 0; f < 5; ++f) closing_notice_update();
+    render("closing_status", [] { closing_notice_draw(); });
+    const Picture pic = picture_from_gl(1024, 600);
+    // The frame's text from (844, 156) at 10 pixels; the values 70 pixels in.
+    const TextLook look{10, 10};
+    EXPECT_TRUE(text_legible(pic, {840, 152, 72, 16}, "閉店時間まで", look));
+    EXPECT_TRUE(text_legible(pic, {910, 152, 70, 16}, ":あと45分", look));
+    closing_notice_close();
+    pdata_set_session_flag(false);
+    sysmode_state().mode = saved_mode;
+}
+
 TEST_F(WidgetDraw, CreditPanelInAPlay) {
     REQUIRE_GL_2D();
     // A loaded player with 120 game points, in the game mode's system mode.
