@@ -124,9 +124,9 @@ struct LogoLine {
     int size, y;
 };
 const LogoLine kLogo[] = {
-    {0, "STEEL HARROW", 72, 36}, {0, "ROBOT BATTLE ARENA", 24, 146},
-    {1, "A DEMONSTRATION SET", 40, 56}, {1, "MADE BY PROGRAM", 24, 120},
-    {2, "TEXT SET IN OUR OWN", 32, 52}, {2, "OUTLINE FONTS", 32, 110},
+    {0, "STEEL HARROW", 72, 56}, {0, "ROBOT BATTLE ARENA", 24, 166},
+    {1, "A DEMONSTRATION SET", 40, 86}, {1, "MADE BY PROGRAM", 24, 150},
+    {2, "TEXT SET IN OUR OWN", 32, 82}, {2, "OUTLINE FONTS", 32, 140},
 };
 const char* const kLogoSprites[3] = {"logo_title", "logo_studio", "logo_fonts"};
 }  // namespace
@@ -153,7 +153,7 @@ bool logo_art_add(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
             for (int x = 0; x < LOGO_ART_W; ++x) {
                 // The plate, a thin light border, and under the title an accent bar.
                 const bool border = x < 3 || y < 3 || x >= LOGO_ART_W - 3 || y >= LOGO_ART_H - 3;
-                const bool bar = pic == 0 && y >= 124 && y < 132 && x >= 120 && x < LOGO_ART_W - 120;
+                const bool bar = pic == 0 && y >= 144 && y < 152 && x >= 120 && x < LOGO_ART_W - 120;
                 const uint32_t base = border ? 0xFF8090B0u : bar ? 0xFFE08020u : NOTICE_ART_PANEL;
                 const uint32_t a = ink[size_t(y) * LOGO_ART_W + size_t(x)];
                 uint32_t c = 0xFF000000u;

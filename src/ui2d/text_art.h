@@ -38,8 +38,10 @@ bool notice_art_add(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The logo screen's three pictures, appended to the bank as the sprites logo_art_sprite(0..2)
 // (LOGO_ART_W x LOGO_ART_H each, a dark plate with centred lines): the game's title over an
 // accent bar, the demo set's maker, the fonts' notice. False when a line could not be drawn.
-constexpr int LOGO_ART_W = 640, LOGO_ART_H = 200;
-constexpr int LOGO_ART_X = 512, LOGO_ART_Y = 260;  // the pictures' centre on the cabinet's screen
+// The plate reaches below the lines to carry the board's MAIN ID, which the logo screen
+// prints in white 108 pixels below the screen's centre.
+constexpr int LOGO_ART_W = 640, LOGO_ART_H = 300;
+constexpr int LOGO_ART_X = 512, LOGO_ART_Y = 300;  // the pictures' centre on the cabinet's screen
 const char* logo_art_sprite(int i);
 const TextArtLine& logo_art_title();  // the title's line in the first picture
 bool logo_art_add(SprWriteBank& bank, FitFont* (*font_of)(int file));

@@ -8,6 +8,7 @@
 
 #include "e2e/program.h"
 #include "support/legibility.h"
+#include "platform/board.h"
 #include "ui2d/text_art.h"
 
 TEST(LogoScreen, IdleShowsTheTitleLogoLegibly) {
@@ -23,6 +24,9 @@ TEST(LogoScreen, IdleShowsTheTitleLogoLegibly) {
     ASSERT_TRUE(picture_read(cap, &pic));
     const bool read = legibility_check(pic, title, t.text, {t.font, float(t.size)}).ok;
     EXPECT_TRUE(read) << text_legible(pic, title, t.text, {t.font, float(t.size)}).message();
+    // The board's MAIN ID, centred 108 pixels below the screen's centre, on the logo's plate.
+    const std::string id = "MAIN ID    " + BoardSettings{}.main_id;
+    EXPECT_TRUE(text_legible(pic, {LOGO_ART_X - 200, 300 + 108 - 4, 400, 24}, id.c_str(), {1, 12}));
     if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/idle_logo.ppm", pic);
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
