@@ -143,7 +143,11 @@ TEST_F(GameSeqDraw, SortiePointPage) {
     EXPECT_FALSE(near(centre(m), SORTIE_ART_MAP)) << std::hex << centre(m);
     EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_NEXT_RECT)), SORTIE_ART_BLACK)) << std::hex << centre(sortie_art_px(SORTIE_ART_NEXT_RECT));
     EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_BACK_RECT)), SORTIE_ART_BACK)) << std::hex << centre(sortie_art_px(SORTIE_ART_BACK_RECT));
-    EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_NAVI_RECT)), SORTIE_ART_NAVI_A)) << std::hex << centre(sortie_art_px(SORTIE_ART_NAVI_RECT));
+    // The navigator: her picture (the face in the plate's middle) on navigator A's plate.
+    const GameSeqArtRect n = sortie_art_px(SORTIE_ART_NAVI_RECT);
+    EXPECT_TRUE(near(rgb_at(int(n.x) + 6, int(n.y + n.h / 2)), SORTIE_ART_NAVI_A)) << std::hex << rgb_at(int(n.x) + 6, int(n.y + n.h / 2));
+    const int face_y = int(n.y + GSLD_ART_FACE_V * n.h / 190);
+    EXPECT_TRUE(near(rgb_at(int(n.x + n.w / 2), face_y), GSLD_ART_SKIN)) << std::hex << rgb_at(int(n.x + n.w / 2), face_y);
     EXPECT_TRUE(near(rgb_at(12, 240), SORTIE_ART_COVER)) << std::hex << rgb_at(12, 240);
     // The type page's plates are gone.
     EXPECT_FALSE(near(centre(sortie_art_px(SORTIE_ART_WEAPON_RECT)), SORTIE_ART_WEAPON));

@@ -182,7 +182,13 @@ AetWScene sortie_art_scene() {
     for (int n = 0; n < 3; ++n) {
         const std::string k = navi[n];
         const GameSeqArtRect& r = SORTIE_ART_NAVI_RECT;
-        b.comp("navi_" + k, {text(std::string("ope") + k + "_talk_DM", 180, 170), rect("navi", navi_pic[n], r)});
+        // The navigator: the operator's picture, upright at the plate's height (the design
+        // stretches x by 3.2 and y by 2), on a plate in the navigator's colour.
+        const float ow = r.h * SORTIE_ART_SY / SORTIE_ART_SX * 100.0f / 190.0f;
+        AetWLayer op = aet_w_rect("face", P_LD_OP_ART, r.x + (r.w - ow) / 2, r.y, ow, r.h);
+        op.keys.scale_x = AetWTrack::constant(ow / float(kOpW));
+        op.keys.scale_y = AetWTrack::constant(r.h / float(kOpH));
+        b.comp("navi_" + k, {text(std::string("ope") + k + "_talk_DM", 180, 170), op, rect("navi", navi_pic[n], r)});
         b.comp("navi_" + k + "_talk", {aet_w_rect("talk", P_TALK, r.x, r.y - 6, r.w, 6)});
         b.comp("navi_" + k + "_touch", {aet_w_rect("touch", P_COUNT, r.x, r.y, 8, 8)});
     }
