@@ -53,6 +53,18 @@ void mark_pending() {
     // The game-sequence overlay offers no one-update hide yet.
 }
 
+// A pending request's answer (state 0 while the session is busy with it): 1 once the
+// purchase succeeded and `apply` gave the player what it bought, else -1.
+int poll_request(CustomItemWork* w, bool (*apply)(CustomItemWork& w)) {
+    if (!w) return -1;
+    if (iw_get(*w, iwoff::REQ_STATE) == 0) {
+        mark_pending();
+        if (!cstm_imports().purchase_busy())
+            iw_set(*w, iwoff::REQ_STATE, cstm_imports().purchase_succeeded() && apply(*w) ? 1 : -1);
+    }
+    return iw_get(*w, iwoff::REQ_STATE);
+}
+
 bool send_request(uint16_t item, uint8_t counter, uint8_t units) {
     // The save slot's identity: card id and the card's load time (low and high words).
     const PlayerData& pd = pdata_current();
@@ -183,18 +195,7 @@ bool cstm_shop_request(CustomItemWork* w, uint32_t id) {
 }
 
 int cstm_shop_poll(CustomItemWork* w) {
-    if (!w) return -1;
-    if (iw_get(*w, iwoff::REQ_STATE) == 0) {
-        mark_pending();
-        if (!(cstm_imports().purchase_busy())) {
-            int state = -1;
-            if (cstm_imports().purchase_succeeded() &&
-                cstm_shop_apply(w, uint32_t(iw_get(*w, iwoff::REQ_ITEM))) > 0)
-                state = 1;
-            iw_set(*w, iwoff::REQ_STATE, state);
-        }
-    }
-    return iw_get(*w, iwoff::REQ_STATE);
+    return poll_request(w, [](CustomItemWork& w) { return cstm_shop_apply(&w, uint32_t(iw_get(w, iwoff::REQ_ITEM))) > 0; });
 }
 
 int cstm_shop_apply(CustomItemWork* w, uint32_t id) {
@@ -451,23 +452,14 @@ bool cstm_exchange_request(CustomItemWork* w, int index, int count) {
 }
 
 int cstm_exchange_poll(CustomItemWork* w) {
-    if (!w) return -1;
-    if (iw_get(*w, iwoff::REQ_STATE) == 0) {
-        mark_pending();
-        if (!(cstm_imports().purchase_busy())) {
-            int state = -1;
-            if (cstm_imports().purchase_succeeded()) {
-                const int index = iw_get(*w, iwoff::EXCH_INDEX);
-                const int count = std::clamp(iw_get(*w, iwoff::EXCH_COUNT), 0, 255);
-                bool any = false;
-                for (int u = 0; u < count; ++u)
-                    if (cstm_exchange_apply(index) > 0) any = true;
-                if (any) state = 1;
-            }
-            iw_set(*w, iwoff::REQ_STATE, state);
-        }
-    }
-    return iw_get(*w, iwoff::REQ_STATE);
+    return poll_request(w, [](CustomItemWork& w) {
+        const int index = iw_get(w, iwoff::EXCH_INDEX);
+        const int count = std::clamp(iw_get(w, iwoff::EXCH_COUNT), 0, 255);
+        bool any = false;
+        for (int u = 0; u < count; ++u)
+            if (cstm_exchange_apply(index) > 0) any = true;
+        return any;
+    });
 }
 
 int cstm_exchange_apply(int index) {
