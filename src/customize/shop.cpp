@@ -399,11 +399,10 @@ int cstm_exchange_take(CustomItemWork* w, CstmExchangeResult* result, int index,
     return settled;
 }
 
-bool cstm_exchange_available(int index, bool check_points, bool need_link, bool use_allowance) {
-    if (cstm_exchange_type(index) != 4) return false;
-    const int value = g_list[index].value;
-    CstmCounterInfo info;
-    if (!counter_info(value, &info)) return false;
+namespace {
+// How many more of counter `value` the player may take: up to its cap, and within the
+// card's allowance for it when `use_allowance` (an allowance of -1 sets no limit).
+int exchange_room(int value, bool use_allowance) {
     PlayerStats st;
     pdata_get_stats(st);
     int room = std::max(0, cstm_counter_cap(value) - counter_of(st, value));
@@ -411,6 +410,16 @@ bool cstm_exchange_available(int index, bool check_points, bool need_link, bool 
         const int allow = pdata_counter_allowance(value);
         if (allow != -1) room = std::min(room, std::max(allow, 0));
     }
+    return room;
+}
+}  // namespace
+
+bool cstm_exchange_available(int index, bool check_points, bool need_link, bool use_allowance) {
+    if (cstm_exchange_type(index) != 4) return false;
+    const int value = g_list[index].value;
+    CstmCounterInfo info;
+    if (!counter_info(value, &info)) return false;
+    const int room = exchange_room(value, use_allowance);
     if (room < 1 || info.points_price < 1) return false;
     if (check_points && float(info.points_price) > pdata_get_game_points()) return false;
     if (need_link && !(cstm_imports().link_level() > 0)) return false;
@@ -420,13 +429,7 @@ bool cstm_exchange_available(int index, bool check_points, bool need_link, bool 
 int cstm_exchange_max_count(int index, bool check_points, bool need_link, bool use_allowance) {
     if (!cstm_exchange_available(index, check_points, need_link, use_allowance)) return 0;
     const int value = g_list[index].value;
-    PlayerStats st;
-    pdata_get_stats(st);
-    int room = std::max(0, cstm_counter_cap(value) - counter_of(st, value));
-    if (use_allowance) {
-        const int allow = pdata_counter_allowance(value);
-        if (allow != -1) room = std::min(room, std::max(allow, 0));
-    }
+    int room = exchange_room(value, use_allowance);
     if (check_points) {
         const float units = pdata_get_game_points() / float(cstm_exchange_points_price(index));
         room = std::min(room, units >= float(room) ? room : units > 0 ? int(units) : 0);
