@@ -27,14 +27,9 @@ using bytes::put_u16le;
 namespace {
 
 constexpr int32_t kAvatarVoice = 0x44015729;
-constexpr int kQuestionTime = 600;
 constexpr int kTagFee = 30, kTagSame = 31, kTagLeave = 32;
 constexpr uint32_t kAvatarLayout = 0x90001;
 constexpr int32_t kPreviewKey = 24;
-const char* const kSameText =
-    "現在の設定を確定して、カスタマイズメニューに戻ります。\n設定が変更されていないため、ＧＰは消費しません。\nよろしいですか？";
-const char* const kFeeText = "現在の設定を確定して、カスタマイズメニューに戻ります。\n%dＧＰかかりますがよろしいですか？";
-const char* const kLeaveText = "現在の設定を変更せずに、カスタマイズメニューに戻ります。\nよろしいですか？";
 const char* const kCategories[6] = {"t_avt_skin", "t_avt_head", "t_avt_face2", "t_avt_cloth", "t_avt_deco", "t_avt_face"};
 const char* const kPages[4] = {"t_win_page_L", "t_win_page_R", "t_win_page_L2", "t_win_page_R2"};
 
@@ -206,11 +201,8 @@ void CustomizeModeAvatar::begin(CustomizeTaskWork& w) {
     }
     region_make(&voice_region, kAvatarLayout, "t_avt_voice", TOUCH_ATTR_NO_FRONT);
     for (int i = 0; i < 4; ++i) region_make(&page_buttons[i], kAvatarLayout, kPages[i], TOUCH_ATTR_NO_FRONT);
-    region_make(&confirm_region, CSTM_LAYOUT_DECIDE, "t_01", TOUCH_ATTR_NO_FRONT);
-    region_make(&leave_region, CSTM_LAYOUT_DECIDE, "t_02", TOUCH_ATTR_NO_FRONT);
-    snd_stop_cues_and_streams(true);
-    snd_play_voice_exclusive(kAvatarVoice);
-    w.shared.voice_time = float(adx_get_voice_length(kAvatarVoice));
+    cstm_decide_regions(&confirm_region, &leave_region, TOUCH_ATTR_NO_FRONT);
+    cstm_play_mode_voice(w, kAvatarVoice);
 }
 
 bool CustomizeModeAvatar::update(CustomizeTaskWork& w) {
@@ -287,26 +279,7 @@ bool CustomizeModeAvatar::update(CustomizeTaskWork& w) {
             play_sample(w, b);
             ev[2] |= 0x800000;
         }
-        if (!taken && region_tapped(confirm_region)) {
-            taken = true;
-            if (can_confirm) {
-                char text[256];
-                const bool same = cstm_custom_equal(&w.edited, &w.saved);
-                if (!same) std::snprintf(text, sizeof text, kFeeText, cstm_avatar_fee());
-                cstm_msg_open(w, same ? kTagSame : kTagFee, same ? kSameText : text, MSGWIN_YES | MSGWIN_NO, kQuestionTime);
-                ev[0] |= 0x4;
-                cstm_cue(0x100CE);
-                state = 1;
-            } else {
-                cstm_cue(0x100BF);
-            }
-        }
-        if (!taken && region_tapped(leave_region)) {
-            cstm_msg_open(w, kTagLeave, kLeaveText, MSGWIN_YES | MSGWIN_NO, kQuestionTime);
-            ev[0] |= 0x8;
-            cstm_cue(0x100DA);
-            state = 1;
-        }
+        if (!taken) taken = cstm_fee_ask_step(w, kFeeQuestion, confirm_region, leave_region, can_confirm, ev[0], state);
         break;
     }
     default:

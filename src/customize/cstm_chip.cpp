@@ -20,11 +20,9 @@
 namespace {
 
 constexpr int32_t kChipVoice = 0x44015729;
-constexpr int kQuestionTime = 600;
 constexpr int kTagConfirm = 33;
 constexpr int kTagLeave = 34;
 const char* kConfirmText = "現在の設定を確定して、カスタマイズメニューに戻ります。\nよろしいですか？";
-const char* kLeaveText = "現在の設定を変更せずに、カスタマイズメニューに戻ります。\nよろしいですか？";
 
 void copy_chips(CustomData& to, const CustomData& from) {
     std::memcpy(to.b + cdoff::CHIPS, from.b + cdoff::CHIPS, 32);
@@ -35,11 +33,7 @@ void copy_chips(CustomData& to, const CustomData& from) {
 namespace cstm {
 
 void CustomizeModeChip::begin(CustomizeTaskWork& w) {
-    w.camera_button_enabled = 1;
-    w.camera_turned = 0;
-    pdata_copy_custom_block(w.item_work);
-    w.saved = w.edited;
-    region_set_live(w.camera_region, true);
+    cstm_edit_begin(w);
     state = 0;
     selected = -1;
     count = top = page = 0;
@@ -53,11 +47,8 @@ void CustomizeModeChip::begin(CustomizeTaskWork& w) {
     at_first = top < 1;
     at_last = top + page >= count;
     list_shown = true;
-    region_make(&confirm_region, CSTM_LAYOUT_DECIDE, "t_01", TOUCH_ATTR_NO_FRONT);
-    region_make(&leave_region, CSTM_LAYOUT_DECIDE, "t_02", TOUCH_ATTR_NO_FRONT);
-    snd_stop_cues_and_streams(true);
-    snd_play_voice_exclusive(kChipVoice);
-    w.shared.voice_time = float(adx_get_voice_length(kChipVoice));
+    cstm_decide_regions(&confirm_region, &leave_region, TOUCH_ATTR_NO_FRONT);
+    cstm_play_mode_voice(w, kChipVoice);
 }
 
 bool CustomizeModeChip::update(CustomizeTaskWork& w) {
@@ -67,13 +58,13 @@ bool CustomizeModeChip::update(CustomizeTaskWork& w) {
         // Both in one frame: the later question wins the window.
         if (region_tapped(confirm_region)) {
             cstm_cue(0x100CE);
-            cstm_msg_open(w, kTagConfirm, kConfirmText, MSGWIN_YES | MSGWIN_NO, kQuestionTime);
+            cstm_msg_open(w, kTagConfirm, kConfirmText, MSGWIN_YES | MSGWIN_NO, CSTM_QUESTION_FRAMES);
             asked_confirm = true;
             state = 1;
         }
         if (region_tapped(leave_region)) {
             cstm_cue(0x100DA);
-            cstm_msg_open(w, kTagLeave, kLeaveText, MSGWIN_YES | MSGWIN_NO, kQuestionTime);
+            cstm_msg_open(w, kTagLeave, CSTM_LEAVE_TEXT, MSGWIN_YES | MSGWIN_NO, CSTM_QUESTION_FRAMES);
             asked_leave = true;
             asked_confirm = false;
             state = 1;

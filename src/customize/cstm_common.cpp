@@ -1,5 +1,6 @@
 // The mode factory, the Robot and Shop modes and the functions the modes share (see
 // cstm_modes.h).
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -74,22 +75,12 @@ int overflow_index(const uint16_t chips[16], int capacity, CstmChipRow* row) {
     return -1;
 }
 
-void units_of(const CustomData& cd, uint16_t out[8]) {
-    for (int i = 0; i < 8; ++i) out[i] = cd_u16(cd, cdoff::UNITS + 2 * size_t(i));
-}
-
 bool read_request(CstmTransferRequest* r) {
     return cstm_imports().transfer_request(r);
 }
 
 int held(const PlayerStats& st, int m) {
     return m >= 0 && m < 35 ? get_u16le(st.b + pdstats::MATERIALS + 2 * size_t(m)) : 0;
-}
-
-void play_voice(CustomizeTaskWork& w, int32_t voice) {
-    snd_stop_cues_and_streams(true);
-    snd_play_voice_exclusive(voice);
-    w.shared.voice_time = float(adx_get_voice_length(voice));
 }
 
 }  // namespace
@@ -140,7 +131,7 @@ void CustomizeModeRobot::begin(CustomizeTaskWork& w) {
     w.saved = w.edited;
     w.revert = w.edited;
     select->begin(w, 5);
-    play_voice(w, 0x44035701);
+    cstm_play_mode_voice(w, 0x44035701);
 }
 
 bool CustomizeModeRobot::update(CustomizeTaskWork& w) { return select->update(w); }
@@ -167,7 +158,7 @@ void CustomizeModeRobot::draw(CustomizeTaskWork& w) {
 void CustomizeModeShop::begin(CustomizeTaskWork& w) {
     w.saved = w.edited;
     select->begin(w, 10);
-    play_voice(w, 0x4402570b);
+    cstm_play_mode_voice(w, 0x4402570b);
 }
 
 void CustomizeModeShop::end(CustomizeTaskWork& w) {
@@ -194,7 +185,7 @@ bool cstm_chip_overflow_row(const uint16_t chips[16], int capacity, CstmChipRow*
 
 int cstm_chip_capacity(const CustomData& cd) {
     uint16_t units[8];
-    units_of(cd, units);
+    cstm_units_of(cd, units);
     return cstm_item_param_sum(units, false) / 10;
 }
 
@@ -355,6 +346,58 @@ bool cstm_cmp_item_sub(uint16_t a, uint16_t b) {
     const CustomItem* ia = cstm_get_item(a);
     const CustomItem* ib = cstm_get_item(b);
     return int32_t(ia ? ia->kind_value : 0) < int32_t(ib ? ib->kind_value : 0);
+}
+
+void cstm_play_mode_voice(CustomizeTaskWork& w, int32_t voice) {
+    snd_stop_cues_and_streams(true);
+    snd_play_voice_exclusive(voice);
+    w.shared.voice_time = float(adx_get_voice_length(voice));
+}
+
+void cstm_edit_begin(CustomizeTaskWork& w) {
+    w.camera_button_enabled = 1;
+    w.camera_turned = 0;
+    pdata_copy_custom_block(w.item_work);
+    w.saved = w.edited;
+    cstm::region_set_live(w.camera_region, true);
+}
+
+void cstm_decide_regions(TouchRegion** confirm, TouchRegion** leave, uint32_t attr) {
+    cstm::region_make(confirm, CSTM_LAYOUT_DECIDE, "t_01", attr);
+    cstm::region_make(leave, CSTM_LAYOUT_DECIDE, "t_02", attr);
+}
+
+const char* const CSTM_LEAVE_TEXT = "現在の設定を変更せずに、カスタマイズメニューに戻ります。\nよろしいですか？";
+
+bool cstm_fee_ask_step(CustomizeTaskWork& w, const CstmFeeQuestion& q, TouchRegion* confirm, TouchRegion* leave,
+                       bool can_confirm, uint32_t& ev0, int& state) {
+    static const char* const kSameText =
+        "現在の設定を確定して、カスタマイズメニューに戻ります。\n設定が変更されていないため、ＧＰは消費しません。\nよろしいですか？";
+    static const char* const kFeeText = "現在の設定を確定して、カスタマイズメニューに戻ります。\n%dＧＰかかりますがよろしいですか？";
+    bool taken = false;
+    if (cstm::region_tapped(confirm)) {
+        taken = true;
+        if (can_confirm) {
+            char text[256];
+            const bool same = cstm_custom_equal(&w.edited, &w.saved);
+            if (!same) std::snprintf(text, sizeof text, kFeeText, q.fee());
+            cstm_msg_open(w, same ? q.tag_same : q.tag_fee, same ? kSameText : text, MSGWIN_YES | MSGWIN_NO,
+                          CSTM_QUESTION_FRAMES);
+            ev0 |= 0x4;
+            cstm_cue(0x100CE);
+            state = 1;
+        } else {
+            cstm_cue(0x100BF);
+        }
+    }
+    if (!taken && cstm::region_tapped(leave)) {
+        taken = true;
+        cstm_msg_open(w, q.tag_leave, CSTM_LEAVE_TEXT, MSGWIN_YES | MSGWIN_NO, CSTM_QUESTION_FRAMES);
+        ev0 |= 0x8;
+        cstm_cue(0x100DA);
+        state = 1;
+    }
+    return taken;
 }
 
 void cstm_fee_answer_step(CustomizeTaskWork& w, const CstmFeeQuestion& q, int& state, bool& done) {

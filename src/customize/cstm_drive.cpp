@@ -1,28 +1,32 @@
 // The test drive (see cstm_drive.h).
 #include "customize/cstm_drive.h"
 
+#include "base/debugflags.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "card/card_services.h"
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
 #include "customize/cstm_select.h"
 #include "customize/cstm_task.h"
+#include "customize/customize_imports.h"
 #include "netform/forms.h"
+#include "player/player.h"
+#include "screens/gameseq/gs_loading.h"
+#include "ui2d/touch.h"
 
 namespace {
 
-CstmDriveLinks g_links;
-
 constexpr int kStage = 1;
+// The debug setting that allows the test drive.
+constexpr int kDriveFlag = 40;
 
-bool ask(bool (*q)()) { return q && q(); }
-void run(void (*f)()) {
-    if (f) f();
-}
+bool drive_allowed() { return debug_flag_test(kDriveFlag); }
 
 void send_setup_forms() {
-    const CstmDriveLinks& L = g_links;
-    run(L.prepare_game_setup);
+    const CstmImports& im = cstm_imports();
     int players = 1, clients = 1;
-    if (L.rule_counts) L.rule_counts(&players, &clients);
+    cstm_drive_rule_counts(&players, &clients);
     NetForm_GameRule rule;
     rule.flag = 0;
     rule.respawn_intvl = 10;
@@ -37,12 +41,10 @@ void send_setup_forms() {
     option.anteroom_close_time = 80;
     option.anteroom_close_vital = 80;
     option.start_intvl = 0;
-    if (L.send_form) {
-        L.send_form(rule);
-        L.send_form(option);
-    }
-    if (L.set_stage) L.set_stage(kStage);
-    run(L.send_game_in);
+    im.drive_send_form(rule);
+    im.drive_send_form(option);
+    game::set_stage_id(kStage);
+    im.drive_send_game_in();
 }
 
 // A waiting step past its limit ends the drive.
@@ -72,6 +74,11 @@ void close_opened_children(const cstm::CustomizeModeTest& m) {
     }
 }
 
+void close_loading(cstm::CustomizeModeTest& m) {
+    if (m.loading) gsld_close();
+    m.loading = false;
+}
+
 void go(cstm::CustomizeModeTest& m, int state) {
     m.state = state;
     m.frames = 0;
@@ -79,23 +86,20 @@ void go(cstm::CustomizeModeTest& m, int state) {
 
 }  // namespace
 
-void cstm_set_drive_links(const CstmDriveLinks& links) { g_links = links; }
-const CstmDriveLinks& cstm_drive_links() { return g_links; }
-
 namespace cstm {
 
 void CustomizeModeTest::begin(CustomizeTaskWork& w) {
     state = 0;
     frames = 0;
     scene_loaded = false;
-    const CstmDriveLinks& L = g_links;
-    if (!ask(L.enabled)) {
+    const CstmImports& im = cstm_imports();
+    if (!drive_allowed()) {
         log_print(4, "cstm: test drive not allowed by the debug setting\n");
         state = 6;
         return;
     }
-    if (ask(L.net_task)) {
-        pushed = ask(L.push_local_sender);
+    if (im.drive_net_task()) {
+        pushed = im.drive_push_local_sender();
         if (!pushed) {
             // Connected to a real game server, or the local sender is already on: the
             // drive would act on that session, so it does not start.
@@ -105,56 +109,56 @@ void CustomizeModeTest::begin(CustomizeTaskWork& w) {
         }
     }
     started = true;
-    run(L.clear_battle_state);
-    if (L.setup_free && setup) L.setup_free(setup);
-    setup = L.setup_create ? L.setup_create() : nullptr;
-    run(L.begin_play);
+    // The game-flow word and the shared battle block the drive clears have no owner yet.
+    if (setup) cstm_drive_setup_free(setup);
+    setup = cstm_drive_setup_create();
+    pdata_begin_play();
     playing = true;
-    run(L.players_reset);
-    if (L.store_custom) L.store_custom(w.edited);
+    player_records_reset();
+    pdata_set_custom(w.edited);
     region_set_live(w.camera_region, false);
-    if (L.button_mode) L.button_mode(false);
+    touch_enable_buttons(false);
 }
 
 bool CustomizeModeTest::update(CustomizeTaskWork& w) {
     (void)w;
-    const CstmDriveLinks& L = g_links;
+    const CstmImports& im = cstm_imports();
     switch (state) {
     case 0:
-        if (L.connect) L.connect();
+        im.drive_connect();
         go(*this, 1);
         break;
     case 1:
-        if (!ask(L.connected)) {
+        if (!im.drive_connected()) {
             timed_out(*this, CSTM_DRIVE_CONNECT_FRAMES, "connecting to the game server");
             break;
         }
+        // The network task's game-setup preparation has no owner yet: the set-up forms go at once.
         send_setup_forms();
         go(*this, 2);
         break;
     case 2: {
-        const bool forms = setup && L.setup_complete && L.setup_complete(setup);
-        const bool ready = L.game_ready ? L.game_ready() : true;
-        if (!forms || !ready) {
+        const bool forms = setup && im.drive_setup_complete(setup);
+        if (!forms || !im.drive_game_ready()) {
             timed_out(*this, CSTM_DRIVE_SETUP_FRAMES, "the battle set-up");
             break;
         }
-        run(L.loading_open);
-        scene_loaded = L.scene_load && L.scene_load();
+        loading = gsld_open(game_flow().theme, false) != nullptr;
+        scene_loaded = im.drive_scene_load();
         go(*this, 3);
         break;
     }
     case 3:
-        if (ask(L.scene_pending)) {
-            if (timed_out(*this, CSTM_DRIVE_LOAD_FRAMES, "the stage load")) run(L.loading_close);
+        if (im.drive_scene_pending()) {
+            if (timed_out(*this, CSTM_DRIVE_LOAD_FRAMES, "the stage load")) close_loading(*this);
             break;
         }
-        run(L.loading_close);
+        close_loading(*this);
         go(*this, 4);
         break;
     case 4:
         note_children(*this);
-        run(L.open_battle_tasks);
+        im.drive_open_battle_tasks();
         tasks_open = true;
         go(*this, 5);
         break;
@@ -168,27 +172,28 @@ bool CustomizeModeTest::update(CustomizeTaskWork& w) {
 
 void CustomizeModeTest::end(CustomizeTaskWork& w) {
     (void)w;
-    const CstmDriveLinks& L = g_links;
+    const CstmImports& im = cstm_imports();
     if (!started) return;  // nothing was begun (not allowed, or the session was busy)
     started = false;
     if (tasks_open) close_opened_children(*this);
     tasks_open = false;
-    if (scene_loaded) run(L.scene_free);
+    close_loading(*this);  // a switch while the stage loads
+    if (scene_loaded) im.drive_scene_free();
     scene_loaded = false;
-    if (setup && L.setup_free) L.setup_free(setup);
+    if (setup) cstm_drive_setup_free(setup);
     setup = nullptr;
-    run(L.leave_lobby);
-    if (ask(L.net_task)) ask(L.pop_senders);
+    im.drive_leave_lobby();
+    if (im.drive_net_task()) im.drive_pop_senders();
     pushed = false;
-    if (playing) run(L.end_play);
+    if (playing) pdata_end_play();
     playing = false;
-    if (L.button_mode) L.button_mode(true);
+    touch_enable_buttons(true);
 }
 
 }  // namespace cstm
 
 bool cstm_test_drive_request(CustomizeTaskWork& w) {
-    if (!ask(g_links.enabled) || w.next_mode_id != -1 || w.mode_id == 7) return false;
+    if (!drive_allowed() || w.next_mode_id != -1 || w.mode_id == 7) return false;
     w.next_mode_id = 7;
     return true;
 }

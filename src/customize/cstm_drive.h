@@ -9,48 +9,15 @@
 
 #include "customize/cstm_modes.h"
 
-class AbstractNetForm;
 struct TaskInfo;
 
-// The drive's neighbours: the network session, the player data and records, the touch
-// panel, the stage scene, the loading screen and the battle's task openers. A null entry
-// does nothing (queries answer false, so the step waits until its time limit).
-struct CstmDriveLinks {
-    bool (*enabled)() = nullptr;  // the debug setting that allows the test drive
-    bool (*net_task)() = nullptr;
-    bool (*push_local_sender)() = nullptr;
-    bool (*pop_senders)() = nullptr;
-    void (*clear_battle_state)() = nullptr;  // the game-flow word and the shared battle block
-    void* (*setup_create)() = nullptr;       // a fresh game-setup receiver
-    void (*setup_free)(void* setup) = nullptr;
-    bool (*setup_complete)(const void* setup) = nullptr;  // rule, entry answer and situation received
-    void (*begin_play)() = nullptr;
-    void (*end_play)() = nullptr;
-    void (*players_reset)() = nullptr;
-    void (*store_custom)(const CustomData& cd) = nullptr;
-    void (*button_mode)(bool on) = nullptr;
-    bool (*connect)() = nullptr;
-    bool (*connected)() = nullptr;
-    void (*prepare_game_setup)() = nullptr;
-    bool (*game_ready)() = nullptr;  // null: ready once the set-up forms are in
-    bool (*send_form)(AbstractNetForm& form) = nullptr;
-    void (*rule_counts)(int* players, int* clients) = nullptr;  // of the current rule (null: 1, 1)
-    void (*set_stage)(int stage) = nullptr;
-    void (*send_game_in)() = nullptr;
-    void (*loading_open)() = nullptr;
-    void (*loading_close)() = nullptr;
-    bool (*scene_load)() = nullptr;     // starts loading the current stage's scene
-    bool (*scene_pending)() = nullptr;  // true while it loads
-    void (*scene_free)() = nullptr;
-    void (*open_battle_tasks)() = nullptr;  // as children of the running task
-    void (*leave_lobby)() = nullptr;
-};
-void cstm_set_drive_links(const CstmDriveLinks& links);
-
-// The game's answers to those links: the local game server on the sender stack and the
-// senders taken off again; a game-setup receiver made, freed and complete (the game rule, the
-// answer to the entry and the situation received: kinds 12, 15, 26); the current rule's
-// player and client counts; the battle's tasks (as children of the running task).
+// The drive's pieces of the game: the local game server on the sender stack and the senders
+// taken off again; a game-setup receiver made, freed and complete (the game rule, the answer
+// to the entry and the situation received: kinds 12, 15, 26); the current rule's player and
+// client counts; the battle's tasks (as children of the running task). The session, the
+// scene and the battle's tasks are reached through the imports (customize_imports.h), whose
+// rows default to these.
+bool cstm_drive_net_task();
 bool cstm_drive_push_local_sender();
 bool cstm_drive_pop_senders();
 void* cstm_drive_setup_create();
@@ -58,7 +25,6 @@ void cstm_drive_setup_free(void* setup);
 bool cstm_drive_setup_complete(const void* setup);
 void cstm_drive_rule_counts(int* players, int* clients);
 void cstm_drive_open_battle_tasks();
-const CstmDriveLinks& cstm_drive_links();
 
 // Limits of the drive in frames: connecting, the set-up forms, the scene load, and the
 // drive itself. A step that is not done within its limit ends the drive (logged).
@@ -80,6 +46,7 @@ public:
     bool pushed = false;   // the local sender was put on the stack
     bool playing = false;  // a play was begun on the player data
     bool tasks_open = false;
+    bool loading = false;  // the loading screen is open
     int32_t frames = 0;  // in the current state
     // The customise task's children before the battle's tasks opened (closed at the end: the rest).
     static constexpr int kKeptMax = 32;

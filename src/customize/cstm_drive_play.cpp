@@ -1,5 +1,5 @@
 // The customise test drive's battle as the game plays one: an offline battle through the
-// local sender and the in-process game server. Start-up points the drive's links at these.
+// local sender and the in-process game server (the imports' drive rows default to these).
 #include "arms/arms.h"
 #include "arms/bullet.h"
 #include "bot/bot_manager.h"
@@ -20,6 +20,8 @@
 #include "render/shockwave.h"
 #include "score/score.h"
 #include "stage/stgobj.h"
+
+bool cstm_drive_net_task() { return net_get_task() != nullptr; }
 
 bool cstm_drive_push_local_sender() {
     NetworkTask* t = net_get_task();

@@ -31,7 +31,6 @@ namespace cstm {
 namespace {
 
 constexpr uint32_t kInactive = TOUCH_ATTR_NO_FRONT | TOUCH_ATTR_NO_HITS;
-constexpr int kQuestionTime = 600;
 // A purchase the title server has not settled in this time counts as failed.
 constexpr int kPurchaseFrames = 1200;
 
@@ -48,15 +47,6 @@ bool grouped(int view) { return view == 0 || view == 1 || view == 4 || view == 5
 bool chip_view(int view) { return view == 2 || view == 6; }
 bool shop_view(int view) { return view >= 4; }
 
-void chips_of(const CustomData& cd, uint16_t out[16]) {
-    for (int i = 0; i < 16; ++i) out[i] = cd_u16(cd, cdoff::CHIPS + 2 * size_t(i));
-}
-void set_chips(CustomData& cd, const uint16_t in[16]) {
-    for (int i = 0; i < 16; ++i) cd_set_u16(cd, cdoff::CHIPS + 2 * size_t(i), in[i]);
-}
-void units_of(const CustomData& cd, uint16_t out[8]) {
-    for (int i = 0; i < 8; ++i) out[i] = cd_u16(cd, cdoff::UNITS + 2 * size_t(i));
-}
 size_t arms_off(int cls, int slot) { return cdoff::ARMS + 2 * size_t(cls * 4 + slot); }
 size_t part_off(int slot) { return cdoff::UNITS + 4 * size_t(slot); }
 
@@ -132,7 +122,7 @@ void question_text(int tag, char* out, size_t cap) {
 void ask(CustomizeTaskWork& w, int tag, bool notice) {
     char text[1024];
     question_text(tag, text, sizeof text);
-    cstm_msg_open(w, tag, text, notice ? MSGWIN_OK : (MSGWIN_YES | MSGWIN_NO), kQuestionTime);
+    cstm_msg_open(w, tag, text, notice ? MSGWIN_OK : (MSGWIN_YES | MSGWIN_NO), CSTM_QUESTION_FRAMES);
 }
 
 // The chip development queue: a chip starts developing when nothing develops, else it
@@ -326,7 +316,7 @@ void CategoryList::build(CustomizeTaskWork& w) {
         };
         if (chip_view(view)) {
             uint16_t chips[16];
-            chips_of(w.saved, chips);
+            cstm_chips_of(w.saved, chips);
             const uint8_t* dev = chipdev(w);
             uint32_t target = 0;
             if (build_start == -5) target = build_item;
@@ -380,9 +370,7 @@ void CategoryList::open_list(CustomizeTaskWork& w) {
     const int pending = view == 0 || view == 4 ? 0 : view == 1 || view == 5 ? 1 : view == 3 ? 3 : 2;
     if (view >= 0 && view <= 6 && voice_pending[pending]) {
         voice_pending[pending] = 0;
-        snd_stop_cues_and_streams(true);
-        snd_play_voice_exclusive(kViewVoices[view]);
-        w.shared.voice_time = float(adx_get_voice_length(kViewVoices[view]));
+        cstm_play_mode_voice(w, kViewVoices[view]);
     }
 }
 
@@ -508,7 +496,7 @@ void CategoryList::browse(CustomizeTaskWork& w) {
             break;
         }
         uint16_t chips[16];
-        chips_of(w.saved, chips);
+        cstm_chips_of(w.saved, chips);
         for (int k = 0; k < 15; ++k) {
             const bool slot = k < 12;
             if (!region_tapped(slot ? chip_slots[k] : dev_slots[k - 12])) continue;
@@ -638,17 +626,17 @@ void CategoryList::browse(CustomizeTaskWork& w) {
         if (b == LB_EQUIP || b == LB_BUY || (b >= LB_CHIP_REMOVE && b <= LB_FAB_INSTALL) || b == LB_RQ_EQUIP) {
             // The action buttons.
             uint16_t units[8], chips[16];
-            units_of(w.edited, units);
+            cstm_units_of(w.edited, units);
             if (b == LB_EQUIP && can_equip) {
                 if (view == 0) {
-                    chips_of(w.edited, chips);
+                    cstm_chips_of(w.edited, chips);
                     uint16_t with[8];
                     std::memcpy(with, units, sizeof with);
                     with[2 * part_slot] = uint16_t(item);
                     const bool drop = cstm_part_exceeds_capacity_cap(units, item) ||
                                       cstm_chip_cost_sum(chips) > cstm_item_param_sum(with, false) / 10;
                     uint16_t saved_chips[16];
-                    chips_of(w.saved, saved_chips);
+                    cstm_chips_of(w.saved, saved_chips);
                     const bool limit = cstm_chip_effect_capped(units, item, saved_chips);
                     if (drop || limit) {
                         ask(w, drop && limit ? 3 : drop ? 1 : 2, false);
@@ -689,7 +677,7 @@ void CategoryList::browse(CustomizeTaskWork& w) {
                         cstm_cue(0x100CE);
                     }
                 } else if (chip_can_install) {
-                    chips_of(w.saved, chips);
+                    cstm_chips_of(w.saved, chips);
                     if (cstm_chip_effect_capped(units, item, chips)) {
                         ask(w, 4, false);
                         state = 3;
@@ -697,10 +685,10 @@ void CategoryList::browse(CustomizeTaskWork& w) {
                         install_chip(w, item);
                     }
                 } else if (chip_installed) {
-                    chips_of(w.saved, chips);
+                    cstm_chips_of(w.saved, chips);
                     cstm_chip_remove_at(chips, cstm_chip_index_in_list(item, chips));
-                    set_chips(w.saved, chips);
-                    set_chips(w.edited, chips);
+                    cstm_set_chips(w.saved, chips);
+                    cstm_set_chips(w.edited, chips);
                     ev[0] |= 1u << 14;
                     cstm_cue(0x100DE);
                 }
@@ -752,10 +740,10 @@ bool CategoryList::equip_part_or_arms(CustomizeTaskWork& w, uint32_t item) {
 
 void CategoryList::install_chip(CustomizeTaskWork& w, uint32_t item) {
     uint16_t chips[16];
-    chips_of(w.saved, chips);
+    cstm_chips_of(w.saved, chips);
     cstm_chip_insert(uint16_t(item), chips);
-    set_chips(w.saved, chips);
-    set_chips(w.edited, chips);
+    cstm_set_chips(w.saved, chips);
+    cstm_set_chips(w.edited, chips);
     ev[0] |= 1u << 12;
     cstm_cue(0x100DE);
 }
@@ -832,15 +820,15 @@ bool CategoryList::actions(CustomizeTaskWork& w) {
             int tag = 0;
             if (view == 4) {
                 uint16_t units[8], chips[16], with[8];
-                units_of(w.saved, units);
-                chips_of(w.saved, chips);
+                cstm_units_of(w.saved, units);
+                cstm_chips_of(w.saved, chips);
                 const int capacity = cstm_chip_capacity(w.saved);
                 const int cost = cstm_chip_cost_sum(chips);
                 std::memcpy(with, units, sizeof with);
                 const int slot = part_slot_of(uint32_t(bought_item));
                 if (slot >= 0) with[2 * slot] = uint16_t(bought_item);
                 uint16_t edited_chips[16];
-                chips_of(w.edited, edited_chips);
+                cstm_chips_of(w.edited, edited_chips);
                 const bool drop = cstm_chip_cost_sum(edited_chips) > cstm_item_param_sum(with, false) / 10;
                 const bool limit = cstm_chip_effect_capped(units, uint32_t(bought_item), chips);
                 tag = capacity < cost ? (limit ? 11 : 8) : drop ? (limit ? 12 : 9) : (limit ? 10 : 7);
@@ -894,13 +882,13 @@ void CategoryList::answer(CustomizeTaskWork& w) {
         } else if (view == 4 || view == 5) {
             if (view == 4) {
                 uint16_t units[8], fitted[16];
-                units_of(w.saved, units);
+                cstm_units_of(w.saved, units);
                 const int slot = part_slot_of(uint32_t(bought_item));
                 if (slot >= 0) units[2 * slot] = uint16_t(bought_item);
-                chips_of(w.saved, chips);
+                cstm_chips_of(w.saved, chips);
                 cstm_item_list_fill(units, fitted, chips);
-                set_chips(w.saved, fitted);
-                set_chips(w.edited, fitted);
+                cstm_set_chips(w.saved, fitted);
+                cstm_set_chips(w.edited, fitted);
                 if (slot >= 0) cd_set_u16(w.edited, part_off(slot), uint16_t(bought_item));
             } else {
                 cd_set_u16(w.edited, arms_off(arms_class, arms_slot), uint16_t(bought_item));
@@ -917,12 +905,12 @@ void CategoryList::answer(CustomizeTaskWork& w) {
         pdata_set_items(w.item_work);
         state = 2;
     } else if (tag == 16 || tag == 17 || tag == 18) {
-        chips_of(w.saved, chips);
+        cstm_chips_of(w.saved, chips);
         if (tag == 16) std::memset(chips, 0, sizeof chips);
         if (tag == 17) cstm_chips_set_initial(chips);
-        if (tag == 18) chips_of(w.revert, chips);
-        set_chips(w.saved, chips);
-        set_chips(w.edited, chips);
+        if (tag == 18) cstm_chips_of(w.revert, chips);
+        cstm_set_chips(w.saved, chips);
+        cstm_set_chips(w.edited, chips);
         ev[1] |= 1u << (tag == 16 ? 1 : tag == 17 ? 4 : 7);
         state = 7;
     } else if (tag >= 19 && tag <= 22) {
@@ -967,9 +955,9 @@ void CategoryList::status(CustomizeTaskWork& w) {
     can_equip = item != 0 && item != equipped && cstm_item_work_owned_usable(&w.item_work, item);
     if (mask & 2) can_buy = unlocked && cstm_shop_item_buyable(item, &w.item_work, true, true);
     uint16_t units[8], chips[16], revert_chips[16];
-    units_of(w.edited, units);
-    chips_of(w.saved, chips);
-    chips_of(w.revert, revert_chips);
+    cstm_units_of(w.edited, units);
+    cstm_chips_of(w.saved, chips);
+    cstm_chips_of(w.revert, revert_chips);
     if (view == 2) {
         chip_can_install = cstm_chip_can_install(item, chips, units);
         chip_installed = cstm_chip_index_in_list(item, chips) >= 0;

@@ -99,9 +99,7 @@ void CustomizeModeMenu::begin(CustomizeTaskWork& w) {
         for (int i = 1; i <= 4; ++i) enabled[i] = 0;
     for (int i = 0; i < 5; ++i) region_make(&item_regions[i], CSTM_LAYOUT_MENU, kItemNodes[i], TOUCH_ATTR_NO_FRONT);
     region_make(&leave_region, CSTM_LAYOUT_MENU, "t_menu", TOUCH_ATTR_NO_FRONT);
-    snd_stop_cues_and_streams(true);
-    snd_play_voice_exclusive(kMenuVoice);
-    w.shared.voice_time = float(adx_get_voice_length(kMenuVoice));
+    cstm_play_mode_voice(w, kMenuVoice);
 }
 
 bool CustomizeModeMenu::update(CustomizeTaskWork& w) {

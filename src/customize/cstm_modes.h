@@ -209,6 +209,24 @@ struct CstmFeeQuestion {
     void (*restore)(CustomData& to, const CustomData& from);
 };
 void cstm_fee_answer_step(CustomizeTaskWork& w, const CstmFeeQuestion& q, int& state, bool& done);
+// Step 0's confirm and leave buttons of the Paint and Avatar modes: confirm asks the fee
+// question (or "nothing changed" when the edit equals the saved block), dimmed it only
+// sounds the refusal; leave asks to go back unchanged. Sets ev0's 0x4 / 0x8 and step 1 on a
+// question; true when either button was taken.
+bool cstm_fee_ask_step(CustomizeTaskWork& w, const CstmFeeQuestion& q, TouchRegion* confirm, TouchRegion* leave,
+                       bool can_confirm, uint32_t& ev0, int& state);
+// The leave question's text and the questions' time limit, shared by the editing modes.
+extern const char* const CSTM_LEAVE_TEXT;
+constexpr int CSTM_QUESTION_FRAMES = 600;
+
+// What every editing mode (chip, paint) does on entry: the camera button on, the player's
+// customise block and ownership copied in, the saved copy made.
+void cstm_edit_begin(CustomizeTaskWork& w);
+// The decide layout's confirm ("t_01") and leave ("t_02") buttons.
+void cstm_decide_regions(TouchRegion** confirm, TouchRegion** leave, uint32_t attr);
+// A mode's entry voice: every cue and stream stopped, the voice played alone, its length
+// published for the sub-monitor.
+void cstm_play_mode_voice(CustomizeTaskWork& w, int32_t voice);
 
 // Material transfer (the web service's request to take materials from the card).
 struct CstmTransferRequest {

@@ -27,14 +27,9 @@ using bytes::put_u16le;
 namespace {
 
 constexpr int32_t kPaintVoice = 0x44035715;
-constexpr int kQuestionTime = 600;
 constexpr int kTagFee = 27, kTagSame = 28, kTagLeave = 29;
 constexpr uint32_t kPaintLayout = 0x90005;
 constexpr uint32_t kOption = TOUCH_ATTR_NO_FRONT;
-const char* const kSameText =
-    "現在の設定を確定して、カスタマイズメニューに戻ります。\n設定が変更されていないため、ＧＰは消費しません。\nよろしいですか？";
-const char* const kFeeText = "現在の設定を確定して、カスタマイズメニューに戻ります。\n%dＧＰかかりますがよろしいですか？";
-const char* const kLeaveText = "現在の設定を変更せずに、カスタマイズメニューに戻ります。\nよろしいですか？";
 const char* const kUnits[5] = {"t_color_head", "t_color_body", "t_color_arm", "t_color_leg", "t_color_all"};
 const char* const kLists[3] = {"t_color_base", "t_color_main", "t_color_set"};
 const char* const kPages[4] = {"t_win_page_L", "t_win_page_R", "t_win_page_L2", "t_win_page_R2"};
@@ -236,11 +231,7 @@ void CustomizeModePaint::rebuild_layers(CustomizeTaskWork& w) {
 }
 
 void CustomizeModePaint::begin(CustomizeTaskWork& w) {
-    w.camera_button_enabled = 1;
-    w.camera_turned = 0;
-    pdata_copy_custom_block(w.item_work);
-    w.saved = w.edited;
-    region_set_live(w.camera_region, true);
+    cstm_edit_begin(w);
     state = 0;
     tab = 0;
     part = 4;
@@ -265,13 +256,10 @@ void CustomizeModePaint::begin(CustomizeTaskWork& w) {
         std::snprintf(name, sizeof name, "t_em_color_A%d", i + 1);
         region_make(&colour_cells[i], kPaintLayout, name, kOption);
     }
-    region_make(&confirm_region, CSTM_LAYOUT_DECIDE, "t_01", kOption);
-    region_make(&leave_region, CSTM_LAYOUT_DECIDE, "t_02", kOption);
+    cstm_decide_regions(&confirm_region, &leave_region, kOption);
     const uint32_t none[4] = {0, 0, 0, 0};
     publish(w, none);
-    snd_stop_cues_and_streams(true);
-    snd_play_voice_exclusive(kPaintVoice);
-    w.shared.voice_time = float(adx_get_voice_length(kPaintVoice));
+    cstm_play_mode_voice(w, kPaintVoice);
 }
 
 bool CustomizeModePaint::update(CustomizeTaskWork& w) {
@@ -397,26 +385,7 @@ bool CustomizeModePaint::update(CustomizeTaskWork& w) {
             }
         }
         // 7. Confirm, 8. leave.
-        if (!taken && region_tapped(confirm_region)) {
-            taken = true;
-            if (can_confirm) {
-                char text[256];
-                const bool same = cstm_custom_equal(&w.edited, &w.saved);
-                if (!same) std::snprintf(text, sizeof text, kFeeText, cstm_paint_fee());
-                cstm_msg_open(w, same ? kTagSame : kTagFee, same ? kSameText : text, MSGWIN_YES | MSGWIN_NO, kQuestionTime);
-                ev[0] |= 0x4;
-                cstm_cue(0x100CE);
-                state = 1;
-            } else {
-                cstm_cue(0x100BF);
-            }
-        }
-        if (!taken && region_tapped(leave_region)) {
-            cstm_msg_open(w, kTagLeave, kLeaveText, MSGWIN_YES | MSGWIN_NO, kQuestionTime);
-            ev[0] |= 0x8;
-            cstm_cue(0x100DA);
-            state = 1;
-        }
+        if (!taken) taken = cstm_fee_ask_step(w, kFeeQuestion, confirm_region, leave_region, can_confirm, ev[0], state);
         break;
     }
     default:

@@ -24,7 +24,6 @@ namespace cstm {
 
 namespace {
 constexpr uint32_t kInactive = TOUCH_ATTR_NO_FRONT | TOUCH_ATTR_NO_HITS;
-constexpr int kQuestionTime = 600;
 
 const char* const kPartNodes[4] = {"t_parts_head", "t_parts_body", "t_parts_arm", "t_parts_leg"};
 const char* const kArmsSlotNodes[4] = {"t_wep_main", "t_wep_sub", "t_wep_opt", "t_wep_sp"};
@@ -37,16 +36,6 @@ const uint16_t kClassItems[4] = {};
 
 bool owned_or_open(const CustomizeTaskWork& w, uint16_t id) {
     return id == 0 || cstm_item_work_is_owned(&w.item_work, id);
-}
-
-void chips_of(const CustomData& cd, uint16_t out[16]) {
-    for (int i = 0; i < 16; ++i) out[i] = cd_u16(cd, cdoff::CHIPS + 2 * size_t(i));
-}
-void set_chips(CustomData& cd, const uint16_t in[16]) {
-    for (int i = 0; i < 16; ++i) cd_set_u16(cd, cdoff::CHIPS + 2 * size_t(i), in[i]);
-}
-void units_of(const CustomData& cd, uint16_t out[8]) {
-    for (int i = 0; i < 8; ++i) out[i] = cd_u16(cd, cdoff::UNITS + 2 * size_t(i));
 }
 
 // Copies the parts, arms, chips and requested arms of `from` into `to`.
@@ -73,7 +62,7 @@ void question(CustomizeTaskWork& w, int tag) {
                                 : "現在の設定を確定して、カスタマイズメニューに戻ります。",
                       red);
     }
-    cstm_msg_open(w, tag, text, MSGWIN_YES | MSGWIN_NO, kQuestionTime);
+    cstm_msg_open(w, tag, text, MSGWIN_YES | MSGWIN_NO, CSTM_QUESTION_FRAMES);
 }
 }  // namespace
 
@@ -218,7 +207,7 @@ bool CustomizeCategorySelect::update(CustomizeTaskWork& w) {
 
     if (confirm_state == 0) {
         uint16_t saved_chips[16];
-        chips_of(w.saved, saved_chips);
+        cstm_chips_of(w.saved, saved_chips);
         for (int i = 0; i < 4; ++i) {
             if (!region_tapped(part_regions[i])) continue;
             list.part_slot = i;
@@ -306,7 +295,7 @@ bool CustomizeCategorySelect::update(CustomizeTaskWork& w) {
             }
             if (region_tapped(decide_region)) {
                 uint16_t chips[16];
-                chips_of(w.edited, chips);
+                cstm_chips_of(w.edited, chips);
                 const int capacity = cstm_chip_capacity(w.edited);
                 const int cost = cstm_chip_cost_sum(chips);
                 if (!shop) {
@@ -341,10 +330,10 @@ bool CustomizeCategorySelect::update(CustomizeTaskWork& w) {
         if (answer == 1 && (tag == 23 || tag == 24 || tag == 25)) {
             committed = 1;
             uint16_t units[8], chips[16], fitted[16];
-            units_of(w.edited, units);
-            chips_of(w.edited, chips);
+            cstm_units_of(w.edited, units);
+            cstm_chips_of(w.edited, chips);
             cstm_item_list_fill(units, fitted, chips);
-            set_chips(w.edited, fitted);
+            cstm_set_chips(w.edited, fitted);
             if (std::memcmp(w.chip_slots_saved, w.stats.b + CSTM_STATS_FAB_CHIPS, sizeof w.chip_slots_saved) != 0) {
                 std::memcpy(w.stats.b + CSTM_STATS_FAB_CHIPS, w.chip_slots_saved, sizeof w.chip_slots_saved);
                 pdata_set_stats(w.stats);

@@ -51,17 +51,6 @@ const char* const kItemComps[6] = {"btn_item_skin", "btn_item_head", "btn_item_f
 
 bool draw_empty(SprDraw*, uintptr_t) { return true; }
 
-bool region_centre(const char* name, float* x, float* y) {
-    const AetScene* scene = aet_find_scene(kAvatarLayout);
-    const AetLayer* regions = scene ? aet_find_comp(aet_root_comp(scene), "region") : nullptr;
-    const AetLayer* found = regions ? aet_layer_find(regions, name) : nullptr;
-    AetRegion g;
-    if (!found || !aet_region_from_layer(found, &g) || g.kind != 0) return false;
-    *x = float(int(g.v[0] + g.v[2] * 0.5f));
-    *y = float(int(g.v[1] + g.v[3] * 0.5f));
-    return true;
-}
-
 uint16_t list_item(const CstmAvatarShared& a, int i) {
     // The Avatar mode's list holds 32-bit entries; the item id is the low half.
     return a.avatar_list && i >= 0 && i < a.avatar_list_count ? uint16_t(a.avatar_list[i] & 0xFFFF) : 0;
@@ -85,7 +74,7 @@ void CustomizeSubModeAvatar::begin(CustomizeSubImpl& sub) {
         char name[16];
         std::snprintf(name, sizeof name, "t_avt_%c%d", 'A' + k / 6, k % 6 + 1);
         b.x = b.y = 0;
-        region_centre(name, &b.x, &b.y);
+        cstm_region_centre(kAvatarLayout, name, &b.x, &b.y);
         aet_obj_setup_segment_loop(kAvatarLayout, 0, &b.slot[1].obj, "item_none", "on_st", nullptr, nullptr, nullptr, 19.0f);
         aet_obj_setup_comp(kAvatarLayout, 0, &b.slot[2].obj, "sp_icon", 19.0f);
         aet_obj_setup_comp(kAvatarLayout, 0, &b.slot[3].obj, "info_new_item", 19.0f);
@@ -99,7 +88,7 @@ void CustomizeSubModeAvatar::begin(CustomizeSubImpl& sub) {
         char name[16];
         std::snprintf(name, sizeof name, "t_sample_%d", k + 1);
         sample_x[k] = sample_y[k] = 0;
-        region_centre(name, &sample_x[k], &sample_y[k]);
+        cstm_region_centre(kAvatarLayout, name, &sample_x[k], &sample_y[k]);
         AetSlot& s = sample_buttons[k];
         aet_obj_setup_segment_loop(kAvatarLayout, 0, &s.obj, "btn_vo_sample", "on", nullptr, nullptr, nullptr, 19.0f);
         set_loop(s.obj, true);

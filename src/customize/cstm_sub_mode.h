@@ -21,30 +21,34 @@ public:
     virtual void draw(CustomizeSubImpl&) {}
 };
 
-// Main mode 0: the six menu buttons mirrored, covers over the items that cannot be chosen.
-class CustomizeSubModeMenu : public CustomizeSubModeBase {
+// A sub mode's slot table: N slots set up from its rows at `begin`.
+template <int N>
+class CustomizeSubModeSlots : public CustomizeSubModeBase {
 public:
-    static constexpr int kSlots = 18;
+    static constexpr int kSlots = N;
+    AetSlot slots[kSlots] = {};
+};
+
+// Main mode 0: the six menu buttons mirrored, covers over the items that cannot be chosen.
+class CustomizeSubModeMenu : public CustomizeSubModeSlots<18> {
+public:
     void begin(CustomizeSubImpl& sub) override;
     void update(CustomizeSubImpl& sub) override;
     void end(CustomizeSubImpl& sub) override;
     void draw(CustomizeSubImpl& sub) override;
-    AetSlot slots[kSlots] = {};
 };
 
 // Main mode 1: the equipped robot's chart and, when the cursor item would change it, the
 // candidate's; the weight gauge with capacity, over-weight warning and mobility penalty;
 // the set bonuses; the fitted chips with the over-capacity alert; OK and cancel.
-class CustomizeSubModeRobot : public CustomizeSubModeBase {
+class CustomizeSubModeRobot : public CustomizeSubModeSlots<13> {
 public:
-    static constexpr int kSlots = 13;
     void begin(CustomizeSubImpl& sub) override;
     void update(CustomizeSubImpl& sub) override;
     void end(CustomizeSubImpl& sub) override;
     void draw(CustomizeSubImpl& sub) override;
     // Whether the candidate's chart is drawn (the cursor item differs from the equipment).
     bool candidate_differs(const CustomizeSubImpl& sub) const;
-    AetSlot slots[kSlots] = {};
     ParamSheet equipped, candidate;
     CustomizeSubCategorySelect category;
     bool first = true;
@@ -60,14 +64,12 @@ CstmWeightGauge cstm_weight_gauge(const ParamSheet& s);
 // Main mode 2: the chip development panel (developing chip with its progress, two
 // reserved chips, a plate of the developing chip, two effect flashes), done and the
 // open/close tab.
-class CustomizeSubModeShop : public CustomizeSubModeBase {
+class CustomizeSubModeShop : public CustomizeSubModeSlots<7> {
 public:
-    static constexpr int kSlots = 7;
     void begin(CustomizeSubImpl& sub) override;
     void update(CustomizeSubImpl& sub) override;
     void end(CustomizeSubImpl& sub) override;
     void draw(CustomizeSubImpl& sub) override;
-    AetSlot slots[kSlots] = {};
     AetSlot chip_plate = {};
     float plate_x = 0, plate_y = 0;
     bool plate_content = false;
@@ -77,14 +79,12 @@ public:
 
 // Main mode 6: OK, cancel and the dimmed OK, and the 3D model of the chip under the
 // main cursor (holding the chip models' object set while it lives).
-class CustomizeSubModeChip : public CustomizeSubModeBase {
+class CustomizeSubModeChip : public CustomizeSubModeSlots<5> {
 public:
-    static constexpr int kSlots = 5;
     void begin(CustomizeSubImpl& sub) override;
     void update(CustomizeSubImpl& sub) override;
     void end(CustomizeSubImpl& sub) override;
     void draw(CustomizeSubImpl& sub) override;
-    AetSlot slots[kSlots] = {};
     bool objset_held = false;
 };
 
@@ -96,14 +96,12 @@ struct PaintButton {
     float x = 0, y = 0;
     bool owned = false;
 };
-class CustomizeSubModePaint : public CustomizeSubModeBase {
+class CustomizeSubModePaint : public CustomizeSubModeSlots<46> {
 public:
-    static constexpr int kSlots = 46;
     void begin(CustomizeSubImpl& sub) override;
     void update(CustomizeSubImpl& sub) override;
     void end(CustomizeSubImpl& sub) override;
     void draw(CustomizeSubImpl& sub) override;
-    AetSlot slots[kSlots] = {};
     PaintButton colour_buttons[36], emblem_colour_buttons[18];
     EmblemItems emblem_preview, cursor_pair, position_pairs[3], button_pairs[36];
     bool first = true;
@@ -116,14 +114,12 @@ struct AvatarButton {
     float x = 0, y = 0;
     bool owned = false;
 };
-class CustomizeSubModeAvatar : public CustomizeSubModeBase {
+class CustomizeSubModeAvatar : public CustomizeSubModeSlots<25> {
 public:
-    static constexpr int kSlots = 25;
     void begin(CustomizeSubImpl& sub) override;
     void update(CustomizeSubImpl& sub) override;
     void end(CustomizeSubImpl& sub) override;
     void draw(CustomizeSubImpl& sub) override;
-    AetSlot slots[kSlots] = {};
     AvatarButton item_buttons[24];
     AetSlot sample_buttons[6] = {};
     float sample_x[6] = {}, sample_y[6] = {};
@@ -137,15 +133,13 @@ struct TokenButton {
     AetSlot button = {}, dim = {}, sold_out = {}, period = {}, band = {};
     float x = 0, y = 0;
 };
-class CustomizeSubModeToken : public CustomizeSubModeBase {
+class CustomizeSubModeToken : public CustomizeSubModeSlots<37> {
 public:
-    static constexpr int kSlots = 37;
     void begin(CustomizeSubImpl& sub) override;
     void update(CustomizeSubImpl& sub) override;
     void end(CustomizeSubImpl& sub) override;
     void draw(CustomizeSubImpl& sub) override;
     void bind_box_avatar(AetSlot& win, int featured_index, uint16_t item);
-    AetSlot slots[kSlots] = {};
     AetSlot param_rows[4] = {};
     TokenButton shop_buttons[6];
     ParamSheet sheets[2];

@@ -66,17 +66,6 @@ void page_text(AetSlot& s, int count, int top, int n) {
     aet_node_set_callback("page_DM", &s.obj, cstm_node_page, uint32_t(pages) << 16 | uint32_t(page & 0xFFFF));
 }
 
-bool region_centre(uint32_t layout, const char* name, float* x, float* y) {
-    const AetScene* scene = aet_find_scene(layout);
-    const AetLayer* regions = scene ? aet_find_comp(aet_root_comp(scene), "region") : nullptr;
-    const AetLayer* found = regions ? aet_layer_find(regions, name) : nullptr;
-    AetRegion g;
-    if (!found || !aet_region_from_layer(found, &g) || g.kind != 0) return false;
-    *x = float(int(g.v[0] + g.v[2] * 0.5f));
-    *y = float(int(g.v[1] + g.v[3] * 0.5f));
-    return true;
-}
-
 uintptr_t item_row(uint32_t id) { return reinterpret_cast<uintptr_t>(id >= 1 && id <= 18526 ? cstm_get_item(id) : nullptr); }
 
 }  // namespace
@@ -101,7 +90,7 @@ void CustomizeSubModePaint::begin(CustomizeSubImpl& sub) {
         char name[16];
         std::snprintf(name, sizeof name, "t_color_%c%d", 'A' + k / 6, k % 6 + 1);
         b.x = b.y = 0;
-        region_centre(kPaintLayout, name, &b.x, &b.y);
+        cstm_region_centre(kPaintLayout, name, &b.x, &b.y);
         aet_obj_setup_segment_loop(kPaintLayout, 0, &b.slot[0].obj, "btn_color", "on_sta", nullptr, nullptr, nullptr, 19.0f);
         aet_obj_setup_segment_loop(kPaintLayout, 0, &b.slot[1].obj, "btn_emblem_none", "on_sta", nullptr, nullptr, nullptr, 19.0f);
         aet_obj_setup_comp(kPaintLayout, 0, &b.slot[2].obj, "info_new_color", 19.0f);
@@ -116,7 +105,7 @@ void CustomizeSubModePaint::begin(CustomizeSubImpl& sub) {
         char name[20];
         std::snprintf(name, sizeof name, "t_em_color_A%d", k + 1);
         b.x = b.y = 0;
-        region_centre(kPaintLayout, name, &b.x, &b.y);
+        cstm_region_centre(kPaintLayout, name, &b.x, &b.y);
         aet_obj_setup_segment_loop(kPaintLayout, 0, &b.slot[0].obj, "btn_emblem_color", "on_sta", nullptr, nullptr, nullptr, 19.0f);
         set_loop(b.slot[0].obj, true);
         place(&b.slot[0].obj, b.x, b.y);

@@ -12,6 +12,7 @@
 #include "customize/cstm_table.h"
 #include "customize/cstm_task.h"
 #include "customize/custom_data.h"
+#include "customize/cstm_sub_slots.h"
 #include "customize/item_work.h"
 #include "customize/shop.h"
 #include "base/bytes.h"
@@ -20,8 +21,8 @@
 
 using namespace cstm_list_util;
 
-bool cstm_list_region_centre(const char* name, float* x, float* y) {
-    const AetScene* scene = aet_find_scene(kLayout);
+bool cstm_region_centre(uint32_t layout, const char* name, float* x, float* y) {
+    const AetScene* scene = aet_find_scene(layout);
     const AetLayer* regions = scene && name ? aet_find_comp(aet_root_comp(scene), "region") : nullptr;
     const AetLayer* found = regions ? aet_layer_find(regions, name) : nullptr;
     AetRegion g;
@@ -30,6 +31,8 @@ bool cstm_list_region_centre(const char* name, float* x, float* y) {
     *y = float(int(g.v[1] + g.v[3] * 0.5f));
     return true;
 }
+
+bool cstm_list_region_centre(const char* name, float* x, float* y) { return cstm_region_centre(kLayout, name, x, y); }
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Slot steps the sub-monitor's modes share: a slot's step word, its depth, looping and
 // centred placement, and the buttons' usual segment plays.
 #pragma once
+#include <cstdint>
+
 #include "ui2d/aet_obj.h"
 
 namespace cstm_sub_slots {
@@ -59,3 +61,7 @@ inline void unhighlight(AetSlot& s, const char* on) {
 }
 
 }  // namespace cstm_sub_slots
+
+// The centre of region node `name` of a layout's "region" composition, truncated to whole
+// pixels; false (and the outputs untouched) when the layout lacks it.
+bool cstm_region_centre(uint32_t layout, const char* name, float* x, float* y);

@@ -67,16 +67,6 @@ void setup_loop(AetSlot& s, const char* comp, const char* start, const char* end
     aet_obj_setup_segment_loop(kTokenLayout, 0, &s.obj, comp, start, end, nullptr, nullptr, depth);
     set_loop(s.obj, true);
 }
-bool region_centre(const char* name, float* x, float* y) {
-    const AetScene* scene = aet_find_scene(kTokenLayout);
-    const AetLayer* regions = scene ? aet_find_comp(aet_root_comp(scene), "region") : nullptr;
-    const AetLayer* found = regions ? aet_layer_find(regions, name) : nullptr;
-    AetRegion g;
-    if (!found || !aet_region_from_layer(found, &g) || g.kind != 0) return false;
-    *x = float(int(g.v[0] + g.v[2] * 0.5f));
-    *y = float(int(g.v[1] + g.v[3] * 0.5f));
-    return true;
-}
 bool draw_nothing(SprDraw*, uintptr_t) { return true; }
 uintptr_t text(const char* t) { return reinterpret_cast<uintptr_t>(t); }
 
@@ -163,7 +153,7 @@ void CustomizeSubModeToken::begin(CustomizeSubImpl& sub) {
         char name[12];
         std::snprintf(name, sizeof name, "t_btn_%02d", k + 1);
         b.x = b.y = 0;
-        region_centre(name, &b.x, &b.y);
+        cstm_region_centre(kTokenLayout, name, &b.x, &b.y);
         for (AetSlot* s : {&b.dim, &b.period, &b.band}) {
             const char* comp = s == &b.dim ? "btn_shop_black" : s == &b.period ? "btn_period" : "btn_pane_obi";
             aet_obj_setup_segment_loop(kTokenLayout, 0, &s->obj, comp, "in", "on", nullptr, nullptr, 19.0f);

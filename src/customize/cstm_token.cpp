@@ -379,7 +379,9 @@ void cstm_exwin_update(CstmExchangeWindow* win, CustomizeTaskWork& w) {
 
 namespace cstm {
 
-CustomizeModeToken::~CustomizeModeToken() {
+CustomizeModeToken::~CustomizeModeToken() { release(); }
+
+void CustomizeModeToken::release() {
     cstm_exwin_end(&window);
     for (TouchRegion*& r : cells) touch_region_destroy(&r);
     for (TouchRegion*& r : tabs) touch_region_destroy(&r);
@@ -501,9 +503,7 @@ void CustomizeModeToken::begin(CustomizeTaskWork& w) {
     }
     for (int i = 0; i < 7; ++i) region_make(&buttons[i], kTokenLayout, kButtons[i], kHidden);
     region_make(&leave_region, CSTM_LAYOUT_DECIDE, "t_01", kHidden);
-    snd_stop_cues_and_streams(true);
-    snd_play_voice_exclusive(kTokenVoice);
-    w.shared.voice_time = float(adx_get_voice_length(kTokenVoice));
+    cstm_play_mode_voice(w, kTokenVoice);
 }
 
 bool CustomizeModeToken::update(CustomizeTaskWork& w) {
@@ -651,12 +651,7 @@ void CustomizeModeToken::end(CustomizeTaskWork& w) {
     entries.clear();
     count = 0;
     w.shared.token = CstmTokenShared{};
-    cstm_exwin_end(&window);
-    for (TouchRegion*& r : cells) touch_region_destroy(&r);
-    for (TouchRegion*& r : tabs) touch_region_destroy(&r);
-    for (TouchRegion*& r : ranks) touch_region_destroy(&r);
-    for (TouchRegion*& r : buttons) touch_region_destroy(&r);
-    touch_region_destroy(&leave_region);
+    release();
     if (pdata_current().status & 0x400) pdata_current().status &= ~0x400;
     snd_stop_cues_and_streams(true);
 }

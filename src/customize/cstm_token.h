@@ -81,6 +81,8 @@ public:
     void preview(CustomizeTaskWork& w);
     int first_purchase() const;
     void flags(CustomizeTaskWork& w);
+    // The exchange window and every touch region closed (the end and the destructor).
+    void release();
 };
 
 }  // namespace cstm

@@ -492,3 +492,13 @@ bool cstm_custom_data_merge(CustomData* target, const CustomData* source) {
     cstm_custom_data_drop_unowned(target, source != nullptr);
     return true;
 }
+
+void cstm_chips_of(const CustomData& cd, uint16_t out[16]) {
+    for (int i = 0; i < 16; ++i) out[i] = cd_u16(cd, cdoff::CHIPS + 2 * size_t(i));
+}
+void cstm_set_chips(CustomData& cd, const uint16_t in[16]) {
+    for (int i = 0; i < 16; ++i) cd_set_u16(cd, cdoff::CHIPS + 2 * size_t(i), in[i]);
+}
+void cstm_units_of(const CustomData& cd, uint16_t out[8]) {
+    for (int i = 0; i < 8; ++i) out[i] = cd_u16(cd, cdoff::UNITS + 2 * size_t(i));
+}

@@ -60,5 +60,9 @@ bool cstm_custom_data_merge(CustomData* target, const CustomData* source);
 
 // Packs a 16-entry chip list from the front keeping only chip rows; the number removed.
 int cstm_chips_pack(uint16_t chips[16]);
+// The block's 16 chip ids and 4 x (part, colour) unit words, read and written as arrays.
+void cstm_chips_of(const CustomData& cd, uint16_t out[16]);
+void cstm_set_chips(CustomData& cd, const uint16_t in[16]);
+void cstm_units_of(const CustomData& cd, uint16_t out[8]);
 // The class-and-slot mask of an arms record (bits 0..3 classes, 4..7 slots, 8 requested).
 uint32_t cstm_arms_usage(uint32_t arms_id);

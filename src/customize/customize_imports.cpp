@@ -3,7 +3,12 @@
 
 #include "base/imports_rows.h"
 
+#include "customize/cstm_drive.h"
 #include "customize/cstm_links.h"
+#include "gamenet/net_session.h"
+#include "gamesrv/gs_server.h"
+#include "player/player.h"
+#include "stage/scene.h"
 #include "netservice/nuct.h"
 #include "netservice/nupl.h"
 
@@ -28,12 +33,20 @@ bool no_transfer(CstmTransferRequest*) { return false; }
 bool no_session_block(uint8_t*) { return false; }
 bool no_net_sets(uint8_t (*)[84]) { return false; }
 
+void game_in() { send_game_in(-1); }
+void leave_lobby() { net_leave_lobby(0, 0); }
+bool scene_load() { return load_scene_data(0); }
+void scene_free() { free_scene_data(); }
+
 }  // namespace
 
 const CstmImports& cstm_imports_defaults() {
     static const CstmImports t = {
         nupl_get_link_level, no_trades,        request_purchase, nuct_purchase_busy,
         nuct_purchase_done,  no_transfer,      no_session_block, no_net_sets,
+        cstm_drive_net_task, cstm_drive_push_local_sender, cstm_drive_pop_senders, net_connect_distributor,
+        net_is_gs_connected, game_server_working, cstm_drive_setup_complete, net_send_my_form, game_in, leave_lobby, scene_load,
+        scn_data_pending, scene_free, cstm_drive_open_battle_tasks,
     };
     return t;
 }

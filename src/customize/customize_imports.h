@@ -1,6 +1,9 @@
 // Customise's imports: the title server and the web service (the link level, the purchase
 // slot, the trade list, the session's block, the web page's material transfer and net
-// sets). They need the outside world, so they stay a boundary a test can replace. Every
+// sets), and the test drive's game session (the network task's sender stack, the
+// distributor, the game server, the lobby), its stage scene and its battle's tasks. They
+// need the outside world (sockets, the stage's files, the GL device), so they stay a
+// boundary a test can replace. Every
 // entry starts as the real client, or, where the client offers none yet (the session's block,
 // net sets), the answer of a cabinet without the service (none). No install step. Tests
 // replace the link level, the trade list, the purchase entries and the transfer request
@@ -11,6 +14,7 @@
 struct CstmTradeEntry;
 struct CstmPurchaseRequest;
 struct CstmTransferRequest;
+class AbstractNetForm;
 
 struct CstmImports {
     int (*link_level)();                                    // 0: no title-server link
@@ -21,6 +25,21 @@ struct CstmImports {
     bool (*transfer_request)(CstmTransferRequest* out);     // false: none
     bool (*session_block)(uint8_t out[288]);                // false: no session
     bool (*net_sets)(uint8_t out[4][84]);                   // false: none
+    // The test drive.
+    bool (*drive_net_task)();            // the network task is open
+    bool (*drive_push_local_sender)();   // false: refused (connected, or already on)
+    bool (*drive_pop_senders)();         // every sender above the bottom one taken off
+    bool (*drive_connect)();             // joins the distributor through the current sender
+    bool (*drive_connected)();           // connected to a game server
+    bool (*drive_game_ready)();          // the game server runs the set-up
+    bool (*drive_setup_complete)(const void* setup);  // its answers are all in the receiver
+    bool (*drive_send_form)(AbstractNetForm& form);
+    void (*drive_send_game_in)();        // this cabinet's player entry
+    void (*drive_leave_lobby)();
+    bool (*drive_scene_load)();          // starts loading the current stage's scene
+    bool (*drive_scene_pending)();       // true while it loads
+    void (*drive_scene_free)();
+    void (*drive_open_battle_tasks)();   // as children of the running task
 };
 CstmImports& cstm_imports();
 const CstmImports& cstm_imports_defaults();

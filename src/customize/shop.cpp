@@ -53,6 +53,18 @@ void mark_pending() {
     // The game-sequence overlay offers no one-update hide yet.
 }
 
+// A pending request's answer (state 0 while the session is busy with it): 1 once the
+// purchase succeeded and `apply` gave the player what it bought, else -1.
+int poll_request(CustomItemWork* w, bool (*apply)(CustomItemWork& w)) {
+    if (!w) return -1;
+    if (iw_get(*w, iwoff::REQ_STATE) == 0) {
+        mark_pending();
+        if (!cstm_imports().purchase_busy())
+            iw_set(*w, iwoff::REQ_STATE, cstm_imports().purchase_succeeded() && apply(*w) ? 1 : -1);
+    }
+    return iw_get(*w, iwoff::REQ_STATE);
+}
+
 bool send_request(uint16_t item, uint8_t counter, uint8_t units) {
     // The save slot's identity: card id and the card's load time (low and high words).
     const PlayerData& pd = pdata_current();
@@ -183,18 +195,7 @@ bool cstm_shop_request(CustomItemWork* w, uint32_t id) {
 }
 
 int cstm_shop_poll(CustomItemWork* w) {
-    if (!w) return -1;
-    if (iw_get(*w, iwoff::REQ_STATE) == 0) {
-        mark_pending();
-        if (!(cstm_imports().purchase_busy())) {
-            int state = -1;
-            if (cstm_imports().purchase_succeeded() &&
-                cstm_shop_apply(w, uint32_t(iw_get(*w, iwoff::REQ_ITEM))) > 0)
-                state = 1;
-            iw_set(*w, iwoff::REQ_STATE, state);
-        }
-    }
-    return iw_get(*w, iwoff::REQ_STATE);
+    return poll_request(w, [](CustomItemWork& w) { return cstm_shop_apply(&w, uint32_t(iw_get(w, iwoff::REQ_ITEM))) > 0; });
 }
 
 int cstm_shop_apply(CustomItemWork* w, uint32_t id) {
@@ -398,11 +399,10 @@ int cstm_exchange_take(CustomItemWork* w, CstmExchangeResult* result, int index,
     return settled;
 }
 
-bool cstm_exchange_available(int index, bool check_points, bool need_link, bool use_allowance) {
-    if (cstm_exchange_type(index) != 4) return false;
-    const int value = g_list[index].value;
-    CstmCounterInfo info;
-    if (!counter_info(value, &info)) return false;
+namespace {
+// How many more of counter `value` the player may take: up to its cap, and within the
+// card's allowance for it when `use_allowance` (an allowance of -1 sets no limit).
+int exchange_room(int value, bool use_allowance) {
     PlayerStats st;
     pdata_get_stats(st);
     int room = std::max(0, cstm_counter_cap(value) - counter_of(st, value));
@@ -410,6 +410,16 @@ bool cstm_exchange_available(int index, bool check_points, bool need_link, bool 
         const int allow = pdata_counter_allowance(value);
         if (allow != -1) room = std::min(room, std::max(allow, 0));
     }
+    return room;
+}
+}  // namespace
+
+bool cstm_exchange_available(int index, bool check_points, bool need_link, bool use_allowance) {
+    if (cstm_exchange_type(index) != 4) return false;
+    const int value = g_list[index].value;
+    CstmCounterInfo info;
+    if (!counter_info(value, &info)) return false;
+    const int room = exchange_room(value, use_allowance);
     if (room < 1 || info.points_price < 1) return false;
     if (check_points && float(info.points_price) > pdata_get_game_points()) return false;
     if (need_link && !(cstm_imports().link_level() > 0)) return false;
@@ -419,13 +429,7 @@ bool cstm_exchange_available(int index, bool check_points, bool need_link, bool 
 int cstm_exchange_max_count(int index, bool check_points, bool need_link, bool use_allowance) {
     if (!cstm_exchange_available(index, check_points, need_link, use_allowance)) return 0;
     const int value = g_list[index].value;
-    PlayerStats st;
-    pdata_get_stats(st);
-    int room = std::max(0, cstm_counter_cap(value) - counter_of(st, value));
-    if (use_allowance) {
-        const int allow = pdata_counter_allowance(value);
-        if (allow != -1) room = std::min(room, std::max(allow, 0));
-    }
+    int room = exchange_room(value, use_allowance);
     if (check_points) {
         const float units = pdata_get_game_points() / float(cstm_exchange_points_price(index));
         room = std::min(room, units >= float(room) ? room : units > 0 ? int(units) : 0);
@@ -451,23 +455,14 @@ bool cstm_exchange_request(CustomItemWork* w, int index, int count) {
 }
 
 int cstm_exchange_poll(CustomItemWork* w) {
-    if (!w) return -1;
-    if (iw_get(*w, iwoff::REQ_STATE) == 0) {
-        mark_pending();
-        if (!(cstm_imports().purchase_busy())) {
-            int state = -1;
-            if (cstm_imports().purchase_succeeded()) {
-                const int index = iw_get(*w, iwoff::EXCH_INDEX);
-                const int count = std::clamp(iw_get(*w, iwoff::EXCH_COUNT), 0, 255);
-                bool any = false;
-                for (int u = 0; u < count; ++u)
-                    if (cstm_exchange_apply(index) > 0) any = true;
-                if (any) state = 1;
-            }
-            iw_set(*w, iwoff::REQ_STATE, state);
-        }
-    }
-    return iw_get(*w, iwoff::REQ_STATE);
+    return poll_request(w, [](CustomItemWork& w) {
+        const int index = iw_get(w, iwoff::EXCH_INDEX);
+        const int count = std::clamp(iw_get(w, iwoff::EXCH_COUNT), 0, 255);
+        bool any = false;
+        for (int u = 0; u < count; ++u)
+            if (cstm_exchange_apply(index) > 0) any = true;
+        return any;
+    });
 }
 
 int cstm_exchange_apply(int index) {

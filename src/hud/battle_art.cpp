@@ -70,6 +70,25 @@ AetWLayer comp_layer(const std::string& name, int comp, float end) {
     return l;
 }
 
+// A scene of the battle art: its name, length in frames, size and pictures.
+AetWScene art_scene(const char* name, float end, float w, float h, std::vector<AetWPicture> pictures) {
+    AetWScene s;
+    s.name = name;
+    s.end = end;
+    s.width = int32_t(w);
+    s.height = int32_t(h);
+    s.pictures = std::move(pictures);
+    return s;
+}
+
+// A layer held still with its anchor (ax, ay) at (x, y).
+void hold(AetWLayer& l, float ax, float ay, float x, float y) {
+    l.keys.anchor_x = AetWTrack::constant(ax);
+    l.keys.anchor_y = AetWTrack::constant(ay);
+    l.keys.pos_x = AetWTrack::constant(x);
+    l.keys.pos_y = AetWTrack::constant(y);
+}
+
 // A linear track from a to b over [t0, t1].
 AetWTrack ramp(float t0, float a, float t1, float b) {
     const float slope = (b - a) / (t1 - t0);
@@ -108,17 +127,6 @@ AetWComp wipe_comp(int picture_index, int axis) {
     return AetWComp{{cover, uncover}};
 }
 
-AetWScene empty_scene(size_t index) {
-    AetWScene pad;
-    pad.name = "unused_" + std::to_string(index);
-    pad.comps = {AetWComp{}};
-    return pad;
-}
-
-void place(std::vector<AetWScene>& scenes, size_t index, AetWScene scene) {
-    while (scenes.size() <= index) scenes.push_back(empty_scene(scenes.size()));
-    scenes[index] = std::move(scene);
-}
 }  // namespace
 
 void battle_art_add_sprites(SprWriteBank& bank) {
@@ -187,12 +195,8 @@ bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
 }
 
 AetWScene battle_art_wipe_scene() {
-    AetWScene s;
-    s.name = "wipe";
-    s.end = kWipeEndFrame + 1;
-    s.width = int32_t(kBattleArtWidth);
-    s.height = int32_t(kBattleArtHeight);
-    s.pictures = {picture(P_WIPE01), picture(P_KIRIKAE), picture(P_KIRIKAE_CUST)};
+    AetWScene s = art_scene("wipe", kWipeEndFrame + 1, kBattleArtWidth, kBattleArtHeight,
+                            {picture(P_WIPE01), picture(P_KIRIKAE), picture(P_KIRIKAE_CUST)});
     s.comps = {wipe_comp(0, 0), wipe_comp(1, 1), wipe_comp(2, 2)};
     AetWComp root;
     const char* names[] = {"wipe01", "kirikae", "kirikae_cust"};
@@ -206,14 +210,9 @@ AetWScene battle_art_wipe_scene() {
 }
 
 AetWScene battle_art_cursor_scene() {
-    AetWScene s;
-    s.name = "touch_cursor";
-    s.end = 21;
-    s.width = s.height = 64;
-    s.pictures = {picture(P_CURSOR)};
+    AetWScene s = art_scene("touch_cursor", 21, 64, 64, {picture(P_CURSOR)});
     AetWLayer ring = pic_layer("ring", 0, 0, 21);
-    ring.keys.anchor_x = ring.keys.anchor_y = AetWTrack::constant(16);
-    ring.keys.pos_x = ring.keys.pos_y = AetWTrack::constant(32);
+    hold(ring, 16, 16, 32, 32);
     ring.keys.scale_x = ring.keys.scale_y = ramp(0, 0.5f, 20, 2.0f);
     ring.keys.opacity = ramp(0, 1, 20, 0);
     s.comps = {AetWComp{{ring}}};
@@ -221,12 +220,7 @@ AetWScene battle_art_cursor_scene() {
 }
 
 AetWScene battle_art_wait_scene() {
-    AetWScene s;
-    s.name = "wait_entry";
-    s.end = 60;
-    s.width = int32_t(kBattleArtWidth);
-    s.height = int32_t(kBattleArtHeight);
-    s.pictures = {picture(P_PANEL)};
+    AetWScene s = art_scene("wait_entry", 60, kBattleArtWidth, kBattleArtHeight, {picture(P_PANEL)});
     struct Row {
         const char* comp;
         std::vector<const char*> nodes;
@@ -239,19 +233,14 @@ AetWScene battle_art_wait_scene() {
     for (const Row& r : rows) {
         AetWComp c;
         AetWLayer panel = pic_layer("panel", 0, 0, 60);
-        panel.keys.anchor_x = AetWTrack::constant(64);
-        panel.keys.anchor_y = AetWTrack::constant(16);
-        panel.keys.pos_x = AetWTrack::constant(kBattleArtWidth / 2);
-        panel.keys.pos_y = AetWTrack::constant(kBattleArtHeight / 2);
+        hold(panel, 64, 16, kBattleArtWidth / 2, kBattleArtHeight / 2);
         panel.keys.scale_x = AetWTrack::constant(3);
         panel.keys.scale_y = AetWTrack::constant(2);
         c.layers.push_back(panel);
         for (size_t i = 0; i < r.nodes.size(); ++i) {
             AetWLayer n = pic_layer(r.nodes[i], 0, 0, 60);
-            n.keys.anchor_x = AetWTrack::constant(64);
-            n.keys.anchor_y = AetWTrack::constant(16);
-            n.keys.pos_x = AetWTrack::constant(kBattleArtWidth / 2 + (float(i) - 0.5f * float(r.nodes.size() - 1)) * 160);
-            n.keys.pos_y = AetWTrack::constant(kBattleArtHeight / 2);
+            hold(n, 64, 16, kBattleArtWidth / 2 + (float(i) - 0.5f * float(r.nodes.size() - 1)) * 160,
+                 kBattleArtHeight / 2);
             c.layers.push_back(n);
         }
         root.layers.push_back(comp_layer(r.comp, int(s.comps.size()), 60));
@@ -262,19 +251,13 @@ AetWScene battle_art_wait_scene() {
 }
 
 AetWScene battle_art_logo_scene() {
-    AetWScene s;
-    s.name = "logo";
-    s.end = kLogoFrames;
-    s.width = int32_t(kBattleArtWidth);
-    s.height = int32_t(kBattleArtHeight);
-    s.pictures = {picture(P_ZARN), picture(P_DV9), picture(P_FONT)};
+    AetWScene s = art_scene("logo", kLogoFrames, kBattleArtWidth, kBattleArtHeight,
+                            {picture(P_ZARN), picture(P_DV9), picture(P_FONT)});
     AetWComp root;
     const char* names[] = {"zarn", "dv9", "font"};
     for (int i = 0; i < 3; ++i) {
         AetWLayer l = pic_layer("logo", i, 0, kLogoFrames);
-        l.keys.anchor_x = l.keys.anchor_y = AetWTrack::constant(32);
-        l.keys.pos_x = AetWTrack::constant(kBattleArtWidth / 2);
-        l.keys.pos_y = AetWTrack::constant(kBattleArtHeight / 2);
+        hold(l, 32, 32, kBattleArtWidth / 2, kBattleArtHeight / 2);
         l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(4);
         l.keys.opacity = AetWTrack{{0, 0, 1.0f / 15, 15, 1, 0, 75, 1, 0, kLogoFrames - 1, 0, -1.0f / 14}};
         s.comps.push_back(AetWComp{{l}});
@@ -311,13 +294,9 @@ AetWLayer box_layer(const char* name, const GaugeBox& b, float x, float y, float
 }  // namespace
 
 AetWScene battle_art_gauge_scene() {
-    AetWScene s;
-    s.name = "gauge";
-    s.end = 100;
-    s.width = int32_t(kGaugeArtWidth);
-    s.height = int32_t(kGaugeArtHeight);
     // Pictures 0..2 are the two team bars and the strip; 3.. the gauge cells in their order.
-    s.pictures = {picture(P_PANEL), picture(P_WIPE01), picture(P_KIRIKAE_CUST)};
+    AetWScene s = art_scene("gauge", 100, kGaugeArtWidth, kGaugeArtHeight,
+                            {picture(P_PANEL), picture(P_WIPE01), picture(P_KIRIKAE_CUST)});
     for (int i = P_TRAIL; i <= P_YELLOW; ++i) s.pictures.push_back(picture(i));
     AetWComp root;
     // A dark strip behind the bars and the clock (same-priority sprites drawn earlier end up
@@ -447,14 +426,14 @@ AetWScene battle_art_gauge_scene() {
 }
 
 std::vector<AetWScene> battle_art_common_bank(std::vector<AetWScene> scenes) {
-    for (int index : kBattleArtGaugeScenes) place(scenes, index, battle_art_gauge_scene());
-    place(scenes, kBattleArtCursorScene, battle_art_cursor_scene());
-    place(scenes, kBattleArtWipeScene, battle_art_wipe_scene());
-    place(scenes, kBattleArtWaitScene, battle_art_wait_scene());
+    for (int index : kBattleArtGaugeScenes) aet_w_place(scenes, index, battle_art_gauge_scene());
+    aet_w_place(scenes, kBattleArtCursorScene, battle_art_cursor_scene());
+    aet_w_place(scenes, kBattleArtWipeScene, battle_art_wipe_scene());
+    aet_w_place(scenes, kBattleArtWaitScene, battle_art_wait_scene());
     return scenes;
 }
 
 std::vector<AetWScene> battle_art_logo_bank(std::vector<AetWScene> scenes) {
-    place(scenes, 0, battle_art_logo_scene());
+    aet_w_place(scenes, 0, battle_art_logo_scene());
     return scenes;
 }

@@ -321,17 +321,6 @@ AetWScene solo_scene() {
     return s.done();
 }
 
-AetWScene empty_scene(size_t index) {
-    AetWScene pad;
-    pad.name = "unused_" + std::to_string(index);
-    pad.comps = {AetWComp{}};
-    return pad;
-}
-
-void place(std::vector<AetWScene>& scenes, size_t index, AetWScene scene) {
-    while (scenes.size() <= index) scenes.push_back(empty_scene(scenes.size()));
-    scenes[index] = std::move(scene);
-}
 }  // namespace
 
 void feed_art_add_sprites(SprWriteBank& bank) {
@@ -350,10 +339,10 @@ void feed_art_add_sprites(SprWriteBank& bank) {
 const std::vector<FeedArtEndWord>& feed_art_end_words() { return kEndWords; }
 
 std::vector<AetWScene> feed_art_layout_bank(std::vector<AetWScene> scenes) {
-    place(scenes, 2, feed_scene());
-    place(scenes, 3, banner_info_scene());
-    place(scenes, 14, announce_scene());
-    place(scenes, 19, radio_scene());
-    place(scenes, 47, solo_scene());
+    aet_w_place(scenes, 2, feed_scene());
+    aet_w_place(scenes, 3, banner_info_scene());
+    aet_w_place(scenes, 14, announce_scene());
+    aet_w_place(scenes, 19, radio_scene());
+    aet_w_place(scenes, 47, solo_scene());
     return scenes;
 }

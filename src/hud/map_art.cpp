@@ -476,20 +476,10 @@ AetWScene map_art_brief_scene() {
 }
 
 std::vector<AetWScene> map_art_layout_bank(std::vector<AetWScene> scenes) {
-    while (scenes.size() < size_t(kMapArtLayoutScene)) {
-        AetWScene pad;
-        pad.name = "unused_" + std::to_string(scenes.size());
-        pad.comps = {AetWComp{}};
-        scenes.push_back(pad);
-    }
+    aet_w_pad(scenes, size_t(kMapArtLayoutScene));
     scenes.resize(size_t(kMapArtLayoutScene));
     scenes.push_back(map_art_layout_scene());
-    while (scenes.size() < size_t(kMapArtBriefScene)) {
-        AetWScene pad;
-        pad.name = "unused_" + std::to_string(scenes.size());
-        pad.comps = {AetWComp{}};
-        scenes.push_back(pad);
-    }
+    aet_w_pad(scenes, size_t(kMapArtBriefScene));
     scenes.push_back(map_art_brief_scene());
     return scenes;
 }

@@ -293,12 +293,7 @@ void overlay_art_add_text_cell(SprWriteBank& bank) {
 }
 
 std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
-    while (scenes.size() < 78) {  // 17, 40, 41, 44, 59, 62, 63, 72, 73, 77 must be free (the map art ends at 16)
-        AetWScene pad;
-        pad.name = "unused_" + std::to_string(scenes.size());
-        pad.comps = {AetWComp{}};
-        scenes.push_back(pad);
-    }
+    aet_w_pad(scenes, 78);  // 17, 40, 41, 44, 59, 62, 63, 72, 73, 77 must be free (the map art ends at 16)
     scenes[17] = credit_scene();
     scenes[41] = menu_scene();
     scenes[44] = window_scene();

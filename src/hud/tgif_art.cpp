@@ -352,33 +352,12 @@ AetWScene cockpit_markers_scene() {
     return b.done("cockpit_markers");
 }
 
-AetWScene empty_scene(size_t index) {
-    AetWScene pad;
-    pad.name = "unused_" + std::to_string(index);
-    pad.comps = {AetWComp{}};
-    return pad;
-}
-
-void place(std::vector<AetWScene>& scenes, size_t index, AetWScene scene) {
-    while (scenes.size() <= index) scenes.push_back(empty_scene(scenes.size()));
-    scenes[index] = std::move(scene);
-}
 }  // namespace
 
 void tgif_art_add_sprites(SprWriteBank& bank) {
-    constexpr uint32_t kCellPx = 32;
-    const uint32_t w = kCellPx * uint32_t(kCellCount), h = kCellPx;
-    std::vector<uint32_t> px(size_t(w) * h, 0);
-    for (int c = 0; c < kCellCount; ++c)
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < kCellPx; ++x) px[size_t(y) * w + uint32_t(c) * kCellPx + x] = kCells[c].colour;
-    TexsetTexture t;
-    t.levels.push_back(spr_rgba_level(w, h, px));
-    const int tex = int(bank.textures.size());
-    bank.textures.push_back(t);
-    bank.texture_names.push_back("hud_tgif_art");
-    for (int c = 0; c < kCellCount; ++c)
-        bank.sprites.push_back({kCells[c].name, tex, float(kCellPx * uint32_t(c) + 8), 8, 16, 16});
+    std::vector<const char*> names;
+    for (const Cell& c : kCells) names.push_back(c.name);
+    spr_w_add_cells(bank, "hud_tgif_art", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
 }
 
 namespace {
@@ -481,21 +460,21 @@ void tgif_art_add_sight_sprites(SprWriteBank& bank) {
 }
 
 std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {
-    place(scenes, 5, cockpit_status_scene());
-    place(scenes, 6, cockpit_prompt_scene());
-    place(scenes, 8, cockpit_machine_scene());
-    place(scenes, 9, weapon_panel_scene());
-    place(scenes, 42, cockpit_warp_scene());
-    place(scenes, 50, cockpit_defeat_scene());
-    place(scenes, 102, cockpit_special_scene());
-    place(scenes, 15, sight_scene());
-    place(scenes, 24, gauge_scene());
-    place(scenes, 27, cockpit_markers_scene());
-    place(scenes, 33, sight_std_scene());
-    place(scenes, 53, labels_scene());
-    place(scenes, 54, label_scene("tgif_base", {"base"}));
-    place(scenes, 61, info_window_scene());
-    place(scenes, 55, objective_scene());
-    place(scenes, 119, np_scene());
+    aet_w_place(scenes, 5, cockpit_status_scene());
+    aet_w_place(scenes, 6, cockpit_prompt_scene());
+    aet_w_place(scenes, 8, cockpit_machine_scene());
+    aet_w_place(scenes, 9, weapon_panel_scene());
+    aet_w_place(scenes, 42, cockpit_warp_scene());
+    aet_w_place(scenes, 50, cockpit_defeat_scene());
+    aet_w_place(scenes, 102, cockpit_special_scene());
+    aet_w_place(scenes, 15, sight_scene());
+    aet_w_place(scenes, 24, gauge_scene());
+    aet_w_place(scenes, 27, cockpit_markers_scene());
+    aet_w_place(scenes, 33, sight_std_scene());
+    aet_w_place(scenes, 53, labels_scene());
+    aet_w_place(scenes, 54, label_scene("tgif_base", {"base"}));
+    aet_w_place(scenes, 61, info_window_scene());
+    aet_w_place(scenes, 55, objective_scene());
+    aet_w_place(scenes, 119, np_scene());
     return scenes;
 }

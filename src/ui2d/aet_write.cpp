@@ -244,6 +244,22 @@ std::vector<AetWScene> aet_demo_scenes() {
     return {s, a};
 }
 
+AetWScene aet_w_unused_scene(size_t index) {
+    AetWScene pad;
+    pad.name = "unused_" + std::to_string(index);
+    pad.comps = {AetWComp{}};
+    return pad;
+}
+
+void aet_w_pad(std::vector<AetWScene>& scenes, size_t count) {
+    while (scenes.size() < count) scenes.push_back(aet_w_unused_scene(scenes.size()));
+}
+
+void aet_w_place(std::vector<AetWScene>& scenes, size_t index, AetWScene scene) {
+    aet_w_pad(scenes, index + 1);
+    scenes[index] = std::move(scene);
+}
+
 AetWLayer aet_w_rect(const std::string& name, int pic, float x, float y, float w, float h) {
     AetWLayer l;
     l.name = name;

@@ -51,6 +51,13 @@ struct AetWScene {
 
 std::vector<uint8_t> aet_write(const std::vector<AetWScene>& scenes);
 
+// A free index of a layout bank: an empty scene named "unused_<index>". `aet_w_pad` fills
+// the bank with them up to `count` scenes; `aet_w_place` puts a scene at `index`, padding
+// before it.
+AetWScene aet_w_unused_scene(size_t index);
+void aet_w_pad(std::vector<AetWScene>& scenes, size_t count);
+void aet_w_place(std::vector<AetWScene>& scenes, size_t index, AetWScene scene);
+
 // A layer showing a 16 x 16 picture stretched over (x, y, w, h), for the demo art.
 AetWLayer aet_w_rect(const std::string& name, int pic, float x, float y, float w, float h);
 

@@ -509,6 +509,11 @@ bool touch_enable_buttons(bool on) {
     return true;
 }
 
+bool touch_buttons_enabled() {
+    const TouchWork* w = work();
+    return w && w->buttons;
+}
+
 bool touch_restrict_groups(uint32_t groups) {
     TouchWork* w = work();
     if (!w) return false;

@@ -64,6 +64,7 @@ bool touch_region_get_motion(TouchRegion** slot, float out[3]);
 bool touch_get_position(float out[2]);
 bool touch_get_motion(float out[3]);
 bool touch_enable_buttons(bool on);
+bool touch_buttons_enabled();  // false without the touch task
 bool touch_restrict_groups(uint32_t groups);
 bool touch_suspend_default_groups();
 bool touch_group_enabled(uint32_t groups);

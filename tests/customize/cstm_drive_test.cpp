@@ -1,8 +1,9 @@
-// The test drive over a fake session: a sender stack, an in-process server that runs
-// while connected, set-up receivers, the scene and the battle's tasks, all counted. The
-// drive ended at any state (a mode switch, its time limits, the debug setting off)
-// leaves one sender, no server, no receiver, no scene, no battle task and no play, with
-// the touch buttons on again.
+// The test drive over a fake session (through customise's imports): a sender stack, an
+// in-process server that runs while connected, the scene and the battle's tasks, all
+// counted; the set-up receivers, the play, the loading screen and the touch buttons are
+// the game's own. The drive ended at any state (a mode switch, its time limits, the debug
+// setting off) leaves one sender, no server, no receiver, no scene, no loading screen, no
+// battle task and no play, with the touch buttons on again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,21 +12,25 @@
 
 #include "base/task.h"
 
+#include "base/debugflags.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "customize/cstm_drive.h"
+#include "customize/customize_imports.h"
+#include "screens/gameseq/gs_loading.h"
+#include "support/scoped_imports.h"
+#include "ui2d/touch.h"
 #include "customize/cstm_task.h"
 #include "netform/forms.h"
 
 namespace {
 
 struct FakeSession {
-    bool allowed = true;
     int senders = 1;
     bool connected = false, server = false, forms = false, pending = false;
-    int setups = 0, plays = 0, scenes = 0, loading = 0;
-    bool buttons = true;
+    int scenes = 0;
     bool can_connect = true;
     int players = 0;
-    std::vector<int> stages;
     int rule_stage = -1, rule_bots = -1, rule_respawn = -1, rule_players = -1, option_time = 0, option_close = 0;
 };
 FakeSession g;
@@ -49,41 +54,31 @@ int children_of_host() {
     return n;
 }
 
-CstmDriveLinks fake_links() {
-    CstmDriveLinks d;
-    d.enabled = [] { return g.allowed; };
-    d.net_task = [] { return true; };
+// The game session, the stage scene and the battle's tasks as the fake counts them; the
+// rest of the drive (the debug setting, the set-up receivers, the play, the touch buttons,
+// the loading screen, the stage id) is the real game's.
+void fake_session(CstmImports& im) {
+    im.drive_net_task = [] { return true; };
     // As the network task: a sender stack never changes while connected.
-    d.push_local_sender = [] {
+    im.drive_push_local_sender = [] {
         if (g.connected) return false;
         g.senders = 2;
         return true;
     };
-    d.pop_senders = [] {
+    im.drive_pop_senders = [] {
         if (g.connected || g.senders <= 1) return false;
         g.senders = 1;
         return true;
     };
-    d.setup_create = []() -> void* {
-        ++g.setups;
-        return std::malloc(16);
-    };
-    d.setup_free = [](void* p) {
-        --g.setups;
-        std::free(p);
-    };
-    d.setup_complete = [](const void*) { return g.forms; };
-    d.begin_play = [] { ++g.plays; };
-    d.end_play = [] { --g.plays; };
-    d.button_mode = [](bool on) { g.buttons = on; };
-    d.connect = [] {
+    im.drive_setup_complete = [](const void*) { return g.forms; };
+    im.drive_connect = [] {
         if (!g.can_connect || g.senders != 2) return false;
         g.connected = g.server = true;
         return true;
     };
-    d.connected = [] { return g.connected; };
-    d.game_ready = [] { return g.server; };
-    d.send_form = [](AbstractNetForm& f) {
+    im.drive_connected = [] { return g.connected; };
+    im.drive_game_ready = [] { return g.server; };
+    im.drive_send_form = [](AbstractNetForm& f) {
         if (auto* r = dynamic_cast<NetForm_GameRule*>(&f)) {
             g.rule_stage = r->stage;
             g.rule_bots = r->max_bot;
@@ -96,57 +91,60 @@ CstmDriveLinks fake_links() {
         }
         return true;
     };
-    d.rule_counts = [](int* players, int* clients) {
-        *players = 8;
-        *clients = 8;
-    };
-    d.set_stage = [](int s) { g.stages.push_back(s); };
-    d.send_game_in = [] { ++g.players; };
-    d.loading_open = [] { ++g.loading; };
-    d.loading_close = [] { --g.loading; };
-    d.scene_load = [] {
+    im.drive_send_game_in = [] { ++g.players; };
+    im.drive_scene_load = [] {
         ++g.scenes;
         return true;
     };
-    d.scene_pending = [] { return g.pending; };
-    d.scene_free = [] { --g.scenes; };
-    d.open_battle_tasks = [] {
+    im.drive_scene_pending = [] { return g.pending; };
+    im.drive_scene_free = [] { --g.scenes; };
+    im.drive_open_battle_tasks = [] {
         for (int i = 0; i < 16; ++i) open_task(32, 0x7000 + i, 0x7000 + i, 6);
     };
-    d.leave_lobby = [] { g.connected = g.server = false; };
-    return d;
+    im.drive_leave_lobby = [] { g.connected = g.server = false; };
+}
+
+void allow_drive(bool on) {
+    if (on) debug_flag_set(40);
+    else debug_flag_clear(40);
 }
 
 class CstmDriveTest : public ::testing::Test {
 protected:
+    ScopedImports<CstmImports> imports{cstm_imports()};
     CustomizeTaskWork* w = nullptr;
     void SetUp() override {
         g = FakeSession{};
         task_system_init();
+        game_flow_reset();
         TaskInfo* host = open_task(16, 0x6ff0, 0x6ff0, 1);
         host->update = host_update;
         in_host([] { open_task(16, 0x6ff1, 0x6ff1, 1); });
-        cstm_set_drive_links(fake_links());
+        touch_region_task_open();
+        run_tasks();
+        touch_enable_buttons(true);
+        fake_session(cstm_imports());
+        allow_drive(true);
         w = static_cast<CustomizeTaskWork*>(std::calloc(1, sizeof(CustomizeTaskWork)));
         w->next_mode_id = -1;
     }
     void TearDown() override {
-        cstm_set_drive_links(CstmDriveLinks{});
+        allow_drive(false);
         close_all_tasks();
         std::free(w);
     }
-    void expect_nothing_left(const char* name) {
+    void expect_nothing_left(const char* name, const cstm::CustomizeModeTest& m) {
         SCOPED_TRACE(name);
         EXPECT_EQ(g.senders, 1);
         EXPECT_FALSE(g.connected);
         EXPECT_FALSE(g.server);
-        EXPECT_EQ(g.setups, 0);
+        EXPECT_EQ(m.setup, nullptr) << "the set-up receiver is freed";
         EXPECT_EQ(g.scenes, 0);
         EXPECT_EQ(children_of_host(), 1) << "the battle's tasks are gone, the screen's own stays";
         EXPECT_TRUE(task_is_alive(0x6ff1));
-        EXPECT_EQ(g.plays, 0);
-        EXPECT_EQ(g.loading, 0);
-        EXPECT_TRUE(g.buttons);
+        EXPECT_FALSE(m.playing);
+        EXPECT_EQ(gsld_work(), nullptr) << "the loading screen is closed";
+        EXPECT_TRUE(touch_buttons_enabled());
     }
 };
 
@@ -170,7 +168,7 @@ TEST_F(CstmDriveTest, EndedAtAnyPointLeavesNothingBehind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g = FakeSession{};
-        g.allowed = c.allowed;
+        allow_drive(c.allowed);
         g.can_connect = c.can_connect;
         g.forms = c.forms;
         g.pending = c.pending;
@@ -178,7 +176,7 @@ TEST_F(CstmDriveTest, EndedAtAnyPointLeavesNothingBehind) {
         bool done = false;
         in_host([&] {
             m.begin(*w);
-            EXPECT_EQ(g.buttons, !c.allowed) << "the touch buttons are off during the drive";
+            EXPECT_EQ(touch_buttons_enabled(), !c.allowed) << "the touch buttons are off during the drive";
             for (int f = 0; f < c.frames && !done; ++f) done = m.update(*w);
         });
         EXPECT_EQ(m.state, c.want_state);
@@ -187,7 +185,7 @@ TEST_F(CstmDriveTest, EndedAtAnyPointLeavesNothingBehind) {
             EXPECT_EQ(children_of_host(), 17);
         }
         in_host([&] { m.end(*w); });
-        expect_nothing_left(c.name);
+        expect_nothing_left(c.name, m);
     }
 }
 
@@ -200,28 +198,28 @@ TEST_F(CstmDriveTest, SetUpFormsNameStageOneWithOneBot) {
     EXPECT_EQ(g.rule_stage, 1);
     EXPECT_EQ(g.rule_bots, 1);
     EXPECT_EQ(g.rule_respawn, 10);
-    EXPECT_EQ(g.rule_players, 8);
+    GameRuleRecord current;
+    make_game_rule(-1, &current, nullptr);
+    EXPECT_GT(current.max_player, 1);
+    EXPECT_EQ(g.rule_players, current.max_player) << "the current rule's player count";
     EXPECT_EQ(g.option_time, -1);
     EXPECT_EQ(g.option_close, 80);
-    EXPECT_EQ(g.stages, std::vector<int>{1});
+    EXPECT_EQ(game_flow().stage_id, 1);
     EXPECT_EQ(g.players, 1);
     m.end(*w);
 }
 
 TEST_F(CstmDriveTest, RequestedOnlyWhenTheDebugSettingAllows) {
     w->mode_id = 1;
-    g.allowed = false;
+    allow_drive(false);
     EXPECT_FALSE(cstm_test_drive_request(*w));
     EXPECT_EQ(w->next_mode_id, -1);
-    g.allowed = true;
+    allow_drive(true);
     w->next_mode_id = 0;  // another change pending
     EXPECT_FALSE(cstm_test_drive_request(*w));
     w->next_mode_id = -1;
     EXPECT_TRUE(cstm_test_drive_request(*w));
     EXPECT_EQ(w->next_mode_id, 7);
-    cstm_set_drive_links(CstmDriveLinks{});  // no links: never
-    w->next_mode_id = -1;
-    EXPECT_FALSE(cstm_test_drive_request(*w));
 }
 
 }  // namespace
@@ -235,9 +233,9 @@ TEST_F(CstmDriveTest, BusySessionIsNotTouched) {
     EXPECT_TRUE(m.update(*w));
     m.end(*w);
     EXPECT_TRUE(g.connected) << "the real session is not left";
-    EXPECT_EQ(g.plays, 0);
-    EXPECT_EQ(g.setups, 0);
-    EXPECT_TRUE(g.buttons);
+    EXPECT_FALSE(m.playing);
+    EXPECT_EQ(m.setup, nullptr);
+    EXPECT_TRUE(touch_buttons_enabled());
 }
 
 }  // namespace

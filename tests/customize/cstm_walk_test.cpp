@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/debugflags.h"
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
@@ -21,10 +22,13 @@
 #include "customize/cstm_select.h"
 #include "customize/cstm_task.h"
 #include "customize/custom_data.h"
+#include "customize/customize_imports.h"
 #include "customize/item_work.h"
 #include "hud/msg_window.h"
 #include "hud/overlay_env.h"
+#include "netform/forms.h"
 #include "support/layout_art.h"
+#include "support/scoped_imports.h"
 #include "ui2d/touch.h"
 #include "cstm_art.h"
 #include "cstm_fixture.h"
@@ -247,24 +251,26 @@ TEST_F(CstmWalkTest, TestDriveLeftByAModeSwitchLeavesNothingBehind) {
     static TaskInfo* parent;
     server = false;
     parent = nullptr;
-    CstmDriveLinks d;
-    d.enabled = [] { return true; };
-    d.setup_create = []() -> void* { return mem_alloc_tagged(64, make_tag("NGSU")); };
-    d.setup_free = [](void* p) { mem_free(p); };
-    d.setup_complete = [](const void* p) { return p != nullptr; };
-    d.connect = [] {
+    ScopedImports<CstmImports> imp(cstm_imports());
+    imp->drive_net_task = [] { return false; };
+    imp->drive_setup_complete = [](const void* p) { return p != nullptr; };
+    imp->drive_connect = [] {
         server = true;
         return true;
     };
-    d.connected = [] { return server; };
-    d.game_ready = [] { return server; };
-    d.scene_load = [] { return true; };
-    d.open_battle_tasks = [] {
+    imp->drive_connected = [] { return server; };
+    imp->drive_game_ready = [] { return server; };
+    imp->drive_send_form = [](AbstractNetForm&) { return true; };
+    imp->drive_send_game_in = [] {};
+    imp->drive_scene_load = [] { return true; };
+    imp->drive_scene_pending = [] { return false; };
+    imp->drive_scene_free = [] {};
+    imp->drive_open_battle_tasks = [] {
         parent = task_current();
         for (int i = 0; i < 3; ++i) open_task(32, TASK_TID_TAGGED, int32_t(make_tag("TDRV")) + i, 6);
     };
-    d.leave_lobby = [] { server = false; };
-    cstm_set_drive_links(d);
+    imp->drive_leave_lobby = [] { server = false; };
+    debug_flag_set(40);
 
     const Snapshot before = Snapshot::take();
     ASSERT_NE(cstm_task_open(), nullptr);
@@ -291,7 +297,7 @@ TEST_F(CstmWalkTest, TestDriveLeftByAModeSwitchLeavesNothingBehind) {
     tap(8, "t_menu");
     ASSERT_TRUE(until([] { return work() == nullptr; }));
     run_tasks();
-    cstm_set_drive_links(CstmDriveLinks{});
+    debug_flag_clear(40);
     const Snapshot after = Snapshot::take();
     EXPECT_EQ(after.tasks, before.tasks);
     EXPECT_EQ(after.tags, before.tags);

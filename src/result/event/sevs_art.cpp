@@ -61,13 +61,6 @@ AetWLayer bar(const std::string& name, int pic, SevsArtRect r, bool from_right) 
 
 using Comps = std::vector<std::pair<std::string, std::vector<AetWLayer>>>;
 
-AetWScene pad_scene(size_t index) {
-    AetWScene pad;
-    pad.name = "unused_" + std::to_string(index);
-    pad.comps = {AetWComp{}};
-    return pad;
-}
-
 AetWScene built(const std::string& name, const Comps& comps, const std::vector<AetWLayer>& regions) {
     AetWSceneBuilder b(kMarkers);
     for (const auto& c : comps) b.comp(c.first, c.second);
@@ -354,10 +347,10 @@ bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
 
 std::vector<AetWScene> sevs_art_layout_bank() {
     std::vector<AetWScene> scenes;
-    scenes.push_back(pad_scene(0));
+    scenes.push_back(aet_w_unused_scene(0));
     scenes.push_back(team_scene());
     scenes.push_back(frame_scene());
-    for (size_t i = 3; i <= 4; ++i) scenes.push_back(pad_scene(i));
+    for (size_t i = 3; i <= 4; ++i) scenes.push_back(aet_w_unused_scene(i));
     scenes.push_back(prize_scene());
     scenes.push_back(report_scene());
     return scenes;

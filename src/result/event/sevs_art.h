@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "result/results/rslt_art.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/spr_write.h"
 
@@ -26,14 +27,11 @@ enum : uint32_t {
     SEVS_ART_ZIV = 0xFFFF3030u,
 };
 
-// Where things sit (design units; sevs_art_px gives screen pixels).
-struct SevsArtRect {
-    float x, y, w, h;
-};
-constexpr float SEVS_ART_SX = 3.2f, SEVS_ART_SY = 2.0f;
-constexpr SevsArtRect sevs_art_px(SevsArtRect r) {
-    return {r.x * SEVS_ART_SX, r.y * SEVS_ART_SY, r.w * SEVS_ART_SX, r.h * SEVS_ART_SY};
-}
+// Where things sit (design units; sevs_art_px gives screen pixels): the results' design
+// and stretch, which the reports share.
+using SevsArtRect = RsltArtRect;
+constexpr float SEVS_ART_SX = RSLT_ART_SX, SEVS_ART_SY = RSLT_ART_SY;
+constexpr SevsArtRect sevs_art_px(SevsArtRect r) { return rslt_art_px(r); }
 constexpr SevsArtRect SEVS_ART_NEXT_RECT = {250, 206, 62, 26};
 constexpr SevsArtRect SEVS_ART_OPERATOR_RECT = {250, 40, 60, 100};
 constexpr SevsArtRect SEVS_ART_GAUGE_RECT = {20, 96, 24, 64};  // the arrow runs beside it

@@ -100,13 +100,6 @@ AetWLayer node(const std::string& name, float x, float y) { return aet_w_text(na
 
 using Comps = std::vector<std::pair<std::string, std::vector<AetWLayer>>>;
 
-AetWScene pad_scene(size_t index) {
-    AetWScene pad;
-    pad.name = "unused_" + std::to_string(index);
-    pad.comps = {AetWComp{}};
-    return pad;
-}
-
 // A whole scene of the design onto the screen (its size the stretched design's, so that a
 // composition anchored at its centre is centred where the design centres it).
 AetWScene to_screen(AetWScene s) {
@@ -327,7 +320,7 @@ static AetWScene coop_exp_scene() {
 
 std::vector<AetWScene> rslt_art_union_layout_bank() {
     std::vector<AetWScene> scenes;
-    for (size_t i = 0; i < 4; ++i) scenes.push_back(pad_scene(i));
+    for (size_t i = 0; i < 4; ++i) scenes.push_back(aet_w_unused_scene(i));
     scenes.push_back(to_screen(coop_exp_scene()));
     for (const RsltArtCaption& c : kCoopCaptions) text_art_label_comp(scenes.back(), c.comp, rslt_art_label(c.sprite));
     scenes.push_back(to_screen(coop_prize_scene()));
@@ -627,7 +620,7 @@ static AetWScene supply_scene() {
 }
 
 std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
-    while (scenes.size() < 2) scenes.push_back(pad_scene(scenes.size()));
+    aet_w_pad(scenes, 2);
     const RsltArtRect next = RSLT_ART_NEXT_RECT, rem = RSLT_ART_REMATCH_RECT, can = RSLT_ART_CANCEL_RECT;
     const RsltArtRect win = RSLT_ART_WINDOW_RECT, tim = RSLT_ART_TIME_RECT, end = RSLT_ART_END_RECT;
     const Comps comps = {
@@ -665,7 +658,7 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
     const std::vector<AetWLayer> regions = {rect("t_01", P_REGION, next), rect("t_04", P_REGION, rem),
                                             rect("t_03", P_REGION, can)};
     aet_w_scene_append(scenes[1], closing, to_screen(regions), pics, kMarkers);
-    while (scenes.size() < 12) scenes.push_back(pad_scene(scenes.size()));
+    aet_w_pad(scenes, 12);
     // The footer: band counters bottom right, the details window above them.
     const std::vector<AetWMarker> foot = {{10, "in_st"}, {40, "out_st"}, {50, "last"}, {52, "02"}, {54, "03"},
                                           {56, "04"}, {58, "05"}};
@@ -716,7 +709,7 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
         for (AetWLayer& l : c.second) l.end = 50;
     aet_w_scene_append(scenes[11], bonus, {rect("t_ok", P_REGION, bo)}, pictures(), bonus_marks);
     scenes[11] = to_screen(scenes[11]);
-    while (scenes.size() < 16) scenes.push_back(pad_scene(scenes.size()));
+    aet_w_pad(scenes, 16);
     if (scenes[15].name.rfind("unused_", 0) == 0) scenes[15] = to_screen(seed_window_scene());
     if (scenes[8].name.rfind("unused_", 0) == 0) scenes[8] = to_screen(supply_scene());
     return scenes;
@@ -850,8 +843,8 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     rank.comp("adace_cp_mask", {rect("mask", P_COVER, {RSLT_ART_GAUGE_RECT.x, 86, RSLT_ART_GAUGE_RECT.w, 12})},
               {{30, "skip"}, {50, "last"}});
     scenes.push_back(rank.done("rslt_rank", pictures()));
-    scenes.push_back(pad_scene(2));
-    scenes.push_back(pad_scene(3));
+    scenes.push_back(aet_w_unused_scene(2));
+    scenes.push_back(aet_w_unused_scene(3));
     // Scene 4: gauge base, player plate and the class-change overlays.
     const Comps plate = {
         {"gauge_base", {rect("base", P_WINDOW, {30, 80, 260, 80})}},
@@ -889,7 +882,7 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     mission.comp("m_fai_info", {rect("plate", P_CANCEL, {RSLT_ART_MISSION_FAIL_RECT.x, RSLT_ART_MISSION_FAIL_RECT.y + 24,
                                                          RSLT_ART_MISSION_FAIL_RECT.w, 10})});
     scenes.push_back(mission.done("rslt_mission", pictures()));
-    for (size_t i = scenes.size(); i < 10; ++i) scenes.push_back(pad_scene(i));
+    aet_w_pad(scenes, 10);
     scenes.push_back(ranking_scene());
     for (AetWScene& sc : scenes)
         if (sc.name.rfind("unused_", 0) != 0) sc = to_screen(sc);
@@ -914,8 +907,8 @@ RsltArtRect rslt_art_prize_cell(int i) {
 
 std::vector<AetWScene> rslt_art_chip_layout_bank() {
     std::vector<AetWScene> scenes;
-    scenes.push_back(pad_scene(0));
-    scenes.push_back(pad_scene(1));
+    scenes.push_back(aet_w_unused_scene(0));
+    scenes.push_back(aet_w_unused_scene(1));
     // Scene 2: the chip development panel. The gauge's bar grows over the 60 frames (the panel
     // sets its play head to the shown ratio); a bonus plate shows from frame 12 on, which only a
     // lit bonus (played to "loop_end") reaches.
