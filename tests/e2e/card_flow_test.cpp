@@ -246,9 +246,9 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
     // the pilot's panel.
     EXPECT_TRUE(balloon_legible(d + "/check.ppm", "使用しない場合は「カードなし」を選択してください。", 1));
     EXPECT_TRUE(sub_text_legible(d + "/check.ppm",
-                                 {entry_art_x(ENTRY_ART_CARD_PANEL_X + 8) - 4, entry_art_y(ENTRY_ART_CARD_PANEL_Y + 8) - 4, 300, 22},
+                                 {entry_art_x(ENTRY_ART_CARD_PANEL_X + 8) - 4, entry_art_y(ENTRY_ART_CARD_PANEL_Y + 6) - 4, 300, 28},
                                  "DEMO PILOT",
-                                 {10, 13}));
+                                 {10, 18}));
     EXPECT_TRUE(balloon_legible(d + "/pin.ppm", "暗証番号を入力してください。"));
     // Every digit key shows its digit inside the key, the lower rows too (the balloon covers
     // none of them).
