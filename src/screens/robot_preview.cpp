@@ -46,27 +46,25 @@ const PreviewRow kRows[] = {
 #undef NEAR_VIEW
 #undef WIDE_VIEW
 
-int default_arms_of_item(uint32_t item) {
+int arms_of_item(uint32_t item) {
     const CustomItem* it = cstm_get_item(item);
     if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_ARMS) return -1;
     return it->kind_value > uint32_t(kArmsMax) ? kArmsMax : int(it->kind_value);
 }
-int default_arms_kind(int arms) { return get_arms_record(arms, false).family; }
+int arms_kind(int arms) { return get_arms_record(arms, false).family; }
 
 bool no_item(uint32_t id) { return id == 0 || id == 0xFFFF || id >= uint32_t(CSTM_ITEM_COUNT); }
 
 // The arms index of an item id, -1 for no item; whatever the lookup answers stays in 0..1010.
 int arms_of(uint32_t id) {
     if (no_item(id)) return -1;
-    const RobotPreviewLinks& l = robot_preview_links();
-    const int a = l.arms_of_item ? l.arms_of_item(id) : default_arms_of_item(id);
+    const int a = arms_of_item(id);
     if (a < 0) return -1;
     return a > kArmsMax ? kArmsMax : a;
 }
 int kind_of(int arms) {
     if (arms < 0) return -1;
-    const RobotPreviewLinks& l = robot_preview_links();
-    return l.arms_kind ? l.arms_kind(arms) : default_arms_kind(arms);
+    return arms_kind(arms);
 }
 
 void copy3(float* dst, const float* src) {
@@ -83,11 +81,6 @@ bool extra_kind(int kind) {
 
 int robot_preview_arms_of(uint32_t item) { return arms_of(item); }
 
-RobotPreviewLinks& robot_preview_links() {
-    static RobotPreviewLinks l;
-    return l;
-}
-void robot_preview_links_reset() { robot_preview_links() = RobotPreviewLinks{}; }
 
 bool menu_robot_preview_setup(RobotPreviewView* out, int type, const uint16_t* arms_ids, uint32_t flags) {
     if (!out) return false;

@@ -26,15 +26,8 @@ bool menu_robot_preview_setup(RobotPreviewView* out, int type, const uint16_t* a
 // Part action 2 takes pose 4 for a kind-3 model shown as type 2, else pose 0.
 void menu_robot_preview_pose(RobModel* m, int type);
 
-// The arms index (0..1010) an item id names, -1 for no item, and an arms index's kind code;
-// replaceable by tests (defaults: the customise item table and the arms table).
-struct RobotPreviewLinks {
-    int (*arms_of_item)(uint32_t item) = nullptr;
-    int (*arms_kind)(int arms) = nullptr;
-};
-RobotPreviewLinks& robot_preview_links();
-void robot_preview_links_reset();
-// The arms index of an item id through the lookup above (-1 for no item, at most 1010).
+// The arms index of an item id: the customise item table's arms item (-1 for no item, at
+// most 1010). An arms index's kind code is the arms table's family.
 int robot_preview_arms_of(uint32_t item);
 
 // The preview camera of the card-information sub screen (80° wide) and of the sortie screen

@@ -10,29 +10,20 @@
 
 #include "render/render_core.h"
 #include "screens/robot_preview.h"
+#include "screens/preview_tables.h"
 
 namespace {
 
-// Item id = 1000 + arms index; the arms kinds by index.
-std::map<int, int> g_kinds;
-int fake_arms_of_item(uint32_t item) { return item >= 1000 ? int(item - 1000) : -1; }
-int fake_arms_kind(int arms) {
-    auto it = g_kinds.find(arms);
-    return it == g_kinds.end() ? 200 : it->second;
-}
-
+// Item id = 1000 + arms index; the arms kinds by index (200 for the others).
 class PreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RobotPreviewLinks& l = robot_preview_links();
-        l.arms_of_item = fake_arms_of_item;
-        l.arms_kind = fake_arms_kind;
-        g_kinds = {{10, 94}, {11, 58}, {56, 15}, {60, 15}, {12, 3}, {13, 7}, {14, 0}, {1010, 19}};
+        preview_tables_install({{10, 94}, {11, 58}, {56, 15}, {60, 15}, {12, 3}, {13, 7}, {14, 0}, {1010, 19}}, 200);
     }
-    void TearDown() override { robot_preview_links_reset(); }
+    void TearDown() override { preview_tables_release(); }
 };
 
-uint16_t item(int arms) { return uint16_t(1000 + arms); }
+uint16_t item(int arms) { return preview_item(arms); }
 
 TEST_F(PreviewTest, StanceHeldSlotAndCameraByWeapons) {
     struct Case {

@@ -16,6 +16,7 @@
 #include "stage/scene_stage.h"
 #include "stage/scene_stage_write.h"
 #include "screens/entry_fixture.h"
+#include "screens/preview_tables.h"
 #include "support/test_markers.h"
 #include "support/test_points.h"
 
@@ -613,8 +614,7 @@ TEST_F(SortieTest, DefaultPreviewRobotFollowsTheTypeAndThePage) {
     l.preview_destroy = defaults.preview_destroy;
     static std::vector<int> pushed;
     pushed.clear();
-    robot_preview_links().arms_of_item = [](uint32_t item) { return item >= 1000 ? int(item - 1000) : -1; };
-    robot_preview_links().arms_kind = [](int) { return 0; };
+    preview_tables_install({}, 0);
     PreviewArmsLinks& a = preview_arms_links();
     a.weapon_props = [](int arms) { return 500 + arms; };
     a.push_part = [](RobModel*, int props) {
@@ -652,7 +652,7 @@ TEST_F(SortieTest, DefaultPreviewRobotFollowsTheTypeAndThePage) {
     note_preview_mode();   // the close ran outside a frame of the fixture
     EXPECT_EQ(preview_modes, (std::vector<float>{47, 0, 47, 0}));  // open, point page, back, exit
     preview_arms_links_reset();
-    robot_preview_links_reset();
+    preview_tables_release();
 }
 
 }  // namespace
