@@ -250,24 +250,16 @@ namespace {
 
 constexpr int kLevelKind = 94;
 
-PreviewArmsLinks make_arms_links() {
-    PreviewArmsLinks l;
-    l.weapon_props = [](int arms) {
-        if (arms < 0 || arms > kArmsMax) return 0;
-        return rob_props_index(get_arms_record(arms, false).block_a);
-    };
-    l.push_part = [](RobModel* m, int props) { return uint32_t(rob_model_push_part(m, props, -1)); };
-    l.pop_part = [](RobModel* m) { return rob_model_pop_part(m); };
-    l.remove_weapons = [](RobModel* m) { return rob_model_remove_part(m, 1); };
-    l.pose = [](uint32_t part, bool held) {
-        rob_act_update_motion(part, held, 0.0f);
-        rob_act_setup(part, held, 0.0f);
-    };
-    l.set_level = [](int level, uint32_t part) { return rob_act_set_level(level, part); };
-    l.arms_level = [](int arms) {
-        return preview_arms_level_in_unit(player_current_arms_unit(-2), arms);
-    };
-    return l;
+// The part-action row of an arms index's weapon model (0 none).
+int weapon_props(int arms) {
+    if (arms < 0 || arms > kArmsMax) return 0;
+    return rob_props_index(get_arms_record(arms, false).block_a);
+}
+
+// The motion update and set-up of a weapon part: held in the hand, or stowed.
+void pose(uint32_t part, bool held) {
+    rob_act_update_motion(part, held, 0.0f);
+    rob_act_setup(part, held, 0.0f);
 }
 
 }  // namespace
@@ -286,34 +278,27 @@ int preview_arms_level_in_unit(const ArmsUnit* u, int arms) {
 namespace {
 
 void set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4], bool pop) {
-    const PreviewArmsLinks& l = preview_arms_links();
     if (!m || !parts) return;
     if (pop) {
         for (int k = 0; k < 4; ++k)
-            if (parts[k] && l.pop_part) l.pop_part(m);
-    } else if (l.remove_weapons) {
-        l.remove_weapons(m);
+            if (parts[k]) rob_model_pop_part(m);
+    } else {
+        rob_model_remove_part(m, 1);
     }
     const int d = type < 0 ? 0 : type > 3 ? 3 : type;
     for (int k = 0; k < 4; ++k) {
         parts[k] = 0;
         const int arms = arms_ids ? arms_of(arms_ids[d * 4 + k]) : -1;
-        const int props = arms >= 0 && l.weapon_props ? l.weapon_props(arms) : 0;
-        if (props <= 0 || !l.push_part) continue;
-        parts[k] = l.push_part(m, props);
-        if (parts[k] && l.pose) l.pose(parts[k], false);
+        const int props = arms >= 0 ? weapon_props(arms) : 0;
+        if (props <= 0) continue;
+        parts[k] = uint32_t(rob_model_push_part(m, props, -1));
+        if (parts[k]) pose(parts[k], false);
     }
     const int shown = shown_slot < 0 ? 0 : shown_slot > 3 ? 3 : shown_slot;
-    if (parts[shown] && l.pose) l.pose(parts[shown], true);
+    if (parts[shown]) pose(parts[shown], true);
 }
 
 }  // namespace
-
-PreviewArmsLinks& preview_arms_links() {
-    static PreviewArmsLinks l = make_arms_links();
-    return l;
-}
-void preview_arms_links_reset() { preview_arms_links() = make_arms_links(); }
 
 void entry_preview_set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4]) {
     set_arms(m, arms_ids, type, shown_slot, parts, false);
@@ -323,13 +308,12 @@ void sortie_preview_set_arms(RobModel* m, const uint16_t* arms_ids, int type, in
 }
 
 void sortie_preview_set_level(const uint16_t* arms_ids, int type, const uint32_t parts[4]) {
-    const PreviewArmsLinks& l = preview_arms_links();
-    if (!arms_ids || !parts || !l.arms_level || !l.set_level) return;
+    if (!arms_ids || !parts) return;
     const int d = type < 0 ? 0 : type > 3 ? 3 : type;
     for (int k = 0; k < 4; ++k) {
         const int arms = arms_of(arms_ids[d * 4 + k]);
         if (!parts[k] || arms < 0 || kind_of(arms) != kLevelKind) continue;
-        const int level = l.arms_level(arms);
-        if (level >= 0) l.set_level(level, parts[k]);
+        const int level = preview_arms_level_in_unit(player_current_arms_unit(-2), arms);
+        if (level >= 0) rob_act_set_level(level, parts[k]);
     }
 }
