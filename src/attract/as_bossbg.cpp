@@ -7,8 +7,10 @@
 
 #include "attract/as_work.h"
 #include "attract/autoscene.h"
+#include "attract/cutscene_ops.h"
 #include "base/heap.h"
 #include "core/gameflow.h"
+#include "hud/battle_hud.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "ui2d/aet_obj.h"
@@ -17,20 +19,18 @@ namespace {
 
 constexpr uint32_t kLayout = 0x20063;
 constexpr int32_t kVoice = 0x44014f3d;
-BossBgLinks g_links;
 
 AsBossBgBlock* block(AutoSceneWork* w) { return w ? static_cast<AsBossBgBlock*>(w->part_block) : nullptr; }
 bool done(AetObj* const* slot) { return !*slot || (*slot)->failed || aet_obj_is_finished(slot); }
 
 void switches(bool on) {
-    if (g_links.effect_levels) g_links.effect_levels(on ? 3 : 0);
+    CutsceneSwitches& s = cutscene_switches();
+    s.draw_level = on ? 3 : 0;
     autoscene_set_objects_visible(!on);
-    if (g_links.boss_scene) g_links.boss_scene(on);
+    s.boss_scene = on;
 }
 
 }  // namespace
-
-void bossbg_set_links(const BossBgLinks& links) { g_links = links; }
 
 float bossbg_head(float time, float seg_start, float seg_end) {
     const float f = std::floor(time * 60.0f);
@@ -81,7 +81,7 @@ void as_bossbg_exit(AutoSceneWork* w) {
     if (!b) return;
     aet_obj_release(&b->slot);
     switches(false);
-    if (is_coop_battle() && g_links.hud_flag) g_links.hud_flag(0x4000000u);
+    if (is_coop_battle()) battle_hud_work().flags |= HUD_GAUGE_REQ_A;  // the enemy-battle HUD bit
 }
 
 void bossbg_install_parts() {

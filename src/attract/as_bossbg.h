@@ -12,15 +12,8 @@ struct AsBossBgBlock {
     int32_t voices = 0;  // read by the tests
 };
 
-// The switches of other systems the part makes (null: untouched): the effect and particle
-// draw levels, the effects' boss-scene flag and the enemy-battle HUD flag bit 0x4000000.
-struct BossBgLinks {
-    void (*effect_levels)(int level) = nullptr;
-    void (*boss_scene)(bool on) = nullptr;
-    void (*hud_flag)(uint32_t bit) = nullptr;
-};
-void bossbg_set_links(const BossBgLinks& links);
-
+// For the scene's length the part switches the draw levels and the effects' boss-scene flag
+// (cutscene_switches); in co-operative battles its exit sets the enemy-battle HUD bit.
 void as_bossbg_init(AutoSceneWork* w);
 void as_bossbg_exec(AutoSceneWork* w);
 void as_bossbg_draw(AutoSceneWork* w);

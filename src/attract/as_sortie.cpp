@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "attract/as_caption.h"
 #include "attract/as_work.h"
 #include "attract/autoscene.h"
 #include "attract/cutscene_ops.h"
@@ -12,6 +13,8 @@
 #include "base/mtxstack.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "model/avatar.h"
+#include "player/player.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "stage/scnev.h"
@@ -21,7 +24,6 @@
 namespace {
 
 constexpr uint32_t kLayout = 0x20034;
-AsSortieLinks g_links;
 
 #define SIX(a) {a, a, a, a, a, a}
 #define DAY {55, 60, 59, 67, 116, 121}
@@ -56,14 +58,16 @@ bool crossed(const AutoSceneWork* w, float t) { return t > w->prev_frame && t <=
 bool done(AetObj* const* slot) { return !*slot || (*slot)->failed || aet_obj_is_finished(slot); }
 
 void switches(bool on) {
-    if (g_links.effect_levels) g_links.effect_levels(on ? 3 : 0, !on);
+    CutsceneSwitches& s = cutscene_switches();
+    s.draw_level = on ? 3 : 0;
+    s.spawning = !on;
     autoscene_set_objects_visible(!on);
 }
 
 void play_line(AsSortieBlock* b, int kind, int id, bool pilot) {
     int32_t voice = -1;
     char text[128] = {};
-    if (!g_links.line || !g_links.line(kind, id, text, int(sizeof text), &voice)) return;
+    if (!cabinet_message_line(kind, id, text, int(sizeof text), &voice)) return;
     std::snprintf(b->text, sizeof b->text, "%s", text);
     if (voice < 0) return;
     if (pilot) {
@@ -82,7 +86,7 @@ void caption(AutoSceneWork* w, AsSortieBlock* b) {
     switch (b->slot_state) {
     case 0: {
         const int bk = g.rule ? g.rule->battle_kind : 0;
-        const int team = g_links.own_team ? g_links.own_team() : 0;
+        const int team = has_local_player() ? get_player_team(get_local_player_index()) : 0;
         aet_obj_setup_segment_loop(kLayout, AET_OBJ_LOOP, &b->slot, sortie_caption_comp(g.play_type, bk, team), nullptr,
                                    "point01", nullptr, "point01", 23.0f);
         aet_node_set_callback("chara_DM", &b->slot, as_sortie_avatar_draw, 0);
@@ -133,8 +137,6 @@ void effect(AutoSceneWork* w, AsSortieBlock* b) {
 
 }  // namespace
 
-void as_sortie_set_links(const AsSortieLinks& links) { g_links = links; }
-
 const SortieEnvRow* sortie_env_rows(int32_t kind) {
     switch (kind) {
     case 25: return kEnv25;
@@ -151,7 +153,11 @@ const char* sortie_caption_comp(int play_type, int battle_kind, int team) {
 }
 
 bool as_sortie_avatar_draw(SprDraw* s, uintptr_t) {
-    if (s && g_links.avatar_draw) g_links.avatar_draw(s);
+    if (!s || !has_local_player()) return true;
+    AvatarInst* a = avatar_find(get_player_avatar_key(get_local_player_index()));
+    if (!a) return true;
+    avatar_draw(a, s, 64);
+    avatar_release(&a);
     return true;
 }
 
@@ -171,7 +177,7 @@ void as_sortie_init(AutoSceneWork* w) {
     // The snow and weather units off for the length of the scene.
     scnev_snow_roof_check(false);
     scnev_weather_enable(false);
-    if ((w->scene_id == 24 || w->scene_id == 25) && g_links.kind4_param) g_links.kind4_param(-8.0f);
+    if (w->scene_id == 24 || w->scene_id == 25) cutscene_switches().kind4_param = -8.0f;
     switches(true);
 }
 
@@ -194,21 +200,22 @@ void as_sortie_exec(AutoSceneWork* w) {
     const SortieEnvRow* rows = sortie_env_rows(kind);
     for (int r = 0; r < 5; ++r) {
         if (!crossed(w, float(rows[r].frame)) || rows[r].ids[0] == 126) continue;
-        if (g_links.env_keys) g_links.env_keys(rows[r].ids);
+        std::memcpy(cutscene_switches().env_keys, rows[r].ids, sizeof rows[r].ids);
         ++b->env_rows;
     }
-    if (g_links.env_view_matrix) g_links.env_view_matrix(w->scene_matrix);
+    cutscene_switches().env_view_override = true;
+    cutscene_switches().env_view = w->scene_matrix;
     effect(w, b);
-    if (kind == 25 && g_links.draw_scale) {
-        if (crossed(w, 2)) g_links.draw_scale(0.7f);
-        if (crossed(w, 321)) g_links.draw_scale(1.0f);
+    if (kind == 25) {
+        if (crossed(w, 2)) cutscene_switches().draw_scale = 0.7f;
+        if (crossed(w, 321)) cutscene_switches().draw_scale = 1.0f;
     }
     if (kind == 56 || kind == 78) {
         if (crossed(w, kind == 56 ? 101.0f : 96.0f)) scnev_snow_enable(false);
         if (crossed(w, kind == 56 ? 231.0f : 191.0f)) scnev_snow_enable(true);
     }
     const bool late = (kind == 78 || kind == 118) && w->time >= 381.0f / 60.0f;
-    if (!late && g_links.volume_test) g_links.volume_test(g_links.stage_volume_bit && g_links.stage_volume_bit());
+    if (!late) cutscene_switches().volume_test = cutscene_stage_volume_bit();
     autoscene_scale_hud(w, 0.0f);
 }
 
@@ -221,14 +228,14 @@ void as_sortie_exit(AutoSceneWork* w) {
     AsSortieBlock* b = block(w);
     if (!b) return;
     aet_obj_release(&b->slot);
-    static const int32_t kOff[6] = {0, 0, 0, 0, 0, 0};
-    if (g_links.env_keys) g_links.env_keys(kOff);
+    // The overrides off and cleared; the view-matrix override keeps its state.
+    std::memset(cutscene_switches().env_keys, 0, sizeof cutscene_switches().env_keys);
     effect_kill_ref(b->effect);
-    if (g_links.draw_scale) g_links.draw_scale(1.0f);
+    cutscene_switches().draw_scale = 1.0f;
     scnev_snow_enable(true);
     scnev_snow_roof_check(true);
     scnev_weather_enable(true);
-    if ((w->scene_id == 24 || w->scene_id == 25) && g_links.kind4_param) g_links.kind4_param(-0.25f);
+    if (w->scene_id == 24 || w->scene_id == 25) cutscene_switches().kind4_param = -0.25f;
     switches(false);
 }
 

@@ -20,25 +20,6 @@ struct AsSortieBlock {
     int32_t voices = 0;
 };
 
-// Other systems the part reaches (null: the answer or no-op beside each).
-struct AsSortieLinks {
-    void (*effect_levels)(int level, bool spawning) = nullptr;
-    // A message line (kind 0 common, 1 team, 2 pilot) of this cabinet's player: its text and
-    // voice (-1 none); false when the line is not found (null: never found).
-    bool (*line)(int kind, int id, char* text, int cap, int32_t* voice) = nullptr;
-    // The environment keys: a row's six set ids (first 0: overrides off); the scene matrix
-    // as the view-matrix override.
-    void (*env_keys)(const int32_t ids[6]) = nullptr;
-    void (*env_view_matrix)(const Mat4& m) = nullptr;
-    void (*draw_scale)(float scale) = nullptr;        // robot models' uniform draw scale
-    void (*kind4_param)(float value) = nullptr;       // robot models' kind-4 parameter
-    void (*volume_test)(bool on) = nullptr;           // the stage set's volume-test switch
-    bool (*stage_volume_bit)() = nullptr;             // bit 3 of the stage's attribute (null: 0)
-    int (*own_team)() = nullptr;                      // null: 0
-    bool (*avatar_draw)(SprDraw* s) = nullptr;        // this cabinet's avatar at size 64
-};
-void as_sortie_set_links(const AsSortieLinks& links);
-
 // The environment key rows of a kind: row r (0..4) ids and frame.
 struct SortieEnvRow {
     int32_t ids[6];

@@ -1,9 +1,8 @@
 // Start-up: the tutorial's links to the sound layer, the HUD's wipe, the game-sequence quit
 // overlay; the cut-scene player's neighbours (the robots' entries, the scene, robot, damage
-// and boss effects); the sortie part's caption; the robot assembly's chip effects.
+// and boss effects); the robot assembly's chip effects.
 #include "arms/armstable.h"
 #include "attract/as_caption.h"
-#include "attract/as_sortie.h"
 #include "attract/attract_imports.h"
 #include "attract/autoscene.h"
 #include "attract/robot_assembly.h"
@@ -28,17 +27,6 @@ namespace {
 
 void cue(int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); }
 void quit_overlay_hide() { gsqt_hide_once(); }
-
-// The sortie part's team caption; its lines, environment keys, draw scale and stage switches
-// have no owner call yet (null).
-int sortie_own_team() { return has_local_player() ? get_player_team(get_local_player_index()) : 0; }
-
-void install_sortie() {
-    AsSortieLinks sl;
-    sl.line = cabinet_message_line;
-    sl.own_team = sortie_own_team;
-    as_sortie_set_links(sl);
-}
 
 EffectRef scene_spawn_effect(const EfcAsArgs& a) { return efc_spawn_as(a); }
 
@@ -126,7 +114,6 @@ void attract_install() {
     l.wipe_covered = wipe_is_covered;
     l.quit_overlay_hide = quit_overlay_hide;
     tutorial_set_links(l);
-    install_sortie();
     install_cutscenes();
     // The robot assembly's chip effects: the rows of the customise chip table.
     robot_assembly_set_chip_source(robot_assembly_table_chip_effect);

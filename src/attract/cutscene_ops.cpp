@@ -82,3 +82,10 @@ void* aether_lookup(int32_t key, void** out) {
     if (out) *out = found;
     return found;
 }
+
+CutsceneSwitches& cutscene_switches() {
+    static CutsceneSwitches s;
+    return s;
+}
+void cutscene_switches_reset() { cutscene_switches() = CutsceneSwitches(); }
+bool cutscene_stage_volume_bit() { return false; }

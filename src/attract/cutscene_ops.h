@@ -29,6 +29,27 @@ EmblemInst* holder_clear(EmblemInst*& holder);
 void avatar_holder_release(AvatarInst*& holder);
 void emblem_holder_release(EmblemInst*& holder);
 
+// The outside settings the cut-scene parts switch for the length of a scene and put back at
+// its exit: the effect and particle draw level with particle spawning, the effects'
+// boss-scene flag, the stage's environment-set keys and view-matrix override and its
+// volume-test switch, the robot models' draw scale and kind-4 parameter. Their readers in the
+// effect, stage and model code are not built yet; the record holds what the scenes ask.
+struct CutsceneSwitches {
+    int32_t draw_level = 0;    // effects and emitters below it hide
+    bool spawning = true;      // new particle emitters start
+    bool boss_scene = false;
+    int32_t env_keys[6] = {};  // the last row's set ids per environment category (first 0: off)
+    bool env_view_override = false;
+    Mat4 env_view;
+    bool volume_test = false;
+    float draw_scale = 1.0f;
+    float kind4_param = 0.0f;
+};
+CutsceneSwitches& cutscene_switches();
+void cutscene_switches_reset();
+// Bit 3 of the current stage's attribute byte; the stage table keeps no attribute byte yet (false).
+bool cutscene_stage_volume_bit();
+
 // Field-object lookup: out = the object of `key`, null without the field-object task.
 using AetherFinder = void* (*)(int32_t key);
 void cutscene_set_aether_finder(AetherFinder f);

@@ -46,27 +46,25 @@ const PreviewRow kRows[] = {
 #undef NEAR_VIEW
 #undef WIDE_VIEW
 
-int default_arms_of_item(uint32_t item) {
+int arms_of_item(uint32_t item) {
     const CustomItem* it = cstm_get_item(item);
     if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_ARMS) return -1;
     return it->kind_value > uint32_t(kArmsMax) ? kArmsMax : int(it->kind_value);
 }
-int default_arms_kind(int arms) { return get_arms_record(arms, false).family; }
+int arms_kind(int arms) { return get_arms_record(arms, false).family; }
 
 bool no_item(uint32_t id) { return id == 0 || id == 0xFFFF || id >= uint32_t(CSTM_ITEM_COUNT); }
 
 // The arms index of an item id, -1 for no item; whatever the lookup answers stays in 0..1010.
 int arms_of(uint32_t id) {
     if (no_item(id)) return -1;
-    const RobotPreviewLinks& l = robot_preview_links();
-    const int a = l.arms_of_item ? l.arms_of_item(id) : default_arms_of_item(id);
+    const int a = arms_of_item(id);
     if (a < 0) return -1;
     return a > kArmsMax ? kArmsMax : a;
 }
 int kind_of(int arms) {
     if (arms < 0) return -1;
-    const RobotPreviewLinks& l = robot_preview_links();
-    return l.arms_kind ? l.arms_kind(arms) : default_arms_kind(arms);
+    return arms_kind(arms);
 }
 
 void copy3(float* dst, const float* src) {
@@ -83,11 +81,6 @@ bool extra_kind(int kind) {
 
 int robot_preview_arms_of(uint32_t item) { return arms_of(item); }
 
-RobotPreviewLinks& robot_preview_links() {
-    static RobotPreviewLinks l;
-    return l;
-}
-void robot_preview_links_reset() { robot_preview_links() = RobotPreviewLinks{}; }
 
 bool menu_robot_preview_setup(RobotPreviewView* out, int type, const uint16_t* arms_ids, uint32_t flags) {
     if (!out) return false;
@@ -257,24 +250,16 @@ namespace {
 
 constexpr int kLevelKind = 94;
 
-PreviewArmsLinks make_arms_links() {
-    PreviewArmsLinks l;
-    l.weapon_props = [](int arms) {
-        if (arms < 0 || arms > kArmsMax) return 0;
-        return rob_props_index(get_arms_record(arms, false).block_a);
-    };
-    l.push_part = [](RobModel* m, int props) { return uint32_t(rob_model_push_part(m, props, -1)); };
-    l.pop_part = [](RobModel* m) { return rob_model_pop_part(m); };
-    l.remove_weapons = [](RobModel* m) { return rob_model_remove_part(m, 1); };
-    l.pose = [](uint32_t part, bool held) {
-        rob_act_update_motion(part, held, 0.0f);
-        rob_act_setup(part, held, 0.0f);
-    };
-    l.set_level = [](int level, uint32_t part) { return rob_act_set_level(level, part); };
-    l.arms_level = [](int arms) {
-        return preview_arms_level_in_unit(player_current_arms_unit(-2), arms);
-    };
-    return l;
+// The part-action row of an arms index's weapon model (0 none).
+int weapon_props(int arms) {
+    if (arms < 0 || arms > kArmsMax) return 0;
+    return rob_props_index(get_arms_record(arms, false).block_a);
+}
+
+// The motion update and set-up of a weapon part: held in the hand, or stowed.
+void pose(uint32_t part, bool held) {
+    rob_act_update_motion(part, held, 0.0f);
+    rob_act_setup(part, held, 0.0f);
 }
 
 }  // namespace
@@ -293,34 +278,27 @@ int preview_arms_level_in_unit(const ArmsUnit* u, int arms) {
 namespace {
 
 void set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4], bool pop) {
-    const PreviewArmsLinks& l = preview_arms_links();
     if (!m || !parts) return;
     if (pop) {
         for (int k = 0; k < 4; ++k)
-            if (parts[k] && l.pop_part) l.pop_part(m);
-    } else if (l.remove_weapons) {
-        l.remove_weapons(m);
+            if (parts[k]) rob_model_pop_part(m);
+    } else {
+        rob_model_remove_part(m, 1);
     }
     const int d = type < 0 ? 0 : type > 3 ? 3 : type;
     for (int k = 0; k < 4; ++k) {
         parts[k] = 0;
         const int arms = arms_ids ? arms_of(arms_ids[d * 4 + k]) : -1;
-        const int props = arms >= 0 && l.weapon_props ? l.weapon_props(arms) : 0;
-        if (props <= 0 || !l.push_part) continue;
-        parts[k] = l.push_part(m, props);
-        if (parts[k] && l.pose) l.pose(parts[k], false);
+        const int props = arms >= 0 ? weapon_props(arms) : 0;
+        if (props <= 0) continue;
+        parts[k] = uint32_t(rob_model_push_part(m, props, -1));
+        if (parts[k]) pose(parts[k], false);
     }
     const int shown = shown_slot < 0 ? 0 : shown_slot > 3 ? 3 : shown_slot;
-    if (parts[shown] && l.pose) l.pose(parts[shown], true);
+    if (parts[shown]) pose(parts[shown], true);
 }
 
 }  // namespace
-
-PreviewArmsLinks& preview_arms_links() {
-    static PreviewArmsLinks l = make_arms_links();
-    return l;
-}
-void preview_arms_links_reset() { preview_arms_links() = make_arms_links(); }
 
 void entry_preview_set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4]) {
     set_arms(m, arms_ids, type, shown_slot, parts, false);
@@ -330,13 +308,12 @@ void sortie_preview_set_arms(RobModel* m, const uint16_t* arms_ids, int type, in
 }
 
 void sortie_preview_set_level(const uint16_t* arms_ids, int type, const uint32_t parts[4]) {
-    const PreviewArmsLinks& l = preview_arms_links();
-    if (!arms_ids || !parts || !l.arms_level || !l.set_level) return;
+    if (!arms_ids || !parts) return;
     const int d = type < 0 ? 0 : type > 3 ? 3 : type;
     for (int k = 0; k < 4; ++k) {
         const int arms = arms_of(arms_ids[d * 4 + k]);
         if (!parts[k] || arms < 0 || kind_of(arms) != kLevelKind) continue;
-        const int level = l.arms_level(arms);
-        if (level >= 0) l.set_level(level, parts[k]);
+        const int level = preview_arms_level_in_unit(player_current_arms_unit(-2), arms);
+        if (level >= 0) rob_act_set_level(level, parts[k]);
     }
 }

@@ -26,15 +26,8 @@ bool menu_robot_preview_setup(RobotPreviewView* out, int type, const uint16_t* a
 // Part action 2 takes pose 4 for a kind-3 model shown as type 2, else pose 0.
 void menu_robot_preview_pose(RobModel* m, int type);
 
-// The arms index (0..1010) an item id names, -1 for no item, and an arms index's kind code;
-// replaceable by tests (defaults: the customise item table and the arms table).
-struct RobotPreviewLinks {
-    int (*arms_of_item)(uint32_t item) = nullptr;
-    int (*arms_kind)(int arms) = nullptr;
-};
-RobotPreviewLinks& robot_preview_links();
-void robot_preview_links_reset();
-// The arms index of an item id through the lookup above (-1 for no item, at most 1010).
+// The arms index of an item id: the customise item table's arms item (-1 for no item, at
+// most 1010). An arms index's kind code is the arms table's family.
 int robot_preview_arms_of(uint32_t item);
 
 // The preview camera of the card-information sub screen (80° wide) and of the sortie screen
@@ -61,23 +54,12 @@ void sortie_viewport_restore(const PreviewCameraSave& save);
 // card-information member removes the weapon group, the sortie member pops the parts it
 // pushed), then each of the type's four weapons whose item is valid and whose arms record
 // names a part model is pushed and stowed, and the shown slot's part (clamped 0..3) is held.
-// parts[k] gets each slot's handle (0 none). The model calls go through the links (defaults:
-// the robot model and part actions; the part model of an arms record's first block name).
-struct PreviewArmsLinks {
-    int (*weapon_props)(int arms) = nullptr;
-    uint32_t (*push_part)(RobModel* m, int props) = nullptr;
-    bool (*pop_part)(RobModel* m) = nullptr;
-    bool (*remove_weapons)(RobModel* m) = nullptr;
-    void (*pose)(uint32_t part, bool held) = nullptr;  // motion update and set-up
-    bool (*set_level)(int level, uint32_t part) = nullptr;
-    int (*arms_level)(int arms) = nullptr;  // the player's level of an arms, -1 unknown (default: the local unit)
-};
+// parts[k] gets each slot's part action (0 none); a weapon's part model is the props row of
+// its arms record's first block name.
 // The level a weapon's part shows from an arms unit: the first slot holding that arms gives
 // 1 for charge level 2, 2 for charge level 3, else 0; -1 when no slot holds it (or no unit).
 int preview_arms_level_in_unit(const ArmsUnit* unit, int arms);
-PreviewArmsLinks& preview_arms_links();
-void preview_arms_links_reset();
 void entry_preview_set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4]);
 void sortie_preview_set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4]);
-// The levels of the chosen type's kind-94 weapons from the player's arms records.
+// The levels of the chosen type's kind-94 weapons from this cabinet's player's arms unit.
 void sortie_preview_set_level(const uint16_t* arms_ids, int type, const uint32_t parts[4]);

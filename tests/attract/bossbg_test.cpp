@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "attract/as_work.h"
+#include "attract/cutscene_ops.h"
 #include "base/heap.h"
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "hud/battle_hud.h"
 
 namespace {
 
-std::vector<int> g_levels;
-std::vector<bool> g_boss;
-uint32_t g_hud = 0;
 
 class BossBg : public ::testing::Test {
 protected:
@@ -25,44 +24,45 @@ protected:
     void SetUp() override {
         frame_step_scale = 1;
         task_system_init();
-        g_levels.clear();
-        g_boss.clear();
-        g_hud = 0;
+        cutscene_switches_reset();
+        battle_hud_work().flags = 0;
         game_flow().play_type = 1;
-        BossBgLinks l;
-        l.effect_levels = [](int level) { g_levels.push_back(level); };
-        l.boss_scene = [](bool on) { g_boss.push_back(on); };
-        l.hud_flag = [](uint32_t bit) { g_hud |= bit; };
-        bossbg_set_links(l);
         w.scene_id = 64;
     }
     void TearDown() override {
         if (w.part_block) mem_free(w.part_block);
         w.part_block = nullptr;
-        bossbg_set_links(BossBgLinks());
+        cutscene_switches_reset();
+        battle_hud_work().flags = 0;
         game_flow().play_type = 0;
     }
+    // The switches while the scene runs, and after its exit.
+    CutsceneSwitches during, after;
     void run() {
         as_bossbg_init(&w);
         for (int i = 0; i < 5; ++i) as_bossbg_exec(&w);
         as_bossbg_draw(&w);
+        during = cutscene_switches();
         as_bossbg_exit(&w);
+        after = cutscene_switches();
     }
 };
 
 TEST_F(BossBg, SwitchesForTheSceneAndBackWithoutALayout) {
     run();
-    EXPECT_EQ(g_levels, (std::vector<int>{3, 0}));
-    EXPECT_EQ(g_boss, (std::vector<bool>{true, false}));
+    EXPECT_EQ(during.draw_level, 3);
+    EXPECT_TRUE(during.boss_scene);
+    EXPECT_EQ(after.draw_level, 0);
+    EXPECT_FALSE(after.boss_scene);
     ASSERT_NE(w.part_block, nullptr);
     EXPECT_EQ(static_cast<AsBossBgBlock*>(w.part_block)->state, 2);  // a missing layout counts as played
-    EXPECT_EQ(g_hud, 0u);
+    EXPECT_EQ(battle_hud_work().flags & HUD_GAUGE_REQ_A, 0u);
 }
 
 TEST_F(BossBg, CooperativeBattlesSetTheEnemyBattleHudBitAtExit) {
     game_flow().play_type = 7;
     run();
-    EXPECT_EQ(g_hud, 0x4000000u);
+    EXPECT_EQ(battle_hud_work().flags & HUD_GAUGE_REQ_A, 0x4000000u);
 }
 
 TEST(BossBgHead, SceneTimeClampedToTheSegment) {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "attract/as_caption.h"
 #include "attract/as_work.h"
 #include "attract/autoscene.h"
 #include "attract/cutscene_ops.h"
@@ -17,12 +19,21 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "hud/msg_texts.h"
 #include "stage/scnev.h"
 
 namespace {
 
 std::vector<std::string> g_log;
-std::vector<int> g_lines;
+
+// A message line's text as the cabinet's message tables give it ("" none), without the
+// variant the pick chose (the demo texts end in "-<variant>").
+std::string stem(const std::string& text) { return text.substr(0, text.rfind('-')); }
+std::string line_text(int kind, int id) {
+    char text[128] = {};
+    int32_t voice = -1;
+    return cabinet_message_line(kind, id, text, int(sizeof text), &voice) ? stem(text) : "";
+}
 
 class Sortie : public ::testing::Test {
 protected:
@@ -30,21 +41,11 @@ protected:
     void SetUp() override {
         frame_step_scale = 1;
         task_system_init();
+        msg_texts_load();
         g_log.clear();
-        g_lines.clear();
+        texts.clear();
+        cutscene_switches_reset();
         game_flow().play_type = 1;
-        AsSortieLinks l;
-        l.effect_levels = [](int level, bool spawning) { g_log.push_back("levels " + std::to_string(level) + (spawning ? " on" : " off")); };
-        l.line = [](int kind, int id, char* text, int cap, int32_t* voice) {
-            g_lines.push_back(kind * 1000 + id);
-            std::snprintf(text, size_t(cap), "line %d", id);
-            *voice = -1;
-            return true;
-        };
-        l.env_keys = [](const int32_t ids[6]) { g_log.push_back("env " + std::to_string(ids[0])); };
-        l.draw_scale = [](float s) { g_log.push_back("scale " + std::to_string(int(s * 10))); };
-        l.kind4_param = [](float v) { g_log.push_back("kind4 " + std::to_string(int(v * 100))); };
-        as_sortie_set_links(l);
         AutoSceneLinks al;
         al.spawn_effect = [](const EfcAsArgs& a) -> EffectRef {
             g_log.push_back("effect " + std::to_string(a.effect_id));
@@ -55,24 +56,45 @@ protected:
     void TearDown() override {
         if (w.part_block) mem_free(w.part_block);
         w.part_block = nullptr;
-        as_sortie_set_links(AsSortieLinks());
+        cutscene_switches_reset();
         autoscene_set_links(AutoSceneLinks());
         game_flow().play_type = 0;
+    }
+    std::vector<std::string> texts;  // the caption's text each time it changed
+    // Logs each change of the switches the part makes.
+    void note(const CutsceneSwitches& was) {
+        const CutsceneSwitches& s = cutscene_switches();
+        if (s.kind4_param != was.kind4_param) g_log.push_back("kind4 " + std::to_string(int(s.kind4_param * 100)));
+        if (s.draw_scale != was.draw_scale) g_log.push_back("scale " + std::to_string(int(s.draw_scale * 10)));
+        if (std::memcmp(s.env_keys, was.env_keys, sizeof s.env_keys) != 0) g_log.push_back("env " + std::to_string(s.env_keys[0]));
+        if (s.draw_level != was.draw_level || s.spawning != was.spawning)
+            g_log.push_back("levels " + std::to_string(s.draw_level) + (s.spawning ? " on" : " off"));
     }
     // Plays frames 0..last of scene `kind`, then exits.
     AsSortieBlock run(int kind, int last) {
         w.scene_id = kind;
+        CutsceneSwitches was = cutscene_switches();
         as_sortie_init(&w);
+        note(was);
         for (int f = 0; f <= last; ++f) {
             w.prev_frame = float(f) - 1;
             w.frame = float(f);
             w.time = float(f) / 60.0f;
             const bool snow = scnev_snow_switch();
+            was = cutscene_switches();
+            const std::string text = static_cast<AsSortieBlock*>(w.part_block)->text;
             as_sortie_exec(&w);
+            note(was);
+            const char* now = static_cast<AsSortieBlock*>(w.part_block)->text;
+            if (text != now) texts.push_back(stem(now));
             if (scnev_snow_switch() != snow) g_log.push_back(snow ? "snow off" : "snow on");
+            // The scene matrix is the environment's view override while the part runs.
+            EXPECT_TRUE(cutscene_switches().env_view_override);
         }
         AsSortieBlock b = *static_cast<AsSortieBlock*>(w.part_block);
+        was = cutscene_switches();
         as_sortie_exit(&w);
+        note(was);
         return b;
     }
     int count(const std::string& s) const { return int(std::count(g_log.begin(), g_log.end(), s)); }
@@ -89,8 +111,11 @@ TEST(SortieRules, CaptionByBattle) {
 
 TEST_F(Sortie, LinesAndSwitchesOfTheDefaultKind) {
     const AsSortieBlock b = run(24, 300);
-    EXPECT_EQ(g_lines, (std::vector<int>{1110, 2215}));  // team line 110, then the pilot's 215 at 3.25 s
-    EXPECT_STREQ(b.text, "line 215");
+    // The team line 110, then the pilot's 215 at 3.25 s.
+    ASSERT_FALSE(line_text(1, 110).empty());
+    ASSERT_FALSE(line_text(2, 215).empty());
+    EXPECT_EQ(texts, (std::vector<std::string>{line_text(1, 110), line_text(2, 215)}));
+    EXPECT_EQ(stem(b.text), line_text(2, 215));
     EXPECT_EQ(b.slot_state, 3);  // no layout: the caption runs through its states
     EXPECT_EQ(b.env_rows, 3);    // rows at 1, 71 and 111; the 126 rows do nothing
     EXPECT_EQ(count("effect 938"), 1);
@@ -109,7 +134,7 @@ TEST_F(Sortie, EnvironmentRowsAndSwitchesByKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         g_log.clear();
-        g_lines.clear();
+        texts.clear();
         const AsSortieBlock b = run(c.kind, 400);
         EXPECT_EQ(b.env_rows, c.rows);
         EXPECT_EQ(count("effect 938") + count("effect 939"), c.effects);
@@ -127,8 +152,9 @@ TEST_F(Sortie, EnvironmentRowsAndSwitchesByKind) {
 TEST_F(Sortie, CooperativeBattlesSpeakTheCommonLine) {
     game_flow().play_type = 7;
     run(24, 10);
-    ASSERT_FALSE(g_lines.empty());
-    EXPECT_EQ(g_lines[0], 131);
+    ASSERT_FALSE(line_text(0, 131).empty());
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], line_text(0, 131));
 }
 
 }  // namespace

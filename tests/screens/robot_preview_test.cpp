@@ -8,31 +8,26 @@
 #include "arms/arms.h"
 #include "render/camera/camera.h"
 
+#include "model/scnobj.h"
+#include "model/robact.h"
+#include "model/robmodel.h"
+#include "player/player_services_null.h"
 #include "render/render_core.h"
 #include "screens/robot_preview.h"
+#include "screens/preview_tables.h"
 
 namespace {
 
-// Item id = 1000 + arms index; the arms kinds by index.
-std::map<int, int> g_kinds;
-int fake_arms_of_item(uint32_t item) { return item >= 1000 ? int(item - 1000) : -1; }
-int fake_arms_kind(int arms) {
-    auto it = g_kinds.find(arms);
-    return it == g_kinds.end() ? 200 : it->second;
-}
-
+// Item id = 1000 + arms index; the arms kinds by index (200 for the others).
 class PreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RobotPreviewLinks& l = robot_preview_links();
-        l.arms_of_item = fake_arms_of_item;
-        l.arms_kind = fake_arms_kind;
-        g_kinds = {{10, 94}, {11, 58}, {56, 15}, {60, 15}, {12, 3}, {13, 7}, {14, 0}, {1010, 19}};
+        preview_tables_install({{10, 94}, {11, 58}, {56, 15}, {60, 15}, {12, 3}, {13, 7}, {14, 0}, {1010, 19}}, 200);
     }
-    void TearDown() override { robot_preview_links_reset(); }
+    void TearDown() override { preview_tables_release(); }
 };
 
-uint16_t item(int arms) { return uint16_t(1000 + arms); }
+uint16_t item(int arms) { return preview_item(arms); }
 
 TEST_F(PreviewTest, StanceHeldSlotAndCameraByWeapons) {
     struct Case {
@@ -160,40 +155,48 @@ TEST_F(PreviewCameraTest, FullStackChangesNothing) {
 
 namespace {
 
-// The preview robot's weapon parts through fake model calls: props = 500 + arms (arms 13
-// has no part model), handles 1, 2, ... in push order.
-struct ModelLog {
-    std::vector<int> pushed;
-    int pops = 0, removes = 0;
-    std::vector<std::pair<uint32_t, bool>> poses;
-    std::vector<std::pair<int, uint32_t>> levels;
-    uint32_t next = 1;
+// The preview robot's weapon parts on a real robot model: arms 10 and 14 name props rows
+// (the first and second held equipment rows), arms 13 names none.
+struct ArmsOfUnit : NullPlayerServices {
+    ArmsUnit unit;
+    ArmsUnit* player_current_arms_unit(PlayerId id) override { return id == -2 ? &unit : nullptr; }
 };
-ModelLog g_log;
 
 class PreviewArms : public PreviewTest {
 protected:
+    ArmsOfUnit player;
+    RobModel* model = nullptr;
     void SetUp() override {
-        PreviewTest::SetUp();
-        g_log = ModelLog{};
-        PreviewArmsLinks& l = preview_arms_links();
-        l.weapon_props = [](int arms) { return arms == 13 ? 0 : 500 + arms; };
-        l.push_part = [](RobModel*, int props) {
-            g_log.pushed.push_back(props);
-            return g_log.next++;
-        };
-        l.pop_part = [](RobModel*) { return ++g_log.pops > 0; };
-        l.remove_weapons = [](RobModel*) { return ++g_log.removes > 0; };
-        l.pose = [](uint32_t part, bool held) { g_log.poses.push_back({part, held}); };
-        l.set_level = [](int level, uint32_t part) {
-            g_log.levels.push_back({level, part});
-            return true;
-        };
-        l.arms_level = [](int arms) { return arms == 10 ? 3 : -1; };
+        preview_tables_install({{10, 94}, {11, 58}, {56, 15}, {60, 15}, {12, 3}, {13, 7}, {14, 0}, {1010, 19}}, 200,
+                               {{10, preview_props_row(0)}, {14, preview_props_row(1)}});
+        ASSERT_NE(preview_props_row(1), 0);
+        oso_pool_init();
+        ASSERT_TRUE(rob_act_pool_init());
+        model = rob_model_create();
+        ASSERT_NE(model, nullptr);
+        // The pilot's unit holds arms 10 at charge level 3: level 2 on its part.
+        player.unit.slot_count = 1;
+        player.unit.slots[0].arms_id = 10;
+        player.unit.slots[0].charge_level = 3;
+        install_player_services(&player);
     }
     void TearDown() override {
-        preview_arms_links_reset();
+        install_player_services(nullptr);
+        if (model) rob_model_destroy(model);
+        rob_act_pool_free();
+        oso_pool_exit();
         PreviewTest::TearDown();
+    }
+    // The props rows of the model's part actions, in their order.
+    std::vector<int> rows() const {
+        std::vector<int> out;
+        for (int i = 0; i < model->action_count; ++i)
+            if (const RobPartAction* a = rob_act_get(model->actions[i])) out.push_back(a->props);
+        return out;
+    }
+    static bool held(uint32_t part) {
+        const RobPartAction* a = rob_act_get(part);
+        return a && (a->flags & RA_HELD) && (a->flags & RA_SETUP);
     }
 };
 
@@ -201,31 +204,37 @@ TEST_F(PreviewArms, PartsStowedThenTheShownOneHeld) {
     uint16_t ids[16] = {};
     // Type 1: main arms 10, sub none, extra arms 13 (no part model), special arms 14.
     ids[4] = item(10), ids[6] = item(13), ids[7] = item(14);
-    RobModel* model = reinterpret_cast<RobModel*>(&g_log);  // only passed through
     uint32_t parts[4] = {};
     entry_preview_set_arms(model, ids, 1, 3, parts);
-    EXPECT_EQ(g_log.removes, 1);
-    EXPECT_EQ(g_log.pushed, (std::vector<int>{510, 514}));
-    EXPECT_EQ(parts[0], 1u);
+    const int r10 = preview_props_row(0), r14 = preview_props_row(1);
+    EXPECT_EQ(rows(), (std::vector<int>{r10, r14}));
+    EXPECT_NE(parts[0], 0u);
     EXPECT_EQ(parts[1], 0u);
     EXPECT_EQ(parts[2], 0u);
-    EXPECT_EQ(parts[3], 2u);
-    const std::vector<std::pair<uint32_t, bool>> poses = {{1, false}, {2, false}, {2, true}};
-    EXPECT_EQ(g_log.poses, poses);
+    EXPECT_NE(parts[3], 0u);
+    EXPECT_FALSE(held(parts[0]));  // stowed
+    EXPECT_TRUE(held(parts[3]));   // the shown slot
+    // Again: the weapons are taken off before the new ones go on.
+    entry_preview_set_arms(model, ids, 1, 0, parts);
+    EXPECT_EQ(rows(), (std::vector<int>{r10, r14}));
+    EXPECT_TRUE(held(parts[0]));
+    EXPECT_FALSE(held(parts[3]));
     // The sortie member pops the parts it pushed before, and a shown slot out of range
     // holds the last one.
-    g_log.poses.clear();
     sortie_preview_set_arms(model, ids, 1, 9, parts);
-    EXPECT_EQ(g_log.pops, 2);
-    EXPECT_EQ(g_log.poses.back(), (std::pair<uint32_t, bool>{4, true}));
-    // Levels: only the kind-94 weapon (arms 10) with a known level.
+    EXPECT_EQ(rows(), (std::vector<int>{r10, r14}));
+    EXPECT_TRUE(held(parts[3]));
+    // Levels: only the kind-94 weapon (arms 10), from the pilot's unit.
     sortie_preview_set_level(ids, 1, parts);
-    EXPECT_EQ(g_log.levels, (std::vector<std::pair<int, uint32_t>>{{3, parts[0]}}));
-    // No model or no table: nothing happens.
+    ASSERT_NE(rob_act_get(parts[0]), nullptr);
+    EXPECT_EQ(rob_act_get(parts[0])->level, 2);
+    EXPECT_EQ(rob_act_get(parts[3])->level, 0);
+    // No model or no arms: nothing happens.
+    const int before = model->action_count;
     entry_preview_set_arms(nullptr, ids, 1, 0, parts);
     sortie_preview_set_level(nullptr, 1, parts);
-    EXPECT_EQ(g_log.removes, 1);
-    EXPECT_EQ(g_log.levels.size(), 1u);
+    EXPECT_EQ(model->action_count, before);
+    EXPECT_EQ(rob_act_get(parts[0])->level, 2);
 }
 
 // The level shown on a combo weapon comes from the slot of the pilot's arms unit that holds

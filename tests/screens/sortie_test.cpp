@@ -6,16 +6,19 @@
 
 #include <cfloat>
 #include <cstring>
+#include <map>
 
 #include "customize/chip_table.h"
 #include "customize/cstm_table.h"
 #include "hud/map_hud.h"
+#include "model/robact.h"
 #include "model/robmodel.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "model/scnobj.h"
 #include "stage/scene_stage.h"
 #include "stage/scene_stage_write.h"
 #include "screens/entry_fixture.h"
+#include "screens/preview_tables.h"
 #include "support/test_markers.h"
 #include "support/test_points.h"
 
@@ -611,19 +614,24 @@ TEST_F(SortieTest, DefaultPreviewRobotFollowsTheTypeAndThePage) {
     l.preview_build = defaults.preview_build;
     l.preview_show = defaults.preview_show;
     l.preview_destroy = defaults.preview_destroy;
-    static std::vector<int> pushed;
-    pushed.clear();
-    robot_preview_links().arms_of_item = [](uint32_t item) { return item >= 1000 ? int(item - 1000) : -1; };
-    robot_preview_links().arms_kind = [](int) { return 0; };
-    PreviewArmsLinks& a = preview_arms_links();
-    a.weapon_props = [](int arms) { return 500 + arms; };
-    a.push_part = [](RobModel*, int props) {
-        pushed.push_back(props);
-        return uint32_t(pushed.size());
+    // Arms k names the k-th held equipment row of the props catalogue.
+    std::map<int, int> models;
+    for (int k = 0; k < 16; ++k) models[k] = preview_props_row(k);
+    preview_tables_install({}, 0, models);
+    ASSERT_TRUE(rob_act_pool_init());
+    // The props rows of the model's weapon parts (beside the part action its pose adds).
+    const auto weapons = [&models](const RobModel* m) {
+        std::vector<int> rows;
+        for (int i = 0; i < m->action_count; ++i)
+            if (const RobPartAction* a = rob_act_get(m->actions[i]))
+                for (const auto& w : models)
+                    if (w.second == a->props) {
+                        rows.push_back(a->props);
+                        break;
+                    }
+        return rows;
     };
-    a.pop_part = [](RobModel*) { return true; };
-    a.pose = [](uint32_t, bool) {};
-    for (int k = 0; k < 16; ++k) pilot.arms[k] = uint16_t(1000 + k);
+    for (int k = 0; k < 16; ++k) pilot.arms[k] = preview_item(k);
     game_display = GameDisplayValues{};
     preview_modes.clear();
 
@@ -634,11 +642,12 @@ TEST_F(SortieTest, DefaultPreviewRobotFollowsTheTypeAndThePage) {
     EXPECT_EQ(m->view_class, 1);
     EXPECT_EQ(m->display[2], 3.0f);
     EXPECT_TRUE(m->flags & RM_DRAWN);
-    EXPECT_EQ(pushed, (std::vector<int>{500, 501, 502, 503}));  // type 0's four weapons
+    // Type 0's four weapons.
+    EXPECT_EQ(weapons(m), (std::vector<int>{models[0], models[1], models[2], models[3]}));
     edge[1] = true;
     frame();
     ASSERT_EQ(w->type, 1);
-    EXPECT_EQ(std::vector<int>(pushed.end() - 4, pushed.end()), (std::vector<int>{504, 505, 506, 507}));
+    EXPECT_EQ(weapons(m), (std::vector<int>{models[4], models[5], models[6], models[7]}));
     EXPECT_EQ(sortie_preview_robot(), m);  // the same robot, rebuilt
     tap(w->button_regions[0]);
     ASSERT_TRUE(reach_page(w, 2));
@@ -651,8 +660,8 @@ TEST_F(SortieTest, DefaultPreviewRobotFollowsTheTypeAndThePage) {
     EXPECT_EQ(sortie_preview_robot(), nullptr);
     note_preview_mode();   // the close ran outside a frame of the fixture
     EXPECT_EQ(preview_modes, (std::vector<float>{47, 0, 47, 0}));  // open, point page, back, exit
-    preview_arms_links_reset();
-    robot_preview_links_reset();
+    rob_act_pool_free();
+    preview_tables_release();
 }
 
 }  // namespace
