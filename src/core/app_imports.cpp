@@ -12,6 +12,7 @@
 #include "effect/effect_imports.h"
 #include "field/field_imports.h"
 #include "gamenet/gamenet_imports.h"
+#include "gamesrv/gamesrv_imports.h"
 #include "hud/hud_imports.h"
 #include "model/model_imports.h"
 #include "objective/objective_imports.h"
@@ -38,6 +39,7 @@ void each(ImportsRows& r) {
     field_imports_check(r);
     objective_imports_check(r);
     hud_imports_check(r);
+    gamesrv_imports_check(r);
     cstm_imports_check(r);
     screens_imports_check(r);
     attract_imports_check(r);
