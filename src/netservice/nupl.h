@@ -120,6 +120,8 @@ int nupl_send_command(nupl::UploadCommandInterface& cmd);
 int nupl_recv_response(nupl::UploadResponseInterface& resp);
 int nupl_get_status();
 int nupl_get_link_level();
+// Why the title server blocks network battles; 0 when they are allowed.
+int nupl_get_blocking_code();
 bool nupl_is_online();
 int nupl_get_state();
 void nupl_request_ping();
