@@ -30,7 +30,7 @@ void stamp(AbstractNetForm& f, int player_id) {
 }
 
 void net_log(int level, const char* fmt, ...) {
-    ntlg::LoggerIF& l = ntlg_get();
+    ntlg::CallbackLogger& l = ntlg_get();
     if (level > l.get_level()) return;
     va_list ap;
     va_start(ap, fmt);
