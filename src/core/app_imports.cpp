@@ -15,6 +15,7 @@
 #include "gamesrv/gamesrv_imports.h"
 #include "hud/hud_imports.h"
 #include "model/model_imports.h"
+#include "netservice/netservice_imports.h"
 #include "objective/objective_imports.h"
 #include "render/render_imports.h"
 #include "score/score_imports.h"
@@ -32,6 +33,7 @@ void each(ImportsRows& r) {
     model_imports_check(r);
     stage_imports_check(r);
     ui2d_imports_check(r);
+    netservice_imports_check(r);
     gamenet_imports_check(r);
     score_imports_check(r);
     arms_imports_check(r);

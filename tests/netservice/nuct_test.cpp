@@ -25,7 +25,8 @@
 #include "netservice/ntau.h"
 #include "netservice/nuct.h"
 #include "netservice/nuct_internal.h"
-#include "netservice/nuct_round.h"
+#include "netservice/netservice_imports.h"
+#include "support/scoped_imports.h"
 #include "netservice/nupl.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
@@ -278,10 +279,11 @@ bool round_777(NuplRoundResult* out) {
     return true;
 }
 // The scoring tally's round as start-up wires it: through the round source.
-struct Round777 final : NuctRoundSource {
-    bool round_result(NuplRoundResult* out) override { return round_777(out); }
-    void clear_round_result() override { ++g_round_clears; }
-} g_round_source;
+// The scoring tally's round, as the play-end upload takes it through the imports.
+void round_777_source(NetserviceImports& t) {
+    t.round_result = round_777;
+    t.clear_round_result = [] { ++g_round_clears; };
+}
 bool tokens_3(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]) {
     for (int i = 0; i < 6; ++i) gained[i] = paid[i] = bought[i] = 3;
     return true;
@@ -344,9 +346,8 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
     ASSERT_GT(port, 0);
     NuctAppHooks h = nuct_hooks();
-    h.round_result = nuct_round_result_hook;
-    h.clear_round_result = nuct_round_clear_hook;
-    nuct_install_round_source(&g_round_source);
+    ScopedImports<NetserviceImports> imports(netservice_imports());
+    round_777_source(*imports);
     h.tokens = tokens_3;
     h.clear_tokens = [] { ++g_token_clears; };
     nuct_set_app_hooks(h);
@@ -379,8 +380,8 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     EXPECT_NE(out.find("end event_power_move=-5"), std::string::npos) << "the winner's power move is negated";
     EXPECT_NE(out.find("end command_flag=1\n"), std::string::npos) << "a round was played: bit 2 clear";
 
-    // Without a round source the End says so (bit 2) and clears nothing of the tally.
-    nuct_install_round_source(nullptr);
+    // Without a round the End says so (bit 2) and clears nothing of the tally.
+    *imports = netservice_imports_defaults();
     ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
     ASSERT_EQ(nuct_play_end(false), 0);
     ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
@@ -390,13 +391,12 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
 
     // A given record's End tells the server "no round" (bit 2) but carries the round and,
     // acknowledged, takes it: the next End does not send the same battle again.
-    nuct_install_round_source(&g_round_source);
+    round_777_source(*imports);
     ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
     ASSERT_EQ(nuct_play_end_with_record(1, g_save, 0), 0);
     ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
     EXPECT_TRUE(nuct_get_end_result(&r));
     EXPECT_EQ(g_round_clears, 2);
-    nuct_install_round_source(nullptr);
 }
 
 TEST_F(ControllerTest, CardUploadsGoOutAsEndAndUnlock) {
