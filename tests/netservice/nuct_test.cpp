@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -25,6 +26,8 @@
 #include "netservice/ntau.h"
 #include "netservice/nuct.h"
 #include "netservice/nuct_internal.h"
+#include "core/app_main.h"
+#include "core/launch.h"
 #include "netservice/netservice_imports.h"
 #include "support/scoped_imports.h"
 #include "netservice/nupl.h"
@@ -335,6 +338,35 @@ TEST_F(ControllerTest, WithoutStoredServerParametersTheSessionStartsFromTheGener
     EXPECT_EQ(bytes::get_u16le(gen_param_rule(0) + 8), 30);
     gen_param_build_defaults(live.data());
     gen_param_load(live.data());
+}
+
+// The application's error word and its count reach the title server in the matching status
+// once, with the report's sequence number, and are cleared when taken.
+TEST_F(ControllerTest, TheApplicationsErrorsAreReportedOnceAndCleared) {
+    StandInChild srv;
+    ASSERT_TRUE(srv.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--show", "client_stat"}));
+    char line[256];
+    int port = 0;
+    if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
+    ASSERT_GT(port, 0);
+    launch_block_reset();
+    app_set_error_flags(0x10);   // two caught exceptions of the network client
+    app_set_error_flags(0x10);
+    authenticate(port);
+    NetUploadConfig c;
+    nuct_make_config(&c);
+    c.get_server_time = noon;
+    nupl_start(c);
+    ASSERT_TRUE(frames_until([] { return launch_block.error_word == 0 && nupl_get_status() != 1; }));
+    const std::string needle = "matchingstat client_stat=";
+    const std::string out = output_until(srv.out, needle, 1);
+    const size_t at = out.find(needle);
+    ASSERT_NE(at, std::string::npos) << out;
+    const unsigned long stat = std::strtoul(out.c_str() + at + needle.size(), nullptr, 10);
+    EXPECT_EQ(stat, 0x10ul | 2ul << 24 | 1ul << 22) << "flags, count 2, report 1";
+    EXPECT_EQ(launch_block.error_word, 0u);
+    EXPECT_EQ(launch_block.error_count, 0);
+    launch_block_reset();
 }
 
 TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
