@@ -12,8 +12,10 @@
 #include "effect/effect_imports.h"
 #include "field/field_imports.h"
 #include "gamenet/gamenet_imports.h"
+#include "gamesrv/gamesrv_imports.h"
 #include "hud/hud_imports.h"
 #include "model/model_imports.h"
+#include "netservice/netservice_imports.h"
 #include "objective/objective_imports.h"
 #include "render/render_imports.h"
 #include "score/score_imports.h"
@@ -31,6 +33,7 @@ void each(ImportsRows& r) {
     model_imports_check(r);
     stage_imports_check(r);
     ui2d_imports_check(r);
+    netservice_imports_check(r);
     gamenet_imports_check(r);
     score_imports_check(r);
     arms_imports_check(r);
@@ -38,6 +41,7 @@ void each(ImportsRows& r) {
     field_imports_check(r);
     objective_imports_check(r);
     hud_imports_check(r);
+    gamesrv_imports_check(r);
     cstm_imports_check(r);
     screens_imports_check(r);
     attract_imports_check(r);

@@ -11,6 +11,7 @@
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "core/core_imports.h"
+#include "netform/forms.h"
 #include "platform/clock.h"
 
 namespace {
@@ -370,4 +371,20 @@ int pick_after_battle_notice() {
         }
     }
     return 0;
+}
+
+bool game_event_check() { return false; }
+int game_rule_match_kind() { return 0; }
+uint32_t game_debug_flags() { return 0; }
+
+// The credit keeps no matching conditions (mode, user and place id, ranks, team, clan,
+// event, lobby kind) yet: the requests carry their constructed zeros.
+void matching_fill_request(NetForm_MatchReq&) {}
+void matching_fill_request_ext(NetForm_MatchReqExt4&) {}
+
+void matching_take_result(const NetForm_MatchResult2& f) {
+    GameRuleRecord& r = battle_setup().rule;
+    r.rank_max = uint8_t(f.rank_max);
+    r.rank_min = uint8_t(f.rank_min);
+    r.flexible_time = int32_t(f.flexible_time);
 }

@@ -48,6 +48,11 @@ struct GameFlowState {
     // The running category-5 event and its window, noted by the end-of-battle tally.
     uint16_t running_sub5_event;
     int32_t running_sub5_window;
+    // The current game mode's sub-state and the mode select's select mode (no game mode
+    // keeps them yet: 0), and the serial word of this cabinet's game entry.
+    int32_t sub_state;
+    int32_t select_mode;
+    uint32_t serial;
     // Private to the game modes.
     int32_t player_id;
     bool multi_event;
@@ -158,3 +163,18 @@ float rule_ratio_a();
 float rule_ratio_b();
 float rule_ratio_c();
 int pick_after_battle_notice();
+
+// What the network session asks of the game-mode control. No game mode keeps an event
+// check, a match kind or a debug word of its own yet: each answers 0 / false.
+bool game_event_check();         // the current play is an event's
+int game_rule_match_kind();      // the current rule's match kind
+uint32_t game_debug_flags();     // the game's own debug word
+
+// The matching conditions of the current credit as the match requests carry them, and the
+// matching result written back into the current rule.
+class NetForm_MatchReq;
+class NetForm_MatchReqExt4;
+class NetForm_MatchResult2;
+void matching_fill_request(NetForm_MatchReq& form);
+void matching_fill_request_ext(NetForm_MatchReqExt4& form);
+void matching_take_result(const NetForm_MatchResult2& form);

@@ -53,6 +53,7 @@
 #include "model/robbody.h"
 #include "movectrl/lifecycle.h"
 #include "gamenet/lifecycle.h"
+#include "gamesrv/gamesrv_imports.h"
 #include "netservice/lifecycle.h"
 #include "objective/objective_imports.h"
 #include "platform/window.h"
@@ -219,6 +220,7 @@ const Row kStartup[] = {
     {"input banks",      nullptr,            run<input_banks_init>,      {},                                                                   0, nullptr},
     {"netservice",       netservice_install, run<pause_state_reset>,     {.after_tasks = step_pause_update},                                   0, nullptr},
     {"gamenet",          gamenet_install,    nullptr,                    {},                                                                   0, nullptr},
+    {"gamesrv",          gamesrv_install,    nullptr,                    {},                                                                   0, nullptr},
     {"model",            model_install,      run<model_objects_init>,    {.draw_begin = objdraw_frame_begin, .draw_end = objdraw_frame_end},  21, model_objects_down},
     {"motion db",        nullptr,            run<motion_db_load>,        {.step = model_motion_step},                                         13, motion_db_free},
     {"movectrl",         nullptr,            motion_sequences_init,      {},                                                                   4, motion_sequences_release},

@@ -4,7 +4,8 @@
 #include "base/log.h"
 #include "gamenet/gamenet_imports.h"
 #include "gamenet/net_cli.h"
-#include "gamenet/net_links.h"
+#include "core/gameflow.h"
+#include "gamenet/gamenet_imports.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
@@ -81,8 +82,7 @@ bool NetGameSetupImpl::on_GameInResponse(NetSource source, NetForm_GameInRespons
     *game_in_ = f;
     to_game_mode(f);
     net_set_player_id(f.pid);
-    const NetSessionLinks& l = net_links();
-    if (l.set_matching_serial) l.set_matching_serial(f.serial);
+    game_flow().serial = f.serial;
     gamenet_imports().set_status_bit9((f.flag & 1) != 0);
     return true;
 }

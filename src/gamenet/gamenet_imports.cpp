@@ -1,5 +1,6 @@
 #include "gamenet/gamenet_imports.h"
 
+#include "gamenet/net_view_internal.h"
 #include "netform/form.h"
 
 namespace {
@@ -27,6 +28,8 @@ GamenetImports make_defaults() {
     t.set_status_bit9 = no_status;
     t.run_seeding_hooks = nothing;
     t.closing_notice = no_notice;
+    t.debug_exit_pressed = no;
+    t.view_input = ntvw_read_input;
     return t;
 }
 

@@ -2,16 +2,19 @@
 // what it receives to the battle and asking the battle's owners are a lower layer reaching
 // higher ones. The owners of the received battle forms (the player records take theirs with
 // the delivering station), the game server this cabinet hosts and its lobby, the player
-// module's own player and bot answers, the take-over's seeding and the closing-time notice.
+// module's own player and bot answers, the take-over's seeding, the closing-time notice and
+// the debug screens' leave input (the test menu's).
 // Defaults are the answers of a program without the battle: forms are dropped, no game
-// server is hosted or working, no lobby, no bots, nothing to seed, no closing notice.
-// Start-up puts the real ones in (gamenet_install.cpp). Tests replace the form owners and
-// the game-server task (tests/support/scoped_imports.h).
+// server is hosted or working, no lobby, no bots, nothing to seed, no closing notice, no
+// leave input.
+// Start-up puts the real ones in (gamenet_install.cpp). Tests replace the form owners, the
+// game-server task and the view's input (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
 class AbstractNetForm;
 struct NetSource;
+struct NetViewInput;
 
 // The game systems that received battle forms are handed to.
 enum class NetGameSystem : uint8_t {
@@ -51,6 +54,11 @@ struct GamenetImports {
     void (*run_seeding_hooks)();
     // The closing-time notice, asked with the battle-start flag: true when it stops play.
     bool (*closing_notice)(int flag);
+    // The debug screens' leave input this frame (the matching-server view and live watching).
+    bool (*debug_exit_pressed)();
+    // The outside world: the matching-server view's input this frame from the cabinet's keys,
+    // switches and touch panel (starts as the real reader; the view's tests replace it).
+    void (*view_input)(NetViewInput* out);
 };
 
 GamenetImports& gamenet_imports();

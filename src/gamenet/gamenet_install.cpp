@@ -18,8 +18,6 @@
 #include "gamenet/gamenet_imports.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_session.h"
-#include "gamenet/net_view.h"
-#include "gamenet/net_view_links.h"
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_server.h"
@@ -32,6 +30,7 @@
 #include "player/player.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
+#include "testmenu/dbg_menu.h"
 
 #include <cstdio>
 
@@ -117,6 +116,8 @@ void rows(ImportsRows& r) {
     r.row("set_status_bit9", t.set_status_bit9, set_game_in_flag);
     r.row("run_seeding_hooks", t.run_seeding_hooks, seed_new_server);
     r.row("closing_notice", t.closing_notice, closing_notice_stops_play);
+    r.row("debug_exit_pressed", t.debug_exit_pressed, dbg_exit_pressed);
+    r.row("view_input", t.view_input, gamenet_imports_defaults().view_input);
 }
 
 // The battle set-up over the session task and its set-up receiver.
@@ -167,5 +168,4 @@ void gamenet_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
     install_setup();
-    net_view_set_links(net_view_cabinet_links());  // matching-server view: session, input, credit record
 }

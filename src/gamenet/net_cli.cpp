@@ -14,7 +14,8 @@
 #include "gamenet/gamenet_imports.h"
 #include "gamenet/gn_endpoints.h"
 #include "gamenet/game_setup.h"
-#include "gamenet/net_links.h"
+#include "core/gameflow.h"
+#include "gamenet/gamenet_imports.h"
 #include "gamenet/net_session.h"
 #include "gamenet/qu_core.h"
 #include "gamenet/qu_session.h"
@@ -138,7 +139,7 @@ bool NetCli::start_matching(const char* address, int port, int slot) {
         ms_port_ = uint16_t(port);
         wrapper_.stop_ping();
         NetForm_MatchReq req;
-        if (net_links().fill_match_req) net_links().fill_match_req(req);
+        matching_fill_request(req);
         req.version = kFormVersion;
         req.time_stamp = time_get_usec();
         const std::vector<uint8_t> bytes = net_form_to_bytes(req);
@@ -163,7 +164,7 @@ bool NetCli::send_matching_request(bool extended) {
     if (!(state_ & CONNECTED_MS)) return false;
     if (extended) {
         NetForm_MatchReqExt4 f;
-        if (net_links().fill_match_req_ext) net_links().fill_match_req_ext(f);
+        matching_fill_request_ext(f);
         f.pid = -1;
         f.hdr_flag = kNetFlagReliable;
         f.time_stamp = time_get_usec();
@@ -337,7 +338,7 @@ void NetCli::apply_match_result(const uint8_t* bytes, int length) {
     auto& r = static_cast<NetForm_MatchResult2&>(*f);
     if (r.result == 0) {
         state_ |= MATCH_SUCCEEDED;
-        if (net_links().apply_match_result) net_links().apply_match_result(r);
+        matching_take_result(r);
         lobby_attr_ = uint16_t(r.lobby_attr);
         room_attr_ = uint16_t(r.room_attr);
         gs_version_ = r.gs_version;

@@ -14,12 +14,12 @@
 #include "gamenet/gn_endpoints.h"
 #include "gamenet/extimage.h"
 #include "gamenet/net_cli.h"
-#include "gamenet/net_links.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/network_task.h"
 #include "gamenet/venuecheck.h"
 #include "netform/forms.h"
 #include "netservice/ntlg.h"
+#include "netservice/nupl.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void stamp(AbstractNetForm& f, int player_id) {
 }
 
 void net_log(int level, const char* fmt, ...) {
-    ntlg::LoggerIF& l = ntlg_get();
+    ntlg::CallbackLogger& l = ntlg_get();
     if (level > l.get_level()) return;
     va_list ap;
     va_start(ap, fmt);
@@ -38,7 +38,6 @@ void net_log(int level, const char* fmt, ...) {
     va_end(ap);
 }
 
-int links_int(int (*fn)(), int fallback) { return fn ? fn() : fallback; }
 
 }  // namespace
 
@@ -120,14 +119,13 @@ bool net_can_start_network_battle(int flag) {
     NetworkTask* t = net_get_task();
     if (!t) return false;
     static bool remembered = false;
-    const NetSessionLinks& l = net_links();
-    const bool ok = net_is_online() && net_is_matching_slot0_usable() && links_int(l.title_blocking_code, 0) == 0;
+    const bool ok = net_is_online() && net_is_matching_slot0_usable() && nupl_get_blocking_code() == 0;
     const bool notice = gamenet_imports().closing_notice(flag);
     if (!notice) {
         remembered = ok;
         return ok;
     }
-    const int sub = links_int(l.game_sub_state, 0);
+    const int sub = game_flow().sub_state;
     if (game_flow().mode == CUSTOMIZE && flag == 0 && ((sub >= 10 && sub <= 14) || sub == 18)) return remembered;
     remembered = false;
     return false;
@@ -136,9 +134,8 @@ bool net_can_start_network_battle(int flag) {
 bool net_is_matching_unreachable() {
     NetworkTask* t = net_get_task();
     if (!t || !net_is_online()) return false;
-    const NetSessionLinks& l = net_links();
     const bool slot_ok = t->client && static_cast<SenderIF*>(t->client)->is_slot_usable(0);
-    return !slot_ok && !gamenet_imports().closing_notice(0) && links_int(l.title_blocking_code, 0) == 0;
+    return !slot_ok && !gamenet_imports().closing_notice(0) && nupl_get_blocking_code() == 0;
 }
 
 uint32_t net_get_cabinet_node_id() {
@@ -222,7 +219,6 @@ bool net_leave_and_close(int kind, int flag) {
 
 bool net_send_game_out(int player_id, int kind, int flag) {
     if (!net_get_task()) return false;
-    const NetSessionLinks& l = net_links();
     NetForm_GameOut f;
     f.pid = -1;
     f.hdr_flag = kNetFlagReliable;
@@ -230,14 +226,14 @@ bool net_send_game_out(int player_id, int kind, int flag) {
     if (kind > 0) {
         const int d = (kind >= 1 && kind <= 3) ? kind : 0;
         const int fbits = (flag ? 1 : 0) + (game_flow().mode == GAMEOVER ? 2 : 0);
-        const int select = links_int(l.select_mode, 0);
+        const int select = game_flow().select_mode;
         int c;
         if (select == 5) c = 2;
         else if (select == 4) c = 3;
         else if (select == 7) c = 1;
-        else c = (l.event_check && l.event_check()) ? 1 : 0;
-        if (select != 7 && links_int(l.rule_match_kind, 0) == 3) c = 1;
-        const uint32_t dbg = l.game_debug_flags ? l.game_debug_flags() : 0;
+        else c = game_event_check() ? 1 : 0;
+        if (select != 7 && game_rule_match_kind() == 3) c = 1;
+        const uint32_t dbg = game_debug_flags();
         if ((dbg & 0x40) || select == 3) c = 5;
         reason = c * 16 + fbits * 4 + d;
     }

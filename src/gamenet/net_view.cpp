@@ -12,7 +12,13 @@
 #include "base/log.h"
 #include "base/task.h"
 #include "base/task_open.h"
-#include "core/sysmode.h"
+#include "base/numeric.h"
+#include "core/gameflow.h"
+#include "gamenet/gamenet_imports.h"
+#include "gamenet/net_clock.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
 #include "netform/forms.h"
 #include "netform/upgrade.h"
 #include "gamenet/net_view_internal.h"
@@ -76,22 +82,12 @@ const RoomEntry* MatchServerInfo::room_at(int n) const {
 
 }  // namespace ntvw
 
-namespace {
-// The page in the system screens' text.
-void hook_text(int x, int y, uint32_t colour, const char* text) {
-    (void)colour;
-    screen_draw_text(x, y, text);
+// The full network clock: its 32-bit microsecond count wraps after 71 minutes.
+uint64_t ntvw_now_us() {
+    NetMonoTime t;
+    net_get_monotonic_time(&t);
+    return uint64_t(t.sec * 1000000 + t.usec);
 }
-NetViewLinks make_default_links() {
-    NetViewLinks l{};
-    l.draw_text = hook_text;
-    return l;
-}
-}  // namespace
-
-NetViewLinks ntvw_links = make_default_links();
-
-uint64_t ntvw_now_us() { return ntvw_links.now_usec ? ntvw_links.now_usec() : 0; }
 void ntvw_timer_start(ViewTimer& t, uint64_t usec) {
     t.running = true;
     t.start = ntvw_now_us();
@@ -113,15 +109,14 @@ ViewWork* g_work = nullptr;
 TaskInfo* g_task = nullptr;
 
 void send_request(ViewWork& w, int request, int16_t param16) {
-    if (!ntvw_links.send_to_matching_server) return;
     NetForm_MatchServerRequest f;
-    const int member = ntvw_links.member_number ? ntvw_links.member_number() : -1;
+    const int member = net_get_my_player_id();
     f.pid = int8_t(member >= 0 ? member : 255);
-    f.time_stamp = ntvw_links.sync_time ? ntvw_links.sync_time() : 0;
-    f.src_spid = ntvw_links.own_spid ? ntvw_links.own_spid() : 0;
+    f.time_stamp = net_get_sync_time();
+    f.src_spid = net_get_sender()->own_spid();
     f.request = uint8_t(request);
     f.param16 = param16;
-    ntvw_links.send_to_matching_server(f);
+    net_send_to_matching_server(f);
     (void)w;
 }
 
@@ -161,12 +156,12 @@ void execute_item(ViewWork& w) {
         if (!room || room->info.room_attr == 0) break;
         w.watch_attr = room->info.room_attr;
         w.watch_requested = true;
-        if (ntvw_links.send_matching_request) ntvw_links.send_matching_request(0);
+        net_send_matching_request(false);
         ntvw_timer_start(w.timer, 5000000);
         w.state = 4;
         break;
     case 5:
-        if (ntvw_links.send_matching_request) ntvw_links.send_matching_request(0);
+        net_send_matching_request(false);
         ntvw_timer_start(w.timer, 5000000);
         w.exit_requested = true;
         w.state = 4;
@@ -211,7 +206,7 @@ int auto_step(ViewWork& w) {
             w.auto_state = 1;
             return -1;
         }
-        int r = n == 1 ? 0 : (ntvw_links.rand_below ? ntvw_links.rand_below(n) : 0);
+        int r = n > 1 ? int(rand_range(0, n - 1)) : 0;
         if (r < 0 || r >= n) r = 0;
         while (r > 0 && !w.info->rooms[size_t(r)].available) --r;
         w.auto_steps = r;
@@ -295,19 +290,19 @@ bool menu_step(ViewWork& w) {
     case 0:
         ntvw_timer_start(w.timer, 10000000);
         w.menu_item = 0;
-        if (ntvw_links.pop_senders) ntvw_links.pop_senders();
-        if (ntvw_links.store_credit) ntvw_links.store_credit(1, false, 0);
+        if (NetworkTask* t = net_get_task()) t->pop_senders();
+        credit_record_store(1, false, 0);
         w.state = 1;
         break;
     case 1:
-        if (ntvw_links.gs_connected && ntvw_links.gs_connected()) break;
-        if (ntvw_links.retry_matching && ntvw_links.retry_matching()) {
+        if (net_is_gs_connected()) break;
+        if (net_retry_matching()) {
             ntvw_timer_start(w.timer, 10000000);
             w.state = 2;
         }
         break;
     case 2:
-        if (ntvw_links.ms_connected && ntvw_links.ms_connected()) {
+        if (net_is_ms_connected()) {
             w.timer.running = false;
             w.state = 3;
         }
@@ -316,7 +311,7 @@ bool menu_step(ViewWork& w) {
         menu(w);
         break;
     case 4:
-        if (ntvw_links.session_exists && ntvw_links.session_exists() && ntvw_links.ms_connected && ntvw_links.ms_connected()) break;
+        if (net_get_task() && net_is_ms_connected()) break;
         over = true;
         break;
     default: break;
@@ -324,8 +319,8 @@ bool menu_step(ViewWork& w) {
     if (ntvw_timer_expired(w.timer)) {
         log_print(4, "net_view: matching server session timed out\n");
         w.timer.running = false;
-        if (ntvw_links.leave_lobby) ntvw_links.leave_lobby(1, 0);
-        if (ntvw_links.close_all) ntvw_links.close_all();
+        net_leave_lobby(1, 0);
+        net_get_sender()->close_all(0);
         w.exit_requested = true;
         over = true;
     }
@@ -358,10 +353,9 @@ void status_leave(ViewWork& w) {
 }
 void status_draw(ViewWork& w) {
     ntvw_art_draw(w);
-    if (!ntvw_links.draw_text) return;
     std::vector<NetViewText> items;
     net_view_status_page(items);
-    for (const NetViewText& t : items) ntvw_links.draw_text(t.x, t.y, t.colour, t.text.c_str());
+    for (const NetViewText& t : items) ntvw_draw_text(t.x, t.y, t.colour, t.text.c_str());
 }
 
 
@@ -392,7 +386,7 @@ void task_update(void*) {
     if (!w) return;
     if (w->frame_count > 0) --w->frame_count;
     w->in = NetViewInput{};
-    if (ntvw_links.read_input) ntvw_links.read_input(&w->in);
+    gamenet_imports().view_input(&w->in);
     if (w->requested_screen != w->current_screen) {
         if (w->current_screen >= 0 && w->current_screen < kScreenCount) {
             w->phase = 2;
@@ -425,11 +419,9 @@ void task_exit(void*) {
 void task_draw(void*) {
     ViewWork* w = g_work;
     if (!w) return;
-    if (ntvw_links.draw_text) {
-        char line[64];
-        std::snprintf(line, sizeof line, "\x02%d-%d-%d-%d", w->current_screen, w->phase, w->state, w->step);
-        ntvw_links.draw_text(0, 0, kWhite, line);
-    }
+    char line[64];
+    std::snprintf(line, sizeof line, "\x02%d-%d-%d-%d", w->current_screen, w->phase, w->state, w->step);
+    ntvw_draw_text(0, 0, kWhite, line);
     if (w->current_screen >= 0 && w->current_screen < kScreenCount) kScreens[w->current_screen].draw(*w);
     ntvw_end_button_draw(*w);
 }
@@ -447,9 +439,6 @@ void add(std::vector<NetViewText>& out, int x, int y, uint32_t colour, const cha
 
 }  // namespace
 
-void net_view_set_links(const NetViewLinks& links) { ntvw_links = links; }
-void net_view_reset_links() { ntvw_links = make_default_links(); }
-const NetViewLinks& net_view_links() { return ntvw_links; }
 
 void net_view_open() {
     if (g_task) return;

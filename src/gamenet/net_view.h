@@ -1,9 +1,8 @@
 // The matching-server view "NTVW": an operator and developer screen that connects the
 // cabinet to the matching server on its own, asks for its counts, rooms and the
 // players of one room, shows them as text pages and can hand a room to live watching.
-// Main thread only. Everything it needs of the session, the input layer and the
-// screen goes through NetViewLinks (null entries: nothing connects, no input; the
-// text goes to the screens' text hook by default).
+// Main thread only. It calls the network session, the input layer, the text printer and
+// the movie player plainly; the matching server is the session's current sender.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -56,36 +55,6 @@ struct NetViewInput {
     bool exit_combination = false;
     bool debug_exit = false;
 };
-
-struct NetViewLinks {
-    bool (*gs_connected)();
-    bool (*retry_matching)();
-    bool (*ms_connected)();
-    bool (*session_exists)();
-    bool (*send_to_matching_server)(AbstractNetForm& form);
-    void (*send_matching_request)(int arg);
-    void (*close_all)();
-    void (*pop_senders)();
-    void (*leave_lobby)(int a, int b);
-    // Stores a fresh credit record as the current one.
-    void (*store_credit)(int matching_type, bool watch, uint16_t room_attr);
-    int (*member_number)();    // -1 unknown
-    uint32_t (*own_spid)();
-    uint32_t (*sync_time)();
-    uint64_t (*now_usec)();    // the monotonic network clock
-    void (*read_input)(NetViewInput* out);
-    void (*draw_text)(int x, int y, uint32_t colour, const char* text);
-    int (*rand_below)(int n);  // 0..n-1
-    int (*screen_width)();     // pixels (null: 1280)
-    int (*screen_height)();    // pixels (null: 768)
-    // The watch screen's large centred line (null: the page text hook).
-    void (*draw_banner)(int x, int y, const char* text);
-    void (*movie_start)(int movie, float layer);   // looping background movie
-    void (*movie_stop)();
-};
-void net_view_set_links(const NetViewLinks& links);
-void net_view_reset_links();   // the defaults: only the text goes to the screens' text hook
-const NetViewLinks& net_view_links();
 
 void net_view_open();     // opens the task "NTVW"
 bool net_view_alive();

@@ -46,7 +46,7 @@ void ntvw_art_enter(ViewWork& w) {
         w.art_loaded = true;
     }
     for (AetObj*& s : w.slots) aet_obj_ensure(&s);
-    if (ntvw_links.movie_start) ntvw_links.movie_start(kMovie, kMovieLayer);
+    ntvw_movie_start(kMovie, kMovieLayer);
     if (has_part(kBackdrop, &w.slots[kSlotBg], "bg")) aet_obj_setup_comp(kBackdrop, 0, &w.slots[kSlotBg], "bg", kLayer);
     if (has_part(kBackdrop, &w.slots[kSlotBase], "base"))
         aet_obj_setup_segment_loop(kBackdrop, AET_OBJ_LOOP, &w.slots[kSlotBase], "base", nullptr, nullptr, "loop_st", nullptr,
@@ -62,7 +62,7 @@ void ntvw_art_leave(ViewWork& w) {
         spr_free_bank(5);
         w.art_loaded = false;
     }
-    if (ntvw_links.movie_stop) ntvw_links.movie_stop();
+    ntvw_movie_stop();
 }
 
 void ntvw_art_text(ViewWork& w, const char* name, bool loop) {

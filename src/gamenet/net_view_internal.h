@@ -47,7 +47,13 @@ struct ViewWork {
     int wait_count = 0;
 };
 
-extern NetViewLinks ntvw_links;
+// The cabinet side (net_view_links.cpp): this frame's input from the input layer, the page
+// text and the watch banner through the text printer, the looping background movie.
+void ntvw_read_input(NetViewInput* out);
+void ntvw_draw_text(int x, int y, uint32_t colour, const char* text);
+void ntvw_draw_banner(int x, int y, const char* text);
+void ntvw_movie_start(int movie, float layer);
+void ntvw_movie_stop();
 uint64_t ntvw_now_us();
 void ntvw_timer_start(ViewTimer& t, uint64_t usec);
 bool ntvw_timer_expired(const ViewTimer& t);

@@ -1,10 +1,9 @@
-// The matching-server view's links to the running cabinet: the network session,
-// the input layer, the network clock and the current credit record.
+// The matching-server view on the running cabinet: the input layer's frame as the view reads
+// it, and whether the system modes open the view.
 #pragma once
 #include <cstdint>
 
 struct NetViewInput;
-struct NetViewLinks;
 struct InputLayerState;
 struct TouchRecord;
 
@@ -33,9 +32,6 @@ private:
     int touch_start_y_ = 0;
     int exit_hold_ = 0;
 };
-
-// The links of a running cabinet (the input layer's frame is read each update).
-NetViewLinks net_view_cabinet_links();
 
 // The system modes ask whether the view is wanted (only while the developer setting
 // allows it): it opens once per start-up.

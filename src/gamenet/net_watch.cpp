@@ -314,10 +314,8 @@ void ntvw_watch_leave(ViewWork& w) {
 
 void ntvw_watch_draw(ViewWork& w) {
     if (w.wait_count <= 0) return;
-    const int width = ntvw_links.screen_width ? ntvw_links.screen_width() : 1280;
-    const int height = ntvw_links.screen_height ? ntvw_links.screen_height() : 768;
+    const int width = 1280, height = 768;
     static const char kWaiting[] = "WAITING FOR A NEXT BATTLE\n";
-    if (ntvw_links.draw_banner) ntvw_links.draw_banner(width / 2, 100, kWaiting);
-    else if (ntvw_links.draw_text) ntvw_links.draw_text(width / 2, 100, 0xFFFFFFFF, kWaiting);
+    ntvw_draw_banner(width / 2, 100, kWaiting);
     spr_draw_spinner(w.wait_count, 7.0f, float(width / 2), float(height - 80));
 }

@@ -24,7 +24,9 @@
 #include "gamenet/lanchk.h"
 #include "gamenet/local_sender.h"
 #include "gamenet/net_cli.h"
-#include "gamenet/net_links.h"
+#include "core/gameflow.h"
+#include "gamenet/gamenet_imports.h"
+#include "netservice/ngword.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/qu_sif.h"
@@ -37,7 +39,6 @@
 
 namespace {
 
-NetSessionLinks g_links{};
 
 using Sys = NetGameSystem;
 constexpr int kMaxRoute = 5;
@@ -105,8 +106,6 @@ NetworkTask* g_task_object = nullptr;  // mirror of task 33's work pointer for t
 
 }  // namespace
 
-void net_set_links(const NetSessionLinks& links) { g_links = links; }
-const NetSessionLinks& net_links() { return g_links; }
 
 bool net_matching_address(std::string* out) {
     if (!g_task_object || g_task_object->params.matching_host.empty()) return false;
@@ -131,8 +130,8 @@ void SvrTaskMng::start() {
     switch (mode) {
         case 1: state = 1; return;
         case 2: {
-            const uint32_t dbg = g_links.game_debug_flags ? g_links.game_debug_flags() : 0;
-            const int select = g_links.select_mode ? g_links.select_mode() : 0;
+            const uint32_t dbg = game_debug_flags();
+            const int select = game_flow().select_mode;
             gamenet_imports().start_game_server_task(0, server_flag, (dbg & 0x40) != 0 || select == 3);
             state = 2;
             return;
@@ -299,7 +298,7 @@ void NetworkTask::update() {
     reliable.flush();
     unreliable.flush();
     // 8-10. Venue file server, name filter, address record.
-    if (g_links.step_venue_late) g_links.step_venue_late();
+    ngword_fetch_step();
     published_address = local_address;
     // 11.
     net_link_monitor_step();
@@ -408,7 +407,7 @@ void NetworkTask::draw_info() {
     put("GAME ID  \r: %s", DEBUG_GAME_ID);
     // What this cabinet would match with: the request's version words and the current rule.
     NetForm_MatchReqExt4 req;
-    if (g_links.fill_match_req_ext) g_links.fill_match_req_ext(req);
+    matching_fill_request_ext(req);
     GameRuleRecord rule;
     get_game_rule(&rule);
     put("%s", "--- MATCHING FACTOR ---");

@@ -57,8 +57,14 @@ enum RecvType : int {
 
 constexpr int kRecvBufferBytes = 4096;
 
+// The network library's upcalls into the session (the game-network client), run from the
+// wrapper's poll. The base class is the neutral receiver: every event ignored.
 class CallbackIF {
 public:
+    CallbackIF() = default;
+    CallbackIF(const CallbackIF&) = delete;
+    CallbackIF& operator=(const CallbackIF&) = delete;
+    virtual ~CallbackIF();
     virtual void on_matching_connected() {}
     virtual void on_matching_result(const uint8_t* extra, int length) { (void)extra, (void)length; }
     virtual void on_matching_left() {}
@@ -66,27 +72,10 @@ public:
     virtual void on_distributor_joined() {}
     virtual void on_room_joined(const uint8_t* reply) { (void)reply; }
     virtual void on_distributor_left() {}
-    // Replies of lobby commands that nothing here issues; never called.
-    virtual void on_lobby_reply_3() {}
-    virtual void on_lobby_reply_8() {}
-    virtual void on_lobby_reply_13() {}
-    virtual void on_lobby_reply_23() {}
-    virtual void on_lobby_reply_30() {}
-    virtual void on_lobby_reply_27() {}
-    virtual void on_lobby_reply_6() {}
-    virtual void on_lobby_reply_14() {}
-    virtual void on_lobby_reply_9() {}
-    virtual void on_lobby_reply_4() {}
-    virtual void on_lobby_reply_24() {}
-    virtual void on_lobby_reply_31() {}
-    virtual void on_lobby_reply_7() {}
-    virtual void on_lobby_reply_17() {}
-    virtual void on_lobby_reply_15_16() {}
     virtual void on_app_data(const uint8_t* data) { (void)data; }
     virtual void on_game_server_lost(const uint8_t* reason) { (void)reason; }
     virtual void on_game_data(uint32_t sender, const uint8_t* data, int length) { (void)sender, (void)data, (void)length; }
     virtual void on_ping_result(int key, int result) { (void)key, (void)result; }
-    virtual ~CallbackIF();
 };
 
 struct WorkArea {

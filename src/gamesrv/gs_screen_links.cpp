@@ -1,4 +1,4 @@
-// The neighbour hooks of the lobby and game-setting screens and their neutral answers.
+// The lobby's and game-setting screens' services.
 #include "gamesrv/gs_screen_links.h"
 
 #include <cstring>
@@ -6,6 +6,8 @@
 #include "card/card_services.h"
 #include "card/custom_fields.h"
 #include "card/pdata.h"
+#include "gamesrv/gamesrv_imports.h"
+#include "gamesrv/gs_notice_popups.h"
 #include "hud/wipe.h"
 #include "input/input.h"
 #include "netform/forms.h"
@@ -16,25 +18,16 @@
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 
-namespace {
-GsScreenLinks g_links{};
-}
-
-void gs_screen_set_links(const GsScreenLinks& links) { g_links = links; }
-const GsScreenLinks& gs_screen_links() { return g_links; }
-
 namespace gsui {
 int popup_open(int style, uint32_t flags, float seconds, float priority, const char* text) {
-    return g_links.popup_open ? g_links.popup_open(style, flags, seconds, priority, text) : -1;
+    return gs_notice_open(style, flags, seconds, priority, text);
 }
-bool popup_timed_out(int popup) { return popup < 0 || !g_links.popup_timed_out || g_links.popup_timed_out(popup); }
-int popup_result(int popup) { return popup >= 0 && g_links.popup_result ? g_links.popup_result(popup) : -1; }
-bool popup_closed(int popup) { return popup < 0 || !g_links.popup_closed || g_links.popup_closed(popup); }
-void popup_pick_default(int popup) {
-    if (popup >= 0 && g_links.popup_pick_default) g_links.popup_pick_default(popup);
-}
+bool popup_timed_out(int popup) { return gs_notice_timed_out(popup); }
+int popup_result(int popup) { return gs_notice_result(popup); }
+bool popup_closed(int popup) { return gs_notice_closed(popup); }
+void popup_pick_default(int popup) { gs_notice_pick_default(popup); }
 void popup_close(int& popup) {
-    if (popup >= 0 && g_links.popup_close) g_links.popup_close(popup);
+    gs_notice_close(popup);
     popup = -1;
 }
 void wipe_start(int kind) { ::wipe_start(kind); }
@@ -57,15 +50,9 @@ void movie_stop() {
     ::movie_stop();
     movie_task_end();
 }
-void loading_hold() {
-    if (g_links.loading_hold) g_links.loading_hold();
-}
-void loading_release() {
-    if (g_links.loading_release) g_links.loading_release();
-}
-void loading_handover() {
-    if (g_links.loading_handover) g_links.loading_handover();
-}
+void loading_hold() { gamesrv_imports().loading_hold(); }
+void loading_release() { gamesrv_imports().loading_release(); }
+void loading_handover() { gamesrv_imports().loading_handover(); }
 // The player data keeps no clan id: no entry is marked as the own clan's.
 uint32_t own_clan() { return 0; }
 uint32_t input_edges() {

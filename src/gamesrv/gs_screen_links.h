@@ -1,33 +1,15 @@
-// What the lobby and the client game setting need of the front end above them: the notice
-// windows and the loading screen, one record of hooks, every one
-// nullable (without a hook the neutral answer named beside it is taken, so the screens run
-// to their end). Wipes, sound, movie, input and the player's profile are plain calls to
-// their owners behind the wrappers below; the stage information is the objectives'.
+// The lobby's and the client game setting's screen services, as plain calls to their
+// owners: the notice windows (HUD popups), wipes, sound, movie, input and the player's
+// profile; the front end's loading screen through the imports (gamesrv_imports.h).
 #pragma once
 #include <cstdint>
 
 struct AetObj;
 class NetForm_EnterLobbyExt;
 
-struct GsScreenLinks {
-    // Notice windows. open answers a handle (>= 0) or -1 (null: -1, no window).
-    int (*popup_open)(int style, uint32_t flags, float seconds, float priority, const char* text);
-    bool (*popup_timed_out)(int popup);     // null / no window: true
-    int (*popup_result)(int popup);         // null: -1
-    bool (*popup_closed)(int popup);        // null: true
-    void (*popup_pick_default)(int popup);
-    void (*popup_close)(int popup);         // marks it for closing and forgets it
-    // The loading screen task "GSLD": held while a screen shows, released, handed over.
-    void (*loading_hold)();
-    void (*loading_release)();
-    void (*loading_handover)();
-};
-
-void gs_screen_set_links(const GsScreenLinks& links);
-const GsScreenLinks& gs_screen_links();
-
-// Neutral wrappers over the hooks above.
 namespace gsui {
+// Notice windows: open answers a handle (>= 0) or -1 (no window free); a gone window counts
+// as timed out and closed.
 int popup_open(int style, uint32_t flags, float seconds, float priority, const char* text);
 bool popup_timed_out(int popup);
 int popup_result(int popup);

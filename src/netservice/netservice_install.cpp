@@ -4,6 +4,7 @@
 // card's save uploads reach up to the upload session through the card's server seam.
 #include <cstring>
 
+#include "base/imports_rows.h"
 #include "base/log.h"
 #include "card/card_services.h"
 #include "card/cardbackup.h"
@@ -16,10 +17,11 @@
 #include "netservice/card_upload.h"
 #include "netservice/lifecycle.h"
 #include "netservice/nuct.h"
-#include "netservice/nuct_round.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
 #include "platform/paths.h"
+#include "score/score_round_source.h"
 
 namespace {
 
@@ -65,9 +67,19 @@ void nuct_clear_card_backup() {
     card_backup_seal(list);
 }
 
+void rows(ImportsRows& r) {
+    NetserviceImports& t = r.table("netservice", netservice_imports());
+    r.row("round_result", t.round_result, score_round_result);
+    r.row("clear_round_result", t.clear_round_result, score_round_clear);
+}
+
 }  // namespace
 
+void netservice_imports_check(ImportsRows& r) { rows(r); }
+
 void netservice_install() {
+    ImportsRows r(ImportsRows::kInstall);
+    rows(r);
     card_server_seam_install(card_upload_seam());
     nupl_set_access_code_maker([](uint32_t number, char out[21]) {
         char code[21];
@@ -91,8 +103,6 @@ void netservice_install() {
         for (int i = 0; i < 10; ++i) out[i] = {ids[i], flags[i]};
         return true;
     };
-    h.round_result = nuct_round_result_hook;   // "no round" until scoring installs its source
-    h.clear_round_result = nuct_round_clear_hook;
     // The session memo (the title server's address the stored parameters came from, ...) is
     // kept in the SRAM, so a cabinet that boots again on the same server keeps its stored
     // server parameters; unread or missing, it starts empty (the parameters are reset once).

@@ -4,15 +4,13 @@
 #include <cstdio>
 
 namespace {
-ntlg::LoggerIF* g_logger = nullptr;
+ntlg::CallbackLogger* g_logger = nullptr;
 }
 
 namespace ntlg {
 
-LoggerIF::~LoggerIF() = default;
-
 void CallbackLogger::log(int32_t level, const char* fmt, va_list args) {
-    if (level > get_level() || !callback_) return;
+    if (null_ || level > level_ || !callback_) return;
     char buf[1024];
     std::snprintf(buf, sizeof buf, "[ll%d]", int(level));
     callback_(level, buf);
@@ -20,15 +18,15 @@ void CallbackLogger::log(int32_t level, const char* fmt, va_list args) {
     callback_(level, buf);
 }
 
-NullLogger& NullLogger::instance() {
-    static NullLogger n;
+CallbackLogger& CallbackLogger::null_logger() {
+    static CallbackLogger n(true);
     return n;
 }
 
 }  // namespace ntlg
 
-ntlg::LoggerIF& ntlg_get() { return g_logger ? *g_logger : ntlg::NullLogger::instance(); }
-void ntlg_publish(ntlg::LoggerIF* logger) { g_logger = logger; }
+ntlg::CallbackLogger& ntlg_get() { return g_logger ? *g_logger : ntlg::CallbackLogger::null_logger(); }
+void ntlg_publish(ntlg::CallbackLogger* logger) { g_logger = logger; }
 
 void ntlg_printf(int32_t level, const char* fmt, ...) {
     va_list ap;

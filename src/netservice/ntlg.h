@@ -8,39 +8,32 @@ namespace ntlg {
 
 using LogCallback = void (*)(int32_t level, const char* text);
 
-class LoggerIF {
+// A logger with a level and a callback: a line above the level is dropped, else the level tag
+// and the line go to the callback. The null logger (in place while none is published) drops
+// every line and ignores its settings.
+class CallbackLogger {
 public:
-    virtual ~LoggerIF();
-    virtual void log(int32_t level, const char* fmt, va_list args) = 0;
-    virtual void set_level(int32_t level) = 0;
-    virtual int32_t get_level() = 0;
-    virtual void set_callback(LogCallback fn) = 0;
-};
-
-class CallbackLogger : public LoggerIF {
-public:
-    void log(int32_t level, const char* fmt, va_list args) override;
-    void set_level(int32_t level) override { level_ = level; }
-    int32_t get_level() override { return level_; }
-    void set_callback(LogCallback fn) override { callback_ = fn; }
+    CallbackLogger() = default;
+    void log(int32_t level, const char* fmt, va_list args);
+    void set_level(int32_t level) {
+        if (!null_) level_ = level;
+    }
+    int32_t get_level() const { return null_ ? 0 : level_; }
+    void set_callback(LogCallback fn) {
+        if (!null_) callback_ = fn;
+    }
+    static CallbackLogger& null_logger();
 
 private:
+    explicit CallbackLogger(bool null) : null_(null) {}
+    bool null_ = false;
     int32_t level_ = 4;
     LogCallback callback_ = nullptr;
-};
-
-class NullLogger : public LoggerIF {
-public:
-    void log(int32_t, const char*, va_list) override {}
-    void set_level(int32_t) override {}
-    int32_t get_level() override { return 0; }
-    void set_callback(LogCallback) override {}
-    static NullLogger& instance();
 };
 
 }  // namespace ntlg
 
 // The process-wide network logger: the published one, else the null logger.
-ntlg::LoggerIF& ntlg_get();
-void ntlg_publish(ntlg::LoggerIF* logger);  // null puts the null logger back
+ntlg::CallbackLogger& ntlg_get();
+void ntlg_publish(ntlg::CallbackLogger* logger);  // null puts the null logger back
 void ntlg_printf(int32_t level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -20,6 +20,7 @@
 #include "card/backup.h"
 #include "card/opsetting.h"
 #include "netservice/ah/ahabex.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/ns_standin.h"
 #include "netservice/ntau.h"
 #include "netservice/nuct_internal.h"
@@ -139,7 +140,7 @@ public:
         }
         play_state = kAnswered;
         if (play_kind == kEnd) {
-            if (end_sent_round && g_hooks.clear_round_result) g_hooks.clear_round_result();
+            if (end_sent_round) netservice_imports().clear_round_result();
             if (end_sent_tokens && g_hooks.clear_tokens) g_hooks.clear_tokens();
             end_sent_round = end_sent_tokens = false;
         }
@@ -390,7 +391,7 @@ int send_end(uint8_t final_flag, bool a, bool b, bool with_record, const uint8_t
     // Read, not taken: the tally keeps its round until the End is acknowledged.
     auto round = std::make_unique<NuplRoundResult>();
     *round = NuplRoundResult{};
-    const bool played = g_hooks.round_result && g_hooks.round_result(round.get()) && round->played;
+    const bool played = netservice_imports().round_result(round.get()) && round->played;
     if (!played) *round = NuplRoundResult{};
     rec.round = round.get();
     if (g_hooks.new_items) g_hooks.new_items(rec.new_items);

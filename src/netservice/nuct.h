@@ -33,10 +33,8 @@ struct NuctAppHooks {
     // lives in this module's memory only.
     uint8_t* (*memo_record)() = nullptr;
     void (*memo_dirty)() = nullptr;
-    // What the End upload reads of the scoring tally and the player data. Each is
-    // only read for the send; the clears run once the title server acknowledged it.
-    bool (*round_result)(NuplRoundResult* out) = nullptr;   // false: no round played
-    void (*clear_round_result)() = nullptr;
+    // What the End upload reads of the player data (the round comes through the imports).
+    // Each is only read for the send; the clears run once the title server acknowledged it.
     bool (*new_items)(uint16_t out[24]) = nullptr;          // the item block's new items
     // Entries 29..34 of the token block's three rows (gained, paid, bought).
     bool (*tokens)(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]) = nullptr;

@@ -442,6 +442,9 @@ int nupl_get_link_level() {
     return s ? s->get_link_level() : 0;
 }
 
+// The title server's answers carry no battle block yet: battles are always allowed.
+int nupl_get_blocking_code() { return 0; }
+
 bool nupl_is_online() {
     NetUpload* s = session();
     return s && !s->is_closed() && s->state == 3;

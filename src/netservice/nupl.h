@@ -47,19 +47,14 @@ struct NetUploadConfig {
     bool (*get_server_time)(struct tm* out) = nullptr;  // the title server's local time
 };
 
-// The application's words the session reads and writes; each may be left null.
+// What the session hands the game (Attend's match and control flags, the sealed items, the
+// wish list); each may be left null. The application's error word it reads plainly.
 struct NuplAppHooks {
-    uint32_t (*error_flags)() = nullptr;
-    uint32_t (*error_count)() = nullptr;
-    void (*clear_error_flags)() = nullptr;
     void (*set_match_flag)(int32_t value) = nullptr;      // Attend's ms_match_flag
     void (*or_control_flags)(uint32_t bits) = nullptr;    // Attend's pushed_flag
     void (*item_set_owned)(uint16_t item, bool owned, uint8_t* ownership_block) = nullptr;
     // The card information's wish list, for the current player's record.
     void (*store_wish_list)(const uint16_t values[5]) = nullptr;
-    // The file order of a Ping answer, for the collected-files uploader.
-    void (*file_order)(int32_t command_id, int32_t type, const std::string& name, int32_t unit, int32_t interval) =
-        nullptr;
 };
 void nupl_set_app_hooks(const NuplAppHooks& hooks);
 // The Init/Attend resend pace and the transaction time-out (defaults 60000 and 30000 ms).
@@ -120,6 +115,8 @@ int nupl_send_command(nupl::UploadCommandInterface& cmd);
 int nupl_recv_response(nupl::UploadResponseInterface& resp);
 int nupl_get_status();
 int nupl_get_link_level();
+// Why the title server blocks network battles; 0 when they are allowed.
+int nupl_get_blocking_code();
 bool nupl_is_online();
 int nupl_get_state();
 void nupl_request_ping();

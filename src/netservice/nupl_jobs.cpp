@@ -7,6 +7,8 @@
 
 #include "base/bytes.h"
 #include "base/localtime.h"
+#include "core/app_main.h"
+#include "core/launch.h"
 #include "netservice/nupl_params.h"
 #include "netservice/fcollect.h"
 #include "netservice/nupl_session.h"
@@ -249,9 +251,6 @@ int take_ping_answer(NetUpload& s) {
     int64_t t = 0;
     if (!time_text_to_utc(r.attend_update.c_str(), &t)) return NUPL_ERROR;
     fcollect_order(r.file_command_id, r.file_type, r.file_file_name, r.file_unit_size, r.file_interval);
-    const NuplAppHooks& hooks = nupl_app_hooks();
-    if (hooks.file_order)
-        hooks.file_order(r.file_command_id, r.file_type, r.file_file_name, r.file_unit_size, r.file_interval);
     if (!decode_mask(r.book_keep_flg, &s.mask2)) return NUPL_ERROR;
     s.bk_id = r.book_keep_id;
     nupl_opcmd_dispatch({r.opcmd_id, r.opcmd_command, r.opcmd_param});
@@ -326,10 +325,10 @@ bool NetUpload::job_eventinfo() {
 }
 
 bool NetUpload::job_matchingstat() {
-    const NuplAppHooks& hooks = nupl_app_hooks();
-    const uint32_t flags = hooks.error_flags ? hooks.error_flags() : 0;
+    // The application's error word and its count, taken and cleared once reported.
+    const uint32_t flags = launch_block.error_word;
     if (client_stat == 0 && flags != 0) {
-        uint32_t count = hooks.error_count ? hooks.error_count() : 0;
+        uint32_t count = uint32_t(launch_block.error_count);
         if (count > 255) count = 255;
         uint32_t value = (flags & 0x3FFFFFu) | (count << 24);
         if (value != 0) {
@@ -337,7 +336,7 @@ bool NetUpload::job_matchingstat() {
             value |= (match_seq & 3u) << 22;
             client_stat = value;
             report_pending = true;
-            if (hooks.clear_error_flags) hooks.clear_error_flags();
+            app_clear_error_flags();
         }
     }
     if (!report_pending || status == 1) return false;

@@ -1,11 +1,8 @@
-// Start-up: scoring's imports from the customise item table and the game-sequence screens;
-// the End upload's round from the tally's battle report.
+// Start-up: scoring's imports from the customise item table and the game-sequence screens.
 #include "base/imports_rows.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
-#include "netservice/nuct_round.h"
 #include "score/score_imports.h"
-#include "score/score_round_source.h"
 #include "screens/gameseq/gs_info.h"
 
 namespace {
@@ -29,7 +26,6 @@ void rows(ImportsRows& r) {
 void score_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    nuct_install_round_source(&score_round_source());
 }
 
 void score_imports_check(ImportsRows& r) { rows(r); }

@@ -1,7 +1,8 @@
 // The End upload's round result from the scoring tally's battle report.
 #pragma once
 
-class NuctRoundSource;
+struct NuplRoundResult;
 
-// The network-service controller takes the round through it (nuct_install_round_source).
-NuctRoundSource& score_round_source();
+// False when no round was played since the last clear; a null out only asks.
+bool score_round_result(NuplRoundResult* out);
+void score_round_clear();

@@ -1,15 +1,12 @@
 // Start-up: the screens' imports from the system modes; the screens' neighbours that need the
 // card module's own records (save slot 0's player record, the PIN check, the continue phase);
-// the card entry's sub-screens; the lobby's and the game setting's notice windows and loading
-// screen.
+// the card entry's sub-screens.
 #include "base/imports_rows.h"
 #include "card/cardpin.h"
 #include "card/cardrec.h"
 #include "card/pdata.h"
 #include "core/sysmode.h"
 #include "enemy/boss/ene_boss.h"
-#include "gamesrv/gs_notice_popups.h"
-#include "gamesrv/gs_screen_links.h"
 #include "screens/entry/entry_sub_card.h"
 #include "screens/entry/entry_sub_chara.h"
 #include "screens/entry/entry_sub_confirm.h"
@@ -71,29 +68,6 @@ void continue_phase(bool open) {
         gsct_close();
 }
 
-// The game setting's hold and release of the loading screen: held one frame at a time while
-// its own screens show; once the battle is decided (released, or handed over to the battle's
-// set-up) the battle line may play and a new tip comes with it.
-void loading_hold() { gsld_hold_one_frame(); }
-void loading_release() {
-    gsld_allow_battle_voice();
-    gsld_request_new_tip();
-}
-
-void install_game_setting_screens() {
-    GsScreenLinks gl = gs_screen_links();
-    gl.popup_open = gs_notice_open;
-    gl.popup_timed_out = gs_notice_timed_out;
-    gl.popup_result = gs_notice_result;
-    gl.popup_closed = gs_notice_closed;
-    gl.popup_pick_default = gs_notice_pick_default;
-    gl.popup_close = gs_notice_close;
-    gl.loading_hold = loading_hold;
-    gl.loading_release = loading_release;
-    gl.loading_handover = loading_release;
-    gs_screen_set_links(gl);
-}
-
 }  // namespace
 
 void screens_install() {
@@ -112,7 +86,6 @@ void screens_install() {
     entry_sub_name_register();     // the name keyboard
     entry_sub_card_register();     // the check-card screen
     cardimpl::gp_continue_set_hook(continue_phase);
-    install_game_setting_screens();
 }
 
 void screens_imports_check(ImportsRows& r) { rows(r); }

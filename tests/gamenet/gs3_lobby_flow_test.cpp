@@ -27,7 +27,7 @@
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_lobby_internal.h"
-#include "gamesrv/gs_screen_links.h"
+#include "gamenet/gs_notice_watch.h"
 #include "netform/forms.h"
 #include "netform/receiver.h"
 
@@ -116,31 +116,14 @@ struct ScriptedNet : SenderIF {
     }
 };
 
-struct FakePopup {
-    int opened = 0;
-    std::string text;
-    int result = -1;
-} g_popup;
-
-GsScreenLinks test_links() {
-    GsScreenLinks l{};
-    l.popup_open = [](int, uint32_t, float, float, const char* text) {
-        ++g_popup.opened;
-        g_popup.text = text;
-        return 1;
-    };
-    l.popup_result = [](int) { return g_popup.result; };
-    l.popup_timed_out = [](int) { return true; };
-    l.popup_closed = [](int) { return true; };
-    return l;
-}
+NoticeWatch g_popup;
 
 class LobbyFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         g_us = 2000ull * 1000000ull;
         g_queue.clear();
-        g_popup = FakePopup{};
+        g_popup = NoticeWatch{};
         net_clock_set_base_timer(flow_timer);
         task_system_init();
         gamenet_imports().lobby_is_joined = lobby_is_joined;
@@ -152,7 +135,7 @@ protected:
         task->time_sync.set_sender(net);
         server = create_lobby_server(&side);
         side.server = server;
-        gs_screen_set_links(test_links());
+        popup_task_open();  // the real notice windows
         GameFlowState& g = game_flow();
         g.flags = 0;
         g.play_type = 4;  // the in-shop lobby
@@ -162,7 +145,7 @@ protected:
     void TearDown() override {
         close_all_tasks();
         destroy_lobby_server(server);
-        gs_screen_set_links(GsScreenLinks{});
+        popup_task_close();
         gamenet_imports() = gamenet_imports_defaults();
         net_clock_set_base_timer(nullptr);
         g_queue.clear();
@@ -178,6 +161,7 @@ protected:
     void frame() {
         g_us += 16667;
         run_tasks();
+        g_popup.step();
         pump();
         if (server) server->update();
         pump();
@@ -232,7 +216,7 @@ TEST_F(LobbyFlow, JoinsWaitsStartsEarlyClosesAndJoinsTheBattleRoom) {
     EXPECT_GT(m.remaining_ms(), 30000u);
 
     // The start button with a confirmation answered "start".
-    g_popup.result = 2;
+    g_popup.answer = 2;
     m.flags |= 0x04;
     ASSERT_TRUE(run_until([&] { return !side.to_distributor.empty(); }, 10));
     EXPECT_EQ(g_popup.opened, 1);
@@ -321,14 +305,14 @@ TEST_F(LobbyFlow, ConnectionOnlyWithoutALobby) {
 TEST_F(LobbyFlow, HostThatLeavesEndsTheLobbyWithTheFailureNotice) {
     reach_waiting_state();
     net->gs_lost = true;
-    ASSERT_TRUE(run_until([] { return !lobby_open(); }, 60 * 3));
+    ASSERT_TRUE(run_until([] { return !lobby_open(); }, 60 * 9));
     EXPECT_EQ(g_popup.text, "\n通信に問題が発生したため、\nゲームモード選択に戻ります。");
     EXPECT_EQ(game_flow().result, 2);
 }
 
 TEST_F(LobbyFlow, DeadlineWhileConfirmingSendsTheStartRequest) {
     reach_waiting_state();
-    g_popup.result = -1;  // the player does not answer
+    g_popup.answer = -1;  // the player does not answer
     g_popup.opened = 0;
     manager()->flags |= 0x04;
     frame();
@@ -337,8 +321,9 @@ TEST_F(LobbyFlow, DeadlineWhileConfirmingSendsTheStartRequest) {
     EXPECT_TRUE(side.to_distributor.empty());
     ASSERT_TRUE(run_until([&] { return !side.to_distributor.empty(); }, 60 * 40));
     EXPECT_EQ(manager()->remaining_ms(), 0u);
-    // No closing notice follows: ten seconds later the lobby fails.
-    ASSERT_TRUE(run_until([] { return !lobby_open(); }, 60 * 14));
+    // No closing notice follows: ten seconds later the lobby fails, its failure notice shown
+    // for five.
+    ASSERT_TRUE(run_until([] { return !lobby_open(); }, 60 * 20));
     EXPECT_EQ(game_flow().result, 2);
 }
 

@@ -22,7 +22,7 @@
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_client_setting_internal.h"
-#include "gamesrv/gs_screen_links.h"
+#include "gamenet/gs_notice_watch.h"
 #include "hud/wipe.h"
 #include "netform/forms.h"
 #include "netform/receiver.h"
@@ -74,9 +74,7 @@ struct FakeGs : SenderIF {
     }
 };
 
-struct Notice {
-    int opened = 0;
-    std::string text;
+struct Notice : NoticeWatch {
     int wipes = 0;
 } g_notice;
 
@@ -98,14 +96,7 @@ protected:
         gs = new FakeGs;
         task->senders.push_front(gs);
         task->time_sync.set_sender(gs);
-        GsScreenLinks l{};
-        l.popup_open = [](int, uint32_t, float, float, const char* text) {
-            ++g_notice.opened;
-            g_notice.text = text;
-            return 4;
-        };
-        l.popup_timed_out = [](int) { return true; };
-        gs_screen_set_links(l);
+        popup_task_open();  // the real notice windows
         GameFlowState& g = game_flow();
         g.flags = 0;
         g.play_type = 1;
@@ -115,7 +106,7 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        gs_screen_set_links(GsScreenLinks{});
+        popup_task_close();
         net_clock_set_base_timer(nullptr);
         g_to_client.clear();
     }
@@ -130,6 +121,7 @@ protected:
         const bool active = wipe_is_active();
         if (active && !wipe_was_active) ++g_notice.wipes;
         wipe_was_active = active;
+        g_notice.step();
         while (!g_to_client.empty()) {
             NetFormRef f = g_to_client.front();
             g_to_client.pop_front();
@@ -257,7 +249,10 @@ TEST_F(Setting, LostLinkDuringTheEndShowsTheNoticeAndReturnsToModeSelect) {
     ASSERT_TRUE(run_until([] { return state() == 5; }, 60 * 4));
     task->fallback_active = true;
     gs->connected = false;
-    ASSERT_TRUE(run_until([] { return !game_setting_running(); }, 30));
+    // The notice stays up its five seconds before the screen ends.
+    int frames = 0;
+    ASSERT_TRUE(run_until([&] { ++frames; return !game_setting_running(); }, 60 * 7));
+    EXPECT_GE(frames, 60 * 5);
     EXPECT_EQ(g_notice.opened, 1);
     EXPECT_EQ(g_notice.text, "\n通信に問題が発生したため、\nゲームモード選択に戻ります。");
     EXPECT_EQ(g_notice.wipes, 1);
@@ -274,7 +269,7 @@ TEST_F(Setting, StartTimesOutAfterTenSeconds) {
     frame();
     ASSERT_TRUE(game_setting_running());
     int frames = 0;
-    ASSERT_TRUE(run_until([&] { ++frames; return !game_setting_running(); }, 60 * 12));
+    ASSERT_TRUE(run_until([&] { ++frames; return !game_setting_running(); }, 60 * 18));
     EXPECT_GE(frames, 60 * 10 - 2);
     EXPECT_EQ(game_flow().result, 3);
 }

@@ -3,16 +3,27 @@
 // view is leaving, a touch on the button leaves the view, and nothing stays loaded.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
+#include "card/opsetting.h"
+#include "gamenet/gamenet_imports.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_clock.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
 #include "gamenet/net_view.h"
+#include "gamenet/network_task.h"
 #include "netform/forms.h"
+#include "platform/media.h"
 #include "render/gl_api.h"
 #include "render/target.h"
+#include "sound/movie_task.h"
+#include "support/scoped_imports.h"
 #include "support/gl_env_2d.h"
 #include "support/layout_art.h"
 #include "ui2d/aet.h"
@@ -83,26 +94,30 @@ std::vector<AetWScene> end_button() {
 
 struct Session {
     bool ms_connected = true;
-    uint64_t now = 0;
+    uint64_t now = 1000ull * 1000000ull;
     std::vector<int> matching_requests;
-    int movie = -1;
 } g_s;
 
-NetViewLinks links() {
-    NetViewLinks l{};
-    l.retry_matching = [] { return true; };
-    l.ms_connected = [] { return g_s.ms_connected; };
-    l.session_exists = [] { return true; };
-    l.send_to_matching_server = [](AbstractNetForm&) { return true; };
-    l.send_matching_request = [](int a) { g_s.matching_requests.push_back(a); };
-    l.now_usec = [] { return g_s.now; };
-    l.movie_start = [](int movie, float) { g_s.movie = movie; };
-    l.movie_stop = [] { g_s.movie = -1; };
-    return l;   // no page text: the pictures alone are checked
+// The matching server as the session's current sender sees it.
+struct MatchingServer : SenderIF {
+    bool retry_matching(int) override { return true; }
+    bool is_ms_connected() override { return g_s.ms_connected; }
+    bool send_to_matching_server(AbstractNetForm&) override { return true; }
+    bool send_matching_request(bool extended) override {
+        g_s.matching_requests.push_back(extended ? 1 : 0);
+        return true;
+    }
+};
+
+void view_timer(int64_t* sec, int32_t* usec) {
+    *sec = int64_t(g_s.now / 1000000u);
+    *usec = int32_t(g_s.now % 1000000u);
 }
 
 class NetViewGl : public ::testing::Test {
 protected:
+    ScopedImports<GamenetImports> imports{gamenet_imports()};
+    const OperatorSetting saved_settings = operator_settings();
     static void SetUpTestSuite() {
 #ifdef NTVW_LSAN
         // The GL driver keeps allocations in modules it unloads at exit; the view's own
@@ -130,20 +145,31 @@ protected:
         ASSERT_TRUE(spr_db_load("rom/2d/sprdb_ntvw.bin"));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[4], aet_write(backdrop()));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(end_button()));
+        // The looping background movie, a small generated one.
+        const std::string movies = ui2d_root() + "/opt/rom/movie/";
+        std::filesystem::create_directories(movies);
+        ASSERT_TRUE(media_write_demo_movie((movies + movie_name(6) + ".wmv").c_str(), 64, 32, 30, 30, false));
         ASSERT_TRUE(spr_programs_create());
         g_s = Session{};
         task_system_init();
         touch_region_task_open();
         g_touch.attach();
         g_touch.now = TouchDeviceState{};
-        net_view_set_links(links());
+        net_clock_set_base_timer(view_timer);
+        imports->view_input = [](NetViewInput* out) { *out = NetViewInput{}; };   // touches only
+        operator_settings().startup_mode = 0;
+        operator_settings().ifno = 1;
+        net_session_task_open();
+        ASSERT_NE(net_get_task(), nullptr);
+        net_get_task()->senders.push_front(new MatchingServer);
         net_view_open();
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
         run_tasks();
-        net_view_reset_links();
+        operator_settings() = saved_settings;
+        net_clock_set_base_timer(nullptr);
         TestTouchPanel::detach();
         spr_programs_delete();
         aet_banks_reset();
@@ -177,7 +203,10 @@ protected:
 TEST_F(NetViewGl, BackdropEndButtonAndLeaving) {
     for (int i = 0; i < 4; ++i) frame();
     ASSERT_EQ(net_view_state().state, 3);   // the menu is up
-    EXPECT_EQ(g_s.movie, 6);
+    ASSERT_NE(movie_work(), nullptr);   // the looping background movie plays
+    EXPECT_TRUE(movie_is_playing());
+    EXPECT_EQ(movie_work()->current, 6);
+    EXPECT_EQ(movie_work()->loop, 1);
     capture();
     expect_colour(40, 40, kArgb[kGreen], "bg");
     expect_colour(120, 40, kArgb[kOrange], "base");
@@ -201,7 +230,8 @@ TEST_F(NetViewGl, BackdropEndButtonAndLeaving) {
     g_s.ms_connected = false;
     for (int i = 0; i < 4 && net_view_alive(); ++i) frame();
     EXPECT_FALSE(net_view_alive());
-    EXPECT_EQ(g_s.movie, -1);
+    run_tasks();   // the movie task closes after the view
+    EXPECT_EQ(movie_work(), nullptr);
     EXPECT_EQ(aet_bank_refs(4), 0);
     EXPECT_EQ(aet_bank_refs(2), 0);
     EXPECT_EQ(spr_bank_refs(64), 0);

@@ -77,15 +77,13 @@ TEST(NetViewInputReader, TouchBeginsOnceAndDragsFromWhereItBegan) {
 TEST(NetViewCabinet, CreditRecordCarriesTheGroupFlag) {
     game_flow_reset();
     game_flow().flags2 = 0x08;
-    NetViewLinks l = net_view_cabinet_links();
-    ASSERT_NE(l.store_credit, nullptr);
-    l.store_credit(1, true, 0x1234);
+    credit_record_store(1, true, 0x1234);
     EXPECT_EQ(credit_record().matching_type, 1u);
     EXPECT_TRUE(credit_record().group);
     EXPECT_EQ(credit_record().watch, 1);
     EXPECT_EQ(credit_record().watch_room_attr, 0x1234);
     game_flow().flags2 = 0;
-    l.store_credit(1, false, 0);
+    credit_record_store(1, false, 0);
     EXPECT_FALSE(credit_record().group);
     EXPECT_EQ(credit_record().watch, 0);
 }
@@ -104,7 +102,6 @@ TEST(NetViewCabinet, TheViewIsWantedOnceAndEndsWithItsTask) {
     close_all_tasks();
     run_tasks();
     EXPECT_FALSE(net_view_alive());
-    net_view_reset_links();
 }
 
 }  // namespace

@@ -1,13 +1,22 @@
 // Matching-server view: the receiver of the status forms, the menu and auto mode, and
-// the session time-outs, on a fake session and a virtual clock.
+// the session time-outs, on the real session whose sender is a fake matching server, and a
+// virtual clock.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "base/task.h"
+#include "card/opsetting.h"
+#include "gamenet/gamenet_imports.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_clock.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
 #include "gamenet/net_view.h"
 #include "gamenet/net_watch.h"
 #include "netform/forms.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -66,50 +75,66 @@ TEST(MatchServerInfo, RoomsReplaceInPlaceAndKeepOrder) {
     EXPECT_EQ(info.num_all_room, 0);
 }
 
-// ---- the task on a fake session ----
+// ---- the task on the real session, its matching server a fake sender ----
 struct Session {
     bool ms_connected = false;
     bool retry_ok = true;
-    uint64_t now = 0;
+    uint64_t now = 1000ull * 1000000ull;
     std::vector<std::pair<int, int>> requests;   // (request, param16)
     std::vector<int> matching_requests;
     int leaves = 0, closes = 0;
     NetViewInput in;
-    int rand_value = 0;
-    int movie = -1;   // the looping background movie, -1 none
 };
 Session g_s;
 
-const NetViewLinks kLinks = {
-    [] { return false; },
-    [] { return g_s.retry_ok; },
-    [] { return g_s.ms_connected; },
-    [] { return true; },
-    [](AbstractNetForm& f) {
+// The matching server as the session's current sender sees it.
+struct MatchingServer : SenderIF {
+    bool retry_matching(int) override { return g_s.retry_ok; }
+    bool is_ms_connected() override { return g_s.ms_connected; }
+    bool send_to_matching_server(AbstractNetForm& f) override {
         auto& r = static_cast<NetForm_MatchServerRequest&>(f);
         g_s.requests.emplace_back(r.request, r.param16);
         return true;
-    },
-    [](int a) {
-        g_s.matching_requests.push_back(a);
+    }
+    bool send_matching_request(bool extended) override {
+        g_s.matching_requests.push_back(extended ? 1 : 0);
         g_s.ms_connected = false;   // the status session ends
-    },
-    [] { ++g_s.closes; },
-    [] {},
-    [](int, int) { ++g_s.leaves; },
-    [](int, bool, uint16_t) {},
-    [] { return -1; },
-    [] { return 0x10000001u; },
-    [] { return 0u; },
-    [] { return g_s.now; },
-    [](NetViewInput* out) { *out = g_s.in; },
-    nullptr,
-    [](int) { return g_s.rand_value; },
-    nullptr,
-    nullptr,
-    nullptr,
-    [](int movie, float) { g_s.movie = movie; },
-    [] { g_s.movie = -1; },
+        return true;
+    }
+    bool disconnect() override {   // what leaving the lobby does to the sender
+        ++g_s.leaves;
+        return true;
+    }
+    void close_all(int) override { ++g_s.closes; }
+    uint32_t own_spid() override { return 0x10000001u; }
+};
+
+void view_timer(int64_t* sec, int32_t* usec) {
+    *sec = int64_t(g_s.now / 1000000u);
+    *usec = int32_t(g_s.now % 1000000u);
+}
+
+// The session task with the matching server as its only sender, the network clock on the
+// test's time and the view's input from the test.
+struct ViewSession {
+    ScopedImports<GamenetImports> imports{gamenet_imports()};
+    const OperatorSetting saved = operator_settings();
+    void open() {
+        net_clock_set_base_timer(view_timer);
+        imports->view_input = [](NetViewInput* out) { *out = g_s.in; };
+        operator_settings().startup_mode = 0;
+        operator_settings().ifno = 1;   // the network unstarted: no sender of its own
+        net_session_task_open();
+        NetworkTask* t = net_get_task();
+        ASSERT_NE(t, nullptr);
+        auto* ms = new MatchingServer;
+        t->senders.push_front(ms);
+        t->time_sync.set_sender(ms);
+    }
+    ~ViewSession() {
+        operator_settings() = saved;
+        net_clock_set_base_timer(nullptr);
+    }
 };
 
 // A room's battles as the watching context sees them.
@@ -152,16 +177,16 @@ struct FakeBattle : NetWatchBattle {
 
 class NetView : public ::testing::Test {
 protected:
+    ViewSession session;
     void SetUp() override {
         g_s = Session{};
-        net_view_set_links(kLinks);
         task_system_init();
+        session.open();
         net_view_open();
     }
     void TearDown() override {
         close_all_tasks();
         run_tasks();
-        net_view_reset_links();
     }
     void frame(NetViewInput in = {}) {
         g_s.in = in;
@@ -178,10 +203,11 @@ protected:
     }
     void choose(int item) {
         NetViewInput in;
-        while (net_view_state().menu_item < item) {
+        for (int i = 0; i < 8 && net_view_state().menu_item < item; ++i) {
             in.key_down = true;
             frame(in);
         }
+        ASSERT_EQ(net_view_state().menu_item, item);
         in = {};
         in.key_enter = true;
         frame(in);
@@ -282,9 +308,8 @@ TEST_F(NetView, AutoModePicksAnAvailableRoomOrRetries) {
     EXPECT_EQ(g_s.requests.size(), asked);
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(g_s.requests.size(), asked + 1);
-    // Rooms 0 and 1 unavailable, 2 available; the draw says 1: steps down to 0.
-    give_rooms({room(1, 5, false), room(1, 6, false), room(1, 7, true)});
-    g_s.rand_value = 1;
+    // Room 0 available, 1 and 2 not: whichever the draw picks, the choice steps down to 0.
+    give_rooms({room(1, 5, true), room(1, 6, false), room(1, 7, false)});
     for (int i = 0; i < 200; ++i) frame();
     EXPECT_EQ(g_s.matching_requests, std::vector<int>{0});
     EXPECT_EQ(net_view_state().watch_attr, 5);
@@ -366,8 +391,9 @@ TEST_F(Watching, NoNextBattleWithin180Seconds) {
 TEST(WatchingExit, DebugExitInAnyStateEndsCleanly) {
     for (int target : {2, 4, 6, 9, 11}) {
         g_s = Session{};
-        net_view_set_links(kLinks);
         task_system_init();
+        ViewSession session;
+        session.open();
         FakeBattle battle;
         net_watch_battle_install(&battle);
         net_view_open();
@@ -407,7 +433,6 @@ TEST(WatchingExit, DebugExitInAnyStateEndsCleanly) {
         run_tasks();
         net_watch_battle_install(nullptr);
     }
-    net_view_reset_links();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,6 @@
 #include "gamenet/net_cli.h"
 #include "gamenet/net_bundle.h"
 #include "gamenet/net_clock.h"
-#include "gamenet/net_links.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
@@ -241,7 +241,6 @@ protected:
     void TearDown() override {
         close_all_tasks();
         EXPECT_EQ(net_get_task(), nullptr);
-        net_set_links(NetSessionLinks{});
         operator_settings() = saved_settings;
         net_clock_set_base_timer(nullptr);
     }
@@ -392,11 +391,7 @@ TEST_F(NetSession, ClosingNoticeStopsTheNetworkBattle) {
     ncli::NetCli cli(0, -1, 0);
     task->client = &cli;
     static bool notice;
-    static int sub;
     imports->closing_notice = [](int) { return notice; };
-    NetSessionLinks l{};
-    l.game_sub_state = [] { return sub; };
-    net_set_links(l);
     const int saved_mode = game_flow().mode;
     struct Step {
         bool usable, notice;
@@ -421,11 +416,12 @@ TEST_F(NetSession, ClosingNoticeStopsTheNetworkBattle) {
         if (st.usable) cli.on_ping_result(0, 1);
         else cli.close_all(2);
         notice = st.notice;
-        sub = st.sub;
+        game_flow().sub_state = st.sub;
         game_flow().mode = st.mode;
         EXPECT_EQ(net_can_start_network_battle(st.flag), st.can_start);
         EXPECT_EQ(net_is_matching_unreachable(), st.unreachable);
     }
+    game_flow().sub_state = 0;
     game_flow().mode = saved_mode;
     task->client = nullptr;
     gn_endpoints_reset();
@@ -462,9 +458,7 @@ TEST_F(NetSession, LeaveSharedFlagsAndGameOut) {
     } cases[] = {{0, 1, LOBBY, 0},     {2, 1, LOBBY, 0x26},    {3, 0, LOBBY, 0x23},
                  {7, 0, LOBBY, 0x20},  {2, 1, GAMEOVER, 0x2E}, {2, 0, GAMEOVER, 0x2A}};
     const int saved_mode = game_flow().mode;
-    NetSessionLinks l{};
-    l.select_mode = [] { return 5; };
-    net_set_links(l);
+    game_flow().select_mode = 5;
     for (const Case& c : cases) {
         s->sent.clear();
         game_flow().mode = c.mode;
@@ -474,6 +468,7 @@ TEST_F(NetSession, LeaveSharedFlagsAndGameOut) {
         EXPECT_EQ(s->sent[0]->pid, 2);
         EXPECT_EQ(s->sent[0]->src_spid, s->spid);
     }
+    game_flow().select_mode = 0;
     game_flow().mode = saved_mode;
     // pid outside a byte keeps the form's own value.
     NetForm_Message m;
@@ -786,12 +781,14 @@ TEST_F(NetSession, InfoPageShowsTheBattleAndVenueClocks) {
 // with (the request's version words and rank, the current rule's figures).
 TEST_F(NetSession, InfoPageShowsGameInfoAndMatchingFactors) {
     open(0, 1);
-    NetSessionLinks l = net_links();
-    l.fill_match_req_ext = [](NetForm_MatchReqExt4& f) {
-        for (int i = 0; i < 6; ++i) f.version[i] = 0x01020300u + uint32_t(i);
-        f.rank = 7;
+    // The page prints what the matching request would carry.
+    NetForm_MatchReqExt4 req;
+    matching_fill_request_ext(req);
+    auto word = [](const char* label, uint32_t v) {
+        char b[48];
+        std::snprintf(b, sizeof b, "%s\r: 0x%08x\n", label, unsigned(v));
+        return std::string(b);
     };
-    net_set_links(l);
     const GameRuleRecord saved = battle_setup().rule;
     GameRuleRecord& r = battle_setup().rule;
     r.battle_kind = 3;
@@ -820,10 +817,10 @@ TEST_F(NetSession, InfoPageShowsGameInfoAndMatchingFactors) {
         std::string text;
     } lines[] = {
         {game, ttl}, {game, "PAT VER  \r: N/A\n"}, {game, net}, {game, serial}, {game, "GAME ID  \r: KTRX\n"},
-        {factor, "ver_match\r: 0x01020300\n"}, {factor, "ver_seal \r: 0x01020303\n"},
-        {factor, "ver_patch\r: 0x01020305\n"}, {factor, "btl kind \r: 3\n"}, {factor, "stage    \r: 12\n"},
+        {factor, word("ver_match", req.version[0])}, {factor, word("ver_seal ", req.version[3])},
+        {factor, word("ver_patch", req.version[5])}, {factor, "btl kind \r: 3\n"}, {factor, "stage    \r: 12\n"},
         {factor, "max ply  \r: 8\n"}, {factor, "max cli  \r: 6\n"}, {factor, "max bot  \r: 2\n"},
-        {factor, "rank     \r: 7\n"}, {factor, "rank min \r: 1\n"}, {factor, "rank max \r: 9\n"},
+        {factor, "rank     \r: " + std::to_string(int(req.rank)) + "\n"}, {factor, "rank min \r: 1\n"}, {factor, "rank max \r: 9\n"},
     };
     for (const Line& line : lines) {
         const size_t at = dbg_recent_text().find(line.text, line.after);

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -25,7 +26,10 @@
 #include "netservice/ntau.h"
 #include "netservice/nuct.h"
 #include "netservice/nuct_internal.h"
-#include "netservice/nuct_round.h"
+#include "core/app_main.h"
+#include "core/launch.h"
+#include "netservice/netservice_imports.h"
+#include "support/scoped_imports.h"
 #include "netservice/nupl.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
@@ -278,10 +282,11 @@ bool round_777(NuplRoundResult* out) {
     return true;
 }
 // The scoring tally's round as start-up wires it: through the round source.
-struct Round777 final : NuctRoundSource {
-    bool round_result(NuplRoundResult* out) override { return round_777(out); }
-    void clear_round_result() override { ++g_round_clears; }
-} g_round_source;
+// The scoring tally's round, as the play-end upload takes it through the imports.
+void round_777_source(NetserviceImports& t) {
+    t.round_result = round_777;
+    t.clear_round_result = [] { ++g_round_clears; };
+}
 bool tokens_3(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]) {
     for (int i = 0; i < 6; ++i) gained[i] = paid[i] = bought[i] = 3;
     return true;
@@ -335,6 +340,35 @@ TEST_F(ControllerTest, WithoutStoredServerParametersTheSessionStartsFromTheGener
     gen_param_load(live.data());
 }
 
+// The application's error word and its count reach the title server in the matching status
+// once, with the report's sequence number, and are cleared when taken.
+TEST_F(ControllerTest, TheApplicationsErrorsAreReportedOnceAndCleared) {
+    StandInChild srv;
+    ASSERT_TRUE(srv.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--show", "client_stat"}));
+    char line[256];
+    int port = 0;
+    if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
+    ASSERT_GT(port, 0);
+    launch_block_reset();
+    app_set_error_flags(0x10);   // two caught exceptions of the network client
+    app_set_error_flags(0x10);
+    authenticate(port);
+    NetUploadConfig c;
+    nuct_make_config(&c);
+    c.get_server_time = noon;
+    nupl_start(c);
+    ASSERT_TRUE(frames_until([] { return launch_block.error_word == 0 && nupl_get_status() != 1; }));
+    const std::string needle = "matchingstat client_stat=";
+    const std::string out = output_until(srv.out, needle, 1);
+    const size_t at = out.find(needle);
+    ASSERT_NE(at, std::string::npos) << out;
+    const unsigned long stat = std::strtoul(out.c_str() + at + needle.size(), nullptr, 10);
+    EXPECT_EQ(stat, 0x10ul | 2ul << 24 | 1ul << 22) << "flags, count 2, report 1";
+    EXPECT_EQ(launch_block.error_word, 0u);
+    EXPECT_EQ(launch_block.error_count, 0);
+    launch_block_reset();
+}
+
 TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     StandInChild srv;
     ASSERT_TRUE(srv.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--reject", "end:1", "--show",
@@ -344,9 +378,8 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
     ASSERT_GT(port, 0);
     NuctAppHooks h = nuct_hooks();
-    h.round_result = nuct_round_result_hook;
-    h.clear_round_result = nuct_round_clear_hook;
-    nuct_install_round_source(&g_round_source);
+    ScopedImports<NetserviceImports> imports(netservice_imports());
+    round_777_source(*imports);
     h.tokens = tokens_3;
     h.clear_tokens = [] { ++g_token_clears; };
     nuct_set_app_hooks(h);
@@ -379,8 +412,8 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     EXPECT_NE(out.find("end event_power_move=-5"), std::string::npos) << "the winner's power move is negated";
     EXPECT_NE(out.find("end command_flag=1\n"), std::string::npos) << "a round was played: bit 2 clear";
 
-    // Without a round source the End says so (bit 2) and clears nothing of the tally.
-    nuct_install_round_source(nullptr);
+    // Without a round the End says so (bit 2) and clears nothing of the tally.
+    *imports = netservice_imports_defaults();
     ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
     ASSERT_EQ(nuct_play_end(false), 0);
     ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
@@ -390,13 +423,12 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
 
     // A given record's End tells the server "no round" (bit 2) but carries the round and,
     // acknowledged, takes it: the next End does not send the same battle again.
-    nuct_install_round_source(&g_round_source);
+    round_777_source(*imports);
     ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
     ASSERT_EQ(nuct_play_end_with_record(1, g_save, 0), 0);
     ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
     EXPECT_TRUE(nuct_get_end_result(&r));
     EXPECT_EQ(g_round_clears, 2);
-    nuct_install_round_source(nullptr);
 }
 
 TEST_F(ControllerTest, CardUploadsGoOutAsEndAndUnlock) {

@@ -46,7 +46,6 @@
 #include "gamesrv/gs_client_setting_internal.h"
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_lobby_internal.h"
-#include "gamesrv/gs_screen_links.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/gn_endpoints.h"
 #include "gamenet/lifecycle.h"
@@ -57,6 +56,7 @@
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_server.h"
+#include "hud/popup.h"
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "platform/clock.h"
@@ -272,12 +272,7 @@ void step_players(StandInServer& server, int, long frame) {
 // The lobby scenario: lobby, battle room, game setting up to the team selection.
 int run_lobby(long frames) {
     install_player_services(&player_services_real());
-    GsScreenLinks ui{};
-    ui.popup_open = [](int, uint32_t, float, float, const char*) { return 1; };
-    ui.popup_result = [](int) { return 2; };  // the start confirmation: start now
-    ui.popup_timed_out = [](int) { return true; };
-    ui.popup_closed = [](int) { return true; };
-    gs_screen_set_links(ui);
+    popup_task_open();  // the lobby's notice windows
     GameRuleRecord& rule = battle_setup().rule;
     rule.max_player = 8;
     rule.max_client = 8;
@@ -294,6 +289,12 @@ int run_lobby(long frames) {
     long linger = -1;
     for (long f = 0; f < frames && !g_stop; ++f) {
         run_tasks();
+        // The start confirmation, and every other notice: answered "start now".
+        for (PopupWindow* w = popup_front(); w; w = w->next)
+            if (w->result == -1) {
+                PopupWindow* slot = w;
+                popup_set_cursor(&slot, 2);
+            }
         gsm::LobbyManager* m = gsm::live_lobby_manager();
         if (std::getenv("GNCAB_TRACE") && f % 30 == 0) {
             TaskInfo* t = find_task_by_uid(int32_t(make_tag("LOBY")));

@@ -494,6 +494,11 @@ void gsld_request_new_tip() {
     if (GsldWork* w = gsld_work()) w->new_tip = 1;
 }
 
+void gsld_release_for_battle() {
+    gsld_allow_battle_voice();
+    gsld_request_new_tip();
+}
+
 GsldWork* gsld_work() {
     TaskInfo* t = live_task();
     return t ? static_cast<GsldWork*>(t->work) : nullptr;

@@ -121,6 +121,9 @@ void gsld_close();
 void gsld_hold_one_frame();
 bool gsld_allow_battle_voice();
 void gsld_request_new_tip();
+// The game setting has decided the battle (released, or handed over to its set-up): the
+// battle line may play and a new tip comes with it.
+void gsld_release_for_battle();
 GsldWork* gsld_work();
 void gsld_init(void* work);
 void gsld_update(void* work);
