@@ -61,7 +61,6 @@
 #include "render/lifecycle.h"
 #include "render/render_imports.h"
 #include "render/render_thread.h"
-#include "result/lifecycle.h"
 #include "score/lifecycle.h"
 #include "score/score_imports.h"
 #include "screens/lifecycle.h"
@@ -242,7 +241,6 @@ const Row kStartup[] = {
     {"card",             card_install,       run<card_init>,             {},                                                                  15, card_down},
     {"effect",           effect_install,     nullptr,                    {},                                                                  12, particles_free},
     {"objective",        objective_install,  nullptr,                    {},                                                                   0, nullptr},
-    {"result",           result_install,     nullptr,                    {},                                                                   0, nullptr},
     {"screens",          screens_install,    nullptr,                    {},                                                                   0, nullptr},
     {"attract",          attract_install,    nullptr,                    {},                                                                   0, nullptr},
     {"start-up tasks",   nullptr,            run<app_open_tasks>,        {},                                                                   9, tasks_down},

@@ -149,6 +149,7 @@ protected:
     std::unique_ptr<RsltWork> work = std::make_unique<RsltWork>();
     void SetUp() override {
         ResultsFixture::SetUp();
+        set_rule_coop_max_level(score_env().rule_byte60, 999);  // the end of the experience table
         *work = RsltWork{};
         work->mode = 8;
         // Level index 2 with 100 into it, to index 5 with 40 into it.

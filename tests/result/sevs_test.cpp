@@ -65,8 +65,6 @@ protected:
         l.final_result_take = [](uint8_t*) { return false; };
         l.days_left = [](uint16_t) { return g->days; };
         l.music = [](int32_t t) { g->music.push_back(t); };
-        l.movie_start = [] {};
-        l.movie_stop = [] {};
         l.popup_busy = [] { return g->popup; };
         l.wipe_start = [](int) {
             ++g->wipes;
@@ -76,8 +74,6 @@ protected:
         l.wipe_covered = [] { return g->wipe_covered; };
         l.voice_play = [](int32_t) { return false; };
         l.voice_length = [](int32_t) { return 90; };
-        l.voices_stop = [] {};
-        l.se = [](int32_t) {};
         sevs_set_links(l);
         sevs_credit_reset();
     }
@@ -386,11 +382,7 @@ protected:
     void SetUp() override {
         SevsTest::SetUp();
         popup_task_open();
-        static std::vector<int32_t>* sink = nullptr;
-        sink = &cues;
-        SevsLinks l = sevs_links();
-        l.se = [](int32_t c) { sink->push_back(c); };
-        sevs_set_links(l);
+        screens_env().se = [this](int32_t c) { cues.push_back(c); };
     }
     // An ended solo event whose settled report is `report`.
     void settled(uint16_t id) {
@@ -488,8 +480,6 @@ protected:
         };
         l.voice_play = [](int32_t) { return false; };
         l.voice_length = [](int32_t) { return 0; };
-        l.voices_stop = [] {};
-        l.se = [](int32_t) {};
         l.days_left = [](uint16_t) { return 2; };
         sevs_set_links(l);
     }

@@ -26,6 +26,7 @@
 #include "fake_card_services.h"
 #include "support/test_players.h"
 #include "fakes/default_gen_param.h"
+#include "score/score_env.h"
 #include "player/player.h"
 #include "render/gl_api.h"
 #include "render/target.h"
@@ -882,6 +883,7 @@ TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
     put32(152, 5);
     put32(156, 2);
     battle_setup().rule.flags = 0;  // no practice mark
+    set_rule_coop_max_level(score_env().rule_byte60, 999);
     SprWriteBank glyphs;
     ASSERT_TRUE(rslt_art_add_coop_glyphs(glyphs, legibility_font));
     ASSERT_TRUE(ui2d_install_sprite_bank(135, glyphs, "coop"));

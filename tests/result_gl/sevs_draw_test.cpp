@@ -78,16 +78,12 @@ protected:
         l.final_result_take = [](uint8_t*) { return false; };
         l.days_left = [](uint16_t) { return 3; };
         l.music = [](int32_t) {};
-        l.movie_start = [] {};
-        l.movie_stop = [] {};
         l.popup_busy = [] { return false; };
         l.wipe_start = [](int) {};
         l.wipe_running = [] { return false; };
         l.wipe_covered = [] { return false; };
         l.voice_play = [](int32_t) { return false; };
         l.voice_length = [](int32_t) { return 120; };
-        l.voices_stop = [] {};
-        l.se = [](int32_t) {};
         sevs_set_links(l);
         sevs_credit_reset();
     }

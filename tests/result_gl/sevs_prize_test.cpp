@@ -68,8 +68,6 @@ protected:
         SevsLinks l;
         l.voice_play = [](int32_t) { return false; };
         l.voice_length = [](int32_t) { return 0; };
-        l.voices_stop = [] {};
-        l.se = [](int32_t) {};
         sevs_set_links(l);
     }
     void TearDown() override {

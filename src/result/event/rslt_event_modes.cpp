@@ -3,6 +3,7 @@
 // (modes 3..6) the info panels, then the wipe.
 #include <cstring>
 
+#include "card/card_services.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
@@ -32,8 +33,7 @@ public:
         work = SevsWork{};
         kind_hook(w);
         work.switched = 1;
-        const RsltLinks& l = rslt_links();
-        const int own = l.own_player ? l.own_player() : -1;
+        const int own = rslt_own_player();
         work.owner_key = own >= 0 ? own : 0;
         work.pending_screen = work.current_screen;
         work.result_void = rslt_is_result_void() ? 1 : 0;
@@ -119,8 +119,7 @@ private:
     void refresh() {
         if (work.event_id == 0 || gen_param_find_event(work.event_record, work.event_id) < 0)
             std::memset(work.event_record, 0, sizeof work.event_record);
-        const SevsLinks& l = sevs_links();
-        if (l.stats) l.stats(work.stats);
+        pdata_get_stats(work.stats);
     }
 };
 

@@ -158,17 +158,11 @@ bool sevs_scramble_decode(const uint8_t* result, size_t size, bool team, Scrambl
 
 // What the task asks of its neighbours; null entries use the real calls (tests install fakes).
 struct SevsLinks {
-    int (*unreported_count)() = nullptr;
     bool (*final_result_take)(uint8_t out[kEventReportBytes]) = nullptr;
-    bool (*mark_reported)(int event_id) = nullptr;
-    bool (*is_reported)(int event_id) = nullptr;
     int (*result_find)(int event_id) = nullptr;   // -1: no result records at all
     uint32_t (*sched_eval)(uint16_t id) = nullptr;
     int (*days_left)(uint16_t id) = nullptr;
-    void (*stats)(PlayerStats& out) = nullptr;
     void (*music)(int32_t track) = nullptr;
-    void (*movie_start)() = nullptr;
-    void (*movie_stop)() = nullptr;
     bool (*popup_busy)() = nullptr;
     void (*wipe_start)(int kind) = nullptr;
     bool (*wipe_running)() = nullptr;
@@ -176,14 +170,10 @@ struct SevsLinks {
     // Voice lines: played on a free stream (false when suppressed), their length in frames.
     bool (*voice_play)(int32_t id) = nullptr;
     int (*voice_length)(int32_t id) = nullptr;
-    void (*voices_stop)() = nullptr;
-    void (*se)(int32_t cue) = nullptr;
     // Scoring: this cabinet's player's event battle (the default answers none: zeros).
     bool (*battle_result)(EventBattleResult* out) = nullptr;
-    // Scoring: the scramble battle (default none: zeros) and the highest scramble rank of the
-    // solo or team ranking (default 3).
+    // Scoring: the scramble battle (default none: zeros).
     bool (*scramble_result)(ScrambleBattleResult* out) = nullptr;
-    int (*scramble_max_rank)(bool team) = nullptr;
 };
 void sevs_set_links(const SevsLinks& links);
 const SevsLinks& sevs_links();

@@ -34,16 +34,11 @@ constexpr int32_t kTierSound[4] = {0x10067, 0x10066, 0x10068, 0x10065};
 
 using namespace sevs;
 
-int own_player() {
-    const RsltLinks& l = rslt_links();
-    return l.own_player ? l.own_player() : -1;
-}
+// The highest rank of the solo or team scramble ranking: the ranking service sends none yet,
+// so the gauge climbs over three ranks.
+int scramble_max_rank(bool) { return 3; }
 
-int ep_sum(const uint8_t entry[16]) {
-    int sum = 0;
-    for (int i = 0; i < 5; ++i) sum += bytes::get_u16le(entry + 4 + 2 * size_t(i));
-    return sum;
-}
+constexpr auto own_player = rslt_own_player;
 
 // The shared part: result block, plates, counters, the award window and the awards.
 class BattleScreen : public SevsAwardScreen {
@@ -73,9 +68,7 @@ protected:
     }
     // Slots 2 (time, result, place, points), 3 (practice), 4..6 (plates), 7 (EP gained).
     void common_slots(SevsWork* w, AetSlot* slots, uint32_t layout, const char* points_comp) {
-        aet_obj_setup_comp(layout, AET_OBJ_LOOP, &slots[0].obj, "gauge_base", 7.0f);
-        slots[0].flags = 3;
-        paused(slots[1], layout, "get_ep_under");
+        gauge_base(slots, layout);
         paused(slots[2], layout, points_comp);
         const int kind = sevs_result_kind(w->result_void != 0);
         const int own = own_player();
@@ -247,13 +240,9 @@ public:
                 state = 6;
             }
             break;
-        case 6:
-            if (end_when_counted(w)) state = 7;
-            break;
-        case 7:
-            if (accept_when_left()) {
+        default:
+            if (leave_steps(w, 6)) {
                 apply_awards();
-                state = 8;
                 done = true;
             }
             break;
@@ -270,10 +259,8 @@ public:
         draw_seed();
     }
     void end(SevsWork*) override {
-        drop();
         sevs_ep_gauge_release(&gauge);
-        aet_obj_free_array(slots, 10);
-        if (sevs_links().voices_stop) sevs_links().voices_stop();
+        release(slots, 10);
     }
 
 private:
@@ -401,13 +388,9 @@ public:
                 state = 7;
             }
             break;
-        case 7:
-            if (end_when_counted(w)) state = 8;
-            break;
-        case 8:
-            if (accept_when_left()) {
+        default:
+            if (leave_steps(w, 7)) {
                 apply_awards();
-                state = 9;
                 done = true;
             }
             break;
@@ -424,10 +407,8 @@ public:
         draw_seed();
     }
     void end(SevsWork*) override {
-        drop();
         sevs_team_gauge_release(&gauge);
-        aet_obj_free_array(slots, 9);
-        if (sevs_links().voices_stop) sevs_links().voices_stop();
+        release(slots, 9);
     }
 
 private:
@@ -548,7 +529,7 @@ public:
         const int rank_byte = team ? pdstats::TEAM_SCRM_RANK : pdstats::SCRM_RANK;
         const int live = w->stats.b[rank_byte];
         const float before = std::isfinite(block.points_before) ? std::clamp(block.points_before, -100.0f, 100.0f) : 0.0f;
-        sevs_scrm_gauge_begin(&rank, live, sevs_links().scramble_max_rank(team), w->stats.b[rank_byte + 1],
+        sevs_scrm_gauge_begin(&rank, live, scramble_max_rank(team), w->stats.b[rank_byte + 1],
                               block.gauge_change, before);
         info_mode = 0;
         if (practice && block.contribution && !(game_flow().flags & cflag::NET_ABORT)) info_mode = 1;
@@ -631,14 +612,10 @@ public:
                 state = 7;
             }
             break;
-        case 7:
-            if (end_when_counted(w)) state = 8;
-            break;
-        case 8:
-            if (accept_when_left()) {
+        default:
+            if (leave_steps(w, 7)) {
                 if (!team) apply_awards();
                 store_rank();
-                state = 9;
                 done = true;
             }
             break;
@@ -663,11 +640,9 @@ public:
         draw_seed();
     }
     void end(SevsWork*) override {
-        drop();
         sevs_ep_gauge_release(&gauge);
         sevs_count_sound_release(&rank.sound);
-        aet_obj_free_array(slots, 17);
-        if (sevs_links().voices_stop) sevs_links().voices_stop();
+        release(slots, 17);
     }
 
 private:
@@ -682,9 +657,7 @@ private:
 
     void setup(SevsWork* w) {
         const uint32_t L = SEVS_LAYOUT_REPORT;
-        aet_obj_setup_comp(L, AET_OBJ_LOOP, &slots[0].obj, "gauge_base", 7.0f);
-        slots[0].flags = 3;
-        paused(slots[1], L, "get_ep_under");
+        gauge_base(slots, L);
         paused(slots[2], L, team ? "point_no_rslt_tscramble" : "point_no_rslt_scramble");
         AetObj** s2 = &slots[2].obj;
         aet_node_set_callback("rslt_time_DM", s2, sevs_time_text, uintptr_t(uint32_t(time_value)));

@@ -30,12 +30,6 @@ bool counter_reward(const EventReport& r) {
     return false;
 }
 
-int ep_total(const uint8_t entry[16]) {
-    int sum = 0;
-    for (int i = 0; i < 5; ++i) sum += bytes::get_u16le(entry + 4 + 2 * size_t(i));
-    return sum;
-}
-
 // What both screens share: the result and the score count.
 class EndScreen : public SevsAwardScreen {
 protected:
@@ -80,13 +74,11 @@ public:
         start(w);
         if (!missing) {
             ep.value = 0;
-            ep.target = ep_total(result.slot);
+            ep.target = ep_sum(result.slot);
             ep.step = 3 * std::max(1, ep.target / 180);
         }
-        fix_score = ep_total(result.slot);
-        aet_obj_setup_comp(SEVS_LAYOUT_REPORT, AET_OBJ_LOOP, &slots[0].obj, "gauge_base", 7.0f);
-        slots[0].flags = 3;
-        paused(slots[1], SEVS_LAYOUT_REPORT, "get_ep_under");
+        fix_score = ep_sum(result.slot);
+        gauge_base(slots, SEVS_LAYOUT_REPORT);
         paused(slots[2], SEVS_LAYOUT_REPORT, "point_no_last2");
         aet_node_set_callback("fix_score_DM", &slots[2].obj, sevs_num_large, uintptr_t(fix_score));
         paused(slots[3], SEVS_LAYOUT_REPORT, "get_ep_finish");
@@ -130,19 +122,11 @@ public:
                 state = 8;
             }
             break;
-        case 5: case 6: case 7: {
-            const int next = notice_step(w, state - 5);
-            state = next == 3 ? 8 : 5 + next;
+        case 5: case 6: case 7:
+            notice_steps(w, 5, 8);
             break;
-        }
-        case 8:
-            if (end_when_counted(w)) state = 9;
-            break;
-        case 9:
-            if (accept_when_left()) {
-                state = 10;
-                done = true;
-            }
+        default:
+            done = leave_steps(w, 8);
             break;
         }
         slot_steps();
@@ -157,10 +141,8 @@ public:
         draw_seed();
     }
     void end(SevsWork*) override {
-        drop();
         sevs_ep_gauge_release(&gauge);
-        aet_obj_free_array(slots, 4);
-        if (sevs_links().voices_stop) sevs_links().voices_stop();
+        release(slots, 4);
     }
 
 private:
@@ -220,9 +202,7 @@ public:
             split.duration = split.frames_left = 180;
             sevs_team_split_by_time(&split);
         }
-        aet_obj_setup_comp(SEVS_LAYOUT_TEAM, AET_OBJ_LOOP, &slots[0].obj, "gauge_base", 7.0f);
-        slots[0].flags = 3;
-        paused(slots[1], SEVS_LAYOUT_TEAM, "get_ep_under");
+        gauge_base(slots, SEVS_LAYOUT_TEAM);
         paused(slots[2], SEVS_LAYOUT_TEAM, "point_2d_last");
         const int winner = outcome == 0 ? side : outcome == 2 ? 1 - side : 2;
         aet_node_set_callback("shouri_DM", &slots[2].obj, sevs_team_outcome_icon, uintptr_t(winner));
@@ -296,19 +276,11 @@ public:
                 state = 9;
             }
             break;
-        case 6: case 7: case 8: {
-            const int next = notice_step(w, state - 6);
-            state = next == 3 ? 9 : 6 + next;
+        case 6: case 7: case 8:
+            notice_steps(w, 6, 9);
             break;
-        }
-        case 9:
-            if (end_when_counted(w)) state = 10;
-            break;
-        case 10:
-            if (accept_when_left()) {
-                state = 11;
-                done = true;
-            }
+        default:
+            done = leave_steps(w, 9);
             break;
         }
         slot_steps();
@@ -327,10 +299,8 @@ public:
         if ((slots[7].flags & AET_SLOT_DRAW) && slots[7].obj && !slots[7].obj->failed) aet_obj_draw(slots[7].obj);
     }
     void end(SevsWork*) override {
-        drop();
         sevs_team_gauge_release(&gauge);
-        aet_obj_free_array(slots, 8);
-        if (sevs_links().voices_stop) sevs_links().voices_stop();
+        release(slots, 8);
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
 #include "score/score_event_report.h"
+#include "screens/screens_env.h"
 #include "sound/sound.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -191,7 +192,7 @@ void sevs_ep_gauge_update(SevsEpGauge* g) {
         if (g->play & 0x4) {
             if (valid) {
                 setup(plus, SEVS_LAYOUT_REPORT, "ep_plus_fla", false);
-                if (sevs_links().se) sevs_links().se(0x101AA);
+                scr_se(0x101AA);
                 snd_se_request_delayed(0x101AB, 30);
                 set_state(plus, 1);
             } else {
@@ -368,7 +369,7 @@ void sevs_team_gauge_update(SevsTeamGauge* g) {
         }
         for (const char* n : {"point_force_2_DM", "point_force_1_DM"})
             aet_node_set_callback(n, &s[8].obj, sevs_num_force_digit, uintptr_t(f) << 16);
-        if (sevs_links().se) sevs_links().se(0x101A4);
+        scr_se(0x101A4);
         set_state(s[8], 1);
     } else if (state_of(s[8]) == 1) {
         if (g->skip & 0x2) aet_obj_set_frame_ratio(&s[8].obj, 1.0f);

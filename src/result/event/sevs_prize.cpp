@@ -23,6 +23,7 @@
 #include "result/event/sevs_screens.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_frame.h"
+#include "result/results/rslt_steps.h"
 #include "score/score_box.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"
@@ -39,7 +40,6 @@ constexpr uint32_t kLayout = 0x100005;
 constexpr float kPrio = 7.0f;
 constexpr int kKinds = 5, kCells = 6, kTries = 5, kPickFrames = 1200, kDecideFrames = 600;
 constexpr int32_t kVoice = 0x44014B02;
-constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 
 struct KindRow {
     const char* button;
@@ -53,14 +53,8 @@ const KindRow kKindRows[kKinds] = {
     {"btn_rare", "ep_rare_DM", "t_05", nullptr},
 };
 
-void region_enable(TouchRegion* r, bool on) {
-    if (!r) return;
-    if (on)
-        r->attr &= ~kRegionOff;
-    else
-        r->attr |= kRegionOff;
-}
-bool pressed(TouchRegion* r) { return r && !(r->attr & kRegionOff) && scr_region_pressed(r); }
+using rsltui::region_enable;
+constexpr auto pressed = rsltui::region_pressed;
 void draw_slot(AetSlot& s) {
     if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
 }

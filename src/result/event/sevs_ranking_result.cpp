@@ -105,19 +105,11 @@ public:
                 state = 6;
             }
             break;
-        case 3: case 4: case 5: {
-            const int next = notice_step(w, state - 3);
-            state = next == 3 ? 6 : 3 + next;
+        case 3: case 4: case 5:
+            notice_steps(w, 3, 6);
             break;
-        }
-        case 6:
-            if (end_when_counted(w)) state = 7;
-            break;
-        case 7:
-            if (accept_when_left()) {
-                state = 8;
-                done = true;
-            }
+        default:
+            done = leave_steps(w, 6);
             break;
         }
         sounds();
@@ -132,9 +124,7 @@ public:
     }
 
     void end(SevsWork*) override {
-        drop();
-        aet_obj_free_array(slots, 16);
-        if (sevs_links().voices_stop) sevs_links().voices_stop();
+        release(slots, 16);
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "result/event/sevs_gauge.h"
 #include "result/event/sevs_screen_steps.h"
 #include "result/event/sevs_screens.h"
+#include "sound/stream.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ public:
     void end(SevsWork*) override {
         release_gauge();
         aet_obj_free_array(slots, 3);
-        if (sevs_links().voices_stop) sevs_links().voices_stop();
+        adx_stop_voices();
     }
     ~ReportScreen() override { aet_obj_free_array(slots, 3); }
 

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/bytes.h"
 #include "base/log.h"
 #include "core/frametiming.h"
 #include "hud/popup.h"
+#include "screens/screens_env.h"
+#include "sound/stream.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 
@@ -23,7 +26,7 @@ void missing_text(SprDraw* box, uintptr_t) { rslt_cb_text(box, uintptr_t(kMissin
 namespace sevs {
 
 void se(int32_t cue) {
-    if (sevs_links().se) sevs_links().se(cue);
+    scr_se(cue);
 }
 
 void paused(AetSlot& s, uint32_t layout, const char* comp) {
@@ -123,14 +126,38 @@ int SevsAwardScreen::notice_step(SevsWork* w, int step) {
     }
 }
 
-bool SevsAwardScreen::end_when_counted(const SevsWork* w) {
-    if (w->countdown > 0) return false;
-    if (frame) frame->flags |= SEVS_F_END;
+void SevsAwardScreen::notice_steps(SevsWork* w, int first, int after) {
+    const int next = notice_step(w, state - first);
+    state = next == 3 ? after : first + next;
+}
+
+bool SevsAwardScreen::leave_steps(SevsWork* w, int first) {
+    if (state == first) {
+        if (w->countdown > 0) return false;
+        if (frame) frame->flags |= SEVS_F_END;
+        state = first + 1;
+        return false;
+    }
+    if (state != first + 1 || (frame && !(frame->flags & SEVS_F_DONE))) return false;
+    if (frame) frame->flags |= SEVS_F_ACCEPTED;
+    state = first + 2;
     return true;
 }
 
-bool SevsAwardScreen::accept_when_left() {
-    if (frame && !(frame->flags & SEVS_F_DONE)) return false;
-    if (frame) frame->flags |= SEVS_F_ACCEPTED;
-    return true;
+void SevsAwardScreen::release(AetSlot* slots, int n) {
+    drop();
+    aet_obj_free_array(slots, n);
+    adx_stop_voices();
+}
+
+void sevs::gauge_base(AetSlot* slots, uint32_t layout) {
+    aet_obj_setup_comp(layout, AET_OBJ_LOOP, &slots[0].obj, "gauge_base", 7.0f);
+    slots[0].flags = 3;
+    paused(slots[1], layout, "get_ep_under");
+}
+
+int sevs::ep_sum(const uint8_t entry[16]) {
+    int sum = 0;
+    for (int i = 0; i < 5; ++i) sum += bytes::get_u16le(entry + 4 + 2 * size_t(i));
+    return sum;
 }

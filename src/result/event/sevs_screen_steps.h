@@ -25,6 +25,10 @@ void intro_loop(AetSlot& s, uint32_t layout, const char* comp);
 void step_slots(AetSlot* slots, int n);
 void draw_slots(AetSlot* slots, int n);
 int frames();  // whole frames of this update
+// Slots 0 and 1 of the EP screens: the looping gauge base and the EP plate under it, paused.
+void gauge_base(AetSlot* slots, uint32_t layout);
+// The sum of the five best EP of a 16-byte event entry.
+int ep_sum(const uint8_t entry[16]);
 
 }  // namespace sevs
 
@@ -48,11 +52,16 @@ protected:
     void award_flags();
     // After the window: the button active again (restarted when latched).
     void after_window();
-    // The missing-results notice, one step a frame from 0: open, answered or timed out,
-    // gone (then the countdown is 0 and the button active). The next step; 3 when done.
+    // The missing-results notice as states first..first+2, one step a frame: open, answered
+    // or timed out, gone (then the countdown is 0 and the button active); then state `after`.
+    void notice_steps(SevsWork* w, int first, int after);
+    // The leaving states first and first+1: when the countdown has run out the button
+    // leaves; once its animation has finished the screen accepts (state first+2, true in
+    // that frame).
+    bool leave_steps(SevsWork* w, int first);
+    // The end: the notice and the window gone, the slots freed, the voices stopped.
+    void release(AetSlot* slots, int n);
+
+private:
     int notice_step(SevsWork* w, int step);
-    // The leaving steps: when the countdown has run out the button leaves; once its
-    // animation has finished the screen accepts. Each true in the frame it acts.
-    bool end_when_counted(const SevsWork* w);
-    bool accept_when_left();
 };

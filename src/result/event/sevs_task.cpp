@@ -45,35 +45,20 @@ constexpr size_t kEntrySize = 16;
 
 SevsLinks defaults() {
     SevsLinks l;
-    l.unreported_count = [] { return pdata_event_unreported_count(); };
     l.final_result_take = [](uint8_t out[kEventReportBytes]) { return score_event_pending_report(out); };
-    l.mark_reported = [](int id) { return pdata_event_mark_reported(id); };
-    l.is_reported = [](int id) { return pdata_event_is_reported(id); };
     l.result_find = [](int id) {
         EventResult r;
         return pdata_event_result_find(r, id);
     };
     l.sched_eval = event_sched_eval_id;
     l.days_left = event_days_left_id;
-    l.stats = [](PlayerStats& out) { pdata_get_stats(out); };
     l.music = [](int32_t track) { snd_bgm_change(track); };
-    l.movie_start = [] {
-        movie_task_create();
-        movie_play(kMovie, true, true);
-        movie_set_layer(7.0f);
-    };
-    l.movie_stop = [] {
-        movie_stop();
-        movie_task_end();
-    };
     l.popup_busy = popup_is_busy;
     l.wipe_start = wipe_start;
     l.wipe_running = wipe_is_active;
     l.wipe_covered = wipe_is_covered;
     l.voice_play = [](int32_t id) { return snd_play_voice(id, false, 0, 0); };
     l.voice_length = adx_get_voice_length;
-    l.voices_stop = [] { adx_stop_voices(); };
-    l.se = scr_se;
     l.battle_result = [](EventBattleResult* out) {
         const ScoreRecord* r = score_record(-2);
         return sevs_event_battle_decode(r ? r->result : nullptr, r ? sizeof r->result : 0, out);
@@ -82,7 +67,6 @@ SevsLinks defaults() {
         const ScoreRecord* r = score_record(-2);
         return sevs_scramble_decode(r ? r->result : nullptr, r ? sizeof r->result : 0, score_env().battle_kind == kBattleKindTeamAether, out);
     };
-    l.scramble_max_rank = [](bool) { return 3; };
     return l;
 }
 
@@ -111,7 +95,7 @@ void remember_pass(uint16_t id) {
 
 // Marks an event reported; when the six words are full the mark is kept for the credit.
 void mark(uint16_t id) {
-    if (links_ref().mark_reported(id)) return;
+    if (pdata_event_mark_reported(id)) return;
     log_print(11, "sevs: event %u cannot be marked reported (the reported words are full); passed for this credit\n",
               unsigned(id));
     remember_pass(id);
@@ -119,7 +103,7 @@ void mark(uint16_t id) {
 
 
 void refresh(SevsWork& w) {
-    links_ref().stats(w.stats);
+    pdata_get_stats(w.stats);
     if (gen_param_find_event(w.event_record, w.event_id) < 0) std::memset(w.event_record, 0, sizeof w.event_record);
 }
 
@@ -138,7 +122,7 @@ SEVSBase* make_screen(SevsWork* w, int32_t number) {
 void choose_event(SevsWork& w, bool* result_kind) {
     SevsLinks& l = links_ref();
     *result_kind = false;
-    if (l.unreported_count() <= 0) return;
+    if (pdata_event_unreported_count() <= 0) return;
     if (l.final_result_take(w.final_result)) {
         w.event_id = bytes::get_u16le(w.final_result);
         *result_kind = true;
@@ -148,7 +132,7 @@ void choose_event(SevsWork& w, bool* result_kind) {
     std::memset(w.final_result, 0, sizeof w.final_result);
     for (int i = 0; i < PDATA_STATS_EVENT_SLOTS; ++i) {
         const uint16_t id = bytes::get_u16le(w.stats.b + PDATA_STATS_EVENTS + kEntrySize * size_t(i));
-        if (id == 0 || gen_param_find_event(nullptr, id) < 0 || l.is_reported(id) || passed(id)) continue;
+        if (id == 0 || gen_param_find_event(nullptr, id) < 0 || pdata_event_is_reported(id) || passed(id)) continue;
         mark(id);
         const uint32_t st = l.sched_eval(id);
         if ((st & 0x4) && l.result_find(id) == -1) {
@@ -190,12 +174,10 @@ void sevs_set_links(const SevsLinks& in) {
     l = in;
 #define SEVS_DEFAULT(f) \
     if (!l.f) l.f = d.f;
-    SEVS_DEFAULT(unreported_count) SEVS_DEFAULT(final_result_take) SEVS_DEFAULT(mark_reported)
-    SEVS_DEFAULT(is_reported) SEVS_DEFAULT(result_find) SEVS_DEFAULT(sched_eval) SEVS_DEFAULT(days_left)
-    SEVS_DEFAULT(stats) SEVS_DEFAULT(music) SEVS_DEFAULT(movie_start) SEVS_DEFAULT(movie_stop)
-    SEVS_DEFAULT(popup_busy) SEVS_DEFAULT(wipe_start) SEVS_DEFAULT(wipe_running) SEVS_DEFAULT(wipe_covered)
-    SEVS_DEFAULT(voice_play) SEVS_DEFAULT(voice_length) SEVS_DEFAULT(voices_stop) SEVS_DEFAULT(se) SEVS_DEFAULT(battle_result)
-    SEVS_DEFAULT(scramble_result) SEVS_DEFAULT(scramble_max_rank)
+    SEVS_DEFAULT(final_result_take) SEVS_DEFAULT(result_find) SEVS_DEFAULT(sched_eval) SEVS_DEFAULT(days_left)
+    SEVS_DEFAULT(music) SEVS_DEFAULT(popup_busy) SEVS_DEFAULT(wipe_start) SEVS_DEFAULT(wipe_running)
+    SEVS_DEFAULT(wipe_covered) SEVS_DEFAULT(voice_play) SEVS_DEFAULT(voice_length) SEVS_DEFAULT(battle_result)
+    SEVS_DEFAULT(scramble_result)
 #undef SEVS_DEFAULT
 }
 
@@ -227,11 +209,10 @@ bool sevs_find_entry(const PlayerStats& stats, uint16_t event_id, uint8_t out[16
 
 int sevs_open_event_count() {
     const PlayerStats& st = pdata_current().stats;
-    SevsLinks& l = links_ref();
     int n = 0;
     for (int i = 0; i < PDATA_STATS_EVENT_SLOTS; ++i) {
         const uint16_t id = bytes::get_u16le(st.b + PDATA_STATS_EVENTS + kEntrySize * size_t(i));
-        n += id != 0 && gen_param_find_event(nullptr, id) >= 0 && !l.is_reported(id) && !passed(id);
+        n += id != 0 && gen_param_find_event(nullptr, id) >= 0 && !pdata_event_is_reported(id) && !passed(id);
     }
     return n;
 }
@@ -320,7 +301,7 @@ void sevs_task_init(void* work) {
     spr_load_bank(64);
     spr_load_bank(18);
     w = SevsWork{};
-    l.stats(w.stats);
+    pdata_get_stats(w.stats);
     bool result_kind = false;
     choose_event(w, &result_kind);
     if (w.event_id && gen_param_find_event(w.event_record, w.event_id) >= 0)
@@ -335,7 +316,9 @@ void sevs_task_init(void* work) {
         sevs_frame_setup(w.frame, &w);
     }
     l.music(result_kind ? kTrackResult : kTrackReport);
-    l.movie_start();
+    movie_task_create();
+    movie_play(kMovie, true, true);
+    movie_set_layer(7.0f);
 }
 
 void sevs_task_update(void* work) {
@@ -381,7 +364,6 @@ void sevs_task_draw(void* work) {
 
 void sevs_task_exit(void* work) {
     SevsWork& w = *static_cast<SevsWork*>(work);
-    SevsLinks& l = links_ref();
     if (w.backdrop) {
         aet_obj_free_array(w.backdrop, 2);
         delete[] w.backdrop;
@@ -400,5 +382,6 @@ void sevs_task_exit(void* work) {
     aet_free_bank(18);
     spr_free_bank(18);
     spr_free_bank(64);
-    l.movie_stop();
+    movie_stop();
+    movie_task_end();
 }

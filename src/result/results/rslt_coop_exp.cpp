@@ -19,13 +19,16 @@
 #include "core/genparam.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
+#include "objective/ctpt.h"
 #include "score/score.h"
+#include "score/score_env.h"
 #include "score/score_record.h"
 #include "screens/screens_env.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
 #include "result/results/material_lottery.h"
+#include "result/results/rslt_steps.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include <cstring>
@@ -40,10 +43,8 @@ const char* const kComps[18] = {"base",      "base_exp", "base_gau",   "record",
                                 "lvup",      "lvup_bonus", "exp",      "lv",     "max",
                                 "suitable_gauge", "suitable_before", "suitable"};
 
-bool obj_done(const AetSlot& s) {
-    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
-}
-int elapsed() { return int(frame_step_scale); }
+using rsltui::obj_done;
+using rsltui::elapsed;
 void voice(int32_t id, float* length) {
     const ScreensEnv& e = screens_env();
     if (e.voices_stop) e.voices_stop();
@@ -328,8 +329,7 @@ void RsltModeCoopExp::begin(RsltWork* w) {
     phase = 0;
     const GameFlowState& g = game_flow();
     const bool no_gauge = g.play_type == 3 || g.play_type == 4 || g.play_type == 5 || (g.flags & 0x40);
-    const RsltLinks& links = rslt_links();
-    const int max_level = links.coop_max_level ? links.coop_max_level() : 999;
+    const int max_level = gen_param_rule_coop_max_level(score_env().rule_byte60);
     const int cap = max_level > 1 ? max_level - 1 : 0;
     uint8_t block[392] = {};
     CoopExpInputs in;
@@ -371,7 +371,7 @@ void RsltModeCoopExp::begin(RsltWork* w) {
     // The battle record; the order phases as the scoring service reads them.
     {
         const GameResultSummary* r = g.game_result;
-        const int own = links.own_player ? links.own_player() : -1;
+        const int own = rslt_own_player();
         const PlayerWork* pw = own >= 0 && own < 24 ? get_player_work(own) : nullptr;
         const bool won = r && pw && r->winner != 255 && int(r->winner) == pw->team;
         const bool none = (g.flags & 0x10000) || rslt_is_result_void();
@@ -380,7 +380,7 @@ void RsltModeCoopExp::begin(RsltWork* w) {
         CoopOrderPhase phases[2];
         coop_order_phase(phases);
         phase_figures = coop_exp_phase_figures(phases);
-        const float core = links.core_break_gauge ? links.core_break_gauge() : -1.0f;
+        const float core = core_gauge_of_enemies();
         AetObj** rec = &layers[3].obj;
         aet_node_set_callback("nando_DM", rec, cb_sprite,
                               coop_exp_difficulty_sprite(int8_t(battle_setup().rule.difficulty)));

@@ -24,6 +24,7 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_prize_plan.h"
 #include "result/results/rslt_task.h"
+#include "result/results/rslt_steps.h"
 #include "score/score.h"
 #include "score/score_box.h"
 #include "score/score_record.h"
@@ -43,10 +44,8 @@ using rsltprize::stock_of;
 
 constexpr uint32_t kLayout = STAMP_LAYOUT;
 constexpr uint32_t kHelpLayout = 0x2003D;
-constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 constexpr float kDepth = 7.0f;
-constexpr uint32_t kGradeMarks = 0x8700E4, kWishMark = 0x8700D9;
-const uint32_t kBadges[4] = {0x870113, 0x870114, 0x870115, 0x870117};
+const rsltprize::CellSprites kCellSprites = {0x8700E4, 0x8700D9, {0x870113, 0x870114, 0x870115, 0x870117}};
 constexpr uint32_t kDigits[2] = {0x8700FB, 0x8700F1};
 constexpr uint32_t kRewardDigits[2] = {0x870152, 0x870157};
 const int32_t kCubeCues[3] = {0x1044A, 0x1044F, 0x10450};
@@ -68,11 +67,8 @@ struct CubeRow {
 const CubeRow kCubeRows[4] = {{12.0f, {1, 0, 0}}, {25.0f, {15, 7, 3}}, {25.0f, {15, 7, 3}}, {30.0f, {8, 10, 12}}};
 
 bool bit(uint32_t v, uint32_t m) { return (v & m) != 0; }
-int elapsed() { return int(frame_step_scale); }
-void region_enable(TouchRegion* r, bool on) {
-    if (!r) return;
-    if (on) r->attr &= ~kRegionOff; else r->attr |= kRegionOff;
-}
+using rsltui::region_enable;
+using rsltui::elapsed;
 // Plays from..to once and then loops loop_from to its end.
 void play_then_loop(AetSlot& s, const char* from, const char* to, const char* loop_from) {
     if (!s.obj) return;
@@ -80,10 +76,7 @@ void play_then_loop(AetSlot& s, const char* from, const char* to, const char* lo
     aet_obj_set_segment_loop(&s.obj, from, to, loop_from, nullptr);
     aet_obj_resume(&s.obj);
 }
-// A composition the layout does not have draws nothing.
-void drop_if_missing(AetObj** o) {
-    if (*o && !(*o)->selected) aet_obj_release(o);
-}
+using rsltprize::drop_if_missing;
 void setup_at(AetSlot& s, const char* comp, const char* start, const char* end, int32_t x, int32_t y) {
     aet_obj_setup_segment(kLayout, AET_OBJ_ANCHOR_CENTRE, &s.obj, comp, start, end, kDepth);
     drop_if_missing(&s.obj);
@@ -188,8 +181,7 @@ CoopPrizeInputs coop_prize_inputs() {
     in.rule_flags = battle_setup().rule.flags;
     in.difficulty = int8_t(battle_setup().rule.difficulty);
     in.void_result = rslt_is_result_void();
-    const RsltLinks& l = rslt_links();
-    const int own = l.own_player ? l.own_player() : -1;
+    const int own = rslt_own_player();
     const PlayerWork* pw = own >= 0 && own < 24 ? get_player_work(own) : nullptr;
     const ScoreRecord* rec = own >= 0 && own < 24 ? score_record(own) : nullptr;
     in.own_missing = !pw || !rec;
@@ -223,15 +215,15 @@ bool union_cube_draw(int d, LotteryRecord* records, float factor, bool practice,
 }
 
 bool coop_grade_mark_cb(SprDraw* s, uintptr_t grade) {
-    rslt_draw_sprite_shifted(s, kGradeMarks + uint32_t(std::clamp(int(grade), 1, 7) - 1), 0);
+    rsltprize::draw_grade_mark(s, kCellSprites, grade);
     return true;
 }
 bool coop_wish_mark_cb(SprDraw* s, uintptr_t on) {
-    if (on) rslt_draw_sprite_shifted(s, kWishMark, 0);
+    rsltprize::draw_wish(s, kCellSprites, on);
     return true;
 }
 bool coop_quantity_badge_cb(SprDraw* s, uintptr_t q) {
-    rslt_draw_sprite_shifted(s, kBadges[std::clamp(int(q), 2, 5) - 2], 0);
+    rsltprize::draw_badge(s, kCellSprites, q);
     return true;
 }
 bool coop_counter_digits_cb(SprDraw* s, uintptr_t v) {
@@ -421,8 +413,7 @@ void RsltModeCoopPrize::coop_prize_page_show(RsltWork* w) {
         const AetSlot& change = w->frame.slots[2];
         const ScreensEnv& e = screens_env();
         if ((change.obj && !obj_done(change)) || (e.wipe_running && e.wipe_running())) break;
-        const RsltLinks& l = rslt_links();
-        const int own = l.own_player ? l.own_player() : -1;
+        const int own = rslt_own_player();
         const PlayerWork* pw = own >= 0 && own < 24 ? get_player_work(own) : nullptr;
         sub = pw && pw->rank != 0 ? 3 : 2;
         if (sub == 2) {
@@ -536,7 +527,7 @@ void RsltModeCoopPrize::coop_prize_page_pick(RsltWork* w) {
     if (w->limit_frames < 1 && w->frame.next.state != 2) page_done = 1;
     for (int i = 0; i < COOP_PRIZE_CELLS; ++i) {
         CoopPrizeCell& c = cells[i];
-        if (c.state == 1 && c.region && !(c.region->attr & kRegionOff) && scr_region_pressed(c.region))
+        if (c.state == 1 && rsltui::region_pressed(c.region))
             open_cell(i, true, -1);
     }
     for (const char* n : {"nokori_dc_DM", "nokori_dc_l_DM", "nokori_DM"})

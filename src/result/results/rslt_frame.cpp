@@ -19,6 +19,7 @@
 #include "player/player_work.h"
 #include "result/event/sevs_frame.h"
 #include "result/results/rslt_task.h"
+#include "result/results/rslt_steps.h"
 #include "score/score_tables.h"
 #include "screens/screens_env.h"
 #include "ui2d/spr.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int32_t kCueLocked = 0x100BF, kCuePressed = 0x100CE, kCueDetails = 0x100BE, kCueTimeUp = 0x1001B;
 constexpr uint32_t kDigit0 = 0x4001AB;  // the seconds digits of sprite bank 64
-constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 
 void se(int32_t cue) { scr_se(cue); }
 
@@ -39,16 +39,10 @@ bool finished(AetSlot& s) { return !has(s) || aet_obj_is_finished(&s.obj); }
 // A face without a set-up object (its layout is missing) counts as finished.
 bool done(AetObj* const* o) { return !*o || (*o)->failed || !((*o)->flags & AET_OBJ_SETUP) || aet_obj_is_finished(o); }
 
-void region_enable(TouchRegion* r, bool on) {
-    if (!r) return;
-    if (on) r->attr &= ~kRegionOff; else r->attr |= kRegionOff;
-}
-bool pressed(const TouchRegion* r) { return r && !(r->attr & kRegionOff) && scr_region_pressed(r); }
+using rsltui::region_enable;
+constexpr auto pressed = rsltui::region_pressed;
 
-int own_player() {
-    const RsltLinks& l = rslt_links();
-    return l.own_player ? l.own_player() : -1;
-}
+constexpr auto own_player = rslt_own_player;
 
 // Frame slots: composition, layout (0: layout A, 1: layout B, else the id), markers.
 struct FrameRow {

@@ -206,11 +206,22 @@ bool seed_enabled(int seed);
 
 // ---- the panels ----
 // A panel that shows its award in the seed award window and writes it once (`written`).
+// The panels that hand seeds over in the seed award window: once the award is read (state 2)
+// the window shows it (no award: none) and is waited for; then the award is written once and
+// the panel is done. A task that closes mid-panel still hands the player what was won.
 class RsltSeedWindowPanel : public RsltInfoPanel {
 public:
     int32_t sub = 0;
     SeedAwardWindow window;
     uint8_t written = 0;  // ours: the award reached the player data
+    virtual void write() = 0;
+
+protected:
+    void window_begin();   // state, sub, done and written cleared; the window begun
+    bool window_steps();   // states 2 to 4 and the window's frame; true once done
+    void window_end();
+    virtual bool has_any() const = 0;
+    virtual void show() = 0;
 };
 
 class RsltTokenBattleInfo : public RsltSeedWindowPanel {
@@ -218,7 +229,11 @@ public:
     RSLT_PANEL_OPERATIONS
     uint8_t has_award = 0;
     SeedAwardList list;
-    void write();
+    void write() override;
+
+private:
+    bool has_any() const override { return has_award != 0; }
+    void show() override;
 };
 
 class RsltFirstWinBonusInfo : public RsltSeedWindowPanel {
@@ -226,7 +241,11 @@ public:
     RSLT_PANEL_OPERATIONS
     SeedPair pair[2];
     uint8_t read = 0;  // ours
-    void write();
+    void write() override;
+
+private:
+    bool has_any() const override;
+    void show() override;
 };
 
 class RsltWarningInfo : public RsltInfoPanel {

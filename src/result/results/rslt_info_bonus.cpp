@@ -23,6 +23,7 @@
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_prize_lottery.h"
 #include "result/results/rslt_task.h"
+#include "result/results/rslt_steps.h"
 #include "score/score_box.h"
 #include "screens/screens_env.h"
 #include "ui2d/spr_queue.h"
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr uint32_t kLayout = 0x12000B;
-constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 constexpr int32_t kCueShow = 0x101DC, kCueOk = 0x100CE, kCueOpen = 0x100D4, kCueClose = 0x100E5;
 constexpr int32_t kMaterialCues[7] = {0x10057, 0x10055, 0x1005C, 0x10059, 0x1005A, 0x1028D, 0x10692};
 constexpr uint32_t kDigitSprite = 0x400107;
@@ -61,20 +61,12 @@ int material_of(int category, int grade) {
     return grade <= 5 ? 5 * category + grade : 16 + 2 * category + (grade - 6);
 }
 
-bool obj_done(const AetSlot& s) {
-    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
-}
-void region_enable(TouchRegion* r, bool on) {
-    if (!r) return;
-    if (on) r->attr &= ~kRegionOff; else r->attr |= kRegionOff;
-}
-bool region_pressed(const TouchRegion* r) { return r && !(r->attr & kRegionOff) && scr_region_pressed(r); }
-int elapsed() { return int(frame_step_scale); }
+using rsltui::obj_done;
+using rsltui::region_enable;
+using rsltui::region_pressed;
+using rsltui::elapsed;
 
-int own_player() {
-    const RsltLinks& l = rslt_links();
-    return l.own_player ? l.own_player() : -1;
-}
+constexpr auto own_player = rslt_own_player;
 
 bool has_ace_level(uint32_t id, int level) {
     const CustomItem* it = cstm_get_item(id);

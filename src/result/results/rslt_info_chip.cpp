@@ -20,6 +20,7 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
+#include "result/results/rslt_steps.h"
 #include "score/score.h"
 #include "score/score_record.h"
 #include "screens/screens_env.h"
@@ -32,21 +33,15 @@ using namespace bytes;
 namespace {
 
 constexpr uint32_t kLayout = 0x160002;
-constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 // The chip development record of the stats block: points, the chip, the next two.
 constexpr int kPoints = 980, kChip = 982, kNext = 984, kAfter = 986;
 constexpr int32_t kCueBonus = 0x10311, kCuePoints = 0x10313, kCueComplete = 0x10312;
 constexpr int32_t kCueTick = 0x10062, kCueTickEnd = 0x10061;
 
-bool obj_done(const AetSlot& s) {
-    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
-}
-void region_enable(TouchRegion* r, bool on) {
-    if (!r) return;
-    if (on) r->attr &= ~kRegionOff; else r->attr |= kRegionOff;
-}
-bool region_pressed(const TouchRegion* r) { return r && !(r->attr & kRegionOff) && scr_region_pressed(r); }
-int elapsed() { return int(frame_step_scale); }
+using rsltui::obj_done;
+using rsltui::region_enable;
+using rsltui::region_pressed;
+using rsltui::elapsed;
 
 // The chip's points needed: the item row's 32-bit word at 148.
 int32_t chip_need(const CustomItem* it) { return int32_t(it->code); }

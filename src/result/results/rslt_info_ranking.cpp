@@ -14,6 +14,7 @@
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_prize_cells.h"
 #include "result/results/rslt_task.h"
+#include "result/results/rslt_steps.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
@@ -41,22 +42,16 @@ void bind_total(AetSlot& s, uint32_t total) {
 }
 
 constexpr uint32_t kLayout = 0xA000A;
-constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 constexpr int32_t kVoice = 0x440150B5;
 constexpr int32_t kCueUp = 0x106E6, kCueDown = 0x106E5;
 // The ranking event record: three daily time slots at 28 (start, end: hour x 256 + minute),
 // five class thresholds (32-bit, highest first) at 48.
 constexpr int kSlots = 28, kThresholds = 48;
 
-bool obj_done(const AetSlot& s) {
-    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
-}
-void region_enable(TouchRegion* r, bool on) {
-    if (!r) return;
-    if (on) r->attr &= ~kRegionOff; else r->attr |= kRegionOff;
-}
-bool region_pressed(const TouchRegion* r) { return r && !(r->attr & kRegionOff) && scr_region_pressed(r); }
-int elapsed() { return int(frame_step_scale); }
+using rsltui::obj_done;
+using rsltui::region_enable;
+using rsltui::region_pressed;
+using rsltui::elapsed;
 
 const char* kComps[19] = {"rush_base_blk", "rush_win", "rush_pt_base", "rush_ope", "rush_ope_talk",
                           "rush_ope_touch", "rush_rslt", "combo", "rush_revenge", "rush_mvp", "rush_point",

@@ -38,17 +38,55 @@ void popup_text_cb(SprDraw* box, uintptr_t text) { rslt_cb_text(box, text); }
 
 }  // namespace
 
-// ---- token battle ----
+// ---- the seed window's steps ----
 
-void RsltTokenBattleInfo::begin(RsltWork*) {
+void RsltSeedWindowPanel::window_begin() {
     state = 0;
     sub = 0;
     done = 0;
-    has_award = 0;
     written = 0;
-    list = SeedAwardList();
     seed_window_begin(&window);
 }
+
+bool RsltSeedWindowPanel::window_steps() {
+    bool result = state >= 4;
+    if (state == 2) {
+        bool finished = false;
+        if (sub == 0) {
+            if (!has_any()) finished = true;
+            else {
+                show();
+                sub = 2;
+            }
+        } else if (sub == 2 && window.state == 0) {
+            finished = true;
+        }
+        if (finished) state = 3;
+    }
+    if (state == 3) {
+        write();
+        state = 4;
+        result = true;
+    }
+    seed_window_update(&window);
+    done = result;
+    return result;
+}
+
+void RsltSeedWindowPanel::window_end() {
+    if (state >= 2 && state < 4) write();
+    seed_window_end(&window);
+}
+
+// ---- token battle ----
+
+void RsltTokenBattleInfo::begin(RsltWork*) {
+    window_begin();
+    has_award = 0;
+    list = SeedAwardList();
+}
+
+void RsltTokenBattleInfo::show() { seed_window_show_list(&window, list, 0); }
 
 void RsltTokenBattleInfo::write() {
     if (written || !has_award) return;
@@ -65,7 +103,6 @@ void RsltTokenBattleInfo::write() {
 }
 
 bool RsltTokenBattleInfo::update(RsltWork*) {
-    bool result = state >= 4;
     if (state == 1) {
         has_award = rslt_award_list(list);
         if (list.count > 10 || list.count < 0) {
@@ -76,46 +113,22 @@ bool RsltTokenBattleInfo::update(RsltWork*) {
         if (list.count == 0) has_award = 0;
         state = 2;
     }
-    if (state == 2) {
-        bool finished = false;
-        if (sub == 0) {
-            if (!has_award) finished = true;
-            else {
-                seed_window_show_list(&window, list, 0);
-                sub = 2;
-            }
-        } else if (sub == 2 && window.state == 0) {
-            finished = true;
-        }
-        if (finished) state = 3;
-    }
-    if (state == 3) {
-        write();
-        state = 4;
-        result = true;
-    }
-    seed_window_update(&window);
-    done = result;
-    return result;
+    return window_steps();
 }
 
-void RsltTokenBattleInfo::end(RsltWork*) {
-    // A task that closes mid-panel still hands the player what the battle won.
-    if (state >= 2 && state < 4) write();
-    seed_window_end(&window);
-}
+void RsltTokenBattleInfo::end(RsltWork*) { window_end(); }
 void RsltTokenBattleInfo::draw(RsltWork*) { seed_window_draw(&window); }
 
 // ---- first-win bonus ----
 
 void RsltFirstWinBonusInfo::begin(RsltWork*) {
-    state = 0;
-    sub = 0;
-    done = 0;
-    read = written = 0;
+    window_begin();
+    read = 0;
     pair[0] = pair[1] = SeedPair();
-    seed_window_begin(&window);
 }
+
+bool RsltFirstWinBonusInfo::has_any() const { return valid_seed(pair[0].seed) || valid_seed(pair[1].seed); }
+void RsltFirstWinBonusInfo::show() { seed_window_show_pair(&window, pair[0], pair[1]); }
 
 void RsltFirstWinBonusInfo::write() {
     if (written || !read) return;
@@ -132,7 +145,6 @@ void RsltFirstWinBonusInfo::write() {
 }
 
 bool RsltFirstWinBonusInfo::update(RsltWork*) {
-    bool result = state >= 4;
     if (state == 1) {
         RsltScoreBlock b;
         if (rslt_score_block(b)) {
@@ -142,33 +154,10 @@ bool RsltFirstWinBonusInfo::update(RsltWork*) {
         read = 1;
         state = 2;
     }
-    if (state == 2) {
-        bool finished = false;
-        if (sub == 0) {
-            if (!valid_seed(pair[0].seed) && !valid_seed(pair[1].seed)) finished = true;
-            else {
-                seed_window_show_pair(&window, pair[0], pair[1]);
-                sub = 2;
-            }
-        } else if (sub == 2 && window.state == 0) {
-            finished = true;
-        }
-        if (finished) state = 3;
-    }
-    if (state == 3) {
-        write();
-        state = 4;
-        result = true;
-    }
-    seed_window_update(&window);
-    done = result;
-    return result;
+    return window_steps();
 }
 
-void RsltFirstWinBonusInfo::end(RsltWork*) {
-    if (state >= 2 && state < 4) write();
-    seed_window_end(&window);
-}
+void RsltFirstWinBonusInfo::end(RsltWork*) { window_end(); }
 void RsltFirstWinBonusInfo::draw(RsltWork*) { seed_window_draw(&window); }
 
 // ---- warning ----

@@ -23,6 +23,7 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
+#include "result/results/rslt_steps.h"
 #include "score/score_box.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
@@ -35,7 +36,6 @@ const char* happening_name(int kind) {
 }
 
 constexpr uint32_t kSupplyLayout = 0x120008;
-constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 constexpr int kMaxLines = 8;
 constexpr int kItemEnd = 18527;
 
@@ -92,14 +92,9 @@ void append_with(char* msg, size_t cap, const char* pattern, const char* value) 
     append(msg, cap, s.c_str());
 }
 
-bool obj_done(const AetSlot& s) {
-    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
-}
-void region_enable(TouchRegion* r, bool on) {
-    if (!r) return;
-    if (on) r->attr &= ~kRegionOff; else r->attr |= kRegionOff;
-}
-bool region_pressed(const TouchRegion* r) { return r && !(r->attr & kRegionOff) && scr_region_pressed(r); }
+using rsltui::obj_done;
+using rsltui::region_enable;
+using rsltui::region_pressed;
 
 void popup_text_cb(SprDraw* box, uintptr_t text) { rslt_cb_text(box, text); }
 

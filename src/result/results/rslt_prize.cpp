@@ -21,6 +21,7 @@
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
+#include "result/results/rslt_steps.h"
 #include "score/score_box.h"
 #include "screens/screens_env.h"
 #include "ui2d/spr_queue.h"
@@ -33,21 +34,16 @@ using rsltprize::play;
 using rsltprize::region_centre;
 using rsltprize::stock_of;
 
-constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 constexpr uint32_t kHelpLayout = 0x2003D;
 // Ours: the cells sit just above the screen layers (7.0) so the base never covers them.
 constexpr float kCellDepth = 7.5f;
 const char* const kStockRegions[4] = {"t_iron_%02d", "t_ene_%02d", "t_rare_%02d", "t_lsi_%02d"};
-constexpr uint32_t kGradeMarks = 0xC0163, kWishMark = 0xC013B;
-const uint32_t kQuantityBadges[4] = {0xC01B8, 0xC01B9, 0xC01BA, 0xC01BC};
+const rsltprize::CellSprites kCellSprites = {0xC0163, 0xC013B, {0xC01B8, 0xC01B9, 0xC01BA, 0xC01BC}};
 constexpr int32_t kVoiceIntro = 0x44015799;
 const int32_t kVoiceSeq[4] = {0x440156AD, 0x440156AC, 0x440156AB, 0x440156AE};
 
-void region_enable(TouchRegion* r, bool on) {
-    if (!r) return;
-    if (on) r->attr &= ~kRegionOff; else r->attr |= kRegionOff;
-}
-int elapsed() { return int(frame_step_scale); }
+using rsltui::region_enable;
+using rsltui::elapsed;
 bool bit(uint32_t v, uint32_t m) { return (v & m) != 0; }
 
 
@@ -73,15 +69,15 @@ bool cb_counter(SprDraw* s, uintptr_t v) {
     return true;
 }
 bool cb_grade_mark(SprDraw* s, uintptr_t grade) {
-    rslt_draw_sprite_shifted(s, kGradeMarks + uint32_t(std::clamp(int(grade), 1, 7) - 1), 0);
+    rsltprize::draw_grade_mark(s, kCellSprites, grade);
     return true;
 }
 bool cb_wish(SprDraw* s, uintptr_t on) {
-    if (on) rslt_draw_sprite_shifted(s, kWishMark, 0);
+    rsltprize::draw_wish(s, kCellSprites, on);
     return true;
 }
 bool cb_badge(SprDraw* s, uintptr_t q) {
-    rslt_draw_sprite_shifted(s, kQuantityBadges[std::clamp(int(q), 2, 5) - 2], 0);
+    rsltprize::draw_badge(s, kCellSprites, q);
     return true;
 }
 bool cb_scan_plays(SprDraw* s, uintptr_t n) {
@@ -89,11 +85,7 @@ bool cb_scan_plays(SprDraw* s, uintptr_t n) {
     return true;
 }
 
-// A composition the layout does not have draws nothing (set up without one, the object
-// would draw the whole layout).
-void drop_if_missing(AetObj** o) {
-    if (*o && !(*o)->selected) aet_obj_release(o);
-}
+using rsltprize::drop_if_missing;
 void setup_layer(AetSlot& s, uint32_t layout, const char* comp, float depth) {
     aet_obj_setup_comp(layout, 0, &s.obj, comp, depth);
     drop_if_missing(&s.obj);
@@ -254,6 +246,16 @@ void RsltModePrize::end_show(RsltWork* w, bool completed) {
     }
 }
 
+void RsltModePrize::start_doubleup() {
+    aet_obj_setup_segment(PRIZE_LAYOUT, 0, &layers[9].obj, plan.sp_doubleup ? "SP_DOUBLEUP_CHANCE" : "DOUBLEUP_CHANCE",
+                          nullptr, "point", 8.0f);
+    drop_if_missing(&layers[9].obj);
+    layers[9].flags = 3;
+    scr_se(0x1028E);
+    play(layers[1], "stop", "stop2", false);
+    if (rslt_links().se_delayed) rslt_links().se_delayed(0x10291, 60);
+}
+
 void RsltModePrize::page_show(RsltWork* w) {
     const PrizeBoxTier& tier = prize_box_tier(plan.tier);
     switch (sub) {
@@ -309,8 +311,7 @@ void RsltModePrize::page_show(RsltWork* w) {
         const ScreensEnv& e = screens_env();
         const bool wiping = e.wipe_running && e.wipe_running();
         if ((change.obj && !obj_done(change)) || wiping) break;
-        const RsltLinks& l = rslt_links();
-        const int own = l.own_player ? l.own_player() : -1;
+        const int own = rslt_own_player();
         const PlayerWork* pw = own >= 0 ? get_player_work(own) : nullptr;
         sub = pw && pw->rank > 0 ? 3 : 2;
         if (sub == 2) {
@@ -357,13 +358,7 @@ void RsltModePrize::page_show(RsltWork* w) {
             layers[8].flags = 3;
             scr_se(0x1028E);
         } else if (sub == 5) {
-            aet_obj_setup_segment(PRIZE_LAYOUT, 0, &layers[9].obj, plan.sp_doubleup ? "SP_DOUBLEUP_CHANCE" : "DOUBLEUP_CHANCE",
-                                  nullptr, "point", 8.0f);
-            drop_if_missing(&layers[9].obj);
-            layers[9].flags = 3;
-            scr_se(0x1028E);
-            play(layers[1], "stop", "stop2", false);
-            if (rslt_links().se_delayed) rslt_links().se_delayed(0x10291, 60);
+            start_doubleup();
         }
         break;
     }
@@ -372,13 +367,7 @@ void RsltModePrize::page_show(RsltWork* w) {
         play(layers[8], "loop_st", nullptr, true);
         sub = plan.doubleup ? 5 : plan.boost_boxes > 0 ? 6 : plan.scan ? 7 : 8;
         if (sub == 5) {
-            aet_obj_setup_segment(PRIZE_LAYOUT, 0, &layers[9].obj, plan.sp_doubleup ? "SP_DOUBLEUP_CHANCE" : "DOUBLEUP_CHANCE",
-                                  nullptr, "point", 8.0f);
-            drop_if_missing(&layers[9].obj);
-            layers[9].flags = 3;
-            scr_se(0x1028E);
-            play(layers[1], "stop", "stop2", false);
-            if (rslt_links().se_delayed) rslt_links().se_delayed(0x10291, 60);
+            start_doubleup();
         }
         break;
     case 5:
@@ -448,7 +437,7 @@ void RsltModePrize::page_show(RsltWork* w) {
 void RsltModePrize::page_pick(RsltWork* w) {
     for (int i = 0; i < PRIZE_CELLS; ++i) {
         PrizeCell& c = cells[i];
-        if (c.state == 1 && c.region && !(c.region->attr & kRegionOff) && scr_region_pressed(c.region)) open_cell(i, true);
+        if (c.state == 1 && rsltui::region_pressed(c.region)) open_cell(i, true);
     }
     if (remaining <= 0) {
         rslt_frame_retire_next(&w->frame, w->lock_frames > 0);

@@ -63,6 +63,7 @@ public:
     void page_scan_bonus(RsltWork* w);
     void page_wipe(RsltWork* w);
     void end_show(RsltWork* w, bool completed);
+    void start_doubleup();  // the double-up chance plays in and the counter stops again
     void cells_step();
     void stock_step();
     void voice_step();

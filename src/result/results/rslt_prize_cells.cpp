@@ -4,15 +4,28 @@
 
 #include "base/bytes.h"
 #include "card/pdata.h"
+#include "result/results/rslt_frame.h"
 #include "result/results/rslt_prize_lottery.h"
+#include "result/results/rslt_steps.h"
 #include "score/score_box.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
 namespace rsltprize {
 
-bool obj_done(const AetSlot& s) {
-    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
+
+void drop_if_missing(AetObj** o) {
+    if (*o && !(*o)->selected) aet_obj_release(o);
+}
+
+void draw_grade_mark(SprDraw* s, const CellSprites& k, uintptr_t grade) {
+    rslt_draw_sprite_shifted(s, k.grades + uint32_t(std::clamp(int(grade), 1, 7) - 1), 0);
+}
+void draw_wish(SprDraw* s, const CellSprites& k, uintptr_t on) {
+    if (on) rslt_draw_sprite_shifted(s, k.wish, 0);
+}
+void draw_badge(SprDraw* s, const CellSprites& k, uintptr_t quantity) {
+    rslt_draw_sprite_shifted(s, k.badges[std::clamp(int(quantity), 2, 5) - 2], 0);
 }
 
 void play(AetSlot& s, const char* from, const char* to, bool loop) {

@@ -3,9 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "result/results/rslt_steps.h"
 #include "ui2d/aet_obj.h"
 
 struct PlayerStats;
+struct SprDraw;
 struct TouchRegion;
 
 struct PrizeBoxCell {
@@ -19,10 +21,21 @@ struct PrizeBoxCell {
 };
 
 namespace rsltprize {
-// A slot that holds nothing set up counts as finished.
-bool obj_done(const AetSlot& s);
+using rsltui::obj_done;
 // Plays from..to (looping or once) and resumes the object.
 void play(AetSlot& s, const char* from, const char* to, bool loop);
+// A composition the layout does not have draws nothing (set up without one, the object
+// would draw the whole layout): the object is released.
+void drop_if_missing(AetObj** o);
+// A page's cell marks: the seven grade marks from `grades`, the wish mark and the quantity
+// badges for 2..5. The pages' node callbacks draw them.
+struct CellSprites {
+    uint32_t grades, wish;
+    uint32_t badges[4];
+};
+void draw_grade_mark(SprDraw* s, const CellSprites& k, uintptr_t grade);
+void draw_wish(SprDraw* s, const CellSprites& k, uintptr_t on);
+void draw_badge(SprDraw* s, const CellSprites& k, uintptr_t quantity);
 // The player's stock of a material 0..34 (0 outside).
 int stock_of(const PlayerStats& st, int material);
 // The centre of a rectangular region; false for none.

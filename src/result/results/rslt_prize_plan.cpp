@@ -130,8 +130,7 @@ PrizePlanInputs prize_plan_inputs() {
     in.rule_flags = battle_setup().rule.flags;
     in.battle_kind = battle_setup().rule.battle_kind;
     in.solo = is_play_type_3_or_solo_flag();
-    const RsltLinks& l = rslt_links();
-    const int own = l.own_player ? l.own_player() : -1;
+    const int own = rslt_own_player();
     const PlayerWork* pw = own >= 0 && own < 24 ? get_player_work(own) : nullptr;
     const ScoreRecord* rec = own >= 0 && own < 24 ? score_record(own) : nullptr;
     in.own_missing = !pw || !rec;

@@ -48,10 +48,7 @@ int64_t battle_key() {
     return o && o->valid ? int64_t(uint32_t(o->battle_id)) : -1;
 }
 
-int own_player() {
-    const RsltLinks& l = rslt_links();
-    return l.own_player ? l.own_player() : -1;
-}
+constexpr auto own_player = rslt_own_player;
 int own_side() {
     const RsltLinks& l = rslt_links();
     return l.own_side ? l.own_side() : 0;

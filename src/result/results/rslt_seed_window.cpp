@@ -14,6 +14,7 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
+#include "result/results/rslt_steps.h"
 #include "score/score_box.h"
 #include "score/score_event_report.h"
 #include "score/score_tables.h"
@@ -27,18 +28,12 @@ namespace {
 constexpr int32_t kCueOpen = 0x106AA, kCueOk = 0x100CE, kCueClose = 0x100E5;
 constexpr int32_t kCueGradeLow = 0x106AB, kCueGradeHigh = 0x106AC;
 constexpr int32_t kVoiceOperator = 0x44044F03;
-constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 
-bool obj_done(const AetSlot& s) {
-    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
-}
-void region_enable(TouchRegion* r, bool on) {
-    if (!r) return;
-    if (on) r->attr &= ~kRegionOff; else r->attr |= kRegionOff;
-}
-bool region_pressed(const TouchRegion* r) { return r && !(r->attr & kRegionOff) && scr_region_pressed(r); }
+using rsltui::obj_done;
+using rsltui::region_enable;
+using rsltui::region_pressed;
+using rsltui::elapsed;
 
-int elapsed() { return int(frame_step_scale); }
 
 // A region of the window's layout: its centre (x + w / 2, y + h / 2, truncated) and width;
 // false (all 0) when the layout has no such region.

@@ -9,6 +9,7 @@
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "result/results/rslt_frame.h"
+#include "result/results/rslt_steps.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
@@ -16,9 +17,7 @@ namespace {
 
 constexpr int32_t kCueRise = 0x1044B, kCueLand = 0x1044C, kCueLandSpecial = 0x104E6, kCueComplete = 0x1044D;
 
-bool obj_done(const AetSlot& s) {
-    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
-}
+using rsltui::obj_done;
 
 // A region's centre, truncated to whole pixels; (0, 0) when the layout has no such region.
 void region_point(const char* name, float* x, float* y) {

@@ -139,6 +139,10 @@ bool first_page_skipped() {
 
 RsltLinks& rslt_links() { return links_ref(); }
 void rslt_links_reset() { links_ref() = make_links(); }
+int rslt_own_player() {
+    const RsltLinks& l = links_ref();
+    return l.own_player ? l.own_player() : -1;
+}
 
 int rslt_music_track(int family, int side, bool won) {
     const int f = family >= 1 && family <= 3 ? family - 1 : 0;

@@ -58,17 +58,13 @@ struct RsltLinks {
     // animation is skipped.
     std::function<void(int32_t cue, int frames)> se_delayed;
     std::function<void(int32_t cue)> se_stop;
-    // The current rule's maximum union level (the rule record names none yet: 999, the end
-    // of the experience table).
-    std::function<int()> coop_max_level;
     // This cabinet's player's ace bonus of the battle: kind 1 or 2, its plus flag and value
     // (the scoring service keeps none yet: none).
     std::function<bool(int32_t* kind, uint8_t* plus, int32_t* value)> ace_bonus;
-    // The enemy side's core gauge (0..1) for the co-operative core break grade; negative or
-    // null: not known (the grade shows none).
-    std::function<float()> core_break_gauge;
 };
 RsltLinks& rslt_links();
+// This cabinet's player index (0..23), -1 none.
+int rslt_own_player();
 void rslt_links_reset();
 
 // Stats block fields the results read that the card module does not name yet.
