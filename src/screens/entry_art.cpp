@@ -43,7 +43,6 @@ const char* const kDigitGlyphs[10][5] = {
     {"###", "#.#", "###", "..#", "###"},
 };
 constexpr float kOperatorW = 128, kOperatorH = 256;  // her picture's pixels
-const int kTitleIndex[10] = {0x199, 0x1A2, 0x1A0, 0x1A6, 0x199, 0x199, 0x19A, 0x19B, 0x19E, 0x19D};
 constexpr int kDigitIndex = 0x1AB;
 
 uint32_t darker(uint32_t c) {
@@ -299,10 +298,26 @@ bool entry_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     return text_art_add_placed(bank, "entry_labels", placed_labels(), font_of);
 }
 
+namespace {
+// The header's titles by their sprite ids: the card entry's modes (the check, the
+// registration and the update share one) and the mode select's.
+const struct {
+    uint32_t id;
+    const char* text;
+} kModeTitles[] = {
+    {ENTRY_ART_TITLE_SELECT, "モード選択"}, {ENTRY_ART_TITLE_EXERCISE, "演習バトル"}, {0x400199, "カード確認"},
+    {0x4001A2, "ゲームポイント"},          {0x4001A0, "キャラクター選択"},           {0x4001A6, "名前入力"},
+    {0x40019A, "暗証番号入力"},            {0x40019B, "ネット登録"},                 {0x40019E, "カード再発行"},
+    {0x40019D, "バージョンアップ"},
+};
+}  // namespace
+
 TextArtPlaced entry_art_mode_title(uint32_t sprite) {
     TextArtPlaced p;
     p.label.sprite = "entry_title_" + std::to_string(sprite & 0xFFFF);
-    p.label.text = (sprite & 0xFFFF) == 0x1A4 ? "演習バトル" : "モード選択";
+    p.label.text = "モード選択";
+    for (const auto& t : kModeTitles)
+        if ((t.id & 0xFFFF) == (sprite & 0xFFFF)) p.label.text = t.text;
     p.label.size = 24;
     p.label.w = 320;
     p.label.h = 36;
@@ -312,13 +327,16 @@ TextArtPlaced entry_art_mode_title(uint32_t sprite) {
 }
 
 bool entry_art_add_mode_titles(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    const uint32_t ids[2] = {ENTRY_ART_TITLE_SELECT, ENTRY_ART_TITLE_EXERCISE};
+    std::vector<TextArtPlaced> titles;
+    for (const auto& t : kModeTitles) titles.push_back(entry_art_mode_title(t.id));
     const size_t first = bank.sprites.size();
-    const bool ok = text_art_add_placed(bank, "entry_titles", {entry_art_mode_title(ids[0]), entry_art_mode_title(ids[1])}, font_of);
-    for (int i = 0; i < 2 && first + size_t(i) < bank.sprites.size(); ++i) {
-        SprWriteSprite& slot = bank.sprites[ids[i] & 0xFFFF];
+    const bool ok = text_art_add_placed(bank, "entry_titles", titles, font_of);
+    for (size_t i = 0; i < titles.size() && first + i < bank.sprites.size(); ++i) {
+        const size_t at = kModeTitles[i].id & 0xFFFF;
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
         if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite there: keep it
-        slot = bank.sprites[first + size_t(i)];
+        slot = bank.sprites[first + i];
         slot.name.clear();  // drawn by id
     }
     return ok;
@@ -334,11 +352,6 @@ bool entry_art_digit_lit(int d, int col, int row) {
     if (d < 0 || d > 9 || col < 0 || col > 2 || row < 0 || row > 4) return false;
     return kDigitGlyphs[d][row][col] == '#';
 }
-uint32_t entry_art_title_colour(int mode) {
-    static const uint32_t k[10] = {0xFFFFC040u, 0xFF80FF80u, 0xFF80C0FFu, 0xFFFF80C0u, 0xFFFFC040u,
-                                   0xFFFFC040u, 0xFFC080FFu, 0xFF80FFFFu, 0xFFFF8080u, 0xFFC0C0C0u};
-    return k[mode >= 0 && mode <= 9 ? mode : 0];
-}
 
 SprWriteBank entry_art_sprite_bank() {
     SprWriteBank bank;
@@ -351,23 +364,6 @@ SprWriteBank entry_art_sprite_bank() {
             const bool edge = lx < 1 || ly < 1 || lx >= 15 || ly >= 15;
             return kCells[c].border && edge ? darker(kCells[c].colour) : kCells[c].colour;
         });
-    }
-    // Titles: 128 x 24 plates, one per mode, with a darker band on the left.
-    const uint32_t tw = 128 + 8, th = 24 + 8;
-    {
-        const uint32_t w = tw * 10, h = th;
-        std::vector<uint32_t> px(size_t(w) * h, 0);
-        for (int m = 0; m < 10; ++m)
-            for (uint32_t y = 0; y < th; ++y)
-                for (uint32_t x = 0; x < tw; ++x) {
-                    const uint32_t lx = x < 4 ? 0 : x >= 132 ? 127 : x - 4;
-                    const uint32_t c = entry_art_title_colour(m);
-                    px[size_t(y) * w + uint32_t(m) * tw + x] = lx < 12 ? darker(c) : c;
-                }
-        TexsetTexture t;
-        t.levels.push_back(spr_rgba_level(w, h, px));
-        bank.textures.push_back(t);
-        bank.texture_names.push_back("entry_titles");
     }
     // Digits: 24 x 32, a 3 x 5 glyph of 6 x 6 cells from (3, 1), transparent around.
     {
@@ -388,9 +384,7 @@ SprWriteBank entry_art_sprite_bank() {
         bank.texture_names.push_back("entry_digits");
     }
     while (bank.sprites.size() < size_t(kDigitIndex + 10)) bank.sprites.push_back({"", 0, 0, 0, 0, 0});
-    for (int m = 9; m >= 0; --m)  // the shared ids keep the first mode's plate
-        bank.sprites[size_t(kTitleIndex[m])] = {"", 1, float(uint32_t(m) * tw + 4), 4, 128, 24};
-    for (int d = 0; d < 10; ++d) bank.sprites[size_t(kDigitIndex + d)] = {"", 2, float(d * 32 + 4), 4, 24, 32};
+    for (int d = 0; d < 10; ++d) bank.sprites[size_t(kDigitIndex + d)] = {"", 1, float(d * 32 + 4), 4, 24, 32};
     return bank;
 }
 

@@ -36,7 +36,6 @@ uint32_t entry_art_countdown_colour(int stage);
 uint32_t entry_art_digit_colour(int d);
 bool entry_art_digit_lit(int d, int col, int row);
 // The title plate colour of mode m (0..9).
-uint32_t entry_art_title_colour(int mode);
 
 // The design's stretch onto the screen, and a design point's screen pixel.
 constexpr float ENTRY_ART_SX = 3.2f, ENTRY_ART_SY = 2.0f;

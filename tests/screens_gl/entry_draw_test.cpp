@@ -44,6 +44,7 @@ protected:
         mtx_init();
         spr_queue_clear();
         SprWriteBank bank = entry_art_sprite_bank();
+        entry_art_add_mode_titles(bank, legibility_font);
         entry_art_add_labels(bank, legibility_font);  // romtool adds them last, as here
         entry_write_rom("rom/2d/spr_entry_test.bin", spr_write_bank(bank));
         ASSERT_TRUE(spr_set_bank_path(64, "rom/2d/spr_entry_test.bin"));
@@ -140,10 +141,9 @@ TEST_F(EntryDraw, CountDownKeyFrames) {
         const uint32_t bar = rgb_at(bx, by);
         if (f.stage < 0) EXPECT_TRUE(near(bar, ENTRY_ART_WAKU)) << std::hex << bar;
         else EXPECT_TRUE(near(bar, entry_art_countdown_colour(f.stage))) << std::hex << bar;
-        // The clock plate (the card check's) and the card check's title plate (a sprite of its
-        // own size at the title node).
+        // The clock plate (the card check's) and the card check's title in the header.
         EXPECT_TRUE(near(rgb_at(entry_art_x(ENTRY_ART_CLOCK_X + 80), entry_art_y(ENTRY_ART_CLOCK_Y + 8)), ENTRY_ART_CLOCK));
-        EXPECT_TRUE(near(rgb_at(entry_art_x(ENTRY_ART_TITLE_X) + 64, entry_art_y(ENTRY_ART_TITLE_Y) + 12), entry_art_title_colour(0)));
+        EXPECT_TRUE(label_legible(picture_from_gl(1024, 600), entry_art_mode_title(entry_title_sprite(0))));
     }
 }
 
@@ -153,7 +153,7 @@ TEST_F(EntryDraw, NameEntryHasNoClockAndItsOwnTitle) {
     run_to(20);
     render("sub_name_entry");
     EXPECT_TRUE(near(rgb_at(entry_art_x(ENTRY_ART_CLOCK_X + 80), entry_art_y(ENTRY_ART_CLOCK_Y + 8)), ENTRY_ART_WAKU));
-    EXPECT_TRUE(near(rgb_at(entry_art_x(ENTRY_ART_TITLE_X) + 64, entry_art_y(ENTRY_ART_TITLE_Y) + 12), entry_art_title_colour(3)));
+    EXPECT_TRUE(label_legible(picture_from_gl(1024, 600), entry_art_mode_title(entry_title_sprite(3))));
     EXPECT_TRUE(digit_shown(1, 2));
     EXPECT_TRUE(digit_shown(0, 0));
 }
