@@ -1,7 +1,6 @@
 // Start-up: the HUD's imports from the front end.
 #include "hud/hud_imports.h"
 
-#include <algorithm>
 
 #include "attract/adv.h"
 #include "attract/autoscene.h"
@@ -19,9 +18,7 @@
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
 #include "hud/cockpit_world.h"
-#include "hud/team_info.h"
 #include "hud/touch_panel.h"
-#include "hud/wave_rank.h"
 #include "sound/stream.h"
 #include "hud/battle_clock.h"
 #include "hud/feed.h"
@@ -143,57 +140,6 @@ int local_team() {
 bool coop() { return is_coop_battle(); }
 int play_type() { return int(game_flow().play_type); }
 bool cutscene() { return autoscene_is_playing(); }
-// The pilots' rows: the all-players list of the score's rank table (best first) and the
-// player records. No record keeps a member number, sortie type, wave value or momentum yet:
-// those read as none (the wave plates and momentum bars stay down).
-int ranked_count() { return std::clamp(int(score_rank_table().lists[2].count), 0, kPlayerCount); }
-int ranked_player(int i) { return i >= 0 && i < ranked_count() ? score_rank_table().lists[2].entries[i].player : -1; }
-int rank_byte(int player) {
-    for (int i = 0; i < ranked_count(); ++i)
-        if (score_rank_table().lists[2].entries[i].player == player) return score_rank_table().lists[2].entries[i].place;
-    return 255;
-}
-int record_of(int player) { return player == -2 ? local_player() : player; }
-std::string pilot_name(int player) {
-    const PlayerWork* w = get_player_work(record_of(player));
-    return w && w->name[0] ? std::string(w->name) : std::string(kUnnamedPilot);
-}
-bool team_mate(int player, TeamMate& m) {
-    const PlayerWork* w = get_player_work(player);
-    if (!w) return false;
-    m.present = true;
-    m.state = w->state;
-    m.entered = player_has_entered(player);
-    m.remote = !is_player_controlled_here(player);
-    m.flags2 = w->flags2;
-    m.friendly = is_friend_player(player);
-    m.own = has_local_player() && get_local_player_index() == player;
-    m.barrier = w->field_gauge_max > 0 ? w->field_gauge / w->field_gauge_max : 0.0f;
-    m.armour = w->life_max > 0 ? w->life / w->life_max : 0.0f;
-    m.targetable = is_player_targetable(player);
-    return true;
-}
-
-void install_pilot_rows() {
-    WaveRankLinks r;
-    r.rank_count = ranked_count;
-    r.rank_player = ranked_player;
-    r.np = [](int p) { return score_get_aether(p, nullptr); };
-    r.side = [](int p) { return is_friend_player(record_of(p)) || record_of(p) == local_player() ? 0 : 1; };
-    r.cutscene = cutscene;
-    r.quiet_level = ckw::quiet_level;
-    r.rank_byte = rank_byte;
-    r.name = pilot_name;
-    r.avatar_key = [](int p) { return get_player_avatar_key(record_of(p)); };
-    wave_rank_set_links(r);
-    TeamInfoLinks t;
-    t.mate = team_mate;
-    t.player_count = [] { return game_flow().rule ? int(game_flow().rule->max_player) : 0; };
-    t.cutscene = cutscene;
-    t.quiet_level = ckw::quiet_level;
-    team_info_set_links(t);
-}
-
 void install_battle_parts() {
     BgmLinks b;
     b.own_team = local_team;
@@ -266,7 +212,6 @@ void hud_install() {
     install_banner();
     install_battle_hud();
     install_battle_parts();
-    install_pilot_rows();
 }
 
 void hud_imports_check(ImportsRows& r) { rows(r); }

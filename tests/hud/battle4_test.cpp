@@ -24,6 +24,7 @@
 #include "hud/wave_rank.h"
 #include "hud/team_info.h"
 #include "ui2d/spr_queue.h"
+#include "support/test_players.h"
 
 namespace {
 
@@ -563,46 +564,43 @@ TEST(Campaign, FreeForAllMilestonesScaleWithTheLimit) {
 
 TEST(WaveRank, RowsFollowTheRankingAndTheWaveSoundLoops) {
     frame_clock_reset();
+    TestPlayers players;
     std::vector<uint32_t> loop;
     hud_set_cue_sink([&](int32_t cue, uint32_t flags) {
         if (cue == WAVE_RANK_CUE) loop.push_back(flags);
     });
-    float wave3 = 0.85f;
-    WaveRankLinks l;
-    l.rank_count = [] { return 2; };
-    l.rank_player = [](int i) { return i == 0 ? 3 : 5; };
-    l.wave = [&](int p) { return p == 3 ? wave3 : 0.1f; };
-    l.side = [](int p) { return p == 5 ? 1 : 0; };
-    wave_rank_set_links(l);
     BattleHudWork& w = fresh_work(5);
     wave_rank_setup(&w);
+    // No battle scored: the ranking is empty and no row has a pilot.
     wave_rank_update(&w);
+    for (const WaveRow& r : wave_rank().rows) EXPECT_EQ(r.player, -1);
+    EXPECT_TRUE(loop.empty());
+    WavePilot pilots[3];
+    pilots[0] = {3, 0.85f, 0, 0};
+    pilots[1] = {5, 0.1f, 0, 1};
+    wave_rank_show(&w, pilots);
     EXPECT_EQ(wave_rank().rows[0].player, 3);
     EXPECT_EQ(wave_rank().rows[1].side, 1);
     EXPECT_EQ(wave_rank().rows[2].player, -1);  // only two listed
     EXPECT_EQ(wave_rank().rows[2].side, -1);
     EXPECT_EQ(loop, (std::vector<uint32_t>{HUD_CUE_LOOP}));
-    wave_rank_update(&w);
+    wave_rank_show(&w, pilots);
     EXPECT_EQ(loop.size(), 1u);  // kept, not asked again
-    wave3 = 0.7f;                // off the wave: the sound stops, the pilot stays
-    wave_rank_update(&w);
+    pilots[0].wave = 0.7f;       // off the wave: the sound stops, the pilot stays
+    wave_rank_show(&w, pilots);
     EXPECT_EQ(loop.back(), HUD_CUE_STOP);
     EXPECT_EQ(wave_rank().rows[0].side, 0);
     wave_rank_release(&w);
-    wave_rank_links_reset();
     hud_set_cue_sink(nullptr);
     EXPECT_EQ(wave_rank_np_text(7), "::7");
     EXPECT_EQ(wave_rank_np_text(1234), "999");
     EXPECT_EQ(wave_rank_np_text(45), ":45");
 }
 
+// The plates' nodes read the pilot's place, NP and avatar from the scores and the records.
 TEST(WaveRank, NodeCallbacksDrawRankNpAndAvatarOfThePilot) {
     spr_queue_clear();
-    WaveRankLinks l;
-    l.rank_byte = [](int p) { return p == 3 ? 1 : 255; };  // 5 not listed
-    l.np = [](int p) { return p == 3 ? 7 : 1234; };
-    l.avatar_key = [](int p) { return p * 10; };
-    wave_rank_set_links(l);
+    TestPlayers players;
     SprDraw tmpl{};
     tmpl.color = 0xFFFFFFFFu;
     tmpl.scale[0] = tmpl.scale[1] = tmpl.scale[2] = 1;
@@ -616,18 +614,18 @@ TEST(WaveRank, NodeCallbacksDrawRankNpAndAvatarOfThePilot) {
         spr_queue_clear();
         return v;
     };
-    EXPECT_TRUE(wave_rank_draw_rank(&tmpl, 3));
-    EXPECT_TRUE(wave_rank_draw_rank(&tmpl, 5));  // unlisted: rank 255, clamped to the third icon
-    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x209F6, 0x209F7}));
-    EXPECT_TRUE(wave_rank_draw_np(&tmpl, 3));  // "::7" drawn right to left: the 7, then two ":" glyphs
-    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x204D7 + 7, 0x204D7 + 10, 0x204D7 + 10}));
-    EXPECT_TRUE(wave_rank_draw_np_large(&tmpl, 5));  // 1234 clamps to 999
-    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x204E2 + 9, 0x204E2 + 9, 0x204E2 + 9}));
-    EXPECT_FALSE(wave_rank_draw_avatar(&tmpl, 4)) << "the pool holds no avatar of key 40";
+    for (auto [rank, icon] : {std::pair{0, 0x209F5u}, {1, 0x209F6u}, {2, 0x209F7u}, {255, 0x209F7u}, {-4, 0x209F5u}})
+        EXPECT_EQ(wave_rank_icon(rank), icon) << rank;
+    EXPECT_TRUE(wave_rank_draw_rank(&tmpl, 5));  // no battle: not listed, rank 255, the third icon
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x209F7}));
+    EXPECT_TRUE(wave_rank_draw_np(&tmpl, 3));  // "::0" drawn right to left: the 0, then two ":" glyphs
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x204D7, 0x204D7 + 10, 0x204D7 + 10}));
+    EXPECT_TRUE(wave_rank_draw_np_large(&tmpl, 5));
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x204E2}));
+    EXPECT_FALSE(wave_rank_draw_avatar(&tmpl, 4)) << "the pool holds no avatar";
     EXPECT_FALSE(wave_rank_draw_rank(&tmpl, 24));  // no such player: nothing drawn
-    EXPECT_FALSE(wave_rank_draw_name(&tmpl, 3));   // no name link
+    EXPECT_FALSE(wave_rank_draw_name(&tmpl, 30));
     EXPECT_TRUE(drawn().empty());
-    wave_rank_links_reset();
 }
 
 // ---- Team information ----
@@ -641,102 +639,127 @@ TEST(TeamInfo, RowsOrderLeaversAndDamage) {
         m.member = member;
         return m;
     };
-    TeamInfoLinks l;
-    l.mate = [&mates](int p, TeamMate& out) {
-        out = mates[p];
-        return true;
-    };
-    int format = 192, players = 4;
-    l.team_format = [&format] { return format; };
-    l.player_count = [&players] { return players; };
-    team_info_set_links(l);
-    // A team of two: one teammate, the last row only.
-    BattleHudWork& w = fresh_work(0);
+    GameRuleRecord rule{};
+    rule.max_player = 4;
+    GameRuleRecord* was = game_flow().rule;
+    game_flow().rule = &rule;
+    // A team of two in a point battle: one teammate, the last row only.
+    BattleHudWork& w = fresh_work(6);
     mates[0] = mate(1);
     mates[0].own = true;
     mates[9] = mate(2);
     team_info_setup(&w);
-    EXPECT_EQ(team_info().team_info_mode, 1);
+    EXPECT_EQ(team_info().team_info_mode, 0);
     EXPECT_EQ(team_info().team_info_rows, 1);
-    team_info_update(&w);
+    team_info_show(&w, mates);
     EXPECT_EQ(team_info().mate[3], 9);
     EXPECT_EQ(team_info().mate[2], -1);
     // Down: the damage plate; up again: it plays out and goes.
     mates[9].state = 6;
-    team_info_update(&w);
+    team_info_show(&w, mates);
     EXPECT_EQ(team_info().row[3].state[2], 1);
     EXPECT_EQ(team_info().row[3].value[2], 1);
     mates[9].state = 2;
-    team_info_update(&w);
+    team_info_show(&w, mates);
     EXPECT_EQ(team_info().row[3].state[2], 2);
-    team_info_update(&w);
+    team_info_show(&w, mates);
     EXPECT_EQ(team_info().row[3].state[2], 0);
     // Leaving the battle turns the row back into "noentry".
     mates[9].entered = false;
-    team_info_update(&w);
+    team_info_show(&w, mates);
     EXPECT_EQ(team_info().row[3].value[0], -1);
     team_info_release(&w);
-    // The console variant (point battles) orders by member number, equal numbers by index.
+    // The console variant orders by member number, equal numbers by index.
     BattleHudWork& w6 = fresh_work(6);
-    players = 10;
+    rule.max_player = 10;
     for (int p : {2, 5, 7, 11}) mates[p] = mate(p == 7 ? 1 : p == 11 ? 1 : p == 2 ? 3 : 2);
     team_info_setup(&w6);
     EXPECT_EQ(team_info().team_info_mode, 0);
     EXPECT_EQ(team_info().team_info_rows, 4);
-    team_info_update(&w6);
+    team_info_show(&w6, mates);
     EXPECT_EQ(team_info().mate[0], 7);
     EXPECT_EQ(team_info().mate[1], 11);
     EXPECT_EQ(team_info().mate[2], 5);
     EXPECT_EQ(team_info().mate[3], 2);
     team_info_release(&w6);
-    format = 100;  // no listed format outside point battles: no panel
+    // Outside point battles the team-format panel needs the rule's team-format byte, which
+    // the game setting does not keep: no panel.
     BattleHudWork& w0 = fresh_work(0);
     team_info_setup(&w0);
     EXPECT_EQ(team_info().team_info_mode, -1);
     team_info_release(&w0);
-    team_info_links_reset();
+    game_flow().rule = was;
     EXPECT_EQ(team_info_number_icon(0), 0x20514u);
     EXPECT_EQ(team_info_number_icon(9), 0x20518u);
     EXPECT_EQ(team_info_sortie_icon(2, false), 0x204EFu);
     EXPECT_EQ(team_info_sortie_icon(7, false), 0x204EEu);
 }
 
-TEST(TeamInfo, NodeIconsFollowTheTeammateAndUnknownPlayersSortFirst) {
-    TeamMate mates[24];
-    mates[4].present = true;
-    mates[4].entered = true;
-    mates[4].member = 3;
-    mates[4].sortie_type = 2;
-    mates[6].present = true;
-    mates[6].member = 0;
-    TeamInfoLinks l;
-    l.mate = [&mates](int p, TeamMate& out) {
-        out = mates[p];
-        return true;
-    };
-    team_info_set_links(l);
+// The rows read the real records: who is a friend, entered, down; this cabinet's own player
+// never lists itself.
+TEST(TeamInfo, UpdateReadsTheTeammatesFromThePlayerRecords) {
+    TestPlayers players;
+    GameRuleRecord rule{};
+    rule.max_player = 10;
+    GameRuleRecord* was = game_flow().rule;
+    game_flow().rule = &rule;
+    set_local_player(0);
+    // 0 is this cabinet's; 1 and 2 friends that entered; 3 a friend not entered; 4 a friend
+    // simulated elsewhere and not ready; 5 ready; 12 an enemy.
+    for (int p : {0, 1, 2, 3, 4, 5, 12}) {
+        PlayerWork& r = players.records[size_t(p)];
+        r.team = p == 12 ? 1 : 0;
+        r.state = 2;
+        r.flags = p == 3 ? 0 : pflag::ENTERED;
+        if (p <= 3) r.flags |= pflag::HERE;
+        r.flags2 = p == 5 ? 1 : 0;
+        r.life = 50.0f;
+        r.life_max = 100.0f;
+    }
+    TeamMate m;
+    ASSERT_TRUE(team_info_mate(1, m));
+    EXPECT_FLOAT_EQ(m.armour, 0.5f);
+    EXPECT_TRUE(m.friendly && m.entered && !m.remote && !m.own);
+    ASSERT_TRUE(team_info_mate(0, m));
+    EXPECT_TRUE(m.own);
+    ASSERT_TRUE(team_info_mate(12, m));
+    EXPECT_FALSE(m.friendly);
+    EXPECT_EQ(m.member, 0) << "no record keeps a member number";
+    EXPECT_FALSE(team_info_mate(24, m));
+    EXPECT_FALSE(team_info_mate(-1, m));
+    const std::vector<int> want = {1, 2, 5};
+    BattleHudWork& w = fresh_work(6);
+    team_info_setup(&w);
+    team_info_update(&w);
+    std::vector<int> shown;
+    for (int i = 4 - team_info().team_info_rows; i < 4; ++i)
+        if (team_info().mate[i] >= 0) shown.push_back(team_info().mate[i]);
+    EXPECT_EQ(shown, want);
+    for (int p : shown) EXPECT_NE(p, 0);
+    team_info_release(&w);
+    game_flow().rule = was;
+}
+
+TEST(TeamInfo, NodeIconsFollowTheTeammateRecord) {
+    TestPlayers players;
     SprDraw tmpl{};
     tmpl.color = 0xFFFFFFFFu;
     tmpl.scale[0] = tmpl.scale[1] = tmpl.scale[2] = 1;
     tmpl.priority = 11;
     spr_queue_clear();
-    EXPECT_TRUE(team_info_draw_number(&tmpl, 4));
-    EXPECT_TRUE(team_info_draw_sortie_type(&tmpl, 4));
-    EXPECT_FALSE(team_info_draw_number(&tmpl, 7));   // no record: nothing drawn
-    EXPECT_FALSE(team_info_draw_number(&tmpl, 30));  // outside 0..23
+    EXPECT_TRUE(team_info_draw_number(&tmpl, 4));       // member 0: the first icon
+    EXPECT_TRUE(team_info_draw_sortie_type(&tmpl, 4));  // no sortie type
+    EXPECT_FALSE(team_info_draw_number(&tmpl, 30));     // outside 0..23
+    EXPECT_FALSE(team_info_draw_sortie_type(&tmpl, -1));
     std::vector<uint32_t> v;
     for (int i = 0; i < spr_queue_count(false, 11); ++i) {
         int kind = 0;
         v.push_back(spr_queue_node(false, 11, i, &kind)->sprite_id);
     }
     spr_queue_clear();
-    EXPECT_EQ(v, (std::vector<uint32_t>{0x20516, 0x204EF}));
-    // A player the link does not know, or outside 0..23, counts as member 0.
-    EXPECT_TRUE(team_info_order(30, 4));
-    EXPECT_TRUE(team_info_order(7, 4));
-    EXPECT_FALSE(team_info_order(6, 30));
+    EXPECT_EQ(v, (std::vector<uint32_t>{0x20514, 0x204EE}));
+    EXPECT_FALSE(team_info_order(30, 4));  // every member number reads 0
     EXPECT_FALSE(team_info_order(4, 6));
-    team_info_links_reset();
 }
 
 }  // namespace
