@@ -26,6 +26,8 @@ void voice_release(int32_t voice) {
     const int n = adx_find_playing(voice);
     if (n >= 0) snd_stream_stop(n);
 }
+bool music_playing(int id) { return adx_find_playing(id) >= 0; }
+void music_play(int id) { snd_bgm_play(id); }
 int to_close() { return closing_seconds_to_close(); }
 int to_national_end() { return cardimpl::closing_seconds_to_national_end(); }
 int to_data_end() { return cardimpl::closing_seconds_to_data_end(); }
@@ -50,6 +52,8 @@ const HudImports& hud_imports_defaults() {
         network_battle_possible,
         voice_release,
         adx_get_voice_length,
+        music_playing,
+        music_play,
         plat_wall_time,
         micro_clock,
         closing_schedule_active,

@@ -5,7 +5,7 @@
 // The services that need the outside world (the touch-panel device, the title server, the
 // network, the voice streams, the clocks and the venue day's deadlines): these start as the
 // real ones and stay a boundary so that tests can replace them. Tests replace the clocks and
-// deadlines, the touch state, the title-server and network entries, the voices and the
+// deadlines, the touch state, the title-server and network entries, the voices, the music and the
 // front end's answers (tests/support/scoped_imports.h).
 #pragma once
 #include <cstddef>
@@ -30,9 +30,11 @@ struct HudImports {
     int (*title_link_level)();       // the title-server link level 0..3
     bool (*net_linked)();            // the network task is up and its link is not down
     bool (*net_battle_possible)();   // a network battle can start now
-    // The sound layer's voice streams (the voice archive and the mixer).
+    // The sound layer's voice and music streams (the archives and the mixer).
     void (*voice_release)(int32_t voice);  // stops the voice if it plays
     int (*voice_length)(int32_t voice);    // frames, 0 unknown
+    bool (*music_playing)(int id);         // a stream plays that music
+    void (*music_play)(int id);            // stops the previous music stream first
     // The clocks, and the venue day's deadlines the schedules make of the wall clock.
     int64_t (*wall_time)();            // seconds since 1970 UTC
     uint32_t (*micro_clock)();         // the platform's microsecond clock

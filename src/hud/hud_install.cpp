@@ -13,7 +13,6 @@
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
 #include "hud/banner.h"
-#include "hud/bgm.h"
 #include "hud/announce.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
@@ -141,13 +140,6 @@ bool coop() { return is_coop_battle(); }
 int play_type() { return int(game_flow().play_type); }
 bool cutscene() { return autoscene_is_playing(); }
 void install_battle_parts() {
-    BgmLinks b;
-    b.own_team = local_team;
-    b.coop = coop;
-    b.grade = [] { return score_grade_of_player(-2); };
-    b.music_playing = [](int id) { return adx_find_playing(id) >= 0; };
-    b.music_play = [](int id) { snd_bgm_play(id); };
-    hud_bgm_set_links(b);
     AnnounceLinks a;
     a.say_team = [](int32_t id, int player) { return comm_play_operator_line(id, player); };
     a.say_event = [](int32_t id, int player) { return comm_play_system_line(id, player); };
@@ -194,6 +186,8 @@ void rows(ImportsRows& r) {
     r.row("net_battle_possible", t.net_battle_possible, d.net_battle_possible);
     r.row("voice_release", t.voice_release, d.voice_release);
     r.row("voice_length", t.voice_length, d.voice_length);
+    r.row("music_playing", t.music_playing, d.music_playing);
+    r.row("music_play", t.music_play, d.music_play);
     r.row("wall_time", t.wall_time, d.wall_time);
     r.row("micro_clock", t.micro_clock, d.micro_clock);
     r.row("closing_active", t.closing_active, d.closing_active);

@@ -24,7 +24,10 @@
 #include "hud/wave_rank.h"
 #include "hud/team_info.h"
 #include "ui2d/spr_queue.h"
+#include "support/scoped_imports.h"
 #include "support/test_players.h"
+#include "hud/hud_imports.h"
+#include "score/score.h"
 
 namespace {
 
@@ -64,6 +67,21 @@ struct MusicCase {
     int want_state;
 };
 
+// The sound layer's music streams, as the choice sees them: the last id asked for plays.
+struct MusicStreams {
+    ScopedImports<HudImports> imports{hud_imports()};
+    static inline int played = -1, plays = 0;
+    MusicStreams() {
+        played = -1;
+        plays = 0;
+        imports->music_playing = [](int id) { return id == played; };
+        imports->music_play = [](int id) {
+            played = id;
+            ++plays;
+        };
+    }
+};
+
 TEST(BattleMusic, ChoiceByTable) {
     frame_clock_reset();
     const MusicCase cases[] = {
@@ -78,15 +96,7 @@ TEST(BattleMusic, ChoiceByTable) {
         {"control points 300..420 s: middle", 2, false, 4, 0, 0.3f, 1, 500, 350, 0, 3, 13, 11},
         {"free-for-all late, grade A", 5, false, 4, 0, 1, 1, 170, 430, 0, 3, 98, 11},
     };
-    int played = -1, plays = 0;
-    BgmLinks l;
-    l.own_team = [&] { return 0; };
-    l.music_playing = [&](int id) { return id == played; };
-    l.music_play = [&](int id) {
-        played = id;
-        ++plays;
-    };
-    l.grade = [] { return 1; };
+    MusicStreams streams;
     for (const MusicCase& c : cases) {
         BattleHudWork& w = fresh_work(c.kind);
         w.stage_id = c.stage;
@@ -94,69 +104,80 @@ TEST(BattleMusic, ChoiceByTable) {
         w.team_gauge[1].gauge = c.gauge1;
         w.remain_frames = F(c.remain_s);
         w.elapsed_frames = F(c.elapsed_s);
-        l.own_team = [&c] { return c.own; };
-        l.coop = [&c] { return c.coop; };
-        l.stage_flags = [&c](int) { return c.stage_flags; };
-        l.point_owner = [] { return 0; };
-        hud_bgm_set_links(l);
-        played = -1;
-        plays = 0;
-        for (int i = 0; i < c.updates; ++i) hud_bgm_update(&w);
+        BgmInputs in;
+        in.own_team = c.own;
+        in.coop = c.coop;
+        in.stage_flags = c.stage_flags;
+        in.point_owner = 0;
+        in.grade = 1;
+        MusicStreams::played = -1;
+        MusicStreams::plays = 0;
+        for (int i = 0; i < c.updates; ++i) hud_bgm_step(&w, in);
         EXPECT_EQ(w.bgm_id, c.want_id) << c.name;
         EXPECT_EQ(w.bgm_state, c.want_state) << c.name;
-        EXPECT_EQ(played, c.want_id) << c.name;
-        EXPECT_LE(plays, 2) << c.name;  // a playing id is not asked for again
+        EXPECT_EQ(MusicStreams::played, c.want_id) << c.name;
+        EXPECT_LE(MusicStreams::plays, 2) << c.name;  // a playing id is not asked for again
     }
-    hud_bgm_links_reset();
+}
+
+// The inputs as the battle has them: this cabinet's pilot's team, the flow's co-op and
+// plain-rule answers, and the pilot's grade; the step on them picks the team's music.
+TEST(BattleMusic, TheUpdateReadsTheBattle) {
+    frame_clock_reset();
+    TestPlayers players;
+    MusicStreams streams;
+    set_local_player(2);
+    players.records[2].team = 1;
+    const BgmInputs in = hud_bgm_read(&fresh_work(0));
+    EXPECT_EQ(in.own_team, 1);
+    EXPECT_EQ(in.coop, is_coop_battle());
+    EXPECT_EQ(in.plain_rule, is_plain_rule_battle());
+    EXPECT_EQ(in.grade, score_grade_of_player(-2));
+    EXPECT_EQ(in.point_owner, -1);
+    BattleHudWork& w = fresh_work(6);  // a point battle: the team's own music
+    for (int i = 0; i < 3; ++i) hud_bgm_update(&w);
+    EXPECT_EQ(w.bgm_id, 96);
+    EXPECT_EQ(MusicStreams::played, 96);
 }
 
 TEST(BattleMusic, PointBattleSwingsAtEightyAndBackBelowSixty) {
     frame_clock_reset();
     BattleHudWork& w = fresh_work(6);
     w.rule.aetherpoint_qualify = 1000;
-    BgmLinks l;
-    int played = -1;
-    l.music_playing = [&](int id) { return id == played; };
-    l.music_play = [&](int id) { played = id; };
-    hud_bgm_set_links(l);
+    MusicStreams streams;
+    const BgmInputs in;
     struct Step {
         int diff;
         int state;
         int id;
     } steps[] = {{0, 8, 95}, {790, 8, 95}, {800, 9, 95}, {800, 9, 98}, {650, 9, 98}, {590, 8, 98}, {590, 8, 95}, {-850, 10, 95}, {-850, 10, 99}};
-    for (int i = 0; i < 2; ++i) hud_bgm_update(&w);
+    for (int i = 0; i < 2; ++i) hud_bgm_step(&w, in);
     for (const Step& s : steps) {
         w.team_gauge[0].points = s.diff > 0 ? s.diff : 0;
         w.team_gauge[1].points = s.diff < 0 ? -s.diff : 0;
-        hud_bgm_update(&w);
+        hud_bgm_step(&w, in);
         EXPECT_EQ(w.bgm_state, s.state) << s.diff;
         EXPECT_EQ(w.bgm_id, s.id) << s.diff;
     }
-    hud_bgm_links_reset();
 }
 
 TEST(BattleMusic, ItemMusicHoldsTwelveSecondsThenReturns) {
     frame_clock_reset();
     BattleHudWork& w = fresh_work(0);
-    BgmLinks l;
-    int played = -1;
-    bool holding = true;
-    l.music_playing = [&](int id) { return id == played; };
-    l.music_play = [&](int id) { played = id; };
-    l.holds_special_item = [&] { return holding; };
-    hud_bgm_set_links(l);
-    hud_bgm_update(&w);
-    EXPECT_EQ(played, 88);
-    for (int i = 0; i < 100; ++i) hud_bgm_update(&w);
-    holding = false;  // let go: the item music runs on to its 12 s
+    MusicStreams streams;
+    BgmInputs in;
+    in.holds_special_item = true;
+    hud_bgm_step(&w, in);
+    EXPECT_EQ(MusicStreams::played, 88);
+    for (int i = 0; i < 100; ++i) hud_bgm_step(&w, in);
+    in.holds_special_item = false;  // let go: the item music runs on to its 12 s
     int frames = 101;  // at least 12 s from the start
-    while (played == 88 && frames < 2000) {
-        hud_bgm_update(&w);
+    while (MusicStreams::played == 88 && frames < 2000) {
+        hud_bgm_step(&w, in);
         ++frames;
     }
     EXPECT_NEAR(frames, 720, 2);
-    EXPECT_EQ(played, w.bgm_id);
-    hud_bgm_links_reset();
+    EXPECT_EQ(MusicStreams::played, w.bgm_id);
 }
 
 // ---- Announcements ----
