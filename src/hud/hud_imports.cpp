@@ -13,6 +13,7 @@
 namespace {
 
 bool no_sortie_screen() { return false; }
+void no_sortie_screen_to_close() {}
 bool no_cutscene() { return false; }  // also no tutorial running
 void no_tutorial(uint32_t, int) {}
 int no_tutorial_step() { return -1; }  // also its phase
@@ -28,6 +29,7 @@ void voice_release(int32_t voice) {
 }
 bool music_playing(int id) { return adx_find_playing(id) >= 0; }
 void music_play(int id) { snd_bgm_play(id); }
+void voice_play(int32_t voice) { snd_play_voice(voice, false, 0, 0); }
 int to_close() { return closing_seconds_to_close(); }
 int to_national_end() { return cardimpl::closing_seconds_to_national_end(); }
 int to_data_end() { return cardimpl::closing_seconds_to_data_end(); }
@@ -37,6 +39,7 @@ int to_data_end() { return cardimpl::closing_seconds_to_data_end(); }
 const HudImports& hud_imports_defaults() {
     static const HudImports t = {
         no_sortie_screen,
+        no_sortie_screen_to_close,
         no_cutscene,
         no_cutscene,
         no_tutorial,
@@ -54,6 +57,8 @@ const HudImports& hud_imports_defaults() {
         adx_get_voice_length,
         music_playing,
         music_play,
+        snd_bgm_set_volume,
+        voice_play,
         plat_wall_time,
         micro_clock,
         closing_schedule_active,

@@ -16,6 +16,7 @@ struct TouchDeviceState;
 struct HudImports {
     // The front end.
     bool (*sortie_screen_open)();  // the sortie screen is up (no screen: false)
+    void (*sortie_screen_close)(); // closes it (no screen: nothing)
     bool (*cutscene_playing)();    // a cut-scene plays (none: false)
     bool (*tutorial_running)();    // the tutorial task runs in the tutorial game mode (none: false)
     void (*tutorial_note)(uint32_t bit, int player);  // an event the rules tutorial waits for
@@ -35,6 +36,8 @@ struct HudImports {
     int (*voice_length)(int32_t voice);    // frames, 0 unknown
     bool (*music_playing)(int id);         // a stream plays that music
     void (*music_play)(int id);            // stops the previous music stream first
+    void (*music_volume)(float volume);    // of the music stream, 0..1
+    void (*voice_play)(int32_t voice);     // a voice on any free stream
     // The clocks, and the venue day's deadlines the schedules make of the wall clock.
     int64_t (*wall_time)();            // seconds since 1970 UTC
     uint32_t (*micro_clock)();         // the platform's microsecond clock

@@ -129,16 +129,14 @@ void install_banner() {
     hud_banner_set_links(b);
 }
 
-// The battle HUD's parts: the music (sound layer), the operator's voices (the operator and
-// system message sets), the chat gate (comm), the end sequence (score places, grade, NP
-// goal).
+// The battle HUD's parts: the operator's voices (the operator and system message sets) and
+// the chat gate (comm).
 int local_team() {
     const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
     return t == 1 ? 1 : 0;
 }
 bool coop() { return is_coop_battle(); }
 int play_type() { return int(game_flow().play_type); }
-bool cutscene() { return autoscene_is_playing(); }
 void install_battle_parts() {
     AnnounceLinks a;
     a.say_team = [](int32_t id, int player) { return comm_play_operator_line(id, player); };
@@ -153,22 +151,12 @@ void install_battle_parts() {
         return comm_send_message(kind, sender, addressee, value, false, flag);
     };
     hud_chat_set_links(c);
-    EndLinks e;
-    e.own_team = local_team;
-    e.coop = coop;
-    e.np_goal = [](int p) { return score_kind5_complete(p); };
-    e.grade = [](int p) { return score_grade_of_player(p); };
-    e.play_message_voice = [](int32_t) {};
-    e.cutscene_running = cutscene;
-    e.music_fade = [](float v) { snd_bgm_set_volume(v); };
-    e.mark_places = [] { score_mark_team_places(); };
-    e.close_sortie = [] { sortie_screen_close(); };
-    end_sequence_set_links(e);
 }
 
 void rows(ImportsRows& r) {
     HudImports& t = r.table("hud", hud_imports());
     r.row("sortie_screen_open", t.sortie_screen_open, sortie_screen_is_open);
+    r.row("sortie_screen_close", t.sortie_screen_close, sortie_screen_close);
     r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
     r.row("tutorial_running", t.tutorial_running, tutorial_running);
     r.row("tutorial_note", t.tutorial_note, tutorial_note_event);
@@ -188,6 +176,8 @@ void rows(ImportsRows& r) {
     r.row("voice_length", t.voice_length, d.voice_length);
     r.row("music_playing", t.music_playing, d.music_playing);
     r.row("music_play", t.music_play, d.music_play);
+    r.row("music_volume", t.music_volume, d.music_volume);
+    r.row("voice_play", t.voice_play, d.voice_play);
     r.row("wall_time", t.wall_time, d.wall_time);
     r.row("micro_clock", t.micro_clock, d.micro_clock);
     r.row("closing_active", t.closing_active, d.closing_active);

@@ -10,6 +10,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "hud/announce.h"
+#include "hud/banner.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/bgm.h"
@@ -421,26 +422,24 @@ protected:
     void SetUp() override {
         frame_clock_reset();
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
-        EndLinks l;
-        l.own_team = [] { return 0; };
-        l.coop = [this] { return coop; };
-        l.play_voice = [this](int32_t v) { calls.push_back("voice " + std::to_string(v)); };
-        l.banner = [this](int k) { calls.push_back("banner " + std::to_string(k)); };
-        l.cutscene_start = [this](int i, int) { calls.push_back("cutscene " + std::to_string(i)); };
-        l.cutscene_running = [this] { return cutscene_frames > 0 && cutscene_frames--; };
-        l.autoscene_end = [this](int) { calls.push_back("autoscene"); };
-        l.music_fade = [this](float) { calls.push_back("fade"); };
-        l.overlay_notice = [this](int k) { calls.push_back("overlay " + std::to_string(k)); };
-        l.close_sortie = [this] { calls.push_back("sortie"); };
-        l.mark_items = [this] { calls.push_back("items"); };
-        l.mark_places = [this] { calls.push_back("places"); };
-        end_sequence_set_links(l);
+        // This cabinet's pilot 0 on team 0; the front end and the sound layer as fakes that
+        // note what the sequence asks of them.
+        set_local_player(0);
+        players.records[0].team = 0;
+        static EndSequence* self;
+        self = this;
+        imports->cutscene_playing = [] { return self->cutscene_frames > 0 && self->cutscene_frames--; };
+        imports->voice_play = [](int32_t v) { self->calls.push_back("voice " + std::to_string(v)); };
+        imports->music_volume = [](float) { self->calls.push_back("fade"); };
+        imports->sortie_screen_close = [] { self->calls.push_back("sortie"); };
+        imports->music_playing = [](int) { return false; };
+        imports->music_play = [](int) {};
         game_flow().game_result = &outcome;
     }
     void TearDown() override {
-        end_sequence_links_reset();
         hud_set_cue_sink(nullptr);
         game_flow().game_result = nullptr;
+        hud_banner_exit(&battle_hud_work());
         aet_obj_release(&battle_hud_work().end_obj);
     }
     int run(BattleHudWork& w) {
@@ -450,9 +449,10 @@ protected:
         while (end_sequence_step(&w) && frames < 5000) ++frames;
         return frames;
     }
+    TestPlayers players;
+    ScopedImports<HudImports> imports{hud_imports()};
     std::vector<std::string> calls;
     std::vector<int32_t> cues;
-    bool coop = false;
     int cutscene_frames = 0;
     GameResultSummary outcome{};
 };
@@ -468,22 +468,22 @@ TEST_F(EndSequence, EndingsByTable) {
         float own_gauge, remain_s;
         const char* message;
         int32_t cue;
+        int banner, cutscene;  // -1: none
         std::vector<std::string> calls;
     } cases[] = {
-        {"time-over loss", 0, false, 1, 1, false, false, 0.5f, 0, "end_timeover", 65563,
-         {"banner 6", "cutscene 5", "autoscene", "fade", "overlay 15", "sortie", "items", "places"}},
-        {"goal win, crushing", 0, false, 0, 4, true, true, 0.5f, 100, "end_tsc_bigwin", 65562,
-         {"banner 7", "cutscene 0", "autoscene", "fade", "overlay 14", "sortie", "items", "places"}},
-        {"core win", 0, false, 0, 0, false, false, 0.9f, 100, "core_success", 65562,
-         {"banner 7", "cutscene 0", "autoscene", "fade", "overlay 14", "sortie", "items", "places"}},
-        {"co-op core victory", 3, true, 0, 0, false, false, 0.5f, 100, "union_success", 65562,
-         {"voice 1137465947", "banner 8", "cutscene 1", "autoscene", "fade", "overlay 14", "sortie", "items", "places"}},
-        {"trial end: no voice, no cut-scene", 0, false, 0, 2, false, false, 0.5f, 100, "trial_end", 65563, {}},
+        {"time-over loss", 0, false, 1, 1, false, false, 0.5f, 0, "end_timeover", 65563, 6, 5, {"fade", "sortie"}},
+        {"goal win, crushing", 0, false, 0, 4, true, true, 0.5f, 100, "end_tsc_bigwin", 65562, 7, 0, {"fade", "sortie"}},
+        {"core win", 0, false, 0, 0, false, false, 0.9f, 100, "core_success", 65562, 7, 0, {"fade", "sortie"}},
+        {"co-op core victory", 3, true, 0, 0, false, false, 0.5f, 100, "union_success", 65562, 8, 1,
+         {"voice 1137465947", "fade", "sortie"}},
+        {"trial end: no voice, no cut-scene", 0, false, 0, 2, false, false, 0.5f, 100, "trial_end", 65563, -1, -1, {}},
     };
     for (const Case& c : cases) {
         calls.clear();
         cues.clear();
-        coop = c.coop;
+        game_flow().play_type = c.coop ? 7 : 0;
+        hud_banner_work().kind = -1;  // no banner yet
+        hud_banner_work().state = 0;
         BattleHudWork& w = fresh_work(c.kind);
         w.phase = PHASE_ENDING;
         w.winner_team = c.winner;
@@ -497,6 +497,11 @@ TEST_F(EndSequence, EndingsByTable) {
         EXPECT_STREQ(end_sequence_choice().message, c.message) << c.name;
         EXPECT_EQ(cues, (std::vector<int32_t>{c.cue})) << c.name;
         EXPECT_EQ(calls, c.calls) << c.name;
+        // The status banner of the ending is up, forced past anything that hides it.
+        EXPECT_EQ(hud_banner_work().kind, c.banner) << c.name;
+        if (c.cutscene >= 0) {
+            EXPECT_EQ(end_sequence_choice().cutscene, c.cutscene) << c.name;
+        }
         EXPECT_GE(frames, F(3) - 1) << c.name;  // the message holds at least 3 s
         EXPECT_LT(frames, F(4)) << c.name;
         aet_obj_release(&w.end_obj);
