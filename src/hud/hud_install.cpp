@@ -15,7 +15,6 @@
 #include "hud/banner.h"
 #include "hud/announce.h"
 #include "hud/battle_hud.h"
-#include "hud/chat_limits.h"
 #include "hud/cockpit_world.h"
 #include "hud/touch_panel.h"
 #include "sound/stream.h"
@@ -129,8 +128,8 @@ void install_banner() {
     hud_banner_set_links(b);
 }
 
-// The battle HUD's parts: the operator's voices (the operator and system message sets) and
-// the chat gate (comm).
+// The battle HUD's announcements: the operator's voices (the operator and system message
+// sets).
 int local_team() {
     const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
     return t == 1 ? 1 : 0;
@@ -146,11 +145,6 @@ void install_battle_parts() {
     a.play_type = play_type;
     a.coop = coop;
     hud_announce_set_links(a);
-    ChatSendLinks c;
-    c.send = [](int value, int addressee, int kind, int sender, bool flag) {
-        return comm_send_message(kind, sender, addressee, value, false, flag);
-    };
-    hud_chat_set_links(c);
 }
 
 void rows(ImportsRows& r) {

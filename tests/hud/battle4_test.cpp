@@ -25,6 +25,7 @@
 #include "hud/wave_rank.h"
 #include "hud/team_info.h"
 #include "ui2d/spr_queue.h"
+#include "chat_wire.h"
 #include "support/scoped_imports.h"
 #include "support/test_players.h"
 #include "hud/hud_imports.h"
@@ -368,13 +369,8 @@ TEST(ChatLimits, BurstsCooldownAndHelpCalls) {
     frame_clock_reset();
     std::vector<int32_t> cues;
     hud_set_cue_sink([&](int32_t cue, uint32_t) { cues.push_back(cue); });
-    int sent = 0;
-    ChatSendLinks l;
-    l.send = [&](int, int, int, int, bool) {
-        ++sent;
-        return true;
-    };
-    hud_chat_set_links(l);
+    TestPlayers players;
+    ChatWire wire;
     struct Send {
         float after_s;  // since the previous send
         int kind;
@@ -407,11 +403,15 @@ TEST(ChatLimits, BurstsCooldownAndHelpCalls) {
     // The help total: from the seventh call on only a pilot simulated here is heard.
     BattleHudWork& w = fresh_work(0);
     w.chat_limits[CHAT_HELP_TOTAL] = 7;
-    sent = 0;
+    ChatWire::sent().clear();
     EXPECT_FALSE(hud_chat_send(0, -1, &w, 27, 3));
-    EXPECT_EQ(sent, 0);
+    EXPECT_TRUE(ChatWire::sent().empty());
     EXPECT_EQ(w.chat_limits[CHAT_COOLDOWN], F(0.5f));  // counted all the same
-    hud_chat_links_reset();
+    // What passes goes out as the message form: value, addressee and the chat row.
+    BattleHudWork& w2 = fresh_work(0);
+    ChatWire::sent().clear();
+    EXPECT_TRUE(hud_chat_send(4, -1, &w2, 24, 0));
+    EXPECT_EQ(ChatWire::sent(), (std::vector<ChatWire::Sent>{{4, -1, 24}}));
     hud_set_cue_sink(nullptr);
 }
 
