@@ -13,7 +13,7 @@
 namespace {
 
 bool no_sortie_screen() { return false; }
-void no_sortie_screen_to_close() {}
+void no_sortie_screen_to_close() {}  // also no sequence overlay to hide
 bool no_cutscene() { return false; }  // also no tutorial running
 void no_tutorial(uint32_t, int) {}
 int no_tutorial_step() { return -1; }  // also its phase
@@ -22,6 +22,8 @@ bool no_attract_page() { return false; }
 bool no_next_schedule(uint8_t*, size_t) { return false; }
 bool network_linked() { return net_get_task() != nullptr && !net_is_link_down(); }
 bool network_battle_possible() { return net_can_start_network_battle(0); }
+bool network_link_lost() { return net_get_task() != nullptr && net_is_link_down(); }
+void game_server_request(int code) { net_send_game_server_request(code, 0); }
 uint32_t micro_clock() { return uint32_t(plat_usec()); }
 void voice_release(int32_t voice) {
     const int n = adx_find_playing(voice);
@@ -40,6 +42,7 @@ const HudImports& hud_imports_defaults() {
     static const HudImports t = {
         no_sortie_screen,
         no_sortie_screen_to_close,
+        no_sortie_screen_to_close,
         no_cutscene,
         no_cutscene,
         no_tutorial,
@@ -53,6 +56,8 @@ const HudImports& hud_imports_defaults() {
         nupl_get_link_level,
         network_linked,
         network_battle_possible,
+        network_link_lost,
+        game_server_request,
         voice_release,
         adx_get_voice_length,
         music_playing,

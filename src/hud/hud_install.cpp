@@ -12,7 +12,6 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
-#include "hud/banner.h"
 #include "hud/announce.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit_world.h"
@@ -29,6 +28,7 @@
 #include "hud/end_sequence.h"
 #include "score/score.h"
 #include "score/score_rank.h"
+#include "screens/gameseq/end_play.h"
 #include "screens/gameseq/sortie.h"
 
 namespace {
@@ -42,6 +42,7 @@ int tutorial_phase() {
 }
 // The attract task's movie pages (kinds 1..3) and its title demo (kind 4): the board then
 // hides its events and pictures.
+void hide_sequence_overlay() { gsqt_hide_once(); }
 bool attract_movie_playing() {
     const AdvWork* w = adv_task_alive() ? adv_work() : nullptr;
     return w && w->page_kind >= 1 && w->page_kind <= 4;
@@ -118,15 +119,6 @@ void install_comm() {
     comm_set_links(l);
 }
 
-// The quit dialog: in play type 3 (or under the solo flag) the game server is asked to end the
-// battle.
-void game_server_request(int code) { net_send_game_server_request(code, 0); }
-
-void install_banner() {
-    HudBannerLinks b;
-    b.game_server_request = game_server_request;
-    hud_banner_set_links(b);
-}
 
 // The battle HUD's announcements: the operator's voices (the operator and system message
 // sets).
@@ -151,6 +143,7 @@ void rows(ImportsRows& r) {
     HudImports& t = r.table("hud", hud_imports());
     r.row("sortie_screen_open", t.sortie_screen_open, sortie_screen_is_open);
     r.row("sortie_screen_close", t.sortie_screen_close, sortie_screen_close);
+    r.row("hide_sequence_overlay", t.hide_sequence_overlay, hide_sequence_overlay);
     r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
     r.row("tutorial_running", t.tutorial_running, tutorial_running);
     r.row("tutorial_note", t.tutorial_note, tutorial_note_event);
@@ -166,6 +159,8 @@ void rows(ImportsRows& r) {
     r.row("title_link_level", t.title_link_level, d.title_link_level);
     r.row("net_linked", t.net_linked, d.net_linked);
     r.row("net_battle_possible", t.net_battle_possible, d.net_battle_possible);
+    r.row("net_link_lost", t.net_link_lost, d.net_link_lost);
+    r.row("game_server_request", t.game_server_request, d.game_server_request);
     r.row("voice_release", t.voice_release, d.voice_release);
     r.row("voice_length", t.voice_length, d.voice_length);
     r.row("music_playing", t.music_playing, d.music_playing);
@@ -187,7 +182,6 @@ void hud_install() {
     rows(r);
     install_comm();
     install_map_world(map_world_live());  // the map: players, rule, screen, sound, objectives, items
-    install_banner();
     install_battle_hud();
     install_battle_parts();
 }
