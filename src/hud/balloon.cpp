@@ -7,17 +7,17 @@
 
 #include "base/task.h"
 #include "base/task_open.h"
+#include "hud/cmd_balloon.h"
+#include "hud/feed.h"
 #include "hud/feed_text.h"
 #include "hud/frame_clock.h"
 #include "hud/overlay_env.h"
+#include "hud/tgif.h"
+#include "player/player.h"
+#include "render/txt.h"
 
 namespace {
-BalloonLinks g_links;
-
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
-}
+int own_player() { return has_local_player() ? get_local_player_index() : -1; }
 
 SpeechBalloonListWork* list_work() {
     TaskInfo* t = find_task(kBalloonTaskId);
@@ -41,7 +41,7 @@ float squared(const float a[3], const float b[3]) {
 
 void set_up(SpeechBalloon* b, int variant) {
     const float layer = variant == 2 ? 12.0f : 8.0f;
-    float w = g_links.measure ? g_links.measure(b->text) : 10.0f * float(std::strlen(b->text));
+    float w = speech_balloon_text_width(b->text);
     if (variant == 0 || variant == 1) w *= 0.5f;
     w = float(int(w + 0.5f));
     AetObj** slots[2] = {&b->balloon, &b->flash};
@@ -59,8 +59,19 @@ void set_up(SpeechBalloon* b, int variant) {
 }
 }  // namespace
 
-void balloon_set_links(const BalloonLinks& links) { g_links = links; }
-void balloon_links_reset() { g_links = BalloonLinks{}; }
+float speech_balloon_text_width(const char* text) {
+    // Measured on the current layer, whose font and cell size are put back.
+    const int font = txt_get_font();
+    float cw = 0, ch = 0;
+    txt_get_size(&cw, &ch);
+    txt_reset(10);
+    txt_set_size(10.0f, 10.0f);
+    int32_t rect[4] = {};
+    txt_measure(rect, text ? text : "");
+    txt_reset(font);
+    txt_set_size(cw, ch);
+    return float(rect[2] - rect[0]);
+}
 
 const char* speech_balloon_comp(int variant, int relation, bool flash) {
     switch (variant) {
@@ -104,7 +115,7 @@ void speech_balloon_list_update(void* p) {
 
 void speech_balloon_list_draw(void* p) {
     auto* w = static_cast<SpeechBalloonListWork*>(p);
-    if (!w->drawing || ask<bool>(g_links.chat_off, false)) return;
+    if (!w->drawing || hud_chat_off()) return;
     for (SpeechBalloon* b : *w->drawing) speech_balloon_draw(b);
 }
 
@@ -117,13 +128,13 @@ bool speech_balloon_create(SpeechBalloon** out, int player) {
     if (!out) return false;
     auto* b = new SpeechBalloon();
     b->player = player;
-    const int own = ask<int>(g_links.own_player, -1);
+    const int own = own_player();
     if (player == -4 || player == -5 || player == -6)
         b->own = 0;
     else
         b->own = player == -2 || own < 0 || player == own;
-    if (g_links.team && own >= 0) {
-        const int t = g_links.team(player), o = g_links.team(own);
+    if (own >= 0) {
+        const int t = get_player_team(player), o = get_player_team(own);
         b->relation = t >= 0 && o >= 0 && t != o ? 1 : 0;
     }
     b->balloon = aet_obj_create();
@@ -164,7 +175,7 @@ void speech_balloon_update(SpeechBalloon* b, const float anchor[3], bool show) {
     } else {
         if (anchor) std::memcpy(b->anchor, anchor, sizeof b->anchor);
         float s[3] = {0, 0, 1};
-        if (!g_links.project || !g_links.project(b->anchor, s)) s[2] = 1;  // not on screen
+        if (!tgif_project(Vec3{b->anchor[0], b->anchor[1], b->anchor[2]}, s)) s[2] = 1;  // not on screen
         b->screen[0] = s[0];
         b->screen[1] = s[1] - 55.0f;
         b->screen[2] = s[2];
@@ -198,15 +209,16 @@ bool speech_balloon_unregister(SpeechBalloon* b) {
 }
 
 bool speech_balloon_farther(const SpeechBalloon* a, const SpeechBalloon* b) {
-    const int own = std::clamp(ask<int>(g_links.own_player, 0), 0, 23);
-    float pos[3] = {};
-    if (g_links.robot_position) g_links.robot_position(own, pos);
+    const int own = std::clamp(own_player(), 0, 23);
+    Vec3 at{};
+    get_player_position(own, at);
+    const float pos[3] = {at.x, at.y, at.z};
     return squared(pos, a->anchor) > squared(pos, b->anchor);
 }
 
 void speech_balloon_draw(SpeechBalloon* b) {
     if (!b || b->timer <= 0 || b->screen[2] >= 0 || b->variant == -1) return;
-    const float alpha = ask<float>(g_links.overlay_alpha, 1.0f);
+    const float alpha = hud_overlay_opacity();
     aet_obj_set_alpha(&b->balloon, std::clamp(alpha * b->opacity, 0.0f, 1.0f));
     aet_obj_set_alpha(&b->flash, std::clamp(alpha * b->flash_opacity, 0.0f, 1.0f));
     if (b->balloon && b->balloon->flags) aet_obj_draw(b->balloon);

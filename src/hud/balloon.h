@@ -4,7 +4,6 @@
 // task (66), which draws the registered balloons farthest first. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "ui2d/aet_obj.h"
@@ -34,18 +33,8 @@ struct SpeechBalloonListWork {
     std::vector<SpeechBalloon*>* drawing;
 };
 
-struct BalloonLinks {
-    std::function<int()> own_player;                        // -1 none
-    std::function<int(int player)> team;                    // -1 unknown
-    // Normalised screen projection: screen x, y and depth (negative in front of the camera).
-    std::function<bool(const float world[3], float out[3])> project;
-    std::function<bool(int player, float out[3])> robot_position;
-    std::function<bool()> chat_off;                         // the game setting's chat-off byte
-    std::function<float(const char* text)> measure;         // font 10 at 10 x 10
-    std::function<float()> overlay_alpha;                   // the frame-wide HUD opacity (1)
-};
-void balloon_set_links(const BalloonLinks& links);
-void balloon_links_reset();
+// The balloon's width for its text: the text printer's font 10 at 10 x 10.
+float speech_balloon_text_width(const char* text);
 
 bool speech_balloon_list_task_open();
 void speech_balloon_list_init(void* work);

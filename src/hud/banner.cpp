@@ -7,20 +7,23 @@
 #include <cstdio>
 
 #include "card/card_services.h"
+#include "card/pdata.h"
 #include "core/gameflow.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_counters.h"
+#include "hud/hud_imports.h"
 #include "hud/popup.h"
 #include "hud/overlay_env.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
+#include "ui2d/touch.h"
 
 namespace {
 HudBannerWork g_banner;
-HudBannerLinks g_links;
+bool g_boss_intro = false;
 // The two dialogs' windows (the popup task empties a slot when its window goes).
 PopupWindow* g_solo_popup = nullptr;
 PopupWindow* g_disc_popup = nullptr;
@@ -51,7 +54,18 @@ int comp_count(int kind) {
     while (n < 4 && kKinds[kind].comps[n]) ++n;
     return n;
 }
-bool link_true(bool (*f)()) { return f && f(); }
+// Wait for their keepers: the HUD's hidden state (never hidden yet) and the scene's screen
+// pulse filter (none yet; the strength is kept in the work).
+bool hud_hidden() { return false; }
+void screen_pulse(float) {}
+// The once-a-day disconnection end: play types 1 and 2 read bit 4 of the stats block's
+// first byte.
+bool daily_end_used() {
+    if (!is_play_type_1_or_2()) return false;
+    PlayerStats st;
+    pdata_get_stats(st);
+    return (st.b[0] & 0x10) != 0;
+}
 int play_type() { return game_flow().play_type; }
 // The local player's restart countdown while down.
 int restart_frames() {
@@ -90,7 +104,7 @@ void solo_button_loop(bool on) {
 }  // namespace
 
 HudBannerWork& hud_banner_work() { return g_banner; }
-void hud_banner_set_links(const HudBannerLinks& links) { g_links = links; }
+void hud_banner_set_boss_intro(bool hiding) { g_boss_intro = hiding; }
 PopupWindow* hud_solo_quit_popup() { return g_solo_popup; }
 PopupWindow* hud_disconnect_popup() { return g_disc_popup; }
 
@@ -103,7 +117,7 @@ int hud_banner_cue(int kind) { return kind >= 0 && kind < kBannerKinds ? kKinds[
 int hud_show_banner(int kind, bool force) {
     if (kind == -1) return 0;
     if (kind < 0 || kind >= kBannerKinds) return 0;
-    if (!force && link_true(g_links.boss_intro_hides)) return 0;
+    if (!force && g_boss_intro) return 0;
     g_banner.kind = kind;
     g_banner.restart_frames = restart_frames();
     g_banner.released = 0;
@@ -250,7 +264,7 @@ void hud_warning_pulse_update(BattleHudWork* w) {
         strength += b.ramp / (4.0f * kFrameRate) * 3.0f;
     }
     b.strength = strength;
-    if (strength > 0.00001f && g_links.screen_pulse) g_links.screen_pulse(strength);
+    if (strength > 0.00001f) screen_pulse(strength);
 }
 
 // ---- Solo quit.
@@ -266,12 +280,17 @@ void hud_solo_quit_init(BattleHudWork*) {
     b.solo_hidden = b.solo_done = 0;
     b.solo_state = 0;
     b.solo_ms = 0;
-    if (b.solo_enabled) aet_obj_ensure(&b.solo_button.obj);
+    if (b.solo_enabled) {
+        aet_obj_ensure(&b.solo_button.obj);
+        touch_region_destroy(&b.solo_region);
+        touch_region_create(&b.solo_region, kSoloQuitLayout, "t_solo");
+    }
 }
 
 void hud_solo_quit_exit(BattleHudWork*) {
     aet_obj_release(&g_banner.solo_button.obj);
     g_banner.solo_button.flags = 0;
+    touch_region_destroy(&g_banner.solo_region);
     g_banner.solo_enabled = 0;
     popup_close(&g_solo_popup);
 }
@@ -279,7 +298,7 @@ void hud_solo_quit_exit(BattleHudWork*) {
 void hud_solo_quit_update(BattleHudWork* w) {
     HudBannerWork& b = g_banner;
     if (!b.solo_enabled) return;
-    const bool hidden = link_true(g_links.hud_hidden);
+    const bool hidden = hud_hidden();
     b.solo_hidden = hidden ? 1 : 0;
     switch (b.solo_state) {
     case 0:
@@ -290,7 +309,7 @@ void hud_solo_quit_update(BattleHudWork* w) {
         }
         break;
     case 1:
-        if (!hidden && link_true(g_links.solo_button_touched)) {
+        if (!hidden && hud_region_completed(b.solo_region)) {
             if (popup_open(&g_solo_popup, 8, 0x1206, 10.0f)) {
                 const int kind = w->rule.battle_kind;
                 popup_set_text(&g_solo_popup, is_coop_battle() ? kSoloTextCoop
@@ -319,14 +338,14 @@ void hud_solo_quit_update(BattleHudWork* w) {
         break;
     }
     case 3:
-        if (g_links.hide_sequence_overlay) g_links.hide_sequence_overlay();
+        hud_imports().hide_sequence_overlay();
         if (!b.solo_done && popup_is_closed(&g_solo_popup)) {
             b.solo_done = 1;
             if (play_type() == 3 || (game_flow().flags & cflag::SOLO)) {
                 game_flow().flags |= cflag::BATTLE_QUIT;
-                if (g_links.game_server_request) g_links.game_server_request(2);
-            } else if (g_links.request_battle_end) {
-                g_links.request_battle_end(0);
+                hud_imports().game_server_request(2);
+            } else {
+                set_battle_end_flags(0);
             }
         }
         break;
@@ -347,10 +366,10 @@ void hud_disconnect_init(BattleHudWork*) { g_banner.disc_state = 0; }
 
 void hud_disconnect_update(BattleHudWork* w) {
     HudBannerWork& b = g_banner;
-    const bool spent = link_true(g_links.daily_end_used) || (w->flags & HUD_BATTLE_OVER);
+    const bool spent = daily_end_used() || (w->flags & HUD_BATTLE_OVER);
     switch (b.disc_state) {
     case 0:
-        if (link_true(g_links.link_lost)) b.disc_state = 1;
+        if (hud_imports().net_link_lost()) b.disc_state = 1;
         break;
     case 1:
         if (!spent && w->remain_frames >= seconds_to_frames(15.0f) &&
@@ -372,7 +391,7 @@ void hud_disconnect_update(BattleHudWork* w) {
     case 3:
         if (popup_is_closed(&g_disc_popup)) {
             popup_close(&g_disc_popup);
-            if (g_links.request_battle_end) g_links.request_battle_end(1);
+            set_battle_end_flags(1);
             b.disc_state = 4;
         }
         break;

@@ -10,6 +10,7 @@
 
 struct BattleHudWork;
 struct PopupWindow;
+struct TouchRegion;
 
 constexpr uint32_t kBannerLayout = 0x20003;
 constexpr uint32_t kSoloQuitLayout = 0x2002F;
@@ -35,24 +36,15 @@ struct HudBannerWork {
     int32_t solo_state;
     uint32_t solo_ms;
     AetSlot solo_button;
+    TouchRegion* solo_region;  // "t_solo" of the quit button's layout
     // Disconnection.
     int32_t disc_state;
 };
 HudBannerWork& hud_banner_work();
 
-// What the banner and the dialogs ask of neighbours; null members answer "no" / nothing.
-struct HudBannerLinks {
-    bool (*boss_intro_hides)() = nullptr;
-    void (*screen_pulse)(float strength) = nullptr;   // the scene's screen pulse filter
-    bool (*solo_button_touched)() = nullptr;          // the "t_solo" region touched this frame
-    bool (*hud_hidden)() = nullptr;
-    bool (*link_lost)() = nullptr;                    // the network session lost its link
-    bool (*daily_end_used)() = nullptr;               // the once-a-day disconnection end is spent
-    void (*request_battle_end)(int mark) = nullptr;   // 0 quit, 1 disconnection
-    void (*game_server_request)(int code) = nullptr;
-    void (*hide_sequence_overlay)() = nullptr;
-};
-void hud_banner_set_links(const HudBannerLinks& links);
+// The enemy boss intro tells the banner while it hides the HUD: unforced banners are
+// dropped meanwhile.
+void hud_banner_set_boss_intro(bool hiding);
 
 // Compositions and cue of a banner kind (0..12); null past the kind's objects.
 const char* hud_banner_comp(int kind, int index);

@@ -279,6 +279,8 @@ void hud_panels_draw(BattleHudWork* w) {
     }
     for (AetObj* o : w->top_objs)
         if (o) aet_obj_draw(o);
+    // Last, over everything: the status banner's objects and the quit button.
+    hud_banner_draw(w);
 }
 
 TaskInfo* battle_hud_open() {

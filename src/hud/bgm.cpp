@@ -6,16 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/gameflow.h"
+#include "enemy/ene_data.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_imports.h"
+#include "player/player.h"
+#include "score/score.h"
 
 namespace {
-BgmLinks g_links;
-
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
-}
 
 constexpr int kLeadA[3][2] = {{2, 6}, {13, 12}, {24, 3}};
 constexpr int kLeadB[3][2] = {{70, 71}, {72, 73}, {74, 75}};
@@ -27,7 +26,7 @@ int frames(float s) { return int(s * 60.0f); }
 
 float gauge(const BattleHudWork* w, int t) { return w->team_gauge[t & 1].gauge; }
 
-int lead_music(BattleHudWork* w, int own, int owner) {
+int lead_music(BattleHudWork* w, const BgmInputs& in, int own, int owner) {
     const int other = own == 0 ? 1 : 0;
     int g;
     if (w->rule.battle_kind == kBattleKindFrontLine) {
@@ -45,25 +44,25 @@ int lead_music(BattleHudWork* w, int own, int owner) {
     } else {
         g = gauge(w, own) > gauge(w, other) + 0.2f ? 0 : gauge(w, other) > gauge(w, own) + 0.2f ? 2 : 1;
     }
-    const uint32_t sf = g_links.stage_flags ? g_links.stage_flags(std::clamp(w->stage_id, 0, 236)) : 0u;
+    const uint32_t sf = in.stage_flags;
     int table = 0;
     if (sf & 1) table = 1;
     if (sf & 4) table = 2;
-    if (ask<bool>(g_links.plain_rule, false) && g_links.pilot_variant) {
-        const int v = g_links.pilot_variant(own);
+    if (in.plain_rule) {
+        const int v = in.pilot_variant;
         if (v >= 1 && v <= 3) table = v - 1;
     }
     const int (*t)[2] = table == 0 ? kLeadA : table == 1 ? kLeadB : kLeadC;
     return t[g][own & 1];
 }
 
-void coop_running(BattleHudWork* w, int other) {
-    const bool m1 = ask<int>(g_links.stage_enemy_mode, 0) == 1;
+void coop_running(BattleHudWork* w, const BgmInputs& in, int other) {
+    const bool m1 = in.stage_enemy_mode == 1;
     int id = m1 ? 86 : 67;
-    if (ask<bool>(g_links.enemy_variant, false)) id = m1 ? 113 : 112;
+    if (in.enemy_variant) id = m1 ? 113 : 112;
     if (w->bgm_state == 6) id = 68;
     if (w->bgm_late_id == -1 && w->event_remain_sec <= 180.0f) w->bgm_late_id = w->bgm_state == 6 ? 68 : 69;
-    const int boss = ask<int>(g_links.boss_state, -1);
+    const int boss = in.boss_state;
     if (boss == 4 || boss == 5)
         id = m1 ? 87 : 80;
     else if (w->event_remain_sec <= 180.0f && w->bgm_late_id != -1)
@@ -73,8 +72,25 @@ void coop_running(BattleHudWork* w, int other) {
 }
 }  // namespace
 
-void hud_bgm_set_links(const BgmLinks& links) { g_links = links; }
-void hud_bgm_links_reset() { g_links = BgmLinks{}; }
+BgmInputs hud_bgm_read(const BattleHudWork* w) {
+    BgmInputs in;
+    in.own_team = has_local_player() && get_player_team(get_local_player_index()) == 1 ? 1 : 0;
+    in.coop = is_coop_battle();
+    in.plain_rule = is_plain_rule_battle();
+    in.stage_enemy_mode = ene_get_stage_mode(w ? w->stage_id : 0);
+    in.enemy_variant = ene_is_variant_rule();
+    in.grade = score_grade_of_player(-2);
+    // Not kept anywhere yet, so they read as none: the control points' single owner, the
+    // pilot's music selection and lead table, the stage table's flag word, the enemy
+    // manager's battle state word and boss state, the referenced object's flag word and
+    // the special items in hand.
+    return in;
+}
+
+void hud_bgm_update(BattleHudWork* w) {
+    if (!w) return;
+    hud_bgm_step(w, hud_bgm_read(w));
+}
 
 int hud_bgm_stage_music(int stage, int team) {
     // Fixed rows; the rest of the table is ours: pairs drawn from the stage number.
@@ -87,14 +103,14 @@ int hud_bgm_stage_music(int stage, int team) {
     return 14 + (stage * 2 + (team == 1 ? 1 : 0)) % 24;
 }
 
-void hud_bgm_update(BattleHudWork* w) {
+void hud_bgm_step(BattleHudWork* w, const BgmInputs& in) {
     if (!w) return;
-    const int own = std::clamp(ask<int>(g_links.own_team, 0), 0, 1);
+    const int own = std::clamp(in.own_team, 0, 1);
     const int other = own == 0 ? 1 : 0;
-    int owner = ask<int>(g_links.point_owner, -1);
+    int owner = in.point_owner;
     if (owner < 0 || owner > 1) owner = own;
     const int kind = w->rule.battle_kind;
-    const bool coop = ask<bool>(g_links.coop, false);
+    const bool coop = in.coop;
     const bool tutorial = (w->flags & HUD_TUTORIAL) != 0;
     const uint16_t margin = w->rule.aetherpoint_qualify;
     int request = -1;
@@ -109,8 +125,8 @@ void hud_bgm_update(BattleHudWork* w) {
             if (coop) id = 66;
             if (kind == kBattleKindSolo) id = 97;
             if (kind == kBattleKindTeamAether) id = kPointBattle[own];
-            if (ask<bool>(g_links.plain_rule, false) && g_links.pilot_music) {
-                const int sel = g_links.pilot_music(own);
+            if (in.plain_rule) {
+                const int sel = in.pilot_music;
                 if (sel >= 0) id = sel;
             }
             w->bgm_id = id;
@@ -137,11 +153,11 @@ void hud_bgm_update(BattleHudWork* w) {
             break;
         }
         case 3:
-            w->bgm_id = lead_music(w, own, owner);
+            w->bgm_id = lead_music(w, in, own, owner);
             w->bgm_state = 11;
             break;
         case 4:
-            if (tutorial || ask<int>(g_links.enemy_battle_state, 0) == 0) break;
+            if (tutorial || in.enemy_battle_state == 0) break;
             if (w->flags & HUD_COOP_STARTED) {
                 w->bgm_state = 5;
                 done = false;
@@ -149,11 +165,11 @@ void hud_bgm_update(BattleHudWork* w) {
             break;
         case 5:
         case 6:
-            coop_running(w, other);
+            coop_running(w, in, other);
             break;
         case 7:
             if (float(w->remain_frames) <= 0.3f * float(w->time_limit_frames)) {
-                const int g = ask<int>(g_links.grade, 2);
+                const int g = in.grade;
                 w->bgm_id = g == 0 || g == 1 ? 98 : 99;
                 w->bgm_state = 11;
             }
@@ -183,18 +199,17 @@ void hud_bgm_update(BattleHudWork* w) {
     if (!(w->rule.flags & (1u << 18))) {
         bool item = w->item_bgm_frames > 0;
         bool special = false;
-        if (ask<uint32_t>(g_links.object_flags, 0u) & 0x10) {
+        if (in.object_flags & 0x10) {
             special = true;
         } else {
-            if (ask<bool>(g_links.holds_special_item, false)) item = true;
+            if (in.holds_special_item) item = true;
             special = item;
         }
         if (special) {
-            if (!(g_links.music_playing && g_links.music_playing(88))) w->item_bgm_frames = frames(12);
+            if (!hud_imports().music_playing(88)) w->item_bgm_frames = frames(12);
             request = 88;
         }
     }
     if (w->item_bgm_frames > 0) w->item_bgm_frames = std::max(0, w->item_bgm_frames - std::max(1, frames_elapsed()));
-    if (request != -1 && !(g_links.music_playing && g_links.music_playing(request)) && g_links.music_play)
-        g_links.music_play(request);
+    if (request != -1 && !hud_imports().music_playing(request)) hud_imports().music_play(request);
 }

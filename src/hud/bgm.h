@@ -4,32 +4,31 @@
 // State in BattleHudWork (bgm_state, bgm_id, bgm_late_id, item_bgm_frames). Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 struct BattleHudWork;
 
-struct BgmLinks {
-    std::function<int()> own_team;                   // this cabinet's player's team (0)
-    std::function<int()> point_owner;                // ctpt_get_point_owner(-1): -1 none
-    std::function<bool()> coop;                      // is_coop_battle
-    std::function<bool()> plain_rule;                // is_plain_rule_battle
-    std::function<int(int team)> pilot_music;        // the pilot's selected music, -1 none
-    std::function<int(int team)> pilot_variant;      // the pilot's lead-music table 1..3, 0 none
-    std::function<uint32_t(int stage)> stage_flags;  // the stage table's flag word
-    std::function<int()> enemy_battle_state;         // 0 while the enemies wait
-    std::function<int()> stage_enemy_mode;           // ene_get_stage_mode
-    std::function<bool()> enemy_variant;             // ene_is_variant_rule
-    std::function<int()> boss_state;                 // -1 none
-    std::function<int()> grade;                      // score_grade_of_player of the pilot
-    std::function<uint32_t()> object_flags;          // the referenced object record's flag word
-    std::function<bool()> holds_special_item;        // an owned item whose arms flag bit 8 is set
-    std::function<bool(int id)> music_playing;
-    std::function<void(int id)> music_play;          // stops the previous stream first
+// What the choice reads of the battle outside the HUD's own work, read once per step.
+struct BgmInputs {
+    int own_team = 0;              // this cabinet's player's team, 0 or 1
+    int point_owner = -1;          // the control points' owner, -1 none
+    bool coop = false;
+    bool plain_rule = false;
+    int pilot_music = -1;          // the pilot's selected music for its team, -1 none
+    int pilot_variant = 0;         // the pilot's lead-music table 1..3, 0 none
+    uint32_t stage_flags = 0;      // the stage table's flag word
+    int enemy_battle_state = 0;    // 0 while the enemies wait
+    int stage_enemy_mode = 0;
+    bool enemy_variant = false;    // the rule's enemy variant bit
+    int boss_state = -1;           // -1 no boss
+    int grade = 2;                 // the pilot's grade: 0 S, 1 A, ...
+    uint32_t object_flags = 0;     // the flag word of the object the pilot's record references
+    bool holds_special_item = false;  // an owned item whose arms flag bit 8 is set
 };
-void hud_bgm_set_links(const BgmLinks& links);
-void hud_bgm_links_reset();
+BgmInputs hud_bgm_read(const BattleHudWork* w);
 
-// One step, right after the phase machine.
+// One step, right after the phase machine: the inputs read, then the step on them. The
+// music goes to the sound layer's streams (hud_imports: music_playing, music_play).
 void hud_bgm_update(BattleHudWork* w);
+void hud_bgm_step(BattleHudWork* w, const BgmInputs& in);
 // Stage music (own team 0/1), stage 0..236; our own table apart from the fixed rows.
 int hud_bgm_stage_music(int stage, int team);

@@ -9,17 +9,12 @@
 #include "player/player.h"
 
 namespace {
-ChatSendLinks g_links;
-
 int frames_of(float s) { return int(60.0f * s); }
 
 void count_down(int32_t& v, int frames) {
     if (v > 0) v = std::max(0, v - frames);
 }
 }  // namespace
-
-void hud_chat_set_links(const ChatSendLinks& links) { g_links = links; }
-void hud_chat_links_reset() { g_links = ChatSendLinks{}; }
 
 void hud_chat_limits_step(BattleHudWork* w, int frames) {
     int32_t* c = w->chat_limits;
@@ -47,7 +42,7 @@ bool hud_chat_send(int value, int addressee, BattleHudWork* w, int kind, int sen
     bool sent = false;
     auto send = [&](bool flag) {
         comm_notify_bots(addressee, kind, sender, value);
-        sent = g_links.send ? g_links.send(value, addressee, kind, sender, flag) : false;
+        sent = comm_send_message(kind, sender, addressee, value, false, flag);
     };
     if (kind == CHAT_KIND_HELP && c[CHAT_HELP_TOTAL] >= 7) {
         if (is_player_controlled_here(sender)) send(true);

@@ -3,7 +3,6 @@
 // BattleHudWork::chat_limits. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 struct BattleHudWork;
 
@@ -20,18 +19,10 @@ enum ChatLimitWord : int {
 constexpr int CHAT_KIND_HELP = 27;
 constexpr int32_t CHAT_REFUSED_CUE = 65727;
 
-// The send of a message that passed the gate (comm_send_message): tests watch it here, since
-// the real send needs the message sets.
-struct ChatSendLinks {
-    std::function<bool(int value, int addressee, int kind, int sender, bool flag)> send;
-};
-void hud_chat_set_links(const ChatSendLinks& links);
-void hud_chat_links_reset();
-
 // The four timers, by the frames of the step (each only while positive); the windows
 // clear their counters when they run out.
 void hud_chat_limits_step(BattleHudWork* w, int frames);
 bool hud_chat_blocked(const BattleHudWork* w);
 // The gate: false when blocked (the refusal cue plays and no counter changes) or when
-// nothing was sent.
+// nothing was sent; what passes goes to comm_send_message.
 bool hud_chat_send(int value, int addressee, BattleHudWork* w, int kind, int sender);

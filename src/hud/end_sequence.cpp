@@ -4,27 +4,47 @@
 
 #include <algorithm>
 
+#include "core/gameflow.h"
+#include "hud/banner.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
+#include "player/player.h"
+#include "score/score.h"
+#include "score/score_rank.h"
 #include "ui2d/aet_obj.h"
 
 namespace {
-EndLinks g_links;
 EndChoice g_choice;
 
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
+constexpr int kOwnPlayer = -2;
+int own_team() { return has_local_player() && get_player_team(get_local_player_index()) == 1 ? 1 : 0; }
+// The own player heads the all-players list of the ranking.
+bool first_in_roster() {
+    const RankList& all = score_rank_table().lists[2];
+    return has_local_player() && all.count > 0 && all.entries[0].player == get_local_player_index();
 }
+// Waits for the enemy manager's battle-enemy mode and the sound options' voice byte: none
+// kept yet, so mode 0 and no voice muted.
+int enemy_mode() { return 0; }
+uint8_t voice_option() { return 0; }
+// Waits for the message text base's kind-5 voice lines (ids 0x8A..0x8D): none to play yet.
+void play_message_voice(int32_t) {}
+// Wait for the cut-scene task's end-of-battle scenes, the information overlay's result
+// notice and the field items' end mark: nothing started, shown or marked yet.
+void start_end_cutscene(int, int) {}
+void tell_autoscene_battle_ended(int) {}
+void overlay_result_notice(int) {}
+void mark_field_items() {}
 
 int32_t secs(float s) { return int32_t(s * 60.0f); }
 
 void choose_message(BattleHudWork* w, const BattleOutcome* o) {
-    const int own = ask<int>(g_links.own_team, 0);
-    const int me = ask<int>(g_links.own_player, -2);
-    const bool coop = ask<bool>(g_links.coop, false);
+    const int own = own_team();
+    const int me = kOwnPlayer;
+    const bool coop = is_coop_battle();
     const int kind = w->rule.battle_kind;
     const int reason = o ? int(o->factor) : 1;
     const bool won = w->winner_team == own;
@@ -35,7 +55,7 @@ void choose_message(BattleHudWork* w, const BattleOutcome* o) {
     switch (reason) {
     case 4:
         if (kind == kBattleKindSolo) {
-            const bool goal = g_links.np_goal && g_links.np_goal(me);
+            const bool goal = score_kind5_complete(me);
             c.message = goal ? "np_complete" : "end_mission_r";
             if (goal) c.cue = 66959;
         } else {
@@ -45,9 +65,8 @@ void choose_message(BattleHudWork* w, const BattleOutcome* o) {
     case 0:
         if (won && coop) {
             c.message = "union_success";
-            const int mode = ask<int>(g_links.enemy_mode, 0);
-            const uint8_t opt = ask<uint8_t>(g_links.voice_option, uint8_t(0));
-            if (!(opt & 0x09) && g_links.play_voice) g_links.play_voice(mode == 1 || mode == 3 ? 1137597019 : 1137465947);
+            const int mode = enemy_mode();
+            if (!(voice_option() & 0x09)) hud_imports().voice_play(mode == 1 || mode == 3 ? 1137597019 : 1137465947);
         } else {
             c.message = won ? "core_success" : "core_failure";
         }
@@ -74,7 +93,7 @@ void choose_message(BattleHudWork* w, const BattleOutcome* o) {
         c.cue = 65563;
         c.short_ending = true;
         layout = END_SHORT_LAYOUT;
-        c.message = coop ? "uni_trial_end" : ask<bool>(g_links.event_subtype, false) ? "ev_trial_end" : "trial_end";
+        c.message = coop ? "uni_trial_end" : is_event_play() ? "ev_trial_end" : "trial_end";
         break;
     case 3:
         c.message = "end_mission";
@@ -89,16 +108,16 @@ void choose_message(BattleHudWork* w, const BattleOutcome* o) {
 }
 
 void result_step(BattleHudWork* w, const BattleOutcome* o) {
-    const int own = ask<int>(g_links.own_team, 0);
-    const int me = ask<int>(g_links.own_player, -2);
+    const int own = own_team();
+    const int me = kOwnPlayer;
     const int reason = o ? int(o->factor) : 1;
     EndChoice& c = g_choice;
     if (w->rule.battle_kind == kBattleKindSolo) {
-        const int g = g_links.grade ? g_links.grade(me) : 3;
+        const int g = score_grade_of_player(me);
         int b = g == 0 ? 1 : g == 1 ? 2 : 3;
-        if (reason == 4 && g_links.np_goal && g_links.np_goal(me) && ask<bool>(g_links.first_in_roster, false)) b = 0;
+        if (reason == 4 && score_kind5_complete(me) && first_in_roster()) b = 0;
         c.result = b;
-        if (g_links.play_message_voice) g_links.play_message_voice(0x8A + b);
+        play_message_voice(0x8A + b);
         c.lost = reason != 4 ? 1 : 0;
         c.crush = 0;
         c.banner = 9 + b;
@@ -130,19 +149,17 @@ void result_step(BattleHudWork* w, const BattleOutcome* o) {
     }
     static const int kScene[2][3] = {{1, 0, 2}, {4, 3, 5}};
     c.cutscene = kScene[c.lost ? 1 : 0][std::clamp(c.crush, 0, 2)];
-    if (g_links.banner) g_links.banner(c.banner);
-    if (g_links.cutscene_start) g_links.cutscene_start(c.cutscene, own);
-    if (g_links.autoscene_end) g_links.autoscene_end(w->winner_team);
-    if (g_links.music_fade) g_links.music_fade(0.5f);
-    if (g_links.overlay_notice) g_links.overlay_notice(w->winner_team == own ? 14 : 15);
-    if (g_links.close_sortie) g_links.close_sortie();
-    if (g_links.mark_items) g_links.mark_items();
-    if (g_links.mark_places) g_links.mark_places();
+    hud_show_banner(c.banner, true);
+    start_end_cutscene(c.cutscene, own);
+    tell_autoscene_battle_ended(w->winner_team);
+    hud_imports().music_volume(0.5f);
+    overlay_result_notice(w->winner_team == own ? 14 : 15);
+    hud_imports().sortie_screen_close();
+    mark_field_items();
+    score_mark_team_places();
 }
 }  // namespace
 
-void end_sequence_set_links(const EndLinks& links) { g_links = links; }
-void end_sequence_links_reset() { g_links = EndLinks{}; }
 const EndChoice& end_sequence_choice() { return g_choice; }
 
 bool end_sequence_step(BattleHudWork* w) {
@@ -173,7 +190,7 @@ bool end_sequence_step(BattleHudWork* w) {
             w->end_step = 3;
             break;
         case 3:
-            if (g_links.cutscene_running && g_links.cutscene_running()) return true;
+            if (hud_imports().cutscene_playing()) return true;
             w->end_wait_frames = 60;
             return false;
         case 5:

@@ -13,6 +13,7 @@
 namespace {
 
 bool no_sortie_screen() { return false; }
+void no_sortie_screen_to_close() {}  // also no sequence overlay to hide
 bool no_cutscene() { return false; }  // also no tutorial running
 void no_tutorial(uint32_t, int) {}
 int no_tutorial_step() { return -1; }  // also its phase
@@ -21,11 +22,16 @@ bool no_attract_page() { return false; }
 bool no_next_schedule(uint8_t*, size_t) { return false; }
 bool network_linked() { return net_get_task() != nullptr && !net_is_link_down(); }
 bool network_battle_possible() { return net_can_start_network_battle(0); }
+bool network_link_lost() { return net_get_task() != nullptr && net_is_link_down(); }
+void game_server_request(int code) { net_send_game_server_request(code, 0); }
 uint32_t micro_clock() { return uint32_t(plat_usec()); }
 void voice_release(int32_t voice) {
     const int n = adx_find_playing(voice);
     if (n >= 0) snd_stream_stop(n);
 }
+bool music_playing(int id) { return adx_find_playing(id) >= 0; }
+void music_play(int id) { snd_bgm_play(id); }
+void voice_play(int32_t voice) { snd_play_voice(voice, false, 0, 0); }
 int to_close() { return closing_seconds_to_close(); }
 int to_national_end() { return cardimpl::closing_seconds_to_national_end(); }
 int to_data_end() { return cardimpl::closing_seconds_to_data_end(); }
@@ -35,6 +41,8 @@ int to_data_end() { return cardimpl::closing_seconds_to_data_end(); }
 const HudImports& hud_imports_defaults() {
     static const HudImports t = {
         no_sortie_screen,
+        no_sortie_screen_to_close,
+        no_sortie_screen_to_close,
         no_cutscene,
         no_cutscene,
         no_tutorial,
@@ -48,8 +56,14 @@ const HudImports& hud_imports_defaults() {
         nupl_get_link_level,
         network_linked,
         network_battle_possible,
+        network_link_lost,
+        game_server_request,
         voice_release,
         adx_get_voice_length,
+        music_playing,
+        music_play,
+        snd_bgm_set_volume,
+        voice_play,
         plat_wall_time,
         micro_clock,
         closing_schedule_active,

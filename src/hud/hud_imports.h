@@ -3,10 +3,10 @@
 // include it, so these start as the answers of a program without the front end (no sortie
 // screen, no cut-scene, no tutorial) until start-up puts the real ones in (hud_install.cpp).
 // The services that need the outside world (the touch-panel device, the title server, the
-// network, the voice streams, the clocks and the venue day's deadlines): these start as the
-// real ones and stay a boundary so that tests can replace them. Tests replace the clocks and
-// deadlines, the touch state, the title-server and network entries, the voices and the
-// front end's answers (tests/support/scoped_imports.h).
+// network, the voice and music streams, the clocks and the venue day's deadlines): these
+// start as the real ones and stay a boundary so that tests can replace them. Tests replace
+// the clocks and deadlines, the touch state, the title-server and network entries, the
+// voices, the music and the front end's answers (tests/support/scoped_imports.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,8 @@ struct TouchDeviceState;
 struct HudImports {
     // The front end.
     bool (*sortie_screen_open)();  // the sortie screen is up (no screen: false)
+    void (*sortie_screen_close)(); // closes it (no screen: nothing)
+    void (*hide_sequence_overlay)();  // the game-sequence overlay hidden this frame (none: nothing)
     bool (*cutscene_playing)();    // a cut-scene plays (none: false)
     bool (*tutorial_running)();    // the tutorial task runs in the tutorial game mode (none: false)
     void (*tutorial_note)(uint32_t bit, int player);  // an event the rules tutorial waits for
@@ -30,9 +32,15 @@ struct HudImports {
     int (*title_link_level)();       // the title-server link level 0..3
     bool (*net_linked)();            // the network task is up and its link is not down
     bool (*net_battle_possible)();   // a network battle can start now
-    // The sound layer's voice streams (the voice archive and the mixer).
+    bool (*net_link_lost)();         // the network task is up and has lost its link
+    void (*game_server_request)(int code);  // a request form to the game server
+    // The sound layer's voice and music streams (the archives and the mixer).
     void (*voice_release)(int32_t voice);  // stops the voice if it plays
     int (*voice_length)(int32_t voice);    // frames, 0 unknown
+    bool (*music_playing)(int id);         // a stream plays that music
+    void (*music_play)(int id);            // stops the previous music stream first
+    void (*music_volume)(float volume);    // of the music stream, 0..1
+    void (*voice_play)(int32_t voice);     // a voice on any free stream
     // The clocks, and the venue day's deadlines the schedules make of the wall clock.
     int64_t (*wall_time)();            // seconds since 1970 UTC
     uint32_t (*micro_clock)();         // the platform's microsecond clock

@@ -1,7 +1,6 @@
 // Start-up: the HUD's imports from the front end.
 #include "hud/hud_imports.h"
 
-#include <algorithm>
 
 #include "attract/adv.h"
 #include "attract/autoscene.h"
@@ -13,15 +12,10 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
-#include "hud/banner.h"
-#include "hud/bgm.h"
 #include "hud/announce.h"
 #include "hud/battle_hud.h"
-#include "hud/chat_limits.h"
 #include "hud/cockpit_world.h"
-#include "hud/team_info.h"
 #include "hud/touch_panel.h"
-#include "hud/wave_rank.h"
 #include "sound/stream.h"
 #include "hud/battle_clock.h"
 #include "hud/feed.h"
@@ -34,6 +28,7 @@
 #include "hud/end_sequence.h"
 #include "score/score.h"
 #include "score/score_rank.h"
+#include "screens/gameseq/end_play.h"
 #include "screens/gameseq/sortie.h"
 
 namespace {
@@ -47,6 +42,7 @@ int tutorial_phase() {
 }
 // The attract task's movie pages (kinds 1..3) and its title demo (kind 4): the board then
 // hides its events and pictures.
+void hide_sequence_overlay() { gsqt_hide_once(); }
 bool attract_movie_playing() {
     const AdvWork* w = adv_task_alive() ? adv_work() : nullptr;
     return w && w->page_kind >= 1 && w->page_kind <= 4;
@@ -123,85 +119,16 @@ void install_comm() {
     comm_set_links(l);
 }
 
-// The quit dialog: in play type 3 (or under the solo flag) the game server is asked to end the
-// battle.
-void game_server_request(int code) { net_send_game_server_request(code, 0); }
 
-void install_banner() {
-    HudBannerLinks b;
-    b.game_server_request = game_server_request;
-    hud_banner_set_links(b);
-}
-
-// The battle HUD's parts: the music (sound layer), the operator's voices (the operator and
-// system message sets), the chat gate (comm), the end sequence (score places, grade, NP
-// goal).
+// The battle HUD's announcements: the operator's voices (the operator and system message
+// sets).
 int local_team() {
     const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
     return t == 1 ? 1 : 0;
 }
 bool coop() { return is_coop_battle(); }
 int play_type() { return int(game_flow().play_type); }
-bool cutscene() { return autoscene_is_playing(); }
-// The pilots' rows: the all-players list of the score's rank table (best first) and the
-// player records. No record keeps a member number, sortie type, wave value or momentum yet:
-// those read as none (the wave plates and momentum bars stay down).
-int ranked_count() { return std::clamp(int(score_rank_table().lists[2].count), 0, kPlayerCount); }
-int ranked_player(int i) { return i >= 0 && i < ranked_count() ? score_rank_table().lists[2].entries[i].player : -1; }
-int rank_byte(int player) {
-    for (int i = 0; i < ranked_count(); ++i)
-        if (score_rank_table().lists[2].entries[i].player == player) return score_rank_table().lists[2].entries[i].place;
-    return 255;
-}
-int record_of(int player) { return player == -2 ? local_player() : player; }
-std::string pilot_name(int player) {
-    const PlayerWork* w = get_player_work(record_of(player));
-    return w && w->name[0] ? std::string(w->name) : std::string(kUnnamedPilot);
-}
-bool team_mate(int player, TeamMate& m) {
-    const PlayerWork* w = get_player_work(player);
-    if (!w) return false;
-    m.present = true;
-    m.state = w->state;
-    m.entered = player_has_entered(player);
-    m.remote = !is_player_controlled_here(player);
-    m.flags2 = w->flags2;
-    m.friendly = is_friend_player(player);
-    m.own = has_local_player() && get_local_player_index() == player;
-    m.barrier = w->field_gauge_max > 0 ? w->field_gauge / w->field_gauge_max : 0.0f;
-    m.armour = w->life_max > 0 ? w->life / w->life_max : 0.0f;
-    m.targetable = is_player_targetable(player);
-    return true;
-}
-
-void install_pilot_rows() {
-    WaveRankLinks r;
-    r.rank_count = ranked_count;
-    r.rank_player = ranked_player;
-    r.np = [](int p) { return score_get_aether(p, nullptr); };
-    r.side = [](int p) { return is_friend_player(record_of(p)) || record_of(p) == local_player() ? 0 : 1; };
-    r.cutscene = cutscene;
-    r.quiet_level = ckw::quiet_level;
-    r.rank_byte = rank_byte;
-    r.name = pilot_name;
-    r.avatar_key = [](int p) { return get_player_avatar_key(record_of(p)); };
-    wave_rank_set_links(r);
-    TeamInfoLinks t;
-    t.mate = team_mate;
-    t.player_count = [] { return game_flow().rule ? int(game_flow().rule->max_player) : 0; };
-    t.cutscene = cutscene;
-    t.quiet_level = ckw::quiet_level;
-    team_info_set_links(t);
-}
-
 void install_battle_parts() {
-    BgmLinks b;
-    b.own_team = local_team;
-    b.coop = coop;
-    b.grade = [] { return score_grade_of_player(-2); };
-    b.music_playing = [](int id) { return adx_find_playing(id) >= 0; };
-    b.music_play = [](int id) { snd_bgm_play(id); };
-    hud_bgm_set_links(b);
     AnnounceLinks a;
     a.say_team = [](int32_t id, int player) { return comm_play_operator_line(id, player); };
     a.say_event = [](int32_t id, int player) { return comm_play_system_line(id, player); };
@@ -210,27 +137,13 @@ void install_battle_parts() {
     a.play_type = play_type;
     a.coop = coop;
     hud_announce_set_links(a);
-    ChatSendLinks c;
-    c.send = [](int value, int addressee, int kind, int sender, bool flag) {
-        return comm_send_message(kind, sender, addressee, value, false, flag);
-    };
-    hud_chat_set_links(c);
-    EndLinks e;
-    e.own_team = local_team;
-    e.coop = coop;
-    e.np_goal = [](int p) { return score_kind5_complete(p); };
-    e.grade = [](int p) { return score_grade_of_player(p); };
-    e.play_message_voice = [](int32_t) {};
-    e.cutscene_running = cutscene;
-    e.music_fade = [](float v) { snd_bgm_set_volume(v); };
-    e.mark_places = [] { score_mark_team_places(); };
-    e.close_sortie = [] { sortie_screen_close(); };
-    end_sequence_set_links(e);
 }
 
 void rows(ImportsRows& r) {
     HudImports& t = r.table("hud", hud_imports());
     r.row("sortie_screen_open", t.sortie_screen_open, sortie_screen_is_open);
+    r.row("sortie_screen_close", t.sortie_screen_close, sortie_screen_close);
+    r.row("hide_sequence_overlay", t.hide_sequence_overlay, hide_sequence_overlay);
     r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
     r.row("tutorial_running", t.tutorial_running, tutorial_running);
     r.row("tutorial_note", t.tutorial_note, tutorial_note_event);
@@ -246,8 +159,14 @@ void rows(ImportsRows& r) {
     r.row("title_link_level", t.title_link_level, d.title_link_level);
     r.row("net_linked", t.net_linked, d.net_linked);
     r.row("net_battle_possible", t.net_battle_possible, d.net_battle_possible);
+    r.row("net_link_lost", t.net_link_lost, d.net_link_lost);
+    r.row("game_server_request", t.game_server_request, d.game_server_request);
     r.row("voice_release", t.voice_release, d.voice_release);
     r.row("voice_length", t.voice_length, d.voice_length);
+    r.row("music_playing", t.music_playing, d.music_playing);
+    r.row("music_play", t.music_play, d.music_play);
+    r.row("music_volume", t.music_volume, d.music_volume);
+    r.row("voice_play", t.voice_play, d.voice_play);
     r.row("wall_time", t.wall_time, d.wall_time);
     r.row("micro_clock", t.micro_clock, d.micro_clock);
     r.row("closing_active", t.closing_active, d.closing_active);
@@ -263,10 +182,8 @@ void hud_install() {
     rows(r);
     install_comm();
     install_map_world(map_world_live());  // the map: players, rule, screen, sound, objectives, items
-    install_banner();
     install_battle_hud();
     install_battle_parts();
-    install_pilot_rows();
 }
 
 void hud_imports_check(ImportsRows& r) { rows(r); }

@@ -5,20 +5,24 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "hud/battle_hud.h"
+#include "hud/cockpit_world.h"
+#include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/wave_rank.h"
+#include "player/player.h"
+#include "player/player_work.h"
 #include "ui2d/spr_queue.h"
 
 namespace {
-TeamInfoLinks g_links;
 TeamInfo g_t;
 char g_segment[8];
 
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
-}
+// The game setting keeps no team-format byte of its rule copy yet: no team-format panel.
+int team_format() { return 0; }
+int player_count() { return game_flow().rule ? int(game_flow().rule->max_player) : 0; }
 const char* const kRegions[4] = {"t_teaminfo_a", "t_teaminfo_b", "t_teaminfo_c", "t_teaminfo_d"};
 
 void place_at(AetObj** slot, int row) {
@@ -31,7 +35,7 @@ void place_at(AetObj** slot, int row) {
 
 bool mate_of(int player, TeamMate& m) {
     m = TeamMate{};
-    return player >= 0 && player < 24 && g_links.mate && g_links.mate(player, m) && m.present;
+    return team_info_mate(player, m) && m.present;
 }
 
 // The plate's nodes follow the teammate shown.
@@ -55,8 +59,24 @@ void noentry(int row) {
 }
 }  // namespace
 
-void team_info_set_links(const TeamInfoLinks& links) { g_links = links; }
-void team_info_links_reset() { g_links = TeamInfoLinks{}; }
+// No record keeps a member number or a sortie type yet: they read as 0 and none.
+bool team_info_mate(int player, TeamMate& m) {
+    m = TeamMate{};
+    const PlayerWork* w = player >= 0 && player < kPlayerCount ? get_player_work(player) : nullptr;
+    if (!w) return false;
+    m.present = true;
+    m.state = w->state;
+    m.entered = player_has_entered(player);
+    m.remote = !is_player_controlled_here(player);
+    m.flags2 = w->flags2;
+    m.friendly = is_friend_player(player);
+    m.own = has_local_player() && get_local_player_index() == player;
+    m.barrier = w->field_gauge_max > 0 ? w->field_gauge / w->field_gauge_max : 0.0f;
+    m.armour = w->life_max > 0 ? w->life / w->life_max : 0.0f;
+    m.targetable = is_player_targetable(player);
+    return true;
+}
+
 TeamInfo& team_info() { return g_t; }
 
 int team_info_damage_kind(const TeamMate& m) {
@@ -100,8 +120,8 @@ void team_info_setup(BattleHudWork* w) {
     team_info_release(w);
     g_t = TeamInfo{};
     const int kind = w ? w->rule.battle_kind : 0;
-    const int format = ask<int>(g_links.team_format, 0);
-    const int mates = ask<int>(g_links.player_count, 0) / 2 - 1;
+    const int format = team_format();
+    const int mates = player_count() / 2 - 1;
     static const int kFormats[] = {192, 193, 194, 202, 203, 204, 212};
     const bool listed = std::find(std::begin(kFormats), std::end(kFormats), format) != std::end(kFormats);
     g_t.team_info_mode = kind == 6 ? 0 : (listed && mates >= 1 && mates <= 4) ? 1 : -1;
@@ -129,7 +149,14 @@ void team_info_setup(BattleHudWork* w) {
     }
 }
 
-void team_info_update(BattleHudWork*) {
+void team_info_update(BattleHudWork* w) {
+    if (g_t.team_info_mode < 0) return;
+    TeamMate mates[24];
+    for (int p = 0; p < 24; ++p) team_info_mate(p, mates[p]);
+    team_info_show(w, mates);
+}
+
+void team_info_show(BattleHudWork*, const TeamMate mates[24]) {
     if (g_t.team_info_mode < 0) return;
     struct Entry {
         int player;
@@ -137,13 +164,12 @@ void team_info_update(BattleHudWork*) {
     };
     std::vector<Entry> list;
     for (int p = 0; p < 24; ++p) {
-        TeamMate m;
-        if (!g_links.mate || !g_links.mate(p, m)) continue;
+        const TeamMate& m = mates[p];
         if (!m.present || m.state == 0 || !m.entered || (m.remote && !(m.flags2 & 1)) || !m.friendly || m.own) continue;
         list.push_back({p, m});
     }
     if (g_t.team_info_mode == 0)
-        std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return team_info_order(a.player, b.player); });
+        std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.m.member < b.m.member; });
     size_t next = 0;
     for (int i = 4 - g_t.team_info_rows; i < 4; ++i) {
         TeamRow& r = g_t.row[i];
@@ -232,7 +258,7 @@ void team_info_release(BattleHudWork*) {
 }
 
 void team_info_draw(BattleHudWork*) {
-    if (g_t.team_info_mode < 0 || ask<bool>(g_links.cutscene, false) || ask<int>(g_links.quiet_level, 0) >= 2) return;
+    if (g_t.team_info_mode < 0 || hud_imports().cutscene_playing() || ckw::quiet_level() >= 2) return;
     if (g_t.base && g_t.base->flags) aet_obj_draw(g_t.base);
     for (TeamRow& r : g_t.row)
         for (AetObj* o : r.slots)

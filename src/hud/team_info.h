@@ -4,7 +4,6 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "ui2d/aet_obj.h"
 
@@ -27,15 +26,8 @@ struct TeamMate {
     bool targetable = false;
 };
 
-struct TeamInfoLinks {
-    std::function<bool(int player, TeamMate& out)> mate;
-    std::function<int()> team_format;   // byte 29 of the rule copy
-    std::function<int()> player_count;  // the rule's player count word
-    std::function<bool()> cutscene;
-    std::function<int()> quiet_level;
-};
-void team_info_set_links(const TeamInfoLinks& links);
-void team_info_links_reset();
+// A teammate as the player records have it; false outside 0..23.
+bool team_info_mate(int player, TeamMate& out);
 
 struct TeamRow {
     AetObj* slots[3] = {};  // plate, transfer plate, damage plate
@@ -52,7 +44,8 @@ struct TeamInfo {
 TeamInfo& team_info();
 
 void team_info_setup(BattleHudWork* w);
-void team_info_update(BattleHudWork* w);
+void team_info_update(BattleHudWork* w);  // reads the 24 records, then shows them
+void team_info_show(BattleHudWork* w, const TeamMate mates[24]);
 void team_info_release(BattleHudWork* w);
 void team_info_draw(BattleHudWork* w);
 // Damage kind of a teammate: 2 special (second flag word bit 16), 1 down (state 6 or 7), 0.

@@ -6,22 +6,24 @@
 #include <cstdio>
 
 #include "hud/battle_hud.h"
+#include "hud/cockpit_world.h"
 #include "hud/feed.h"
+#include "hud/frame_clock.h"
 #include "hud/feed_text.h"
 #include "hud/hud_counters.h"
 #include "hud/overlay_env.h"
+#include "hud/hud_imports.h"
+#include "player/player.h"
+#include "player/player_work.h"
+#include "score/score.h"
+#include "score/score_rank.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
 
 namespace {
-WaveRankLinks g_links;
 WaveRank g_w;
 
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
-}
 bool up(AetObj* const* s) { return aet_obj_is_active(s) && !aet_obj_is_finished(s); }
 const char* const kRegions[3] = {"t_1st", "t_2nd", "t_3rd"};
 const char* const kMomentumRegions[3] = {"t_ikioi_1st", "t_ikioi_2nd", "t_ikioi_3rd"};
@@ -37,8 +39,24 @@ void place_at(AetObj** slot, const char* region) {
 int user_player(uintptr_t v) { return int(int32_t(uint32_t(v))); }
 bool valid_player(int p) { return p == -2 || (p >= 0 && p < 24); }
 
+int own_player() { return has_local_player() ? get_local_player_index() : -1; }
+int record_of(int player) { return player == -2 ? own_player() : player; }
+const RankList& all_players() { return score_rank_table().lists[2]; }
+int ranked_count() { return std::clamp(int(all_players().count), 0, kPlayerCount); }
+// The pilot's place in the all-players list; 255 not listed.
+int rank_byte(int player) {
+    for (int i = 0; i < ranked_count(); ++i)
+        if (all_players().entries[i].player == player) return all_players().entries[i].place;
+    return 255;
+}
+int side_of(int player) { return is_friend_player(record_of(player)) || record_of(player) == own_player() ? 0 : 1; }
+// No player record keeps a wave value or a momentum yet: they read as none.
+float wave_of(int) { return 0.0f; }
+int momentum_of(int) { return 0; }
+bool hidden() { return hud_imports().cutscene_playing() || ckw::quiet_level() >= 2; }
+
 void np_digits(SprDraw* sprite, int player, bool large) {
-    const int np = std::clamp(g_links.np ? g_links.np(player) : 0, 0, 999);
+    const int np = std::clamp(score_get_aether(player, nullptr), 0, 999);
     const uint32_t first = large ? 0x204E2u : 0x204D7u;
     uint32_t d[11];
     for (int i = 0; i < 11; ++i) d[i] = first + uint32_t(i);
@@ -64,7 +82,7 @@ bool wave_rank_draw_rank(SprDraw* sprite, uintptr_t v) {
     const int p = user_player(v);
     if (!sprite || !valid_player(p)) return false;
     SprDraw copy = *sprite;
-    copy.sprite_id = wave_rank_icon(g_links.rank_byte ? g_links.rank_byte(p) : 255);
+    copy.sprite_id = wave_rank_icon(rank_byte(p));
     spr_draw(&copy);
     return true;
 }
@@ -85,23 +103,33 @@ bool wave_rank_draw_np_large(SprDraw* sprite, uintptr_t v) {
 
 bool wave_rank_draw_name(SprDraw* sprite, uintptr_t v) {
     const int p = user_player(v);
-    if (!sprite || !valid_player(p) || !g_links.name) return false;
+    if (!sprite || !valid_player(p)) return false;
+    const PlayerWork* w = get_player_work(record_of(p));
     char clean[128];
-    feed_clean_text(clean, g_links.name(p).c_str(), sizeof clean);
+    feed_clean_text(clean, w && w->name[0] ? w->name : kUnnamedPilot, sizeof clean);
     SprDraw copy = *sprite;
     return spr_draw_text(-1, clean, &copy, 13.0f, copy.color, 0, 0);
 }
 
 bool wave_rank_draw_avatar(SprDraw* sprite, uintptr_t v) {
     const int p = user_player(v);
-    if (!sprite || !valid_player(p) || !g_links.avatar_key) return false;
+    if (!sprite || !valid_player(p)) return false;
     SprDraw copy = *sprite;
     copy.flags |= 0x8000;
-    return hud_draw_avatar(&copy, g_links.avatar_key(p), 64.0f);
+    return hud_draw_avatar(&copy, get_player_avatar_key(record_of(p)), 64.0f);
 }
 
-void wave_rank_set_links(const WaveRankLinks& links) { g_links = links; }
-void wave_rank_links_reset() { g_links = WaveRankLinks{}; }
+void wave_rank_read(WavePilot out[3]) {
+    for (int i = 0; i < 3; ++i) {
+        WavePilot& p = out[i];
+        p = WavePilot{};
+        if (i >= ranked_count()) continue;
+        p.player = all_players().entries[i].player;
+        p.wave = wave_of(p.player);
+        p.momentum = momentum_of(p.player);
+        p.side = side_of(p.player);
+    }
+}
 WaveRank& wave_rank() { return g_w; }
 
 std::string wave_rank_np_text(int np) {
@@ -122,24 +150,30 @@ void wave_rank_setup(BattleHudWork* w) {
 
 void wave_rank_update(BattleHudWork* w) {
     if (!w || w->rule.battle_kind != kBattleKindSolo) return;
-    const int count = ask<int>(g_links.rank_count, 0);
+    WavePilot pilots[3];
+    wave_rank_read(pilots);
+    wave_rank_show(w, pilots);
+}
+
+void wave_rank_show(BattleHudWork* w, const WavePilot pilots[3]) {
+    if (!w || w->rule.battle_kind != kBattleKindSolo) return;
     bool wanted = false;
     for (int i = 0; i < 3; ++i) {
         WaveRow& r = g_w.rows[i];
-        r.player = i < count && g_links.rank_player ? g_links.rank_player(i) : -1;
+        r.player = pilots[i].player;
         const bool has = r.player != -1;
-        r.wave = has && g_links.wave ? g_links.wave(r.player) : 0.0f;
-        r.momentum = has && g_links.momentum ? g_links.momentum(r.player) : 0;
+        r.wave = has ? pilots[i].wave : 0.0f;
+        r.momentum = has ? pilots[i].momentum : 0;
         if (r.wave >= 0.8f) wanted = true;
     }
-    if (ask<bool>(g_links.cutscene, false)) wanted = false;
+    if (hud_imports().cutscene_playing()) wanted = false;
     for (int i = 0; i < 3; ++i) {
         WaveRow& r = g_w.rows[i];
         const bool riding = r.wave >= 0.8f;
         static const char* const kWave[3] = {"wave_rank1", "wave_rank2", "wave_rank3"};
         if (riding && !up(&r.slots[0])) hud_loop_in(&r.slots[0], WAVE_RANK_LAYOUT, kWave[i], 11.0f);
         if (!riding && aet_obj_is_active(&r.slots[0])) aet_obj_stop(&r.slots[0]);
-        const int side = r.player == -1 ? -1 : (g_links.side ? g_links.side(r.player) : 0) ? 1 : 0;
+        const int side = r.player == -1 ? -1 : pilots[i].side == 1 ? 1 : 0;
         if (side != r.side) {
             if (side >= 0) {
                 if (hud_loop_in(&r.slots[1], WAVE_RANK_LAYOUT, side == 0 ? "pop_player_cnsl_info" : "pop_enemy", 11.0f))
@@ -170,7 +204,7 @@ void wave_rank_update(BattleHudWork* w) {
                 place_at(&r.slots[3], kMomentumRegions[i]);
             r.shown_momentum = r.momentum;
         }
-        aet_obj_set_visible(&r.slots[3], ask<float>(g_links.battle_seconds, 0.0f) >= 120.0f);
+        aet_obj_set_visible(&r.slots[3], w->elapsed_frames >= seconds_to_frames(120.0f));
         for (AetObj* o : r.slots) aet_obj_update(o);
     }
     aet_obj_update(g_w.base);
@@ -186,8 +220,7 @@ void wave_rank_release(BattleHudWork*) {
 }
 
 void wave_rank_draw(BattleHudWork* w) {
-    if (!w || w->rule.battle_kind != kBattleKindSolo || ask<bool>(g_links.cutscene, false) || ask<int>(g_links.quiet_level, 0) >= 2)
-        return;
+    if (!w || w->rule.battle_kind != kBattleKindSolo || hidden()) return;
     if (g_w.base && g_w.base->flags) aet_obj_draw(g_w.base);
     for (WaveRow& r : g_w.rows)
         for (AetObj* o : r.slots)

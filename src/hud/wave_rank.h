@@ -3,7 +3,6 @@
 // plate, and a looping sound while any of them rides the wave. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "ui2d/aet_obj.h"
@@ -13,24 +12,16 @@ struct BattleHudWork;
 constexpr uint32_t WAVE_RANK_LAYOUT = 0x20002;
 constexpr int32_t WAVE_RANK_CUE = 66982;
 
-struct WaveRankLinks {
-    std::function<int()> rank_count;              // entries of the all-players list
-    std::function<int(int i)> rank_player;        // the player of entry i (-2 the own)
-    std::function<int(int player)> np;            // the player record's NP count
-    std::function<float(int player)> wave;
-    std::function<int(int player)> momentum;
-    std::function<int(int player)> side;          // 0 friend, 1 enemy
-    std::function<bool()> cutscene;               // autoscene_current_value != 0
-    std::function<float()> battle_seconds;        // the battle timer
-    std::function<int()> quiet_level;
-    // The node callbacks' answers: the rank byte in the all-players list (255 not listed),
-    // the pilot's name, and its avatar key (the enemy-id rule already applied).
-    std::function<int(int player)> rank_byte;
-    std::function<std::string(int player)> name;
-    std::function<int(int player)> avatar_key;
+// A ranked pilot as the panel shows it: the player (-1 none, -2 the own), its wave value and
+// momentum from the record, its side (0 friend, 1 enemy, -1 no pilot).
+struct WavePilot {
+    int32_t player = -1;
+    float wave = 0;
+    int32_t momentum = 0;
+    int32_t side = -1;
 };
-void wave_rank_set_links(const WaveRankLinks& links);
-void wave_rank_links_reset();
+// The top three of the all-players ranking, read from the scores and the player records.
+void wave_rank_read(WavePilot out[3]);
 
 struct WaveRow {
     int32_t player = -1;
@@ -49,7 +40,8 @@ struct WaveRank {
 WaveRank& wave_rank();
 
 void wave_rank_setup(BattleHudWork* w);
-void wave_rank_update(BattleHudWork* w);
+void wave_rank_update(BattleHudWork* w);  // reads the pilots, then shows them
+void wave_rank_show(BattleHudWork* w, const WavePilot pilots[3]);
 void wave_rank_release(BattleHudWork* w);
 void wave_rank_draw(BattleHudWork* w);
 // The small NP text: ':' glyphs filling up to three characters, then the count (0..999).

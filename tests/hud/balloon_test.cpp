@@ -10,6 +10,8 @@
 #include "base/task.h"
 #include "hud/frame_clock.h"
 #include "hud/overlay_env.h"
+#include "fake_camera.h"
+#include "support/test_players.h"
 
 namespace {
 
@@ -19,34 +21,31 @@ protected:
         frame_clock_reset();
         task_system_init();
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues += cue == BALLOON_CUE; });
-        BalloonLinks l;
-        l.own_player = [] { return 0; };
-        l.team = [](int p) { return p % 2; };
-        // Depth is minus the anchor's z: the camera looks along -z from the origin.
-        l.project = [](const float w[3], float out[3]) {
-            out[0] = 640 + w[0];
-            out[1] = 384 - w[1];
-            out[2] = w[2];
-            return true;
-        };
-        l.robot_position = [](int, float out[3]) {
-            out[0] = out[1] = out[2] = 0;
-            return true;
-        };
-        balloon_set_links(l);
+        // This cabinet's pilot 0; odd players on the other team. The camera sits at the origin
+        // looking down -z, so an anchor's depth is its z.
+        set_local_player(0);
+        for (int p = 0; p < kPlayerCount; ++p) players.records[size_t(p)].team = p % 2;
         ASSERT_TRUE(speech_balloon_list_task_open());
     }
     void TearDown() override {
         close_all_tasks();
-        balloon_links_reset();
         hud_set_cue_sink(nullptr);
     }
     int cues = 0;
+    TestPlayers players;
+    FakeCamera camera;
 };
 
 TEST_F(Balloons, TextIsCleanedAndCutAt127Bytes) {
     SpeechBalloon* b = nullptr;
     ASSERT_TRUE(speech_balloon_create(&b, 3));
+    EXPECT_EQ(b->relation, 1);  // the other team's pilot
+    EXPECT_FALSE(b->own);
+    SpeechBalloon* mine = nullptr;
+    ASSERT_TRUE(speech_balloon_create(&mine, 0));
+    EXPECT_TRUE(mine->own);
+    EXPECT_EQ(mine->relation, 0);
+    speech_balloon_destroy(&mine);
     std::string long_text(200, 'x');
     speech_balloon_set_text(long_text.c_str(), b, 30);
     EXPECT_EQ(std::string(b->text), std::string(127, 'x'));

@@ -10,6 +10,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "hud/announce.h"
+#include "hud/banner.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/bgm.h"
@@ -24,6 +25,11 @@
 #include "hud/wave_rank.h"
 #include "hud/team_info.h"
 #include "ui2d/spr_queue.h"
+#include "chat_wire.h"
+#include "support/scoped_imports.h"
+#include "support/test_players.h"
+#include "hud/hud_imports.h"
+#include "score/score.h"
 
 namespace {
 
@@ -63,6 +69,21 @@ struct MusicCase {
     int want_state;
 };
 
+// The sound layer's music streams, as the choice sees them: the last id asked for plays.
+struct MusicStreams {
+    ScopedImports<HudImports> imports{hud_imports()};
+    static inline int played = -1, plays = 0;
+    MusicStreams() {
+        played = -1;
+        plays = 0;
+        imports->music_playing = [](int id) { return id == played; };
+        imports->music_play = [](int id) {
+            played = id;
+            ++plays;
+        };
+    }
+};
+
 TEST(BattleMusic, ChoiceByTable) {
     frame_clock_reset();
     const MusicCase cases[] = {
@@ -77,15 +98,7 @@ TEST(BattleMusic, ChoiceByTable) {
         {"control points 300..420 s: middle", 2, false, 4, 0, 0.3f, 1, 500, 350, 0, 3, 13, 11},
         {"free-for-all late, grade A", 5, false, 4, 0, 1, 1, 170, 430, 0, 3, 98, 11},
     };
-    int played = -1, plays = 0;
-    BgmLinks l;
-    l.own_team = [&] { return 0; };
-    l.music_playing = [&](int id) { return id == played; };
-    l.music_play = [&](int id) {
-        played = id;
-        ++plays;
-    };
-    l.grade = [] { return 1; };
+    MusicStreams streams;
     for (const MusicCase& c : cases) {
         BattleHudWork& w = fresh_work(c.kind);
         w.stage_id = c.stage;
@@ -93,69 +106,80 @@ TEST(BattleMusic, ChoiceByTable) {
         w.team_gauge[1].gauge = c.gauge1;
         w.remain_frames = F(c.remain_s);
         w.elapsed_frames = F(c.elapsed_s);
-        l.own_team = [&c] { return c.own; };
-        l.coop = [&c] { return c.coop; };
-        l.stage_flags = [&c](int) { return c.stage_flags; };
-        l.point_owner = [] { return 0; };
-        hud_bgm_set_links(l);
-        played = -1;
-        plays = 0;
-        for (int i = 0; i < c.updates; ++i) hud_bgm_update(&w);
+        BgmInputs in;
+        in.own_team = c.own;
+        in.coop = c.coop;
+        in.stage_flags = c.stage_flags;
+        in.point_owner = 0;
+        in.grade = 1;
+        MusicStreams::played = -1;
+        MusicStreams::plays = 0;
+        for (int i = 0; i < c.updates; ++i) hud_bgm_step(&w, in);
         EXPECT_EQ(w.bgm_id, c.want_id) << c.name;
         EXPECT_EQ(w.bgm_state, c.want_state) << c.name;
-        EXPECT_EQ(played, c.want_id) << c.name;
-        EXPECT_LE(plays, 2) << c.name;  // a playing id is not asked for again
+        EXPECT_EQ(MusicStreams::played, c.want_id) << c.name;
+        EXPECT_LE(MusicStreams::plays, 2) << c.name;  // a playing id is not asked for again
     }
-    hud_bgm_links_reset();
+}
+
+// The inputs as the battle has them: this cabinet's pilot's team, the flow's co-op and
+// plain-rule answers, and the pilot's grade; the step on them picks the team's music.
+TEST(BattleMusic, TheUpdateReadsTheBattle) {
+    frame_clock_reset();
+    TestPlayers players;
+    MusicStreams streams;
+    set_local_player(2);
+    players.records[2].team = 1;
+    const BgmInputs in = hud_bgm_read(&fresh_work(0));
+    EXPECT_EQ(in.own_team, 1);
+    EXPECT_EQ(in.coop, is_coop_battle());
+    EXPECT_EQ(in.plain_rule, is_plain_rule_battle());
+    EXPECT_EQ(in.grade, score_grade_of_player(-2));
+    EXPECT_EQ(in.point_owner, -1);
+    BattleHudWork& w = fresh_work(6);  // a point battle: the team's own music
+    for (int i = 0; i < 3; ++i) hud_bgm_update(&w);
+    EXPECT_EQ(w.bgm_id, 96);
+    EXPECT_EQ(MusicStreams::played, 96);
 }
 
 TEST(BattleMusic, PointBattleSwingsAtEightyAndBackBelowSixty) {
     frame_clock_reset();
     BattleHudWork& w = fresh_work(6);
     w.rule.aetherpoint_qualify = 1000;
-    BgmLinks l;
-    int played = -1;
-    l.music_playing = [&](int id) { return id == played; };
-    l.music_play = [&](int id) { played = id; };
-    hud_bgm_set_links(l);
+    MusicStreams streams;
+    const BgmInputs in;
     struct Step {
         int diff;
         int state;
         int id;
     } steps[] = {{0, 8, 95}, {790, 8, 95}, {800, 9, 95}, {800, 9, 98}, {650, 9, 98}, {590, 8, 98}, {590, 8, 95}, {-850, 10, 95}, {-850, 10, 99}};
-    for (int i = 0; i < 2; ++i) hud_bgm_update(&w);
+    for (int i = 0; i < 2; ++i) hud_bgm_step(&w, in);
     for (const Step& s : steps) {
         w.team_gauge[0].points = s.diff > 0 ? s.diff : 0;
         w.team_gauge[1].points = s.diff < 0 ? -s.diff : 0;
-        hud_bgm_update(&w);
+        hud_bgm_step(&w, in);
         EXPECT_EQ(w.bgm_state, s.state) << s.diff;
         EXPECT_EQ(w.bgm_id, s.id) << s.diff;
     }
-    hud_bgm_links_reset();
 }
 
 TEST(BattleMusic, ItemMusicHoldsTwelveSecondsThenReturns) {
     frame_clock_reset();
     BattleHudWork& w = fresh_work(0);
-    BgmLinks l;
-    int played = -1;
-    bool holding = true;
-    l.music_playing = [&](int id) { return id == played; };
-    l.music_play = [&](int id) { played = id; };
-    l.holds_special_item = [&] { return holding; };
-    hud_bgm_set_links(l);
-    hud_bgm_update(&w);
-    EXPECT_EQ(played, 88);
-    for (int i = 0; i < 100; ++i) hud_bgm_update(&w);
-    holding = false;  // let go: the item music runs on to its 12 s
+    MusicStreams streams;
+    BgmInputs in;
+    in.holds_special_item = true;
+    hud_bgm_step(&w, in);
+    EXPECT_EQ(MusicStreams::played, 88);
+    for (int i = 0; i < 100; ++i) hud_bgm_step(&w, in);
+    in.holds_special_item = false;  // let go: the item music runs on to its 12 s
     int frames = 101;  // at least 12 s from the start
-    while (played == 88 && frames < 2000) {
-        hud_bgm_update(&w);
+    while (MusicStreams::played == 88 && frames < 2000) {
+        hud_bgm_step(&w, in);
         ++frames;
     }
     EXPECT_NEAR(frames, 720, 2);
-    EXPECT_EQ(played, w.bgm_id);
-    hud_bgm_links_reset();
+    EXPECT_EQ(MusicStreams::played, w.bgm_id);
 }
 
 // ---- Announcements ----
@@ -345,13 +369,8 @@ TEST(ChatLimits, BurstsCooldownAndHelpCalls) {
     frame_clock_reset();
     std::vector<int32_t> cues;
     hud_set_cue_sink([&](int32_t cue, uint32_t) { cues.push_back(cue); });
-    int sent = 0;
-    ChatSendLinks l;
-    l.send = [&](int, int, int, int, bool) {
-        ++sent;
-        return true;
-    };
-    hud_chat_set_links(l);
+    TestPlayers players;
+    ChatWire wire;
     struct Send {
         float after_s;  // since the previous send
         int kind;
@@ -384,11 +403,15 @@ TEST(ChatLimits, BurstsCooldownAndHelpCalls) {
     // The help total: from the seventh call on only a pilot simulated here is heard.
     BattleHudWork& w = fresh_work(0);
     w.chat_limits[CHAT_HELP_TOTAL] = 7;
-    sent = 0;
+    ChatWire::sent().clear();
     EXPECT_FALSE(hud_chat_send(0, -1, &w, 27, 3));
-    EXPECT_EQ(sent, 0);
+    EXPECT_TRUE(ChatWire::sent().empty());
     EXPECT_EQ(w.chat_limits[CHAT_COOLDOWN], F(0.5f));  // counted all the same
-    hud_chat_links_reset();
+    // What passes goes out as the message form: value, addressee and the chat row.
+    BattleHudWork& w2 = fresh_work(0);
+    ChatWire::sent().clear();
+    EXPECT_TRUE(hud_chat_send(4, -1, &w2, 24, 0));
+    EXPECT_EQ(ChatWire::sent(), (std::vector<ChatWire::Sent>{{4, -1, 24}}));
     hud_set_cue_sink(nullptr);
 }
 
@@ -399,26 +422,24 @@ protected:
     void SetUp() override {
         frame_clock_reset();
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
-        EndLinks l;
-        l.own_team = [] { return 0; };
-        l.coop = [this] { return coop; };
-        l.play_voice = [this](int32_t v) { calls.push_back("voice " + std::to_string(v)); };
-        l.banner = [this](int k) { calls.push_back("banner " + std::to_string(k)); };
-        l.cutscene_start = [this](int i, int) { calls.push_back("cutscene " + std::to_string(i)); };
-        l.cutscene_running = [this] { return cutscene_frames > 0 && cutscene_frames--; };
-        l.autoscene_end = [this](int) { calls.push_back("autoscene"); };
-        l.music_fade = [this](float) { calls.push_back("fade"); };
-        l.overlay_notice = [this](int k) { calls.push_back("overlay " + std::to_string(k)); };
-        l.close_sortie = [this] { calls.push_back("sortie"); };
-        l.mark_items = [this] { calls.push_back("items"); };
-        l.mark_places = [this] { calls.push_back("places"); };
-        end_sequence_set_links(l);
+        // This cabinet's pilot 0 on team 0; the front end and the sound layer as fakes that
+        // note what the sequence asks of them.
+        set_local_player(0);
+        players.records[0].team = 0;
+        static EndSequence* self;
+        self = this;
+        imports->cutscene_playing = [] { return self->cutscene_frames > 0 && self->cutscene_frames--; };
+        imports->voice_play = [](int32_t v) { self->calls.push_back("voice " + std::to_string(v)); };
+        imports->music_volume = [](float) { self->calls.push_back("fade"); };
+        imports->sortie_screen_close = [] { self->calls.push_back("sortie"); };
+        imports->music_playing = [](int) { return false; };
+        imports->music_play = [](int) {};
         game_flow().game_result = &outcome;
     }
     void TearDown() override {
-        end_sequence_links_reset();
         hud_set_cue_sink(nullptr);
         game_flow().game_result = nullptr;
+        hud_banner_exit(&battle_hud_work());
         aet_obj_release(&battle_hud_work().end_obj);
     }
     int run(BattleHudWork& w) {
@@ -428,9 +449,10 @@ protected:
         while (end_sequence_step(&w) && frames < 5000) ++frames;
         return frames;
     }
+    TestPlayers players;
+    ScopedImports<HudImports> imports{hud_imports()};
     std::vector<std::string> calls;
     std::vector<int32_t> cues;
-    bool coop = false;
     int cutscene_frames = 0;
     GameResultSummary outcome{};
 };
@@ -446,22 +468,22 @@ TEST_F(EndSequence, EndingsByTable) {
         float own_gauge, remain_s;
         const char* message;
         int32_t cue;
+        int banner, cutscene;  // -1: none
         std::vector<std::string> calls;
     } cases[] = {
-        {"time-over loss", 0, false, 1, 1, false, false, 0.5f, 0, "end_timeover", 65563,
-         {"banner 6", "cutscene 5", "autoscene", "fade", "overlay 15", "sortie", "items", "places"}},
-        {"goal win, crushing", 0, false, 0, 4, true, true, 0.5f, 100, "end_tsc_bigwin", 65562,
-         {"banner 7", "cutscene 0", "autoscene", "fade", "overlay 14", "sortie", "items", "places"}},
-        {"core win", 0, false, 0, 0, false, false, 0.9f, 100, "core_success", 65562,
-         {"banner 7", "cutscene 0", "autoscene", "fade", "overlay 14", "sortie", "items", "places"}},
-        {"co-op core victory", 3, true, 0, 0, false, false, 0.5f, 100, "union_success", 65562,
-         {"voice 1137465947", "banner 8", "cutscene 1", "autoscene", "fade", "overlay 14", "sortie", "items", "places"}},
-        {"trial end: no voice, no cut-scene", 0, false, 0, 2, false, false, 0.5f, 100, "trial_end", 65563, {}},
+        {"time-over loss", 0, false, 1, 1, false, false, 0.5f, 0, "end_timeover", 65563, 6, 5, {"fade", "sortie"}},
+        {"goal win, crushing", 0, false, 0, 4, true, true, 0.5f, 100, "end_tsc_bigwin", 65562, 7, 0, {"fade", "sortie"}},
+        {"core win", 0, false, 0, 0, false, false, 0.9f, 100, "core_success", 65562, 7, 0, {"fade", "sortie"}},
+        {"co-op core victory", 3, true, 0, 0, false, false, 0.5f, 100, "union_success", 65562, 8, 1,
+         {"voice 1137465947", "fade", "sortie"}},
+        {"trial end: no voice, no cut-scene", 0, false, 0, 2, false, false, 0.5f, 100, "trial_end", 65563, -1, -1, {}},
     };
     for (const Case& c : cases) {
         calls.clear();
         cues.clear();
-        coop = c.coop;
+        game_flow().play_type = c.coop ? 7 : 0;
+        hud_banner_work().kind = -1;  // no banner yet
+        hud_banner_work().state = 0;
         BattleHudWork& w = fresh_work(c.kind);
         w.phase = PHASE_ENDING;
         w.winner_team = c.winner;
@@ -475,6 +497,11 @@ TEST_F(EndSequence, EndingsByTable) {
         EXPECT_STREQ(end_sequence_choice().message, c.message) << c.name;
         EXPECT_EQ(cues, (std::vector<int32_t>{c.cue})) << c.name;
         EXPECT_EQ(calls, c.calls) << c.name;
+        // The status banner of the ending is up, forced past anything that hides it.
+        EXPECT_EQ(hud_banner_work().kind, c.banner) << c.name;
+        if (c.cutscene >= 0) {
+            EXPECT_EQ(end_sequence_choice().cutscene, c.cutscene) << c.name;
+        }
         EXPECT_GE(frames, F(3) - 1) << c.name;  // the message holds at least 3 s
         EXPECT_LT(frames, F(4)) << c.name;
         aet_obj_release(&w.end_obj);
@@ -563,46 +590,43 @@ TEST(Campaign, FreeForAllMilestonesScaleWithTheLimit) {
 
 TEST(WaveRank, RowsFollowTheRankingAndTheWaveSoundLoops) {
     frame_clock_reset();
+    TestPlayers players;
     std::vector<uint32_t> loop;
     hud_set_cue_sink([&](int32_t cue, uint32_t flags) {
         if (cue == WAVE_RANK_CUE) loop.push_back(flags);
     });
-    float wave3 = 0.85f;
-    WaveRankLinks l;
-    l.rank_count = [] { return 2; };
-    l.rank_player = [](int i) { return i == 0 ? 3 : 5; };
-    l.wave = [&](int p) { return p == 3 ? wave3 : 0.1f; };
-    l.side = [](int p) { return p == 5 ? 1 : 0; };
-    wave_rank_set_links(l);
     BattleHudWork& w = fresh_work(5);
     wave_rank_setup(&w);
+    // No battle scored: the ranking is empty and no row has a pilot.
     wave_rank_update(&w);
+    for (const WaveRow& r : wave_rank().rows) EXPECT_EQ(r.player, -1);
+    EXPECT_TRUE(loop.empty());
+    WavePilot pilots[3];
+    pilots[0] = {3, 0.85f, 0, 0};
+    pilots[1] = {5, 0.1f, 0, 1};
+    wave_rank_show(&w, pilots);
     EXPECT_EQ(wave_rank().rows[0].player, 3);
     EXPECT_EQ(wave_rank().rows[1].side, 1);
     EXPECT_EQ(wave_rank().rows[2].player, -1);  // only two listed
     EXPECT_EQ(wave_rank().rows[2].side, -1);
     EXPECT_EQ(loop, (std::vector<uint32_t>{HUD_CUE_LOOP}));
-    wave_rank_update(&w);
+    wave_rank_show(&w, pilots);
     EXPECT_EQ(loop.size(), 1u);  // kept, not asked again
-    wave3 = 0.7f;                // off the wave: the sound stops, the pilot stays
-    wave_rank_update(&w);
+    pilots[0].wave = 0.7f;       // off the wave: the sound stops, the pilot stays
+    wave_rank_show(&w, pilots);
     EXPECT_EQ(loop.back(), HUD_CUE_STOP);
     EXPECT_EQ(wave_rank().rows[0].side, 0);
     wave_rank_release(&w);
-    wave_rank_links_reset();
     hud_set_cue_sink(nullptr);
     EXPECT_EQ(wave_rank_np_text(7), "::7");
     EXPECT_EQ(wave_rank_np_text(1234), "999");
     EXPECT_EQ(wave_rank_np_text(45), ":45");
 }
 
+// The plates' nodes read the pilot's place, NP and avatar from the scores and the records.
 TEST(WaveRank, NodeCallbacksDrawRankNpAndAvatarOfThePilot) {
     spr_queue_clear();
-    WaveRankLinks l;
-    l.rank_byte = [](int p) { return p == 3 ? 1 : 255; };  // 5 not listed
-    l.np = [](int p) { return p == 3 ? 7 : 1234; };
-    l.avatar_key = [](int p) { return p * 10; };
-    wave_rank_set_links(l);
+    TestPlayers players;
     SprDraw tmpl{};
     tmpl.color = 0xFFFFFFFFu;
     tmpl.scale[0] = tmpl.scale[1] = tmpl.scale[2] = 1;
@@ -616,18 +640,18 @@ TEST(WaveRank, NodeCallbacksDrawRankNpAndAvatarOfThePilot) {
         spr_queue_clear();
         return v;
     };
-    EXPECT_TRUE(wave_rank_draw_rank(&tmpl, 3));
-    EXPECT_TRUE(wave_rank_draw_rank(&tmpl, 5));  // unlisted: rank 255, clamped to the third icon
-    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x209F6, 0x209F7}));
-    EXPECT_TRUE(wave_rank_draw_np(&tmpl, 3));  // "::7" drawn right to left: the 7, then two ":" glyphs
-    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x204D7 + 7, 0x204D7 + 10, 0x204D7 + 10}));
-    EXPECT_TRUE(wave_rank_draw_np_large(&tmpl, 5));  // 1234 clamps to 999
-    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x204E2 + 9, 0x204E2 + 9, 0x204E2 + 9}));
-    EXPECT_FALSE(wave_rank_draw_avatar(&tmpl, 4)) << "the pool holds no avatar of key 40";
+    for (auto [rank, icon] : {std::pair{0, 0x209F5u}, {1, 0x209F6u}, {2, 0x209F7u}, {255, 0x209F7u}, {-4, 0x209F5u}})
+        EXPECT_EQ(wave_rank_icon(rank), icon) << rank;
+    EXPECT_TRUE(wave_rank_draw_rank(&tmpl, 5));  // no battle: not listed, rank 255, the third icon
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x209F7}));
+    EXPECT_TRUE(wave_rank_draw_np(&tmpl, 3));  // "::0" drawn right to left: the 0, then two ":" glyphs
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x204D7, 0x204D7 + 10, 0x204D7 + 10}));
+    EXPECT_TRUE(wave_rank_draw_np_large(&tmpl, 5));
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x204E2}));
+    EXPECT_FALSE(wave_rank_draw_avatar(&tmpl, 4)) << "the pool holds no avatar";
     EXPECT_FALSE(wave_rank_draw_rank(&tmpl, 24));  // no such player: nothing drawn
-    EXPECT_FALSE(wave_rank_draw_name(&tmpl, 3));   // no name link
+    EXPECT_FALSE(wave_rank_draw_name(&tmpl, 30));
     EXPECT_TRUE(drawn().empty());
-    wave_rank_links_reset();
 }
 
 // ---- Team information ----
@@ -641,102 +665,127 @@ TEST(TeamInfo, RowsOrderLeaversAndDamage) {
         m.member = member;
         return m;
     };
-    TeamInfoLinks l;
-    l.mate = [&mates](int p, TeamMate& out) {
-        out = mates[p];
-        return true;
-    };
-    int format = 192, players = 4;
-    l.team_format = [&format] { return format; };
-    l.player_count = [&players] { return players; };
-    team_info_set_links(l);
-    // A team of two: one teammate, the last row only.
-    BattleHudWork& w = fresh_work(0);
+    GameRuleRecord rule{};
+    rule.max_player = 4;
+    GameRuleRecord* was = game_flow().rule;
+    game_flow().rule = &rule;
+    // A team of two in a point battle: one teammate, the last row only.
+    BattleHudWork& w = fresh_work(6);
     mates[0] = mate(1);
     mates[0].own = true;
     mates[9] = mate(2);
     team_info_setup(&w);
-    EXPECT_EQ(team_info().team_info_mode, 1);
+    EXPECT_EQ(team_info().team_info_mode, 0);
     EXPECT_EQ(team_info().team_info_rows, 1);
-    team_info_update(&w);
+    team_info_show(&w, mates);
     EXPECT_EQ(team_info().mate[3], 9);
     EXPECT_EQ(team_info().mate[2], -1);
     // Down: the damage plate; up again: it plays out and goes.
     mates[9].state = 6;
-    team_info_update(&w);
+    team_info_show(&w, mates);
     EXPECT_EQ(team_info().row[3].state[2], 1);
     EXPECT_EQ(team_info().row[3].value[2], 1);
     mates[9].state = 2;
-    team_info_update(&w);
+    team_info_show(&w, mates);
     EXPECT_EQ(team_info().row[3].state[2], 2);
-    team_info_update(&w);
+    team_info_show(&w, mates);
     EXPECT_EQ(team_info().row[3].state[2], 0);
     // Leaving the battle turns the row back into "noentry".
     mates[9].entered = false;
-    team_info_update(&w);
+    team_info_show(&w, mates);
     EXPECT_EQ(team_info().row[3].value[0], -1);
     team_info_release(&w);
-    // The console variant (point battles) orders by member number, equal numbers by index.
+    // The console variant orders by member number, equal numbers by index.
     BattleHudWork& w6 = fresh_work(6);
-    players = 10;
+    rule.max_player = 10;
     for (int p : {2, 5, 7, 11}) mates[p] = mate(p == 7 ? 1 : p == 11 ? 1 : p == 2 ? 3 : 2);
     team_info_setup(&w6);
     EXPECT_EQ(team_info().team_info_mode, 0);
     EXPECT_EQ(team_info().team_info_rows, 4);
-    team_info_update(&w6);
+    team_info_show(&w6, mates);
     EXPECT_EQ(team_info().mate[0], 7);
     EXPECT_EQ(team_info().mate[1], 11);
     EXPECT_EQ(team_info().mate[2], 5);
     EXPECT_EQ(team_info().mate[3], 2);
     team_info_release(&w6);
-    format = 100;  // no listed format outside point battles: no panel
+    // Outside point battles the team-format panel needs the rule's team-format byte, which
+    // the game setting does not keep: no panel.
     BattleHudWork& w0 = fresh_work(0);
     team_info_setup(&w0);
     EXPECT_EQ(team_info().team_info_mode, -1);
     team_info_release(&w0);
-    team_info_links_reset();
+    game_flow().rule = was;
     EXPECT_EQ(team_info_number_icon(0), 0x20514u);
     EXPECT_EQ(team_info_number_icon(9), 0x20518u);
     EXPECT_EQ(team_info_sortie_icon(2, false), 0x204EFu);
     EXPECT_EQ(team_info_sortie_icon(7, false), 0x204EEu);
 }
 
-TEST(TeamInfo, NodeIconsFollowTheTeammateAndUnknownPlayersSortFirst) {
-    TeamMate mates[24];
-    mates[4].present = true;
-    mates[4].entered = true;
-    mates[4].member = 3;
-    mates[4].sortie_type = 2;
-    mates[6].present = true;
-    mates[6].member = 0;
-    TeamInfoLinks l;
-    l.mate = [&mates](int p, TeamMate& out) {
-        out = mates[p];
-        return true;
-    };
-    team_info_set_links(l);
+// The rows read the real records: who is a friend, entered, down; this cabinet's own player
+// never lists itself.
+TEST(TeamInfo, UpdateReadsTheTeammatesFromThePlayerRecords) {
+    TestPlayers players;
+    GameRuleRecord rule{};
+    rule.max_player = 10;
+    GameRuleRecord* was = game_flow().rule;
+    game_flow().rule = &rule;
+    set_local_player(0);
+    // 0 is this cabinet's; 1 and 2 friends that entered; 3 a friend not entered; 4 a friend
+    // simulated elsewhere and not ready; 5 ready; 12 an enemy.
+    for (int p : {0, 1, 2, 3, 4, 5, 12}) {
+        PlayerWork& r = players.records[size_t(p)];
+        r.team = p == 12 ? 1 : 0;
+        r.state = 2;
+        r.flags = p == 3 ? 0 : pflag::ENTERED;
+        if (p <= 3) r.flags |= pflag::HERE;
+        r.flags2 = p == 5 ? 1 : 0;
+        r.life = 50.0f;
+        r.life_max = 100.0f;
+    }
+    TeamMate m;
+    ASSERT_TRUE(team_info_mate(1, m));
+    EXPECT_FLOAT_EQ(m.armour, 0.5f);
+    EXPECT_TRUE(m.friendly && m.entered && !m.remote && !m.own);
+    ASSERT_TRUE(team_info_mate(0, m));
+    EXPECT_TRUE(m.own);
+    ASSERT_TRUE(team_info_mate(12, m));
+    EXPECT_FALSE(m.friendly);
+    EXPECT_EQ(m.member, 0) << "no record keeps a member number";
+    EXPECT_FALSE(team_info_mate(24, m));
+    EXPECT_FALSE(team_info_mate(-1, m));
+    const std::vector<int> want = {1, 2, 5};
+    BattleHudWork& w = fresh_work(6);
+    team_info_setup(&w);
+    team_info_update(&w);
+    std::vector<int> shown;
+    for (int i = 4 - team_info().team_info_rows; i < 4; ++i)
+        if (team_info().mate[i] >= 0) shown.push_back(team_info().mate[i]);
+    EXPECT_EQ(shown, want);
+    for (int p : shown) EXPECT_NE(p, 0);
+    team_info_release(&w);
+    game_flow().rule = was;
+}
+
+TEST(TeamInfo, NodeIconsFollowTheTeammateRecord) {
+    TestPlayers players;
     SprDraw tmpl{};
     tmpl.color = 0xFFFFFFFFu;
     tmpl.scale[0] = tmpl.scale[1] = tmpl.scale[2] = 1;
     tmpl.priority = 11;
     spr_queue_clear();
-    EXPECT_TRUE(team_info_draw_number(&tmpl, 4));
-    EXPECT_TRUE(team_info_draw_sortie_type(&tmpl, 4));
-    EXPECT_FALSE(team_info_draw_number(&tmpl, 7));   // no record: nothing drawn
-    EXPECT_FALSE(team_info_draw_number(&tmpl, 30));  // outside 0..23
+    EXPECT_TRUE(team_info_draw_number(&tmpl, 4));       // member 0: the first icon
+    EXPECT_TRUE(team_info_draw_sortie_type(&tmpl, 4));  // no sortie type
+    EXPECT_FALSE(team_info_draw_number(&tmpl, 30));     // outside 0..23
+    EXPECT_FALSE(team_info_draw_sortie_type(&tmpl, -1));
     std::vector<uint32_t> v;
     for (int i = 0; i < spr_queue_count(false, 11); ++i) {
         int kind = 0;
         v.push_back(spr_queue_node(false, 11, i, &kind)->sprite_id);
     }
     spr_queue_clear();
-    EXPECT_EQ(v, (std::vector<uint32_t>{0x20516, 0x204EF}));
-    // A player the link does not know, or outside 0..23, counts as member 0.
-    EXPECT_TRUE(team_info_order(30, 4));
-    EXPECT_TRUE(team_info_order(7, 4));
-    EXPECT_FALSE(team_info_order(6, 30));
+    EXPECT_EQ(v, (std::vector<uint32_t>{0x20514, 0x204EE}));
+    EXPECT_FALSE(team_info_order(30, 4));  // every member number reads 0
     EXPECT_FALSE(team_info_order(4, 6));
-    team_info_links_reset();
 }
 
 }  // namespace

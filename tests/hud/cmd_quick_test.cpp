@@ -9,6 +9,7 @@
 #include "base/task.h"
 #include "hud/announce.h"
 #include "support/test_players.h"
+#include "chat_wire.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
 #include "hud/cmd_balloon.h"
@@ -25,10 +26,6 @@
 
 namespace {
 
-struct Sent {
-    int value, addressee, kind;
-};
-
 class Commands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,18 +34,11 @@ protected:
         touch_region_task_open();
         widget_art_load();
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
-        ChatSendLinks c;
-        c.send = [this](int v, int a, int k, int, bool) {
-            sent.push_back({v, a, k});
-            return true;
-        };
-        hud_chat_set_links(c);
         std::memset(static_cast<void*>(&w), 0, sizeof w);
     }
     void TearDown() override {
         hud_quick_exit(&w);
         hud_cmd_exit(&w);
-        hud_chat_links_reset();
         hud_quick_reset();
         hud_announce_links_reset();
         hud_set_cue_sink(nullptr);
@@ -57,7 +47,8 @@ protected:
     }
     BattleHudWork w{};
     ScopedImports<HudImports> imports{hud_imports()};
-    std::vector<Sent> sent;
+    ChatWire wire;
+    std::vector<ChatWire::Sent>& sent = ChatWire::sent();
     std::vector<int32_t> cues;
 };
 

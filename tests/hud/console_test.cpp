@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/task.h"
+#include "chat_wire.h"
 #include "fake_map_world.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
@@ -33,7 +34,7 @@ protected:
     std::vector<int32_t> cues;
     inline static TouchDeviceState touch{};
     inline static bool touch_ok = false;
-    inline static std::vector<std::pair<int, int>> sent;  // value and kind of each message the gate sent
+    ChatWire wire;  // what the chat gate sends
 
     void SetUp() override {
         task_system_init();
@@ -51,14 +52,8 @@ protected:
             t = touch;
             return touch_ok;
         };
-        sent.clear();
+        ChatWire::sent().clear();
         battle_hud_work() = BattleHudWork{};
-        ChatSendLinks chat;
-        chat.send = [](int value, int, int kind, int, bool) {
-            sent.emplace_back(value, kind);
-            return true;
-        };
-        hud_chat_set_links(chat);
         hud_console_init(&w);
         // A 512-pixel stage map (no bank loaded), its world centred on the map.
         MapHud* m = hud_console().map_obj;
@@ -73,7 +68,6 @@ protected:
     }
     void TearDown() override {
         hud_console_exit(&w);
-        hud_chat_links_reset();
         ctpt_data_clear();
         hud_set_cue_sink(nullptr);
         install_map_world(nullptr);
@@ -240,7 +234,9 @@ TEST_F(Console, PingRegionsOnlyOnTheLargeMapInsideItsSquare) {
     r->state = TOUCH_RELEASED;
     update();
     // A ping of point 1 went through the chat gate: command 28.
-    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{1, 28}}));
+    ASSERT_EQ(ChatWire::sent().size(), 1u);
+    EXPECT_EQ(ChatWire::sent()[0].value, 1);
+    EXPECT_EQ(ChatWire::sent()[0].kind, 28);
     EXPECT_EQ(battle_hud_work().chat_limits[CHAT_BURST_COUNT], 1);
     w.flags &= ~HUD_SORTIE_SHOWN;  // small again: the regions are switched off once
     update();

@@ -8,7 +8,12 @@
 
 #include "base/task.h"
 #include "core/gameflow.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
+#include "support/scoped_imports.h"
 #include "support/test_players.h"
+#include "hud/hud_imports.h"
+#include "ui2d/touch.h"
 #include "hud/banner.h"
 #include "hud/battle_hud.h"
 #include "hud/feed.h"
@@ -26,13 +31,10 @@ namespace {
 
 struct World {
     bool overlay = false, full_panel = false, leader = true, variant = false, record = false;
-    bool boss_intro = false, touched = false, lost = false, daily_used = false;
+    bool lost = false;
     int order_state = -1;
     std::vector<int> posted;   // co-op announcement numbers
-    std::vector<int> battle_end;
     std::vector<int> server_requests;
-    float pulse = 0;
-    int pulses = 0;
 };
 World g;
 
@@ -41,6 +43,7 @@ std::vector<std::pair<int32_t, uint32_t>> g_cues;
 class HudRequest : public testing::Test {
 protected:
     TestPlayers players;
+    ScopedImports<HudImports> imports{hud_imports()};
     BattleHudWork& w = battle_hud_work();
 
     void SetUp() override {
@@ -73,18 +76,10 @@ protected:
         rl.enemy_record = [] { return g.record; };
         rl.order_state = [] { return g.order_state; };
         hud_request_set_links(rl);
-        HudBannerLinks bl;
-        bl.boss_intro_hides = [] { return g.boss_intro; };
-        bl.screen_pulse = [](float s) {
-            g.pulse = s;
-            ++g.pulses;
-        };
-        bl.solo_button_touched = [] { return g.touched; };
-        bl.link_lost = [] { return g.lost; };
-        bl.daily_end_used = [] { return g.daily_used; };
-        bl.request_battle_end = [](int mark) { g.battle_end.push_back(mark); };
-        bl.game_server_request = [](int code) { g.server_requests.push_back(code); };
-        hud_banner_set_links(bl);
+        // The network as the dialogs see it.
+        imports->net_link_lost = [] { return g.lost; };
+        imports->game_server_request = [](int code) { g.server_requests.push_back(code); };
+        touch_region_task_open();
         hud_set_cue_sink([](int32_t cue, uint32_t flags) { g_cues.emplace_back(cue, flags); });
         hud_info_panel_init(&w);
     }
@@ -94,7 +89,8 @@ protected:
         hud_solo_quit_exit(&w);
         hud_set_cue_sink(nullptr);
         hud_request_set_links(HudRequestLinks{});
-        hud_banner_set_links(HudBannerLinks{});
+        hud_banner_set_boss_intro(false);
+        cardimpl::pdata_set_stats(PlayerStats{});
         popup_task_close();
         game_flow().flags = 0;
         game_flow().play_type = 0;
@@ -350,12 +346,12 @@ TEST_F(HudRequest, BannerKindsAndTheirRefusals) {
     hud_banner_create(&w);
     HudBannerWork& b = hud_banner_work();
     // While the boss intro hides the HUD only a forced banner shows.
-    g.boss_intro = true;
+    hud_banner_set_boss_intro(true);
     EXPECT_EQ(hud_show_banner(6, false), 0);
     EXPECT_EQ(b.state, 0);
     EXPECT_EQ(hud_show_banner(6, true), 1);
     EXPECT_EQ(b.kind, 6);
-    g.boss_intro = false;
+    hud_banner_set_boss_intro(false);
     // Kind -1 and unknown kinds leave the banner alone.
     EXPECT_EQ(hud_show_banner(-1, false), 0);
     EXPECT_EQ(hud_show_banner(13, false), 0);
@@ -378,30 +374,35 @@ TEST_F(HudRequest, BannerKindsAndTheirRefusals) {
 TEST_F(HudRequest, WarningPulseOnTimeMarksAndGaugeLevels) {
     hud_warning_pulse_init();
     HudBannerWork& b = hud_banner_work();
+    int pulses = 0;  // updates that left a pulse for the screen filter
+    auto step = [&] {
+        hud_warning_pulse_update(&w);
+        pulses += b.strength > 0.00001f;
+    };
     w.team_gauge[0].gauge = 1.0f;
     w.remain_frames = 3700;  // 61.7 s: no mark
-    hud_warning_pulse_update(&w);
+    step();
     EXPECT_EQ(b.time_mark, 13);
-    EXPECT_EQ(g.pulses, 0) << "the first reading is no change";
+    EXPECT_EQ(pulses, 0) << "the first reading is no change";
     w.remain_frames = 3659;  // below 61 s: mark 12
-    hud_warning_pulse_update(&w);
+    step();
     EXPECT_EQ(b.time_mark, 12);
-    EXPECT_EQ(g.pulses, 0) << "sin(pi) at the pulse's start";
-    for (int i = 0; i < 30; ++i) hud_warning_pulse_update(&w);
-    EXPECT_NEAR(g.pulse, 1.0f, 1e-3) << "half way";
-    EXPECT_EQ(g.pulses, 30);
-    for (int i = 0; i < 40; ++i) hud_warning_pulse_update(&w);
-    EXPECT_EQ(g.pulses, 59) << "the pulse has run out after a second";
-    const int quiet = g.pulses;
+    EXPECT_EQ(pulses, 0) << "sin(pi) at the pulse's start";
+    for (int i = 0; i < 30; ++i) step();
+    EXPECT_NEAR(b.strength, 1.0f, 1e-3) << "half way";
+    EXPECT_EQ(pulses, 30);
+    for (int i = 0; i < 40; ++i) step();
+    EXPECT_EQ(pulses, 59) << "the pulse has run out after a second";
+    const int quiet = pulses;
     w.team_gauge[0].gauge = 0.5f;  // level 1
-    hud_warning_pulse_update(&w);
-    hud_warning_pulse_update(&w);
+    step();
+    step();
     EXPECT_EQ(b.gauge_level[0], 1);
-    EXPECT_EQ(g.pulses, quiet + 1);
+    EXPECT_EQ(pulses, quiet + 1);
     // After the battle the ramp rises to 3 over 4 seconds.
     w.flags |= HUD_BATTLE_OVER;
-    for (int i = 0; i < 300; ++i) hud_warning_pulse_update(&w);
-    EXPECT_NEAR(g.pulse, 3.0f, 1e-3);
+    for (int i = 0; i < 300; ++i) step();
+    EXPECT_NEAR(b.strength, 3.0f, 1e-3);
 }
 
 TEST_F(HudRequest, SoloQuitDialog) {
@@ -411,7 +412,15 @@ TEST_F(HudRequest, SoloQuitDialog) {
     hud_solo_quit_init(&w);
     HudBannerWork& b = hud_banner_work();
     ASSERT_TRUE(b.solo_enabled);
-    g.touched = true;
+    // The quit button's "t_solo" region (the demo layout has none: a rectangle in its slot),
+    // touched and let go.
+    if (!b.solo_region) touch_region_create_rect(&b.solo_region, 0, 302, 74, 62, 0);
+    ASSERT_NE(b.solo_region, nullptr);
+    auto tap = [&] {
+        b.solo_region->prev_state = TOUCH_HELD_INSIDE;
+        b.solo_region->state = TOUCH_RELEASED;
+    };
+    tap();
     for (int i = 0; i < 59; ++i) hud_solo_quit_update(&w);
     EXPECT_FALSE(hud_solo_quit_button_shown()) << "no button in the first minute";
     hud_solo_quit_update(&w);
@@ -431,6 +440,7 @@ TEST_F(HudRequest, SoloQuitDialog) {
     hud_solo_quit_update(&w);
     EXPECT_EQ(b.solo_state, 1);
     // "Yes": play type 3 asks the game server to end, once.
+    tap();
     hud_solo_quit_update(&w);
     pw = hud_solo_quit_popup();
     ASSERT_NE(pw, nullptr);
@@ -441,18 +451,49 @@ TEST_F(HudRequest, SoloQuitDialog) {
     hud_solo_quit_update(&w);
     hud_solo_quit_update(&w);
     EXPECT_EQ(g.server_requests, std::vector<int>{2});
-    EXPECT_TRUE(game_flow().flags & 0x40000u);
-    EXPECT_TRUE(g.battle_end.empty());
+    EXPECT_TRUE(game_flow().flags & cflag::BATTLE_QUIT);
+    EXPECT_FALSE(game_flow().flags & cflag::BATTLE_END);
+    hud_solo_quit_exit(&w);
+    EXPECT_EQ(b.solo_region, nullptr);
+}
+
+// Outside play type 3 a "yes" asks the game flow to end the battle, marked as a quit.
+TEST_F(HudRequest, SoloQuitElsewhereRequestsTheBattleEnd) {
+    game_flow().play_type = 4;
+    w.phase = PHASE_RUNNING;
+    w.step_ms = 60000;
+    hud_solo_quit_init(&w);
+    HudBannerWork& b = hud_banner_work();
+    if (!b.solo_region) touch_region_create_rect(&b.solo_region, 0, 302, 74, 62, 0);
+    hud_solo_quit_update(&w);  // a minute: the button
+    b.solo_region->prev_state = TOUCH_HELD_INSIDE;
+    b.solo_region->state = TOUCH_RELEASED;
+    hud_solo_quit_update(&w);
+    PopupWindow* pw = hud_solo_quit_popup();
+    ASSERT_NE(pw, nullptr);
+    pw->result = POPUP_ANSWER_YES;
+    hud_solo_quit_update(&w);
+    pw->state = 4;
+    hud_solo_quit_update(&w);
+    EXPECT_TRUE(g.server_requests.empty());
+    EXPECT_TRUE(game_flow().flags & cflag::BATTLE_END);
+    EXPECT_FALSE(game_flow().flags & cflag::BATTLE_END_ARG);
+    hud_solo_quit_exit(&w);
 }
 
 TEST_F(HudRequest, DisconnectionDialogOncePerDay) {
     hud_disconnect_init(&w);
     HudBannerWork& b = hud_banner_work();
-    g.daily_used = true;
+    // A national battle (play type 1) whose pilot already spent the daily end: bit 4 of the
+    // stats block's first byte.
+    game_flow().play_type = 1;
+    PlayerStats st;
+    st.b[0] = 0x10;
+    cardimpl::pdata_set_stats(st);
     g.lost = true;
     for (int i = 0; i < 5; ++i) hud_disconnect_update(&w);
     EXPECT_EQ(hud_disconnect_popup(), nullptr) << "the daily end is spent";
-    g.daily_used = false;
+    cardimpl::pdata_set_stats(PlayerStats{});
     w.remain_frames = seconds_to_frames(14);
     hud_disconnect_update(&w);
     EXPECT_EQ(hud_disconnect_popup(), nullptr) << "too close to the end";
@@ -464,10 +505,11 @@ TEST_F(HudRequest, DisconnectionDialogOncePerDay) {
     hud_disconnect_update(&w);
     EXPECT_EQ(b.disc_state, 3);
     hud_disconnect_update(&w);
-    EXPECT_TRUE(g.battle_end.empty()) << "waits for the window to close";
+    EXPECT_FALSE(game_flow().flags & cflag::BATTLE_END) << "waits for the window to close";
     pw->state = 4;
     hud_disconnect_update(&w);
-    EXPECT_EQ(g.battle_end, std::vector<int>{1});
+    EXPECT_TRUE(game_flow().flags & cflag::BATTLE_END);
+    EXPECT_TRUE(game_flow().flags & cflag::BATTLE_END_ARG) << "marked as ended by the disconnection";
     EXPECT_EQ(b.disc_state, 4);
 }
 

@@ -282,7 +282,12 @@ int write_all(const fs::path& rom) {
                                        0x017C, 0x01D3, 0x03FD, 0x03FE, 0x041C, 0x043D, 0x0445, 0x0446, 0x0447,
                                        0x0449, 0x04AA, 0x0563, 0x0568, 0x0598, 0x059B, 0x05FB, 0x05FC,
                                        0x05FD, 0x05FE, 0x0602, 0x0630, 0x0631, 0x0632, 0x067E, 0x0681,
-                                       0x0682, 0x0683, 0x0684};
+                                       0x0682, 0x0683, 0x0684,
+                                       // the battle HUD's status banners
+                                       0x0025, 0x0026, 0x0027, 0x0028, 0x0029, 0x002A, 0x002B, 0x002C,
+                                       0x002D, 0x059C, 0x059D, 0x059E, 0x059F,
+                                       // the medals, the own pilot's points, the map's plant frames
+                                       0x01D1, 0x01D2, 0x01D4, 0x01D5};
     if (!romtool_write(snd / "AUTH.csb", sheet(4, 330.f, {})) ||
         !romtool_write(snd / "SE.csb", sheet(16, 440.f, se_extra)) ||
         !romtool_write(snd / "TEST.csb", sheet(4, 660.f, {})))
