@@ -1503,7 +1503,7 @@ TEST_F(StgObjTest, UnitLightEffectFollowsItsVisibleNode) {
 
 // ---- scene events from instances, the scene light, the spot's sound, a late master's vehicles ----
 
-#include "field/field_links.h"
+#include "field/field_imports.h"
 #include "netform/forms.h"
 #include "effect/efc_env.h"
 #include "sound/kit.h"
@@ -1718,13 +1718,12 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
     StgObjLinks l = fake_links();
     l.master_here = [] { return ResendLog::master; };
     stgobj_set_links(l);
-    FieldLinks fl;
-    fl.queued_form = [](const AbstractNetForm& f, int) {
+    ScopedImports<FieldImports> fl(field_imports());
+    fl->queue_form = [](AbstractNetForm& f, int) {
         if (f.kind() != NetForm_SetMachine::KIND) return;
         const auto& s = static_cast<const NetForm_SetMachine&>(f);
         ResendLog::set_forms.push_back({s.mcid, s.vital});
     };
-    field_set_links(fl);
     const struct {
         bool master_at_build;
         uint16_t word;
@@ -1764,7 +1763,6 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
         EXPECT_FLOAT_EQ(m->life, damaged);  // the refresh leaves the vehicle as it is
         close_all_tasks();
     }
-    field_set_links({});
     vehicle_types_reset();
 }
 
