@@ -1,6 +1,6 @@
 // Start-up: the objectives' imports from the cut-scene player; their links to the stage objects
 // and the main boss's model; the Aether objects' scoring and HUD; the stage objects' plants,
-// machines, markers, items and teams; the stage sets' open cores.
+// machines, markers, items and teams.
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "enemy/boss/ene_boss.h"
@@ -24,7 +24,6 @@
 #include "objective/vehicle.h"
 #include "player/player.h"
 #include "score/score.h"
-#include "stage/scene_stage.h"
 #include "stage/scnenv_data.h"
 #include "stage/stgobj.h"
 
@@ -186,11 +185,6 @@ int stage_objects_local_robot_type() {
     return m ? int(m->kind) : -1;
 }
 
-bool stage_set_core_open(int side) {
-    const ControlPointWork* core = ctpt_point(ctpt_get_core(side));
-    return core && !(core->flags & CPF_CLOSED);
-}
-
 void install_objective_links() {
     vehicle_set_material_hook(vehicle_team_material);
     ObjectiveLinks o;
@@ -225,9 +219,6 @@ void install_objective_links() {
     s.throw_step = robmove_throw_step;
     s.local_robot_type = stage_objects_local_robot_type;
     stgobj_set_links(s);
-    ScnstgLinks t{};
-    t.core_open = stage_set_core_open;
-    scnstg_set_links(t);
 }
 
 }  // namespace

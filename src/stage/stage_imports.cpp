@@ -40,6 +40,13 @@ void no_damage_effect_release(int32_t) {}
 float no_arms_damage(int32_t, uint32_t, int32_t, int32_t) { return -1.0f; }
 void no_target(int, int, const StgTarget&) {}
 void no_target_clear(int, int) {}
+int no_team() { return -1; }
+bool core_closed(int) { return false; }
+void white_team(int, float colour[8], float* weight) {
+    const float white[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) colour[i] = white[i];
+    if (weight) *weight = 1.0f;
+}
 
 StageImports make_defaults() {
     StageImports t{};
@@ -79,6 +86,9 @@ StageImports make_defaults() {
     t.target_set = no_target;
     t.target_update = no_target;
     t.target_clear = no_target_clear;
+    t.own_team = no_team;
+    t.core_open = core_closed;
+    t.team_colour = white_team;
     return t;
 }
 

@@ -5,7 +5,7 @@
 // and front-end layers above the engine. Defaults: no item has an owner, no marks to
 // remove, enemy group 0 and no variant; no effect system (nothing starts), the effects'
 // camera at the origin and seeing everything, no player entered, no cut-scene, no door
-// announcements and no post markers. Start-up
+// announcements and no post markers; no own team, closed cores and white team colours. Start-up
 // puts the real ones in (stage_install.cpp). Tests replace the enemy entries to choose the
 // preloaded enemy list, and the scene events' entries to watch their effects.
 #pragma once
@@ -86,6 +86,11 @@ struct StageImports {
     void (*target_set)(int kind, int id, const StgTarget& data);
     void (*target_update)(int kind, int id, const StgTarget& data);
     void (*target_clear)(int kind, int id);
+    // The stage sets' tints: this cabinet's own team (-1 none), whether a side's core point
+    // stands open, and a side's team colour (8 floats) and weight.
+    int (*own_team)();
+    bool (*core_open)(int side);
+    void (*team_colour)(int side, float colour[8], float* weight);
 };
 
 StageImports& stage_imports();

@@ -21,6 +21,8 @@
 #include "field/marker.h"
 #include "hud/battle_hud.h"
 #include "hud/hud_services.h"
+#include "objective/ctpt_model.h"
+#include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_queries.h"
@@ -129,6 +131,9 @@ TgifData target_data(const StgTarget& t) {
 void target_set(int kind, int id, const StgTarget& t) { hud_target_set(kind, id, target_data(t)); }
 void target_update(int kind, int id, const StgTarget& t) { hud_target_update(kind, id, target_data(t)); }
 
+// This cabinet's team: its own player's team word.
+int own_team() { return has_local_player() ? get_player_team(PlayerId(get_local_player_index())) : -1; }
+
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
     r.row("item_owner_player", t.item_owner_player, field_item_owner);
@@ -167,6 +172,9 @@ void rows(ImportsRows& r) {
     r.row("target_set", t.target_set, target_set);
     r.row("target_update", t.target_update, target_update);
     r.row("target_clear", t.target_clear, hud_target_clear);
+    r.row("own_team", t.own_team, own_team);
+    r.row("core_open", t.core_open, ctpt_core_open);
+    r.row("team_colour", t.team_colour, core_get_team_tint);
 }
 
 // The scene environment picks its stage records by the system mode; the battle set-up loads,

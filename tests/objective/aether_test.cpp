@@ -82,6 +82,7 @@ protected:
     }
     void TearDown() override {
         aether_set_links({});
+        battle_setup().rule = GameRuleRecord{};  // the Aether battle kind is this suite's only
         ObjectiveFixture::TearDown();
     }
     static void expect_same(const AetherManager& a, const AetherManager& b) {
