@@ -4,7 +4,6 @@
 #include "base/imports_rows.h"
 #include "enemy/boss/ene_boss.h"
 #include "gamenet/net_session.h"
-#include "gamesrv/gs_host.h"
 #include "hud/battle_hud.h"
 #include "model/scnobj.h"
 #include "objective/aether.h"
@@ -61,7 +60,6 @@ void install_objective_links() {
     objective_set_links(o);
     AetherLinks a;
     a.score_destroy_event = aether_link_score_destroy_event;
-    a.host_situation = host_situation_ext;
     a.carried_aether = aether_link_carried_aether;
     a.hud_over = aether_link_hud_over;
     aether_set_links(a);
