@@ -71,7 +71,7 @@ set(QVD_UG_qvd_enemy_5 src/enemy/zako/zako_forms.cpp src/enemy/zako/zako_list.cp
 set(QVD_UG_qvd_enemy_6 src/enemy/object/ene_obj_damage.cpp src/enemy/object/ene_obj_forms.cpp src/enemy/zako/zako_body.cpp)
 set(QVD_UG_qvd_enemy_7 src/enemy/zako/zako_hits.cpp src/enemy/zako/zako_mind.cpp)
 set(QVD_UG_qvd_enemy 0 1 2 3 4 5 6 7)
-set(QVD_UG_qvd_field_0 src/field/field_adapters.cpp src/field/field_camera.cpp src/field/field_imports.cpp src/field/field_install.cpp src/field/field_links.cpp src/field/field_targets.cpp src/field/happening.cpp src/field/heatmap.cpp)
+set(QVD_UG_qvd_field_0 src/field/field_adapters.cpp src/field/field_camera.cpp src/field/field_imports.cpp src/field/field_install.cpp src/field/field_targets.cpp src/field/happening.cpp src/field/heatmap.cpp)
 set(QVD_UG_qvd_field_1 src/field/item_aircraft.cpp src/field/item_arms.cpp src/field/item_boomerang.cpp src/field/item_damage.cpp src/field/item_flight.cpp src/field/item_forms.cpp src/field/item_gun.cpp)
 set(QVD_UG_qvd_field_2 src/field/item_mine.cpp src/field/item_place.cpp src/field/item_query.cpp src/field/item_support.cpp src/field/item_table.cpp)
 set(QVD_UG_qvd_field_3 src/field/item_target.cpp src/field/item_task.cpp src/field/item_turret.cpp)

@@ -1,14 +1,18 @@
 // The field equipment's imports: the cut-scene player of the front end above (whether field
-// objects may be drawn: a cut-scene may hide them), and the battle clock in ms, kept as an
-// entry because tests set the time. Defaults: a game without cut-scenes and the network's
-// clock. Start-up installs the real ones (field_install). Tests replace `battle_clock_ms`
-// (tests/support/scoped_imports.h).
+// objects may be drawn: a cut-scene may hide them); the battle clock in ms and the network's
+// send queue, kept as entries because tests set the time and read what is sent. Defaults: a
+// game without cut-scenes, the network's clock and its queue. Start-up installs the real ones
+// (field_install). Tests replace `battle_clock_ms` and `queue_form`
+// (tests/support/scoped_imports.h, tests/fakes/fake_field_links.h).
 #pragma once
 #include <cstdint>
+
+class AbstractNetForm;
 
 struct FieldImports {
     bool (*objects_visible)();
     uint32_t (*battle_clock_ms)();
+    void (*queue_form)(AbstractNetForm& form, int player_id);  // nothing without a network task
 };
 
 FieldImports& field_imports();

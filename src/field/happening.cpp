@@ -18,7 +18,7 @@
 #include "base/task_open.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
-#include "field/field_links.h"
+#include "field/field_imports.h"
 #include "field/marker.h"
 #include "field/marker_internal.h"
 #include "gamenet/net_sender.h"
@@ -61,8 +61,7 @@ int my_player() {
     return has_local_player() ? get_local_player_index() : -1;
 }
 void send(AbstractNetForm& f, int player) {
-    if (net_get_task()) net_queue_form(f, player);
-    if (field_links().queued_form) field_links().queued_form(f, player);
+    field_imports().queue_form(f, player);
 }
 bool sounds_ok() { return marker_detail::sounds_permitted(); }
 

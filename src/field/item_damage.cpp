@@ -31,6 +31,10 @@ int local_player() {
     return has_local_player() ? get_local_player_index() : -1;
 }
 
+// The destruction's effect locator on the item's model: none is drawn until the models bind
+// effect locators by number.
+void place_death_locator(const ItemWork&, int) {}
+
 }  // namespace
 
 int item_target_kind(uint32_t key) { return std::clamp(arms_target_kind(int(key >> 28), 0), 0, 11); }
@@ -279,7 +283,7 @@ void item_impact(ItemWork& it, const Vec3* point, bool play) {
 void item_death_effect(ItemWork& it) {
     if (it.flags & IF_IMPACT_PLAYED) return;
     const uint32_t which = (it.def->flags >> 7) & 3u;
-    if (which < 2 && field_links().death_effect) field_links().death_effect(it.model, which == 0 ? 646 : 51, it.pos);
+    if (which < 2) place_death_locator(it, which == 0 ? 646 : 51);
     int cue = 65557;
     switch (it.kind) {
     case 4: cue = it.def->arms_id == 561 ? 66779 : 65557; break;

@@ -217,8 +217,7 @@ void apply_activate(const NetForm_ActivateItem& f) {
 }  // namespace
 
 void item_send_form(AbstractNetForm& form, int player_id) {
-    net_queue_form(form, player_id);
-    if (field_links().queued_form) field_links().queued_form(form, player_id);
+    field_imports().queue_form(form, player_id);
 }
 
 void item_send_my_form(AbstractNetForm& form) { item_send_form(form, net_get_my_player_id()); }
@@ -421,9 +420,5 @@ void item_hand_to_server() {
         NetForm_ItemStatus st;
         item_fill_status_form(it, st);
         host_item(st, s);
-        if (field_links().queued_form) {
-            field_links().queued_form(s, it.owner);
-            field_links().queued_form(st, it.owner);
-        }
     }
 }

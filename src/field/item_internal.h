@@ -2,7 +2,7 @@
 #pragma once
 #include <list>
 
-#include "field/field_links.h"
+#include "field/field_imports.h"
 #include "field/item.h"
 
 // An entry of the enemies' target list as the items see it (zako and enemy objects): its

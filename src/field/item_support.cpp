@@ -12,7 +12,7 @@
 #include "arms/bullet.h"
 #include "core/objaccess.h"
 #include "score/score_events.h"
-#include "field/field_links.h"
+#include "field/field_imports.h"
 #include "field/item_internal.h"
 #include "field/machine.h"
 #include "model/robact.h"

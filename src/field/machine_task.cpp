@@ -50,8 +50,7 @@ int my_player_id() {
 bool is_my_player(int player) { return player >= 0 && player == my_player_id(); }
 
 void send_form(AbstractNetForm& form, int player_id) {
-    if (net_get_task()) net_queue_form(form, player_id);
-    if (field_links().queued_form) field_links().queued_form(form, player_id);
+    field_imports().queue_form(form, player_id);
 }
 
 }  // namespace machine_detail

@@ -2,7 +2,7 @@
 #pragma once
 #include <list>
 
-#include "field/field_links.h"
+#include "field/field_imports.h"
 #include "field/marker.h"
 
 struct MarkerList {

@@ -56,8 +56,7 @@ bool friendly_fire() {
 bool coop_battle() { return is_coop_battle(); }
 float frames_of(float seconds) { return seconds * (nominal_fps > 0 ? nominal_fps : 60.0f); }
 void send(AbstractNetForm& form, int player_id) {
-    if (net_get_task()) net_queue_form(form, player_id);
-    if (field_links().queued_form) field_links().queued_form(form, player_id);
+    field_imports().queue_form(form, player_id);
 }
 void set_state(MarkerWork& m, int state) { m.state = std::clamp(state, 0, MARKER_STATES - 1); }
 MarkerTaskWork* work() { return marker_task_work(); }

@@ -105,20 +105,14 @@ struct AetherLinks {
     // The stage's placements (null: the stage data's, rom/ctpt.bin).
     const AetherPlacement* (*placements)(int stage, int* count) = nullptr;
     void (*hud_notice)(int bit) = nullptr;   // 8..13
-    void (*team_counters)(int team0, int team1) = nullptr;
-    bool (*get_team_counters)(int out[2]) = nullptr;
     void (*report_aether)(int value) = nullptr;  // this cabinet's player collected a coin
     void (*score_destroy_event)(int attacker, int cause, int value) = nullptr;
     void (*score_add_aether)(int player, int value) = nullptr;
     // The field: a sphere moved from `from` to `to` meets something (contact and normal;
     // the plant key of an installation it meets or -1).
     bool (*sweep)(const Vec3& from, const Vec3& to, float radius, Vec3& contact, Vec3& normal, int32_t& handle) = nullptr;
-    void (*host_situation)(const NetForm_SituationExt& form) = nullptr;  // this cabinet's game server
     int (*carried_aether)(int player) = nullptr;  // the Aether a player carries (null: none)
     bool (*hud_over)() = nullptr;                 // the battle HUD's over state (null: false)
-    // A drop point outside the stage's play area moved to the centre of the bots' mesh
-    // cell found for it (null, or no cell: unchanged).
-    void (*drop_point)(Vec3& pos) = nullptr;
     // While an eruption runs: the cut-scene parts' eruption view is asked for (unless
     // their guard holds it; null: no view).
     void (*eruption_view)() = nullptr;

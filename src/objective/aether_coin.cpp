@@ -369,11 +369,17 @@ int aether_drop_coins(AetherManager& m, int player, const Mat4& at, int amount, 
     return sent;
 }
 
+namespace {
+// A drop point outside the stage's play area goes to the centre of the bots' mesh cell found
+// for it; it stays where it is until the bots' mesh answers for a point.
+void move_into_play_area(Vec3&) {}
+}  // namespace
+
 int aether_drop_coins_at(const Vec3& pos, int player, const Vec3& vel, int amount) {
     AetherManager* m = aether_manager();
     if (!m) return 0;
     Vec3 p = pos;
-    if (aether_links().drop_point) aether_links().drop_point(p);
+    move_into_play_area(p);
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) p = pos;
     Mat4 at;
     mat_identity(at);

@@ -7,6 +7,7 @@
 #include "core/battlesetup.h"
 #include "core/gameforms.h"
 #include "core/gamerule.h"
+#include "gamesrv/gs_host.h"
 #include "objective/aether.h"
 #include "objective/objective_internal.h"
 
@@ -320,12 +321,18 @@ bool aether_gate_find_open_at(const Vec3& point, Vec3& out) {
     return false;
 }
 
+namespace {
+// The HUD's team Aether counters: nothing shows them yet, so the situation carries 0 totals.
+void show_team_counters(int, int) {}
+void shown_team_counters(int out[2]) { out[0] = out[1] = 0; }
+}  // namespace
+
 bool aether_team_form(const NetForm_TeamAether& f) {
     AetherManager* m = aether_manager();
     if (!m) return true;
     const int kind = f.kind_;
     if (kind == 1) {
-        if (aether_links().team_counters) aether_links().team_counters(f.point[0], f.point[1]);
+        show_team_counters(f.point[0], f.point[1]);
         return true;
     }
     if (kind != 2 && kind != 3) return true;
@@ -346,7 +353,7 @@ bool aether_fill_situation(NetForm_SituationExt& f) {
     AetherManager* m = aether_manager();
     if (!m || battle_kind() != kBattleKindTeamAether) return false;
     int totals[2] = {0, 0};
-    if (aether_links().get_team_counters) aether_links().get_team_counters(totals);
+    shown_team_counters(totals);
     const int c = m->current_gate_event;
     int16_t p0 = 0, p1 = 0;
     if (c >= 0 && c < m->gate_event_count) p0 = m->gate_events[c].points[0], p1 = m->gate_events[c].points[1];
@@ -360,5 +367,5 @@ bool aether_fill_situation(NetForm_SituationExt& f) {
 void aether_send_situation() {
     NetForm_SituationExt f;
     if (!aether_fill_situation(f)) return;
-    if (aether_links().host_situation) aether_links().host_situation(f);
+    host_situation_ext(f);
 }

@@ -5,32 +5,38 @@
 
 #include "card/card_services.h"
 #include "card/closing.h"
+#include "card/opsetting.h"
 #include "card/prices.h"
+#include "core/gameflow.h"
+#include "hud/closing_notice.h"
 #include "kulib/credit.h"
 
 namespace {
 
-CreditLinks g_links;
 ClosingChoiceTables g_tables;
 
-int closing_remaining() { return g_links.closing_remaining ? g_links.closing_remaining() : closing_time_display(); }
+int closing_remaining() { return closing_time_display(); }
+
+// Bit 4 of the operator's option word: the prices come from the chosen price set.
+bool price_set_selected() { return (op_setting_flags() & 0x10u) != 0; }
+
+// The closing notice's display setting picks the choice row: row 0 until the notice offers
+// a setting of its own.
+int display_setting() { return 0; }
 
 int price_of(int kind) {
     PriceSet set;
-    if (g_links.price_set_selected && g_links.price_set_selected() && op_setting_get_price_set(set) && kind >= 0 &&
-        kind < 8)
+    if (price_set_selected() && op_setting_get_price_set(set) && kind >= 0 && kind < 8)
         return set.price[kind];
     return op_setting_get_price(0, kind);
 }
 
 }  // namespace
 
-void credit_set_links(const CreditLinks& links) { g_links = links; }
 void credit_set_choice_tables(const ClosingChoiceTables& t) { g_tables = t; }
 
 bool play_closing_allows(int kind) {
-    if ((g_links.closing_forbids && g_links.closing_forbids()) || (g_links.play_stopped && g_links.play_stopped()))
-        return false;
+    if (!closing_notice_allows_play() || (game_flow().flags & cflag::PLAY_STOPPED)) return false;
     const int remaining = closing_remaining();
     if (remaining < 0 || kind < 0) return true;
     if (kind <= 3) return remaining >= price_of(kind);
@@ -54,7 +60,7 @@ bool credit_kind_flag(int kind) { return kind >= 0 && kind <= 4 && ku_credit_fla
 int closing_best_value() {
     const int remaining = closing_remaining();
     if (remaining < 0) return 0;
-    int row = g_links.display_setting ? g_links.display_setting() : 0;
+    int row = display_setting();
     if (row < 0 || row > 2) row = 0;
     int best = 0;
     for (int kind : g_tables.kinds[row]) {

@@ -4,17 +4,6 @@
 #pragma once
 #include <cstdint>
 
-// Where the closing-time notice and the mode manager's play stop come from (null: no
-// notice, no stop; the display setting 0; the choice tables below).
-struct CreditLinks {
-    int (*closing_remaining)() = nullptr;  // below 0: no closing notice
-    bool (*closing_forbids)() = nullptr;
-    bool (*play_stopped)() = nullptr;
-    int (*display_setting)() = nullptr;
-    bool (*price_set_selected)() = nullptr;  // bit 4 of the price options: prices from the price set
-};
-void credit_set_links(const CreditLinks& links);
-
 // The closing-time choice: three play kinds per display setting and a value per kind.
 struct ClosingChoiceTables {
     int kinds[3][3] = {{0, 1, 2}, {0, 1, 3}, {0, 2, 4}};

@@ -151,12 +151,11 @@ bool ctpt_on_control_point_form(AbstractNetForm& form) {
     const int owner = ctpt_entry_owner(*p);
     const float ratio = p->life_max > 0.0f ? p->life / p->life_max : 0.0f;
     if (owner == 0 || owner == 1) g_core_gauge[owner] = std::clamp(ratio, 0.0f, 1.0f);
-    const ObjectiveLinks& l = objective_links();
     // The core's life ratio is its team's gauge in the battle situation the HUD, the bots
     // and scoring read.
     if ((owner == 0 || owner == 1) && !(hud_flag_word() & 0x200u) && std::isfinite(ratio))
         battle_hud_work().team_gauge[owner].gauge = std::clamp(ratio, 0.0f, 1.0f);
-    if (f.attacked != 0 && (owner == 0 || owner == 1) && l.core_alarm) l.core_alarm(owner);
+    if (f.attacked != 0 && (owner == 0 || owner == 1)) core_alarm(owner);
     if ((f.attacked & 6) == 6 && (owner == 0 || owner == 1)) {
         const int other = 1 - owner;
         const ControlPointWork* oc = w->cores[other];

@@ -149,6 +149,14 @@ void core_get_team_colour(OsoColourAnim& rec, int set) {
     std::copy(s.b, s.b + 4, rec.b);
 }
 
+void core_get_team_tint(int side, float colour[8], float* weight) {
+    OsoColourAnim rec;
+    core_get_team_colour(rec, side);
+    std::copy(rec.a, rec.a + 4, colour);
+    std::copy(rec.b, rec.b + 4, colour + 4);
+    if (weight) *weight = rec.speed;
+}
+
 void objective_side_colour(float gauge, int viewer_team, float out[4]) {
     const float* c = ((gauge > 0.0f) == (viewer_team == 0)) ? kBlue : kRed;
     std::copy(c, c + 4, out);

@@ -14,6 +14,8 @@ struct ControlPointWork;
 // viewer's side; 1 red, the other side; 100 white; 101 yellow; any other plain with
 // strength 0). The four factors and the last value are left as they are.
 void core_get_team_colour(OsoColourAnim& rec, int set);
+// A side's stage tint: both colours of its set (colour[8]) and the set's strength as the weight.
+void core_get_team_tint(int side, float colour[8], float* weight);
 
 // The side colour c of a gauge for a viewer on `viewer_team` (blue when the gauge leans to
 // the viewer's team) and the tint: grey at 0, c at |gauge| 1, linear between.

@@ -201,6 +201,11 @@ int ctpt_get_core(int team) {
     return w->cores[team]->index;
 }
 
+bool ctpt_core_open(int side) {
+    const ControlPointWork* core = ctpt_point(ctpt_get_core(side));
+    return core && !(core->flags & CPF_CLOSED);
+}
+
 int ctpt_team_base_point(int team) {
     ControlPointTaskWork* w = ctpt_work();
     if (!w || (team != 0 && team != 1) || !w->bases[team]) return -1;

@@ -30,6 +30,8 @@ int ctpt_player_point(int player);  // -2: this cabinet's player
 int ctpt_find_team_point(int team);
 bool ctpt_is_core(int n);
 int ctpt_get_core(int team);
+// Whether a side's core point stands open (false without one).
+bool ctpt_core_open(int side);
 int ctpt_team_base_point(int team);  // the team's base point, -1 none
 // The life of a team's core (0 without one).
 float ctpt_core_life_of_team(int team);

@@ -190,8 +190,7 @@ void occupancy(ControlPointTaskWork& w, ControlPointWork& p, int local, uint32_t
 
 void point_sounds(ControlPointTaskWork& w, ControlPointWork& p, int owner, float level) {
     const bool quiet = p.age_frames < kQuietUpdates;
-    const bool scene_ok = !cutscene_playing() &&
-                          (!objective_links().scene_sound_flag || objective_links().scene_sound_flag());
+    const bool scene_ok = !cutscene_playing();
     // Owned loop: one handle while the entry has an owner; an owner change lets it go. The
     // owner's first update is marked by the loop's cue, not its handle: a loop the sound layer
     // refuses (a sheet without the cue) has none, and the taking cue would play every update.

@@ -183,8 +183,7 @@ void facility_update(ReconFacility& f) {
     } else {
         loop_stop(f.loop_sound);
     }
-    const bool quiet = cutscene_playing() ||
-                       (objective_links().scene_sound_flag && !objective_links().scene_sound_flag());
+    const bool quiet = cutscene_playing();
     if (!quiet) {
         if (owner < 0 && f.shown_owner >= 0) play_cue(67202, f.pos);
         if (owner >= 0 && f.shown_owner < 0) play_cue(67203, f.pos);

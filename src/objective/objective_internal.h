@@ -19,7 +19,8 @@ void* loop_start(int cue, const Vec3& pos, float range, float level);
 void loop_move(void* handle, const Vec3& pos, float range, float level);
 void loop_stop(void*& handle);  // stops and empties the handle
 void play_cue(int cue, const Vec3& pos);
-int32_t clock_ms();
-void screen_cue(int cue);  // the network clock in milliseconds
+int32_t clock_ms();  // the network clock in milliseconds
+void screen_cue(int cue);
+void core_alarm(int team);  // a team's core is under attack
 
 }  // namespace objective_detail

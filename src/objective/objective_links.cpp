@@ -18,10 +18,11 @@ const ObjectiveLinks& objective_links() { return g_links; }
 namespace objective_detail {
 
 
-void send_form(AbstractNetForm& form, int player_id) {
-    if (net_get_task()) net_queue_form(form, player_id);
-    if (g_links.queued_form) g_links.queued_form(form, player_id);
-}
+void send_form(AbstractNetForm& form, int player_id) { objective_imports().queue_form(form, player_id); }
+
+// The HUD's core alarm (the team's alarm count and its own-or-enemy core flag) and the bots'
+// note of it: nothing is raised until the HUD keeps the alarm.
+void core_alarm(int) {}
 
 int my_player_id() {
     if (net_get_task()) return net_get_my_player_id();

@@ -1,8 +1,7 @@
 // What the objectives (control points, cores, the stage-information table, plants) still
-// call through links: the HUD's core alarm (its owner not built), the stage objects'
-// matrices, positional sounds, the spawn spots' and ground probes, the main boss's
-// position and an observer of the forms queued. Every entry may be null: nothing happens and the neutral answer is taken; the
-// sound and probe entries then reach their layers. Scoring, the battle situation's
+// call through links: the stage objects' matrices, positional sounds, the spawn spots' and
+// ground probes and the main boss's position. Every entry may be null: nothing happens and
+// the neutral answer is taken; the sound and probe entries then reach their layers. Scoring, the battle situation's
 // core gauges, the capture notices and the crystals' Aether drop are plain calls.
 #pragma once
 #include <cstdint>
@@ -12,9 +11,6 @@
 class AbstractNetForm;
 
 struct ObjectiveLinks {
-    // The HUD's core alarm of a team.
-    void (*core_alarm)(int team) = nullptr;
-    bool (*scene_sound_flag)() = nullptr;  // default true
     // The matrix of a stage object named by its id (false: none).
     bool (*object_matrix)(int32_t object, Mat4& out) = nullptr;
     // Sounds: a held loop at a position (null handle: none), its move, its stop; a one-shot.
@@ -30,8 +26,6 @@ struct ObjectiveLinks {
     bool (*main_boss_position)(Vec3& out) = nullptr;
     // A screen cue without position (the capture beep and flash); null: the sound layer.
     void (*screen_cue)(int cue) = nullptr;
-    // Sees every form the objectives queue, with the player id it goes on (tests).
-    void (*queued_form)(const AbstractNetForm& form, int player_id) = nullptr;
 };
 
 void objective_set_links(const ObjectiveLinks& links);

@@ -23,6 +23,7 @@
 #include "render/shadow.h"
 #include "stage/colworld.h"
 #include "stage/scene.h"
+#include "stage/stage_imports.h"
 
 namespace {
 
@@ -44,7 +45,25 @@ struct State {
     bool loaded = false;
 };
 State g;
-ScnstgLinks g_links;
+// The renderer's values: the LOD scale base of codes 9..15 (fragment parameter 21) and the
+// line width of the other side's tint.
+constexpr float kScaleBase = 8;
+constexpr float kLineWidth = 1;
+
+// The global game-mode value that shows the "haisin_kanban" override: 0 until the game
+// modes set one.
+int game_mode_value() { return 0; }
+
+// The tint set coloured for the own side: the side's own set until the control points name
+// another.
+int tint_set_of_side(int side) { return side + 1; }
+
+// The effects' pulse over the two tint sets: they stay as set until the effects animate them.
+void tint_effect_step(const float*, const float*) {}
+
+// The renderer's reference-height ratio for the LOD thresholds: 1 until the renderer asks
+// for the scaling.
+float reference_height_ratio() { return 1.0f; }
 
 const float kWhite[9] = {1, 1, 1, 1, 0, 0, 0, 0, 0};
 
@@ -89,7 +108,7 @@ float lod_scale(uint32_t code) {
     code &= 15;
     if (code == 0 || code == 8) return 1;
     if (code < 8) return float(code) * 0.125f;
-    return (float(code) - g_links.scale_base) * 0.5f + 1;
+    return (float(code) - kScaleBase) * 0.5f + 1;
 }
 
 std::string lower(const std::string& s) {
@@ -221,7 +240,7 @@ void group_before(uint32_t word, int node) {
         objdraw_set_forced_offset(true, -0.25f);
         b->saved21[0] = b->saved21[1] = b->saved21[2] = b->saved21[3] = 0;
         if (gle.GetProgramEnvParameterfvARB) gle.GetProgramEnvParameterfvARB(GL_FRAGMENT_PROGRAM_ARB, 21, b->saved21);
-        program_env_set(true, 21, g_links.scale_base, 0, 0, 0);
+        program_env_set(true, 21, kScaleBase, 0, 0, 0);
     }
 }
 
@@ -248,7 +267,6 @@ void free_all() {
 
 }  // namespace
 
-void scnstg_set_links(const ScnstgLinks& links) { g_links = links; }
 
 bool scnstg_load(const int* indices, int count) {
     if (!indices || count <= 0) return false;
@@ -294,7 +312,7 @@ bool scnstg_load(const int* indices, int count) {
     if (const Camera* c = camera()) std::memcpy(g.view, c->view, sizeof g.view);
     g.tint_mode = 2;
     g.overrides = ObjTexOverride{};
-    if (g_links.game_mode_value && g_links.game_mode_value() == 4)
+    if (game_mode_value() == 4)
         tex_override_add(&g.overrides, uint32_t(objset_find_texture_id("haisin_kanban")), 0x10C80000u);
     g.references = 1;
     g.loaded = true;
@@ -354,39 +372,43 @@ void scnstg_setup_objects() {
         bool flag = false;
         const uint32_t value = uint32_t(oso_stage_object_value(p.id, &flag));
         if (value == 0 || flag) oso_restart_motion(o.oso, 0);
-        if (g.overrides.count && p.name == "eff_all" && g_links.instance_texture_override)
-            g_links.instance_texture_override(o.oso, g.overrides.pair, int(g.overrides.count));
+        if (g.overrides.count && p.name == "eff_all") {
+            OsoTexOverride list;
+            list.count = g.overrides.count;
+            std::memcpy(list.pair, g.overrides.pair, sizeof list.pair);
+            oso_set_texture_override(o.oso, &list);
+        }
     }
 }
 
 void scnstg_update() {
     if (!g.loaded) return;
-    int side = g_links.own_side ? g_links.own_side() : -1;
+    int side = stage_imports().own_team();
     if (g.tint_mode != 2) side = g.tint_mode;
     if (side < 0 || side > 1) {
         white(g.tint[1], 0);
         white(g.tint[2], 0);
     } else {
-        int own = g_links.tint_set_of_side ? g_links.tint_set_of_side(side) : side + 1;
+        int own = tint_set_of_side(side);
         own = own == 2 ? 2 : 1;
         const int other = 3 - own;
-        if (g_links.core_open && g_links.core_open(side)) {
+        if (stage_imports().core_open(side)) {
             white(g.tint[own], 0);
         } else {
             float colour[8] = {1, 1, 1, 1, 0, 0, 0, 0}, weight = 1;
-            if (g_links.team_colour) g_links.team_colour(side, colour, &weight);
+            stage_imports().team_colour(side, colour, &weight);
             std::memcpy(g.tint[own], colour, sizeof colour);
             g.tint[own][8] = weight * 0.25f;
         }
-        if (g_links.core_open && g_links.core_open(1 - side)) {
+        if (stage_imports().core_open(1 - side)) {
             white(g.tint[other], 0);
         } else {
-            const float w = g_links.line_width;
+            const float w = kLineWidth;
             const float fixed[9] = {3.0f, w, w, 1.0f, 1.0f, 0, 0, 1.0f, 0.5f};
             std::memcpy(g.tint[other], fixed, sizeof fixed);
         }
     }
-    if (g_links.tint_effect_step) g_links.tint_effect_step(g.tint[1], g.tint[2]);
+    tint_effect_step(g.tint[1], g.tint[2]);
     if (const Camera* c = camera()) {
         const float w = c->width > 0 ? c->width : 1, h = c->height > 0 ? c->height : 1;
         g.focal = c->focal;
@@ -406,8 +428,7 @@ void scnstg_draw() {
     if (cam) std::memcpy(g.view, cam->view, sizeof g.view);
     float th[5];
     std::memcpy(th, g.thresholds, sizeof th);
-    if (g_links.reference_height_ratio) {
-        const float k = g_links.reference_height_ratio();
+    if (const float k = reference_height_ratio(); k != 1.0f) {
         for (float& t : th)
             if (t < FLT_MAX) t *= k;
     }

@@ -76,22 +76,6 @@ struct ScnsObject {
     uint32_t oso = 0;  // scene-object instance handle (bit-11 objects)
 };
 
-// Neighbours of the stage sets; null entries take the defaults named.
-struct ScnstgLinks {
-    int (*own_side)() = nullptr;               // the own player's side; null: -1 (white tints)
-    int (*tint_set_of_side)(int side) = nullptr;  // the set coloured for the own side; null: side + 1
-    bool (*core_open)(int side) = nullptr;     // that side's core point is open; null: closed
-    // The side's team colour (8 floats, RGBA first) and weight; null: white, weight 1.
-    void (*team_colour)(int side, float colour[8], float* weight) = nullptr;
-    void (*tint_effect_step)(const float set1[9], const float set2[9]) = nullptr;  // colour[8], weight
-    int (*game_mode_value)() = nullptr;        // 4 shows the "haisin_kanban" override; null: 0
-    // Scene-object instances of bit-11 objects.
-    void (*instance_texture_override)(uint32_t oso, const uint32_t (*pairs)[2], int count) = nullptr;
-    float (*reference_height_ratio)() = nullptr;  // null: no LOD threshold scaling
-    float scale_base = 8;   // v: the LOD scale of codes 9..15 and fragment parameter 21
-    float line_width = 1;   // w of the other side's tint
-};
-void scnstg_set_links(const ScnstgLinks& links);
 
 bool scnstg_load(const int* indices, int count);
 void scnstg_dest();

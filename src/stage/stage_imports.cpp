@@ -3,6 +3,8 @@
 // door announcements, no post markers, no target info.
 #include "stage/stage_imports.h"
 
+#include "stage/stgobj.h"
+
 namespace {
 
 int no_item(uint32_t) { return -1; }
@@ -40,6 +42,44 @@ void no_damage_effect_release(int32_t) {}
 float no_arms_damage(int32_t, uint32_t, int32_t, int32_t) { return -1.0f; }
 void no_target(int, int, const StgTarget&) {}
 void no_target_clear(int, int) {}
+int no_team() { return -1; }
+int32_t plant_key_alone(int kind, int index, int, bool) {
+    return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | (uint32_t(index) & 0xfffu));
+}
+bool no_plant(int32_t, StgPlant*) { return false; }
+void plant_not_posed(int32_t, const Vec3&, const Vec3&) {}
+void no_damage(int32_t, float, uint32_t, uint32_t, bool) {}
+void nothing_released(int32_t) {}
+void nothing() {}
+bool not_muted() { return false; }
+int no_beams(StgBeam*, int) { return 0; }
+int no_repair_items(StgRepairItem*, int) { return 0; }
+void item_kept(int) {}
+float full_gauge(int) { return 1.0f; }
+bool not_master() { return false; }
+int no_machines(StgMachine*, int) { return 0; }
+int rides_nothing(int) { return -1; }
+bool no_aim_point(int, Vec3*, bool*) { return false; }
+void nobody_told(int) {}
+bool turrets_free() { return false; }
+int no_point_team(int) { return -1; }
+int no_marker(int, const Vec3&, const Vec3&, float, float, bool, float) { return -1; }
+// Without the robots' movement a thrown robot falls out of every reach at once.
+void throw_falls(Vec3* pos, Vec3* vel, bool) {
+    pos->y -= 1.0e4f;
+    *vel = Vec3{0, 0, 0};
+}
+int no_robot_type() { return -1; }
+void master_not_sent(uint16_t) {}
+int no_side(const Vec3&) { return -1; }
+int no_things(StgFieldThing*, int) { return 0; }
+void not_revealed(int32_t, float) {}
+bool core_closed(int) { return false; }
+void white_team(int, float colour[8], float* weight) {
+    const float white[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) colour[i] = white[i];
+    if (weight) *weight = 1.0f;
+}
 
 StageImports make_defaults() {
     StageImports t{};
@@ -79,6 +119,36 @@ StageImports make_defaults() {
     t.target_set = no_target;
     t.target_update = no_target;
     t.target_clear = no_target_clear;
+    t.own_team = no_team;
+    t.core_open = core_closed;
+    t.team_colour = white_team;
+    t.plant_create = plant_key_alone;
+    t.plant_get = no_plant;
+    t.plant_set_pose = plant_not_posed;
+    t.apply_damage = no_damage;
+    t.release_items = nothing_released;
+    t.refresh_markers = nothing;
+    t.muted = not_muted;
+    t.beams = no_beams;
+    t.repair_items = no_repair_items;
+    t.item_used = item_kept;
+    t.team_gauge = full_gauge;
+    t.master_here = not_master;
+    t.machines = no_machines;
+    t.machine_of_player = rides_nothing;
+    t.player_aim_point = no_aim_point;
+    t.bot_notice_aimed = nobody_told;
+    t.turrets_held = turrets_free;
+    t.point_team = no_point_team;
+    t.marker_create = no_marker;
+    t.throw_step = throw_falls;
+    t.local_robot_type = no_robot_type;
+    t.send_master = master_not_sent;
+    t.side_team = no_side;
+    t.markers = no_things;
+    t.marker_reveal = not_revealed;
+    t.items = no_things;
+    t.item_reveal = not_revealed;
     return t;
 }
 

@@ -5,7 +5,9 @@
 // and front-end layers above the engine. Defaults: no item has an owner, no marks to
 // remove, enemy group 0 and no variant; no effect system (nothing starts), the effects'
 // camera at the origin and seeing everything, no player entered, no cut-scene, no door
-// announcements and no post markers. Start-up
+// announcements and no post markers; no own team, closed cores and white team colours; plants
+// that are only their keys, no field equipment, full gauges, not the master, a throw that
+// reaches nothing. Start-up
 // puts the real ones in (stage_install.cpp). Tests replace the enemy entries to choose the
 // preloaded enemy list, and the scene events' entries to watch their effects.
 #pragma once
@@ -14,6 +16,11 @@
 #include "base/mat.h"
 
 struct StgZone;
+struct StgPlant;
+struct StgBeam;
+struct StgRepairItem;
+struct StgMachine;
+struct StgFieldThing;
 
 // What a stage object shows of itself in the HUD's target info.
 struct StgTarget {
@@ -86,6 +93,56 @@ struct StageImports {
     void (*target_set)(int kind, int id, const StgTarget& data);
     void (*target_update)(int kind, int id, const StgTarget& data);
     void (*target_clear)(int kind, int id);
+    // The stage sets' tints: this cabinet's own team (-1 none), whether a side's core point
+    // stands open, and a side's team colour (8 floats) and weight.
+    int (*own_team)();
+    bool (*core_open)(int side);
+    void (*team_colour)(int side, float colour[8], float* weight);
+
+    // The stage objects' plants: made for each record (the key; announce tells the other
+    // cabinets), read, posed and damaged; the items a plant lets go, and the markers'
+    // refresh after it.
+    int32_t (*plant_create)(int kind, int index, int team, bool announce);
+    bool (*plant_get)(int32_t key, StgPlant* out);
+    void (*plant_set_pose)(int32_t key, const Vec3& pos, const Vec3& rot);
+    void (*apply_damage)(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class);
+    void (*release_items)(int32_t key);
+    void (*refresh_markers)();
+    // The objects' sounds held quiet; the beams that burn objects; the repair items that
+    // mend them, and one item used up.
+    bool (*muted)();
+    int (*beams)(StgBeam* out, int max);
+    int (*repair_items)(StgRepairItem* out, int max);
+    void (*item_used)(int index);
+    // Vehicle spawns: a team's gauge (0..1), and whether this cabinet is the master.
+    float (*team_gauge)(int team);
+    bool (*master_here)();
+    // Turrets: the machines in play, the machine a player rides (-1 none), a robot's aim
+    // point (`vertical`: lead the vertical part too), the bots told of an aimed player, and
+    // the stage's turret-hold bit.
+    int (*machines)(StgMachine* out, int max);
+    int (*machine_of_player)(int player);
+    bool (*player_aim_point)(int player, Vec3* out, bool* vertical);
+    void (*bot_notice_aimed)(int player);
+    bool (*turrets_held)();
+    // Ports and marker posts: a control point's team (-1 none), and a post's marker made
+    // (its id, -1 refused) with the post's index, position, rotation, three parameters and
+    // flag bit 0.
+    int (*point_team)(int point_id);
+    int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c);
+    // Launchers: one frame of a thrown robot (position and velocity in and out, the flag of
+    // a type-3 robot) and the local player's robot type (-1 none).
+    void (*throw_step)(Vec3* pos, Vec3* vel, bool flag);
+    int (*local_robot_type)();
+    // The NetForm_Master with a new master word, under this cabinet's own player id.
+    void (*send_master)(uint16_t word);
+    // The intruder step: the team whose side of the field a point is on (-1 no ground), the
+    // markers and items in play, and their reveal to every player for a time in seconds.
+    int (*side_team)(const Vec3& p);
+    int (*markers)(StgFieldThing* out, int max);
+    void (*marker_reveal)(int32_t id, float seconds);
+    int (*items)(StgFieldThing* out, int max);
+    void (*item_reveal)(int32_t id, float seconds);
 };
 
 StageImports& stage_imports();

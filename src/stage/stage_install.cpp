@@ -21,6 +21,15 @@
 #include "field/marker.h"
 #include "hud/battle_hud.h"
 #include "hud/hud_services.h"
+#include "field/item.h"
+#include "field/machine.h"
+#include "gamenet/net_session.h"
+#include "model/robmodel.h"
+#include "movectrl/robmove.h"
+#include "netform/forms.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_model.h"
+#include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_queries.h"
@@ -129,6 +138,140 @@ TgifData target_data(const StgTarget& t) {
 void target_set(int kind, int id, const StgTarget& t) { hud_target_set(kind, id, target_data(t)); }
 void target_update(int kind, int id, const StgTarget& t) { hud_target_update(kind, id, target_data(t)); }
 
+int32_t stage_objects_plant_create(int kind, int index, int team, bool announce) {
+    // The key is the object's own even while the plant registry is absent.
+    const Key key = plant_set(kind, index, team, 0.0f, announce);
+    return key != -1 ? int32_t(key) : plant_make_key(kind, index);
+}
+
+bool stage_objects_plant_get(int32_t key, StgPlant* out) {
+    const PlantRecord* p = plant_find(key);
+    if (!p || !out) return p != nullptr;
+    out->life = p->vital;
+    out->max_life = p->vital_max;
+    out->flags = p->flags & PLF_SET;  // bit 10: ready
+    out->last_repairer = p->repairer;
+    return true;
+}
+
+void stage_objects_plant_set_pose(int32_t key, const Vec3& pos, const Vec3& rot) {
+    plant_set_pose(plant_find(key), rot, pos);
+}
+
+void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
+    if (by_class) plant_damage_by_target_class(key, damage, int32_t(attacker), flags);
+    else plant_damage(key, damage, int32_t(attacker), flags);
+}
+
+bool stage_objects_master_here() {
+    return has_local_player() && get_master_player() >= 0 &&
+           get_master_player() == get_local_player_index();
+}
+
+// Turrets and ports: the machines in play, a rider's machine, control-point teams and
+// the marker posts' markers.
+int stage_objects_machines(StgMachine* out, int max) {
+    int n = 0;
+    for (int i = 0; i < machine_get_count() && n < max; ++i) {
+        const int32_t key = machine_get_by_index(i);
+        MachineRef h = machine_ref_none();
+        if (key == -1 || !machine_find(uint32_t(key), h)) continue;
+        StgMachine& m = out[n++];
+        m.key = key;
+        m.life_ratio = machine_get_life_ratio(h);
+        m.side = machine_get_team(h);
+        Vec3 rot{};
+        if (!machine_get_position(&m.pos, &rot, h)) --n;
+    }
+    return n;
+}
+
+int stage_objects_machine_of_player(int player) { return int(machine_of_player(player)); }
+
+int stage_objects_point_team(int id) { return ctpt_get_point_team(id); }
+
+int stage_objects_marker_create(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) {
+    return int(marker_set(index & 0xFFFF, pos, rot, a, b, flag ? 1 : 0, int(c)));
+}
+
+void stage_objects_send_master(uint16_t word) {
+    NetForm_Master f;
+    f.master = int8_t(get_master_player());
+    f.flag = word;
+    net_queue_my_form(f);
+}
+
+// The intruder step: the objectives' field side, the markers and the items in play.
+int stage_objects_side_team(const Vec3& p) { return point_nearer_base_team(ctpt_field_side_at(p)); }
+
+int stage_objects_markers(StgFieldThing* out, int max) {
+    MarkerRef it = nullptr;
+    int n = 0;
+    for (bool ok = marker_first(it) && it; ok && n < max; ok = marker_next(it)) {
+        MarkerMapState st;
+        if (!marker_map_state(it, st)) continue;
+        out[n].id = int32_t(it->key & 0xFFFFu);  // the spawn index marker_reveal names
+        out[n].team = st.owner;
+        out[n].pos = st.pos;
+        ++n;
+    }
+    return n;
+}
+
+void stage_objects_marker_reveal(int32_t index, float seconds) {
+    const int32_t key = marker_key_from_index(index);
+    if (key != -1) marker_set_player_view(-1, uint32_t(key), seconds);
+}
+
+int stage_objects_items(StgFieldThing* out, int max) {
+    struct Fill {
+        StgFieldThing* out;
+        int max, n;
+    } fill{out, max, 0};
+    item_for_each(
+        [](ItemWork& item, void* u) {
+            auto* f = static_cast<Fill*>(u);
+            if (f->n >= f->max) return false;
+            StgFieldThing& t = f->out[f->n++];
+            t.id = int32_t(item.key);
+            t.team = (item.target_bits & 1u) ? 0 : 1;
+            t.pos = item.pos;
+            t.kind = item.kind;
+            t.arms_id = item.def ? item.def->arms_id : -1;
+            return true;
+        },
+        &fill);
+    return fill.n;
+}
+
+void stage_objects_item_reveal(int32_t key, float seconds) {
+    item_set_mark(uint32_t(key), -1, seconds);
+}
+
+int stage_objects_local_robot_type() {
+    const RobModel* m = has_local_player() ? get_player_robot(PlayerId(get_local_player_index())) : nullptr;
+    return m ? int(m->kind) : -1;
+}
+
+
+// What no subsystem serves yet, in its neutral answer: the items a plant lets go and the
+// markers' refresh (wait for the items' release by owner), the objects' quiet (waits for a
+// mute of the stage's own), the beams and repair items in play and an item used up (wait for
+// lists of the arms' beams and the field's repair items), a robot's aim point (its
+// position serves), the bots told of an aimed player, and the turret hold (free).
+void stage_objects_release_items(int32_t) {}
+void stage_objects_refresh_markers() {}
+bool stage_objects_muted() { return false; }
+int stage_objects_beams(StgBeam*, int) { return 0; }
+int stage_objects_repair_items(StgRepairItem*, int) { return 0; }
+void stage_objects_item_used(int) {}
+bool stage_objects_aim_point(int, Vec3*, bool*) { return false; }
+void stage_objects_notice_aimed(int) {}
+bool stage_objects_turrets_held() { return false; }
+
+// This cabinet's team: its own player's team word.
+int own_team() { return has_local_player() ? get_player_team(PlayerId(get_local_player_index())) : -1; }
+
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
     r.row("item_owner_player", t.item_owner_player, field_item_owner);
@@ -167,6 +310,36 @@ void rows(ImportsRows& r) {
     r.row("target_set", t.target_set, target_set);
     r.row("target_update", t.target_update, target_update);
     r.row("target_clear", t.target_clear, hud_target_clear);
+    r.row("own_team", t.own_team, own_team);
+    r.row("core_open", t.core_open, ctpt_core_open);
+    r.row("team_colour", t.team_colour, core_get_team_tint);
+    r.row("plant_create", t.plant_create, stage_objects_plant_create);
+    r.row("plant_get", t.plant_get, stage_objects_plant_get);
+    r.row("plant_set_pose", t.plant_set_pose, stage_objects_plant_set_pose);
+    r.row("apply_damage", t.apply_damage, stage_objects_apply_damage);
+    r.row("release_items", t.release_items, stage_objects_release_items);
+    r.row("refresh_markers", t.refresh_markers, stage_objects_refresh_markers);
+    r.row("muted", t.muted, stage_objects_muted);
+    r.row("beams", t.beams, stage_objects_beams);
+    r.row("repair_items", t.repair_items, stage_objects_repair_items);
+    r.row("item_used", t.item_used, stage_objects_item_used);
+    r.row("team_gauge", t.team_gauge, hud_team_gauge);
+    r.row("master_here", t.master_here, stage_objects_master_here);
+    r.row("machines", t.machines, stage_objects_machines);
+    r.row("machine_of_player", t.machine_of_player, stage_objects_machine_of_player);
+    r.row("player_aim_point", t.player_aim_point, stage_objects_aim_point);
+    r.row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
+    r.row("turrets_held", t.turrets_held, stage_objects_turrets_held);
+    r.row("point_team", t.point_team, stage_objects_point_team);
+    r.row("marker_create", t.marker_create, stage_objects_marker_create);
+    r.row("throw_step", t.throw_step, robmove_throw_step);
+    r.row("local_robot_type", t.local_robot_type, stage_objects_local_robot_type);
+    r.row("send_master", t.send_master, stage_objects_send_master);
+    r.row("side_team", t.side_team, stage_objects_side_team);
+    r.row("markers", t.markers, stage_objects_markers);
+    r.row("marker_reveal", t.marker_reveal, stage_objects_marker_reveal);
+    r.row("items", t.items, stage_objects_items);
+    r.row("item_reveal", t.item_reveal, stage_objects_item_reveal);
 }
 
 // The scene environment picks its stage records by the system mode; the battle set-up loads,

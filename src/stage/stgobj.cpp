@@ -54,12 +54,12 @@ TaskInfo* stgobj_floor_task_create() {
 }
 
 bool stgobj_master_announce(uint16_t may, uint16_t done) {
-    const StgObjLinks& L = stgobj_links();
-    if (!L.master_here || !L.master_here()) return false;
+    const StageImports& L = stage_imports();
+    if (!L.master_here()) return false;
     uint16_t& word = game_flow().master_flags;  // the flag word of the last master form
     if (!(word & may) || (word & done)) return false;
     word = uint16_t(word | done);
-    if (L.send_master) L.send_master(word);
+    L.send_master(word);
     return true;
 }
 

@@ -3,7 +3,7 @@
 // floors), drives the scene events and places the stage's movable field parts as dynamic
 // bodies; task 11 advances the moving floors. Objects come from list word 3 of the stage
 // layout file and a compiled template table; each has a scene-object instance, a body and
-// a field object of the objectives (through StgObjLinks). Main thread only.
+// a field object of the objectives (through the stage imports). Main thread only.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -80,7 +80,7 @@ struct StgObject {
     Mat4 step_home_matrix;
     Vec3 step_pos{0, 0, 0};
     int32_t effect_level = 0;  // damage effect on (1) or off (0)
-    uint32_t effect_bits = 0;  // the damage effect's bits (StgObjLinks::damage_effect)
+    uint32_t effect_bits = 0;  // the damage effect's bits (the stage imports' damage_effect)
     uint8_t hid_body = 0;      // the hide step disabled the body
     // Turrets: the arms unit, its weapon, the turning loop and the shots fired.
     ArmsUnit* arms = nullptr;
@@ -235,55 +235,6 @@ struct StgFieldThing {
     int32_t arms_id = -1;
 };
 
-struct StgObjLinks {
-    int32_t (*plant_create)(int kind, int index, int team, bool announce) = nullptr;  // default: the key alone
-    bool (*plant_get)(int32_t key, StgPlant* out) = nullptr;                           // default: none
-    void (*plant_set_pose)(int32_t key, const Vec3& pos, const Vec3& rot) = nullptr;
-    void (*apply_damage)(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) = nullptr;
-    void (*release_items)(int32_t key) = nullptr;
-    void (*refresh_markers)() = nullptr;
-    int (*own_team)() = nullptr;  // default -1
-    bool (*muted)() = nullptr;
-    int (*beams)(StgBeam* out, int max) = nullptr;
-    int (*repair_items)(StgRepairItem* out, int max) = nullptr;
-    void (*item_used)(int index) = nullptr;
-    // Vehicle spawns: a team's gauge (0..1; null: full), the battle time gone (0..1; null: 0)
-    // and whether this cabinet is the master (null: no, so nothing is brought back here).
-    float (*team_gauge)(int team) = nullptr;
-    float (*battle_time_fraction)() = nullptr;
-    bool (*master_here)() = nullptr;
-    // Turrets: the machines in play, the machine a player rides (-1 none), a robot's aim
-    // point (null: its position; `vertical`: lead the vertical part too), the bots told of
-    // an aimed player, and the stage's turret-hold bit (null: not held).
-    int (*machines)(StgMachine* out, int max) = nullptr;
-    int (*machine_of_player)(int player) = nullptr;
-    bool (*player_aim_point)(int player, Vec3* out, bool* vertical) = nullptr;
-    void (*bot_notice_aimed)(int player) = nullptr;
-    bool (*turrets_held)() = nullptr;
-    // Ports and marker posts: a control point's team (-1 none), marker creation (the new
-    // marker's id, -1 refused) with the post's index, position, rotation, the three
-    // parameters and flag bit 0 (the port effect is the stage imports').
-    int (*point_team)(int point_id) = nullptr;
-    int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) = nullptr;
-    // The robot movement's throw step (one frame of a thrown robot: position and velocity in
-    // and out, the flag of a type-3 robot) and the local player's robot type (-1 none).
-    // Null step: no launcher reaches anything.
-    void (*throw_step)(Vec3* pos, Vec3* vel, bool flag) = nullptr;
-    int (*local_robot_type)() = nullptr;
-    // The queueing of a NetForm_Master carrying a new master word (the game flow's
-    // master_flags: bits 2/3 vehicle spawns, 4/5 the set, 8/9 the markers, "may be created"
-    // and "announced") under this cabinet's own player id.
-    void (*send_master)(uint16_t word) = nullptr;
-    // The intruder step: the team whose side of the field a point is on (-1: no ground
-    // below), the markers and the items (sub-items included) in play, and their reveal to
-    // every player for a time in seconds. Null: nothing is revealed.
-    int (*side_team)(const Vec3& p) = nullptr;
-    int (*markers)(StgFieldThing* out, int max) = nullptr;
-    void (*marker_reveal)(int32_t id, float seconds) = nullptr;
-    int (*items)(StgFieldThing* out, int max) = nullptr;
-    void (*item_reveal)(int32_t id, float seconds) = nullptr;
-};
-void stgobj_set_links(const StgObjLinks& links);
 // The master announcement check of a kind: on the master cabinet, when the shared word has
 // `may` set and `done` clear, sets `done`, queues the NetForm_Master with the new word and
 // answers true (the kind creates its objects with the announce argument); false otherwise.

@@ -24,8 +24,8 @@ Vec3 xf(const Mat4& m, const float* p) {
 }
 
 void apply(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
-    const StgObjLinks& L = stgobj_links();
-    if (L.apply_damage && damage > 0) L.apply_damage(key, damage, attacker, flags, by_class);
+    const StageImports& L = stage_imports();
+    if (damage > 0) L.apply_damage(key, damage, attacker, flags, by_class);
 }
 
 // Repair strength column of an arms category (the alternate table reads the same columns).
@@ -137,9 +137,9 @@ void stgobj_poll_damage(const StgPollPacket& p) {
 
 void stgobj_poll_attacks(const StgPollPacket& p) {
     if (!p.shapes || p.count <= 0 || p.owner_key == -1) return;
-    const StgObjLinks& L = stgobj_links();
+    const StageImports& L = stage_imports();
     const float step = stgobj_frame_step();
-    if (L.beams) {
+    {
         StgBeam beams[64];
         const int n = std::clamp(L.beams(beams, 64), 0, 64);
         for (int i = 0; i < n; ++i) {
@@ -174,8 +174,8 @@ void stgobj_poll_attacks(const StgPollPacket& p) {
 }
 
 void stgobj_poll_repair(StgObject& o) {
-    const StgObjLinks& L = stgobj_links();
-    if (!L.repair_items || !L.plant_get || o.owner_key == -1) return;
+    const StageImports& L = stage_imports();
+    if (o.owner_key == -1) return;
     StgRepairItem items[64];
     const int n = std::clamp(L.repair_items(items, 64), 0, 64);
     for (int i = 0; i < n; ++i) {
@@ -193,7 +193,7 @@ void stgobj_poll_repair(StgObject& o) {
         StgPlant p;
         if (!L.plant_get(o.owner_key, &p) || p.life >= p.max_life || (p.flags & 1)) continue;
         stage_imports().repair(o.owner_key, it.player, strength);
-        if (L.item_used) L.item_used(i);
+        L.item_used(i);
     }
 }
 

@@ -1,6 +1,7 @@
 // Private to the stage-object files.
 #pragma once
 #include "base/bytes.h"
+#include "stage/stage_imports.h"
 #include "stage/stgobj.h"
 
 // Fields of a record of the stage layout file (little-endian, at a byte offset).
@@ -13,7 +14,6 @@ inline Vec3 stg_rec_vec(const uint8_t* p, uint32_t at) {
 void stgobj_set_build(StgObjWork& w);
 void stgobj_set_update(StgObjWork& w);
 void stgobj_set_free(StgObjWork& w);
-const StgObjLinks& stgobj_links();
 bool stgobj_muted();
 bool stgobj_sounds_on();  // the work's sound switch (flag bit 2)
 float stgobj_frame_step();

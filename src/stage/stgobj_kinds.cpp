@@ -108,7 +108,7 @@ bool step_node(const StgObject& o, Vec3* pos, Mat4* m) {
 }  // namespace
 
 void stgobj_door_step(StgObjWork&, StgObject& o) {
-    const StgObjLinks& L = stgobj_links();
+    const StageImports& L = stage_imports();
     const int type = door_type(o);
     const DoorBox box = door_box(type);
     uint32_t bits = 0;
@@ -129,7 +129,7 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
     }
     o.door_bits = bits;
     StgPlant p;
-    const bool open = L.plant_get && L.plant_get(o.owner_key, &p) && (p.door & 1);
+    const bool open = L.plant_get(o.owner_key, &p) && (p.door & 1);
     const bool was = (o.flags & STGO_DOOR_OPEN) != 0;
     if (open == was) {
         if (!oso_is_motion_playing(o.oso_handle)) oso_play_motion(open ? "default1" : "default0", o.oso_handle, 1.0f);
@@ -146,7 +146,7 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
         } else {
             oso_play_motion("close0", o.oso_handle, 1.0f);
             o.flags |= STGO_DOOR_CLOSING;
-            if (type == 3 && L.release_items) L.release_items(o.owner_key);
+            if (type == 3) L.release_items(o.owner_key);
         }
         if (!o.kind_sound[0]) o.kind_sound[0] = snd_se_request(66320, door_sounds() ? 1.0f : 0.0f, 0, 0, 0);
     }
@@ -219,7 +219,7 @@ void stgobj_floor_step(void*) {
 }
 
 void stgobj_floor_update(StgObject& o) {
-    const StgObjLinks& L = stgobj_links();
+    const StageImports& L = stage_imports();
     if (!(o.flags & STGO_FLOOR_STARTED)) {
         stgobj_floor_eval(o);
         o.flags |= STGO_FLOOR_STARTED;
@@ -251,7 +251,7 @@ void stgobj_floor_update(StgObject& o) {
     if (time_in_range(o.oso_handle, "delitem0", t)) {
         if (!(o.flags & STGO_ITEM_CLEAR)) {
             o.flags |= STGO_ITEM_CLEAR;
-            if (L.release_items) L.release_items(o.owner_key);
+            L.release_items(o.owner_key);
         }
     } else {
         o.flags &= ~STGO_ITEM_CLEAR;

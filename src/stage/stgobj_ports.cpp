@@ -39,8 +39,8 @@ StgPort make(const uint8_t* r, int index, uint32_t model, int mode) {
 // 2 neutral (no team), 1 the other side, 0 this cabinet's side.
 int colour_set_of(int team) {
     if (team == -1) return 2;
-    const StgObjLinks& l = stgobj_links();
-    const int own = l.own_team ? l.own_team() : -1;
+    const StageImports& l = stage_imports();
+    const int own = l.own_team();
     return team != own ? 1 : 0;
 }
 
@@ -77,8 +77,7 @@ const StgPort* at(const std::vector<StgPort>& v, int n) { return n >= 0 && n < i
 // The markers of the marker posts (their index, position raised by 0.5, y rotation, the
 // three parameters and flag bit 0).
 void create_markers(StgObjWork& w) {
-    const StgObjLinks& l = stgobj_links();
-    if (!l.marker_create) return;
+    const StageImports& l = stage_imports();
     for (StgPort& p : w.posts) {
         const uint8_t* r = p.layout;
         const Vec3 pos = stg_rec_vec(r, 0);
@@ -121,10 +120,10 @@ void stgobj_ports_build(StgObjWork& w) {
 
 void stgobj_ports_update(StgObjWork& w) {
     if (stgobj_master_announce(0x100, 0x200)) create_markers(w);  // a late master makes them again
-    const StgObjLinks& l = stgobj_links();
+    const StageImports& l = stage_imports();
     const bool hide = stage_imports().objects_hidden();
     for (StgPort& p : w.ports) {
-        p.team = p.point_id != -1 && l.point_team ? l.point_team(p.point_id) : -1;
+        p.team = p.point_id != -1 ? l.point_team(p.point_id) : -1;
         p.colour_set = colour_set_of(p.point_id == -1 ? -1 : p.team);
         const int frames = p.spawn_index >= 0 ? stgobj_vehicle_spawn_countdown(p.spawn_index) : 0;
         p.effect_level = frames <= 0 ? 0 : frames < int(10 * kFrameRate) ? 2 : frames < int(30 * kFrameRate) ? 1 : 0;

@@ -107,9 +107,9 @@ void stgobj_props_build(StgObjWork& w) {
 }
 
 void stgobj_props_update(StgObjWork& w) {
-    const StgObjLinks& L = stgobj_links();
+    const StageImports& L = stage_imports();
     const bool hide = stage_imports().objects_hidden();
-    const bool quiet = !(w.flags & 4) || (L.muted && L.muted());
+    const bool quiet = !(w.flags & 4) || L.muted();
     for (StgSpot& s : w.spots) {
         if (s.parent_owner >= 0) {
             Mat4 m;
@@ -118,8 +118,8 @@ void stgobj_props_update(StgObjWork& w) {
                 oso_set_node_pos_rot(0, s.oso_handle, &s.pos, &s.rot);
             }
         }
-        s.team = L.point_team && stg_rec_i32(s.layout, 16) != -1 ? L.point_team(stg_rec_i32(s.layout, 16)) : -1;
-        const int own = L.own_team ? L.own_team() : -1;
+        s.team = stg_rec_i32(s.layout, 16) != -1 ? L.point_team(stg_rec_i32(s.layout, 16)) : -1;
+        const int own = L.own_team();
         oso_set_material_scale(s.oso_handle, s.team == -1 ? 2 : s.team != own ? 1 : 0, 1.0f);
         stage_imports().target_update(20, s.index, spot_data(s));
         if (s.sound) snd_handle_set_position(&s.pos, 80.0f, s.sound, quiet ? 0.0f : 1.0f, 0.0f);

@@ -305,9 +305,9 @@ void stgobj_clear_launcher_marks() {
 
 int stgobj_count_launchers_reaching(int count, const Sphere* spheres) {
     StgObjWork* w = stgobj_work();
-    const StgObjLinks& L = stgobj_links();
-    if (!w || w->launchers.empty() || count <= 0 || !spheres || !L.throw_step) return 0;
-    const bool flag = L.local_robot_type && L.local_robot_type() == 3;
+    const StageImports& L = stage_imports();
+    if (!w || w->launchers.empty() || count <= 0 || !spheres) return 0;
+    const bool flag = L.local_robot_type() == 3;
     const int steps = int(3.0f * nominal_fps);
     int reached = 0;
     for (StgLauncher& l : w->launchers) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-StgObjLinks g_links;
 
 const StgHitShape kPropShapes[2] = {{{1, 0, 3.5f, 0, 3}}, {{1, 0, 6, 0, 3}}};
 const StgHitShape kTurretShape[1] = {{{1, 0, 2, 0, 1.5f}}};
@@ -115,12 +114,12 @@ void follow_parent(StgObject& o) {
 }
 
 bool plant(const StgObject& o, StgPlant* p) {
-    return g_links.plant_get && o.owner_key != -1 && g_links.plant_get(o.owner_key, p);
+    return o.owner_key != -1 && stage_imports().plant_get(o.owner_key, p);
 }
 
 void release_items(const StgObject& o) {
-    if (g_links.release_items) g_links.release_items(o.owner_key);
-    if (g_links.refresh_markers) g_links.refresh_markers();
+    stage_imports().release_items(o.owner_key);
+    stage_imports().refresh_markers();
 }
 
 void stop_sound(SoundRequest** h) {
@@ -227,13 +226,11 @@ StgPollPacket packet_of(const StgObject& o) {
 
 }  // namespace
 
-void stgobj_set_links(const StgObjLinks& links) { g_links = links; }
-const StgObjLinks& stgobj_links() { return g_links; }
 bool stgobj_has_sortie_markers() {
     const StgObjWork* w = stgobj_work();
     return w && (w->flags & 2u);
 }
-bool stgobj_muted() { return g_links.muted && g_links.muted(); }
+bool stgobj_muted() { return stage_imports().muted(); }
 bool stgobj_sounds_on() {
     const StgObjWork* w = stgobj_work();
     return w && (w->flags & 4);
@@ -287,8 +284,7 @@ namespace {
 // other cabinets.
 void create_plants(StgObjWork& w, bool announce) {
     for (StgObject& o : w.objects)
-        o.owner_key = g_links.plant_create ? g_links.plant_create(o.kind, o.index, o.team, announce)
-                                           : int32_t(((uint32_t(o.kind) | 0x3ff00u) << 12) | (uint32_t(o.index) & 0xfffu));
+        o.owner_key = stage_imports().plant_create(o.kind, o.index, o.team, announce);
 }
 }  // namespace
 
@@ -326,7 +322,7 @@ void stgobj_set_build(StgObjWork& w) {
             if (o.parent_owner == o.owner_key) o.parent_owner = -1;  // an object never rides on itself
             follow_parent(o);
         }
-        if (g_links.plant_set_pose) g_links.plant_set_pose(o.owner_key, o.pos, o.rot);
+        stage_imports().plant_set_pose(o.owner_key, o.pos, o.rot);
         StgPlant p;
         const bool has = plant(o, &p);
         o.state = has && (p.flags & 0x400) ? 1 : 0;
@@ -368,13 +364,13 @@ void stgobj_set_build(StgObjWork& w) {
 void stgobj_set_update(StgObjWork& w) {
     if (stgobj_master_announce(0x10, 0x20)) create_plants(w, true);  // a late master
     const bool hidden_all = stage_imports().objects_hidden();
-    const int own = g_links.own_team ? g_links.own_team() : -1;
+    const int own = stage_imports().own_team();
     for (StgObject& o : w.objects) {
         StgPlant p;
         const bool has = plant(o, &p);
         if (o.parent_owner >= 0) {
             follow_parent(o);
-            if (g_links.plant_set_pose) g_links.plant_set_pose(o.owner_key, o.pos, o.rot);
+            stage_imports().plant_set_pose(o.owner_key, o.pos, o.rot);
             oso_set_node_pos_rot(0, o.oso_handle, &o.pos, &o.rot);
             place_body(o);
         }
@@ -441,26 +437,26 @@ void stgobj_set_update(StgObjWork& w) {
 }
 
 void stgobj_intruder_step(StgObjWork& w) {
-    const int own = g_links.own_team ? g_links.own_team() : -1;
-    if ((own != 0 && own != 1) || !g_links.side_team || !stgobj_list_contains(own)) return;
+    const int own = stage_imports().own_team();
+    if ((own != 0 && own != 1) || !stgobj_list_contains(own)) return;
     const float seconds = float(w.reveal_time);
     const int other = 1 - own;
-    if (g_links.markers && g_links.marker_reveal) {
+    {
         StgFieldThing m[64];
-        const int n = std::min(g_links.markers(m, 64), 64);
+        const int n = std::min(stage_imports().markers(m, 64), 64);
         for (int i = 0; i < n; ++i)
-            if (m[i].team == other && g_links.side_team(m[i].pos) == own) g_links.marker_reveal(m[i].id, seconds);
+            if (m[i].team == other && stage_imports().side_team(m[i].pos) == own) stage_imports().marker_reveal(m[i].id, seconds);
     }
-    if (g_links.items && g_links.item_reveal) {
+    {
         // The kinds an intruder's items are shown for (kind 4 only as arms 561).
         static constexpr int kKinds[] = {9, 4, 13, 7, 14, 19, 26, 27, 32};
         static StgFieldThing items[512];
-        const int n = std::min(g_links.items(items, 512), 512);
+        const int n = std::min(stage_imports().items(items, 512), 512);
         for (int kind : kKinds)
             for (int i = 0; i < n; ++i) {
                 const StgFieldThing& t = items[i];
                 if (t.kind != kind || t.team != other || (kind == 4 && t.arms_id != 561)) continue;
-                if (g_links.side_team(t.pos) == own) g_links.item_reveal(t.id, seconds);
+                if (stage_imports().side_team(t.pos) == own) stage_imports().item_reveal(t.id, seconds);
             }
     }
 }

@@ -142,7 +142,7 @@ StgTurretTarget stgobj_turret_find_target(const StgObject& o, const Mat4& node, 
     const StgTurretParams p = stgobj_turret_params(o.turret_arms_id);
     const float speed_pf = p.bullet_speed * (1.0f / 60.0f);
     const Vec3 at = origin(node);
-    const StgObjLinks& l = stgobj_links();
+    const StageImports& l = stage_imports();
     auto offer = [&](uint32_t handle, const Vec3& aim, int32_t machine_key) {
         const float d2 = stgobj_turret_sees(base, p, aim);
         if (d2 < 0 || (best.handle != OBJ_HANDLE_NONE && d2 >= best.dist_sq)) return;
@@ -165,11 +165,11 @@ StgTurretTarget stgobj_turret_find_target(const StgObject& o, const Mat4& node, 
         const PlayerWork* w = get_player_work(i);
         if (!w || !(w->flags & 0x4000000u) || !(w->flags2 & 0x200000u)) continue;
         if (o.team != -1 && w->team == o.team) continue;
-        if (l.machine_of_player && l.machine_of_player(i) != -1) continue;
+        if (l.machine_of_player(i) != -1) continue;
         if (!get_player_robot(i)) continue;
         Vec3 aim;
         bool vertical = false;
-        if (!(l.player_aim_point && l.player_aim_point(i, &aim, &vertical)) && !get_player_position(i, aim)) continue;
+        if (!l.player_aim_point(i, &aim, &vertical) && !get_player_position(i, aim)) continue;
         if (speed_pf >= 0.00001f) {
             Vec3 v;
             if (get_player_velocity(i, v)) {
@@ -232,8 +232,8 @@ void stgobj_turret_step(StgObject& o) {
         o.turn_sound = nullptr;
     }
     o.turret_speed = 0;
-    const StgObjLinks& links = stgobj_links();
-    if (o.state != 2 || !(o.life_ratio > 0) || !unit_live(o) || (links.turrets_held && links.turrets_held())) return;
+    const StageImports& links = stage_imports();
+    if (o.state != 2 || !(o.life_ratio > 0) || !unit_live(o) || links.turrets_held()) return;
     const int n = turret_node(o);
     const OsoNode* node = node_of(o, n);
     if (!node) return;
@@ -276,7 +276,7 @@ void stgobj_turret_step(StgObject& o) {
         colquery_set_ignore_list(nullptr);
         if (blocked) return;
     }
-    if (t.handle >> 28 == 0 && links.bot_notice_aimed) links.bot_notice_aimed(int(t.handle));
+    if (t.handle >> 28 == 0) links.bot_notice_aimed(int(t.handle));
     TargetSet ts;
     target_set_init(ts);
     arms_unit_fire_at_point(*o.arms, t.aim, ts);

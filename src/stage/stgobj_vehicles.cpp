@@ -31,7 +31,7 @@ const uint8_t* layout_of(const StgObjWork& w, int n) {
     return n >= 0 && uint32_t(n) < l.count && l.entry_size >= 48 ? l.entries + size_t(n) * l.entry_size : nullptr;
 }
 
-bool master_here() { return stgobj_links().master_here && stgobj_links().master_here(); }
+bool master_here() { return stage_imports().master_here(); }
 
 void mark_presence(StgObjWork& w, uint32_t key) {
     const int type = machine_key_type(key);
@@ -40,11 +40,11 @@ void mark_presence(StgObjWork& w, uint32_t key) {
 }
 
 bool appears_now(const uint8_t* r) {
-    const StgObjLinks& l = stgobj_links();
+    const StageImports& l = stage_imports();
     const uint32_t cond = uint32_t(i32_at(r, 28));
     const float appear = f32_at(r, 36);
-    if ((cond & 1u) && l.team_gauge && (l.team_gauge(0) <= 0.5f || l.team_gauge(1) <= 0.5f)) return true;
-    if ((cond & 2u) && l.battle_time_fraction && l.battle_time_fraction() >= 0.25f) return true;
+    if ((cond & 1u) && (l.team_gauge(0) <= 0.5f || l.team_gauge(1) <= 0.5f)) return true;
+    if ((cond & 2u) && scn_timer_fraction() >= 0.25f) return true;
     return appear >= 0.00001f && appear < scn_timer_seconds();
 }
 

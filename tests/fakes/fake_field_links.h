@@ -1,13 +1,13 @@
-// Field links for tests: records the destruction effects asked for
-// and every form the field code queues (cloned, with its player id). Installed while it
-// lives; the previous links come back afterwards.
+// The field equipment's send queue for tests: records every form the field code queues
+// (cloned, with its player id) and passes it on to the queue it replaced. Installed while it
+// lives; the previous entry comes back afterwards.
 #pragma once
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "field/field_links.h"
+#include "field/field_imports.h"
 #include "netform/form.h"
 
 class FakeFieldLinks {
@@ -20,7 +20,6 @@ public:
         int player;
     };
     std::vector<Sent> sent;
-    std::vector<std::string> calls;  // "death <locator>"
 
     template <class F>
     std::vector<const F*> of() const {
@@ -29,8 +28,7 @@ public:
             if (auto* x = dynamic_cast<const F*>(s.form.get())) out.push_back(x);
         return out;
     }
-    int count(const std::string& prefix) const;
 
 private:
-    FieldLinks previous_;
+    void (*previous_)(AbstractNetForm&, int);
 };

@@ -25,8 +25,11 @@
 #include "objective/ctpt_data.h"
 #include "objective/plant.h"
 #include "objective_fixture.h"
+#include "objective/objective_imports.h"
 #include "render/shockwave.h"
 #include "stage/stgobj.h"
+#include "stage/stage_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -82,6 +85,7 @@ protected:
     }
     void TearDown() override {
         aether_set_links({});
+        battle_setup().rule = GameRuleRecord{};  // the Aether battle kind is this suite's only
         ObjectiveFixture::TearDown();
     }
     static void expect_same(const AetherManager& a, const AetherManager& b) {
@@ -289,13 +293,12 @@ TEST_F(Aether, DropsGoOutLargestLastAndCoinsComeBackNumbered) {
     ASSERT_NE(m, nullptr);
     rec().forms.clear();
     std::vector<int> types;
-    ObjectiveLinks l = objective_test_links();
     static std::vector<int>* out;
     out = &types;
-    l.queued_form = [](const AbstractNetForm& f, int) {
+    ScopedImports<ObjectiveImports> imp(objective_imports());
+    imp->queue_form = [](AbstractNetForm& f, int) {
         if (f.kind() == NetForm_AetherCoin::KIND) out->push_back(static_cast<const NetForm_AetherCoin&>(f).type);
     };
-    objective_set_links(l);
     EXPECT_EQ(aether_drop_coins_at({0, 0, 0}, 0, {0, 0, 0}, 27), 5);
     EXPECT_EQ(types, (std::vector<int>{0, 0, 1, 2, 2}));
     EXPECT_EQ(m->coin_request_serial, 5);
@@ -683,11 +686,10 @@ TEST_F(Aether, ACrystalClearsItemsTakesHitsWhileStandingAndDropsItsOwnItemsWhenI
     // sphere is the weak point.
     static std::vector<std::pair<int32_t, uint32_t>> hits;
     hits.clear();
-    StgObjLinks sl;
-    sl.apply_damage = [](int32_t key, float damage, uint32_t, uint32_t flags, bool) {
+    ScopedImports<StageImports> sl(stage_imports());
+    sl->apply_damage = [](int32_t key, float damage, uint32_t, uint32_t flags, bool) {
         if (damage > 0) hits.push_back({key, flags});
     };
-    stgobj_set_links(sl);
     shockwave_task_open();
     shockwave_init();
     const int32_t attack[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -698,7 +700,7 @@ TEST_F(Aether, ACrystalClearsItemsTakesHitsWhileStandingAndDropsItsOwnItemsWhenI
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].first, crystal->get_plant_key());
     EXPECT_EQ(hits[0].second, 1u);  // the weak point
-    stgobj_set_links({});
+    sl->apply_damage = stage_imports_defaults().apply_damage;
     plant->flags |= PLF_DESTROYED;
     crystal->update(g_now + 10016);
     EXPECT_FALSE(crystal->is_active());

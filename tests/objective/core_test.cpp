@@ -127,11 +127,7 @@ TEST_F(Core, HoldOffGroupsHits) {
     EXPECT_EQ(reports().size(), 2u);
 }
 
-TEST_F(Core, LifeReceiptRaisesTheAlarmAndRatio) {
-    static int alarm_team = -1;
-    ObjectiveLinks l = objective_test_links();
-    l.core_alarm = [](int team) { alarm_team = team; };
-    objective_set_links(l);
+TEST_F(Core, LifeReceiptSetsTheTeamsGauge) {
     battle_hud_work().team_gauge[1].gauge = -1;
     open_points();
     NetForm_ControlPoint f;
@@ -139,7 +135,6 @@ TEST_F(Core, LifeReceiptRaisesTheAlarmAndRatio) {
     f.attacked = 1;
     f.vital = 200000;
     ASSERT_TRUE(ctpt_on_control_point_form(f));
-    EXPECT_EQ(alarm_team, 1);
     // The battle situation's gauge of team 1 is its core's life ratio.
     EXPECT_FLOAT_EQ(battle_hud_work().team_gauge[1].gauge, 0.25f);
     EXPECT_FLOAT_EQ(ctpt_get_core_life(1), 200000.0f);

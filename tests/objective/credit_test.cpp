@@ -3,6 +3,10 @@
 
 #include <vector>
 
+#include "card/closing.h"
+#include "card/opsetting.h"
+#include "core/gameflow.h"
+#include "core/launch.h"
 #include "kulib/credit.h"
 #include "objective/credit.h"
 
@@ -52,26 +56,36 @@ TEST(Credit, KindsOutsideTheTableHaveNoCostState) {
     }
 }
 
+int g_remaining = -1;
+int remaining_now() { return g_remaining; }
+
+// The closing-time display's remaining seconds (the launch override) and the end-play
+// screen's stop flag decide.
 TEST(Credit, ClosingNoticeLimitsPlays) {
-    static int remaining = -1;
-    static bool stopped = false;
-    CreditLinks l;
-    l.closing_remaining = [] { return remaining; };
-    l.play_stopped = [] { return stopped; };
-    credit_set_links(l);
+    op_setting_init_defaults(&operator_settings());
+    const int64_t saved_override = launch_block.closing_override;
+    const uint32_t saved_flags = game_flow().flags;
+    game_flow().flags &= ~cflag::PLAY_STOPPED;
+    closing_set_override_source(remaining_now);
+    launch_block.closing_override = -1;  // no schedule, no override: no notice
     EXPECT_TRUE(play_closing_allows(2));
     EXPECT_EQ(closing_best_value(), 0);
+    launch_block.closing_override = 1797520000;
+    g_remaining = -1;
+    EXPECT_TRUE(play_closing_allows(2));
     // The operator settings' default prices: 260, 520 and 780 for kinds 0..2.
-    remaining = 600;
+    g_remaining = 600;
     EXPECT_TRUE(play_closing_allows(-1));
     EXPECT_TRUE(play_closing_allows(1));
     EXPECT_FALSE(play_closing_allows(2));
     EXPECT_EQ(closing_best_value(), 2);  // kinds 0 and 1 of row 0 fit: the second one's value
-    remaining = 780;
+    g_remaining = 780;
     EXPECT_EQ(closing_best_value(), 3);  // all three fit: the last one's value
-    stopped = true;
+    game_flow().flags |= cflag::PLAY_STOPPED;
     EXPECT_FALSE(play_closing_allows(1));
-    credit_set_links(CreditLinks{});
+    game_flow().flags = saved_flags;
+    launch_block.closing_override = saved_override;
+    closing_set_override_source(nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "objective/ctpt_data.h"
 #include "hud/feed.h"
 #include "hud/tgif.h"
+#include "objective/objective_imports.h"
 #include "objective/plant.h"
 #include "score/score.h"
 #include "score/score_env.h"
@@ -13,22 +14,27 @@ ObjectiveRecord* g_rec = nullptr;
 
 ObjectiveRecord& objective_record() { return *g_rec; }
 
+namespace {
+// The queued forms, copied for the kinds the tests read back.
+void record_form(AbstractNetForm& f, int player) {
+    ObjectiveRecord::Form r{f.kind(), player, {}, nullptr};
+    if (f.kind() == NetForm_DamageControlPoint::KIND)
+        r.copy = std::make_unique<NetForm_DamageControlPoint>(static_cast<const NetForm_DamageControlPoint&>(f));
+    else if (f.kind() == NetForm_DamagePlant::KIND)
+        r.copy = std::make_unique<NetForm_DamagePlant>(static_cast<const NetForm_DamagePlant&>(f));
+    else if (f.kind() == NetForm_RepairPlant::KIND)
+        r.copy = std::make_unique<NetForm_RepairPlant>(static_cast<const NetForm_RepairPlant&>(f));
+    else if (f.kind() == NetForm_UpdatePlant::KIND)
+        r.copy = std::make_unique<NetForm_UpdatePlant>(static_cast<const NetForm_UpdatePlant&>(f));
+    else if (f.kind() == NetForm_Query::KIND)
+        r.copy = std::make_unique<NetForm_Query>(static_cast<const NetForm_Query&>(f));
+    g_rec->forms.push_back(std::move(r));
+}
+void (*g_queue_before)(AbstractNetForm&, int) = nullptr;
+}  // namespace
+
 ObjectiveLinks objective_test_links() {
     ObjectiveLinks l;
-    l.queued_form = [](const AbstractNetForm& f, int player) {
-        ObjectiveRecord::Form r{f.kind(), player, {}, nullptr};
-        if (f.kind() == NetForm_DamageControlPoint::KIND)
-            r.copy = std::make_unique<NetForm_DamageControlPoint>(static_cast<const NetForm_DamageControlPoint&>(f));
-        else if (f.kind() == NetForm_DamagePlant::KIND)
-            r.copy = std::make_unique<NetForm_DamagePlant>(static_cast<const NetForm_DamagePlant&>(f));
-        else if (f.kind() == NetForm_RepairPlant::KIND)
-            r.copy = std::make_unique<NetForm_RepairPlant>(static_cast<const NetForm_RepairPlant&>(f));
-        else if (f.kind() == NetForm_UpdatePlant::KIND)
-            r.copy = std::make_unique<NetForm_UpdatePlant>(static_cast<const NetForm_UpdatePlant&>(f));
-        else if (f.kind() == NetForm_Query::KIND)
-            r.copy = std::make_unique<NetForm_Query>(static_cast<const NetForm_Query&>(f));
-        g_rec->forms.push_back(std::move(r));
-    };
     l.loop_start = [](int cue, const Vec3&, float, float) -> void* {
         if (g_rec->refused.count(cue)) return nullptr;
         void* h = reinterpret_cast<void*>(uintptr_t(g_rec->next_handle++));
@@ -61,6 +67,8 @@ void ObjectiveFixture::SetUp() {
         if (i < 4) w.flags |= pflag::HERE;
     }
     objective_set_links(objective_test_links());
+    g_queue_before = objective_imports().queue_form;
+    objective_imports().queue_form = record_form;
     ctpt_data_install(ctpt_data_demo());
     // The real score task counts what the objectives score; the HUD's feed takes notices.
     score_env() = ScoreEnv();
@@ -82,6 +90,7 @@ void ObjectiveFixture::TearDown() {
     score_env() = ScoreEnv();
     hud_feed_reset();
     objective_set_links(ObjectiveLinks{});
+    objective_imports().queue_form = g_queue_before;
     ctpt_data_clear();
     install_player_services(nullptr);
     delete g_rec;

@@ -12,6 +12,8 @@
 #include "render/screen.h"
 #include "stage/scene_stage.h"
 #include "stage/scene_stage_write.h"
+#include "stage/stage_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -54,7 +56,6 @@ protected:
         const float eye[3] = {0, 0, 0}, target[3] = {0, 0, -1};
         camera_set_eye_target(eye, target, 0);
         camera_update(camera_table.current);
-        scnstg_set_links(ScnstgLinks{});
     }
     void TearDown() override {
         while (scnstg_reference_count() > 0) scnstg_dest();
@@ -295,23 +296,21 @@ TEST_F(StageSets, TintsFollowTheSidesAndTheirCores) {
     EXPECT_EQ(scnstg_object(0)->draw & 0x180, 0x80u);  // tint set 1
     static int side = 0;
     static bool open[2] = {false, false};
-    ScnstgLinks links;
-    links.own_side = [] { return side; };
-    links.core_open = [](int s) { return open[s]; };
-    links.team_colour = [](int, float colour[8], float* weight) {
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->own_team = [] { return side; };
+    imp->core_open = [](int s) { return open[s]; };
+    imp->team_colour = [](int, float colour[8], float* weight) {
         const float red[8] = {1, 0, 0, 1, 0, 0, 0, 0};
         std::memcpy(colour, red, sizeof red);
         *weight = 0.8f;
     };
-    links.line_width = 2;
-    scnstg_set_links(links);
     scnstg_update();
     const float* own = scnstg_tint_set(1);
     const float* other = scnstg_tint_set(2);
     EXPECT_FLOAT_EQ(own[1], 0);
     EXPECT_FLOAT_EQ(own[8], 0.2f);  // the weight quartered
     EXPECT_FLOAT_EQ(other[0], 3.f);
-    EXPECT_FLOAT_EQ(other[1], 2.f);
+    EXPECT_FLOAT_EQ(other[1], 1.f);  // the renderer's line width
     EXPECT_FLOAT_EQ(other[8], 0.5f);
     open[0] = true;
     scnstg_update();
@@ -334,7 +333,6 @@ TEST_F(StageSets, TintsFollowTheSidesAndTheirCores) {
     scnstg_draw();
     EXPECT_EQ(objdraw_counters().entries, 1u);
     EXPECT_FALSE(objdraw_state.has_colour);  // cleared after the group
-    scnstg_set_links(ScnstgLinks{});
 }
 
 }  // namespace

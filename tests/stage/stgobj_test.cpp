@@ -67,8 +67,10 @@ struct Fakes {
 };
 Fakes* g_f = nullptr;
 
-StgObjLinks fake_links() {
-    StgObjLinks l;
+// The stage imports' stand-ins for the plants, the items' release, the damage, the beams and
+// the repair items (the other entries keep their defaults).
+void fake_links() {
+    StageImports& l = stage_imports();
     l.plant_get = [](int32_t key, StgPlant* out) {
         auto it = g_f->plants.find(key);
         if (it == g_f->plants.end()) return false;
@@ -89,7 +91,6 @@ StgObjLinks fake_links() {
             if (n < max) out[n++] = b;
         return n;
     };
-    return l;
 }
 
 OsoWriteNode node(const char* name, std::vector<OsoWriteNode> children = {}) {
@@ -152,7 +153,7 @@ protected:
         row.fld_slot[0] = 2;
         scn_table_set({ScnRow(), row});
         game_flow().stage_id = 1;
-        stgobj_set_links(fake_links());
+        fake_links();
         stage_imports().local_player = [](int n, Vec3* p) {
             auto it = g_f->players.find(n);
             if (it == g_f->players.end()) return false;
@@ -165,7 +166,6 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        stgobj_set_links({});
         stage_imports() = stage_imports_defaults();
         game_flow().stage_id = 0;
         game_flow().master_flags = 0;
@@ -333,7 +333,7 @@ TEST(StgDamage, ShapesTouchByTable) {
 TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
     Fakes f;
     g_f = &f;
-    stgobj_set_links(fake_links());
+    fake_links();
     ScopedImports<StageImports> imp(stage_imports());
     imp->repair = [](int32_t, int, float strength) {
         g_f->repairs.push_back(strength);
@@ -398,7 +398,6 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
             EXPECT_FLOAT_EQ(f.repairs[0], 2);  // column 0's strength; the plant adds the frame's share
         }
     }
-    stgobj_set_links({});
     g_f = nullptr;
 }
 
@@ -409,11 +408,10 @@ StgZone g_zone;
 TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
     Fakes f;
     g_f = &f;
-    StgObjLinks l = fake_links();
+    StageImports& l = stage_imports();
     l.apply_damage = [](int32_t key, float d, uint32_t attacker, uint32_t flags, bool) {
         if (key == 77 && attacker == 9) g_f->damage.push_back({d, flags});
     };
-    stgobj_set_links(l);
     ScopedImports<StageImports> imp(stage_imports());
     imp->damage_zones = [](StgZone* out, int max) {
         if (max < 1) return 0;
@@ -446,7 +444,6 @@ TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
             EXPECT_EQ(f.damage[0].second, 2u);
         }
     }
-    stgobj_set_links({});
     g_f = nullptr;
 }
 
@@ -527,14 +524,13 @@ TEST_F(StgObjTest, LaunchersReachingSpheresByTable) {
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_unit_count(), 3);
     static int flagged;
-    StgObjLinks links = fake_links();
+    StageImports& links = stage_imports();
     links.throw_step = [](Vec3* p, Vec3* v, bool flag) {
         flagged += flag;
         *p = vec3_add(*p, vec3_scale(*v, 1.0f / 60.0f));
         v->y -= 10.0f / 60.0f;
     };
     links.local_robot_type = [] { return 3; };
-    stgobj_set_links(links);
     const struct {
         Sphere sphere;
         int count;
@@ -555,8 +551,7 @@ TEST_F(StgObjTest, LaunchersReachingSpheresByTable) {
     const Sphere on_path{7, 1.8f, -32.5f, 2};
     EXPECT_EQ(stgobj_count_launchers_reaching(0, &on_path), 0);
     EXPECT_EQ(stgobj_count_launchers_reaching(1, nullptr), 0);
-    links.throw_step = nullptr;  // no robot movement: nothing reaches
-    stgobj_set_links(links);
+    links.throw_step = stage_imports_defaults().throw_step;  // no robot movement: nothing reaches
     EXPECT_EQ(stgobj_count_launchers_reaching(1, &on_path), 0);
 }
 
@@ -570,9 +565,8 @@ TEST_F(StgObjTest, ALauncherThrowsAsHighAsItsDistance) {
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_unit_count(), 1);
-    StgObjLinks links = fake_links();
+    StageImports& links = stage_imports();
     links.throw_step = robmove_throw_step;
-    stgobj_set_links(links);
     const struct {
         float y;
         int count;
@@ -792,10 +786,8 @@ namespace {
 bool g_hidden = false;
 
 TEST_F(StgObjTest, HidingDisablesBodiesAndShowingRestoresOnlyThose) {
-    StgObjLinks l = fake_links();
     ScopedImports<StageImports> imp(stage_imports());
     imp->objects_hidden = [] { return g_hidden; };
-    stgobj_set_links(l);
     ASSERT_NE(stgobj_task_create(), nullptr);
     ColBody** b = oso_get_collision_slot(obj(0).oso_handle);
     ASSERT_TRUE(b && *b);
@@ -942,9 +934,8 @@ TEST_F(StgObjTest, AVehicleSpawnAppearsOnTimeAndComesBack) {
     stages[1].lists[1] = {spawn, bad};  // list word 1
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StgObjLinks l = fake_links();
+    StageImports& l = stage_imports();
     l.master_here = [] { return true; };
-    stgobj_set_links(l);
     vehicle_types_reset();
     vehicle_table_install({});
     machine_open_task();
@@ -1147,14 +1138,12 @@ bool g_hide_all = false;
 // marks one that starts destroyed), back on when it is revived, hides with the objects
 // and is released at exit.
 TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
-    StgObjLinks l = fake_links();
     ScopedImports<StageImports> imp(stage_imports());
     imp->damage_effect = [](int32_t, OsoHandle, int on, float level, uint32_t bits) {
         EffectLog::on = on, EffectLog::level = level, EffectLog::bits = bits;
     };
     imp->damage_effect_release = [](int32_t) { ++EffectLog::released; };
     imp->objects_hidden = [] { return g_hide_all; };
-    stgobj_set_links(l);
     ASSERT_NE(stgobj_task_create(), nullptr);
     StgPlant& p = fakes.plants[obj(0).owner_key];
     p = {0, 100, 0x400, 0, -1};  // ready but destroyed from the start
@@ -1185,9 +1174,8 @@ TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
 int g_own_team = 0;
 
 TEST_F(TurretTest, TeamColourFollowsThisCabinetsSide) {
-    StgObjLinks l = fake_links();
+    StageImports& l = stage_imports();
     l.own_team = [] { return g_own_team; };
-    stgobj_set_links(l);
     ASSERT_NE(stgobj_task_create(), nullptr);
     const OsoInstance* inst = oso_get_instance(obj(0).oso_handle);
     ASSERT_NE(inst, nullptr);
@@ -1235,7 +1223,7 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     stages[1].lists[5] = {bytes_of({-5, 1, -5, 0.5f}, {{16, 3}, {20, 0}, {24, 0}, {32, 1}}, 36)};  // post 3
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StgObjLinks l = fake_links();
+    StageImports& l = stage_imports();
     l.own_team = [] { return 0; };
     l.point_team = [](int id) { return id == 7 ? PortLog::point_team : -1; };
     l.marker_create = [](int, const Vec3& pos, const Vec3&, float, float, bool, float) {
@@ -1253,7 +1241,6 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     PortLog::targets.clear();
     imp->target_set = [](int kind, int id, const StgTarget&) { PortLog::targets.emplace_back("set", kind, id); };
     imp->target_clear = [](int kind, int id) { PortLog::targets.emplace_back("clear", kind, id); };
-    stgobj_set_links(l);
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_port_count(), 1);
     ASSERT_EQ(stgobj_post_count(), 1);
@@ -1350,7 +1337,7 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
     stages[1].lists[5] = {bytes_of({-5, 1, -5, 0.5f}, {{16, 3}, {32, 0}}, 36)};
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StgObjLinks l = fake_links();
+    StageImports& l = stage_imports();
     l.master_here = [] { return AnnounceLog::master; };
     l.send_master = [](uint16_t w) { AnnounceLog::sent.push_back(w); };
     l.plant_create = [](int kind, int index, int, bool announce) {
@@ -1361,7 +1348,6 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         ++AnnounceLog::markers;
         return 4;
     };
-    stgobj_set_links(l);
     const struct {
         bool master_at_build;
         uint16_t word;
@@ -1413,7 +1399,7 @@ TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
     stages[1].lists[3] = {bytes_of({0, 0, 0, 0}, {{0, 0}, {28, 1}, {32, 0}, {44, 0}}, 48)};  // team 0
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StgObjLinks l = fake_links();
+    StageImports& l = stage_imports();
     l.own_team = [] { return 0; };
     l.side_team = [](const Vec3& p) { return p.y < -50 ? -1 : p.x < 0 ? 0 : 1; };
     l.markers = [](StgFieldThing* out, int max) {
@@ -1430,7 +1416,6 @@ TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
     };
     l.marker_reveal = [](int32_t id, float s) { IntruderLog::marker_shown.push_back({id, s}); };
     l.item_reveal = [](int32_t id, float s) { IntruderLog::item_shown.push_back({id, s}); };
-    stgobj_set_links(l);
     IntruderLog::markers = {
         {1, 1, {-5, 0, 0}},   // the other team on our side: shown
         {2, 1, {5, 0, 0}},    // on its own side
@@ -1503,7 +1488,7 @@ TEST_F(StgObjTest, UnitLightEffectFollowsItsVisibleNode) {
 
 // ---- scene events from instances, the scene light, the spot's sound, a late master's vehicles ----
 
-#include "field/field_links.h"
+#include "field/field_imports.h"
 #include "netform/forms.h"
 #include "effect/efc_env.h"
 #include "sound/kit.h"
@@ -1656,9 +1641,8 @@ TEST_F(StgObjTest, ASpotKeepsItsSoundAndReleasesIt) {
     stages[1].lists[6] = {spot};  // list word 7
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StgObjLinks l = fake_links();
+    StageImports& l = stage_imports();
     l.muted = [] { return g_spot_muted; };
-    stgobj_set_links(l);
     ASSERT_NE(stgobj_task_create(), nullptr);
     SoundRequest* first = snd_se_play_at_held(0x10007, nullptr, 80.f, 1.f, 0.f);
     SoundRequest* loop = snd_se_play_at_held(0x10006, nullptr, 80.f, 1.f, 0.f);
@@ -1715,16 +1699,14 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
     stages[1].lists[1] = {spawn};
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StgObjLinks l = fake_links();
+    StageImports& l = stage_imports();
     l.master_here = [] { return ResendLog::master; };
-    stgobj_set_links(l);
-    FieldLinks fl;
-    fl.queued_form = [](const AbstractNetForm& f, int) {
+    ScopedImports<FieldImports> fl(field_imports());
+    fl->queue_form = [](AbstractNetForm& f, int) {
         if (f.kind() != NetForm_SetMachine::KIND) return;
         const auto& s = static_cast<const NetForm_SetMachine&>(f);
         ResendLog::set_forms.push_back({s.mcid, s.vital});
     };
-    field_set_links(fl);
     const struct {
         bool master_at_build;
         uint16_t word;
@@ -1764,7 +1746,6 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
         EXPECT_FLOAT_EQ(m->life, damaged);  // the refresh leaves the vehicle as it is
         close_all_tasks();
     }
-    field_set_links({});
     vehicle_types_reset();
 }
 

@@ -30,6 +30,7 @@
 #include "stage/colworld.h"
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
+#include "stage/stage_imports.h"
 #include "stage/stgobj.h"
 #include "ui2d/layout_file.h"
 
@@ -125,14 +126,12 @@ protected:
         const std::vector<uint8_t> lay = layout_write(stages);
         ASSERT_TRUE(layout_file_set(lay.data(), lay.size()));
         game_flow().stage_id = 1;
-        StgObjLinks ol;
-        ol.plant_get = [](int32_t key, StgPlant* out) {
+        stage_imports().plant_get = [](int32_t key, StgPlant* out) {
             auto it = g_plants.find(key);
             if (it == g_plants.end()) return false;
             *out = it->second;
             return true;
         };
-        stgobj_set_links(ol);
         scn_timer_set(0, 0, 0);
         // Target.
         // One white light from the eye, no ambient.
@@ -142,7 +141,7 @@ protected:
     void TearDown() override {
         if (!gl3d()) return;
         close_all_tasks();
-        stgobj_set_links({});
+        stage_imports() = stage_imports_defaults();
         game_flow().stage_id = 0;
         layout_file_free();
         oso_pool_exit();
