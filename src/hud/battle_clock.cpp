@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "core/gameflow.h"
 #include "gamenet/net_session.h"
 #include "hud/battle_hud.h"
@@ -95,6 +97,8 @@ void hud_phase_machine(BattleHudWork* w, uint32_t prev_ms) {
         w->time_limit_frames = seconds_to_frames(float(has_limit(w) ? w->rule.time : kNoLimitSeconds));
         remain_capped(w);
         clock_start(secs(diff(w->start_ms, now)), now);
+        // How much of the start interval the loading left (a slow cabinet shows a short count).
+        log_print(LOG_SEV_NOTICE, "hud: the battle starts in %d s\n", int(diff(w->start_ms, now) / 1000));
         w->phase = PHASE_WAITING;
     }
     switch (w->phase) {

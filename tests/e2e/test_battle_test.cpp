@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -138,6 +139,13 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
     const std::string cap = p.dir() + "/countdown.ppm";
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
     ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
+    // A machine slow enough to spend the whole start interval loading has no count to show.
+    ASSERT_TRUE(p.wait_for_log("hud: the battle starts in ", 60000)) << p.output();
+    {
+        const std::string out = p.output();
+        const size_t at = out.find("hud: the battle starts in ") + std::strlen("hud: the battle starts in ");
+        if (std::atoi(out.c_str() + at) < 3) GTEST_SKIP() << "the loading left " << std::atoi(out.c_str() + at) << " s of the count";
+    }
     // White with a one-pixel black edge, over whatever the field shows there.
     TextLook kEdged18{10, 18}, kEdged24{10, 24};
     kEdged18.edge = kEdged24.edge = 1;
