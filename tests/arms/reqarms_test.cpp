@@ -31,8 +31,6 @@ protected:
     ReqArmsWork* obj = nullptr;
     void SetUp() override {
         ArmsFixture::SetUp();
-        rp.ctx = players.ctx;
-        rp.records = players.records;
         install_player_services(&rp);
         rp.records[2].flags |= pflag::ENTERED;  // another cabinet's player
         rp.records[2].team = 1;

@@ -77,7 +77,6 @@ protected:
 
     void SetUp() override {
         BotCoreFixture::SetUp();
-        rp.records = players.records;
         install_player_services(&rp);
         BotKnowledgeLinks L;
         L.segment_blocked = segment_blocked;

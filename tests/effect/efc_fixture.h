@@ -64,6 +64,7 @@ protected:
         effects->oso_effect_detach = efc_oso_link_detach;
         effects->oso_effect_enable = efc_oso_link_enable;
         install_player_services(&players);
+        set_local_player(0);  // player 5 is another cabinet's
     }
     void TearDown() override {
         emitter_set_spawn_observer(nullptr);

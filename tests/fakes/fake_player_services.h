@@ -1,44 +1,45 @@
-// Player services for callers' tests: 24 writable records, the local and master
-// index and the battle kind, with the real id and team rules; command-type calls are
-// listed in `calls` for a test to inspect. Install with install_player_services(&fake)
-// and uninstall with null.
+// The real player records for callers' tests, with a stand-in in front of the few calls
+// a suite still replaces: the records, local and master player and battle kind are the
+// player module's own (emptied when the fake is made and when it goes); command-type
+// calls are listed in `calls` for a test to inspect. Install with
+// install_player_services(&fake) and uninstall with null.
 #pragma once
 #include <array>
 #include <string>
 #include <vector>
 
 #include "player/player_services_null.h"
+#include "player/player_system.h"
 #include "player/player_work.h"
 
 class FakePlayerServices : public NullPlayerServices {
 public:
-    std::array<PlayerWork, kPlayerCount> records{};
-    PlayerIdContext ctx;
-    int (*enemy_team)(PlayerId) = nullptr;
+    FakePlayerServices();
+    ~FakePlayerServices() override;
+
+    std::array<PlayerWork, kPlayerCount>& records;
     std::vector<std::string> calls;
 
-    PlayerWork* get_player_work(PlayerId id) override;
-    int get_local_player_index() override { return has_local_player() ? ctx.local_index : 0; }
-    bool has_local_player() override { return ctx.local_index >= 0 && ctx.local_index < kPlayerCount; }
-    void set_local_player(int index) override { ctx.local_index = (index >= 0 && index < kPlayerCount) ? index : -1; }
-    bool is_local_player(PlayerId id) override;
-    bool is_player_controlled_here(PlayerId id) override;
-    int get_master_player() override { return ctx.master_index; }
-    void set_master_player(int index) override { ctx.master_index = (index >= 0 && index < kPlayerCount) ? index : -1; }
-    int battle_kind() override { return ctx.battle_kind; }
-    int get_player_team(PlayerId id) override { return resolve_player_team(id, ctx, records.data(), enemy_team); }
-    int get_player_team2(PlayerId id) override;
-    bool is_same_team(PlayerId a, PlayerId b) override {
-        return resolve_same_team(a, b, ctx, records.data(), enemy_team);
-    }
-    bool is_other_team(PlayerId a, PlayerId b) override {
-        return resolve_other_team(a, b, ctx, records.data(), enemy_team);
-    }
-    int player_set_team(int index, int team) override;
-    bool is_player_down(PlayerId id) override;
-    bool is_player_targetable(PlayerId id) override;
-    bool get_player_position(PlayerId id, Vec3& out) override;
-    float get_player_life_ratio(PlayerId id) override;
+    PlayerWork* get_player_work(PlayerId id) override { return player_system().get_player_work(id); }
+    int get_local_player_index() override { return player_system().get_local_player_index(); }
+    bool has_local_player() override { return player_system().has_local_player(); }
+    void set_local_player(int index) override { player_system().set_local_player(index); }
+    bool is_local_player(PlayerId id) override { return player_system().is_local_player(id); }
+    bool is_player_controlled_here(PlayerId id) override { return player_system().is_player_controlled_here(id); }
+    int get_master_player() override { return player_system().get_master_player(); }
+    void set_master_player(int index) override { player_system().set_master_player(index); }
+    int battle_kind() override { return player_system().battle_kind(); }
+    int get_player_team(PlayerId id) override { return player_system().get_player_team(id); }
+    int get_player_team2(PlayerId id) override { return player_system().get_player_team2(id); }
+    bool is_same_team(PlayerId a, PlayerId b) override { return player_system().is_same_team(a, b); }
+    bool is_other_team(PlayerId a, PlayerId b) override { return player_system().is_other_team(a, b); }
+    bool is_enemy_team(PlayerId id) override { return player_system().is_enemy_team(id); }
+    bool is_friend_player(PlayerId id) override { return player_system().is_friend_player(id); }
+    int player_set_team(int index, int team) override { return player_system().player_set_team(index, team); }
+    bool is_player_down(PlayerId id) override { return player_system().is_player_down(id); }
+    bool is_player_targetable(PlayerId id) override { return player_system().is_player_targetable(id); }
+    bool get_player_position(PlayerId id, Vec3& out) override { return player_system().get_player_position(id, out); }
+    float get_player_life_ratio(PlayerId id) override { return player_system().get_player_life_ratio(id); }
 
     bool send_game_in(PlayerId player) override;
     bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,
@@ -55,5 +56,6 @@ public:
     int count(const std::string& name) const;
 
 private:
+    void clear();
     void note(const char* name, PlayerId a = 0, PlayerId b = 0);
 };

@@ -397,8 +397,6 @@ TEST_F(ItemStage, TargetSearchByTable) {
     struct InBattle : FakePlayerServices {
         bool is_player_in_battle(PlayerId id) override { return get_player_work(id) != nullptr; }
     } ib;
-    ib.ctx = players.ctx;
-    ib.records = players.records;
     install_player_services(&ib);
     {
         ItemTargetQuery q;

@@ -192,7 +192,7 @@ protected:
         frame_clock_reset();
         frame_clock_step();  // one frame elapsed per call
         install_player_services(&players);
-        players.ctx.local_index = 0;
+        set_local_player(0);
         for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].id = -1;
         for (int i : {0, 3, 5}) {
             players.records[size_t(i)].id = i;

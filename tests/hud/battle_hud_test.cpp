@@ -88,7 +88,7 @@ protected:
         for (auto& r : players.records) r.id = -1;
         players.records[0].id = 0;
         players.records[0].flags = pflag::ENTERED | pflag::HERE;
-        players.ctx.local_index = 0;
+        set_local_player(0);
         BattleHudLinks l;
         l.battle_clock_ms = clock_ms;
         l.score_clock_start = clock_start;

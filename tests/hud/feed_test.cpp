@@ -62,7 +62,7 @@ protected:
             players.records[i].team = i < 4 ? 0 : 1;
             std::snprintf(players.records[i].name, sizeof players.records[i].name, "%s", names[i]);
         }
-        players.ctx.local_index = 0;
+        set_local_player(0);
         w = BattleHudWork{};
         w.flags = HUD_NOT_TUTORIAL;
         imports->voice_release = release_voice;

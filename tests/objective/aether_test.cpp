@@ -82,6 +82,7 @@ protected:
     }
     void TearDown() override {
         aether_set_links({});
+        battle_setup().rule = GameRuleRecord{};  // the battle kind is read from the rule by every later suite
         ObjectiveFixture::TearDown();
     }
     static void expect_same(const AetherManager& a, const AetherManager& b) {
@@ -349,7 +350,7 @@ TEST_F(Aether, CrystalRespawnCandidatesAreBounded) {
     g_places.clear();
     for (int i = 0; i < 200; ++i) g_places.push_back(place_at(0, float(i), 0));
     g_rule[0] = 10;
-    players.ctx.master_index = 0;
+    set_master_player(0);
     AetherManager* m = aether_manager_create();
     ASSERT_EQ(m->lists[AETHER_CRYSTAL].size(), 200u);
     aether_respawn_crystals(*m, g_now);  // 200 dormant neutral crystals: at most 128 offered
@@ -640,7 +641,7 @@ TEST_F(Aether, ACrystalClearsItemsTakesHitsWhileStandingAndDropsItsOwnItemsWhenI
     item_task_open();
     ASSERT_NE(item_task_work(), nullptr);
     g_places = {place_at(0, 0, 0)};
-    players.ctx.master_index = 0;
+    set_master_player(0);
     aether_task_open();
     AetherManager* m = aether_manager();
     ASSERT_NE(m, nullptr);

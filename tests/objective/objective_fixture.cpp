@@ -51,7 +51,7 @@ void ObjectiveFixture::SetUp() {
     task_system_init();
     install_player_services(&players);
     tgif_task_open();  // the objects' target-info entries
-    players.ctx.local_index = 0;
+    set_local_player(0);
     for (int i = 0; i < kPlayerCount; ++i) {
         PlayerWork& w = players.records[size_t(i)];
         w.id = i;

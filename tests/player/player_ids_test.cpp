@@ -21,7 +21,7 @@ struct Subject {
 std::vector<Subject> subjects() {
     return {
         {"fake", [] { return std::make_unique<FakePlayerServices>(); },
-         [](PlayerServices& s, int kind) { static_cast<FakePlayerServices&>(s).ctx.battle_kind = kind; }},
+         [](PlayerServices&, int kind) { player_system().set_battle_kind(kind); }},
         {"real", [] { return std::make_unique<PlayerSystem>(); },
          [](PlayerServices& s, int kind) { static_cast<PlayerSystem&>(s).set_battle_kind(kind); }},
     };

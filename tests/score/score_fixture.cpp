@@ -78,7 +78,7 @@ void ScoreTest::SetUp() {
     };
     comm_set_links(comm);
     score_calls().clear();
-    players.ctx.local_index = 0;
+    set_local_player(0);
     for (int i = 0; i < 4; ++i) {
         players.records[size_t(i)].team = i < 2 ? 0 : 1;
         players.records[size_t(i)].team2 = players.records[size_t(i)].team;

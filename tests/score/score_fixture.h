@@ -34,7 +34,7 @@ public:
     uint32_t cpu_mask = 0;
     int cls[kPlayerCount] = {};
     int grade[kPlayerCount] = {};
-    int index(PlayerId id) const { return resolve_player_index(id, ctx); }
+    int index(PlayerId id) const { return resolve_player_index(id, player_system().id_context()); }
     bool is_player_present(PlayerId id) override {
         const int i = index(id);
         return i >= 0 && ((present_mask >> i) & 1);
