@@ -6,14 +6,14 @@
 #include "player/player_system.h"
 #include "player/player_work.h"
 
-PlayerWork* get_player_work(PlayerId a0) { return player_services().get_player_work(a0); }
-int get_local_player_index() { return player_services().get_local_player_index(); }
-bool has_local_player() { return player_services().has_local_player(); }
-void set_local_player(int index) { return player_services().set_local_player(index); }
-bool is_local_player(PlayerId a0) { return player_services().is_local_player(a0); }
-bool is_player_controlled_here(PlayerId a0) { return player_services().is_player_controlled_here(a0); }
-int get_master_player() { return player_services().get_master_player(); }
-void set_master_player(int index) { return player_services().set_master_player(index); }
+PlayerWork* get_player_work(PlayerId a0) { return player_system().get_player_work(a0); }
+int get_local_player_index() { return player_system().get_local_player_index(); }
+bool has_local_player() { return player_system().has_local_player(); }
+void set_local_player(int index) { return player_system().set_local_player(index); }
+bool is_local_player(PlayerId a0) { return player_system().is_local_player(a0); }
+bool is_player_controlled_here(PlayerId a0) { return player_system().is_player_controlled_here(a0); }
+int get_master_player() { return player_system().get_master_player(); }
+void set_master_player(int index) { return player_system().set_master_player(index); }
 int master_frames_since_change() { return player_system().master_frames_since_change(); }
 int player_battle_kind() { return player_services().battle_kind(); }
 int get_player_enemy_id(PlayerId a0) { return player_system().get_player_enemy_id(a0); }
@@ -21,15 +21,15 @@ int get_player_avatar_key(PlayerId id) { return id; }
 void player_records_reset() { return player_system().player_records_reset(); }
 void player_rematch_reset(bool) {}
 bool player_task_create() { return player_system().player_task_create(); }
-int get_player_team(PlayerId a0) { return player_services().get_player_team(a0); }
-int get_player_team2(PlayerId a0) { return player_services().get_player_team2(a0); }
-bool is_same_team(PlayerId a0, PlayerId a1) { return player_services().is_same_team(a0, a1); }
-bool is_other_team(PlayerId a0, PlayerId a1) { return player_services().is_other_team(a0, a1); }
+int get_player_team(PlayerId a0) { return player_system().get_player_team(a0); }
+int get_player_team2(PlayerId a0) { return player_system().get_player_team2(a0); }
+bool is_same_team(PlayerId a0, PlayerId a1) { return player_system().is_same_team(a0, a1); }
+bool is_other_team(PlayerId a0, PlayerId a1) { return player_system().is_other_team(a0, a1); }
 bool player_id_differs(int team, PlayerId a1) { return player_system().player_id_differs(team, a1); }
-bool is_enemy_team(PlayerId a0) { return player_services().is_enemy_team(a0); }
-bool is_friend_player(PlayerId a0) { return player_services().is_friend_player(a0); }
+bool is_enemy_team(PlayerId a0) { return player_system().is_enemy_team(a0); }
+bool is_friend_player(PlayerId a0) { return player_system().is_friend_player(a0); }
 bool is_enemy_player(PlayerId a0) { return player_system().is_enemy_player(a0); }
-int player_set_team(int index, int team) { return player_services().player_set_team(index, team); }
+int player_set_team(int index, int team) { return player_system().player_set_team(index, team); }
 int get_player_team_order(PlayerId id, bool all_players, bool byte6, bool place) {
     return player_system().get_player_team_order(id, all_players, byte6, place);
 }
@@ -37,10 +37,10 @@ PlayerId get_player_by_team_rank(int, int) { return -1; }
 bool player_same_clan(PlayerId, PlayerId) { return false; }
 bool player_comm_blocked(PlayerId, PlayerId) { return false; }
 int count_enemies_near(PlayerId a0, uint32_t&mask) { return player_system().count_enemies_near(a0, mask); }
-bool is_player_down(PlayerId a0) { return player_services().is_player_down(a0); }
+bool is_player_down(PlayerId a0) { return player_system().is_player_down(a0); }
 bool player_is_state7(PlayerId a0) { return player_system().player_is_state7(a0); }
 bool player_in_state_3(PlayerId a0) { return player_system().player_in_state_3(a0); }
-bool is_player_targetable(PlayerId a0) { return player_services().is_player_targetable(a0); }
+bool is_player_targetable(PlayerId a0) { return player_system().is_player_targetable(a0); }
 bool is_player_in_battle(PlayerId a0) { return player_services().is_player_in_battle(a0); }
 bool is_player_present(PlayerId a0) { return player_services().is_player_present(a0); }
 bool player_has_entered(PlayerId a0) { return player_services().player_has_entered(a0); }
@@ -79,7 +79,7 @@ int get_player_model_variant(PlayerId) { return 0; }
 const RobParam* get_player_robot_params(PlayerId) { return nullptr; }
 const RobotAssembly* get_player_assembly(PlayerId a0, RobotAssembly*out) { return player_services().get_player_assembly(a0, out); }
 bool get_player_custom(PlayerId a0, CustomBlock&out) { return player_system().get_player_custom(a0, out); }
-float get_player_life_ratio(PlayerId a0) { return player_services().get_player_life_ratio(a0); }
+float get_player_life_ratio(PlayerId a0) { return player_system().get_player_life_ratio(a0); }
 int player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3&out) { return player_services().player_find_on_sight(owner, view, point, depth, out); }
 bool player_held_weapon_matrix(PlayerId, Mat4&) { return false; }
 void mtx_axis_angle(Mat4& out, const Vec3& axis, float angle) {

@@ -9,28 +9,11 @@ public:
     virtual ~PlayerServices() = default;
 
     // Records, ids, local and master.
-    virtual PlayerWork* get_player_work(PlayerId) = 0;
-    virtual int get_local_player_index() = 0;
-    virtual bool has_local_player() = 0;
-    virtual void set_local_player(int index) = 0;  // outside 0..23 clears
-    virtual bool is_local_player(PlayerId) = 0;
-    virtual bool is_player_controlled_here(PlayerId) = 0;
-    virtual int get_master_player() = 0;
-    virtual void set_master_player(int index) = 0;
     virtual int battle_kind() = 0;
 
     // Teams and relations.
-    virtual int get_player_team(PlayerId) = 0;
-    virtual int get_player_team2(PlayerId) = 0;
-    virtual bool is_same_team(PlayerId, PlayerId) = 0;
-    virtual bool is_other_team(PlayerId, PlayerId) = 0;
-    virtual bool is_enemy_team(PlayerId) = 0;
-    virtual bool is_friend_player(PlayerId) = 0;
-    virtual int player_set_team(int index, int team) = 0;  // the old team
 
     // State predicates.
-    virtual bool is_player_down(PlayerId) = 0;
-    virtual bool is_player_targetable(PlayerId) = 0;
     virtual bool is_player_in_battle(PlayerId) = 0;
     virtual bool is_player_present(PlayerId) = 0;
     virtual bool player_has_entered(PlayerId) = 0;
@@ -47,7 +30,6 @@ public:
     virtual bool get_player_bone0_matrix(PlayerId, Mat4& out) = 0;
     virtual RobModel* get_player_robot(PlayerId) = 0;
     virtual const RobotAssembly* get_player_assembly(PlayerId, RobotAssembly* out = nullptr) = 0;
-    virtual float get_player_life_ratio(PlayerId) = 0;
     virtual int player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3& out) = 0;
 
     // Arms.

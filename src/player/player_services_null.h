@@ -6,29 +6,7 @@
 
 class NullPlayerServices : public PlayerServices {
 public:
-    NullPlayerServices();
-    ~NullPlayerServices() override;
-    NullPlayerServices(const NullPlayerServices&) = delete;
-    NullPlayerServices& operator=(const NullPlayerServices&) = delete;
-
-    PlayerWork* get_player_work(PlayerId) override;
-    int get_local_player_index() override { return 0; }
-    bool has_local_player() override { return false; }
-    void set_local_player(int) override {}
-    bool is_local_player(PlayerId) override;
-    bool is_player_controlled_here(PlayerId) override { return false; }
-    int get_master_player() override { return -1; }
-    void set_master_player(int) override {}
     int battle_kind() override { return 0; }
-    int get_player_team(PlayerId) override { return -1; }
-    int get_player_team2(PlayerId) override { return -1; }
-    bool is_same_team(PlayerId, PlayerId) override { return false; }
-    bool is_other_team(PlayerId, PlayerId) override { return false; }
-    bool is_enemy_team(PlayerId) override { return false; }
-    bool is_friend_player(PlayerId) override { return false; }
-    int player_set_team(int, int) override { return -1; }
-    bool is_player_down(PlayerId) override { return false; }
-    bool is_player_targetable(PlayerId) override { return false; }
     bool is_player_in_battle(PlayerId) override { return false; }
     bool is_player_present(PlayerId) override { return false; }
     bool player_has_entered(PlayerId) override { return false; }
@@ -46,7 +24,6 @@ public:
     bool player_drain_field_gauge(PlayerId, float) override { return false; }
     bool player_request_vehicle_state(PlayerId) override { return false; }
     const RobotAssembly* get_player_assembly(PlayerId, RobotAssembly*) override { return nullptr; }
-    float get_player_life_ratio(PlayerId) override { return 0.0f; }
     int player_find_on_sight(PlayerId, int, Vec2, float, Vec3&) override { return -1; }
     ArmsUnit* player_current_arms_unit(PlayerId) override { return nullptr; }
     unsigned get_player_arms_slot_mask(PlayerId, int) override { return 15; }
@@ -69,7 +46,4 @@ public:
     void player_add_coin_value(PlayerId, int, bool) override {}
     void player_request_warp(PlayerId, const Vec3*, const Vec3*, int, bool) override {}
     bool send_game_in(PlayerId) override { return false; }
-
-private:
-    PlayerWork* empty_ = nullptr;  // 24 records that stay empty
 };

@@ -119,36 +119,36 @@ public:
     void release_bots();
 
     // ---- services ----
-    PlayerWork* get_player_work(PlayerId id) override;
-    int get_local_player_index() override { return has_local_player() ? ctx_.local_index : 0; }
-    bool has_local_player() override;
-    void set_local_player(int index) override;
-    bool is_local_player(PlayerId id) override;
-    bool is_player_controlled_here(PlayerId id) override;
-    int get_master_player() override { return ctx_.master_index; }
-    void set_master_player(int index) override;
+    PlayerWork* get_player_work(PlayerId id);
+    int get_local_player_index() { return has_local_player() ? ctx_.local_index : 0; }
+    bool has_local_player();
+    void set_local_player(int index);
+    bool is_local_player(PlayerId id);
+    bool is_player_controlled_here(PlayerId id);
+    int get_master_player() { return ctx_.master_index; }
+    void set_master_player(int index);
     int master_frames_since_change() { return master_frames_; }
     int battle_kind() override;
     int get_player_enemy_id(PlayerId id);
     void player_records_reset() { reset_all(); }
     bool player_task_create();
 
-    int get_player_team(PlayerId id) override;
-    int get_player_team2(PlayerId id) override;
-    bool is_same_team(PlayerId a, PlayerId b) override;
-    bool is_other_team(PlayerId a, PlayerId b) override;
+    int get_player_team(PlayerId id);
+    int get_player_team2(PlayerId id);
+    bool is_same_team(PlayerId a, PlayerId b);
+    bool is_other_team(PlayerId a, PlayerId b);
     bool player_id_differs(int team, PlayerId id);
-    bool is_enemy_team(PlayerId id) override;
-    bool is_friend_player(PlayerId id) override;
+    bool is_enemy_team(PlayerId id);
+    bool is_friend_player(PlayerId id);
     int get_player_team_order(PlayerId id, bool all_players, bool byte6, bool place);
     bool is_enemy_player(PlayerId id);
-    int player_set_team(int index, int team) override;
+    int player_set_team(int index, int team);
     int count_enemies_near(PlayerId id, uint32_t& mask);
 
-    bool is_player_down(PlayerId id) override;
+    bool is_player_down(PlayerId id);
     bool player_is_state7(PlayerId id);
     bool player_in_state_3(PlayerId id);
-    bool is_player_targetable(PlayerId id) override;
+    bool is_player_targetable(PlayerId id);
     bool is_player_in_battle(PlayerId id) override;
     bool is_player_present(PlayerId id) override;
     bool player_has_entered(PlayerId id) override;
@@ -184,7 +184,7 @@ public:
     void player_request_arms_slot(PlayerId id, int slot) override;
     const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out) override;
     bool get_player_custom(PlayerId id, CustomBlock& out);
-    float get_player_life_ratio(PlayerId id) override;
+    float get_player_life_ratio(PlayerId id);
 
     void player_set_equip_state(PlayerId id, int group, bool on) override;
     void player_add_recoil(PlayerId id, float yaw_kick, float pitch_kick) override;

@@ -20,26 +20,8 @@ public:
     std::array<PlayerWork, kPlayerCount>& records;
     std::vector<std::string> calls;
 
-    PlayerWork* get_player_work(PlayerId id) override { return player_system().get_player_work(id); }
-    int get_local_player_index() override { return player_system().get_local_player_index(); }
-    bool has_local_player() override { return player_system().has_local_player(); }
-    void set_local_player(int index) override { player_system().set_local_player(index); }
-    bool is_local_player(PlayerId id) override { return player_system().is_local_player(id); }
-    bool is_player_controlled_here(PlayerId id) override { return player_system().is_player_controlled_here(id); }
-    int get_master_player() override { return player_system().get_master_player(); }
-    void set_master_player(int index) override { player_system().set_master_player(index); }
     int battle_kind() override { return player_system().battle_kind(); }
-    int get_player_team(PlayerId id) override { return player_system().get_player_team(id); }
-    int get_player_team2(PlayerId id) override { return player_system().get_player_team2(id); }
-    bool is_same_team(PlayerId a, PlayerId b) override { return player_system().is_same_team(a, b); }
-    bool is_other_team(PlayerId a, PlayerId b) override { return player_system().is_other_team(a, b); }
-    bool is_enemy_team(PlayerId id) override { return player_system().is_enemy_team(id); }
-    bool is_friend_player(PlayerId id) override { return player_system().is_friend_player(id); }
-    int player_set_team(int index, int team) override { return player_system().player_set_team(index, team); }
-    bool is_player_down(PlayerId id) override { return player_system().is_player_down(id); }
-    bool is_player_targetable(PlayerId id) override { return player_system().is_player_targetable(id); }
     bool get_player_position(PlayerId id, Vec3& out) override { return player_system().get_player_position(id, out); }
-    float get_player_life_ratio(PlayerId id) override { return player_system().get_player_life_ratio(id); }
 
     bool send_game_in(PlayerId player) override;
     bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,

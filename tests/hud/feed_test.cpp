@@ -25,11 +25,7 @@
 namespace {
 
 // Players 0..3 on team 0 (friends of the local player 0), 4..7 on team 1.
-class Players : public FakePlayerServices {
-public:
-    bool is_friend_player(PlayerId id) override { return id >= 0 && id < 24 && get_player_team(id) == 0; }
-    bool is_enemy_team(PlayerId id) override { return id >= 0 && id < 24 && get_player_team(id) == 1; }
-};
+using Players = FakePlayerServices;
 
 std::vector<int> g_released;
 void release_voice(int32_t v) { g_released.push_back(v); }
