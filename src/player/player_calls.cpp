@@ -41,10 +41,10 @@ bool is_player_down(PlayerId a0) { return player_system().is_player_down(a0); }
 bool player_is_state7(PlayerId a0) { return player_system().player_is_state7(a0); }
 bool player_in_state_3(PlayerId a0) { return player_system().player_in_state_3(a0); }
 bool is_player_targetable(PlayerId a0) { return player_system().is_player_targetable(a0); }
-bool is_player_in_battle(PlayerId a0) { return player_services().is_player_in_battle(a0); }
-bool is_player_present(PlayerId a0) { return player_services().is_player_present(a0); }
-bool player_has_entered(PlayerId a0) { return player_services().player_has_entered(a0); }
-bool is_player_on_field(PlayerId a0) { return player_services().is_player_on_field(a0); }
+bool is_player_in_battle(PlayerId a0) { return player_system().is_player_in_battle(a0); }
+bool is_player_present(PlayerId a0) { return player_system().is_player_present(a0); }
+bool player_has_entered(PlayerId a0) { return player_system().player_has_entered(a0); }
+bool is_player_on_field(PlayerId a0) { return player_system().is_player_on_field(a0); }
 bool is_player_warping(PlayerId a0, bool require_not_deployed) { return player_system().is_player_warping(a0, require_not_deployed); }
 bool is_player_bot(PlayerId a0) { return player_services().is_player_bot(a0); }
 bool is_player_cpu(PlayerId a0) { return player_services().is_player_cpu(a0); }
@@ -67,14 +67,14 @@ bool player_has_bot_link(PlayerId) { return false; }
 bool player_select_flag() { return player_system().player_select_flag(); }
 int player_down_link(PlayerId) { return -1; }
 int get_player_stance(PlayerId a0) { return player_services().get_player_stance(a0); }
-bool get_player_position(PlayerId a0, Vec3&out) { return player_services().get_player_position(a0, out); }
-bool get_player_rotation(PlayerId a0, Vec3&out) { return player_services().get_player_rotation(a0, out); }
+bool get_player_position(PlayerId a0, Vec3&out) { return player_system().get_player_position(a0, out); }
+bool get_player_rotation(PlayerId a0, Vec3&out) { return player_system().get_player_rotation(a0, out); }
 bool get_player_velocity(PlayerId a0, Vec3&out) { return player_system().get_player_velocity(a0, out); }
 bool get_player_move_vector(PlayerId a0, Vec3&out) { return player_system().get_player_move_vector(a0, out); }
 bool get_player_bone0_matrix(PlayerId a0, Mat4&out) { return player_services().get_player_bone0_matrix(a0, out); }
 bool get_player_bone2_matrix(PlayerId a0, Mat4&out) { return player_system().get_player_bone2_matrix(a0, out); }
 bool get_player_model_matrix(PlayerId a0, Mat4&out) { return player_system().get_player_model_matrix(a0, out); }
-RobModel* get_player_robot(PlayerId a0) { return player_services().get_player_robot(a0); }
+RobModel* get_player_robot(PlayerId a0) { return player_system().get_player_robot(a0); }
 int get_player_model_variant(PlayerId) { return 0; }
 const RobParam* get_player_robot_params(PlayerId) { return nullptr; }
 const RobotAssembly* get_player_assembly(PlayerId a0, RobotAssembly*out) { return player_services().get_player_assembly(a0, out); }

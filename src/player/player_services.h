@@ -14,10 +14,6 @@ public:
     // Teams and relations.
 
     // State predicates.
-    virtual bool is_player_in_battle(PlayerId) = 0;
-    virtual bool is_player_present(PlayerId) = 0;
-    virtual bool player_has_entered(PlayerId) = 0;
-    virtual bool is_player_on_field(PlayerId) = 0;
     virtual bool is_player_bot(PlayerId) = 0;
     virtual bool is_player_cpu(PlayerId) = 0;
     virtual bool player_on_ground(PlayerId) = 0;
@@ -25,10 +21,7 @@ public:
     virtual int get_player_stance(PlayerId) = 0;
 
     // Geometry and model. Copy-out getters leave the out untouched when they fail.
-    virtual bool get_player_position(PlayerId, Vec3& out) = 0;
-    virtual bool get_player_rotation(PlayerId, Vec3& out) = 0;
     virtual bool get_player_bone0_matrix(PlayerId, Mat4& out) = 0;
-    virtual RobModel* get_player_robot(PlayerId) = 0;
     virtual const RobotAssembly* get_player_assembly(PlayerId, RobotAssembly* out = nullptr) = 0;
     virtual int player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3& out) = 0;
 

@@ -7,19 +7,12 @@
 class NullPlayerServices : public PlayerServices {
 public:
     int battle_kind() override { return 0; }
-    bool is_player_in_battle(PlayerId) override { return false; }
-    bool is_player_present(PlayerId) override { return false; }
-    bool player_has_entered(PlayerId) override { return false; }
-    bool is_player_on_field(PlayerId) override { return false; }
     bool is_player_bot(PlayerId) override { return false; }
     bool is_player_cpu(PlayerId) override { return false; }
     bool player_on_ground(PlayerId) override { return false; }
     bool robot_wide_view_flag(PlayerId) override { return false; }
     int get_player_stance(PlayerId) override { return 0; }
-    bool get_player_position(PlayerId, Vec3&) override { return false; }
-    bool get_player_rotation(PlayerId, Vec3&) override { return false; }
     bool get_player_bone0_matrix(PlayerId, Mat4&) override { return false; }
-    RobModel* get_player_robot(PlayerId) override { return nullptr; }
     bool is_player_in_reaction(PlayerId) override { return false; }
     bool player_drain_field_gauge(PlayerId, float) override { return false; }
     bool player_request_vehicle_state(PlayerId) override { return false; }

@@ -149,20 +149,20 @@ public:
     bool player_is_state7(PlayerId id);
     bool player_in_state_3(PlayerId id);
     bool is_player_targetable(PlayerId id);
-    bool is_player_in_battle(PlayerId id) override;
-    bool is_player_present(PlayerId id) override;
-    bool player_has_entered(PlayerId id) override;
-    bool is_player_on_field(PlayerId id) override;
+    bool is_player_in_battle(PlayerId id);
+    bool is_player_present(PlayerId id);
+    bool player_has_entered(PlayerId id);
+    bool is_player_on_field(PlayerId id);
     bool is_player_warping(PlayerId id, bool require_not_deployed);
     bool is_player_bot(PlayerId id) override;
     bool is_player_cpu(PlayerId id) override;
     bool player_select_flag();
 
-    bool get_player_position(PlayerId id, Vec3& out) override;
-    bool get_player_rotation(PlayerId id, Vec3& out) override;
+    bool get_player_position(PlayerId id, Vec3& out);
+    bool get_player_rotation(PlayerId id, Vec3& out);
     bool get_player_velocity(PlayerId id, Vec3& out);
     bool get_player_move_vector(PlayerId id, Vec3& out);
-    RobModel* get_player_robot(PlayerId id) override;
+    RobModel* get_player_robot(PlayerId id);
     bool get_player_bone0_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, 0, out); }
     bool get_player_bone2_matrix(PlayerId id, Mat4& out) { return robot_matrix(id, 2, out); }
     bool get_player_model_matrix(PlayerId id, Mat4& out) { return robot_matrix(id, -1, out); }

@@ -19,9 +19,13 @@ public:
 
     std::array<PlayerWork, kPlayerCount>& records;
     std::vector<std::string> calls;
+    // robot[i] is record i's robot model.
+    struct RobotOf {
+        std::array<PlayerWork, kPlayerCount>& r;
+        RobModel*& operator[](size_t i) { return r[i].robot_model; }
+    } robot{records};
 
     int battle_kind() override { return player_system().battle_kind(); }
-    bool get_player_position(PlayerId id, Vec3& out) override { return player_system().get_player_position(id, out); }
 
     bool send_game_in(PlayerId player) override;
     bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,

@@ -468,7 +468,7 @@ TEST_F(Aether, TheGatesInsideLoopFollowsAPlayerCarryingAether) {
     ASSERT_NE(m, nullptr);
     AetherObj* gate = first_of(*m, AETHER_GATE, true);  // open from the start, at (0, 0, 100)
     ASSERT_NE(gate, nullptr);
-    players.in_battle = {1};
+    players.records[1].state = 5;  // in the battle
     players.records[1].flags |= 0x200000u;
     auto inside_loops = [&] {
         int n = 0;

@@ -57,6 +57,7 @@ void ObjectiveFixture::SetUp() {
         w.id = i;
         w.team = i % 2 == 0 ? 0 : 1;
         w.flags |= pflag::ENTERED;
+        w.state = 2;  // present, not yet in the battle; not on the field until placed
         w.pos = {1000, 0, 1000};
         if (i < 4) w.flags |= pflag::HERE;
     }

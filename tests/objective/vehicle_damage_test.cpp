@@ -37,11 +37,7 @@
 
 namespace {
 
-class Players : public FakePlayerServices {
-public:
-    std::set<int> on_field;
-    bool is_player_on_field(PlayerId id) override { return on_field.count(id) != 0; }
-};
+using Players = FakePlayerServices;
 
 class VehicleDamage : public ::testing::Test {
 protected:
@@ -152,12 +148,12 @@ TEST_F(VehicleDamage, SomeoneNearStopsTheDecayAtOnce) {
     EXPECT_EQ(m->damage_now, before);
     v->flags &= ~VF_RESTING;
     players.records[1].pos = {10, 0, 20};  // within 30
-    players.on_field.insert(1);
+    players.records[1].flags |= pflag::PRESENCE;  // on the field
     before = m->damage_now;
     vehicle_damage_pass(*v);
     EXPECT_EQ(v->idle, 0);
     EXPECT_EQ(m->damage_now, before);
-    players.on_field.clear();
+    players.records[1].flags &= ~pflag::PRESENCE;
     vehicle_damage_pass(*v);
     EXPECT_EQ(v->idle, 1);
 }

@@ -85,6 +85,7 @@ void ScoreTest::SetUp() {
     }
     players.records[0].flags |= pflag::HERE | pflag::OWN;
     players.records[1].flags |= pflag::HERE;
+    players.set_present(0xF);
     install_player_services(&players);
     game_flow().play_type = 1;  // a normal play: the score task reads it at its start
     score_env() = ScoreEnv();

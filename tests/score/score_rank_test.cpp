@@ -328,7 +328,7 @@ TEST_F(ScoreTest, TeamSamplesAverageTheHumanPlayers) {
     players.cls[2] = 13;
     score_sample_teams(w);
     EXPECT_EQ(w.avg_class, 12);  // (11 + 11.33) / 2 rounded up
-    players.present_mask = 0;
+    players.set_present(0);
     score_sample_teams(w);
     EXPECT_EQ(w.sample_count, 2);
 }
