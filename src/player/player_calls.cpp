@@ -95,7 +95,7 @@ void mtx_axis_angle(Mat4& out, const Vec3& axis, float angle) {
 }
 const AimRange* aim_range(int, int) { return nullptr; }
 bool get_player_held_arms_info(PlayerId, HeldArmsInfo&) { return false; }
-ArmsUnit* player_current_arms_unit(PlayerId a0) { return player_services().player_current_arms_unit(a0); }
+ArmsUnit* player_current_arms_unit(PlayerId a0) { return player_system().player_current_arms_unit(a0); }
 unsigned get_player_arms_slot_mask(PlayerId a0, int robot_class) { return player_services().get_player_arms_slot_mask(a0, robot_class); }
 int find_player_arms_slot(PlayerId a0, int start, unsigned mask) { return player_services().find_player_arms_slot(a0, start, mask); }
 int get_player_weapon_index(PlayerId a0) { return player_system().get_player_weapon_index(a0); }
@@ -154,7 +154,7 @@ void player_set_comm_message(PlayerId, int, int, int, float) {}
 void player_set_comm_target(PlayerId, int, uint32_t) {}
 float player_low_life_threshold(int level) { return player_system().player_low_life_threshold(level); }
 int get_player_level(PlayerId) { return 0; }
-int get_player_class(PlayerId a0) { return player_services().get_player_class(a0); }
+int get_player_class(PlayerId a0) { return player_system().get_player_class(a0); }
 int get_player_grade(PlayerId a0, int kind) { return player_services().get_player_grade(a0, kind); }
 int get_handicap_mode() { return 0; }
 void player_show_aether_gain(PlayerId a0, int amount) { return player_system().player_show_aether_gain(a0, amount); }

@@ -26,7 +26,6 @@ public:
     virtual int player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3& out) = 0;
 
     // Arms.
-    virtual ArmsUnit* player_current_arms_unit(PlayerId) = 0;
     virtual unsigned get_player_arms_slot_mask(PlayerId, int robot_class = -1) = 0;
     virtual int find_player_arms_slot(PlayerId, int start, unsigned mask) = 0;
     virtual bool get_player_aim_state(PlayerId, float& zoom, int& snap, int& target) = 0;
@@ -51,7 +50,6 @@ public:
 
     // Communication, sound, HUD, scoring, tutorial.
     virtual void player_play_comm_sound(PlayerId who = -2) = 0;
-    virtual int get_player_class(PlayerId) = 0;
     virtual int get_player_grade(PlayerId, int kind) = 0;
     virtual void player_add_coin_value(PlayerId, int value, bool flag) = 0;
     virtual void player_request_warp(PlayerId, const Vec3* pos, const Vec3* rot, int mode, bool revive) = 0;

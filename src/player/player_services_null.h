@@ -18,7 +18,6 @@ public:
     bool player_request_vehicle_state(PlayerId) override { return false; }
     const RobotAssembly* get_player_assembly(PlayerId, RobotAssembly*) override { return nullptr; }
     int player_find_on_sight(PlayerId, int, Vec2, float, Vec3&) override { return -1; }
-    ArmsUnit* player_current_arms_unit(PlayerId) override { return nullptr; }
     unsigned get_player_arms_slot_mask(PlayerId, int) override { return 15; }
     int find_player_arms_slot(PlayerId, int, unsigned) override { return 0; }
     bool get_player_aim_state(PlayerId, float&, int&, int&) override { return false; }
@@ -34,7 +33,6 @@ public:
     void player_start_link(PlayerId, PlayerWork*, const Vec3&, int) override {}
     void player_apply_item_effect(int, PlayerId, PlayerId, int, bool) override {}
     void player_play_comm_sound(PlayerId) override {}
-    int get_player_class(PlayerId) override { return 0; }
     int get_player_grade(PlayerId, int) override { return 0; }
     void player_add_coin_value(PlayerId, int, bool) override {}
     void player_request_warp(PlayerId, const Vec3*, const Vec3*, int, bool) override {}

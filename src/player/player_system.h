@@ -166,7 +166,7 @@ public:
     bool get_player_bone0_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, 0, out); }
     bool get_player_bone2_matrix(PlayerId id, Mat4& out) { return robot_matrix(id, 2, out); }
     bool get_player_model_matrix(PlayerId id, Mat4& out) { return robot_matrix(id, -1, out); }
-    ArmsUnit* player_current_arms_unit(PlayerId id) override;
+    ArmsUnit* player_current_arms_unit(PlayerId id);
     bool player_on_ground(PlayerId id) override;
     bool player_action_locked(PlayerId id);
     int player_motion_state(PlayerId id);
@@ -178,7 +178,7 @@ public:
     int get_player_weapon_index(PlayerId id);
     bool get_player_aim_state(PlayerId id, float& zoom, int& snap, int& target) override;
     bool player_can_show_balloon(PlayerId id);
-    int get_player_class(PlayerId id) override;
+    int get_player_class(PlayerId id);
     void player_request_warp(PlayerId id, const Vec3* pos, const Vec3* rot, int mode, bool revive) override;
     int find_player_arms_slot(PlayerId id, int start, unsigned mask) override;
     void player_request_arms_slot(PlayerId id, int slot) override;

@@ -634,11 +634,10 @@ TEST_F(ItemFixture, EveryTurretAndRepairDeviceEndsWithinItsLife) {
 // The repair device keeps its owner's own weapon of its arms id triggered while it works,
 // only on the owner's cabinet and only while that weapon is the owner's current one.
 TEST_F(ItemFixture, TheRepairDeviceKeepsItsOwnersWeaponTriggered) {
-    struct ArmsPlayers : FakePlayerServices {
+    struct {
         ArmsUnit unit;
-        ArmsUnit* player_current_arms_unit(PlayerId id) override { return id == 0 || id == 3 ? &unit : nullptr; }
     } p;
-    install_player_services(&p);
+    for (int i : {0, 3}) players.records[size_t(i)].arms_unit = &p.unit;
     int def = -1;
     for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
         if (const ItemDef* d = item_def_get(i); d && d->kind == 15) def = i;
@@ -664,7 +663,7 @@ TEST_F(ItemFixture, TheRepairDeviceKeepsItsOwnersWeaponTriggered) {
         item_remove(key);
         frame();
     }
-    install_player_services(&players);
+    for (int i : {0, 3}) players.records[size_t(i)].arms_unit = nullptr;
 }
 
 // The support bomber and the recon plane run their phases to the end; the bomber drops

@@ -40,7 +40,6 @@ public:
         }
     }
     uint32_t cpu_mask = 0;
-    int cls[kPlayerCount] = {};
     int grade[kPlayerCount] = {};
     int index(PlayerId id) const { return resolve_player_index(id, player_system().id_context()); }
     bool is_player_cpu(PlayerId id) override {
@@ -48,10 +47,6 @@ public:
         return i >= 0 && ((cpu_mask >> i) & 1);
     }
     bool is_player_bot(PlayerId id) override { return is_player_cpu(id); }
-    int get_player_class(PlayerId id) override {
-        const int i = index(id);
-        return i < 0 ? 0 : cls[i];
-    }
     int get_player_grade(PlayerId id, int) override {
         const int i = index(id);
         return i < 0 ? 0 : grade[i];
