@@ -108,7 +108,7 @@ bool player_arms_exhausted(PlayerId) { return false; }
 void player_arms_notify(PlayerId, int, int, bool, bool) {}
 void player_request_arms_slot(PlayerId a0, int slot) { return player_services().player_request_arms_slot(a0, slot); }
 void player_set_shot_target(PlayerId a0, uint32_t handle) { return player_services().player_set_shot_target(a0, handle); }
-void player_add_recoil(PlayerId a0, float yaw_kick, float pitch_kick) { return player_services().player_add_recoil(a0, yaw_kick, pitch_kick); }
+void player_add_recoil(PlayerId a0, float yaw_kick, float pitch_kick) { return player_system().player_add_recoil(a0, yaw_kick, pitch_kick); }
 void player_note_shot(uint32_t) {}
 int player_melee_hit_report(bool, int, int, int) { return 0; }
 void player_set_equip_state(PlayerId a0, int group, bool on) { return player_services().player_set_equip_state(a0, group, on); }
@@ -121,12 +121,12 @@ void player_init_damage_record(DamageRecord& r, PlayerId source, int value) {
     r.words[0] = source;
     r.words[1] = value;
 }
-void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag) { return player_services().player_apply_repair(source, target, amount, flag); }
+void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag) { return player_system().player_apply_repair(source, target, amount, flag); }
 void player_repair_ratio(PlayerId a0, float ratio, float cap) { return player_system().player_repair_ratio(a0, ratio, cap); }
 void player_heal(PlayerId a0) { return player_system().player_heal(a0); }
 void player_notify_attacked(PlayerId, PlayerId, bool) {}
 bool player_apply_arms_effect(PlayerId, int) { return false; }
-void start_player_reaction(PlayerId a0, bool strong, bool add_only) { return player_services().start_player_reaction(a0, strong, add_only); }
+void start_player_reaction(PlayerId a0, bool strong, bool add_only) { return player_system().start_player_reaction(a0, strong, add_only); }
 void player_set_reaction(PlayerId, int) {}
 bool is_player_in_reaction(PlayerId a0) { return player_services().is_player_in_reaction(a0); }
 bool player_drain_field_gauge(PlayerId a0, float amount) { return player_services().player_drain_field_gauge(a0, amount); }
@@ -147,7 +147,8 @@ void player_clear_boss_tally() {}
 void player_play_hit_voice(PlayerId, bool) {}
 void player_queue_voice(PlayerId, int, int) {}
 void player_play_voice_at(PlayerId, int, float, const Vec3&) {}
-void player_play_comm_sound(PlayerId who) { return player_services().player_play_comm_sound(who); }
+// Silent until the pilots' voice channel is built.
+void player_play_comm_sound(PlayerId) {}
 int player_voice_variant(PlayerId) { return 0; }
 void player_console_print(PlayerId, int, const char*) {}
 void player_set_comm_message(PlayerId, int, int, int, float) {}

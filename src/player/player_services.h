@@ -31,14 +31,11 @@ public:
     virtual bool get_player_aim_state(PlayerId, float& zoom, int& snap, int& target) = 0;
     virtual void player_request_arms_slot(PlayerId, int slot) = 0;
     virtual void player_set_shot_target(PlayerId, uint32_t handle) = 0;
-    virtual void player_add_recoil(PlayerId, float yaw_kick, float pitch_kick) = 0;
     virtual void player_set_equip_state(PlayerId, int group, bool on) = 0;
 
     // Damage, reactions, detection, items.
     virtual void player_apply_damage(PlayerId target, float damage, float reaction, float extra,
                                      const DamageRecord& record, const Vec3& pos, int part) = 0;
-    virtual void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag) = 0;
-    virtual void start_player_reaction(PlayerId, bool strong, bool add_only) = 0;
     virtual bool is_player_in_reaction(PlayerId) = 0;
     virtual bool player_drain_field_gauge(PlayerId, float amount) = 0;  // true when drained
     virtual bool player_request_vehicle_state(PlayerId) = 0;             // true when requested
@@ -49,7 +46,6 @@ public:
     virtual void player_apply_item_effect(int arms, PlayerId owner, PlayerId player, int kind, bool alt) = 0;
 
     // Communication, sound, HUD, scoring, tutorial.
-    virtual void player_play_comm_sound(PlayerId who = -2) = 0;
     virtual int get_player_grade(PlayerId, int kind) = 0;
     virtual void player_add_coin_value(PlayerId, int value, bool flag) = 0;
     virtual void player_request_warp(PlayerId, const Vec3* pos, const Vec3* rot, int mode, bool revive) = 0;

@@ -23,16 +23,12 @@ public:
     bool get_player_aim_state(PlayerId, float&, int&, int&) override { return false; }
     void player_request_arms_slot(PlayerId, int) override {}
     void player_set_shot_target(PlayerId, uint32_t) override {}
-    void player_add_recoil(PlayerId, float, float) override {}
     void player_set_equip_state(PlayerId, int, bool) override {}
     void player_apply_damage(PlayerId, float, float, float, const DamageRecord&, const Vec3&, int) override {}
-    void player_apply_repair(PlayerId, PlayerId, float, bool) override {}
-    void start_player_reaction(PlayerId, bool, bool) override {}
     bool player_set_detected(PlayerId, PlayerId, int, float, bool, bool) override { return false; }
     bool player_set_detected_by(bool, PlayerId, PlayerId) override { return false; }
     void player_start_link(PlayerId, PlayerWork*, const Vec3&, int) override {}
     void player_apply_item_effect(int, PlayerId, PlayerId, int, bool) override {}
-    void player_play_comm_sound(PlayerId) override {}
     int get_player_grade(PlayerId, int) override { return 0; }
     void player_add_coin_value(PlayerId, int, bool) override {}
     void player_request_warp(PlayerId, const Vec3*, const Vec3*, int, bool) override {}

@@ -187,16 +187,16 @@ public:
     float get_player_life_ratio(PlayerId id);
 
     void player_set_equip_state(PlayerId id, int group, bool on) override;
-    void player_add_recoil(PlayerId id, float yaw_kick, float pitch_kick) override;
+    void player_add_recoil(PlayerId id, float yaw_kick, float pitch_kick);
 
     float player_compute_damage(PlayerId target, float damage, PlayerId shooter, int arms, int part, const Vec3& pos,
                                 uint32_t attr_mask, float charged, float& reaction, float& extra);
     void player_apply_damage(PlayerId target, float damage, float reaction, float extra, const DamageRecord& record,
                              const Vec3& pos, int part) override;
-    void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag) override;
+    void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag);
     void player_repair_ratio(PlayerId id, float ratio, float cap);
     void player_heal(PlayerId id);
-    void start_player_reaction(PlayerId id, bool strong, bool add_only) override;
+    void start_player_reaction(PlayerId id, bool strong, bool add_only);
     bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,
                              bool notify) override;
     bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector) override;

@@ -43,21 +43,11 @@ bool FakePlayerServices::player_set_detected_by(bool, PlayerId target, PlayerId 
     return get_player_work(target) != nullptr;
 }
 
-void FakePlayerServices::start_player_reaction(PlayerId id, bool, bool) { note("start_player_reaction", id); }
-
 void FakePlayerServices::player_apply_damage(PlayerId target, float damage, float, float, const DamageRecord&,
                                              const Vec3&, int) {
     note("player_apply_damage", target);
     if (PlayerWork* w = get_player_work(target)) w->life -= damage;
 }
-
-void FakePlayerServices::player_apply_repair(PlayerId source, PlayerId target, float, bool) {
-    note("player_apply_repair", source, target);
-}
-
-void FakePlayerServices::player_add_recoil(PlayerId id, float, float) { note("player_add_recoil", id); }
-
-void FakePlayerServices::player_play_comm_sound(PlayerId who) { note("player_play_comm_sound", who); }
 
 int FakePlayerServices::count(const std::string& name) const {
     return int(std::count_if(calls.begin(), calls.end(),

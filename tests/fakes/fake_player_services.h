@@ -31,12 +31,8 @@ public:
     bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,
                              bool notify) override;
     bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector) override;
-    void start_player_reaction(PlayerId id, bool strong, bool add_only) override;
     void player_apply_damage(PlayerId target, float damage, float reaction, float extra, const DamageRecord& record,
                              const Vec3& pos, int part) override;
-    void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag) override;
-    void player_add_recoil(PlayerId id, float yaw_kick, float pitch_kick) override;
-    void player_play_comm_sound(PlayerId who) override;
 
     // How many times a command-type call was made.
     int count(const std::string& name) const;
