@@ -6,14 +6,14 @@
 #include "player/player_system.h"
 #include "player/player_work.h"
 
-PlayerWork* get_player_work(PlayerId a0) { return player_services().get_player_work(a0); }
-int get_local_player_index() { return player_services().get_local_player_index(); }
-bool has_local_player() { return player_services().has_local_player(); }
-void set_local_player(int index) { return player_services().set_local_player(index); }
-bool is_local_player(PlayerId a0) { return player_services().is_local_player(a0); }
-bool is_player_controlled_here(PlayerId a0) { return player_services().is_player_controlled_here(a0); }
-int get_master_player() { return player_services().get_master_player(); }
-void set_master_player(int index) { return player_services().set_master_player(index); }
+PlayerWork* get_player_work(PlayerId a0) { return player_system().get_player_work(a0); }
+int get_local_player_index() { return player_system().get_local_player_index(); }
+bool has_local_player() { return player_system().has_local_player(); }
+void set_local_player(int index) { return player_system().set_local_player(index); }
+bool is_local_player(PlayerId a0) { return player_system().is_local_player(a0); }
+bool is_player_controlled_here(PlayerId a0) { return player_system().is_player_controlled_here(a0); }
+int get_master_player() { return player_system().get_master_player(); }
+void set_master_player(int index) { return player_system().set_master_player(index); }
 int master_frames_since_change() { return player_system().master_frames_since_change(); }
 int player_battle_kind() { return player_services().battle_kind(); }
 int get_player_enemy_id(PlayerId a0) { return player_system().get_player_enemy_id(a0); }
@@ -21,15 +21,15 @@ int get_player_avatar_key(PlayerId id) { return id; }
 void player_records_reset() { return player_system().player_records_reset(); }
 void player_rematch_reset(bool) {}
 bool player_task_create() { return player_system().player_task_create(); }
-int get_player_team(PlayerId a0) { return player_services().get_player_team(a0); }
-int get_player_team2(PlayerId a0) { return player_services().get_player_team2(a0); }
-bool is_same_team(PlayerId a0, PlayerId a1) { return player_services().is_same_team(a0, a1); }
-bool is_other_team(PlayerId a0, PlayerId a1) { return player_services().is_other_team(a0, a1); }
+int get_player_team(PlayerId a0) { return player_system().get_player_team(a0); }
+int get_player_team2(PlayerId a0) { return player_system().get_player_team2(a0); }
+bool is_same_team(PlayerId a0, PlayerId a1) { return player_system().is_same_team(a0, a1); }
+bool is_other_team(PlayerId a0, PlayerId a1) { return player_system().is_other_team(a0, a1); }
 bool player_id_differs(int team, PlayerId a1) { return player_system().player_id_differs(team, a1); }
-bool is_enemy_team(PlayerId a0) { return player_services().is_enemy_team(a0); }
-bool is_friend_player(PlayerId a0) { return player_services().is_friend_player(a0); }
+bool is_enemy_team(PlayerId a0) { return player_system().is_enemy_team(a0); }
+bool is_friend_player(PlayerId a0) { return player_system().is_friend_player(a0); }
 bool is_enemy_player(PlayerId a0) { return player_system().is_enemy_player(a0); }
-int player_set_team(int index, int team) { return player_services().player_set_team(index, team); }
+int player_set_team(int index, int team) { return player_system().player_set_team(index, team); }
 int get_player_team_order(PlayerId id, bool all_players, bool byte6, bool place) {
     return player_system().get_player_team_order(id, all_players, byte6, place);
 }
@@ -37,14 +37,14 @@ PlayerId get_player_by_team_rank(int, int) { return -1; }
 bool player_same_clan(PlayerId, PlayerId) { return false; }
 bool player_comm_blocked(PlayerId, PlayerId) { return false; }
 int count_enemies_near(PlayerId a0, uint32_t&mask) { return player_system().count_enemies_near(a0, mask); }
-bool is_player_down(PlayerId a0) { return player_services().is_player_down(a0); }
+bool is_player_down(PlayerId a0) { return player_system().is_player_down(a0); }
 bool player_is_state7(PlayerId a0) { return player_system().player_is_state7(a0); }
 bool player_in_state_3(PlayerId a0) { return player_system().player_in_state_3(a0); }
-bool is_player_targetable(PlayerId a0) { return player_services().is_player_targetable(a0); }
-bool is_player_in_battle(PlayerId a0) { return player_services().is_player_in_battle(a0); }
-bool is_player_present(PlayerId a0) { return player_services().is_player_present(a0); }
-bool player_has_entered(PlayerId a0) { return player_services().player_has_entered(a0); }
-bool is_player_on_field(PlayerId a0) { return player_services().is_player_on_field(a0); }
+bool is_player_targetable(PlayerId a0) { return player_system().is_player_targetable(a0); }
+bool is_player_in_battle(PlayerId a0) { return player_system().is_player_in_battle(a0); }
+bool is_player_present(PlayerId a0) { return player_system().is_player_present(a0); }
+bool player_has_entered(PlayerId a0) { return player_system().player_has_entered(a0); }
+bool is_player_on_field(PlayerId a0) { return player_system().is_player_on_field(a0); }
 bool is_player_warping(PlayerId a0, bool require_not_deployed) { return player_system().is_player_warping(a0, require_not_deployed); }
 bool is_player_bot(PlayerId a0) { return player_services().is_player_bot(a0); }
 bool is_player_cpu(PlayerId a0) { return player_services().is_player_cpu(a0); }
@@ -67,19 +67,19 @@ bool player_has_bot_link(PlayerId) { return false; }
 bool player_select_flag() { return player_system().player_select_flag(); }
 int player_down_link(PlayerId) { return -1; }
 int get_player_stance(PlayerId a0) { return player_services().get_player_stance(a0); }
-bool get_player_position(PlayerId a0, Vec3&out) { return player_services().get_player_position(a0, out); }
-bool get_player_rotation(PlayerId a0, Vec3&out) { return player_services().get_player_rotation(a0, out); }
+bool get_player_position(PlayerId a0, Vec3&out) { return player_system().get_player_position(a0, out); }
+bool get_player_rotation(PlayerId a0, Vec3&out) { return player_system().get_player_rotation(a0, out); }
 bool get_player_velocity(PlayerId a0, Vec3&out) { return player_system().get_player_velocity(a0, out); }
 bool get_player_move_vector(PlayerId a0, Vec3&out) { return player_system().get_player_move_vector(a0, out); }
 bool get_player_bone0_matrix(PlayerId a0, Mat4&out) { return player_services().get_player_bone0_matrix(a0, out); }
 bool get_player_bone2_matrix(PlayerId a0, Mat4&out) { return player_system().get_player_bone2_matrix(a0, out); }
 bool get_player_model_matrix(PlayerId a0, Mat4&out) { return player_system().get_player_model_matrix(a0, out); }
-RobModel* get_player_robot(PlayerId a0) { return player_services().get_player_robot(a0); }
+RobModel* get_player_robot(PlayerId a0) { return player_system().get_player_robot(a0); }
 int get_player_model_variant(PlayerId) { return 0; }
 const RobParam* get_player_robot_params(PlayerId) { return nullptr; }
 const RobotAssembly* get_player_assembly(PlayerId a0, RobotAssembly*out) { return player_services().get_player_assembly(a0, out); }
 bool get_player_custom(PlayerId a0, CustomBlock&out) { return player_system().get_player_custom(a0, out); }
-float get_player_life_ratio(PlayerId a0) { return player_services().get_player_life_ratio(a0); }
+float get_player_life_ratio(PlayerId a0) { return player_system().get_player_life_ratio(a0); }
 int player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3&out) { return player_services().player_find_on_sight(owner, view, point, depth, out); }
 bool player_held_weapon_matrix(PlayerId, Mat4&) { return false; }
 void mtx_axis_angle(Mat4& out, const Vec3& axis, float angle) {
@@ -95,7 +95,7 @@ void mtx_axis_angle(Mat4& out, const Vec3& axis, float angle) {
 }
 const AimRange* aim_range(int, int) { return nullptr; }
 bool get_player_held_arms_info(PlayerId, HeldArmsInfo&) { return false; }
-ArmsUnit* player_current_arms_unit(PlayerId a0) { return player_services().player_current_arms_unit(a0); }
+ArmsUnit* player_current_arms_unit(PlayerId a0) { return player_system().player_current_arms_unit(a0); }
 unsigned get_player_arms_slot_mask(PlayerId a0, int robot_class) { return player_services().get_player_arms_slot_mask(a0, robot_class); }
 int find_player_arms_slot(PlayerId a0, int start, unsigned mask) { return player_services().find_player_arms_slot(a0, start, mask); }
 int get_player_weapon_index(PlayerId a0) { return player_system().get_player_weapon_index(a0); }
@@ -108,7 +108,7 @@ bool player_arms_exhausted(PlayerId) { return false; }
 void player_arms_notify(PlayerId, int, int, bool, bool) {}
 void player_request_arms_slot(PlayerId a0, int slot) { return player_services().player_request_arms_slot(a0, slot); }
 void player_set_shot_target(PlayerId a0, uint32_t handle) { return player_services().player_set_shot_target(a0, handle); }
-void player_add_recoil(PlayerId a0, float yaw_kick, float pitch_kick) { return player_services().player_add_recoil(a0, yaw_kick, pitch_kick); }
+void player_add_recoil(PlayerId a0, float yaw_kick, float pitch_kick) { return player_system().player_add_recoil(a0, yaw_kick, pitch_kick); }
 void player_note_shot(uint32_t) {}
 int player_melee_hit_report(bool, int, int, int) { return 0; }
 void player_set_equip_state(PlayerId a0, int group, bool on) { return player_services().player_set_equip_state(a0, group, on); }
@@ -121,12 +121,12 @@ void player_init_damage_record(DamageRecord& r, PlayerId source, int value) {
     r.words[0] = source;
     r.words[1] = value;
 }
-void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag) { return player_services().player_apply_repair(source, target, amount, flag); }
+void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag) { return player_system().player_apply_repair(source, target, amount, flag); }
 void player_repair_ratio(PlayerId a0, float ratio, float cap) { return player_system().player_repair_ratio(a0, ratio, cap); }
 void player_heal(PlayerId a0) { return player_system().player_heal(a0); }
 void player_notify_attacked(PlayerId, PlayerId, bool) {}
 bool player_apply_arms_effect(PlayerId, int) { return false; }
-void start_player_reaction(PlayerId a0, bool strong, bool add_only) { return player_services().start_player_reaction(a0, strong, add_only); }
+void start_player_reaction(PlayerId a0, bool strong, bool add_only) { return player_system().start_player_reaction(a0, strong, add_only); }
 void player_set_reaction(PlayerId, int) {}
 bool is_player_in_reaction(PlayerId a0) { return player_services().is_player_in_reaction(a0); }
 bool player_drain_field_gauge(PlayerId a0, float amount) { return player_services().player_drain_field_gauge(a0, amount); }
@@ -147,14 +147,15 @@ void player_clear_boss_tally() {}
 void player_play_hit_voice(PlayerId, bool) {}
 void player_queue_voice(PlayerId, int, int) {}
 void player_play_voice_at(PlayerId, int, float, const Vec3&) {}
-void player_play_comm_sound(PlayerId who) { return player_services().player_play_comm_sound(who); }
+// Silent until the pilots' voice channel is built.
+void player_play_comm_sound(PlayerId) {}
 int player_voice_variant(PlayerId) { return 0; }
 void player_console_print(PlayerId, int, const char*) {}
 void player_set_comm_message(PlayerId, int, int, int, float) {}
 void player_set_comm_target(PlayerId, int, uint32_t) {}
 float player_low_life_threshold(int level) { return player_system().player_low_life_threshold(level); }
 int get_player_level(PlayerId) { return 0; }
-int get_player_class(PlayerId a0) { return player_services().get_player_class(a0); }
+int get_player_class(PlayerId a0) { return player_system().get_player_class(a0); }
 int get_player_grade(PlayerId a0, int kind) { return player_services().get_player_grade(a0, kind); }
 int get_handicap_mode() { return 0; }
 void player_show_aether_gain(PlayerId a0, int amount) { return player_system().player_show_aether_gain(a0, amount); }

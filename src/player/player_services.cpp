@@ -55,18 +55,6 @@ bool resolve_other_team(PlayerId a, PlayerId b, const PlayerIdContext& ctx, cons
     return (ta == 0 || ta == 1) && (tb == 0 || tb == 1) && ta != tb;
 }
 
-// ---- null services ----------------------------------------------------------------------
-
-NullPlayerServices::NullPlayerServices() : empty_(new PlayerWork[kPlayerCount]) {}
-NullPlayerServices::~NullPlayerServices() { delete[] empty_; }
-
-PlayerWork* NullPlayerServices::get_player_work(PlayerId id) {
-    const int i = resolve_player_index(id, PlayerIdContext{});
-    return i < 0 ? nullptr : &empty_[i];
-}
-
-bool NullPlayerServices::is_local_player(PlayerId id) { return id == -2 || id == -3; }
-
 // ---- the installed instance -------------------------------------------------------------
 
 namespace {

@@ -9,32 +9,11 @@ public:
     virtual ~PlayerServices() = default;
 
     // Records, ids, local and master.
-    virtual PlayerWork* get_player_work(PlayerId) = 0;
-    virtual int get_local_player_index() = 0;
-    virtual bool has_local_player() = 0;
-    virtual void set_local_player(int index) = 0;  // outside 0..23 clears
-    virtual bool is_local_player(PlayerId) = 0;
-    virtual bool is_player_controlled_here(PlayerId) = 0;
-    virtual int get_master_player() = 0;
-    virtual void set_master_player(int index) = 0;
     virtual int battle_kind() = 0;
 
     // Teams and relations.
-    virtual int get_player_team(PlayerId) = 0;
-    virtual int get_player_team2(PlayerId) = 0;
-    virtual bool is_same_team(PlayerId, PlayerId) = 0;
-    virtual bool is_other_team(PlayerId, PlayerId) = 0;
-    virtual bool is_enemy_team(PlayerId) = 0;
-    virtual bool is_friend_player(PlayerId) = 0;
-    virtual int player_set_team(int index, int team) = 0;  // the old team
 
     // State predicates.
-    virtual bool is_player_down(PlayerId) = 0;
-    virtual bool is_player_targetable(PlayerId) = 0;
-    virtual bool is_player_in_battle(PlayerId) = 0;
-    virtual bool is_player_present(PlayerId) = 0;
-    virtual bool player_has_entered(PlayerId) = 0;
-    virtual bool is_player_on_field(PlayerId) = 0;
     virtual bool is_player_bot(PlayerId) = 0;
     virtual bool is_player_cpu(PlayerId) = 0;
     virtual bool player_on_ground(PlayerId) = 0;
@@ -42,29 +21,21 @@ public:
     virtual int get_player_stance(PlayerId) = 0;
 
     // Geometry and model. Copy-out getters leave the out untouched when they fail.
-    virtual bool get_player_position(PlayerId, Vec3& out) = 0;
-    virtual bool get_player_rotation(PlayerId, Vec3& out) = 0;
     virtual bool get_player_bone0_matrix(PlayerId, Mat4& out) = 0;
-    virtual RobModel* get_player_robot(PlayerId) = 0;
     virtual const RobotAssembly* get_player_assembly(PlayerId, RobotAssembly* out = nullptr) = 0;
-    virtual float get_player_life_ratio(PlayerId) = 0;
     virtual int player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3& out) = 0;
 
     // Arms.
-    virtual ArmsUnit* player_current_arms_unit(PlayerId) = 0;
     virtual unsigned get_player_arms_slot_mask(PlayerId, int robot_class = -1) = 0;
     virtual int find_player_arms_slot(PlayerId, int start, unsigned mask) = 0;
     virtual bool get_player_aim_state(PlayerId, float& zoom, int& snap, int& target) = 0;
     virtual void player_request_arms_slot(PlayerId, int slot) = 0;
     virtual void player_set_shot_target(PlayerId, uint32_t handle) = 0;
-    virtual void player_add_recoil(PlayerId, float yaw_kick, float pitch_kick) = 0;
     virtual void player_set_equip_state(PlayerId, int group, bool on) = 0;
 
     // Damage, reactions, detection, items.
     virtual void player_apply_damage(PlayerId target, float damage, float reaction, float extra,
                                      const DamageRecord& record, const Vec3& pos, int part) = 0;
-    virtual void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag) = 0;
-    virtual void start_player_reaction(PlayerId, bool strong, bool add_only) = 0;
     virtual bool is_player_in_reaction(PlayerId) = 0;
     virtual bool player_drain_field_gauge(PlayerId, float amount) = 0;  // true when drained
     virtual bool player_request_vehicle_state(PlayerId) = 0;             // true when requested
@@ -75,8 +46,6 @@ public:
     virtual void player_apply_item_effect(int arms, PlayerId owner, PlayerId player, int kind, bool alt) = 0;
 
     // Communication, sound, HUD, scoring, tutorial.
-    virtual void player_play_comm_sound(PlayerId who = -2) = 0;
-    virtual int get_player_class(PlayerId) = 0;
     virtual int get_player_grade(PlayerId, int kind) = 0;
     virtual void player_add_coin_value(PlayerId, int value, bool flag) = 0;
     virtual void player_request_warp(PlayerId, const Vec3* pos, const Vec3* rot, int mode, bool revive) = 0;

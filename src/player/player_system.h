@@ -119,54 +119,54 @@ public:
     void release_bots();
 
     // ---- services ----
-    PlayerWork* get_player_work(PlayerId id) override;
-    int get_local_player_index() override { return has_local_player() ? ctx_.local_index : 0; }
-    bool has_local_player() override;
-    void set_local_player(int index) override;
-    bool is_local_player(PlayerId id) override;
-    bool is_player_controlled_here(PlayerId id) override;
-    int get_master_player() override { return ctx_.master_index; }
-    void set_master_player(int index) override;
+    PlayerWork* get_player_work(PlayerId id);
+    int get_local_player_index() { return has_local_player() ? ctx_.local_index : 0; }
+    bool has_local_player();
+    void set_local_player(int index);
+    bool is_local_player(PlayerId id);
+    bool is_player_controlled_here(PlayerId id);
+    int get_master_player() { return ctx_.master_index; }
+    void set_master_player(int index);
     int master_frames_since_change() { return master_frames_; }
     int battle_kind() override;
     int get_player_enemy_id(PlayerId id);
     void player_records_reset() { reset_all(); }
     bool player_task_create();
 
-    int get_player_team(PlayerId id) override;
-    int get_player_team2(PlayerId id) override;
-    bool is_same_team(PlayerId a, PlayerId b) override;
-    bool is_other_team(PlayerId a, PlayerId b) override;
+    int get_player_team(PlayerId id);
+    int get_player_team2(PlayerId id);
+    bool is_same_team(PlayerId a, PlayerId b);
+    bool is_other_team(PlayerId a, PlayerId b);
     bool player_id_differs(int team, PlayerId id);
-    bool is_enemy_team(PlayerId id) override;
-    bool is_friend_player(PlayerId id) override;
+    bool is_enemy_team(PlayerId id);
+    bool is_friend_player(PlayerId id);
     int get_player_team_order(PlayerId id, bool all_players, bool byte6, bool place);
     bool is_enemy_player(PlayerId id);
-    int player_set_team(int index, int team) override;
+    int player_set_team(int index, int team);
     int count_enemies_near(PlayerId id, uint32_t& mask);
 
-    bool is_player_down(PlayerId id) override;
+    bool is_player_down(PlayerId id);
     bool player_is_state7(PlayerId id);
     bool player_in_state_3(PlayerId id);
-    bool is_player_targetable(PlayerId id) override;
-    bool is_player_in_battle(PlayerId id) override;
-    bool is_player_present(PlayerId id) override;
-    bool player_has_entered(PlayerId id) override;
-    bool is_player_on_field(PlayerId id) override;
+    bool is_player_targetable(PlayerId id);
+    bool is_player_in_battle(PlayerId id);
+    bool is_player_present(PlayerId id);
+    bool player_has_entered(PlayerId id);
+    bool is_player_on_field(PlayerId id);
     bool is_player_warping(PlayerId id, bool require_not_deployed);
     bool is_player_bot(PlayerId id) override;
     bool is_player_cpu(PlayerId id) override;
     bool player_select_flag();
 
-    bool get_player_position(PlayerId id, Vec3& out) override;
-    bool get_player_rotation(PlayerId id, Vec3& out) override;
+    bool get_player_position(PlayerId id, Vec3& out);
+    bool get_player_rotation(PlayerId id, Vec3& out);
     bool get_player_velocity(PlayerId id, Vec3& out);
     bool get_player_move_vector(PlayerId id, Vec3& out);
-    RobModel* get_player_robot(PlayerId id) override;
+    RobModel* get_player_robot(PlayerId id);
     bool get_player_bone0_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, 0, out); }
     bool get_player_bone2_matrix(PlayerId id, Mat4& out) { return robot_matrix(id, 2, out); }
     bool get_player_model_matrix(PlayerId id, Mat4& out) { return robot_matrix(id, -1, out); }
-    ArmsUnit* player_current_arms_unit(PlayerId id) override;
+    ArmsUnit* player_current_arms_unit(PlayerId id);
     bool player_on_ground(PlayerId id) override;
     bool player_action_locked(PlayerId id);
     int player_motion_state(PlayerId id);
@@ -178,25 +178,25 @@ public:
     int get_player_weapon_index(PlayerId id);
     bool get_player_aim_state(PlayerId id, float& zoom, int& snap, int& target) override;
     bool player_can_show_balloon(PlayerId id);
-    int get_player_class(PlayerId id) override;
+    int get_player_class(PlayerId id);
     void player_request_warp(PlayerId id, const Vec3* pos, const Vec3* rot, int mode, bool revive) override;
     int find_player_arms_slot(PlayerId id, int start, unsigned mask) override;
     void player_request_arms_slot(PlayerId id, int slot) override;
     const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out) override;
     bool get_player_custom(PlayerId id, CustomBlock& out);
-    float get_player_life_ratio(PlayerId id) override;
+    float get_player_life_ratio(PlayerId id);
 
     void player_set_equip_state(PlayerId id, int group, bool on) override;
-    void player_add_recoil(PlayerId id, float yaw_kick, float pitch_kick) override;
+    void player_add_recoil(PlayerId id, float yaw_kick, float pitch_kick);
 
     float player_compute_damage(PlayerId target, float damage, PlayerId shooter, int arms, int part, const Vec3& pos,
                                 uint32_t attr_mask, float charged, float& reaction, float& extra);
     void player_apply_damage(PlayerId target, float damage, float reaction, float extra, const DamageRecord& record,
                              const Vec3& pos, int part) override;
-    void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag) override;
+    void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag);
     void player_repair_ratio(PlayerId id, float ratio, float cap);
     void player_heal(PlayerId id);
-    void start_player_reaction(PlayerId id, bool strong, bool add_only) override;
+    void start_player_reaction(PlayerId id, bool strong, bool add_only);
     bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,
                              bool notify) override;
     bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector) override;

@@ -143,7 +143,7 @@ protected:
     void SetUp() override {
         task_system_init();
         install_player_services(&players);
-        players.ctx.local_index = 0;
+        set_local_player(0);
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
             w.id = i;

@@ -50,8 +50,6 @@ protected:
     }
     void SetUp() override {
         ArmsFixture::SetUp();
-        sp.ctx = players.ctx;
-        sp.records = players.records;
         install_player_services(&sp);
         for (int i : {1, 3}) sp.records[size_t(i)].flags |= pflag::ENTERED;
         sp.records[1].team = 0;  // a team mate

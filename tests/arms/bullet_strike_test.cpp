@@ -304,13 +304,7 @@ TEST_F(BulletKinds, LastingEffectsAddTimedLinks) {
 
 // ---- the forced hit on a designated robot ----
 
-class RobotPlayers : public ArmsFakePlayers {
-public:
-    RobModel* robot[kPlayerCount] = {};
-    RobModel* get_player_robot(PlayerId id) override {
-        return id >= 0 && id < kPlayerCount ? robot[id] : nullptr;
-    }
-};
+using RobotPlayers = ArmsFakePlayers;
 
 class ForcedHit : public BulletKinds {
 protected:

@@ -16,25 +16,15 @@ namespace {
 
 constexpr int kCall = 557, kPlain = 60;
 
-class ReqPlayers : public ArmsFakePlayers {
-public:
-    bool is_player_present(PlayerId id) override {
-        const PlayerWork* w = get_player_work(id);
-        return w && (w->flags & pflag::ENTERED);
-    }
-    bool is_player_in_battle(PlayerId id) override { return is_player_present(id); }
-};
-
 class ReqArms : public ArmsFixture {
 protected:
-    ReqPlayers rp;
+    ArmsFakePlayers& rp = players;
     ReqArmsWork* obj = nullptr;
     void SetUp() override {
         ArmsFixture::SetUp();
-        rp.ctx = players.ctx;
-        rp.records = players.records;
         install_player_services(&rp);
         rp.records[2].flags |= pflag::ENTERED;  // another cabinet's player
+        for (int i : {0, 2}) rp.records[size_t(i)].state = 5;  // in the battle
         rp.records[2].team = 1;
         ArmsRecord r = weapon(1, 5, 0, 60, 0);
         r.param8 = 0x100;

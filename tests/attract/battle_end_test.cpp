@@ -17,31 +17,27 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "hud/battle_hud.h"
-#include "player/player_services_null.h"
+#include "player/player.h"
 #include "score/score_seedbox.h"
+#include "support/test_players.h"
 
 namespace {
 
-// Players 0..11 are team 0 (this cabinet's player is 2), 12..23 team 1.
-class Teams : public NullPlayerServices {
-public:
-    int get_local_player_index() override { return 2; }
-    int get_player_team(PlayerId id) override { return id >= 0 && id < 24 ? id / 12 : -1; }
-    bool is_friend_player(PlayerId id) override { return id >= 0 && id < 12; }
-};
 
 uint32_t g_awards[24];
 int g_decisive = -1;
 
 class BattleEnd : public ::testing::Test {
 protected:
-    Teams teams;
+    TestPlayers players;
     AutoSceneWork w;
     AsResultBlock* b = nullptr;
     GameRuleRecord rule{};
     void SetUp() override {
         task_system_init();
-        install_player_services(&teams);
+        // Players 0..11 are team 0 (this cabinet's player is 2), 12..23 team 1.
+        for (int i = 0; i < kPlayerCount; ++i) player_set_team(i, i / 12);
+        set_local_player(2);
         std::memset(g_awards, 0, sizeof g_awards);
         g_decisive = -1;
         BattleEndLinks l;
@@ -68,7 +64,6 @@ protected:
         }
         w.part_block = nullptr;
         battle_end_set_links(BattleEndLinks());
-        install_player_services(nullptr);
         score_seedbox_clear();
         battle_hud_work().flags &= ~HUD_BATTLE_OVER;
         game_flow().rule = nullptr;

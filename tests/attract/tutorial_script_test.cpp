@@ -88,7 +88,7 @@ protected:
         task_system_init();
         install_player_services(&robots);
         set_enemy_gauge(1.0f);
-        robots.set_local_player(0);
+        set_local_player(0);
         robots.records[0].team = 0;
         g_yaw = 0;
         g_pauses = g_resumes = g_hud_resets = 0;

@@ -19,12 +19,6 @@ namespace {
 
 class RotatingPlayers : public FakePlayerServices {
 public:
-    bool get_player_rotation(PlayerId id, Vec3& out) override {
-        const PlayerWork* w = get_player_work(id);
-        if (!w) return false;
-        out = w->view_angles;
-        return true;
-    }
     unsigned slot_mask = 15;
     unsigned get_player_arms_slot_mask(PlayerId, int) override { return slot_mask; }
     int find_player_arms_slot(PlayerId, int start, unsigned mask) override {
@@ -77,7 +71,6 @@ protected:
 
     void SetUp() override {
         BotCoreFixture::SetUp();
-        rp.records = players.records;
         install_player_services(&rp);
         BotKnowledgeLinks L;
         L.segment_blocked = segment_blocked;

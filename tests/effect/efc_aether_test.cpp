@@ -36,8 +36,8 @@ protected:
         credits().clear();
     }
     void TearDown() override {
-        for (RobModel*& m : coin_players.robot)
-            if (m) rob_model_destroy(m), m = nullptr;
+        for (PlayerWork& w : coin_players.records)
+            if (w.robot_model) rob_model_destroy(w.robot_model), w.robot_model = nullptr;
         EfcEnemyTest::TearDown();
     }
     RobModel* robot_at(int player, Vec3 at) {

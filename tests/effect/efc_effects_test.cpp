@@ -686,7 +686,7 @@ bool port_matrix(uint32_t, uint32_t, float out[16]) {
 }
 
 TEST_F(EfcTest, CartridgeKeepsOnlyTheLocalPlayersDelayedCase) {
-    players.set_local_player(1);
+    set_local_player(1);
     struct Case {
         int arms, owner, shot;
         bool kept;

@@ -39,13 +39,7 @@ inline void record_spawn(int emitter, int32_t locator, const EmitterParams& p) {
 }
 
 // Players whose robot models the test sets.
-class RobotPlayers : public FakePlayerServices {
-public:
-    RobModel* robot[kPlayerCount] = {};
-    RobModel* get_player_robot(PlayerId id) override {
-        return id >= 0 && id < kPlayerCount ? robot[id] : nullptr;
-    }
-};
+using RobotPlayers = FakePlayerServices;
 
 class EfcTest : public FxTest {
 protected:
@@ -64,12 +58,13 @@ protected:
         effects->oso_effect_detach = efc_oso_link_detach;
         effects->oso_effect_enable = efc_oso_link_enable;
         install_player_services(&players);
+        set_local_player(0);  // player 5 is another cabinet's
     }
     void TearDown() override {
         emitter_set_spawn_observer(nullptr);
         install_player_services(nullptr);
-        for (RobModel*& m : players.robot)
-            if (m) rob_model_destroy(m), m = nullptr;
+        for (PlayerWork& w : players.records)
+            if (w.robot_model) rob_model_destroy(w.robot_model), w.robot_model = nullptr;
         FxTest::TearDown();
     }
     static int count_of(int emitter) {
@@ -87,8 +82,7 @@ protected:
         RobModel* m = rob_model_create();
         if (!m) return nullptr;
         rob_model_set_kind(m, kind);
-        players.robot[player] = m;
-        players.records[size_t(player)].robot_model = m;
+        players.robot[size_t(player)] = m;
         return m;
     }
 };

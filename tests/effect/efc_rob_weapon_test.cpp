@@ -14,17 +14,15 @@
 
 namespace {
 
-// The held arms of every player: arms 0 (a gun: its glow is emitter 32).
+// The held arms of player 3: arms 0 (a gun: its glow is emitter 32).
 class ArmedPlayers : public RobotPlayers {
 public:
     ArmsUnit unit;
-    bool armed = true;
     ArmedPlayers() {
         unit.in_use = 1;
         unit.slots[0].arms_id = 0;
         unit.current = &unit.slots[0];
     }
-    ArmsUnit* player_current_arms_unit(PlayerId) override { return armed ? &unit : nullptr; }
 };
 
 int g_glow_records = 0;  // records the weapon reports for hand 0, slot 0
@@ -97,7 +95,7 @@ protected:
         ASSERT_NE(robot, nullptr);
         rob_model_set_kind(robot, 2);
         armed.robot[3] = robot;
-        armed.records[3].robot_model = robot;
+        armed.records[3].arms_unit = &armed.unit;
         EfcRobArgs s;
         s.model = robot;
         s.player = 3;
@@ -155,7 +153,7 @@ TEST_F(EfcRobWeapon, GlowFollowsTheWeaponsNodeRecordsWhileItIsOut) {
     step(kWeaponOut);
     EXPECT_EQ(rob()->glow_slot[0][0], 0u);
     g_glow_records = 3;
-    armed.armed = false;
+    armed.records[3].arms_unit = nullptr;  // unarmed
     spawns_seen().clear();
     step(kWeaponOut, 2);
     EXPECT_EQ(count_of(32), 0);

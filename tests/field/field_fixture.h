@@ -33,7 +33,7 @@ protected:
         shockwave_init();
         sound = std::make_unique<TestCues>();
         install_player_services(&players);
-        players.ctx.local_index = 0;
+        set_local_player(0);
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
             w.id = i;

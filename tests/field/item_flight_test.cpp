@@ -394,12 +394,7 @@ TEST_F(ItemStage, TargetSearchByTable) {
         }
     }
     // Repair mode: the damaged friend, never an enemy nor a friend at full life.
-    struct InBattle : FakePlayerServices {
-        bool is_player_in_battle(PlayerId id) override { return get_player_work(id) != nullptr; }
-    } ib;
-    ib.ctx = players.ctx;
-    ib.records = players.records;
-    install_player_services(&ib);
+    for (PlayerWork& r : players.records) r.state = 5;  // every robot in the battle
     {
         ItemTargetQuery q;
         q.owner = 0;
@@ -410,11 +405,11 @@ TEST_F(ItemStage, TargetSearchByTable) {
         uint32_t got = 0;
         item_target_scan(&got, q, nullptr);
         EXPECT_EQ(got, 2u);
-        ib.records[2].life = 100;
+        players.records[2].life = 100;
         item_target_scan(&got, q, nullptr);
         EXPECT_EQ(got, ITEM_KEY_NONE);
     }
-    install_player_services(&players);
+    for (PlayerWork& r : players.records) r.state = 0;
     // 30 degrees above the cone's axis: rejected however near.
     put(3, {0, 1 + 20 * std::tan(30.0f * 3.14159265f / 180.0f), -20});
     ItemTargetQuery q;

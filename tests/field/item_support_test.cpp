@@ -17,15 +17,6 @@ public:
     void player_apply_item_effect(int arms, PlayerId, PlayerId player, int, bool) override {
         given.emplace_back(arms, player);
     }
-    bool player_has_entered(PlayerId id) override {
-        const PlayerWork* w = get_player_work(id);
-        return w && (w->flags & pflag::ENTERED);
-    }
-    bool is_player_in_battle(PlayerId id) override { return player_has_entered(id); }
-    bool get_player_rotation(PlayerId, Vec3& out) override {
-        out = {0, 0, 0};
-        return true;
-    }
 };
 
 class ItemSupport : public ItemFixtureT<SupportPlayers> {
@@ -35,6 +26,7 @@ protected:
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
             w.flags2 |= pflag2::IN_HITS;
+            w.state = 5;  // in the battle
             w.pos = {i == 0 ? 0.0f : 1000.0f + float(i) * 50.0f, 0, 0};
         }
     }

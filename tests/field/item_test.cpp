@@ -45,7 +45,7 @@ TEST(ItemKeys, ComposeAndDecomposeByTable) {
 TEST(ItemKeys, EverySpecialOwnerComesBackAsItself) {
     FakePlayerServices players;
     install_player_services(&players);
-    players.ctx.local_index = -1;
+    set_local_player(-1);
     // Masked to six bits, -4 read as player 60's code, -10 as 54 and -63 as player 1.
     for (int owner : {-1, -2, -3, -4, -5, -6, -10, -32, -33, -47, -63}) {
         const uint32_t key = item_key_make(owner, 12, 99);
@@ -53,7 +53,7 @@ TEST(ItemKeys, EverySpecialOwnerComesBackAsItself) {
         EXPECT_NE(item_key_owner(key) >= 0, true) << owner;
     }
     // This cabinet's player goes out under its index once it has one.
-    players.ctx.local_index = 7;
+    set_local_player(7);
     EXPECT_EQ(item_key_owner(item_key_make(-2, 0, 0)), 7);
     // Anything else names no owner.
     EXPECT_EQ(item_key_owner(item_key_make(-20, 0, 0)), -1);
@@ -634,13 +634,10 @@ TEST_F(ItemFixture, EveryTurretAndRepairDeviceEndsWithinItsLife) {
 // The repair device keeps its owner's own weapon of its arms id triggered while it works,
 // only on the owner's cabinet and only while that weapon is the owner's current one.
 TEST_F(ItemFixture, TheRepairDeviceKeepsItsOwnersWeaponTriggered) {
-    struct ArmsPlayers : FakePlayerServices {
+    struct {
         ArmsUnit unit;
-        ArmsUnit* player_current_arms_unit(PlayerId id) override { return id == 0 || id == 3 ? &unit : nullptr; }
     } p;
-    p.records = players.records;
-    p.ctx = players.ctx;
-    install_player_services(&p);
+    for (int i : {0, 3}) players.records[size_t(i)].arms_unit = &p.unit;
     int def = -1;
     for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
         if (const ItemDef* d = item_def_get(i); d && d->kind == 15) def = i;
@@ -666,7 +663,7 @@ TEST_F(ItemFixture, TheRepairDeviceKeepsItsOwnersWeaponTriggered) {
         item_remove(key);
         frame();
     }
-    install_player_services(&players);
+    for (int i : {0, 3}) players.records[size_t(i)].arms_unit = nullptr;
 }
 
 // The support bomber and the recon plane run their phases to the end; the bomber drops

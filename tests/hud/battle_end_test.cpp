@@ -18,13 +18,7 @@
 
 namespace {
 
-class Players : public FakePlayerServices {
-public:
-    bool is_player_present(PlayerId id) override { return id >= 0 && id < kPlayerCount && records[size_t(id)].id >= 0; }
-    bool player_has_entered(PlayerId id) override {
-        return is_player_present(id) && (records[size_t(id)].flags & pflag::ENTERED);
-    }
-};
+using Players = FakePlayerServices;
 
 struct Env {
     int goal_player = -1;  // reaches the goal in kind 5
@@ -192,10 +186,11 @@ protected:
         frame_clock_reset();
         frame_clock_step();  // one frame elapsed per call
         install_player_services(&players);
-        players.ctx.local_index = 0;
+        set_local_player(0);
         for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].id = -1;
         for (int i : {0, 3, 5}) {
             players.records[size_t(i)].id = i;
+            players.records[size_t(i)].state = 5;  // in the battle
             players.records[size_t(i)].team = 0;
             players.records[size_t(i)].flags = pflag::ENTERED | (i == 5 ? 0u : pflag::HERE);
         }

@@ -64,13 +64,7 @@ bool snapshot(HudPointSnapshot* out) {
     return true;
 }
 
-class Players : public FakePlayerServices {
-public:
-    bool is_player_present(PlayerId id) override { return id >= 0 && id < kPlayerCount && records[size_t(id)].id >= 0; }
-    bool player_has_entered(PlayerId id) override {
-        return is_player_present(id) && (records[size_t(id)].flags & pflag::ENTERED);
-    }
-};
+using Players = FakePlayerServices;
 
 
 class BattleHudTask : public testing::Test {
@@ -87,8 +81,9 @@ protected:
         install_player_services(&players);
         for (auto& r : players.records) r.id = -1;
         players.records[0].id = 0;
+        players.records[0].state = 5;  // in the battle
         players.records[0].flags = pflag::ENTERED | pflag::HERE;
-        players.ctx.local_index = 0;
+        set_local_player(0);
         BattleHudLinks l;
         l.battle_clock_ms = clock_ms;
         l.score_clock_start = clock_start;
@@ -362,6 +357,7 @@ TEST_F(BattleHudTask, EntryCountByPlayerFlags) {
     for (size_t i = 0; i < std::size(recs); ++i) {
         PlayerWork& p = players.records[i];
         p.id = int(i);
+        p.state = 5;
         p.flags = recs[i].flags;
         p.flags2 = recs[i].flags2;
         p.status_bits = recs[i].status;

@@ -25,11 +25,7 @@
 namespace {
 
 // Players 0..3 on team 0 (friends of the local player 0), 4..7 on team 1.
-class Players : public FakePlayerServices {
-public:
-    bool is_friend_player(PlayerId id) override { return id >= 0 && id < 24 && get_player_team(id) == 0; }
-    bool is_enemy_team(PlayerId id) override { return id >= 0 && id < 24 && get_player_team(id) == 1; }
-};
+using Players = FakePlayerServices;
 
 std::vector<int> g_released;
 void release_voice(int32_t v) { g_released.push_back(v); }
@@ -62,7 +58,7 @@ protected:
             players.records[i].team = i < 4 ? 0 : 1;
             std::snprintf(players.records[i].name, sizeof players.records[i].name, "%s", names[i]);
         }
-        players.ctx.local_index = 0;
+        set_local_player(0);
         w = BattleHudWork{};
         w.flags = HUD_NOT_TUTORIAL;
         imports->voice_release = release_voice;

@@ -9,6 +9,7 @@
 #include "motion_fixture.h"
 #include "movectrl/robctrl.h"
 #include "player/player_services_null.h"
+#include "support/test_players.h"
 #include "stage/colworld.h"
 
 namespace {
@@ -191,11 +192,6 @@ namespace {
 // Player 5 stands at (1, 2, 3) and may use slots 1 and 3.
 class SlotPlayers : public NullPlayerServices {
 public:
-    bool get_player_position(PlayerId id, Vec3& out) override {
-        if (id != 5) return false;
-        out = Vec3{1, 2, 3};
-        return true;
-    }
     unsigned get_player_arms_slot_mask(PlayerId, int) override { return 0xA; }
     int find_player_arms_slot(PlayerId id, int start, unsigned mask) override {
         if (id != 5) return -1;
@@ -206,6 +202,8 @@ public:
 };
 
 TEST_F(Controller, SlotRequestsAndAttachPointsAskThePlayer) {
+    TestPlayers records;
+    records.records[5].pos = Vec3{1, 2, 3};
     SlotPlayers players;
     install_player_services(&players);
     const int cases[][2] = {{-1, 255}, {0, 1}, {2, 3}, {3, 3}};

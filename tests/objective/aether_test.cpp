@@ -352,7 +352,7 @@ TEST_F(Aether, CrystalRespawnCandidatesAreBounded) {
     g_places.clear();
     for (int i = 0; i < 200; ++i) g_places.push_back(place_at(0, float(i), 0));
     g_rule[0] = 10;
-    players.ctx.master_index = 0;
+    set_master_player(0);
     AetherManager* m = aether_manager_create();
     ASSERT_EQ(m->lists[AETHER_CRYSTAL].size(), 200u);
     aether_respawn_crystals(*m, g_now);  // 200 dormant neutral crystals: at most 128 offered
@@ -470,7 +470,7 @@ TEST_F(Aether, TheGatesInsideLoopFollowsAPlayerCarryingAether) {
     ASSERT_NE(m, nullptr);
     AetherObj* gate = first_of(*m, AETHER_GATE, true);  // open from the start, at (0, 0, 100)
     ASSERT_NE(gate, nullptr);
-    players.in_battle = {1};
+    players.records[1].state = 5;  // in the battle
     players.records[1].flags |= 0x200000u;
     auto inside_loops = [&] {
         int n = 0;
@@ -643,7 +643,7 @@ TEST_F(Aether, ACrystalClearsItemsTakesHitsWhileStandingAndDropsItsOwnItemsWhenI
     item_task_open();
     ASSERT_NE(item_task_work(), nullptr);
     g_places = {place_at(0, 0, 0)};
-    players.ctx.master_index = 0;
+    set_master_player(0);
     aether_task_open();
     AetherManager* m = aether_manager();
     ASSERT_NE(m, nullptr);

@@ -57,12 +57,13 @@ void ObjectiveFixture::SetUp() {
     task_system_init();
     install_player_services(&players);
     tgif_task_open();  // the objects' target-info entries
-    players.ctx.local_index = 0;
+    set_local_player(0);
     for (int i = 0; i < kPlayerCount; ++i) {
         PlayerWork& w = players.records[size_t(i)];
         w.id = i;
         w.team = i % 2 == 0 ? 0 : 1;
         w.flags |= pflag::ENTERED;
+        w.state = 2;  // present, not yet in the battle; not on the field until placed
         w.pos = {1000, 0, 1000};
         if (i < 4) w.flags |= pflag::HERE;
     }

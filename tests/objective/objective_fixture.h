@@ -18,13 +18,7 @@
 #include "objective/objective_links.h"
 #include "objective/stage_info.h"
 
-class ObjectivePlayers : public FakePlayerServices {
-public:
-    std::set<int> on_field, in_battle;
-    bool is_player_on_field(PlayerId id) override { return on_field.count(id) != 0; }
-    bool is_player_present(PlayerId id) override { return id >= 0 && id < 24; }
-    bool is_player_in_battle(PlayerId id) override { return in_battle.count(id) != 0; }
-};
+using ObjectivePlayers = FakePlayerServices;
 
 // What the objectives asked of their links in one test.
 struct ObjectiveRecord {
@@ -55,7 +49,7 @@ protected:
     }
     void place(int id, Vec3 pos) {
         players.records[size_t(id)].pos = pos;
-        players.on_field.insert(id);
+        players.records[size_t(id)].flags |= pflag::PRESENCE;
     }
     // A conquest form from the server for objective `id`.
     static void conquest(int id, float gauge);

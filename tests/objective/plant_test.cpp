@@ -183,18 +183,18 @@ TEST_F(Plant, ResultsOwnSetsAndActions) {
     EXPECT_EQ(plant_action_encode(0.5f), 32767);
     EXPECT_NEAR(plant_action_decode(32767), 0.49999f, 1e-5f);
     // The master's cabinet ignores others' state reports.
-    players.ctx.master_index = 0;
+    set_master_player(0);
     NetForm_UpdatePlant u;
     u.pltid = k;
     u.flag = 1;
     EXPECT_FALSE(plant_on_form(u));
-    players.ctx.master_index = 3;
+    set_master_player(3);
     EXPECT_TRUE(plant_on_form(u));
     EXPECT_EQ(plant_find(k)->action_flag, 1);
 }
 
 TEST_F(Plant, MasterReportsStateAfterEachAppliedResult) {
-    players.ctx.master_index = 0;
+    set_master_player(0);
     const int32_t k = remote_set(0, 1, 1);
     frame(2);
     EXPECT_EQ(count_forms(NetForm_UpdatePlant::KIND), 0);

@@ -37,11 +37,7 @@
 
 namespace {
 
-class Players : public FakePlayerServices {
-public:
-    std::set<int> on_field;
-    bool is_player_on_field(PlayerId id) override { return on_field.count(id) != 0; }
-};
+using Players = FakePlayerServices;
 
 class VehicleDamage : public ::testing::Test {
 protected:
@@ -61,8 +57,8 @@ protected:
         fs_init(root.c_str(), (root + "/extend").c_str());
         task_system_init();
         install_player_services(&players);
-        players.ctx.local_index = 0;
-        players.ctx.master_index = 0;
+        set_local_player(0);
+        set_master_player(0);
         for (int i = 0; i < kPlayerCount; ++i) {
             players.records[size_t(i)].id = i;
             players.records[size_t(i)].team = i % 2;
@@ -129,7 +125,7 @@ TEST_F(VehicleDamage, BySource) {
         MachineWork* m = machine_find_record(v->key);
         ASSERT_NE(m, nullptr);
         ASSERT_FLOAT_EQ(m->life_max, 60000.0f);
-        players.ctx.master_index = c.master ? 0 : 3;
+        set_master_player(c.master ? 0 : 3);
         set_area(c.area);
         v->area = c.area_frames;
         v->idle = c.idle;
@@ -152,12 +148,12 @@ TEST_F(VehicleDamage, SomeoneNearStopsTheDecayAtOnce) {
     EXPECT_EQ(m->damage_now, before);
     v->flags &= ~VF_RESTING;
     players.records[1].pos = {10, 0, 20};  // within 30
-    players.on_field.insert(1);
+    players.records[1].flags |= pflag::PRESENCE;  // on the field
     before = m->damage_now;
     vehicle_damage_pass(*v);
     EXPECT_EQ(v->idle, 0);
     EXPECT_EQ(m->damage_now, before);
-    players.on_field.clear();
+    players.records[1].flags &= ~pflag::PRESENCE;
     vehicle_damage_pass(*v);
     EXPECT_EQ(v->idle, 1);
 }
@@ -185,7 +181,7 @@ TEST_F(VehicleDamage, KillSurfacesOverTheVehicle) {
         Vehicle* v = hover_tank();
         MachineWork* m = machine_find_record(v->key);
         ASSERT_NE(m, nullptr);
-        players.ctx.master_index = c.master ? 0 : 3;
+        set_master_player(c.master ? 0 : 3);
         const float before = m->damage_now;
         vehicle_damage_pass(*v);
         EXPECT_NEAR(m->damage_now - before, c.want, c.want * 1e-4f + 1e-3f);
@@ -215,7 +211,7 @@ TEST_F(VehicleDamage, BossAreasOnTheMasterOnly) {
         MachineWork* m = machine_find_record(v->key);
         ASSERT_NE(m, nullptr);
         m->team = 0;
-        players.ctx.master_index = c.master ? 0 : 3;
+        set_master_player(c.master ? 0 : 3);
         battle_setup().rule.flags = c.friendly_fire ? (battle_setup().rule.flags | 1u) : (battle_setup().rule.flags & ~1u);
         ene_boss_create_and_setup(BossSetup{});
         ASSERT_NE(ene_boss(), nullptr);

@@ -1,42 +1,26 @@
-// The special-id and team rules, one table run against every implementation of the
-// player services, so that a replacement cannot change them unnoticed.
+// The special-id and team rules of the player records.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-#include "fake_player_services.h"
+#include "player/player.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
+#include "support/test_players.h"
 
 namespace {
-
-// One implementation under test, with its way of setting the battle kind.
-struct Subject {
-    const char* name;
-    std::function<std::unique_ptr<PlayerServices>()> make;
-    std::function<void(PlayerServices&, int kind)> set_kind;
-};
-
-std::vector<Subject> subjects() {
-    return {
-        {"fake", [] { return std::make_unique<FakePlayerServices>(); },
-         [](PlayerServices& s, int kind) { static_cast<FakePlayerServices&>(s).ctx.battle_kind = kind; }},
-        {"real", [] { return std::make_unique<PlayerSystem>(); },
-         [](PlayerServices& s, int kind) { static_cast<PlayerSystem&>(s).set_battle_kind(kind); }},
-    };
-}
 
 constexpr int kLocal = 5;   // team 1
 constexpr int kMaster = 6;  // team 0
 
 // Records i get team i % 2; 5 is this cabinet's, 6 the master.
-void arrange(PlayerServices& s, const Subject& subj, int kind, bool with_local) {
-    subj.set_kind(s, 0);
-    s.set_local_player(with_local ? kLocal : -1);
-    for (int i = 0; i < kPlayerCount; ++i) s.player_set_team(i, i % 2);
-    s.set_master_player(kMaster);
-    subj.set_kind(s, kind);
+void arrange(int kind, bool with_local) {
+    player_system().set_battle_kind(0);
+    set_local_player(with_local ? kLocal : -1);
+    for (int i = 0; i < kPlayerCount; ++i) player_set_team(i, i % 2);
+    set_master_player(kMaster);
+    player_system().set_battle_kind(kind);
 }
 
 struct IdRow {
@@ -55,37 +39,36 @@ const IdRow kIdRows[] = {
 };
 
 TEST(PlayerIds, RecordAndTeamOfEveryIdKind) {
-    for (const Subject& subj : subjects()) {
-        auto s = subj.make();
+    {
+        TestPlayers players;
         for (const IdRow& r : kIdRows) {
-            arrange(*s, subj, 0, r.with_local);
-            SCOPED_TRACE(std::string(subj.name) + " id " + std::to_string(r.id) + (r.with_local ? " local" : ""));
-            PlayerWork* w = s->get_player_work(r.id);
-            PlayerWork* want = r.index < 0 ? nullptr : s->get_player_work(r.index);
+            arrange(0, r.with_local);
+            SCOPED_TRACE("id " + std::to_string(r.id) + (r.with_local ? " local" : ""));
+            PlayerWork* w = get_player_work(r.id);
+            PlayerWork* want = r.index < 0 ? nullptr : get_player_work(r.index);
             EXPECT_EQ(w, want);
-            EXPECT_EQ(s->get_player_team(r.id), r.team);
+            EXPECT_EQ(get_player_team(r.id), r.team);
         }
     }
 }
 
 TEST(PlayerIds, LocalAndMasterQuestions) {
-    for (const Subject& subj : subjects()) {
-        SCOPED_TRACE(subj.name);
-        auto s = subj.make();
-        arrange(*s, subj, 0, true);
-        EXPECT_EQ(s->get_local_player_index(), kLocal);
-        EXPECT_TRUE(s->has_local_player());
-        EXPECT_TRUE(s->is_local_player(-2));
-        EXPECT_TRUE(s->is_local_player(kLocal));
-        EXPECT_FALSE(s->is_local_player(-4));
-        EXPECT_FALSE(s->is_local_player(kMaster));
-        s->set_local_player(24);  // outside 0..23 clears
-        EXPECT_FALSE(s->has_local_player());
-        EXPECT_EQ(s->get_local_player_index(), 0);
+    {
+        TestPlayers players;
+        arrange(0, true);
+        EXPECT_EQ(get_local_player_index(), kLocal);
+        EXPECT_TRUE(has_local_player());
+        EXPECT_TRUE(is_local_player(-2));
+        EXPECT_TRUE(is_local_player(kLocal));
+        EXPECT_FALSE(is_local_player(-4));
+        EXPECT_FALSE(is_local_player(kMaster));
+        set_local_player(24);  // outside 0..23 clears
+        EXPECT_FALSE(has_local_player());
+        EXPECT_EQ(get_local_player_index(), 0);
         // The master ids ask whether this cabinet holds the master.
-        EXPECT_FALSE(s->is_player_controlled_here(-4));
-        s->set_local_player(kMaster);
-        EXPECT_TRUE(s->is_player_controlled_here(-4));
+        EXPECT_FALSE(is_player_controlled_here(-4));
+        set_local_player(kMaster);
+        EXPECT_TRUE(is_player_controlled_here(-4));
     }
 }
 
@@ -105,29 +88,28 @@ const PairRow kPairRows[] = {
 };
 
 TEST(PlayerIds, TeamRelationsIncludingSoloBattles) {
-    for (const Subject& subj : subjects()) {
-        auto s = subj.make();
+    {
+        TestPlayers players;
         for (const PairRow& r : kPairRows) {
-            arrange(*s, subj, r.kind, true);
-            SCOPED_TRACE(std::string(subj.name) + " " + std::to_string(r.a) + "," + std::to_string(r.b) + " kind " +
+            arrange(r.kind, true);
+            SCOPED_TRACE(std::to_string(r.a) + "," + std::to_string(r.b) + " kind " +
                          std::to_string(r.kind));
-            EXPECT_EQ(s->is_same_team(r.a, r.b), r.same);
-            EXPECT_EQ(s->is_other_team(r.a, r.b), r.other);
+            EXPECT_EQ(is_same_team(r.a, r.b), r.same);
+            EXPECT_EQ(is_other_team(r.a, r.b), r.other);
         }
     }
 }
 
 TEST(PlayerIds, SoloBattleTeamsFollowTheOwnPlayer) {
-    for (const Subject& subj : subjects()) {
-        SCOPED_TRACE(subj.name);
-        auto s = subj.make();
-        arrange(*s, subj, kBattleKindSolo, true);
-        EXPECT_EQ(s->player_set_team(kLocal, 1), 1);
-        EXPECT_EQ(s->player_set_team(2, 0), 0);
-        EXPECT_EQ(s->get_player_team(kLocal), 0);
-        EXPECT_EQ(s->get_player_team(2), 1);
-        EXPECT_EQ(s->get_player_team2(2), 2);
-        EXPECT_EQ(s->player_set_team(24, 0), -1);
+    {
+        TestPlayers players;
+        arrange(kBattleKindSolo, true);
+        EXPECT_EQ(player_set_team(kLocal, 1), 1);
+        EXPECT_EQ(player_set_team(2, 0), 0);
+        EXPECT_EQ(get_player_team(kLocal), 0);
+        EXPECT_EQ(get_player_team(2), 1);
+        EXPECT_EQ(get_player_team2(2), 2);
+        EXPECT_EQ(player_set_team(24, 0), -1);
     }
 }
 

@@ -46,6 +46,7 @@
 #include "render/shockwave.h"
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
+#include "support/test_players.h"
 #include "support/walk_sequences.h"
 
 namespace {
@@ -78,7 +79,8 @@ protected:
     ColWorld world;
     std::unique_ptr<BulletPool> pool{new BulletPool()};
     const ArmsImports saved_arms_imports = arms_imports();
-    std::unique_ptr<PlayerSystem> p{new PlayerSystem()};
+    TestPlayers players;
+    PlayerSystem* p = &player_system();
 
     void SetUp() override {
         FldFixture::SetUp();
@@ -105,7 +107,6 @@ protected:
         mtx_init();
         motion_bodies_init();
         rob_act_pool_init();
-        install_player_services(p.get());
         arms_imports().queue_form = note_form;
         bullet_pool_reset(*pool);
         bullet_pool_attach(pool.get());
@@ -139,7 +140,6 @@ protected:
         bullet_pool_reset(*pool);
         bullet_pool_attach(nullptr);
         arms_imports() = saved_arms_imports;
-        install_player_services(nullptr);
         rob_act_pool_free();
         arms_table_clear();
         seqmot_unload();

@@ -78,13 +78,14 @@ void ScoreTest::SetUp() {
     };
     comm_set_links(comm);
     score_calls().clear();
-    players.ctx.local_index = 0;
+    set_local_player(0);
     for (int i = 0; i < 4; ++i) {
         players.records[size_t(i)].team = i < 2 ? 0 : 1;
         players.records[size_t(i)].team2 = players.records[size_t(i)].team;
     }
     players.records[0].flags |= pflag::HERE | pflag::OWN;
     players.records[1].flags |= pflag::HERE;
+    players.set_present(0xF);
     install_player_services(&players);
     game_flow().play_type = 1;  // a normal play: the score task reads it at its start
     score_env() = ScoreEnv();

@@ -30,24 +30,23 @@ ScoreCalls& score_calls();
 
 class ScorePlayers : public FakePlayerServices {
 public:
-    uint32_t present_mask = 0xF;
-    uint32_t cpu_mask = 0;
-    int cls[kPlayerCount] = {};
-    int grade[kPlayerCount] = {};
-    int index(PlayerId id) const { return resolve_player_index(id, ctx); }
-    bool is_player_present(PlayerId id) override {
-        const int i = index(id);
-        return i >= 0 && ((present_mask >> i) & 1);
+    // Records in the mask take part in the battle, the others are empty.
+    void set_present(uint32_t mask) {
+        for (int i = 0; i < kPlayerCount; ++i) {
+            PlayerWork& w = records[size_t(i)];
+            const bool on = (mask >> i) & 1u;
+            w.state = on ? 5 : 0;
+            w.flags = on ? (w.flags | pflag::ENTERED) : (w.flags & ~pflag::ENTERED);
+        }
     }
+    uint32_t cpu_mask = 0;
+    int grade[kPlayerCount] = {};
+    int index(PlayerId id) const { return resolve_player_index(id, player_system().id_context()); }
     bool is_player_cpu(PlayerId id) override {
         const int i = index(id);
         return i >= 0 && ((cpu_mask >> i) & 1);
     }
     bool is_player_bot(PlayerId id) override { return is_player_cpu(id); }
-    int get_player_class(PlayerId id) override {
-        const int i = index(id);
-        return i < 0 ? 0 : cls[i];
-    }
     int get_player_grade(PlayerId id, int) override {
         const int i = index(id);
         return i < 0 ? 0 : grade[i];

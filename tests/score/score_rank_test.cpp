@@ -45,7 +45,7 @@ TEST_F(ScoreTest, RankingTiesByTable) {
              score_record(1)->downed = 1;
              score_record(2)->downed = 3;
              score_record(3)->downed = 3;
-             p.cls[3] = 9;
+             p.records[3].rank = 9;
          },
          -1, {1, 3, 0, 2}, {0, 1, 2, 2}, {0, 1, 2, 2}},
         {"categories before kills",
@@ -59,7 +59,7 @@ TEST_F(ScoreTest, RankingTiesByTable) {
     for (const RankCase& c : cases) {
         SCOPED_TRACE(c.name);
         players.cpu_mask = 0;
-        for (int& v : players.cls) v = 0;
+        for (PlayerWork& w : players.records) w.rank = 0;
         setup_records();
         c.set(*this, players);
         score_env().winner_team = c.winner;
@@ -319,16 +319,16 @@ TEST_F(ScoreTest, TeamPlaceMarksOncePerBattle) {
 }
 
 TEST_F(ScoreTest, TeamSamplesAverageTheHumanPlayers) {
-    players.cls[0] = 10, players.cls[1] = 11, players.cls[2] = 12, players.cls[3] = 30;
+    players.records[0].rank = 10, players.records[1].rank = 11, players.records[2].rank = 12, players.records[3].rank = 30;
     players.cpu_mask = 1u << 3;  // a computer player is not sampled
     ScoreWork& w = *score_work();
     score_sample_teams(w);
     EXPECT_EQ(w.sample_count, 1);
     EXPECT_EQ(w.avg_class, 11);
-    players.cls[2] = 13;
+    players.records[2].rank = 13;
     score_sample_teams(w);
     EXPECT_EQ(w.avg_class, 12);  // (11 + 11.33) / 2 rounded up
-    players.present_mask = 0;
+    players.set_present(0);
     score_sample_teams(w);
     EXPECT_EQ(w.sample_count, 2);
 }

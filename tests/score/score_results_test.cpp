@@ -24,7 +24,7 @@ protected:
     }
     void battle(int cls, int cp, bool won, bool crushing = false, int score = 120) {
         rec(0).battle_score = score;
-        players.cls[0] = cls;
+        players.records[0].rank = cls;
         ScoreWork* w = score_work();
         w->finished = 1, w->from_start = 1;
         w->played_s = 600, w->final_s = 600;
