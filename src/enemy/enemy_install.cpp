@@ -28,10 +28,10 @@
 #include "enemy/boss/ene_boss_walker.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_hits.h"
-#include "enemy/ene_links.h"
+#include "enemy/enemy_imports.h"
+#include "base/imports_rows.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
-#include "enemy/ene_slot_models.h"
 #include "enemy/ene_slots.h"
 #include "enemy/enemy_id_fields.h"
 #include "enemy/lifecycle.h"
@@ -92,54 +92,6 @@ void enemy_target_info(int kind, EnemyId id, int team, float life, uint32_t bits
     d.item_sprite = -1;
     d.display_flags = bits;
     if (!tgif_update_target(&d, kind, int32_t(id))) tgif_set_target(kind, int32_t(id), &d);
-}
-
-bool manager_send_now(AbstractNetForm& f) { return net_send_my_form(f); }
-
-void manager_queue(AbstractNetForm& f) { net_queue_my_form(f); }
-
-void manager_queue_as(AbstractNetForm& f, int player) { net_queue_form(f, player); }
-
-bool manager_net_task_exists() { return net_get_task() != nullptr; }
-
-uint32_t manager_own_spid() { return net_get_sender()->own_spid(); }
-
-bool manager_snapshot(EneSnapshot& out) {
-    const uint8_t* ext = battle_setup().situation + 300;
-    out = EneSnapshot();
-    out.enabled = ext[0];
-    out.base_appearances = ext[1];
-    out.counted_key = ext[2];
-    out.base_successes = ext[3];
-    out.highest_key = ext[4];
-    out.serial = ext[5];
-    out.conquered_mask = bytes::get_u32le(ext + 12);
-    out.failed_mask = bytes::get_u32le(ext + 16);
-    std::memcpy(out.join, ext + 20, 8);
-    return true;
-}
-
-// The enemy side's spawn points among the control points: not a core (the points the
-// nearest-point search skips), not closed, not held by the players' team; a point the
-// enemy team holds counts twice. The two cores by team.
-int manager_cp_spawn_weight(int cp) {
-    const ControlPointWork* p = ctpt_point(cp);
-    if (!p || (p->flags & (CPF_CORE | CPF_CLOSED))) return 0;
-    const int enemies = ene_get_enemy_team(-1), owner = ctpt_get_point_team(cp);
-    if (owner == 1 - enemies) return 0;
-    return owner == enemies ? 2 : 1;
-}
-
-int manager_players_core_point() { return ctpt_get_core(1 - ene_get_enemy_team(-1)); }
-
-int manager_boss_core_point() { return ctpt_get_core(ene_get_enemy_team(-1)); }
-
-// The lock-on cursor's pick projects with the battle camera of the target list.
-bool manager_project(const Vec3& world, float out[3]) { return tgif_project(world, out); }
-
-bool manager_camera_position(Vec3& out) {
-    out = tgif_camera_position();
-    return true;
 }
 
 bool boss_core_life(int team, float& life, float& life_max) {
@@ -569,32 +521,26 @@ bool zako_mind_point_area(int point, int n, Vec3& pos, float& radius) {
 
 bool zako_mind_team_objects(int team) { return stgobj_list_contains(team); }
 
-void hits_score_detection(int player, EnemyId id) { count_score_detection(player, id); }
-
-// A zako's last hit is the shooter's kill of an enemy unit; enemy objects count their
-// destruction themselves, and a hit that leaves life scores nothing.
-void hits_record_scoring_hit(int shooter, EnemyId id, int, float, bool kill) {
-    if (kill && ene_get_kind_category(id) == 1) count_score_kill_enemy(shooter, int(id), shooter, true);
+void rows(ImportsRows& r) {
+    EnemyImports& t = r.table("enemy", enemy_imports());
+    const EnemyImports& real = enemy_imports_defaults();
+    r.row("send_now", t.send_now, real.send_now);
+    r.row("queue", t.queue, real.queue);
+    r.row("queue_as", t.queue_as, real.queue_as);
+    r.row("net_task_exists", t.net_task_exists, real.net_task_exists);
+    r.row("battle_clock_ms", t.battle_clock_ms, real.battle_clock_ms);
+    r.row("own_spid", t.own_spid, real.own_spid);
 }
 
 }  // namespace
 
+void enemy_imports_check(ImportsRows& r) { rows(r); }
+
 void enemy_install() {
-    EneLinks l;
-    l.send_now = manager_send_now;
-    l.queue = manager_queue;
-    l.queue_as = manager_queue_as;
-    l.net_task_exists = manager_net_task_exists;
-    l.battle_clock_ms = net_get_sync_time;
-    l.own_spid = manager_own_spid;
-    l.snapshot = manager_snapshot;
-    l.cp_spawn_weight = manager_cp_spawn_weight;
-    l.players_core_point = manager_players_core_point;
-    l.boss_core_point = manager_boss_core_point;
-    l.project = manager_project;
-    l.camera_position = manager_camera_position;
-    ene_set_links(l);
-    ene_slots_set_links(ene_slot_model_links());
+    {
+        ImportsRows r(ImportsRows::kInstall);
+        rows(r);
+    }
     // The boss: its team's core from the control points, its parts' field objects in the
     // plant registry, downs scored and announced; the rest keeps the neutral answers.
     BossLinks b;
@@ -698,8 +644,4 @@ void enemy_install() {
     zm.team_objects = zako_mind_team_objects;
     zm.debug_word = ene_debug_word;
     zako_set_mind_links(zm);
-    EneHitLinks hl;
-    hl.score_detection = hits_score_detection;
-    hl.record_scoring_hit = hits_record_scoring_hit;
-    ene_hits_set_links(hl);
 }

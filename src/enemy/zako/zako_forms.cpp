@@ -289,7 +289,7 @@ bool zako_report(EnemyId id) {
     NetForm_EneNotify n;
     const int own = ene_own_player();
     n.pid = int8_t(own < 0 ? 0 : own);
-    n.cli_spid = ene_links().own_spid ? ene_links().own_spid() : 0;
+    n.cli_spid = ene_own_spid();
     n.bot_pid = -1;
     n.kind_ = 0;
     n.team = int8_t(u->team);
