@@ -70,6 +70,9 @@ int ene_boss_core_point() { return ctpt_get_core(ene_get_enemy_team(-1)); }
 void ene_panel_message(int, int) {}
 void ene_announce(int) {}
 
+// The settings keep no detection time yet: the default second.
+int ene_detection_seconds() { return 1; }
+
 int ene_marker_class(uint32_t id) {
     MarkerRef m = nullptr;
     return marker_find(m, id) && m ? marker_get_class(m) : -1;

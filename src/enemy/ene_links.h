@@ -50,5 +50,7 @@ int ene_boss_core_point();
 // The HUD: an enemy-panel message with a value; an announcement.
 void ene_panel_message(int message, int value);
 void ene_announce(int announcement);
+// The detection time of an enemy in the players' base, in seconds.
+int ene_detection_seconds();
 // The marker list: the class of the marker that names the id (-1: none).
 int ene_marker_class(uint32_t id);

@@ -5,11 +5,13 @@
 
 namespace {
 
+bool no_cutscene() { return false; }
+bool objects_visible() { return true; }
 bool net_task_exists() { return net_get_task() != nullptr; }
 uint32_t own_spid() { return net_get_sender()->own_spid(); }
 
-const EnemyImports kDefaults = {net_send_my_form, net_queue_my_form, net_queue_form,
-                                net_task_exists,  net_get_sync_time, own_spid};
+const EnemyImports kDefaults = {no_cutscene,     objects_visible,   net_send_my_form, net_queue_my_form,
+                                net_queue_form,  net_task_exists,   net_get_sync_time, own_spid};
 EnemyImports g_imports = kDefaults;
 
 }  // namespace

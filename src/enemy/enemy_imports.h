@@ -1,13 +1,18 @@
-// The enemy code's imports: the network session, a boundary so that tests can see every
-// form the enemies send and drive the battle clock without a network. Every entry starts
-// as the session's real function and start-up installs the same (enemy_install.cpp).
-// Tests replace them (tests/support/scoped_imports.h).
+// The enemy code's imports. Two boundaries: the cut-scene player of the front end above
+// (the battle layer may not include it), asked whether a cut-scene plays and whether it
+// hides the field objects; and the network session, kept as entries so that tests can see
+// every form the enemies send and drive the battle clock without a network. Defaults: no
+// cut-scene plays, field objects are drawn, the session's real functions. Start-up installs
+// the real entries (enemy_install.cpp). Tests replace the session's
+// (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
 class AbstractNetForm;
 
 struct EnemyImports {
+    bool (*cutscene_playing)();
+    bool (*field_objects_visible)();  // a cut-scene may hide the field objects
     bool (*send_now)(AbstractNetForm& form);   // stamped, to the game server at once
     void (*queue)(AbstractNetForm& form);      // stamped, into this frame's bundle
     // The same under another player id than this cabinet's own (a damage form goes under

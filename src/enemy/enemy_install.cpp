@@ -26,6 +26,7 @@
 #include "enemy/boss/ene_boss_citadel.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_walker.h"
+#include "enemy/ene_arms.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_hits.h"
 #include "enemy/enemy_imports.h"
@@ -62,20 +63,6 @@
 
 namespace {
 
-// An arms unit for an enemy owner (boss -5/-6, zako and enemy-object owners): not held by a
-// player, loaded with the arms and, when given, its alternate.
-ArmsUnit* enemy_arms_unit(int owner, uint32_t owner_object, int arms_id, int alt_id) {
-    ArmsUnit* u = nullptr;
-    if (!arms_unit_create(&u, owner)) return nullptr;
-    arms_unit_set_owner_id(&u, owner_object);
-    u->flags &= ~0x4000000u;
-    ArmsLoadout lo;
-    lo.arms[0] = arms_id;
-    lo.count = 1;
-    if (alt_id > 0) lo.arms[1] = alt_id, lo.count = 2;
-    arms_unit_setup_loadout(&u, lo, true);
-    return u;
-}
 
 
 // An enemy's entry in the target-info list: made, refreshed or removed.
@@ -191,7 +178,7 @@ void boss_scene_glare_hidden(uint32_t id, bool hidden) {
 void boss_scene_glare_remove(uint32_t* id) { light_slot_release(id, gain_state().flashes); }
 
 ArmsUnit* boss_arms_create(int owner, uint32_t owner_object, int arms_id, int alt_id) {
-    return enemy_arms_unit(owner, owner_object, arms_id, alt_id);
+    return ene_arms_unit_create(owner, owner_object, arms_id, alt_id);
 }
 
 void boss_arms_destroy(ArmsUnit* u) { arms_unit_destroy(&u); }
@@ -235,16 +222,6 @@ void boss_arms_bind_muzzle(ArmsUnit* u, int block, uint32_t object, MatSourceFn 
     arms_unit_set_muzzle(block, mz, &u);
 }
 
-// Cues at a point, this cabinet's player's hit reaction, the cut-scene's rule for field
-// objects and the battle's end.
-void enemy_object_cue(int cue, const Vec3& at, float distance, float floor) {
-    if (cue >= 0) snd_se_play_at(cue, &at, distance, 1.0f, floor, false);
-}
-
-bool enemy_object_objects_visible() { return !autoscene_is_playing() || autoscene_objects_visible(); }
-
-bool enemy_object_cutscene() { return autoscene_is_playing(); }
-
 void enemy_object_target_info(EnemyId id, int team, float life, uint32_t bits, bool remove) {
     enemy_target_info(TGIF_ENEMY_OBJECT, id, team, life, bits, remove);
 }
@@ -254,21 +231,7 @@ void enemy_object_comm_message(int message, int value) { comm_send_enemy_message
 
 void enemy_object_score_kill(int player, EnemyId id) { count_score_dest_enemy_object(player, id); }
 
-ArmsUnit* enemy_object_arms_create(int owner, EnemyId object, int arms_id) {
-    return enemy_arms_unit(owner, uint32_t(object), arms_id, 0);
-}
 
-void enemy_object_arms_destroy(ArmsUnit* u) { arms_unit_destroy(&u); }
-
-bool enemy_object_arms_ready(ArmsUnit* u) {
-    return u->current && u->current->rounds >= 1 && !arms_unit_slot_is_reloading(u->current_slot, *u);
-}
-
-void enemy_object_arms_fire(ArmsUnit* u, const Vec3& from, const Vec3& dir) {
-    TargetSet t;
-    target_set_init(t);
-    arms_unit_fire_at_point(*u, vec3_add(from, vec3_scale(dir, 100.0f)), t);
-}
 
 const struct BotNaviSet* zako_navi_set() { return bot_navi_data(0); }
 
@@ -390,7 +353,7 @@ void zako_target_info(EnemyId id, int team, float life, uint32_t bits, bool remo
 // A zako weapon: held by the unit (kinds 0 and 1 carry the unit's id as its attachment),
 // its muzzles and root the unit model's preset nodes of tables 0 and 2.
 ArmsUnit* zako_arms_create(int owner, uint32_t unit_id, int arms_id, bool attached) {
-    ArmsUnit* u = enemy_arms_unit(owner, unit_id, arms_id, 0);
+    ArmsUnit* u = ene_arms_unit_create(owner, unit_id, arms_id, 0);
     if (!u) return u;
     if (attached) {
         HandleList4 list{};
@@ -524,6 +487,8 @@ bool zako_mind_team_objects(int team) { return stgobj_list_contains(team); }
 void rows(ImportsRows& r) {
     EnemyImports& t = r.table("enemy", enemy_imports());
     const EnemyImports& real = enemy_imports_defaults();
+    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
+    r.row("field_objects_visible", t.field_objects_visible, autoscene_objects_visible);
     r.row("send_now", t.send_now, real.send_now);
     r.row("queue", t.queue, real.queue);
     r.row("queue_as", t.queue_as, real.queue_as);
@@ -581,20 +546,12 @@ void enemy_install() {
     ops.muzzle = boss_arms_muzzle;
     ops.bind_muzzle = boss_arms_bind_muzzle;
     ene_boss_set_arms_ops(ops);
-    // Enemy objects: kills scored, the hoppers' arms units (owners -5/-6) fired ahead along a
-    // direction, models, cues, the cut-scene's rule and the HUD's entries. Zako units walk
-    // the bots' mesh.
+    // Enemy objects: kills scored, models and the HUD's entries. Zako units walk the bots'
+    // mesh.
     EneObjLinks ol;
-    ol.cue = enemy_object_cue;
-    ol.objects_visible = enemy_object_objects_visible;
-    ol.cutscene = enemy_object_cutscene;
     ol.target_info = enemy_object_target_info;
     ol.comm_message = enemy_object_comm_message;
     ol.score_kill = enemy_object_score_kill;
-    ol.arms_create = enemy_object_arms_create;
-    ol.arms_destroy = enemy_object_arms_destroy;
-    ol.arms_ready = enemy_object_arms_ready;
-    ol.arms_fire = enemy_object_arms_fire;
     // Their models, motions and nodes in the scene-object pool; the ground under a hopper's
     // feet from the field collision.
     ene_obj_model_links(ol);

@@ -894,13 +894,12 @@ TEST(EneHopperBeam, EndOnTheCylinderAboutTheCore) {
 
 namespace {
 
-int g_warning_frames = 0, g_comm_messages = 0;
+int g_comm_messages = 0;
 
-// In a co-operative battle the first missile of the last launch phase warns the HUD for 3 s
-// (and the master sends the warning message); other missiles and other battles do not.
+// In a co-operative battle the first missile of the last launch phase warns (the master
+// sends the warning message); other missiles and other battles do not.
 TEST_F(ZakoHits, TheLastLaunchPhasesFirstMissileWarns) {
     EneObjLinks l;
-    l.missile_warning = [](int frames) { g_warning_frames = frames; };
     l.comm_message = [](int, int) { ++g_comm_messages; };
     ene_obj_set_links(l);
     const int first_of_last = 1 + ene_object_sort_count(0, -1) + ene_object_sort_count(1, -1);
@@ -910,13 +909,12 @@ TEST_F(ZakoHits, TheLastLaunchPhasesFirstMissileWarns) {
         bool warns;
     } rows[] = {{first_of_last, 7, true}, {first_of_last - 1, 7, false}, {first_of_last, 1, false}};
     for (const auto& r : rows) {
-        g_warning_frames = g_comm_messages = 0;
+        g_comm_messages = 0;
         game_flow().play_type = r.play_type;
         EneObj o;
         o.kind = ENE_OBJ_MISSILE;
         o.id = ene_obj_make_id(3, r.serial);
         EXPECT_EQ(ene_obj_missile_warning(o), r.warns) << r.serial << " " << r.play_type;
-        EXPECT_EQ(g_warning_frames, r.warns ? 180 : 0);
         EXPECT_EQ(g_comm_messages, r.warns && ene_is_master() ? 1 : 0);
     }
     game_flow().play_type = saved;
