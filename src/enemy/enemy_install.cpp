@@ -1,8 +1,7 @@
-// Start-up: the enemy manager's neighbours: the session's forms and clock, the game setting's
-// situation snapshot (the enemy part a running battle's situation form carries), the control
-// points as spawn points and cores, the lock-on's camera; the named-unit slots' avatars and
-// emblems; the boss (its core, plants, effect and scene, weapons); the enemy objects and the zako
-// (field collision, arms units, control points, bullets and items, scoring, the target list).
+// Start-up: the enemy imports (the cut-scene player, the session's forms and clock); the
+// boss's neighbours (its core, plants, effect and scene, weapons); the enemy objects' and the
+// zako's (field collision, arms units, control points, bullets and items, scoring, the target
+// list).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,11 +11,9 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "attract/autoscene.h"
-#include "base/bytes.h"
 #include "base/mat.h"
 #include "base/objhandle.h"
 #include "bot/bot_manager.h"
-#include "core/battlesetup.h"
 #include "core/exposure.h"
 #include "core/gamerule.h"
 #include "effect/efc_boss.h"
@@ -41,8 +38,6 @@
 #include "enemy/zako/zako.h"
 #include "enemy/zako/zako_mind.h"
 #include "field/item.h"
-#include "gamenet/net_sender.h"
-#include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
 #include "gamesrv/gs_server.h"
 #include "hud/battle_hud.h"
@@ -55,7 +50,6 @@
 #include "player/player.h"
 #include "render/camera/cmac.h"
 #include "score/score_events.h"
-#include "sound/sound.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/scnev.h"
