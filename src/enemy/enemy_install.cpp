@@ -246,17 +246,6 @@ bool zako_surface_above(const Vec3& from, int32_t& surface, uint32_t& material, 
     return true;
 }
 
-// The body against the field: the sphere pushed out of the field meshes; the ground a
-// ray, then a sphere, down onto the field meshes.
-bool zako_sphere_push(const Vec3& centre, float radius, Vec3& push, Vec3& normal) {
-    FldColQuery& q = fldcol_default_query();
-    Vec3 moved;
-    if (!fldcol_sphere_query(centre, q, moved, radius, 0)) return false;
-    push = vec3_sub(moved, centre);
-    Vec3 n{0, 1, 0};
-    if (fldcol_hit_normal(n, q) && std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) normal = n;
-    return std::isfinite(push.x) && std::isfinite(push.y) && std::isfinite(push.z);
-}
 
 bool zako_ground(const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) {
     if (!(depth > 0) || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z)) return false;
@@ -304,41 +293,11 @@ int zako_bodies_near(const Vec3& centre, float reach, float half, uint32_t skip,
     return n;
 }
 
-bool zako_friendly_fire() {
-    GameRuleRecord r{};
-    get_game_rule(&r);
-    return (r.flags & 1u) != 0;
-}
 
 int zako_player_team(int player) { return get_player_team(player); }
 
-// Where a unit appears: a spawn spot of its control point for its team (kind 3 for spots of
-// flag 4, else 0), the control points' generic choice; none without a point or a spot.
-bool zako_spawn_spot(EnemyId id, int& type, Vec3& pos, float& dir) {
-    const EneRecord* r = ene_find_record(id);
-    const int point = ene_unit_point(id);
-    if (!r || point < 0) return false;
-    SpawnSpot spot;
-    if (ctpt_pick_spawn_spot(r->team, spot, point) < 0) return false;
-    if (!std::isfinite(spot.pos.x) || !std::isfinite(spot.pos.y) || !std::isfinite(spot.pos.z) ||
-        !std::isfinite(spot.facing))
-        return false;
-    type = (spot.flags & 4u) ? 3 : 0;
-    pos = spot.pos;
-    dir = spot.facing;
-    return true;
-}
 
-// The battle server this cabinet hosts takes a unit's state beside its notice.
-bool zako_host_notice(const NetForm_EneNotify& notice, const NetForm_EneZako& zako) {
-    if (!game_server_working() || game_server_role() != 0) return false;
-    host_notice(notice, zako);
-    return true;
-}
 
-void zako_player_reaction(int player, bool delayed) {
-    if (player >= 0 && player <= 23) start_player_reaction(PlayerId(player), false, delayed);
-}
 
 void zako_target_info(EnemyId id, int team, float life, uint32_t bits, bool remove) {
     enemy_target_info(TGIF_ZAKO, id, team, life, bits, remove);
@@ -553,14 +512,9 @@ void enemy_install() {
     ZakoLinks zl;
     zl.navi_set = zako_navi_set;
     zl.surface_above = zako_surface_above;
-    zl.sphere_push = zako_sphere_push;
     zl.ground = zako_ground;
     zl.bodies_near = zako_bodies_near;
-    zl.friendly_fire = zako_friendly_fire;
     zl.player_team = zako_player_team;
-    zl.spawn_spot = zako_spawn_spot;
-    zl.host_notice = zako_host_notice;
-    zl.player_reaction = zako_player_reaction;
     zl.target_info = zako_target_info;
     zako_set_links(zl);
     // Zako weapons: an arms unit of the owner player bound to the unit's id, fired along the
