@@ -538,8 +538,7 @@ void gauges_draw(ArmsDispImpl& d) {
 bool arrow_allowed(const ArmsDispImpl& d) {
     if (d.info.direction_target == -1) return false;
     if (!has_local_player()) return true;
-    const ArmsLinks& l = arms_links();
-    return !(l.direction_arrow_hidden && l.direction_arrow_hidden(get_local_player_index()));
+    return !arms_direction_arrow_hidden(get_local_player_index());
 }
 
 // The arrow's world place: the raw sight point (70 pixels lower on the screen) at the

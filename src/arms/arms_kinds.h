@@ -1,9 +1,7 @@
 // What the weapon code exchanges with its neighbours: the special behaviours it
 // dispatches, the effects of a bullet, direct hits on objects and items to create; and the
-// questions whose owners are not built yet (the HUD's strike designation, notices and
-// marks, some owner states of the player records, part-model pair and wire actions and
-// scene-object instances). Those entries may be
-// null: nothing happens and the neutral answer is taken; tests install fakes.
+// questions to its neighbours, some of whose owners give no answer yet (the neutral one is
+// taken).
 #pragma once
 #include <cstdint>
 
@@ -62,25 +60,22 @@ struct ArmsItemCreate {
     int arms_id;
 };
 
-struct ArmsLinks {
-    // The battle-state word's suspension bit (0x100): special arms wait, arms sounds
-    // are silent while it is set.
-    bool (*battle_suspended)() = nullptr;
-    // An in-battle cut-scene with its arms-sound mute.
-    bool (*cutscene_muted)() = nullptr;
-    // Part-model actions of a slot's part: the pair words (beam and remote switches) and
-    // the wire pointed back at its owner (false: refused).
-    void (*part_pair)(uint32_t model, int a, int b) = nullptr;
-    bool (*part_link_back)(uint32_t model, int owner) = nullptr;
-    // Whether the part action of the weapon the owner holds is playing.
-    bool (*weapon_action_playing)(int owner) = nullptr;
-    // Trajectory guide of group 41 (show false: destroyed).
-    void (*trajectory_guide)(bool show, const Vec3* points, int count, float brightness) = nullptr;
-    // The pilot's record states that hide the enemy-direction arrow (null: never hidden)
-    // and the pilot's ground lock point (null: none).
-    bool (*direction_arrow_hidden)(int pilot) = nullptr;
-    bool (*ground_lock_point)(int pilot, Vec3& out) = nullptr;
-};
-
-void arms_set_links(const ArmsLinks& links);
-const ArmsLinks& arms_links();
+// What the weapon code asks of its neighbours. The battle is held while the battle HUD's
+// battle-over bit is set: special arms wait and charge sounds are silent.
+bool arms_battle_suspended();
+// The answers whose owners give none yet, each with its neutral value:
+// an in-battle cut-scene's arms-sound mute (the cut-scene player keeps no mute word: not muted);
+bool arms_cutscene_muted();
+// the part-model actions of a slot's part, the pair words of the beam and remote switches
+// and the wire pointed back at its owner (the robot's part models play no actions yet:
+// nothing to set, and nothing refuses the wire);
+void arms_part_pair(uint32_t model, int a, int b);
+bool arms_part_link_back(uint32_t model, int owner);
+// whether the part action of the weapon the owner holds plays (none plays);
+bool arms_weapon_action_playing(int owner);
+// group 41's trajectory guide (the HUD draws no guide: nothing shown);
+void arms_trajectory_guide(bool show, const Vec3* points, int count, float brightness);
+// the pilot's record states that hide the enemy-direction arrow (the records keep none:
+// never hidden) and the pilot's ground lock point (none).
+bool arms_direction_arrow_hidden(int pilot);
+bool arms_ground_lock_point(int pilot, Vec3& out);

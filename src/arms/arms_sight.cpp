@@ -485,10 +485,9 @@ void sight_attack(const ArmsInformation& in, SightBlock& b, const SightRow& row,
 
 void sight_lock(const ArmsInformation&, SightBlock& b, const SightRow& row, bool R) {
     base_by_relation(b, row, R, "base_friend", "base_enemy", "base");
-    const ArmsLinks& l = arms_links();
     const int me = has_local_player() ? get_local_player_index() : -1;
     Vec3 lp;
-    const bool ground = me >= 0 && l.ground_lock_point && l.ground_lock_point(me, lp);
+    const bool ground = me >= 0 && arms_ground_lock_point(me, lp);
     DispElem& g = b.elems[1];
     if (R && g.state) g.state = 0;
     if (g.state == 0 && ground) {

@@ -31,7 +31,7 @@ bool one_of(int v, std::initializer_list<int> set) {
 // The owner's paired-arms switch timer: the player records run no such switch yet, so it
 // never holds the sight.
 float owner_switch_timer(int /*owner*/) { return 0.0f; }
-bool muted() { return arms_links().cutscene_muted && arms_links().cutscene_muted(); }
+bool muted() { return arms_cutscene_muted(); }
 int record_group(int id) { return get_arms_record(id >= 0 && id < ARMS_COUNT ? id : 0, false).group; }
 bool level_scaled(const ArmsSlot& s) { return (s.flags & 0x8000000u) != 0; }
 bool muzzle(const ArmsUnit& u, Vec3& out) { return u.current && arms_slot_muzzle_pos(out, *u.current); }
@@ -169,7 +169,7 @@ void arms_unit_charge_sounds(ArmsUnit& u) {
     const int level = s.charge_level;
     const bool scaled = level_scaled(s);
     if ((u.flags & aflag::CHARGE_RELEASED) || !scaled || level == 0 || level == 4 ||
-        (arms_links().battle_suspended && arms_links().battle_suspended()) || arms_imports().cutscene_playing()) {
+        arms_battle_suspended() || arms_imports().cutscene_playing()) {
         release(u.loop_sound2);
     } else {
         const int32_t cue = arms_charge_sound_id(level, s.arms_id);

@@ -43,7 +43,6 @@ bool in(int v, std::initializer_list<int> set) {
         if (x == v) return true;
     return false;
 }
-const ArmsLinks& L() { return arms_links(); }
 // The melee damage scale of the striker: its controller's factor for the contact's scale
 // argument, or for a remote body's contact its level factor. Neither the controller nor the
 // player record keeps those factor tables, so every contact counts at its full damage.
@@ -376,7 +375,7 @@ bool arms_link_fire(ArmsUnit& u) {
         part_shoot(s);
         if (g == 89) arms_slot_use_energy(u, s, 1.0f, false, true);
     } else {
-        if (!L().part_link_back || !L().part_link_back(s.model, u.owner)) return false;
+        if (!arms_part_link_back(s.model, u.owner)) return false;
         part_shoot(s);
         arms_slot_use_energy(u, s, 1.0f, false, true);
     }
@@ -447,7 +446,7 @@ namespace {
 
 bool own_pilot(int owner) { return arms_owner_is_pilot(owner); }
 
-bool suspended() { return L().battle_suspended && L().battle_suspended(); }
+bool suspended() { return arms_battle_suspended(); }
 
 int variant_of(const ArmsSlot& s) { return arms_level_variant(s.charge_level); }
 
@@ -559,7 +558,7 @@ void arms_special_end(ArmsUnit& u) {
         }
     }
     if (arms_slot_group(s) == 80) {
-        if (L().part_pair) L().part_pair(s.model, 0, 0);
+        arms_part_pair(s.model, 0, 0);
         u.flags2 &= ~1u;
         BulletPool* pool = bullet_pool();
         if (pool)
@@ -828,8 +827,7 @@ bool arms_remote_fire(ArmsUnit& u) {
 // guide still shown is taken down.
 void arms_hud_state_release(ArmsTaskWork& w) {
     arms_disp_destroy(reinterpret_cast<ArmsDispImpl**>(&w.disp));
-    if (L().trajectory_guide && (w.guide_floats[0] != 0 || w.guide_words[0] != 0))
-        L().trajectory_guide(false, nullptr, 0, 0);
+    if (w.guide_floats[0] != 0 || w.guide_words[0] != 0) arms_trajectory_guide(false, nullptr, 0, 0);
     w.guide_floats[0] = w.guide_floats[1] = 0;
     for (int32_t& x : w.guide_words) x = 0;
     w.guide_float = 0;
@@ -880,8 +878,7 @@ void arms_trajectory_guide(ArmsUnit& u, ArmsTaskWork& w) {
     const bool on = u.current && (u.flags & aflag::STRIKE) && arms_slot_group(*u.current) == 41 &&
                     own_pilot(u.owner) && !player_upper_action_is4(u.owner);
     if (!on) {
-        if (L().trajectory_guide && (w.guide_floats[0] != 0 || w.guide_words[0] != 0))
-            L().trajectory_guide(false, nullptr, 0, 0);
+        if (w.guide_floats[0] != 0 || w.guide_words[0] != 0) arms_trajectory_guide(false, nullptr, 0, 0);
         w.guide_floats[0] = w.guide_floats[1] = 0;
         for (int32_t& x : w.guide_words) x = 0;
         w.guide_float = 0;
@@ -912,7 +909,7 @@ void arms_trajectory_guide(ArmsUnit& u, ArmsTaskWork& w) {
     guide_impact_scan(u, w, M, pts);
     const float f = std::fmod(w.guide_floats[1], 20.0f);
     const float bright = (std::sin(f * 0.05f * 3.14159265f) + 1.0f) * 0.5f * w.guide_floats[0] * 0.05f;
-    if (L().trajectory_guide) L().trajectory_guide(true, pts, 30, bright);
+    arms_trajectory_guide(true, pts, 30, bright);
 }
 
 bool arms_field_object_state(uint32_t handle, float& life_ratio, int& status, uint32_t& flag_word) {

@@ -11,8 +11,7 @@
 struct HitRecord;
 struct ArmsTaskWork;
 
-// The dispatcher the arms task calls for each behaviour (tests may override it through
-// ArmsLinks::behaviour).
+// The dispatcher the arms task calls for each behaviour.
 bool arms_special_behaviour(ArmsBehaviour which, ArmsUnit& unit);
 // What the weapon code calls: the link's behaviour when a test installed one, else the
 // module's own.

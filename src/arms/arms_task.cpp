@@ -13,13 +13,12 @@
 #include "arms/armstable.h"
 #include "base/task.h"
 #include "base/task_open.h"
+#include "hud/battle_hud.h"
 #include "player/player.h"
 
 namespace {
 
 constexpr int kArmsTid = 4;
-
-ArmsLinks g_links;
 
 // Arms ids of the remote table at slots 0, 1, 2, 6 and 7; every other slot is empty.
 const int kRemoteIds[ARMS_REMOTE_ROWS][5] = {
@@ -113,8 +112,14 @@ void arms_task_draw(void* w) {
 
 }  // namespace
 
-void arms_set_links(const ArmsLinks& links) { g_links = links; }
-const ArmsLinks& arms_links() { return g_links; }
+bool arms_battle_suspended() { return (battle_hud_work().flags & HUD_BATTLE_OVER) != 0; }
+bool arms_cutscene_muted() { return false; }
+void arms_part_pair(uint32_t, int, int) {}
+bool arms_part_link_back(uint32_t, int) { return true; }
+bool arms_weapon_action_playing(int) { return false; }
+void arms_trajectory_guide(bool, const Vec3*, int, float) {}
+bool arms_direction_arrow_hidden(int) { return false; }
+bool arms_ground_lock_point(int, Vec3&) { return false; }
 
 void* arms_task_open() {
     TaskInfo* t = open_task_with(int(sizeof(ArmsTaskWork)), kArmsTid, kArmsTid, 10,

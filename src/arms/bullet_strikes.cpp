@@ -434,12 +434,12 @@ void burst_end(BulletWork& b, BulletPool&) {
 // ---- kind 11: beam ----
 
 void beam_switch(const BulletWork& b, int a, int c) {
-    if (group_of(b) != 80 || !arms_links().part_pair) return;
+    if (group_of(b) != 80) return;
     uint32_t model = 0;
     if (arms_owner_is_player(b.d.owner))
         if (const ArmsUnit* u = player_current_arms_unit(b.d.owner))
             if (u->current) model = u->current->model;
-    arms_links().part_pair(model, a, c);
+    arms_part_pair(model, a, c);
 }
 
 void beam_enter_stop(BulletWork& b, bool send) {

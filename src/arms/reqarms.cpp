@@ -37,7 +37,6 @@ struct Work {
 
 uint32_t g_notice_word = 0;
 
-const ArmsLinks& L() { return arms_links(); }
 
 Work* work() {
     TaskInfo* t = find_task_by_uid(int32_t(kTag));
@@ -193,7 +192,7 @@ void check_withdraw(ReqArmsWork& o) {
     if (cond) o.flags |= rqflag::WITH_EFFECT;
     if (!(player_is_state7(o.owner) || cond)) return;
     if (!place_on_robot(o)) point_of(o, nullptr, {0, 0, 0}, 5.0f, o.pos);
-    if (!(L().weapon_action_playing && L().weapon_action_playing(o.owner))) o.flags &= ~rqflag::WITH_EFFECT;
+    if (!arms_weapon_action_playing(o.owner)) o.flags &= ~rqflag::WITH_EFFECT;
     o.flags |= rqflag::WITHDRAW;
 }
 

@@ -10,6 +10,7 @@
 #include "core/core_imports.h"
 #include "customize/customize_imports.h"
 #include "effect/effect_imports.h"
+#include "enemy/enemy_imports.h"
 #include "field/field_imports.h"
 #include "gamenet/gamenet_imports.h"
 #include "gamesrv/gamesrv_imports.h"
@@ -40,6 +41,7 @@ void each(ImportsRows& r) {
     effect_imports_check(r);
     field_imports_check(r);
     objective_imports_check(r);
+    enemy_imports_check(r);
     hud_imports_check(r);
     gamesrv_imports_check(r);
     cstm_imports_check(r);

@@ -36,10 +36,8 @@ constexpr int kSort[4][3] = {{3, 8, 5}, {4, 12, 8}, {5, 14, 9}, {5, 14, 9}};
 uint32_t now() { return ene_situation_now(); }
 int level() { return std::clamp(ene_enemy_level(), 0, 3); }
 
-bool battle_over() {
-    const EneLinks& L = ene_links();
-    return (L.game_over && L.game_over()) || (L.net_closing && L.net_closing());
-}
+// No new events once the battle is over: the HUD's battle-over bit holds the game.
+bool battle_over() { return ene_game_over() || ene_battle_hold() || ene_net_closing(); }
 
 bool time_reached(uint32_t t) { return int32_t(now() - t) >= 0; }
 
@@ -339,7 +337,7 @@ int ene_choose_phase_point() {
     if (!b) return -1;
     const int enemy_core = ene_boss_enemy_core(*b);
     if (b->boss_kind != 1 && boss_progress() >= 1.0f) {
-        const int players = ene_links().players_core_point ? ene_links().players_core_point() : -1;
+        const int players = ene_players_core_point();
         if (players >= 0 && ene_record_cost_at_point(players) < int(0.7f * float(ene_effective_cost_limit())))
             return players;
         return enemy_core;

@@ -58,7 +58,7 @@ int priority_of(int type) {
 }
 
 void panel(int message, int value) {
-    if (ene_links().panel_message) ene_links().panel_message(message, value);
+    ene_panel_message(message, value);
 }
 
 EnemyId object_id(int key, int number) {
@@ -157,7 +157,7 @@ void announce() {
         for (EneEvent& e : *g_sit.list)
             if ((e.type == ENE_EV_APPEARANCE || e.type == ENE_EV_BOSS) && ene_event_is_due(e, g_sit.now)) pick = &e;
     }
-    if (!pick || pick->key == g_sit.announced_key || !ene_links().announce) return;
+    if (!pick || pick->key == g_sit.announced_key) return;
     g_sit.announced_key = pick->key;
     const bool mode1 = ene_is_stage_mode_1();
     int id = 0;
@@ -169,7 +169,7 @@ void announce() {
     } else {
         id = mode1 ? 62 : 44;
     }
-    if (id) ene_links().announce(id);
+    if (id) ene_announce(id);
 }
 
 }  // namespace
@@ -229,7 +229,7 @@ int ene_point_count() { return g_sit.point_count; }
 void ene_situation_step(bool master) {
     if (!g_sit.list) return;
     g_sit.flags = master ? (g_sit.flags | 1) : (g_sit.flags & ~1);
-    if (!(ene_links().hold && ene_links().hold())) g_sit.now = ene_now_ms();
+    if (!ene_battle_hold()) g_sit.now = ene_now_ms();
     sync_boss_keys(master);
     const float frames = ene_frame_advance();
     // Index loop: a timer may send forms whose local echo appends to the list.

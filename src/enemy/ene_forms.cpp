@@ -62,7 +62,7 @@ bool on_notify(const NetForm_EneNotify& f) {
         refuse("NetForm_EneNotify", "team", f.team);
         return false;
     }
-    const uint32_t own = ene_links().own_spid ? ene_links().own_spid() : 0u;
+    const uint32_t own = ene_own_spid();
     const int cp = clamp_cp(f.cp);
     switch (f.kind_) {
     case 0:
@@ -133,10 +133,6 @@ bool on_game_result(const NetForm_GameResult& f) {
 
 bool on_object(AbstractNetForm& form) {
     if (ene_obj_list()) return ene_obj_on_form(form);
-    if (ene_links().object_form) {
-        ene_links().object_form(form);
-        return true;
-    }
     // Without the enemy-object list the object's record is what the event's object
     // confirmation looks for.
     if (form.kind() != NetForm_EneObj::KIND) return true;
@@ -160,7 +156,7 @@ int ene_type_from_wire(int code) {
 }
 
 bool ene_send_term(const EneEvent& e) {
-    if (ene_links().net_task_exists && !ene_links().net_task_exists()) return false;
+    if (!ene_net_task_exists()) return false;
     NetForm_EneTerm f;
     f.cpid = int8_t(clamp_cp(e.control_point));
     f.flag = e.request_state == 1 ? 4 : (e.request_state == 3 ? 2 : 1);
@@ -181,7 +177,7 @@ bool ene_send_term(const EneEvent& e) {
 
 bool ene_send_notify_spawned(EnemyId id, int player) {
     NetForm_EneNotify f;
-    f.cli_spid = ene_links().own_spid ? ene_links().own_spid() : 0u;
+    f.cli_spid = ene_own_spid();
     f.bot_pid = player;
     f.kind_ = 2;
     f.eneid = id;
@@ -190,7 +186,7 @@ bool ene_send_notify_spawned(EnemyId id, int player) {
 
 bool ene_send_notify_retired(int player, EnemyId id) {
     NetForm_EneNotify f;
-    f.cli_spid = ene_links().own_spid ? ene_links().own_spid() : 0u;
+    f.cli_spid = ene_own_spid();
     f.bot_pid = player;
     f.kind_ = 3;
     f.eneid = id;

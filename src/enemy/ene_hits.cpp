@@ -16,22 +16,34 @@
 #include "enemy/ene_record.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
+#include "field/marker.h"
 #include "player/player.h"
+#include "score/score_events.h"
 
 namespace {
 
-EneHitLinks g_links;
-
+// The damage factor of the arms' class (the table's class clamped to 0..11).
 float class_factor(int arms_id) {
-    if (!g_links.arms_class_factor) return 1.0f;
-    const float f = g_links.arms_class_factor(arms_id);
+    const float f = arms_target_factor(std::clamp(get_arms_record_class(arms_id), 0, 11));
     return std::isfinite(f) ? f : 0.0f;
 }
 
+// The arms' damage for the enemy's target kind.
+float damage_at(EnemyId id, int shooter, int arms_id) {
+    const float d = float(get_arms_param_value(arms_id, shooter, arms_target_kind(11, ene_get_kind_category(id)), false));
+    return std::isfinite(d) ? d : 0.0f;
+}
+
+// A player's robot assembly carries no search device and no bonus seconds: the assembly
+// holds no such fields yet.
+bool search_device(int, float&) { return false; }
+
 }  // namespace
 
-void ene_hits_set_links(const EneHitLinks& links) { g_links = links; }
-const EneHitLinks& ene_hits_links() { return g_links; }
+bool ene_tell_marker_hit(int32_t marker_key, EnemyId id) {
+    MarkerRef m = nullptr;
+    return marker_find(m, uint32_t(marker_key)) && m && marker_notice_discovered(uint32_t(id), *m);
+}
 
 bool ene_apply_damage(const EneDamageRecord& d, int shooter, EnemyId id) {
     if (!std::isfinite(d.damage)) return false;
@@ -42,7 +54,7 @@ bool ene_apply_damage(const EneDamageRecord& d, int shooter, EnemyId id) {
     case 4: landed = ene_obj_hit(shooter, id, d.damage, d.value, false, false); break;
     default: return false;
     }
-    if (landed && obj_handle_kind(ObjHandle(d.value)) == 0 && g_links.marker_hit) g_links.marker_hit(d.value, id);
+    if (landed && obj_handle_kind(ObjHandle(d.value)) == 0) ene_tell_marker_hit(d.value, id);
     return landed;
 }
 
@@ -54,9 +66,9 @@ bool ene_apply_arms_damage(EnemyId id, int shooter, int arms_id, float scale, in
 }
 
 bool ene_apply_arms_damage2(EnemyId id, int shooter, int arms_id, const Vec3& at, int32_t value, float scale) {
-    if (!g_links.arms_damage_at) return false;
+    (void)at;
     EneDamageRecord d;
-    d.damage = g_links.arms_damage_at(0, shooter, arms_id, at) * scale;
+    d.damage = damage_at(id, shooter, arms_id) * scale;
     d.value = value;
     return ene_apply_damage(d, shooter, id);
 }
@@ -138,13 +150,12 @@ bool ene_set_detected(EnemyId id, int player, bool device, float seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds)) seconds = 7.0f;
     if (player >= 0 && player <= 23) {
         float bonus = 0;
-        if (g_links.search_device && g_links.search_device(player, bonus)) {
+        if (search_device(player, bonus)) {
             device = true;
             if (std::isfinite(bonus) && bonus > 0) seconds += bonus;
         }
-        if (is_player_controlled_here(player) && r->detect[0] == 0 && r->detect[1] == 0 &&
-            g_links.score_detection)
-            g_links.score_detection(player, id);
+        if (is_player_controlled_here(player) && r->detect[0] == 0 && r->detect[1] == 0)
+            count_score_detection(player, int(id));
     }
     r->detect[device ? 1 : 0] = int(60.0f * std::min(seconds, 3600.0f));
     return true;

@@ -20,23 +20,9 @@ struct EneDamageRecord {
     int32_t part = 0;
 };
 
-// What the routing asks of the arms and marker code. Null entries: a class factor of 1,
-// no damage at a hit, no marker, no search device.
-struct EneHitLinks {
-    float (*arms_class_factor)(int arms_id) = nullptr;
-    float (*arms_damage_at)(int part, int shooter, int arms_id, const Vec3& at) = nullptr;
-    // Tells the marker that `value` designates that it hit `id` (false: no such marker).
-    bool (*marker_hit)(int32_t value, EnemyId id) = nullptr;
-    // The player's robot assembly: search-device flag and its bonus seconds.
-    bool (*search_device)(int player, float& bonus_seconds) = nullptr;
-    void (*score_detection)(int player, EnemyId id) = nullptr;
-    // A received hit of a player simulated here that dealt damage (kill: it took the last
-    // hit points) goes to the scoring record (null: not recorded).
-    void (*record_scoring_hit)(int shooter, EnemyId id, int arms_id, float damage, bool kill) = nullptr;
-};
-void ene_hits_set_links(const EneHitLinks& links);
-const EneHitLinks& ene_hits_links();
-
+// Tells the marker of the key that the enemy `id` was hit by it (false: no such marker, or
+// already told).
+bool ene_tell_marker_hit(int32_t marker_key, EnemyId id);
 bool ene_apply_damage(const EneDamageRecord& d, int shooter, EnemyId id);
 bool ene_apply_arms_damage(EnemyId id, int shooter, int arms_id, float scale, int32_t value);
 // The arms damage at a hit position (the enemy's id first).

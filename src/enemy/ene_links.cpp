@@ -1,28 +1,79 @@
-// The enemy links and their neutral answers.
+// The enemy manager's neighbours and their answers.
 #include "enemy/ene_links.h"
 
+#include <cstring>
+
+#include "base/bytes.h"
+#include "core/battlesetup.h"
+#include "enemy/ene_data.h"
+#include "enemy/enemy_imports.h"
+#include "field/marker.h"
+#include "hud/battle_hud.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 
-namespace {
-EneLinks g_links;
-}
-
-void ene_set_links(const EneLinks& links) { g_links = links; }
-const EneLinks& ene_links() { return g_links; }
-
-uint32_t ene_now_ms() { return g_links.battle_clock_ms ? g_links.battle_clock_ms() : 0u; }
+uint32_t ene_now_ms() { return enemy_imports().battle_clock_ms(); }
+uint32_t ene_own_spid() { return enemy_imports().own_spid(); }
+bool ene_net_task_exists() { return enemy_imports().net_task_exists(); }
+// The session tells no closing state of its own: it never closes under the enemies.
+bool ene_net_closing() { return false; }
 
 int ene_own_player() {
     const int id = get_local_player_index();
     return id >= 0 && id < 24 ? id : -1;
 }
 
-bool ene_send_now(AbstractNetForm& form) { return g_links.send_now ? g_links.send_now(form) : false; }
+bool ene_send_now(AbstractNetForm& form) { return enemy_imports().send_now(form); }
+void ene_queue(AbstractNetForm& form) { enemy_imports().queue(form); }
+void ene_queue_as(AbstractNetForm& form, int player) { enemy_imports().queue_as(form, player); }
 
-void ene_queue(AbstractNetForm& form) {
-    if (g_links.queue) g_links.queue(form);
+bool ene_control_point_task_running() { return ctpt_work() != nullptr; }
+
+// The enemy part of the situation the game setting keeps (from byte 300).
+bool ene_read_snapshot(EneSnapshot& out) {
+    const uint8_t* ext = battle_setup().situation + 300;
+    out = EneSnapshot();
+    out.enabled = ext[0];
+    out.base_appearances = ext[1];
+    out.counted_key = ext[2];
+    out.base_successes = ext[3];
+    out.highest_key = ext[4];
+    out.serial = ext[5];
+    out.conquered_mask = bytes::get_u32le(ext + 12);
+    out.failed_mask = bytes::get_u32le(ext + 16);
+    std::memcpy(out.join, ext + 20, 8);
+    return true;
 }
 
-void ene_queue_as(AbstractNetForm& form, int player) {
-    if (g_links.queue_as) g_links.queue_as(form, player);
+bool ene_battle_hold() { return (battle_hud_work().flags & HUD_BATTLE_OVER) != 0; }
+// The game mode keeps no game-over word of its own yet: never over.
+bool ene_game_over() { return false; }
+// The game mode takes no time-up request yet; the manager's time-up state records it.
+void ene_request_time_up() {}
+
+// The enemy side's spawn points among the control points: not a core (the points the
+// nearest-point search skips), not closed, not held by the players' team; a point the
+// enemy team holds counts twice.
+int ene_cp_spawn_weight(int cp) {
+    const ControlPointWork* p = ctpt_point(cp);
+    if (!p || (p->flags & (CPF_CORE | CPF_CLOSED))) return 0;
+    const int enemies = ene_get_enemy_team(-1), owner = ctpt_get_point_team(cp);
+    if (owner == 1 - enemies) return 0;
+    return owner == enemies ? 2 : 1;
+}
+
+int ene_players_core_point() { return ctpt_get_core(1 - ene_get_enemy_team(-1)); }
+int ene_boss_core_point() { return ctpt_get_core(ene_get_enemy_team(-1)); }
+
+// The HUD has no enemy panel and no announcement record yet: nothing is shown.
+void ene_panel_message(int, int) {}
+void ene_announce(int) {}
+
+// The settings keep no detection time yet: the default second.
+int ene_detection_seconds() { return 1; }
+
+int ene_marker_class(uint32_t id) {
+    MarkerRef m = nullptr;
+    return marker_find(m, id) && m ? marker_get_class(m) : -1;
 }

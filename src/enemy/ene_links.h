@@ -1,14 +1,11 @@
-// What the enemy manager needs of neighbours that stand above it or are not built yet:
-// the network session, the game setting's situation snapshot, the HUD and the units that
-// carry enemies (robots in player slots, zako units). Every entry may be null: the
-// neutral answer named beside it is taken. Installed once at start-up (enemy_install.cpp);
-// tests install their own.
+// What the enemy manager asks of its neighbours: the network session (through the
+// imports), the game setting's situation snapshot, the battle's hold, the control points,
+// the HUD and the markers. Where a neighbour gives no such answer yet the function says
+// so and answers the neutral value.
 #pragma once
 #include <cstdint>
 
 class AbstractNetForm;
-struct EneRecord;
-struct Vec3;
 
 // The part of the game setting a cabinet receives when it enters a running battle.
 struct EneSnapshot {
@@ -26,54 +23,34 @@ struct EneSnapshot {
     int32_t boss_downs = 0;
 };
 
-struct EneLinks {
-    // Network (null: nothing sent; battle clock 0; spid 0).
-    bool (*send_now)(AbstractNetForm& form) = nullptr;   // stamped, to the game server at once
-    void (*queue)(AbstractNetForm& form) = nullptr;      // stamped, into this frame's bundle
-    // The same under another player id than this cabinet's own (a damage form goes under
-    // its attacker's, which the answer names as the killer).
-    void (*queue_as)(AbstractNetForm& form, int player) = nullptr;
-    bool (*net_task_exists)() = nullptr;
-    bool (*net_closing)() = nullptr;
-    uint32_t (*battle_clock_ms)() = nullptr;
-    uint32_t (*own_spid)() = nullptr;
-    // Game (null: the control-point task runs; no snapshot; no hold; not over).
-    bool (*control_point_task_running)() = nullptr;
-    bool (*snapshot)(EneSnapshot& out) = nullptr;
-    bool (*hold)() = nullptr;
-    bool (*game_over)() = nullptr;
-    void (*request_time_up)() = nullptr;
-    // Control points (null: none usable, no cores). spawn_weight: 0 not usable for the
-    // enemy team's spawns, 1 a neutral point, 2 a point the enemy team holds.
-    int (*cp_spawn_weight)(int control_point) = nullptr;
-    int (*players_core_point)() = nullptr;
-    int (*boss_core_point)() = nullptr;
-    // HUD: an enemy-panel message with a value, an announcement (null: not shown).
-    void (*panel_message)(int message, int value) = nullptr;
-    void (*announce)(int announcement) = nullptr;
-    // Units (robots through the player code, zako units through the zako list).
-    // spawn: puts the unit into play here (local: simulated here); false when refused.
-    // despawn: takes it out. present: 0 not yet in play, 1 in play, 2 gone.
-    // Null: spawning succeeds, and a unit is in play from its spawn to its despawn.
-    bool (*unit_spawn)(const EneRecord& record, bool local) = nullptr;
-    void (*unit_despawn)(const EneRecord& record) = nullptr;
-    int (*unit_present)(const EneRecord& record) = nullptr;
-    // Forms of the enemy-object list (null: the object's record only, see ene_forms.cpp).
-    void (*object_form)(AbstractNetForm& form) = nullptr;
-    // The marker list: the class of the marker that names the id (null or -1: none).
-    int (*marker_class)(uint32_t id) = nullptr;
-    // The battle camera: a world point in screen pixels (x, y, depth negative in front;
-    // false behind the eye) and the eye's position. Null: nothing is picked on screen.
-    bool (*project)(const Vec3& world, float out[3]) = nullptr;
-    bool (*camera_position)(Vec3& out) = nullptr;
-};
-
-void ene_set_links(const EneLinks& links);
-const EneLinks& ene_links();
-
-// Shorthands over the links with their neutral answers.
+// Network (through the imports, enemy_imports.h). The battle clock in ms; this cabinet's
+// session member id (0 none); whether the network task runs and whether it closes.
 uint32_t ene_now_ms();
+uint32_t ene_own_spid();
+bool ene_net_task_exists();
+bool ene_net_closing();
 int ene_own_player();   // clamped to 0..23; -1 none
 bool ene_send_now(AbstractNetForm& form);
 void ene_queue(AbstractNetForm& form);
 void ene_queue_as(AbstractNetForm& form, int player);
+
+// The game: the control-point task runs; the situation snapshot of the game setting
+// (false: none); the battle's hold (the HUD's battle-over bit stops the enemy clock); the
+// game-over word; the game mode's time-up request.
+bool ene_control_point_task_running();
+bool ene_read_snapshot(EneSnapshot& out);
+bool ene_battle_hold();
+bool ene_game_over();
+void ene_request_time_up();
+// Control points: 0 not usable for the enemy team's spawns, 1 a neutral point, 2 a point
+// the enemy team holds; the players' core point and the boss's (-1 none).
+int ene_cp_spawn_weight(int control_point);
+int ene_players_core_point();
+int ene_boss_core_point();
+// The HUD: an enemy-panel message with a value; an announcement.
+void ene_panel_message(int message, int value);
+void ene_announce(int announcement);
+// The detection time of an enemy in the players' base, in seconds.
+int ene_detection_seconds();
+// The marker list: the class of the marker that names the id (-1: none).
+int ene_marker_class(uint32_t id);

@@ -38,18 +38,16 @@ constexpr int kCostTable[3][9] = {
     {16, 19, 22, 23, 25, 26, 27, 29, 30},
 };
 
-const EneLinks& L() { return ene_links(); }
-
 void time_up_check(float frames) {
     if (g_mgr.time_up_state != 2) g_mgr.time_up_state = 0;
-    if ((L().game_over && L().game_over()) || (L().hold && L().hold()) || (L().net_closing && L().net_closing())) return;
+    if (ene_game_over() || ene_battle_hold() || ene_net_closing()) return;
     if (g_mgr.time_up_state != 2) g_mgr.time_up_state = 1;
     const EneEvent* phase = ene_current_phase_event();
     if (phase && phase->duration > 0 && int32_t(ene_situation_now() - ene_event_end_time(*phase)) > 0) {
         g_mgr.time_up_accum += frames;   // the frame advance already holds the time scale
         if (g_mgr.time_up_state != 2 && g_mgr.time_up_accum >= ene_get_param(101) * 60.0f) {
             log_print(LOG_SEV_NOTICE, "enemy: the phase's time is up; the battle's end is asked\n");
-            if (L().request_time_up) L().request_time_up();
+            ene_request_time_up();
             g_mgr.time_up_state = 2;
         }
     } else {
@@ -143,9 +141,8 @@ void ene_manager_update() {
     ene_records_step(frames);
     ene_spawner_step(frames);
     ene_drop_old_pending(ene_situation_now());
-    if (g_boss.present && g_boss.has_citadel && g_boss.citadel_progress >= 1.0f && g_mgr.prev_progress < 1.0f &&
-        L().panel_message)
-        L().panel_message(5, 0);
+    if (g_boss.present && g_boss.has_citadel && g_boss.citadel_progress >= 1.0f && g_mgr.prev_progress < 1.0f)
+        ene_panel_message(5, 0);
     time_up_check(frames);
     g_mgr.kill_flash = std::max(0.0f, g_mgr.kill_flash - frames);
     const float ratio = g_boss.present ? g_boss.core_life_ratio : 1.0f;
@@ -162,10 +159,10 @@ void ene_task_init() {
     ene_fill_robot_variants();
     g_mgr.active = false;
     g_mgr.initialised = false;
-    if (L().control_point_task_running && !L().control_point_task_running()) return;
+    if (!ene_control_point_task_running()) return;
     g_mgr.initialised = true;
     EneSnapshot snap;
-    const bool have = L().snapshot && L().snapshot(snap);
+    const bool have = ene_read_snapshot(snap);
     if (!is_coop_battle()) return;
     if (!have || snap.enabled == 0) {
         log_print(LOG_SEV_NOTICE, "enemy: co-operative battle without enemies (the situation's enemy byte is 0)\n");

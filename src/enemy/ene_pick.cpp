@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "enemy/ene_hits.h"
-#include "enemy/ene_links.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
+#include "hud/tgif.h"
 
 namespace {
 
@@ -14,9 +14,8 @@ constexpr float kReach = 200.0f;
 
 // The size on screen of a sphere of radius r at `c` (pixels), and its screen point.
 bool projected(const Vec3& c, float r, float screen[3], float& size) {
-    const EneLinks& L = ene_links();
     float top[3];
-    if (!L.project(c, screen) || !L.project(Vec3{c.x, c.y + r, c.z}, top)) return false;
+    if (!tgif_project(c, screen) || !tgif_project(Vec3{c.x, c.y + r, c.z}, top)) return false;
     if (!(screen[2] < 0.0f)) return false;   // behind the eye
     size = std::hypot(top[0] - screen[0], top[1] - screen[1]);
     return std::isfinite(size) && std::isfinite(screen[0]) && std::isfinite(screen[1]);
@@ -42,9 +41,8 @@ void consider(Best& best, EnemyId id, const Vec3& c, float r, float widen, const
 }  // namespace
 
 EnemyId ene_pick_target_on_screen(const float cursor[4]) {
-    const EneLinks& L = ene_links();
-    Vec3 eye;
-    if (!cursor || !L.project || !L.camera_position || !L.camera_position(eye)) return ENEMY_ID_NONE;
+    if (!cursor) return ENEMY_ID_NONE;
+    const Vec3 eye = tgif_camera_position();
     if (!std::isfinite(cursor[0]) || !std::isfinite(cursor[1]) || !(cursor[3] >= 0.0f)) return ENEMY_ID_NONE;
     Best best;
     if (ZakoList* zl = zako_list())

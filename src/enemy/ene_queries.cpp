@@ -45,6 +45,6 @@ void ene_set_plain_robot_lock(bool on) { g_plain_robot_lock = on; }
 
 bool ene_marker_or_plain_robot(EnemyId id) {
     if (!is_enemy_handle(id)) return false;
-    if (ene_links().marker_class && ene_links().marker_class(id) == 5) return true;
+    if (ene_marker_class(uint32_t(id)) == 5) return true;
     return ene_get_kind_category(id) == 0 && ene_member_is_ready(id) && !g_plain_robot_lock;
 }

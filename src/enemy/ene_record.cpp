@@ -37,10 +37,7 @@ std::unique_ptr<std::list<EneRecord>> g_records;
 std::unique_ptr<std::vector<Pending>> g_pending;
 EneSpawnerState g_spawner;
 
-const EneLinks& L() { return ene_links(); }
-
 int unit_present(const EneRecord& r) {
-    if (L().unit_present) return L().unit_present(r);
     return r.spawned ? 1 : (r.state >= 2 ? 3 : 0);
 }
 
@@ -57,19 +54,17 @@ void robot_despawn(const EneRecord& r) {
 }
 
 bool unit_spawn(EneRecord& r, bool local) {
-    // Zako units go into the zako list and robots into their player slots when no other owner
-    // is installed; a refused spawn (a full list among others) is no unit.
+    // Zako units go into the zako list and robots into their player slots; a refused spawn
+    // (a full list among others) is no unit.
     bool ok = true;
-    if (L().unit_spawn) ok = L().unit_spawn(r, local);
-    else if (r.category == 1 && zako_list()) ok = zako_spawn(zako_list(), r.id, r.team, local);
+    if (r.category == 1 && zako_list()) ok = zako_spawn(zako_list(), r.id, r.team, local);
     else if (r.category == 0) robot_spawn(r, local);
     if (ok) r.spawned = true;
     return ok;
 }
 
 void unit_despawn(EneRecord& r) {
-    if (L().unit_despawn) L().unit_despawn(r);
-    else if (ZakoUnit* u = r.category == 1 ? ene_find_zako(zako_list(), r.id) : nullptr) u->state = 5;
+    if (ZakoUnit* u = r.category == 1 ? ene_find_zako(zako_list(), r.id) : nullptr) u->state = 5;
     else if (r.category == 0) robot_despawn(r);
     r.spawned = false;
 }
@@ -223,23 +218,22 @@ void live_actions(EneRecord& r) {
 }
 
 int walk_from_core(int* out, int max) {
-    const int core = L().players_core_point ? L().players_core_point() : -1;
+    const int core = ene_players_core_point();
     if (core < 0 || core >= ENE_CONTROL_POINTS) return 0;
     const int step = core > 0 ? -1 : 1;
     int n = 0;
     for (int cp = core + step; cp >= 0 && cp < ENE_CONTROL_POINTS && n < max; cp += step)
-        if (L().cp_spawn_weight && L().cp_spawn_weight(cp) > 0) out[n++] = cp;
+        if (ene_cp_spawn_weight(cp) > 0) out[n++] = cp;
     return n;
 }
 
 int least_recently_used_point() {
-    if (!L().cp_spawn_weight) return -1;
     int entries[2 * ENE_CONTROL_POINTS];
     for (int pass = 0; pass < 2; ++pass) {
         int n = 0;
         for (int cp = 0; cp < ENE_CONTROL_POINTS; ++cp) {
             if (g_spawner.used_points & (1u << cp)) continue;
-            const int w = std::min(2, L().cp_spawn_weight(cp));
+            const int w = std::min(2, ene_cp_spawn_weight(cp));
             for (int k = 0; k < w; ++k) entries[n++] = cp;
         }
         if (n > 0) {
@@ -253,10 +247,9 @@ int least_recently_used_point() {
 }
 
 int lowest_cost_point() {
-    if (!L().cp_spawn_weight) return -1;
     int best = 31, cands[ENE_CONTROL_POINTS], n = 0;
     for (int cp = 0; cp < ENE_CONTROL_POINTS; ++cp) {
-        if (L().cp_spawn_weight(cp) <= 0) continue;
+        if (ene_cp_spawn_weight(cp) <= 0) continue;
         const int c = std::min(30, ene_record_cost_at_point(cp));
         if (c < best) {
             best = c;
@@ -268,7 +261,7 @@ int lowest_cost_point() {
 }
 
 int boss_core() {
-    if (L().boss_core_point) return L().boss_core_point();
+    if (const int cp = ene_boss_core_point(); cp >= 0) return cp;
     const BossRecord* b = ene_boss();
     return b ? ene_boss_enemy_core(*b) : -1;
 }
@@ -482,7 +475,7 @@ int ene_unit_point(EnemyId id) {
     const EneRecord* r = ene_find_record(id);
     if (!r) return -1;
     const EneGroup* g = group_of(id);
-    const int players_core = L().players_core_point ? L().players_core_point() : -1;
+    const int players_core = ene_players_core_point();
     if (is_plain_robot(id)) {
         const EneEvent* main = ene_get_main_event(false);
         if (main && main->type == ENE_EV_APPEARANCE && main->control_point >= 0) return main->control_point;

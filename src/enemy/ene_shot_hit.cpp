@@ -17,6 +17,7 @@
 #include "enemy/zako/zako.h"
 #include "netform/forms.h"
 #include "player/player.h"
+#include "score/score_events.h"
 
 namespace {
 
@@ -107,10 +108,10 @@ bool ene_apply_hit(int arms_id, int part, EnemyId id, int shooter, uint32_t shoo
                     log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x first hit by player %d (arms %d, damage %.0f)\n",
                               unsigned(id), shooter, arms_id, double(damage));
                 }
-            // The scoring record of a hit that dealt damage, or killed.
-            const auto& l = ene_hits_links();
-            if (landed && damage > 0 && l.record_scoring_hit)
-                l.record_scoring_hit(shooter, id, arms_id, damage, before > 0 && life_left(id) <= 0);
+            // A zako's last hit is the shooter's kill of an enemy unit; enemy objects count
+            // their destruction themselves, and a hit that leaves life scores nothing.
+            if (landed && damage > 0 && before > 0 && life_left(id) <= 0 && ene_get_kind_category(id) == 1)
+                count_score_kill_enemy(shooter, int(id), shooter, true);
         } else if (ene_get_kind_category(id) == 4) {
             ene_obj_share_hopper_damage(id, shooter, damage, false);
         }
@@ -119,7 +120,7 @@ bool ene_apply_hit(int arms_id, int part, EnemyId id, int shooter, uint32_t shoo
         if (ZakoUnit* u = ene_find_zako(zako_list(), id)) {
             const bool own_team = zako_links().player_team && shooter >= 0 && shooter <= 23 &&
                                   zako_links().player_team(shooter) == u->team;
-            const bool ff = zako_links().friendly_fire && zako_links().friendly_fire();
+            const bool ff = zako_friendly_fire();
             if (!own_team || ff) zako_apply_hit_effect(*u, shooter, arms_id, false, 1.0f);
         }
     }

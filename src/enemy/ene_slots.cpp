@@ -5,6 +5,7 @@
 
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
+#include "enemy/ene_slot_models.h"
 
 namespace {
 
@@ -22,24 +23,21 @@ EneSlot g_slots[ENE_SLOT_COUNT];
 int g_counter = 0;
 int g_emblems[3] = {-1, -1, -1};
 bool g_pinch = false;
-EneSlotLinks g_links{};
 
 void setup_slot(EneSlot& s) {
     const EneNamedUnit unit = ene_named_unit(s.index);
     s.unit_class = unit.unit_class;
     s.order = ++g_counter;
     s.has_avatar = s.order <= ENE_SLOT_AVATAR_ORDERS;
-    if (g_links.setup) g_links.setup(s.index, unit, s.order, s.has_avatar);
+    ene_slot_model_setup(s.index, unit, s.order, s.has_avatar);
     const int c = unit.unit_class >= 0 && unit.unit_class < 3 ? unit.unit_class : 0;
     if (g_emblems[c] == -1) {
-        if (g_links.emblem) g_links.emblem(c + 20);
+        ene_slot_model_emblem(c + 20);
         g_emblems[c] = c + 20;
     }
 }
 
 }  // namespace
-
-void ene_slots_set_links(const EneSlotLinks& links) { g_links = links; }
 
 EneNamedUnit ene_named_unit(int slot) {
     if (slot < 0 || slot >= ENE_SLOT_COUNT) return kUnits[10];
@@ -80,10 +78,10 @@ void ene_slot_step(int slot) {
         s.state = ENE_SLOT_LOADING;
         break;
     case ENE_SLOT_LOADING:
-        if (!g_links.step || g_links.step(slot)) s.state = ENE_SLOT_READY;
+        if (ene_slot_model_step(slot)) s.state = ENE_SLOT_READY;
         break;
     case ENE_SLOT_RELEASE:
-        if (g_links.release) g_links.release(slot);
+        ene_slot_model_release(slot);
         s.state = ENE_SLOT_IDLE;
         break;
     default: break;
@@ -92,12 +90,12 @@ void ene_slot_step(int slot) {
 
 void ene_slots_release() {
     for (int i = 0; i < ENE_SLOT_COUNT; ++i) {
-        if (g_slots[i].order != 0 && g_links.release) g_links.release(i);
+        if (g_slots[i].order != 0) ene_slot_model_release(i);
         g_slots[i].state = ENE_SLOT_IDLE;
         g_slots[i].order = 0;
         g_slots[i].has_avatar = false;
     }
-    if (g_links.release_emblems) g_links.release_emblems();
+    ene_slot_model_release_emblems();
     for (int& e : g_emblems) e = -1;
     g_counter = 0;
 }
@@ -119,6 +117,6 @@ EnemyId ene_get_slot_target_id(int slot) {
     if (slot < 0 || slot >= ENE_SLOT_COUNT) return ENEMY_ID_NONE;
     if (g_pinch && slot <= 6 && slot % 2 == 0) ++slot;
     const EneSlot& s = g_slots[slot];
-    if (s.state != ENE_SLOT_READY || !s.has_avatar || !g_links.avatar_number) return ENEMY_ID_NONE;
-    return g_links.avatar_number(slot);
+    if (s.state != ENE_SLOT_READY || !s.has_avatar) return ENEMY_ID_NONE;
+    return ene_slot_model_avatar_number(slot);
 }

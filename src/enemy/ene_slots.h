@@ -1,7 +1,6 @@
 // Named units (aces, special and reinforced robots, the phase robots) and the 18 runtime
-// slots that load their robot models, pilot avatars and emblems during a battle. The
-// loading itself goes through EneSlotLinks (customise loader, avatars, emblems); with no
-// links a slot is ready at once and shows no pilot.
+// slots that load their robot models, pilot avatars and emblems during a battle (the
+// loading over the model code: ene_slot_models.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,20 +26,6 @@ struct EneSlot {
     bool has_avatar = false;
 };
 
-struct EneSlotLinks {
-    // Starts the robot model (and, when `avatar`, the pilot avatar in pool slot order + 20).
-    void (*setup)(int slot, const EneNamedUnit& unit, int order, bool avatar);
-    // Creates and starts the emblem of id `emblem_id` (once per class and battle).
-    void (*emblem)(int emblem_id);
-    // Steps the slot's loading; true when the model and the avatar are loaded.
-    bool (*step)(int slot);
-    void (*release)(int slot);
-    // The slot's avatar instance number, or -1.
-    int (*avatar_number)(int slot);
-    // Releases the emblems made for the classes (at the end of the battle; may be null).
-    void (*release_emblems)();
-};
-void ene_slots_set_links(const EneSlotLinks& links);
 
 EneNamedUnit ene_named_unit(int slot);
 const char* ene_get_named_unit_name(int slot, char* buffer, size_t size);

@@ -1,8 +1,7 @@
-// Start-up: the enemy manager's neighbours: the session's forms and clock, the game setting's
-// situation snapshot (the enemy part a running battle's situation form carries), the control
-// points as spawn points and cores, the lock-on's camera; the named-unit slots' avatars and
-// emblems; the boss (its core, plants, effect and scene, weapons); the enemy objects and the zako
-// (field collision, arms units, control points, bullets and items, scoring, the target list).
+// Start-up: the enemy imports (the cut-scene player, the session's forms and clock); the
+// boss's neighbours (its core, plants, effect and scene, weapons); the enemy objects' and the
+// zako's (field collision, arms units, control points, bullets and items, scoring, the target
+// list).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,11 +11,9 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "attract/autoscene.h"
-#include "base/bytes.h"
 #include "base/mat.h"
 #include "base/objhandle.h"
 #include "bot/bot_manager.h"
-#include "core/battlesetup.h"
 #include "core/exposure.h"
 #include "core/gamerule.h"
 #include "effect/efc_boss.h"
@@ -26,12 +23,13 @@
 #include "enemy/boss/ene_boss_citadel.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_walker.h"
+#include "enemy/ene_arms.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_hits.h"
-#include "enemy/ene_links.h"
+#include "enemy/enemy_imports.h"
+#include "base/imports_rows.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
-#include "enemy/ene_slot_models.h"
 #include "enemy/ene_slots.h"
 #include "enemy/enemy_id_fields.h"
 #include "enemy/lifecycle.h"
@@ -40,8 +38,6 @@
 #include "enemy/zako/zako.h"
 #include "enemy/zako/zako_mind.h"
 #include "field/item.h"
-#include "gamenet/net_sender.h"
-#include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
 #include "gamesrv/gs_server.h"
 #include "hud/battle_hud.h"
@@ -54,7 +50,6 @@
 #include "player/player.h"
 #include "render/camera/cmac.h"
 #include "score/score_events.h"
-#include "sound/sound.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/scnev.h"
@@ -62,20 +57,6 @@
 
 namespace {
 
-// An arms unit for an enemy owner (boss -5/-6, zako and enemy-object owners): not held by a
-// player, loaded with the arms and, when given, its alternate.
-ArmsUnit* enemy_arms_unit(int owner, uint32_t owner_object, int arms_id, int alt_id) {
-    ArmsUnit* u = nullptr;
-    if (!arms_unit_create(&u, owner)) return nullptr;
-    arms_unit_set_owner_id(&u, owner_object);
-    u->flags &= ~0x4000000u;
-    ArmsLoadout lo;
-    lo.arms[0] = arms_id;
-    lo.count = 1;
-    if (alt_id > 0) lo.arms[1] = alt_id, lo.count = 2;
-    arms_unit_setup_loadout(&u, lo, true);
-    return u;
-}
 
 
 // An enemy's entry in the target-info list: made, refreshed or removed.
@@ -92,54 +73,6 @@ void enemy_target_info(int kind, EnemyId id, int team, float life, uint32_t bits
     d.item_sprite = -1;
     d.display_flags = bits;
     if (!tgif_update_target(&d, kind, int32_t(id))) tgif_set_target(kind, int32_t(id), &d);
-}
-
-bool manager_send_now(AbstractNetForm& f) { return net_send_my_form(f); }
-
-void manager_queue(AbstractNetForm& f) { net_queue_my_form(f); }
-
-void manager_queue_as(AbstractNetForm& f, int player) { net_queue_form(f, player); }
-
-bool manager_net_task_exists() { return net_get_task() != nullptr; }
-
-uint32_t manager_own_spid() { return net_get_sender()->own_spid(); }
-
-bool manager_snapshot(EneSnapshot& out) {
-    const uint8_t* ext = battle_setup().situation + 300;
-    out = EneSnapshot();
-    out.enabled = ext[0];
-    out.base_appearances = ext[1];
-    out.counted_key = ext[2];
-    out.base_successes = ext[3];
-    out.highest_key = ext[4];
-    out.serial = ext[5];
-    out.conquered_mask = bytes::get_u32le(ext + 12);
-    out.failed_mask = bytes::get_u32le(ext + 16);
-    std::memcpy(out.join, ext + 20, 8);
-    return true;
-}
-
-// The enemy side's spawn points among the control points: not a core (the points the
-// nearest-point search skips), not closed, not held by the players' team; a point the
-// enemy team holds counts twice. The two cores by team.
-int manager_cp_spawn_weight(int cp) {
-    const ControlPointWork* p = ctpt_point(cp);
-    if (!p || (p->flags & (CPF_CORE | CPF_CLOSED))) return 0;
-    const int enemies = ene_get_enemy_team(-1), owner = ctpt_get_point_team(cp);
-    if (owner == 1 - enemies) return 0;
-    return owner == enemies ? 2 : 1;
-}
-
-int manager_players_core_point() { return ctpt_get_core(1 - ene_get_enemy_team(-1)); }
-
-int manager_boss_core_point() { return ctpt_get_core(ene_get_enemy_team(-1)); }
-
-// The lock-on cursor's pick projects with the battle camera of the target list.
-bool manager_project(const Vec3& world, float out[3]) { return tgif_project(world, out); }
-
-bool manager_camera_position(Vec3& out) {
-    out = tgif_camera_position();
-    return true;
 }
 
 bool boss_core_life(int team, float& life, float& life_max) {
@@ -239,7 +172,7 @@ void boss_scene_glare_hidden(uint32_t id, bool hidden) {
 void boss_scene_glare_remove(uint32_t* id) { light_slot_release(id, gain_state().flashes); }
 
 ArmsUnit* boss_arms_create(int owner, uint32_t owner_object, int arms_id, int alt_id) {
-    return enemy_arms_unit(owner, owner_object, arms_id, alt_id);
+    return ene_arms_unit_create(owner, owner_object, arms_id, alt_id);
 }
 
 void boss_arms_destroy(ArmsUnit* u) { arms_unit_destroy(&u); }
@@ -283,16 +216,6 @@ void boss_arms_bind_muzzle(ArmsUnit* u, int block, uint32_t object, MatSourceFn 
     arms_unit_set_muzzle(block, mz, &u);
 }
 
-// Cues at a point, this cabinet's player's hit reaction, the cut-scene's rule for field
-// objects and the battle's end.
-void enemy_object_cue(int cue, const Vec3& at, float distance, float floor) {
-    if (cue >= 0) snd_se_play_at(cue, &at, distance, 1.0f, floor, false);
-}
-
-bool enemy_object_objects_visible() { return !autoscene_is_playing() || autoscene_objects_visible(); }
-
-bool enemy_object_cutscene() { return autoscene_is_playing(); }
-
 void enemy_object_target_info(EnemyId id, int team, float life, uint32_t bits, bool remove) {
     enemy_target_info(TGIF_ENEMY_OBJECT, id, team, life, bits, remove);
 }
@@ -302,21 +225,7 @@ void enemy_object_comm_message(int message, int value) { comm_send_enemy_message
 
 void enemy_object_score_kill(int player, EnemyId id) { count_score_dest_enemy_object(player, id); }
 
-ArmsUnit* enemy_object_arms_create(int owner, EnemyId object, int arms_id) {
-    return enemy_arms_unit(owner, uint32_t(object), arms_id, 0);
-}
 
-void enemy_object_arms_destroy(ArmsUnit* u) { arms_unit_destroy(&u); }
-
-bool enemy_object_arms_ready(ArmsUnit* u) {
-    return u->current && u->current->rounds >= 1 && !arms_unit_slot_is_reloading(u->current_slot, *u);
-}
-
-void enemy_object_arms_fire(ArmsUnit* u, const Vec3& from, const Vec3& dir) {
-    TargetSet t;
-    target_set_init(t);
-    arms_unit_fire_at_point(*u, vec3_add(from, vec3_scale(dir, 100.0f)), t);
-}
 
 const struct BotNaviSet* zako_navi_set() { return bot_navi_data(0); }
 
@@ -337,17 +246,6 @@ bool zako_surface_above(const Vec3& from, int32_t& surface, uint32_t& material, 
     return true;
 }
 
-// The body against the field: the sphere pushed out of the field meshes; the ground a
-// ray, then a sphere, down onto the field meshes.
-bool zako_sphere_push(const Vec3& centre, float radius, Vec3& push, Vec3& normal) {
-    FldColQuery& q = fldcol_default_query();
-    Vec3 moved;
-    if (!fldcol_sphere_query(centre, q, moved, radius, 0)) return false;
-    push = vec3_sub(moved, centre);
-    Vec3 n{0, 1, 0};
-    if (fldcol_hit_normal(n, q) && std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) normal = n;
-    return std::isfinite(push.x) && std::isfinite(push.y) && std::isfinite(push.z);
-}
 
 bool zako_ground(const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) {
     if (!(depth > 0) || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z)) return false;
@@ -395,41 +293,11 @@ int zako_bodies_near(const Vec3& centre, float reach, float half, uint32_t skip,
     return n;
 }
 
-bool zako_friendly_fire() {
-    GameRuleRecord r{};
-    get_game_rule(&r);
-    return (r.flags & 1u) != 0;
-}
 
 int zako_player_team(int player) { return get_player_team(player); }
 
-// Where a unit appears: a spawn spot of its control point for its team (kind 3 for spots of
-// flag 4, else 0), the control points' generic choice; none without a point or a spot.
-bool zako_spawn_spot(EnemyId id, int& type, Vec3& pos, float& dir) {
-    const EneRecord* r = ene_find_record(id);
-    const int point = ene_unit_point(id);
-    if (!r || point < 0) return false;
-    SpawnSpot spot;
-    if (ctpt_pick_spawn_spot(r->team, spot, point) < 0) return false;
-    if (!std::isfinite(spot.pos.x) || !std::isfinite(spot.pos.y) || !std::isfinite(spot.pos.z) ||
-        !std::isfinite(spot.facing))
-        return false;
-    type = (spot.flags & 4u) ? 3 : 0;
-    pos = spot.pos;
-    dir = spot.facing;
-    return true;
-}
 
-// The battle server this cabinet hosts takes a unit's state beside its notice.
-bool zako_host_notice(const NetForm_EneNotify& notice, const NetForm_EneZako& zako) {
-    if (!game_server_working() || game_server_role() != 0) return false;
-    host_notice(notice, zako);
-    return true;
-}
 
-void zako_player_reaction(int player, bool delayed) {
-    if (player >= 0 && player <= 23) start_player_reaction(PlayerId(player), false, delayed);
-}
 
 void zako_target_info(EnemyId id, int team, float life, uint32_t bits, bool remove) {
     enemy_target_info(TGIF_ZAKO, id, team, life, bits, remove);
@@ -438,7 +306,7 @@ void zako_target_info(EnemyId id, int team, float life, uint32_t bits, bool remo
 // A zako weapon: held by the unit (kinds 0 and 1 carry the unit's id as its attachment),
 // its muzzles and root the unit model's preset nodes of tables 0 and 2.
 ArmsUnit* zako_arms_create(int owner, uint32_t unit_id, int arms_id, bool attached) {
-    ArmsUnit* u = enemy_arms_unit(owner, unit_id, arms_id, 0);
+    ArmsUnit* u = ene_arms_unit_create(owner, unit_id, arms_id, 0);
     if (!u) return u;
     if (attached) {
         HandleList4 list{};
@@ -569,32 +437,28 @@ bool zako_mind_point_area(int point, int n, Vec3& pos, float& radius) {
 
 bool zako_mind_team_objects(int team) { return stgobj_list_contains(team); }
 
-void hits_score_detection(int player, EnemyId id) { count_score_detection(player, id); }
-
-// A zako's last hit is the shooter's kill of an enemy unit; enemy objects count their
-// destruction themselves, and a hit that leaves life scores nothing.
-void hits_record_scoring_hit(int shooter, EnemyId id, int, float, bool kill) {
-    if (kill && ene_get_kind_category(id) == 1) count_score_kill_enemy(shooter, int(id), shooter, true);
+void rows(ImportsRows& r) {
+    EnemyImports& t = r.table("enemy", enemy_imports());
+    const EnemyImports& real = enemy_imports_defaults();
+    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
+    r.row("field_objects_visible", t.field_objects_visible, autoscene_objects_visible);
+    r.row("send_now", t.send_now, real.send_now);
+    r.row("queue", t.queue, real.queue);
+    r.row("queue_as", t.queue_as, real.queue_as);
+    r.row("net_task_exists", t.net_task_exists, real.net_task_exists);
+    r.row("battle_clock_ms", t.battle_clock_ms, real.battle_clock_ms);
+    r.row("own_spid", t.own_spid, real.own_spid);
 }
 
 }  // namespace
 
+void enemy_imports_check(ImportsRows& r) { rows(r); }
+
 void enemy_install() {
-    EneLinks l;
-    l.send_now = manager_send_now;
-    l.queue = manager_queue;
-    l.queue_as = manager_queue_as;
-    l.net_task_exists = manager_net_task_exists;
-    l.battle_clock_ms = net_get_sync_time;
-    l.own_spid = manager_own_spid;
-    l.snapshot = manager_snapshot;
-    l.cp_spawn_weight = manager_cp_spawn_weight;
-    l.players_core_point = manager_players_core_point;
-    l.boss_core_point = manager_boss_core_point;
-    l.project = manager_project;
-    l.camera_position = manager_camera_position;
-    ene_set_links(l);
-    ene_slots_set_links(ene_slot_model_links());
+    {
+        ImportsRows r(ImportsRows::kInstall);
+        rows(r);
+    }
     // The boss: its team's core from the control points, its parts' field objects in the
     // plant registry, downs scored and announced; the rest keeps the neutral answers.
     BossLinks b;
@@ -635,20 +499,12 @@ void enemy_install() {
     ops.muzzle = boss_arms_muzzle;
     ops.bind_muzzle = boss_arms_bind_muzzle;
     ene_boss_set_arms_ops(ops);
-    // Enemy objects: kills scored, the hoppers' arms units (owners -5/-6) fired ahead along a
-    // direction, models, cues, the cut-scene's rule and the HUD's entries. Zako units walk
-    // the bots' mesh.
+    // Enemy objects: kills scored, models and the HUD's entries. Zako units walk the bots'
+    // mesh.
     EneObjLinks ol;
-    ol.cue = enemy_object_cue;
-    ol.objects_visible = enemy_object_objects_visible;
-    ol.cutscene = enemy_object_cutscene;
     ol.target_info = enemy_object_target_info;
     ol.comm_message = enemy_object_comm_message;
     ol.score_kill = enemy_object_score_kill;
-    ol.arms_create = enemy_object_arms_create;
-    ol.arms_destroy = enemy_object_arms_destroy;
-    ol.arms_ready = enemy_object_arms_ready;
-    ol.arms_fire = enemy_object_arms_fire;
     // Their models, motions and nodes in the scene-object pool; the ground under a hopper's
     // feet from the field collision.
     ene_obj_model_links(ol);
@@ -656,14 +512,9 @@ void enemy_install() {
     ZakoLinks zl;
     zl.navi_set = zako_navi_set;
     zl.surface_above = zako_surface_above;
-    zl.sphere_push = zako_sphere_push;
     zl.ground = zako_ground;
     zl.bodies_near = zako_bodies_near;
-    zl.friendly_fire = zako_friendly_fire;
     zl.player_team = zako_player_team;
-    zl.spawn_spot = zako_spawn_spot;
-    zl.host_notice = zako_host_notice;
-    zl.player_reaction = zako_player_reaction;
     zl.target_info = zako_target_info;
     zako_set_links(zl);
     // Zako weapons: an arms unit of the owner player bound to the unit's id, fired along the
@@ -698,8 +549,4 @@ void enemy_install() {
     zm.team_objects = zako_mind_team_objects;
     zm.debug_word = ene_debug_word;
     zako_set_mind_links(zm);
-    EneHitLinks hl;
-    hl.score_detection = hits_score_detection;
-    hl.record_scoring_hit = hits_record_scoring_hit;
-    ene_hits_set_links(hl);
 }

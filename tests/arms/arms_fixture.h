@@ -155,7 +155,6 @@ protected:
         TestMuzzle::fwd = {0, 0, -1};
         TestMuzzle::root_declines = false;
         SeenForms::forms.clear();
-        arms_set_links(ArmsLinks{});
         imports->queue_form = SeenForms::note;
         bullet_pool_reset(*pool);
         bullet_pool_attach(pool.get());
@@ -165,7 +164,6 @@ protected:
         close_all_tasks();
         bullet_pool_reset(*pool);
         bullet_pool_attach(nullptr);
-        arms_set_links(ArmsLinks{});
         install_player_services(nullptr);
         arms_table_clear();
     }

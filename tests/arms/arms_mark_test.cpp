@@ -235,24 +235,6 @@ TEST_F(ArmsParts, FlagSearchesSkipTheCurrentSlotUnlessAsked) {
     rob_act_destroy(a);
 }
 
-// Closing the task takes a shown trajectory guide down with the display.
-TEST_F(ArmsFixture, TaskExitReleasesTheGuideObjects) {
-    static int hidden = 0;
-    hidden = 0;
-    ArmsLinks l = arms_links();
-    l.trajectory_guide = [](bool show, const Vec3*, int, float) { hidden += show ? 0 : 1; };
-    arms_set_links(l);
-    ArmsTaskWork* w = arms_task_work();
-    ASSERT_NE(w, nullptr);
-    arms_hud_state_release(*w);  // nothing shown: nothing to take down
-    EXPECT_EQ(hidden, 0);
-    w->guide_words[0] = 1;
-    w->guide_floats[0] = 3;
-    close_all_tasks();
-    EXPECT_EQ(hidden, 1);
-    EXPECT_EQ(arms_task_work(), nullptr);
-}
-
 // The guide of a group-41 shot scans its flight two segments a frame; the robot in the way
 // stops the scan, which then holds for 30 frames before it walks the flight again.
 TEST_F(ArmsStage, TrajectoryGuideScansTheFlightTwoSegmentsAFrame) {

@@ -73,22 +73,4 @@ TEST_F(ArmsSound, ContinuousFireSoundEndsOnTheEleventhQuietFrame) {
     EXPECT_EQ(u.loop_cue, -1);
 }
 
-TEST_F(ArmsSound, MutedCutSceneStartsNoOneShotSound) {
-    ArmsRecord gun = weapon(0, 100, 1, 1, 0, 5);
-    install_table({{10, gun}});
-    ArmsUnit& u = make_unit({10});
-    ArmsLinks l;
-    l.cutscene_muted = [] { return true; };
-    arms_set_links(l);
-    const Vec3 p{0, 0, 0};
-    EXPECT_EQ(play_arms_sound(0x10001, &p, false, 1.0f), nullptr);
-    arms_play_overheat_sound(u, 10);
-    arms_play_empty_sound(10, u);
-    EXPECT_EQ(snd_last_request(), nullptr);
-    // A held sound still starts, silent.
-    SoundRequest* n = play_arms_sound(0x10002, &p, true, 1.0f);
-    ASSERT_NE(n, nullptr);
-    snd_handle_release(&n);
-}
-
 }  // namespace

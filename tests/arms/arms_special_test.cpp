@@ -13,6 +13,7 @@
 #include "stage/colworld.h"
 #include "support/scoped_imports.h"
 #include "arms_fixture.h"
+#include "hud/battle_hud.h"
 #include "hud/hud_services.h"
 #include "hud/map_hud.h"
 
@@ -34,18 +35,12 @@ public:
     void player_start_link(PlayerId, PlayerWork*, const Vec3&, int) override { ++links; }
 };
 
-struct LinkLog {
-    static bool suspended;
-    static bool link_back;
-};
-bool LinkLog::suspended = false;
-bool LinkLog::link_back = true;
-
 class Special : public ArmsFixture {
 protected:
     SpecialPlayers sp;
     void TearDown() override {
         hud_services_reset();
+        battle_hud_work().flags &= ~HUD_BATTLE_OVER;
         ArmsFixture::TearDown();
     }
     void SetUp() override {
@@ -56,14 +51,9 @@ protected:
         sp.records[3].team = 1;  // an enemy
         for (PlayerWork& w : sp.records) w.life = w.life_max = 100.0f;
         sp.records[3].pos = {0, 0, -5};
-        LinkLog::suspended = false;
-        LinkLog::link_back = true;
+        battle_hud_work().flags &= ~HUD_BATTLE_OVER;
         // The pilot's HUD: no point chosen yet; once chosen, (7, -9).
         designate(0);
-        ArmsLinks l;
-        l.battle_suspended = [] { return LinkLog::suspended; };
-        l.part_link_back = [](uint32_t, int) { return LinkLog::link_back; };
-        arms_set_links(l);
     }
     // The pilot's designation on the HUD: off (-1), no point yet (0), (7, -9) chosen (1).
     static void designate(int answer) {
@@ -265,17 +255,13 @@ TEST_F(Special, WireByTargetLife) {
     install_table({{kWire, w}});
     ArmsUnit& u = make_unit({kWire});
     u.current->gauge = 1.0f;
-    // Nothing is on the muzzle's line in this world: the wire fails and reports type 6,
-    // unless the part refuses to point its wire back.
+    // Nothing is on the muzzle's line in this world: the wire fails, flies back at its
+    // owner and reports type 6.
     SeenForms::forms.clear();
     EXPECT_FALSE(arms_link_fire(u));
     ASSERT_EQ(count<NetForm_Shot2>(), 1);
     EXPECT_EQ(SeenForms::of<NetForm_Shot2>()[0]->type, 6);
     EXPECT_EQ(u.current->shot_timer, u.current->frames_per_shot);
-    SeenForms::forms.clear();
-    LinkLog::link_back = false;
-    EXPECT_FALSE(arms_link_fire(u));
-    EXPECT_EQ(count<NetForm_Shot2>(), 0);
     u.current->gauge = 0;
     EXPECT_FALSE(arms_link_fire(u));
 }
@@ -361,7 +347,8 @@ TEST_F(Special, DesignatedStrikeStates) {
         u.current->gauge = 1.0f;
         SeenForms::forms.clear();
         designate(c.hud);
-        LinkLog::suspended = c.suspended;
+        if (c.suspended) battle_hud_work().flags |= HUD_BATTLE_OVER;
+        else battle_hud_work().flags &= ~HUD_BATTLE_OVER;
         ASSERT_TRUE(arms_special_start(u)) << c.what;
         EXPECT_FALSE(arms_special_start(u)) << c.what;  // one sequence at a time
         for (int i = 0; i < 3; ++i) arms_strike_update(u);

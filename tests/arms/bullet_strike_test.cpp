@@ -230,20 +230,12 @@ TEST_F(BulletField, AirStrikeClimbsThenLandsOnItsPoint) {
     EXPECT_FALSE(b->state & bstate::LIVE);  // landed and blasted
 }
 
-struct PairLog {
-    inline static std::vector<std::pair<int, int>> calls;
-};
-
 TEST_F(BulletKinds, Group80BeamSendsItsStateAndStopsOnRequest) {
     ArmsRecord beam = weapon(1, 1, 0, 60, 0, 80);
     beam.params[0] = 0.5f;  // radius
     beam.params[2] = 0.1f;  // six frames of warm-up
     ArmsRecord other = weapon(1, 1, 0, 60, 0, 5);
     install_table({{kMissile, beam}, {kField, other}});
-    PairLog::calls.clear();
-    ArmsLinks l = arms_links();
-    l.part_pair = [](uint32_t, int a, int b) { PairLog::calls.emplace_back(a, b); };
-    arms_set_links(l);
     BulletDesc d = desc(11, kMissile, 0, {0, 1, 0}, {0, 0, -1}, 120.0f);
     d.max_distance = 50.0f;
     BulletWork* b = bullet_spawn(d);
@@ -255,9 +247,6 @@ TEST_F(BulletKinds, Group80BeamSendsItsStateAndStopsOnRequest) {
     for (const auto* f : forms) EXPECT_EQ(f->hdr_flag & kNetFlagReliable, 0);
     EXPECT_EQ(b->phase, 2);
     EXPECT_GT(b->travelled, 0.0f);
-    ASSERT_GE(PairLog::calls.size(), 2u);
-    EXPECT_EQ(PairLog::calls[0], std::make_pair(1, 0));
-    EXPECT_EQ(PairLog::calls[1], std::make_pair(1, 1));
     // An end request turns into the stop phase with a final form.
     b->state |= bstate::END;
     step();
@@ -265,7 +254,6 @@ TEST_F(BulletKinds, Group80BeamSendsItsStateAndStopsOnRequest) {
     EXPECT_EQ(b->net_mode, 3);
     forms = SeenForms::of<NetForm_Bullet>();
     EXPECT_EQ(forms.back()->hdr_flag & kNetFlagReliable, kNetFlagReliable);
-    EXPECT_EQ(PairLog::calls.back(), std::make_pair(0, 0));
     for (int i = 0; i < 20 && (b->state & bstate::LIVE); ++i) step();
     EXPECT_FALSE(b->state & bstate::LIVE);
     // A beam of another group only ages out where it started.

@@ -55,10 +55,6 @@ std::string shown(const DispElem& e) {
     return e.obj->selected->name;
 }
 
-struct LinkState {
-    inline static bool ground = false;
-};
-
 class DispParts : public ArmsFixture {
 protected:
     ArmsDispImpl* d = nullptr;
@@ -71,15 +67,8 @@ protected:
         install_table({{kCharge, charge}, {kCannon, cannon}, {kRepair, weapon(1, 10, 1, 60, 0, 76)},
                        {kLock, weapon(1, 10, 1, 60, 0)}, {kPlaced, weapon(1, 10, 1, 60, 0, 17)},
                        {kExplode, weapon(1, 10, 1, 60, 0)}});
-        LinkState::ground = false;
         item_table_install(item_table_demo(0));  // it has an item of kPlaced
         item_task_open();
-        ArmsLinks l;
-        l.ground_lock_point = [](int, Vec3& out) {
-            out = {0, 0, 0};
-            return LinkState::ground;
-        };
-        arms_set_links(l);
         ASSERT_TRUE(arms_disp_create(&d));
         in.slot_count = 2;
         in.state_word = 0x180;
@@ -284,16 +273,12 @@ TEST_F(DispParts, PlacedLockAndExplodeSights) {
     EXPECT_EQ(shown(d->sight.elems[0]), "base");
     EXPECT_EQ(shown(d->sight.elems[1]), "explode");
 
+    // The pilot's record keeps no ground lock point: the lock sight shows no ground text.
     hold(kLock);
     frame(true);
     EXPECT_EQ(shown(d->sight.elems[1]), "");
-    LinkState::ground = true;
     frame();
-    EXPECT_EQ(shown(d->sight.elems[1]), "lock_text_ground");
-    EXPECT_EQ(d->sight.elems[1].state, 1);
-    LinkState::ground = false;
-    frame();
-    EXPECT_EQ(d->sight.elems[1].state, 2);  // plays out from its loop's end
+    EXPECT_EQ(shown(d->sight.elems[1]), "");
 
     hold(kExplode);
     frame(true);
@@ -340,11 +325,6 @@ TEST_F(DispParts, ArrowNeedsADirectionTarget) {
     frame();
     EXPECT_TRUE(d->arrow_active);
     EXPECT_EQ(shown(d->enemy_dir), "enemy_direction");
-    ArmsLinks l = arms_links();
-    l.direction_arrow_hidden = [](int) { return true; };
-    arms_set_links(l);
-    frame();
-    EXPECT_FALSE(d->arrow_active);
 }
 
 TEST(ArmsDispArrow, MatrixPointsXAtTheTargetScaledAndPlaced) {

@@ -56,8 +56,6 @@ TEST(BotFillCustom, SetsByTable) {
 class AceEmblem : public ::testing::Test {
 protected:
     void SetUp() override {
-        EneSlotLinks l{};
-        ene_slots_set_links(l);
         EneData d;
         EneStageRow r0, r1;
         r0.stage = 1;

@@ -332,9 +332,8 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
 
 // The raid itself: the enemy manager runs the event's schedule on this cabinet (the master):
 // the opening and the main phase, zako waves brought into play here and shot down by the
-// bots, the boss set up with its six parts (their field objects attached once that task is
-// up, their hit points shared out over its core once the stage information brings it),
-// active and losing life; the battle ends on its clock (the players'
+// bots, the boss set up with its six parts once the control points run (their field objects
+// attached and their hit points shared out over its core at once), active and losing life; the battle ends on its clock (the players'
 // side, team 0, wins a raid that lasts) and the results open.
 TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
@@ -346,10 +345,8 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit",
                                  "gamesrv: the stage information from station 0x10000001 puts the enemies on team 1",
-                                 "enemy: boss parts built: 6",
+                                 "enemy: boss parts built: 6, hit points divided by 10.6",
                                  "enemy: co-operative battle: group set 0, level 0, stage mode 0, enemy team 1, boss set up",
-                                 "enemy: boss parts' field objects attached",
-                                 "enemy: boss parts' hit points divided by 10.6 (core life 800000)",
                                  "game::change_mode(14 GAME_LOOP)", "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
                                  "enemy: boss waiting to appear -> active", "game::change_mode(18 RESULT)",
                                  "battle: over (result factor 1, winner 0)", "rslt: page 0 opens", "rslt: page 8 opens"}))

@@ -13,6 +13,7 @@
 #include "enemy/ene_id.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
+#include "enemy/enemy_imports.h"
 #include "enemy/ene_record.h"
 #include "support/test_players.h"
 #include "netform/forms.h"
@@ -21,8 +22,6 @@ struct EneWire {
     std::vector<NetFormRef> sent;     // sent at once
     std::vector<NetFormRef> queued;   // into the frame's bundle
     uint32_t now = 100000;
-    bool snapshot = false;
-    EneSnapshot snap;
     template <class F>
     std::vector<const F*> of(const std::vector<NetFormRef>& list) const {
         std::vector<const F*> out;
@@ -42,22 +41,18 @@ public:
         game_flow().play_type = 7;
         set_local_player(0);
         set_master_player(0);
-        EneLinks l;
-        l.send_now = [](AbstractNetForm& f) {
+        EnemyImports& net = enemy_imports();
+        net.send_now = [](AbstractNetForm& f) {
             g_ene_wire->sent.emplace_back(net_form_clone(f));
             return true;
         };
         // Queued forms are stamped as the session does: this cabinet's player id, or the
         // one asked for.
-        l.queue = [](AbstractNetForm& f) { queue_stamped(f, ene_own_player()); };
-        l.queue_as = [](AbstractNetForm& f, int player) { queue_stamped(f, player); };
-        l.battle_clock_ms = [] { return g_ene_wire->now; };
-        l.own_spid = [] { return 0x10u; };
-        l.snapshot = [](EneSnapshot& out) {
-            out = g_ene_wire->snap;
-            return g_ene_wire->snapshot;
-        };
-        ene_set_links(l);
+        net.queue = [](AbstractNetForm& f) { queue_stamped(f, ene_own_player()); };
+        net.queue_as = [](AbstractNetForm& f, int player) { queue_stamped(f, player); };
+        net.net_task_exists = [] { return true; };
+        net.battle_clock_ms = [] { return g_ene_wire->now; };
+        net.own_spid = [] { return 0x10u; };
         ene_set_frame_advance_override(1.0f);
         // Group 0: nine zako for appearances (cost 9); group 1: a plain robot for the
         // main phase; group 2: two zako for the opening phase.
@@ -89,7 +84,7 @@ public:
     void close() {
         ene_manager_end();
         ene_set_current_group_table(nullptr);
-        ene_set_links(EneLinks());
+        enemy_imports() = enemy_imports_defaults();
         ene_set_frame_advance_override(0);
         game_flow().play_type = 0;
         g_ene_wire = nullptr;

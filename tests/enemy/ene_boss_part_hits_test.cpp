@@ -170,8 +170,6 @@ TEST_F(BossPartHits, TargetKindAndArmsThreat) {
 
 namespace {
 
-std::vector<int32_t> g_marker_hits;
-
 TEST_F(BossPartHits, BurningMarkersOnAPart) {
     // The part's centre at the origin, radius 4.
     const struct {
@@ -188,26 +186,21 @@ TEST_F(BossPartHits, BurningMarkersOnAPart) {
         {"not burning", {4, {0, 0, 0}, 2.0f, 60.0f, 0}, 0, 0, false},
     };
     TestMarkers markers;
-    EneHitLinks hl;
-    hl.marker_hit = [](int32_t key, EnemyId) {
-        g_marker_hits.push_back(key);
-        return true;
-    };
-    ene_hits_set_links(hl);
     for (const auto& r : rows) {
         clear_part_damage();
-        g_marker_hits.clear();
         comp->threat = BossThreatTable();
         part->kind = r.part_kind;
         markers.set({r.area});
+        MarkerRef m = nullptr;
+        ASSERT_TRUE(marker_find(m, marker_key_of(0)) && m) << r.what;
+        m->team = 0;   // the players' marker
         ene_part_markers_at(*part, {0, 0, 0});
         EXPECT_EQ(part_damage() > 0, r.hits == 1) << r.what;
-        EXPECT_EQ(int(g_marker_hits.size()), r.hits) << r.what << ": the marker is told of its hit";
+        EXPECT_EQ((m->flags & MKF_DISCOVERED) != 0, r.hits == 1) << r.what << ": the marker is told of its hit";
         const int who = std::max(0, int(r.area.attacker));
         EXPECT_EQ(comp->threat.threat[who] > 0, r.threat) << r.what;
     }
     part->kind = 0;
-    ene_hits_set_links({});
 }
 
 }  // namespace

@@ -2,22 +2,19 @@
 // loses, or delays) the requests: repeats every two seconds until the echo, none after the
 // battle ends; the phases, the boss event and a named-robot appearance in order.
 #include "ene_boss_fixture.h"
+#include "hud/battle_hud.h"
 #include "support/test_points.h"
 
 namespace {
-
-bool g_over = false;
 
 class Director : public BossBattle {
 protected:
     void SetUp() override {
         BossBattle::SetUp();
-        g_over = false;
-        EneLinks l = ene_links();
-        l.game_over = [] { return g_over; };
-        ene_set_links(l);
+        battle_hud_work().flags &= ~HUD_BATTLE_OVER;
     }
     void TearDown() override {
+        battle_hud_work().flags &= ~HUD_BATTLE_OVER;
         test_points_close();
         BossBattle::TearDown();
     }
@@ -67,11 +64,11 @@ TEST_F(Director, OpeningRequestRepeatsUntilEchoed) {
         ene_set_current_group_table(&table);
         server_key = 0;
         held.clear();
-        g_over = false;
+        battle_hud_work().flags &= ~HUD_BATTLE_OVER;
         wire.sent.clear();
         int n = 0;
         for (int i = 0; i < 300; ++i) {
-            if (i == c.over_at) g_over = true;
+            if (i == c.over_at) battle_hud_work().flags |= HUD_BATTLE_OVER;
             boss_frame();
             n += take(1, c.echo_at >= 0 && i >= c.echo_at);
         }

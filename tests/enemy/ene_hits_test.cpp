@@ -18,7 +18,6 @@ EnemyId with_kind(int key, int serial, int group, int member, int kind) {
                    uint32_t(member) << 3 | uint32_t(kind));
 }
 
-int g_detections = 0;
 
 class EneHits : public ::testing::Test {
 protected:
@@ -36,13 +35,8 @@ protected:
         u->state = 2;
         u->visual_state = 1;
         if (EneRecord* r = ene_record_create(zako)) r->category = 1;
-        g_detections = 0;
-        EneHitLinks l;
-        l.score_detection = [](int, EnemyId) { ++g_detections; };
-        ene_hits_set_links(l);
     }
     void TearDown() override {
-        ene_hits_set_links(EneHitLinks());
         zako_list_destroy();
         cab.close();
     }
@@ -128,7 +122,6 @@ TEST_F(EneHits, DetectionOfZakoAndObjects) {
     EXPECT_TRUE(ene_is_detected(zako));
     EXPECT_FALSE(ene_is_detected_by_device(zako));
     EXPECT_TRUE(ene_set_detected(zako, 0, false, 2));
-    EXPECT_EQ(g_detections, 1);
     EXPECT_TRUE(ene_set_detected(object, 0, true, 1));
     EXPECT_TRUE(ene_is_detected_by_device(object));
     EXPECT_EQ(ene_get_target_attr(*ene_find_record(object)), 0);

@@ -3,10 +3,12 @@
 // behind the eye, beyond 200, the nearer of two, and no camera.
 #include <gtest/gtest.h>
 
+#include "base/base_imports.h"
+#include "base/geom_project.h"
 #include "enemy/ene_hits.h"
-#include "enemy/ene_links.h"
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -15,31 +17,28 @@ EnemyId zako_id(int serial, int member) {
 }
 
 // 100 pixels per unit at distance 1, screen centre (320, 240).
-bool pinhole(const Vec3& w, float out[3]) {
-    if (!(w.z < 0)) return false;
-    out[0] = 320.0f + 100.0f * w.x / -w.z;
-    out[1] = 240.0f - 100.0f * w.y / -w.z;
-    out[2] = w.z;
-    return true;
+GeomCamera pinhole() {
+    GeomCamera c;
+    c.focal = 100.0f;
+    c.width = 640.0f;
+    c.height = 480.0f;
+    return c;
 }
+GeomCamera g_camera;
 
 class EnePick : public EneBattle {
 protected:
     void SetUp() override {
         EneBattle::SetUp();
-        EneLinks l = ene_links();
-        l.project = pinhole;
-        l.camera_position = [](Vec3& out) {
-            out = {0, 0, 0};
-            return true;
-        };
-        ene_set_links(l);
+        g_camera = pinhole();
+        base_->camera = [](GeomCamera* out) { *out = g_camera; };
         zako_list_create();
     }
     void TearDown() override {
         zako_list_destroy();
         EneBattle::TearDown();
     }
+    ScopedImports<BaseImports> base_{base_imports()};
     EnemyId unit(int n, const Vec3& foot) {
         const EnemyId id = zako_id(1, n);
         if (EneRecord* r = ene_record_create(id)) r->category = 1;
@@ -77,9 +76,7 @@ TEST_F(EnePick, ByTable) {
         EXPECT_EQ(ene_pick_target_on_screen(cursor), r.want) << r.what;
     }
     (void)beyond;
-    EneLinks l = ene_links();
-    l.project = nullptr;
-    ene_set_links(l);
+    g_camera = GeomCamera();
     const float cursor[4] = {320, 240, 0, 50};
     EXPECT_EQ(ene_pick_target_on_screen(cursor), ENEMY_ID_NONE) << "no camera: nothing";
     EXPECT_EQ(ene_pick_target_on_screen(nullptr), ENEMY_ID_NONE);

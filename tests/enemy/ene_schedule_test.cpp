@@ -3,6 +3,8 @@
 // codes of the event type, notices checked field by field, and the records' life.
 #include "core/battlesetup.h"
 #include "ene_battle_fixture.h"
+
+#include "enemy/zako/zako.h"
 #include "support/test_points.h"
 
 namespace {
@@ -166,31 +168,27 @@ TEST_F(EneBattle, NoticesAreCheckedAndMakeRecords) {
     EXPECT_EQ(ene_find_record(n.eneid), nullptr);
 }
 
-struct UnitLog {
-    int spawned = 0, despawned = 0;
-};
-UnitLog g_units;
-
 TEST_F(EneBattle, CopyTerminatedBeforeItsSpawnGoesWithoutDespawn) {
-    EneLinks l = ene_links();
-    l.unit_spawn = [](const EneRecord&, bool) { return ++g_units.spawned, true; };
-    l.unit_despawn = [](const EneRecord&) { ++g_units.despawned; };
-    ene_set_links(l);
-    g_units = UnitLog();
+    // Zako copies go into the zako list; a unit taken out of play is flagged for removal.
+    zako_list_create();
     const EnemyId a = ene_make_id(1, 0, 4, 1, 0, 0), b = ene_make_id(1, 0, 4, 1, 0, 1);
     ene_on_notify_copy(a, 3, 1, 2, 0);
     ene_on_notify_end(a, 7);   // before any frame: the copy never spawned
     ene_on_notify_copy(b, 3, 1, 2, 0);
     frame();
     EXPECT_EQ(ene_find_record(a), nullptr);
+    EXPECT_EQ(ene_find_zako(zako_list(), a), nullptr);
     ASSERT_NE(ene_find_record(b), nullptr);
-    EXPECT_EQ(g_units.spawned, 1);
-    EXPECT_EQ(g_units.despawned, 0);
+    const ZakoUnit* u = ene_find_zako(zako_list(), b);
+    ASSERT_NE(u, nullptr);
+    EXPECT_NE(u->state, 5);
     ene_on_notify_end(b, 7);
     frame();
-    EXPECT_EQ(g_units.despawned, 1);
     EXPECT_EQ(ene_find_record(b), nullptr);   // taken out of play: gone in the same frame
+    u = ene_find_zako(zako_list(), b);
+    EXPECT_TRUE(!u || u->state == 5);
     ene_on_notify_end(EnemyId(0xB0000001u), 1);   // unknown: ignored
+    zako_list_destroy();
 }
 
 TEST_F(EneBattle, PlainRobotWithTheLargerSerialRetires) {

@@ -8,26 +8,27 @@
 #include "core/battlesetup.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
-#include "enemy/ene_slot_models.h"
 #include "enemy/ene_slots.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
 
 namespace {
 
-std::vector<int> g_setups;
-std::vector<int> g_emblems;
+// The slots set up, in their set-up order.
+std::vector<int> set_up_slots() {
+    std::vector<int> out(ENE_SLOT_COUNT, -1);
+    int n = 0;
+    for (int s = 0; s < ENE_SLOT_COUNT; ++s)
+        if (const int o = ene_slot(s)->order; o > 0 && o <= ENE_SLOT_COUNT) out[size_t(o - 1)] = s, ++n;
+    out.resize(size_t(n));
+    return out;
+}
 
 class EneSlots : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_setups.clear();
-        g_emblems.clear();
-        EneSlotLinks l{};
-        l.setup = [](int slot, const EneNamedUnit&, int, bool) { g_setups.push_back(slot); };
-        l.emblem = [](int id) { g_emblems.push_back(id); };
-        l.avatar_number = [](int slot) { return 1000 + slot; };
-        ene_slots_set_links(l);
+        avatar_pool_enable();
+        emblem_pool_init();
         EneData d;
         EneStageRow r0, r1;
         r0.stage = 1;
@@ -38,7 +39,6 @@ protected:
     }
     void TearDown() override {
         ene_slots_release();
-        ene_slots_set_links(EneSlotLinks{});
         ene_data_unload();
         ene_data_set_context_override(false, 0, 0);
         ene_set_battle_phase_number(0);
@@ -56,19 +56,19 @@ TEST_F(EneSlots, EnemyMode2PhasedBattleLoadsItsSlots) {
     ene_set_battle_phase_number(1);
     ene_slots_reset();
     run_all();
-    EXPECT_EQ(g_setups, (std::vector<int>{4, 5, 8, 9, 10, 11, 12, 13, 14, 15}));
-    EXPECT_EQ(g_emblems, (std::vector<int>{20, 21, 22}));
+    EXPECT_EQ(set_up_slots(), (std::vector<int>{4, 5, 8, 9, 10, 11, 12, 13, 14, 15}));
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(ene_slot_emblem_id(c), 20 + c);
     for (int s = 0; s < ENE_SLOT_COUNT; ++s) {
         const bool loaded = s == 4 || s == 5 || (s >= 8 && s <= 15);
         EXPECT_EQ(ene_slot(s)->state == ENE_SLOT_READY, loaded) << s;
     }
-    // Ten set-ups: all within the avatar limit.
-    EXPECT_EQ(ene_get_slot_target_id(15), 1015);
+    // Ten set-ups: all within the avatar limit, each avatar numbered by its set-up order.
+    EXPECT_EQ(ene_get_slot_target_id(15), 10 + 20);
     EXPECT_EQ(ene_get_slot_target_id(0), ENEMY_ID_NONE);
     EXPECT_EQ(ene_get_slot_target_id(18), ENEMY_ID_NONE);
-    EXPECT_EQ(ene_get_slot_target_id(4), 1004);
+    EXPECT_EQ(ene_get_slot_target_id(4), 1 + 20);
     ene_slots_set_pinch(true);
-    EXPECT_EQ(ene_get_slot_target_id(4), 1005);   // read as its pinch form
+    EXPECT_EQ(ene_get_slot_target_id(4), 2 + 20);   // read as its pinch form
 }
 
 TEST_F(EneSlots, LaterSetUpsGetNoAvatar) {
@@ -99,11 +99,8 @@ TEST_F(EneSlots, NamedUnits) {
 
 // Over the avatar and emblem pools: one avatar per set-up up to the eleventh, numbered
 // by its set-up order, one emblem per class, and everything handed back at the end.
-TEST_F(EneSlots, ModelLinksTakeAndReturnPoolEntries) {
-    avatar_pool_enable();
-    emblem_pool_init();
+TEST_F(EneSlots, ModelsTakeAndReturnPoolEntries) {
     const int avatars_before = avatar_pool_used(), emblems_before = emblem_pool_used();
-    ene_slots_set_links(ene_slot_model_links());
     ene_data_set_context_override(true, 1, 0);
     ene_slots_reset();
     run_all();

@@ -3,6 +3,13 @@
 // wrap, the cost limit by table, the task's activation and the sticky pinch flag.
 #include "ene_battle_fixture.h"
 
+#include <algorithm>
+
+#include "base/bytes.h"
+#include "core/battlesetup.h"
+#include "hud/battle_hud.h"
+#include "support/test_points.h"
+
 namespace {
 
 class EneSpawn : public EneBattle {
@@ -110,19 +117,24 @@ TEST_F(EneBattle, ParticipantsSetTheCostLimit) {
 
 TEST_F(EneBattle, TaskActivatesOnlyWithEnemiesInTheSnapshot) {
     ene_manager_end();
-    wire.snapshot = true;
-    wire.snap.enabled = 0;
+    // The enemies wait for the control points' task.
+    ene_task_init();
+    EXPECT_FALSE(ene_manager().initialised);
+    test_points_open({{Vec3{0, 0, -50}}});
+    // The game setting's situation carries the enemy part from byte 300.
+    uint8_t* ext = battle_setup().situation + 300;
+    std::fill(ext, ext + 28, uint8_t(0));
     ene_task_init();
     ene_task_update();
     EXPECT_TRUE(ene_manager().initialised);
     EXPECT_FALSE(ene_manager().active);
     EXPECT_FALSE(ene_situation_has_list());
     // Entering a running battle at serial 200: the first request carries 201.
-    wire.snap.enabled = 3;
-    wire.snap.serial = 200;
-    wire.snap.highest_key = 6;
-    wire.snap.conquered_mask = 1u << 4;
-    wire.snap.failed_mask = 1u << 5;
+    ext[0] = 3;      // enabled
+    ext[5] = 200;    // serial
+    ext[4] = 6;      // highest key
+    bytes::put_u32le(ext + 12, 1u << 4);   // conquered
+    bytes::put_u32le(ext + 16, 1u << 5);   // failed
     ene_task_init();
     ASSERT_TRUE(ene_manager().active);
     ene_set_current_group_table(&table);
@@ -154,31 +166,21 @@ TEST_F(EneBattle, PinchStaysOnceSet) {
     EXPECT_TRUE(ene_pinch());
 }
 
-int g_time_up = 0;
-
 TEST_F(EneBattle, TimeUpFifteenSecondsPastThePhaseEnd) {
-    EneLinks l = ene_links();
-    l.request_time_up = [] { ++g_time_up; };
-    bool hold = false;
-    static bool* s_hold = &hold;
-    l.hold = [] { return *s_hold; };
-    ene_set_links(l);
-    g_time_up = 0;
     NetForm_EneTerm open = term(1, 1, 0, -1, 10, wire.now);   // ten seconds long
     receive(open);
     wire.now += 10000;
     frame(899);   // 15 s of frames past the end, less one
-    EXPECT_EQ(g_time_up, 0);
-    // A held game pauses the count.
-    hold = true;
+    EXPECT_NE(ene_manager().time_up_state, 2);
+    // A held game (the HUD's battle-over bit) pauses the count.
+    battle_hud_work().flags |= HUD_BATTLE_OVER;
     frame(50);
-    EXPECT_EQ(g_time_up, 0);
-    hold = false;
+    EXPECT_NE(ene_manager().time_up_state, 2);
+    battle_hud_work().flags &= ~HUD_BATTLE_OVER;
     frame();
-    EXPECT_EQ(g_time_up, 1);
     EXPECT_EQ(ene_manager().time_up_state, 2);
     frame(1000);
-    EXPECT_EQ(g_time_up, 1);
+    EXPECT_EQ(ene_manager().time_up_state, 2);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "enemy/ene_director.h"
 #include "enemy/ene_manager.h"
 #include "netform/forms.h"
+#include "score/score.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
 
@@ -631,36 +632,23 @@ TEST_F(ZakoHits, ARemoteZakosShotShowsItsImpact) {
 // The scoring record gets the hits this cabinet's players deal, with the kill marked on the
 // hit that takes the last hit points; other cabinets' hits are theirs to record.
 TEST_F(ZakoHits, ScoringRecordOfHitsHere) {
-    struct Seen {
-        int shooter = -9;
-        float damage = 0;
-        bool kill = false;
-        int calls = 0;
-    };
-    static Seen seen;
-    seen = Seen();
-    const EneHitLinks saved = ene_hits_links();
-    EneHitLinks l = saved;
-    l.record_scoring_hit = [](int shooter, EnemyId, int, float damage, bool kill) {
-        seen.shooter = shooter, seen.damage = damage, seen.kill = kill, ++seen.calls;
-    };
-    ene_hits_set_links(l);
+    // The last hit of this cabinet's player is its kill of an enemy unit; hits that leave
+    // life, and another cabinet's player's hits, score nothing here.
+    score_task_init();
+    score_record_setup(0);
+    const ScoreRecord& rec = *score_record(0);
     ZakoUnit* u = shown_unit(true);
     u->hp = 10;
     NetForm_ShotHit2 a = shot_hit(0, 0, kBlast, 0, 4.0f, uint32_t(u->id));
     receive(a);
-    EXPECT_EQ(seen.calls, 1);
-    EXPECT_EQ(seen.shooter, 0);
-    EXPECT_FLOAT_EQ(seen.damage, 4.0f);
-    EXPECT_FALSE(seen.kill);
+    EXPECT_EQ(rec.enemy_kills, 0);
     NetForm_ShotHit2 b = shot_hit(2, 2, kBlast, 0, 50.0f, uint32_t(u->id));
     receive(b);
-    EXPECT_EQ(seen.calls, 1) << "another cabinet's player";
+    EXPECT_EQ(rec.enemy_kills, 0) << "another cabinet's player";
     NetForm_ShotHit2 c = shot_hit(0, 0, kBlast, 0, 6.0f, uint32_t(u->id));
     receive(c);
-    EXPECT_EQ(seen.calls, 2);
-    EXPECT_TRUE(seen.kill) << "4 + 6 of 10 hit points";
-    ene_hits_set_links(saved);
+    EXPECT_EQ(rec.enemy_kills, 1) << "4 + 6 of 10 hit points";
+    score_task_exit();
 }
 
 // The kill answer that names the unit itself is a charge unit's blast: its impact and a
@@ -906,13 +894,12 @@ TEST(EneHopperBeam, EndOnTheCylinderAboutTheCore) {
 
 namespace {
 
-int g_warning_frames = 0, g_comm_messages = 0;
+int g_comm_messages = 0;
 
-// In a co-operative battle the first missile of the last launch phase warns the HUD for 3 s
-// (and the master sends the warning message); other missiles and other battles do not.
+// In a co-operative battle the first missile of the last launch phase warns (the master
+// sends the warning message); other missiles and other battles do not.
 TEST_F(ZakoHits, TheLastLaunchPhasesFirstMissileWarns) {
     EneObjLinks l;
-    l.missile_warning = [](int frames) { g_warning_frames = frames; };
     l.comm_message = [](int, int) { ++g_comm_messages; };
     ene_obj_set_links(l);
     const int first_of_last = 1 + ene_object_sort_count(0, -1) + ene_object_sort_count(1, -1);
@@ -922,13 +909,12 @@ TEST_F(ZakoHits, TheLastLaunchPhasesFirstMissileWarns) {
         bool warns;
     } rows[] = {{first_of_last, 7, true}, {first_of_last - 1, 7, false}, {first_of_last, 1, false}};
     for (const auto& r : rows) {
-        g_warning_frames = g_comm_messages = 0;
+        g_comm_messages = 0;
         game_flow().play_type = r.play_type;
         EneObj o;
         o.kind = ENE_OBJ_MISSILE;
         o.id = ene_obj_make_id(3, r.serial);
         EXPECT_EQ(ene_obj_missile_warning(o), r.warns) << r.serial << " " << r.play_type;
-        EXPECT_EQ(g_warning_frames, r.warns ? 180 : 0);
         EXPECT_EQ(g_comm_messages, r.warns && ene_is_master() ? 1 : 0);
     }
     game_flow().play_type = saved;
@@ -938,39 +924,6 @@ TEST_F(ZakoHits, TheLastLaunchPhasesFirstMissileWarns) {
 }  // namespace
 
 namespace {
-
-std::vector<std::pair<int, int>> g_panel;
-
-// An object killed by a player of this cabinet's side shows on the enemy panel (30 + kind,
-// the object's event key); a kill by the other side does not.
-TEST_F(ZakoHits, KillsOfThisSideShowOnTheEnemyPanel) {
-    const EneLinks saved = ene_links();
-    EneLinks l = saved;
-    l.panel_message = [](int message, int value) { g_panel.emplace_back(message, value); };
-    ene_set_links(l);
-    players.records[0].team = 0;
-    players.records[2].team = 1;
-    for (const int killer : {2, 0}) {
-        g_panel.clear();
-        EneObj* o = object_in_play(ENE_OBJ_HOPPER);
-        ASSERT_NE(o, nullptr);
-        NetForm_EneDamage f;
-        f.eneid = o->id;
-        f.vital = 0;
-        f.pid = int8_t(killer);
-        receive(f);
-        EXPECT_LE(o->hp, 0.0f);
-        if (killer == 0) {
-            ASSERT_EQ(g_panel.size(), 1u);
-            EXPECT_EQ(g_panel[0].first, 32);
-            EXPECT_EQ(g_panel[0].second, int(enemy_id_event_key(o->id)));
-        } else {
-            EXPECT_TRUE(g_panel.empty()) << "the other side's kill";
-        }
-        ene_obj_list_term();
-    }
-    ene_set_links(saved);
-}
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "enemy/ene_event.h"
 #include "enemy/ene_forms.h"
 #include "enemy/ene_links.h"
+#include "enemy/enemy_imports.h"
 #include "enemy/ene_manager.h"
 #include "netform/forms.h"
 #include "player/player.h"
@@ -74,14 +75,13 @@ constexpr size_t kRecord = 1 + 42;   // the control byte and the form's fields
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game_flow().play_type = 7;
     ene_param_init();
-    EneLinks l;
+    EnemyImports& l = enemy_imports();
     l.send_now = [](AbstractNetForm&) { return true; };
     l.queue = [](AbstractNetForm&) {};
     l.battle_clock_ms = [] { return g_now; };
     l.own_spid = [] { return 0x10u; };
     set_local_player(0);
     set_master_player(g_master);
-    ene_set_links(l);
     BossLinks bl;
     bl.make_motion = [](int) -> ene::EneBossMotion* { return new Motion(); };
     ene_boss_set_links(bl);

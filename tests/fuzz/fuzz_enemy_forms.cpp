@@ -12,6 +12,7 @@
 #include "enemy/ene_forms.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_links.h"
+#include "enemy/enemy_imports.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
 #include "form_stream.h"
@@ -49,7 +50,7 @@ EneGroupTable make_table() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const EneGroupTable table = make_table();
     game_flow().play_type = 7;
-    EneLinks l;
+    EnemyImports& l = enemy_imports();
     l.send_now = [](AbstractNetForm&) { return ++g_sent, true; };
     l.queue = [](AbstractNetForm&) { ++g_sent; };
     l.queue_as = [](AbstractNetForm&, int) { ++g_sent; };
@@ -57,9 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     l.own_spid = [] { return 0x10u; };
     set_local_player(0);
     set_master_player(0);
-    l.cp_spawn_weight = [](int cp) { return cp % 3; };
-    l.players_core_point = [] { return 0; };
-    ene_set_links(l);
     ene_set_frame_advance_override(30.0f);   // half a second a frame: timers run out
     g_now = 100000;
     ene_manager_begin(nullptr);
@@ -79,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (ene_control_point_state(cp) < 0 || ene_control_point_state(cp) > 3) std::abort();
     ene_manager_end();
     ene_set_current_group_table(nullptr);
-    ene_set_links(EneLinks());
+    enemy_imports() = enemy_imports_defaults();
     ene_set_frame_advance_override(0);
     game_flow().play_type = 0;
     return 0;

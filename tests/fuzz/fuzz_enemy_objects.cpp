@@ -16,6 +16,7 @@
 #include "enemy/ene_event.h"
 #include "enemy/ene_forms.h"
 #include "enemy/ene_links.h"
+#include "enemy/enemy_imports.h"
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
 #include "form_stream.h"
@@ -64,14 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ene_data_set_context_override(true, 0, 0);
     battle_setup().random_values.assign(61, 0);
     for (int i = 0; i < 61; ++i) battle_setup().random_values[size_t(i)] = (i * 4099) % 32768;
-    EneLinks l;
+    EnemyImports& l = enemy_imports();
     l.send_now = [](AbstractNetForm&) { return true; };
     l.queue = [](AbstractNetForm&) {};
     l.battle_clock_ms = [] { return g_now; };
     l.own_spid = [] { return 0x10u; };
     set_local_player(0);
     set_master_player(g_master ? 0 : 3);
-    ene_set_links(l);
     ene_set_frame_advance_override(4.0f);
     g_now = 100000;
     ene_manager_begin(nullptr);
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ene_obj_list_term();
     ene_manager_end();
-    ene_set_links(EneLinks());
+    enemy_imports() = enemy_imports_defaults();
     ene_set_frame_advance_override(0);
     ene_data_set_context_override(false, 0, 0);
     ene_data_install(nullptr);

@@ -135,7 +135,7 @@ void ene_part_markers_at(BossPart& p, const Vec3& c) {
         ene_boss_add_hate_only(owner, p.id, damage);
         if (!is_player_controlled_here(owner)) continue;
         apply(p, owner, damage, 2u);
-        if (ene_hits_links().marker_hit) ene_hits_links().marker_hit(int32_t(it->key), EnemyId(uint32_t(p.id)));
+        ene_tell_marker_hit(int32_t(it->key), EnemyId(uint32_t(p.id)));
     }
 }
 

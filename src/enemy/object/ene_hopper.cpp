@@ -16,7 +16,9 @@
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "enemy/ene_aim.h"
+#include "enemy/ene_arms.h"
 #include "enemy/ene_data.h"
+#include "enemy/enemy_imports.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
@@ -241,7 +243,7 @@ bool ene_hopper_set_motion(EneObj& o, int r) {
     if (r == 0) {
         if (prev != 0) {
             if (model) L.motion_play(o.model, "jumpend0");
-            if (L.cue) L.cue(66785, pos_of(o.matrix), 150, 10);
+            ene_obj_play_state_cue(pos_of(o.matrix), 66785, 150, 10);
             landed = true;
         } else if (model && (!L.motion_ended || L.motion_ended(o.model))) {
             L.motion_play(o.model, "default0");
@@ -250,7 +252,7 @@ bool ene_hopper_set_motion(EneObj& o, int r) {
         if (model) L.motion_play(o.model, "jump0");
     } else if (r == 2 && prev != 2) {
         if (model) L.motion_play(o.model, "jumpstart0");
-        if (L.cue) L.cue(66741, pos_of(o.matrix), 80, 0);
+        ene_obj_play_state_cue(pos_of(o.matrix), 66741, 80, 0);
     }
     o.hop.hop_state = r;
     return landed;
@@ -395,11 +397,9 @@ int ene_hopper_pick_target_in_cone(const EneObj& o, const Vec3& muzzle, float ra
 }
 
 void ene_hopper_make_arms(EneObj& o) {
-    const auto& L = ene_obj_links();
-    if (!L.arms_create) return;
     const int owner = o.team == 0 ? -5 : -6;
-    if (!o.main_arms) o.main_arms = L.arms_create(owner, o.id, 554);
-    if (!o.sub_arms) o.sub_arms = L.arms_create(owner, o.id, 555);
+    if (!o.main_arms) o.main_arms = ene_arms_unit_create(owner, uint32_t(o.id), 554, 0);
+    if (!o.sub_arms) o.sub_arms = ene_arms_unit_create(owner, uint32_t(o.id), 555, 0);
 }
 
 void ene_obj_landing_burst(EneObj& o) {
@@ -484,13 +484,13 @@ void ene_hopper_aim(EneObj& o) {
 
 void ene_hopper_fire(EneObj& o) {
     const auto& L = ene_obj_links();
-    if (ene_obj_battle_over() || (o.flags & ENE_OBJ_TIME_UP) || !L.arms_fire || !L.arms_ready) return;
+    if (ene_obj_battle_over() || (o.flags & ENE_OBJ_TIME_UP)) return;
     Mat4 muzzle = o.matrix;
     if (L.node_matrix && o.model >= 0) L.node_matrix(o.model, "MAIN_WEAPON", muzzle);
     const Vec3 from = pos_of(muzzle);
     const Vec3 ahead{muzzle.m[2], muzzle.m[6], muzzle.m[10]};
     if (o.main_arms && o.hop.hop_state == 0 && o.on_target >= float(int(kFps * ene_get_param(51))) &&
-        L.arms_ready(o.main_arms)) {
+        ene_arms_unit_ready(o.main_arms)) {
         const int target = pick_target(o, from, o.search_radius + 10.0f, &ahead);
         Vec3 aim;
         if (target >= 0 && ene_get_target_pos(ObjHandle(target), &aim, true)) {
@@ -508,12 +508,12 @@ void ene_hopper_fire(EneObj& o) {
                     mat_transform_dir(r, dir, turned);
                     dir = turned;
                 }
-                L.arms_fire(o.main_arms, from, dir);
+                ene_arms_unit_fire_along(o.main_arms, from, dir);
                 if (BossComponents* c = ene_boss_components()) c->threat.threat[target] *= ene_get_param(32);
             }
         }
     }
-    if (o.sub_arms && L.arms_ready(o.sub_arms)) L.arms_fire(o.sub_arms, from, ahead);
+    if (o.sub_arms && ene_arms_unit_ready(o.sub_arms)) ene_arms_unit_fire_along(o.sub_arms, from, ahead);
 }
 
 bool ene_hopper_beam_end(const Vec3& s, const Vec3& t, Vec3& end) {
@@ -550,7 +550,7 @@ void ene_hopper_beam(EneObj& o) {
     dir_to_pitch_yaw(vec3_sub(end, s), py);
     if (o.effect) efc_ene_obj_boss_set_target(o.effect, Vec3{py[0], py[1], 0}, end);
     if (o.flags & ENE_OBJ_BEAM) {
-        const float volume = L.cutscene && L.cutscene() ? 0.0f : 1.0f;
+        const float volume = enemy_imports().cutscene_playing() ? 0.0f : 1.0f;
         ene_obj_hold_sound(o.sounds[ENE_OBJ_SOUND_BEAM], 66758, end, 150, 10, volume);
     }
 }

@@ -12,6 +12,7 @@
 #include "base/log_levels.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "enemy/ene_arms.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_director.h"
@@ -25,6 +26,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
+#include "enemy/enemy_imports.h"
 #include "field/item.h"
 #include "hud/battle_hud.h"
 #include "sound/sound.h"
@@ -167,7 +169,9 @@ void missile_motion(EneObj& o) {
 
 void go(EneObj& o, int state) { o.state = state; }
 
-bool cut_now() { return g_links.cutscene && g_links.cutscene(); }
+bool cut_now() { return enemy_imports().cutscene_playing(); }
+// The cut-scene rule: field objects are drawn unless a playing cut-scene hides them.
+bool objects_hidden() { return cut_now() && !enemy_imports().field_objects_visible(); }
 
 // The held sounds after the state step: the state's cue at the object (its volume row), the
 // hopper's air and turning cues; each released when not asked for this frame. The beam's is
@@ -326,9 +330,13 @@ void state_step(EneObj& o) {
 void ene_obj_set_links(const EneObjLinks& links) { g_links = links; }
 
 void ene_obj_play_state_cue(const Vec3& at, int cue, float distance, float floor) {
-    if (g_links.cue) g_links.cue(cue, at, distance, floor);
+    if (cue >= 0) snd_se_play_at(cue, &at, distance, 1.0f, floor, false);
 }
 const EneObjLinks& ene_obj_links() { return g_links; }
+
+// The battle HUD keeps no warning word and no missile-warning countdown yet: nothing is shown.
+void ene_obj_hud_warning(uint32_t) {}
+void ene_obj_hud_missile_warning(int) {}
 
 float ene_level_object_value() {
     static constexpr float kBy[4] = {16, 14, 12, 12};
@@ -473,10 +481,8 @@ void ene_obj_release(EneObj& o) {
         if (!(r->flags & ENE_RF_LIVE)) r->flags |= ENE_RF_REMOVE;
         r->object_ref = 0;
     }
-    if (g_links.arms_destroy) {
-        if (o.main_arms) g_links.arms_destroy(o.main_arms);
-        if (o.sub_arms) g_links.arms_destroy(o.sub_arms);
-    }
+    ene_arms_unit_destroy(o.main_arms);
+    ene_arms_unit_destroy(o.sub_arms);
     o.main_arms = o.sub_arms = nullptr;
     drop_effects(o);
     for (SoundRequest*& h : o.sounds) ene_sound_release(h);
@@ -490,7 +496,7 @@ bool ene_obj_missile_warning(const EneObj& o) {
     // The first missile of the last launch phase.
     const int serial = int((uint32_t(o.id) >> 15) & 0xFFu);
     if (serial != 1 + ene_object_sort_count(0, -1) + ene_object_sort_count(1, -1)) return false;
-    if (g_links.missile_warning) g_links.missile_warning(int(kFps * 3.0f));
+    ene_obj_hud_missile_warning(int(kFps * 3.0f));
     if (ene_is_master() && !battle_over() && !cut_now() && g_links.comm_message) {
         const bool pinch = ene_pinch();
         g_links.comm_message(pinch ? 385 : 370, ene_plain_robot_slot(pinch, ene_get_battle_enemy_mode()));
@@ -502,9 +508,8 @@ void ene_obj_base_approach(EneObj& o) {
     if (!g_links.in_players_base) return;
     const Vec3 at{o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]};
     if (!g_links.in_players_base(at)) return;
-    const int seconds = g_links.detection_seconds ? std::clamp(g_links.detection_seconds(), 0, 3600) : 1;
-    ene_set_detected(o.id, -1, false, float(seconds));
-    if (o.kind == ENE_OBJ_HOPPER && is_coop_battle() && g_links.hud_warning) g_links.hud_warning(0x2000u);
+    ene_set_detected(o.id, -1, false, float(std::clamp(ene_detection_seconds(), 0, 3600)));
+    if (o.kind == ENE_OBJ_HOPPER && is_coop_battle()) ene_obj_hud_warning(0x2000u);
 }
 
 void ene_obj_update(EneObj& o, int send_countdown) {
@@ -536,7 +541,7 @@ void ene_obj_update(EneObj& o, int send_countdown) {
     if (o.kind == ENE_OBJ_PLANT) plant_motion(o);
     if (o.kind == ENE_OBJ_MISSILE) missile_motion(o);
     const bool hidden =
-        before == 0 || before == 2 || before == 5 || (g_links.objects_visible && !g_links.objects_visible());
+        before == 0 || before == 2 || before == 5 || objects_hidden();
     if (hidden) o.flags |= ENE_OBJ_HIDDEN;
     else o.flags &= ~ENE_OBJ_HIDDEN;
     if (g_links.model_place && model_ok(o.model)) g_links.model_place(o.model, o.matrix, hidden);
@@ -550,7 +555,7 @@ void ene_obj_update(EneObj& o, int send_countdown) {
         else if (o.state == 4) g_links.model_fade(o.model, 11, 1.0f - o.state_timer / float(int(kFps * 2)));
         else g_links.model_fade(o.model, 0, 0.0f);
     }
-    ene_obj_present(o, g_links.objects_visible && !g_links.objects_visible());
+    ene_obj_present(o, objects_hidden());
     if ((o.flags & ENE_OBJ_DAMAGE_KILL)) o.flags &= ~ENE_OBJ_DAMAGE_KILL;
     ene_obj_base_approach(o);
     if (master && o.kind == ENE_OBJ_HOPPER) ene_obj_send_aim(o);
@@ -578,7 +583,7 @@ void ene_obj_list_update() {
         beam = beam || (o.flags & ENE_OBJ_BEAM);
         ++it;
     }
-    const bool cut = g_links.cutscene && g_links.cutscene();
+    const bool cut = cut_now();
     list->beam_sound = beam && !cut;
     if (list->beam_sound) {
         if (!list->beam_loop) list->beam_loop = snd_se_request(66757, 1.0f, 0, 0.0f, 0.0f);

@@ -141,34 +141,22 @@ struct EneObjLinks {
     void (*node_set_world_pos)(int32_t model, int node, const Vec3& p) = nullptr;
     // The stage collision's line test against the field layers: the hit point (false none).
     bool (*ground_line)(const Vec3& from, const Vec3& to, Vec3& hit) = nullptr;
-    // A sound cue at a point (the held sounds are the sound layer's own).
-    void (*cue)(int cue, const Vec3& at, float distance, float floor) = nullptr;
     // Scoring: the kill of an object (its damage is scored directly).
     void (*score_kill)(int player, EnemyId id) = nullptr;
-    // Whether the cut-scene rule shows field objects (null: shown); whether a cut-scene plays.
-    bool (*objects_visible)() = nullptr;
-    bool (*cutscene)() = nullptr;
     // Base approach: whether a point lies in an area of the players' side (null: the stage
-    // has none), the detection time setting in seconds (null: 1), and the HUD warning word's
-    // bits to raise (null: none).
+    // has none).
     bool (*in_players_base)(const Vec3& p) = nullptr;
-    int (*detection_seconds)() = nullptr;
-    void (*hud_warning)(uint32_t bits) = nullptr;
     // The battle HUD's target-info entry of an object (kind 14): team, hit-point ratio and
     // display bits (2 active and shown, 4 detected, 18 killed by this cabinet's player);
     // `remove` drops it (null: no entries).
     void (*target_info)(EnemyId id, int team, float life, uint32_t bits, bool remove) = nullptr;
-    // The missile warning: the HUD's warning countdown in frames, and a communication
-    // message with a display value (null: none shown or sent).
-    void (*missile_warning)(int frames) = nullptr;
+    // The missile warning's communication message with a display value (null: none sent).
     void (*comm_message)(int message, int value) = nullptr;
-    // Hopper weapons: make a unit for the owner (-5/-6) of arms id; free; loaded and ready;
-    // fire along a direction from a point.
-    ArmsUnit* (*arms_create)(int owner, EnemyId object, int arms_id) = nullptr;
-    void (*arms_destroy)(ArmsUnit* u) = nullptr;
-    bool (*arms_ready)(ArmsUnit* u) = nullptr;
-    void (*arms_fire)(ArmsUnit* u, const Vec3& from, const Vec3& dir) = nullptr;
 };
+// The battle HUD's warning word (bit 0x2000: a hopper reached the base) and its missile
+// warning countdown in frames.
+void ene_obj_hud_warning(uint32_t bits);
+void ene_obj_hud_missile_warning(int frames);
 
 // The battle is over as the battle HUD shows it: the objects stop acting.
 bool ene_obj_battle_over();

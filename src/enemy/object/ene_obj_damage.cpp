@@ -155,8 +155,8 @@ void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form) {
     // A kill by a player of this cabinet's side shows on the HUD's enemy panel.
     const int own = ene_own_player();
     if (killer >= 0 && killer <= 23 && own >= 0 && get_player_team(killer) == get_player_team(own) &&
-        o->kind >= 0 && o->kind <= 2 && ene_links().panel_message)
-        ene_links().panel_message(30 + o->kind, enemy_id_event_key(o->id));
+        o->kind >= 0 && o->kind <= 2)
+        ene_panel_message(30 + o->kind, enemy_id_event_key(o->id));
 }
 
 void ene_obj_hit_centre(const EneObj& o, Vec3& out) {

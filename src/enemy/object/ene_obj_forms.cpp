@@ -200,7 +200,7 @@ int ene_obj_spawn_hoppers(EneObjList& list, EneEvent& e, int count) {
         if (int32_t(o.hop.time_base - start) > 0) start = o.hop.time_base;
     }
     std::vector<EneHopperBlock> made(size_t(std::max(count, 0)));
-    const int cp = ene_links().players_core_point ? ene_links().players_core_point() : -1;
+    const int cp = ene_players_core_point();
     int sent = 0;
     for (; sent < count; ++sent) {
         EneObj o = fresh(e.key, e.confirmed_count + sent + 1, ENE_OBJ_HOPPER);

@@ -180,8 +180,6 @@ struct ZakoNearBody {
 constexpr int ZAKO_NEAR_MAX = 16;
 
 struct ZakoLinks {
-    // Pushes a sphere out of the field: the push (zero none) and the contact normal.
-    bool (*sphere_push)(const Vec3& centre, float radius, Vec3& push, Vec3& normal) = nullptr;
     // The first surface below a point (hit point and normal), within `depth`.
     bool (*ground)(const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) = nullptr;
     // The first field surface straight above a point: its id (non-zero), material bits,
@@ -196,22 +194,16 @@ struct ZakoLinks {
     const struct BotNaviSet* (*navi_set)() = nullptr;
     // Sensing of one unit in place of the mind's own, before its path step (null: zako_sense).
     void (*sense)(ZakoUnit& unit) = nullptr;
-    // The spawn point of a unit: type 0..3, position, direction angle (null or false: type
-    // 1 where the unit stands).
-    bool (*spawn_spot)(EnemyId id, int& type, Vec3& pos, float& dir) = nullptr;
-    // The game server hosted on this cabinet, when it runs (null or false: none).
-    bool (*host_notice)(const NetForm_EneNotify& notice, const NetForm_EneZako& zako) = nullptr;
-    // Friendly fire of the rule and a player's team (null: off; team -1).
-    bool (*friendly_fire)() = nullptr;
+    // A player's team (null: -1).
     int (*player_team)(int player) = nullptr;
-    // A hit reaction on this cabinet's player (null: none).
-    void (*player_reaction)(int player, bool delayed) = nullptr;
     // The battle HUD's target-info entry of a unit (kind 13): team, hit-point ratio and
     // display bits (2 shown, 4 found by a search device, 18 killed by this cabinet's
     // player); `remove` drops the entry. Null: no entries.
     void (*target_info)(EnemyId id, int team, float life, uint32_t bits, bool remove) = nullptr;
 };
 const ZakoLinks& zako_links();
+// Friendly fire of the battle's rule.
+bool zako_friendly_fire();
 void zako_set_links(const ZakoLinks& links);
 
 struct ZakoList {

@@ -7,6 +7,7 @@
 #include "base/rand.h"
 #include "bot/navi/navi_set.h"
 #include "enemy/zako/zako.h"
+#include "stage/fldcol.h"
 
 const ZakoLinks& zako_links();
 
@@ -24,6 +25,19 @@ float wrap(float a) {
 }
 
 float frand(float lo, float hi) { return lo + (hi - lo) * float(game_rand()) / 32767.0f; }
+
+// The body against the field: the sphere pushed out of the field meshes.
+// The body against the field: the sphere pushed out of the field meshes; the ground a
+// ray, then a sphere, down onto the field meshes.
+bool sphere_push(const Vec3& centre, float radius, Vec3& push, Vec3& normal) {
+    FldColQuery& q = fldcol_default_query();
+    Vec3 moved;
+    if (!fldcol_sphere_query(centre, q, moved, radius, 0)) return false;
+    push = vec3_sub(moved, centre);
+    Vec3 n{0, 1, 0};
+    if (fldcol_hit_normal(n, q) && std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) normal = n;
+    return std::isfinite(push.x) && std::isfinite(push.y) && std::isfinite(push.z);
+}
 
 }  // namespace
 
@@ -177,9 +191,9 @@ void zako_body_move(ZakoBody& b, bool local, float step) {
     }
     const bool had = (b.flags & ZAKO_B_CONTACT) != 0;
     b.flags &= ~(ZAKO_B_CONTACT | ZAKO_B_CONTACT_NEW);
-    if (auto push = zako_links().sphere_push) {
+    {
         Vec3 centre = vec3_add(b.pos, b.sphere_offset), p{0, 0, 0}, n{0, 1, 0};
-        if (push(centre, b.sphere_radius, p, n) && len3(p) > 0) {
+        if (sphere_push(centre, b.sphere_radius, p, n) && len3(p) > 0) {
             b.pos = vec3_add(b.pos, p);
             b.flags |= ZAKO_B_CONTACT;
             if (!had) b.flags |= ZAKO_B_CONTACT_NEW;

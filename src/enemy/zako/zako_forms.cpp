@@ -15,11 +15,26 @@
 #include "enemy/ene_record.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
+#include "core/gamerule.h"
+#include "gamesrv/gs_host.h"
+#include "gamesrv/gs_server.h"
+#include "player/player.h"
 #include "effect/effect.h"
 #include "netform/forms.h"
 #include "render/shockwave.h"
 
 namespace {
+
+// The battle server this cabinet hosts takes a unit's state beside its notice.
+bool host_notice_here(const NetForm_EneNotify& notice, const NetForm_EneZako& zako) {
+    if (!game_server_working() || game_server_role() != 0) return false;
+    host_notice(notice, zako);
+    return true;
+}
+
+void player_reaction(int player, bool delayed) {
+    if (player >= 0 && player <= 23) start_player_reaction(PlayerId(player), false, delayed);
+}
 
 constexpr float kFps = 60.0f;
 constexpr float kAngleLimit = 7.0f;   // radians; wider angles are garbage
@@ -32,7 +47,6 @@ bool is_own(int player) {
     return own < 0 || player == own;
 }
 
-bool friendly_fire() { return zako_links().friendly_fire && zako_links().friendly_fire(); }
 
 bool same_team(int attacker, int team) {
     if (attacker < 0 || attacker > 23 || !zako_links().player_team) return false;
@@ -75,6 +89,13 @@ void on_damage_answer(ZakoUnit& u, const NetForm_EneDamage& f) {
 }
 
 }  // namespace
+
+// Friendly fire: bit 0 of the battle rule's flag word.
+bool zako_friendly_fire() {
+    GameRuleRecord r{};
+    get_game_rule(&r);
+    return (r.flags & 1u) != 0;
+}
 
 void zako_blast(ZakoUnit& u) {
     u.status |= ZAKO_S_BLAST;
@@ -128,7 +149,7 @@ bool zako_shot_hit_effect(EnemyId shooter, int arms_id, const Vec3& pos, const V
 bool zako_add_damage(int attacker, ZakoUnit& u, float damage, int word, bool delayed) {
     if (!(u.hp > 0) || u.visual_state != 1 || !std::isfinite(damage) || !(damage > 0)) return false;
     const bool own = is_own(attacker);
-    if (own && zako_links().player_reaction) zako_links().player_reaction(attacker, delayed);
+    if (own) player_reaction(attacker, delayed);
     if (own || u.attacker == -1 || !is_own(u.attacker)) {
         u.attacker = attacker;
         u.attacker_word = word;
@@ -166,7 +187,7 @@ void zako_send_damage(ZakoUnit& u) {
 bool zako_damage(int shooter, EnemyId id, float damage, int value, int part) {
     ZakoUnit* u = ene_find_zako(zako_list(), id);
     if (!u) return false;
-    if (!friendly_fire() && same_team(shooter, u->team)) return false;
+    if (!zako_friendly_fire() && same_team(shooter, u->team)) return false;
     return zako_add_damage(shooter, *u, damage, value, part != 0);
 }
 
@@ -174,7 +195,7 @@ bool zako_item_effect(int player, EnemyId id, int item_kind, int arms_id, int ex
     (void)extra;
     ZakoUnit* u = ene_find_zako(zako_list(), id);
     if (!u || item_kind != 24 || !(u->flags & ZAKO_F_LOCAL) || player < 0 || player > 23) return false;
-    if (!friendly_fire() && same_team(player, u->team)) return false;
+    if (!zako_friendly_fire() && same_team(player, u->team)) return false;
     if (arms_id <= 0 || arms_id >= ARMS_COUNT) return false;
     const float damage = float(get_arms_param_value(arms_id, player, zako_target_kind(), false));
     if (!(damage > 0) || !std::isfinite(damage)) return false;
@@ -289,7 +310,7 @@ bool zako_report(EnemyId id) {
     NetForm_EneNotify n;
     const int own = ene_own_player();
     n.pid = int8_t(own < 0 ? 0 : own);
-    n.cli_spid = ene_links().own_spid ? ene_links().own_spid() : 0;
+    n.cli_spid = ene_own_spid();
     n.bot_pid = -1;
     n.kind_ = 0;
     n.team = int8_t(u->team);
@@ -298,5 +319,5 @@ bool zako_report(EnemyId id) {
     n.eneid = u->id;
     NetForm_EneZako z;
     zako_fill_form(*u, z);
-    return zako_links().host_notice && zako_links().host_notice(n, z);
+    return host_notice_here(n, z);
 }

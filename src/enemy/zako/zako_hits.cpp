@@ -23,7 +23,6 @@ namespace {
 
 constexpr float kFps = 60.0f;
 
-bool friendly_fire() { return zako_links().friendly_fire && zako_links().friendly_fire(); }
 
 bool other_team(int player, int team) {
     if (player < 0 || player > 23 || !zako_links().player_team) return true;
@@ -103,7 +102,7 @@ void zako_take_item_hits(ZakoUnit& u, uint32_t here) {
             const int owner = item.owner;
             if (owner < 0 || owner > 23 || !(here & (1u << owner))) continue;
             if (item.age < item.def->arm_delay * kFps) continue;
-            if (!friendly_fire() && !other_team(owner, u.team)) continue;
+            if (!zako_friendly_fire() && !other_team(owner, u.team)) continue;
             if (!item_hit_test(body ? u.body.pos : c, body ? 0.75f : u.hit_radius, item.pos, item, 0.0f, nullptr,
                                nullptr, -1))
                 continue;
@@ -156,7 +155,7 @@ void zako_take_frame_damage(ZakoUnit& u) {
         const bool alt = false;
         if (arms_wave && status_category(category(arms_id))) {
             // Status waves deal no damage; the owner's cabinet takes their effect.
-            if (local && category(arms_id) == 81 && (friendly_fire() || other_team(owner, u.team)))
+            if (local && category(arms_id) == 81 && (zako_friendly_fire() || other_team(owner, u.team)))
                 zako_apply_hit_effect(u, owner, arms_id, alt, 1.0f);
             continue;
         }

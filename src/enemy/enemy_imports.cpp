@@ -1,0 +1,20 @@
+#include "enemy/enemy_imports.h"
+
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+
+namespace {
+
+bool no_cutscene() { return false; }
+bool objects_visible() { return true; }
+bool net_task_exists() { return net_get_task() != nullptr; }
+uint32_t own_spid() { return net_get_sender()->own_spid(); }
+
+const EnemyImports kDefaults = {no_cutscene,     objects_visible,   net_send_my_form, net_queue_my_form,
+                                net_queue_form,  net_task_exists,   net_get_sync_time, own_spid};
+EnemyImports g_imports = kDefaults;
+
+}  // namespace
+
+EnemyImports& enemy_imports() { return g_imports; }
+const EnemyImports& enemy_imports_defaults() { return kDefaults; }

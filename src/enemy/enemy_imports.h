@@ -1,0 +1,31 @@
+// The enemy code's imports. Two boundaries: the cut-scene player of the front end above
+// (the battle layer may not include it), asked whether a cut-scene plays and whether it
+// hides the field objects; and the network session, kept as entries so that tests can see
+// every form the enemies send and drive the battle clock without a network. Defaults: no
+// cut-scene plays, field objects are drawn, the session's real functions. Start-up installs
+// the real entries (enemy_install.cpp). Tests replace the session's
+// (tests/support/scoped_imports.h).
+#pragma once
+#include <cstdint>
+
+class AbstractNetForm;
+
+struct EnemyImports {
+    bool (*cutscene_playing)();
+    bool (*field_objects_visible)();  // a cut-scene may hide the field objects
+    bool (*send_now)(AbstractNetForm& form);   // stamped, to the game server at once
+    void (*queue)(AbstractNetForm& form);      // stamped, into this frame's bundle
+    // The same under another player id than this cabinet's own (a damage form goes under
+    // its attacker's, which the answer names as the killer).
+    void (*queue_as)(AbstractNetForm& form, int player);
+    bool (*net_task_exists)();
+    uint32_t (*battle_clock_ms)();
+    uint32_t (*own_spid)();
+};
+
+EnemyImports& enemy_imports();
+const EnemyImports& enemy_imports_defaults();
+
+// Start-up: the real functions, and the check of each entry.
+class ImportsRows;
+void enemy_imports_check(ImportsRows& rows);
