@@ -7,6 +7,7 @@
 
 #include "arms/arms.h"
 #include "render/camera/camera.h"
+#include "support/test_players.h"
 
 #include "model/scnobj.h"
 #include "model/robact.h"
@@ -157,9 +158,10 @@ namespace {
 
 // The preview robot's weapon parts on a real robot model: arms 10 and 14 name props rows
 // (the first and second held equipment rows), arms 13 names none.
-struct ArmsOfUnit : NullPlayerServices {
+// This cabinet's pilot (record 0) holds the unit.
+struct ArmsOfUnit {
+    TestPlayers players;
     ArmsUnit unit;
-    ArmsUnit* player_current_arms_unit(PlayerId id) override { return id == -2 ? &unit : nullptr; }
 };
 
 class PreviewArms : public PreviewTest {
@@ -178,10 +180,10 @@ protected:
         player.unit.slot_count = 1;
         player.unit.slots[0].arms_id = 10;
         player.unit.slots[0].charge_level = 3;
-        install_player_services(&player);
+        player.players.records[0].arms_unit = &player.unit;
+        set_local_player(0);
     }
     void TearDown() override {
-        install_player_services(nullptr);
         if (model) rob_model_destroy(model);
         rob_act_pool_free();
         oso_pool_exit();
