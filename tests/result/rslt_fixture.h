@@ -18,6 +18,7 @@
 #include "core/gamerule.h"
 #include "fake_card_services.h"
 #include "fakes/default_gen_param.h"
+#include "result/result_imports.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_rank.h"
 #include "support/test_players.h"
@@ -49,6 +50,7 @@ protected:
     std::vector<std::pair<int, int>> delayed;
     int bgm_stops = 0, movie_stops = 0, gsrw_opens = 0, gsrw_closes = 0, gsrw_requests = 0, leaves = 0;
     int64_t deadline = 0;
+    static inline ResultsFixture* self = nullptr;  // the imports' answers read the running test's values
     uint32_t now = 100000;
     int side = 0, winner = -1;
     uint32_t stage_flags = 0;
@@ -86,12 +88,14 @@ protected:
         l.movie_start = [this](int m) { movies.push_back(m); };
         l.movie_stop = [this] { ++movie_stops; };
         l.wipe_cover = [](int) { return false; };
-        l.leave_lobby = [this] { ++leaves; };
         l.gsrw_open = [this](uint8_t) { ++gsrw_opens; };
         l.gsrw_close = [this] { ++gsrw_closes; };
         l.gsrw_request = [this] { ++gsrw_requests; };
-        l.next_battle_deadline = [this] { return deadline; };
-        l.sync_time = [this] { return now; };
+        self = this;
+        ResultImports& imp = result_imports();
+        imp.leave_lobby = [] { ++self->leaves; };
+        imp.next_battle_deadline = [] { return self->deadline; };
+        imp.sync_time = [] { return self->now; };
         l.own_player = [] { return 0; };
         l.own_side = [this] { return side; };
         l.winner_side = [this] { return winner; };
@@ -112,6 +116,7 @@ protected:
         install_card_services(nullptr);
         cardimpl::mission_table_install(nullptr);
         rslt_links_reset();
+        result_imports() = result_imports_defaults();
         screens_env_reset();
         game_flow().game_result = nullptr;
         game_flow_reset();

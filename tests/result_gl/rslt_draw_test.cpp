@@ -30,6 +30,7 @@
 #include "player/player.h"
 #include "render/gl_api.h"
 #include "render/target.h"
+#include "result/result_imports.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_art.h"
 #include "result/results/rslt_coop_exp.h"
@@ -140,7 +141,7 @@ protected:
         l.movie_start = [](int) {};
         l.movie_stop = [] {};
         l.wipe_cover = [](int) { return true; };  // the wipe keeps covering: the page stays in view
-        l.leave_lobby = [] {};
+        result_imports().leave_lobby = [] {};
         l.own_player = [] { return 0; };
         l.own_side = [] { return 0; };
         l.winner_side = [] { return -1; };
@@ -153,6 +154,7 @@ protected:
         install_card_services(nullptr);
         cardimpl::mission_table_install(nullptr);
         rslt_links_reset();
+        result_imports() = result_imports_defaults();
         gsrw_links_reset();
         screens_env_reset();
         game_flow().game_result = nullptr;

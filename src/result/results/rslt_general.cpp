@@ -1,4 +1,5 @@
 // The General results page and the rematch choice.
+#include "result/result_imports.h"
 #include "result/results/rslt_general.h"
 
 #include <algorithm>
@@ -27,8 +28,7 @@ void leave_room() {
     GameFlowState& g = game_flow();
     if (!(g.flags & kFlowInLobby)) return;
     g.flags &= ~kFlowInLobby;
-    const RsltLinks& l = rslt_links();
-    if (l.leave_lobby) l.leave_lobby();
+    result_imports().leave_lobby();
 }
 
 void setup_window(AetSlot& s, const char* comp, float prio) {

@@ -1,4 +1,5 @@
 // The results task: init, page switching, timers, music, the deadline watch and the exit.
+#include "result/result_imports.h"
 #include "result/results/rslt_task.h"
 
 #include <cmath>
@@ -50,7 +51,6 @@ constexpr int kTrackEvent = 131, kTrackCoop = 81;
 
 RsltLinks make_links() {
     RsltLinks l;
-    l.sync_time = [] { return net_get_sync_time(); };
     l.winner_side = [] { return hud_get_winner_team(); };
     l.own_player = [] { return get_local_player_index(); };
     l.own_side = [] {
@@ -68,7 +68,6 @@ RsltLinks make_links() {
         movie_task_end();
     };
     l.wipe_cover = [](int kind) { return wipe_cover(kind); };
-    l.leave_lobby = [] { net_leave_lobby(0, 0); };
     l.gsrw_open = [](uint8_t in_battle) { gsrw_open(in_battle); };
     l.gsrw_close = [] { gsrw_close(); };
     l.gsrw_request = [] { gsrw_request(); };
@@ -270,13 +269,12 @@ void rslt_task_init(void* work) {
 
 void rslt_task_update(void* work) {
     RsltWork* w = static_cast<RsltWork*>(work);
-    const RsltLinks& l = links_ref();
     w->time_up = 0;
     if (w->rematch) {
         // A deadline of 0 or below is "none": it never ends the results by itself.
-        const int64_t deadline = l.next_battle_deadline ? l.next_battle_deadline() : 0;
+        const int64_t deadline = result_imports().next_battle_deadline();
         if (deadline > 0) {
-            const uint32_t now = l.sync_time ? l.sync_time() : 0;
+            const uint32_t now = result_imports().sync_time();
             const int32_t left_ms = int32_t(uint32_t(deadline) - now);
             if (left_ms <= 0) w->time_up = 1;
         }

@@ -38,8 +38,6 @@ RsltModeBase* rslt_make_mode(int mode);
 // What the results ask of neighbours without a call of their own yet. Unset entries answer
 // as their comment says; tests install recorders.
 struct RsltLinks {
-    std::function<int64_t()> next_battle_deadline;  // network-synchronised ms; 0 or below: none (none)
-    std::function<uint32_t()> sync_time;            // net_get_sync_time
     std::function<int()> winner_side;               // the battle outcome's winner, -1 unknown
     std::function<uint32_t(int stage)> stage_flags; // the per-stage flag word (0)
     std::function<int()> own_side;                  // this cabinet's player record's side
@@ -48,7 +46,6 @@ struct RsltLinks {
     std::function<void(int index)> movie_start;     // looping background movie at layer 6.0
     std::function<void()> movie_stop;
     std::function<bool(int kind)> wipe_cover;       // false once the screen is covered
-    std::function<void()> leave_lobby;              // net_leave_lobby(0, 0)
     std::function<void(uint8_t in_battle)> gsrw_open;
     std::function<void()> gsrw_close;
     std::function<void()> gsrw_request;
