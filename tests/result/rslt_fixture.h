@@ -48,7 +48,7 @@ protected:
     GameResultSummary outcome{};
     std::vector<int> bgm, movies, cues, stopped;
     std::vector<std::pair<int, int>> delayed;
-    int bgm_stops = 0, movie_stops = 0, gsrw_opens = 0, gsrw_closes = 0, gsrw_requests = 0, leaves = 0;
+    int bgm_stops = 0, movie_stops = 0, leaves = 0;
     int64_t deadline = 0;
     static inline ResultsFixture* self = nullptr;  // the imports' answers read the running test's values
     uint32_t now = 100000;
@@ -88,9 +88,6 @@ protected:
         l.movie_start = [this](int m) { movies.push_back(m); };
         l.movie_stop = [this] { ++movie_stops; };
         l.wipe_cover = [](int) { return false; };
-        l.gsrw_open = [this](uint8_t) { ++gsrw_opens; };
-        l.gsrw_close = [this] { ++gsrw_closes; };
-        l.gsrw_request = [this] { ++gsrw_requests; };
         self = this;
         ResultImports& imp = result_imports();
         imp.leave_lobby = [] { ++self->leaves; };

@@ -68,9 +68,6 @@ RsltLinks make_links() {
         movie_task_end();
     };
     l.wipe_cover = [](int kind) { return wipe_cover(kind); };
-    l.gsrw_open = [](uint8_t in_battle) { gsrw_open(in_battle); };
-    l.gsrw_close = [] { gsrw_close(); };
-    l.gsrw_request = [] { gsrw_request(); };
     l.load_banks = [](uint32_t layout, int sprite) { return aet_load_bank(int(layout)) & spr_load_bank(sprite); };
     l.free_banks = [](int layout, int sprite) {
         aet_free_bank(layout);

@@ -46,9 +46,6 @@ struct RsltLinks {
     std::function<void(int index)> movie_start;     // looping background movie at layer 6.0
     std::function<void()> movie_stop;
     std::function<bool(int kind)> wipe_cover;       // false once the screen is covered
-    std::function<void(uint8_t in_battle)> gsrw_open;
-    std::function<void()> gsrw_close;
-    std::function<void()> gsrw_request;
     std::function<bool(uint32_t layout, int bank)> load_banks;  // layout and sprite bank loads
     std::function<void(int layout, int sprite)> free_banks;
     // Sounds of an animation: scheduled after a number of frames, stopped by cue id when the
