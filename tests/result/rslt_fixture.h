@@ -93,7 +93,7 @@ protected:
         imp.leave_lobby = [] { ++self->leaves; };
         imp.next_battle_deadline = [] { return self->deadline; };
         imp.sync_time = [] { return self->now; };
-        l.own_player = [] { return 0; };
+        set_local_player(0);
         l.own_side = [this] { return side; };
         l.winner_side = [this] { return winner; };
         l.stage_flags = [this](int) { return stage_flags; };

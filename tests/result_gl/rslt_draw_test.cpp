@@ -142,7 +142,7 @@ protected:
         l.movie_stop = [] {};
         l.wipe_cover = [](int) { return true; };  // the wipe keeps covering: the page stays in view
         result_imports().leave_lobby = [] {};
-        l.own_player = [] { return 0; };
+        set_local_player(0);
         l.own_side = [] { return 0; };
         l.winner_side = [] { return -1; };
         battle_setup().active = 1;  // the results follow a started battle

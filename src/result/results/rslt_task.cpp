@@ -52,7 +52,6 @@ constexpr int kTrackEvent = 131, kTrackCoop = 81;
 RsltLinks make_links() {
     RsltLinks l;
     l.winner_side = [] { return hud_get_winner_team(); };
-    l.own_player = [] { return get_local_player_index(); };
     l.own_side = [] {
         const int p = get_local_player_index();
         return p >= 0 && p < 24 ? get_player_team(p) : 0;
@@ -135,10 +134,7 @@ bool first_page_skipped() {
 
 RsltLinks& rslt_links() { return links_ref(); }
 void rslt_links_reset() { links_ref() = make_links(); }
-int rslt_own_player() {
-    const RsltLinks& l = links_ref();
-    return l.own_player ? l.own_player() : -1;
-}
+int rslt_own_player() { return get_local_player_index(); }
 
 int rslt_music_track(int family, int side, bool won) {
     const int f = family >= 1 && family <= 3 ? family - 1 : 0;

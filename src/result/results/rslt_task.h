@@ -41,7 +41,6 @@ struct RsltLinks {
     std::function<int()> winner_side;               // the battle outcome's winner, -1 unknown
     std::function<uint32_t(int stage)> stage_flags; // the per-stage flag word (0)
     std::function<int()> own_side;                  // this cabinet's player record's side
-    std::function<int()> own_player;                // this cabinet's player index (0..23, -1 none)
     std::function<int()> rated_results_word;        // the current rule's rated-results word (1)
     std::function<void(int index)> movie_start;     // looping background movie at layer 6.0
     std::function<void()> movie_stop;
