@@ -18,6 +18,7 @@
 #include "core/gamerule.h"
 #include "fake_card_services.h"
 #include "fakes/default_gen_param.h"
+#include "hud/battle_hud.h"
 #include "result/result_imports.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_rank.h"
@@ -52,7 +53,6 @@ protected:
     int64_t deadline = 0;
     static inline ResultsFixture* self = nullptr;  // the imports' answers read the running test's values
     uint32_t now = 100000;
-    int side = 0, winner = -1;
     uint32_t stage_flags = 0;
     int rated = 1;
 
@@ -94,8 +94,8 @@ protected:
         imp.next_battle_deadline = [] { return self->deadline; };
         imp.sync_time = [] { return self->now; };
         set_local_player(0);
-        l.own_side = [this] { return side; };
-        l.winner_side = [this] { return winner; };
+        set_side(0);
+        set_winner(-1);
         l.stage_flags = [this](int) { return stage_flags; };
         l.rated_results_word = [this] { return rated; };
         l.se_delayed = [this](int32_t c, int f) { delayed.emplace_back(c, f); };
@@ -107,7 +107,16 @@ protected:
             r->mission_done = 0;
         }
     }
+    // This cabinet's player's side on its record, the battle's winner on the HUD (-1 unknown).
+    void set_side(int side) { players.records[0].team = side; }
+    static void set_winner(int side) {
+        BattleHudWork& h = battle_hud_work();
+        h.winner_team = side;
+        if (side >= 0) h.flags |= HUD_BATTLE_OVER;
+        else h.flags &= ~uint32_t(HUD_BATTLE_OVER);
+    }
     void TearDown() override {
+        set_winner(-1);
         close_all_tasks();
         run_tasks();
         install_card_services(nullptr);

@@ -98,8 +98,8 @@ TEST_F(Results, MusicByFamilySideAndWinner) {
         }
         game_flow().play_type = c.play_type;
         game_flow().event_code = c.event_code;
-        side = c.side;
-        winner = c.winner;
+        set_side(c.side);
+        set_winner(c.winner);
         bgm.clear();
         ASSERT_NE(rslt_task_create(), nullptr);
         EXPECT_TRUE(bgm.empty());  // started on the first update

@@ -27,6 +27,7 @@
 #include "support/test_players.h"
 #include "fakes/default_gen_param.h"
 #include "score/score_env.h"
+#include "hud/battle_hud.h"
 #include "player/player.h"
 #include "render/gl_api.h"
 #include "render/target.h"
@@ -143,12 +144,12 @@ protected:
         l.wipe_cover = [](int) { return true; };  // the wipe keeps covering: the page stays in view
         result_imports().leave_lobby = [] {};
         set_local_player(0);
-        l.own_side = [] { return 0; };
-        l.winner_side = [] { return -1; };
+        players.records[0].team = 0;
         battle_setup().active = 1;  // the results follow a started battle
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
+        battle_hud_work().flags &= ~uint32_t(HUD_BATTLE_OVER);
         close_all_tasks();
         run_tasks();
         install_card_services(nullptr);
@@ -522,7 +523,8 @@ TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
     ScoreRecord* own = score_record(-2);
     ASSERT_NE(own, nullptr);
     own->daily_bonus = 1;
-    rslt_links().winner_side = [] { return 0; };
+    battle_hud_work().winner_team = 0;  // this cabinet's side won
+    battle_hud_work().flags |= HUD_BATTLE_OVER;
     struct Case {
         const char* name;
         int points, gain;

@@ -51,11 +51,6 @@ constexpr int kTrackEvent = 131, kTrackCoop = 81;
 
 RsltLinks make_links() {
     RsltLinks l;
-    l.winner_side = [] { return hud_get_winner_team(); };
-    l.own_side = [] {
-        const int p = get_local_player_index();
-        return p >= 0 && p < 24 ? get_player_team(p) : 0;
-    };
     l.rated_results_word = [] { return 1; };
     l.movie_start = [](int index) {
         movie_task_create();
@@ -135,6 +130,11 @@ bool first_page_skipped() {
 RsltLinks& rslt_links() { return links_ref(); }
 void rslt_links_reset() { links_ref() = make_links(); }
 int rslt_own_player() { return get_local_player_index(); }
+int rslt_own_side() {
+    const int p = get_local_player_index();
+    return p >= 0 && p < 24 ? get_player_team(p) : 0;
+}
+int rslt_winner_side() { return hud_get_winner_team(); }
 
 int rslt_music_track(int family, int side, bool won) {
     const int f = family >= 1 && family <= 3 ? family - 1 : 0;
@@ -148,12 +148,12 @@ int rslt_choose_music() {
     const int stage = g.stage_id >= 0 && g.stage_id <= 236 ? g.stage_id : 0;
     const uint32_t sf = l.stage_flags ? l.stage_flags(stage) : 0;
     int family = (sf & 4) ? 3 : (sf & 1) ? 2 : 1;
-    const int side = l.own_side ? l.own_side() : 0;
+    const int side = rslt_own_side();
     if (is_plain_rule_battle()) {
         const int choice = pdata_bgm_kind_for_side(side);
         if (choice >= 1 && choice <= 3) family = choice;
     }
-    const int winner = l.winner_side ? l.winner_side() : -1;
+    const int winner = rslt_winner_side();
     int track = rslt_music_track(family, side, winner != -1 && winner == side);
     if (is_event_battle()) track = kTrackEvent;
     if (coop()) track = kTrackCoop;
