@@ -19,6 +19,7 @@
 #include "netservice/netservice_imports.h"
 #include "objective/objective_imports.h"
 #include "render/render_imports.h"
+#include "result/result_imports.h"
 #include "score/score_imports.h"
 #include "screens/screens_imports.h"
 #include "stage/stage_imports.h"
@@ -46,6 +47,7 @@ void each(ImportsRows& r) {
     gamesrv_imports_check(r);
     cstm_imports_check(r);
     screens_imports_check(r);
+    result_imports_check(r);
     attract_imports_check(r);
     testmenu_imports_check(r);
     r.close();

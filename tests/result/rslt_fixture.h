@@ -18,6 +18,8 @@
 #include "core/gamerule.h"
 #include "fake_card_services.h"
 #include "fakes/default_gen_param.h"
+#include "hud/battle_hud.h"
+#include "result/result_imports.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_rank.h"
 #include "support/test_players.h"
@@ -47,10 +49,10 @@ protected:
     GameResultSummary outcome{};
     std::vector<int> bgm, movies, cues, stopped;
     std::vector<std::pair<int, int>> delayed;
-    int bgm_stops = 0, movie_stops = 0, gsrw_opens = 0, gsrw_closes = 0, gsrw_requests = 0, leaves = 0;
+    int bgm_stops = 0, movie_stops = 0, leaves = 0;
     int64_t deadline = 0;
+    static inline ResultsFixture* self = nullptr;  // the imports' answers read the running test's values
     uint32_t now = 100000;
-    int side = 0, winner = -1;
     uint32_t stage_flags = 0;
     int rated = 1;
 
@@ -86,15 +88,14 @@ protected:
         l.movie_start = [this](int m) { movies.push_back(m); };
         l.movie_stop = [this] { ++movie_stops; };
         l.wipe_cover = [](int) { return false; };
-        l.leave_lobby = [this] { ++leaves; };
-        l.gsrw_open = [this](uint8_t) { ++gsrw_opens; };
-        l.gsrw_close = [this] { ++gsrw_closes; };
-        l.gsrw_request = [this] { ++gsrw_requests; };
-        l.next_battle_deadline = [this] { return deadline; };
-        l.sync_time = [this] { return now; };
-        l.own_player = [] { return 0; };
-        l.own_side = [this] { return side; };
-        l.winner_side = [this] { return winner; };
+        self = this;
+        ResultImports& imp = result_imports();
+        imp.leave_lobby = [] { ++self->leaves; };
+        imp.next_battle_deadline = [] { return self->deadline; };
+        imp.sync_time = [] { return self->now; };
+        set_local_player(0);
+        set_side(0);
+        set_winner(-1);
         l.stage_flags = [this](int) { return stage_flags; };
         l.rated_results_word = [this] { return rated; };
         l.se_delayed = [this](int32_t c, int f) { delayed.emplace_back(c, f); };
@@ -106,12 +107,22 @@ protected:
             r->mission_done = 0;
         }
     }
+    // This cabinet's player's side on its record, the battle's winner on the HUD (-1 unknown).
+    void set_side(int side) { players.records[0].team = side; }
+    static void set_winner(int side) {
+        BattleHudWork& h = battle_hud_work();
+        h.winner_team = side;
+        if (side >= 0) h.flags |= HUD_BATTLE_OVER;
+        else h.flags &= ~uint32_t(HUD_BATTLE_OVER);
+    }
     void TearDown() override {
+        set_winner(-1);
         close_all_tasks();
         run_tasks();
         install_card_services(nullptr);
         cardimpl::mission_table_install(nullptr);
         rslt_links_reset();
+        result_imports() = result_imports_defaults();
         screens_env_reset();
         game_flow().game_result = nullptr;
         game_flow_reset();

@@ -3,6 +3,7 @@
 
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
+#include "screens/gameseq/gsrw.h"
 #include "rslt_fixture.h"
 
 namespace {
@@ -14,10 +15,12 @@ protected:
         return w && w->mode == 0 ? static_cast<RsltModeGeneral*>(w->page) : nullptr;
     }
     // Runs until the General page has gone (or the task ended); the frames it took.
+    bool record_asked = false;  // the record window was asked for the next battle's list
     int run_general(int max_frames = 2000) {
         int f = 0;
         for (; f < max_frames; ++f) {
             run_tasks();
+            if (const GsrwWork* r = gsrw_work()) record_asked |= r->request != 0;
             if (!page()) break;
         }
         return f;
@@ -43,7 +46,7 @@ TEST_F(GeneralPage, LeftAloneTheOfferIsCancelledAfterTenSecondsAndTheRoomLeftOnc
     EXPECT_LT(frames, 200);
     EXPECT_EQ(leaves, 1);
     EXPECT_FALSE(game_flow().flags & 0x400000);
-    EXPECT_GE(gsrw_requests, 1);
+    EXPECT_TRUE(record_asked);
     RsltWork* w = rslt_work();
     if (w) {
         EXPECT_EQ(w->rematch, 0);

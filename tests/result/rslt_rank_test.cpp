@@ -155,7 +155,7 @@ TEST_F(RankPage, ClassChangeIsStoredOnceEvenWhenTheTaskEndsEarly) {
 
 TEST_F(RankPage, StampSoundsAreScheduledAndStoppedWhenSkipped) {
     using P = std::pair<int, int>;
-    winner = 0;  // this cabinet's side won decisively
+    set_winner(0);  // this cabinet's side won decisively
     record(8, 0, 0, 0, false, false, 0);
     ScoreRecord* r = score_record(-2);
     const float r1 = 0.8f, r2 = 0.1f;
@@ -213,7 +213,7 @@ TEST_F(RankPage, BonusPlatesShareOneCue) {
         {"halved penalty with a rated win: the later cue", 1, 0, 0x40, 3, 1, 510},
         {"no bonus: no plate cue", 0, 0, 0, 0, 0, 0},
     };
-    winner = 0;
+    set_winner(0);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         delayed.clear();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "screens/gameseq/gsrw.h"
 #include "rslt_fixture.h"
 
 namespace {
@@ -97,8 +98,8 @@ TEST_F(Results, MusicByFamilySideAndWinner) {
         }
         game_flow().play_type = c.play_type;
         game_flow().event_code = c.event_code;
-        side = c.side;
-        winner = c.winner;
+        set_side(c.side);
+        set_winner(c.winner);
         bgm.clear();
         ASSERT_NE(rslt_task_create(), nullptr);
         EXPECT_TRUE(bgm.empty());  // started on the first update
@@ -145,15 +146,17 @@ TEST_F(Results, OrdinaryBattleRunsGeneralRankPrizeThenRaisesTheStepOnce) {
     TaskInfo* t = rslt_task_create();
     ASSERT_NE(t, nullptr);
     std::vector<int> shown;
+    bool record_window_seen = false;
     for (int f = 0; f < 4000 && find_task_by_uid(int32_t(make_tag("RSGM"))); ++f) {
         run_tasks();
         RsltWork* w = rslt_work();
         if (w && (shown.empty() || shown.back() != w->mode)) shown.push_back(w->mode);
+        if (w && w->mode == 0 && gsrw_work()) record_window_seen = true;
     }
     EXPECT_EQ(shown, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(game_flow().result, 1);
-    EXPECT_EQ(gsrw_opens, 1);
-    EXPECT_EQ(gsrw_closes, 1);
+    EXPECT_TRUE(record_window_seen);  // open with the first page, closed with it
+    EXPECT_EQ(gsrw_work(), nullptr);
     EXPECT_EQ(movies, (std::vector<int>{6}));
     EXPECT_EQ(movie_stops, 1);
     EXPECT_FALSE(game_flow().flags2 & 0x20);  // no rematch handed to the flow

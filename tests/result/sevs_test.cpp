@@ -19,6 +19,7 @@
 #include "fake_card_services.h"
 #include "hud/popup.h"
 #include "fakes/default_gen_param.h"
+#include "result/result_imports.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_gauge.h"
@@ -60,10 +61,8 @@ protected:
         screens_env_reset();
         screens_env().region_pressed = [](const TouchRegion*) { return false; };
         SevsLinks l;
-        l.sched_eval = [](uint16_t id) { return g->sched.count(id) ? g->sched[id] : 0u; };
         l.result_find = [](int id) { return g->results.count(uint16_t(id)) ? g->results[uint16_t(id)] : 1; };
         l.final_result_take = [](uint8_t*) { return false; };
-        l.days_left = [](uint16_t) { return g->days; };
         l.music = [](int32_t t) { g->music.push_back(t); };
         l.popup_busy = [] { return g->popup; };
         l.wipe_start = [](int) {
@@ -72,13 +71,17 @@ protected:
         };
         l.wipe_running = [] { return g->wipe_running; };
         l.wipe_covered = [] { return g->wipe_covered; };
-        l.voice_play = [](int32_t) { return false; };
-        l.voice_length = [](int32_t) { return 90; };
         sevs_set_links(l);
+        ResultImports& imp = result_imports();
+        imp.sched_eval = [](uint16_t id) { return g->sched.count(id) ? g->sched[id] : 0u; };
+        imp.days_left = [](uint16_t) { return g->days; };
+        imp.voice_play = [](int32_t) { return false; };
+        imp.voice_length = [](int32_t) { return 90; };
         sevs_credit_reset();
     }
     void TearDown() override {
         sevs_set_links(SevsLinks{});
+        result_imports() = result_imports_defaults();
         install_card_services(nullptr);
         screens_env_reset();
         game_flow_reset();
@@ -478,13 +481,15 @@ protected:
             *out = battle;
             return true;
         };
-        l.voice_play = [](int32_t) { return false; };
-        l.voice_length = [](int32_t) { return 0; };
-        l.days_left = [](uint16_t) { return 2; };
         sevs_set_links(l);
+        ResultImports& imp = result_imports();
+        imp.voice_play = [](int32_t) { return false; };
+        imp.voice_length = [](int32_t) { return 0; };
+        imp.days_left = [](uint16_t) { return 2; };
     }
     void TearDown() override {
         sevs_set_links(SevsLinks{});
+        result_imports() = result_imports_defaults();
         install_card_services(nullptr);
         screens_env_reset();
         game_flow_reset();

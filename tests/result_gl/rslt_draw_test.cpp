@@ -27,9 +27,11 @@
 #include "support/test_players.h"
 #include "fakes/default_gen_param.h"
 #include "score/score_env.h"
+#include "hud/battle_hud.h"
 #include "player/player.h"
 #include "render/gl_api.h"
 #include "render/target.h"
+#include "result/result_imports.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_art.h"
 #include "result/results/rslt_coop_exp.h"
@@ -140,19 +142,20 @@ protected:
         l.movie_start = [](int) {};
         l.movie_stop = [] {};
         l.wipe_cover = [](int) { return true; };  // the wipe keeps covering: the page stays in view
-        l.leave_lobby = [] {};
-        l.own_player = [] { return 0; };
-        l.own_side = [] { return 0; };
-        l.winner_side = [] { return -1; };
+        result_imports().leave_lobby = [] {};
+        set_local_player(0);
+        players.records[0].team = 0;
         battle_setup().active = 1;  // the results follow a started battle
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
+        battle_hud_work().flags &= ~uint32_t(HUD_BATTLE_OVER);
         close_all_tasks();
         run_tasks();
         install_card_services(nullptr);
         cardimpl::mission_table_install(nullptr);
         rslt_links_reset();
+        result_imports() = result_imports_defaults();
         gsrw_links_reset();
         screens_env_reset();
         game_flow().game_result = nullptr;
@@ -520,7 +523,8 @@ TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
     ScoreRecord* own = score_record(-2);
     ASSERT_NE(own, nullptr);
     own->daily_bonus = 1;
-    rslt_links().winner_side = [] { return 0; };
+    battle_hud_work().winner_team = 0;  // this cabinet's side won
+    battle_hud_work().flags |= HUD_BATTLE_OVER;
     struct Case {
         const char* name;
         int points, gain;

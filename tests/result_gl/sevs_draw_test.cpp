@@ -20,6 +20,7 @@
 #include "fakes/default_gen_param.h"
 #include "render/gl_api.h"
 #include "render/target.h"
+#include "result/result_imports.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_art.h"
 #include "ui2d/text_art.h"
@@ -74,22 +75,24 @@ protected:
         screens_env_reset();
         screens_env().region_pressed = [](const TouchRegion*) { return false; };
         SevsLinks l;
-        l.sched_eval = [](uint16_t) { return 0x2u; };
         l.final_result_take = [](uint8_t*) { return false; };
-        l.days_left = [](uint16_t) { return 3; };
         l.music = [](int32_t) {};
         l.popup_busy = [] { return false; };
         l.wipe_start = [](int) {};
         l.wipe_running = [] { return false; };
         l.wipe_covered = [] { return false; };
-        l.voice_play = [](int32_t) { return false; };
-        l.voice_length = [](int32_t) { return 120; };
         sevs_set_links(l);
+        ResultImports& imp = result_imports();
+        imp.sched_eval = [](uint16_t) { return 0x2u; };
+        imp.days_left = [](uint16_t) { return 3; };
+        imp.voice_play = [](int32_t) { return false; };
+        imp.voice_length = [](int32_t) { return 120; };
         sevs_credit_reset();
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         sevs_set_links(SevsLinks{});
+        result_imports() = result_imports_defaults();
         install_card_services(nullptr);
         screens_env_reset();
         game_flow_reset();

@@ -17,6 +17,7 @@
 #include "core/genparam.h"
 #include "fake_card_services.h"
 #include "fakes/default_gen_param.h"
+#include "result/result_imports.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_art.h"
 #include "result/event/sevs_frame.h"
@@ -66,14 +67,15 @@ protected:
             return g_press_x >= 0 && r && !r->shapes.empty() && std::abs(r->shapes[0].params[0] - g_press_x) < 0.5f;
         };
         SevsLinks l;
-        l.voice_play = [](int32_t) { return false; };
-        l.voice_length = [](int32_t) { return 0; };
         sevs_set_links(l);
+        result_imports().voice_play = [](int32_t) { return false; };
+        result_imports().voice_length = [](int32_t) { return 0; };
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         if (h.screen) sevs_embed_close(&h, w.get());
         sevs_set_links(SevsLinks{});
+        result_imports() = result_imports_defaults();
         install_card_services(nullptr);
         screens_env_reset();
         game_flow_reset();

@@ -160,16 +160,11 @@ bool sevs_scramble_decode(const uint8_t* result, size_t size, bool team, Scrambl
 struct SevsLinks {
     bool (*final_result_take)(uint8_t out[kEventReportBytes]) = nullptr;
     int (*result_find)(int event_id) = nullptr;   // -1: no result records at all
-    uint32_t (*sched_eval)(uint16_t id) = nullptr;
-    int (*days_left)(uint16_t id) = nullptr;
     void (*music)(int32_t track) = nullptr;
     bool (*popup_busy)() = nullptr;
     void (*wipe_start)(int kind) = nullptr;
     bool (*wipe_running)() = nullptr;
     bool (*wipe_covered)() = nullptr;
-    // Voice lines: played on a free stream (false when suppressed), their length in frames.
-    bool (*voice_play)(int32_t id) = nullptr;
-    int (*voice_length)(int32_t id) = nullptr;
     // Scoring: this cabinet's player's event battle (the default answers none: zeros).
     bool (*battle_result)(EventBattleResult* out) = nullptr;
     // Scoring: the scramble battle (default none: zeros).

@@ -17,6 +17,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "player/player.h"
+#include "result/result_imports.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_gauge.h"
@@ -308,7 +309,7 @@ public:
 
     void begin(SevsWork* w) override {
         start(w);
-        last_day = sevs_links().days_left(w->event_id) == 0;
+        last_day = result_imports().days_left(w->event_id) == 0;
         const int side = int8_t(entry[14]) == 1 ? 1 : 0;
         split = SevsTeamSplit{};
         uint32_t t[5];

@@ -450,8 +450,7 @@ int sevs_result_kind(bool result_void) {
     const bool valid = o && o->valid;
     const int winner = valid ? (o->winner == 255 ? -1 : int(o->winner)) : -1;
     const bool decisive = valid && o->flag0 != 0;
-    const RsltLinks& l = rslt_links();
-    const int own = l.own_side ? l.own_side() : -1;
+    const int own = rslt_own_side();
     if (winner >= 0 && winner == own) return decisive ? 0 : 1;
     return decisive ? 3 : 2;
 }

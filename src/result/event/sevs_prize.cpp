@@ -16,6 +16,7 @@
 #include "customize/cstm_table.h"
 #include "customize/item_work.h"
 #include "model/avatar.h"
+#include "result/result_imports.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_screen_steps.h"
@@ -207,7 +208,7 @@ public:
         aet_obj_setup_comp(kLayout, 0, &retry.overlay.obj, "btn_re_black", kPrio);
         retry.overlay.flags = 3;
         aet_obj_set_visible(&retry.overlay.obj, false);
-        const SevsLinks& l = sevs_links();
+        const ResultImports& l = result_imports();
         l.voice_play(kVoice);
         w->talk_time = float(std::max(0, l.voice_length(kVoice)));
     }

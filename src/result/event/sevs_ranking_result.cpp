@@ -9,6 +9,7 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "hud/popup.h"
+#include "result/result_imports.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_gauge.h"
@@ -96,7 +97,7 @@ public:
             if (seed_idle()) {
                 after_window();
                 if (best_ribbon >= 0) {
-                    sevs_links().voice_play(best_ribbon == 2 ? 0x440153D3 : 0x440153C9);
+                    result_imports().voice_play(best_ribbon == 2 ? 0x440153D3 : 0x440153C9);
                     uint16_t now[3];
                     for (int i = 0; i < 3; ++i) now[i] = bytes::get_u16le(w->stats.b + kRibbonsAt + 2 * size_t(i));
                     sevs_frame_award_ribbons(now, frame, true);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "result/result_imports.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_gauge.h"
@@ -41,7 +42,7 @@ public:
         aet_node_set_callback("eve_info_DM", &slots[1].obj, aet_node_text_callback,
                               uintptr_t(sevs_event_info(w->event_record)));
         build_gauge(w);
-        const SevsLinks& l = sevs_links();
+        const ResultImports& l = result_imports();
         l.voice_play(kVoice);  // muted voices still move the operator's mouth
         w->talk_time = float(std::max(0, l.voice_length(kVoice)));
     }
@@ -106,7 +107,7 @@ private:
     // The days left: "final_day" on the last day, else "ato_day" with the count.
     void days_slot(SevsWork* w) {
         AetSlot& s = slots[2];
-        const int d = sevs_links().days_left(w->event_id);
+        const int d = result_imports().days_left(w->event_id);
         if (int(s.r0) == 0 && d >= 0) {
             if (d < 1) {
                 aet_obj_setup_segment_loop(SEVS_LAYOUT_REPORT, AET_OBJ_LOOP, &s.obj, "final_day", nullptr, nullptr,

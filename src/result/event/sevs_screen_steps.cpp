@@ -1,4 +1,5 @@
 // Steps the event screens share.
+#include "result/result_imports.h"
 #include "result/event/sevs_screen_steps.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ void SevsAwardScreen::drop() {
 }
 
 void SevsAwardScreen::voice(SevsWork* w, int32_t id) {
-    const SevsLinks& l = sevs_links();
+    const ResultImports& l = result_imports();
     l.voice_play(id);
     w->talk_time = float(std::max(0, l.voice_length(id)));
 }

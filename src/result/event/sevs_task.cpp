@@ -20,6 +20,7 @@
 #include "hud/wipe.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
+#include "result/result_imports.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_screen_steps.h"
@@ -50,15 +51,11 @@ SevsLinks defaults() {
         EventResult r;
         return pdata_event_result_find(r, id);
     };
-    l.sched_eval = event_sched_eval_id;
-    l.days_left = event_days_left_id;
     l.music = [](int32_t track) { snd_bgm_change(track); };
     l.popup_busy = popup_is_busy;
     l.wipe_start = wipe_start;
     l.wipe_running = wipe_is_active;
     l.wipe_covered = wipe_is_covered;
-    l.voice_play = [](int32_t id) { return snd_play_voice(id, false, 0, 0); };
-    l.voice_length = adx_get_voice_length;
     l.battle_result = [](EventBattleResult* out) {
         const ScoreRecord* r = score_record(-2);
         return sevs_event_battle_decode(r ? r->result : nullptr, r ? sizeof r->result : 0, out);
@@ -134,7 +131,7 @@ void choose_event(SevsWork& w, bool* result_kind) {
         const uint16_t id = bytes::get_u16le(w.stats.b + PDATA_STATS_EVENTS + kEntrySize * size_t(i));
         if (id == 0 || gen_param_find_event(nullptr, id) < 0 || pdata_event_is_reported(id) || passed(id)) continue;
         mark(id);
-        const uint32_t st = l.sched_eval(id);
+        const uint32_t st = result_imports().sched_eval(id);
         if ((st & 0x4) && l.result_find(id) == -1) {
             w.event_id = id;
             w.results_missing = 1;
@@ -174,9 +171,9 @@ void sevs_set_links(const SevsLinks& in) {
     l = in;
 #define SEVS_DEFAULT(f) \
     if (!l.f) l.f = d.f;
-    SEVS_DEFAULT(final_result_take) SEVS_DEFAULT(result_find) SEVS_DEFAULT(sched_eval) SEVS_DEFAULT(days_left)
+    SEVS_DEFAULT(final_result_take) SEVS_DEFAULT(result_find)
     SEVS_DEFAULT(music) SEVS_DEFAULT(popup_busy) SEVS_DEFAULT(wipe_start) SEVS_DEFAULT(wipe_running)
-    SEVS_DEFAULT(wipe_covered) SEVS_DEFAULT(voice_play) SEVS_DEFAULT(voice_length) SEVS_DEFAULT(battle_result)
+    SEVS_DEFAULT(wipe_covered) SEVS_DEFAULT(battle_result)
     SEVS_DEFAULT(scramble_result)
 #undef SEVS_DEFAULT
 }

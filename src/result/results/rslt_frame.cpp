@@ -1,4 +1,5 @@
 // The results frame, footer, buttons and shared node callbacks.
+#include "result/result_imports.h"
 #include "result/results/rslt_frame.h"
 
 #include <algorithm>
@@ -89,10 +90,10 @@ int rslt_band_limit() {
 }
 
 int rslt_rematch_seconds() {
-    const RsltLinks& l = rslt_links();
-    const int64_t deadline = l.next_battle_deadline ? l.next_battle_deadline() : 0;
+    const ResultImports& l = result_imports();
+    const int64_t deadline = l.next_battle_deadline();
     if (deadline <= 0) return -1;
-    const uint32_t now = l.sync_time ? l.sync_time() : 0;
+    const uint32_t now = l.sync_time();
     const int32_t left = int32_t(uint32_t(deadline) - now);
     return left > 0 ? left / 1000 : -1;
 }

@@ -6,9 +6,11 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
-#include "score/score_tables.h"
+#include "result/result_imports.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
+#include "score/score_tables.h"
+#include "screens/gameseq/gsrw.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
 
@@ -27,8 +29,7 @@ void leave_room() {
     GameFlowState& g = game_flow();
     if (!(g.flags & kFlowInLobby)) return;
     g.flags &= ~kFlowInLobby;
-    const RsltLinks& l = rslt_links();
-    if (l.leave_lobby) l.leave_lobby();
+    result_imports().leave_lobby();
 }
 
 void setup_window(AetSlot& s, const char* comp, float prio) {
@@ -131,8 +132,7 @@ void RsltModeGeneral::begin(RsltWork* w) {
                                   uintptr_t(pdata_get_grade_band(st.b)));
         }
     }
-    const RsltLinks& l = rslt_links();
-    if (l.gsrw_open) l.gsrw_open(0);
+    gsrw_open(0);
 }
 
 bool RsltModeGeneral::update(RsltWork* w) {
@@ -183,8 +183,7 @@ bool RsltModeGeneral::update(RsltWork* w) {
         break;
     case 3:
         if (leave) {
-            const RsltLinks& l = rslt_links();
-            if (l.gsrw_request) l.gsrw_request();
+            gsrw_request();
             rslt_frame_retire_next(&w->frame, w->lock_frames > 0);
             rslt_button_retire(&rematch_btn, w->lock_frames > 0);
             rslt_button_retire(&cancel_btn, w->lock_frames > 0);
@@ -223,8 +222,7 @@ void RsltModeGeneral::end(RsltWork* w) {
     aet_obj_free_array(slots, 6);
     rslt_button_release(&rematch_btn);
     rslt_button_release(&cancel_btn);
-    const RsltLinks& l = rslt_links();
-    if (l.gsrw_close) l.gsrw_close();
+    gsrw_close();
 }
 
 void RsltModeGeneral::draw(RsltWork*) {

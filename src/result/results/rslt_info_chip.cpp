@@ -159,9 +159,8 @@ bool RsltChipDevelopInfo::step_once() {
         const ScoreRecord* own = score_record(-2);
         const int32_t score = k56 ? (own ? own->individual_score : 0) : int32_t(score_get_points_sum(-2));
         lit[0] = score > 0;
-        const RsltLinks& rl = rslt_links();
-        const int winner = rl.winner_side ? rl.winner_side() : -1;
-        const int side = rl.own_side ? rl.own_side() : 0;
+        const int winner = rslt_winner_side();
+        const int side = rslt_own_side();
         lit[1] = winner >= 0 && winner <= 1 && winner == side;
         lit[2] = have && !coop && !k56 && b.class_bonus;
         lit[3] = have && coop && b.difficulty_bonus;

@@ -49,14 +49,8 @@ int64_t battle_key() {
 }
 
 constexpr auto own_player = rslt_own_player;
-int own_side() {
-    const RsltLinks& l = rslt_links();
-    return l.own_side ? l.own_side() : 0;
-}
-int winner_side() {
-    const RsltLinks& l = rslt_links();
-    return l.winner_side ? l.winner_side() : -1;
-}
+constexpr auto own_side = rslt_own_side;
+constexpr auto winner_side = rslt_winner_side;
 
 int ace_cap() {
     const uint8_t* gp = gen_param_get(nullptr);

@@ -1,4 +1,5 @@
 // The results task: init, page switching, timers, music, the deadline watch and the exit.
+#include "result/result_imports.h"
 #include "result/results/rslt_task.h"
 
 #include <cmath>
@@ -50,13 +51,6 @@ constexpr int kTrackEvent = 131, kTrackCoop = 81;
 
 RsltLinks make_links() {
     RsltLinks l;
-    l.sync_time = [] { return net_get_sync_time(); };
-    l.winner_side = [] { return hud_get_winner_team(); };
-    l.own_player = [] { return get_local_player_index(); };
-    l.own_side = [] {
-        const int p = get_local_player_index();
-        return p >= 0 && p < 24 ? get_player_team(p) : 0;
-    };
     l.rated_results_word = [] { return 1; };
     l.movie_start = [](int index) {
         movie_task_create();
@@ -68,10 +62,6 @@ RsltLinks make_links() {
         movie_task_end();
     };
     l.wipe_cover = [](int kind) { return wipe_cover(kind); };
-    l.leave_lobby = [] { net_leave_lobby(0, 0); };
-    l.gsrw_open = [](uint8_t in_battle) { gsrw_open(in_battle); };
-    l.gsrw_close = [] { gsrw_close(); };
-    l.gsrw_request = [] { gsrw_request(); };
     l.load_banks = [](uint32_t layout, int sprite) { return aet_load_bank(int(layout)) & spr_load_bank(sprite); };
     l.free_banks = [](int layout, int sprite) {
         aet_free_bank(layout);
@@ -139,10 +129,12 @@ bool first_page_skipped() {
 
 RsltLinks& rslt_links() { return links_ref(); }
 void rslt_links_reset() { links_ref() = make_links(); }
-int rslt_own_player() {
-    const RsltLinks& l = links_ref();
-    return l.own_player ? l.own_player() : -1;
+int rslt_own_player() { return get_local_player_index(); }
+int rslt_own_side() {
+    const int p = get_local_player_index();
+    return p >= 0 && p < 24 ? get_player_team(p) : 0;
 }
+int rslt_winner_side() { return hud_get_winner_team(); }
 
 int rslt_music_track(int family, int side, bool won) {
     const int f = family >= 1 && family <= 3 ? family - 1 : 0;
@@ -156,12 +148,12 @@ int rslt_choose_music() {
     const int stage = g.stage_id >= 0 && g.stage_id <= 236 ? g.stage_id : 0;
     const uint32_t sf = l.stage_flags ? l.stage_flags(stage) : 0;
     int family = (sf & 4) ? 3 : (sf & 1) ? 2 : 1;
-    const int side = l.own_side ? l.own_side() : 0;
+    const int side = rslt_own_side();
     if (is_plain_rule_battle()) {
         const int choice = pdata_bgm_kind_for_side(side);
         if (choice >= 1 && choice <= 3) family = choice;
     }
-    const int winner = l.winner_side ? l.winner_side() : -1;
+    const int winner = rslt_winner_side();
     int track = rslt_music_track(family, side, winner != -1 && winner == side);
     if (is_event_battle()) track = kTrackEvent;
     if (coop()) track = kTrackCoop;
@@ -270,13 +262,12 @@ void rslt_task_init(void* work) {
 
 void rslt_task_update(void* work) {
     RsltWork* w = static_cast<RsltWork*>(work);
-    const RsltLinks& l = links_ref();
     w->time_up = 0;
     if (w->rematch) {
         // A deadline of 0 or below is "none": it never ends the results by itself.
-        const int64_t deadline = l.next_battle_deadline ? l.next_battle_deadline() : 0;
+        const int64_t deadline = result_imports().next_battle_deadline();
         if (deadline > 0) {
-            const uint32_t now = l.sync_time ? l.sync_time() : 0;
+            const uint32_t now = result_imports().sync_time();
             const int32_t left_ms = int32_t(uint32_t(deadline) - now);
             if (left_ms <= 0) w->time_up = 1;
         }

@@ -38,20 +38,11 @@ RsltModeBase* rslt_make_mode(int mode);
 // What the results ask of neighbours without a call of their own yet. Unset entries answer
 // as their comment says; tests install recorders.
 struct RsltLinks {
-    std::function<int64_t()> next_battle_deadline;  // network-synchronised ms; 0 or below: none (none)
-    std::function<uint32_t()> sync_time;            // net_get_sync_time
-    std::function<int()> winner_side;               // the battle outcome's winner, -1 unknown
     std::function<uint32_t(int stage)> stage_flags; // the per-stage flag word (0)
-    std::function<int()> own_side;                  // this cabinet's player record's side
-    std::function<int()> own_player;                // this cabinet's player index (0..23, -1 none)
     std::function<int()> rated_results_word;        // the current rule's rated-results word (1)
     std::function<void(int index)> movie_start;     // looping background movie at layer 6.0
     std::function<void()> movie_stop;
     std::function<bool(int kind)> wipe_cover;       // false once the screen is covered
-    std::function<void()> leave_lobby;              // net_leave_lobby(0, 0)
-    std::function<void(uint8_t in_battle)> gsrw_open;
-    std::function<void()> gsrw_close;
-    std::function<void()> gsrw_request;
     std::function<bool(uint32_t layout, int bank)> load_banks;  // layout and sprite bank loads
     std::function<void(int layout, int sprite)> free_banks;
     // Sounds of an animation: scheduled after a number of frames, stopped by cue id when the
@@ -65,6 +56,9 @@ struct RsltLinks {
 RsltLinks& rslt_links();
 // This cabinet's player index (0..23), -1 none.
 int rslt_own_player();
+// This cabinet's player's side (0 without one) and the battle's winning side (-1 unknown).
+int rslt_own_side();
+int rslt_winner_side();
 void rslt_links_reset();
 
 // Stats block fields the results read that the card module does not name yet.
