@@ -13,6 +13,8 @@
 #include "card/cardtask.h"
 #include "card/pdata.h"
 #include "card/savesync.h"
+#include "customize/cstm_table.h"
+#include "customize/item_work.h"
 #include "kulib/kulib.h"
 #include "netservice/card_upload.h"
 #include "netservice/lifecycle.h"
@@ -67,10 +69,21 @@ void nuct_clear_card_backup() {
     card_backup_seal(list);
 }
 
+// The nickname table's player is the player's item block.
+bool nickname_owned(const void* player, uint16_t id) {
+    return cstm_item_work_is_owned(static_cast<const CustomItemWork*>(player), id);
+}
+bool nickname_ownership_changed(const void* player, uint16_t id) {
+    return cstm_item_work_owned_change(static_cast<const CustomItemWork*>(player), id) > 0;
+}
+
 void rows(ImportsRows& r) {
     NetserviceImports& t = r.table("netservice", netservice_imports());
     r.row("round_result", t.round_result, score_round_result);
     r.row("clear_round_result", t.clear_round_result, score_round_clear);
+    r.row("nickname_item", t.nickname_item, cstm_item_nickname_words);
+    r.row("nickname_owned", t.nickname_owned, nickname_owned);
+    r.row("nickname_ownership_changed", t.nickname_ownership_changed, nickname_ownership_changed);
 }
 
 }  // namespace
