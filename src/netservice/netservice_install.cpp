@@ -14,6 +14,7 @@
 #include "card/pdata.h"
 #include "card/savesync.h"
 #include "customize/cstm_table.h"
+#include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "kulib/kulib.h"
 #include "netservice/card_upload.h"
@@ -77,6 +78,8 @@ bool nickname_ownership_changed(const void* player, uint16_t id) {
     return cstm_item_work_owned_change(static_cast<const CustomItemWork*>(player), id) > 0;
 }
 
+void item_set_owned(uint16_t item, bool owned, uint8_t* block) { cstm_owned_set(item, owned, block); }
+
 void rows(ImportsRows& r) {
     NetserviceImports& t = r.table("netservice", netservice_imports());
     r.row("round_result", t.round_result, score_round_result);
@@ -84,6 +87,7 @@ void rows(ImportsRows& r) {
     r.row("nickname_item", t.nickname_item, cstm_item_nickname_words);
     r.row("nickname_owned", t.nickname_owned, nickname_owned);
     r.row("nickname_ownership_changed", t.nickname_ownership_changed, nickname_ownership_changed);
+    r.row("item_set_owned", t.item_set_owned, item_set_owned);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "base/bytes.h"
 #include "base/debugflags.h"
+#include "core/launch.h"
 #include "base/heap.h"
 #include "base/localtime.h"
 #include "base/log.h"
@@ -228,7 +229,7 @@ int opcmd_gamenet_control(int32_t* response_code, const NuplOpCommand& cmd, void
 }
 
 int opcmd_match_flag(int32_t* response_code, const NuplOpCommand& cmd, void*) {
-    if (g_hooks.set_match_flag) g_hooks.set_match_flag(cmd.param);
+    launch_block.gamemode_control = cmd.param;
     *response_code = 0;
     return 2;
 }

@@ -24,7 +24,6 @@ struct NuctAppHooks {
     int32_t (*bk_save_count)() = nullptr;        // the card backup record's count field
     const char* (*storage_root)() = nullptr;     // folder of the storage-clear request file
     void (*set_gamenet_control)(int32_t value) = nullptr;
-    void (*set_match_flag)(int32_t value) = nullptr;
     bool (*request_closing_time)(int32_t hhmm) = nullptr;  // negative clears it
     void (*clear_card_backup)() = nullptr;
     void (*clear_file_roots)() = nullptr;        // the venue file service's roots
