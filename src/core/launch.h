@@ -33,6 +33,8 @@ struct LaunchBlock {
     const char* config_file;
     int32_t download_state;
     int32_t net_words[2];
+    uint32_t control_flags;   // the application's control flags (the title server pushes bits 0..15)
+    int32_t gamemode_control; // the matching flag the title server hands the game-mode control
     int64_t closing_override;
     int argc;
     char** argv;

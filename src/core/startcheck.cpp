@@ -10,6 +10,7 @@
 #include "base/heap.h"
 #include "core/launch.h"
 #include "core/sysmode.h"
+#include "core/syssvc.h"
 #include "base/task.h"
 #include "base/task_open.h"
 #include "card/opsetting.h"
@@ -359,6 +360,11 @@ int startcheck_default_answer(int op, int a, int) {
     case SCQ_NET_ITEM: return a == 0 ? 2 : 0;
     case SCQ_INSTALL_PHASE: return SC_INSTALL_NONE;
     case SC_RESET_PARAMS: gen_param_apply_all(); return 0;
+    case SC_DEFRAG_START: defrag_start(); return 0;
+    case SCQ_DEFRAG_STATE: return defrag_state.state;
+    case SCQ_DEFRAG_REMAIN_S: return int(defrag_state.remaining_us / 1000000u);
+    case SCQ_DEFRAG_RESULT: return defrag_state.result;
+    case SC_DEFRAG_STOP: defrag_stop(); return 0;
     default: return 0;
     }
 }

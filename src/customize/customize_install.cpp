@@ -1,5 +1,5 @@
-// Start-up: the customise item table seen by its neighbours (the card's web data, the
-// nickname table), customise's own links to the scoring tables, the chip table and the
+// Start-up: the customise item table seen by its neighbours (the card's web data),
+// customise's own links to the scoring tables, the chip table and the
 // robot parts.
 #include "card/pdata.h"
 #include "customize/chip_table.h"
@@ -8,7 +8,6 @@
 #include "customize/custom_data.h"
 #include "customize/customize_imports.h"
 #include "customize/item_work.h"
-#include "netservice/nickname.h"
 #include "netservice/nuct_webcard.h"
 
 namespace {
@@ -32,22 +31,11 @@ public:
     }
 };
 
-// The nickname table's "player" is the player's item block (CustomItemWork).
-bool nickname_item_owned(const void* player, uint16_t id) {
-    return cstm_item_work_is_owned(static_cast<const CustomItemWork*>(player), id);
-}
-bool nickname_item_changed(const void* player, uint16_t id) {
-    return cstm_item_work_owned_change(static_cast<const CustomItemWork*>(player), id) > 0;
-}
-
 }  // namespace
 
 void customize_install() {
     static CstmWebItems web_items;
     install_web_item_table(&web_items);
-    static const NicknameItemSource nickname_items = {cstm_item_nickname_words, nickname_item_owned,
-                                                      nickname_item_changed};
-    nickname_set_item_source(&nickname_items);
     CstmLinks l;
     l.counter_info = cstm_counter_info_of_material;
     l.chip_row = chip_table_row;

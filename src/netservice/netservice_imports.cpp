@@ -1,13 +1,16 @@
-// The network service's imports: a program without the battle.
+// The network service's imports: a program without the battle and customise.
 #include "netservice/netservice_imports.h"
 
 namespace {
 bool no_round(NuplRoundResult*) { return false; }
 void nothing_to_clear() {}
+bool no_item_row(uint16_t, uint16_t*, uint16_t*, int8_t*) { return false; }
+bool nothing_owned(const void*, uint16_t) { return false; }
+void no_ownership(uint16_t, bool, uint8_t*) {}
 }  // namespace
 
 const NetserviceImports& netservice_imports_defaults() {
-    static const NetserviceImports t = {no_round, nothing_to_clear};
+    static const NetserviceImports t = {no_round, nothing_to_clear, no_item_row, nothing_owned, nothing_owned, no_ownership};
     return t;
 }
 

@@ -1,14 +1,26 @@
 // The network service's imports: the play-end upload reads the round the scoring tally (in the
-// battle layer above) kept of the last battle, and clears it once the title server took it.
-// Defaults are the answers of a program without the battle: no round played. Start-up puts the
+// battle layer above) kept of the last battle, and clears it once the title server took it; the
+// session marks the sealed items in a customise ownership block; the
+// nickname table reads the customise item rows and a player's item block (the front end above).
+// Defaults are the answers of a program without the battle and customise: no round played, no
+// item row, nothing owned, no ownership bit set. Start-up puts the
 // real ones in (netservice_install.cpp). Tests replace them (tests/support/scoped_imports.h).
 #pragma once
+#include <cstdint>
 
 struct NuplRoundResult;
 
 struct NetserviceImports {
     bool (*round_result)(NuplRoundResult* out);  // false: no round since the last clear
     void (*clear_round_result)();
+    // False when the id has no item row; word0 carries the nickname flag 0x800, word1 the
+    // part index, grade the row's signed grade byte.
+    bool (*nickname_item)(uint16_t id, uint16_t* word0, uint16_t* word1, int8_t* grade);
+    // The player is the player's item block.
+    bool (*nickname_owned)(const void* player, uint16_t id);
+    bool (*nickname_ownership_changed)(const void* player, uint16_t id);
+    // The sealed items' ownership bits in a customise ownership block (756 bytes).
+    void (*item_set_owned)(uint16_t item, bool owned, uint8_t* ownership_block);
 };
 NetserviceImports& netservice_imports();
 const NetserviceImports& netservice_imports_defaults();

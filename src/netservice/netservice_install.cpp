@@ -13,6 +13,9 @@
 #include "card/cardtask.h"
 #include "card/pdata.h"
 #include "card/savesync.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
+#include "customize/item_work.h"
 #include "kulib/kulib.h"
 #include "netservice/card_upload.h"
 #include "netservice/lifecycle.h"
@@ -36,21 +39,6 @@ bool nuct_current_card(uint8_t out[NUCT_CARD_BYTES]) {
     std::memcpy(out, rec.b, NUCT_CARD_BYTES);
     return true;
 }
-constexpr uint32_t kNetMemoSramId = 0x00090017;  // the session memo's SRAM record
-uint8_t* nuct_memo_record() {
-    static uint8_t memo[NUCT_MEMO_BYTES];
-    static bool loaded = false;
-    if (!loaded) {
-        loaded = true;
-        size_t size = 0;
-        if (ku_sram_read(kNetMemoSramId, memo, sizeof memo, &size) != 0 || size != sizeof memo) std::memset(memo, 0, sizeof memo);
-    }
-    return memo;
-}
-void nuct_memo_store() {
-    if (ku_sram_write(kNetMemoSramId, nuct_memo_record(), NUCT_MEMO_BYTES) != 0)
-        log_print(3, "network service: its memo not kept in SRAM\n");
-}
 int64_t nuct_current_access_number() {
     CardRecord rec;
     if (!card_get_record(-2, rec)) return -1;
@@ -61,16 +49,25 @@ int32_t nuct_bk_save_count() {
     card_backup_load(list);
     return card_backup_count(list);
 }
-void nuct_clear_card_backup() {
-    CardBackupRecord list;
-    card_backup_clear(list);
-    card_backup_seal(list);
+
+// The nickname table's player is the player's item block.
+bool nickname_owned(const void* player, uint16_t id) {
+    return cstm_item_work_is_owned(static_cast<const CustomItemWork*>(player), id);
 }
+bool nickname_ownership_changed(const void* player, uint16_t id) {
+    return cstm_item_work_owned_change(static_cast<const CustomItemWork*>(player), id) > 0;
+}
+
+void item_set_owned(uint16_t item, bool owned, uint8_t* block) { cstm_owned_set(item, owned, block); }
 
 void rows(ImportsRows& r) {
     NetserviceImports& t = r.table("netservice", netservice_imports());
     r.row("round_result", t.round_result, score_round_result);
     r.row("clear_round_result", t.clear_round_result, score_round_clear);
+    r.row("nickname_item", t.nickname_item, cstm_item_nickname_words);
+    r.row("nickname_owned", t.nickname_owned, nickname_owned);
+    r.row("nickname_ownership_changed", t.nickname_ownership_changed, nickname_ownership_changed);
+    r.row("item_set_owned", t.item_set_owned, item_set_owned);
 }
 
 }  // namespace
@@ -91,24 +88,9 @@ void netservice_install() {
     h.current_card = nuct_current_card;
     h.current_access_number = nuct_current_access_number;
     h.bk_save_count = nuct_bk_save_count;
-    h.storage_root = [] { return plat_storage_root().c_str(); };
-    h.clear_card_backup = nuct_clear_card_backup;
-    h.new_items = cardimpl::pdata_new_items;
     h.tokens = cardimpl::pdata_end_tokens;
     h.clear_tokens = cardimpl::pdata_clear_tokens;
-    h.friend_ids = [](NuplFriendId out[10]) {
-        uint32_t ids[10];
-        uint8_t flags[10];
-        cardimpl::pdata_friend_ids(ids, flags);
-        for (int i = 0; i < 10; ++i) out[i] = {ids[i], flags[i]};
-        return true;
-    };
-    // The session memo (the title server's address the stored parameters came from, ...) is
-    // kept in the SRAM, so a cabinet that boots again on the same server keeps its stored
-    // server parameters; unread or missing, it starts empty (the parameters are reset once).
-    h.memo_record = nuct_memo_record;
-    h.memo_dirty = nuct_memo_store;
-    // Game network, closing request and venue roots keep their defaults (null: the
-    // controller's neutral answers).
+    // Game network, closing request, venue roots and error time keep their defaults (null:
+    // the controller's neutral answers).
     nuct_set_app_hooks(h);
 }

@@ -11,6 +11,7 @@
 #include "base/rand.h"
 #include "base/task.h"
 #include "base/task_open.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/venuelink.h"
 
 using namespace bytes;
@@ -40,7 +41,6 @@ struct NicknameParts {
 };
 
 NicknameParts* g_parts = nullptr;
-NicknameItemSource g_items;
 
 struct Segment {
     bool fetched;
@@ -49,8 +49,8 @@ struct Segment {
 constexpr Segment kSegments[4] = {{false, 0}, {true, 0}, {true, 512}, {false, 512}};
 
 bool item_row(uint16_t id, uint16_t* w0, uint16_t* w1, int8_t* grade) {
-    if (id == 0 || id == 0xFFFF || id > kLastItem || !g_items.item) return false;
-    return g_items.item(id, w0, w1, grade);
+    if (id == 0 || id == 0xFFFF || id > kLastItem) return false;
+    return netservice_imports().nickname_item(id, w0, w1, grade);
 }
 
 bool nickname_item(uint16_t id, uint16_t* part, int8_t* grade) {
@@ -77,8 +77,6 @@ uint32_t nickname_grade_color(int grade) {
     if (grade <= 50) return 0xFFFF2433u;
     return 0xFFD16FFFu;
 }
-
-void nickname_set_item_source(const NicknameItemSource* source) { g_items = source ? *source : NicknameItemSource{}; }
 
 bool nickname_table_load(const uint8_t* data, size_t size) {
     if (!g_parts) return false;
@@ -196,8 +194,8 @@ bool nickname_pick(const void* player, uint16_t ids[2], bool random) {
     for (int id = 1; id <= kLastItem && player; ++id) {
         uint16_t part = 0;
         if (!nickname_item(uint16_t(id), &part, nullptr)) continue;
-        if (!g_items.owned || !g_items.owned(player, uint16_t(id))) continue;
-        if (random && (!g_items.ownership_changed || !g_items.ownership_changed(player, uint16_t(id)))) continue;
+        if (!netservice_imports().nickname_owned(player, uint16_t(id))) continue;
+        if (random && !netservice_imports().nickname_ownership_changed(player, uint16_t(id))) continue;
         if (part >= NICKNAME_PART_COUNT) continue;
         const int entry = builtin_entry(part);
         if (entry < 0 || !p->loaded || size_t(entry) >= p->table.size()) continue;

@@ -10,16 +10,7 @@
 constexpr int NICKNAME_PART_COUNT = 2048;
 constexpr uint32_t NICKNAME_DEFAULT_COLOR = 0xFFFFE400u;
 
-// The customise item rows the table needs; the customise module installs them.
-struct NicknameItemSource {
-    // False when the id has no item row; word0 carries the nickname flag 0x800,
-    // word1 the part index, grade the row's signed grade byte.
-    bool (*item)(uint16_t id, uint16_t* word0, uint16_t* word1, int8_t* grade) = nullptr;
-    bool (*owned)(const void* player, uint16_t id) = nullptr;
-    bool (*ownership_changed)(const void* player, uint16_t id) = nullptr;
-};
-void nickname_set_item_source(const NicknameItemSource* source);  // null removes it
-
+// The customise item rows and a player's item block come through the network service's imports.
 void nickname_task_open();
 const char* nickname_get_text(const uint16_t ids[2], char* buf, size_t size, uint32_t* color);
 const std::string& nickname_build_text(std::string* out, const uint16_t ids[2], uint32_t* color);

@@ -9,6 +9,8 @@
 #include "base/heap.h"
 #include "base/localtime.h"
 #include "base/log.h"
+#include "core/platstart.h"
+#include "core/syssvc.h"
 #include "kulib/kulib.h"
 #include "netservice/ah/ahtr.h"
 #include "netservice/nutext.h"
@@ -46,7 +48,6 @@ ntau::Tracer route_tracer() {
     return t;
 }
 ntau::Tracer g_tracer = route_tracer();
-ntau::Env g_env;
 void* g_compress_work = nullptr;
 char g_place_text[5];
 std::string g_names[3];  // place router, product router, service host
@@ -87,13 +88,10 @@ bool is_dotted_ipv4(const std::string& s) {
     return false;
 }
 
-bool env_ready() {
-    if (g_env.net_settings_ready && !g_env.net_settings_ready()) return false;
-    if (g_env.net_address_in_subnet && !g_env.net_address_in_subnet()) return false;
-    return true;
-}
+// The board's network settings read at start-up, and the cabinet and its router in one subnet.
+bool env_ready() { return plat_state.addr_known && plat_state.same_subnet; }
 
-int env_storage_state() { return g_env.storage_check_state ? g_env.storage_check_state() : 2; }
+int env_storage_state() { return defrag_state.state; }
 
 bool authed() { return g_state.enabled && g_state.authenticated; }
 
@@ -109,7 +107,6 @@ void normalise_utc(struct tm* t) {
 ntau::AuthState& ntau_state() { return g_state; }
 void ntau_set_tracer(const ntau::Tracer& t) { g_tracer = t; }
 void ntau_use_route_tracer() { g_tracer = route_tracer(); }
-void ntau_set_env(const ntau::Env& env) { g_env = env; }
 ntau::DefaultHosts& ntau_default_hosts() { return hosts(); }
 
 // ---- hop measurement ----

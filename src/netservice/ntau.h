@@ -130,20 +130,11 @@ struct DefaultHosts {
     std::string service_host = "nsauth.local";
 };
 
-// What the glue asks of the rest of the game; null entries answer "ready" (network
-// settings ready, address in the venue subnet, start-up storage check finished).
-struct Env {
-    bool (*net_settings_ready)() = nullptr;
-    bool (*net_address_in_subnet)() = nullptr;
-    int (*storage_check_state)() = nullptr;  // 2 when finished
-};
-
 }  // namespace ntau
 
 ntau::AuthState& ntau_state();
 void ntau_set_tracer(const ntau::Tracer& t);
 void ntau_use_route_tracer();  // back to the default
-void ntau_set_env(const ntau::Env& env);
 ntau::DefaultHosts& ntau_default_hosts();
 
 bool ntau_setup(const ntau::AuthSetup* setup);

@@ -10,6 +10,10 @@
 
 #include "base/bytes.h"
 #include "base/debugflags.h"
+#include "card/cardbackup.h"
+#include "card/pdata.h"
+#include "core/launch.h"
+#include "core/syssvc.h"
 #include "base/heap.h"
 #include "base/localtime.h"
 #include "base/log.h"
@@ -206,17 +210,8 @@ Controller* controller() {
 // ---- operator commands 4..9 ----
 
 int opcmd_clear_storage(int32_t* response_code, const NuplOpCommand& cmd, void*) {
-    const char* root = g_hooks.storage_root ? g_hooks.storage_root() : nullptr;
-    if (root) {
-        const std::string path = std::string(root) + "/clear_hdd_req.txt";
-        std::remove(path.c_str());
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fputc('0' + (cmd.param & 3), f);
-            std::fclose(f);
-        } else {
-            log_print(LOG_SEV_ERROR, "nuct: storage-clear request not written\n");
-        }
-    }
+    // The request file the start-up's hard-disk clear reads (it logs a failed write).
+    clear_hdd_request_write(cmd.param & 3);
     *response_code = 0;
     return 2;
 }
@@ -228,7 +223,7 @@ int opcmd_gamenet_control(int32_t* response_code, const NuplOpCommand& cmd, void
 }
 
 int opcmd_match_flag(int32_t* response_code, const NuplOpCommand& cmd, void*) {
-    if (g_hooks.set_match_flag) g_hooks.set_match_flag(cmd.param);
+    launch_block.gamemode_control = cmd.param;
     *response_code = 0;
     return 2;
 }
@@ -238,7 +233,9 @@ int opcmd_closing_time(int32_t*, const NuplOpCommand& cmd, void*) {
 }
 
 int opcmd_clear_card_backup(int32_t* response_code, const NuplOpCommand&, void*) {
-    if (g_hooks.clear_card_backup) g_hooks.clear_card_backup();
+    CardBackupRecord list;
+    card_backup_clear(list);
+    card_backup_seal(list);
     *response_code = 0;
     return 2;
 }
@@ -394,11 +391,16 @@ int send_end(uint8_t final_flag, bool a, bool b, bool with_record, const uint8_t
     const bool played = netservice_imports().round_result(round.get()) && round->played;
     if (!played) *round = NuplRoundResult{};
     rec.round = round.get();
-    if (g_hooks.new_items) g_hooks.new_items(rec.new_items);
+    cardimpl::pdata_new_items(rec.new_items);
     rec.new_items_flag = c->same_card ? 1 : 0;
     rec.final_flag = final_flag;
     const bool tokens = g_hooks.tokens && g_hooks.tokens(rec.tokens_gained, rec.tokens_paid, rec.tokens_bought);
-    if (!b && g_hooks.friend_ids) g_hooks.friend_ids(rec.friends);
+    if (!b) {
+        uint32_t ids[10];
+        uint8_t flags[10];
+        cardimpl::pdata_friend_ids(ids, flags);
+        for (int i = 0; i < 10; ++i) rec.friends[i] = {ids[i], flags[i]};
+    }
     uint32_t flags = 0;
     if (a) flags |= kEndA;
     if (!played || with_record) flags |= kEndNoRound;

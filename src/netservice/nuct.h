@@ -22,24 +22,15 @@ struct NuctAppHooks {
     bool (*current_card)(uint8_t out[NUCT_CARD_BYTES]) = nullptr;  // the card still inserted
     int64_t (*current_access_number)() = nullptr;                  // -1 when there is none
     int32_t (*bk_save_count)() = nullptr;        // the card backup record's count field
-    const char* (*storage_root)() = nullptr;     // folder of the storage-clear request file
     void (*set_gamenet_control)(int32_t value) = nullptr;
-    void (*set_match_flag)(int32_t value) = nullptr;
     bool (*request_closing_time)(int32_t hhmm) = nullptr;  // negative clears it
-    void (*clear_card_backup)() = nullptr;
     void (*clear_file_roots)() = nullptr;        // the venue file service's roots
     bool (*error_time)(struct tm* out) = nullptr;  // the last error's local time
-    // The session memo's storage (264 bytes) and its dirty mark; without them the memo
-    // lives in this module's memory only.
-    uint8_t* (*memo_record)() = nullptr;
-    void (*memo_dirty)() = nullptr;
     // What the End upload reads of the player data (the round comes through the imports).
     // Each is only read for the send; the clears run once the title server acknowledged it.
-    bool (*new_items)(uint16_t out[24]) = nullptr;          // the item block's new items
     // Entries 29..34 of the token block's three rows (gained, paid, bought).
     bool (*tokens)(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]) = nullptr;
     void (*clear_tokens)() = nullptr;
-    bool (*friend_ids)(NuplFriendId out[10]) = nullptr;     // the player's friend list
 };
 void nuct_set_app_hooks(const NuctAppHooks& hooks);
 

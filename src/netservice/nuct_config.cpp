@@ -15,6 +15,7 @@
 #include "card/opsetting.h"
 #include "card/servparam.h"
 #include "core/genparam.h"
+#include "kulib/kulib.h"
 #include "netservice/nuct.h"
 #include "netservice/nuct_internal.h"
 #include "netservice/nupl.h"
@@ -30,16 +31,26 @@ constexpr size_t kUrlOfs = 4, kUrlBytes = 128;
 constexpr size_t kUriOfs = 132, kUriMax = 127;
 constexpr size_t kTimeOfs = 260;
 
-uint8_t g_own_memo[NUCT_MEMO_BYTES];
+// The memo (the title server's address the stored parameters came from, ...) is kept in the
+// SRAM, so a cabinet that boots again on the same server keeps its stored server parameters;
+// unread or missing, it starts empty (the parameters are reset once).
+constexpr uint32_t kNetMemoSramId = 0x00090017;
+uint8_t g_memo[NUCT_MEMO_BYTES];
+bool g_memo_read = false;
 
 uint8_t* memo() {
-    const NuctAppHooks& h = nuct_hooks();
-    uint8_t* m = h.memo_record ? h.memo_record() : nullptr;
-    return m ? m : g_own_memo;
+    if (!g_memo_read) {
+        g_memo_read = true;
+        size_t size = 0;
+        if (ku_sram_read(kNetMemoSramId, g_memo, sizeof g_memo, &size) != 0 || size != sizeof g_memo)
+            std::memset(g_memo, 0, sizeof g_memo);
+    }
+    return g_memo;
 }
 
 void memo_dirty() {
-    if (nuct_hooks().memo_dirty) nuct_hooks().memo_dirty();
+    if (ku_sram_write(kNetMemoSramId, memo(), NUCT_MEMO_BYTES) != 0)
+        log_print(3, "network service: its memo not kept in SRAM\n");
 }
 
 // A text field of the memo, read only up to its end even when unterminated.

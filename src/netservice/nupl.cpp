@@ -29,7 +29,6 @@ uint32_t g_transaction_limit_ms = 30000;
 uint32_t g_resend_ms = 60000;
 constexpr uint32_t kTag = make_tag("NUPL");
 
-NuplAppHooks g_hooks;
 
 struct OpEntry {
     NuplOpHandler fn = nullptr;
@@ -371,13 +370,11 @@ int NetUpload::recv_file(NuplFileResult* out) {
 
 using nupl::session;
 
-void nupl_set_app_hooks(const NuplAppHooks& hooks) { g_hooks = hooks; }
 
 void nupl_set_intervals(uint32_t resend_ms, uint32_t transaction_limit_ms) {
     g_resend_ms = resend_ms;
     g_transaction_limit_ms = transaction_limit_ms;
 }
-const NuplAppHooks& nupl_app_hooks() { return g_hooks; }
 
 void nupl_opcmd_install(int entry, NuplOpHandler fn, void* arg) {
     if (entry < 0 || entry > 9) return;

@@ -47,16 +47,6 @@ struct NetUploadConfig {
     bool (*get_server_time)(struct tm* out) = nullptr;  // the title server's local time
 };
 
-// What the session hands the game (Attend's match and control flags, the sealed items, the
-// wish list); each may be left null. The application's error word it reads plainly.
-struct NuplAppHooks {
-    void (*set_match_flag)(int32_t value) = nullptr;      // Attend's ms_match_flag
-    void (*or_control_flags)(uint32_t bits) = nullptr;    // Attend's pushed_flag
-    void (*item_set_owned)(uint16_t item, bool owned, uint8_t* ownership_block) = nullptr;
-    // The card information's wish list, for the current player's record.
-    void (*store_wish_list)(const uint16_t values[5]) = nullptr;
-};
-void nupl_set_app_hooks(const NuplAppHooks& hooks);
 // The Init/Attend resend pace and the transaction time-out (defaults 60000 and 30000 ms).
 void nupl_set_intervals(uint32_t resend_ms, uint32_t transaction_limit_ms);
 

@@ -9,6 +9,7 @@
 #include "base/localtime.h"
 #include "core/app_main.h"
 #include "core/launch.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/nupl_params.h"
 #include "netservice/fcollect.h"
 #include "netservice/nupl_session.h"
@@ -77,8 +78,7 @@ int take_attend_answer(NetUpload& s) {
     a.time = session_server_utc(s, &now) ? now : 0;
     if (s.config.store_ms_address) s.config.store_ms_address(a);
     s.load_slot(0, a);
-    const NuplAppHooks& hooks = nupl_app_hooks();
-    if (hooks.set_match_flag) hooks.set_match_flag(r->ms_match_flag);
+    launch_block.gamemode_control = r->ms_match_flag;
     s.dl_window[0] = uint16_t(r->dl_start);
     s.dl_window[1] = uint16_t(r->dl_interval);
     auto p = std::make_unique<ParamBlock>();
@@ -118,7 +118,7 @@ int take_attend_answer(NetUpload& s) {
     for (const MvrTradeItem& t : r->tradeItem)
         if (t.kind != 0) s.trades.push_back({t.kind, t.id, t.limit});
     s.ms_stop_flag = r->ms_stop_flag;
-    if (hooks.or_control_flags) hooks.or_control_flags(uint32_t(r->pushed_flag) & 0xFFFFu);
+    launch_block.control_flags |= uint32_t(r->pushed_flag) & 0xFFFFu;
     return 0;
 }
 
@@ -143,9 +143,7 @@ int take_refresh_answer(NetUpload& s, int kind) {
         if (!parse_answer(s, r) || !time_text_to_utc(r.update_timestamp.c_str(), &stamp)) return NUPL_ERROR;
         uint8_t* own = p->data + 0x380;
         std::memset(own, 0, 756);
-        const NuplAppHooks& hooks = nupl_app_hooks();
-        for (int32_t id : r.seal_item_id)
-            if (hooks.item_set_owned) hooks.item_set_owned(uint16_t(id), true, own);
+        for (int32_t id : r.seal_item_id) netservice_imports().item_set_owned(uint16_t(id), true, own);
         p->b = uint32_t(stamp);
     } else {
         NetDataCapResponse r;

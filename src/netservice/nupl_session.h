@@ -125,7 +125,6 @@ bool session_server_utc(const NetUpload& s, int64_t* out);
 
 }  // namespace nupl
 
-const NuplAppHooks& nupl_app_hooks();
 struct NuplOpState {
     NuplOpCommand cmd{};
     int32_t exec_stat = 0;

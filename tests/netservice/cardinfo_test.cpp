@@ -1,7 +1,7 @@
 // The card information receive's copy of an answer: the boost-ticket list ending at an
 // id of 0 or failing at a bad time, reserved chips, event states, the clan emblem kept
 // for a player without a clan, the web-service customs and the card block stored into
-// the save record only for a real card.
+// the save record only for a real card, the wish list into the current player's data.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "card/pdata.h"
 #include "netservice/cardconv.h"
 #include "netservice/nupl.h"
 #include "netservice/nupl_cardcmds.h"
@@ -37,6 +38,8 @@ std::unique_ptr<NetDataCardinfoResponse> answer() {
     r->card_loard_time = "2026-01-01 09:00:00.0";
     r->card_veresion = 13;
     r->command_flag = 6;
+    const int wish[5] = {301, 0, 65535, 7, 1200};
+    for (int i = 0; i < 5; ++i) r->wish_list[i] = wish[i];
     return r;
 }
 
@@ -62,6 +65,12 @@ TEST(CardInfo, CopiesTheAnswer) {
     EXPECT_EQ(info->command_flag, 6u);
     EXPECT_EQ(save[1813], 17);  // the card block reached the save record
     EXPECT_EQ(int64_t(get_u64le(save.data() + 88)), int64_t(1767225600));
+    // The wish list reaches the current player's data, as the cart the customise shop reads.
+    uint16_t cart[5] = {};
+    ASSERT_TRUE(cardimpl::pdata_get_cart(cart));
+    const uint16_t expect[5] = {301, 0, 65535, 7, 1200};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(cart[i], expect[i]) << i;
+    std::memset(cardimpl::pdata_current().wish_list, 0, sizeof cardimpl::pdata_current().wish_list);
 }
 
 TEST(CardInfo, NoCardLeavesTheSaveRecordAlone) {

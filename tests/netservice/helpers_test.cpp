@@ -12,11 +12,13 @@
 #include "base/task.h"
 #include "netservice/dailywin.h"
 #include "netservice/lifecycle.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/nickname.h"
 #include "netservice/nutext.h"
 #include "netservice/pause.h"
 #include "netservice/placeinfo.h"
 #include "netservice/rankrow.h"
+#include "support/scoped_imports.h"
 
 using namespace bytes;
 
@@ -182,10 +184,9 @@ TEST(Nickname, PartsColoursAndPicks) {
     task_system_init();
     nickname_task_open();
     run_tasks();
-    NicknameItemSource src;
-    src.item = item_row;
-    src.owned = owned;
-    nickname_set_item_source(&src);
+    ScopedImports<NetserviceImports> imports(netservice_imports());
+    imports->nickname_item = item_row;
+    imports->nickname_owned = owned;
     std::vector<std::pair<const char*, uint8_t>> e(1024, {nullptr, 0});
     e[0] = {"Red", 5};
     e[1] = {"Blue", 9};
@@ -242,7 +243,6 @@ TEST(Nickname, PartsColoursAndPicks) {
     EXPECT_FALSE(nickname_pick(nullptr, ids, false));
 
     close_all_tasks();
-    nickname_set_item_source(nullptr);
     std::string none;
     EXPECT_FALSE(nickname_get_part_text(0, &none));  // the task is gone
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platstart.h"
+#include "core/syssvc.h"
 #include "netservice/standin_child.h"
 #include "netservice/ntau.h"
 
@@ -42,7 +44,8 @@ struct Glue : ::testing::Test {
     void SetUp() override {
         ntrslv_set_lookup(&table_lookup);
         ntau_set_tracer(ntau::Tracer{});
-        ntau_set_env(ntau::Env{});
+        plat_state.addr_known = plat_state.same_subnet = true;  // the board's settings read
+        defrag_state.state = 2;
     }
     void TearDown() override {
         ntau_shutdown();
@@ -54,6 +57,8 @@ struct Glue : ::testing::Test {
         ntrslv_shutdown();
         ntrslv_set_lookup(nullptr);
         ntau_use_route_tracer();
+        plat_state = PlatState{};
+        defrag_state = DefragState{};
     }
     static void pretend_authenticated() {
         ntau_state().enabled = true;
@@ -229,10 +234,7 @@ TEST_F(Glue, AuthenticatesAgainstStandInAfterStorageCheck) {
     ASSERT_EQ(std::strncmp(line, "listening on", 12), 0) << line;
 
     g_product_last = 1;
-    static int storage = 1;
-    ntau::Env env;
-    env.storage_check_state = [] { return storage; };
-    ntau_set_env(env);
+    defrag_state.state = 1;  // the start-up storage check still running
     ntau_use_route_tracer();  // probes stay inside the namespace
     CountingListener listener;
     ntau_add_listener(&listener);
@@ -242,7 +244,7 @@ TEST_F(Glue, AuthenticatesAgainstStandInAfterStorageCheck) {
     for (int i = 0; i < 5; ++i) ntau_update();
     EXPECT_EQ(ntau_state().glue_state, 2u);  // waits for the storage check
     EXPECT_FALSE(ntau_state().library_started);
-    storage = 2;
+    defrag_state.state = 2;
     EXPECT_EQ(run_until(5, 6), 5u);
     EXPECT_TRUE(ntau_is_authenticated());
     EXPECT_TRUE(ntau_state().broad_band);

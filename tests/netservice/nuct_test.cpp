@@ -19,6 +19,7 @@
 #include "card/savesync.h"
 #include "card/servparam.h"
 #include "core/genparam.h"
+#include "core/platstart.h"
 #include "kulib/kulib.h"
 #include "netservice/ah/resolver.h"
 #include "netservice/card_upload.h"
@@ -38,7 +39,6 @@
 namespace {
 
 int no_lookup(const char*, uint8_t*) { return 11001; }
-bool not_ready() { return false; }
 
 uint8_t g_save[NUCT_SAVE_BYTES];
 uint8_t g_card[NUCT_CARD_BYTES];
@@ -70,9 +70,7 @@ protected:
         ku_test_reset_all();
         ASSERT_EQ(kuSramInit(), KU_OK);
         ntrslv_set_lookup(&no_lookup);
-        ntau::Env env;
-        env.net_settings_ready = not_ready;  // the glue stays put: the test plays authentication
-        ntau_set_env(env);
+        plat_state = PlatState{};  // no network settings read: the glue stays put, the test plays authentication
         task_system_init();
         op_setting_init_defaults(&operator_settings());
         operator_settings().flags |= 2u;
@@ -104,7 +102,6 @@ protected:
         htmg_clear_name_cache();
         ntrslv_shutdown();
         ntrslv_set_lookup(nullptr);
-        ntau_set_env(ntau::Env{});
         nupl_set_intervals(60000, 30000);
         ku_test_reset_all();
     }
