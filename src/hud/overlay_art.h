@@ -34,14 +34,15 @@ enum : uint32_t {
 constexpr float POPUP_ART_SX = 3.2f, POPUP_ART_SY = 2.0f;
 // The popups without a size, in design units: the light body the text prints on (its
 // top left + (4, 3), cells in pixels), the frame around it with the answers at y
-// POPUP_ART_BUTTON_Y, the count-down's bar along the frame's top, the card reminder's strip
-// under the frame.
+// POPUP_ART_BUTTON_Y (where the players' hands and the scripts find them), the count-down's
+// bar along the frame's top, the card reminder's strip under the frame, clear of the
+// game-point lamp at its right.
 struct HudArtRect {
     float x, y, w, h;
 };
-constexpr HudArtRect POPUP_ART_BODY = {78, 62, 164, 38}, POPUP_ART_FRAME = {72, 54, 176, 70},
-                     POPUP_ART_COUNTDOWN = {78, 57, 164, 3}, POPUP_ART_CARD = {72, 126, 176, 12};
-constexpr float POPUP_ART_BUTTON_Y = 104, POPUP_ART_TEXT_CELL = 16, POPUP_ART_CARD_CELL = 14;
+constexpr HudArtRect POPUP_ART_BODY = {78, 124, 164, 38}, POPUP_ART_FRAME = {72, 116, 176, 70},
+                     POPUP_ART_COUNTDOWN = {78, 119, 164, 3}, POPUP_ART_CARD = {72, 188, 150, 12};
+constexpr float POPUP_ART_BUTTON_Y = 166, POPUP_ART_TEXT_CELL = 16, POPUP_ART_CARD_CELL = 14;
 
 // Where the closing notice's window lies on the 1024 x 600 screen: its left edge, width
 // and bottom edge (the two sizes grow upward from it).
