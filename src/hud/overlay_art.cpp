@@ -95,40 +95,60 @@ AetWScene window_scene() {
     return b.done("window");
 }
 
-// The popup compositions without a size (0x2003E).
+// The popup compositions without a size (0x2003E): a frame sized to its text (three lines
+// of the 16-pixel font, 29 full-width characters wide) with its answers along its foot,
+// the count-down's draining bar along its top, the card reminder on a dark strip under it.
 AetWScene popup_scene() {
     Builder b;
     const char* frames[] = {"continue", "game_end01", "game_end02", "game_end03", "game_end04", "staffroll",
                             "return_to_menu"};
+    const HudArtRect body = POPUP_ART_BODY, frame = POPUP_ART_FRAME;
     for (const char* f : frames)
-        b.comp(f, {aet_w_rect("body", P_FLASH, 66, 56, 188, 104), aet_w_rect("frame", P_FRAME, 60, 50, 200, 140),
-                   text_node("txt_DM", 68, 58, 184, 90, 0xFF000000)});
+        b.comp(f, {aet_w_rect("body", P_FLASH, body.x, body.y, body.w, body.h), aet_w_rect("frame", P_FRAME, frame.x, frame.y, frame.w, frame.h),
+                   aet_w_text("txt_DM", P_CLEAR, body.x + 4, body.y + 3, POPUP_ART_TEXT_CELL, 0xFF000000)});
     const struct {
         const char* kind;
         int pic;
         float cx;
     } buttons[3] = {{"yes", P_YES, 110}, {"ok", P_OK, 160}, {"no", P_NO, 210}};
     for (const auto& k : buttons) {
-        b.comp(std::string("btn_") + k.kind, {aet_w_rect("button", k.pic, k.cx - 20, 166, 40, 16)});
-        b.region(std::string("t_") + k.kind, k.cx - 20, 166, 40, 16);
+        b.comp(std::string("btn_") + k.kind, {aet_w_rect("button", k.pic, k.cx - 20, POPUP_ART_BUTTON_Y, 40, 16)});
+        b.region(std::string("t_") + k.kind, k.cx - 20, POPUP_ART_BUTTON_Y, 40, 16);
     }
     b.comp("tama_on", {aet_w_rect("lamp", P_LAMP, 230, 190, 24, 24), text_node("game_DM", 150, 216, 160, 16, 0xFFFFFFFF)});
     b.comp("tama_off", {aet_w_rect("lamp", P_COVER, 230, 190, 24, 24)});
     b.comp("tama_ef", {aet_w_rect("glow", P_FLASH, 226, 186, 32, 32)}, {});
     b.region("t_gp_button", 230, 190, 24, 24);
-    b.comp("card", {aet_w_rect("card", P_CARD, 60, 196, 120, 16), text_node("card_DM", 64, 196, 116, 16, 0xFFFFFFFF)});
+    const HudArtRect card = POPUP_ART_CARD;
+    b.comp("card", {aet_w_rect("card", P_CARD, card.x, card.y, card.w, card.h),
+                    aet_w_text("card_DM", P_CLEAR, card.x + 4, card.y + 2, POPUP_ART_CARD_CELL, 0xFFFFFFFF)});
+    // The count-down: one second a second (the frame rate's 60 frames), a marker at each
+    // whole second left ("%02d"), the bar full at the first and empty at "00".
+    const HudArtRect bar = POPUP_ART_COUNTDOWN;
+    std::vector<std::pair<std::string, float>> spans;
     for (const char* cd : {"countdown_10", "countdown_10b", "countdown_20"}) {
         std::vector<AetWMarker> m;
         const int from = cd[10] == '2' ? 20 : 10;
+        const float span = 60.0f * float(from);
         for (int s = from; s >= 0; --s) {
             char name[8];
             std::snprintf(name, sizeof name, "%02d", s);
-            m.push_back({float(from - s) * 2.0f, name});
+            m.push_back({float(from - s) * 60.0f, name});
         }
-        b.comp(cd, {aet_w_rect("bar", P_LAMP, 240, 54, 16, 16)}, m);
+        AetWLayer fill = aet_w_rect("left", P_LAMP, bar.x, bar.y, bar.w, bar.h);
+        const float full = bar.w / 16, slope = -full / span;
+        fill.keys.scale_x.keys = {0, full, slope, span, 0, slope};
+        AetWLayer track = aet_w_rect("track", P_COVER, bar.x, bar.y, bar.w, bar.h);
+        for (AetWLayer* l : {&fill, &track}) l->end = span + 1;
+        b.comp(cd, {fill, track}, m);
+        spans.push_back({cd, span + 1});
     }
-    b.comp("open", {aet_w_rect("flash", P_FLASH, 60, 50, 200, 4)}, {});
-    return b.done("popup");
+    b.comp("open", {aet_w_rect("flash", P_FLASH, frame.x, frame.y, frame.w, 4)}, {});
+    AetWScene scene = b.done("popup");
+    for (AetWLayer& l : scene.comps.back().layers)
+        for (const auto& [name, end] : spans)
+            if (l.name == name) l.end = end;
+    return scene;
 }
 
 // A window of the closing notice: the panel's colour inside a 2-pixel light border, the

@@ -26,12 +26,23 @@ enum : uint32_t {
     HUD_ART_COVER = 0xFF404040u,
     HUD_ART_LAMP = 0xFFFFD000u,
     HUD_ART_ICON = 0xFFFF8000u,
-    HUD_ART_CARD = 0xFF00E0E0u,
+    HUD_ART_CARD = 0xFF005A66u,  // dark: the card reminder prints white on it
     HUD_ART_TARGET = 0xFFFF40FFu,
     HUD_ART_CHOICE = 0xFF8080A0u,
 };
 
 constexpr float POPUP_ART_SX = 3.2f, POPUP_ART_SY = 2.0f;
+// The popups without a size, in design units: the light body the text prints on (its
+// top left + (4, 3), cells in pixels), the frame around it with the answers at y
+// POPUP_ART_BUTTON_Y (where the players' hands and the scripts find them), the count-down's
+// bar along the frame's top, the card reminder's strip under the frame, clear of the
+// game-point lamp at its right.
+struct HudArtRect {
+    float x, y, w, h;
+};
+constexpr HudArtRect POPUP_ART_BODY = {78, 124, 164, 38}, POPUP_ART_FRAME = {72, 116, 176, 70},
+                     POPUP_ART_COUNTDOWN = {78, 119, 164, 3}, POPUP_ART_CARD = {72, 188, 150, 12};
+constexpr float POPUP_ART_BUTTON_Y = 166, POPUP_ART_TEXT_CELL = 16, POPUP_ART_CARD_CELL = 14;
 
 // Where the closing notice's window lies on the 1024 x 600 screen: its left edge, width
 // and bottom edge (the two sizes grow upward from it).

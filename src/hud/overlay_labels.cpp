@@ -19,6 +19,7 @@ constexpr int kSize = 24;
 // ("btn_<tab>_n").
 const Word kTabs[] = {{"rank", "ランキング"}, {"chat", "チャット"}, {"opt", "オプション"}};
 constexpr int kTabSize = 20;
+constexpr int kBuySize = 16;
 
 void label(AetWScene& scene, const std::string& comp, const std::string& sprite, const char* text, uint32_t ink,
            std::vector<TextArtPlaced>& out, int size = kSize) {
@@ -59,6 +60,10 @@ std::vector<TextArtPlaced> overlay_art_label_buttons(std::vector<AetWScene>& com
             label(common[47], "btn_" + tab, "hud_lbl_tab_" + tab, w.text, kInk, out, kTabSize);
             label(common[47], "btn_" + tab + "_n", "hud_lbl_tab_" + tab + "_n", w.text, kInk, out, kTabSize);
         }
+    if (common.size() > 17) {  // the credit panel's game-point purchase button, lit and dark
+        label(common[17], "button_on", "hud_lbl_gp_buy", "購入", 0xFF101010u, out, kBuySize);
+        label(common[17], "button_black", "hud_lbl_gp_buy_off", "購入", kInkDim, out, kBuySize);
+    }
     if (common.size() > 3)  // the battle's end messages
         for (const FeedArtEndWord& e : feed_art_end_words())
             label(common[3], e.comp, std::string("hud_lbl_") + e.comp, e.text, kInk, out, FEED_ART_END_SIZE);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/mtxstack.h"
@@ -156,6 +157,62 @@ TEST_F(WidgetDraw, PopupWithTwoAnswersOverTheDimmedScreen) {
     popup_task_close();
 }
 
+// The end-of-play dialog's window (no size, style 2, card reminder, ten-second count-down):
+// the frame holds its lines and its answers; the count-down's bar drains second by second
+// along its top; the reminder reads on its strip under the frame.
+TEST_F(WidgetDraw, EndDialogFrameFitsItsTextWithItsCountdownAndCardReminder) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);  // as start-up does
+    ui2d_use_screen(8);
+    popup_task_open();
+    PopupWindow* w = nullptr;
+    ASSERT_TRUE(popup_open(&w, 2, 0x296, 10.0f));  // NO and YES, default NO, card reminder, count 10
+    const char* lines[2] = {"残りのＧＰは失われます（残量に応じて、素材と交換されます）。",
+                            "カスタマイズ中の場合、確定していない変更内容は失われます。"};
+    const std::string text = std::string(lines[0]) + "\n" + lines[1];
+    popup_set_text(&w, text.c_str());
+    for (int f = 0; f < 15; ++f) popup_task_update();
+    render("end_dialog", [] { popup_task_draw(); });
+    auto px = [](float x, float y) { return std::pair<int, int>(int(x * POPUP_ART_SX), int(y * POPUP_ART_SY)); };
+    const HudArtRect body = POPUP_ART_BODY, frame = POPUP_ART_FRAME, bar = POPUP_ART_COUNTDOWN, card = POPUP_ART_CARD;
+    const Picture pic = picture_from_gl(1024, 600);
+    TextLook ink{10, POPUP_ART_TEXT_CELL};
+    ink.colour = 0xFF000000u;
+    for (int i = 0; i < 2; ++i) {
+        const auto [x, y] = px(body.x + 4, body.y + 3);
+        EXPECT_TRUE(text_legible(pic, {x - 4, y - 4 + 20 * i, int(body.w * POPUP_ART_SX), 26}, lines[i], ink)) << i;
+    }
+    // The body ends a line below the text; the frame's foot holds the answers.
+    const auto [bx, by] = px(body.x + body.w - 2, body.y + body.h - 2);
+    EXPECT_TRUE(near(rgb_at(bx, by), 0xFFFFFFFFu)) << std::hex << rgb_at(bx, by);
+    const auto [fx, fy] = px(frame.x + 2, frame.y + frame.h - 2);
+    EXPECT_TRUE(near(rgb_at(fx, fy), HUD_ART_FRAME)) << std::hex << rgb_at(fx, fy);
+    const auto [yx, yy] = px(110 - 16, POPUP_ART_BUTTON_Y + 2);
+    EXPECT_TRUE(near(rgb_at(yx, yy), HUD_ART_YES)) << std::hex << rgb_at(yx, yy);
+    const auto [ox, oy] = px(frame.x + frame.w + 4, frame.y + frame.h / 2);
+    EXPECT_FALSE(near(rgb_at(ox, oy), HUD_ART_FRAME)) << "the window ends at its frame";
+    TextLook white{10, POPUP_ART_CARD_CELL};
+    const auto [cx, cy] = px(card.x + 4, card.y + 2);
+    EXPECT_TRUE(text_legible(pic, {cx - 4, cy - 4, int(card.w * POPUP_ART_SX), 24},
+                             "ゲーム終了の際はＩＣカードを忘れずにお持ち帰りください", white));
+    const auto [kx, ky] = px(card.x + card.w - 2, card.y + card.h - 2);
+    EXPECT_TRUE(near(rgb_at(kx, ky), HUD_ART_CARD)) << std::hex << rgb_at(kx, ky);
+    // The bar: full near its right end at first; five seconds on, lit only up to its middle.
+    const auto [lx, ly] = px(bar.x + bar.w * 0.9f, bar.y + bar.h / 2);
+    const auto [mx, my] = px(bar.x + bar.w * 0.4f, bar.y + bar.h / 2);
+    EXPECT_TRUE(near(rgb_at(lx, ly), HUD_ART_LAMP)) << std::hex << rgb_at(lx, ly);
+    for (int f = 0; f < 300; ++f) popup_task_update();
+    render("end_dialog_5s", [] { popup_task_draw(); });
+    EXPECT_TRUE(near(rgb_at(lx, ly), HUD_ART_COVER)) << std::hex << rgb_at(lx, ly);
+    EXPECT_TRUE(near(rgb_at(mx, my), HUD_ART_LAMP)) << std::hex << rgb_at(mx, my);
+    popup_close(&w);
+    popup_task_close();
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
+}
+
 TEST_F(WidgetDraw, ClosingNoticeLargeFrame) {
     REQUIRE_GL_2D();
     // Closing in 45 minutes, no other deadline, on an attract screen.
@@ -229,6 +286,10 @@ TEST_F(WidgetDraw, CreditPanelInAPlay) {
     EXPECT_TRUE(near(rgb_at(650, 22), HUD_ART_CHOICE)) << std::hex << rgb_at(650, 22);
     EXPECT_TRUE(near(rgb_at(656, 460), 0xFF000000)) << std::hex << rgb_at(656, 460);
     EXPECT_TRUE(near(rgb_at(320, 200), 0xFF000000)) << std::hex << rgb_at(320, 200);
+    // The purchase button beside it, dark with its word dimmed: no purchase in this test.
+    const TextArtPlaced* buy = widget_art_label("hud_lbl_gp_buy_off");
+    ASSERT_NE(buy, nullptr);
+    EXPECT_TRUE(label_legible(picture_from_gl(1024, 600), *buy));
     info_overlay_close();
     sysmode_state().mode = saved_mode;
     install_card_services(nullptr);

@@ -504,6 +504,52 @@ TEST_F(ResultsDraw, ClassPageReadsThePilotsName) {
     txt_font_release_all();
 }
 
+// The class page's gauge after a gain of 29 from 0: the bar filled to the points' share of
+// the class's range inside its rim, the up face with its arrow at the gauge's right end.
+TEST_F(ResultsDraw, ClassPageGaugeFillsToThePointsInItsRimWithTheUpFace) {
+    REQUIRE_GL_2D();
+    ScoreRecord* r = score_record(-2);
+    ASSERT_NE(r, nullptr);
+    std::memset(r->result, 0, sizeof r->result);
+    bytes::put_u32le(r->result + 36, 29);  // the change
+    bytes::put_u32le(r->result + 68, 0);   // the points before
+    pdata_current().stats.b[rsltstats::CLASS] = 8;
+    bytes::put_u32le(pdata_current().stats.b + rsltstats::CLASS_POINTS, 29);
+    players.records[0].rank = 8;
+    battle_setup().rule.flags = 0;
+    rslt_rank_reset_battle_guard();
+    auto w = std::make_unique<RsltWork>();
+    w->mode = 1;
+    RsltModeRank page;
+    page.begin(w.get());
+    int frames = 0;
+    for (; frames < 900 && (frames < 30 || page.moving || page.shown_points != page.target_points); ++frames) page.update(w.get());
+    for (int i = 0; i < 20; ++i) page.update(w.get());  // the face plays in
+    ASSERT_EQ(page.shown_points, 29);
+    ASSERT_GT(page.target_ratio, 0.05f);
+    ASSERT_LT(page.target_ratio, 0.95f);
+    spr_queue_reset();
+    page.draw(w.get());
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_draw_layer0(rt);
+    spr_render_layer(1);
+    spr_render_layer(2);
+    glFinish();
+    ui2d_capture("QVD_RESULT_CAPTURE", "class_gauge");
+    const RsltArtRect g = rslt_art_px(RSLT_ART_GAUGE_RECT);
+    const int y = int(g.y + g.h / 2), edge = int(g.x + g.w * page.target_ratio);
+    EXPECT_TRUE(near(rgb_at(edge - 6, y), RSLT_ART_GAUGE)) << std::hex << rgb_at(edge - 6, y);
+    EXPECT_TRUE(near(rgb_at(edge + 6, y), RSLT_ART_GAUGE_BG)) << std::hex << rgb_at(edge + 6, y);
+    EXPECT_TRUE(near(rgb_at(int(g.x + g.w / 2), int(g.y) - 1), RSLT_ART_PLATE)) << "the rim above the track";
+    EXPECT_TRUE(near(rgb_at(int(g.x + g.w / 2), int(g.y + g.h)), RSLT_ART_PLATE)) << "the rim below it";
+    const RsltArtRect face = rslt_art_px(RSLT_ART_GAUGE_FACE_RECT);
+    EXPECT_TRUE(near(rgb_at(int(face.x) + 2, int(face.y) + 2), RSLT_ART_NEXT)) << std::hex << rgb_at(int(face.x) + 2, int(face.y) + 2);
+    page.end(w.get());
+}
+
 // The chip development panel from our art: a gain that reaches the chip's need fills the gauge
 // and shows the completion banner; a smaller gain stops the gauge at its share of the need; the
 // lit bonuses (the win and the daily bonus here) show their plates, the others do not.

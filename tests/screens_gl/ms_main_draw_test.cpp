@@ -4,21 +4,26 @@
 // frame as prefix<name>.ppm. Counted with the screens tests.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/dbhd.h"
 #include "base/debugflags.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "card/card_services.h"
+#include "card/custom_fields.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
+#include "customize/cstm_table.h"
 #include "fake_card_services.h"
 #include "render/gl_api.h"
 #include "render/target.h"
+#include "render/txt.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "screens/modeselect/ms_art.h"
@@ -28,15 +33,18 @@
 #include "screens/screens_imports.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
+#include "support/picture.h"
 #include "support/scoped_imports.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_queue.h"
+#include "ui2d/spr_shapes.h"
 #include "ui2d/spr_write.h"
 #include "ui2d/text_art.h"
 #include "ui2d/touch.h"
+#include "ui2d/txt_fonts_util.h"
 
 namespace {
 
@@ -101,6 +109,9 @@ protected:
         spr_queue_clear();
         spr_db_unload();
         spr_banks_reset();
+        cstm_table_release();
+        aet_set_text_draw(nullptr);
+        txt_font_release_all();
         ui2d_use_screen(0);
     }
     void render(ModeSelectMain& m, ModeSelectWork& w, const std::string& name) {
@@ -182,13 +193,36 @@ TEST_F(MsMainDraw, BadgesByTheHour) {
 
 TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
     REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);  // as start-up does; TearDown undoes it
+    // A slot's plate right of its centre (the weapon names start at its left); the side
+    // column's top left corner, clear of its words.
     auto centre = [](int k) {
         const MsArtRect r = ms_art_slot_rect(k);
-        return std::pair<float, float>(r.x + r.w / 2, r.y + r.h / 2 - 6);
+        return std::pair<float, float>(r.x + r.w / 2 + 16, r.y + r.h / 2 - 6);
     };
+    const MsArtRect side = ms_art_side_rect(), own = ms_art_own_rect();
+    const float side_x = side.x + 1, side_y = side.y + 1;
     card.loaded = true;
+    std::snprintf(card.pd.name, sizeof card.pd.name, "%s", "ACE PILOT");
     ModeSelectLinks& l = mode_select_links();
-    l.item_owned = [](uint32_t id) { return id == 1 || id == 3; };  // loadout types 0 and 2
+    // Loadout types 0 and 2, the main weapon's category of type 0.
+    l.item_owned = [](uint32_t id) { return id == 1 || id == 3 || id == 5; };
+    // The robot's parts and type 0's weapons: items of the demo table.
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    std::vector<uint16_t> parts, arms;
+    for (uint32_t id = 1; id <= CSTM_ID_MAX; ++id) {
+        const uint32_t k = cstm_item_kind(id);
+        if (k == CSTM_KIND_PART && parts.size() < 4 && *cstm_item_name_key(id)) parts.push_back(uint16_t(id));
+        if (k == CSTM_KIND_ARMS && arms.size() < 4) arms.push_back(uint16_t(id));
+    }
+    ASSERT_EQ(parts.size(), 4u);
+    ASSERT_EQ(arms.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        cd_set_u16(card.pd.custom, cdoff::UNITS + 4 * size_t(k), parts[size_t(k)]);
+        cd_set_u16(card.pd.custom, cdoff::ARMS + 2 * size_t(k), arms[size_t(k)]);
+    }
     {
         SCOPED_TRACE("equipment tab without the friend panel");
         card.pd.friend_panel = 0;
@@ -203,8 +237,38 @@ TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
             const auto [x, y] = centre(k);
             EXPECT_TRUE(near(rgb_at(x, y), want[k])) << k << std::hex << " " << rgb_at(x, y);
         }
-        EXPECT_TRUE(near(rgb_at(307, 19), MS_ART_RQWEP_LOCK)) << std::hex << rgb_at(307, 19);  // no requested weapon
-        EXPECT_TRUE(near(rgb_at(30, 10), MS_ART_OWN)) << std::hex << rgb_at(30, 10);
+        EXPECT_TRUE(near(rgb_at(side_x, side_y), MS_ART_RQWEP_LOCK)) << std::hex << rgb_at(side_x, side_y);  // no requested weapon
+        EXPECT_TRUE(near(rgb_at(own.x + own.w - 2, own.y + own.h - 2), MS_ART_OWN));
+        // What the strip says, each line where its node stands, clear of the header (y 0..48).
+        const Picture pic = picture_from_gl(1024, 600);
+        auto box = [](float x, float y, float w, float h) {
+            const MsArtRect r = ms_art_px({x, y, w, h});
+            return TextRegion{int(r.x) - 2, int(r.y) - 2, int(r.w) + 4, int(r.h) + 4};
+        };
+        EXPECT_TRUE(text_legible(pic, box(own.x + 4, own.y + 2, 80, 9), "ACE PILOT", {10, MS_ART_NAME_CELL}));
+        EXPECT_TRUE(text_legible(pic, box(own.x + 4, own.y + 18, 16, 7), "CP：", {10, MS_ART_LINE_CELL}));
+        EXPECT_TRUE(text_legible(pic, box(own.x + 46, own.y + 18, 46, 7), "最近の調子：", {10, MS_ART_LINE_CELL}));
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(text_legible(pic, box(MS_ART_PARTS_X + 50 * float(k & 1), 25 + 6 * float(k >> 1), 50, 6),
+                                     cstm_item_name_key(parts[size_t(k)]), {10, MS_ART_ITEM_CELL}))
+                << "part " << k;
+        // Type 0's weapons, one a row: the main weapon's category is owned (plain ink), the
+        // others' are not (green). The demo arms have no names in this test's string tables.
+        const MsArtRect s0 = ms_art_slot_rect(0);
+        for (int k = 0; k < 4; ++k) {
+            TextLook look{10, MS_ART_ITEM_CELL};
+            look.colour = k == 0 ? MS_ART_WEAPON_INK : 0xFF007F07u;
+            EXPECT_TRUE(text_legible(pic, box(s0.x + 2, s0.y + 1 + 7 * float(k), 40, 6), "-", look)) << "weapon " << k;
+        }
+        for (const char* lbl : {"ms_lbl_rqwep", "ms_lbl_rqwep2", "ms_lbl_sobi_lock", "ms_lbl_tab_sobi"}) {
+            TextArtPlaced p = ms_art_label(lbl);
+            if (std::string(lbl) == "ms_lbl_sobi_lock") {  // on the slots without their unlock, about their centres
+                const MsArtRect r = ms_art_px(ms_art_slot_rect(1));
+                p.x += int(r.x + r.w / 2);
+                p.y += int(r.y + r.h / 2);
+            }
+            EXPECT_TRUE(label_legible(pic, p)) << lbl;
+        }
         m.end(&w);
     }
     {
@@ -223,7 +287,10 @@ TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
             const auto [x, y] = centre(k);
             EXPECT_TRUE(near(rgb_at(x, y), MS_ART_NO_FRIEND)) << k << std::hex << " " << rgb_at(x, y);
         }
-        EXPECT_TRUE(near(rgb_at(307, 19), MS_ART_INFO)) << std::hex << rgb_at(307, 19);
+        EXPECT_TRUE(near(rgb_at(side_x, side_y), MS_ART_INFO)) << std::hex << rgb_at(side_x, side_y);
+        const Picture pic = picture_from_gl(1024, 600);
+        for (const char* lbl : {"ms_lbl_no_friends", "ms_lbl_no_friends2", "ms_lbl_tab_friend"})
+            EXPECT_TRUE(label_legible(pic, ms_art_label(lbl))) << lbl;
         m.end(&w);
     }
     {
@@ -254,7 +321,7 @@ TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
         const MsArtRect r2 = ms_art_slot_rect(2);
         const float mx = r2.x + r2.w / 2 - 16, my = r2.y + r2.h / 2 - 10;
         EXPECT_TRUE(near(rgb_at(mx, my), MS_ART_OTHER_CARD)) << std::hex << rgb_at(mx, my);
-        EXPECT_FALSE(near(rgb_at(307, 19), MS_ART_INFO)) << std::hex << rgb_at(307, 19);
+        EXPECT_FALSE(near(rgb_at(side_x, side_y), MS_ART_INFO)) << std::hex << rgb_at(side_x, side_y);
         ftouch = 0;
         m.update(&w);
         ftouch = -1;
@@ -414,17 +481,20 @@ TEST_F(MsMainDraw, SpinnerRunsToItsEndOnceTheListArrives) {
     m.begin(&w);
     m.update(&w);
     render(m, w, "menu_spinner");
-    EXPECT_TRUE(near(rgb_at(307, 19), MS_ART_LOADING)) << std::hex << rgb_at(307, 19);
+    const MsArtRect side = ms_art_side_rect();
+    const float sx = side.x + 11, sy = side.y + 15;  // the spinner's middle
+    EXPECT_TRUE(near(rgb_at(sx, sy), MS_ART_LOADING)) << std::hex << rgb_at(sx, sy);
     card.pd.friend_requests[0].status = 0;
     m.update(&w);
     EXPECT_TRUE(m.spinner_closing);
     render(m, w, "menu_spinner_closing");
-    EXPECT_TRUE(near(rgb_at(307, 19), MS_ART_LOADING)) << std::hex << rgb_at(307, 19);
+    EXPECT_TRUE(near(rgb_at(sx, sy), MS_ART_LOADING)) << std::hex << rgb_at(sx, sy);
     for (int i = 0; i < 20; ++i) m.update(&w);
     render(m, w, "menu_spinner_done");
     EXPECT_FALSE(m.spinner_closing);
-    EXPECT_FALSE(near(rgb_at(307, 19), MS_ART_LOADING)) << std::hex << rgb_at(307, 19);
-    EXPECT_TRUE(near(rgb_at(307, 35), MS_ART_COMRADE)) << std::hex << rgb_at(307, 35);  // the guide
+    EXPECT_FALSE(near(rgb_at(sx, sy), MS_ART_LOADING)) << std::hex << rgb_at(sx, sy);
+    const float gy = side.y + side.h - 3;  // the guide
+    EXPECT_TRUE(near(rgb_at(sx, gy), MS_ART_COMRADE)) << std::hex << rgb_at(sx, gy);
     m.end(&w);
 }
 

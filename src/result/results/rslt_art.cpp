@@ -47,6 +47,13 @@ const RsltArtCaption kCaptions[] = {
     {"cls_point", "rslt_lbl_class_points", "クラスポイント", {140, 88, 50, 9}},
 };
 
+// The gauge's faces at its right end: which way the points go, on the face's plate.
+const RsltArtCaption kGaugeFaces[] = {
+    {"gauge_up", "rslt_lbl_gauge_up", "▲", RSLT_ART_GAUGE_FACE_RECT},
+    {"adace_gauge_up", "rslt_lbl_gauge_up", "▲", RSLT_ART_GAUGE_FACE_RECT},
+    {"gauge_down", "rslt_lbl_gauge_down", "▼", RSLT_ART_GAUGE_FACE_RECT},
+};
+
 // The class points page's breakdown plates (one shows: the points gained, lost, or lost
 // with the penalty halved): each its word at the plate's left, dark on the gold plate, and
 // the figure's three digit nodes right of it (the page binds each group's digits).
@@ -390,6 +397,15 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
             p.label = {c.sprite, c.text, 12, int(c.at.w * RSLT_ART_SX), 18, 0xFFE0E8F0u};
             p.x = int(c.at.x * RSLT_ART_SX);
             p.y = int(c.at.y * RSLT_ART_SY);
+            out.push_back(p);
+        }
+        for (const RsltArtCaption& c : kGaugeFaces) {
+            if (c.comp == std::string("adace_gauge_up")) continue;  // the same word as "gauge_up"
+            const RsltArtRect r = rslt_art_px(c.at);
+            TextArtPlaced p;
+            p.label = {c.sprite, c.text, RSLT_ART_GAUGE_FACE_SIZE, int(r.w), int(r.h), 0xFFFFFFFFu};
+            p.x = int(r.x);
+            p.y = int(r.y);
             out.push_back(p);
         }
         for (const RsltArtBreakdown& b : kBreakdowns) {
@@ -760,9 +776,13 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     AetWLayer bar = rect("bar", P_GAUGE, RSLT_ART_GAUGE_RECT);
     bar.keys.scale_x.keys = {0, 0, RSLT_ART_GAUGE_RECT.w / 960.0f, 60, RSLT_ART_GAUGE_RECT.w / 16.0f,
                              RSLT_ART_GAUGE_RECT.w / 960.0f};  // straight: tangents of the slope
+    // Its frame: a rim one unit out around the track.
+    const RsltArtRect g = RSLT_ART_GAUGE_RECT;
+    const std::vector<AetWLayer> gauge = {bar, rect("bg", P_GAUGE_BG, g),
+                                          rect("rim", P_PLATE, {g.x - 1, g.y - 1, g.w + 2, g.h + 2})};
     const Comps page = {
-        {"border_base_bg", {bar, rect("bg", P_GAUGE_BG, RSLT_ART_GAUGE_RECT)}},
-        {"adace_border_base_bg", {bar, rect("bg", P_GAUGE_BG, RSLT_ART_GAUGE_RECT)}},
+        {"border_base_bg", gauge},
+        {"adace_border_base_bg", gauge},
         {"cls_point", {node("cls_point_DM", 120, 90), node("rank_DM", 60, 90)}},
         {"border_up", {node("up_num_DM", 260, 100)}},
         {"border_down", {node("down_num_DM", 40, 100)}},
@@ -825,8 +845,8 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     const float glide = RSLT_ART_GAUGE_RECT.w / 60.0f;  // straight along the gauge
     glow.keys.pos_x.keys = {0, RSLT_ART_GAUGE_RECT.x, glide, 60, RSLT_ART_GAUGE_RECT.x + RSLT_ART_GAUGE_RECT.w, glide};
     rank.comp("border_base_hikari", {glow});
-    for (const char* c : {"gauge_up", "adace_gauge_up"}) rank.comp(c, {rect("face", P_NEXT, {284, 120, 12, 16})});
-    rank.comp("gauge_down", {rect("face", P_CANCEL, {284, 120, 12, 16})});
+    for (const char* c : {"gauge_up", "adace_gauge_up"}) rank.comp(c, {rect("face", P_NEXT, RSLT_ART_GAUGE_FACE_RECT)});
+    rank.comp("gauge_down", {rect("face", P_CANCEL, RSLT_ART_GAUGE_FACE_RECT)});
     for (const char* c : {"border_smission", "adace_border_up", "adace_border_max"})
         rank.comp(c, {node("up_num_DM", 260, 100)});
     rank.comp("adace_border_down", {node("down_num_DM", 40, 100)});
@@ -887,6 +907,7 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     for (AetWScene& sc : scenes)
         if (sc.name.rfind("unused_", 0) != 0) sc = to_screen(sc);
     for (const RsltArtCaption& c : kCaptions) text_art_label_comp(scenes[1], c.comp, rslt_art_label(c.sprite));
+    for (const RsltArtCaption& c : kGaugeFaces) text_art_label_comp(scenes[1], c.comp, rslt_art_label(c.sprite));
     for (const RsltArtBreakdown& b : kBreakdowns) text_art_label_comp(scenes[1], b.comp, rslt_art_label(b.sprite));
     for (int line = 1; line <= 3; ++line)
         for (const char* g : RSLT_ART_STAMP_GRADES) {

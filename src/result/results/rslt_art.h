@@ -50,6 +50,10 @@ constexpr RsltArtRect RSLT_ART_WINDOW_RECT = {85, 96, 140, 88};
 constexpr RsltArtRect RSLT_ART_TIME_RECT = {130, 104, 60, 40};
 constexpr RsltArtRect RSLT_ART_END_RECT = {100, 60, 120, 24};
 constexpr RsltArtRect RSLT_ART_GAUGE_RECT = {40, 120, 240, 16};
+// The gauge's face at its right end (up or down, its arrow in white at this size) and its rim
+// (RSLT_ART_PLATE) one unit out around the track.
+constexpr RsltArtRect RSLT_ART_GAUGE_FACE_RECT = {284, 120, 12, 16};
+constexpr int RSLT_ART_GAUGE_FACE_SIZE = 24;
 constexpr RsltArtRect RSLT_ART_DWEP_RECT = {100, 146, 120, 14};  // the weapon-change note
 constexpr RsltArtRect RSLT_ART_EXEMPT_RECT = {20, 138, 60, 12};    // the class page's exemption plate
 constexpr RsltArtRect RSLT_ART_ACE_LEVEL_RECT = {100, 56, 120, 20};

@@ -62,9 +62,13 @@ MsArtRect ms_art_badge_rect(int object) {
     return {r.x + 52, r.y + 2, 100, 24};
 }
 
-MsArtRect ms_art_slot_rect(int k) { return {float(104 + 48 * k), 3, 44, 32}; }
-// The tabs below the profile strip's slots; an entry's note at the right of its plate.
-MsArtRect ms_art_tab_rect(int t) { return {float(104 + 58 * t), 37, 54, 16}; }
+// The profile strip fills the band between the shared header (it covers y 0..24) and the
+// entries: the tabs on its top row, the slots they switch below them.
+MsArtRect ms_art_slot_rect(int k) { return {float(104 + 48 * k), 38, 44, 30}; }
+MsArtRect ms_art_tab_rect(int t) { return {float(104 + 58 * t), 25, 54, 12}; }
+MsArtRect ms_art_own_rect() { return {8, 25, 92, 43}; }
+// The strip's right column: the friend list's state marks, the requested weapon.
+MsArtRect ms_art_side_rect() { return {296, 38, 22, 30}; }
 MsArtRect ms_art_note_rect(int entry) {
     const MsArtRect r = ms_art_entry_rect(entry);
     return {r.x + 78, r.y + 8, 68, 16};
@@ -230,6 +234,22 @@ const MsArtLabel kLabels[] = {
     {"m_btn_coop_today_end", "ms_lbl_coop_end", "本日終了", 6, 1, false},
 };
 
+// Words on plates placed by their own rectangles (design units), centred.
+struct MsArtPlateLabel {
+    const char* comp;
+    const char* sprite;
+    const char* text;
+    MsArtRect r;
+    int size;
+};
+const MsArtPlateLabel kPlateLabels[] = {
+    {"friend_info_mark", "ms_lbl_no_friends", "フレンド", {296, 40, 22, 12}, 14},
+    {"friend_info_mark", "ms_lbl_no_friends2", "なし", {296, 52, 22, 12}, 14},
+    {"sobi_lock_rqwep", "ms_lbl_rqwep", "リクエスト", {296, 40, 22, 12}, 13},
+    {"sobi_lock_rqwep", "ms_lbl_rqwep2", "武器なし", {296, 52, 22, 12}, 13},
+    {"sobi_lock", "ms_lbl_sobi_lock", "未解放", {-22, -15, 44, 30}, 16},  // drawn around its slot's centre
+};
+
 const std::vector<TextArtPlaced>& placed_labels() {
     static const std::vector<TextArtPlaced> v = [] {
         std::vector<TextArtPlaced> out;
@@ -251,6 +271,14 @@ const std::vector<TextArtPlaced>& placed_labels() {
                        arrow ? 0xFF101828u : 0xFFFFFFFFu};
             p.x = name ? int(r.x) + 4 : int(r.x);
             p.y = name ? int(r.y) + 4 : int(r.y) + (int(r.h) - p.label.h) / 2;
+            out.push_back(p);
+        }
+        for (const MsArtPlateLabel& l : kPlateLabels) {
+            const MsArtRect r = ms_art_px(l.r);
+            TextArtPlaced p;
+            p.label = {l.sprite, l.text, l.size, int(r.w), l.size + 6, 0xFFFFFFFFu};
+            p.x = int(r.x);
+            p.y = int(r.y) + (int(r.h) - p.label.h) / 2;
             out.push_back(p);
         }
         return out;
@@ -324,14 +352,34 @@ std::vector<AetWScene> ms_art_layout_bank() {
     // The game-point guide under the header's points, and the first-win marks (daily, weekly;
     // the "_on" red, the "_off" yellow in one place) beside the tabs.
     b.comp("gp_guide", {rect("guide", P_PLATE, {181, 24, 38, 3})});
-    b.comp("first_win", {rect("day_on", P_UP1, {220, 38, 14, 10}), rect("day_off", P_COMRADE, {220, 38, 14, 10}),
-                         rect("week_on", P_UP1, {238, 38, 14, 10}), rect("week_off", P_COMRADE, {238, 38, 14, 10})});
+    b.comp("first_win", {rect("day_on", P_UP1, {78, 27, 9, 7}), rect("day_off", P_COMRADE, {78, 27, 9, 7}),
+                         rect("week_on", P_UP1, {89, 27, 9, 7}), rect("week_off", P_COMRADE, {89, 27, 9, 7})});
 
     // The profile strip along the top: the own profile at the left, then four slots that
     // are the friend plates on the friends tab and the loadout types on the equipment tab.
     // Slot objects are drawn around their origin and placed at their region's centre.
-    b.comp("chara_base", {aet_w_rect("name_DM", P_NODE, 12, 26, 40, 8), aet_w_rect("own", P_OWN, 8, 3, 92, 32)});
-    b.comp("sobi_base", {aet_w_rect("base", P_SOBI_BASE, 102, 1, 216, 36)});
+    // The own profile: the name large, then the team line, the CP or level, the condition
+    // and the event, union or rush line, in the cells of the text nodes (pixels).
+    const MsArtRect own = ms_art_own_rect();
+    auto line = [&](const char* node, float dx, float row, float cell) {
+        return aet_w_text(node, P_NODE, own.x + dx, own.y + row, cell);
+    };
+    b.comp("chara_base", {line("name_DM", 4, 2, MS_ART_NAME_CELL), line("torina_DM", 4, 11, MS_ART_LINE_CELL),
+                          line("cp_DM", 4, 18, MS_ART_LINE_CELL), line("cp_num_DM", 20, 18, MS_ART_LINE_CELL),
+                          line("cdt_DM", 46, 18, MS_ART_LINE_CELL), line("ul_DM", 4, 25, MS_ART_LINE_CELL),
+                          line("ul_num_DM", 50, 25, MS_ART_LINE_CELL), line("rp_DM", 4, 32, MS_ART_LINE_CELL),
+                          line("rp_num_DM", 50, 32, MS_ART_LINE_CELL), rect("own", P_OWN, own)});
+    // The equipment band behind the slots: the robot's parts in two columns right of the
+    // tabs, the requested weapon in the right column (its lock covers it when there is none).
+    std::vector<AetWLayer> sobi;
+    static const char* const kParts[4] = {"txt_head_DM", "txt_body_DM", "txt_arm_DM", "txt_leg_DM"};
+    for (int k = 0; k < 4; ++k)
+        sobi.push_back(aet_w_text(kParts[k], P_NODE, MS_ART_PARTS_X + 50 * float(k & 1), 25 + 6 * float(k >> 1),
+                                  MS_ART_ITEM_CELL));
+    const MsArtRect side = ms_art_side_rect();
+    sobi.push_back(aet_w_text("txt_rqwep_DM", P_NODE, side.x + 1, side.y + 2, MS_ART_ITEM_CELL));
+    sobi.push_back(aet_w_rect("base", P_SOBI_BASE, 102, 24, 216, 45));
+    b.comp("sobi_base", sobi);
     const std::vector<AetWMarker> buttons = {{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "end"}};
     auto centred = [](const char* name, int pic, float w, float h) { return aet_w_rect(name, pic, -w / 2, -h / 2, w, h); };
     b.comp("friend_no_base", {centred("plate", P_NO_FRIEND, 44, 32)});
@@ -342,12 +390,18 @@ std::vector<AetWScene> ms_art_layout_bank() {
         b.comp(t, {aet_w_rect("name_DM", P_NODE, -18, 6, 36, 8), aet_w_rect("name_bar", P_TEXT, -18, 10, 36, 4)});
     b.comp("friend_loading", {aet_w_rect("select_main_friend_loading.pic", P_LOADING, 12, -14, 8, 8)});
     b.comp("friend_senyu_diffarent_card", {aet_w_rect("mark", P_OTHER_CARD, -20, -14, 8, 8)});
-    b.comp("friend_info_mark", {aet_w_rect("mark", P_INFO, 298, 7, 18, 24)});
-    b.comp("friend_loading_spinner", {aet_w_rect("spinner", P_LOADING, 298, 7, 18, 24)});
-    b.comp("friend_guide", {aet_w_rect("guide", P_COMRADE, 298, 32, 18, 6)});
-    b.comp("sobi_wep_txt", {aet_w_rect("txt_main_DM", P_NODE, -18, -12, 36, 6), centred("plate", P_SOBI_WEP, 44, 32)});
-    b.comp("sobi_lock", {centred("plate", P_SOBI_LOCK, 44, 32)});
-    b.comp("sobi_lock_rqwep", {aet_w_rect("lock", P_RQWEP_LOCK, 298, 7, 18, 24)});
+    b.comp("friend_info_mark", {rect("mark", P_INFO, side)});
+    b.comp("friend_loading_spinner", {aet_w_rect("spinner", P_LOADING, side.x + 4, side.y + 8, 14, 14)});
+    b.comp("friend_guide", {aet_w_rect("guide", P_COMRADE, side.x, side.y + side.h - 6, side.w, 6)});
+    // A loadout type's four weapons, one a row, dark on its plate.
+    std::vector<AetWLayer> weapons;
+    static const char* const kWeapons[4] = {"txt_main_DM", "txt_sub_DM", "txt_extra_DM", "txt_spe_DM"};
+    for (int k = 0; k < 4; ++k)
+        weapons.push_back(aet_w_text(kWeapons[k], P_NODE, -20, -14 + 7 * float(k), MS_ART_ITEM_CELL, MS_ART_WEAPON_INK));
+    weapons.push_back(centred("plate", P_SOBI_WEP, 44, 30));
+    b.comp("sobi_wep_txt", weapons);
+    b.comp("sobi_lock", {centred("plate", P_SOBI_LOCK, 44, 30)});
+    b.comp("sobi_lock_rqwep", {rect("lock", P_RQWEP_LOCK, side)});
     for (int k = 0; k < 4; ++k) {
         const MsArtRect r = ms_art_slot_rect(k);
         b.region(rect("t_friend_btn_" + std::to_string(k + 1), P_REGION, r));
@@ -375,6 +429,7 @@ std::vector<AetWScene> ms_art_layout_bank() {
     AetWScene exercise = ms_art_exercise_scene(pics);
     for (AetWScene* sc : {&menu, &exercise}) aet_w_stretch(*sc, MS_ART_SX, MS_ART_SY, 1024, 600);
     for (const MsArtLabel& l : kLabels) text_art_label_comp(l.exercise ? exercise : menu, l.comp, ms_art_label(l.sprite));
+    for (const MsArtPlateLabel& l : kPlateLabels) text_art_label_comp(menu, l.comp, ms_art_label(l.sprite));
     return {ms_connect_art_scene(), menu, pad2, exercise};
 }
 

@@ -27,7 +27,7 @@ enum : uint32_t {
     MS_ART_OTHER_CARD = 0xFFFFFF40u,
     MS_ART_INFO = 0xFFE04040u,
     MS_ART_SOBI_BASE = 0xFF204020u,
-    MS_ART_SOBI_WEP = 0xFF40C040u,
+    MS_ART_SOBI_WEP = 0xFFC8E8C8u,  // light: the weapon names print dark or in green on it
     MS_ART_SOBI_LOCK = 0xFF808080u,
     MS_ART_RQWEP_LOCK = 0xFFA02060u,
     MS_ART_WINDOW = 0xFFD0D0D0u,
@@ -72,6 +72,12 @@ MsArtRect ms_art_badge_rect(int object);  // 37, 40, 48, 58, 59
 // equipment tab ("t_friend_btn_%d" / "t_sobi_btn_%d"); the friend window opens below it.
 MsArtRect ms_art_slot_rect(int k);
 MsArtRect ms_art_tab_rect(int t);
+MsArtRect ms_art_own_rect();   // the own profile's plate
+MsArtRect ms_art_side_rect();  // the strip's right column: friend-list marks, requested weapon
+// The strip's text nodes: cells in pixels; the part names start at x MS_ART_PARTS_X, rows
+// y 25 and 31, columns 50 apart; a weapon plate's rows 7 apart from 14 above its centre.
+constexpr float MS_ART_NAME_CELL = 16, MS_ART_LINE_CELL = 12, MS_ART_ITEM_CELL = 11, MS_ART_PARTS_X = 220;
+constexpr uint32_t MS_ART_WEAPON_INK = 0xFF101828u;
 MsArtRect ms_art_note_rect(int entry);
 MsArtRect ms_art_rule_node_rect(int entry);
 // Panel p (0 solo, 1 in-store) of the exercise page, its parts: the panel, the rule-kind

@@ -14,7 +14,6 @@
 #include "card/card_services.h"
 #include "card/opsetting.h"
 #include "card/pdata.h"
-#include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "model/avatar.h"
 #include "netservice/nickname.h"
@@ -142,13 +141,6 @@ bool cb_badges(SprDraw* s, uintptr_t user) {
     return true;
 }
 
-
-// An item's name (its name key; nothing for an empty id).
-bool cb_item_name(SprDraw* s, uintptr_t id) {
-    if (!s || id == 0 || id > CSTM_ID_MAX) return true;
-    const char* name = cstm_item_name_key(uint32_t(id));
-    return name && *name ? aet_node_text_callback(s, uintptr_t(name)) : true;
-}
 
 // "time_server_DM": the local time.
 bool cb_clock(SprDraw* s, uintptr_t) {
@@ -673,14 +665,17 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
         static const char* const kWeaponNodes[4] = {"txt_main_DM", "txt_sub_DM", "txt_extra_DM", "txt_spe_DM"};
         if (equipment.unlocked[t] && objects[7 + t].obj)
             for (int k = 0; k < 4; ++k)
-                aet_node_set_callback(kWeaponNodes[k], &objects[7 + t].obj, cb_item_name, uintptr_t(equipment.weapons[t][k]));
+                aet_node_set_callback(kWeaponNodes[k], &objects[7 + t].obj, aet_cb_weapon_name,
+                                      uintptr_t(equipment.weapons[t][k]) | uintptr_t(equipment.category_owned[t][k] ? 1u << 16 : 0));
     }
     if (objects[6].obj) {
         static const char* const kPartNodes[4] = {"txt_head_DM", "txt_body_DM", "txt_arm_DM", "txt_leg_DM"};
         for (int k = 0; k < 4; ++k)
-            aet_node_set_callback(kPartNodes[k], &objects[6].obj, cb_item_name, uintptr_t(equipment.parts[k]));
-        aet_node_set_callback("txt_rqwep_DM", &objects[6].obj, cb_item_name,
-                              uintptr_t(equipment.has_requested ? equipment.requested : 0));
+            aet_node_set_callback(kPartNodes[k], &objects[6].obj, aet_cb_part_name, uintptr_t(equipment.parts[k]));
+        if (equipment.has_requested)
+            aet_node_set_callback("txt_rqwep_DM", &objects[6].obj, aet_cb_weapon_name, uintptr_t(equipment.requested) | 1u << 16);
+        else
+            aet_node_set_callback("txt_rqwep_DM", &objects[6].obj, aet_cb_nothing, 0);
     }
     loop_object(objects[11], kMainLayout, "sobi_lock_rqwep");
     loop_object(objects[12], kMainLayout, "friend_info_mark");
