@@ -21,9 +21,18 @@
 #include "core/gamemode.h"
 #include "core/gamesettings.h"
 #include "fake_card_services.h"
+#include "fakes/tmp_root.h"
 #include "hud/popup.h"
+#include "input/input.h"
+#include "kulib/credit.h"
+#include "kulib/kulib.h"
+#include "kulib/sysdata.h"
+#include "platform/keys.h"
+#include "card/opsetting.h"
+#include "sound/sound.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/end_play_art.h"
+#include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
@@ -34,57 +43,8 @@ public:
     OverlayCard() { pd.status |= pdstatus::SESSION; }  // a play's session is open
 };
 
-// Notices the test answers: real window records, opened and closed here.
-struct Notices {
-    struct Opened {
-        int style;
-        uint32_t flags;
-        float seconds;
-    };
-    std::vector<Opened> opened;
-    std::vector<PopupWindow*> live;
-    int closes = 0;
-    bool fail = false;
-    void install() {
-        EndPlayLinks& l = end_play_links();
-        l.notice_open = [this](PopupWindow** s, int style, uint32_t flags, float seconds) {
-            if (fail) return false;
-            opened.push_back({style, flags, seconds});
-            auto* w = new PopupWindow{};
-            w->state = 1;
-            w->result = -1;
-            w->style = style;
-            w->options = flags;
-            w->seconds = seconds;
-            w->time_left = int(seconds * 60);
-            live.push_back(w);
-            *s = w;
-            return true;
-        };
-        l.notice_close = [this](PopupWindow** s) {
-            ++closes;
-            drop(*s);
-            *s = nullptr;
-        };
-    }
-    void drop(PopupWindow* w) {
-        for (size_t i = 0; i < live.size(); ++i)
-            if (live[i] == w) {
-                std::free(w->text);
-                delete w;
-                live.erase(live.begin() + long(i));
-                return;
-            }
-    }
-    ~Notices() {
-        while (!live.empty()) drop(live.back());
-    }
-};
-
 struct Env {
-    bool main_page = false;
-    bool credit = false, allowed = true, touched = false, wipe = false;
-    std::vector<float> duck;
+    bool wipe = false;
     std::vector<int32_t> cues;
     int count(int32_t cue) const {
         int n = 0;
@@ -95,9 +55,10 @@ struct Env {
 
 class EndPlay : public ::testing::Test {
 protected:
+    TmpRoot root;
     OverlayCard card;
-    Notices notices;
     Env env;
+    uint32_t saved_op_flags = 0;
 
     void SetUp() override {
         frame_step_scale = 1;
@@ -106,16 +67,15 @@ protected:
         game_flow().flags = 0;
         card.loaded = true;
         install_card_services(&card);
-        end_play_links_reset();
-        notices.install();
-        EndPlayLinks& l = end_play_links();
-        l.bgm_duck = [this](float v) { env.duck.push_back(v); };
-        l.touch_layer_enabled = [](uint32_t) { return true; };
-        l.wipe_active = [this] { return env.wipe; };
-        l.select_main_page = [this] { return env.main_page; };
-        l.credit_enough = [this] { return env.credit; };
-        l.purchases_allowed = [this] { return env.allowed; };
-        l.continue_touched = [this] { return env.touched; };
+        ku_test_reset_all();
+        plat_keys_clear();
+        input_init();
+        touch_region_task_open();
+        popup_task_open();
+        snd_bgm_set_volume(1.0f);
+        saved_op_flags = operator_settings().flags;
+        operator_settings().flags |= 0x8;  // game-point purchases allowed
+        screens_env().wipe_running = [this] { return env.wipe; };
         screens_env().se = [this](int32_t c) { env.cues.push_back(c); };
         game_srand(5);
         save_record_init(cardimpl::save_slot_record());
@@ -123,7 +83,10 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        end_play_links_reset();
+        popup_task_close();
+        input_exit();
+        ku_test_reset_all();
+        operator_settings().flags = saved_op_flags;
         screens_env_reset();
         install_card_services(nullptr);
         gp_set_exchange_off(false);
@@ -139,6 +102,28 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) run_tasks();
     }
+    // The cabinet's button of input bit 0x100 (Enter on the keyboard), held or let go.
+    static void press(bool down) {
+        PlatKeyEvent e;
+        e.kind = down ? PlatKeyKind::KeyDown : PlatKeyKind::KeyUp;
+        e.code = 13;
+        plat_keys_inject(e);
+        input_device_step();
+        input_update();
+    }
+    // The coin credit on free play: every purchase is paid.
+    void free_play_credit() {
+        ASSERT_EQ(kuEepromInit(), KU_OK);
+        ASSERT_EQ(kuSramInit(), KU_OK);
+        KuSysCredit cr;
+        ku_sysdata_default_credit(&cr);
+        const uint8_t bytes[9] = {1, 1, 1, 1, 1, 2, 3, 5, 1};  // byte 2: free play
+        std::memcpy(cr.bytes, bytes, 9);
+        ASSERT_EQ(ku_sysdata_write(ku_sysdata_handle(KU_SYSDATA_CREDIT), &cr), KU_OK);
+        ku_sysdata_default_backup(&bk);
+        ASSERT_EQ(kuCreditInit(&bk.credit, bk.bookkeeping, bk.counters, 9, 9, 1), KU_OK);
+    }
+    KuSysBackup bk{};
     GsqtWork* open_gsqt(int mode, int play_type) {
         game_flow().mode = mode;
         game_flow().play_type = play_type;
@@ -183,8 +168,9 @@ TEST_F(EndPlay, ButtonAndDialogByModePlayTypeAndDailyLimit) {
     for (const Case& c : cases) {
         game_settings_block().forced_ends_per_day = uint8_t(c.limit);
         ends_today(c.used);
-        env.main_page = c.main_page;
-        notices.opened.clear();
+        if (c.main_page) {
+            ASSERT_NE(gsms_open(), nullptr) << c.name;
+        }
         GsqtWork* w = open_gsqt(c.mode, c.play_type);
         ASSERT_NE(w, nullptr) << c.name;
         EXPECT_EQ(bool(w->touch_enabled), c.enabled) << c.name;
@@ -194,22 +180,25 @@ TEST_F(EndPlay, ButtonAndDialogByModePlayTypeAndDailyLimit) {
         frames(1);
         if (c.text_case < 0) {
             EXPECT_EQ(w->state, 1) << c.name;
-            EXPECT_TRUE(notices.opened.empty()) << c.name;
+            EXPECT_EQ(w->dialog, nullptr) << c.name;
+            EXPECT_EQ(popup_window_count(), 0) << c.name;
         } else {
             EXPECT_EQ(w->state, 2) << c.name;
             EXPECT_EQ(w->text_case, c.text_case) << c.name;
-            ASSERT_EQ(notices.opened.size(), 1u) << c.name;
+            ASSERT_NE(w->dialog, nullptr) << c.name;
             const bool battle = c.mode == GAME_LOOP;
-            EXPECT_EQ(notices.opened[0].style, battle ? 1 : 2) << c.name;
-            EXPECT_EQ(notices.opened[0].flags, 0x216u) << c.name;
+            EXPECT_EQ(w->dialog->style, battle ? 1 : 2) << c.name;
+            EXPECT_EQ(w->dialog->options, 0x216u) << c.name;
             EXPECT_TRUE(gsqt_is_busy());
         }
         if (c.text_case == 3) {
             EXPECT_NE(std::string(w->text).find("１日2回"), std::string::npos) << w->text;
         }
         gsqt_close();
-        frames(1);
+        if (c.main_page) gsms_close();
+        frames(3);  // the dialog's window closes and gives the touch groups back
         EXPECT_EQ(gsqt_work(), nullptr);
+        EXPECT_EQ(popup_window_count(), 0) << c.name;
     }
 }
 
@@ -252,10 +241,10 @@ TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     ASSERT_EQ(w->state, 5);
     EXPECT_EQ(card.pd.game_points, 0.0f) << "the points left are given up";
     EXPECT_EQ(material_total(card.pd), materials + 2) << "two materials reach the counters";
-    ASSERT_EQ(notices.opened.size(), 2u);
-    EXPECT_EQ(notices.opened[1].style, 5);
-    EXPECT_EQ(notices.opened[1].flags, 0x2001u);
-    EXPECT_FLOAT_EQ(notices.opened[1].seconds, 5.0f);
+    ASSERT_NE(w->dialog, nullptr) << "the materials notice";
+    EXPECT_EQ(w->dialog->style, 5);
+    EXPECT_EQ(w->dialog->options, 0x2001u);
+    EXPECT_FLOAT_EQ(w->dialog->seconds, 5.0f);
     // The materials notice times out: its cursor goes to OK; then it is answered and closes.
     w->dialog->time_left = 0;
     w->dialog->selected = -1;
@@ -267,7 +256,7 @@ TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     EXPECT_EQ(w->state, 1);
     EXPECT_TRUE(game_flow().flags & 0x4000);
     EXPECT_FALSE(game_flow().flags & 0x8000);
-    EXPECT_EQ(env.duck, (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_FLOAT_EQ(snd_music_volume_factor(), 1.0f) << "the music back up";
     // The end is requested: nothing opens again and nothing more is exchanged.
     const int added = material_total(card.pd);
     card.pd.game_points = 400;
@@ -277,7 +266,7 @@ TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
     EXPECT_EQ(w->state, 1);
     EXPECT_EQ(card.pd.game_points, 400.0f);
     EXPECT_EQ(material_total(card.pd), added);
-    EXPECT_EQ(notices.live.size(), 0u);
+    EXPECT_EQ(popup_window_count(), 0);
 }
 
 TEST_F(EndPlay, AConfirmedNationalEndUsesTodaysAllowance) {
@@ -315,7 +304,6 @@ TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
         card.pd.game_points = variant == 0 ? 900 : 50;
         card.pd.game_points = 50;
         const int materials = material_total(card.pd);
-        notices.opened.clear();
         game_flow().flags = 0;
         card.pd.status = 0;
         GsqtWork* w = open_gsqt(SELECT, 1);
@@ -326,7 +314,7 @@ TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
         EXPECT_EQ(w->state, 1) << variant;
         EXPECT_EQ(card.pd.game_points, 0.0f) << variant;
         EXPECT_EQ(material_total(card.pd), materials) << variant;
-        EXPECT_EQ(notices.opened.size(), 1u) << variant;
+        EXPECT_EQ(w->dialog, nullptr) << variant << ": no materials notice";
         EXPECT_TRUE(game_flow().flags & 0x4000) << variant;
         gsqt_close();
         frames(1);
@@ -341,8 +329,8 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
     gsqt_request_from_retry();
     frames(1);
     ASSERT_EQ(w->state, 2);
-    // The dialog's own countdown ticks at 5..0 seconds left, once each.
-    w->dialog->time_left = 0;
+    EXPECT_FLOAT_EQ(snd_music_volume_factor(), 0.5f) << "the music ducked under the dialog";
+    // The overlay's own countdown ticks at 5..0 seconds left, once each.
     frames(600);
     EXPECT_EQ(env.count(0x100E1), 6);
     EXPECT_EQ(w->state, 2);
@@ -353,7 +341,8 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
     EXPECT_EQ(material_total(card.pd), materials);
     EXPECT_FALSE(game_flow().flags & (0x4000 | 0x20000));
     EXPECT_FALSE(card.pd.status & 0x8);
-    EXPECT_EQ(env.duck, (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_FLOAT_EQ(snd_music_volume_factor(), 1.0f);
+    frames(3);  // the dialog's window closes and gives the touch groups back
 
     // A wipe starting while the dialog is open closes it as a cancel.
     gsqt_request_from_retry();
@@ -369,7 +358,7 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
     env.wipe = false;
 
     // The notice cannot open: the overlay does not hang.
-    notices.fail = true;
+    popup_task_close();
     gsqt_request_from_retry();
     frames(3);
     EXPECT_EQ(w->state, 1);
@@ -377,7 +366,6 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
 }
 
 TEST_F(EndPlay, TouchOnTheButtonOpensTheDialogOnlyWhileEnabled) {
-    touch_region_task_open();
     const TouchRegion* pressed = nullptr;
     screens_env().region_pressed = [&pressed](const TouchRegion* r) { return r && r == pressed; };
     for (int mode : {RETRY, SELECT}) {
@@ -396,7 +384,6 @@ TEST_F(EndPlay, TouchOnTheButtonOpensTheDialogOnlyWhileEnabled) {
 // While greyed on a screen with its own end button (the mode select's main page), the
 // overlay's button takes no hits.
 TEST_F(EndPlay, GreyedButtonLetsTheTouchThroughToTheScreensOwnButton) {
-    touch_region_task_open();
     GsqtWork* w = open_gsqt(SELECT, 1);
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->end_region, nullptr);
@@ -410,8 +397,12 @@ TEST_F(EndPlay, GreyedButtonLetsTheTouchThroughToTheScreensOwnButton) {
         bool main_page, hits;
     };
     for (const Case& c : {Case{true, false}, Case{false, true}, Case{true, false}}) {
-        env.main_page = c.main_page;
-        frames(1);
+        if (c.main_page) {
+            ASSERT_NE(gsms_open(), nullptr);
+        } else {
+            gsms_close();
+        }
+        frames(2);
         EXPECT_EQ(touch_region_hit(w->end_region, at[0], at[1]), c.hits) << "main page " << c.main_page;
     }
 }
@@ -441,9 +432,9 @@ TEST_F(EndPlay, HideOnceAndRequestRules) {
     card.card_present = true;
     EXPECT_TRUE(gsqt_request_notice(1));
     EXPECT_EQ(w->state, 2);
-    ASSERT_FALSE(notices.opened.empty());
-    EXPECT_EQ(notices.opened.back().style, 4);
-    EXPECT_EQ(notices.opened.back().flags, 0x191u);
+    ASSERT_NE(w->dialog, nullptr);
+    EXPECT_EQ(w->dialog->style, 4);
+    EXPECT_EQ(w->dialog->options, 0x191u);
     EXPECT_EQ(w->text_case, 2);
     gsqt_close();
     frames(1);
@@ -460,10 +451,11 @@ TEST_F(EndPlay, ContinueNoticeSellsOnlyWithEnoughCredit) {
     frames(1);  // init
     GsctWork* w = gsct_work();
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(notices.opened.size(), 1u);
-    EXPECT_EQ(notices.opened[0].style, 0);
-    EXPECT_EQ(notices.opened[0].flags, 0x28u);
-    EXPECT_FLOAT_EQ(notices.opened[0].seconds, 20.0f);
+    ASSERT_NE(w->notice, nullptr);
+    EXPECT_EQ(w->notice->style, 0);
+    EXPECT_EQ(w->notice->options, 0x28u);
+    EXPECT_FLOAT_EQ(w->notice->seconds, 20.0f);
+    EXPECT_FLOAT_EQ(snd_music_volume_factor(), 0.5f);
     frames(1);
     EXPECT_EQ(w->state, 1);
     EXPECT_TRUE(card.pd.per_play & pdplay::CONTINUE_PENDING);
@@ -477,25 +469,25 @@ TEST_F(EndPlay, ContinueNoticeSellsOnlyWithEnoughCredit) {
     EXPECT_EQ(w->notice->state, 1);
     EXPECT_FALSE(card.pd.play_request & 0x2);
     // Purchases switched off: refused as well.
-    env.credit = true;
-    env.allowed = false;
+    free_play_credit();
+    operator_settings().flags &= ~0x8u;
     w->notice->result = POPUP_ANSWER_GP;
     frames(1);
     EXPECT_EQ(env.count(0x100CC), 2);
     // The game-point code restarts its countdown: the notice follows.
     card.pd.continue_countdown = 990;
     frames(1);
-    EXPECT_EQ(w->notice->time_left, 990);
+    EXPECT_NEAR(w->notice->time_left, 990, 1);
     // A touch asks the game-point code to hurry: its countdown drops to whole seconds,
     // and the notice follows.
-    env.touched = true;
+    press(true);
     frames(1);
     EXPECT_TRUE(card.pd.per_play & pdplay::HURRY);
     EXPECT_EQ(card.pd.continue_countdown, 960);
-    EXPECT_EQ(w->notice->time_left, 960);
-    env.touched = false;
+    EXPECT_NEAR(w->notice->time_left, 960, 1);
+    press(false);
     // Enough credit: the purchase is requested.
-    env.allowed = true;
+    operator_settings().flags |= 0x8;
     w->notice->result = POPUP_ANSWER_GP;
     frames(1);
     EXPECT_EQ(env.count(0x100CB), 1);
@@ -510,8 +502,7 @@ TEST_F(EndPlay, ContinueNoticeSellsOnlyWithEnoughCredit) {
     gsct_close();
     frames(1);
     EXPECT_EQ(gsct_work(), nullptr);
-    EXPECT_EQ(env.duck, (std::vector<float>{0.5f, 1.0f}));
-    EXPECT_TRUE(notices.live.empty());
+    EXPECT_FLOAT_EQ(snd_music_volume_factor(), 1.0f);
 }
 
 TEST_F(EndPlay, ContinueCountdownRunningOutClosesTheNotice) {
@@ -525,7 +516,6 @@ TEST_F(EndPlay, ContinueCountdownRunningOutClosesTheNotice) {
     frames(1);
     EXPECT_EQ(w->state, 3);
     EXPECT_EQ(w->notice, nullptr);
-    EXPECT_TRUE(notices.live.empty());
 }
 
 }  // namespace

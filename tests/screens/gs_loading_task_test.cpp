@@ -1,7 +1,9 @@
 // The loading screen task: greeting, the held battle line, the tutorial's first line, the
 // tip redraw and the ranking panels' contents.
+#include <cstdlib>
 #include <cstring>
 
+#include "card/opsetting.h"
 #include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq_fixture.h"
 
@@ -9,28 +11,14 @@ namespace {
 
 class LoadingTest : public GameSeqTest {
 protected:
-    bool tutorial = false, muted = false, rule_set = true;
-    int rnd = 0;
-    GsldBattle battle;
-    std::vector<RankingRecord> ranks = std::vector<RankingRecord>(4);
     void SetUp() override {
         GameSeqTest::SetUp();
         screens_env().voice_length = [](int32_t) { return 60; };
-        GsldLinks& l = gsld_links();
-        l.tutorial = [this] { return tutorial; };
-        l.battle_rule_set = [this] { return rule_set; };
-        l.battle = [this] { return battle; };
-        l.tip_context = [] { return GsldTipContext{}; };
-        l.random = [this] { return rnd; };
-        l.voice_muted = [this] { return muted; };
-        l.ranking = [this](int kind, RankingRecord& out) {
-            out = ranks[size_t(kind)];
-            return out.valid != 0;
-        };
+        card.loaded = true;  // the rankings are the loaded player's
+        for (RankingRecord& r : card.pd.rankings) r = RankingRecord{};
     }
     void TearDown() override {
         close_all_tasks();
-        gsld_links_reset();
         GameSeqTest::TearDown();
     }
     void frames(int n) {
@@ -53,7 +41,7 @@ TEST_F(LoadingTest, OperatorRowsAndBanks) {
 }
 
 TEST_F(LoadingTest, GreetingThenTheBattleLineOnceAllowed) {
-    battle.play_type = 4;
+    game_flow().play_type = 4;
     ASSERT_NE(gsld_open(3, true), nullptr);
     frames(29);
     EXPECT_TRUE(voices.empty());
@@ -76,7 +64,7 @@ TEST_F(LoadingTest, GreetingThenTheBattleLineOnceAllowed) {
 }
 
 TEST_F(LoadingTest, TutorialSpeaksSlotZeroAndNoBattleLine) {
-    tutorial = true;
+    game_flow().mode = TUTORIAL;
     gsld_open(14, false);
     frames(200);
     ASSERT_EQ(voices.size(), 1u);
@@ -84,41 +72,43 @@ TEST_F(LoadingTest, TutorialSpeaksSlotZeroAndNoBattleLine) {
     EXPECT_EQ(gsld_work()->voice_slot, 0);
 }
 
-TEST_F(LoadingTest, MutedStillReachesTheBattleLine) {
-    muted = true;
-    gsld_open(0, false);
-    frames(200);
-    EXPECT_TRUE(voices.empty());
-    EXPECT_EQ(gsld_work()->voice_slot, 1);
-}
-
 TEST_F(LoadingTest, NewTipOnlyWhenRequested) {
-    gsld_links().tip_context = [] {
-        GsldTipContext c;
-        c.usable_record = true;
-        c.class_byte = 5;
-        return c;
-    };
-    gsld_open(0, true);
-    const int first = gsld_work()->tip;
-    rnd = 5;
-    gsld_allow_battle_voice();
-    frames(200);
-    EXPECT_EQ(gsld_work()->tip, first);
-    close_all_tasks();
-    rnd = 0;
-    gsld_open(0, true);
-    rnd = 5;
-    gsld_request_new_tip();
-    gsld_allow_battle_voice();
-    frames(200);
-    EXPECT_NE(gsld_work()->tip, first);
-    EXPECT_EQ(gsld_work()->tip, 8);  // rows 3..22 eligible: the sixth
+    // A usable record of class 5: rows 3..22 are eligible.
+    card.card_present = true;
+    card.pd.stats.b[pdstats::RANK] = 5;
+    game_flow().stage_id = 255;  // no stage pending
+    ASSERT_NE(op_setting_flags() & 0x18, 0x18u) << "no game-point purchase tips";
+    GsldTipContext c;
+    c.usable_record = true;
+    c.class_byte = 5;
+    uint32_t inc = 0, exc = 0;
+    gsld_tip_masks(c, inc, exc);
+    // A seed whose first two draws pick different tips.
+    unsigned seed = 1;
+    int first = -1, second = -1;
+    for (; seed < 100; ++seed) {
+        std::srand(seed);
+        first = gsld_pick_tip(std::abs(std::rand()) % GSLD_TIPS, inc, exc);
+        second = gsld_pick_tip(std::abs(std::rand()) % GSLD_TIPS, inc, exc);
+        if (first != second) break;
+    }
+    ASSERT_NE(first, second);
+    for (const bool request : {false, true}) {
+        close_all_tasks();
+        std::srand(seed);
+        gsld_open(0, true);
+        ASSERT_EQ(gsld_work()->tip, first) << request;
+        EXPECT_TRUE(gsld_tip_eligible(first, inc, exc));
+        if (request) gsld_request_new_tip();
+        gsld_allow_battle_voice();
+        frames(200);
+        EXPECT_EQ(gsld_work()->tip, request ? second : first) << request;
+    }
 }
 
 TEST_F(LoadingTest, PanelsByRecord) {
-    ranks[0] = {1, 0, 0, 51, 60, 1234, -50};
-    ranks[2] = {1, 0, 0x3001, -3, 0, 10, 5};
+    card.pd.rankings[0] = {1, 0, 0, 51, 60, 1234, -50};
+    card.pd.rankings[2] = {1, 0, 0x3001, -3, 0, 10, 5};
     gsld_open(0, false);
     const GsldWork* w = gsld_work();
     ASSERT_EQ(w->panel_count, 3);  // national, store (no data) and the event; no unit panel

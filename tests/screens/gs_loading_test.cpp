@@ -115,9 +115,6 @@ TEST(LoadingRules, CaptionRecordsByVoice) {
     EXPECT_EQ(voice_caption_find(0x12345678), nullptr);
     EXPECT_EQ(voice_caption_text(0x12345678), nullptr);  // no record: no caption
     EXPECT_EQ(voice_caption_text(0x44014F06), nullptr);  // no text id
-    gsld_links_reset();
-    ASSERT_TRUE(gsld_links().caption);  // the loading screen reads the table
-    EXPECT_EQ(gsld_links().caption(0x44014F06), nullptr);
     // The table's size is bounded; an empty install clears it.
     std::vector<VoiceCaption> many(VOICE_CAPTION_MAX + 5, VoiceCaption{7, 1});
     many.back().voice = 8;

@@ -15,6 +15,7 @@
 #include "fake_card_services.h"
 #include "fakes/default_gen_param.h"
 #include "hud/popup.h"
+#include "ui2d/touch.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/modeselect/ms_info.h"
@@ -476,15 +477,8 @@ TEST_F(ModeSelect, TheEventEntryNeedsTheMinimumClassOfItsRecord) {
 }
 
 TEST_F(ModeSelect, EndButtonAsksTheCreditOverlay) {
-    int opened = 0;
-    end_play_links_reset();
-    EndPlayLinks& el = end_play_links();
-    el.notice_open = [&opened](PopupWindow**, int, uint32_t, float) {
-        ++opened;
-        return false;
-    };
-    el.touch_layer_enabled = [](uint32_t) { return true; };
-    el.wipe_active = [] { return false; };
+    touch_region_task_open();
+    popup_task_open();
     ASSERT_NE(gsqt_open(), nullptr);
     ModeSelectWork* w = open();
     frames(2);
@@ -492,9 +486,13 @@ TEST_F(ModeSelect, EndButtonAsksTheCreditOverlay) {
     touch = 10;
     frames(2);
     touch = -1;
-    EXPECT_EQ(opened, 1);  // greyed on the main page, yet the page's own button opens it
+    // Greyed on the main page, yet the page's own button opens its dialog.
+    ASSERT_NE(gsqt_work(), nullptr);
+    EXPECT_NE(gsqt_work()->dialog, nullptr);
+    EXPECT_EQ(popup_window_count(), 1);
     EXPECT_FALSE(w->confirmed);
-    end_play_links_reset();
+    close_all_tasks();
+    popup_task_close();
 }
 
 TEST_F(ModeSelect, ConfirmedChoiceHidesTheEndButtonAndHoldsTheTime) {

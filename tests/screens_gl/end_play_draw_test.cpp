@@ -13,6 +13,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "core/launch.h"
 #include "fake_card_services.h"
 #include "hud/overlay_art.h"
 #include "render/gl_api.h"
@@ -51,18 +52,13 @@ protected:
         game_flow().flags = 0;
         card.loaded = true;
         install_card_services(&card);
-        end_play_links_reset();
-        EndPlayLinks& l = end_play_links();
-        l.touch_layer_enabled = [](uint32_t) { return true; };
-        l.wipe_active = [] { return false; };
-        l.select_main_page = [] { return false; };
-        l.quiet_level = [] { return 0; };
+        launch_block.quiet_level = 0;
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         ui2d_use_screen(0);
         close_all_tasks();
-        end_play_links_reset();
+        launch_block.quiet_level = 0;
         install_card_services(nullptr);
         game_flow_reset();
         aet_banks_reset();
@@ -123,7 +119,7 @@ TEST_F(EndPlayDraw, ButtonUsableGreyedAndHiddenForOneFrame) {
     EXPECT_TRUE(near(button_centre(), HUD_ART_COVER)) << std::hex << button_centre();
 
     // "-Q=2" draws nothing.
-    end_play_links().quiet_level = [] { return 2; };
+    launch_block.quiet_level = 2;
     render("endplay_quiet");
     EXPECT_TRUE(near(button_centre(), 0xFF000000u)) << std::hex << button_centre();
 }

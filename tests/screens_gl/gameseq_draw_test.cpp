@@ -74,24 +74,23 @@ protected:
         l.point_count = [] { return 2; };
         l.point_team = [](int i) { return i == 0 ? 0 : 1; };
         l.hud_team = [] { return 0; };
-        GsldLinks& g = gsld_links();
-        g.tutorial = [] { return false; };
-        g.random = [] { return 0; };
-        g.tip_context = [] { return GsldTipContext{}; };
-        g.ranking = [](int kind, RankingRecord& out) {
-            out = RankingRecord{};
-            if (kind != 0) return false;
-            out.valid = 1;
-            out.rank = 7;
-            out.previous = 9;
-            return true;
-        };
+        card.loaded = true;  // the rankings are the loaded player's
+        for (RankingRecord& r : card.pd.rankings) r = RankingRecord{};
+        card.pd.rankings[0].valid = 1;
+        card.pd.rankings[0].rank = 7;
+        card.pd.rankings[0].previous = 9;
+        // The tip's draw is 0: the first eligible row.
+        unsigned seed = 1;
+        for (; seed < 100000; ++seed) {
+            std::srand(seed);
+            if (std::abs(std::rand()) % GSLD_TIPS == 0) break;
+        }
+        std::srand(seed);
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
         sortie_links_reset();
-        gsld_links_reset();
         screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();

@@ -11,6 +11,7 @@
 #include "base/task.h"
 #include "card/bookkeep.h"
 #include "card/cardbuild.h"
+#include "card/opsetting.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "card/prices.h"
@@ -21,6 +22,7 @@
 #include "core/launch.h"
 #include "hud/popup.h"
 #include "input/input.h"
+#include "kulib/credit.h"
 #include "score/score_box.h"
 #include "screens/entry/entry_notice.h"
 #include "screens/modeselect/mode_select.h"
@@ -50,47 +52,38 @@ constexpr const char* kCustomise = "カスタマイズ中の場合、確定し�
 constexpr const char* kRedOpen = "\x1b" "c#0xffff0000" "\x1b" "?-1" "\x1d";
 constexpr const char* kRedClose = "\x1b" "?0" "\x1d";
 
-EndPlayLinks make_links() {
-    EndPlayLinks l;
-    l.notice_open = [](PopupWindow** s, int style, uint32_t flags, float seconds) {
-        return popup_open(s, style, flags, seconds);
-    };
-    l.notice_close = [](PopupWindow** s) { popup_close(s); };
-    l.bgm_duck = [](float v) { snd_bgm_set_volume(v); };
-    l.touch_layer_enabled = [](uint32_t layer) { return touch_group_enabled(layer); };
-    l.wipe_active = [] {
-        const ScreensEnv& e = screens_env();
-        return e.wipe_running && e.wipe_running();
-    };
-    l.quiet_level = [] { return int(launch_block.quiet_level); };
-    l.select_main_page = [] { return gsms_is_on_main(); };
-    l.continue_touched = [] {
-        const uint32_t* sw = input_switch_words();
-        return sw && ((sw[0] | sw[1]) & 0x100u);
-    };
-    return l;
+bool wipe_active() {
+    const ScreensEnv& e = screens_env();
+    return e.wipe_running && e.wipe_running();
 }
 
-EndPlayLinks& links_ref() {
-    static EndPlayLinks l = make_links();
-    return l;
+// The continue's purchase is one game-point purchase (cost entry 4) paid from the coin credit.
+constexpr int kGpPurchaseEntry = 4;
+bool credit_can_pay_purchase() {
+    return ku_credit_flag(kGpPurchaseEntry) && kuCreditGetCostState(0, kGpPurchaseEntry) == 2;
 }
+bool purchases_allowed() { return (op_setting_flags() & 0x8) != 0; }
 
+// A co-operative battle keeps no rule yet that forbids ending its play early: ending is allowed.
+bool coop_end_allowed() { return true; }
+
+bool continue_touched() {
+    const uint32_t* sw = input_switch_words();
+    return sw && ((sw[0] | sw[1]) & 0x100u);
+}
 
 int frame_steps() {
     const int s = int(std::lround(frame_step_scale));
     return s < 0 ? 0 : s;
 }
 
-void duck(float v) {
-    if (links_ref().bgm_duck) links_ref().bgm_duck(v);
-}
+void duck(float v) { snd_bgm_set_volume(v); }
 void notice_close(PopupWindow** s) {
-    if (*s && links_ref().notice_close) links_ref().notice_close(s);
+    if (*s) popup_close(s);
     *s = nullptr;
 }
 bool notice_open(PopupWindow** s, int style, uint32_t flags, float seconds) {
-    return links_ref().notice_open && links_ref().notice_open(s, style, flags, seconds) && *s;
+    return popup_open(s, style, flags, seconds) && *s;
 }
 
 // ---- GSQT ----
@@ -102,12 +95,11 @@ struct Eligibility {
 
 Eligibility eligibility(const GsqtWork* w) {
     const GameFlowState& g = game_flow();
-    const EndPlayLinks& l = links_ref();
     Eligibility e;
     switch (g.mode) {
     case SELECT:
         e.eligible = true;
-        e.disabled = l.select_main_page && l.select_main_page();
+        e.disabled = gsms_is_on_main();
         break;
     case CUSTOMIZE:
     case TUTORIAL:
@@ -115,7 +107,7 @@ Eligibility eligibility(const GsqtWork* w) {
         e.eligible = true;
         break;
     case GAME_LOOP: {
-        e.eligible = !is_pending_stage_current() && (!l.coop_end_allowed || l.coop_end_allowed());
+        e.eligible = !is_pending_stage_current() && (!is_coop_battle() || coop_end_allowed());
         const int used = cardimpl::save_slot_day_ends();
         e.disabled = (g.play_type == 1 || g.play_type == 2) && !w->no_limit && used >= w->daily_limit;
         break;
@@ -315,8 +307,6 @@ void gsct_release(GsctWork* w) {
 
 }  // namespace
 
-EndPlayLinks& end_play_links() { return links_ref(); }
-void end_play_links_reset() { links_ref() = make_links(); }
 
 void gsqt_dialog_text(int c, bool exchange, int limit, char* out, int cap) {
     if (!out || cap <= 0) return;
@@ -382,7 +372,6 @@ void gsqt_init(void* p) {
 
 void gsqt_update(void* p) {
     GsqtWork* w = static_cast<GsqtWork*>(p);
-    const EndPlayLinks& l = links_ref();
     w->prev_countdown = w->countdown;
     if (w->countdown > 0) w->countdown -= frame_steps();
     if (w->countdown < 0) w->countdown = 0;
@@ -390,8 +379,8 @@ void gsqt_update(void* p) {
     const GameFlowState& g = game_flow();
     bool usable = e.eligible;
     if (pdata_current().status & kStatusBlocking) usable = false;
-    if (l.wipe_active && l.wipe_active()) usable = false;
-    if (w->state == 1 && l.touch_layer_enabled && !l.touch_layer_enabled(GSQT_TOUCH_LAYER)) usable = false;
+    if (wipe_active()) usable = false;
+    if (w->state == 1 && !touch_group_enabled(GSQT_TOUCH_LAYER)) usable = false;
     if (w->block_request) usable = false;
     if (g.flags & (cflag::PLAY_STOPPED | cflag::POINTS_OUT)) usable = false;
     w->usable = usable;
@@ -422,7 +411,7 @@ void gsqt_exit(void* p) {
 
 void gsqt_draw(void* p) {
     GsqtWork* w = static_cast<GsqtWork*>(p);
-    const int quiet = links_ref().quiet_level ? links_ref().quiet_level() : 0;
+    const int quiet = int(launch_block.quiet_level);
     if (quiet >= 2) return;
     aet_obj_draw_array(&w->button, 1);
     aet_obj_draw_array(&w->filter, 1);
@@ -488,14 +477,13 @@ void gsct_init(void* p) {
 
 void gsct_update(void* p) {
     GsctWork* w = static_cast<GsctWork*>(p);
-    const EndPlayLinks& l = links_ref();
     PlayerData& pd = pdata_current();
     const int c = pdata_get_continue_countdown();
     w->touched = 0;
     if (c > w->last_countdown) {
         popup_set_countdown(&w->notice, float(c) / 60.0f);
     } else {
-        w->touched = l.continue_touched && l.continue_touched();
+        w->touched = continue_touched();
     }
     w->last_countdown = c;
     switch (w->state) {
@@ -510,8 +498,8 @@ void gsct_update(void* p) {
         if (c > 0) {
             const int result = popup_get_result(&w->notice);
             if (result == POPUP_ANSWER_GP) {
-                const bool pay = l.credit_enough && l.credit_enough();
-                const bool allowed = !l.purchases_allowed || l.purchases_allowed();
+                const bool pay = credit_can_pay_purchase();
+                const bool allowed = purchases_allowed();
                 if (pay && allowed) {
                     pd.play_request |= 0x2;
                     w->state = 2;

@@ -5,7 +5,6 @@
 // notices. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "result/results/material_lottery.h"
 #include "ui2d/aet_obj.h"
@@ -82,22 +81,3 @@ void gsqt_dialog_text(int text_case, bool exchange, int limit, char* out, int ca
 // The materials notice's lines, "<name> × <count>\n" per filled pair.
 void gsqt_material_lines(const MaterialPair* pairs, char* out, int cap);
 void gsqt_material_text(SprDraw* box, uintptr_t work);
-
-// What the overlays ask of neighbours without a call of their own yet. Unset entries
-// answer as their comment says.
-struct EndPlayLinks {
-    // Notices: default the popup service.
-    std::function<bool(PopupWindow** slot, int style, uint32_t flags, float seconds)> notice_open;
-    std::function<void(PopupWindow** slot)> notice_close;
-    std::function<void(float volume)> bgm_duck;          // the music player's volume
-    std::function<bool(uint32_t layer)> touch_layer_enabled;  // the touch groups
-    std::function<bool()> wipe_active;                   // the screen wipe
-    std::function<bool()> coop_end_allowed;              // true
-    std::function<bool()> select_main_page;              // the mode select shows its main page; false
-    std::function<int()> quiet_level;                    // "-Q" / "-Q=": the launch block
-    std::function<bool()> continue_touched;              // the touch panel or input bit 0x100
-    std::function<bool()> credit_enough;                 // the coin credit pays price kind 4; false
-    std::function<bool()> purchases_allowed;             // operator flag bit 3; true
-};
-EndPlayLinks& end_play_links();
-void end_play_links_reset();

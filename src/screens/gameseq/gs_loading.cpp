@@ -213,8 +213,6 @@ TaskInfo* live_task() {
     return t && t->tid == TASK_TID_TAGGED && t->work && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) ? t : nullptr;
 }
 
-bool link_true(const std::function<bool()>& f) { return f && f(); }
-
 GsldTipContext default_tip_context() {
     GsldTipContext c;
     const CardSlot* slot = card_services().card_get_slot(0);
@@ -238,24 +236,20 @@ GsldBattle default_battle() {
     return b;
 }
 
-GsldLinks make_links() {
-    GsldLinks l;
-    l.tutorial = [] { return game_flow().mode == TUTORIAL; };
-    l.battle_rule_set = [] { return true; };
-    l.battle = default_battle;
-    l.tip_context = default_tip_context;
-    l.random = [] { return std::rand(); };
-    l.ranking = [](int kind, RankingRecord& out) { return pdata_get_ranking(kind, &out); };
-    l.caption = [](int32_t voice) { return voice_caption_text(uint32_t(voice)); };
-    return l;
-}
+// The voice settings keep no mute switch yet: the loading screen always speaks.
+bool voice_muted() { return false; }
+
+// The battle set-up keeps no rule-ready mark yet: the coming battle's rule counts as set.
+bool battle_rule_set() { return true; }
+
+// The event rules keep no workshop mark yet: an event panel is a plain event panel.
+bool event_is_workshop(uint16_t) { return false; }
 
 int pick_tip() {
-    const GsldLinks& l = gsld_links();
-    const GsldTipContext c = l.tip_context ? l.tip_context() : GsldTipContext{};
+    const GsldTipContext c = default_tip_context();
     uint32_t inc = 0, exc = 0;
     gsld_tip_masks(c, inc, exc);
-    const int r = (l.random ? std::abs(l.random()) : 0) % GSLD_TIPS;
+    const int r = std::abs(std::rand()) % GSLD_TIPS;
     return gsld_pick_tip(r, inc, exc);
 }
 
@@ -266,7 +260,7 @@ int32_t voice_of(const GsldWork* w, int slot) {
 }
 
 float play_voice(int32_t v) {
-    if (link_true(gsld_links().voice_muted)) return 0.0f;
+    if (voice_muted()) return 0.0f;
     const ScreensEnv& e = screens_env();
     if (e.voices_stop) e.voices_stop();
     if (e.voice_exclusive) e.voice_exclusive(v);
@@ -331,8 +325,7 @@ AetNodeParams node_params() {
 
 bool cb_caption(SprDraw* s, uintptr_t user) {
     const GsldWork* w = reinterpret_cast<const GsldWork*>(user);
-    const GsldLinks& l = gsld_links();
-    const char* text = w && l.caption ? l.caption(voice_of(w, w->voice_slot)) : nullptr;
+    const char* text = w ? voice_caption_text(uint32_t(voice_of(w, w->voice_slot))) : nullptr;
     if (!text) return true;
     AetNodeParams p = node_params();
     p.size = 16.0f;
@@ -454,11 +447,6 @@ void gsld_panel_number(const GsldWork::Panel& p, const char* node, char (&out)[1
         std::snprintf(out, sizeof out, ":%d", std::abs(std::clamp(p.rec.change, -99999, 99999)));
 }
 
-GsldLinks& gsld_links() {
-    static GsldLinks l = make_links();
-    return l;
-}
-void gsld_links_reset() { gsld_links() = make_links(); }
 
 TaskInfo* gsld_open(int operator_index, bool hold) {
     if (live_task()) return nullptr;
@@ -506,8 +494,7 @@ GsldWork* gsld_work() {
 
 void gsld_init(void* p) {
     GsldWork* w = static_cast<GsldWork*>(p);
-    const GsldLinks& l = gsld_links();
-    const bool tutorial = link_true(l.tutorial);
+    const bool tutorial = game_flow().mode == TUTORIAL;
     w->voice_slot = tutorial ? 0 : GSLD_GREETING_SLOT;
     w->voice_playing = 0;
     w->voice_left = 0;
@@ -542,8 +529,8 @@ void gsld_init(void* p) {
     w->panel_count = 0;
     for (int kind = 0; kind < 4; ++kind) {
         RankingRecord rec;
-        const bool have = l.ranking && l.ranking(kind, rec) && rec.valid;
-        const bool workshop = have && kind == 2 && l.event_is_workshop && l.event_is_workshop(rec.event_code);
+        const bool have = pdata_get_ranking(kind, &rec) && rec.valid;
+        const bool workshop = have && kind == 2 && event_is_workshop(rec.event_code);
         const char* comp = gsld_panel_comp(kind, have ? &rec : nullptr, workshop);
         if (!comp) continue;
         GsldWork::Panel& panel = w->panel[w->panel_count];
@@ -583,7 +570,6 @@ void gsld_init(void* p) {
 
 void gsld_update(void* p) {
     GsldWork* w = static_cast<GsldWork*>(p);
-    const GsldLinks& l = gsld_links();
     // 1.
     if (w->voice_left > 0) w->voice_left -= float(frame_step_scale);
     // 2. Greeting, then the battle line's slot.
@@ -592,8 +578,8 @@ void gsld_update(void* p) {
             w->voice_left = play_voice(voice_of(w, GSLD_GREETING_SLOT)) + 30.0f;
             w->greeted = 1;
         }
-        if (w->greeted && w->frames > 30 && w->voice_left <= 0 && !w->hold_battle_voice && link_true(l.battle_rule_set)) {
-            w->voice_slot = gsld_battle_slot(l.battle ? l.battle() : GsldBattle{});
+        if (w->greeted && w->frames > 30 && w->voice_left <= 0 && !w->hold_battle_voice && battle_rule_set()) {
+            w->voice_slot = gsld_battle_slot(default_battle());
             w->frames = 0;
             w->voice_playing = 0;
             if (w->new_tip && w->tip >= 0) {

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "card/pdata.h"
 #include "ui2d/aet_obj.h"
@@ -98,23 +97,6 @@ struct GsldWork {
     } panel[4];
     int32_t layout_bank;
 };
-
-// What the loading screen asks of its neighbours (defaults: the real modules).
-struct GsldLinks {
-    std::function<bool()> tutorial;          // the current mode is TUTORIAL
-    std::function<bool()> battle_rule_set;   // the rule of the coming battle is set
-    std::function<GsldBattle()> battle;      // the coming battle, for the battle line
-    std::function<GsldTipContext()> tip_context;
-    std::function<int()> random;             // rand()
-    std::function<bool()> voice_muted;
-    std::function<const char*(int32_t voice)> caption;  // the spoken line's caption (default: the caption table)
-    // A ranking record of kind 0..3: valid, no data, event code, rank, previous, total, change.
-    std::function<bool(int kind, RankingRecord& out)> ranking;
-    // The event code names a gen_param rule whose byte 23 is 2 (the workshop panel).
-    std::function<bool(uint16_t code)> event_is_workshop;
-};
-GsldLinks& gsld_links();
-void gsld_links_reset();
 
 TaskInfo* gsld_open(int operator_index, bool hold_battle_voice);
 void gsld_close();
