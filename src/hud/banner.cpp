@@ -114,6 +114,8 @@ const char* hud_banner_comp(int kind, int index) {
 }
 int hud_banner_cue(int kind) { return kind >= 0 && kind < kBannerKinds ? kKinds[kind].cue : -1; }
 
+bool hud_banner_showing() { return g_banner.state != 0; }
+
 int hud_show_banner(int kind, bool force) {
     if (kind == -1) return 0;
     if (kind < 0 || kind >= kBannerKinds) return 0;

@@ -51,6 +51,8 @@ const char* hud_banner_comp(int kind, int index);
 int hud_banner_cue(int kind);
 
 int hud_show_banner(int kind, bool force);
+// The banner is up (set up or still playing).
+bool hud_banner_showing();
 void hud_banner_create(BattleHudWork* w);
 void hud_banner_update(BattleHudWork* w);
 void hud_banner_exit(BattleHudWork* w);

@@ -40,6 +40,7 @@ void overlay_result_notice(int) {}
 void mark_field_items() {}
 
 int32_t secs(float s) { return int32_t(s * 60.0f); }
+constexpr float kResultBannerSeconds = 6.0f;  // the longest the battle's end waits for its banner
 
 void choose_message(BattleHudWork* w, const BattleOutcome* o) {
     const int own = own_team();
@@ -187,10 +188,13 @@ bool end_sequence_step(BattleHudWork* w) {
             break;
         case 2:
             result_step(w, o);
+            w->end_wait_frames = secs(kResultBannerSeconds);
             w->end_step = 3;
             break;
         case 3:
-            if (hud_imports().cutscene_playing()) return true;
+            // The result's banner plays out before the battle ends (no end cut-scene holds
+            // the screen for it yet); a banner that never ends is cut at its bound.
+            if (hud_imports().cutscene_playing() || (hud_banner_showing() && w->end_wait_frames > 0)) return true;
             w->end_wait_frames = 60;
             return false;
         case 5:

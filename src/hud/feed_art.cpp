@@ -2,6 +2,7 @@
 // per composition, node layers where the panels attach their callbacks.
 #include "hud/feed_art.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -136,6 +137,8 @@ const std::vector<FeedArtEndWord> kEndWords = {
     {"core_success", "コア破壊成功"},   {"core_failure", "コア破壊失敗"},   {"union_success", "作戦成功"},
     {"end_tsc_bigwin", "大勝利"},       {"end_tsc_biglose", "大敗北"},      {"end_mission", "作戦終了"},
     {"end_mission_r", "作戦終了"},      {"np_complete", "NP達成"}};
+const std::vector<FeedArtEndWord> kBannerWords = {
+    {"win", "勝利"}, {"win_sp", "大勝利"}, {"lose", "敗北"}, {"lose_sp", "大敗北"}};
 
 // The team information and wave ranking rows (one layout with the feed). A row's plate is
 // drawn about its region's centre; the panels' bases stand behind the rows at their places.
@@ -221,7 +224,7 @@ AetWScene banner_info_scene() {
     for (const FeedArtEndWord& e : feed_art_end_words())
         s.comp(e.comp, kFeedArtEndFrames, {{C_LOG, kFeedArtEndX, kFeedArtEndY, kFeedArtEndW, kFeedArtEndH}});
     const Box band{C_BANNER, 0, kFeedArtBannerY0, 1280, kFeedArtBannerY1 - kFeedArtBannerY0};
-    const Box word{C_BTEXT, 540, 350, 200, 60};
+    const Box word{C_BTEXT, kFeedArtBannerWordX, kFeedArtBannerWordY, kFeedArtBannerWordW, kFeedArtBannerWordH};
     for (int kind = 0; kind < kBannerKinds; ++kind)
         for (int i = 0; const char* comp = hud_banner_comp(kind, i); ++i) {
             const std::string name = comp;
@@ -231,7 +234,10 @@ AetWScene banner_info_scene() {
                 s.comp(name, 60, {{C_BTEXT, 600, 420, 80, 30}, {C_BTEXT, 600, 420, 40, 30, "time_l_DM"},
                                   {C_BTEXT, 640, 420, 40, 30, "time_s_DM"}});
             } else {
-                s.comp(name, 60, {word});
+                // A result's word stays as long as the end message did.
+                const bool result = std::any_of(kBannerWords.begin(), kBannerWords.end(),
+                                                [&](const FeedArtEndWord& e) { return name == e.comp; });
+                s.comp(name, result ? kFeedArtEndFrames : 60, {word});
             }
         }
     s.comp("geigekinum", 60,
@@ -304,6 +310,7 @@ AetWScene radio_scene() {
 AetWScene solo_scene() {
     Scene s("solo_quit");
     s.comp("btn_solo", kFeedArtLoopFrames, {{C_BTEXT, 0, 302, 74, 62}}, true);
+    s.region("t_solo", 0, 302, 74, 62);
     s.comp("btn_bg", kFeedArtLoopFrames, {{C_LOG, 0, 520, 420, 80}});
     const char* tabs[3] = {"rank", "chat", "opt"};
     for (int i = 0; i < 3; ++i) {
@@ -337,6 +344,7 @@ void feed_art_add_sprites(SprWriteBank& bank) {
 }
 
 const std::vector<FeedArtEndWord>& feed_art_end_words() { return kEndWords; }
+const std::vector<FeedArtEndWord>& feed_art_banner_words() { return kBannerWords; }
 
 std::vector<AetWScene> feed_art_layout_bank(std::vector<AetWScene> scenes) {
     aet_w_place(scenes, 2, feed_scene());

@@ -40,6 +40,12 @@ struct FeedArtEndWord {
 };
 // The end messages of layout 0x20003 and their words.
 const std::vector<FeedArtEndWord>& feed_art_end_words();
+// The status banner's word plate, at the top of its band in the 1024 x 600 screen's middle,
+// clear of the end message above and the hint window below, and the words of the battle's
+// result (win, lose and their crushing forms) centred on it (label font, FEED_ART_BANNER_SIZE).
+constexpr float kFeedArtBannerWordX = 412, kFeedArtBannerWordY = 300, kFeedArtBannerWordW = 200, kFeedArtBannerWordH = 60;
+constexpr int FEED_ART_BANNER_SIZE = 40;
+const std::vector<FeedArtEndWord>& feed_art_banner_words();
 constexpr float kFeedArtLoopStart = 20, kFeedArtLoopEnd = 70, kFeedArtLoopFrames = 90;
 // The teammates' rows (team information, up to four, the last row the first used) and the
 // top three pilots' rows (wave ranking, free-for-all) at the 1024 x 600 screen's left, clear

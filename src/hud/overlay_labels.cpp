@@ -13,6 +13,7 @@ struct Word {
 };
 const Word kWords[] = {{"yes", "はい"}, {"no", "いいえ"}, {"ok", "OK"}};
 constexpr uint32_t kInk = 0xFFFFFFFFu, kInkDim = 0xFF8C8C8Cu;
+constexpr uint32_t kInkDark = 0xFF202020u;  // on the banner's light word plates
 constexpr int kSize = 24;
 
 // The touch panel's tabs (0x2002F): ranking, chat, options, open ("btn_<tab>") or closed
@@ -20,6 +21,8 @@ constexpr int kSize = 24;
 const Word kTabs[] = {{"rank", "ランキング"}, {"chat", "チャット"}, {"opt", "オプション"}};
 constexpr int kTabSize = 20;
 constexpr int kBuySize = 16;
+// The solo battle's quit button (0x2002F), on its plate.
+const Word kQuit{"solo", "終了"};
 
 void label(AetWScene& scene, const std::string& comp, const std::string& sprite, const char* text, uint32_t ink,
            std::vector<TextArtPlaced>& out, int size = kSize) {
@@ -64,9 +67,13 @@ std::vector<TextArtPlaced> overlay_art_label_buttons(std::vector<AetWScene>& com
         label(common[17], "button_on", "hud_lbl_gp_buy", "購入", 0xFF101010u, out, kBuySize);
         label(common[17], "button_black", "hud_lbl_gp_buy_off", "購入", kInkDim, out, kBuySize);
     }
+    if (common.size() > 47) label(common[47], std::string("btn_") + kQuit.kind, "hud_lbl_quit", kQuit.text, kInkDark, out, kTabSize);
     if (common.size() > 3)  // the battle's end messages
         for (const FeedArtEndWord& e : feed_art_end_words())
             label(common[3], e.comp, std::string("hud_lbl_") + e.comp, e.text, kInk, out, FEED_ART_END_SIZE);
+    if (common.size() > 3)  // the battle's result on the status banner
+        for (const FeedArtEndWord& e : feed_art_banner_words())
+            label(common[3], e.comp, std::string("hud_lbl_") + e.comp, e.text, kInkDark, out, FEED_ART_BANNER_SIZE);
     return out;
 }
 

@@ -1,5 +1,6 @@
 // The words on the buttons of the message windows (0x2002C), the popups (0x2003E) and the
-// touch panel's tabs (0x2002F) and the battle's end messages (0x20003) in the demo set: put over the plates of the built common layout bank, wherever its art places
+// touch panel's tabs and the quit button (0x2002F), the battle's end messages and the result's
+// words on the status banner (0x20003) in the demo set: put over the plates of the built common layout bank, wherever its art places
 // them, and cut into sprites of the common bank (appended last, "hud_lbl_*"). romtool and
 // the widget tests use both.
 #pragma once

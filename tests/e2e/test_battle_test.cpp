@@ -344,7 +344,8 @@ void keep(const Picture& pic, const char* name) {
 }  // namespace
 
 // A team battle run out by its clock: the time-over message reads on its plate in the
-// screen's upper middle, where its layout puts it, before the results come.
+// screen's upper middle, where its layout puts it; then the status banner shows the result's
+// word (won or lost) legible on its plate, before the results.
 TEST(TestBattle, ATeamBattleRunOutByTheClockShowsTheTimeOverMessage) {
     const TextArtPlaced* word = end_word("end_timeover");
     ASSERT_NE(word, nullptr);
@@ -365,6 +366,25 @@ TEST(TestBattle, ATeamBattleRunOutByTheClockShowsTheTimeOverMessage) {
     keep(pic, "battle_timeover.ppm");
     EXPECT_TRUE(read) << label_legible(pic, *word).message();
     EXPECT_TRUE(near_colour(pic, kFeedArtEndX + 4, kFeedArtEndY + 4, FEED_ART_LOG)) << colour_at(pic, kFeedArtEndX + 4, kFeedArtEndY + 4);
+    std::vector<const TextArtPlaced*> results;
+    for (const FeedArtEndWord& e : feed_art_banner_words()) {
+        const TextArtPlaced* r = end_word(e.comp);
+        ASSERT_NE(r, nullptr) << e.comp;
+        EXPECT_GE(r->x, int(kFeedArtBannerWordX)) << e.comp;
+        EXPECT_LE(r->x + r->label.w, int(kFeedArtBannerWordX + kFeedArtBannerWordW)) << e.comp;
+        results.push_back(r);
+    }
+    const TextArtPlaced* shown = nullptr;
+    for (int i = 0; i < 120 && !shown; ++i) {
+        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+        for (const TextArtPlaced* r : results)
+            if (label_legible(pic, *r)) shown = r;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    keep(pic, "battle_result_banner.ppm");
+    ASSERT_NE(shown, nullptr) << "no result word on the banner: " << label_legible(pic, *results[0]).message();
+    const float px = kFeedArtBannerWordX + 3, py = kFeedArtBannerWordY + 3;
+    EXPECT_TRUE(near_colour(pic, px, py, FEED_ART_BANNER_TEXT)) << "the word's plate: " << colour_at(pic, px, py);
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);

@@ -442,11 +442,18 @@ protected:
         hud_banner_exit(&battle_hud_work());
         aet_obj_release(&battle_hud_work().end_obj);
     }
-    int run(BattleHudWork& w) {
+    // The sequence stepped as the HUD steps it, the banner after it (with banners, by
+    // default, that go idle at once: no layouts here).
+    int run(BattleHudWork& w, bool banner_updates = true) {
         w.end_obj = aet_obj_create();
         w.end_step = 0;
         int frames = 0;
-        while (end_sequence_step(&w) && frames < 5000) ++frames;
+        banner = -1;
+        while (end_sequence_step(&w) && frames < 5000) {
+            if (hud_banner_work().state == 1) banner = hud_banner_work().kind;
+            if (banner_updates) hud_banner_update(&w);
+            ++frames;
+        }
         return frames;
     }
     TestPlayers players;
@@ -454,6 +461,7 @@ protected:
     std::vector<std::string> calls;
     std::vector<int32_t> cues;
     int cutscene_frames = 0;
+    int banner = -1;  // the banner kind the sequence put up
     GameResultSummary outcome{};
 };
 
@@ -495,10 +503,13 @@ TEST_F(EndSequence, EndingsByTable) {
         outcome.flag2 = c.crushing;
         const int frames = run(w);
         EXPECT_STREQ(end_sequence_choice().message, c.message) << c.name;
-        EXPECT_EQ(cues, (std::vector<int32_t>{c.cue})) << c.name;
+        // The message's cue, then the banner's.
+        std::vector<int32_t> want{c.cue};
+        if (c.banner >= 0) want.push_back(hud_banner_cue(c.banner));
+        EXPECT_EQ(cues, want) << c.name;
         EXPECT_EQ(calls, c.calls) << c.name;
-        // The status banner of the ending is up, forced past anything that hides it.
-        EXPECT_EQ(hud_banner_work().kind, c.banner) << c.name;
+        // The status banner of the ending went up, forced past anything that hides it.
+        EXPECT_EQ(banner, c.banner) << c.name;
         if (c.cutscene >= 0) {
             EXPECT_EQ(end_sequence_choice().cutscene, c.cutscene) << c.name;
         }
@@ -506,6 +517,22 @@ TEST_F(EndSequence, EndingsByTable) {
         EXPECT_LT(frames, F(4)) << c.name;
         aet_obj_release(&w.end_obj);
     }
+}
+
+// The result's banner plays out before the battle ends; one that never ends is cut at
+// six seconds.
+TEST_F(EndSequence, WaitsForTheResultBannerUpToItsBound) {
+    BattleHudWork& w = fresh_work(0);
+    w.winner_team = 0;
+    outcome = GameResultSummary{};
+    w.team_gauge[0].gauge = 0.5f;
+    outcome.factor = 1;
+    hud_banner_work().state = 0;
+    const int frames = run(w, false);
+    EXPECT_EQ(banner, 8);
+    EXPECT_TRUE(hud_banner_showing());
+    EXPECT_GE(frames, F(3) + F(6) - 1);
+    EXPECT_LE(frames, F(3) + F(6) + 1);
 }
 
 TEST_F(EndSequence, WaitsForTheCutScene) {

@@ -157,7 +157,7 @@ TEST_F(FeedDraw, BannerShowsItsBandAndWord) {
     hud_banner_update(&w);
     render([&] { hud_banner_draw(&w); }, "banner_restart");
     expect(100, 380, FEED_ART_BANNER, "the band");
-    expect(640, 380, FEED_ART_BANNER_TEXT, "the word");
+    expect(kFeedArtBannerWordX + kFeedArtBannerWordW / 2, kFeedArtBannerWordY + 10, FEED_ART_BANNER_TEXT, "the word's plate");
     expect(640, 200, 0xFF000000u, "above the band");
     // It plays once and goes idle.
     for (int i = 0; i < 70 && hud_banner_work().state != 0; ++i) {

@@ -412,7 +412,7 @@ TEST_F(HudRequest, SoloQuitDialog) {
     hud_solo_quit_init(&w);
     HudBannerWork& b = hud_banner_work();
     ASSERT_TRUE(b.solo_enabled);
-    // The quit button's "t_solo" region (the demo layout has none: a rectangle in its slot),
+    // The quit button's "t_solo" region (no layouts loaded here: a rectangle in its slot),
     // touched and let go.
     if (!b.solo_region) touch_region_create_rect(&b.solo_region, 0, 302, 74, 62, 0);
     ASSERT_NE(b.solo_region, nullptr);

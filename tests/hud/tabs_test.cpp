@@ -10,6 +10,9 @@
 
 #include "base/task.h"
 #include "card/pdata.h"
+#include "core/gameflow.h"
+#include "hud/banner.h"
+#include "hud/popup.h"
 #include "support/test_pilot.h"
 #include "hud/battle_hud.h"
 #include "hud/feed_art.h"
@@ -35,6 +38,7 @@ protected:
         frame_clock_set_source(virtual_usec);
         frame_clock_reset();
         task_system_init();
+        popup_task_open();
         touch_region_task_open();
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
         ui2d_use_root();
@@ -52,6 +56,8 @@ protected:
         hud_options_init(&w);
     }
     void TearDown() override {
+        hud_solo_quit_exit(&w);
+        game_flow().play_type = 0;
         hud_options_exit(&w);
         hud_tabs_exit(&w);
         close_all_tasks();
@@ -162,48 +168,80 @@ TEST_F(Tabs, PointerSpeedRepeatsFasterAndStopsAtItsEnds) {
 
 // End to end: the emulated controller reports a touch over "t_chat"; the device task turns
 // it into screen coordinates, the touch task into the region's states, and the tab opens.
-TEST_F(Tabs, TouchFromTheEmulatedControllerOpensTheChatTab) {
-    TPCalibrationData d;
-    tpc_default_data(&d);
-    tpc_set_live(&d);
-    tpdev_set_port(&emu);
-    tpdev_task_open();
-    ui2d_imports().touch_state = tpdev_device_state;
-    start();
-    auto frame = [&] {
+// The emulated controller on the device task, the touch task and the tabs stepped per frame;
+// touch_at(x, y) presses and lets go at the raw point whose calibrated position is (x, y)
+// on the panel's 1024 x 600.
+class TabsByTouch : public Tabs {
+protected:
+    void open_device() {
+        TPCalibrationData d;
+        tpc_default_data(&d);
+        tpc_set_live(&d);
+        tpdev_set_port(&emu);
+        tpdev_task_open();
+        ui2d_imports().touch_state = tpdev_device_state;
+        start();
+        for (int i = 0; i < 3000 && !tpdev_is_ready(); ++i) frame();
+        ASSERT_TRUE(tpdev_is_ready());
+        // The device took the test target's size as its screen; the panel's own is 1024 x 600.
+        tpc_set_screen_size(1024, 600);
+        tpc_update_screen_max();
+    }
+    void frame() {
         g_usec += 16667;
         frame_clock_step();
         task_frame(0);
         update();
-    };
-    for (int i = 0; i < 3000 && !tpdev_is_ready(); ++i) frame();
-    ASSERT_TRUE(tpdev_is_ready());
-    // The device took the test target's size as its screen; the panel's own is 1024 x 600.
-    tpc_set_screen_size(1024, 600);
-    tpc_update_screen_max();
-    // The raw point whose calibrated position is the middle of "t_chat" (146..272, 530..590).
-    int best[2] = {0, 0};
-    float best_d = 1e9f;
-    for (int x = 0; x < 4096; x += 8)
-        for (int y = 0; y < 4096; y += 8) {
-            float raw[2] = {float(4095 - x), float(4095 - y)}, screen[2];
-            tpc_raw_to_screen(screen, raw);
-            const float dd = std::hypot(screen[0] - 209.0f, screen[1] - 560.0f);
-            if (dd < best_d) best_d = dd, best[0] = x, best[1] = y;
-        }
-    ASSERT_LT(best_d, 20.0f);
+        if (hud_banner_work().solo_enabled) hud_solo_quit_update(&w);
+    }
+    // Pressed (a few frames), then let go.
+    void press_at(float sx, float sy, bool down) {
+        int best[2] = {0, 0};
+        float best_d = 1e9f;
+        for (int x = 0; x < 4096; x += 8)
+            for (int y = 0; y < 4096; y += 8) {
+                float raw[2] = {float(4095 - x), float(4095 - y)}, screen[2];
+                tpc_raw_to_screen(screen, raw);
+                const float dd = std::hypot(screen[0] - sx, screen[1] - sy);
+                if (dd < best_d) best_d = dd, best[0] = x, best[1] = y;
+            }
+        ASSERT_LT(best_d, 20.0f);
+        emu.report(down, best[0], best[1]);
+        for (int i = 0; i < 5; ++i) frame();
+    }
+};
+
+TEST_F(TabsByTouch, TouchFromTheEmulatedControllerOpensTheChatTab) {
+    open_device();
+    // The middle of "t_chat" (146..272, 530..590).
     EXPECT_EQ(hud_tabs().chat_open, 0);
-    emu.report(true, best[0], best[1]);
-    for (int i = 0; i < 5; ++i) frame();
+    press_at(209, 560, true);
     TouchState s{};
     ASSERT_TRUE(tpdev_get_state(&s));
     EXPECT_NEAR(s.screen[0], 209.0f, 20.0f);
     EXPECT_EQ(hud_tabs().chat_open, 0);  // a press alone does not switch
-    emu.report(false, best[0], best[1]);
-    for (int i = 0; i < 5; ++i) frame();
+    press_at(209, 560, false);
     EXPECT_EQ(hud_tabs().chat_open, 1);
     EXPECT_EQ(hud_tabs().rank_open, 0);
     EXPECT_EQ(hud_tabs().options_open, 0);
+}
+
+// In a solo battle the quit button shows after a minute; a touch on its plate (the demo
+// layout's "t_solo") opens the quit dialog.
+TEST_F(TabsByTouch, TouchOnTheQuitButtonOpensTheQuitDialog) {
+    game_flow().play_type = 3;
+    w.phase = PHASE_RUNNING;
+    w.step_ms = 60000;
+    hud_solo_quit_init(&w);
+    ASSERT_NE(hud_banner_work().solo_region, nullptr) << "no \"t_solo\" in the quit button's layout";
+    open_device();
+    ASSERT_TRUE(hud_solo_quit_button_shown());
+    ASSERT_EQ(hud_solo_quit_popup(), nullptr);
+    press_at(37, 333, true);
+    press_at(37, 333, false);
+    ASSERT_NE(hud_solo_quit_popup(), nullptr) << "a touch on the button's plate";
+    EXPECT_EQ(hud_solo_quit_popup()->options, 0x1206u);
+    EXPECT_EQ(hud_tabs().chat_open, 0);
 }
 
 }  // namespace
