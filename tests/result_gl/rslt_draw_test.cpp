@@ -170,6 +170,10 @@ protected:
     void render(const char* name) {
         spr_queue_reset();
         draw_tasks();
+        present(name);
+    }
+    // What was queued, onto the screen and into the capture.
+    static void present(const char* name) {
         spr_frame_swap();
         spr_queue_reset();
         RenderTarget* rt = rt_get(RT_SCREEN_2);
@@ -369,15 +373,7 @@ TEST_F(ResultsDraw, ClassDropBelowAnEquippedWeaponShowsTheWeaponChangeNote) {
     spr_queue_reset();
     rslt_frame_draw(w.get());
     page.draw(w.get());
-    spr_frame_swap();
-    spr_queue_reset();
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
-    ASSERT_NE(rt, nullptr);
-    ui2d_draw_layer0(rt);
-    spr_render_layer(1);
-    spr_render_layer(2);
-    glFinish();
-    ui2d_capture("QVD_RESULT_CAPTURE", "class_drop_weapon_change");
+    present("class_drop_weapon_change");
     EXPECT_TRUE(near(centre(rslt_art_px(RSLT_ART_DWEP_RECT)), RSLT_ART_ERROR)) << std::hex << centre(rslt_art_px(RSLT_ART_DWEP_RECT));
     page.end(w.get());
     cstm_table_release();
@@ -401,15 +397,7 @@ TEST_F(ResultsDraw, ClassPageExemptionPlateAndMissionProgress) {
     auto draw = [&](RsltWork* w, RsltModeRank& page, const char* name) {
         spr_queue_reset();
         page.draw(w);
-        spr_frame_swap();
-        spr_queue_reset();
-        RenderTarget* rt = rt_get(RT_SCREEN_2);
-        ASSERT_NE(rt, nullptr);
-        ui2d_draw_layer0(rt);
-        spr_render_layer(1);
-        spr_render_layer(2);
-        glFinish();
-        ui2d_capture("QVD_RESULT_CAPTURE", name);
+        present(name);
     };
     {
         auto w = std::make_unique<RsltWork>();
@@ -484,15 +472,7 @@ TEST_F(ResultsDraw, ClassPageReadsThePilotsName) {
     // entry's sub-screen art, drawn over the plate in the demo set).
     page.draw(w.get());
     aet_obj_draw(w->frame.slots[4].obj);
-    spr_frame_swap();
-    spr_queue_reset();
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
-    ASSERT_NE(rt, nullptr);
-    ui2d_draw_layer0(rt);
-    spr_render_layer(1);
-    spr_render_layer(2);
-    glFinish();
-    ui2d_capture("QVD_RESULT_CAPTURE", "class_texts");
+    present("class_texts");
     const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
     EXPECT_TRUE(text_legible(pic, {138, 70, 110, 14}, "HARROW 7", {10, 10}));  // the name node (44, 36) of the design
     // The breakdown: no points lost, so the gain's plate with its figure (the ones' digit, a
@@ -530,15 +510,7 @@ TEST_F(ResultsDraw, ClassPageGaugeFillsToThePointsInItsRimWithTheUpFace) {
     ASSERT_LT(page.target_ratio, 0.95f);
     spr_queue_reset();
     page.draw(w.get());
-    spr_frame_swap();
-    spr_queue_reset();
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
-    ASSERT_NE(rt, nullptr);
-    ui2d_draw_layer0(rt);
-    spr_render_layer(1);
-    spr_render_layer(2);
-    glFinish();
-    ui2d_capture("QVD_RESULT_CAPTURE", "class_gauge");
+    present("class_gauge");
     const RsltArtRect g = rslt_art_px(RSLT_ART_GAUGE_RECT);
     const int y = int(g.y + g.h / 2), edge = int(g.x + g.w * page.target_ratio);
     EXPECT_TRUE(near(rgb_at(edge - 6, y), RSLT_ART_GAUGE)) << std::hex << rgb_at(edge - 6, y);
@@ -594,15 +566,7 @@ TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
         ASSERT_GE(p.step, 4);
         spr_queue_reset();
         p.draw();
-        spr_frame_swap();
-        spr_queue_reset();
-        RenderTarget* rt = rt_get(RT_SCREEN_2);
-        ASSERT_NE(rt, nullptr);
-        ui2d_draw_layer0(rt);
-        spr_render_layer(1);
-        spr_render_layer(2);
-        glFinish();
-        ui2d_capture("QVD_RESULT_CAPTURE", k.complete ? "chip_complete" : "chip_part");
+        present(k.complete ? "chip_complete" : "chip_part");
         const RsltArtRect g = rslt_art_px(RSLT_ART_CHIP_GAUGE_RECT);
         const int filled = int(g.x + g.w * k.ratio - 20), empty = int(g.x + g.w * k.ratio + 20);
         EXPECT_TRUE(near(rgb_at(filled, int(g.y + g.h / 2)), RSLT_ART_GAUGE)) << std::hex << rgb_at(filled, int(g.y + 8));
@@ -655,15 +619,7 @@ TEST_F(ResultsDraw, RankingGaugeAfterTheChange) {
     EXPECT_FLOAT_EQ(p.shown_ratio, 0.8f);
     spr_queue_reset();
     p.draw();
-    spr_frame_swap();
-    spr_queue_reset();
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
-    ASSERT_NE(rt, nullptr);
-    ui2d_draw_layer0(rt);
-    spr_render_layer(1);
-    spr_render_layer(2);
-    glFinish();
-    ui2d_capture("QVD_RESULT_CAPTURE", "ranking_gauge");
+    present("ranking_gauge");
     const RsltArtRect g = rslt_art_px(RSLT_ART_RANKING_GAUGE_RECT);
     const int y = int(g.y + g.h / 2), edge = int(g.x + g.w * 0.8f);
     EXPECT_TRUE(near(rgb_at(edge - 6, y), RSLT_ART_GAUGE)) << std::hex << rgb_at(edge - 6, y);
@@ -730,15 +686,7 @@ TEST_F(ResultsDraw, SeedWindowBoxesAfterTheReveal) {
         for (int i = 0; i < n; ++i) EXPECT_TRUE(w.boxes[i].added) << i;
         spr_queue_reset();
         seed_window_draw(&w);
-        spr_frame_swap();
-        spr_queue_reset();
-        RenderTarget* rt = rt_get(RT_SCREEN_2);
-        ASSERT_NE(rt, nullptr);
-        ui2d_draw_layer0(rt);
-        spr_render_layer(1);
-        spr_render_layer(2);
-        glFinish();
-        ui2d_capture("QVD_RESULT_CAPTURE", n == 5 ? "seed_window_5" : "seed_window_7");
+        present(n == 5 ? "seed_window_5" : "seed_window_7");
         std::vector<float> rows;
         for (int i = 0; i < n; ++i) {
             const SeedBox& b = w.boxes[i];
@@ -773,15 +721,7 @@ TEST_F(ResultsDraw, PlayBonusFramesTakeTurnsInTheWindow) {
     auto draw = [&](const char* name) {
         spr_queue_reset();
         p.draw();
-        spr_frame_swap();
-        spr_queue_reset();
-        RenderTarget* rt = rt_get(RT_SCREEN_2);
-        ASSERT_NE(rt, nullptr);
-        ui2d_draw_layer0(rt);
-        spr_render_layer(1);
-        spr_render_layer(2);
-        glFinish();
-        ui2d_capture("QVD_RESULT_CAPTURE", name);
+        present(name);
     };
     const RsltArtRect w = rslt_art_px(RSLT_ART_BONUS_WINDOW_RECT), f = rslt_art_px(RSLT_ART_BONUS_FRAME_RECT),
                       ok = rslt_art_px(RSLT_ART_BONUS_OK_RECT);
@@ -824,15 +764,7 @@ TEST_F(ResultsDraw, PrizeBoxesAfterTheReveal) {
     for (int f = 0; f < 60; ++f) page->update(work.get());  // the opened boxes land
     spr_queue_reset();
     page->draw(work.get());
-    spr_frame_swap();
-    spr_queue_reset();
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
-    ASSERT_NE(rt, nullptr);
-    ui2d_draw_layer0(rt);
-    spr_render_layer(1);
-    spr_render_layer(2);
-    glFinish();
-    ui2d_capture("QVD_RESULT_CAPTURE", "prize_reveal");
+    present("prize_reveal");
 
     for (int i = 0; i < PRIZE_CELLS; ++i) {
         const PrizeCell& c = page->cells[i];
@@ -876,15 +808,7 @@ TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {
     auto capture = [&](const char* name) {
         spr_queue_reset();
         page->draw(work.get());
-        spr_frame_swap();
-        spr_queue_reset();
-        RenderTarget* rt = rt_get(RT_SCREEN_2);
-        ASSERT_NE(rt, nullptr);
-        ui2d_draw_layer0(rt);
-        spr_render_layer(1);
-        spr_render_layer(2);
-        glFinish();
-        ui2d_capture("QVD_RESULT_CAPTURE", name);
+        present(name);
     };
     for (int f = 0; f < 3000 && page->page < 4; ++f) step();
     ASSERT_EQ(page->page, 4) << "revealed";
@@ -949,15 +873,7 @@ TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
     ASSERT_EQ(page->run.level, 5);
     spr_queue_reset();
     page->draw(work.get());
-    spr_frame_swap();
-    spr_queue_reset();
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
-    ASSERT_NE(rt, nullptr);
-    ui2d_draw_layer0(rt);
-    spr_render_layer(1);
-    spr_render_layer(2);
-    glFinish();
-    ui2d_capture("QVD_RESULT_CAPTURE", "coop_exp_levels");
+    present("coop_exp_levels");
     const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
     // The figures in the page's own glyphs at their nodes: the level after (index 5 shows
     // 6), 40 of the 360 into it, the experience gained (840, its leading places in the fixed style's zero), the
