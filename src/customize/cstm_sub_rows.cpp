@@ -17,16 +17,14 @@
 #include "customize/shop.h"
 #include "base/bytes.h"
 #include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 
 using namespace cstm_list_util;
 
 bool cstm_region_centre(uint32_t layout, const char* name, float* x, float* y) {
-    const AetScene* scene = aet_find_scene(layout);
-    const AetLayer* regions = scene && name ? aet_find_comp(aet_root_comp(scene), "region") : nullptr;
-    const AetLayer* found = regions ? aet_layer_find(regions, name) : nullptr;
     AetRegion g;
-    if (!found || !aet_region_from_layer(found, &g) || g.kind != 0) return false;
+    if (!aet_find_region(&g, layout, name) || g.kind != 0) return false;
     *x = float(int(g.v[0] + g.v[2] * 0.5f));
     *y = float(int(g.v[1] + g.v[3] * 0.5f));
     return true;
