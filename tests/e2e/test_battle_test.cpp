@@ -141,11 +141,9 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
     ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
     // A machine slow enough to spend the whole start interval loading has no count to show.
     ASSERT_TRUE(p.wait_for_log("hud: the battle starts in ", 60000)) << p.output();
-    {
-        const std::string out = p.output();
-        const size_t at = out.find("hud: the battle starts in ") + std::strlen("hud: the battle starts in ");
-        if (std::atoi(out.c_str() + at) < 3) GTEST_SKIP() << "the loading left " << std::atoi(out.c_str() + at) << " s of the count";
-    }
+    const std::string out = p.output();
+    const int left = std::atoi(out.c_str() + out.find("hud: the battle starts in ") + std::strlen("hud: the battle starts in "));
+    if (left < 3) GTEST_SKIP() << "the loading left " << left << " s of the count";
     // White with a one-pixel black edge, over whatever the field shows there.
     TextLook kEdged18{10, 18}, kEdged24{10, 24};
     kEdged18.edge = kEdged24.edge = 1;
@@ -159,9 +157,11 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
         ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
         if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/countdown" + std::to_string(attempt) + ".ppm", pic);
         // The last second before the start reads 0; a slow machine's loading can eat most of
-        // the start interval, so that may be all it shows.
-        for (int s = 0; s <= 60 && seconds < 0; ++s) {
-            const Legibility l = legibility_check(pic, {586, 30, 64, 32}, std::to_string(s).c_str(), kEdged24);
+        // the start interval, so that may be all it shows. The number is centred on x 590,
+        // between the label's last character and 秒: two digits before one, so that the "0"
+        // of a "10" never passes for the count.
+        for (int s = 60; s >= 0 && seconds < 0; --s) {
+            const Legibility l = legibility_check(pic, {569, 30, 42, 32}, std::to_string(s).c_str(), kEdged24);
             if (l.ok) seconds = s;
             else if (l.line_correlation > best.line_correlation) best = l;
         }
@@ -171,6 +171,7 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
         else if (l.line_correlation > best_label.line_correlation) best_label = l;
     }
     EXPECT_GE(seconds, 0) << "no second to the start legible: " << best.why << " (" << best.line_correlation << ")";
+    EXPECT_LE(seconds, left) << "the count shows more than the seconds the loading left";
     EXPECT_TRUE(label) << "the countdown's label is not legible: " << best_label.why << " (" << best_label.line_correlation << ")";
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
