@@ -33,6 +33,7 @@ struct Box {
     bool gauge = false;
     // A node whose callback prints or draws at the node's own size: unscaled, at (x, y).
     bool unscaled = false;
+    float opacity = 1;
 };
 Box node(const char* name, float x, float y) { return {C_BTEXT, x, y, kCell, kCell, name, false, true}; }
 
@@ -72,6 +73,7 @@ public:
             l.keys.pos_y = AetWTrack::constant(b.y);
             l.keys.scale_x = AetWTrack::constant(b.unscaled ? 1.0f : b.w / kCell);
             l.keys.scale_y = AetWTrack::constant(b.unscaled ? 1.0f : b.h / kCell);
+            l.keys.opacity = AetWTrack::constant(b.opacity);
             c.layers.push_back(l);
         }
         AetWLayer ref;
@@ -318,7 +320,8 @@ AetWScene solo_scene() {
         const std::string t = tabs[i];
         s.comp("btn_" + t, kFeedArtLoopFrames, {{C_ANNOUNCE, x, 530, 126, 60}}, true);
         s.comp("btn_" + t + "_n", kFeedArtLoopFrames, {{C_INFO, x, 530, 126, 60}});
-        s.comp("filter_btn_" + t, kFeedArtLoopFrames, {{C_DECO, x, 530, 126, 60}}, true);
+        // A tab the battle does not offer stays readable under a dark veil.
+        s.comp("filter_btn_" + t, kFeedArtLoopFrames, {{C_LOG, x, 530, 126, 60, "box", false, false, 0.6f}}, true);
         s.region("t_" + t, x, 530, 126, 60);
     }
     s.comp("btn_opt_battle", kFeedArtLoopFrames, {{C_ANNOUNCE, 440, 460, 120, 50}}, true);

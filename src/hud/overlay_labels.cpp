@@ -23,6 +23,12 @@ constexpr int kTabSize = 20;
 constexpr int kBuySize = 16;
 // The solo battle's quit button (0x2002F), on its plate.
 const Word kQuit{"solo", "終了"};
+// The cockpit's warp button (0x2002A) in its three looks and the special button (0x20066).
+const Word kWarp[] = {{"warp", "ワープ"}, {"warp_change", "移動"}, {"warp_refuge", "退避"}};
+const Word kSpecial{"btn", "SP"};
+// The map console's buttons under the small map (0x2000B): zoom out, zoom in, map size.
+const Word kMapButtons[] = {{"btn_zoom_out", "縮小"}, {"btn_zoom_in", "拡大"}, {"btn_size", "サイズ"}};
+constexpr int kMapButtonSize = 16;
 
 void label(AetWScene& scene, const std::string& comp, const std::string& sprite, const char* text, uint32_t ink,
            std::vector<TextArtPlaced>& out, int size = kSize) {
@@ -68,6 +74,12 @@ std::vector<TextArtPlaced> overlay_art_label_buttons(std::vector<AetWScene>& com
         label(common[17], "button_black", "hud_lbl_gp_buy_off", "購入", kInkDim, out, kBuySize);
     }
     if (common.size() > 47) label(common[47], std::string("btn_") + kQuit.kind, "hud_lbl_quit", kQuit.text, kInkDark, out, kTabSize);
+    if (common.size() > 42)
+        for (const Word& w : kWarp) label(common[42], w.kind, std::string("hud_lbl_") + w.kind, w.text, kInk, out, kTabSize);
+    if (common.size() > 102) label(common[102], kSpecial.kind, "hud_lbl_special", kSpecial.text, kInk, out);
+    if (common.size() > 11)
+        for (const Word& w : kMapButtons)
+            label(common[11], w.kind, std::string("hud_lbl_map_") + w.kind, w.text, kInkDark, out, kMapButtonSize);
     if (common.size() > 3)  // the battle's end messages
         for (const FeedArtEndWord& e : feed_art_end_words())
             label(common[3], e.comp, std::string("hud_lbl_") + e.comp, e.text, kInk, out, FEED_ART_END_SIZE);

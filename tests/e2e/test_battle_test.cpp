@@ -241,7 +241,7 @@ std::string row_name(const Picture& pic, int row) {
 // plate stands at the bottom with the pilot's name legible in it and the armour bar full,
 // the sight's aim mark is drawn on the screen's centre line, the weapon panel shows the
 // weapon's name, stars and rounds, the magazine bar under the sight is full, the hint's
-// information window reads and the warp button stands under the status icons. QVD_E2E_CAPTURES keeps the pictures.
+// information window reads and the warp button stands under the status icons with its word. QVD_E2E_CAPTURES keeps the pictures.
 TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
     const std::vector<TextArtPlaced> tabs = tab_labels();
     ASSERT_EQ(tabs.size(), 3u);
@@ -293,8 +293,12 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             << "the hint window's title";
         EXPECT_TRUE(near_colour(pic, kInfoArtWindowX + 8, kInfoArtWindowY + kInfoArtWindowH - 8, TGIF_ART_BASE))
             << "the hint window's plate: " << colour_at(pic, kInfoArtWindowX + 8, kInfoArtWindowY + kInfoArtWindowH - 8);
-        const float wx = kCockpitArtWarpX + kCockpitArtButtonW / 2, wy = kCockpitArtWarpY + kCockpitArtButtonH / 2;
+        // The warp button: its plate with its word on it.
+        const float wx = kCockpitArtWarpX + 4, wy = kCockpitArtWarpY + 4;
         EXPECT_TRUE(near_colour(pic, wx, wy, TGIF_ART_FRIEND)) << "the warp button: " << colour_at(pic, wx, wy);
+        EXPECT_TRUE(text_legible(pic, {int(kCockpitArtWarpX), int(kCockpitArtWarpY), int(kCockpitArtButtonW), int(kCockpitArtButtonH)},
+                                 "ワープ", {TEXT_ART_LABEL_FONT, 20}))
+            << "the warp button's word";
         // Once the battle runs, a free-for-all lists its top three pilots at the left and a
         // console team battle the teammates: each row a plate naming its pilot (a teammate's
         // with its armour gauge, full), the top pilot's row blue for this cabinet's pilot and
