@@ -177,11 +177,6 @@ bool world_gas_way_out(int unit, const float p[3], float* depth, float dir[3]) {
     return true;
 }
 
-// The line of fire's stage test (the shooter's body to its muzzle).
-bool world_stage_segment_hit(const float a[3], const float b[3]) {
-    return fldcol_segment_test_default(Vec3{b[0], b[1], b[2]}, Vec3{a[0], a[1], a[2]}) != 0;
-}
-
 bool world_boss_position(float out[3]) {
     Vec3 p{};
     const auto f = objective_links().main_boss_position;
@@ -193,7 +188,6 @@ bool world_boss_position(float out[3]) {
 // The bots read the control points through the objective services and the battle clock; the
 // rest of their stage questions keep the default answers.
 void install_links() {
-    bot_set_core_links(bot_core_links_real());
     // The state selection and the actions: the planner over rom/bot/bot_data.bin and its
     // action scripts, and the behaviour library behind the script functions.
     install_bot_logic(&bot_script_logic());
@@ -225,15 +219,11 @@ void install_links() {
     wl.gas_inside = world_gas_inside;
     wl.gas_dist2 = world_gas_dist2;
     wl.gas_way_out = world_gas_way_out;
-    wl.stage_segment_hit = world_stage_segment_hit;
     wl.boss_position = world_boss_position;
     // Lifts, enemy members, boss plants and requests, the muzzle, the line of fire, the
     // teams' stage entries and the vehicle seats from their modules.
     bot_world_fill_providers(wl);
     bot_set_world_links(wl);
-    BotKnowledgeLinks kl = bot_knowledge_links();
-    bot_knowledge_fill_providers(kl);   // the enemy objects and zako units the danger set scans
-    bot_set_knowledge_links(kl);
 }
 
 bool bot_probe(const float a[3], const float b[3], float radius, int player, BotProbeHit* out) {

@@ -195,8 +195,12 @@ TEST_F(ShootTest, RefusalsByTable) {
     g_line_blocked = false;
     c.aim_pitch = 0;
     self.status = 0;
-    bot_team_data().player[5].flags |= BPE_IN_OTHER_BASE;
-    EXPECT_EQ(step([&] { return bot_shoot(&act, c, 120, 10, false, false); }), 1);
+    // (The bot task's team step counts the entries again each frame: the flag goes on after it.)
+    EXPECT_EQ(step([&] {
+                  bot_team_data().player[5].flags |= BPE_IN_OTHER_BASE;
+                  return bot_shoot(&act, c, 120, 10, false, false);
+              }),
+              1);
 }
 
 TEST_F(ShootTest, BusyOrRidingBotsDoNotShoot) {
