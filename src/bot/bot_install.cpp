@@ -309,8 +309,6 @@ void install_probes() {
     wl.probe = bot_probe;
     wl.static_probe = bot_static_probe;
     wl.unit_probe = bot_unit_probe;
-    // The ace tackle's target goes to the movement controller's special-movement target.
-    bot_move_world_providers(wl);
     bot_set_world_links(wl);
     // The platforms of the navigation area graph are the stage's moving floors (stage
     // objects of kind 5, named by their owner key): their displacement from rest, their

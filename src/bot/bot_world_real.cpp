@@ -77,6 +77,12 @@ int32_t bot_boss_value() {
     return b ? int32_t(b->handle) : int32_t(-1);
 }
 
+int bot_enemy_member_subtype(int32_t link) { return link == -1 ? -1 : ene_member_subtype(link); }
+int bot_enemy_member_state(int32_t link) { return link == -1 ? -1 : ene_member_state(link); }
+bool bot_enemy_member_ready(int32_t link) { return link != -1 && ene_member_is_ready(link); }
+// A robot tied to no enemy member is no enemy of the manager's: the test holds.
+bool bot_line_danger_self_test(int32_t link) { return link == -1 || ene_member_in_state_1_or_3(link); }
+
 bool bot_boss_plant(int32_t id) { return id >= 0 && ene_is_boss_plant(id); }
 
 // The line of fire's stage test (the shooter's body to its muzzle).
@@ -571,12 +577,7 @@ bool bot_team_stage_entry(int team, float out[3]) {
 
 void bot_world_fill_providers(BotWorldLinks& l) {
     l.lift_motion = lift_motion;
-    l.enemy_member_subtype = [](int32_t link) { return link == -1 ? -1 : ene_member_subtype(link); };
-    l.enemy_member_state = [](int32_t link) { return link == -1 ? -1 : ene_member_state(link); };
-    l.enemy_member_ready = [](int32_t link) { return link != -1 && ene_member_is_ready(link); };
     l.enemy_request_active = [](int point) { return point >= 0 && ene_list_has_active_key(point); };
-    // A robot tied to no enemy member is no enemy of the manager's: the test holds.
-    l.line_danger_self_test = [](int32_t link) { return link == -1 || ene_member_in_state_1_or_3(link); };
     l.fire_line_blocked = fire_line_blocked;
     l.stage_entry_point = bot_team_stage_entry;
     l.vehicle_seat = vehicle_seat;

@@ -136,7 +136,6 @@ protected:
 };
 
 TEST_F(BotWorldProviders, EnemyMembersBehindALink) {
-    ASSERT_TRUE(l.enemy_member_state && l.enemy_member_subtype && l.enemy_member_ready && l.line_danger_self_test);
     struct Row {
         int32_t link;
         int state, subtype;
@@ -150,10 +149,10 @@ TEST_F(BotWorldProviders, EnemyMembersBehindALink) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.link);
-        EXPECT_EQ(l.enemy_member_state(r.link), r.state);
-        EXPECT_EQ(l.enemy_member_subtype(r.link), r.subtype);
-        EXPECT_EQ(l.enemy_member_ready(r.link), r.ready);
-        EXPECT_EQ(l.line_danger_self_test(r.link), r.line_test);
+        EXPECT_EQ(bot_enemy_member_state(r.link), r.state);
+        EXPECT_EQ(bot_enemy_member_subtype(r.link), r.subtype);
+        EXPECT_EQ(bot_enemy_member_ready(r.link), r.ready);
+        EXPECT_EQ(bot_line_danger_self_test(r.link), r.line_test);
     }
 }
 

@@ -64,8 +64,7 @@ bool bot_danger_vector(BotActionContext& c) {
     const int stay_point = coop_rules ? stay_point_under_request(c) : -1;
     bool ignore_bullets = false, ignore_markers = false;
     if (coop_rules) {
-        const BotWorldLinks& W = bot_world_links();
-        const bool ready = s.enemy_link != -1 && W.enemy_member_ready && W.enemy_member_ready(s.enemy_link);
+        const bool ready = bot_enemy_member_ready(s.enemy_link);
         ignore_bullets = !ready && stay_point < 0;
         ignore_markers = stay_point >= 0 && cp_team(stay_point) != s.team;
     }
@@ -119,8 +118,7 @@ bool bot_danger_vector(BotActionContext& c) {
     }
     int en = 0;
     const BotKnowEntry* enemies = list_of(c, BV_FIND_ENEMY_ALL, &en);
-    const BotWorldLinks& WL = bot_world_links();
-    if (WL.line_danger_self_test && !WL.line_danger_self_test(s.enemy_link)) en = 0;
+    if (!bot_line_danger_self_test(s.enemy_link)) en = 0;
     for (int i = 0; i < en; ++i) {
         const BotKnowEntry& e = enemies[i];
         if (!(e.value > 0 && e.value2 > 0) || e.kind != 80 || !(e.mark & 0x8u)) continue;

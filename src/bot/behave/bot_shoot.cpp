@@ -214,8 +214,7 @@ int bot_change_arms(BotActionContext& c, int slot) {
     const BotSelfState& s = self_of(c);
     if (coop() && (slot == 0 || slot == 2) && s.enemy_link != -1) {
         // A robot standing for an enemy member in state 4 has only its sub slot.
-        const BotWorldLinks& W = bot_world_links();
-        if (W.enemy_member_state && W.enemy_member_state(s.enemy_link) == 4) slot = 1;
+        if (bot_enemy_member_state(s.enemy_link) == 4) slot = 1;
     }
     if (slot != 0 && (s.status & (1u << (25 + slot)))) return -1;
     if (bot_slot_unusable(s.team, c.player, slot)) return -1;
