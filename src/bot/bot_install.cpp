@@ -57,17 +57,12 @@ bool marker_object(int family, int32_t key, BotObjectInfo* out) {
     return true;
 }
 
-// The markers' danger radius: the blast radius of the battle's marker parameters (set to
-// their defaults first when they never were).
-float marker_danger_radius() { return marker_param(marker_param_row(0)).blast_radius; }
-
 // The markers' view comes first: the world links' own object answer (filled below) asks it for
 // the families it does not hold.
 void install_markers() {
     BotWorldLinks wl = bot_world_links();
     g_object_before = wl.object;
     wl.object = marker_object;
-    wl.marker_danger_radius = marker_danger_radius;
     bot_set_world_links(wl);
 }
 

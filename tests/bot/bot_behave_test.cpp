@@ -17,6 +17,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "bot_enemy_members.h"
+#include "field/marker.h"
 #include "fake_bot_stage.h"
 #include "support/test_players.h"
 #include "player/player_work.h"
@@ -344,7 +345,6 @@ TEST_F(BehaveTest, DangerAvoidancePicksTheSafeSide) {
 }
 
 bool g_request_active = false;
-float g_marker_radius = 40.0f;
 
 TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
     static BotKnowEntry danger[2];
@@ -359,7 +359,6 @@ TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
     TestEnemyMembers members;
     BotWorldLinks w;
     w.enemy_request_active = [](int point) { return g_request_active && point == 2; };
-    w.marker_danger_radius = [] { return g_marker_radius; };
     bot_set_world_links(w);
     struct Row {
         const char* what;
@@ -386,7 +385,9 @@ TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
         self.enemy_link = TestEnemyMembers::link(0);
         battle_setup().rule.battle_kind = r.coop ? 3 : 0;
         bot_team_data().team[0].side_flag = r.side_switch;
-        g_request_active = r.request, g_marker_radius = r.radius;
+        g_request_active = r.request;
+        marker_param_table[0].blast_radius = r.radius;   // the battle's marker parameters
+        marker_params_ready = true;
         stage.points[2].owner = r.point_owner;
         stage.install();
         view.var[BV_STAY_AT_CP].value = r.stay;
@@ -396,6 +397,7 @@ TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
         EXPECT_EQ(bot_danger_vector(c), r.weight > 0);
         EXPECT_NEAR(c.danger_weight, r.weight, 1e-4);
     }
+    marker_reset_params();
     battle_setup().rule.battle_kind = 0;
 }
 

@@ -10,6 +10,7 @@
 #include "bot/behave/bot_move.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
+#include "field/marker.h"
 
 using namespace bbh;
 
@@ -31,11 +32,11 @@ struct DangerSum {
     }
 };
 
-// The markers' danger radius: the field equipment's, 40 m without it (or with a value that
-// is not a positive finite number below 10 km).
+// The markers' danger radius: the blast radius of the battle's marker parameters (set to
+// their defaults first when they never were), 40 m for a value that is not a positive finite
+// number below 10 km.
 float marker_danger_radius() {
-    const BotWorldLinks& W = bot_world_links();
-    const float r = W.marker_danger_radius ? W.marker_danger_radius() : 40.0f;
+    const float r = marker_param(marker_param_row(0)).blast_radius;
     return r > 0.0f && r < 10000.0f ? r : 40.0f;
 }
 

@@ -108,8 +108,6 @@ struct BotWorldLinks {
     // (kind, id) and the machine the shooter sits in ignored.
     bool (*fire_line_blocked)(const float from[3], const float to[3], int target_kind, int32_t target_id,
                               int32_t own_machine, int shooter) = nullptr;
-    // The markers' danger radius (null: 40 m).
-    float (*marker_danger_radius)() = nullptr;
     // Co-operative battles: the enemy manager holds an active request for a control point
     // (null: no).
     bool (*enemy_request_active)(int point) = nullptr;
