@@ -6,7 +6,6 @@
 
 struct BotWork;
 struct BotNaviSet;
-struct BotCoreLinks;
 struct PadState;
 
 struct BotSkillRow {
@@ -33,8 +32,6 @@ void bot_work_hold(BotWork* work);
 void bot_census(BotWork* work);
 void bot_choose_tactic(BotWork* work);
 void bot_release_built(BotWork* work);
-// The real core steps for the bot manager (the start-up installs them).
-BotCoreLinks bot_core_links_real();
 
 // The pad state (0 or 1) the player robot code reads for a bot place: the bot's own, or the
 // idle pad state for a place without a record; null for another pad number.

@@ -156,8 +156,7 @@ void bot_work_decide(BotWork* w) {
     d.decide_stamp = bot_manager_tick_sum();
     d.elapsed = int32_t(d.decide_stamp - d.prev_stamp);
     if (d.decide_stamp < d.prev_stamp) d.elapsed -= 1;
-    const BotStageLinks& L = bot_stage_links();
-    const bool hold = L.special_hold && L.special_hold(w->player);
+    const bool hold = bot_special_hold(w->player);
     w->self.status = hold ? (w->self.status | BSELF_SPECIAL_HOLD) : (w->self.status & ~BSELF_SPECIAL_HOLD);
     BotLogic& logic = bot_logic();
     logic.knowledge_update(w);
@@ -338,8 +337,7 @@ void bot_choose_tactic(BotWork* w) {
         }
         float front = members - 1 < 1 ? 6.0f : float(members - d.friends_near_me - 1) / float(members - 1) * 6.0f;
         if (!nobase_rule || (me.near_point >= 0 && me.near_point == td.front_point)) {
-            const BotStageLinks& L = bot_stage_links();
-            const int sign = me.near_point >= 0 && L.point_side_sign ? L.point_side_sign(me.near_point) : 0;
+            const int sign = me.near_point >= 0 ? bot_cp_side_sign(me.near_point) : 0;
             if ((t == 0 && sign != 1) || (t == 1 && sign != -1)) front = std::fmin(front, front * s_ratio);
         }
         if (front > 0) wt[1] += front, wt[3] -= front;
@@ -450,8 +448,7 @@ void bot_choose_tactic(BotWork* w) {
         if (fe && d.friends_nearer_own_base < 2 && bt.points_held >= td.point_total - 1 && (fe->flags & BPE_FRONT7))
             tactic = 0;
     } else if (coop && !bt.has_base) {
-        const BotStageLinks& L = bot_stage_links();
-        const int target = L.coop_target_point ? L.coop_target_point(w->player) : -1;
+        const int target = bot_coop_target_point(w->player);
         tactic = 1;
         if (target >= 0 && target == u && ((w->level != 3 && w->level != 4) || !found)) tactic = 3;
     } else if (coop) {
@@ -472,8 +469,7 @@ void bot_choose_tactic(BotWork* w) {
             if ((k >= 48 && k <= 67) || (k >= 93 && k <= 112)) tactic = 1;
             else if (k == 68 || k == 69 || k == 89 || k == 91) tactic = 3;
             else if (k == 71) {
-                const BotStageLinks& L = bot_stage_links();
-                const bool held = L.special_hold && L.special_hold(rq->requester);
+                const bool held = bot_special_hold(rq->requester);
                 tactic = (v[BV_STAY_AT_ENEMY_BASE].value || held) ? 3 : 0;
             } else if (k == 75 || k == 76) tactic = 5;
         }
@@ -492,20 +488,4 @@ void bot_choose_tactic(BotWork* w) {
         else if (tactic == 4 || tactic == 6 || (tactic == 3 && found && !v[BV_STAY_AT_ENEMY_BASE].value)) weight = 20.0f;
         n->route_weight = weight;
     }
-}
-
-BotCoreLinks bot_core_links_real() {
-    BotCoreLinks l{};
-    l.start_step = [](BotWork* w) { bot_work_start(w, bot_navi_data(0)); };
-    l.decision_pass = bot_work_decide;
-    l.hold_step = bot_work_hold;
-    l.release_built = bot_release_built;
-    l.navi_setup = bot_navi_setup;
-    l.navi_upkeep = bot_navi_upkeep;
-    l.team_step = [] {
-        bot_team_census();
-        bot_cp_presence_count();
-        bot_team_phases();
-    };
-    return l;
 }

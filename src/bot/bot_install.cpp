@@ -57,17 +57,12 @@ bool marker_object(int family, int32_t key, BotObjectInfo* out) {
     return true;
 }
 
-// The markers' danger radius: the blast radius of the battle's marker parameters (set to
-// their defaults first when they never were).
-float marker_danger_radius() { return marker_param(marker_param_row(0)).blast_radius; }
-
 // The markers' view comes first: the world links' own object answer (filled below) asks it for
 // the families it does not hold.
 void install_markers() {
     BotWorldLinks wl = bot_world_links();
     g_object_before = wl.object;
     wl.object = marker_object;
-    wl.marker_danger_radius = marker_danger_radius;
     bot_set_world_links(wl);
 }
 
@@ -177,11 +172,6 @@ bool world_gas_way_out(int unit, const float p[3], float* depth, float dir[3]) {
     return true;
 }
 
-// The line of fire's stage test (the shooter's body to its muzzle).
-bool world_stage_segment_hit(const float a[3], const float b[3]) {
-    return fldcol_segment_test_default(Vec3{b[0], b[1], b[2]}, Vec3{a[0], a[1], a[2]}) != 0;
-}
-
 bool world_boss_position(float out[3]) {
     Vec3 p{};
     const auto f = objective_links().main_boss_position;
@@ -193,7 +183,6 @@ bool world_boss_position(float out[3]) {
 // The bots read the control points through the objective services and the battle clock; the
 // rest of their stage questions keep the default answers.
 void install_links() {
-    bot_set_core_links(bot_core_links_real());
     // The state selection and the actions: the planner over rom/bot/bot_data.bin and its
     // action scripts, and the behaviour library behind the script functions.
     install_bot_logic(&bot_script_logic());
@@ -225,15 +214,11 @@ void install_links() {
     wl.gas_inside = world_gas_inside;
     wl.gas_dist2 = world_gas_dist2;
     wl.gas_way_out = world_gas_way_out;
-    wl.stage_segment_hit = world_stage_segment_hit;
     wl.boss_position = world_boss_position;
     // Lifts, enemy members, boss plants and requests, the muzzle, the line of fire, the
     // teams' stage entries and the vehicle seats from their modules.
     bot_world_fill_providers(wl);
     bot_set_world_links(wl);
-    BotKnowledgeLinks kl = bot_knowledge_links();
-    bot_knowledge_fill_providers(kl);   // the enemy objects and zako units the danger set scans
-    bot_set_knowledge_links(kl);
 }
 
 bool bot_probe(const float a[3], const float b[3], float radius, int player, BotProbeHit* out) {
@@ -319,8 +304,6 @@ void install_probes() {
     wl.probe = bot_probe;
     wl.static_probe = bot_static_probe;
     wl.unit_probe = bot_unit_probe;
-    // The ace tackle's target goes to the movement controller's special-movement target.
-    bot_move_world_providers(wl);
     bot_set_world_links(wl);
     // The platforms of the navigation area graph are the stage's moving floors (stage
     // objects of kind 5, named by their owner key): their displacement from rest, their

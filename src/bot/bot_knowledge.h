@@ -11,6 +11,21 @@ class BotNavi;
 class BotKnowledgeBase;
 struct BotKnowledgeSkillRow;
 
+// The bot core's body words the knowledge sets test, kept on the bot's work record.
+struct BotBodyWords {
+    int32_t guard = 0;        // 0: the bot guards nothing
+    int32_t mode = 0;         // the mode word (1 and 3 keep the attack target)
+    int32_t sub_mode = 0;
+    uint32_t mask = 0;        // players reported to the bot
+    uint32_t area_flags = 0;  // the bot's area record (0x80 flagged area, 0x200 no co-operative dangers)
+    uint32_t flags = 0;       // the flag word (bit 2, 0x10000000)
+    uint32_t served = 0;      // players the bot has already helped
+    int32_t profile = 0;
+    bool hold = false;        // the bot core's global hold flag
+    float counter_scale = 0.0f;
+    float supply = 1.0f;
+};
+
 constexpr int BOT_CHAT_KEYS = 418;
 constexpr int BOT_CHAT_SLOTS = 32;
 

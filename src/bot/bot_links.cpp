@@ -2,6 +2,7 @@
 #include "bot/bot_links.h"
 
 #include "bot/bot_logic.h"
+#include "objective/ctpt_query.h"
 
 namespace {
 BotStageLinks g_links{};
@@ -42,3 +43,14 @@ bool bot_coop_enemy(BotCoopEnemy* out) {
     if (!(out->presence == out->presence)) out->presence = 0.0f;
     return true;
 }
+
+float bot_cp_gauge(int) { return 0.0f; }
+bool bot_cp_accepts(int) { return true; }
+bool bot_cp_coop_rejected(int) { return false; }
+int bot_cp_side_sign(int) { return 0; }
+// The control-point battle's ordered point of a team: the next point along its front line.
+int bot_front_point_for(int team) { return team == 0 || team == 1 ? ctpt_front_line(team) : -1; }
+int bot_capturable_point(int) { return -1; }
+bool bot_ratio_word(int, float*) { return false; }
+int bot_respawn_object_count() { return 0; }
+bool bot_respawn_object(int, float[3]) { return false; }

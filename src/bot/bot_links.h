@@ -30,27 +30,19 @@ struct BotStageLinks {
     float (*point_radius)(int point) = nullptr;
     uint32_t (*point_flags)(int point) = nullptr;        // stage information: bit 2 disabled, bit 4 far point
     int (*point_owner)(int point) = nullptr;             // owning team, -1 none
-    float (*point_gauge)(int point) = nullptr;           // first value of its stage information
-    bool (*point_accepts)(int point) = nullptr;          // the control-point task takes the point
-    bool (*point_coop_test)(int point) = nullptr;        // the co-operative rejection test
     bool (*point_in_area)(int point, const float pos[3]) = nullptr;
-    int (*point_side_sign)(int point) = nullptr;         // +1 team 0's side, -1 team 1's, 0 none
-    int (*front_point_for)(int team) = nullptr;          // battle kind 2: the point the stage names, -1
     int (*points_held)(int team) = nullptr;
     int (*base_area_team)(int player) = nullptr;         // team whose base area holds the robot, -1
     bool (*base_under_attack)(int team) = nullptr;
-    int (*capturable_point)(int slot) = nullptr;         // ordered list of capturable points, -1
     float (*time_left)() = nullptr;                      // seconds; null: no limit
     bool (*ground_probe)(const float from[3], BotGroundHit* out) = nullptr;   // downward, 9999 units
     void (*send_comm)(int from, int to, int kind) = nullptr;   // notify and send a message kind
-    int (*coop_target_point)(int player) = nullptr;      // T: the targeted enemy's point, -1
     // The enemy manager's state in co-operative battles (null: no enemy manager).
     bool (*coop_enemy)(struct BotCoopEnemy* out) = nullptr;
     // The state of the group of the robot's targeted enemy (null: -1, none).
     int (*coop_target_group_state)(int player) = nullptr;
     // The HUD's co-operative order flag: an order announcement holds (null: clear).
     bool (*coop_order_flag)() = nullptr;
-    bool (*special_hold)(int player) = nullptr;          // the robot is in its special hold state
     // Whether something dynamic blocks the line from player `from`'s arms to player `to`'s head; null: clear.
     bool (*sight_blocked)(int from, int to) = nullptr;
     // Detectors of the field equipment and the gates (the stage's list of capturable points).
@@ -59,9 +51,8 @@ struct BotStageLinks {
     int (*gate_count)() = nullptr;
     bool (*gate)(int index, BotGate* out) = nullptr;
     bool (*gate_contains)(int index, const float pos[3]) = nullptr;
-    // A player's battle record: its score word and its ratio word.
+    // A player's battle record: its score word.
     int (*score_word)(int player) = nullptr;
-    float (*ratio_word)(int player) = nullptr;
     // What the navigation set-up and upkeep read of the stage. Null: none of each (no lift
     // stops, no lifts, nothing under a cell, gate switch off, no gas units).
     int (*lift_stop_count)() = nullptr;
@@ -76,11 +67,8 @@ struct BotStageLinks {
     int (*gas_count)() = nullptr;
     bool (*gas_contains)(int unit, const float centre[3], float radius) = nullptr;
     bool (*gas_active)(int unit) = nullptr;
-    // The respawn choice: the control point a repair pod (machine key) belongs to, -1 none;
-    // the field objects that serve as respawn points in battle kinds 5 and 6 (null: none).
+    // The respawn choice: the control point a repair pod (machine key) belongs to, -1 none.
     int (*pod_point)(int32_t pod) = nullptr;
-    int (*respawn_object_count)() = nullptr;
-    bool (*respawn_object)(int index, float out[3]) = nullptr;
 };
 // What the bots read of the enemy manager in co-operative battles.
 struct BotCoopEnemy {
@@ -101,3 +89,22 @@ float bot_cp_radius(int point);
 uint32_t bot_cp_flags(int point);
 int bot_cp_owner(int point);
 float bot_time_left();
+
+// What the bots read of the control points beyond the control-point task's own answers, and
+// of the robots. Nothing keeps a point's stage-information gauge, its side, the co-operative
+// rejection or the capturable list yet: those answer 0, "taken", "not rejected" and -1.
+float bot_cp_gauge(int point);
+bool bot_cp_accepts(int point);
+bool bot_cp_coop_rejected(int point);
+int bot_cp_side_sign(int point);           // +1 team 0's side, -1 team 1's, 0 none
+int bot_front_point_for(int team);         // battle kind 2: the next point of its front line, -1
+int bot_capturable_point(int slot);        // the ordered list of capturable points, -1
+// The control point the robot's locked enemy goes for (its enemy record's point), -1.
+int bot_coop_target_point(int player);
+// The robot is in its special hold state (its arms run a thrown or designated strike).
+bool bot_special_hold(int player);
+// The ratio word of a player's battle record; false while no record keeps one.
+bool bot_ratio_word(int player, float* out);
+// The field objects that serve as respawn points in battle kinds 5 and 6 (none listed yet).
+int bot_respawn_object_count();
+bool bot_respawn_object(int index, float out[3]);

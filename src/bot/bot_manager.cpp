@@ -8,10 +8,13 @@
 #include "base/rand.h"
 #include "base/task.h"
 #include "base/task_open.h"
+#include "bot/bot_core.h"
 #include "bot/bot_knowledge.h"
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
+#include "bot/bot_navi_setup.h"
 #include "bot/bot_points.h"
+#include "bot/bot_team.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/navi/navi_set.h"
 #include "core/battlesetup.h"
@@ -44,7 +47,6 @@ struct Manager {
 BotWork g_pool[BOT_POOL];
 Manager g_mgr;
 PadState g_idle_pad{};   // what a bot place without a record reads
-BotCoreLinks g_core{};
 
 bool active() { return (g_mgr.flags & BOTMGR_ACTIVE) != 0; }
 
@@ -67,8 +69,6 @@ bool control_point_task_live() {
 }
 
 }  // namespace
-
-void bot_set_core_links(const BotCoreLinks& links) { g_core = links; }
 
 TaskInfo* bot_task_open() {
     TaskInfo* t = open_task_with(0, kTaskId, kTaskId, 5, {task_init, task_update, task_exit, task_draw}, "bot", 3);
@@ -103,16 +103,17 @@ void bot_manager_update() {
     if (!active()) return;
     if (!(g_mgr.flags & BOTMGR_NAVI_READY)) {
         if (!control_point_task_live()) return;
-        if (g_core.navi_setup) g_core.navi_setup();
-        else g_mgr.flags |= BOTMGR_NAVI_READY;
+        bot_navi_setup();   // marks the navigation ready
         if (!(g_mgr.flags & BOTMGR_NAVI_READY)) return;
     }
     const int n = ticks_this_frame();
     g_mgr.tick += 1;
     g_mgr.tick_sum += uint32_t(n);
     for (int32_t& t : g_mgr.alert_timer) t = t - n < 0 ? 0 : t - n;
-    if (g_core.navi_upkeep) g_core.navi_upkeep();
-    if (g_core.team_step) g_core.team_step();
+    bot_navi_upkeep();
+    bot_team_census();
+    bot_cp_presence_count();
+    bot_team_phases();
 
     const int a = bot_count_assigned();
     if (a > 0) {
@@ -125,15 +126,15 @@ void bot_manager_update() {
         if (!(b.flags & BOT_ASSIGNED)) continue;
         if (g_mgr.run_table[k]) {
             if (!(b.flags & BOT_STARTED)) {
-                if (g_core.start_step) g_core.start_step(&b);
+                bot_work_start(&b, bot_navi_data(0));
                 b.flags |= BOT_STARTED | BOT_BUILT;
             }
-            if (g_core.decision_pass) g_core.decision_pass(&b);
+            bot_work_decide(&b);
             b.flags &= ~uint32_t(BOT_TEAM_ALERT | BOT_ALERT2);
             b.events = 0;
             if (++g_mgr.rr_cursor >= a) g_mgr.rr_cursor = 0;
         } else if (b.flags & BOT_STARTED) {
-            if (g_core.hold_step) g_core.hold_step(&b);
+            bot_work_hold(&b);
         }
         ++k;
     }
@@ -144,7 +145,7 @@ void bot_manager_end() {
     for (BotWork& b : g_pool) {
         b.flags &= ~uint32_t(BOT_ASSIGNED | BOT_STARTED);
         if (b.flags & BOT_BUILT) {
-            if (g_core.release_built) g_core.release_built(&b);
+            bot_release_built(&b);
             b.flags &= ~uint32_t(BOT_BUILT);
         }
     }
@@ -185,6 +186,7 @@ void bot_work_assign(int player, int level, BotWork* w) {
     w->tutorial_flag = w->tutorial_value = 0;
     for (float& f : w->aim_point) f = 0.0f;
     w->grade = w->grade_bonus = 0;
+    w->body = BotBodyWords{};
     w->d = BotDecision{};
     runner_clear_pads(&w->runner);
 }
@@ -250,25 +252,23 @@ int bot_work_get_aim_point(const BotWork* w, float out[3]) {
     return 1;
 }
 
-namespace {
 // The pool record assigned to a player: the free record taken first, not the player's number.
-BotWork* work_of_player(int player) {
+BotWork* bot_work_of_player(int player) {
     for (int k = 0; k < BOT_POOL && player >= 0; ++k)
         if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) return b;
     return nullptr;
 }
-}  // namespace
 
 int bot_strike_point(int player, Vec3& out) {
     float p[3];
-    const int r = bot_work_get_aim_point(work_of_player(player), p);
+    const int r = bot_work_get_aim_point(bot_work_of_player(player), p);
     if (r == 1) out.x = p[0], out.z = p[2];
     return r;
 }
 
 // Team notices reach a bot's queues under key 0 until the communication table names one.
 void bot_team_notice(int player, int owner, int value, int team_flag) {
-    if (BotWork* w = work_of_player(player)) bot_chat_push(0, w, owner, value, team_flag);
+    if (BotWork* w = bot_work_of_player(player)) bot_chat_push(0, w, owner, value, team_flag);
 }
 
 int bot_player_entry(int player, float* out_a, float* out_b) {

@@ -19,18 +19,6 @@ enum : uint32_t {
 };
 enum : uint32_t { BOTMGR_ACTIVE = 0x1, BOTMGR_NAVI_READY = 0x2, BOTMGR_NAVI_CHANGED = 0x4 };
 
-// Steps of the bots' core that later parts of this module fill in. Null: nothing happens
-// (a bot is started and decides nothing; the navigation set-up only marks itself done).
-struct BotCoreLinks {
-    void (*start_step)(BotWork* bot);
-    void (*decision_pass)(BotWork* bot);
-    void (*hold_step)(BotWork* bot);
-    void (*release_built)(BotWork* bot);   // frees what the start step built
-    void (*navi_setup)();                  // sets BOTMGR_NAVI_READY itself when given
-    void (*navi_upkeep)();
-    void (*team_step)();                   // census, control-point counts, team phases
-};
-void bot_set_core_links(const BotCoreLinks& links);
 
 TaskInfo* bot_task_open();
 void bot_manager_begin();
@@ -53,6 +41,7 @@ void bot_work_assign(int player, int level, BotWork* work);
 void bot_work_release(BotWork* work);
 BotWork* bot_work_validate(BotWork* work);
 BotWork* bot_work_at(int index);   // pool record 0..23 (tests, the player code's release)
+BotWork* bot_work_of_player(int player);   // the record assigned to a player, null none
 int bot_count_assigned();
 void bot_team_alert(int team);
 int32_t bot_alert_timer(int team);

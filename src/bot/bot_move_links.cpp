@@ -106,4 +106,3 @@ void bot_tackle_target(int player, int32_t target, int option) {
     r->special_arg = option;
 }
 
-void bot_move_world_providers(BotWorldLinks& l) { l.tackle_target = bot_tackle_target; }

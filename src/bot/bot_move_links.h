@@ -7,7 +7,6 @@
 #include <cstdint>
 
 struct BotStageLinks;
-struct BotWorldLinks;
 
 // The field-object type (bits 12..19 of a field object's key) the probes look for: under a
 // cell, and over it.
@@ -38,5 +37,3 @@ void bot_stage_navi_providers(BotStageLinks& links);
 // handle and its begin flags the option (2 lets the glide attack scale its turn rates).
 // Nothing for a player without a controller.
 void bot_tackle_target(int player, int32_t target, int option);
-// Sets the tackle provider of the world links.
-void bot_move_world_providers(BotWorldLinks& links);

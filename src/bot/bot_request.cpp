@@ -96,9 +96,7 @@ int bot_cp_slot_of_kind(int kind) {
 
 int bot_cp_of_kind(int kind) {
     const int slot = bot_cp_slot_of_kind(kind);
-    const BotStageLinks& L = bot_stage_links();
-    if (slot < 0 || !L.capturable_point) return -1;
-    return L.capturable_point(slot);
+    return slot < 0 ? -1 : bot_capturable_point(slot);
 }
 
 int bot_rank_friends(BotWork* w, BotFriendRank entries[24], int32_t order[24], const float* point) {
@@ -151,7 +149,7 @@ void bot_check_request(BotWork* w) {
     auto drop = [&] { dropped = true; };
     float preq[3] = {};
     const bool have_req = player_pos(req, preq);
-    const int target = L.coop_target_point ? L.coop_target_point(w->player) : -1;
+    const int target = bot_coop_target_point(w->player);
     const BotPlayerEntry* me = botc::entry_of(w->player);
     const uint32_t mef = me ? me->flags : 0;
 
@@ -224,7 +222,7 @@ void bot_check_request(BotWork* w) {
             if (!bt.has_base) {
                 if (rq->subject != target) drop();
                 ranked = false;
-            } else if (attack_kind && L.point_coop_test && L.point_coop_test(rq->subject)) {
+            } else if (attack_kind && bot_cp_coop_rejected(rq->subject)) {
                 drop();
             }
         }
@@ -312,7 +310,7 @@ void bot_check_request(BotWork* w) {
     } else if (k == 177 || k == 189 || k == 190 || k == 213 || k == 214 || k == 178) {
         if (!answered) {
             if (k != 178) {
-                const int cp = L.capturable_point ? L.capturable_point(0) : -1;
+                const int cp = bot_capturable_point(0);
                 if (cp < 0) drop();
                 else rq->subject = cp;
             }

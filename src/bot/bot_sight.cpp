@@ -25,8 +25,8 @@ int score_of(int player) {
     return L.score_word && player >= 0 && player < 24 ? L.score_word(player) : 0;
 }
 float ratio_of(int player) {
-    const BotStageLinks& L = bot_stage_links();
-    return L.ratio_word && player >= 0 && player < 24 ? L.ratio_word(player) : 0.0f;
+    float r = 0.0f;
+    return player >= 0 && player < 24 && bot_ratio_word(player, &r) ? r : 0.0f;
 }
 bool gate_at(int i, BotGate* g) {
     const BotStageLinks& L = bot_stage_links();
@@ -87,11 +87,11 @@ int stay_at_cp(BotWork* w, int t, int u) {
     for (int i = 0; i < bot_cp_count(); ++i) {
         const uint32_t f = bot_cp_flags(i);
         if ((f & 0x4u) && !(f & 0x10u)) continue;
-        if (bt.has_base && L.point_coop_test && L.point_coop_test(i)) continue;
+        if (bt.has_base && bot_cp_coop_rejected(i)) continue;
         float p[3];
         if (!bot_cp_position(i, p)) continue;
         const int owner = bot_cp_owner(i);
-        const float g = L.point_gauge ? L.point_gauge(i) : 0.0f;
+        const float g = bot_cp_gauge(i);
         const bool inside = L.point_in_area && L.point_in_area(i, w->self.position);
         const float d2 = botc::dist2(p, w->self.position);
         const bool nearest = d2 < best;
@@ -244,8 +244,7 @@ void tactic_vetoes(BotWork* w, float d_min, bool d0) {
         case 1:
             if (coop) {
                 if (!bt.has_base) {
-                    const BotStageLinks& L = bot_stage_links();
-                    const int target = L.coop_target_point ? L.coop_target_point(w->player) : -1;
+                    const int target = bot_coop_target_point(w->player);
                     if (target != u) v[BV_ATTACK_BASE].value = 0;
                 }
                 break;

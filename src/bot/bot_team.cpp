@@ -30,7 +30,7 @@ float dist_xz(const float a[3], const float b[3]) {
 }
 
 bool point_enabled(int i) { return (bot_cp_flags(i) & 0x4u) == 0; }
-bool point_accepted(int i) { return !bot_stage_links().point_accepts || bot_stage_links().point_accepts(i); }
+bool point_accepted(int i) { return bot_cp_accepts(i); }
 
 int battle_kind() { return battle_setup().rule.battle_kind; }
 bool coop_battle() { return game_flow().play_type == 7 || battle_kind() == kBattleKindCoop; }
@@ -134,8 +134,8 @@ void bot_team_census() {
 
     const int kind = battle_kind();
     const bool coop = coop_battle();
-    if (kind == kBattleKindFrontLine && L.front_point_for) {
-        const int fp = L.front_point_for(1 - d.front_team);
+    if (kind == kBattleKindFrontLine) {
+        const int fp = bot_front_point_for(1 - d.front_team);
         float ref[3];
         if (bot_cp_position(fp, d.front_pos) && bot_cp_position(1 - d.front_team, ref)) {
             d.front_point = fp;
@@ -146,7 +146,7 @@ void bot_team_census() {
         // Without the enemy manager's waves the first accepted point is the front.
         for (int i = 0; i < bot_cp_count() && d.front_point < 0; ++i) {
             if (!(point_enabled(i) || (bot_cp_flags(i) & 0x10u))) continue;
-            if (L.point_coop_test && L.point_coop_test(i)) continue;
+            if (bot_cp_coop_rejected(i)) continue;
             float ref[3];
             if (bot_cp_position(i, d.front_pos) && bot_cp_position(1 - d.front_team, ref)) {
                 d.front_point = i;

@@ -115,6 +115,7 @@ struct BotWork {
     int32_t level = 0;
     int32_t role = 0, prev_role = 0;   // 0..3, chosen by bot_assign_role
     int32_t profile = 0;               // row of the bot data's profile table
+    BotBodyWords body;                 // what the knowledge sets test of the bot core's state
     int32_t tutorial_flag = 0, tutorial_value = 0;
     float aim_point[3] = {};
     int32_t grade = 0, grade_bonus = 0;

@@ -11,6 +11,7 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
+#include "bot/bot_manager.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_runner.h"
 #include "bot/bot_work.h"
@@ -58,8 +59,10 @@ bool lift_motion(int32_t lift, float move[3], float platform[3]) {
     return true;
 }
 
+}  // namespace
+
 // The held arms' muzzle: the current slot's muzzle of the player's arms unit.
-bool muzzle_point(int player, float out[3]) {
+bool bot_muzzle_point(int player, float out[3]) {
     PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
     if (!w || !arms_unit_is_live(w->arms_unit)) return false;
     Vec3 m;
@@ -67,6 +70,27 @@ bool muzzle_point(int player, float out[3]) {
     out[0] = m.x, out[1] = m.y, out[2] = m.z;
     return true;
 }
+
+// The boss is named in the target tables by its enemy id, the boss record's handle.
+int32_t bot_boss_value() {
+    const BossRecord* b = ene_boss();
+    return b ? int32_t(b->handle) : int32_t(-1);
+}
+
+int bot_enemy_member_subtype(int32_t link) { return link == -1 ? -1 : ene_member_subtype(link); }
+int bot_enemy_member_state(int32_t link) { return link == -1 ? -1 : ene_member_state(link); }
+bool bot_enemy_member_ready(int32_t link) { return link != -1 && ene_member_is_ready(link); }
+// A robot tied to no enemy member is no enemy of the manager's: the test holds.
+bool bot_line_danger_self_test(int32_t link) { return link == -1 || ene_member_in_state_1_or_3(link); }
+
+bool bot_boss_plant(int32_t id) { return id >= 0 && ene_is_boss_plant(id); }
+
+// The line of fire's stage test (the shooter's body to its muzzle).
+bool bot_stage_segment_hit(const float a[3], const float b[3]) {
+    return fldcol_segment_test_default(Vec3{b[0], b[1], b[2]}, Vec3{a[0], a[1], a[2]}) != 0;
+}
+
+namespace {
 
 // The collision owner of a bot target (kind, id), OBJ_HANDLE_NONE when it has none.
 ObjHandle target_owner(int kind, int32_t id) {
@@ -553,14 +577,7 @@ bool bot_team_stage_entry(int team, float out[3]) {
 
 void bot_world_fill_providers(BotWorldLinks& l) {
     l.lift_motion = lift_motion;
-    l.enemy_member_subtype = [](int32_t link) { return link == -1 ? -1 : ene_member_subtype(link); };
-    l.enemy_member_state = [](int32_t link) { return link == -1 ? -1 : ene_member_state(link); };
-    l.enemy_member_ready = [](int32_t link) { return link != -1 && ene_member_is_ready(link); };
     l.enemy_request_active = [](int point) { return point >= 0 && ene_list_has_active_key(point); };
-    l.boss_plant = [](int32_t id) { return id >= 0 && ene_is_boss_plant(id); };
-    // A robot tied to no enemy member is no enemy of the manager's: the test holds.
-    l.line_danger_self_test = [](int32_t link) { return link == -1 || ene_member_in_state_1_or_3(link); };
-    l.muzzle_point = muzzle_point;
     l.fire_line_blocked = fire_line_blocked;
     l.stage_entry_point = bot_team_stage_entry;
     l.vehicle_seat = vehicle_seat;
@@ -576,14 +593,11 @@ void bot_world_fill_providers(BotWorldLinks& l) {
     };
     l.move_speed = move_speed;
     l.arms_facts = arms_facts;
-    // The boss is named in the target tables by its enemy id, the boss record's handle.
-    l.boss_value = [] {
-        const BossRecord* b = ene_boss();
-        return b ? int32_t(b->handle) : int32_t(-1);
-    };
     // Gates by their index in the gate list.
     l.gate_key_count = gate_total;
     l.gate_key = [](int index) { return index >= 0 && index < gate_total() ? int32_t(index) : int32_t(-1); };
+    l.source_count = source_count;
+    l.source_key = source_key;
     if (l.object != world_object) g_object_before = l.object;
     l.object = world_object;
     // The free point's line (mode 16) and the sighting's (mode 8) over the enemy bodies and
@@ -606,19 +620,62 @@ void bot_world_fill_providers(BotWorldLinks& l) {
     };
 }
 
-void bot_knowledge_fill_providers(BotKnowledgeLinks& l) {
-    l.source_count = source_count;
-    l.source_key = source_key;
+// The eye stays the robot's position for now: the model's bone 0 (get_player_bone0_matrix)
+// moves the seeded battles' outcomes, so it goes in on its own (docs/decisions.md, bots).
+bool bot_know_eye(int, float[3]) { return false; }
+
+bool bot_know_segment_blocked(const float a[3], const float b[3]) {
+    return fldcol_segment_test_default(Vec3{b[0], b[1], b[2]}, Vec3{a[0], a[1], a[2]}) != 0;
+}
+
+// The enemy member behind the bot's enemy link (the link stays -1 until the co-operative
+// enemies tie bots to their members).
+bool bot_know_enemy_link_ready(int player, int* subtype) {
+    const BotWork* w = bot_work_of_player(player);
+    const int32_t link = w ? w->self.enemy_link : -1;
+    if (link == -1 || !ene_member_is_ready(link)) return false;
+    if (subtype) *subtype = ene_member_subtype(link);
+    return true;
+}
+
+// The watched stage-information object is a detector: the recon facility of the index the
+// sight step names, with its sphere.
+bool bot_know_stage_info(int32_t id, float position[3], float* radius) {
+    const ReconFacility* f = id >= 0 ? facility_get_record(id) : nullptr;
+    if (!f || !finite3(f->pos) || !std::isfinite(f->radius)) return false;
+    position[0] = f->pos.x, position[1] = f->pos.y, position[2] = f->pos.z;
+    *radius = f->radius;
+    return true;
+}
+
+// No module builds these yet: the stage's search points and the bot core's area list, the
+// team records' selection word, a machine's special state, the enemy groups' sizes and the
+// enemy-request rule answer "none".
+int bot_know_search_point_count() { return 0; }
+bool bot_know_search_point(int, BotSearchPoint*) { return false; }
+bool bot_know_area_reached(int, int32_t) { return false; }
+int bot_know_team_selection(int) { return -1; }
+bool bot_know_machine_special(int32_t) { return false; }
+int bot_know_enemy_group_size(int) { return 0; }
+bool bot_know_request_rule(bool*, float[3], float*) { return false; }
+
+// T: the control point that the robot's locked enemy goes for (its enemy record's point),
+// -1 without a lock or a record.
+int bot_coop_target_point(int player) {
+    const PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
+    const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;
+    return r && r->control_point >= 0 ? int(r->control_point) : -1;
+}
+
+// The special hold state: the robot's arms run their special (a thrown or designated strike
+// from choosing its point until its last shell has left).
+bool bot_special_hold(int player) {
+    const PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
+    const ArmsUnit* u = w && arms_unit_is_live(w->arms_unit) ? w->arms_unit : nullptr;
+    return u && (u->flags & aflag::STRIKE) != 0;
 }
 
 void bot_stage_fill_providers(BotStageLinks& l) {
-    // T: the control point that the robot's locked enemy goes for (its enemy record's point),
-    // -1 without a lock or a record.
-    l.coop_target_point = [](int player) {
-        const PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
-        const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;
-        return r && r->control_point >= 0 ? int(r->control_point) : -1;
-    };
     // Whether a position lies in a control point's area: inside one of its capture zones.
     l.point_in_area = [](int point, const float pos[3]) {
         const ControlPointWork* p = ctpt_point(point);
@@ -662,13 +719,6 @@ void bot_stage_fill_providers(BotStageLinks& l) {
         return g && g->contains_point(Vec3{pos[0], pos[1], pos[2]});
     };
     l.pod_point = [](int32_t pod) { return pod < 0 ? -1 : ctpt_pod_point(uint32_t(pod)); };
-    // The special hold state: the robot's arms run their special (a thrown or designated
-    // strike from choosing its point until its last shell has left).
-    l.special_hold = [](int player) {
-        const PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
-        const ArmsUnit* u = w && arms_unit_is_live(w->arms_unit) ? w->arms_unit : nullptr;
-        return u && (u->flags & aflag::STRIKE) != 0;
-    };
 }
 
 void bot_self_robot_values(const RobCtrl* ctrl, BotSelfState& s) {

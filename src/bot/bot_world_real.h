@@ -10,16 +10,12 @@ struct BotSelfState;
 struct BotWorldLinks;
 struct RobCtrl;
 
-struct BotKnowledgeLinks;
 struct BotStageLinks;
 
 // Sets the entries this build can serve (the others are left as they are).
 void bot_world_fill_providers(BotWorldLinks& links);
 // The stage links' control point of a repair pod.
 void bot_stage_fill_providers(BotStageLinks& links);
-// The knowledge sets' sources of the enemy side (the enemy objects and the zako units, by
-// their enemy ids), which the world links' `object` answers for those families.
-void bot_knowledge_fill_providers(BotKnowledgeLinks& links);
 
 // The robot's movement values from its controller and its assembly values: dash, jump and
 // button action kinds with their variants, the most jumps and the jumps made, the dash

@@ -51,9 +51,6 @@ void open_battle_robots() {
         player_set_links(l);
         BotStageLinks st = bot_stage_links();
         st.point_radius = ctpt_point_reach;
-        // The control-point battle's ordered point of a team: the next point along its front
-        // line (-1 without the control points).
-        st.front_point_for = [](int team) { return team == 0 || team == 1 ? ctpt_front_line(team) : -1; };
         bot_set_stage_links(st);
     }
     if (!arms_task_work()) arms_task_open();

@@ -16,6 +16,8 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "bot_enemy_members.h"
+#include "field/marker.h"
 #include "fake_bot_stage.h"
 #include "support/test_players.h"
 #include "player/player_work.h"
@@ -342,8 +344,7 @@ TEST_F(BehaveTest, DangerAvoidancePicksTheSafeSide) {
     EXPECT_EQ(c.escape_vec[0], 0.0f);
 }
 
-bool g_member_ready = false, g_request_active = false;
-float g_marker_radius = 40.0f;
+bool g_request_active = false;
 
 TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
     static BotKnowEntry danger[2];
@@ -355,10 +356,9 @@ TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
     danger[1].type = 3;   // a danger marker 35 m away: weight 10
     danger[1].sub = 4;
     danger[1].position[0] = -35;
+    TestEnemyMembers members;
     BotWorldLinks w;
-    w.enemy_member_ready = [](int32_t) { return g_member_ready; };
     w.enemy_request_active = [](int point) { return g_request_active && point == 2; };
-    w.marker_danger_radius = [] { return g_marker_radius; };
     bot_set_world_links(w);
     struct Row {
         const char* what;
@@ -380,10 +380,14 @@ TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         reset_context();
-        self.enemy_link = 3;
+        // The robot's enemy link names a ready member (type 0, state 0) or one in state 2.
+        members.set({{1, 0, r.ready ? 0 : 2, 0}});
+        self.enemy_link = TestEnemyMembers::link(0);
         battle_setup().rule.battle_kind = r.coop ? 3 : 0;
         bot_team_data().team[0].side_flag = r.side_switch;
-        g_member_ready = r.ready, g_request_active = r.request, g_marker_radius = r.radius;
+        g_request_active = r.request;
+        marker_param_table[0].blast_radius = r.radius;   // the battle's marker parameters
+        marker_params_ready = true;
         stage.points[2].owner = r.point_owner;
         stage.install();
         view.var[BV_STAY_AT_CP].value = r.stay;
@@ -393,11 +397,9 @@ TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
         EXPECT_EQ(bot_danger_vector(c), r.weight > 0);
         EXPECT_NEAR(c.danger_weight, r.weight, 1e-4);
     }
+    marker_reset_params();
     battle_setup().rule.battle_kind = 0;
 }
-
-int32_t g_line_link = -2;
-bool g_line_test = true;
 
 TEST_F(BehaveTest, LineWeaponEnemiesCountWhileTheEnemyManagersTestHolds) {
     static BotKnowEntry enemy;
@@ -405,29 +407,27 @@ TEST_F(BehaveTest, LineWeaponEnemiesCountWhileTheEnemyManagersTestHolds) {
     enemy.player = 4;   // holds line arms and is marked; its line passes 5 m from the bot
     enemy.kind = 80, enemy.mark = 0x8u, enemy.value = 1, enemy.value2 = 1, enemy.valid = 1, enemy.life = 1;
     players.records[4].pos = Vec3{5, 0, 20};
+    // The robot's enemy link: none, or members of the enemy manager's group table in a state.
+    TestEnemyMembers members({{1, 0, 1, 0}, {1, 0, 3, 0}, {1, 0, 4, 0}});
     struct Row {
         const char* what;
-        bool provider, holds;
+        int32_t link;
         bool danger;
     } rows[] = {
-        {"no enemy manager: counts", false, false, true},
-        {"the test holds", true, true, true},
-        {"the test refuses", true, false, false},
+        {"tied to no member: counts", -1, true},
+        {"a member in state 1: counts", TestEnemyMembers::link(0), true},
+        {"a member in state 3: counts", TestEnemyMembers::link(1), true},
+        {"a member in state 4: left out", TestEnemyMembers::link(2), false},
+        {"a link to no member: left out", TestEnemyMembers::link(9), false},
     };
+    bot_set_world_links({});
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         reset_context();
-        self.enemy_link = 17;
-        BotWorldLinks w;
-        if (r.provider) w.line_danger_self_test = [](int32_t link) { return g_line_link = link, g_line_test; };
-        bot_set_world_links(w);
-        g_line_test = r.holds, g_line_link = -2;
+        self.enemy_link = r.link;
         view.var[BV_FIND_ENEMY_ALL].value = 1;
         view.var[BV_FIND_ENEMY_ALL].entry = &enemy;
         EXPECT_EQ(bot_danger_vector(c), r.danger);
-        if (r.provider) {
-            EXPECT_EQ(g_line_link, 17);   // asked about the robot's own enemy link
-        }
     }
 }
 

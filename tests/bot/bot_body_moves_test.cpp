@@ -12,11 +12,13 @@
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
+#include "bot_enemy_members.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "fake_bot_stage.h"
 #include "fake_player_services.h"
+#include "movectrl/robctrl.h"
 #include "player/player_work.h"
 
 namespace {
@@ -37,8 +39,6 @@ struct PadAction : BotAction {
         cmds[0] = cmds[1] = BotCommand{};
     }
 };
-
-int g_subtype = -1;
 
 // A robot stands on the ground while its height is 0 or below.
 struct GroundPlayers : FakePlayerServices {
@@ -70,9 +70,7 @@ protected:
             w.life = w.life_max = 100;
         }
         bot_team_data_reset();
-        g_subtype = -1;
         BotWorldLinks w;
-        w.enemy_member_subtype = [](int32_t) { return g_subtype; };
         bot_set_world_links(w);
         reset();
         game_srand(3);
@@ -278,12 +276,11 @@ TEST_F(BodyMovesTest, TryingAMoveFiresOneOrWaits) {
     // Tied to an enemy member of subtype 0 or 2: nothing.
     reset();
     self.dash_action = 2;
-    self.enemy_link = 7;
+    TestEnemyMembers members({{1, 0, 0, 2}});   // a ready member of subtype 2
+    self.enemy_link = TestEnemyMembers::link(0);
     target_at(10, 0);
-    g_subtype = 2;
     EXPECT_FALSE(bot_try_body_action(c, &act));
     EXPECT_EQ(act.cmds[0].buttons, 0u);
-    g_subtype = -1;
     // In a melee action: the bot keeps aiming and waits 180 to 360 frames.
     reset();
     self.action_class = 11;
@@ -433,11 +430,8 @@ TEST_F(BodyMovesTest, HoverHoldsTheBandAboveTheGround) {
 }
 
 TEST_F(BodyMovesTest, AceTackleHandsTheEnemyToTheMovementController) {
-    static int32_t target = -1;
-    static int option = -1;
-    BotWorldLinks w;
-    w.tackle_target = [](int, int32_t t, int o) { target = t, option = o; };
-    bot_set_world_links(w);
+    RobCtrl ctrl;   // player 0's movement controller takes the target
+    players.records[0].robctrl = &ctrl;
     struct Row {
         int special_kind;      // slot 3's arms kind
         int activation;        // how the special is activated
@@ -455,7 +449,8 @@ TEST_F(BodyMovesTest, AceTackleHandsTheEnemyToTheMovementController) {
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.special_kind << " " << r.status << " " << r.gauge << " " << r.target_kind);
         reset();
-        target = -1, option = -1;
+        c.player = 0;
+        ctrl.target_handle = -1, ctrl.special_arg = -1;
         self.slot_arms_kinds[3] = r.special_kind;
         self.slot_arms_ids[3] = 218;   // a class-4 special
         self.special_kind = r.activation;
@@ -464,9 +459,9 @@ TEST_F(BodyMovesTest, AceTackleHandsTheEnemyToTheMovementController) {
         c.target_kind = r.target_kind;
         c.target_id = int32_t(0x30000005u);
         bot_ace_tackle(c, &act, true);
-        EXPECT_EQ(target == 5, r.handed);
+        EXPECT_EQ(ctrl.target_handle == 5, r.handed);
         if (r.handed) {
-            EXPECT_EQ(option, 2);
+            EXPECT_EQ(ctrl.special_arg, 2);
         }
         EXPECT_EQ(bool(act.cmds[0].buttons & kBoost), r.boosted);
         EXPECT_EQ(bool(c.own_buttons & kBoost), r.boosted);

@@ -17,7 +17,6 @@ void open_control_points() {
 }
 
 TEST_F(BotDecide, FirstScheduleStartsAndDecides) {
-    bot_set_core_links(bot_core_links_real());
     open_control_points();
     BotWork* w = bot_work_take_free();
     bot_work_assign(0, 2, w);
@@ -38,7 +37,6 @@ TEST_F(BotDecide, FirstScheduleStartsAndDecides) {
     close_all_tasks();
     EXPECT_EQ(logic.count("release"), 1);
     EXPECT_EQ(w->runner.navi, nullptr);
-    bot_set_core_links({});
 }
 
 TEST_F(BotDecide, EmptyTeamBlockIsGuarded) {

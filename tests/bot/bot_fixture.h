@@ -27,7 +27,6 @@ protected:
     void SetUp() override {
         bot_team_sighting_reset();  // no report of an earlier test's bots
         install_bot_logic(&logic);
-        bot_set_core_links({});
         task_system_init();
         frame_step_scale = 1.0f;
         battle_setup().rule.battle_kind = 0;

@@ -14,6 +14,8 @@
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
 #include "bot_fixture.h"
 #include "fake_player_services.h"
+#include "objective/facility.h"
+#include "objective/stage_info.h"
 
 namespace {
 
@@ -40,22 +42,6 @@ bool object(int family, int32_t key, BotObjectInfo* out) {
     return true;
 }
 bool line_blocked(const float*, const float*) { return g_line_blocked; }
-bool segment_blocked(const float*, const float*) { return g_line_blocked; }
-
-std::map<int, BotBodyWords> g_body;
-bool body_words(int player, BotBodyWords* out) {
-    auto it = g_body.find(player);
-    if (it == g_body.end()) return false;
-    *out = it->second;
-    return true;
-}
-float g_watch[3] = {};
-bool stage_info(int32_t id, float pos[3], float* radius) {
-    if (id != 7) return false;
-    for (int k = 0; k < 3; ++k) pos[k] = g_watch[k];
-    *radius = 10.0f;
-    return true;
-}
 
 BotObjectInfo at(float x, float y, float z) {
     BotObjectInfo o;
@@ -72,26 +58,19 @@ protected:
     void SetUp() override {
         BotCoreFixture::SetUp();
         install_player_services(&rp);
-        BotKnowledgeLinks L;
-        L.segment_blocked = segment_blocked;
-        L.body_words = body_words;
-        L.stage_info = stage_info;
-        L.source_count = source_count;
-        L.source_key = source_key;
-        bot_set_knowledge_links(L);
         BotWorldLinks W;
+        W.source_count = source_count;
+        W.source_key = source_key;
         W.object = object;
         W.line_blocked = line_blocked;
         bot_set_world_links(W);
         g_objects.clear();
-        g_body.clear();
         g_line_blocked = false;
         // Everyone but the bot far behind it (the bot stands at the origin facing -Z).
         for (int p = 0; p < 8; ++p) rec(p).pos = Vec3{float(p) * 3.0f, 0, 5000.0f};
         rec(0).pos = Vec3{0, 0, 0};
     }
     void TearDown() override {
-        bot_set_knowledge_links({});
         bot_set_world_links({});
         BotCoreFixture::TearDown();
     }
@@ -148,14 +127,23 @@ TEST_F(BotKnowledgeSetsTest, EnemyPerceptionByTable) {
         {"in the bot's control point", {100, 0, 0}, 0, false, false, true, false, BKP_PERCEIVED | BKP_SEEN | BKP_HEARD,
          1, 0, 1, 0},
     };
+    // The watched area is the detector the bot stays at: a recon facility of 10 m round the
+    // opponent.
+    stage_info_task_open();
+    StageInfoTaskWork* si = stage_info_work();
+    ASSERT_NE(si, nullptr);
+    facility_free_all(*si);
+    si->facility_count = 1;
+    si->facilities[0] = ReconFacility{};
+    si->facilities[0].objective = 20, si->facilities[0].radius = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rec(4).pos = c.pos;
         rec(4).view_angles = Vec3{0, c.facing_y, 0};
         g_line_blocked = c.walls;
-        g_watch[0] = c.pos.x, g_watch[1] = c.pos.y, g_watch[2] = c.pos.z;
+        si->facilities[0].pos = c.pos;
         BotWork* w = knowing_bot(0);
-        if (c.watched) w->view[BV_STAY_AT_DETECTOR].value = 1, w->view[BV_STAY_AT_DETECTOR].arg = 7;
+        if (c.watched) w->view[BV_STAY_AT_DETECTOR].value = 1, w->view[BV_STAY_AT_DETECTOR].arg = 0;
         if (c.heard) w->view[BV_STAY_AT_CP].value = 1, w->view[BV_STAY_AT_CP].arg = 2;
         if (c.damaged) bot_knowledge_damaged(&w->knowledge, 4);
         run(w, BKS_ENEMY);
@@ -170,6 +158,7 @@ TEST_F(BotKnowledgeSetsTest, EnemyPerceptionByTable) {
         bot_knowledge_release(&w->knowledge);
         bot_work_release(w);
     }
+    si->facility_count = 0;
 }
 
 // What a team mate sees reaches the bot as a report: it perceives the opponent it cannot
@@ -245,7 +234,8 @@ TEST_F(BotKnowledgeSetsTest, TargetHeldWhileANearerOpponentIsUnseen) {
 
 TEST_F(BotKnowledgeSetsTest, UrgencyByHandComputedCases) {
     BotWork* w = knowing_bot(0);
-    g_body[0].guard = 1;   // the bot guards something: the kind-2 base and point rules stay out
+    BotWork* them = bot(4);   // the opponent's own bot record holds its area word
+    w->body.guard = 1;   // the bot guards something: the kind-2 base and point rules stay out
     struct Case {
         const char* name;
         int kind, play_type;
@@ -281,9 +271,9 @@ TEST_F(BotKnowledgeSetsTest, UrgencyByHandComputedCases) {
         battle_setup().rule.battle_kind = c.kind;
         game_flow().play_type = c.play_type;
         bot_team_block(0)->side_flag = c.side;
-        g_body[0].sub_mode = c.sub_mode;
-        g_body[4] = BotBodyWords{};
-        g_body[4].area_flags = c.their_area;
+        w->body.sub_mode = c.sub_mode;
+        them->body = BotBodyWords{};
+        them->body.area_flags = c.their_area;
         w->view[BV_DAMAGED].value = c.damaged ? int32_t(1u << 4) : 0;
         BotKnowledgeDataPlayer r;
         r.player = 4;
@@ -455,14 +445,12 @@ TEST_F(BotKnowledgeSetsTest, ProfitItemsOfCodeZeroOnlyForTheTeamShortOfSupply) {
         item.code = r.code, item.team = r.item_team, item.owner_word = 3;
         g_objects.clear();
         g_objects[BOT_OBJ_ITEM] = {item};
-        g_body.clear();
-        BotBodyWords b;
-        b.supply = r.supply;
-        g_body[0] = b;
         BotWork* w = knowing_bot(0);
+        w->body.supply = r.supply;
         run(w, BKS_PROFIT);
         EXPECT_EQ(w->view[BV_FIND_PROFIT_ITEM_ALL].value, r.expect);
         bot_knowledge_release(&w->knowledge);
+        bot_work_release(w);
     }
 }
 

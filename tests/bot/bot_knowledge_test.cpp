@@ -10,6 +10,8 @@
 #include "bot/bot_points.h"
 #include "bot_fixture.h"
 #include "field/machine.h"
+#include "stage/stage_fixture.h"
+#include "support/test_players.h"
 
 namespace {
 
@@ -41,18 +43,6 @@ std::vector<int32_t> place_machines(const std::vector<Machine>& list) {
     return keys;
 }
 
-std::vector<BotSearchPoint> g_search;
-int search_count() { return int(g_search.size()); }
-bool search_point(int i, BotSearchPoint* out) {
-    if (i < 0 || i >= int(g_search.size())) return false;
-    *out = g_search[size_t(i)];
-    return true;
-}
-int32_t g_special_key = -99;
-bool special(int32_t key) { return key == g_special_key; }
-bool g_blocked = false;
-bool blocked(const float*, const float*) { return g_blocked; }
-
 }  // namespace
 
 class BotKnowledgeTest : public BotCoreFixture {
@@ -60,20 +50,10 @@ protected:
     void SetUp() override {
         BotCoreFixture::SetUp();
         machine_open_task();
-        BotKnowledgeLinks L;
-        L.search_point_count = search_count;
-        L.search_point = search_point;
-        L.machine_special = special;
-        L.segment_blocked = blocked;
-        bot_set_knowledge_links(L);
-        g_search.clear();
-        g_blocked = false;
-        g_special_key = -99;
         bot_chat_set_clock(true, 1000);
     }
     void TearDown() override {
         bot_chat_set_clock(false, 0);
-        bot_set_knowledge_links({});
         bot_knowledge_fail_allocations(0);
         BotCoreFixture::TearDown();
     }
@@ -146,38 +126,22 @@ TEST_F(BotKnowledgeTest, FailedAllocationLeavesANullSetThatIsSkipped) {
 }
 
 // The stage changes between two battles: the records follow the new stage's counts.
-TEST_F(BotKnowledgeTest, SecondStageWithMoreSearchPointsAndMachines) {
-    auto stage = [&](int points, int machine_count) {
-        g_search.clear();
-        for (int i = 0; i < points; ++i) {
-            BotSearchPoint p;
-            p.position[0] = 1000.0f + float(i) * 50.0f;   // far from the bot
-            p.flags = 1;
-            g_search.push_back(p);
-        }
+TEST_F(BotKnowledgeTest, SecondStageWithMoreMachines) {
+    auto stage = [&](int machine_count) {
         std::vector<Machine> list;
         for (int i = 0; i < machine_count; ++i) list.push_back({i % 2 ? 5 : 0, i, Vec3{float(i), 0, 500}, -1, -1});
         place_machines(list);
     };
-    stage(3, 2);
+    stage(2);
     BotWork* w = knowing_bot(0);
     BotKnowledge& k = w->knowledge;
     for (int call = 0; call < 6; ++call) bot_knowledge_update_at(&k, 10u + uint32_t(call));
-    EXPECT_EQ(w->view[BV_INSPECTPOINT].value, 3);
     EXPECT_EQ(w->view[BV_FIND_REPAIRPOD].value, 1);
     EXPECT_EQ(w->view[BV_FIND_VEHICLE].value, 1);
 
-    stage(12, 9);
+    stage(9);
     bot_knowledge_reset(&k);
     for (int call = 0; call < 6; ++call) bot_knowledge_update_at(&k, 100u + uint32_t(call));
-    ASSERT_EQ(w->view[BV_INSPECTPOINT].value, 12);
-    const BotKnowEntry* pts = w->view.list(BV_INSPECTPOINT);
-    ASSERT_NE(pts, nullptr);
-    EXPECT_FLOAT_EQ(pts[11].position[0], 1000.0f + 11 * 50.0f);
-    for (int i = 0; i < 12; ++i) {   // none checked yet: all redrawn into 0.5..1
-        EXPECT_GE(pts[i].value, 0.5f);
-        EXPECT_LE(pts[i].value, 1.0f);
-    }
     EXPECT_EQ(w->view[BV_FIND_REPAIRPOD].value, 5);   // machines 0, 2, 4, 6, 8
     EXPECT_EQ(w->view[BV_FIND_VEHICLE].value, 4);
     EXPECT_FLOAT_EQ(w->view.list(BV_FIND_REPAIRPOD)[4].position[0], 8.0f);
@@ -190,12 +154,11 @@ TEST_F(BotKnowledgeTest, VehicleOccupancyAndClasses) {
         {0, 0, Vec3{30, 0, -50}, -1, 2},   // no owner: free
         {0, 1, Vec3{30, 0, -60}, 0, 2},    // own side seated
         {0, 2, Vec3{30, 0, -70}, 1, 5},    // other side seated
-        {1, 3, Vec3{30, 0, -80}, 0, -1},   // special state
+        {1, 3, Vec3{30, 0, -80}, 0, -1},   // owned, empty
         {0, 4, Vec3{30, 0, 90}, 0, -1},    // owned, empty, behind the bot
         {40, 5, Vec3{0, 0, 0}, 0, -1},     // a class without a list
     });
     ASSERT_EQ(keys.size(), 6u);
-    g_special_key = keys[3];
     BotWork* w = knowing_bot(0);
     w->knowledge.rotation = BKS_VEHICLE;
     bot_knowledge_update_at(&w->knowledge, 50);
@@ -208,7 +171,7 @@ TEST_F(BotKnowledgeTest, VehicleOccupancyAndClasses) {
     EXPECT_FLOAT_EQ(c0[3].value, 0.0f);   // behind: never seen, still listed
     EXPECT_FLOAT_EQ(c0[3].life, 0.0f);
     ASSERT_EQ(w->view[BV_FIND_GUNPOD].value, 1);
-    EXPECT_EQ(w->view.list(BV_FIND_GUNPOD)[0].state, 3);
+    EXPECT_EQ(w->view.list(BV_FIND_GUNPOD)[0].state, 0);
     EXPECT_EQ(w->view[BV_FIND_VEHICLE].value, 0);
     EXPECT_EQ(w->view[BV_FIND_VEHICLE].entry, nullptr);
 
@@ -272,16 +235,12 @@ TEST_F(BotKnowledgeTest, SightTests) {
     const float deg = 3.14159265f / 180.0f;
     struct Case {
         float angle_deg, dist;
-        bool blocked;
         bool seen;
-    } cases[] = {{0, 50, false, true}, {70, 50, false, true}, {71, 50, false, false},
-                 {0, 120, false, false}, {0, 50, true, false}};
+    } cases[] = {{0, 50, true}, {70, 50, true}, {71, 50, false}, {0, 120, false}};
     for (const Case& c : cases) {
-        g_blocked = c.blocked;
         const float pt[3] = {30.0f + std::sin(c.angle_deg * deg) * c.dist, 0, -std::cos(c.angle_deg * deg) * c.dist};
         EXPECT_EQ(bot_can_see_point(0, pt, 0.34f, 100.0f), c.seen) << c.angle_deg << " " << c.dist;
     }
-    g_blocked = false;
     // Another robot: at the eye nothing, within 6 units always, behind the bot not, hidden never.
     float dot = 0;
     rec(1).pos = Vec3{30, 0, 0};
@@ -411,4 +370,30 @@ TEST_F(BotKnowledgeTest, OrderSelection) {
     EXPECT_EQ(order.value, 0);
     EXPECT_EQ(order.entry, nullptr);
     bot_knowledge_release(&k);
+}
+
+// The line of sight ends at the stage: the demo stage's box (x and z 10..20, 8 high) stands
+// between the robot and a point behind it, and the line over its top is clear.
+class BotStageSight : public FldFixture {
+protected:
+    TestPlayers players;
+};
+
+TEST_F(BotStageSight, TheStageBetweenTheEyeAndThePointHidesIt) {
+    demo_body();
+    PlayerWork& me = players.records[0];
+    me.flags = pflag::ENTERED | pflag::HERE;
+    me.state = 5;
+    me.pos = Vec3{15, 4, 30};   // facing -Z, the box ahead
+    struct Case {
+        const char* what;
+        float point[3];
+        bool seen;
+    } cases[] = {
+        {"through the box", {15, 4, 0}, false},
+        {"over the box", {15, 24, 0}, true},
+        {"short of the box", {15, 4, 25}, true},
+        {"beside the box", {40, 4, 0}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bot_can_see_point(0, c.point, 0.34f, 100.0f), c.seen) << c.what;
 }

@@ -9,12 +9,38 @@
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
+#include "bot/bot_work.h"
 #include "core/frametiming.h"
 #include "render/camera/camera.h"
 
 namespace {
 
 std::vector<int> g_decided, g_held, g_started;
+
+constexpr uint32_t kHeldButton = 0x8000u;
+
+// One frame of the task pass, noting per assigned bot what its core steps did: its first
+// start, its decision pass (the pass stamps the frame's tick sum) and its hold step between
+// passes (the hold step keeps a held button only while the command still presses it, so with
+// nothing pressed the held mask empties).
+void frame() {
+    bool started[BOT_POOL] = {};
+    for (int i = 0; i < BOT_POOL; ++i) {
+        BotWork* b = bot_work_at(i);
+        started[i] = (b->flags & BOT_STARTED) != 0;
+        b->runner.ctx.hold_mask = kHeldButton;
+        b->runner.ctx.release_mask = 0;
+        b->runner.cmd[0].buttons = 0;
+    }
+    run_tasks();
+    for (int i = 0; i < BOT_POOL; ++i) {
+        const BotWork* b = bot_work_at(i);
+        if (!(b->flags & BOT_ASSIGNED)) continue;
+        if (!started[i] && (b->flags & BOT_STARTED)) g_started.push_back(b->player);
+        if ((b->flags & BOT_STARTED) && b->d.decide_stamp == bot_manager_tick_sum()) g_decided.push_back(b->player);
+        else if ((b->flags & BOT_STARTED) && started[i] && b->runner.ctx.hold_mask == 0) g_held.push_back(b->player);
+    }
+}
 
 void open_control_points() {
     TaskInfo* t = open_task(0, TASK_TID_TAGGED, int32_t(make_tag("CTPT")), 1);
@@ -28,11 +54,6 @@ protected:
         g_decided.clear();
         g_held.clear();
         g_started.clear();
-        BotCoreLinks l{};
-        l.start_step = [](BotWork* b) { g_started.push_back(b->player); };
-        l.decision_pass = [](BotWork* b) { g_decided.push_back(b->player); };
-        l.hold_step = [](BotWork* b) { g_held.push_back(b->player); };
-        bot_set_core_links(l);
         task_system_init();
         frame_step_scale = 1.0f;
         ASSERT_NE(bot_task_open(), nullptr);
@@ -40,7 +61,6 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        bot_set_core_links({});
         frame_step_scale = 1.0f;
     }
     static void assign(int count) {
@@ -54,7 +74,7 @@ protected:
 
 TEST_F(BotManager, NothingRunsBeforeTheControlPointTaskLives) {
     assign(2);
-    for (int i = 0; i < 3; ++i) run_tasks();
+    for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(bot_manager_tick(), 0u);
     EXPECT_FALSE(bot_manager_flags() & BOTMGR_NAVI_READY);
     EXPECT_TRUE(g_decided.empty());
@@ -72,7 +92,7 @@ TEST_F(BotManager, ScheduleByTicks) {
     g_decided.clear();
     assign(5);
     // One tick a frame: bots 0..4 decide in turn, bot 0 again on the sixth frame.
-    for (int f = 0; f < 6; ++f) run_tasks();
+    for (int f = 0; f < 6; ++f) frame();
     EXPECT_EQ(g_decided, (std::vector<int>{10, 11, 12, 13, 14, 10}));
     EXPECT_EQ(g_started, (std::vector<int>{10, 11, 12, 13, 14}));
     EXPECT_EQ(g_held.size(), size_t(0 + 1 + 2 + 3 + 4 + 4));   // started bots hold in between
@@ -88,7 +108,7 @@ TEST_F(BotManager, ScheduleByTicks) {
     g_decided.clear();
     frame_step_scale = 3.0f;
     const uint32_t sum = bot_manager_tick_sum();
-    run_tasks();
+    frame();
     EXPECT_EQ(g_decided, (std::vector<int>{10, 11}));
     EXPECT_EQ(bot_manager_tick_sum(), sum + 3);
     EXPECT_EQ(bot_run_table()[0], 1);

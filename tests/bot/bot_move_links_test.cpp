@@ -202,11 +202,6 @@ TEST(TackleTarget, TheControllerTakesTheTargetAndTheOption) {
     bot_tackle_target(-1, 1, 2);
     bot_tackle_target(24, 1, 2);
     EXPECT_EQ(ctrl.target_handle, 9);
-    BotWorldLinks wl;
-    bot_move_world_providers(wl);
-    ASSERT_NE(wl.tackle_target, nullptr);
-    wl.tackle_target(3, 5, 2);
-    EXPECT_EQ(ctrl.target_handle, 5);
 }
 
 }  // namespace

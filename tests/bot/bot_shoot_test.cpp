@@ -17,6 +17,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "bot_enemy_members.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
 
@@ -51,7 +52,6 @@ struct PadAction : BotAction {
 };
 
 bool g_line_blocked = false;
-int g_member_state = -1;
 BotArmsFacts g_facts;
 
 class ShootTest : public ::testing::Test {
@@ -84,11 +84,9 @@ protected:
         }
         bot_team_data_reset();
         g_line_blocked = false;
-        g_member_state = -1;
         g_facts = BotArmsFacts{};
         BotWorldLinks w;
         w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t, int) { return g_line_blocked; };
-        w.enemy_member_state = [](int32_t) { return g_member_state; };
         w.arms_facts = [](int, BotArmsFacts* out) {
             *out = g_facts;
             return true;
@@ -195,8 +193,12 @@ TEST_F(ShootTest, RefusalsByTable) {
     g_line_blocked = false;
     c.aim_pitch = 0;
     self.status = 0;
-    bot_team_data().player[5].flags |= BPE_IN_OTHER_BASE;
-    EXPECT_EQ(step([&] { return bot_shoot(&act, c, 120, 10, false, false); }), 1);
+    // (The bot task's team step counts the entries again each frame: the flag goes on after it.)
+    EXPECT_EQ(step([&] {
+                  bot_team_data().player[5].flags |= BPE_IN_OTHER_BASE;
+                  return bot_shoot(&act, c, 120, 10, false, false);
+              }),
+              1);
 }
 
 TEST_F(ShootTest, BusyOrRidingBotsDoNotShoot) {
@@ -306,8 +308,10 @@ TEST_F(ShootTest, ArmsChangeByTable) {
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "coop " << r.coop << " member " << r.member_state << " slot " << r.slot);
         battle_setup().rule.battle_kind = r.coop ? 3 : 0;
-        g_member_state = r.member_state;
-        self.enemy_link = 7;
+        // The robot's enemy link names a member in the row's state (-1: no member there).
+        TestEnemyMembers members;
+        if (r.member_state >= 0) members.set({{1, 0, r.member_state, 0}});
+        self.enemy_link = TestEnemyMembers::link(0);
         self.status = r.status;
         self.arms_slot = r.held;
         players.unusable = r.unusable;

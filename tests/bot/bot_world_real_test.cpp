@@ -136,7 +136,6 @@ protected:
 };
 
 TEST_F(BotWorldProviders, EnemyMembersBehindALink) {
-    ASSERT_TRUE(l.enemy_member_state && l.enemy_member_subtype && l.enemy_member_ready && l.line_danger_self_test);
     struct Row {
         int32_t link;
         int state, subtype;
@@ -150,10 +149,10 @@ TEST_F(BotWorldProviders, EnemyMembersBehindALink) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.link);
-        EXPECT_EQ(l.enemy_member_state(r.link), r.state);
-        EXPECT_EQ(l.enemy_member_subtype(r.link), r.subtype);
-        EXPECT_EQ(l.enemy_member_ready(r.link), r.ready);
-        EXPECT_EQ(l.line_danger_self_test(r.link), r.line_test);
+        EXPECT_EQ(bot_enemy_member_state(r.link), r.state);
+        EXPECT_EQ(bot_enemy_member_subtype(r.link), r.subtype);
+        EXPECT_EQ(bot_enemy_member_ready(r.link), r.ready);
+        EXPECT_EQ(bot_line_danger_self_test(r.link), r.line_test);
     }
 }
 
@@ -161,11 +160,11 @@ TEST_F(BotWorldProviders, WithoutTheirModulesTheProvidersAnswerNone) {
     float a[3] = {0, 0, 0}, b[3] = {0, 0, 10}, out[3];
     EXPECT_FALSE(l.lift_motion(5, a, out));
     EXPECT_FALSE(l.fire_line_blocked(a, b, 10, 3, -1, 0));
-    EXPECT_FALSE(l.muzzle_point(0, out));
-    EXPECT_FALSE(l.muzzle_point(-3, out));
+    EXPECT_FALSE(bot_muzzle_point(0, out));
+    EXPECT_FALSE(bot_muzzle_point(-3, out));
     EXPECT_FALSE(l.stage_entry_point(0, out));
     EXPECT_FALSE(l.stage_entry_point(7, out));
-    EXPECT_FALSE(l.boss_plant(12));
+    EXPECT_FALSE(bot_boss_plant(12));
     EXPECT_FALSE(l.enemy_request_active(-1));
     BotVehicleSeat seat;
     EXPECT_FALSE(l.vehicle_seat(0, &seat));
@@ -247,14 +246,11 @@ TEST_F(BotWorldProviders, EnemySideObjectsComeFromTheEnemyListsAndOtherFamiliesP
     EXPECT_FALSE(w.object(BOT_OBJ_ZAKO, member(0), &o));   // no zako list, no enemy task
     EXPECT_FALSE(w.object(BOT_OBJ_ENEMY, member(0), &o));
     EXPECT_FALSE(g_before_asked);
-    BotKnowledgeLinks k;
-    bot_knowledge_fill_providers(k);
-    ASSERT_TRUE(k.source_count && k.source_key);
-    EXPECT_EQ(k.source_count(BOT_OBJ_ZAKO), 0);
-    EXPECT_EQ(k.source_count(BOT_OBJ_ENEMY), 0);
-    EXPECT_EQ(k.source_count(BOT_OBJ_ITEM), 0);
-    EXPECT_EQ(k.source_key(BOT_OBJ_ZAKO, 0), -1);
-    EXPECT_EQ(k.source_key(BOT_OBJ_ENEMY, -1), -1);
+    EXPECT_EQ(w.source_count(BOT_OBJ_ZAKO), 0);
+    EXPECT_EQ(w.source_count(BOT_OBJ_ENEMY), 0);
+    EXPECT_EQ(w.source_count(BOT_OBJ_ITEM), 0);
+    EXPECT_EQ(w.source_key(BOT_OBJ_ZAKO, 0), -1);
+    EXPECT_EQ(w.source_key(BOT_OBJ_ENEMY, -1), -1);
 }
 
 TEST_F(BotWorldProviders, PlantsByTheirKeys) {
@@ -270,11 +266,9 @@ TEST_F(BotWorldProviders, PlantsByTheirKeys) {
     EXPECT_FLOAT_EQ(o.life_ratio, 1.0f);
     EXPECT_FALSE(l.object(BOT_OBJ_PLANT, key + 1, &o));
     EXPECT_FALSE(l.object(BOT_OBJ_PLANT, 12, &o));   // not a plant key
-    BotKnowledgeLinks k;
-    bot_knowledge_fill_providers(k);
-    ASSERT_EQ(k.source_count(BOT_OBJ_PLANT), 1);
-    EXPECT_EQ(k.source_key(BOT_OBJ_PLANT, 0), key);
-    EXPECT_EQ(k.source_key(BOT_OBJ_PLANT, 1), -1);
+    ASSERT_EQ(l.source_count(BOT_OBJ_PLANT), 1);
+    EXPECT_EQ(l.source_key(BOT_OBJ_PLANT, 0), key);
+    EXPECT_EQ(l.source_key(BOT_OBJ_PLANT, 1), -1);
     close_all_tasks();
     EXPECT_FALSE(l.object(BOT_OBJ_PLANT, key, &o));
 }

@@ -54,7 +54,6 @@ protected:
     TestPlayers players;
     BotWorldLinks w;
     BotStageLinks st;
-    BotKnowledgeLinks k;
     void SetUp() override {
         task_system_init();
         for (int i = 0; i < kPlayerCount; ++i) {
@@ -63,7 +62,6 @@ protected:
         }
         bot_world_fill_providers(w);
         bot_stage_fill_providers(st);
-        bot_knowledge_fill_providers(k);
     }
     void TearDown() override {
         close_all_tasks();
@@ -153,10 +151,10 @@ TEST_F(BotWorldSources, FieldObjectsByKeyAndGatesByTheirIndexInTheGateList) {
     EXPECT_FALSE(st.gate_contains(5, inside));
 
     // The knowledge scans: the sprinklers are the pick-ups, the crystals the usable objects.
-    EXPECT_EQ(k.source_count(BOT_SRC_PICKUP), 1);
-    EXPECT_EQ(k.source_key(BOT_SRC_PICKUP, 0), sprinkler->key);
-    EXPECT_EQ(k.source_key(BOT_SRC_PICKUP, 1), -1);
-    EXPECT_EQ(k.source_count(BOT_SRC_USABLE), 0);
+    EXPECT_EQ(w.source_count(BOT_SRC_PICKUP), 1);
+    EXPECT_EQ(w.source_key(BOT_SRC_PICKUP, 0), sprinkler->key);
+    EXPECT_EQ(w.source_key(BOT_SRC_PICKUP, 1), -1);
+    EXPECT_EQ(w.source_count(BOT_SRC_USABLE), 0);
     ASSERT_TRUE(w.object(BOT_SRC_PICKUP, sprinkler->key, &o));
     EXPECT_TRUE(o.active);
 
@@ -165,7 +163,7 @@ TEST_F(BotWorldSources, FieldObjectsByKeyAndGatesByTheirIndexInTheGateList) {
     EXPECT_FALSE(w.object(BOT_OBJ_FIELD, key, &o));
     EXPECT_EQ(w.gate_key_count(), 0);
     EXPECT_EQ(st.gate_count(), 0);
-    EXPECT_EQ(k.source_count(BOT_SRC_PICKUP), 0);
+    EXPECT_EQ(w.source_count(BOT_SRC_PICKUP), 0);
 }
 
 TEST_F(BotWorldSources, ItemsByKeyWithTheirOwnersTeamKindAndTypeCode) {
@@ -191,15 +189,15 @@ TEST_F(BotWorldSources, ItemsByKeyWithTheirOwnersTeamKindAndTypeCode) {
     EXPECT_EQ(o.team, 1);
     EXPECT_EQ(o.state, 3);
     EXPECT_FLOAT_EQ(o.radius, 2.5f);
-    EXPECT_EQ(k.source_count(BOT_OBJ_ITEM), 1);
-    EXPECT_EQ(k.source_key(BOT_OBJ_ITEM, 0), int32_t(it->key));
+    EXPECT_EQ(w.source_count(BOT_OBJ_ITEM), 1);
+    EXPECT_EQ(w.source_key(BOT_OBJ_ITEM, 0), int32_t(it->key));
     // A broken position or a dead item is no object.
     it->pos.x = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE(w.object(BOT_OBJ_ITEM, int32_t(it->key), &o));
     it->pos.x = 5;
     it->flags |= IF_DEAD;
     EXPECT_FALSE(w.object(BOT_OBJ_ITEM, int32_t(it->key), &o));
-    EXPECT_EQ(k.source_count(BOT_OBJ_ITEM), 0);
+    EXPECT_EQ(w.source_count(BOT_OBJ_ITEM), 0);
     EXPECT_FALSE(w.object(BOT_OBJ_ITEM, 12345, &o));
     close_all_tasks();
     item_table_clear();
@@ -238,11 +236,11 @@ TEST_F(BotWorldSources, HappeningUnitsByTheirIdsAreActiveWhilePlacedAndUncollect
     list->back().units[0].state = 4;   // collected
     ASSERT_TRUE(w.object(BOT_OBJ_HAPPENING, placed_id, &o));
     EXPECT_FALSE(o.active);
-    EXPECT_EQ(k.source_count(BOT_OBJ_HAPPENING), 2);
-    EXPECT_EQ(k.source_key(BOT_OBJ_HAPPENING, 1), idle_id);
+    EXPECT_EQ(w.source_count(BOT_OBJ_HAPPENING), 2);
+    EXPECT_EQ(w.source_key(BOT_OBJ_HAPPENING, 1), idle_id);
     list->back().state = 2;   // the happening is over: its units are gone
     EXPECT_FALSE(w.object(BOT_OBJ_HAPPENING, placed_id, &o));
-    EXPECT_EQ(k.source_count(BOT_OBJ_HAPPENING), 0);
+    EXPECT_EQ(w.source_count(BOT_OBJ_HAPPENING), 0);
     EXPECT_FALSE(w.object(BOT_OBJ_HAPPENING, -5, &o));
     close_all_tasks();
     battle_setup().rule.flags &= ~8u;
@@ -291,20 +289,19 @@ TEST_F(BotWorldSources, AControlPointsFlagWordComesFromItsRecord) {
 }
 
 TEST_F(BotWorldSources, TheTargetPointIsWhereTheLockedEnemyGoes) {
-    ASSERT_TRUE(st.coop_target_point);
-    EXPECT_EQ(st.coop_target_point(3), -1);   // no lock
+    EXPECT_EQ(bot_coop_target_point(3), -1);   // no lock
     ene_records_create();
     const int32_t id = ene_make_id(0, 1, 2, 0, 0, 1);
     EneRecord* r = ene_record_create(id);
     ASSERT_NE(r, nullptr);
     r->control_point = 4;
     players.records[3].net_lockon = id;
-    EXPECT_EQ(st.coop_target_point(3), 4);
+    EXPECT_EQ(bot_coop_target_point(3), 4);
     r->control_point = -1;
-    EXPECT_EQ(st.coop_target_point(3), -1);
+    EXPECT_EQ(bot_coop_target_point(3), -1);
     players.records[3].net_lockon = ene_make_id(0, 1, 3, 0, 0, 1);   // no record
-    EXPECT_EQ(st.coop_target_point(3), -1);
-    EXPECT_EQ(st.coop_target_point(-1), -1);
+    EXPECT_EQ(bot_coop_target_point(3), -1);
+    EXPECT_EQ(bot_coop_target_point(-1), -1);
     players.records[3].net_lockon = -1;
     ene_records_free();
 }
@@ -352,14 +349,13 @@ TEST_F(BotWorldSources, TravelSpeedsFromTheRobotsParameterRow) {
 }
 
 TEST_F(BotWorldSources, TheBossIsNamedByItsEnemyId) {
-    ASSERT_TRUE(w.boss_value);
-    EXPECT_EQ(w.boss_value(), -1);   // no boss
+    EXPECT_EQ(bot_boss_value(), -1);   // no boss
     ene_boss_create_and_setup(BossSetup{});
     ASSERT_NE(ene_boss(), nullptr);
-    EXPECT_EQ(uint32_t(w.boss_value()), BOSS_HANDLE);
-    EXPECT_NE(w.boss_value(), -1);   // never the "none chosen" id
+    EXPECT_EQ(uint32_t(bot_boss_value()), BOSS_HANDLE);
+    EXPECT_NE(bot_boss_value(), -1);   // never the "none chosen" id
     ene_boss_task_exit();
-    EXPECT_EQ(w.boss_value(), -1);
+    EXPECT_EQ(bot_boss_value(), -1);
 }
 
 }  // namespace

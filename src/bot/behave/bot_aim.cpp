@@ -126,7 +126,7 @@ void bot_aim_geometry(BotActionContext& c) {
         break;
     case 14: {
         const BotWorldLinks& W = bot_world_links();
-        if (coop() && boss_side(c) && W.boss_value && c.target_id == W.boss_value() && W.boss_position)
+        if (coop() && boss_side(c) && c.target_id == bot_boss_value() && W.boss_position)
             W.boss_position(p);
         else
             bot_target_position(k, c, c.target_id, p);
@@ -182,7 +182,7 @@ void bot_aim_geometry(BotActionContext& c) {
         float y0 = s.position[1] + (c.pose == 1 ? 2.0f : 4.0f);
         const BotWorldLinks& W = bot_world_links();
         float muzzle[3];
-        if ((s.arms_kind == 10 || s.arms_kind == 41) && W.muzzle_point && W.muzzle_point(c.player, muzzle) &&
+        if ((s.arms_kind == 10 || s.arms_kind == 41) && bot_muzzle_point(c.player, muzzle) &&
             std::isfinite(muzzle[1]))
             y0 = muzzle[1];
         // Aimed at the ground under the point, where the shell lands.
@@ -252,7 +252,7 @@ void bot_aim_geometry(BotActionContext& c) {
             const BotWorldLinks& W = bot_world_links();
             float arms_point[3];
             copy3(arms_point, p);
-            if (k != 26 && W.muzzle_point) W.muzzle_point(c.target_id, arms_point);
+            if (k != 26) bot_muzzle_point(c.target_id, arms_point);
             if (W.sight_line_blocked && W.sight_line_blocked(E, arms_point)) c.flags &= ~BCTX_AIMED;
         }
     }

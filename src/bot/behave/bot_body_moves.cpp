@@ -9,6 +9,7 @@
 #include "bot/behave/bot_world.h"
 #include "arms/armstable.h"
 #include "bot/bot_links.h"
+#include "bot/bot_move_links.h"
 #include "bot/bot_team.h"
 #include "bot/navi/navi.h"
 #include "bot/navi/navi_set.h"
@@ -36,9 +37,8 @@ bool free_to_move(BotActionContext& c) {
 }
 
 int member_subtype(const BotActionContext& c) {
-    const BotWorldLinks& W = bot_world_links();
     const int32_t link = self_of(c).enemy_link;
-    return link != -1 && W.enemy_member_subtype ? W.enemy_member_subtype(link) : -1;
+    return bot_enemy_member_subtype(link);
 }
 
 bool in(int v, std::initializer_list<int> set) {
@@ -310,8 +310,6 @@ bool bot_hover(BotActionContext& c, BotAction* a, float rise, float band, bool n
 void bot_ace_tackle(BotActionContext& c, BotAction* a, bool option) {
     const BotSelfState& s = self_of(c);
     if (s.special_gauge == 0 || bot_special_arms_kind(s) != 26 || !bot_special_active(c) || bot_special_class(c) != 4) return;
-    const BotWorldLinks& W = bot_world_links();
-    if (c.target_kind == BTK_ENEMY && W.tackle_target)
-        W.tackle_target(c.player, int32_t(uint32_t(c.target_id) & 0x0FFFFFFFu), option ? 2 : 0);
+    if (c.target_kind == BTK_ENEMY) bot_tackle_target(c.player, int32_t(uint32_t(c.target_id) & 0x0FFFFFFFu), option ? 2 : 0);
     bot_press_boost_own(c, a);
 }

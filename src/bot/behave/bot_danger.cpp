@@ -10,6 +10,7 @@
 #include "bot/behave/bot_move.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
+#include "field/marker.h"
 
 using namespace bbh;
 
@@ -31,11 +32,11 @@ struct DangerSum {
     }
 };
 
-// The markers' danger radius: the field equipment's, 40 m without it (or with a value that
-// is not a positive finite number below 10 km).
+// The markers' danger radius: the blast radius of the battle's marker parameters (set to
+// their defaults first when they never were), 40 m for a value that is not a positive finite
+// number below 10 km.
 float marker_danger_radius() {
-    const BotWorldLinks& W = bot_world_links();
-    const float r = W.marker_danger_radius ? W.marker_danger_radius() : 40.0f;
+    const float r = marker_param(marker_param_row(0)).blast_radius;
     return r > 0.0f && r < 10000.0f ? r : 40.0f;
 }
 
@@ -64,8 +65,7 @@ bool bot_danger_vector(BotActionContext& c) {
     const int stay_point = coop_rules ? stay_point_under_request(c) : -1;
     bool ignore_bullets = false, ignore_markers = false;
     if (coop_rules) {
-        const BotWorldLinks& W = bot_world_links();
-        const bool ready = s.enemy_link != -1 && W.enemy_member_ready && W.enemy_member_ready(s.enemy_link);
+        const bool ready = bot_enemy_member_ready(s.enemy_link);
         ignore_bullets = !ready && stay_point < 0;
         ignore_markers = stay_point >= 0 && cp_team(stay_point) != s.team;
     }
@@ -119,8 +119,7 @@ bool bot_danger_vector(BotActionContext& c) {
     }
     int en = 0;
     const BotKnowEntry* enemies = list_of(c, BV_FIND_ENEMY_ALL, &en);
-    const BotWorldLinks& WL = bot_world_links();
-    if (WL.line_danger_self_test && !WL.line_danger_self_test(s.enemy_link)) en = 0;
+    if (!bot_line_danger_self_test(s.enemy_link)) en = 0;
     for (int i = 0; i < en; ++i) {
         const BotKnowEntry& e = enemies[i];
         if (!(e.value > 0 && e.value2 > 0) || e.kind != 80 || !(e.mark & 0x8u)) continue;

@@ -247,8 +247,7 @@ int bot_random_cp(uint32_t team_mask, int exclude) {
         if (j == exclude) continue;
         const int t = cp_team(j);
         const uint32_t cls = t == 0 ? 1u : t == 1 ? 2u : 4u;
-        const BotStageLinks& L = bot_stage_links();
-        if ((team_mask & cls) && (!L.point_accepts || L.point_accepts(j))) cand[n++] = j;
+        if ((team_mask & cls) && bot_cp_accepts(j)) cand[n++] = j;
     }
     return n ? cand[rand_pick(n)] : -1;
 }

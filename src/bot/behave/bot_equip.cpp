@@ -199,10 +199,9 @@ void battle_kind_choice(BotActionContext& c, RespawnChoice& ch) {
     } else if (bk == 5 || bk == 6) {
         // The field objects that serve as respawn points: a drawn one, and the nearest point to
         // it that is closed for capture.
-        const BotStageLinks& L = bot_stage_links();
-        const int n = L.respawn_object_count ? L.respawn_object_count() : 0;
+        const int n = bot_respawn_object_count();
         float at[3];
-        if (n > 0 && L.respawn_object && L.respawn_object(rand_pick(n), at)) {
+        if (n > 0 && bot_respawn_object(rand_pick(n), at)) {
             float best = BOT_FLT_MAX;
             for (int j = 0; j < cp_count(); ++j) {
                 float p[3];

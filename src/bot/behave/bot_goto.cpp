@@ -838,7 +838,6 @@ int bot_attack_danger(BotAction* a, BotActionContext& c) {
     } else if (kind == BTK_DANGER_PLANT) {
         BotObjectInfo plant;
         const int pk = bot_world_object(BOT_OBJ_PLANT, c.target_id, &plant) ? plant.kind : -1;
-        const BotWorldLinks& W = bot_world_links();
         if (pk == 0) {
             const bool in_other_base = s.player >= 0 && s.player < 24 &&
                                        (bot_team_data().player[s.player].flags & BPE_IN_OTHER_BASE);
@@ -846,7 +845,7 @@ int bot_attack_danger(BotAction* a, BotActionContext& c) {
         } else if (pk == 2) {
             A = 10.0f, B = 6.0f;
         } else if (pk == 6) {
-            A = 170.0f, B = W.boss_plant && W.boss_plant(c.target_id) ? 6.0f : 100.0f;
+            A = 170.0f, B = bot_boss_plant(c.target_id) ? 6.0f : 100.0f;
         } else {
             A = 170.0f, B = 6.0f;
         }

@@ -86,13 +86,13 @@ bool fire_blocked(const BotActionContext& c) {
     const BotArmsFacts af = bot_world_arms(s.arms_id);
     float muzzle[3] = {s.position[0], s.position[1], s.position[2]};
     const bool body_arms = af.range_kind == 0 || s.arms_kind == 44;
-    if (body_arms || !W.muzzle_point || !W.muzzle_point(c.player, muzzle)) player_bone(c.player, 2, muzzle);
+    if (body_arms || !bot_muzzle_point(c.player, muzzle)) player_bone(c.player, 2, muzzle);
     float base[3] = {s.position[0], s.position[1], s.position[2]};
     player_bone(c.player, 0, base);
-    if (s.machine_id == -1 && W.stage_segment_hit && W.stage_segment_hit(base, muzzle)) return true;
+    if (s.machine_id == -1 && bot_stage_segment_hit(base, muzzle)) return true;
     float end[3];
     copy3(end, c.target_pos);
-    if (c.target_kind == BTK_DANGER_PLANT && W.boss_plant && W.boss_plant(c.target_id)) {
+    if (c.target_kind == BTK_DANGER_PLANT && bot_boss_plant(c.target_id)) {
         float d[3];
         sub3(d, end, muzzle);
         if (norm3(d))
@@ -214,8 +214,7 @@ int bot_change_arms(BotActionContext& c, int slot) {
     const BotSelfState& s = self_of(c);
     if (coop() && (slot == 0 || slot == 2) && s.enemy_link != -1) {
         // A robot standing for an enemy member in state 4 has only its sub slot.
-        const BotWorldLinks& W = bot_world_links();
-        if (W.enemy_member_state && W.enemy_member_state(s.enemy_link) == 4) slot = 1;
+        if (bot_enemy_member_state(s.enemy_link) == 4) slot = 1;
     }
     if (slot != 0 && (s.status & (1u << (25 + slot)))) return -1;
     if (bot_slot_unusable(s.team, c.player, slot)) return -1;

@@ -120,15 +120,14 @@ struct Nearest {
 };
 
 bool enemy_cp_candidate(BotActionContext& c, int j, bool count_presence) {
-    const BotStageLinks& L = bot_stage_links();
     const int team = team_of(c);
     bool ours = battle_kind() == kBattleKindSolo || cp_team(j) == team;
     if (count_presence && j < BOT_MAX_POINTS && (team == 0 || team == 1)) {
         const auto& pres = bot_team_data().cp_presence[j];
         if (pres[1 - team] >= pres[team] + 1) ours = false;
     }
-    if (team_coop_flag(team) && L.point_coop_test && L.point_coop_test(j)) return false;
-    const bool requested = coop() && L.coop_target_point && L.coop_target_point(c.player) == j;
+    if (team_coop_flag(team) && bot_cp_coop_rejected(j)) return false;
+    const bool requested = coop() && bot_coop_target_point(c.player) == j;
     return (!ours || requested) && !(cp_flags(j) & 0x04u);
 }
 
@@ -180,7 +179,7 @@ bool find_nearest(int k, BotActionContext& c, const float from[3], float out[3],
             const BotWorldLinks& W = bot_world_links();
             if (boss_side(c)) {
                 if (!W.boss_position || !W.boss_position(p)) p[0] = p[1] = p[2] = 0.0f;
-                n.offer(from, p, W.boss_value ? W.boss_value() : -1);
+                n.offer(from, p, bot_boss_value());
             } else {
                 front_point(p);
                 n.offer(from, p, 0);
@@ -324,8 +323,7 @@ bool position_of(int k, BotActionContext& c, int32_t id, float out[3]) {
     case 1: case 2: case 3: case 10: case 11: case 12: case 40: return player_position(id, out);
     case 4: case 6: case 13: case 15: case 35: return bot_cp_area_nearest_point(s.position, out, id) < BOT_FLT_MAX;
     case 5: case 14: {
-        const BotWorldLinks& W = bot_world_links();
-        if (coop() && W.boss_value && id == W.boss_value()) return front_point(out);
+        if (coop() && id == bot_boss_value()) return front_point(out);
         return core_position(id, out);
     }
     case 7: case 8: case 9: case 16: case 17: case 18: return machine_pos(id, out);
@@ -561,8 +559,7 @@ bool choose_enemy_cp(BotActionContext& c) {
     const BotTeamData& td = bot_team_data();
     int j = -1;
     if (battle_kind() == kBattleKindFrontLine) {
-        const BotStageLinks& SL = bot_stage_links();
-        const int ordered = SL.front_point_for ? SL.front_point_for(s.team) : -1;
+        const int ordered = bot_front_point_for(s.team);
         if (ordered >= 0) go_point(c, ordered);
         return dest_flag(c);
     }
@@ -743,9 +740,8 @@ bool choose_destination(int k, BotActionContext& c) {
             return true;
         }
         const int team = team_of(c);
-        const BotStageLinks& L = bot_stage_links();
-        if (coop() && !team_coop_flag(team) && L.coop_target_point) {
-            c.dest_id = L.coop_target_point(c.player);
+        if (coop() && !team_coop_flag(team)) {
+            c.dest_id = bot_coop_target_point(c.player);
             c.flags |= BCTX_DEST;
             return true;
         }
@@ -912,10 +908,9 @@ void bot_inspect_points_build() {
     g_inspect.clear();
     const int bk = battle_kind();
     if (!is_aether_battle_kind(bk)) return;
-    const BotStageLinks& L = bot_stage_links();
     for (int j = 0; j < cp_count(); ++j) {
         BotInspectPoint p;
-        if ((L.point_accepts && !L.point_accepts(j)) || !cp_position(j, p.position)) continue;
+        if (!bot_cp_accepts(j) || !cp_position(j, p.position)) continue;
         p.radius = 20.0f;
         p.value = 0.0f;
         p.source = j;
@@ -931,10 +926,9 @@ void bot_inspect_points_refresh() {
 
 void bot_nearest_marker(const float point[3], int32_t* key, int team, float* bound) {
     if (!point || !key || !bound || botc::battle_kind() == kBattleKindSolo) return;
-    const BotKnowledgeLinks& L = bot_knowledge_links();
-    const int n = L.source_count ? L.source_count(BOT_OBJ_MARKER) : 0;
+    const int n = bot_world_source_count(BOT_OBJ_MARKER);
     for (int i = 0; i < n && i < 4096; ++i) {
-        const int32_t k = L.source_key ? L.source_key(BOT_OBJ_MARKER, i) : -1;
+        const int32_t k = bot_world_source_key(BOT_OBJ_MARKER, i);
         BotObjectInfo o;
         if (!bot_world_object(BOT_OBJ_MARKER, k, &o) || o.team != team || o.state != 1) continue;
         const float d2 = botc::dist2(point, o.position);

@@ -20,6 +20,14 @@ bool bot_world_object(int family, int32_t key, BotObjectInfo* out) {
     return true;
 }
 
+int bot_world_source_count(int family) {
+    const int n = g_links.source_count ? g_links.source_count(family) : 0;
+    return n < 0 ? 0 : (n > 4096 ? 4096 : n);
+}
+int32_t bot_world_source_key(int family, int index) {
+    return g_links.source_key ? g_links.source_key(family, index) : -1;
+}
+
 float bot_world_move_speed(int player, int which) {
     // A walking robot covers about 0.25 m a frame (15 m/s) without a provider.
     float v = g_links.move_speed ? g_links.move_speed(player, which) : 0.25f;

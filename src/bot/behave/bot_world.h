@@ -73,6 +73,10 @@ enum BotObjKind : int {
 struct BotWorldLinks {
     // An object of a family by key or id; false: missing.
     bool (*object)(int family, int32_t key, BotObjectInfo* out) = nullptr;
+    // The keys of a family the knowledge scans offer (with the arms objects and hazards of
+    // bot/knowledge/bot_knowledge_sets.h), by index.
+    int (*source_count)(int family) = nullptr;
+    int32_t (*source_key)(int family, int index) = nullptr;
     // Stage-object units (catapults and the other units) and stage points (lifts).
     int (*unit_count)() = nullptr;
     bool (*unit)(int index, BotUnitInfo* out) = nullptr;
@@ -80,8 +84,7 @@ struct BotWorldLinks {
     // Gates of the field-object task's list (keys), for the nearest-gate search.
     int (*gate_key_count)() = nullptr;
     int32_t (*gate_key)(int index) = nullptr;
-    // The boss (co-operative battles): its value in target ids and its position.
-    int32_t (*boss_value)() = nullptr;
+    // The boss's position (co-operative battles).
     bool (*boss_position)(float out[3]) = nullptr;
     // True when a sphere swept between the points hits something (the player's own bodies excluded).
     bool (*sweep)(const float from[3], const float to[3], float radius, int player) = nullptr;
@@ -101,27 +104,12 @@ struct BotWorldLinks {
     float (*gas_dist2)(int unit, const float p[3]) = nullptr;
     bool (*gas_inside)(int unit, const float p[3]) = nullptr;
     bool (*gas_way_out)(int unit, const float p[3], float* depth, float dir[3]) = nullptr;
-    // The subtype (0..3) of the enemy member a robot's enemy link ties it to; -1 none.
-    int (*enemy_member_subtype)(int32_t link) = nullptr;
-    // The movement controller's tackle target of the ace tackle (option 2 or 0); null: none.
-    void (*tackle_target)(int player, int32_t target, int option) = nullptr;
-    // The line of fire: whether the stage lies between two points; whether a dynamic body
-    // lies on the line, the shooter, the target (kind, id) and the machine the shooter sits in
-    // ignored;
-    // the held arms unit's muzzle point (null: the robot's bone-2 point); whether a target
-    // of kind 26 is a plant of the enemy manager's boss.
-    bool (*stage_segment_hit)(const float from[3], const float to[3]) = nullptr;
+    // The line of fire: whether a dynamic body lies on the line, the shooter, the target
+    // (kind, id) and the machine the shooter sits in ignored.
     bool (*fire_line_blocked)(const float from[3], const float to[3], int target_kind, int32_t target_id,
                               int32_t own_machine, int shooter) = nullptr;
-    bool (*muzzle_point)(int player, float out[3]) = nullptr;
-    bool (*boss_plant)(int32_t id) = nullptr;
-    // The state of the enemy member a robot's enemy link ties it to (null: -1, none).
-    int (*enemy_member_state)(int32_t link) = nullptr;
-    // The markers' danger radius (null: 40 m).
-    float (*marker_danger_radius)() = nullptr;
-    // Co-operative battles: the enemy member behind a robot's enemy link is ready; the enemy
-    // manager holds an active request for a control point (null: no, no).
-    bool (*enemy_member_ready)(int32_t link) = nullptr;
+    // Co-operative battles: the enemy manager holds an active request for a control point
+    // (null: no).
     bool (*enemy_request_active)(int point) = nullptr;
     // A team's stage entry point (null: none).
     bool (*stage_entry_point)(int team, float out[3]) = nullptr;
@@ -134,9 +122,6 @@ struct BotWorldLinks {
     bool (*probe)(const float from[3], const float to[3], float radius, int player, BotProbeHit* out) = nullptr;
     bool (*static_probe)(const float from[3], const float to[3], float radius) = nullptr;
     int32_t (*unit_probe)(const float from[3], const float to[3], bool* active) = nullptr;
-    // The enemy manager's test on a robot's enemy link before line-weapon enemies (arms kind
-    // 80) count as dangers (null: holds).
-    bool (*line_danger_self_test)(int32_t enemy_link) = nullptr;
     // An enemy object's destination point lowered onto the dynamic bodies below it (the
     // object exists and is not locked to the ground); false: left as it is.
     bool (*lower_onto_bodies)(int32_t enemy_object, float pos[3]) = nullptr;
@@ -155,5 +140,25 @@ const BotWorldLinks& bot_world_links();
 
 // Readers over the links with their "none" answers.
 bool bot_world_object(int family, int32_t key, BotObjectInfo* out);
+int bot_world_source_count(int family);   // 0..4096
+int32_t bot_world_source_key(int family, int index);   // -1 none
 float bot_world_move_speed(int player, int which);   // the default speed without a provider
 BotArmsFacts bot_world_arms(int arms_id);             // ids outside 0..1010: the default facts
+
+// The boss in target ids (its enemy id, the boss record's handle), -1 none.
+int32_t bot_boss_value();
+// The line of fire's stage test: whether the stage lies between two points.
+bool bot_stage_segment_hit(const float from[3], const float to[3]);
+// The held arms unit's muzzle point; false without one (callers take the robot's bone-2 point).
+bool bot_muzzle_point(int player, float out[3]);
+// Whether a target of kind 26 is a plant of the enemy manager's boss.
+bool bot_boss_plant(int32_t id);
+
+// The enemy member a robot's enemy link ties it to (co-operative battles): its subtype 0..3 and
+// its state word (-1 without a member), whether it is ready, and the enemy manager's test
+// before line-weapon enemies (arms kind 80) count as dangers (it holds for a robot tied to no
+// member).
+int bot_enemy_member_subtype(int32_t link);
+int bot_enemy_member_state(int32_t link);
+bool bot_enemy_member_ready(int32_t link);
+bool bot_line_danger_self_test(int32_t link);

@@ -57,8 +57,8 @@ int state_of(int player) {
 bool targetable(int player) { return is_player_targetable(player); }
 
 float reversal_ratio(int player) {
-    const BotStageLinks& L = bot_stage_links();
-    const float r = L.ratio_word && player >= 0 && player < 24 ? L.ratio_word(player) : 0.0f;
+    float r = 0.0f;
+    if (player < 0 || player >= 24 || !bot_ratio_word(player, &r)) r = 0.0f;
     return std::isfinite(r) ? r : 0.0f;
 }
 
@@ -119,8 +119,12 @@ uint32_t bot_team_reports(int player) {
 
 bool bot_body_words(int player, BotBodyWords* out) {
     *out = BotBodyWords{};
-    const BotKnowledgeLinks& L = bot_knowledge_links();
-    const bool linked = L.body_words && L.body_words(player, out);
+    const BotWork* w = bot_work_of_player(player);
+    if (w) {
+        *out = w->body;
+        out->profile = w->profile;
+    }
+    const bool linked = w != nullptr;
     // The players the bot's team mates report: what they see, it knows of.
     out->mask |= bot_team_reports(player);
     return linked;
@@ -346,9 +350,8 @@ float bot_enemy_score(const float bot_pos[3], int bot_team, const BotKnowledgeBa
             }
         } else {
             if (!(b & (BKP_SEEN | BKP_HEARD | BKP_REPORTED))) d2 += 10000.0f;
-            const BotKnowledgeLinks& L = bot_knowledge_links();
             int subtype = -1;
-            if (L.enemy_link_ready && L.enemy_link_ready(self, &subtype) && (subtype == 0 || subtype == 2) && !body.hold) {
+            if (bot_know_enemy_link_ready(self, &subtype) && (subtype == 0 || subtype == 2) && !body.hold) {
                 float c = std::floor(float(r.counter) * body.counter_scale);
                 if (!(c < 3.0f)) c = 3.0f;
                 if (c > 0.0f) d2 += c * 10000.0f;
@@ -358,10 +361,9 @@ float bot_enemy_score(const float bot_pos[3], int bot_team, const BotKnowledgeBa
                 if (life > 0.0f && life < 1.0f) d2 -= 1.0f / (life * life);
             }
         }
-        const BotKnowledgeLinks& L = bot_knowledge_links();
         bool zone = false;
         float centre[3] = {}, radius = 0.0f;
-        if (L.request_rule && L.request_rule(&zone, centre, &radius)) {
+        if (bot_know_request_rule(&zone, centre, &radius)) {
             const bool profiled = body.profile == 6 || body.profile == 10;
             if (zone) {
                 const float dd = botc::dist2(r.position, centre), rr = (radius + 5.0f) * (radius + 5.0f);
@@ -385,7 +387,7 @@ float bot_enemy_score(const float bot_pos[3], int bot_team, const BotKnowledgeBa
             } else if (damaged) {
                 d2 -= 10000.0f;
             }
-            const int guarded = bot_stage_links().front_point_for ? bot_stage_links().front_point_for(bot_team) : -1;
+            const int guarded = bot_front_point_for(bot_team);
             float gp[3];
             bool close = false;
             if (guarded >= 0 && bot_cp_position(guarded, gp)) {
@@ -442,9 +444,8 @@ float bot_enemy_score(const float bot_pos[3], int bot_team, const BotKnowledgeBa
 
 bool bot_enemy_in_watch_area(const BotCondVar& var, int player) {
     if (var.value != 1) return false;
-    const BotKnowledgeLinks& L = bot_knowledge_links();
     float c[3], radius = 0.0f, p[3];
-    if (!L.stage_info || !L.stage_info(var.arg, c, &radius) || !position_of(player, p)) return false;
+    if (!bot_know_stage_info(var.arg, c, &radius) || !position_of(player, p)) return false;
     return botc::dist2(c, p) <= radius * radius;
 }
 
@@ -479,7 +480,6 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
     bot_body_words(player, &body);
     const BotTeamBlock* tb = team_block(team);
     const bool alarm = tb && tb->base_alarm_ticks > 0;
-    const BotKnowledgeLinks& L = bot_knowledge_links();
 
     // The previous target, held only while it is confirmed again below.
     const BotKnowEntry* pe = v.found(BV_FIND_ENEMY);
@@ -557,7 +557,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
             if (!is_player_in_battle(p) || !is_player_in_battle(player) || get_player_team2(p) != side_bit) {
                 perceive_any = false;
             } else if (!(tb && tb->side_flag)) {
-                const int group = L.enemy_group_size ? L.enemy_group_size(p) : 0;
+                const int group = bot_know_enemy_group_size(p);
                 if ((have_boss && botc::dist2(pos, boss) <= 40000.0f) || (group >= 2 && group <= 4)) forced = true;
             }
         }
@@ -657,7 +657,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
         } else {
             target = P_rec;
             int subtype = -1;
-            const bool link_ready = L.enemy_link_ready && L.enemy_link_ready(player, &subtype);
+            const bool link_ready = bot_know_enemy_link_ready(player, &subtype);
             if (((best->flags & BKP_SEEN) || link_ready) && body.mode != 1 && body.mode != 3) target = best;
         }
     }

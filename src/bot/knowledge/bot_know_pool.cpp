@@ -23,13 +23,11 @@ namespace {
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : (v == v ? v : 0.0f)); }
 
 int source_count(int family) {
-    const BotKnowledgeLinks& L = bot_knowledge_links();
-    const int n = L.source_count ? L.source_count(family) : 0;
+    const int n = bot_world_source_count(family);
     return n < 0 ? 0 : (n > 4096 ? 4096 : n);
 }
 int32_t source_key(int family, int i) {
-    const BotKnowledgeLinks& L = bot_knowledge_links();
-    return L.source_key ? L.source_key(family, i) : -1;
+    return bot_world_source_key(family, i);
 }
 bool source(int family, int32_t key, BotObjectInfo* out) {
     *out = BotObjectInfo{};
@@ -308,7 +306,7 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
 
     // 4. Object-set hazards (within 50 of the eye, a clear line).
     float eye[3] = {me[0], me[1], me[2]};
-    if (const BotKnowledgeLinks& L = bot_knowledge_links(); L.eye) L.eye(player, eye);
+    bot_know_eye(player, eye);
     for (int i = 0, n = source_count(BOT_SRC_HAZARD); i < n && !full; ++i) {
         const int32_t key = source_key(BOT_SRC_HAZARD, i);
         BotObjectInfo o;
@@ -518,7 +516,7 @@ void BotKnowledgeProfit::update(BotKnowledgeView& v, BotNavi*) {
     BotBodyWords body;
     bot_body_words(player, &body);
     float eye[3] = {me[0], me[1], me[2]};
-    if (const BotKnowledgeLinks& L = bot_knowledge_links(); L.eye) L.eye(player, eye);
+    bot_know_eye(player, eye);
     auto family = [](int kind) {
         switch (kind) {
         case 0: return int(BOT_OBJ_MARKER);
@@ -615,8 +613,7 @@ void BotKnowledgeProfit::update(BotKnowledgeView& v, BotNavi*) {
         const PlayerWork* pw = get_player_work(p);
         if (!pw || pw->state != 6) continue;
         // A positive reversal count; without the players' ratio words every downed team-mate counts.
-        const BotStageLinks& S = bot_stage_links();
-        if (S.ratio_word && !(S.ratio_word(p) > 0.0f)) continue;
+        if (float ratio = 0.0f; bot_ratio_word(p, &ratio) && !(ratio > 0.0f)) continue;
         float dp[3];
         Vec3 q{};
         if (!get_player_position(p, q)) continue;

@@ -110,12 +110,11 @@ void BotKnowledgeTact::update(BotKnowledgeView& v, BotNavi*) {
     const int kind = botc::battle_kind();
     const bool open_kind = is_aether_battle_kind(kind);
     const float* me = work->self.position;
-    const BotKnowledgeLinks& L = bot_knowledge_links();
 
     // Sniping points.
     snipe_count = 0;
     const uint32_t team_bit = open_kind ? 0x6u : (team == 0 ? 0x2u : 0x4u);
-    const int selection = L.team_selection ? L.team_selection(team) : -1;
+    const int selection = bot_know_team_selection(team);
     const bool side_open = (team == 0 && selection == 1) || (team == 1 && selection == 0) || open_kind;
     const int snipes = bot_points_count(BOT_POINTS_SNIPE);
     for (int i = 0; i < snipes && snipe_count < kListMax && snipe_count < int(snipe.size()); ++i) {
@@ -150,7 +149,7 @@ void BotKnowledgeTact::update(BotKnowledgeView& v, BotNavi*) {
     v[BV_HIDEPOINT].entry = hide_pub.data();
 
     // Search points: sized from the stage's list on the first update that finds some.
-    const int points = L.search_point_count ? L.search_point_count() : 0;
+    const int points = bot_know_search_point_count();
     if (!search_sized && points > 0) {
         int n = points;
         if (n > BOT_TACT_MAX_SEARCH) {
@@ -162,7 +161,7 @@ void BotKnowledgeTact::update(BotKnowledgeView& v, BotNavi*) {
         search_count = 0;
         for (int i = 0; i < n; ++i) {
             BotSearchPoint sp;
-            if (!L.search_point || !L.search_point(i, &sp)) continue;
+            if (!bot_know_search_point(i, &sp)) continue;
             BotKnowledgeDataTact& r = search[size_t(search_count++)];
             r.id = i;
             r.flags = sp.flags;
@@ -187,7 +186,7 @@ void BotKnowledgeTact::update(BotKnowledgeView& v, BotNavi*) {
             r.value -= r.fade * float(elapsed);
             r.value = r.value < 0.0f ? 0.0f : (r.value > 1.0f ? 1.0f : r.value);
             if (d2 <= near5 * near5 || (r.sight > 0.0f && bot_can_see_point(player, r.position, cone, r.sight)) ||
-                (r.flags == 0 && L.area_reached && L.area_reached(player, r.area_key)))
+                (r.flags == 0 && bot_know_area_reached(player, r.area_key)))
                 r.value = 1.0f;
             if (r.value != 0.0f) all_zero = false;
         }

@@ -60,7 +60,6 @@ void BotKnowledgeVehicle::update(BotKnowledgeView& v, BotNavi*) {
     for (int c = 0; c < kClasses; ++c) near_d2[c] = kFar, nearest[c] = first[c] = nullptr;
 
     if (work) {
-        const BotKnowledgeLinks& L = bot_knowledge_links();
         const int team = work->self.team;
         const float* me = work->self.position;
         const bool kind5 = botc::battle_kind() == kBattleKindSolo;
@@ -87,7 +86,7 @@ void BotKnowledgeVehicle::update(BotKnowledgeView& v, BotNavi*) {
             r.next = nullptr;
             r.owner = found ? machine_get_team(h) : -1;
             const bool seated = found && machine_get_rider(0, uint32_t(key)) >= 0;
-            if (L.machine_special && L.machine_special(key)) r.occupancy = 3;
+            if (bot_know_machine_special(key)) r.occupancy = 3;
             else if (r.owner == -1) r.occupancy = 0;
             else if (seated) {
                 if (kind5) r.occupancy = machine_of_player(player) == key ? 1 : 2;

@@ -17,7 +17,6 @@
 #include "bot/bot_links.h"
 
 namespace {
-BotKnowledgeLinks g_links;
 int g_fail_allocations = 0;
 
 constexpr int32_t kBlock03[] = {0};
@@ -44,8 +43,6 @@ const BotKnowledgeSkillRow* bot_knowledge_skill_row(int level, int adjustment) {
     return row >= 0 && row <= 7 ? &bot_skill_table[row] : nullptr;
 }
 
-void bot_set_knowledge_links(const BotKnowledgeLinks& links) { g_links = links; }
-const BotKnowledgeLinks& bot_knowledge_links() { return g_links; }
 void bot_knowledge_fail_allocations(int n) { g_fail_allocations = n > 0 ? n : 0; }
 
 BotKnowledgeBase::BotKnowledgeBase(BotKnowledge* h, BotWork* w) : holder(h), work(bot_work_validate(w)) {
@@ -179,8 +176,8 @@ void bot_facing_of(const float r[3], float out[3]) {
 
 namespace {
 float bot_reversal_ratio(int player) {
-    const BotStageLinks& L = bot_stage_links();
-    return L.ratio_word && player >= 0 && player < 24 ? L.ratio_word(player) : 0.0f;
+    float r = 0.0f;
+    return player >= 0 && player < 24 && bot_ratio_word(player, &r) ? r : 0.0f;
 }
 int bot_side_bit(int player) { return get_player_team2(player); }
 bool bot_dynamic_blocked(int, int, const float from[3], const float to[3]) {
@@ -188,7 +185,7 @@ bool bot_dynamic_blocked(int, int, const float from[3], const float to[3]) {
     return W.line_blocked && W.line_blocked(from, to);
 }
 bool eye_of(int player, float out[3]) {
-    if (g_links.eye && g_links.eye(player, out)) return true;
+    if (bot_know_eye(player, out)) return true;
     Vec3 p{};
     if (!get_player_position(player, p)) return false;
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
@@ -212,7 +209,7 @@ bool bot_can_see_point(int player, const float point[3], float cone_cos, float r
     if (len < 1e-6f) return false;
     const float c = (f[0] * d[0] + f[1] * d[1] + f[2] * d[2]) / len;
     if (!(c > cone_cos)) return false;
-    return !(g_links.segment_blocked && g_links.segment_blocked(point, eye));
+    return !bot_know_segment_blocked(point, eye);
 }
 
 int bot_can_see_player(int bot, int target, float cone_cos, float range, float* dot) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "bot/bot_knowledge.h"
 #include "bot/bot_view.h"
 
 struct BotKnowledge;
@@ -56,7 +57,7 @@ protected:
     void reset_base();        // player re-read, mask and times zeroed
 };
 
-// Hooks of the bot core's own state the sets read; null answers "none".
+// What the sets read of the robots, the stage, the bot core and the enemy side.
 struct BotSearchPoint {
     int32_t index = 0;
     uint32_t flags = 0;
@@ -65,60 +66,37 @@ struct BotSearchPoint {
     float sight = 40.0f;
     int32_t area_key = -1;
 };
-struct BotKnowledgeLinks {
-    // The robot's eye (bone 0 of its model); null: the robot's position.
-    bool (*eye)(int player, float out[3]) = nullptr;
-    // True when the field collision finds something on the segment; null: clear.
-    bool (*segment_blocked)(const float a[3], const float b[3]) = nullptr;
-    // The search points the bot core built for the stage (null: none).
-    int (*search_point_count)() = nullptr;
-    bool (*search_point)(int index, BotSearchPoint* out) = nullptr;
-    // The area key is marked reached in the bot's area list (null: no).
-    bool (*area_reached)(int player, int32_t key) = nullptr;
-    // The team record's selection word (null: -1, neither value).
-    int (*team_selection)(int team) = nullptr;
-    // The machine is in its special state (null: never).
-    bool (*machine_special)(int32_t key) = nullptr;
-    // The bot core's body words of a bot's player (null: all zero).
-    bool (*body_words)(int player, struct BotBodyWords* out) = nullptr;
-    // A stage-information object: its position and radius (null: none).
-    bool (*stage_info)(int32_t id, float position[3], float* radius) = nullptr;
-    // The size of the enemy group a player belongs to (co-operative battles; null: 0).
-    int (*enemy_group_size)(int player) = nullptr;
-    // The player's enemy link designates a ready enemy member; `subtype` gets its subtype
-    // (null: no link).
-    bool (*enemy_link_ready)(int player, int* subtype) = nullptr;
-    // The stage's enemy-request rule: whether it is active and its active zone (null: not active).
-    bool (*request_rule)(bool* zone_active, float centre[3], float* radius) = nullptr;
-    // The objects a danger or profit scan offers (families of bot/behave/bot_world.h plus the
-    // arms objects and hazards below); keys by index, details through `bot_world_object`.
-    int (*source_count)(int family) = nullptr;
-    int32_t (*source_key)(int family, int index) = nullptr;
-};
-// Families the danger and profit scans add to the world links' object families.
+// The robot's eye; false: the caller takes the robot's position.
+bool bot_know_eye(int player, float out[3]);
+// Whether the field collision finds something on the segment.
+bool bot_know_segment_blocked(const float a[3], const float b[3]);
+// The search points the bot core built for the stage.
+int bot_know_search_point_count();
+bool bot_know_search_point(int index, BotSearchPoint* out);
+// The area key is marked reached in the bot's area list.
+bool bot_know_area_reached(int player, int32_t key);
+// The team record's selection word (-1: neither value).
+int bot_know_team_selection(int team);
+// The machine is in its special state.
+bool bot_know_machine_special(int32_t key);
+// A stage-information object: its position and radius.
+bool bot_know_stage_info(int32_t id, float position[3], float* radius);
+// The size of the enemy group a player belongs to (co-operative battles).
+int bot_know_enemy_group_size(int player);
+// The bot's enemy link designates a ready enemy member; `subtype` gets its subtype.
+bool bot_know_enemy_link_ready(int player, int* subtype);
+// The stage's enemy-request rule: whether it is active and its active zone.
+bool bot_know_request_rule(bool* zone_active, float centre[3], float* radius);
+// Families the danger and profit scans add to the world links' object families (keys by
+// index through `bot_world_source_key`, details through `bot_world_object`).
 enum : int { BOT_SRC_ARMS_OBJECT = 100, BOT_SRC_HAZARD, BOT_SRC_BOSS_ZONE, BOT_SRC_PICKUP, BOT_SRC_USABLE };
 
-// The bot core's body words the knowledge sets test.
-struct BotBodyWords {
-    int32_t guard = 0;        // 0: the bot guards nothing
-    int32_t mode = 0;         // the mode word (1 and 3 keep the attack target)
-    int32_t sub_mode = 0;
-    uint32_t mask = 0;        // players reported to the bot
-    uint32_t area_flags = 0;  // the bot's area record (0x80 flagged area, 0x200 no co-operative dangers)
-    uint32_t flags = 0;       // the flag word (bit 2, 0x10000000)
-    uint32_t served = 0;      // players the bot has already helped
-    int32_t profile = 0;
-    bool hold = false;        // the bot core's global hold flag
-    float counter_scale = 0.0f;
-    float supply = 1.0f;
-};
+// The body words of the bot that drives a player (bot/bot_knowledge.h); false for no bot.
 bool bot_body_words(int player, BotBodyWords* out);
 // The opponents a bot's team mates in the fight saw at their last updates (a bit per
 // player): the body words' mask. Reset when the bots begin a battle.
 uint32_t bot_team_reports(int player);
 void bot_team_sighting_reset();
-void bot_set_knowledge_links(const BotKnowledgeLinks& links);
-const BotKnowledgeLinks& bot_knowledge_links();
 
 // The holder's life cycle (the scripted logic calls these).
 void bot_knowledge_create(BotKnowledge* k, BotWork* work, BotNavi* navi);
