@@ -1,9 +1,7 @@
-// Start-up: the screens' imports from the system modes; the screens' neighbours that need the
-// card module's own records (save slot 0's player record, the PIN check, the continue phase);
-// the card entry's sub-screens.
+// Start-up: the screens' imports from the system modes; the game-point code's continue phase
+// (a card-module hook, which the card layer cannot call up to the screens); the card entry's
+// sub-screens.
 #include "base/imports_rows.h"
-#include "card/cardpin.h"
-#include "card/cardrec.h"
 #include "card/pdata.h"
 #include "core/sysmode.h"
 #include "enemy/boss/ene_boss.h"
@@ -16,7 +14,6 @@
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/gsrw.h"
-#include "screens/screens_env.h"
 #include "screens/screens_imports.h"
 
 namespace {
@@ -39,27 +36,6 @@ void rows(ImportsRows& r) {
     r.row("title_link_level", t.title_link_level, d.title_link_level);
 }
 
-// Save slot 0's player record, copied for the card information and put back to its initial
-// state.
-bool save_slot_copy(PlayerSaveRecord& out) {
-    out = cardimpl::save_slot_record();
-    return true;
-}
-void save_slot_reinit() { save_record_init(cardimpl::save_slot_record()); }
-
-// The PIN keypad's check: the card module compares with the card item's digest and counts the
-// wrong tries on the card across insertions.
-int pin_check(int (&digits)[4]) {
-    PlayerSaveRecord& rec = cardimpl::save_slot_record();
-    switch (card_check_pin(rec, save_rec_u32(rec, cardofs::CARD_ID), digits)) {
-    case PinResult::Ok: return 0;
-    case PinResult::Wrong: return 1;
-    case PinResult::Locked: return 2;
-    default: return 3;
-    }
-}
-int pin_tries_left() { return card_pin_tries_left(save_rec_u32(cardimpl::save_slot_record(), cardofs::CARD_ID)); }
-
 // The continue overlay follows the game-point code's continue phase.
 void continue_phase(bool open) {
     if (open)
@@ -74,11 +50,6 @@ void screens_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
     gsrw_links().self_record = ene_boss_self_record;  // the record window's co-operative self record
-    ScreensEnv& e = screens_env();
-    e.save_slot_copy = save_slot_copy;
-    e.save_slot_reinit = save_slot_reinit;
-    e.pin_check = pin_check;
-    e.pin_tries_left = pin_tries_left;
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
     entry_sub_update_register();   // the card-writing screen
     entry_sub_gp_register();       // the game-point screen

@@ -83,13 +83,11 @@ struct ModeSelectLinks {
     // Main screen.
     std::function<int()> second_schedule;                  // second national battle 0..3; 0
     std::function<int32_t()> team_word;                    // the player's team; 0
-    std::function<uint8_t()> gen_flags;                    // the general parameters' flag byte; 0
     std::function<bool(int entry)> touched;                // an entry (0..7), tab (8, 9), end (10) or operator (11) region pressed
     std::function<bool()> operator_closed;                 // the operator loop has closed; true
     std::function<bool(uint16_t id, int window)> rush_qualifies;  // false
     // Exercise settings.
     std::function<bool(int button)> exercise_touched;      // a button (0..14) pressed; else its region
-    std::function<bool()> voice_muted;                     // the operator voices are muted; false
     // The bonus badges' inputs (the rules', gen_param's and events' bytes); none: no badge.
     // The hour is the screens' local time.
     std::function<bool(MsBadgeInputs& in)> badge_inputs;
