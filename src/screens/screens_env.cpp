@@ -48,6 +48,8 @@ ScreensEnv make_defaults() {
     e.wipe_running = [] { return wipe_is_active(); };
     e.wipe_covered = [] { return wipe_is_covered(); };
     e.popup_busy = [] { return popup_is_busy(); };
+    e.save_slot_copy = [](PlayerSaveRecord&) { return false; };
+    e.save_slot_reinit = [] {};
     e.server_message = [](std::string& text) {
         text.clear();
         return 0;

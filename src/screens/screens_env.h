@@ -1,6 +1,6 @@
 // What the screens reach of their neighbours through one replaceable record: sound and
-// music, the background movie, the clock, the wipe, the popups and the player data's server
-// message. The defaults call the real modules (or answer "none" where the module has no such
+// music, the background movie, the clock, the wipe, the popups, the save slot's record and
+// the player data's server message. The defaults call the real modules (or answer "none" where the module has no such
 // call yet); tests install recorders. Main thread only.
 #pragma once
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+struct PlayerSaveRecord;
 struct TouchRegion;
 
 struct ScreensEnv {
@@ -30,6 +31,9 @@ struct ScreensEnv {
     std::function<bool()> wipe_running;
     std::function<bool()> wipe_covered;
     std::function<bool()> popup_busy;
+    // Save slot 0's player record: copied out, and put back to the initial record.
+    std::function<bool(PlayerSaveRecord& out)> save_slot_copy;
+    std::function<void()> save_slot_reinit;
     // The current player data's server message: its number (0 none) and text.
     std::function<int(std::string& text)> server_message;
     // The running game's version (version_to_int form) and how many customise items were

@@ -1,7 +1,8 @@
-// Start-up: the screens' imports from the system modes; the game-point code's continue phase
-// (a card-module hook, which the card layer cannot call up to the screens); the card entry's
-// sub-screens.
+// Start-up: the screens' imports from the system modes; the screens' neighbours that need the
+// card module's own records (save slot 0's player record); the game-point code's continue
+// phase (a card-module hook); the card entry's sub-screens.
 #include "base/imports_rows.h"
+#include "card/cardrec.h"
 #include "card/pdata.h"
 #include "core/sysmode.h"
 #include "enemy/boss/ene_boss.h"
@@ -14,6 +15,7 @@
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/gsrw.h"
+#include "screens/screens_env.h"
 #include "screens/screens_imports.h"
 
 namespace {
@@ -36,6 +38,14 @@ void rows(ImportsRows& r) {
     r.row("title_link_level", t.title_link_level, d.title_link_level);
 }
 
+// Save slot 0's player record, copied for the card information and put back to its initial
+// state.
+bool save_slot_copy(PlayerSaveRecord& out) {
+    out = cardimpl::save_slot_record();
+    return true;
+}
+void save_slot_reinit() { save_record_init(cardimpl::save_slot_record()); }
+
 // The continue overlay follows the game-point code's continue phase.
 void continue_phase(bool open) {
     if (open)
@@ -50,6 +60,9 @@ void screens_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
     gsrw_links().self_record = ene_boss_self_record;  // the record window's co-operative self record
+    ScreensEnv& e = screens_env();
+    e.save_slot_copy = save_slot_copy;
+    e.save_slot_reinit = save_slot_reinit;
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
     entry_sub_update_register();   // the card-writing screen
     entry_sub_gp_register();       // the game-point screen

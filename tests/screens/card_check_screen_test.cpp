@@ -49,6 +49,11 @@ protected:
         ScreensEnv& e = screens_env();
         e.region_pressed = [this](const TouchRegion* r) { return r && r == press; };
         e.game_version = [] { return uint32_t(version_to_int("5.9.0")); };
+        e.save_slot_copy = [this](PlayerSaveRecord& out) {
+            out = PlayerSaveRecord{};
+            save_rec_set_u32(out, cardofs::SAVE_FLAGS, registered ? SAVE_FLAG_WEB : 0);
+            return true;
+        };
         bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int("5.9.0")));
         // The title server: answers as the case asks.
         current = this;
@@ -66,7 +71,6 @@ protected:
     }
     void TearDown() override {
         current = nullptr;
-        save_record_init(cardimpl::save_slot_record());
         popup_task_close();
         hud_set_cue_sink(nullptr);
         EntryTest::TearDown();
@@ -75,10 +79,6 @@ protected:
     void open(bool card_in) {
         scard.card_present = card_in;
         scard.loaded = true;
-        // Save slot 0 holds the card's record: registered with the web service or not.
-        PlayerSaveRecord& slot = cardimpl::save_slot_record();
-        save_record_init(slot);
-        save_rec_set_u32(slot, cardofs::SAVE_FLAGS, registered ? SAVE_FLAG_WEB : 0);
         ASSERT_TRUE(card_entry_task_open());
         run_tasks();
         w = card_entry_work();

@@ -75,11 +75,14 @@ public:
         uint8_t* gp = gen_param_live();
         gen_param_build_defaults(gp);
         uint8_t* ev = gp + GP_EVENT_OFS;
-        std::memset(ev, 0, 2 * GP_EVENT_SIZE);
+        std::memset(ev, 0, 3 * GP_EVENT_SIZE);
         if (record_present) {
+            // The page's event and the co-operative event, of the same record.
             MsInfoRecord r = rec;
             r.rule = 0;
             ms_info_write(r, ev, GP_EVENT_SIZE);
+            r.id = kCoopId;
+            if (rec.id != kCoopId) ms_info_write(r, ev + 2 * GP_EVENT_SIZE, GP_EVENT_SIZE);
         }
         MsInfoRecord ended;
         ended.id = kEndedId;
@@ -106,7 +109,7 @@ public:
     }
     void begin(ModeSelectInfo& p) {
         put_state();
-        begin(p);
+        p.begin(&w);
     }
     void step(ModeSelectInfo& p, int n = 1) {
         for (int i = 0; i < n; ++i) {

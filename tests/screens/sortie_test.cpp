@@ -528,6 +528,7 @@ TEST_F(SortieTest, CloseCommitsTheRandomDefaultOrNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.team);
         sortie_records_reset();
+        player_sortie_forget(kPilot);  // no last choice: the random default
         test_points_open({{{0, 0, 0}, 0, false, -1, 0, 2},
                           {{50, 0, 0}, 0, false, -1, 0, 0},
                           {{100, 0, 0}, 1, false, -1, 0, c.spots2},

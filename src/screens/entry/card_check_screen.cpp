@@ -63,7 +63,12 @@ const char kPrevAskText[] =
     "また、バトルが正常終了していない場合、クラスポイント（ＣＰ）や\n"
     "ミッション時間にペナルティが科せられる場合があります\nゲームを開始してもよろしいですか？\n";
 
-PlayerSaveRecord save_slot_copy() { return cardimpl::save_slot_record(); }
+PlayerSaveRecord save_slot_copy() {
+    PlayerSaveRecord r;
+    const ScreensEnv& e = screens_env();
+    if (e.save_slot_copy) e.save_slot_copy(r);
+    return r;
+}
 
 bool save_slot_registered() {
     return save_rec_u32(save_slot_copy(), cardofs::SAVE_FLAGS) & SAVE_FLAG_WEB;
@@ -470,7 +475,8 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
     switch (status) {
     case 0:
     case 7: {
-        save_record_init(cardimpl::save_slot_record());
+        const ScreensEnv& e = screens_env();
+        if (e.save_slot_reinit) e.save_slot_reinit();
         save_slot_load_pdata(0, false);
         break;
     }
@@ -630,7 +636,8 @@ void EntryModeCheckCard::after_window(CardEntryWork* w, int first) {
     case ST_PREV_ASK:
         if (answer == POPUP_ANSWER_YES) {
             pdata_reset_play();
-            save_record_init(cardimpl::save_slot_record());
+            const ScreensEnv& e = screens_env();
+            if (e.save_slot_reinit) e.save_slot_reinit();
             card_compute_access_code(0);
             card_record_to_save_slot();
             retry_delay = 0;

@@ -212,7 +212,7 @@ void card_entry_init(void* p) {
     w->card_checked = 0;
     w->message_shown = 0;
     w->server_card = server_card_create();
-    *w->server_card->player = cardimpl::save_slot_record();
+    if (env.save_slot_copy) env.save_slot_copy(*w->server_card->player);
     w->voice_wanted = 0;
     w->voice_chara = 0;
     w->voice_turn = 0;
@@ -361,7 +361,7 @@ void entry_reset_card(EntryModeBase*, bool notify_server) {
         w->server_values[0] = w->server_values[1] = 0;
     }
     pdata_reset_play();
-    save_record_init(cardimpl::save_slot_record());
+    if (screens_env().save_slot_reinit) screens_env().save_slot_reinit();
 }
 
 void entry_set_chara_voices(const EntryCharaVoice* rows, int count) {

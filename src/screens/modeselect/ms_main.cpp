@@ -323,7 +323,7 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
     own.coop_state = coop_state;
     own.rush_state = rush_state_display;
     panel.records[msprof::OWN] = ms_profile_fill_own(own);
-    equipment = ms_equipment_view(c, pdata_has_selected_item(), l.item_owned);
+    equipment = ms_equipment_view(c, pdata_has_selected_item(), nullptr);
     uint16_t items[6];
     for (int i = 0; i < 6; ++i) items[i] = cd_avatar(c, i);
     avatar_drop(msprof::OWN);
