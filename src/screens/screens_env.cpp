@@ -48,9 +48,6 @@ ScreensEnv make_defaults() {
     e.wipe_running = [] { return wipe_is_active(); };
     e.wipe_covered = [] { return wipe_is_covered(); };
     e.popup_busy = [] { return popup_is_busy(); };
-    // The touch task's menu-input flag and the overlay's display mode have no setters yet.
-    e.touch_flag = [](int) {};
-    e.info_overlay_mode = [](int) {};
     e.save_slot_copy = [](PlayerSaveRecord&) { return false; };
     e.save_slot_reinit = [] {};
     e.server_message = [](std::string& text) {
@@ -59,11 +56,6 @@ ScreensEnv make_defaults() {
     };
     e.game_version = [] { return uint32_t(version_to_int(version_game_text())); };
     e.items_since = entry_items_since;
-    e.pin_check = [](int (&digits)[4]) {
-        for (int& d : digits) d = 0;
-        return 3;
-    };
-    e.pin_tries_left = [] { return 0; };
     e.region_pressed = [](const TouchRegion* r) { return r && (r->state & TOUCH_PRESSED); };
     return e;
 }
@@ -81,6 +73,10 @@ void screens_env_reset() { env_ref() = make_defaults(); }
 void scr_se(int32_t cue) {
     if (env_ref().se) env_ref().se(cue);
 }
+
+void scr_touch_menu_input(bool) {}
+
+bool scr_voice_muted() { return (snd_state().flags & (0x1u | SND_ST_BLOCKED)) != 0; }
 
 bool scr_region_pressed(const TouchRegion* region) {
     const ScreensEnv& e = env_ref();

@@ -1,8 +1,7 @@
 // What the screens reach of their neighbours through one replaceable record: sound and
-// music, the background movie, the clock, the wipe, the touch flag and the information
-// overlay, the save slot's record and the player data's server message. The defaults call
-// the real modules (or do nothing where the module has no such call yet); tests install
-// recorders. Main thread only.
+// music, the background movie, the clock, the wipe, the popups, the save slot's record and
+// the player data's server message. The defaults call the real modules (or answer "none" where the module has no such
+// call yet); tests install recorders. Main thread only.
 #pragma once
 #include <cstdint>
 #include <ctime>
@@ -32,9 +31,6 @@ struct ScreensEnv {
     std::function<bool()> wipe_running;
     std::function<bool()> wipe_covered;
     std::function<bool()> popup_busy;
-    // The touch-panel task's menu-input flag and the information overlay's display mode.
-    std::function<void(int)> touch_flag;
-    std::function<void(int)> info_overlay_mode;
     // Save slot 0's player record: copied out, and put back to the initial record.
     std::function<bool(PlayerSaveRecord& out)> save_slot_copy;
     std::function<void()> save_slot_reinit;
@@ -44,11 +40,6 @@ struct ScreensEnv {
     // added after a given version (the customise tables keep no such count yet: 0).
     std::function<uint32_t()> game_version;
     std::function<int(uint32_t version)> items_since;
-    // The card's PIN, checked by the card module against the form the card item keeps (a
-    // digest): 0 right, 1 wrong, 2 locked, 3 the card has no PIN. The digits are wiped by
-    // the check. Default: no PIN. The wrong tries left before the lock (default 0).
-    std::function<int(int (&digits)[4])> pin_check;
-    std::function<int()> pin_tries_left;
     // A touch region pressed this frame (default its pressed bit; tests name the region).
     std::function<bool(const TouchRegion* region)> region_pressed;
 };
@@ -58,4 +49,10 @@ void screens_env_reset();  // back to the defaults
 
 // Shorthands.
 void scr_se(int32_t cue);
+// The operators' and navigators' voice lines are muted: the sound state's flag 1 or its
+// blocked flag (8) is set.
+bool scr_voice_muted();
+// The touch-panel task's menu-input flag (on while a menu screen runs). The touch task keeps
+// no such flag yet: its inputs do not depend on it, so this asks nothing of it.
+void scr_touch_menu_input(bool on);
 bool scr_region_pressed(const TouchRegion* region);

@@ -1,8 +1,7 @@
 // Start-up: the screens' imports from the system modes; the screens' neighbours that need the
-// card module's own records (save slot 0's player record, the PIN check, the continue phase);
-// the card entry's sub-screens.
+// card module's own records (save slot 0's player record); the game-point code's continue
+// phase (a card-module hook); the card entry's sub-screens.
 #include "base/imports_rows.h"
-#include "card/cardpin.h"
 #include "card/cardrec.h"
 #include "card/pdata.h"
 #include "core/sysmode.h"
@@ -47,19 +46,6 @@ bool save_slot_copy(PlayerSaveRecord& out) {
 }
 void save_slot_reinit() { save_record_init(cardimpl::save_slot_record()); }
 
-// The PIN keypad's check: the card module compares with the card item's digest and counts the
-// wrong tries on the card across insertions.
-int pin_check(int (&digits)[4]) {
-    PlayerSaveRecord& rec = cardimpl::save_slot_record();
-    switch (card_check_pin(rec, save_rec_u32(rec, cardofs::CARD_ID), digits)) {
-    case PinResult::Ok: return 0;
-    case PinResult::Wrong: return 1;
-    case PinResult::Locked: return 2;
-    default: return 3;
-    }
-}
-int pin_tries_left() { return card_pin_tries_left(save_rec_u32(cardimpl::save_slot_record(), cardofs::CARD_ID)); }
-
 // The continue overlay follows the game-point code's continue phase.
 void continue_phase(bool open) {
     if (open)
@@ -77,8 +63,6 @@ void screens_install() {
     ScreensEnv& e = screens_env();
     e.save_slot_copy = save_slot_copy;
     e.save_slot_reinit = save_slot_reinit;
-    e.pin_check = pin_check;
-    e.pin_tries_left = pin_tries_left;
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
     entry_sub_update_register();   // the card-writing screen
     entry_sub_gp_register();       // the game-point screen

@@ -6,51 +6,61 @@
 
 #include <string>
 
+#include "card/cardkey.h"
+#include "card/cardpin.h"
+#include "card/cardrec.h"
+#include "card/pdata.h"
+#include "kulib/kulib.h"
+
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_pin.h"
 #include "screens/entry_fixture.h"
 
 namespace {
 
-// The card item's PIN as the card module keeps it: the check, the try count, the lock-out.
-struct FakePinItem {
-    bool has_pin = true;
-    int pin = 1234;
-    int tries = 0;
-    int checks = 0;
-    static constexpr int kMax = 5;
-    int check(int (&d)[4]) {
-        ++checks;
-        const int v = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
-        for (int& x : d) x = 0;
-        if (!has_pin) return 3;
-        if (tries >= kMax) return 2;
-        if (v == pin) {
-            tries = 0;
-            return 0;
-        }
-        return ++tries >= kMax ? 2 : 1;
-    }
-};
+constexpr uint32_t kCardId = 4711;
+constexpr int kPin = 1234;
 
+// The card module's PIN: the digest in save slot 0's record of the card, the wrong tries
+// counted in the board's SRAM.
 class EntryPin : public EntryTest {
 protected:
-    FakePinItem item;
+    TmpRoot sram_root;
     const TouchRegion* press = nullptr;
     CardEntryWork* w = nullptr;
 
     void SetUp() override {
+        ku_test_reset_all();
+        card_keys_reset();
+        ASSERT_EQ(kuSramInit(), KU_OK);
         EntryTest::SetUp();
         card.loaded = true;
         card.card_present = true;
         ScreensEnv& e = screens_env();
-        e.pin_check = [this](int (&d)[4]) { return item.check(d); };
-        e.pin_tries_left = [this] { return FakePinItem::kMax - item.tries; };
         e.region_pressed = [this](const TouchRegion* r) { return r && r == press; };
         ASSERT_TRUE(card_entry_task_open());
         run_tasks();
         w = card_entry_work();
         ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override {
+        save_record_init(cardimpl::save_slot_record());
+        EntryTest::TearDown();
+        card_keys_reset();
+        ku_test_reset_all();
+    }
+    // The inserted card: its PIN (0 none) and the wrong tries left from its last insertion.
+    static void insert_card(int pin, int tries_before) {
+        PlayerSaveRecord& slot = cardimpl::save_slot_record();
+        save_record_init(slot);
+        save_rec_set_u32(slot, cardofs::CARD_ID, kCardId);
+        card_pin_unlock(kCardId);
+        ASSERT_TRUE(card_store_pin(slot, kCardId, pin));
+        for (int i = 0; i < tries_before; ++i) {
+            int wrong[4] = {9, 9, 9, 9};
+            card_check_pin(slot, kCardId, wrong);
+        }
+        ASSERT_EQ(card_pin_tries(kCardId), tries_before);
     }
     void enter_mode() {
         card.card_present = true;
@@ -108,10 +118,10 @@ TEST_F(EntryPin, KeyScripts) {
     const Case cases[] = {
         {"right", true, 0, "1234E", true, 0},
         {"wrong once, then right", true, 0, "1111E1234E", true, 0},
-        {"wrong four times, then right", true, 0, "0000E0000E0000E0000E1234E", true, 0},
-        {"wrong five times: locked", true, 0, "0000E0000E0000E0000E0000E", false, 5},
-        {"tries kept from the last insertion", true, 3, "0000E0000E", false, 5},
-        {"locked card re-inserted", true, 5, "1234E", false, 5},
+        {"wrong three times, then right", true, 0, "0000E0000E0000E1234E", true, 0},
+        {"wrong four times: locked", true, 0, "0000E0000E0000E0000E", false, PIN_MAX_TRIES},
+        {"tries kept from the last insertion", true, 2, "0000E0000E", false, PIN_MAX_TRIES},
+        {"locked card re-inserted", true, PIN_MAX_TRIES, "1234E", false, PIN_MAX_TRIES},
         {"no PIN on the card", false, 0, "1234E", false, 0},
         {"cancel", true, 0, "12C", false, 0},
         {"time-out", true, 0, "12T", false, 0},
@@ -120,14 +130,13 @@ TEST_F(EntryPin, KeyScripts) {
         {"a fifth digit is ignored", true, 0, "12345E", true, 0},
     };
     for (const Case& c : cases) {
-        item.has_pin = c.has_pin;
-        item.tries = c.tries_before;
+        insert_card(c.has_pin ? kPin : 0, c.tries_before);
         card.calls.clear();
         enter_mode();
         play(c.script);
         run_tasks();
         EXPECT_EQ(bool(w->pin_verified), c.verified) << c.name;
-        EXPECT_EQ(item.tries, c.tries_after) << c.name;
+        EXPECT_EQ(card_pin_tries(kCardId), c.tries_after) << c.name;
         const bool returned = card.count("card_request_eject") > 0;
         EXPECT_EQ(returned, !c.verified) << c.name;
         EXPECT_EQ(w->pending_mode == ENTRY_REGIST || w->current_mode == ENTRY_REGIST ||
@@ -144,6 +153,7 @@ TEST_F(EntryPin, KeyScripts) {
 }
 
 TEST_F(EntryPin, CuesAndTheShortEnter) {
+    insert_card(kPin, 0);
     enter_mode();
     play("12");
     EXPECT_EQ(rec.count(0x101CF), 2);
@@ -151,7 +161,7 @@ TEST_F(EntryPin, CuesAndTheShortEnter) {
     EXPECT_EQ(w->status.digits_entered[1], 2);
     play("E");
     EXPECT_EQ(rec.count(0x100BF), 1);
-    EXPECT_EQ(item.checks, 0);
+    EXPECT_EQ(card_pin_tries(kCardId), 0);  // nothing checked
     EXPECT_EQ(mode()->phase, 1);
     play("X");
     EXPECT_EQ(rec.count(0x101D0), 1);

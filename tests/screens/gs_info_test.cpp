@@ -1,4 +1,6 @@
 // The gift of materials, the game start's wipe and the conduct warning.
+#include <vector>
+
 #include "base/bytes.h"
 #include "card/pdata.h"
 #include "screens/gameseq/gs_info.h"
@@ -8,20 +10,14 @@ namespace {
 
 class GiftTest : public GameSeqTest {
 protected:
-    int gift = 3;
-    int next_material = 1;
     void SetUp() override {
         GameSeqTest::SetUp();
         card.loaded = true;
-        GsoiLinks& l = gsoi_links();
-        l.gift_count = [this] { return gift; };
-        l.gift_table = [] { return 1; };
-        l.rarity = [](int m) { return m == 7 ? 5 : 1; };
-        l.pick = [this](int) { return next_material; };
+        gsoi_set_gift(3, 1);
         requested(INFORMATION);
     }
     void TearDown() override {
-        gsoi_links_reset();
+        gsoi_gift_reset();
         GameSeqTest::TearDown();
     }
     int counter(int m) {
@@ -37,7 +33,7 @@ TEST_F(GiftTest, CountClampedAndItemsDrawn) {
         TearDown();
         cues.clear();
         SetUp();
-        gift = count;
+        gsoi_set_gift(count, 1);
         gsoi_open();
         frame();
         GsoiWork* w = gsoi_work();
@@ -45,19 +41,34 @@ TEST_F(GiftTest, CountClampedAndItemsDrawn) {
         const int shown = count > 10 ? 10 : count;
         EXPECT_EQ(w->count, shown);
         int drawn = 0;
-        for (const GsoiItem& it : w->items) drawn += it.material >= 0;
+        for (const GsoiItem& it : w->items) {
+            drawn += it.material >= 0;
+            if (it.material >= 0) {
+                EXPECT_LE(it.material, 34);  // drawn by the stage-set lottery
+            }
+        }
         EXPECT_EQ(drawn, shown);
     }
 }
 
 TEST_F(GiftTest, TimeOutAddsTheMaterialsAndReportsDone) {
-    next_material = 7;
     gsoi_open();
+    frame();
+    const GsoiWork* w = gsoi_work();
+    ASSERT_NE(w, nullptr);
+    int before[GSOI_MATERIALS], expect[GSOI_MATERIALS];
+    int32_t drawn[GSOI_ITEMS];
+    for (int m = 0; m < GSOI_MATERIALS; ++m) expect[m] = before[m] = counter(m);
+    for (int i = 0; i < GSOI_ITEMS; ++i) {
+        drawn[i] = w->items[i].material;
+        if (drawn[i] >= 1 && drawn[i] <= 34) ++expect[drawn[i]];
+    }
+    const int32_t cue = gsoi_rarity_cue(drawn, GSOI_ITEMS);
     const int frames = run_until_closed("GSOI", 900);
     EXPECT_GE(frames, 300);
     EXPECT_EQ(game_flow().result, 1);
-    EXPECT_EQ(counter(7), 3);
-    EXPECT_EQ(count_cue(0x1005A), 1);  // rarity 5
+    for (int m = 1; m < GSOI_MATERIALS; ++m) EXPECT_EQ(counter(m), expect[m]) << m;
+    EXPECT_EQ(count_cue(cue), 1);
     EXPECT_EQ(count_voice(0x44015697), 1);
     EXPECT_EQ(count_cue(0x100CE), 1);
 }
@@ -75,16 +86,19 @@ TEST_F(GiftTest, OkTouchMovesOnBeforeTheTimeOut) {
 }
 
 TEST(GiftRules, RarityCueCapsAndPlaces) {
-    gsoi_links_reset();
-    GsoiLinks& l = gsoi_links();
-    l.rarity = [](int m) { return m; };
-    const int32_t none[1] = {-1};
-    EXPECT_EQ(gsoi_rarity_cue(none, 1), 0x10057);  // rarity 1 without materials
-    const int32_t some[3] = {2, 6, 3};
-    EXPECT_EQ(gsoi_rarity_cue(some, 3), 0x1028D);
-    const int32_t high[1] = {20};
-    EXPECT_EQ(gsoi_rarity_cue(high, 1), 0x10692);  // past 7: the last cue
-    gsoi_links_reset();
+    // The rarity is the material table's tier: material 2 is of tier 2, 3 of 3, 6 of 1,
+    // 16 of 6 and 17 of 7.
+    struct Case {
+        std::vector<int32_t> materials;
+        int32_t cue;
+    };
+    const Case cases[] = {
+        {{-1}, 0x10057},         // rarity 1 without materials
+        {{2, 6, 3}, 0x1005C},    // the highest of 2, 1, 3
+        {{16, 40}, 0x1028D},     // an index past 34 does not count
+        {{6, 17}, 0x10692},      // tier 7: the last cue
+    };
+    for (const Case& c : cases) EXPECT_EQ(gsoi_rarity_cue(c.materials.data(), int(c.materials.size())), c.cue);
 
     uint16_t c[GSOI_MATERIALS] = {};
     c[1] = 9999;

@@ -334,7 +334,6 @@ protected:
         ScreensEnv& e = screens_env();
         e.se = [this](int32_t c) { cues.push_back(c); };
         e.movie_start = e.movie_stop = e.voices_stop = [] {};
-        e.touch_flag = [](int) {};
     }
     void TearDown() override {
         close_all_tasks();

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/core_imports.h"
+#include "base/rand.h"
+#include "card/pdata.h"
 #include "core/genparam.h"
 #include "screens/gameseq_fixture.h"
 #include "screens/modeselect/ms_main.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-constexpr uint16_t kEventId = 0x2005, kFactionId = 0x1003, kCoopId = 0x6001;
+constexpr uint16_t kEventId = 0x2005, kFactionId = 0x1003, kCoopId = 0x6001, kEndedId = 0x3007;
 
 class InfoPage : public GameSeqTest {
 public:
@@ -26,8 +28,8 @@ public:
     bool record_present = true, card_play = true, network = true, link_up = true, ended_pending = false;
     int player_class = 10, stored = -1, rnd = 0;
     uint32_t state_mask = 0;
-    int touch = -1;
     uint8_t rule[320] = {};
+    uint32_t rand_saved = game_rand_state();
 
     void SetUp() override {
         GameSeqTest::SetUp();
@@ -41,23 +43,10 @@ public:
         std::strcpy(rec.catch_text, "CATCH");
         rule[10] = 20;
         rule[23] = 0;
-        MsInfoLinks& l = ms_info_links();
-        l.event_record = [this](uint16_t, uint8_t (&out)[888]) {
-            if (!record_present) return false;
-            std::memset(out, 0, sizeof out);
-            ms_info_write(rec, out, sizeof out);
-            return true;
-        };
-        l.player_class = [this] { return player_class; };
-        l.card_play = [this] { return card_play; };
-        l.ended_event_pending = [this] { return ended_pending; };
-        l.stored_side = [this](uint16_t) { return stored; };
-        l.random = [this] { return rnd; };
-        l.voice_muted = [] { return false; };
-        l.touched = [this](int b) { return b == touch; };
-        l.rule = [this](int) { return rule; };
+        card.loaded = true;
         ModeSelectLinks& m = mode_select_links();
-        m.event_state = [this](uint16_t) { return state_mask; };
+        // The schedule: the ended event has ended (its results pending), the others are open.
+        m.event_state = [this](uint16_t id) { return id == kEndedId ? 0x4u : state_mask; };
         current = this;
         screens_imp->net_battle_possible = [] { return current->network; };
         screens_imp->title_link_level = [] { return current->link_up ? 1 : 0; };
@@ -73,9 +62,54 @@ public:
         w.coop_event = kCoopId;
     }
     void TearDown() override {
-        ms_info_links_reset();
         mode_select_links_reset();
+        gen_param_build_defaults(gen_param_live());
+        game_rand_set_state(rand_saved);
         GameSeqTest::TearDown();
+    }
+    // The fixture's answers put where the page reads them: the event (and the ended one) in
+    // the general parameters, the rule as template 0, the pilot's class and event slots in
+    // the stats block, the card play in the game flow and the random draw's parity in the
+    // game's generator.
+    void put_state() {
+        uint8_t* gp = gen_param_live();
+        gen_param_build_defaults(gp);
+        uint8_t* ev = gp + GP_EVENT_OFS;
+        std::memset(ev, 0, 3 * GP_EVENT_SIZE);
+        if (record_present) {
+            // The page's event and the co-operative event, of the same record.
+            MsInfoRecord r = rec;
+            r.rule = 0;
+            ms_info_write(r, ev, GP_EVENT_SIZE);
+            r.id = kCoopId;
+            if (rec.id != kCoopId) ms_info_write(r, ev + 2 * GP_EVENT_SIZE, GP_EVENT_SIZE);
+        }
+        MsInfoRecord ended;
+        ended.id = kEndedId;
+        ms_info_write(ended, ev + GP_EVENT_SIZE, GP_EVENT_SIZE);
+        std::memcpy(gp + GP_RULE_OFS, rule, sizeof rule);
+        PlayerData& pd = card.pd;
+        pd.stats.b[pdstats::RANK] = uint8_t(player_class);
+        uint8_t* slots = pd.stats.b + PDATA_STATS_EVENTS;
+        std::memset(slots, 0, 16 * PDATA_STATS_EVENT_SLOTS);
+        if (ended_pending) slots[0] = uint8_t(kEndedId), slots[1] = uint8_t(kEndedId >> 8);
+        if (stored >= 0) {
+            slots[16] = uint8_t(rec.id), slots[17] = uint8_t(rec.id >> 8);
+            slots[16 + 4] = uint8_t(stored);
+        }
+        if (card_play) game_flow().flags |= cflag::HAS_CARD;
+        else game_flow().flags &= ~cflag::HAS_CARD;
+        for (uint32_t seed = 1; seed < 1000; ++seed) {
+            game_rand_set_state(seed);
+            if ((game_rand() & 1) == (rnd & 1)) {
+                game_rand_set_state(seed);
+                break;
+            }
+        }
+    }
+    void begin(ModeSelectInfo& p) {
+        put_state();
+        p.begin(&w);
     }
     void step(ModeSelectInfo& p, int n = 1) {
         for (int i = 0; i < n; ++i) {
@@ -83,10 +117,12 @@ public:
             run_tasks();
         }
     }
+    // A touch on button b's region (a circle of its own where the test root has no layout).
     void press(ModeSelectInfo& p, int b) {
-        touch = b;
+        if (!p.regions[b]) touch_region_create_circle(&p.regions[b], 100.0f * float(b + 1), 500.0f, 20.0f);
+        GameSeqTest::press = p.regions[b];
         step(p);
-        touch = -1;
+        GameSeqTest::press = nullptr;
     }
 };
 
@@ -156,7 +192,7 @@ TEST_F(InfoPage, WhoMayJoin) {
         SCOPED_TRACE(c.name);
         this->*(c.flag) = c.value;
         ModeSelectInfo p(c.coop);
-        p.begin(&w);
+        begin(p);
         EXPECT_FALSE(p.join);
         p.end(&w);
         this->*(c.flag) = !c.value;
@@ -164,26 +200,26 @@ TEST_F(InfoPage, WhoMayJoin) {
     {
         ModeSelectInfo p(true);  // the co-operative page ignores pending results
         ended_pending = true;
-        p.begin(&w);
+        begin(p);
         EXPECT_TRUE(p.join);
         p.end(&w);
         ended_pending = false;
     }
     player_class = 4;
     ModeSelectInfo low(false);
-    low.begin(&w);
+    begin(low);
     EXPECT_FALSE(low.join);
     low.end(&w);
     player_class = 5;
     const uint32_t open = state_mask;
     state_mask = 0;  // not open now
     ModeSelectInfo shut(false);
-    shut.begin(&w);
+    begin(shut);
     EXPECT_FALSE(shut.join);
     shut.end(&w);
     state_mask = open;
     ModeSelectInfo ok(false);
-    ok.begin(&w);
+    begin(ok);
     EXPECT_TRUE(ok.join);
     EXPECT_STREQ(ok.hours, "10:00〜26:30");
     EXPECT_STREQ(ok.team, "10人vs10人");
@@ -195,7 +231,7 @@ TEST_F(InfoPage, WhoMayJoin) {
 TEST_F(InfoPage, TheJoinFollowsTheNetworkWhileThePageShows) {
     network = false;
     ModeSelectInfo p(true);
-    p.begin(&w);
+    begin(p);
     EXPECT_FALSE(p.join);
     step(p, 2);
     EXPECT_FALSE(p.join);
@@ -211,7 +247,7 @@ TEST_F(InfoPage, TheJoinFollowsTheNetworkWhileThePageShows) {
 
 TEST_F(InfoPage, BackWaitsForTheCancelLock) {
     ModeSelectInfo p(false);
-    p.begin(&w);
+    begin(p);
     step(p, 2);
     press(p, 2);
     EXPECT_EQ(count_cue(0x100BF), 1);
@@ -228,7 +264,7 @@ TEST_F(InfoPage, BackWaitsForTheCancelLock) {
 
 TEST_F(InfoPage, JoinAPlainEvent) {
     ModeSelectInfo p(false);
-    p.begin(&w);
+    begin(p);
     step(p, 2);
     press(p, 0);
     EXPECT_EQ(count_cue(0x100CE), 1);
@@ -245,7 +281,7 @@ TEST_F(InfoPage, FactionSideStoredOrDrawn) {
     stored = 1;
     {
         ModeSelectInfo p(false);
-        p.begin(&w);
+        begin(p);
         step(p, 2);
         press(p, 0);
         step(p, 5);
@@ -261,7 +297,7 @@ TEST_F(InfoPage, FactionSideStoredOrDrawn) {
     w.regular_event = kFactionId;
     voices.clear();
     ModeSelectInfo p(false);
-    p.begin(&w);
+    begin(p);
     step(p, 2);
     press(p, 0);
     step(p, 60);
@@ -279,7 +315,7 @@ TEST_F(InfoPage, FactionSideStoredOrDrawn) {
 TEST_F(InfoPage, InStoreNoticeNoThenYes) {
     rec.id = kCoopId;
     ModeSelectInfo p(true);
-    p.begin(&w);
+    begin(p);
     step(p, 2);
     press(p, 1);
     step(p, 2);
@@ -306,7 +342,7 @@ TEST_F(InfoPage, InStoreNoticeNoThenYes) {
 TEST_F(InfoPage, MissingRecordShowsNothingButBackWorks) {
     record_present = false;
     ModeSelectInfo p(false);
-    p.begin(&w);
+    begin(p);
     EXPECT_FALSE(p.have_record);
     EXPECT_STREQ(p.period, "");
     step(p, 40);
@@ -332,7 +368,7 @@ TEST_F(InfoPage, RulePlatesByKindAndTheTimeWarnings) {
     for (const Case& c : cases) {
         rule[23] = c.kind;
         ModeSelectInfo p(c.coop);
-        p.begin(&w);
+        begin(p);
         EXPECT_NE(p.objects[c.shown].obj, nullptr) << c.coop << " kind " << int(c.kind);
         if (c.hidden >= 0) {
             EXPECT_EQ(p.objects[c.hidden].obj, nullptr) << c.coop << " kind " << int(c.kind);
@@ -362,7 +398,7 @@ TEST_F(InfoPage, StageRotationSkipsMissingStages) {
     std::memcpy(rule + 4, stages, 4);
     rule[30] = 1;  // the rule rotates its stages
     ModeSelectInfo p(false);
-    p.begin(&w);
+    begin(p);
     EXPECT_TRUE(p.rotates);
     EXPECT_EQ(p.rotation_entry, 0);
     step(p, 179);
@@ -375,7 +411,7 @@ TEST_F(InfoPage, StageRotationSkipsMissingStages) {
     // A rule that does not rotate keeps its first stage.
     rule[30] = 0;
     ModeSelectInfo q(true);
-    q.begin(&w);
+    begin(q);
     step(q, 400);
     EXPECT_EQ(q.rotation_entry, 0);
     q.end(&w);

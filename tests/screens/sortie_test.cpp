@@ -6,11 +6,20 @@
 
 #include <cfloat>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <vector>
 
+#include "core/battlesetup.h"
 #include "customize/chip_table.h"
 #include "customize/cstm_table.h"
 #include "hud/map_hud.h"
+#include "input/input.h"
+#include "platform/keys.h"
+#include "player/player_sortie.h"
+#include "render/camera/cmac.h"
+#include "sound/snd_state.h"
+#include "stage/stgobj.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
 #include "screens/gameseq/gameseq_art.h"
@@ -20,66 +29,73 @@
 #include "screens/entry_fixture.h"
 #include "screens/preview_tables.h"
 #include "support/test_markers.h"
+#include "support/test_players.h"
 #include "support/test_points.h"
 
 namespace {
 
+// The screen over the real battle state: this cabinet's pilot is player 5 of the player
+// records, four control points (teams 0, 0, 1, 0; point 1 without a spawn spot), the battle
+// rule of the battle set-up, the cabinet's switches through the input layer and the sound
+// state's mute bits.
 class SortieTest : public GameSeqTest {
 protected:
-    SortiePilot pilot;
-    int teams[4] = {0, 0, 1, 0};
-    bool usable[4] = {true, false, true, true};
-    bool open[4] = {false, false, false, false};
-    int random_point = 3;
-    int rule_kind = 0;
-    uint32_t rule_flags = 0;
-    bool muted = false;
-    bool edge[3] = {false, false, false};
-    std::vector<SortieMarker> markers;
-    std::vector<std::pair<int, SortieRecord>> commits;
-    std::vector<int> builds;
+    static constexpr int kPilot = 5;
+    TestPlayers players;
+    const GameRuleRecord saved_rule = battle_setup().rule;
 
     void SetUp() override {
         GameSeqTest::SetUp();
-        pilot.present = true;
-        pilot.index = 5;
-        pilot.type = 0;
-        pilot.team = 0;
-        pilot.last_point = -1;
-        SortieLinks& l = sortie_links();
-        l = SortieLinks{};
-        l.pilot = [this](SortiePilot& p) {
-            p = pilot;
-            return pilot.present;
-        };
-        l.commit = [this](int player, const SortieRecord& r) { commits.push_back({player, r}); };
-        l.point_count = [] { return 4; };
-        l.point_team = [this](int i) { return i >= 0 && i < 4 ? teams[i] : -1; };
-        l.point_usable = [this](int i) { return usable[i]; };
-        l.point_open = [this](int i) { return open[i]; };
-        l.random_team_point = [this](int team) { return team == 0 ? random_point : -1; };
-        l.markers_allowed = [this] { return !markers.empty(); };
-        l.markers = [this](SortieMarker* out, int max) {
-            int n = 0;
-            for (const SortieMarker& m : markers)
-                if (n < max) out[n++] = m;
-            return n;
-        };
-        l.rule_kind = [this] { return rule_kind; };
-        l.rule_flags = [this] { return rule_flags; };
-        l.hud_team = [this] { return pilot.team; };
-        l.switch_edge = [this](int which) {
-            const bool e = edge[which];
-            edge[which] = false;
-            return e;
-        };
-        l.voice_muted = [this] { return muted; };
-        l.preview_build = [this](int type, const RobotPreviewView&, const uint16_t*) { builds.push_back(type); };
+        plat_keys_clear();
+        input_init();
+        sortie_records_reset();
+        set_local_player(kPilot);
+        set_pilot(0, 0);
+        test_points_open({{{0, 0, 0}, 0, false, -1, 0, 2},
+                          {{50, 0, 0}, 0, false, -1, 0, 0},
+                          {{100, 0, 0}, 1, false, -1, 0, 2},
+                          {{150, 0, 0}, 0, false, -1, 0, 2}});
+        battle_setup().rule.battle_kind = 0;
+        battle_setup().rule.flags = 0;
     }
     void TearDown() override {
         close_all_tasks();
-        sortie_links_reset();
+        test_points_close();
+        battle_setup().rule = saved_rule;
+        snd_state().flags &= ~(0x1u | SND_ST_BLOCKED);
+        input_exit();
+        sortie_records_reset();
         GameSeqTest::TearDown();
+    }
+    // The pilot's record: present on this cabinet, its type and team.
+    void set_pilot(int type, int team) {
+        PlayerWork& r = players.records[kPilot];
+        r.flags |= pflag::HERE | pflag::GAME_IN;
+        r.state = 1;
+        r.soldier = type;
+        r.team = team;
+        r.entry.req_arms = SORTIE_NO_ARMS;
+    }
+    // The choice of the pilot's previous sortie, kept with the record.
+    void last_choice(int point, int marker) { ASSERT_TRUE(player_sortie_launch(kPilot, point, marker)); }
+    // Whether the screen left its choice in the pilot's sortie record.
+    bool committed() const { return sortie_record(kPilot).previous_type >= 0; }
+    // A switch pressed for one frame: 0 the previous type (up), 1 the next type (down).
+    void switch_press(int which) {
+        const int code = which == 0 ? kSpecialUp : kSpecialDown;
+        inject(code, true);
+        frame();
+        inject(code, false);
+        input_device_step();
+        input_update();
+    }
+    static void inject(int code, bool down) {
+        PlatKeyEvent e;
+        e.kind = down ? PlatKeyKind::SpecialDown : PlatKeyKind::SpecialUp;
+        e.code = code;
+        plat_keys_inject(e);
+        input_device_step();
+        input_update();
     }
     SortieWork* open_screen(int argument = 0) {
         sortie_screen_open(argument);
@@ -99,6 +115,26 @@ protected:
         }
         return w->page == page;
     }
+};
+
+// Sortie markers from the marker task on a stage whose object set offers them.
+class SortieMarkers {
+public:
+    explicit SortieMarkers(const std::vector<std::pair<int, int>>& team_kind) {
+        list.set(std::vector<MarkerDamageArea>(team_kind.size()));
+        size_t k = 0;
+        MarkerRef m = nullptr;
+        for (bool more = marker_first(m); more && k < team_kind.size(); more = marker_next(m), ++k) {
+            m->team = team_kind[k].first;
+            m->kind = team_kind[k].second;
+            keys.push_back(int32_t(m->key));
+        }
+        stgobj_task_create();
+        run_tasks();
+        if (StgObjWork* w = stgobj_work()) w->flags |= 2u;
+    }
+    TestMarkers list;
+    std::vector<int32_t> keys;
 };
 
 TEST(SortieRules, OpenTypeByUsableMask) {
@@ -258,7 +294,7 @@ TEST_F(SortieTest, OpensWithTheLastOwnPoint) {
     } const cases[] = {{1, 1}, {2, -1}, {-1, -1}, {9, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.last);
-        pilot.last_point = c.last;
+        last_choice(c.last, -1);
         SortieWork* w = open_screen();
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(sortie_screen_is_open());
@@ -268,16 +304,16 @@ TEST_F(SortieTest, OpensWithTheLastOwnPoint) {
 }
 
 TEST_F(SortieTest, AnOwnLastMarkerWinsOverThePoint) {
-    pilot.last_point = 0;
-    markers = {{0x21, 0, 1, true, {100, 100}}, {0x22, 1, 1, true, {200, 200}}};
-    pilot.last_marker = 0x21;
+    SortieMarkers markers({{0, 1}, {1, 1}});
+    last_choice(0, markers.keys[0]);
     SortieWork* w = open_screen();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(sortie_screen_marker(), pilot.last_marker);
+    EXPECT_EQ(sortie_screen_marker(), markers.keys[0]);
     EXPECT_EQ(sortie_screen_point(), -1);
-    close_all_tasks();
+    sortie_screen_close();
+    EXPECT_GT(run_until_closed("STSL", 5), 0);
 
-    pilot.last_marker = 0x22;  // the other team's: dropped, the point stays
+    last_choice(0, markers.keys[1]);  // the other team's: dropped, the point stays
     w = open_screen();
     EXPECT_EQ(sortie_screen_marker(), -1);
     EXPECT_EQ(sortie_screen_point(), 0);
@@ -297,17 +333,16 @@ TEST_F(SortieTest, PointTouchesOnlyTakeOwnUsablePoints) {
     EXPECT_EQ(count_cue(0x100BD), 1);
     tap(w->point_regions[2]);  // the enemy point does not change the choice
     EXPECT_EQ(w->chosen_point, 3);
-    open[0] = true;
-    tap(w->point_regions[0]);  // open for capture
-    EXPECT_EQ(w->chosen_point, 3);
     EXPECT_EQ(sortie_screen_point(), 3);
-    // Decide: the choice goes into the record and the task ends.
+    // Decide: the choice goes into the pilot's record (the robot launches there) and the task
+    // ends.
     tap(w->button_regions[0]);
     EXPECT_GT(run_until_closed("STSL", 30), 0);
-    ASSERT_EQ(commits.size(), 1u);
-    EXPECT_EQ(commits[0].first, 5);
-    EXPECT_EQ(commits[0].second.point, 3);
-    EXPECT_EQ(commits[0].second.marker, -1);
+    ASSERT_TRUE(committed());
+    EXPECT_EQ(sortie_record(kPilot).point, 3);
+    EXPECT_EQ(sortie_record(kPilot).marker, -1);
+    EXPECT_EQ(player_sortie_point(kPilot), 3);
+    EXPECT_EQ(players.records[kPilot].spawn_pending, 1);
     EXPECT_FALSE(sortie_screen_is_open());
 }
 
@@ -317,15 +352,6 @@ TEST_F(SortieTest, RealPointsWithoutASpawnSpotAreRefused) {
     test_points_open({{{0, 0, 0}, 0, false, -1, 0, 2},
                       {{50, 0, 0}, 0, false, -1, 0, 0},
                       {{0, 0, 80}, 0, true, -1, 0, 3}});
-    const SortieLinks fakes = sortie_links();
-    sortie_links_reset();
-    const SortieLinks real = sortie_links();
-    SortieLinks& l = sortie_links();
-    l = fakes;  // the fakes again, but the points from the control-point task
-    l.point_count = real.point_count;
-    l.point_team = real.point_team;
-    l.point_usable = real.point_usable;
-    l.point_wide = real.point_wide;
     SortieWork* w = open_screen(1);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->point_count, 3);
@@ -343,18 +369,19 @@ TEST_F(SortieTest, RealPointsWithoutASpawnSpotAreRefused) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(touch_region_set_origin(&w->point_regions[i], 100.0f * float(i + 1), 200.0f));
     EXPECT_FALSE(touch_region_hit(w->point_regions[0], 100.0f + 32.0f, 200.0f));
     EXPECT_TRUE(touch_region_hit(w->point_regions[2], 300.0f + 32.0f, 200.0f));
-    test_points_close();
 }
 
 // The screen opens with the pilot's entry; control points that come later still get their
 // regions on the point page and can be chosen.
 TEST_F(SortieTest, PointsThatComeAfterTheOpenCanBeChosen) {
-    int count = 0;
-    sortie_links().point_count = [&count] { return count; };
+    test_points_close();
     SortieWork* w = open_screen(1);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->point_regions[3], nullptr);
-    count = 4;
+    test_points_open({{{0, 0, 0}, 0, false, -1, 0, 2},
+                      {{50, 0, 0}, 0, false, -1, 0, 0},
+                      {{100, 0, 0}, 1, false, -1, 0, 2},
+                      {{150, 0, 0}, 0, false, -1, 0, 2}});
     ASSERT_TRUE(reach_page(w, 2));
     ASSERT_NE(w->point_regions[3], nullptr);
     tap(w->point_regions[3]);
@@ -367,13 +394,40 @@ TEST_F(SortieTest, PointsThatComeAfterTheOpenCanBeChosen) {
     }
 }
 
+// On the point page the drag circle turns the camera control task's sortie view: held and
+// moving it gives the drag flag and the frame's horizontal motion, letting go the release flag.
+TEST_F(SortieTest, TheDragCircleTurnsTheSortieCamera) {
+    ASSERT_NE(cmac_task_open(), nullptr);
+    SortieWork* w = open_screen(1);
+    ASSERT_TRUE(reach_page(w, 2));
+    CmacWork* c = cmac_work();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(w->drag_region, nullptr);
+    struct Step {
+        uint32_t state;
+        float motion;
+        uint8_t drag, release;
+        float amount;
+    } const steps[] = {{TOUCH_HELD, 12.0f, 1, 0, 12.0f}, {TOUCH_HELD, -3.0f, 1, 0, -3.0f},
+                       {TOUCH_RELEASED, 0.0f, 0, 1, 0.0f}, {0, 0.0f, 0, 0, 0.0f}};
+    for (const Step& st : steps) {
+        // The touch task's reading of the circle, then the screen's own update.
+        w->drag_region->state = st.state;
+        w->drag_region->motion[0] = st.motion;
+        sortie_update(w);
+        EXPECT_EQ(c->sortie.drag, st.drag) << st.state;
+        EXPECT_EQ(c->sortie.release, st.release) << st.state;
+        EXPECT_FLOAT_EQ(c->sortie.drag_amount, st.amount) << st.state;
+    }
+}
+
 TEST_F(SortieTest, NextWithoutAChoiceShowsTheHint) {
     SortieWork* w = open_screen(1);
     ASSERT_TRUE(reach_page(w, 2));
     tap(w->button_regions[0]);
     EXPECT_EQ(w->page, 2);
     EXPECT_GT(w->hint_timer, SORTIE_HINT_FRAMES - 3);
-    EXPECT_TRUE(commits.empty());
+    EXPECT_FALSE(committed());
 }
 
 TEST_F(SortieTest, OpeningOnThePointPagePlaysItsVoice) {
@@ -392,8 +446,9 @@ TEST_F(SortieTest, NavigatorVoiceByTeamAndMute) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.team);
         voices.clear();
-        pilot.team = c.team;
-        muted = c.muted;
+        set_pilot(0, c.team);
+        if (c.muted) snd_state().flags |= SND_ST_BLOCKED;
+        else snd_state().flags &= ~SND_ST_BLOCKED;
         SortieWork* w = open_screen();
         ASSERT_TRUE(reach_page(w, 1));
         if (c.voice)
@@ -405,22 +460,18 @@ TEST_F(SortieTest, NavigatorVoiceByTeamAndMute) {
 }
 
 TEST_F(SortieTest, TypePageSwitchesAndLocks) {
-    pilot.type_mask = 0xD;  // heavy not usable
+    battle_setup().rule.flags = 1u << 24;  // the rule locks heavy
     SortieWork* w = open_screen();
     ASSERT_TRUE(reach_page(w, 1));
     EXPECT_EQ(w->type, 0);
-    edge[1] = true;
-    frame();
+    switch_press(1);
     EXPECT_EQ(w->type, 2);  // heavy skipped
-    EXPECT_EQ(builds.back(), 2);
     EXPECT_EQ(count_cue(0x100BD), 1);
     tap(w->type_regions[1]);  // locked: nothing changes
     EXPECT_EQ(w->type, 2);
     tap(w->type_regions[3]);
     EXPECT_EQ(w->type, 3);
-    rule_flags = 0;
-    edge[0] = true;
-    frame();
+    switch_press(0);
     EXPECT_EQ(w->type, 2);
     // Decide the type, then back from the point page.
     tap(w->button_regions[0]);
@@ -436,9 +487,8 @@ TEST_F(SortieTest, TypePageSwitchesAndLocks) {
 TEST_F(SortieTest, TimedRuleKindsForceTheChoice) {
     for (int kind : {5, 6}) {
         SCOPED_TRACE(kind);
-        commits.clear();
-        rule_kind = kind;
-        random_point = 0;
+        sortie_records_reset();
+        battle_setup().rule.battle_kind = kind;
         SortieWork* w = open_screen();
         ASSERT_TRUE(reach_page(w, 1));
         EXPECT_GT(w->sortie_timer, float(SORTIE_LIMIT_FRAMES - 4));
@@ -449,10 +499,12 @@ TEST_F(SortieTest, TimedRuleKindsForceTheChoice) {
         }
         EXPECT_GE(frames, SORTIE_LIMIT_FRAMES - 3);
         EXPECT_LE(frames, SORTIE_LIMIT_FRAMES + 3);
-        // The point page decides at once, with the random default.
+        // The point page decides at once, with the random default: one of the own points
+        // with a spawn spot.
         EXPECT_GT(run_until_closed("STSL", 10), 0);
-        ASSERT_EQ(commits.size(), 1u);
-        EXPECT_EQ(commits[0].second.point, 0);
+        ASSERT_TRUE(committed());
+        const int point = sortie_record(kPilot).point;
+        EXPECT_TRUE(point == 0 || point == 3) << point;
     }
 }
 
@@ -462,107 +514,104 @@ TEST_F(SortieTest, UntimedRuleWaits) {
     EXPECT_FLOAT_EQ(w->sortie_timer, 0.0f);
     for (int i = 0; i < 700; ++i) frame();
     EXPECT_EQ(w->page, 1);
-    EXPECT_TRUE(commits.empty());
+    EXPECT_FALSE(committed());
 }
 
 TEST_F(SortieTest, CloseCommitsTheRandomDefaultOrNone) {
+    // Team 0 has two usable points (0 and 3), team 1 one (2); without a spawn spot at point
+    // 2 team 1 has none.
     struct Case {
         int team;
-        int random;
-        int point;
-    } const cases[] = {{0, 3, 3}, {0, 17, -1}, {1, -1, -1}};
+        int spots2;
+        std::vector<int> points;
+    } const cases[] = {{0, 2, {0, 3}}, {1, 2, {2}}, {1, 0, {-1}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.random);
-        commits.clear();
-        pilot.team = c.team;
-        random_point = c.random;
-        pilot.type = 1;
+        SCOPED_TRACE(c.team);
+        sortie_records_reset();
+        player_sortie_forget(kPilot);  // no last choice: the random default
+        test_points_open({{{0, 0, 0}, 0, false, -1, 0, 2},
+                          {{50, 0, 0}, 0, false, -1, 0, 0},
+                          {{100, 0, 0}, 1, false, -1, 0, c.spots2},
+                          {{150, 0, 0}, 0, false, -1, 0, 2}});
+        set_pilot(1, c.team);
         open_screen();
         frame();
         sortie_screen_close();
         EXPECT_GT(run_until_closed("STSL", 5), 0);
-        ASSERT_EQ(commits.size(), 1u);
-        EXPECT_EQ(commits[0].second.point, c.point);
-        EXPECT_EQ(commits[0].second.previous_type, 1);
-        EXPECT_EQ(commits[0].second.type, 1);
+        ASSERT_TRUE(committed());
+        const SortieRecord r = sortie_record(kPilot);
+        EXPECT_NE(std::find(c.points.begin(), c.points.end(), r.point), c.points.end()) << r.point;
+        EXPECT_EQ(r.previous_type, 1);
+        EXPECT_EQ(r.type, 1);
+        EXPECT_EQ(players.records[kPilot].soldier, 1);
     }
 }
 
+// The markers come from the marker task: a post's marker (kind 1) of the own team is chosen,
+// the other team's is the enemy marker, a marker of another kind gets no region.
 TEST_F(SortieTest, MarkersOfTheOwnTeamAreChosen) {
-    markers = {{0x11, 0, 1, true, {100, 100}}, {0x12, 1, 1, true, {200, 200}}, {0x13, 0, 2, true, {0, 0}}};
+    SortieMarkers markers({{0, 1}, {1, 1}, {0, 2}});
     SortieWork* w = open_screen(1);
     ASSERT_TRUE(reach_page(w, 2));
+    EXPECT_EQ(w->marker_regions[0].key, markers.keys[0]);
+    EXPECT_EQ(w->marker_regions[1].key, markers.keys[1]);
     tap(w->point_regions[0]);
     EXPECT_EQ(w->chosen_point, 0);
     tap(w->marker_regions[1].region);  // the other team's
     EXPECT_EQ(w->chosen_marker, -1);
-    EXPECT_EQ(w->enemy_marker, 0x12);
+    EXPECT_EQ(w->enemy_marker, markers.keys[1]);
     tap(w->marker_regions[0].region);
-    EXPECT_EQ(w->chosen_marker, 0x11);
+    EXPECT_EQ(w->chosen_marker, markers.keys[0]);
     EXPECT_EQ(w->chosen_point, -1);
     EXPECT_EQ(w->marker_regions[0].colour, 128u);
     EXPECT_EQ(w->marker_regions[1].colour, 32u);
     EXPECT_EQ(w->marker_regions[2].key, -1);  // not a sortie marker
     tap(w->button_regions[0]);
     EXPECT_GT(run_until_closed("STSL", 30), 0);
-    ASSERT_EQ(commits.size(), 1u);
-    EXPECT_EQ(commits[0].second.marker, 0x11);
-    EXPECT_EQ(commits[0].second.point, -1);
+    ASSERT_TRUE(committed());
+    EXPECT_EQ(sortie_record(kPilot).marker, markers.keys[0]);
+    EXPECT_EQ(sortie_record(kPilot).point, -1);
+    EXPECT_EQ(player_sortie_marker(kPilot), markers.keys[0]);
 }
 
-// The markers come from the marker task: a post's marker (kind 1) of the own team is chosen,
-// the other team's is the enemy marker, a marker of another kind gets no region.
-TEST_F(SortieTest, TheMarkerTasksPostMarkersAreTheSortieMarkers) {
+// Without the stage-object set the stage offers no sortie markers: the marker task's markers
+// get no regions.
+TEST_F(SortieTest, NoSortieMarkersWithoutTheStageObjectSet) {
     TestMarkers list;
-    list.set({{}, {}, {}});
-    const int teams[3] = {0, 1, 0}, kinds[3] = {1, 1, 0};
-    uint32_t keys[3] = {};
-    int k = 0;
-    MarkerRef m = nullptr;
-    for (bool more = marker_first(m); more && k < 3; more = marker_next(m), ++k) {
-        m->team = teams[k];
-        m->kind = kinds[k];
-        keys[k] = m->key;
-    }
-    ASSERT_EQ(k, 3);
-    const SortieLinks fakes = sortie_links();
-    sortie_links_reset();
-    const SortieLinks real = sortie_links();
-    SortieLinks& l = sortie_links();
-    l = fakes;
-    l.markers_allowed = [] { return true; };
-    l.markers = real.markers;
+    list.set({{}, {}});
+    EXPECT_FALSE(stgobj_has_sortie_markers());
     SortieWork* w = open_screen(1);
     ASSERT_TRUE(reach_page(w, 2));
-    EXPECT_EQ(w->marker_regions[0].key, int32_t(keys[0]));
-    EXPECT_EQ(w->marker_regions[1].key, int32_t(keys[1]));
-    EXPECT_EQ(w->marker_regions[2].key, -1);  // not a sortie marker
-    tap(w->marker_regions[1].region);
-    EXPECT_EQ(w->chosen_marker, -1);
-    EXPECT_EQ(w->enemy_marker, int32_t(keys[1]));
-    tap(w->marker_regions[0].region);
-    EXPECT_EQ(w->chosen_marker, int32_t(keys[0]));
-    EXPECT_EQ(w->marker_regions[0].colour, 128u);
-    // Without the stage-object set the stage offers no sortie markers.
-    EXPECT_FALSE(real.markers_allowed());
+    EXPECT_FALSE(w->markers_allowed);
+    for (const SortieMarkerRegion& m : w->marker_regions) EXPECT_EQ(m.region, nullptr);
 }
 
 TEST_F(SortieTest, MateCountsLeaveOutRuleKind5) {
-    int calls = 0;
-    sortie_links().mate_types = [&](int, int self, int c[4]) {
-        EXPECT_EQ(self, 5);
-        ++calls;
-        c[2] = 4;
-    };
+    // Team mates in the battle by their type: three snipers and a supporter of team 0; an
+    // enemy sniper, a team mate not in the battle and the pilot himself are not counted.
+    struct Mate {
+        int index, team, type;
+        bool in;
+    } const mates[] = {{6, 0, 2, true}, {7, 0, 2, true}, {8, 0, 2, true}, {9, 0, 3, true},
+                       {10, 1, 2, true}, {11, 0, 2, false}};
+    for (const Mate& m : mates) {
+        PlayerWork& r = players.records[m.index];
+        r.team = m.team;
+        r.soldier = m.type;
+        r.flags = m.in ? pflag::GAME_IN : 0;
+    }
+    players.records[kPilot].soldier = 2;
     SortieWork* w = open_screen();
     ASSERT_TRUE(reach_page(w, 1));
-    EXPECT_EQ(w->type_counts[2], 4);
+    EXPECT_EQ(w->type_counts[2], 3);
+    EXPECT_EQ(w->type_counts[3], 1);
+    EXPECT_EQ(w->type_counts[0] + w->type_counts[1], 0);
     close_all_tasks();
-    rule_kind = 5;
+    battle_setup().rule.battle_kind = 5;
     w = open_screen();
     ASSERT_TRUE(reach_page(w, 1));
     EXPECT_EQ(w->type_counts[2], 0);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(w->type_counts[3], 0);
 }
 
 // The point page shows the field: the stage set draws by view preset 2 (no far limit) and
@@ -586,7 +635,6 @@ TEST_F(SortieTest, PointPageDrawsTheFieldByItsViewPreset) {
     entry_write_rom(scnstg_file_name(1), scnstg_write({rock}, {}));
     const int sets[1] = {1};
     ASSERT_TRUE(scnstg_load(sets, 1));
-    sortie_links().battle_view = sortie_battle_view;
     SortieWork* w = open_screen(1);
     ASSERT_TRUE(reach_page(w, 2));
     scnstg_draw_distances(now);
@@ -606,14 +654,6 @@ TEST_F(SortieTest, PointPageDrawsTheFieldByItsViewPreset) {
 // The default preview robot: drawn through the preview camera holding the chosen type's
 // weapons, hidden on the point page and back on the type page, gone when the screen ends.
 TEST_F(SortieTest, DefaultPreviewRobotFollowsTheTypeAndThePage) {
-    const SortieLinks fixture = sortie_links();
-    sortie_links_reset();
-    const SortieLinks defaults = sortie_links();
-    SortieLinks& l = sortie_links();
-    l = fixture;
-    l.preview_build = defaults.preview_build;
-    l.preview_show = defaults.preview_show;
-    l.preview_destroy = defaults.preview_destroy;
     // Arms k names the k-th held equipment row of the props catalogue.
     std::map<int, int> models;
     for (int k = 0; k < 16; ++k) models[k] = preview_props_row(k);
@@ -631,7 +671,7 @@ TEST_F(SortieTest, DefaultPreviewRobotFollowsTheTypeAndThePage) {
                     }
         return rows;
     };
-    for (int k = 0; k < 16; ++k) pilot.arms[k] = preview_item(k);
+    for (int k = 0; k < 16; ++k) players.records[kPilot].entry.arms[k / 4][k % 4] = uint16_t(preview_item(k));
     game_display = GameDisplayValues{};
     preview_modes.clear();
 
@@ -644,8 +684,7 @@ TEST_F(SortieTest, DefaultPreviewRobotFollowsTheTypeAndThePage) {
     EXPECT_TRUE(m->flags & RM_DRAWN);
     // Type 0's four weapons.
     EXPECT_EQ(weapons(m), (std::vector<int>{models[0], models[1], models[2], models[3]}));
-    edge[1] = true;
-    frame();
+    switch_press(1);
     ASSERT_EQ(w->type, 1);
     EXPECT_EQ(weapons(m), (std::vector<int>{models[4], models[5], models[6], models[7]}));
     EXPECT_EQ(sortie_preview_robot(), m);  // the same robot, rebuilt

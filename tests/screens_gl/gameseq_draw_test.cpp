@@ -11,6 +11,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "card/card_services.h"
+#include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "fake_card_services.h"
@@ -22,6 +23,8 @@
 #include "screens/screens_env.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
+#include "support/test_players.h"
+#include "support/test_points.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
@@ -40,7 +43,8 @@ class GameSeqDraw : public ::testing::Test {
 protected:
     FakeCardServices card;
     const TouchRegion* press = nullptr;
-    uint32_t type_mask = 15;
+    TestPlayers players;
+    const GameRuleRecord saved_rule = battle_setup().rule;
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
         ui2d_use_screen(8);  // the main monitor's 1024 x 600
@@ -63,17 +67,13 @@ protected:
         screens_env().region_pressed = [this](const TouchRegion* r) { return r && r == press; };
         screens_env().voice_exclusive = [](int32_t) { return true; };
         screens_env().voices_stop = [] {};
-        SortieLinks& l = sortie_links();
-        l = SortieLinks{};
-        l.pilot = [this](SortiePilot& p) {
-            p.present = true;
-            p.team = 0;
-            p.type_mask = type_mask;
-            return true;
-        };
-        l.point_count = [] { return 2; };
-        l.point_team = [](int i) { return i == 0 ? 0 : 1; };
-        l.hud_team = [] { return 0; };
+        // The pilot (player 0 of team 0) and two control points, one of each team.
+        set_local_player(0);
+        players.records[0].team = 0;
+        players.records[0].flags |= pflag::HERE;
+        players.records[0].entry.req_arms = SORTIE_NO_ARMS;
+        test_points_open({{{0, 0, 0}, 0, false, -1, 0, 2}, {{100, 0, 0}, 1, false, -1, 0, 2}});
+        battle_setup().rule.flags = 0;
         card.loaded = true;  // the rankings are the loaded player's
         for (RankingRecord& r : card.pd.rankings) r = RankingRecord{};
         card.pd.rankings[0].valid = 1;
@@ -90,7 +90,8 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
-        sortie_links_reset();
+        test_points_close();
+        battle_setup().rule = saved_rule;
         screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
@@ -162,7 +163,7 @@ TEST_F(GameSeqDraw, SortiePointPage) {
 
 TEST_F(GameSeqDraw, SortieTypePageLocks) {
     REQUIRE_GL_2D();
-    type_mask = 0x5;  // heavy and support locked
+    battle_setup().rule.flags = 0xAu << 23;  // the rule locks heavy and support
     sortie_screen_open(0);
     SortieWork* w = sortie_work();
     ASSERT_NE(w, nullptr);
@@ -177,9 +178,9 @@ TEST_F(GameSeqDraw, SortieTypePageLocks) {
         return rgb_at(int(px.x) + 3, int(px.y + px.h / 2));  // clear of the type's name
     };
     EXPECT_TRUE(near(type_at(0), SORTIE_ART_TYPE_BUTTON)) << std::hex << type_at(0);
-    EXPECT_TRUE(near(type_at(1), SORTIE_ART_LOCK)) << std::hex << type_at(1);
+    EXPECT_TRUE(near(type_at(1), SORTIE_ART_LOCK2)) << std::hex << type_at(1);
     EXPECT_TRUE(near(type_at(2), SORTIE_ART_TYPE_BUTTON)) << std::hex << type_at(2);
-    EXPECT_TRUE(near(type_at(3), SORTIE_ART_LOCK)) << std::hex << type_at(3);
+    EXPECT_TRUE(near(type_at(3), SORTIE_ART_LOCK2)) << std::hex << type_at(3);
     // The open types' names on their plates (the locked ones lie under their locks).
     const Picture pic = picture_from_gl(1024, 600);
     for (const char* l : {"stsl_lbl_type_main", "stsl_lbl_type_snipe"}) EXPECT_TRUE(label_legible(pic, sortie_art_label(l))) << l;

@@ -18,6 +18,8 @@
 #include "card/card_services.h"
 #include "fake_card_services.h"
 #include "render/gl_api.h"
+#include "card/pdata.h"
+#include "sound/snd_state.h"
 #include "render/target.h"
 #include "screens/modeselect/ms_coop_art.h"
 #include "screens/modeselect/ms_indicators.h"
@@ -74,8 +76,7 @@ protected:
         card.loaded = true;
         install_card_services(&card);
         gen_param_build_defaults(gen_param_live());
-        MsInfoLinks& l = ms_info_links();
-        l.event_record = [](uint16_t, uint8_t (&out)[888]) {
+        {  // the event in the general parameters' first event slot
             MsInfoRecord rec;
             rec.id = 0x2016;
             rec.start = 1798761600;
@@ -83,13 +84,13 @@ protected:
             rec.open = 0x0700;
             rec.close = 0x063B;
             std::strcpy(rec.title, "COOP");
-            std::memset(out, 0, sizeof out);
-            ms_info_write(rec, out, sizeof out);
-            return true;
-        };
-        l.player_class = [] { return 10; };
-        l.card_play = [] { return true; };
-        l.voice_muted = [] { return true; };
+            uint8_t* slot = gen_param_live() + GP_EVENT_OFS;
+            std::memset(slot, 0, GP_EVENT_SIZE);
+            ms_info_write(rec, slot, GP_EVENT_SIZE);
+        }
+        card.pd.stats.b[pdstats::RANK] = 10;
+        game_flow().flags |= cflag::HAS_CARD;
+        snd_state().flags |= SND_ST_BLOCKED;  // the voices muted
         mode_select_links().event_state = [](uint16_t) { return 0x2u; };  // open now
         mode_select_links().operator_closed = [] { return true; };
         screens_imp->net_battle_possible = [] { return true; };
@@ -103,7 +104,7 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
-        ms_info_links_reset();
+        snd_state().flags &= ~SND_ST_BLOCKED;
         mode_select_links_reset();
         screens_env_reset();
         install_card_services(nullptr);

@@ -20,6 +20,7 @@
 #include "core/gameflow.h"
 #include "core/genparam.h"
 #include "customize/cstm_table.h"
+#include "customize/custom_data.h"
 #include "fake_card_services.h"
 #include "render/gl_api.h"
 #include "render/target.h"
@@ -207,10 +208,11 @@ TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
     card.loaded = true;
     std::snprintf(card.pd.name, sizeof card.pd.name, "%s", "ACE PILOT");
     ModeSelectLinks& l = mode_select_links();
-    // Loadout types 0 and 2, the main weapon's category of type 0.
-    l.item_owned = [](uint32_t id) { return id == 1 || id == 3 || id == 5; };
     // The robot's parts and type 0's weapons: items of the demo table.
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    // Loadout types 0 and 2, the main weapon's category of type 0: owned in the customise
+    // block's ownership bits.
+    for (uint32_t id : {1u, 3u, 5u}) ASSERT_TRUE(cstm_owned_set(id, true, cd_info(card.pd.custom))) << id;
     std::vector<uint16_t> parts, arms;
     for (uint32_t id = 1; id <= CSTM_ID_MAX; ++id) {
         const uint32_t k = cstm_item_kind(id);

@@ -15,6 +15,7 @@
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "hud/msg_window.h"
+#include "hud/overlay_info.h"
 #include "hud/popup.h"
 #include "hud/wipe.h"
 #include "netservice/nupl_cardcmds.h"
@@ -225,8 +226,8 @@ void card_entry_init(void* p) {
     pdata_reset_play();
     entry_elapsed_start_usec = env.now_usec ? env.now_usec() : 0;
     entry_elapsed_ms = 0.0f;
-    if (env.touch_flag) env.touch_flag(1);
-    if (env.info_overlay_mode) env.info_overlay_mode(1);
+    scr_touch_menu_input(true);
+    info_overlay_get(1);  // the overlay shows its credit block while the entry runs
     pdata_current().status |= PDATA_ENTRY_RUNNING;
     std::memset(&w->status, 0, sizeof w->status);
     entry_sub_create(&w->status, &w->sub);
@@ -307,7 +308,7 @@ void card_entry_draw(void* p) {
 void card_entry_exit(void* p) {
     CardEntryWork* w = work_of(p);
     ScreensEnv& env = screens_env();
-    if (env.info_overlay_mode) env.info_overlay_mode(0);
+    info_overlay_get(0);
     PlayerData& pd = pdata_current();
     pd.status &= ~PDATA_ENTRY_RUNNING;
     uint32_t ms = entry_elapsed_ms > 0.0f && entry_elapsed_ms < 4.0e9f ? uint32_t(entry_elapsed_ms) : 0;
@@ -329,7 +330,7 @@ void card_entry_exit(void* p) {
     server_card_free(w->server_card);
     card_slot_set_flag(0, true);
     wipe_delay_draw();
-    if (env.touch_flag) env.touch_flag(0);
+    scr_touch_menu_input(false);
     if (w->sub) {
         entry_sub_exit(w->sub);
         entry_sub_destroy(w->sub);

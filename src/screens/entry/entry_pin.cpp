@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "base/log.h"
+#include "card/cardpin.h"
+#include "card/cardrec.h"
+#include "card/pdata.h"
 #include "core/frametiming.h"
 #include "hud/popup.h"
 #include "render/txt.h"
@@ -29,10 +32,20 @@ void release_popup(CardEntryWork* w) {
     w->popup = nullptr;
 }
 
-int card_tries_left() {
-    const ScreensEnv& e = screens_env();
-    return e.pin_tries_left ? e.pin_tries_left() : 0;
+uint32_t card_id() { return save_rec_u32(cardimpl::save_slot_record(), cardofs::CARD_ID); }
+
+// The card module compares the digits with the digest the card item keeps in save slot 0 and
+// counts the wrong tries on the card across insertions; the digits are wiped by the check.
+PinAnswer check_pin(int (&digits)[4]) {
+    switch (card_check_pin(cardimpl::save_slot_record(), card_id(), digits)) {
+    case PinResult::Ok: return PIN_RIGHT;
+    case PinResult::Wrong: return PIN_WRONG;
+    case PinResult::Locked: return PIN_LOCKED;
+    default: return PIN_NONE;
+    }
 }
+
+int card_tries_left() { return card_pin_tries_left(card_id()); }
 
 }  // namespace
 
@@ -94,8 +107,7 @@ bool EntryModePassword::update(CardEntryWork* w) {
             // The entered digits are gone once checked, whatever the answer.
             entry_pin_clear_digits(st);
             entered = 0;
-            const ScreensEnv& e = screens_env();
-            const int answer = e.pin_check ? e.pin_check(digits) : PIN_NONE;
+            const int answer = check_pin(digits);
             for (int& d : digits) d = 0;
             if (answer == PIN_RIGHT) {
                 verified = 1;

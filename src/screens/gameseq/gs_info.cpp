@@ -13,9 +13,9 @@
 #include "card/pdata.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "customize/cstm_links.h"
 #include "hud/popup.h"
 #include "result/results/material_lottery.h"
+#include "score/score_box.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
@@ -35,17 +35,16 @@ constexpr float kPriority = 7.0f;
 constexpr int32_t kVoiceGift = 0x44015697;
 constexpr int32_t kRarityCues[7] = {0x10057, 0x10055, 0x1005C, 0x10059, 0x1005A, 0x1028D, 0x10692};
 
-GsoiLinks make_links() {
-    GsoiLinks l;
-    l.gift_count = [] { return 0; };
-    l.gift_table = [] { return 1; };
-    l.rarity = [](int m) {
-        CstmCounterInfo info;
-        const CstmLinks& c = cstm_links();
-        return c.counter_info && c.counter_info(m, &info) ? int(info.rarity) : 1;
-    };
-    l.pick = [](int table) { return material_pick_by_stage(table); };
-    return l;
+struct Gift {
+    int count = 0;
+    int table = 1;
+};
+Gift g_gift;
+
+// A material's rarity: its tier in the scoring's material table (1 for an unknown one).
+int rarity_of(int material) {
+    const MaterialDesc* d = material_descriptor(material);
+    return d && d->tier > 0 ? int(d->tier) : 1;
 }
 
 TaskInfo* open_tagged(uint32_t tag, int size, int prio, TaskFunc init, TaskFunc update, TaskFunc exit,
@@ -75,17 +74,13 @@ void step(AetSlot& s) {
 
 }  // namespace
 
-GsoiLinks& gsoi_links() {
-    static GsoiLinks l = make_links();
-    return l;
-}
-void gsoi_links_reset() { gsoi_links() = make_links(); }
+void gsoi_set_gift(int count, int table) { g_gift = {count, table}; }
+void gsoi_gift_reset() { g_gift = {}; }
 
 int32_t gsoi_rarity_cue(const int32_t* materials, int n) {
     int r = 1;
-    const GsoiLinks& l = gsoi_links();
     for (int i = 0; i < n; ++i)
-        if (materials[i] >= 1 && materials[i] <= 34 && l.rarity) r = std::max(r, l.rarity(materials[i]));
+        if (materials[i] >= 1 && materials[i] <= 34) r = std::max(r, rarity_of(materials[i]));
     return kRarityCues[std::clamp(r - 1, 0, 6)];
 }
 
@@ -113,11 +108,10 @@ GsoiWork* gsoi_work() { return screen_work<GsoiWork>(kTagGsoi); }
 void gsoi_init(void* p) {
     GsoiWork* w = static_cast<GsoiWork*>(p);
     *w = GsoiWork{};
-    const GsoiLinks& l = gsoi_links();
     aet_load_bank(18);
     spr_load_bank(64);
     w->timer = 300;
-    w->count = std::clamp(l.gift_count ? l.gift_count() : 0, 0, GSOI_ITEMS);
+    w->count = std::clamp(g_gift.count, 0, GSOI_ITEMS);
     aet_obj_create_array(w->slots, 7);
     const char* frame[4] = {"waku", "hedda_base", "title_base", "title_text"};
     for (int i = 0; i < 4; ++i) {
@@ -131,8 +125,7 @@ void gsoi_init(void* p) {
     }
     touch_region_create(&w->ok_region, GSOI_LAYOUT, "t_ok");
     region_enable(w->ok_region, false);
-    const int table = l.gift_table ? l.gift_table() : 1;
-    for (int i = 0; i < GSOI_ITEMS; ++i) w->items[i].material = (i < w->count && l.pick) ? l.pick(table) : -1;
+    for (int i = 0; i < GSOI_ITEMS; ++i) w->items[i].material = i < w->count ? material_pick_by_stage(g_gift.table) : -1;
     w->spacing = 0.0f;
     TouchRegion* item = nullptr;
     if (touch_region_create(&item, GSOI_LAYOUT, "t_item") > 0 && !item->shapes.empty())

@@ -3,7 +3,6 @@
 // Tagged tasks (id 80). Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "ui2d/aet_obj.h"
 
@@ -33,16 +32,11 @@ struct GsoiWork {
     uint8_t wipe_started;
 };
 
-// The gift settings and the material table as the screen reads them (defaults: no gift,
-// the customise counter records).
-struct GsoiLinks {
-    std::function<int()> gift_count;
-    std::function<int()> gift_table;  // the stage-set row 1..38 of the lottery
-    std::function<int(int material)> rarity;  // 1..7
-    std::function<int(int table)> pick;       // a material of the lottery
-};
-GsoiLinks& gsoi_links();
-void gsoi_links_reset();
+// The gift the card carries: how many materials (the screen shows up to 10) and the stage-set
+// row 1..38 of the lottery. Nothing in the game flow hands one over yet, so a credit opens
+// with no gift; whoever learns the gift pushes it here before INFORMATION opens.
+void gsoi_set_gift(int count, int table);
+void gsoi_gift_reset();  // no gift, row 1
 
 // The cue of the highest rarity among the drawn materials (rarity 1 when none).
 int32_t gsoi_rarity_cue(const int32_t* materials, int n);

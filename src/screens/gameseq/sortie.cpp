@@ -33,6 +33,7 @@
 #include "input/input.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
+#include "render/camera/cmac.h"
 #include "player/pilot_robot.h"
 #include "player/player.h"
 #include "player/player_sortie.h"
@@ -97,11 +98,9 @@ enum { kSlotPointFirst = 3 };
 SortieWork* g_open = nullptr;  // the live work, for the node callbacks
 SortieRecord g_records[24];
 
-bool link_true(const std::function<bool()>& f) { return f && f(); }
+// ---- what the screen reads of the battle and the pilot
 
-// ---- default links
-
-bool default_pilot(SortiePilot& p) {
+bool read_pilot(SortiePilot& p) {
     if (!has_local_player()) return false;
     const int i = std::clamp(get_local_player_index(), 0, 23);
     const PlayerWork* r = get_player_work(i);
@@ -129,7 +128,7 @@ bool default_pilot(SortiePilot& p) {
     return true;
 }
 
-void default_commit(int player, const SortieRecord& rec) {
+void commit_record(int player, const SortieRecord& rec) {
     if (player < 0 || player > 23) return;
     g_records[player] = rec;
     PlayerWork* r = get_player_work(player);
@@ -139,24 +138,45 @@ void default_commit(int player, const SortieRecord& rec) {
     player_sortie_launch(player, rec.point, rec.marker);
 }
 
-int default_point_team(int n) {
+int point_team(int n) {
     const ControlPointWork* p = ctpt_point(n);
     return p ? ctpt_entry_owner(*p) : -1;
 }
 
-int default_random_point(int team) {
+int point_count() {
+    const ControlPointTaskWork* w = ctpt_work();
+    return w ? std::clamp(w->point_count, 0, SORTIE_MAX_POINTS) : 0;
+}
+
+// A point the robot can be launched at: one with a spawn spot for this cabinet's team.
+bool point_usable(int n) {
+    const PlayerWork* r = get_player_work(-2);
+    return ctpt_count_spawn_spots(n, r ? r->team : -1) > 0;
+}
+
+// A core's circle is the wide one.
+bool point_wide(int n) { return (ctpt_get_flags(n) & CPF_CORE) != 0; }
+
+// The team of the battle's core (the first core point), -1 without one.
+int core_owner() {
+    const int n = point_count();
+    for (int i = 0; i < n; ++i)
+        if (ctpt_is_core(i)) return ctpt_get_point_team(i);
+    return -1;
+}
+
+int random_team_point(int team) {
     // One of the team's usable points.
-    const SortieLinks& l = sortie_links();
-    const int n = l.point_count ? std::min(l.point_count(), SORTIE_MAX_POINTS) : 0;
+    const int n = point_count();
     int usable[SORTIE_MAX_POINTS], k = 0;
     for (int i = 0; i < n; ++i)
-        if (l.point_team && l.point_team(i) == team && (!l.point_usable || l.point_usable(i))) usable[k++] = i;
+        if (point_team(i) == team && point_usable(i)) usable[k++] = i;
     if (k == 0) return -1;
     // The game's seeded generator: the pick places the robot, so a seed replays it.
     return usable[game_rand() % k];
 }
 
-void default_mates(int team, int self, int counts[4]) {
+void mate_types(int team, int self, int counts[4]) {
     for (int i = 0; i < 24; ++i) {
         if (i == self) continue;
         const PlayerWork* r = get_player_work(i);
@@ -171,7 +191,7 @@ uint32_t g_preview_parts[4] = {};
 
 // The pilot's robot from the parts of the entry record, drawn through the preview camera
 // (slot 4) once its weapons are on.
-void default_preview_build(int type, const RobotPreviewView& view, const uint16_t* arms) {
+void preview_build(int type, const RobotPreviewView& view, const uint16_t* arms) {
     if (!g_preview_robot) {
         g_preview_robot = rob_model_create();
         if (g_preview_robot) {
@@ -199,12 +219,12 @@ void default_preview_build(int type, const RobotPreviewView& view, const uint16_
     sortie_preview_set_level(arms, type, g_preview_parts);
     g_preview_robot->flags |= RM_DRAWN;
 }
-void default_preview_show(bool shown) {
+void preview_show(bool shown) {
     if (!g_preview_robot) return;
     if (shown) g_preview_robot->flags |= RM_DRAWN;
     else g_preview_robot->flags &= ~RM_DRAWN;
 }
-void default_preview_destroy() {
+void preview_destroy() {
     if (g_preview_robot) rob_model_destroy(g_preview_robot);  // its weapon parts go with it
     g_preview_robot = nullptr;
     std::memset(g_preview_parts, 0, sizeof g_preview_parts);
@@ -212,7 +232,7 @@ void default_preview_destroy() {
 
 // The marker task's markers: key, team, kind and, while the map window is open, their place
 // on it (off the screen without one).
-int default_markers(SortieMarker* out, int max) {
+int read_markers(SortieMarker* out, int max) {
     int n = 0;
     MarkerRef m = nullptr;
     for (bool more = marker_first(m); more && n < max; more = marker_next(m)) {
@@ -238,55 +258,47 @@ int default_markers(SortieMarker* out, int max) {
     return n;
 }
 
-MapHud* default_map_create() {
+MapHud* create_map() {
     MapHud* m = nullptr;
     if (!map_create(&m) || !m) return nullptr;
     map_init(game_flow().stage_id, m);
     return m;
 }
 
-SortieLinks make_links() {
-    SortieLinks l;
-    l.pilot = default_pilot;
-    l.commit = default_commit;
-    l.point_count = [] {
-        const ControlPointTaskWork* w = ctpt_work();
-        return w ? std::clamp(w->point_count, 0, SORTIE_MAX_POINTS) : 0;
-    };
-    l.point_team = default_point_team;
-    // A point the robot can be launched at: one with a spawn spot for this cabinet's team.
-    l.point_usable = [](int n) {
-        const PlayerWork* r = get_player_work(-2);
-        return ctpt_count_spawn_spots(n, r ? r->team : -1) > 0;
-    };
-    l.point_wide = [](int n) { return (ctpt_get_flags(n) & CPF_CORE) != 0; };
-    l.random_team_point = default_random_point;
-    l.markers_allowed = stgobj_has_sortie_markers;
-    l.markers = default_markers;
-    l.rule_kind = [] { return int(battle_setup().rule.battle_kind); };
-    l.rule_flags = [] { return battle_setup().rule.flags; };
-    l.coop = [] { return game_flow().play_type == 7; };
-    l.hud_team = [] {
-        const PlayerWork* r = get_player_work(-2);
-        return r && (r->team == 0 || r->team == 1) ? r->team : -1;
-    };
-    l.mate_types = default_mates;
-    l.switch_edge = [](int which) {
-        const InputLayerState& in = input_state();
-        return which == 0 ? (in.edge & 0x20u) != 0 : which == 1 ? (in.edge & 0x10u) != 0 : (in.trigger & 0x100u) != 0;
-    };
-    l.battle_view = sortie_battle_view;
-    l.cutscene_playing = autoscene_is_playing;
-    l.preview_build = default_preview_build;
-    l.preview_show = default_preview_show;
-    l.preview_destroy = default_preview_destroy;
-    l.map_create = default_map_create;
-    l.map_destroy = [](MapHud* m) {
-        if (!m) return;
-        map_release(m);
-        map_destroy(m);
-    };
-    return l;
+void destroy_map(MapHud* m) {
+    if (!m) return;
+    map_release(m);
+    map_destroy(m);
+}
+
+// The battle's rule and the HUD's team (-1 when the pilot's record reports none).
+int rule_kind() { return int(battle_setup().rule.battle_kind); }
+uint32_t rule_flags() { return battle_setup().rule.flags; }
+bool coop_play() { return game_flow().play_type == 7; }
+int hud_team() {
+    const PlayerWork* r = get_player_work(-2);
+    return r && (r->team == 0 || r->team == 1) ? r->team : -1;
+}
+
+// Switch edges: 0 previous type, 1 next type, 2 decide.
+bool switch_edge(int which) {
+    const InputLayerState& in = input_state();
+    return which == 0 ? (in.edge & 0x20u) != 0 : which == 1 ? (in.edge & 0x10u) != 0 : (in.trigger & 0x100u) != 0;
+}
+
+// A point that is open for capture takes no touch. The control points keep no such state for
+// the sortie yet: every point takes touches.
+bool point_open(int) { return false; }
+
+// The camera control task's sortie view turns with the drag: the drag flag while the drag
+// circle is held and moving (the amount is the pointer's horizontal step), the release flag
+// when it lets go.
+void camera_drag(bool release, bool dragging, float amount) {
+    CmacWork* c = cmac_work();
+    if (!c) return;
+    c->sortie.drag = dragging ? 1 : 0;
+    c->sortie.release = release ? 1 : 0;
+    c->sortie.drag_amount = dragging ? amount : 0.0f;
 }
 
 // ---- task helpers
@@ -332,8 +344,7 @@ bool kind56(const SortieWork* w) { return is_aether_battle_kind(w->rule_kind); }
 uint32_t usable_of(const SortieWork* w) { return sortie_usable_types(w->pilot.type_mask, w->rule_flags); }
 
 bool point_is_own(const SortieWork* w, int point) {
-    const SortieLinks& l = sortie_links();
-    return point >= 0 && point < w->point_count && l.point_team && l.point_team(point) == w->pilot.team;
+    return point >= 0 && point < w->point_count && point_team(point) == w->pilot.team;
 }
 bool marker_is_own(const SortieWork* w, int key) {
     if (key == -1) return false;
@@ -343,11 +354,10 @@ bool marker_is_own(const SortieWork* w, int key) {
 }
 
 void build_preview(SortieWork* w) {
-    const SortieLinks& l = sortie_links();
     uint32_t flags = 0;
     if (!(w->pilot.arms_slot_mask & 0x8)) flags |= PREVIEW_NO_EXTRA;
     menu_robot_preview_setup(&w->view, w->type, w->pilot.arms, flags);
-    if (l.preview_build) l.preview_build(w->type, w->view, w->pilot.arms);
+    preview_build(w->type, w->view, w->pilot.arms);
     sortie_preview_look(&w->view);
 }
 
@@ -391,10 +401,9 @@ void set_page(SortieWork* w, int page) {
 }
 
 void navigator_voice(SortieWork* w) {
-    const SortieLinks& l = sortie_links();
     const ScreensEnv& e = screens_env();
     const int32_t v = sortie_voice(w->page, team_column(w));
-    if (v == 0 || link_true(l.voice_muted)) return;
+    if (v == 0 || scr_voice_muted()) return;
     if (e.voices_stop) e.voices_stop();
     if (e.voice_exclusive) e.voice_exclusive(v);
     w->voice = v;
@@ -403,9 +412,8 @@ void navigator_voice(SortieWork* w) {
 
 // The choice the task leaves: a random own point when nothing was chosen.
 void commit(SortieWork* w) {
-    const SortieLinks& l = sortie_links();
-    if (w->chosen_point < 0 && w->chosen_marker == -1 && l.random_team_point) {
-        const int p = l.random_team_point(w->pilot.team);
+    if (w->chosen_point < 0 && w->chosen_marker == -1) {
+        const int p = random_team_point(w->pilot.team);
         w->chosen_point = (p >= 0 && p < w->point_count) ? p : -1;
     }
     SortieRecord r;
@@ -415,16 +423,10 @@ void commit(SortieWork* w) {
     r.type = w->type;
     log_print(14, "sortie: player %d chose point %d, marker %d, type %d (%s)\n", int(w->pilot.index), int(r.point),
               int(r.marker), int(r.type), w->exit_kind == SORTIE_EXIT_POINT ? "decided" : "closed");
-    if (l.commit) l.commit(w->pilot.index, r);
+    commit_record(w->pilot.index, r);
 }
 
 }  // namespace
-
-SortieLinks& sortie_links() {
-    static SortieLinks l = make_links();
-    return l;
-}
-void sortie_links_reset() { sortie_links() = make_links(); }
 
 SortieRecord sortie_record(int player) { return player >= 0 && player < 24 ? g_records[player] : SortieRecord{}; }
 void sortie_records_reset() {
@@ -695,34 +697,33 @@ int sortie_screen_marker() {
 void sortie_init(void* p) {
     SortieWork* w = static_cast<SortieWork*>(p);
     std::memset(static_cast<void*>(w), 0, sizeof *w);
-    const SortieLinks& l = sortie_links();
     SortiePilot& pilot = w->pilot;
     pilot = SortiePilot{};
-    if (!(l.pilot && l.pilot(pilot))) pilot = SortiePilot{};
+    if (!read_pilot(pilot)) pilot = SortiePilot{};
     pilot.index = std::clamp(pilot.index, 0, 23);
     pilot.type_mask &= 15u;
     score_mark_sortied();
-    w->rule_kind = l.rule_kind ? l.rule_kind() : 0;
-    w->rule_flags = l.rule_flags ? l.rule_flags() : 0;
-    const int hud_team = l.hud_team ? l.hud_team() : -1;
-    w->team = (l.coop && l.coop()) ? 2 : (hud_team == 0 || hud_team == 1 ? hud_team : 2);
+    w->rule_kind = rule_kind();
+    w->rule_flags = rule_flags();
+    const int team = hud_team();
+    w->team = coop_play() ? 2 : (team == 0 || team == 1 ? team : 2);
 
     // 1. The type: the current one when usable, else the next usable one.
     w->type = sortie_open_type(pilot.type, pilot.type_mask);
     w->tracked = -1;
 
     // 2. Points and markers.
-    w->point_count = std::clamp(l.point_count ? l.point_count() : 0, 0, SORTIE_MAX_POINTS);
+    w->point_count = point_count();
     w->last_point = pilot.last_point;
     w->chosen_point = point_is_own(w, pilot.last_point) ? pilot.last_point : -1;
     w->enemy_point = -1;
-    w->markers_allowed = link_true(l.markers_allowed);
+    w->markers_allowed = stgobj_has_sortie_markers();
     for (SortieMarkerRegion& m : w->marker_regions) m = SortieMarkerRegion{};
     w->enemy_marker = -1;
     w->chosen_marker = -1;
-    if (w->markers_allowed && l.markers) {
+    if (w->markers_allowed) {
         SortieMarker list[SORTIE_MAX_MARKERS];
-        const int n = std::clamp(l.markers(list, SORTIE_MAX_MARKERS), 0, SORTIE_MAX_MARKERS);
+        const int n = std::clamp(read_markers(list, SORTIE_MAX_MARKERS), 0, SORTIE_MAX_MARKERS);
         for (int i = 0; i < n; ++i) {
             w->marker_regions[i].key = list[i].key;
             w->marker_regions[i].team = list[i].team;
@@ -741,7 +742,7 @@ void sortie_init(void* p) {
     w->sortie_timer = kind56(w) ? float(SORTIE_LIMIT_FRAMES) : 0.0f;
 
     // 4. Map window and regions.
-    w->map = l.map_create ? l.map_create() : nullptr;
+    w->map = create_map();
     sortie_map_place(w->map);
     // The camera's drag circle first, kept behind every later region (a region made later
     // is hit first): on our layout it lies over the sortie button and part of the map.
@@ -751,10 +752,10 @@ void sortie_init(void* p) {
     // Circles about their origin, which follows the point on the map every frame (off the
     // screen until then).
     for (int i = 0; i < w->point_count; ++i) {
-        const float r = (l.point_wide && l.point_wide(i)) ? 33.0f : 30.0f;
+        const float r = point_wide(i) ? 33.0f : 30.0f;
         touch_region_create_circle(&w->point_regions[i], 0.0f, 0.0f, r);
         touch_region_set_origin(&w->point_regions[i], -1000.0f, -1000.0f);
-        w->point_usable[i] = l.point_usable ? l.point_usable(i) : 1;
+        w->point_usable[i] = point_usable(i);
     }
     if (w->markers_allowed)
         for (SortieMarkerRegion& m : w->marker_regions) {
@@ -778,7 +779,6 @@ void sortie_init(void* p) {
 
 void sortie_update(void* p) {
     SortieWork* w = static_cast<SortieWork*>(p);
-    const SortieLinks& l = sortie_links();
     g_open = w;
     // 1. Timers.
     if (w->hint_timer > 0) --w->hint_timer;
@@ -791,7 +791,7 @@ void sortie_update(void* p) {
     switch (w->page) {
     case 0:
         if (w->open_argument == 1) {
-            if (screens_env().touch_flag) screens_env().touch_flag(1);
+            scr_touch_menu_input(true);
             set_page(w, 2);
         } else {
             set_page(w, 1);
@@ -806,7 +806,7 @@ void sortie_update(void* p) {
             set_page(w, 3);
         else if (r < 0)
             set_page(w, 1);
-        if (w->page == 2 && l.battle_view) l.battle_view(true);
+        if (w->page == 2) sortie_battle_view(true);
         break;
     }
     default:
@@ -849,12 +849,11 @@ void sortie_update(void* p) {
 }
 
 int sortie_page_type(SortieWork* w) {
-    const SortieLinks& l = sortie_links();
     const uint32_t usable = usable_of(w);
     switch (w->page_step) {
     case 0: {
         for (int& c : w->type_counts) c = 0;
-        if (w->rule_kind != kBattleKindSolo && l.mate_types) l.mate_types(w->pilot.team, w->pilot.index, w->type_counts);
+        if (w->rule_kind != kBattleKindSolo) mate_types(w->pilot.team, w->pilot.index, w->type_counts);
         for (int i = 0; i < kTypePageCount; ++i) play_slot(w->slots[type_slot(i)], kTypePage[i], i < 2 ? kPrioPage : kPrioTop);
         // Locks: the pilot's mask (not the rule's) and the rule's own.
         const uint32_t rule_types = (w->rule_flags >> 23) & 15u, rule_slots = (w->rule_flags >> 27) & 15u;
@@ -909,15 +908,15 @@ int sortie_page_type(SortieWork* w) {
         [[fallthrough]];
     }
     case 1: {
-        if (l.switch_edge && l.switch_edge(0)) w->type = sortie_step_type(w->type, -1, usable);
-        if (l.switch_edge && l.switch_edge(1)) w->type = sortie_step_type(w->type, +1, usable);
+        if (switch_edge(0)) w->type = sortie_step_type(w->type, -1, usable);
+        if (switch_edge(1)) w->type = sortie_step_type(w->type, +1, usable);
         for (int t = 0; t < 4; ++t) {
             if (!pressed(w->type_regions[t])) continue;
             if (usable & (1u << t)) w->type = t;
             break;  // a locked type stops the scan
         }
         const bool timed_out = kind56(w) && w->sortie_timer <= 0.0f;
-        if ((l.switch_edge && l.switch_edge(2)) || pressed(w->button_regions[0]) || timed_out) {
+        if (switch_edge(2) || pressed(w->button_regions[0]) || timed_out) {
             w->exit_kind = SORTIE_EXIT_TYPE;
             w->page_step = 2;
             scr_se(kCueDecide);
@@ -949,15 +948,14 @@ int sortie_page_type(SortieWork* w) {
 }
 
 int sortie_page_point(SortieWork* w) {
-    const SortieLinks& l = sortie_links();
     // The screen opens with the pilot's entry, which may come before the control points:
     // points that came since have their regions made now.
-    const int points = std::clamp(l.point_count ? l.point_count() : 0, 0, SORTIE_MAX_POINTS);
+    const int points = point_count();
     for (int i = w->point_count; i < points; ++i) {
-        const float r = (l.point_wide && l.point_wide(i)) ? 33.0f : 30.0f;
+        const float r = point_wide(i) ? 33.0f : 30.0f;
         touch_region_create_circle(&w->point_regions[i], 0.0f, 0.0f, r);
         touch_region_set_origin(&w->point_regions[i], -1000.0f, -1000.0f);
-        w->point_usable[i] = l.point_usable ? l.point_usable(i) : 1;
+        w->point_usable[i] = point_usable(i);
     }
     w->point_count = std::max(w->point_count, points);
     // Regions follow the map.
@@ -966,9 +964,9 @@ int sortie_page_point(SortieWork* w) {
         if (!sortie_point_on_map(w, i, at)) at[0] = at[1] = -1000.0f;
         if (w->point_regions[i]) touch_region_set_origin(&w->point_regions[i], at[0], at[1]);
     }
-    if (w->markers_allowed && l.markers) {
+    if (w->markers_allowed) {
         SortieMarker list[SORTIE_MAX_MARKERS];
-        const int n = std::clamp(l.markers(list, SORTIE_MAX_MARKERS), 0, SORTIE_MAX_MARKERS);
+        const int n = std::clamp(read_markers(list, SORTIE_MAX_MARKERS), 0, SORTIE_MAX_MARKERS);
         int k = 0;
         for (int i = 0; i < n && k < SORTIE_MAX_MARKERS; ++i) {
             if (list[i].kind != 1) continue;
@@ -995,7 +993,7 @@ int sortie_page_point(SortieWork* w) {
         play_slot(w->slots[kSlotMap], "map_no_image", kPrioPage);
         AetSlot& info = w->slots[kSlotPointFirst + 1];
         if (info.obj) {
-            const bool core_own = l.core_owner && l.core_owner() == w->pilot.team;
+            const bool core_own = core_owner() == w->pilot.team;
             aet_node_set_callback("mokuteki_DM", &info.obj, aet_node_text_callback,
                                   uintptr_t(sortie_objective_text(w->rule_kind, w->team == 2, core_own)));
             const int icon = (w->team == 2 || w->rule_kind == kBattleKindCoop || w->rule_kind == kBattleKindSolo) ? 2 : w->team;
@@ -1003,7 +1001,7 @@ int sortie_page_point(SortieWork* w) {
                 return spr_draw_with_id(s, uint32_t(id));
             }, uintptr_t(kTeamIcon[icon]));
         }
-        if (l.preview_show) l.preview_show(false);
+        preview_show(false);
         menu_preview_mode(false, 0.0f);
         w->back_pressed = 0;
         w->page_step = 1;
@@ -1013,7 +1011,7 @@ int sortie_page_point(SortieWork* w) {
         for (int i = 1; i <= kSlotMap; ++i)
             if (i != kSlotBase) hide_slot(w->slots[i]);
         if (w->exit_kind == SORTIE_EXIT_BACK) {
-            if (l.preview_show) l.preview_show(true);
+            preview_show(true);
             menu_preview_mode(true, kPreviewColour);
             return -1;
         }
@@ -1024,7 +1022,7 @@ int sortie_page_point(SortieWork* w) {
     const int point_before = w->chosen_point, marker_before = w->chosen_marker;
     w->enemy_marker = -1;
     for (int i = 0; i < w->point_count; ++i) {
-        if (!pressed(w->point_regions[i]) || (l.point_open && l.point_open(i))) continue;
+        if (!pressed(w->point_regions[i]) || point_open(i)) continue;
         if (!point_is_own(w, i)) {
             w->enemy_point = i;
             continue;
@@ -1051,19 +1049,11 @@ int sortie_page_point(SortieWork* w) {
         scr_se(kCueChange);
 
     // The camera follows the drag.
-    if (l.camera_drag && w->drag_region) {
+    if (w->drag_region) {
         const uint32_t st = w->drag_region->state;
-        float at[2] = {0, 0};
-        if (st & TOUCH_HELD) {
-            float m[3];
-            if (touch_region_get_motion(&w->drag_region, m)) {
-                at[0] = m[0];
-                at[1] = m[1];
-            } else {
-                touch_get_position(at);
-            }
-        }
-        l.camera_drag((st & TOUCH_RELEASED) != 0, (st & TOUCH_HELD) != 0, at[0], at[1]);
+        float m[3] = {0, 0, 0};
+        const bool moving = (st & TOUCH_HELD) && touch_region_get_motion(&w->drag_region, m);
+        camera_drag((st & TOUCH_RELEASED) != 0, moving, m[0]);
     }
 
     bool decide = false;
@@ -1165,12 +1155,11 @@ void sortie_frame_update(SortieWork* w) {
 
 void sortie_exit(void* p) {
     SortieWork* w = static_cast<SortieWork*>(p);
-    const SortieLinks& l = sortie_links();
-    if (l.battle_view) l.battle_view(false);
+    sortie_battle_view(false);
     menu_preview_mode(false, 0.0f);
     sortie_viewport_restore(w->saved_view);
-    if (l.preview_destroy) l.preview_destroy();
-    if (w->map && l.map_destroy) l.map_destroy(w->map);
+    preview_destroy();
+    destroy_map(w->map);
     w->map = nullptr;
     for (TouchRegion*& r : w->type_regions)
         if (r) touch_region_destroy(&r);
@@ -1189,7 +1178,7 @@ void sortie_exit(void* p) {
 
 void sortie_draw(void* p) {
     SortieWork* w = static_cast<SortieWork*>(p);
-    if (link_true(sortie_links().cutscene_playing)) return;
+    if (autoscene_is_playing()) return;
     if (w->hint_timer > 0) {
         txt_select_layer(1);
         txt_locate(640.0f, 400.0f);

@@ -42,7 +42,7 @@ struct SortiePilot {
     uint16_t chips[16] = {};       // the equipped chips' item ids as the entry carries them
 };
 
-// One sortie marker as the map shows it.
+// One sortie marker as the map shows it (the marker task's, placed on the map window).
 struct SortieMarker {
     int32_t key = -1;   // a marker key (bit 31 set), -1 none
     int32_t team = -1;
@@ -57,54 +57,6 @@ struct SortieRecord {
     int32_t type = 0, previous_type = -1;
 };
 
-// Neighbours the screen asks. Defaults reach the real modules where they exist (player
-// services, control points, the game rule, the screens' sound); the rest answer "none".
-struct SortieLinks {
-    std::function<bool(SortiePilot&)> pilot;
-    std::function<void(int player, const SortieRecord&)> commit;
-    // Control points: count, the owning team of the point's stage entry (-1 none), a
-    // positive sortie value in its linked record, open for capture, capture bit 4 (wide
-    // circle); a random eligible point of a team (-1 none).
-    std::function<int()> point_count;
-    std::function<int(int point)> point_team;
-    std::function<bool(int point)> point_usable;
-    std::function<bool(int point)> point_open;
-    std::function<bool(int point)> point_wide;
-    std::function<int(int team)> random_team_point;
-    // Sortie markers: allowed on this stage, and up to `max` of them.
-    std::function<bool()> markers_allowed;
-    std::function<int(SortieMarker* out, int max)> markers;
-    // The battle: rule kind, rule flags (bits 23..26 lock types, 27..30 weapon slots),
-    // co-operative play, the HUD's team (-1 none reported), the core's owner (-1 none).
-    std::function<int()> rule_kind;
-    std::function<uint32_t()> rule_flags;
-    std::function<bool()> coop;
-    std::function<int()> hud_team;
-    std::function<int()> core_owner;
-    // Team mates out with each type (this pilot left out).
-    std::function<void(int team, int self, int counts[4])> mate_types;
-    // Switch edges: 0 previous type, 1 next type, 2 decide.
-    std::function<bool(int which)> switch_edge;
-    std::function<bool()> voice_muted;
-    // The camera control task's drag input on the point page.
-    std::function<void(bool release, bool held, float x, float y)> camera_drag;
-    // The point page's battle view (true each frame on it), false at exit. Default: the stage
-    // set draws by view preset 2 and scene objects are not culled by size (preset 0 and the
-    // cull size 16 again at exit; `sortie_battle_view`).
-    std::function<void(bool on)> battle_view;
-    std::function<bool()> cutscene_playing;
-    // The preview robot: built for a type from the pilot's 16 arms ids (again on a type
-    // change), shown or hidden, destroyed at exit. Default: the robot model of the pilot's
-    // parts in the preview camera's view, holding the type's weapons.
-    std::function<void(int type, const RobotPreviewView& view, const uint16_t* arms)> preview_build;
-    std::function<void(bool shown)> preview_show;
-    std::function<void()> preview_destroy;
-    // The stage map window (default: the HUD's stage map in mode 2).
-    std::function<MapHud*()> map_create;
-    std::function<void(MapHud*)> map_destroy;
-};
-SortieLinks& sortie_links();
-void sortie_links_reset();
 
 struct SortieMarkerRegion {
     int32_t key = -1;   // a marker key (bit 31 set), -1 none

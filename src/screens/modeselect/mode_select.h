@@ -83,13 +83,11 @@ struct ModeSelectLinks {
     // Main screen.
     std::function<int()> second_schedule;                  // second national battle 0..3; 0
     std::function<int32_t()> team_word;                    // the player's team; 0
-    std::function<uint8_t()> gen_flags;                    // the general parameters' flag byte; 0
     std::function<bool(int entry)> touched;                // an entry (0..7), tab (8, 9), end (10) or operator (11) region pressed
     std::function<bool()> operator_closed;                 // the operator loop has closed; true
     std::function<bool(uint16_t id, int window)> rush_qualifies;  // false
     // Exercise settings.
     std::function<bool(int button)> exercise_touched;      // a button (0..14) pressed; else its region
-    std::function<bool()> voice_muted;                     // the operator voices are muted; false
     // The bonus badges' inputs (the rules', gen_param's and events' bytes); none: no badge.
     // The hour is the screens' local time.
     std::function<bool(MsBadgeInputs& in)> badge_inputs;
@@ -98,13 +96,13 @@ struct ModeSelectLinks {
     // friend_entries gives up to four friend entries (null: the player data's, keys only,
     // details missing); can_add and remove are the player data's friend calls (null: the
     // card services'); friend_touched: a friend region (0..3), yes (4), no (5) or OK (6)
-    // pressed (null: the regions); item_owned: the equipment tab's unlock and category items.
+    // pressed (null: the regions). The equipment tab's unlock and category items are the
+    // customise block's ownership bits.
     std::function<bool(MsOwnProfileSource& s)> own_profile;
     std::function<int(MsFriendEntry (&out)[4])> friend_entries;
     std::function<bool(uint32_t key)> friend_can_add;
     std::function<bool(uint32_t key)> friend_remove;
     std::function<bool(int index)> friend_touched;
-    std::function<bool(uint32_t id)> item_owned;  // a customise item owned; null: the block's bits
 };
 ModeSelectLinks& mode_select_links();
 // The pilot's grade band (0..2) from the sum of the five grade bytes, as the rule builder

@@ -170,7 +170,6 @@ const ExerciseEntry& ModeSelectExercise::entry(ModeSelectWork* w, int panel) {
 }
 
 void ModeSelectExercise::begin(ModeSelectWork* w) {
-    const ModeSelectLinks& l = mode_select_links();
     w->decided = 0;
     w->confirmed = 0;
     state = 0;
@@ -193,7 +192,7 @@ void ModeSelectExercise::begin(ModeSelectWork* w) {
     touch_region_create(&g_regions.op, kFrameLayout, "t_op");
     const ScreensEnv& e = screens_env();
     int voice_frames = 0;
-    if (!(l.voice_muted && l.voice_muted())) {
+    if (!scr_voice_muted()) {
         if (e.voice_exclusive) e.voice_exclusive(kOperatorVoice);
         voice_frames = e.voice_length ? e.voice_length(kOperatorVoice) : 0;
     }

@@ -10,12 +10,14 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "base/rand.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
 #include "hud/popup.h"
 #include "platform/script.h"
+#include "score/event_sched.h"
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/mode_select.h"
@@ -60,17 +62,8 @@ void copy_text(char* out, size_t cap, const uint8_t* src, size_t n) {
     out[i] = 0;
 }
 
-MsInfoLinks make_links() {
-    MsInfoLinks l;
-    l.event_record = [](uint16_t id, uint8_t (&out)[888]) { return gen_param_find_event(out, id) >= 0; };
-    l.player_class = [] { return pdata_get_class(); };
-    l.card_play = [] { return (game_flow().flags & cflag::HAS_CARD) != 0; };
-    l.random = [] { return std::rand(); };
-    l.rule = [](int r) { return gen_param_rule(r); };
-    return l;
-}
-
-bool link_true(const std::function<bool()>& f) { return f && f(); }
+bool event_record(uint16_t id, uint8_t (&out)[888]) { return gen_param_find_event(out, id) >= 0; }
+bool card_play() { return (game_flow().flags & cflag::HAS_CARD) != 0; }
 
 void set_up(AetSlot& s, uint32_t layout, const char* comp) {
     aet_obj_setup_segment_loop(layout, 0, &s.obj, comp, "loop_st", "loop_end", "loop_st", "loop_end", kPriority);
@@ -90,11 +83,27 @@ bool cb_sprite(SprDraw* s, uintptr_t id) {
 
 }  // namespace
 
-MsInfoLinks& ms_info_links() {
-    static MsInfoLinks l = make_links();
-    return l;
+bool ms_info_ended_event_pending() {
+    PlayerStats st;
+    pdata_get_stats(st);
+    const ModeSelectLinks& ml = mode_select_links();
+    uint8_t rec[888];
+    for (int k = 0; k < PDATA_STATS_EVENT_SLOTS; ++k) {
+        const uint16_t id = bytes::get_u16le(st.b + PDATA_STATS_EVENTS + 16 * size_t(k));
+        const int category = id >> 12;
+        if (id == 0 || category == 2 || category == 5 || gen_param_find_event(rec, id) < 0) continue;
+        if (ml.event_state && (ml.event_state(id) & 0x4u)) return true;
+    }
+    return false;
 }
-void ms_info_links_reset() { ms_info_links() = make_links(); }
+
+int ms_info_stored_side(uint16_t id) {
+    PlayerStats st;
+    uint8_t slot[16];
+    pdata_get_stats(st);
+    if (!find_pair_by_key(slot, st.b + PDATA_STATS_EVENTS, id)) return -1;
+    return slot[4] == 0 || slot[4] == 1 ? slot[4] : -1;
+}
 
 bool ms_info_parse(const uint8_t* rec, size_t size, MsInfoRecord& out) {
     out = MsInfoRecord{};
@@ -172,26 +181,23 @@ void ms_info_team_text(bool event_page, int rule_kind, int players, char* out, i
 }
 
 bool ModeSelectInfo::join_allowed() const {
-    const MsInfoLinks& l = ms_info_links();
-    if (!coop_ && link_true(l.ended_event_pending)) return false;
-    return have_record && (!l.player_class || l.player_class() >= record.min_class) && link_true(l.card_play) &&
+    if (!coop_ && ms_info_ended_event_pending()) return false;
+    return have_record && pdata_get_class() >= record.min_class && card_play() &&
            screens_imports().net_battle_possible() && screens_imports().title_link_level() != 0 && display_state == 2;
 }
 
 void ModeSelectInfo::log_join() const {
-    const MsInfoLinks& l = ms_info_links();
     log_print(LOG_SEV_NOTICE,
               "mode select: the %s page's join %s (record %d, class %d of %d, card play %d, network %d, title link %d, "
               "display state %d)\n",
-              coop_ ? "co-operative" : "event", join ? "lit" : "dark", int(have_record), l.player_class ? l.player_class() : -1,
-              int(record.min_class), int(link_true(l.card_play)), int(screens_imports().net_battle_possible()),
+              coop_ ? "co-operative" : "event", join ? "lit" : "dark", int(have_record), pdata_get_class(),
+              int(record.min_class), int(card_play()), int(screens_imports().net_battle_possible()),
               screens_imports().title_link_level(), int(display_state));
     if (join) plat_script_mode_entered(mode_select_script_waits()[coop_ ? 1 : 0].c_str(), true);
 }
 
 void ModeSelectInfo::begin(ModeSelectWork* w) {
     const PageLayout& p = coop_ ? kCoop : kEvent;
-    const MsInfoLinks& l = ms_info_links();
     const ModeSelectLinks& ml = mode_select_links();
     aet_load_bank(p.layout_bank);
     spr_load_bank(p.sprite_bank);
@@ -203,7 +209,7 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     cancel_lock = 30;
     const uint16_t id = coop_ ? w->coop_event : w->regular_event;
     uint8_t raw[888] = {};
-    have_record = id && l.event_record && l.event_record(id, raw) && ms_info_parse(raw, sizeof raw, record);
+    have_record = id && event_record(id, raw) && ms_info_parse(raw, sizeof raw, record);
     display_state = id && ml.event_state ? ms_event_display_state(ml.event_state(id)) : -1;
     join = join_allowed();
     log_join();
@@ -211,7 +217,7 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
         ms_info_period_text(record.start, record.end, period, sizeof period);
         ms_info_hours_text(record.open, record.close, hours, sizeof hours);
         ms_info_class_text(record.min_class, nullptr, klass, sizeof klass);
-        const uint8_t* rule = l.rule ? l.rule(record.rule) : nullptr;
+        const uint8_t* rule = gen_param_rule(record.rule);
         ms_info_team_text(!coop_, rule ? rule[23] : 0, rule ? rule[10] : 0, team, sizeof team);
         if (rule) {
             for (int k = 0; k < 4; ++k) stage_ids[k] = rule[4 + k];
@@ -251,7 +257,7 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     // Rule texts: attack and defence (event page, rule kind 2) or the co-operative rules;
     // the "item" plate for the other event rules. The title text's sprite.
     if (!coop_) {
-        const uint8_t* rule = have_record && l.rule ? l.rule(record.rule) : nullptr;
+        const uint8_t* rule = have_record ? gen_param_rule(record.rule) : nullptr;
         if (rule && rule[23] == 2) {
             set_up(objects[4], p.page, "koubou");
             static const char* const kNodes[3] = {"koubou_info_txt01_DM", "koubou_info_txt02_DM", "koubou_info_txt03_DM"};
@@ -280,7 +286,7 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
         if (regions[b]) regions[b]->attr |= TOUCH_ATTR_NO_FRONT;
     }
     touch_region_create(&op_region, p.frame, "t_op");
-    if (!link_true(l.voice_muted)) {
+    if (!scr_voice_muted()) {
         const ScreensEnv& e = screens_env();
         if (e.voice_exclusive) e.voice_exclusive(p.voice);
         voice_left = e.voice_length ? float(e.voice_length(p.voice)) : 0.0f;
@@ -376,19 +382,16 @@ bool ModeSelectInfo::update(ModeSelectWork* w) {
 
 namespace {
 bool touched(const ModeSelectInfo* page, int b) {
-    const MsInfoLinks& l = ms_info_links();
-    if (l.touched) return l.touched(b);
     return page->regions[b] && scr_region_pressed(page->regions[b]);
 }
 void play_voice(int32_t v) {
-    if (link_true(ms_info_links().voice_muted)) return;
+    if (scr_voice_muted()) return;
     const ScreensEnv& e = screens_env();
     if (e.voice_exclusive) e.voice_exclusive(v);
 }
 }  // namespace
 
 void ModeSelectInfo::update_event(ModeSelectWork* w) {
-    const MsInfoLinks& l = ms_info_links();
     switch (state) {
     case 0:
         state = 1;
@@ -421,12 +424,12 @@ void ModeSelectInfo::update_event(ModeSelectWork* w) {
             w->wipe_request = 1;
             state = 8;
         } else if ((record.id >> 12) == 1) {
-            const int stored = l.stored_side ? l.stored_side(record.id) : -1;
+            const int stored = ms_info_stored_side(record.id);
             if (stored == 0 || stored == 1) {
                 side = stored;
                 state = 6;
             } else {
-                side = ((l.random ? l.random() : 0) & 1) ? 0 : 1;
+                side = (game_rand() & 1) ? 0 : 1;
                 side_timer = 30;
                 state = 3;
             }

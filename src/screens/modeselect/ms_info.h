@@ -4,7 +4,6 @@
 // assigns the pilot a side with its animation and voices. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "screens/modeselect/mode_select.h"
 #include "screens/modeselect/ms_indicators.h"
@@ -36,21 +35,13 @@ void ms_info_hours_text(uint16_t open, uint16_t close, char* out, int cap);
 void ms_info_class_text(int min_class, const char* (*class_name)(int), char* out, int cap);
 void ms_info_team_text(bool event_page, int rule_kind, int players, char* out, int cap);
 
-// What the pages read besides the mode select's links (defaults: gen_param, the card's
-// player data and stats, the title link; the touch regions).
-struct MsInfoLinks {
-    std::function<bool(uint16_t id, uint8_t (&out)[888])> event_record;
-    std::function<int()> player_class;
-    std::function<bool()> card_play;           // game-flow flag 0x1000000
-    std::function<bool()> ended_event_pending; // an event of the stats block waits for its results
-    std::function<int(uint16_t id)> stored_side;  // -1 none
-    std::function<int()> random;
-    std::function<bool()> voice_muted;
-    std::function<bool(int button)> touched;   // 0 join, 1 in-store (co-operative), 2 back
-    std::function<const uint8_t*(int rule)> rule;  // a gen_param rule record (320 bytes)
-};
-MsInfoLinks& ms_info_links();
-void ms_info_links_reset();
+// The event page's join waits while one of the six events of the pilot's stats block (of a
+// category other than 2 and 5, known to the general parameters) has ended and waits for its
+// results (schedule state bit 0x4).
+bool ms_info_ended_event_pending();
+// The pilot's stored side (0 or 1) of a faction event: the sub-index byte of the event's slot in
+// the stats block; -1 when none is stored.
+int ms_info_stored_side(uint16_t id);
 
 class ModeSelectInfo : public ModeSelectBase {
 public:

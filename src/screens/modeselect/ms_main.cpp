@@ -323,7 +323,7 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
     own.coop_state = coop_state;
     own.rush_state = rush_state_display;
     panel.records[msprof::OWN] = ms_profile_fill_own(own);
-    equipment = ms_equipment_view(c, pdata_has_selected_item(), l.item_owned);
+    equipment = ms_equipment_view(c, pdata_has_selected_item(), nullptr);
     uint16_t items[6];
     for (int i = 0; i < 6; ++i) items[i] = cd_avatar(c, i);
     avatar_drop(msprof::OWN);
@@ -549,7 +549,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     in.player_class = pdata_get_class();
     const PlayerData& pd = pdata_current();
     in.movie_shown = pd.status & kStatusMovieShown;
-    in.gen_flags = l.gen_flags ? l.gen_flags() : 0;
+    in.gen_flags = gen_param_live()[0];
     in.store_word = uint16_t(gen_param_live()[0x58] | gen_param_live()[0x59] << 8);
     if (w->regular_event) {
         // The event button shows the kind of the event's rule.
@@ -684,7 +684,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     if (!panel.available) loop_object(objects[17], kMainLayout, "friend_tab_friend_black");
     build_friends(true);
     const ScreensEnv& e = screens_env();
-    if (e.touch_flag) e.touch_flag(1);
+    scr_touch_menu_input(true);
     info_window_setup(7.0f);
     if (e.movie_start) e.movie_start();
     state = 0;
@@ -891,7 +891,7 @@ void ModeSelectMain::end(ModeSelectWork* w) {
         g_regions = RegionTable{};
     }
     const ScreensEnv& e = screens_env();
-    if (e.touch_flag) e.touch_flag(0);
+    scr_touch_menu_input(false);
     if (e.voices_stop) e.voices_stop();
     info_window_release();
     if (w->pending_screen == 2 && e.movie_stop) e.movie_stop();
