@@ -388,8 +388,8 @@ TEST_F(Console, WideFontHomesTheCursorAndKeepsColour) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].font, 7);
     EXPECT_EQ(v[0].color, 0x80123456u);
-    EXPECT_FLOAT_EQ(v[0].x, 0.0f);
-    EXPECT_FLOAT_EQ(v[0].y, -1.0f);
+    EXPECT_FLOAT_EQ(v[0].x, 0.0f);  // home: the layer's origin
+    EXPECT_FLOAT_EQ(v[0].y, 0.0f);
 }
 
 }  // namespace

@@ -396,6 +396,8 @@ TEST(PlayerShots, DownFormsFeedTheTeamTallies) {
     ASSERT_NE(own, nullptr);
     const ScoreEnv env = score_env();
     score_env().battle_kind = kBattleKindTeamAether;
+    own->active = 1;  // our pilot, simulated by this test's records
+    own->disabled = 0;
     own->team_gain_acc = 0.0f;
     NetForm_DownPlayer2 down;
     down.pid = int8_t(kOwn);

@@ -7,6 +7,7 @@
 #include "netform/convert.h"
 #include "hud/cockpit.h"
 #include "netform/forms.h"
+#include "model/robbody.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "player/player_system.h"
@@ -149,12 +150,15 @@ TEST(PlayerRecords, ControllerAndModelQuestionsNeedBoth) {
     EXPECT_EQ(s.get_player_stance(kOwn), 1);
     player_movement_install(nullptr);
 
-    // The matrices are the pilot's robot model's: its bones and the placement it was put at.
-    ASSERT_NE(aside.model, nullptr);
-    p->records()[kOwn].robot_model = aside.model;
-    aside.model->root_matrix.m[3] = 7.0f;
+    // The matrices are the robot model's: its bones and the placement it was put at.
+    const bool own_bodies = aside.model == nullptr;  // the entry made no robot without the bodies
+    if (own_bodies) motion_bodies_init();
+    RobModel* model = own_bodies ? rob_model_create() : aside.model;
+    ASSERT_NE(model, nullptr);
+    p->records()[kOwn].robot_model = model;
+    model->root_matrix.m[3] = 7.0f;
     Mat4 bone2;
-    ASSERT_TRUE(rob_model_copy_bone_matrix(aside.model, 2, &bone2));
+    ASSERT_TRUE(rob_model_copy_bone_matrix(model, 2, &bone2));
     Mat4 out;
     mat_zero(out);
     EXPECT_TRUE(s.get_player_bone2_matrix(kOwn, out));
@@ -165,6 +169,10 @@ TEST(PlayerRecords, ControllerAndModelQuestionsNeedBoth) {
     EXPECT_FALSE(s.get_player_bone2_matrix(9, out));  // a record without a model
     EXPECT_EQ(out.m[3], 9.0f);  // untouched on failure
     p->records()[kOwn].robot_model = nullptr;
+    if (own_bodies) {
+        rob_model_destroy(model);
+        motion_bodies_free_all();
+    }
 }
 
 TEST(PlayerRecords, TheUpdateRunsTheControllerOncePerFrame) {

@@ -122,6 +122,7 @@ protected:
             out.arms[1] = kDemoMachineGun;
             return true;
         };
+        imports->robot_parts = [](int, uint16_t[4][2]) { return false; };  // weapons alone on the model
         imports->hint_weapon_used = [](int32_t kind) {
             g_weapon_kinds.push_back(kind);
             return true;
