@@ -152,7 +152,7 @@ set(QVD_UG_qvd_render_0 src/render/buffers.cpp src/render/camera/camera.cpp src/
 set(QVD_UG_qvd_render_1 src/render/display.cpp src/render/effect_batch.cpp src/render/filter.cpp src/render/gl_api.cpp src/render/lifecycle.cpp src/render/passes.cpp)
 set(QVD_UG_qvd_render_2 src/render/programs.cpp src/render/projector.cpp src/render/render_core.cpp src/render/render_imports.cpp src/render/render_install.cpp src/render/render_thread.cpp src/render/screen.cpp)
 set(QVD_UG_qvd_render_3 src/render/shader.cpp src/render/shader_table.cpp src/render/shadow.cpp src/render/shockwave.cpp src/render/target.cpp src/render/target_pass.cpp src/render/texset_write.cpp)
-set(QVD_UG_qvd_render_4 src/render/txt.cpp src/render/txt_bitmap.cpp src/render/txt_console.cpp)
+set(QVD_UG_qvd_render_4 src/render/txt.cpp src/render/txt_bitmap.cpp)
 set(QVD_UG_qvd_render_5 src/render/camera/camera_math.cpp src/render/camera/cmac_views.cpp src/render/capture.cpp src/render/scene_light.cpp)
 set(QVD_UG_qvd_render_6 src/render/filter_kinds.cpp src/render/occlusion.cpp)
 set(QVD_UG_qvd_render 0 1 2 3 4 5 6)

@@ -18,8 +18,8 @@
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "core/objaccess.h"
-#include "core/objowner_seam.h"
 #include "enemy/enemy_id_fields.h"
+#include "field/field_services_adapters.h"
 #include "field/machine.h"
 #include "model/robact.h"
 #include "netform/forms.h"
@@ -118,7 +118,6 @@ bool markable(uint32_t h, int owner) {
     const int team = get_player_team(owner);
     const bool ff = arms_friendly_fire();
     auto other_side = [&](int t) { return ff || t != team; };
-    const ObjOwners& o = objhandle_owners();
     switch (h >> 28) {
     case OBJ_KIND_PLAYER: {
         const int target = obj_handle_index(h);
@@ -157,7 +156,7 @@ bool markable(uint32_t h, int owner) {
         if (obj_handle_subkind(h) != int32_t(OBJ_SUB_MARKER)) return false;
         // A marker not found reads team -1 and no link, as the original's look-up gave.
         int32_t t = -1;
-        if (!o.field_equip || !o.field_equip->marker_team(h, &t)) t = -1;
+        if (!field_obj_marker_team(h, &t)) t = -1;
         return other_side(t);
     }
     default: return false;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "base/debugkey_con.h"
 #include "base/geom_project.h"
 #include "platform/clock.h"
 #include "platform/eventlog.h"
@@ -80,7 +81,7 @@ BaseImports make_defaults() {
     t.capture_running = no_capture;
     t.capture_start = capture_none;
     t.capture_stop = capture_none;
-    t.console = con_standin_links();
+    con_standin_fill(t);
     t.system_step = no_step;
     t.network_clock = no_network_clock;
     t.region = RegionSource{no_place, not_authenticated, no_region, in_japan, no_lookup};

@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "base/base64.h"
-#include "base/debugkey_con.h"
 
 struct GeomCamera;
 struct ItemRef;
@@ -32,8 +31,24 @@ struct BaseImports {
     void (*capture_start)();                 // the capture task and one shot of the screen
     void (*capture_stop)();
 
-    // Text layer 1 of the text printer, under the debug console.
-    ConTextLinks console;
+    // Text layer 1 of the text printer, under the debug console: the layer made current
+    // (answers the previous one), the cursor (pixels), moves by pixels and by cells, colour
+    // (set answers the previous one), cell size, scale, font, a reset to a font, the cursor
+    // moved past printed text, the backdrop box at a point.
+    int (*text_select_layer)(int layer);
+    void (*text_get_cursor)(float* x, float* y);
+    void (*text_locate)(float x, float y);
+    void (*text_locate_cell)(float column, float row);
+    uint32_t (*text_get_color)();
+    uint32_t (*text_set_color)(uint32_t argb);
+    void (*text_get_char_size)(float* w, float* h);
+    bool (*text_set_size)(float w, float h);
+    void (*text_get_scale)(float* x, float* y);
+    void (*text_set_scale)(float x, float y);
+    int (*text_get_font)();
+    int (*text_reset)(int font);
+    void (*text_advance)(const char* text);
+    void (*text_draw_box)(float x, float y);
 
     // The root task's step (the application's system step).
     void (*system_step)(void* work);

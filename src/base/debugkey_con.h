@@ -4,37 +4,16 @@
 // swaps them once per frame. Printing never allocates; a full arena drops text.
 // Prints only while the console is on (bit 1 of the debug flags).
 //
-// The text printer's layer operations and the debug flags are imports of the base
-// services (BaseImports::console); their default is a small in-memory text layer, for a
-// program without the text printer.
+// The text printer's layer operations are imports of the base services (BaseImports'
+// text entries); their default is a small in-memory text layer, for a program without the
+// text printer.
 #pragma once
 #include <cstdarg>
 #include <cstdint>
 
-struct ConTextLinks {
-    int (*select_layer)(int layer);                   // returns the previous layer
-    void (*get_cursor)(float* x, float* y);           // cursor plus origin, pixels
-    void (*get_origin)(float* x, float* y);
-    void (*locate)(float x, float y);                 // cursor, relative to the origin
-    void (*locate_cell)(float column, float row);
-    uint32_t (*get_color)();
-    void (*set_color)(uint32_t argb);
-    uint32_t (*get_flags)();
-    void (*get_char_size)(float* w, float* h);
-    void (*set_size)(float w, float h);
-    void (*get_scale)(float* x, float* y);
-    void (*set_scale)(float x, float y);
-    int (*get_font)();
-    void (*reset)(int font);
-    void (*home_cursor)();
-    void (*set_remembered_cursor)(float value);
-    void (*prepare_glyphs)(const char* text);
-    void (*draw_box)(float x, float y);
-    bool (*console_on)();                             // debug flags bit 1
-};
-// The stand-in text layer (the default of BaseImports::console) and its console flag.
-const ConTextLinks& con_standin_links();
-void con_standin_set_enabled(bool on);
+struct BaseImports;
+// The stand-in text layer: the default of the text entries of BaseImports.
+void con_standin_fill(BaseImports& t);
 
 constexpr int CON_ARENA_BYTES = 16384;
 constexpr int CON_RECORD_HEADER = 44;  // bytes before the text

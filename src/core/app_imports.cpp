@@ -18,6 +18,7 @@
 #include "model/model_imports.h"
 #include "netservice/netservice_imports.h"
 #include "objective/objective_imports.h"
+#include "player/player_imports.h"
 #include "render/render_imports.h"
 #include "result/result_imports.h"
 #include "score/score_imports.h"
@@ -38,6 +39,7 @@ void each(ImportsRows& r) {
     netservice_imports_check(r);
     gamenet_imports_check(r);
     score_imports_check(r);
+    player_imports_check(r);
     arms_imports_check(r);
     effect_imports_check(r);
     field_imports_check(r);

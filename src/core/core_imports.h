@@ -3,8 +3,9 @@
 // parameters' tuning entries, the card module's player data, operator settings, backup and
 // bookkeeping, the network session and the title-server link, the network service's
 // authentication and download instruction, the text printer, the
-// screen capture's mode for the exposure gain, the stage objectives' objects for the object
-// accessors and customise's robot loads for the battle; and the microsecond clock, which tests set. Defaults are the answers of a
+// screen capture's mode for the exposure gain, the objects of every other owner for the object
+// accessors (players, field equipment, stage objects, enemies, the stage objectives) and
+// customise's robot loads for the battle; and the microsecond clock, which tests set. Defaults are the answers of a
 // program without the higher layer (no render thread, tuning not taken, no card, not linked,
 // no objective objects) and the platform's clock; start-up puts the real ones in
 // (core_install.cpp). Tests replace the clock, the render-thread entries, the tuning, card,
@@ -24,6 +25,10 @@ struct AetherRecord {
     float life, max_life;
     int32_t team;
 };
+
+// Which stage object a stage-object question is about: the object itself (by handle or
+// index), or the object linked to a stage-object point, launcher unit or spot.
+enum class StgObjVia { Object, Point, Unit, Spot };
 
 struct CoreImports {
     // Frame timing: the microsecond clock (a test replaces it), the render thread.
@@ -105,6 +110,52 @@ struct CoreImports {
     bool (*aether_find)(uint32_t key, AetherRecord* out);
     bool (*aether_part_matrix)(uint32_t key, int part, Mat4* out);
     bool (*aether_handle_point)(uint32_t handle, Vec3* out);
+
+    // The other owners for the object accessors. Players: the team, the team word of the
+    // record (false without one), a bone of the robot model and the two aim bones.
+    int (*player_team)(int id);
+    bool (*player_record_team)(int32_t id, int32_t* team);
+    bool (*player_part_matrix)(int32_t id, int part, Mat4* out);
+    bool (*player_bone0_matrix)(int id, Mat4& out);
+    bool (*player_bone2_matrix)(int id, Mat4& out);
+    // Field equipment: machines, placed items and markers, by key.
+    bool (*machine_team)(uint32_t key, int32_t* team);
+    int (*machine_type_class)(uint32_t key);
+    bool (*machine_position)(uint32_t key, Vec3* out);
+    bool (*machine_pose)(uint32_t key, Vec3* pos, Vec3* rot);
+    bool (*machine_turn_rate)(uint32_t key, Vec3* out);
+    bool (*machine_stage_is_active)(uint32_t key);
+    int32_t (*machine_stage_object)(uint32_t key);
+    bool (*item_position)(uint32_t key, Vec3* out);
+    bool (*item_pose)(uint32_t key, Vec3* pos, Vec3* rot);
+    bool (*item_part_matrix)(uint32_t key, Mat4* out);
+    bool (*marker_team)(uint32_t key, int32_t* team);
+    bool (*marker_point)(uint32_t key, int selector, Vec3* out);
+    bool (*marker_part_matrix)(uint32_t key, int part, Mat4* out);
+    // Stage objects: the places of points, launcher units and spots, and the questions
+    // about a stage object (itself or the one a point, unit or spot is linked to).
+    bool (*stgobj_point_place)(int32_t index, Vec3* out);
+    bool (*stgobj_unit_place)(int32_t index, Vec3* out);
+    bool (*stgobj_spot_place)(uint32_t key, Vec3* out);
+    bool (*stgobj_position)(StgObjVia via, uint32_t id, Vec3* out);
+    bool (*stgobj_pose)(StgObjVia via, uint32_t id, Vec3* pos, Vec3* rot);
+    bool (*stgobj_turn_rate)(StgObjVia via, uint32_t id, Vec3* out);
+    bool (*stgobj_is_active)(StgObjVia via, uint32_t id);
+    int32_t (*stgobj_stage_object)(StgObjVia via, uint32_t id);
+    bool (*stgobj_part_matrix)(StgObjVia via, uint32_t id, int part, Mat4* out);
+    // Enemies: the enemies' team of a stage (-1 the current one), an enemy by handle, the
+    // main boss and the boss's objects and parts.
+    int (*enemy_team)(int stage);
+    bool (*ene_position)(uint32_t handle, Vec3* out);
+    bool (*ene_part_matrix)(uint32_t handle, int part, Mat4* out);
+    bool (*ene_zako_point)(uint32_t handle, int selector, Vec3* out);
+    bool (*ene_object_point)(uint32_t handle, int selector, Vec3* out);
+    bool (*ene_boss_pose)(Vec3* pos, Vec3* rot);
+    bool (*ene_boss_turn_rate)(Vec3& out);
+    bool (*ene_main_boss_point)(Vec3* out);  // true whenever an enemy task answers
+    bool (*ene_boss_object_point)(Vec3* out);
+    bool (*ene_boss_of_object_point)(uint32_t key, int selector, Vec3* out);
+    bool (*ene_boss_part_matrix)(uint32_t key, int part, Mat4* out);
 
     // Customise's robot loads for the battle (`own`: this cabinet's pilot's robot, else the
     // starting set); the defaults load nothing and finish at once.

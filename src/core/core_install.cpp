@@ -13,9 +13,11 @@
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "core/core_imports.h"
-#include "core/objowner_seam.h"
 #include "customize/custom_loader.h"
+#include "enemy/ene_queries.h"
+#include "enemy/boss/ene_boss.h"
 #include "field/field_services_adapters.h"
+#include "field/machine.h"
 #include "gamenet/net_session.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
@@ -28,6 +30,7 @@
 #include "model/robmodel.h"
 #include "render/capture.h"
 #include "render/render_thread.h"
+#include "stage/stgobj.h"
 #include "render/txt.h"
 #include "score/event_sched.h"
 #include "score/score_tables.h"
@@ -138,44 +141,47 @@ void rows(ImportsRows& r) {
     r.row("aether_find", t.aether_find, ::aether_find);
     r.row("aether_part_matrix", t.aether_part_matrix, ::aether_part_matrix);
     r.row("aether_handle_point", t.aether_handle_point, ::aether_handle_point);
+    r.row("player_team", t.player_team, ::get_player_team);
+    r.row("player_record_team", t.player_record_team, ::player_record_team);
+    r.row("player_part_matrix", t.player_part_matrix, ::player_part_matrix);
+    r.row("player_bone0_matrix", t.player_bone0_matrix, ::get_player_bone0_matrix);
+    r.row("player_bone2_matrix", t.player_bone2_matrix, ::get_player_bone2_matrix);
+    r.row("machine_team", t.machine_team, field_obj_machine_team);
+    r.row("machine_type_class", t.machine_type_class, ::machine_type_class);
+    r.row("machine_position", t.machine_position, field_obj_machine_position);
+    r.row("machine_pose", t.machine_pose, field_obj_machine_pose);
+    r.row("machine_turn_rate", t.machine_turn_rate, field_obj_machine_turn_rate);
+    r.row("machine_stage_is_active", t.machine_stage_is_active, ::machine_link_state);
+    r.row("machine_stage_object", t.machine_stage_object, field_obj_machine_stage_object);
+    r.row("item_position", t.item_position, field_obj_item_position);
+    r.row("item_pose", t.item_pose, field_obj_item_pose);
+    r.row("item_part_matrix", t.item_part_matrix, field_obj_item_part_matrix);
+    r.row("marker_team", t.marker_team, field_obj_marker_team);
+    r.row("marker_point", t.marker_point, field_obj_marker_point);
+    r.row("marker_part_matrix", t.marker_part_matrix, field_obj_marker_part_matrix);
+    r.row("stgobj_point_place", t.stgobj_point_place, ::stgobj_point_place);
+    r.row("stgobj_unit_place", t.stgobj_unit_place, ::stgobj_unit_place);
+    r.row("stgobj_spot_place", t.stgobj_spot_place, ::stgobj_spot_place);
+    r.row("stgobj_position", t.stgobj_position, ::stgobj_position);
+    r.row("stgobj_pose", t.stgobj_pose, ::stgobj_pose);
+    r.row("stgobj_turn_rate", t.stgobj_turn_rate, ::stgobj_turn_rate);
+    r.row("stgobj_is_active", t.stgobj_is_active, ::stgobj_is_active);
+    r.row("stgobj_stage_object", t.stgobj_stage_object, ::stgobj_stage_object);
+    r.row("stgobj_part_matrix", t.stgobj_part_matrix, ::stgobj_part_matrix);
+    r.row("enemy_team", t.enemy_team, ::ene_stage_has_enemies);
+    r.row("ene_position", t.ene_position, ::ene_position);
+    r.row("ene_part_matrix", t.ene_part_matrix, ::ene_part_matrix);
+    r.row("ene_zako_point", t.ene_zako_point, ::ene_zako_point);
+    r.row("ene_object_point", t.ene_object_point, ::ene_object_point);
+    r.row("ene_boss_pose", t.ene_boss_pose, ::ene_boss_pose);
+    r.row("ene_boss_turn_rate", t.ene_boss_turn_rate, ::ene_boss_turn_rate);
+    r.row("ene_main_boss_point", t.ene_main_boss_point, ::ene_main_boss_point);
+    r.row("ene_boss_object_point", t.ene_boss_object_point, ::ene_boss_object_point);
+    r.row("ene_boss_of_object_point", t.ene_boss_of_object_point, ::ene_boss_of_object_point);
+    r.row("ene_boss_part_matrix", t.ene_boss_part_matrix, ::ene_boss_part_matrix);
     r.row("robot_load_start", t.robot_load_start, cstm_battle_loader_start);
     r.row("robot_load_step", t.robot_load_step, cstm_battle_loader_step);
     r.row("robot_loads_release", t.robot_loads_release, cstm_battle_loaders_release);
-}
-
-// The object accessors' questions about players, answered by the player services.
-class PlayerObjOwner final : public ObjOwnerPlayersIF {
-public:
-    int32_t get_player_team(int32_t id) override { return ::get_player_team(id); }
-    bool player_work_team(int32_t id, int32_t* team) override {
-        const PlayerWork* w = get_player_work(id);
-        if (!w) return false;
-        *team = w->team;
-        return true;
-    }
-    // Part numbers are the robot model's bones; a missing record or model gives false.
-    bool player_part_matrix(int32_t id, int part, Mat4* out) override {
-        const PlayerWork* w = get_player_work(id);
-        if (!w || !w->robot_model || part < 0 || part >= ROB_BONES) return false;
-        Mat4 scratch;
-        return rob_model_copy_bone_matrix(w->robot_model, part, out ? out : &scratch);
-    }
-    bool get_player_bone0_matrix(int32_t id, Mat4* out) override {
-        return ::get_player_bone0_matrix(id, *out);
-    }
-    bool get_player_bone2_matrix(int32_t id, Mat4* out) override {
-        return ::get_player_bone2_matrix(id, *out);
-    }
-};
-
-// The object accessors ask the player records about players and the field equipment about
-// items (machines and markers answer "none").
-void install_object_owners() {
-    static PlayerObjOwner players;
-    ObjOwners o = objhandle_owners();
-    o.players = &players;
-    o.field_equip = field_object_owner();
-    objhandle_set_owners(o);
 }
 
 }  // namespace
@@ -183,7 +189,6 @@ void install_object_owners() {
 void core_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    install_object_owners();
     plat_reboot_install(app_reboot);  // the closing notice's restart (off unless enabled)
 }
 

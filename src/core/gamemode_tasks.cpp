@@ -46,8 +46,6 @@ void open_battle_robots() {
     {
         PlayerLinks l = player_links();
         l.spawn_spot = ctpt_spawn_spot_for;
-        l.objective_of = [](int player) { return stage_info_player_objective(player); };
-        l.weapon_used = [](int arms_kind) { hint_weapon_used(arms_kind); };
         player_set_links(l);
         BotStageLinks st = bot_stage_links();
         st.point_radius = ctpt_point_reach;

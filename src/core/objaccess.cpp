@@ -1,14 +1,11 @@
 // Object accessors: each reads the handle's kind (and a composite's sub-kind) and asks
-// the module that owns it. A key of -1, a missing owner or a missing object fails.
+// the module that owns it through the core's imports. A key of -1 or a missing object fails.
 #include <cmath>
 
 #include "core/objaccess.h"
 #include "core/core_imports.h"
-#include "core/objowner_seam.h"
 
 namespace {
-
-ObjOwners g_owners;
 
 constexpr int AIM_SELECTORS = 6;
 // Y offsets added to the owner's point, by selector.
@@ -61,7 +58,7 @@ bool field_object_aim(const ObjHandle& h, uint32_t key, int sel, Vec3* out, bool
     AetherRecord rec;
     if (!obj.aether_find(key, &rec)) return false;
     if (rec.kind == AETHER_KIND_BOSS_PART) {
-        return g_owners.enemies && g_owners.enemies->ene_boss_of_object_point(h, sel, out);
+        return obj.ene_boss_of_object_point(h, sel, out);
     }
     if (!have_out) return true;
     const int col = field_column(rec.kind);
@@ -81,20 +78,16 @@ bool field_object_aim(const ObjHandle& h, uint32_t key, int sel, Vec3* out, bool
     return true;
 }
 
+// The category of an enemy id's kind (its bits 0..2), -1 for no enemy.
+int enemy_category_of_id(int32_t id) { return id == -1 ? -1 : ENEMY_CATEGORY[id & 7]; }
+
 bool enemy_aim(const ObjHandle& h, int32_t index, int sel, Vec3* out, bool have_out) {
-    ObjOwnerEnemiesIF* en = g_owners.enemies;
-    if (!en) return false;
-    switch (en->ene_get_kind_category(index)) {
-    case 1: return en->ene_zako_point(h, sel, out);
-    case 2:
-        if (!have_out) return false;
-        en->ene_get_main_boss_pos(out);
-        return true;
-    case 3:
-        if (!have_out) return false;
-        en->ene_get_boss_object_pos(out);
-        return true;
-    case 4: return en->ene_object_point(h, sel, out);
+    const CoreImports& en = core_imports();
+    switch (enemy_category_of_id(index)) {
+    case 1: return en.ene_zako_point(h, sel, out);
+    case 2: return have_out && en.ene_main_boss_point(out);
+    case 3: return have_out && en.ene_boss_object_point(out);
+    case 4: return en.ene_object_point(h, sel, out);
     default: return false;
     }
 }
@@ -112,27 +105,25 @@ int enemy_category_of_handle(const ObjHandle& h) { return ENEMY_CATEGORY[h & 7];
 
 }  // namespace
 
-void objhandle_set_owners(const ObjOwners& owners) { g_owners = owners; }
-const ObjOwners& objhandle_owners() { return g_owners; }
 
 int32_t obj_handle_team(const ObjHandle& h) {
     Ref r;
     if (!resolve(h, r)) return -1;
-    const ObjOwners& o = g_owners;
+    const CoreImports& o = core_imports();
     int32_t team = -1;
     switch (r.kind) {
-    case 0: return o.players ? o.players->get_player_team(int32_t(h)) : -1;
-    case 1: return o.field_equip && o.field_equip->machine_team(h, &team) ? team : -1;
-    case 2: return o.players ? o.players->get_player_team(int32_t((h >> 22) & 0x3F)) : -1;
+    case 0: return o.player_team(int32_t(h));
+    case 1: return o.machine_team(h, &team) ? team : -1;
+    case 2: return o.player_team(int32_t((h >> 22) & 0x3F));
     case 3: {
         AetherRecord rec;
         return core_imports().aether_find(h, &rec) ? rec.team : -1;
     }
     case 4: return core_imports().ctpt_get_point_info(r.index);
-    case 11: return o.enemies ? o.enemies->ene_stage_has_enemies(-1) : -1;
+    case 11: return o.enemy_team(-1);
     case 12:
         if (r.sub == OBJ_SUB_MARKER)
-            return o.field_equip && o.field_equip->marker_team(h, &team) ? team : -1;
+            return o.marker_team(h, &team) ? team : -1;
         if (r.sub == OBJ_SUB_STAGE_INFO)
             return core_imports().stage_info_team(core_imports().stage_info_valid_index(uint32_t(r.index)));
         return -1;
@@ -144,16 +135,15 @@ bool obj_handle_is_enemy_of(const ObjHandle& h, int32_t player_id) {
     if (player_id == -1) return false;
     Ref r;
     if (!resolve(h, r)) return false;
-    const ObjOwners& o = g_owners;
+    const CoreImports& o = core_imports();
     int32_t player_team = 0;
-    if (!o.players || !o.players->player_work_team(player_id, &player_team)) return false;
+    if (!o.player_record_team(player_id, &player_team)) return false;
     const int32_t wanted = player_team == 0 ? 1 : 0;
     int32_t team = -1;
     switch (r.kind) {
-    case 0: team = o.players->get_player_team(int32_t(r.key)); break;
+    case 0: team = o.player_team(int32_t(r.key)); break;
     case 1:
-        if (!o.field_equip) return false;
-        if (!o.field_equip->machine_get_info_team(r.key, &team)) return true;  // no status record
+        if (!o.machine_team(r.key, &team)) return true;  // no status record
         break;
     case 3: {
         AetherRecord rec;
@@ -162,7 +152,7 @@ bool obj_handle_is_enemy_of(const ObjHandle& h, int32_t player_id) {
     }
     case 12:
         if (r.sub == OBJ_SUB_MARKER) {
-            if (!o.field_equip || !o.field_equip->marker_team(r.key, &team)) team = -1;
+            if (!o.marker_team(r.key, &team)) team = -1;
         } else if (r.sub == OBJ_SUB_STAGE_INFO) {
             team = core_imports().stage_info_team(core_imports().stage_info_valid_index(r.key));
         } else {
@@ -178,37 +168,33 @@ bool obj_handle_aim_point(const ObjHandle& h, int sel, Vec3* out) {
     if (sel < 0 || sel >= AIM_SELECTORS) return false;
     Ref r;
     if (!resolve(h, r)) return false;
-    const ObjOwners& o = g_owners;
+    const CoreImports& o = core_imports();
     const bool have_out = out != nullptr;
     Vec3 scratch = {};
     Vec3* dst = have_out ? out : &scratch;
     switch (r.kind) {
     case 0: {
-        if (!o.players) return false;
         Mat4 m;
-        const bool ok = (sel >= 2 && sel <= 4) ? o.players->get_player_bone0_matrix(r.index, &m)
-                                               : o.players->get_player_bone2_matrix(r.index, &m);
+        const bool ok = (sel >= 2 && sel <= 4) ? o.player_bone0_matrix(r.index, m) : o.player_bone2_matrix(r.index, m);
         if (!ok) return false;
         *dst = {m.m[3], m.m[7] + AIM_Y_PLAYER[sel], m.m[11]};
         return true;
     }
     case 1:
-        if (!o.field_equip) return false;
-        if (o.field_equip->machine_type_class(r.key) == 0)
-            return core_imports().ctpt_machine_point(r.key, sel, dst);
+        if (o.machine_type_class(r.key) == 0) return o.ctpt_machine_point(r.key, sel, dst);
         return core_imports().vehicle_point(r.key, sel, dst);
-    case 2: return o.field_equip && o.field_equip->item_find_position(r.key, dst);
+    case 2: return o.item_position(r.key, dst);
     case 3: return field_object_aim(h, r.key, sel, dst, have_out);
     case 4:
         if (!core_imports().ctpt_get_point(int32_t(r.key), dst)) return false;
         add_y(dst, AIM_Y_CTPT[sel]);
         return true;
     case 5:
-        if (!o.stage || !o.stage->stgobj_get_point(int32_t(r.key), dst)) return false;
+        if (!o.stgobj_point_place(int32_t(r.key), dst)) return false;
         add_y(dst, AIM_Y_STGOBJ[sel]);
         return true;
     case 6:
-        if (!o.stage || !o.stage->stgobj_get_unit(int32_t(r.key), dst)) return false;
+        if (!o.stgobj_unit_place(int32_t(r.key), dst)) return false;
         add_y(dst, AIM_Y_STGOBJ[sel]);
         return true;
     case 8:
@@ -216,7 +202,7 @@ bool obj_handle_aim_point(const ObjHandle& h, int sel, Vec3* out) {
     case 11: return enemy_aim(h, r.index, sel, dst, have_out);
     case 12:
         switch (r.sub) {
-        case OBJ_SUB_MARKER: return o.field_equip && o.field_equip->marker_get_position(r.key, sel, dst);
+        case OBJ_SUB_MARKER: return o.marker_point(r.key, sel, dst);
         case OBJ_SUB_FIELD_LIST3:
         case OBJ_SUB_FIELD_LIST2: return core_imports().aether_handle_point(h, dst);
         case OBJ_SUB_STAGE_INFO: {
@@ -226,7 +212,7 @@ bool obj_handle_aim_point(const ObjHandle& h, int sel, Vec3* out) {
             return true;
         }
         case OBJ_SUB_STGOBJ_SPOT:
-            if (!o.stage || !o.stage->stgobj_get_spot(r.key, dst)) return false;
+            if (!o.stgobj_spot_place(r.key, dst)) return false;
             add_y(dst, AIM_Y_STGOBJ[sel]);
             return true;
         default: return false;
@@ -238,38 +224,36 @@ bool obj_handle_aim_point(const ObjHandle& h, int sel, Vec3* out) {
 bool obj_handle_part_matrix(const ObjHandle& h, int part, Mat4* out) {
     Ref r;
     if (!resolve(h, r)) return false;
-    const ObjOwners& o = g_owners;
+    const CoreImports& o = core_imports();
     Mat4 scratch;
     Mat4* dst = out ? out : &scratch;
     switch (r.kind) {
-    case 0: return o.players && o.players->player_part_matrix(r.index, part, dst);
+    case 0: return o.player_part_matrix(r.index, part, dst);
     case 1:
-        if (!o.field_equip) return false;
-        if (o.field_equip->machine_type_class(r.key) == 0)
-            return core_imports().ctpt_machine_part_matrix(h, part, dst);
+        if (o.machine_type_class(r.key) == 0) return o.ctpt_machine_part_matrix(h, part, dst);
         return core_imports().vehicle_part_matrix(r.key, part, dst);
-    case 2: return o.field_equip && o.field_equip->item_part_matrix(h, dst);
+    case 2: return o.item_part_matrix(h, dst);
     case 3: {
         AetherRecord rec;
         const int32_t cls = core_imports().aether_find(h, &rec) ? rec.class_word : -1;
-        if (cls == AETHER_CLASS_BOSS_PART) return o.enemies && o.enemies->ene_boss_part_matrix(h, part, dst);
+        if (cls == AETHER_CLASS_BOSS_PART) return o.ene_boss_part_matrix(h, part, dst);
         if (cls == AETHER_CLASS_FIELD_OBJECT) return core_imports().aether_part_matrix(h, part, dst);
-        return o.stage && o.stage->stgobj_part_matrix(StgObjVia::Object, h, part, dst);
+        return o.stgobj_part_matrix(StgObjVia::Object, h, part, dst);
     }
     case 4:
     case 8: return core_imports().ctpt_part_matrix(r.index, part, dst);
-    case 5: return o.stage && o.stage->stgobj_part_matrix(StgObjVia::Point, uint32_t(r.index), part, dst);
-    case 6: return o.stage && o.stage->stgobj_part_matrix(StgObjVia::Unit, uint32_t(r.index), part, dst);
-    case 11: return o.enemies && o.enemies->ene_part_matrix(h, part, dst);
+    case 5: return o.stgobj_part_matrix(StgObjVia::Point, uint32_t(r.index), part, dst);
+    case 6: return o.stgobj_part_matrix(StgObjVia::Unit, uint32_t(r.index), part, dst);
+    case 11: return o.ene_part_matrix(h, part, dst);
     case 12:
         switch (r.sub) {
-        case OBJ_SUB_MARKER: return o.field_equip && o.field_equip->marker_part_matrix(h, part, dst);
+        case OBJ_SUB_MARKER: return o.marker_part_matrix(h, part, dst);
         case OBJ_SUB_STAGE_INFO: {
             const int32_t vi = core_imports().stage_info_valid_index(r.key);
             return vi != -1 && core_imports().stage_info_part_matrix(vi, part, dst);
         }
         case OBJ_SUB_STGOBJ_SPOT:
-            return o.stage && o.stage->stgobj_part_matrix(StgObjVia::Spot, r.key, part, dst);
+            return o.stgobj_part_matrix(StgObjVia::Spot, r.key, part, dst);
         default: return false;
         }
     default: return false;
@@ -279,24 +263,24 @@ bool obj_handle_part_matrix(const ObjHandle& h, int part, Mat4* out) {
 bool obj_handle_position(const ObjHandle& h, Vec3* out) {
     Ref r;
     if (!resolve(h, r)) return false;
-    const ObjOwners& o = g_owners;
+    const CoreImports& o = core_imports();
     Vec3 scratch;
     Vec3* dst = out ? out : &scratch;
     switch (r.kind) {
-    case 1: return o.field_equip && o.field_equip->machine_position(h, dst);
-    case 2: return o.field_equip && o.field_equip->item_position(h, dst);
-    case 3: return o.stage && o.stage->stgobj_position(StgObjVia::Object, h, dst);
+    case 1: return o.machine_position(h, dst);
+    case 2: return o.item_position(h, dst);
+    case 3: return o.stgobj_position(StgObjVia::Object, h, dst);
     case 4: return core_imports().ctpt_position(r.index, dst);
-    case 5: return o.stage && o.stage->stgobj_position(StgObjVia::Point, uint32_t(r.index), dst);
-    case 6: return o.stage && o.stage->stgobj_position(StgObjVia::Unit, uint32_t(r.index), dst);
-    case 11: return o.enemies && o.enemies->ene_position(h, dst);
+    case 5: return o.stgobj_position(StgObjVia::Point, uint32_t(r.index), dst);
+    case 6: return o.stgobj_position(StgObjVia::Unit, uint32_t(r.index), dst);
+    case 11: return o.ene_position(h, dst);
     case 12:
         if (r.sub == OBJ_SUB_STAGE_INFO) {
             *dst = {0.0f, 0.0f, 0.0f};
             const int32_t so = stage_info_object(r.key);
-            return so != -1 && o.stage && o.stage->stgobj_position(StgObjVia::Object, uint32_t(so), dst);
+            return so != -1 && o.stgobj_position(StgObjVia::Object, uint32_t(so), dst);
         }
-        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stage && o.stage->stgobj_position(StgObjVia::Spot, r.key, dst);
+        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stgobj_position(StgObjVia::Spot, r.key, dst);
         return false;
     default: return false;
     }
@@ -305,26 +289,25 @@ bool obj_handle_position(const ObjHandle& h, Vec3* out) {
 bool obj_handle_pose(const ObjHandle& h, Vec3* pos, Vec3* rot) {
     Ref r;
     if (!resolve(h, r)) return false;
-    const ObjOwners& o = g_owners;
+    const CoreImports& o = core_imports();
     Vec3 sp, sr;
     Vec3* p = pos ? pos : &sp;
     Vec3* q = rot ? rot : &sr;
     switch (r.kind) {
-    case 1: return o.field_equip && o.field_equip->machine_pose(h, p, q);
-    case 2: return o.field_equip && o.field_equip->item_pose(h, p, q);
-    case 3: return o.stage && o.stage->stgobj_pose(StgObjVia::Object, h, p, q);
+    case 1: return o.machine_pose(h, p, q);
+    case 2: return o.item_pose(h, p, q);
+    case 3: return o.stgobj_pose(StgObjVia::Object, h, p, q);
     case 4: return core_imports().ctpt_pose(r.index, p, q);
-    case 5: return o.stage && o.stage->stgobj_pose(StgObjVia::Point, uint32_t(r.index), p, q);
-    case 6: return o.stage && o.stage->stgobj_pose(StgObjVia::Unit, uint32_t(r.index), p, q);
+    case 5: return o.stgobj_pose(StgObjVia::Point, uint32_t(r.index), p, q);
+    case 6: return o.stgobj_pose(StgObjVia::Unit, uint32_t(r.index), p, q);
     case 11:
-        return enemy_category_of_handle(h) == ENEMY_CATEGORY_MAIN_BOSS && o.enemies &&
-               o.enemies->ene_boss_pose(p, q);
+        return enemy_category_of_handle(h) == ENEMY_CATEGORY_MAIN_BOSS && o.ene_boss_pose(p, q);
     case 12:
         if (r.sub == OBJ_SUB_STAGE_INFO) {
             if (stage_info_object(r.key) == -1) return false;
             return core_imports().stage_info_pose(core_imports().stage_info_valid_index(r.key), p, q);
         }
-        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stage && o.stage->stgobj_pose(StgObjVia::Spot, r.key, p, q);
+        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stgobj_pose(StgObjVia::Spot, r.key, p, q);
         return false;
     default: return false;
     }
@@ -333,25 +316,24 @@ bool obj_handle_pose(const ObjHandle& h, Vec3* pos, Vec3* rot) {
 bool obj_handle_turn_rate(const ObjHandle& h, Vec3* out) {
     Ref r;
     if (!resolve(h, r)) return false;
-    const ObjOwners& o = g_owners;
+    const CoreImports& o = core_imports();
     Vec3 scratch;
     Vec3* dst = out ? out : &scratch;
     switch (r.kind) {
-    case 1: return o.field_equip && o.field_equip->machine_turn_rate(h, dst);
-    case 3: return o.stage && o.stage->stgobj_turn_rate(StgObjVia::Object, h, dst);
+    case 1: return o.machine_turn_rate(h, dst);
+    case 3: return o.stgobj_turn_rate(StgObjVia::Object, h, dst);
     case 4: return core_imports().ctpt_turn_rate(r.index, dst);
-    case 5: return o.stage && o.stage->stgobj_turn_rate(StgObjVia::Point, uint32_t(r.index), dst);
-    case 6: return o.stage && o.stage->stgobj_turn_rate(StgObjVia::Unit, uint32_t(r.index), dst);
+    case 5: return o.stgobj_turn_rate(StgObjVia::Point, uint32_t(r.index), dst);
+    case 6: return o.stgobj_turn_rate(StgObjVia::Unit, uint32_t(r.index), dst);
     case 11:
-        return enemy_category_of_handle(h) == ENEMY_CATEGORY_MAIN_BOSS && o.enemies &&
-               o.enemies->ene_boss_turn_rate(dst);
+        return enemy_category_of_handle(h) == ENEMY_CATEGORY_MAIN_BOSS && o.ene_boss_turn_rate(*dst);
     case 12:
         if (r.sub == OBJ_SUB_STAGE_INFO) {
             *dst = {0.0f, 0.0f, 0.0f};
             const int32_t so = stage_info_object(r.key);
-            return so != -1 && o.stage && o.stage->stgobj_turn_rate(StgObjVia::Object, uint32_t(so), dst);
+            return so != -1 && o.stgobj_turn_rate(StgObjVia::Object, uint32_t(so), dst);
         }
-        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stage && o.stage->stgobj_turn_rate(StgObjVia::Spot, r.key, dst);
+        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stgobj_turn_rate(StgObjVia::Spot, r.key, dst);
         return false;
     default: return false;
     }
@@ -360,19 +342,19 @@ bool obj_handle_turn_rate(const ObjHandle& h, Vec3* out) {
 bool obj_handle_is_alive(const ObjHandle& h) {
     Ref r;
     if (!resolve(h, r)) return false;
-    const ObjOwners& o = g_owners;
+    const CoreImports& o = core_imports();
     switch (r.kind) {
-    case 1: return o.field_equip && o.field_equip->machine_stage_is_active(h);
-    case 3: return o.stage && o.stage->stgobj_is_active(StgObjVia::Object, h);
+    case 1: return o.machine_stage_is_active(h);
+    case 3: return o.stgobj_is_active(StgObjVia::Object, h);
     case 4: return core_imports().ctpt_is_active(r.index);
-    case 5: return o.stage && o.stage->stgobj_is_active(StgObjVia::Point, uint32_t(r.index));
-    case 6: return o.stage && o.stage->stgobj_is_active(StgObjVia::Unit, uint32_t(r.index));
+    case 5: return o.stgobj_is_active(StgObjVia::Point, uint32_t(r.index));
+    case 6: return o.stgobj_is_active(StgObjVia::Unit, uint32_t(r.index));
     case 12:
         if (r.sub == OBJ_SUB_STAGE_INFO) {
             const int32_t so = stage_info_object(r.key);
-            return so != -1 && o.stage && o.stage->stgobj_is_active(StgObjVia::Object, uint32_t(so));
+            return so != -1 && o.stgobj_is_active(StgObjVia::Object, uint32_t(so));
         }
-        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stage && o.stage->stgobj_is_active(StgObjVia::Spot, r.key);
+        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stgobj_is_active(StgObjVia::Spot, r.key);
         return false;
     default: return false;
     }
@@ -383,16 +365,16 @@ int32_t* obj_handle_stage_object(const ObjHandle& h, int32_t* out) {
     *out = -1;
     Ref r;
     if (!resolve(h, r)) return out;
-    const ObjOwners& o = g_owners;
+    const CoreImports& o = core_imports();
     switch (r.kind) {
-    case 1: if (o.field_equip) *out = o.field_equip->machine_stage_object(h); break;
-    case 3: if (o.stage) *out = o.stage->stgobj_stage_object(StgObjVia::Object, h); break;
+    case 1: *out = o.machine_stage_object(h); break;
+    case 3: *out = o.stgobj_stage_object(StgObjVia::Object, h); break;
     case 4: *out = core_imports().ctpt_stage_object(r.index); break;
-    case 5: if (o.stage) *out = o.stage->stgobj_stage_object(StgObjVia::Point, uint32_t(r.index)); break;
-    case 6: if (o.stage) *out = o.stage->stgobj_stage_object(StgObjVia::Unit, uint32_t(r.index)); break;
+    case 5: *out = o.stgobj_stage_object(StgObjVia::Point, uint32_t(r.index)); break;
+    case 6: *out = o.stgobj_stage_object(StgObjVia::Unit, uint32_t(r.index)); break;
     case 12:
         if (r.sub == OBJ_SUB_STAGE_INFO) *out = stage_info_object(r.key);
-        else if (r.sub == OBJ_SUB_STGOBJ_SPOT && o.stage) *out = o.stage->stgobj_stage_object(StgObjVia::Spot, r.key);
+        else if (r.sub == OBJ_SUB_STGOBJ_SPOT) *out = o.stgobj_stage_object(StgObjVia::Spot, r.key);
         break;
     default: break;
     }

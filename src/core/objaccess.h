@@ -1,7 +1,7 @@
 // Object accessors: the questions about the object an ObjHandle names (team, aim
 // point, part matrix, position, pose, turn rate, life, stage object), each answered
-// by the subsystem owning the handle's kind through the owner seam
-// (core/objowner_seam.h). A missing object or owner gives false / -1.
+// by the subsystem owning the handle's kind through the core's imports
+// (core/core_imports.h). A missing object gives false / -1.
 #pragma once
 #include <cstdint>
 

@@ -4,10 +4,14 @@
 // malformed ids answer "none" (0, 3 or false), never an error.
 #include "enemy/ene_queries.h"
 
+#include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_parts.h"
+#include "enemy/ene_data.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_links.h"
 #include "enemy/object/ene_obj.h"
+#include "enemy/zako/zako.h"
 
 namespace {
 
@@ -47,4 +51,80 @@ bool ene_marker_or_plain_robot(EnemyId id) {
     if (!is_enemy_handle(id)) return false;
     if (ene_marker_class(uint32_t(id)) == 5) return true;
     return ene_get_kind_category(id) == 0 && ene_member_is_ready(id) && !g_plain_robot_lock;
+}
+
+int ene_stage_has_enemies(int stage) { return ene_data_loaded() ? ene_get_enemy_team(stage) : -1; }
+
+namespace {
+const EneObj* enemy_object(uint32_t handle) {
+    EneObjList* list = ene_obj_list();
+    return list ? ene_find_object(list, EnemyId(handle)) : nullptr;
+}
+const ZakoUnit* zako_unit(uint32_t handle) {
+    ZakoList* list = zako_list();
+    return list ? ene_find_zako(list, EnemyId(handle)) : nullptr;
+}
+Vec3 translation_of(const Mat4& m) { return Vec3{m.m[3], m.m[7], m.m[11]}; }
+}  // namespace
+
+bool ene_position(uint32_t handle, Vec3* out) {
+    if (!out) return false;
+    if (const EneObj* o = enemy_object(handle)) {
+        *out = translation_of(o->matrix);
+        return true;
+    }
+    const ZakoUnit* u = zako_unit(handle);
+    return u && zako_get_aim_pos(out, 0, u);
+}
+
+bool ene_part_matrix(uint32_t handle, int, Mat4* out) {
+    const EneObj* o = enemy_object(handle);
+    if (!o || !out) return false;
+    *out = o->matrix;
+    return true;
+}
+
+bool ene_zako_point(uint32_t handle, int selector, Vec3* out) {
+    const ZakoUnit* u = zako_unit(handle);
+    if (!u) return false;
+    Vec3 scratch{};
+    return zako_get_aim_pos(out ? out : &scratch, selector, u);
+}
+
+bool ene_object_point(uint32_t handle, int, Vec3* out) {
+    const EneObj* o = enemy_object(handle);
+    if (!o) return false;
+    if (out) *out = translation_of(o->matrix);
+    return true;
+}
+
+bool ene_boss_pose(Vec3* pos, Vec3* rot) {
+    Mat4 m;
+    if (!ene_boss_get_matrix(m)) return false;
+    ene_boss_motion_pos_rot(pos, rot);
+    return true;
+}
+
+bool ene_main_boss_point(Vec3* out) {
+    if (out) ene_get_main_boss_pos(*out);
+    return true;
+}
+
+bool ene_boss_object_point(Vec3* out) {
+    if (out) ene_get_boss_object_pos(*out);
+    return true;
+}
+
+bool ene_boss_of_object_point(uint32_t key, int, Vec3* out) {
+    BossPart* part = nullptr;
+    ene_get_boss(int(key), &part);
+    Vec3 scratch{};
+    return part && ene_boss_part_position(out ? *out : scratch, part);
+}
+
+bool ene_boss_part_matrix(uint32_t key, int node, Mat4* out) {
+    BossPart* part = nullptr;
+    ene_get_boss(int(key), &part);
+    Mat4 scratch;
+    return part && ene_boss_part_node_matrix(part, node, out ? *out : scratch);
 }

@@ -8,7 +8,8 @@
 #include "arms/armstable.h"
 #include "base/geom_project.h"
 #include "core/objaccess.h"
-#include "core/objowner_seam.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/ene_queries.h"
 #include "field/field_targets.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"
@@ -486,9 +487,8 @@ uint32_t item_pick_screen(const Vec3& circle) {
 }
 
 bool item_in_boss_zone(const ItemWork& it) {
-    ObjOwnerEnemiesIF* e = objhandle_owners().enemies;
     Vec3 boss{}, rot{}, motion{};
-    if (!e || !e->ene_boss_pose(&boss, &rot) || !e->ene_boss_turn_rate(&motion)) return false;
+    if (!ene_boss_pose(&boss, &rot) || !ene_boss_turn_rate(motion)) return false;
     if (!(std::sqrt(vec3_dot(motion, motion)) > 0.00001f)) return false;  // no boss is moving
     const float dx = it.pos.x - boss.x, dz = it.pos.z - boss.z;
     const float h = std::sqrt(dx * dx + dz * dz);

@@ -355,8 +355,7 @@ RobActHandle rob_act_create(int props, RobModel* owner, int argument) {
         if ((a.handle >> 16) == 0xFFFF) gen = 1;
         init_record(a, gen << 16 | uint32_t(i), props, owner, argument);
         create_instances(a);
-        if (const PropsKindOps* k = rob_act_kind_ops(a.props_row->kind))
-            if (k->create) k->create(a);
+        rob_act_kind_create(a);
         ++g_live;
         return a.handle;
     }
@@ -366,8 +365,7 @@ RobActHandle rob_act_create(int props, RobModel* owner, int argument) {
 void rob_act_destroy(RobActHandle h) {
     RobPartAction* a = valid(h);
     if (!a) return;
-    if (const PropsKindOps* k = rob_act_kind_ops(a->props_row->kind))
-        if (k->destroy) k->destroy(*a);
+    rob_act_kind_destroy(*a);
     delete a->kind_work;
     a->kind_work = nullptr;
     a->flags &= ~RA_IN_USE;
@@ -382,8 +380,7 @@ bool rob_act_update(RobActHandle h) {
     RobPartAction* a = valid(h);
     if (!a || !(a->flags & RA_UPDATED)) return false;
     fetch_attach_matrices(*a);
-    if (const PropsKindOps* k = rob_act_kind_ops(a->props_row->kind))
-        if (k->update) k->update(*a);
+    rob_act_kind_update(*a);
     sync_instances(*a);
     a->level_prev = a->level;
     a->flags = (a->flags & RA_HELD) ? (a->flags | RA_HELD_PREV) : (a->flags & ~RA_HELD_PREV);
@@ -400,8 +397,6 @@ bool rob_act_draw(RobActHandle h, bool force) {
             oso_draw_instance(inst);
             inst->flags |= OSO_NO_TASK_DRAW;
         }
-    if (const PropsKindOps* k = rob_act_kind_ops(a->props_row->kind))
-        if (k->draw) k->draw(*a);
     return true;
 }
 
@@ -839,12 +834,14 @@ void rob_act_bind_effect(OsoHandle inst, int node, int32_t effect, const uint8_t
     oso_set_effect_locator(node, inst, rec, value);
 }
 
-namespace {
 // The melee tests read a weapon's blade as base and tip samples (list 0's two nodes) with
 // the upper control's attack values as thickness behind, in front and the tip's radius, in
 // hundredths of a unit.
+namespace {
 RobBladeSample g_blade[4];
-bool blade_for_hits(const RobModel* m, int key, RobBladeSweep* out) {
+}  // namespace
+
+bool rob_act_blade_for_hits(const RobModel* m, int key, RobBladeSweep* out) {
     const uint32_t h = rob_model_find_weapon_action(const_cast<RobModel*>(m));
     RobBladeSweepOut s;
     if (!h || !out || !rob_act_get_blade_sweep(h, key, &s)) return false;
@@ -856,11 +853,4 @@ bool blade_for_hits(const RobModel* m, int key, RobBladeSweep* out) {
     out->front = float(s.attack[1]) * 0.01f;
     out->tip_radius = float(s.attack[2]) * 0.01f;
     return true;
-}
-}  // namespace
-
-void rob_act_install_hit_link() {
-    RobActionLinks l;
-    l.blade_sweep = blade_for_hits;
-    rob_hit_set_action_links(l);
 }

@@ -15,6 +15,7 @@ using RobActHandle = uint32_t;  // generation << 16 | slot; 0 none
 constexpr int ROB_ACT_POOL = 384;
 
 struct RobModel;
+struct RobBladeSweep;
 struct PropsDef;
 
 enum : uint32_t {
@@ -159,14 +160,11 @@ bool rob_act_play_pair(int pair, RobPartAction* a, const char* name, float durat
 bool rob_act_play(RobPartAction* a, const char* name, float duration, float direction, bool forced, float blend);
 
 // Kinds (the kind table and the kind-specific accessors).
-struct PropsKindOps {
-    void (*create)(RobPartAction& a);
-    void (*destroy)(RobPartAction& a);
-    void (*update)(RobPartAction& a);
-    void (*draw)(RobPartAction& a);
-};
 constexpr int PROPS_KINDS = 15;
-const PropsKindOps* rob_act_kind_ops(int kind);  // the row of null operations outside 0..14
+// The kind's own steps of a part action (create, destroy, update); nothing outside 0..14.
+void rob_act_kind_create(RobPartAction& a);
+void rob_act_kind_destroy(RobPartAction& a);
+void rob_act_kind_update(RobPartAction& a);
 int rob_act_kind_of(const RobPartAction& a);      // -1 when the row has no kind
 
 void rob_act_bit_launch(RobActHandle h, const Vec3& target, bool on);
@@ -223,5 +221,6 @@ int rob_act_sound_for(int weapon_id, int which);
 void rob_act_bind_effect(OsoHandle inst, int node, int32_t effect, const uint8_t flags[4], int value);
 int32_t rob_act_effect_of(int effect_id, int word);  // the effect-table word, 0 without links
 float rob_act_frame_step();
-// Installs the blade sweeps of the melee weapons into the robot hit tests.
-void rob_act_install_hit_link();
+// The blade of the model's melee weapon for an attack key, as the robot hit tests read it;
+// false without a weapon part action or a blade for the key.
+bool rob_act_blade_for_hits(const RobModel* m, int attack_key, RobBladeSweep* out);

@@ -561,27 +561,6 @@ void cannon_update(RobPartAction& a) {
     oso_set_node_transform(w->rot, a.instances[0], nullptr, &r, nullptr);
 }
 
-void no_draw(RobPartAction&) {}
-
-const PropsKindOps kKinds[PROPS_KINDS] = {
-    {booster_create, nullptr, booster_update, no_draw},
-    {melee_create, melee_destroy, melee_update, no_draw},
-    {launcher_create, nullptr, launcher_update, no_draw},
-    {held_create, nullptr, held_update, no_draw},
-    {effect4_create, nullptr, effect4_update, no_draw},
-    {bits_create, nullptr, bits_update, no_draw},
-    {cannon_create, nullptr, cannon_update, no_draw},
-    {thrust_create, nullptr, thrust_update, no_draw},
-    {gun_create, gun_destroy, gun_update, no_draw},
-    {drone_create, drone_destroy, drone_update, no_draw},
-    {fadein_create, nullptr, fadein_update, no_draw},
-    {cartridge_create, nullptr, cartridge_update, no_draw},
-    {blz_create, blz_destroy, blz_update, no_draw},
-    {effect13_create, nullptr, effect13_update, no_draw},
-    {grip_create, nullptr, grip_update, no_draw},
-};
-const PropsKindOps kNoKind = {nullptr, nullptr, nullptr, nullptr};
-
 template <class W>
 W* work_of(RobActHandle h, int kind) {
     RobPartAction* a = rob_act_get(h);
@@ -590,14 +569,62 @@ W* work_of(RobActHandle h, int kind) {
 
 }  // namespace
 
-const PropsKindOps* rob_act_kind_ops(int kind) { return kind >= 0 && kind < PROPS_KINDS ? &kKinds[kind] : &kNoKind; }
+void rob_act_kind_create(RobPartAction& a) {
+    switch (a.props_row ? a.props_row->kind : -1) {
+    case 0: booster_create(a); break;
+    case 1: melee_create(a); break;
+    case 2: launcher_create(a); break;
+    case 3: held_create(a); break;
+    case 4: effect4_create(a); break;
+    case 5: bits_create(a); break;
+    case 6: cannon_create(a); break;
+    case 7: thrust_create(a); break;
+    case 8: gun_create(a); break;
+    case 9: drone_create(a); break;
+    case 10: fadein_create(a); break;
+    case 11: cartridge_create(a); break;
+    case 12: blz_create(a); break;
+    case 13: effect13_create(a); break;
+    case 14: grip_create(a); break;
+    default: break;
+    }
+}
+
+void rob_act_kind_destroy(RobPartAction& a) {
+    switch (a.props_row ? a.props_row->kind : -1) {
+    case 1: melee_destroy(a); break;
+    case 8: gun_destroy(a); break;
+    case 9: drone_destroy(a); break;
+    case 12: blz_destroy(a); break;
+    default: break;
+    }
+}
+
+void rob_act_kind_update(RobPartAction& a) {
+    switch (a.props_row ? a.props_row->kind : -1) {
+    case 0: booster_update(a); break;
+    case 1: melee_update(a); break;
+    case 2: launcher_update(a); break;
+    case 3: held_update(a); break;
+    case 4: effect4_update(a); break;
+    case 5: bits_update(a); break;
+    case 6: cannon_update(a); break;
+    case 7: thrust_update(a); break;
+    case 8: gun_update(a); break;
+    case 9: drone_update(a); break;
+    case 10: fadein_update(a); break;
+    case 11: cartridge_update(a); break;
+    case 12: blz_update(a); break;
+    case 13: effect13_update(a); break;
+    case 14: grip_update(a); break;
+    default: break;
+    }
+}
 
 int rob_act_kind_of(const RobPartAction& a) {
     if (!a.props_row || !a.kind_work) return -1;
-    const PropsKindOps* ops = rob_act_kind_ops(a.props_row->kind);
-    for (int k = 0; k < PROPS_KINDS; ++k)
-        if (ops->update && kKinds[k].update == ops->update) return k;
-    return -1;
+    const int kind = a.props_row->kind;
+    return kind >= 0 && kind < PROPS_KINDS ? kind : -1;
 }
 
 void rob_act_bit_launch(RobActHandle h, const Vec3& target, bool on) {

@@ -4,6 +4,7 @@
 
 #include "base/geom.h"
 #include "base/geom_project.h"
+#include "model/robact.h"
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
@@ -301,7 +302,6 @@ bool rob_model_pick_screen(const float disc[3], const RobModel* m, Vec3* point, 
 }
 
 namespace {
-RobActionLinks g_action_links;
 
 // A blade sweep against one sphere: the tip capsule, then the two triangles of each step.
 bool sweep_hits(const RobBladeSweep& sw, const Sphere& s) {
@@ -324,21 +324,22 @@ bool sweep_hits(const RobBladeSweep& sw, const Sphere& s) {
     return false;
 }
 
-bool blade_sweep(const RobModel* m, int key, RobBladeSweep* out) {
-    return m && g_action_links.blade_sweep && g_action_links.blade_sweep(m, key, out) && out->samples && out->count >= 2;
-}
+bool usable(const RobBladeSweep& sw) { return sw.samples && sw.count >= 2; }
 }  // namespace
-
-void rob_hit_set_action_links(const RobActionLinks& links) { g_action_links = links; }
 
 bool rob_hit_melee(const RobModel* attacker, const RobModel* target, Vec3* point, int* bone, int key) {
     RobBladeSweep sw{};
-    if (!attacker || !target || !g_action_links.blade_sweep) return false;
+    if (!attacker || !target || !rob_act_blade_for_hits(attacker, key, &sw)) return false;
+    return rob_hit_melee_sweep(sw, attacker, target, point, bone);
+}
+
+bool rob_hit_melee_sweep(const RobBladeSweep& sw, const RobModel* attacker, const RobModel* target, Vec3* point,
+                         int* bone) {
+    if (!attacker || !target || !usable(sw)) return false;
     RobQuery reach;
     if (!rob_model_bound_sphere(target, &reach)) return false;
     reach.r += 8.0f;
     if (!rob_hit_sphere_vs_cull(reach, attacker)) return false;
-    if (!blade_sweep(attacker, key, &sw)) return false;
     for (int i = 0; i + 1 < sw.count; ++i) {
         RobBladeSweep step = sw;
         step.samples = sw.samples + i;
@@ -356,11 +357,15 @@ bool rob_hit_melee(const RobModel* attacker, const RobModel* target, Vec3* point
 }
 
 bool rob_hit_trail_vs_sphere(const RobModel* m, const RobQuery& q, Vec3* point, int key) {
-    if (!m) return false;
+    RobBladeSweep sw{};
+    return m && rob_act_blade_for_hits(m, key, &sw) && rob_hit_trail_sweep(sw, m, q, point);
+}
+
+bool rob_hit_trail_sweep(const RobBladeSweep& sw, const RobModel* m, const RobQuery& q, Vec3* point) {
+    if (!m || !usable(sw)) return false;
     const RobQuery reach{q.c, q.r + 8.0f};
     if (!rob_hit_sphere_vs_cull(reach, m)) return false;
-    RobBladeSweep sw{};
-    if (!blade_sweep(m, key, &sw) || !sweep_hits(sw, {q.c.x, q.c.y, q.c.z, q.r})) return false;
+    if (!sweep_hits(sw, {q.c.x, q.c.y, q.c.z, q.r})) return false;
     if (point) *point = q.c;
     return true;
 }

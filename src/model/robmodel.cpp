@@ -480,7 +480,6 @@ void rob_model_task_init() {
     rob_common_part_load();
     rob_parts_data_load();
     rob_act_pool_init();
-    rob_act_install_hit_link();
     rob_props_resolve_objects();
     motion_bodies_init();
     rob_model_lookup_emblems();

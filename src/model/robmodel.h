@@ -212,13 +212,14 @@ struct RobBladeSweep {
     const RobBladeSample* samples;
     float front, back, tip_radius;
 };
-// What the melee tests need of the part actions; null: no model holds a melee weapon.
-struct RobActionLinks {
-    bool (*blade_sweep)(const RobModel* m, int attack_key, RobBladeSweep* out) = nullptr;
-};
-void rob_hit_set_action_links(const RobActionLinks& links);
+// The melee tests take the blade of the model's weapon part action (robact.h); a model
+// without a melee weapon for the key never hits.
 bool rob_hit_melee(const RobModel* attacker, const RobModel* target, Vec3* point, int* bone, int attack_key);
 bool rob_hit_trail_vs_sphere(const RobModel* m, const RobQuery& q, Vec3* point, int attack_key);
+// The same tests with a given blade sweep (at least two samples to hit).
+bool rob_hit_melee_sweep(const RobBladeSweep& sweep, const RobModel* attacker, const RobModel* target, Vec3* point,
+                         int* bone);
+bool rob_hit_trail_sweep(const RobBladeSweep& sweep, const RobModel* m, const RobQuery& q, Vec3* point);
 // disc: centred screen x, y (pixels, y up) and radius in pixels.
 bool rob_model_pick_screen(const float disc[3], const RobModel* m, Vec3* point, int* bone);
 // World sphere of hit sphere i of the model's list; false past the end of the list.

@@ -138,6 +138,10 @@ bool get_player_move_vector(PlayerId, Vec3& out);
 bool get_player_bone0_matrix(PlayerId, Mat4& out);
 bool get_player_bone2_matrix(PlayerId, Mat4& out);
 bool get_player_model_matrix(PlayerId, Mat4& out);
+// The object accessors' questions (core/core_imports.h): the team word of the player's record
+// (false without one) and a bone of its robot model (false without a record, model or bone).
+bool player_record_team(int32_t id, int32_t* team);
+bool player_part_matrix(int32_t id, int part, Mat4* out);
 RobModel* get_player_robot(PlayerId);
 int get_player_model_variant(PlayerId);
 const RobParam* get_player_robot_params(PlayerId);

@@ -5,6 +5,8 @@
 
 #include "arms/arms.h"
 #include "base/rand.h"
+#include "core/objaccess.h"
+#include "gamenet/net_session.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmotion.h"
 #include "player/player_system.h"
@@ -68,8 +70,8 @@ void PlayerSystem::player_notify_reaction(PlayerId victim, PlayerId attacker, bo
         start_player_reaction(victim, false, add_only);
         return;
     }
-    if (!is_player_controlled_here(victim) && is_player_controlled_here(attacker) && player_links().send_arise_event)
-        player_links().send_arise_event(attacker, 34, victim, attacker, 0);
+    if (!is_player_controlled_here(victim) && is_player_controlled_here(attacker))
+        net_send_arise_event(attacker, 34, victim, attacker, 0);
 }
 
 // The target's HUD marks an attacker of another side (a melee contact names its striker).
@@ -84,8 +86,8 @@ void player_hud_mark_attacker(PlayerId id, uint32_t attacker, int value) {
         const int a = kind == 0 ? int(attacker & 0x0FFFFFFFu) : int((attacker >> 22) & 0x3Fu);
         const PlayerWork* aw = a < kPlayerCount ? get_player_work(a) : nullptr;
         side = aw ? aw->team2 : -1;
-    } else if (player_links().handle_team) {
-        side = player_links().handle_team(attacker);
+    } else {
+        side = obj_handle_team(attacker);
     }
     if (side != w->team2) {
         w->hud_flags |= 0x1000;

@@ -10,6 +10,7 @@
 #include "gamesrv/gs_server.h"
 #include "netform/convert.h"
 #include "netform/forms.h"
+#include "player/pilot_robot.h"
 #include "player/player.h"
 #include "player/player_system.h"
 
@@ -73,7 +74,7 @@ bool PlayerSystem::build_game_in(PlayerId player, NetForm_GameIn5& f) {
         pdata_get_name(name, sizeof name);
         copy_text31(f.name, name[0] ? name : (w && w->name[0] ? w->name : kUnnamedPilot));
         if (w && (w->flags & pflag::GAME_IN)) f.flag = 2;
-        if (player_links().pilot_profile) player_links().pilot_profile(f);
+        player_pilot_profile(f);
         f.pid = -1;
         return true;
     }
@@ -158,7 +159,8 @@ void PlayerSystem::player_fill_net_form(PlayerId id, NetForm_Player& f) {
     }
 }
 
-int PlayerSystem::record_player_entries() { return hand_over_entries(player_links().record_forms); }
+// The game server keeps no packet recorder yet: the snapshot is built and not kept.
+int PlayerSystem::record_player_entries() { return hand_over_entries(nullptr); }
 
 int PlayerSystem::robots_replay_to_server() {
     // The battle server this cabinet hosts takes the pairs (nothing without one).
@@ -261,6 +263,6 @@ bool PlayerSystem::record_bot_player_forms(PlayerId id) {
     bot_forms(i, w, note, run);
     note.kind_ = 0;
     note.count = uint8_t(w.bot_index);
-    if (player_links().record_bot_forms) player_links().record_bot_forms(i, note, run);
+    // The game server keeps no packet recorder yet: the forms are built and not kept.
     return true;
 }

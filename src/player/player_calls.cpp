@@ -4,6 +4,8 @@
 
 #include "player/player_services.h"
 #include "player/player_system.h"
+#include "model/robdata.h"
+#include "model/robmodel.h"
 #include "player/player_work.h"
 
 PlayerWork* get_player_work(PlayerId a0) { return player_system().get_player_work(a0); }
@@ -71,6 +73,18 @@ bool get_player_position(PlayerId a0, Vec3&out) { return player_system().get_pla
 bool get_player_rotation(PlayerId a0, Vec3&out) { return player_system().get_player_rotation(a0, out); }
 bool get_player_velocity(PlayerId a0, Vec3&out) { return player_system().get_player_velocity(a0, out); }
 bool get_player_move_vector(PlayerId a0, Vec3&out) { return player_system().get_player_move_vector(a0, out); }
+bool player_record_team(int32_t id, int32_t* team) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w || !team) return false;
+    *team = w->team;
+    return true;
+}
+bool player_part_matrix(int32_t id, int part, Mat4* out) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w || !w->robot_model || part < 0 || part >= ROB_BONES) return false;
+    Mat4 scratch;
+    return rob_model_copy_bone_matrix(w->robot_model, part, out ? out : &scratch);
+}
 bool get_player_bone0_matrix(PlayerId a0, Mat4&out) { return player_services().get_player_bone0_matrix(a0, out); }
 bool get_player_bone2_matrix(PlayerId a0, Mat4&out) { return player_system().get_player_bone2_matrix(a0, out); }
 bool get_player_model_matrix(PlayerId a0, Mat4&out) { return player_system().get_player_model_matrix(a0, out); }

@@ -4,14 +4,26 @@
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
+#include "player/player_imports.h"
 #include "player/player_system.h"
+#include "score/score_events.h"
 
 namespace {
 bool valid_index(int i) { return i >= 0 && i < kPlayerCount; }
 constexpr int kSupportFrames = 60 + 3 * 60;
 
+// Event forms about a player run here: the score task counts them (both form versions); the
+// tutorial hears of plant captures.
 void score(int kind, int factor, int subject, int object, int32_t param) {
-    if (player_links().score_event) player_links().score_event(kind, factor, subject, object, param);
+    if (kind == NetForm_AriseEvent::KIND) {
+        // A plant captured by a player simulated here (the game server's capture events 6
+        // and 7): the tutorial's capture goal counts it for its pilot.
+        if (factor == 6 || factor == 7) player_imports().tutorial_note_event(kTutorialPlantEvent, subject);
+        // The exclusive conquest is not counted while the tutorial holds it back.
+        if (factor != 26 || !player_imports().tutorial_query(0)) score_count_arise_event(factor, subject, object, param);
+    } else if (kind == NetForm_AriseEvent4::KIND) {
+        score_count_arise_event4(factor, subject, object, param);
+    }
 }
 }  // namespace
 
@@ -70,7 +82,6 @@ bool PlayerSystem::apply_net_form_repair_event(const NetForm_RepairEvent& f) {
                 cancel.kind_ = f.kind_;
                 cancel.target = f.target;
                 net_queue_form(cancel, ri);
-                if (player_links().queued_form) player_links().queued_form(cancel);
                 return true;
             }
             start = true;

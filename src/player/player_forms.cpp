@@ -413,7 +413,6 @@ void PlayerSystem::apply_net_form_down_player2(const NetForm_DownPlayer2& f) {
     PlayerWork& wv = records_[size_t(v)];
     const int suspect = uint8_t(f.suspect);
     const int k = (suspect < kPlayerCount && !(f.condition & 0x40)) ? suspect : -1;
-    const PlayerLinks& links = player_links();
     // A record that counts in team tallies: present, entered, and a remote one only
     // after its first snapshot.
     auto counts = [](const PlayerWork& w) {
@@ -444,9 +443,8 @@ void PlayerSystem::apply_net_form_down_player2(const NetForm_DownPlayer2& f) {
         // The killer's team mates simulated here share the aether.
         for (int i = 0; i < kPlayerCount; ++i) {
             const PlayerWork& w = records_[size_t(i)];
-            if (counts(w) && (w.flags & pflag::HERE) && (w.flags2 & pflag2::IN_HITS) && w.team == wk.team &&
-                links.count_score_team_aether)
-                links.count_score_team_aether(i, f.devolved_aether);
+            if (counts(w) && (w.flags & pflag::HERE) && (w.flags2 & pflag2::IN_HITS) && w.team == wk.team)
+                count_score_team_aether_gain(i, f.devolved_aether);
         }
     }
     // The victim's own record counts the down where its robot is simulated.

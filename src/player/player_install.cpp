@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "arms/arms.h"
+#include "attract/hint.h"
 #include "attract/tutorial.h"
+#include "base/imports_rows.h"
 #include "base/log.h"
 #include "base/objhandle.h"
 #include "bot/bot_core.h"
@@ -15,49 +17,20 @@
 #include "core/gameflow.h"
 #include "core/objaccess.h"
 #include "customize/cstm_entry.h"
-#include "enemy/ene_data.h"
 #include "input/input.h"
-#include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "netform/forms.h"
 #include "player/lifecycle.h"
 #include "player/pilot_robot.h"
 #include "player/player.h"
+#include "player/player_imports.h"
 #include "player/player_move.h"
 #include "player/player_services.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
-#include "score/score.h"
-#include "score/score_events.h"
 
 namespace {
-
-// Event forms about a player run here: the score task counts them (both form versions); the
-// tutorial hears of plant captures.
-void score_event_from_form(int kind, int factor, int subject, int object, int32_t param) {
-    if (kind == NetForm_AriseEvent::KIND) {
-        // A plant captured by a player simulated here (the game server's capture events 6
-        // and 7): the tutorial's capture goal counts it for its pilot.
-        if (factor == 6 || factor == 7) tutorial_note_event(TUT_EV_PLANT, subject);
-        // The exclusive conquest is not counted while the tutorial holds it back.
-        if (factor != 26 || !tutorial_query(0)) score_count_arise_event(factor, subject, object, param);
-    } else if (kind == NetForm_AriseEvent4::KIND) {
-        score_count_arise_event4(factor, subject, object, param);
-    }
-}
-
-void count_team_aether(int p, int devolved) { count_score_team_aether_gain(p, devolved); }
-
-// The robot model's matrices for the player records: 0 and 2 are bone matrices, -1 the base
-// matrix the model was placed with.
-bool player_robot_matrix(RobModel& model, int which, Mat4& out) {
-    if (which == -1) {
-        out = model.root_matrix;
-        return true;
-    }
-    return rob_model_copy_bone_matrix(&model, which, &out);
-}
 
 // The weapon side of the player code: received shots replayed by the arms task.
 void arms_replay_from_player(const PlayerShotRequest& r) { arms_task_apply(r); }
@@ -104,25 +77,12 @@ void bot_release(int player) {
         if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) bot_work_release(b);
 }
 
-// Every enemy player id is on the battle's enemy team (none while no enemy data loaded).
-int enemy_team(PlayerId) { return ene_data_loaded() ? ene_get_enemy_team(-1) : -1; }
-
 void install_links() {
     PlayerLinks l{};
-    l.score_event = score_event_from_form;
-    l.score_record_setup = score_record_setup;
-    l.count_score_team_aether = count_team_aether;
-    l.robot_matrix = player_robot_matrix;
-    l.robot_parts = cstm_player_robot_parts;
-    l.robot_loadout = cstm_player_robot_loadout;
-    // The pilot's entry tells the game server (and so every cabinet) the robot the player
-    // data holds.
-    l.pilot_profile = player_pilot_profile;
     l.control_input = player_control_input;
     l.bot_enter = bot_enter;
     l.bot_release = bot_release;
     l.replay_shot = arms_replay_from_player;
-    l.enemy_team = enemy_team;
     player_set_links(l);
 }
 
@@ -134,9 +94,26 @@ bool robot_target_position(int32_t handle, Vec3& out) {
     return obj_handle_position(h, &out);
 }
 
+static_assert(kTutorialPlantEvent == TUT_EV_PLANT);
+
+void rows(ImportsRows& r) {
+    PlayerImports& t = r.table("player", player_imports());
+    r.row("tutorial_note_event", t.tutorial_note_event, tutorial_note_event);
+    r.row("tutorial_query", t.tutorial_query, tutorial_query);
+    r.row("hint_weapon_used", t.hint_weapon_used, hint_weapon_used);
+    r.row("robot_parts", t.robot_parts, cstm_player_robot_parts);
+    r.row("robot_loadout", t.robot_loadout, cstm_player_robot_loadout);
+}
+
 }  // namespace
 
+void player_imports_check(ImportsRows& r) { rows(r); }
+
 void player_install() {
+    {
+        ImportsRows r(ImportsRows::kInstall);
+        rows(r);
+    }
     install_player_services(&player_services_real());
     install_links();
     robctrl_set_target_position_source(robot_target_position);

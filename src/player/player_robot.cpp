@@ -20,6 +20,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
 #include "movectrl/seqmot.h"
+#include "player/player_imports.h"
 #include "player/player_system.h"
 #include "render/shockwave.h"
 #include "stage/colworld.h"
@@ -204,13 +205,13 @@ struct PlayerRobotKit {
 void PlayerSystem::robot_setup(int i) {
     robot_release(i);
     PlayerWork& w = records_[size_t(i)];
-    const PlayerLinks& l = player_links();
+    const PlayerImports& imp = player_imports();
 
     // The robot model from the customise part pairs.
     if (RobModel* m = rob_model_create()) {
         rob_model_set_kind(m, kRobotKind);
         uint16_t items[4][2] = {};
-        if (l.robot_parts && l.robot_parts(i, items)) {
+        if (imp.robot_parts(i, items)) {
             rob_model_setup_parts(m, items);
             rob_model_remove_part(m, 1);  // the weapons come from the arms unit below
         }
@@ -226,7 +227,7 @@ void PlayerSystem::robot_setup(int i) {
     // The arms unit from the load-out, its weapons shown on the model.
     if (arms_unit_create(&w.arms_unit, i)) {
         ArmsLoadout lo;
-        if (!l.robot_loadout || !l.robot_loadout(i, lo)) lo.count = 4;  // four empty slots
+        if (!imp.robot_loadout(i, lo)) lo.count = 4;  // four empty slots
         if (lo.count < 1) lo.count = 1;
         if (lo.count > 6) lo.count = 6;
         if (lo.initial < 0 || lo.initial >= lo.count) lo.initial = 0;
@@ -418,9 +419,8 @@ void PlayerSystem::robot_controls(int i, const PlayerCtrlInput& in) {
     if (on) {
         const bool fired = arms_unit_fire_at(*w.arms_unit, !kit->fire_held || (in.trigger & PLAYER_BTN_FIRE), dir, TargetSet{});
         const ArmsSlot* cur = w.arms_unit->current;
-        if (fired && cur && player_links().weapon_used && has_local_player() && i == ctx_.local_index &&
-            cur->arms_id >= 0 && cur->arms_id < ARMS_COUNT)
-            player_links().weapon_used(get_arms_record(cur->arms_id, false).group);
+        if (fired && cur && has_local_player() && i == ctx_.local_index && cur->arms_id >= 0 && cur->arms_id < ARMS_COUNT)
+            player_imports().hint_weapon_used(get_arms_record(cur->arms_id, false).group);
     } else if (kit->fire_held)
         arms_unit_release(*w.arms_unit);
     kit->fire_held = on;

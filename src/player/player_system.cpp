@@ -11,12 +11,16 @@
 #include "base/task_open.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "enemy/ene_queries.h"
 #include "hud/cockpit.h"
+#include "model/robmodel.h"
 #include "player/player_sortie.h"
 #include "score/score_rank.h"
 
 namespace {
 PlayerLinks g_links{};
+// Every enemy player id is on the battle's enemy team (none while no enemy data loaded).
+int enemy_team_of(PlayerId) { return ene_stage_has_enemies(-1); }
 PlayerMovement* g_movement = nullptr;
 
 bool is_master_id(PlayerId id) { return id == -4 || id == -5 || id == -6; }
@@ -139,7 +143,7 @@ bool PlayerSystem::player_task_create() {
 // ---- teams ------------------------------------------------------------------------------
 
 int PlayerSystem::get_player_team(PlayerId id) {
-    return resolve_player_team(id, id_context(), records_.data(), g_links.enemy_team);
+    return resolve_player_team(id, id_context(), records_.data(), enemy_team_of);
 }
 
 int PlayerSystem::get_player_team2(PlayerId id) {
@@ -150,11 +154,11 @@ int PlayerSystem::get_player_team2(PlayerId id) {
 }
 
 bool PlayerSystem::is_same_team(PlayerId a, PlayerId b) {
-    return resolve_same_team(a, b, id_context(), records_.data(), g_links.enemy_team);
+    return resolve_same_team(a, b, id_context(), records_.data(), enemy_team_of);
 }
 
 bool PlayerSystem::is_other_team(PlayerId a, PlayerId b) {
-    return resolve_other_team(a, b, id_context(), records_.data(), g_links.enemy_team);
+    return resolve_other_team(a, b, id_context(), records_.data(), enemy_team_of);
 }
 
 bool PlayerSystem::player_id_differs(int team, PlayerId id) { return team != -1 && team != get_player_team(id); }
@@ -474,9 +478,14 @@ void PlayerSystem::player_show_aether_gain(PlayerId id, int amount) {
 
 bool PlayerSystem::robot_matrix(PlayerId id, int which, Mat4& out) {
     const PlayerWork* w = get_player_work(id);
-    if (!w || !w->robot_model || !g_links.robot_matrix) return false;
+    if (!w || !w->robot_model) return false;
+    // 0 and 2 are bone matrices, -1 the base matrix the model was placed with.
+    if (which == -1) {
+        out = w->robot_model->root_matrix;
+        return true;
+    }
     Mat4 m;
-    if (!g_links.robot_matrix(*w->robot_model, which, m)) return false;
+    if (!rob_model_copy_bone_matrix(w->robot_model, which, &m)) return false;
     out = m;
     return true;
 }

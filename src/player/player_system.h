@@ -31,40 +31,12 @@ struct PlayerShotRequest {
     int type = 0;
 };
 
-// What the player code calls in subsystems that stand above it or are not built yet;
-// every entry may be null (nothing happens, the neutral answer is taken).
+// What the player code still asks through start-up's links (tests put their own in): the
+// shot replays, the controls, the bots' records and the spawn spots; every entry may be null
+// (nothing happens, the neutral answer is taken).
 struct PlayerLinks {
-    // The enemy manager's team of an enemy id.
-    int (*enemy_team)(PlayerId id);
-    // The announcement byte and the pilot's player data for send_game_in (null: the
-    // record's own name and customise block).
-    bool (*pilot_profile)(NetForm_GameIn5& form);
-    // An event form sent for this cabinet (sender, factor, subject, object, param).
-    bool (*send_arise_event)(int sender, int factor, int subject, int object, int param);
-    // The team of an object handle that is not a player's.
-    int (*handle_team)(uint32_t handle);
-    // A scoring event of an event form, counted by the cabinet that simulates the
-    // subject (form kind, factor, subject, object, param).
-    void (*score_event)(int kind, int factor, int subject, int object, int32_t param);
-    // Sees every form the player code queues for sending (tests, the packet recorder).
-    void (*queued_form)(const AbstractNetForm& form);
-    // The game server's packet recorder: a player's entry and running state, and a
-    // bot's notice and running state (null: not recording).
-    void (*record_forms)(const NetForm_EntryPlayer5& entry, const NetForm_Player& run);
-    void (*record_bot_forms)(int index, const NetForm_EneNotify& note, const NetForm_Player& run);
-    // Matrices of a robot model instance: 0 the eye, 2 the body, -1 its placement.
-    bool (*robot_matrix)(RobModel& model, int which, Mat4& out);
     // The arms task: replays a received shot.
     void (*replay_shot)(const PlayerShotRequest& request);
-    // Score task counts of the down forms.
-    void (*count_score_team_aether)(int player, int devolved);
-    // The score task sets up a player's score record when the player enters the battle.
-    void (*score_record_setup)(int player);
-    // A player's robot: the four customise part pairs (head, body, arms, legs) its model
-    // is built from, and the load-out of its arms unit (null or false: a model without
-    // parts, four empty slots).
-    bool (*robot_parts)(int player, uint16_t items[4][2]);
-    bool (*robot_loadout)(int player, ArmsLoadout& out);
     // The controls of a player simulated here this frame: the pilot's for this cabinet's
     // own player, the bot's pads for a bot (null or false: no input).
     bool (*control_input)(int player, PlayerCtrlInput& out);
@@ -75,11 +47,6 @@ struct PlayerLinks {
     // Where a robot run here enters or comes back: a spawn spot of its team (for a bot, at
     // the point it chose); false while none can be given (no control points yet).
     bool (*spawn_spot)(int player, int team, Vec3& pos, float& facing);
-    // The objective (stage-information entry) a player stands in, -1 none (null: none); the
-    // running report of a robot run here carries it for the game server's capture.
-    int (*objective_of)(int player);
-    // This cabinet's pilot used a weapon of this arms kind (the battle hints of weapons).
-    void (*weapon_used)(int arms_kind);
 };
 
 void player_set_links(const PlayerLinks& links);

@@ -13,9 +13,11 @@
 #include "core/battlesetup.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
+#include "objective/stage_info.h"
 #include "player/player.h"
 #include "player/player_sortie.h"
 #include "player/player_system.h"
+#include "score/score.h"
 
 namespace {
 constexpr int kStateEntering = 1;
@@ -53,7 +55,7 @@ bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name) 
     w.life = w.life_max = kDefaultLife;
     w.state = kStateEntering;
     player_set_team(index, team);
-    if (player_links().score_record_setup) player_links().score_record_setup(index);
+    score_record_setup(index);
     cockpit_create(index);
     if (bot) bot_robot_entry(index);
     robot_setup(index);
@@ -163,7 +165,7 @@ void PlayerSystem::update_one(int i) {
         w.state = kStateEntering;
         w.entry_count_seen = w.entry.count;
         player_set_team(i, w.entry.team);
-        if (player_links().score_record_setup) player_links().score_record_setup(i);
+        score_record_setup(i);
         cockpit_create(i);
         robot_setup(i);
         return;
@@ -250,7 +252,7 @@ void PlayerSystem::update_one(int i) {
             netform_player_reset(rep);
             player_fill_net_form(i, rep);
             rep.pid = int8_t(i);
-            const int objective = player_links().objective_of ? player_links().objective_of(i) : -1;
+            const int objective = stage_info_player_objective(i);
             rep.conquest_id = int8_t(objective >= 0 && objective < 32 ? objective : -1);
             rep.src_spid = net_get_sender()->own_spid();
             net_get_sender()->send_to_peer(kNetDestGameServer, rep);

@@ -71,11 +71,6 @@ void txt_draw_panel(float x, float y);
 // null pointers or no room.
 int txt_expand_codes(const char* text, char* out, int out_size);
 
-// The debug console's text layer: text layer 1 of this printer (each console line records
-// the layer's state; the render thread draws the lines a frame later).
-struct ConTextLinks;
-const ConTextLinks& txt_console_links();
-
 // The outline font file (rom/fit) printer font `font` draws with; -1 for the bitmap fonts.
 int txt_font_file(int font);
 

@@ -344,6 +344,21 @@ int stgobj_object_turret_template(int32_t key);
 bool stgobj_lift_motion(int mode, int32_t key, Vec3* out);
 bool stgobj_lift_platform(int32_t key, Vec3* out);
 
+// The object accessors' questions about stage objects (core/core_imports.h): the places of
+// points (their end 0), launcher units and spots; and the position, pose, rate of turn,
+// activity (not hidden), key and matrix of a stage object by key or of the one a point,
+// unit or spot is linked to. False / -1 when it is missing.
+enum class StgObjVia;  // core/core_imports.h
+bool stgobj_point_place(int32_t index, Vec3* out);
+bool stgobj_unit_place(int32_t index, Vec3* out);
+bool stgobj_spot_place(uint32_t key, Vec3* out);
+bool stgobj_position(StgObjVia via, uint32_t id, Vec3* out);
+bool stgobj_pose(StgObjVia via, uint32_t id, Vec3* pos, Vec3* rot);
+bool stgobj_turn_rate(StgObjVia via, uint32_t id, Vec3* out);
+bool stgobj_is_active(StgObjVia via, uint32_t id);
+int32_t stgobj_stage_object(StgObjVia via, uint32_t id);
+bool stgobj_part_matrix(StgObjVia via, uint32_t id, int part, Mat4* out);
+
 // Turrets (stgobj_turret.cpp).
 struct StgTurretParams {
     float h_fov = 80, v_fov = 80, range = 90, bullet_speed = 0, turn_speed = 30;  // degrees, units, per second

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "stage/colworld.h"
 #include "stage/stgobj_internal.h"
@@ -340,4 +341,67 @@ int stgobj_count_launchers_reaching(int count, const Sphere* spheres) {
         }
     }
     return reached;
+}
+
+// The object accessors' questions (core/core_imports.h). Points, launcher units and spots
+// answer for the stage object they are linked to; a missing link or object fails.
+bool stgobj_point_place(int32_t index, Vec3* out) { return stgobj_get_point(index, out, nullptr) == 1; }
+bool stgobj_unit_place(int32_t index, Vec3* out) { return stgobj_get_unit(index, out, nullptr, nullptr, nullptr) == 1; }
+bool stgobj_spot_place(uint32_t key, Vec3* out) {
+    return key <= 0x7FFFFFFFu && stgobj_get_spot(int(key), out, nullptr) == 1;
+}
+
+namespace {
+int32_t linked_key(StgObjVia via, uint32_t id) {
+    switch (via) {
+    case StgObjVia::Object: return int32_t(id);
+    case StgObjVia::Point: return id <= 0x7FFFFFFFu ? stgobj_line_parent(int(id)) : -1;
+    case StgObjVia::Unit: {
+        const StgLauncher* l = id <= 0x7FFFFFFFu ? stgobj_launcher(int(id)) : nullptr;
+        return l ? l->parent_owner : -1;
+    }
+    case StgObjVia::Spot: {
+        const StgObjWork* w = stgobj_work();
+        return w && id < w->spots.size() ? w->spots[id].parent_owner : -1;
+    }
+    }
+    return -1;
+}
+const StgObject* linked_object(StgObjVia via, uint32_t id, int32_t* key = nullptr) {
+    const int32_t k = linked_key(via, id);
+    if (key) *key = k;
+    return via == StgObjVia::Object || k >= 0 ? stgobj_find_object(k) : nullptr;
+}
+}  // namespace
+
+bool stgobj_position(StgObjVia via, uint32_t id, Vec3* out) {
+    const StgObject* o = linked_object(via, id);
+    if (!o || !out) return false;
+    *out = o->pos;
+    return true;
+}
+bool stgobj_pose(StgObjVia via, uint32_t id, Vec3* pos, Vec3* rot) {
+    const StgObject* o = linked_object(via, id);
+    if (!o) return false;
+    if (pos) *pos = o->pos;
+    if (rot) *rot = o->rot;
+    return true;
+}
+// Only moving floors keep a rate of turn (their floor's).
+bool stgobj_turn_rate(StgObjVia via, uint32_t id, Vec3* out) {
+    int32_t key = -1;
+    return linked_object(via, id, &key) && out && stgobj_floor_turn_rate(key, out) == 1;
+}
+bool stgobj_is_active(StgObjVia via, uint32_t id) {
+    const StgObject* o = linked_object(via, id);
+    return o && !(o->flags & STGO_HIDDEN);
+}
+int32_t stgobj_stage_object(StgObjVia via, uint32_t id) {
+    int32_t key = -1;
+    return linked_object(via, id, &key) ? key : -1;
+}
+// Only moving floors carry a matrix of their own.
+bool stgobj_part_matrix(StgObjVia via, uint32_t id, int, Mat4* out) {
+    int32_t key = -1;
+    return linked_object(via, id, &key) && out && stgobj_get_object_matrix(key, out) == 1;
 }

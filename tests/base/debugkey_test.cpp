@@ -319,13 +319,13 @@ TEST(KeyfileSettings, ValueConversions) {
 class Console : public ::testing::Test {
 protected:
     void SetUp() override {
-        con_standin_set_enabled(true);
+        debug_flag_set(1);  // the console prints
         con_set_index(0);
         con_init();
     }
     void TearDown() override {
         con_free();
-        con_standin_set_enabled(false);
+        debug_flag_clear(1);
     }
     std::vector<ConRecordView> records() {
         std::vector<ConRecordView> v;
@@ -359,7 +359,7 @@ TEST_F(Console, PrintfCutsAt255AndOffPrintsNothing) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(std::strlen(v[0].text), 255u);
 
-    con_standin_set_enabled(false);
+    debug_flag_clear(1);
     EXPECT_EQ(con_printf("%s", "hidden"), 1);
     EXPECT_EQ(records().size(), 1u);
 }
@@ -388,8 +388,8 @@ TEST_F(Console, WideFontHomesTheCursorAndKeepsColour) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].font, 7);
     EXPECT_EQ(v[0].color, 0x80123456u);
-    EXPECT_FLOAT_EQ(v[0].x, 0.0f);
-    EXPECT_FLOAT_EQ(v[0].y, -1.0f);
+    EXPECT_FLOAT_EQ(v[0].x, 0.0f);  // home: the layer's origin
+    EXPECT_FLOAT_EQ(v[0].y, 0.0f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/debugflags.h"
 #include "base/debugkey_con.h"
 #include "base/log.h"
 #include "base/heap.h"
@@ -177,7 +178,7 @@ TEST_F(HeapTest, DumpsListEveryBlock) {
     EXPECT_NE(dbg_recent_text().find("------------------- (END)"), std::string::npos);
 
     // The page view: its text on the debug console, the block map for the caller.
-    con_standin_set_enabled(true);
+    debug_flag_set(1);  // the console prints
     con_init();
     MemPageSegment seg[8];
     const int n = mem_dump_pages(7, 0, seg, 8);  // clamped to the only page
@@ -185,7 +186,7 @@ TEST_F(HeapTest, DumpsListEveryBlock) {
     uint32_t pos = 0;
     for (ConRecordView r; con_next_record((con_get_index() + 1) % 2, &pos, &r);) console += r.text;
     con_free();
-    con_standin_set_enabled(false);
+    debug_flag_clear(1);
     EXPECT_NE(console.find("HEAP: 0 MHDF\nPAGE: 1/1\n"), std::string::npos) << console;
     ASSERT_EQ(n, 4);
     EXPECT_EQ(seg[0].colour, 0xFF0000FFu);  // root

@@ -1,12 +1,11 @@
 // Object accessors: the dispatch of each question to the module owning the handle's
-// kind (answered by fakes), and safe failure without owners.
+// kind (the core's imports answered by fakes), and safe failure with the defaults.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "base/objhandle.h"
 #include "core/objaccess.h"
-#include "core/objowner_seam.h"
 #include "fake_objowner.h"
 #include "sample_handles.h"
 
@@ -59,7 +58,7 @@ TEST_F(ObjHandleAccess, Teams) {
 TEST_F(ObjHandleAccess, EnemyTest) {
     w.player_work = {{0, 0}, {1, 1}};
     w.player_team = {{3, 1}, {9, 0}};
-    w.machine_info_team[MACHINE] = 1;
+    w.machine_team[MACHINE] = 1;
     w.ctpt_team[7] = 1;
     w.enemy_team = 1;
     w.marker_team[MARKER9] = 0;
@@ -89,7 +88,6 @@ TEST_F(ObjHandleAccess, AimPoints) {
     w.stg_spot[4] = {50, 0, 0};
     w.machine_class[MACHINE] = 0;
     w.ctpt_machine_pt[MACHINE] = {60, 0, 0};
-    w.enemy_category = {{1, 1}, {2, 2}};
     w.zako_pt[ENEMY_ZAKO] = {70, 0, 0};
     w.main_boss = {71, 0, 0};
     w.marker_pos[MARKER9] = {80, 0, 0};

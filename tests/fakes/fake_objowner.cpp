@@ -29,88 +29,82 @@ Mat4 translation(const Vec3& v) {
 
 }  // namespace
 
-struct FakeObjOwners::Impl final : ObjOwnerPlayersIF, ObjOwnerFieldEquipIF, ObjOwnerStageIF, ObjOwnerEnemiesIF {
+struct FakeObjOwners::Impl {
     explicit Impl(FakeObjWorld& w) : w(w), saved(core_imports()) {}
     FakeObjWorld& w;
-    CoreImports saved;  // the objectives answer through the core's imports while the fake lives
+    CoreImports saved;  // every owner answers through the core's imports while the fake lives
     int count(const char* op) { return ++w.calls[op]; }
 
     // Players.
-    int32_t get_player_team(int32_t id) override {
+    int player_team(int id) {
         count("get_player_team");
         const int32_t* t = find_in(w.player_team, id);
         return t ? *t : -1;
     }
-    bool player_work_team(int32_t id, int32_t* team) override {
+    bool player_record_team(int32_t id, int32_t* team) {
         const int32_t* t = find_in(w.player_work, id);
         if (t) *team = *t;
         return t != nullptr;
     }
-    bool player_part_matrix(int32_t id, int, Mat4* out) override {
+    bool player_part_matrix(int32_t id, int, Mat4* out) {
         const Mat4* m = find_in(w.player_part, id);
         if (m) *out = *m;
         return m != nullptr;
     }
-    bool get_player_bone0_matrix(int32_t id, Mat4* out) override {
+    bool player_bone0_matrix(int id, Mat4& out) {
         count("bone0");
         const Mat4* m = find_in(w.bone0, id);
-        if (m) *out = *m;
+        if (m) out = *m;
         return m != nullptr;
     }
-    bool get_player_bone2_matrix(int32_t id, Mat4* out) override {
+    bool player_bone2_matrix(int id, Mat4& out) {
         count("bone2");
         const Mat4* m = find_in(w.bone2, id);
-        if (m) *out = *m;
+        if (m) out = *m;
         return m != nullptr;
     }
 
     // Field equipment.
-    bool machine_team(uint32_t h, int32_t* team) override {
+    bool machine_team(uint32_t h, int32_t* team) {
         const int32_t* t = find_in(w.machine_team, h);
         if (t) *team = *t;
         return t != nullptr;
     }
-    bool machine_get_info_team(uint32_t key, int32_t* team) override {
-        const int32_t* t = find_in(w.machine_info_team, key);
-        if (t) *team = *t;
-        return t != nullptr;
-    }
-    int machine_type_class(uint32_t key) override {
+    int machine_type_class(uint32_t key) {
         const int* c = find_in(w.machine_class, key);
         return c ? *c : 3;
     }
-    bool machine_position(uint32_t key, Vec3* out) override { return put(w.machine_pos, key, out); }
-    bool machine_pose(uint32_t key, Vec3* pos, Vec3* rot) override {
+    bool machine_position(uint32_t key, Vec3* out) { return put(w.machine_pos, key, out); }
+    bool machine_pose(uint32_t key, Vec3* pos, Vec3* rot) {
         *rot = {};
         return put(w.machine_pos, key, pos);
     }
-    bool machine_turn_rate(uint32_t, Vec3* out) override {
+    bool machine_turn_rate(uint32_t, Vec3* out) {
         *out = {};
         return false;
     }
-    bool machine_stage_is_active(uint32_t key) override { return w.machine_stgobj.count(key) != 0; }
-    int32_t machine_stage_object(uint32_t key) override {
+    bool machine_stage_is_active(uint32_t key) { return w.machine_stgobj.count(key) != 0; }
+    int32_t machine_stage_object(uint32_t key) {
         const int32_t* s = find_in(w.machine_stgobj, key);
         return s ? *s : -1;
     }
-    bool item_find_position(uint32_t key, Vec3* out) override { return put(w.item_find_pos, key, out); }
-    bool item_position(uint32_t h, Vec3* out) override { return put(w.item_pos, h, out); }
-    bool item_pose(uint32_t h, Vec3* pos, Vec3* rot) override {
+    bool item_position(uint32_t h, Vec3* out) { return put(w.item_pos, h, out); }
+    bool item_pose(uint32_t h, Vec3* pos, Vec3* rot) {
         *rot = {};
         return put(w.item_pos, h, pos);
     }
-    bool item_part_matrix(uint32_t h, Mat4* out) override {
+    bool item_part_matrix(uint32_t h, Mat4* out) {
         const Vec3* v = find_in(w.item_pos, h);
         if (v) *out = translation(*v);
         return v != nullptr;
     }
-    bool marker_team(uint32_t h, int32_t* team) override {
+    bool marker_team(uint32_t h, int32_t* team) {
         const int32_t* t = find_in(w.marker_team, h);
         if (t) *team = *t;
         return t != nullptr;
     }
-    bool marker_get_position(uint32_t key, int, Vec3* out) override { return put(w.marker_pos, key, out); }
-    bool marker_part_matrix(uint32_t h, int, Mat4* out) override {
+    bool marker_point(uint32_t key, int, Vec3* out) { return put(w.marker_pos, key, out); }
+    bool marker_part_matrix(uint32_t h, int, Mat4* out) {
         const Vec3* v = find_in(w.marker_pos, h);
         if (v) *out = translation(*v);
         return v != nullptr;
@@ -185,27 +179,27 @@ struct FakeObjOwners::Impl final : ObjOwnerPlayersIF, ObjOwnerFieldEquipIF, ObjO
     }
 
     // Stage objects.
-    bool stgobj_get_point(int32_t index, Vec3* out) override { return put(w.stg_point, index, out); }
-    bool stgobj_get_unit(int32_t index, Vec3* out) override { return put(w.stg_unit, index, out); }
-    bool stgobj_get_spot(uint32_t key, Vec3* out) override { return put(w.stg_spot, key, out); }
-    bool stgobj_position(StgObjVia via, uint32_t id, Vec3* out) override {
+    bool stgobj_point_place(int32_t index, Vec3* out) { return put(w.stg_point, index, out); }
+    bool stgobj_unit_place(int32_t index, Vec3* out) { return put(w.stg_unit, index, out); }
+    bool stgobj_spot_place(uint32_t key, Vec3* out) { return put(w.stg_spot, key, out); }
+    bool stgobj_position(StgObjVia via, uint32_t id, Vec3* out) {
         *out = {};
         return put(w.stg_pos, std::make_pair(int(via), id), out);
     }
-    bool stgobj_pose(StgObjVia via, uint32_t id, Vec3* pos, Vec3* rot) override {
+    bool stgobj_pose(StgObjVia via, uint32_t id, Vec3* pos, Vec3* rot) {
         *rot = {};
         return put(w.stg_pos, std::make_pair(int(via), id), pos);
     }
-    bool stgobj_turn_rate(StgObjVia via, uint32_t id, Vec3* out) override {
+    bool stgobj_turn_rate(StgObjVia via, uint32_t id, Vec3* out) {
         *out = {0.5f, 0.25f, 0.0f};
         return w.stg_pos.count({int(via), id}) != 0;
     }
-    bool stgobj_is_active(StgObjVia via, uint32_t id) override { return w.stg_pos.count({int(via), id}) != 0; }
-    int32_t stgobj_stage_object(StgObjVia via, uint32_t id) override {
+    bool stgobj_is_active(StgObjVia via, uint32_t id) { return w.stg_pos.count({int(via), id}) != 0; }
+    int32_t stgobj_stage_object(StgObjVia via, uint32_t id) {
         const int32_t* s = find_in(w.stg_index, std::make_pair(int(via), id));
         return s ? *s : -1;
     }
-    bool stgobj_part_matrix(StgObjVia via, uint32_t id, int, Mat4* out) override {
+    bool stgobj_part_matrix(StgObjVia via, uint32_t id, int, Mat4* out) {
         count("stgobj_part_matrix");
         const Vec3* v = find_in(w.stg_pos, std::make_pair(int(via), id));
         if (v) *out = translation(*v);
@@ -213,28 +207,30 @@ struct FakeObjOwners::Impl final : ObjOwnerPlayersIF, ObjOwnerFieldEquipIF, ObjO
     }
 
     // Enemies.
-    int32_t ene_stage_has_enemies(int32_t) override { return w.enemy_team; }
-    int32_t ene_get_kind_category(int32_t id) override {
-        const int32_t* c = find_in(w.enemy_category, id);
-        return c ? *c : -1;
-    }
-    bool ene_position(uint32_t h, Vec3* out) override { return put(w.zako_pt, h, out); }
-    bool ene_part_matrix(uint32_t, int, Mat4*) override { return false; }
-    bool ene_boss_pose(Vec3* pos, Vec3* rot) override {
+    int enemy_team(int) { return w.enemy_team; }
+    bool ene_position(uint32_t h, Vec3* out) { return put(w.zako_pt, h, out); }
+    bool ene_part_matrix(uint32_t, int, Mat4*) { return false; }
+    bool ene_boss_pose(Vec3* pos, Vec3* rot) {
         *pos = w.main_boss;
         *rot = {};
         return true;
     }
-    bool ene_boss_turn_rate(Vec3* out) override {
-        *out = {};
+    bool ene_boss_turn_rate(Vec3& out) {
+        out = {};
         return true;
     }
-    bool ene_zako_point(uint32_t h, int, Vec3* out) override { return put(w.zako_pt, h, out); }
-    bool ene_object_point(uint32_t, int, Vec3*) override { return false; }
-    void ene_get_main_boss_pos(Vec3* out) override { *out = w.main_boss; }
-    void ene_get_boss_object_pos(Vec3* out) override { *out = w.main_boss; }
-    bool ene_boss_of_object_point(uint32_t key, int, Vec3* out) override { return put(w.boss_part_pt, key, out); }
-    bool ene_boss_part_matrix(uint32_t, int, Mat4*) override {
+    bool ene_zako_point(uint32_t h, int, Vec3* out) { return put(w.zako_pt, h, out); }
+    bool ene_object_point(uint32_t, int, Vec3*) { return false; }
+    bool ene_main_boss_point(Vec3* out) {
+        *out = w.main_boss;
+        return true;
+    }
+    bool ene_boss_object_point(Vec3* out) {
+        *out = w.main_boss;
+        return true;
+    }
+    bool ene_boss_of_object_point(uint32_t key, int, Vec3* out) { return put(w.boss_part_pt, key, out); }
+    bool ene_boss_part_matrix(uint32_t, int, Mat4*) {
         count("ene_boss_part_matrix");
         return true;
     }
@@ -243,7 +239,7 @@ struct FakeObjOwners::Impl final : ObjOwnerPlayersIF, ObjOwnerFieldEquipIF, ObjO
 namespace {
 FakeObjOwners::Impl* g_fake = nullptr;
 
-// Each objectives entry asks the fake that lives.
+// Each owner entry asks the fake that lives.
 template <auto Method>
 struct Thunk {
     template <class... A>
@@ -254,12 +250,6 @@ struct Thunk {
 }  // namespace
 
 FakeObjOwners::FakeObjOwners() : impl_(new Impl(world)) {
-    ObjOwners o;
-    o.players = impl_;
-    o.field_equip = impl_;
-    o.stage = impl_;
-    o.enemies = impl_;
-    objhandle_set_owners(o);
     g_fake = impl_;
     CoreImports& t = core_imports();
     t.ctpt_get_point_info = &Thunk<&Impl::ctpt_get_point_info>::call;
@@ -284,10 +274,47 @@ FakeObjOwners::FakeObjOwners() : impl_(new Impl(world)) {
     t.aether_find = &Thunk<&Impl::aether_find>::call;
     t.aether_part_matrix = &Thunk<&Impl::aether_part_matrix>::call;
     t.aether_handle_point = &Thunk<&Impl::aether_handle_point>::call;
+    t.player_team = &Thunk<&Impl::player_team>::call;
+    t.player_record_team = &Thunk<&Impl::player_record_team>::call;
+    t.player_part_matrix = &Thunk<&Impl::player_part_matrix>::call;
+    t.player_bone0_matrix = &Thunk<&Impl::player_bone0_matrix>::call;
+    t.player_bone2_matrix = &Thunk<&Impl::player_bone2_matrix>::call;
+    t.machine_team = &Thunk<&Impl::machine_team>::call;
+    t.machine_type_class = &Thunk<&Impl::machine_type_class>::call;
+    t.machine_position = &Thunk<&Impl::machine_position>::call;
+    t.machine_pose = &Thunk<&Impl::machine_pose>::call;
+    t.machine_turn_rate = &Thunk<&Impl::machine_turn_rate>::call;
+    t.machine_stage_is_active = &Thunk<&Impl::machine_stage_is_active>::call;
+    t.machine_stage_object = &Thunk<&Impl::machine_stage_object>::call;
+    t.item_position = &Thunk<&Impl::item_position>::call;
+    t.item_pose = &Thunk<&Impl::item_pose>::call;
+    t.item_part_matrix = &Thunk<&Impl::item_part_matrix>::call;
+    t.marker_team = &Thunk<&Impl::marker_team>::call;
+    t.marker_point = &Thunk<&Impl::marker_point>::call;
+    t.marker_part_matrix = &Thunk<&Impl::marker_part_matrix>::call;
+    t.stgobj_point_place = &Thunk<&Impl::stgobj_point_place>::call;
+    t.stgobj_unit_place = &Thunk<&Impl::stgobj_unit_place>::call;
+    t.stgobj_spot_place = &Thunk<&Impl::stgobj_spot_place>::call;
+    t.stgobj_position = &Thunk<&Impl::stgobj_position>::call;
+    t.stgobj_pose = &Thunk<&Impl::stgobj_pose>::call;
+    t.stgobj_turn_rate = &Thunk<&Impl::stgobj_turn_rate>::call;
+    t.stgobj_is_active = &Thunk<&Impl::stgobj_is_active>::call;
+    t.stgobj_stage_object = &Thunk<&Impl::stgobj_stage_object>::call;
+    t.stgobj_part_matrix = &Thunk<&Impl::stgobj_part_matrix>::call;
+    t.enemy_team = &Thunk<&Impl::enemy_team>::call;
+    t.ene_position = &Thunk<&Impl::ene_position>::call;
+    t.ene_part_matrix = &Thunk<&Impl::ene_part_matrix>::call;
+    t.ene_zako_point = &Thunk<&Impl::ene_zako_point>::call;
+    t.ene_object_point = &Thunk<&Impl::ene_object_point>::call;
+    t.ene_boss_pose = &Thunk<&Impl::ene_boss_pose>::call;
+    t.ene_boss_turn_rate = &Thunk<&Impl::ene_boss_turn_rate>::call;
+    t.ene_main_boss_point = &Thunk<&Impl::ene_main_boss_point>::call;
+    t.ene_boss_object_point = &Thunk<&Impl::ene_boss_object_point>::call;
+    t.ene_boss_of_object_point = &Thunk<&Impl::ene_boss_of_object_point>::call;
+    t.ene_boss_part_matrix = &Thunk<&Impl::ene_boss_part_matrix>::call;
 }
 
 FakeObjOwners::~FakeObjOwners() {
-    objhandle_set_owners(ObjOwners{});
     core_imports() = impl_->saved;
     g_fake = nullptr;
     delete impl_;

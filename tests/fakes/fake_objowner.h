@@ -1,13 +1,12 @@
 // Owners of object-handle kinds for the handle tests: every question is answered from
-// plain maps that a test fills, and every call is counted by name. Installed as the
-// current owners while it lives.
+// plain maps that a test fills, and every call is counted by name. Installed in the core's
+// imports while it lives.
 #pragma once
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/core_imports.h"
-#include "core/objowner_seam.h"
 #include "base/objhandle_records.h"
 
 struct FakeObjWorld {
@@ -15,9 +14,9 @@ struct FakeObjWorld {
     std::map<int32_t, int32_t> player_team, player_work;
     std::map<int32_t, Mat4> bone0, bone2, player_part;
     // Field equipment.
-    std::map<uint32_t, int32_t> machine_team, machine_info_team, marker_team;
+    std::map<uint32_t, int32_t> machine_team, marker_team;
     std::map<uint32_t, int> machine_class;
-    std::map<uint32_t, Vec3> machine_pos, item_pos, item_find_pos, marker_pos;
+    std::map<uint32_t, Vec3> machine_pos, item_pos, marker_pos;
     std::map<uint32_t, int32_t> machine_stgobj;
     // Objectives.
     std::map<int32_t, int32_t> ctpt_team;       // ctpt_get_point_info
@@ -35,7 +34,6 @@ struct FakeObjWorld {
     std::map<uint32_t, Vec3> stg_spot;
     // Enemies.
     int32_t enemy_team = 1;
-    std::map<int32_t, int32_t> enemy_category;
     std::map<uint32_t, Vec3> zako_pt, boss_part_pt;
     Vec3 main_boss = {};
     // Calls made, by operation name.

@@ -479,7 +479,7 @@ TEST_F(RobActTest, BoosterCentrePitchStaysWithin30Degrees) {
     a->instances[0] = oso_create_desc(d);
     delete a->kind_work;
     a->kind_work = nullptr;
-    rob_act_kind_ops(0)->create(*a);
+    rob_act_kind_create(*a);  // kind 0, the booster
     for (int s : {29, 30}) {
         Mat4& w = rob_body_get(m->body)->world[s];
         mat_identity(w);

@@ -623,12 +623,6 @@ TEST_F(RobModelTest, WithoutADisplayTheDrawPicksTheLevelButQueuesNoBlock) {
 }
 
 RobBladeSample g_blade[2];
-int g_blade_count = 2;
-bool fake_sweep(const RobModel*, int key, RobBladeSweep* out) {
-    if (key != 7) return false;
-    *out = RobBladeSweep{g_blade_count, g_blade, 0.1f, 0.1f, 0.0f};
-    return true;
-}
 
 TEST_F(RobModelTest, MeleeSweepsThroughTheTargetsSpheres) {
     RobModel* t = rob_model_create();
@@ -649,26 +643,23 @@ TEST_F(RobModelTest, MeleeSweepsThroughTheTargetsSpheres) {
     // The blade sweeps the plane x = 3 from z = -2 to z = 2.
     g_blade[0] = {{3, -1, -2}, {3, 1, -2}};
     g_blade[1] = {{3, -1, 2}, {3, 1, 2}};
+    const RobBladeSweep sweep{2, g_blade, 0.1f, 0.1f, 0.0f};
     Vec3 p{0, 0, 0};
     int bone = -1;
-    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 7));  // no part actions linked
-    RobActionLinks links;
-    links.blade_sweep = fake_sweep;
-    rob_hit_set_action_links(links);
-    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 7));  // target's culling sphere too far (y 50)
+    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 7));  // the attacker holds no melee weapon
+    EXPECT_FALSE(rob_hit_trail_vs_sphere(m, {{3, 0, 1}, 0.3f}, &p, 7));
+    EXPECT_FALSE(rob_hit_melee_sweep(sweep, m, t, &p, &bone));  // target's culling sphere too far (y 50)
     place(t, 12, {3, 0.3f, 0});
-    ASSERT_TRUE(rob_hit_melee(m, t, &p, &bone, 7));
+    ASSERT_TRUE(rob_hit_melee_sweep(sweep, m, t, &p, &bone));
     EXPECT_TRUE(bone == 3 || bone == 12);
     EXPECT_NEAR(p.x, 3.0f, 1e-5f);
-    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 8));  // no weapon for that attack
-    EXPECT_TRUE(rob_hit_trail_vs_sphere(m, {{3, 0, 1}, 0.3f}, &p, 7));
+    EXPECT_TRUE(rob_hit_trail_sweep(sweep, m, {{3, 0, 1}, 0.3f}, &p));
     EXPECT_NEAR(p.z, 1.0f, 1e-5f);
-    EXPECT_FALSE(rob_hit_trail_vs_sphere(m, {{6, 0, 1}, 0.3f}, &p, 7));  // beside the blade's plane
+    EXPECT_FALSE(rob_hit_trail_sweep(sweep, m, {{6, 0, 1}, 0.3f}, &p));  // beside the blade's plane
     // One sample never hits.
-    g_blade_count = 1;
-    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 7));
-    g_blade_count = 2;
-    rob_hit_set_action_links({});
+    const RobBladeSweep one{1, g_blade, 0.1f, 0.1f, 0.0f};
+    EXPECT_FALSE(rob_hit_melee_sweep(one, m, t, &p, &bone));
+    EXPECT_FALSE(rob_hit_trail_sweep(one, m, {{3, 0, 1}, 0.3f}, &p));
 }
 
 TEST(RobDrawGeometry, AlignToDirectionTurnsTheYAxisOntoTheNormal) {

@@ -4,6 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/task.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
 
@@ -30,12 +34,6 @@ struct Fixture {
     PlayerWork& rec(int i) { return p->records()[size_t(i)]; }
 };
 
-std::vector<int> g_queued;
-void note_queued(const AbstractNetForm& f) {
-    const auto& r = static_cast<const NetForm_RepairEvent&>(f);
-    g_queued.push_back(r.sequence);
-}
-
 NetForm_RepairEvent repair(int repairer, int sequence, int target, float repair_param = 0.0f) {
     NetForm_RepairEvent f;
     f.pid = int8_t(repairer);
@@ -61,13 +59,15 @@ TEST(PlayerEvents, RepairAcceptedStartsOnlyForTheTrackedTarget) {
         {"no actor", -1, uint32_t(kMate), 0, false},
         {"no target kind", kOwn, 0xF0000000u | uint32_t(kMate), 0, false},
     };
-    PlayerLinks links{};
-    links.queued_form = note_queued;
-    player_set_links(links);
+    // The session task queues the cancel forms.
+    task_system_init();
+    net_session_task_open();
+    NetworkTask* task = net_get_task();
+    ASSERT_NE(task, nullptr);
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         Fixture fx;
-        g_queued.clear();
+        const int queued = task->reliable.count();
         PlayerWork& me = fx.rec(kOwn);
         me.support_actor = r.actor;
         me.support_target = r.tracked;
@@ -75,9 +75,9 @@ TEST(PlayerEvents, RepairAcceptedStartsOnlyForTheTrackedTarget) {
         EXPECT_TRUE(fx.p->apply_net_form_repair_event(repair(kOwn, 1, kMate)));
         EXPECT_EQ(me.support_state == 2, r.started);
         EXPECT_EQ(me.support_count, r.started ? 1 : 0);
-        EXPECT_EQ(g_queued, r.started ? std::vector<int>{} : std::vector<int>{3});
+        EXPECT_EQ(task->reliable.count() - queued, r.started ? 0 : 1);  // the cancel (sequence 3)
     }
-    player_set_links(PlayerLinks{});
+    close_all_tasks();
 }
 
 TEST(PlayerEvents, RepairRequestOnOurPilotFillsItsSlot) {

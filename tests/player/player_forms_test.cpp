@@ -9,6 +9,8 @@
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
+#include "score/score.h"
+#include "score/score_env.h"
 
 namespace {
 
@@ -383,33 +385,34 @@ TEST(PlayerShots, OnlyTheFirstHitOfAShotReplaysIt) {
     EXPECT_EQ(c.rec(kOwn).life, 997.0f);  // every hit counts
 }
 
-std::vector<std::pair<int, int>> g_tallies;
-void note_team_aether(int player, int devolved) { g_tallies.push_back({player, devolved}); }
-
 TEST(PlayerShots, DownFormsFeedTheTeamTallies) {
-    PlayerLinks links{};
-    links.count_score_team_aether = note_team_aether;
-    player_set_links(links);
     Cabinet c = cabinet_with_remote();
     auto run = player_form(kRemote, 0.0f, 5, 100.0f);
     c.receive(run);
     c.p->update_frame();
     // Player 3 (team 1) kills our pilot: aether for team 1 players simulated here (none).
-    g_tallies.clear();
+    // The score task tallies the aether its team gains (in a team aether battle).
+    ScoreRecord* own = score_record(kOwn);
+    ASSERT_NE(own, nullptr);
+    const ScoreEnv env = score_env();
+    score_env().battle_kind = kBattleKindTeamAether;
+    own->active = 1;  // our pilot, simulated by this test's records
+    own->disabled = 0;
+    own->team_gain_acc = 0.0f;
     NetForm_DownPlayer2 down;
     down.pid = int8_t(kOwn);
     down.suspect = int8_t(kRemote);
     down.devolved_aether = 7;
     c.receive(down, 0);
-    EXPECT_TRUE(g_tallies.empty());
+    EXPECT_EQ(own->team_gain_acc, 0.0f);
     // Our pilot kills the remote bot: aether for us (the bot's enemy kill goes to the score
     // task, tested there).
     c.rec(kRemote).bot_index = 2;
     down.pid = int8_t(kRemote);
     down.suspect = int8_t(kOwn);
     c.receive(down);
-    player_set_links(PlayerLinks{});
-    EXPECT_EQ(g_tallies, (std::vector<std::pair<int, int>>{{kOwn, 7}}));
+    EXPECT_TRUE(own->team_gain_acc > 0.0f || own->team_gain_steps > 0);
+    score_env() = env;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "netform/convert.h"
 #include "hud/cockpit.h"
 #include "netform/forms.h"
+#include "model/robbody.h"
+#include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "player/player_system.h"
 
@@ -128,12 +130,6 @@ public:
     bool crouching(const RobCtrl&) override { return true; }
 };
 
-bool body_matrix(RobModel&, int which, Mat4& out) {
-    mat_identity(out);
-    out.m[3] = float(which);
-    return which != 0;  // the eye cannot be read in this fixture
-}
-
 TEST(PlayerRecords, ControllerAndModelQuestionsNeedBoth) {
     auto p = with_pilot();
     OwnRobotAside aside(p->records()[kOwn]);
@@ -154,19 +150,29 @@ TEST(PlayerRecords, ControllerAndModelQuestionsNeedBoth) {
     EXPECT_EQ(s.get_player_stance(kOwn), 1);
     player_movement_install(nullptr);
 
+    // The matrices are the robot model's: its bones and the placement it was put at.
+    const bool own_bodies = aside.model == nullptr;  // the entry made no robot without the bodies
+    if (own_bodies) motion_bodies_init();
+    RobModel* model = own_bodies ? rob_model_create() : aside.model;
+    ASSERT_NE(model, nullptr);
+    p->records()[kOwn].robot_model = model;
+    model->root_matrix.m[3] = 7.0f;
+    Mat4 bone2;
+    ASSERT_TRUE(rob_model_copy_bone_matrix(model, 2, &bone2));
     Mat4 out;
     mat_zero(out);
-    EXPECT_FALSE(s.get_player_bone2_matrix(kOwn, out));  // no model link yet
-    PlayerLinks links{};
-    links.robot_matrix = body_matrix;
-    player_set_links(links);
     EXPECT_TRUE(s.get_player_bone2_matrix(kOwn, out));
-    EXPECT_EQ(out.m[3], 2.0f);
+    EXPECT_EQ(std::memcmp(&out, &bone2, sizeof out), 0);
+    EXPECT_TRUE(s.get_player_model_matrix(kOwn, out));
+    EXPECT_EQ(out.m[3], 7.0f);
     out.m[3] = 9.0f;
-    EXPECT_FALSE(s.get_player_bone0_matrix(kOwn, out));
-    EXPECT_EQ(out.m[3], 9.0f);  // untouched on failure
     EXPECT_FALSE(s.get_player_bone2_matrix(9, out));  // a record without a model
-    player_set_links(PlayerLinks{});
+    EXPECT_EQ(out.m[3], 9.0f);  // untouched on failure
+    p->records()[kOwn].robot_model = nullptr;
+    if (own_bodies) {
+        rob_model_destroy(model);
+        motion_bodies_free_all();
+    }
 }
 
 TEST(PlayerRecords, TheUpdateRunsTheControllerOncePerFrame) {
@@ -320,14 +326,6 @@ TEST(PlayerRecords, AetherGainShownAtTheKillersRate) {
 
 namespace {
 
-int g_recorded_entries = 0;
-int g_last_entry_pid = -1;
-void note_record(const NetForm_EntryPlayer5& e, const NetForm_Player& run) {
-    ++g_recorded_entries;
-    g_last_entry_pid = e.pid;
-    EXPECT_EQ(run.pid, e.pid);
-}
-
 TEST(PlayerRecords, RecordingStartSnapshotsOwnPlayersAndRetiresRemoteOnes) {
     auto p = with_pilot();
     PlayerWork& remote = p->records()[6];
@@ -339,14 +337,7 @@ TEST(PlayerRecords, RecordingStartSnapshotsOwnPlayersAndRetiresRemoteOnes) {
     pending.state = 1;
     pending.entry.valid = 1;
     pending.entry.count = 0;
-    PlayerLinks links{};
-    links.record_forms = note_record;
-    player_set_links(links);
-    g_recorded_entries = 0;
-    EXPECT_EQ(p->record_player_entries(), 1);
-    player_set_links(PlayerLinks{});
-    EXPECT_EQ(g_recorded_entries, 1);
-    EXPECT_EQ(g_last_entry_pid, kOwn);
+    EXPECT_EQ(p->record_player_entries(), 1);  // our own pilot
     EXPECT_TRUE(remote.flags & pflag::LEAVE_PENDING);
     EXPECT_FALSE(pending.flags & pflag::LEAVE_PENDING);
     EXPECT_EQ(pending.entry.valid, 0);

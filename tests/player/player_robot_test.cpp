@@ -42,8 +42,10 @@
 #include "movectrl/seqmot.h"
 #include "netform/convert.h"
 #include "netform/forms.h"
+#include "player/player_imports.h"
 #include "player/player_system.h"
 #include "render/shockwave.h"
+#include "support/scoped_imports.h"
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
 #include "support/test_players.h"
@@ -80,6 +82,7 @@ protected:
     std::unique_ptr<BulletPool> pool{new BulletPool()};
     const ArmsImports saved_arms_imports = arms_imports();
     TestPlayers players;
+    ScopedImports<PlayerImports> imports{player_imports()};
     PlayerSystem* p = &player_system();
 
     void SetUp() override {
@@ -112,19 +115,23 @@ protected:
         bullet_pool_attach(pool.get());
         ASSERT_NE(arms_task_open(), nullptr);
         player_movement_install(robctrl_player_movement());
-        PlayerLinks l{};
-        l.robot_loadout = [](int player, ArmsLoadout& out) {
+        imports->robot_loadout = [](int player, ArmsLoadout& out) {
             out = ArmsLoadout{};
             out.count = 2;
             out.arms[0] = player == kBot ? kDemoMachineGun : g_gun;
             out.arms[1] = kDemoMachineGun;
             return true;
         };
+        imports->robot_parts = [](int, uint16_t[4][2]) { return false; };  // weapons alone on the model
+        imports->hint_weapon_used = [](int32_t kind) {
+            g_weapon_kinds.push_back(kind);
+            return true;
+        };
+        PlayerLinks l{};
         l.control_input = [](int player, PlayerCtrlInput& out) {
             out = g_input[player];
             return true;
         };
-        l.weapon_used = [](int kind) { g_weapon_kinds.push_back(kind); };
         player_set_links(l);
         for (PlayerCtrlInput& in : g_input) in = PlayerCtrlInput{};
         g_gun = kDemoGun;

@@ -27,11 +27,7 @@ struct ScoreCardTest : ScoreTest {
 };
 
 TEST_F(ScoreTest, EnteringPlayersGetTheirScoreRecordSetUp) {
-    // The player code reaches the score task through its link: a local entry and a remote
-    // entry profile each set up the entering player's record, once.
-    PlayerLinks links{};
-    links.score_record_setup = score_record_setup;
-    player_set_links(links);
+    // A local entry and a remote entry profile each set up the entering player's record, once.
     PlayerSystem players_here;
     for (int id : {1, 3}) {
         rec(id).kills = 7;
@@ -48,7 +44,6 @@ TEST_F(ScoreTest, EnteringPlayersGetTheirScoreRecordSetUp) {
     rec(3).kills = 2;
     players_here.update_frame();  // already entered: the record keeps its counts
     EXPECT_EQ(rec(3).kills, 2);
-    player_set_links(PlayerLinks{});
 }
 
 }  // namespace

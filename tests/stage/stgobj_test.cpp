@@ -15,6 +15,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
+#include "core/core_imports.h"
 #include "core/gamerule.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
@@ -777,6 +778,55 @@ TEST_F(StgObjTest, SpotAndPropPlacesAndTheRiddenObjectsState) {
     EXPECT_TRUE(stgobj_launcher_parent_hidden(0));
     EXPECT_FALSE(stgobj_launcher_parent_hidden(1));  // rides nothing
     EXPECT_FALSE(stgobj_launcher_parent_hidden(2));  // no such launcher
+}
+
+// The object accessors' questions: the places of points, launcher units and spots, and a
+// unit's questions answered by the stage object it rides on (a unit riding nothing, a
+// missing unit or spot fails).
+TEST_F(StgObjTest, AccessorQuestionsFollowTheRiddenObject) {
+    std::vector<LayoutWStage> stages(2);
+    std::vector<uint8_t> spot(28, 0);
+    const float sp[4] = {10, 0, 10, 1.5f};
+    std::memcpy(spot.data(), sp, 16);
+    stages[1].lists[6] = {spot};
+    stages[1].lists[3] = {record(0, 0, {2, 0, 3}, 5)};
+    stages[1].lists[0] = {line_record({4, 0, 0}, {4, 10, 0})};
+    std::vector<uint8_t> riding = launcher_record({5, 0, 0}, {0, 0, 0}, 0, 0, 33, 10);
+    const int32_t parent = 5;
+    std::memcpy(riding.data() + 40, &parent, 4);
+    stages[1].lists[2] = {riding, launcher_record({9, 0, 0}, {0, 0, 0}, 0, 0, 33, 10)};
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    Vec3 p{}, r{};
+    ASSERT_TRUE(stgobj_point_place(0, &p));
+    EXPECT_FLOAT_EQ(p.x, 4.0f);
+    ASSERT_TRUE(stgobj_unit_place(1, &p));
+    EXPECT_FLOAT_EQ(p.x, 9.0f);
+    ASSERT_TRUE(stgobj_spot_place(0, &p));
+    EXPECT_FLOAT_EQ(p.z, 10.0f);
+    EXPECT_FALSE(stgobj_spot_place(1, &p));
+    EXPECT_FALSE(stgobj_unit_place(2, &p));
+    const int32_t key = stgobj_launcher(0)->parent_owner;
+    ASSERT_GE(key, 0);
+    EXPECT_EQ(stgobj_stage_object(StgObjVia::Unit, 0), key);
+    EXPECT_EQ(stgobj_stage_object(StgObjVia::Object, uint32_t(key)), key);
+    ASSERT_TRUE(stgobj_pose(StgObjVia::Unit, 0, &p, &r));
+    EXPECT_FLOAT_EQ(p.x, obj(0).pos.x);
+    EXPECT_FLOAT_EQ(p.z, obj(0).pos.z);
+    ASSERT_TRUE(stgobj_position(StgObjVia::Object, uint32_t(key), &p));
+    EXPECT_FLOAT_EQ(p.x, obj(0).pos.x);
+    EXPECT_TRUE(stgobj_is_active(StgObjVia::Unit, 0));
+    obj(0).flags |= STGO_HIDDEN;
+    EXPECT_FALSE(stgobj_is_active(StgObjVia::Unit, 0));
+    for (StgObjVia via : {StgObjVia::Unit, StgObjVia::Spot, StgObjVia::Point}) {
+        SCOPED_TRACE(int(via));
+        const uint32_t none = via == StgObjVia::Unit ? 1u : 0u;  // riding nothing
+        EXPECT_FALSE(stgobj_position(via, none, &p));
+        EXPECT_EQ(stgobj_stage_object(via, none), -1);
+        EXPECT_FALSE(stgobj_is_active(via, none));
+    }
+    EXPECT_EQ(stgobj_stage_object(StgObjVia::Unit, 7), -1);  // no such unit
 }
 
 }  // namespace

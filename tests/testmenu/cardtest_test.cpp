@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/debugflags.h"
 #include "base/bytes.h"
 #include "base/debugkey_con.h"
 #include "card/card_services.h"
@@ -20,10 +21,10 @@ constexpr uint32_t kUp = 0x20, kDown = 0x10, kShot0 = 0x100, kD2 = 0x1000000, kS
 struct ConsoleRig {
     ConsoleRig() {
         con_init();
-        con_standin_set_enabled(true);
+        debug_flag_set(1);  // the console prints
     }
     ~ConsoleRig() {
-        con_standin_set_enabled(false);
+        debug_flag_clear(1);
         con_free();
     }
     // What the screen printed this frame.

@@ -45,12 +45,12 @@ std::string console_text() {
 struct DebugMenuRig : MenuRig {
     DebugMenuRig() : MenuRig(STARTUP_SATELLITE, false) {
         con_init();
-        con_standin_set_enabled(true);
+        debug_flag_set(1);  // the console prints
         debug_menu_open();
         frame();
     }
     ~DebugMenuRig() {
-        con_standin_set_enabled(false);
+        debug_flag_clear(1);
         con_free();
     }
     TaskInfo* screen(int32_t uid) const {

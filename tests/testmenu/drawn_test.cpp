@@ -245,7 +245,7 @@ TEST_F(MenuDrawn, DebugModeMenu) {
     const uint64_t flags = debug_flags;
     debug_flag_set(1);
     ScopedImports<BaseImports> imp(base_imports());
-    imp->console = txt_console_links();
+    base_install();  // the text printer under the console
     dbg_text_init();
     debug_menu_open();
     r.frame();
