@@ -5,6 +5,7 @@
 // effect table (the last through robot_assembly_set_chip_source). Main thread only.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "player/robot_assembly.h"
@@ -76,3 +77,6 @@ std::vector<uint8_t> robot_assembly_demo_parts_file();
 float robot_assembly_demo_part_param(int model, int slot, int k);
 float robot_assembly_demo_series_inc(int series, int k);
 int robot_assembly_demo_chip_capacity(int model, int slot);
+// The display name of the demo part of model m (any number; the series' name) in slot s
+// (0..3), as the parts data's string block holds it.
+std::string robot_assembly_demo_part_name(int model, int slot);

@@ -65,13 +65,19 @@ float robot_assembly_demo_part_param(int m, int s, int k) {
     return 0.01f * float(k) * float(m) - 0.02f * float(s);
 }
 
-// Series n is named by kSeriesNames[n % 10]; part names are the series name and the slot.
+// Series n is named by kSeriesNames[n % 10]; part names are the series name and the slot,
+// in the players' own words as the screens print them.
 namespace {
-const char* const kSeriesNames[10] = {"Aster", "Bastion", "Corvid", "Dune",  "Ember",
-                                      "Fjord", "Glint",   "Harrow", "Ion",   "Jolt"};
-const char* const kSlotNames[4] = {"Head", "Body", "Arms", "Legs"};
+const char* const kSeriesNames[10] = {"アスター", "バスティオン", "コルヴィド", "デューン", "エンバー",
+                                      "フィヨルド", "グリント",   "ハロウ",    "イオン",   "ジョルト"};
+const char* const kSlotNames[4] = {"頭部", "胴部", "腕部", "脚部"};
 constexpr uint32_t kStringTable = 7u << 24;
 }  // namespace
+
+std::string robot_assembly_demo_part_name(int m, int s) {
+    const int series = m == 7 ? 9 : m;
+    return std::string(kSeriesNames[(series % 10 + 10) % 10]) + " " + kSlotNames[s & 3];
+}
 
 // Tenths of a chip slot: a demo robot of one model holds 10 to 12 chip slots.
 int robot_assembly_demo_chip_capacity(int m, int s) { return 25 + 5 * s + (m % 3) * 5; }
@@ -143,7 +149,7 @@ std::vector<uint8_t> robot_assembly_demo_parts_file() {
     std::vector<std::string> names;
     for (int n = 0; n < ROB_SERIES; ++n) names.push_back(kSeriesNames[n % 10]);
     for (int m = 0; m < kModels; ++m)
-        for (int s = 0; s < 4; ++s) names.push_back(std::string(kSeriesNames[(m == 7 ? 9 : m) % 10]) + " " + kSlotNames[s]);
+        for (int s = 0; s < 4; ++s) names.push_back(robot_assembly_demo_part_name(m, s));
     const std::vector<uint8_t> block = strtbl_write_block(names);
     f.insert(f.end(), block.begin(), block.end());
     return f;

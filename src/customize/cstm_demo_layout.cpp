@@ -31,7 +31,9 @@ const char* const kRobot[] = {
     "t_win_02", "t_win_03", "t_win_04", "t_win_05", "t_win_06", "t_win_07", "t_win_chip_01", "t_win_chip_02",
     "t_win_chip_03", "t_win_chip_04", "t_win_chip_05", "t_win_chip_06", "t_win_chip_07", "t_win_chip_08",
     "t_win_chip_09", "t_win_chip_10", "t_win_chip_11", "t_win_chip_12", "t_btn_E_rqwep01", "t_btn_E_rqwep02",
-    "t_btn_E_rqwep03", "t_btn_E_rqwep04"};
+    "t_btn_E_rqwep03", "t_btn_E_rqwep04",
+    // The detail windows' damage categories (the equipped side's, the candidate's, the requested weapon's).
+    "t_category01", "t_category02", "t_rqwep_category01"};
 const char* const kStock[] = {"t_sozai", "t_kunsyo", "t_kunsyo_b", "t_win_page_L", "t_win_page_R", "t_win_page_L2",
                               "t_win_page_R2", "t_koukan", "t_koukan_L", "t_koukan_R", "t_koukan_yes", "t_koukan_no",
                               "t_open_close"};
@@ -129,6 +131,16 @@ constexpr float kSwatchX = 376, kSwatchY = 64, kSwatchW = 52, kSwatchH = 48;
 constexpr float kTabX = 16, kTabY = 200, kTabW = 50, kTabH = 28, kTabPitch = 54;
 constexpr float kChipX = 16, kChipY = 440, kChipPitch = 34;
 constexpr float kCameraX = 16, kCameraY = 520, kCameraW = 200, kCameraH = 36;
+// The sub-monitor's detail window (see add_sub_windows): beside the list, over the lower
+// part of the category column while a list is open (the worn parts' rows, the robot, the
+// chart and the list stay in view); the equipped item's column left of the candidate's.
+constexpr float kWinX = CSTM_DEMO_WINDOW_RECT.x, kWinY = CSTM_DEMO_WINDOW_RECT.y, kWinW = CSTM_DEMO_WINDOW_RECT.w,
+                kWinH = CSTM_DEMO_WINDOW_RECT.h;
+constexpr float kColE = kWinX + 4, kColS = kWinX + 174, kSideW = 166;  // the two columns
+constexpr float kNameY = kWinY + 32, kRowsY = kWinY + 80, kRowPitch = 20, kRowsH = kRowPitch * 6 + 4;
+constexpr float kValueDX = 90, kMarkDX = 130;  // a row's value and mark, from its column
+constexpr float kShopY = kWinY + 82, kShopRowsY = kWinY + 180, kAlertY = kWinY + 204;
+constexpr float kCreditY = kWinY + kWinH - 22;
 
 std::vector<Place> make_places() {
     std::vector<Place> v;
@@ -149,6 +161,11 @@ std::vector<Place> make_places() {
     v.push_back({6, "t_buy", kListX + 154, 416, 90, 36, nullptr, kNoPlate});
     v.push_back({6, "t_close", kListX, 460, kListW, 36, nullptr, kNoPlate});
     v.push_back({6, "t_camera_cust_kitai", kCameraX, kCameraY, kCameraW, kCameraH, nullptr, kNoPlate});
+    // The detail windows' damage categories: the icons stand one region's width apart around its centre.
+    // (on the row under the weight's).
+    v.push_back({6, "t_category01", kColE + 70, kRowsY + kRowPitch * 5, 22, 18, nullptr, kNoPlate});
+    v.push_back({6, "t_category02", kColS + 70, kRowsY + kRowPitch * 5, 22, 18, nullptr, kNoPlate});
+    v.push_back({6, "t_rqwep_category01", kColE + 70, kRowsY + kRowPitch * 4, 22, 18, nullptr, kNoPlate});
     static const char* const kPaint[8][2] = {{"t_color_head", "頭部"}, {"t_color_body", "胴体"}, {"t_color_arm", "腕部"},
                                              {"t_color_leg", "脚部"},   {"t_color_all", "全体"},  {"t_color_base", "ベース"},
                                              {"t_color_main", "メイン"}, {"t_color_set", "セット"}};
@@ -261,14 +278,14 @@ int cell_for(const std::string& n, int item) {
 // A node the screen draws into: a clear cell (a picture with a source, so the layout
 // reaches its callback), a text node in the printer's font at a 20-unit cell from its top
 // left unless its name says it shows an icon, stars or an emblem.
-AetWLayer node_at(const std::string& name, float x, float y) {
+AetWLayer node_at(const std::string& name, float x, float y, float cell = CSTM_DEMO_TEXT_CELL) {
     // A colour's swatch, at its own size: the node's sprite takes the node layer's scale, so
     // the layer is the clear cell unscaled (stretched to the swatch's box it drew each swatch
     // 2.5 x 2 times its size, over its neighbours).
     if (name == "color_icon_DM" || name == "paint_DM") return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, 16, 16);
     if (has(name, "icon") || has(name, "star") || has(name, "emblem") || name == "avt_DM")
         return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, 16, 16);
-    return aet_w_text(name, kCellPic + int(C_CLEAR), x, y, CSTM_DEMO_TEXT_CELL);
+    return aet_w_text(name, kCellPic + int(C_CLEAR), x, y, cell);
 }
 
 // A picture layer of an element: its cell (by the element's name) at the size the
@@ -302,6 +319,16 @@ void add_sub_menu(AetWScene& s, AetWComp& root) {
     add("btn_token_black_txt", kBars, kMenuX + kMenuPitch * 4, kMenuW / 128, kMenuH / 64);
 }
 
+// The robot's loading indicator on the frame: a dark plate with its words where the robot
+// stands while its model loads.
+TextArtPlaced robo_loading_label() {
+    TextArtPlaced t;
+    t.label = {"cstm_lbl_robo_loading", "ロボット読込中", 20, 176, 40, 0xFFFFFFFFu};
+    t.x = 152;
+    t.y = 256;
+    return t;
+}
+
 // The sub-monitor frame's elements in composition 3: each a small picture of its own
 // (border, header, title, time and its warnings, operator, balloons, loading), with the
 // text nodes the frame's callbacks draw into.
@@ -318,7 +345,7 @@ void add_sub_frame(AetWScene& s, AetWComp& root) {
         {"time_base", kSquare, 960, 0, 2, 1, "count_DM"},
         {"title_base", kSquare, 0, 32, 8, 0.5f, nullptr},
         {"title_text", kRegion, 16, 32, 1, 1, "title_txt_DM"},
-        {"robo_loading", kSquare, 224, 256, 1, 1, nullptr},
+        {"robo_loading", kSquare, 152, 256, 176.0f / 32, 40.0f / 32, nullptr},
         {"time_count_01", kSquare, 480, 280, 1, 1, nullptr},
         {"time_count_02", kSquare, 480, 280, 1, 1, nullptr},
         {"time_count_03", kSquare, 480, 280, 1, 1, nullptr},
@@ -355,7 +382,13 @@ void add_sub_frame(AetWScene& s, AetWComp& root) {
         else if (corner && has(name, "_talk"))
             c.layers.push_back(picture(name + "_pic", kCellPic + int(C_LIPS), op.x + op.w * 0.46f, op.y + op.h * 72 / 190,
                                        op.w * 0.1f / 16, 2.0f / 16));
-        else
+        else if (name == "robo_loading") {
+            const TextArtPlaced w = robo_loading_label();
+            c.layers.push_back(text_art_label_layer(w, int(s.pictures.size())));
+            c.layers.back().end = 120;
+            s.pictures.push_back(text_art_label_picture(w.label));
+            c.layers.push_back(picture(name + "_pic", kCellPic + int(C_WINDOW), e.x, e.y, e.sx * 2, e.sy * 2));
+        } else
             c.layers.push_back(art_of(e.name, e.item, e.x, e.y, e.sx, e.sy));
         root.layers.push_back(comp(e.name, int(s.comps.size())));
         s.comps.push_back(c);
@@ -592,6 +625,286 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
     root.layers.push_back(l);
 }
 
+// The sub-monitor's detail windows in the robot composition (6): a window beside the list
+// (over the category column) for the item under the list's cursor. Each composition the
+// windows set up is a plate (or none), its words and the text nodes the windows fill, all
+// at their places on the screen; the equipped item's side above the candidate's.
+struct WinNode {
+    std::string name;
+    float x, y;
+};
+struct WinWord {
+    const char* text;
+    float x, y, w, h;
+    uint32_t ink = 0xFFFFFFFFu;
+    int size = 18;
+};
+struct WinComp {
+    std::string name;
+    int cell;  // -1: no plate
+    float x, y, w, h;
+    std::vector<WinNode> nodes;
+    std::vector<WinWord> words;
+    int markers = 0;  // 0 loops, 1 the category icons' two loops, 2 a gauge that fills over its frames
+};
+
+// The parameter rows of a side in its column: titles and values one under the other (the
+// candidate's marks right of its values), then the weight and, for parts, the chip capacity
+// on one row.
+void side_rows(std::vector<WinNode>& n, std::vector<WinWord>& w, float col, float top, int rows, bool capacity) {
+    for (int i = 0; i < rows; ++i) {
+        char t[24], v[24];
+        std::snprintf(t, sizeof t, "para_tit_%02d_DM", i + 1);
+        std::snprintf(v, sizeof v, "para%02d_DM", i + 1);
+        n.push_back({t, col + 4, top + kRowPitch * float(i)});
+        n.push_back({v, col + kValueDX, top + kRowPitch * float(i)});
+    }
+    const float y = top + kRowPitch * float(rows);
+    w.push_back({"重量", col + 2, y - 1, 36, 20, 0xFFFFFFFFu, 14});
+    n.push_back({"weight_DM", col + 40, y});
+    if (capacity) {
+        w.push_back({"容量", col + 86, y - 1, 36, 20, 0xFFFFFFFFu, 14});
+        n.push_back({"c_capa_DM", col + 124, y});
+    }
+}
+
+// A name row across a column: the icon, the name, the stars; the genre below.
+std::vector<WinNode> name_row(float col, float width) {
+    return {{"name_DM", col + 20, kNameY + 3},        {"star_DM", col + width - 36, kNameY + 3},
+            {"genre_tit_DM", col + 4, kNameY + 26},   {"genre_DM", col + 64, kNameY + 26}};
+}
+
+std::vector<WinComp> make_windows() {
+    std::vector<WinComp> v;
+    const uint32_t kDark = CSTM_DEMO_INK, kWhite = 0xFFFFFFFFu;
+    // The window bases: the panel, its header band with the list's icon, title and count.
+    struct Base {
+        const char* name;
+        const char* title;
+    };
+    for (const Base& b : {Base{"win_base_parts", "パーツ性能"}, Base{"win_base_wep", "武器性能"},
+                          Base{"win_base_chip", "チップ性能"}, Base{"win_base_rqwep", "支援兵装"}}) {
+        WinComp c{b.name, C_WINDOW, kWinX, kWinY, kWinW, kWinH, {}, {}, 0};
+        c.nodes = {{"icon_DM", kWinX + 6, kWinY + 6}, {"title_DM", kWinX + 28, kWinY + 4}, {"num_DM", kWinX + 290, kWinY + 6}};
+        c.words = {{b.title, kWinX + 28, kWinY + 2, 112, 24, kWhite, 20}};
+        v.push_back(c);
+        v.push_back({std::string(b.name) + "_hdr", C_HEADER, kWinX, kWinY, kWinW, 28, {}, {}, 0});
+    }
+    v.push_back({"win_base_bg_brand", C_ACCENT, kWinX, kWinY + 28, kWinW, 3, {}, {}, 0});
+    v.push_back({"win_base_bg_brand_w", C_ACCENT, kWinX, kWinY + 28, kWinW, 3, {}, {}, 0});
+    for (const char* n : {"win_base_parts_txt_num", "win_base_wep_txt_num"})
+        v.push_back({n, -1, 0, 0, 0, 0, {{"num_kou_DM", kWinX + 200, kWinY + 6}, {"num_syo_DM", kWinX + 260, kWinY + 6}}, {}, 0});
+    v.push_back({"win_base_chip_txt_num", -1, 0, 0, 0, 0,
+                 {{"num_kai_DM", kWinX + 200, kWinY + 6}, {"num_syo_DM", kWinX + 260, kWinY + 6}}, {}, 0});
+    // The equipped item's column and the candidate's, each with a tag saying which it is.
+    for (int side = 0; side < 2; ++side) {
+        const float col = side == 0 ? kColE : kColS;
+        const std::string s = side == 0 ? "E" : "S";
+        WinComp name{"win_soubi_" + s, C_ROW, col, kNameY, kSideW, 22, name_row(col, kSideW), {}, 0};
+        name.words = {{side == 0 ? "装備中" : "変更後", col + kSideW - 58, kNameY + 24, 58, 18, kDark, 14}};
+        v.push_back(name);
+        v.push_back({"win_soubi_" + s + "_hdr", C_PLATE, col + kSideW - 58, kNameY + 24, 58, 18, {}, {}, 0});
+        v.push_back({"win_soubi_" + s + "_buki_icon", -1, 0, 0, 0, 0, {{"icon_DM", col + 3, kNameY + 3}}, {}, 0});
+        WinComp p1{"win_soubi_" + s + "_p1", C_ROW, col, kRowsY - 2, kSideW, kRowsH, {}, {}, 0};
+        side_rows(p1.nodes, p1.words, col, kRowsY, 5, true);
+        v.push_back(p1);
+        WinComp arms{"win_soubi_" + s + "_arms1", C_ROW, col, kRowsY - 2, kSideW, kRowsH, {}, {}, 0};
+        side_rows(arms.nodes, arms.words, col, kRowsY, 4, false);
+        v.push_back(arms);
+        v.push_back({"win_soubi_" + s + "_p2", C_ROW, col, kRowsY - 2, kSideW, kRowsH, {{"txt_DM", col + 4, kRowsY}}, {}, 0});
+        // The weapon's type A / B look: a tag on the weight's row, where parts show their capacity.
+        const float ty = kRowsY + kRowPitch * 4 - 1;
+        for (const char* t : {"A", "B"}) {
+            v.push_back({std::string("type") + t + "_base_soubi_" + s, C_ACCENT, col + 96, ty, 64, 18, {}, {}, 0});
+            v.push_back({std::string("type") + t + "_txt_soubi_" + s, -1, 0, 0, 0, 0, {},
+                         {{t[0] == 'A' ? "タイプA" : "タイプB", col + 96, ty, 64, 18, kWhite, 14}}, 0});
+        }
+    }
+    // The candidate's better and worse marks beside its rows (6: the chip capacity's).
+    for (int i = 1; i <= 6; ++i) {
+        const float y = kRowsY + kRowPitch * float(i <= 5 ? i - 1 : 5) - 1;
+        const float x = i <= 5 ? kColS + kMarkDX : kColS + kSideW - 18;
+        char up[16], down[16];
+        std::snprintf(up, sizeof up, "para_up%02d", i);
+        std::snprintf(down, sizeof down, "para_down%02d", i);
+        v.push_back({up, -1, 0, 0, 0, 0, {}, {{"▲", x, y, 18, 18, 0xFF40E070u, 14}}, 0});
+        v.push_back({down, -1, 0, 0, 0, 0, {}, {{"▼", x, y, 18, 18, 0xFFFF5050u, 14}}, 0});
+    }
+    // The damage categories, placed at their regions' centres (so drawn around the scene's).
+    struct Icon {
+        const char* name;
+        const char* word;
+    };
+    for (const Icon& i : {Icon{"category_hyphen", "－"}, Icon{"category_bullet", "弾"}, Icon{"category_burst", "爆"},
+                          Icon{"category_laser", "光"}, Icon{"category_fight", "格"}})
+        v.push_back({i.name, C_MARK, 502, 291, 20, 18, {}, {{i.word, 502, 291, 20, 18, kDark, 14}}, 1});
+    // The chip: its face across the window, the three fitting alerts.
+    WinComp chip{"win_soubi_chip", C_ROW, kColE, kNameY, kWinW - 8, 22, {}, {}, 0};
+    chip.nodes = {{"icon_DM", kColE + 3, kNameY + 3},      {"name_DM", kColE + 20, kNameY + 3},
+                  {"star_DM", kColS + kSideW - 36, kNameY + 3}, {"para_tit_01_DM", kColE + 4, kNameY + 26},
+                  {"para01_DM", kColE + kValueDX, kNameY + 26}, {"txt_DM", kColE + 4, kRowsY}};
+    v.push_back(chip);
+    struct Alert {
+        const char* name;
+        const char* word;
+    };
+    for (const Alert& a : {Alert{"chip_alert_shortage", "チップ容量が足りません"},
+                           Alert{"chip_alert_system", "同じ系統のチップがあります"},
+                           Alert{"chip_alert_action", "同じ操作のチップがあります"}})
+        v.push_back({a.name, C_WARN, kColE, kAlertY, kWinW - 8, 26, {}, {{a.word, kColE, kAlertY, kWinW - 8, 26, kWhite, 16}}, 0});
+    v.push_back({"txt_right_base", C_HEADER, kWinX, kCreditY, kWinW, kWinY + kWinH - kCreditY, {{"txt_right_DM", kColE + 4, kCreditY + 3}}, {}, 0});
+    // The requested weapon: its name across, its rows at the left, its text at the right.
+    WinComp req{"win_soubi_E_rqwep", C_ROW, kColE, kNameY, kWinW - 8, 22, name_row(kColE, kWinW - 8), {}, 0};
+    req.nodes.push_back({"icon_DM", kColE + 3, kNameY + 3});
+    req.nodes.push_back({"select_icon_DM", kColS + 60, kNameY + 26});
+    req.nodes.push_back({"select_icon2_DM", kColS + 80, kNameY + 26});
+    v.push_back(req);
+    WinComp req_rows{"win_soubi_E_rqwep_arms", C_ROW, kColE, kRowsY - 2, kSideW, kRowsH, {}, {}, 0};
+    req_rows.nodes = {{"para_tit_01_DM", kColE + 4, kRowsY},          {"class_icon_DM", kColE + kValueDX, kRowsY},
+                      {"para_tit_02_DM", kColE + 4, kRowsY + kRowPitch}, {"para02_DM", kColE + kValueDX, kRowsY + kRowPitch},
+                      {"para_tit_03_DM", kColE + 4, kRowsY + 2 * kRowPitch},
+                      {"para03_DM", kColE + kValueDX, kRowsY + 2 * kRowPitch},
+                      {"weight_DM", kColE + 40, kRowsY + 3 * kRowPitch}};
+    req_rows.words = {{"重量", kColE + 2, kRowsY + 3 * kRowPitch - 1, 36, 20, kWhite, 14}};
+    v.push_back(req_rows);
+    v.push_back({"win_soubi_E_rqwep_p", C_ROW, kColS, kRowsY - 2, kSideW, kRowsH, {{"txt_DM", kColS + 4, kRowsY}}, {}, 0});
+    // The shop: the name across; how the item is obtained (conditions with their gauges) at
+    // the left, what it takes (medal, materials, points) at the right; the parameters below.
+    WinComp shop{"win_shop2", C_ROW, kColE, kNameY, kWinW - 8, 22, name_row(kColE, kWinW - 8), {}, 0};
+    shop.nodes.push_back({"cart_icon_DM", kColS + kSideW - 56, kNameY + 3});
+    shop.words = {{"必要素材", kColS + 4, kShopY, 64, 18, kWhite, 14}, {"GP", kColS + 92, kShopY, 24, 18, kWhite, 14}};
+    shop.nodes.push_back({"GP_DM", kColS + 118, kShopY});
+    static const char* const kStuff[4][4] = {
+        {"kunsho_DM", "kunsho_name_DM", "kunsho_num_DM", "kunsho_have_num_DM"},
+        {"sozai01_DM", "sozai_name01_DM", "sozai_num01_DM", "sozai_have_num01_DM"},
+        {"sozai02_DM", "sozai_name02_DM", "sozai_num02_DM", "sozai_have_num02_DM"},
+        {"sozai03_DM", "sozai_name03_DM", "sozai_num03_DM", "sozai_have_num03_DM"}};
+    for (int i = 0; i < 4; ++i) {
+        const float y = kShopY + 20 + 18 * float(i);
+        shop.nodes.push_back({kStuff[i][0], kColS + 2, y + 1});
+        shop.nodes.push_back({kStuff[i][1], kColS + 20, y});
+        shop.nodes.push_back({kStuff[i][2], kColS + 112, y});
+        shop.nodes.push_back({kStuff[i][3], kColS + 140, y});
+    }
+    v.push_back(shop);
+    v.push_back({"win_shop2_hdr", C_ROW, kColS, kShopY - 2, kSideW, 96, {}, {}, 0});
+    v.push_back({"win_base_shop", C_ROW, kColE, kShopY - 2, kSideW, 96, {}, {{"入手条件", kColE + 4, kShopY, 64, 18, kWhite, 14}}, 0});
+    WinComp cond{"win_shop2_k", -1, 0, 0, 0, 0, {}, {}, 0};
+    cond.nodes = {{"class_txt_DM", kColE + 6, kShopY + 20},    {"class_plate_DM", kColE + 6, kShopY + 20},
+                  {"tassei_num_DM", kColE + 120, kShopY + 20}, {"sozai_name01_DM", kColE + 6, kShopY + 40},
+                  {"sozai_num01_DM", kColE + 120, kShopY + 40}, {"sozai_name02_DM", kColE + 6, kShopY + 60},
+                  {"sozai_num02_DM", kColE + 120, kShopY + 60}};
+    v.push_back(cond);
+    v.push_back({"win_shop2_s", -1, 0, 0, 0, 0, {}, {{"解放リストの品", kColE + 6, kShopY + 20, 112, 18, kWhite, 14}}, 0});
+    v.push_back({"win_shop2_cla_txt", C_ACCENT, kColE, kShopY + 20, 3, 18, {}, {}, 0});
+    v.push_back({"win_shop2_gauge", C_GAUGE_G, kColE + 6, kShopY + 40, kSideW - 12, 6, {}, {}, 2});
+    v.push_back({"win_shop_buki_icon", -1, 0, 0, 0, 0, {{"icon_DM", kColE + 3, kNameY + 3}}, {}, 0});
+    v.push_back({"win_shop_kunsho2", -1, 0, 0, 0, 0,
+                 {{"kunsho2_DM", kColE + 6, kShopY + 21}, {"kunsho2_name_DM", kColE + 24, kShopY + 20},
+                  {"kunsho2_num_DM", kColE + 112, kShopY + 20}, {"kunsho2_have_num_DM", kColE + 140, kShopY + 20}},
+                 {}, 0});
+    v.push_back({"win_shop2_line", -1, 0, 0, 0, 0,
+                 {{"play_info_DM", kColE + 6, kShopY + 20}, {"class_plate_DM", kColE + 6, kShopY + 20},
+                  {"tassei_num_DM", kColE + 120, kShopY + 20}, {"play_info2_DM", kColE + 6, kShopY + 52},
+                  {"class_plate2_DM", kColE + 6, kShopY + 52}, {"tassei_num2_DM", kColE + 120, kShopY + 52}},
+                 {}, 0});
+    v.push_back({"win_shop2_line_cla_txt", C_ACCENT, kColE, kShopY + 20, 3, 18, {}, {}, 0});
+    v.push_back({"win_shop2_line_gauge1", C_GAUGE_G, kColE + 6, kShopY + 40, kSideW - 12, 6, {}, {}, 2});
+    v.push_back({"win_shop2_line_gauge2", C_GAUGE_G, kColE + 6, kShopY + 72, kSideW - 12, 6, {}, {}, 2});
+    // The shop's parameters: the first three rows at the left, the others and the weight at the right.
+    auto shop_rows = [&](const char* name, int rows, bool capacity) {
+        WinComp c{name, C_ROW, kColE, kShopRowsY - 2, kWinW - 8, kRowPitch * 3 + 4, {}, {}, 0};
+        for (int i = 0; i < rows; ++i) {
+            char t[24], val[24];
+            std::snprintf(t, sizeof t, "para_tit_%02d_DM", i + 1);
+            std::snprintf(val, sizeof val, "para%02d_DM", i + 1);
+            const float col = i < 3 ? kColE : kColS, y = kShopRowsY + kRowPitch * float(i % 3);
+            c.nodes.push_back({t, col + 4, y});
+            c.nodes.push_back({val, col + kValueDX, y});
+        }
+        const float y = kShopRowsY + kRowPitch * float(rows - 3);
+        c.words.push_back({"重量", kColS + 2, y - 1, 36, 20, kWhite, 14});
+        c.nodes.push_back({"weight_DM", kColS + 40, y});
+        if (capacity) {
+            c.words.push_back({"容量", kColS + 86, y - 1, 36, 20, kWhite, 14});
+            c.nodes.push_back({"c_capa_DM", kColS + 124, y});
+        }
+        v.push_back(c);
+    };
+    shop_rows("win_shop_p1", 5, true);
+    shop_rows("win_shop_arms1", 4, false);
+    v.push_back({"win_shop_p2", C_ROW, kColE, kShopRowsY - 2, kWinW - 8, kRowPitch * 3 + 4, {{"txt_DM", kColE + 4, kShopRowsY}}, {}, 0});
+    for (const char* t : {"A", "B"}) {
+        v.push_back({std::string("type") + t + "_base_shop", C_ACCENT, kColS + kSideW - 64, kNameY + 24, 64, 18, {}, {}, 0});
+        v.push_back({std::string("type") + t + "_txt_shop", -1, 0, 0, 0, 0, {},
+                     {{t[0] == 'A' ? "タイプA" : "タイプB", kColS + kSideW - 64, kNameY + 24, 64, 18, kWhite, 14}}, 0});
+    }
+    // Chip development: the chip's face, what developing it takes and its progress.
+    WinComp dev = chip;
+    dev.name = "win_shop_chip";
+    dev.nodes.push_back({"kaihatu_h_DM", kColS + 40, kNameY + 26});
+    dev.words = {{"開発", kColS + 4, kNameY + 25, 32, 18, kWhite, 14}};
+    v.push_back(dev);
+    v.push_back({"win_shop_chip_m", C_ROW, kColS, kRowsY - 2, kSideW, kRowsH,
+                 {{"mikaiho_con_DM", kColS + 4, kRowsY + 20}, {"mikaiho_per_DM", kColS + 120, kRowsY + 20},
+                  {"mikaiho_cla_DM", kColS + 4, kRowsY + 40}, {"mikaiho_chi_DM", kColS + 4, kRowsY + 60}},
+                 {{"開発条件", kColS + 4, kRowsY, 64, 18, kWhite, 14}}, 0});
+    v.push_back({"win_shop_chip_m_g", C_GAUGE_G, kColS + 6, kRowsY + 84, kSideW - 12, 6, {}, {}, 2});
+    return v;
+}
+const std::vector<WinComp>& windows() {
+    static const std::vector<WinComp> v = make_windows();
+    return v;
+}
+
+TextArtPlaced window_word(const WinComp& c, size_t i) {
+    const WinWord& w = c.words[i];
+    TextArtPlaced t;
+    t.label = {"cstm_lbl_" + c.name + (i ? "_" + std::to_string(i) : std::string()), w.text, w.size, int(w.w), int(w.h), w.ink};
+    t.x = int(w.x);
+    t.y = int(w.y);
+    return t;
+}
+
+// The windows' compositions, held in one layer that starts after the root's end (the main
+// screens never show them; the windows set each up by its name). A base's header band is a
+// composition of its own drawn with the base, so the panel's plate stays its last layer.
+void add_sub_windows(AetWScene& s, AetWComp& root) {
+    AetWComp holder;
+    for (const WinComp& w : windows()) {
+        if (w.name.size() > 4 && w.name.compare(w.name.size() - 4, 4, "_hdr") == 0) continue;
+        AetWComp c;  // in front first: the nodes, the words, the plates
+        for (const WinNode& n : w.nodes) c.layers.push_back(node_at(n.name, n.x, n.y, CSTM_DEMO_WINDOW_TEXT_CELL));
+        for (size_t i = 0; i < w.words.size(); ++i) {
+            AetWLayer word = text_art_label_layer(window_word(w, i), int(s.pictures.size()));
+            word.end = 120;
+            c.layers.push_back(word);
+            s.pictures.push_back(text_art_label_picture(window_word(w, i).label));
+        }
+        auto plate = [&](const WinComp& p) {
+            AetWLayer l = picture(p.name + "_pic", kCellPic + p.cell, p.x, p.y, p.w / 16, p.h / 16);
+            if (p.markers == 2) l.keys.scale_x.keys = {0, 0, 0, 120, p.w / 16, 0};  // fills as the window sets its ratio
+            c.layers.push_back(l);
+        };
+        for (const WinComp& h : windows())
+            if (h.name == w.name + "_hdr") plate(h);
+        if (w.cell >= 0) plate(w);
+        if (c.layers.empty()) c.layers.push_back(node_at(w.name + "_DM", w.x, w.y));  // never an empty composition
+        const int at = int(s.comps.size());
+        s.comps.push_back(c);
+        if (w.markers == 1)
+            holder.layers.push_back(comp_marked(w.name.c_str(), at, {{0, "loop_st"}, {30, "loop_end"}, {60, "loop_st2"}, {90, "loop_end2"}, {110, "end"}}));
+        else
+            holder.layers.push_back(comp(w.name.c_str(), at));
+    }
+    const int at = int(s.comps.size());
+    s.comps.push_back(holder);
+    AetWLayer l = comp("win_parts", at);
+    l.start = 1000;
+    l.end = 1001;
+    root.layers.push_back(l);
+}
+
 AetWScene scene_with(int index) {
     AetWScene s;
     s.name = "cstm_" + std::to_string(index);
@@ -661,6 +974,7 @@ AetWScene scene_with(int index) {
     if (index == 6) {
         add_sub_robot(s, root);
         add_sub_list(s, root);
+        add_sub_windows(s, root);
     }
     if (index == 10) {  // the Token mode's tabs, shop button parts, cursor and texts
         std::vector<SubElement> token = {
@@ -787,6 +1101,9 @@ const std::vector<TextArtPlaced>& cstm_demo_labels() {
             for (const TextArtPlaced& o : out) seen = seen || o.label.sprite == t.label.sprite;
             if (!seen) out.push_back(t);
         }
+        for (const WinComp& w : windows())
+            for (size_t i = 0; i < w.words.size(); ++i) out.push_back(window_word(w, i));
+        out.push_back(robo_loading_label());
         return out;
     }();
     return v;
@@ -801,7 +1118,13 @@ bool cstm_demo_label(int scene, const char* name, TextArtPlaced* out) {
     }
     const ElementWord* w = scene == 6 || scene == 5 || scene == 3 ? element_word(name) : nullptr;
     if (w && out) *out = element_label(*w);
-    return w != nullptr;
+    if (w || scene != 6) return w != nullptr;
+    for (const WinComp& c : windows())  // a detail window's composition: its first word
+        if (c.name == name && !c.words.empty()) {
+            if (out) *out = window_word(c, 0);
+            return true;
+        }
+    return false;
 }
 
 uint32_t cstm_demo_swatch_colour(int v) {
@@ -903,4 +1226,18 @@ void cstm_demo_sub_sprites(SprWriteBank& bank) {
     // The dot is 2 x 2 texels, the edge a 16 x 16 piece stretched along the edge.
     added[0].x += 7, added[0].y += 7, added[0].width = 2, added[0].height = 2;
     for (SprWriteSprite& sp : added) bank.sprites.push_back(sp);
+}
+
+bool cstm_demo_window_node(const char* comp, const char* node, float* x, float* y) {
+    if (!comp || !node) return false;
+    for (const WinComp& c : windows()) {
+        if (c.name != comp) continue;
+        for (const WinNode& n : c.nodes)
+            if (n.name == node) {
+                if (x) *x = n.x;
+                if (y) *y = n.y;
+                return true;
+            }
+    }
+    return false;
 }

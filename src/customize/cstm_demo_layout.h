@@ -1,6 +1,7 @@
 // The demo customise layout bank (layout bank 9, "aet_customize"), for romtool and the
 // tests: the compositions the main-monitor modes name (3 decide and back, 6 the robot
-// screen, 8 the menu, 9 the material and medal view), each with its touch-region nodes
+// screen with the sub-monitor's detail windows, 8 the menu, 9 the material and medal
+// view), each with its touch-region nodes
 // laid out on a grid of distinct cells and a little art, 1024x600; the menu's six regions
 // are its buttons' plates (a row at y 200), each with its word.
 #pragma once
@@ -35,6 +36,12 @@ constexpr float CSTM_DEMO_TEXT_CELL = 20;  // the text nodes' cell (layout units
 constexpr float CSTM_DEMO_SWATCH_W = 40, CSTM_DEMO_SWATCH_H = 32;  // a colour's swatch
 
 std::vector<AetWScene> cstm_demo_layout_scenes();
+// The sub-monitor's detail window (beside the list, over the lower part of the category
+// column) in screen pixels, its text nodes' cell, and the top left of a text node of one of
+// its compositions (false when the composition has no such node).
+constexpr CstmDemoRect CSTM_DEMO_WINDOW_RECT = {360, 244, 344, 272};
+constexpr float CSTM_DEMO_WINDOW_TEXT_CELL = 16;
+bool cstm_demo_window_node(const char* comp, const char* node, float* x, float* y);
 // The centre of a region node of a demo composition (false when the node is not there).
 bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y);
 // The sub-monitor's own sprites in the customise sprite bank (11): the chart's dot and
@@ -46,9 +53,10 @@ void cstm_demo_sub_sprites(SprWriteBank& bank);
 // (romtool appends them to the common bank last, where the layout's pictures find their
 // names; clear without a font).
 TextArtPlaced cstm_demo_menu_label(int i);
-// The robot and paint screens' words (category buttons, class tabs, the list's buttons)
-// where they show them; cstm_demo_label answers the word of a region or list button by its
-// name ("t_parts_leg", "btn_equip"; false when it has none).
+// The robot and paint screens' words (category buttons, class tabs, the list's buttons, the
+// sub-monitor's detail windows) where they show them; cstm_demo_label answers the word of a
+// region, list button or window composition by its name ("t_parts_leg", "btn_equip",
+// "win_base_parts": its title; false when it has none).
 const std::vector<TextArtPlaced>& cstm_demo_labels();
 bool cstm_demo_label(int scene, const char* name, TextArtPlaced* out);
 // The paint palette's swatches: sprite 0x1B7 + v of bank 64 for colour value v (0..229),

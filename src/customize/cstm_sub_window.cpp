@@ -81,10 +81,12 @@ void set_loop(AetObj* o, bool on) {
     else
         o->flags &= ~AET_OBJ_LOOP;
 }
+// A set-up slot draws and updates (flag word 3), as every layout slot after set-up.
 void setup(AetSlot& s, const char* comp) {
     aet_obj_setup_comp(kLayout, 0, &s.obj, comp, kDepth);
     set_loop(s.obj, true);
     aet_obj_set_visible(&s.obj, true);
+    s.flags = 3;
 }
 
 void credit(AetSlot& s, uint32_t item) {
@@ -220,6 +222,7 @@ void CstmDetailWindow::begin(CustomizeSubImpl& sub, ParamSheet*) {
         if (hidden) show(slots[i], false);
         if (paused) aet_obj_pause(&slots[i].obj);
         slots[i].r0 = 0;
+        slots[i].flags = 3;  // drawn and updated: without it no window ever showed
     }
     AetParam p;
     if (aet_obj_get_params(&p, &slots[slot_count - 1].obj)) {

@@ -233,6 +233,11 @@ const EntryLabel kLabels[] = {
     {"entry_lbl_pilot_rank", "ランク", ENTRY_ART_CARD_PANEL_X + 6, ENTRY_ART_CARD_PANEL_Y + 50, 36, 16, 20, false},
     {"entry_lbl_pilot_score", "スコア", ENTRY_ART_CARD_PANEL_X + 6, ENTRY_ART_CARD_PANEL_Y + 74, 36, 16, 20, false},
     {"entry_lbl_robo_loading", "ロボット読込中", 240, 40, 60, 12, 18, true},
+    // The first-win marks' words: what they are, left of them, and each mark's own (the day's at
+    // its left end, the week's at its right: the button shows between them).
+    {"entry_lbl_first_win", "初勝利", ENTRY_ART_FIRST_WIN_X - 36, ENTRY_ART_FIRST_WIN_Y, 22, 10, 16, false},
+    {"entry_lbl_first_win_day", "デイリー", ENTRY_ART_FIRST_WIN_X - 14, ENTRY_ART_FIRST_WIN_Y, 16, 10, 12, true},
+    {"entry_lbl_first_win_week", "ウィーク", ENTRY_ART_FIRST_WIN_X + 37, ENTRY_ART_FIRST_WIN_Y, 17, 10, 12, true},
     {"entry_lbl_nouse", "カードなし", 115, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
     {"entry_lbl_update", "カード更新", 210, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
     {"entry_lbl_chara_decide", "確定", 240, 200, 72, 32, 28, false},
@@ -563,12 +568,13 @@ AetWScene check_scene() {
         {"card_btn_txt_use_inh", "entry_lbl_use_inh"}, {"card_btn_txt_nouse", "entry_lbl_nouse"},
         {"card_btn_txt_update02", "entry_lbl_update"}};
     for (const auto& t : texts) b.labelled(t[0], {t[1]}, {});
-    // The first-win marks over the "use" button: the "_on" marks red, the "_off" marks yellow,
-    // each pair in one place so the shown one decides the colour.
-    b.comp("first_win", {rect("day_on", P_COUNT3, ENTRY_ART_FIRST_WIN_X, ENTRY_ART_FIRST_WIN_Y, 14, 10),
-                         rect("day_off", P_COUNT1, ENTRY_ART_FIRST_WIN_X, ENTRY_ART_FIRST_WIN_Y, 14, 10),
-                         rect("week_on", P_COUNT3, ENTRY_ART_FIRST_WIN_X + 28, ENTRY_ART_FIRST_WIN_Y, 14, 10),
-                         rect("week_off", P_COUNT1, ENTRY_ART_FIRST_WIN_X + 28, ENTRY_ART_FIRST_WIN_Y, 14, 10)});
+    // The first-win marks over the "use" button, after the word 初勝利: the "_on" marks red, the
+    // "_off" marks yellow, each pair in one place so the shown one decides the colour; each
+    // mark carries its word (デイリー, ウィーク) at its outer end.
+    const float fx = ENTRY_ART_FIRST_WIN_X, fy = ENTRY_ART_FIRST_WIN_Y;
+    b.labelled("first_win", {"entry_lbl_first_win", "entry_lbl_first_win_day", "entry_lbl_first_win_week"},
+               {rect("day_on", P_COUNT3, fx - 14, fy, 28, 10), rect("day_off", P_COUNT1, fx - 14, fy, 28, 10),
+                rect("week_on", P_COUNT3, fx + 28, fy, 26, 10), rect("week_off", P_COUNT1, fx + 28, fy, 26, 10)});
     b.region("t_c_use", 20, 180, 90, 40);
     b.region("t_c_nouse", 115, 180, 90, 40);
     b.region("t_c_update", 210, 180, 90, 40);

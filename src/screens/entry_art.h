@@ -49,7 +49,7 @@ constexpr float ENTRY_ART_DIGIT_X = 280, ENTRY_ART_DIGIT_Y = 4;
 constexpr float ENTRY_ART_TIME_X = 228, ENTRY_ART_TIME_Y = 2, ENTRY_ART_TIME_W = 68, ENTRY_ART_TIME_H = 20;
 // The check-card sub screen's panel (160 x 100) and its three choice buttons (90 x 40).
 constexpr float ENTRY_ART_CARD_PANEL_X = 60, ENTRY_ART_CARD_PANEL_Y = 76, ENTRY_ART_CARD_BUTTON_Y = 180;
-constexpr float ENTRY_ART_FIRST_WIN_X = 60, ENTRY_ART_FIRST_WIN_Y = 208;  // the day mark; the week mark 28 right
+constexpr float ENTRY_ART_FIRST_WIN_X = 60, ENTRY_ART_FIRST_WIN_Y = 208;  // the day mark's colour from here (its word left), the week's 28 right
 constexpr float ENTRY_ART_BAR_X = 228, ENTRY_ART_BAR_Y = 25, ENTRY_ART_BAR_W = 68, ENTRY_ART_BAR_H = 3;
 constexpr float ENTRY_ART_CLOCK_X = 224, ENTRY_ART_CLOCK_Y = 220;
 constexpr float ENTRY_ART_VERSION_X = 4;  // the version plate, left on the clock's line

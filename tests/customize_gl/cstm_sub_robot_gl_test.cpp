@@ -1,6 +1,7 @@
 // The sub-monitor Robot and Shop modes drawn over the demo layouts into a small GL target: the
 // equipped robot's chart in white, the candidate's in yellow only when the cursor item
-// would change the robot, and no stand-in art.
+// would change the robot, no stand-in art, and the detail window beside the list in the
+// printer's words.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,12 +23,18 @@
 #include "hud/overlay_art.h"
 #include "render/gl_api.h"
 #include "render/target.h"
+#include "render/txt.h"
 #include "support/gl_env_2d.h"
+#include "support/legibility.h"
+#include "ui2d/fonts/fit_cache.h"
+#include "ui2d/spr_shapes.h"
+#include "ui2d/txt_fonts_util.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_write.h"
+#include "ui2d/text_art.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -39,6 +46,7 @@ struct Rgb {
 class CstmSubRobotGl : public ::testing::Test {
 protected:
     CustomizeSubImpl* sub = nullptr;
+    virtual FitFont* (*label_font())(int) { return nullptr; }
     void SetUp() override {
         REQUIRE_GL_2D();
         ui2d_reset_2d();
@@ -48,7 +56,7 @@ protected:
         cstm_demo_sub_sprites(cstm);
         // The screens' cells, in the bank whose names the dictionary holds last (the words
         // stay clear without a font).
-        cstm_demo_add_labels(cstm, nullptr);
+        cstm_demo_add_labels(cstm, label_font());
         ASSERT_TRUE(ui2d_install_sprite_bank(CSTM_SPRITE_BANK, cstm, "customize"));
         ui2d_write_rom("rom/2d/aet_common.bin", aet_write(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))));
         ui2d_write_rom("rom/2d/aet_customize.bin", aet_write(cstm_demo_layout_scenes()));
@@ -322,4 +330,110 @@ TEST_F(CstmSubRobotGl, TheShopBrandListDarkensTheBrandWithNothingToBuy) {
     const Rgb b = px(dark.centre_x + 3, dark.centre_y);
     EXPECT_TRUE(near_row(a)) << "the brand with an item to buy is plain";
     EXPECT_LT(b.r + b.g + b.b + 60, a.r + a.g + a.b) << "the dark brand shows the overlay";
+}
+
+namespace {
+
+// The words drawn into the bank with the demo font, read on the program's own 1024 x 600.
+class CstmSubWindowGl : public CstmSubRobotGl {
+protected:
+    FitFont* (*label_font())(int) override { return legibility_font; }
+    void SetUp() override {
+        CstmSubRobotGl::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+        txt_font_release_all();
+        fit_font_reset_failures();
+        txt_layers_init();
+        aet_set_text_draw(spr_draw_node_text);  // as start-up does
+        ui2d_use_screen(8);
+    }
+    void TearDown() override {
+        if (ui2d_gl_ready()) {
+            aet_set_text_draw(nullptr);
+            txt_font_release_all();
+            ui2d_use_screen(0);
+        }
+        CstmSubRobotGl::TearDown();
+    }
+    Picture frame(const char* name) {
+        spr_queue_clear();
+        customize_sub_draw(sub);
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        EXPECT_NE(rt, nullptr);
+        if (!rt) return {};
+        ui2d_begin_2d(rt);
+        for (int layer = 0; layer < 4; ++layer) spr_render_layer(layer);
+        glFinish();
+        ui2d_capture("QVD_FRAME_PREFIX", name);
+        return picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    }
+};
+
+// A part record for every part: its slot from the part code, values growing with the model.
+bool part_record(uint32_t kind_value, CstmPartRecord* out) {
+    out->slot = int(kind_value >> 13) & 3;
+    const float model = float(kind_value & 0x1FFF);
+    for (int k = 0; k < 26; ++k) out->values[k] = 0.2f * model;
+    out->values[0] = 500 + 50 * model;
+    out->chip_capacity = 30;
+    return true;
+}
+
+}  // namespace
+
+// The parts list's window beside the list: its panel over the lower category column with its
+// title, the equipped head beside the candidate, each side's parameter titles in the
+// printer's words at their rows and its tag saying which side it is.
+TEST_F(CstmSubWindowGl, ThePartsWindowReadsBesideTheList) {
+    CstmLinks links;
+    links.part_record = part_record;
+    cstm_set_links(links);
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 1;
+    shared.view = 0;
+    shared.part_slot = 0;
+    shared.list_active = 1;
+    static const uint32_t kItems[2] = {122, 134};  // two heads of the demo table
+    shared.cursor_entry = ItemPager{1, 2, 0, 7, kItems};
+    shared.cursor_item = 134;
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    customize_sub_update(sub);
+    auto* robot = dynamic_cast<CustomizeSubModeRobot*>(sub->mode);
+    ASSERT_NE(robot, nullptr);
+    sub->shared.events[1] = (1u << 21) | (1u << 15) | (1u << 12);  // the list opens on its rows' page
+    customize_sub_update(sub);
+    customize_sub_update(sub);
+    ASSERT_EQ(robot->category.list_open, 1);
+    const Picture pic = frame("sub_parts_window");
+
+    const CstmDemoRect win = CSTM_DEMO_WINDOW_RECT;
+    // Left of the columns, below their rows.
+    const unsigned char* left = pic.at(int(win.x) + 2, int(win.y) + 216);
+    const int r = int(CSTM_DEMO_WINDOW >> 16 & 0xFF), g = int(CSTM_DEMO_WINDOW >> 8 & 0xFF), b = int(CSTM_DEMO_WINDOW & 0xFF);
+    EXPECT_NEAR(left[0], r, 24);
+    EXPECT_NEAR(left[1], g, 24);
+    EXPECT_NEAR(left[2], b, 24) << "the window's panel at its left edge";
+    for (const char* comp : {"win_base_parts", "win_soubi_E", "win_soubi_S"}) {
+        TextArtPlaced word;
+        ASSERT_TRUE(cstm_demo_label(6, comp, &word)) << comp;
+        EXPECT_TRUE(label_legible(pic, word)) << comp;
+    }
+    const TextLook look{10, CSTM_DEMO_WINDOW_TEXT_CELL};
+    const struct {
+        const char* node;
+        const char* text;
+    } kRows[] = {{"para_tit_01_DM", "装甲"}, {"para_tit_02_DM", "射撃補正"}, {"para_tit_05_DM", "DEF回復"}};
+    for (const char* side : {"win_soubi_E_p1", "win_soubi_S_p1"})
+        for (const auto& row : kRows) {
+            float x = 0, y = 0;
+            ASSERT_TRUE(cstm_demo_window_node(side, row.node, &x, &y)) << side << " " << row.node;
+            EXPECT_TRUE(text_legible(pic, {int(x) - 4, int(y) - 4, 88, int(CSTM_DEMO_WINDOW_TEXT_CELL) + 8}, row.text, look))
+                << side << " " << row.node;
+        }
 }

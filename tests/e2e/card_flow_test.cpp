@@ -422,10 +422,12 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(label_legible(pic, cstm_demo_menu_label(i))) << "menu button " << i;
 
     // The robot screen: the category rows name the parts worn (the demo parts' series
-    // "Bastion"), the legs' list its first row; the list's and the camera's words.
+    // "バスティオン"), the legs' list its first row; the list's and the camera's words.
     ASSERT_TRUE(read_ppm(d + "/robot.ppm", &pic));
     const TextLook row{10, CSTM_DEMO_TEXT_CELL};
-    const char* const kWorn[3][2] = {{"t_parts_head", "Bastion Head"}, {"t_parts_body", "Bastion Body"}, {"t_parts_arm", "Bastion Arms"}};
+    const char* const kWorn[3][2] = {{"t_parts_head", "バスティオン 頭部"},
+                                        {"t_parts_body", "バスティオン 胴部"},
+                                        {"t_parts_arm", "バスティオン 腕部"}};
     for (const auto& w : kWorn) {
         float x = 0, y = 0;
         ASSERT_TRUE(cstm_demo_region_centre(6, w[0], &x, &y));
@@ -434,7 +436,7 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
     }
     float lx = 0, ly = 0;
     ASSERT_TRUE(cstm_demo_region_centre(6, "t_win_01", &lx, &ly));
-    EXPECT_TRUE(text_legible(pic, {int(lx) - 146, int(ly) - 24, 292, 36}, "Bastion", row)) << "the legs' list's first row";
+    EXPECT_TRUE(text_legible(pic, {int(lx) - 146, int(ly) - 24, 292, 36}, "バスティオン", row)) << "the legs' list's first row";
     for (const char* w : {"btn_equip", "btn_close", "btn_camera_cust_kitai"}) {
         TextArtPlaced word;
         ASSERT_TRUE(cstm_demo_label(6, w, &word)) << w;
