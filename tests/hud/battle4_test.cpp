@@ -20,6 +20,7 @@
 #include "hud/end_sequence.h"
 #include "hud/feed.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_battle_facts.h"
 #include "hud/hud_request.h"
 #include "hud/overlay_env.h"
 #include "hud/wave_rank.h"
@@ -195,23 +196,20 @@ protected:
         frame_clock_reset();
         hud_request_reset();
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
-        AnnounceLinks l;
-        l.say_team = [this](int32_t id, int) {
-            said.push_back({id, false});
+        // What is said: the operators' and the system's lines, as the voice streams hear them.
+        said_sink() = &said;
+        imports->say_operator = [](int32_t id, int) {
+            said_sink()->push_back({id, false});
             return true;
         };
-        l.say_event = [this](int32_t id, int) {
-            said.push_back({id, true});
+        imports->say_system = [](int32_t id, int) {
+            said_sink()->push_back({id, true});
             return true;
         };
-        l.own_team = [] { return 0; };
-        l.point_owner = [this] { return owner; };
-        l.overall_place = [] { return 1; };
-        hud_announce_set_links(l);
         game_flow().game_result = &outcome;
     }
     void TearDown() override {
-        hud_announce_links_reset();
+        said_sink() = nullptr;
         hud_set_cue_sink(nullptr);
         game_flow().game_result = nullptr;
     }
@@ -226,10 +224,14 @@ protected:
         for (const Said& s : said) v.push_back(s.id);
         return v;
     }
+    static std::vector<Said>*& said_sink() {
+        static std::vector<Said>* sink = nullptr;
+        return sink;
+    }
     std::vector<Said> said;
     std::vector<int32_t> cues;
-    int owner = -1;
     GameResultSummary outcome{};
+    ScopedImports<HudImports> imports{hud_imports()};
 };
 
 TEST_F(Announce, CountdownAndGaugeNoticesByTable) {
@@ -577,18 +579,15 @@ TEST(Campaign, BannerNameByTable) {
 TEST(Campaign, MinuteNoticeOnlyWithACampaign) {
     frame_clock_reset();
     int notices = 0;
-    static uint32_t setting;
+    uint32_t& setting = hud_battle_facts().setting_flags;  // the client game setting's flag word
     setting = 0;
-    BattleHudLinks l;
-    l.game_setting_flags = [] { return setting; };
-    battle_hud_set_links(l);
     BattleHudWork& w = fresh_work(0);
     for (int f = 0; f < F(130); ++f) notices += hud_minute_notice(&w);
     EXPECT_EQ(notices, 0);
     setting = 0x100;  // double campaign
     for (int f = 0; f < F(130); ++f) notices += hud_minute_notice(&w);
     EXPECT_EQ(notices, 2);
-    battle_hud_set_links(BattleHudLinks{});
+    hud_battle_facts_reset();
 }
 
 TEST(Campaign, FreeForAllMilestonesScaleWithTheLimit) {
