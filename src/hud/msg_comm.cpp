@@ -329,10 +329,13 @@ bool comm_send_message(int32_t message, int sender, int addressee, int value, bo
     const int rule_index = comm_rule_for_row(row);
     const CommRule* rule = comm_rule(rule_index);
     const uint8_t flags = rule ? rule->flags : 0;
-    if (flags & 2)
-        player_system().player_set_comm_display(sender, message, value, -1, 0.0f);
-    else
-        player_system().player_set_comm_display(sender, message, value, rule_index, rule ? float(rule->seconds) : 0.0f);
+    // The sender's record shows the message (an id outside the records has none).
+    if (is_player_slot(sender)) {
+        if (flags & 2)
+            player_system().player_set_comm_display(sender, message, value, -1, 0.0f);
+        else
+            player_system().player_set_comm_display(sender, message, value, rule_index, rule ? float(rule->seconds) : 0.0f);
+    }
     if (!(flags & 1)) show_comm_banner(sender, rule_index, addressee);
     if (flags & 4) player_set_comm_target(sender, value, 30);
     const int position = sender == local ? 0 : (enemy_of_local(sender) ? 2 : 1);
@@ -545,7 +548,8 @@ int row_of(const MsgRow* rows, int count, int32_t number) {
 }  // namespace
 
 bool comm_play_operator_line(int32_t number, int player) {
-    const int team = get_player_team(player);
+    // The speaker's team: a player 0..23 or this cabinet's own (-2); anybody else has none.
+    const int team = is_player_slot(player) || player == -2 ? get_player_team(player) : -1;
     const MsgLine* line = msgdb_pick_operator_line(team, number);
     if (!line) return false;
     const MsgGroup& g = msgdb_operator_group();
