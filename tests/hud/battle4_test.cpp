@@ -31,6 +31,9 @@
 #include "support/test_players.h"
 #include "hud/hud_imports.h"
 #include "score/score.h"
+#include "score/score_env.h"
+#include "score/score_rank.h"
+#include "score/score_record.h"
 
 namespace {
 
@@ -649,6 +652,37 @@ TEST(WaveRank, RowsFollowTheRankingAndTheWaveSoundLoops) {
     EXPECT_EQ(wave_rank_np_text(45), ":45");
 }
 
+// The rows' wave value and momentum are the listed pilots' aether share and rank-change
+// streak in their score records.
+TEST(WaveRank, RowsReadTheWaveAndMomentumOfTheScoreRecords) {
+    TestPlayers players;
+    score_env() = ScoreEnv();
+    score_task_init();
+    for (int i = 0; i < kPlayerCount; ++i) score_record_setup(i);
+    // The ranking of this frame, as the score task builds it: 3 first, then 5.
+    RankTable& table = const_cast<RankTable&>(score_rank_table());
+    table = RankTable{};
+    table.lists[2].count = 2;
+    table.lists[2].entries[0].player = 3;
+    table.lists[2].entries[1].player = 5;
+    table.lists[2].entries[1].place = 1;
+    score_record(3)->aether_ratio = 0.85f;
+    score_record(3)->climb_streak = 2;
+    score_record(5)->aether_ratio = 0.4f;
+    WavePilot pilots[3];
+    wave_rank_read(pilots);
+    EXPECT_EQ(pilots[0].player, 3);
+    EXPECT_FLOAT_EQ(pilots[0].wave, 0.85f);
+    EXPECT_EQ(pilots[0].momentum, 2);
+    EXPECT_EQ(pilots[1].player, 5);
+    EXPECT_FLOAT_EQ(pilots[1].wave, 0.4f);
+    EXPECT_EQ(pilots[1].momentum, 0);
+    EXPECT_EQ(pilots[2].player, -1);
+    table = RankTable{};
+    score_task_exit();
+    score_env() = ScoreEnv();
+}
+
 // The plates' nodes read the pilot's place, NP and avatar from the scores and the records.
 TEST(WaveRank, NodeCallbacksDrawRankNpAndAvatarOfThePilot) {
     spr_queue_clear();
@@ -792,6 +826,26 @@ TEST(TeamInfo, UpdateReadsTheTeammatesFromThePlayerRecords) {
     game_flow().rule = was;
 }
 
+// The team-format panel shows on the squad stages: the rule's first stage id is its format.
+TEST(TeamInfo, TeamFormatPanelOnTheSquadStages) {
+    TestPlayers players;
+    GameRuleRecord rule{};
+    rule.max_player = 8;
+    GameRuleRecord* was = game_flow().rule;
+    game_flow().rule = &rule;
+    for (auto [stage, mode] : {std::pair{192, 1}, {204, 1}, {212, 1}, {5, -1}, {195, -1}}) {
+        rule.stages[0] = uint8_t(stage);
+        BattleHudWork& w = fresh_work(0);
+        team_info_setup(&w);
+        EXPECT_EQ(team_info().team_info_mode, mode) << stage;
+        if (mode == 1) {
+            EXPECT_EQ(team_info().team_info_rows, 3) << stage;
+        }
+        team_info_release(&w);
+    }
+    game_flow().rule = was;
+}
+
 TEST(TeamInfo, NodeIconsFollowTheTeammateRecord) {
     TestPlayers players;
     SprDraw tmpl{};
@@ -810,6 +864,12 @@ TEST(TeamInfo, NodeIconsFollowTheTeammateRecord) {
     }
     spr_queue_clear();
     EXPECT_EQ(v, (std::vector<uint32_t>{0x20514, 0x204EE}));
+    players.records[4].soldier = 2;  // sortied as a sniper
+    EXPECT_TRUE(team_info_draw_sortie_type(&tmpl, 4));
+    ASSERT_EQ(spr_queue_count(false, 11), 1);
+    int kind = 0;
+    EXPECT_EQ(spr_queue_node(false, 11, 0, &kind)->sprite_id, 0x204EFu);
+    spr_queue_clear();
     EXPECT_FALSE(team_info_order(30, 4));  // every member number reads 0
     EXPECT_FALSE(team_info_order(4, 6));
 }
