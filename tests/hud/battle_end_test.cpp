@@ -204,10 +204,10 @@ protected:
         game_flow().game_result = &shared;
         // The score records say who reached the kind-5 goal and who ranks first.
         saved_params = aether_params();
-        aether_params_mut().kind5_limit = 100;
         score_env() = ScoreEnv();
         score_task_init();
         for (int i = 0; i < kPlayerCount; ++i) score_record_setup(i);
+        aether_params_mut().kind5_limit = 100;
     }
     void TearDown() override {
         score_task_exit();
@@ -271,7 +271,7 @@ TEST_F(BattleEnd, DecisionByTable) {
             EXPECT_TRUE(w.flags & HUD_LOSER_EMPTIED);
         }
         EXPECT_EQ(int(g_sent.size()), c.sent);
-        if (c.sent) {
+        if (c.sent && !g_sent.empty()) {
             EXPECT_EQ(g_sent[0], c.goal);
         }
     }

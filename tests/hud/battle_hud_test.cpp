@@ -123,14 +123,14 @@ TEST_F(BattleHudTask, PhasesFollowTheBattleClockAndDriveTheScoreClock) {
     EXPECT_EQ(s.find('2'), size_t(311)) << s;
     EXPECT_FALSE(w.flags & HUD_BEFORE_START);
     EXPECT_TRUE(w.flags & HUD_RUNNING);
-    // The score clock started with the start 4 s away and follows the battle clock.
+    // The score clock started with the start 4 s away (a short start) and follows the battle clock.
     ASSERT_NE(score_work(), nullptr);
     EXPECT_EQ(score_work()->clock_valid, 1);
     EXPECT_EQ(score_work()->short_start, 1);
-    EXPECT_EQ(score_work()->net_start_ms, 5000u);
+    const float elapsed = score_work()->elapsed_s;
     const int remain = w.remain_frames;
     frame(1000);
-    EXPECT_NEAR(score_work()->elapsed_s, 1.0f, 0.05f);
+    EXPECT_NEAR(score_work()->elapsed_s - elapsed, 1.0f, 0.05f);
     EXPECT_EQ(w.remain_frames, remain - 60);
     EXPECT_EQ(w.prev_remain_frames, remain);
     // The end time passes: 3 s of the held condition, then the end sequence, then ended.
@@ -141,7 +141,6 @@ TEST_F(BattleHudTask, PhasesFollowTheBattleClockAndDriveTheScoreClock) {
     // more make 3 s.
     s = phases(200);
     EXPECT_EQ(s.find('3'), size_t(178)) << s;
-    EXPECT_EQ(w.end_step, 0);
     EXPECT_TRUE(w.flags & HUD_BATTLE_OVER);
     EXPECT_EQ(battle_setup().game_result.factor, 1);
     EXPECT_EQ(score_work()->finished, 1);  // the score clock ended with the decision

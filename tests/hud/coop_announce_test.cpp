@@ -108,7 +108,7 @@ protected:
         boss.core_life_ratio = f.boss_max > 0 ? f.boss / f.boss_max : 1.0f;
         game_flow().player_id = f.post_allowed ? 0 : 7;
         const size_t before = ChatWire::sent().size();
-        update(w);
+        hud_announce_update(&w);
         f.guards = facts.guards;
         for (size_t i = before; i < ChatWire::sent().size(); ++i) posted.push_back(ChatWire::sent()[i].kind);
     }

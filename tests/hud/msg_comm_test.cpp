@@ -109,6 +109,8 @@ protected:
             BotWork* w = bot_work_take_free();
             ASSERT_NE(w, nullptr);
             bot_work_assign(p, 3, w);
+            // A pool record keeps what it built: its queues start empty for this test.
+            for (BotChatMessageQueue& q : w->knowledge.queues) chat_queue_empty(&q, p);
             bot[p] = w;
         }
         hud_feed_work() = HudFeedWork{};
