@@ -11,19 +11,77 @@
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_request.h"
+#include "hud/hud_battle_facts.h"
+#include "hud/hud_imports.h"
+#include "hud/msg_comm.h"
 #include "hud/overlay_env.h"
+#include "core/gameflow.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_manager.h"
+#include "gamenet/net_session.h"
+#include "objective/ctpt_query.h"
+#include "player/player.h"
+#include "player/player_work.h"
+#include "score/score.h"
+#include "score/score_rank.h"
+#include "stage/scnenv_data.h"
 
 namespace {
 HudAnnounce g_ann;
-AnnounceLinks g_links;
-
-template <class T, class F>
-T ask(const F& f, T fallback) {
-    return f ? f() : fallback;
+int32_t secs(float s) { return int32_t(s * 60.0f); }
+int own_player() { return has_local_player() ? get_local_player_index() : -2; }
+int own_team() {
+    const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
+    return t == 1 ? 1 : 0;
+}
+int play_type() { return int(game_flow().play_type); }
+// The owner of every control point, -1 none.
+int point_owner() { return ctpt_get_all_owner(); }
+// The pilot's place in its team's list or in the all-players list; 99 when not listed.
+int listed_place(bool all_players) {
+    const int p = get_player_team_order(-2, all_players);
+    return p < 0 ? 99 : p;
+}
+// An enemy pilot marked as an ace (bits 21 and 31 of its second flag word).
+bool enemy_ace() {
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const PlayerWork* w = get_player_work(p);
+        if (w && w->state != 0 && is_enemy_player(p) && (w->flags2 & (1u << 21)) && (w->flags2 & (1u << 31))) return true;
+    }
+    return false;
+}
+uint32_t scene_events() { return hud_battle_facts().scene_events; }
+// No record keeps the pilot's selected item yet.
+bool holds_selected_item() { return false; }
+float np_ratio(int player) {
+    float r = 0.0f;
+    score_get_aether(player, &r);
+    return std::isfinite(r) ? r : 0.0f;
+}
+// The leader of the all-players list and its aether share; false without one.
+bool leader_aether(int* leader, float* ratio) {
+    const RankList& all = score_rank_table().lists[2];
+    if (all.count <= 0 || all.entries[0].player < 0) return false;
+    *leader = all.entries[0].player;
+    *ratio = np_ratio(*leader);
+    return true;
+}
+// The other entered players whose NP share is at least 0.8 and at least 0.5.
+void np_counts(int* high, int* half) {
+    const int me = has_local_player() ? get_local_player_index() : -1;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (p == me || !is_player_present(p) || !player_has_entered(p)) continue;
+        const float r = np_ratio(p);
+        if (r >= 0.8f) ++*high;
+        if (r >= 0.5f) ++*half;
+    }
+}
+// Co-op posts go out only from the pilot the game flow plays for.
+bool post_allowed() {
+    const PlayerWork* w = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
+    return w && w->id == game_flow().player_id;
 }
 
-int32_t secs(float s) { return int32_t(s * 60.0f); }
-int own_player() { return ask<int>(g_links.own_player, -2); }
 int step_frames() { return std::max(1, frames_elapsed()); }
 void count_down(int32_t& v) {
     if (v > 0) v = std::max(0, v - step_frames());
@@ -38,13 +96,11 @@ bool crossed(const BattleHudWork* w, float n) {
     return f < w->prev_remain_frames && f >= w->remain_frames;
 }
 
-void say_event(int32_t id) {
-    if (g_links.say_event) g_links.say_event(id, own_player());
-}
+void say_event(int32_t id) { hud_imports().say_system(id, own_player()); }
 
 void effect(int32_t cue) { hud_cue(cue, 2); }
 
-bool coop_kind(const BattleHudWork* w) { return ask<int>(g_links.play_type, 0) == 7 || w->rule.battle_kind == kBattleKindCoop || ask<bool>(g_links.coop, false); }
+bool coop_kind(const BattleHudWork* w) { return play_type() == 7 || w->rule.battle_kind == kBattleKindCoop || is_coop_battle(); }
 
 struct Countdown {
     float seconds;
@@ -149,14 +205,14 @@ void final_result_team(BattleHudWork* w, bool say, int own) {
     int32_t id;
     if (w->rule.battle_kind == kBattleKindFrontLine) {
         id = won ? 137 : 139;
-        if (ask<int>(g_links.point_owner, -1) == own) id += 4;
+        if (point_owner() == own) id += 4;
         if (!crushing) id += 1;
     } else {
         const int32_t base = reason != 0 ? 133 : crushing ? 135 : 131;
         id = won ? base : base + 1;
     }
     if (say) hud_operator_say(id, own_player());
-    if (won && ask<int>(g_links.team_place, 99) < 3) hud_queue_operator_message(w, 145, own_player(), false);
+    if (won && listed_place(false) < 3) hud_queue_operator_message(w, 145, own_player(), false);
     g_ann.announce_flags2 |= 1u << 20;
 }
 
@@ -176,7 +232,7 @@ void cp_progress(BattleHudWork* w, bool say, int own) {
         {480, 25, 0.35f, 0.2f, 27, 30, 33, 0.2f, 0.35f, 21, 24, 33},
         {540, 26, 0.35f, 0.1f, 27, 30, 33, 0.1f, 0.35f, 21, 24, 33},
     };
-    int owner = ask<int>(g_links.point_owner, -1);
+    int owner = point_owner();
     if (owner < 0 || owner > 1) owner = own;
     const float c = w->team_gauge[owner].gauge;
     const bool time_left = w->remain_frames >= secs(60);
@@ -215,10 +271,10 @@ void team_rules(BattleHudWork* w, bool say, int own, int enemy) {
             g_ann.lead_timer = std::max(0, g_ann.lead_timer - step_frames());
             if (g_ann.lead_timer == 0 && say) hud_operator_say(10 + index, own_player());
         }
-        if (!bit(g_ann.announce_flags2, 14) && ask<float>(g_links.scene_seconds, 0.0f) >= 290.0f) {
+        if (!bit(g_ann.announce_flags2, 14) && scn_timer_seconds() >= 290.0f) {
             g_ann.announce_flags2 |= 1u << 14;
             static const int32_t kPlace[3] = {13, 15, 14};
-            if (say && ask<int>(g_links.team_place, 99) < 3) hud_operator_say(kPlace[index], own_player());
+            if (say && listed_place(false) < 3) hud_operator_say(kPlace[index], own_player());
         }
     }
     // Low gauges.
@@ -240,14 +296,14 @@ void team_rules(BattleHudWork* w, bool say, int own, int enemy) {
     repeated_alert(1, say);
     final_result_team(w, say, own);
     // Enemy ace.
-    if ((kind != kBattleKindFrontLine || ask<int>(g_links.point_owner, -1) == own) && ask<bool>(g_links.enemy_ace, false) &&
+    if ((kind != kBattleKindFrontLine || point_owner() == own) && enemy_ace() &&
         g_ann.ace_alert_timer <= 0) {
         if (say) hud_operator_say(0, own_player());
         g_ann.ace_alert_timer = secs(10);
     }
     count_down(g_ann.ace_alert_timer);
     // Scene events around 576 s.
-    const uint32_t p = ask<uint32_t>(g_links.scene_events, 0u);
+    const uint32_t p = scene_events();
     if (!bit(g_ann.announce_flags3, 0) && w->remain_frames <= secs(576)) {
         g_ann.announce_flags3 |= 1u;
         if (say && crossed(w, 576)) {
@@ -286,7 +342,7 @@ void team_rules(BattleHudWork* w, bool say, int own, int enemy) {
     } else if (g_ann.extension_timer > 0) {
         g_ann.extension_timer = std::max(0, g_ann.extension_timer - step_frames());
         if (g_ann.extension_timer == 0 && say) {
-            const int owner = ask<int>(g_links.point_owner, -1);
+            const int owner = point_owner();
             hud_operator_say(owner >= 0 && owner != own ? 35 : 37, own_player());
         }
     }
@@ -313,7 +369,7 @@ void ffa_rules(BattleHudWork* w, bool say) {
     }
     if (cue) effect(cue);
     if (!early) {
-        const int place = ask<int>(g_links.overall_place, 99);
+        const int place = listed_place(true);
         const struct {
             float at;
             int bit;
@@ -328,16 +384,15 @@ void ffa_rules(BattleHudWork* w, bool say) {
     if (!bit(g_ann.announce_flags3, 8) || !bit(g_ann.announce_flags3, 11)) {
         int leader = -1;
         float ratio = 0;
-        if (g_links.leader_aether && g_links.leader_aether(&leader, &ratio) && leader >= 0) {
+        if (leader_aether(&leader, &ratio) && leader >= 0) {
             int msg = 0;
             if (!bit(g_ann.announce_flags3, 8) && ratio >= 0.8f) g_ann.announce_flags3 |= 1u << 8, msg = 43;
             if (!bit(g_ann.announce_flags3, 11) && ratio >= 0.5f) g_ann.announce_flags3 |= 1u << 11, msg = 42;
-            if (msg && g_links.controlled_here && g_links.controlled_here(leader) && g_links.send_arise)
-                g_links.send_arise(msg, leader);
+            if (msg && is_player_controlled_here(leader)) net_send_arise_event(leader, msg, leader, leader, 0);
         }
     }
     int high = 0, half = 0;
-    if (g_links.np_counts) g_links.np_counts(&high, &half);
+    np_counts(&high, &half);
     const int me = own_player();
     if (g_ann.first_np_player >= 0) {
         if (g_ann.first_np_player == me && !bit(g_ann.announce_flags3, 9)) {
@@ -412,7 +467,7 @@ void point_rules(BattleHudWork* w, bool say, int own, int enemy) {
     } else {
         g_ann.behind_frames = 0;
     }
-    const float u = ask<float>(g_links.own_np_ratio, 0.0f);
+    const float u = np_ratio(own_player());
     if (u >= 1.0f && !bit(g_ann.announce_flags3, 25) && g_ann.np_timer_full <= 0) {
         if (say) hud_operator_say(195, own_player());
         g_ann.np_timer_full = secs(10);
@@ -440,8 +495,7 @@ void point_rules(BattleHudWork* w, bool say, int own, int enemy) {
             hud_operator_say(side == 0 ? 199 : 198, own_player());
     }
     // Control-point majority.
-    int mine = 0, theirs = 0;
-    if (g_links.point_counts) g_links.point_counts(&mine, &theirs);
+    const int mine = ctpt_points_owned_by(own), theirs = ctpt_points_owned_by(enemy);
     g_ann.own_majority_frames = mine > theirs ? g_ann.own_majority_frames + step_frames() : 0;
     g_ann.enemy_majority_frames = theirs > mine ? g_ann.enemy_majority_frames + step_frames() : 0;
     count_down(g_ann.own_majority_timer);
@@ -468,7 +522,7 @@ void point_rules(BattleHudWork* w, bool say, int own, int enemy) {
 }
 
 // Co-op battles.
-int ask_owner(int point) { return g_links.point_team ? g_links.point_team(point) : -1; }
+int ask_owner(int point) { return ctpt_get_point_team(point); }
 
 struct Coop {
     BattleHudWork* w;
@@ -483,7 +537,7 @@ struct Coop {
         if (say) say_event(id);
     }
     void post_all(int message) const {
-        if (post && g_links.comm_post_all) g_links.comm_post_all(message, enemy_type);
+        if (post) comm_post_all(message, enemy_type);
     }
     bool once(uint32_t& word, int b) const {
         if (bit(word, b)) return false;
@@ -554,13 +608,11 @@ void coop_running(Coop& c) {
         if (c.once(c.r.coop_flags, 29) && theirs >= 0.3f && c.enemy_type != 3 && c.enemy_type != 7) c.post_all(394);
         if (c.once(c.r.coop_flags, 30) && theirs < 0.3f) c.post_all(393);
     }
-    if (ask<bool>(g_links.gauge_latch, false) && c.once(c.r.coop_flags2, 0)) c.post_all(405);
+    if (hud_battle_facts().gauge_latch && c.once(c.r.coop_flags2, 0)) c.post_all(405);
 }
 
 void coop_guards(Coop& c) {
-    std::vector<HudGuardEntry>* list = g_links.guards ? g_links.guards() : nullptr;
-    if (!list) return;
-    for (HudGuardEntry& g : *list) {
+    for (HudGuardEntry& g : hud_battle_facts().guards) {
         const float age = float(int32_t(c.w->now_ms - g.created_ms)) / 1000.0f;
         if (age > 30.0f && !(g.flags & 2)) {
             g.flags |= 2;
@@ -578,8 +630,8 @@ void coop_guards(Coop& c) {
 }
 
 void coop_orders(Coop& c) {
-    HudCoopOrder o;
-    if (!g_links.current_order || !g_links.current_order(&o)) return;
+    if (!hud_battle_facts().order_valid) return;
+    const HudCoopOrder o = hud_battle_facts().order;
     uint32_t& f2 = c.r.coop_flags2;
     auto ratio = [](int32_t num, int32_t den) { return den > 0 ? float(num) / float(den) : 0.0f; };
     if (o.kind == 4) {
@@ -621,23 +673,26 @@ void coop_orders(Coop& c) {
 void coop_boss(Coop& c) {
     float health = 0, max = 0;
     float ratio = 1.0f;
-    if (g_links.boss_health && g_links.boss_health(&health, &max) && max > 0) ratio = health / max;
+    // The boss manager's core life share.
+    const EneBossStatus& boss = ene_status_block();
+    if (boss.present) health = boss.core_life_ratio, max = 1.0f;
+    if (max > 0 && std::isfinite(health)) ratio = health / max;
     if (ratio < 0.98f && c.once(c.r.coop_flags2, 1)) c.ev(109);
     if (ratio < 0.2f && c.once(c.r.coop_flags2, 2)) c.ev(110);
-    uint32_t rec_flags = 0;
-    int rec_state = 0;
-    float to_end = 0;
-    const bool rec = c.r.order_key != 0 && g_links.order_record &&
-                     g_links.order_record(c.r.order_key, &rec_flags, &rec_state, &to_end);
+    const HudBattleFacts& f = hud_battle_facts();
+    const bool rec = c.r.order_key != 0 && f.order_record_valid && f.order_key == c.r.order_key;
+    const uint32_t rec_flags = rec ? f.order_flags : 0;
+    const int rec_state = rec ? f.order_state : 0;
+    const float to_end = rec ? f.order_to_end : 0.0f;
     if (bit(c.r.coop_flags, 23)) {
         if (c.once(c.r.coop_flags, 19)) c.ev(111);
         if (!bit(c.r.coop_flags, 20) && rec && (rec_flags & 8)) {
             c.r.coop_flags |= 1u << 20;
-            if (ask<int>(g_links.state3_entries, 0) == 1) c.ev(82);
+            if (hud_battle_facts().state3_entries == 1) c.ev(82);
         }
     }
     if (rec && rec_state == 3 && to_end <= 10.0f && c.once(c.r.coop_flags, 18)) c.ev(112);
-    if (bit(c.r.coop_flags, 24) && !(ask<float>(g_links.boss_sub_value, 0.0f) >= 1.0f)) c.ev(113);
+    if (bit(c.r.coop_flags, 24) && !(hud_battle_facts().boss_sub_value >= 1.0f)) c.ev(113);
 }
 
 void coop_late(Coop& c) {
@@ -650,15 +705,14 @@ void coop_late(Coop& c) {
     }
     if (bit(r.coop_flags2, 7)) {
         if (c.once(r.coop_flags2, 8)) c.ev(81);
-        if (ask<int>(g_links.living_kind5, 0) == 1) c.ev(82);
+        if (hud_battle_facts().living_kind5 == 1) c.ev(82);
     }
     if (!bit(r.coop_flags2, 5)) {
         bool near = bit(r.coop_flags2, 6);
-        if (!near && g_links.kind5_and_pilots) {
-            std::vector<HudPoint3> enemies, pilots;
-            g_links.kind5_and_pilots(enemies, pilots);
-            for (const HudPoint3& e : enemies)
-                for (const HudPoint3& p : pilots) {
+        if (!near) {
+            const HudBattleFacts& f = hud_battle_facts();
+            for (const HudPoint3& e : f.kind5_enemies)
+                for (const HudPoint3& p : f.pilots) {
                     const float dx = e.x - p.x, dy = e.y - p.y, dz = e.z - p.z;
                     if (dx * dx + dy * dy + dz * dz <= 40000.0f) near = true;
                 }
@@ -677,10 +731,10 @@ void hud_announce_coop(BattleHudWork* w, bool say, int own) {
         say = false;
     }
     Coop c{w, r, say, false, own, own == 0 ? 1 : 0, 0, EnemyBattleState{}, false, 0.0f};
-    c.post = say && ask<bool>(g_links.post_allowed, true);
-    c.enemy_type = 2 * std::clamp(ask<int>(g_links.enemy_mode, 0), 0, 3) + (ask<bool>(g_links.gauge_latch, false) ? 1 : 0);
-    const BattleHudLinks& bl = battle_hud_links();
-    c.have_state = bl.enemy_battle_state && bl.enemy_battle_state(&c.st);
+    c.post = say && post_allowed();
+    c.enemy_type = 2 * std::clamp(ene_get_battle_enemy_mode(), 0, 3) + (hud_battle_facts().gauge_latch ? 1 : 0);
+    c.have_state = hud_battle_facts().enemy_state_valid;
+    if (c.have_state) c.st = hud_battle_facts().enemy_state;
     if (c.have_state) c.elapsed = std::max(0.0f, float(int32_t(w->now_ms - c.st.start_ms)) / 1000.0f);
     const int state = c.have_state ? c.st.state : -1;
     // 1. Gauges, in every battle state.
@@ -689,7 +743,7 @@ void hud_announce_coop(BattleHudWork* w, bool say, int own) {
     if (state == 1) {
         coop_running(c);
     } else if (state == 0 && !bit(g_ann.announce_flags3, 0)) {
-        if (!(ask<uint32_t>(g_links.scene_events, 0u) & 2)) {
+        if (!(scene_events() & 2)) {
             g_ann.announce_flags3 |= 1u;
         } else if (c.elapsed >= 30.0f) {
             g_ann.announce_flags3 |= 1u;
@@ -750,7 +804,7 @@ void hud_announce_coop(BattleHudWork* w, bool say, int own) {
     if (bit(g_ann.announce_flags2, 28)) c.ev(107);
     g_ann.announce_flags2 &= ~(0x7u << 28);
     if (!bit(g_ann.announce_flags3, 1)) {
-        const bool wants = (w->rule.flags & (1u << 18)) || !ask<bool>(g_links.holds_selected_item, false);
+        const bool wants = (w->rule.flags & (1u << 18)) || !holds_selected_item();
         if (!wants || state != 0) {
             g_ann.announce_flags3 |= 2u;
         } else if (c.elapsed >= 30.0f) {
@@ -769,7 +823,7 @@ void queue_step() {
     const HudVoiceEntry e = g_ann.voice_queue.front();
     g_ann.voice_queue.erase(g_ann.voice_queue.begin());
     if (e.event) {
-        if (g_links.say_event) g_links.say_event(e.message, e.player);
+        hud_imports().say_system(e.message, e.player);
     } else {
         hud_operator_say(e.message, e.player);
     }
@@ -777,15 +831,12 @@ void queue_step() {
 }  // namespace
 
 HudAnnounce& hud_announce() { return g_ann; }
-void hud_announce_set_links(const AnnounceLinks& links) { g_links = links; }
-void hud_announce_links_reset() { g_links = AnnounceLinks{}; }
-
-uint32_t hud_scene_events() { return ask<uint32_t>(g_links.scene_events, 0u); }
+uint32_t hud_scene_events() { return scene_events(); }
 
 void hud_announce_init(BattleHudWork* w) {
     g_ann = HudAnnounce{};
     g_ann.own_low_timer = g_ann.enemy_low_timer = secs(10);
-    const int own = std::clamp(ask<int>(g_links.own_team, 0), 0, 1);
+    const int own = own_team();
     if (w) {
         if (w->team_gauge[own].gauge < 1.0f) g_ann.announce_flags2 |= 1u << 17;
         if (w->team_gauge[own == 0 ? 1 : 0].gauge < 1.0f) g_ann.announce_flags2 |= 1u << 18;
@@ -798,8 +849,8 @@ void hud_announce_init(BattleHudWork* w) {
 void hud_operator_say(int32_t id, int player) {
     const BattleHudWork& w = battle_hud_work();
     const int kind = w.rule.battle_kind;
-    const bool type7 = ask<int>(g_links.play_type, 0) == 7;
-    const bool coop = type7 || kind == kBattleKindCoop || ask<bool>(g_links.coop, false);
+    const bool type7 = play_type() == 7;
+    const bool coop = type7 || kind == kBattleKindCoop || is_coop_battle();
     if (coop || is_aether_battle_kind(kind)) {
         int32_t to = -1;
         switch (id) {
@@ -812,11 +863,11 @@ void hud_operator_say(int32_t id, int player) {
         }
         if (to < 0 && is_aether_battle_kind(kind) && !type7 && id >= 157 && id <= 176) to = id + 12;
         if (to >= 0) {
-            if (g_links.say_event) g_links.say_event(to, player);
+            hud_imports().say_system(to, player);
             return;
         }
     }
-    if (g_links.say_team) g_links.say_team(id, player);
+    hud_imports().say_operator(id, player);
 }
 
 bool hud_queue_operator_message(BattleHudWork*, int32_t message, int player, bool event) {
@@ -839,8 +890,7 @@ void hud_announce_update(BattleHudWork* w) {
     req.alert_a = req.alert_b = 0;
     bool say = bit(g_ann.announce_flags, 0);
     g_ann.announce_flags |= 1u;
-    const BattleHudLinks& bl = battle_hud_links();
-    if ((w->flags & HUD_BATTLE_OVER) || (bl.cutscene_playing && bl.cutscene_playing()) || (w->flags & HUD_TUTORIAL))
+    if ((w->flags & HUD_BATTLE_OVER) || hud_imports().cutscene_playing() || (w->flags & HUD_TUTORIAL))
         say = false;
     // Generic requests.
     const bool coop = coop_kind(w);
@@ -865,7 +915,7 @@ void hud_announce_update(BattleHudWork* w) {
     if (bit(g_ann.announce_flags3, 2) && say) hud_operator_say(78, own_player());
     if (bit(g_ann.announce_flags3, 3) && say) hud_operator_say(79, own_player());
     g_ann.announce_flags3 &= ~(0xFu << 2);
-    const int own = std::clamp(ask<int>(g_links.own_team, 0), 0, 1);
+    const int own = own_team();
     const int enemy = own == 0 ? 1 : 0;
     if (coop)
         hud_announce_coop(w, say, own);

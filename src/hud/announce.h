@@ -6,7 +6,6 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 struct BattleHudWork;
@@ -52,47 +51,6 @@ struct HudPoint3 {
     float x, y, z;
 };
 
-struct AnnounceLinks {
-    std::function<bool(int32_t id, int player)> say_team;   // operator_message_play
-    std::function<bool(int32_t id, int player)> say_event;  // operator_message_play_event
-    std::function<int()> own_player;                        // -2 (the own player) by default
-    std::function<int()> own_team;                          // 0
-    std::function<int()> play_type;                         // the game flow's play type
-    std::function<bool()> coop;                             // is_coop_battle
-    std::function<int()> point_owner;                       // ctpt_get_point_owner(-1)
-    std::function<int()> team_place;                        // the pilot's place in its team's order
-    std::function<int()> overall_place;                     // place in the overall order (kind 5)
-    std::function<float()> scene_seconds;                   // the scene timer
-    std::function<bool()> enemy_ace;                        // an enemy with status bits 21 and 31
-    std::function<uint32_t()> scene_events;                 // bit 0 P1, 1 P2, 2 P3, 3 P4
-    std::function<bool()> holds_selected_item;
-    // Free-for-all.
-    std::function<bool(int* leader, float* ratio)> leader_aether;
-    std::function<bool(int player)> controlled_here;
-    std::function<void(int message, int leader)> send_arise;
-    std::function<void(int* high, int* half)> np_counts;    // other entered players with NP
-    // Point battles.
-    std::function<float()> own_np_ratio;
-    std::function<void(int* own, int* enemy)> point_counts; // control points owned per team
-    // Co-op battles; null members answer as noted.
-    std::function<bool()> post_allowed;                     // own record word = the flow's current player (true)
-    std::function<void(int message, int parameter)> comm_post_all;
-    std::function<int()> enemy_mode;                        // the battle-enemy mode 0..3 (0)
-    std::function<bool()> gauge_latch;                      // the enemy side's gauge latch (false)
-    std::function<std::vector<HudGuardEntry>*()> guards;    // null: no list
-    std::function<int(int point)> point_team;               // a control point's owner (-1)
-    std::function<bool(HudCoopOrder* out)> current_order;   // false: no order
-    std::function<bool(float* health, float* max)> boss_health;  // false: no boss manager
-    std::function<float()> boss_sub_value;                  // the boss sub-record's value (0)
-    // The order record of a key: its flags, state and seconds to its end; false: none.
-    std::function<bool(int key, uint32_t* flags, int* state, float* to_end)> order_record;
-    std::function<int()> state3_entries;                    // ene_count_state3_entries (0)
-    std::function<int()> living_kind5;                      // enemy objects of kind 5 with life (0)
-    // Living kind-5 enemies the boss manager reports active, and entered pilots who are not bots.
-    std::function<void(std::vector<HudPoint3>& enemies, std::vector<HudPoint3>& pilots)> kind5_and_pilots;
-};
-void hud_announce_set_links(const AnnounceLinks& links);
-void hud_announce_links_reset();
 
 // The stage's scene-event predicates P1..P4 as bits 0..3 (none without their source).
 uint32_t hud_scene_events();

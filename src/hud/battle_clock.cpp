@@ -11,31 +11,45 @@
 #include "core/gameflow.h"
 #include "gamenet/net_session.h"
 #include "hud/battle_hud.h"
+#include "hud/end_sequence.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_battle_facts.h"
+#include "hud/hud_imports.h"
 #include "netform/forms.h"
 #include "player/player.h"
+#include "player/player_work.h"
+#include "score/score.h"
+#include "score/score_rank.h"
 
 namespace {
-BattleHudLinks g_links;
-
 constexpr int32_t kNoLimitSeconds = 3599;
 constexpr uint32_t kFlowHoldBits = cflag::PLAY_STOPPED | cflag::POINTS_OUT | cflag::STOP_CONFIRMED;
 
 bool has_limit(const BattleHudWork* w) { return w->rule.time >= 0; }
 bool coop(const BattleHudWork* w) { return game_flow().play_type == 7 || w->rule.battle_kind == kBattleKindCoop; }
-uint32_t setting_flags() { return g_links.game_setting_flags ? g_links.game_setting_flags() : 0; }
+uint32_t setting_flags() { return hud_battle_facts().setting_flags; }
 float secs(int32_t ms) { return float(ms) * 0.001f; }
 int32_t diff(uint32_t a, uint32_t b) { return int32_t(a - b); }
 
-void clock_start(float s, uint32_t now) {
-    if (g_links.score_clock_start) g_links.score_clock_start(s, now);
+void clock_start(float s, uint32_t now) { score_clock_start(s, now); }
+void clock_step(float s, uint32_t now) { score_clock_step(s, now); }
+void clock_end(uint32_t now) { score_clock_end(now); }
+
+bool enemy_battle_state(EnemyBattleState* out) {
+    const HudBattleFacts& f = hud_battle_facts();
+    if (f.enemy_state_valid) *out = f.enemy_state;
+    return f.enemy_state_valid;
 }
-void clock_step(float s, uint32_t now) {
-    if (g_links.score_clock_step) g_links.score_clock_step(s, now);
+bool control_point_counts(int* total, int* progress) {
+    const HudBattleFacts& f = hud_battle_facts();
+    *total = f.cp_total;
+    *progress = f.cp_progress;
+    return f.cp_counts_valid;
 }
-void clock_end(uint32_t now) {
-    if (g_links.score_clock_end) g_links.score_clock_end(now);
-}
+// No module plays the co-op opening cut-scene or shows the co-op start notice yet.
+void start_opening_cutscene() {}
+bool opening_cutscene_playing() { return false; }
+void coop_notice_request(int) {}
 
 // remain_frames before the start: the frames to the end, never above the limit.
 void remain_capped(BattleHudWork* w) {
@@ -52,8 +66,7 @@ void send_result(const BattleHudWork* w, int player) {
     f.winner = int8_t(player);
     f.factor = 4;
     f.battle_id = uint8_t(w->rule.battle_id & 0xFF);
-    if (g_links.send_form) g_links.send_form(f, player);
-    else net_queue_form(f, player);
+    hud_imports().net_queue_form(f, player);
 }
 
 // A received key is one byte: it matches the low byte of the rule's key.
@@ -68,22 +81,18 @@ int compare_gauges(const BattleHudWork* w) {
 }
 }  // namespace
 
-void battle_hud_set_links(const BattleHudLinks& links) { g_links = links; }
-const BattleHudLinks& battle_hud_links() { return g_links; }
-
 BattleOutcome* get_battle_outcome() { return game_flow().game_result; }
 
-uint32_t hud_battle_clock_ms() { return g_links.battle_clock_ms ? g_links.battle_clock_ms() : net_get_sync_time(); }
+uint32_t hud_battle_clock_ms() { return hud_imports().battle_clock_ms(); }
 
 int32_t hud_ms_to_frames(int32_t ms) { return int32_t(double(ms) * 0.001 * double(kFrameRate)); }
 
 void hud_take_resume(BattleHudWork* w) {
-    float g[2];
-    int32_t p[2];
-    if (!g_links.resume_block || !g_links.resume_block(g, p)) return;
+    const HudBattleFacts& f = hud_battle_facts();
+    if (!f.resume_valid) return;
     for (int t = 0; t < 2; ++t) {
-        w->team_gauge[t].gauge = g[t];
-        w->team_gauge[t].points = p[t];
+        w->team_gauge[t].gauge = f.resume_gauges[t];
+        w->team_gauge[t].points = f.resume_points[t];
     }
 }
 
@@ -129,7 +138,7 @@ void hud_phase_machine(BattleHudWork* w, uint32_t prev_ms) {
         break;
     }
     case PHASE_ENDING:
-        if (!g_links.end_sequence_step || g_links.end_sequence_step(w)) w->phase = PHASE_ENDED;
+        if (!end_sequence_step(w)) w->phase = PHASE_ENDED;
         break;
     default: break;
     }
@@ -138,7 +147,7 @@ void hud_phase_machine(BattleHudWork* w, uint32_t prev_ms) {
 bool hud_extend_time_limit(BattleHudWork* w) {
     if (w->rule.battle_kind != kBattleKindFrontLine || w->phase == PHASE_PREPARING) return false;
     int total = 0, progress = 0;
-    if (!g_links.control_point_counts || !g_links.control_point_counts(&total, &progress) || total <= 0) return false;
+    if (!control_point_counts(&total, &progress) || total <= 0) return false;
     float pct = float(int8_t(w->rule.btl_time_start_ratio)) * 0.01f;
     if (std::fabs(pct) < 0.00001f) pct = 0.5f;
     const float limit = float(w->rule.time);
@@ -175,7 +184,7 @@ bool hud_check_battle_end(BattleHudWork* w) {
         if (coop(w)) {
             cond = false;
             EnemyBattleState st{};
-            if (!g_links.enemy_battle_state || !g_links.enemy_battle_state(&st)) {
+            if (!enemy_battle_state(&st)) {
                 // Without the enemy manager's answer the rule's time limit still ends it.
                 coop_lost = true;
                 cond = limit && w->remain_frames <= 0;
@@ -196,7 +205,7 @@ bool hud_check_battle_end(BattleHudWork* w) {
         if (kind == kBattleKindSolo) {
             for (int i = 0; i < 24; ++i) {
                 if (!is_player_present(i) || !player_has_entered(i) || !is_player_controlled_here(i)) continue;
-                if (!g_links.kind5_complete || !g_links.kind5_complete(i)) continue;
+                if (!score_kind5_complete(i)) continue;
                 cond = true;
                 hold = true;
                 if (w->result_resend_frames <= 0) {
@@ -245,7 +254,7 @@ bool hud_check_battle_end(BattleHudWork* w) {
             if (kind == kBattleKindSolo) {
                 reason = goal_player >= 0 ? 4 : 1;
                 if (goal_player >= 0) winner = goal_player;
-                else winner = g_links.best_score_player ? g_links.best_score_player() : -1;
+                else winner = score_best_player();
             } else if (kind == kBattleKindTeamAether) {
                 reason = margin ? 4 : 1;
                 out.flag2 = margin ? 1 : 0;
@@ -269,7 +278,7 @@ bool hud_check_battle_end(BattleHudWork* w) {
 bool hud_coop_clock(BattleHudWork* w) {
     if (!coop(w)) return false;
     EnemyBattleState st{};
-    if (!g_links.enemy_battle_state || !g_links.enemy_battle_state(&st)) return false;
+    if (!enemy_battle_state(&st)) return false;
     w->prev_event_remain_sec = w->event_remain_sec;
     const int32_t d = diff(w->now_ms, st.start_ms);
     if (d <= 0) {
@@ -287,7 +296,7 @@ bool hud_coop_clock(BattleHudWork* w) {
         break;
     case 1:
         if (st.sequence == 0 && st.flag_a) {
-            if (st.flag_b && g_links.coop_notice_request) g_links.coop_notice_request(2);
+            if (st.flag_b) coop_notice_request(2);
             w->coop_clock_state = 2;
         }
         break;
@@ -302,23 +311,24 @@ bool hud_coop_clock(BattleHudWork* w) {
         if (w->coop_clock_frames <= 0 && st.state == 1) {
             if (d > 0) {
                 w->coop_clock_state = 4;
-            } else if (!(g_links.cutscene_playing && g_links.cutscene_playing()) && !(w->flags & HUD_COOP_STARTED)) {
-                if (g_links.start_opening_cutscene) g_links.start_opening_cutscene();
+            } else if (!hud_imports().cutscene_playing() && !(w->flags & HUD_COOP_STARTED)) {
+                start_opening_cutscene();
                 w->flags |= HUD_COOP_STARTED;
             }
         }
         break;
     default: w->flags |= HUD_COOP_STARTED; break;
     }
-    if (g_links.opening_cutscene_playing && g_links.opening_cutscene_playing() && g_links.mark_opening_seen)
-        g_links.mark_opening_seen();
+    // The pilot has seen the opening: status bit 3 of its record.
+    if (opening_cutscene_playing() && has_local_player())
+        if (PlayerWork* p = get_player_work(get_local_player_index())) p->status_bits |= 1u << 3;
     return true;
 }
 
 bool hud_point_snapshot(BattleHudWork* w) {
     if (w->rule.battle_kind != kBattleKindTeamAether) return false;
     HudPointSnapshot s{};
-    if (!g_links.point_snapshot || !g_links.point_snapshot(&s)) s = w->snapshot;
+    s = hud_battle_facts().snapshot_valid ? hud_battle_facts().snapshot : w->snapshot;
     w->prev_snapshot = w->snapshot;
     w->snapshot = s;
     if (!w->snapshot_seen) {

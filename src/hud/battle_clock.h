@@ -30,35 +30,8 @@ struct EnemyBattleState {
     uint8_t flag_a, flag_b;
 };
 
-// What the clock and the end decision ask of neighbours without a direct call. Every
-// entry may be null; the answer used then is in its comment.
-struct BattleHudLinks {
-    uint32_t (*battle_clock_ms)() = nullptr;                        // net_get_sync_time
-    bool (*enemy_battle_state)(EnemyBattleState* out) = nullptr;    // false: query failed
-    float (*enemy_gauge)() = nullptr;                               // 1.0
-    bool (*control_point_counts)(int* total, int* progress) = nullptr;  // false: no task
-    bool (*kind5_complete)(int player) = nullptr;                   // false
-    // The player with the best score of the battle, -1 for none or a tie.
-    int (*best_score_player)() = nullptr;                           // -1
-    void (*score_clock_start)(float seconds_to_start, uint32_t now_ms) = nullptr;
-    void (*score_clock_step)(float seconds, uint32_t now_ms) = nullptr;
-    void (*score_clock_end)(uint32_t now_ms) = nullptr;
-    // The end-of-battle sequence: true once it has finished.
-    bool (*end_sequence_step)(BattleHudWork* w) = nullptr;          // finished at once
-    uint32_t (*game_setting_flags)() = nullptr;                     // 0
-    bool (*resume_block)(float gauges[2], int32_t points[2]) = nullptr;  // false
-    void (*send_form)(AbstractNetForm& form, int player) = nullptr; // net_queue_form
-    bool (*point_snapshot)(HudPointSnapshot* out) = nullptr;        // false
-    bool (*cutscene_playing)() = nullptr;                           // false
-    bool (*opening_cutscene_playing)() = nullptr;                   // false
-    void (*start_opening_cutscene)() = nullptr;
-    void (*mark_opening_seen)() = nullptr;                          // player status bit 3
-    void (*coop_notice_request)(int request) = nullptr;
-    bool (*tutorial_running)() = nullptr;                           // false
-};
-void battle_hud_set_links(const BattleHudLinks& links);
-const BattleHudLinks& battle_hud_links();
 
+// The synchronised network time the battle runs on (HudImports::battle_clock_ms).
 uint32_t hud_battle_clock_ms();
 // ms to frames: seconds x the frame rate, truncated. Differences are taken modulo 2^32 and
 // read as signed, so a clock that wraps still counts forward and a passed time is negative.

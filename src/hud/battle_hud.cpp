@@ -33,6 +33,8 @@
 #include "hud/tabs.h"
 #include "hud/team_info.h"
 #include "hud/wave_rank.h"
+#include "hud/hud_battle_facts.h"
+#include "hud/hud_imports.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/txt.h"
@@ -62,8 +64,7 @@ constexpr HudPanelId kDrawOrder[] = {
 bool tutorial(const BattleHudWork* w) { return (w->flags & HUD_TUTORIAL) != 0; }
 
 bool in_tutorial() {
-    const BattleHudLinks& l = battle_hud_links();
-    return l.tutorial_running && l.tutorial_running() && game_flow().mode == TUTORIAL;
+    return hud_imports().tutorial_running() && game_flow().mode == TUTORIAL;
 }
 
 uint8_t* setting_block(CustomData& c) { return c.b + kCustomSettingOffset; }
@@ -382,8 +383,7 @@ void battle_hud_draw(void* p) {
     auto* w = static_cast<BattleHudWork*>(p);
     draw_start_texts(w);
     if (w->phase <= PHASE_RUNNING) {
-        const BattleHudLinks& l = battle_hud_links();
-        const uint32_t gs = l.game_setting_flags ? l.game_setting_flags() : 0;
+        const uint32_t gs = hud_battle_facts().setting_flags;
         if ((gs & 8u) && w->wait_obj) aet_obj_draw(w->wait_obj);
     } else if (w->end_obj) {
         aet_obj_draw(w->end_obj);

@@ -12,6 +12,7 @@
 #include "hud/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "hud/info_panel.h"
+#include "hud/hud_battle_facts.h"
 #include "score/score.h"
 
 namespace {
@@ -19,8 +20,7 @@ HudCampaign g_c;
 
 // The game setting's flag word (the battle HUD's).
 uint32_t setting() {
-    const BattleHudLinks& l = battle_hud_links();
-    return l.game_setting_flags ? l.game_setting_flags() : 0u;
+    return hud_battle_facts().setting_flags;
 }
 // The banner is not drawn while the tutorial is in its selection phase or a cut-scene plays.
 bool hidden() {

@@ -14,6 +14,7 @@
 #include "field/machine.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "score/score.h"
 #include "score/score_rank.h"
 
 namespace ckw {
@@ -56,10 +57,10 @@ bool has_emblem(int player) {
     return w && w->entry.emblem[0].item != 0;
 }
 
-// The player records keep no defeat display mode or momentum yet: the window shows (mode 1)
-// without a momentum plate.
+// The player records keep no defeat display mode yet: the window shows (mode 1). The
+// killer's momentum is its rank-change streak in its score record.
 int defeat_display_mode() { return 1; }
-int killer_momentum(int) { return 0; }
+int killer_momentum(int player) { return score_get_rank_streak(player); }
 
 int killer_rank(int player) {
     const RankList& all = score_rank_table().lists[2];

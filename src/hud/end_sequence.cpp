@@ -11,6 +11,7 @@
 #include "hud/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
+#include "hud/hud_battle_facts.h"
 #include "player/player.h"
 #include "score/score.h"
 #include "score/score_rank.h"
@@ -73,8 +74,7 @@ void choose_message(BattleHudWork* w, const BattleOutcome* o) {
         }
         break;
     case 1: {
-        const BattleHudLinks& bl = battle_hud_links();
-        const uint32_t gs = bl.game_setting_flags ? bl.game_setting_flags() : 0u;
+        const uint32_t gs = hud_battle_facts().setting_flags;
         c.cue = 65563;
         if (coop && (gs & 8u)) {
             c.message = "uni_trial_discon";

@@ -152,8 +152,7 @@ bool hud_post_chat_line(int speaker, const char* text, int addressee) {
 bool hud_post_radio(int32_t message, int speaker, const char* text, int argument, int voice) {
     if (!radio_enabled()) return false;
     // The tutorial's own radio: the link when given, else the battle HUD's tutorial test.
-    const BattleHudLinks& hl = battle_hud_links();
-    if (hl.tutorial_running && hl.tutorial_running()) return false;
+    if (hud_imports().tutorial_running()) return false;
     ChatNotice cn{};
     const bool alt = enemy_member_ready(speaker);
     if (!(alt ? msgdb_get_chat_notice_alt(int(message), &cn) : msgdb_get_chat_notice(int(message), &cn))) return false;

@@ -12,6 +12,7 @@
 #include "hud/frame_clock.h"
 #include "hud/info_panel.h"
 #include "hud/radio.h"
+#include "hud/hud_imports.h"
 #include "render/screen.h"
 #include "render/txt.h"
 
@@ -35,12 +36,10 @@ const Effect kEffects[] = {
 };
 
 bool cutscene_showing() {
-    const BattleHudLinks& l = battle_hud_links();
-    return l.cutscene_playing && l.cutscene_playing();
+    return hud_imports().cutscene_playing();
 }
 bool tutorial_is_running() {
-    const BattleHudLinks& l = battle_hud_links();
-    return l.tutorial_running && l.tutorial_running();
+    return hud_imports().tutorial_running();
 }
 
 bool setup_centred(AetSlot& s, const char* comp, float priority, bool paused) {

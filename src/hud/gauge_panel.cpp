@@ -12,6 +12,7 @@
 #include "hud/battle_hud.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
+#include "hud/hud_battle_facts.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "score/score.h"
@@ -51,8 +52,13 @@ float enemy_gauge() { return 1.0f; }
 int win_count() { return 0; }
 bool tutorial_silent() { return false; }
 bool resume(float gauges[2], int32_t points[2]) {
-    const BattleHudLinks& bl = battle_hud_links();
-    return bl.resume_block && bl.resume_block(gauges, points);
+    const HudBattleFacts& f = hud_battle_facts();
+    if (!f.resume_valid) return false;
+    for (int t = 0; t < 2; ++t) {
+        gauges[t] = f.resume_gauges[t];
+        points[t] = f.resume_points[t];
+    }
+    return true;
 }
 // A control point's flags and owner; the plant number (65..84) is not kept with the points.
 bool point(int i, uint32_t* flags, int* number, int* owner) {

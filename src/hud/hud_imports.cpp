@@ -4,6 +4,7 @@
 #include "card/closing.h"
 #include "card/deadline.h"
 #include "gamenet/net_session.h"
+#include "hud/msg_comm.h"
 #include "hud/touch_panel.h"
 #include "netservice/nupl.h"
 #include "platform/clock.h"
@@ -32,6 +33,7 @@ void voice_release(int32_t voice) {
 bool music_playing(int id) { return adx_find_playing(id) >= 0; }
 void music_play(int id) { snd_bgm_play(id); }
 void voice_play(int32_t voice) { snd_play_voice(voice, false, 0, 0); }
+int line_voice(int32_t voice, int position) { return snd_play_voice(voice, false, position, 0) ? 0 : -1; }
 int to_close() { return closing_seconds_to_close(); }
 int to_national_end() { return cardimpl::closing_seconds_to_national_end(); }
 int to_data_end() { return cardimpl::closing_seconds_to_data_end(); }
@@ -58,13 +60,19 @@ const HudImports& hud_imports_defaults() {
         network_battle_possible,
         network_link_lost,
         game_server_request,
+        net_send_form,
+        net_queue_form,
         voice_release,
         adx_get_voice_length,
         music_playing,
         music_play,
         snd_bgm_set_volume,
         voice_play,
+        line_voice,
+        comm_play_operator_line,
+        comm_play_system_line,
         plat_wall_time,
+        net_get_sync_time,
         micro_clock,
         closing_schedule_active,
         to_close,

@@ -5,12 +5,13 @@
 // The services that need the outside world (the touch-panel device, the title server, the
 // network, the voice and music streams, the clocks and the venue day's deadlines): these
 // start as the real ones and stay a boundary so that tests can replace them. Tests replace
-// the clocks and deadlines, the touch state, the title-server and network entries, the
+// the clocks and deadlines, the touch state, the title-server and network entries (the forms sent and queued among them), the
 // voices, the music and the front end's answers (tests/support/scoped_imports.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+class AbstractNetForm;
 struct TouchDeviceState;
 
 struct HudImports {
@@ -34,6 +35,8 @@ struct HudImports {
     bool (*net_battle_possible)();   // a network battle can start now
     bool (*net_link_lost)();         // the network task is up and has lost its link
     void (*game_server_request)(int code);  // a request form to the game server
+    bool (*net_send_form)(AbstractNetForm& form, int player);   // sent at once; false not sent
+    void (*net_queue_form)(AbstractNetForm& form, int player);  // bundled with the frame's forms
     // The sound layer's voice and music streams (the archives and the mixer).
     void (*voice_release)(int32_t voice);  // stops the voice if it plays
     int (*voice_length)(int32_t voice);    // frames, 0 unknown
@@ -41,8 +44,16 @@ struct HudImports {
     void (*music_play)(int id);            // stops the previous music stream first
     void (*music_volume)(float volume);    // of the music stream, 0..1
     void (*voice_play)(int32_t voice);     // a voice on any free stream
+    // A chat or announcement line's voice at a position (0 centre, 1 ally, 2 enemy): its
+    // handle, -1 when none plays.
+    int (*line_voice)(int32_t voice, int position);
+    // The operators' and the system's voice lines said by number (the comm module's lines,
+    // voiced on the streams); false when the number names no line.
+    bool (*say_operator)(int32_t message, int player);
+    bool (*say_system)(int32_t message, int player);
     // The clocks, and the venue day's deadlines the schedules make of the wall clock.
     int64_t (*wall_time)();            // seconds since 1970 UTC
+    uint32_t (*battle_clock_ms)();     // the synchronised network time the battle runs on
     uint32_t (*micro_clock)();         // the platform's microsecond clock
     bool (*closing_active)();          // today has a closing time
     int (*seconds_to_close)();         // seconds left of each deadline; -1 none

@@ -13,15 +13,21 @@
 #include "hud/feed.h"
 #include "hud/feed_text.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_battle_facts.h"
+#include "hud/hud_services.h"
+#include "hud/map_hud.h"
+#include "hud/msg_comm.h"
+#include "hud/overlay_info.h"
 #include "hud/info_panel.h"
 #include "hud/tabs.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_manager.h"
 #include "netform/forms.h"
 #include "player/player.h"
 #include "ui2d/touch.h"
 
 namespace {
 HudRequestWork g_req;
-HudRequestLinks g_links;
 
 bool coop_battle() { return is_coop_battle(); }
 bool in_range(float v, float lo, float hi) { return v >= lo && v <= hi; }
@@ -34,10 +40,16 @@ int local_team() {
 // only from the co-op leader.
 void announce(int kind, int number) {
     if (battle_hud_work().flags & HUD_BATTLE_OVER) return;
-    if (kind != 0 && !(g_links.coop_leader && g_links.coop_leader())) return;
-    if (g_links.comm_post_all) g_links.comm_post_all(number, 0);
+    if (kind != 0 && !hud_battle_facts().coop_leader) return;
+    comm_post_all(number, 0);
 }
-bool record_exists() { return g_links.enemy_record && g_links.enemy_record(); }
+// The boss gauge's enemy record: the boss manager's status block is in use.
+bool record_exists() { return ene_status_block().present; }
+// The HUD's full-screen panel and the bots' captured-point notice have no module yet, nor the
+// table of happening texts and the map widget's markers.
+bool full_panel_up() { return false; }
+void bots_point_captured(int) {}
+const char* happening_text(int, int) { return nullptr; }
 }  // namespace
 
 HudRequestWork& hud_request_work() { return g_req; }
@@ -45,7 +57,6 @@ void hud_request_reset() {
     std::memset(&g_req, 0, sizeof g_req);
     g_req.happening_index = -1;
 }
-void hud_request_set_links(const HudRequestLinks& links) { g_links = links; }
 
 int hud_get_winner_team() {
     const BattleHudWork& w = battle_hud_work();
@@ -94,18 +105,15 @@ bool hud_point_on_map(const float* point) {
         x = at[0];
         y = at[1];
     }
-    return g_links.map_contains && g_links.map_contains(x, y);
+    // The map widget in its large mode (its companion widgets are not built).
+    MapHud* map = hud_minimap();
+    const float at[2] = {x, y};
+    return map_hit_test(&map, at);
 }
 
-void hud_map_add_marker(int a, int b, int c, int d, int e) {
-    if (g_links.map_add_marker) g_links.map_add_marker(a, b, c, d, e);
-}
-
-void hud_map_set_marker_time(int marker, int arms, int variant) {
-    if (!g_links.map_set_marker_time) return;
-    const float s = g_links.arms_effect_seconds ? g_links.arms_effect_seconds(arms, variant) : 0.0f;
-    g_links.map_set_marker_time(marker, int(s * kFrameRate));
-}
+// The map widget keeps no marker records: nothing to add or time.
+void hud_map_add_marker(int, int, int, int, int) {}
+void hud_map_set_marker_time(int, int, int) {}
 
 float hud_get_time_ratio() {
     const BattleHudWork& w = battle_hud_work();
@@ -129,9 +137,8 @@ void hud_forward_target_menu_request(int kind, int target, float x, float y) {
     target_menu_request(&battle_hud_work(), target, x, kind, y);
 }
 
-void hud_set_lock_display(int id) {
-    if (g_links.lock_display) g_links.lock_display(id);
-}
+// The closing notice keeps no lock display id yet.
+void hud_set_lock_display(int) {}
 
 bool hud_touch_point_in_view(float x, float y) {
     if (hud_solo_quit_button_shown() && in_rect(x, y, 0, 302, 74, 364)) return false;
@@ -139,8 +146,8 @@ bool hud_touch_point_in_view(float x, float y) {
     if ((hud_tabs().chat_open || hud_tabs().options_visible) &&
         (in_rect(x, y, 354, 454, 670, 574) || in_rect(x, y, 351, 416, 485, 467)))
         return false;
-    if (g_links.info_overlay_shown && g_links.info_overlay_shown() && in_rect(x, y, 0, 55, 145, 100)) return false;
-    if (g_links.full_panel_up && g_links.full_panel_up()) return false;
+    if (info_overlay_exists() && in_rect(x, y, 0, 55, 145, 100)) return false;
+    if (full_panel_up()) return false;
     return in_rect(x, y, 340, 20, 870, 60) || in_rect(x, y, 20, 60, 1010, 420) || in_rect(x, y, 290, 420, 830, 509);
 }
 
@@ -148,7 +155,7 @@ void hud_notify_point_captured(int team) {
     if (team != 0 && team != 1) return;
     g_req.captured[team] = std::max(g_req.captured[team], 1);
     g_req.alert_a |= team == local_team() ? (1u << 15) : (1u << 16);
-    if (g_links.bots_point_captured) g_links.bots_point_captured(team);
+    bots_point_captured(team);
 }
 
 bool hud_on_event_form(const AbstractNetForm& form) {
@@ -179,18 +186,18 @@ float hud_get_stick_factor() {
     return float(speed - 50) * 0.02f;
 }
 
-int hud_stage_side_code() { return g_links.stage_side && g_links.stage_side() == 1 ? 77 : 64; }
+int hud_stage_side_code() { return ene_get_enemy_team(-1) == 1 ? 77 : 64; }
 
 bool hud_coop_side_matches() {
     if (!coop_battle()) return false;
-    int side = 0;
-    if (g_links.boss_intro_side && g_links.boss_intro_side(&side)) return side == hud_stage_side_code();
+    const HudBattleFacts& f = hud_battle_facts();
+    if (f.boss_intro) return f.boss_intro_side == hud_stage_side_code();
     return hud_stage_side_code() == 0;
 }
 
 bool hud_coop_note_base_event() {
     if (!coop_battle()) return false;
-    const int side = g_links.base_event_side ? g_links.base_event_side() : -1;
+    const int side = hud_battle_facts().base_event_side;
     if (side == 0 || side == 1) g_req.captured[side] = std::max(g_req.captured[side], 1);
     battle_hud_work().flags |= 0x4000000u;
     return true;
@@ -208,7 +215,7 @@ bool hud_request_happening_info(int32_t code, BattleHudWork*) {
     const int value = int(uint32_t(code) >> 16);
     if (index > 3) return false;
     if (index == 1 && (value < 0 || value > 4)) return false;
-    const char* text = g_links.happening_text ? g_links.happening_text(index, value) : nullptr;
+    const char* text = happening_text(index, value);
     if (text) hud_post_event_line(text, nullptr, -1, -1, 1, 0);
     if (index == 1) hud_info_panel_request_happening(value);
     g_req.happening_index = index;
@@ -219,7 +226,7 @@ bool hud_coop_event(int kind, int argument) {
     if (!coop_battle()) return false;
     BattleHudWork& w = battle_hud_work();
     HudRequestWork& r = g_req;
-    const bool variant = g_links.coop_variant && g_links.coop_variant();
+    const bool variant = ene_is_variant_rule();
     const int v15 = variant ? 15 : 0, v12 = variant ? 12 : 0;
     auto post = [&](int number) { announce(kind, number); };
     auto union_message = [&](int index) { hud_set_union_message(&w, index, -1); };
@@ -277,7 +284,7 @@ bool hud_coop_event(int kind, int argument) {
         break;
     case 10: r.coop_flags |= 0x4000000u; break;
     case 11: {
-        const int state = g_links.order_state ? g_links.order_state() : -1;
+        const int state = hud_battle_facts().order_record_valid ? hud_battle_facts().order_state : -1;
         if (state < 0) break;
         if (state == 1) {
             if (!r.once[0]) {

@@ -40,27 +40,6 @@ struct HudRequestWork {
 HudRequestWork& hud_request_work();
 void hud_request_reset();
 
-// What the requests ask of neighbours; null members answer "none".
-struct HudRequestLinks {
-    bool (*map_contains)(float x, float y) = nullptr;                 // the map and its companions
-    void (*map_add_marker)(int a, int b, int c, int d, int e) = nullptr;
-    bool (*map_set_marker_time)(int marker, int frames) = nullptr;    // false: no map or marker
-    float (*arms_effect_seconds)(int arms, int variant) = nullptr;
-    void (*lock_display)(int id) = nullptr;                           // -1 closes
-    bool (*info_overlay_shown)() = nullptr;
-    bool (*full_panel_up)() = nullptr;
-    void (*bots_point_captured)(int team) = nullptr;
-    void (*comm_post_all)(int message, int parameter) = nullptr;
-    bool (*coop_leader)() = nullptr;                                  // the local player leads
-    bool (*coop_variant)() = nullptr;                                 // the enemy manager's variant byte
-    bool (*enemy_record)() = nullptr;                                 // the boss gauge's enemy record exists
-    int (*order_state)() = nullptr;                                   // -1 without an order record
-    bool (*boss_intro_side)(int* side) = nullptr;                     // true while the boss intro runs
-    int (*base_event_side)() = nullptr;                               // kind-5 entry's side, -1 none
-    const char* (*happening_text)(int index, int value) = nullptr;
-    int (*stage_side)() = nullptr;                                    // the stage's enemy-set side, -1 unknown
-};
-void hud_request_set_links(const HudRequestLinks& links);
 
 int hud_get_winner_team();
 float hud_get_team_gauge(int team);

@@ -5,8 +5,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/gameflow.h"
 #include "core/strtbl.h"
+#include "gamenet/net_session.h"
+#include "bot/bot_knowledge.h"
+#include "field/marker.h"
+#include "hud/battle_hud.h"
+#include "hud/feed.h"
+#include "hud/hud_imports.h"
 #include "netform/forms.h"
+#include "objective/ctpt_query.h"
+#include "player/player.h"
+#include "player/player_system.h"
+#include "player/player_work.h"
 
 namespace {
 
@@ -173,24 +184,48 @@ const EventRow kEventRows[28] = {
     {nullptr, "を占拠", 0, 3},
 };
 
-CommLinks g_links;
 const MsgLine* g_last_line = nullptr;
 
-template <class F, class... A>
-void call(const F& f, A... a) {
-    if (f) f(a...);
-}
-
-int local_player() { return g_links.local_player ? g_links.local_player() : -1; }
-bool simulated_here(int p) { return g_links.simulated_here && g_links.simulated_here(p); }
-bool enemy_of_local(int p) { return g_links.is_enemy_of_local && g_links.is_enemy_of_local(p); }
 bool is_player_slot(int p) { return p >= 0 && p < 24; }
-bool cutscene_holds() { return g_links.cutscene_holds_messages && g_links.cutscene_holds_messages(); }
-bool voices_muted() { return g_links.voices_muted && g_links.voices_muted(); }
+int local_player() { return has_local_player() ? get_local_player_index() : -1; }
+bool simulated_here(int p) { return is_player_slot(p) && is_player_controlled_here(p); }
+bool enemy_of_local(int p) { return is_player_slot(p) && is_enemy_player(p); }
+bool computer_driven(int p) { return is_player_slot(p) && is_player_bot(p); }
+// Chat waits while a cut-scene plays.
+bool cutscene_holds() { return hud_imports().cutscene_playing(); }
+// The sound options keep no voice switch yet, the player records no no-voice bit, and no
+// printer shows the console lines of chat.
+bool voices_muted() { return false; }
+bool no_voice(int) { return false; }
+void console_print(int, const char*, int) {}
+// No record keeps a pilot's private message or shows the communication banner yet.
+void store_private_message(int, int32_t) {}
+void show_comm_banner(int, int, int) {}
 
+// The speaker's chat-set facts from its record: present, and its chat voice number.
 MsgSpeaker speaker_of(int p) {
-    if (g_links.speaker) return g_links.speaker(p);
-    return MsgSpeaker{};
+    MsgSpeaker s;
+    const PlayerWork* w = is_player_slot(p) ? get_player_work(p) : nullptr;
+    if (!w || w->id < 0) return s;
+    s.known = true;
+    s.voice = w->voice_type;
+    return s;
+}
+int play_voice(uint32_t id) { return hud_imports().line_voice(int32_t(id), 0); }
+const char* control_point_name(int n) {
+    const char* t = ctpt_get_point_name(n);
+    return t && *t ? t : nullptr;
+}
+// The stage information keeps no names of its objects yet.
+const char* stage_object_name(int) { return nullptr; }
+// An operator line takes its row's priority for the speaker's team (2: no team).
+void post_operator_line(int player, const char* text, int row, int flag, int voice) {
+    const int team = get_player_team(player);
+    const int priority = msgdb_get_row_priority(row, team == 0 || team == 1 ? team : 2);
+    hud_post_announcement(player, text, priority, flag, voice, row);
+}
+void post_announcement(const char* text, const char* prefix, int actor, int object, int style, int extra) {
+    hud_post_event_line(text, prefix && *prefix ? prefix : nullptr, actor, object, style, extra);
 }
 
 // A line's text, at most 255 bytes (cut at a character boundary).
@@ -218,17 +253,14 @@ void send_form(int32_t serial, int addressee, int value, int pid, bool at_once) 
     f.mid = uint16_t(serial);
     f.target = int8_t(addressee);
     f.param = int8_t(uint8_t(value));
-    if (at_once && g_links.send_form)
-        g_links.send_form(f, pid);
-    else if (g_links.queue_form)
-        g_links.queue_form(f, pid);
+    if (at_once)
+        hud_imports().net_send_form(f, pid);
+    else
+        hud_imports().net_queue_form(f, pid);
 }
 
 }  // namespace
 
-void comm_set_links(const CommLinks& links) { g_links = links; }
-void comm_links_reset() { g_links = CommLinks{}; }
-const CommLinks& comm_links() { return g_links; }
 
 const CommRule* comm_rule(int index) { return index >= 0 && index < COMM_RULE_COUNT ? &kRules[index] : nullptr; }
 
@@ -281,7 +313,7 @@ bool comm_send_message(int32_t message, int sender, int addressee, int value, bo
     if (!line) return false;
     g_last_line = line;
     if (!received && !local_only) {
-        const bool at_once = g_links.pending_stage_current && g_links.pending_stage_current();
+        const bool at_once = is_pending_stage_current();
         send_form(msgdb_id_to_serial(line->id), addressee, value, sender, at_once);
     }
     const int local = local_player();
@@ -293,33 +325,33 @@ bool comm_send_message(int32_t message, int sender, int addressee, int value, bo
     char text[256];
     line_text(line, text);
     const int row = msgdb_chat_row(message);
-    if (row != 0 && row != 1) call(g_links.chat_log_line, sender, (const char*)text, addressee);
+    if (row != 0 && row != 1) hud_post_chat_line(sender, text, addressee);
     const int rule_index = comm_rule_for_row(row);
     const CommRule* rule = comm_rule(rule_index);
     const uint8_t flags = rule ? rule->flags : 0;
-    if (flags & 2)
-        call(g_links.set_comm_message, sender, message, value, -1, 0);
-    else
-        call(g_links.set_comm_message, sender, message, value, rule_index, rule ? int(rule->seconds) : 0);
-    if (!(flags & 1)) call(g_links.show_comm_banner, sender, rule_index, addressee);
-    if (flags & 4) call(g_links.set_comm_target, sender, value, 30);
+    // The sender's record shows the message (an id outside the records has none).
+    if (is_player_slot(sender)) {
+        if (flags & 2)
+            player_system().player_set_comm_display(sender, message, value, -1, 0.0f);
+        else
+            player_system().player_set_comm_display(sender, message, value, rule_index, rule ? float(rule->seconds) : 0.0f);
+    }
+    if (!(flags & 1)) show_comm_banner(sender, rule_index, addressee);
+    if (flags & 4) player_set_comm_target(sender, value, 30);
     const int position = sender == local ? 0 : (enemy_of_local(sender) ? 2 : 1);
     const char category = char(line->id >> 24);
-    const bool silent = category != 'C' && is_player_slot(sender) && g_links.no_voice && g_links.no_voice(sender);
+    const bool silent = category != 'C' && is_player_slot(sender) && no_voice(sender);
     if (silent) {
-        call(g_links.console_print, sender, (const char*)text, addressee);
+        console_print(sender, text, addressee);
     } else {
         int handle = -1;
-        if (voice_playable(line->voice_id) && g_links.play_voice) {
-            const int variant = g_links.voice_variant ? g_links.voice_variant(sender) : 0;
-            handle = g_links.play_voice(line->voice_id, sender != local, position, variant);
-        }
+        if (voice_playable(line->voice_id)) handle = hud_imports().line_voice(int32_t(line->voice_id), position);
         if (category == 'C')
-            call(g_links.post_chat_notice, row, sender, (const char*)text, value, handle);
+            hud_post_radio(row, sender, text, value, handle);
         else
-            call(g_links.console_print, sender, (const char*)text, addressee);
+            console_print(sender, text, addressee);
     }
-    if (is_player_slot(addressee) && row >= 36 && row <= 38) call(g_links.set_reaction, addressee, row - 36, 20);
+    if (is_player_slot(addressee) && row >= 36 && row <= 38) player_set_reaction(addressee, row - 36);
     return true;
 }
 
@@ -328,26 +360,25 @@ bool comm_message_audible(int32_t message, int listener) {
     if (row != 0 && row != 2 && row != 15 && row != 164) return true;
     const int local = local_player();
     Vec3 a{}, b{};
-    if (local < 0 || !g_links.position || !g_links.position(listener, a) || !g_links.position(local, b)) return false;
+    if (local < 0 || !is_player_slot(listener) || !get_player_position(listener, a) || !get_player_position(local, b)) return false;
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz <= 22500.0f;
 }
 
 void comm_notify_bots(int addressee, int32_t message, int sender, int value) {
     if (addressee < 0 && !comm_message_audible(message, sender)) return;
-    if (!g_links.bot_receive_chat) return;
     const int row = msgdb_chat_row(message);
-    auto bot_here = [](int p) { return g_links.computer_driven && g_links.computer_driven(p) && simulated_here(p); };
+    auto bot_here = [](int p) { return computer_driven(p) && simulated_here(p); };
     if (is_player_slot(addressee)) {
-        if (bot_here(addressee)) g_links.bot_receive_chat(row, addressee, sender, value, 0);
+        if (bot_here(addressee)) bot_chat_receive(addressee, row, sender, value, 0);
         return;
     }
     if (addressee != COMM_TO_TEAM && addressee != COMM_TO_ALL) return;
     const int local = local_player();
     for (int p = 0; p < 24; ++p) {
         if (p == sender || p == local || !bot_here(p)) continue;
-        if (addressee == COMM_TO_TEAM && !(g_links.same_team && g_links.same_team(p, sender))) continue;
-        g_links.bot_receive_chat(row, p, sender, value, 1);
+        if (addressee == COMM_TO_TEAM && !is_same_team(p, sender)) continue;
+        bot_chat_receive(p, row, sender, value, 1);
     }
 }
 
@@ -360,12 +391,11 @@ bool comm_send_enemy_message(int32_t message, int marker, bool received, int add
         send_form(msgdb_id_to_serial(line->id), addressee, marker, -32 - (local >= 0 ? local : 0), false);
     }
     int handle = -1;
-    if (!voices_muted() && voice_playable(line->voice_id) && g_links.play_stream_voice)
-        handle = g_links.play_stream_voice(line->voice_id);
+    if (!voices_muted() && voice_playable(line->voice_id)) handle = play_voice(line->voice_id);
     if (char(line->id >> 24) == 'C') {
         char text[256];
         line_text(line, text);
-        call(g_links.post_chat_notice, msgdb_chat_row(message), -10, (const char*)text, marker, handle);
+        hud_post_radio(msgdb_chat_row(message), -10, text, marker, handle);
     }
     return true;
 }
@@ -375,12 +405,17 @@ bool comm_post_enemy_message(int32_t message, int marker) {
     return comm_send_enemy_message(message, marker, false, COMM_TO_ALL);
 }
 
+void comm_post_all(int message, int parameter) {
+    if (cutscene_holds()) return;
+    comm_post_message(parameter, COMM_TO_ALL, message, has_local_player() ? get_local_player_index() : -2);
+}
+
 int32_t comm_last_message_id() { return g_last_line ? int32_t(g_last_line->id) : -1; }
 void comm_reset_last_message() { g_last_line = nullptr; }
 
 bool comm_receive_message_form(const AbstractNetForm& form) {
     if (form.kind() != NetForm_Message::KIND) return false;
-    if (!(g_links.network_task && g_links.network_task())) return false;
+    if (net_get_task() == nullptr) return false;
     const auto& m = static_cast<const NetForm_Message&>(form);
     const int sender = form.pid;
     const int addressee = m.target;
@@ -398,17 +433,17 @@ bool comm_receive_message_form(const AbstractNetForm& form) {
     } else {
         const CommRule* rule = comm_rule(comm_rule_for_row(row));
         if (rule && (rule->flags & 4) && value != 255 &&
-            !(g_links.control_point_name && g_links.control_point_name(value)))
+            !control_point_name(value))
             return false;
         if ((row == 2 || row == 3 || row == 5) && value != 255 && !is_player_slot(value)) return false;
     }
     if (!enemy_sender && simulated_here(sender)) return false;
     if (!enemy_sender) {
-        if (row == 6) call(g_links.marker_set_player_view, sender, value, -1.0f);
-        if ((row == 2 || row == 3 || row == 5) && is_player_slot(value)) call(g_links.set_spotted, value, sender, 7);
+        if (row == 6) marker_set_player_view(sender, uint32_t(value), -1.0f);
+        if ((row == 2 || row == 3 || row == 5) && is_player_slot(value)) player_set_detected_by(false, value, sender);
     }
     comm_notify_bots(addressee, message, sender, value);
-    if (g_links.battle_over && g_links.battle_over()) return false;
+    if (battle_hud_work().flags & HUD_BATTLE_OVER) return false;
     if (is_player_slot(addressee)) {
         if (!simulated_here(addressee)) return false;
     } else {
@@ -420,12 +455,12 @@ bool comm_receive_message_form(const AbstractNetForm& form) {
         return true;
     }
     if (row == 1 && is_player_slot(addressee)) {
-        call(g_links.store_private_message, addressee, message);
+        store_private_message(addressee, message);
         return true;
     }
     if (row >= 36 && row <= 38) {
         comm_send_message(message, sender, addressee, -1, true, false);
-        call(g_links.set_reaction, sender, row - 36, 20);
+        player_set_reaction(sender, row - 36);
         return true;
     }
     comm_send_message(message, sender, addressee, (row == 2 || row == 6) ? 255 : value, true, false);
@@ -441,13 +476,13 @@ bool hud_post_event_message(int kind, int actor, int object, int extra) {
     } else {
         char name[128];
         const char* raw = "";
-        if (r.line == 1 && g_links.control_point_name) raw = g_links.control_point_name(object);
-        if (r.line == 3 && g_links.stage_object_name) raw = g_links.stage_object_name(object);
+        if (r.line == 1) raw = control_point_name(object);
+        if (r.line == 3) raw = stage_object_name(object);
         if (r.line == 2) raw = enemy_of_local(actor) ? "敵チーム" : "味方チーム";
         msg_escape_text(raw ? raw : "", name, sizeof name);
         std::snprintf(line, sizeof line, "が%s%s", name, r.text);
     }
-    call(g_links.post_announcement, (const char*)line, r.prefix ? r.prefix : "", actor, object, r.style, extra);
+    post_announcement(line, r.prefix ? r.prefix : "", actor, object, r.style, extra);
     return true;
 }
 
@@ -471,7 +506,7 @@ bool hud_post_score_notice(int kind, int object, int player, int score, uint32_t
     switch (kind) {
     case 0: case 20: style = 8; break;
     case 10: case 11:
-        if (!named(g_links.control_point_name ? g_links.control_point_name(object) : nullptr)) return false;
+        if (!named(control_point_name(object))) return false;
         break;
     case 21: case 23: case 34: case 35: style = 9; break;
     case 28: case 29: case 40: case 59: case 61: case 62: case 63: case 64: case 65:
@@ -486,11 +521,11 @@ bool hud_post_score_notice(int kind, int object, int player, int score, uint32_t
         flags |= score < 1 ? 0x4000u : 0x4010u;
         break;
     case 93: case 94:
-        if (!named(g_links.stage_object_name ? g_links.stage_object_name(object) : nullptr)) return false;
+        if (!named(stage_object_name(object))) return false;
         break;
     default: break;
     }
-    call(g_links.post_notice, (const char*)text, prefix, player, object, style, score, flags);
+    hud_post_notice(*prefix ? prefix : nullptr, text, object, player, style, score, flags);
     return false;
 }
 
@@ -498,12 +533,11 @@ namespace {
 bool play_line(const MsgLine* line, int player, int row, int flag) {
     if (!line) return false;
     int handle = -1;
-    if (!voices_muted() && voice_playable(line->voice_id) && g_links.play_stream_voice)
-        handle = g_links.play_stream_voice(line->voice_id);
+    if (!voices_muted() && voice_playable(line->voice_id)) handle = play_voice(line->voice_id);
     char text[256];
     line_text(line, text);
-    call(g_links.post_operator_line, player, (const char*)text, row, flag, handle);
-    call(g_links.post_announcement, (const char*)text, "", player, -1, 1, 0);
+    post_operator_line(player, text, row, flag, handle);
+    post_announcement(text, "", player, -1, 1, 0);
     return false;
 }
 // The row number of a line's row within its set (-1 when the number names none).
@@ -514,7 +548,8 @@ int row_of(const MsgRow* rows, int count, int32_t number) {
 }  // namespace
 
 bool comm_play_operator_line(int32_t number, int player) {
-    const int team = g_links.team ? g_links.team(player) : -1;
+    // The speaker's team: a player 0..23 or this cabinet's own (-2); anybody else has none.
+    const int team = is_player_slot(player) || player == -2 ? get_player_team(player) : -1;
     const MsgLine* line = msgdb_pick_operator_line(team, number);
     if (!line) return false;
     const MsgGroup& g = msgdb_operator_group();

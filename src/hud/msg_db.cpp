@@ -2,12 +2,12 @@
 // chat serial index and the lookups.
 #include "hud/msg_db.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 
 #include "base/numeric.h"
-#include "base/rand.h"
 #include "hud/lifecycle.h"
 
 namespace {
@@ -214,9 +214,15 @@ uint32_t row_key(uint32_t id) {
     return strip_voice((id & ~0xFFu) | (low - low % 10));
 }
 
+// The line picks draw from the table's own generator, not the game's: which line a cabinet
+// voices is its own business, while the game's sequence, which cabinets sharing a seed walk
+// alike, must not depend on what each cabinet's HUD says.
+uint32_t g_line_state = 1;
+int line_pick(int count) { return count > 1 ? std::clamp(rand_range_lcg(0, &g_line_state, count - 1), 0, count - 1) : 0; }
+
 const MsgLine* random_line(const MsgRow* row) {
     if (!row || row->count <= 0 || !row->lines) return nullptr;
-    return &row->lines[rand_range(0, row->count - 1)];
+    return &row->lines[line_pick(row->count)];
 }
 
 }  // namespace
@@ -293,7 +299,7 @@ const MsgLine* msgdb_find_chat_line(uint32_t id) {
             for (int k = 0; k < g.row_count; ++k)
                 if (rows[k].id == id) {
                     if (rows[k].count <= 0) break;
-                    return &rows[k].lines[(game_rand() * rows[k].count) / 32768];
+                    return &rows[k].lines[line_pick(rows[k].count)];
                 }
             continue;
         }

@@ -29,8 +29,7 @@ const char* const kOptionRegions[7] = {"t_win_battle", "t_win_chat", "t_speed_pl
                                        "t_reverse",    "t_opt_hinfo", "t_opt_cutin"};
 
 bool busy() {
-    const BattleHudLinks& l = battle_hud_links();
-    return l.cutscene_playing && l.cutscene_playing();
+    return hud_imports().cutscene_playing();
 }
 bool tutorial() { return ckw::tutorial_running(); }
 bool tutorial_chat_step() { return hud_imports().tutorial_step() == 583; }

@@ -20,8 +20,9 @@ namespace {
 TeamInfo g_t;
 char g_segment[8];
 
-// The game setting keeps no team-format byte of its rule copy yet: no team-format panel.
-int team_format() { return 0; }
+// The team-format byte is the rule's first stage id (byte 29 of the rule copy): the squad
+// stages name the team formats.
+int team_format() { return game_flow().rule ? int(game_flow().rule->stages[0]) : 0; }
 int player_count() { return game_flow().rule ? int(game_flow().rule->max_player) : 0; }
 const char* const kRegions[4] = {"t_teaminfo_a", "t_teaminfo_b", "t_teaminfo_c", "t_teaminfo_d"};
 
@@ -59,7 +60,8 @@ void noentry(int row) {
 }
 }  // namespace
 
-// No record keeps a member number or a sortie type yet: they read as 0 and none.
+// The sortie type is the robot type the pilot sortied with (-1 before a sortie). No record
+// keeps a member number yet: it reads as 0 (player-index order).
 bool team_info_mate(int player, TeamMate& m) {
     m = TeamMate{};
     const PlayerWork* w = player >= 0 && player < kPlayerCount ? get_player_work(player) : nullptr;
@@ -74,6 +76,7 @@ bool team_info_mate(int player, TeamMate& m) {
     m.barrier = w->field_gauge_max > 0 ? w->field_gauge / w->field_gauge_max : 0.0f;
     m.armour = w->life_max > 0 ? w->life / w->life_max : 0.0f;
     m.targetable = is_player_targetable(player);
+    m.sortie_type = w->soldier;
     return true;
 }
 

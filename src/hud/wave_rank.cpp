@@ -3,6 +3,7 @@
 #include "hud/wave_rank.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "hud/battle_hud.h"
@@ -50,9 +51,14 @@ int rank_byte(int player) {
     return 255;
 }
 int side_of(int player) { return is_friend_player(record_of(player)) || record_of(player) == own_player() ? 0 : 1; }
-// No player record keeps a wave value or a momentum yet: they read as none.
-float wave_of(int) { return 0.0f; }
-int momentum_of(int) { return 0; }
+// The wave value is the pilot's aether share of the maximum, the momentum its rank-change
+// streak, both kept by the pilot's score record.
+float wave_of(int player) {
+    float ratio = 0.0f;
+    score_get_aether(record_of(player), &ratio);
+    return std::isfinite(ratio) ? ratio : 0.0f;
+}
+int momentum_of(int player) { return score_get_rank_streak(record_of(player)); }
 bool hidden() { return hud_imports().cutscene_playing() || ckw::quiet_level() >= 2; }
 
 void np_digits(SprDraw* sprite, int player, bool large) {

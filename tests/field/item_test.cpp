@@ -921,14 +921,7 @@ namespace {
 // A sensor broken by this cabinet's player posts radio message 18 for the shooter; one
 // broken by another cabinet's player posts nothing here (that cabinet posts it).
 TEST_F(ItemFixture, ABrokenSensorPostsItsRadioMessageForTheShooterHere) {
-    msg_texts_load();
-    CommLinks cl;
-    cl.speaker = [](int) {
-        MsgSpeaker sp;
-        sp.known = true;  // a pilot with the first chat voice
-        return sp;
-    };
-    comm_set_links(cl);
+    msg_texts_load();  // the shooter's record speaks with the first chat voice
     int sensor = -1;
     for (int i = 0; i < ITEM_DEF_COUNT && sensor < 0; ++i)
         if (const ItemDef* d = item_def_get(i); d && d->kind == 7) sensor = i;
@@ -945,7 +938,6 @@ TEST_F(ItemFixture, ABrokenSensorPostsItsRadioMessageForTheShooterHere) {
         EXPECT_EQ(comm_last_message_id() != -1, shooter == 0);
     }
     comm_reset_last_message();
-    comm_links_reset();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Fuzz target for the communication message handler: received message forms from
-// untrusted bytes, handed to a cabinet with its own player, two bots here, remote
-// players around it and a few control points.
+// untrusted bytes, handed to a cabinet with its own player, two bots here and remote
+// players around it, on the real player records.
 // Input: repeated [length u8][form bytes]; the form's kind byte is forced to the
 // message kind, so every input reaches the handler.
 #include <cstddef>
@@ -8,32 +8,32 @@
 #include <memory>
 #include <vector>
 
+#include "base/task.h"
+#include "gamenet/lifecycle.h"
+#include "hud/hud_imports.h"
 #include "hud/msg_comm.h"
+#include "player/player.h"
+#include "player/player_system.h"
+#include "player/player_work.h"
 #include "netform/forms.h"
 
 namespace {
+// Cabinet of player 2 with bots 7 and 15 run here; players 12..23 are the other team and
+// stand 20 units apart along x; the network task's gate is answered by a real session task.
 void install_cabinet() {
-    CommLinks l;
-    l.local_player = [] { return 2; };
-    l.simulated_here = [](int p) { return p == 2 || p == 7 || p == 15; };
-    l.computer_driven = [](int p) { return p == 7 || p == 15; };
-    l.is_enemy_of_local = [](int p) { return p >= 12 && p < 24; };
-    l.same_team = [](int a, int b) { return (a >= 12) == (b >= 12); };
-    l.team = [](int p) { return p >= 0 && p < 24 ? (p >= 12) : -1; };
-    l.position = [](int p, Vec3& out) {
-        if (p < 0 || p >= 24) return false;
-        out = Vec3{float(p * 20), 0, 0};
-        return true;
-    };
-    l.network_task = [] { return true; };
-    l.control_point_name = [](int i) -> const char* { return i >= 0 && i < 5 ? "P" : nullptr; };
-    l.speaker = [](int p) { return MsgSpeaker{p >= 0 && p < 24, -1, p % 23}; };
-    l.play_voice = [](uint32_t, bool, int, int) { return 1; };
-    l.play_stream_voice = [](uint32_t) { return 2; };
-    l.post_chat_notice = [](int, int, const char* t, int, int) { (void)t[0]; };
-    l.console_print = [](int, const char* t, int) { (void)t[0]; };
-    l.bot_receive_chat = [](int, int, int, int, int) {};
-    comm_set_links(l);
+    auto& records = player_system().records();
+    for (int p = 0; p < kPlayerCount; ++p) {
+        PlayerWork& w = records[size_t(p)];
+        w = PlayerWork{};
+        w.id = p;
+        w.state = 5;
+        w.team = w.team2 = p >= 12 ? 1 : 0;
+        w.bot_index = p == 7 || p == 15 ? p : -1;
+        w.flags = pflag::ENTERED | (p == 2 || p == 7 || p == 15 ? pflag::HERE : pflag::REMOTE);
+        w.voice_type = uint8_t(p % 23);
+        w.pos = Vec3{float(p * 20), 0, 0};
+    }
+    set_local_player(2);
 }
 }  // namespace
 
@@ -41,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;
     if (!ready) {
         msgdb_build_index();
+        task_system_init();
+        net_session_task_open();
+        hud_imports().line_voice = [](int32_t, int) { return 1; };
+        hud_imports().net_queue_form = [](AbstractNetForm&, int) {};
+        hud_imports().net_send_form = [](AbstractNetForm&, int) { return true; };
         ready = true;
     }
     install_cabinet();
@@ -57,6 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::unique_ptr<AbstractNetForm> f = net_form_read(buf.data(), buf.size());
         if (f) comm_receive_message_form(*f);
     }
-    comm_links_reset();
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "hud/end_sequence.h"
 #include "hud/feed.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_battle_facts.h"
 #include "hud/hud_request.h"
 #include "hud/overlay_env.h"
 #include "hud/wave_rank.h"
@@ -30,6 +31,9 @@
 #include "support/test_players.h"
 #include "hud/hud_imports.h"
 #include "score/score.h"
+#include "score/score_env.h"
+#include "score/score_rank.h"
+#include "score/score_record.h"
 
 namespace {
 
@@ -195,23 +199,20 @@ protected:
         frame_clock_reset();
         hud_request_reset();
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
-        AnnounceLinks l;
-        l.say_team = [this](int32_t id, int) {
-            said.push_back({id, false});
+        // What is said: the operators' and the system's lines, as the voice streams hear them.
+        said_sink() = &said;
+        imports->say_operator = [](int32_t id, int) {
+            said_sink()->push_back({id, false});
             return true;
         };
-        l.say_event = [this](int32_t id, int) {
-            said.push_back({id, true});
+        imports->say_system = [](int32_t id, int) {
+            said_sink()->push_back({id, true});
             return true;
         };
-        l.own_team = [] { return 0; };
-        l.point_owner = [this] { return owner; };
-        l.overall_place = [] { return 1; };
-        hud_announce_set_links(l);
         game_flow().game_result = &outcome;
     }
     void TearDown() override {
-        hud_announce_links_reset();
+        said_sink() = nullptr;
         hud_set_cue_sink(nullptr);
         game_flow().game_result = nullptr;
     }
@@ -226,10 +227,14 @@ protected:
         for (const Said& s : said) v.push_back(s.id);
         return v;
     }
+    static std::vector<Said>*& said_sink() {
+        static std::vector<Said>* sink = nullptr;
+        return sink;
+    }
     std::vector<Said> said;
     std::vector<int32_t> cues;
-    int owner = -1;
     GameResultSummary outcome{};
+    ScopedImports<HudImports> imports{hud_imports()};
 };
 
 TEST_F(Announce, CountdownAndGaugeNoticesByTable) {
@@ -577,18 +582,15 @@ TEST(Campaign, BannerNameByTable) {
 TEST(Campaign, MinuteNoticeOnlyWithACampaign) {
     frame_clock_reset();
     int notices = 0;
-    static uint32_t setting;
+    uint32_t& setting = hud_battle_facts().setting_flags;  // the client game setting's flag word
     setting = 0;
-    BattleHudLinks l;
-    l.game_setting_flags = [] { return setting; };
-    battle_hud_set_links(l);
     BattleHudWork& w = fresh_work(0);
     for (int f = 0; f < F(130); ++f) notices += hud_minute_notice(&w);
     EXPECT_EQ(notices, 0);
     setting = 0x100;  // double campaign
     for (int f = 0; f < F(130); ++f) notices += hud_minute_notice(&w);
     EXPECT_EQ(notices, 2);
-    battle_hud_set_links(BattleHudLinks{});
+    hud_battle_facts_reset();
 }
 
 TEST(Campaign, FreeForAllMilestonesScaleWithTheLimit) {
@@ -648,6 +650,37 @@ TEST(WaveRank, RowsFollowTheRankingAndTheWaveSoundLoops) {
     EXPECT_EQ(wave_rank_np_text(7), "::7");
     EXPECT_EQ(wave_rank_np_text(1234), "999");
     EXPECT_EQ(wave_rank_np_text(45), ":45");
+}
+
+// The rows' wave value and momentum are the listed pilots' aether share and rank-change
+// streak in their score records.
+TEST(WaveRank, RowsReadTheWaveAndMomentumOfTheScoreRecords) {
+    TestPlayers players;
+    score_env() = ScoreEnv();
+    score_task_init();
+    for (int i = 0; i < kPlayerCount; ++i) score_record_setup(i);
+    // The ranking of this frame, as the score task builds it: 3 first, then 5.
+    RankTable& table = const_cast<RankTable&>(score_rank_table());
+    table = RankTable{};
+    table.lists[2].count = 2;
+    table.lists[2].entries[0].player = 3;
+    table.lists[2].entries[1].player = 5;
+    table.lists[2].entries[1].place = 1;
+    score_record(3)->aether_ratio = 0.85f;
+    score_record(3)->climb_streak = 2;
+    score_record(5)->aether_ratio = 0.4f;
+    WavePilot pilots[3];
+    wave_rank_read(pilots);
+    EXPECT_EQ(pilots[0].player, 3);
+    EXPECT_FLOAT_EQ(pilots[0].wave, 0.85f);
+    EXPECT_EQ(pilots[0].momentum, 2);
+    EXPECT_EQ(pilots[1].player, 5);
+    EXPECT_FLOAT_EQ(pilots[1].wave, 0.4f);
+    EXPECT_EQ(pilots[1].momentum, 0);
+    EXPECT_EQ(pilots[2].player, -1);
+    table = RankTable{};
+    score_task_exit();
+    score_env() = ScoreEnv();
 }
 
 // The plates' nodes read the pilot's place, NP and avatar from the scores and the records.
@@ -793,6 +826,26 @@ TEST(TeamInfo, UpdateReadsTheTeammatesFromThePlayerRecords) {
     game_flow().rule = was;
 }
 
+// The team-format panel shows on the squad stages: the rule's first stage id is its format.
+TEST(TeamInfo, TeamFormatPanelOnTheSquadStages) {
+    TestPlayers players;
+    GameRuleRecord rule{};
+    rule.max_player = 8;
+    GameRuleRecord* was = game_flow().rule;
+    game_flow().rule = &rule;
+    for (auto [stage, mode] : {std::pair{192, 1}, {204, 1}, {212, 1}, {5, -1}, {195, -1}}) {
+        rule.stages[0] = uint8_t(stage);
+        BattleHudWork& w = fresh_work(0);
+        team_info_setup(&w);
+        EXPECT_EQ(team_info().team_info_mode, mode) << stage;
+        if (mode == 1) {
+            EXPECT_EQ(team_info().team_info_rows, 3) << stage;
+        }
+        team_info_release(&w);
+    }
+    game_flow().rule = was;
+}
+
 TEST(TeamInfo, NodeIconsFollowTheTeammateRecord) {
     TestPlayers players;
     SprDraw tmpl{};
@@ -811,6 +864,12 @@ TEST(TeamInfo, NodeIconsFollowTheTeammateRecord) {
     }
     spr_queue_clear();
     EXPECT_EQ(v, (std::vector<uint32_t>{0x20514, 0x204EE}));
+    players.records[4].soldier = 2;  // sortied as a sniper
+    EXPECT_TRUE(team_info_draw_sortie_type(&tmpl, 4));
+    ASSERT_EQ(spr_queue_count(false, 11), 1);
+    int kind = 0;
+    EXPECT_EQ(spr_queue_node(false, 11, 0, &kind)->sprite_id, 0x204EFu);
+    spr_queue_clear();
     EXPECT_FALSE(team_info_order(30, 4));  // every member number reads 0
     EXPECT_FALSE(team_info_order(4, 6));
 }

@@ -13,38 +13,30 @@
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_battle_facts.h"
+#include "hud/hud_imports.h"
 #include "netform/forms.h"
 #include "player/player_services.h"
+#include "score/score.h"
+#include "score/score_env.h"
+#include "score/score_rank.h"
+#include "score/score_record.h"
+#include "score/score_tables.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
 using Players = FakePlayerServices;
 
-struct Env {
-    int goal_player = -1;  // reaches the goal in kind 5
-    int best = -1;
-    bool enemy_ok = false;
-    EnemyBattleState enemy{};
-    uint32_t setting_flags = 0;
-    std::vector<int> sent;  // winner byte of each result form
-};
-Env g_env;
+std::vector<int> g_sent;  // winner byte of each result form queued
 
-bool kind5_complete(int p) { return p == g_env.goal_player; }
-int best_score() { return g_env.best; }
-bool enemy_state(EnemyBattleState* out) {
-    if (!g_env.enemy_ok) return false;
-    *out = g_env.enemy;
-    return true;
-}
-uint32_t setting_flags() { return g_env.setting_flags; }
 void send_form(AbstractNetForm& f, int) {
     if (f.kind() == NetForm_GameResult::KIND) {
         const auto& r = static_cast<const NetForm_GameResult&>(f);
         EXPECT_EQ(r.factor, 4);
         EXPECT_EQ(r.battle_id, 0x34);
         EXPECT_EQ(r.hdr_flag, 4);
-        g_env.sent.push_back(r.winner);
+        g_sent.push_back(r.winner);
     }
 }
 
@@ -180,6 +172,19 @@ class BattleEnd : public testing::Test {
 protected:
     Players players;
     GameResultSummary shared{};
+    ScopedImports<HudImports> imports{hud_imports()};
+    AetherParams saved_params{};
+    // The ranking the score task rebuilds each frame, written here as that task would.
+    static RankTable& rank_table() { return const_cast<RankTable&>(score_rank_table()); }
+    void rank_first(int player) {
+        rank_table() = RankTable{};
+        if (player < 0) return;  // nobody listed: no best player
+        RankList& all = rank_table().lists[2];
+        all.count = 2;
+        all.entries[0].player = int8_t(player);
+        all.entries[1].player = int8_t(player == 1 ? 2 : 1);
+        all.entries[1].place = 1;
+    }
 
     void SetUp() override {
         frame_clock_set_source(nullptr);
@@ -194,18 +199,23 @@ protected:
             players.records[size_t(i)].team = 0;
             players.records[size_t(i)].flags = pflag::ENTERED | (i == 5 ? 0u : pflag::HERE);
         }
-        BattleHudLinks l;
-        l.kind5_complete = kind5_complete;
-        l.best_score_player = best_score;
-        l.enemy_battle_state = enemy_state;
-        l.game_setting_flags = setting_flags;
-        l.send_form = send_form;
-        battle_hud_set_links(l);
+        imports->net_queue_form = send_form;
+        hud_battle_facts_reset();
         game_flow().game_result = &shared;
+        // The score records say who reached the kind-5 goal and who ranks first.
+        saved_params = aether_params();
+        score_env() = ScoreEnv();
+        score_task_init();
+        for (int i = 0; i < kPlayerCount; ++i) score_record_setup(i);
+        aether_params_mut().kind5_limit = 100;
     }
     void TearDown() override {
+        score_task_exit();
+        score_env() = ScoreEnv();
+        aether_params_mut() = saved_params;
+        rank_table() = RankTable{};
+        hud_battle_facts_reset();
         install_player_services(nullptr);
-        battle_hud_set_links(BattleHudLinks{});
         game_flow().game_result = nullptr;
         game_flow().flags = 0;
         game_flow().play_type = 0;
@@ -215,11 +225,13 @@ protected:
 TEST_F(BattleEnd, DecisionByTable) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        g_env = Env{};
-        g_env.goal_player = c.goal;
-        g_env.best = c.best;
-        g_env.enemy_ok = c.enemy_ok;
-        g_env.enemy = c.enemy;
+        g_sent.clear();
+        score_env().battle_kind = c.kind;
+        for (int i = 0; i < kPlayerCount; ++i) score_record(i)->aether = i == c.goal ? 100 : 0;
+        rank_first(c.best);
+        HudBattleFacts& f = hud_battle_facts();
+        f.enemy_state_valid = c.enemy_ok;
+        f.enemy_state = c.enemy;
         shared = GameResultSummary{};
         if (c.received.valid) {
             shared.valid = 1;
@@ -258,9 +270,9 @@ TEST_F(BattleEnd, DecisionByTable) {
             EXPECT_EQ(w.team_gauge[c.winner == 0 ? 1 : 0].gauge, 0.0f);
             EXPECT_TRUE(w.flags & HUD_LOSER_EMPTIED);
         }
-        EXPECT_EQ(int(g_env.sent.size()), c.sent);
-        if (c.sent) {
-            EXPECT_EQ(g_env.sent[0], c.goal);
+        EXPECT_EQ(int(g_sent.size()), c.sent);
+        if (c.sent && !g_sent.empty()) {
+            EXPECT_EQ(g_sent[0], c.goal);
         }
     }
 }

@@ -1,5 +1,5 @@
 // The battle HUD task on a virtual battle clock: the phases from preparing to ended with
-// the score clock's calls, a clock that wraps, the free-for-all result form repeated each
+// the score clock they drive, a clock that wraps, the free-for-all result form repeated each
 // second until the decision arrives, the settings loaded and saved, the panels' first
 // drawn frame, the control-point extension, the co-op clock and the point snapshot.
 #include <gtest/gtest.h>
@@ -17,52 +17,31 @@
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_battle_facts.h"
+#include "hud/hud_imports.h"
 #include "netform/forms.h"
 #include "player/player_services.h"
+#include "score/score.h"
+#include "score/score_env.h"
+#include "score/score_record.h"
+#include "score/score_tables.h"
+#include "support/scoped_imports.h"
 #include "support/test_pilot.h"
 
 namespace {
 
 struct World {
     uint32_t now = 0;
-    std::vector<std::string> clock_calls;
     int sent = 0;
-    int goal = -1;
-    bool end_sequence_done = true;
-    int cp_total = 0, cp_progress = 0;
     bool tutorial = false;
-    bool enemy_ok = false;
-    EnemyBattleState enemy{};
-    HudPointSnapshot snap{};
 };
 World g;
 
 uint32_t clock_ms() { return g.now; }
-void clock_start(float s, uint32_t) { g.clock_calls.push_back("start " + std::to_string(int(s))); }
-void clock_step(float, uint32_t) {
-    if (g.clock_calls.empty() || g.clock_calls.back() != "step") g.clock_calls.push_back("step");
-}
-void clock_end(uint32_t) { g.clock_calls.push_back("end"); }
 void send(AbstractNetForm& f, int) {
     if (f.kind() == NetForm_GameResult::KIND) ++g.sent;
 }
-bool kind5(int p) { return p == g.goal; }
-bool end_seq(BattleHudWork*) { return g.end_sequence_done; }
-bool cp_counts(int* total, int* progress) {
-    *total = g.cp_total;
-    *progress = g.cp_progress;
-    return true;
-}
 bool tutorial() { return g.tutorial; }
-bool enemy(EnemyBattleState* out) {
-    if (!g.enemy_ok) return false;
-    *out = g.enemy;
-    return true;
-}
-bool snapshot(HudPointSnapshot* out) {
-    *out = g.snap;
-    return true;
-}
 
 using Players = FakePlayerServices;
 
@@ -71,6 +50,7 @@ class BattleHudTask : public testing::Test {
 protected:
     Players players;
     TestPilot pilot;  // the player whose HUD settings are loaded and stored
+    ScopedImports<HudImports> imports{hud_imports()};
     BattleHudWork& w = battle_hud_work();
 
     void SetUp() override {
@@ -84,19 +64,10 @@ protected:
         players.records[0].state = 5;  // in the battle
         players.records[0].flags = pflag::ENTERED | pflag::HERE;
         set_local_player(0);
-        BattleHudLinks l;
-        l.battle_clock_ms = clock_ms;
-        l.score_clock_start = clock_start;
-        l.score_clock_step = clock_step;
-        l.score_clock_end = clock_end;
-        l.send_form = send;
-        l.kind5_complete = kind5;
-        l.end_sequence_step = end_seq;
-        l.control_point_counts = cp_counts;
-        l.tutorial_running = tutorial;
-        l.enemy_battle_state = enemy;
-        l.point_snapshot = snapshot;
-        battle_hud_set_links(l);
+        imports->battle_clock_ms = clock_ms;
+        imports->net_queue_form = send;
+        imports->tutorial_running = tutorial;
+        hud_battle_facts_reset();
         GameRuleRecord& r = battle_setup().rule;
         r = GameRuleRecord{};
         r.time = 60;
@@ -109,11 +80,17 @@ protected:
         game_flow().play_type = 0;
         game_flow().mode = GAME_LOOP;
         w = BattleHudWork{};
+        // The score task whose clock the battle drives and whose records say who reached the goal.
+        score_env() = ScoreEnv();
+        score_task_init();
+        for (int i = 0; i < kPlayerCount; ++i) score_record_setup(i);
     }
     void TearDown() override {
         battle_hud_exit(&w);
         install_player_services(nullptr);
-        battle_hud_set_links(BattleHudLinks{});
+        score_task_exit();
+        score_env() = ScoreEnv();
+        hud_battle_facts_reset();
         game_flow().game_result = nullptr;
         w = BattleHudWork{};
     }
@@ -146,12 +123,17 @@ TEST_F(BattleHudTask, PhasesFollowTheBattleClockAndDriveTheScoreClock) {
     EXPECT_EQ(s.find('2'), size_t(311)) << s;
     EXPECT_FALSE(w.flags & HUD_BEFORE_START);
     EXPECT_TRUE(w.flags & HUD_RUNNING);
+    // The score clock started with the start 4 s away (a short start) and follows the battle clock.
+    ASSERT_NE(score_work(), nullptr);
+    EXPECT_EQ(score_work()->clock_valid, 1);
+    EXPECT_EQ(score_work()->short_start, 1);
+    const float elapsed = score_work()->elapsed_s;
     const int remain = w.remain_frames;
     frame(1000);
+    EXPECT_NEAR(score_work()->elapsed_s - elapsed, 1.0f, 0.05f);
     EXPECT_EQ(w.remain_frames, remain - 60);
     EXPECT_EQ(w.prev_remain_frames, remain);
     // The end time passes: 3 s of the held condition, then the end sequence, then ended.
-    g.end_sequence_done = false;
     while (g.now < 65000) frame(500);
     EXPECT_EQ(w.remain_frames, 0);
     EXPECT_EQ(w.phase, PHASE_RUNNING);
@@ -159,13 +141,11 @@ TEST_F(BattleHudTask, PhasesFollowTheBattleClockAndDriveTheScoreClock) {
     // more make 3 s.
     s = phases(200);
     EXPECT_EQ(s.find('3'), size_t(178)) << s;
-    EXPECT_EQ(w.end_step, 0);
     EXPECT_TRUE(w.flags & HUD_BATTLE_OVER);
     EXPECT_EQ(battle_setup().game_result.factor, 1);
-    g.end_sequence_done = true;
-    frame();
-    EXPECT_EQ(w.phase, PHASE_ENDED);
-    EXPECT_EQ(g.clock_calls, (std::vector<std::string>{"start 4", "step", "end"}));
+    EXPECT_EQ(score_work()->finished, 1);  // the score clock ended with the decision
+    for (int i = 0; i < 5000 && w.phase != PHASE_ENDED; ++i) frame();
+    EXPECT_EQ(w.phase, PHASE_ENDED) << "the end sequence runs to its end";
 }
 
 TEST_F(BattleHudTask, ClockWrappingDuringTheBattleKeepsCounting) {
@@ -189,9 +169,12 @@ TEST_F(BattleHudTask, ClockWrappingDuringTheBattleKeepsCounting) {
 TEST_F(BattleHudTask, FreeForAllResultFormIsResentEachSecondUntilDecided) {
     battle_setup().rule.battle_kind = 5;
     battle_hud_init(&w);
+    score_env().battle_kind = kBattleKindSolo;
+    const AetherParams saved = aether_params();
+    aether_params_mut().kind5_limit = 100;
     g.now = 6000;
     frame();
-    g.goal = 0;
+    score_record(0)->aether = aether_params().kind5_limit;  // pilot 0 reaches the goal
     for (int i = 0; i < 60 * 3 + 30; ++i) frame();
     EXPECT_EQ(g.sent, 4);  // at 0, 1, 2 and 3 seconds
     EXPECT_FALSE(w.flags & HUD_BATTLE_OVER);
@@ -204,6 +187,7 @@ TEST_F(BattleHudTask, FreeForAllResultFormIsResentEachSecondUntilDecided) {
     EXPECT_EQ(g.sent, 4);
     EXPECT_GE(w.phase, PHASE_ENDING);
     EXPECT_EQ(w.winner_team, 0);
+    aether_params_mut() = saved;
 }
 
 TEST_F(BattleHudTask, SettingsLoadedAndSavedUnlessInTheTutorial) {
@@ -267,14 +251,16 @@ TEST_F(BattleHudTask, ControlPointProgressExtendsTheLimitForOneUpdate) {
     r.btl_time_start_ratio = 50;
     r.time = 600;
     r.battle_end_time = 5000 + 600000;
-    g.cp_total = 4;
-    g.cp_progress = 0;
+    HudBattleFacts& f = hud_battle_facts();
+    f.cp_counts_valid = true;
+    f.cp_total = 4;
+    f.cp_progress = 0;
     battle_hud_init(&w);
     frame();
     frame();
     EXPECT_EQ(w.end_ms - w.start_ms, 300000u);  // the minimum: half the limit
     EXPECT_EQ(w.time_limit_frames, 300 * 60);
-    g.cp_progress = 2;
+    f.cp_progress = 2;
     frame();
     EXPECT_TRUE(w.flags & HUD_LIMIT_CHANGED);
     EXPECT_FLOAT_EQ(w.time_extension_sec, 150.0f);
@@ -297,8 +283,9 @@ TEST_F(BattleHudTask, WithoutALimitTheClockShows5959) {
 
 TEST_F(BattleHudTask, CoopClockCountsTheEnemyManagersTime) {
     battle_setup().rule.battle_kind = 3;
-    g.enemy_ok = true;
-    g.enemy = EnemyBattleState{1, 10000, 70000, 60, 0, -1, 0, 0};
+    HudBattleFacts& f = hud_battle_facts();
+    f.enemy_state_valid = true;
+    f.enemy_state = EnemyBattleState{1, 10000, 70000, 60, 0, -1, 0, 0};
     battle_hud_init(&w);
     g.now = 9000;
     frame();
@@ -308,12 +295,12 @@ TEST_F(BattleHudTask, CoopClockCountsTheEnemyManagersTime) {
     frame();
     EXPECT_NEAR(w.event_remain_sec, 30.0f - 0.016f, 1e-3f);
     EXPECT_EQ(w.coop_clock_state, 4);
-    g.enemy.limit = 0;
+    f.enemy_state.limit = 0;
     frame();
     EXPECT_FLOAT_EQ(w.event_remain_sec, 3599.0f);
     EXPECT_TRUE(w.flags & HUD_COOP_STARTED);
     // A failed query leaves the clock alone.
-    g.enemy_ok = false;
+    f.enemy_state_valid = false;
     const float before = w.event_remain_sec;
     frame();
     EXPECT_FLOAT_EQ(w.event_remain_sec, before);
@@ -324,7 +311,8 @@ TEST_F(BattleHudTask, PointSnapshotCountsGainsAndQuietTime) {
     battle_hud_init(&w);
     frame();
     EXPECT_EQ(w.snapshot_seen, 1);
-    g.snap.points[0] = 5;
+    hud_battle_facts().snapshot_valid = true;
+    hud_battle_facts().snapshot.points[0] = 5;
     frame();
     EXPECT_EQ(w.gain[0].gained, 5);
     EXPECT_EQ(w.gain[0].gain_frames, 1);

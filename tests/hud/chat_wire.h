@@ -1,13 +1,16 @@
 // What the chat gate's real send puts on the wire: each message form the comm module
-// queues, read back as its value, addressee and chat row. The message texts and their
-// index are loaded for the test and the comm module is put back when it ends.
+// sends or queues through the HUD's network imports, read back as its value, addressee and
+// chat row. The message texts and their index are loaded for the test, and the imports and
+// the comm module are put back when it ends.
 #pragma once
 #include <vector>
 
+#include "hud/hud_imports.h"
 #include "hud/msg_comm.h"
 #include "hud/msg_db.h"
 #include "msg_texts.h"
 #include "netform/forms.h"
+#include "support/scoped_imports.h"
 
 class ChatWire {
 public:
@@ -19,20 +22,13 @@ public:
         msg_texts_load();
         msgdb_build_index();
         sent().clear();
-        CommLinks l;
-        auto keep = [](AbstractNetForm& f, int) {
-            const auto& m = static_cast<const NetForm_Message&>(f);
-            sent().push_back({int(uint8_t(m.param)), int(m.target), msgdb_chat_row(m.mid)});
-        };
-        l.queue_form = keep;
-        l.send_form = [keep](AbstractNetForm& f, int pid) {
-            keep(f, pid);
+        imports_->net_queue_form = [](AbstractNetForm& f, int) { keep(f); };
+        imports_->net_send_form = [](AbstractNetForm& f, int) {
+            keep(f);
             return true;
         };
-        comm_set_links(l);
     }
     ~ChatWire() {
-        comm_links_reset();
         msgdb_clear_index();
         comm_reset_last_message();
     }
@@ -42,4 +38,12 @@ public:
         static std::vector<Sent> s;
         return s;
     }
+
+private:
+    static void keep(AbstractNetForm& f) {
+        if (f.kind() != NetForm_Message::KIND) return;
+        const auto& m = static_cast<const NetForm_Message&>(f);
+        sent().push_back({int(uint8_t(m.param)), int(m.target), msgdb_chat_row(m.mid)});
+    }
+    ScopedImports<HudImports> imports_{hud_imports()};
 };

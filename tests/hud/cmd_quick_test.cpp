@@ -8,6 +8,7 @@
 
 #include "base/task.h"
 #include "hud/announce.h"
+#include "hud/hud_battle_facts.h"
 #include "support/test_players.h"
 #include "chat_wire.h"
 #include "hud/battle_hud.h"
@@ -40,7 +41,7 @@ protected:
         hud_quick_exit(&w);
         hud_cmd_exit(&w);
         hud_quick_reset();
-        hud_announce_links_reset();
+        hud_battle_facts_reset();
         hud_set_cue_sink(nullptr);
         close_all_tasks();
         aet_banks_reset();
@@ -132,11 +133,8 @@ TEST_F(Commands, QuickMessageSetsLockOutAndRememberedWindow) {
     EXPECT_EQ(hud_quick_message(0, 1, 6, false, false), 36);
     EXPECT_EQ(hud_quick_message(2, 5, 0, false, false), 41);
     EXPECT_EQ(hud_quick_message(0, 5, 0, false, false), -1);
-    static uint32_t events;
+    uint32_t& events = hud_battle_facts().scene_events;  // the stage's predicates P1..P4
     events = 0;
-    AnnounceLinks a;
-    a.scene_events = [] { return events; };
-    hud_announce_set_links(a);
     // The last battle ended with the window open (the chat tab held it).
     hud_quick_reset();
     hud_tabs() = HudTabs{};

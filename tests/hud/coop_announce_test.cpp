@@ -10,23 +10,25 @@
 
 #include "core/gameflow.h"
 #include "hud/announce.h"
-#include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_request.h"
+#include "hud/hud_battle_facts.h"
+#include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
+#include "enemy/ene_manager.h"
+#include "chat_wire.h"
+#include "support/scoped_imports.h"
+#include "support/test_players.h"
+#include "support/test_points.h"
 
 namespace {
 
 int32_t F(float s) { return seconds_to_frames(s); }
 
-EnemyBattleState g_state{};
-bool g_have_state = true;
-bool battle_state(EnemyBattleState* out) {
-    if (!g_have_state) return false;
-    *out = g_state;
-    return true;
-}
+EnemyBattleState g_state{};  // the enemy side's battle state
+std::vector<int32_t>* g_said = nullptr;
+std::vector<int32_t>* g_team = nullptr;
 
 BattleHudWork& coop_work() {
     BattleHudWork& w = battle_hud_work();
@@ -62,55 +64,67 @@ protected:
         hud_request_reset();
         g_state = EnemyBattleState{};
         g_state.state = 1;
-        g_have_state = true;
-        BattleHudLinks bl;
-        bl.enemy_battle_state = battle_state;
-        battle_hud_set_links(bl);
-        AnnounceLinks l;
-        l.say_team = [this](int32_t id, int) {
-            team.push_back(id);
+        hud_battle_facts_reset();
+        // This cabinet's pilot 0 on team 0; the game flow plays for it unless a case says not.
+        players.records[0].id = 0;
+        players.records[0].state = 5;
+        players.records[0].team = 0;
+        players.records[0].flags = pflag::ENTERED | pflag::HERE | pflag::OWN;
+        set_local_player(0);
+        // The control points: point 0 is the own team's, point 1 the enemies'.
+        test_points_open({TestPoint{{0, 0, 0}, 0}, TestPoint{{500, 0, 0}, 1}});
+        // What is said: the system's and the operators' lines, as the voice streams hear them.
+        g_said = &said;
+        g_team = &team;
+        imports->say_system = [](int32_t id, int) {
+            g_said->push_back(id);
             return true;
         };
-        l.say_event = [this](int32_t id, int) {
-            said.push_back(id);
+        imports->say_operator = [](int32_t id, int) {
+            g_team->push_back(id);
             return true;
         };
-        l.own_team = [] { return 0; };
-        l.coop = [] { return true; };
-        l.post_allowed = [this] { return f.post_allowed; };
-        l.comm_post_all = [this](int m, int) { posted.push_back(m); };
-        l.current_order = [this](HudCoopOrder* o) {
-            *o = f.order;
-            return f.have_order;
-        };
-        l.boss_health = [this](float* h, float* m) {
-            *h = f.boss;
-            *m = f.boss_max;
-            return f.boss_max > 0;
-        };
-        l.guards = [this] { return &f.guards; };
-        l.point_team = [](int point) { return point == 1 ? 1 : 0; };
-        l.living_kind5 = [this] { return f.living; };
-        l.kind5_and_pilots = [this](std::vector<HudPoint3>& e, std::vector<HudPoint3>& p) {
-            e = f.kind5;
-            p = f.pilots;
-        };
-        hud_announce_set_links(l);
     }
     void TearDown() override {
-        hud_announce_links_reset();
-        battle_hud_set_links(BattleHudLinks{});
+        test_points_close();
+        hud_battle_facts_reset();
+        ene_status_block() = EneBossStatus{};
+        game_flow().player_id = 0;
+        g_said = g_team = nullptr;
+    }
+    // One update on the enemy side's facts of the case; the guard marks stay with the case.
+    void update(BattleHudWork& w) {
+        HudBattleFacts& facts = hud_battle_facts();
+        facts.enemy_state_valid = true;
+        facts.enemy_state = g_state;
+        facts.order_valid = f.have_order;
+        facts.order = f.order;
+        facts.guards = f.guards;
+        facts.living_kind5 = f.living;
+        facts.kind5_enemies = f.kind5;
+        facts.pilots = f.pilots;
+        EneBossStatus& boss = ene_status_block();
+        boss.present = f.boss_max > 0;
+        boss.core_life_ratio = f.boss_max > 0 ? f.boss / f.boss_max : 1.0f;
+        game_flow().player_id = f.post_allowed ? 0 : 7;
+        const size_t before = ChatWire::sent().size();
+        hud_announce_update(&w);
+        f.guards = facts.guards;
+        for (size_t i = before; i < ChatWire::sent().size(); ++i) posted.push_back(ChatWire::sent()[i].kind);
     }
     // The first pass only marks; it is run before each case.
     void first_pass(BattleHudWork& w) {
         hud_announce_init(&w);
-        hud_announce_update(&w);
+        update(w);
         said.clear();
         team.clear();
         posted.clear();
     }
     Fake f;
-    std::vector<int32_t> said, team, posted;
+    std::vector<int32_t> said, team, posted;  // posted: the chat rows of the forms sent to all
+    TestPlayers players;
+    ScopedImports<HudImports> imports{hud_imports()};
+    ChatWire wire;
 };
 
 TEST_F(CoopAnnounce, DispatcherRulesByTable) {
@@ -215,7 +229,7 @@ TEST_F(CoopAnnounce, DispatcherRulesByTable) {
         BattleHudWork& w = coop_work();
         first_pass(w);
         c.set(hud_request_work(), f, w);
-        hud_announce_update(&w);
+        update(w);
         EXPECT_EQ(said, c.want) << c.name;
         EXPECT_TRUE(team.empty()) << c.name;
         if (c.after) {
@@ -223,7 +237,7 @@ TEST_F(CoopAnnounce, DispatcherRulesByTable) {
         }
         // Once-only messages stay said once.
         said.clear();
-        hud_announce_update(&w);
+        update(w);
         for (int32_t id : c.want)
             if (id != 82) {
                 EXPECT_EQ(std::count(said.begin(), said.end(), id), 0) << c.name << " " << id;
@@ -241,7 +255,7 @@ TEST_F(CoopAnnounce, PostsToAllOnlyForTheCurrentPlayer) {
         w.team_gauge[1].gauge = 0.5f;  // the enemies' side
         w.prev_event_remain_sec = 181.5f;
         w.event_remain_sec = 180.9f;
-        hud_announce_update(&w);
+        update(w);
         EXPECT_EQ(posted, allowed ? std::vector<int32_t>{394} : std::vector<int32_t>{});
         EXPECT_EQ(said, (std::vector<int32_t>{0, 1})) << "the enemies' gauge notices are said all the same";
         EXPECT_EQ(hud_announce().operator_notice, 1);
@@ -257,7 +271,7 @@ TEST_F(CoopAnnounce, HoldSaysAtSixAndPostsAtTwelveSeconds) {
     std::vector<int> said_at, posted_at;
     for (int frame = 1; frame <= F(13); ++frame) {
         const size_t s = said.size(), p = posted.size();
-        hud_announce_update(&w);
+        update(w);
         if (said.size() > s) said_at.push_back(frame);
         if (posted.size() > p) posted_at.push_back(frame);
     }
@@ -274,14 +288,14 @@ TEST_F(CoopAnnounce, StartNoticeWaitsThirtySecondsOfThePreparingState) {
     w.rule.flags |= 1u << 18;
     first_pass(w);
     w.now_ms += 29000;
-    hud_announce_update(&w);
+    update(w);
     EXPECT_TRUE(said.empty());
     w.now_ms += 1000;
-    hud_announce_update(&w);
+    update(w);
     EXPECT_EQ(said, (std::vector<int32_t>{76}));
     said.clear();
     w.now_ms += 1000;
-    hud_announce_update(&w);
+    update(w);
     EXPECT_TRUE(said.empty());
 }
 

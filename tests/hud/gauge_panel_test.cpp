@@ -9,6 +9,7 @@
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/gauge_panel.h"
+#include "hud/hud_battle_facts.h"
 #include "ui2d/spr_queue.h"
 
 namespace {
@@ -79,15 +80,12 @@ TEST_F(GaugePanelTest, RiseIsSpreadOverOneWindowEvenWhenItRisesAgain) {
 
 TEST_F(GaugePanelTest, ResumedBattleStartsAtItsValuesWithoutAnimation) {
     // The battle HUD's resume block of a battle taken up again.
-    BattleHudLinks l;
-    l.resume_block = [](float g[2], int32_t pts[2]) {
-        g[0] = 0.4f;
-        g[1] = 0.7f;
-        pts[0] = 120;
-        pts[1] = -5;  // broken: held at 0
-        return true;
-    };
-    battle_hud_set_links(l);
+    HudBattleFacts& f = hud_battle_facts();
+    f.resume_valid = true;
+    f.resume_gauges[0] = 0.4f;
+    f.resume_gauges[1] = 0.7f;
+    f.resume_points[0] = 120;
+    f.resume_points[1] = -5;  // broken: held at 0
     BattleHudWork& w = work(0);
     w.team_gauge[0].gauge = 0.4f;
     w.team_gauge[1].gauge = 0.7f;
@@ -100,7 +98,7 @@ TEST_F(GaugePanelTest, ResumedBattleStartsAtItsValuesWithoutAnimation) {
     EXPECT_EQ(p()->white_alpha[0], 0.0f);
     EXPECT_EQ(p()->white_hold[0], -1);
     EXPECT_FLOAT_EQ(p()->shown[1], 0.7f);
-    battle_hud_set_links(BattleHudLinks{});
+    hud_battle_facts_reset();
 }
 
 TEST_F(GaugePanelTest, ClassesAndShakesByTable) {

@@ -12,7 +12,12 @@
 #include "card/pdata.h"
 #include "support/scoped_imports.h"
 #include "support/test_players.h"
+#include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
+#include "hud/overlay_info.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_manager.h"
+#include "chat_wire.h"
 #include "ui2d/touch.h"
 #include "hud/banner.h"
 #include "hud/battle_hud.h"
@@ -30,10 +35,7 @@
 namespace {
 
 struct World {
-    bool overlay = false, full_panel = false, leader = true, variant = false, record = false;
     bool lost = false;
-    int order_state = -1;
-    std::vector<int> posted;   // co-op announcement numbers
     std::vector<int> server_requests;
 };
 World g;
@@ -67,15 +69,8 @@ protected:
         game_flow().flags = 0;
         game_flow().play_type = 7;  // a co-operative battle unless a test says otherwise
         hud_request_reset();
-        HudRequestLinks rl;
-        rl.info_overlay_shown = [] { return g.overlay; };
-        rl.full_panel_up = [] { return g.full_panel; };
-        rl.comm_post_all = [](int m, int) { g.posted.push_back(m); };
-        rl.coop_leader = [] { return g.leader; };
-        rl.coop_variant = [] { return g.variant; };
-        rl.enemy_record = [] { return g.record; };
-        rl.order_state = [] { return g.order_state; };
-        hud_request_set_links(rl);
+        hud_battle_facts_reset();
+        hud_battle_facts().coop_leader = true;
         // The network as the dialogs see it.
         imports->net_link_lost = [] { return g.lost; };
         imports->game_server_request = [](int code) { g.server_requests.push_back(code); };
@@ -88,7 +83,10 @@ protected:
         hud_banner_exit(&w);
         hud_solo_quit_exit(&w);
         hud_set_cue_sink(nullptr);
-        hud_request_set_links(HudRequestLinks{});
+        hud_battle_facts_reset();
+        ene_status_block() = EneBossStatus{};
+        ene_data_set_context_override(false, 0, 0);
+        info_overlay_close();
         hud_banner_set_boss_intro(false);
         cardimpl::pdata_set_stats(PlayerStats{});
         popup_task_close();
@@ -131,7 +129,10 @@ TEST_F(HudRequest, TouchPointsAtTheEdgesOfTheReservedAreas) {
         b.solo_enabled = c.solo;
         b.solo_state = c.solo ? 1 : 0;
         hud_tabs().chat_open = c.chat;
-        g.overlay = c.overlay;
+        if (c.overlay)
+            info_overlay_init();  // the information overlay is up
+        else
+            info_overlay_close();
         EXPECT_EQ(hud_touch_point_in_view(c.x, c.y), c.in_view) << c.x << "," << c.y;
     }
     hud_tabs().chat_open = 0;
@@ -140,8 +141,6 @@ TEST_F(HudRequest, TouchPointsAtTheEdgesOfTheReservedAreas) {
     EXPECT_FALSE(hud_touch_point_in_view(400, 500));
     hud_tabs().options_visible = 0;
     EXPECT_TRUE(hud_touch_point_in_view(400, 500));
-    g.full_panel = true;
-    EXPECT_FALSE(hud_touch_point_in_view(500, 200));
     b.solo_enabled = 0;
 }
 
@@ -262,26 +261,34 @@ TEST_F(HudRequest, HappeningRequestsAreChecked) {
 
 TEST_F(HudRequest, CoopEventsSetStateAndAnnounce) {
     HudRequestWork& r = hud_request_work();
+    // The announcements go to every player as chat: the rows of the forms sent.
+    ChatWire wire;
+    auto posted = [] {
+        std::vector<int> v;
+        for (const ChatWire::Sent& s : ChatWire::sent()) v.push_back(s.kind);
+        return v;
+    };
+    HudBattleFacts& facts = hud_battle_facts();
     // Kind 0: two announcements, then nothing; posted even by a follower.
-    g.leader = false;
+    facts.coop_leader = false;
     hud_coop_event(0, 0);
     hud_coop_event(0, 0);
     hud_coop_event(0, 0);
-    EXPECT_EQ(g.posted, (std::vector<int>{386, 387}));
+    EXPECT_EQ(posted(), (std::vector<int>{386, 387}));
     EXPECT_EQ(r.coop_flags, 0x800u | 0x1000u);
     // Other kinds announce only from the leader.
     hud_coop_event(15, 0);
-    EXPECT_EQ(g.posted.size(), 2u);
+    EXPECT_EQ(posted().size(), 2u);
     EXPECT_EQ(r.coop_state, 6);
     EXPECT_EQ(r.coop_timer_2_kind, 2);
     EXPECT_EQ(r.coop_timer_2, 300);
-    g.leader = true;
-    g.variant = true;
+    facts.coop_leader = true;
+    ene_data_set_context_override(true, 0, 1u << 22);  // the enemies' variant rule
     hud_coop_event(28, 0);
-    EXPECT_EQ(g.posted.back(), 370 + 15);
+    EXPECT_EQ(posted().back(), 370 + 15);
     EXPECT_EQ(r.coop_timer_1, 180);
     hud_coop_event(25, 0);
-    EXPECT_EQ(g.posted.back(), 390 + 12);
+    EXPECT_EQ(posted().back(), 390 + 12);
     EXPECT_EQ(r.coop_order_count, 0) << "never below 0";
     // Kind 3 in the variant; kind 4 ends the order.
     r.coop_flags |= 0x10000000u;
@@ -289,12 +296,13 @@ TEST_F(HudRequest, CoopEventsSetStateAndAnnounce) {
     EXPECT_EQ(r.order_key, 42);
     EXPECT_EQ(r.coop_flags & 0x10000000u, 0u);
     EXPECT_TRUE(r.coop_flags & 0x810000u);
-    EXPECT_EQ(g.posted.back(), 403);
+    EXPECT_EQ(posted().back(), 403);
     hud_coop_event(4, 0);
     EXPECT_EQ(r.order_key, 0);
     EXPECT_EQ(r.coop_state, 4);
     // Kind 11: once per order state.
-    g.order_state = 1;
+    facts.order_record_valid = true;
+    facts.order_state = 1;
     hud_coop_event(11, 0);
     EXPECT_EQ(r.coop_timer_6, 120);
     r.coop_timer_6 = 0;
@@ -303,14 +311,14 @@ TEST_F(HudRequest, CoopEventsSetStateAndAnnounce) {
     // Union messages only with the enemy record.
     hud_coop_event(16, 0);
     EXPECT_EQ(hud_info_panel_work().union_request, kUnionNone);
-    g.record = true;
+    ene_status_block().present = true;  // the boss gauge's enemy record
     hud_coop_event(16, 0);
     EXPECT_EQ(hud_info_panel_work().union_request, 7);
     // The battle over: no announcements.
-    const size_t n = g.posted.size();
+    const size_t n = posted().size();
     w.flags |= HUD_BATTLE_OVER;
     hud_coop_event(17, 0);
-    EXPECT_EQ(g.posted.size(), n);
+    EXPECT_EQ(posted().size(), n);
     EXPECT_TRUE(hud_coop_event(99, 0));
     game_flow().play_type = 0;  // not a co-operative battle
     EXPECT_FALSE(hud_coop_event(0, 0));

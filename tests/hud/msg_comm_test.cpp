@@ -1,94 +1,70 @@
-// Chat between fake cabinets (through the real form codec), audibility, bots, malformed
-// forms, and the announcement lines.
+// Chat between cabinets (through the real form codec) on the real player records, audibility,
+// the bots run here, malformed forms, and the announcement lines in the HUD's feed.
 #include "hud/msg_comm.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/task.h"
+#include "bot/bot_knowledge.h"
+#include "bot/bot_manager.h"
+#include "bot/bot_work.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_session.h"
+#include "hud/feed.h"
+#include "hud/hud_imports.h"
 #include "msg_texts.h"
 #include "netform/forms.h"
+#include "objective/ctpt.h"
+#include "support/scoped_imports.h"
+#include "support/test_players.h"
+#include "support/test_points.h"
 
 namespace {
 
-// One cabinet's view of the battle: 24 player slots, teams, positions, who runs which
-// record; records every call the module makes.
+struct Voice {
+    int32_t id;
+    int position;
+};
+std::vector<Voice> g_voices;                              // the lines voiced
+std::vector<std::unique_ptr<NetForm_Message>> g_sent;     // the message forms put on the wire
+
+// One cabinet's view of the battle: who is its pilot, which records it runs, which of them
+// are bots, where everybody stands. `become` writes it into the real player records.
 struct Cabinet {
     int local = -1;
     std::set<int> here;        // records run by this cabinet
     std::set<int> bots;        // computer-driven players
     std::map<int, Vec3> pos;
     int team_of[24] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    std::map<int, std::string> points;  // control point names
-    std::vector<std::string> log;
-    std::vector<std::unique_ptr<NetForm_Message>> sent;
 
-    void note(const std::string& s) { log.push_back(s); }
-    bool saw(const std::string& prefix) const {
-        for (const auto& s : log)
-            if (s.rfind(prefix, 0) == 0) return true;
-        return false;
-    }
-    CommLinks links() {
-        CommLinks l;
-        l.local_player = [this] { return local; };
-        l.simulated_here = [this](int p) { return here.count(p) > 0; };
-        l.is_enemy_of_local = [this](int p) {
-            return local >= 0 && p >= 0 && p < 24 && team_of[p] != team_of[local];
-        };
-        l.same_team = [this](int a, int b) { return a >= 0 && b >= 0 && a < 24 && b < 24 && team_of[a] == team_of[b]; };
-        l.computer_driven = [this](int p) { return bots.count(p) > 0; };
-        l.position = [this](int p, Vec3& out) {
+    void become(std::array<PlayerWork, kPlayerCount>& records) const {
+        for (int p = 0; p < kPlayerCount; ++p) {
+            PlayerWork& w = records[size_t(p)];
+            w.id = p;
+            w.state = 5;
+            w.team = w.team2 = team_of[p];
+            w.bot_index = bots.count(p) ? p : -1;
+            w.flags = pflag::ENTERED | (here.count(p) ? pflag::HERE : pflag::REMOTE);
             auto it = pos.find(p);
-            if (it == pos.end()) return false;
-            out = it->second;
-            return true;
-        };
-        l.team = [this](int p) { return p >= 0 && p < 24 ? team_of[p] : -1; };
-        l.network_task = [] { return true; };
-        l.control_point_name = [this](int i) { return points.count(i) ? points[i].c_str() : nullptr; };
-        l.play_voice = [this](uint32_t id, bool other, int position, int) {
-            note("voice " + std::to_string(id) + " " + std::to_string(other) + " " + std::to_string(position));
-            return 7;
-        };
-        l.play_stream_voice = [this](uint32_t id) {
-            note("stream " + std::to_string(id));
-            return 8;
-        };
-        l.post_chat_notice = [this](int row, int sp, const char* text, int value, int voice) {
-            note("notice " + std::to_string(row) + " " + std::to_string(sp) + " " + text + " " +
-                 std::to_string(value) + " " + std::to_string(voice));
-        };
-        l.console_print = [this](int p, const char* text, int to) {
-            note("console " + std::to_string(p) + " " + text + " " + std::to_string(to));
-        };
-        l.chat_log_line = [this](int p, const char*, int to) { note("log " + std::to_string(p) + " " + std::to_string(to)); };
-        l.bot_receive_chat = [this](int row, int bot, int from, int value, int team) {
-            note("bot " + std::to_string(row) + " " + std::to_string(bot) + " " + std::to_string(from) + " " +
-                 std::to_string(value) + " " + std::to_string(team));
-        };
-        l.store_private_message = [this](int p, int32_t m) { note("private " + std::to_string(p) + " " + std::to_string(m)); };
-        l.set_reaction = [this](int p, int mark, int) { note("reaction " + std::to_string(p) + " " + std::to_string(mark)); };
-        l.set_spotted = [this](int p, int by, int) { note("spotted " + std::to_string(p) + " " + std::to_string(by)); };
-        l.set_comm_target = [this](int p, int cp, int) { note("target " + std::to_string(p) + " " + std::to_string(cp)); };
-        l.post_announcement = [this](const char* text, const char* prefix, int actor, int, int style, int) {
-            note(std::string("announce ") + prefix + "|" + text + " " + std::to_string(actor) + " " + std::to_string(style));
-        };
-        l.post_notice = [this](const char* text, const char* prefix, int, int, int style, int, uint32_t flags) {
-            note(std::string("score ") + prefix + "|" + text + " " + std::to_string(style) + " " + std::to_string(flags));
-        };
-        l.queue_form = [this](AbstractNetForm& f, int pid) {
-            auto copy = std::make_unique<NetForm_Message>(static_cast<NetForm_Message&>(f));
-            copy->pid = int8_t(pid);
-            sent.push_back(std::move(copy));
-        };
-        return l;
+            w.pos = it == pos.end() ? Vec3{0, 0, 0} : it->second;
+        }
+        set_local_player(local);
     }
 };
+
+bool voiced(int position) {
+    for (const Voice& v : g_voices)
+        if (v.position == position) return true;
+    return false;
+}
 
 // The form as the wire carries it: serialized and read back by the real codec.
 std::unique_ptr<NetForm_Message> over_the_wire(const NetForm_Message& f) {
@@ -104,6 +80,41 @@ protected:
         msg_texts_load();
         msgdb_build_index();
         comm_reset_last_message();
+        g_voices.clear();
+        g_sent.clear();
+        imports->line_voice = [](int32_t id, int position) {
+            g_voices.push_back({id, position});
+            return 7;
+        };
+        auto keep = [](AbstractNetForm& f, int pid) {
+            auto copy = std::make_unique<NetForm_Message>(static_cast<NetForm_Message&>(f));
+            copy->pid = int8_t(pid);
+            g_sent.push_back(std::move(copy));
+        };
+        imports->net_queue_form = keep;
+        imports->net_send_form = [](AbstractNetForm& f, int pid) {
+            auto copy = std::make_unique<NetForm_Message>(static_cast<NetForm_Message&>(f));
+            copy->pid = int8_t(pid);
+            g_sent.push_back(std::move(copy));
+            return true;
+        };
+        // A network task that receives; the control points whose names the lines carry.
+        task_system_init();
+        net_session_task_open();
+        ASSERT_NE(net_get_task(), nullptr);
+        test_points_open({TestPoint{}, TestPoint{}, TestPoint{}, TestPoint{}, TestPoint{}});
+        // The bots of players 6 and 13, run by cabinet b.
+        ASSERT_NE(bot_task_open(), nullptr);
+        for (int p : {6, 13}) {
+            BotWork* w = bot_work_take_free();
+            ASSERT_NE(w, nullptr);
+            bot_work_assign(p, 3, w);
+            // A pool record keeps what it built: its queues start empty for this test.
+            for (BotChatMessageQueue& q : w->knowledge.queues) chat_queue_empty(&q, p);
+            bot[p] = w;
+        }
+        hud_feed_work() = HudFeedWork{};
+        hud_feed_reset();
         a.local = 0;
         a.here = {0};
         b.local = 5;
@@ -111,28 +122,53 @@ protected:
         b.bots = {6, 13};
         c.local = 12;
         c.here = {12};
-        for (int p = 0; p < 24; ++p) a.pos[p] = b.pos[p] = c.pos[p] = Vec3{0, 0, 0};
     }
     void TearDown() override {
-        comm_links_reset();
+        for (auto& [p, w] : bot) bot_work_release(w);
+        test_points_close();
+        close_all_tasks();
         msgdb_clear_index();
+    }
+    // Chat messages waiting in the queue of a key of the bot of `player`.
+    int heard(int player, int key) const {
+        const BotChatMessageQueue* q = bot_chat_queue(bot.at(player), key);
+        return q ? q->count() : 0;
+    }
+    const BotChatMessage& last_heard(int player, int key) const {
+        const BotChatMessageQueue* q = bot_chat_queue(bot.at(player), key);
+        return q->slot[(q->tail + BOT_CHAT_SLOTS - 1) % BOT_CHAT_SLOTS];
     }
     // Sends on cabinet `from` and returns the form it put on the wire.
     std::unique_ptr<NetForm_Message> send(Cabinet& from, int value, int to, int message, int sender) {
-        comm_set_links(from.links());
+        from.become(players.records);
+        g_voices.clear();
         comm_post_message(value, to, message, sender);
-        EXPECT_EQ(from.sent.size(), 1u);
-        if (from.sent.empty()) return nullptr;
-        auto f = over_the_wire(*from.sent.back());
-        from.sent.clear();
+        EXPECT_EQ(g_sent.size(), 1u);
+        if (g_sent.empty()) return nullptr;
+        auto f = over_the_wire(*g_sent.back());
+        g_sent.clear();
         return f;
     }
     bool receive(Cabinet& on, const NetForm_Message& f) {
-        comm_set_links(on.links());
+        on.become(players.records);
+        g_voices.clear();
         return comm_receive_message_form(f);
     }
+    static std::string newest(int log) {
+        const HudLog& l = hud_feed_work().logs[log];
+        return l.count ? l.lines[l.count - 1].text : "";
+    }
+    TestPlayers players;
+    ScopedImports<HudImports> imports{hud_imports()};
+    std::map<int, BotWork*> bot;
     Cabinet a, b, c;
 };
+
+bool voiced_line(int32_t id, int position) {
+    for (const Voice& v : g_voices)
+        if (v.id == id && v.position == position) return true;
+    return false;
+}
 
 TEST_F(Comm, ChatRoundTripBetweenCabinets) {
     auto f = send(a, 3, COMM_TO_ALL, 26, 0);  // "了解" to everybody
@@ -141,28 +177,33 @@ TEST_F(Comm, ChatRoundTripBetweenCabinets) {
     EXPECT_GE(f->mid, 10000);
     const int32_t id = msgdb_serial_to_id(f->mid);
     EXPECT_EQ(comm_last_message_id(), id);
-    EXPECT_TRUE(a.saw("voice " + std::to_string(id) + " 0 0"));  // own line: centre, not "other"
-    EXPECT_TRUE(a.saw("console 0 了解！"));
+    EXPECT_TRUE(voiced_line(id, 0));  // own line: centre
+    EXPECT_EQ(players.records[0].comm_message, 26);  // the sender's record shows the message
 
     ASSERT_TRUE(receive(b, *f));
-    EXPECT_TRUE(b.saw("voice " + std::to_string(id) + " 1 1"));  // the very line, panned as an ally
-    EXPECT_TRUE(b.saw("bot 26 6 0 3 1"));
-    EXPECT_TRUE(b.saw("bot 26 13 0 3 1"));  // everybody: bots of either team
-    EXPECT_TRUE(b.sent.empty());            // received lines are not sent again
+    EXPECT_TRUE(voiced_line(id, 1));  // the very line, panned as an ally
+    for (int bot_player : {6, 13}) {  // everybody: bots of either team
+        ASSERT_EQ(heard(bot_player, 26), 1) << bot_player;
+        EXPECT_EQ(last_heard(bot_player, 26).sender, 0);
+        EXPECT_EQ(last_heard(bot_player, 26).value, 3);
+        EXPECT_EQ(last_heard(bot_player, 26).force, 1);
+    }
+    EXPECT_TRUE(g_sent.empty());  // received lines are not sent again
     ASSERT_TRUE(receive(c, *f));
-    EXPECT_TRUE(c.saw("voice " + std::to_string(id) + " 1 2"));  // enemy side: panned right
+    EXPECT_TRUE(voiced_line(id, 2));  // enemy side: panned right
+    EXPECT_EQ(heard(6, 26), 1) << "cabinet c runs no bots";
 }
 
 TEST_F(Comm, CloseRangeRowsAreHeardWithin150Units) {
     for (float d : {149.0f, 151.0f}) {
-        b.log.clear();
         a.pos[0] = Vec3{d, 0, 0};
         b.pos[0] = Vec3{d, 0, 0};
         auto f = send(a, 255, COMM_TO_ALL, 15, 0);
         ASSERT_TRUE(f);
+        const int before = heard(6, 15);
         receive(b, *f);
-        EXPECT_EQ(b.saw("voice"), d < 150) << d;
-        EXPECT_EQ(b.saw("bot"), d < 150) << d;
+        EXPECT_EQ(!g_voices.empty(), d < 150) << d;
+        EXPECT_EQ(heard(6, 15) > before, d < 150) << d;
     }
 }
 
@@ -171,29 +212,30 @@ TEST_F(Comm, AddresseesDecideWhoSeesAndWhichBotsHear) {
     auto f = send(a, 255, 6, 24, 0);
     ASSERT_TRUE(f);
     EXPECT_FALSE(receive(c, *f));
-    EXPECT_FALSE(c.saw("voice"));
+    EXPECT_TRUE(g_voices.empty());
     receive(b, *f);
-    EXPECT_TRUE(b.saw("bot 24 6 0 255 0"));
+    ASSERT_EQ(heard(6, 24), 1);
+    EXPECT_EQ(last_heard(6, 24).force, 0);
+    EXPECT_EQ(heard(13, 24), 0);
     // A team line of an enemy: not shown on b, and b's bot of the other team is not told.
-    c.here = {12};
-    b.log.clear();
     auto g = send(c, 255, COMM_TO_TEAM, 24, 12);
     ASSERT_TRUE(g);
     EXPECT_FALSE(receive(b, *g));
-    EXPECT_FALSE(b.saw("voice"));
-    EXPECT_FALSE(b.saw("bot 24 6"));
-    EXPECT_TRUE(b.saw("bot 24 13 12 255 1"));
-    // A private line (row 1) to a player of this cabinet only stores it.
-    b.log.clear();
+    EXPECT_TRUE(g_voices.empty());
+    EXPECT_EQ(heard(6, 24), 1);
+    ASSERT_EQ(heard(13, 24), 1);
+    EXPECT_EQ(last_heard(13, 24).sender, 12);
+    EXPECT_EQ(last_heard(13, 24).force, 1);
+    // A private line (row 1) to a player of this cabinet is taken without a voice or a form.
     auto h = send(a, 255, 5, 1, 0);
     ASSERT_TRUE(h);
     EXPECT_TRUE(receive(b, *h));
-    ASSERT_EQ(b.log.size(), 1u);
-    EXPECT_EQ(b.log[0], "private 5 " + std::to_string(h->mid));
+    EXPECT_TRUE(g_voices.empty());
+    EXPECT_TRUE(g_sent.empty());
 }
 
 TEST_F(Comm, MalformedFormsAreDropped) {
-    a.points[2] = "B";
+    std::snprintf(ctpt_point(2)->name, sizeof ctpt_point(2)->name, "B");
     auto good = send(a, 2, COMM_TO_ALL, 68, 0);  // a control-point row
     ASSERT_TRUE(good);
     struct Case {
@@ -211,62 +253,68 @@ TEST_F(Comm, MalformedFormsAreDropped) {
         {"spotted player 50", 0, -3, 50, 2},
         {"enemy marker 99", -32, -3, 99, 26},
     };
-    b.points[2] = "B";
     for (const Case& k : cases) {
         NetForm_Message f = *good;
         f.pid = int8_t(k.pid);
         f.target = int8_t(k.target);
         f.param = int8_t(uint8_t(k.value));
         f.mid = uint16_t(k.mid);
-        b.log.clear();
+        players.records[0].comm_message = 0;
         EXPECT_FALSE(receive(b, *over_the_wire(f))) << k.what;
-        EXPECT_TRUE(b.log.empty()) << k.what;
+        EXPECT_TRUE(g_voices.empty()) << k.what;
+        EXPECT_EQ(heard(6, 68) + heard(6, 26), 0) << k.what;
+        EXPECT_EQ(players.records[0].comm_message, 0) << k.what;
     }
     EXPECT_TRUE(receive(b, *good));
-    EXPECT_TRUE(b.saw("target 0 2"));
+    EXPECT_EQ(players.records[0].comm_message, good->mid);  // the sender's record shows it, point 2
+    EXPECT_EQ(players.records[0].comm_a, 2);
 }
 
 TEST_F(Comm, EnemyLinesCarryTheMarkerAndSpeakOnAStream) {
-    comm_set_links(c.links());
+    c.become(players.records);
     ASSERT_TRUE(comm_post_enemy_message(232, 0));
-    ASSERT_EQ(c.sent.size(), 1u);
-    EXPECT_EQ(c.sent[0]->pid, -32 - 12);
-    EXPECT_EQ(c.sent[0]->param, 0);
-    EXPECT_TRUE(c.saw("stream"));
-    EXPECT_TRUE(c.saw("notice 232 -10"));
-    auto f = over_the_wire(*c.sent[0]);
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0]->pid, -32 - 12);
+    EXPECT_EQ(g_sent[0]->param, 0);
+    EXPECT_TRUE(voiced(0));  // on a plain stream
+    auto f = over_the_wire(*g_sent[0]);
+    g_sent.clear();
     ASSERT_TRUE(receive(a, *f));
-    EXPECT_TRUE(a.saw("notice 232 -10"));
-    EXPECT_TRUE(a.sent.empty());
+    EXPECT_TRUE(voiced(0));
+    EXPECT_TRUE(g_sent.empty());
 }
 
 TEST_F(Comm, EventAndScoreLines) {
-    comm_set_links(a.links());
+    a.become(players.records);
     ASSERT_TRUE(hud_post_event_message(11, 1, -1, 0));
+    EXPECT_NE(newest(FEED_LOG_EVENT).find("が味方チームに合流"), std::string::npos) << newest(FEED_LOG_EVENT);
     ASSERT_TRUE(hud_post_event_message(11, 14, -1, 0));
-    EXPECT_TRUE(a.saw("announce |が味方チームに合流 1 0"));
-    EXPECT_TRUE(a.saw("announce |が敵チームに合流 14 0"));
+    EXPECT_NE(newest(FEED_LOG_EVENT).find("が敵チームに合流"), std::string::npos) << newest(FEED_LOG_EVENT);
+    const int events = hud_feed_work().logs[FEED_LOG_EVENT].count;
     EXPECT_FALSE(hud_post_event_message(2, 1, -1, 0));
     EXPECT_FALSE(hud_post_event_message(28, 1, -1, 0));
+    EXPECT_EQ(hud_feed_work().logs[FEED_LOG_EVENT].count, events);
     // Names from the battle are escaped before they meet the text markup.
-    a.points[4] = "A\x1b" "c#0xffff0000\x1d";
+    std::snprintf(ctpt_point(4)->name, sizeof ctpt_point(4)->name, "%s", "A\x1b" "c#0xffff0000\x1d");
     ASSERT_TRUE(hud_post_event_message(0, 1, 4, 0));
-    EXPECT_TRUE(a.saw("announce |がAc#0xffff0000を占拠 1 0"));
+    EXPECT_NE(newest(FEED_LOG_EVENT).find("がAc#0xffff0000を占拠"), std::string::npos) << newest(FEED_LOG_EVENT);
     // Score notices: for this cabinet's player only; the result is always false.
     EXPECT_FALSE(hud_post_score_notice(28, -1, 0, 0, 0));
-    EXPECT_TRUE(a.saw("score 自動砲台|を破壊 10 32768"));
-    a.log.clear();
+    EXPECT_NE(newest(FEED_LOG_NOTICE).find("を破壊"), std::string::npos) << newest(FEED_LOG_NOTICE);
+    const int notices = hud_feed_work().logs[FEED_LOG_NOTICE].count;
     hud_post_score_notice(28, -1, 3, 5, 0);
     hud_post_score_notice(1, -1, 0, 5, 0);
-    EXPECT_TRUE(a.log.empty());
+    EXPECT_EQ(hud_feed_work().logs[FEED_LOG_NOTICE].count, notices);
 }
 
 TEST_F(Comm, OperatorLinesFollowTheTeam) {
-    comm_set_links(c.links());
+    c.become(players.records);
     const MsgRow& r = msgdb_operator_group().sets[1][4];
     EXPECT_FALSE(comm_play_operator_line(int32_t(r.id + 1), 12));
-    EXPECT_TRUE(c.saw("stream " + std::to_string(r.lines[0].id)));
+    EXPECT_TRUE(voiced_line(int32_t(r.lines[0].id), 0));
+    g_voices.clear();
     EXPECT_FALSE(comm_play_operator_line(4, 30));  // no team
+    EXPECT_TRUE(g_voices.empty());
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "base/rand.h"
+
 namespace {
 
 class MsgDb : public ::testing::Test {
@@ -60,6 +64,27 @@ TEST_F(MsgDb, EmptyRowsAndSetsGiveNoLine) {
     const MsgLine* l = msgdb_pick_chat_line(26, 4);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->id & ~0xFFu, chat_row(4, 26).id & ~0xFFu);
+}
+
+// Which line of a row a cabinet voices is its own: picking lines never moves the game's
+// generator, which cabinets sharing a seed must walk alike; a row of several lines still
+// gives each of them.
+TEST_F(MsgDb, LinePicksLeaveTheGamesGeneratorAlone) {
+    game_srand(1234);
+    const uint32_t before = game_rand_state();
+    int set = -1, row = -1;
+    for (int s = 0; s < msgdb_chat_group().set_count && row < 0; ++s)
+        for (int r = 0; r < msgdb_chat_group().row_count && row < 0; ++r)
+            if (msgdb_chat_group().sets[s][r].count > 1) set = s, row = r;
+    ASSERT_GE(row, 0);
+    std::set<const MsgLine*> seen;
+    for (int i = 0; i < 200; ++i) {
+        seen.insert(msgdb_pick_chat_line(row, set));
+        msgdb_pick_operator_line(0, 4);
+        msgdb_pick_system_line(4);
+    }
+    EXPECT_EQ(game_rand_state(), before);
+    EXPECT_EQ(int(seen.size()), msgdb_chat_group().sets[set][row].count);
 }
 
 TEST_F(MsgDb, OperatorVariantByDigit) {

@@ -70,13 +70,7 @@ void load_cues() {
 
 void ScoreTest::SetUp() {
     load_cues();
-    // The HUD's score notices go to its notice feed, as start-up has them.
-    CommLinks comm;
-    comm.post_notice = [](const char* word, const char* subject, int player, int object, int kind, int value,
-                          uint32_t flags) {
-        hud_post_notice(subject && *subject ? subject : nullptr, word, object, player, kind, value, flags);
-    };
-    comm_set_links(comm);
+    // The HUD's score notices go to its notice feed.
     score_calls().clear();
     set_local_player(0);
     for (int i = 0; i < 4; ++i) {
@@ -106,5 +100,4 @@ void ScoreTest::TearDown() {
     install_player_services(nullptr);
     snd_teardown_core();
     for (int s = 0; s < KIT_SHEET_SLOTS; ++s) kit_sheet_clear(s);
-    comm_links_reset();
 }
