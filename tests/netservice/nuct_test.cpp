@@ -3,10 +3,12 @@
 // purchase jobs run to their answers, and the memo keeps the matching-server address.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -36,6 +38,11 @@
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
 #include "netservice/standin_child.h"
+#include "netservice/lifecycle.h"
+#include "netservice/nupl_session.h"
+#include "base/localtime.h"
+#include "gamenet/net_session.h"
+#include "venue/lfs_store.h"
 
 namespace {
 
@@ -180,6 +187,54 @@ TEST_F(ControllerTest, WithoutAuthenticationTheConfigurationCannotPost) {
     EXPECT_EQ(c.serial.find('-'), std::string::npos);
     ASSERT_NE(c.store_ms_address, nullptr);
     ASSERT_NE(c.read_ping_address, nullptr);
+    EXPECT_EQ(c.error_time, 0) << "no hardware error yet";
+    // The board's last hardware error (local time) goes out as UTC seconds.
+    const int64_t before = time_now_utc();
+    ku_error_time_mark();
+    nuct_make_config(&c);
+    EXPECT_GE(c.error_time, before - 1);
+    EXPECT_LE(c.error_time, time_now_utc() + 1);
+}
+
+// Operator commands 5 and 7 reach the game-network client and the application as start-up
+// wires them; the server data reset empties the venue file service's roots.
+TEST_F(ControllerTest, OperatorCommandsReachTheirOwners) {
+    ScopedImports<NetserviceImports> imports(netservice_imports());
+    netservice_install();
+    nupl_opcmd_dispatch({901, 5, 0x1234});
+    EXPECT_EQ(nupl_opstate().exec_stat, 2);
+    EXPECT_EQ(net_client_control(), 0x1234);
+
+    struct Case {
+        int32_t hhmm;
+        int status;         // 2 taken, 1 refused
+        int64_t override_;  // the launch block's closing override after it
+    } cases[] = {
+        {2230, 1, -1},  // no server time to compare with: refused, nothing recorded
+        {-1, 2, -1},    // a clear needs no clock
+    };
+    int32_t id = 910;
+    for (const Case& k : cases) {
+        launch_block.closing_override = -1;
+        nupl_opcmd_dispatch({++id, 7, k.hhmm});
+        EXPECT_EQ(nupl_opstate().exec_stat, k.status) << k.hhmm;
+        EXPECT_EQ(launch_block.closing_override, k.override_) << k.hhmm;
+    }
+
+    const std::string kept_base = lfs_storage_base();
+    const std::string base = (std::filesystem::temp_directory_path() /
+                              ("nuct_roots_" + std::to_string(::getpid()))).string();
+    lfs_set_storage_base(base);
+    std::filesystem::create_directories(base + "/lfs_client");
+    std::FILE* f = std::fopen((base + "/lfs_client/kept.bin").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    nuct_reset_server_data();
+    EXPECT_FALSE(std::filesystem::exists(base + "/lfs_client/kept.bin"));
+    lfs_set_storage_base(kept_base);
+    std::filesystem::remove_all(base);
+    net_set_client_control(0);
+    launch_block_reset();
 }
 
 TEST_F(ControllerTest, WithoutTheTaskEveryAccessorRefuses) {
