@@ -1,11 +1,30 @@
-// Start-up: the card task's services behind the card's own calls, and the closing time's
-// override that the operator's launch settings give.
+// Start-up: the card task's services behind the card's own calls, the card's imports (the
+// title server's upload session) and the closing time's override that the operator's launch
+// settings give.
+#include "base/imports_rows.h"
+#include "card/card_imports.h"
 #include "card/card_services.h"
 #include "card/closing.h"
 #include "card/lifecycle.h"
 #include "core/app_main.h"
+#include "netservice/card_upload.h"
+
+namespace {
+
+void rows(ImportsRows& r) {
+    CardImports& t = r.table("card", card_imports());
+    r.row("send_save", t.send_save, card_upload_send_save);
+    r.row("send_unlock", t.send_unlock, card_upload_send_unlock);
+    r.row("poll", t.poll, card_upload_poll);
+}
+
+}  // namespace
+
+void card_imports_check(ImportsRows& r) { rows(r); }
 
 void card_install() {
+    ImportsRows r(ImportsRows::kInstall);
+    rows(r);
     install_card_services(&card_services_real());  // the card task and the player data
     closing_set_override_source(app_closing_override_remaining);
 }

@@ -1,8 +1,9 @@
-// The server card session over the title-server seam.
+// The server card session over the title server (the card's imports).
 #include "card/cardsession.h"
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "card/card_imports.h"
 #include "card/cardbackup.h"
 #include "card/cardrec.h"
 #include "card/cardtask.h"
@@ -16,7 +17,7 @@ namespace {
 enum Op { kNone, kSave, kUnlock };
 
 CardSession g_s;
-Op g_op = kNone;        // the send waiting for the seam or for its answer
+Op g_op = kNone;        // the send waiting for the server or for its answer
 bool g_sent = false;
 bool g_close_after = false;  // the card went while a send was out: released once it is answered
 PlayerSaveRecord g_release;  // the record the release names, taken when it was asked for (the
@@ -31,7 +32,7 @@ bool begin(Op op) {
     g_s.state = CARD_SESSION_WAITING;
     g_s.success = 0;
     g_s.second = 0;
-    card_session_step();   // starts at once when the seam is free
+    card_session_step();   // starts at once when the server is free
     return true;
 }
 
@@ -128,9 +129,9 @@ bool card_session_close() {
 
 void card_session_step() {
     if (g_s.state != CARD_SESSION_WAITING || g_op == kNone) return;
-    const CardServerSeam& seam = card_server_seam();
+    const CardImports& server = card_imports();
     if (g_sent) {
-        const int r = seam.poll ? seam.poll() : 0;
+        const int r = server.poll();
         if (r == -128) return;
         if (r != 0) log_print(LOG_SEV_ERROR, "card session: server answered %d\n", r);
         answered(r == 0);
@@ -139,13 +140,13 @@ void card_session_step() {
     if (save_sync_server_busy()) return;   // one title-server send at a time
     const PlayerSaveRecord& save = save_slot_record();
     bool started = false;
-    if (g_op == kSave && seam.send_save)
-        started = seam.send_save(save.b, SAVE_RECORD_SIZE, save_rec_u32(save, cardofs::CARD_ID),
+    if (g_op == kSave)
+        started = server.send_save(save.b, SAVE_RECORD_SIZE, save_rec_u32(save, cardofs::CARD_ID),
                                  save_rec_u32(save, cardofs::WRITE_COUNT));
-    if (g_op == kUnlock && seam.send_unlock) {
+    if (g_op == kUnlock) {
         CardRecord card;
         card_record_from_save(g_release, card);
-        started = seam.send_unlock(card.b, CARD_RECORD_SIZE, save_rec_u32(g_release, cardofs::CARD_ID));
+        started = server.send_unlock(card.b, CARD_RECORD_SIZE, save_rec_u32(g_release, cardofs::CARD_ID));
     }
     if (started) {
         g_sent = true;

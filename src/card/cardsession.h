@@ -1,7 +1,7 @@
 // The server card session: the title server's view of the card in play. It opens once
 // the card was accepted and answered, carries the card's record to the server outside a
 // play (the End of a given record), and closes with the card's release (Unlock). Sends go
-// through the same title-server seam as the play's save upload, one at a time.
+// through the same title-server imports as the play's save upload, one at a time.
 //
 // Server-first sends (registration, version-up) keep the card record about to be
 // written in the card backup record before the send; a verified write of that card
@@ -18,7 +18,7 @@ struct CardSession {
     uint8_t second = 0;    // a second result (not given by our server: always 0)
 };
 
-// Frames a send may wait for the seam before it counts as failed.
+// Frames a send may wait for the server before it counts as failed.
 constexpr int CARD_SESSION_SEND_FRAMES = 600;
 
 const CardSession& card_session();

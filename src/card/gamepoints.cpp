@@ -18,7 +18,6 @@
 namespace {
 
 GamePointsBlock g_block{};
-CardPlayerSeam g_seam{};
 
 void gp_task_init(void*) {}
 void gp_task_update(void*) {}
@@ -48,21 +47,18 @@ void game_points_task_open() {
     task_init_now(t);
 }
 
-void card_player_seam_install(const CardPlayerSeam& seam) { g_seam = seam; }
-const CardPlayerSeam& card_player_seam() { return g_seam; }
-
 int game_points_current() {
-    if (!g_seam.game_points) return 1;
-    float gp = g_seam.game_points();
+    if (!cardimpl::pdata_is_loaded()) return 1;
+    const float gp = cardimpl::pdata_get_game_points();
     if (!std::isfinite(gp)) return 0;
     if (gp >= 2147483647.0f) return 2147483647;
     return gp <= 0.0f ? 0 : int(gp);
 }
 
 void game_points_update() {
-    if (g_seam.game_points_update) g_seam.game_points_update();
+    cardimpl::pdata_game_points_update();
     ++g_block.updates;
-    if (g_seam.game_points && game_points_current() <= 0) g_block.state |= GP_STATE_RAN_OUT;
+    if (game_points_current() <= 0) g_block.state |= GP_STATE_RAN_OUT;
     else g_block.state &= ~GP_STATE_RAN_OUT;
 }
 

@@ -1,6 +1,5 @@
-// Game points and the cabinet id, plus the seam to the player data (card reader,
-// card and save records and the player data are not built yet: each entry of the
-// seam may stay null and then reads as "no player data").
+// Game points and the cabinet id: the game-points block and task, and the current
+// player's points as the game flow reads them.
 #pragma once
 #include <cstdint>
 
@@ -21,17 +20,8 @@ GamePointsBlock& game_point_state();
 int game_points_reset(int cabinet_id);
 void game_points_task_open();
 
-// What this slice needs of the player data; null entries: no player data.
-struct CardPlayerSeam {
-    float (*game_points)();                 // the current player's game points
-    void (*game_points_update)();           // pdata_game_points_update
-    bool (*card_usable)();                  // a card with a usable record is present
-};
-void card_player_seam_install(const CardPlayerSeam& seam);
-const CardPlayerSeam& card_player_seam();
-
-// The current player's game points truncated to an int; 1 while no player data is
-// installed (so a credit never "runs out" without one).
+// The current player's game points truncated to an int; 1 while no card's player is
+// loaded (so a play without a card never "runs out").
 int game_points_current();
 // Settles the game points of the current play (SELECT, GAME_SETTING).
 void game_points_update();

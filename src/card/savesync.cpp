@@ -7,6 +7,7 @@
 #include "base/crc32.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "card/card_imports.h"
 #include "card/cardbackup.h"
 #include "card/cardrec.h"
 #include "card/cardsession.h"
@@ -29,7 +30,6 @@ struct Pending {
     PlayerSaveRecord rec;
 };
 
-CardServerSeam g_seam;
 Pending g_p;
 SaveSyncResult g_result;
 bool g_sent = false;
@@ -95,9 +95,9 @@ int find_unlock(const CardBackupRecord& list, CardRecord* rec, uint32_t* id) {
 
 // One frame of the unlock queue; only while no save upload is in flight.
 void unlock_step() {
-    if (!g_unlock_check || !g_seam.send_unlock) return;
+    if (!g_unlock_check) return;
     if (g_unlock_sent) {
-        const int r = g_seam.poll ? g_seam.poll() : 0;
+        const int r = card_imports().poll();
         if (r == -128) return;
         g_unlock_sent = false;
         CardBackupRecord list;
@@ -122,7 +122,7 @@ void unlock_step() {
         g_unlock_check = false;
         return;
     }
-    if (g_seam.send_unlock(rec.b, CARD_RECORD_SIZE, id)) {
+    if (card_imports().send_unlock(rec.b, CARD_RECORD_SIZE, id)) {
         g_unlock_sent = true;
         g_unlock_id = id;
     } else {
@@ -178,8 +178,6 @@ bool inserted(uint32_t& id, uint32_t& count) {
 
 }  // namespace
 
-void card_server_seam_install(const CardServerSeam& seam) { g_seam = seam; }
-const CardServerSeam& card_server_seam() { return g_seam; }
 bool save_sync_queue_unlock(const PlayerSaveRecord& rec, uint32_t card_id) {
     return queue_unlock(rec, card_id, save_rec_u32(rec, cardofs::WRITE_COUNT));
 }
@@ -256,17 +254,16 @@ void save_sync_step() {
                 --g_retry;
                 break;
             }
-            if (g_seam.send_save && g_seam.send_save(g_p.rec.b, SAVE_RECORD_SIZE, g_p.card_id, g_p.write_count)) g_sent = true;
+            if (card_imports().send_save(g_p.rec.b, SAVE_RECORD_SIZE, g_p.card_id, g_p.write_count)) g_sent = true;
             else g_retry = SAVE_RESEND_FRAMES;
             break;
         }
-        if (g_seam.poll) {
-            int r = g_seam.poll();
-            if (r == -128) break;
-            if (r == 0) {
-                finish(true, true);
-                break;
-            }
+        if (const int r = card_imports().poll(); r == -128) {
+            break;
+        } else if (r == 0) {
+            finish(true, true);
+            break;
+        } else {
             log_print(LOG_SEV_ERROR, "card: save upload failed (%d); kept for a later try\n", r);
         }
         g_sent = false;

@@ -9,18 +9,6 @@
 
 struct PlayerSaveRecord;
 
-// The title-server side (installed at start-up; the default sends nothing).
-struct CardServerSeam {
-    // Queues the upload of a save record; false when it cannot be sent now.
-    bool (*send_save)(const uint8_t* record, size_t size, uint32_t card_id, uint32_t write_count) = nullptr;
-    // Queues the release (Unlock) of a card whose play record could not be written;
-    // the record's header names the card. False when it cannot be sent now.
-    bool (*send_unlock)(const uint8_t* record, size_t size, uint32_t card_id) = nullptr;
-    // The last send: -128 while waiting, 0 acknowledged, negative failed.
-    int (*poll)() = nullptr;
-};
-void card_server_seam_install(const CardServerSeam& seam);
-const CardServerSeam& card_server_seam();
 
 constexpr uint32_t BACKUP_ID_SAVE_PENDING = 0x00090013;
 constexpr int SAVE_RESEND_FRAMES = 600;

@@ -7,6 +7,7 @@
 #include "base/imports_rows.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "card/card_imports.h"
 #include "core/core_imports.h"
 #include "customize/customize_imports.h"
 #include "effect/effect_imports.h"
@@ -32,6 +33,7 @@ namespace {
 void each(ImportsRows& r) {
     base_imports_check(r);
     core_imports_check(r);
+    card_imports_check(r);
     render_imports_check(r);
     model_imports_check(r);
     stage_imports_check(r);

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "base/rand.h"
 #include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
@@ -15,7 +16,6 @@ const char* const setup_load_failed_text = "\n問題が発生したため、\n�
 
 namespace {
 BattleSetup g_setup;
-SetupLoadSeam g_seam{};
 
 void clear_state() {
     BattleSetup& s = g_setup;
@@ -53,7 +53,6 @@ struct TestBattle {
 }  // namespace
 
 BattleSetup& battle_setup() { return g_setup; }
-void setup_set_load_seam(const SetupLoadSeam& seam) { g_seam = seam; }
 
 void setup_init() {
     g_setup.setup_receiver = nullptr;
@@ -123,11 +122,11 @@ bool setup_load_step() {
             s.load_state = 1;
             continue;
         case 1:
-            if (g_seam.scene_load_start) g_seam.scene_load_start(s.loaded_stage);
+            core_imports().scene_load_start(s.loaded_stage);
             s.load_state = 2;
             continue;
         case 2:
-            if (g_seam.scene_loading && g_seam.scene_loading()) return true;
+            if (core_imports().scene_loading()) return true;
             s.load_state = 3;
             return true;
         case 3:
@@ -148,29 +147,29 @@ bool setup_load_step() {
             return true;
         case 7:
             log_print(11, "battle set-up: loading gave up\n");
-            if (g_seam.notice_open) g_seam.notice_open(setup_load_failed_text, 5);
+            core_imports().setup_notice_open(setup_load_failed_text, 5);
             s.notice_open = true;
             s.load_state = 8;
             return true;
         case 8:
-            if (g_seam.notice_done && !g_seam.notice_done()) return true;
-            if (g_seam.notice_close) g_seam.notice_close();
+            if (!core_imports().setup_notice_done()) return true;
+            core_imports().setup_notice_close();
             s.notice_open = false;
             s.load_state = 9;
-            if (g_seam.wipe_start) g_seam.wipe_start(0);
+            core_imports().wipe_start(0);
             return true;
         case 9:
-            if (g_seam.wipe_running && g_seam.wipe_running()) return true;
+            if (core_imports().wipe_running()) return true;
             s.load_state = 10;
             return true;
         case 10:
             return false;
         case -1:
-            if (g_seam.scene_reload) g_seam.scene_reload();
+            core_imports().scene_reload();
             s.load_state = -2;
             continue;
         case -2:
-            if (g_seam.scene_loading && g_seam.scene_loading()) return true;
+            if (core_imports().scene_loading()) return true;
             s.load_state = 10;
             return true;
         default:
@@ -185,7 +184,7 @@ void setup_load_release() {
     g_setup.load_refs = 0;
     if (g_setup.loaded_stage == 255) return;
     core_imports().robot_loads_release();
-    if (g_seam.scene_free) g_seam.scene_free();
+    core_imports().scene_free();
     g_setup.loaded_stage = 255;
 }
 
@@ -204,8 +203,8 @@ void setup_build_random_table() {
     for (int i = 0; i < 3600; ++i) {
         state = state * 1103515245u + 12345u;
         s.random_values[size_t(i)] = int32_t((state >> 16) & 0x7fff);
-        if (g_seam.bot_rand_state) g_seam.bot_rand_state(state);
     }
+    game_rand_set_state(state);  // the bots' shared generator goes on from the table's last state
     s.random_index = s.random_index_prev = 0;
     s.random_changed = 0;
 }
@@ -221,14 +220,14 @@ int32_t setup_random_value(int a, int b, int c) {
 
 void setup_random_update() {
     BattleSetup& s = g_setup;
-    float secs = g_seam.scene_timer_seconds ? g_seam.scene_timer_seconds() : 0.0f;
+    const float secs = core_imports().scene_timer_seconds();
     s.random_index_prev = s.random_index;
     s.random_index = s.random_step > 0.0f ? int32_t(secs / s.random_step) : 0;
     s.random_changed = s.random_index != s.random_index_prev ? 1 : 0;
 }
 
 void setup_teardown() {
-    if (g_setup.notice_open && g_seam.notice_close) g_seam.notice_close();
+    if (g_setup.notice_open) core_imports().setup_notice_close();
     g_setup.notice_open = false;
     core_imports().robot_loads_release();
 }

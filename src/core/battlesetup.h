@@ -8,22 +8,8 @@
 
 constexpr int SITUATION_SIZE = 452;
 
-// The loading steps that belong to other subsystems (scene data, the notice window and
-// the wipe; the robot loads are core's imports). Null entries complete at once.
-struct SetupLoadSeam {
-    void (*scene_load_start)(int stage);
-    bool (*scene_loading)();
-    void (*scene_reload)();
-    void (*scene_free)();
-    void (*notice_open)(const char* text, int seconds);
-    bool (*notice_done)();
-    void (*notice_close)();
-    void (*wipe_start)(int kind);
-    bool (*wipe_running)();
-    float (*scene_timer_seconds)();
-    void (*bot_rand_state)(uint32_t state);  // the bots' shared generator state
-};
-
+// The loading's steps that belong to higher layers (the scene data, the notice window, the
+// wipe, the robot loads) are the core's imports.
 struct BattleSetup {
     int32_t active;
     int32_t stage_info_step;
@@ -52,7 +38,6 @@ struct BattleSetup {
 };
 
 BattleSetup& battle_setup();
-void setup_set_load_seam(const SetupLoadSeam& seam);
 
 void setup_init();
 void setup_clear();

@@ -1,7 +1,8 @@
 // The application core's imports with their working defaults: the platform's clock, no
 // render thread, no tuning owners, no card (rank 0, points that never run out), a
 // defragment day kept here, no backup, no session (clock 0, place 0, title link up), no
-// network-service session, nothing drawn, no message lists, no capture, no objects of other owners, no robot loads.
+// network-service session, nothing drawn, no message lists, no capture, no pack buffers, no objects of other
+// owners, no robot loads, no scene data (nothing to wait for), no notice window or wipe, no session task.
 #include "core/core_imports.h"
 
 #include "platform/clock.h"
@@ -60,6 +61,12 @@ CoreImports make_defaults() {
     t.net_download_addr_numeric = no;
     t.text_draw = no_draw;
     t.capture_mode = zero;
+    t.on_render_thread = no;
+    t.gain_buffers_create = [](uint32_t[3], const void*, int) {};
+    t.gain_buffers_delete = [](uint32_t[3]) {};
+    t.gain_read_scene = [](uint32_t) {};
+    t.gain_buffer_map = [](uint32_t) -> const uint8_t* { return nullptr; };
+    t.gain_buffer_unmap = [](uint32_t) {};
     // No stage objectives: no object of theirs is found.
     t.ctpt_get_point_info = [](int32_t) -> int32_t { return -1; };
     t.ctpt_get_point = [](int32_t, Vec3*) { return false; };
@@ -125,6 +132,24 @@ CoreImports make_defaults() {
     t.robot_load_start = [](bool) {};
     t.robot_load_step = [](bool) { return false; };
     t.robot_loads_release = nothing;
+    t.scene_load_start = [](int) {};
+    t.scene_loading = no;
+    t.scene_reload = nothing;
+    t.scene_free = nothing;
+    t.scene_timer_seconds = [] { return 0.0f; };
+    t.setup_notice_open = [](const char*, int) {};
+    t.setup_notice_done = [] { return true; };
+    t.setup_notice_close = nothing;
+    t.wipe_start = [](int) {};
+    t.wipe_running = no;
+    t.net_task_state = zero;
+    t.net_server_id = [] { return int32_t(-1); };
+    t.net_send_form = [](AbstractNetForm&) { return false; };
+    t.net_send_game_in = nothing;
+    t.setup_receiver_flags = [] { return 0u; };
+    t.setup_receiver_state = [] { return -1; };
+    t.fill_stage_info = [](int, NetForm_StageInfo&) { return false; };
+    t.net_player_id = zero32;
     return t;
 }
 

@@ -3,18 +3,24 @@
 // parameters' tuning entries, the card module's player data, operator settings, backup and
 // bookkeeping, the network session and the title-server link, the network service's
 // authentication and download instruction, the text printer, the
-// screen capture's mode for the exposure gain, the objects of every other owner for the object
-// accessors (players, field equipment, stage objects, enemies, the stage objectives) and
-// customise's robot loads for the battle; and the microsecond clock, which tests set. Defaults are the answers of a
-// program without the higher layer (no render thread, tuning not taken, no card, not linked,
-// no objective objects) and the platform's clock; start-up puts the real ones in
-// (core_install.cpp). Tests replace the clock, the render-thread entries, the tuning, card,
-// network and backup entries and the text printer
-// (tests/support/scoped_imports.h).
+// screen capture's mode, the render thread and its pack-buffer reads for the exposure gain, the
+// objects of every other owner for the object accessors (players, field equipment, stage
+// objects, enemies, the stage objectives), customise's robot loads for the battle, the stage's
+// scene data, the HUD's notice window and wipe for the battle set-up's loading, and the session
+// task, its set-up receiver, the player entry and the stage information for the battle set-up's
+// forms; and the microsecond clock, which tests set. Defaults are the answers of a program
+// without the higher layer (no render thread, tuning not taken, no card, not linked, no
+// objective objects, no scene data to wait for, no session task) and the platform's clock;
+// start-up puts the real ones in (core_install.cpp). Tests replace the clock, the render-thread
+// entries, the tuning, card, network and backup entries, the scene data, the session and the
+// text printer (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
 #include "base/mat.h"
+
+class AbstractNetForm;
+class NetForm_StageInfo;
 
 // A field object of the plant registry, as the object accessors read it.
 struct AetherRecord {
@@ -82,8 +88,17 @@ struct CoreImports {
     // The text printer: `text` in `font` at w x h cells from (x, y).
     void (*text_draw)(int font, int w, int h, int x, int y, const char* text);
 
-    // Exposure gain: the screen-capture task's mode (the render copy on the render thread).
+    // Exposure gain: the screen-capture task's mode (the render copy on the render thread);
+    // whether the caller is the render thread; the GL pack buffers (three of `bytes` each,
+    // filled from `zeros`), the 16 x 16 BGRA read of the scene into one and a read-only map
+    // of one (null: nothing to read).
     int (*capture_mode)();
+    bool (*on_render_thread)();
+    void (*gain_buffers_create)(uint32_t names[3], const void* zeros, int bytes);
+    void (*gain_buffers_delete)(uint32_t names[3]);
+    void (*gain_read_scene)(uint32_t name);
+    const uint8_t* (*gain_buffer_map)(uint32_t name);
+    void (*gain_buffer_unmap)(uint32_t name);
 
     // The stage objectives' objects for the object accessors (core/objaccess.h): control
     // points and their pods, vehicles, the recon facilities and the plant registry
@@ -162,6 +177,33 @@ struct CoreImports {
     void (*robot_load_start)(bool own);
     bool (*robot_load_step)(bool own);  // true while loading
     void (*robot_loads_release)();
+
+    // The battle set-up's loading: the stage's scene data (started, polled, reloaded for a
+    // rematch that keeps it, freed) and the scene clock; after a failed loading a notice
+    // window (`seconds` on screen, then done) and the screen wipe.
+    void (*scene_load_start)(int stage);
+    bool (*scene_loading)();
+    void (*scene_reload)();
+    void (*scene_free)();
+    float (*scene_timer_seconds)();
+    void (*setup_notice_open)(const char* text, int seconds);
+    bool (*setup_notice_done)();
+    void (*setup_notice_close)();
+    void (*wipe_start)(int kind);
+    bool (*wipe_running)();
+
+    // The battle set-up's forms: the session task's state (2 in a battle session, 0 without
+    // the task), the game server's id (-1 without one), a form sent to the game server, this cabinet's player
+    // entry, the set-up receiver's flag bits and state (-1 without a receiver), the stage's
+    // objective data for the stage information, this cabinet's player id.
+    int (*net_task_state)();
+    int32_t (*net_server_id)();
+    bool (*net_send_form)(AbstractNetForm& form);
+    void (*net_send_game_in)();
+    uint32_t (*setup_receiver_flags)();
+    int (*setup_receiver_state)();
+    bool (*fill_stage_info)(int stage, NetForm_StageInfo& form);
+    int32_t (*net_player_id)();
 };
 
 // The platform's microsecond clock as frame timing reads it (the default and the real one).

@@ -18,12 +18,17 @@
 #include "enemy/boss/ene_boss.h"
 #include "field/field_services_adapters.h"
 #include "field/machine.h"
+#include "gamenet/game_setup.h"
 #include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
+#include "gamesrv/gs_notice_popups.h"
+#include "hud/wipe.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
 #include "platform/reboot.h"
 #include "core/syssvc.h"
 #include "objective/objective_objects.h"
+#include "objective/stage_info.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "model/robdata.h"
@@ -34,6 +39,9 @@
 #include "render/txt.h"
 #include "score/event_sched.h"
 #include "score/score_tables.h"
+#include "stage/scene.h"
+#include "stage/scnenv_data.h"
+#include "core/battlesetup.h"
 
 namespace {
 
@@ -86,6 +94,50 @@ void text_draw(int font, int w, int h, int x, int y, const char* text) {
     txt_locate(float(x), float(y));
     txt_print(text);
 }
+// ---- the battle set-up's loading ----
+// The scene data of the game flow's current stage (staged: the loading polls it).
+void scene_load(int) { load_scene_data(0); }
+// A rematch that keeps the scene: its enemy preloads are built anew (staged).
+void scene_reload() { scn_reset_enemy_preload(); }
+void scene_free() { free_scene_data(); }
+// The failed loading's notice: style 8 at priority 4096, over after `seconds`.
+int g_setup_notice = -1;
+void setup_notice_open(const char* text, int seconds) {
+    if (g_setup_notice >= 0) gs_notice_close(g_setup_notice);
+    g_setup_notice = gs_notice_open(8, 0, float(seconds), 4096.0f, text);
+}
+bool setup_notice_done() { return g_setup_notice < 0 || gs_notice_timed_out(g_setup_notice); }
+void setup_notice_close() {
+    if (g_setup_notice >= 0) gs_notice_close(g_setup_notice);
+    g_setup_notice = -1;
+}
+bool wipe_running() { return wipe_is_active(); }
+
+// ---- the battle set-up's forms ----
+int session_task_state() {
+    NetworkTask* t = net_get_task();
+    return t ? t->svr.state : 0;
+}
+int32_t session_server_id() {
+    NetworkTask* t = net_get_task();
+    return t ? int32_t(t->params.game_server_id) : int32_t(-1);
+}
+bool send_own_form(AbstractNetForm& f) { return net_send_my_form(f); }
+void send_own_game_in() { send_game_in(-1); }
+NetGameSetupImpl* setup_receiver() { return static_cast<NetGameSetupImpl*>(battle_setup().setup_receiver); }
+uint32_t setup_receiver_flags() {
+    NetGameSetupImpl* r = setup_receiver();
+    return r ? r->received_word0() : 0u;
+}
+int setup_receiver_state() {
+    NetGameSetupImpl* r = setup_receiver();
+    return r ? r->status_mode() : -1;
+}
+int32_t own_player_id() { return int32_t(net_get_my_player_id()); }
+// The stage information the game server builds the battle's control points from: the
+// objectives' own form filler (it reads the scene's current stage, set just before).
+bool fill_stage_info(int, NetForm_StageInfo& f) { return stage_info_fill_form(f); }
+
 void rows(ImportsRows& r) {
     CoreImports& t = r.table("core", core_imports());
     r.row("now_us", t.now_us, core_clock_us);
@@ -119,6 +171,14 @@ void rows(ImportsRows& r) {
     r.row("net_download_addr_numeric", t.net_download_addr_numeric, download_addr_numeric);
     r.row("text_draw", t.text_draw, text_draw);
     r.row("capture_mode", t.capture_mode, capture_render_mode);
+    r.row("on_render_thread", t.on_render_thread, render_thread_is_current);
+    // The render core has no pack-buffer read of the scene yet, and nothing turns the automatic
+    // exposure on (the scene environment carries no exposure settings): no buffers, no read.
+    r.row("gain_buffers_create", t.gain_buffers_create, core_imports_defaults().gain_buffers_create);
+    r.row("gain_buffers_delete", t.gain_buffers_delete, core_imports_defaults().gain_buffers_delete);
+    r.row("gain_read_scene", t.gain_read_scene, core_imports_defaults().gain_read_scene);
+    r.row("gain_buffer_map", t.gain_buffer_map, core_imports_defaults().gain_buffer_map);
+    r.row("gain_buffer_unmap", t.gain_buffer_unmap, core_imports_defaults().gain_buffer_unmap);
     r.row("ctpt_get_point_info", t.ctpt_get_point_info, ::ctpt_get_point_info);
     r.row("ctpt_get_point", t.ctpt_get_point, ::ctpt_get_point);
     r.row("ctpt_team_core_position", t.ctpt_team_core_position, ::ctpt_team_core_position);
@@ -182,6 +242,24 @@ void rows(ImportsRows& r) {
     r.row("robot_load_start", t.robot_load_start, cstm_battle_loader_start);
     r.row("robot_load_step", t.robot_load_step, cstm_battle_loader_step);
     r.row("robot_loads_release", t.robot_loads_release, cstm_battle_loaders_release);
+    r.row("scene_load_start", t.scene_load_start, scene_load);
+    r.row("scene_loading", t.scene_loading, scn_data_pending);
+    r.row("scene_reload", t.scene_reload, scene_reload);
+    r.row("scene_free", t.scene_free, scene_free);
+    r.row("scene_timer_seconds", t.scene_timer_seconds, scn_timer_seconds);
+    r.row("setup_notice_open", t.setup_notice_open, setup_notice_open);
+    r.row("setup_notice_done", t.setup_notice_done, setup_notice_done);
+    r.row("setup_notice_close", t.setup_notice_close, setup_notice_close);
+    r.row("wipe_start", t.wipe_start, ::wipe_start);
+    r.row("wipe_running", t.wipe_running, wipe_running);
+    r.row("net_task_state", t.net_task_state, session_task_state);
+    r.row("net_server_id", t.net_server_id, session_server_id);
+    r.row("net_send_form", t.net_send_form, send_own_form);
+    r.row("net_send_game_in", t.net_send_game_in, send_own_game_in);
+    r.row("setup_receiver_flags", t.setup_receiver_flags, setup_receiver_flags);
+    r.row("setup_receiver_state", t.setup_receiver_state, setup_receiver_state);
+    r.row("fill_stage_info", t.fill_stage_info, fill_stage_info);
+    r.row("net_player_id", t.net_player_id, own_player_id);
 }
 
 }  // namespace

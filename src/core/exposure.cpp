@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/geom_project.h"
 #include "base/log.h"
+#include "base/mat.h"
 #include "core/frametiming.h"
 #include "base/heap.h"
 #include "base/task.h"
@@ -19,7 +21,8 @@ float last_blast_factor = 1.f;
 namespace {
 
 ExposureGainState g_gain;
-ExposureSeam g_seam{};
+const ExposureSettings* g_settings = nullptr;  // the scene environment's, when it gave them
+const float* g_sun = nullptr;
 // What the render thread reads: set by the main thread, never the task table.
 std::atomic<bool> g_measure_on{false};
 std::atomic<int32_t> g_auto_enabled{0};
@@ -29,23 +32,48 @@ constexpr float kEps = 0.00001f;
 
 const ExposureSettings& settings() {
     static const ExposureSettings kDefault = {0, 0.5f, 0.5f, 0.5f, 2.0f, 1.0f, 0, 10.f, 40.f, 1.f, 1.f, 1.f, 0};
-    const ExposureSettings* s = g_seam.settings ? g_seam.settings() : nullptr;
-    return s ? *s : kDefault;
+    return g_settings ? *g_settings : kDefault;
 }
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 bool slot_free(const LightSlot& s) { return std::fabs(s.lifetime) < kEps; }
 
+// The current camera's position and its forward direction, (0, 0, -1) through the camera
+// matrix (view to world); without a camera: the origin looking down -Z.
 void camera(float pos[3], float fwd[3]) {
-    pos[0] = pos[1] = pos[2] = 0.f;
-    fwd[0] = fwd[1] = 0.f;
-    fwd[2] = -1.f;
-    if (g_seam.camera) g_seam.camera(pos, fwd);
+    const Mat4& m = geom_camera().inverse_view_matrix();
+    pos[0] = m.m[3];
+    pos[1] = m.m[7];
+    pos[2] = m.m[11];
+    Vec3 f;
+    mat_transform_dir(m, Vec3{0.f, 0.f, -1.f}, f);
+    fwd[0] = f.x;
+    fwd[1] = f.y;
+    fwd[2] = f.z;
+}
+
+// A world point on the current camera: centred screen x, y and the size of one world unit
+// at its depth; false behind the camera or without one.
+bool project(const float p[3], float* x, float* y, float* size) {
+    Vec3 s;
+    const float k = calc_screen_position(Vec3{p[0], p[1], p[2]}, s);
+    if (!(s.z < 0.f) || !(k > 0.f)) return false;
+    *x = s.x;
+    *y = s.y;
+    *size = k;
+    return true;
+}
+
+// Half the viewport of the current camera; a 640 x 480 screen without one.
+void screen_half(float* hw, float* hh) {
+    const GeomCamera& c = geom_camera();
+    const bool known = c.screen_width() > 0.f && c.screen_height() > 0.f;
+    *hw = known ? c.screen_width() * 0.5f : 320.f;
+    *hh = known ? c.screen_height() * 0.5f : 240.f;
 }
 
 void wait_render_idle() {
-    bool on_render = g_seam.on_render_thread && g_seam.on_render_thread();
-    if (!on_render && g_seam.wait_render_idle) g_seam.wait_render_idle();
+    if (!core_imports().on_render_thread()) core_imports().wait_render_frame_done();
 }
 
 // A slot op's checks: handle not 0, task alive, index in range, same handle, not free.
@@ -84,7 +112,7 @@ int flash_pick(const GainEnvelopeParams& p, LightSlot* slots, float* score) {
     const float min_frac = float(p.area_min) / 307200.f;
     const float max_frac = float(p.area_max) / 307200.f;
     float hw = 320.f, hh = 240.f;
-    if (g_seam.screen_half) g_seam.screen_half(&hw, &hh);
+    screen_half(&hw, &hh);
     const float screen = hw * hh * 4.f;
     const float dt = gain_dt();
     float best = 0.f;
@@ -94,7 +122,7 @@ int flash_pick(const GainEnvelopeParams& p, LightSlot* slots, float* score) {
         if (!slot_tick(s, dt)) continue;
         if (s.started) continue;
         float x = 0.f, y = 0.f, size = 0.f;
-        if (!g_seam.project || !g_seam.project(s.position, &x, &y, &size)) {
+        if (!project(s.position, &x, &y, &size)) {
             s.lifetime = 0.f;
             continue;
         }
@@ -157,12 +185,14 @@ void draw_nothing(void*) {}
 
 }  // namespace
 
-void exposure_set_seam(const ExposureSeam& seam) { g_seam = seam; }
+void exposure_set_scene(const ExposureSettings* settings, const float* sun_direction) {
+    g_settings = settings;
+    g_sun = sun_direction;
+}
 ExposureGainState& gain_state() { return g_gain; }
 
 float gain_dt() {
-    const float speed = g_seam.speed_factor ? g_seam.speed_factor() : 1.f;
-    return frame_step_scale * speed / 60.f;
+    return frame_time_factor() / 60.f;
 }
 
 GainEnvelopeParams gain_flash_params(const ExposureSettings& s) {
@@ -216,7 +246,7 @@ float sun_glare_factor(SunGlareState& sun, const ExposureSettings& s) {
     float pos[3], view[3];
     camera(pos, view);
     float d[3] = {0.f, 0.f, 0.f};
-    if (g_seam.sun_direction) g_seam.sun_direction(d);
+    if (g_sun) std::memcpy(d, g_sun, sizeof d);
     const float dl = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     if (dl > 0.f)
         for (float& c : d) c /= dl;
@@ -271,8 +301,7 @@ float blast_factor(const GainEnvelopeParams& p, LightSlot* slots, GainEnvelope& 
     } else {
         f = 1.f;
         if (hold > kEps) {
-            const float speed = g_seam.speed_factor ? g_seam.speed_factor() : 1.f;
-            hold -= frame_step_scale * speed;
+            hold -= frame_time_factor();
             const float h = clampf(hold / 60.f, 0.f, 1.f);
             f = 1.f + (env.out - 1.f) * h;
         }
@@ -297,11 +326,11 @@ float gain_sample_luminance(float w) {
     const int n = (r + 1) % 3;
     g_gain.ring_index.store(int8_t(n));
     float result = g_gain.measured_luma.load();
-    if (g_seam.gl_read_scene) g_seam.gl_read_scene(g_gain.pack_buffers[r < 0 || r > 2 ? 0 : r]);
-    if (g_seam.gl_map) {
-        const uint8_t* px = g_seam.gl_map(g_gain.pack_buffers[n]);
-        if (px) result = gain_luminance_of(px, w);
-        if (g_seam.gl_unmap) g_seam.gl_unmap(g_gain.pack_buffers[n]);
+    const CoreImports& gl = core_imports();
+    gl.gain_read_scene(g_gain.pack_buffers[r < 0 || r > 2 ? 0 : r]);
+    if (const uint8_t* px = gl.gain_buffer_map(g_gain.pack_buffers[n])) {
+        result = gain_luminance_of(px, w);
+        gl.gain_buffer_unmap(g_gain.pack_buffers[n]);
     }
     return result;
 }
@@ -340,15 +369,12 @@ void gain_init(void*) {
     exposure_color[0] = exposure_color[1] = exposure_color[2] = exposure_color[3] = 1.f;
     last_blast_factor = 1.f;
     wait_render_idle();
-    if (g_seam.gl_create) {
-        void* zeros = mem_alloc_tagged(GAIN_PACK_BYTES, make_tag("GAIN"));
-        if (zeros) {
-            std::memset(zeros, 0, GAIN_PACK_BYTES);
-            g_seam.gl_create(g_gain.pack_buffers, zeros, GAIN_PACK_BYTES);
-            mem_free(zeros);
-        } else {
-            log_print(11, "exposure: no memory for the pack buffers\n");
-        }
+    if (void* zeros = mem_alloc_tagged(GAIN_PACK_BYTES, make_tag("GAIN"))) {
+        std::memset(zeros, 0, GAIN_PACK_BYTES);
+        core_imports().gain_buffers_create(g_gain.pack_buffers, zeros, GAIN_PACK_BYTES);
+        mem_free(zeros);
+    } else {
+        log_print(11, "exposure: no memory for the pack buffers\n");
     }
     g_measure_on.store(true);
 }
@@ -356,7 +382,7 @@ void gain_init(void*) {
 void gain_exit(void*) {
     g_measure_on.store(false);
     wait_render_idle();
-    if (g_seam.gl_delete) g_seam.gl_delete(g_gain.pack_buffers);
+    core_imports().gain_buffers_delete(g_gain.pack_buffers);
     std::memset(g_gain.pack_buffers, 0, sizeof g_gain.pack_buffers);
 }
 

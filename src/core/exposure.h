@@ -5,7 +5,9 @@
 // light slots here.
 // Threads: everything runs on the main thread except gain_measure, which runs on
 // the render thread; it hands the measured brightness and the ring index over as
-// atomics. Not here: the camera, the scene settings and the GL reads (a seam).
+// atomics. The camera and the projection are the base services' (base/geom_project.h), the
+// clock the frame timing's; the render thread and its pack-buffer reads are the core's
+// imports.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -79,30 +81,10 @@ struct ExposureSettings {
     int32_t lights_enabled;
 };
 
-// The neighbours: scene settings, camera, screen, clock and the GL reads. Null
-// entries: default settings (automatic exposure off, fixed scale 1, no sun, no
-// lights), a camera at the origin looking down -Z, a 640 x 480 screen, speed 1,
-// and no measurement. The screen capture's mode is an import of the core.
-struct ExposureSeam {
-    const ExposureSettings* (*settings)();
-    void (*camera)(float pos[3], float forward[3]);   // forward: (0, 0, -1) through the camera matrix
-    // Projects a world point: screen x, y (origin at the centre) and the projected
-    // size of one world unit at its depth; false when behind the camera.
-    bool (*project)(const float pos[3], float* x, float* y, float* size);
-    void (*screen_half)(float* hw, float* hh);
-    bool (*sun_direction)(float dir[3]);
-    float (*speed_factor)();
-    void (*wait_render_idle)();                       // frame-done, then the idle state word
-    bool (*on_render_thread)();
-    // GL: three pack buffers of GAIN_PACK_BYTES, the 16 x 16 BGRA read of the
-    // scene into one, and a read-only map of one.
-    void (*gl_create)(uint32_t names[3], const void* zeros, int bytes);
-    void (*gl_delete)(uint32_t names[3]);
-    void (*gl_read_scene)(uint32_t name);
-    const uint8_t* (*gl_map)(uint32_t name);
-    void (*gl_unmap)(uint32_t name);
-};
-void exposure_set_seam(const ExposureSeam& seam);
+// The scene environment's exposure settings and its sun direction, as its owner hands them
+// over (kept by pointer: the owner's values in force); null: the defaults (automatic
+// exposure off, fixed scale 1, no sun, no lights) and no sun.
+void exposure_set_scene(const ExposureSettings* settings, const float* sun_direction);
 
 void gain_task_open();
 void gain_init(void* work);

@@ -3,39 +3,39 @@
 
 #include "base/log.h"
 #include "core/battlesetup.h"
+#include "core/core_imports.h"
 #include "core/gameforms.h"
 #include "netform/forms.h"
 
 namespace {
-SetupNetSeam g_seam{};
-
-bool can_send() { return !battle_setup().offline && g_seam.send_form; }
-uint32_t receiver_flags() { return g_seam.receiver_flags ? g_seam.receiver_flags() : 0; }
+// Sends to the game server unless the battle is offline.
+void send(AbstractNetForm& form) {
+    if (!battle_setup().offline) core_imports().net_send_form(form);
+}
+uint32_t receiver_flags() { return core_imports().setup_receiver_flags(); }
 }  // namespace
 
-void setup_set_net_seam(const SetupNetSeam& seam) { g_seam = seam; }
-const SetupNetSeam& setup_net_seam() { return g_seam; }
-
+// The session task's start time is not stamped here: it is the base of the battle clock
+// before the time synchronisation, which the battle already reads (docs/decisions.md).
 void setup_send_rule_forms() {
-    if (g_seam.task_exists && g_seam.task_exists() && g_seam.stamp_battle_start) g_seam.stamp_battle_start();
     NetForm_GameRule rule;
     rule.clear();
     rule.hdr_flag = kNetFlagReliable;
     fill_game_rule_form(&rule);
-    if (can_send()) g_seam.send_form(rule);
+    send(rule);
     NetForm_GameOption option;
     option.clear();
     option.hdr_flag = kNetFlagReliable;
     fill_game_option_form(&option);
-    if (can_send()) g_seam.send_form(option);
-    if (g_seam.send_game_in) g_seam.send_game_in();
+    send(option);
+    core_imports().net_send_game_in();
     game::set_stage_id(battle_setup().rule.stages[0]);
 }
 
 bool setup_stage_info_step() {
     BattleSetup& s = battle_setup();
     if (s.stage_info_step == 0) {
-        if (!g_seam.task_state || g_seam.task_state() != 2) return false;
+        if (core_imports().net_task_state() != 2) return false;
         const uint32_t f = receiver_flags();
         if (!(f & (1u << 15)) || !(f & (1u << 27)) || !(f & (1u << 12))) return false;
         game::set_stage_id(s.rule.stage);
@@ -43,9 +43,9 @@ bool setup_stage_info_step() {
             NetForm_StageInfo info;
             info.clear();
             info.hdr_flag = kNetFlagReliable;
-            if (g_seam.player_id) info.pid = int8_t(g_seam.player_id());
-            if (g_seam.fill_stage_info) g_seam.fill_stage_info(s.rule.stage, info);
-            if (can_send()) g_seam.send_form(info);
+            info.pid = int8_t(core_imports().net_player_id());
+            core_imports().fill_stage_info(s.rule.stage, info);
+            send(info);
         }
         s.stage_info_step = 1;
         return false;
@@ -59,13 +59,12 @@ void setup_send_game_server_request() {
     req.clear();
     req.hdr_flag = kNetFlagReliable;
     req.request = 5;  // status request
-    const int32_t id = g_seam.server_id ? g_seam.server_id() : -1;
+    const int32_t id = core_imports().net_server_id();
     req.param16 = int16_t(id);
-    if (can_send()) g_seam.send_form(req);
+    send(req);
 }
 
 bool setup_receiver_ready() {
-    if (!g_seam.receiver_state) return false;
-    const int state = g_seam.receiver_state();
+    const int state = core_imports().setup_receiver_state();
     return state >= 0 && (receiver_flags() & (1u << 27)) && state != 0 && state != 5 && state != 6;
 }

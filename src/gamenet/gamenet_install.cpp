@@ -8,7 +8,6 @@
 #include "core/gameflow.h"
 #include "core/gameforms.h"
 #include "core/gamemode.h"
-#include "core/setupnet.h"
 #include "enemy/ene_forms.h"
 #include "field/happening.h"
 #include "field/item.h"
@@ -120,46 +119,6 @@ void rows(ImportsRows& r) {
     r.row("view_input", t.view_input, gamenet_imports_defaults().view_input);
 }
 
-// The battle set-up over the session task and its set-up receiver.
-void send_own_game_in() { send_game_in(-1); }
-bool session_task_exists() { return net_get_task() != nullptr; }
-int session_task_state() {
-    NetworkTask* t = net_get_task();
-    return t ? t->svr.state : 0;
-}
-int32_t session_server_id() {
-    NetworkTask* t = net_get_task();
-    return t ? int32_t(t->params.game_server_id) : int32_t(-1);
-}
-bool send_own_form(AbstractNetForm& f) { return net_send_my_form(f); }
-NetGameSetupImpl* setup_receiver() { return static_cast<NetGameSetupImpl*>(battle_setup().setup_receiver); }
-uint32_t setup_receiver_flags() {
-    NetGameSetupImpl* r = setup_receiver();
-    return r ? r->received_word0() : 0u;
-}
-int setup_receiver_state() {
-    NetGameSetupImpl* r = setup_receiver();
-    return r ? r->status_mode() : -1;
-}
-int32_t own_player_id() { return int32_t(net_get_my_player_id()); }
-// The stage information the game server builds the battle's control points from: the
-// objectives' own form filler (it reads the scene's current stage, set just before).
-bool fill_stage_info(int, NetForm_StageInfo& f) { return stage_info_fill_form(f); }
-
-void install_setup() {
-    SetupNetSeam s{};
-    s.send_game_in = send_own_game_in;
-    s.task_exists = session_task_exists;
-    s.task_state = session_task_state;
-    s.server_id = session_server_id;
-    s.send_form = send_own_form;
-    s.receiver_flags = setup_receiver_flags;
-    s.receiver_state = setup_receiver_state;
-    s.player_id = own_player_id;
-    s.fill_stage_info = fill_stage_info;
-    setup_set_net_seam(s);
-}
-
 }  // namespace
 
 void gamenet_imports_check(ImportsRows& r) { rows(r); }
@@ -167,5 +126,4 @@ void gamenet_imports_check(ImportsRows& r) { rows(r); }
 void gamenet_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    install_setup();
 }

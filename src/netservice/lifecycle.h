@@ -2,7 +2,7 @@
 // the teardown call.
 #pragma once
 
-void netservice_install();  // the controller's hooks and the upload session over this cabinet's card
+void netservice_install();  // the network service's imports and the upload session's access codes
 
 void ngword_init();
 void pause_state_reset();

@@ -1,9 +1,10 @@
 // The network service's imports: the play-end upload reads the round the scoring tally (in the
 // battle layer above) kept of the last battle, and clears it once the title server took it; the
 // session marks the sealed items in a customise ownership block; the
-// nickname table reads the customise item rows and a player's item block (the front end above).
+// nickname table reads the customise item rows and a player's item block (the front end above);
+// the operator's closing-time command goes to the application's closing-time request (start-up).
 // Defaults are the answers of a program without the battle and customise: no round played, no
-// item row, nothing owned, no ownership bit set. Start-up puts the
+// item row, nothing owned, no ownership bit set, no closing request taken. Start-up puts the
 // real ones in (netservice_install.cpp). Tests replace them (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
@@ -21,6 +22,9 @@ struct NetserviceImports {
     bool (*nickname_ownership_changed)(const void* player, uint16_t id);
     // The sealed items' ownership bits in a customise ownership block (756 bytes).
     void (*item_set_owned)(uint16_t item, bool owned, uint8_t* ownership_block);
+    // The closing-time request (hours x 100 + minutes; negative clears it); false when the
+    // time cannot be read.
+    bool (*request_closing_time)(int32_t hhmm);
 };
 NetserviceImports& netservice_imports();
 const NetserviceImports& netservice_imports_defaults();

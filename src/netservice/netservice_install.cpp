@@ -1,23 +1,16 @@
-// Start-up: the title server's controller and the upload session over this cabinet's card.
-// The card sits below the network service, so the network service's calls into it are plain;
-// the hooks stay because the controller's tests answer them with their own records, and the
-// card's save uploads reach up to the upload session through the card's server seam.
+// Start-up: the network service's imports, and the upload session over this cabinet's card.
+// The card sits below the network service, so the controller's calls into it are plain; the
+// card's save uploads reach up to the upload session through the card's imports.
 #include <cstring>
+#include <ctime>
 
 #include "base/imports_rows.h"
 #include "base/log.h"
-#include "card/card_services.h"
-#include "card/cardbackup.h"
 #include "card/cardpin.h"
-#include "card/cardrec.h"
-#include "card/cardtask.h"
-#include "card/pdata.h"
-#include "card/savesync.h"
+#include "core/app_main.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
-#include "kulib/kulib.h"
-#include "netservice/card_upload.h"
 #include "netservice/lifecycle.h"
 #include "netservice/nuct.h"
 #include "netservice/netservice_imports.h"
@@ -28,26 +21,13 @@
 
 namespace {
 
-bool nuct_current_save(uint8_t out[NUCT_SAVE_BYTES]) {
-    if (!pdata_is_loaded()) return false;
-    std::memcpy(out, cardimpl::save_slot_record().b, NUCT_SAVE_BYTES);
-    return true;
-}
-bool nuct_current_card(uint8_t out[NUCT_CARD_BYTES]) {
-    CardRecord rec;
-    if (!card_get_record(-2, rec)) return false;
-    std::memcpy(out, rec.b, NUCT_CARD_BYTES);
-    return true;
-}
-int64_t nuct_current_access_number() {
-    CardRecord rec;
-    if (!card_get_record(-2, rec)) return -1;
-    return int64_t(card_rec_u32(rec, cardofs::ACCESS_NO));
-}
-int32_t nuct_bk_save_count() {
-    CardBackupRecord list;
-    card_backup_load(list);
-    return card_backup_count(list);
+// The operator's closing time against the server's clock (its local hours and minutes);
+// a clear needs no clock.
+bool request_closing_time(int32_t hhmm) {
+    if (hhmm < 0) return app_set_closing_override(hhmm, -1);
+    struct tm t {};
+    const int now = nuct_get_server_tm(&t) == 0 ? t.tm_hour * 100 + t.tm_min : -1;
+    return app_set_closing_override(hhmm, now);
 }
 
 // The nickname table's player is the player's item block.
@@ -68,6 +48,7 @@ void rows(ImportsRows& r) {
     r.row("nickname_owned", t.nickname_owned, nickname_owned);
     r.row("nickname_ownership_changed", t.nickname_ownership_changed, nickname_ownership_changed);
     r.row("item_set_owned", t.item_set_owned, item_set_owned);
+    r.row("request_closing_time", t.request_closing_time, request_closing_time);
 }
 
 }  // namespace
@@ -77,20 +58,9 @@ void netservice_imports_check(ImportsRows& r) { rows(r); }
 void netservice_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    card_server_seam_install(card_upload_seam());
     nupl_set_access_code_maker([](uint32_t number, char out[21]) {
         char code[21];
         card_make_access_code(number, code);
         std::memcpy(out, code, sizeof code);
     });
-    NuctAppHooks h;
-    h.current_save = nuct_current_save;
-    h.current_card = nuct_current_card;
-    h.current_access_number = nuct_current_access_number;
-    h.bk_save_count = nuct_bk_save_count;
-    h.tokens = cardimpl::pdata_end_tokens;
-    h.clear_tokens = cardimpl::pdata_clear_tokens;
-    // Game network, closing request, venue roots and error time keep their defaults (null:
-    // the controller's neutral answers).
-    nuct_set_app_hooks(h);
 }

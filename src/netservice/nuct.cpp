@@ -22,7 +22,11 @@
 #include "base/task_open.h"
 #include "base/version.h"
 #include "card/backup.h"
+#include "card/card_services.h"
+#include "card/cardrec.h"
 #include "card/opsetting.h"
+#include "gamenet/net_session.h"
+#include "kulib/kulib.h"
 #include "netservice/ah/ahabex.h"
 #include "netservice/netservice_imports.h"
 #include "netservice/ns_standin.h"
@@ -45,7 +49,29 @@ constexpr uint32_t kTag = make_tag("NUCT");
 constexpr uint64_t kBookkeepingSeconds = 3600;
 constexpr int64_t kPurchaseBusyLimit = 10;
 
-NuctAppHooks g_hooks;
+// The current player's save record (the card's player only), the card still in the
+// slot and its access number (-1 without one), and the card backup record's count.
+bool current_save(uint8_t out[NUCT_SAVE_BYTES]) {
+    if (!cardimpl::pdata_is_loaded()) return false;
+    std::memcpy(out, cardimpl::save_slot_record().b, NUCT_SAVE_BYTES);
+    return true;
+}
+bool current_card(uint8_t out[NUCT_CARD_BYTES]) {
+    CardRecord rec;
+    if (!card_get_record(-2, rec)) return false;
+    std::memcpy(out, rec.b, NUCT_CARD_BYTES);
+    return true;
+}
+int64_t current_access_number() {
+    CardRecord rec;
+    if (!card_get_record(-2, rec)) return -1;
+    return int64_t(card_rec_u32(rec, cardofs::ACCESS_NO));
+}
+int32_t bk_save_count() {
+    CardBackupRecord list;
+    card_backup_load(list);
+    return card_backup_count(list);
+}
 
 // The board's ids as the server knows them: the first '-' dropped, 11 characters.
 std::string short_id(const std::string& id) {
@@ -104,7 +130,7 @@ public:
         purchase_step();
         const uint64_t now = plat_usec() / 1000000;
         if (!bk_running_ || now - bk_start_ >= kBookkeepingSeconds) {
-            nupl_set_bk_save_count(g_hooks.bk_save_count ? g_hooks.bk_save_count() : 0);
+            nupl_set_bk_save_count(bk_save_count());
             bk_start_ = now;
             bk_running_ = true;
         }
@@ -145,14 +171,14 @@ public:
         play_state = kAnswered;
         if (play_kind == kEnd) {
             if (end_sent_round) netservice_imports().clear_round_result();
-            if (end_sent_tokens && g_hooks.clear_tokens) g_hooks.clear_tokens();
+            if (end_sent_tokens) cardimpl::pdata_clear_tokens();
             end_sent_round = end_sent_tokens = false;
         }
         if (play_kind != kStart) return;
         same_card = true;
         // A card exchanged while the Start was out must not get this player's answer.
         uint8_t card[NUCT_CARD_BYTES];
-        if (g_hooks.current_card && g_hooks.current_card(card) &&
+        if (current_card(card) &&
             std::memcmp(card + NUPL_CARD_LAUNCH_CODE_OFS, save1 + NUPL_CARD_LAUNCH_CODE_OFS, 10) != 0) {
             same_card = false;
             play_state = kFailed;
@@ -217,7 +243,7 @@ int opcmd_clear_storage(int32_t* response_code, const NuplOpCommand& cmd, void*)
 }
 
 int opcmd_gamenet_control(int32_t* response_code, const NuplOpCommand& cmd, void*) {
-    if (g_hooks.set_gamenet_control) g_hooks.set_gamenet_control(cmd.param);
+    net_set_client_control(cmd.param);
     *response_code = 0;
     return 2;
 }
@@ -229,7 +255,7 @@ int opcmd_match_flag(int32_t* response_code, const NuplOpCommand& cmd, void*) {
 }
 
 int opcmd_closing_time(int32_t*, const NuplOpCommand& cmd, void*) {
-    return g_hooks.request_closing_time && g_hooks.request_closing_time(cmd.param) ? 2 : 1;
+    return netservice_imports().request_closing_time(cmd.param) ? 2 : 1;
 }
 
 int opcmd_clear_card_backup(int32_t* response_code, const NuplOpCommand&, void*) {
@@ -279,8 +305,6 @@ void task_draw(void*) {
 
 }  // namespace
 
-const NuctAppHooks& nuct_hooks() { return g_hooks; }
-void nuct_set_app_hooks(const NuctAppHooks& hooks) { g_hooks = hooks; }
 
 void nuct_task_open() {
     if (find_task_by_uid(int32_t(kTag))) return;
@@ -319,8 +343,16 @@ void nuct_make_config(NetUploadConfig* out) {
     c.chip_serial = short_id(board_settings().serial);
     c.place_id = nuct_get_place_id();
     c.title_version = version_title_text();
-    struct tm t{};
-    if (g_hooks.error_time && g_hooks.error_time(&t)) {
+    KuErrorTime err{};
+    ku_error_time_get(&err);
+    if (err.present) {
+        struct tm t{};
+        t.tm_year = err.time.year - 1900;
+        t.tm_mon = err.time.month - 1;
+        t.tm_mday = err.time.day;
+        t.tm_hour = err.time.hour;
+        t.tm_min = err.time.minute;
+        t.tm_sec = err.time.second;
         const int64_t local = nutext_tm_to_seconds(&t);
         c.error_time = local >= 0 ? local - kLocalTimeOffset : local;
     }
@@ -343,8 +375,8 @@ int nuct_play_start() {
     c->play_state = kIdle;
     if (!nupl_is_online()) return NUPL_BAD_INPUT;
     std::memset(c->save1, 0, sizeof c->save1);
-    if (g_hooks.current_save) g_hooks.current_save(c->save1);
-    const int64_t number = g_hooks.current_access_number ? g_hooks.current_access_number() : -1;
+    current_save(c->save1);
+    const int64_t number = current_access_number();
     const int rc = nupl_send_start({c->save1, uint32_t(number)});
     if (rc != 0) return rc;
     c->play_kind = kStart;
@@ -380,8 +412,8 @@ int send_end(uint8_t final_flag, bool a, bool b, bool with_record, const uint8_t
         rec.access_number = access_number;
     } else {
         std::memset(c->save2, 0, sizeof c->save2);
-        if (g_hooks.current_save) g_hooks.current_save(c->save2);
-        const int64_t number = g_hooks.current_access_number ? g_hooks.current_access_number() : -1;
+        current_save(c->save2);
+        const int64_t number = current_access_number();
         rec.access_number = uint32_t(number);
     }
     rec.save = c->save2;
@@ -394,7 +426,7 @@ int send_end(uint8_t final_flag, bool a, bool b, bool with_record, const uint8_t
     cardimpl::pdata_new_items(rec.new_items);
     rec.new_items_flag = c->same_card ? 1 : 0;
     rec.final_flag = final_flag;
-    const bool tokens = g_hooks.tokens && g_hooks.tokens(rec.tokens_gained, rec.tokens_paid, rec.tokens_bought);
+    const bool tokens = cardimpl::pdata_end_tokens(rec.tokens_gained, rec.tokens_paid, rec.tokens_bought);
     if (!b) {
         uint32_t ids[10];
         uint8_t flags[10];

@@ -15,24 +15,6 @@ constexpr size_t NUCT_SAVE_BYTES = 2260;
 constexpr size_t NUCT_CARD_BYTES = 1920;
 constexpr size_t NUCT_MEMO_BYTES = 264;
 
-// What the controller asks of the card, player and application owners; every entry
-// may be left null (then: no record, no access number, nothing done).
-struct NuctAppHooks {
-    bool (*current_save)(uint8_t out[NUCT_SAVE_BYTES]) = nullptr;  // the current player's record
-    bool (*current_card)(uint8_t out[NUCT_CARD_BYTES]) = nullptr;  // the card still inserted
-    int64_t (*current_access_number)() = nullptr;                  // -1 when there is none
-    int32_t (*bk_save_count)() = nullptr;        // the card backup record's count field
-    void (*set_gamenet_control)(int32_t value) = nullptr;
-    bool (*request_closing_time)(int32_t hhmm) = nullptr;  // negative clears it
-    void (*clear_file_roots)() = nullptr;        // the venue file service's roots
-    bool (*error_time)(struct tm* out) = nullptr;  // the last error's local time
-    // What the End upload reads of the player data (the round comes through the imports).
-    // Each is only read for the send; the clears run once the title server acknowledged it.
-    // Entries 29..34 of the token block's three rows (gained, paid, bought).
-    bool (*tokens)(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]) = nullptr;
-    void (*clear_tokens)() = nullptr;
-};
-void nuct_set_app_hooks(const NuctAppHooks& hooks);
 
 void nuct_task_open();
 void nuct_restart();

@@ -21,6 +21,7 @@
 #include "netservice/nupl.h"
 #include "netservice/ntau.h"
 #include "netservice/urlutil.h"
+#include "venue/lfs_opcmd.h"
 
 using bytes::get_u32le;
 using bytes::put_u32le;
@@ -135,7 +136,7 @@ void nuct_memo_clear() {
 }
 
 void nuct_reset_server_data() {
-    if (nuct_hooks().clear_file_roots) nuct_hooks().clear_file_roots();
+    lfs_clear_roots();
     nuct_memo_clear();
     static uint8_t defaults[SERVER_PARAM_BLOCK];
     gen_param_build_defaults(defaults);

@@ -2,6 +2,5 @@
 #pragma once
 #include "netservice/nuct.h"
 
-const NuctAppHooks& nuct_hooks();
 void nuct_fill_callbacks(NetUploadConfig* c);
 void nuct_memo_clear();

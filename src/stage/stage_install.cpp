@@ -8,7 +8,6 @@
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "base/task.h"
-#include "core/battlesetup.h"
 #include "core/sysmode.h"
 #include "effect/efc_core.h"
 #include "effect/efc_damage.h"
@@ -342,8 +341,7 @@ void rows(ImportsRows& r) {
     r.row("item_reveal", t.item_reveal, stage_objects_item_reveal);
 }
 
-// The scene environment picks its stage records by the system mode; the battle set-up loads,
-// polls and frees the scene data and reads the scene clock.
+// The scene environment picks its stage records by the system mode.
 void install_scene_links() {
     scnenv_set_system_mode_source([] { return sysmode_state().mode; });
     // The screen effects are cut while a cut-scene plays or the sortie screen is open.
@@ -359,12 +357,6 @@ void install_scene_links() {
         *limit = w.rule.time >= 0 ? int32_t((w.end_ms - w.start_ms) / 1000u) : 0;
         return true;
     });
-    SetupLoadSeam load{};
-    load.scene_load_start = [](int) { load_scene_data(0); };
-    load.scene_loading = scn_data_pending;
-    load.scene_free = [] { free_scene_data(); };
-    load.scene_timer_seconds = scn_timer_seconds;
-    setup_set_load_seam(load);
 }
 
 }  // namespace

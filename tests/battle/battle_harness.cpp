@@ -15,7 +15,7 @@
 #include "core/gameflow.h"
 #include "core/gameforms.h"
 #include "core/gamerule.h"
-#include "core/setupnet.h"
+#include "objective/stage_info.h"
 #include "core/strtbl.h"
 #include "customize/cstm_table.h"
 #include "enemy/ene_manager.h"
@@ -163,6 +163,5 @@ bool fill_stage_info(NetForm_StageInfo& si) {
     si.clear();
     si.hdr_flag = kNetFlagReliable;
     si.pid = int8_t(net_get_my_player_id());
-    const SetupNetSeam& seam = setup_net_seam();
-    return seam.fill_stage_info && seam.fill_stage_info(0, si);
+    return stage_info_fill_form(si);
 }

@@ -28,6 +28,7 @@
 #include "card/gamepoints.h"
 #include "card/genparam_backup.h"
 #include "card/opsetting.h"
+#include "card/pdata.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
 #include "core/gameflow.h"
@@ -37,6 +38,7 @@
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 
+#include "support/test_pilot.h"
 #include "tmp_root.h"
 
 namespace {
@@ -536,8 +538,6 @@ TEST_F(Backup, CreditBookkeepingOfOneCredit) {
     backup_clear_sram();
 }
 
-float g_gp = 0;
-float fake_gp() { return g_gp; }
 
 TEST(GamePoints, CabinetIdAndRunOut) {
     OperatorSetting& op = operator_settings();
@@ -552,18 +552,26 @@ TEST(GamePoints, CabinetIdAndRunOut) {
     op_setting_init_defaults(&op);
     EXPECT_EQ(game_points_reset(-1), 0);  // defaults: server, cabinet 1
 
-    EXPECT_EQ(game_points_current(), 1);  // no player data
-    card_player_seam_install(CardPlayerSeam{fake_gp, nullptr, nullptr});
-    g_gp = 12.75f;
-    EXPECT_EQ(game_points_current(), 12);
+    EXPECT_EQ(game_points_current(), 1);  // no card's player
     game_points_update();
     EXPECT_FALSE(game_point_state().state & GP_STATE_RAN_OUT);
-    g_gp = 0.0f;
-    game_points_update();
-    EXPECT_TRUE(game_point_state().state & GP_STATE_RAN_OUT);
-    g_gp = 1e30f;
-    EXPECT_EQ(game_points_current(), 2147483647);
-    card_player_seam_install(CardPlayerSeam{});
+    {
+        TestPilot pilot;
+        pilot.pd.game_points = 12.75f;
+        EXPECT_EQ(game_points_current(), 12);
+        game_points_update();
+        EXPECT_FALSE(game_point_state().state & GP_STATE_RAN_OUT);
+        pilot.pd.game_points = 0.0f;
+        game_points_update();
+        EXPECT_TRUE(game_point_state().state & GP_STATE_RAN_OUT);
+        pilot.pd.game_points = -3.0f;  // the update settles a negative balance at 0
+        game_points_update();
+        EXPECT_EQ(pilot.pd.game_points, 0.0f);
+        EXPECT_TRUE(game_point_state().state & GP_STATE_RAN_OUT);
+        pilot.pd.game_points = 1e30f;
+        EXPECT_EQ(game_points_current(), 2147483647);
+    }
+    EXPECT_EQ(game_points_current(), 1);
 
     task_system_init();
     game_points_task_open();

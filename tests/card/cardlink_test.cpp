@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "card/card_imports.h"
 #include "card/cardbackup.h"
 #include "card/cardbuild.h"
 #include "card/cardrec.h"
@@ -43,7 +44,7 @@ struct CardLink : ::testing::Test {
         plat_serial_set_mapping("CARDT", "");
         save_sync_reset();
         card_session_reset();
-        card_server_seam_install(CardServerSeam());
+        card_imports() = card_imports_defaults();
         ku_test_reset_all();
     }
     // (Re)starts the task and a reader on its port; the card in the old reader stays.
@@ -295,11 +296,7 @@ struct FakeServer {
         unlocked_id = 0;
         answer = ans;
         accept = acc;
-        CardServerSeam s;
-        s.send_save = send;
-        s.send_unlock = unlock;
-        s.poll = poll;
-        card_server_seam_install(s);
+        card_imports() = CardImports{send, unlock, poll};
     }
 };
 int FakeServer::sends = 0, FakeServer::unlocks = 0, FakeServer::polls_left = 0, FakeServer::answer = 0;

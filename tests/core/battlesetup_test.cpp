@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/rand.h"
 #include "core/battlesetup.h"
 #include "core/core_imports.h"
 #include "core/gameflow.h"
@@ -17,10 +18,17 @@ bool fake_loading() { return g_loading; }
 TEST(BattleSetup, SharedRandomTable) {
     setup_init();
     battle_setup().rule.battle_start_time = 0;
+    game_rand_set_state(99);
     setup_build_random_table();
     ASSERT_EQ(battle_setup().random_values.size(), 3600u);
     EXPECT_EQ(battle_setup().random_values[0], 0);
     EXPECT_EQ(battle_setup().random_values[1], 21468);
+    // The bots' shared generator goes on from the table's last state, the same on every
+    // cabinet of the battle.
+    uint32_t state = 0;
+    for (int i = 0; i < 3600; ++i) state = state * 1103515245u + 12345u;
+    EXPECT_EQ(game_rand_state(), state);
+    EXPECT_EQ(uint32_t(battle_setup().random_values[3599]), (state >> 16) & 0x7fff);
     // (b mod n + |a| * 101 + c) mod n
     EXPECT_EQ(setup_random_value(-3, -1, 2), battle_setup().random_values[304]);
     battle_setup().rule.battle_start_time = 77;
@@ -33,10 +41,9 @@ TEST(BattleSetup, SharedRandomTable) {
 TEST(BattleSetup, LoadingRunsAndReleasesOnce) {
     setup_init();
     game_flow_reset();
-    SetupLoadSeam seam{};
-    seam.scene_free = fake_free;
-    seam.scene_loading = fake_loading;
-    setup_set_load_seam(seam);
+    ScopedImports<CoreImports> imp(core_imports());
+    imp->scene_free = fake_free;
+    imp->scene_loading = fake_loading;
     game_flow().stage_id = 12;
     setup_load_start();
     EXPECT_EQ(battle_setup().loaded_stage, 12);
@@ -54,7 +61,6 @@ TEST(BattleSetup, LoadingRunsAndReleasesOnce) {
     EXPECT_EQ(g_frees, 1);
     EXPECT_EQ(battle_setup().load_refs, 0);
     EXPECT_EQ(battle_setup().loaded_stage, 255);
-    setup_set_load_seam(SetupLoadSeam{});
 }
 
 // The robots' loads come after the scene: the pilot's robot, then the starting set, each
@@ -71,9 +77,7 @@ TEST(BattleSetup, LoadingBringsInThePilotsRobotThenTheStartingSetAndReleasesThem
     imp->robot_loads_release = [] { events += "release;"; };
     setup_init();
     game_flow_reset();
-    SetupLoadSeam seam{};
-    seam.scene_free = [] { events += "scene free;"; };
-    setup_set_load_seam(seam);
+    imp->scene_free = [] { events += "scene free;"; };
     setup_load_start();
     setup_load_start();  // a second user of the same data
     int guard = 0;
@@ -87,15 +91,23 @@ TEST(BattleSetup, LoadingBringsInThePilotsRobotThenTheStartingSetAndReleasesThem
     EXPECT_EQ(events, "start own;start default;");  // still used
     setup_load_release();
     EXPECT_EQ(events, "start own;start default;release;scene free;");
-    setup_set_load_seam(SetupLoadSeam{});
 }
 
 TEST(BattleSetup, LoadingGivesUpAfterTimeoutAndEnds) {
     setup_init();
     game_flow_reset();
-    SetupLoadSeam seam{};
-    seam.scene_loading = fake_loading;
-    setup_set_load_seam(seam);
+    static std::string events;
+    static int notice_frames;
+    events.clear();
+    notice_frames = 3;
+    ScopedImports<CoreImports> imp(core_imports());
+    imp->scene_loading = fake_loading;
+    imp->setup_notice_open = [](const char* text, int seconds) {
+        events += "notice " + std::to_string(seconds) + (text == setup_load_failed_text ? " failed;" : ";");
+    };
+    imp->setup_notice_done = [] { return --notice_frames < 0; };
+    imp->setup_notice_close = [] { events += "close;"; };
+    imp->wipe_start = [](int kind) { events += "wipe " + std::to_string(kind) + ";"; };
     g_loading = true;  // the scene never loads
     setup_load_start();
     int calls = 0;
@@ -104,5 +116,7 @@ TEST(BattleSetup, LoadingGivesUpAfterTimeoutAndEnds) {
     EXPECT_LT(calls, 5000);  // the failure path ends instead of restarting
     EXPECT_EQ(battle_setup().load_failed, 1);
     EXPECT_EQ(battle_setup().load_state, 10);
-    setup_set_load_seam(SetupLoadSeam{});
+    // The notice stays until its time is over, is closed, and the wipe follows.
+    EXPECT_EQ(events, "notice 5 failed;close;wipe 0;");
+    EXPECT_FALSE(battle_setup().notice_open);
 }

@@ -5,9 +5,13 @@
 #include <cstring>
 #include <thread>
 
+#include "base/base_imports.h"
+#include "base/geom_project.h"
+#include "core/core_imports.h"
 #include "core/exposure.h"
 #include "core/frametiming.h"
 #include "base/task.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -16,20 +20,14 @@ float g_sun[3] = {0.f, 0.f, 1.f};   // behind the camera
 uint8_t g_pixels[3][GAIN_PACK_BYTES];
 int g_reads[3];
 
-const ExposureSettings* settings() { return &g_settings; }
-bool sun_direction(float d[3]) {
-    std::memcpy(d, g_sun, sizeof g_sun);
-    return true;
-}
 // A pinhole camera at the origin looking down -Z: one world unit at depth z is 100 / z pixels.
-bool project(const float p[3], float* x, float* y, float* size) {
-    if (p[2] >= 0.f) return false;
-    const float z = -p[2];
-    *x = p[0] * 100.f / z;
-    *y = p[1] * 100.f / z;
-    *size = 100.f / z;
-    return true;
+void pinhole(GeomCamera* c) {
+    *c = GeomCamera{};
+    c->focal = 100.f;
+    c->width = 640.f;
+    c->height = 480.f;
 }
+// The GL device: three pack buffers named 1..3, each read counted, each map the test's pixels.
 void gl_create(uint32_t names[3], const void*, int) {
     for (int i = 0; i < 3; ++i) names[i] = uint32_t(i + 1);
 }
@@ -38,18 +36,20 @@ const uint8_t* gl_map(uint32_t name) { return g_pixels[name - 1]; }
 
 class ExposureTest : public ::testing::Test {
 protected:
+    ScopedImports<BaseImports> base{base_imports()};
+    ScopedImports<CoreImports> core{core_imports()};
+
     void SetUp() override {
         task_system_init();
         frame_step_scale = 1.f;
         g_settings = {1, 0.5f, 0.5f, 0.25f, 4.0f, 1.0f, 0, 10.f, 40.f, 2.0f, 1.2f, 1.0f, 1};
-        ExposureSeam seam{};
-        seam.settings = settings;
-        seam.sun_direction = sun_direction;
-        seam.project = project;
-        seam.gl_create = gl_create;
-        seam.gl_read_scene = gl_read;
-        seam.gl_map = gl_map;
-        exposure_set_seam(seam);
+        g_sun[0] = g_sun[1] = 0.f;
+        g_sun[2] = 1.f;
+        exposure_set_scene(&g_settings, g_sun);
+        base->camera = pinhole;
+        core->gain_buffers_create = gl_create;
+        core->gain_read_scene = gl_read;
+        core->gain_buffer_map = gl_map;
         std::memset(g_pixels, 0, sizeof g_pixels);
         std::memset(g_reads, 0, sizeof g_reads);
         gain_task_open();
@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        exposure_set_seam(ExposureSeam{});
+        exposure_set_scene(nullptr, nullptr);
     }
     static float gain() { return exposure_color[0]; }
 };
@@ -147,6 +147,26 @@ TEST_F(ExposureTest, BlastScoresByFacingAndDistance) {
     for (int i = 0; i < 60; ++i) run_tasks();
     EXPECT_FLOAT_EQ(last_blast_factor, 1.f);
     (void)h;
+}
+
+// The blasts are scored from the current camera's place and heading: a camera at x = 100
+// turned to face +X sees a blast 30 ahead of it as the camera at the origin sees one 30
+// down -Z, and one behind it not at all.
+TEST_F(ExposureTest, BlastsFollowTheCurrentCamera) {
+    g_settings.auto_enabled = 0;
+    base->camera = [](GeomCamera* c) {
+        pinhole(c);
+        const float turned[16] = {0, 0, -1, 100, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+        for (int i = 0; i < 16; ++i) c->inverse_view.m[i] = turned[i];
+    };
+    const float behind[3] = {70.f, 0.f, 0.f};
+    light_slot_spawn(gain_state().blasts, 600, behind, 0.f);
+    run_tasks();
+    EXPECT_FLOAT_EQ(last_blast_factor, 1.f);
+    const float ahead[3] = {130.f, 0.f, 0.f};
+    light_slot_spawn(gain_state().blasts, 30, ahead, 0.f);
+    run_tasks();
+    EXPECT_NEAR(last_blast_factor, 1.f + 1.5f * 0.9f, 1e-4f);
 }
 
 TEST_F(ExposureTest, SlotHandlesAndGenerations) {

@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "core/battlesetup.h"
+#include "core/core_imports.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
 #include "fakes/default_gen_param.h"
 #include "core/setupnet.h"
 #include "netform/forms.h"
+#include "support/scoped_imports.h"
 
 namespace {
 std::vector<int> g_sent;
@@ -27,13 +29,12 @@ protected:
         game_flow_reset();
         g_sent.clear();
         g_flags = 0;
-        SetupNetSeam s{};
-        s.send_form = send;
-        s.task_state = state2;
-        s.receiver_flags = flags;
-        setup_set_net_seam(s);
+        imports->net_send_form = send;
+        imports->net_task_state = state2;
+        imports->setup_receiver_flags = flags;
     }
-    void TearDown() override { setup_set_net_seam(SetupNetSeam{}); }
+    // The session task and its receiver stand in for the network.
+    ScopedImports<CoreImports> imports{core_imports()};
 };
 }  // namespace
 

@@ -3,10 +3,12 @@
 // purchase jobs run to their answers, and the memo keeps the matching-server address.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -16,7 +18,8 @@
 #include "base/bytes.h"
 #include "base/task.h"
 #include "card/opsetting.h"
-#include "card/savesync.h"
+#include "card/pdata.h"
+#include "fake_card_services.h"
 #include "card/servparam.h"
 #include "core/genparam.h"
 #include "core/platstart.h"
@@ -35,26 +38,16 @@
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
 #include "netservice/standin_child.h"
+#include "netservice/lifecycle.h"
+#include "netservice/nupl_session.h"
+#include "base/localtime.h"
+#include "gamenet/net_session.h"
+#include "venue/lfs_store.h"
 
 namespace {
 
 int no_lookup(const char*, uint8_t*) { return 11001; }
 
-uint8_t g_save[NUCT_SAVE_BYTES];
-uint8_t g_card[NUCT_CARD_BYTES];
-bool g_have_card = false;
-int32_t g_bk_count = 0;
-
-bool current_save(uint8_t* out) {
-    std::memcpy(out, g_save, sizeof g_save);
-    return true;
-}
-bool current_card(uint8_t* out) {
-    if (!g_have_card) return false;
-    std::memcpy(out, g_card, sizeof g_card);
-    return true;
-}
-int64_t access_number() { return 77; }
 // The service's clock needs a live authentication library: noon stands in for it.
 bool noon(struct tm* out) {
     *out = {};
@@ -64,8 +57,13 @@ bool noon(struct tm* out) {
     return true;
 }
 
+// The card module's own player (its save record carries the launch code LAUNCH0001) and a
+// card slot that tests fill: the controller reads both as the running program does.
 class ControllerTest : public ::testing::Test {
 protected:
+    FakeCardServices card;
+    PlayerSaveRecord& save = cardimpl::save_slot_record();
+
     void SetUp() override {
         ku_test_reset_all();
         ASSERT_EQ(kuSramInit(), KU_OK);
@@ -75,17 +73,10 @@ protected:
         op_setting_init_defaults(&operator_settings());
         operator_settings().flags |= 2u;
         nupl_set_intervals(300, 3000);
-        std::memset(g_save, 0, sizeof g_save);
-        std::memcpy(g_save + NUPL_CARD_LAUNCH_CODE_OFS, "LAUNCH0001", 10);
-        std::memcpy(g_card, g_save, sizeof g_card);
-        g_have_card = false;
-        g_bk_count = 0;
-        NuctAppHooks h;
-        h.current_save = current_save;
-        h.current_card = current_card;
-        h.current_access_number = access_number;
-        h.bk_save_count = [] { return ++g_bk_count; };
-        nuct_set_app_hooks(h);
+        card.loaded = true;
+        std::memcpy(save.b + NUPL_CARD_LAUNCH_CODE_OFS, "LAUNCH0001", 10);
+        std::memcpy(card.record.b, save.b, sizeof card.record.b);
+        install_card_services(&card);
         nuct_memo_clear();   // the memo lives in module memory: no test sees another's
         nuct_task_open();
         nupl_task_open();
@@ -93,7 +84,7 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        nuct_set_app_hooks(NuctAppHooks{});
+        install_card_services(nullptr);
         ntau::AuthState& s = ntau_state();
         s.enabled = false;
         s.authenticated = false;
@@ -139,8 +130,6 @@ TEST_F(ControllerTest, AuthenticationStartsTheSessionAndPlaysRunToTheirAnswers) 
     StandInChild srv;
     const int port = start_standin(srv);
     ASSERT_GT(port, 0);
-    // The bookkeeping count was handed over in the first frame, once.
-    EXPECT_EQ(g_bk_count, 1);
     EXPECT_EQ(nuct_play_start(), NUPL_BAD_INPUT);  // not online yet
 
     authenticate(port);
@@ -166,14 +155,14 @@ TEST_F(ControllerTest, AuthenticationStartsTheSessionAndPlaysRunToTheirAnswers) 
     EXPECT_FALSE(nuct_unlock_done());
 
     // A card exchanged while the Start was out: the answer counts as failed.
-    g_have_card = true;
-    std::memcpy(g_card + NUPL_CARD_LAUNCH_CODE_OFS, "LAUNCH0002", 10);
+    card.card_present = true;
+    std::memcpy(card.record.b + NUPL_CARD_LAUNCH_CODE_OFS, "LAUNCH0002", 10);
     ASSERT_EQ(nuct_play_start(), 0);
     ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
     EXPECT_FALSE(nuct_get_start_result(&r));
 
     ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
-    ASSERT_EQ(nuct_play_unlock(g_card, 77), 0);
+    ASSERT_EQ(nuct_play_unlock(card.record.b, 77), 0);
     ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
     EXPECT_TRUE(nuct_unlock_done());
     EXPECT_TRUE(nuct_play_clear());
@@ -198,6 +187,54 @@ TEST_F(ControllerTest, WithoutAuthenticationTheConfigurationCannotPost) {
     EXPECT_EQ(c.serial.find('-'), std::string::npos);
     ASSERT_NE(c.store_ms_address, nullptr);
     ASSERT_NE(c.read_ping_address, nullptr);
+    EXPECT_EQ(c.error_time, 0) << "no hardware error yet";
+    // The board's last hardware error (local time) goes out as UTC seconds.
+    const int64_t before = time_now_utc();
+    ku_error_time_mark();
+    nuct_make_config(&c);
+    EXPECT_GE(c.error_time, before - 1);
+    EXPECT_LE(c.error_time, time_now_utc() + 1);
+}
+
+// Operator commands 5 and 7 reach the game-network client and the application as start-up
+// wires them; the server data reset empties the venue file service's roots.
+TEST_F(ControllerTest, OperatorCommandsReachTheirOwners) {
+    ScopedImports<NetserviceImports> imports(netservice_imports());
+    netservice_install();
+    nupl_opcmd_dispatch({901, 5, 0x1234});
+    EXPECT_EQ(nupl_opstate().exec_stat, 2);
+    EXPECT_EQ(net_client_control(), 0x1234);
+
+    struct Case {
+        int32_t hhmm;
+        int status;         // 2 taken, 1 refused
+        int64_t override_;  // the launch block's closing override after it
+    } cases[] = {
+        {2230, 1, -1},  // no server time to compare with: refused, nothing recorded
+        {-1, 2, -1},    // a clear needs no clock
+    };
+    int32_t id = 910;
+    for (const Case& k : cases) {
+        launch_block.closing_override = -1;
+        nupl_opcmd_dispatch({++id, 7, k.hhmm});
+        EXPECT_EQ(nupl_opstate().exec_stat, k.status) << k.hhmm;
+        EXPECT_EQ(launch_block.closing_override, k.override_) << k.hhmm;
+    }
+
+    const std::string kept_base = lfs_storage_base();
+    const std::string base = (std::filesystem::temp_directory_path() /
+                              ("nuct_roots_" + std::to_string(::getpid()))).string();
+    lfs_set_storage_base(base);
+    std::filesystem::create_directories(base + "/lfs_client");
+    std::FILE* f = std::fopen((base + "/lfs_client/kept.bin").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    nuct_reset_server_data();
+    EXPECT_FALSE(std::filesystem::exists(base + "/lfs_client/kept.bin"));
+    lfs_set_storage_base(kept_base);
+    std::filesystem::remove_all(base);
+    net_set_client_control(0);
+    launch_block_reset();
 }
 
 TEST_F(ControllerTest, WithoutTheTaskEveryAccessorRefuses) {
@@ -206,7 +243,7 @@ TEST_F(ControllerTest, WithoutTheTaskEveryAccessorRefuses) {
     NuctStartResult r{};
     EXPECT_EQ(nuct_play_reset(), NUPL_BAD_INPUT);
     EXPECT_EQ(nuct_play_start(), NUPL_BAD_INPUT);
-    EXPECT_EQ(nuct_play_unlock(g_card, 1), NUPL_BAD_INPUT);
+    EXPECT_EQ(nuct_play_unlock(card.record.b, 1), NUPL_BAD_INPUT);
     EXPECT_FALSE(nuct_get_start_result(&r));
     EXPECT_FALSE(nuct_play_clear());
     EXPECT_FALSE(nuct_purchase_start({1, 1, 0, 0, 0}));
@@ -268,9 +305,8 @@ TEST_F(ControllerTest, MemoKeepsTheMatchingServerAddress) {
 
 namespace {
 
-// What the scoring tally and the player data hand the End: one played round and
-// tokens, counting the clears.
-int g_round_clears = 0, g_token_clears = 0;
+// What the scoring tally hands the End: one played round, counting the clears.
+int g_round_clears = 0;
 bool round_777(NuplRoundResult* out) {
     out->played = 1;
     out->score = 777;
@@ -284,9 +320,16 @@ void round_777_source(NetserviceImports& t) {
     t.round_result = round_777;
     t.clear_round_result = [] { ++g_round_clears; };
 }
-bool tokens_3(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]) {
-    for (int i = 0; i < 6; ++i) gained[i] = paid[i] = bought[i] = 3;
-    return true;
+// Three of each of the End's tokens (entries 29..34 of each row) in the player's record.
+void tokens_3(PlayerData& pd) {
+    for (auto& row : pd.tokens)
+        for (int i = 29; i < 35; ++i) row[i] = 3;
+}
+uint32_t token_sum(const PlayerData& pd) {
+    uint32_t n = 0;
+    for (const auto& row : pd.tokens)
+        for (uint32_t t : row) n += t;
+    return n;
 }
 
 // The stand-in's standard output until `needle` was seen `count` times (bounded).
@@ -374,13 +417,10 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     int port = 0;
     if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
     ASSERT_GT(port, 0);
-    NuctAppHooks h = nuct_hooks();
     ScopedImports<NetserviceImports> imports(netservice_imports());
     round_777_source(*imports);
-    h.tokens = tokens_3;
-    h.clear_tokens = [] { ++g_token_clears; };
-    nuct_set_app_hooks(h);
-    g_round_clears = g_token_clears = 0;
+    tokens_3(card.pd);
+    g_round_clears = 0;
 
     EXPECT_EQ(nuct_play_end(false), NUPL_BAD_INPUT) << "offline: nothing sent";
     authenticate(port);
@@ -397,14 +437,14 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     NuctEndResult r{};
     EXPECT_FALSE(nuct_get_end_result(&r));
     EXPECT_EQ(g_round_clears, 0);
-    EXPECT_EQ(g_token_clears, 0);
+    EXPECT_EQ(token_sum(card.pd), 54u);
 
     // The retry carries the same round and is acknowledged: now they are cleared, once.
     ASSERT_EQ(nuct_play_end_final(true, false), 0);
     ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
     ASSERT_TRUE(nuct_get_end_result(&r));
     EXPECT_EQ(g_round_clears, 1);
-    EXPECT_EQ(g_token_clears, 1);
+    EXPECT_EQ(token_sum(card.pd), 0u) << "the player's tokens went with the End";
     const std::string out = output_until(srv.out, "end round_score=777", 2);
     EXPECT_NE(out.find("end event_power_move=-5"), std::string::npos) << "the winner's power move is negated";
     EXPECT_NE(out.find("end command_flag=1\n"), std::string::npos) << "a round was played: bit 2 clear";
@@ -422,7 +462,7 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     // acknowledged, takes it: the next End does not send the same battle again.
     round_777_source(*imports);
     ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
-    ASSERT_EQ(nuct_play_end_with_record(1, g_save, 0), 0);
+    ASSERT_EQ(nuct_play_end_with_record(1, save.b, 0), 0);
     ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
     EXPECT_TRUE(nuct_get_end_result(&r));
     EXPECT_EQ(g_round_clears, 2);
@@ -436,10 +476,9 @@ TEST_F(ControllerTest, CardUploadsGoOutAsEndAndUnlock) {
     int port = 0;
     if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
     ASSERT_GT(port, 0);
-    const CardServerSeam seam = card_upload_seam();
     uint8_t save[NUCT_SAVE_BYTES] = {};
     std::memcpy(save + NUPL_CARD_LAUNCH_CODE_OFS, "LAUNCH0003", 10);
-    EXPECT_FALSE(seam.send_save(save, sizeof save, 1, 1)) << "offline: not sent, kept by the caller";
+    EXPECT_FALSE(card_upload_send_save(save, sizeof save, 1, 1)) << "offline: not sent, kept by the caller";
 
     authenticate(port);
     NetUploadConfig c;
@@ -448,17 +487,17 @@ TEST_F(ControllerTest, CardUploadsGoOutAsEndAndUnlock) {
     nupl_start(c);
     ASSERT_TRUE(frames_until(
         [] { return nupl_is_online() && nupl_get_news_text() != nullptr && nupl_get_status() != 1; }));
-    EXPECT_FALSE(seam.send_save(save, 100, 1, 1)) << "a record of the wrong size";
+    EXPECT_FALSE(card_upload_send_save(save, 100, 1, 1)) << "a record of the wrong size";
     struct Step {
         bool unlock;
         int answer;
     } steps[] = {{false, NUPL_ERROR}, {false, 0}, {true, 0}};
     for (const Step& st : steps) {
         ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
-        ASSERT_TRUE(st.unlock ? seam.send_unlock(save, NUCT_CARD_BYTES, 1) : seam.send_save(save, sizeof save, 1, 1));
-        EXPECT_EQ(seam.poll(), NUPL_PENDING);
+        ASSERT_TRUE(st.unlock ? card_upload_send_unlock(save, NUCT_CARD_BYTES, 1) : card_upload_send_save(save, sizeof save, 1, 1));
+        EXPECT_EQ(card_upload_poll(), NUPL_PENDING);
         int r = NUPL_PENDING;
-        ASSERT_TRUE(frames_until([&] { return (r = seam.poll()) != NUPL_PENDING; }));
+        ASSERT_TRUE(frames_until([&] { return (r = card_upload_poll()) != NUPL_PENDING; }));
         EXPECT_EQ(r, st.answer) << (st.unlock ? "unlock" : "end");
     }
     // A given record's End: final, with flags 2 (no round), 4 (record) and 8 (no friends).

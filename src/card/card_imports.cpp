@@ -1,0 +1,18 @@
+// The card's imports: a program without the network service.
+#include "card/card_imports.h"
+
+namespace {
+bool not_sent(const uint8_t*, size_t, uint32_t, uint32_t) { return false; }
+bool unlock_not_sent(const uint8_t*, size_t, uint32_t) { return false; }
+int no_answer() { return -1; }
+}  // namespace
+
+const CardImports& card_imports_defaults() {
+    static const CardImports t = {not_sent, unlock_not_sent, no_answer};
+    return t;
+}
+
+CardImports& card_imports() {
+    static CardImports t = card_imports_defaults();
+    return t;
+}

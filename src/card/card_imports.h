@@ -1,0 +1,25 @@
+// The card's imports: the play records the card session and the write order keep go up to
+// the title server's upload session (the network service, a higher layer), which needs the
+// outside world. Defaults are a program without the network service: nothing can be sent
+// now (the caller keeps the record and tries again later) and a poll that answers failure.
+// Start-up puts the real ones in (card_install.cpp). Tests replace all three with a server of
+// their own (tests/support/scoped_imports.h).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct CardImports {
+    // Queues the upload of a save record; false when it cannot be sent now.
+    bool (*send_save)(const uint8_t* record, size_t size, uint32_t card_id, uint32_t write_count);
+    // Queues the release (Unlock) of a card whose play record could not be written; the
+    // record's header names the card. False when it cannot be sent now.
+    bool (*send_unlock)(const uint8_t* record, size_t size, uint32_t card_id);
+    // The last send: -128 while waiting, 0 acknowledged, negative failed.
+    int (*poll)();
+};
+CardImports& card_imports();
+const CardImports& card_imports_defaults();
+
+// Start-up: the check of each entry (card_install.cpp).
+class ImportsRows;
+void card_imports_check(ImportsRows& rows);
